@@ -21,7 +21,6 @@ QFileInfoList BackupHandler::List() const
 QString BackupHandler::DateText(const QFileInfo& file)
 {
     const QDateTime time = QDateTime::fromString(file.baseName(), QStringLiteral("yyyyMMdd_hhmmss"));
-    if (!time.isValid())
-        return QString();
+    if (!time.isValid()) return QString();
     return QLocale().toString(time, QLocale::ShortFormat);
 }

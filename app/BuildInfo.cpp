@@ -115,11 +115,9 @@ QString UpdateIndexUrl(int buildType)
 
 QString UpdateIndexUrl(const QString& server, int buildType)
 {
-    if (server.isEmpty())
-        return QString();
+    if (server.isEmpty()) return QString();
     return QStringLiteral("%1/%2/cv_private/%3.json")
-        .arg(server, QString::fromLatin1(productName),
-            BuildTypeNameOf(static_cast<unsigned>(buildType)));
+        .arg(server, QString::fromLatin1(productName), BuildTypeNameOf(static_cast<unsigned>(buildType)));
 }
 
 QString CurrentUpdateIndexUrl()

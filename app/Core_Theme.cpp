@@ -24,8 +24,8 @@ static void initThemeResources()
 
 namespace {
 
-const QString AllowedNameChars =
-    QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.() ");
+const QString AllowedNameChars
+    = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.() ");
 
 QColor parseColor(const QJsonValue& v)
 {
@@ -36,8 +36,7 @@ QColor parseColor(const QJsonValue& v)
 QDebug diag(int tabs)
 {
     QDebug d = qDebug();
-    if (tabs > 0)
-        d.noquote().nospace() << QString(tabs, QLatin1Char('\t'));
+    if (tabs > 0) d.noquote().nospace() << QString(tabs, QLatin1Char('\t'));
     d.space().quote();
     return d;
 }
@@ -45,12 +44,9 @@ QDebug diag(int tabs)
 const char* parseErrorName(QJsonParseError::ParseError e)
 {
     static const char* const names[] = { " - Unterminated Object", " - Missing Name Separator",
-                                         " - Unterminated Array", " - Missing Value Separator",
-                                         " - Illegal Value", " - Termination By Number",
-                                         " - Illegal Number", " - Illegal Escape Sequence",
-                                         " - Illegal UTF8 String", " - Unterminated String",
-                                         " - Missing Object", " - Deep Nesting",
-                                         " - Document Too Large", " - Garbage At End" };
+        " - Unterminated Array", " - Missing Value Separator", " - Illegal Value", " - Termination By Number",
+        " - Illegal Number", " - Illegal Escape Sequence", " - Illegal UTF8 String", " - Unterminated String",
+        " - Missing Object", " - Deep Nesting", " - Document Too Large", " - Garbage At End" };
     const int i = int(e);
     return i >= 1 && i <= 14 ? names[i - 1] : "";
 }
@@ -59,50 +55,66 @@ const char* parseErrorName(QJsonParseError::ParseError e)
 
 const QStringList& Core_Theme::paletteGroupNames()
 {
-    static const QStringList names { QStringLiteral("Active"), QStringLiteral("Disabled"), QStringLiteral("Inactive") };
+    static const QStringList names { QStringLiteral("Active"), QStringLiteral("Disabled"),
+        QStringLiteral("Inactive") };
     return names;
 }
 
 const QStringList& Core_Theme::paletteRoleNames()
 {
     static const QStringList names {
-        "WindowText", "Button", "Light", "Midlight", "Dark", "Mid", "Text", "BrightText", "ButtonText", "Base",
-        "Window", "Shadow", "Highlight", "HighlightedText", "Link", "LinkVisited", "AlternateBase", "NoRole",
-        "ToolTipBase", "ToolTipText", "PlaceholderText",
+        "WindowText",
+        "Button",
+        "Light",
+        "Midlight",
+        "Dark",
+        "Mid",
+        "Text",
+        "BrightText",
+        "ButtonText",
+        "Base",
+        "Window",
+        "Shadow",
+        "Highlight",
+        "HighlightedText",
+        "Link",
+        "LinkVisited",
+        "AlternateBase",
+        "NoRole",
+        "ToolTipBase",
+        "ToolTipText",
+        "PlaceholderText",
     };
     return names;
 }
 
 const QStringList& Core_Theme::colorRoleNames()
 {
-    static const QStringList names {
-        "WorkspaceBackground", "WorkspaceForeground", "GridMinor", "GridMajor", "DrawLine",
-        "DrawFill", "SelectLine", "SelectFill", "SelectExcLine", "SelectExcFill", "SelectIncLine",
+    static const QStringList names { "WorkspaceBackground", "WorkspaceForeground", "GridMinor", "GridMajor",
+        "DrawLine", "DrawFill", "SelectLine", "SelectFill", "SelectExcLine", "SelectExcFill", "SelectIncLine",
         "SelectIncFill", "SelectedNodeLine", "SelectedNodeFill", "SelectedNodeSmoothLine",
-        "SelectedNodeSmoothFill", "SelectedPrimLine", "SelectedPrimFill", "HandleLine",
-        "HandleFill", "HandleRotateLine", "HandleRotateFill", "HandleBezierLine",
-        "HandleBezierFill", "DragNodeLine", "DragNodeFill", "DragConstrainXLine",
-        "DragConstrainXFill", "DragConstrainYLine", "DragConstrainYFill", "MeasurePrimLine",
-        "MeasureSelectedLine", "IntersectAddLine", "IntersectAddFill", "IntersectSubLine",
-        "IntersectSubFill", "Tabs", "TabsError", "InfoLine", "InfoFill", "QuestionLine",
-        "QuestionFill", "WarningLine", "WarningFill", "CriticalLine", "CriticalFill", "SuccessLine",
-        "SuccessFill", "PreviewBackground", "PreviewCursor", "PreviewWorkpiece", "PreviewMove",
-        "PreviewCut", "PreviewShapes", "PreviewProps", "PreviewRetractRapid", "PreviewRetractFeed",
-        "PreviewPlungeRapid", "PreviewPlungeFeed", "PreviewBacklash", "PreviewBacklashLow",
-        "PreviewBacklashHigh", "ImageTraceBackground", "ImageTraceLine", "BrandColorBase",
-        "BrandColorHigh", "BrandColorLow", "GCodeSyntaxBackground", "GCodeSyntaxText",
-        "GCodeSyntaxComment", "GCodeSyntaxG", "GCodeSyntaxG1", "GCodeSyntaxM", "GCodeSyntaxFS",
-        "GCodeSyntaxT", "GCodeSyntaxX", "GCodeSyntaxY", "GCodeSyntaxZ", "GCodeSyntaxA",
-        "GCodeSyntaxB", "GCodeSyntaxC", "GCodeSyntaxU", "GCodeSyntaxV", "GCodeSyntaxW",
-        "GCodeSyntaxL", "GCodeSyntaxP", "GCodeSyntaxDOLLAR", "GCodeSyntaxESC"
-    };
+        "SelectedNodeSmoothFill", "SelectedPrimLine", "SelectedPrimFill", "HandleLine", "HandleFill",
+        "HandleRotateLine", "HandleRotateFill", "HandleBezierLine", "HandleBezierFill", "DragNodeLine",
+        "DragNodeFill", "DragConstrainXLine", "DragConstrainXFill", "DragConstrainYLine",
+        "DragConstrainYFill", "MeasurePrimLine", "MeasureSelectedLine", "IntersectAddLine",
+        "IntersectAddFill", "IntersectSubLine", "IntersectSubFill", "Tabs", "TabsError", "InfoLine",
+        "InfoFill", "QuestionLine", "QuestionFill", "WarningLine", "WarningFill", "CriticalLine",
+        "CriticalFill", "SuccessLine", "SuccessFill", "PreviewBackground", "PreviewCursor",
+        "PreviewWorkpiece", "PreviewMove", "PreviewCut", "PreviewShapes", "PreviewProps",
+        "PreviewRetractRapid", "PreviewRetractFeed", "PreviewPlungeRapid", "PreviewPlungeFeed",
+        "PreviewBacklash", "PreviewBacklashLow", "PreviewBacklashHigh", "ImageTraceBackground",
+        "ImageTraceLine", "BrandColorBase", "BrandColorHigh", "BrandColorLow", "GCodeSyntaxBackground",
+        "GCodeSyntaxText", "GCodeSyntaxComment", "GCodeSyntaxG", "GCodeSyntaxG1", "GCodeSyntaxM",
+        "GCodeSyntaxFS", "GCodeSyntaxT", "GCodeSyntaxX", "GCodeSyntaxY", "GCodeSyntaxZ", "GCodeSyntaxA",
+        "GCodeSyntaxB", "GCodeSyntaxC", "GCodeSyntaxU", "GCodeSyntaxV", "GCodeSyntaxW", "GCodeSyntaxL",
+        "GCodeSyntaxP", "GCodeSyntaxDOLLAR", "GCodeSyntaxESC" };
     return names;
 }
 
 const QStringList& Core_Theme::iconRoleNames()
 {
-    static const QStringList names { "Base", "Foreground", "Highlight", "Info",
-                                     "Question", "Warning", "Critical", "Success" };
+    static const QStringList names { "Base", "Foreground", "Highlight", "Info", "Question", "Warning",
+        "Critical", "Success" };
     return names;
 }
 
@@ -118,28 +130,35 @@ static int systemScheme()
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     if (qGuiApp) {
         switch (QGuiApplication::styleHints()->colorScheme()) {
-        case Qt::ColorScheme::Light: return 1;
-        case Qt::ColorScheme::Dark: return 2;
-        default: return 0;
+        case Qt::ColorScheme::Light:
+            return 1;
+        case Qt::ColorScheme::Dark:
+            return 2;
+        default:
+            return 0;
         }
     }
     return 0;
 #else
     // Before Qt reported the scheme, the platform palette tells it: light text
     // on a dark window is a dark scheme.
-    if (!qGuiApp)
-        return 0;
+    if (!qGuiApp) return 0;
     const QPalette p = QGuiApplication::palette();
     const int window = p.color(QPalette::Window).lightness();
     const int text = p.color(QPalette::WindowText).lightness();
-    if (window == text)
-        return 0;
+    if (window == text) return 0;
     return window > text ? 1 : 2;
 #endif
 }
 
-bool Core_Theme::systemSchemeIsDark() { return systemScheme() == 2; }
-bool Core_Theme::systemSchemeIsLight() { return systemScheme() == 1; }
+bool Core_Theme::systemSchemeIsDark()
+{
+    return systemScheme() == 2;
+}
+bool Core_Theme::systemSchemeIsLight()
+{
+    return systemScheme() == 1;
+}
 
 Core_Theme::Core_Theme()
 {
@@ -150,8 +169,7 @@ Core_Theme::Core_Theme()
 Core_Theme::Core_Theme(const QString& path)
 {
     setDefaults();
-    if (!loadFromFile(path))
-        loadBuiltIn(false);
+    if (!loadFromFile(path)) loadBuiltIn(false);
 }
 
 void Core_Theme::setDefaults()
@@ -173,11 +191,9 @@ bool Core_Theme::loadBuiltIn(bool dark)
 
 bool Core_Theme::loadFromFile(const QString& path)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return false;
+    if (path.isEmpty() || !QFileInfo::exists(path)) return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    if (!file.open(QIODevice::ReadOnly)) return false;
     return _deserializeTheme(file.readAll());
 }
 
@@ -194,64 +210,49 @@ bool Core_Theme::_deserializeTheme(const QByteArray& bytes)
     }
     const QJsonObject o = doc.object();
     auto missing = [&](const char* key, const char* message) {
-        if (o.contains(QLatin1String(key)))
-            return false;
-        if (m_diagnostics)
-            diag(1) << message;
+        if (o.contains(QLatin1String(key))) return false;
+        if (m_diagnostics) diag(1) << message;
         return true;
     };
 
-    if (missing("Version", "Core_Theme::_deserializeTheme.Version Number Incorrect"))
-        return false;
+    if (missing("Version", "Core_Theme::_deserializeTheme.Version Number Incorrect")) return false;
     const QJsonValue version = o.value(QLatin1String("Version"));
     m_version = version.isDouble() ? qint32(version.toDouble()) : 0;
-    if (missing("Name", "Core_Theme::_deserializeTheme.Missing Name"))
-        return false;
+    if (missing("Name", "Core_Theme::_deserializeTheme.Missing Name")) return false;
     m_name = o.value(QLatin1String("Name")).toString();
-    if (m_diagnostics)
-        diag(1) << "Core_Theme::_deserializeTheme. Name = " << m_name;
-    if (missing("Description", "Core_Theme::_deserializeTheme.Missing description"))
-        return false;
+    if (m_diagnostics) diag(1) << "Core_Theme::_deserializeTheme. Name = " << m_name;
+    if (missing("Description", "Core_Theme::_deserializeTheme.Missing description")) return false;
     m_description = o.value(QLatin1String("Description")).toString();
-    if (missing("ReadOnly", "Core_Theme::_deserializeTheme.Read Only Flag Missing"))
-        return false;
+    if (missing("ReadOnly", "Core_Theme::_deserializeTheme.Read Only Flag Missing")) return false;
     m_readOnly = o.value(QLatin1String("ReadOnly")).toBool();
-    if (missing("ColorScheme", "Core_Theme::_deserializeTheme.Color Scheme Flag Missing"))
-        return false;
+    if (missing("ColorScheme", "Core_Theme::_deserializeTheme.Color Scheme Flag Missing")) return false;
     m_colorScheme = o.value(QLatin1String("ColorScheme")).toString() == QLatin1String("light") ? Light : Dark;
     m_flat = false;
-    if (o.contains(QLatin1String("FlatStyle")))
-        m_flat = o.value(QLatin1String("FlatStyle")).toBool();
+    if (o.contains(QLatin1String("FlatStyle"))) m_flat = o.value(QLatin1String("FlatStyle")).toBool();
 
-    if (missing("Palette", "Core_Theme::_deserializeTheme.Palette Missing"))
-        return false;
+    if (missing("Palette", "Core_Theme::_deserializeTheme.Palette Missing")) return false;
     QPalette palette;
     if (!readPalette(palette, o.value(QLatin1String("Palette")).toObject())) {
-        if (m_diagnostics)
-            diag(1) << "Core_Theme::_deserializeTheme.Palette Deserialization Error";
+        if (m_diagnostics) diag(1) << "Core_Theme::_deserializeTheme.Palette Deserialization Error";
         return false;
     }
 
-    if (missing("IconTheme", "Core_Theme::_deserializeTheme.Icon Theme Missing"))
-        return false;
+    if (missing("IconTheme", "Core_Theme::_deserializeTheme.Icon Theme Missing")) return false;
     IconTheme icons;
     const QJsonObject iconObject = o.value(QLatin1String("IconTheme")).toObject();
     for (int role = 0; role < IconTheme::RoleCount; ++role) {
         if (!readIconRole(icons, role, iconObject)) {
-            if (m_diagnostics)
-                diag(1) << "Core_Theme::_deserializeTheme.Icon Theme Deserialization Error";
+            if (m_diagnostics) diag(1) << "Core_Theme::_deserializeTheme.Icon Theme Deserialization Error";
             return false;
         }
     }
 
-    if (missing("Workspace", "Core_Theme::_deserializeTheme.Workspace Theme Missing"))
-        return false;
+    if (missing("Workspace", "Core_Theme::_deserializeTheme.Workspace Theme Missing")) return false;
     QColor colors[ThemeColorRoleCount];
     QColor layers[LayerCount];
     QColor layerTexts[LayerCount];
     if (!readWorkspace(colors, layers, layerTexts, o.value(QLatin1String("Workspace")).toObject())) {
-        if (m_diagnostics)
-            diag(1) << "Core_Theme::_deserializeTheme.Workspace Deserialisation Error";
+        if (m_diagnostics) diag(1) << "Core_Theme::_deserializeTheme.Workspace Deserialisation Error";
         return false;
     }
 
@@ -261,7 +262,8 @@ bool Core_Theme::_deserializeTheme(const QByteArray& bytes)
     setWorkspaceColors(colors, layers, layerTexts);
     m_applied = false;
     if (m_diagnostics) {
-        diag(1) << QDateTime::currentMSecsSinceEpoch() << "Core_Theme::_deserializeTheme.Theme Setting IconTheme";
+        diag(1) << QDateTime::currentMSecsSinceEpoch()
+                << "Core_Theme::_deserializeTheme.Theme Setting IconTheme";
         diag(0) << "Core_Theme::_deserializeTheme.Theme Deserialize success";
     }
     return true;
@@ -271,15 +273,13 @@ bool Core_Theme::readPalette(QPalette& palette, const QJsonObject& object) const
 {
     for (int role = 0; role < PaletteRoleCount; ++role) {
         const QString& roleName = paletteRoleNames().at(role);
-        if (!object.contains(roleName))
-            return false;
+        if (!object.contains(roleName)) return false;
         const QJsonObject groups = object.value(roleName).toObject();
         for (int group = 0; group < PaletteGroupCount; ++group) {
             const QString& groupName = paletteGroupNames().at(group);
-            if (!groups.contains(groupName))
-                return false;
+            if (!groups.contains(groupName)) return false;
             palette.setBrush(QPalette::ColorGroup(group), QPalette::ColorRole(role),
-                             QBrush(parseColor(groups.value(groupName))));
+                QBrush(parseColor(groups.value(groupName))));
         }
     }
     return true;
@@ -289,46 +289,45 @@ bool Core_Theme::readIconRole(IconTheme& icons, int role, const QJsonObject& obj
 {
     const QString& roleName = iconRoleNames().at(role);
     if (!object.contains(roleName)) {
-        if (m_diagnostics)
-            diag(3) << " - Missing IconTheme role name - " << roleName;
+        if (m_diagnostics) diag(3) << " - Missing IconTheme role name - " << roleName;
         return false;
     }
     const QJsonObject modes = object.value(roleName).toObject();
     for (int mode = 0; mode < IconTheme::ModeCount; ++mode) {
         const QString& modeName = iconModeNames().at(mode);
         if (!modes.contains(modeName)) {
-            if (m_diagnostics)
-                diag(4) << " - Failed to set Icon Group - " << modeName;
+            if (m_diagnostics) diag(4) << " - Failed to set Icon Group - " << modeName;
             continue;
         }
-        if (m_diagnostics)
-            diag(0) << "Created Col from - " << modes.value(modeName).toString();
+        if (m_diagnostics) diag(0) << "Created Col from - " << modes.value(modeName).toString();
         icons.setColor(role, mode, parseColor(modes.value(modeName)));
     }
     return true;
 }
 
-bool Core_Theme::readWorkspace(QColor* colors, QColor* layers, QColor* layerTexts, const QJsonObject& object) const
+bool Core_Theme::readWorkspace(
+    QColor* colors, QColor* layers, QColor* layerTexts, const QJsonObject& object) const
 {
     for (int role = 0; role < ThemeColorRoleCount; ++role) {
         const QString& roleName = colorRoleNames().at(role);
         if (!object.contains(roleName)) {
             if (m_diagnostics)
-                diag(0) << "Workspace Role Not Found:" << "\t" << roleName;
+                diag(0) << "Workspace Role Not Found:"
+                        << "\t" << roleName;
             return false;
         }
         colors[role] = parseColor(object.value(roleName));
     }
     auto readLayers = [&](const char* key, QColor* out, const char* notFound, const char* mismatch) {
         if (!object.contains(QLatin1String(key))) {
-            if (m_diagnostics)
-                diag(0) << notFound;
+            if (m_diagnostics) diag(0) << notFound;
             return false;
         }
         const QJsonArray list = object.value(QLatin1String(key)).toArray();
         if (list.size() != LayerCount) {
             if (m_diagnostics)
-                diag(0) << mismatch << "\t" << "Expected:  " << LayerCount << "Found:  " << list.size();
+                diag(0) << mismatch << "\t"
+                        << "Expected:  " << LayerCount << "Found:  " << list.size();
             return false;
         }
         for (int i = 0; i < LayerCount; ++i)
@@ -336,8 +335,8 @@ bool Core_Theme::readWorkspace(QColor* colors, QColor* layers, QColor* layerText
         return true;
     };
     return readLayers("LayerColors", layers, "Workspace Layers not found:", "Workspace Layer count mismatch:")
-        && readLayers("LayerTextColors", layerTexts, "Workspace Layer Text not found:",
-                      "Workspace Layer Text count mismatch:");
+        && readLayers("LayerTextColors", layerTexts,
+            "Workspace Layer Text not found:", "Workspace Layer Text count mismatch:");
 }
 
 void Core_Theme::setWorkspaceColors(const QColor* colors, const QColor* layers, const QColor* layerTexts)
@@ -349,8 +348,7 @@ void Core_Theme::setWorkspaceColors(const QColor* colors, const QColor* layers, 
 
 qint64 Core_Theme::computeHash()
 {
-    if (m_diagnostics)
-        diag(0) << "Generating Hash";
+    if (m_diagnostics) diag(0) << "Generating Hash";
     QByteArray data = m_name.toUtf8();
     auto appendInt = [&data](qint32 v) {
         for (int i = 0; i < 4; ++i)
@@ -358,28 +356,24 @@ qint64 Core_Theme::computeHash()
     };
     appendInt(m_version);
     appendInt(m_colorScheme);
-    if (m_diagnostics)
-        diag(0) << " - Theme Info Added";
+    if (m_diagnostics) diag(0) << " - Theme Info Added";
     for (int i = 0; i < LayerCount; ++i) {
         IconTheme::appendArgb(data, m_layerColors[i]);
         IconTheme::appendArgb(data, m_layerTextColors[i]);
     }
-    if (m_diagnostics)
-        diag(0) << " - Theme Layers Added";
+    if (m_diagnostics) diag(0) << " - Theme Layers Added";
     for (int i = 0; i < ThemeColorRoleCount; ++i)
         IconTheme::appendArgb(data, m_colors[i]);
-    if (m_diagnostics)
-        diag(0) << " - Theme Layers Added";
+    if (m_diagnostics) diag(0) << " - Theme Layers Added";
     for (int role = 0; role < IconTheme::RoleCount; ++role)
         for (int mode = 0; mode < IconTheme::ModeCount; ++mode)
             IconTheme::appendArgb(data, m_iconTheme.color(role, mode));
-    if (m_diagnostics)
-        diag(0) << " - Theme Icons Added";
+    if (m_diagnostics) diag(0) << " - Theme Icons Added";
     for (int role = 0; role < PaletteRoleCount; ++role)
         for (int group = 0; group < PaletteGroupCount; ++group)
-            IconTheme::appendArgb(data, m_palette.color(QPalette::ColorGroup(group), QPalette::ColorRole(role)));
-    if (m_diagnostics)
-        diag(0) << " - Theme QPalette Added";
+            IconTheme::appendArgb(
+                data, m_palette.color(QPalette::ColorGroup(group), QPalette::ColorRole(role)));
+    if (m_diagnostics) diag(0) << " - Theme QPalette Added";
     m_hash = IconTheme::foldDigest(QCryptographicHash::hash(data, QCryptographicHash::Md5));
     m_hashValid = true;
     return m_hash;
@@ -404,8 +398,8 @@ void Core_Theme::applyIconTheme(const QPalette& palette)
     // Platforms without a desktop theme of their own (offscreen, some embedded ones)
     // search no system folder for icon themes.
     QStringList paths = QIcon::themeSearchPaths();
-    const QStringList system = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                                                         QStandardPaths::LocateDirectory);
+    const QStringList system = QStandardPaths::locateAll(
+        QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory);
     bool added = false;
     for (const QString& folder : system) {
         if (!paths.contains(folder)) {
@@ -413,8 +407,7 @@ void Core_Theme::applyIconTheme(const QPalette& palette)
             added = true;
         }
     }
-    if (added)
-        QIcon::setThemeSearchPaths(paths);
+    if (added) QIcon::setThemeSearchPaths(paths);
     // The program's own themes do not follow the desktop's, so neither do the theme icons:
     // a desktop theme drawn for a light window would vanish on a dark one.
     const QString icons = freedesktopThemeFor(palette);
@@ -430,12 +423,10 @@ QString Core_Theme::freedesktopThemeFor(const QPalette& palette)
 
 bool Core_Theme::sanitizeName(QString& name)
 {
-    if (name.isEmpty())
-        return false;
+    if (name.isEmpty()) return false;
     QString kept;
     for (const QChar c : name)
-        if (AllowedNameChars.contains(c))
-            kept.append(c);
+        if (AllowedNameChars.contains(c)) kept.append(c);
     auto trimmed = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('.'); };
     qsizetype first = 0;
     qsizetype last = kept.size() - 1;
@@ -453,8 +444,7 @@ void Core_Theme::setName(const QString& name)
 {
     QString cleaned = name;
     sanitizeName(cleaned);
-    if (cleaned.isEmpty())
-        return;
+    if (cleaned.isEmpty()) return;
     m_name = cleaned;
     m_hashValid = false;
 }

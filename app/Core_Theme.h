@@ -22,7 +22,11 @@ public:
     static constexpr const char* DarkResource = ":/res/themes/classic_dark.json";
     static constexpr const char* ResourceFolder = ":/res/themes";
 
-    enum ColorScheme { Light = 0, Dark = 1 };
+    enum ColorScheme
+    {
+        Light = 0,
+        Dark = 1
+    };
 
     // Reads the built-in theme matching the system colour scheme.
     Core_Theme();

@@ -7,9 +7,9 @@
 #include <QFile>
 
 #include <csignal>
-#include <cxxabi.h>
 #include <cstdlib>
 #include <cstring>
+#include <cxxabi.h>
 #include <execinfo.h>
 #include <unistd.h>
 
@@ -47,8 +47,7 @@ void onFault(int sig)
     restoreDefaults();
     const QString stack = CaptureStackText(16);
     const QString path = WriteCrashReport(reportFolder, stack);
-    if (crashNotice)
-        crashNotice(path, stack);
+    if (crashNotice) crashNotice(path, stack);
     _exit(1);
 }
 
@@ -58,8 +57,7 @@ QString readableFrame(const char* frame)
     const QByteArray text(frame);
     const int open = text.indexOf('(');
     const int plus = text.indexOf('+', open);
-    if (open < 0 || plus <= open + 1)
-        return QString::fromLocal8Bit(text);
+    if (open < 0 || plus <= open + 1) return QString::fromLocal8Bit(text);
     const QByteArray mangled = text.mid(open + 1, plus - open - 1);
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled.constData(), nullptr, nullptr, &status);
@@ -91,7 +89,9 @@ void InstallCrashHandler(const QString& folder)
     ss.ss_size = sizeof(alternateStack);
     ss.ss_flags = 0;
     sigaltstack(&ss, nullptr);
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onFault;
     action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
@@ -112,13 +112,12 @@ QString CrashReportFolder()
 QString CrashReportFileName(const QDateTime& time, int sequence)
 {
     QString name = ReportPrefix + time.toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    if (sequence > 0)
-        name += QLatin1Char('_') + QString::number(sequence + 1);
+    if (sequence > 0) name += QLatin1Char('_') + QString::number(sequence + 1);
     return name + ReportSuffix;
 }
 
 QByteArray FormatCrashReport(const QString& stackText, const QStringList& undoNames,
-                             const QStringList& redoNames, const QString& supportData)
+    const QStringList& redoNames, const QString& supportData)
 {
     QByteArray out;
     out += "Crash Log Stack Trace for Quenmark v" + AppVersionNumber().toUtf8() + ":\n\n ";
@@ -129,19 +128,16 @@ QByteArray FormatCrashReport(const QString& stackText, const QStringList& undoNa
     out += "\n\nRedo Stack:\n";
     for (const QString& name : redoNames)
         out += '\n' + name.toUtf8();
-    if (!supportData.isEmpty())
-        out += "\n\nSupport Data:\n" + supportData.toUtf8() + "\n\n";
+    if (!supportData.isEmpty()) out += "\n\nSupport Data:\n" + supportData.toUtf8() + "\n\n";
     return out;
 }
 
 QString WriteCrashReport(const QString& folder, const QString& stackText)
 {
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        return QString();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return QString();
     QStringList undoNames;
     QStringList redoNames;
-    if (historySource)
-        historySource(undoNames, redoNames);
+    if (historySource) historySource(undoNames, redoNames);
     const QByteArray text = FormatCrashReport(stackText, undoNames, redoNames, SupportDataText);
 
     const QDateTime now = QDateTime::currentDateTime();
@@ -151,8 +147,7 @@ QString WriteCrashReport(const QString& folder, const QString& stackText)
         // NewOnly creates the file exclusively: an existing report is never
         // overwritten, also not by a second process crashing at once.
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFile::exists(path))
-                continue;
+            if (QFile::exists(path)) continue;
             return QString();
         }
         file.write(text);
@@ -189,22 +184,19 @@ QString CaptureStackText(int maxFrames)
 QString SentCompanionName(const QString& reportName)
 {
     QString base = reportName;
-    if (base.endsWith(ReportSuffix))
-        base.chop(ReportSuffix.size());
+    if (base.endsWith(ReportSuffix)) base.chop(ReportSuffix.size());
     return base + SentSuffix;
 }
 
 QStringList FindUnsentCrashReports(const QString& folder)
 {
     QDir dir(folder);
-    const QStringList names = dir.entryList({ ReportPrefix + QStringLiteral("*") + ReportSuffix },
-                                            QDir::Files, QDir::Name);
+    const QStringList names
+        = dir.entryList({ ReportPrefix + QStringLiteral("*") + ReportSuffix }, QDir::Files, QDir::Name);
     QStringList unsent;
     for (const QString& name : names) {
-        if (name.endsWith(SentSuffix))
-            continue;
-        if (!names.contains(SentCompanionName(name)))
-            unsent << dir.absoluteFilePath(name);
+        if (name.endsWith(SentSuffix)) continue;
+        if (!names.contains(SentCompanionName(name))) unsent << dir.absoluteFilePath(name);
     }
     return unsent;
 }

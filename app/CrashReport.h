@@ -38,7 +38,7 @@ QString CrashReportFileName(const QDateTime& time, int sequence);
 
 // The whole report text.
 QByteArray FormatCrashReport(const QString& stackText, const QStringList& undoNames,
-                             const QStringList& redoNames, const QString& supportData);
+    const QStringList& redoNames, const QString& supportData);
 
 // Writes the report into the folder under a name no other report has; answers
 // the file's path, empty when it could not be written.

@@ -10,11 +10,9 @@ namespace {
 
 const SecretSchema* schema()
 {
-    static const SecretSchema s = { "org.quenmark.PreferencesKey",
-                                    SECRET_SCHEMA_NONE,
-                                    { { "purpose", SECRET_SCHEMA_ATTRIBUTE_STRING },
-                                      { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING } },
-                                    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr };
+    static const SecretSchema s = { "org.quenmark.PreferencesKey", SECRET_SCHEMA_NONE,
+        { { "purpose", SECRET_SCHEMA_ATTRIBUTE_STRING }, { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING } }, 0,
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr };
     return &s;
 }
 
@@ -30,8 +28,7 @@ Result LookupKey(QByteArray& key)
         g_error_free(error);
         return Result::Unavailable;
     }
-    if (!text)
-        return Result::NotFound;
+    if (!text) return Result::NotFound;
     key = QByteArray::fromBase64(QByteArray(text));
     secret_password_free(text);
     return Result::Found;
@@ -41,8 +38,8 @@ bool StoreKey(const QByteArray& key)
 {
     GError* error = nullptr;
     const QByteArray text = key.toBase64();
-    const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "Quenmark preferences key",
-                                                       text.constData(), nullptr, &error, "purpose", Purpose, nullptr);
+    const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT,
+        "Quenmark preferences key", text.constData(), nullptr, &error, "purpose", Purpose, nullptr);
     if (error) {
         g_error_free(error);
         return false;

@@ -6,7 +6,12 @@
 // protects the secrets stored in the preferences.
 namespace DesktopKeyring {
 
-enum class Result { Found, NotFound, Unavailable };
+enum class Result
+{
+    Found,
+    NotFound,
+    Unavailable
+};
 
 // Unavailable when no secret service answers.
 Result LookupKey(QByteArray& key);

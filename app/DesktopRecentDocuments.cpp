@@ -31,8 +31,8 @@ void writeEntry(QXmlStreamWriter& w, const QString& href, const QString& mimeTyp
     w.writeAttribute(QStringLiteral("type"), mimeType);
     w.writeStartElement(bookmarkNs, QStringLiteral("applications"));
     w.writeEmptyElement(bookmarkNs, QStringLiteral("application"));
-    const QString program = QCoreApplication::applicationName().isEmpty() ? ProductName
-                                                                          : QCoreApplication::applicationName();
+    const QString program
+        = QCoreApplication::applicationName().isEmpty() ? ProductName : QCoreApplication::applicationName();
     w.writeAttribute(QStringLiteral("name"), program);
     w.writeAttribute(QStringLiteral("exec"), QStringLiteral("'%1 %u'").arg(program.toLower()));
     w.writeAttribute(QStringLiteral("modified"), stamp);
@@ -54,7 +54,7 @@ QString DesktopRecentDocumentsPath()
 }
 
 bool AddRecentDocumentEntry(const QByteArray& existing, const QString& path, const QString& mimeType,
-                            const QDateTime& when, QByteArray& out)
+    const QDateTime& when, QByteArray& out)
 {
     const QString href = QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded());
     const QString stamp = when.toUTC().toString(Qt::ISODateWithMs);
@@ -99,7 +99,8 @@ bool AddRecentDocumentEntry(const QByteArray& existing, const QString& path, con
             --depth;
         }
         // Whitespace between elements is made again by the writer.
-        if (!skipping && !r.isWhitespace() && !r.isStartDocument() && !r.isEndDocument()) w.writeCurrentToken(r);
+        if (!skipping && !r.isWhitespace() && !r.isStartDocument() && !r.isEndDocument())
+            w.writeCurrentToken(r);
         if (r.isStartDocument()) w.writeStartDocument();
     }
     if (r.hasError() || !sawRoot) return false;
@@ -129,8 +130,8 @@ void AddToDesktopRecentDocuments(const QString& path)
     else
         mimeType = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
     QByteArray bytes;
-    if (!AddRecentDocumentEntry(existing, QFileInfo(path).absoluteFilePath(), mimeType,
-                                QDateTime::currentDateTimeUtc(), bytes)) {
+    if (!AddRecentDocumentEntry(
+            existing, QFileInfo(path).absoluteFilePath(), mimeType, QDateTime::currentDateTimeUtc(), bytes)) {
         qWarning() << "Recent documents list not updated, it cannot be read:" << listPath;
         return;
     }

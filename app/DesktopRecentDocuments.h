@@ -15,7 +15,7 @@ QString DesktopRecentDocumentsPath();
 // they are. existing may be empty (no file yet); false when it is not a
 // bookmark file that can be read, so that nothing of it is lost.
 bool AddRecentDocumentEntry(const QByteArray& existing, const QString& path, const QString& mimeType,
-                            const QDateTime& when, QByteArray& out);
+    const QDateTime& when, QByteArray& out);
 
 // Records the document in the desktop's list; failures are only logged.
 void AddToDesktopRecentDocuments(const QString& path);

@@ -15,23 +15,27 @@ namespace DeviceProfile {
 
 namespace {
 
-constexpr QLatin1StringView key(const char* name) { return QLatin1StringView(name); }
+constexpr QLatin1StringView key(const char* name)
+{
+    return QLatin1StringView(name);
+}
 
 // Every top-level key this version reads or writes; others travel unchanged.
 const QSet<QString>& knownKeys()
 {
     static const QSet<QString> keys = [] {
         QSet<QString> s;
-        for (const char* k :
-             { "Name", "ProfilePath", "Type", "Info", "DisplayName", "GUID", "Width", "Height", "Depth", "MirrorX",
-               "MirrorY", "HomeOnStartup", "ProcessOffsetX", "ProcessOffsetY", "Laser2OffsetX", "Laser2OffsetY",
-               "EnableProcessOffset", "EnableLaser2Offset", "MoveJogDistance", "MoveJogSpeed", "MoveJogZDistance",
-               "MoveJogZSpeed", "ToolPower", "MoveJogFromOrigin", "JogContinuous", "PositionTimerEnable",
-               "RestPendantEnabled", "RestPendantPort", "RestPendantSecret", "RestPendantAuths", "RestAppApiEnabled", "RestAppApiPort",
-               "RestAppApiAuths", "CustomErrorCodes", "CustomAlarmCodes", "XYOrigin", "ZOrigin", "XDir", "YDir",
-               "ZDir", "UserCoords", "LastCamera", "LastCameraName", "LastDevLibraryPath", "LastMachineExportPath",
-               "LastMachineExportFormat", "ReverseIntervalCompensation", "Checklist", "ReverseIntervals",
-               "ReverseIntervals2", "ProbeList", "OperationsLibraries", "Settings", "Macros" })
+        for (const char* k : { "Name", "ProfilePath", "Type", "Info", "DisplayName", "GUID", "Width",
+                 "Height", "Depth", "MirrorX", "MirrorY", "HomeOnStartup", "ProcessOffsetX", "ProcessOffsetY",
+                 "Laser2OffsetX", "Laser2OffsetY", "EnableProcessOffset", "EnableLaser2Offset",
+                 "MoveJogDistance", "MoveJogSpeed", "MoveJogZDistance", "MoveJogZSpeed", "ToolPower",
+                 "MoveJogFromOrigin", "JogContinuous", "PositionTimerEnable", "RestPendantEnabled",
+                 "RestPendantPort", "RestPendantSecret", "RestPendantAuths", "RestAppApiEnabled",
+                 "RestAppApiPort", "RestAppApiAuths", "CustomErrorCodes", "CustomAlarmCodes", "XYOrigin",
+                 "ZOrigin", "XDir", "YDir", "ZDir", "UserCoords", "LastCamera", "LastCameraName",
+                 "LastDevLibraryPath", "LastMachineExportPath", "LastMachineExportFormat",
+                 "ReverseIntervalCompensation", "Checklist", "ReverseIntervals", "ReverseIntervals2",
+                 "ProbeList", "OperationsLibraries", "Settings", "Macros" })
             s.insert(QString::fromLatin1(k));
         return s;
     }();
@@ -42,8 +46,7 @@ const QSet<QString>& knownKeys()
 // not be opened on reading goes back as it came.
 QString storedSecret(const QString& secret, const QString& locked, const QString& owner)
 {
-    if (secret.isEmpty())
-        return locked;
+    if (secret.isEmpty()) return locked;
     const QString stored = SecretBox::Default().protect(secret);
     // Without a key the secret is left out rather than written in the clear.
     if (stored.isEmpty())
@@ -69,22 +72,19 @@ const QLatin1StringView FerryloftTokenKey("FerryloftSecureToken");
 void readFerryloftToken(QJsonObject& settings)
 {
     const QJsonValue value = settings.value(FerryloftTokenKey);
-    if (!value.isString())
-        return;
+    if (!value.isString()) return;
     QString text;
     if (!SecretBox::Default().unprotect(value.toString(), text) || !SecretBox::IsProtected(value.toString()))
         return;
     bool ok = false;
     const int token = text.toInt(&ok);
-    if (ok)
-        settings.insert(FerryloftTokenKey, token);
+    if (ok) settings.insert(FerryloftTokenKey, token);
 }
 
 QJsonObject storedSettings(const QJsonObject& settings, const QString& owner)
 {
     const QJsonValue value = settings.value(FerryloftTokenKey);
-    if (!value.isDouble())
-        return settings;
+    if (!value.isDouble()) return settings;
     QJsonObject stored = settings;
     const QString secret = storedSecret(QString::number(value.toInt()), QString(), owner);
     if (secret.isEmpty())
@@ -97,11 +97,9 @@ QJsonObject storedSettings(const QJsonObject& settings, const QString& owner)
 QList<RestAppAuth> readAuths(const QJsonValue& value)
 {
     QList<RestAppAuth> auths;
-    if (!value.isArray())
-        return auths;
+    if (!value.isArray()) return auths;
     for (const QJsonValue& element : value.toArray()) {
-        if (!element.isObject())
-            continue;
+        if (!element.isObject()) continue;
         const QJsonObject o = element.toObject();
         RestAppAuth auth;
         const QString stored = o.value(key("secret")).toString();
@@ -109,8 +107,7 @@ QList<RestAppAuth> readAuths(const QJsonValue& value)
         auth.authorizedAt = QDateTime::fromString(o.value(key("authorizedAt")).toString(), Qt::ISODate);
         for (const QJsonValue& c : o.value(key("capabilities")).toArray())
             auth.capabilities.insert(c.toString());
-        if (stored.isEmpty() || auth.capabilities.isEmpty())
-            continue;
+        if (stored.isEmpty() || auth.capabilities.isEmpty()) continue;
         readSecret(stored, auth.secret, auth.lockedSecret);
         auths.append(auth);
     }
@@ -124,10 +121,11 @@ QJsonArray writeAuths(const QList<RestAppAuth>& auths)
         QJsonArray caps;
         for (const QString& c : auth.capabilities)
             caps.append(c);
-        array.append(QJsonObject { { QStringLiteral("secret"), storedSecret(auth.secret, auth.lockedSecret, auth.appName) },
-                                   { QStringLiteral("appName"), auth.appName },
-                                   { QStringLiteral("authorizedAt"), auth.authorizedAt.toString(Qt::ISODate) },
-                                   { QStringLiteral("capabilities"), caps } });
+        array.append(QJsonObject {
+            { QStringLiteral("secret"), storedSecret(auth.secret, auth.lockedSecret, auth.appName) },
+            { QStringLiteral("appName"), auth.appName },
+            { QStringLiteral("authorizedAt"), auth.authorizedAt.toString(Qt::ISODate) },
+            { QStringLiteral("capabilities"), caps } });
     }
     return array;
 }
@@ -158,8 +156,8 @@ QJsonArray writeIntervals(const QList<ReverseInterval>& table)
     QJsonArray array;
     for (const ReverseInterval& r : table)
         array.append(QJsonObject { { QStringLiteral("Speed"), double(r.Speed) },
-                                   { QStringLiteral("LineShift"), double(r.LineShift) },
-                                   { QStringLiteral("StartAdjust"), double(r.StartAdjust) } });
+            { QStringLiteral("LineShift"), double(r.LineShift) },
+            { QStringLiteral("StartAdjust"), double(r.StartAdjust) } });
     return array;
 }
 
@@ -167,8 +165,7 @@ void readCodes(const QJsonObject& object, const char* name, QVariantMap& codes)
 {
     codes.clear();
     const QJsonValue v = object.value(key(name));
-    if (v.isObject())
-        codes = v.toObject().toVariantMap();
+    if (v.isObject()) codes = v.toObject().toVariantMap();
 }
 
 } // namespace
@@ -176,12 +173,10 @@ void readCodes(const QJsonObject& object, const char* name, QVariantMap& codes)
 bool ReadReverseIntervals(const QJsonObject& profile, QLatin1StringView name, QList<ReverseInterval>& table)
 {
     const QJsonValue v = profile.value(name);
-    if (!v.isArray())
-        return false;
+    if (!v.isArray()) return false;
     QList<ReverseInterval> read;
     for (const QJsonValue& element : v.toArray()) {
-        if (!element.isObject())
-            continue;
+        if (!element.isObject()) continue;
         const QJsonObject o = element.toObject();
         // Written tables always carry all three; a missing one reads as 0.
         read.append({ number(o, "Speed"), number(o, "LineShift"), number(o, "StartAdjust") });
@@ -193,8 +188,7 @@ bool ReadReverseIntervals(const QJsonObject& profile, QLatin1StringView name, QL
 bool ReadDeviceMacros(const QJsonObject& profile, QList<DeviceMacro>& macros)
 {
     macros.clear();
-    if (!profile.contains(key("Macros")))
-        return false;
+    if (!profile.contains(key("Macros"))) return false;
     const QJsonValue v = profile.value(key("Macros"));
     if (!v.isArray()) {
         qDebug() << "Macros entry is not an array!";
@@ -216,8 +210,7 @@ void WriteDeviceMacros(const QList<DeviceMacro>& macros, QJsonObject& profile)
     QJsonArray array;
     for (const DeviceMacro& m : macros) {
         QJsonObject o { { QStringLiteral("Label"), m.Label }, { QStringLiteral("Content"), m.Content } };
-        if (!m.Shortcut.isEmpty())
-            o.insert(QStringLiteral("Shortcut"), m.Shortcut);
+        if (!m.Shortcut.isEmpty()) o.insert(QStringLiteral("Shortcut"), m.Shortcut);
         array.append(o);
     }
     profile.insert(QStringLiteral("Macros"), array);
@@ -233,8 +226,7 @@ bool MigrateLegacyMacros(QJsonObject& settings, QList<DeviceMacro>& macros)
         const QString content = settings.value(contentKey).toString();
         settings.remove(labelKey);
         settings.remove(contentKey);
-        if (!label.isEmpty() || !content.isEmpty())
-            macros.append({ label, content, QString() });
+        if (!label.isEmpty() || !content.isEmpty()) macros.append({ label, content, QString() });
     }
     return !macros.isEmpty();
 }
@@ -250,16 +242,14 @@ bool FromJson(UserDeviceDef& d, const QJsonObject& o)
 
     ReadJsonString(o, key("Name"), d.Name);
     ReadJsonString(o, key("ProfilePath"), d.ProfilePath);
-    if (d.ProfilePath.isEmpty())
-        d.ProfilePath = d.Name;
+    if (d.ProfilePath.isEmpty()) d.ProfilePath = d.Name;
     d.UpdatePathParts();
 
     const QString type = text(o, "Type");
     ReadJsonString(o, key("Info"), d.Info);
 
     d.DisplayName = d.Name;
-    if (!type.isEmpty())
-        d.DisplayName += QStringLiteral(" - ") + type;
+    if (!type.isEmpty()) d.DisplayName += QStringLiteral(" - ") + type;
     // Profiles never switch mirroring on; every device read starts unmirrored.
     d.MirrorX = false;
     d.MirrorY = false;
@@ -304,8 +294,8 @@ bool FromJson(UserDeviceDef& d, const QJsonObject& o)
     // first phone's record, and is written as such from now on.
     QString pendantSecret;
     if (ReadJsonString(o, key("RestPendantSecret"), pendantSecret) && !pendantSecret.isEmpty()) {
-        RestAppAuth first { QString(), RestAppAuth::PendantName(), QDateTime(), RestAppAuth::PendantCapabilities(),
-                            QString() };
+        RestAppAuth first { QString(), RestAppAuth::PendantName(), QDateTime(),
+            RestAppAuth::PendantCapabilities(), QString() };
         readSecret(pendantSecret, first.secret, first.lockedSecret);
         d.RestPendantAuths.prepend(first);
     }
@@ -321,27 +311,24 @@ bool FromJson(UserDeviceDef& d, const QJsonObject& o)
     if (probes.isArray()) {
         // Probes the profile does not name stay.
         for (const QJsonValue& element : probes.toArray())
-            if (element.isObject())
-                d.ProbeList.insert(text(element.toObject(), "Name"), element.toObject());
+            if (element.isObject()) d.ProbeList.insert(text(element.toObject(), "Name"), element.toObject());
     }
 
     const QJsonValue libraries = o.value(key("OperationsLibraries"));
     if (libraries.isArray()) {
         d.OperationsLibraries.clear();
         for (const QJsonValue& element : libraries.toArray())
-            if (element.isString())
-                d.OperationsLibraries.append(element.toString());
+            if (element.isString()) d.OperationsLibraries.append(element.toString());
     }
 
     const QJsonValue coords = o.value(key("UserCoords"));
     if (coords.isArray()) {
         QList<UserCoord> list;
         for (const QJsonValue& element : coords.toArray()) {
-            if (!element.isObject())
-                continue;
+            if (!element.isObject()) continue;
             const QJsonObject c = element.toObject();
-            list.append({ text(c, "Name"), number(c, "XPos"), number(c, "YPos"), number(c, "ZPos"), flag(c, "IncludeZ"),
-                          flag(c, "WorkpieceCoord") });
+            list.append({ text(c, "Name"), number(c, "XPos"), number(c, "YPos"), number(c, "ZPos"),
+                flag(c, "IncludeZ"), flag(c, "WorkpieceCoord") });
         }
         d.UserCoords = list;
     }
@@ -360,13 +347,11 @@ bool FromJson(UserDeviceDef& d, const QJsonObject& o)
         readFerryloftToken(d.Settings);
     }
 
-    if (!ReadDeviceMacros(o, d.Macros))
-        MigrateLegacyMacros(d.Settings, d.Macros);
+    if (!ReadDeviceMacros(o, d.Macros)) MigrateLegacyMacros(d.Settings, d.Macros);
 
     d.OtherKeys = QJsonObject();
     for (auto it = o.begin(); it != o.end(); ++it)
-        if (!knownKeys().contains(it.key()))
-            d.OtherKeys.insert(it.key(), it.value());
+        if (!knownKeys().contains(it.key())) d.OtherKeys.insert(it.key(), it.value());
 
     return DeviceProfileServices::ConnectionTypeByName(type, d.ConnectionType);
 }
@@ -379,15 +364,13 @@ bool ToJson(UserDeviceDef& d, QJsonObject& o)
     QString type;
     if (DeviceProfileServices::ConnectionTypeName(d.ConnectionType, type)) {
         o.insert(QStringLiteral("Name"), d.Name);
-        if (d.ProfilePath.isEmpty())
-            d.ProfilePath = d.Name;
+        if (d.ProfilePath.isEmpty()) d.ProfilePath = d.Name;
         o.insert(QStringLiteral("ProfilePath"), d.ProfilePath);
         o.insert(QStringLiteral("Type"), type);
         o.insert(QStringLiteral("DisplayName"), d.DisplayName);
         o.insert(QStringLiteral("Width"), double(d.Width));
         o.insert(QStringLiteral("Height"), double(d.Height));
-        if (DeviceProfileServices::WritesDepth(d.Name))
-            o.insert(QStringLiteral("Depth"), double(d.Depth));
+        if (DeviceProfileServices::WritesDepth(d.Name)) o.insert(QStringLiteral("Depth"), double(d.Depth));
         o.insert(QStringLiteral("MirrorX"), d.MirrorX);
         o.insert(QStringLiteral("MirrorY"), d.MirrorY);
         o.insert(QStringLiteral("HomeOnStartup"), d.HomeOnStartup);
@@ -423,11 +406,9 @@ bool ToJson(UserDeviceDef& d, QJsonObject& o)
             QJsonArray coords;
             for (const UserCoord& c : d.UserCoords)
                 coords.append(QJsonObject { { QStringLiteral("Name"), c.Name },
-                                            { QStringLiteral("XPos"), double(c.XPos) },
-                                            { QStringLiteral("YPos"), double(c.YPos) },
-                                            { QStringLiteral("ZPos"), double(c.ZPos) },
-                                            { QStringLiteral("IncludeZ"), c.IncludeZ },
-                                            { QStringLiteral("WorkpieceCoord"), c.WorkpieceCoord } });
+                    { QStringLiteral("XPos"), double(c.XPos) }, { QStringLiteral("YPos"), double(c.YPos) },
+                    { QStringLiteral("ZPos"), double(c.ZPos) }, { QStringLiteral("IncludeZ"), c.IncludeZ },
+                    { QStringLiteral("WorkpieceCoord"), c.WorkpieceCoord } });
             o.insert(QStringLiteral("UserCoords"), coords);
         }
 
@@ -462,8 +443,7 @@ bool ToJson(UserDeviceDef& d, QJsonObject& o)
 void DropFerryloftPairing(QJsonObject& settings)
 {
     for (const QString& key : settings.keys()) {
-        if (key.contains(QLatin1String("Ferryloft"), Qt::CaseInsensitive))
-            settings.remove(key);
+        if (key.contains(QLatin1String("Ferryloft"), Qt::CaseInsensitive)) settings.remove(key);
     }
 }
 

@@ -37,8 +37,7 @@ QByteArray BuildFileDialogInstructions(const FileDialogRequest& request)
         break;
     }
     lines << QStringLiteral("T:") + request.title;
-    if (!request.defaultSuffix.isEmpty())
-        lines << QStringLiteral("E:") + request.defaultSuffix;
+    if (!request.defaultSuffix.isEmpty()) lines << QStringLiteral("E:") + request.defaultSuffix;
     QStringList filterFields;
     for (const QString& filter : request.filters)
         filterFields << filter << FileDialogFilterPatterns(filter);
@@ -46,8 +45,7 @@ QByteArray BuildFileDialogInstructions(const FileDialogRequest& request)
     lines << QStringLiteral("I:%1").arg(request.filterIndex);
     // Paths stay as they are: a backslash is an ordinary file-name character here.
     lines << QStringLiteral("P:") + request.folder;
-    if (!request.proposedName.isEmpty())
-        lines << QStringLiteral("N:") + request.proposedName;
+    if (!request.proposedName.isEmpty()) lines << QStringLiteral("N:") + request.proposedName;
     QByteArray text;
     for (const QString& line : lines)
         text += line.toUtf8() + '\n';
@@ -59,10 +57,8 @@ bool ReadFileDialogAnswer(const QByteArray& text, QStringList* paths)
     // The helper's byte-order mark goes with QString::fromUtf8.
     for (const QByteArray& raw : text.split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.isEmpty())
-            continue;
-        if (line == QLatin1String("KXDLG"))
-            return false;
+        if (line.isEmpty()) continue;
+        if (line == QLatin1String("KXDLG")) return false;
         paths->append(line);
     }
     return true;
@@ -78,26 +74,25 @@ QStringList suffixesOf(const QString& filter)
 bool listedByAnyFilter(const QString& suffix, const QStringList& filters)
 {
     for (const QString& filter : filters)
-        if (suffixesOf(filter).contains(suffix, Qt::CaseInsensitive))
-            return true;
+        if (suffixesOf(filter).contains(suffix, Qt::CaseInsensitive)) return true;
     return false;
 }
 
 } // namespace
 
-QString CompleteSaveName(const QString& name, const QStringList& filters, int filterIndex,
-                         const QString& defaultSuffix)
+QString CompleteSaveName(
+    const QString& name, const QStringList& filters, int filterIndex, const QString& defaultSuffix)
 {
     const QFileInfo info(name);
     const QString suffix = info.suffix();
     QString completed = name;
     if (defaultSuffix.isEmpty()) {
-        if (filterIndex < 0 || filterIndex >= filters.size())
-            return QFileInfo(completed).absoluteFilePath();
+        if (filterIndex < 0 || filterIndex >= filters.size()) return QFileInfo(completed).absoluteFilePath();
         const QString first = suffixesOf(filters[filterIndex]).value(0);
         if (!suffix.isEmpty()) {
             if (!listedByAnyFilter(suffix, filters) && !first.isEmpty())
-                completed = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + first;
+                completed
+                    = info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + first;
         } else if (!first.isEmpty()) {
             completed = name + QLatin1Char('.') + first;
         }
@@ -105,7 +100,8 @@ QString CompleteSaveName(const QString& name, const QStringList& filters, int fi
         if (suffix.compare(defaultSuffix, Qt::CaseInsensitive) != 0 && !listedByAnyFilter(suffix, filters))
             completed = name + QLatin1Char('.') + defaultSuffix;
     } else {
-        completed = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.') + defaultSuffix;
+        completed = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.')
+            + defaultSuffix;
     }
     return QFileInfo(completed).absoluteFilePath();
 }
@@ -126,7 +122,7 @@ ExternalDialogOutcome LaunchExternalFileDialog(const QString& program, const Fil
     // A unique owner-only file: a predictable name in the shared temporary
     // folder could be planted or rewritten by another local user.
     QTemporaryFile file(QStandardPaths::writableLocation(QStandardPaths::TempLocation)
-                        + QStringLiteral("/KestrixFileDialog_XXXXXX.txt"));
+        + QStringLiteral("/KestrixFileDialog_XXXXXX.txt"));
     if (!file.open()) {
         qDebug() << "KXFileDlg temporary file open failed";
         return outcome;
@@ -136,11 +132,10 @@ ExternalDialogOutcome LaunchExternalFileDialog(const QString& program, const Fil
     const QString path = file.fileName();
     file.close();
 
-    const QStringList args{path};
+    const QStringList args { path };
     QProcess process;
     process.start(program, args);
-    if (!process.waitForStarted(30000))
-        return outcome; // the temporary file is removed with `file`
+    if (!process.waitForStarted(30000)) return outcome; // the temporary file is removed with `file`
     bool launchError = false;
     while (!process.waitForFinished(20)) {
         if (process.error() != QProcess::Timedout && process.error() != QProcess::UnknownError) {
@@ -151,12 +146,12 @@ ExternalDialogOutcome LaunchExternalFileDialog(const QString& program, const Fil
             qDebug() << "Args:" << args;
             break;
         }
-        if (process.state() == QProcess::NotRunning)
-            break;
+        if (process.state() == QProcess::NotRunning) break;
         QCoreApplication::processEvents();
     }
     // Exit codes are 8 bits here: the helper's "no result" codes (negative) arrive as 128..255.
-    const int code = process.exitStatus() == QProcess::NormalExit ? int(qint8(quint8(process.exitCode()))) : -1;
+    const int code
+        = process.exitStatus() == QProcess::NormalExit ? int(qint8(quint8(process.exitCode()))) : -1;
     bool answered = false;
     if (code >= 0 && !launchError) {
         QFile answer(path);
@@ -169,7 +164,6 @@ ExternalDialogOutcome LaunchExternalFileDialog(const QString& program, const Fil
         outcome.filterIndex = -1;
     }
     outcome.failed = !answered;
-    if (!answered)
-        outcome.paths.clear();
+    if (!answered) outcome.paths.clear();
     return outcome;
 }

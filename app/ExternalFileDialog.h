@@ -5,9 +5,15 @@
 #include <QStringList>
 
 // What a file chooser asks for.
-enum FileDialogMode { OpenFile = 0, OpenFiles = 1, SaveFile = 2 };
+enum FileDialogMode
+{
+    OpenFile = 0,
+    OpenFiles = 1,
+    SaveFile = 2
+};
 
-struct FileDialogRequest {
+struct FileDialogRequest
+{
     qint64 parentWindowId = 0;
     FileDialogMode mode = OpenFile;
     QString title;
@@ -19,10 +25,11 @@ struct FileDialogRequest {
 };
 
 // The outcome of handing a dialog to the KXFileDialog helper program.
-struct ExternalDialogOutcome {
-    bool failed = false;      // not launched or not answered: show Qt's dialog instead
-    QStringList paths;        // chosen absolute paths, "/" separated; empty when cancelled
-    int filterIndex = -1;     // filter in use, or -1 when cancelled
+struct ExternalDialogOutcome
+{
+    bool failed = false; // not launched or not answered: show Qt's dialog instead
+    QStringList paths; // chosen absolute paths, "/" separated; empty when cancelled
+    int filterIndex = -1; // filter in use, or -1 when cancelled
 };
 
 // The patterns of a name filter joined by ";": "SVG (*.svg *.svgz)" gives "*.svg;*.svgz".
@@ -35,8 +42,8 @@ QByteArray BuildFileDialogInstructions(const FileDialogRequest& request);
 bool ReadFileDialogAnswer(const QByteArray& text, QStringList* paths);
 
 // Gives a chosen save name the extension the filter or the default suffix calls for.
-QString CompleteSaveName(const QString& name, const QStringList& filters, int filterIndex,
-                         const QString& defaultSuffix);
+QString CompleteSaveName(
+    const QString& name, const QStringList& filters, int filterIndex, const QString& defaultSuffix);
 
 // The helper program beside the executable.
 QString ExternalFileDialogProgram();

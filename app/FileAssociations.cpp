@@ -19,20 +19,19 @@ const char* const templateType = "application/x-quenmark-template";
 QByteArray mimePackage()
 {
     // Both are text underneath, as the files are XML a user may open in an editor.
-    return QByteArrayLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"application/x-quenmark-project\">\n"
-        "    <comment>Quenmark project</comment>\n"
-        "    <sub-class-of type=\"text/plain\"/>\n"
-        "    <glob pattern=\"*.qnpj\"/>\n"
-        "  </mime-type>\n"
-        "  <mime-type type=\"application/x-quenmark-template\">\n"
-        "    <comment>Quenmark project template</comment>\n"
-        "    <sub-class-of type=\"text/plain\"/>\n"
-        "    <glob pattern=\"*.qnt\"/>\n"
-        "  </mime-type>\n"
-        "</mime-info>\n");
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                             "  <mime-type type=\"application/x-quenmark-project\">\n"
+                             "    <comment>Quenmark project</comment>\n"
+                             "    <sub-class-of type=\"text/plain\"/>\n"
+                             "    <glob pattern=\"*.qnpj\"/>\n"
+                             "  </mime-type>\n"
+                             "  <mime-type type=\"application/x-quenmark-template\">\n"
+                             "    <comment>Quenmark project template</comment>\n"
+                             "    <sub-class-of type=\"text/plain\"/>\n"
+                             "    <glob pattern=\"*.qnt\"/>\n"
+                             "  </mime-type>\n"
+                             "</mime-info>\n");
 }
 
 } // namespace
@@ -56,12 +55,16 @@ QList<AssociationFile> FileAssociationFiles(const QString& programPath, const QS
     const QByteArray desktop = "[Desktop Entry]\n"
                                "Type=Application\n"
                                "Name=Quenmark\n"
-                               "Exec=" + DesktopExecCommand(programPath).toUtf8() + "\n"
-                               "MimeType=" + projectType + ";" + templateType + ";\n"
-                               "Terminal=false\n"
-                               "NoDisplay=true\n";
-    return {{dataHome + QStringLiteral("/mime/packages/quenmark.xml"), mimePackage()},
-            {dataHome + QStringLiteral("/applications/quenmark.desktop"), desktop}};
+                               "Exec="
+        + DesktopExecCommand(programPath).toUtf8()
+        + "\n"
+          "MimeType="
+        + projectType + ";" + templateType
+        + ";\n"
+          "Terminal=false\n"
+          "NoDisplay=true\n";
+    return { { dataHome + QStringLiteral("/mime/packages/quenmark.xml"), mimePackage() },
+        { dataHome + QStringLiteral("/applications/quenmark.desktop"), desktop } };
 }
 
 bool WriteAssociationFile(const AssociationFile& file)
@@ -102,8 +105,7 @@ bool RemoveUserChoice(const QString& mimeAppsPath)
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray& line = lines[i];
         const QByteArray trimmed = line.trimmed();
-        if (trimmed.startsWith('['))
-            inDefaults = trimmed == "[Default Applications]";
+        if (trimmed.startsWith('[')) inDefaults = trimmed == "[Default Applications]";
         const bool ours = trimmed.startsWith(QByteArray(projectType) + '=')
             || trimmed.startsWith(QByteArray(templateType) + '=');
         if (inDefaults && ours) {
@@ -111,8 +113,7 @@ bool RemoveUserChoice(const QString& mimeAppsPath)
             continue;
         }
         kept += line;
-        if (i + 1 < lines.size())
-            kept += '\n';
+        if (i + 1 < lines.size()) kept += '\n';
     }
     if (!removed) {
         qDebug() << "no old user association found";
@@ -127,32 +128,27 @@ bool RemoveUserChoice(const QString& mimeAppsPath)
     return false;
 }
 
-bool RegisterFileAssociationsIn(const QString& programPath, const QString& dataHome, const QString& configHome,
-                                const std::function<void(const QString& dataHome)>& notify)
+bool RegisterFileAssociationsIn(const QString& programPath, const QString& dataHome,
+    const QString& configHome, const std::function<void(const QString& dataHome)>& notify)
 {
     bool changed = RemoveUserChoice(configHome + QStringLiteral("/mimeapps.list"));
     for (const AssociationFile& file : FileAssociationFiles(programPath, dataHome))
         changed = WriteAssociationFile(file) || changed;
-    if (changed && notify)
-        notify(dataHome);
+    if (changed && notify) notify(dataHome);
     return changed;
 }
 
 void RegisterFileAssociations()
 {
-    if (!theApp.releaseMode)
-        return;
+    if (!theApp.releaseMode) return;
     RegisterFileAssociationsIn(QCoreApplication::applicationFilePath(),
-                               QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
-                               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
-                               [](const QString& dataHome) {
-                                   // Fixed programs and arguments, no shell; absent tools are skipped.
-                                   const QString mime = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
-                                   if (!mime.isEmpty())
-                                       QProcess::startDetached(mime, {dataHome + QStringLiteral("/mime")});
-                                   const QString desktop =
-                                       QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
-                                   if (!desktop.isEmpty())
-                                       QProcess::startDetached(desktop, {dataHome + QStringLiteral("/applications")});
-                               });
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), [](const QString& dataHome) {
+            // Fixed programs and arguments, no shell; absent tools are skipped.
+            const QString mime = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+            if (!mime.isEmpty()) QProcess::startDetached(mime, { dataHome + QStringLiteral("/mime") });
+            const QString desktop = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
+            if (!desktop.isEmpty())
+                QProcess::startDetached(desktop, { dataHome + QStringLiteral("/applications") });
+        });
 }

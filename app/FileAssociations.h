@@ -10,7 +10,8 @@
 // (".qnpj") and template (".qnt") files, the freedesktop way: a shared-mime-info
 // package and a desktop entry under the user's data folder. Each file is
 // rewritten only when it differs from what is stored.
-struct AssociationFile {
+struct AssociationFile
+{
     QString path;
     QByteArray content;
 };
@@ -29,8 +30,8 @@ bool WriteAssociationFile(const AssociationFile& file);
 bool RemoveUserChoice(const QString& mimeAppsPath);
 
 // True when anything changed; then `notify` (the desktop's caches) is called once.
-bool RegisterFileAssociationsIn(const QString& programPath, const QString& dataHome, const QString& configHome,
-                                const std::function<void(const QString& dataHome)>& notify);
+bool RegisterFileAssociationsIn(const QString& programPath, const QString& dataHome,
+    const QString& configHome, const std::function<void(const QString& dataHome)>& notify);
 
 // Start-up: release-mode processes only.
 void RegisterFileAssociations();

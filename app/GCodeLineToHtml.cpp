@@ -8,13 +8,52 @@
 
 namespace {
 
-enum Slot { Comment, G, G1, M, FS, T, X, Y, Z, A, B, C, U, V, W, L, P, Dollar, Escape, Text, SlotCount };
+enum Slot
+{
+    Comment,
+    G,
+    G1,
+    M,
+    FS,
+    T,
+    X,
+    Y,
+    Z,
+    A,
+    B,
+    C,
+    U,
+    V,
+    W,
+    L,
+    P,
+    Dollar,
+    Escape,
+    Text,
+    SlotCount
+};
 
 constexpr ThemeColorRole SlotRoles[SlotCount] = {
-    GCodeSyntaxComment, GCodeSyntaxG, GCodeSyntaxG1, GCodeSyntaxM, GCodeSyntaxFS,     GCodeSyntaxT,
-    GCodeSyntaxX,       GCodeSyntaxY, GCodeSyntaxZ,  GCodeSyntaxA, GCodeSyntaxB,      GCodeSyntaxC,
-    GCodeSyntaxU,       GCodeSyntaxV, GCodeSyntaxW,  GCodeSyntaxL, GCodeSyntaxP,      GCodeSyntaxDOLLAR,
-    GCodeSyntaxESC,     GCodeSyntaxText,
+    GCodeSyntaxComment,
+    GCodeSyntaxG,
+    GCodeSyntaxG1,
+    GCodeSyntaxM,
+    GCodeSyntaxFS,
+    GCodeSyntaxT,
+    GCodeSyntaxX,
+    GCodeSyntaxY,
+    GCodeSyntaxZ,
+    GCodeSyntaxA,
+    GCodeSyntaxB,
+    GCodeSyntaxC,
+    GCodeSyntaxU,
+    GCodeSyntaxV,
+    GCodeSyntaxW,
+    GCodeSyntaxL,
+    GCodeSyntaxP,
+    GCodeSyntaxDOLLAR,
+    GCodeSyntaxESC,
+    GCodeSyntaxText,
 };
 
 // The colour texts of the current theme, made again only when the theme or
@@ -38,8 +77,7 @@ const ColorTexts& currentColors()
     static ColorTexts colors;
     Core_Theme* theme = theApp.theme;
     const qint64 hash = theme ? theme->hash() : 0;
-    if (colors.valid && colors.theme == theme && colors.hash == hash)
-        return colors;
+    if (colors.valid && colors.theme == theme && colors.hash == hash) return colors;
     for (int slot = 0; slot < SlotCount; ++slot)
         colors.text[slot] = colorText(theme ? theme->color(SlotRoles[slot]) : QColor(Qt::black));
     colors.valid = true;
@@ -52,8 +90,7 @@ QChar escapeCharacter()
 {
     if (const UserDeviceDef* device = theApp.currentDevice) {
         const QString text = device->Settings.value(QLatin1String("EscapeChar")).toString();
-        if (!text.isEmpty())
-            return text.at(0);
+        if (!text.isEmpty()) return text.at(0);
     }
     return QLatin1Char('^');
 }
@@ -61,24 +98,41 @@ QChar escapeCharacter()
 Slot wordSlot(QChar letter, float value)
 {
     switch (letter.unicode()) {
-    case 'G': return qAbs(value - 1.0f) <= 0.0001f ? G1 : G;
-    case 'M': return M;
+    case 'G':
+        return qAbs(value - 1.0f) <= 0.0001f ? G1 : G;
+    case 'M':
+        return M;
     case 'F':
-    case 'S': return FS;
-    case 'T': return T;
-    case 'X': return X;
-    case 'Y': return Y;
-    case 'Z': return Z;
-    case 'A': return A;
-    case 'B': return B;
-    case 'C': return C;
-    case 'U': return U;
-    case 'V': return V;
-    case 'W': return W;
-    case 'L': return L;
-    case 'P': return P;
-    case '$': return Dollar;
-    default: return Text;
+    case 'S':
+        return FS;
+    case 'T':
+        return T;
+    case 'X':
+        return X;
+    case 'Y':
+        return Y;
+    case 'Z':
+        return Z;
+    case 'A':
+        return A;
+    case 'B':
+        return B;
+    case 'C':
+        return C;
+    case 'U':
+        return U;
+    case 'V':
+        return V;
+    case 'W':
+        return W;
+    case 'L':
+        return L;
+    case 'P':
+        return P;
+    case '$':
+        return Dollar;
+    default:
+        return Text;
     }
 }
 
@@ -96,43 +150,79 @@ QString hint(const char* text)
 const char* gHint(int code)
 {
     switch (code) {
-    case 40: return QT_TRANSLATE_NOOP("QObject", "Dwell");
-    case 50: return QT_TRANSLATE_NOOP("QObject", "Cubic Spline");
-    case 51: return QT_TRANSLATE_NOOP("QObject", "Quadratic B-Spline");
-    case 70: return QT_TRANSLATE_NOOP("QObject", "Diameter Mode (lathe)");
-    case 80: return QT_TRANSLATE_NOOP("QObject", "Radius Mode (lathe)");
-    case 100: return QT_TRANSLATE_NOOP("QObject", "Tool Table");
-    case 170: return QT_TRANSLATE_NOOP("QObject", "Plane X-Y Select");
-    case 180: return QT_TRANSLATE_NOOP("QObject", "Plane Z-X Select");
-    case 190: return QT_TRANSLATE_NOOP("QObject", "Plane Z-Y Select");
-    case 200: return QT_TRANSLATE_NOOP("QObject", "Restore Imperial Mode");
-    case 210: return QT_TRANSLATE_NOOP("QObject", "Restore Metric Mode");
-    case 330: return QT_TRANSLATE_NOOP("QObject", "Spindle Synchronized Motion");
-    case 331: return QT_TRANSLATE_NOOP("QObject", "Rapid Tapping");
-    case 400: return QT_TRANSLATE_NOOP("QObject", "Cancel Cutter Compensation");
-    case 410: return QT_TRANSLATE_NOOP("QObject", "Left cutter compensation");
-    case 420: return QT_TRANSLATE_NOOP("QObject", "Right Cutter Compensation");
-    case 530: return QT_TRANSLATE_NOOP("QObject", "Select Machine Datum");
-    case 540: return QT_TRANSLATE_NOOP("QObject", "Select New Coordinate Datum");
-    case 700: return QT_TRANSLATE_NOOP("QObject", "Finishing Cycle");
-    case 710: return QT_TRANSLATE_NOOP("QObject", "OD ID Roughing Cycle");
-    case 720: return QT_TRANSLATE_NOOP("QObject", "Rough Facing Cycle");
-    case 730: return QT_TRANSLATE_NOOP("QObject", "Pattern Repeating Cycle");
-    case 740: return QT_TRANSLATE_NOOP("QObject", "Face Grooving Cycle");
-    case 750: return QT_TRANSLATE_NOOP("QObject", "Grooving Cycle");
-    case 760: return QT_TRANSLATE_NOOP("QObject", "Screw Thread Cutting Cycle");
-    case 800: return QT_TRANSLATE_NOOP("QObject", "Cancel Motion Mode");
-    case 810: return QT_TRANSLATE_NOOP("QObject", "Drilling Cycle");
-    case 820: return QT_TRANSLATE_NOOP("QObject", "Counter Bore Cycle");
-    case 830: return QT_TRANSLATE_NOOP("QObject", "Peck Drilling Cycle");
-    case 840: return QT_TRANSLATE_NOOP("QObject", "Rigid Tapping Cycle");
+    case 40:
+        return QT_TRANSLATE_NOOP("QObject", "Dwell");
+    case 50:
+        return QT_TRANSLATE_NOOP("QObject", "Cubic Spline");
+    case 51:
+        return QT_TRANSLATE_NOOP("QObject", "Quadratic B-Spline");
+    case 70:
+        return QT_TRANSLATE_NOOP("QObject", "Diameter Mode (lathe)");
+    case 80:
+        return QT_TRANSLATE_NOOP("QObject", "Radius Mode (lathe)");
+    case 100:
+        return QT_TRANSLATE_NOOP("QObject", "Tool Table");
+    case 170:
+        return QT_TRANSLATE_NOOP("QObject", "Plane X-Y Select");
+    case 180:
+        return QT_TRANSLATE_NOOP("QObject", "Plane Z-X Select");
+    case 190:
+        return QT_TRANSLATE_NOOP("QObject", "Plane Z-Y Select");
+    case 200:
+        return QT_TRANSLATE_NOOP("QObject", "Restore Imperial Mode");
+    case 210:
+        return QT_TRANSLATE_NOOP("QObject", "Restore Metric Mode");
+    case 330:
+        return QT_TRANSLATE_NOOP("QObject", "Spindle Synchronized Motion");
+    case 331:
+        return QT_TRANSLATE_NOOP("QObject", "Rapid Tapping");
+    case 400:
+        return QT_TRANSLATE_NOOP("QObject", "Cancel Cutter Compensation");
+    case 410:
+        return QT_TRANSLATE_NOOP("QObject", "Left cutter compensation");
+    case 420:
+        return QT_TRANSLATE_NOOP("QObject", "Right Cutter Compensation");
+    case 530:
+        return QT_TRANSLATE_NOOP("QObject", "Select Machine Datum");
+    case 540:
+        return QT_TRANSLATE_NOOP("QObject", "Select New Coordinate Datum");
+    case 700:
+        return QT_TRANSLATE_NOOP("QObject", "Finishing Cycle");
+    case 710:
+        return QT_TRANSLATE_NOOP("QObject", "OD ID Roughing Cycle");
+    case 720:
+        return QT_TRANSLATE_NOOP("QObject", "Rough Facing Cycle");
+    case 730:
+        return QT_TRANSLATE_NOOP("QObject", "Pattern Repeating Cycle");
+    case 740:
+        return QT_TRANSLATE_NOOP("QObject", "Face Grooving Cycle");
+    case 750:
+        return QT_TRANSLATE_NOOP("QObject", "Grooving Cycle");
+    case 760:
+        return QT_TRANSLATE_NOOP("QObject", "Screw Thread Cutting Cycle");
+    case 800:
+        return QT_TRANSLATE_NOOP("QObject", "Cancel Motion Mode");
+    case 810:
+        return QT_TRANSLATE_NOOP("QObject", "Drilling Cycle");
+    case 820:
+        return QT_TRANSLATE_NOOP("QObject", "Counter Bore Cycle");
+    case 830:
+        return QT_TRANSLATE_NOOP("QObject", "Peck Drilling Cycle");
+    case 840:
+        return QT_TRANSLATE_NOOP("QObject", "Rigid Tapping Cycle");
     case 850:
-    case 860: return QT_TRANSLATE_NOOP("QObject", "Boring Cycle (in-out)");
-    case 900: return QT_TRANSLATE_NOOP("QObject", "Absolute Positioning");
-    case 910: return QT_TRANSLATE_NOOP("QObject", "Incremental Positioning");
-    case 940: return QT_TRANSLATE_NOOP("QObject", "Per Minute Feed");
-    case 950: return QT_TRANSLATE_NOOP("QObject", "Per Revolution Feed");
-    default: return nullptr;
+    case 860:
+        return QT_TRANSLATE_NOOP("QObject", "Boring Cycle (in-out)");
+    case 900:
+        return QT_TRANSLATE_NOOP("QObject", "Absolute Positioning");
+    case 910:
+        return QT_TRANSLATE_NOOP("QObject", "Incremental Positioning");
+    case 940:
+        return QT_TRANSLATE_NOOP("QObject", "Per Minute Feed");
+    case 950:
+        return QT_TRANSLATE_NOOP("QObject", "Per Revolution Feed");
+    default:
+        return nullptr;
     }
 }
 
@@ -140,21 +230,34 @@ const char* mHint(int code)
 {
     switch (code) {
     case 0:
-    case 1: return QT_TRANSLATE_NOOP("QObject", "Pause");
+    case 1:
+        return QT_TRANSLATE_NOOP("QObject", "Pause");
     case 2:
-    case 30: return QT_TRANSLATE_NOOP("QObject", "Program End");
-    case 3: return QT_TRANSLATE_NOOP("QObject", "Start Spindle CW");
-    case 4: return QT_TRANSLATE_NOOP("QObject", "Start Spindle CCW");
-    case 5: return QT_TRANSLATE_NOOP("QObject", "Stop Spindle");
-    case 6: return QT_TRANSLATE_NOOP("QObject", "Tool Change");
-    case 7: return QT_TRANSLATE_NOOP("QObject", "Start Coolant Mist");
-    case 8: return QT_TRANSLATE_NOOP("QObject", "Start Coolant Flood");
-    case 9: return QT_TRANSLATE_NOOP("QObject", "Stop All Coolant Flow");
-    case 19: return QT_TRANSLATE_NOOP("QObject", "Orient Spindle");
+    case 30:
+        return QT_TRANSLATE_NOOP("QObject", "Program End");
+    case 3:
+        return QT_TRANSLATE_NOOP("QObject", "Start Spindle CW");
+    case 4:
+        return QT_TRANSLATE_NOOP("QObject", "Start Spindle CCW");
+    case 5:
+        return QT_TRANSLATE_NOOP("QObject", "Stop Spindle");
+    case 6:
+        return QT_TRANSLATE_NOOP("QObject", "Tool Change");
+    case 7:
+        return QT_TRANSLATE_NOOP("QObject", "Start Coolant Mist");
+    case 8:
+        return QT_TRANSLATE_NOOP("QObject", "Start Coolant Flood");
+    case 9:
+        return QT_TRANSLATE_NOOP("QObject", "Stop All Coolant Flow");
+    case 19:
+        return QT_TRANSLATE_NOOP("QObject", "Orient Spindle");
     case 48:
-    case 49: return QT_TRANSLATE_NOOP("QObject", "Feed & Spindle Overrides");
-    case 61: return QT_TRANSLATE_NOOP("QObject", "Set Current Tool Number");
-    default: return nullptr;
+    case 49:
+        return QT_TRANSLATE_NOOP("QObject", "Feed & Spindle Overrides");
+    case 61:
+        return QT_TRANSLATE_NOOP("QObject", "Set Current Tool Number");
+    default:
+        return nullptr;
     }
 }
 
@@ -162,7 +265,11 @@ const char* mHint(int code)
 class Writer
 {
 public:
-    Writer(QString& out, bool tokenForm) : out(out), tokenForm(tokenForm) { }
+    Writer(QString& out, bool tokenForm)
+        : out(out)
+        , tokenForm(tokenForm)
+    {
+    }
 
     void escaped(QStringView text)
     {
@@ -172,11 +279,20 @@ public:
     void escaped(QChar c)
     {
         switch (c.unicode()) {
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '&': out += QLatin1String("&amp;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        default: out += c;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        default:
+            out += c;
         }
     }
     void colored(const QString& color, QStringView text, bool italic = false)
@@ -188,7 +304,8 @@ public:
             escaped(text);
             return;
         }
-        out += italic ? QLatin1String("<span style='font-style: italic;color:") : QLatin1String("<span style='color:");
+        out += italic ? QLatin1String("<span style='font-style: italic;color:")
+                      : QLatin1String("<span style='color:");
         out += color;
         out += QLatin1String("'>");
         escaped(text);
@@ -207,10 +324,8 @@ public:
         }
         escaped(letter);
         escaped(number);
-        if (spaced)
-            out += QLatin1Char(' ');
-        if (!tokenForm)
-            out += QLatin1String("</span>");
+        if (spaced) out += QLatin1Char(' ');
+        if (!tokenForm) out += QLatin1String("</span>");
     }
     void code(QChar c)
     {
@@ -229,13 +344,10 @@ void colorLine(Writer& w, QStringView line, QChar escape, bool annotate, const C
 {
     QString hints;
     auto addHint = [&hints, line](const char* source) {
-        if (!source)
-            return;
+        if (!source) return;
         const QString text = hint(source);
-        if (line.contains(text))
-            return;
-        if (!hints.isEmpty())
-            hints += QLatin1String(", ");
+        if (line.contains(text)) return;
+        if (!hints.isEmpty()) hints += QLatin1String(", ");
         hints += text;
     };
     // Whether the output holds a ";" of the line (a comment or an escape run
@@ -282,29 +394,29 @@ void colorLine(Writer& w, QStringView line, QChar escape, bool annotate, const C
             w.code(c);
             plain = true;
         }
-        if (!annotate)
-            continue;
-        if (plain && c != QLatin1Char(' ') && next == QLatin1Char(';'))
-            w.out += QLatin1Char(' ');
+        if (!annotate) continue;
+        if (plain && c != QLatin1Char(' ') && next == QLatin1Char(';')) w.out += QLatin1Char(' ');
         switch (c.unicode()) {
         case 'S':
             if (haveNumber && number.trimmed() == QLatin1String("0"))
                 addHint(QT_TRANSLATE_NOOP("QObject", "DRAG"));
             break;
         case 'G':
-            if (haveNumber)
-                addHint(gHint(int(value * 10.0f)));
+            if (haveNumber) addHint(gHint(int(value * 10.0f)));
             break;
         case 'M':
-            if (haveNumber)
-                addHint(mHint(int(value)));
+            if (haveNumber) addHint(mHint(int(value)));
             break;
-        case 'T': addHint(QT_TRANSLATE_NOOP("QObject", "Change Tool")); break;
-        default: break;
+        case 'T':
+            addHint(QT_TRANSLATE_NOOP("QObject", "Change Tool"));
+            break;
+        default:
+            break;
         }
     }
     if (annotate && !hints.isEmpty())
-        w.colored(colors.text[Comment], QString((semicolon ? QLatin1String(", ") : QLatin1String(";")) + hints), true);
+        w.colored(colors.text[Comment],
+            QString((semicolon ? QLatin1String(", ") : QLatin1String(";")) + hints), true);
 }
 
 } // namespace
@@ -322,17 +434,14 @@ QString GCodeLineToHtml(const QString& text, bool annotate, bool tokenForm)
         const qsizetype end = text.indexOf(QLatin1Char('\n'), from);
         const QStringView line = QStringView(text).mid(from, end < 0 ? -1 : end - from);
         if (tokenForm) {
-            if (!first)
-                out += QLatin1Char('\n');
+            if (!first) out += QLatin1Char('\n');
         } else {
             out += QLatin1String("<div>");
         }
         colorLine(w, line, escape, annotate, colors);
-        if (!tokenForm)
-            out += QLatin1String("</div>");
+        if (!tokenForm) out += QLatin1String("</div>");
         first = false;
-        if (end < 0)
-            break;
+        if (end < 0) break;
         from = end + 1;
     }
     return out;

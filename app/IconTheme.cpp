@@ -21,10 +21,14 @@ Published& published()
 // The default theme: the Normal colours are the ones the icons are drawn in.
 constexpr QRgb DefaultColors[IconTheme::RoleCount][IconTheme::ModeCount] = {
     // Normal, Disabled, Active, Selected
-    { 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF }, { 0x000000, 0x666666, 0x000000, 0x000000 },
-    { 0x00E1FF, 0x00E1FF, 0x00E1FF, 0x00E1FF }, { 0x00FF00, 0x66AA66, 0x00FF00, 0x00FF00 },
-    { 0x170000, 0x333388, 0x333388, 0x333388 }, { 0xDB9B11, 0x8B8B61, 0xDB9B11, 0xDB9B11 },
-    { 0xFF0000, 0xAA6666, 0xFF0000, 0xFF0000 }, { 0x00B61D, 0x34B24E, 0x00B61D, 0x00B61D },
+    { 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF },
+    { 0x000000, 0x666666, 0x000000, 0x000000 },
+    { 0x00E1FF, 0x00E1FF, 0x00E1FF, 0x00E1FF },
+    { 0x00FF00, 0x66AA66, 0x00FF00, 0x00FF00 },
+    { 0x170000, 0x333388, 0x333388, 0x333388 },
+    { 0xDB9B11, 0x8B8B61, 0xDB9B11, 0xDB9B11 },
+    { 0xFF0000, 0xAA6666, 0xFF0000, 0xFF0000 },
+    { 0x00B61D, 0x34B24E, 0x00B61D, 0x00B61D },
 };
 
 } // namespace
@@ -38,16 +42,14 @@ IconTheme::IconTheme()
 
 QColor IconTheme::referenceColor(int role)
 {
-    if (role < 0 || role >= RoleCount)
-        return QColor();
+    if (role < 0 || role >= RoleCount) return QColor();
     return QColor::fromRgb(DefaultColors[role][Normal] | 0xFF000000u);
 }
 
 bool IconTheme::isDefault() const
 {
     for (int r = 0; r < RoleCount; ++r)
-        if (m_normal[r] != referenceColor(r))
-            return false;
+        if (m_normal[r] != referenceColor(r)) return false;
     return true;
 }
 
@@ -59,19 +61,23 @@ QColor* IconTheme::modeColors(int mode)
 const QColor* IconTheme::modeColors(int mode) const
 {
     switch (mode) {
-    case Normal: return m_normal;
-    case Disabled: return m_disabled;
-    case Active: return m_active;
-    case Selected: return m_selected;
-    default: return nullptr;
+    case Normal:
+        return m_normal;
+    case Disabled:
+        return m_disabled;
+    case Active:
+        return m_active;
+    case Selected:
+        return m_selected;
+    default:
+        return nullptr;
     }
 }
 
 QColor IconTheme::color(int role, int mode) const
 {
     const QColor* colors = modeColors(mode);
-    if (!colors || role < 0 || role >= RoleCount)
-        return QColor();
+    if (!colors || role < 0 || role >= RoleCount) return QColor();
     return colors[role];
 }
 
@@ -79,8 +85,7 @@ void IconTheme::setColor(int role, int mode, const QColor& color)
 {
     m_hashValid = false;
     QColor* colors = modeColors(mode);
-    if (!colors || role < 0 || role >= RoleCount)
-        return;
+    if (!colors || role < 0 || role >= RoleCount) return;
     colors[role] = QColor(color.red(), color.green(), color.blue());
 }
 
@@ -115,8 +120,7 @@ qint64 IconTheme::foldDigest(const QByteArray& d)
 
 qint64 IconTheme::hash() const
 {
-    if (m_hashValid)
-        return m_hash;
+    if (m_hashValid) return m_hash;
     QByteArray data;
     for (int r = 0; r < RoleCount; ++r)
         for (int m = 0; m < ModeCount; ++m)
@@ -142,5 +146,11 @@ void IconTheme::publish(const IconTheme& theme)
     }
 }
 
-IconTheme IconTheme::current() { return published().theme; }
-qint64 IconTheme::currentHash() { return published().hash; }
+IconTheme IconTheme::current()
+{
+    return published().theme;
+}
+qint64 IconTheme::currentHash()
+{
+    return published().hash;
+}

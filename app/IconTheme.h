@@ -11,8 +11,26 @@
 class IconTheme
 {
 public:
-    enum Role { Base, Foreground, Highlight, Info, Question, Warning, Critical, Success, RoleCount };
-    enum Mode { Normal, Disabled, Active, Selected, ModeCount };
+    enum Role
+    {
+        Base,
+        Foreground,
+        Highlight,
+        Info,
+        Question,
+        Warning,
+        Critical,
+        Success,
+        RoleCount
+    };
+    enum Mode
+    {
+        Normal,
+        Disabled,
+        Active,
+        Selected,
+        ModeCount
+    };
 
     static constexpr const char* PropertyTheme = "kxIconTheme/IconTheme";
     static constexpr const char* PropertyHash = "kxIconTheme/IconThemeHash";

@@ -41,19 +41,18 @@ QFont boldFont(QFont font, int pixels)
 
 QString keyLabel(int key)
 {
-    if (const auto glyph = FindKeyGlyph(key))
-        return *glyph;
+    if (const auto glyph = FindKeyGlyph(key)) return *glyph;
     return QKeySequence(key).toString(QKeySequence::NativeText);
 }
 
 } // namespace
 
 InputGlyphRenderer::InputGlyphRenderer(UiStyle* style, Core_Theme* theme)
-    : m_theme(theme), m_font(QGuiApplication::font())
+    : m_theme(theme)
+    , m_font(QGuiApplication::font())
 {
     initInputDeviceResources();
-    if (style && style->baseFontSize() >= 1.0f)
-        m_font.setPixelSize(int(style->baseFontSize()));
+    if (style && style->baseFontSize() >= 1.0f) m_font.setPixelSize(int(style->baseFontSize()));
 }
 
 bool InputGlyphRenderer::darkTheme() const
@@ -76,8 +75,8 @@ void InputGlyphRenderer::loadCaps()
 {
     static const QString* const paths[] = { &KeyCapSmallPicture, &KeyCapMediumPicture, &KeyCapLargePicture };
     // The label area of each picture.
-    static const QRect faces[] = { QRect(QPoint(18, 27), QPoint(107, 109)), QRect(QPoint(18, 27), QPoint(206, 109)),
-                                   QRect(QPoint(18, 27), QPoint(267, 109)) };
+    static const QRect faces[] = { QRect(QPoint(18, 27), QPoint(107, 109)),
+        QRect(QPoint(18, 27), QPoint(206, 109)), QRect(QPoint(18, 27), QPoint(267, 109)) };
     for (int i = 0; i < 3; ++i) {
         m_caps[i].load(*paths[i]);
         m_capFaces[i] = faces[i];
@@ -87,11 +86,9 @@ void InputGlyphRenderer::loadCaps()
 
 QPixmap InputGlyphRenderer::renderKeyCap(const QString& label, const QString& glyphPath)
 {
-    if (!m_capsLoaded)
-        loadCaps();
+    if (!m_capsLoaded) loadCaps();
     QPixmap glyph;
-    if (!glyphPath.isEmpty())
-        glyph = QPixmap(glyphPath).scaledToHeight(60, Qt::SmoothTransformation);
+    if (!glyphPath.isEmpty()) glyph = QPixmap(glyphPath).scaledToHeight(60, Qt::SmoothTransformation);
     const QFont font = labelFont(label);
     const QFontMetrics metrics(font);
     const int labelWidth = label.isEmpty() ? 0 : metrics.boundingRect(label).width();
@@ -103,8 +100,7 @@ QPixmap InputGlyphRenderer::renderKeyCap(const QString& label, const QString& gl
             break;
         }
     }
-    if (m_caps[cap].isNull())
-        return QPixmap();
+    if (m_caps[cap].isNull()) return QPixmap();
 
     QImage image = m_caps[cap].toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
@@ -114,8 +110,7 @@ QPixmap InputGlyphRenderer::renderKeyCap(const QString& label, const QString& gl
     if (!glyph.isNull()) {
         QRect at(QPoint(0, 0), glyph.size());
         at.moveCenter(centre);
-        if (!label.isEmpty())
-            at.moveLeft(centre.x() - needed / 2);
+        if (!label.isEmpty()) at.moveLeft(centre.x() - needed / 2);
         painter.drawPixmap(at.topLeft(), glyph);
     }
     if (!label.isEmpty()) {
@@ -157,8 +152,7 @@ void InputGlyphRenderer::loadMousePictures()
     m_mouseBase.load(MouseBasePicture);
     for (auto it = MouseOverlayPictures.constBegin(); it != MouseOverlayPictures.constEnd(); ++it) {
         QPixmap overlay;
-        if (!it.value().isEmpty())
-            overlay.load(it.value());
+        if (!it.value().isEmpty()) overlay.load(it.value());
         m_mouseOverlays.insert(it.key(), overlay);
     }
     m_mouseLoaded = true;
@@ -166,21 +160,16 @@ void InputGlyphRenderer::loadMousePictures()
 
 QPixmap InputGlyphRenderer::renderMouse(const QList<int>& codes)
 {
-    if (!m_mouseLoaded)
-        loadMousePictures();
-    if (codes.isEmpty())
-        return m_mouseBase;
+    if (!m_mouseLoaded) loadMousePictures();
+    if (codes.isEmpty()) return m_mouseBase;
     QImage image = m_mouseBase.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return QPixmap();
+    if (image.isNull()) return QPixmap();
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     for (int code : codes) {
-        if (code != MouseScrollY && (code < MouseButtonFirst || code > MouseButtonFirst + 2))
-            continue;
+        if (code != MouseScrollY && (code < MouseButtonFirst || code > MouseButtonFirst + 2)) continue;
         const QPixmap overlay = m_mouseOverlays.value(code);
-        if (!overlay.isNull())
-            painter.drawPixmap(image.rect(), overlay);
+        if (!overlay.isNull()) painter.drawPixmap(image.rect(), overlay);
     }
     painter.end();
     return themed(QPixmap::fromImage(image));
@@ -189,32 +178,27 @@ QPixmap InputGlyphRenderer::renderMouse(const QList<int>& codes)
 QPixmap InputGlyphRenderer::renderCodes(const QList<int>& codes)
 {
     QList<QPixmap> pictures;
-    int inputs = 0;  // keys and mouse inputs
+    int inputs = 0; // keys and mouse inputs
     int buttons = 0; // mouse buttons, all shown on one mouse
     for (int code : codes) {
         QPixmap picture;
         if (code <= LastKeyCode) {
-            if (!m_keysRendered)
-                prerenderKeys();
-            if (!m_keyCache.contains(code))
-                cacheKey(code);
+            if (!m_keysRendered) prerenderKeys();
+            if (!m_keyCache.contains(code)) cacheKey(code);
             picture = m_keyCache.value(code);
         } else if (code == MouseScrollX || code == MouseScrollY) {
             picture = renderMouse({ code });
         } else if (isMouseButton(code)) {
-            if (buttons == 0)
-                picture = renderMouse(codes);
+            if (buttons == 0) picture = renderMouse(codes);
             ++buttons;
         } else {
             continue; // touch and game-pad inputs have no picture
         }
         ++inputs;
-        if (picture.width() > 0 && picture.height() > 0)
-            pictures << picture;
+        if (picture.width() > 0 && picture.height() > 0) pictures << picture;
     }
     const int count = buttons > 0 ? inputs - buttons + 1 : inputs;
-    if (count == 0)
-        return QPixmap();
+    if (count == 0) return QPixmap();
     int signs = count - 1;
 
     const QFont plusFont = boldFont(m_font, 60);

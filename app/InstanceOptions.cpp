@@ -10,12 +10,10 @@
 bool InstanceOptions::Load(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    if (!file.open(QIODevice::ReadOnly)) return false;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return false;
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return false;
     const QJsonObject o = doc.object();
     if (o.value(QLatin1String("UseProxyServer")).isBool())
         UseProxyServer = o.value(QLatin1String("UseProxyServer")).toBool();

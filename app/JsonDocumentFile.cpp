@@ -23,11 +23,11 @@ bool JsonDocumentFile::Load(const QString& p)
 {
     opened = false;
     errorText.clear();
-    if (!p.isEmpty())
-        path = p;
+    if (!p.isEmpty()) path = p;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        errorText = QCoreApplication::translate("JsonDocumentFile", "Unable to open file: %1\n%2").arg(path, file.errorString());
+        errorText = QCoreApplication::translate("JsonDocumentFile", "Unable to open file: %1\n%2")
+                        .arg(path, file.errorString());
         return false;
     }
     opened = true;
@@ -56,8 +56,7 @@ bool JsonDocumentFile::Parse(const QByteArray& bytes)
 bool JsonDocumentFile::Save(const QString& p)
 {
     errorText.clear();
-    if (!p.isEmpty())
-        path = p;
+    if (!p.isEmpty()) path = p;
     QJsonDocument doc;
     if (root.typeId() == QMetaType::QVariantList)
         doc = QJsonDocument(VariantListToJsonArray(root.toList()));
@@ -78,10 +77,8 @@ bool JsonDocumentFile::Save(const QString& p)
 
 QVariant JsonValueToVariant(const QJsonValue& value)
 {
-    if (value.isObject())
-        return JsonObjectToVariantMap(value.toObject());
-    if (value.isArray())
-        return JsonArrayToVariantList(value.toArray());
+    if (value.isObject()) return JsonObjectToVariantMap(value.toObject());
+    if (value.isArray()) return JsonArrayToVariantList(value.toArray());
     return value.toVariant();
 }
 
@@ -145,8 +142,7 @@ QJsonArray VariantListToJsonArray(const QVariantList& list)
     QJsonArray array;
     for (const QVariant& v : list) {
         QJsonValue j;
-        if (VariantToJsonValue(v, j))
-            array.append(j);
+        if (VariantToJsonValue(v, j)) array.append(j);
     }
     return array;
 }
@@ -156,8 +152,7 @@ QJsonObject VariantMapToJsonObject(const QVariantMap& map)
     QJsonObject object;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         QJsonValue j;
-        if (VariantToJsonValue(it.value(), j))
-            object.insert(it.key(), j);
+        if (VariantToJsonValue(it.value(), j)) object.insert(it.key(), j);
     }
     return object;
 }

@@ -7,7 +7,8 @@
 #include <QVariant>
 
 // The content of a JSON file as a tree of variants (maps, lists, plain values).
-class JsonDocumentFile {
+class JsonDocumentFile
+{
 public:
     JsonDocumentFile() = default;
     explicit JsonDocumentFile(const QString& path);

@@ -21,37 +21,37 @@ MachineBackupHandler::MachineBackupHandler(const QString& folder, bool)
 
 QString MachineBackupHandler::ValueText(const QJsonValue& value)
 {
-    if (!value.isDouble())
-        return value.toVariant().toString();
+    if (!value.isDouble()) return value.toVariant().toString();
     QString text = QString::number(value.toDouble(), 'f', 5);
-    if (text.endsWith(QLatin1String(".00000")))
-        text.chop(6);
+    if (text.endsWith(QLatin1String(".00000"))) text.chop(6);
     return text;
 }
 
 QString MachineBackupHandler::Describe(const QFileInfo& file) const
 {
-    QString text = QObject::tr("<b>Backup Created:</b> %1\n\n", "status message in preferences backup browser")
-                       .arg(DateText(file));
+    QString text
+        = QObject::tr("<b>Backup Created:</b> %1\n\n", "status message in preferences backup browser")
+              .arg(DateText(file));
     QFile in(file.absoluteFilePath());
-    if (!in.open(QIODevice::ReadOnly))
-        return text;
+    if (!in.open(QIODevice::ReadOnly)) return text;
     const QByteArray content = in.readAll();
-    if (content.isEmpty())
-        return text;
+    if (content.isEmpty()) return text;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(content, &error);
     if (error.error != QJsonParseError::NoError)
-        return text + QStringLiteral("Machine settings parse error:\n%1 %2").arg(error.offset).arg(error.errorString());
-    text += QObject::tr("<h2>Settings:</h2>\n\n<ul>\n", "display header for backup browser settings for a device");
+        return text
+            + QStringLiteral("Machine settings parse error:\n%1 %2")
+                  .arg(error.offset)
+                  .arg(error.errorString());
+    text += QObject::tr(
+        "<h2>Settings:</h2>\n\n<ul>\n", "display header for backup browser settings for a device");
     const QJsonArray settings = doc.object().value(QStringLiteral("Settings")).toArray();
     for (const QJsonValue& element : settings) {
         const QJsonObject setting = element.toObject();
-        if (!setting.contains(QStringLiteral("ID")) || !setting.contains(QStringLiteral("Value")))
-            continue;
+        if (!setting.contains(QStringLiteral("ID")) || !setting.contains(QStringLiteral("Value"))) continue;
         text += QStringLiteral("<li><b>%1:</b> %2</li>\n")
                     .arg(setting.value(QStringLiteral("Desc")).toString(),
-                         ValueText(setting.value(QStringLiteral("Value"))));
+                        ValueText(setting.value(QStringLiteral("Value"))));
     }
     return text + QStringLiteral("</ul>\n");
 }

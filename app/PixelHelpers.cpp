@@ -6,8 +6,7 @@ namespace {
 
 double effectiveRatio(double ratio)
 {
-    if (ratio > 0.0)
-        return ratio;
+    if (ratio > 0.0) return ratio;
     return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
 }
 

@@ -20,8 +20,7 @@ quint32 cookie = 0;
 
 bool serviceAvailable(const QDBusConnection& bus)
 {
-    if (!bus.isConnected() || !bus.interface())
-        return false;
+    if (!bus.isConnected() || !bus.interface()) return false;
     const QDBusReply<bool> registered = bus.interface()->isServiceRegistered(Service);
     return registered.isValid() && registered.value();
 }
@@ -33,9 +32,9 @@ void SetJobPowerMode(bool finished)
     QMutexLocker lock(&mutex);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!finished) {
-        if (inhibited || !serviceAvailable(bus))
-            return;
-        QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Inhibit"));
+        if (inhibited || !serviceAvailable(bus)) return;
+        QDBusMessage call
+            = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Inhibit"));
         call << ProductName << QStringLiteral("A job is running on the machine");
         const QDBusReply<quint32> reply = bus.call(call, QDBus::Block, 2000);
         if (reply.isValid()) {
@@ -44,8 +43,7 @@ void SetJobPowerMode(bool finished)
         }
         return;
     }
-    if (!inhibited)
-        return;
+    if (!inhibited) return;
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("UnInhibit"));
     call << cookie;
     bus.call(call, QDBus::Block, 2000);
@@ -59,6 +57,6 @@ bool JobPowerInhibited()
     return inhibited;
 }
 
-void LoadTimerFunctions() {}
+void LoadTimerFunctions() { }
 
-void UnloadTimerFunctions() {}
+void UnloadTimerFunctions() { }

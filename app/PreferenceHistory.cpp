@@ -17,7 +17,8 @@ bool ReadJsonFile(QJsonObject& object, const QString& path)
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) return false;
     const QJsonObject read = document.object();
-    for (auto it = read.begin(); it != read.end(); ++it) object.insert(it.key(), it.value());
+    for (auto it = read.begin(); it != read.end(); ++it)
+        object.insert(it.key(), it.value());
     return true;
 }
 
@@ -36,7 +37,8 @@ bool PrefsSavedBefore(const QString& savedVersion, const QString& version)
 bool PrefsSavedBefore(const QString& version)
 {
     const Preferences* prefs = theApp.preferences;
-    const QString saved = prefs ? prefs->VersionInfo.value(QLatin1String("AppVersion")).toString(QStringLiteral("0"))
-                                : QStringLiteral("0");
+    const QString saved = prefs
+        ? prefs->VersionInfo.value(QLatin1String("AppVersion")).toString(QStringLiteral("0"))
+        : QStringLiteral("0");
     return PrefsSavedBefore(saved, version);
 }

@@ -28,17 +28,35 @@
 namespace {
 
 // Scalars are taken only when present, not null and of the member's JSON type.
-void readScalar(const QJsonObject& json, const char* key, bool& out) { ReadJsonBool(json, QLatin1StringView(key), out); }
-void readScalar(const QJsonObject& json, const char* key, int& out) { ReadJsonInt(json, QLatin1StringView(key), out); }
-void readScalar(const QJsonObject& json, const char* key, float& out) { ReadJsonFloat(json, QLatin1StringView(key), out); }
+void readScalar(const QJsonObject& json, const char* key, bool& out)
+{
+    ReadJsonBool(json, QLatin1StringView(key), out);
+}
+void readScalar(const QJsonObject& json, const char* key, int& out)
+{
+    ReadJsonInt(json, QLatin1StringView(key), out);
+}
+void readScalar(const QJsonObject& json, const char* key, float& out)
+{
+    ReadJsonFloat(json, QLatin1StringView(key), out);
+}
 void readScalar(const QJsonObject& json, const char* key, QString& out)
 {
     ReadJsonString(json, QLatin1StringView(key), out);
 }
 
-void writeScalar(QJsonObject& json, const char* key, bool v) { WriteJsonBool(json, QLatin1StringView(key), v); }
-void writeScalar(QJsonObject& json, const char* key, int v) { WriteJsonInt(json, QLatin1StringView(key), v); }
-void writeScalar(QJsonObject& json, const char* key, float v) { WriteJsonFloat(json, QLatin1StringView(key), v); }
+void writeScalar(QJsonObject& json, const char* key, bool v)
+{
+    WriteJsonBool(json, QLatin1StringView(key), v);
+}
+void writeScalar(QJsonObject& json, const char* key, int v)
+{
+    WriteJsonInt(json, QLatin1StringView(key), v);
+}
+void writeScalar(QJsonObject& json, const char* key, float v)
+{
+    WriteJsonFloat(json, QLatin1StringView(key), v);
+}
 void writeScalar(QJsonObject& json, const char* key, const QString& v)
 {
     WriteJsonString(json, QLatin1StringView(key), v);
@@ -62,26 +80,21 @@ QJsonArray fontsToJson(const QList<PreferenceFont>& fonts)
 
 void fontsFromJson(const QJsonValue& value, QList<PreferenceFont>& fonts)
 {
-    if (!value.isArray())
-        return;
+    if (!value.isArray()) return;
     for (const QJsonValue& v : value.toArray()) {
-        if (!v.isObject())
-            continue;
+        if (!v.isObject()) continue;
         const QJsonObject o = v.toObject();
         PreferenceFont f;
-        if (!JsonGetInt(o, QStringLiteral("flags"), f.flags))
-            f.flags = 0;
+        if (!JsonGetInt(o, QStringLiteral("flags"), f.flags)) f.flags = 0;
         f.name = o.value(QLatin1String("name")).toString();
-        if (!fonts.contains(f))
-            fonts.append(f);
+        if (!fonts.contains(f)) fonts.append(f);
     }
 }
 
 bool openWithRetries(QFile& file)
 {
     for (int attempt = 0; attempt < Preferences::LoadAttempts; ++attempt) {
-        if (file.open(QIODevice::ReadOnly))
-            return true;
+        if (file.open(QIODevice::ReadOnly)) return true;
         QThread::msleep(Preferences::LoadRetryMs);
     }
     return false;
@@ -107,12 +120,13 @@ bool JsonGetInt(const QJsonObject& object, const QString& key, int& out)
 
 Preferences::Preferences()
 {
-    systemThemeName = QCoreApplication::translate("QObject", "System Theme",
-                                                  "Match Operating System color theme / palette");
+    systemThemeName = QCoreApplication::translate(
+        "QObject", "System Theme", "Match Operating System color theme / palette");
     ThemeName = systemThemeName;
 }
 
-Preferences::Preferences(const Preferences& other) : Preferences()
+Preferences::Preferences(const Preferences& other)
+    : Preferences()
 {
     *this = other;
 }
@@ -124,17 +138,14 @@ Preferences::~Preferences()
 
 Preferences& Preferences::operator=(const Preferences& other)
 {
-    if (this == &other)
-        return *this;
+    if (this == &other) return *this;
 #define QM_COPY(type, member, key, value) member = other.member;
-#define QM_COPY_HANDLE(type, member, key, value) \
-    if (other.SaveDragHandleStates)              \
-        member = other.member;
-#define QM_COPY_DEVICES(type, member, key, value)         \
-    ClearDevices();                                       \
-    for (const UserDeviceDef* device : other.member)      \
-        if (device)                                       \
-            member.append(new UserDeviceDef(*device));
+#define QM_COPY_HANDLE(type, member, key, value)                                                             \
+    if (other.SaveDragHandleStates) member = other.member;
+#define QM_COPY_DEVICES(type, member, key, value)                                                            \
+    ClearDevices();                                                                                          \
+    for (const UserDeviceDef* device : other.member)                                                         \
+        if (device) member.append(new UserDeviceDef(*device));
 #define QM_NO_COPY(type, member, key, value)
     QM_PREFERENCE_ROWS(QM_COPY, QM_COPY_HANDLE, QM_COPY, QM_COPY_DEVICES, QM_COPY, QM_NO_COPY)
 #undef QM_COPY
@@ -151,7 +162,8 @@ const QStringList& Preferences::StoredKeys()
 {
 #define QM_KEY(type, member, key, value) QStringLiteral(key),
 #define QM_NO_KEY(type, member, key, value)
-    static const QStringList keys { QM_PREFERENCE_ROWS(QM_KEY, QM_KEY, QM_KEY, QM_KEY, QM_NO_KEY, QM_NO_KEY) };
+    static const QStringList keys { QM_PREFERENCE_ROWS(
+        QM_KEY, QM_KEY, QM_KEY, QM_KEY, QM_NO_KEY, QM_NO_KEY) };
 #undef QM_KEY
 #undef QM_NO_KEY
     return keys;
@@ -218,8 +230,7 @@ void Preferences::LoadTelemetryId(const QString& folder)
         return;
     }
     const QJsonValue v = doc.object().value(TelemetryKey);
-    if (v.isString())
-        telemetryInstallId = v.toString();
+    if (v.isString()) telemetryInstallId = v.toString();
 }
 
 void Preferences::SaveTelemetryId(const QString& folder) const
@@ -249,26 +260,20 @@ bool Preferences::FromJson(const QJsonObject& json)
         CameraOverlayMaxMB = 10;
 
     const QJsonValue legacyLayers = json.value(QLatin1String("LoadDefaultLayers"));
-    if (!legacyLayers.isUndefined() && !legacyLayers.isNull())
-        LoadDefaultCutLayers = false;
+    if (!legacyLayers.isUndefined() && !legacyLayers.isNull()) LoadDefaultCutLayers = false;
 
-    if (!json.value(QLatin1String("EnableRTL")).isBool())
-        EnableRTL = inputLocaleIsRightToLeft();
-    if (!json.value(QLatin1String("SimpleProjectSetting")).isBool())
-        SimpleProjectSetting = true;
-    if (!json.value(QLatin1String("units")).isDouble())
-        units = 0;
+    if (!json.value(QLatin1String("EnableRTL")).isBool()) EnableRTL = inputLocaleIsRightToLeft();
+    if (!json.value(QLatin1String("SimpleProjectSetting")).isBool()) SimpleProjectSetting = true;
+    if (!json.value(QLatin1String("units")).isDouble()) units = 0;
     theApp.designUnits.SetType(units);
 
     readLists(json);
     readDeviceList(json);
 
     LastLibraryPath = NormalizePath(LastLibraryPath);
-    if (!LastLibraryPath.isEmpty())
-        AddRecentPath(ToolLibraries, LastLibraryPath);
+    if (!LastLibraryPath.isEmpty()) AddRecentPath(ToolLibraries, LastLibraryPath);
     for (UserDeviceDef* device : DeviceList) {
-        if (!device)
-            continue;
+        if (!device) continue;
         if (!device->LastDevLibraryPath.isEmpty()) {
             device->LastDevLibraryPath = NormalizePath(device->LastDevLibraryPath);
             AddRecentPath(ToolLibraries, device->LastDevLibraryPath);
@@ -297,9 +302,11 @@ void Preferences::readLists(const QJsonObject& json)
                 auth.lockedSecret = stored;
             }
             auth.appName = o.value(QLatin1String("app_name")).toString();
-            auth.authorizedAt = QDateTime::fromString(o.value(QLatin1String("authorized_at")).toString(), Qt::ISODate);
+            auth.authorizedAt
+                = QDateTime::fromString(o.value(QLatin1String("authorized_at")).toString(), Qt::ISODate);
             if (!o.contains(QLatin1String("capabilities"))) {
-                qDebug() << "Dropping RestAppAuth for" << auth.appName << "— missing capabilities field; re-pair required";
+                qDebug() << "Dropping RestAppAuth for" << auth.appName
+                         << "— missing capabilities field; re-pair required";
                 continue;
             }
             bool keep = true;
@@ -312,20 +319,16 @@ void Preferences::readLists(const QJsonObject& json)
                 }
                 auth.capabilities.insert(name);
             }
-            if (keep)
-                RestAppAuths.append(auth);
+            if (keep) RestAppAuths.append(auth);
         }
     }
 
     auto appendStrings = [&json](const char* key, QStringList& list, int limit) {
         const QJsonValue v = json.value(QLatin1String(key));
-        if (!v.isArray())
-            return;
+        if (!v.isArray()) return;
         for (const QJsonValue& e : v.toArray()) {
-            if (list.size() >= limit)
-                break;
-            if (e.isString())
-                list.append(e.toString());
+            if (list.size() >= limit) break;
+            if (e.isString()) list.append(e.toString());
         }
     };
     appendStrings("RecentFiles", RecentFiles, MaxRecentFiles);
@@ -334,8 +337,7 @@ void Preferences::readLists(const QJsonObject& json)
     if (json.value(QLatin1String("ToolLibraries")).isArray()) {
         ToolLibraries.clear();
         for (const QJsonValue& e : json.value(QLatin1String("ToolLibraries")).toArray())
-            if (e.isString())
-                AddRecentPath(ToolLibraries, e.toString());
+            if (e.isString()) AddRecentPath(ToolLibraries, e.toString());
     }
     if (json.value(QLatin1String("ArtLibraries")).isArray()) {
         ArtLibraries.clear();
@@ -354,8 +356,7 @@ void Preferences::readLists(const QJsonObject& json)
     fontsFromJson(json.value(QLatin1String("FontRecents")), FontRecents);
     fontsFromJson(json.value(QLatin1String("FontsHidden")), FontsHidden);
 
-    if (json.value(QLatin1String("Misc")).isObject())
-        Misc = json.value(QLatin1String("Misc")).toObject();
+    if (json.value(QLatin1String("Misc")).isObject()) Misc = json.value(QLatin1String("Misc")).toObject();
     if (json.value(QLatin1String("UserWebTools")).isObject())
         UserWebTools = json.value(QLatin1String("UserWebTools")).toObject();
     if (json.value(QLatin1String("GerberLayerMap")).isObject())
@@ -367,14 +368,12 @@ void Preferences::readLists(const QJsonObject& json)
 void Preferences::readDeviceList(const QJsonObject& json)
 {
     const QJsonValue list = json.value(QLatin1String("DeviceList"));
-    if (!list.isArray())
-        return;
+    if (!list.isArray()) return;
     ClearDevices();
     DeviceList = DevicesFromJson(list);
     QSet<QString> used;
     for (UserDeviceDef* device : DeviceList) {
-        if (device->GUID.isEmpty() || used.contains(device->GUID))
-            device->GUID = NewUniqueId();
+        if (device->GUID.isEmpty() || used.contains(device->GUID)) device->GUID = NewUniqueId();
         used.insert(device->GUID);
     }
 }
@@ -420,19 +419,17 @@ void Preferences::writeLists(QJsonObject& json) const
         QJsonArray caps;
         for (const QString& c : auth.capabilities)
             caps.append(c);
-        auths.append(QJsonObject { { QStringLiteral("secret"), stored },
-                                   { QStringLiteral("app_name"), auth.appName },
-                                   { QStringLiteral("authorized_at"), auth.authorizedAt.toString(Qt::ISODate) },
-                                   { QStringLiteral("capabilities"), caps } });
+        auths.append(
+            QJsonObject { { QStringLiteral("secret"), stored }, { QStringLiteral("app_name"), auth.appName },
+                { QStringLiteral("authorized_at"), auth.authorizedAt.toString(Qt::ISODate) },
+                { QStringLiteral("capabilities"), caps } });
     }
     json.insert(QLatin1String("RestAppAuths"), auths);
 
-    if (!ToolLibraries.isEmpty())
-        json.insert(QLatin1String("ToolLibraries"), toArray(ToolLibraries));
+    if (!ToolLibraries.isEmpty()) json.insert(QLatin1String("ToolLibraries"), toArray(ToolLibraries));
     json.insert(QLatin1String("RecentFiles"), toArray(RecentFiles));
     json.insert(QLatin1String("RecentTemplates"), toArray(RecentTemplates));
-    if (!ArtLibraries.isEmpty())
-        json.insert(QLatin1String("ArtLibraries"), toArray(ArtLibraries));
+    if (!ArtLibraries.isEmpty()) json.insert(QLatin1String("ArtLibraries"), toArray(ArtLibraries));
     if (!SerialPortExcludes.isEmpty())
         json.insert(QLatin1String("SerialPortExcludes"), toArray(SerialPortExcludes));
     json.insert(QLatin1String("WindowState"), QString::fromLatin1(WindowState.toHex()));
@@ -447,8 +444,7 @@ void Preferences::writeLists(QJsonObject& json) const
 bool AddRecentPath(QStringList& list, const QString& path)
 {
     const QString normalized = NormalizePath(path);
-    if (normalized.isEmpty() || list.contains(normalized, Qt::CaseSensitive))
-        return false;
+    if (normalized.isEmpty() || list.contains(normalized, Qt::CaseSensitive)) return false;
     list.append(normalized);
     return true;
 }

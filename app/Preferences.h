@@ -40,7 +40,8 @@ bool IsPlainDeviceId(const QString& id);
 
 // Pairings made by the REST server: one for the current device's own API, one
 // for the application API. Each is dated now and has the preferences saved.
-void AddDeviceAppAuthorization(const QString& appName, const QString& secret, const QSet<QString>& capabilities);
+void AddDeviceAppAuthorization(
+    const QString& appName, const QString& secret, const QSet<QString>& capabilities);
 void AddAppAuthorization(const QString& appName, const QString& secret, const QSet<QString>& capabilities);
 
 // The user's preferences: one record for the program, kept as one JSON object
@@ -55,7 +56,12 @@ public:
     static constexpr int LoadAttempts = 10;
     static constexpr int LoadRetryMs = 500;
 
-    enum LoadResult { Loaded = 0, NoFile = 1, Error = 2 };
+    enum LoadResult
+    {
+        Loaded = 0,
+        NoFile = 1,
+        Error = 2
+    };
 
     Preferences();
     Preferences(const Preferences& other);
@@ -63,8 +69,8 @@ public:
     Preferences& operator=(const Preferences& other);
 
 #define QM_PREF_MEMBER(type, member, key, value) type member = value;
-    QM_PREFERENCE_ROWS(QM_PREF_MEMBER, QM_PREF_MEMBER, QM_PREF_MEMBER, QM_PREF_MEMBER, QM_PREF_MEMBER,
-                       QM_PREF_MEMBER)
+    QM_PREFERENCE_ROWS(
+        QM_PREF_MEMBER, QM_PREF_MEMBER, QM_PREF_MEMBER, QM_PREF_MEMBER, QM_PREF_MEMBER, QM_PREF_MEMBER)
 #undef QM_PREF_MEMBER
 
     // Theme list of the settings window (not stored).
@@ -118,7 +124,10 @@ public:
     void SetAlignV(int value);
     int GetUnits();
     void SetUnits(int value);
-    void SetDefaultUnits(int value) { units = value; }
+    void SetDefaultUnits(int value)
+    {
+        units = value;
+    }
     int GetControlUnits();
     void SetControlUnits(int value);
 

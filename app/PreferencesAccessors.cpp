@@ -1,6 +1,6 @@
 #include "app/Preferences.h"
-#include "core/AppContext.h"
 #include "app/UserDeviceDef.h"
+#include "core/AppContext.h"
 #include "core/JsonMembers.h"
 
 #include <algorithm>
@@ -8,37 +8,50 @@
 
 namespace {
 
-bool readSetting(const QJsonObject& s, const char* key, int& out) { return ReadJsonInt(s, QLatin1StringView(key), out); }
-bool readSetting(const QJsonObject& s, const char* key, float& out) { return ReadJsonFloat(s, QLatin1StringView(key), out); }
-bool readSetting(const QJsonObject& s, const char* key, bool& out) { return ReadJsonBool(s, QLatin1StringView(key), out); }
-void writeSetting(QJsonObject& s, const char* key, int v) { WriteJsonInt(s, QLatin1StringView(key), v); }
-void writeSetting(QJsonObject& s, const char* key, float v) { WriteJsonFloat(s, QLatin1StringView(key), v); }
-void writeSetting(QJsonObject& s, const char* key, bool v) { WriteJsonBool(s, QLatin1StringView(key), v); }
+bool readSetting(const QJsonObject& s, const char* key, int& out)
+{
+    return ReadJsonInt(s, QLatin1StringView(key), out);
+}
+bool readSetting(const QJsonObject& s, const char* key, float& out)
+{
+    return ReadJsonFloat(s, QLatin1StringView(key), out);
+}
+bool readSetting(const QJsonObject& s, const char* key, bool& out)
+{
+    return ReadJsonBool(s, QLatin1StringView(key), out);
+}
+void writeSetting(QJsonObject& s, const char* key, int v)
+{
+    WriteJsonInt(s, QLatin1StringView(key), v);
+}
+void writeSetting(QJsonObject& s, const char* key, float v)
+{
+    WriteJsonFloat(s, QLatin1StringView(key), v);
+}
+void writeSetting(QJsonObject& s, const char* key, bool v)
+{
+    WriteJsonBool(s, QLatin1StringView(key), v);
+}
 
 // The device's value, when it has one of the right type, becomes the record's.
-template<typename T>
-T deviceValue(const char* key, T& member)
+template<typename T> T deviceValue(const char* key, T& member)
 {
     if (UserDeviceDef* device = theApp.currentDevice) {
         T value {};
-        if (readSetting(device->Settings, key, value))
-            member = value;
+        if (readSetting(device->Settings, key, value)) member = value;
     }
     return member;
 }
 
-template<typename T>
-void setDeviceValue(const char* key, T& member, T value)
+template<typename T> void setDeviceValue(const char* key, T& member, T value)
 {
     member = value;
-    if (UserDeviceDef* device = theApp.currentDevice)
-        writeSetting(device->Settings, key, value);
+    if (UserDeviceDef* device = theApp.currentDevice) writeSetting(device->Settings, key, value);
 }
 
 bool entryAt(const QStringList& list, int index, QString& out, bool nameOnly)
 {
-    if (index < 0 || index >= list.size())
-        return false;
+    if (index < 0 || index >= list.size()) return false;
     out = list.at(index);
     if (nameOnly) {
         const qsizetype cut = std::max(out.lastIndexOf(QLatin1Char('/')), out.lastIndexOf(QLatin1Char('\\')));
@@ -49,9 +62,15 @@ bool entryAt(const QStringList& list, int index, QString& out, bool nameOnly)
 
 } // namespace
 
-#define QM_DEVICE_ACCESSORS(type, name)                                          \
-    type Preferences::Get##name() { return deviceValue(#name, name); }           \
-    void Preferences::Set##name(type value) { setDeviceValue(#name, name, value); }
+#define QM_DEVICE_ACCESSORS(type, name)                                                                      \
+    type Preferences::Get##name()                                                                            \
+    {                                                                                                        \
+        return deviceValue(#name, name);                                                                     \
+    }                                                                                                        \
+    void Preferences::Set##name(type value)                                                                  \
+    {                                                                                                        \
+        setDeviceValue(#name, name, value);                                                                  \
+    }
 
 QM_DEVICE_ACCESSORS(int, GridShade)
 QM_DEVICE_ACCESSORS(float, GridSpacing)
@@ -73,13 +92,11 @@ int Preferences::designUnitsFromDevice()
         designUnits = value;
     } else {
         designUnits = units;
-        if (device)
-            device->Settings.insert(QLatin1String("Units"), designUnits);
+        if (device) device->Settings.insert(QLatin1String("Units"), designUnits);
     }
     if (designUnits == 0) {
         designUnits = 1;
-        if (device)
-            device->Settings.insert(QLatin1String("Units"), 1);
+        if (device) device->Settings.insert(QLatin1String("Units"), 1);
     }
     return designUnits;
 }
@@ -92,8 +109,7 @@ int Preferences::GetUnits()
 void Preferences::SetUnits(int value)
 {
     designUnits = value;
-    if (UserDeviceDef* device = theApp.currentDevice)
-        device->Settings.insert(QLatin1String("Units"), value);
+    if (UserDeviceDef* device = theApp.currentDevice) device->Settings.insert(QLatin1String("Units"), value);
 }
 
 int Preferences::GetControlUnits()
@@ -108,8 +124,7 @@ int Preferences::GetControlUnits()
     const int defaultType = units;
     const int designType = designUnitsFromDevice();
     int result = (defaultType != 0 && defaultType != 1) ? 2 : 0;
-    if (designType != 0 && designType != 2 && designType != 4)
-        result += 1;
+    if (designType != 0 && designType != 2 && designType != 4) result += 1;
     controlUnits = result;
     if (UserDeviceDef* device = theApp.currentDevice) {
         device->Settings.insert(QLatin1String("ControlUnits"), result);
@@ -126,8 +141,8 @@ void Preferences::SetControlUnits(int value)
     controlUnits = value;
     if (UserDeviceDef* device = theApp.currentDevice) {
         device->Settings.insert(QLatin1String("ControlUnits"), value);
-        device->Settings.insert(QLatin1String(value > 1 ? "LastControlUnits_Imperial" : "LastControlUnits_Metric"),
-                                value);
+        device->Settings.insert(
+            QLatin1String(value > 1 ? "LastControlUnits_Imperial" : "LastControlUnits_Metric"), value);
     }
 }
 
@@ -146,10 +161,8 @@ void Preferences::MirrorAnchors(int& h, int& v) const
         else if (a == 2)
             a = 0;
     };
-    if (mirrorX)
-        flip(h);
-    if (mirrorY)
-        flip(v);
+    if (mirrorX) flip(h);
+    if (mirrorY) flip(v);
 }
 
 QPointF Preferences::GetAnchorPoint(const QRectF& r)
@@ -161,39 +174,52 @@ QPointF Preferences::GetAnchorPoint(const QRectF& r)
     float dx = 0.0f;
     float dy = 0.0f;
     switch (GetAlignH()) {
-    case 0: dx = -w / 2.0f; break;
-    case 2: dx = w / 2.0f; break;
-    default: break;
+    case 0:
+        dx = -w / 2.0f;
+        break;
+    case 2:
+        dx = w / 2.0f;
+        break;
+    default:
+        break;
     }
     switch (GetAlignV()) {
-    case 0: dy = h / 2.0f; break;
-    case 2: dy = -h / 2.0f; break;
-    default: break;
+    case 0:
+        dy = h / 2.0f;
+        break;
+    case 2:
+        dy = -h / 2.0f;
+        break;
+    default:
+        break;
     }
-    if (mirrorX)
-        dx = -dx;
-    if (mirrorY)
-        dy = -dy;
+    if (mirrorX) dx = -dx;
+    if (mirrorY) dy = -dy;
     return QPointF(cx + dx, cy + dy);
 }
 
 void Preferences::SnapToGrid(QPointF& p)
 {
-    if (theApp.currentDevice)
-        GetGridSnap();
-    if (GridSnap == 0.0f)
-        return;
-    if (theApp.currentDevice)
-        GetGridSnapEnabled();
-    if (!GridSnapEnabled)
-        return;
+    if (theApp.currentDevice) GetGridSnap();
+    if (GridSnap == 0.0f) return;
+    if (theApp.currentDevice) GetGridSnapEnabled();
+    if (!GridSnapEnabled) return;
     const float s = GetGridSnap();
     p = QPointF(std::round(float(p.x()) / s) * s, std::round(float(p.y()) / s) * s);
 }
 
-bool Preferences::GetRecentFile(int index, QString& out) const { return entryAt(RecentFiles, index, out, false); }
-bool Preferences::GetRecentTemplate(int index, QString& out) const { return entryAt(RecentTemplates, index, out, false); }
-bool Preferences::GetRecentFileName(int index, QString& out) const { return entryAt(RecentFiles, index, out, true); }
+bool Preferences::GetRecentFile(int index, QString& out) const
+{
+    return entryAt(RecentFiles, index, out, false);
+}
+bool Preferences::GetRecentTemplate(int index, QString& out) const
+{
+    return entryAt(RecentTemplates, index, out, false);
+}
+bool Preferences::GetRecentFileName(int index, QString& out) const
+{
+    return entryAt(RecentFiles, index, out, true);
+}
 bool Preferences::GetRecentTemplateName(int index, QString& out) const
 {
     return entryAt(RecentTemplates, index, out, true);

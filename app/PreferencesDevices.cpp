@@ -31,18 +31,15 @@ void NormalizeDeviceTypeName(QString& name)
         { QStringLiteral("Rureredi 2"), QStringLiteral("Rureredi 2 / Core") },
     };
     const auto it = renamed.constFind(name);
-    if (it != renamed.constEnd())
-        name = it.value();
+    if (it != renamed.constEnd()) name = it.value();
 }
 
 bool IsPlainDeviceId(const QString& id)
 {
-    if (id.isEmpty())
-        return false;
+    if (id.isEmpty()) return false;
     for (const QChar c : id) {
         const char16_t u = c.unicode();
-        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')))
-            return false;
+        if (!((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9'))) return false;
     }
     return true;
 }
@@ -59,21 +56,16 @@ void Preferences::ClearDevices()
 Preferences::DevicePtrList Preferences::DevicesFromJson(const QJsonValue& value) const
 {
     DevicePtrList result;
-    if (!value.isArray())
-        return result;
+    if (!value.isArray()) return result;
     for (const QJsonValue& element : value.toArray()) {
-        if (!element.isObject())
-            continue;
+        if (!element.isObject()) continue;
         UserDeviceDef device;
-        if (!DeviceProfile::FromJson(device, element.toObject()))
-            continue;
+        if (!DeviceProfile::FromJson(device, element.toObject())) continue;
         NormalizeDeviceTypeName(device.Name);
-        if (device.Name == QLatin1String("Rureredi 2 / Core"))
-            device.HomeOnStartup = false;
+        if (device.Name == QLatin1String("Rureredi 2 / Core")) device.HomeOnStartup = false;
         // The identifier names the device's backup folder: anything but
         // letters and digits could lead that path elsewhere.
-        if (!IsPlainDeviceId(device.GUID))
-            device.GUID = NewUniqueId();
+        if (!IsPlainDeviceId(device.GUID)) device.GUID = NewUniqueId();
         result.append(new UserDeviceDef(device));
     }
     return result;
@@ -94,41 +86,34 @@ QString Preferences::NewUniqueId() const
         }
         bool taken = false;
         for (const UserDeviceDef* device : DeviceList)
-            if (device && !device->GUID.isEmpty() && device->GUID == id)
-                taken = true;
-        if (!taken)
-            return id;
+            if (device && !device->GUID.isEmpty() && device->GUID == id) taken = true;
+        if (!taken) return id;
     }
 }
 
 UserDeviceDef* Preferences::ImportDevices(const QJsonObject& profileFile)
 {
-    if (!profileFile.contains(QLatin1String("DeviceList")))
-        return nullptr;
+    if (!profileFile.contains(QLatin1String("DeviceList"))) return nullptr;
     const DevicePtrList imported = DevicesFromJson(profileFile.value(QLatin1String("DeviceList")));
-    if (imported.isEmpty())
-        return nullptr;
+    if (imported.isEmpty()) return nullptr;
 
     QSet<QString> names;
     QSet<QString> ids;
     for (const UserDeviceDef* device : DeviceList) {
-        if (!device)
-            continue;
+        if (!device) continue;
         names.insert(device->DisplayName);
         ids.insert(device->GUID);
     }
     for (UserDeviceDef* device : imported) {
         // A profile from elsewhere must not pre-authorise anyone here.
         DeviceProfile::DropRestAccess(*device);
-        if (ids.contains(device->GUID))
-            device->GUID = NewUniqueId();
+        if (ids.contains(device->GUID)) device->GUID = NewUniqueId();
         ids.insert(device->GUID);
         if (names.contains(device->DisplayName)) {
             QString renamed;
             for (int n = 1;; ++n) {
                 renamed = QStringLiteral("%1 (%2)").arg(device->DisplayName).arg(n);
-                if (!names.contains(renamed))
-                    break;
+                if (!names.contains(renamed)) break;
             }
             device->PreviousDisplayName = device->DisplayName;
             device->DisplayName = renamed;
@@ -143,10 +128,8 @@ UserDeviceDef* Preferences::LoadDeviceProfile(const QString& path)
 {
     QFile file(path);
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    if (bytes.isEmpty())
-        return nullptr;
+    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    if (bytes.isEmpty()) return nullptr;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
@@ -156,12 +139,12 @@ UserDeviceDef* Preferences::LoadDeviceProfile(const QString& path)
     return ImportDevices(doc.object());
 }
 
-void Preferences::RemoveUnsupportedDevices(const std::function<bool(const QString& protocolName)>& isRegistered)
+void Preferences::RemoveUnsupportedDevices(
+    const std::function<bool(const QString& protocolName)>& isRegistered)
 {
     for (qsizetype i = DeviceList.size() - 1; i >= 0; --i) {
         UserDeviceDef* device = DeviceList.at(i);
-        if (device && isRegistered && isRegistered(device->Name))
-            continue;
+        if (device && isRegistered && isRegistered(device->Name)) continue;
         delete device;
         DeviceList.removeAt(i);
         // The default keeps naming the same device when an earlier one goes.
@@ -176,8 +159,7 @@ QJsonArray Preferences::DevicesToJson(const DevicePtrList& devices)
 {
     QJsonArray result;
     for (UserDeviceDef* device : devices) {
-        if (!device)
-            continue;
+        if (!device) continue;
         QJsonObject o;
         DeviceProfile::ToJson(*device, o);
         result.append(o);
@@ -185,20 +167,20 @@ QJsonArray Preferences::DevicesToJson(const DevicePtrList& devices)
     return result;
 }
 
-void AddDeviceAppAuthorization(const QString& appName, const QString& secret, const QSet<QString>& capabilities)
+void AddDeviceAppAuthorization(
+    const QString& appName, const QString& secret, const QSet<QString>& capabilities)
 {
     UserDeviceDef* device = theApp.currentDevice;
-    if (!device)
-        return;
-    device->RestAppApiAuths.append({ secret, appName, QDateTime::currentDateTime(), capabilities, QString() });
+    if (!device) return;
+    device->RestAppApiAuths.append(
+        { secret, appName, QDateTime::currentDateTime(), capabilities, QString() });
     sendLaserEvent(LE_UNITS_CHANGED);
 }
 
 void AddAppAuthorization(const QString& appName, const QString& secret, const QSet<QString>& capabilities)
 {
     Preferences* prefs = theApp.preferences;
-    if (!prefs)
-        return;
+    if (!prefs) return;
     prefs->RestAppAuths.append({ secret, appName, QDateTime::currentDateTime(), capabilities, QString() });
     sendLaserEvent(LE_UNITS_CHANGED);
 }

@@ -18,7 +18,8 @@ void PutRecentEntry(QStringList& list, const QString& path, int keep)
     for (qsizetype i = list.size() - 1; i >= 0; --i)
         if (withSlashes(list.at(i)).compare(entry, Qt::CaseInsensitive) == 0) list.removeAt(i);
     list.prepend(entry);
-    while (list.size() > keep) list.removeLast();
+    while (list.size() > keep)
+        list.removeLast();
 }
 
 bool DropMissingRecentEntries(QStringList& list)

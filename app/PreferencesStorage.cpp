@@ -36,8 +36,7 @@ void SetCurrentDeviceClearedHook(std::function<void()> hook)
 bool LoadPreferences(const QString& settingsFolder, const QString& defaultsFolder)
 {
     Preferences* global = theApp.preferences;
-    if (!global)
-        return false;
+    if (!global) return false;
     const QString path = settingsFolder + QLatin1Char('/') + PrefsFile;
     // The file is replaced by rename, so it is never missing after a save;
     // older versions of the program could leave only the previous copy behind.
@@ -55,40 +54,36 @@ bool LoadPreferences(const QString& settingsFolder, const QString& defaultsFolde
         else if (result == Preferences::NoFile)
             break;
     }
-    if (!loaded)
-        return false;
+    if (!loaded) return false;
     *global = temporary;
 
     for (const QString& folder : { settingsFolder, defaultsFolder }) {
-        if (folder.isEmpty())
-            continue;
+        if (folder.isEmpty()) continue;
         const QString defaults = folder + QLatin1Char('/') + DefaultPrefsFile;
         if (QFileInfo::exists(defaults) && temporary.Load(defaults) == Preferences::Loaded)
             *global = temporary;
     }
     theApp.currentDevice = nullptr;
-    if (CurrentDeviceClearedHook())
-        CurrentDeviceClearedHook()();
+    if (CurrentDeviceClearedHook()) CurrentDeviceClearedHook()();
     return true;
 }
 
 bool SavePreferences(const QString& settingsFolder, const QString& backupFolder)
 {
     Preferences* global = theApp.preferences;
-    if (!global)
-        return false;
+    if (!global) return false;
     const QString path = settingsFolder + QLatin1Char('/') + PrefsFile;
     if (QFileInfo::exists(path) && !backupFolder.isEmpty()) {
         QDir backups(backupFolder);
-        if (!backups.exists())
-            QDir().mkpath(backupFolder);
+        if (!backups.exists()) QDir().mkpath(backupFolder);
         // The names are their timestamps: the first by name are the oldest.
         QFileInfoList old = backups.entryInfoList({ QStringLiteral("*.qnprefs") }, QDir::Files, QDir::Name);
         while (old.size() > KeptBackups) {
             QFile::remove(old.takeFirst().absoluteFilePath());
         }
         const QString copy = backupFolder + QLatin1Char('/')
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".qnprefs");
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"))
+            + QStringLiteral(".qnprefs");
         if (!QFileInfo::exists(copy) && !QFile::copy(path, copy))
             qWarning().noquote() << "Unable to back up the preferences to" << copy;
     }
@@ -105,23 +100,22 @@ bool SavePreferences()
     return SavePreferences(GetSettingsDir(), GetPrefsBackupDir());
 }
 
-bool LoadPreferencesOrBackup(const QString& settingsFolder, const QString& defaultsFolder,
-                             const QString& backupFolder)
+bool LoadPreferencesOrBackup(
+    const QString& settingsFolder, const QString& defaultsFolder, const QString& backupFolder)
 {
-    if (LoadPreferences(settingsFolder, defaultsFolder))
-        return true;
+    if (LoadPreferences(settingsFolder, defaultsFolder)) return true;
     // Backup names are their timestamps, so the last by name is the newest.
-    const QFileInfoList backups = QDir(backupFolder).entryInfoList(
-        { QStringLiteral("*.qnprefs") }, QDir::Files, QDir::Name);
-    if (backupFolder.isEmpty() || backups.isEmpty())
-        return false;
+    const QFileInfoList backups
+        = QDir(backupFolder).entryInfoList({ QStringLiteral("*.qnprefs") }, QDir::Files, QDir::Name);
+    if (backupFolder.isEmpty() || backups.isEmpty()) return false;
     const QString newest = backups.constLast().absoluteFilePath();
     // The file that failed may still hold settings worth recovering by hand:
     // it is kept beside the backups under a name they are not listed by.
     const QString failed = settingsFolder + QLatin1Char('/') + PrefsFile;
     if (QFileInfo::exists(failed)) {
         const QString kept = backupFolder + QLatin1Char('/')
-            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + QStringLiteral(".failed.ini");
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"))
+            + QStringLiteral(".failed.ini");
         if (!QFileInfo::exists(kept) && !QFile::copy(failed, kept))
             qWarning().noquote() << "Unable to keep the preferences that failed to load as" << kept;
     }
@@ -139,14 +133,11 @@ bool LoadPreferencesOrBackup()
 void RestorePrefsFromFile(const QString& path, const QString& settingsFolder)
 {
     // A missing source would only delete the current preferences.
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
     const QString target = settingsFolder + QLatin1Char('/') + PrefsFile;
     // Copying a file onto itself would delete it first.
-    if (QFileInfo(path).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
-        return;
-    if (QFileInfo::exists(target))
-        QFile::remove(target);
+    if (QFileInfo(path).absoluteFilePath() == QFileInfo(target).absoluteFilePath()) return;
+    if (QFileInfo::exists(target)) QFile::remove(target);
     QFile::copy(path, target);
 }
 
@@ -158,13 +149,10 @@ void RestorePrefsFromFile(const QString& path)
 bool ExportPreferencesTo(const QString& target, const QString& settingsFolder)
 {
     const QString source = settingsFolder + QLatin1Char('/') + PrefsFile;
-    if (target.isEmpty() || !QFileInfo(source).isFile())
-        return false;
+    if (target.isEmpty() || !QFileInfo(source).isFile()) return false;
     // Exporting onto the file itself would delete it before the copy.
-    if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath())
-        return true;
-    if (QFileInfo::exists(target))
-        QFile::remove(target);
+    if (QFileInfo(target).absoluteFilePath() == QFileInfo(source).absoluteFilePath()) return true;
+    if (QFileInfo::exists(target)) QFile::remove(target);
     return QFile::copy(source, target);
 }
 
@@ -176,8 +164,7 @@ bool ExportPreferencesTo(const QString& target)
 bool LoadTranslator(QTranslator& translator, const QString& path)
 {
     QCoreApplication::removeTranslator(&translator);
-    if (!translator.load(path))
-        return false;
+    if (!translator.load(path)) return false;
     QCoreApplication::installTranslator(&translator);
     return true;
 }

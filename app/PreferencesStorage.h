@@ -30,8 +30,8 @@ void SetCurrentDeviceClearedHook(std::function<void()> hook);
 // preferences backup folder is copied over it and loaded instead. False when
 // neither loaded.
 bool LoadPreferencesOrBackup();
-bool LoadPreferencesOrBackup(const QString& settingsFolder, const QString& defaultsFolder,
-                             const QString& backupFolder);
+bool LoadPreferencesOrBackup(
+    const QString& settingsFolder, const QString& defaultsFolder, const QString& backupFolder);
 
 // Replaces "prefs.ini" of the settings folder by a copy of the file; an empty
 // path changes nothing.

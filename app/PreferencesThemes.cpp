@@ -1,8 +1,8 @@
 #include "app/Core_Theme.h"
 #include "app/Preferences.h"
+#include "app/SafeFileWriter.h"
 #include "app/SettingsPaths.h"
 #include "core/AppContext.h"
-#include "app/SafeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,11 +18,13 @@ QStringList Preferences::RefreshThemeList()
     QStringList paths;
     const QString resources = QLatin1String(Core_Theme::ResourceFolder);
     Core_Theme probe; // makes sure the built-in themes are registered
-    for (const QString& file : QDir(resources).entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::NoSort))
+    for (const QString& file :
+        QDir(resources).entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::NoSort))
         paths.append(resources + QLatin1Char('/') + file);
     const QString userFolder = GetThemesDir();
     if (!userFolder.isEmpty() && QDir(userFolder).exists())
-        for (const QString& file : QDir(userFolder).entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::NoSort))
+        for (const QString& file :
+            QDir(userFolder).entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::NoSort))
             paths.append(userFolder + QLatin1Char('/') + file);
 
     for (const QString& path : paths) {
@@ -37,17 +39,13 @@ QStringList Preferences::RefreshThemeList()
 
 void Preferences::SetTheme(const QString& name)
 {
-    if (name != ThemeName)
-        themeChanged = true;
-    if (themeNames.isEmpty() || themePaths.isEmpty())
-        RefreshThemeList();
-    if (!themeNames.contains(name))
-        return;
+    if (name != ThemeName) themeChanged = true;
+    if (themeNames.isEmpty() || themePaths.isEmpty()) RefreshThemeList();
+    if (!themeNames.contains(name)) return;
     ThemeName = name;
     ThemePath = themePaths.value(name);
     const QString ini = GetThemeIniPath();
-    if (ini.isEmpty())
-        return;
+    if (ini.isEmpty()) return;
     if (ThemePath == QLatin1String("SYSTEM")) {
         QFile::remove(ini);
         return;
@@ -61,12 +59,11 @@ QString Preferences::GetThemeName()
 {
     Core_Theme* current = theApp.theme;
     if (current && current->name() == QLatin1String("System")) {
-        qDebug().noquote() << "Updating System Theme Name: From - " + current->name() + " To - " + systemThemeName;
+        qDebug().noquote() << "Updating System Theme Name: From - " + current->name() + " To - "
+                + systemThemeName;
         current->setName(systemThemeName);
     }
-    if (themeChanged)
-        return ThemeName;
-    if (current && current->isApplied())
-        return current->name();
+    if (themeChanged) return ThemeName;
+    if (current && current->isApplied()) return current->name();
     return systemThemeName;
 }

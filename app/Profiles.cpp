@@ -33,8 +33,7 @@ QString DefaultProfileName()
 
 bool IsUsableProfileKey(const QString& key)
 {
-    if (key.isEmpty() || key == QLatin1String(".") || key == QLatin1String(".."))
-        return false;
+    if (key.isEmpty() || key == QLatin1String(".") || key == QLatin1String("..")) return false;
     if (key.contains(QLatin1Char('/')) || key.contains(QLatin1Char('\\')) || key.contains(QChar(0)))
         return false;
     return key != DefaultProfileKey && key != ShowAtStartKey;
@@ -45,8 +44,7 @@ bool LoadProfiles(QVariantMap& profiles, QString& errorText)
     profiles.clear();
     JsonDocumentFile file;
     if (!file.Load(GetProfilesFilePath())) {
-        if (!file.IsOpened())
-            return true;
+        if (!file.IsOpened()) return true;
         errorText = file.ErrorText();
         return false;
     }
@@ -58,10 +56,9 @@ bool LoadProfiles(QVariantMap& profiles, QString& errorText)
         ok = false;
     }
     profiles.insert(DefaultProfileKey,
-                    QVariantMap { { QStringLiteral("name"), DefaultProfileName() },
-                                  { QStringLiteral("icon"), DefaultProfileIcon } });
-    if (!profiles.contains(ShowAtStartKey))
-        profiles.insert(ShowAtStartKey, false);
+        QVariantMap { { QStringLiteral("name"), DefaultProfileName() },
+            { QStringLiteral("icon"), DefaultProfileIcon } });
+    if (!profiles.contains(ShowAtStartKey)) profiles.insert(ShowAtStartKey, false);
     return ok;
 }
 
@@ -122,12 +119,10 @@ QString profilesRoot()
 // of the profiles folder.
 QString profileFolderInside(const QString& key)
 {
-    if (!IsUsableProfileKey(key))
-        return QString();
+    if (!IsUsableProfileKey(key)) return QString();
     const QString folder = QDir::cleanPath(GetProfileDir(key));
     const QString root = profilesRoot();
-    if (QFileInfo(folder).absolutePath() != root)
-        return QString();
+    if (QFileInfo(folder).absolutePath() != root) return QString();
     return folder;
 }
 
@@ -173,8 +168,7 @@ QString NewProfileKey(const QVariantMap& profiles)
 {
     for (;;) {
         const QString key = MakeProfileId();
-        if (!profiles.contains(key) && !QFileInfo::exists(GetProfileDir(key)))
-            return key;
+        if (!profiles.contains(key) && !QFileInfo::exists(GetProfileDir(key))) return key;
     }
 }
 
@@ -204,22 +198,23 @@ bool DuplicateProfileFolder(const QString& key, QVariantMap& profiles, QString& 
         return false;
     }
     const QString source = QDir(GetProfileDir(sourceKey)).filePath(QStringLiteral("prefs.ini"));
-    if (QFileInfo::exists(source) && !QFile::copy(source, QDir(GetProfileDir(created)).filePath(QStringLiteral("prefs.ini")))) {
+    if (QFileInfo::exists(source)
+        && !QFile::copy(source, QDir(GetProfileDir(created)).filePath(QStringLiteral("prefs.ini")))) {
         errorText = QObject::tr("Error while copying the preferences!");
         return false;
     }
     const QVariantMap record = profiles.value(core ? DefaultProfileKey : key).toMap();
-    profiles.insert(created, QVariantMap { { QStringLiteral("name"), record.value(QStringLiteral("name")).toString() },
-                                           { QStringLiteral("icon"), record.value(QStringLiteral("icon")).toString() } });
+    profiles.insert(created,
+        QVariantMap { { QStringLiteral("name"), record.value(QStringLiteral("name")).toString() },
+            { QStringLiteral("icon"), record.value(QStringLiteral("icon")).toString() } });
     return true;
 }
 
-QStringList ProfileRestartArguments(const QString& folder, const QStringList& currentArguments,
-                                    bool keepArguments, const QString& file)
+QStringList ProfileRestartArguments(
+    const QString& folder, const QStringList& currentArguments, bool keepArguments, const QString& file)
 {
     QStringList args { QStringLiteral("--forcenew") };
-    if (!folder.isEmpty())
-        args << QStringLiteral("--prefsdir") << folder;
+    if (!folder.isEmpty()) args << QStringLiteral("--prefsdir") << folder;
     if (keepArguments) {
         for (int i = 1; i < currentArguments.size(); ++i) {
             const QString& arg = currentArguments.at(i);
@@ -228,8 +223,7 @@ QStringList ProfileRestartArguments(const QString& folder, const QStringList& cu
                 ++i;
                 continue;
             }
-            if (arg == QLatin1String("--forcenew"))
-                continue;
+            if (arg == QLatin1String("--forcenew")) continue;
             args << arg;
         }
     } else if (!file.isEmpty()) {
@@ -242,13 +236,12 @@ QStringList ProfileRestartArguments(const QString& folder, const QStringList& cu
 bool RestartWithProfile(const QString& folder, bool keepArguments, const QString& file)
 {
     return StartDetachedProcess(QCoreApplication::applicationFilePath(),
-                                ProfileRestartArguments(folder, QCoreApplication::arguments(), keepArguments, file));
+        ProfileRestartArguments(folder, QCoreApplication::arguments(), keepArguments, file));
 }
 
 bool SwitchToProfile(const QString& key, bool keepArguments)
 {
     const bool core = key.isEmpty() || key == DefaultProfileKey;
-    if (!core && !IsUsableProfileKey(key))
-        return false;
+    if (!core && !IsUsableProfileKey(key)) return false;
     return RestartWithProfile(GetProfileDir(core ? QString() : key), keepArguments);
 }

@@ -56,7 +56,7 @@ bool DuplicateProfileFolder(const QString& key, QVariantMap& profiles, QString& 
 // without their own "--forcenew" and "--prefsdir" choice (keepArguments) or
 // the file to open (when not empty).
 QStringList ProfileRestartArguments(const QString& folder, const QStringList& currentArguments,
-                                    bool keepArguments, const QString& file = QString());
+    bool keepArguments, const QString& file = QString());
 // Starts another instance; the running one goes on. False when it did not start.
 bool RestartWithProfile(const QString& folder, bool keepArguments, const QString& file = QString());
 // Starts a new instance on the profile of the key (empty: the core profile).

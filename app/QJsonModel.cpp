@@ -151,7 +151,6 @@ bool QJsonModel::setData(const QModelIndex& index, const QVariant& value, int ro
 
 QVariant QJsonModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
-        return {};
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
     return section >= 0 && section < headers.size() ? headers[section] : QString();
 }

@@ -2,8 +2,8 @@
 
 const QStringList& RestAppAuth::CapabilityNames()
 {
-    static const QStringList names { QStringLiteral("state"), QStringLiteral("control"), QStringLiteral("project"),
-                                     QStringLiteral("upload"), QStringLiteral("project_write") };
+    static const QStringList names { QStringLiteral("state"), QStringLiteral("control"),
+        QStringLiteral("project"), QStringLiteral("upload"), QStringLiteral("project_write") };
     return names;
 }
 
@@ -14,6 +14,7 @@ bool RestAppAuth::IsCapabilityName(const QString& name)
 
 const QSet<QString>& RestAppAuth::PendantCapabilities()
 {
-    static const QSet<QString> caps { QStringLiteral("state"), QStringLiteral("control"), QStringLiteral("upload") };
+    static const QSet<QString> caps { QStringLiteral("state"), QStringLiteral("control"),
+        QStringLiteral("upload") };
     return caps;
 }

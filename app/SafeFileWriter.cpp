@@ -14,13 +14,13 @@ namespace {
 
 QString systemError(const char* what, const QString& path)
 {
-    return QStringLiteral("%1 %2: %3").arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1 %2: %3")
+        .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 bool fail(QString* error, const QString& text)
 {
-    if (error)
-        *error = text;
+    if (error) *error = text;
     return false;
 }
 
@@ -31,8 +31,7 @@ bool writeAll(int fd, const QByteArray& bytes)
     while (left > 0) {
         const ssize_t n = ::write(fd, p, size_t(left));
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         p += n;
@@ -92,20 +91,17 @@ bool replaceWithNew(const QString& path, QString* error)
 bool SafeFileWriter::ensureFolder(const QString& path, QString* error)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (QDir(folder).exists() || QDir().mkpath(folder))
-        return true;
+    if (QDir(folder).exists() || QDir().mkpath(folder)) return true;
     return fail(error, QStringLiteral("Unable to create folder %1").arg(folder));
 }
 
 bool SafeFileWriter::write(const QString& path, const QByteArray& bytes, QString* error)
 {
-    if (!ensureFolder(path, error))
-        return false;
+    if (!ensureFolder(path, error)) return false;
 
     const QByteArray fresh = QFile::encodeName(path) + ".new";
     const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return fail(error, systemError("Unable to open", path + QStringLiteral(".new")));
+    if (fd < 0) return fail(error, systemError("Unable to open", path + QStringLiteral(".new")));
     const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     const int writeErrno = errno;
     const bool closed = ::close(fd) == 0;
@@ -124,8 +120,8 @@ bool SafeFileWriter::write(const QString& path, const std::function<bool(QIODevi
     return ensureFolder(path, error) && replace(path, fill, error) == Outcome::Written;
 }
 
-SafeFileWriter::Outcome SafeFileWriter::replace(const QString& path, const std::function<bool(QIODevice&)>& fill,
-                                                QString* error)
+SafeFileWriter::Outcome SafeFileWriter::replace(
+    const QString& path, const std::function<bool(QIODevice&)>& fill, QString* error)
 {
     const QString freshPath = path + QStringLiteral(".new");
     QFile fresh(freshPath);

@@ -30,10 +30,12 @@ public:
     static bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr);
     // The same for content too large to hold in memory twice: fill writes it
     // into the device and answers false when it could not.
-    static bool write(const QString& path, const std::function<bool(QIODevice&)>& fill, QString* error = nullptr);
+    static bool write(
+        const QString& path, const std::function<bool(QIODevice&)>& fill, QString* error = nullptr);
     // The streamed replacement into a folder that must exist already, for
     // documents the user places, whose callers tell the two failures apart.
-    static Outcome replace(const QString& path, const std::function<bool(QIODevice&)>& fill, QString* error = nullptr);
+    static Outcome replace(
+        const QString& path, const std::function<bool(QIODevice&)>& fill, QString* error = nullptr);
 
     // Creates the folder of the path with all missing parents.
     static bool ensureFolder(const QString& path, QString* error = nullptr);

@@ -12,10 +12,9 @@
 
 namespace {
 
-template <auto Free>
-struct Deleter {
-    template <typename T>
-    void operator()(T* p) const { Free(p); }
+template<auto Free> struct Deleter
+{
+    template<typename T> void operator()(T* p) const { Free(p); }
 };
 using Bignum = std::unique_ptr<BIGNUM, Deleter<BN_free>>;
 using ParamBuild = std::unique_ptr<OSSL_PARAM_BLD, Deleter<OSSL_PARAM_BLD_free>>;
@@ -47,12 +46,10 @@ QByteArray aesKey(const QByteArray& key)
 QByteArray RsaOaepEncrypt(const QByteArray& data, const QByteArray& modulus)
 {
     // A modulus with a leading zero byte is a shorter key, whose block would not be 256 bytes.
-    if (modulus.size() != RsaBytes || modulus.at(0) == 0 || data.size() > RsaOaepMaxMessage)
-        return {};
+    if (modulus.size() != RsaBytes || modulus.at(0) == 0 || data.size() > RsaOaepMaxMessage) return {};
     Bignum n(BN_bin2bn(bytes(modulus), int(modulus.size()), nullptr));
     Bignum e(BN_new());
-    if (!n || !e || BN_set_word(e.get(), 65537) != 1)
-        return {};
+    if (!n || !e || BN_set_word(e.get(), 65537) != 1) return {};
     ParamBuild build(OSSL_PARAM_BLD_new());
     if (!build || OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_N, n.get()) != 1
         || OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_E, e.get()) != 1)
@@ -71,16 +68,14 @@ QByteArray RsaOaepEncrypt(const QByteArray& data, const QByteArray& modulus)
         || EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha256()) <= 0)
         return {};
     size_t size = 0;
-    if (EVP_PKEY_encrypt(ctx.get(), nullptr, &size, bytes(data), size_t(data.size())) <= 0)
-        return {};
+    if (EVP_PKEY_encrypt(ctx.get(), nullptr, &size, bytes(data), size_t(data.size())) <= 0) return {};
     QByteArray out(qsizetype(size), Qt::Uninitialized);
-    if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &size, bytes(data),
-                         size_t(data.size()))
+    if (EVP_PKEY_encrypt(
+            ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &size, bytes(data), size_t(data.size()))
         <= 0)
         return {};
     out.resize(qsizetype(size));
-    if (out.size() != RsaBytes)
-        return {};
+    if (out.size() != RsaBytes) return {};
     return out;
 }
 
@@ -107,8 +102,7 @@ QByteArray AesCbcEncrypt(const QByteArray& data, const QByteArray& key, QByteArr
 
 QByteArray AesCbcDecrypt(const QByteArray& data, const QByteArray& key)
 {
-    if (data.size() < 2 * AesBlock || data.size() % AesBlock != 0)
-        return {};
+    if (data.size() < 2 * AesBlock || data.size() % AesBlock != 0) return {};
     const QByteArray k = aesKey(key);
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, bytes(k), bytes(data)) != 1)

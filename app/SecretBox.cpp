@@ -37,8 +37,7 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxDeleter>;
 bool readKeyFile(const QByteArray& path, QByteArray& key)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     struct stat st;
     // A key that others could read protects nothing; refuse it rather than use it.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
@@ -49,8 +48,7 @@ bool readKeyFile(const QByteArray& path, QByteArray& key)
     QByteArray bytes(KeySize, '\0');
     const ssize_t n = ::read(fd, bytes.data(), KeySize);
     ::close(fd);
-    if (n != KeySize)
-        return false;
+    if (n != KeySize) return false;
     key = bytes;
     return true;
 }
@@ -58,11 +56,9 @@ bool readKeyFile(const QByteArray& path, QByteArray& key)
 bool createKeyFile(const QByteArray& path, QByteArray& key)
 {
     QByteArray bytes(KeySize, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), KeySize) != 1)
-        return false;
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), KeySize) != 1) return false;
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     const bool ok = ::write(fd, bytes.constData(), KeySize) == KeySize && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !ok) {
         ::unlink(path.constData());
@@ -74,12 +70,15 @@ bool createKeyFile(const QByteArray& path, QByteArray& key)
 
 } // namespace
 
-SecretBox::SecretBox(const QString& keyPath, bool useKeyring) : m_keyPath(keyPath), m_useKeyring(useKeyring) { }
+SecretBox::SecretBox(const QString& keyPath, bool useKeyring)
+    : m_keyPath(keyPath)
+    , m_useKeyring(useKeyring)
+{
+}
 
 QString SecretBox::DefaultKeyPath()
 {
-    if (!defaultKeyPath().isEmpty())
-        return defaultKeyPath();
+    if (!defaultKeyPath().isEmpty()) return defaultKeyPath();
     return QDir::homePath() + QStringLiteral("/.Quenmark/secret.key");
 }
 
@@ -104,10 +103,8 @@ bool SecretBox::IsProtected(const QString& stored)
 
 bool SecretBox::ensureKey()
 {
-    if (m_key.size() == KeySize)
-        return true;
-    if (m_useKeyring && keyFromKeyring())
-        return true;
+    if (m_key.size() == KeySize) return true;
+    if (m_useKeyring && keyFromKeyring()) return true;
     return keyFromFile();
 }
 
@@ -116,8 +113,7 @@ bool SecretBox::keyFromKeyring()
     QByteArray key;
     switch (DesktopKeyring::LookupKey(key)) {
     case DesktopKeyring::Result::Found:
-        if (key.size() != KeySize)
-            return false;
+        if (key.size() != KeySize) return false;
         m_key = key;
         return true;
     case DesktopKeyring::Result::NotFound: {
@@ -125,16 +121,15 @@ bool SecretBox::keyFromKeyring()
         // so that secrets it protected stay readable.
         if (!readKeyFile(QFile::encodeName(m_keyPath), key)) {
             key = QByteArray(KeySize, '\0');
-            if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), KeySize) != 1)
-                return false;
+            if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), KeySize) != 1) return false;
         }
-        if (!DesktopKeyring::StoreKey(key))
-            return false;
+        if (!DesktopKeyring::StoreKey(key)) return false;
         QFile::remove(m_keyPath);
         m_key = key;
         return true;
     }
-    case DesktopKeyring::Result::Unavailable: break;
+    case DesktopKeyring::Result::Unavailable:
+        break;
     }
     return false;
 }
@@ -142,28 +137,22 @@ bool SecretBox::keyFromKeyring()
 bool SecretBox::keyFromFile()
 {
     const QByteArray path = QFile::encodeName(m_keyPath);
-    if (readKeyFile(path, m_key))
-        return true;
-    if (QFileInfo::exists(m_keyPath))
-        return false;
+    if (readKeyFile(path, m_key)) return true;
+    if (QFileInfo::exists(m_keyPath)) return false;
     const QString folder = QFileInfo(m_keyPath).absolutePath();
-    if (!QDir().mkpath(folder))
-        return false;
-    if (createKeyFile(path, m_key))
-        return true;
+    if (!QDir().mkpath(folder)) return false;
+    if (createKeyFile(path, m_key)) return true;
     // Another process may have created the key at the same moment.
     return readKeyFile(path, m_key);
 }
 
 QString SecretBox::protect(const QString& secret)
 {
-    if (!ensureKey())
-        return QString();
+    if (!ensureKey()) return QString();
     const QByteArray plain = secret.toUtf8();
     QByteArray out(IvSize + plain.size() + TagSize, '\0');
     auto* iv = reinterpret_cast<unsigned char*>(out.data());
-    if (RAND_bytes(iv, IvSize) != 1)
-        return QString();
+    if (RAND_bytes(iv, IvSize) != 1) return QString();
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     int len = 0;
     int total = 0;
@@ -171,15 +160,13 @@ QString SecretBox::protect(const QString& secret)
     auto* dst = iv + IvSize;
     if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, iv) != 1
         || EVP_EncryptUpdate(ctx.get(), dst, &len, reinterpret_cast<const unsigned char*>(plain.constData()),
-                             int(plain.size()))
+               int(plain.size()))
             != 1)
         return QString();
     total = len;
-    if (EVP_EncryptFinal_ex(ctx.get(), dst + total, &len) != 1)
-        return QString();
+    if (EVP_EncryptFinal_ex(ctx.get(), dst + total, &len) != 1) return QString();
     total += len;
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TagSize, dst + total) != 1)
-        return QString();
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TagSize, dst + total) != 1) return QString();
     out.resize(IvSize + total + TagSize);
     return QLatin1String(Prefix) + QString::fromLatin1(out.toBase64());
 }
@@ -191,8 +178,7 @@ bool SecretBox::unprotect(const QString& stored, QString& secret)
         return true;
     }
     const QByteArray raw = QByteArray::fromBase64(stored.mid(int(qstrlen(Prefix))).toLatin1());
-    if (raw.size() < IvSize + TagSize || !ensureKey())
-        return false;
+    if (raw.size() < IvSize + TagSize || !ensureKey()) return false;
     const auto* iv = reinterpret_cast<const unsigned char*>(raw.constData());
     const int cipherSize = int(raw.size()) - IvSize - TagSize;
     QByteArray plain(cipherSize + 16, '\0');
@@ -203,7 +189,7 @@ bool SecretBox::unprotect(const QString& stored, QString& secret)
     int total = 0;
     if (!ctx
         || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
-                              reinterpret_cast<const unsigned char*>(m_key.constData()), iv)
+               reinterpret_cast<const unsigned char*>(m_key.constData()), iv)
             != 1
         || EVP_DecryptUpdate(ctx.get(), dst, &len, iv + IvSize, cipherSize) != 1)
         return false;

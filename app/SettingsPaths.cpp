@@ -13,7 +13,6 @@
 
 namespace {
 
-
 QString ensureFolder(const QString& path)
 {
     QDir dir(path);

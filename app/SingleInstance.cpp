@@ -16,8 +16,7 @@ bool firstInstance = true;
 QString InstanceLock::DefaultPath()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
+    if (folder.isEmpty()) folder = QDir::tempPath();
     return folder + QLatin1Char('/') + QLatin1String(LockName) + QStringLiteral(".lock");
 }
 
@@ -34,8 +33,7 @@ InstanceLock::~InstanceLock() = default;
 
 bool InstanceLock::acquire()
 {
-    if (m_lock->isLocked())
-        return true;
+    if (m_lock->isLocked()) return true;
     return m_lock->tryLock(0);
 }
 
@@ -46,8 +44,7 @@ bool InstanceLock::held() const
 
 void InstanceLock::release()
 {
-    if (m_lock->isLocked())
-        m_lock->unlock();
+    if (m_lock->isLocked()) m_lock->unlock();
 }
 
 bool IsFirstInstance()
@@ -65,15 +62,14 @@ QByteArray HandOverDatagram(const QString& path)
     return QByteArrayLiteral("LOADFILE:") + path.toUtf8();
 }
 
-bool ForwardToRunningInstance(const QStringList& arguments, bool otherInstanceRuns, quint16 port, quint16 replyPort)
+bool ForwardToRunningInstance(
+    const QStringList& arguments, bool otherInstanceRuns, quint16 port, quint16 replyPort)
 {
-    if (arguments.size() < 2)
-        return false;
+    if (arguments.size() < 2) return false;
     const QString& first = arguments.at(1);
     if (first == QLatin1String("-l") || first == QLatin1String("-p") || first == QLatin1String("-d"))
         return false;
-    if (!otherInstanceRuns)
-        return false;
+    if (!otherInstanceRuns) return false;
 
     QUdpSocket socket;
     if (!socket.bind(QHostAddress::LocalHost, replyPort, QAbstractSocket::DontShareAddress))

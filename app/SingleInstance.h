@@ -59,5 +59,5 @@ QByteArray HandOverDatagram(const QString& path);
 // taken) until "OK" comes or HandOverReplyWaitMs pass: the running instance
 // answers only senders whose socket it finds to be this user's.
 // Answers true when the datagram left this process.
-bool ForwardToRunningInstance(const QStringList& arguments, bool otherInstanceRuns, quint16 port = CommandPort,
-                              quint16 replyPort = CommandReplyPort);
+bool ForwardToRunningInstance(const QStringList& arguments, bool otherInstanceRuns,
+    quint16 port = CommandPort, quint16 replyPort = CommandReplyPort);

@@ -2,7 +2,8 @@
 
 // Colour roles of a theme; the number of a role is its position in the theme
 // file's vocabulary and the index of Core_Theme::color.
-enum ThemeColorRole {
+enum ThemeColorRole
+{
     WorkspaceBackground,
     WorkspaceForeground,
     GridMinor,

@@ -34,25 +34,20 @@ UiStyle& UiStyle::global()
 void UiStyle::setTheme(Core_Theme* theme)
 {
     m_theme = theme;
-    if (m_theme && m_theme->hash() != m_themeHash)
-        rebuild();
+    if (m_theme && m_theme->hash() != m_themeHash) rebuild();
 }
 
 QString UiStyle::styleSheet(const QString& name)
 {
-    if (!m_theme)
-        return QString();
-    if (m_resolved.isEmpty() || m_theme->hash() != m_themeHash)
-        rebuild();
+    if (!m_theme) return QString();
+    if (m_resolved.isEmpty() || m_theme->hash() != m_themeHash) rebuild();
     return m_resolved.value(name);
 }
 
 void UiStyle::rebuild()
 {
-    if (!m_theme)
-        return;
-    if (m_raw.isEmpty())
-        defineStyleSheets();
+    if (!m_theme) return;
+    if (m_raw.isEmpty()) defineStyleSheets();
     defineHeadingStyles();
     m_resolved.clear();
     for (auto it = m_raw.constBegin(); it != m_raw.constEnd(); ++it)
@@ -65,8 +60,7 @@ void UiStyle::setBaseFontSize(float size)
     size = qMax(size, 6.0f);
     const bool changed = size != m_baseFontSize;
     m_baseFontSize = size;
-    if (changed)
-        rebuild();
+    if (changed) rebuild();
 }
 
 QSize UiStyle::iconSizeForStep(int step, bool buttonSizes) const
@@ -100,14 +94,17 @@ void UiStyle::defineStyleSheets()
         { "LabelStatusCritical", "QLabel { color : $CriticalLine$; background-color : $CriticalFill$; }" },
         { "LabelLegendText", "QLabel { color : $PreviewCut$; }" },
         { "LabelLegendMarker", "QLabel { border-style: solid; border-width: 2px; border-radius: 2px; }" },
-        { "KeySeqEditActive", "QLineEdit { color: $SuccessLine$; background: $SuccessFill$; border-style: solid; "
-                              "border-color: $Mid$; border-width: 2px; padding: 1px; }" },
-        { "KeySeqEditInactive", "QLineEdit { border-style: solid; border-color: $Mid$; border-width: 2px; padding: 1px; }" },
+        { "KeySeqEditActive",
+            "QLineEdit { color: $SuccessLine$; background: $SuccessFill$; border-style: solid; "
+            "border-color: $Mid$; border-width: 2px; padding: 1px; }" },
+        { "KeySeqEditInactive",
+            "QLineEdit { border-style: solid; border-color: $Mid$; border-width: 2px; padding: 1px; }" },
         { "LabelImgPresetMsgNormal", "QLabel {  color : $WindowText$; font-size: 12px; }" },
         { "LabelImgPresetMsgWarning", "QLabel {  color : $CriticalFill$; font-size: 12px; }" },
         { "LabelSettingsItemName", "QLabel { $H3$ }" },
-        { "ToolButtonSettingsItemSelect", "QToolButton { $H5$ } QToolButton::checked {font-weight: bold; "
-                                          "border-style: solid; border-width: 5px; border-color: $Highlight$; }" },
+        { "ToolButtonSettingsItemSelect",
+            "QToolButton { $H5$ } QToolButton::checked {font-weight: bold; "
+            "border-style: solid; border-width: 5px; border-color: $Highlight$; }" },
         { "LabelWizardMoveWarning", "QLabel { $H4$ }" },
         { "CheckBoxLargeVariant", "QCheckBox { $H4$ } QCheckBox::indicator { width: 64px; height: 64px; }" },
         { "LabelBold", "QLabel { $H5$ font-weight: bold;}" },
@@ -116,19 +113,22 @@ void UiStyle::defineStyleSheets()
         { "SettingLabelHeadGroup", "QLabel { $H5$ font-weight: bold; }" },
         { "SettingGridColumnHead", "QLabel { $H5$ }" },
         { "SettingsGrpBox", "QGroupBox { $H5$ font-weight: bold; }" },
-        { "Diagram", "QLabel { alignment: center; border-style: solid; border-color: $Midlight$; border-width: 2px; "
-                     "border-radius: 2px; }" },
+        { "Diagram",
+            "QLabel { alignment: center; border-style: solid; border-color: $Midlight$; border-width: 2px; "
+            "border-radius: 2px; }" },
         // A combo box given a transparent background is filled black, and a
         // disabled one greys its text: the tool library's view state shows
         // its kind and units as plain text on the window, like the fields.
         { "ToolLibPropertyDisabled",
-          "* { background-color: #00000000; } QComboBox { background-color: $Window$; color: $WindowText$; "
-          "border: none; padding-left: 2px; } QComboBox::drop-down { width: 0px; border: none; } "
-          "QToolTip { color: $ToolTipText$; background: $ToolTipBase$; }" },
+            "* { background-color: #00000000; } QComboBox { background-color: $Window$; color: $WindowText$; "
+            "border: none; padding-left: 2px; } QComboBox::drop-down { width: 0px; border: none; } "
+            "QToolTip { color: $ToolTipText$; background: $ToolTipBase$; }" },
         { "LabelGCodeHighlighted", "QLabel { background-color: $GCodeSyntaxBackground$;}" },
-        { "TextEditGCode", "QPlainTextEdit { $Code$ border-style: solid; border-color: $Mid$; border-width: 1px; "
-                           "border-radius: 3px;}" },
-        { "LabelGCodeHighlightedExample", "<b>%1: </b><span style=\"$Code$ font-weight: normal;\">%2</span>" },
+        { "TextEditGCode",
+            "QPlainTextEdit { $Code$ border-style: solid; border-color: $Mid$; border-width: 1px; "
+            "border-radius: 3px;}" },
+        { "LabelGCodeHighlightedExample",
+            "<b>%1: </b><span style=\"$Code$ font-weight: normal;\">%2</span>" },
         { "ConsoleBackground", "QPlainTextEdit { background-color: $GCodeSyntaxBackground$; $Code$ }" },
         { "ConsoleTextPlain", "<span style=\"color:$GCodeSyntaxText$;\">%1</span>" },
         { "ConsoleTextError", "<span style=\"color:$GCodeSyntaxX$;\">%1</span>" },
@@ -138,44 +138,48 @@ void UiStyle::defineStyleSheets()
         { "PanelLabelY", "QLabel { color : $GCodeSyntaxY$; $H4$ }" },
         { "PanelLabelZ", "QLabel { color : $GCodeSyntaxZ$; $H4$ }" },
         { "EasyFloatWidgetMnuButton",
-          "QPushButton::menu-indicator { width: 16px; height: 16px; subcontrol-position: center; }" },
+            "QPushButton::menu-indicator { width: 16px; height: 16px; subcontrol-position: center; }" },
         { "LabelLoading", "QLabel { color: $WorkspaceForeground$; $H3$ }" },
         { "ProgLoading", "QProgressBar { $H2$ height: 1.5em; }" },
         { "SizeWidgetTitleLabel", "QLabel { $H5$ font-weight: bold; }" },
         { "SizeWidgetAxisLabel", "QLabel { $Normal$ }" },
         { "SizeWidgetSpinBox", QString() },
-        { "DepthMapPreviewBg", "QLabel { background: $Window$; border-radius: 4px; border: 1px solid $Shadow$; }" },
-        { "3DViewportBorder", "QFrame { background: $Window$; border-radius: 4px; border: 1px solid $Shadow$; }" },
+        { "DepthMapPreviewBg",
+            "QLabel { background: $Window$; border-radius: 4px; border: 1px solid $Shadow$; }" },
+        { "3DViewportBorder",
+            "QFrame { background: $Window$; border-radius: 4px; border: 1px solid $Shadow$; }" },
         { "DialogToolButton", "QToolButton { padding: 4px; }" },
         { "FontManagerCategory",
-          joinLines({ "QListWidget { background: $Button$; border-right: 2px groove $Mid$; min-width: 150px; }",
-                      " QListWidget::item { border-bottom: 2px groove $Mid$; padding: 10px; text-overflow: "
-                      "ellipsis; overflow: hidden; }",
-                      "QListWidget::item:selected { background: $Highlight$; color: $HighlightedText$; }" }) },
+            joinLines(
+                { "QListWidget { background: $Button$; border-right: 2px groove $Mid$; min-width: 150px; }",
+                    " QListWidget::item { border-bottom: 2px groove $Mid$; padding: 10px; text-overflow: "
+                    "ellipsis; overflow: hidden; }",
+                    "QListWidget::item:selected { background: $Highlight$; color: $HighlightedText$; }" }) },
         { "FontManagerItem",
-          joinLines({ "QListView { border: 1px solid $Mid$; border-left: 2px solid $Mid$; }",
-                      "QListView::item { border-bottom: 1px solid $Mid$; padding: 15px; min-height: 55px; }" }) },
+            joinLines({ "QListView { border: 1px solid $Mid$; border-left: 2px solid $Mid$; }",
+                "QListView::item { border-bottom: 1px solid $Mid$; padding: 15px; min-height: 55px; }" }) },
         { "SizeWidgetToolButton",
-          joinLines({ "QToolButton { padding: 4px; border-radius: 3px; border-top: 1px solid $Light$; border-left: "
-                      "1px solid $Light$; border-bottom: 1px solid $Mid$; border-right: 1px solid $Mid$; "
-                      "background: $Button$; }",
-                      "QToolButton::focus { border: 1px outset $Highlight$; }",
-                      "QToolButton::hover { background: $Midlight$; }",
-                      "QToolButton::checked::!focus { border-radius: 3px; border-top: 1px solid $Shadow$; "
-                      "border-left: 1px solid $Shadow$; border-bottom: 1px solid $Light$; border-right: 1px solid "
-                      "$Light$; background: $Mid$; }",
-                      "QToolButton::checked::focus { border: 1px inset $Highlight$; }",
-                      "QToolButton::pressed { border-radius: 3px; border-top: 1px solid $Dark$; border-left: 1px "
-                      "solid $Dark$; border-bottom: 1px solid $Light$; border-right: 1px solid $Light$; "
-                      "background: $Mid$; }" }) },
+            joinLines({ "QToolButton { padding: 4px; border-radius: 3px; border-top: 1px solid $Light$; "
+                        "border-left: "
+                        "1px solid $Light$; border-bottom: 1px solid $Mid$; border-right: 1px solid $Mid$; "
+                        "background: $Button$; }",
+                "QToolButton::focus { border: 1px outset $Highlight$; }",
+                "QToolButton::hover { background: $Midlight$; }",
+                "QToolButton::checked::!focus { border-radius: 3px; border-top: 1px solid $Shadow$; "
+                "border-left: 1px solid $Shadow$; border-bottom: 1px solid $Light$; border-right: 1px solid "
+                "$Light$; background: $Mid$; }",
+                "QToolButton::checked::focus { border: 1px inset $Highlight$; }",
+                "QToolButton::pressed { border-radius: 3px; border-top: 1px solid $Dark$; border-left: 1px "
+                "solid $Dark$; border-bottom: 1px solid $Light$; border-right: 1px solid $Light$; "
+                "background: $Mid$; }" }) },
         { "3DViewportMenu",
-          joinLines({ "QMenu { margin: 4px 4px 4px 4px; }",
-                      "  QMenu::item {margin-left: 15px; padding: 8px 20px 4px 2px; }",
-                      " QMenu::item::selected { background: $Highlight$; color: $HighlightedText$; }" }) },
+            joinLines({ "QMenu { margin: 4px 4px 4px 4px; }",
+                "  QMenu::item {margin-left: 15px; padding: 8px 20px 4px 2px; }",
+                " QMenu::item::selected { background: $Highlight$; color: $HighlightedText$; }" }) },
         { "3DViewportHelpOverlay",
-          joinLines({ "QWidget { background-color: rgba(%1, %2, %3, %4); border: 1px solid $Dark$; "
-                      "border-radius: 4px; }",
-                      " QLabel { background: transparent; border-style: none; $H5$ }" }) },
+            joinLines({ "QWidget { background-color: rgba(%1, %2, %3, %4); border: 1px solid $Dark$; "
+                        "border-radius: 4px; }",
+                " QLabel { background: transparent; border-style: none; $H5$ }" }) },
     };
     for (const auto& [name, sheet] : sheets)
         m_raw.insert(QString::fromLatin1(name), sheet);
@@ -186,8 +190,7 @@ QString UiStyle::fixedPitchFamily()
     const QString consolas = QStringLiteral("Consolas");
     if (QFontDatabase::families().contains(consolas)) {
         const QFont font = QFontDatabase::font(consolas, QStringLiteral("Regular"), 18);
-        if (QFontInfo(font).family() == consolas)
-            return consolas;
+        if (QFontInfo(font).family() == consolas) return consolas;
     }
     return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
 }
@@ -206,7 +209,7 @@ void UiStyle::defineHeadingStyles()
     m_headings.insert(QStringLiteral("H5"), sized("font-size: %1px;", s * 1.1f));
     m_headings.insert(QStringLiteral("Small"), sized("font-size: %1px;", s * 0.85f));
     m_headings.insert(QStringLiteral("Code"),
-                      sized("font-size: %1px; font-family: %2; ", s).replace(QLatin1String("%2"), fixedPitchFamily()));
+        sized("font-size: %1px; font-family: %2; ", s).replace(QLatin1String("%2"), fixedPitchFamily()));
 }
 
 QString UiStyle::colorToCss(const QColor& c)
@@ -216,15 +219,13 @@ QString UiStyle::colorToCss(const QColor& c)
 
 QString UiStyle::resolveTokens(const QString& text) const
 {
-    if (!m_theme)
-        return QString();
+    if (!m_theme) return QString();
     return replaceHeadingTokens(replacePaletteTokens(replaceWorkspaceTokens(text)));
 }
 
 QString UiStyle::replaceWorkspaceTokens(const QString& text) const
 {
-    if (!text.contains(QLatin1Char('$')) || !m_theme)
-        return text;
+    if (!text.contains(QLatin1Char('$')) || !m_theme) return text;
     QString out = text;
     const QStringList& names = Core_Theme::colorRoleNames();
     for (int role = 0; role < ThemeColorRoleCount; ++role)
@@ -234,22 +235,21 @@ QString UiStyle::replaceWorkspaceTokens(const QString& text) const
 
 QString UiStyle::replacePaletteTokens(const QString& text) const
 {
-    if (!text.contains(QLatin1Char('$')) || !m_theme)
-        return text;
+    if (!text.contains(QLatin1Char('$')) || !m_theme) return text;
     QString out = text;
     const QStringList& names = Core_Theme::paletteRoleNames();
     for (int role = 0; role < Core_Theme::PaletteRoleCount; ++role)
         out.replace(QLatin1Char('$') + names.at(role) + QLatin1Char('$'),
-                    colorToCss(m_theme->paletteColor(QPalette::ColorRole(role), QPalette::Active)));
+            colorToCss(m_theme->paletteColor(QPalette::ColorRole(role), QPalette::Active)));
     return out;
 }
 
 QString UiStyle::replaceHeadingTokens(const QString& text) const
 {
-    if (!text.contains(QLatin1Char('$')))
-        return text;
+    if (!text.contains(QLatin1Char('$'))) return text;
     QString out = text;
     for (auto it = m_headings.constBegin(); it != m_headings.constEnd(); ++it)
-        out.replace(QLatin1Char('$') + it.key() + QLatin1Char('$'), QLatin1Char(' ') + it.value() + QLatin1Char(' '));
+        out.replace(
+            QLatin1Char('$') + it.key() + QLatin1Char('$'), QLatin1Char(' ') + it.value() + QLatin1Char(' '));
     return out;
 }

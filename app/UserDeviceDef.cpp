@@ -25,8 +25,7 @@ void UserDeviceDef::UpdatePathParts()
     // Empty parts count: "a//b" has the model "" and "b" is ignored.
     const QStringList parts = ProfilePath.split(QLatin1Char('/'), Qt::KeepEmptyParts, Qt::CaseSensitive);
     ProfileVendor = parts.value(0);
-    if (parts.size() > 1)
-        ProfileModel = parts.at(1);
+    if (parts.size() > 1) ProfileModel = parts.at(1);
 }
 
 bool UserDeviceDef::XRangePositive() const

@@ -21,10 +21,11 @@ constexpr int HeightByButton[2][7] = {
     { 0, 16, 20, 50, 45, 78, 125 },
 };
 
-template <std::size_t N> int PrefixSum(const int (&values)[N], int last)
+template<std::size_t N> int PrefixSum(const int (&values)[N], int last)
 {
     int sum = 0;
-    for (int i = 0; i <= last; ++i) sum += values[i];
+    for (int i = 0; i <= last; ++i)
+        sum += values[i];
     return sum;
 }
 
@@ -82,7 +83,8 @@ int RoundToInt(double value)
 {
     const double rounded = std::round(value); // half away from zero
     if (!(rounded == rounded)) return 0;
-    return int(qBound(double(std::numeric_limits<int>::min()), rounded, double(std::numeric_limits<int>::max())));
+    return int(
+        qBound(double(std::numeric_limits<int>::min()), rounded, double(std::numeric_limits<int>::max())));
 }
 
 QSize ScaleSize(const QSize& size, double factor)
@@ -90,7 +92,8 @@ QSize ScaleSize(const QSize& size, double factor)
     return QSize(RoundToInt(size.width() * factor), RoundToInt(size.height() * factor));
 }
 
-bool EstimateWindowScale(double devicePixelRatio, bool fullScreen, int frameHeight, int geometryHeight, float& scale)
+bool EstimateWindowScale(
+    double devicePixelRatio, bool fullScreen, int frameHeight, int geometryHeight, float& scale)
 {
     if (devicePixelRatio > 1.0) {
         scale = float(devicePixelRatio);
@@ -123,7 +126,7 @@ UiSizeProposal ProposeHighDpiSizes(const QSize& screenSize, const QSize& availab
     QSize logical = availableSize;
     if (scale > 1.0f) {
         logical = QSize(RoundToInt(availableSize.width() / double(scale)),
-                        RoundToInt(availableSize.height() / double(scale)));
+            RoundToInt(availableSize.height() / double(scale)));
         logical.setWidth(qMin(logical.width(), UsableScreenWidth));
         logical.setHeight(qMax(logical.height(), UsableScreenHeight));
     }
@@ -149,11 +152,12 @@ float QuarterScaleOfHeight(int screenHeight)
     return float(std::round(screenHeight / 1080.0 * 4.0) / 4.0);
 }
 
-QRect RestoredWindowGeometry(const QRect& storedDevice, const ScreenDescription& screen, const QSize& frameExtra)
+QRect RestoredWindowGeometry(
+    const QRect& storedDevice, const ScreenDescription& screen, const QSize& frameExtra)
 {
     const QRect available = screen.availableGeometry;
     const QRect area(available.left() + frameExtra.width(), available.top() + frameExtra.height(),
-                     available.width() - frameExtra.width(), available.height() - frameExtra.height());
+        available.width() - frameExtra.width(), available.height() - frameExtra.height());
     QRect wanted = toLogicalRect(storedDevice, screen.devicePixelRatio);
     wanted.translate(area.topLeft());
     return FitRectInto(area, wanted, false);

@@ -15,7 +15,8 @@ int MinimumWindowWidth(int fontSize, int buttonStep);
 int MinimumWindowHeight(int fontSize, int buttonStep, int dockRows);
 // The largest font and step whose minimum window is smaller than the area;
 // font 8 and step 0 when none is.
-void FindFittingUiSizes(int availableWidth, int availableHeight, int dockRows, int& fontSize, int& buttonStep);
+void FindFittingUiSizes(
+    int availableWidth, int availableHeight, int dockRows, int& fontSize, int& buttonStep);
 
 // A rectangle of the wanted size, no larger than the bounds, at the wanted
 // position moved inside them; one that would pass the right (bottom) edge is
@@ -28,8 +29,8 @@ int RoundToInt(double value);
 // The window's scale: its device pixel ratio when above 1, else guessed from
 // the title bar (31 pixels at 100 %), to the nearest quarter. False when no
 // guess can be made (full screen, no or too thin a frame).
-bool EstimateWindowScale(double devicePixelRatio, bool fullScreen, int frameHeight, int geometryHeight,
-                         float& scale);
+bool EstimateWindowScale(
+    double devicePixelRatio, bool fullScreen, int frameHeight, int geometryHeight, float& scale);
 
 // What the first show knows of a screen.
 struct ScreenDescription
@@ -67,4 +68,5 @@ float QuarterScaleOfHeight(int screenHeight);
 // usable area) comes back: the screen's available area less the frame
 // (left and top by the frame's extra width and height), the rectangle
 // converted by the screen's ratio and fitted into it.
-QRect RestoredWindowGeometry(const QRect& storedDevice, const ScreenDescription& screen, const QSize& frameExtra);
+QRect RestoredWindowGeometry(
+    const QRect& storedDevice, const ScreenDescription& screen, const QSize& frameExtra);

@@ -23,11 +23,16 @@ void CNCProjectSetup::UpdateHeights()
 QPointF CNCProjectSetup::OriginOffset() const
 {
     switch (ProjectOrigin) {
-    case 1: return { StockWidth, 0.0 };
-    case 2: return { StockWidth / 2.0, StockHeight / 2.0 };
-    case 3: return { 0.0, StockHeight };
-    case 4: return { StockWidth, StockHeight };
-    default: return { 0.0, 0.0 };
+    case 1:
+        return { StockWidth, 0.0 };
+    case 2:
+        return { StockWidth / 2.0, StockHeight / 2.0 };
+    case 3:
+        return { 0.0, StockHeight };
+    case 4:
+        return { StockWidth, StockHeight };
+    default:
+        return { 0.0, 0.0 };
     }
 }
 
@@ -35,18 +40,30 @@ bool CNCProjectSetup::ReadXml(QXmlStreamReader& reader)
 {
     while (reader.readNextStartElement()) {
         const QStringView name = reader.name();
-        if (name == u"SafeZ") ReadXmlValueFloat(reader, SafeZ);
-        else if (name == u"RetractZ") ReadXmlValueFloat(reader, RetractZ);
-        else if (name == u"UseRetractZ") ReadXmlValueBool(reader, UseRetractZ);
-        else if (name == u"PocketLift") ReadXmlValueFloat(reader, PocketLift);
-        else if (name == u"MaxDepth") ReadXmlValueFloat(reader, MaxDepth);
-        else if (name == u"StockWidth") ReadXmlValueFloat(reader, StockWidth);
-        else if (name == u"StockHeight") ReadXmlValueFloat(reader, StockHeight);
-        else if (name == u"ProjectOrigin") ReadXmlValueInt(reader, ProjectOrigin);
-        else if (name == u"ProjUnits") ReadXmlValueInt(reader, ProjUnits);
-        else if (name == u"Z_Zero") ReadXmlValueInt(reader, Z_Zero);
-        else if (name == u"LastPreviewTexture") ReadXmlValueString(reader, LastPreviewTexture);
-        else if (name == u"SimQuality") ReadXmlValueInt(reader, SimQuality);
+        if (name == u"SafeZ")
+            ReadXmlValueFloat(reader, SafeZ);
+        else if (name == u"RetractZ")
+            ReadXmlValueFloat(reader, RetractZ);
+        else if (name == u"UseRetractZ")
+            ReadXmlValueBool(reader, UseRetractZ);
+        else if (name == u"PocketLift")
+            ReadXmlValueFloat(reader, PocketLift);
+        else if (name == u"MaxDepth")
+            ReadXmlValueFloat(reader, MaxDepth);
+        else if (name == u"StockWidth")
+            ReadXmlValueFloat(reader, StockWidth);
+        else if (name == u"StockHeight")
+            ReadXmlValueFloat(reader, StockHeight);
+        else if (name == u"ProjectOrigin")
+            ReadXmlValueInt(reader, ProjectOrigin);
+        else if (name == u"ProjUnits")
+            ReadXmlValueInt(reader, ProjUnits);
+        else if (name == u"Z_Zero")
+            ReadXmlValueInt(reader, Z_Zero);
+        else if (name == u"LastPreviewTexture")
+            ReadXmlValueString(reader, LastPreviewTexture);
+        else if (name == u"SimQuality")
+            ReadXmlValueInt(reader, SimQuality);
         if (!reader.isEndElement()) reader.skipCurrentElement();
     }
     return true;

@@ -20,10 +20,12 @@ public:
     virtual bool AskCritical(const QString& title, const QString& text) = 0;
     // Answers 0 (first), 1 (second, also default and Escape) or 2 (third).
     virtual int AskWarningChoice(const QString& title, const QString& text, const QString& first,
-        const QString& second, const QString& third) = 0;
+        const QString& second, const QString& third)
+        = 0;
     // True when the first button is taken.
-    virtual bool AskWarningTwoButtons(const QString& title, const QString& text,
-        const QString& accept, const QString& reject) = 0;
+    virtual bool AskWarningTwoButtons(
+        const QString& title, const QString& text, const QString& accept, const QString& reject)
+        = 0;
 
 protected:
     ~CutBuildReporter() = default;

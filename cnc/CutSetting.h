@@ -1,10 +1,10 @@
 #pragma once
 
 #include "cnc/CutBase.h"
-#include "cnc/OperationType.h"
 #include "cnc/LinkRule.h"
-#include "cnc/cncToolDef.h"
 #include "cnc/OperationMessages.h"
+#include "cnc/OperationType.h"
+#include "cnc/cncToolDef.h"
 
 #include <QColor>
 #include <QList>

@@ -99,7 +99,8 @@ CutSetting* CutSetting::LoadFromXml(QXmlStreamReader& reader)
     if (theApp.cutRegistry) theApp.cutRegistry->AddCut(op);
     op->ParseShapesText(shapes);
     const DataPropertyMap& schema = op->GetSchema();
-    for (const auto& entry : schema) entry->ApplyDefault(op);
+    for (const auto& entry : schema)
+        entry->ApplyDefault(op);
     while (reader.readNextStartElement()) {
         if (const DataProperty* p = schema.Find(reader.name().toString()))
             p->ReadXml(op, reader);

@@ -13,13 +13,19 @@ LinkRuleSet CutSetting::GetLinkRules() const
     case OpType_Surfacing:
     case OpType_Face:
     case OpType_Roughing:
-    case OpType_VCarveClear: return { LinkRule { OpType_RestPocket, true, false, true, true, depths } };
-    case OpType_Relief: return { LinkRule { OpType_Roughing, false, true, false, true, depths } };
-    case OpType_VCarve: return { LinkRule { OpType_VCarveClear, false, true, false, true, depths } };
+    case OpType_VCarveClear:
+        return { LinkRule { OpType_RestPocket, true, false, true, true, depths } };
+    case OpType_Relief:
+        return { LinkRule { OpType_Roughing, false, true, false, true, depths } };
+    case OpType_VCarve:
+        return { LinkRule { OpType_VCarveClear, false, true, false, true, depths } };
     case OpType_VCarveInlayPlug:
-        return { LinkRule { OpType_VCarveClear, false, true, false, true, { QStringLiteral("startDepth") } } };
-    case OpType_VCarveInlayPocket: return { LinkRule { OpType_VCarveClear, false, true, false, true, {} } };
-    default: return {};
+        return { LinkRule {
+            OpType_VCarveClear, false, true, false, true, { QStringLiteral("startDepth") } } };
+    case OpType_VCarveInlayPocket:
+        return { LinkRule { OpType_VCarveClear, false, true, false, true, {} } };
+    default:
+        return {};
     }
 }
 
@@ -36,7 +42,8 @@ bool CutSetting::FindLinkRule(int otherType, LinkRule& out) const
 
 bool CutSetting::LinkTo(CutSetting* other)
 {
-    qDebug() << "Linking" << other->TypeKey() << other->ToolDef.diameter << "to" << TypeKey() << ToolDef.diameter;
+    qDebug() << "Linking" << other->TypeKey() << other->ToolDef.diameter << "to" << TypeKey()
+             << ToolDef.diameter;
     LinkRule rule;
     if (!FindLinkRule(other->GetType(), rule)) return false;
     if (rule.prepend) {
@@ -120,7 +127,8 @@ void CutSetting::SyncLinkedValues()
         }
     }
     qDebug() << "-- Sorted --";
-    for (const CutSetting* op : primary->LinkChain()) qDebug() << op->TypeKey() << diameter(op);
+    for (const CutSetting* op : primary->LinkChain())
+        qDebug() << op->TypeKey() << diameter(op);
     qDebug() << "-----";
 }
 
@@ -129,24 +137,29 @@ const CutSetting* CutSetting::LinkOwnerOf(const QString& propertyName) const
     const CutSetting* primary = LinkPrimary();
     if (!primary) return this;
     LinkRule rule;
-    if (primary->FindLinkRule(GetType(), rule) && rule.sharedProperties.contains(propertyName)) return primary;
+    if (primary->FindLinkRule(GetType(), rule) && rule.sharedProperties.contains(propertyName))
+        return primary;
     return this;
 }
 
 QList<CutSetting*> CutSetting::LinkedOperations() const
 {
     QList<CutSetting*> out;
-    for (CutSetting* op = frontLink; op; op = op->frontLink) out.append(op);
-    for (CutSetting* op = backLink; op; op = op->backLink) out.append(op);
+    for (CutSetting* op = frontLink; op; op = op->frontLink)
+        out.append(op);
+    for (CutSetting* op = backLink; op; op = op->backLink)
+        out.append(op);
     return out;
 }
 
 QList<CutSetting*> CutSetting::LinkChain() const
 {
     const CutSetting* front = this;
-    while (front->frontLink) front = front->frontLink;
+    while (front->frontLink)
+        front = front->frontLink;
     QList<CutSetting*> chain;
-    for (CutSetting* op = const_cast<CutSetting*>(front); op; op = op->backLink) chain.append(op);
+    for (CutSetting* op = const_cast<CutSetting*>(front); op; op = op->backLink)
+        chain.append(op);
     return chain;
 }
 

@@ -16,7 +16,8 @@ QList<int> PositionsOf(const QList<CutSetting*>& chain)
 {
     const QList<CutSetting*> cuts = theApp.cutRegistry ? theApp.cutRegistry->Cuts() : QList<CutSetting*>();
     QList<int> positions;
-    for (CutSetting* member : chain) positions.append(int(cuts.indexOf(member)));
+    for (CutSetting* member : chain)
+        positions.append(int(cuts.indexOf(member)));
     return positions;
 }
 

@@ -49,12 +49,14 @@ void Cut_Flute::BuildRampProfile(double runLength, float depth, QList<DPoint2>& 
 
 namespace {
 
-template<typename T> std::function<T(const Cut_Flute*)> RampGet(RampSettings Cut_Flute::*ramp, T RampSettings::*field)
+template<typename T>
+std::function<T(const Cut_Flute*)> RampGet(RampSettings Cut_Flute::*ramp, T RampSettings::*field)
 {
     return [ramp, field](const Cut_Flute* o) { return (o->*ramp).*field; };
 }
 
-template<typename T> std::function<void(Cut_Flute*, T)> RampSet(RampSettings Cut_Flute::*ramp, T RampSettings::*field)
+template<typename T>
+std::function<void(Cut_Flute*, T)> RampSet(RampSettings Cut_Flute::*ramp, T RampSettings::*field)
 {
     return [ramp, field](Cut_Flute* o, T v) { (o->*ramp).*field = v; };
 }

@@ -5,7 +5,7 @@ void AddOnce(QStringList& list, const QString& text)
 {
     if (!list.contains(text)) list.append(text);
 }
-}
+} // namespace
 
 void AddOperationWarning(OperationMessages& messages, const QString& text, bool troubleshoot)
 {

@@ -1,8 +1,8 @@
 #include "cnc/ProjectOperationsBinding.h"
 
+#include "app/UserDeviceDef.h"
 #include "cnc/CutSetting.h"
 #include "cnc/cncToolLibrary.h"
-#include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "core/LaserEventDelivery.h"
@@ -185,7 +185,8 @@ void ProjectOperationsBinding::FinishRead()
             if (!shapes.isEmpty()) registry->AssignShapes(shapes, op);
             op->pendingShapeIds.clear();
         }
-        for (const QString& ops : std::as_const(chains)) RestoreChain(ops, operations);
+        for (const QString& ops : std::as_const(chains))
+            RestoreChain(ops, operations);
     }
     chains.clear();
     sendLaserEvent(LE_OPERATIONS_RELOAD);
@@ -232,5 +233,6 @@ void ProjectOperationsBinding::ApplyPageSetup(const PageSetup& s)
     cncSetup.UseRetractZ = s.useRetract;
     cncSetup.UpdateHeights();
     if (CutRegistry* registry = theApp.cutRegistry)
-        for (CutSetting* op : registry->Cuts()) op->ApplyStockThickness(s.thickness);
+        for (CutSetting* op : registry->Cuts())
+            op->ApplyStockThickness(s.thickness);
 }

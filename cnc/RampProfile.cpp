@@ -46,7 +46,8 @@ float RampShapeSlope(const RampSettings& ramp, float t)
         (double(RampShapeValue(ramp, t + 0.001f)) - double(RampShapeValue(ramp, t - 0.001f))) / 0.002);
 }
 
-void BuildRampProfile(double L, float D, const RampSettings& entry, const RampSettings& exit, QList<DPoint2>& out)
+void BuildRampProfile(
+    double L, float D, const RampSettings& entry, const RampSettings& exit, QList<DPoint2>& out)
 {
     double e = 0.0;
     if (entry.shape != RampShape_Plunge) {

@@ -88,7 +88,8 @@ void angleFromFluteLength(Dimensions& d)
 void constrainRadius(Dimensions& d)
 {
     const int k = d.kind;
-    if (k != ToolKind_EndMill && k != ToolKind_TaperedBallMill && k != ToolKind_RoundOver && k != ToolKind_Scribe)
+    if (k != ToolKind_EndMill && k != ToolKind_TaperedBallMill && k != ToolKind_RoundOver
+        && k != ToolKind_Scribe)
         return;
     double x = std::min(d.R, d.D / 2.0);
     if (d.L < d.R) x = std::min(x, d.L);
@@ -136,7 +137,8 @@ Validity validate(const cncToolDef& tool, int lengthDecimals)
     if (D <= 0.0) v.diameter = false;
     if (L <= 0.0) v.fluteLength = false;
     if (k == ToolKind_BallMill && L < D / 2.0) v.fluteLength = false;
-    if ((k == ToolKind_EndMill || k == ToolKind_TaperedBallMill || k == ToolKind_RoundOver || k == ToolKind_Scribe)
+    if ((k == ToolKind_EndMill || k == ToolKind_TaperedBallMill || k == ToolKind_RoundOver
+            || k == ToolKind_Scribe)
         && (R > D / 2.0 || R < 0.0 || R > L))
         v.radius = false;
     if (k == ToolKind_TaperedEndMill) {
@@ -145,7 +147,8 @@ Validity validate(const cncToolDef& tool, int lengthDecimals)
         if (TD > 0.0) expected -= (TD / 2.0) / tanDeg(A / 2.0);
         if (!equalAtPrecision(L, expected, lengthDecimals, q)) v.fluteLength = false;
     }
-    if (k == ToolKind_RoundOver && ((R == D / 2.0 && TL != 0.0) || (TL + R > L && TL > 0.0))) v.tipLength = false;
+    if (k == ToolKind_RoundOver && ((R == D / 2.0 && TL != 0.0) || (TL + R > L && TL > 0.0)))
+        v.tipLength = false;
     if (k == ToolKind_TaperedBallMill || k == ToolKind_Scribe) {
         double expected = std::fabs(tanDeg(90.0 - A / 2.0)) * D / 2.0;
         if (R > 0.0) expected -= tipRadiusLoss(R, A);
@@ -161,7 +164,8 @@ FeedTexts feedTexts(int kind, double spindle, double feed, double plunge, int fl
     const QString invalid = tr("Invalid");
     const QString drag = QCoreApplication::translate("", "Drag");
     const auto figure = [&lengthUnit](double value, const QString& word) {
-        return QString::asprintf("%1.4g", value) + QStringLiteral(" %1").arg(lengthUnit) + QLatin1Char('/') + word;
+        return QString::asprintf("%1.4g", value) + QStringLiteral(" %1").arg(lengthUnit) + QLatin1Char('/')
+            + word;
     };
     if (spindle == 0.0) {
         if (kind == ToolKind_Scribe) {
@@ -175,9 +179,8 @@ FeedTexts feedTexts(int kind, double spindle, double feed, double plunge, int fl
     // Revolutions in the time unit of the feed fields.
     const double revolutions = perSecond ? spindle / 60.0 : spindle;
     if (kind == ToolKind_Drill) {
-        texts.feedPerRevolution = plunge != 0.0
-            ? figure(plunge / revolutions, tr("rev", "Revolution of the Spindle"))
-            : invalid;
+        texts.feedPerRevolution
+            = plunge != 0.0 ? figure(plunge / revolutions, tr("rev", "Revolution of the Spindle")) : invalid;
     } else if (feed == 0.0 || flutes == 0) {
         texts.chipLoad = kind == ToolKind_Scribe ? drag : invalid;
     } else {
@@ -206,7 +209,8 @@ QString toolItemText(const cncToolDef& tool, bool forSorting)
     QString text = cncToolDef::KindDisplayName(tool.type) + QStringLiteral(", ");
     if (forSorting) text += tool.metricTool ? QLatin1Char('A') : QLatin1Char('B');
     text += tool.DiameterText(forSorting);
-    if (isConeKind(tool.type)) text += QLatin1Char(' ') + QString::number(tool.includedAngle, 'g', 6) + QChar(0x00B0);
+    if (isConeKind(tool.type))
+        text += QLatin1Char(' ') + QString::number(tool.includedAngle, 'g', 6) + QChar(0x00B0);
     if (!tool.name.isEmpty()) text += QStringLiteral(" : ") + tool.name;
     return text;
 }

@@ -17,10 +17,10 @@ namespace ToolEditorRules {
 struct Dimensions
 {
     int kind = 0;
-    double D = 0.0;  // diameter
-    double L = 0.0;  // flute length
-    double A = 0.0;  // included angle
-    double R = 0.0;  // radius
+    double D = 0.0; // diameter
+    double L = 0.0; // flute length
+    double A = 0.0; // included angle
+    double R = 0.0; // radius
     double TD = 0.0; // tip diameter
     double TL = 0.0; // tip length
 };

@@ -22,9 +22,8 @@ void mergePosition(const QJsonObject& obj, const char* key, AxisPosition& into)
     const QJsonValue v = obj.value(QLatin1String(key));
     if (!v.isObject()) return;
     const QJsonObject p = v.toObject();
-    const std::pair<const char*, AxisPosition::Axis*> axes[] = {
-        { "x", &into.x }, { "y", &into.y }, { "z", &into.z }, { "u", &into.u }
-    };
+    const std::pair<const char*, AxisPosition::Axis*> axes[]
+        = { { "x", &into.x }, { "y", &into.y }, { "z", &into.z }, { "u", &into.u } };
     for (const auto& [name, axis] : axes) {
         const QJsonValue a = p.value(QLatin1String(name));
         if (!a.isDouble()) continue;
@@ -41,8 +40,10 @@ void writePosition(QJsonObject& obj, const char* key, const AxisPosition& p)
 void readOptional(const QJsonObject& obj, const char* key, OptionalFloat& out)
 {
     const QJsonValue v = obj.value(QLatin1String(key));
-    if (v.isDouble()) out = OptionalFloat(float(v.toDouble()));
-    else out.present = false;
+    if (v.isDouble())
+        out = OptionalFloat(float(v.toDouble()));
+    else
+        out.present = false;
 }
 
 void writeOptional(QJsonObject& obj, const char* key, const OptionalFloat& v)
@@ -112,12 +113,23 @@ QString cncProbeDef::MakeId() const
 {
     QString word;
     switch (m_type) {
-    case PT_NONE: word = QStringLiteral("NONE"); break;
-    case PT_3D: word = QStringLiteral("3D"); break;
-    case PT_BLOCK: word = QStringLiteral("Block"); break;
-    case PT_TOOL: word = QStringLiteral("Tool"); break;
-    case PT_ZBLOCK: word = QStringLiteral("ZBlock"); break;
-    default: break;
+    case PT_NONE:
+        word = QStringLiteral("NONE");
+        break;
+    case PT_3D:
+        word = QStringLiteral("3D");
+        break;
+    case PT_BLOCK:
+        word = QStringLiteral("Block");
+        break;
+    case PT_TOOL:
+        word = QStringLiteral("Tool");
+        break;
+    case PT_ZBLOCK:
+        word = QStringLiteral("ZBlock");
+        break;
+    default:
+        break;
     }
     return m_name + QLatin1Char(':') + word;
 }
@@ -138,8 +150,10 @@ bool cncProbeDef::IsValid() const
         return !(!allXyz(m_fixedPosition) && (m_probeOffset.x.hasValue || m_probeOffset.y.hasValue)
             && !m_probeOffset.z.hasValue && m_xSearch.present && m_ySearch.present && !m_zSearch.present
             && bothThresholds && !m_tipDiameter.present);
-    case PT_ZBLOCK: return true;
-    default: return false;
+    case PT_ZBLOCK:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -23,7 +23,11 @@ struct OptionalFloat
     bool present = false;
 
     OptionalFloat() = default;
-    OptionalFloat(float v) : value(v), present(true) {}
+    OptionalFloat(float v)
+        : value(v)
+        , present(true)
+    {
+    }
     bool operator==(const OptionalFloat& other) const
     {
         return present == other.present && (!present || value == other.value);
@@ -35,11 +39,11 @@ class cncProbeDef
 {
 public:
     cncProbeDef();
-    cncProbeDef(int type, const AxisPosition& fixedPosition, const AxisPosition& probeOffset, OptionalFloat xSearch,
-        OptionalFloat ySearch, OptionalFloat zSearch, OptionalFloat xyThreshold, OptionalFloat zThreshold,
-        OptionalFloat probeDepth, float goToSpeed, float rapidProbeSpeed, float preciseProbeSpeed,
-        OptionalFloat preciseProbeDistance, OptionalFloat backoffDistance, OptionalFloat tloZLiftOffset,
-        const AxisPosition& axesSelection, const QString& name);
+    cncProbeDef(int type, const AxisPosition& fixedPosition, const AxisPosition& probeOffset,
+        OptionalFloat xSearch, OptionalFloat ySearch, OptionalFloat zSearch, OptionalFloat xyThreshold,
+        OptionalFloat zThreshold, OptionalFloat probeDepth, float goToSpeed, float rapidProbeSpeed,
+        float preciseProbeSpeed, OptionalFloat preciseProbeDistance, OptionalFloat backoffDistance,
+        OptionalFloat tloZLiftOffset, const AxisPosition& axesSelection, const QString& name);
 
     QString Name() const { return m_name; }
     int Type() const { return m_type; }

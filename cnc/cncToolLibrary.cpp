@@ -40,14 +40,34 @@ int ExcludedToolKindsForOperation(int operationType)
 {
     constexpr int all = 0xFF;
     switch (operationType) {
-    case 0: case 1: case 2: case 8: case 14: return 0x20;
-    case 3: return 0xC0;
-    case 4: return 0x7C;
-    case 5: case 15: return all & ~0x1C;
-    case 12: case 13: return 0x60;
-    case 17: case 18: return all & ~0x04;
-    case 6: case 7: case 9: case 10: case 11: case 16: return all & ~0x01;
-    default: return 0;
+    case 0:
+    case 1:
+    case 2:
+    case 8:
+    case 14:
+        return 0x20;
+    case 3:
+        return 0xC0;
+    case 4:
+        return 0x7C;
+    case 5:
+    case 15:
+        return all & ~0x1C;
+    case 12:
+    case 13:
+        return 0x60;
+    case 17:
+    case 18:
+        return all & ~0x04;
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 16:
+        return all & ~0x01;
+    default:
+        return 0;
     }
 }
 
@@ -143,7 +163,8 @@ QString cncToolLibrary::InstallDefaultLibrary(const QString& folder, QString* er
         if (error) *error = source.errorString();
         return QString();
     }
-    if (!SafeFileWriter::ensureFolder(target, error) || !SafeFileWriter::write(target, source.readAll(), error))
+    if (!SafeFileWriter::ensureFolder(target, error)
+        || !SafeFileWriter::write(target, source.readAll(), error))
         return QString();
     return target;
 }
@@ -178,7 +199,8 @@ void cncToolLibrary::RebuildIndexes()
     hashByGuid.clear();
     guidByHash.clear();
     for (const ToolGroup& group : std::as_const(groups)) {
-        for (cncToolDef tool : group.tools) IndexTool(tool);
+        for (cncToolDef tool : group.tools)
+            IndexTool(tool);
     }
 }
 
@@ -206,7 +228,8 @@ bool cncToolLibrary::RenameGroup(const QString& oldName, const QString& newName)
     if (!groups.contains(oldName) || groups.contains(newName)) return false;
     ToolGroup group = groups.take(oldName);
     group.name = newName;
-    for (cncToolDef& tool : group.tools) tool.category = newName;
+    for (cncToolDef& tool : group.tools)
+        tool.category = newName;
     groups.insert(newName, group);
     modified = true;
     return true;
@@ -279,7 +302,8 @@ bool cncToolLibrary::FindTool(QString& category, const QString& guid, cncToolDef
 
 bool cncToolLibrary::MoveTool(const QString& fromCategory, const QString& toCategory, const QString& guid)
 {
-    if (fromCategory == toCategory || !groups.contains(fromCategory) || !groups.contains(toCategory)) return false;
+    if (fromCategory == toCategory || !groups.contains(fromCategory) || !groups.contains(toCategory))
+        return false;
     QString from = fromCategory;
     cncToolDef tool;
     if (!FindTool(from, guid, tool)) return false;

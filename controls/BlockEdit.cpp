@@ -7,14 +7,12 @@ BlockEdit::BlockEdit(QWidget* parent)
 
 void BlockEdit::focusInEvent(QFocusEvent* event)
 {
-    if (toPlainText().isEmpty() && !placeholderText().isEmpty())
-        setPlainText(placeholderText());
+    if (toPlainText().isEmpty() && !placeholderText().isEmpty()) setPlainText(placeholderText());
     QPlainTextEdit::focusInEvent(event);
 }
 
 void BlockEdit::focusOutEvent(QFocusEvent* event)
 {
-    if (!placeholderText().isEmpty() && toPlainText() == placeholderText())
-        clear();
+    if (!placeholderText().isEmpty() && toPlainText() == placeholderText()) clear();
     QPlainTextEdit::focusOutEvent(event);
 }

@@ -10,6 +10,5 @@ ClickableLabel::ClickableLabel(QWidget* parent)
 void ClickableLabel::mousePressEvent(QMouseEvent* event)
 {
     // Reported on the press, not the release, and not handed to the label.
-    if (event->button() == Qt::LeftButton)
-        emit clicked();
+    if (event->button() == Qt::LeftButton) emit clicked();
 }

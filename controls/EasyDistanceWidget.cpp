@@ -6,7 +6,7 @@
 #include <QDoubleSpinBox>
 
 EasyDistanceWidget::EasyDistanceWidget(const QString& caption, const QList<float>& metricPresets,
-                                       const QList<float>& inchPresets, int layout, QWidget* parent)
+    const QList<float>& inchPresets, int layout, QWidget* parent)
     : EasyFloatWidget(caption, metricPresets, layout, parent)
     , m_metricPresets(metricPresets)
     , m_inchPresets(inchPresets)

@@ -10,8 +10,8 @@ class EasyDistanceWidget : public EasyFloatWidget
 
 public:
     // Give lists of equal length: the menu holds one action per metric preset.
-    EasyDistanceWidget(const QString& caption, const QList<float>& metricPresets, const QList<float>& inchPresets,
-                       int layout, QWidget* parent = nullptr);
+    EasyDistanceWidget(const QString& caption, const QList<float>& metricPresets,
+        const QList<float>& inchPresets, int layout, QWidget* parent = nullptr);
 
     void updateUnits() override;
 

@@ -1,7 +1,7 @@
 #include "controls/EasyFloatWidget.h"
 
-#include "core/widgets/SpinBoxValues.h"
 #include "controls/StyleSheetNamed.h"
+#include "core/widgets/SpinBoxValues.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -19,7 +19,8 @@ QString presetText(float value)
 
 } // namespace
 
-EasyFloatWidget::EasyFloatWidget(const QString& caption, const QList<float>& presets, int layout, QWidget* parent)
+EasyFloatWidget::EasyFloatWidget(
+    const QString& caption, const QList<float>& presets, int layout, QWidget* parent)
     : QWidget(parent)
     , m_spinBox(new QDoubleSpinBox(this))
     , m_caption(new QLabel(caption, this))
@@ -50,11 +51,10 @@ EasyFloatWidget::EasyFloatWidget(const QString& caption, const QList<float>& pre
         m_presetActions.append(action);
         m_menu->addAction(action);
     }
-    if (layout == 2)
-        outer->addStretch();
+    if (layout == 2) outer->addStretch();
 
     connect(m_spinBox, &QDoubleSpinBox::valueChanged, this,
-            [this](double value) { emit valueChanged(static_cast<float>(value)); });
+        [this](double value) { emit valueChanged(static_cast<float>(value)); });
 }
 
 EasyFloatWidget::EasyFloatWidget(QWidget* parent)
@@ -109,8 +109,7 @@ void EasyFloatWidget::choosePreset(int index)
 {
     // The menu has one action per entry of the constructor's list; a list in
     // force that is shorter leaves the extra actions without effect.
-    if (index >= 0 && index < m_presets.size())
-        m_spinBox->setValue(m_presets.at(index));
+    if (index >= 0 && index < m_presets.size()) m_spinBox->setValue(m_presets.at(index));
 }
 
 void EasyFloatWidget::resizeEvent(QResizeEvent* event)

@@ -21,7 +21,8 @@ class EasyFloatWidget : public QWidget
 public:
     // Layout 1 puts the caption beside the field, right-aligned; any other
     // layout above it, centred, and layout 2 adds a stretch below.
-    EasyFloatWidget(const QString& caption, const QList<float>& presets, int layout, QWidget* parent = nullptr);
+    EasyFloatWidget(
+        const QString& caption, const QList<float>& presets, int layout, QWidget* parent = nullptr);
     // The form made by the widget type registry: "Number", 0.1 to 100, layout 2.
     explicit EasyFloatWidget(QWidget* parent = nullptr);
 

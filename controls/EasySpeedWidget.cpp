@@ -4,8 +4,8 @@
 #include "core/widgets/SpinBoxValues.h"
 
 EasySpeedWidget::EasySpeedWidget(const QString& caption, const QList<float>& perSecondMetricPresets,
-                                 const QList<float>& perMinuteMetricPresets, const QList<float>& perSecondInchPresets,
-                                 const QList<float>& perMinuteInchPresets, int layout, QWidget* parent)
+    const QList<float>& perMinuteMetricPresets, const QList<float>& perSecondInchPresets,
+    const QList<float>& perMinuteInchPresets, int layout, QWidget* parent)
     : EasyFloatWidget(caption, perSecondMetricPresets, layout, parent)
     , m_perSecondMetricPresets(perSecondMetricPresets)
     , m_perMinuteMetricPresets(perMinuteMetricPresets)

@@ -13,8 +13,8 @@ public:
     // Give lists of equal length: the menu holds one action per entry of the
     // first list.
     EasySpeedWidget(const QString& caption, const QList<float>& perSecondMetricPresets,
-                    const QList<float>& perMinuteMetricPresets, const QList<float>& perSecondInchPresets,
-                    const QList<float>& perMinuteInchPresets, int layout, QWidget* parent = nullptr);
+        const QList<float>& perMinuteMetricPresets, const QList<float>& perSecondInchPresets,
+        const QList<float>& perMinuteInchPresets, int layout, QWidget* parent = nullptr);
 
     void updateUnits() override;
 

@@ -26,8 +26,7 @@ void ElidedLabel::setElideMode(Qt::TextElideMode mode)
 
 bool ElidedLabel::isEliding() const
 {
-    if (m_elideMode == Qt::ElideNone || wordWrap() || text().isEmpty())
-        return false;
+    if (m_elideMode == Qt::ElideNone || wordWrap() || text().isEmpty()) return false;
     const Qt::TextFormat format = textFormat();
     return format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text()));
 }
@@ -46,12 +45,11 @@ bool ElidedLabel::isTextCut() const
 QSize ElidedLabel::minimumSizeHint() const
 {
     QSize hint = QLabel::minimumSizeHint();
-    if (!isEliding())
-        return hint;
+    if (!isEliding()) return hint;
     const QFontMetrics metrics = fontMetrics();
     const QMargins margins = contentsMargins();
-    const int shortest = std::min(metrics.horizontalAdvance(text()),
-        metrics.horizontalAdvance(text().left(1) + QStringLiteral("...")));
+    const int shortest = std::min(
+        metrics.horizontalAdvance(text()), metrics.horizontalAdvance(text().left(1) + QStringLiteral("...")));
     hint.setWidth(margins.left() + margins.right() + std::max(indent(), 0) + 2 * frameWidth() + 2 * margin()
         + shortest + 1);
     return hint;

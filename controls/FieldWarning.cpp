@@ -3,8 +3,8 @@
 #include "app/Core_Theme.h"
 #include "app/ImageUtils.h"
 #include "app/PixelHelpers.h"
-#include "core/AppContext.h"
 #include "controls/ControlsResources.h"
+#include "core/AppContext.h"
 
 #include <QPixmap>
 
@@ -48,8 +48,7 @@ std::unique_ptr<SharedPixmaps> makePixmaps(double ratio)
 FieldWarning::FieldWarning(QWidget* parent)
     : QLabel(parent)
 {
-    if (liveIndicators++ == 0 || !shared)
-        shared = makePixmaps(devicePixelRatioF());
+    if (liveIndicators++ == 0 || !shared) shared = makePixmaps(devicePixelRatioF());
     setPixmap(shared->blank);
     setToolTip(QString());
     m_state = Clear;
@@ -57,8 +56,7 @@ FieldWarning::FieldWarning(QWidget* parent)
 
 FieldWarning::~FieldWarning()
 {
-    if (--liveIndicators == 0)
-        shared.reset();
+    if (--liveIndicators == 0) shared.reset();
 }
 
 bool FieldWarning::sharedPixmapsExist()
@@ -69,8 +67,7 @@ bool FieldWarning::sharedPixmapsExist()
 void FieldWarning::setMessage(const QString& text)
 {
     m_message = text;
-    if (m_state == Shown)
-        setToolTip(m_message);
+    if (m_state == Shown) setToolTip(m_message);
 }
 
 void FieldWarning::setCritical(bool critical)

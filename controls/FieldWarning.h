@@ -25,7 +25,12 @@ public:
     static bool sharedPixmapsExist();
 
 private:
-    enum State { Constructing = 0, Clear = 1, Shown = 2 };
+    enum State
+    {
+        Constructing = 0,
+        Clear = 1,
+        Shown = 2
+    };
 
     QString m_message;
     bool m_critical = false;

@@ -72,7 +72,8 @@ QSize FlowLayout::minimumSize() const
 
 int FlowLayout::horizontalSpacing() const
 {
-    return m_horizontalSpacing >= 0 ? m_horizontalSpacing : defaultSpacing(QStyle::PM_LayoutHorizontalSpacing);
+    return m_horizontalSpacing >= 0 ? m_horizontalSpacing
+                                    : defaultSpacing(QStyle::PM_LayoutHorizontalSpacing);
 }
 
 int FlowLayout::verticalSpacing() const
@@ -83,8 +84,7 @@ int FlowLayout::verticalSpacing() const
 int FlowLayout::defaultSpacing(QStyle::PixelMetric metric) const
 {
     QObject* owner = parent();
-    if (!owner)
-        return -1;
+    if (!owner) return -1;
     if (owner->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(owner);
         return widget->style()->pixelMetric(metric, nullptr, widget);
@@ -94,15 +94,12 @@ int FlowLayout::defaultSpacing(QStyle::PixelMetric metric) const
 
 int FlowLayout::spacingFor(const QLayoutItem* item, int own, Qt::Orientation orientation) const
 {
-    if (own >= 0)
-        return own;
-    const int spacing = defaultSpacing(
-        orientation == Qt::Horizontal ? QStyle::PM_LayoutHorizontalSpacing : QStyle::PM_LayoutVerticalSpacing);
-    if (spacing != -1)
-        return spacing;
+    if (own >= 0) return own;
+    const int spacing = defaultSpacing(orientation == Qt::Horizontal ? QStyle::PM_LayoutHorizontalSpacing
+                                                                     : QStyle::PM_LayoutVerticalSpacing);
+    if (spacing != -1) return spacing;
     const QWidget* widget = item->widget();
-    if (!widget)
-        return 0;
+    if (!widget) return 0;
     return widget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, orientation);
 }
 
@@ -124,8 +121,7 @@ int FlowLayout::arrangeItems(const QRect& rect, bool place) const
             lineHeight = 0;
         }
         lineHasItem = true;
-        if (place)
-            item->setGeometry(QRect(QPoint(x, y), hint));
+        if (place) item->setGeometry(QRect(QPoint(x, y), hint));
         x += hint.width() + spaceX;
         lineHeight = std::max(lineHeight, hint.height());
     }

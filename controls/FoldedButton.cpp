@@ -29,8 +29,7 @@ FoldedButton::FoldedButton(QWidget* parent)
 
 FoldedButton::~FoldedButton()
 {
-    if (m_panel)
-        m_panel->deleteLater();
+    if (m_panel) m_panel->deleteLater();
 }
 
 FoldedButtonPanel* FoldedButton::panel() const
@@ -40,8 +39,7 @@ FoldedButtonPanel* FoldedButton::panel() const
 
 void FoldedButton::addPanelAction(QAction* action, const QString& caption)
 {
-    if (!action || m_actions.contains(action))
-        return;
+    if (!action || m_actions.contains(action)) return;
     m_actions.append(action);
     m_captions.append(caption);
 }
@@ -67,8 +65,7 @@ void FoldedButton::stopTimer(int& id)
 
 void FoldedButton::startHideCheck()
 {
-    if (m_hideTimer == 0)
-        m_hideTimer = startTimer(FoldTimerMs, Qt::CoarseTimer);
+    if (m_hideTimer == 0) m_hideTimer = startTimer(FoldTimerMs, Qt::CoarseTimer);
 }
 
 void FoldedButton::stopHideCheck()
@@ -89,16 +86,14 @@ void FoldedButton::leaveEvent(QEvent* event)
 {
     m_hovered = false;
     stopTimer(m_showTimer);
-    if (m_panel && m_hideTimer == 0)
-        startHideCheck();
+    if (m_panel && m_hideTimer == 0) startHideCheck();
     QToolButton::leaveEvent(event);
 }
 
 void FoldedButton::mousePressEvent(QMouseEvent* event)
 {
     // Under the mouse the panel follows the pointer; a click must not undo that.
-    if (m_hovered)
-        return;
+    if (m_hovered) return;
     if (event->button() == Qt::LeftButton && !m_actions.isEmpty()) {
         if (m_panel)
             closePanel();
@@ -112,8 +107,7 @@ void FoldedButton::mousePressEvent(QMouseEvent* event)
 
 void FoldedButton::closePanel()
 {
-    if (m_panel)
-        m_panel->deleteLater();
+    if (m_panel) m_panel->deleteLater();
     m_panel = nullptr;
 }
 
@@ -126,8 +120,7 @@ void FoldedButton::timerEvent(QTimerEvent* event)
     }
     if (event->timerId() == m_hideTimer) {
         stopTimer(m_hideTimer);
-        if (!m_panel || m_panel->isFolding())
-            return;
+        if (!m_panel || m_panel->isFolding()) return;
         const QPoint cursor = QCursor::pos();
         const bool overPanel = m_panel->frameGeometry().contains(cursor);
         const bool overButton = rect().contains(mapFromGlobal(cursor));
@@ -144,15 +137,13 @@ void FoldedButton::timerEvent(QTimerEvent* event)
 
 void FoldedButton::showPanel()
 {
-    if (m_panel || m_actions.isEmpty())
-        return;
+    if (m_panel || m_actions.isEmpty()) return;
     auto* panel = new FoldedButtonPanel(this, m_actions, m_captions, m_rows, m_columns, iconSize(), m_title);
     m_panel = panel;
     connect(panel, &FoldedButtonPanel::ActionTriggered, this, &FoldedButton::ActionTriggered);
     connect(panel, &FoldedButtonPanel::HideFinished, this, [this, panel] {
         panel->deleteLater();
-        if (m_panel == panel)
-            m_panel = nullptr;
+        if (m_panel == panel) m_panel = nullptr;
     });
     const QSize full = panel->fullSize();
     const QPoint at = panelPosition(this, !inVerticalToolBar(this), full);
@@ -172,10 +163,8 @@ QPoint FoldedButton::panelPosition(const QWidget* button, bool belowOrAbove, con
     const int w = panelSize.width();
     const int h = panelSize.height();
     QScreen* screen = QGuiApplication::screenAt(g);
-    if (!screen)
-        screen = button->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    if (!screen) screen = button->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(g, QSize(w + bw, h + bh));
 
     int x = 0;

@@ -1,8 +1,8 @@
 #include "controls/FoldedButtonPanel.h"
 
 #include "app/UiStyle.h"
-#include "core/AppContext.h"
 #include "controls/FoldedButton.h"
+#include "core/AppContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,8 +27,9 @@ FoldedButtonPanel::FoldedButtonPanel(FoldedButton* button, const QList<QAction*>
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setMouseTracking(true);
     setAutoFillBackground(true);
-    setStyleSheet(QStringLiteral("FoldedButtonPanel {  background: palette(window);  border: 1px solid palette(mid);  "
-                                 "border-radius: 4px;}FoldedButtonPanel QToolButton {  background: palette(button);}"));
+    setStyleSheet(
+        QStringLiteral("FoldedButtonPanel {  background: palette(window);  border: 1px solid palette(mid);  "
+                       "border-radius: 4px;}FoldedButtonPanel QToolButton {  background: palette(button);}"));
 
     m_grid->setContentsMargins(2, 2, 2, 2);
     m_grid->setSpacing(2);
@@ -88,8 +89,7 @@ FoldedButtonPanel::FoldedButtonPanel(FoldedButton* button, const QList<QAction*>
     m_animation.setDuration(100);
     m_animation.setEasingCurve(QEasingCurve::OutQuad);
     connect(&m_animation, &QPropertyAnimation::finished, this, [this] {
-        if (m_folding)
-            emit HideFinished();
+        if (m_folding) emit HideFinished();
     });
     qApp->installEventFilter(this);
 }
@@ -106,7 +106,8 @@ QToolButton* FoldedButtonPanel::makeButton(QAction* action, const QString& capti
         b->setText(caption);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     }
-    connect(b, &QToolButton::triggered, this, [this](QAction* triggered) { emit ActionTriggered(triggered); });
+    connect(
+        b, &QToolButton::triggered, this, [this](QAction* triggered) { emit ActionTriggered(triggered); });
     m_buttons.append(b);
     return b;
 }
@@ -121,15 +122,13 @@ void FoldedButtonPanel::animateTo(const QSize& target)
 
 void FoldedButtonPanel::enterEvent(QEnterEvent* event)
 {
-    if (m_button)
-        m_button->stopHideCheck();
+    if (m_button) m_button->stopHideCheck();
     QFrame::enterEvent(event);
 }
 
 void FoldedButtonPanel::leaveEvent(QEvent* event)
 {
-    if (m_button && !m_folding)
-        m_button->startHideCheck();
+    if (m_button && !m_folding) m_button->startHideCheck();
     QFrame::leaveEvent(event);
 }
 
@@ -138,8 +137,7 @@ bool FoldedButtonPanel::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonPress && !m_folding) {
         const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
         const bool onButton = m_button && m_button->rect().contains(m_button->mapFromGlobal(global));
-        if (!frameGeometry().contains(global) && !onButton)
-            deleteLater();
+        if (!frameGeometry().contains(global) && !onButton) deleteLater();
     }
     return QFrame::eventFilter(watched, event);
 }

@@ -18,8 +18,8 @@ class FoldedButtonPanel : public QFrame
     Q_PROPERTY(QSize panelSize READ panelSize WRITE setPanelSize)
 
 public:
-    FoldedButtonPanel(FoldedButton* button, const QList<QAction*>& actions, const QStringList& captions, int rows,
-        int columns, const QSize& iconSize, const QString& title);
+    FoldedButtonPanel(FoldedButton* button, const QList<QAction*>& actions, const QStringList& captions,
+        int rows, int columns, const QSize& iconSize, const QString& title);
     ~FoldedButtonPanel() override;
 
     QSize panelSize() const { return m_fullSize; }

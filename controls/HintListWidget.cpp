@@ -10,8 +10,7 @@ HintListWidget::HintListWidget(QWidget* parent)
 void HintListWidget::paintEvent(QPaintEvent* event)
 {
     QListWidget::paintEvent(event);
-    if (count() != 0 || hintText.isEmpty())
-        return;
+    if (count() != 0 || hintText.isEmpty()) return;
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::PlaceholderText));
     painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, hintText);

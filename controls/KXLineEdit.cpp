@@ -4,8 +4,7 @@ KXLineEdit::KXLineEdit(QWidget* parent)
     : QLineEdit(parent)
 {
     qRegisterMetaType<KXLineEdit::Event>();
-    if (parent)
-        parent->setFocusPolicy(Qt::StrongFocus);
+    if (parent) parent->setFocusPolicy(Qt::StrongFocus);
     connect(this, &QLineEdit::textEdited, this, &KXLineEdit::onTextEdited);
     connect(this, &QLineEdit::editingFinished, this, &KXLineEdit::onEditingDone);
 }
@@ -19,21 +18,17 @@ void KXLineEdit::setValidationCallback(Validator callback)
 
 void KXLineEdit::setTextChecked(const QString& value)
 {
-    if (value == text())
-        return;
+    if (value == text()) return;
     setText(value);
-    if (m_validate)
-        emit lineEditChanged(m_validate(text()), TextSet);
+    if (m_validate) emit lineEditChanged(m_validate(text()), TextSet);
 }
 
 void KXLineEdit::onTextEdited(const QString& value)
 {
-    if (m_validate)
-        emit lineEditChanged(m_validate(value), TextEdited);
+    if (m_validate) emit lineEditChanged(m_validate(value), TextEdited);
 }
 
 void KXLineEdit::onEditingDone()
 {
-    if (m_validate)
-        emit lineEditChanged(m_validate(text()), EditingDone);
+    if (m_validate) emit lineEditChanged(m_validate(text()), EditingDone);
 }

@@ -11,7 +11,12 @@ class KXLineEdit : public QLineEdit
     Q_OBJECT
 
 public:
-    enum Event { TextEdited = 0, EditingDone = 1, TextSet = 2 };
+    enum Event
+    {
+        TextEdited = 0,
+        EditingDone = 1,
+        TextSet = 2
+    };
     Q_ENUM(Event)
 
     using Validator = std::function<bool(const QString&)>;

@@ -10,7 +10,6 @@ KXSpinBox::KXSpinBox(QWidget* parent)
 bool KXSpinBox::event(QEvent* event)
 {
     // Answered without accepting: the shortcut map then runs the shortcut.
-    if (event->type() == QEvent::ShortcutOverride)
-        return true;
+    if (event->type() == QEvent::ShortcutOverride) return true;
     return QAbstractSpinBox::event(event);
 }

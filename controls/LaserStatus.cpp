@@ -23,8 +23,7 @@ QString clockText(qint32 seconds)
     const qint32 m = seconds / 60 - 60 * h;
     const qint32 s = seconds % 60;
     const QChar zero(u'0');
-    if (h < 1)
-        return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, zero);
+    if (h < 1) return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, zero);
     return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, zero).arg(s, 2, 10, zero);
 }
 
@@ -61,8 +60,7 @@ QString LaserStatus::stateText(int state)
 
 void LaserStatus::setState(int newState)
 {
-    if (newState == shownState)
-        return;
+    if (newState == shownState) return;
     state = newState;
     refresh();
 }
@@ -70,8 +68,7 @@ void LaserStatus::setState(int newState)
 void LaserStatus::setTimes(float elapsed, float second)
 {
     const auto elapsedRounded = static_cast<qint32>(std::lround(elapsed));
-    if (elapsedRounded == shownElapsed)
-        return;
+    if (elapsedRounded == shownElapsed) return;
     elapsedSeconds = elapsedRounded;
     secondSeconds = static_cast<qint32>(std::lround(second));
     refresh();
@@ -82,43 +79,37 @@ void LaserStatus::setProgress(float fraction)
     // A fraction outside 0 to 1 (or none at all) would not fit the bar.
     const float bounded = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f;
     const auto value = static_cast<qint32>(bounded * 1000.0f);
-    if (value == progressValue)
-        return;
+    if (value == progressValue) return;
     ui->progressBar->setValue(value);
     progressValue = value;
 }
 
 void LaserStatus::setPrintAndCut(bool on, bool scaled)
 {
-    if (on == printAndCut && scaled == printAndCutScaled)
-        return;
+    if (on == printAndCut && scaled == printAndCutScaled) return;
     printAndCut = on;
     printAndCutScaled = scaled;
-    if (on)
-        mirrorOutput = false;
+    if (on) mirrorOutput = false;
     refresh();
 }
 
 void LaserStatus::setAutoFeed(bool on)
 {
-    if (on == autoFeed)
-        return;
+    if (on == autoFeed) return;
     autoFeed = on;
     refresh();
 }
 
 void LaserStatus::setMirrorOutput(bool on)
 {
-    if (on == mirrorOutput)
-        return;
+    if (on == mirrorOutput) return;
     mirrorOutput = on;
     refresh();
 }
 
 void LaserStatus::setOverrideText(const QString& text)
 {
-    if (text == overrideText)
-        return;
+    if (text == overrideText) return;
     overrideText = text;
     refresh();
 }
@@ -132,8 +123,7 @@ void LaserStatus::refresh()
         if (!progressShown) {
             ui->progressBar->show();
             progressShown = true;
-            if (host)
-                host->EnableJobControls(false);
+            if (host) host->EnableJobControls(false);
         }
     } else if (progressShown) {
         ui->progressBar->hide();
@@ -145,15 +135,14 @@ void LaserStatus::refresh()
         }
     }
 
-    if (!overrideText.isEmpty())
-        text = overrideText;
+    if (!overrideText.isEmpty()) text = overrideText;
 
     QString line = text;
     if (elapsedSeconds != -1) {
         line = QStringLiteral("%1 : %2").arg(text, clockText(elapsedSeconds));
         if (secondSeconds != -1)
-            line += QStringLiteral(" (%1%2)")
-                        .arg(secondSeconds < 0 ? QStringLiteral("-") : QString(), clockText(std::abs(secondSeconds)));
+            line += QStringLiteral(" (%1%2)").arg(
+                secondSeconds < 0 ? QStringLiteral("-") : QString(), clockText(std::abs(secondSeconds)));
     }
 
     const QString gap = QStringLiteral("    ");
@@ -164,8 +153,7 @@ void LaserStatus::refresh()
     }
     if (mirrorOutput && elapsedSeconds == -1)
         line += gap + tag("(Mirror output)", "Mirrored output enabled for rotary");
-    if (autoFeed)
-        line += gap + tag("(Auto Feed)", "automatic feed mode is enabled");
+    if (autoFeed) line += gap + tag("(Auto Feed)", "automatic feed mode is enabled");
 
     ui->lblStatus->setText(line);
     shownState = state;

@@ -9,8 +9,7 @@ NumberSeparators NumberSeparators::fromLocale(const QLocale& locale)
     NumberSeparators separators;
     const QString decimal = locale.decimalPoint();
     const QString group = locale.groupSeparator();
-    if (!decimal.isEmpty())
-        separators.decimal = decimal.at(0);
+    if (!decimal.isEmpty()) separators.decimal = decimal.at(0);
     separators.group = group.isEmpty() ? QLatin1Char(',') : group.at(0);
     return separators;
 }
@@ -19,10 +18,8 @@ QString groupDigits(const QString& text, QChar decimalPoint)
 {
     QString result = text;
     qsizetype decimalPos = result.indexOf(decimalPoint);
-    if (decimalPos < 0)
-        decimalPos = result.indexOf(QLatin1Char('.'));
-    if (decimalPos < 0)
-        decimalPos = result.size();
+    if (decimalPos < 0) decimalPos = result.indexOf(QLatin1Char('.'));
+    if (decimalPos < 0) decimalPos = result.size();
     qsizetype firstDigit = 0;
     while (firstDigit < decimalPos && !result.at(firstDigit).isDigit())
         ++firstDigit;
@@ -43,8 +40,7 @@ QString normalizeNumberRun(const QString& run, QChar decimalPoint)
     const bool lastIsDecimal = last >= 0 && text.count(text.at(last)) == 1;
     for (qsizetype i = text.size() - 1; i >= 0; --i) {
         const QChar c = text.at(i);
-        if (c != QLatin1Char('.') && c != QLatin1Char(','))
-            continue;
+        if (c != QLatin1Char('.') && c != QLatin1Char(',')) continue;
         if (i == last && lastIsDecimal)
             text[i] = decimalPoint;
         else
@@ -71,8 +67,7 @@ void normalizeUnitTokens(QString& text, int unitMode, NumberSeparators separator
 {
     QChar group = separators.group;
     // The foot and inch marks are units here, never digit groups.
-    if (group == QLatin1Char('\'') || group == QLatin1Char('"'))
-        group = QLatin1Char(',');
+    if (group == QLatin1Char('\'') || group == QLatin1Char('"')) group = QLatin1Char(',');
     const QChar decimal = separators.decimal;
     if (decimal != QLatin1Char('.') || group != QLatin1Char(',')) {
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -95,10 +90,8 @@ void normalizeUnitTokens(QString& text, int unitMode, NumberSeparators separator
         qsizetype from = 0;
         for (;;) {
             const qsizetype at = text.indexOf(QLatin1String("in"), from);
-            if (at < 0)
-                break;
-            if (at > 0 && !text.at(at - 1).isLetter())
-                text.replace(at, 2, QLatin1String("*i"));
+            if (at < 0) break;
+            if (at > 0 && !text.at(at - 1).isLetter()) text.replace(at, 2, QLatin1String("*i"));
             from = at + 2;
         }
     }
@@ -152,8 +145,7 @@ bool parseNumberText(const QString& input, int unitMode, const NumberUnitFactors
     for (qsizetype i = 0; i + 2 < normalized.size(); ++i) {
         if (isUnitLetter(normalized.at(i)) && normalized.at(i + 1) == QLatin1Char('*')
             && isUnitLetter(normalized.at(i + 2))) {
-            if (errorPosition)
-                *errorPosition = static_cast<int>(i + 1);
+            if (errorPosition) *errorPosition = static_cast<int>(i + 1);
             return false;
         }
     }
@@ -169,20 +161,17 @@ bool parseNumberText(const QString& input, int unitMode, const NumberUnitFactors
     int32_t error = 0;
     ExprNode* tree = ExprCompile(latin.constData(), variables, 5, &error);
     if (!tree) {
-        if (errorPosition)
-            *errorPosition = error;
+        if (errorPosition) *errorPosition = error;
         return false;
     }
     const double result = ExprEval(tree);
     ExprFree(tree);
     // 0/0 or 1/0 would otherwise pass every clamp and become the value.
     if (!std::isfinite(result) || !std::isfinite(static_cast<float>(result))) {
-        if (errorPosition)
-            *errorPosition = 0;
+        if (errorPosition) *errorPosition = 0;
         return false;
     }
     *value = static_cast<float>(result);
-    if (errorPosition)
-        *errorPosition = -1;
+    if (errorPosition) *errorPosition = -1;
     return true;
 }

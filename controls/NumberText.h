@@ -35,17 +35,25 @@ QString normalizeNumberRun(const QString& run, QChar decimalPoint = NumberSepara
 QString toCNumberText(const QString& text, QChar decimalPoint = NumberSeparators::fromLocale().decimal);
 
 // Fixed notation with all decimals, the locale's decimal point and grouped digits.
-QString formatGroupedNumber(double value, int decimals, QChar decimalPoint = NumberSeparators::fromLocale().decimal);
+QString formatGroupedNumber(
+    double value, int decimals, QChar decimalPoint = NumberSeparators::fromLocale().decimal);
 
 // Unit modes of the number fields.
-enum NumberUnitMode { UnitMillimetres = 0, UnitInches = 1, UnitPercent = 2, UnitNone = 3 };
+enum NumberUnitMode
+{
+    UnitMillimetres = 0,
+    UnitInches = 1,
+    UnitPercent = 2,
+    UnitNone = 3
+};
 
 // Turns the locale's separators into "." and "," and, outside the unitless
 // mode, the unit words into products with the variables m, c, f, i and p:
 // "mm" "*m", "cm" "*c", "ft" and "'" "*f", the inch mark "*i", "%" "*p" and
 // "in" after a non-letter "*i" (not the "in" of "min", nor one at the start).
 // Finally every "," goes.
-void normalizeUnitTokens(QString& text, int unitMode, NumberSeparators separators = NumberSeparators::fromLocale());
+void normalizeUnitTokens(
+    QString& text, int unitMode, NumberSeparators separators = NumberSeparators::fromLocale());
 
 // The value of one unit word in display units (the expression variables).
 struct NumberUnitFactors

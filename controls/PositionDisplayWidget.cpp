@@ -1,7 +1,7 @@
 #include "controls/PositionDisplayWidget.h"
 
-#include "core/AppContext.h"
 #include "controls/StyleSheetNamed.h"
+#include "core/AppContext.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -35,7 +35,8 @@ void PositionDisplayWidget::setTitle(const QString& text)
     m_title->setText(text);
 }
 
-void PositionDisplayWidget::setPosition(std::optional<float> x, std::optional<float> y, std::optional<float> z)
+void PositionDisplayWidget::setPosition(
+    std::optional<float> x, std::optional<float> y, std::optional<float> z)
 {
     const std::optional<float> given[] = { x, y, z };
     for (int i = 0; i < 3; ++i) {
@@ -55,7 +56,8 @@ void PositionDisplayWidget::refresh()
         const Axis& axis = m_axes[i];
         axis.label->setStyleSheet(StyleSheetNamed(QStringLiteral("PanelLabel") + name));
         if (axis.set)
-            axis.label->setText(QStringLiteral("%1: %2").arg(name, QString::number(axis.value * scale, 'f', 2)));
+            axis.label->setText(
+                QStringLiteral("%1: %2").arg(name, QString::number(axis.value * scale, 'f', 2)));
         else
             axis.label->setText(QStringLiteral("--"));
     }

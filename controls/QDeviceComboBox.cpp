@@ -5,9 +5,9 @@
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/AddIconBadge.h"
-#include "core/AppContext.h"
-#include "controls/MainWindowPanelHost.h"
 #include "controls/ControlsResources.h"
+#include "controls/MainWindowPanelHost.h"
+#include "core/AppContext.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -23,14 +23,12 @@ const Preferences::DevicePtrList& deviceList()
 // The row whose item stands for the device, -1 when none does.
 int rowOfDevice(const QComboBox* combo, const UserDeviceDef* device)
 {
-    if (!device)
-        return -1;
+    if (!device) return -1;
     const Preferences::DevicePtrList& devices = deviceList();
     for (int row = 0; row < combo->count(); ++row) {
         bool ok = false;
         const int index = combo->itemData(row).toInt(&ok);
-        if (ok && index >= 0 && index < devices.size() && devices.at(index) == device)
-            return row;
+        if (ok && index >= 0 && index < devices.size() && devices.at(index) == device) return row;
     }
     return -1;
 }
@@ -45,8 +43,7 @@ QDeviceComboBox::QDeviceComboBox(QWidget* parent)
 void QDeviceComboBox::setCurrentDevice(UserDeviceDef* device)
 {
     const int row = rowOfDevice(this, device);
-    if (row >= 0 && row != currentIndex())
-        setCurrentIndex(row);
+    if (row >= 0 && row != currentIndex()) setCurrentIndex(row);
 }
 
 void FillDeviceComboBox(QComboBox* combo)
@@ -59,14 +56,11 @@ void FillDeviceComboBox(QComboBox* combo)
     const Preferences::DevicePtrList& devices = deviceList();
     for (int i = 0; i < devices.size(); ++i) {
         const UserDeviceDef* device = devices.at(i);
-        if (!device)
-            continue;
+        if (!device) continue;
         const ProtocolDescriptor* descriptor = FindProtocolDescriptor(device->Name);
-        if (!descriptor)
-            continue;
+        if (!descriptor) continue;
         QIcon icon = DeviceIcon(*device);
-        if (descriptor->IsLabs())
-            AddIconBadge(icon, QStringLiteral(":/res/icons/labs_outlined_128.png"));
+        if (descriptor->IsLabs()) AddIconBadge(icon, QStringLiteral(":/res/icons/labs_outlined_128.png"));
         combo->addItem(icon, device->DisplayName, i);
     }
 
@@ -88,8 +82,7 @@ void FillDeviceComboBox(QComboBox* combo)
         }
         combo->setCurrentIndex(row);
     }
-    combo->setToolTip(combo->count() > 0
-                          ? QString()
-                          : QCoreApplication::translate("QDeviceComboBox",
-                                                        "No active devices - click the Devices button to configure"));
+    combo->setToolTip(combo->count() > 0 ? QString()
+                                         : QCoreApplication::translate("QDeviceComboBox",
+                                             "No active devices - click the Devices button to configure"));
 }

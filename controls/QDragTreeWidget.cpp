@@ -32,8 +32,7 @@ void QDragTreeWidget::dragMoveEvent(QDragMoveEvent* event)
     if (moveCallback) {
         const int from = currentIndex().row();
         const QModelIndex target = indexAt(event->position().toPoint());
-        if (!target.isValid())
-            return;
+        if (!target.isValid()) return;
         if (!moveCallback->allowMove(from, target.row())) {
             event->setDropAction(Qt::IgnoreAction);
             event->ignore();
@@ -54,14 +53,12 @@ void QDragTreeWidget::dropEvent(QDropEvent* event)
     event->accept();
 
     const QModelIndex target = indexAt(event->position().toPoint());
-    if (!target.isValid() || !item)
-        return;
+    if (!target.isValid() || !item) return;
     // Looked up by address only: a child row, or a row deleted during the
     // drag, is not among the top-level items.
     const int from = indexOfTopLevelItem(item);
     const int to = topLevelRow(target);
-    if (from < 0 || from == to)
-        return;
+    if (from < 0 || from == to) return;
     const bool expanded = item->isExpanded(); // the view forgets it for a taken item
     takeTopLevelItem(from);
     insertTopLevelItem(to, item);

@@ -67,10 +67,8 @@ bool QExpandingFrame::hasContent() const
 
 void QExpandingFrame::buildAnimation()
 {
-    if (!m_content)
-        return;
-    if (m_animationGroup.animationCount() > 0)
-        delete m_animationGroup.takeAnimation(0);
+    if (!m_content) return;
+    if (m_animationGroup.animationCount() > 0) delete m_animationGroup.takeAnimation(0);
     auto* animation = new QPropertyAnimation(m_content, "maximumHeight");
     const QMargins margins = m_content->contentsMargins();
     animation->setStartValue(0);
@@ -84,8 +82,7 @@ void QExpandingFrame::buildAnimation()
         for (QWidget* widget = this; widget; widget = widget->parentWidget())
             QCoreApplication::sendPostedEvents(widget, QEvent::LayoutRequest);
     });
-    if (!m_headerButton->isChecked())
-        m_content->setMaximumHeight(0);
+    if (!m_headerButton->isChecked()) m_content->setMaximumHeight(0);
 }
 
 void QExpandingFrame::onHeaderToggled(bool checked)
@@ -95,11 +92,10 @@ void QExpandingFrame::onHeaderToggled(bool checked)
     refreshExpandedHeight();
     m_animationGroup.setDirection(expands ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
     // Running backwards from the end would open a shut frame for a moment.
-    const bool shut = m_content->maximumHeight() == 0 && m_animationGroup.state() != QAbstractAnimation::Running;
-    if (expands || !shut)
-        m_animationGroup.start();
-    if (m_headerButton->isChecked() != expands)
-        m_headerButton->setChecked(expands);
+    const bool shut
+        = m_content->maximumHeight() == 0 && m_animationGroup.state() != QAbstractAnimation::Running;
+    if (expands || !shut) m_animationGroup.start();
+    if (m_headerButton->isChecked() != expands) m_headerButton->setChecked(expands);
 }
 
 void QExpandingFrame::onAnimationFinished()
@@ -110,11 +106,10 @@ void QExpandingFrame::onAnimationFinished()
 
 void QExpandingFrame::refreshExpandedHeight()
 {
-    if (!m_content)
-        return;
+    if (!m_content) return;
     const int width = m_content->width();
     m_expandedHeight = m_content->hasHeightForWidth() && width >= 1 ? m_content->heightForWidth(width)
-                                                                      : m_content->sizeHint().height();
+                                                                    : m_content->sizeHint().height();
     if (m_animationGroup.animationCount() > 0)
         if (auto* animation = qobject_cast<QPropertyAnimation*>(m_animationGroup.animationAt(0)))
             animation->setEndValue(m_expandedHeight);

@@ -8,10 +8,8 @@ namespace {
 QWidget* findNamedWidget(QObject* parent, const QString& name)
 {
     for (QObject* child : parent->children()) {
-        if (QWidget* inner = findNamedWidget(child, name))
-            return inner;
-        if (child->isWidgetType() && child->objectName() == name)
-            return static_cast<QWidget*>(child);
+        if (QWidget* inner = findNamedWidget(child, name)) return inner;
+        if (child->isWidgetType() && child->objectName() == name) return static_cast<QWidget*>(child);
     }
     return nullptr;
 }
@@ -27,8 +25,7 @@ QKeySequenceEditCustom::QKeySequenceEditCustom(QWidget* parent)
 void QKeySequenceEditCustom::initialize()
 {
     m_lineEdit = findNamedWidget(this, QStringLiteral("qt_keysequenceedit_lineedit"));
-    if (m_lineEdit)
-        m_lineEdit->setAutoFillBackground(true);
+    if (m_lineEdit) m_lineEdit->setAutoFillBackground(true);
     setAutoFillBackground(true);
     applyStyle(QStringLiteral("KeySeqEditInactive"));
 }

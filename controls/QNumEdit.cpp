@@ -42,23 +42,18 @@ void QNumEdit::setLabel(const QString& text)
 
 void QNumEdit::setValue(float value)
 {
-    if (value == static_cast<float>(ui->sbValue->value()))
-        return;
+    if (value == static_cast<float>(ui->sbValue->value())) return;
     m_updating = true;
     ui->sbValue->setValue(value);
     m_cachedText = ui->sbValue->text();
     m_updating = false;
 }
 
-void QNumEdit::on_sbValue_valueChanged(double)
-{
-}
+void QNumEdit::on_sbValue_valueChanged(double) { }
 
 void QNumEdit::on_sbValue_editingFinished()
 {
-    if (m_updating || !m_listener)
-        return;
-    if (ui->sbValue->text() == m_cachedText)
-        return;
+    if (m_updating || !m_listener) return;
+    if (ui->sbValue->text() == m_cachedText) return;
     m_listener->valueChanged(this, static_cast<float>(ui->sbValue->value()));
 }

@@ -19,8 +19,7 @@ QChar localeDecimal()
 // otherwise at most the maximum.
 float clampBetween(float value, float min, float max)
 {
-    if (value < min)
-        return min;
+    if (value < min) return min;
     return std::min(value, max);
 }
 
@@ -50,8 +49,7 @@ NumberUnitFactors QNumEntry::factors() const
 
 float QNumEntry::clampToRange(float value) const
 {
-    if (m_unitMode == UnitInches)
-        return clampBetween(value, inchMin, inchMax);
+    if (m_unitMode == UnitInches) return clampBetween(value, inchMin, inchMax);
     return clampBetween(value, metricMin, metricMax);
 }
 
@@ -63,8 +61,7 @@ int QNumEntry::decimals() const
 QString QNumEntry::formatValue(float value) const
 {
     QString text = formatGroupedNumber(value, decimals(), localeDecimal());
-    if (!m_suffix.isEmpty())
-        text += m_suffix;
+    if (!m_suffix.isEmpty()) text += m_suffix;
     return text;
 }
 
@@ -114,8 +111,7 @@ void QNumEntry::setMinMax(float min, float max, float step, int decimals, int sy
     } else {
         return;
     }
-    if (!deferMinimumWidth)
-        updateMinimumWidth(system);
+    if (!deferMinimumWidth) updateMinimumWidth(system);
     m_updating = false;
 }
 
@@ -128,8 +124,7 @@ void QNumEntry::setMaximum(float value)
         metricMax = value * 25.4f;
         inchMax = value;
     }
-    if (!deferMinimumWidth)
-        updateMinimumWidth(m_unitMode);
+    if (!deferMinimumWidth) updateMinimumWidth(m_unitMode);
 }
 
 void QNumEntry::setMinimum(float value)
@@ -141,23 +136,20 @@ void QNumEntry::setMinimum(float value)
         metricMin = value * 25.4f;
         inchMin = value;
     }
-    if (!deferMinimumWidth)
-        updateMinimumWidth(m_unitMode);
+    if (!deferMinimumWidth) updateMinimumWidth(m_unitMode);
 }
 
 void QNumEntry::setSuffix(const QString& suffix)
 {
     m_suffix = suffix;
     setDisplayValue(m_currentValue);
-    if (!deferMinimumWidth)
-        updateMinimumWidth(m_unitMode);
+    if (!deferMinimumWidth) updateMinimumWidth(m_unitMode);
 }
 
 void QNumEntry::setDisplayValue(float value)
 {
     // A NaN would pass the clamp and reach whatever reads the field.
-    if (std::isnan(value))
-        return;
+    if (std::isnan(value)) return;
     const float clamped = clampToRange(value);
     m_currentValue = clamped;
     m_hasValue = true;
@@ -174,8 +166,7 @@ void QNumEntry::showPercent(float percent)
 
 void QNumEntry::setValue(float value, int mode)
 {
-    if (std::isnan(value))
-        return;
+    if (std::isnan(value)) return;
     if (mode != m_unitMode && mode != UnitNone && m_unitMode != UnitNone) {
         if (mode == UnitMillimetres) {
             value /= 25.4f;
@@ -211,16 +202,14 @@ void QNumEntry::setUnits(int mode, std::optional<QString> suffix)
         m_unitMode = mode;
         setConversionFactors();
     }
-    if (suffix)
-        m_suffix = *suffix;
+    if (suffix) m_suffix = *suffix;
     setDisplayValue(value);
 }
 
 void QNumEntry::setUnitsOfChildren(const QList<QWidget*>& widgets, int mode, const QString& suffix)
 {
     for (QWidget* widget : widgets) {
-        if (!widget || widget->metaObject() != &QNumEntry::staticMetaObject)
-            continue;
+        if (!widget || widget->metaObject() != &QNumEntry::staticMetaObject) continue;
         auto* entry = static_cast<QNumEntry*>(widget);
         if (suffix.isEmpty())
             entry->setUnits(mode);
@@ -231,11 +220,9 @@ void QNumEntry::setUnitsOfChildren(const QList<QWidget*>& widgets, int mode, con
 
 void QNumEntry::setUnitsInTree(QObject* parent, int mode, const QString& suffix)
 {
-    if (!parent)
-        return;
+    if (!parent) return;
     for (QObject* child : parent->children()) {
-        if (!child->isWidgetType())
-            continue;
+        if (!child->isWidgetType()) continue;
         if (child->metaObject() == &QNumEntry::staticMetaObject)
             setUnitsOfChildren({ static_cast<QWidget*>(child) }, mode, suffix);
         else
@@ -258,8 +245,7 @@ float QNumEntry::valueAsEntered(bool rewriteText)
     m_hasValue = false;
     const QString entered = lineEdit()->text();
     float parsed = 0.0f;
-    if (!parseText(entered, parsed))
-        return m_currentValue;
+    if (!parseText(entered, parsed)) return m_currentValue;
     m_currentValue = parsed;
     m_hasValue = true;
 
@@ -280,23 +266,22 @@ float QNumEntry::valueAsEntered(bool rewriteText)
                 if (ok && std::isfinite(percent)) {
                     m_currentValue = percent;
                     const QString shown
-                        = formatGroupedNumber(std::clamp(percent, 0.0f, 100.0f), 1, localeDecimal()) + QLatin1Char('%');
+                        = formatGroupedNumber(std::clamp(percent, 0.0f, 100.0f), 1, localeDecimal())
+                        + QLatin1Char('%');
                     m_displayText = shown;
                     lineEdit()->setText(shown);
                 }
             }
         }
     }
-    if (std::fabs(m_currentValue - e) > 1e-7f)
-        m_currentValue = e;
+    if (std::fabs(m_currentValue - e) > 1e-7f) m_currentValue = e;
     return m_currentValue;
 }
 
 float QNumEntry::value(int mode, bool rewriteText)
 {
     if (mode == UnitPercent) {
-        if (!lineEdit()->text().contains(QLatin1Char('%')))
-            return -1.0f;
+        if (!lineEdit()->text().contains(QLatin1Char('%'))) return -1.0f;
         const double savedMm = percentUnitMm;
         const double savedOther = percentUnitOther;
         percentUnitMm = 1.0;
@@ -307,12 +292,9 @@ float QNumEntry::value(int mode, bool rewriteText)
         return std::clamp(result, 0.0f, 100.0f);
     }
     const float v = valueAsEntered(rewriteText);
-    if (m_unitMode == UnitNone || m_unitMode == mode || mode == UnitNone)
-        return v;
-    if (m_unitMode == UnitMillimetres)
-        return v / 25.4f;
-    if (m_unitMode == UnitInches)
-        return v * 25.4f;
+    if (m_unitMode == UnitNone || m_unitMode == mode || mode == UnitNone) return v;
+    if (m_unitMode == UnitMillimetres) return v / 25.4f;
+    if (m_unitMode == UnitInches) return v * 25.4f;
     return v;
 }
 
@@ -340,8 +322,7 @@ void QNumEntry::updateMinimumWidth(int mode)
 void QNumEntry::fixup(QString& input) const
 {
     float parsed = 0.0f;
-    if (!parseText(input, parsed))
-        return;
+    if (!parseText(input, parsed)) return;
     input = formatValue(clampToRange(parsed));
 }
 
@@ -363,12 +344,10 @@ void QNumEntry::stepBy(int steps)
         const bool ok = parseText(text, parsed);
         percentUnitMm = savedMm;
         percentUnitOther = savedOther;
-        if (!ok)
-            return;
+        if (!ok) return;
         setValue(std::clamp(parsed + steps, 0.0f, 100.0f), UnitPercent);
     } else {
-        if (!parseText(text, parsed))
-            return;
+        if (!parseText(text, parsed)) return;
         const float step = m_unitMode == UnitInches ? inchStep : metricStep;
         setDisplayValue(clampToRange(steps * step + parsed));
     }
@@ -378,15 +357,12 @@ void QNumEntry::stepBy(int steps)
 QAbstractSpinBox::StepEnabled QNumEntry::stepEnabled() const
 {
     float parsed = 0.0f;
-    if (!parseText(lineEdit()->text(), parsed))
-        return StepNone;
+    if (!parseText(lineEdit()->text(), parsed)) return StepNone;
     const float min = m_unitMode == UnitInches ? inchMin : metricMin;
     const float max = m_unitMode == UnitInches ? inchMax : metricMax;
     StepEnabled enabled = StepNone;
-    if (parsed > min)
-        enabled |= StepDownEnabled;
-    if (parsed < max)
-        enabled |= StepUpEnabled;
+    if (parsed > min) enabled |= StepDownEnabled;
+    if (parsed < max) enabled |= StepUpEnabled;
     return enabled;
 }
 
@@ -411,7 +387,6 @@ bool QNumEntry::event(QEvent* event)
         }
     }
     // Never let the line edit claim a key: application shortcuts fire while typing here.
-    if (event->type() == QEvent::ShortcutOverride)
-        return false;
+    if (event->type() == QEvent::ShortcutOverride) return false;
     return QAbstractSpinBox::event(event);
 }

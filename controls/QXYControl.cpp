@@ -118,8 +118,7 @@ void QXYControl::YClicked()
 
 void QXYControl::reportEdit(QNumEntry* entry, bool isX, float& stored)
 {
-    if (m_updating || !m_listener)
-        return;
+    if (m_updating || !m_listener) return;
     const float value = toReported(entry, entry->valueAsEntered(false));
     if (std::fabs(value - stored) > 0.0005f) {
         stored = value;

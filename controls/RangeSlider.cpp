@@ -29,14 +29,11 @@ void RangeSlider::setRanges(const QList<Range>& ranges)
 
 int RangeSlider::currentRange() const
 {
-    if (m_ranges.isEmpty())
-        return -1;
+    if (m_ranges.isEmpty()) return -1;
     const int v = value();
-    if (v >= m_ranges.last().second)
-        return static_cast<int>(m_ranges.size()) - 1;
+    if (v >= m_ranges.last().second) return static_cast<int>(m_ranges.size()) - 1;
     for (qsizetype i = 0; i < m_ranges.size(); ++i) {
-        if (m_ranges[i].first <= v && v <= m_ranges[i].second)
-            return static_cast<int>(i);
+        if (m_ranges[i].first <= v && v <= m_ranges[i].second) return static_cast<int>(i);
     }
     return -1;
 }
@@ -60,8 +57,7 @@ int RangeSlider::pixelForValue(int v) const
     const QRect groove = grooveRect();
     const int h = halfHandle();
     const qint64 span = groove.width() - 2 * h;
-    if (maximum() == minimum() || span <= 0)
-        return groove.left() + h;
+    if (maximum() == minimum() || span <= 0) return groove.left() + h;
     return groove.left() + h
         + static_cast<int>(qint64(v - minimum()) * span / (qint64(maximum()) - minimum()));
 }
@@ -71,8 +67,7 @@ int RangeSlider::valueForPixel(int x) const
     const QRect groove = grooveRect();
     const int h = halfHandle();
     const qint64 span = groove.width() - 2 * h;
-    if (span <= 0)
-        return minimum();
+    if (span <= 0) return minimum();
     const qint64 v = minimum() + (qint64(maximum()) - minimum()) * (x - h - groove.left()) / span;
     return static_cast<int>(std::clamp<qint64>(v, minimum(), maximum()));
 }
@@ -101,8 +96,7 @@ void RangeSlider::keyPressEvent(QKeyEvent* event)
         }
     }
     event->accept();
-    if (!found)
-        return;
+    if (!found) return;
     setValue(target);
     emit rangeBoundaryReached(target);
 }
@@ -149,8 +143,7 @@ void RangeSlider::mouseMoveEvent(QMouseEvent* event)
 void RangeSlider::paintEvent(QPaintEvent* event)
 {
     QSlider::paintEvent(event);
-    if (m_ranges.isEmpty())
-        return;
+    if (m_ranges.isEmpty()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, false);
     const QRect groove = grooveRect();

@@ -1,7 +1,7 @@
 #include "controls/SpeedOverrideWidget.h"
 
-#include "controls/StyleSheetNamed.h"
 #include "controls/ControlsResources.h"
+#include "controls/StyleSheetNamed.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -18,8 +18,8 @@ class SpeedOverrideWidget : public QWidget
 public:
     // Orientation 1 lays everything out in one row; any other value puts the
     // buttons in a column under the title, "+10%" at the top.
-    explicit SpeedOverrideWidget(int orientation = 2, const QString& title = tr("Override"),
-                                 QWidget* parent = nullptr);
+    explicit SpeedOverrideWidget(
+        int orientation = 2, const QString& title = tr("Override"), QWidget* parent = nullptr);
 
     void setPercent(int value);
     // Also translates the Reset button again, for a change of language.

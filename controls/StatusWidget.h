@@ -10,7 +10,14 @@ class StatusWidget : public QWidget
     Q_OBJECT
 
 public:
-    enum Type { Information = 0, Question = 1, Warning = 2, Critical = 3, Success = 4 };
+    enum Type
+    {
+        Information = 0,
+        Question = 1,
+        Warning = 2,
+        Critical = 3,
+        Success = 4
+    };
 
     explicit StatusWidget(QWidget* parent = nullptr);
 

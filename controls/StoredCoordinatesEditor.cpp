@@ -1,7 +1,7 @@
 #include "controls/StoredCoordinatesEditor.h"
 
-#include "core/AppContext.h"
 #include "controls/ControlsResources.h"
+#include "core/AppContext.h"
 #include "ui_StoredCoordinatesEditor.h"
 
 #include <QLocale>
@@ -29,8 +29,7 @@ StoredCoordinatesEditor::~StoredCoordinatesEditor() = default;
 void StoredCoordinatesEditor::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!firstShow || !device)
-        return;
+    if (!firstShow || !device) return;
     positions = device->UserCoords;
     ui->cbIncludeZ->setEnabled(zAxisAvailable);
     rebuildList();
@@ -66,8 +65,7 @@ void StoredCoordinatesEditor::rebuildList()
 
 void StoredCoordinatesEditor::chooseRow(int row)
 {
-    if (row < 0 || row >= positions.size())
-        return;
+    if (row < 0 || row >= positions.size()) return;
     const UserCoord& position = positions.at(row);
     const float scale = theApp.controlUnits.distanceScale;
     loading = true;
@@ -84,8 +82,7 @@ void StoredCoordinatesEditor::chooseRow(int row)
 
 UserCoord* StoredCoordinatesEditor::editedEntry()
 {
-    if (loading || currentRow < 0 || currentRow >= positions.size())
-        return nullptr;
+    if (loading || currentRow < 0 || currentRow >= positions.size()) return nullptr;
     return &positions[currentRow];
 }
 
@@ -126,11 +123,9 @@ void StoredCoordinatesEditor::on_pbAddNew_clicked()
 void StoredCoordinatesEditor::on_pbDelete_clicked()
 {
     QTreeWidgetItem* item = ui->twList->currentItem();
-    if (!item)
-        return;
+    if (!item) return;
     const int row = ui->twList->indexOfTopLevelItem(item);
-    if (row < 0 || row >= positions.size())
-        return;
+    if (row < 0 || row >= positions.size()) return;
     positions.removeAt(row);
     delete item;
     if (QTreeWidgetItem* next = ui->twList->currentItem()) {
@@ -144,8 +139,7 @@ void StoredCoordinatesEditor::on_pbDelete_clicked()
 
 void StoredCoordinatesEditor::on_buttonBox_accepted()
 {
-    if (device)
-        device->UserCoords = positions;
+    if (device) device->UserCoords = positions;
 }
 
 void StoredCoordinatesEditor::on_leName_textChanged(const QString& arg1)
@@ -202,22 +196,20 @@ void StoredCoordinatesEditor::on_pbSortByName_clicked()
     QList<int> order(positions.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
-                     [this](int a, int b) { return positions.at(a).Name < positions.at(b).Name; });
+        [this](int a, int b) { return positions.at(a).Name < positions.at(b).Name; });
     QList<UserCoord> sorted;
     sorted.reserve(positions.size());
     for (int row : order)
         sorted.append(positions.at(row));
     positions = sorted;
-    if (currentRow >= 0)
-        currentRow = static_cast<int>(order.indexOf(currentRow));
+    if (currentRow >= 0) currentRow = static_cast<int>(order.indexOf(currentRow));
     rebuildList();
     showEditedRow();
 }
 
 void StoredCoordinatesEditor::on_twList_itemMoved(int from, int to)
 {
-    if (from < 0 || from >= positions.size() || to < 0 || to >= positions.size())
-        return;
+    if (from < 0 || from >= positions.size() || to < 0 || to >= positions.size()) return;
     positions.move(from, to);
     if (currentRow == from)
         currentRow = to;

@@ -15,8 +15,7 @@ QPointer<TouchOskFilter> theFilter;
 
 bool isTouchOrPen(const QPointingDevice* device)
 {
-    if (!device)
-        return false;
+    if (!device) return false;
     switch (device->type()) {
     case QInputDevice::DeviceType::TouchScreen:
     case QInputDevice::DeviceType::Stylus:
@@ -58,13 +57,11 @@ void TouchOskFilter::showKeyboard()
 
 QWidget* TouchOskFilter::fieldFor(QWidget* widget)
 {
-    if (!widget)
-        return nullptr;
+    if (!widget) return nullptr;
     QWidget* field = widget;
     if (qobject_cast<QLineEdit*>(widget) && widget->parentWidget() && isNumberField(widget->parentWidget()))
         field = widget->parentWidget();
-    if (isNumberField(field) || qobject_cast<QLineEdit*>(field))
-        return field;
+    if (isNumberField(field) || qobject_cast<QLineEdit*>(field)) return field;
     return nullptr;
 }
 
@@ -87,35 +84,27 @@ void TouchOskFilter::noteInput(QEvent* event)
 bool TouchOskFilter::eventFilter(QObject* watched, QEvent* event)
 {
     noteInput(event);
-    if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
-        return false;
-    if (!m_touchScreen)
-        m_touchScreen = hasTouchScreen();
-    if (*m_touchScreen)
-        handleFocusIn(static_cast<QWidget*>(watched));
+    if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) return false;
+    if (!m_touchScreen) m_touchScreen = hasTouchScreen();
+    if (*m_touchScreen) handleFocusIn(static_cast<QWidget*>(watched));
     return false;
 }
 
 void TouchOskFilter::handleFocusIn(QWidget* widget)
 {
     QWidget* field = fieldFor(widget);
-    if (!field)
-        return;
-    if (m_lastInputWasTouch && !keyboardVisible())
-        showKeyboard();
+    if (!field) return;
+    if (m_lastInputWasTouch && !keyboardVisible()) showKeyboard();
     QLineEdit* edit = qobject_cast<QLineEdit*>(widget);
-    if (!edit)
-        edit = field->findChild<QLineEdit*>();
-    if (!edit)
-        return;
+    if (!edit) edit = field->findChild<QLineEdit*>();
+    if (!edit) return;
     // After the focus change is complete; a click would otherwise place the cursor over the selection.
     QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
 }
 
 void InstallTouchOskFilter()
 {
-    if (theFilter || !qApp)
-        return;
+    if (theFilter || !qApp) return;
     theFilter = new TouchOskFilter(qApp);
     qApp->installEventFilter(theFilter);
 }

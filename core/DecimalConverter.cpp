@@ -15,7 +15,7 @@ bool IsDigit(char c)
 }
 
 constexpr int MaxExponent = 511;
-constexpr double PowersOfTen[] = {10., 100., 1.0e4, 1.0e8, 1.0e16, 1.0e32, 1.0e64, 1.0e128, 1.0e256};
+constexpr double PowersOfTen[] = { 10., 100., 1.0e4, 1.0e8, 1.0e16, 1.0e32, 1.0e64, 1.0e128, 1.0e256 };
 
 } // namespace
 
@@ -45,13 +45,11 @@ double ConvertDecimal(const char* text, const char** end)
             break;
     }
     if (digits == 0) {
-        if (end)
-            *end = text;
+        if (end) *end = text;
         return 0.0;
     }
     const char* afterMantissa = p;
-    if (pointAt < 0)
-        pointAt = digits;
+    if (pointAt < 0) pointAt = digits;
     int used = digits > 18 ? 18 : digits;
     int fracExp = pointAt - used;
 
@@ -60,8 +58,7 @@ double ConvertDecimal(const char* text, const char** end)
     int firstCount = used > 9 ? used - 9 : used;
     int taken = 0;
     for (const char* q = mantissa; taken < used; ++q) {
-        if (*q == '.')
-            continue;
+        if (*q == '.') continue;
         if (taken < firstCount)
             first = first * 10 + uint32_t(*q - '0');
         else
@@ -82,26 +79,21 @@ double ConvertDecimal(const char* text, const char** end)
             ++p;
         }
         while (IsDigit(*p)) {
-            if (exponent < 100000)
-                exponent = exponent * 10 + (*p - '0');
+            if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
             ++p;
         }
-        if (expNegative)
-            exponent = -exponent;
+        if (expNegative) exponent = -exponent;
     }
     exponent += fracExp;
 
     bool divide = exponent < 0;
     int magnitude = divide ? -exponent : exponent;
-    if (magnitude > MaxExponent)
-        magnitude = MaxExponent;
+    if (magnitude > MaxExponent) magnitude = MaxExponent;
     double scale = 1.0;
     for (int bit = 0; magnitude != 0; magnitude >>= 1, ++bit)
-        if (magnitude & 1)
-            scale *= PowersOfTen[bit];
+        if (magnitude & 1) scale *= PowersOfTen[bit];
     value = divide ? value / scale : value * scale;
 
-    if (end)
-        *end = p;
+    if (end) *end = p;
     return negative ? -value : value;
 }

@@ -155,12 +155,10 @@ std::optional<QString> FindKeyIcon(int qtKey)
 QList<int> ParseInputDescription(const QString& description, int flags)
 {
     QList<int> codes;
-    if (description.isEmpty())
-        return codes;
+    if (description.isEmpty()) return codes;
     for (const QString& part : description.split(QStringLiteral(", "))) {
         if (const auto id = FindInputDevice(part); id && *id >= 0) {
-            if (flags & ReadInputNames)
-                codes << *id;
+            if (flags & ReadInputNames) codes << *id;
             continue;
         }
         if (flags & ReadKeySequences) {
@@ -170,8 +168,7 @@ QList<int> ParseInputDescription(const QString& description, int flags)
             bool known = !sequence.isEmpty();
             for (int i = 0; i < sequence.count(); ++i)
                 known = known && sequence[i].key() != Qt::Key_unknown;
-            if (known)
-                codes << KeySequenceCodes(sequence);
+            if (known) codes << KeySequenceCodes(sequence);
         }
     }
     return codes;
@@ -183,14 +180,10 @@ QList<int> KeySequenceCodes(const QKeySequence& sequence)
     for (int i = 0; i < sequence.count(); ++i) {
         const QKeyCombination combination = sequence[i];
         const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
-        if (modifiers & Qt::ShiftModifier)
-            codes << Qt::Key_Shift;
-        if (modifiers & Qt::ControlModifier)
-            codes << Qt::Key_Control;
-        if (modifiers & Qt::AltModifier)
-            codes << Qt::Key_Alt;
-        if (modifiers & Qt::MetaModifier)
-            codes << Qt::Key_Meta;
+        if (modifiers & Qt::ShiftModifier) codes << Qt::Key_Shift;
+        if (modifiers & Qt::ControlModifier) codes << Qt::Key_Control;
+        if (modifiers & Qt::AltModifier) codes << Qt::Key_Alt;
+        if (modifiers & Qt::MetaModifier) codes << Qt::Key_Meta;
         codes << int(combination.key());
     }
     return codes;

@@ -30,9 +30,10 @@ std::optional<QString> FindKeyGlyph(int qtKey);
 std::optional<QString> FindKeyIcon(int qtKey);
 
 // How ParseInputDescription reads the parts of a description.
-enum InputDescriptionFlag {
+enum InputDescriptionFlag
+{
     ReadKeySequences = 1, // a part that is no input name is read as a key sequence
-    ReadInputNames = 2,   // input names give their ids
+    ReadInputNames = 2, // input names give their ids
 };
 
 // The inputs of a description such as "Control, MouseScrollY" or

@@ -72,8 +72,10 @@ AxisPosition ToolState::FirstProbe() const
 
 void ToolState::UpdatePosition(const AxisPosition& position, int kind, void* sender)
 {
-    if (kind == OT_MACHINE) merge(machinePosition, position, sender);
-    else if (kind == OT_WORKPIECE) merge(workPosition, position, sender);
+    if (kind == OT_MACHINE)
+        merge(machinePosition, position, sender);
+    else if (kind == OT_WORKPIECE)
+        merge(workPosition, position, sender);
 }
 
 void ToolState::UpdateBothPositions(const AxisPosition& position, void* sender)
@@ -165,7 +167,6 @@ bool ToolState::flagB() const
 {
     return load(flagB_);
 }
-
 
 void ToolState::setSpindleOn(bool on, void* sender)
 {

@@ -117,7 +117,8 @@ const QImage& FrameRenderer::Render(
 
     if (backgroundCapture && backgroundCaptureOpacity != 1.0f)
         DrawOverlayImage(painter, backgroundCapture, backgroundCaptureOpacity);
-    if (secondOverlay && secondOverlayOpacity != 1.0f) DrawOverlayImage(painter, secondOverlay, secondOverlayOpacity);
+    if (secondOverlay && secondOverlayOpacity != 1.0f)
+        DrawOverlayImage(painter, secondOverlay, secondOverlayOpacity);
 
     DrawEdgeLabels(painter);
     if (paintTargets) paintTargets(painter, view.sceneToWidget);
@@ -136,8 +137,8 @@ const QImage& FrameRenderer::Render(
         painter.setOpacity(1.0);
         if (DebugLogEnabled.load(std::memory_order_relaxed)) {
             qDebug().noquote() << "Paint:" << timer.nsecsElapsed() / 1000 << "uSec"
-                               << "Objs:" << stats.shapes << "Simple:" << stats.simple << "Point:"
-                               << stats.pointShapes << "Skipped:" << stats.skipped
+                               << "Objs:" << stats.shapes << "Simple:" << stats.simple
+                               << "Point:" << stats.pointShapes << "Skipped:" << stats.skipped
                                << "Bands:" << stats.bands << "penSetup:" << stats.penSetupNs / 1000;
         }
     }
@@ -199,7 +200,8 @@ void FrameRenderer::DrawOverlayImage(QPainter& painter, BitmapShape* overlay, fl
     SetShapeTransform(overlay->Transform);
     const QTransform saved = painter.transform();
     painter.setOpacity(opacity);
-    painter.setTransform(QTransform::fromTranslate(-overlay->HalfWidth, -overlay->HalfHeight) * ShapeToWidget());
+    painter.setTransform(
+        QTransform::fromTranslate(-overlay->HalfWidth, -overlay->HalfHeight) * ShapeToWidget());
     const QRectF target(0, 0, overlay->WidthMm, overlay->HeightMm);
     if (!overlay->FullPixmap.isNull())
         painter.drawPixmap(target, overlay->FullPixmap, QRectF(overlay->FullPixmap.rect()));
@@ -224,7 +226,8 @@ void FrameRenderer::DrawGrid(QPainter& painter)
     const int minorBase = dark ? 72 : 232;
 
     const double step = std::max(0.05f, prefs.GetGridSpacing());
-    const double pitch = std::fabs(view.MapFromScene(Point2(float(step), 0)).x() - view.MapFromScene(Point2()).x());
+    const double pitch
+        = std::fabs(view.MapFromScene(Point2(float(step), 0)).x() - view.MapFromScene(Point2()).x());
     const int subdivisions = theApp.designUnits.type > 1 ? 8 : 10;
 
     const Rect2& v = visibleSceneRect;
@@ -398,7 +401,8 @@ void FrameRenderer::DrawMachinePosition(QPainter& painter)
     painter.drawRect(QRectF(c.x() - 2, c.y() - 2, 4, 4));
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(0, 0, 0, 128), 0));
-    const QLineF ticks[4] = { { c.x() + 6, c.y(), c.x() + 12, c.y() }, { c.x() - 6, c.y(), c.x() - 12, c.y() },
-        { c.x(), c.y() + 6, c.x(), c.y() + 12 }, { c.x(), c.y() - 6, c.x(), c.y() - 12 } };
+    const QLineF ticks[4]
+        = { { c.x() + 6, c.y(), c.x() + 12, c.y() }, { c.x() - 6, c.y(), c.x() - 12, c.y() },
+              { c.x(), c.y() + 6, c.x(), c.y() + 12 }, { c.x(), c.y() - 6, c.x(), c.y() - 12 } };
     painter.drawLines(ticks, 4);
 }

@@ -13,9 +13,9 @@
 #include <QMap>
 #include <QPointF>
 #include <QRectF>
+#include <QSet>
 #include <QSize>
 #include <QSizeF>
-#include <QSet>
 #include <QString>
 #include <QTransform>
 
@@ -83,7 +83,8 @@ public:
     // One frame for a widget of the size in logical pixels; the image is
     // remade only when the size or the ratio changes. The view's transform is
     // rebuilt first; the tool, when given, paints its overlay last.
-    const QImage& Render(int width, int height, qreal devicePixelRatio, UITool* tool, CutSetting* focusedOperation);
+    const QImage& Render(
+        int width, int height, qreal devicePixelRatio, UITool* tool, CutSetting* focusedOperation);
     const QImage& Frame() const { return frame; }
 
     // Frame steps, in the frame's order.
@@ -112,10 +113,12 @@ public:
         bool insideCopy, bool highlighted);
     // Uses ShapeToWidget(), which the caller sets to the shape's transform
     // composed with the view's.
-    void DrawShapeOutline(QPainter& painter, Shape* shape, bool nested, bool selected, bool contrast, bool highlighted);
+    void DrawShapeOutline(
+        QPainter& painter, Shape* shape, bool nested, bool selected, bool contrast, bool highlighted);
     void DrawCubic(QPainter& painter, const PathShape& path, int primitive);
     void FlushPolyline(QPainter& painter);
-    void DrawBitmapShape(QPainter& painter, Shape* shape, bool nested, bool selected, bool halfOpacity, bool highlighted);
+    void DrawBitmapShape(
+        QPainter& painter, Shape* shape, bool nested, bool selected, bool halfOpacity, bool highlighted);
     void DrawModelShape(QPainter& painter, Shape* shape, bool nested, bool selected, bool halfOpacity);
     // Layer-by-layer order (the preference FilledView).
     void CollectShapesByLayer(Shape* first, const Matrix2& parent, int flags = 0, bool insideCopy = false);
@@ -210,7 +213,8 @@ private:
     // ShapeToWidget() applied to a point, without QTransform's type dispatch.
     QPointF ToWidget(const Point2& p) const
     {
-        return QPointF(shapeMap[0] * p.x + shapeMap[2] * p.y + shapeMap[4], shapeMap[1] * p.x + shapeMap[3] * p.y + shapeMap[5]);
+        return QPointF(shapeMap[0] * p.x + shapeMap[2] * p.y + shapeMap[4],
+            shapeMap[1] * p.x + shapeMap[3] * p.y + shapeMap[5]);
     }
     // The painter is told only of a change: most shapes draw as the one before.
     void SetOpacity(QPainter& painter, qreal opacity)
@@ -232,7 +236,10 @@ private:
     void ResetPainterState(QPainter& painter);
     // Whether the current outline pen is a plain hairline that the
     // rasterizer can draw into the frame by itself.
-    bool FastHairline() const { return hairlines.Active() && penValid && penKey.dashes < 0 && penKey.width == 0; }
+    bool FastHairline() const
+    {
+        return hairlines.Active() && penValid && penKey.dashes < 0 && penKey.width == 0;
+    }
     void DrawOutlinePoint(QPainter& painter, const QPointF& p);
 
     // How an outline is drawn, by its size on the screen.

@@ -185,7 +185,8 @@ void HairlineRasterizer::DrawPolyline(const QPointF* points, int count)
             InsideSegments<false>(points, count);
     } else {
         for (int i = 1; i < count; ++i)
-            Segment(points[i - 1].x() * ratio, points[i - 1].y() * ratio, points[i].x() * ratio, points[i].y() * ratio);
+            Segment(points[i - 1].x() * ratio, points[i - 1].y() * ratio, points[i].x() * ratio,
+                points[i].y() * ratio);
     }
     // The last point, which no segment drew.
     const QPointF& last = points[count - 1];
@@ -238,7 +239,8 @@ void HairlineRasterizer::DrawTinyRuns(const QPointF* points, const int* ends, in
     // well. Every pixel then holds a point of the outline or lies between
     // two, and the ring is closed wherever the outline is.
     quint64 mask = 0;
-    const auto set = [&mask, left, top](int x, int y) { mask |= quint64(1) << (((y - top) * 8 + x - left) & 63); };
+    const auto set
+        = [&mask, left, top](int x, int y) { mask |= quint64(1) << (((y - top) * 8 + x - left) & 63); };
     int start = 0;
     for (int r = 0; r < runs; ++r) {
         const int end = ends[r];
@@ -269,7 +271,8 @@ void HairlineRasterizer::DrawTinyRuns(const QPointF* points, const int* ends, in
     while (mask) {
         const int bit = std::countr_zero(mask);
         mask &= mask - 1;
-        auto* p = reinterpret_cast<QRgb*>(corner + (bit >> 3) * stride + qsizetype(bit & 7) * qsizetype(sizeof(QRgb)));
+        auto* p = reinterpret_cast<QRgb*>(
+            corner + (bit >> 3) * stride + qsizetype(bit & 7) * qsizetype(sizeof(QRgb)));
         *p = alpha == 255 ? full : full + ByteMul(*p, 255 - alpha);
     }
 }
@@ -340,9 +343,8 @@ template<bool Antialiased> void HairlineRasterizer::InsideSegments(const QPointF
     uchar* const base = bits;
     const qsizetype rowStride = stride;
     const QRgb full = colour;
-    const auto blend = [full](uchar* pixel, uint coverage) {
-        BlendPixel(reinterpret_cast<QRgb*>(pixel), full, coverage);
-    };
+    const auto blend
+        = [full](uchar* pixel, uint coverage) { BlendPixel(reinterpret_cast<QRgb*>(pixel), full, coverage); };
     double px = points[0].x() * ratio, py = points[0].y() * ratio;
     for (int n = 1; n < count; ++n) {
         const double qx = points[n].x() * ratio, qy = points[n].y() * ratio;

@@ -18,8 +18,8 @@ PathShape* PathOf(const NodeRef& n)
 
 Matrix2 ScaleAbout(const Point2& centre, const Point2& factors)
 {
-    return Matrix2(factors.x, 0.0f, 0.0f, factors.y, centre.x - factors.x * centre.x,
-        centre.y - factors.y * centre.y);
+    return Matrix2(
+        factors.x, 0.0f, 0.0f, factors.y, centre.x - factors.x * centre.x, centre.y - factors.y * centre.y);
 }
 
 Matrix2 RotateAbout(const Point2& centre, float radians)

@@ -379,7 +379,7 @@ void SelectionTool::UpdateHandles(bool shapeControls)
             statusText += QStringLiteral(" (3D Model)");
         else if (only->GetType() == ShapeType::Bitmap)
             statusText += static_cast<BitmapShape*>(only)->Is16BitImage() ? QStringLiteral(" (16 bit)")
-                                                                           : QStringLiteral(" (8 bit)");
+                                                                          : QStringLiteral(" (8 bit)");
     }
     hasStatus = true;
 

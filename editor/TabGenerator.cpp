@@ -23,7 +23,8 @@ QList<Point2>& CurrentTabList(Shape* shape)
 
 } // namespace
 
-QList<Point2> PlaceTabsAlongPath(const PathShape& outline, float spacing, float offset, const Matrix2& toShape)
+QList<Point2> PlaceTabsAlongPath(
+    const PathShape& outline, float spacing, float offset, const Matrix2& toShape)
 {
     QList<Point2> tabs;
     QList<float> at;
@@ -47,8 +48,8 @@ QList<Point2> PlaceTabsAlongPath(const PathShape& outline, float spacing, float 
     return tabs;
 }
 
-void TabGenerator::Configure(const QList<Shape*>& shapes, bool bySpacing, float spacing, int count, int maximum,
-    bool limitToMaximum, bool skipInner)
+void TabGenerator::Configure(const QList<Shape*>& shapes, bool bySpacing, float spacing, int count,
+    int maximum, bool limitToMaximum, bool skipInner)
 {
     Clear();
     settings.Set(shapes, bySpacing, spacing, count, maximum, limitToMaximum ? 1 : 0, skipInner);

@@ -42,4 +42,5 @@ private:
 // start, or at the start itself for an offset of 0, then one every spacing;
 // a last tab that would sit closer than one spacing to the first (round the
 // start) is dropped. Each point is mapped by toShape.
-QList<Point2> PlaceTabsAlongPath(const PathShape& outline, float spacing, float offset, const Matrix2& toShape);
+QList<Point2> PlaceTabsAlongPath(
+    const PathShape& outline, float spacing, float offset, const Matrix2& toShape);

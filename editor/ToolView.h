@@ -44,7 +44,11 @@ public:
 
     // Shows the scene box between the two corners, fitted to the view;
     // a view that cannot zoom ignores it.
-    virtual void ZoomToRect(const Point2& a, const Point2& b) { (void)a; (void)b; }
+    virtual void ZoomToRect(const Point2& a, const Point2& b)
+    {
+        (void)a;
+        (void)b;
+    }
 
     // Null while the view has no main window (the tool then works without
     // hints, editors and selection commands).

@@ -125,7 +125,8 @@ void BitmapTracer::Prepare()
 
 bool BitmapTracer::MakeBitmap()
 {
-    const QImage mono = sketchTrace ? AdaptiveThreshold(prepared, threshold) : BandThreshold(prepared, cutoff, threshold, false);
+    const QImage mono = sketchTrace ? AdaptiveThreshold(prepared, threshold)
+                                    : BandThreshold(prepared, cutoff, threshold, false);
     if (mono.isNull()) return false;
     QImage bits = mono;
     // The adaptive threshold selects what is brighter than its surroundings;
@@ -159,8 +160,7 @@ bool BitmapTracer::MakeBitmap()
                 x += 7;
                 continue;
             }
-            if (byte & (1u << (x & 7)))
-                out[x / WordBits] |= potrace_word(1) << (WordBits - 1 - x % WordBits);
+            if (byte & (1u << (x & 7))) out[x / WordBits] |= potrace_word(1) << (WordBits - 1 - x % WordBits);
         }
     }
     return true;
@@ -222,8 +222,8 @@ bool BitmapTracer::DoTrace()
     return true;
 }
 
-bool BitmapTracer::Trace(const QImage& raster, const Matrix2& m, float width, float height, const Point2& origin,
-    QList<Shape*>& out)
+bool BitmapTracer::Trace(const QImage& raster, const Matrix2& m, float width, float height,
+    const Point2& origin, QList<Shape*>& out)
 {
     source = raster;
     Prepare();

@@ -33,8 +33,8 @@ public:
     // One-shot trace: on success one new group holding the traced paths,
     // sized from pixels to width by height and placed by transform with
     // origin (in pixels) at its origin, is appended to out.
-    bool Trace(const QImage& raster, const Matrix2& transform, float width, float height, const Point2& origin,
-        QList<Shape*>& out);
+    bool Trace(const QImage& raster, const Matrix2& transform, float width, float height,
+        const Point2& origin, QList<Shape*>& out);
 
     int threshold = 128;
     int cutoff = 0;

@@ -41,14 +41,16 @@ void BucketGrid::Build(const QList<Shape*>& items, int buildMode)
     mode = buildMode;
     if (items.isEmpty()) return;
     Rect2 bounds = items.first()->GetBounds();
-    for (Shape* s : items) bounds.Unite(s->GetBounds());
+    for (Shape* s : items)
+        bounds.Unite(s->GetBounds());
     originX = bounds.x;
     originY = bounds.y;
     cellWidth = (bounds.width + 1.0f) / Side;
     cellHeight = (bounds.height + 1.0f) / Side;
     columns = rows = Side;
     cells.resize(Side * Side);
-    for (Shape* s : items) Add(s, buildMode);
+    for (Shape* s : items)
+        Add(s, buildMode);
     if (verbose) qDebug().noquote() << QString::number(floaters.size()) + " floaters";
 }
 
@@ -71,7 +73,8 @@ void BucketGrid::Add(Shape* item, int addMode)
         FileAt(item, m.Map(v[p[first].p0].pos));
         FileAt(item, m.Map(v[p[last].p1].pos));
     } else if (addMode == Vertices) {
-        for (const Vert& vert : v) FileAt(item, m.Map(vert.pos));
+        for (const Vert& vert : v)
+            FileAt(item, m.Map(vert.pos));
     } else if (addMode == Bounds) {
         const Rect2 b = item->GetBounds();
         if (std::isnan(b.x) || std::isnan(b.y)) return;
@@ -82,7 +85,8 @@ void BucketGrid::Add(Shape* item, int addMode)
             return;
         }
         for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c) cells[r * Side + c].insert(item);
+            for (int c = c0; c <= c1; ++c)
+                cells[r * Side + c].insert(item);
     }
 }
 
@@ -95,7 +99,8 @@ void BucketGrid::Insert(Shape* item)
     const int c0 = Clamp(Column(b.x - mx)), c1 = Clamp(Column(b.Right() + mx));
     const int r0 = Clamp(Row(b.y - my)), r1 = Clamp(Row(b.Bottom() + my));
     for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c) cells[r * Side + c].insert(item);
+        for (int c = c0; c <= c1; ++c)
+            cells[r * Side + c].insert(item);
     floaters.insert(item);
 }
 
@@ -123,7 +128,8 @@ void BucketGrid::RemoveShape(Shape* item)
     const int c0 = Clamp(Column(b.x - mx)), c1 = Clamp(Column(b.Right() + mx));
     const int r0 = Clamp(Row(b.y - my)), r1 = Clamp(Row(b.Bottom() + my));
     for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c) cells[r * Side + c].remove(item);
+        for (int c = c0; c <= c1; ++c)
+            cells[r * Side + c].remove(item);
 }
 
 void BucketGrid::CollectCells(float x0, float y0, float x1, float y1, QSet<Shape*>& out) const

@@ -16,8 +16,9 @@ public:
     void Reserve(std::size_t points)
     {
         if (m_blocks.empty())
-            m_blocks.push_back(Block{std::make_unique<OutputPoint[]>(std::clamp(points, MinBlock, MaxBlock)),
-                                     std::clamp(points, MinBlock, MaxBlock)});
+            m_blocks.push_back(
+                Block { std::make_unique<OutputPoint[]>(std::clamp(points, MinBlock, MaxBlock)),
+                    std::clamp(points, MinBlock, MaxBlock) });
     }
     OutputPoint* Take()
     {
@@ -26,7 +27,8 @@ public:
             ++m_block;
             m_used = 0;
         }
-        if (m_block == m_blocks.size()) m_blocks.push_back(Block{std::make_unique<OutputPoint[]>(MaxBlock), MaxBlock});
+        if (m_block == m_blocks.size())
+            m_blocks.push_back(Block { std::make_unique<OutputPoint[]>(MaxBlock), MaxBlock });
         OutputPoint* p = &m_blocks[m_block].Points[m_used++];
         *p = OutputPoint();
         ++m_taken;
@@ -55,16 +57,21 @@ private:
 };
 
 Clipper::Clipper(int initOptions)
-    : m_Points(std::make_unique<PointArena>()), m_CompactPoints(std::make_unique<PointArena>())
+    : m_Points(std::make_unique<PointArena>())
+    , m_CompactPoints(std::make_unique<PointArena>())
 {
     m_ReverseSolution = (initOptions & ReverseSolutionOption) != 0;
     m_StrictlySimple = (initOptions & StrictlySimpleOption) != 0;
     m_PreserveCollinear = (initOptions & PreserveCollinearOption) != 0;
 }
 
-Clipper::~Clipper() { DisposeAllOutRecs(); }
+Clipper::~Clipper()
+{
+    DisposeAllOutRecs();
+}
 
-bool Clipper::Execute(ClipType clipType, Paths& solution, PolyFillType subjFillType, PolyFillType clipFillType)
+bool Clipper::Execute(
+    ClipType clipType, Paths& solution, PolyFillType subjFillType, PolyFillType clipFillType)
 {
     if (m_ExecuteLocked) return false;
     if (m_HasOpenPaths) throw clipperException("Error: PolyTree struct is needed for open path clipping.");
@@ -145,7 +152,8 @@ bool Clipper::ExecuteSweep()
 
 void Clipper::DisposeAllOutRecs()
 {
-    for (OutputPolygon* rec : m_PolyOuts) delete rec;
+    for (OutputPolygon* rec : m_PolyOuts)
+        delete rec;
     m_PolyOuts.clear();
     m_Points->Reset();
     m_CompactPoints->Reset();
@@ -156,7 +164,10 @@ void Clipper::DisposeAllOutRecs()
     m_NestsStale = false;
 }
 
-OutputPoint* Clipper::NewPoint() { return m_Points->Take(); }
+OutputPoint* Clipper::NewPoint()
+{
+    return m_Points->Take();
+}
 
 void Clipper::CompactRings()
 {

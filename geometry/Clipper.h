@@ -118,15 +118,15 @@ private:
     void FixOrientations();
     void JoinCommonEdges();
     bool JoinPoints(EdgeJoin& j, OutputPolygon* a, OutputPolygon* b);
-    bool JoinHorz(OutputPoint* op1, OutputPoint* op1b, OutputPoint* op2, OutputPoint* op2b, const IntPoint& pt,
-                  bool discardLeft);
+    bool JoinHorz(OutputPoint* op1, OutputPoint* op1b, OutputPoint* op2, OutputPoint* op2b,
+        const IntPoint& pt, bool discardLeft);
     void FixupOutPolygon(OutputPolygon& rec);
     void DoSimplePolygons();
     void BuildResult(Paths& solution) const;
     void DisposeAllOutRecs();
     void CompactRings();
     // Output points from which rings are copied into ring order before finishing.
-    static constexpr std::size_t CompactFrom = std::size_t{1} << 16;
+    static constexpr std::size_t CompactFrom = std::size_t { 1 } << 16;
 
     std::vector<EdgeJoin> m_Joins;
     std::vector<EdgeJoin> m_GhostJoins;

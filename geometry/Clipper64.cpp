@@ -5,7 +5,10 @@
 namespace ClipperLib {
 inline namespace qm {
 
-Clipper64::Clipper64() : m_engine(std::make_unique<Clipper>()) { }
+Clipper64::Clipper64()
+    : m_engine(std::make_unique<Clipper>())
+{
+}
 
 Clipper64::~Clipper64() = default;
 
@@ -20,18 +23,26 @@ void Clipper64::Add(const Path64& path, PolyType type)
     }
 }
 
-void Clipper64::AddSubject(const Path64& path) { Add(path, Subject); }
+void Clipper64::AddSubject(const Path64& path)
+{
+    Add(path, Subject);
+}
 
 void Clipper64::AddSubject(const Paths64& paths)
 {
-    for (const Path64& p : paths) Add(p, Subject);
+    for (const Path64& p : paths)
+        Add(p, Subject);
 }
 
-void Clipper64::AddClip(const Path64& path) { Add(path, Clip); }
+void Clipper64::AddClip(const Path64& path)
+{
+    Add(path, Clip);
+}
 
 void Clipper64::AddClip(const Paths64& paths)
 {
-    for (const Path64& p : paths) Add(p, Clip);
+    for (const Path64& p : paths)
+        Add(p, Clip);
 }
 
 void Clipper64::Clear()
@@ -41,9 +52,15 @@ void Clipper64::Clear()
     m_inputFailed = false;
 }
 
-bool Clipper64::PreserveCollinear() const { return m_engine->PreserveCollinear(); }
+bool Clipper64::PreserveCollinear() const
+{
+    return m_engine->PreserveCollinear();
+}
 
-void Clipper64::PreserveCollinear(bool value) { m_engine->PreserveCollinear(value); }
+void Clipper64::PreserveCollinear(bool value)
+{
+    m_engine->PreserveCollinear(value);
+}
 
 bool Clipper64::Run(ClipType clipType, FillRule fillRule, Paths& solution)
 {

@@ -39,16 +39,22 @@ Edge* RemoveEdge(Edge* e)
 }
 
 // Only X moves: the tags stay with the vertices they were read from.
-void ReverseHorizontal(Edge& e) { std::swap(e.Top.X, e.Bottom.X); }
+void ReverseHorizontal(Edge& e)
+{
+    std::swap(e.Top.X, e.Bottom.X);
+}
 
 Edge* FindNextLocMin(Edge* e)
 {
     for (;;) {
-        while (e->Bottom != e->Prev->Bottom || e->Current == e->Top) e = e->Next;
+        while (e->Bottom != e->Prev->Bottom || e->Current == e->Top)
+            e = e->Next;
         if (!IsHorizontal(*e) && !IsHorizontal(*e->Prev)) break;
-        while (IsHorizontal(*e->Prev)) e = e->Prev;
+        while (IsHorizontal(*e->Prev))
+            e = e->Prev;
         Edge* e2 = e;
-        while (IsHorizontal(*e)) e = e->Next;
+        while (IsHorizontal(*e))
+            e = e->Next;
         if (e->Top.Y == e->Prev->Bottom.Y) continue; // an intermediate horizontal run
         if (e2->Prev->Bottom.X < e->Bottom.X) e = e2;
         break;
@@ -60,7 +66,10 @@ Edge* FindNextLocMin(Edge* e)
 
 ClipperBase::ClipperBase() = default;
 
-ClipperBase::~ClipperBase() { ClipperBase::Clear(); }
+ClipperBase::~ClipperBase()
+{
+    ClipperBase::Clear();
+}
 
 void ClipperBase::RangeTest(const IntPoint& pt)
 {
@@ -85,15 +94,18 @@ bool ClipperBase::AddPath(const Path& pg, PolyType polyType, bool closed)
     }
 
     int highI = static_cast<int>(pg.size()) - 1;
-    while (highI > 0 && pg[highI] == pg[0]) --highI;
-    while (highI > 0 && pg[highI] == pg[highI - 1]) --highI;
+    while (highI > 0 && pg[highI] == pg[0])
+        --highI;
+    while (highI > 0 && pg[highI] == pg[highI - 1])
+        --highI;
     if (highI < 2) return false;
 
     Edge* edges = new Edge[highI + 1];
     try {
         RangeTest(pg[0]);
         RangeTest(pg[highI]);
-        for (int i = highI - 1; i >= 1; --i) RangeTest(pg[i]);
+        for (int i = highI - 1; i >= 1; --i)
+            RangeTest(pg[i]);
     } catch (...) {
         delete[] edges;
         throw;
@@ -118,7 +130,8 @@ bool ClipperBase::AddPath(const Path& pg, PolyType polyType, bool closed)
         }
         if (e->Prev == e->Next) break; // only two vertices left
         if (SlopesEqual(e->Prev->Current, e->Current, e->Next->Current, m_UseFullRange)
-            && (!m_PreserveCollinear || !Pt2IsBetweenPt1AndPt3(e->Prev->Current, e->Current, e->Next->Current))) {
+            && (!m_PreserveCollinear
+                || !Pt2IsBetweenPt1AndPt3(e->Prev->Current, e->Current, e->Next->Current))) {
             if (e == eStart) eStart = e->Next;
             e = RemoveEdge(e);
             e = e->Prev;
@@ -193,12 +206,14 @@ Edge* ClipperBase::ProcessBound(Edge* e, bool forward)
 
     Edge* eStart = e;
     Edge* result = e;
-    while (result->Top.Y == following(result)->Bottom.Y) result = following(result);
+    while (result->Top.Y == following(result)->Bottom.Y)
+        result = following(result);
     if (IsHorizontal(*result)) {
         // A bound leaves a top horizontal run to the opposite bound unless the run
         // continues this bound's direction.
         Edge* horz = result;
-        while (IsHorizontal(*preceding(horz))) horz = preceding(horz);
+        while (IsHorizontal(*preceding(horz)))
+            horz = preceding(horz);
         const cInt nextTopX = following(result)->Top.X;
         if (forward ? preceding(horz)->Top.X > nextTopX : preceding(horz)->Top.X >= nextTopX)
             result = preceding(horz);
@@ -224,7 +239,8 @@ void ClipperBase::Clear()
 {
     m_MinimaList.clear();
     m_CurrentLM = 0;
-    for (Edge* edges : m_edges) delete[] edges;
+    for (Edge* edges : m_edges)
+        delete[] edges;
     m_edges.clear();
     m_EdgeCount = 0;
     m_UseFullRange = false;
@@ -236,7 +252,7 @@ void ClipperBase::Reset()
     m_CurrentLM = 0;
     if (m_MinimaList.empty()) return;
     std::sort(m_MinimaList.begin(), m_MinimaList.end(),
-              [](const LocalMinimum& a, const LocalMinimum& b) { return b.Y < a.Y; });
+        [](const LocalMinimum& a, const LocalMinimum& b) { return b.Y < a.Y; });
     m_Scanbeam.clear();
     // Room for a Y per edge and minimum, the most the sweep can hold at once.
     m_Scanbeam.reserve(m_EdgeCount + m_MinimaList.size());
@@ -266,15 +282,15 @@ IntRect ClipperBase::GetBounds() const
     r.Top = r.Bottom = first->Bottom.Y;
     for (const LocalMinimum& lm : m_MinimaList) {
         r.Bottom = std::max(r.Bottom, lm.LeftBound->Bottom.Y);
-        for (const Edge* bound : {lm.LeftBound, lm.RightBound}) {
+        for (const Edge* bound : { lm.LeftBound, lm.RightBound }) {
             const Edge* e = bound;
             while (e->NextInLML) {
                 r.Left = std::min(r.Left, e->Bottom.X);
                 r.Right = std::max(r.Right, e->Bottom.X);
                 e = e->NextInLML;
             }
-            r.Left = std::min({r.Left, e->Bottom.X, e->Top.X});
-            r.Right = std::max({r.Right, e->Bottom.X, e->Top.X});
+            r.Left = std::min({ r.Left, e->Bottom.X, e->Top.X });
+            r.Right = std::max({ r.Right, e->Bottom.X, e->Top.X });
             r.Top = std::min(r.Top, e->Top.Y);
         }
     }
@@ -312,8 +328,10 @@ void ClipperBase::DeleteFromAEL(Edge* e)
     Edge* prev = e->PrevInAEL;
     Edge* next = e->NextInAEL;
     if (!prev && !next && e != m_ActiveEdges) return; // already out
-    if (prev) prev->NextInAEL = next;
-    else m_ActiveEdges = next;
+    if (prev)
+        prev->NextInAEL = next;
+    else
+        m_ActiveEdges = next;
     if (next) next->PrevInAEL = prev;
     e->NextInAEL = nullptr;
     e->PrevInAEL = nullptr;
@@ -352,8 +370,10 @@ void ClipperBase::SwapPositionsInAEL(Edge* e1, Edge* e2)
         e2->PrevInAEL = prev;
         if (e2->PrevInAEL) e2->PrevInAEL->NextInAEL = e2;
     }
-    if (!e1->PrevInAEL) m_ActiveEdges = e1;
-    else if (!e2->PrevInAEL) m_ActiveEdges = e2;
+    if (!e1->PrevInAEL)
+        m_ActiveEdges = e1;
+    else if (!e2->PrevInAEL)
+        m_ActiveEdges = e2;
     std::swap(e1->AelKey, e2->AelKey);
 }
 
@@ -361,7 +381,7 @@ void ClipperBase::SetAelKey(Edge* e)
 {
     // Wide gaps leave room for many insertions between two edges before the list is
     // numbered afresh.
-    constexpr std::int64_t Gap = std::int64_t{1} << 20;
+    constexpr std::int64_t Gap = std::int64_t { 1 } << 20;
     const Edge* prev = e->PrevInAEL;
     const Edge* next = e->NextInAEL;
     if (!prev) {
@@ -372,7 +392,8 @@ void ClipperBase::SetAelKey(Edge* e)
         e->AelKey = prev->AelKey + (next->AelKey - prev->AelKey) / 2;
     } else {
         std::int64_t key = 0;
-        for (Edge* x = m_ActiveEdges; x; x = x->NextInAEL, key += Gap) x->AelKey = key;
+        for (Edge* x = m_ActiveEdges; x; x = x->NextInAEL, key += Gap)
+            x->AelKey = key;
     }
 }
 
@@ -383,8 +404,10 @@ void ClipperBase::UpdateEdgeIntoAEL(Edge*& e)
     n->OutIndex = e->OutIndex;
     Edge* prev = e->PrevInAEL;
     Edge* next = e->NextInAEL;
-    if (prev) prev->NextInAEL = n;
-    else m_ActiveEdges = n;
+    if (prev)
+        prev->NextInAEL = n;
+    else
+        m_ActiveEdges = n;
     if (next) next->PrevInAEL = n;
     n->Side = e->Side;
     n->WindDelta = e->WindDelta;

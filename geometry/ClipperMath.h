@@ -12,7 +12,10 @@ inline namespace qm {
 inline constexpr cInt SmallRange = 0x3FFFFFFF;
 inline constexpr cInt LargeRange = 0x3FFFFFFFFFFFFFFFLL;
 
-inline cInt RoundHalfAway(double v) { return static_cast<cInt>(v < 0 ? v - 0.5 : v + 0.5); }
+inline cInt RoundHalfAway(double v)
+{
+    return static_cast<cInt>(v < 0 ? v - 0.5 : v + 0.5);
+}
 
 inline cInt TopX(const Edge& e, cInt y)
 {
@@ -59,7 +62,7 @@ inline bool ProductsEqual(cInt a, cInt b, cInt c, cInt d, bool fullRange)
 inline bool SlopesEqual(const Edge& e1, const Edge& e2, bool fullRange)
 {
     return ProductsEqual(e1.Top.Y - e1.Bottom.Y, e2.Top.X - e2.Bottom.X, e1.Top.X - e1.Bottom.X,
-                         e2.Top.Y - e2.Bottom.Y, fullRange);
+        e2.Top.Y - e2.Bottom.Y, fullRange);
 }
 
 inline bool SlopesEqual(const IntPoint& p1, const IntPoint& p2, const IntPoint& p3, bool fullRange)
@@ -67,8 +70,8 @@ inline bool SlopesEqual(const IntPoint& p1, const IntPoint& p2, const IntPoint& 
     return ProductsEqual(p1.Y - p2.Y, p2.X - p3.X, p1.X - p2.X, p2.Y - p3.Y, fullRange);
 }
 
-inline bool SlopesEqual(const IntPoint& p1, const IntPoint& p2, const IntPoint& p3, const IntPoint& p4,
-                        bool fullRange)
+inline bool SlopesEqual(
+    const IntPoint& p1, const IntPoint& p2, const IntPoint& p3, const IntPoint& p4, bool fullRange)
 {
     return ProductsEqual(p1.Y - p2.Y, p3.X - p4.X, p1.X - p2.X, p3.Y - p4.Y, fullRange);
 }

@@ -28,18 +28,34 @@ void ClipperOffset::AddPath(const Path64& path, JoinType joinType, EndType endTy
 
 void ClipperOffset::AddPaths(const Paths64& paths, JoinType joinType, EndType endType)
 {
-    for (const Path64& p : paths) AddPath(p, joinType, endType);
+    for (const Path64& p : paths)
+        AddPath(p, joinType, endType);
 }
 
-void ClipperOffset::Clear() { m_engine->Clear(); }
+void ClipperOffset::Clear()
+{
+    m_engine->Clear();
+}
 
-double ClipperOffset::MiterLimit() const { return m_engine->MiterLimit; }
+double ClipperOffset::MiterLimit() const
+{
+    return m_engine->MiterLimit;
+}
 
-void ClipperOffset::MiterLimit(double value) { m_engine->MiterLimit = value; }
+void ClipperOffset::MiterLimit(double value)
+{
+    m_engine->MiterLimit = value;
+}
 
-double ClipperOffset::ArcTolerance() const { return m_engine->ArcTolerance; }
+double ClipperOffset::ArcTolerance() const
+{
+    return m_engine->ArcTolerance;
+}
 
-void ClipperOffset::ArcTolerance(double value) { m_engine->ArcTolerance = value; }
+void ClipperOffset::ArcTolerance(double value)
+{
+    m_engine->ArcTolerance = value;
+}
 
 Paths ClipperOffset::Run(double delta)
 {
@@ -53,9 +69,15 @@ Paths ClipperOffset::Run(double delta)
     return raw;
 }
 
-void ClipperOffset::Execute(double delta, Paths64& solution) { solution = ToPaths64(Run(delta)); }
+void ClipperOffset::Execute(double delta, Paths64& solution)
+{
+    solution = ToPaths64(Run(delta));
+}
 
-void ClipperOffset::Execute(double delta, PolyTree64& solution) { BuildPolyTree(ToPaths64(Run(delta)), solution); }
+void ClipperOffset::Execute(double delta, PolyTree64& solution)
+{
+    BuildPolyTree(ToPaths64(Run(delta)), solution);
+}
 
 } // namespace qm
 } // namespace ClipperLib

@@ -43,16 +43,20 @@ double GetDx(const IntPoint& a, const IntPoint& b)
 bool FirstIsBottomPt(const OutputPoint* b1, const OutputPoint* b2)
 {
     const OutputPoint* p = b1->Prev;
-    while (p->Pt == b1->Pt && p != b1) p = p->Prev;
+    while (p->Pt == b1->Pt && p != b1)
+        p = p->Prev;
     const double dx1p = std::fabs(GetDx(b1->Pt, p->Pt));
     p = b1->Next;
-    while (p->Pt == b1->Pt && p != b1) p = p->Next;
+    while (p->Pt == b1->Pt && p != b1)
+        p = p->Next;
     const double dx1n = std::fabs(GetDx(b1->Pt, p->Pt));
     p = b2->Prev;
-    while (p->Pt == b2->Pt && p != b2) p = p->Prev;
+    while (p->Pt == b2->Pt && p != b2)
+        p = p->Prev;
     const double dx2p = std::fabs(GetDx(b2->Pt, p->Pt));
     p = b2->Next;
-    while (p->Pt == b2->Pt && p != b2) p = p->Next;
+    while (p->Pt == b2->Pt && p != b2)
+        p = p->Next;
     const double dx2n = std::fabs(GetDx(b2->Pt, p->Pt));
 
     if (std::max(dx1p, dx1n) == std::max(dx2p, dx2n) && std::min(dx1p, dx1n) == std::min(dx2p, dx2n))
@@ -83,14 +87,18 @@ OutputPoint* GetBottomPt(OutputPoint* pp)
         while (dups != p) {
             if (!FirstIsBottomPt(p, dups)) pp = dups;
             dups = dups->Next;
-            while (dups->Pt != pp->Pt) dups = dups->Next;
+            while (dups->Pt != pp->Pt)
+                dups = dups->Next;
         }
     }
     return pp;
 }
 
 // (Y, X) lower in the clipper's sense: larger Y, then smaller X.
-bool Lower(const IntPoint& a, const IntPoint& b) { return a.Y > b.Y || (a.Y == b.Y && a.X < b.X); }
+bool Lower(const IntPoint& a, const IntPoint& b)
+{
+    return a.Y > b.Y || (a.Y == b.Y && a.X < b.X);
+}
 
 // The bottom point as GetBottomPt finds it. While the sweep runs, a ring that holds
 // one point alone at its lowest position knows that point without a walk.
@@ -131,20 +139,24 @@ int PointInRing(const IntPoint& pt, const OutputPoint* op)
     const OutputPoint* start = op;
     for (;;) {
         if (op->Next->Pt.Y == pt.Y) {
-            if (op->Next->Pt.X == pt.X || (op->Pt.Y == pt.Y && ((op->Next->Pt.X > pt.X) == (op->Pt.X < pt.X))))
+            if (op->Next->Pt.X == pt.X
+                || (op->Pt.Y == pt.Y && ((op->Next->Pt.X > pt.X) == (op->Pt.X < pt.X))))
                 return -1;
         }
         if ((op->Pt.Y < pt.Y) != (op->Next->Pt.Y < pt.Y)) {
             auto crossing = [&]() {
-                const double d = static_cast<double>(op->Pt.X - pt.X) * static_cast<double>(op->Next->Pt.Y - pt.Y)
-                                 - static_cast<double>(op->Next->Pt.X - pt.X) * static_cast<double>(op->Pt.Y - pt.Y);
+                const double d
+                    = static_cast<double>(op->Pt.X - pt.X) * static_cast<double>(op->Next->Pt.Y - pt.Y)
+                    - static_cast<double>(op->Next->Pt.X - pt.X) * static_cast<double>(op->Pt.Y - pt.Y);
                 if (d == 0) return false;
                 if ((d > 0) == (op->Next->Pt.Y > op->Pt.Y)) result = 1 - result;
                 return true;
             };
             if (op->Pt.X >= pt.X) {
-                if (op->Next->Pt.X > pt.X) result = 1 - result;
-                else if (!crossing()) return -1;
+                if (op->Next->Pt.X > pt.X)
+                    result = 1 - result;
+                else if (!crossing())
+                    return -1;
             } else if (op->Next->Pt.X > pt.X) {
                 if (!crossing()) return -1;
             }
@@ -211,7 +223,8 @@ OutputPolygon* Clipper::CreateOutRec()
 OutputPolygon* Clipper::GetOutRec(int index) const
 {
     OutputPolygon* rec = m_PolyOuts[index];
-    while (rec != m_PolyOuts[rec->Index]) rec = m_PolyOuts[rec->Index];
+    while (rec != m_PolyOuts[rec->Index])
+        rec = m_PolyOuts[rec->Index];
     return rec;
 }
 
@@ -261,7 +274,8 @@ bool Clipper::Straddles(const OutputPolygon* ring, const Edge* e) const
 RingNest* Clipper::OpenNest(RingNest* n)
 {
     RingNest* open = n;
-    while (open && open->Closed) open = open->Forward;
+    while (open && open->Closed)
+        open = open->Forward;
     while (n && n->Closed && n->Forward != open) {
         RingNest* next = n->Forward;
         n->Forward = open;
@@ -272,7 +286,7 @@ RingNest* Clipper::OpenNest(RingNest* n)
 
 RingNest* Clipper::NewNest(RingNest* parent, OutputPolygon* ring)
 {
-    m_Nests.push_back(RingNest{parent, nullptr, ring, false});
+    m_Nests.push_back(RingNest { parent, nullptr, ring, false });
     return &m_Nests.back();
 }
 
@@ -306,7 +320,8 @@ bool Clipper::RebuildNests()
 bool Clipper::EnclosureAt(Edge* e, RingNest*& enclosure)
 {
     Edge* left = e->PrevInAEL;
-    while (left && left->OutIndex < 0) left = left->PrevInAEL;
+    while (left && left->OutIndex < 0)
+        left = left->PrevInAEL;
     enclosure = nullptr;
     if (!left) return true;
     const OutputPolygon* ring = m_PolyOuts[left->OutIndex];
@@ -400,8 +415,10 @@ void Clipper::SetHoleStateByScan(Edge* e, OutputPolygon* rec)
     Edge* eTmp = nullptr;
     while (e2) {
         if (e2->OutIndex >= 0) {
-            if (!eTmp) eTmp = e2;
-            else if (eTmp->OutIndex == e2->OutIndex) eTmp = nullptr;
+            if (!eTmp)
+                eTmp = e2;
+            else if (eTmp->OutIndex == e2->OutIndex)
+                eTmp = nullptr;
         }
         e2 = e2->PrevInAEL;
     }
@@ -522,9 +539,12 @@ void Clipper::AppendPolygon(Edge* e1, Edge* e2)
     Edge* bRest = RingPartner(e2);
     if (m_NestsTrusted) MergeNests(e1, e2, a, b, RingPartner(e1), bRest);
     OutputPolygon* holeStateRec;
-    if (OnFirstLeftChain(a, b)) holeStateRec = b;
-    else if (OnFirstLeftChain(b, a)) holeStateRec = a;
-    else holeStateRec = GetLowermostRec(a, b, true);
+    if (OnFirstLeftChain(a, b))
+        holeStateRec = b;
+    else if (OnFirstLeftChain(b, a))
+        holeStateRec = a;
+    else
+        holeStateRec = GetLowermostRec(a, b, true);
 
     OutputPoint* p1Left = a->RingStart;
     OutputPoint* p1Right = p1Left->Prev;
@@ -598,12 +618,12 @@ void Clipper::AppendPolygon(Edge* e1, Edge* e2)
 
 void Clipper::AddJoin(OutputPoint* p1, OutputPoint* p2, const IntPoint& off)
 {
-    m_Joins.push_back(EdgeJoin{p1, p2, off});
+    m_Joins.push_back(EdgeJoin { p1, p2, off });
 }
 
 void Clipper::AddGhostJoin(OutputPoint* p, const IntPoint& off)
 {
-    m_GhostJoins.push_back(EdgeJoin{p, nullptr, off});
+    m_GhostJoins.push_back(EdgeJoin { p, nullptr, off });
 }
 
 void Clipper::FixOrientations()
@@ -623,10 +643,14 @@ void Clipper::JoinCommonEdges()
         if (!a->RingStart || !b->RingStart) continue;
 
         OutputPolygon* holeStateRec;
-        if (a == b) holeStateRec = a;
-        else if (OnFirstLeftChain(a, b)) holeStateRec = b;
-        else if (OnFirstLeftChain(b, a)) holeStateRec = a;
-        else holeStateRec = GetLowermostRec(a, b, false);
+        if (a == b)
+            holeStateRec = a;
+        else if (OnFirstLeftChain(a, b))
+            holeStateRec = b;
+        else if (OnFirstLeftChain(b, a))
+            holeStateRec = a;
+        else
+            holeStateRec = GetLowermostRec(a, b, false);
 
         if (!JoinPoints(join, a, b)) continue;
 
@@ -640,13 +664,15 @@ void Clipper::JoinCommonEdges()
             if (RingContainsRing(c->RingStart, a->RingStart)) {
                 c->IsHole = !a->IsHole;
                 c->FirstLeft = a;
-                if ((c->IsHole ^ m_ReverseSolution) == (RingArea(c->RingStart) > 0)) ReverseRing(c->RingStart);
+                if ((c->IsHole ^ m_ReverseSolution) == (RingArea(c->RingStart) > 0))
+                    ReverseRing(c->RingStart);
             } else if (RingContainsRing(a->RingStart, c->RingStart)) {
                 c->IsHole = a->IsHole;
                 a->IsHole = !c->IsHole;
                 c->FirstLeft = a->FirstLeft;
                 a->FirstLeft = c;
-                if ((a->IsHole ^ m_ReverseSolution) == (RingArea(a->RingStart) > 0)) ReverseRing(a->RingStart);
+                if ((a->IsHole ^ m_ReverseSolution) == (RingArea(a->RingStart) > 0))
+                    ReverseRing(a->RingStart);
             } else {
                 c->IsHole = a->IsHole;
                 c->FirstLeft = a->FirstLeft;
@@ -695,10 +721,12 @@ bool Clipper::JoinPoints(EdgeJoin& j, OutputPolygon* a, OutputPolygon* b)
         // edges that only touch (strictly simple output)
         if (a != b) return false;
         op1b = j.Point1->Next;
-        while (op1b != op1 && op1b->Pt == j.OffPoint) op1b = op1b->Next;
+        while (op1b != op1 && op1b->Pt == j.OffPoint)
+            op1b = op1b->Next;
         const bool reverse1 = op1b->Pt.Y > j.OffPoint.Y;
         op2b = j.Point2->Next;
-        while (op2b != op2 && op2b->Pt == j.OffPoint) op2b = op2b->Next;
+        while (op2b != op2 && op2b->Pt == j.OffPoint)
+            op2b = op2b->Next;
         const bool reverse2 = op2b->Pt.Y > j.OffPoint.Y;
         if (reverse1 == reverse2) return false;
         return linkCrosswise(reverse1);
@@ -706,12 +734,16 @@ bool Clipper::JoinPoints(EdgeJoin& j, OutputPolygon* a, OutputPolygon* b)
     if (isHorizontal) {
         // the join points may lie anywhere along the collinear horizontals
         op1b = op1;
-        while (op1->Prev->Pt.Y == op1->Pt.Y && op1->Prev != op1b && op1->Prev != op2) op1 = op1->Prev;
-        while (op1b->Next->Pt.Y == op1b->Pt.Y && op1b->Next != op1 && op1b->Next != op2) op1b = op1b->Next;
+        while (op1->Prev->Pt.Y == op1->Pt.Y && op1->Prev != op1b && op1->Prev != op2)
+            op1 = op1->Prev;
+        while (op1b->Next->Pt.Y == op1b->Pt.Y && op1b->Next != op1 && op1b->Next != op2)
+            op1b = op1b->Next;
         if (op1b->Next == op1 || op1b->Next == op2) return false; // flat
         op2b = op2;
-        while (op2->Prev->Pt.Y == op2->Pt.Y && op2->Prev != op2b && op2->Prev != op1b) op2 = op2->Prev;
-        while (op2b->Next->Pt.Y == op2b->Pt.Y && op2b->Next != op2 && op2b->Next != op1) op2b = op2b->Next;
+        while (op2->Prev->Pt.Y == op2->Pt.Y && op2->Prev != op2b && op2->Prev != op1b)
+            op2 = op2->Prev;
+        while (op2b->Next->Pt.Y == op2b->Pt.Y && op2b->Next != op2 && op2b->Next != op1)
+            op2b = op2b->Next;
         if (op2b->Next == op2 || op2b->Next == op1) return false; // flat
 
         cInt left, right;
@@ -739,27 +771,35 @@ bool Clipper::JoinPoints(EdgeJoin& j, OutputPolygon* a, OutputPolygon* b)
 
     // op1 and op2 share a position at the bottom of the common edge; OffPoint lies above
     op1b = op1->Next;
-    while (op1b->Pt == op1->Pt && op1b != op1) op1b = op1b->Next;
-    const bool reverse1 = op1b->Pt.Y > op1->Pt.Y || !SlopesEqual(op1->Pt, op1b->Pt, j.OffPoint, m_UseFullRange);
+    while (op1b->Pt == op1->Pt && op1b != op1)
+        op1b = op1b->Next;
+    const bool reverse1
+        = op1b->Pt.Y > op1->Pt.Y || !SlopesEqual(op1->Pt, op1b->Pt, j.OffPoint, m_UseFullRange);
     if (reverse1) {
         op1b = op1->Prev;
-        while (op1b->Pt == op1->Pt && op1b != op1) op1b = op1b->Prev;
-        if (op1b->Pt.Y > op1->Pt.Y || !SlopesEqual(op1->Pt, op1b->Pt, j.OffPoint, m_UseFullRange)) return false;
+        while (op1b->Pt == op1->Pt && op1b != op1)
+            op1b = op1b->Prev;
+        if (op1b->Pt.Y > op1->Pt.Y || !SlopesEqual(op1->Pt, op1b->Pt, j.OffPoint, m_UseFullRange))
+            return false;
     }
     op2b = op2->Next;
-    while (op2b->Pt == op2->Pt && op2b != op2) op2b = op2b->Next;
-    const bool reverse2 = op2b->Pt.Y > op2->Pt.Y || !SlopesEqual(op2->Pt, op2b->Pt, j.OffPoint, m_UseFullRange);
+    while (op2b->Pt == op2->Pt && op2b != op2)
+        op2b = op2b->Next;
+    const bool reverse2
+        = op2b->Pt.Y > op2->Pt.Y || !SlopesEqual(op2->Pt, op2b->Pt, j.OffPoint, m_UseFullRange);
     if (reverse2) {
         op2b = op2->Prev;
-        while (op2b->Pt == op2->Pt && op2b != op2) op2b = op2b->Prev;
-        if (op2b->Pt.Y > op2->Pt.Y || !SlopesEqual(op2->Pt, op2b->Pt, j.OffPoint, m_UseFullRange)) return false;
+        while (op2b->Pt == op2->Pt && op2b != op2)
+            op2b = op2b->Prev;
+        if (op2b->Pt.Y > op2->Pt.Y || !SlopesEqual(op2->Pt, op2b->Pt, j.OffPoint, m_UseFullRange))
+            return false;
     }
     if (op1b == op1 || op2b == op2 || op1b == op2b || (a == b && reverse1 == reverse2)) return false;
     return linkCrosswise(reverse1);
 }
 
 bool Clipper::JoinHorz(OutputPoint* op1, OutputPoint* op1b, OutputPoint* op2, OutputPoint* op2b,
-                       const IntPoint& pt, bool discardLeft)
+    const IntPoint& pt, bool discardLeft)
 {
     const bool dir1LeftToRight = !(op1->Pt.X > op1b->Pt.X);
     const bool dir2LeftToRight = !(op2->Pt.X > op2b->Pt.X);
@@ -769,7 +809,8 @@ bool Clipper::JoinHorz(OutputPoint* op1, OutputPoint* op1b, OutputPoint* op2, Ou
     // part that cleaning removes.
     auto prepare = [&](OutputPoint*& p, OutputPoint*& pb, bool leftToRight) {
         if (leftToRight) {
-            while (p->Next->Pt.X <= pt.X && p->Next->Pt.X >= p->Pt.X && p->Next->Pt.Y == pt.Y) p = p->Next;
+            while (p->Next->Pt.X <= pt.X && p->Next->Pt.X >= p->Pt.X && p->Next->Pt.Y == pt.Y)
+                p = p->Next;
             if (discardLeft && p->Pt.X != pt.X) p = p->Next;
             pb = DupOutPt(p, !discardLeft);
             if (pb->Pt != pt) {
@@ -778,7 +819,8 @@ bool Clipper::JoinHorz(OutputPoint* op1, OutputPoint* op1b, OutputPoint* op2, Ou
                 pb = DupOutPt(p, !discardLeft);
             }
         } else {
-            while (p->Next->Pt.X >= pt.X && p->Next->Pt.X <= p->Pt.X && p->Next->Pt.Y == pt.Y) p = p->Next;
+            while (p->Next->Pt.X >= pt.X && p->Next->Pt.X <= p->Pt.X && p->Next->Pt.Y == pt.Y)
+                p = p->Next;
             if (!discardLeft && p->Pt.X != pt.X) p = p->Next;
             pb = DupOutPt(p, discardLeft);
             if (pb->Pt != pt) {

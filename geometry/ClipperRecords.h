@@ -37,7 +37,10 @@ struct Edge
     std::int64_t AelKey = 0;
 };
 
-inline bool IsHorizontal(const Edge& e) { return e.Dx == HorizontalDx; }
+inline bool IsHorizontal(const Edge& e)
+{
+    return e.Dx == HorizontalDx;
+}
 
 struct LocalMinimum
 {

@@ -48,10 +48,19 @@ Edge* GetMaximaPairEx(Edge* e)
     return r;
 }
 
-bool IsMaxima(const Edge* e, cInt y) { return e && e->Top.Y == y && !e->NextInLML; }
-bool IsIntermediate(const Edge* e, cInt y) { return e->Top.Y == y && e->NextInLML; }
+bool IsMaxima(const Edge* e, cInt y)
+{
+    return e && e->Top.Y == y && !e->NextInLML;
+}
+bool IsIntermediate(const Edge* e, cInt y)
+{
+    return e->Top.Y == y && e->NextInLML;
+}
 
-void SwapSides(Edge& a, Edge& b) { std::swap(a.Side, b.Side); }
+void SwapSides(Edge& a, Edge& b)
+{
+    std::swap(a.Side, b.Side);
+}
 
 IntPoint WithTag(cInt x, cInt y, const IntPoint& tagSource)
 {
@@ -87,8 +96,10 @@ void IntersectPoint(const Edge& e1, const Edge& e2, IntPoint& ip)
         const double b2 = static_cast<double>(e2.Bottom.X) - static_cast<double>(e2.Bottom.Y) * e2.Dx;
         const double q = (b2 - b1) / (e1.Dx - e2.Dx);
         ip.Y = RoundHalfAway(q);
-        if (std::fabs(e1.Dx) < std::fabs(e2.Dx)) ip.X = RoundHalfAway(e1.Dx * q + b1);
-        else ip.X = RoundHalfAway(e2.Dx * q + b2);
+        if (std::fabs(e1.Dx) < std::fabs(e2.Dx))
+            ip.X = RoundHalfAway(e1.Dx * q + b1);
+        else
+            ip.X = RoundHalfAway(e2.Dx * q + b2);
     }
     if (ip.Y < e1.Top.Y || ip.Y < e2.Top.Y) {
         ip.Y = e1.Top.Y > e2.Top.Y ? e1.Top.Y : e2.Top.Y;
@@ -174,7 +185,8 @@ void Clipper::InsertLocalMinimaIntoAEL(cInt botY)
 
         if (lb->NextInAEL != rb) {
             if (rb->OutIndex >= 0 && rb->PrevInAEL->OutIndex >= 0
-                && SlopesEqual(rb->PrevInAEL->Current, rb->PrevInAEL->Top, rb->Current, rb->Top, m_UseFullRange)) {
+                && SlopesEqual(
+                    rb->PrevInAEL->Current, rb->PrevInAEL->Top, rb->Current, rb->Top, m_UseFullRange)) {
                 OutputPoint* op2 = AddOutPt(rb->PrevInAEL, rb->Bottom);
                 AddJoin(op1, op2, rb->Top);
             }
@@ -203,7 +215,8 @@ bool Clipper::IsEvenOddAltFillType(const Edge& e) const
 void Clipper::SetWindingCount(Edge& edge)
 {
     Edge* e = edge.PrevInAEL;
-    while (e && e->PolyType != edge.PolyType) e = e->PrevInAEL;
+    while (e && e->PolyType != edge.PolyType)
+        e = e->PrevInAEL;
     if (!e) {
         edge.WindCount = edge.WindDelta;
         edge.WindCount2 = 0;
@@ -216,14 +229,18 @@ void Clipper::SetWindingCount(Edge& edge)
         if (e->WindCount * e->WindDelta < 0) {
             // the previous edge takes the count towards zero: we are outside it
             if (std::abs(e->WindCount) > 1) {
-                if (e->WindDelta * edge.WindDelta < 0) edge.WindCount = e->WindCount;
-                else edge.WindCount = e->WindCount + edge.WindDelta;
+                if (e->WindDelta * edge.WindDelta < 0)
+                    edge.WindCount = e->WindCount;
+                else
+                    edge.WindCount = e->WindCount + edge.WindDelta;
             } else {
                 edge.WindCount = edge.WindDelta;
             }
         } else {
-            if (e->WindDelta * edge.WindDelta < 0) edge.WindCount = e->WindCount;
-            else edge.WindCount = e->WindCount + edge.WindDelta;
+            if (e->WindDelta * edge.WindDelta < 0)
+                edge.WindCount = e->WindCount;
+            else
+                edge.WindCount = e->WindCount + edge.WindDelta;
         }
         edge.WindCount2 = e->WindCount2;
         e = e->NextInAEL;
@@ -264,24 +281,34 @@ bool Clipper::IsContributing(const Edge& edge) const
     auto asIntersection = [&]() {
         switch (pft2) {
         case EvenOdd:
-        case NonZero: return edge.WindCount2 != 0;
-        case Positive: return edge.WindCount2 > 0;
-        default: return edge.WindCount2 < 0;
+        case NonZero:
+            return edge.WindCount2 != 0;
+        case Positive:
+            return edge.WindCount2 > 0;
+        default:
+            return edge.WindCount2 < 0;
         }
     };
     auto asUnion = [&]() {
         switch (pft2) {
         case EvenOdd:
-        case NonZero: return edge.WindCount2 == 0;
-        case Positive: return edge.WindCount2 <= 0;
-        default: return edge.WindCount2 >= 0;
+        case NonZero:
+            return edge.WindCount2 == 0;
+        case Positive:
+            return edge.WindCount2 <= 0;
+        default:
+            return edge.WindCount2 >= 0;
         }
     };
     switch (m_ClipType) {
-    case Intersection: return asIntersection();
-    case Union: return asUnion();
-    case Difference: return edge.PolyType == Subject ? asUnion() : asIntersection();
-    default: return true;
+    case Intersection:
+        return asIntersection();
+    case Union:
+        return asUnion();
+    case Difference:
+        return edge.PolyType == Subject ? asUnion() : asIntersection();
+    default:
+        return true;
     }
 }
 
@@ -302,16 +329,24 @@ void Clipper::IntersectEdges(Edge* e1, Edge* e2, const IntPoint& pt)
         if (IsEvenOddFillType(*e1)) {
             std::swap(e1->WindCount, e2->WindCount);
         } else {
-            if (e1->WindCount + e2->WindDelta == 0) e1->WindCount = -e1->WindCount;
-            else e1->WindCount += e2->WindDelta;
-            if (e2->WindCount - e1->WindDelta == 0) e2->WindCount = -e2->WindCount;
-            else e2->WindCount -= e1->WindDelta;
+            if (e1->WindCount + e2->WindDelta == 0)
+                e1->WindCount = -e1->WindCount;
+            else
+                e1->WindCount += e2->WindDelta;
+            if (e2->WindCount - e1->WindDelta == 0)
+                e2->WindCount = -e2->WindCount;
+            else
+                e2->WindCount -= e1->WindDelta;
         }
     } else {
-        if (!IsEvenOddFillType(*e2)) e1->WindCount2 += e2->WindDelta;
-        else e1->WindCount2 = e1->WindCount2 == 0 ? 1 : 0;
-        if (!IsEvenOddFillType(*e1)) e2->WindCount2 -= e1->WindDelta;
-        else e2->WindCount2 = e2->WindCount2 == 0 ? 1 : 0;
+        if (!IsEvenOddFillType(*e2))
+            e1->WindCount2 += e2->WindDelta;
+        else
+            e1->WindCount2 = e1->WindCount2 == 0 ? 1 : 0;
+        if (!IsEvenOddFillType(*e1))
+            e2->WindCount2 -= e1->WindDelta;
+        else
+            e2->WindCount2 = e2->WindCount2 == 0 ? 1 : 0;
     }
 
     PolyFillType e1Fill = m_SubjFillType, e1Fill2 = m_ClipFillType;
@@ -321,9 +356,12 @@ void Clipper::IntersectEdges(Edge* e1, Edge* e2, const IntPoint& pt)
 
     auto readCount = [](PolyFillType f, int count) {
         switch (f) {
-        case Positive: return count;
-        case Negative: return -count;
-        default: return std::abs(count);
+        case Positive:
+            return count;
+        case Negative:
+            return -count;
+        default:
+            return std::abs(count);
         }
     };
     const int e1Wc = readCount(e1Fill, e1->WindCount);
@@ -399,8 +437,10 @@ void Clipper::DeleteFromSEL(Edge* e)
     Edge* prev = e->PrevInSEL;
     Edge* next = e->NextInSEL;
     if (!prev && !next && e != m_SortedEdges) return;
-    if (prev) prev->NextInSEL = next;
-    else m_SortedEdges = next;
+    if (prev)
+        prev->NextInSEL = next;
+    else
+        m_SortedEdges = next;
     if (next) next->PrevInSEL = prev;
     e->NextInSEL = nullptr;
     e->PrevInSEL = nullptr;
@@ -451,8 +491,10 @@ void Clipper::SwapPositionsInSEL(Edge* e1, Edge* e2)
         e2->PrevInSEL = prev;
         if (e2->PrevInSEL) e2->PrevInSEL->NextInSEL = e2;
     }
-    if (!e1->PrevInSEL) m_SortedEdges = e1;
-    else if (!e2->PrevInSEL) m_SortedEdges = e2;
+    if (!e1->PrevInSEL)
+        m_SortedEdges = e1;
+    else if (!e2->PrevInSEL)
+        m_SortedEdges = e2;
 }
 
 // ---- intersections ---------------------------------------------------------------
@@ -492,8 +534,10 @@ bool Clipper::ProcessIntersections(cInt topY)
 void Clipper::BuildIntersectList(cInt topY)
 {
     if (PrepareIntersectionSearch(topY)) return;
-    if (m_ActiveCount <= BubbleSortLimit) SearchBySwaps(topY);
-    else SearchByMergeSort(topY);
+    if (m_ActiveCount <= BubbleSortLimit)
+        SearchBySwaps(topY);
+    else
+        SearchByMergeSort(topY);
 }
 
 // One walk over the active edges: X at the top of the scanbeam, and whether the edges
@@ -544,8 +588,10 @@ void Clipper::SearchBySwaps(cInt topY)
                 e = next;
             }
         }
-        if (e->PrevInSEL) e->PrevInSEL->NextInSEL = nullptr;
-        else break;
+        if (e->PrevInSEL)
+            e->PrevInSEL->NextInSEL = nullptr;
+        else
+            break;
     } while (modified);
     m_SortedEdges = nullptr;
 }
@@ -554,21 +600,26 @@ void Clipper::SearchByMergeSort(cInt topY)
 {
     m_SortEdges.clear();
     std::uint32_t pos = 0;
-    for (Edge* e = m_ActiveEdges; e; e = e->NextInAEL) m_SortEdges.push_back(SortEntry{e, e->Current.X, pos++});
+    for (Edge* e = m_ActiveEdges; e; e = e->NextInAEL)
+        m_SortEdges.push_back(SortEntry { e, e->Current.X, pos++ });
     // Entries left of every smaller X and right of every larger X are already in place
     // and cross nothing: only the window between them is sorted.
     const std::size_t n = m_SortEdges.size();
     std::size_t hi = 0;
     cInt runningMax = m_SortEdges[0].X;
     for (std::size_t i = 1; i < n; ++i) {
-        if (m_SortEdges[i].X < runningMax) hi = i;
-        else runningMax = m_SortEdges[i].X;
+        if (m_SortEdges[i].X < runningMax)
+            hi = i;
+        else
+            runningMax = m_SortEdges[i].X;
     }
     std::size_t lo = n - 1;
     cInt runningMin = m_SortEdges[n - 1].X;
     for (std::size_t i = n - 1; i-- > 0;) {
-        if (m_SortEdges[i].X > runningMin) lo = i;
-        else runningMin = m_SortEdges[i].X;
+        if (m_SortEdges[i].X > runningMin)
+            lo = i;
+        else
+            runningMin = m_SortEdges[i].X;
     }
     m_SortScratch.resize(n);
     m_CrossingKeys.clear();
@@ -579,7 +630,8 @@ void Clipper::SearchByMergeSort(cInt topY)
 
 void Clipper::AddSortedCrossing(const SortEntry& left, const SortEntry& right, cInt topY)
 {
-    m_CrossingKeys.push_back(CrossingKey{right.Pos, left.X, left.Pos, static_cast<std::uint32_t>(m_CrossingKeys.size()), 0});
+    m_CrossingKeys.push_back(
+        CrossingKey { right.Pos, left.X, left.Pos, static_cast<std::uint32_t>(m_CrossingKeys.size()), 0 });
     AddIntersection(left.E, right.E, topY);
 }
 
@@ -588,7 +640,8 @@ void Clipper::AddSortedCrossing(const SortEntry& left, const SortEntry& right, c
 bool Clipper::HeightsRepeat(std::size_t first)
 {
     m_CrossingHeights.clear();
-    for (std::size_t i = first; i < m_IntersectList.size(); ++i) m_CrossingHeights.push_back(m_IntersectList[i].Pt.Y);
+    for (std::size_t i = first; i < m_IntersectList.size(); ++i)
+        m_CrossingHeights.push_back(m_IntersectList[i].Pt.Y);
     std::sort(m_CrossingHeights.begin(), m_CrossingHeights.end());
     return std::adjacent_find(m_CrossingHeights.begin(), m_CrossingHeights.end()) != m_CrossingHeights.end();
 }
@@ -612,8 +665,9 @@ void Clipper::OrderLikeSwaps(std::size_t first)
         k.Order = (pass << 32) | (k.RightPos - pass);
     }
     std::sort(m_CrossingKeys.begin(), m_CrossingKeys.end(),
-              [](const CrossingKey& a, const CrossingKey& b) { return a.Order < b.Order; });
-    m_CrossingScratch.assign(m_IntersectList.begin() + static_cast<std::ptrdiff_t>(first), m_IntersectList.end());
+        [](const CrossingKey& a, const CrossingKey& b) { return a.Order < b.Order; });
+    m_CrossingScratch.assign(
+        m_IntersectList.begin() + static_cast<std::ptrdiff_t>(first), m_IntersectList.end());
     for (std::size_t i = 0; i < m_CrossingKeys.size(); ++i)
         m_IntersectList[first + i] = m_CrossingScratch[m_CrossingKeys[i].Record];
 }
@@ -643,14 +697,17 @@ void Clipper::MergeSortRange(std::size_t start, std::size_t count, cInt topY)
     std::size_t l = 0, r = half, o = 0;
     while (l < half && r < count) {
         if (a[r].X < a[l].X) {
-            for (std::size_t k = l; k < half; ++k) AddSortedCrossing(a[k], a[r], topY);
+            for (std::size_t k = l; k < half; ++k)
+                AddSortedCrossing(a[k], a[r], topY);
             out[o++] = a[r++];
         } else {
             out[o++] = a[l++];
         }
     }
-    while (l < half) out[o++] = a[l++];
-    while (r < count) out[o++] = a[r++];
+    while (l < half)
+        out[o++] = a[l++];
+    while (r < count)
+        out[o++] = a[r++];
     std::copy(out, out + count, a);
 }
 
@@ -659,7 +716,7 @@ bool Clipper::FixupIntersectionOrder()
     // Crossings must be processed between edges that are adjacent at that moment.
     CopyAELToSEL();
     std::sort(m_IntersectList.begin(), m_IntersectList.end(),
-              [](const IntersectionRecord& a, const IntersectionRecord& b) { return b.Pt.Y < a.Pt.Y; });
+        [](const IntersectionRecord& a, const IntersectionRecord& b) { return b.Pt.Y < a.Pt.Y; });
     auto adjacent = [](const IntersectionRecord& r) {
         return r.Edge1->NextInSEL == r.Edge2 || r.Edge1->PrevInSEL == r.Edge2;
     };
@@ -667,7 +724,8 @@ bool Clipper::FixupIntersectionOrder()
     for (std::size_t i = 0; i < cnt; ++i) {
         if (!adjacent(m_IntersectList[i])) {
             std::size_t j = i + 1;
-            while (j < cnt && !adjacent(m_IntersectList[j])) ++j;
+            while (j < cnt && !adjacent(m_IntersectList[j]))
+                ++j;
             if (j == cnt) return false;
             std::swap(m_IntersectList[i], m_IntersectList[j]);
         }
@@ -690,7 +748,8 @@ void Clipper::ProcessIntersectList()
 void Clipper::ProcessHorizontals()
 {
     Edge* horz = nullptr;
-    while (PopEdgeFromSEL(horz)) ProcessHorizontal(horz);
+    while (PopEdgeFromSEL(horz))
+        ProcessHorizontal(horz);
 }
 
 void Clipper::ProcessHorizontal(Edge* horz)
@@ -706,7 +765,8 @@ void Clipper::ProcessHorizontal(Edge* horz)
 
     Edge* eLastHorz = horz;
     Edge* eMaxPair = nullptr;
-    while (eLastHorz->NextInLML && IsHorizontal(*eLastHorz->NextInLML)) eLastHorz = eLastHorz->NextInLML;
+    while (eLastHorz->NextInLML && IsHorizontal(*eLastHorz->NextInLML))
+        eLastHorz = eLastHorz->NextInLML;
     if (!eLastHorz->NextInLML) eMaxPair = GetMaximaPair(eLastHorz);
 
     // Maxima of this scanbeam (strictly simple output only) get a vertex where they
@@ -716,11 +776,13 @@ void Clipper::ProcessHorizontal(Edge* horz)
     if (!m_Maxima.empty()) {
         if (leftToRight) {
             maxIt = 0;
-            while (maxIt < m_Maxima.size() && m_Maxima[maxIt] <= horz->Bottom.X) ++maxIt;
+            while (maxIt < m_Maxima.size() && m_Maxima[maxIt] <= horz->Bottom.X)
+                ++maxIt;
             if (maxIt < m_Maxima.size() && m_Maxima[maxIt] >= eLastHorz->Top.X) maxIt = m_Maxima.size();
         } else {
             maxRit = static_cast<std::ptrdiff_t>(m_Maxima.size()) - 1;
-            while (maxRit >= 0 && m_Maxima[maxRit] > horz->Bottom.X) --maxRit;
+            while (maxRit >= 0 && m_Maxima[maxRit] > horz->Bottom.X)
+                --maxRit;
             if (maxRit >= 0 && m_Maxima[maxRit] <= eLastHorz->Top.X) maxRit = -1;
         }
     }
@@ -733,12 +795,14 @@ void Clipper::ProcessHorizontal(Edge* horz)
             if (!m_Maxima.empty()) {
                 if (leftToRight) {
                     while (maxIt < m_Maxima.size() && m_Maxima[maxIt] < e->Current.X) {
-                        if (horz->OutIndex >= 0) AddOutPt(horz, WithTag(m_Maxima[maxIt], horz->Bottom.Y, horz->Bottom));
+                        if (horz->OutIndex >= 0)
+                            AddOutPt(horz, WithTag(m_Maxima[maxIt], horz->Bottom.Y, horz->Bottom));
                         ++maxIt;
                     }
                 } else {
                     while (maxRit >= 0 && m_Maxima[maxRit] > e->Current.X) {
-                        if (horz->OutIndex >= 0) AddOutPt(horz, WithTag(m_Maxima[maxRit], horz->Bottom.Y, horz->Bottom));
+                        if (horz->OutIndex >= 0)
+                            AddOutPt(horz, WithTag(m_Maxima[maxRit], horz->Bottom.Y, horz->Bottom));
                         --maxRit;
                     }
                 }
@@ -752,7 +816,8 @@ void Clipper::ProcessHorizontal(Edge* horz)
                 op1 = AddOutPt(horz, e->Current);
                 for (Edge* eNextHorz = m_SortedEdges; eNextHorz; eNextHorz = eNextHorz->NextInSEL) {
                     if (eNextHorz->OutIndex >= 0
-                        && HorzSegmentsOverlap(horz->Bottom.X, horz->Top.X, eNextHorz->Bottom.X, eNextHorz->Top.X)) {
+                        && HorzSegmentsOverlap(
+                            horz->Bottom.X, horz->Top.X, eNextHorz->Bottom.X, eNextHorz->Top.X)) {
                         OutputPoint* op2 = GetLastOutPt(eNextHorz);
                         AddJoin(op2, op1, eNextHorz->Top);
                     }
@@ -768,11 +833,13 @@ void Clipper::ProcessHorizontal(Edge* horz)
             }
 
             const IntPoint pt(e->Current.X, horz->Current.Y,
-                              IntPoint::MakeZ(horz->Current.SourceTag() >= 0 ? horz->Current.SourceTag()
-                                                                             : horz->Bottom.SourceTag(),
-                                              -1));
-            if (leftToRight) IntersectEdges(horz, e, pt);
-            else IntersectEdges(e, horz, pt);
+                IntPoint::MakeZ(
+                    horz->Current.SourceTag() >= 0 ? horz->Current.SourceTag() : horz->Bottom.SourceTag(),
+                    -1));
+            if (leftToRight)
+                IntersectEdges(horz, e, pt);
+            else
+                IntersectEdges(e, horz, pt);
             Edge* eNext = leftToRight ? e->NextInAEL : e->PrevInAEL;
             SwapPositionsInAEL(horz, e);
             e = eNext;
@@ -808,8 +875,8 @@ void Clipper::ProcessHorizontal(Edge* horz)
                 OutputPoint* op2 = AddOutPt(ePrev, horz->Bottom);
                 AddJoin(op1, op2, horz->Top);
             } else if (eNext && eNext->Current.X == horz->Bottom.X && eNext->Current.Y == horz->Bottom.Y
-                       && eNext->OutIndex >= 0 && eNext->Current.Y > eNext->Top.Y
-                       && SlopesEqual(*horz, *eNext, m_UseFullRange)) {
+                && eNext->OutIndex >= 0 && eNext->Current.Y > eNext->Top.Y
+                && SlopesEqual(*horz, *eNext, m_UseFullRange)) {
                 OutputPoint* op2 = AddOutPt(eNext, horz->Bottom);
                 AddJoin(op1, op2, horz->Top);
             }
@@ -883,8 +950,8 @@ void Clipper::ProcessEdgesAtTopOfScanbeam(cInt topY)
             OutputPoint* op2 = AddOutPt(ePrev, next->Bottom);
             AddJoin(op, op2, next->Top);
         } else if (eNext && eNext->Current.X == next->Bottom.X && eNext->Current.Y == next->Bottom.Y && op
-                   && eNext->OutIndex >= 0 && eNext->Current.Y > eNext->Top.Y
-                   && SlopesEqual(eNext->Current, eNext->Top, next->Current, next->Top, m_UseFullRange)) {
+            && eNext->OutIndex >= 0 && eNext->Current.Y > eNext->Top.Y
+            && SlopesEqual(eNext->Current, eNext->Top, next->Current, next->Top, m_UseFullRange)) {
             OutputPoint* op2 = AddOutPt(eNext, next->Bottom);
             AddJoin(op, op2, next->Top);
         }

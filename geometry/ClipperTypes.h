@@ -25,14 +25,23 @@ struct IntPoint
     std::int64_t Z = -1;
 
     constexpr IntPoint() = default;
-    constexpr IntPoint(cInt x, cInt y, std::int64_t z = -1) : X(x), Y(y), Z(z) { }
+    constexpr IntPoint(cInt x, cInt y, std::int64_t z = -1)
+        : X(x)
+        , Y(y)
+        , Z(z)
+    {
+    }
 
     static constexpr std::int64_t MakeZ(std::int32_t sourceTag, std::int32_t arcIndex)
     {
-        return static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(sourceTag)) << 32)
-                                         | static_cast<std::uint32_t>(arcIndex));
+        return static_cast<std::int64_t>(
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(sourceTag)) << 32)
+            | static_cast<std::uint32_t>(arcIndex));
     }
-    constexpr std::int32_t ArcIndex() const { return static_cast<std::int32_t>(static_cast<std::uint32_t>(Z)); }
+    constexpr std::int32_t ArcIndex() const
+    {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(Z));
+    }
     constexpr std::int32_t SourceTag() const
     {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(Z) >> 32));
@@ -41,7 +50,10 @@ struct IntPoint
     constexpr void SetSourceTag(std::int32_t t) { Z = MakeZ(t, ArcIndex()); }
 
     // Positions only: two points at one place are equal whatever their tags.
-    friend constexpr bool operator==(const IntPoint& a, const IntPoint& b) { return a.X == b.X && a.Y == b.Y; }
+    friend constexpr bool operator==(const IntPoint& a, const IntPoint& b)
+    {
+        return a.X == b.X && a.Y == b.Y;
+    }
     friend constexpr bool operator!=(const IntPoint& a, const IntPoint& b) { return !(a == b); }
 };
 
@@ -53,7 +65,11 @@ struct DoublePoint
     double X = 0;
     double Y = 0;
     constexpr DoublePoint() = default;
-    constexpr DoublePoint(double x, double y) : X(x), Y(y) { }
+    constexpr DoublePoint(double x, double y)
+        : X(x)
+        , Y(y)
+    {
+    }
 };
 
 struct IntRect
@@ -64,11 +80,36 @@ struct IntRect
     cInt Bottom = 0;
 };
 
-enum ClipType { Intersection = 0, Union = 1, Difference = 2, Xor = 3 };
-enum PolyType { Subject = 0, Clip = 1 };
-enum PolyFillType { EvenOdd = 0, NonZero = 1, Positive = 2, Negative = 3 };
-enum class EdgeSide { Left = 1, Right = 2 };
-enum InitOptions { ReverseSolutionOption = 1, StrictlySimpleOption = 2, PreserveCollinearOption = 4 };
+enum ClipType
+{
+    Intersection = 0,
+    Union = 1,
+    Difference = 2,
+    Xor = 3
+};
+enum PolyType
+{
+    Subject = 0,
+    Clip = 1
+};
+enum PolyFillType
+{
+    EvenOdd = 0,
+    NonZero = 1,
+    Positive = 2,
+    Negative = 3
+};
+enum class EdgeSide
+{
+    Left = 1,
+    Right = 2
+};
+enum InitOptions
+{
+    ReverseSolutionOption = 1,
+    StrictlySimpleOption = 2,
+    PreserveCollinearOption = 4
+};
 
 // Polled once per scanbeam; returning true cancels the running operation. The engine
 // never owns or deletes a receiver.
@@ -84,7 +125,10 @@ protected:
 class clipperException : public std::exception
 {
 public:
-    explicit clipperException(const char* description) : m_description(description) { }
+    explicit clipperException(const char* description)
+        : m_description(description)
+    {
+    }
     const char* what() const noexcept override { return m_description.c_str(); }
 
 private:

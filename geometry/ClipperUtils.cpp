@@ -15,13 +15,19 @@ double Area(const Path& path)
     double a = 0;
     for (std::size_t i = 0, j = n - 1; i < n; j = i++)
         a += (static_cast<double>(path[j].X) + static_cast<double>(path[i].X))
-             * (static_cast<double>(path[j].Y) - static_cast<double>(path[i].Y));
+            * (static_cast<double>(path[j].Y) - static_cast<double>(path[i].Y));
     return -a * 0.5;
 }
 
-bool Orientation(const Path& path) { return Area(path) >= 0; }
+bool Orientation(const Path& path)
+{
+    return Area(path) >= 0;
+}
 
-void ReversePath(Path& path) { std::reverse(path.begin(), path.end()); }
+void ReversePath(Path& path)
+{
+    std::reverse(path.begin(), path.end());
+}
 
 namespace {
 
@@ -84,7 +90,8 @@ void MinkowskiSum(const Path& pattern, const Paths& paths, Paths& solution, bool
         copies.assign(m, Path());
         for (std::size_t i = 0; i < m; ++i) {
             copies[i].reserve(k);
-            for (const IntPoint& q : pattern) copies[i].emplace_back(path[i].X + q.X, path[i].Y + q.Y);
+            for (const IntPoint& q : pattern)
+                copies[i].emplace_back(path[i].X + q.X, path[i].Y + q.Y);
         }
         const std::size_t last = pathIsClosed ? m : m - 1;
         for (std::size_t i = 0; i < last; ++i) {
@@ -100,7 +107,8 @@ void MinkowskiSum(const Path& pattern, const Paths& paths, Paths& solution, bool
         if (pathIsClosed) {
             Path shifted;
             shifted.reserve(m);
-            for (const IntPoint& p : path) shifted.emplace_back(p.X + pattern[0].X, p.Y + pattern[0].Y);
+            for (const IntPoint& p : path)
+                shifted.emplace_back(p.X + pattern[0].X, p.Y + pattern[0].Y);
             c.AddPath(shifted, Clip, true);
         }
     }

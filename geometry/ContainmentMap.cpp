@@ -5,7 +5,8 @@
 QHash<Shape*, QList<Shape*>> BuildContainmentMap(const QList<Shape*>& shapes)
 {
     QHash<Shape*, PathShape*> paths;
-    for (Shape* s : shapes) paths.insert(s, s->GetPath());
+    for (Shape* s : shapes)
+        paths.insert(s, s->GetPath());
     QHash<Shape*, QList<Shape*>> map;
     for (Shape* q : shapes) {
         QList<Shape*>& inside = map[q];

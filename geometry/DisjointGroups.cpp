@@ -23,7 +23,10 @@ namespace {
 class StopPoll : public progress_cb
 {
 public:
-    explicit StopPoll(const std::atomic<bool>& stop) : m_stop(stop) { }
+    explicit StopPoll(const std::atomic<bool>& stop)
+        : m_stop(stop)
+    {
+    }
     bool Report(double) override { return m_stop.load(std::memory_order_relaxed); }
 
 private:
@@ -35,15 +38,19 @@ private:
 class CallerPoll : public progress_cb
 {
 public:
-    CallerPoll(progress_cb* progress, std::atomic<bool>& stop, const std::atomic<std::size_t>& done, std::size_t total)
-        : m_progress(progress), m_stop(stop), m_done(done), m_total(total)
+    CallerPoll(progress_cb* progress, std::atomic<bool>& stop, const std::atomic<std::size_t>& done,
+        std::size_t total)
+        : m_progress(progress)
+        , m_stop(stop)
+        , m_done(done)
+        , m_total(total)
     {
     }
     bool Report(double) override
     {
         if (m_progress
-            && m_progress->Report(static_cast<double>(m_done.load(std::memory_order_relaxed))
-                                  / static_cast<double>(m_total)))
+            && m_progress->Report(
+                static_cast<double>(m_done.load(std::memory_order_relaxed)) / static_cast<double>(m_total)))
             m_stop.store(true, std::memory_order_relaxed);
         return m_stop.load(std::memory_order_relaxed);
     }
@@ -95,7 +102,8 @@ void SortRingsByBounds(Paths& rings)
     };
     std::vector<Keyed> keys;
     keys.reserve(rings.size());
-    for (std::size_t i = 0; i < rings.size(); ++i) keys.push_back({PathBounds(rings[i]), i});
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        keys.push_back({ PathBounds(rings[i]), i });
     std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
         if (a.box.Top != b.box.Top) return a.box.Top < b.box.Top;
         if (a.box.Left != b.box.Left) return a.box.Left < b.box.Left;
@@ -104,7 +112,8 @@ void SortRingsByBounds(Paths& rings)
     });
     Paths sorted;
     sorted.reserve(rings.size());
-    for (const Keyed& k : keys) sorted.push_back(std::move(rings[k.index]));
+    for (const Keyed& k : keys)
+        sorted.push_back(std::move(rings[k.index]));
     rings = std::move(sorted);
 }
 
@@ -112,13 +121,13 @@ std::vector<std::vector<std::size_t>> DisjointGroups::Find(const std::vector<Int
 {
     const std::size_t n = boxes.size();
     std::vector<std::size_t> parent(n);
-    std::iota(parent.begin(), parent.end(), std::size_t{0});
+    std::iota(parent.begin(), parent.end(), std::size_t { 0 });
     std::vector<std::size_t> order;
     order.reserve(n);
     for (std::size_t i = 0; i < n; ++i)
         if (boxes[i].Left <= boxes[i].Right) order.push_back(i);
     std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return boxes[a].Left < boxes[b].Left; });
+        [&](std::size_t a, std::size_t b) { return boxes[a].Left < boxes[b].Left; });
 
     // Sweep left to right over the boxes that still reach the current left edge.
     std::vector<std::size_t> active;
@@ -129,7 +138,8 @@ std::vector<std::vector<std::size_t>> DisjointGroups::Find(const std::vector<Int
             const IntRect& o = boxes[a];
             if (o.Right < b.Left) continue;
             active[kept++] = a;
-            if (o.Top <= b.Bottom && b.Top <= o.Bottom) parent[FindSetRoot(parent, a)] = FindSetRoot(parent, i);
+            if (o.Top <= b.Bottom && b.Top <= o.Bottom)
+                parent[FindSetRoot(parent, a)] = FindSetRoot(parent, i);
         }
         active.resize(kept);
         active.push_back(i);
@@ -152,10 +162,10 @@ std::vector<std::vector<std::size_t>> DisjointGroups::Find(const std::vector<Int
 bool DisjointGroups::Run(std::size_t groupCount, const Work& work, bool parallel, progress_cb* progress)
 {
     if (groupCount == 0) return true;
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
-    std::atomic<bool> stop{false};
-    std::atomic<bool> failed{false};
+    std::atomic<std::size_t> next { 0 };
+    std::atomic<std::size_t> done { 0 };
+    std::atomic<bool> stop { false };
+    std::atomic<bool> failed { false };
 
     auto take = [&](progress_cb* poll) {
         for (;;) {
@@ -182,7 +192,8 @@ bool DisjointGroups::Run(std::size_t groupCount, const Work& work, bool parallel
     std::size_t helpersRunning = 0;
     if (parallel && groupCount > 1) {
         QThreadPool* pool = QThreadPool::globalInstance();
-        const std::size_t wanted = std::min<std::size_t>(groupCount - 1, static_cast<std::size_t>(pool->maxThreadCount()));
+        const std::size_t wanted
+            = std::min<std::size_t>(groupCount - 1, static_cast<std::size_t>(pool->maxThreadCount()));
         for (std::size_t i = 0; i < wanted; ++i) {
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -222,15 +233,17 @@ bool DisjointGroups::Run(std::size_t groupCount, const Work& work, bool parallel
 }
 
 bool ExecuteDisjoint(ClipType clipType, const Paths& subjects, const Paths& clips, Paths& solution,
-                     PolyFillType subjFillType, PolyFillType clipFillType, bool parallel, progress_cb* progress)
+    PolyFillType subjFillType, PolyFillType clipFillType, bool parallel, progress_cb* progress)
 {
     solution.clear();
     RangeTestAll(subjects);
     RangeTestAll(clips);
     std::vector<IntRect> boxes;
     boxes.reserve(subjects.size() + clips.size());
-    for (const Path& p : subjects) boxes.push_back(PathBounds(p));
-    for (const Path& p : clips) boxes.push_back(PathBounds(p));
+    for (const Path& p : subjects)
+        boxes.push_back(PathBounds(p));
+    for (const Path& p : clips)
+        boxes.push_back(PathBounds(p));
     const std::vector<std::vector<std::size_t>> groups = DisjointGroups::Find(boxes);
 
     std::vector<Paths> results(groups.size());
@@ -253,10 +266,12 @@ bool ExecuteDisjoint(ClipType clipType, const Paths& subjects, const Paths& clip
     // One run over paths that are all degenerate has no input and fails.
     if (!ok || std::find(added.begin(), added.end(), 1) == added.end()) return false;
     std::size_t count = 0;
-    for (const Paths& r : results) count += r.size();
+    for (const Paths& r : results)
+        count += r.size();
     solution.reserve(count);
     for (Paths& r : results)
-        for (Path& p : r) solution.push_back(std::move(p));
+        for (Path& p : r)
+            solution.push_back(std::move(p));
     return true;
 }
 

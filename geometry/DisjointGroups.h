@@ -50,8 +50,8 @@ void SortRingsByBounds(Paths& rings);
 // first path, subjects before clips). False, with an empty solution, when any group fails or progress
 // cancels; throws as AddPath does for coordinates outside the clipper's range.
 bool ExecuteDisjoint(ClipType clipType, const Paths& subjects, const Paths& clips, Paths& solution,
-                     PolyFillType subjFillType, PolyFillType clipFillType, bool parallel = false,
-                     progress_cb* progress = nullptr);
+    PolyFillType subjFillType, PolyFillType clipFillType, bool parallel = false,
+    progress_cb* progress = nullptr);
 
 } // namespace qm
 } // namespace ClipperLib

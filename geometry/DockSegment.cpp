@@ -148,11 +148,20 @@ bool DockSegment::GapTo(DockSegment* root, const DockSegment& s, float& gap)
         float g = NoGap;
         bool measured = false;
         switch (dir) {
-        case TowardMinusX: measured = SegmentGapAlongX(s.p0, s.p1, p->p0, p->p1, g); break;
-        case TowardPlusX: measured = SegmentGapAlongX(p->p0, p->p1, s.p0, s.p1, g); break;
-        case TowardMinusY: measured = SegmentGapAlongY(s.p0, s.p1, p->p0, p->p1, g); break;
-        case TowardPlusY: measured = SegmentGapAlongY(p->p0, p->p1, s.p0, s.p1, g); break;
-        default: break;
+        case TowardMinusX:
+            measured = SegmentGapAlongX(s.p0, s.p1, p->p0, p->p1, g);
+            break;
+        case TowardPlusX:
+            measured = SegmentGapAlongX(p->p0, p->p1, s.p0, s.p1, g);
+            break;
+        case TowardMinusY:
+            measured = SegmentGapAlongY(s.p0, s.p1, p->p0, p->p1, g);
+            break;
+        case TowardPlusY:
+            measured = SegmentGapAlongY(p->p0, p->p1, s.p0, s.p1, g);
+            break;
+        default:
+            break;
         }
         if (measured && g >= 0.0f && g < gap) {
             gap = g;

@@ -56,9 +56,9 @@ int Arity(int32_t type)
 ExprNode* NewNode(int32_t type)
 {
     const int pointers = Arity(type) + (IsClosure(type) ? 1 : 0);
-    auto* node = static_cast<ExprNode*>(std::calloc(1, offsetof(ExprNode, parameters) + sizeof(void*) * size_t(pointers)));
-    if (!node)
-        throw std::bad_alloc();
+    auto* node = static_cast<ExprNode*>(
+        std::calloc(1, offsetof(ExprNode, parameters) + sizeof(void*) * size_t(pointers)));
+    if (!node) throw std::bad_alloc();
     node->type = type;
     return node;
 }
@@ -70,73 +70,145 @@ void FreeArguments(ExprNode* node)
 }
 
 // Built-ins.
-double Add(double a, double b) { return a + b; }
-double Sub(double a, double b) { return a - b; }
-double Mul(double a, double b) { return a * b; }
-double Div(double a, double b) { return a / b; }
-double Mod(double a, double b) { return std::fmod(a, b); }
-double Pow(double a, double b) { return std::pow(a, b); }
-double Negate(double a) { return -a; }
-double Comma(double, double b) { return b; }
+double Add(double a, double b)
+{
+    return a + b;
+}
+double Sub(double a, double b)
+{
+    return a - b;
+}
+double Mul(double a, double b)
+{
+    return a * b;
+}
+double Div(double a, double b)
+{
+    return a / b;
+}
+double Mod(double a, double b)
+{
+    return std::fmod(a, b);
+}
+double Pow(double a, double b)
+{
+    return std::pow(a, b);
+}
+double Negate(double a)
+{
+    return -a;
+}
+double Comma(double, double b)
+{
+    return b;
+}
 
-double Abs(double a) { return std::fabs(a); }
-double Acos(double a) { return std::acos(a) * 180.0 / DegreePi; }
-double Asin(double a) { return std::asin(a) * 180.0 / DegreePi; }
-double Atan(double a) { return std::atan(a) * 180.0 / DegreePi; }
-double Atan2(double y, double x) { return std::atan2(y, x); }
-double Ceil(double a) { return std::ceil(a); }
-double Cos(double a) { return std::cos(a / 180.0 * DegreePi); }
-double Cosh(double a) { return std::cosh(a); }
-double E() { return 2.718281828459045; }
-double Exp(double a) { return std::exp(a); }
-double Floor(double a) { return std::floor(a); }
-double Ln(double a) { return std::log(a); }
-double Log10(double a) { return std::log10(a); }
-double Pi() { return 3.141592653589793; }
-double Sin(double a) { return std::sin(a / 180.0 * DegreePi); }
-double Sinh(double a) { return std::sinh(a); }
-double Sqrt(double a) { return std::sqrt(a); }
-double Tan(double a) { return std::tan(a / 180.0 * DegreePi); }
-double Tanh(double a) { return std::tanh(a); }
+double Abs(double a)
+{
+    return std::fabs(a);
+}
+double Acos(double a)
+{
+    return std::acos(a) * 180.0 / DegreePi;
+}
+double Asin(double a)
+{
+    return std::asin(a) * 180.0 / DegreePi;
+}
+double Atan(double a)
+{
+    return std::atan(a) * 180.0 / DegreePi;
+}
+double Atan2(double y, double x)
+{
+    return std::atan2(y, x);
+}
+double Ceil(double a)
+{
+    return std::ceil(a);
+}
+double Cos(double a)
+{
+    return std::cos(a / 180.0 * DegreePi);
+}
+double Cosh(double a)
+{
+    return std::cosh(a);
+}
+double E()
+{
+    return 2.718281828459045;
+}
+double Exp(double a)
+{
+    return std::exp(a);
+}
+double Floor(double a)
+{
+    return std::floor(a);
+}
+double Ln(double a)
+{
+    return std::log(a);
+}
+double Log10(double a)
+{
+    return std::log10(a);
+}
+double Pi()
+{
+    return 3.141592653589793;
+}
+double Sin(double a)
+{
+    return std::sin(a / 180.0 * DegreePi);
+}
+double Sinh(double a)
+{
+    return std::sinh(a);
+}
+double Sqrt(double a)
+{
+    return std::sqrt(a);
+}
+double Tan(double a)
+{
+    return std::tan(a / 180.0 * DegreePi);
+}
+double Tanh(double a)
+{
+    return std::tanh(a);
+}
 
 constexpr double MaxUnsigned = 4294967295.0;
 
 double Fac(double a)
 {
-    if (std::isnan(a) || a < 0.0)
-        return NaN;
-    if (a > MaxUnsigned)
-        return Inf;
+    if (std::isnan(a) || a < 0.0) return NaN;
+    if (a > MaxUnsigned) return Inf;
     const auto n = static_cast<uint32_t>(a);
     uint32_t result = 1;
     for (uint32_t i = 1; i <= n; ++i) {
-        if (i > UINT32_MAX / result)
-            return Inf;
+        if (i > UINT32_MAX / result) return Inf;
         result *= i;
-        if (i == UINT32_MAX)
-            break;
+        if (i == UINT32_MAX) break;
     }
     return double(result);
 }
 
 double Ncr(double n, double r)
 {
-    if (std::isnan(n) || std::isnan(r) || n < 0.0 || r < 0.0 || n < r)
-        return NaN;
-    if (n > MaxUnsigned || r > MaxUnsigned)
-        return Inf;
+    if (std::isnan(n) || std::isnan(r) || n < 0.0 || r < 0.0 || n < r) return NaN;
+    if (n > MaxUnsigned || r > MaxUnsigned) return Inf;
     const auto un = static_cast<uint32_t>(n);
     auto ur = static_cast<uint32_t>(r);
-    if (ur > un / 2)
-        ur = un - ur;
+    if (ur > un / 2) ur = un - ur;
     uint32_t result = 1;
     for (uint32_t i = 1; i <= ur; ++i) {
         const uint32_t factor = un - ur + i;
-        if (result > UINT32_MAX / factor)
-            return Inf;
+        if (result > UINT32_MAX / factor) return Inf;
         result = result * factor / i;
-        if (i == UINT32_MAX)
-            break;
+        if (i == UINT32_MAX) break;
     }
     return double(result);
 }
@@ -160,38 +232,37 @@ template<typename F> AnyFn Erase(F f)
 
 // Sorted by name for the binary search.
 const Builtin Builtins[] = {
-    {"abs", Erase(&Abs), ExprFunction1 | ExprPure},
-    {"acos", Erase(&Acos), ExprFunction1 | ExprPure},
-    {"asin", Erase(&Asin), ExprFunction1 | ExprPure},
-    {"atan", Erase(&Atan), ExprFunction1 | ExprPure},
-    {"atan2", Erase(&Atan2), ExprFunction2 | ExprPure},
-    {"ceil", Erase(&Ceil), ExprFunction1 | ExprPure},
-    {"cos", Erase(&Cos), ExprFunction1 | ExprPure},
-    {"cosh", Erase(&Cosh), ExprFunction1 | ExprPure},
-    {"e", Erase(&E), ExprFunction0 | ExprPure},
-    {"exp", Erase(&Exp), ExprFunction1 | ExprPure},
-    {"fac", Erase(&Fac), ExprFunction1 | ExprPure},
-    {"floor", Erase(&Floor), ExprFunction1 | ExprPure},
-    {"ln", Erase(&Ln), ExprFunction1 | ExprPure},
-    {"log", Erase(&Log10), ExprFunction1 | ExprPure},
-    {"log10", Erase(&Log10), ExprFunction1 | ExprPure},
-    {"ncr", Erase(&Ncr), ExprFunction2 | ExprPure},
-    {"npr", Erase(&Npr), ExprFunction2 | ExprPure},
-    {"pi", Erase(&Pi), ExprFunction0 | ExprPure},
-    {"pow", Erase(&Pow), ExprFunction2 | ExprPure},
-    {"sin", Erase(&Sin), ExprFunction1 | ExprPure},
-    {"sinh", Erase(&Sinh), ExprFunction1 | ExprPure},
-    {"sqrt", Erase(&Sqrt), ExprFunction1 | ExprPure},
-    {"tan", Erase(&Tan), ExprFunction1 | ExprPure},
-    {"tanh", Erase(&Tanh), ExprFunction1 | ExprPure},
+    { "abs", Erase(&Abs), ExprFunction1 | ExprPure },
+    { "acos", Erase(&Acos), ExprFunction1 | ExprPure },
+    { "asin", Erase(&Asin), ExprFunction1 | ExprPure },
+    { "atan", Erase(&Atan), ExprFunction1 | ExprPure },
+    { "atan2", Erase(&Atan2), ExprFunction2 | ExprPure },
+    { "ceil", Erase(&Ceil), ExprFunction1 | ExprPure },
+    { "cos", Erase(&Cos), ExprFunction1 | ExprPure },
+    { "cosh", Erase(&Cosh), ExprFunction1 | ExprPure },
+    { "e", Erase(&E), ExprFunction0 | ExprPure },
+    { "exp", Erase(&Exp), ExprFunction1 | ExprPure },
+    { "fac", Erase(&Fac), ExprFunction1 | ExprPure },
+    { "floor", Erase(&Floor), ExprFunction1 | ExprPure },
+    { "ln", Erase(&Ln), ExprFunction1 | ExprPure },
+    { "log", Erase(&Log10), ExprFunction1 | ExprPure },
+    { "log10", Erase(&Log10), ExprFunction1 | ExprPure },
+    { "ncr", Erase(&Ncr), ExprFunction2 | ExprPure },
+    { "npr", Erase(&Npr), ExprFunction2 | ExprPure },
+    { "pi", Erase(&Pi), ExprFunction0 | ExprPure },
+    { "pow", Erase(&Pow), ExprFunction2 | ExprPure },
+    { "sin", Erase(&Sin), ExprFunction1 | ExprPure },
+    { "sinh", Erase(&Sinh), ExprFunction1 | ExprPure },
+    { "sqrt", Erase(&Sqrt), ExprFunction1 | ExprPure },
+    { "tan", Erase(&Tan), ExprFunction1 | ExprPure },
+    { "tanh", Erase(&Tanh), ExprFunction1 | ExprPure },
 };
 
 // An entry longer than the identifier compares greater.
 int CompareName(const char* identifier, size_t length, const char* name)
 {
     const int c = std::strncmp(identifier, name, length);
-    if (c != 0)
-        return c;
+    if (c != 0) return c;
     return name[length] == '\0' ? 0 : -1;
 }
 
@@ -202,8 +273,7 @@ const Builtin* FindBuiltin(const char* identifier, size_t length)
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
         const int c = CompareName(identifier, length, Builtins[mid].name);
-        if (c == 0)
-            return &Builtins[mid];
+        if (c == 0) return &Builtins[mid];
         if (c < 0)
             hi = mid;
         else
@@ -212,7 +282,18 @@ const Builtin* FindBuiltin(const char* identifier, size_t length)
     return nullptr;
 }
 
-enum class Token { End, Error, Number, Variable, Function, Infix, Open, Close, Separator };
+enum class Token
+{
+    End,
+    Error,
+    Number,
+    Variable,
+    Function,
+    Infix,
+    Open,
+    Close,
+    Separator
+};
 
 struct Parser
 {
@@ -298,20 +379,47 @@ void Parser::Next()
         }
         ++next;
         switch (c) {
-        case '+': token = Token::Infix; function = Erase(&Add); return;
-        case '-': token = Token::Infix; function = Erase(&Sub); return;
-        case '*': token = Token::Infix; function = Erase(&Mul); return;
-        case '/': token = Token::Infix; function = Erase(&Div); return;
-        case '^': token = Token::Infix; function = Erase(&Pow); return;
-        case '%': token = Token::Infix; function = Erase(&Mod); return;
-        case '(': token = Token::Open; return;
-        case ')': token = Token::Close; return;
-        case ',': token = Token::Separator; return;
+        case '+':
+            token = Token::Infix;
+            function = Erase(&Add);
+            return;
+        case '-':
+            token = Token::Infix;
+            function = Erase(&Sub);
+            return;
+        case '*':
+            token = Token::Infix;
+            function = Erase(&Mul);
+            return;
+        case '/':
+            token = Token::Infix;
+            function = Erase(&Div);
+            return;
+        case '^':
+            token = Token::Infix;
+            function = Erase(&Pow);
+            return;
+        case '%':
+            token = Token::Infix;
+            function = Erase(&Mod);
+            return;
+        case '(':
+            token = Token::Open;
+            return;
+        case ')':
+            token = Token::Close;
+            return;
+        case ',':
+            token = Token::Separator;
+            return;
         case ' ':
         case '\t':
         case '\n':
-        case '\r': continue;
-        default: token = Token::Error; return;
+        case '\r':
+            continue;
+        default:
+            token = Token::Error;
+            return;
         }
     }
 }
@@ -344,8 +452,7 @@ ExprNode* Parser::Base()
         const int arity = Arity(type);
         node = NewNode(type);
         node->function = function;
-        if (IsClosure(type))
-            node->parameters[arity] = context;
+        if (IsClosure(type)) node->parameters[arity] = context;
         Next();
         if (arity == 0) {
             if (token == Token::Open) {
@@ -366,8 +473,7 @@ ExprNode* Parser::Base()
             for (; i < arity; ++i) {
                 Next();
                 node->parameters[i] = Expression();
-                if (token != Token::Separator)
-                    break;
+                if (token != Token::Separator) break;
             }
             if (token == Token::Close && i == arity - 1)
                 Next();
@@ -396,13 +502,11 @@ ExprNode* Parser::Power()
 {
     int negations = 0;
     while (token == Token::Infix && (function == Erase(&Add) || function == Erase(&Sub))) {
-        if (function == Erase(&Sub))
-            ++negations;
+        if (function == Erase(&Sub)) ++negations;
         Next();
     }
     ExprNode* base = Base();
-    if (negations % 2 == 0)
-        return base;
+    if (negations % 2 == 0) return base;
     ExprNode* node = NewNode(ExprFunction1 | ExprPure);
     node->function = Erase(&Negate);
     node->parameters[0] = base;
@@ -454,18 +558,15 @@ ExprNode* Parser::List()
 
 void Fold(ExprNode* node)
 {
-    if (!node || Kind(node->type) == ExprConstantKind || Kind(node->type) == ExprVariableKind)
-        return;
+    if (!node || Kind(node->type) == ExprConstantKind || Kind(node->type) == ExprVariableKind) return;
     const int arity = Arity(node->type);
     bool allConstant = true;
     for (int i = 0; i < arity; ++i) {
         auto* arg = static_cast<ExprNode*>(node->parameters[i]);
         Fold(arg);
-        if (!arg || Kind(arg->type) != ExprConstantKind)
-            allConstant = false;
+        if (!arg || Kind(arg->type) != ExprConstantKind) allConstant = false;
     }
-    if (!(node->type & ExprPure) || !allConstant)
-        return;
+    if (!(node->type & ExprPure) || !allConstant) return;
     const double value = ExprEval(node);
     FreeArguments(node);
     node->type = ExprConstantKind;
@@ -482,8 +583,7 @@ double Arg(const ExprNode* node, int i)
 ExprNode* ExprCompile(const char* text, const ExprVariable* variables, int32_t count, int32_t* errorPosition)
 {
     if (!text) {
-        if (errorPosition)
-            *errorPosition = 1;
+        if (errorPosition) *errorPosition = 1;
         return nullptr;
     }
     Parser parser;
@@ -502,23 +602,27 @@ ExprNode* ExprCompile(const char* text, const ExprVariable* variables, int32_t c
         return nullptr;
     }
     Fold(root);
-    if (errorPosition)
-        *errorPosition = 0;
+    if (errorPosition) *errorPosition = 0;
     return root;
 }
 
 double ExprEval(const ExprNode* n)
 {
-    if (!n)
-        return NaN;
+    if (!n) return NaN;
     const int kind = Kind(n->type);
     switch (kind) {
-    case ExprConstantKind: return n->value;
-    case ExprVariableKind: return n->bound ? *n->bound : NaN;
-    case ExprFunction0: return reinterpret_cast<Fn0>(n->function)();
-    case ExprFunction1: return reinterpret_cast<Fn1>(n->function)(Arg(n, 0));
-    case ExprFunction2: return reinterpret_cast<Fn2>(n->function)(Arg(n, 0), Arg(n, 1));
-    case ExprFunction3: return reinterpret_cast<Fn3>(n->function)(Arg(n, 0), Arg(n, 1), Arg(n, 2));
+    case ExprConstantKind:
+        return n->value;
+    case ExprVariableKind:
+        return n->bound ? *n->bound : NaN;
+    case ExprFunction0:
+        return reinterpret_cast<Fn0>(n->function)();
+    case ExprFunction1:
+        return reinterpret_cast<Fn1>(n->function)(Arg(n, 0));
+    case ExprFunction2:
+        return reinterpret_cast<Fn2>(n->function)(Arg(n, 0), Arg(n, 1));
+    case ExprFunction3:
+        return reinterpret_cast<Fn3>(n->function)(Arg(n, 0), Arg(n, 1), Arg(n, 2));
     case ExprFunction4:
         return reinterpret_cast<Fn4>(n->function)(Arg(n, 0), Arg(n, 1), Arg(n, 2), Arg(n, 3));
     case ExprFunction5:
@@ -529,15 +633,20 @@ double ExprEval(const ExprNode* n)
     case ExprFunction7:
         return reinterpret_cast<Fn7>(n->function)(
             Arg(n, 0), Arg(n, 1), Arg(n, 2), Arg(n, 3), Arg(n, 4), Arg(n, 5), Arg(n, 6));
-    default: break;
+    default:
+        break;
     }
     if (IsClosure(n->type)) {
         void* ctx = n->parameters[Arity(n->type)];
         switch (kind) {
-        case ExprClosure0: return reinterpret_cast<Cl0>(n->function)(ctx);
-        case ExprClosure1: return reinterpret_cast<Cl1>(n->function)(ctx, Arg(n, 0));
-        case ExprClosure2: return reinterpret_cast<Cl2>(n->function)(ctx, Arg(n, 0), Arg(n, 1));
-        case ExprClosure3: return reinterpret_cast<Cl3>(n->function)(ctx, Arg(n, 0), Arg(n, 1), Arg(n, 2));
+        case ExprClosure0:
+            return reinterpret_cast<Cl0>(n->function)(ctx);
+        case ExprClosure1:
+            return reinterpret_cast<Cl1>(n->function)(ctx, Arg(n, 0));
+        case ExprClosure2:
+            return reinterpret_cast<Cl2>(n->function)(ctx, Arg(n, 0), Arg(n, 1));
+        case ExprClosure3:
+            return reinterpret_cast<Cl3>(n->function)(ctx, Arg(n, 0), Arg(n, 1), Arg(n, 2));
         case ExprClosure4:
             return reinterpret_cast<Cl4>(n->function)(ctx, Arg(n, 0), Arg(n, 1), Arg(n, 2), Arg(n, 3));
         case ExprClosure5:
@@ -549,7 +658,8 @@ double ExprEval(const ExprNode* n)
         case ExprClosure7:
             return reinterpret_cast<Cl7>(n->function)(
                 ctx, Arg(n, 0), Arg(n, 1), Arg(n, 2), Arg(n, 3), Arg(n, 4), Arg(n, 5), Arg(n, 6));
-        default: break;
+        default:
+            break;
         }
     }
     return NaN;
@@ -557,8 +667,7 @@ double ExprEval(const ExprNode* n)
 
 void ExprFree(ExprNode* node)
 {
-    if (!node)
-        return;
+    if (!node) return;
     FreeArguments(node);
     std::free(node);
 }

@@ -18,7 +18,8 @@ struct ExprNode
     void* parameters[];
 };
 
-enum : int32_t {
+enum : int32_t
+{
     ExprVariableKind = 0,
     ExprConstantKind = 1,
     ExprFunction0 = 8,

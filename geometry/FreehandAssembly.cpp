@@ -32,8 +32,8 @@ void AppendFreehandPiece(PathShape& path, const FreehandPiece& piece)
         break;
     case FittedPiece::Arc: {
         QList<Point2> pts;
-        const int n = AppendArcBeziers(piece.centre, piece.radius, piece.startAngle,
-            piece.startAngle + piece.sweep, pts);
+        const int n = AppendArcBeziers(
+            piece.centre, piece.radius, piece.startAngle, piece.startAngle + piece.sweep, pts);
         if (n == 0) {
             AppendLineTo(path, piece.end);
             break;
@@ -51,7 +51,8 @@ void AppendFreehandPiece(PathShape& path, const FreehandPiece& piece)
     }
 }
 
-void appendFreehandPieces(PathShape& path, const QList<FreehandPiece>& pieces, bool close, bool firstVertexFlag)
+void appendFreehandPieces(
+    PathShape& path, const QList<FreehandPiece>& pieces, bool close, bool firstVertexFlag)
 {
     if (pieces.isEmpty()) return;
     const int c = int(path.verts().size());

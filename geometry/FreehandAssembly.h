@@ -20,7 +20,8 @@ void AppendFreehandPiece(PathShape& path, const FreehandPiece& piece);
 // ends on its first new vertex (the last one, which repeats it, is dropped,
 // its incoming control kept); firstVertexFlag is then that vertex's flag
 // (1 makes the closing joint smooth). No pieces: nothing happens.
-void appendFreehandPieces(PathShape& path, const QList<FreehandPiece>& pieces, bool close, bool firstVertexFlag);
+void appendFreehandPieces(
+    PathShape& path, const QList<FreehandPiece>& pieces, bool close, bool firstVertexFlag);
 
 // Appends q unless it repeats the last point (squared distance below 1e-8).
 void appendDistinctPoint(QList<DPoint2>& list, const DPoint2& q);

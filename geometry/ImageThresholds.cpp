@@ -32,8 +32,8 @@ QImage AdaptiveThreshold(const QImage& raster, int threshold)
         std::size_t(grey.bytesPerLine()));
     const int block = AdaptiveBlockSize(grey.width(), grey.height());
     cv::Mat thresholded;
-    cv::adaptiveThreshold(in, thresholded, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY, block,
-        threshold * 0.25);
+    cv::adaptiveThreshold(
+        in, thresholded, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY, block, threshold * 0.25);
     QImage out = EmptyMono(raster);
     for (int y = 0; y < out.height(); ++y) {
         const uchar* src = thresholded.ptr(y);

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <thread>
 
-IntersectionChecker::~IntersectionChecker() { Clear(); }
+IntersectionChecker::~IntersectionChecker()
+{
+    Clear();
+}
 
 void IntersectionChecker::Clear()
 {
@@ -27,11 +30,15 @@ void IntersectionChecker::SetShapes(const QList<Shape*>& list)
         SegmentGridPath p;
         if (PathShape* path = s ? s->GetPath() : nullptr) {
             p.vertices.reserve(path->verts().size());
-            for (const Vert& v : path->verts()) p.vertices.push_back(v.pos);
-            for (const Prim& prim : path->prims()) p.primitives.emplace_back(prim.p0, prim.p1);
+            for (const Vert& v : path->verts())
+                p.vertices.push_back(v.pos);
+            for (const Prim& prim : path->prims())
+                p.primitives.emplace_back(prim.p0, prim.p1);
             const Rect2 b = s->GetBounds();
-            if (m_haveShapeBounds) m_shapeBounds.Unite(b);
-            else m_shapeBounds = b;
+            if (m_haveShapeBounds)
+                m_shapeBounds.Unite(b);
+            else
+                m_shapeBounds = b;
             m_haveShapeBounds = true;
         }
         m_paths.push_back(std::move(p));
@@ -52,13 +59,18 @@ int IntersectionChecker::DefaultWorkerCount()
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency() / 2));
 }
 
-void IntersectionChecker::Run() { Run(DefaultWorkerCount()); }
+void IntersectionChecker::Run()
+{
+    Run(DefaultWorkerCount());
+}
 
 void IntersectionChecker::Run(int workers)
 {
     SegmentGrid grid(128);
-    if (m_haveShapeBounds) grid.Build(m_paths, m_shapeBounds);
-    else grid.Build(m_paths, SegmentGrid::SegmentMode, 0);
+    if (m_haveShapeBounds)
+        grid.Build(m_paths, m_shapeBounds);
+    else
+        grid.Build(m_paths, SegmentGrid::SegmentMode, 0);
     if (grid.Columns() == 0) return;
 
     const int n = std::max(1, workers);
@@ -70,7 +82,8 @@ void IntersectionChecker::Run(int workers)
         for (int k = 1; k < n; ++k)
             threads.emplace_back([&, k]() { CheckRows(k, n, grid, self[k], cross[k]); });
         CheckRows(0, n, grid, self[0], cross[0]);
-        for (std::jthread& t : threads) t.join();
+        for (std::jthread& t : threads)
+            t.join();
     }
 
     for (int k = 0; k < n; ++k) {
@@ -79,8 +92,8 @@ void IntersectionChecker::Run(int workers)
     }
 }
 
-void IntersectionChecker::CheckRows(int worker, int workers, const SegmentGrid& grid, PointSet& self,
-                                    PointSet& cross) const
+void IntersectionChecker::CheckRows(
+    int worker, int workers, const SegmentGrid& grid, PointSet& self, PointSet& cross) const
 {
     const int columns = grid.Columns();
     for (int r = worker; r < columns - 1; r += workers) {
@@ -100,13 +113,15 @@ void IntersectionChecker::CheckRows(int worker, int workers, const SegmentGrid& 
                     if (pi == pj && (ia == ja || ia == jb || ib == ja || ib == jb)) continue;
                     const Point2& b0 = m_paths[pj].vertices[ja];
                     const Point2& b1 = m_paths[pj].vertices[jb];
-                    if ((b0.x < minX && b1.x < minX) || (b0.x > maxX && b1.x > maxX) || (b0.y < minY && b1.y < minY)
-                        || (b0.y > maxY && b1.y > maxY))
+                    if ((b0.x < minX && b1.x < minX) || (b0.x > maxX && b1.x > maxX)
+                        || (b0.y < minY && b1.y < minY) || (b0.y > maxY && b1.y > maxY))
                         continue;
                     Point2 p;
                     if (!SegmentIntersection(a0, a1, b0, b1, p)) continue;
-                    if (pi == pj) self.insert(p);
-                    else cross.insert(p);
+                    if (pi == pj)
+                        self.insert(p);
+                    else
+                        cross.insert(p);
                 }
             }
         }

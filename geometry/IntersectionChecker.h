@@ -30,7 +30,10 @@ public:
     // Exact comparison: a crossing found twice is kept once.
     struct PointLess
     {
-        bool operator()(const Point2& a, const Point2& b) const { return a.x < b.x || (a.x == b.x && a.y < b.y); }
+        bool operator()(const Point2& a, const Point2& b) const
+        {
+            return a.x < b.x || (a.x == b.x && a.y < b.y);
+        }
     };
     using PointSet = std::set<Point2, PointLess>;
 

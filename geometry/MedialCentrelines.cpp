@@ -86,7 +86,8 @@ void appendConnectedParts(PathShape* path, QList<PathShape*>& out)
 
 } // namespace
 
-void BuildCentrelines(const QList<Shape*>& shapes, QList<PathShape*>& out, const Matrix2& frame, double tolerance)
+void BuildCentrelines(
+    const QList<Shape*>& shapes, QList<PathShape*>& out, const Matrix2& frame, double tolerance)
 {
     QList<PathShape*> subPaths;
     for (Shape* s : shapes)

@@ -12,4 +12,5 @@ class Shape;
 // a path of straight segments whose branches share their junction vertices.
 // The input is read in the frame `frame`; the output lies where the input
 // shapes are. The caller owns the appended paths.
-void BuildCentrelines(const QList<Shape*>& shapes, QList<PathShape*>& out, const Matrix2& frame, double tolerance);
+void BuildCentrelines(
+    const QList<Shape*>& shapes, QList<PathShape*>& out, const Matrix2& frame, double tolerance);

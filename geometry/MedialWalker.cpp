@@ -94,7 +94,8 @@ double apexParameter(const MedialAxis& axis, int h)
     const double l2 = len2(d);
     if (l2 < 1e-10) return -1.0;
     const double apex = dot(sub(e.focus, e.lineP0), d) / l2;
-    if (apex < std::min(e.t0, e.t1) || apex > std::max(e.t0, e.t1) || std::abs(e.t1 - e.t0) < 1e-10) return -1.0;
+    if (apex < std::min(e.t0, e.t1) || apex > std::max(e.t0, e.t1) || std::abs(e.t1 - e.t0) < 1e-10)
+        return -1.0;
     double m = (apex - e.t0) / (e.t1 - e.t0);
     if (s.from != e.vertex0) m = 1.0 - m;
     return m > 0.0 && m < 1.0 ? m : -1.0;
@@ -204,7 +205,8 @@ bool MedialWalker::MissesLevel(int h, double level) const
 DPoint2 MedialWalker::RightContact(int h, int end) const
 {
     const MedialStep& s = axis->steps.at(h);
-    if (end == 0) return s.hasRightAtFrom ? s.rightAtFrom : s.ComputeRightSide(*axis, axis->vertices.at(s.from).pos);
+    if (end == 0)
+        return s.hasRightAtFrom ? s.rightAtFrom : s.ComputeRightSide(*axis, axis->vertices.at(s.from).pos);
     return s.hasRightAtTo ? s.rightAtTo : s.ComputeRightSide(*axis, axis->vertices.at(s.to).pos);
 }
 
@@ -267,8 +269,8 @@ DPoint2 MedialWalker::PulledPointAt(int h, double t, double limit) const
     return PullToRadius(h, p, r, limit);
 }
 
-void sampleParabolicSpan(const MedialEdge& e, const BoundarySegment& segment, const DPoint2& a, const DPoint2& b,
-    bool forward, double ta, double tb, MedialSampleBuffer& buffer, double tolerance)
+void sampleParabolicSpan(const MedialEdge& e, const BoundarySegment& segment, const DPoint2& a,
+    const DPoint2& b, bool forward, double ta, double tb, MedialSampleBuffer& buffer, double tolerance)
 {
     const double tm = (ta + tb) * 0.5;
     const DPoint2 p = parabolaPointAt(e.focus, e.lineP0, e.lineP1, e.t0, e.t1, forward ? tm : 1.0 - tm);
@@ -314,7 +316,8 @@ void samplePointPointStep(const MedialAxis& axis, const MedialStep& s, const Bou
 
 } // namespace
 
-void MedialWalker::AppendSpan(int h, double ta, double tb, double tolerance, ISLAND& island, bool withValues) const
+void MedialWalker::AppendSpan(
+    int h, double ta, double tb, double tolerance, ISLAND& island, bool withValues) const
 {
     const MedialStep& s = axis->steps.at(h);
     const MedialEdge& e = axis->edges.at(s.edge);
@@ -352,7 +355,8 @@ void MedialWalker::AppendCappedSpan(
     const BoundarySegment& seg = axis->segments.at(e.siteA);
     MedialSampleBuffer buffer;
     if (e.kind == 3) {
-        sampleParabolicSpan(e, seg, PointAt(h, ta), PointAt(h, tb), s.from == e.vertex0, ta, tb, buffer, 0.01);
+        sampleParabolicSpan(
+            e, seg, PointAt(h, ta), PointAt(h, tb), s.from == e.vertex0, ta, tb, buffer, 0.01);
     } else if (e.kind == 2) {
         samplePointPointStep(*axis, s, seg, ta, tb, tolerance, buffer);
     } else {

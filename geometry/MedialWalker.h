@@ -110,8 +110,8 @@ double medialChordDeviation(const DPoint2& p, const DPoint2& a, const DPoint2& b
 
 // Midpoint recursion over a parabolic span between A (at ta) and B (at tb)
 // until the chord deviation is within the tolerance; A and B are not appended.
-void sampleParabolicSpan(const MedialEdge& e, const BoundarySegment& segment, const DPoint2& a, const DPoint2& b,
-    bool forward, double ta, double tb, MedialSampleBuffer& buffer, double tolerance);
+void sampleParabolicSpan(const MedialEdge& e, const BoundarySegment& segment, const DPoint2& a,
+    const DPoint2& b, bool forward, double ta, double tb, MedialSampleBuffer& buffer, double tolerance);
 // Samples of a straight span whose radius is not linear; at most 127 samples.
 void samplePointPointSpan(const BoundarySegment& segment, const DPoint2& v0, const DPoint2& v1, double rA,
     double rB, double ta, double tb, double tolerance, MedialSampleBuffer& buffer, int depth);

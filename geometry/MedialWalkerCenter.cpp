@@ -34,8 +34,8 @@ double centerPathLevel(const MedialWalker& walker, int h, double a, double b, do
     return a + k * b + c;
 }
 
-void traceCenterPaths(MedialWalker& walker, double a, double tol, double b, double c,
-    QList<MedialWalker::ISLAND>& islands)
+void traceCenterPaths(
+    MedialWalker& walker, double a, double tol, double b, double c, QList<MedialWalker::ISLAND>& islands)
 {
     if (!(a - b + c < a) || !walker.axis || walker.axis->vertices.isEmpty()) return;
     const MedialAxis& axis = *walker.axis;

@@ -61,7 +61,8 @@ void MedialWalker::WalkOffsetLevel(double level, double tolerance, QList<ISLAND>
     while (true) {
         int i = scan;
         while (i < ns
-            && (Visited(i) || axis->steps.at(i).next < 0 || !(axis->vertices.at(axis->steps.at(i).to).radius > level)))
+            && (Visited(i) || axis->steps.at(i).next < 0
+                || !(axis->vertices.at(axis->steps.at(i).to).radius > level)))
             ++i;
         if (i >= ns) break;
         scan = i + 1;
@@ -173,8 +174,8 @@ void MedialWalker::TraceOffsetLoop(double a, double tol, QList<ISLAND>& islands,
     }
 
     const qsizetype np = island.points.size();
-    const bool keep = np > 2
-        || (np == 2 && float(len2(sub(island.points.at(1), island.points.at(0)))) >= 1e-4f);
+    const bool keep
+        = np > 2 || (np == 2 && float(len2(sub(island.points.at(1), island.points.at(0)))) >= 1e-4f);
     if (!keep) return;
     const DPoint2& first = island.points.first();
     const DPoint2& last = island.points.last();

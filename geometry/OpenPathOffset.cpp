@@ -65,7 +65,8 @@ void FindPolylineSelfIntersections(const QList<DPoint2>& P, QList<PolylineCrossi
     }
 }
 
-PathShape* OffsetOpenPath(const PathShape& path, double distance, int join, double arcTolerance, double miterLimit)
+PathShape* OffsetOpenPath(
+    const PathShape& path, double distance, int join, double arcTolerance, double miterLimit)
 {
     const QList<Prim>& prims = path.prims();
     if (prims.isEmpty() || !path.IsAllLines()) return nullptr;
@@ -80,7 +81,8 @@ PathShape* OffsetOpenPath(const PathShape& path, double distance, int join, doub
         if (P.isEmpty() || (d - P.last()).Length() > Coincident) P.append(d);
     };
     collect(verts[prims.first().p0].pos);
-    for (const Prim& p : prims) collect(verts[p.p1].pos);
+    for (const Prim& p : prims)
+        collect(verts[p.p1].pos);
     if (P.size() < 2 || Near(P.first(), P.last())) return nullptr;
 
     QList<DPoint2> output;
@@ -136,7 +138,8 @@ PathShape* OffsetOpenPath(const PathShape& path, double distance, int join, doub
 
         QList<DPoint2> Q;
         Q.reserve(ov.size());
-        for (const OffsetVertex& v : ov) Q.append(v.position);
+        for (const OffsetVertex& v : ov)
+            Q.append(v.position);
         QList<PolylineCrossing> X;
         FindPolylineSelfIntersections(Q, X);
         if (X.isEmpty()) {
@@ -154,8 +157,8 @@ PathShape* OffsetOpenPath(const PathShape& path, double distance, int join, doub
             for (const PolylineCrossing& x : X) {
                 if (R[x.edgeB + 1] == R[x.edgeA]) continue;
                 const int segA = ov[x.edgeA].segment, segB = ov[x.edgeB].segment;
-                const bool sourceLoop = std::any_of(
-                    O.begin(), O.end(), [&](const PolylineCrossing& o) { return o.edgeA >= segA && o.edgeB <= segB; });
+                const bool sourceLoop = std::any_of(O.begin(), O.end(),
+                    [&](const PolylineCrossing& o) { return o.edgeA >= segA && o.edgeB <= segB; });
                 if (!sourceLoop) cut.append(x);
             }
             std::sort(cut.begin(), cut.end(), [](const PolylineCrossing& a, const PolylineCrossing& b) {
@@ -165,13 +168,15 @@ PathShape* OffsetOpenPath(const PathShape& path, double distance, int join, doub
             double w = -1.0;
             for (const PolylineCrossing& x : cut) {
                 if (x.edgeA < e || (x.edgeA == e && x.tA <= w)) continue;
-                for (; i <= x.edgeA; ++i) output.append(Q[i]);
+                for (; i <= x.edgeA; ++i)
+                    output.append(Q[i]);
                 output.append(x.point);
                 e = x.edgeB;
                 w = x.tB;
                 i = x.edgeB + 1;
             }
-            for (; i < m; ++i) output.append(Q[i]);
+            for (; i < m; ++i)
+                output.append(Q[i]);
         }
     }
 
@@ -191,7 +196,8 @@ PathShape* OffsetOpenPath(const PathShape& path, double distance, int join, doub
         ++count;
     }
     if (count < 2) return nullptr;
-    for (int k = 0; k + 1 < count; ++k) clone->AddPrim(Prim::Line, k, k + 1);
+    for (int k = 0; k + 1 < count; ++k)
+        clone->AddPrim(Prim::Line, k, k + 1);
     clone->StartV = -1;
     clone->MarkModified();
     return clone.release();

@@ -34,7 +34,8 @@ struct PolylineCrossing
 // to the left of travel), with the loops that tight corners and short segments
 // make cut away. A new path owned by the caller, or null when the path is not a
 // single open line run.
-PathShape* OffsetOpenPath(const PathShape& path, double distance, int join, double arcTolerance, double miterLimit);
+PathShape* OffsetOpenPath(
+    const PathShape& path, double distance, int join, double arcTolerance, double miterLimit);
 
 // Crossings between non-adjacent segments of a polyline, appended to out.
 void FindPolylineSelfIntersections(const QList<DPoint2>& points, QList<PolylineCrossing>& out);

@@ -36,7 +36,8 @@ QPainterPath SimplifyPainterPath(const QPainterPath& in)
     for (const Path& poly : simple) {
         if (poly.empty()) continue;
         out.moveTo(double(poly[0].X) / GridScale, double(poly[0].Y) / GridScale);
-        for (size_t i = 1; i < poly.size(); ++i) out.lineTo(double(poly[i].X) / GridScale, double(poly[i].Y) / GridScale);
+        for (size_t i = 1; i < poly.size(); ++i)
+            out.lineTo(double(poly[i].X) / GridScale, double(poly[i].Y) / GridScale);
         out.closeSubpath();
     }
     return out;

@@ -24,7 +24,8 @@ double Area(const Path64& path)
 double Area(const Paths64& paths)
 {
     double a = 0;
-    for (const Path64& p : paths) a += Area(p);
+    for (const Path64& p : paths)
+        a += Area(p);
     return a;
 }
 
@@ -35,9 +36,10 @@ PointInPolygonResult PointInPolygon(const Point64& pt, const Path64& polygon)
         for (std::size_t i = 0; i < n; ++i) {
             const Point64& a = polygon[i];
             const Point64& b = polygon[(i + 1) % n];
-            const Wide cross = static_cast<Wide>(b.x - a.x) * (pt.y - a.y) - static_cast<Wide>(pt.x - a.x) * (b.y - a.y);
-            if (cross == 0 && pt.x >= std::min(a.x, b.x) && pt.x <= std::max(a.x, b.x) && pt.y >= std::min(a.y, b.y)
-                && pt.y <= std::max(a.y, b.y))
+            const Wide cross
+                = static_cast<Wide>(b.x - a.x) * (pt.y - a.y) - static_cast<Wide>(pt.x - a.x) * (b.y - a.y);
+            if (cross == 0 && pt.x >= std::min(a.x, b.x) && pt.x <= std::max(a.x, b.x)
+                && pt.y >= std::min(a.y, b.y) && pt.y <= std::max(a.y, b.y))
                 return PointInPolygonResult::IsOn;
         }
         return PointInPolygonResult::IsOutside;
@@ -48,7 +50,8 @@ PointInPolygonResult PointInPolygon(const Point64& pt, const Path64& polygon)
         const Point64& b = polygon[i];
         if (a == pt) return PointInPolygonResult::IsOn;
         if ((a.y > pt.y) != (b.y > pt.y)) {
-            const Wide cross = static_cast<Wide>(b.x - a.x) * (pt.y - a.y) - static_cast<Wide>(pt.x - a.x) * (b.y - a.y);
+            const Wide cross
+                = static_cast<Wide>(b.x - a.x) * (pt.y - a.y) - static_cast<Wide>(pt.x - a.x) * (b.y - a.y);
             if (cross == 0) return PointInPolygonResult::IsOn;
             // the edge meets the rightward ray from pt
             if ((cross > 0) == (b.y > a.y)) inside = !inside;
@@ -62,14 +65,16 @@ PointInPolygonResult PointInPolygon(const Point64& pt, const Path64& polygon)
 void ToPath(const Path64& in, Path& out)
 {
     out.resize(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) out[i] = IntPoint(in[i].x, in[i].y);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        out[i] = IntPoint(in[i].x, in[i].y);
 }
 
 Path64 ToPath64(const Path& in)
 {
     Path64 out;
     out.reserve(in.size());
-    for (const IntPoint& p : in) out.emplace_back(p.X, p.Y);
+    for (const IntPoint& p : in)
+        out.emplace_back(p.X, p.Y);
     return out;
 }
 
@@ -77,7 +82,8 @@ Paths64 ToPaths64(const Paths& in)
 {
     Paths64 out;
     out.reserve(in.size());
-    for (const Path& p : in) out.push_back(ToPath64(p));
+    for (const Path& p : in)
+        out.push_back(ToPath64(p));
     return out;
 }
 

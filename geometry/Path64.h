@@ -19,21 +19,42 @@ struct Point64
     std::int64_t y = 0;
 
     constexpr Point64() = default;
-    constexpr Point64(std::int64_t px, std::int64_t py) : x(px), y(py) { }
+    constexpr Point64(std::int64_t px, std::int64_t py)
+        : x(px)
+        , y(py)
+    {
+    }
 
     friend constexpr bool operator==(const Point64&, const Point64&) = default;
-    friend constexpr Point64 operator+(const Point64& a, const Point64& b) { return {a.x + b.x, a.y + b.y}; }
-    friend constexpr Point64 operator-(const Point64& a, const Point64& b) { return {a.x - b.x, a.y - b.y}; }
-    friend constexpr Point64 operator-(const Point64& a) { return {-a.x, -a.y}; }
+    friend constexpr Point64 operator+(const Point64& a, const Point64& b)
+    {
+        return { a.x + b.x, a.y + b.y };
+    }
+    friend constexpr Point64 operator-(const Point64& a, const Point64& b)
+    {
+        return { a.x - b.x, a.y - b.y };
+    }
+    friend constexpr Point64 operator-(const Point64& a) { return { -a.x, -a.y }; }
 };
 
 using Path64 = std::vector<Point64>;
 using Paths64 = std::vector<Path64>;
 
 // Which regions a set of rings covers. The numbers are those of PolyFillType.
-enum class FillRule { EvenOdd = 0, NonZero = 1, Positive = 2, Negative = 3 };
+enum class FillRule
+{
+    EvenOdd = 0,
+    NonZero = 1,
+    Positive = 2,
+    Negative = 3
+};
 
-enum class PointInPolygonResult { IsOn, IsInside, IsOutside };
+enum class PointInPolygonResult
+{
+    IsOn,
+    IsInside,
+    IsOutside
+};
 
 // Shoelace area: positive for a counter-clockwise ring in a y-up frame (the
 // orientation of the clipper's outer rings), 0 for fewer than three points. The sum

@@ -52,7 +52,8 @@ void PathPointGrid::Build(const QList<Shape*>& items, int buildMode, bool bothEn
     bothEndsForMarked = bothEnds;
     if (items.isEmpty()) return;
     bounds = items.first()->GetBounds();
-    for (Shape* s : items) bounds.Unite(s->GetBounds());
+    for (Shape* s : items)
+        bounds.Unite(s->GetBounds());
     originX = bounds.x;
     originY = bounds.y;
     cellWidth = (bounds.width + 1.0f) / cellsPerSide;
@@ -87,12 +88,15 @@ void PathPointGrid::Build(const QList<Shape*>& items, int buildMode, bool bothEn
             if (itemMode & LastVertex) FilePoint(m.Map(v[p.last().p1].pos), { path, p.last().p1 });
             break;
         case AllVertices:
-            for (int i = 0; i < v.size(); ++i) FilePoint(m.Map(v[i].pos), { path, i });
+            for (int i = 0; i < v.size(); ++i)
+                FilePoint(m.Map(v[i].pos), { path, i });
             break;
         case AllPrims:
-            for (int i = 0; i < p.size(); ++i) FileSegment(v[p[i].p0].pos, v[p[i].p1].pos, { path, i });
+            for (int i = 0; i < p.size(); ++i)
+                FileSegment(v[p[i].p0].pos, v[p[i].p1].pos, { path, i });
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -102,11 +106,13 @@ void PathPointGrid::FileSegment(const Point2& a, const Point2& b, const Entry& e
     int ca = Column(a.x), ra = Row(a.y);
     int cb = Column(b.x), rb = Row(b.y);
     if (ca == cb) {
-        for (int r = std::min(ra, rb); r <= std::max(ra, rb); ++r) File(ca, r, e);
+        for (int r = std::min(ra, rb); r <= std::max(ra, rb); ++r)
+            File(ca, r, e);
         return;
     }
     if (ra == rb) {
-        for (int c = std::min(ca, cb); c <= std::max(ca, cb); ++c) File(c, ra, e);
+        for (int c = std::min(ca, cb); c <= std::max(ca, cb); ++c)
+            File(c, ra, e);
         return;
     }
     File(ca, ra, e);
@@ -155,7 +161,8 @@ bool PathPointGrid::QueryNear(const Point2& p, float radius, QSet<Entry>& out) c
     const int r0 = std::max(0, ToInt(std::trunc((p.y - radius - originY) / cellHeight)));
     const int r1 = std::min(rows - 1, ToInt(std::ceil((p.y + radius - originY) / cellHeight)));
     for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c) out.unite(cells[c + r * cellsPerSide]);
+        for (int c = c0; c <= c1; ++c)
+            out.unite(cells[c + r * cellsPerSide]);
     if (!out.isEmpty()) return true;
     const bool coversAll = c0 == 0 && r0 == 0 && c1 == columns - 1 && r1 == rows - 1;
     return !coversAll;

@@ -74,7 +74,8 @@ std::shared_ptr<PathRTree::Node> PathRTree::SplitNode(Node& node)
 Rect2 PathRTree::Cover(const Node& node)
 {
     Rect2 r = node.entries.first().box;
-    for (qsizetype i = 1; i < node.entries.size(); ++i) r.Unite(node.entries[i].box);
+    for (qsizetype i = 1; i < node.entries.size(); ++i)
+        r.Unite(node.entries[i].box);
     return r;
 }
 

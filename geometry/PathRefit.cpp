@@ -48,8 +48,10 @@ void DensifySegment(QList<Point2>& polyline, const PathShape& path, int primInde
     const Vert& a = path.verts()[pr.p0];
     const Vert& b = path.verts()[pr.p1];
     QList<Point2> pts;
-    if (pr.type == Prim::Bezier) FlattenBezier(a.pos, a.c0, b.c1, b.pos, 0.1f * tolerance, pts);
-    else pts = { a.pos, b.pos };
+    if (pr.type == Prim::Bezier)
+        FlattenBezier(a.pos, a.c0, b.c1, b.pos, 0.1f * tolerance, pts);
+    else
+        pts = { a.pos, b.pos };
     const float close = 0.01f * tolerance;
     for (int k = 0; k + 1 < pts.size(); ++k) {
         const Point2 p = pts[k], q = pts[k + 1];
@@ -86,7 +88,8 @@ QList<FitPolyline> PathToPolylines(const PathShape& path, float tolerance)
             DensifySegment(line.points, path, k, tolerance);
         }
         const Point2 first = V[P[i].p0].pos;
-        const bool closes = P[last].p1 == P[i].p0 || (line.points.last() - first).Length() <= 0.01f * tolerance;
+        const bool closes
+            = P[last].p1 == P[i].p0 || (line.points.last() - first).Length() <= 0.01f * tolerance;
         if (closes && line.points.size() >= 4) {
             line.closed = true;
             line.points.last() = line.points.first();
@@ -121,8 +124,10 @@ QList<Point2> ResamplePolyline(const FitPolyline& polyline, float s)
         }
         carry = L - lastPlaced;
     }
-    if (carry > s * 0.5f || out.size() < 2) out.append(in.last());
-    else out.last() = in.last();
+    if (carry > s * 0.5f || out.size() < 2)
+        out.append(in.last());
+    else
+        out.last() = in.last();
     return out;
 }
 
@@ -138,8 +143,10 @@ void SmoothPolyline(FitPolyline& polyline, int a, bool closed)
     std::vector<double> sx(size_t(total) + 1, 0.0), sy(size_t(total) + 1, 0.0);
     for (int k = 0; k < total; ++k) {
         int idx = k - a;
-        if (closed) idx = ((idx % n) + n) % n;
-        else idx = std::clamp(idx, 0, n - 1);
+        if (closed)
+            idx = ((idx % n) + n) % n;
+        else
+            idx = std::clamp(idx, 0, n - 1);
         sx[size_t(k) + 1] = sx[size_t(k)] + pts[idx].x;
         sy[size_t(k) + 1] = sy[size_t(k)] + pts[idx].y;
     }

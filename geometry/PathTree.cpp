@@ -37,7 +37,8 @@ EdgeTest TestEdge(const QList<Point2>& poly, qsizetype i, const Point2& p)
     const double abx = bx - ax, aby = by - ay, apx = px - ax, apy = py - ay;
     const double along = apx * abx + apy * aby, l2 = abx * abx + aby * aby;
     EdgeTest out;
-    out.onEdge = std::fabs(abx * apy - aby * apx) <= 1e-6 * std::max(1.0, std::sqrt(l2)) && along >= 0 && along <= l2;
+    out.onEdge = std::fabs(abx * apy - aby * apx) <= 1e-6 * std::max(1.0, std::sqrt(l2)) && along >= 0
+        && along <= l2;
     out.crosses = (ay > py) != (by > py) && px < ax + (py - ay) * abx / (by - ay);
     return out;
 }
@@ -82,8 +83,10 @@ public:
         scale = height > 0.0 ? bands / height : 0.0;
         first.assign(size_t(bands) + 1, 0);
         for (qsizetype i = 0; i < n; ++i)
-            for (int k = BandOf(lo[size_t(i)]), last = BandOf(hi[size_t(i)]); k <= last; ++k) ++first[size_t(k) + 1];
-        for (int k = 0; k < bands; ++k) first[size_t(k) + 1] += first[size_t(k)];
+            for (int k = BandOf(lo[size_t(i)]), last = BandOf(hi[size_t(i)]); k <= last; ++k)
+                ++first[size_t(k) + 1];
+        for (int k = 0; k < bands; ++k)
+            first[size_t(k) + 1] += first[size_t(k)];
         edges.resize(size_t(first.back()));
         std::vector<int> fill(first.begin(), first.end() - 1);
         for (qsizetype i = 0; i < n; ++i)
@@ -145,7 +148,8 @@ void WorldPoints(PathShape& path, QList<Point2>& out)
 {
     const Matrix2 m = path.GetWorldTransform();
     out.clear();
-    for (const Prim& p : path.prims()) out.append(m.Map(path.verts()[p.p0].pos));
+    for (const Prim& p : path.prims())
+        out.append(m.Map(path.verts()[p.p0].pos));
 }
 
 } // namespace
@@ -168,7 +172,8 @@ bool ContainsLinePath(PathShape& outer, PathShape& inner, bool quick)
     // where the outline touches it, and every piece between two cuts lies wholly
     // inside or wholly outside, which its midpoint tells (an edge without cuts is one
     // piece). Outline edges whose bounds stay clear of the inner edge's cannot meet it.
-    const auto across = [](double s0, double s1) { return (s0 > Near && s1 < -Near) || (s0 < -Near && s1 > Near); };
+    const auto across
+        = [](double s0, double s1) { return (s0 > Near && s1 < -Near) || (s0 < -Near && s1 > Near); };
     std::vector<double> lengths(size_t(a.size()));
     for (qsizetype i = 0; i < a.size(); ++i) {
         const Point2& a1 = a[(i + 1) % a.size()];
@@ -196,7 +201,8 @@ bool ContainsLinePath(PathShape& outer, PathShape& inner, bool quick)
                 if (across(r0, r1)) {
                     if (across(s0, s1)) crossed = true;
                     // The outline's edge ends on or near this edge's line: they meet there.
-                    if (!(s0 > Near && s1 > Near) && !(s0 < -Near && s1 < -Near)) cuts.push_back(r0 / (r0 - r1));
+                    if (!(s0 > Near && s1 > Near) && !(s0 < -Near && s1 < -Near))
+                        cuts.push_back(r0 / (r0 - r1));
                 }
             }
             if (std::fabs(s0) <= Near) {
@@ -207,7 +213,7 @@ bool ContainsLinePath(PathShape& outer, PathShape& inner, bool quick)
         // Edge i of the bands ends at vertex i; meet names an edge by its
         // first vertex.
         bands.ForEdgesBetween(std::min<double>(b0.y, b1.y) - Near, std::max<double>(b0.y, b1.y) + Near,
-                              [&](int i) { meet(i == 0 ? a.size() - 1 : i - 1); });
+            [&](int i) { meet(i == 0 ? a.size() - 1 : i - 1); });
         if (crossed) return false;
         std::sort(cuts.begin(), cuts.end());
         for (size_t k = 0; k + 1 < cuts.size(); ++k) {
@@ -231,8 +237,8 @@ void PathTree::Reset()
     byShape.clear();
 }
 
-void PathTree::Build(
-    const QList<Shape*>& shapes, bool excludeMarked, ProgressReporter* progress, int progressMin, int progressMax)
+void PathTree::Build(const QList<Shape*>& shapes, bool excludeMarked, ProgressReporter* progress,
+    int progressMin, int progressMax)
 {
     QElapsedTimer timer;
     timer.start();
@@ -285,7 +291,8 @@ void PathTree::Build(
         Node* n = sorted[pos];
         if (progress && sinceUpdate.elapsed() > 250) {
             sinceUpdate.restart();
-            progress->SetValue(progressMin + int(double(pos) / double(sorted.size()) * (progressMax - progressMin)));
+            progress->SetValue(
+                progressMin + int(double(pos) / double(sorted.size()) * (progressMax - progressMin)));
             if (progress->WasCanceled()) return;
         }
         grid.QueryContaining(n->shape->GetBounds(), near);
@@ -301,8 +308,8 @@ void PathTree::Build(
         for (Node* c : candidates) {
             if (excludeMarked && (c->path->TreeFlags & PathShape::TreeMarker)) continue;
             const bool quickable = (c->flags & Node::QuickTestable) && (n->flags & Node::QuickTestable);
-            const bool inside
-                = quickable ? ContainsLinePath(*c->path, *n->path, quickTest) : c->path->ContainsShape(*n->path);
+            const bool inside = quickable ? ContainsLinePath(*c->path, *n->path, quickTest)
+                                          : c->path->ContainsShape(*n->path);
             if (!inside) continue;
             n->parent = c;
             c->children.append(n);
@@ -313,7 +320,8 @@ void PathTree::Build(
 
     for (Node* n : nodes) {
         if (n->parent) continue;
-        if (n->path && writePathFlags) n->path->TreeFlags &= uint8_t(~(PathShape::TreeOddDepth | PathShape::TreeInside));
+        if (n->path && writePathFlags)
+            n->path->TreeFlags &= uint8_t(~(PathShape::TreeOddDepth | PathShape::TreeInside));
         AssignDepths(n);
     }
     const qint64 ms = timer.elapsed();
@@ -365,6 +373,7 @@ void CollectShapesDeep(const MinNode* first, QList<Shape*>& out)
     for (const MinNode* n = first; n; n = n->next) {
         Shape* s = static_cast<Shape*>(const_cast<MinNode*>(n));
         out.append(s);
-        if (s->GetType() == ShapeType::Group) CollectShapesDeep(static_cast<GroupShape*>(s)->Children.head, out);
+        if (s->GetType() == ShapeType::Group)
+            CollectShapesDeep(static_cast<GroupShape*>(s)->Children.head, out);
     }
 }

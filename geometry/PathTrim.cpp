@@ -151,8 +151,10 @@ QList<PathShape*> CutPathRun(const PathShape& source, float startT, const Point2
             SplitBezier t;
             SplitCubicBezier(whole, endT, t);
             int secondStart = mid;
-            if (loop) V[mid].c0 = t[4];
-            else secondStart = AppendVert(V, Vert(t[3], t[4], V[P[g].p0].c1, V[P[g].p0].flags));
+            if (loop)
+                V[mid].c0 = t[4];
+            else
+                secondStart = AppendVert(V, Vert(t[3], t[4], V[P[g].p0].c1, V[P[g].p0].flags));
             V[oldEnd].c1 = t[5];
             P.append(Prim { Prim::Bezier, secondStart, oldEnd });
         }
@@ -310,8 +312,10 @@ void TrimSearch::MoveSegmentToLayer(
         if (shape->IsSelected()) selection.append(p);
     }
     for (PathShape* p : segmentPieces) {
-        if (p->prims().isEmpty()) delete p;
-        else segment.append(p);
+        if (p->prims().isEmpty())
+            delete p;
+        else
+            segment.append(p);
     }
     undo.BeginGroup(QStringLiteral("Trim Path"));
     if (!kept.isEmpty()) undo.AddNewShapes(kept, nullptr);

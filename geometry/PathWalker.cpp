@@ -130,7 +130,8 @@ bool PathWalker::Advance(float d, bool allowNegative)
             if (prim.type != Prim::Line && prim.type != Prim::Bezier) return false;
             const WorldPrim w = WorldPoints(*path, prim);
             float len = (w.p1 - w.p0).Length();
-            if (prim.type == Prim::Bezier && len == 0.0f) len += (w.c0 - w.p0).Length() + (w.c1 - w.p1).Length();
+            if (prim.type == Prim::Bezier && len == 0.0f)
+                len += (w.c0 - w.p0).Length() + (w.c1 - w.p1).Length();
             if (std::isnan(len) || len > 0.0f) return true;
             if (++primIndex == count) {
                 primIndex = 0;
@@ -241,7 +242,8 @@ void PathWalker::GetPoint(Point2& out) const
 {
     const QList<Prim>& prims = path->prims();
     if (primIndex < 0 || primIndex >= prims.size()) {
-        qDebug() << "PathWalker::GetPoint" << " bad primIndex";
+        qDebug() << "PathWalker::GetPoint"
+                 << " bad primIndex";
         return;
     }
     const Prim& prim = prims[primIndex];

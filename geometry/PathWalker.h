@@ -40,5 +40,6 @@ private:
 };
 
 // Walks d along the Bezier from parameter t (updated); returns the distance walked.
-float BezierAdvance(const Point2& p0, const Point2& c0, const Point2& c1, const Point2& p1, float& t, float d);
+float BezierAdvance(
+    const Point2& p0, const Point2& c0, const Point2& c1, const Point2& p1, float& t, float d);
 float BezierLength(const Point2& p0, const Point2& c0, const Point2& c1, const Point2& p1);

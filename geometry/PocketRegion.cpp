@@ -94,7 +94,8 @@ public:
                 const BoundarySegment& s = axis.segments.at(e.siteA);
                 const DPoint2 d = sub(s.p1, s.p0);
                 const double l2 = len2(d);
-                contact = l2 < 1e-12 ? s.p0 : add(s.p0, mul(d, std::clamp(dot(sub(p, s.p0), d) / l2, 0.0, 1.0)));
+                contact
+                    = l2 < 1e-12 ? s.p0 : add(s.p0, mul(d, std::clamp(dot(sub(p, s.p0), d) / l2, 0.0, 1.0)));
             }
         }
         const int a = globalPrim(e.siteB);
@@ -202,7 +203,8 @@ int32_t PocketRegion::BuildMedialChains(const QList<QList<int32_t>>& markedCorne
     QList<Shape*> holes;
     for (qsizetype i = 1; i < paths.size(); ++i)
         if (paths.at(i)) holes.append(paths.at(i));
-    MedialAxis axis = buildMedialAxis(paths.first(), holes, voro::Quantization { 0, 0.0001, 30, 1e-9 }, 0.0, nullptr);
+    MedialAxis axis
+        = buildMedialAxis(paths.first(), holes, voro::Quantization { 0, 0.0001, 30, 1e-9 }, 0.0, nullptr);
     MedialWalker tracer;
     tracer.Attach(&axis);
     QList<MedialWalker::ISLAND> lines;
@@ -261,7 +263,8 @@ int32_t PocketRegion::BuildMedialChains(const QList<QList<int32_t>>& markedCorne
     auto sitePrims = [&](int prim) {
         const int edge = g.prims.at(prim).edge;
         if (edge < 0 || edge >= axis.edges.size()) return std::make_pair(-1, -1);
-        return std::make_pair(g.globalPrim(axis.edges.at(edge).siteA), g.globalPrim(axis.edges.at(edge).siteB));
+        return std::make_pair(
+            g.globalPrim(axis.edges.at(edge).siteA), g.globalPrim(axis.edges.at(edge).siteB));
     };
     QList<bool> marked(nv, false);
     int startVertex = -1;
@@ -359,10 +362,11 @@ int32_t PocketRegion::BuildMedialChains(const QList<QList<int32_t>>& markedCorne
         if (phase == 2) {
             const int last = vs.last();
             const auto [a, b] = g.incident.at(last).isEmpty() ? std::make_pair(-1, -1)
-                                                                : sitePrims(g.incident.at(last).first());
+                                                              : sitePrims(g.incident.at(last).first());
             const bool cornerSite = cornerPrims.contains(a) || cornerPrims.contains(b);
             const double span = length(sub(g.positions.at(vs.last()), g.positions.at(vs.first())));
-            if (!cornerSite && !(g.leafCornerCosine(last) < -0.98f) && span < g.vradius.at(vs.first())) return;
+            if (!cornerSite && !(g.leafCornerCosine(last) < -0.98f) && span < g.vradius.at(vs.first()))
+                return;
         }
         QList<ChainVertex> verts;
         QList<int> gvs;

@@ -9,8 +9,20 @@
 namespace ClipperLib {
 inline namespace qm {
 
-enum JoinType { Square = 0, Round = 1, Miter = 2 };
-enum EndType { ClosedPolygon = 0, ClosedLine = 1, OpenButt = 2, OpenSquare = 3, OpenRound = 4 };
+enum JoinType
+{
+    Square = 0,
+    Round = 1,
+    Miter = 2
+};
+enum EndType
+{
+    ClosedPolygon = 0,
+    ClosedLine = 1,
+    OpenButt = 2,
+    OpenSquare = 3,
+    OpenRound = 4
+};
 
 class PolyNode
 {

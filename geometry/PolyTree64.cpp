@@ -10,7 +10,8 @@ inline namespace qm {
 unsigned PolyPath64::Level() const
 {
     unsigned level = 0;
-    for (const PolyPath64* p = m_parent; p; p = p->m_parent) ++level;
+    for (const PolyPath64* p = m_parent; p; p = p->m_parent)
+        ++level;
     return level;
 }
 
@@ -36,7 +37,7 @@ struct Box
 
 Box BoxOf(const Path64& ring)
 {
-    Box b{ring[0].x, ring[0].y, ring[0].x, ring[0].y};
+    Box b { ring[0].x, ring[0].y, ring[0].x, ring[0].y };
     for (const Point64& p : ring) {
         b.left = std::min(b.left, p.x);
         b.right = std::max(b.right, p.x);
@@ -63,7 +64,8 @@ int ContainmentVotes(const Path64& outer, const Path64& inner)
     }
     if (votes != 0) return votes;
     Path64 doubled(outer.size());
-    for (std::size_t i = 0; i < outer.size(); ++i) doubled[i] = Point64(outer[i].x * 2, outer[i].y * 2);
+    for (std::size_t i = 0; i < outer.size(); ++i)
+        doubled[i] = Point64(outer[i].x * 2, outer[i].y * 2);
     for (std::size_t i = 0; i < inner.size(); ++i) {
         const Point64& a = inner[i];
         const Point64& b = inner[(i + 1) % inner.size()];
@@ -91,7 +93,7 @@ void BuildPolyTree(Paths64 rings, PolyTree64& tree)
     // Every ring that holds another is larger, so it is placed first and the
     // smaller ring only has to find its way down the tree.
     std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return std::fabs(areas[a]) > std::fabs(areas[b]); });
+        [&](std::size_t a, std::size_t b) { return std::fabs(areas[a]) > std::fabs(areas[b]); });
 
     constexpr std::size_t Root = static_cast<std::size_t>(-1);
     std::vector<std::vector<std::size_t>> children(rings.size());
@@ -135,14 +137,16 @@ void BuildPolyTree(Paths64 rings, PolyTree64& tree)
     }
     // Siblings keep the order the rings came in.
     std::sort(topLevel.begin(), topLevel.end());
-    for (std::vector<std::size_t>& c : children) std::sort(c.begin(), c.end());
+    for (std::vector<std::size_t>& c : children)
+        std::sort(c.begin(), c.end());
     struct Pending
     {
         PolyPath64* node;
         std::size_t ring;
     };
     std::vector<Pending> stack;
-    for (auto it = topLevel.rbegin(); it != topLevel.rend(); ++it) stack.push_back({&tree, *it});
+    for (auto it = topLevel.rbegin(); it != topLevel.rend(); ++it)
+        stack.push_back({ &tree, *it });
     // Depth first, so that every node's children are added in order before its
     // later siblings' subtrees.
     while (!stack.empty()) {
@@ -150,7 +154,8 @@ void BuildPolyTree(Paths64 rings, PolyTree64& tree)
         stack.pop_back();
         PolyPath64* node = p.node->AddChild(std::move(rings[p.ring]));
         const std::vector<std::size_t>& c = children[p.ring];
-        for (auto it = c.rbegin(); it != c.rend(); ++it) stack.push_back({node, *it});
+        for (auto it = c.rbegin(); it != c.rend(); ++it)
+            stack.push_back({ node, *it });
     }
 }
 

@@ -36,15 +36,20 @@ IntPoint Tagged(cInt x, cInt y, const IntPoint& source, std::int32_t arcIndex = 
 } // namespace
 
 PolygonOffsetter::PolygonOffsetter(double miterLimit, double arcTolerance)
-    : MiterLimit(miterLimit), ArcTolerance(arcTolerance)
+    : MiterLimit(miterLimit)
+    , ArcTolerance(arcTolerance)
 {
 }
 
-PolygonOffsetter::~PolygonOffsetter() { Clear(); }
+PolygonOffsetter::~PolygonOffsetter()
+{
+    Clear();
+}
 
 void PolygonOffsetter::Clear()
 {
-    for (PolyNode* node : m_polyNodes.Childs) delete node;
+    for (PolyNode* node : m_polyNodes.Childs)
+        delete node;
     m_polyNodes.Childs.clear();
     m_lowest.X = -1;
 }
@@ -58,7 +63,8 @@ void PolygonOffsetter::AddPath(const Path& path, JoinType joinType, EndType endT
     node->EndType = endType;
 
     if (endType == ClosedLine || endType == ClosedPolygon)
-        while (highI > 0 && path[0] == path[highI]) --highI;
+        while (highI > 0 && path[0] == path[highI])
+            --highI;
     node->Contour.reserve(highI + 1);
     node->Contour.push_back(path[0]);
     int j = 0, k = 0;
@@ -66,7 +72,8 @@ void PolygonOffsetter::AddPath(const Path& path, JoinType joinType, EndType endT
         if (node->Contour[j] != path[i]) {
             ++j;
             node->Contour.push_back(path[i]);
-            if (path[i].Y > node->Contour[k].Y || (path[i].Y == node->Contour[k].Y && path[i].X < node->Contour[k].X))
+            if (path[i].Y > node->Contour[k].Y
+                || (path[i].Y == node->Contour[k].Y && path[i].X < node->Contour[k].X))
                 k = j;
         }
     }
@@ -89,7 +96,8 @@ void PolygonOffsetter::AddPath(const Path& path, JoinType joinType, EndType endT
 
 void PolygonOffsetter::AddPaths(const Paths& paths, JoinType joinType, EndType endType)
 {
-    for (const Path& p : paths) AddPath(p, joinType, endType);
+    for (const Path& p : paths)
+        AddPath(p, joinType, endType);
 }
 
 void PolygonOffsetter::FixOrientations()
@@ -112,18 +120,19 @@ namespace {
 // what they wind round positively; shrinking ones are united inside a frame, whose
 // own outline comes out first and is dropped.
 bool CleanUp(const Paths& raw, const std::vector<std::size_t>* subset, Paths& solution, double delta,
-             progress_cb* progress)
+    progress_cb* progress)
 {
     Clipper clpr;
     if (subset)
-        for (const std::size_t i : *subset) clpr.AddPath(raw[i], Subject, true);
+        for (const std::size_t i : *subset)
+            clpr.AddPath(raw[i], Subject, true);
     else
         clpr.AddPaths(raw, Subject, true);
     clpr.ProgressCallback = progress;
     if (delta > 0) return clpr.Execute(Union, solution, Positive, Positive);
     const IntRect r = clpr.GetBounds();
-    const Path outer{IntPoint(r.Left - 10, r.Bottom + 10), IntPoint(r.Right + 10, r.Bottom + 10),
-                     IntPoint(r.Right + 10, r.Top - 10), IntPoint(r.Left - 10, r.Top - 10)};
+    const Path outer { IntPoint(r.Left - 10, r.Bottom + 10), IntPoint(r.Right + 10, r.Bottom + 10),
+        IntPoint(r.Right + 10, r.Top - 10), IntPoint(r.Left - 10, r.Top - 10) };
     clpr.AddPath(outer, Subject, true);
     clpr.ReverseSolution(true);
     const bool ok = clpr.Execute(Union, solution, Negative, Negative);
@@ -146,16 +155,20 @@ void PolygonOffsetter::Execute(Paths& solution, Path& arcCentres, double delta, 
         // are cleaned apart.
         std::vector<IntRect> boxes;
         boxes.reserve(m_destPolys.size());
-        for (const Path& p : m_destPolys) boxes.push_back(PathBounds(p));
+        for (const Path& p : m_destPolys)
+            boxes.push_back(PathBounds(p));
         const std::vector<std::vector<std::size_t>> groups = DisjointGroups::Find(boxes);
         std::vector<Paths> results(groups.size());
         const bool ok = DisjointGroups::Run(
             groups.size(),
-            [&](std::size_t g, progress_cb* poll) { return CleanUp(m_destPolys, &groups[g], results[g], delta, poll); },
+            [&](std::size_t g, progress_cb* poll) {
+                return CleanUp(m_destPolys, &groups[g], results[g], delta, poll);
+            },
             ParallelGroups, ProgressCallback);
         if (ok) {
             for (Paths& r : results)
-                for (Path& p : r) solution.push_back(std::move(p));
+                for (Path& p : r)
+                    solution.push_back(std::move(p));
         }
     }
     // Either way the rings come in the order of where they lie, so that
@@ -169,7 +182,7 @@ IntPoint PolygonOffsetter::Offset(int j, double nx, double ny) const
 {
     const IntPoint& p = (*m_srcPoly)[j];
     return Tagged(RoundHalfAway(static_cast<double>(p.X) + nx * m_delta),
-                  RoundHalfAway(static_cast<double>(p.Y) + ny * m_delta), p);
+        RoundHalfAway(static_cast<double>(p.Y) + ny * m_delta), p);
 }
 
 void PolygonOffsetter::DoOffset(double delta, double directionAngle)
@@ -198,8 +211,10 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
 
     const double radius = ArcStepRadius > 0 ? ArcStepRadius : std::fabs(delta);
     double y;
-    if (ArcTolerance <= 0.0) y = DefaultArcTolerance;
-    else y = std::min(ArcTolerance, radius * DefaultArcTolerance);
+    if (ArcTolerance <= 0.0)
+        y = DefaultArcTolerance;
+    else
+        y = std::min(ArcTolerance, radius * DefaultArcTolerance);
     double steps = Pi / std::acos(1 - y / radius);
     if (steps > radius * Pi) steps = radius * Pi;
     m_sin = std::sin(TwoPi / steps);
@@ -222,7 +237,7 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
                 double u = 1.0, v = 0.0;
                 for (int j = 1; j <= steps; ++j) {
                     m_destPoly.push_back(Tagged(RoundHalfAway(static_cast<double>(p0.X) + sx * u),
-                                                RoundHalfAway(static_cast<double>(p0.Y) + sy * v), p0, c));
+                        RoundHalfAway(static_cast<double>(p0.Y) + sy * v), p0, c));
                     const double u2 = u;
                     u = u * m_cos - m_sin * v;
                     v = u2 * m_sin + v * m_cos;
@@ -240,7 +255,8 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
 
         m_normals.clear();
         m_normals.reserve(len);
-        for (int j = 0; j < len - 1; ++j) m_normals.push_back(UnitNormal((*m_srcPoly)[j], (*m_srcPoly)[j + 1]));
+        for (int j = 0; j < len - 1; ++j)
+            m_normals.push_back(UnitNormal((*m_srcPoly)[j], (*m_srcPoly)[j + 1]));
         if (node->EndType == ClosedLine || node->EndType == ClosedPolygon)
             m_normals.push_back(UnitNormal((*m_srcPoly)[len - 1], (*m_srcPoly)[0]));
         else
@@ -248,27 +264,33 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
 
         if (node->EndType == ClosedPolygon) {
             int k = len - 1;
-            for (int j = 0; j < len; ++j) OffsetPoint(j, k, node->JoinType);
+            for (int j = 0; j < len; ++j)
+                OffsetPoint(j, k, node->JoinType);
             m_destPolys.push_back(m_destPoly);
         } else if (node->EndType == ClosedLine) {
             int k = len - 1;
-            for (int j = 0; j < len; ++j) OffsetPoint(j, k, node->JoinType);
+            for (int j = 0; j < len; ++j)
+                OffsetPoint(j, k, node->JoinType);
             m_destPolys.push_back(m_destPoly);
             m_destPoly.clear();
             const DoublePoint n = m_normals[len - 1];
-            for (int j = len - 1; j > 0; --j) m_normals[j] = DoublePoint(-m_normals[j - 1].X, -m_normals[j - 1].Y);
+            for (int j = len - 1; j > 0; --j)
+                m_normals[j] = DoublePoint(-m_normals[j - 1].X, -m_normals[j - 1].Y);
             m_normals[0] = DoublePoint(-n.X, -n.Y);
             k = 0;
-            for (int j = len - 1; j >= 0; --j) OffsetPoint(j, k, node->JoinType);
+            for (int j = len - 1; j >= 0; --j)
+                OffsetPoint(j, k, node->JoinType);
             m_destPolys.push_back(m_destPoly);
         } else {
             auto butt = [&](int j, double sign) {
                 const IntPoint& p = (*m_srcPoly)[j];
-                m_destPoly.push_back(Tagged(RoundHalfAway(static_cast<double>(p.X) + sign * sx * m_normals[j].X),
-                                            RoundHalfAway(static_cast<double>(p.Y) + sign * sy * m_normals[j].Y), p));
+                m_destPoly.push_back(
+                    Tagged(RoundHalfAway(static_cast<double>(p.X) + sign * sx * m_normals[j].X),
+                        RoundHalfAway(static_cast<double>(p.Y) + sign * sy * m_normals[j].Y), p));
             };
             int k = 0;
-            for (int j = 1; j < len - 1; ++j) OffsetPoint(j, k, node->JoinType);
+            for (int j = 1; j < len - 1; ++j)
+                OffsetPoint(j, k, node->JoinType);
 
             if (node->EndType == OpenButt) {
                 butt(len - 1, 1);
@@ -278,23 +300,29 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
                 k = len - 2;
                 m_sinA = 0;
                 m_normals[j] = DoublePoint(-m_normals[j].X, -m_normals[j].Y);
-                if (node->EndType == OpenSquare) DoSquare(j, k);
-                else DoRound(j, k);
+                if (node->EndType == OpenSquare)
+                    DoSquare(j, k);
+                else
+                    DoRound(j, k);
             }
 
-            for (int j = len - 1; j > 0; --j) m_normals[j] = DoublePoint(-m_normals[j - 1].X, -m_normals[j - 1].Y);
+            for (int j = len - 1; j > 0; --j)
+                m_normals[j] = DoublePoint(-m_normals[j - 1].X, -m_normals[j - 1].Y);
             m_normals[0] = DoublePoint(-m_normals[1].X, -m_normals[1].Y);
 
             k = len - 1;
-            for (int j = k - 1; j > 0; --j) OffsetPoint(j, k, node->JoinType);
+            for (int j = k - 1; j > 0; --j)
+                OffsetPoint(j, k, node->JoinType);
 
             if (node->EndType == OpenButt) {
                 butt(0, -1);
                 butt(0, 1);
             } else {
                 m_sinA = 0;
-                if (node->EndType == OpenSquare) DoSquare(0, 1);
-                else DoRound(0, 1);
+                if (node->EndType == OpenSquare)
+                    DoSquare(0, 1);
+                else
+                    DoRound(0, 1);
             }
             m_destPolys.push_back(m_destPoly);
         }
@@ -328,12 +356,18 @@ void PolygonOffsetter::OffsetPoint(int j, int& k, JoinType joinType)
         switch (joinType) {
         case Miter: {
             const double r = 1 + (nj.X * nk.X + nj.Y * nk.Y);
-            if (r >= m_miterLim) DoMiter(j, k, r);
-            else DoSquare(j, k);
+            if (r >= m_miterLim)
+                DoMiter(j, k, r);
+            else
+                DoSquare(j, k);
             break;
         }
-        case Square: DoSquare(j, k); break;
-        case Round: DoRound(j, k); break;
+        case Square:
+            DoSquare(j, k);
+            break;
+        case Round:
+            DoRound(j, k);
+            break;
         }
     }
     k = j;
@@ -352,8 +386,9 @@ void PolygonOffsetter::DoMiter(int j, int k, double r)
 {
     const double q = m_delta / r;
     const IntPoint& p = (*m_srcPoly)[j];
-    m_destPoly.push_back(Tagged(RoundHalfAway(static_cast<double>(p.X) + (m_normals[k].X + m_normals[j].X) * q),
-                                RoundHalfAway(static_cast<double>(p.Y) + (m_normals[k].Y + m_normals[j].Y) * q), p));
+    m_destPoly.push_back(
+        Tagged(RoundHalfAway(static_cast<double>(p.X) + (m_normals[k].X + m_normals[j].X) * q),
+            RoundHalfAway(static_cast<double>(p.Y) + (m_normals[k].Y + m_normals[j].Y) * q), p));
 }
 
 void PolygonOffsetter::DoRound(int j, int k)

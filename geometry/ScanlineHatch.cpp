@@ -64,7 +64,8 @@ void ScanlineHatch::Prepare()
     for (Shape* source : sources) {
         auto* copy = static_cast<PathShape*>(source->Clone(nullptr));
         if (angle != 0.0f)
-            for (Vert& v : copy->Verts.list) v.pos = rotation.Map(v.pos);
+            for (Vert& v : copy->Verts.list)
+                v.pos = rotation.Map(v.pos);
         // The clone carries its source's cached bounds, which the rotation
         // made stale; the rows are laid out from the bounds.
         copy->InvalidateAll();
@@ -73,7 +74,8 @@ void ScanlineHatch::Prepare()
     rows.clear();
     if (work.isEmpty() || !(spacing > 0.0f)) return;
     Rect2 all = work.first()->GetBounds();
-    for (PathShape* p : work) all.Unite(p->GetBounds());
+    for (PathShape* p : work)
+        all.Unite(p->GetBounds());
     yMin = all.y;
     yMax = all.y + all.height;
     rows.resize(int(std::ceil((yMax - yMin) / spacing)));
@@ -141,7 +143,8 @@ int ScanlineHatch::RepairOddRows()
         if (row.size() % 2) {
             for (qsizetype i = 0; i < row.size(); ++i) {
                 int same = 0;
-                for (const HatchCrossing& o : row) same += o.shape == row[i].shape;
+                for (const HatchCrossing& o : row)
+                    same += o.shape == row[i].shape;
                 if (same == 1) {
                     row.removeAt(i);
                     break;
@@ -215,7 +218,8 @@ void ScanlineHatch::Build(bool connect)
     int total = RepairOddRows();
     while (total > 0) {
         int r = 0;
-        while (rows[r].isEmpty()) ++r;
+        while (rows[r].isEmpty())
+            ++r;
         int d = 0;
         int c = 1;
         step = 1;
@@ -284,7 +288,8 @@ void ScanlineHatch::Build(bool connect)
                     last = vi;
                 }
             }
-            const int vc = AddVertex(*path, target[ci].x, RowY(e), connect ? flagsFor(linkRow) : uint8_t(e & 1));
+            const int vc
+                = AddVertex(*path, target[ci].x, RowY(e), connect ? flagsFor(linkRow) : uint8_t(e & 1));
             if (connect) path->AddPrim(Prim::Line, last, vc);
             last = vc;
             if (vertical == step) {
@@ -310,7 +315,8 @@ void ScanlineHatch::RotateBack()
 {
     if (angle == 0.0f) return;
     for (PathShape* p : output)
-        for (Vert& v : p->Verts.list) v.pos = rotationBack.Map(v.pos);
+        for (Vert& v : p->Verts.list)
+            v.pos = rotationBack.Map(v.pos);
 }
 
 namespace {
@@ -444,7 +450,8 @@ QList<PathShape*> ScanlineHatch::MissedBoundary() const
         columns.Visit(p.x, p.x, [&](const Edge& e) {
             if ((e.ax <= p.x) == (e.bx <= p.x)) return;
             const bool self = &e == &own;
-            crossings.push_back({ self ? double(p.y) : e.ay + (p.x - e.ax) * (e.by - e.ay) / (e.bx - e.ax), self });
+            crossings.push_back(
+                { self ? double(p.y) : e.ay + (p.x - e.ax) * (e.by - e.ay) / (e.bx - e.ax), self });
         });
         if (crossings.size() % 2) return false;
         std::sort(crossings.begin(), crossings.end());

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-SegmentGrid::SegmentGrid(int cellsPerSide) : m_cellsPerSide(std::max(1, cellsPerSide)) { }
+SegmentGrid::SegmentGrid(int cellsPerSide)
+    : m_cellsPerSide(std::max(1, cellsPerSide))
+{
+}
 
 void SegmentGrid::Build(const std::vector<SegmentGridPath>& paths, int mode, int flag)
 {
@@ -39,7 +42,8 @@ void SegmentGrid::Build(const std::vector<SegmentGridPath>& paths, const Rect2& 
     Fill(paths, bounds.x, bounds.y, bounds.Right(), bounds.Bottom());
 }
 
-void SegmentGrid::Fill(const std::vector<SegmentGridPath>& paths, float minX, float minY, float maxX, float maxY)
+void SegmentGrid::Fill(
+    const std::vector<SegmentGridPath>& paths, float minX, float minY, float maxX, float maxY)
 {
     m_originX = minX;
     m_originY = minY;
@@ -54,8 +58,8 @@ void SegmentGrid::Fill(const std::vector<SegmentGridPath>& paths, float minX, fl
         for (std::size_t k = 0; k < p.primitives.size(); ++k) {
             const auto [first, last] = p.primitives[k];
             if (first < 0 || last < 0 || first >= nv || last >= nv) continue;
-            AddSegment(MakeEntry(static_cast<std::uint32_t>(pi), static_cast<std::uint32_t>(k)), p.vertices[first],
-                       p.vertices[last]);
+            AddSegment(MakeEntry(static_cast<std::uint32_t>(pi), static_cast<std::uint32_t>(k)),
+                p.vertices[first], p.vertices[last]);
         }
     }
 }
@@ -82,7 +86,8 @@ void SegmentGrid::AddSegment(Entry e, const Point2& a, const Point2& b)
         float ya = a.y, yb = b.y;
         if (dx != 0.0f && c0 != c1) {
             const float left = std::max(std::min(a.x, b.x), m_originX + static_cast<float>(c) * m_cellWidth);
-            const float right = std::min(std::max(a.x, b.x), m_originX + static_cast<float>(c + 1) * m_cellWidth);
+            const float right
+                = std::min(std::max(a.x, b.x), m_originX + static_cast<float>(c + 1) * m_cellWidth);
             ya = a.y + (b.y - a.y) * ((left - a.x) / dx);
             yb = a.y + (b.y - a.y) * ((right - a.x) / dx);
         }
@@ -104,7 +109,8 @@ std::vector<SegmentGrid::Entry> SegmentGrid::CollectBlock(int column, int row, i
 
 void SegmentGrid::mergeCells(int column, int row, int width, int height, std::vector<Entry>& set) const
 {
-    if (column < 0 || row < 0 || width < 1 || height < 1 || column > m_columns - width || row > m_rows - height)
+    if (column < 0 || row < 0 || width < 1 || height < 1 || column > m_columns - width
+        || row > m_rows - height)
         return;
     set.clear();
     for (int r = row; r < row + height; ++r)

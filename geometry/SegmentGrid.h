@@ -29,7 +29,10 @@ public:
         return (static_cast<Entry>(path) << 32) | (primitive & 0x7FFFFFFFu);
     }
     static constexpr std::uint32_t PathOf(Entry e) { return static_cast<std::uint32_t>(e >> 32); }
-    static constexpr std::uint32_t PrimitiveOf(Entry e) { return static_cast<std::uint32_t>(e & 0x7FFFFFFFu); }
+    static constexpr std::uint32_t PrimitiveOf(Entry e)
+    {
+        return static_cast<std::uint32_t>(e & 0x7FFFFFFFu);
+    }
 
     // Insertion mode that enters every primitive as its end-to-end segment.
     static constexpr int SegmentMode = 5;

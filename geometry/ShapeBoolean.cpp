@@ -85,7 +85,8 @@ void ShapeBoolean::PrepareInputs()
     OrientAndAdd(clipPaths, true, task.get(), subjects, total);
 }
 
-void ShapeBoolean::OrientAndAdd(const QList<PathShape*>& paths, bool isClip, ProgressTask* task, int from, int to)
+void ShapeBoolean::OrientAndAdd(
+    const QList<PathShape*>& paths, bool isClip, ProgressTask* task, int from, int to)
 {
     if (!quiet) {
         PathTree tree;
@@ -141,9 +142,12 @@ bool ShapeBoolean::MakeShapesFromPaths(int operation, bool coarseOutlines, bool 
     PrepareInputs();
 
     ClipperLib::ClipType type = ClipperLib::Difference;
-    if (operation == 1) type = ClipperLib::Intersection;
-    else if (operation == 2) type = ClipperLib::Union;
-    else if (operation == 3) type = ClipperLib::Xor;
+    if (operation == 1)
+        type = ClipperLib::Intersection;
+    else if (operation == 2)
+        type = ClipperLib::Union;
+    else if (operation == 3)
+        type = ClipperLib::Xor;
 
     ClipperLib::Paths solution;
     if (!clipper.Execute(type, solution, ClipperLib::EvenOdd)) return false;

@@ -196,8 +196,10 @@ void ShapeCutter::CutShape(Shape* s)
         delete c;
         return;
     }
-    if (out == p) outside.append(c);
-    else inside.append(c); // reported inside, or both parts empty
+    if (out == p)
+        outside.append(c);
+    else
+        inside.append(c); // reported inside, or both parts empty
     if (in != p && in) delete in;
     if (out != p && out) delete out;
     delete p;
@@ -304,11 +306,14 @@ bool CutShapesCommand(const QList<Shape*>& selection, ShapeCommandUndo& undo, La
     const std::function<void(const QString&)>& warn)
 {
     if (selection.size() < 2) {
-        if (warn) warn(QStringLiteral("You need to select at least one shape to be cut, and one shape as the cutter"));
+        if (warn)
+            warn(QStringLiteral(
+                "You need to select at least one shape to be cut, and one shape as the cutter"));
         return false;
     }
     Shape* last = selection.last();
-    const QString badCutter = QStringLiteral("The cutting shape must be a single, closed path, not a group, bitmap, or text");
+    const QString badCutter
+        = QStringLiteral("The cutting shape must be a single, closed path, not a group, bitmap, or text");
     if (last->GetType() == ShapeType::Group || last->GetType() == ShapeType::Bitmap) {
         if (warn) warn(badCutter);
         return false;
@@ -324,20 +329,21 @@ bool CutShapesCommand(const QList<Shape*>& selection, ShapeCommandUndo& undo, La
     cutter.Setup(selection);
     cutter.Run();
 
-    auto build = [](const QList<Shape*>& whole, const QList<Shape*>& pieces, const QList<ShapeCropPair>& bitmaps) {
-        auto* g = new GroupShape;
-        for (Shape* s : whole)
-            g->AddChild(s, false);
-        for (Shape* s : pieces)
-            g->AddChild(s, false);
-        for (const ShapeCropPair& p : bitmaps) {
-            LinkCrop(p.first, p.second);
-            g->AddChild(p.first, false);
-            g->AddChild(p.second, false);
-        }
-        g->RefreshBounds();
-        return g;
-    };
+    auto build
+        = [](const QList<Shape*>& whole, const QList<Shape*>& pieces, const QList<ShapeCropPair>& bitmaps) {
+              auto* g = new GroupShape;
+              for (Shape* s : whole)
+                  g->AddChild(s, false);
+              for (Shape* s : pieces)
+                  g->AddChild(s, false);
+              for (const ShapeCropPair& p : bitmaps) {
+                  LinkCrop(p.first, p.second);
+                  g->AddChild(p.first, false);
+                  g->AddChild(p.second, false);
+              }
+              g->RefreshBounds();
+              return g;
+          };
     GroupShape* outsideGroup = build(cutter.outside, cutter.outsidePieces, cutter.outsideBitmaps);
     GroupShape* insideGroup = build(cutter.inside, cutter.insidePieces, cutter.insideBitmaps);
     cutter.Release();
@@ -352,8 +358,10 @@ bool CutShapesCommand(const QList<Shape*>& selection, ShapeCommandUndo& undo, La
     undo.DeleteShapes(removed);
     const bool haveOutside = outsideGroup->Children.head != nullptr;
     if (haveOutside) undo.ImportShape(outsideGroup, QStringLiteral("Outside"));
-    if (insideGroup->Children.head) undo.ImportShape(insideGroup, QStringLiteral("Inside"));
-    else delete insideGroup;
+    if (insideGroup->Children.head)
+        undo.ImportShape(insideGroup, QStringLiteral("Inside"));
+    else
+        delete insideGroup;
     undo.ChangeSelection(haveOutside ? QList<Shape*> { outsideGroup } : QList<Shape*> {});
     if (!haveOutside) delete outsideGroup;
     undo.EndGroup();

@@ -107,13 +107,16 @@ bool ShapeOffsetter::Prepare()
         layerUse.clear();
         Clear();
         QList<WorldOutline> outlines;
-        for (Shape* s : inputs) CollectWorldOutlines(s, tolerance, outlines);
+        for (Shape* s : inputs)
+            CollectWorldOutlines(s, tolerance, outlines);
         for (const WorldOutline& o : outlines) {
             if (o.points.isEmpty()) continue;
             auto* p = new PathShape;
-            for (const Point2& q : o.points) p->AddVert(q);
+            for (const Point2& q : o.points)
+                p->AddVert(q);
             const int n = int(o.points.size());
-            for (int i = 0; i + 1 < n; ++i) p->AddPrim(Prim::Line, i, i + 1);
+            for (int i = 0; i + 1 < n; ++i)
+                p->AddPrim(Prim::Line, i, i + 1);
             if (o.closed && n > 1) p->AddPrim(Prim::Line, n - 1, 0);
             if (o.owner) p->SetLayer(o.owner->GetLayer());
             flatPaths.append(p);
@@ -178,8 +181,10 @@ void ShapeOffsetter::AddShape(Shape* shape, int number)
     if (Layer* layer = path->GetLayer()) {
         const int i = layer->index;
         if (i >= 0) {
-            while (layerUse.size() <= i) layerUse.append(0);
-            while (layers.size() <= i) layers.append(nullptr);
+            while (layerUse.size() <= i)
+                layerUse.append(0);
+            while (layers.size() <= i)
+                layers.append(nullptr);
             ++layerUse[i];
             layers[i] = layer;
         }
@@ -241,7 +246,8 @@ Shape* ShapeOffsetter::BuildResult(const ClipperLib::Paths& solution, QList<QLis
             ids.append(int32_t(uint64_t(q.Z) >> 32));
         }
         const int n = int(sp.size());
-        for (int i = 0; i + 1 < n; ++i) p->AddPrim(Prim::Line, i, i + 1);
+        for (int i = 0; i + 1 < n; ++i)
+            p->AddPrim(Prim::Line, i, i + 1);
         if (n > 1) p->AddPrim(Prim::Line, n - 1, 0);
         if (fitArcs && !coarse) p->FitArcs(ShapeContext::OutputTolerance() * 0.25f);
         if (sourceIds) sourceIds->append(ids);
@@ -396,7 +402,8 @@ void ShapeOffsetter::OffsetEach(bool coarseFlattening, bool refitArcs)
         return;
     }
     auto* group = new GroupShape;
-    for (Shape* s : gathered) group->AddChild(s, false);
+    for (Shape* s : gathered)
+        group->AddChild(s, false);
     result = group;
 }
 

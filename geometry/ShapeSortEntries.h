@@ -8,7 +8,8 @@ class Shape;
 // The records the shape commands sort before they compare or space shapes.
 
 // A shape's bounds, as the duplicate-shape and join searches list them.
-struct ShapeBoundsEntry {
+struct ShapeBoundsEntry
+{
     float x = 0.0f;
     float y = 0.0f;
     float width = 0.0f;
@@ -22,7 +23,8 @@ int CompareBoundsDescending(const void* first, const void* second);
 
 // A shape of the distribute command with its centre's coordinate along the
 // axis of distribution.
-struct DistributeEntry {
+struct DistributeEntry
+{
     Rect2 bounds;
     Point2 centre;
     float key = 0.0f;

@@ -162,8 +162,10 @@ bool SlotFinder::Apply(QList<Shape*>& out) const
         if (!copy) copy = r.shape->Clone(nullptr);
         if (r.whole && r.shape->GetType() == ShapeType::Rect) {
             auto* rect = static_cast<SizedShape*>(copy);
-            if (r.index == 0) rect->SetSize(Point2(rect->Rx * r.scale, rect->Ry));
-            else rect->SetSize(Point2(rect->Rx, rect->Ry * r.scale));
+            if (r.index == 0)
+                rect->SetSize(Point2(rect->Rx * r.scale, rect->Ry));
+            else
+                rect->SetSize(Point2(rect->Rx, rect->Ry * r.scale));
             continue;
         }
         auto* path = static_cast<PathShape*>(copy);

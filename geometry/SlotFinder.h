@@ -42,8 +42,8 @@ public:
     // Keeps the paths and rectangles of the selection (groups, other kinds
     // and locked shapes are refused) and builds the containment tree over
     // them. Returns the number of open paths taken (the dialog reports them).
-    int BuildSelectionTree(const QList<Shape*>& selection, ProgressReporter* progress, int progressMin,
-        int progressMax);
+    int BuildSelectionTree(
+        const QList<Shape*>& selection, ProgressReporter* progress, int progressMin, int progressMax);
     void SetMode(int newMode);
     void Search();
     // True when the shape is settled (recorded or rejected) and needs no edge search.

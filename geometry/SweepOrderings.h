@@ -13,10 +13,10 @@
 // A crossing of two non-adjacent segments of one polyline.
 struct SelfCrossing
 {
-    std::int32_t firstSegment = 0;  // the smaller index
+    std::int32_t firstSegment = 0; // the smaller index
     std::int32_t secondSegment = 0; // the larger index
-    double firstParam = 0;          // along the first segment, in [0, 1)
-    double secondParam = 0;         // along the second segment, in [0, 1)
+    double firstParam = 0; // along the first segment, in [0, 1)
+    double secondParam = 0; // along the second segment, in [0, 1)
     double x = 0;
     double y = 0;
 };
@@ -34,7 +34,10 @@ struct ContinuationPair
 class HalfEdgeAngleLess
 {
 public:
-    explicit HalfEdgeAngleLess(std::span<const double> angles) : m_angles(angles) { }
+    explicit HalfEdgeAngleLess(std::span<const double> angles)
+        : m_angles(angles)
+    {
+    }
     bool operator()(std::int32_t a, std::int32_t b) const { return m_angles[a] < m_angles[b]; }
 
 private:
@@ -56,7 +59,10 @@ struct SelfCrossingLess
 class SegmentMinXLess
 {
 public:
-    explicit SegmentMinXLess(std::span<const std::pair<double, double>> points) : m_points(points) { }
+    explicit SegmentMinXLess(std::span<const std::pair<double, double>> points)
+        : m_points(points)
+    {
+    }
     double MinX(std::int32_t i) const
     {
         const double a = m_points[i].first;
@@ -71,26 +77,24 @@ private:
 
 struct ContinuationPairLess
 {
-    bool operator()(const ContinuationPair& a, const ContinuationPair& b) const { return a.deviation < b.deviation; }
+    bool operator()(const ContinuationPair& a, const ContinuationPair& b) const
+    {
+        return a.deviation < b.deviation;
+    }
 };
 
 // Edge-table entries whose first member is their double key; the rest of the entry is
 // the table's own business.
 struct EdgeKeyLess
 {
-    template<class Entry>
-    static double Key(const Entry& e)
+    template<class Entry> static double Key(const Entry& e)
     {
-        static_assert(std::is_standard_layout_v<Entry> && std::is_trivially_copyable_v<Entry>
-                          && sizeof(Entry) >= sizeof(double),
-                      "an edge-table entry starts with its double key");
+        static_assert(std::is_standard_layout_v<
+                          Entry> && std::is_trivially_copyable_v<Entry> && sizeof(Entry) >= sizeof(double),
+            "an edge-table entry starts with its double key");
         double k;
         std::memcpy(&k, &e, sizeof k);
         return k;
     }
-    template<class Entry>
-    bool operator()(const Entry& a, const Entry& b) const
-    {
-        return Key(a) < Key(b);
-    }
+    template<class Entry> bool operator()(const Entry& a, const Entry& b) const { return Key(a) < Key(b); }
 };

@@ -185,7 +185,8 @@ bool TrimSearch::Find(Shape* picked, int primIndex, float t)
     std::sort(keys.begin(), keys.end());
     double B = v, C = v;
     for (double k : keys) {
-        if (k < v) B = k;
+        if (k < v)
+            B = k;
         else if (k > v) {
             C = k;
             break;
@@ -227,7 +228,8 @@ int TrimSearch::CrossingsOfPrim(
     Shape* candidate, Shape* owner, PathShape* onPath, int primIndex, TrimCrossingTable& table)
 {
     Rect2 box;
-    if (!PrimWorldBounds(onPath, PathWorldTransform(onPath == path ? shape : nullptr, onPath), primIndex, box)) {
+    if (!PrimWorldBounds(
+            onPath, PathWorldTransform(onPath == path ? shape : nullptr, onPath), primIndex, box)) {
         return 0;
     }
     return CrossingsWithShape(candidate, owner, onPath, primIndex, box, table);
@@ -240,10 +242,14 @@ bool TrimSearch::IsJointCrossing(
     const Prim& A = path->prims()[a];
     const Prim& H = path->prims()[h];
     Point2 shared;
-    if (A.p1 == H.p0) shared = aEnds[1];
-    else if (H.p1 == A.p0 || H.p0 == A.p0) shared = aEnds[0];
-    else if (A.p1 == H.p1) shared = aEnds[1];
-    else return false;
+    if (A.p1 == H.p0)
+        shared = aEnds[1];
+    else if (H.p1 == A.p0 || H.p0 == A.p0)
+        shared = aEnds[0];
+    else if (A.p1 == H.p1)
+        shared = aEnds[1];
+    else
+        return false;
     return Point2::IsNear(crossing, shared, JointTolerance);
 }
 
@@ -307,8 +313,10 @@ int TrimSearch::CrossingsWithShape(Shape* candidate, Shape* owner, PathShape* on
             auto openEnd = [&](const Point2& end) {
                 float t = 0.0f;
                 float d;
-                if (aBezier) d = BezierPointDistance(end, a[0], a[1], a[2], a[3], t);
-                else d = PointLineDistanceParam(end, a[0], a[1], t);
+                if (aBezier)
+                    d = BezierPointDistance(end, a[0], a[1], a[2], a[3], t);
+                else
+                    d = PointLineDistanceParam(end, a[0], a[1], t);
                 if (d < tolerance && t >= 0.0f && t <= 1.0f) record(t, end);
             };
             if (DP[h].p1 != DP[(h + 1) % n].p0) openEnd(he);
@@ -335,8 +343,10 @@ int TrimSearch::CrossingsWithShape(Shape* candidate, Shape* owner, PathShape* on
             const double hLen = std::hypot(d2.x, d2.y);
             const double ext = !dClosed && hLen > 0 ? tolerance / hLen : 0.0;
             double lo = 0.0, hi = 1.0;
-            if (h == 0) lo = -ext;
-            else if (h == n - 1) hi = 1.0 + ext;
+            if (h == 0)
+                lo = -ext;
+            else if (h == n - 1)
+                hi = 1.0 + ext;
             if (th < lo || th > hi || ta < 0.0 || ta > 1.0) continue;
             record(float(ta), Point2(float(p1.x + d1.x * ta), float(p1.y + d1.y * ta)));
         } else if (aBezier) {

@@ -58,11 +58,13 @@ public:
     // True when a segment was found; the fields then describe it.
     bool Find(Shape* picked, int primIndex, float t);
 
-    int CrossingsOfPrim(Shape* candidate, Shape* owner, PathShape* onPath, int primIndex, TrimCrossingTable& table);
-    int CrossingsWithShape(Shape* candidate, Shape* owner, PathShape* onPath, int primIndex, const Rect2& primBounds,
-        TrimCrossingTable& table);
+    int CrossingsOfPrim(
+        Shape* candidate, Shape* owner, PathShape* onPath, int primIndex, TrimCrossingTable& table);
+    int CrossingsWithShape(Shape* candidate, Shape* owner, PathShape* onPath, int primIndex,
+        const Rect2& primBounds, TrimCrossingTable& table);
     // A crossing of two adjacent primitives of the picked path at their shared vertex.
-    bool IsJointCrossing(PathShape* candidatePath, int a, int h, const Point2 aEnds[2], const Point2& crossing) const;
+    bool IsJointCrossing(
+        PathShape* candidatePath, int a, int h, const Point2 aEnds[2], const Point2& crossing) const;
 
     // The segment found spans the whole run's path: the scissor then acts on the whole shape.
     bool SpansWholePath() const;

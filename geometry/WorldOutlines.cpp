@@ -9,7 +9,8 @@ void CollectWorldOutlines(Shape* shape, float tolerance, QList<WorldOutline>& ou
     if (!shape) return;
     if (shape->GetType() == ShapeType::Group) {
         auto* group = static_cast<GroupShape*>(shape);
-        for (MinNode* n = group->Children.head; n; n = n->next) CollectWorldOutlines(static_cast<Shape*>(n), tolerance, out);
+        for (MinNode* n = group->Children.head; n; n = n->next)
+            CollectWorldOutlines(static_cast<Shape*>(n), tolerance, out);
         return;
     }
     PathShape* path = shape->GetPath();
@@ -41,7 +42,8 @@ void CollectWorldOutlines(Shape* shape, float tolerance, QList<WorldOutline>& ou
         if (p.type == Prim::Bezier) {
             curve.clear();
             FlattenBezier(verts[p.p0].pos, verts[p.p0].c0, verts[p.p1].c1, verts[p.p1].pos, tolerance, curve);
-            for (qsizetype i = 1; i < curve.size(); ++i) run->points.append(world.Map(curve[i]));
+            for (qsizetype i = 1; i < curve.size(); ++i)
+                run->points.append(world.Map(curve[i]));
         } else {
             run->points.append(world.Map(verts[p.p1].pos));
         }

@@ -5,10 +5,10 @@
 #include "app/DebugLog.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/CutSetting.h"
 #include "cnc/Cut_Cnc.h"
 #include "cnc/ProjectOperationsBinding.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/sim/JobTimeEstimator.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
@@ -137,7 +137,7 @@ bool JobDispatcher::RunJob(JobRequest* request, CutBuilder* builder)
     if (!theApp.protocol) {
         DebugLine(QStringLiteral("No device selected"));
         Critical(tr("No device selected"),
-                 tr("In order to perform this operation, you need to set up and select a device."));
+            tr("In order to perform this operation, you need to set up and select a device."));
         return false;
     }
     QList<Shape*> shapes;
@@ -150,8 +150,10 @@ bool JobDispatcher::RunJob(JobRequest* request, CutBuilder* builder)
     Project* project = theApp.project;
     if (project) {
         const int csv = GlobalVariableText.OpenCsvFile(false, project->fileName);
-        if (csv == VariableTextSettings::CsvNotFound) DebugLine(QStringLiteral("csv File not found"));
-        else if (csv == VariableTextSettings::CsvBadFormat) DebugLine(QStringLiteral("Bad CSV Format"));
+        if (csv == VariableTextSettings::CsvNotFound)
+            DebugLine(QStringLiteral("csv File not found"));
+        else if (csv == VariableTextSettings::CsvBadFormat)
+            DebugLine(QStringLiteral("Bad CSV Format"));
     }
     EvaluateVariableText = true;
     if (project) project->RefreshVariableShapes();
@@ -167,7 +169,8 @@ bool JobDispatcher::RunJob(JobRequest* request, CutBuilder* builder)
     EvaluateVariableText = false;
     if (theApp.project) theApp.project->RefreshVariableShapes();
 
-    if (!(autoSaveRunning && autoSaveRunning()) && Prefs().AutoSaveSeconds > 0 && startAutoSave) startAutoSave();
+    if (!(autoSaveRunning && autoSaveRunning()) && Prefs().AutoSaveSeconds > 0 && startAutoSave)
+        startAutoSave();
     return result;
 }
 
@@ -217,8 +220,9 @@ bool JobDispatcher::CollectJobOperations(QList<Shape*>& out)
         if (!anyOutput)
             text = tr("There are no operations currently set to be output.");
         else if (discarded)
-            text = tr("Shapes were discarded for being out of bounds.\n (Adjustable in Edit->Settings 'Ignore "
-                      "out-of-bounds shapes if possible')");
+            text
+                = tr("Shapes were discarded for being out of bounds.\n (Adjustable in Edit->Settings 'Ignore "
+                     "out-of-bounds shapes if possible')");
         else
             text = tr("There are no shapes assigned to the operations that are set to be output.");
         if (showWarning) showWarning(tr("Nothing to Output"), text);
@@ -308,7 +312,7 @@ void JobDispatcher::EstimateTime(CutBuilder& builder, const Point2& origin)
 }
 
 bool JobDispatcher::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request,
-                                int originKind, CutBuilder* callerBuilder)
+    int originKind, CutBuilder* callerBuilder)
 {
     Q_UNUSED(originKind);
     Protocol* protocol = theApp.protocol;
@@ -342,9 +346,10 @@ bool JobDispatcher::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds
         }
         if (removed > 0
             && !Ask(tr("Shapes crossing or outside of stock profile"),
-                    tr("You have one or more shapes crossing the edge of the stock profile or outside of the stock "
-                       "profile completely.\nSkip these Shapes and Continue?"),
-                    true)) {
+                tr("You have one or more shapes crossing the edge of the stock profile or outside of the "
+                   "stock "
+                   "profile completely.\nSkip these Shapes and Continue?"),
+                true)) {
             DebugLine(QStringLiteral("User Cancelled, shapes not completely in bounds"));
             return false;
         }
@@ -357,13 +362,15 @@ bool JobDispatcher::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds
         bool zValid = false, aValid = false;
         if (protocol->GetPosition(x, y, z, zValid, a, aValid) && zValid) {
             startZ = z;
-            DebugLine(QStringLiteral("Relative moves not supported - Queried Z: %1 (used for ZStart)").arg(z));
+            DebugLine(
+                QStringLiteral("Relative moves not supported - Queried Z: %1 (used for ZStart)").arg(z));
         } else {
             DebugLine(QStringLiteral("Could not connect to machine"));
             if (!Ask(tr("Could not connect to machine"),
-                     tr("I was unable to ask your device it's current Z height value, so\nthe starting Z height "
-                        "will be the Material Height setting in the main cut list.\nDo you wish to continue?"),
-                     true)) {
+                    tr("I was unable to ask your device it's current Z height value, so\nthe starting Z "
+                       "height "
+                       "will be the Material Height setting in the main cut list.\nDo you wish to continue?"),
+                    true)) {
                 DebugLine(QStringLiteral("User Cancelled, could not get z height"));
                 return false;
             }
@@ -411,8 +418,8 @@ bool JobDispatcher::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds
         // A builder handed in again must not add a second copy of its last job.
         builder->Reset();
         CNCProjectSetup* setup = binding ? &ProjectOperationsBinding::Current()->cncSetup : nullptr;
-        builder->Build(working ? working.get() : registry, origin, setup, &theApp.currentDevice->Settings,
-                       reporter);
+        builder->Build(
+            working ? working.get() : registry, origin, setup, &theApp.currentDevice->Settings, reporter);
     }
     if (refreshOperationWarnings) refreshOperationWarnings();
     if (builder->cancelled) {
@@ -473,13 +480,26 @@ bool JobDispatcher::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds
 
     bool result = true;
     switch (mode) {
-    case JOB_START: result = OutputStart(); break;
-    case JOB_SEND: result = OutputSend(); break;
-    case JOB_SAVE: result = OutputSave(); break;
-    case JOB_PREVIEW: result = OutputPreview(*builder, origin, shapes, bounds); break;
-    case JOB_SINK: result = OutputSink(request->sink); break;
-    case JOB_GCODE_VIEW: result = OutputGCodeView(*builder); break;
-    default: break;
+    case JOB_START:
+        result = OutputStart();
+        break;
+    case JOB_SEND:
+        result = OutputSend();
+        break;
+    case JOB_SAVE:
+        result = OutputSave();
+        break;
+    case JOB_PREVIEW:
+        result = OutputPreview(*builder, origin, shapes, bounds);
+        break;
+    case JOB_SINK:
+        result = OutputSink(request->sink);
+        break;
+    case JOB_GCODE_VIEW:
+        result = OutputGCodeView(*builder);
+        break;
+    default:
+        break;
     }
 
     if (result && mode != JOB_PREVIEW && !fromPreviewPosition && theApp.project
@@ -498,7 +518,7 @@ bool JobDispatcher::OutputStart()
     const int sent = theApp.protocol->SendJob(gcode, 0, 0);
     if (sent == 2)
         Critical(tr("Transfer failed"),
-                 tr("There was a problem sending data to the machine.\nThe machine may be busy or paused."));
+            tr("There was a problem sending data to the machine.\nThe machine may be busy or paused."));
     return sent == 0;
 }
 
@@ -507,15 +527,15 @@ bool JobDispatcher::OutputSend()
     Project* project = theApp.project;
     if (project && DeviceBool("AutoIncrementFilename", false) && incrementSendName)
         project->lastSendName = incrementSendName(project->lastSendName);
-    const Qt::KeyboardModifiers modifiers =
-        keyboardModifiers ? keyboardModifiers() : QGuiApplication::queryKeyboardModifiers();
+    const Qt::KeyboardModifiers modifiers
+        = keyboardModifiers ? keyboardModifiers() : QGuiApplication::queryKeyboardModifiers();
     const bool shiftOnly = modifiers == Qt::ShiftModifier;
     QByteArray copy = gcode;
     theApp.protocol->ConvertLineEndings(copy);
     const int sent = theApp.protocol->UploadLaserFile(copy, false, shiftOnly);
     if (sent == 2)
         Critical(tr("Transfer failed"),
-                 tr("There was a problem sending data to the machine.\nThe machine may be busy or paused."));
+            tr("There was a problem sending data to the machine.\nThe machine may be busy or paused."));
     if (Prefs().SaveJobLog && sent == 0)
         AppendJobLog(project ? QString::fromLocal8Bit(project->lastSendName) : QString());
     return sent == 0;

@@ -67,7 +67,7 @@ public:
     bool RunJob(JobRequest* request, CutBuilder* builder);
     // originKind 2 is the only one: the job origin is the stock-origin offset.
     bool GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request, int originKind,
-                     CutBuilder* builder);
+        CutBuilder* builder);
     // False (after telling the user) when there is nothing to output.
     bool CollectJobOperations(QList<Shape*>& out);
     // False when no shape contributed.
@@ -145,11 +145,13 @@ public:
     // ---- Pieces of the road that work on plain values.
     // "Type (*.a *.b)": the preferred suffix first when it is one of the
     // extensions (exact match), then the others in their order.
-    static QString SaveFilter(const QString& typeName, const QStringList& extensions, const QString& preferred);
+    static QString SaveFilter(
+        const QString& typeName, const QStringList& extensions, const QString& preferred);
     // One entry per line feed-separated line, bytes as Latin-1 characters;
     // the text after the last line feed is the last entry (empty when it
     // ends with one). progress gets (position) every 10,000 bytes.
-    static QStringList SplitLines(const QByteArray& text, const std::function<void(qint64 position)>& progress = {});
+    static QStringList SplitLines(
+        const QByteArray& text, const std::function<void(qint64 position)>& progress = {});
     // The first line at or after each previous hit holding "<name> @ ", for
     // the operations in order; stops at the first one not found.
     static QList<int> IndexOperationStarts(const QStringList& lines, const QStringList& names);
@@ -164,8 +166,7 @@ public:
     // Writes the file in chunks of ChunkBytes through a new file beside it
     // that replaces it once complete; progress gets (chunks written, label).
     static bool WriteGCodeFile(const QString& path, const QByteArray& bytes,
-                               const std::function<void(int value, const QString& label)>& progress,
-                               QString* error);
+        const std::function<void(int value, const QString& label)>& progress, QString* error);
 
 private:
     void SetGenerating(bool on);
@@ -179,7 +180,8 @@ private:
     bool OutputSend();
     bool OutputSink(JobSink* sink);
     bool OutputSave();
-    bool OutputPreview(CutBuilder& builder, const Point2& origin, const QList<Shape*>& shapes, const Rect2& bounds);
+    bool OutputPreview(
+        CutBuilder& builder, const Point2& origin, const QList<Shape*>& shapes, const Rect2& bounds);
     bool OutputGCodeView(CutBuilder& builder);
 
     bool generating = false;

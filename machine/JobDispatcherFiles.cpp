@@ -1,7 +1,7 @@
 // Streaming an existing G-code file, and the job log.
 
-#include "machine/JobDispatcher.h"
 #include "core/StartupTables.h"
+#include "machine/JobDispatcher.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "app/SettingsPaths.h"
@@ -18,7 +18,6 @@
 #include <limits>
 
 namespace {
-
 
 } // namespace
 
@@ -38,9 +37,11 @@ void JobDispatcher::RunGCodeFile(QWidget* parent)
     FileDialogRequest dialog;
     dialog.mode = OpenFile;
     dialog.title = tr("Open %1").arg(typeName);
-    dialog.filters = QStringList { typeName + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')') };
+    dialog.filters = QStringList { typeName + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
+        + QLatin1Char(')') };
     if (device) ReadJsonString(device->Settings, QLatin1StringView("LastMachineFilePath"), dialog.folder);
-    const QStringList chosen = chooseFiles ? chooseFiles(dialog, parent ? parent : dialogParent) : QStringList();
+    const QStringList chosen
+        = chooseFiles ? chooseFiles(dialog, parent ? parent : dialogParent) : QStringList();
     if (chosen.isEmpty() || chosen.first().isEmpty()) return;
     const QString path = chosen.first();
     const QFileInfo info(path);
@@ -76,8 +77,8 @@ QString JobDispatcher::JobLogRow(const QStringList& fields)
     QStringList written;
     for (const QString& field : fields) {
         // A comma or a line break in a device or project name must not split the row.
-        if (field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"')) || field.contains(QLatin1Char('\n'))
-            || field.contains(QLatin1Char('\r'))) {
+        if (field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"'))
+            || field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'))) {
             QString quoted = field;
             quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
             written << QLatin1Char('"') + quoted + QLatin1Char('"');

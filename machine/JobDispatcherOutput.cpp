@@ -1,16 +1,16 @@
 // The outputs that do not hand the job to the machine at once: the save to a
 // G-code file, the preview and the control layout's G-code list.
 
-#include "machine/JobDispatcher.h"
 #include "core/StartupTables.h"
+#include "machine/JobDispatcher.h"
 
 #include "CoreGui/laser/Protocol.h"
 #include "app/DebugLog.h"
 #include "app/SafeFileWriter.h"
 #include "app/SettingsPaths.h"
 #include "app/UserDeviceDef.h"
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/CutSetting.h"
+#include "cnc/builder/CutBuilder.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
 #include "project/Project.h"
@@ -50,7 +50,8 @@ void AddMissingSuffix(QString& path, QString& suffix, const QString& text)
 
 } // namespace
 
-QString JobDispatcher::SaveFilter(const QString& typeName, const QStringList& extensions, const QString& preferred)
+QString JobDispatcher::SaveFilter(
+    const QString& typeName, const QStringList& extensions, const QString& preferred)
 {
     QStringList patterns;
     const bool hasPreferred = !preferred.isEmpty() && extensions.contains(preferred);
@@ -67,8 +68,7 @@ QString JobDispatcher::DefaultSaveName(const QString& projectFile)
 }
 
 bool JobDispatcher::WriteGCodeFile(const QString& path, const QByteArray& bytes,
-                                   const std::function<void(int value, const QString& label)>& progress,
-                                   QString* error)
+    const std::function<void(int value, const QString& label)>& progress, QString* error)
 {
     // The new file is written beside the old one and renamed over it once
     // every byte reached the disk, so a failed save never costs the old file.
@@ -82,7 +82,7 @@ bool JobDispatcher::WriteGCodeFile(const QString& path, const QByteArray& bytes,
             written += chunk;
             if (progress)
                 progress(int(written / ChunkBytes),
-                         tr("Writing %1 of %2 Mb...").arg(written / BytesPerMb).arg(length / BytesPerMb));
+                    tr("Writing %1 of %2 Mb...").arg(written / BytesPerMb).arg(length / BytesPerMb));
         }
         return true;
     };
@@ -148,8 +148,8 @@ bool JobDispatcher::OutputSave()
     return true;
 }
 
-bool JobDispatcher::OutputPreview(CutBuilder& builder, const Point2& origin, const QList<Shape*>& shapes,
-                                  const Rect2& bounds)
+bool JobDispatcher::OutputPreview(
+    CutBuilder& builder, const Point2& origin, const QList<Shape*>& shapes, const Rect2& bounds)
 {
     if (!runPreview) return true;
     Protocol* protocol = theApp.protocol;
@@ -166,7 +166,8 @@ bool JobDispatcher::OutputPreview(CutBuilder& builder, const Point2& origin, con
     return true;
 }
 
-QStringList JobDispatcher::SplitLines(const QByteArray& text, const std::function<void(qint64 position)>& progress)
+QStringList JobDispatcher::SplitLines(
+    const QByteArray& text, const std::function<void(qint64 position)>& progress)
 {
     QStringList lines;
     const qint64 length = text.size();
@@ -175,7 +176,8 @@ QStringList JobDispatcher::SplitLines(const QByteArray& text, const std::functio
     qint64 start = 0;
     qint64 nextReport = 0;
     while (true) {
-        const void* found = start < length ? std::memchr(data + start, '\n', size_t(length - start)) : nullptr;
+        const void* found
+            = start < length ? std::memchr(data + start, '\n', size_t(length - start)) : nullptr;
         const qint64 end = found ? static_cast<const char*>(found) - data : length;
         if (progress) {
             // Positions 0, 10,000, 20,000, ... as the walk passes them.

@@ -50,7 +50,8 @@ bool ParseLocalAddress(const QByteArray& field, bool v6, QHostAddress& address, 
     for (int w = 0; w < 4; ++w) {
         const quint32 word = AddressWord(field.mid(w * 8, 8), ok);
         if (!ok) return false;
-        for (int b = 0; b < 4; ++b) bytes[w * 4 + b] = quint8(word >> (24 - 8 * b));
+        for (int b = 0; b < 4; ++b)
+            bytes[w * 4 + b] = quint8(word >> (24 - 8 * b));
     }
     address = QHostAddress(bytes);
     return true;
@@ -58,7 +59,8 @@ bool ParseLocalAddress(const QByteArray& field, bool v6, QHostAddress& address, 
 
 bool SendsFrom(const QHostAddress& bound, const QHostAddress& sender)
 {
-    if (bound == QHostAddress(QHostAddress::AnyIPv4) || bound == QHostAddress(QHostAddress::AnyIPv6)) return true;
+    if (bound == QHostAddress(QHostAddress::AnyIPv4) || bound == QHostAddress(QHostAddress::AnyIPv6))
+        return true;
     return bound.isEqual(sender, QHostAddress::ConvertV4MappedToIPv4);
 }
 
@@ -100,7 +102,8 @@ void LocalCommandPort::ReadPending()
         datagram.truncate(size);
         if (datagram.isEmpty()) continue;
         if (!FromThisUser(sender, senderPort)) {
-            if (DebugLogEnabled) qDebug() << "Command port: dropped a datagram of another user from port" << senderPort;
+            if (DebugLogEnabled)
+                qDebug() << "Command port: dropped a datagram of another user from port" << senderPort;
             continue;
         }
         qInfo().noquote() << "DGRec:" << EscapedDatagram(datagram, LoggedBytes);
@@ -212,7 +215,8 @@ QList<uint> UdpSocketOwners(const QByteArray& table, bool v6, const QHostAddress
 bool UdpSenderBelongsToUser(const QHostAddress& address, quint16 port, uint uid)
 {
     QList<uint> owners;
-    for (const auto& [path, v6] : { std::pair { "/proc/net/udp", false }, std::pair { "/proc/net/udp6", true } }) {
+    for (const auto& [path, v6] :
+        { std::pair { "/proc/net/udp", false }, std::pair { "/proc/net/udp6", true } }) {
         QFile file { QString::fromLatin1(path) };
         // Without IPv6 the second table does not exist; the first must.
         if (!file.open(QIODevice::ReadOnly)) {

@@ -59,7 +59,8 @@ public:
 
     // Binds exclusively, so that no other program can take the port over;
     // false, and no socket, when another process holds it.
-    bool Bind(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost), quint16 port = CommandPort);
+    bool Bind(
+        const QHostAddress& address = QHostAddress(QHostAddress::LocalHost), quint16 port = CommandPort);
     bool IsBound() const { return socket != nullptr; }
     quint16 LocalPort() const;
     QUdpSocket* Socket() const { return socket.get(); }
@@ -77,7 +78,11 @@ public:
     std::function<bool(const QHostAddress& sender, quint16 senderPort)> senderIsOwn;
 
 private:
-    enum class Next { Continue, Stop };
+    enum class Next
+    {
+        Continue,
+        Stop
+    };
     Next Handle(const QByteArray& datagram, const QHostAddress& sender);
     void Reply(const QByteArray& answer, const QHostAddress& to);
     bool FromThisUser(const QHostAddress& sender, quint16 senderPort) const;

@@ -41,7 +41,8 @@ ArtLibraryHost::ClashAnswer ArtLibraryPrompts::AskNameClash(const QString&)
     // Skip goes last: the box's third button takes the reject role, Escape
     // and closing the box; it is also the default.
     const int pressed = ShowWarningChoice(Tr("Name already in use"),
-        Tr("That name is already in use.\nWould you like to skip this file, rename it, or replace the existing one?"),
+        Tr("That name is already in use.\nWould you like to skip this file, rename it, or replace the "
+           "existing one?"),
         Tr("Rename", "Rename the file being imported"), Tr("Replace", "Replace the existing file"),
         Tr("Skip", "skip importing this file"), 1, window);
     switch (pressed) {

@@ -17,7 +17,9 @@ bool HasBackupPath(Shape* s)
 QList<ContextMenuEntry> ContextMenuEntries(const QList<Shape*>& selection, int pageCount, bool canCropImage)
 {
     QList<ContextMenuEntry> menu;
-    auto add = [&](const char* name, int enabled = -1) { menu.append({ ContextMenuEntry::Action, name, enabled }); };
+    auto add = [&](const char* name, int enabled = -1) {
+        menu.append({ ContextMenuEntry::Action, name, enabled });
+    };
     auto separator = [&] { menu.append({ ContextMenuEntry::Separator, nullptr, -1 }); };
 
     add("actionCut");
@@ -33,7 +35,8 @@ QList<ContextMenuEntry> ContextMenuEntries(const QList<Shape*>& selection, int p
     add("actionUngroup");
 
     bool anyLocked = false, anyUnlocked = false;
-    for (Shape* s : selection) (s->IsLocked() ? anyLocked : anyUnlocked) = true;
+    for (Shape* s : selection)
+        (s->IsLocked() ? anyLocked : anyUnlocked) = true;
     if (anyUnlocked) add("actionLock_Selected_Shapes");
     if (anyLocked) add("actionUnlock_Selected_Shapes");
 
@@ -56,9 +59,12 @@ QList<ContextMenuEntry> ContextMenuEntries(const QList<Shape*>& selection, int p
     }
 
     if (only) {
-        if (onlyType == ShapeType::BarCode) add("actionEdit_BarCode");
-        else if (onlyType == ShapeType::Braille) add("actEditBraille");
-        else if (onlyType == ShapeType::Model) add("actionEdit_Model_3D");
+        if (onlyType == ShapeType::BarCode)
+            add("actionEdit_BarCode");
+        else if (onlyType == ShapeType::Braille)
+            add("actEditBraille");
+        else if (onlyType == ShapeType::Model)
+            add("actionEdit_Model_3D");
     }
     if (AllModelTrees(selection)) add("actionGenerate_Model_Outline");
     if (only && onlyType == ShapeType::Text) add("actionEdit_Text", HasBackupPath(only) ? 0 : 1);

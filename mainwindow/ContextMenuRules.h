@@ -9,7 +9,12 @@ class Shape;
 // action's state as the selection rules set it; 0 and 1 set it.
 struct ContextMenuEntry
 {
-    enum Kind { Action, Separator, MoveToPage };
+    enum Kind
+    {
+        Action,
+        Separator,
+        MoveToPage
+    };
     Kind kind = Action;
     const char* action = nullptr;
     int enabled = -1;

@@ -57,17 +57,20 @@ LowResolutionOutcome DecideLowResolution(const LowResolutionInputs& in)
     for (int i = 0; i < in.screens.size(); ++i) {
         if (!IsUsableScreen(in.screens.at(i))) continue;
         usable << i;
-        if (several && LargerInBoth(PhysicalAvailableSize(in.screens.at(i)), PhysicalAvailableSize(in.screens.at(best))))
+        if (several
+            && LargerInBoth(
+                PhysicalAvailableSize(in.screens.at(i)), PhysicalAvailableSize(in.screens.at(best))))
             best = i;
     }
 
     if (usable.isEmpty()) {
-        out.text = several ? tr("None of the connected displays meet the minimum recommended resolution.\nYou can "
-                                "still use the application, but some UI elements may not be visible or may behave "
-                                "incorrectly.\n")
-                           : tr("The connected display does not meet the minimum recommended resolution.\nYou can "
-                                "still use the application, but some UI elements may not be visible or may behave "
-                                "incorrectly.\n");
+        out.text = several
+            ? tr("None of the connected displays meet the minimum recommended resolution.\nYou can "
+                 "still use the application, but some UI elements may not be visible or may behave "
+                 "incorrectly.\n")
+            : tr("The connected display does not meet the minimum recommended resolution.\nYou can "
+                 "still use the application, but some UI elements may not be visible or may behave "
+                 "incorrectly.\n");
         if (!(fontChanged || buttons > 0 || hiDpi)) {
             out.kind = LowResolutionOutcome::ResolutionNotice;
             return out;
@@ -90,14 +93,15 @@ LowResolutionOutcome DecideLowResolution(const LowResolutionInputs& in)
 
     const QSize borders = in.frameGeometry.size() - in.windowSize;
     int screen = windowScreen;
-    if (several && !(in.storedScreen == windowScreen && usable.contains(windowScreen)) && best != windowScreen) {
+    if (several && !(in.storedScreen == windowScreen && usable.contains(windowScreen))
+        && best != windowScreen) {
         const ScreenDescription& target = in.screens.at(best);
         const double factor = target.devicePixelRatio > 0 ? in.windowRatio / target.devicePixelRatio : 1.0;
         const int dw = int(borders.width() * factor);
         const int dh = int(borders.height() * factor);
         const QRect available = target.availableGeometry;
-        const QRect area(available.left() + dw, available.top() + dh, available.width() - dw,
-                         available.height() - dh);
+        const QRect area(
+            available.left() + dw, available.top() + dh, available.width() - dw, available.height() - dh);
         out.moveToScreen = best;
         out.movedFrameGeometry = FitRectInto(area, in.frameGeometry, false);
         screen = best;
@@ -110,10 +114,11 @@ LowResolutionOutcome DecideLowResolution(const LowResolutionInputs& in)
         return out;
 
     const bool scaled = hiDpi && s.devicePixelRatio > 1.0;
-    out.text = scaled ? tr("The current OS display scale settings will prevent the application from displaying "
-                           "correctly on your screen.\n")
-                      : tr("Current user settings may cause some UI elements to behave incorrectly or not fit on "
-                           "screen.\n");
+    out.text = scaled
+        ? tr("The current OS display scale settings will prevent the application from displaying "
+             "correctly on your screen.\n")
+        : tr("Current user settings may cause some UI elements to behave incorrectly or not fit on "
+             "screen.\n");
     if (!(fontChanged || buttons > 0 || hiDpi)) return out;
     const QSize client = available - borders;
     int fittingFont = 8, fittingStep = 0;

@@ -1,10 +1,10 @@
 #include "mainwindow/DockOptionsPanel.h"
 
 #include "app/Preferences.h"
+#include "controls/QNumEntry.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
-#include "controls/QNumEntry.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

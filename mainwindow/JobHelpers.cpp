@@ -54,7 +54,7 @@ void AdjustBoundsForOffset(Rect2& bounds, float offset, bool isDrill)
 }
 
 int FindMatchingRow(int count, int current, bool forward, const QRegularExpression& expression,
-                    const std::function<QString(int row)>& textOf)
+    const std::function<QString(int row)>& textOf)
 {
     if (count <= 0 || !expression.isValid()) return -1;
     const int step = forward ? 1 : -1;
@@ -66,8 +66,8 @@ int FindMatchingRow(int count, int current, bool forward, const QRegularExpressi
     return -1;
 }
 
-Matrix2 PrintAndCutTransform(const Point2& designFirst, const Point2& designSecond, const Point2& machineFirst,
-                             const Point2& machineSecond, bool scaled, const Point2& offset)
+Matrix2 PrintAndCutTransform(const Point2& designFirst, const Point2& designSecond,
+    const Point2& machineFirst, const Point2& machineSecond, bool scaled, const Point2& offset)
 {
     const Point2 v = designSecond - designFirst;
     const Point2 w = machineSecond - machineFirst;

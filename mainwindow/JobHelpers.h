@@ -36,14 +36,14 @@ void AdjustBoundsForOffset(Rect2& bounds, float offset, bool isDrill);
 // Without a current row (negative) the search starts at the first row
 // forwards and at the last backwards. -1 when nothing matches.
 int FindMatchingRow(int count, int current, bool forward, const QRegularExpression& expression,
-                    const std::function<QString(int row)>& textOf);
+    const std::function<QString(int row)>& textOf);
 
 // The output transform that lays the design onto the machine by two
 // targets: designFirst goes to machineFirst plus offset and the direction
 // designFirst to designSecond turns onto machineFirst to machineSecond;
 // scaled also stretches the design by the ratio of the two distances.
-Matrix2 PrintAndCutTransform(const Point2& designFirst, const Point2& designSecond, const Point2& machineFirst,
-                             const Point2& machineSecond, bool scaled, const Point2& offset);
+Matrix2 PrintAndCutTransform(const Point2& designFirst, const Point2& designSecond,
+    const Point2& machineFirst, const Point2& machineSecond, bool scaled, const Point2& offset);
 
 // A message as it is queued: trailing white space removed.
 QString TrimTrailingSpace(const QString& text);

@@ -1,29 +1,29 @@
 #include "mainwindow/MainWindow.h"
+#include "core/StartupTables.h"
 #include "mainwindow/MainWindowBundleHost.h"
 #include "mainwindow/SupportCommands.h"
-#include "core/StartupTables.h"
 
 #include "ui_MainWindow.h"
 
+#include "CoreGui/laser/DeviceProfileBinding.h"
+#include "CoreGui/laser/ProtocolHooks.h"
+#include "CoreGui/laser/widgets/FirmwareDialogs.h"
 #include "app/BuildInfo.h"
 #include "app/CrashReport.h"
+#include "app/DisplayStateWatcher.h"
 #include "app/EnvSettings.h"
 #include "app/KeyNames.h"
 #include "app/Preferences.h"
-#include "app/DisplayStateWatcher.h"
 #include "app/PreferencesStorage.h"
 #include "app/Profiles.h"
 #include "app/UiStyle.h"
 #include "app/widgets/MessageBoxes.h"
-#include "CoreGui/laser/DeviceProfileBinding.h"
-#include "CoreGui/laser/ProtocolHooks.h"
-#include "CoreGui/laser/widgets/FirmwareDialogs.h"
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/ProjectOperationsBinding.h"
-#include "ui/assistants/AssistantDialogs.h"
-#include "ui/nesting/FullNestWizardRegistration.h"
-#include "mainwindow/FullNestTestAdapter.h"
-#include "ui/nesting/NestingDialogs.h"
+#include "cnc/builder/CutBuilder.h"
+#include "controls/FoldedButton.h"
+#include "controls/QNumEdit.h"
+#include "controls/QNumEntry.h"
+#include "controls/QXYControl.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "core/LaserEvent.h"
@@ -35,8 +35,8 @@
 #include "editor/NodeTransforms.h"
 #include "editor/widgets/EditWindow.h"
 #include "geometry/TextShapeGeometry.h"
-#include "geometry/raster/DepthMapConvert.h"
 #include "geometry/arrangement/PlanarArrangementCache.h"
+#include "geometry/raster/DepthMapConvert.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/LocalCommandPort.h"
 #include "machine/widgets/CNCControlDock.h"
@@ -46,6 +46,7 @@
 #include "mainwindow/ArtLibraryPrompts.h"
 #include "mainwindow/ConstructionPieces.h"
 #include "mainwindow/DockPanels.h"
+#include "mainwindow/FullNestTestAdapter.h"
 #include "mainwindow/LayerTable.h"
 #include "mainwindow/MainWindowCncTools.h"
 #include "mainwindow/MainWindowPdfPrompt.h"
@@ -54,13 +55,15 @@
 #include "net/Core_WebToolsLoader.h"
 #include "net/FerryloftConnection.h"
 #include "net/WebToolIndex.h"
+#include "net/widgets/BundleDialogs.h"
 #include "project/Project.h"
 #include "project/XmlValues.h"
+#include "shapes/SelectionFacts.h"
+#include "shapes/Shape.h"
 #include "shapes/ShapeContext.h"
-#include "controls/FoldedButton.h"
-#include "controls/QNumEdit.h"
-#include "controls/QNumEntry.h"
-#include "controls/QXYControl.h"
+#include "ui/assistants/AssistantDialogs.h"
+#include "ui/nesting/FullNestWizardRegistration.h"
+#include "ui/nesting/NestingDialogs.h"
 #include "ui/operations/widgets/CNCOperationDialog.h"
 #include "ui/widgets/HelpDialogs.h"
 #include "ui/widgets/MultiActionButton.h"
@@ -69,15 +72,12 @@
 #include "ui/widgets/docks/ArtBrowser.h"
 #include "ui/widgets/docks/PagesPanel.h"
 #include "ui/widgets/docks/VariableTextWidget.h"
-#include "net/widgets/BundleDialogs.h"
 #include "ui/widgets/fonts/FontDialogs.h"
 #include "ui/widgets/fonts/FontStandardItemModel.h"
 #include "ui/widgets/fonts/QTextOptions.h"
 #include "undo/UndoManager.h"
-#include "undo/UndoRotateShapes.h"
-#include "shapes/SelectionFacts.h"
-#include "shapes/Shape.h"
 #include "undo/UndoNode.h"
+#include "undo/UndoRotateShapes.h"
 #include "undo/bitmap/UndoReplaceBitmap.h"
 // The job road.
 #include "machine/JobDispatcher.h"
@@ -153,13 +153,14 @@ MainWindow::MainWindow(QWidget* parent)
     InstallImportWindows();
     // Import and export: models are machined through their depth maps.
     InstallDepthMapRenderer();
-    CutBuilder::makeDepthMapBitmap = [](ModelShape* model, Layer* layer) {
-        return MakeDepthMapBitmap(model, layer, nullptr, false);
-    };
+    CutBuilder::makeDepthMapBitmap
+        = [](ModelShape* model, Layer* layer) { return MakeDepthMapBitmap(model, layer, nullptr, false); };
     // The shape model reports what the user must know (a missing image file).
-    ShapeContext::criticalMessage = [](const QString& title, const QString& text) { ShowCritical(title, text); };
+    ShapeContext::criticalMessage
+        = [](const QString& title, const QString& text) { ShowCritical(title, text); };
     // So does the companion-app search when it cannot open its socket.
-    FerryloftConnection::setCriticalHook([](const QString& title, const QString& text) { ShowCritical(title, text); });
+    FerryloftConnection::setCriticalHook(
+        [](const QString& title, const QString& text) { ShowCritical(title, text); });
     // Art libraries import through this window and ask it about name clashes.
     new ArtLibraryPrompts(this);
     SetCrashHistorySource(CollectHistoryNames);
@@ -182,7 +183,7 @@ MainWindow::MainWindow(QWidget* parent)
     SettingsHost::setCurrent(this);
 
     connect(ui->actDrawFreehand, &QAction::triggered, this,
-            [this] { SelectTool(33, drawButton, ui->actDrawFreehand); });
+        [this] { SelectTool(33, drawButton, ui->actDrawFreehand); });
     connect(ui->actEraser, &QAction::triggered, this, [this] { SelectTool(35, drawButton, ui->actEraser); });
 
     // The tool bars of the tools stand on the left, tools first.
@@ -203,7 +204,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui->ewEdit->setAttribute(Qt::WA_InputMethodEnabled);
     ui->ewEdit->Attach(this, this);
     addActions({ ui->actionStartLaser, ui->actionSend_to_Laser, ui->actionPause_Laser, ui->actionStop_Laser,
-                 ui->actionHome_Laser, ui->actionFrame_Laser, ui->actionRubber_Band_Frame_Laser });
+        ui->actionHome_Laser, ui->actionFrame_Laser, ui->actionRubber_Band_Frame_Laser });
 
     ui->actionDelete_Overlapping_Lines->setVisible(false);
     ui->actionTest_QNumEntry->setVisible(false);
@@ -237,7 +238,8 @@ MainWindow::MainWindow(QWidget* parent)
     ui->actionDebug_BezierPoints->setChecked(theApp.drawingDebug.bezierPoints);
     ui->actionDebug_BoundingBox->setChecked(theApp.drawingDebug.boundingBoxes);
     ui->actionDebug_ClosingPrim->setChecked(theApp.drawingDebug.closingPrimitives);
-    for (QAction* action : { ui->actionDebug_BezierPoints, ui->actionDebug_BoundingBox, ui->actionDebug_ClosingPrim })
+    for (QAction* action :
+        { ui->actionDebug_BezierPoints, ui->actionDebug_BoundingBox, ui->actionDebug_ClosingPrim })
         action->setVisible(theApp.drawingDebug.enabled);
 
     BuildViewShortcuts();
@@ -258,7 +260,7 @@ MainWindow::MainWindow(QWidget* parent)
         if (currentToolMode == 11) return;
         const bool allText = !selection.shapes.isEmpty()
             && std::all_of(selection.shapes.cbegin(), selection.shapes.cend(),
-                           [](const Shape* s) { return s->GetType() == ShapeType::Text; });
+                [](const Shape* s) { return s->GetType() == ShapeType::Text; });
         if (allText)
             textOptions->setTextShapes(selection.shapes);
         else
@@ -318,13 +320,16 @@ MainWindow::MainWindow(QWidget* parent)
     importPreferences = [this](const QString& path) { ImportPreferencesFile(path); };
     // The application-wide key filter sees the G-code list's find keys first.
     findInGCode = [this](int which) {
-        if (which == 0) PromptFindInGCode();
-        else if (which == 1) FindNextInGCode();
-        else FindPreviousInGCode();
+        if (which == 0)
+            PromptFindInGCode();
+        else if (which == 1)
+            FindNextInGCode();
+        else
+            FindPreviousInGCode();
     };
     qApp->installEventFilter(this);
     connect(new DisplayStateWatcher(this), &DisplayStateWatcher::displayStateChanged, this,
-            &MainWindow::SetDisplayState);
+        &MainWindow::SetDisplayState);
     // The tick, the prompts, the status bar, the units and the palette.
     connect(unitsMmButton, &QRadioButton::clicked, this, [this] { SetUnits(1); });
     connect(unitsInButton, &QRadioButton::clicked, this, [this] { SetUnits(3); });
@@ -336,9 +341,8 @@ MainWindow::MainWindow(QWidget* parent)
 void MainWindow::UseTextForMissingIcons()
 {
     // A tool bar button whose picture is missing would be blank.
-    const auto pictureMissing = [](const QAction* action) {
-        return action && action->icon().pixmap(QSize(16, 16)).isNull();
-    };
+    const auto pictureMissing
+        = [](const QAction* action) { return action && action->icon().pixmap(QSize(16, 16)).isNull(); };
     for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
         for (QAction* action : bar->actions()) {
             auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
@@ -360,12 +364,12 @@ void MainWindow::BuildToolButtons()
     };
     shapeButton = makeButton("shapeButton",
         { ui->actionRectangle, ui->actionEllipse, ui->actionTriangle, ui->actionPentagon, ui->actionPolygon,
-          ui->actionOctagon, ui->actionStar, ui->actionDualStar },
+            ui->actionOctagon, ui->actionStar, ui->actionDualStar },
         ui->actionRectangle);
     ui->tbTools->insertWidget(ui->actionEditNodes, shapeButton);
 
-    drawButton = makeButton("drawButton", { ui->actionDraw_Lines, ui->actDrawFreehand, ui->actEraser },
-                            ui->actionDraw_Lines);
+    drawButton = makeButton(
+        "drawButton", { ui->actionDraw_Lines, ui->actDrawFreehand, ui->actEraser }, ui->actionDraw_Lines);
     ui->tbTools->insertWidget(ui->actionDraw_Lines, drawButton);
     ui->tbTools->removeAction(ui->actionDraw_Lines);
 
@@ -378,7 +382,8 @@ void MainWindow::BuildToolButtons()
     ui->tbBoolTools->insertAction(ui->actionWeld_Shapes, ui->actShapeMaker);
 
     cornerButton = makeButton("cornerButton",
-        { ui->actionRound_Corners, ui->actionDogbone_Corners, ui->actionTbone_Corners }, ui->actionRound_Corners);
+        { ui->actionRound_Corners, ui->actionDogbone_Corners, ui->actionTbone_Corners },
+        ui->actionRound_Corners);
     ui->tbBoolTools->addWidget(cornerButton);
 }
 
@@ -389,8 +394,8 @@ void MainWindow::BuildFoldedButtons()
         const char* label;
         QAction* action;
     };
-    const auto fold = [this](QAction* iconOf, const char* title, const char* context, const QList<Entry>& entries,
-                             int rows, int columns, QAction* before) {
+    const auto fold = [this](QAction* iconOf, const char* title, const char* context,
+                          const QList<Entry>& entries, int rows, int columns, QAction* before) {
         auto* button = new FoldedButton(ui->tbArrangement);
         button->setIcon(iconOf->icon());
         button->setTitle(tr(title));
@@ -398,7 +403,8 @@ void MainWindow::BuildFoldedButtons()
             button->setText(tr(title));
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         }
-        for (const Entry& entry : entries) button->addPanelAction(entry.action, tr(entry.label, context));
+        for (const Entry& entry : entries)
+            button->addPanelAction(entry.action, tr(entry.label, context));
         button->setGrid(rows, columns);
         if (before)
             ui->tbArrangement->insertWidget(before, button);
@@ -407,42 +413,46 @@ void MainWindow::BuildFoldedButtons()
         foldedButtons.append(button);
     };
     fold(ui->actionFlip_Vertical, QT_TR_NOOP("Mirror"), "Mirror",
-         { { QT_TR_NOOP("Vertically"), ui->actionFlip_Vertical },
-           { QT_TR_NOOP("Horizontally"), ui->actionFlip_Horizontal },
-           { QT_TR_NOOP("Across Line"), ui->actionMirror_Across_Line } },
-         1, 3, ui->actionAlign_Centers);
+        { { QT_TR_NOOP("Vertically"), ui->actionFlip_Vertical },
+            { QT_TR_NOOP("Horizontally"), ui->actionFlip_Horizontal },
+            { QT_TR_NOOP("Across Line"), ui->actionMirror_Across_Line } },
+        1, 3, ui->actionAlign_Centers);
     fold(ui->actionAlign_Vertical_Centers, QT_TR_NOOP("Align"), "Align",
-         { { QT_TR_NOOP("Left"), ui->actionAlign_Left }, { QT_TR_NOOP("Center"), ui->actionAlign_Vertical_Centers },
-           { QT_TR_NOOP("Right"), ui->actionAlign_Right }, { QT_TR_NOOP("Top"), ui->actionAlign_Top },
-           { QT_TR_NOOP("Center"), ui->actionAlign_Horizontal_Centers },
-           { QT_TR_NOOP("Bottom"), ui->actionAlign_Bottom } },
-         3, 3, ui->actionMake_same_width);
+        { { QT_TR_NOOP("Left"), ui->actionAlign_Left },
+            { QT_TR_NOOP("Center"), ui->actionAlign_Vertical_Centers },
+            { QT_TR_NOOP("Right"), ui->actionAlign_Right }, { QT_TR_NOOP("Top"), ui->actionAlign_Top },
+            { QT_TR_NOOP("Center"), ui->actionAlign_Horizontal_Centers },
+            { QT_TR_NOOP("Bottom"), ui->actionAlign_Bottom } },
+        3, 3, ui->actionMake_same_width);
     fold(ui->actionDistribute_Vertical_Centered, QT_TR_NOOP("Distribute"), nullptr,
-         { { QT_TR_NOOP("V-Centered"), ui->actionDistribute_Vertical_Centered },
-           { QT_TR_NOOP("V-Spaced"), ui->actionDistribute_Vertical_Spaced },
-           { QT_TR_NOOP("H-Centered"), ui->actionDistribute_Horizontal_Centered },
-           { QT_TR_NOOP("H-Spaced"), ui->actionDistribute_Horizontal_Spaced } },
-         2, 2, ui->actionMake_same_width);
+        { { QT_TR_NOOP("V-Centered"), ui->actionDistribute_Vertical_Centered },
+            { QT_TR_NOOP("V-Spaced"), ui->actionDistribute_Vertical_Spaced },
+            { QT_TR_NOOP("H-Centered"), ui->actionDistribute_Horizontal_Centered },
+            { QT_TR_NOOP("H-Spaced"), ui->actionDistribute_Horizontal_Spaced } },
+        2, 2, ui->actionMake_same_width);
     fold(ui->actionMove_to_Page_Center, QT_TR_NOOP("Move Selection To"), "Move selection to",
-         { { QT_TR_NOOP("Top Left"), ui->actionMove_to_Upper_Left }, { QT_TR_NOOP("Top"), ui->actionMove_to_Top },
-           { QT_TR_NOOP("Top Right"), ui->actionMove_to_Upper_Right }, { QT_TR_NOOP("Left"), ui->actionMove_to_Left },
-           { QT_TR_NOOP("Center"), ui->actionMove_to_Page_Center }, { QT_TR_NOOP("Right"), ui->actionMove_to_Right },
-           { QT_TR_NOOP("Bottom Left"), ui->actionMove_to_Lower_Left },
-           { QT_TR_NOOP("Bottom"), ui->actionMove_to_Bottom },
-           { QT_TR_NOOP("Bottom Right"), ui->actionMove_to_Lower_Right },
-           { QT_TR_NOOP("Machine Position"), ui->actionMove_to_Laser_Position } },
-         4, 3, nullptr);
+        { { QT_TR_NOOP("Top Left"), ui->actionMove_to_Upper_Left },
+            { QT_TR_NOOP("Top"), ui->actionMove_to_Top },
+            { QT_TR_NOOP("Top Right"), ui->actionMove_to_Upper_Right },
+            { QT_TR_NOOP("Left"), ui->actionMove_to_Left },
+            { QT_TR_NOOP("Center"), ui->actionMove_to_Page_Center },
+            { QT_TR_NOOP("Right"), ui->actionMove_to_Right },
+            { QT_TR_NOOP("Bottom Left"), ui->actionMove_to_Lower_Left },
+            { QT_TR_NOOP("Bottom"), ui->actionMove_to_Bottom },
+            { QT_TR_NOOP("Bottom Right"), ui->actionMove_to_Lower_Right },
+            { QT_TR_NOOP("Machine Position"), ui->actionMove_to_Laser_Position } },
+        4, 3, nullptr);
     fold(ui->actionMove_to_Laser_Position, QT_TR_NOOP("Move Machine to Selection Position"), "Move laser to",
-         { { QT_TR_NOOP("Top Left"), ui->actionMove_Laser_to_Upper_Left_of_Selection },
-           { QT_TR_NOOP("Top"), ui->actionMove_Laser_to_Top_of_Selection },
-           { QT_TR_NOOP("Top Right"), ui->actionMove_Laser_to_Upper_Right_of_Selection },
-           { QT_TR_NOOP("Left"), ui->actionMove_Laser_to_Left_of_Selection },
-           { QT_TR_NOOP("Center"), ui->actionMove_Laser_to_Selection_Center },
-           { QT_TR_NOOP("Right"), ui->actionMove_Laser_to_Right_of_Selection },
-           { QT_TR_NOOP("Bottom Left"), ui->actionMove_Laser_to_Lower_Left_of_Selection },
-           { QT_TR_NOOP("Bottom"), ui->actionMove_Laser_to_Bottom_of_Selection },
-           { QT_TR_NOOP("Bottom Right"), ui->actionMove_Laser_to_Lower_Right_of_Selection } },
-         4, 3, nullptr);
+        { { QT_TR_NOOP("Top Left"), ui->actionMove_Laser_to_Upper_Left_of_Selection },
+            { QT_TR_NOOP("Top"), ui->actionMove_Laser_to_Top_of_Selection },
+            { QT_TR_NOOP("Top Right"), ui->actionMove_Laser_to_Upper_Right_of_Selection },
+            { QT_TR_NOOP("Left"), ui->actionMove_Laser_to_Left_of_Selection },
+            { QT_TR_NOOP("Center"), ui->actionMove_Laser_to_Selection_Center },
+            { QT_TR_NOOP("Right"), ui->actionMove_Laser_to_Right_of_Selection },
+            { QT_TR_NOOP("Bottom Left"), ui->actionMove_Laser_to_Lower_Left_of_Selection },
+            { QT_TR_NOOP("Bottom"), ui->actionMove_Laser_to_Bottom_of_Selection },
+            { QT_TR_NOOP("Bottom Right"), ui->actionMove_Laser_to_Lower_Right_of_Selection } },
+        4, 3, nullptr);
 }
 
 void MainWindow::BuildToolOptionField()
@@ -481,8 +491,8 @@ void MainWindow::BuildDocks()
     m_operationsLibraryDock->setDevice(theApp.currentDevice);
     add("DockState_OperationsLibrary", m_operationsLibraryDock, true);
 
-    for (QDockWidget* dock : { static_cast<QDockWidget*>(m_controlDock),
-                               static_cast<QDockWidget*>(m_operationsLibraryDock) })
+    for (QDockWidget* dock :
+        { static_cast<QDockWidget*>(m_controlDock), static_cast<QDockWidget*>(m_operationsLibraryDock) })
         tabifyDockWidget(ui->dwTop, dock);
     add("DockState_LayersPanel", BuildLayersPanel(), true);
     m_pagesPanel = new PagesPanel(*this, this);
@@ -501,11 +511,12 @@ void MainWindow::BuildDocks()
     InstallMachineDocks();
     // One tab group beside the operations list, the job control under it: a
     // column of separate panels would be taller than most screens.
-    for (const char* key : { "DockState_LayersPanel", "DockState_Move", "DockState_Console", "DockState_Macros",
-                             "DockState_VariableText", "DockState_ShapeProperties", "DockState_PagesPanel",
-                             "DockState_OperationsLibrary" })
+    for (const char* key : { "DockState_LayersPanel", "DockState_Move", "DockState_Console",
+             "DockState_Macros", "DockState_VariableText", "DockState_ShapeProperties",
+             "DockState_PagesPanel", "DockState_OperationsLibrary" })
         if (QDockWidget* dock = dockPanels.value(QLatin1String(key))) tabifyDockWidget(ui->dwTop, dock);
-    if (QDockWidget* properties = dockPanels.value(QStringLiteral("DockState_ShapeProperties"))) properties->hide();
+    if (QDockWidget* properties = dockPanels.value(QStringLiteral("DockState_ShapeProperties")))
+        properties->hide();
     m_controlDock->show();
     if (QDockWidget* art = dockPanels.value(QStringLiteral("DockState_ArtBrowser"))) {
         addDockWidget(Qt::LeftDockWidgetArea, art);
@@ -535,7 +546,8 @@ void MainWindow::BuildWindowMenu()
     menu->addAction(m_variableTextDock->toggleViewAction());
     AddDesignDockToggles(menu);
     for (const char* key : { "DockState_Console", "DockState_Macros" })
-        if (QDockWidget* dock = dockPanels.value(QLatin1String(key))) menu->addAction(dock->toggleViewAction());
+        if (QDockWidget* dock = dockPanels.value(QLatin1String(key)))
+            menu->addAction(dock->toggleViewAction());
 }
 
 void MainWindow::BuildViewShortcuts()
@@ -552,8 +564,8 @@ void MainWindow::BuildViewShortcuts()
     ui->actionInvert_Selection->setShortcutContext(Qt::WidgetShortcut);
     viewKey(QKeySequence(Qt::Key_Tab), "selectNextShortcut");
     viewKey(QKeySequence(Qt::SHIFT | Qt::Key_Backtab), "selectPreviousShortcut");
-    connect(viewKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), "invertSelectionShortcut"), &QShortcut::activated,
-            ui->actionInvert_Selection, &QAction::trigger);
+    connect(viewKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), "invertSelectionShortcut"),
+        &QShortcut::activated, ui->actionInvert_Selection, &QAction::trigger);
     for (QAction* rotate : { ui->actionRotate_90_Counter_Clockwise, ui->actionRotate_90_Clockwise }) {
         rotate->setParent(view);
         rotate->setShortcutContext(Qt::WidgetShortcut);
@@ -564,9 +576,9 @@ void MainWindow::BuildViewShortcuts()
     ui->actionPush_forward_in_draw_order->setShortcutContext(Qt::WidgetShortcut);
     ui->actionPush_backward_in_draw_order->setShortcutContext(Qt::WidgetShortcut);
     connect(viewKey(QKeySequence(Qt::Key_PageUp), "pushForwardShortcut"), &QShortcut::activated,
-            ui->actionPush_forward_in_draw_order, &QAction::trigger);
+        ui->actionPush_forward_in_draw_order, &QAction::trigger);
     connect(viewKey(QKeySequence(Qt::Key_PageDown), "pushBackwardShortcut"), &QShortcut::activated,
-            ui->actionPush_backward_in_draw_order, &QAction::trigger);
+        ui->actionPush_backward_in_draw_order, &QAction::trigger);
 
     // Anywhere in the window: the machine focuses its Z axis.
     auto* focusZ = new QShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Z), this);
@@ -635,7 +647,7 @@ void MainWindow::BuildNumericToolbar()
 
     // Nothing to edit until something is selected.
     for (QWidget* field : { static_cast<QWidget*>(positionFields), static_cast<QWidget*>(sizeFields),
-                            static_cast<QWidget*>(scaleFields), static_cast<QWidget*>(rotateField) })
+             static_cast<QWidget*>(scaleFields), static_cast<QWidget*>(rotateField) })
         field->setEnabled(false);
 }
 
@@ -648,24 +660,24 @@ void MainWindow::BuildStatusBar()
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     modeIndicator = new QLabel(this);
     modeIndicator->setObjectName(QStringLiteral("modeIndicator"));
-    const auto makeBox = [this](const QString& text, const QString& tip, const char* name,
-                                void (MainWindow::*slot)(bool)) {
-        auto* box = new QCheckBox(text, this);
-        box->setObjectName(QLatin1String(name));
-        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
-        box->setToolTip(tip);
-        box->setChecked(true);
-        connect(box, &QCheckBox::clicked, this, slot);
-        return box;
-    };
+    const auto makeBox
+        = [this](const QString& text, const QString& tip, const char* name, void (MainWindow::*slot)(bool)) {
+              auto* box = new QCheckBox(text, this);
+              box->setObjectName(QLatin1String(name));
+              box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
+              box->setToolTip(tip);
+              box->setChecked(true);
+              connect(box, &QCheckBox::clicked, this, slot);
+              return box;
+          };
     showMoveBox = makeBox(tr("Move") + QStringLiteral("  "), tr("Allow drag-movement of selected objects"),
-                          "showMoveBox", &MainWindow::ShowMove_Clicked);
+        "showMoveBox", &MainWindow::ShowMove_Clicked);
     showSizeBox = makeBox(tr("Size") + QStringLiteral("  "), tr("Allow drag-scaling of selected objects"),
-                          "showSizeBox", &MainWindow::ShowScale_Clicked);
-    showRotateBox = makeBox(tr("Rotate") + QStringLiteral("  "), tr("Allow drag-rotation of selected objects"),
-                            "showRotateBox", &MainWindow::ShowRotate_Clicked);
-    showShearBox = makeBox(tr("Shear") + QStringLiteral("     "), tr("Allow drag-shearing of selected objects"),
-                           "showShearBox", &MainWindow::ShowShear_Clicked);
+        "showSizeBox", &MainWindow::ShowScale_Clicked);
+    showRotateBox = makeBox(tr("Rotate") + QStringLiteral("  "),
+        tr("Allow drag-rotation of selected objects"), "showRotateBox", &MainWindow::ShowRotate_Clicked);
+    showShearBox = makeBox(tr("Shear") + QStringLiteral("     "),
+        tr("Allow drag-shearing of selected objects"), "showShearBox", &MainWindow::ShowShear_Clicked);
     QStatusBar* bar = ui->statusBar;
     bar->addWidget(showMoveBox, 1);
     bar->addWidget(showSizeBox, 2);
@@ -707,18 +719,19 @@ void MainWindow::SetupWebTools()
         //: %1 is the product name; keep it in the translation.
         webToolsDocumentation = new QAction(tr("%1 Documentation").arg(ProductName), this);
         connect(webToolsDocumentation, &QAction::triggered, this,
-                [this] { OpenDocumentationTool(webToolsDocumentation->text()); });
+            [this] { OpenDocumentationTool(webToolsDocumentation->text()); });
     }
     connect(ui->actManageWebTools, &QAction::triggered, this, &MainWindow::onManageWebToolsTriggered,
-            Qt::UniqueConnection);
+        Qt::UniqueConnection);
     QJsonObject unusedOfficial;
     m_webToolsMenu->Rebuild(ui->menuWeb_Tools, webToolsDocumentation, ui->actManageWebTools,
-                            ReadWebToolsFile(Core_WebToolsLoader::ListPath()), m_preferences->UserWebTools,
-                            m_webTools ? &m_webTools->officialTools : &unusedOfficial);
+        ReadWebToolsFile(Core_WebToolsLoader::ListPath()), m_preferences->UserWebTools,
+        m_webTools ? &m_webTools->officialTools : &unusedOfficial);
     // Without a browser window nothing of the menu can open but the manager.
     const bool canOpen = bool(makeWebTool);
     webToolsDocumentation->setEnabled(canOpen);
-    for (const auto& [name, entry] : m_webToolsMenu->entries()) entry.action->setEnabled(canOpen);
+    for (const auto& [name, entry] : m_webToolsMenu->entries())
+        entry.action->setEnabled(canOpen);
 }
 
 MainWindow::~MainWindow()
@@ -766,8 +779,7 @@ MainWindow::~MainWindow()
     if (ThePlanarArrangementCache == m_arrangementCache.get()) ThePlanarArrangementCache = nullptr;
     m_registry.reset();
     m_layers.reset();
-    if (theApp.preferences == m_preferences.get())
-        theApp.preferences = nullptr;
+    if (theApp.preferences == m_preferences.get()) theApp.preferences = nullptr;
 }
 
 void MainWindow::ClearGlobalPointers()
@@ -945,7 +957,8 @@ void MainWindow::RotateSelection(float radians)
         if (s && !s->IsLocked()) unlocked.append(s);
     if (unlocked.isEmpty() || radians == 0.0f) return;
     const Rect2 b = selection.GetBounds();
-    UndoManager::Instance().Push(new UndoRotateShapes(unlocked, radians, Point2(b.x + b.width / 2, b.y + b.height / 2)));
+    UndoManager::Instance().Push(
+        new UndoRotateShapes(unlocked, radians, Point2(b.x + b.width / 2, b.y + b.height / 2)));
     RefreshSelectionUi();
 }
 

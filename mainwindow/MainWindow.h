@@ -456,10 +456,10 @@ private:
 public:
     void CopySelection();
     void PasteClipboard(bool offset, bool useStoredPoint);
-    void PasteMimeData(const QMimeData* data, const Point2& scenePoint, bool pointInView, bool offset,
-                       float placement[2]);
+    void PasteMimeData(
+        const QMimeData* data, const Point2& scenePoint, bool pointInView, bool offset, float placement[2]);
     void PasteShapeList(const QByteArray& document, bool offset, bool pointInView, float placement[2],
-                        const Point2& scenePoint);
+        const Point2& scenePoint);
     void DuplicateSelection(bool withOperations);
 
     // Set by the design view's context menu while it is open: a Paste from
@@ -647,7 +647,7 @@ public:
     bool CheckDpiAwareness();
     void ApplyFontDpiFix();
     bool ProposeSettingsChange(const QString& text, bool dpiAware, int fontValue, int buttonValue,
-                               bool applyDockLayout, QWidget* parent);
+        bool applyDockLayout, QWidget* parent);
     bool EstimateWindowScale(float& scale) const;
     void PlaceMainWindowOnFirstShow();
     bool FirstShowPending() const { return firstShowPending; }
@@ -766,7 +766,8 @@ public:
 
     // A new bitmap of the model's depth map with the model's transform; null
     // when the model has none. Installed as the toolpath builder's hook.
-    static BitmapShape* MakeDepthMapBitmap(ModelShape* model, Layer* layer, CutSetting* operation, bool attach);
+    static BitmapShape* MakeDepthMapBitmap(
+        ModelShape* model, Layer* layer, CutSetting* operation, bool attach);
 
 private slots:
     void on_actionExport_triggered();
@@ -869,11 +870,12 @@ public:
     // question for a project file into an empty project. False when nothing
     // was imported.
     bool ImportFile(const QString& path, const Point2& position, bool undoable, bool noProjectQuestion,
-                    ALIGN_H alignH, ALIGN_V alignV);
+        ALIGN_H alignH, ALIGN_V alignV);
 
     // One file read into one new shape that the caller owns; null when it
     // failed (the user has been told).
-    Shape* ImportFileShapes(const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV);
+    Shape* ImportFileShapes(
+        const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV);
 
     // The layers of one board; true when at least one file imported something.
     bool ImportPcbFiles(const QStringList& paths, const Point2& position);
@@ -987,7 +989,7 @@ public:
     bool RequestJob(int mode, CutBuilder* builder);
     bool RunJob(JobRequest* request, CutBuilder* builder);
     bool GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request, int originKind,
-                     CutBuilder* builder);
+        CutBuilder* builder);
     void RunGCodeFile(QWidget* parent);
     void AppendJobLog(const QString& sentFile);
 
@@ -1139,7 +1141,8 @@ public:
     // disabled until it closes, except those in allowed. Only the children
     // this disabled are enabled again, and a second tool closes the first
     // (its callback runs) before it opens.
-    void OpenModelessTool(QWidget* dialog, const QList<QWidget*>& allowed, std::function<void(int result)> closed);
+    void OpenModelessTool(
+        QWidget* dialog, const QList<QWidget*>& allowed, std::function<void(int result)> closed);
     QWidget* ModelessTool() const { return modeless.tool; }
     void StartAutoSaveTimer();
     void StopAutoSaveTimer();
@@ -1570,8 +1573,8 @@ public slots:
     // Creates the bridge and the three managers (kept in theApp, owned by
     // the window) and starts the application API and the device's API.
     void SetupRest();
-    void restImportFile(const QString& filePath, bool groupShapes, const ToolPosition& position,
-                        const QString& origin)
+    void restImportFile(
+        const QString& filePath, bool groupShapes, const ToolPosition& position, const QString& origin)
     {
         restServers.ImportFile(filePath, groupShapes, position, origin);
     }
@@ -1732,8 +1735,8 @@ private:
     // A tool dialog: the auto-save check pauses, the tool mode is saved and
     // switched (18 view drag, 31 slot resizer), the view locked; the close
     // restores mode and lock and, with restartTimer, the check.
-    void OpenShapeToolDialog(QDialog* dialog, int toolMode, const QList<QWidget*>& allowed,
-                             void (MainWindow::*closed)(int));
+    void OpenShapeToolDialog(
+        QDialog* dialog, int toolMode, const QList<QWidget*>& allowed, void (MainWindow::*closed)(int));
     void EndShapeToolDialog(bool restartTimer);
     void OpenShapeEditorDialog(std::unique_ptr<QDialog> made, Shape* shape, void (MainWindow::*closed)(int));
 
@@ -1793,12 +1796,14 @@ public:
     std::function<void(JobCommand command)> runJobCommand;
 
     // Docks the selection; direction 0 and 1 along X, 2 and 3 along Y.
-    std::function<void(int direction)> dockSelection = [this](int direction) { DockSelectionShapes(direction); };
+    std::function<void(int direction)> dockSelection
+        = [this](int direction) { DockSelectionShapes(direction); };
     std::function<void(const QString& path)> importPreferences;
 
     // The window's own layout checks; tests put fakes in.
     std::function<bool()> windowTooTall = [this] { return IsWindowTooTall(); };
-    std::function<void(bool tabify)> restoreDefaultDockLayout = [this](bool tabify) { RestoreDefaultDockLayout(tabify); };
+    std::function<void(bool tabify)> restoreDefaultDockLayout
+        = [this](bool tabify) { RestoreDefaultDockLayout(tabify); };
     // The job panel's pause button; called only while set.
     std::function<void()> pauseJob;
 
@@ -2006,7 +2011,7 @@ public:
     // A new tool window over this one whose downloads are imported; null
     // without makeWebTool.
     WebToolWindow* createWebTool(const QString& name, const QUrl& url, const QStringList& allowedDomains,
-                                 const QString& userAgentSuffix, const QIcon& icon, bool allowAll);
+        const QString& userAgentSuffix, const QIcon& icon, bool allowAll);
 
     // Shows the window semi-modally: the rest of the main window but the
     // design view is disabled until it closes. Nothing while one shows.
@@ -2019,7 +2024,7 @@ public:
     // agent suffix, allow all, parent); while null no tool window opens and
     // the menu's tools are disabled (SetupWebTools after setting it).
     std::function<WebToolWindow*(const QString& name, const QUrl& url, const QStringList& allowedDomains,
-                                 const QString& userAgentSuffix, bool allowAll, QWidget* parent)>
+        const QString& userAgentSuffix, bool allowAll, QWidget* parent)>
         makeWebTool;
 
     // Hands the shapes to the external nesting page and brings the result

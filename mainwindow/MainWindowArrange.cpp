@@ -8,9 +8,9 @@
 
 #include "ui_MainWindow.h"
 
+#include "app/Preferences.h"
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
-#include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "core/WorkArea.h"
 #include "geometry/widgets/DialogProgressSource.h"
@@ -257,14 +257,14 @@ void MainWindow::on_actionMove_Laser_to_Bottom_of_Selection_triggered()
 
 void MainWindow::on_actionMove_Selection_triggered()
 {
-    RunActionMenu({ ui->actionMove_to_Page_Center, ui->actionMove_to_Upper_Left, ui->actionMove_to_Upper_Right,
-        ui->actionMove_to_Lower_Left, ui->actionMove_to_Lower_Right, ui->actionMove_to_Laser_Position,
-        ui->actionMove_to_Left, ui->actionMove_to_Right, ui->actionMove_to_Top, ui->actionMove_to_Bottom, nullptr,
-        ui->actionMove_Laser_to_Selection_Center, ui->actionMove_Laser_to_Upper_Left_of_Selection,
-        ui->actionMove_Laser_to_Upper_Right_of_Selection, ui->actionMove_Laser_to_Lower_Left_of_Selection,
-        ui->actionMove_Laser_to_Lower_Right_of_Selection, ui->actionMove_Laser_to_Top_of_Selection,
-        ui->actionMove_Laser_to_Bottom_of_Selection, ui->actionMove_Laser_to_Left_of_Selection,
-        ui->actionMove_Laser_to_Right_of_Selection });
+    RunActionMenu({ ui->actionMove_to_Page_Center, ui->actionMove_to_Upper_Left,
+        ui->actionMove_to_Upper_Right, ui->actionMove_to_Lower_Left, ui->actionMove_to_Lower_Right,
+        ui->actionMove_to_Laser_Position, ui->actionMove_to_Left, ui->actionMove_to_Right,
+        ui->actionMove_to_Top, ui->actionMove_to_Bottom, nullptr, ui->actionMove_Laser_to_Selection_Center,
+        ui->actionMove_Laser_to_Upper_Left_of_Selection, ui->actionMove_Laser_to_Upper_Right_of_Selection,
+        ui->actionMove_Laser_to_Lower_Left_of_Selection, ui->actionMove_Laser_to_Lower_Right_of_Selection,
+        ui->actionMove_Laser_to_Top_of_Selection, ui->actionMove_Laser_to_Bottom_of_Selection,
+        ui->actionMove_Laser_to_Left_of_Selection, ui->actionMove_Laser_to_Right_of_Selection });
 }
 
 void MainWindow::on_actionMove_to_Laser_Position_triggered()
@@ -372,7 +372,8 @@ void MainWindow::on_actionNesting_triggered()
     if (!theApp.undoManager) return;
     // The nesting dialog checks the selection, asks for the mode and runs
     // it; without one Quick Nest runs as it is.
-    if (!DialogFactory::instance().run(QLatin1String(DialogNames::Nesting), this, QList<Shape*>(selection.shapes)))
+    if (!DialogFactory::instance().run(
+            QLatin1String(DialogNames::Nesting), this, QList<Shape*>(selection.shapes)))
         QuickNestSelection(selection.shapes, *m_preferences, *theApp.undoManager);
     AfterArrangeCommand();
 }

@@ -27,13 +27,27 @@ bool MainWindow::BooleanOfSelection(int kind)
 void MainWindow::Align(AlignCommand command)
 {
     switch (command) {
-    case AlignCommand::Left: on_actionAlign_Left_triggered(); break;
-    case AlignCommand::Right: on_actionAlign_Right_triggered(); break;
-    case AlignCommand::Top: on_actionAlign_Top_triggered(); break;
-    case AlignCommand::Bottom: on_actionAlign_Bottom_triggered(); break;
-    case AlignCommand::Centers: on_actionAlign_Centers_triggered(); break;
-    case AlignCommand::VerticalCenters: on_actionAlign_Vertical_Centers_triggered(); break;
-    case AlignCommand::HorizontalCenters: on_actionAlign_Horizontal_Centers_triggered(); break;
+    case AlignCommand::Left:
+        on_actionAlign_Left_triggered();
+        break;
+    case AlignCommand::Right:
+        on_actionAlign_Right_triggered();
+        break;
+    case AlignCommand::Top:
+        on_actionAlign_Top_triggered();
+        break;
+    case AlignCommand::Bottom:
+        on_actionAlign_Bottom_triggered();
+        break;
+    case AlignCommand::Centers:
+        on_actionAlign_Centers_triggered();
+        break;
+    case AlignCommand::VerticalCenters:
+        on_actionAlign_Vertical_Centers_triggered();
+        break;
+    case AlignCommand::HorizontalCenters:
+        on_actionAlign_Horizontal_Centers_triggered();
+        break;
     }
 }
 

@@ -88,6 +88,7 @@ void InstallBundleImportHost(MainWindow* window)
     window->startVendorEditSession = [window] { StartVendorEditMode(window); };
     window->cleanVendorEditFolder = [] { RemoveStaleVendorEditFolder(); };
     window->applyDeviceProjectDefaults = [] {
-        if (ProjectOperationsBinding* binding = ProjectOperationsBinding::Current()) binding->ApplyDeviceProjectDefaults();
+        if (ProjectOperationsBinding* binding = ProjectOperationsBinding::Current())
+            binding->ApplyDeviceProjectDefaults();
     };
 }

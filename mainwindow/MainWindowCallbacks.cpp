@@ -6,21 +6,21 @@
 
 #include "ui_MainWindow.h"
 
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/Protocol.h"
 #include "app/DebugLog.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/CutCheckBox.h"
 #include "app/widgets/MessageBoxes.h"
-#include "CoreGui/laser/Connection.h"
-#include "CoreGui/laser/Protocol.h"
 #include "cnc/undo/UndoChangeCutSetting_cnc.h"
+#include "controls/LaserStatus.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "editor/widgets/EditWindow.h"
 #include "machine/PrintCutState.h"
 #include "machine/widgets/CNCControlDock.h"
-#include "controls/LaserStatus.h"
 #include "undo/UndoManager.h"
 #include "undo/text/UndoChangeTextProperty.h"
 
@@ -64,8 +64,8 @@ void MainWindow::BuildDeviceServices()
     // The print-and-cut steps have no menu of their own: the Tools menu
     // holds them, and the window keeps their keys.
     const QList<QAction*> printAndCut { ui->actionPnCWizard, ui->actionSet_First_Target_Position,
-                                        ui->actionSet_Second_Target_Position, ui->actionAlign_Output_to_Targets,
-                                        ui->actionAlign_Output_to_Targets_no_scaling, ui->actionReset_Print_Cut };
+        ui->actionSet_Second_Target_Position, ui->actionAlign_Output_to_Targets,
+        ui->actionAlign_Output_to_Targets_no_scaling, ui->actionReset_Print_Cut };
     addActions(printAndCut);
     ui->menuTools->addSeparator();
     ui->menuTools->addActions(printAndCut);
@@ -101,7 +101,7 @@ void MainWindow::SetFirstTarget()
     if (selection.shapes.isEmpty()) return;
     if (selection.shapes.size() > 1) {
         ShowWarning(tr("Print and Cut"),
-                    tr("Must only have one shape selected. Please group multiple shapes to use as a target"));
+            tr("Must only have one shape selected. Please group multiple shapes to use as a target"));
         return;
     }
     GlobalPrintCut.SetFirstTarget(selection.shapes.first(), theApp.protocol);
@@ -116,7 +116,7 @@ void MainWindow::SetSecondTarget()
     if (selection.shapes.isEmpty()) return;
     if (selection.shapes.size() > 1) {
         ShowWarning(tr("Print and Cut"),
-                    tr("Must only have one shape selected. Please group multiple shapes to use as a target"));
+            tr("Must only have one shape selected. Please group multiple shapes to use as a target"));
         return;
     }
     Shape* shape = selection.shapes.first();
@@ -162,8 +162,8 @@ void MainWindow::UpdatePrintAndCutTransform()
     if (const UserDeviceDef* device = theApp.currentDevice; device && device->EnableProcessOffset)
         offset = Point2(device->ProcessOffsetX, device->ProcessOffsetY);
     const bool scaled = scaledAction->isChecked() && !unscaledAction->isChecked();
-    printAndCutTransform = ::PrintAndCutTransform(first.designPos, second.designPos, first.machinePos,
-                                                  second.machinePos, scaled, offset);
+    printAndCutTransform = ::PrintAndCutTransform(
+        first.designPos, second.designPos, first.machinePos, second.machinePos, scaled, offset);
     if (!unscaledAction->isChecked()) scaledAction->setChecked(true);
     if (status) status->setPrintAndCut(true, scaled);
     qDebug() << "Print & Cut activated";
@@ -259,7 +259,8 @@ void MainWindow::actionPnCWizard_closed(int result)
     // aligned the output leaves print and cut as the only special mode.
     if (result != QDialog::Accepted)
         SelectSpecialOutputMode(0);
-    else if (ui->actionAlign_Output_to_Targets->isChecked() || ui->actionAlign_Output_to_Targets_no_scaling->isChecked())
+    else if (ui->actionAlign_Output_to_Targets->isChecked()
+        || ui->actionAlign_Output_to_Targets_no_scaling->isChecked())
         SelectSpecialOutputMode(1);
 }
 
@@ -289,13 +290,26 @@ void MainWindow::OnNestingPrefChanged(int which, const QVariant& value)
 {
     Preferences& prefs = *m_preferences;
     switch (which) {
-    case 0: prefs.DockPadding = value.toFloat(); break;
-    case 1: prefs.DockEdgeBuffer = value.toFloat(); break;
-    case 2: prefs.DockLockInner = value.toBool(); break;
-    case 3: prefs.DockQuickNestLockRotation = value.toBool(); break;
-    case 4: prefs.NestMultisheet = value.toBool(); break;
-    case 5: prefs.NestLastMode = value.toInt(); break;
-    default: break;
+    case 0:
+        prefs.DockPadding = value.toFloat();
+        break;
+    case 1:
+        prefs.DockEdgeBuffer = value.toFloat();
+        break;
+    case 2:
+        prefs.DockLockInner = value.toBool();
+        break;
+    case 3:
+        prefs.DockQuickNestLockRotation = value.toBool();
+        break;
+    case 4:
+        prefs.NestMultisheet = value.toBool();
+        break;
+    case 5:
+        prefs.NestLastMode = value.toInt();
+        break;
+    default:
+        break;
     }
     SyncToolbarOptions();
     sendLaserEvent(LE_SAVE_PREFS);

@@ -8,6 +8,7 @@
 #include "ui_MainWindow.h"
 
 #include "app/Preferences.h"
+#include "controls/QNumEntry.h"
 #include "core/AppContext.h"
 #include "editor/widgets/EditWindow.h"
 #include "formats/registry/Translator.h"
@@ -20,7 +21,6 @@
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/text/FontRegistry.h"
 #include "shapes/text/TextShape.h"
-#include "controls/QNumEntry.h"
 #include "undo/UndoDuplicateShapes.h"
 #include "undo/UndoImportShape.h"
 #include "undo/UndoManager.h"
@@ -214,7 +214,8 @@ void MainWindow::CopySelection()
         system->setMimeData(data);
     } else {
         clipboard.Clear();
-        for (Shape* copy : CloneShapesWithArrays(selection.shapes)) clipboard.Add(copy);
+        for (Shape* copy : CloneShapesWithArrays(selection.shapes))
+            clipboard.Add(copy);
     }
     // Until the selection actions are enabled in one place, Paste is enabled
     // here: there is now something to paste.
@@ -261,8 +262,8 @@ void MainWindow::PasteClipboard(bool offset, bool useStoredPoint)
     Push(new UndoPasteShapes(clipboard.shapes, placement));
 }
 
-void MainWindow::PasteMimeData(const QMimeData* data, const Point2& scenePoint, bool pointInView, bool offset,
-                               float placement[2])
+void MainWindow::PasteMimeData(
+    const QMimeData* data, const Point2& scenePoint, bool pointInView, bool offset, float placement[2])
 {
     if (!data || !m_project) return;
     EditWindow* view = ui->ewEdit;
@@ -338,8 +339,8 @@ void MainWindow::PasteMimeData(const QMimeData* data, const Point2& scenePoint, 
     }
 }
 
-void MainWindow::PasteShapeList(const QByteArray& document, bool offset, bool pointInView, float placement[2],
-                                const Point2& scenePoint)
+void MainWindow::PasteShapeList(
+    const QByteArray& document, bool offset, bool pointInView, float placement[2], const Point2& scenePoint)
 {
     if (!m_project) return;
     auto incoming = std::make_unique<Project>();
@@ -349,7 +350,8 @@ void MainWindow::PasteShapeList(const QByteArray& document, bool offset, bool po
     if (!incoming->ReadShapeList(&buffer, false)) return;
     QList<Shape*> shapes;
     if (const ProjectPage* page = incoming->CurrentPage())
-        for (MinNode* n = page->shapes.head; n; n = n->next) shapes.append(static_cast<Shape*>(n));
+        for (MinNode* n = page->shapes.head; n; n = n->next)
+            shapes.append(static_cast<Shape*>(n));
     if (shapes.isEmpty()) return;
 
     // Copied under other mirror settings of the device: flipped about the

@@ -23,8 +23,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     Protocol* protocol = theApp.protocol;
     if (protocol && protocol->StreamsGCode() && protocol->IsBusy()
         && !ShowWarning(tr("Confirm Close"),
-                        tr("You are currently streaming to your device. Are you sure you want to close?"), true,
-                        false, this)) {
+            tr("You are currently streaming to your device. Are you sure you want to close?"), true, false,
+            this)) {
         event->ignore();
         return;
     }

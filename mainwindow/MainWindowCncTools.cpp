@@ -13,5 +13,6 @@ void InstallCncToolHooks()
     AddTabsTool::makeTabStep = [](Shape* shape, int edit, const Point2& position) -> UndoNode* {
         return new UndoChangeTabs(shape, edit, position, false);
     };
-    GenerateTangentCircleTool::infoMessage = [](const QString& title, const QString& text) { ShowInfo(title, text); };
+    GenerateTangentCircleTool::infoMessage
+        = [](const QString& title, const QString& text) { ShowInfo(title, text); };
 }

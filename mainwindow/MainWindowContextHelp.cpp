@@ -6,9 +6,9 @@
 
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
+#include "controls/FoldedButton.h"
 #include "mainwindow/ContextHelpTopics.h"
 #include "mainwindow/DockPanels.h"
-#include "controls/FoldedButton.h"
 
 #include <QCursor>
 #include <QDockWidget>

@@ -61,7 +61,8 @@ void MainWindow::on_actionSelect_Circles_triggered()
     if (!made) return;
     CloseOpenModelessTool();
     circleSelector = made.release();
-    OpenModelessTool(circleSelector, { centralWidget() }, [this](int result) { SelectCirclesClosed(result); });
+    OpenModelessTool(
+        circleSelector, { centralWidget() }, [this](int result) { SelectCirclesClosed(result); });
 }
 
 void MainWindow::SelectCirclesClosed(int result)
@@ -86,12 +87,13 @@ void MainWindow::on_actionSelect_Contained_Shapes_triggered()
     switch (ContainerProblemOf(*container)) {
     case ContainerProblem::GroupOrBitmap:
         ShowWarning(tr("Not a compatible shape"),
-            tr("The selected object is either a group or bitmap\nYou must select a basic closed path."), false, false,
-            this);
+            tr("The selected object is either a group or bitmap\nYou must select a basic closed path."),
+            false, false, this);
         return;
     case ContainerProblem::NotSimpleClosed:
         ShowWarning(tr("Not a compatible shape"),
-            tr("The selected object is either a compound shape or an open shape\nYou must select a basic closed path."),
+            tr("The selected object is either a compound shape or an open shape\nYou must select a basic "
+               "closed path."),
             false, false, this);
         return;
     case ContainerProblem::None:
@@ -117,7 +119,8 @@ void MainWindow::on_actionSelect_shapes_smaller_than_selected_triggered()
 {
     if (!m_project || selection.shapes.size() != 1) return;
     const Rect2 b = selection.shapes.first()->GetBounds();
-    const QList<Shape*> chosen = ShapesNoLargerThan(WalkShapes(m_project->FirstShapeOfCurrentPage()), b.width * b.height);
+    const QList<Shape*> chosen
+        = ShapesNoLargerThan(WalkShapes(m_project->FirstShapeOfCurrentPage()), b.width * b.height);
     // Pushed even when nothing was taken: the selection then empties.
     SelectTakingOutOfGroups(chosen, QStringLiteral("Select smaller shapes"));
 }
@@ -166,7 +169,8 @@ void MainWindow::on_ewEdit_customContextMenuRequested(const QPoint& position)
     auto menu = std::make_unique<QMenu>(this);
     menu->setObjectName(QStringLiteral("designViewContextMenu"));
     const QList<Shape*> shapes = selection.shapes;
-    for (const ContextMenuEntry& entry : ContextMenuEntries(shapes, m_project->PageCount(), CanCropBitmap(selection))) {
+    for (const ContextMenuEntry& entry :
+        ContextMenuEntries(shapes, m_project->PageCount(), CanCropBitmap(selection))) {
         switch (entry.kind) {
         case ContextMenuEntry::Separator:
             menu->addSeparator();

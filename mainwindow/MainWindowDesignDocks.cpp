@@ -88,7 +88,8 @@ QStringList MainWindow::artImportFilters() const
 
 bool MainWindow::IsArtGraphicDrag(const QDropEvent* event) const
 {
-    return m_artBrowser && event->mimeData()->hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist"))
+    return m_artBrowser
+        && event->mimeData()->hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist"))
         && m_artBrowser->IsGraphicList(m_artBrowser->dragSource(event));
 }
 

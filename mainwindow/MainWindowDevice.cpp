@@ -5,8 +5,6 @@
 
 #include "ui_MainWindow.h"
 
-#include "app/Preferences.h"
-#include "app/UserDeviceDef.h"
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/ConnectionTypeInfo.h"
 #include "CoreGui/laser/Connection_HTTP_Sync.h"
@@ -20,17 +18,19 @@
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolHooks.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "app/Preferences.h"
+#include "app/UserDeviceDef.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "cnc/cncToolLibrary.h"
+#include "controls/LaserStatus.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "machine/widgets/CNCControlDock.h"
-#include "project/Project.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "mainwindow/DockPanels.h"
-#include "controls/LaserStatus.h"
+#include "project/Project.h"
 #include "ui/widgets/OperationsLibrary.h"
 
 #include <QAbstractButton>
@@ -70,7 +70,8 @@ QIcon VendorDeviceIcon(const UserDeviceDef* device)
 {
     if (device) {
         const QJsonObject vendor = device->Settings.value(QLatin1String("VendorInfo")).toObject();
-        const QByteArray png = QByteArray::fromBase64(vendor.value(QLatin1String("device_png")).toString().toLatin1());
+        const QByteArray png
+            = QByteArray::fromBase64(vendor.value(QLatin1String("device_png")).toString().toLatin1());
         QPixmap picture;
         if (!png.isEmpty() && picture.loadFromData(png)) return QIcon(picture);
     }
@@ -98,8 +99,8 @@ void MainWindow::RestorePanelVisibility()
     for (auto it = dockPanels.cbegin(); it != dockPanels.cend(); ++it) {
         QDockWidget* dock = it.value();
         if (!dock) continue;
-        const bool shown = SettingBool(device->Settings, it.key().toLatin1().constData(),
-                                       dockPanelDefaults.value(it.key(), true));
+        const bool shown = SettingBool(
+            device->Settings, it.key().toLatin1().constData(), dockPanelDefaults.value(it.key(), true));
         if (dock->isVisibleTo(this) != shown) dock->setVisible(shown);
     }
 }
@@ -165,7 +166,8 @@ void MainWindow::ApplyVendorMenu(const QJsonObject& deviceSettings, const UserDe
     ui->actionVendor_URL->setIcon(VendorDeviceIcon(device));
 }
 
-void MainWindow::ConfigureConnection(Connection* connection, const UserDeviceDef* device, const QString& portText)
+void MainWindow::ConfigureConnection(
+    Connection* connection, const UserDeviceDef* device, const QString& portText)
 {
     const QString host = portText.isEmpty() ? device->Info : portText;
     Protocol* protocol = theApp.protocol;
@@ -249,8 +251,9 @@ void MainWindow::SetCurrentDevice(UserDeviceDef* device, const QString& portText
     protocol->msgCallback = &messageQueue;
     // The stream thread resets the overrides at the end of a job; the reset is thread-safe.
     if (auto* gcode = dynamic_cast<Protocol_GCode_Base*>(protocol))
-        connect(gcode, &Protocol_GCode_Base::overridesReset, this, [this] { ResetOverrides(); },
-                Qt::DirectConnection);
+        connect(
+            gcode, &Protocol_GCode_Base::overridesReset, this, [this] { ResetOverrides(); },
+            Qt::DirectConnection);
     protocol->SetDevice(device);
     ShareProjectStockWithProtocol(m_operations ? &m_operations->cncSetup : nullptr);
     device->ProtocolFlag = VerboseProtocol(protocol) != nullptr;

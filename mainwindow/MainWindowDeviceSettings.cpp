@@ -22,21 +22,19 @@ bool MainWindow::RunDeviceSettings(QWidget* parent, bool customPage)
 {
     UserDeviceDef* device = theApp.currentDevice;
     Protocol* protocol = theApp.protocol;
-    if (!device || !protocol)
-        return false;
+    if (!device || !protocol) return false;
     DeviceSettingsDialog dialog(parent ? parent : this);
     dialog.setDevice(device);
     dialog.setProtocol(protocol);
-    if (customPage)
-        dialog.setStartPage(DeviceSettingsDialog::CustomGCodePage);
+    if (customPage) dialog.setStartPage(DeviceSettingsDialog::CustomGCodePage);
     return dialog.exec() == QDialog::Accepted;
 }
 
 void MainWindow::on_actionDevice_Settings_triggered()
 {
     if (!theApp.protocol || !theApp.currentDevice) {
-        ShowWarning(tr("No device selected"), tr("You cannot change device settings without a device selected"),
-            false, false, this);
+        ShowWarning(tr("No device selected"),
+            tr("You cannot change device settings without a device selected"), false, false, this);
         return;
     }
     if (RunDeviceSettings(this, false)) {
@@ -45,15 +43,13 @@ void MainWindow::on_actionDevice_Settings_triggered()
         m_preferences->mirrorX = device->MirrorX;
         m_preferences->mirrorY = device->MirrorY;
         theApp.toolModel.settings().LoadFromDevice(device->Settings);
-        if (theApp.protocol)
-            theApp.protocol->LoadDeviceSettings();
+        if (theApp.protocol) theApp.protocol->LoadDeviceSettings();
         if (m_controlDock) {
             CNCControlWidget* panel = m_controlDock->controlWidget();
             panel->UpdateForDevice(device);
             panel->UpdateUnitLabels();
         }
-        if (OperationsView* view = operationsView())
-            view->UpdateColumns();
+        if (OperationsView* view = operationsView()) view->UpdateColumns();
         ApplySimpleMode(m_preferences->SimpleMode);
     }
     // The views follow the units and tools whatever the answer.

@@ -2,8 +2,8 @@
 // dialogs belong to other parts of the program and come through the dialog
 // factory; an entry whose dialog is not registered stays disabled.
 
-#include "mainwindow/MainWindow.h"
 #include "core/StartupTables.h"
+#include "mainwindow/MainWindow.h"
 
 #include "ui_MainWindow.h"
 
@@ -164,8 +164,7 @@ void MainWindow::on_actionImport_Bundle_triggered()
 {
     if (!Dialogs().has(QLatin1String(DialogNames::BundleImport))) return;
     const QString filter
-        = tr("%1 Bundle (*.%2 *.%3)")
-              .arg(ProductName, QStringLiteral("qnzip"), QStringLiteral("qnvendor"));
+        = tr("%1 Bundle (*.%2 *.%3)").arg(ProductName, QStringLiteral("qnzip"), QStringLiteral("qnvendor"));
     const QStringList paths
         = RunExternalFileDialogSimple(this, tr("Import Bundle"), filter, GetDocumentsDir(), OpenFile);
     if (paths.isEmpty() || paths.first().isEmpty()) return;

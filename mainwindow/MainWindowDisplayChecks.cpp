@@ -2,8 +2,8 @@
 // checks that may propose better font and tool-button sizes, and the restart
 // that applies them.
 
-#include "mainwindow/MainWindow.h"
 #include "core/StartupTables.h"
+#include "mainwindow/MainWindow.h"
 
 #include "app/DebugLog.h"
 #include "app/EnvSettings.h"
@@ -59,7 +59,8 @@ QList<ScreenDescription> MainWindow::Screens() const
 {
     if (screenList) return screenList();
     QList<ScreenDescription> screens;
-    for (const QScreen* screen : QGuiApplication::screens()) screens << Describe(screen);
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << Describe(screen);
     return screens;
 }
 
@@ -98,7 +99,8 @@ int MainWindow::FindScreenByHash(const QString& hash) const
 
 bool MainWindow::EstimateWindowScale(float& scale) const
 {
-    return ::EstimateWindowScale(WindowRatio(), isFullScreen(), FrameGeometry().height(), geometry().height(), scale);
+    return ::EstimateWindowScale(
+        WindowRatio(), isFullScreen(), FrameGeometry().height(), geometry().height(), scale);
 }
 
 void MainWindow::FreezeDockWidths(float storedRatio, float currentRatio)
@@ -130,11 +132,13 @@ int MainWindow::CountDockStacks(Qt::DockWidgetArea area) const
     QSet<QDockWidget*> counted;
     int stacks = 0;
     for (QDockWidget* dock : findChildren<QDockWidget*>()) {
-        if (dock->isFloating() || !dock->isVisibleTo(this) || dockWidgetArea(dock) != area || counted.contains(dock))
+        if (dock->isFloating() || !dock->isVisibleTo(this) || dockWidgetArea(dock) != area
+            || counted.contains(dock))
             continue;
         ++stacks;
         counted.insert(dock);
-        for (QDockWidget* partner : tabifiedDockWidgets(dock)) counted.insert(partner);
+        for (QDockWidget* partner : tabifiedDockWidgets(dock))
+            counted.insert(partner);
     }
     return stacks;
 }
@@ -159,14 +163,15 @@ bool MainWindow::WindowFitsScreen()
     return client.width() >= width() && client.height() >= height();
 }
 
-bool MainWindow::ProposeSettingsChange(const QString& text, bool dpiAware, int fontValue, int buttonValue,
-                                       bool applyDockLayout, QWidget* parent)
+bool MainWindow::ProposeSettingsChange(
+    const QString& text, bool dpiAware, int fontValue, int buttonValue, bool applyDockLayout, QWidget* parent)
 {
-    //: Message box title for user prompt informing user that the listed settings can be changed if they choose.
+    //: Message box title for user prompt informing user that the listed settings can be changed if they
+    //: choose.
     const QString title = tr("Apply Settings Change");
     // Accept 0, "Do Not Show Again" 1 (also Escape and closing), Ignore 2.
-    const int answer = ShowChoice(AlertIcon::Information, title, text, tr("&Accept"), tr("&Do Not Show Again"),
-                                  tr("&Ignore"), QString(), 0, parent ? parent : this);
+    const int answer = ShowChoice(AlertIcon::Information, title, text, tr("&Accept"),
+        tr("&Do Not Show Again"), tr("&Ignore"), QString(), 0, parent ? parent : this);
     if (answer == 2) return false;
     if (answer != 0) {
         m_preferences->WindowScaleIgnoreChecks = true;
@@ -193,7 +198,8 @@ bool MainWindow::CheckDpiAwareness()
     QJsonObject history;
     ReadJsonFile(history, GetPrefHistoryPath());
     if (DpiAwareCheckDone(history)) return false;
-    if (m_preferences->WindowScaleIgnoreChecks && !PrefsSavedBefore(QString::fromLatin1(DpiAwareCheckVersion)))
+    if (m_preferences->WindowScaleIgnoreChecks
+        && !PrefsSavedBefore(QString::fromLatin1(DpiAwareCheckVersion)))
         return false;
     const QList<ScreenDescription> screens = Screens();
     if (screens.isEmpty()) return false;
@@ -214,14 +220,14 @@ bool MainWindow::CheckDpiAwareness()
     QFile::copy(PrefsPath(), revert);
     if (!QFile::exists(revert)) return false;
 
-    const QString text
-        = tr("This screen can show %1 sharper and at a comfortable size with High DPI Scaling turned on.\n\nThe "
-             "following settings will change:\n  - Enable High DPI Scaling.\n  - UI Font offset: %2\n  - Toolbar "
-             "Icon size offset: %3\n\nClick Accept to apply these changes and restart the application.\nClick "
-             "Ignore to continue.\n")
-              .arg(ProductName)
-              .arg(proposal.fontOffset)
-              .arg(proposal.buttonStep);
+    const QString text = tr(
+        "This screen can show %1 sharper and at a comfortable size with High DPI Scaling turned on.\n\nThe "
+        "following settings will change:\n  - Enable High DPI Scaling.\n  - UI Font offset: %2\n  - Toolbar "
+        "Icon size offset: %3\n\nClick Accept to apply these changes and restart the application.\nClick "
+        "Ignore to continue.\n")
+                             .arg(ProductName)
+                             .arg(proposal.fontOffset)
+                             .arg(proposal.buttonStep);
     if (ProposeSettingsChange(text, true, proposal.fontOffset, proposal.buttonStep, false, this)) return true;
     QFile::remove(revert);
     return false;
@@ -281,10 +287,11 @@ bool MainWindow::CheckLowResolution()
         setGeometry(out.movedFrameGeometry);
     }
     switch (out.kind) {
-    case LowResolutionOutcome::Nothing: return false;
+    case LowResolutionOutcome::Nothing:
+        return false;
     case LowResolutionOutcome::ResolutionNotice:
         if (!ShowTwoButtonMessage(AlertIcon::Warning, tr("Screen Resolution"), out.text, tr("&Continue"),
-                                  tr("&Do Not Show Again"), true, this))
+                tr("&Do Not Show Again"), true, this))
             m_preferences->WindowScaleIgnoreChecks = true;
         return false;
     case LowResolutionOutcome::ProposeChange:
@@ -309,15 +316,15 @@ void MainWindow::PlaceMainWindowOnFirstShow()
             const ScreenDescription screen = screens.value(CurrentScreenIndex(), screens.first());
             const QRect available = screen.availableGeometry;
             setGeometry(QRect(available.left() + extra.width(), available.top() + extra.height(),
-                              available.width() - extra.width(), available.height() - extra.height()));
+                available.width() - extra.width(), available.height() - extra.height()));
         }
         RestorePanelVisibility();
         if (DebugLogEnabled) qDebug() << "main showEvent completed";
         return;
     }
 
-    const bool shift = shiftHeld ? shiftHeld()
-                                 : QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    const bool shift
+        = shiftHeld ? shiftHeld() : QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
     const bool validSize = prefs.WindowSizeX > 0 && prefs.WindowSizeY > 0;
     if (!shift && validSize) {
         const QList<ScreenDescription> screens = Screens();
@@ -336,8 +343,8 @@ void MainWindow::PlaceMainWindowOnFirstShow()
         }
         const QRect frame = FrameGeometry();
         const QSize extra = frame.size() - size();
-        const QRect storedRect(int(prefs.WindowPosX), int(prefs.WindowPosY), int(prefs.WindowSizeX),
-                               int(prefs.WindowSizeY));
+        const QRect storedRect(
+            int(prefs.WindowPosX), int(prefs.WindowPosY), int(prefs.WindowSizeX), int(prefs.WindowSizeY));
         const QRect placed = RestoredWindowGeometry(storedRect, screen, extra);
         setGeometry(placed);
         if (DebugLogEnabled) {
@@ -345,7 +352,8 @@ void MainWindow::PlaceMainWindowOnFirstShow()
             qDebug().noquote() << "\t\t- Stored Screen Hash:\t\t" << prefs.WindowScreenHash
                                << (stored >= 0 ? QStringLiteral("Found at Index %1").arg(stored)
                                                : QStringLiteral("Not Found"));
-            qDebug().noquote() << "\t\t- Moved to Screen:\t\t" << screen.name << "\tDPI:\t" << screen.devicePixelRatio;
+            qDebug().noquote() << "\t\t- Moved to Screen:\t\t" << screen.name << "\tDPI:\t"
+                               << screen.devicePixelRatio;
             qDebug().noquote() << "\t\t- Screen Geometry:\t\t" << screen.geometry;
             qDebug().noquote() << "\t\t- Stored Window Geometry:\t" << storedRect << "\tVirtual:\t" << placed;
             qDebug().noquote() << "\t\t- Window Minimum Size:\t" << minimumSize();
@@ -384,9 +392,8 @@ void MainWindow::RequestRestart(bool ask, bool skipSavePrompt)
 {
     if (ask
         && !ShowMessage(AlertIcon::Information, tr("Restart required"),
-                        tr("%1 needs to restart to apply changes.\nWould you like to restart now?")
-                            .arg(ProductName),
-                        true, true, this))
+            tr("%1 needs to restart to apply changes.\nWould you like to restart now?").arg(ProductName),
+            true, true, this))
         return;
     if (!skipSavePrompt && !CloseProject()) return;
     SavePreferences();
@@ -395,9 +402,9 @@ void MainWindow::RequestRestart(bool ask, bool skipSavePrompt)
     if (!StartDetachedProcess(QCoreApplication::applicationFilePath(), arguments)) {
         // Quitting now would lose what the user has not saved.
         ShowCritical(tr("Restart required"),
-                     tr("%1 could not be started again. Please restart it yourself to apply the changes.")
-                         .arg(ProductName),
-                     false, false, this);
+            tr("%1 could not be started again. Please restart it yourself to apply the changes.")
+                .arg(ProductName),
+            false, false, this);
         return;
     }
     restartRequested = true;

@@ -1,11 +1,12 @@
 // The life cycle of the open project: new, open, save, save as template and
 // close, and the files handed over as URLs.
 
-#include "mainwindow/MainWindow.h"
 #include "core/StartupTables.h"
+#include "mainwindow/MainWindow.h"
 
 #include "ui_MainWindow.h"
 
+#include "CoreGui/laser/ProtocolHooks.h"
 #include "app/BuildInfo.h"
 #include "app/Preferences.h"
 #include "app/SafeFileWriter.h"
@@ -13,7 +14,6 @@
 #include "app/UserDeviceDef.h"
 #include "app/widgets/FileDialogs.h"
 #include "app/widgets/MessageBoxes.h"
-#include "CoreGui/laser/ProtocolHooks.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
@@ -76,10 +76,11 @@ void SelectProjectDevice(QWidget* jobPanel, ProtocolMessageQueue& messages, cons
         devices->setCurrentIndex(row);
         return;
     }
-    messages.Post(-1, QCoreApplication::translate("MainWindow",
-                                                  "The project was made for the device \"%1\", which is not in the "
-                                                  "device list; it stays with \"%2\".")
-                          .arg(deviceName, current->DisplayName));
+    messages.Post(-1,
+        QCoreApplication::translate("MainWindow",
+            "The project was made for the device \"%1\", which is not in the "
+            "device list; it stays with \"%2\".")
+            .arg(deviceName, current->DisplayName));
 }
 
 } // namespace
@@ -133,8 +134,8 @@ bool MainWindow::on_action_Open_triggered()
     const QString images = ImageImportPatterns();
     if (!images.isEmpty()) filters << tr("Image Files (%1)").arg(images);
     int filterIndex = 0;
-    const QStringList chosen = RunExternalFileDialog(this, tr("Open Project"), filters, &filterIndex,
-                                                     m_preferences->LastProjectPath, OpenFile);
+    const QStringList chosen = RunExternalFileDialog(
+        this, tr("Open Project"), filters, &filterIndex, m_preferences->LastProjectPath, OpenFile);
     if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
     if (!CloseProject()) return false;
     LoadProject(chosen.first(), true, true);
@@ -151,7 +152,8 @@ bool MainWindow::LoadProject(const QString& path, bool remember, bool showNotes)
     // file would otherwise stand before it, unexplained.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         NewProject(false);
-        ShowCritical(tr("Project not found"), tr("The file '%1' could not be found").arg(path), false, false, this);
+        ShowCritical(
+            tr("Project not found"), tr("The file '%1' could not be found").arg(path), false, false, this);
         NewProjectSetup();
         return false;
     }
@@ -181,9 +183,10 @@ bool MainWindow::LoadProject(const QString& path, bool remember, bool showNotes)
         Project::ReadHeader(&file, appVersion, deviceName);
         bool declined = false;
         if (IsNewerVersion(appVersion, AppVersionNumber())) {
-            const QString text = tr("This file was saved with a newer version of %1 (%2).\nIt may not load correctly "
-                                    "and resaving it could cause data loss.\nContinue?")
-                                     .arg(ProductName, appVersion);
+            const QString text
+                = tr("This file was saved with a newer version of %1 (%2).\nIt may not load correctly "
+                     "and resaving it could cause data loss.\nContinue?")
+                      .arg(ProductName, appVersion);
             declined = !ShowWarning(tr("Project created with newer version"), text, true, false, this);
         }
         file.seek(0);
@@ -218,7 +221,8 @@ bool MainWindow::LoadProject(const QString& path, bool remember, bool showNotes)
                     qInfo().noquote() << tr("Project loaded in %1 milliseconds").arg(timer.elapsed());
                 } else {
                     QString text;
-                    for (const QString& warning : std::as_const(ProjectLoadWarnings)) text += warning + u'\n';
+                    for (const QString& warning : std::as_const(ProjectLoadWarnings))
+                        text += warning + u'\n';
                     ShowWarning(tr("Project file warnings:"), text.trimmed(), false, false, this);
                     ProjectLoadWarnings.clear();
                 }
@@ -266,9 +270,8 @@ bool MainWindow::SaveProject(bool saveAs, bool asTemplate)
         }
         const QString filter = asTemplate ? tr("%1 Project Template (*.%2)").arg(ProductName, extension)
                                           : tr("%1 Project (*.%2)").arg(ProductName, extension);
-        const QStringList chosen =
-            RunExternalFileDialogSimple(this, asTemplate ? tr("Save Template") : tr("Save Project"), filter, folder,
-                                        SaveFile, name, extension);
+        const QStringList chosen = RunExternalFileDialogSimple(this,
+            asTemplate ? tr("Save Template") : tr("Save Project"), filter, folder, SaveFile, name, extension);
         if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
         target = chosen.first();
     }
@@ -305,7 +308,8 @@ bool MainWindow::SaveProject(bool saveAs, bool asTemplate)
         // list would name a file that is not there.
         m_project->fileName = target;
         m_preferences->LastProjectPath = QFileInfo(target).path();
-        m_preferences->ProjectSaveVersion = target.endsWith(QLatin1String("kxpj"), Qt::CaseInsensitive) ? 0 : 1;
+        m_preferences->ProjectSaveVersion
+            = target.endsWith(QLatin1String("kxpj"), Qt::CaseInsensitive) ? 0 : 1;
         const QString message = tr("Project file saved as %1.").arg(QFileInfo(target).completeBaseName());
         statusBar()->showMessage(message, 5000);
         qInfo().noquote() << message;
@@ -323,9 +327,9 @@ bool MainWindow::CloseProject()
 {
     ui->ewEdit->CancelTool();
     if (m_project && m_project->modified && m_project->CountPageShapes() > 0) {
-        const int answer = ShowWarningChoice(
-            tr("Save Project?"), tr("Your project has been modified\n\nWould you like to save before closing?"),
-            tr("&Save"), tr("&Discard"), tr("&Cancel"), 0, this);
+        const int answer = ShowWarningChoice(tr("Save Project?"),
+            tr("Your project has been modified\n\nWould you like to save before closing?"), tr("&Save"),
+            tr("&Discard"), tr("&Cancel"), 0, this);
         if (answer == 2) return false;
         if (answer == 0 && !SaveProject(false, false)) return false;
     }
@@ -349,7 +353,8 @@ bool MainWindow::CloseProject()
     sendLaserEvent(LE_SELECTION_CHANGED);
     sendLaserEvent(LE_PROJECT_REPLACED);
 
-    if (const int live = Shape::LiveShapeCount()) qWarning() << "Shape count after close (should be zero):" << live;
+    if (const int live = Shape::LiveShapeCount())
+        qWarning() << "Shape count after close (should be zero):" << live;
     return true;
 }
 
@@ -385,10 +390,10 @@ void MainWindow::OpenDroppedUrls(const QMimeData* data, const Point2& at)
             // A profile carries the G-code the machine runs, and the drop or
             // paste may come from any program: the user decides.
             if (!ShowQuestion(tr("Load Device Profile?"),
-                              tr("Load the device profile '%1'?\n\nA device profile holds the commands sent to "
-                                 "your machine. Load it only when you trust where it came from.")
-                                  .arg(QFileInfo(path).fileName()),
-                              true, false, this))
+                    tr("Load the device profile '%1'?\n\nA device profile holds the commands sent to "
+                       "your machine. Load it only when you trust where it came from.")
+                        .arg(QFileInfo(path).fileName()),
+                    true, false, this))
                 return;
             if (UserDeviceDef* device = m_preferences->LoadDeviceProfile(path)) {
                 pendingDevice = device;

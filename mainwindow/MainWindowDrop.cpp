@@ -16,7 +16,8 @@
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMimeData* data = event->mimeData();
-    for (const QString& format : data->formats()) qDebug() << "Drag format:" << format;
+    for (const QString& format : data->formats())
+        qDebug() << "Drag format:" << format;
     // Plain text and everything else is refused over the window.
     if (data->hasUrls() || IsArtGraphicDrag(event)) event->acceptProposedAction();
 }

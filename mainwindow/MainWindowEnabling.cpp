@@ -6,19 +6,19 @@
 #include "ui_MainWindow.h"
 
 #include "app/Preferences.h"
+#include "controls/QNumEdit.h"
+#include "controls/QNumEntry.h"
+#include "controls/QXYControl.h"
 #include "core/AppContext.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
 #include "mainwindow/ActionEnablingRules.h"
 #include "project/Project.h"
-#include "controls/QNumEdit.h"
-#include "controls/QNumEntry.h"
-#include "controls/QXYControl.h"
 
-#include <QShowEvent>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QShowEvent>
 
 bool MainWindow::HasSelectedLayer() const
 {

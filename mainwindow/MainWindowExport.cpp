@@ -1,5 +1,5 @@
-#include "mainwindow/MainWindow.h"
 #include "core/StartupTables.h"
+#include "mainwindow/MainWindow.h"
 
 #include "ui_MainWindow.h"
 
@@ -28,7 +28,6 @@
 #include <memory>
 
 namespace {
-
 
 // Just above a quarter turn: a bitmap turned further shows its picture upside down.
 constexpr float QuarterTurn = 1.5707964f;

@@ -25,7 +25,7 @@ QString MainWindow::FileFromArguments(const QStringList& arguments)
 {
     // The start-up acts on these itself; "--prefsdir" takes the next argument.
     static const QStringList options { QStringLiteral("-l"), QStringLiteral("-p"), QStringLiteral("-d"),
-                                       QStringLiteral("--prefsdir"), QStringLiteral("--forcenew") };
+        QStringLiteral("--prefsdir"), QStringLiteral("--forcenew") };
     QStringList positional;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (options.contains(arguments.at(i))) continue;
@@ -66,8 +66,8 @@ void MainWindow::RunFirstShow(const QStringList& arguments)
     if (shxFolderMissing) {
         shxFolderMissing = false;
         ShowCritical(tr("SHX Font Load"),
-                     tr("SHX Font directory unavailable or does not exist: ") + m_preferences->SHXPath, false, false,
-                     this);
+            tr("SHX Font directory unavailable or does not exist: ") + m_preferences->SHXPath, false, false,
+            this);
     }
     // The display check may restart the program at once; the start-up
     // checks follow it otherwise.
@@ -93,10 +93,10 @@ bool MainWindow::OfferRestoreFromBackup()
     QString projectPath, backupPath;
     if (AutoSaveFiles::ReadRestoreFile(restorePath, projectPath, backupPath) && QFile::exists(backupPath)
         && ShowQuestion(tr("Restore File Found"),
-                        tr("It appears your last project wasn't closed properly, but we have a backup.\nWould you "
-                           "like to load it?\nProject: %1")
-                            .arg(projectPath),
-                        true, false, this)) {
+            tr("It appears your last project wasn't closed properly, but we have a backup.\nWould you "
+               "like to load it?\nProject: %1")
+                .arg(projectPath),
+            true, false, this)) {
         LoadProject(backupPath, false, true);
         if (m_project) {
             // Saving goes to the project's own file, not over the backup; a

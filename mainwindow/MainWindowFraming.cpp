@@ -7,12 +7,12 @@
 #include "CoreGui/laser/Protocol.h"
 #include "app/Preferences.h"
 #include "cnc/ProjectOperationsBinding.h"
+#include "controls/EasySpeedWidget.h"
 #include "core/AppContext.h"
 #include "core/Rect2.h"
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "project/Project.h"
-#include "controls/EasySpeedWidget.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ bool MainWindow::FrameRectangle(const Rect2& rectangle, float value)
     JobSettings settings;
     MakeFrameSettings(settings, Point2(0, 0), 0.0f);
     QList<QPointF> points;
-    for (const Point2& corner : rectangle.Corners()) points << QPointF(corner.x, corner.y);
+    for (const Point2& corner : rectangle.Corners())
+        points << QPointF(corner.x, corner.y);
     return FrameOutline(points, settings, value);
 }
 

@@ -10,10 +10,10 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QInputDialog>
-#include <QLineEdit>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QListView>
 #include <QRegularExpression>
 
@@ -33,11 +33,10 @@ class FindKeyFilter : public QObject
 {
 public:
     FindKeyFilter(QObject* parent, std::function<void()> find, std::function<void()> next,
-                  std::function<void()> previous)
+        std::function<void()> previous)
         : QObject(parent)
-        , keys { { QKeySequence::Find, std::move(find) },
-                 { QKeySequence::FindNext, std::move(next) },
-                 { QKeySequence::FindPrevious, std::move(previous) } }
+        , keys { { QKeySequence::Find, std::move(find) }, { QKeySequence::FindNext, std::move(next) },
+            { QKeySequence::FindPrevious, std::move(previous) } }
     {
     }
 
@@ -64,26 +63,29 @@ private:
 void MainWindow::BuildGCodeListFind()
 {
     QListView* list = ui->listOperations;
-    const auto add = [list](const QString& text, QKeySequence::StandardKey key, const char* name, const char* icon) {
-        auto* action = new QAction(QIcon(QLatin1String(icon)), WithKey(text, key), list);
-        action->setObjectName(QLatin1String(name));
-        list->addAction(action);
-        return action;
-    };
+    const auto add
+        = [list](const QString& text, QKeySequence::StandardKey key, const char* name, const char* icon) {
+              auto* action = new QAction(QIcon(QLatin1String(icon)), WithKey(text, key), list);
+              action->setObjectName(QLatin1String(name));
+              list->addAction(action);
+              return action;
+          };
     findAction = add(tr("Find..."), QKeySequence::Find, "findAction", ":/res/icons/gcode-find.png");
-    findNextAction = add(tr("Find Next"), QKeySequence::FindNext, "findNextAction", ":/res/icons/gcode-find-next.png");
-    findPreviousAction
-        = add(tr("Find Previous"), QKeySequence::FindPrevious, "findPreviousAction", ":/res/icons/gcode-find-previous.png");
+    findNextAction
+        = add(tr("Find Next"), QKeySequence::FindNext, "findNextAction", ":/res/icons/gcode-find-next.png");
+    findPreviousAction = add(tr("Find Previous"), QKeySequence::FindPrevious, "findPreviousAction",
+        ":/res/icons/gcode-find-previous.png");
     connect(findAction, &QAction::triggered, this, &MainWindow::PromptFindInGCode);
     connect(findNextAction, &QAction::triggered, this, &MainWindow::FindNextInGCode);
     connect(findPreviousAction, &QAction::triggered, this, &MainWindow::FindPreviousInGCode);
     list->installEventFilter(new FindKeyFilter(
-        list, [this] { PromptFindInGCode(); }, [this] { FindNextInGCode(); }, [this] { FindPreviousInGCode(); }));
+        list, [this] { PromptFindInGCode(); }, [this] { FindNextInGCode(); },
+        [this] { FindPreviousInGCode(); }));
     askFindPattern = [this](QString& pattern) {
         bool accepted = false;
         const QString text = QInputDialog::getText(this, tr("Find in G-code"),
-                                                   tr("Pattern to find (case-insensitive, Regex compatible search):"),
-                                                   QLineEdit::Normal, pattern, &accepted);
+            tr("Pattern to find (case-insensitive, Regex compatible search):"), QLineEdit::Normal, pattern,
+            &accepted);
         if (accepted) pattern = text;
         return accepted;
     };
@@ -93,7 +95,7 @@ void MainWindow::ConnectGCodeListSelection()
 {
     if (QItemSelectionModel* rows = ui->listOperations->selectionModel())
         connect(rows, &QItemSelectionModel::currentChanged, this, &MainWindow::ListOperation_LineChanged,
-                Qt::UniqueConnection);
+            Qt::UniqueConnection);
 }
 
 void MainWindow::PromptFindInGCode()
@@ -122,8 +124,8 @@ void MainWindow::FindInGCode(bool forward)
     const QRegularExpression expression(gcodeFindPattern, QRegularExpression::CaseInsensitiveOption);
     if (!expression.isValid()) return;
     const QModelIndex current = list->currentIndex();
-    const int row = FindMatchingRow(model->rowCount(), current.isValid() ? current.row() : -1, forward, expression,
-                                    [model](int r) { return model->index(r, 0).data(Qt::DisplayRole).toString(); });
+    const int row = FindMatchingRow(model->rowCount(), current.isValid() ? current.row() : -1, forward,
+        expression, [model](int r) { return model->index(r, 0).data(Qt::DisplayRole).toString(); });
     if (row < 0) {
         ShowInfo(tr("Find in G-code"), tr("Pattern not found in the G-code: %1").arg(gcodeFindPattern));
         return;

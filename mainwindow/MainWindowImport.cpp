@@ -1,5 +1,5 @@
-#include "mainwindow/MainWindow.h"
 #include "core/StartupTables.h"
+#include "mainwindow/MainWindow.h"
 
 #include "ui_MainWindow.h"
 
@@ -45,7 +45,6 @@
 #include <memory>
 
 namespace {
-
 
 // Files above this size may have failed for want of memory.
 constexpr qint64 LargeImageBytes = 100000000;
@@ -278,8 +277,8 @@ Shape* MainWindow::ImportFileShapes(
     }
     translator->filePath = path;
     if (auto* gerber = dynamic_cast<GerberTranslator*>(translator.get()); gerber && importBatch.file)
-        gerber->SetLayerRole(importBatch.file->layerFunction, importBatch.file->layerSide,
-            importBatch.file->layerNumber);
+        gerber->SetLayerRole(
+            importBatch.file->layerFunction, importBatch.file->layerSide, importBatch.file->layerNumber);
     TranslatorMessageBoxes reporter(this);
     translator->setReporter(&reporter);
 

@@ -3,8 +3,8 @@
 #include "core/AppContext.h"
 #include "formats/registry/Translator.h"
 #include "mainwindow/ImportExportRules.h"
-#include "project/ModelOutlines.h"
 #include "mainwindow/SelectionEditRules.h"
+#include "project/ModelOutlines.h"
 #include "shapes/GroupShape.h"
 #include "shapes/model/ModelShape.h"
 #include "ui/imports/GerberImportWizard.h"
@@ -13,11 +13,13 @@
 
 #include <QMatrix4x4>
 
-std::function<int(QDialog& dialog)> MainWindow::runImportWindow = [](QDialog& dialog) { return dialog.exec(); };
+std::function<int(QDialog& dialog)> MainWindow::runImportWindow
+    = [](QDialog& dialog) { return dialog.exec(); };
 
 void MainWindow::InstallImportWindows()
 {
-    runModelImport = [this](Translator& translator, const char* data, size_t size, int& groupingOverride) -> Shape* {
+    runModelImport
+        = [this](Translator& translator, const char* data, size_t size, int& groupingOverride) -> Shape* {
         Model3DImportWizard wizard(this);
         wizard.setImportData(&translator, data, int64_t(size), theApp.workArea.stockSize.width,
             theApp.workArea.stockSize.height);
@@ -77,7 +79,8 @@ void MainWindow::InstallImportWindows()
         RenderDepthWithProgress(stale, this);
         QList<Shape*> outlines;
         for (Shape* tree : modelTrees)
-            outlines += MakeModelTreeOutlineShapes(tree, tree->GetLayer(), tree->GetFirstOperation(), false, {});
+            outlines
+                += MakeModelTreeOutlineShapes(tree, tree->GetLayer(), tree->GetFirstOperation(), false, {});
         return outlines;
     };
     runPcbImport = [this](const QStringList& paths, QList<PcbImportFile>& files) {

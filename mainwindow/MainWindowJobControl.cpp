@@ -9,6 +9,7 @@
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/FiberDeviceLists.h"
+#include "controls/QDeviceComboBox.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "core/JsonMembers.h"
@@ -23,7 +24,6 @@
 #include "mainwindow/DockPanels.h"
 #include "project/Project.h"
 #include "shapes/text/TextShape.h"
-#include "controls/QDeviceComboBox.h"
 #include "ui/device/widgets/DevicesDialog.h"
 
 #include <QAbstractButton>
@@ -59,7 +59,8 @@ public:
         ConvexHull hull;
         QList<QPointF> points;
         if (!window.ComputeFrameHull(hull, kind, discard)) return points;
-        for (const Point2& p : std::as_const(hull.hull)) points.append(QPointF(p.x, p.y));
+        for (const Point2& p : std::as_const(hull.hull))
+            points.append(QPointF(p.x, p.y));
         return points;
     }
     bool HasSelection() const override { return !window.selectedShapes().isEmpty(); }
@@ -176,11 +177,21 @@ void MainWindow::SetupJobControl()
     // The shortcuts of the job commands press what the dock's buttons press.
     runJobCommand = [dock](JobCommand command) {
         switch (command) {
-        case JobCommand::Start: dock->onPbStartClicked(); break;
-        case JobCommand::Send: dock->onPbSendFileClicked(); break;
-        case JobCommand::Frame: dock->onPbFrameClicked(); break;
-        case JobCommand::RubberBandFrame: dock->onPbOFrameClicked(); break;
-        case JobCommand::Home: dock->onPbHomeClicked(); break;
+        case JobCommand::Start:
+            dock->onPbStartClicked();
+            break;
+        case JobCommand::Send:
+            dock->onPbSendFileClicked();
+            break;
+        case JobCommand::Frame:
+            dock->onPbFrameClicked();
+            break;
+        case JobCommand::RubberBandFrame:
+            dock->onPbOFrameClicked();
+            break;
+        case JobCommand::Home:
+            dock->onPbHomeClicked();
+            break;
         }
     };
     // The command port's "START" asks what a press of Start asks.
@@ -205,7 +216,8 @@ void MainWindow::SelectStartupDevice()
 void MainWindow::UpdateStartButton()
 {
     JobControlWidget* dock = ui->dwBottom;
-    const auto button = [dock](const char* name) { return dock->findChild<QAbstractButton*>(QLatin1String(name)); };
+    const auto button
+        = [dock](const char* name) { return dock->findChild<QAbstractButton*>(QLatin1String(name)); };
     const bool enabled = m_project && m_project->FirstShapeOfCurrentPage() && theApp.cutRegistry
         && !theApp.cutRegistry->Cuts().isEmpty();
 

@@ -10,9 +10,9 @@
 #include "editor/widgets/EditWindow.h"
 #include "machine/JobDispatcher.h"
 #include "machine/widgets/JobDispatchDialogs.h"
+#include "mainwindow/JobHelpers.h"
 #include "ui/operations/widgets/OperationsView.h"
 #include "ui/widgets/docks/VariableTextWidget.h"
-#include "mainwindow/JobHelpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,9 +46,8 @@ void MainWindow::SetupJobDispatch()
     jobs.gcodeViewVisible = [this] { return ui->operationsView->isVisible(); };
     jobs.gcodeViewReady = [this] { ShowGCodeView(); };
     jobs.incrementSendName = [](const QByteArray& name) { return IncrementTrailingNumber(name); };
-    jobs.applyToolOffset = [](Rect2& bounds, const CutSetting* operation) {
-        AdjustBoundsForToolOffset(bounds, operation);
-    };
+    jobs.applyToolOffset
+        = [](Rect2& bounds, const CutSetting* operation) { AdjustBoundsForToolOffset(bounds, operation); };
     startCurrentJob = [this] { RequestJob(JOB_START, nullptr); };
     // The operations list saves the G-code of chosen operations and previews
     // through the same road, and shows the warnings each build leaves.
@@ -69,8 +68,8 @@ bool MainWindow::RunJob(JobRequest* request, CutBuilder* builder)
     return jobRoad.dispatcher->RunJob(request, builder);
 }
 
-bool MainWindow::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request, int originKind,
-                             CutBuilder* builder)
+bool MainWindow::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request,
+    int originKind, CutBuilder* builder)
 {
     return jobRoad.dispatcher->GenerateJob(shapes, bounds, request, originKind, builder);
 }
@@ -129,7 +128,8 @@ void MainWindow::ShowGCodeListMenu(const QPoint& position)
         menu.addSeparator();
         for (const auto& entry : std::as_const(operationStartLines)) {
             const QString key = entry.first;
-            connect(menu.addAction(key), &QAction::triggered, this, [this, key] { JumpToOperationLine(key); });
+            connect(
+                menu.addAction(key), &QAction::triggered, this, [this, key] { JumpToOperationLine(key); });
         }
     }
     const QPoint global = list->viewport()->mapToGlobal(position);

@@ -7,13 +7,13 @@
 
 #include "CoreGui/laser/Protocol.h"
 #include "app/Preferences.h"
+#include "controls/QNumEdit.h"
+#include "controls/QXYControl.h"
 #include "core/AppContext.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
-#include "controls/QNumEdit.h"
 #include "ui/widgets/OriginWidget.h"
-#include "controls/QXYControl.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -39,8 +39,14 @@ struct KeypadJog
 
 // The keypad's digits as directions; 5 is the centre and does nothing.
 constexpr KeypadJog KeypadJogs[] = {
-    { Qt::Key_1, -1, -1 }, { Qt::Key_2, 0, -1 }, { Qt::Key_3, 1, -1 }, { Qt::Key_4, -1, 0 },
-    { Qt::Key_6, 1, 0 },   { Qt::Key_7, -1, 1 }, { Qt::Key_8, 0, 1 },  { Qt::Key_9, 1, 1 },
+    { Qt::Key_1, -1, -1 },
+    { Qt::Key_2, 0, -1 },
+    { Qt::Key_3, 1, -1 },
+    { Qt::Key_4, -1, 0 },
+    { Qt::Key_6, 1, 0 },
+    { Qt::Key_7, -1, 1 },
+    { Qt::Key_8, 0, 1 },
+    { Qt::Key_9, 1, 1 },
 };
 
 const KeypadJog* KeypadJogOf(const QKeyEvent* event)
@@ -98,17 +104,21 @@ bool MainWindow::HandleKeypad(QKeyEvent* event)
     if (!jog || (jog->x != 0 && jog->y != 0)) return false;
     if (event->isAutoRepeat()) return true;
     Core_MachineControl* control = TheMachineControl;
-    if (jog->x > 0) press ? control->JogXPos_pressed() : control->JogXPos_released();
-    else if (jog->x < 0) press ? control->JogXNeg_pressed() : control->JogXNeg_released();
-    else if (jog->y > 0) press ? control->JogYPos_pressed() : control->JogYPos_released();
-    else press ? control->JogYNeg_pressed() : control->JogYNeg_released();
+    if (jog->x > 0)
+        press ? control->JogXPos_pressed() : control->JogXPos_released();
+    else if (jog->x < 0)
+        press ? control->JogXNeg_pressed() : control->JogXNeg_released();
+    else if (jog->y > 0)
+        press ? control->JogYPos_pressed() : control->JogYPos_released();
+    else
+        press ? control->JogYNeg_pressed() : control->JogYNeg_released();
     return true;
 }
 
 namespace {
 int FindKeyOf(const QKeyEvent* key)
 {
-    return key->matches(QKeySequence::Find) ? 0
+    return key->matches(QKeySequence::Find)        ? 0
         : key->matches(QKeySequence::FindNext)     ? 1
         : key->matches(QKeySequence::FindPrevious) ? 2
                                                    : -1;

@@ -88,7 +88,8 @@ void MainWindow::BuildLanguageMenu()
 {
     QMenu* menu = ui->menuLanguage;
     // Built again when the folder changes: the old entries go first.
-    for (QAction* action : std::as_const(languageActions)) delete action;
+    for (QAction* action : std::as_const(languageActions))
+        delete action;
     languageActions.clear();
     delete languageGroup;
     languageGroup = new QActionGroup(menu);
@@ -98,8 +99,9 @@ void MainWindow::BuildLanguageMenu()
     const QString system = SystemLanguageCode();
     if (translationsFolder.isEmpty())
         translationsFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/languages");
-    const QStringList files = QDir(translationsFolder)
-                                  .entryList({ QStringLiteral("Quenmark_*.qm") }, QDir::NoFilter, QDir::NoSort);
+    const QStringList files
+        = QDir(translationsFolder)
+              .entryList({ QStringLiteral("Quenmark_*.qm") }, QDir::NoFilter, QDir::NoSort);
     for (const QString& file : files) {
         QString code = file.left(file.lastIndexOf(QLatin1Char('.')));
         code = code.mid(code.indexOf(QLatin1Char('_')) + 1);
@@ -129,8 +131,8 @@ void MainWindow::LoadLanguage(const QString& code)
     if (!qtTranslator) qtTranslator = std::make_unique<QTranslator>();
     if (translationsFolder.isEmpty())
         translationsFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/languages");
-    const bool loaded =
-        LoadTranslator(*appTranslator, QStringLiteral("%2/Quenmark_%1.qm").arg(code, translationsFolder));
+    const bool loaded
+        = LoadTranslator(*appTranslator, QStringLiteral("%2/Quenmark_%1.qm").arg(code, translationsFolder));
     LoadTranslator(*qtTranslator, QStringLiteral("qt_%1.qm").arg(code));
     // English needs no file.
     if (loaded || code == QLatin1String("en")) m_preferences->Language = code;
@@ -151,8 +153,8 @@ void MainWindow::ApplyFontScale(float value)
         const QFontMetrics metrics(QApplication::font());
         qDebug().noquote() << "DPI SCALING DISABLED - Font Variation"
                            << "\tUI Font Pixel Size:\t" << baseFontPixelSize << "\tApp Font Pixel Size:\t"
-                           << metrics.height() << "\tApp Font Point Size:\t" << QApplication::font().pointSizeF()
-                           << "\tApp Font DPI:\t\t" << metrics.fontDpi();
+                           << metrics.height() << "\tApp Font Point Size:\t"
+                           << QApplication::font().pointSizeF() << "\tApp Font DPI:\t\t" << metrics.fontDpi();
     }
     const float lower = float(prefs.DisplayFontOffsetHDPIMin);
     const float upper = float(prefs.DisplayFontOffsetHDPIMax);
@@ -166,9 +168,9 @@ void MainWindow::ApplyFontScale(float value)
 
     if (baseStyleSheet.isNull()) baseStyleSheet = SwitchStyleSheet;
     setStyleSheet(baseStyleSheet
-                  + QStringLiteral("QWidget { font-size: %1px; }\nQStatusBar { font-size: %1px; }\nQMenu { "
-                                   "font-size: %2px; }\nQToolTip { font-size: %1px; }")
-                        .arg(FontSizeText(size), FontSizeText(size + 1)));
+        + QStringLiteral("QWidget { font-size: %1px; }\nQStatusBar { font-size: %1px; }\nQMenu { "
+                         "font-size: %2px; }\nQToolTip { font-size: %1px; }")
+              .arg(FontSizeText(size), FontSizeText(size + 1)));
     UiStyle::global().setBaseFontSize(size);
 
     // Icons that follow the text height.
@@ -191,7 +193,7 @@ void MainWindow::ApplyToolButtonSize(int step, bool skipMain)
     const QSize button = style.buttonIconSize();
     if (!skipMain) {
         for (QToolBar* bar : { ui->tbArrangement, ui->tbMain, ui->tbNumericEdits, ui->tbText, ui->tbTools,
-                               ui->tbBoolTools, ui->tbArrangeLong, ui->tbCutPalette, ui->tbDocking }) {
+                 ui->tbBoolTools, ui->tbArrangeLong, ui->tbCutPalette, ui->tbDocking }) {
             bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
             bar->setIconSize(toolbar);
             bar->repaint();
@@ -225,9 +227,10 @@ void MainWindow::RefreshCutPaletteIcons()
     const Core_Theme fallback;
     const Core_Theme& theme = theApp.theme ? *theApp.theme : fallback;
     QList<QColor> colours;
-    for (int i = 0; i < count; ++i) colours.append(theme.layerColor(qMin(i, Core_Theme::LayerCount - 1)));
-    const QList<PaletteIcon> icons =
-        MakePaletteIcons(colours, FirstToolLayer, m_preferences->ShowPaletteLabels, edge, devicePixelRatioF());
+    for (int i = 0; i < count; ++i)
+        colours.append(theme.layerColor(qMin(i, Core_Theme::LayerCount - 1)));
+    const QList<PaletteIcon> icons = MakePaletteIcons(
+        colours, FirstToolLayer, m_preferences->ShowPaletteLabels, edge, devicePixelRatioF());
 
     theApp.layerIconsA.resize(count);
     theApp.layerIconsB.resize(count);

@@ -52,8 +52,9 @@ void MainWindow::RestoreDefaultDockLayout(bool tabify)
 {
     restoreState(defaultWindowState, 0);
     if (tabify) tabifyDockWidget(ui->dwTop, ui->dwBottom);
-    for (QDockWidget* dock : { static_cast<QDockWidget*>(ui->dwTop), static_cast<QDockWidget*>(ui->dwBottom), Dock("DockState_Move"),
-                               Dock("DockState_LayersPanel"), Dock("DockState_Console"), Dock("DockState_Macros") })
+    for (QDockWidget* dock : { static_cast<QDockWidget*>(ui->dwTop), static_cast<QDockWidget*>(ui->dwBottom),
+             Dock("DockState_Move"), Dock("DockState_LayersPanel"), Dock("DockState_Console"),
+             Dock("DockState_Macros") })
         SetDockShown(dock, true);
     SetDockShown(Dock("DockState_VariableText"), false);
     SetDockShown(Dock("DockState_ShapeProperties"), false);

@@ -95,12 +95,12 @@ void MainWindow::InstallMachineDocks()
     refreshMacroButtons = [macros] { macros->refreshMacros(); };
     makePnCWizard = [adapter](QWidget* parent) -> QDialog* { return new PnCDialog(*adapter, parent); };
 
-    DialogFactory::instance().addDialog<>(QLatin1String(DialogNames::HotkeyEditor), [](QWidget* parent) -> QDialog* {
-        return TheHotkeyTable ? new HotKeyEditor(*TheHotkeyTable, parent) : nullptr;
-    });
-    ui->ewEdit->Renderer().paintTargets = [](QPainter& painter, const QTransform& view) {
-        GlobalPrintCut.Paint(painter, view);
-    };
+    DialogFactory::instance().addDialog<>(
+        QLatin1String(DialogNames::HotkeyEditor), [](QWidget* parent) -> QDialog* {
+            return TheHotkeyTable ? new HotKeyEditor(*TheHotkeyTable, parent) : nullptr;
+        });
+    ui->ewEdit->Renderer().paintTargets
+        = [](QPainter& painter, const QTransform& view) { GlobalPrintCut.Paint(painter, view); };
 }
 
 void MainWindow::on_actionCenter_Finder_triggered()

@@ -4,11 +4,11 @@
 
 #include "ui_MainWindow.h"
 
+#include "CoreGui/laser/Protocol.h"
 #include "app/DebugLog.h"
 #include "app/Preferences.h"
 #include "app/widgets/MessageBoxes.h"
-#include "ui/widgets/fonts/QTextOptions.h"
-#include "CoreGui/laser/Protocol.h"
+#include "controls/QNumEntry.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
@@ -17,10 +17,10 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/RunProbeWizard.h"
 #include "mainwindow/ActionEnablingRules.h"
-#include "controls/QNumEntry.h"
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/cncToolLibraryWidget.h"
+#include "ui/widgets/fonts/QTextOptions.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -81,24 +81,40 @@ void MainWindow::SetToolMode(int mode)
     if (!controlMode) EnableDocumentActions(m_project != nullptr);
     SyncToolActions();
     if ((mode == 30 || mode == 28) && makeToolWindow) {
-        if (QDialog* window = makeToolWindow(mode, this))
-            ShowModelessTool(window, centralWidget(), nullptr);
+        if (QDialog* window = makeToolWindow(mode, this)) ShowModelessTool(window, centralWidget(), nullptr);
     }
 }
 
 void MainWindow::SyncToolActions()
 {
     const std::pair<int, QAction*> table[] = {
-        { 1, ui->actionSelect },          { 2, ui->actionDraw_Lines },       { 3, ui->actionRectangle },
-        { 4, ui->actionEllipse },         { 5, ui->actionTriangle },         { 6, ui->actionPentagon },
-        { 7, ui->actionPolygon },         { 8, ui->actionOctagon },          { 9, ui->actionStar },
-        { 10, ui->actionDualStar },       { 11, ui->actionEditText },        { 13, ui->actionRound_Corners },
-        { 14, ui->actionDogbone_Corners }, { 15, ui->actionTbone_Corners },  { 18, ui->actionPan_Drag_View },
-        { 19, ui->actionEditNodes },      { 21, ui->actionStart_Points },    { 25, ui->actShapeMaker },
-        { 26, ui->actionScissors },       { 28, ui->actionTroubleshooter },  { 29, ui->actionAddTabs },
-        { 30, ui->actionMeasure },        { 33, ui->actDrawFreehand },       { 35, ui->actEraser },
+        { 1, ui->actionSelect },
+        { 2, ui->actionDraw_Lines },
+        { 3, ui->actionRectangle },
+        { 4, ui->actionEllipse },
+        { 5, ui->actionTriangle },
+        { 6, ui->actionPentagon },
+        { 7, ui->actionPolygon },
+        { 8, ui->actionOctagon },
+        { 9, ui->actionStar },
+        { 10, ui->actionDualStar },
+        { 11, ui->actionEditText },
+        { 13, ui->actionRound_Corners },
+        { 14, ui->actionDogbone_Corners },
+        { 15, ui->actionTbone_Corners },
+        { 18, ui->actionPan_Drag_View },
+        { 19, ui->actionEditNodes },
+        { 21, ui->actionStart_Points },
+        { 25, ui->actShapeMaker },
+        { 26, ui->actionScissors },
+        { 28, ui->actionTroubleshooter },
+        { 29, ui->actionAddTabs },
+        { 30, ui->actionMeasure },
+        { 33, ui->actDrawFreehand },
+        { 35, ui->actEraser },
     };
-    for (const auto& [mode, action] : table) action->setChecked(mode == currentToolMode);
+    for (const auto& [mode, action] : table)
+        action->setChecked(mode == currentToolMode);
     const bool corners = currentToolMode >= 13 && currentToolMode <= 15;
     toolOptionLabel->setEnabled(corners);
     toolOptionField->setEnabled(corners);
@@ -118,41 +134,137 @@ void MainWindow::SelectTool(int mode, MultiActionButton* button, QAction* action
     SetToolMode(mode);
 }
 
-void MainWindow::on_actionSelect_triggered() { SetToolMode(1); }
-void MainWindow::on_actionDraw_Lines_triggered() { SelectTool(2, drawButton, ui->actionDraw_Lines); }
-void MainWindow::on_actionRectangle_triggered() { SelectTool(3, shapeButton, ui->actionRectangle); }
-void MainWindow::on_actionEllipse_triggered() { SelectTool(4, shapeButton, ui->actionEllipse); }
-void MainWindow::on_actionTriangle_triggered() { SelectTool(5, shapeButton, ui->actionTriangle); }
-void MainWindow::on_actionPentagon_triggered() { SelectTool(6, shapeButton, ui->actionPentagon); }
-void MainWindow::on_actionPolygon_triggered() { SelectTool(7, shapeButton, ui->actionPolygon); }
-void MainWindow::on_actionOctagon_triggered() { SelectTool(8, shapeButton, ui->actionOctagon); }
-void MainWindow::on_actionStar_triggered() { SelectTool(9, shapeButton, ui->actionStar); }
-void MainWindow::on_actionDualStar_triggered() { SelectTool(10, shapeButton, ui->actionDualStar); }
-void MainWindow::on_actionRound_Corners_triggered() { SelectTool(13, cornerButton, ui->actionRound_Corners); }
-void MainWindow::on_actionDogbone_Corners_triggered() { SelectTool(14, cornerButton, ui->actionDogbone_Corners); }
-void MainWindow::on_actionTbone_Corners_triggered() { SelectTool(15, cornerButton, ui->actionTbone_Corners); }
-void MainWindow::on_actionCreate_BarCode_triggered() { SetToolMode(16); }
-void MainWindow::on_actionPan_Drag_View_triggered() { SetToolMode(18); }
-void MainWindow::on_actionEditNodes_triggered() { SetToolMode(19); }
-void MainWindow::on_actionStart_Points_triggered() { SetToolMode(21); }
-void MainWindow::on_actionTwo_Point_Rotate_Scale_triggered() { SetToolMode(22); }
-void MainWindow::on_actionWarp_Selection_triggered() { SetToolMode(23); }
-void MainWindow::on_actionDeform_Selection_triggered() { SetToolMode(24); }
-void MainWindow::on_actionScissors_triggered() { SetToolMode(26); }
-void MainWindow::on_actionGenerate_Tangent_Circle_triggered() { SetToolMode(27); }
-void MainWindow::on_actionTroubleshooter_triggered() { SetToolMode(28); }
-void MainWindow::on_actionAddTabs_triggered() { SetToolMode(29); }
-void MainWindow::on_actionMeasure_triggered() { SetToolMode(30); }
-void MainWindow::on_actionPathTree_Debug_triggered() { SetToolMode(36); }
+void MainWindow::on_actionSelect_triggered()
+{
+    SetToolMode(1);
+}
+void MainWindow::on_actionDraw_Lines_triggered()
+{
+    SelectTool(2, drawButton, ui->actionDraw_Lines);
+}
+void MainWindow::on_actionRectangle_triggered()
+{
+    SelectTool(3, shapeButton, ui->actionRectangle);
+}
+void MainWindow::on_actionEllipse_triggered()
+{
+    SelectTool(4, shapeButton, ui->actionEllipse);
+}
+void MainWindow::on_actionTriangle_triggered()
+{
+    SelectTool(5, shapeButton, ui->actionTriangle);
+}
+void MainWindow::on_actionPentagon_triggered()
+{
+    SelectTool(6, shapeButton, ui->actionPentagon);
+}
+void MainWindow::on_actionPolygon_triggered()
+{
+    SelectTool(7, shapeButton, ui->actionPolygon);
+}
+void MainWindow::on_actionOctagon_triggered()
+{
+    SelectTool(8, shapeButton, ui->actionOctagon);
+}
+void MainWindow::on_actionStar_triggered()
+{
+    SelectTool(9, shapeButton, ui->actionStar);
+}
+void MainWindow::on_actionDualStar_triggered()
+{
+    SelectTool(10, shapeButton, ui->actionDualStar);
+}
+void MainWindow::on_actionRound_Corners_triggered()
+{
+    SelectTool(13, cornerButton, ui->actionRound_Corners);
+}
+void MainWindow::on_actionDogbone_Corners_triggered()
+{
+    SelectTool(14, cornerButton, ui->actionDogbone_Corners);
+}
+void MainWindow::on_actionTbone_Corners_triggered()
+{
+    SelectTool(15, cornerButton, ui->actionTbone_Corners);
+}
+void MainWindow::on_actionCreate_BarCode_triggered()
+{
+    SetToolMode(16);
+}
+void MainWindow::on_actionPan_Drag_View_triggered()
+{
+    SetToolMode(18);
+}
+void MainWindow::on_actionEditNodes_triggered()
+{
+    SetToolMode(19);
+}
+void MainWindow::on_actionStart_Points_triggered()
+{
+    SetToolMode(21);
+}
+void MainWindow::on_actionTwo_Point_Rotate_Scale_triggered()
+{
+    SetToolMode(22);
+}
+void MainWindow::on_actionWarp_Selection_triggered()
+{
+    SetToolMode(23);
+}
+void MainWindow::on_actionDeform_Selection_triggered()
+{
+    SetToolMode(24);
+}
+void MainWindow::on_actionScissors_triggered()
+{
+    SetToolMode(26);
+}
+void MainWindow::on_actionGenerate_Tangent_Circle_triggered()
+{
+    SetToolMode(27);
+}
+void MainWindow::on_actionTroubleshooter_triggered()
+{
+    SetToolMode(28);
+}
+void MainWindow::on_actionAddTabs_triggered()
+{
+    SetToolMode(29);
+}
+void MainWindow::on_actionMeasure_triggered()
+{
+    SetToolMode(30);
+}
+void MainWindow::on_actionPathTree_Debug_triggered()
+{
+    SetToolMode(36);
+}
 
 // ---- View and print.
 
-void MainWindow::on_actionZoom_In_triggered() { ui->ewEdit->Zoom(1.25f); }
-void MainWindow::on_actionZoom_Out_triggered() { ui->ewEdit->Zoom(0.8f); }
-void MainWindow::on_actionZoom_to_Page_triggered() { ui->ewEdit->ZoomToFit(); }
-void MainWindow::on_actionFrame_Selection_triggered() { FrameSelection(); }
-void MainWindow::on_actionPrint_triggered() { ui->ewEdit->Print(false); }
-void MainWindow::on_actionPrint_Color_triggered() { ui->ewEdit->Print(true); }
+void MainWindow::on_actionZoom_In_triggered()
+{
+    ui->ewEdit->Zoom(1.25f);
+}
+void MainWindow::on_actionZoom_Out_triggered()
+{
+    ui->ewEdit->Zoom(0.8f);
+}
+void MainWindow::on_actionZoom_to_Page_triggered()
+{
+    ui->ewEdit->ZoomToFit();
+}
+void MainWindow::on_actionFrame_Selection_triggered()
+{
+    FrameSelection();
+}
+void MainWindow::on_actionPrint_triggered()
+{
+    ui->ewEdit->Print(false);
+}
+void MainWindow::on_actionPrint_Color_triggered()
+{
+    ui->ewEdit->Print(true);
+}
 
 void MainWindow::on_actionTool_Library_triggered()
 {
@@ -210,8 +322,8 @@ bool RefuseModeSwitch(QWidget* parent, bool toggleWhileBusy)
 {
     if (!theApp.protocol) {
         ShowCritical(MainWindow::tr("No device selected"),
-                     MainWindow::tr("In order to perform this operation, you need to set up and select a device."),
-                     false, false, parent);
+            MainWindow::tr("In order to perform this operation, you need to set up and select a device."),
+            false, false, parent);
         return true;
     }
     return theApp.protocol->IsBusy() && !toggleWhileBusy;
@@ -232,7 +344,7 @@ void MainWindow::SetControlMode(bool control)
         ui->dwBottom->show();
         ui->dwBottom->raise();
         for (QToolBar* bar : { ui->tbMain, ui->tbTools, ui->tbBoolTools, ui->tbArrangement, ui->tbArrangeLong,
-                               ui->tbNumericEdits, ui->tbText, ui->tbCutPalette, ui->tbDocking })
+                 ui->tbNumericEdits, ui->tbText, ui->tbCutPalette, ui->tbDocking })
             bar->hide();
         ui->dwTop->hide();
         m_operationsLibraryDock->hide();
@@ -256,9 +368,12 @@ void MainWindow::SetControlMode(bool control)
 void MainWindow::EnableEditActions(bool enabled)
 {
     // The drawing tools; the document's commands follow the document.
-    for (QAction* action : ui->tbTools->actions()) action->setEnabled(enabled);
-    for (QAction* action : ui->menuDraw_Shape->actions()) action->setEnabled(enabled);
-    for (QToolButton* button : { shapeButton, drawButton, booleanButton, cornerButton }) button->setEnabled(enabled);
+    for (QAction* action : ui->tbTools->actions())
+        action->setEnabled(enabled);
+    for (QAction* action : ui->menuDraw_Shape->actions())
+        action->setEnabled(enabled);
+    for (QToolButton* button : { shapeButton, drawButton, booleanButton, cornerButton })
+        button->setEnabled(enabled);
 }
 
 void MainWindow::ToggleControlOrEditMode()
@@ -283,9 +398,8 @@ void MainWindow::ApplySimpleMode(bool simple)
 
     const QList<QAction*> booleans { ui->actionUnion, ui->actionSubtract, ui->actionIntersection };
     const QList<QAction*> alignments { ui->actionAlign_Centers, ui->actionAlign_Top, ui->actionAlign_Bottom,
-                                       ui->actionAlign_Left, ui->actionAlign_Right,
-                                       ui->actionAlign_Horizontal_Centers, ui->actionAlign_Vertical_Centers,
-                                       ui->actionAlign_Horizontally, ui->actionAlign_Vertically };
+        ui->actionAlign_Left, ui->actionAlign_Right, ui->actionAlign_Horizontal_Centers,
+        ui->actionAlign_Vertical_Centers, ui->actionAlign_Horizontally, ui->actionAlign_Vertically };
     if (simple) {
         if (!ui->tbBoolTools->actions().contains(ui->actionBoolean_Tools)) {
             // Where the boolean commands stand on the tool bar.
@@ -293,22 +407,26 @@ void MainWindow::ApplySimpleMode(bool simple)
             for (QAction* entry : ui->tbBoolTools->actions())
                 if (ui->tbBoolTools->widgetForAction(entry) == booleanButton) before = entry;
             ui->tbBoolTools->insertAction(before, ui->actionBoolean_Tools);
-            for (QAction* action : booleans) action->setVisible(false);
+            for (QAction* action : booleans)
+                action->setVisible(false);
         }
         if (!ui->tbArrangement->actions().contains(ui->actionAlignment_Tools)) {
             ui->tbArrangeLong->insertAction(ui->actionAlign_Centers, ui->actionAlignment_Tools);
             ui->tbArrangement->insertAction(ui->actionAlign_Centers, ui->actionAlignment_Tools);
             ui->menuAlignArrange->insertAction(ui->menuAlign->menuAction(), ui->actionAlignment_Tools);
             ui->menuAlign->menuAction()->setVisible(false);
-            for (QAction* action : alignments) action->setVisible(false);
+            for (QAction* action : alignments)
+                action->setVisible(false);
         }
     } else {
         if (ui->tbBoolTools->actions().contains(ui->actionBoolean_Tools)) {
-            for (QAction* action : booleans) action->setVisible(true);
+            for (QAction* action : booleans)
+                action->setVisible(true);
             ui->tbBoolTools->removeAction(ui->actionBoolean_Tools);
         }
         if (ui->tbArrangement->actions().contains(ui->actionAlignment_Tools)) {
-            for (QAction* action : alignments) action->setVisible(true);
+            for (QAction* action : alignments)
+                action->setVisible(true);
             ui->menuAlign->menuAction()->setVisible(true);
             ui->tbArrangeLong->removeAction(ui->actionAlignment_Tools);
             ui->tbArrangement->removeAction(ui->actionAlignment_Tools);
@@ -324,14 +442,16 @@ void MainWindow::ApplySimpleMode(bool simple)
         action->setEnabled(allow);
         action->setVisible(allow);
     }
-    for (QAction* action : { ui->actionMove_to_Laser_Position, ui->actionPrint_and_Cut, ui->actionCenter_Finder }) {
+    for (QAction* action :
+        { ui->actionMove_to_Laser_Position, ui->actionPrint_and_Cut, ui->actionCenter_Finder }) {
         action->setEnabled(allow);
         action->setVisible(allow);
     }
-    for (QAction* action : { ui->actionStart_Points, ui->actionMirror_Across_Line, ui->actionDistribute_Vertically,
-                             ui->actionDistribute_Horizontally, ui->actionDistribute_Vertical_Spaced,
-                             ui->actionDistribute_Vertical_Centered, ui->actionDistribute_Horizontal_Spaced,
-                             ui->actionDistribute_Horizontal_Centered, ui->actionAddTabs })
+    for (QAction* action :
+        { ui->actionStart_Points, ui->actionMirror_Across_Line, ui->actionDistribute_Vertically,
+            ui->actionDistribute_Horizontally, ui->actionDistribute_Vertical_Spaced,
+            ui->actionDistribute_Vertical_Centered, ui->actionDistribute_Horizontal_Spaced,
+            ui->actionDistribute_Horizontal_Centered, ui->actionAddTabs })
         action->setVisible(!simple);
 }
 
@@ -344,8 +464,8 @@ void MainWindow::ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::fun
     OpenModelessTool(dialog, { attachedTo }, std::move(callback));
 }
 
-void MainWindow::OpenModelessTool(QWidget* dialog, const QList<QWidget*>& allowed,
-                                  std::function<void(int result)> closed)
+void MainWindow::OpenModelessTool(
+    QWidget* dialog, const QList<QWidget*>& allowed, std::function<void(int result)> closed)
 {
     if (!dialog) return;
     if (dialog == modeless.tool) {

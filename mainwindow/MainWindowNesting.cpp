@@ -21,16 +21,16 @@ void MainWindow::onFullNestTriggered()
     // timers must not see the window as busy meanwhile.
     const bool busy = tickSuspended;
     tickSuspended = false;
-    DialogFactory::instance().exec(QLatin1String(DialogNames::NestWizard), this, QList<Shape*>(selection.shapes),
-                                   m_project ? m_project->mirrorX : false, m_project ? m_project->mirrorY : false);
+    DialogFactory::instance().exec(QLatin1String(DialogNames::NestWizard), this,
+        QList<Shape*>(selection.shapes), m_project ? m_project->mirrorX : false,
+        m_project ? m_project->mirrorY : false);
     tickSuspended = busy;
 }
 
 void MainWindow::runFullNestTest(int seconds, const QStringList& arguments)
 {
     std::function<void(int)> quit = endFullNestTest;
-    if (!quit)
-        quit = [](int delayMs) { QTimer::singleShot(delayMs, [] { QCoreApplication::exit(0); }); };
+    if (!quit) quit = [](int delayMs) { QTimer::singleShot(delayMs, [] { QCoreApplication::exit(0); }); };
     StartFullNestTest(
         this, [this] { return m_project.get(); }, seconds, arguments,
         makeFullNestSession ? makeFullNestSession() : nullptr, quit);

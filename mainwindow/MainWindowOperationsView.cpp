@@ -38,12 +38,14 @@ void MainWindow::SetupOperationsView()
     list->setHost(this);
     // The assistant also has an entry of its own in the Tools menu; the list
     // owns it, as it runs the assistant.
-    auto* assistant = new QAction(QIcon(QStringLiteral(":/res/icons/vcarve-inlay-assistant.png")), tr("V-Carve Inlay Assistant"), list);
+    auto* assistant = new QAction(
+        QIcon(QStringLiteral(":/res/icons/vcarve-inlay-assistant.png")), tr("V-Carve Inlay Assistant"), list);
     assistant->setObjectName(QStringLiteral("actionVCarve_Inlay_Assistant"));
     connect(assistant, &QAction::triggered, list, &OperationsView::RunInlayAssistant);
     QList<QAction*> entries = ui->menuTools->actions();
     const qsizetype tabs = entries.indexOf(ui->actionAddTabs);
-    ui->menuTools->insertAction(tabs >= 0 && tabs + 1 < entries.size() ? entries[tabs + 1] : nullptr, assistant);
+    ui->menuTools->insertAction(
+        tabs >= 0 && tabs + 1 < entries.size() ? entries[tabs + 1] : nullptr, assistant);
     // The job-control dock's save button opens the export when the device
     // does not save single files.
     openOperationsExport = [this](QWidget* parent) {

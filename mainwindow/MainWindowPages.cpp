@@ -17,8 +17,8 @@
 #include "project/undo/UndoMovePage.h"
 #include "project/undo/UndoRemovePage.h"
 #include "project/undo/UndoRenamePage.h"
-#include "undo/UndoNode.h"
 #include "undo/UndoManager.h"
+#include "undo/UndoNode.h"
 
 #include <QFontMetrics>
 #include <QInputDialog>
@@ -96,13 +96,14 @@ void MainWindow::OnPageTabDoubleClicked(int index)
 QMenu* MainWindow::MakePageTabMenu(int index, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    connect(menu->addAction(tr("Insert Page")), &QAction::triggered, this, [this] { InsertPageAfterCurrent(); });
+    connect(
+        menu->addAction(tr("Insert Page")), &QAction::triggered, this, [this] { InsertPageAfterCurrent(); });
     connect(menu->addAction(tr("Duplicate Page")), &QAction::triggered, this,
-            [this, index] { DuplicatePageAt(index); });
+        [this, index] { DuplicatePageAt(index); });
     connect(menu->addAction(tr("Rename Page...")), &QAction::triggered, this,
-            [this, index] { PromptRenamePage(index); });
+        [this, index] { PromptRenamePage(index); });
     connect(menu->addAction(tr("Page Settings...")), &QAction::triggered, this,
-            [this] { on_btnPageSetup_clicked(); });
+        [this] { on_btnPageSetup_clicked(); });
     menu->addSeparator();
     QAction* remove = menu->addAction(tr("Remove Page"));
     remove->setEnabled(m_project && m_project->PageCount() > 1);
@@ -159,7 +160,8 @@ void MainWindow::removePage(int index)
 
 void MainWindow::movePage(int from, int to)
 {
-    if (!m_project || from < 0 || to < 0 || from == to || !m_project->Page(from) || !m_project->Page(to)) return;
+    if (!m_project || from < 0 || to < 0 || from == to || !m_project->Page(from) || !m_project->Page(to))
+        return;
     PushPageStep(new UndoMovePage(from, to));
 }
 
@@ -197,8 +199,8 @@ void MainWindow::RemovePageAt(int index)
 bool MainWindow::AskRemovePage()
 {
     return ShowWarning(tr("Delete Page"),
-                       tr("Are you sure you want to delete this page?\n(You can use Undo to recover it if needed)"),
-                       true, false, this);
+        tr("Are you sure you want to delete this page?\n(You can use Undo to recover it if needed)"), true,
+        false, this);
 }
 
 void MainWindow::on_btnAddPage_clicked()
@@ -230,9 +232,9 @@ void MainWindow::PromptRenamePage(int index)
     if (!m_project || !m_project->Page(index)) return;
     const QString stored = m_project->PageStoredName(index);
     bool ok = false;
-    const QString text = QInputDialog::getText(
-        this, tr("Rename Page"), tr("Page name (leave blank for default \"Page %1\"):").arg(index + 1),
-        QLineEdit::Normal, stored, &ok);
+    const QString text = QInputDialog::getText(this, tr("Rename Page"),
+        tr("Page name (leave blank for default \"Page %1\"):").arg(index + 1), QLineEdit::Normal, stored,
+        &ok);
     if (!ok) return;
     const QString name = text.trimmed();
     if (name == stored) return;
@@ -243,24 +245,26 @@ void MainWindow::RebuildPageTabs()
 {
     QTabBar* tabs = pageTabsReady ? ui->tbPages : nullptr;
     if (!tabs) return;
-    const auto displayName = [this](int index) {
-        return m_project ? m_project->PageName(index) : tr("Page %1").arg(index + 1);
-    };
+    const auto displayName
+        = [this](int index) { return m_project ? m_project->PageName(index) : tr("Page %1").arg(index + 1); };
     if (pageTabMoving) {
         // The dragged tab took its icon along; only the names follow the
         // new page order.
         const bool blocked = tabs->blockSignals(true);
-        for (int i = 0; i < tabs->count(); ++i) tabs->setTabText(i, displayName(i));
+        for (int i = 0; i < tabs->count(); ++i)
+            tabs->setTabText(i, displayName(i));
         tabs->blockSignals(blocked);
         return;
     }
     pageTabsRebuilding = true;
     const bool blocked = tabs->blockSignals(true);
-    while (tabs->count() > 0) tabs->removeTab(tabs->count() - 1);
+    while (tabs->count() > 0)
+        tabs->removeTab(tabs->count() - 1);
     const int pages = m_project ? std::max(1, m_project->PageCount()) : 1;
     for (int i = 0; i < pages; ++i) {
         const int tab = tabs->addTab(displayName(i));
-        if (m_project && m_project->Page(i)) tabs->setTabIcon(tab, ThumbnailIcon(m_project->PageThumbnail(i)));
+        if (m_project && m_project->Page(i))
+            tabs->setTabIcon(tab, ThumbnailIcon(m_project->PageThumbnail(i)));
     }
     const int current = m_project ? m_project->currentPage : 0;
     tabs->setCurrentIndex(std::clamp(current, 0, tabs->count() - 1));

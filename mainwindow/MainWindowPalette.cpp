@@ -38,7 +38,8 @@ void CollectLeaves(Shape* shape, QList<Shape*>& out)
 bool HasTabs(Shape* shape)
 {
     const bool manual = shape->HasFlag(Shape::ManualTabMode);
-    return shape->HasFlag(manual ? Shape::ManualTabsSet : Shape::AutoTabsSet) && !shape->GetTabs(false).isEmpty();
+    return shape->HasFlag(manual ? Shape::ManualTabsSet : Shape::AutoTabsSet)
+        && !shape->GetTabs(false).isEmpty();
 }
 
 // A swatch in the layer's colour with its label in a readable colour.
@@ -85,7 +86,8 @@ void MainWindow::BuildLayerTable()
 void MainWindow::UpdatePaletteIcons()
 {
     for (int i = 0; i < paletteActions.size(); ++i) {
-        const QString label = i < FirstToolLayer ? QString::number(i) : QStringLiteral("T%1").arg(i - FirstToolLayer + 1);
+        const QString label
+            = i < FirstToolLayer ? QString::number(i) : QStringLiteral("T%1").arg(i - FirstToolLayer + 1);
         paletteActions[i]->setIcon(PaletteIcon(PaletteColour(i), label));
     }
 }
@@ -133,8 +135,10 @@ void MainWindow::AssignSelectionToLayer(int index)
         bool asked = false;
         for (Shape* shape : std::as_const(candidates)) {
             if (theApp.cutRegistry && !theApp.cutRegistry->CutsOf(shape).isEmpty()) {
-                ShowCritical(title, tr("One of the selected shapes is assigned to an Operation and cannot be "
-                                       "added to a Tool layer."), false, false, this);
+                ShowCritical(title,
+                    tr("One of the selected shapes is assigned to an Operation and cannot be "
+                       "added to a Tool layer."),
+                    false, false, this);
                 SetPaletteChecks(index);
                 return;
             }
@@ -147,17 +151,18 @@ void MainWindow::AssignSelectionToLayer(int index)
             CollectLeaves(shape, leaves);
             const bool tabs = std::any_of(leaves.begin(), leaves.end(), HasTabs);
             if (!tabs) continue;
-            if (!ShowWarning(title, tr("You have manually placed tabs on the selected shapes and switching to a "
-                                       "Tool layer will cause those tabs to be lost. Are you sure?"),
-                             true, false, this)) {
+            if (!ShowWarning(title,
+                    tr("You have manually placed tabs on the selected shapes and switching to a "
+                       "Tool layer will cause those tabs to be lost. Are you sure?"),
+                    true, false, this)) {
                 SetPaletteChecks(index);
                 return;
             }
             asked = true;
         }
     }
-    UndoManager::Instance().Push(new UndoChangeCutIndex(theApp.currentLayerIndex, index, candidates,
-                                                        target && target->type == 2));
+    UndoManager::Instance().Push(
+        new UndoChangeCutIndex(theApp.currentLayerIndex, index, candidates, target && target->type == 2));
 }
 
 void MainWindow::on_actionCut_0_triggered()

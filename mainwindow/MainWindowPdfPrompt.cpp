@@ -30,6 +30,7 @@ void InstallPdfPagePrompt(QWidget* window)
     auto last = std::make_shared<int>(-1);
     SetPdfPageChooser([parent, last](int pageCount, const QString&) {
         const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
-        return ChoosePdfPage(pageCount, ctrl, *last, [&parent](int count) { return AskPdfPage(parent.data(), count); });
+        return ChoosePdfPage(
+            pageCount, ctrl, *last, [&parent](int count) { return AskPdfPage(parent.data(), count); });
     });
 }

@@ -24,7 +24,8 @@ void MainWindow::InstallDesignViewTools()
     // shows the operation selected there whether or not the list has the
     // focus: View Paths hands the focus to the design view.
     selectedOperation = [this] { return firstSelectedOperation(); };
-    viewToolAvailable = [](int mode) { return mode == ToolMode_ToolpathViewer || mode == ToolMode_TroubleShooter; };
+    viewToolAvailable
+        = [](int mode) { return mode == ToolMode_ToolpathViewer || mode == ToolMode_TroubleShooter; };
     showTabWizard = [this] { StartTabWizard(); };
     // Escape leaves the toolpath preview wherever the window's focus is,
     // not only in the design view: choosing another operation puts it in

@@ -30,11 +30,12 @@ void MainWindow::RebuildProfilesMenu()
     menu->addSeparator();
     // The map is in ascending key order.
     for (auto it = profiles.cbegin(); it != profiles.cend(); ++it) {
-        if (it.key() == ShowAtStartKey || (!IsUsableProfileKey(it.key()) && it.key() != DefaultProfileKey)) continue;
+        if (it.key() == ShowAtStartKey || (!IsUsableProfileKey(it.key()) && it.key() != DefaultProfileKey))
+            continue;
         const QVariantMap profile = it.value().toMap();
         const QString icon = profile.value(QStringLiteral("icon")).toString();
         auto* action = new QAction(QIcon(QStringLiteral(":/res/icons/%1.svg").arg(icon)),
-                                   profile.value(QStringLiteral("name")).toString(), menu);
+            profile.value(QStringLiteral("name")).toString(), menu);
         action->setProperty("iconPath", QStringLiteral(":/res/icons/%1.svg").arg(icon));
         action->setData(it.key());
         connect(action, &QAction::triggered, this, &MainWindow::ProfileSelect_Triggered);

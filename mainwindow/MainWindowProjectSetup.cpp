@@ -44,7 +44,8 @@ private:
 
 } // namespace
 
-std::function<int(QDialog& dialog)> MainWindow::runProjectSetupDialog = [](QDialog& dialog) { return dialog.exec(); };
+std::function<int(QDialog& dialog)> MainWindow::runProjectSetupDialog
+    = [](QDialog& dialog) { return dialog.exec(); };
 
 void MainWindow::NewProjectSetup()
 {
@@ -65,15 +66,16 @@ void MainWindow::NewProjectSetup()
     if (result == 1) {
         // The update check comes with the update dialogs; until then the
         // window has no such slot.
-        if (metaObject()->indexOfMethod("runUpdateCheck()") >= 0) QMetaObject::invokeMethod(this, "runUpdateCheck");
+        if (metaObject()->indexOfMethod("runUpdateCheck()") >= 0)
+            QMetaObject::invokeMethod(this, "runUpdateCheck");
         return;
     }
     const WorkArea::Size stock = theApp.workArea.stockSize;
     // Cancelled before any project was set up: there is nothing to work on.
     // Queued, so that it also ends a program whose event loop has not begun.
     if (!(stock.width > 0 && stock.height > 0))
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(-1); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
 }
 
 void MainWindow::OpenProjectEditDialog(bool pageMode)
@@ -95,7 +97,8 @@ void MainWindow::OpenProjectEditDialog(bool pageMode)
     // The operations' depths follow the stock thickness.
     const ProjectOperationsBinding* binding = ProjectOperationsBinding::Current();
     if (!binding || !m_registry) return;
-    for (CutSetting* op : m_registry->Cuts()) op->ApplyStockThickness(binding->cncSetup.MaxDepth);
+    for (CutSetting* op : m_registry->Cuts())
+        op->ApplyStockThickness(binding->cncSetup.MaxDepth);
 }
 
 void MainWindow::on_actionProject_Edit_triggered()

@@ -3,11 +3,11 @@
 
 #include "mainwindow/MainWindow.h"
 
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/Protocol_GCode_Base.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/MessageBoxes.h"
-#include "CoreGui/laser/Connection.h"
-#include "CoreGui/laser/Protocol_GCode_Base.h"
 #include "core/AppContext.h"
 #include "net/Core_Docs.h"
 
@@ -29,12 +29,12 @@ bool MainWindow::ShowMachineStatusMsg()
         bool proceed = false;
         // The first pause of a job offers to skip the tool change, later ones not.
         if (!gcode || gcode->toolChangePromptShown) {
-            proceed = ShowWarningTwoButtons(tr("Machine Status"), pendingMachineStatus, tr("Continue"), tr("Abort"),
-                                            false, this);
+            proceed = ShowWarningTwoButtons(
+                tr("Machine Status"), pendingMachineStatus, tr("Continue"), tr("Abort"), false, this);
         } else {
             gcode->toolChangePromptShown = true;
             const int choice = ShowWarningChoice(tr("Machine Status"), pendingMachineStatus, tr("Continue"),
-                                                 tr("Skip Tool Change"), tr("Abort"), 0, this);
+                tr("Skip Tool Change"), tr("Abort"), 0, this);
             proceed = choice != 2;
             skip = choice == 1;
         }
@@ -74,13 +74,12 @@ void MainWindow::ShowMachineSizeMismatch()
     const auto number = [scale](float millimetres) { return QString::number(millimetres * scale, 'f', 3); };
     const float travelX = gcode->firmwareTravel[0];
     const float travelY = gcode->firmwareTravel[1];
-    const QString text =
-        QCoreApplication::translate("QObject",
-            "You have set the working size of this device to %1%3 x %2%3 in device settings.\n\n"
-            "Your firmware is reporting your actual axis travel as %4%3 x %5%3.\n\n"
-            "Having your device setup larger than your travel area may cause accidental crashes or limit errors.")
-            .arg(number(device->Width), number(device->Height), units.abbreviation, number(travelX),
-                 number(travelY));
+    const QString text = QCoreApplication::translate("QObject",
+        "You have set the working size of this device to %1%3 x %2%3 in device settings.\n\n"
+        "Your firmware is reporting your actual axis travel as %4%3 x %5%3.\n\n"
+        "Having your device setup larger than your travel area may cause accidental crashes or limit errors.")
+                             .arg(number(device->Width), number(device->Height), units.abbreviation,
+                                 number(travelX), number(travelY));
     const int choice = ShowWarningChoice(QCoreApplication::translate("QObject", "Device Size Mismatch"), text,
         //: Update the in-software definition of the connected device
         QCoreApplication::translate("QObject", "Update Device Settings"),
@@ -93,8 +92,8 @@ void MainWindow::ShowMachineSizeMismatch()
         device->Height = travelY;
         // The device keeps its own connection: only a serial or USB device
         // takes the port of the port list, a network one its own host.
-        const bool usesPortList =
-            device->ConnectionType == ConnectionType_Serial || device->ConnectionType == ConnectionType_LibUSB;
+        const bool usesPortList = device->ConnectionType == ConnectionType_Serial
+            || device->ConnectionType == ConnectionType_LibUSB;
         const QString port = usesPortList && selectedPort ? selectedPort() : QString();
         CloseCurrentDevice();
         SetCurrentDevice(device, IsPortPlaceholder(port) ? QString() : port, true);
@@ -122,16 +121,23 @@ void MainWindow::ShowConnectionLostHelp()
     QString link = tr("USB");
     if (const UserDeviceDef* device = theApp.currentDevice) {
         switch (device->ConnectionType) {
-        case ConnectionType_Serial: link = tr("serial"); break;
-        case ConnectionType_LibUSB: link = tr("USB"); break;
-        default: link = tr("network"); break;
+        case ConnectionType_Serial:
+            link = tr("serial");
+            break;
+        case ConnectionType_LibUSB:
+            link = tr("USB");
+            break;
+        default:
+            link = tr("network");
+            break;
         }
     }
     const int choice = ShowCriticalChoice(tr("Connection Lost - Common hardware issue"),
         tr("Connection lost means that your %1 connection was dropped, either\n"
            "by your controller, or your computer. This is relatively common and\n"
            "there are a number of things that can cause it.  Would you like to\n"
-           "see help on troubleshooting this issue?").arg(link),
+           "see help on troubleshooting this issue?")
+            .arg(link),
         tr("Yes"), tr("No"), tr("Don't ask again"), 0, nullptr);
     if (choice == 0)
         OpenDocTopic(QStringLiteral("ConnLost"));

@@ -9,16 +9,16 @@
 
 #include "app/Preferences.h"
 #include "app/PreferencesStorage.h"
+#include "controls/NumberText.h"
+#include "controls/QNumEdit.h"
+#include "controls/QNumEntry.h"
+#include "controls/QXYControl.h"
 #include "core/AppContext.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
 #include "mainwindow/DockOptionsPanel.h"
 #include "mainwindow/ToolbarReadouts.h"
 #include "project/Project.h"
-#include "controls/NumberText.h"
-#include "controls/QNumEdit.h"
-#include "controls/QNumEntry.h"
-#include "controls/QXYControl.h"
 #include "ui/widgets/OriginWidget.h"
 
 #include <QRadioButton>
@@ -62,7 +62,8 @@ void MainWindow::ShowSelectionPosition(const Rect2& bounds)
     ALIGN_H h = ALIGN_HCENTER;
     ALIGN_V v = ALIGN_VCENTER;
     if (originWidget) originWidget->alignment(h, v);
-    const SelectionReadout readout = SelectionReadoutOf(bounds, h, v, m_preferences.get(), ProjectOriginOffset());
+    const SelectionReadout readout
+        = SelectionReadoutOf(bounds, h, v, m_preferences.get(), ProjectOriginOffset());
     positionFields->setValue(readout.position.x, readout.position.y, UnitMillimetres);
 }
 
@@ -123,5 +124,6 @@ void MainWindow::UpdateShortcutToolTips()
     };
     // The job panel's buttons are found by name: the panel builds them.
     for (const auto& pair : Pairs)
-        ApplyShortcutToolTip(findChild<QWidget*>(QLatin1String(pair[0])), findChild<QAction*>(QLatin1String(pair[1])));
+        ApplyShortcutToolTip(
+            findChild<QWidget*>(QLatin1String(pair[0])), findChild<QAction*>(QLatin1String(pair[1])));
 }

@@ -6,6 +6,8 @@
 #include "ui_MainWindow.h"
 
 #include "app/Preferences.h"
+#include "controls/QNumEdit.h"
+#include "controls/QXYControl.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
@@ -14,8 +16,6 @@
 #include "project/Project.h"
 #include "shapes/SelectionFacts.h"
 #include "shapes/model/ModelShape.h"
-#include "controls/QNumEdit.h"
-#include "controls/QXYControl.h"
 #include "ui/widgets/OriginWidget.h"
 #include "undo/UndoAddNewShapes.h"
 #include "undo/UndoChange3DTransform.h"
@@ -179,7 +179,8 @@ void MainWindow::Edit3dModel(ModelShape* model)
         return;
     }
     UndoManager& history = UndoManager::Instance();
-    if (outcome.replacement && model->IsModelGroup() && (outcome.outputKind == 2 || outcome.outputKind == 3)) {
+    if (outcome.replacement && model->IsModelGroup()
+        && (outcome.outputKind == 2 || outcome.outputKind == 3)) {
         Shape* replacement = outcome.replacement;
         TakeOverLayerAndOperation(outcome.extraShapes, model);
         history.BeginGroup();
@@ -190,7 +191,8 @@ void MainWindow::Edit3dModel(ModelShape* model)
             history.Push(new UndoUngroupShapes({ replacement }, true));
         else
             history.Push(new UndoChangeSelection(replacement));
-        if (!outcome.extraShapes.isEmpty()) history.Push(new UndoAddNewShapes(outcome.extraShapes, nullptr, true));
+        if (!outcome.extraShapes.isEmpty())
+            history.Push(new UndoAddNewShapes(outcome.extraShapes, nullptr, true));
         history.EndGroup();
         m_project->AssignShapeIds();
         sendLaserEvent(LE_SELECTION_CHANGED);

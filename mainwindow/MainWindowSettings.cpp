@@ -18,8 +18,14 @@
 #include <QPushButton>
 #include <QToolBar>
 
-void MainWindow::on_actionSettingsMenu_triggered() { ShowSettingsDialog(); }
-void MainWindow::on_actionSettingsTool_triggered() { ShowSettingsDialog(); }
+void MainWindow::on_actionSettingsMenu_triggered()
+{
+    ShowSettingsDialog();
+}
+void MainWindow::on_actionSettingsTool_triggered()
+{
+    ShowSettingsDialog();
+}
 
 void MainWindow::ShowSettingsDialog()
 {
@@ -57,7 +63,7 @@ void MainWindow::ShowSettingsDialog()
     }
     if (prefs.UseDefaultCameraCapture != defaultCamera)
         ShowInfo(tr("Camera system change"),
-                 tr("The camera system change will not take effect until you restart %1").arg(tr("Quenmark")));
+            tr("The camera system change will not take effect until you restart %1").arg(tr("Quenmark")));
     if (prefs.ShowPaletteLabels != paletteLabels || fontChanged) {
         UpdatePaletteIcons();
         sendLaserEvent(LE_LAYERS_CHANGED);

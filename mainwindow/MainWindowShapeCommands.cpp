@@ -77,7 +77,8 @@ QList<Shape*> MainWindow::CurrentPageShapes() const
 {
     QList<Shape*> list;
     if (!m_project || !m_project->CurrentPage()) return list;
-    for (MinNode* n = m_project->CurrentPage()->shapes.head; n; n = n->next) list.append(static_cast<Shape*>(n));
+    for (MinNode* n = m_project->CurrentPage()->shapes.head; n; n = n->next)
+        list.append(static_cast<Shape*>(n));
     return list;
 }
 
@@ -258,8 +259,8 @@ void MainWindow::on_actionDelete_Duplicate_Shapes_triggered()
     for (Shape* s : std::as_const(duplicates))
         if (!unique.contains(s)) unique.append(s);
     if (!ShowQuestion(tr("Duplicates found"),
-            tr("%1 duplicate shapes were found - would you like to delete them?").arg(unique.size()), true, false,
-            this))
+            tr("%1 duplicate shapes were found - would you like to delete them?").arg(unique.size()), true,
+            false, this))
         return;
     History().Push(new UndoDeleteListOfShapes(unique, false));
 }
@@ -276,7 +277,8 @@ void MainWindow::on_actionDelete_Overlapping_Lines_triggered()
         return;
     }
     if (!ShowQuestion(tr("Overlaps found"),
-            tr("%1 overlapping lines were found - would you like to delete them?").arg(count), true, false, this))
+            tr("%1 overlapping lines were found - would you like to delete them?").arg(count), true, false,
+            this))
         return;
 
     // Each shape loses the listed primitives; a shape left without any goes.
@@ -297,7 +299,8 @@ void MainWindow::on_actionDelete_Overlapping_Lines_triggered()
             history.Push(new UndoAddNewShapes({ replacement }, nullptr, true, parent));
         }
     }
-    if (!oldTop.isEmpty()) history.Push(new UndoReplaceShapes(oldTop, newTop, QStringLiteral("Delete overlapping lines")));
+    if (!oldTop.isEmpty())
+        history.Push(new UndoReplaceShapes(oldTop, newTop, QStringLiteral("Delete overlapping lines")));
     if (!emptied.isEmpty()) history.Push(new UndoDeleteListOfShapes(emptied, false));
     history.EndGroup();
 }
@@ -308,7 +311,8 @@ void MainWindow::on_actionRubber_band_outline_from_selection_triggered()
     const float tolerance = m_preferences->OutputTolerance;
     ConvexHull hull;
     hull.transform = printAndCutTransform;
-    for (Shape* s : std::as_const(selection.shapes)) hull.addShape(s, tolerance);
+    for (Shape* s : std::as_const(selection.shapes))
+        hull.addShape(s, tolerance);
     hull.ComputeConvexHull();
     PathShape* path = HullPathShape(hull.hull, theApp.GetCurrentCutSetting());
     if (!path) return;
@@ -377,7 +381,8 @@ void MainWindow::on_actionConvert_to_Bitmap_triggered()
     settings.renderMode = m_preferences->FilledView ? BitmapRenderSettings::RenderUseCutSettings
                                                     : BitmapRenderSettings::RenderOutlines;
     StopAutoSaveTimer();
-    std::unique_ptr<QDialog> dialog = dialogs.make<QList<Shape*>, BitmapRenderSettings*>(dialogName, this, input, &settings);
+    std::unique_ptr<QDialog> dialog
+        = dialogs.make<QList<Shape*>, BitmapRenderSettings*>(dialogName, this, input, &settings);
     const bool accepted = dialog && dialogs.runModal(*dialog) == QDialog::Accepted;
     dialog.reset();
     if (accepted) {
@@ -460,7 +465,8 @@ void MainWindow::on_actionEdit_Array_triggered()
     if (!dialog) return;
     // The grid array dialog records its edit when it closes.
     if (auto* gridDialog = qobject_cast<QDialog*>(dialog)) {
-        OpenShapeToolDialog(gridDialog, 18, { centralWidget(), ui->dwBottom }, &MainWindow::actionGrid_Array_closed);
+        OpenShapeToolDialog(
+            gridDialog, 18, { centralWidget(), ui->dwBottom }, &MainWindow::actionGrid_Array_closed);
         return;
     }
     StopAutoSaveTimer();
@@ -482,7 +488,8 @@ void MainWindow::on_actionFlatten_Array_triggered()
     array->Rebuild(true);
     const QList<Shape*> copies = FlattenedArrayCopies(*array);
     BeginNamedGroup(QStringLiteral("Flatten Virtual Grid Array"));
-    if (!copies.isEmpty()) History().Push(new UndoImportShape(copies, QStringLiteral("Flatten Grid Array"), false));
+    if (!copies.isEmpty())
+        History().Push(new UndoImportShape(copies, QStringLiteral("Flatten Grid Array"), false));
     History().Push(new UndoDeleteShapes(array));
     History().EndGroup();
 }
@@ -523,15 +530,15 @@ void MainWindow::UnlockShapes(const QList<Shape*>& shapes, bool ownGroup)
     if (ownGroup) BeginNamedGroup(QStringLiteral("Unlock Shapes"));
     for (Shape* s : shapes) {
         if (s->GetType() == ShapeType::Group) {
-            History().Push(new UndoChangeShapeProperties(
-                s, LockProperty, UndoChangeShapeProperties::IntValue(0), true));
+            History().Push(
+                new UndoChangeShapeProperties(s, LockProperty, UndoChangeShapeProperties::IntValue(0), true));
             QList<Shape*> children;
             for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next)
                 children.append(static_cast<Shape*>(n));
             UnlockShapes(children, false);
         } else if (s->IsLocked()) {
-            History().Push(new UndoChangeShapeProperties(
-                s, LockProperty, UndoChangeShapeProperties::IntValue(0), true));
+            History().Push(
+                new UndoChangeShapeProperties(s, LockProperty, UndoChangeShapeProperties::IntValue(0), true));
         }
     }
     if (ownGroup) History().EndGroup();

@@ -79,8 +79,8 @@ void MainWindow::SetupShapeDialogCommands()
 
 // ---- Tool dialogs.
 
-void MainWindow::OpenShapeToolDialog(QDialog* dialog, int toolMode, const QList<QWidget*>& allowed,
-                                     void (MainWindow::*closed)(int))
+void MainWindow::OpenShapeToolDialog(
+    QDialog* dialog, int toolMode, const QList<QWidget*>& allowed, void (MainWindow::*closed)(int))
 {
     if (!dialog) return;
     CloseOpenModelessTool();
@@ -113,7 +113,8 @@ void MainWindow::EndShapeToolDialog(bool restartTimer)
 }
 
 // A shape's editor dialog, modeless beside the view; `closed` reads it.
-void MainWindow::OpenShapeEditorDialog(std::unique_ptr<QDialog> made, Shape* shape, void (MainWindow::*closed)(int))
+void MainWindow::OpenShapeEditorDialog(
+    std::unique_ptr<QDialog> made, Shape* shape, void (MainWindow::*closed)(int))
 {
     if (!made) return;
     CloseOpenModelessTool();
@@ -337,8 +338,8 @@ void MainWindow::actionOffset_closed(int result)
 
 void MainWindow::FinalizeOffset()
 {
-    if (OffsetShapes(selection.shapes, OffsetSettings::FromPreferences(*m_preferences),
-                     theApp.GetCurrentCutSetting()))
+    if (OffsetShapes(
+            selection.shapes, OffsetSettings::FromPreferences(*m_preferences), theApp.GetCurrentCutSetting()))
         RefreshSelectionUi();
 }
 
@@ -351,7 +352,8 @@ void MainWindow::OpenArrayToolDialog(const char* name, void (MainWindow::*closed
         on_actionEdit_Array_triggered();
         return;
     }
-    std::unique_ptr<QDialog> made = Dialogs().make(QLatin1String(name), this, QList<Shape*>(selection.shapes));
+    std::unique_ptr<QDialog> made
+        = Dialogs().make(QLatin1String(name), this, QList<Shape*>(selection.shapes));
     if (!made) return;
     OpenShapeToolDialog(made.release(), 18, { centralWidget(), ui->dwBottom }, closed);
 }
@@ -369,7 +371,7 @@ void MainWindow::actionCircularArray_closed(int result)
     if (!dialog || result != QDialog::Accepted) return;
     const Preferences& prefs = *m_preferences;
     RecordCircularArray(dialog->Copies(), dialog->OriginalSelection(), prefs.RadialArray_UseLastAsCenter,
-                        prefs.RadialArray_SelectResults, prefs.RadialArray_GroupResults);
+        prefs.RadialArray_SelectResults, prefs.RadialArray_GroupResults);
     RefreshSelectionUi();
 }
 
@@ -421,7 +423,8 @@ void MainWindow::actionGrid_Array_closed(int result)
                 QList<Shape*>& copies = dialog->Copies();
                 if (!copies.isEmpty()) {
                     if (m_project)
-                        for (Shape* copy : std::as_const(copies)) m_project->RemoveShape(copy, true);
+                        for (Shape* copy : std::as_const(copies))
+                            m_project->RemoveShape(copy, true);
                     const QList<Shape*> sources = dialog->Sources();
                     History().Push(new UndoImportShape(
                         copies, tr("Create Grid Array", "undo name for 'Create grid array'"), false));
@@ -526,7 +529,7 @@ void MainWindow::TraceBitmap(BitmapShape* bitmap)
             const bool deleteBitmap
                 = result->DeleteImageAfterTrace() && bitmap != ui->ewEdit->BackgroundCapture();
             if (RecordTrace(bitmap, result->TakeTracedShapes(), image.width(), image.height(), deleteBitmap,
-                            theApp.GetCurrentCutSetting()))
+                    theApp.GetCurrentCutSetting()))
                 RefreshSelectionUi();
         }
     }

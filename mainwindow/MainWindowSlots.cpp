@@ -8,6 +8,7 @@
 
 #include "ui_MainWindow.h"
 
+#include "CoreGui/laser/Protocol.h"
 #include "app/Preferences.h"
 #include "app/PrefsBackupHandler.h"
 #include "app/Profiles.h"
@@ -15,7 +16,7 @@
 #include "app/widgets/BackupBrowser.h"
 #include "app/widgets/MessageBoxes.h"
 #include "app/widgets/ProfileManager.h"
-#include "CoreGui/laser/Protocol.h"
+#include "controls/QNumEntry.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
@@ -30,7 +31,6 @@
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/text/TextShape.h"
-#include "controls/QNumEntry.h"
 #include "undo/UndoChangeSelection.h"
 #include "undo/UndoDuplicateArray.h"
 #include "undo/UndoEditArray.h"
@@ -68,7 +68,8 @@ QList<Shape*> TopLevelShapes(const Project* project)
     QList<Shape*> shapes;
     const ProjectPage* page = project ? project->CurrentPage() : nullptr;
     if (!page) return shapes;
-    for (MinNode* node = page->shapes.head; node; node = node->next) shapes.append(static_cast<Shape*>(node));
+    for (MinNode* node = page->shapes.head; node; node = node->next)
+        shapes.append(static_cast<Shape*>(node));
     return shapes;
 }
 
@@ -186,9 +187,9 @@ void MainWindow::on_actionLoad_Prefs_Backup_triggered()
 {
     if (m_project && !m_project->IsEmpty()) {
         ShowWarning(tr("Load Preferences Backup"),
-                    tr("You may not import preferences with an active project. Please select File > New from the "
-                       "menu and try again."),
-                    false, false, this);
+            tr("You may not import preferences with an active project. Please select File > New from the "
+               "menu and try again."),
+            false, false, this);
         return;
     }
     const PrefsBackupHandler handler;
@@ -236,7 +237,8 @@ void MainWindow::on_actionDebug_Drawing_triggered(bool on)
 {
     theApp.drawingDebug.enabled = on;
     ui->ewEdit->RequestRepaint();
-    for (QAction* action : { ui->actionDebug_BezierPoints, ui->actionDebug_BoundingBox, ui->actionDebug_ClosingPrim })
+    for (QAction* action :
+        { ui->actionDebug_BezierPoints, ui->actionDebug_BoundingBox, ui->actionDebug_ClosingPrim })
         action->setVisible(on);
 }
 
@@ -391,7 +393,8 @@ void MainWindow::on_actionApply_Path_to_Text_triggered()
     Shape* text = nullptr;
     Shape* path = nullptr;
     if (!PickPair(selection.shapes, ShapeType::Text, text, path)) return;
-    if (IsType(path, ShapeType::Bitmap) || IsType(path, ShapeType::Group) || IsType(path, ShapeType::Text)) return;
+    if (IsType(path, ShapeType::Bitmap) || IsType(path, ShapeType::Group) || IsType(path, ShapeType::Text))
+        return;
     Push(new UndoApplyPathToText(static_cast<TextShape*>(text), path));
     RefreshSelectionUi();
 }
@@ -414,7 +417,8 @@ BitmapShape* MainWindow::FirstSelectedBitmap() const
 
 void MainWindow::on_actionRefresh_Image_triggered()
 {
-    if (BitmapShape* bitmap = FirstSelectedBitmap()) bitmap->ReplaceImageFromFile(bitmap->SourcePath, true, false);
+    if (BitmapShape* bitmap = FirstSelectedBitmap())
+        bitmap->ReplaceImageFromFile(bitmap->SourcePath, true, false);
 }
 
 void MainWindow::on_actionReplace_Image_triggered()

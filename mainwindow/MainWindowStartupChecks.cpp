@@ -3,8 +3,8 @@
 // device, the crash recovery; then the new-project set-up or the update
 // tasks.
 
-#include "mainwindow/MainWindow.h"
 #include "core/StartupTables.h"
+#include "mainwindow/MainWindow.h"
 #include "mainwindow/StartupPrompts.h"
 
 #include "app/BuildInfo.h"
@@ -45,12 +45,14 @@ bool AskUsageDataConsent(QWidget* parent, Preferences& prefs, const Version& pro
     const Version stored = Version::Parse(prefs.TelemetryLastMsgVersion);
     if (stored.valid && stored.major == program.major && stored.minor == program.minor) return true;
 
-    const QString middle = MainWindow::tr("This information helps us understand which features are used, identify "
-                                          "problems, and prioritize improvements.\nNo personal, license, or project "
-                                          "data is ever collected.\n");
+    const QString middle
+        = MainWindow::tr("This information helps us understand which features are used, identify "
+                         "problems, and prioritize improvements.\nNo personal, license, or project "
+                         "data is ever collected.\n");
     const QString text = mandatory
-        ? MainWindow::tr("This is pre-release software and will send anonymous usage data back to our servers "
-                         "periodically.\n")
+        ? MainWindow::tr(
+              "This is pre-release software and will send anonymous usage data back to our servers "
+              "periodically.\n")
             + middle + MainWindow::tr("\nDo you wish to continue? Choosing 'No' will exit the software.")
         : MainWindow::tr("Help us improve the software by sending anonymous usage data.\n") + middle
             + MainWindow::tr("\nWould you like to enable anonymous usage reporting?");
@@ -90,10 +92,10 @@ bool MainWindow::CheckLicenceAgreement()
     // window): nothing was refused, and no warning may hold the end up.
     if (theApp.mainWindowClosing) return false;
     ShowWarning(tr("%1 EULA").arg(ProductName),
-                tr("In order to continue using %1, you must accept the End User License Agreement. %1 will now "
-                   "close.")
-                    .arg(ProductName),
-                false, false, this);
+        tr("In order to continue using %1, you must accept the End User License Agreement. %1 will now "
+           "close.")
+            .arg(ProductName),
+        false, false, this);
     return false;
 }
 
@@ -152,10 +154,10 @@ void MainWindow::runStartupChecks()
         if (interrupted()) return;
         if (!consent && mandatory) {
             ShowWarning(tr("Send Anonymous Usage Data"),
-                        tr("In order to continue using pre-release %1, you must send anonymous usage data. %1 will "
-                           "now close.")
-                            .arg(ProductName),
-                        false, false, this);
+                tr("In order to continue using pre-release %1, you must send anonymous usage data. %1 will "
+                   "now close.")
+                    .arg(ProductName),
+                false, false, this);
             ExitProgram(0);
             return;
         }

@@ -1,18 +1,18 @@
 // The window's chrome: the tools' highlighted status message, the enabled
 // modes, the window title and the switch of display units.
 
-#include "mainwindow/MainWindow.h"
 #include "core/StartupTables.h"
+#include "mainwindow/MainWindow.h"
 
 #include "ui_MainWindow.h"
 
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/Protocol.h"
 #include "app/BuildInfo.h"
 #include "app/Preferences.h"
 #include "app/Profiles.h"
 #include "app/UiStyle.h"
 #include "app/UserDeviceDef.h"
-#include "CoreGui/laser/Connection.h"
-#include "CoreGui/laser/Protocol.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
@@ -118,9 +118,10 @@ void MainWindow::SetUnits(int units)
         if (!value.isDouble()) return std::nullopt;
         return value.toInt();
     };
-    const bool linkSetting = !device || device->Settings.value(QLatin1String("LinkDesignAndControlUnits")).toBool(true);
-    const UnitChange change = ResolveUnitChange(units, theApp.controlUnits.type, device != nullptr, linkSetting,
-                                                stored("LastControlUnits_Metric"), stored("LastControlUnits_Imperial"));
+    const bool linkSetting
+        = !device || device->Settings.value(QLatin1String("LinkDesignAndControlUnits")).toBool(true);
+    const UnitChange change = ResolveUnitChange(units, theApp.controlUnits.type, device != nullptr,
+        linkSetting, stored("LastControlUnits_Metric"), stored("LastControlUnits_Imperial"));
     theApp.designUnits.SetType(change.type);
     if (m_preferences) m_preferences->SetDefaultUnits(change.type);
     if (change.linked) {

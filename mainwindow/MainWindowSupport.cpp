@@ -24,15 +24,16 @@ void MainWindow::on_actionGenerate_Support_Data_triggered()
     const QString sealed = BuildSupportDataText(AppVersionNumber(), *m_preferences);
     if (sealed.isEmpty()) {
         ShowCritical(tr("Support Data"),
-                     tr("The support data key in the preferences (\"%1\") is not a 2048-bit RSA modulus in "
-                        "hexadecimal, so no support data was made. The clipboard is unchanged.")
-                         .arg(QLatin1String(SupportDataKeySetting)),
-                     false, false, this);
+            tr("The support data key in the preferences (\"%1\") is not a 2048-bit RSA modulus in "
+               "hexadecimal, so no support data was made. The clipboard is unchanged.")
+                .arg(QLatin1String(SupportDataKeySetting)),
+            false, false, this);
         return;
     }
     QGuiApplication::clipboard()->setText(sealed);
-    ShowInfo(tr("Support Data"), tr("Support Data has been copied to the clipboard. Please paste into support ticket."),
-             false, false, this);
+    ShowInfo(tr("Support Data"),
+        tr("Support Data has been copied to the clipboard. Please paste into support ticket."), false, false,
+        this);
 }
 
 void MainWindow::on_actionReport_a_Bug_triggered()

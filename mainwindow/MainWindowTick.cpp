@@ -4,8 +4,8 @@
 
 #include "mainwindow/MainWindow.h"
 
-#include "app/Preferences.h"
 #include "CoreGui/laser/Protocol.h"
+#include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/widgets/CNCControlDock.h"

@@ -13,10 +13,10 @@
 #include "formats/registry/TranslatorRegistry.h"
 #include "net/Core_Docs.h"
 #include "net/Core_WebToolsLoader.h"
-#include "ui/nesting/SvgNestRoundTrip.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/Shape.h"
+#include "ui/nesting/SvgNestRoundTrip.h"
 #include "ui/widgets/WebToolWindow.h"
 
 #include <QDebug>
@@ -32,7 +32,7 @@ const QLatin1String SvgNestDisclosureKey("SVGNest_LastDisclosure");
 bool MainWindow::AskThirdPartyNotice()
 {
     return ShowWarningTwoButtons(QObject::tr("Third-Party Service Notice"), ThirdPartyNoticeText(),
-                                 QObject::tr("Agree && Continue"), QObject::tr("Reject"), true, nullptr);
+        QObject::tr("Agree && Continue"), QObject::tr("Reject"), true, nullptr);
 }
 
 void MainWindow::OpenWebTool(const QString& name)
@@ -43,8 +43,9 @@ void MainWindow::OpenWebTool(const QString& name)
         const WebToolDescription& tool = entry->tool;
         // The guarded pointer clears itself with the window, so the next
         // trigger makes a new one.
-        entry->window = createWebTool(tool.name, tool.url, tool.allowAll ? QStringList() : tool.allowedDomains,
-                                      tool.userAgentSuffix, WebToolIconFromBase64(tool.icon), tool.allowAll);
+        entry->window
+            = createWebTool(tool.name, tool.url, tool.allowAll ? QStringList() : tool.allowedDomains,
+                tool.userAgentSuffix, WebToolIconFromBase64(tool.icon), tool.allowAll);
         if (!entry->window) return;
     }
     WebToolWindow* window = entry->window;
@@ -56,8 +57,8 @@ void MainWindow::OpenWebTool(const QString& name)
     window->SaveState();
 }
 
-WebToolWindow* MainWindow::createWebTool(const QString& name, const QUrl& url, const QStringList& allowedDomains,
-                                         const QString& userAgentSuffix, const QIcon& icon, bool allowAll)
+WebToolWindow* MainWindow::createWebTool(const QString& name, const QUrl& url,
+    const QStringList& allowedDomains, const QString& userAgentSuffix, const QIcon& icon, bool allowAll)
 {
     if (!makeWebTool) return nullptr;
     WebToolWindow* window = makeWebTool(name, url, allowedDomains, userAgentSuffix, allowAll, this);
@@ -107,7 +108,8 @@ void MainWindow::OpenDocumentationTool(const QString& title)
     if (!documentationWindow) {
         const QString address = TheDocs ? TheDocs->Url(QStringLiteral("WebToolsDocumentation"))
                                         : QString::fromLatin1(Core_Docs::DefaultHomeAddress);
-        WebToolWindow* window = createWebTool(QStringLiteral("AppDocumentation"), QUrl(address), {}, {}, {}, false);
+        WebToolWindow* window
+            = createWebTool(QStringLiteral("AppDocumentation"), QUrl(address), {}, {}, {}, false);
         if (!window) return;
         window->setWindowTitle(title);
         documentationWindow = window;
@@ -122,7 +124,7 @@ void MainWindow::onManageWebToolsTriggered()
     const QJsonObject official = m_webTools ? m_webTools->officialTools : QJsonObject();
     QJsonObject result;
     if (DialogFactory::instance().exec(QLatin1String(DialogNames::WebToolsManage), this,
-                                       QJsonObject(m_preferences->UserWebTools), official, &result)
+            QJsonObject(m_preferences->UserWebTools), official, &result)
         != QDialog::Accepted)
         return;
     m_preferences->UserWebTools = result;
@@ -140,7 +142,8 @@ void MainWindow::on_actionSVGNest_triggered()
     QList<Shape*> shapes = selection.shapes;
     if (shapes.isEmpty() && m_project)
         if (const ProjectPage* page = m_project->CurrentPage())
-            for (MinNode* n = page->shapes.head; n; n = n->next) shapes << static_cast<Shape*>(n);
+            for (MinNode* n = page->shapes.head; n; n = n->next)
+                shapes << static_cast<Shape*>(n);
     if (runSvgNest) runSvgNest(shapes);
 }
 

@@ -15,7 +15,8 @@ ContainerProblem ContainerProblemOf(Shape& shape)
         return ContainerProblem::GroupOrBitmap;
     PathShape* path = shape.GetPath();
     int next = 0, previous = 0;
-    if (!path || path->FindBreak(next, previous) || !shape.IsClosed()) return ContainerProblem::NotSimpleClosed;
+    if (!path || path->FindBreak(next, previous) || !shape.IsClosed())
+        return ContainerProblem::NotSimpleClosed;
     return ContainerProblem::None;
 }
 

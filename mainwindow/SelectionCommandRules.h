@@ -15,7 +15,12 @@ class WorkArea;
 // included, in page order.
 
 // Why a shape cannot be the container of Select Contained Shapes.
-enum class ContainerProblem { None, GroupOrBitmap, NotSimpleClosed };
+enum class ContainerProblem
+{
+    None,
+    GroupOrBitmap,
+    NotSimpleClosed
+};
 ContainerProblem ContainerProblemOf(Shape& shape);
 
 // The container first, then every other top-level shape whose outline lies

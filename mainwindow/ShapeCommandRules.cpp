@@ -39,7 +39,8 @@ QList<QList<Shape*>> AutoGroupLists(
     tree.Build(paths, false, progress, 0, 1000);
 
     const bool filtered = !selected.isEmpty();
-    auto excluded = [&](const PathTree::Node* n) { return filtered && !selected.contains(shapeOfPath.value(n->path)); };
+    auto excluded
+        = [&](const PathTree::Node* n) { return filtered && !selected.contains(shapeOfPath.value(n->path)); };
 
     QList<QList<Shape*>> lists;
     QHash<const PathTree::Node*, qsizetype> listOfHead;
@@ -64,8 +65,10 @@ QList<QList<Shape*>> AutoGroupLists(
         }
         QList<Shape*>& list = lists[*at];
         // The head leads its group whatever the page order.
-        if (node == head) list.prepend(shape);
-        else list.append(shape);
+        if (node == head)
+            list.prepend(shape);
+        else
+            list.append(shape);
     }
     lists.removeIf([](const QList<Shape*>& list) { return list.size() < 2; });
     return lists;
@@ -91,7 +94,9 @@ QList<Shape*> WeldInputs(const QList<Shape*>& selection)
 
 BitmapShape* CropCommandBitmap(const QList<Shape*>& selection)
 {
-    auto bitmapOf = [](Shape* s) { return s && s->GetType() == ShapeType::Bitmap ? static_cast<BitmapShape*>(s) : nullptr; };
+    auto bitmapOf = [](Shape* s) {
+        return s && s->GetType() == ShapeType::Bitmap ? static_cast<BitmapShape*>(s) : nullptr;
+    };
     if (selection.size() == 1) {
         Shape* s = selection.first();
         if (BitmapShape* b = bitmapOf(s)) return b;
@@ -110,7 +115,8 @@ QList<Shape*> ArraysFedBy(const QList<Shape*>& selection)
 {
     QList<Shape*> arrays;
     for (Shape* s : selection)
-        if (s->OwnerArray && s->OwnerArray->GetType() == ShapeType::VirtualArray && !arrays.contains(s->OwnerArray))
+        if (s->OwnerArray && s->OwnerArray->GetType() == ShapeType::VirtualArray
+            && !arrays.contains(s->OwnerArray))
             arrays.append(s->OwnerArray);
     return arrays;
 }
@@ -162,9 +168,11 @@ PathShape* HullPathShape(const QList<Point2>& hull, Layer* layer)
     if (points.size() < 2) return nullptr;
     auto* path = new PathShape;
     path->SetLayer(layer);
-    for (const Point2& p : std::as_const(points)) path->AddVert(p);
+    for (const Point2& p : std::as_const(points))
+        path->AddVert(p);
     const int n = int(points.size());
-    for (int i = 0; i < n; ++i) path->AddPrim(Prim::Line, i, (i + 1) % n);
+    for (int i = 0; i < n; ++i)
+        path->AddPrim(Prim::Line, i, (i + 1) % n);
     return path;
 }
 

@@ -20,15 +20,13 @@ StartupOptions ScanStartupArguments(int argc, char** argv)
 bool DecideReleaseMode(const QString& settingsFolder, const QByteArray& forceReleaseValue)
 {
     QFile marker(settingsFolder + QStringLiteral("/release_mode.txt"));
-    if (marker.open(QIODevice::ReadOnly))
-        return true;
+    if (marker.open(QIODevice::ReadOnly)) return true;
     return QString::fromLocal8Bit(forceReleaseValue) == QLatin1String("1");
 }
 
 void ApplyStartupTheme(Core_Theme& theme, const QString& themeFile, bool systemSchemeIsLight)
 {
-    if (!themeFile.isEmpty() && QFile::exists(themeFile) && theme.loadFromFile(themeFile))
-        theme.apply();
+    if (!themeFile.isEmpty() && QFile::exists(themeFile) && theme.loadFromFile(themeFile)) theme.apply();
     if (!theme.isApplied()) {
         theme.loadBuiltIn(!systemSchemeIsLight);
         theme.apply();
@@ -38,16 +36,14 @@ void ApplyStartupTheme(Core_Theme& theme, const QString& themeFile, bool systemS
 
 bool SplashIsDark(const Core_Theme& theme, bool systemSchemeIsDark)
 {
-    if (theme.isApplied())
-        return theme.colorScheme() != Core_Theme::Light;
+    if (theme.isApplied()) return theme.colorScheme() != Core_Theme::Light;
     return systemSchemeIsDark;
 }
 
 QPixmap MakeSplashPixmap(bool dark, const QColor& background)
 {
     InitMainWindowResources();
-    if (!dark)
-        return QPixmap(QStringLiteral(":/res/graphics/Quenmark_Light_Splash.png"));
+    if (!dark) return QPixmap(QStringLiteral(":/res/graphics/Quenmark_Light_Splash.png"));
     const QImage image(QStringLiteral(":/res/graphics/Quenmark_Dark_Splash.png"));
     QPixmap pixmap(image.size());
     pixmap.fill(background);

@@ -7,9 +7,9 @@
 #include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "mainwindow/MainWindow.h"
+#include "net/TelemetryStore.h"
 #include "net/widgets/ProblemReportDialog.h"
 #include "net/widgets/UsageDataDialog.h"
-#include "net/TelemetryStore.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 
@@ -37,9 +37,9 @@ bool ApplyUsageDataToggle(Preferences& prefs, bool enabled, bool mandatory)
 
 bool AskClearUsageData(QWidget* viewer, TelemetryStore& store)
 {
-    const bool yes = ShowQuestion(
-        QCoreApplication::translate("MainWindow", "Clear Collected Data"),
-        QCoreApplication::translate("MainWindow", "Delete all usage data collected on this device? This cannot be undone."),
+    const bool yes = ShowQuestion(QCoreApplication::translate("MainWindow", "Clear Collected Data"),
+        QCoreApplication::translate(
+            "MainWindow", "Delete all usage data collected on this device? This cannot be undone."),
         true, false, viewer);
     if (yes) store.ClearEvents();
     return yes;
@@ -54,7 +54,7 @@ ReportProject currentProject()
     if (!window || !window->project() || !theApp.preferences) return {};
     const QString deviceName = theApp.currentDevice ? theApp.currentDevice->DisplayName : QString();
     return { CaptureReportProject(window->project(), deviceName, theApp.preferences->ProjectSaveVersion),
-             window->project()->fileName };
+        window->project()->fileName };
 }
 
 } // namespace
@@ -64,14 +64,15 @@ void RegisterSupportDialogs()
     DialogFactory& dialogs = DialogFactory::instance();
     if (!dialogs.has(QLatin1String(DialogNames::UsageDataViewer)))
         dialogs.addDialog<>(QLatin1String(DialogNames::UsageDataViewer),
-                            [](QWidget* parent) -> QDialog* { return new UsageDataDialog(parent); });
+            [](QWidget* parent) -> QDialog* { return new UsageDataDialog(parent); });
     if (!dialogs.has(QLatin1String(DialogNames::ReportProblem)))
-        dialogs.addRunner<QString, bool>(QLatin1String(DialogNames::ReportProblem),
-                                         [](QWidget* parent, QString report, bool onForm) {
-                                             ShowReportProblemDialog(parent, report, onForm, currentProject);
-                                         });
+        dialogs.addRunner<QString, bool>(
+            QLatin1String(DialogNames::ReportProblem), [](QWidget* parent, QString report, bool onForm) {
+                ShowReportProblemDialog(parent, report, onForm, currentProject);
+            });
     if (!dialogs.has(QLatin1String(DialogNames::UnsentCrashReports)))
-        dialogs.addRunner<QString>(QLatin1String(DialogNames::UnsentCrashReports), [](QWidget* parent, QString report) {
-            PromptUnsentCrashReports(parent, report, currentProject);
-        });
+        dialogs.addRunner<QString>(
+            QLatin1String(DialogNames::UnsentCrashReports), [](QWidget* parent, QString report) {
+                PromptUnsentCrashReports(parent, report, currentProject);
+            });
 }

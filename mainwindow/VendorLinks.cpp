@@ -8,7 +8,8 @@ namespace {
 bool AllowedScheme(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https")
+        || scheme == QLatin1String("mailto");
 }
 
 bool OpenChecked(const QUrl& url, const QString& text)

@@ -10,13 +10,17 @@
 QString ThirdPartyNoticeText()
 {
     return QStringLiteral(
-        "This feature may provide access to or display third-party websites or services operated independently "
+        "This feature may provide access to or display third-party websites or services operated "
+        "independently "
         "from Kestrix. Kestrix does not control and is not responsible for the availability, content, "
         "functionality, security, privacy practices, transactions or any operations of such third-party "
-        "websites.<br/><br/>Your interaction with such services may be subject to separate third-party terms and "
+        "websites.<br/><br/>Your interaction with such services may be subject to separate third-party terms "
+        "and "
         "privacy policies, and you are responsible for reviewing and complying with such terms.<br/><br/>By "
-        "continuing, you acknowledge that (a) this feature is governed by the third party's applicable terms and "
-        "privacy policy; and (b) Kestrix is not responsible for any loss, damage, data breach, interruption, or "
+        "continuing, you acknowledge that (a) this feature is governed by the third party's applicable terms "
+        "and "
+        "privacy policy; and (b) Kestrix is not responsible for any loss, damage, data breach, interruption, "
+        "or "
         "other issue arising from your use of the third-party website or services.");
 }
 
@@ -86,7 +90,7 @@ void WebToolsMenu::Add(QMenu* menu, const WebToolDescription& tool)
 }
 
 void WebToolsMenu::Rebuild(QMenu* menu, QAction* documentation, QAction* manage, const QJsonObject& index,
-                           const QJsonObject& userList, QJsonObject* officialTools)
+    const QJsonObject& userList, QJsonObject* officialTools)
 {
     Clear();
     // The documentation and manage actions belong to the window: take them
@@ -98,7 +102,8 @@ void WebToolsMenu::Rebuild(QMenu* menu, QAction* documentation, QAction* manage,
     menu->clear();
     if (officialTools) *officialTools = QJsonObject();
 
-    for (const WebToolDescription& tool : ParseWebTools(index, false, HiddenOfficialTools(userList), officialTools))
+    for (const WebToolDescription& tool :
+        ParseWebTools(index, false, HiddenOfficialTools(userList), officialTools))
         Add(menu, tool);
     const QList<QAction*> official = menu->actions();
     menu->insertAction(official.isEmpty() ? nullptr : official.first(), documentation);

@@ -46,7 +46,7 @@ public:
     // tools, a separator, the manage action. Official tools (hidden ones
     // included) are kept in *officialTools.
     void Rebuild(QMenu* menu, QAction* documentation, QAction* manage, const QJsonObject& index,
-                 const QJsonObject& userList, QJsonObject* officialTools);
+        const QJsonObject& userList, QJsonObject* officialTools);
     // Deletes every entry with its window and action.
     void Clear();
 

@@ -36,7 +36,7 @@ QString BuildWindowTitle(const WindowTitleParts& parts)
 }
 
 UnitChange ResolveUnitChange(int requested, int currentControlType, bool hasDevice, bool linkSetting,
-                             std::optional<int> lastMetric, std::optional<int> lastImperial)
+    std::optional<int> lastMetric, std::optional<int> lastImperial)
 {
     int metric = IsMetricUnitType(currentControlType) ? currentControlType : 0;
     int imperial = currentControlType >= 2 ? currentControlType : 3;

@@ -47,7 +47,7 @@ struct UnitChange
 // one, else the control panel's current type when it is in that system, else
 // 0 (metric) or 3 (imperial). Unlinked, the request is taken as it is.
 UnitChange ResolveUnitChange(int requested, int currentControlType, bool hasDevice, bool linkSetting,
-                             std::optional<int> lastMetric, std::optional<int> lastImperial);
+    std::optional<int> lastMetric, std::optional<int> lastImperial);
 
 // The switch between the systems: stored metric units (0, 1) become 3, any
 // other value 1.

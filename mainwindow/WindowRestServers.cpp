@@ -133,9 +133,10 @@ void WindowRestServers::PairPendant(const QString& secret, const QString& url)
     if (UserDeviceDef* device = theApp.currentDevice) {
         // Each phone its own record, so that one can be revoked alone.
         const auto& records = device->RestPendantAuths;
-        if (std::none_of(records.cbegin(), records.cend(), [&secret](const RestAppAuth& r) { return r.secret == secret; })) {
-            device->RestPendantAuths.append({ secret, RestAppAuth::PendantName(), QDateTime::currentDateTime(),
-                                              RestAppAuth::PendantCapabilities(), QString() });
+        if (std::none_of(records.cbegin(), records.cend(),
+                [&secret](const RestAppAuth& r) { return r.secret == secret; })) {
+            device->RestPendantAuths.append({ secret, RestAppAuth::PendantName(),
+                QDateTime::currentDateTime(), RestAppAuth::PendantCapabilities(), QString() });
             changed = true;
         }
         if (!device->RestAppApiEnabled) {

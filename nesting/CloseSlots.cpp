@@ -14,7 +14,10 @@ double Distance(const Point64& a, const Point64& b)
     return std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y));
 }
 
-Wide ShoelaceTerm(const Point64& a, const Point64& b) { return static_cast<Wide>(a.x) * b.y - static_cast<Wide>(b.x) * a.y; }
+Wide ShoelaceTerm(const Point64& a, const Point64& b)
+{
+    return static_cast<Wide>(a.x) * b.y - static_cast<Wide>(b.x) * a.y;
+}
 
 // Whether the chord c-e of the ring is free: it meets no ring edge that does not end
 // at c or e, no obstacle edge, and the inlet holds no obstacle point.
@@ -38,7 +41,8 @@ bool ChordIsFree(const Path64& ring, std::size_t c, std::size_t e, const Paths64
     }
     for (const Path64& o : obstacles)
         for (const Point64& pt : o)
-            if (ClipperLib::PointInPolygon(pt, inlet) != ClipperLib::PointInPolygonResult::IsOutside) return false;
+            if (ClipperLib::PointInPolygon(pt, inlet) != ClipperLib::PointInPolygonResult::IsOutside)
+                return false;
     return true;
 }
 
@@ -69,7 +73,9 @@ int CloseRingSlots(Contour& contour, double width, const Paths64& obstacles)
                     const Point64& b = ring[(c + s + 1) % n];
                     twice += ShoelaceTerm(a, b);
                     chain += Distance(a, b);
-                    if (s > 0) depth = std::max(depth, std::fabs(static_cast<double>(Cross(ring[c], ring[e], a))) / mouth);
+                    if (s > 0)
+                        depth = std::max(
+                            depth, std::fabs(static_cast<double>(Cross(ring[c], ring[e], a))) / mouth);
                 }
                 if (twice >= 0 || depth < 2 * mouth) continue;
                 if (-static_cast<double>(twice) / (mouth + chain) >= width) continue;

@@ -8,14 +8,15 @@ namespace FullNest {
 
 Point64 ScalePoint(double x, double y, double scale)
 {
-    return {std::llround(x * scale), std::llround(y * scale)};
+    return { std::llround(x * scale), std::llround(y * scale) };
 }
 
 Paths64 ContoursToPaths(const Contours& contours)
 {
     Paths64 out;
     std::size_t n = 0;
-    for (const Contour& c : contours) n += 1 + c.holes.size();
+    for (const Contour& c : contours)
+        n += 1 + c.holes.size();
     out.reserve(n);
     for (const Contour& c : contours) {
         out.push_back(c.outer);
@@ -48,7 +49,8 @@ Contours RotateContours(const Contours& contours, double angleDegrees, bool mirr
         Contour t;
         t.outer = TransformPath(k.outer, c, s, m);
         t.holes.reserve(k.holes.size());
-        for (const Path64& h : k.holes) t.holes.push_back(TransformPath(h, c, s, m));
+        for (const Path64& h : k.holes)
+            t.holes.push_back(TransformPath(h, c, s, m));
         out.push_back(std::move(t));
     }
     return out;
@@ -56,14 +58,15 @@ Contours RotateContours(const Contours& contours, double angleDegrees, bool mirr
 
 namespace {
 
-template<typename Map>
-Contours MapPoints(const Contours& contours, Map map)
+template<typename Map> Contours MapPoints(const Contours& contours, Map map)
 {
     Contours out = contours;
     for (Contour& c : out) {
-        for (Point64& p : c.outer) p = map(p);
+        for (Point64& p : c.outer)
+            p = map(p);
         for (Path64& h : c.holes)
-            for (Point64& p : h) p = map(p);
+            for (Point64& p : h)
+                p = map(p);
     }
     return out;
 }
@@ -85,7 +88,8 @@ int CountVertices(const Contours& contours)
     std::size_t n = 0;
     for (const Contour& c : contours) {
         n += c.outer.size();
-        for (const Path64& h : c.holes) n += h.size();
+        for (const Path64& h : c.holes)
+            n += h.size();
     }
     return static_cast<int>(n);
 }

@@ -32,7 +32,8 @@ bool TriangulateRing(const Path64& ring, std::vector<Triangle>& triangles);
 // Joins triangles that share an edge while the union stays convex (collinear
 // vertices allowed), one merge per pass, until a pass merges nothing. The pieces
 // keep the order of the triangles they grew from.
-void MergeTriangles(const Path64& ring, const std::vector<Triangle>& triangles, std::vector<IndexCycle>& pieces);
+void MergeTriangles(
+    const Path64& ring, const std::vector<Triangle>& triangles, std::vector<IndexCycle>& pieces);
 
 // The cycle round the diagonal that p has as edge a -> c and q as c -> a: p from c
 // once round (ending with a), then q's vertices after a, all but a and c.

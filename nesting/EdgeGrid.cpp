@@ -18,15 +18,21 @@ void AddRingEdges(const Path64& ring, std::vector<EdgeGrid::Edge>& edges)
     for (std::size_t i = 0; i < n; ++i) {
         const Point64& a = ring[i];
         const Point64& b = ring[i + 1 == n ? 0 : i + 1];
-        edges.push_back({a.x, a.y, b.x, b.y});
+        edges.push_back({ a.x, a.y, b.x, b.y });
     }
 }
 
 } // namespace
 
-EdgeGrid::EdgeGrid(const Polygon& polygon) { Build(polygon.contours); }
+EdgeGrid::EdgeGrid(const Polygon& polygon)
+{
+    Build(polygon.contours);
+}
 
-EdgeGrid::EdgeGrid(const Contours& contours) { Build(contours); }
+EdgeGrid::EdgeGrid(const Contours& contours)
+{
+    Build(contours);
+}
 
 int EdgeGrid::ColumnOf(double x) const
 {
@@ -42,7 +48,8 @@ void EdgeGrid::Build(const Contours& contours)
 {
     for (const Contour& c : contours) {
         AddRingEdges(c.outer, m_edges);
-        for (const Path64& h : c.holes) AddRingEdges(h, m_edges);
+        for (const Path64& h : c.holes)
+            AddRingEdges(h, m_edges);
     }
     const Box box = ContoursBox(contours);
     if (!box.IsEmpty()) {
@@ -67,22 +74,26 @@ void EdgeGrid::Build(const Contours& contours)
     ranges.reserve(m_edges.size());
     std::vector<int> counts(cells, 0);
     for (const Edge& e : m_edges) {
-        const Range r{ColumnOf(static_cast<double>(std::min(e.x1, e.x2))),
-                      ColumnOf(static_cast<double>(std::max(e.x1, e.x2))),
-                      RowOf(static_cast<double>(std::min(e.y1, e.y2))), RowOf(static_cast<double>(std::max(e.y1, e.y2)))};
+        const Range r { ColumnOf(static_cast<double>(std::min(e.x1, e.x2))),
+            ColumnOf(static_cast<double>(std::max(e.x1, e.x2))),
+            RowOf(static_cast<double>(std::min(e.y1, e.y2))),
+            RowOf(static_cast<double>(std::max(e.y1, e.y2))) };
         for (int row = r.r0; row <= r.r1; ++row)
-            for (int col = r.c0; col <= r.c1; ++col) ++counts[static_cast<std::size_t>(row * m_columns + col)];
+            for (int col = r.c0; col <= r.c1; ++col)
+                ++counts[static_cast<std::size_t>(row * m_columns + col)];
         ranges.push_back(r);
     }
     m_cellStarts.assign(cells + 1, 0);
-    for (std::size_t c = 0; c < cells; ++c) m_cellStarts[c + 1] = m_cellStarts[c] + counts[c];
+    for (std::size_t c = 0; c < cells; ++c)
+        m_cellStarts[c + 1] = m_cellStarts[c] + counts[c];
     m_edgeIndices.resize(static_cast<std::size_t>(m_cellStarts[cells]));
     std::vector<int> fill(m_cellStarts.begin(), m_cellStarts.end() - 1);
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         const Range& r = ranges[i];
         for (int row = r.r0; row <= r.r1; ++row)
             for (int col = r.c0; col <= r.c1; ++col)
-                m_edgeIndices[static_cast<std::size_t>(fill[static_cast<std::size_t>(row * m_columns + col)]++)]
+                m_edgeIndices[static_cast<std::size_t>(
+                    fill[static_cast<std::size_t>(row * m_columns + col)]++)]
                     = static_cast<int>(i);
     }
 
@@ -95,13 +106,15 @@ void EdgeGrid::Build(const Contours& contours)
         for (const Edge& e : m_edges) {
             const double y1 = static_cast<double>(e.y1), y2 = static_cast<double>(e.y2);
             if ((y1 > ly) == (y2 > ly)) continue;
-            crossings.push_back(static_cast<double>(e.x1) + (ly - y1) / (y2 - y1) * static_cast<double>(e.x2 - e.x1));
+            crossings.push_back(
+                static_cast<double>(e.x1) + (ly - y1) / (y2 - y1) * static_cast<double>(e.x2 - e.x1));
         }
         std::sort(crossings.begin(), crossings.end());
         std::size_t left = 0;
         for (int col = 0; col < m_columns; ++col) {
             const double px = ProbeX(col);
-            while (left < crossings.size() && crossings[left] < px) ++left;
+            while (left < crossings.size() && crossings[left] < px)
+                ++left;
             m_inside[static_cast<std::size_t>(row * m_columns + col)] = (left & 1) != 0 ? 1 : 0;
         }
     }
@@ -131,7 +144,7 @@ int EdgeGrid::Locate(const Point64& p) const
         const double s2 = dqx * static_cast<double>(by) - dqy * static_cast<double>(bx);
         if (!((s1 > 0 && s2 < 0) || (s1 < 0 && s2 > 0))) continue;
         const double qSide = static_cast<double>(ex) * (dqy - static_cast<double>(ay))
-                             - static_cast<double>(ey) * (dqx - static_cast<double>(ax));
+            - static_cast<double>(ey) * (dqx - static_cast<double>(ax));
         if ((qSide > 0) != (pSide > 0)) result = 1 - result;
     }
     return result;
@@ -179,8 +192,8 @@ double EdgeGrid::NearestPoint(double a, double b, double& nearestX, double& near
 
 std::uint64_t EdgeGrid::SizeBytes() const
 {
-    return sizeof(EdgeGrid) + m_edges.size() * sizeof(Edge) + (m_cellStarts.size() + m_edgeIndices.size()) * sizeof(int)
-           + m_inside.size();
+    return sizeof(EdgeGrid) + m_edges.size() * sizeof(Edge)
+        + (m_cellStarts.size() + m_edgeIndices.size()) * sizeof(int) + m_inside.size();
 }
 
 } // namespace FullNest

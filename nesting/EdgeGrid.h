@@ -32,7 +32,7 @@ public:
     // least that far gives a lower bound of at least within squared, the nearest
     // point then unknown.
     double NearestPoint(double a, double b, double& nearestX, double& nearestY,
-                        double within = std::numeric_limits<double>::infinity()) const;
+        double within = std::numeric_limits<double>::infinity()) const;
 
     int Columns() const { return m_columns; }
     int Rows() const { return m_rows; }

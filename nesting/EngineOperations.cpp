@@ -15,11 +15,16 @@ using ClipperLib::PolyTree64;
 int PullDirection(int density, std::mt19937& rng)
 {
     switch (density) {
-    case 1: return 0;
-    case 2: return 1;
-    case 3: return 3;
-    case 4: return 2;
-    default: return std::uniform_int_distribution<int>(0, 3)(rng);
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 3:
+        return 3;
+    case 4:
+        return 2;
+    default:
+        return std::uniform_int_distribution<int>(0, 3)(rng);
     }
 }
 
@@ -36,13 +41,14 @@ void SortPopulation(std::vector<FullNestEngine::Individual>& population)
         std::size_t j = i;
         if (!better(population[i], population[j - 1])) continue;
         FullNestEngine::Individual moving = std::move(population[i]);
-        for (; j > 0 && better(moving, population[j - 1]); --j) population[j] = std::move(population[j - 1]);
+        for (; j > 0 && better(moving, population[j - 1]); --j)
+            population[j] = std::move(population[j - 1]);
         population[j] = std::move(moving);
     }
 }
 
-void PlacedParts(const PreparedNest& problem, const std::vector<Placement>& placements,
-                 std::unordered_set<int>& items)
+void PlacedParts(
+    const PreparedNest& problem, const std::vector<Placement>& placements, std::unordered_set<int>& items)
 {
     for (const Placement& p : placements) {
         items.insert(p.item);
@@ -88,14 +94,15 @@ Contours RectangleFreeArea(const Paths64& region, double aspect, double height)
     PolyTree64 tree;
     clipper.Execute(ClipperLib::Difference, FillRule::EvenOdd, tree);
     Contours out;
-    for (const auto& node : tree) PolyTreeToContours(*node, out);
+    for (const auto& node : tree)
+        PolyTreeToContours(*node, out);
     return out;
 }
 
 bool IsSmallOrNarrow::operator()(const Path64& ring) const
 {
     if (std::fabs(ClipperLib::Area(ring)) < minimumArea) return true;
-    return MinimumWidth(UnionToContours({ring}, FillRule::NonZero)) < minimumWidth;
+    return MinimumWidth(UnionToContours({ ring }, FillRule::NonZero)) < minimumWidth;
 }
 
 QPainterPath PicturePath(const Contours& contours, std::int64_t dx, std::int64_t dy, const Box& box, double f)
@@ -116,7 +123,8 @@ QPainterPath PicturePath(const Contours& contours, std::int64_t dx, std::int64_t
     };
     for (const Contour& c : contours) {
         add(c.outer);
-        for (const Path64& h : c.holes) add(h);
+        for (const Path64& h : c.holes)
+            add(h);
     }
     return path;
 }

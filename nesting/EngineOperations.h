@@ -24,8 +24,8 @@ int PullDirection(int density, std::mt19937& rng);
 void SortPopulation(std::vector<FullNestEngine::Individual>& population);
 
 // Inserts the item of every placement and, for a cluster item, its two members.
-void PlacedParts(const PreparedNest& problem, const std::vector<Placement>& placements,
-                 std::unordered_set<int>& items);
+void PlacedParts(
+    const PreparedNest& problem, const std::vector<Placement>& placements, std::unordered_set<int>& items);
 
 // The reference points (rectangle centres) at which an axis-aligned rectangle of
 // width aspect x height and the height (units) lies inside the region without
@@ -46,6 +46,7 @@ struct IsSmallOrNarrow
 // One closed subpath per ring (outer rings and holes, in order), odd-even fill, for
 // a picture of the box at f pixels per unit: x grows to the right, y downwards, with
 // a margin of 10 pixels; the contours are moved by (dx, dy) first.
-QPainterPath PicturePath(const Contours& contours, std::int64_t dx, std::int64_t dy, const Box& box, double f);
+QPainterPath PicturePath(
+    const Contours& contours, std::int64_t dx, std::int64_t dy, const Box& box, double f);
 
 } // namespace FullNest

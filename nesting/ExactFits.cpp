@@ -12,12 +12,14 @@ namespace FullNest {
 
 Path64 InsetConvex(const Path64& ring, double d)
 {
-    struct P {
+    struct P
+    {
         double x, y;
     };
     std::vector<P> poly;
     poly.reserve(ring.size());
-    for (const Point64& p : ring) poly.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+    for (const Point64& p : ring)
+        poly.push_back({ static_cast<double>(p.x), static_cast<double>(p.y) });
     // The intersection of the half-planes left of every edge, each moved
     // inward by d: the ring clipped by one moved edge after the other.
     std::vector<P> next;
@@ -40,7 +42,7 @@ Path64 InsetConvex(const Path64& ring, double d)
             if (sp >= 0) next.push_back(p);
             if ((sp >= 0) != (sq >= 0)) {
                 const double t = sp / (sp - sq);
-                next.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
+                next.push_back({ p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t });
             }
         }
         poly.swap(next);
@@ -50,17 +52,19 @@ Path64 InsetConvex(const Path64& ring, double d)
         const Point64 q(std::llround(p.x), std::llround(p.y));
         if (out.empty() || !(out.back() == q)) out.push_back(q);
     }
-    while (out.size() > 1 && out.front() == out.back()) out.pop_back();
+    while (out.size() > 1 && out.front() == out.back())
+        out.pop_back();
     if (out.size() < 3 || ClipperLib::Area(out) <= 0) out.clear();
     return out;
 }
 
 Contours ExactFitNoFitPolygon(const std::vector<Path64>& aPieces, const std::vector<Path64>& bPieces,
-                              double angleDegrees, bool mirrored, std::int64_t tolerance)
+    double angleDegrees, bool mirrored, std::int64_t tolerance)
 {
     std::vector<Paths64> sums = ConvexPieceSums(aPieces, bPieces, angleDegrees, mirrored);
     std::size_t count = 0;
-    for (const Paths64& row : sums) count += row.size();
+    for (const Paths64& row : sums)
+        count += row.size();
     Contours united = UnionOfRows(sums);
     if (tolerance <= 0 || count < 2) return united;
 
@@ -76,7 +80,8 @@ Contours ExactFitNoFitPolygon(const std::vector<Path64>& aPieces, const std::vec
         }
         row.swap(shrunk);
     }
-    const Contours core = OffsetContours(united, -2.0 * static_cast<double>(tolerance), 0.25, ClipperLib::Miter);
+    const Contours core
+        = OffsetContours(united, -2.0 * static_cast<double>(tolerance), 0.25, ClipperLib::Miter);
     if (core.empty()) return united;
     const Contours open = ClipContours(core, 3, UnionOfRows(sums));
     if (open.empty()) return united;

@@ -26,6 +26,6 @@ Path64 InsetConvex(const Path64& ring, double d);
 // the exact fits open. A tolerance of 0, or a single pair of pieces, gives
 // the plain union of the sums.
 Contours ExactFitNoFitPolygon(const std::vector<Path64>& aPieces, const std::vector<Path64>& bPieces,
-                              double angleDegrees, bool mirrored, std::int64_t tolerance);
+    double angleDegrees, bool mirrored, std::int64_t tolerance);
 
 } // namespace FullNest

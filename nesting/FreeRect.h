@@ -4,7 +4,8 @@
 
 // A free rectangle of the Quick Nest placer. swapSize is carried through the
 // splits for the placer, which decides what it means.
-struct FreeRect {
+struct FreeRect
+{
     float width = 0.0f;
     float height = 0.0f;
     float x = 0.0f;
@@ -18,7 +19,8 @@ struct FreeRect {
 // (x, y): count -1 the part does not fit, 0 it fills the rectangle, else the
 // number of rectangles that remain. Unused rectangles are all zero except
 // second.swapSize, which a one-rectangle result copies too.
-struct FreeRectSplit {
+struct FreeRectSplit
+{
     int count = 0;
     FreeRect first;
     FreeRect second;

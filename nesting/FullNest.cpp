@@ -8,14 +8,16 @@ namespace FullNest {
 double ContourArea(const Contour& contour)
 {
     double a = ClipperLib::Area(contour.outer);
-    for (const Path64& h : contour.holes) a += ClipperLib::Area(h);
+    for (const Path64& h : contour.holes)
+        a += ClipperLib::Area(h);
     return a;
 }
 
 double ContoursArea(const Contours& contours)
 {
     double a = 0;
-    for (const Contour& c : contours) a += ContourArea(c);
+    for (const Contour& c : contours)
+        a += ContourArea(c);
     return a;
 }
 
@@ -23,7 +25,7 @@ Box ContourBox(const Contour& contour)
 {
     if (contour.outer.empty()) return {};
     const Point64& first = contour.outer.front();
-    Box b{first.x, first.y, first.x, first.y};
+    Box b { first.x, first.y, first.x, first.y };
     for (const Point64& p : contour.outer) {
         b.left = std::min(b.left, p.x);
         b.top = std::min(b.top, p.y);
@@ -36,7 +38,8 @@ Box ContourBox(const Contour& contour)
 Box ContoursBox(const Contours& contours)
 {
     Box b;
-    for (const Contour& c : contours) MergeBox(b, ContourBox(c));
+    for (const Contour& c : contours)
+        MergeBox(b, ContourBox(c));
     return b;
 }
 
@@ -56,7 +59,8 @@ void MergeBox(Box& box, const Box& other)
 void Geometry::BuildLevels()
 {
     int highest = -1;
-    for (const Orientation& o : orientations) highest = std::max(highest, o.level);
+    for (const Orientation& o : orientations)
+        highest = std::max(highest, o.level);
     levels.assign(static_cast<std::size_t>(highest + 1), {});
     for (std::size_t l = 0; l < levels.size(); ++l)
         for (std::size_t j = 0; j < orientations.size(); ++j)

@@ -137,7 +137,8 @@ struct EngineOptions
     double maxSlotWidth = 10.0; // widest slot that slot closing may close
     double separatorThreadShare = 0.25;
     bool nearby = true;
-    std::uint64_t cacheBudgetBytes = 1073741824; // shared no-fit polygon cache; per thread / threads, >= 1 MiB
+    std::uint64_t cacheBudgetBytes
+        = 1073741824; // shared no-fit polygon cache; per thread / threads, >= 1 MiB
     int seed = 0; // 0 draws a seed from a random device; island i seeds MT19937 with seed + i
 };
 
@@ -301,22 +302,21 @@ struct PreparedNest
     // the bound (by one part in 1e9) gets the largest density and is not scored.
     // False when stop() interrupted it: the layout is then incomplete.
     bool placeSequence(NfpCacheLocal& cache, int container, const std::vector<int>& order,
-                       const std::vector<int>& orientations, Layout& layout, const std::function<bool()>& stop,
-                       EvaluationStats* stats, const Layout* parent, int reuseCount, double bound) const;
+        const std::vector<int>& orientations, Layout& layout, const std::function<bool()>& stop,
+        EvaluationStats* stats, const Layout* parent, int reuseCount, double bound) const;
     // As placeSequence across sheets: each item goes on the first open sheet it fits,
     // else onto a new sheet of the first container record that still has copies and
     // takes it.
     bool placeSequenceOnSheets(NfpCacheLocal& cache, const std::vector<int>& order,
-                               const std::vector<int>& orientations, Layout& layout,
-                               const std::function<bool()>& stop, EvaluationStats* stats, const Layout* parent,
-                               int reuseCount, double bound) const;
+        const std::vector<int>& orientations, Layout& layout, const std::function<bool()>& stop,
+        EvaluationStats* stats, const Layout* parent, int reuseCount, double bound) const;
     // One result per placed copy (two for a cluster item), appended.
     void expandLayout(const Layout& layout, std::vector<ResultPlacement>& out) const;
     // The copy as the session applies it: its nest part's own origin and angle (the
     // de-duplication transform undone), in millimetres, on the record's container
     // and page (the copy counted from the record's first copy).
-    void addResultPlacement(int container, int copy, int item, double angle, bool mirrored, double x, double y,
-                            std::vector<ResultPlacement>& out) const;
+    void addResultPlacement(int container, int copy, int item, double angle, bool mirrored, double x,
+        double y, std::vector<ResultPlacement>& out) const;
 };
 
 // What evaluations cost; the engine owns one per island. Times in nanoseconds.

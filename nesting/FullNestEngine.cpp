@@ -15,7 +15,8 @@ namespace {
 
 std::int64_t SteadyNow()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -52,7 +53,8 @@ std::shared_ptr<FullNestEngine::Stage> FullNestEngine::firstStage() const
         stage->number = 1;
         stage->container = i;
         stage->items.resize(static_cast<std::size_t>(m_problem->singleItemCount));
-        for (int k = 0; k < m_problem->singleItemCount; ++k) stage->items[static_cast<std::size_t>(k)] = k;
+        for (int k = 0; k < m_problem->singleItemCount; ++k)
+            stage->items[static_cast<std::size_t>(k)] = k;
         return stage;
     }
     return nullptr;
@@ -78,17 +80,19 @@ void FullNestEngine::startEngineThreads(SnapshotCallback first, SnapshotCallback
         m_bestIndividual = {};
         m_lastImprovement = now();
         m_stage = m_problem->items.empty() ? nullptr : firstStage();
-        m_best = Layout{};
+        m_best = Layout {};
         if (m_stage) {
             m_best.container = m_stage->container;
             m_stageNumber = m_stage->number;
         } else {
             m_nothingToNest = true;
-            for (int i = 0; i < m_problem->singleItemCount; ++i) m_remaining.push_back(i);
+            for (int i = 0; i < m_problem->singleItemCount; ++i)
+                m_remaining.push_back(i);
         }
     }
     m_evaluations = 0;
-    for (std::atomic<std::uint64_t>& n : m_offers) n = 0;
+    for (std::atomic<std::uint64_t>& n : m_offers)
+        n = 0;
     m_startTime = std::chrono::steady_clock::now();
     m_finished = false;
     m_rotationLevel = 0;
@@ -97,7 +101,7 @@ void FullNestEngine::startEngineThreads(SnapshotCallback first, SnapshotCallback
     m_lastLevelCheck = now();
     m_baseTimeAtCheck = m_cacheView->baseTime();
     m_seed = m_problem->options.seed != 0 ? static_cast<std::uint32_t>(m_problem->options.seed)
-                                          : std::random_device{}();
+                                          : std::random_device {}();
 
     m_allSheets = AllSheetsInOneLayout(*m_problem);
     const int threads = ThreadCount(m_problem->options.threads, m_hardwareThreads);
@@ -108,7 +112,7 @@ void FullNestEngine::startEngineThreads(SnapshotCallback first, SnapshotCallback
         nothing = m_nothingToNest;
     }
     if (nothing) {
-        m_split = ThreadSplit{threads, 0, 0};
+        m_split = ThreadSplit { threads, 0, 0 };
         finish("nothing to nest");
         publishSnapshot();
         return;
@@ -176,7 +180,8 @@ EngineSnapshot FullNestEngine::makeSnapshot() const
     s.unplaced = m_remaining;
     s.totalCopies = static_cast<int>(m_problem->unplaceable.size()) + m_problem->singleItemCount;
     s.placed = placedCount(m_best);
-    for (const Layout& l : m_finishedLayouts) s.placed += placedCount(l);
+    for (const Layout& l : m_finishedLayouts)
+        s.placed += placedCount(l);
     s.evaluations = m_evaluations.load();
     s.stage = m_stageNumber.load();
     s.rotationLevel = m_rotationLevel.load();
@@ -207,25 +212,24 @@ std::vector<ResultPlacement> FullNestEngine::collectPlacements() const
 {
     std::vector<ResultPlacement> out;
     std::lock_guard lock(m_lock);
-    for (const Layout& l : m_finishedLayouts) m_problem->expandLayout(l, out);
+    for (const Layout& l : m_finishedLayouts)
+        m_problem->expandLayout(l, out);
     if (m_stage && m_hasBest) m_problem->expandLayout(m_best, out);
     return out;
 }
 
 bool FullNestEngine::evaluate(Individual& individual, const Stage& stage, NfpCacheLocal& cache,
-                              const Individual* parent, double threshold)
+    const Individual* parent, double threshold)
 {
     const int prefix = parent ? CommonPrefix(individual, *parent) : 0;
     const std::function<bool()> stop = stopPredicate(stage.number);
     const Layout* parentLayout = parent ? &parent->layout : nullptr;
-    individual.layout = Layout{};
+    individual.layout = Layout {};
     const bool done = m_allSheets
-                          ? m_problem->placeSequenceOnSheets(cache, individual.order, individual.orientations,
-                                                             individual.layout, stop, nullptr, parentLayout, prefix,
-                                                             threshold)
-                          : m_problem->placeSequence(cache, stage.container, individual.order,
-                                                     individual.orientations, individual.layout, stop, nullptr,
-                                                     parentLayout, prefix, threshold);
+        ? m_problem->placeSequenceOnSheets(cache, individual.order, individual.orientations,
+            individual.layout, stop, nullptr, parentLayout, prefix, threshold)
+        : m_problem->placeSequence(cache, stage.container, individual.order, individual.orientations,
+            individual.layout, stop, nullptr, parentLayout, prefix, threshold);
     if (!done) return false;
     individual.layout.stage = stage.copy;
     ++m_evaluations;
@@ -233,7 +237,7 @@ bool FullNestEngine::evaluate(Individual& individual, const Stage& stage, NfpCac
 }
 
 void FullNestEngine::offerBest(const Individual& individual, const Stage& stage, int islandKind,
-                               ImprovementSource source, bool fromSearch)
+    ImprovementSource source, bool fromSearch)
 {
     ++m_offers[static_cast<std::size_t>(source)];
     bool close = false;

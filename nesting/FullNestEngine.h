@@ -36,7 +36,12 @@ public:
 
     // What an island thread searches with: plain islands breed single items, cluster
     // islands also use the cluster items, separator islands insert and compress.
-    enum class Island { Plain, Separator, Cluster };
+    enum class Island
+    {
+        Plain,
+        Separator,
+        Cluster
+    };
 
     // How many island threads a run has and how many of them are cluster and
     // separator islands: the last `cluster` indices are cluster islands, the
@@ -74,7 +79,14 @@ public:
     };
 
     // What made a best layout.
-    enum class ImprovementSource { Seed = 0, SeedMutant = 1, Crossover = 2, RandomRestart = 3, InsertSeparate = 4 };
+    enum class ImprovementSource
+    {
+        Seed = 0,
+        SeedMutant = 1,
+        Crossover = 2,
+        RandomRestart = 3,
+        InsertSeparate = 4
+    };
 
     using SnapshotCallback = std::function<void(const EngineSnapshot&)>;
     // Starts one worker; replaceable so that tests can see a thread fail to start.
@@ -108,12 +120,12 @@ public:
     // sheet is one layout), reusing the parent's common prefix. False when the stop
     // flag or a newer stage cancelled it; the layout is then incomplete.
     bool evaluate(Individual& individual, const Stage& stage, NfpCacheLocal& cache, const Individual* parent,
-                  double threshold);
+        double threshold);
     // The layout becomes the stage's best when the stage still runs and it is better
     // than the best (a tie is not); an accepted best is published, or closes the
     // stage when it reaches the fill target. islandKind: 0 single parts, 1 clusters.
     void offerBest(const Individual& individual, const Stage& stage, int islandKind = 0,
-                   ImprovementSource source = ImprovementSource::Seed, bool fromSearch = true);
+        ImprovementSource source = ImprovementSource::Seed, bool fromSearch = true);
     // Ends the hold on snapshots while the stage still runs, publishing the
     // best held back.
     void releaseSnapshots(const Stage& stage);
@@ -156,7 +168,10 @@ public:
     bool hasPlacements() const;
     std::uint64_t evaluations() const { return m_evaluations.load(); }
     // Layouts offered as the best since the start, by what made them.
-    std::uint64_t offers(ImprovementSource source) const { return m_offers[static_cast<std::size_t>(source)].load(); }
+    std::uint64_t offers(ImprovementSource source) const
+    {
+        return m_offers[static_cast<std::size_t>(source)].load();
+    }
     int stageNumber() const { return m_stageNumber.load(); }
     std::shared_ptr<const Stage> currentStage() const;
     const ThreadSplit& threadSplit() const { return m_split; }
@@ -228,7 +243,7 @@ private:
     // first snapshot a caller sees is never worse than the seed orders and
     // their mutants, whichever island happens to finish first.
     bool m_snapshotsReleased = false;
-    std::atomic<int> m_islandsStarted{0}; // single-part islands with their starting population
+    std::atomic<int> m_islandsStarted { 0 }; // single-part islands with their starting population
     bool m_bestFromSearch = false;
     int m_bestIslandKind = 0;
     bool m_complete = false; // the run ended with no stage left
@@ -238,15 +253,15 @@ private:
     bool m_nothingToNest = false;
     std::string m_finishReason;
 
-    std::atomic<int> m_stageNumber{0};
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_finished{false};
-    std::atomic<bool> m_started{false};
-    std::atomic<std::uint64_t> m_evaluations{0};
-    std::array<std::atomic<std::uint64_t>, 5> m_offers{};
+    std::atomic<int> m_stageNumber { 0 };
+    std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_finished { false };
+    std::atomic<bool> m_started { false };
+    std::atomic<std::uint64_t> m_evaluations { 0 };
+    std::array<std::atomic<std::uint64_t>, 5> m_offers {};
     std::chrono::steady_clock::time_point m_startTime;
-    std::atomic<int> m_rotationLevel{0};
-    std::atomic<bool> m_separatorsStarted{false};
+    std::atomic<int> m_rotationLevel { 0 };
+    std::atomic<bool> m_separatorsStarted { false };
     // The rotation controller's last check, thread 0 only.
     std::int64_t m_lastLevelCheck = 0;
     std::uint64_t m_baseTimeAtCheck = 0;

@@ -24,7 +24,8 @@ constexpr int SeedKinds = 5;
 
 std::uint64_t CacheViewBudget(const EngineOptions& o, int threads)
 {
-    return std::max<std::uint64_t>(o.cacheBudgetBytes / static_cast<std::uint64_t>(std::max(threads, 1)), 1u << 20);
+    return std::max<std::uint64_t>(
+        o.cacheBudgetBytes / static_cast<std::uint64_t>(std::max(threads, 1)), 1u << 20);
 }
 
 } // namespace
@@ -56,9 +57,11 @@ void FullNestEngine::islandWorker(int index)
         generation = 0;
         items = kind == 1 ? clusterItemList(*stage) : stage->items;
         fixed = items.size() == 1
-                && problem.geometries[static_cast<std::size_t>(problem.items[static_cast<std::size_t>(items[0])].geometry)]
-                           .orientations.size()
-                       == 1;
+            && problem
+                    .geometries[static_cast<std::size_t>(
+                        problem.items[static_cast<std::size_t>(items[0])].geometry)]
+                    .orientations.size()
+                == 1;
         const int level = m_rotationLevel.load();
         bool abandoned = false;
         for (int k = 0; k < SeedKinds && !abandoned; ++k) {
@@ -83,7 +86,8 @@ void FullNestEngine::islandWorker(int index)
         SortPopulation(population);
         if (abandoned || population.empty()) return;
         while (!m_stop.load() && population.size() < populationSize) {
-            Individual mutant = MakeSeedMutant(population[0], problem, rng, o.mutationPercent, m_rotationLevel.load());
+            Individual mutant
+                = MakeSeedMutant(population[0], problem, rng, o.mutationPercent, m_rotationLevel.load());
             if (!evaluate(mutant, *stage, cache, &population[0], 0)) break;
             offerBest(mutant, *stage, kind, ImprovementSource::SeedMutant, true);
             population.push_back(std::move(mutant));
@@ -112,7 +116,8 @@ void FullNestEngine::islandWorker(int index)
             child = MakeRandomIndividual(problem, items, rng, level);
             source = ImprovementSource::RandomRestart;
         } else {
-            child = crossover(population[static_cast<std::size_t>(a)], population[static_cast<std::size_t>(b)], rng);
+            child = crossover(
+                population[static_cast<std::size_t>(a)], population[static_cast<std::size_t>(b)], rng);
             mutate(child, problem, rng, o.mutationPercent, level);
             const Individual& pa = population[static_cast<std::size_t>(a)];
             const Individual& pb = population[static_cast<std::size_t>(b)];
@@ -183,20 +188,21 @@ void FullNestEngine::separatorWorker(int index)
             continue;
         }
         if (stage->number != lastNumber) {
-            resume = SeparatorResume{};
+            resume = SeparatorResume {};
             lastNumber = stage->number;
         }
         ++attemptSeed;
         const std::function<bool()> stop = stopPredicate(stage->number);
         const bool ok = InsertAndCompress(problem, cache, working, plan.insert, plan.deadlineNs,
-                                          static_cast<int>(attemptSeed), nullptr, nullptr, stop, &resume,
-                                          m_rotationLevel.load());
+            static_cast<int>(attemptSeed), nullptr, nullptr, stop, &resume, m_rotationLevel.load());
         if (!ok || m_stop.load() || m_stageNumber.load() != stage->number) continue;
         working.stage = stage->copy;
         Individual found;
         std::vector<const Placement*> byX;
-        for (const Placement& p : working.placements) byX.push_back(&p);
-        std::stable_sort(byX.begin(), byX.end(), [](const Placement* a, const Placement* b) { return a->x < b->x; });
+        for (const Placement& p : working.placements)
+            byX.push_back(&p);
+        std::stable_sort(
+            byX.begin(), byX.end(), [](const Placement* a, const Placement* b) { return a->x < b->x; });
         bool cluster = false;
         for (const Placement* p : byX) {
             found.order.push_back(p->item);
@@ -208,11 +214,12 @@ void FullNestEngine::separatorWorker(int index)
     }
 }
 
-bool FullNestEngine::takeMigrant(int islandKind, int stageNumber, const Layout& islandBest, Individual& worst) const
+bool FullNestEngine::takeMigrant(
+    int islandKind, int stageNumber, const Layout& islandBest, Individual& worst) const
 {
     std::lock_guard lock(m_lock);
-    if (!m_hasBest || !m_bestFromSearch || m_bestIslandKind != islandKind || !m_stage || m_stage->number != stageNumber
-        || !LayoutBetter(m_best, islandBest))
+    if (!m_hasBest || !m_bestFromSearch || m_bestIslandKind != islandKind || !m_stage
+        || m_stage->number != stageNumber || !LayoutBetter(m_best, islandBest))
         return false;
     worst.order = m_bestIndividual.order;
     worst.orientations = m_bestIndividual.orientations;
@@ -220,8 +227,8 @@ bool FullNestEngine::takeMigrant(int islandKind, int stageNumber, const Layout& 
     return true;
 }
 
-FullNestEngine::SeparatorPlan FullNestEngine::planSeparatorAttempt(const Stage& stage, const Layout* best,
-                                                                   std::int64_t nowNs) const
+FullNestEngine::SeparatorPlan FullNestEngine::planSeparatorAttempt(
+    const Stage& stage, const Layout* best, std::int64_t nowNs) const
 {
     SeparatorPlan plan;
     if (!best || best->placements.empty() || best->container != stage.container) {

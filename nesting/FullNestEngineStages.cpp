@@ -35,7 +35,9 @@ int FullNestEngine::placedCount(const Layout& layout) const
     int n = 0;
     const int items = static_cast<int>(m_problem->items.size());
     for (const Placement& p : layout.placements)
-        n += p.item >= 0 && p.item < items && m_problem->items[static_cast<std::size_t>(p.item)].memberA >= 0 ? 2 : 1;
+        n += p.item >= 0 && p.item < items && m_problem->items[static_cast<std::size_t>(p.item)].memberA >= 0
+            ? 2
+            : 1;
     return n;
 }
 
@@ -70,7 +72,8 @@ std::vector<int> FullNestEngine::clusterItemList(const Stage& stage) const
         if (c.memberA < 0 || c.memberB < 0 || c.memberA >= static_cast<int>(items.size())
             || c.memberB >= static_cast<int>(items.size()))
             continue;
-        if (!present[static_cast<std::size_t>(c.memberA)] || !present[static_cast<std::size_t>(c.memberB)]) continue;
+        if (!present[static_cast<std::size_t>(c.memberA)] || !present[static_cast<std::size_t>(c.memberB)])
+            continue;
         present[static_cast<std::size_t>(c.memberA)] = 0;
         present[static_cast<std::size_t>(c.memberB)] = 0;
         out.push_back(static_cast<int>(i));
@@ -85,11 +88,13 @@ void FullNestEngine::checkFirstContainer()
     std::shared_ptr<const Stage> stage = currentStage();
     if (!stage) return;
     std::vector<int> perGeometry(m_problem->geometries.size(), 0);
-    for (const int i : stage->items) ++perGeometry[static_cast<std::size_t>(m_problem->items[static_cast<std::size_t>(i)].geometry)];
+    for (const int i : stage->items)
+        ++perGeometry[static_cast<std::size_t>(m_problem->items[static_cast<std::size_t>(i)].geometry)];
     for (std::size_t g = 0; g < perGeometry.size(); ++g) {
         if (perGeometry[g] == 0) continue;
         const int orientations = static_cast<int>(m_problem->geometries[g].orientations.size());
-        for (int o = 0; o < orientations; ++o) m_cacheView->innerFit(stage->container, static_cast<int>(g), o);
+        for (int o = 0; o < orientations; ++o)
+            m_cacheView->innerFit(stage->container, static_cast<int>(g), o);
     }
 }
 
@@ -119,7 +124,7 @@ void FullNestEngine::completeStage(int number)
         }
         int container = -1, copy = 0;
         const bool next = !remaining.empty() && nextStage(*m_stage, placedSomething, container, copy);
-        m_best = Layout{};
+        m_best = Layout {};
         m_bestIndividual = {};
         m_hasBest = false;
         m_bestFromSearch = false;
@@ -178,7 +183,8 @@ bool FullNestEngine::canAdvanceLocked() const
     if (m_hasBest && placedCount(m_best) >= static_cast<int>(m_stage->items.size())) return false;
     const std::vector<PreparedContainer>& records = m_problem->containers;
     const PreparedContainer& c = records[static_cast<std::size_t>(m_stage->container)];
-    if (c.copies >= 0 && m_stage->copy + 1 >= c.copies && !UsableAfter(records, m_stage->container)) return false;
+    if (c.copies >= 0 && m_stage->copy + 1 >= c.copies && !UsableAfter(records, m_stage->container))
+        return false;
     return true;
 }
 
@@ -197,7 +203,7 @@ void FullNestEngine::advanceRotation()
     if (elapsed < 1'000'000'000) return;
     const std::uint64_t baseTime = m_cacheView->baseTime();
     const double share = static_cast<double>(baseTime - m_baseTimeAtCheck)
-                         / (std::max(m_split.threads, 1) * static_cast<double>(elapsed));
+        / (std::max(m_split.threads, 1) * static_cast<double>(elapsed));
     m_lastLevelCheck = t;
     m_baseTimeAtCheck = baseTime;
     // While the threads still spend their time on new base polygons, the finer

@@ -33,8 +33,8 @@ bool FullNestEngine::AllSheetsInOneLayout(const PreparedNest& problem)
     return usable > 1 || several;
 }
 
-FullNestEngine::ThreadSplit FullNestEngine::SplitThreads(const PreparedNest& problem, int threads,
-                                                         bool allSheetsInOneLayout)
+FullNestEngine::ThreadSplit FullNestEngine::SplitThreads(
+    const PreparedNest& problem, int threads, bool allSheetsInOneLayout)
 {
     const EngineOptions& o = problem.options;
     ThreadSplit split;

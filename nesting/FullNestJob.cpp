@@ -24,7 +24,7 @@ std::vector<int> FindContainingOutlines(const std::vector<OutlineEntry>& entries
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return entries[a].area < entries[b].area; });
+        [&](std::size_t a, std::size_t b) { return entries[a].area < entries[b].area; });
     for (std::size_t li = 1; li < n; ++li) {
         const OutlineEntry& large = entries[order[li]];
         for (std::size_t si = 0; si < li; ++si) {
@@ -35,7 +35,8 @@ std::vector<int> FindContainingOutlines(const std::vector<OutlineEntry>& entries
             if (small.bounds.left < large.bounds.left || small.bounds.top < large.bounds.top
                 || small.bounds.right > large.bounds.right || small.bounds.bottom > large.bounds.bottom)
                 continue;
-            if (!small.outline || small.outline->empty() || small.outline->front().outer.empty() || !large.outline)
+            if (!small.outline || small.outline->empty() || small.outline->front().outer.empty()
+                || !large.outline)
                 continue;
             const Point64& p = small.outline->front().outer.front();
             for (const Contour& c : *large.outline) {
@@ -55,7 +56,8 @@ namespace {
 
 bool LinkedToContainer(const QList<FullNestJob::Row>& rows, const FullNestJob::Row& row)
 {
-    return row.containerLink >= 0 && row.containerLink < rows.size() && rows[row.containerLink].role == FullNestJob::Container;
+    return row.containerLink >= 0 && row.containerLink < rows.size()
+        && rows[row.containerLink].role == FullNestJob::Container;
 }
 
 } // namespace
@@ -97,7 +99,8 @@ void FullNestJob::SetRowRole(int a, int role)
         for (int i = 0; i < rows.size(); ++i) {
             if (i == a) continue;
             int root = i;
-            for (int steps = 0; rows[root].parent >= 0 && steps <= rows.size(); ++steps) root = rows[root].parent;
+            for (int steps = 0; rows[root].parent >= 0 && steps <= rows.size(); ++steps)
+                root = rows[root].parent;
             if (root == a) rows[i].containerLink = a;
         }
     } else {
@@ -114,14 +117,15 @@ void FullNestJob::SetRowRole(int a, int role)
 
 void FullNestJob::UpdateParents()
 {
-    for (Row& row : rows) row.parent = -1;
+    for (Row& row : rows)
+        row.parent = -1;
     std::vector<int> candidates;
     std::vector<OutlineEntry> entries;
     for (int i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         if (row.role != Part || LinkedToContainer(rows, row) || row.outline.empty()) continue;
         candidates.push_back(i);
-        entries.push_back({&row.outline, row.area, row.bounds});
+        entries.push_back({ &row.outline, row.area, row.bounds });
     }
     const std::vector<int> parents = FindContainingOutlines(entries);
     for (std::size_t k = 0; k < parents.size(); ++k)
@@ -133,7 +137,7 @@ void FullNestJob::RefreshGeometry()
     const EngineOptions engine = MakeEngineOptions();
     const double squareUnits = engine.scale * engine.scale;
     for (Row& row : rows) {
-        row.outline = ShapesToContours({row.shape}, engine, ContourMode::Combined);
+        row.outline = ShapesToContours({ row.shape }, engine, ContourMode::Combined);
         row.outlineCopy = row.outline; // the same flattening again would give the same contours
         row.area = ContoursArea(row.outline) / squareUnits;
         row.bounds = ContoursBox(row.outline);
@@ -141,7 +145,8 @@ void FullNestJob::RefreshGeometry()
         if (row.shape && row.shape->GetType() == ShapeType::Group) {
             row.largestPiece = 0;
             for (MinNode* n = static_cast<GroupShape*>(row.shape)->Children.head; n; n = n->next) {
-                const Contours child = ShapesToContours({static_cast<Shape*>(n)}, engine, ContourMode::Combined);
+                const Contours child
+                    = ShapesToContours({ static_cast<Shape*>(n) }, engine, ContourMode::Combined);
                 row.largestPiece = std::max(row.largestPiece, ContoursArea(child) / squareUnits);
             }
         }
@@ -211,15 +216,17 @@ bool FullNestJob::BuildSessionInput(FullNestSession& session, QString* error) co
         const Row& row = rows[i];
         if (row.role == Container) continue;
         int root = i;
-        for (int steps = 0; rows[root].parent >= 0 && steps <= rows.size(); ++steps) root = rows[root].parent;
+        for (int steps = 0; rows[root].parent >= 0 && steps <= rows.size(); ++steps)
+            root = rows[root].parent;
         if (LinkedToContainer(rows, row)) {
-            containers[static_cast<std::size_t>(requestOfContainerRow[static_cast<std::size_t>(row.containerLink)])]
+            containers[static_cast<std::size_t>(
+                           requestOfContainerRow[static_cast<std::size_t>(row.containerLink)])]
                 .cutOutShapes.push_back(row.shape);
         } else if (rows[root].locked) {
             const int holder = ContainerOfRow(rows[root]);
             if (holder >= 0)
                 containers[static_cast<std::size_t>(requestOfContainerRow[static_cast<std::size_t>(holder)])]
-                    .lockedShapes.push_back({row.shape, std::max(1, rows[root].count)});
+                    .lockedShapes.push_back({ row.shape, std::max(1, rows[root].count) });
         } else {
             PartRequest request;
             request.shape = row.shape;
@@ -233,7 +240,8 @@ bool FullNestJob::BuildSessionInput(FullNestSession& session, QString* error) co
     for (int i = 0; i < rows.size(); ++i) {
         const int request = partOfRow[static_cast<std::size_t>(i)];
         if (request >= 0 && rows[i].parent >= 0)
-            parts[static_cast<std::size_t>(request)].ridesWith = partOfRow[static_cast<std::size_t>(rows[i].parent)];
+            parts[static_cast<std::size_t>(request)].ridesWith
+                = partOfRow[static_cast<std::size_t>(rows[i].parent)];
     }
     return BuildInput(parts, containers, MakeEngineOptions(), session, error);
 }

@@ -36,7 +36,11 @@ std::vector<int> FindContainingOutlines(const std::vector<OutlineEntry>& entries
 class FullNestJob
 {
 public:
-    enum Role { Part = 0, Container = 1 };
+    enum Role
+    {
+        Part = 0,
+        Container = 1
+    };
 
     struct Row
     {

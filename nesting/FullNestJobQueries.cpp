@@ -22,7 +22,8 @@ Contours FullNestJob::RowOutline(int k) const
         if (!belongs && rows[i].parent >= 0) {
             int top = i;
             // A parent chain is a tree, but a damaged one must not hang the wizard.
-            for (int steps = 0; rows[top].parent >= 0 && steps < rows.size(); ++steps) top = rows[top].parent;
+            for (int steps = 0; rows[top].parent >= 0 && steps < rows.size(); ++steps)
+                top = rows[top].parent;
             belongs = top == k;
         }
         if (!belongs) continue;
@@ -49,15 +50,15 @@ bool FullNestJob::FitsSomeContainer(int row) const
         const Row& c = rows[i];
         if (c.role != Container || IsContainerCutOut(i) || c.bounds.IsEmpty()) continue;
         sizes.emplace_back(static_cast<double>(c.bounds.right - c.bounds.left) - 2 * border,
-                           static_cast<double>(c.bounds.bottom - c.bounds.top) - 2 * border);
+            static_cast<double>(c.bounds.bottom - c.bounds.top) - 2 * border);
     }
     const Row& part = rows[row];
     if (sizes.empty() || part.outline.empty()) return true;
 
     const double step = part.rotationOverride >= 0 ? part.rotationOverride : options.rotationStep;
     const bool stepping = step > 0 && step < 360;
-    const Contours hull{{ConvexHull(part.outline), {}}};
-    std::vector<double> starts{0};
+    const Contours hull { { ConvexHull(part.outline), {} } };
+    std::vector<double> starts { 0 };
     if (stepping && o.prime) starts.push_back(PrimeAngle(hull));
     const double gap = std::max(0.0, o.spacing) * o.scale;
     for (const double start : starts) {
@@ -77,7 +78,8 @@ int FullNestJob::CountUnfittableCopies() const
     int n = 0;
     for (int i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
-        const bool linked = r.containerLink >= 0 && r.containerLink < rows.size() && rows[r.containerLink].role == Container;
+        const bool linked = r.containerLink >= 0 && r.containerLink < rows.size()
+            && rows[r.containerLink].role == Container;
         if (r.parent >= 0 || linked || r.role != Part || r.locked) continue;
         if (!FitsSomeContainer(i)) n += r.count;
     }

@@ -12,7 +12,8 @@ struct FullNestOptions
 {
     // Packing goals ("Direction / Algorithm:"). Left and right are the smaller and
     // larger x of the nesting plane, bottom and top the smaller and larger y.
-    enum PackingGoal : std::int32_t {
+    enum PackingGoal : std::int32_t
+    {
         MostCompact = 0,
         PushLeft = 1,
         PushRight = 2,
@@ -21,7 +22,12 @@ struct FullNestOptions
         SmallestBox = 5,
     };
     // Where Apply puts the sheets after the first.
-    enum Output : std::int32_t { EachOnItsOwnPage = 0, SideBySide = 1, InAGrid = 2 };
+    enum Output : std::int32_t
+    {
+        EachOnItsOwnPage = 0,
+        SideBySide = 1,
+        InAGrid = 2
+    };
 
     double rotationStep = 90; // 0: no rotation; a part row may override it
     bool allowMirror = false;

@@ -29,7 +29,8 @@ bool MultipleOf(double h, double step)
     return r < 1e-6 || step - r < 1e-6;
 }
 
-bool SameRings(const Contours& part, const Contours& owner, std::int64_t dx, std::int64_t dy, std::int64_t tolerance)
+bool SameRings(
+    const Contours& part, const Contours& owner, std::int64_t dx, std::int64_t dy, std::int64_t tolerance)
 {
     if (part.size() != owner.size()) return false;
     for (std::size_t i = 0; i < part.size(); ++i)
@@ -55,16 +56,17 @@ void FullNestSession::DeduplicateParts(std::int64_t tolerance)
         part.ownerAngle = 0;
         part.ownerOffsetX = part.ownerOffsetY = 0;
 
-        std::vector<double> angles{0};
+        std::vector<double> angles { 0 };
         const double step = part.rotationStep;
         if (step > 0 && step < 360)
-            for (const double h : {90.0, 180.0, 270.0})
+            for (const double h : { 90.0, 180.0, 270.0 })
                 if (MultipleOf(h, step)) angles.push_back(h);
 
         bool matched = false;
         for (const UniqueGeometry& u : unique) {
             const NestPart& owner = parts[static_cast<std::size_t>(u.part)];
-            if (u.vertices != vertices || owner.rotationStep != step || owner.mirrorAllowed != part.mirrorAllowed)
+            if (u.vertices != vertices || owner.rotationStep != step
+                || owner.mirrorAllowed != part.mirrorAllowed)
                 continue;
             for (const double v : angles) {
                 // The part turned back by v must be the owner moved.
@@ -86,6 +88,6 @@ void FullNestSession::DeduplicateParts(std::int64_t tolerance)
             }
             if (matched) break;
         }
-        if (!matched) unique.push_back({static_cast<int>(c), box, vertices});
+        if (!matched) unique.push_back({ static_cast<int>(c), box, vertices });
     }
 }

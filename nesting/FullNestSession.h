@@ -136,7 +136,7 @@ public:
     // and per container the outline of each locked shape: what the wizard draws.
     std::vector<FullNest::Contours> partOutlines;
     std::vector<std::vector<FullNest::Contours>> lockedOutlines;
-    std::atomic<bool> preparedFlag{false}; // the prepared problem is complete
+    std::atomic<bool> preparedFlag { false }; // the prepared problem is complete
     std::int64_t setupTime = 0; // milliseconds
     std::int64_t preparationTime = 0; // milliseconds, the setup time included
 };
@@ -146,4 +146,4 @@ public:
 // Runs off the GUI thread. False with PrepareProblem's message in error (when given);
 // the session then stays unprepared.
 bool PrepareNest(FullNestSession& session, QString* error, const std::function<void()>& clusteringStarts,
-                 std::int64_t* elapsedMs = nullptr);
+    std::int64_t* elapsedMs = nullptr);

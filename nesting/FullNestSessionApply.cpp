@@ -45,7 +45,7 @@ Matrix2 PlacementTransform(const ResultPlacement& p)
 {
     const double a = p.angle * std::numbers::pi / 180.0;
     const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
-    Matrix2 m = p.mirrored ? Matrix2(-1, 0, 0, 1, 0, 0) : Matrix2{};
+    Matrix2 m = p.mirrored ? Matrix2(-1, 0, 0, 1, 0, 0) : Matrix2 {};
     m = Matrix2::Multiply(m, Matrix2(c, s, -s, c, 0, 0));
     return Matrix2::Multiply(m, Matrix2(Point2(static_cast<float>(p.x), static_cast<float>(p.y))));
 }
@@ -77,9 +77,10 @@ bool FullNestSession::ApplyResult(QString* error, QString* warning, int output)
                 if (l.count > pages[c]) ++short_;
         warning->clear();
         if (short_ > 0)
-            *warning = Tr("%n locked shape(s) are set to appear on more pages than the nest produced, so they are "
-                          "output fewer times than their count.",
-                          short_);
+            *warning
+                = Tr("%n locked shape(s) are set to appear on more pages than the nest produced, so they are "
+                     "output fewer times than their count.",
+                    short_);
     }
 
     QList<Shape*> created;
@@ -104,7 +105,7 @@ bool FullNestSession::ApplyResult(QString* error, QString* warning, int output)
         for (std::size_t i = 0; i < parts.size(); ++i) {
             Shape* shape = shapeById.value(parts[i].geometryId);
             if (!shape) continue;
-            QList<Shape*> list{shape};
+            QList<Shape*> list { shape };
             list += riderShapesById.value(parts[i].geometryId);
             if (labels[i]) list.append(labels[i]);
             for (Shape* s : list) {
@@ -116,12 +117,17 @@ bool FullNestSession::ApplyResult(QString* error, QString* warning, int output)
     }
 
     int sheets = 1;
-    for (const ResultPlacement& p : placements) sheets = std::max(sheets, p.sheet + 1);
-    const int columns = output == 2 ? static_cast<int>(std::ceil(std::sqrt(static_cast<double>(sheets)))) : sheets;
+    for (const ResultPlacement& p : placements)
+        sheets = std::max(sheets, p.sheet + 1);
+    const int columns
+        = output == 2 ? static_cast<int>(std::ceil(std::sqrt(static_cast<double>(sheets)))) : sheets;
     Box all;
-    for (const Container& c : containers) MergeBox(all, ContoursBox(c.contours));
-    const double pitchX = all.IsEmpty() ? 0 : static_cast<double>(all.right - all.left) * 1.05 / options.scale;
-    const double pitchY = all.IsEmpty() ? 0 : static_cast<double>(all.bottom - all.top) * 1.05 / options.scale;
+    for (const Container& c : containers)
+        MergeBox(all, ContoursBox(c.contours));
+    const double pitchX
+        = all.IsEmpty() ? 0 : static_cast<double>(all.right - all.left) * 1.05 / options.scale;
+    const double pitchY
+        = all.IsEmpty() ? 0 : static_cast<double>(all.bottom - all.top) * 1.05 / options.scale;
     const auto sheetOffset = [&](int s) {
         const double dx = (s % columns) * (flipX ? -1 : 1) * pitchX;
         const double dy = (s / columns) * (flipY ? 1 : -1) * pitchY;
@@ -131,13 +137,13 @@ bool FullNestSession::ApplyResult(QString* error, QString* warning, int output)
     for (const ResultPlacement& p : placements) {
         Shape* shape = shapeById.value(p.geometryId);
         if (!shape) continue;
-        QList<Shape*> list{shape};
+        QList<Shape*> list { shape };
         list += riderShapesById.value(p.geometryId);
         Matrix2 t = PlacementTransform(p);
         if (output != 0 && p.sheet > 0) t = Matrix2::Multiply(t, sheetOffset(p.sheet));
         const auto place = [&](Shape* s, const Matrix2& m) {
             move(s, m);
-            if (p.sheet > 0) bySheet[{p.container, p.sheet}].append(s);
+            if (p.sheet > 0) bySheet[{ p.container, p.sheet }].append(s);
         };
         for (Shape* s : list) {
             Shape* use = s;
@@ -148,8 +154,8 @@ bool FullNestSession::ApplyResult(QString* error, QString* warning, int output)
             place(use, t);
         }
         TextShape* label = p.part >= 0 && p.part < static_cast<int>(labels.size())
-                               ? labels[static_cast<std::size_t>(p.part)]
-                               : nullptr;
+            ? labels[static_cast<std::size_t>(p.part)]
+            : nullptr;
         if (!label) continue;
         Shape* use = label;
         if (p.copy > 0) {
@@ -177,7 +183,8 @@ bool FullNestSession::ApplyResult(QString* error, QString* warning, int output)
         Shape* sheetShape = shapeById.value(container.geometryId);
         if (!sheetShape) continue;
         QList<Shape*> pageShapes;
-        for (Shape* cut : riderShapesById.value(container.geometryId)) pageShapes.append(LooseClone(*cut));
+        for (Shape* cut : riderShapesById.value(container.geometryId))
+            pageShapes.append(LooseClone(*cut));
         for (const LockedPart& l : container.lockedParts)
             if (l.count > s)
                 if (Shape* locked = shapeById.value(l.geometryId)) pageShapes.append(LooseClone(*locked));
@@ -199,7 +206,8 @@ bool FullNestSession::ApplyResult(QString* error, QString* warning, int output)
             created.append(copy);
             pageShapes.append(copy);
             const Matrix2 offset = sheetOffset(s);
-            for (Shape* x : pageShapes) move(x, offset);
+            for (Shape* x : pageShapes)
+                move(x, offset);
         }
     }
     if (!keyList.isEmpty()) {
@@ -227,8 +235,10 @@ int FullNestSession::CheckResult() const
     const int problems = CheckPlacements(engine->collectPlacements());
     if (problems > 0) {
         const EngineSnapshot s = engine->snapshot();
-        const Layout& layout = s.current.placements.empty() && !s.finished.empty() ? s.finished.back() : s.current;
-        if (layout.container >= 0) DrawLayoutPicture(prepared, layout, -1, QStringLiteral("FullNestOutside.png"));
+        const Layout& layout
+            = s.current.placements.empty() && !s.finished.empty() ? s.finished.back() : s.current;
+        if (layout.container >= 0)
+            DrawLayoutPicture(prepared, layout, -1, QStringLiteral("FullNestOutside.png"));
     }
     return problems;
 }

@@ -33,8 +33,8 @@ int FullNestSession::CheckPlacements(const std::vector<ResultPlacement>& placeme
     for (const ResultPlacement& r : placements) {
         Placed p;
         const Contours& own = parts[static_cast<std::size_t>(r.part)].contours;
-        p.outline = TranslateContours(RotateContours(own, r.angle, r.mirrored), std::llround(r.x * u),
-                                      std::llround(r.y * u));
+        p.outline = TranslateContours(
+            RotateContours(own, r.angle, r.mirrored), std::llround(r.x * u), std::llround(r.y * u));
         p.box = ContoursBox(p.outline);
         p.area = std::fabs(ContoursArea(own));
         p.container = r.container;
@@ -54,9 +54,10 @@ int FullNestSession::CheckPlacements(const std::vector<ResultPlacement>& placeme
             const double shared = std::fabs(ContoursArea(ClipContours(a.outline, 1, b.outline)));
             if (smaller > 0 && shared / smaller > Slack) ++problems;
         }
-        if (a.container < 0 || static_cast<std::size_t>(a.container) >= containers.size() || !(a.area > 0)) continue;
-        const double outside
-            = std::fabs(ContoursArea(ClipContours(a.outline, 3, containers[static_cast<std::size_t>(a.container)].contours)));
+        if (a.container < 0 || static_cast<std::size_t>(a.container) >= containers.size() || !(a.area > 0))
+            continue;
+        const double outside = std::fabs(ContoursArea(
+            ClipContours(a.outline, 3, containers[static_cast<std::size_t>(a.container)].contours)));
         if (outside / a.area > Slack) ++problems;
     }
     return problems;

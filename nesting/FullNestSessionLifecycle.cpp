@@ -46,7 +46,7 @@ bool FullNestSession::Setup(const FullNestJob& job, QString* error, std::int64_t
     partOutlines.clear();
     partOutlines.reserve(parts.size());
     for (const FullNest::NestPart& part : parts) {
-        QList<Shape*> shapes{shapeById.value(part.geometryId, nullptr)};
+        QList<Shape*> shapes { shapeById.value(part.geometryId, nullptr) };
         shapes += riderShapesById.value(part.geometryId);
         partOutlines.push_back(FullNest::ShapesToContours(shapes, options, FullNest::ContourMode::Combined));
     }
@@ -55,8 +55,8 @@ bool FullNestSession::Setup(const FullNestJob& job, QString* error, std::int64_t
     for (const FullNest::Container& container : containers) {
         std::vector<FullNest::Contours> outlines;
         for (const FullNest::LockedPart& locked : container.lockedParts)
-            outlines.push_back(FullNest::ShapesToContours({shapeById.value(locked.geometryId, nullptr)}, options,
-                                                          FullNest::ContourMode::Combined));
+            outlines.push_back(FullNest::ShapesToContours(
+                { shapeById.value(locked.geometryId, nullptr) }, options, FullNest::ContourMode::Combined));
         lockedOutlines.push_back(std::move(outlines));
     }
     setupTime = timer.elapsed();
@@ -65,7 +65,7 @@ bool FullNestSession::Setup(const FullNestJob& job, QString* error, std::int64_t
 }
 
 bool PrepareNest(FullNestSession& session, QString* error, const std::function<void()>& clusteringStarts,
-                 std::int64_t* elapsedMs)
+    std::int64_t* elapsedMs)
 {
     QElapsedTimer total;
     total.start();

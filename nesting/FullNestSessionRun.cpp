@@ -2,18 +2,20 @@
 
 #include "nesting/FullNestSession.h"
 
+#include "nesting/ContourHelpers.h"
 #include "nesting/FullNestEngine.h"
 #include "nesting/InsertTestRun.h"
-#include "nesting/ContourHelpers.h"
 #include "nesting/PolygonKernels.h"
 
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 
-FullNestSession::SnapshotCallback FullNestSession::PostingCallback(QObject* receiver, SnapshotCallback callback)
+FullNestSession::SnapshotCallback FullNestSession::PostingCallback(
+    QObject* receiver, SnapshotCallback callback)
 {
-    return [receiver = QPointer<QObject>(receiver), callback = std::move(callback)](const FullNest::EngineSnapshot& s) {
+    return [receiver = QPointer<QObject>(receiver), callback = std::move(callback)](
+               const FullNest::EngineSnapshot& s) {
         if (!receiver) return;
         QMetaObject::invokeMethod(
             receiver.data(), [callback, copy = s] { callback(copy); }, Qt::QueuedConnection);
@@ -37,15 +39,18 @@ void FullNestSession::InsertTest(int seconds)
     if (!engine || seconds <= 0) return;
     engine->Stop();
     const FullNest::EngineSnapshot s = engine->snapshot();
-    FullNest::RunInsertTest(prepared, engine->cache(), s, seconds, QStringLiteral("FullNestInsertClosest.png"));
+    FullNest::RunInsertTest(
+        prepared, engine->cache(), s, seconds, QStringLiteral("FullNestInsertClosest.png"));
 }
 
 FullNest::Contours FullNestSession::LockedOutline(int preparedContainer) const
 {
     if (preparedContainer < 0 || preparedContainer >= static_cast<int>(prepared.containers.size())) return {};
-    const FullNest::PreparedContainer& record = prepared.containers[static_cast<std::size_t>(preparedContainer)];
+    const FullNest::PreparedContainer& record
+        = prepared.containers[static_cast<std::size_t>(preparedContainer)];
     if (record.container < 0 || record.container >= static_cast<int>(lockedOutlines.size())) return {};
-    const std::vector<FullNest::Contours>& outlines = lockedOutlines[static_cast<std::size_t>(record.container)];
+    const std::vector<FullNest::Contours>& outlines
+        = lockedOutlines[static_cast<std::size_t>(record.container)];
     FullNest::Paths64 rings;
     for (const int locked : record.lockedParts) {
         if (locked < 0 || locked >= static_cast<int>(outlines.size())) continue;

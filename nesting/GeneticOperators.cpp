@@ -11,7 +11,8 @@ namespace {
 
 const Geometry& GeometryOfItem(const PreparedNest& problem, int item)
 {
-    return problem.geometries[static_cast<std::size_t>(problem.items[static_cast<std::size_t>(item)].geometry)];
+    return problem
+        .geometries[static_cast<std::size_t>(problem.items[static_cast<std::size_t>(item)].geometry)];
 }
 
 } // namespace
@@ -32,17 +33,23 @@ int PickOrientation(const PreparedNest& problem, int item, int level, std::mt199
 const char* SeedKindName(int kind)
 {
     switch (kind) {
-    case LargestFirst: return "largest first";
-    case SmallestFirst: return "smallest first";
-    case MediumToSmallest: return "medium to smallest";
-    case MediumToLargest: return "medium to largest";
-    case RandomOrder: return "random";
-    default: return "?";
+    case LargestFirst:
+        return "largest first";
+    case SmallestFirst:
+        return "smallest first";
+    case MediumToSmallest:
+        return "medium to smallest";
+    case MediumToLargest:
+        return "medium to largest";
+    case RandomOrder:
+        return "random";
+    default:
+        return "?";
     }
 }
 
-FullNestEngine::Individual MakeSeedIndividual(const PreparedNest& problem, const std::vector<int>& items, int kind,
-                                              std::mt19937& rng, int level)
+FullNestEngine::Individual MakeSeedIndividual(
+    const PreparedNest& problem, const std::vector<int>& items, int kind, std::mt19937& rng, int level)
 {
     if (kind == RandomOrder) return MakeRandomIndividual(problem, items, rng, level);
     std::vector<int> sorted = items;
@@ -52,19 +59,24 @@ FullNestEngine::Individual MakeSeedIndividual(const PreparedNest& problem, const
     FullNestEngine::Individual individual;
     const std::size_t n = sorted.size(), m = n / 2;
     switch (kind) {
-    case SmallestFirst: individual.order.assign(sorted.rbegin(), sorted.rend()); break;
+    case SmallestFirst:
+        individual.order.assign(sorted.rbegin(), sorted.rend());
+        break;
     case MediumToSmallest:
         individual.order.assign(sorted.begin() + static_cast<std::ptrdiff_t>(m), sorted.end());
-        individual.order.insert(individual.order.end(), sorted.rend() - static_cast<std::ptrdiff_t>(m), sorted.rend());
+        individual.order.insert(
+            individual.order.end(), sorted.rend() - static_cast<std::ptrdiff_t>(m), sorted.rend());
         break;
     case MediumToLargest:
         if (n > 0) {
             individual.order.assign(sorted.rend() - static_cast<std::ptrdiff_t>(m + 1), sorted.rend());
-            individual.order.insert(individual.order.end(), sorted.begin() + static_cast<std::ptrdiff_t>(m + 1),
-                                    sorted.end());
+            individual.order.insert(
+                individual.order.end(), sorted.begin() + static_cast<std::ptrdiff_t>(m + 1), sorted.end());
         }
         break;
-    default: individual.order = std::move(sorted); break;
+    default:
+        individual.order = std::move(sorted);
+        break;
     }
     individual.orientations.reserve(individual.order.size());
     for (const int item : individual.order) {
@@ -74,22 +86,25 @@ FullNestEngine::Individual MakeSeedIndividual(const PreparedNest& problem, const
     return individual;
 }
 
-FullNestEngine::Individual MakeRandomIndividual(const PreparedNest& problem, const std::vector<int>& items,
-                                                std::mt19937& rng, int level)
+FullNestEngine::Individual MakeRandomIndividual(
+    const PreparedNest& problem, const std::vector<int>& items, std::mt19937& rng, int level)
 {
     FullNestEngine::Individual individual;
     individual.order = items;
     std::shuffle(individual.order.begin(), individual.order.end(), rng);
     individual.orientations.reserve(individual.order.size());
-    for (const int item : individual.order) individual.orientations.push_back(PickOrientation(problem, item, level, rng));
+    for (const int item : individual.order)
+        individual.orientations.push_back(PickOrientation(problem, item, level, rng));
     return individual;
 }
 
 int CommonPrefix(const FullNestEngine::Individual& a, const FullNestEngine::Individual& b)
 {
-    const std::size_t n = std::min({a.order.size(), b.order.size(), a.orientations.size(), b.orientations.size()});
+    const std::size_t n
+        = std::min({ a.order.size(), b.order.size(), a.orientations.size(), b.orientations.size() });
     std::size_t k = 0;
-    while (k < n && a.order[k] == b.order[k] && a.orientations[k] == b.orientations[k]) ++k;
+    while (k < n && a.order[k] == b.order[k] && a.orientations[k] == b.orientations[k])
+        ++k;
     return static_cast<int>(k);
 }
 
@@ -109,8 +124,8 @@ int PickParentIndex(int count, std::mt19937& rng, int excluded)
     return excluded == 0 ? 1 : 0;
 }
 
-FullNestEngine::Individual CrossoverAtCut(const FullNestEngine::Individual& parent1,
-                                          const FullNestEngine::Individual& parent2, int cut)
+FullNestEngine::Individual CrossoverAtCut(
+    const FullNestEngine::Individual& parent1, const FullNestEngine::Individual& parent2, int cut)
 {
     FullNestEngine::Individual child;
     const std::size_t prefix = std::min(static_cast<std::size_t>(std::max(cut, 0)), parent1.order.size());
@@ -130,8 +145,8 @@ FullNestEngine::Individual CrossoverAtCut(const FullNestEngine::Individual& pare
     return child;
 }
 
-FullNestEngine::Individual crossover(const FullNestEngine::Individual& parent1,
-                                     const FullNestEngine::Individual& parent2, std::mt19937& rng)
+FullNestEngine::Individual crossover(
+    const FullNestEngine::Individual& parent1, const FullNestEngine::Individual& parent2, std::mt19937& rng)
 {
     const std::size_t n = parent1.order.size();
     if (n < 2) {
@@ -144,26 +159,28 @@ FullNestEngine::Individual crossover(const FullNestEngine::Individual& parent1,
     return CrossoverAtCut(parent1, parent2, static_cast<int>(std::lround(static_cast<double>(n - 1) * u)));
 }
 
-void mutate(FullNestEngine::Individual& child, const PreparedNest& problem, std::mt19937& rng, int mutationPercent,
-            int level)
+void mutate(FullNestEngine::Individual& child, const PreparedNest& problem, std::mt19937& rng,
+    int mutationPercent, int level)
 {
     const double rate = mutationPercent * 0.01;
     const std::size_t n = child.order.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + 1 < n && UniformDraw(rng) < rate) {
             const int a = child.order[i], b = child.order[i + 1];
-            const auto geometry = [&](int item) { return problem.items[static_cast<std::size_t>(item)].geometry; };
+            const auto geometry
+                = [&](int item) { return problem.items[static_cast<std::size_t>(item)].geometry; };
             if (geometry(a) != geometry(b)) {
                 std::swap(child.order[i], child.order[i + 1]);
                 std::swap(child.orientations[i], child.orientations[i + 1]);
             }
         }
-        if (UniformDraw(rng) < rate) child.orientations[i] = PickOrientation(problem, child.order[i], level, rng);
+        if (UniformDraw(rng) < rate)
+            child.orientations[i] = PickOrientation(problem, child.order[i], level, rng);
     }
 }
 
 FullNestEngine::Individual MakeSeedMutant(const FullNestEngine::Individual& seed, const PreparedNest& problem,
-                                          std::mt19937& rng, int mutationPercent, int level)
+    std::mt19937& rng, int mutationPercent, int level)
 {
     FullNestEngine::Individual mutant;
     mutant.order = seed.order;

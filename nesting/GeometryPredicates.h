@@ -21,7 +21,7 @@ inline Wide Cross(const Point64& o, const Point64& a, const Point64& b)
 inline bool PointInBox(const Point64& a, const Point64& b, const Point64& p)
 {
     return p.x >= std::min(a.x, b.x) && p.x <= std::max(a.x, b.x) && p.y >= std::min(a.y, b.y)
-           && p.y <= std::max(a.y, b.y);
+        && p.y <= std::max(a.y, b.y);
 }
 
 // p inside the triangle a, b, c of either orientation; a point on an edge is inside.
@@ -42,7 +42,7 @@ inline bool SegmentsIntersect(const Point64& p1, const Point64& p2, const Point6
     const Wide d3 = Cross(p1, p2, q1), d4 = Cross(p1, p2, q2);
     if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
     return (d1 == 0 && PointInBox(q1, q2, p1)) || (d2 == 0 && PointInBox(q1, q2, p2))
-           || (d3 == 0 && PointInBox(p1, p2, q1)) || (d4 == 0 && PointInBox(p1, p2, q2));
+        || (d3 == 0 && PointInBox(p1, p2, q1)) || (d4 == 0 && PointInBox(p1, p2, q2));
 }
 
 } // namespace FullNest

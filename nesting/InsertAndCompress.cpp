@@ -24,10 +24,13 @@ constexpr int RandomInsertPoints = 32;
 constexpr double FirstStep = 0.01;
 constexpr double SmallestStep = 0.0005;
 
-double Uniform(std::mt19937& rng) { return std::uniform_real_distribution<double>(0.0, 1.0)(rng); }
+double Uniform(std::mt19937& rng)
+{
+    return std::uniform_real_distribution<double>(0.0, 1.0)(rng);
+}
 
 void TryInsertPositions(SeparatorState& state, int a, int orientation, const Polygon& ifp, double& bestCost,
-                        int& bestOrientation, Point64& bestPoint)
+    int& bestOrientation, Point64& bestPoint)
 {
     const auto offer = [&](const Point64& q) {
         const double c = state.moveCost(a, orientation, q, bestCost);
@@ -40,35 +43,36 @@ void TryInsertPositions(SeparatorState& state, int a, int orientation, const Pol
     for (const Contour& c : ifp.contours) {
         const std::size_t n = c.outer.size();
         const std::size_t k = n >= 64 ? n / 32 : 1;
-        for (std::size_t i = 0; i < n; i += k) offer(c.outer[i]);
+        for (std::size_t i = 0; i < n; i += k)
+            offer(c.outer[i]);
     }
     const Box box = ContoursBox(ifp.contours);
     for (int i = 0; i < RandomInsertPoints; ++i) {
         const double u = Uniform(state.random());
         const double w = Uniform(state.random());
-        offer({std::llround(w * static_cast<double>(box.right - box.left) + static_cast<double>(box.left)),
-               std::llround(u * static_cast<double>(box.bottom - box.top) + static_cast<double>(box.top))});
+        offer({ std::llround(w * static_cast<double>(box.right - box.left) + static_cast<double>(box.left)),
+            std::llround(u * static_cast<double>(box.bottom - box.top) + static_cast<double>(box.top)) });
     }
 }
 
 } // namespace
 
 bool InsertAndCompress(const PreparedNest& problem, NfpCacheLocal& cache, Layout& layout,
-                       const std::vector<int>& insert, std::int64_t deadline, int seed, SeparatorStats* stats,
-                       InsertFailure* failure, const std::function<bool()>& stop, SeparatorResume* resume,
-                       int level)
+    const std::vector<int>& insert, std::int64_t deadline, int seed, SeparatorStats* stats,
+    InsertFailure* failure, const std::function<bool()>& stop, SeparatorResume* resume, int level)
 {
     if (layout.container < 0 || insert.empty()) return false;
     SeparatorStats localStats;
     SeparatorStats& counters = stats ? *stats : localStats;
-    std::mt19937 rng(seed != 0 ? static_cast<std::uint32_t>(seed) : static_cast<std::uint32_t>(SteadyNanoseconds()));
+    std::mt19937 rng(
+        seed != 0 ? static_cast<std::uint32_t>(seed) : static_cast<std::uint32_t>(SteadyNanoseconds()));
     SeparatorState state(problem, cache, layout.container, rng, counters);
     state.stop = stop;
     state.level = level;
 
     const bool usable = resume && resume->valid
-                        && resume->placementCount == static_cast<std::int64_t>(layout.placements.size())
-                        && resume->score == layout.score && resume->density == layout.density;
+        && resume->placementCount == static_cast<std::int64_t>(layout.placements.size())
+        && resume->score == layout.score && resume->density == layout.density;
     for (const Placement& q : usable ? resume->placements : layout.placements) {
         SeparatorItem s;
         s.item = q.item;
@@ -87,12 +91,14 @@ bool InsertAndCompress(const PreparedNest& problem, NfpCacheLocal& cache, Layout
     }
 
     std::unordered_set<int> present;
-    for (const SeparatorItem& s : state.items) present.insert(s.item);
+    for (const SeparatorItem& s : state.items)
+        present.insert(s.item);
     std::vector<int> missing;
     for (const int i : insert)
         if (present.insert(i).second) missing.push_back(i);
     const auto sourceArea = [&](int item) {
-        return problem.geometries[static_cast<std::size_t>(problem.items[static_cast<std::size_t>(item)].geometry)]
+        return problem
+            .geometries[static_cast<std::size_t>(problem.items[static_cast<std::size_t>(item)].geometry)]
             .sourceArea;
     };
     std::sort(missing.begin(), missing.end(), [&](int a, int b) { return sourceArea(a) > sourceArea(b); });
@@ -135,11 +141,12 @@ bool InsertAndCompress(const PreparedNest& problem, NfpCacheLocal& cache, Layout
             state.resetWeights();
             const int a = static_cast<int>(state.items.size()) - 1;
 
-            std::vector<int> orientations = problem.geometries[static_cast<std::size_t>(f)].levelOrientations(level);
+            std::vector<int> orientations
+                = problem.geometries[static_cast<std::size_t>(f)].levelOrientations(level);
             std::shuffle(orientations.begin(), orientations.end(), rng);
             if (state.fetchingIsCostly())
                 std::stable_partition(orientations.begin(), orientations.end(),
-                                      [&](int o) { return AllPairsCached(state, a, f, o); });
+                    [&](int o) { return AllPairsCached(state, a, f, o); });
             double bestCost = std::numeric_limits<double>::max();
             int bestOrientation = -1;
             Point64 bestPoint;
@@ -168,11 +175,11 @@ bool InsertAndCompress(const PreparedNest& problem, NfpCacheLocal& cache, Layout
                     int pairs = 0, violations = 0;
                     double deepest = 0;
                     const double overlap = state.overlapMeasure(pairs, violations, deepest)
-                                           / std::max(1.0, problem.geometries[static_cast<std::size_t>(f)].area);
-                    failure->entries.push_back({g, overlap});
+                        / std::max(1.0, problem.geometries[static_cast<std::size_t>(f)].area);
+                    failure->entries.push_back({ g, overlap });
                     if (overlap < failure->bestOverlap) {
                         failure->bestOverlap = overlap;
-                        failure->layout = Layout{};
+                        failure->layout = Layout {};
                         failure->layout.stage = layout.stage;
                         SeparatorLayout(state, failure->layout);
                         failure->item = g;
@@ -196,16 +203,28 @@ bool InsertAndCompress(const PreparedNest& problem, NfpCacheLocal& cache, Layout
             const auto& items = state.items;
             switch (direction) {
             case 0:
-                limit = std::max_element(items.begin(), items.end(), [](auto& x, auto& y) { return x.right < y.right; })->right - s;
+                limit = std::max_element(
+                            items.begin(), items.end(), [](auto& x, auto& y) { return x.right < y.right; })
+                            ->right
+                    - s;
                 break;
             case 1:
-                limit = std::min_element(items.begin(), items.end(), [](auto& x, auto& y) { return x.left < y.left; })->left + s;
+                limit = std::min_element(
+                            items.begin(), items.end(), [](auto& x, auto& y) { return x.left < y.left; })
+                            ->left
+                    + s;
                 break;
             case 2:
-                limit = std::max_element(items.begin(), items.end(), [](auto& x, auto& y) { return x.bottom < y.bottom; })->bottom - s;
+                limit = std::max_element(
+                            items.begin(), items.end(), [](auto& x, auto& y) { return x.bottom < y.bottom; })
+                            ->bottom
+                    - s;
                 break;
             default:
-                limit = std::min_element(items.begin(), items.end(), [](auto& x, auto& y) { return x.top < y.top; })->top + s;
+                limit = std::min_element(
+                            items.begin(), items.end(), [](auto& x, auto& y) { return x.top < y.top; })
+                            ->top
+                    + s;
                 break;
             }
         }
@@ -237,7 +256,7 @@ bool InsertAndCompress(const PreparedNest& problem, NfpCacheLocal& cache, Layout
         resume->density = layout.density;
         resume->placements.clear();
         for (const SeparatorItem& s : state.items)
-            resume->placements.push_back({s.item, s.geometry, s.orientation, s.x, s.y, -1, 0});
+            resume->placements.push_back({ s.item, s.geometry, s.orientation, s.x, s.y, -1, 0 });
         resume->failedGeometries.assign(failed.begin(), failed.end());
         std::sort(resume->failedGeometries.begin(), resume->failedGeometries.end());
         resume->stripDirection = direction;

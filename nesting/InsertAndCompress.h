@@ -46,8 +46,7 @@ struct InsertFailure
 // True when the layout was replaced by a better one. deadline is steady-clock
 // nanoseconds; seed 0 takes the clock. stats, failure and resume may be null.
 bool InsertAndCompress(const PreparedNest& problem, NfpCacheLocal& cache, Layout& layout,
-                       const std::vector<int>& insert, std::int64_t deadline, int seed, SeparatorStats* stats,
-                       InsertFailure* failure, const std::function<bool()>& stop, SeparatorResume* resume,
-                       int level);
+    const std::vector<int>& insert, std::int64_t deadline, int seed, SeparatorStats* stats,
+    InsertFailure* failure, const std::function<bool()>& stop, SeparatorResume* resume, int level);
 
 } // namespace FullNest

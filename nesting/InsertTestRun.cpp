@@ -15,7 +15,7 @@ bool DrawClosestFailure(const PreparedNest& problem, const Layout& layout, int i
 }
 
 bool RunInsertTest(const PreparedNest& problem, NfpCache& cache, const EngineSnapshot& snapshot, int seconds,
-                   const QString& path)
+    const QString& path)
 {
     Layout layout = snapshot.current;
     std::vector<Layout> finished = snapshot.finished;
@@ -31,12 +31,13 @@ bool RunInsertTest(const PreparedNest& problem, NfpCache& cache, const EngineSna
             if (q.item < 0 || static_cast<std::size_t>(q.item) >= placed.size()) continue;
             placed[static_cast<std::size_t>(q.item)] = 1;
             const Item& it = problem.items[static_cast<std::size_t>(q.item)];
-            for (const int member : {it.memberA, it.memberB})
+            for (const int member : { it.memberA, it.memberB })
                 if (member >= 0 && static_cast<std::size_t>(member) < placed.size())
                     placed[static_cast<std::size_t>(member)] = 1;
         }
     };
-    for (const Layout& l : finished) mark(l);
+    for (const Layout& l : finished)
+        mark(l);
     mark(layout);
     std::vector<int> insert;
     for (int i = 0; i < problem.singleItemCount && static_cast<std::size_t>(i) < placed.size(); ++i)
@@ -48,8 +49,8 @@ bool RunInsertTest(const PreparedNest& problem, NfpCache& cache, const EngineSna
     failure.item = -1;
     failure.bestOverlap = 1e300;
     const std::int64_t deadline = SteadyNanoseconds() + static_cast<std::int64_t>(seconds) * 1000000000LL;
-    InsertAndCompress(problem, local, layout, insert, deadline, problem.options.seed, &stats, &failure, {}, nullptr,
-                      1 << 30);
+    InsertAndCompress(problem, local, layout, insert, deadline, problem.options.seed, &stats, &failure, {},
+        nullptr, 1 << 30);
     if (failure.item < 0) return false;
     return DrawClosestFailure(problem, failure.layout, failure.item, path);
 }

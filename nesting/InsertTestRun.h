@@ -21,6 +21,6 @@ bool DrawClosestFailure(const PreparedNest& problem, const Layout& layout, int i
 // stage when the current one has nothing placed. True when an insertion failed and
 // its closest attempt was drawn into the file at path (an existing file replaced).
 bool RunInsertTest(const PreparedNest& problem, NfpCache& cache, const EngineSnapshot& snapshot, int seconds,
-                   const QString& path);
+    const QString& path);
 
 } // namespace FullNest

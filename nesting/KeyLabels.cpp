@@ -21,18 +21,20 @@ constexpr float ProbeHeight = 10.0f; // millimetres
 
 } // namespace
 
-bool FindLabelSpot(const Contours& outline, double aspect, std::int64_t simplifyTolerance, Point64& centre,
-                   double& height)
+bool FindLabelSpot(
+    const Contours& outline, double aspect, std::int64_t simplifyTolerance, Point64& centre, double& height)
 {
     Contours simplified = outline;
     // Inward, so that a box inside the simplified outline is inside the part.
     SimplifyContours(simplified, simplifyTolerance, 1, 0);
     const Paths64 rings = ContoursToPaths(simplified);
     const Box box = ContoursBox(simplified);
-    if (rings.empty() || box.IsEmpty() || box.right - box.left < 1 || box.bottom - box.top < 1 || !(aspect > 0))
+    if (rings.empty() || box.IsEmpty() || box.right - box.left < 1 || box.bottom - box.top < 1
+        || !(aspect > 0))
         return false;
     double lo = 0;
-    double hi = std::min(static_cast<double>(box.right - box.left) / aspect, static_cast<double>(box.bottom - box.top));
+    double hi = std::min(
+        static_cast<double>(box.right - box.left) / aspect, static_cast<double>(box.bottom - box.top));
     Contours good;
     for (int i = 0; i < BisectionSteps; ++i) {
         const double mid = (lo + hi) / 2;
@@ -78,7 +80,7 @@ std::unique_ptr<TextShape> MakeKeyLabelShape(const QString& text, float height)
     label->AlignV = 1;
     label->Weld = false;
     label->SetText(text);
-    label->SetTransform(Matrix2{});
+    label->SetTransform(Matrix2 {});
     return label;
 }
 
@@ -95,13 +97,14 @@ std::vector<std::unique_ptr<TextShape>> MakeKeyLabels(const FullNestSession& ses
         if (!(pb.width > 0) || !(pb.height > 0)) continue;
         Point64 centre;
         double boxHeight = 0;
-        if (!FindLabelSpot(part.contours, pb.width / pb.height, std::llround(0.1 * u), centre, boxHeight)) continue;
+        if (!FindLabelSpot(part.contours, pb.width / pb.height, std::llround(0.1 * u), centre, boxHeight))
+            continue;
         const float h = std::min(static_cast<float>(session.keyMaxHeight),
-                                 static_cast<float>(LabelShare * boxHeight / u * ProbeHeight / pb.height));
+            static_cast<float>(LabelShare * boxHeight / u * ProbeHeight / pb.height));
         std::unique_ptr<TextShape> label = MakeKeyLabelShape(key, h);
         const Rect2 lb = label->GetBounds();
         const Point2 shift(static_cast<float>(static_cast<double>(centre.x) / u) - (lb.x + lb.width / 2),
-                           static_cast<float>(static_cast<double>(centre.y) / u) - (lb.y + lb.height / 2));
+            static_cast<float>(static_cast<double>(centre.y) / u) - (lb.y + lb.height / 2));
         label->SetTransform(Matrix2(shift));
         if (part.id >= 0 && static_cast<std::size_t>(part.id) < labels.size())
             labels[static_cast<std::size_t>(part.id)] = std::move(label);

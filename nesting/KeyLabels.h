@@ -20,8 +20,8 @@ namespace FullNest {
 // aspect (width over height) that fits inside the outline, simplified inward by
 // the tolerance first, found by bisection; false when the outline has no area or
 // the aspect is not positive.
-bool FindLabelSpot(const Contours& outline, double aspect, std::int64_t simplifyTolerance, Point64& centre,
-                   double& height);
+bool FindLabelSpot(
+    const Contours& outline, double aspect, std::int64_t simplifyTolerance, Point64& centre, double& height);
 
 // A key label: the text in "Arial" (the registry's empty font when it has none),
 // the given height in millimetres, centred both ways, not welded, on no operation,

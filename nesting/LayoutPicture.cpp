@@ -14,11 +14,14 @@ namespace FullNest {
 
 bool DrawLayoutPicture(const PreparedNest& problem, const Layout& layout, int highlight, const QString& path)
 {
-    if (layout.container < 0 || static_cast<std::size_t>(layout.container) >= problem.containers.size()) return false;
+    if (layout.container < 0 || static_cast<std::size_t>(layout.container) >= problem.containers.size())
+        return false;
     const PreparedContainer& c = problem.containers[static_cast<std::size_t>(layout.container)];
     const Box& b = c.box;
     const double s = 1600.0 / static_cast<double>(std::max<std::int64_t>(1, b.right - b.left));
-    const int height = static_cast<int>(std::floor(static_cast<double>(std::max<std::int64_t>(0, b.bottom - b.top)) * s)) + 20;
+    const int height
+        = static_cast<int>(std::floor(static_cast<double>(std::max<std::int64_t>(0, b.bottom - b.top)) * s))
+        + 20;
     QImage picture(1620, height, QImage::Format_ARGB32);
     picture.fill(Qt::white);
     {

@@ -27,8 +27,8 @@ public:
     // says how the page ended: Done or Failed from the nester, Stopped when
     // the user stopped and kept the layout, Cancelled when the user gave up.
     virtual StripNestResult PerformLiveNesting(const Preferences& prefs, const NestData& data,
-                                               const QList<Shape*>& remaining, QList<Shape*>& sources,
-                                               QList<Matrix2>& liveTransforms, const Point2& origin,
-                                               float containerHeight, float containerWidth, int page,
-                                               int placedBefore, int total) = 0;
+        const QList<Shape*>& remaining, QList<Shape*>& sources, QList<Matrix2>& liveTransforms,
+        const Point2& origin, float containerHeight, float containerWidth, int page, int placedBefore,
+        int total)
+        = 0;
 };

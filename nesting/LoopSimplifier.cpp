@@ -36,14 +36,17 @@ struct SearchBox
     bool Meets(const Point64& a, const Point64& b) const
     {
         return std::max(a.x, b.x) >= left && std::min(a.x, b.x) <= right && std::max(a.y, b.y) >= top
-               && std::min(a.y, b.y) <= bottom;
+            && std::min(a.y, b.y) <= bottom;
     }
 };
 
 } // namespace
 
 LoopSimplifier::LoopSimplifier(const Path64& input, double tolerance, const Paths64& obstacles)
-    : m_input(input), m_tolerance(tolerance), m_obstacles(obstacles), m_activeCount(static_cast<int>(input.size()))
+    : m_input(input)
+    , m_tolerance(tolerance)
+    , m_obstacles(obstacles)
+    , m_activeCount(static_cast<int>(input.size()))
 {
     const int n = m_activeCount;
     m_vertices.resize(input.size());
@@ -82,11 +85,12 @@ bool LoopSimplifier::WithinTolerance(int p, int q, const Point64* m) const
 }
 
 bool LoopSimplifier::IsValidChange(const Point64 (&segments)[2][2], int segmentCount, const Point64& a,
-                                   const Point64& b, const Point64& c, const int (&involved)[3]) const
+    const Point64& b, const Point64& c, const int (&involved)[3]) const
 {
-    const SearchBox box{std::min({a.x, b.x, c.x}) - 1, std::min({a.y, b.y, c.y}) - 1, std::max({a.x, b.x, c.x}) + 1,
-                        std::max({a.y, b.y, c.y}) + 1};
-    const auto isInvolved = [&involved](int i) { return i == involved[0] || i == involved[1] || i == involved[2]; };
+    const SearchBox box { std::min({ a.x, b.x, c.x }) - 1, std::min({ a.y, b.y, c.y }) - 1,
+        std::max({ a.x, b.x, c.x }) + 1, std::max({ a.y, b.y, c.y }) + 1 };
+    const auto isInvolved
+        = [&involved](int i) { return i == involved[0] || i == involved[1] || i == involved[2]; };
     const auto crossesNew = [&](const Point64& u, const Point64& v) {
         for (int s = 0; s < segmentCount; ++s)
             if (SegmentsIntersect(segments[s][0], segments[s][1], u, v)) return true;
@@ -121,8 +125,8 @@ bool LoopSimplifier::RemoveVertex(int c)
     // the triangle on the allowed side.
     if (Cross(pp, pc, pq) > 0) return false;
     if (!WithinTolerance(p, q)) return false;
-    const Point64 segments[2][2] = {{pp, pq}, {pp, pq}};
-    if (!IsValidChange(segments, 1, pp, pc, pq, {p, c, q})) return false;
+    const Point64 segments[2][2] = { { pp, pq }, { pp, pq } };
+    if (!IsValidChange(segments, 1, pp, pc, pq, { p, c, q })) return false;
     m_vertices[c].active = false;
     m_vertices[p].next = q;
     m_vertices[q].previous = p;
@@ -145,11 +149,11 @@ bool LoopSimplifier::CollapseEdge(int a)
     const double r = cross(ba, bn) / u, s = cross(ba, ap) / u;
     if (!(r > 0 && s > 0)) return false;
     const Point64 X(std::llround(static_cast<double>(A.x) + r * static_cast<double>(ap.x)),
-                    std::llround(static_cast<double>(A.y) + r * static_cast<double>(ap.y)));
+        std::llround(static_cast<double>(A.y) + r * static_cast<double>(ap.y)));
     if (Cross(A, B, X) >= 0) return false;
     if (!WithinTolerance(p, n, &X)) return false;
-    const Point64 segments[2][2] = {{A, X}, {X, B}};
-    if (!IsValidChange(segments, 2, A, X, B, {p, a, b})) return false;
+    const Point64 segments[2][2] = { { A, X }, { X, B } };
+    if (!IsValidChange(segments, 2, A, X, B, { p, a, b })) return false;
     Vertex& va = m_vertices[a];
     va.x = X.x;
     va.y = X.y;
@@ -175,7 +179,8 @@ Path64 LoopSimplifier::Run()
     Path64 out;
     out.reserve(static_cast<std::size_t>(m_activeCount));
     int first = 0;
-    while (first < count && !m_vertices[first].active) ++first;
+    while (first < count && !m_vertices[first].active)
+        ++first;
     if (first == count) return out;
     int i = first;
     do {

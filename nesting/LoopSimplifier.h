@@ -55,14 +55,14 @@ public:
     // included), and no ring edge away from the involved records, nor any obstacle
     // edge, meets a new segment.
     bool IsValidChange(const Point64 (&segments)[2][2], int segmentCount, const Point64& a, const Point64& b,
-                       const Point64& c, const int (&involved)[3]) const;
+        const Point64& c, const int (&involved)[3]) const;
     // Replaces vertex a and its next b by the point where the edges before a and
     // after b meet, when both corners turn left and that point lies strictly right
     // of a-b. True when the ring changed.
     bool CollapseEdge(int a);
 
 private:
-    Point64 At(int i) const { return {m_vertices[i].x, m_vertices[i].y}; }
+    Point64 At(int i) const { return { m_vertices[i].x, m_vertices[i].y }; }
     bool RemoveVertex(int c);
 
     const Path64& m_input;

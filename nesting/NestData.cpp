@@ -78,7 +78,8 @@ float BoundsArea(Shape* shape)
 
 } // namespace
 
-std::unique_ptr<NestData> PrepareNestData(const QList<Shape*>& selection, const Preferences& prefs, Shape* target)
+std::unique_ptr<NestData> PrepareNestData(
+    const QList<Shape*>& selection, const Preferences& prefs, Shape* target)
 {
     auto data = std::make_unique<NestData>();
     QList<Shape*> candidates;
@@ -168,7 +169,8 @@ void CollectSources(const PathTree::Node* node, const NestData& data, bool lockI
     if (!node) return;
     if (Shape* source = data.sources.value(node->shape)) out.append(source);
     if (!lockInner) return;
-    for (const PathTree::Node* child : node->children) CollectSources(child, data, lockInner, out);
+    for (const PathTree::Node* child : node->children)
+        CollectSources(child, data, lockInner, out);
 }
 
 QList<Shape*> SourcesOfParts(const QList<Shape*>& parts, const NestData& data, bool lockInner)
@@ -180,14 +182,14 @@ QList<Shape*> SourcesOfParts(const QList<Shape*>& parts, const NestData& data, b
 }
 
 void TransformsForResult(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
-                         const Point2& origin, bool lockInner, QList<Shape*>& shapes, QList<Matrix2>& transforms)
+    const Point2& origin, bool lockInner, QList<Shape*>& shapes, QList<Matrix2>& transforms)
 {
     for (qsizetype i = 0; i < result.transforms.size() && i < parts.size(); ++i) {
         const StripNestPartTransform& entry = result.transforms[i];
         if (!entry.placed) continue;
         const PathTree::Node* node = data.NodeOf(parts[i]);
         if (!node) continue;
-        ApplyNestMove(node, Matrix2::Multiply(entry.transform, Matrix2(origin)), data.sources, shapes, transforms,
-                      lockInner);
+        ApplyNestMove(node, Matrix2::Multiply(entry.transform, Matrix2(origin)), data.sources, shapes,
+            transforms, lockInner);
     }
 }

@@ -18,7 +18,8 @@ class Shape;
 struct StripNestResult;
 
 // One nesting command's input; owns the outline copies.
-struct NestData {
+struct NestData
+{
     NestData() = default;
     ~NestData();
     NestData(const NestData&) = delete;
@@ -36,7 +37,8 @@ struct NestData {
 
 // A rectangle in a frame turned by phi (radians): the frame's point (u, v)
 // lies at (u cos phi - v sin phi, u sin phi + v cos phi) in the design.
-struct OrientedRect {
+struct OrientedRect
+{
     float x = 0.0f;
     float y = 0.0f;
     float w = 0.0f;
@@ -58,7 +60,8 @@ Shape* FindNestTarget(const QList<Shape*>& selection, const QString& title);
 // containment tree and the parts: with DockLockInner only the outermost
 // outlines (inner ones ride along), else every outline; a text, group or
 // virtual array gives one part, its copy of largest bounds.
-std::unique_ptr<NestData> PrepareNestData(const QList<Shape*>& selection, const Preferences& prefs, Shape* target);
+std::unique_ptr<NestData> PrepareNestData(
+    const QList<Shape*>& selection, const Preferences& prefs, Shape* target);
 
 // The minimum-area rectangle over the shape's convex hull (curves at the
 // preferences' tolerance), over the directions of the hull's edges.
@@ -76,4 +79,4 @@ QList<Shape*> SourcesOfParts(const QList<Shape*>& parts, const NestData& data, b
 // part's inner outlines ride along. Unplaced entries, entries beyond the
 // parts and parts without a node add nothing.
 void TransformsForResult(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
-                         const Point2& origin, bool lockInner, QList<Shape*>& shapes, QList<Matrix2>& transforms);
+    const Point2& origin, bool lockInner, QList<Shape*>& shapes, QList<Matrix2>& transforms);

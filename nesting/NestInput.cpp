@@ -27,15 +27,17 @@ bool NestsByMergedOutline(const Shape* shape, const EngineOptions& options)
 
 Contours FlattenAlone(Shape* shape, const EngineOptions& options)
 {
-    Contours contours = ShapesToContours({shape}, options, ContourMode::Combined);
-    if (!contours.empty() && NestsByMergedOutline(shape, options)) contours = MergeOutlines(contours, options);
+    Contours contours = ShapesToContours({ shape }, options, ContourMode::Combined);
+    if (!contours.empty() && NestsByMergedOutline(shape, options))
+        contours = MergeOutlines(contours, options);
     return contours;
 }
 
 } // namespace
 
-bool BuildInput(const std::vector<PartRequest>& partRequests, const std::vector<ContainerRequest>& containerRequests,
-                const EngineOptions& options, FullNestSession& session, QString* error)
+bool BuildInput(const std::vector<PartRequest>& partRequests,
+    const std::vector<ContainerRequest>& containerRequests, const EngineOptions& options,
+    FullNestSession& session, QString* error)
 {
     session.parts.clear();
     session.containers.clear();
@@ -50,11 +52,12 @@ bool BuildInput(const std::vector<PartRequest>& partRequests, const std::vector<
         Contours contours = FlattenAlone(r.shape, options);
         if (contours.empty()) continue;
         entryOfRequest[i] = static_cast<int>(entries.size());
-        entries.push_back({static_cast<int>(i), std::move(contours), -1});
+        entries.push_back({ static_cast<int>(i), std::move(contours), -1 });
     }
     for (RequestEntry& e : entries) {
         const int r = partRequests[static_cast<std::size_t>(e.request)].ridesWith;
-        if (r >= 0 && r < static_cast<int>(partRequests.size())) e.ridesWith = entryOfRequest[static_cast<std::size_t>(r)];
+        if (r >= 0 && r < static_cast<int>(partRequests.size()))
+            e.ridesWith = entryOfRequest[static_cast<std::size_t>(r)];
     }
     // The entry a rider's chain ends at; -1 for a chain that loops (only requests
     // made by hand can), whose entries then nest on their own.
@@ -67,7 +70,8 @@ bool BuildInput(const std::vector<PartRequest>& partRequests, const std::vector<
         return -1;
     };
     std::vector<int> roots(entries.size());
-    for (std::size_t j = 0; j < entries.size(); ++j) roots[j] = rootOf(static_cast<int>(j));
+    for (std::size_t j = 0; j < entries.size(); ++j)
+        roots[j] = rootOf(static_cast<int>(j));
 
     GeometryId nextId = 1;
     for (std::size_t j = 0; j < entries.size(); ++j) {
@@ -80,7 +84,7 @@ bool BuildInput(const std::vector<PartRequest>& partRequests, const std::vector<
         part.rotationStep = r.rotationStep;
         part.mirrorAllowed = r.mirrorAllowed;
         session.shapeById.insert(part.geometryId, r.shape);
-        std::vector<Contours> lists{entries[j].contours};
+        std::vector<Contours> lists { entries[j].contours };
         QList<Shape*> riders;
         for (std::size_t k = 0; k < entries.size(); ++k) {
             if (k == j || roots[k] != static_cast<int>(j)) continue;
@@ -102,8 +106,8 @@ bool BuildInput(const std::vector<PartRequest>& partRequests, const std::vector<
         session.shapeById.insert(container.geometryId, request.shape);
         if (!request.cutOutShapes.empty()) {
             const QList<Shape*> cutOuts(request.cutOutShapes.begin(), request.cutOutShapes.end());
-            container.contours
-                = ClipContours(container.contours, 3, ShapesToContours(cutOuts, options, ContourMode::Combined));
+            container.contours = ClipContours(
+                container.contours, 3, ShapesToContours(cutOuts, options, ContourMode::Combined));
             session.riderShapesById.insert(container.geometryId, cutOuts);
         }
         ++nextId;

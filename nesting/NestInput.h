@@ -20,7 +20,8 @@ namespace FullNest {
 // are no closed or open shapes to nest." when no part was made and with "The
 // container must be a closed shape." when no container was; the session then holds
 // what was built so far and must not be prepared.
-bool BuildInput(const std::vector<PartRequest>& partRequests, const std::vector<ContainerRequest>& containerRequests,
-                const EngineOptions& options, FullNestSession& session, QString* error);
+bool BuildInput(const std::vector<PartRequest>& partRequests,
+    const std::vector<ContainerRequest>& containerRequests, const EngineOptions& options,
+    FullNestSession& session, QString* error);
 
 } // namespace FullNest

@@ -10,12 +10,13 @@ Shape* NestLookup::ShapeOfItem(quint64 itemKey) const
 }
 
 int NestLayout::SelectInside(const QList<quint64>& itemKeys, const NestLookup& lookup, const Point2& offset,
-                             const Rect2& region, NestLayout& out, QList<PlacementCheck>& checks) const
+    const Rect2& region, NestLayout& out, QList<PlacementCheck>& checks) const
 {
     checks = QList<PlacementCheck>(placements.size());
     for (qsizetype i = 0; i < placements.size(); ++i) {
         PlacementCheck& check = checks[i];
-        Shape* shape = placements[i].enabled && i < itemKeys.size() ? lookup.ShapeOfItem(itemKeys[i]) : nullptr;
+        Shape* shape
+            = placements[i].enabled && i < itemKeys.size() ? lookup.ShapeOfItem(itemKeys[i]) : nullptr;
         if (!shape) {
             check.inside = false;
             continue;
@@ -26,11 +27,11 @@ int NestLayout::SelectInside(const QList<quint64>& itemKeys, const NestLookup& l
         placed.Translate(offset);
         const Matrix2 parent = shape->Parent ? shape->Parent->GetWorldTransform() : Matrix2();
         // The world transform moved by the placement, expressed in the parent's frame.
-        check.newLocal = Matrix2::Multiply(Matrix2::Multiply(shape->GetWorldTransform(), placed), parent.Inverted());
+        check.newLocal
+            = Matrix2::Multiply(Matrix2::Multiply(shape->GetWorldTransform(), placed), parent.Inverted());
     }
     for (PlacementCheck& check : checks) {
-        if (!check.shape)
-            continue;
+        if (!check.shape) continue;
         check.shape->SetTransform(check.newLocal);
         const Rect2 bounds = check.shape->GetBounds();
         check.shape->SetTransform(check.before);
@@ -42,8 +43,7 @@ int NestLayout::SelectInside(const QList<quint64>& itemKeys, const NestLookup& l
     out.placements = QList<NestPlacement>(placements.size());
     int count = 0;
     for (qsizetype i = 0; i < placements.size(); ++i) {
-        if (!placements[i].enabled || !checks[i].inside)
-            continue;
+        if (!placements[i].enabled || !checks[i].inside) continue;
         out.placements[i].transform = placements[i].transform;
         out.placements[i].enabled = true;
         ++count;
@@ -52,11 +52,11 @@ int NestLayout::SelectInside(const QList<quint64>& itemKeys, const NestLookup& l
 }
 
 int NestLayout::CountInside(const QList<quint64>& itemKeys, const NestLookup& lookup, const Point2& origin,
-                            float width, float height, float padding) const
+    float width, float height, float padding) const
 {
     const float h = padding * 0.5f;
     const Rect2 region = Rect2::FromPoints(Point2(origin.x + h - 0.001f, origin.y + h - 0.001f),
-                                           Point2(origin.x + width - h + 0.001f, origin.y + height - h + 0.001f));
+        Point2(origin.x + width - h + 0.001f, origin.y + height - h + 0.001f));
     NestLayout unused;
     QList<PlacementCheck> checks;
     return SelectInside(itemKeys, lookup, origin, region, unused, checks);

@@ -12,13 +12,14 @@ NestItem::NestItem(Shape* shape, float spacing)
 {
     Rect2 bounds = shape->GetBounds();
     bounds.Inflate(spacing / 2.0f);
-    input = PackRect{bounds.width, bounds.height, bounds.x, bounds.y, false};
+    input = PackRect { bounds.width, bounds.height, bounds.x, bounds.y, false };
     placed = input;
 }
 
 namespace {
 
-bool AllFit(RectPacker& packer, const QList<NestItem*>& order, NestOptimizer::Size size, NestOptimizer::Size bin)
+bool AllFit(
+    RectPacker& packer, const QList<NestItem*>& order, NestOptimizer::Size size, NestOptimizer::Size bin)
 {
     // A trial beyond the bin could win on area alone and hand back a bin
     // higher or wider than the sheet.
@@ -31,10 +32,11 @@ bool AllFit(RectPacker& packer, const QList<NestItem*>& order, NestOptimizer::Si
 
 } // namespace
 
-bool NestOptimizer::ShrinkBin(RectPacker& packer, const QList<NestItem*>& order, Size bin, int mode, Size& result)
+bool NestOptimizer::ShrinkBin(
+    RectPacker& packer, const QList<NestItem*>& order, Size bin, int mode, Size& result)
 {
     const float W = bin.width, H = bin.height;
-    Size size{mode == 2 ? W : W / 2.0f, mode == 1 ? H : H / 2.0f};
+    Size size { mode == 2 ? W : W / 2.0f, mode == 1 ? H : H / 2.0f };
     float step = mode == 2 ? H / 4.0f : W / 4.0f;
     const bool alongWidth = mode != 2, alongHeight = mode != 1;
     int counter = 4;
@@ -86,10 +88,10 @@ void NestOptimizer::PlaceAll(RectPacker& packer, const QList<NestItem*>& order)
     for (NestItem* item : order) {
         const PackPlacement at = packer.Insert(item->input.width, item->input.height);
         if (at.placed) {
-            item->placed = PackRect{at.width, at.height, at.x, at.y, at.rotated};
+            item->placed = PackRect { at.width, at.height, at.x, at.y, at.rotated };
             item->isPlaced = true;
         } else {
-            item->placed = PackRect{};
+            item->placed = PackRect {};
             item->isPlaced = false;
         }
     }
@@ -102,10 +104,10 @@ NestOptimizer::Size NestOptimizer::Execute(QList<NestItem>& items, Size bin, boo
     QList<NestItem*> boxes;
     for (NestItem& item : items)
         if (2.0f * item.input.width + 2.0f * item.input.height > 0.0f) boxes.append(&item);
-    if (boxes.isEmpty()) return Size{};
+    if (boxes.isEmpty()) return Size {};
 
     using Key = std::function<float(const PackRect&)>;
-    const std::array<Key, 5> keys{
+    const std::array<Key, 5> keys {
         [](const PackRect& r) { return r.width * r.height; },
         [](const PackRect& r) { return 2.0f * r.width + 2.0f * r.height; },
         [](const PackRect& r) { return std::max(r.width, r.height); },
@@ -117,7 +119,7 @@ NestOptimizer::Size NestOptimizer::Execute(QList<NestItem>& items, Size bin, boo
         orders[k] = boxes;
         const Key& key = keys[k];
         std::stable_sort(orders[k].begin(), orders[k].end(),
-                         [&key](const NestItem* a, const NestItem* b) { return key(a->input) > key(b->input); });
+            [&key](const NestItem* a, const NestItem* b) { return key(a->input) > key(b->input); });
     }
 
     float bestArea = (4.0f * bin.width) * (4.0f * bin.height);
@@ -136,7 +138,7 @@ NestOptimizer::Size NestOptimizer::Execute(QList<NestItem>& items, Size bin, boo
     if (best >= 0) {
         packer.Reset(bestBin.width, bestBin.height);
         PlaceAll(packer, orders[size_t(best)]);
-        return Size{packer.usedWidth, packer.usedHeight};
+        return Size { packer.usedWidth, packer.usedHeight };
     }
 
     // Nothing holds every box: the order that places the most, the smaller
@@ -158,5 +160,5 @@ NestOptimizer::Size NestOptimizer::Execute(QList<NestItem>& items, Size bin, boo
     }
     packer.Reset(bin.width, bin.height);
     if (kept >= 0) PlaceAll(packer, orders[size_t(kept)]);
-    return Size{packer.usedWidth, packer.usedHeight};
+    return Size { packer.usedWidth, packer.usedHeight };
 }

@@ -9,7 +9,8 @@ class Shape;
 // One part of a Quick Nest run: its box grown by half the spacing on every
 // side (so neighbours keep the spacing between their shapes) and where the
 // packer put it.
-struct NestItem {
+struct NestItem
+{
     NestItem() = default;
     NestItem(Shape* shape, float spacing);
 
@@ -25,9 +26,11 @@ struct NestItem {
 // holds them all; the order needing the least area is placed for real. When
 // no order fits everything into the bin, the order placing most boxes wins.
 // Every call starts afresh, so calls do not disturb each other.
-class NestOptimizer {
+class NestOptimizer
+{
 public:
-    struct Size {
+    struct Size
+    {
         float width = 0.0f;
         float height = 0.0f;
     };
@@ -40,7 +43,8 @@ public:
     // The search for the smallest bin holding the whole order, shrinking both
     // sides (mode 0), the width (1) or the height (2) from half the bin. A
     // trial beyond the bin on either side counts as not fitting.
-    static bool ShrinkBin(RectPacker& packer, const QList<NestItem*>& order, Size bin, int mode, Size& result);
+    static bool ShrinkBin(
+        RectPacker& packer, const QList<NestItem*>& order, Size bin, int mode, Size& result);
     // The best of the three searches; false when none beats the bin itself.
     static bool FindSmallestBin(RectPacker& packer, const QList<NestItem*>& order, Size bin, Size& result);
     // Inserts the order into the packer's bin and writes each placement into

@@ -75,19 +75,21 @@ PathShape* PathFromPointLoop(const QList<Point2>& points)
     auto* path = new PathShape;
     path->SetLayer(theApp.GetCutSetting(0));
     const Point2 control(1.0f, 0.0f);
-    for (int i = 0; i < count; ++i) path->AddVert(Vert(points[i], control, control));
-    for (int i = 0; i + 1 < count; ++i) path->AddPrim(Prim::Line, i, i + 1);
+    for (int i = 0; i < count; ++i)
+        path->AddVert(Vert(points[i], control, control));
+    for (int i = 0; i + 1 < count; ++i)
+        path->AddPrim(Prim::Line, i, i + 1);
     path->AddPrim(Prim::Line, count - 1, 0);
     return path;
 }
 
-void ApplyNestMove(const PathTree::Node* node, const Matrix2& move, const NestSourceMap& map, QList<Shape*>& shapes,
-                   QList<Matrix2>& transforms, bool includeInner)
+void ApplyNestMove(const PathTree::Node* node, const Matrix2& move, const NestSourceMap& map,
+    QList<Shape*>& shapes, QList<Matrix2>& transforms, bool includeInner)
 {
     if (!node) return;
     if (Shape* source = map.value(node->shape)) {
-        const Matrix2 parent =
-            source->Parent ? static_cast<const Shape*>(source->Parent)->GetWorldTransform() : Matrix2::Identity;
+        const Matrix2 parent = source->Parent ? static_cast<const Shape*>(source->Parent)->GetWorldTransform()
+                                              : Matrix2::Identity;
         const Matrix2 world = source->GetWorldTransform();
         shapes.append(source);
         transforms.append(Matrix2::Multiply(Matrix2::Multiply(world, move), parent.Inverted()));

@@ -39,5 +39,5 @@ PathShape* PathFromPointLoop(const QList<Point2>& points);
 // moves it in world space by move (the copy's world transform after nesting)
 // while keeping it in its group; with includeInner the node's inner nodes
 // follow with the same move, whether or not the node itself had a source.
-void ApplyNestMove(const PathTree::Node* node, const Matrix2& move, const NestSourceMap& map, QList<Shape*>& shapes,
-                   QList<Matrix2>& transforms, bool includeInner);
+void ApplyNestMove(const PathTree::Node* node, const Matrix2& move, const NestSourceMap& map,
+    QList<Shape*>& shapes, QList<Matrix2>& transforms, bool includeInner);

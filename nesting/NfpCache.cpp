@@ -17,7 +17,8 @@ using Clock = std::chrono::steady_clock;
 
 std::uint64_t NanosecondsSince(Clock::time_point t0)
 {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count());
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count());
 }
 
 constexpr std::int64_t MicroDegreesPerTurn = 360000000;
@@ -27,11 +28,13 @@ constexpr std::int64_t MicroDegreesPerTurn = 360000000;
 std::size_t NfpCache::BaseKeyHash::operator()(const BaseKey& k) const
 {
     const std::uint64_t high = (static_cast<std::uint64_t>(k.geometryA >> 16) << 32) | (k.geometryB >> 16);
-    return std::hash<std::uint64_t>{}(k.packed ^ (high * 0x9E3779B97F4A7C15ull));
+    return std::hash<std::uint64_t> {}(k.packed ^ (high * 0x9E3779B97F4A7C15ull));
 }
 
 NfpCache::NfpCache(const PreparedNest& problem, BaseComputation compute)
-    : m_problem(problem), m_compute(std::move(compute)), m_budget(problem.options.cacheBudgetBytes)
+    : m_problem(problem)
+    , m_compute(std::move(compute))
+    , m_budget(problem.options.cacheBudgetBytes)
 {
     m_inFlight.reserve(8);
     m_inFlight.max_load_factor(1.0f);
@@ -41,12 +44,13 @@ NfpCache::NfpCache(const PreparedNest& problem, BaseComputation compute)
         if (contours.empty()) continue;
         // Convex pieces fill holes; where parts may use them only the sweep keeps them.
         if (problem.options.partsInHoles
-            && std::any_of(contours.begin(), contours.end(), [](const Contour& c) { return !c.holes.empty(); }))
+            && std::any_of(
+                contours.begin(), contours.end(), [](const Contour& c) { return !c.holes.empty(); }))
             continue;
         std::vector<Path64>& pieces = m_pieces[g];
         std::vector<Path64> split;
         for (const Contour& c : contours) {
-            if (!ConvexSplit(Contour{c.outer, {}}, split)) {
+            if (!ConvexSplit(Contour { c.outer, {} }, split)) {
                 pieces.clear();
                 break;
             }
@@ -69,8 +73,9 @@ void NfpCache::addClusterPieces()
                 break;
             }
             for (const Path64& piece : own) {
-                const Contours turned = TranslateContours(RotateContours({{piece, {}}}, member.angle, member.mirrored),
-                                                          member.offsetX, member.offsetY);
+                const Contours turned
+                    = TranslateContours(RotateContours({ { piece, {} } }, member.angle, member.mirrored),
+                        member.offsetX, member.offsetY);
                 Path64 hull = RingHull(turned.front().outer);
                 if (hull.size() >= 3) collected.push_back(std::move(hull));
             }
@@ -81,14 +86,17 @@ void NfpCache::addClusterPieces()
 
 std::uint64_t NfpCache::InnerFitKey(int container, int geometry, int orientation)
 {
-    return (static_cast<std::uint64_t>(container) << 44) | ((static_cast<std::uint64_t>(orientation) & 0xFFF) << 32)
-           | ((static_cast<std::uint64_t>(geometry) & 0xFFFFF) << 12);
+    return (static_cast<std::uint64_t>(container) << 44)
+        | ((static_cast<std::uint64_t>(orientation) & 0xFFF) << 32)
+        | ((static_cast<std::uint64_t>(geometry) & 0xFFFFF) << 12);
 }
 
 std::uint64_t NfpCache::PairKey(int geometryA, int orientationA, int geometryB, int orientationB)
 {
-    return (static_cast<std::uint64_t>(geometryA) << 44) | ((static_cast<std::uint64_t>(orientationA) & 0xFFF) << 32)
-           | ((static_cast<std::uint64_t>(geometryB) & 0xFFFFF) << 12) | (static_cast<std::uint64_t>(orientationB) & 0xFFF);
+    return (static_cast<std::uint64_t>(geometryA) << 44)
+        | ((static_cast<std::uint64_t>(orientationA) & 0xFFF) << 32)
+        | ((static_cast<std::uint64_t>(geometryB) & 0xFFFFF) << 12)
+        | (static_cast<std::uint64_t>(orientationB) & 0xFFF);
 }
 
 NfpCache::BaseKey NfpCache::BaseNfpKey(int geometryA, int geometryB, double relativeAngle, bool mirrored)
@@ -99,8 +107,8 @@ NfpCache::BaseKey NfpCache::BaseNfpKey(int geometryA, int geometryB, double rela
     key.geometryA = static_cast<std::uint32_t>(geometryA);
     key.geometryB = static_cast<std::uint32_t>(geometryB);
     key.packed = static_cast<std::uint64_t>(micro) | (static_cast<std::uint64_t>(mirrored) << 29)
-                 | ((static_cast<std::uint64_t>(geometryB) & 0xFFFF) << 30)
-                 | ((static_cast<std::uint64_t>(geometryA) & 0xFFFF) << 46);
+        | ((static_cast<std::uint64_t>(geometryB) & 0xFFFF) << 30)
+        | ((static_cast<std::uint64_t>(geometryA) & 0xFFFF) << 46);
     return key;
 }
 
@@ -118,11 +126,11 @@ std::uint64_t NfpCache::EntryBytes(const Polygon& polygon)
 
 const Orientation& NfpCache::orientation(int geometry, int index) const
 {
-    return m_problem.geometries[static_cast<std::size_t>(geometry)].orientations[static_cast<std::size_t>(index)];
+    return m_problem.geometries[static_cast<std::size_t>(geometry)]
+        .orientations[static_cast<std::size_t>(index)];
 }
 
-template<class Map, class Key>
-PolygonPtr NfpCache::lookup(const Map& map, const Key& key)
+template<class Map, class Key> PolygonPtr NfpCache::lookup(const Map& map, const Key& key)
 {
     const std::shared_lock lock(m_lock);
     const auto it = map.find(key);
@@ -156,7 +164,8 @@ void NfpCache::evict()
         using Key = typename std::decay_t<decltype(map)>::key_type;
         std::vector<std::pair<std::uint64_t, Key>> ages;
         ages.reserve(map.size());
-        for (const auto& [key, entry] : map) ages.emplace_back(entry.lastUse.load(), key);
+        for (const auto& [key, entry] : map)
+            ages.emplace_back(entry.lastUse.load(), key);
         std::sort(ages.begin(), ages.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [use, key] : ages) {
             if (m_bytes <= target) break;
@@ -178,10 +187,10 @@ PolygonPtr NfpCache::computeBase(int geometryA, int geometryB, double angle, boo
     Polygon nfp;
     if (piecesA.empty() || piecesB.empty()) {
         ++m_generalComputations;
-        const Contours turnedB = RotateContours(m_problem.geometries[static_cast<std::size_t>(geometryB)].contours,
-                                                angle, mirrored);
-        nfp.contours = NoFitPolygon(m_problem.geometries[static_cast<std::size_t>(geometryA)].contours, turnedB,
-                                    m_problem.options.partsInHoles);
+        const Contours turnedB = RotateContours(
+            m_problem.geometries[static_cast<std::size_t>(geometryB)].contours, angle, mirrored);
+        nfp.contours = NoFitPolygon(m_problem.geometries[static_cast<std::size_t>(geometryA)].contours,
+            turnedB, m_problem.options.partsInHoles);
     } else {
         ++m_convexComputations;
         nfp.contours = ConvexNoFitPolygon(piecesA, piecesB, angle, mirrored);
@@ -217,7 +226,7 @@ PolygonPtr NfpCache::baseNfp(const BaseKey& key, int geometryA, int geometryB, d
             const std::unique_lock lock(cache.m_lock);
             cache.m_inFlight.erase(key);
         }
-    } guard{*this, key};
+    } guard { *this, key };
     try {
         const auto t0 = Clock::now();
         PolygonPtr computed = m_compute ? m_compute(*this, geometryA, geometryB, angle, mirrored)
@@ -241,7 +250,8 @@ PolygonPtr NfpCache::derive(const PolygonPtr& base, const Orientation& a, bool c
     const auto t0 = Clock::now();
     PolygonPtr pair;
     if (a.angle != 0 || a.mirrored)
-        pair = std::make_shared<const Polygon>(Polygon{RotateContours(base->contours, a.angle, a.mirrored)});
+        pair = std::make_shared<const Polygon>(
+            Polygon { RotateContours(base->contours, a.angle, a.mirrored) });
     else
         pair = copyUnturned ? std::make_shared<const Polygon>(*base) : base;
     m_pairTransformTime += NanosecondsSince(t0);
@@ -255,8 +265,8 @@ PolygonPtr NfpCache::innerFit(int container, int geometry, int orientationIndex)
     if (PolygonPtr hit = lookup(m_innerFits, key)) return hit;
     ++m_misses;
     const auto t0 = Clock::now();
-    Polygon ifp{InnerFitPolygon(m_problem.containers[static_cast<std::size_t>(container)].freeRegion,
-                                orientation(geometry, orientationIndex).contours)};
+    Polygon ifp { InnerFitPolygon(m_problem.containers[static_cast<std::size_t>(container)].freeRegion,
+        orientation(geometry, orientationIndex).contours) };
     m_innerFitTime += NanosecondsSince(t0);
     ++m_innerFitComputations;
     return insert(m_innerFits, key, std::make_shared<const Polygon>(std::move(ifp)), false);
@@ -315,7 +325,11 @@ NfpCacheStats NfpCache::stats() const
     return s;
 }
 
-NfpCacheLocal::NfpCacheLocal(NfpCache& shared, std::uint64_t budgetBytes) : m_shared(&shared), m_budget(budgetBytes) {}
+NfpCacheLocal::NfpCacheLocal(NfpCache& shared, std::uint64_t budgetBytes)
+    : m_shared(&shared)
+    , m_budget(budgetBytes)
+{
+}
 
 PolygonPtr NfpCacheLocal::innerFit(int container, int geometry, int orientation)
 {
@@ -357,8 +371,8 @@ bool NfpCacheLocal::hasNoFit(int geometryA, int orientationA, int geometryB, int
     if (m_pairs.count(key) > 0) return true;
     const Orientation& a = m_shared->orientation(geometryA, orientationA);
     const Orientation& b = m_shared->orientation(geometryB, orientationB);
-    const NfpCache::BaseKey baseKey
-        = NfpCache::BaseNfpKey(geometryA, geometryB, NfpCache::RelativeAngle(a.angle, a.mirrored, b.angle), a.mirrored != b.mirrored);
+    const NfpCache::BaseKey baseKey = NfpCache::BaseNfpKey(geometryA, geometryB,
+        NfpCache::RelativeAngle(a.angle, a.mirrored, b.angle), a.mirrored != b.mirrored);
     const std::shared_lock lock(m_shared->m_lock);
     return m_shared->m_pairs.count(key) > 0 || m_shared->m_bases.count(baseKey) > 0;
 }

@@ -92,8 +92,8 @@ public:
     // Computes the base polygon of A at its own orientation against B turned by the
     // angle (mirrored first when asked). Replaceable so that tests can see threads
     // meet over one computation.
-    using BaseComputation
-        = std::function<PolygonPtr(const NfpCache& cache, int geometryA, int geometryB, double angle, bool mirrored)>;
+    using BaseComputation = std::function<PolygonPtr(
+        const NfpCache& cache, int geometryA, int geometryB, double angle, bool mirrored)>;
 
     // The problem must outlive the cache. Splits every geometry into convex pieces
     // where it can: one without contours, one with holes that parts may use, or one
@@ -142,7 +142,12 @@ public:
 private:
     struct Entry
     {
-        Entry(PolygonPtr p, std::uint64_t b, std::uint64_t use) : polygon(std::move(p)), bytes(b), lastUse(use) {}
+        Entry(PolygonPtr p, std::uint64_t b, std::uint64_t use)
+            : polygon(std::move(p))
+            , bytes(b)
+            , lastUse(use)
+        {
+        }
         PolygonPtr polygon;
         std::uint64_t bytes;
         mutable std::atomic<std::uint64_t> lastUse; // stamped under the shared lock
@@ -154,8 +159,7 @@ private:
     using KeyMap = std::unordered_map<std::uint64_t, Entry>;
     using BaseMap = std::unordered_map<BaseKey, Entry, BaseKeyHash>;
 
-    template<class Map, class Key>
-    PolygonPtr lookup(const Map& map, const Key& key);
+    template<class Map, class Key> PolygonPtr lookup(const Map& map, const Key& key);
     // The polygon now stored under the key (another thread's when it came first).
     template<class Map, class Key>
     PolygonPtr insert(Map& map, const Key& key, PolygonPtr polygon, bool counted, bool* inserted = nullptr);
@@ -180,22 +184,22 @@ private:
     std::unordered_map<BaseKey, std::shared_future<PolygonPtr>, BaseKeyHash> m_inFlight;
     std::uint64_t m_bytes = 0;
 
-    std::atomic<std::uint64_t> m_tick{0};
-    std::atomic<std::uint64_t> m_hits{0};
-    std::atomic<std::uint64_t> m_misses{0};
-    std::atomic<std::uint64_t> m_evictions{0};
-    std::atomic<std::uint64_t> m_innerFitComputations{0};
-    std::atomic<std::uint64_t> m_innerFitTime{0};
-    std::atomic<std::uint64_t> m_baseComputations{0};
-    std::atomic<std::uint64_t> m_baseTime{0};
-    std::atomic<std::uint64_t> m_pairTransforms{0};
-    std::atomic<std::uint64_t> m_pairTransformTime{0};
-    std::atomic<std::uint64_t> m_duplicateBases{0};
-    std::atomic<std::uint64_t> m_waits{0};
-    std::atomic<std::uint64_t> m_waitTime{0};
-    mutable std::atomic<std::uint64_t> m_convexComputations{0};
-    mutable std::atomic<std::uint64_t> m_generalComputations{0};
-    std::atomic<std::uint64_t> m_baseEvictions{0};
+    std::atomic<std::uint64_t> m_tick { 0 };
+    std::atomic<std::uint64_t> m_hits { 0 };
+    std::atomic<std::uint64_t> m_misses { 0 };
+    std::atomic<std::uint64_t> m_evictions { 0 };
+    std::atomic<std::uint64_t> m_innerFitComputations { 0 };
+    std::atomic<std::uint64_t> m_innerFitTime { 0 };
+    std::atomic<std::uint64_t> m_baseComputations { 0 };
+    std::atomic<std::uint64_t> m_baseTime { 0 };
+    std::atomic<std::uint64_t> m_pairTransforms { 0 };
+    std::atomic<std::uint64_t> m_pairTransformTime { 0 };
+    std::atomic<std::uint64_t> m_duplicateBases { 0 };
+    std::atomic<std::uint64_t> m_waits { 0 };
+    std::atomic<std::uint64_t> m_waitTime { 0 };
+    mutable std::atomic<std::uint64_t> m_convexComputations { 0 };
+    mutable std::atomic<std::uint64_t> m_generalComputations { 0 };
+    std::atomic<std::uint64_t> m_baseEvictions { 0 };
 };
 
 } // namespace FullNest

@@ -18,7 +18,8 @@ Path64 Moved(const Path64& ring, const Point64& by)
 {
     Path64 out;
     out.reserve(ring.size());
-    for (const Point64& p : ring) out.push_back(p + by);
+    for (const Point64& p : ring)
+        out.push_back(p + by);
     return out;
 }
 
@@ -26,7 +27,8 @@ void AddMoved(const Contours& contours, const Point64& by, Paths64& out)
 {
     for (const Contour& c : contours) {
         out.push_back(Moved(c.outer, by));
-        for (const Path64& h : c.holes) out.push_back(Moved(h, by));
+        for (const Path64& h : c.holes)
+            out.push_back(Moved(h, by));
     }
 }
 
@@ -56,10 +58,12 @@ Contours NoFitPolygon(const Contours& a, const Contours& b, bool withHoles)
     Paths64 rings;
     std::size_t quads = 0;
     for (const Path64& v : ringsB)
-        for (const Path64& u : ringsA) quads += u.size() * v.size();
+        for (const Path64& u : ringsA)
+            quads += u.size() * v.size();
     rings.reserve(quads + 2 * (ringsA.size() + ringsB.size()));
     for (const Path64& v : ringsB)
-        for (const Path64& u : ringsA) EdgeQuads(u, v, rings);
+        for (const Path64& u : ringsA)
+            EdgeQuads(u, v, rings);
     // The quadrilaterals cover the sum of the boundaries. A moved by -b0 for a point
     // b0 of B (-b0 is a point of -B) and -B moved by a point of A fill what they
     // enclose; their holes come along clockwise, so a pocket that no quadrilateral
@@ -72,7 +76,7 @@ Contours NoFitPolygon(const Contours& a, const Contours& b, bool withHoles)
 }
 
 std::vector<Paths64> ConvexPieceSums(const std::vector<Path64>& aPieces, const std::vector<Path64>& bPieces,
-                                     double angleDegrees, bool mirrored)
+    double angleDegrees, bool mirrored)
 {
     const bool turn = angleDegrees != 0 || mirrored;
     const double rad = angleDegrees * std::numbers::pi / 180.0;
@@ -81,7 +85,8 @@ std::vector<Paths64> ConvexPieceSums(const std::vector<Path64>& aPieces, const s
     negB.reserve(bPieces.size());
     for (const Path64& piece : bPieces) {
         Path64 ring = turn ? TransformPath(piece, c, s, mirrored ? -1 : 1) : piece;
-        for (Point64& p : ring) p = -p;
+        for (Point64& p : ring)
+            p = -p;
         Path64 hull = RingHull(ring);
         if (hull.size() >= 3) negB.push_back(std::move(hull));
     }
@@ -95,7 +100,8 @@ std::vector<Paths64> ConvexPieceSums(const std::vector<Path64>& aPieces, const s
     for (std::size_t k = 0; k < outer.size(); ++k) {
         rows[k].reserve(inner.size());
         for (const Path64& i : inner)
-            rows[k].push_back(piecesOfAOuter ? ConvexMinkowskiSum(outer[k], i) : ConvexMinkowskiSum(i, outer[k]));
+            rows[k].push_back(
+                piecesOfAOuter ? ConvexMinkowskiSum(outer[k], i) : ConvexMinkowskiSum(i, outer[k]));
     }
     return rows;
 }
@@ -115,7 +121,7 @@ Contours UnionOfRows(const std::vector<Paths64>& rows)
 }
 
 Contours ConvexNoFitPolygon(const std::vector<Path64>& aPieces, const std::vector<Path64>& bPieces,
-                            double angleDegrees, bool mirrored)
+    double angleDegrees, bool mirrored)
 {
     return UnionOfRows(ConvexPieceSums(aPieces, bPieces, angleDegrees, mirrored));
 }
@@ -129,11 +135,9 @@ Contours InnerFitPolygon(const Contours& region, const Contours& part)
     if (p.right - p.left > r.right - r.left || p.bottom - p.top > r.bottom - r.top) return {};
     if (IsAxisRectangle(region)) {
         Contour c;
-        c.outer = {{r.left - p.left, r.top - p.top},
-                   {r.right - p.right, r.top - p.top},
-                   {r.right - p.right, r.bottom - p.bottom},
-                   {r.left - p.left, r.bottom - p.bottom}};
-        return {c};
+        c.outer = { { r.left - p.left, r.top - p.top }, { r.right - p.right, r.top - p.top },
+            { r.right - p.right, r.bottom - p.bottom }, { r.left - p.left, r.bottom - p.bottom } };
+        return { c };
     }
 
     const Contours shells = OuterShells(part);
@@ -143,7 +147,8 @@ Contours InnerFitPolygon(const Contours& region, const Contours& part)
     Paths64 forbidden;
     for (const Contour& shell : shells) {
         Path64 negShell = shell.outer;
-        for (Point64& q : negShell) q = -q;
+        for (Point64& q : negShell)
+            q = -q;
         for (const Path64& ring : regionRings) {
             EdgeQuads(ring, negShell, forbidden);
             if (!ring.empty()) forbidden.push_back(Moved(negShell, ring.front()));
@@ -163,7 +168,8 @@ Contours InnerFitPolygon(const Contours& region, const Contours& part)
     ClipperLib::PolyTree64 tree;
     clipper.Execute(ClipperLib::Difference, ClipperLib::FillRule::NonZero, tree);
     Contours out;
-    for (const auto& node : tree) PolyTreeToContours(*node, out);
+    for (const auto& node : tree)
+        PolyTreeToContours(*node, out);
     return out;
 }
 

@@ -24,7 +24,7 @@ Contours NoFitPolygon(const Contours& a, const Contours& b, bool withHoles);
 // pieces (at its base orientation) turned by the angle (degrees) and mirrored
 // first when asked; one row per piece of the shorter list.
 std::vector<Paths64> ConvexPieceSums(const std::vector<Path64>& aPieces, const std::vector<Path64>& bPieces,
-                                     double angleDegrees, bool mirrored);
+    double angleDegrees, bool mirrored);
 
 // The union of sums row by row, each row on its own first, then the rows: far
 // cheaper than one sweep over all of them.
@@ -34,7 +34,7 @@ Contours UnionOfRows(const std::vector<Paths64>& rows);
 // A with every piece of -B, B's pieces (at its base orientation) turned by the
 // angle (degrees) and mirrored first when asked. Holes do not take part.
 Contours ConvexNoFitPolygon(const std::vector<Path64>& aPieces, const std::vector<Path64>& bPieces,
-                            double angleDegrees, bool mirrored);
+    double angleDegrees, bool mirrored);
 
 // The positions at which the part lies inside the region (touching its boundary is
 // allowed). A plain axis-aligned rectangle region is answered from the boxes alone.

@@ -21,7 +21,7 @@ bool NearInteger(double v)
 // The series start + i x step for i < count, each skipped when it lies within
 // SameAngle of a listed angle modulo the range.
 void AppendSeries(std::vector<OrientationAngle>& out, int count, double step, double start, double range,
-                  const std::vector<double>& ladder)
+    const std::vector<double>& ladder)
 {
     for (int i = 0; i < count; ++i) {
         double a = std::fmod(i * step + start, 360.0);
@@ -42,7 +42,7 @@ void AppendSeries(std::vector<OrientationAngle>& out, int count, double step, do
                 break;
             }
         }
-        out.push_back({a, level});
+        out.push_back({ a, level });
     }
 }
 
@@ -61,7 +61,7 @@ double DistanceSq(const Vec& a, const Vec& b)
 
 std::vector<double> rotationStepLadder(double x, bool progressive)
 {
-    std::vector<double> ladder{x};
+    std::vector<double> ladder { x };
     if (!progressive || x <= 0) return ladder;
     for (;;) {
         const double a = ladder.back();
@@ -81,14 +81,14 @@ std::vector<double> rotationStepLadder(double x, bool progressive)
     return ladder;
 }
 
-std::vector<OrientationAngle> OrientationAngles(const Contours& contours, double step, const EngineOptions& options,
-                                                double range)
+std::vector<OrientationAngle> OrientationAngles(
+    const Contours& contours, double step, const EngineOptions& options, double range)
 {
     const std::vector<double> ladder = rotationStepLadder(step, options.progressiveRotation);
     int count = 1;
     if (step > 0 && step < 360)
         count = std::min(std::max(1, static_cast<int>(std::ceil(range / step - RatioSlack))),
-                         std::max(1, static_cast<int>(std::floor(360 / step + RatioSlack))));
+            std::max(1, static_cast<int>(std::floor(360 / step + RatioSlack))));
     std::vector<OrientationAngle> out;
     if (step > 0 && (options.prime || options.both)) {
         if (options.both) AppendSeries(out, count, step, 0, range, ladder);
@@ -109,7 +109,7 @@ Symmetry DetectSymmetry(const Contours& contours, double t)
         const Point64& p = ring[i];
         const Point64& q = ring[(i + 1) % n];
         const double cross = static_cast<double>(p.x) * static_cast<double>(q.y)
-                             - static_cast<double>(q.x) * static_cast<double>(p.y);
+            - static_cast<double>(q.x) * static_cast<double>(p.y);
         s += cross;
         sx += static_cast<double>(p.x + q.x) * cross;
         sy += static_cast<double>(p.y + q.y) * cross;
@@ -118,7 +118,7 @@ Symmetry DetectSymmetry(const Contours& contours, double t)
     const double cx = sx / (3 * s), cy = sy / (3 * s);
     std::vector<Vec> pts(n);
     for (std::size_t i = 0; i < n; ++i)
-        pts[i] = {static_cast<double>(ring[i].x) - cx, static_cast<double>(ring[i].y) - cy};
+        pts[i] = { static_cast<double>(ring[i].x) - cx, static_cast<double>(ring[i].y) - cy };
     const double limit = t * t;
 
     Symmetry result;
@@ -126,12 +126,13 @@ Symmetry DetectSymmetry(const Contours& contours, double t)
         if (n % order != 0) continue;
         const double a = 2 * std::numbers::pi / static_cast<double>(order);
         const double c = std::cos(a), sn = std::sin(a);
-        const auto turned = [&](const Vec& p) { return Vec{p.x * c - p.y * sn, p.x * sn + p.y * c}; };
+        const auto turned = [&](const Vec& p) { return Vec { p.x * c - p.y * sn, p.x * sn + p.y * c }; };
         const Vec first = turned(pts[0]);
         for (std::size_t k = 0; k < n; ++k) {
             if (DistanceSq(first, pts[k]) > limit) continue;
             bool all = true;
-            for (std::size_t l = 1; l < n && all; ++l) all = DistanceSq(turned(pts[l]), pts[(k + l) % n]) <= limit;
+            for (std::size_t l = 1; l < n && all; ++l)
+                all = DistanceSq(turned(pts[l]), pts[(k + l) % n]) <= limit;
             if (all) {
                 result.fold = static_cast<int>(order);
                 break;
@@ -143,12 +144,13 @@ Symmetry DetectSymmetry(const Contours& contours, double t)
         if (towards.x * towards.x + towards.y * towards.y < limit) return false;
         const double d = std::atan2(towards.y, towards.x);
         const double c2 = std::cos(2 * d), s2 = std::sin(2 * d);
-        const auto mirrored = [&](const Vec& p) { return Vec{p.x * c2 + p.y * s2, p.x * s2 - p.y * c2}; };
+        const auto mirrored = [&](const Vec& p) { return Vec { p.x * c2 + p.y * s2, p.x * s2 - p.y * c2 }; };
         const Vec first = mirrored(pts[0]);
         for (std::size_t m = 0; m < n; ++m) {
             if (DistanceSq(first, pts[m]) > limit) continue;
             bool all = true;
-            for (std::size_t j = 1; j < n && all; ++j) all = DistanceSq(mirrored(pts[j]), pts[(m + n - j) % n]) <= limit;
+            for (std::size_t j = 1; j < n && all; ++j)
+                all = DistanceSq(mirrored(pts[j]), pts[(m + n - j) % n]) <= limit;
             if (all) return true;
         }
         return false;
@@ -156,7 +158,7 @@ Symmetry DetectSymmetry(const Contours& contours, double t)
     for (std::size_t k = 0; k < n && !result.mirror; ++k) {
         const Vec& p = pts[k];
         const Vec& q = pts[(k + 1) % n];
-        result.mirror = reflects(p) || reflects(Vec{(p.x + q.x) / 2, (p.y + q.y) / 2});
+        result.mirror = reflects(p) || reflects(Vec { (p.x + q.x) / 2, (p.y + q.y) / 2 });
     }
     return result;
 }

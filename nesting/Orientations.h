@@ -31,8 +31,8 @@ struct OrientationAngle
 // any other step one angle. The series starts at 0, or, with prime or both and a
 // step above 0, at the contours' prime angle, with both after the series from 0.
 // An angle's level is the first ladder step dividing its offset from the start.
-std::vector<OrientationAngle> OrientationAngles(const Contours& contours, double stepDegrees,
-                                                const EngineOptions& options, double rangeDegrees);
+std::vector<OrientationAngle> OrientationAngles(
+    const Contours& contours, double stepDegrees, const EngineOptions& options, double rangeDegrees);
 
 struct Symmetry
 {

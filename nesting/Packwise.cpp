@@ -25,7 +25,8 @@
 namespace {
 
 // What one run of the command keeps while the pages are nested.
-struct Run {
+struct Run
+{
     Project& project;
     const Preferences& prefs;
     Shape* target = nullptr;
@@ -44,8 +45,8 @@ void RestoreSelection(const QList<Shape*>& saved)
 
 // The number of placed entries whose source shape, moved by the entry and the
 // origin, lies inside the page; the others are no longer placed in kept.
-int KeepInside(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data, const Point2& origin,
-               const Rect2& page, StripNestResult& kept)
+int KeepInside(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
+    const Point2& origin, const Rect2& page, StripNestResult& kept)
 {
     kept = result;
     int inside = 0;
@@ -57,7 +58,7 @@ int KeepInside(const StripNestResult& result, const QList<Shape*>& parts, const 
         if (i < parts.size())
             if (const PathTree::Node* node = data.NodeOf(parts[i]))
                 ApplyNestMove(node, Matrix2::Multiply(entry.transform, Matrix2(origin)), data.sources, shapes,
-                              transforms, false);
+                    transforms, false);
         bool fits = !shapes.isEmpty();
         for (qsizetype k = 0; k < shapes.size() && fits; ++k) {
             Shape* shape = shapes[k];
@@ -69,8 +70,10 @@ int KeepInside(const StripNestResult& result, const QList<Shape*>& parts, const 
             shape->SetTransform(before);
             shape->InvalidateAll();
         }
-        if (fits) ++inside;
-        else entry.placed = false;
+        if (fits)
+            ++inside;
+        else
+            entry.placed = false;
     }
     return inside;
 }
@@ -108,14 +111,16 @@ void RemoveNestPages(Run& run)
         if (sheet) {
             for (Shape* s = run.project.FirstShapeOfCurrentPage(); s; s = static_cast<Shape*>(s->next))
                 if (s != sheet) others.append(s);
-            for (Shape* s : std::as_const(others)) run.project.RemoveShape(s, false);
+            for (Shape* s : std::as_const(others))
+                run.project.RemoveShape(s, false);
             run.project.RemoveShape(sheet, true);
             page.sheet.reset(sheet);
         }
         run.project.RemovePage(page.pageIndex);
         page.pageIndex = -1;
         run.project.SetCurrentPage(run.homePage);
-        for (Shape* s : std::as_const(others)) run.project.AddShape(s, false);
+        for (Shape* s : std::as_const(others))
+            run.project.AddShape(s, false);
     }
     run.project.SetCurrentPage(run.homePage);
     sendLaserEvent(LE_PROJECT_REPLACED);
@@ -131,8 +136,8 @@ void ApplyTransforms(const QList<Shape*>& shapes, const QList<Matrix2>& transfor
     }
 }
 
-void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs, Project& project, UndoManager& undo,
-                       LiveNestHandler& handler)
+void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs, Project& project,
+    UndoManager& undo, LiveNestHandler& handler)
 {
     if (selection.isEmpty()) return;
     for (Shape* shape : selection)
@@ -151,7 +156,7 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
     Rect2 container = inner;
     container.Inflate(prefs.DockPadding / 2);
     const Point2 origin(container.x, container.y);
-    Run run{project, prefs, target, project.currentPage, {}};
+    Run run { project, prefs, target, project.currentPage, {} };
 
     const std::unique_ptr<NestData> data = PrepareNestData(selection, prefs, target);
     if (data->parts.isEmpty()) return;
@@ -178,9 +183,8 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
     Rect2 pageRect = inner;
     pageRect.Inflate(0.001f);
     for (int pageNumber = 1;; ++pageNumber) {
-        const StripNestResult result =
-            handler.PerformLiveNesting(prefs, *data, remaining, sources, liveTransforms, origin, container.height,
-                                       container.width, pageNumber, placedBefore, total);
+        const StripNestResult result = handler.PerformLiveNesting(prefs, *data, remaining, sources,
+            liveTransforms, origin, container.height, container.width, pageNumber, placedBefore, total);
         if (result.status == StripNestCancelled) {
             ApplyTransforms(sources, startTransforms);
             RemoveNestPages(run);
@@ -240,8 +244,8 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
         // "Pack Wise" with or without pages. Children go newest first.
         auto* group = new UndoGroup(QStringLiteral("Pack Wise"));
         if (withPages) group->children.InsertAfter(nullptr, new UndoNestToPages(std::move(run.pages)));
-        group->children.InsertAfter(
-            nullptr, new UndoSetShapeTransforms(movedShapes, newTransforms, QStringLiteral("Pack Wise Transforms")));
+        group->children.InsertAfter(nullptr,
+            new UndoSetShapeTransforms(movedShapes, newTransforms, QStringLiteral("Pack Wise Transforms")));
         undo.Push(group);
         if (!withPages) sendLaserEvent(LE_PROJECT_REPLACED);
     } else {

@@ -17,8 +17,8 @@ class UndoManager;
 
 // Messages go to the user through the shape model's critical-message hook
 // under the title "Pack Wise Unsuccessful".
-void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs, Project& project, UndoManager& undo,
-                       LiveNestHandler& handler);
+void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs, Project& project,
+    UndoManager& undo, LiveNestHandler& handler);
 
 // Sets transform i on shape i and refreshes it.
 void ApplyTransforms(const QList<Shape*>& shapes, const QList<Matrix2>& transforms);

@@ -38,7 +38,8 @@ void AddCandidate(std::vector<std::pair<double, bool>>& out, double angle, bool 
 
 std::int64_t SteadyNow()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -58,10 +59,11 @@ std::vector<double> EdgeDirections(const Contours& contours)
     }
     const std::size_t keep = std::min<std::size_t>(8, edges.size());
     std::partial_sort(edges.begin(), edges.begin() + static_cast<std::ptrdiff_t>(keep), edges.end(),
-                      [](const auto& a, const auto& b) { return a.first > b.first; });
+        [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<double> out;
     out.reserve(keep);
-    for (std::size_t i = 0; i < keep; ++i) out.push_back(edges[i].second);
+    for (std::size_t i = 0; i < keep; ++i)
+        out.push_back(edges[i].second);
     return out;
 }
 
@@ -69,14 +71,15 @@ double PairHullArea(const Path64& a, const Path64& b, std::int64_t dx, std::int6
 {
     Path64 moved;
     moved.reserve(b.size());
-    for (const Point64& p : b) moved.emplace_back(p.x + dx, p.y + dy);
-    return std::fabs(ClipperLib::Area(ConvexHull({{a, {}}, {moved, {}}})));
+    for (const Point64& p : b)
+        moved.emplace_back(p.x + dx, p.y + dy);
+    return std::fabs(ClipperLib::Area(ConvexHull({ { a, {} }, { moved, {} } })));
 }
 
 Path64 TurnedRing(const Path64& ring, double angleDegrees, bool mirrored)
 {
-    const Contours turned = RotateContours({{ring, {}}}, angleDegrees, mirrored);
-    return turned.empty() ? Path64{} : turned.front().outer;
+    const Contours turned = RotateContours({ { ring, {} } }, angleDegrees, mirrored);
+    return turned.empty() ? Path64 {} : turned.front().outer;
 }
 
 std::vector<ClusterInfo> MakeClusterInfo(const PreparedNest& problem)
@@ -95,15 +98,17 @@ std::vector<ClusterInfo> MakeClusterInfo(const PreparedNest& problem)
     return info;
 }
 
-std::vector<std::pair<double, bool>> PairCandidates(const PreparedNest& problem, const std::vector<ClusterInfo>& info,
-                                                    int a, int b, bool edgeAlign)
+std::vector<std::pair<double, bool>> PairCandidates(
+    const PreparedNest& problem, const std::vector<ClusterInfo>& info, int a, int b, bool edgeAlign)
 {
     const Geometry& gb = problem.geometries[static_cast<std::size_t>(b)];
     int level = 0;
     const int levels = static_cast<int>(gb.levels.size());
     if (levels > 1) {
         level = levels - 1;
-        while (level > 0 && static_cast<int>(gb.levels[static_cast<std::size_t>(level)].size()) > problem.options.tuningCount)
+        while (level > 0
+            && static_cast<int>(gb.levels[static_cast<std::size_t>(level)].size())
+                > problem.options.tuningCount)
             --level;
     }
     std::vector<std::pair<double, bool>> out;
@@ -124,13 +129,13 @@ std::vector<std::pair<double, bool>> PairCandidates(const PreparedNest& problem,
     return out;
 }
 
-bool scorePair(const PreparedNest& problem, NfpCache& cache, const std::vector<ClusterInfo>& info, int a, int b,
-               bool edgeAlign, std::int64_t deadlineNs, PairScore& out)
+bool scorePair(const PreparedNest& problem, NfpCache& cache, const std::vector<ClusterInfo>& info, int a,
+    int b, bool edgeAlign, std::int64_t deadlineNs, PairScore& out)
 {
     const ClusterInfo& ia = info[static_cast<std::size_t>(a)];
     const ClusterInfo& ib = info[static_cast<std::size_t>(b)];
     const double areas = problem.geometries[static_cast<std::size_t>(a)].area
-                         + problem.geometries[static_cast<std::size_t>(b)].area;
+        + problem.geometries[static_cast<std::size_t>(b)].area;
     const double ownHulls = ia.hullArea + ib.hullArea;
     bool rated = false;
     for (const auto& [angle, mirrored] : PairCandidates(problem, info, a, b, edgeAlign)) {
@@ -143,12 +148,14 @@ bool scorePair(const PreparedNest& problem, NfpCache& cache, const std::vector<C
             const double efficiency = areas / joint;
             if (rated && !(efficiency > out.efficiency)) return;
             rated = true;
-            out = {a, b, angle, mirrored, p.x, p.y, efficiency, ownHulls / joint - 1};
+            out = { a, b, angle, mirrored, p.x, p.y, efficiency, ownHulls / joint - 1 };
         };
         for (const Contour& c : nfp->contours) {
-            for (const Point64& p : c.outer) rate(p);
+            for (const Point64& p : c.outer)
+                rate(p);
             for (const Path64& h : c.holes)
-                for (const Point64& p : h) rate(p);
+                for (const Point64& p : h)
+                    rate(p);
         }
     }
     return rated;

@@ -53,13 +53,13 @@ std::vector<ClusterInfo> MakeClusterInfo(const PreparedNest& problem);
 // edgeAlign B turned so that each of its long edges runs against each of A's (and
 // mirrored too when B may be); a candidate within 0.01 degree of an earlier one with
 // the same mirror flag is left out.
-std::vector<std::pair<double, bool>> PairCandidates(const PreparedNest& problem, const std::vector<ClusterInfo>& info,
-                                                    int a, int b, bool edgeAlign);
+std::vector<std::pair<double, bool>> PairCandidates(
+    const PreparedNest& problem, const std::vector<ClusterInfo>& info, int a, int b, bool edgeAlign);
 
 // The best position of B against A over the candidates: true when some position was
 // rated and the deadline (steady-clock nanoseconds) was not reached first; a pair is
 // scored completely or not at all. Of equal efficiencies the first found wins.
-bool scorePair(const PreparedNest& problem, NfpCache& cache, const std::vector<ClusterInfo>& info, int a, int b,
-               bool edgeAlign, std::int64_t deadlineNs, PairScore& out);
+bool scorePair(const PreparedNest& problem, NfpCache& cache, const std::vector<ClusterInfo>& info, int a,
+    int b, bool edgeAlign, std::int64_t deadlineNs, PairScore& out);
 
 } // namespace FullNest

@@ -20,12 +20,12 @@ constexpr std::int64_t ClipMargin = 64;
 
 std::uint64_t NanosecondsSince(Clock::time_point t0)
 {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count());
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count());
 }
 
 // One side of the clip: keeps the points for which inside() holds.
-template<class Inside, class Cross>
-void ClipSide(const Path64& in, Path64& out, Inside inside, Cross cross)
+template<class Inside, class Cross> void ClipSide(const Path64& in, Path64& out, Inside inside, Cross cross)
 {
     out.clear();
     const std::size_t n = in.size();
@@ -47,8 +47,8 @@ std::int64_t Lerp(std::int64_t a0, std::int64_t a1, std::int64_t b0, std::int64_
 // The candidate's box, merged with what is already placed.
 PlacedBox CandidateBox(const Box& offsets, std::int64_t x, std::int64_t y, const PlacedBox& placed)
 {
-    PlacedBox b{static_cast<double>(x + offsets.left), static_cast<double>(y + offsets.top),
-                static_cast<double>(x + offsets.right), static_cast<double>(y + offsets.bottom), true};
+    PlacedBox b { static_cast<double>(x + offsets.left), static_cast<double>(y + offsets.top),
+        static_cast<double>(x + offsets.right), static_cast<double>(y + offsets.bottom), true };
     if (placed.valid) {
         b.left = std::min(b.left, placed.left);
         b.top = std::min(b.top, placed.top);
@@ -68,14 +68,18 @@ signed char RingSign(const Path64& ring)
 // Where p lies against the region the rings [begin, end) bound together (outer
 // rings one way round, holes the other): -1 on one of them, 1 inside, 0 outside.
 int Locate(const Point64& p, const Paths64& rings, const std::vector<signed char>& signs, std::size_t begin,
-           std::size_t end)
+    std::size_t end)
 {
     int winding = 0;
     for (std::size_t i = begin; i < end; ++i) {
         switch (ClipperLib::PointInPolygon(p, rings[i])) {
-        case ClipperLib::PointInPolygonResult::IsOn: return -1;
-        case ClipperLib::PointInPolygonResult::IsInside: winding += signs[i]; break;
-        case ClipperLib::PointInPolygonResult::IsOutside: break;
+        case ClipperLib::PointInPolygonResult::IsOn:
+            return -1;
+        case ClipperLib::PointInPolygonResult::IsInside:
+            winding += signs[i];
+            break;
+        case ClipperLib::PointInPolygonResult::IsOutside:
+            break;
         }
     }
     return winding != 0 ? 1 : 0;
@@ -88,14 +92,14 @@ int Locate(const Point64& p, const Paths64& rings, const std::vector<signed char
 // their vertices, so those vertices are tried too when they would beat the kept
 // candidate: one inside the inner fit (or on it) and inside no no-fit polygon
 // (touching is no overlap) is a free position.
-void ExactFits(int mode, const Box& offsets, const PlacedBox& placedBox, const Box& cbox, PlacementBuffers& buf,
-               bool& found, double& kept, Point64& position)
+void ExactFits(int mode, const Box& offsets, const PlacedBox& placedBox, const Box& cbox,
+    PlacementBuffers& buf, bool& found, double& kept, Point64& position)
 {
     Box ifpBox;
     bool any = false;
     for (const Path64& ring : buf.ifpPaths)
         for (const Point64& p : ring) {
-            if (!any) ifpBox = {p.x, p.y, p.x, p.y};
+            if (!any) ifpBox = { p.x, p.y, p.x, p.y };
             any = true;
             ifpBox.left = std::min(ifpBox.left, p.x);
             ifpBox.top = std::min(ifpBox.top, p.y);
@@ -105,14 +109,17 @@ void ExactFits(int mode, const Box& offsets, const PlacedBox& placedBox, const B
     if (!any) return;
 
     buf.ifpSigns.resize(buf.ifpPaths.size());
-    for (std::size_t i = 0; i < buf.ifpPaths.size(); ++i) buf.ifpSigns[i] = RingSign(buf.ifpPaths[i]);
+    for (std::size_t i = 0; i < buf.ifpPaths.size(); ++i)
+        buf.ifpSigns[i] = RingSign(buf.ifpPaths[i]);
     buf.nfpSigns.resize(buf.nfpPaths.size());
-    for (std::size_t i = 0; i < buf.nfpPaths.size(); ++i) buf.nfpSigns[i] = RingSign(buf.nfpPaths[i]);
+    for (std::size_t i = 0; i < buf.nfpPaths.size(); ++i)
+        buf.nfpSigns[i] = RingSign(buf.nfpPaths[i]);
     buf.groupBoxes.clear();
     std::size_t begin = 0;
     for (const std::size_t end : buf.boundaries) {
         Box b;
-        for (std::size_t i = begin; i < end; ++i) MergeBox(b, ContourBox(Contour{buf.nfpPaths[i], {}}));
+        for (std::size_t i = begin; i < end; ++i)
+            MergeBox(b, ContourBox(Contour { buf.nfpPaths[i], {} }));
         buf.groupBoxes.push_back(b);
         begin = end;
     }
@@ -127,7 +134,8 @@ void ExactFits(int mode, const Box& offsets, const PlacedBox& placedBox, const B
             const std::size_t g = (lastRefusal + k) % groups;
             const Box& b = buf.groupBoxes[g];
             if (p.x <= b.left || p.x >= b.right || p.y <= b.top || p.y >= b.bottom) continue;
-            if (Locate(p, buf.nfpPaths, buf.nfpSigns, g == 0 ? 0 : buf.boundaries[g - 1], buf.boundaries[g]) == 1) {
+            if (Locate(p, buf.nfpPaths, buf.nfpSigns, g == 0 ? 0 : buf.boundaries[g - 1], buf.boundaries[g])
+                == 1) {
                 lastRefusal = g;
                 return false;
             }
@@ -140,7 +148,7 @@ void ExactFits(int mode, const Box& offsets, const PlacedBox& placedBox, const B
         if (found) {
             const double tol = 1e-9 * std::max(std::fabs(kept), std::fabs(score));
             const bool better = score < kept - tol
-                                || (score <= kept + tol && (p.x < position.x || (p.x == position.x && p.y < position.y)));
+                || (score <= kept + tol && (p.x < position.x || (p.x == position.x && p.y < position.y)));
             if (!better) return;
         }
         if (!free(p)) return;
@@ -149,9 +157,11 @@ void ExactFits(int mode, const Box& offsets, const PlacedBox& placedBox, const B
         position = p;
     };
     for (const Path64& ring : buf.ifpPaths)
-        for (const Point64& p : ring) consider(p);
+        for (const Point64& p : ring)
+            consider(p);
     for (const Path64& ring : buf.nfpPaths)
-        for (const Point64& p : ring) consider(p);
+        for (const Point64& p : ring)
+            consider(p);
     // A slot that runs onto the container's edge ends where a no-fit polygon's edge
     // crosses the inner fit's.
     for (const Path64& fit : buf.ifpPaths) {
@@ -177,7 +187,7 @@ void ExactFits(int mode, const Box& offsets, const PlacedBox& placedBox, const B
                     const double t = (wx * sy - wy * sx) / d;
                     const double u = (wx * ry - wy * rx) / d;
                     if (t < 0 || t > 1 || u < 0 || u > 1) continue;
-                    consider({p1.x + std::llround(t * rx), p1.y + std::llround(t * ry)});
+                    consider({ p1.x + std::llround(t * rx), p1.y + std::llround(t * ry) });
                 }
             }
         }
@@ -189,17 +199,27 @@ void ExactFits(int mode, const Box& offsets, const PlacedBox& placedBox, const B
 Path64 ClipRingToRect(const Path64& ring, const Box& r)
 {
     Path64 a = ring, b;
-    ClipSide(a, b, [&](const Point64& p) { return p.x >= r.left; },
-             [&](const Point64& p, const Point64& q) { return Point64(r.left, Lerp(p.y, q.y, p.x, q.x, r.left)); });
+    ClipSide(
+        a, b, [&](const Point64& p) { return p.x >= r.left; },
+        [&](const Point64& p, const Point64& q) {
+            return Point64(r.left, Lerp(p.y, q.y, p.x, q.x, r.left));
+        });
     if (b.empty()) return b;
-    ClipSide(b, a, [&](const Point64& p) { return p.x <= r.right; },
-             [&](const Point64& p, const Point64& q) { return Point64(r.right, Lerp(p.y, q.y, p.x, q.x, r.right)); });
+    ClipSide(
+        b, a, [&](const Point64& p) { return p.x <= r.right; },
+        [&](const Point64& p, const Point64& q) {
+            return Point64(r.right, Lerp(p.y, q.y, p.x, q.x, r.right));
+        });
     if (a.empty()) return a;
-    ClipSide(a, b, [&](const Point64& p) { return p.y >= r.top; },
-             [&](const Point64& p, const Point64& q) { return Point64(Lerp(p.x, q.x, p.y, q.y, r.top), r.top); });
+    ClipSide(
+        a, b, [&](const Point64& p) { return p.y >= r.top; },
+        [&](const Point64& p, const Point64& q) { return Point64(Lerp(p.x, q.x, p.y, q.y, r.top), r.top); });
     if (b.empty()) return b;
-    ClipSide(b, a, [&](const Point64& p) { return p.y <= r.bottom; },
-             [&](const Point64& p, const Point64& q) { return Point64(Lerp(p.x, q.x, p.y, q.y, r.bottom), r.bottom); });
+    ClipSide(
+        b, a, [&](const Point64& p) { return p.y <= r.bottom; },
+        [&](const Point64& p, const Point64& q) {
+            return Point64(Lerp(p.x, q.x, p.y, q.y, r.bottom), r.bottom);
+        });
     return a;
 }
 
@@ -207,11 +227,16 @@ double BoxScore(int mode, const PlacedBox& b, const Box& c)
 {
     const double w = b.right - b.left, h = b.bottom - b.top;
     switch (mode) {
-    case 1: return h + 2 * (b.right - static_cast<double>(c.left));
-    case 2: return h + 2 * (static_cast<double>(c.right) - b.left);
-    case 3: return w + 2 * (static_cast<double>(c.bottom) - b.top);
-    case 4: return w + 2 * (b.bottom - static_cast<double>(c.top));
-    default: return w * h;
+    case 1:
+        return h + 2 * (b.right - static_cast<double>(c.left));
+    case 2:
+        return h + 2 * (static_cast<double>(c.right) - b.left);
+    case 3:
+        return w + 2 * (static_cast<double>(c.bottom) - b.top);
+    case 4:
+        return w + 2 * (b.bottom - static_cast<double>(c.top));
+    default:
+        return w * h;
     }
 }
 
@@ -226,7 +251,7 @@ double NormalizedBoxScore(int mode, const Box& c, const PlacedBox& placed)
 }
 
 double LeftoverScore(const PreparedNest& problem, const PreparedContainer& container,
-                     const std::vector<Placement>& placements, const std::vector<int>* subset)
+    const std::vector<Placement>& placements, const std::vector<int>* subset)
 {
     const double area = ContoursArea(container.freeRegion);
     if (!(area > 0)) return 0;
@@ -238,26 +263,30 @@ double LeftoverScore(const PreparedNest& problem, const PreparedContainer& conta
         rings.insert(rings.end(), moved.begin(), moved.end());
     };
     if (subset)
-        for (const int i : *subset) add(placements[static_cast<std::size_t>(i)]);
+        for (const int i : *subset)
+            add(placements[static_cast<std::size_t>(i)]);
     else
-        for (const Placement& p : placements) add(p);
+        for (const Placement& p : placements)
+            add(p);
     const EngineOptions& o = problem.options;
     const double t = (std::max(0.0, o.spacing) + o.tolerance) * o.scale;
     const double arc = std::max(1.0, o.tolerance * o.scale);
     // Growing and shrinking again closes the gaps between parts that no part could use.
     const Contours closed = ClipContours(
-        OffsetContours(OffsetContours(UnionToContours(rings, FillRule::NonZero), t, arc, ClipperLib::Square), -t, arc,
-                       ClipperLib::Square),
+        OffsetContours(OffsetContours(UnionToContours(rings, FillRule::NonZero), t, arc, ClipperLib::Square),
+            -t, arc, ClipperLib::Square),
         1, container.freeRegion);
     const Contours free = ClipContours(container.freeRegion, 3, closed);
     double largest = 0;
-    for (const Contour& c : free) largest = std::max(largest, ContourArea(c));
+    for (const Contour& c : free)
+        largest = std::max(largest, ContourArea(c));
     return (ContoursArea(closed) - o.freeRegionWeight * largest) / area;
 }
 
-bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container, int geometry, int orientation,
-               const std::vector<Placement>& placements, const std::vector<int>* subset, const PlacedBox& placedBox,
-               PlacementBuffers& buf, EvaluationStats* stats, Point64& position, UnionBatches* batches)
+bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container, int geometry,
+    int orientation, const std::vector<Placement>& placements, const std::vector<int>* subset,
+    const PlacedBox& placedBox, PlacementBuffers& buf, EvaluationStats* stats, Point64& position,
+    UnionBatches* batches)
 {
     const PolygonPtr ifp = cache.innerFit(container, geometry, orientation);
     if (ifp->contours.empty()) return false;
@@ -269,7 +298,7 @@ bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container,
     const auto extend = [&](const Path64& ring) {
         for (const Point64& p : ring) {
             if (!any) {
-                clip = {p.x, p.y, p.x, p.y};
+                clip = { p.x, p.y, p.x, p.y };
                 any = true;
             }
             clip.left = std::min(clip.left, p.x);
@@ -280,7 +309,8 @@ bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container,
     };
     for (const Contour& c : ifp->contours) {
         extend(c.outer);
-        for (const Path64& h : c.holes) extend(h);
+        for (const Path64& h : c.holes)
+            extend(h);
     }
     clip.left -= ClipMargin;
     clip.top -= ClipMargin;
@@ -294,12 +324,14 @@ bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container,
         const PolygonPtr nfp = cache.noFit(placed.geometry, placed.orientation, geometry, orientation);
         if (nfp->contours.empty()) return;
         Box box = ContoursBox(nfp->contours);
-        box = {box.left + placed.x, box.top + placed.y, box.right + placed.x, box.bottom + placed.y};
-        if (box.right < clip.left || box.left > clip.right || box.bottom < clip.top || box.top > clip.bottom) return;
+        box = { box.left + placed.x, box.top + placed.y, box.right + placed.x, box.bottom + placed.y };
+        if (box.right < clip.left || box.left > clip.right || box.bottom < clip.top || box.top > clip.bottom)
+            return;
         const auto append = [&](const Path64& ring) {
             Path64 moved;
             moved.reserve(ring.size());
-            for (const Point64& p : ring) moved.emplace_back(p.x + placed.x, p.y + placed.y);
+            for (const Point64& p : ring)
+                moved.emplace_back(p.x + placed.x, p.y + placed.y);
             if (options.trimNfps) {
                 moved = ClipRingToRect(moved, clip);
                 if (moved.size() < 3) return;
@@ -308,15 +340,18 @@ bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container,
         };
         for (const Contour& c : nfp->contours) {
             append(c.outer);
-            for (const Path64& h : c.holes) append(h);
+            for (const Path64& h : c.holes)
+                append(h);
         }
         buf.boundaries.push_back(buf.nfpPaths.size());
         buf.gatheredFrom.push_back(index);
     };
     if (subset)
-        for (const int i : *subset) gather(placements[static_cast<std::size_t>(i)], static_cast<std::size_t>(i));
+        for (const int i : *subset)
+            gather(placements[static_cast<std::size_t>(i)], static_cast<std::size_t>(i));
     else
-        for (std::size_t i = 0; i < placements.size(); ++i) gather(placements[i], i);
+        for (std::size_t i = 0; i < placements.size(); ++i)
+            gather(placements[i], i);
     if (stats) stats->gatherTime += NanosecondsSince(t0);
 
     t0 = Clock::now();
@@ -343,7 +378,7 @@ bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container,
                 made->last.resize(b);
             }
             buf.batch.assign(buf.nfpPaths.begin() + static_cast<std::ptrdiff_t>(begin),
-                             buf.nfpPaths.begin() + static_cast<std::ptrdiff_t>(end));
+                buf.nfpPaths.begin() + static_cast<std::ptrdiff_t>(end));
             ClipperLib::Clipper64 u;
             u.AddSubject(buf.batch);
             Paths64 united;
@@ -370,7 +405,8 @@ bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container,
     if (stats) stats->unionTime += NanosecondsSince(t0);
 
     t0 = Clock::now();
-    const Orientation& o = problem.geometries[static_cast<std::size_t>(geometry)].orientations[static_cast<std::size_t>(orientation)];
+    const Orientation& o = problem.geometries[static_cast<std::size_t>(geometry)]
+                               .orientations[static_cast<std::size_t>(orientation)];
     const Box& cbox = problem.containers[static_cast<std::size_t>(container)].box;
     bool found = false;
     double kept = 0;

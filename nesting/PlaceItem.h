@@ -4,9 +4,8 @@
 // finished layout is scored. The allowed positions of the part's reference point are
 // its inner-fit polygon less the no-fit polygons of the placed parts; the
 // candidates are that region's vertices (and, for exact fits where the region is
-// only a line or a point, the free vertices of the polygons that bound it), scored by the packing goal (a push towards
-// one side, or the smallest box). Both the candidate and the layout scores are
-// lower-is-better.
+// only a line or a point, the free vertices of the polygons that bound it), scored by the packing goal (a
+// push towards one side, or the smallest box). Both the candidate and the layout scores are lower-is-better.
 
 #include "nesting/FullNest.h"
 #include "nesting/UnionBatches.h"
@@ -38,9 +37,10 @@ Path64 ClipRingToRect(const Path64& ring, const Box& rect);
 // batches (used only without a subset; they must belong to this container and to
 // a list of placements that has only grown at its end since) whole batches are
 // taken from them and added to them.
-bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container, int geometry, int orientation,
-               const std::vector<Placement>& placements, const std::vector<int>* subset, const PlacedBox& placedBox,
-               PlacementBuffers& buffers, EvaluationStats* stats, Point64& position, UnionBatches* batches = nullptr);
+bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container, int geometry,
+    int orientation, const std::vector<Placement>& placements, const std::vector<int>* subset,
+    const PlacedBox& placedBox, PlacementBuffers& buffers, EvaluationStats* stats, Point64& position,
+    UnionBatches* batches = nullptr);
 
 // The candidate score of a placed box against the container box: 1 height plus twice
 // the reach to the right of the left edge, 2 the same from the right edge, 3 width
@@ -55,6 +55,6 @@ double NormalizedBoxScore(int mode, const Box& container, const PlacedBox& place
 // free-region weight times the largest free piece left, over the free region's
 // area; 0 for a region without area.
 double LeftoverScore(const PreparedNest& problem, const PreparedContainer& container,
-                     const std::vector<Placement>& placements, const std::vector<int>* subset);
+    const std::vector<Placement>& placements, const std::vector<int>* subset);
 
 } // namespace FullNest

@@ -30,7 +30,8 @@ std::size_t LowestVertex(const Path64& ring)
 Contours TreeToContours(const PolyTree64& tree)
 {
     Contours out;
-    for (const auto& node : tree) PolyTreeToContours(*node, out);
+    for (const auto& node : tree)
+        PolyTreeToContours(*node, out);
     return out;
 }
 
@@ -72,7 +73,8 @@ void PolyTreeToContours(const PolyPath64& node, Contours& out)
     }
     out.push_back(std::move(c));
     for (const auto& hole : node)
-        for (const auto& island : *hole) PolyTreeToContours(*island, out);
+        for (const auto& island : *hole)
+            PolyTreeToContours(*island, out);
 }
 
 Contours UnionToContours(const Paths64& rings, FillRule fillRule)
@@ -99,7 +101,8 @@ Contours OuterShells(const Contours& contours)
 {
     Paths64 outers;
     outers.reserve(contours.size());
-    for (const Contour& c : contours) outers.push_back(c.outer);
+    for (const Contour& c : contours)
+        outers.push_back(c.outer);
     return UnionToContours(outers, FillRule::NonZero);
 }
 
@@ -177,7 +180,7 @@ void ExtendPlacedBounds(PlacedBox& placed, const Box& box, std::int64_t x, std::
     const double l = static_cast<double>(box.left + x), t = static_cast<double>(box.top + y);
     const double r = static_cast<double>(box.right + x), b = static_cast<double>(box.bottom + y);
     if (!placed.valid) {
-        placed = {l, t, r, b, true};
+        placed = { l, t, r, b, true };
         return;
     }
     placed.left = std::min(placed.left, l);
@@ -189,7 +192,7 @@ void ExtendPlacedBounds(PlacedBox& placed, const Box& box, std::int64_t x, std::
 void ExtendPointBounds(Box& box, const Point64& p)
 {
     if (box.IsEmpty()) {
-        box = {p.x, p.y, p.x, p.y};
+        box = { p.x, p.y, p.x, p.y };
         return;
     }
     box.left = std::min(box.left, p.x);
@@ -211,11 +214,12 @@ void EdgeQuads(const Path64& u, const Path64& v, Paths64& out)
             const Point64& v1 = v[j + 1 == nv ? 0 : j + 1];
             // The quad is the parallelogram of the two edges: its signed area is the
             // cross product of the edges.
-            const Wide turn = static_cast<Wide>(u1.x - u0.x) * (v1.y - v0.y) - static_cast<Wide>(u1.y - u0.y) * (v1.x - v0.x);
+            const Wide turn = static_cast<Wide>(u1.x - u0.x) * (v1.y - v0.y)
+                - static_cast<Wide>(u1.y - u0.y) * (v1.x - v0.x);
             if (turn >= 0)
-                out.push_back({u0 + v0, u1 + v0, u1 + v1, u0 + v1});
+                out.push_back({ u0 + v0, u1 + v0, u1 + v1, u0 + v1 });
             else
-                out.push_back({u0 + v1, u1 + v1, u1 + v0, u0 + v0});
+                out.push_back({ u0 + v1, u1 + v1, u1 + v0, u0 + v0 });
         }
     }
 }
@@ -239,7 +243,7 @@ Point64 InteriorPoint(const Path64& ring)
     }
     if (xs.size() < 2) return ring[0];
     std::sort(xs.begin(), xs.end());
-    return {std::llround((xs[0] + xs[1]) / 2), std::llround(h - 0.5)};
+    return { std::llround((xs[0] + xs[1]) / 2), std::llround(h - 0.5) };
 }
 
 } // namespace FullNest

@@ -15,14 +15,15 @@ namespace FullNest {
 
 int FillSmallHoles(Contours& contours, double widthLimit, double areaLimit)
 {
-    const IsSmallOrNarrow useless{widthLimit, areaLimit};
+    const IsSmallOrNarrow useless { widthLimit, areaLimit };
     int removed = 0;
     for (Contour& c : contours) {
         const auto end = std::remove_if(c.holes.begin(), c.holes.end(), useless);
         removed += static_cast<int>(c.holes.end() - end);
         c.holes.erase(end, c.holes.end());
     }
-    if (removed > 0 && contours.size() > 1) contours = UnionToContours(ContoursToPaths(contours), FillRule::NonZero);
+    if (removed > 0 && contours.size() > 1)
+        contours = UnionToContours(ContoursToPaths(contours), FillRule::NonZero);
     return removed;
 }
 
@@ -43,7 +44,8 @@ void SimplifyContours(Contours& contours, std::int64_t tolerance, int outerMode,
     };
     for (Contour& c : contours) {
         simplify(c.outer, outerMode);
-        for (Path64& h : c.holes) simplify(h, holeMode);
+        for (Path64& h : c.holes)
+            simplify(h, holeMode);
     }
 }
 
@@ -52,12 +54,15 @@ void RemoveTinyContours(Contours& contours, double minimumArea)
     const auto tiny = [minimumArea](const Path64& ring) {
         return ring.size() < 3 || std::fabs(ClipperLib::Area(ring)) < minimumArea;
     };
-    contours.erase(std::remove_if(contours.begin(), contours.end(), [&](const Contour& c) { return tiny(c.outer); }),
-                   contours.end());
-    for (Contour& c : contours) c.holes.erase(std::remove_if(c.holes.begin(), c.holes.end(), tiny), c.holes.end());
+    contours.erase(
+        std::remove_if(contours.begin(), contours.end(), [&](const Contour& c) { return tiny(c.outer); }),
+        contours.end());
+    for (Contour& c : contours)
+        c.holes.erase(std::remove_if(c.holes.begin(), c.holes.end(), tiny), c.holes.end());
 }
 
-bool RingsMatch(const Path64& a, const Path64& b, std::int64_t offsetX, std::int64_t offsetY, std::int64_t tolerance)
+bool RingsMatch(
+    const Path64& a, const Path64& b, std::int64_t offsetX, std::int64_t offsetY, std::int64_t tolerance)
 {
     const std::size_t n = a.size();
     if (n != b.size()) return false;
@@ -66,7 +71,8 @@ bool RingsMatch(const Path64& a, const Path64& b, std::int64_t offsetX, std::int
         bool all = true;
         for (std::size_t k = 0; k < n && all; ++k) {
             const Point64& q = b[(s + k) % n];
-            all = std::llabs(a[k].x + offsetX - q.x) <= tolerance && std::llabs(a[k].y + offsetY - q.y) <= tolerance;
+            all = std::llabs(a[k].x + offsetX - q.x) <= tolerance
+                && std::llabs(a[k].y + offsetY - q.y) <= tolerance;
         }
         if (all) return true;
     }

@@ -30,7 +30,8 @@ void RemoveTinyContours(Contours& contours, double minimumArea);
 
 // Whether b is a moved by the offset, within the tolerance in x and y, starting at
 // any of its points but running the same way; two empty rings match.
-bool RingsMatch(const Path64& a, const Path64& b, std::int64_t offsetX, std::int64_t offsetY, std::int64_t tolerance);
+bool RingsMatch(
+    const Path64& a, const Path64& b, std::int64_t offsetX, std::int64_t offsetY, std::int64_t tolerance);
 
 // The preparation's way out: error (when given) receives the message translated in
 // the context "FullNest"; always false.

@@ -68,14 +68,15 @@ bool FitsSomeContainer(const std::vector<PreparedContainer>& containers, const B
 {
     for (const PreparedContainer& c : containers) {
         if (c.copies == 0 || c.box.IsEmpty()) continue;
-        if (c.box.right - c.box.left >= box.right - box.left && c.box.bottom - c.box.top >= box.bottom - box.top)
+        if (c.box.right - c.box.left >= box.right - box.left
+            && c.box.bottom - c.box.top >= box.bottom - box.top)
             return true;
     }
     return false;
 }
 
 void PrepareContainer(const PreparedNest& p, int index, const Container& container, const Units& u,
-                      std::vector<PreparedContainer>& out)
+    std::vector<PreparedContainer>& out)
 {
     const EngineOptions& o = p.options;
     // The container grows by the parts' half gap too, so a part may reach the border
@@ -93,7 +94,7 @@ void PrepareContainer(const PreparedNest& p, int index, const Container& contain
 
     // A locked part of count k stands on the first k copies: the records change
     // where a locked part drops out.
-    std::vector<int> boundaries{0};
+    std::vector<int> boundaries { 0 };
     for (const LockedPart& part : container.lockedParts)
         if (container.copies < 0 || part.count < container.copies) boundaries.push_back(part.count);
     std::sort(boundaries.begin(), boundaries.end());
@@ -160,9 +161,9 @@ void PrepareGeometry(PreparedNest& p, int partIndex, const Units& u)
         const int passes = part.mirrorAllowed && !symmetry.mirror ? 2 : 1;
         for (int pass = 0; pass < passes; ++pass) {
             const bool mirrored = pass == 1;
-            const Contours mirror = mirrored ? RotateContours(g.contours, 0, true) : Contours{};
+            const Contours mirror = mirrored ? RotateContours(g.contours, 0, true) : Contours {};
             for (const OrientationAngle& a :
-                 OrientationAngles(mirrored ? mirror : g.contours, part.rotationStep, o, period)) {
+                OrientationAngles(mirrored ? mirror : g.contours, part.rotationStep, o, period)) {
                 Orientation orientation;
                 orientation.angle = a.angle;
                 orientation.mirrored = mirrored;
@@ -170,7 +171,8 @@ void PrepareGeometry(PreparedNest& p, int partIndex, const Units& u)
                 orientation.level = a.level;
                 orientation.contours = RotateContours(g.contours, a.angle, mirrored);
                 orientation.box = ContoursBox(orientation.contours);
-                if (FitsSomeContainer(p.containers, orientation.box)) g.orientations.push_back(std::move(orientation));
+                if (FitsSomeContainer(p.containers, orientation.box))
+                    g.orientations.push_back(std::move(orientation));
             }
         }
     }
@@ -181,9 +183,10 @@ void PrepareGeometry(PreparedNest& p, int partIndex, const Units& u)
 
 } // namespace
 
-bool PrepareProblem(const FullNestSession& session, const EngineOptions& options, PreparedNest& p, QString* error)
+bool PrepareProblem(
+    const FullNestSession& session, const EngineOptions& options, PreparedNest& p, QString* error)
 {
-    p = PreparedNest{};
+    p = PreparedNest {};
     p.options = options;
     p.parts = session.parts;
     if (p.parts.empty()) return Fail(error, "There are no shapes to nest.");
@@ -201,18 +204,19 @@ bool PrepareProblem(const FullNestSession& session, const EngineOptions& options
         }
     }
     for (const NestPart& part : p.parts)
-        if (part.geometryOwner >= partCount || p.parts[static_cast<std::size_t>(part.geometryOwner)].geometryOwner != part.geometryOwner)
+        if (part.geometryOwner >= partCount
+            || p.parts[static_cast<std::size_t>(part.geometryOwner)].geometryOwner != part.geometryOwner)
             return Fail(error, "Nesting geometry ids are invalid.");
 
     const Units u = Derive(p);
     for (std::size_t c = 0; c < session.containers.size(); ++c)
         PrepareContainer(p, static_cast<int>(c), session.containers[c], u, p.containers);
     const bool usable = std::any_of(p.containers.begin(), p.containers.end(),
-                                    [](const PreparedContainer& c) { return c.copies != 0 && !c.freeRegion.empty(); });
+        [](const PreparedContainer& c) { return c.copies != 0 && !c.freeRegion.empty(); });
     if (!usable) {
         if (error)
-            *error = QCoreApplication::translate(
-                "FullNest", "The container has no usable area after the border and locked shapes are removed.");
+            *error = QCoreApplication::translate("FullNest",
+                "The container has no usable area after the border and locked shapes are removed.");
         return false;
     }
 
@@ -229,7 +233,7 @@ bool PrepareProblem(const FullNestSession& session, const EngineOptions& options
         const bool placeable = !p.geometries[static_cast<std::size_t>(g)].orientations.empty();
         for (int k = 0; k < part.count; ++k) {
             if (placeable)
-                p.items.push_back({i, k, g, -1, -1});
+                p.items.push_back({ i, k, g, -1, -1 });
             else
                 p.unplaceable.emplace_back(i, k);
         }

@@ -20,7 +20,7 @@ namespace FullNest {
 // incomplete. A part no orientation of which fits any container goes to
 // unplaceable without failing. The session's parts are not changed: unset
 // geometry owners are filled in the copy.
-bool PrepareProblem(const FullNestSession& session, const EngineOptions& options, PreparedNest& prepared,
-                    QString* error);
+bool PrepareProblem(
+    const FullNestSession& session, const EngineOptions& options, PreparedNest& prepared, QString* error);
 
 } // namespace FullNest

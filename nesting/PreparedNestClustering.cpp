@@ -30,7 +30,8 @@ bool FitsSomeContainer(const std::vector<PreparedContainer>& containers, const B
 {
     for (const PreparedContainer& c : containers) {
         if (c.copies == 0 || c.box.IsEmpty()) continue;
-        if (c.box.right - c.box.left >= box.right - box.left && c.box.bottom - c.box.top >= box.bottom - box.top)
+        if (c.box.right - c.box.left >= box.right - box.left
+            && c.box.bottom - c.box.top >= box.bottom - box.top)
             return true;
     }
     return false;
@@ -55,7 +56,8 @@ int PreparedNest::clusterParts(NfpCache& cache)
 
     const auto usable = [&](int g) {
         const Geometry& geometry = geometries[static_cast<std::size_t>(g)];
-        return !available[static_cast<std::size_t>(g)].empty() && !geometry.orientations.empty() && geometry.part >= 0;
+        return !available[static_cast<std::size_t>(g)].empty() && !geometry.orientations.empty()
+            && geometry.part >= 0;
     };
     std::vector<Candidate> candidates;
     const int count = static_cast<int>(geometries.size());
@@ -64,23 +66,24 @@ int PreparedNest::clusterParts(NfpCache& cache)
         const NestPart& pa = parts[static_cast<std::size_t>(geometries[static_cast<std::size_t>(a)].part)];
         for (int b = a; b < count; ++b) {
             if (!usable(b) || (a == b && available[static_cast<std::size_t>(a)].size() < 2)) continue;
-            const NestPart& pb = parts[static_cast<std::size_t>(geometries[static_cast<std::size_t>(b)].part)];
+            const NestPart& pb
+                = parts[static_cast<std::size_t>(geometries[static_cast<std::size_t>(b)].part)];
             if (pa.rotationStep != pb.rotationStep || pa.mirrorAllowed != pb.mirrorAllowed) continue;
-            candidates.push_back({a, b});
+            candidates.push_back({ a, b });
         }
     }
     const auto pairArea = [&](const Candidate& c) {
-        return geometries[static_cast<std::size_t>(c.a)].sourceArea + geometries[static_cast<std::size_t>(c.b)].sourceArea;
+        return geometries[static_cast<std::size_t>(c.a)].sourceArea
+            + geometries[static_cast<std::size_t>(c.b)].sourceArea;
     };
     std::sort(candidates.begin(), candidates.end(),
-              [&](const Candidate& x, const Candidate& y) { return pairArea(x) > pairArea(y); });
+        [&](const Candidate& x, const Candidate& y) { return pairArea(x) > pairArea(y); });
 
     const std::vector<ClusterInfo> info = MakeClusterInfo(*this);
-    const std::int64_t deadline
-        = std::chrono::duration_cast<std::chrono::nanoseconds>(
-              (start + std::chrono::milliseconds(std::max(0, options.clusterTimeBudgetMs))).time_since_epoch())
-              .count();
-    std::atomic<std::size_t> next{0};
+    const std::int64_t deadline = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        (start + std::chrono::milliseconds(std::max(0, options.clusterTimeBudgetMs))).time_since_epoch())
+                                      .count();
+    std::atomic<std::size_t> next { 0 };
     std::mutex goodLock;
     std::vector<PairScore> good;
     {
@@ -91,12 +94,14 @@ int PreparedNest::clusterParts(NfpCache& cache)
                 LowerWorkerPriority();
                 for (;;) {
                     const std::size_t k = next.fetch_add(1);
-                    if (k >= candidates.size() || std::chrono::steady_clock::now().time_since_epoch()
-                                                      >= std::chrono::nanoseconds(deadline))
+                    if (k >= candidates.size()
+                        || std::chrono::steady_clock::now().time_since_epoch()
+                            >= std::chrono::nanoseconds(deadline))
                         return;
                     const Candidate& c = candidates[k];
                     const double step
-                        = parts[static_cast<std::size_t>(geometries[static_cast<std::size_t>(c.a)].part)].rotationStep;
+                        = parts[static_cast<std::size_t>(geometries[static_cast<std::size_t>(c.a)].part)]
+                              .rotationStep;
                     PairScore score;
                     if (scorePair(*this, cache, info, c.a, c.b, step > 0 && step < 180, deadline, score)
                         && score.gain >= options.pairGainThreshold) {
@@ -107,7 +112,8 @@ int PreparedNest::clusterParts(NfpCache& cache)
             });
         }
     }
-    std::sort(good.begin(), good.end(), [](const PairScore& x, const PairScore& y) { return x.gain > y.gain; });
+    std::sort(
+        good.begin(), good.end(), [](const PairScore& x, const PairScore& y) { return x.gain > y.gain; });
 
     int made = 0;
     for (const PairScore& s : good) {
@@ -121,14 +127,14 @@ int PreparedNest::clusterParts(NfpCache& cache)
         Geometry cluster;
         cluster.ownerPart = -1 - index;
         cluster.part = -1;
-        cluster.members = {{s.geometryA, firstOfA.angle, firstOfA.mirrored, 0, 0},
-                           {s.geometryB, s.angle, s.mirrored, s.x, s.y}};
-        cluster.contours
-            = ClipContours(firstOfA.contours, 2, TranslateContours(RotateContours(gb.contours, s.angle, s.mirrored), s.x, s.y));
+        cluster.members = { { s.geometryA, firstOfA.angle, firstOfA.mirrored, 0, 0 },
+            { s.geometryB, s.angle, s.mirrored, s.x, s.y } };
+        cluster.contours = ClipContours(firstOfA.contours, 2,
+            TranslateContours(RotateContours(gb.contours, s.angle, s.mirrored), s.x, s.y));
         cluster.area = std::fabs(ContoursArea(cluster.contours));
         cluster.vertexCount = CountVertices(cluster.contours);
         cluster.sourceArea = ga.sourceArea + gb.sourceArea;
-        for (const bool mirrored : {false, true}) {
+        for (const bool mirrored : { false, true }) {
             if (mirrored && !pa.mirrorAllowed) continue;
             const Contours outline = mirrored ? RotateContours(cluster.contours, 0, true) : cluster.contours;
             for (const OrientationAngle& a : OrientationAngles(outline, pa.rotationStep, options, 360)) {
@@ -156,7 +162,7 @@ int PreparedNest::clusterParts(NfpCache& cache)
             copiesA.pop_back();
             const int memberB = copiesB.back();
             copiesB.pop_back();
-            items.push_back({-1, 0, index, memberA, memberB});
+            items.push_back({ -1, 0, index, memberA, memberB });
             ++made;
         }
     }

@@ -22,7 +22,8 @@ constexpr double BoundSlack = 0.999999999;
 
 std::uint64_t NanosecondsSince(Clock::time_point t0)
 {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count());
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count());
 }
 
 void Extend(PlacedBox& placed, const Box& offsets, std::int64_t x, std::int64_t y)
@@ -30,7 +31,7 @@ void Extend(PlacedBox& placed, const Box& offsets, std::int64_t x, std::int64_t 
     const double l = static_cast<double>(x + offsets.left), t = static_cast<double>(y + offsets.top);
     const double r = static_cast<double>(x + offsets.right), b = static_cast<double>(y + offsets.bottom);
     if (!placed.valid) {
-        placed = {l, t, r, b, true};
+        placed = { l, t, r, b, true };
         return;
     }
     placed.left = std::min(placed.left, l);
@@ -41,16 +42,18 @@ void Extend(PlacedBox& placed, const Box& offsets, std::int64_t x, std::int64_t 
 
 const Orientation& OrientationOf(const PreparedNest& p, const Placement& q)
 {
-    return p.geometries[static_cast<std::size_t>(q.geometry)].orientations[static_cast<std::size_t>(q.orientation)];
+    return p.geometries[static_cast<std::size_t>(q.geometry)]
+        .orientations[static_cast<std::size_t>(q.orientation)];
 }
 
 // The density value of the placements on one container record (those of the subset
 // when given).
 double Density(const PreparedNest& p, int container, const std::vector<Placement>& placements,
-               const std::vector<int>* subset, const PlacedBox& box)
+    const std::vector<int>* subset, const PlacedBox& box)
 {
     const PreparedContainer& c = p.containers[static_cast<std::size_t>(container)];
-    if (p.options.density >= 1 && p.options.density <= 5) return NormalizedBoxScore(p.options.density, c.box, box);
+    if (p.options.density >= 1 && p.options.density <= 5)
+        return NormalizedBoxScore(p.options.density, c.box, box);
     return LeftoverScore(p, c, placements, subset);
 }
 
@@ -64,11 +67,10 @@ struct Sheet
 } // namespace
 
 bool PreparedNest::placeSequence(NfpCacheLocal& cache, int container, const std::vector<int>& order,
-                                 const std::vector<int>& orientations, Layout& layout,
-                                 const std::function<bool()>& stop, EvaluationStats* stats, const Layout* parent,
-                                 int reuseCount, double bound) const
+    const std::vector<int>& orientations, Layout& layout, const std::function<bool()>& stop,
+    EvaluationStats* stats, const Layout* parent, int reuseCount, double bound) const
 {
-    layout = Layout{};
+    layout = Layout {};
     layout.container = container;
     const int n = static_cast<int>(order.size());
     PlacedBox placed;
@@ -95,12 +97,15 @@ bool PreparedNest::placeSequence(NfpCacheLocal& cache, int container, const std:
         const int geometry = items[static_cast<std::size_t>(item)].geometry;
         const int orientation = orientations[static_cast<std::size_t>(p)];
         Point64 at;
-        if (!placeItem(cache, *this, container, geometry, orientation, layout.placements, nullptr, placed, buffers,
-                       stats, at, batches.get()))
+        if (!placeItem(cache, *this, container, geometry, orientation, layout.placements, nullptr, placed,
+                buffers, stats, at, batches.get()))
             continue;
-        layout.placements.push_back({item, geometry, orientation, at.x, at.y, p, 0});
-        Extend(placed, geometries[static_cast<std::size_t>(geometry)].orientations[static_cast<std::size_t>(orientation)].box,
-               at.x, at.y);
+        layout.placements.push_back({ item, geometry, orientation, at.x, at.y, p, 0 });
+        Extend(placed,
+            geometries[static_cast<std::size_t>(geometry)]
+                .orientations[static_cast<std::size_t>(orientation)]
+                .box,
+            at.x, at.y);
         layout.score += geometries[static_cast<std::size_t>(geometry)].sourceArea;
     }
     batches->finish(layout.placements);
@@ -119,11 +124,10 @@ bool PreparedNest::placeSequence(NfpCacheLocal& cache, int container, const std:
 }
 
 bool PreparedNest::placeSequenceOnSheets(NfpCacheLocal& cache, const std::vector<int>& order,
-                                         const std::vector<int>& orientations, Layout& layout,
-                                         const std::function<bool()>& stop, EvaluationStats* stats,
-                                         const Layout* parent, int reuseCount, double bound) const
+    const std::vector<int>& orientations, Layout& layout, const std::function<bool()>& stop,
+    EvaluationStats* stats, const Layout* parent, int reuseCount, double bound) const
 {
-    layout = Layout{};
+    layout = Layout {};
     for (std::size_t c = 0; c < containers.size(); ++c) {
         if (containers[c].copies != 0 && !containers[c].freeRegion.empty()) {
             layout.container = static_cast<int>(c);
@@ -134,7 +138,7 @@ bool PreparedNest::placeSequenceOnSheets(NfpCacheLocal& cache, const std::vector
     std::vector<Sheet> sheets;
     std::vector<int> opened(containers.size(), 0);
     const auto openSheet = [&](int container) {
-        layout.sheets.push_back({container, opened[static_cast<std::size_t>(container)]++, 0});
+        layout.sheets.push_back({ container, opened[static_cast<std::size_t>(container)]++, 0 });
         sheets.emplace_back();
     };
     const auto addToSheet = [&](const Placement& q) {
@@ -174,15 +178,15 @@ bool PreparedNest::placeSequenceOnSheets(NfpCacheLocal& cache, const std::vector
         int sheet = -1;
         for (std::size_t s = 0; s < sheets.size() && sheet < 0; ++s)
             if (placeItem(cache, *this, layout.sheets[s].container, geometry, orientation, layout.placements,
-                          &sheets[s].placements, sheets[s].box, buffers, stats, at))
+                    &sheets[s].placements, sheets[s].box, buffers, stats, at))
                 sheet = static_cast<int>(s);
         if (sheet < 0) {
             for (std::size_t c = 0; c < containers.size(); ++c) {
                 const PreparedContainer& record = containers[c];
                 if (record.copies == 0 || record.freeRegion.empty()) continue;
                 if (record.copies > 0 && opened[c] >= record.copies) continue;
-                if (placeItem(cache, *this, static_cast<int>(c), geometry, orientation, layout.placements, &none, empty,
-                              buffers, stats, at)) {
+                if (placeItem(cache, *this, static_cast<int>(c), geometry, orientation, layout.placements,
+                        &none, empty, buffers, stats, at)) {
                     openSheet(static_cast<int>(c));
                     sheet = static_cast<int>(sheets.size()) - 1;
                     break;
@@ -190,11 +194,12 @@ bool PreparedNest::placeSequenceOnSheets(NfpCacheLocal& cache, const std::vector
             }
         }
         if (sheet < 0) continue;
-        addToSheet({item, geometry, orientation, at.x, at.y, p, sheet});
+        addToSheet({ item, geometry, orientation, at.x, at.y, p, sheet });
     }
 
     double sheetArea = 0;
-    for (const SheetUse& s : layout.sheets) sheetArea += containers[static_cast<std::size_t>(s.container)].area;
+    for (const SheetUse& s : layout.sheets)
+        sheetArea += containers[static_cast<std::size_t>(s.container)].area;
     layout.fill = sheetArea > 0 ? layout.score / sheetArea : 0;
     if (!layout.sheets.empty()) {
         const double lastArea = containers[static_cast<std::size_t>(layout.sheets.back().container)].area;
@@ -207,7 +212,8 @@ bool PreparedNest::placeSequenceOnSheets(NfpCacheLocal& cache, const std::vector
         const auto t0 = Clock::now();
         double sum = 0;
         for (std::size_t s = 0; s < sheets.size(); ++s)
-            sum += Density(*this, layout.sheets[s].container, layout.placements, &sheets[s].placements, sheets[s].box);
+            sum += Density(
+                *this, layout.sheets[s].container, layout.placements, &sheets[s].placements, sheets[s].box);
         layout.density = sum / static_cast<double>(sheets.size());
         if (stats) stats->densityTime += NanosecondsSince(t0);
     }
@@ -228,7 +234,8 @@ void PreparedNest::expandLayout(const Layout& layout, std::vector<ResultPlacemen
         }
         const Item& item = items[static_cast<std::size_t>(q.item)];
         if (item.memberA < 0) {
-            addResultPlacement(container, copy, q.item, a, m, static_cast<double>(q.x), static_cast<double>(q.y), out);
+            addResultPlacement(
+                container, copy, q.item, a, m, static_cast<double>(q.x), static_cast<double>(q.y), out);
             continue;
         }
         const Geometry& g = geometries[static_cast<std::size_t>(q.geometry)];
@@ -239,15 +246,15 @@ void PreparedNest::expandLayout(const Layout& layout, std::vector<ResultPlacemen
             const double ox = m ? -static_cast<double>(member.offsetX) : static_cast<double>(member.offsetX);
             const double oy = static_cast<double>(member.offsetY);
             addResultPlacement(container, copy, k == 0 ? item.memberA : item.memberB,
-                               a + (m ? -member.angle : member.angle), m != member.mirrored,
-                               static_cast<double>(q.x) + cs * ox - sn * oy, static_cast<double>(q.y) + sn * ox + cs * oy,
-                               out);
+                a + (m ? -member.angle : member.angle), m != member.mirrored,
+                static_cast<double>(q.x) + cs * ox - sn * oy, static_cast<double>(q.y) + sn * ox + cs * oy,
+                out);
         }
     }
 }
 
-void PreparedNest::addResultPlacement(int container, int copy, int itemIndex, double angle, bool mirrored, double x,
-                                      double y, std::vector<ResultPlacement>& out) const
+void PreparedNest::addResultPlacement(int container, int copy, int itemIndex, double angle, bool mirrored,
+    double x, double y, std::vector<ResultPlacement>& out) const
 {
     const Item& item = items[static_cast<std::size_t>(itemIndex)];
     const NestPart& part = parts[static_cast<std::size_t>(item.part)];
@@ -255,7 +262,8 @@ void PreparedNest::addResultPlacement(int container, int copy, int itemIndex, do
     // The part's own origin sits at the owner offset in the shared geometry, and the
     // part is the owner turned back by the owner angle.
     const double rad = angle * std::numbers::pi / 180.0;
-    const double ox = mirrored ? -static_cast<double>(part.ownerOffsetX) : static_cast<double>(part.ownerOffsetX);
+    const double ox
+        = mirrored ? -static_cast<double>(part.ownerOffsetX) : static_cast<double>(part.ownerOffsetX);
     const double oy = static_cast<double>(part.ownerOffsetY);
     ResultPlacement r;
     r.part = item.part;

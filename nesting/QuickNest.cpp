@@ -59,13 +59,14 @@ void TurnAboutCentre(Shape* shape, float angle)
 
 } // namespace
 
-QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, NestOptimizer::Size sheet, const Point2& origin,
-                                       const Preferences& prefs, const NestData& data)
+QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, NestOptimizer::Size sheet,
+    const Point2& origin, const Preferences& prefs, const NestData& data)
 {
     QuickNestSheetResult result;
     QList<NestItem> items;
     items.reserve(remaining.size());
-    for (Shape* copy : remaining) items.append(NestItem(copy, prefs.DockPadding));
+    for (Shape* copy : remaining)
+        items.append(NestItem(copy, prefs.DockPadding));
     const NestOptimizer::Size used = NestOptimizer::Execute(items, sheet, !prefs.DockQuickNestLockRotation);
     if (used.width * used.height == 0.0f || used.width > sheet.width || used.height > sheet.height) {
         result.failed = true;
@@ -83,8 +84,8 @@ QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, NestOptim
         const Point2 centre = BoundsCentre(item.shape);
         item.shape->Translate(Point2(target.x - centre.x, target.y - centre.y));
         if (const PathTree::Node* node = data.NodeOf(item.shape))
-            ApplyNestMove(node, item.shape->GetWorldTransform(), data.sources, result.shapes, result.transforms,
-                          prefs.DockLockInner);
+            ApplyNestMove(node, item.shape->GetWorldTransform(), data.sources, result.shapes,
+                result.transforms, prefs.DockLockInner);
     }
     return result;
 }
@@ -99,7 +100,7 @@ void QuickNestSelection(const QList<Shape*>& selection, const Preferences& prefs
 
     Rect2 area = target->GetBounds();
     area.Inflate(prefs.DockPadding / 2.0f - prefs.DockEdgeBuffer);
-    const NestOptimizer::Size sheet{area.width, area.height};
+    const NestOptimizer::Size sheet { area.width, area.height };
     const Point2 origin(area.x, area.y);
 
     const std::unique_ptr<NestData> data = PrepareNestData(selection, prefs, target);

@@ -18,7 +18,8 @@ struct NestData;
 // One sheet's run: the copies left unplaced, whether the sheet failed (nothing
 // placed, or an extent beyond the sheet) and the source shapes of the placed
 // copies with their new local transforms.
-struct QuickNestSheetResult {
+struct QuickNestSheetResult
+{
     QList<Shape*> unplaced;
     bool failed = false;
     QList<Shape*> shapes;
@@ -28,8 +29,8 @@ struct QuickNestSheetResult {
 // Packs the remaining copies into a sheet of the size whose lower left corner
 // is origin and moves the placed copies there (turned copies a quarter turn
 // whose direction follows the view's mirroring). Nothing moves when it fails.
-QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, NestOptimizer::Size sheet, const Point2& origin,
-                                       const Preferences& prefs, const NestData& data);
+QuickNestSheetResult QuickNestRunSheet(const QList<Shape*>& remaining, NestOptimizer::Size sheet,
+    const Point2& origin, const Preferences& prefs, const NestData& data);
 
 // Runs the command over the selection: messages go to the user through the
 // shape model's critical-message hook, changes into the history as the group

@@ -9,19 +9,19 @@ void RectPacker::Reset(float width, float height)
     usedWidth = 0.0f;
     usedHeight = 0.0f;
     freeRects.clear();
-    freeRects.append(PackRect{width, height, 0.0f, 0.0f, false});
+    freeRects.append(PackRect { width, height, 0.0f, 0.0f, false });
 }
 
 namespace {
 
 FreeRectSplit Split(float w, float h, const PackRect& r)
 {
-    return SplitFreeRect(w, h, FreeRect{r.width, r.height, r.x, r.y, 0});
+    return SplitFreeRect(w, h, FreeRect { r.width, r.height, r.x, r.y, 0 });
 }
 
 PackRect Free(const FreeRect& r)
 {
-    return PackRect{r.width, r.height, r.x, r.y, false};
+    return PackRect { r.width, r.height, r.x, r.y, false };
 }
 
 } // namespace
@@ -62,5 +62,5 @@ PackPlacement RectPacker::Insert(float width, float height)
         usedHeight = std::max(usedHeight, out.y + out.height);
         return out;
     }
-    return PackPlacement{};
+    return PackPlacement {};
 }

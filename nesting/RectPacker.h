@@ -5,7 +5,8 @@
 // A rectangle of the Quick Nest placer: a free rectangle or an item's box.
 // Built turned, it stores its width and height exchanged; free rectangles are
 // never turned.
-struct PackRect {
+struct PackRect
+{
     float width = 0.0f;
     float height = 0.0f;
     float x = 0.0f;
@@ -17,7 +18,8 @@ struct PackRect {
 
 // Where Insert put a box: its placed size (turned when rotated), its lower
 // left corner, and whether it found a place at all.
-struct PackPlacement {
+struct PackPlacement
+{
     float width = 0.0f;
     float height = 0.0f;
     float x = 0.0f;
@@ -28,7 +30,8 @@ struct PackPlacement {
 
 // Guillotine packing state of one bin: the free space as disjoint rectangles,
 // each placed box taking the lower left corner of one of them.
-class RectPacker {
+class RectPacker
+{
 public:
     // One free rectangle of the bin's size at (0, 0); nothing used.
     void Reset(float width, float height);

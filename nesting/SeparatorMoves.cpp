@@ -13,17 +13,29 @@ namespace FullNest {
 
 namespace {
 
-double Uniform(std::mt19937& rng) { return std::uniform_real_distribution<double>(0.0, 1.0)(rng); }
+double Uniform(std::mt19937& rng)
+{
+    return std::uniform_real_distribution<double>(0.0, 1.0)(rng);
+}
 
 // The point moved inside the strip's limit.
 Point64 IntoStrip(Point64 p, int direction, std::int64_t limit, const Box& b)
 {
     switch (direction) {
-    case 0: p.x = std::min(p.x, limit - b.right); break;
-    case 1: p.x = std::max(p.x, limit - b.left); break;
-    case 2: p.y = std::min(p.y, limit - b.bottom); break;
-    case 3: p.y = std::max(p.y, limit - b.top); break;
-    default: break;
+    case 0:
+        p.x = std::min(p.x, limit - b.right);
+        break;
+    case 1:
+        p.x = std::max(p.x, limit - b.left);
+        break;
+    case 2:
+        p.y = std::min(p.y, limit - b.bottom);
+        break;
+    case 3:
+        p.y = std::max(p.y, limit - b.top);
+        break;
+    default:
+        break;
     }
     return p;
 }
@@ -64,13 +76,14 @@ void MoveCandidates::offer(const MoveCandidate& c)
 
 void SeparatorState::refine(int a, MoveCandidate& e)
 {
-    const Box& b = m_problem->geometries[static_cast<std::size_t>(items[static_cast<std::size_t>(a)].geometry)]
-                       .orientations[static_cast<std::size_t>(e.orientation)]
-                       .box;
+    const Box& b
+        = m_problem->geometries[static_cast<std::size_t>(items[static_cast<std::size_t>(a)].geometry)]
+              .orientations[static_cast<std::size_t>(e.orientation)]
+              .box;
     double t = std::hypot(static_cast<double>(b.right - b.left), static_cast<double>(b.bottom - b.top)) / 4;
     for (int k = 0; k < 24 && t >= 1 && e.cost > 0; ++k) {
         const std::int64_t s = std::llround(t);
-        const Point64 steps[4] = {{e.x + s, e.y}, {e.x - s, e.y}, {e.x, e.y + s}, {e.x, e.y - s}};
+        const Point64 steps[4] = { { e.x + s, e.y }, { e.x - s, e.y }, { e.x, e.y + s }, { e.x, e.y - s } };
         bool moved = false;
         for (const Point64& q : steps) {
             const double c = moveCost(a, e.orientation, q, e.cost);
@@ -105,7 +118,7 @@ void SeparatorState::moveItem(int a)
         tried.push_back(randomOrientation(g));
         tried.push_back(randomOrientation(g));
     }
-    std::vector<int> orientations{o0};
+    std::vector<int> orientations { o0 };
     const bool onlyCached = !tried.empty() && fetchingIsCostly();
     for (const int o : tried) {
         if (std::find(orientations.begin(), orientations.end(), o) != orientations.end()) continue;
@@ -120,30 +133,35 @@ void SeparatorState::moveItem(int a)
     MoveCandidates best(item.diagonal);
     for (const int o : orientations) {
         const Box& b = geometry.orientations[static_cast<std::size_t>(o)].box;
-        const double d = std::hypot(static_cast<double>(b.right - b.left), static_cast<double>(b.bottom - b.top));
-        const auto offer = [&](const Point64& q) { best.offer({moveCost(a, o, q, best.bound()), o, q.x, q.y}); };
+        const double d
+            = std::hypot(static_cast<double>(b.right - b.left), static_cast<double>(b.bottom - b.top));
+        const auto offer = [&](const Point64& q) {
+            best.offer({ moveCost(a, o, q, best.bound()), o, q.x, q.y });
+        };
         offer(p);
         const std::int64_t l = p.x + b.left, t = p.y + b.top, r = p.x + b.right, bt = p.y + b.bottom;
         for (int i = 0; i < static_cast<int>(items.size()); ++i) {
             const SeparatorItem& s = items[static_cast<std::size_t>(i)];
-            if (i == a || s.orientation < 0 || !(l < s.right && s.left < r && t < s.bottom && s.top < bt)) continue;
+            if (i == a || s.orientation < 0 || !(l < s.right && s.left < r && t < s.bottom && s.top < bt))
+                continue;
             const auto nfp = preparedNoFit(s.geometry, s.orientation, g, o);
             const Point64 rel(p.x - s.x, p.y - s.y);
             if (nfp->Locate(rel) != 1) continue;
             double qx = 0, qy = 0;
-            const double dist = std::sqrt(nfp->NearestPoint(static_cast<double>(rel.x), static_cast<double>(rel.y), qx, qy));
+            const double dist = std::sqrt(
+                nfp->NearestPoint(static_cast<double>(rel.x), static_cast<double>(rel.y), qx, qy));
             double ex = qx, ey = qy;
             if (dist > 0) {
                 ex += (qx - static_cast<double>(rel.x)) * 2 / dist;
                 ey += (qy - static_cast<double>(rel.y)) * 2 / dist;
             }
-            offer({std::llround(ex) + s.x, std::llround(ey) + s.y});
+            offer({ std::llround(ex) + s.x, std::llround(ey) + s.y });
             for (const Contour& c : nfp->polygon().contours) {
                 for (const Point64& v : c.outer)
-                    if (Near(v, rel, d)) offer({v.x + s.x, v.y + s.y});
+                    if (Near(v, rel, d)) offer({ v.x + s.x, v.y + s.y });
                 for (const Path64& h : c.holes)
                     for (const Point64& v : h)
-                        if (Near(v, rel, d)) offer({v.x + s.x, v.y + s.y});
+                        if (Near(v, rel, d)) offer({ v.x + s.x, v.y + s.y });
             }
         }
         const auto ifp = preparedInnerFit(g, o);
@@ -161,26 +179,39 @@ void SeparatorState::moveItem(int a)
         for (int k = 0; k < 8; ++k) {
             const double u = Uniform(*m_random);
             const double w = Uniform(*m_random);
-            offer({std::llround((w - 0.5) * d + static_cast<double>(p.x)), std::llround((u - 0.5) * d + static_cast<double>(p.y))});
+            offer({ std::llround((w - 0.5) * d + static_cast<double>(p.x)),
+                std::llround((u - 0.5) * d + static_cast<double>(p.y)) });
         }
         Box area = ContoursBox(ifp->polygon().contours);
         switch (stripDirection) {
-        case 0: area.right = std::max(area.left, std::min(area.right, stripLimit - b.right)); break;
-        case 1: area.left = std::min(area.right, std::max(area.left, stripLimit - b.left)); break;
-        case 2: area.bottom = std::max(area.top, std::min(area.bottom, stripLimit - b.bottom)); break;
-        case 3: area.top = std::min(area.bottom, std::max(area.top, stripLimit - b.top)); break;
-        default: break;
+        case 0:
+            area.right = std::max(area.left, std::min(area.right, stripLimit - b.right));
+            break;
+        case 1:
+            area.left = std::min(area.right, std::max(area.left, stripLimit - b.left));
+            break;
+        case 2:
+            area.bottom = std::max(area.top, std::min(area.bottom, stripLimit - b.bottom));
+            break;
+        case 3:
+            area.top = std::min(area.bottom, std::max(area.top, stripLimit - b.top));
+            break;
+        default:
+            break;
         }
         for (int k = 0; k < 8; ++k) {
             const double u = Uniform(*m_random);
             const double w = Uniform(*m_random);
-            offer({std::llround(w * static_cast<double>(area.right - area.left) + static_cast<double>(area.left)),
-                   std::llround(u * static_cast<double>(area.bottom - area.top) + static_cast<double>(area.top))});
+            offer({ std::llround(
+                        w * static_cast<double>(area.right - area.left) + static_cast<double>(area.left)),
+                std::llround(
+                    u * static_cast<double>(area.bottom - area.top) + static_cast<double>(area.top)) });
         }
     }
 
     std::vector<MoveCandidate>& entries = best.entries();
-    for (MoveCandidate& e : entries) refine(a, e);
+    for (MoveCandidate& e : entries)
+        refine(a, e);
     if (entries.empty()) return;
     const MoveCandidate* winner = &entries.front();
     for (const MoveCandidate& e : entries)
@@ -216,7 +247,8 @@ bool SeparatorState::separate(std::int64_t deadline)
             std::shuffle(moving.begin(), moving.end(), *m_random);
             for (const int a : moving) {
                 const SeparatorItem& s = items[static_cast<std::size_t>(a)];
-                if (moveCost(a, s.orientation, {s.x, s.y}, std::numeric_limits<double>::max()) > 0) moveItem(a);
+                if (moveCost(a, s.orientation, { s.x, s.y }, std::numeric_limits<double>::max()) > 0)
+                    moveItem(a);
             }
             double g = penalties(list);
             if (g <= 0) return finish(true);

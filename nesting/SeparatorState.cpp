@@ -76,14 +76,16 @@ double Diagonal(const Box& box)
 
 std::int64_t SteadyNanoseconds()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
 // ---- Prepared polygons ------------------------------------------------------
 
 PreparedPolygon::PreparedPolygon(PolygonPtr polygon, bool withGrid)
-    : m_polygon(std::move(polygon)), m_vertices(CountVertices(m_polygon->contours))
+    : m_polygon(std::move(polygon))
+    , m_vertices(CountVertices(m_polygon->contours))
 {
     if (withGrid) m_grid.emplace(*m_polygon);
 }
@@ -93,13 +95,15 @@ int PreparedPolygon::Locate(const Point64& p) const
     return m_grid ? m_grid->Locate(p) : LocateWithoutGrid(*m_polygon, p);
 }
 
-double PreparedPolygon::NearestPoint(double a, double b, double& nearestX, double& nearestY, double within) const
+double PreparedPolygon::NearestPoint(
+    double a, double b, double& nearestX, double& nearestY, double within) const
 {
     if (m_grid) return m_grid->NearestPoint(a, b, nearestX, nearestY, within);
     double best = std::numeric_limits<double>::max();
     for (const Contour& c : m_polygon->contours) {
         NearestOnRing(c.outer, a, b, best, nearestX, nearestY);
-        for (const Path64& h : c.holes) NearestOnRing(h, a, b, best, nearestX, nearestY);
+        for (const Path64& h : c.holes)
+            NearestOnRing(h, a, b, best, nearestX, nearestY);
     }
     return best;
 }
@@ -119,13 +123,18 @@ double SmoothViolation(double e, double t)
 // ---- State ------------------------------------------------------------------
 
 SeparatorState::SeparatorState(const PreparedNest& problem, NfpCacheLocal& cache, int container,
-                               std::mt19937& random, SeparatorStats& stats)
-    : m_problem(&problem), m_cache(&cache), m_container(container), m_random(&random), m_stats(&stats),
-      m_startTime(SteadyNanoseconds()), m_startFetchTime(cache.fetchTime())
+    std::mt19937& random, SeparatorStats& stats)
+    : m_problem(&problem)
+    , m_cache(&cache)
+    , m_container(container)
+    , m_random(&random)
+    , m_stats(&stats)
+    , m_startTime(SteadyNanoseconds())
+    , m_startFetchTime(cache.fetchTime())
 {
     geometrySize.reserve(problem.geometries.size());
     for (const Geometry& g : problem.geometries)
-        geometrySize.push_back(std::sqrt(std::fabs(ContourArea({ConvexHull(g.contours), {}}))));
+        geometrySize.push_back(std::sqrt(std::fabs(ContourArea({ ConvexHull(g.contours), {} }))));
 }
 
 std::uint64_t SeparatorState::PairKey(int a, int b)
@@ -143,7 +152,9 @@ double SeparatorState::pairWeight(int a, int b) const
 
 double SeparatorState::containerWeight(int a) const
 {
-    return static_cast<std::size_t>(a) < containerWeights.size() ? containerWeights[static_cast<std::size_t>(a)] : 2.0;
+    return static_cast<std::size_t>(a) < containerWeights.size()
+        ? containerWeights[static_cast<std::size_t>(a)]
+        : 2.0;
 }
 
 void SeparatorState::resetWeights()
@@ -167,9 +178,9 @@ void SeparatorState::place(SeparatorItem& item, int orientation, std::int64_t x,
     item.diagonal = Diagonal(b);
 }
 
-std::shared_ptr<const PreparedPolygon>
-SeparatorState::prepare(std::unordered_map<std::uint64_t, std::shared_ptr<const PreparedPolygon>>& map,
-                        std::uint64_t key, const PolygonPtr& polygon)
+std::shared_ptr<const PreparedPolygon> SeparatorState::prepare(
+    std::unordered_map<std::uint64_t, std::shared_ptr<const PreparedPolygon>>& map, std::uint64_t key,
+    const PolygonPtr& polygon)
 {
     const bool grid = CountVertices(polygon->contours) >= PreparedPolygon::GridVertices;
     const std::int64_t t0 = grid ? SteadyNanoseconds() : 0;
@@ -188,23 +199,23 @@ SeparatorState::prepare(std::unordered_map<std::uint64_t, std::shared_ptr<const 
     return map.emplace(key, std::move(prepared)).first->second;
 }
 
-std::shared_ptr<const PreparedPolygon> SeparatorState::preparedNoFit(int standingGeometry, int standingOrientation,
-                                                                     int movingGeometry, int movingOrientation)
+std::shared_ptr<const PreparedPolygon> SeparatorState::preparedNoFit(
+    int standingGeometry, int standingOrientation, int movingGeometry, int movingOrientation)
 {
     const std::uint64_t key = (static_cast<std::uint64_t>(standingGeometry & 0xffff) << 48)
-                              | (static_cast<std::uint64_t>(standingOrientation & 0xffff) << 32)
-                              | (static_cast<std::uint64_t>(movingGeometry & 0xffff) << 16)
-                              | static_cast<std::uint64_t>(movingOrientation & 0xffff);
+        | (static_cast<std::uint64_t>(standingOrientation & 0xffff) << 32)
+        | (static_cast<std::uint64_t>(movingGeometry & 0xffff) << 16)
+        | static_cast<std::uint64_t>(movingOrientation & 0xffff);
     const auto it = m_preparedNoFits.find(key);
     if (it != m_preparedNoFits.end()) return it->second;
     return prepare(m_preparedNoFits, key,
-                   m_cache->noFit(standingGeometry, standingOrientation, movingGeometry, movingOrientation));
+        m_cache->noFit(standingGeometry, standingOrientation, movingGeometry, movingOrientation));
 }
 
 std::shared_ptr<const PreparedPolygon> SeparatorState::preparedInnerFit(int geometry, int orientation)
 {
-    const std::uint64_t key
-        = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(geometry)) << 32) | static_cast<std::uint32_t>(orientation);
+    const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(geometry)) << 32)
+        | static_cast<std::uint32_t>(orientation);
     const auto it = m_preparedInnerFits.find(key);
     if (it != m_preparedInnerFits.end()) return it->second;
     return prepare(m_preparedInnerFits, key, m_cache->innerFit(m_container, geometry, orientation));
@@ -215,11 +226,16 @@ std::shared_ptr<const PreparedPolygon> SeparatorState::preparedInnerFit(int geom
 double SeparatorState::stripViolation(const Box& b, const Point64& p) const
 {
     switch (stripDirection) {
-    case 0: return static_cast<double>(std::max<std::int64_t>(0, p.x + b.right - stripLimit));
-    case 1: return static_cast<double>(std::max<std::int64_t>(0, stripLimit - b.left - p.x));
-    case 2: return static_cast<double>(std::max<std::int64_t>(0, p.y + b.bottom - stripLimit));
-    case 3: return static_cast<double>(std::max<std::int64_t>(0, stripLimit - b.top - p.y));
-    default: return 0;
+    case 0:
+        return static_cast<double>(std::max<std::int64_t>(0, p.x + b.right - stripLimit));
+    case 1:
+        return static_cast<double>(std::max<std::int64_t>(0, stripLimit - b.left - p.x));
+    case 2:
+        return static_cast<double>(std::max<std::int64_t>(0, p.y + b.bottom - stripLimit));
+    case 3:
+        return static_cast<double>(std::max<std::int64_t>(0, stripLimit - b.top - p.y));
+    default:
+        return 0;
     }
 }
 
@@ -247,15 +263,17 @@ double SeparatorState::penetration(int i, int geometry, int orientation, const P
     if (nfp->Locate(rel) != 1) return 0;
     ++m_stats->overlappingPairs;
     double nx = 0, ny = 0;
-    return std::sqrt(nfp->NearestPoint(static_cast<double>(rel.x), static_cast<double>(rel.y), nx, ny, within));
+    return std::sqrt(
+        nfp->NearestPoint(static_cast<double>(rel.x), static_cast<double>(rel.y), nx, ny, within));
 }
 
-double SeparatorState::pairPenalty(double depth, double diagonalA, double diagonalB, int geometryA,
-                                   int geometryB) const
+double SeparatorState::pairPenalty(
+    double depth, double diagonalA, double diagonalB, int geometryA, int geometryB) const
 {
     if (!(depth > 0)) return 0;
     return SmoothViolation(depth, std::max(diagonalA, diagonalB) * 0.01)
-           * std::sqrt(geometrySize[static_cast<std::size_t>(geometryA)] * geometrySize[static_cast<std::size_t>(geometryB)]);
+        * std::sqrt(geometrySize[static_cast<std::size_t>(geometryA)]
+            * geometrySize[static_cast<std::size_t>(geometryB)]);
 }
 
 double SeparatorState::penalties(PenaltyList& list)
@@ -266,18 +284,18 @@ double SeparatorState::penalties(PenaltyList& list)
     for (int i = 0; i < n; ++i) {
         const SeparatorItem& a = items[static_cast<std::size_t>(i)];
         if (a.orientation < 0) continue;
-        const double c = containerPenalty(a.geometry, a.orientation, {a.x, a.y}, a.diagonal);
+        const double c = containerPenalty(a.geometry, a.orientation, { a.x, a.y }, a.diagonal);
         if (c > 0) {
-            list.push_back({i, -1, c});
+            list.push_back({ i, -1, c });
             total += c;
         }
         for (int j = i + 1; j < n; ++j) {
             const SeparatorItem& b = items[static_cast<std::size_t>(j)];
             if (b.orientation < 0 || !BoxesOverlap(a.left, a.top, a.right, a.bottom, b)) continue;
-            const double d = penetration(i, b.geometry, b.orientation, {b.x, b.y});
+            const double d = penetration(i, b.geometry, b.orientation, { b.x, b.y });
             if (d > 0) {
                 const double pp = pairPenalty(d, a.diagonal, b.diagonal, a.geometry, b.geometry);
-                list.push_back({i, j, pp});
+                list.push_back({ i, j, pp });
                 total += pp;
             }
         }
@@ -308,9 +326,10 @@ double SeparatorState::moveCost(int a, int orientation, const Point64& p, double
         double within = std::numeric_limits<double>::infinity();
         if (bounded) {
             const double factor = std::sqrt(geometrySize[static_cast<std::size_t>(m.geometry)]
-                                            * geometrySize[static_cast<std::size_t>(o.geometry)]);
+                * geometrySize[static_cast<std::size_t>(o.geometry)]);
             if (factor > 0)
-                within = std::max(std::max(diagonal, o.diagonal) * 0.01, (bound - cost) / factor) * (1 + 1e-9) + 1;
+                within = std::max(std::max(diagonal, o.diagonal) * 0.01, (bound - cost) / factor) * (1 + 1e-9)
+                    + 1;
         }
         const double d = penetration(i, m.geometry, orientation, p, within);
         if (d > 0) cost += pairPenalty(d, diagonal, o.diagonal, m.geometry, o.geometry) * pairWeight(i, a);
@@ -329,7 +348,7 @@ double SeparatorState::overlapMeasure(int& pairs, int& violations, double& deepe
         return TranslateContours(m_problem->geometries[static_cast<std::size_t>(s.geometry)]
                                      .orientations[static_cast<std::size_t>(s.orientation)]
                                      .contours,
-                                 s.x, s.y);
+            s.x, s.y);
     };
     const Contours& free = m_problem->containers[static_cast<std::size_t>(m_container)].freeRegion;
     double area = 0;
@@ -343,7 +362,7 @@ double SeparatorState::overlapMeasure(int& pairs, int& violations, double& deepe
         ++pairs;
         const SeparatorItem& b = items[static_cast<std::size_t>(e.j)];
         area += std::fabs(ContoursArea(ClipContours(moved(a), 1, moved(b))));
-        deepest = std::max(deepest, penetration(e.i, b.geometry, b.orientation, {b.x, b.y}));
+        deepest = std::max(deepest, penetration(e.i, b.geometry, b.orientation, { b.x, b.y }));
     }
     return area;
 }
@@ -351,7 +370,8 @@ double SeparatorState::overlapMeasure(int& pairs, int& violations, double& deepe
 void SeparatorState::updateWeights(const PenaltyList& list)
 {
     double m = 0;
-    for (const Penalty& e : list) m = std::max(m, e.penalty);
+    for (const Penalty& e : list)
+        m = std::max(m, e.penalty);
     containerWeights.resize(items.size(), 2.0);
     std::vector<char> violating(items.size(), 0);
     std::vector<std::uint64_t> touched;
@@ -397,13 +417,14 @@ std::vector<int> SeparatorState::nearbyOrientations(int geometry, int orientatio
         const Orientation& other = g.orientations[static_cast<std::size_t>(o)];
         if (o == orientation || other.mirrored != current.mirrored) continue;
         const double r = std::fmod(std::fabs(other.angle - current.angle), 360.0);
-        near.push_back({std::min(r, 360.0 - r), o});
+        near.push_back({ std::min(r, 360.0 - r), o });
     }
     std::sort(near.begin(), near.end(), [](const Near& a, const Near& b) {
         return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
     });
     std::vector<int> out;
-    for (std::size_t k = 0; k < near.size() && k < 2; ++k) out.push_back(near[k].index);
+    for (std::size_t k = 0; k < near.size() && k < 2; ++k)
+        out.push_back(near[k].index);
     return out;
 }
 
@@ -446,7 +467,7 @@ void SeparatorLayout(const SeparatorState& state, Layout& layout)
     const PreparedNest& p = state.problem();
     const PreparedContainer& c = p.containers[static_cast<std::size_t>(state.container())];
     const int stage = layout.stage;
-    layout = Layout{};
+    layout = Layout {};
     layout.container = state.container();
     layout.stage = stage;
     PlacedBox placed;
@@ -454,11 +475,11 @@ void SeparatorLayout(const SeparatorState& state, Layout& layout)
         if (s.orientation < 0) continue;
         // order -1: a separator's layout has no individual whose prefix a child
         // could reuse.
-        layout.placements.push_back({s.item, s.geometry, s.orientation, s.x, s.y, -1, 0});
+        layout.placements.push_back({ s.item, s.geometry, s.orientation, s.x, s.y, -1, 0 });
         const double l = static_cast<double>(s.left), t = static_cast<double>(s.top);
         const double r = static_cast<double>(s.right), b = static_cast<double>(s.bottom);
         if (!placed.valid) {
-            placed = {l, t, r, b, true};
+            placed = { l, t, r, b, true };
         } else {
             placed.left = std::min(placed.left, l);
             placed.top = std::min(placed.top, t);

@@ -70,7 +70,7 @@ public:
     // double when there is no edge. With within, a distance of at least within
     // may come back as a lower bound of at least within squared (see EdgeGrid).
     double NearestPoint(double a, double b, double& nearestX, double& nearestY,
-                        double within = std::numeric_limits<double>::infinity()) const;
+        double within = std::numeric_limits<double>::infinity()) const;
     // What the polygon costs to keep prepared.
     std::uint64_t Bytes() const;
 
@@ -102,7 +102,10 @@ struct MoveCandidate
 class MoveCandidates
 {
 public:
-    explicit MoveCandidates(double diagonal) : m_near(diagonal * 0.01) {}
+    explicit MoveCandidates(double diagonal)
+        : m_near(diagonal * 0.01)
+    {
+    }
 
     // The third cost once three are held: a dearer candidate cannot enter.
     double bound() const;
@@ -130,7 +133,7 @@ public:
     static constexpr std::uint64_t PreparedBudget = 268435456;
 
     SeparatorState(const PreparedNest& problem, NfpCacheLocal& cache, int container, std::mt19937& random,
-                   SeparatorStats& stats);
+        SeparatorStats& stats);
 
     // ---- Penalties ----------------------------------------------------------
     // The unweighted total: 0 when the layout is feasible.
@@ -151,12 +154,12 @@ public:
     // i; 0 when it does not overlap it. A depth of at least within may come back
     // as a lower bound of at least within.
     double penetration(int i, int geometry, int orientation, const Point64& p,
-                       double within = std::numeric_limits<double>::infinity());
+        double within = std::numeric_limits<double>::infinity());
     double pairPenalty(double depth, double diagonalA, double diagonalB, int geometryA, int geometryB) const;
 
     // ---- Prepared polygons ------------------------------------------------
-    std::shared_ptr<const PreparedPolygon> preparedNoFit(int standingGeometry, int standingOrientation,
-                                                         int movingGeometry, int movingOrientation);
+    std::shared_ptr<const PreparedPolygon> preparedNoFit(
+        int standingGeometry, int standingOrientation, int movingGeometry, int movingOrientation);
     std::shared_ptr<const PreparedPolygon> preparedInnerFit(int geometry, int orientation);
     std::uint64_t preparedBytes() const { return m_preparedBytes; }
 
@@ -192,7 +195,8 @@ public:
 
     int level = 1 << 30;
     std::vector<SeparatorItem> items;
-    int stripDirection = -1; // -1 none; 0 right edges <= limit; 1 left >= limit; 2 bottom <= limit; 3 top >= limit
+    int stripDirection
+        = -1; // -1 none; 0 right edges <= limit; 1 left >= limit; 2 bottom <= limit; 3 top >= limit
     std::int64_t stripLimit = 0;
     std::function<bool()> stop;
     std::vector<double> geometrySize; // sqrt of the convex hull's area, per geometry
@@ -200,8 +204,9 @@ public:
     std::vector<double> containerWeights; // per item
 
 private:
-    std::shared_ptr<const PreparedPolygon> prepare(std::unordered_map<std::uint64_t, std::shared_ptr<const PreparedPolygon>>& map,
-                                                   std::uint64_t key, const PolygonPtr& polygon);
+    std::shared_ptr<const PreparedPolygon> prepare(
+        std::unordered_map<std::uint64_t, std::shared_ptr<const PreparedPolygon>>& map, std::uint64_t key,
+        const PolygonPtr& polygon);
     double containerWeight(int a) const;
     bool stopRequested(std::int64_t deadline) const;
 

@@ -38,7 +38,8 @@ int Find(std::vector<int>& parent, int i)
 
 } // namespace
 
-CurveToleranceScope::CurveToleranceScope(double tolerance) : m_previous(ShapeListTolerance)
+CurveToleranceScope::CurveToleranceScope(double tolerance)
+    : m_previous(ShapeListTolerance)
 {
     ShapeListTolerance = static_cast<float>(tolerance);
 }
@@ -70,7 +71,8 @@ Path64 SubPathToRing(const PathShape& subPath, bool closed, double scale)
         const Point2& p = verts[v].pos;
         ring.push_back(ScalePoint(p.x, p.y, scale));
     };
-    for (const Prim& p : prims) add(p.p0);
+    for (const Prim& p : prims)
+        add(p.p0);
     if (!closed && !prims.isEmpty()) add(prims.last().p1);
     return ring;
 }
@@ -82,7 +84,7 @@ Contours ShapeOutline(Shape* shape, const EngineOptions& options, OpenRuns open)
     if (shape->GetType() == ShapeType::Bitmap) {
         // The frame through the bitmap's own transform and its groups'.
         if (shape->GetPath())
-            if (PathShape* frame = shape->ToWorldPathShape(ShapeListTolerance, Matrix2{})) {
+            if (PathShape* frame = shape->ToWorldPathShape(ShapeListTolerance, Matrix2 {})) {
                 frame->CloseGaps(0.0001f, false);
                 runs.append(frame);
             }
@@ -135,8 +137,8 @@ Contours CombineOutlines(const std::vector<Contours>& outlines)
             if (ri == rj) continue;
             const double g = std::min(areas[static_cast<std::size_t>(i)], areas[static_cast<std::size_t>(j)]);
             const double margin = 1 + 0.000001 * g;
-            const double common = std::fabs(
-                ContoursArea(ClipContours(outlines[static_cast<std::size_t>(i)], 1, outlines[static_cast<std::size_t>(j)])));
+            const double common = std::fabs(ContoursArea(ClipContours(
+                outlines[static_cast<std::size_t>(i)], 1, outlines[static_cast<std::size_t>(j)])));
             // Shapes that only touch stay apart, and so does a shape lying inside
             // another: the even-odd solve below makes it a hole.
             if (margin < common && common < g - margin) parent[static_cast<std::size_t>(rj)] = ri;
@@ -166,10 +168,13 @@ Contours CombineOutlines(const std::vector<Contours>& outlines)
 Contours MergeOutlines(const Contours& contours, const EngineOptions& options)
 {
     const Box box = ContoursBox(contours);
-    const double d = box.IsEmpty() ? 0 : 0.15 * static_cast<double>(std::min(box.right - box.left, box.bottom - box.top));
+    const double d = box.IsEmpty()
+        ? 0
+        : 0.15 * static_cast<double>(std::min(box.right - box.left, box.bottom - box.top));
     if (d <= 0) return contours;
     const double arc = 4 * std::max(1.0, options.scale * options.tolerance);
-    const Contours closed = OffsetContours(OffsetContours(contours, d, arc, ClipperLib::Round), -d, arc, ClipperLib::Round);
+    const Contours closed
+        = OffsetContours(OffsetContours(contours, d, arc, ClipperLib::Round), -d, arc, ClipperLib::Round);
     const Contours filled = OuterShells(ClipContours(closed, 2, contours));
     if (!options.partsInHoles) return filled;
     const Contours holes = ClipContours(OuterShells(contours), 3, contours);
@@ -181,10 +186,12 @@ Contours ShapesToContours(const QList<Shape*>& shapes, const EngineOptions& opti
 {
     const CurveToleranceScope tolerance(options.tolerance);
     QList<Shape*> leaves;
-    for (Shape* s : shapes) CollectLeafShapes(s, leaves);
+    for (Shape* s : shapes)
+        CollectLeafShapes(s, leaves);
     std::vector<Contours> outlines;
     outlines.reserve(static_cast<std::size_t>(leaves.size()));
-    for (Shape* leaf : leaves) outlines.push_back(ShapeOutline(leaf, options));
+    for (Shape* leaf : leaves)
+        outlines.push_back(ShapeOutline(leaf, options));
     if (mode == ContourMode::Combined) return CombineOutlines(outlines);
     Paths64 rings;
     for (const Contours& o : outlines) {
@@ -201,7 +208,8 @@ Contours ContainerOutline(Shape* container, const EngineOptions& options)
     CollectLeafShapes(container, leaves);
     std::vector<Contours> outlines;
     outlines.reserve(static_cast<std::size_t>(leaves.size()));
-    for (Shape* leaf : leaves) outlines.push_back(ShapeOutline(leaf, options, OpenRuns::Dropped));
+    for (Shape* leaf : leaves)
+        outlines.push_back(ShapeOutline(leaf, options, OpenRuns::Dropped));
     return CombineOutlines(outlines);
 }
 

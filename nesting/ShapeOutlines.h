@@ -40,7 +40,8 @@ void CollectLeafShapes(Shape* shape, QList<Shape*>& leaves);
 // last one too, each times scale and rounded; no axis is flipped.
 Path64 SubPathToRing(const PathShape& subPath, bool closed, double scale);
 
-enum class OpenRuns {
+enum class OpenRuns
+{
     Strips, // an open run becomes a strip as wide as the tolerance, with round ends
     Dropped, // only closed runs count
 };
@@ -63,7 +64,8 @@ Contours CombineOutlines(const std::vector<Contours>& outlines);
 // the input and its holes filled. With partsInHoles the input's own holes stay open.
 Contours MergeOutlines(const Contours& contours, const EngineOptions& options);
 
-enum class ContourMode {
+enum class ContourMode
+{
     Combined = 0, // CombineOutlines of the shapes' outlines
     Merged = 1, // every ring of every shape united under the non-zero rule
 };

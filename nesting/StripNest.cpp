@@ -2,7 +2,6 @@
 
 #include "nesting/StripNestInternals.h"
 
-
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -11,7 +10,8 @@
 #include <random>
 #include <string>
 
-struct StripNestHandle {
+struct StripNestHandle
+{
     // Shared with the run, which may outlive the handle.
     std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
 };
@@ -20,43 +20,45 @@ namespace {
 
 thread_local std::unique_ptr<std::string> lastError;
 
-struct Mapping {
+struct Mapping
+{
     const char* fragment;
     const char* text;
 };
 
 // Checked in order; the first fragment found in the failure text wins.
 constexpr Mapping Mappings[] = {
-    {"Simple polygon must have at least 3 points", "a shape has fewer than 3 points"},
-    {"Simple polygon should not contain duplicate points", "a shape has duplicate vertices"},
-    {"Simple polygon has non-consecutive duplicate vertices", "a shape has duplicate vertices"},
-    {"Simple polygon has no area", "a shape has zero area"},
-    {"degenerate edge", "a shape contains a zero-length edge"},
-    {"Offset resulted in an empty polygon", "a shape is too thin to be offset for clearance"},
-    {"No support for multipolygons yet", "multi-polygon shapes are not supported"},
-    {"No support for multipolygon shapes yet", "multi-polygon shapes are not supported"},
-    {"invalid rectangle", "invalid rectangle dimensions"},
-    {"invalid circle radius", "invalid circle radius"},
-    {"invalid circle center", "invalid circle center"},
-    {"strip height must be positive", "material height must be greater than zero"},
-    {"strip maximum width must be positive", "material width must be greater than zero"},
-    {"strip width must be positive", "material width must be greater than zero"},
-    {"strip-width is running away", "one or more shapes are too large to fit within the material height"},
-    {"All items should have consecutive IDs", "item identifiers must be consecutive starting from 0"},
-    {"All bins should have consecutive IDs", "bin identifiers must be consecutive starting from 0"},
-    {"must have at least one item with positive demand", "at least one shape with non-zero quantity is required"},
-    {"must have at least one bin with positive stock", "at least one bin with non-zero stock is required"},
-    {"Quality zones must have unique qualities", "quality zones must have unique quality values"},
-    {"All quality zones must be below", "quality zone value exceeds the supported range"},
-    {"All quality zones must have lower quality than", "quality zone value exceeds the supported range"},
-    {"null pointer passed", "missing required input"},
-    {"invalid UTF-8", "input contains invalid text encoding"},
-    {"failed to convert input", "input data could not be converted"},
-    {"null callback pointer", "a required callback was not provided"},
-    {"could not create output directory", "output directory could not be created"},
+    { "Simple polygon must have at least 3 points", "a shape has fewer than 3 points" },
+    { "Simple polygon should not contain duplicate points", "a shape has duplicate vertices" },
+    { "Simple polygon has non-consecutive duplicate vertices", "a shape has duplicate vertices" },
+    { "Simple polygon has no area", "a shape has zero area" },
+    { "degenerate edge", "a shape contains a zero-length edge" },
+    { "Offset resulted in an empty polygon", "a shape is too thin to be offset for clearance" },
+    { "No support for multipolygons yet", "multi-polygon shapes are not supported" },
+    { "No support for multipolygon shapes yet", "multi-polygon shapes are not supported" },
+    { "invalid rectangle", "invalid rectangle dimensions" },
+    { "invalid circle radius", "invalid circle radius" },
+    { "invalid circle center", "invalid circle center" },
+    { "strip height must be positive", "material height must be greater than zero" },
+    { "strip maximum width must be positive", "material width must be greater than zero" },
+    { "strip width must be positive", "material width must be greater than zero" },
+    { "strip-width is running away", "one or more shapes are too large to fit within the material height" },
+    { "All items should have consecutive IDs", "item identifiers must be consecutive starting from 0" },
+    { "All bins should have consecutive IDs", "bin identifiers must be consecutive starting from 0" },
+    { "must have at least one item with positive demand",
+        "at least one shape with non-zero quantity is required" },
+    { "must have at least one bin with positive stock", "at least one bin with non-zero stock is required" },
+    { "Quality zones must have unique qualities", "quality zones must have unique quality values" },
+    { "All quality zones must be below", "quality zone value exceeds the supported range" },
+    { "All quality zones must have lower quality than", "quality zone value exceeds the supported range" },
+    { "null pointer passed", "missing required input" },
+    { "invalid UTF-8", "input contains invalid text encoding" },
+    { "failed to convert input", "input data could not be converted" },
+    { "null callback pointer", "a required callback was not provided" },
+    { "could not create output directory", "output directory could not be created" },
     // The optimiser's own consistency failures.
-    {"internal:", "an internal error occurred"},
-    {"unknown panic", "an internal error occurred"},
+    { "internal:", "an internal error occurred" },
+    { "unknown panic", "an internal error occurred" },
 };
 
 constexpr std::uint64_t DefaultExploreSeconds = 480;
@@ -66,13 +68,13 @@ constexpr std::uint64_t DefaultCompressSeconds = 120;
 constexpr std::uint64_t LongestSeconds = 1000000000ULL;
 
 // The moment the first layout of this process was converted.
-std::atomic<std::int64_t> firstConversion{0};
+std::atomic<std::int64_t> firstConversion { 0 };
 
 std::int64_t SecondsSinceFirstConversion(std::int64_t foundAt)
 {
     std::int64_t expected = 0;
     const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
+        std::chrono::steady_clock::now().time_since_epoch())
                                  .count();
     firstConversion.compare_exchange_strong(expected, now);
     const std::int64_t first = firstConversion.load();
@@ -89,7 +91,7 @@ void Convert(const StripOpt::Solution& from, StripNestSolution& to)
     to.placements = to.placement_count ? new StripNestPlacement[to.placement_count] : nullptr;
     for (std::uint32_t i = 0; i < to.placement_count; ++i) {
         const StripOpt::PlacedCopy& p = from.placements[i];
-        to.placements[i] = {p.itemId, p.rotation, float(p.x), float(p.y)};
+        to.placements[i] = { p.itemId, p.rotation, float(p.x), float(p.y) };
     }
 }
 
@@ -105,10 +107,14 @@ std::ptrdiff_t Utf8Fault(const unsigned char* text)
         if (c < 0x80) continue;
         int more = 0;
         std::uint32_t code = 0, least = 0;
-        if ((c & 0xe0) == 0xc0) more = 1, code = c & 0x1f, least = 0x80;
-        else if ((c & 0xf0) == 0xe0) more = 2, code = c & 0x0f, least = 0x800;
-        else if ((c & 0xf8) == 0xf0) more = 3, code = c & 0x07, least = 0x10000;
-        else return at - text;
+        if ((c & 0xe0) == 0xc0)
+            more = 1, code = c & 0x1f, least = 0x80;
+        else if ((c & 0xf0) == 0xe0)
+            more = 2, code = c & 0x0f, least = 0x800;
+        else if ((c & 0xf8) == 0xf0)
+            more = 3, code = c & 0x07, least = 0x10000;
+        else
+            return at - text;
         for (int k = 0; k < more; ++k, ++s) {
             if ((*s & 0xc0) != 0x80) return at - text;
             code = (code << 6) | (*s & 0x3f);
@@ -126,7 +132,7 @@ void CheckName(const char* name)
     const std::ptrdiff_t fault = Utf8Fault(reinterpret_cast<const unsigned char*>(name));
     if (fault >= 0)
         throw StripOpt::StripError("failed to convert input: invalid utf-8 sequence from index "
-                                   + std::to_string(fault) + " of the instance name");
+            + std::to_string(fault) + " of the instance name");
 }
 
 } // namespace
@@ -144,15 +150,17 @@ void StripNestSetError(const std::string& failure)
     lastError = std::make_unique<std::string>(StripNestUserText(failure));
 }
 
-StripOpt::Settings StripNestSettings(std::uint64_t exploreSeconds, std::uint64_t compressSeconds, std::uint64_t seed,
-                                     bool quality)
+StripOpt::Settings StripNestSettings(
+    std::uint64_t exploreSeconds, std::uint64_t compressSeconds, std::uint64_t seed, bool quality)
 {
     StripOpt::Settings s;
-    const std::uint64_t explore = std::min(exploreSeconds ? exploreSeconds : DefaultExploreSeconds, LongestSeconds);
-    const std::uint64_t compress = std::min(compressSeconds ? compressSeconds : DefaultCompressSeconds, LongestSeconds);
+    const std::uint64_t explore
+        = std::min(exploreSeconds ? exploreSeconds : DefaultExploreSeconds, LongestSeconds);
+    const std::uint64_t compress
+        = std::min(compressSeconds ? compressSeconds : DefaultCompressSeconds, LongestSeconds);
     s.exploreNs = std::int64_t(explore) * 1000000000;
     s.compressNs = std::int64_t(compress) * 1000000000;
-    s.seed = seed ? seed : std::uint64_t(std::random_device{}()) << 32 ^ std::random_device{}();
+    s.seed = seed ? seed : std::uint64_t(std::random_device {}()) << 32 ^ std::random_device {}();
     if (s.seed == 0) s.seed = 1;
     if (quality) {
         s.exploreFailureLimit = 10;
@@ -178,11 +186,14 @@ std::int32_t StripNestGuarded(const std::function<void()>& body)
 
 extern "C" {
 
-StripNestHandle* stripnest_create(void) { return new StripNestHandle; }
+StripNestHandle* stripnest_create(void)
+{
+    return new StripNestHandle;
+}
 
 int32_t stripnest_run(StripNestHandle* handle, const StripNestInstance* instance, uint64_t explore_s,
-                      uint64_t compress_s, uint64_t seed, uint8_t quality, StripNestProgressFn progress,
-                      void* user_data, StripNestSolution* result_out)
+    uint64_t compress_s, uint64_t seed, uint8_t quality, StripNestProgressFn progress, void* user_data,
+    StripNestSolution* result_out)
 {
     if (!handle || !instance || !result_out) {
         StripNestSetError("null pointer passed for handle, instance, or result_out");
@@ -204,9 +215,10 @@ int32_t stripnest_run(StripNestHandle* handle, const StripNestInstance* instance
                 item.hasRotations = true;
                 item.rotations.assign(in.rotations, in.rotations + in.rotation_count);
             }
-            if (in.point_count && !in.points) throw StripOpt::StripError("null pointer passed for the points");
+            if (in.point_count && !in.points)
+                throw StripOpt::StripError("null pointer passed for the points");
             for (std::uint32_t k = 0; k < in.point_count; ++k)
-                item.points.push_back({in.points[2 * k], in.points[2 * k + 1]});
+                item.points.push_back({ in.points[2 * k], in.points[2 * k + 1] });
             items.push_back(std::move(item));
         }
         StripOpt::Settings settings = StripNestSettings(explore_s, compress_s, seed, quality != 0);
@@ -214,7 +226,7 @@ int32_t stripnest_run(StripNestHandle* handle, const StripNestInstance* instance
         StripOpt::Report report;
         if (progress) {
             report = [&](const StripOpt::Solution& s, StripOpt::Phase phase) {
-                StripNestSolution record{};
+                StripNestSolution record {};
                 Convert(s, record);
                 progress(&record, int32_t(phase), user_data);
                 delete[] record.placements;
@@ -230,7 +242,10 @@ void stripnest_request_stop(StripNestHandle* handle)
     if (handle) handle->stop->store(true);
 }
 
-const char* stripnest_last_error(void) { return lastError ? lastError->c_str() : nullptr; }
+const char* stripnest_last_error(void)
+{
+    return lastError ? lastError->c_str() : nullptr;
+}
 
 void stripnest_free_error(const char* text)
 {
@@ -245,6 +260,9 @@ void stripnest_free_result(StripNestSolution* solution)
     solution->placement_count = 0;
 }
 
-void stripnest_free(StripNestHandle* handle) { delete handle; }
+void stripnest_free(StripNestHandle* handle)
+{
+    delete handle;
+}
 
 } // extern "C"

@@ -17,7 +17,8 @@
 extern "C" {
 #endif
 
-typedef struct StripNestItem {
+typedef struct StripNestItem
+{
     uint64_t id; // must run 0, 1, 2 ... in array order
     uint64_t demand; // copies to place
     const float* rotations; // allowed turns in degrees; null or empty gives the item no list
@@ -26,7 +27,8 @@ typedef struct StripNestItem {
     uint32_t point_count;
 } StripNestItem;
 
-typedef struct StripNestInstance {
+typedef struct StripNestInstance
+{
     const char* name; // UTF-8, may be null ("unnamed")
     float strip_height;
     const StripNestItem* items;
@@ -35,14 +37,16 @@ typedef struct StripNestInstance {
 
 // An outline point (px, py) lands at
 // (px cos r - py sin r + x, px sin r + py cos r + y), r = rotation_deg.
-typedef struct StripNestPlacement {
+typedef struct StripNestPlacement
+{
     uint64_t item_id;
     float rotation_deg;
     float x;
     float y;
 } StripNestPlacement;
 
-typedef struct StripNestSolution {
+typedef struct StripNestSolution
+{
     float strip_width; // strip length the layout uses
     float density; // placed area over strip_height x strip_width
     uint64_t found_after_s;
@@ -50,7 +54,8 @@ typedef struct StripNestSolution {
     uint32_t placement_count;
 } StripNestSolution;
 
-typedef enum StripNestPhase {
+typedef enum StripNestPhase
+{
     StripNestExplore = 0,
     StripNestExploreInfeasible = 1,
     StripNestSeparate = 2,
@@ -73,8 +78,8 @@ StripNestHandle* stripnest_create(void);
 // threads of its own; progress is called on the calling thread only, one
 // report at a time.
 int32_t stripnest_run(StripNestHandle* handle, const StripNestInstance* instance, uint64_t explore_s,
-                      uint64_t compress_s, uint64_t seed, uint8_t quality, StripNestProgressFn progress,
-                      void* user_data, StripNestSolution* result_out);
+    uint64_t compress_s, uint64_t seed, uint8_t quality, StripNestProgressFn progress, void* user_data,
+    StripNestSolution* result_out);
 
 // Any thread, any time; null is ignored.
 void stripnest_request_stop(StripNestHandle* handle);

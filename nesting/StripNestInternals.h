@@ -19,8 +19,8 @@ void StripNestSetError(const std::string& failure);
 
 // Budgets (0 seconds: 480 and 120), the seed (0: a fresh one) and what quality
 // switches on.
-StripOpt::Settings StripNestSettings(std::uint64_t exploreSeconds, std::uint64_t compressSeconds, std::uint64_t seed,
-                                     bool quality);
+StripOpt::Settings StripNestSettings(
+    std::uint64_t exploreSeconds, std::uint64_t compressSeconds, std::uint64_t seed, bool quality);
 
 // Runs the body; a failure or fault inside becomes the thread's last error
 // and -1, else 0.

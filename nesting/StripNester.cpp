@@ -26,7 +26,8 @@ std::vector<Point2> StartPoints(PathShape* path)
 {
     std::vector<Point2> points;
     const Matrix2 world = path->GetWorldTransform();
-    for (const Prim& p : path->prims()) points.push_back(world.Map(path->verts()[p.p0].pos));
+    for (const Prim& p : path->prims())
+        points.push_back(world.Map(path->verts()[p.p0].pos));
     return points;
 }
 
@@ -35,7 +36,7 @@ std::vector<Point2> StartPoints(PathShape* path)
 std::vector<Point2> OffsetOutline(PathShape* path, float d)
 {
     ShapeOffsetter offsetter;
-    offsetter.inputs = {path};
+    offsetter.inputs = { path };
     offsetter.delta = d;
     offsetter.Offset(false, false);
     QList<Shape*> taken;
@@ -57,11 +58,12 @@ std::vector<Point2> DistinctStartPoints(PathShape* path, bool& dropped)
     dropped = false;
     for (const Point2& p : StartPoints(path)) {
         const float t = std::max(std::max(std::fabs(p.x), std::fabs(p.y)) * 0.00001f, 0.0001f);
-        const bool near = std::any_of(kept.begin(), kept.end(), [&](const Point2& q) {
-            return std::fabs(q.x - p.x) <= t && std::fabs(q.y - p.y) <= t;
-        });
-        if (near) dropped = true;
-        else kept.push_back(p);
+        const bool near = std::any_of(kept.begin(), kept.end(),
+            [&](const Point2& q) { return std::fabs(q.x - p.x) <= t && std::fabs(q.y - p.y) <= t; });
+        if (near)
+            dropped = true;
+        else
+            kept.push_back(p);
     }
     return kept;
 }
@@ -89,7 +91,8 @@ std::vector<Point2> FallbackRectangle(Shape* shape, const Preferences& prefs)
     const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
     const double c = std::cos(r.phi), s = std::sin(r.phi);
     std::vector<Point2> corners;
-    for (const auto& [u, v] : {std::pair{cx - hx, cy - hy}, {cx + hx, cy - hy}, {cx + hx, cy + hy}, {cx - hx, cy + hy}})
+    for (const auto& [u, v] :
+        { std::pair { cx - hx, cy - hy }, { cx + hx, cy - hy }, { cx + hx, cy + hy }, { cx - hx, cy + hy } })
         corners.emplace_back(float(u * c - v * s), float(u * s + v * c));
     return corners;
 }
@@ -111,15 +114,17 @@ bool FitsSomeTurn(const std::vector<Point2>& outline, const std::vector<float>& 
 
 } // namespace
 
-StripNester::StripNester(const Preferences& prefs, float stripHeight, const QList<Shape*>& shapes, float rotationStep)
+StripNester::StripNester(
+    const Preferences& prefs, float stripHeight, const QList<Shape*>& shapes, float rotationStep)
     : shapeCount(int(shapes.size()))
     , handle(stripnest_create())
 {
     if (prefs.DockQuickNestLockRotation) {
-        rotations = {0.0f};
+        rotations = { 0.0f };
     } else if (rotationStep > 0) {
         const int n = int(360.0f / rotationStep);
-        for (int i = 0; i < n; ++i) rotations.push_back(float(i) * rotationStep);
+        for (int i = 0; i < n; ++i)
+            rotations.push_back(float(i) * rotationStep);
     }
 
     for (int i = 0; i < shapeCount; ++i) {
@@ -152,7 +157,7 @@ StripNester::StripNester(const Preferences& prefs, float stripHeight, const QLis
     // The records point into the vectors, which no longer grow.
     items.reserve(outlines.size());
     for (std::size_t k = 0; k < outlines.size(); ++k) {
-        StripNestItem item{};
+        StripNestItem item {};
         item.id = k;
         item.demand = 1;
         item.rotations = rotations.data();
@@ -188,9 +193,9 @@ StripNestResult StripNester::Run(Progress report, int seconds)
         result.message = QStringLiteral("No valid shapes to nest");
     } else {
         const auto [explore, compress] = SplitSeconds(seconds);
-        StripNestSolution solution{};
-        if (stripnest_run(handle, &instance, std::uint64_t(std::max(0, explore)), std::uint64_t(std::max(0, compress)),
-                          0, 1, &StripNester::OnProgress, this, &solution)
+        StripNestSolution solution {};
+        if (stripnest_run(handle, &instance, std::uint64_t(std::max(0, explore)),
+                std::uint64_t(std::max(0, compress)), 0, 1, &StripNester::OnProgress, this, &solution)
             != 0) {
             const char* error = stripnest_last_error();
             result.status = StripNestFailed;
@@ -209,7 +214,7 @@ StripNestResult StripNester::Run(Progress report, int seconds)
 std::pair<int, int> StripNester::SplitSeconds(int seconds)
 {
     const std::int32_t explore = std::int32_t(seconds) * 80 / 100;
-    return {explore, std::int32_t(seconds) - explore};
+    return { explore, std::int32_t(seconds) - explore };
 }
 
 void StripNester::Stop()
@@ -234,7 +239,7 @@ StripNestResult StripNester::Convert(const StripNestSolution& solution) const
         Matrix2 m;
         m.Rotate(-p.rotation_deg * Degree);
         m.Translate(Point2(p.x, p.y));
-        result.transforms[qsizetype(shape)] = {m, true};
+        result.transforms[qsizetype(shape)] = { m, true };
     }
     return result;
 }
@@ -248,7 +253,7 @@ void StripNester::OnProgress(const StripNestSolution* solution, int32_t phase, v
 }
 
 void ShowPackWiseLayout(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
-                        const Point2& origin, float spacing, bool lockInner)
+    const Point2& origin, float spacing, bool lockInner)
 {
     QList<Shape*> shapes;
     QList<Matrix2> transforms;

@@ -24,15 +24,23 @@ class Preferences;
 class Shape;
 struct NestData;
 
-enum StripNestStatus : int { StripNestDone = 0, StripNestFailed = 1, StripNestCancelled = 2, StripNestStopped = 3 };
+enum StripNestStatus : int
+{
+    StripNestDone = 0,
+    StripNestFailed = 1,
+    StripNestCancelled = 2,
+    StripNestStopped = 3
+};
 
 // Where one shape goes: the shape's points move by transform when placed.
-struct StripNestPartTransform {
+struct StripNestPartTransform
+{
     Matrix2 transform;
     bool placed = false;
 };
 
-struct StripNestResult {
+struct StripNestResult
+{
     int status = StripNestCancelled;
     QString message; // the failure text when Failed
     float stripWidth = 0.0f;
@@ -83,7 +91,7 @@ private:
     std::vector<float> rotations;
     std::vector<std::int64_t> itemShapes;
     int shapeCount = 0;
-    StripNestInstance instance{};
+    StripNestInstance instance {};
     QSet<int> skipped;
     StripNestHandle* handle = nullptr;
     std::mutex progressLock; // reports may come from the optimiser's own threads
@@ -94,4 +102,4 @@ private:
 // placed parts' sources take their new transforms; the others move along x
 // so that their right edge lies half a spacing left of the origin.
 void ShowPackWiseLayout(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
-                        const Point2& origin, float spacing, bool lockInner);
+    const Point2& origin, float spacing, bool lockInner);

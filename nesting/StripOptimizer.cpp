@@ -23,7 +23,10 @@ namespace StripOpt {
 
 namespace {
 
-std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t Rotl(std::uint64_t x, int k)
+{
+    return (x << k) | (x >> (64 - k));
+}
 
 std::uint64_t SplitMix64(std::uint64_t& x)
 {
@@ -51,8 +54,8 @@ constexpr std::int64_t FitTolerance = 2;
 
 // The base no-fit polygons of the run: the exact fits kept (a part in a pocket
 // just as wide), so that a tight layout is not out of reach.
-FullNest::PolygonPtr FittingBase(const FullNest::NfpCache& cache, int geometryA, int geometryB, double angle,
-                                 bool mirrored)
+FullNest::PolygonPtr FittingBase(
+    const FullNest::NfpCache& cache, int geometryA, int geometryB, double angle, bool mirrored)
 {
     const auto& piecesA = cache.convexPieces(geometryA);
     const auto& piecesB = cache.convexPieces(geometryB);
@@ -60,16 +63,15 @@ FullNest::PolygonPtr FittingBase(const FullNest::NfpCache& cache, int geometryA,
     if (piecesA.empty() || piecesB.empty()) {
         const auto& geometries = cache.problem().geometries;
         nfp.contours = FullNest::NoFitPolygon(geometries[std::size_t(geometryA)].contours,
-                                              FullNest::RotateContours(geometries[std::size_t(geometryB)].contours,
-                                                                       angle, mirrored),
-                                              false);
+            FullNest::RotateContours(geometries[std::size_t(geometryB)].contours, angle, mirrored), false);
     } else {
         nfp.contours = FullNest::ExactFitNoFitPolygon(piecesA, piecesB, angle, mirrored, FitTolerance);
     }
     return std::make_shared<const FullNest::Polygon>(std::move(nfp));
 }
 
-struct Model {
+struct Model
+{
     PreparedNest problem;
     std::vector<std::uint64_t> itemIds; // per geometry: the input item it stands for
     std::int64_t height = 0; // units
@@ -108,10 +110,12 @@ void CheckInput(float stripHeight, const std::vector<ItemInput>& items)
             if (pts[k] == pts[(k + 1) % pts.size()])
                 throw StripError(where + "Simple polygon should not contain duplicate points");
         std::set<std::array<float, 2>> seen(pts.begin(), pts.end());
-        if (seen.size() != pts.size()) throw StripError(where + "Simple polygon has non-consecutive duplicate vertices");
+        if (seen.size() != pts.size())
+            throw StripError(where + "Simple polygon has non-consecutive duplicate vertices");
         if (std::fabs(SignedArea(pts)) <= 0) throw StripError(where + "Simple polygon has no area");
         for (const float r : item.rotations)
-            if (!std::isfinite(r)) throw StripError("failed to convert input: " + where + "rotation is not a finite number");
+            if (!std::isfinite(r))
+                throw StripError("failed to convert input: " + where + "rotation is not a finite number");
     }
     if (!demanded) throw StripError("invalid instance: must have at least one item with positive demand");
 }
@@ -129,7 +133,7 @@ Model BuildModel(float stripHeight, const std::vector<ItemInput>& items, double 
         if (in.demand == 0) continue;
         Path64 ring;
         for (const auto& p : in.points)
-            ring.push_back({std::llround(double(p[0]) * scale), std::llround(double(p[1]) * scale)});
+            ring.push_back({ std::llround(double(p[0]) * scale), std::llround(double(p[1]) * scale) });
         for (std::size_t k = 0; k < ring.size(); ++k)
             if (ring[k] == ring[(k + 1) % ring.size()])
                 throw StripError("item " + std::to_string(in.id) + ": degenerate edge after rounding");
@@ -137,11 +141,11 @@ Model BuildModel(float stripHeight, const std::vector<ItemInput>& items, double 
 
         FullNest::Geometry g;
         g.ownerPart = g.part = int(m.problem.geometries.size());
-        g.contours = {Contour{ring, {}}};
+        g.contours = { Contour { ring, {} } };
         g.area = std::fabs(FullNest::ContoursArea(g.contours));
         g.sourceArea = std::fabs(SignedArea(in.points));
         g.vertexCount = int(ring.size());
-        std::vector<float> angles = in.hasRotations ? in.rotations : std::vector<float>{0.0f};
+        std::vector<float> angles = in.hasRotations ? in.rotations : std::vector<float> { 0.0f };
         std::set<int> keys;
         for (const float r : angles) {
             double a = std::fmod(double(r), 360.0);
@@ -157,7 +161,7 @@ Model BuildModel(float stripHeight, const std::vector<ItemInput>& items, double 
         }
         if (g.orientations.empty())
             throw StripError("item " + std::to_string(in.id)
-                             + ": strip-width is running away: the item fits the strip height at no rotation");
+                + ": strip-width is running away: the item fits the strip height at no rotation");
         g.BuildLevels();
         FullNest::NestPart part;
         part.id = g.part;
@@ -165,7 +169,7 @@ Model BuildModel(float stripHeight, const std::vector<ItemInput>& items, double 
         part.count = int(std::min<std::uint64_t>(in.demand, 1u << 20));
         m.problem.parts.push_back(part);
         for (int c = 0; c < part.count; ++c) {
-            m.problem.items.push_back({g.part, c, g.part, -1, -1});
+            m.problem.items.push_back({ g.part, c, g.part, -1, -1 });
             m.placedArea += g.sourceArea;
         }
         m.itemIds.push_back(in.id);
@@ -180,7 +184,7 @@ int AddStrip(Model& m, std::int64_t width)
 {
     FullNest::PreparedContainer c;
     c.container = 0;
-    c.freeRegion = {Contour{{{0, 0}, {width, 0}, {width, m.height}, {0, m.height}}, {}}};
+    c.freeRegion = { Contour { { { 0, 0 }, { width, 0 }, { width, m.height }, { 0, m.height } }, {} } };
     c.box = FullNest::ContoursBox(c.freeRegion);
     c.area = double(width) * double(m.height) / (m.problem.options.scale * m.problem.options.scale);
     c.copies = 1;
@@ -196,7 +200,8 @@ const FullNest::Orientation& OrientationOf(const Model& m, const Placement& q)
 std::int64_t RightEdge(const Model& m, const Layout& layout)
 {
     std::int64_t right = 0;
-    for (const Placement& q : layout.placements) right = std::max(right, q.x + OrientationOf(m, q).box.right);
+    for (const Placement& q : layout.placements)
+        right = std::max(right, q.x + OrientationOf(m, q).box.right);
     return right;
 }
 
@@ -209,8 +214,8 @@ Solution ToSolution(const Model& m, const Layout& layout, std::int64_t foundAt)
     double area = 0;
     for (const Placement& q : layout.placements) {
         const FullNest::Orientation& o = OrientationOf(m, q);
-        s.placements.push_back({m.itemIds[std::size_t(q.geometry)], float(o.angle), double(q.x) / scale,
-                                double(q.y) / scale});
+        s.placements.push_back(
+            { m.itemIds[std::size_t(q.geometry)], float(o.angle), double(q.x) / scale, double(q.y) / scale });
         area += m.problem.geometries[std::size_t(q.geometry)].sourceArea;
     }
     const double used = s.stripWidth * m.heightMm;
@@ -220,7 +225,8 @@ Solution ToSolution(const Model& m, const Layout& layout, std::int64_t foundAt)
 
 // What the workers share: the best layout, the reports waiting for the
 // calling thread, and the first fault.
-struct Shared {
+struct Shared
+{
     std::mutex lock;
     std::condition_variable wake;
     Layout best;
@@ -229,13 +235,13 @@ struct Shared {
     std::deque<std::pair<Solution, Phase>> reports;
     int running = 0; // workers still searching
     std::exception_ptr fault;
-    std::atomic<bool> faulted{false}; // ends the other workers too
-    std::atomic<int> failuresInARow{0};
-    std::atomic<std::int64_t> separateNs{0};
-    std::atomic<int> exploreAttempts{0};
-    std::atomic<int> exploreSuccesses{0};
-    std::atomic<int> compressAttempts{0};
-    std::atomic<int> compressSuccesses{0};
+    std::atomic<bool> faulted { false }; // ends the other workers too
+    std::atomic<int> failuresInARow { 0 };
+    std::atomic<std::int64_t> separateNs { 0 };
+    std::atomic<int> exploreAttempts { 0 };
+    std::atomic<int> exploreSuccesses { 0 };
+    std::atomic<int> compressAttempts { 0 };
+    std::atomic<int> compressSuccesses { 0 };
 };
 
 // One worker: its own generator, cache front and separator, the last kept
@@ -243,8 +249,8 @@ struct Shared {
 class Worker
 {
 public:
-    Worker(const Model& model, const Settings& settings, Shared& shared, FullNest::NfpCache& cache, int container,
-           std::uint64_t seed, const std::function<bool()>& stop)
+    Worker(const Model& model, const Settings& settings, Shared& shared, FullNest::NfpCache& cache,
+        int container, std::uint64_t seed, const std::function<bool()>& stop)
         : m(model)
         , s(settings)
         , shared(shared)
@@ -263,7 +269,8 @@ public:
     // stop, or (with the failure limit) too many failed attempts in a row.
     void Exploration(std::int64_t end, bool reporting)
     {
-        const std::int64_t attemptNs = std::clamp<std::int64_t>(s.exploreNs / 15, 200 * Millisecond, 20000 * Millisecond);
+        const std::int64_t attemptNs
+            = std::clamp<std::int64_t>(s.exploreNs / 15, 200 * Millisecond, 20000 * Millisecond);
         double ratio = 0.02;
         while (!stop() && FullNest::SteadyNanoseconds() < end) {
             if (s.exploreFailureLimit > 0 && shared.failuresInARow.load() >= s.exploreFailureLimit) break;
@@ -313,7 +320,8 @@ public:
     void Compression(std::int64_t begin, std::int64_t end, bool reporting)
     {
         const std::int64_t span = std::max<std::int64_t>(1, end - begin);
-        const std::int64_t attemptNs = std::clamp<std::int64_t>(s.compressNs / 30, 100 * Millisecond, 5000 * Millisecond);
+        const std::int64_t attemptNs
+            = std::clamp<std::int64_t>(s.compressNs / 30, 100 * Millisecond, 5000 * Millisecond);
         double ratio = s.firstShrink;
         while (!stop()) {
             const std::int64_t now = FullNest::SteadyNanoseconds();
@@ -321,7 +329,8 @@ public:
             if (s.geometricShrink) {
                 if (ratio < s.smallestShrink) break;
             } else {
-                ratio = s.firstShrink - (s.firstShrink - s.smallestShrink) * double(now - begin) / double(span);
+                ratio
+                    = s.firstShrink - (s.firstShrink - s.smallestShrink) * double(now - begin) / double(span);
             }
             // Workers squeeze by slightly different steps, so that they do not
             // all try the same strip.
@@ -331,13 +340,16 @@ public:
             Current(from, fromWidth);
             const std::int64_t limit = std::llround(double(fromWidth) * (1.0 - step));
             if (limit >= fromWidth) {
-                if (s.geometricShrink) ratio *= s.shrinkFactor;
-                else break;
+                if (s.geometricShrink)
+                    ratio *= s.shrinkFactor;
+                else
+                    break;
                 continue;
             }
             ++shared.compressAttempts;
             Load(from);
-            if (PushApart(limit, std::min(end, now + attemptNs)) && Offer(Compress, reporting)) ++shared.compressSuccesses;
+            if (PushApart(limit, std::min(end, now + attemptNs)) && Offer(Compress, reporting))
+                ++shared.compressSuccesses;
             if (s.geometricShrink) ratio *= s.shrinkFactor;
         }
     }
@@ -396,8 +408,10 @@ private:
             const int xo = state.randomOrientation(x.geometry), yo = state.randomOrientation(y.geometry);
             const auto& xb = m.problem.geometries[std::size_t(x.geometry)].orientations[std::size_t(xo)].box;
             const auto& yb = m.problem.geometries[std::size_t(y.geometry)].orientations[std::size_t(yo)].box;
-            state.place(x, xo, yl - xb.left, std::clamp<std::int64_t>(yt - xb.top, -xb.top, m.height - xb.bottom));
-            state.place(y, yo, xl - yb.left, std::clamp<std::int64_t>(xt - yb.top, -yb.top, m.height - yb.bottom));
+            state.place(
+                x, xo, yl - xb.left, std::clamp<std::int64_t>(yt - xb.top, -xb.top, m.height - xb.bottom));
+            state.place(
+                y, yo, xl - yb.left, std::clamp<std::int64_t>(xt - yb.top, -yb.top, m.height - yb.bottom));
             return true;
         }
         return false;
@@ -451,7 +465,7 @@ private:
     int container;
     std::function<bool()> stop;
     FullNest::SeparatorStats stats;
-    FullNest::SeparatorState state{m.problem, local, container, rng, stats};
+    FullNest::SeparatorState state { m.problem, local, container, rng, stats };
 };
 
 class Run
@@ -464,7 +478,8 @@ public:
         , random(settings.seed)
     {
         stop = [this] {
-            return (s.stop && s.stop->load(std::memory_order_relaxed)) || shared.faulted.load(std::memory_order_relaxed);
+            return (s.stop && s.stop->load(std::memory_order_relaxed))
+                || shared.faulted.load(std::memory_order_relaxed);
         };
     }
 
@@ -490,7 +505,8 @@ public:
         RunWorkers(workers, [&](Worker& w) { w.Exploration(explored + s.exploreNs, reporting); });
         const std::int64_t compressing = FullNest::SteadyNanoseconds();
         if (times) times->exploreNs = compressing - explored;
-        RunWorkers(workers, [&](Worker& w) { w.Compression(compressing, compressing + s.compressNs, reporting); });
+        RunWorkers(
+            workers, [&](Worker& w) { w.Compression(compressing, compressing + s.compressNs, reporting); });
         if (times) {
             times->compressNs = FullNest::SteadyNanoseconds() - compressing;
             times->separateNs = shared.separateNs;
@@ -553,7 +569,8 @@ private:
             shared.wake.wait(guard);
         }
         guard.unlock();
-        for (std::thread& t : threads) t.join();
+        for (std::thread& t : threads)
+            t.join();
         if (shared.fault) std::rethrow_exception(shared.fault);
     }
 
@@ -572,7 +589,8 @@ private:
     {
         const int n = int(m.problem.items.size());
         std::vector<int> order(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) order[std::size_t(i)] = i;
+        for (int i = 0; i < n; ++i)
+            order[std::size_t(i)] = i;
         const auto area = [&](int i) {
             return m.problem.geometries[std::size_t(m.problem.items[std::size_t(i)].geometry)].area;
         };
@@ -594,8 +612,8 @@ private:
         for (int attempt = 0; attempt < 4; ++attempt) {
             strip = AddStrip(m, length + m.height);
             Layout layout;
-            const bool finished =
-                m.problem.placeSequence(*local, strip, order, turns, layout, stop, nullptr, nullptr, 0, 0.0);
+            const bool finished = m.problem.placeSequence(
+                *local, strip, order, turns, layout, stop, nullptr, nullptr, 0, 0.0);
             // Stopped this early, the copies placed so far are the best layout.
             if (int(layout.placements.size()) == n || !finished) {
                 Keep(std::move(layout));
@@ -621,7 +639,8 @@ private:
 
 Random::Random(std::uint64_t seed)
 {
-    for (std::uint64_t& word : state) word = SplitMix64(seed);
+    for (std::uint64_t& word : state)
+        word = SplitMix64(seed);
 }
 
 std::uint64_t Random::Next()
@@ -637,7 +656,10 @@ std::uint64_t Random::Next()
     return result;
 }
 
-double Random::Uniform() { return double(Next() >> 11) * 0x1.0p-53; }
+double Random::Uniform()
+{
+    return double(Next() >> 11) * 0x1.0p-53;
+}
 
 int WorkerCount(int threads)
 {
@@ -647,7 +669,7 @@ int WorkerCount(int threads)
 }
 
 Solution Optimise(float stripHeight, const std::vector<ItemInput>& items, const Settings& settings,
-                  const Report& report, PhaseTimes* times)
+    const Report& report, PhaseTimes* times)
 {
     CheckInput(stripHeight, items);
     Model model = BuildModel(stripHeight, items, settings.unitsPerMm);

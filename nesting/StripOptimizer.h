@@ -29,7 +29,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct ItemInput {
+struct ItemInput
+{
     std::uint64_t id = 0;
     std::uint64_t demand = 1;
     bool hasRotations = false; // without a list the item keeps its given turn
@@ -47,10 +48,11 @@ public:
     const std::array<std::uint64_t, 4>& State() const { return state; }
 
 private:
-    std::array<std::uint64_t, 4> state{};
+    std::array<std::uint64_t, 4> state {};
 };
 
-struct Settings {
+struct Settings
+{
     std::int64_t exploreNs = 0;
     std::int64_t compressNs = 0;
     // Exploration ends after this many failed shorter strips in a row (0: only
@@ -67,16 +69,25 @@ struct Settings {
     const std::atomic<bool>* stop = nullptr;
 };
 
-enum Phase { Explore = 0, ExploreInfeasible = 1, Separate = 2, Compress = 3, Final = 4 };
+enum Phase
+{
+    Explore = 0,
+    ExploreInfeasible = 1,
+    Separate = 2,
+    Compress = 3,
+    Final = 4
+};
 
-struct PlacedCopy {
+struct PlacedCopy
+{
     std::uint64_t itemId = 0;
     float rotation = 0.0f;
     double x = 0.0;
     double y = 0.0;
 };
 
-struct Solution {
+struct Solution
+{
     double stripWidth = 0.0;
     double density = 0.0;
     std::int64_t foundAt = 0; // steady-clock nanoseconds
@@ -84,7 +95,8 @@ struct Solution {
 };
 
 // How long each phase took and how often it tried, for the benchmarks.
-struct PhaseTimes {
+struct PhaseTimes
+{
     std::int64_t startNs = 0; // to the first feasible layout
     std::int64_t exploreNs = 0;
     std::int64_t separateNs = 0; // inside exploration, summed over the workers
@@ -109,6 +121,6 @@ int WorkerCount(int threads);
 // report but the failed attempts' is free of overlaps and no longer than the
 // one before it.
 Solution Optimise(float stripHeight, const std::vector<ItemInput>& items, const Settings& settings,
-                  const Report& report, PhaseTimes* times = nullptr);
+    const Report& report, PhaseTimes* times = nullptr);
 
 } // namespace StripOpt

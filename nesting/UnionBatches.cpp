@@ -17,7 +17,8 @@ UnionBatches UnionBatches::sharedWith(const std::vector<Placement>& placements) 
     for (const auto& [key, b] : m_batches) {
         // Batches follow the placements' order, so the ones kept come first.
         const auto kept = static_cast<std::size_t>(
-            std::find_if(b.last.begin(), b.last.end(), [&](std::size_t i) { return i >= same; }) - b.last.begin());
+            std::find_if(b.last.begin(), b.last.end(), [&](std::size_t i) { return i >= same; })
+            - b.last.begin());
         if (kept == 0) continue;
         Batches& copy = out.m_batches[key];
         copy.unions.assign(b.unions.begin(), b.unions.begin() + static_cast<std::ptrdiff_t>(kept));

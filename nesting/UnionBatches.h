@@ -28,7 +28,7 @@ public:
     };
 
     // The batches of the geometry's orientation; empty at first.
-    Batches& of(int geometry, int orientation) { return m_batches[{geometry, orientation}]; }
+    Batches& of(int geometry, int orientation) { return m_batches[{ geometry, orientation }]; }
     // Notes the placements the batches were made along, once they are all placed.
     void finish(const std::vector<Placement>& placements) { m_basis = placements; }
     // The batches that placements still share with the finished list: those made

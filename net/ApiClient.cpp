@@ -24,23 +24,32 @@ ApiClient::ApiClient(QObject* parent)
 
     connect(&thread, &QThread::finished, engine, &QObject::deleteLater);
     connect(this, &ApiClient::_callRequested, engine, &ApiEngine::onCallRequested, Qt::QueuedConnection);
-    connect(this, &ApiClient::_connectRequested, engine, &ApiEngine::onConnectRequested, Qt::QueuedConnection);
-    connect(this, &ApiClient::_disconnectRequested, engine, &ApiEngine::onDisconnectRequested, Qt::QueuedConnection);
+    connect(
+        this, &ApiClient::_connectRequested, engine, &ApiEngine::onConnectRequested, Qt::QueuedConnection);
+    connect(this, &ApiClient::_disconnectRequested, engine, &ApiEngine::onDisconnectRequested,
+        Qt::QueuedConnection);
     connect(this, &ApiClient::_cancelRequested, engine, &ApiEngine::onCancelRequested, Qt::QueuedConnection);
 
-    connect(engine, &ApiEngine::connected, this, [this] {
-        connectedFlag.store(true);
-        emit connected();
-    }, Qt::QueuedConnection);
-    connect(engine, &ApiEngine::disconnected, this, [this] {
-        connectedFlag.store(false);
-        emit disconnected();
-    }, Qt::QueuedConnection);
+    connect(
+        engine, &ApiEngine::connected, this,
+        [this] {
+            connectedFlag.store(true);
+            emit connected();
+        },
+        Qt::QueuedConnection);
+    connect(
+        engine, &ApiEngine::disconnected, this,
+        [this] {
+            connectedFlag.store(false);
+            emit disconnected();
+        },
+        Qt::QueuedConnection);
     connect(engine, &ApiEngine::connectionError, this, &ApiClient::connectionError, Qt::QueuedConnection);
     connect(engine, &ApiEngine::serverPush, this, &ApiClient::serverPush, Qt::QueuedConnection);
-    connect(engine, &ApiEngine::requestFinished, this,
-            [this](const std::shared_ptr<RequestState>& s) { emit requestFinished(RequestHandle(s)); },
-            Qt::QueuedConnection);
+    connect(
+        engine, &ApiEngine::requestFinished, this,
+        [this](const std::shared_ptr<RequestState>& s) { emit requestFinished(RequestHandle(s)); },
+        Qt::QueuedConnection);
 }
 
 ApiClient::~ApiClient()
@@ -55,8 +64,7 @@ bool ApiClient::isShutDown() const
 
 bool ApiClient::loadDescriptor(const QString& path)
 {
-    if (!engine || engineThreadStarted)
-        return false;
+    if (!engine || engineThreadStarted) return false;
     ApiDescriptor descriptor;
     if (!descriptor.loadFile(path)) {
         qDebug().noquote() << "[WebAPI]" << descriptor.errorText;
@@ -64,8 +72,8 @@ bool ApiClient::loadDescriptor(const QString& path)
     }
     engine->config = descriptor;
     buildEndpointTimeouts();
-    engine->scheduler()->applyDescriptor(descriptor.queues, descriptor.queueOrder, descriptor.policies,
-                                         descriptor.endpoints);
+    engine->scheduler()->applyDescriptor(
+        descriptor.queues, descriptor.queueOrder, descriptor.policies, descriptor.endpoints);
     return true;
 }
 
@@ -85,14 +93,12 @@ void ApiClient::buildEndpointTimeouts()
 
 void ApiClient::setLogFlag(int flag)
 {
-    if (engine && !engineThreadStarted)
-        engine->trafficLogFlag = flag != 0;
+    if (engine && !engineThreadStarted) engine->trafficLogFlag = flag != 0;
 }
 
 void ApiClient::setPlaceholderResolver(const PlaceholderResolver& resolver)
 {
-    if (engine && !engineThreadStarted)
-        engine->placeholderResolver = resolver;
+    if (engine && !engineThreadStarted) engine->placeholderResolver = resolver;
 }
 
 void ApiClient::setDefaultParams(const QVariantMap& params)
@@ -103,8 +109,7 @@ void ApiClient::setDefaultParams(const QVariantMap& params)
 
 void ApiClient::connectToServer(const QVariantMap& connectionParams)
 {
-    if (!engine)
-        return;
+    if (!engine) return;
     if (!engineThreadStarted) {
         engine->moveToThread(&thread);
         thread.start(QThread::InheritPriority);
@@ -123,7 +128,8 @@ RequestHandle ApiClient::call(const QString& endpointName, const QVariantMap& pa
     return call(endpointName, params, QByteArray());
 }
 
-RequestHandle ApiClient::call(const QString& endpointName, const QVariantMap& params, const QByteArray& binaryPayload)
+RequestHandle ApiClient::call(
+    const QString& endpointName, const QVariantMap& params, const QByteArray& binaryPayload)
 {
     auto state = std::make_shared<RequestState>();
     state->endpointName = endpointName;
@@ -150,14 +156,11 @@ RequestHandle ApiClient::call(const QString& endpointName, const QVariantMap& pa
     std::shared_ptr<CancelGuard> guard = cancelGuard;
     state->cancelFn = [guard, weak] {
         std::lock_guard<std::mutex> lock(guard->mutex);
-        if (guard->closed.load() || !guard->client)
-            return;
+        if (guard->closed.load() || !guard->client) return;
         const std::shared_ptr<RequestState> s = weak.lock();
-        if (!s)
-            return;
+        if (!s) return;
         const QString id = s->requestId();
-        if (!id.isEmpty())
-            emit guard->client->_cancelRequested(id);
+        if (!id.isEmpty()) emit guard->client->_cancelRequested(id);
     };
     emit _callRequested(endpointName, merged, binaryPayload, state);
     return RequestHandle(state);
@@ -167,8 +170,7 @@ void ApiClient::shutdown()
 {
     {
         std::lock_guard<std::mutex> lock(cancelGuard->mutex);
-        if (cancelGuard->closed.load())
-            return;
+        if (cancelGuard->closed.load()) return;
         cancelGuard->closed.store(true);
         cancelGuard->client = nullptr;
     }
@@ -178,7 +180,8 @@ void ApiClient::shutdown()
         // Wait for the engine to fail its open requests: a quit thread
         // drops events still queued to it.
         if (thread.isRunning() && QThread::currentThread() != &thread)
-            QMetaObject::invokeMethod(engine, &ApiEngine::onDisconnectRequested, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                engine, &ApiEngine::onDisconnectRequested, Qt::BlockingQueuedConnection);
         else
             emit _disconnectRequested();
         thread.quit();
@@ -188,8 +191,7 @@ void ApiClient::shutdown()
         }
         // A finished thread deletes the engine on its way out; only a
         // terminated one leaves it to us.
-        if (!engineAlive.isNull())
-            delete engine;
+        if (!engineAlive.isNull()) delete engine;
     } else {
         delete engine;
     }

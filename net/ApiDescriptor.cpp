@@ -17,16 +17,14 @@ namespace {
 QString readString(const QJsonObject& o, const QString& key, const QString& def = QString())
 {
     const QJsonValue v = o.value(key);
-    if (v.isUndefined())
-        return def;
+    if (v.isUndefined()) return def;
     return v.isString() ? v.toString() : QString();
 }
 
 int readInt(const QJsonObject& o, const QString& key, int def)
 {
     const QJsonValue v = o.value(key);
-    if (!v.isDouble())
-        return def;
+    if (!v.isDouble()) return def;
     const double d = v.toDouble();
     if (std::trunc(d) != d || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
         return def;
@@ -42,11 +40,9 @@ bool readBool(const QJsonObject& o, const QString& key, bool def)
 qint64 readSize(const QJsonObject& o, const QString& key, qint64 def)
 {
     const QJsonValue v = o.value(key);
-    if (!v.isDouble())
-        return def;
+    if (!v.isDouble()) return def;
     const double d = v.toDouble();
-    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
-        return def;
+    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) return def;
     return qint64(d);
 }
 
@@ -92,7 +88,8 @@ bool ApiDescriptor::loadFile(const QString& path)
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError) {
-        errorText = QStringLiteral("JSON parse error at offset %1: %2").arg(error.offset).arg(error.errorString());
+        errorText
+            = QStringLiteral("JSON parse error at offset %1: %2").arg(error.offset).arg(error.errorString());
         return false;
     }
     return loadJson(doc);
@@ -116,8 +113,7 @@ bool ApiDescriptor::loadJson(const QJsonDocument& document)
 const PolicyConfig* ApiDescriptor::policyOfEndpoint(const QString& endpointName) const
 {
     const auto ep = endpoints.constFind(endpointName);
-    if (ep == endpoints.constEnd())
-        return nullptr;
+    if (ep == endpoints.constEnd()) return nullptr;
     const auto p = policies.constFind(ep->policy);
     return p == policies.constEnd() ? nullptr : &*p;
 }
@@ -130,8 +126,7 @@ const EndpointConfig* ApiDescriptor::endpoint(const QString& name) const
 
 int ApiDescriptor::stallTimeoutOf(const EndpointConfig& ep) const
 {
-    if (ep.stallTimeoutMs >= 0)
-        return ep.stallTimeoutMs;
+    if (ep.stallTimeoutMs >= 0) return ep.stallTimeoutMs;
     const PolicyConfig* p = policyOfEndpoint(ep.name);
     return p && p->stallTimeoutMs >= 0 ? p->stallTimeoutMs : connection.stallTimeoutMs;
 }
@@ -148,10 +143,11 @@ bool ApiDescriptor::parseConnection(const QJsonObject& root)
     connection.transport = readString(c, QStringLiteral("transport")).toLower();
     if (connection.transport != QLatin1String("http") && connection.transport != QLatin1String("websocket"))
         return setError(QStringLiteral("connection.transport"),
-                        QStringLiteral("must be 'http' or 'websocket', got '%1'").arg(connection.transport));
+            QStringLiteral("must be 'http' or 'websocket', got '%1'").arg(connection.transport));
     if (connection.transport == QLatin1String("websocket") && c.contains(QStringLiteral("correlation"))) {
         const QJsonObject corr = c.value(QStringLiteral("correlation")).toObject();
-        connection.correlationStrategy = readString(corr, QStringLiteral("strategy"), QStringLiteral("field"));
+        connection.correlationStrategy
+            = readString(corr, QStringLiteral("strategy"), QStringLiteral("field"));
         connection.correlationField = readString(corr, QStringLiteral("field"), QStringLiteral("requestId"));
     }
     if (c.contains(QStringLiteral("default_headers")))
@@ -164,7 +160,8 @@ bool ApiDescriptor::parseConnection(const QJsonObject& root)
     if (c.contains(QStringLiteral("first_text")))
         connection.firstText = readString(c, QStringLiteral("first_text"));
     if (c.contains(QStringLiteral("first_binary")))
-        connection.firstBinary = QByteArray::fromBase64(readString(c, QStringLiteral("first_binary")).toLatin1());
+        connection.firstBinary
+            = QByteArray::fromBase64(readString(c, QStringLiteral("first_binary")).toLatin1());
     return true;
 }
 
@@ -190,8 +187,7 @@ bool ApiDescriptor::parseQueues(const QJsonObject& root)
         for (const QString& w : queues.value(name).waitsFor) {
             if (!queues.contains(w))
                 return setError(section, QStringLiteral("references undefined queue '%1'").arg(w));
-            if (w == name)
-                return setError(section, QStringLiteral("queue cannot wait for itself"));
+            if (w == name) return setError(section, QStringLiteral("queue cannot wait for itself"));
         }
     }
     return orderQueues();
@@ -208,22 +204,20 @@ bool ApiDescriptor::orderQueues()
             bool ok = true;
             for (const QString& w : queues.value(name).waitsFor)
                 ok = ok && done.contains(w);
-            if (ok)
-                ready.append(name);
+            if (ok) ready.append(name);
         }
-        if (ready.isEmpty())
-            break;
+        if (ready.isEmpty()) break;
         for (const QString& name : ready) {
             queueOrder.append(name);
             done.insert(name);
             remaining.removeOne(name);
         }
     }
-    if (remaining.isEmpty())
-        return true;
+    if (remaining.isEmpty()) return true;
     const QString list = remaining.join(QStringLiteral(", "));
     qDebug().noquote() << "[WebAPI] Cyclic waits_for dependency detected among queues:" << list;
-    return setError(QStringLiteral("queues"), QStringLiteral("cyclic waits_for dependency among: %1").arg(list));
+    return setError(
+        QStringLiteral("queues"), QStringLiteral("cyclic waits_for dependency among: %1").arg(list));
 }
 
 bool ApiDescriptor::parsePolicies(const QJsonObject& root)
@@ -268,8 +262,7 @@ bool ApiDescriptor::parseEndpoints(const QJsonObject& root)
         return setError(QStringLiteral("endpoints"), QStringLiteral("missing required section"));
     const QJsonObject map = root.value(QStringLiteral("endpoints")).toObject();
     for (const QString& name : entryNames(map)) {
-        if (!parseEndpoint(name, map.value(name).toObject()))
-            return false;
+        if (!parseEndpoint(name, map.value(name).toObject())) return false;
     }
     if (endpoints.isEmpty())
         return setError(QStringLiteral("endpoints"), QStringLiteral("at least one endpoint must be defined"));
@@ -282,19 +275,19 @@ bool ApiDescriptor::parseEndpoint(const QString& name, const QJsonObject& o)
     ep.name = name;
     ep.policy = readString(o, QStringLiteral("policy"));
     const QString policySection = QStringLiteral("endpoints.%1.policy").arg(name);
-    if (ep.policy.isEmpty())
-        return setError(policySection, QStringLiteral("missing"));
+    if (ep.policy.isEmpty()) return setError(policySection, QStringLiteral("missing"));
     if (!policies.contains(ep.policy))
-        return setError(policySection, QStringLiteral("references undefined policy '%1'. Defined policies: %2")
-                                           .arg(ep.policy, sortedKeys(policies.keys()).join(QStringLiteral(", "))));
+        return setError(policySection,
+            QStringLiteral("references undefined policy '%1'. Defined policies: %2")
+                .arg(ep.policy, sortedKeys(policies.keys()).join(QStringLiteral(", "))));
     if (connection.transport == QLatin1String("http")) {
-        static const QStringList methods = {QStringLiteral("GET"),   QStringLiteral("POST"), QStringLiteral("PUT"),
-                                            QStringLiteral("DELETE"), QStringLiteral("PATCH"), QStringLiteral("HEAD"),
-                                            QStringLiteral("OPTIONS")};
+        static const QStringList methods = { QStringLiteral("GET"), QStringLiteral("POST"),
+            QStringLiteral("PUT"), QStringLiteral("DELETE"), QStringLiteral("PATCH"), QStringLiteral("HEAD"),
+            QStringLiteral("OPTIONS") };
         ep.method = readString(o, QStringLiteral("method"), QStringLiteral("GET")).toUpper();
         if (!methods.contains(ep.method))
             return setError(QStringLiteral("endpoints.%1.method").arg(name),
-                            QStringLiteral("unsupported HTTP method '%1'").arg(ep.method));
+                QStringLiteral("unsupported HTTP method '%1'").arg(ep.method));
         ep.url = readString(o, QStringLiteral("url"));
         if (ep.url.isEmpty())
             return setError(QStringLiteral("endpoints.%1.url").arg(name), QStringLiteral("missing or empty"));
@@ -304,28 +297,32 @@ bool ApiDescriptor::parseEndpoint(const QString& name, const QJsonObject& o)
         ep.headers = readStringMap(o, QStringLiteral("headers"));
         if (o.contains(QStringLiteral("message")))
             return setError(QStringLiteral("endpoints.%1").arg(name),
-                            QStringLiteral("'message' field is for WebSocket transport, but connection transport is 'http'"));
+                QStringLiteral(
+                    "'message' field is for WebSocket transport, but connection transport is 'http'"));
     } else {
         ep.message = readString(o, QStringLiteral("message"));
         if (ep.message.isEmpty())
-            return setError(QStringLiteral("endpoints.%1.message").arg(name), QStringLiteral("missing or empty"));
+            return setError(
+                QStringLiteral("endpoints.%1.message").arg(name), QStringLiteral("missing or empty"));
         const QString corr = readString(o, QStringLiteral("correlation"));
         const QString lower = corr.toLower();
         if (!corr.isEmpty() && lower != QLatin1String("field") && lower != QLatin1String("sequential")
             && lower != QLatin1String("none"))
             return setError(QStringLiteral("endpoints.%1.correlation").arg(name),
-                            QStringLiteral("must be 'field', 'sequential', or 'none', got '%1'").arg(corr));
+                QStringLiteral("must be 'field', 'sequential', or 'none', got '%1'").arg(corr));
         ep.correlation = lower;
         if (o.contains(QStringLiteral("method")) || o.contains(QStringLiteral("url")))
             return setError(QStringLiteral("endpoints.%1").arg(name),
-                            QStringLiteral("'method'/'url' fields are for HTTP transport, but connection transport is 'websocket'"));
+                QStringLiteral(
+                    "'method'/'url' fields are for HTTP transport, but connection transport is 'websocket'"));
     }
     if (o.contains(QStringLiteral("max_transfer_size")))
         ep.maxTransferSize = readSize(o, QStringLiteral("max_transfer_size"), -1);
     if (o.contains(QStringLiteral("stall_timeout_ms")))
         ep.stallTimeoutMs = readInt(o, QStringLiteral("stall_timeout_ms"), -1);
     ep.redactLog = readBool(o, QStringLiteral("redact_log"), false);
-    if (o.contains(QStringLiteral("response")) && !parseResponse(o.value(QStringLiteral("response")).toObject(), ep.response))
+    if (o.contains(QStringLiteral("response"))
+        && !parseResponse(o.value(QStringLiteral("response")).toObject(), ep.response))
         return false;
     endpoints.insert(name, ep);
     return true;
@@ -345,8 +342,7 @@ bool ApiDescriptor::parseResponse(const QJsonObject& o, ResponseConfig& out)
     if (o.contains(QStringLiteral("extract"))) {
         for (const QJsonValue& v : o.value(QStringLiteral("extract")).toArray()) {
             ExtractEntry entry;
-            if (!parseExtractEntry(v.toObject(), entry))
-                return false;
+            if (!parseExtractEntry(v.toObject(), entry)) return false;
             out.extract.append(entry);
         }
     }

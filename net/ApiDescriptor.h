@@ -12,7 +12,8 @@ namespace WebAPI {
 
 // A loaded and validated web-API descriptor. Loading stops at the first
 // fault and leaves its message in errorText.
-class ApiDescriptor {
+class ApiDescriptor
+{
 public:
     ConnectionSettings connection;
     QHash<QString, QueueConfig> queues;

@@ -17,22 +17,22 @@ ApiEngine::ApiEngine()
 {
     timeoutTimer.setSingleShot(true);
     connect(&timeoutTimer, &QTimer::timeout, this, &ApiEngine::onTimeoutCheck);
-    connect(schedulerObj, &PolicyScheduler::readyToSend, this, &ApiEngine::onReadyToSend, Qt::DirectConnection);
+    connect(
+        schedulerObj, &PolicyScheduler::readyToSend, this, &ApiEngine::onReadyToSend, Qt::DirectConnection);
 }
 
 ApiEngine::~ApiEngine()
 {
-    if (transport)
-        transport->disconnect(this);
+    if (transport) transport->disconnect(this);
     for (const std::shared_ptr<RequestState>& s : std::as_const(pending))
         s->followers.clear();
 }
 
-bool ApiEngine::failRequest(const std::shared_ptr<RequestState>& state, ApiError::Kind kind, const QString& message)
+bool ApiEngine::failRequest(
+    const std::shared_ptr<RequestState>& state, ApiError::Kind kind, const QString& message)
 {
     bool expected = false;
-    if (!state->settled.compare_exchange_strong(expected, true))
-        return false;
+    if (!state->settled.compare_exchange_strong(expected, true)) return false;
     state->finishedAtMs.store(steadyNowMs());
     state->finished.store(true);
     state->promise.set_exception(std::make_exception_ptr(ApiError(kind, message)));
@@ -43,8 +43,7 @@ bool ApiEngine::failRequest(const std::shared_ptr<RequestState>& state, ApiError
 bool ApiEngine::completeRequest(const std::shared_ptr<RequestState>& state, const ApiResponse& response)
 {
     bool expected = false;
-    if (!state->settled.compare_exchange_strong(expected, true))
-        return false;
+    if (!state->settled.compare_exchange_strong(expected, true)) return false;
     state->finishedAtMs.store(steadyNowMs());
     // The flags before the value: a waiter woken by the future reads them set.
     state->succeeded.store(true);
@@ -64,7 +63,7 @@ void ApiEngine::announce(const std::shared_ptr<RequestState>& state)
 }
 
 void ApiEngine::onCallRequested(const QString& endpointName, const QVariantMap& params,
-                                const QByteArray& binaryPayload, const std::shared_ptr<RequestState>& callState)
+    const QByteArray& binaryPayload, const std::shared_ptr<RequestState>& callState)
 {
     std::shared_ptr<RequestState> state = callState;
     if (state->cancelled.load()) {
@@ -83,7 +82,7 @@ void ApiEngine::onCallRequested(const QString& endpointName, const QVariantMap& 
     if (config.connection.transport == QLatin1String("http")) {
         QString id;
         ctx = buildHttpRequest(*endpoint, params, binaryPayload, id, resolvedBaseUrl,
-                               config.connection.defaultHeaders, placeholderResolver, &buildError);
+            config.connection.defaultHeaders, placeholderResolver, &buildError);
     } else {
         ctx = buildWebSocketRequest(*endpoint, params, binaryPayload, placeholderResolver, &buildError);
     }
@@ -113,14 +112,13 @@ void ApiEngine::onCallRequested(const QString& endpointName, const QVariantMap& 
     ctx.bytesReceived = &state->bytesReceived;
     ctx.stallTimeoutMs = stall;
     ctx.maxTransferSize = endpoint->maxTransferSize >= 0 ? endpoint->maxTransferSize
-                          : policy                       ? policy->maxTransferSize
+        : policy                                         ? policy->maxTransferSize
                                                          : 1048576;
     ctx.redactLog = endpoint->redactLog;
 
     pending.insert(ctx.requestId, state);
     std::shared_ptr<RequestState> target = state;
-    if (schedulerObj->submit(endpointName, ctx, target))
-        return;
+    if (schedulerObj->submit(endpointName, ctx, target)) return;
     // Merged: this call shares the answer of an earlier request.
     pending.remove(ctx.requestId);
     state->setMergedInto(target);
@@ -133,8 +131,7 @@ void ApiEngine::onCallRequested(const QString& endpointName, const QVariantMap& 
 void ApiEngine::onReadyToSend(const RequestContext& ctx)
 {
     sent.insert(ctx.requestId, ctx);
-    if (const auto s = pending.value(ctx.requestId))
-        s->sentAtMs.store(steadyNowMs());
+    if (const auto s = pending.value(ctx.requestId)) s->sentAtMs.store(steadyNowMs());
     if (transport && transportConnected) {
         transport->send(ctx);
         rearmTimer();
@@ -142,8 +139,7 @@ void ApiEngine::onReadyToSend(const RequestContext& ctx)
     }
     // A WebSocket that is reconnecting keeps the request: it goes out when
     // the link is back.
-    if (transport && isWebSocket)
-        return;
+    if (transport && isWebSocket) return;
     sent.remove(ctx.requestId);
     if (const auto s = pending.take(ctx.requestId)) {
         failRequest(s, ApiError::NotConnected, QStringLiteral("Transport not connected"));
@@ -155,12 +151,12 @@ void ApiEngine::onResponseReceived(const QString& requestId, const RawResponse& 
 {
     sent.remove(requestId);
     const std::shared_ptr<RequestState> state = pending.take(requestId);
-    if (!state)
-        return;
+    if (!state) return;
     const EndpointConfig* endpoint = config.endpoint(state->endpointName);
     const ResponseKind kind = endpoint ? endpoint->response.kind : ResponseKind::None;
     const QList<ExtractEntry> extract = endpoint ? endpoint->response.extract : QList<ExtractEntry>();
-    completeRequest(state, buildResponse(state->endpointName, kind, extract, response.body, response.statusCode));
+    completeRequest(
+        state, buildResponse(state->endpointName, kind, extract, response.body, response.statusCode));
     schedulerObj->release(requestId);
     rearmTimer();
 }
@@ -169,8 +165,7 @@ void ApiEngine::onRequestFailed(const QString& requestId, const QString& error)
 {
     sent.remove(requestId);
     const std::shared_ptr<RequestState> state = pending.take(requestId);
-    if (!state)
-        return;
+    if (!state) return;
     failRequest(state, ApiError::TransportError, error);
     schedulerObj->release(requestId);
     rearmTimer();
@@ -180,10 +175,8 @@ void ApiEngine::onCancelRequested(const QString& requestId)
 {
     sent.remove(requestId);
     const std::shared_ptr<RequestState> state = pending.take(requestId);
-    if (!state)
-        return;
-    if (transport)
-        transport->cancel(requestId);
+    if (!state) return;
+    if (transport) transport->cancel(requestId);
     failRequest(state, ApiError::Cancelled, QStringLiteral("Cancelled by caller"));
     schedulerObj->release(requestId);
     rearmTimer();
@@ -198,25 +191,23 @@ void ApiEngine::rearmTimer()
 {
     qint64 earliest = -1;
     for (const std::shared_ptr<RequestState>& s : std::as_const(pending)) {
-        if (s->finished.load())
-            continue;
+        if (s->finished.load()) continue;
         const qint64 sentAt = s->sentAtMs.load();
         const qint64 doneAt = s->uploadDoneAtMs.load();
         qint64 deadline = -1;
         if (doneAt >= 1) {
-            if (s->responseTimeoutMs.load() > 0)
-                deadline = doneAt + s->responseTimeoutMs.load();
+            if (s->responseTimeoutMs.load() > 0) deadline = doneAt + s->responseTimeoutMs.load();
         } else if (sentAt != 0 && s->requestTimeoutMs.load() > 0) {
             deadline = sentAt + s->requestTimeoutMs.load();
         }
-        if (deadline >= 0 && (earliest < 0 || deadline < earliest))
-            earliest = deadline;
+        if (deadline >= 0 && (earliest < 0 || deadline < earliest)) earliest = deadline;
     }
     if (earliest < 0) {
         timeoutTimer.stop();
         return;
     }
-    timeoutTimer.start(int(qBound<qint64>(0, earliest - steadyNowMs(), qint64(std::numeric_limits<int>::max()))));
+    timeoutTimer.start(
+        int(qBound<qint64>(0, earliest - steadyNowMs(), qint64(std::numeric_limits<int>::max()))));
 }
 
 void ApiEngine::onTimeoutCheck()
@@ -225,31 +216,27 @@ void ApiEngine::onTimeoutCheck()
     QStringList expired;
     for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
         const std::shared_ptr<RequestState>& s = it.value();
-        if (s->finished.load())
-            continue;
+        if (s->finished.load()) continue;
         const qint64 doneAt = s->uploadDoneAtMs.load();
         const qint64 sentAt = s->sentAtMs.load();
         if (doneAt >= 1) {
             const int t = s->responseTimeoutMs.load();
-            if (t > 0 && now - doneAt >= t)
-                expired.append(it.key());
+            if (t > 0 && now - doneAt >= t) expired.append(it.key());
         } else if (sentAt != 0) {
             const int t = s->requestTimeoutMs.load();
-            if (t > 0 && now - sentAt >= t)
-                expired.append(it.key());
+            if (t > 0 && now - sentAt >= t) expired.append(it.key());
         }
     }
     for (const QString& id : std::as_const(expired)) {
         const std::shared_ptr<RequestState> s = pending.take(id);
-        if (!s)
-            continue;
+        if (!s) continue;
         sent.remove(id);
-        if (transport)
-            transport->cancel(id);
+        if (transport) transport->cancel(id);
         const bool responsePhase = s->uploadDoneAtMs.load() >= 1;
-        const QString message = QStringLiteral("%1 timeout after %2 ms")
-                                    .arg(responsePhase ? QStringLiteral("Response") : QStringLiteral("Request"))
-                                    .arg(responsePhase ? s->responseTimeoutMs.load() : s->requestTimeoutMs.load());
+        const QString message
+            = QStringLiteral("%1 timeout after %2 ms")
+                  .arg(responsePhase ? QStringLiteral("Response") : QStringLiteral("Request"))
+                  .arg(responsePhase ? s->responseTimeoutMs.load() : s->requestTimeoutMs.load());
         failRequest(s, ApiError::Timeout, message);
         schedulerObj->release(id);
     }
@@ -305,8 +292,7 @@ void ApiEngine::onConnectRequested(const QVariantMap& connectionParams)
         return;
     }
     createTransport();
-    if (transport)
-        transport->connectToServer(settings);
+    if (transport) transport->connectToServer(settings);
 }
 
 void ApiEngine::onTransportConnected()
@@ -314,13 +300,11 @@ void ApiEngine::onTransportConnected()
     const bool was = transportConnected;
     transportConnected = true;
     emit connected();
-    if (was || sent.isEmpty())
-        return;
+    if (was || sent.isEmpty()) return;
     QList<RequestContext> resend;
     for (auto it = sent.cbegin(); it != sent.cend(); ++it) {
         const std::shared_ptr<RequestState> s = pending.value(it.key());
-        if (!s || s->finished.load())
-            continue;
+        if (!s || s->finished.load()) continue;
         resend.append(it.value());
         s->sentAtMs.store(0);
         s->uploadDoneAtMs.store(0);

@@ -23,7 +23,8 @@ struct RequestState;
 // Carries every request of one client from acceptance to its one end: a
 // response or an ApiError. Runs in the client's thread; driven by queued
 // calls from the client and by its scheduler, transport and timer.
-class ApiEngine : public QObject {
+class ApiEngine : public QObject
+{
     Q_OBJECT
 public:
     ApiEngine();
@@ -38,8 +39,8 @@ public:
     ITransportBackend* currentTransport() const { return transport; }
 
 public slots:
-    void onCallRequested(const QString& endpointName, const QVariantMap& params, const QByteArray& binaryPayload,
-                         const std::shared_ptr<WebAPI::RequestState>& state);
+    void onCallRequested(const QString& endpointName, const QVariantMap& params,
+        const QByteArray& binaryPayload, const std::shared_ptr<WebAPI::RequestState>& state);
     void onConnectRequested(const QVariantMap& connectionParams);
     void onDisconnectRequested();
     void onCancelRequested(const QString& requestId);

@@ -9,7 +9,8 @@
 namespace WebAPI {
 
 // What a finished request delivers.
-struct ApiResponse {
+struct ApiResponse
+{
     QVariantMap values;
     QJsonDocument json;
     QByteArray raw;
@@ -19,7 +20,8 @@ struct ApiResponse {
 };
 
 // An answer as a transport hands it back.
-struct RawResponse {
+struct RawResponse
+{
     QByteArray body;
     int statusCode = 0;
 };

@@ -19,30 +19,34 @@ namespace {
 QString memberText(const QJsonValue& value)
 {
     switch (value.type()) {
-    case QJsonValue::String: return value.toString();
-    case QJsonValue::Double: return value.toVariant().toString();
-    case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default: return QString(); // arrays, objects and null
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double:
+        return value.toVariant().toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return QString(); // arrays, objects and null
     }
 }
 
 } // namespace
 
 Core_Docs::Core_Docs()
-    : Core_Docs(GetAppVersion(), QString::fromLatin1(DefaultIndexHost), QString::fromLatin1(DefaultHomeAddress))
+    : Core_Docs(
+        GetAppVersion(), QString::fromLatin1(DefaultIndexHost), QString::fromLatin1(DefaultHomeAddress))
 {
 }
 
 Core_Docs::Core_Docs(const Version& version, const QString& indexHost, const QString& homeAddress)
-    : home(homeAddress),
-      indexUrl(indexHost.isEmpty()
-                   ? QString()
-                   : indexHost
-                         + QStringLiteral("/KestrixSoftware/DocsResources/main/AppDocs/%1/v%2.%3.json")
-                               .arg(ProductName)
-                               .arg(version.major)
-                               .arg(version.minor)),
-      downloader(new Core_Downloader)
+    : home(homeAddress)
+    , indexUrl(indexHost.isEmpty() ? QString()
+                                   : indexHost
+                  + QStringLiteral("/KestrixSoftware/DocsResources/main/AppDocs/%1/v%2.%3.json")
+                        .arg(ProductName)
+                        .arg(version.major)
+                        .arg(version.minor))
+    , downloader(new Core_Downloader)
 {
 }
 
@@ -58,7 +62,8 @@ QString Core_Docs::IndexPath()
 
 void Core_Docs::Fetch()
 {
-    connect(downloader, &Core_Downloader::complete, this, &Core_Docs::download_complete, Qt::UniqueConnection);
+    connect(
+        downloader, &Core_Downloader::complete, this, &Core_Docs::download_complete, Qt::UniqueConnection);
     downloader->Download(indexUrl);
 }
 
@@ -92,10 +97,8 @@ void Core_Docs::Load()
     keys.clear();
     QFile file(IndexPath());
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    if (bytes.isEmpty())
-        return;
+    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    if (bytes.isEmpty()) return;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
@@ -110,18 +113,15 @@ void Core_Docs::Load()
 
 QString Core_Docs::Url(const QString& key) const
 {
-    if (!loaded)
-        return home;
+    if (!loaded) return home;
     const auto it = keys.constFind(key);
-    if (it != keys.constEnd())
-        return *it;
+    if (it != keys.constEnd()) return *it;
     qDebug().noquote() << QStringLiteral("Docs key not found: ") + key;
     return home;
 }
 
 bool Core_Docs::OpenDoc(const QString& key) const
 {
-    if (Url(key).isEmpty())
-        return false;
+    if (Url(key).isEmpty()) return false;
     return QDesktopServices::openUrl(QUrl(Url(key)));
 }

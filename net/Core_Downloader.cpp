@@ -26,7 +26,8 @@ void Core_Downloader::start(const QString& url)
                               : QStringLiteral("Refused an address that is not HTTP or HTTPS: %1").arg(url);
         // Callers connect to complete before or just after they start, and
         // expect it from the event loop as after a real download.
-        QMetaObject::invokeMethod(this, [this] { emit complete(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit complete(); }, Qt::QueuedConnection);
         return;
     }
     manager = new QNetworkAccessManager(this);
@@ -54,8 +55,7 @@ void Core_Downloader::downloadProgress(qint64 bytesReceived, qint64 bytesTotal)
 
 void Core_Downloader::downloadHttpReadyRead()
 {
-    if (reply)
-        received += reply->readAll();
+    if (reply) received += reply->readAll();
 }
 
 void Core_Downloader::downloadError(QNetworkReply::NetworkError)
@@ -75,8 +75,7 @@ void Core_Downloader::downloadSSLError(const QList<QSslError>&)
 
 void Core_Downloader::downloadFinished()
 {
-    if (sender() != reply || !manager)
-        return;
+    if (sender() != reply || !manager) return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!failed && (status < 200 || status > 299)) {
         failed = true;
@@ -104,12 +103,10 @@ void Core_Downloader::downloadFinished()
     } else {
         release();
         received.clear();
-        if (error.isEmpty())
-            error = QStringLiteral("Fatal error downloading file");
+        if (error.isEmpty()) error = QStringLiteral("Fatal error downloading file");
     }
     ok = error.isEmpty();
     // A failure never hands on a page that only looked like the document.
-    if (!ok)
-        received.clear();
+    if (!ok) received.clear();
     emit complete();
 }

@@ -14,7 +14,8 @@ class QNetworkAccessManager;
 // followed up to a bound so that pages pointing at each other still end, and
 // only to web addresses. An HTTP status outside 200-299 fails the download,
 // so an error page never passes for the document.
-class Core_Downloader : public QObject {
+class Core_Downloader : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int MaxLinks = 5;

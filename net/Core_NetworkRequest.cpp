@@ -6,7 +6,8 @@
 #include <QUrlQuery>
 
 Core_NetworkRequest::Core_NetworkRequest(QObject* parent)
-    : QObject(parent), manager(new QNetworkAccessManager(this))
+    : QObject(parent)
+    , manager(new QNetworkAccessManager(this))
 {
     // Redirects are handled in finished(), where the https-to-http rule and the bound apply.
     manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -17,7 +18,8 @@ QNetworkRequest Core_NetworkRequest::BuildRequest(const QString& address) const
     return BuildRequest(address, headers);
 }
 
-QNetworkRequest Core_NetworkRequest::BuildRequest(const QString& address, const QMap<QString, QString>& headerSet)
+QNetworkRequest Core_NetworkRequest::BuildRequest(
+    const QString& address, const QMap<QString, QString>& headerSet)
 {
     QNetworkRequest request(QUrl(address, QUrl::TolerantMode));
     for (auto it = headerSet.cbegin(); it != headerSet.cend(); ++it)
@@ -30,7 +32,7 @@ QUrlQuery Core_NetworkRequest::BuildQuery(const QMap<QString, QString>& fields)
     QUrlQuery query;
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(it.key())),
-                           QString::fromLatin1(QUrl::toPercentEncoding(it.value())));
+            QString::fromLatin1(QUrl::toPercentEncoding(it.value())));
     return query;
 }
 
@@ -40,8 +42,7 @@ void Core_NetworkRequest::AttachReply(QNetworkReply* r)
     // for the new reply's.
     if (reply && reply != r) {
         reply->disconnect(this);
-        if (!reply->isFinished())
-            reply->abort();
+        if (!reply->isFinished()) reply->abort();
         reply->deleteLater();
     }
     reply = r;
@@ -54,8 +55,7 @@ void Core_NetworkRequest::AttachReply(QNetworkReply* r)
 
 bool Core_NetworkRequest::noAddress(const QString& address)
 {
-    if (!address.isEmpty())
-        return false;
+    if (!address.isEmpty()) return false;
     // A service the build names no address for: the caller sees a request
     // that reached nobody, from the event loop as after a real one.
     if (reply) {
@@ -64,7 +64,8 @@ bool Core_NetworkRequest::noAddress(const QString& address)
         reply->deleteLater();
         reply = nullptr;
     }
-    QMetaObject::invokeMethod(this, [this] { emit requestComplete(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit requestComplete(0); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -77,39 +78,34 @@ void Core_NetworkRequest::startRequest()
 void Core_NetworkRequest::Get(const QString& address)
 {
     startRequest();
-    if (noAddress(address))
-        return;
+    if (noAddress(address)) return;
     AttachReply(manager->get(BuildRequest(address)));
 }
 
 void Core_NetworkRequest::PostFile(const QString& address, const QString& filePath)
 {
     startRequest();
-    if (noAddress(address))
-        return;
+    if (noAddress(address)) return;
     QByteArray body;
     QFile file(filePath);
-    if (file.open(QIODevice::ReadOnly))
-        body = file.readAll();
+    if (file.open(QIODevice::ReadOnly)) body = file.readAll();
     AttachReply(manager->post(BuildRequest(address), body));
 }
 
 void Core_NetworkRequest::PostForm(const QString& address, const QMap<QString, QString>& fields)
 {
     startRequest();
-    if (noAddress(address))
-        return;
-    AttachReply(manager->post(BuildRequest(address), BuildQuery(fields).toString(QUrl::FullyEncoded).toUtf8()));
+    if (noAddress(address)) return;
+    AttachReply(
+        manager->post(BuildRequest(address), BuildQuery(fields).toString(QUrl::FullyEncoded).toUtf8()));
 }
 
 void Core_NetworkRequest::Post(const QString& address, const QByteArray& body, const QByteArray& contentType)
 {
     startRequest();
-    if (noAddress(address))
-        return;
+    if (noAddress(address)) return;
     QNetworkRequest request = BuildRequest(address);
-    if (!contentType.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    if (!contentType.isEmpty()) request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     request.setTransferTimeout(30000);
     AttachReply(manager->post(request, body));
 }
@@ -117,19 +113,16 @@ void Core_NetworkRequest::Post(const QString& address, const QByteArray& body, c
 void Core_NetworkRequest::PostMultipart(const QString& address, const QList<FormPart>& parts)
 {
     startRequest();
-    if (noAddress(address))
-        return;
+    if (noAddress(address)) return;
     QNetworkRequest request = BuildRequest(address);
     request.setTransferTimeout(60000);
     auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     for (const FormPart& part : parts) {
         QHttpPart http;
         QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(part.name);
-        if (!part.fileName.isEmpty())
-            disposition += QStringLiteral("; filename=\"%1\"").arg(part.fileName);
+        if (!part.fileName.isEmpty()) disposition += QStringLiteral("; filename=\"%1\"").arg(part.fileName);
         http.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
-        if (!part.contentType.isEmpty())
-            http.setHeader(QNetworkRequest::ContentTypeHeader, part.contentType);
+        if (!part.contentType.isEmpty()) http.setHeader(QNetworkRequest::ContentTypeHeader, part.contentType);
         http.setBody(part.data);
         multi->append(http);
     }
@@ -138,22 +131,20 @@ void Core_NetworkRequest::PostMultipart(const QString& address, const QList<Form
     AttachReply(r);
 }
 
-void Core_NetworkRequest::readyRead() {}
+void Core_NetworkRequest::readyRead() { }
 
-void Core_NetworkRequest::downloadProgress(qint64, qint64) {}
+void Core_NetworkRequest::downloadProgress(qint64, qint64) { }
 
 void Core_NetworkRequest::finished()
 {
-    if (!reply || sender() != reply)
-        return;
+    if (!reply || sender() != reply) return;
     QNetworkReply* r = reply;
     response.clear();
     version = 0;
     if (r->hasRawHeader("X-API-Version")) {
         bool ok = false;
         const int v = r->rawHeader("X-API-Version").trimmed().toInt(&ok, 10);
-        if (ok)
-            version = v;
+        if (ok) version = v;
     }
     r->deleteLater();
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -165,7 +156,8 @@ void Core_NetworkRequest::finished()
     if (status >= 300 && status <= 399) {
         const QUrl location = r->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
         const QUrl target = r->url().resolved(location);
-        const bool downgrade = r->url().scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
+        const bool downgrade
+            = r->url().scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
         // A 3xx without a target (304, a bare 302) has nothing to follow.
         if (location.isEmpty() || downgrade || redirectsFollowed >= MaxRedirects) {
             reply = nullptr;
@@ -182,8 +174,7 @@ void Core_NetworkRequest::finished()
 
 void Core_NetworkRequest::errorOccurred(QNetworkReply::NetworkError error)
 {
-    if (sender() != reply)
-        return;
+    if (sender() != reply) return;
     emit requestError(error);
 }
 

@@ -14,7 +14,8 @@
 class QNetworkAccessManager;
 
 // One part of a multipart/form-data body; an empty file name makes a plain field.
-struct FormPart {
+struct FormPart
+{
     QString name;
     QString fileName;
     QByteArray data;
@@ -26,7 +27,8 @@ struct FormPart {
 // (never from https down to http) up to a bound, so two addresses pointing at
 // each other still end. An empty address sends nothing and completes with
 // status 0.
-class Core_NetworkRequest : public QObject {
+class Core_NetworkRequest : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int MaxRedirects = 10;

@@ -11,12 +11,16 @@
 #include <QDebug>
 #include <QJsonDocument>
 
-Core_WebToolsLoader::Core_WebToolsLoader() : Core_WebToolsLoader(GetAppVersion(), QString::fromLatin1(DefaultListHost))
+Core_WebToolsLoader::Core_WebToolsLoader()
+    : Core_WebToolsLoader(GetAppVersion(), QString::fromLatin1(DefaultListHost))
 {
 }
 
 Core_WebToolsLoader::Core_WebToolsLoader(const Version& version, const QString& listHost)
-    : host(listHost), major(version.major), minor(version.minor), downloader(new Core_Downloader)
+    : host(listHost)
+    , major(version.major)
+    , minor(version.minor)
+    , downloader(new Core_Downloader)
 {
     downloader->setHttpsOnly(true);
 }
@@ -33,8 +37,7 @@ QString Core_WebToolsLoader::ListPath()
 
 QString Core_WebToolsLoader::listAddress(qint64 utcMilliseconds) const
 {
-    if (host.isEmpty())
-        return QString();
+    if (host.isEmpty()) return QString();
     return host
         + QStringLiteral("/WebTools_private/%1/v%2.%3.json?timestamp=%4")
               .arg(ProductName)
@@ -46,7 +49,7 @@ QString Core_WebToolsLoader::listAddress(qint64 utcMilliseconds) const
 void Core_WebToolsLoader::Fetch()
 {
     connect(downloader, &Core_Downloader::complete, this, &Core_WebToolsLoader::download_complete,
-            Qt::UniqueConnection);
+        Qt::UniqueConnection);
     downloader->Download(listAddress(QDateTime::currentMSecsSinceEpoch()));
 }
 
@@ -72,6 +75,5 @@ void Core_WebToolsLoader::listReceived(bool success, const QByteArray& data, con
     } else {
         qDebug().noquote() << QStringLiteral("WebTools download error: ") + errorText;
     }
-    if (rebuildMenu)
-        rebuildMenu();
+    if (rebuildMenu) rebuildMenu();
 }

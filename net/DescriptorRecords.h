@@ -10,7 +10,8 @@
 namespace WebAPI {
 
 // The "connection" section of a descriptor.
-struct ConnectionSettings {
+struct ConnectionSettings
+{
     QString baseUrl;
     QString transport;
     QString correlationStrategy = QStringLiteral("field");
@@ -26,15 +27,23 @@ struct ConnectionSettings {
     bool suppressLog = false;
 };
 
-struct QueueConfig {
+struct QueueConfig
+{
     QString name;
     int maxConcurrency = 1;
     QStringList waitsFor;
 };
 
-enum class MergeMode { None = 0, Sequential = 1, Queued = 2, Inflight = 3 };
+enum class MergeMode
+{
+    None = 0,
+    Sequential = 1,
+    Queued = 2,
+    Inflight = 3
+};
 
-struct PolicyConfig {
+struct PolicyConfig
+{
     QString name;
     QString queue;
     int maxConcurrency = 1;
@@ -46,10 +55,17 @@ struct PolicyConfig {
     qint64 maxTransferSize = 1048576;
 };
 
-enum class ResponseKind { None = 0, Json = 1, JsonArray = 2, Text = 3 };
+enum class ResponseKind
+{
+    None = 0,
+    Json = 1,
+    JsonArray = 2,
+    Text = 3
+};
 
 // One value to pull out of a JSON answer.
-struct ExtractEntry {
+struct ExtractEntry
+{
     QString name;
     QString path;
     QVariant defaultValue;
@@ -59,12 +75,14 @@ struct ExtractEntry {
     bool hasFallback = false;
 };
 
-struct ResponseConfig {
+struct ResponseConfig
+{
     ResponseKind kind = ResponseKind::None;
     QList<ExtractEntry> extract;
 };
 
-struct EndpointConfig {
+struct EndpointConfig
+{
     QString name;
     QString method;
     QString url;

@@ -25,7 +25,8 @@ int largestSize(const QString& sizes)
     int largest = 0;
     for (const QString& part : lowerWords(sizes)) {
         qsizetype digits = 0;
-        while (digits < part.size() && part.at(digits).isDigit() && part.at(digits).unicode() < 128) ++digits;
+        while (digits < part.size() && part.at(digits).isDigit() && part.at(digits).unicode() < 128)
+            ++digits;
         bool ok = false;
         const int size = part.left(digits).toInt(&ok);
         if (ok) largest = std::max(largest, size);
@@ -127,15 +128,18 @@ QList<QUrl> FaviconFetcher::parseIconLinks(const QByteArray& page, const QUrl& p
     const qsizetype headEnd = text.indexOf(QLatin1String("</head"), 0, Qt::CaseInsensitive);
     if (headEnd > 0) text.truncate(headEnd);
 
-    static const QRegularExpression linkTag(QStringLiteral("<link\\b[^>]*>"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression linkTag(
+        QStringLiteral("<link\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
     QList<QUrl> main;
     QList<QUrl> small;
     for (auto it = linkTag.globalMatch(text); it.hasNext();) {
         const QString tag = it.next().captured(0);
         const QStringList rel = lowerWords(htmlAttribute(tag, QStringLiteral("rel")));
-        if (!rel.contains(QLatin1String("icon")) && !rel.contains(QLatin1String("apple-touch-icon"))) continue;
-        const QString href = htmlAttribute(tag, QStringLiteral("href")).replace(QLatin1String("&amp;"), QLatin1String("&")).trimmed();
+        if (!rel.contains(QLatin1String("icon")) && !rel.contains(QLatin1String("apple-touch-icon")))
+            continue;
+        const QString href = htmlAttribute(tag, QStringLiteral("href"))
+                                 .replace(QLatin1String("&amp;"), QLatin1String("&"))
+                                 .trimmed();
         if (href.isEmpty()) continue;
         const int size = largestSize(htmlAttribute(tag, QStringLiteral("sizes")));
         const QUrl candidate = pageUrl.resolved(QUrl(href));

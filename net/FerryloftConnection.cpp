@@ -25,7 +25,6 @@ FerryloftConnection::CriticalHook& criticalHook()
     return hook;
 }
 
-
 bool sameReceiver(const FerryloftReceiver& a, const FerryloftReceiver& b)
 {
     return a.name == b.name && a.address == b.address && a.linkValue == b.linkValue;
@@ -38,7 +37,8 @@ bool isSuccess(int statusCode)
 
 } // namespace
 
-FerryloftConnection::FerryloftConnection(QObject* parent) : Core_NetworkRequest(parent)
+FerryloftConnection::FerryloftConnection(QObject* parent)
+    : Core_NetworkRequest(parent)
 {
     connect(this, &Core_NetworkRequest::requestComplete, this, &FerryloftConnection::handleComplete);
     sendSearch = [this] { searchDatagrams(); };
@@ -64,28 +64,26 @@ QString FerryloftConnection::endpointUrl(const QString& endpoint) const
     url.setScheme(QStringLiteral("http"));
     url.setHost(currentHost);
     url.setPort(httpPort);
-    if (!endpoint.isEmpty())
-        url.setPath(QLatin1Char('/') + endpoint);
+    if (!endpoint.isEmpty()) url.setPath(QLatin1Char('/') + endpoint);
     return url.toString();
 }
 
 QMap<QString, QString> FerryloftConnection::jsonHeaders()
 {
-    return {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    return { { QStringLiteral("Content-Type"), QStringLiteral("application/json") } };
 }
 
-QMap<QString, QString> FerryloftConnection::uploadHeaders(const QString& hash, const QString& name,
-                                                          const QString& extension, const QString& targetPath)
+QMap<QString, QString> FerryloftConnection::uploadHeaders(
+    const QString& hash, const QString& name, const QString& extension, const QString& targetPath)
 {
-    QMap<QString, QString> set{
-        {QStringLiteral("Content-Type"), QStringLiteral("application/octet-stream")},
-        {QStringLiteral("Hash"), hash},
-        {QStringLiteral("Name"), name},
-        {QStringLiteral("Extension"), extension},
-        {QStringLiteral("Application"), ProductName},
+    QMap<QString, QString> set {
+        { QStringLiteral("Content-Type"), QStringLiteral("application/octet-stream") },
+        { QStringLiteral("Hash"), hash },
+        { QStringLiteral("Name"), name },
+        { QStringLiteral("Extension"), extension },
+        { QStringLiteral("Application"), ProductName },
     };
-    if (!targetPath.isEmpty())
-        set.insert(QStringLiteral("Path"), targetPath);
+    if (!targetPath.isEmpty()) set.insert(QStringLiteral("Path"), targetPath);
     return set;
 }
 
@@ -94,8 +92,8 @@ QString FerryloftConnection::authorization(int linkValue, const QDate& date)
     // Keyed by the link value, so the value itself never travels; the day
     // number makes a captured header go stale by the next day.
     const QByteArray day = date.toString(QStringLiteral("yyMMdd")).toLatin1();
-    const QByteArray mac = QMessageAuthenticationCode::hash(day, QByteArray::number(linkValue),
-                                                            QCryptographicHash::Sha256);
+    const QByteArray mac
+        = QMessageAuthenticationCode::hash(day, QByteArray::number(linkValue), QCryptographicHash::Sha256);
     return QString::number(qFromBigEndian<quint64>(mac.constData()));
 }
 
@@ -109,7 +107,7 @@ void FerryloftConnection::requestCheck()
 {
     setHeaders(jsonHeaders());
     kind = Check;
-    linkTarget = {currentName, currentHost, link, receiverVersion};
+    linkTarget = { currentName, currentHost, link, receiverVersion };
     Get(endpointUrl(QStringLiteral("check")));
 }
 
@@ -147,14 +145,12 @@ void FerryloftConnection::fileHash(const QString& path, QString& hash)
 {
     QFile file(path);
     const qint64 size = file.size();
-    if (!file.open(QIODevice::ReadOnly))
-        return;
+    if (!file.open(QIODevice::ReadOnly)) return;
     QCryptographicHash md5(QCryptographicHash::Md5);
     qint64 read = 0;
     while (read < size) {
         const QByteArray piece = file.read(std::min(HashPieceBytes, size - read));
-        if (piece.isEmpty())
-            break;
+        if (piece.isEmpty()) break;
         md5.addData(piece);
         read += piece.size();
     }
@@ -164,12 +160,10 @@ void FerryloftConnection::fileHash(const QString& path, QString& hash)
 
 bool FerryloftConnection::isLinked() const
 {
-    if (link < LowestLinkValue || link > HighestLinkValue)
-        return false;
-    const FerryloftReceiver current{currentName, currentHost, link, 0};
+    if (link < LowestLinkValue || link > HighestLinkValue) return false;
+    const FerryloftReceiver current { currentName, currentHost, link, 0 };
     for (const FerryloftReceiver& r : linked)
-        if (sameReceiver(r, current))
-            return true;
+        if (sameReceiver(r, current)) return true;
     return false;
 }
 
@@ -177,8 +171,7 @@ void FerryloftConnection::startSearch()
 {
     receivers.clear();
     lastSearchMs = WebAPI::steadyNowMs();
-    if (sendSearch)
-        sendSearch();
+    if (sendSearch) sendSearch();
 }
 
 void FerryloftConnection::foundReceivers(QMap<QString, QString>& names)
@@ -186,8 +179,7 @@ void FerryloftConnection::foundReceivers(QMap<QString, QString>& names)
     if (receivers.isEmpty() && (lastSearchMs == 0 || WebAPI::steadyNowMs() - lastSearchMs > SearchRepeatMs))
         startSearch();
     for (const FerryloftReceiver& r : std::as_const(receivers)) {
-        if (r.name.isEmpty() || r.address.isEmpty() || names.contains(r.name))
-            continue;
+        if (r.name.isEmpty() || r.address.isEmpty() || names.contains(r.name)) continue;
         names.insert(r.name, r.address);
     }
 }
@@ -195,13 +187,12 @@ void FerryloftConnection::foundReceivers(QMap<QString, QString>& names)
 void FerryloftConnection::receiversAnswered(const QList<FerryloftReceiver>& answered)
 {
     for (const FerryloftReceiver& r : answered) {
-        if (r.name.isEmpty())
-            continue;
-        const bool listed = std::any_of(receivers.cbegin(), receivers.cend(), [&r](const FerryloftReceiver& known) {
-            return known.name == r.name && known.address == r.address;
-        });
-        if (!listed)
-            receivers.append(r);
+        if (r.name.isEmpty()) continue;
+        const bool listed
+            = std::any_of(receivers.cbegin(), receivers.cend(), [&r](const FerryloftReceiver& known) {
+                  return known.name == r.name && known.address == r.address;
+              });
+        if (!listed) receivers.append(r);
     }
     emit FerryloftFound();
 }
@@ -221,8 +212,9 @@ void FerryloftConnection::searchDatagrams()
         return;
     }
     const QByteArray message = ProductName.toUtf8();
-    qDebug().noquote() << QStringLiteral("Sending UDP message ") + QString::fromUtf8(message) + QStringLiteral(" to ")
-            + broadcastAddress.toString() + QLatin1Char(':') + QString::number(udpPort);
+    qDebug().noquote() << QStringLiteral("Sending UDP message ") + QString::fromUtf8(message)
+            + QStringLiteral(" to ") + broadcastAddress.toString() + QLatin1Char(':')
+            + QString::number(udpPort);
     searchSocket->writeDatagram(message, broadcastAddress, udpPort);
     // A receiver on this computer does not hear the broadcast on every system.
     searchSocket->writeDatagram(message, QHostAddress(QHostAddress::LocalHost), udpPort);
@@ -234,7 +226,8 @@ void FerryloftConnection::searchFailed()
         //: Ferryloft is a companion app running on a networked computer.
         tr("Error finding Ferryloft");
     const QString text =
-        //: Ferryloft is a software running on another computer on the network. The error message asks the user to try again.
+        //: Ferryloft is a software running on another computer on the network. The error message asks the
+        //: user to try again.
         tr("It looks like there was an error finding Ferryloft on your network.\nPlease try again.");
     // Gone, so that the next search makes and binds a socket anew.
     searchSocket->close();
@@ -249,26 +242,22 @@ void FerryloftConnection::searchFailed()
 void FerryloftConnection::readSearchReplies()
 {
     auto* socket = qobject_cast<QUdpSocket*>(sender());
-    if (!socket || socket != searchSocket)
-        return;
+    if (!socket || socket != searchSocket) return;
     QList<FerryloftReceiver> batch;
     while (socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket->receiveDatagram();
-        if (!datagram.isValid())
-            continue;
+        if (!datagram.isValid()) continue;
         FerryloftReceiver r;
         r.name = QString::fromUtf8(datagram.data().trimmed());
         r.address = datagram.senderAddress().toString();
-        if (!r.name.isEmpty())
-            batch.append(r);
+        if (!r.name.isEmpty()) batch.append(r);
     }
     receiversAnswered(batch);
 }
 
 void FerryloftConnection::handleComplete(int statusCode)
 {
-    if (apiVersion() > 0)
-        receiverVersion = apiVersion();
+    if (apiVersion() > 0) receiverVersion = apiVersion();
     if (readReply(statusCode))
         emit requestSuccess();
     else
@@ -285,22 +274,18 @@ bool FerryloftConnection::readReply(int statusCode)
             // Only a check proves the receiver holds the value: a link request
             // merely asks it to show a new code.
             linked.removeIf([this](const FerryloftReceiver& r) { return sameReceiver(r, linkTarget); });
-            if (isSuccess(statusCode))
-                linked.append(linkTarget);
+            if (isSuccess(statusCode)) linked.append(linkTarget);
         }
         return isSuccess(statusCode);
     case List:
-        if (statusCode == 200)
-            readFileList();
+        if (statusCode == 200) readFileList();
         return isSuccess(statusCode);
     case Info:
-        if (!isSuccess(statusCode))
-            return false;
+        if (!isSuccess(statusCode)) return false;
         {
             const QJsonDocument doc = QJsonDocument::fromJson(responseText().toUtf8());
             const QJsonValue version = doc.object().value(QStringLiteral("api_version"));
-            if (version.isDouble())
-                receiverVersion = version.toInt();
+            if (version.isDouble()) receiverVersion = version.toInt();
         }
         return true;
     case Upload:
@@ -312,11 +297,13 @@ bool FerryloftConnection::readReply(int statusCode)
 void FerryloftConnection::readFileList()
 {
     files.clear();
-    const QJsonArray list = QJsonDocument::fromJson(responseText().toUtf8()).object().value(QStringLiteral("files")).toArray();
+    const QJsonArray list
+        = QJsonDocument::fromJson(responseText().toUtf8()).object().value(QStringLiteral("files")).toArray();
     for (const QJsonValue& entry : list) {
         const QJsonObject file = entry.toObject();
         const qint64 size = file.value(QStringLiteral("Size")).toInteger();
-        files.append(file.value(QStringLiteral("Path")).toString() + file.value(QStringLiteral("Name")).toString()
-                     + QStringLiteral("\tSize: ") + QString::number(size / 1024 + 1) + QStringLiteral("kB"));
+        files.append(file.value(QStringLiteral("Path")).toString()
+            + file.value(QStringLiteral("Name")).toString() + QStringLiteral("\tSize: ")
+            + QString::number(size / 1024 + 1) + QStringLiteral("kB"));
     }
 }

@@ -16,7 +16,8 @@ class QUdpSocket;
 // A receiver app: its name, its address, the link value agreed with it and
 // its interface version. The search finds only the name and the address it
 // answered from; the other two come from the device settings or the user.
-struct FerryloftReceiver {
+struct FerryloftReceiver
+{
     QString name;
     QString address;
     int linkValue = 0;
@@ -26,7 +27,8 @@ struct FerryloftReceiver {
 // One file to send: its local path, its hash (fileHash), its name without and
 // its extension without the dot, and the folder on the receiver ("a/b/", empty
 // for the top level).
-struct FerryloftUploadItem {
+struct FerryloftUploadItem
+{
     QString localPath;
     QString hash;
     QString name;
@@ -40,10 +42,18 @@ struct FerryloftUploadItem {
 // to its small plain HTTP interface (check, list, info, link, upload), one
 // request at a time; every request ends in requestSuccess or requestFail, and
 // requestKind() tells which request it was.
-class FerryloftConnection : public Core_NetworkRequest {
+class FerryloftConnection : public Core_NetworkRequest
+{
     Q_OBJECT
 public:
-    enum RequestKind { Link = 0, Check = 1, List = 2, Upload = 3, Info = 4 };
+    enum RequestKind
+    {
+        Link = 0,
+        Check = 1,
+        List = 2,
+        Upload = 3,
+        Info = 4
+    };
 
     static constexpr quint16 DefaultHttpPort = 5066;
     static constexpr quint16 DefaultSearchPort = 5061;
@@ -69,8 +79,8 @@ public:
     QString endpointUrl(const QString& endpoint) const;
 
     static QMap<QString, QString> jsonHeaders();
-    static QMap<QString, QString> uploadHeaders(const QString& hash, const QString& name, const QString& extension,
-                                                const QString& targetPath);
+    static QMap<QString, QString> uploadHeaders(
+        const QString& hash, const QString& name, const QString& extension, const QString& targetPath);
     // Replaces the header set, adding the authorisation the receiver checks.
     void setHeaders(const QMap<QString, QString>& headerSet);
     // The authorisation text for a link value on a local date: decimal digits, at most 20.
@@ -147,8 +157,8 @@ private:
     qint64 lastSearchMs = 0; // monotonic; 0 = never searched
 
     quint16 udpPort = DefaultSearchPort;
-    QHostAddress broadcastAddress{QHostAddress::Broadcast};
-    QHostAddress bindAddress{QHostAddress::AnyIPv4};
+    QHostAddress broadcastAddress { QHostAddress::Broadcast };
+    QHostAddress bindAddress { QHostAddress::AnyIPv4 };
     // Made by a search and kept; made again by the search after a failed bind.
     QUdpSocket* searchSocket = nullptr;
 

@@ -27,7 +27,8 @@ QString maskedTarget(const QUrl& url)
 
 bool sendsBody(const QString& method)
 {
-    return method == QLatin1String("POST") || method == QLatin1String("PUT") || method == QLatin1String("PATCH");
+    return method == QLatin1String("POST") || method == QLatin1String("PUT")
+        || method == QLatin1String("PATCH");
 }
 
 } // namespace
@@ -93,8 +94,7 @@ void HttpBackend::forget(const QString& id, QNetworkReply* reply)
 void HttpBackend::cancel(const QString& requestId)
 {
     QNetworkReply* reply = repliesById.value(requestId);
-    if (!reply)
-        return;
+    if (!reply) return;
     forget(requestId, reply);
     reply->disconnect(this);
     reply->abort();
@@ -107,21 +107,18 @@ QByteArray HttpBackend::requestHead(const RequestContext& ctx)
     const QUrl url(ctx.url, QUrl::TolerantMode);
     QByteArray head = ctx.method.toUtf8() + ' ' + maskedTarget(url).toUtf8() + " HTTP/1.1\r\n";
     head += "Host: " + url.host().toUtf8();
-    if (url.port() != -1)
-        head += ':' + QByteArray::number(url.port());
+    if (url.port() != -1) head += ':' + QByteArray::number(url.port());
     head += "\r\n";
     for (auto it = ctx.headers.constBegin(); it != ctx.headers.constEnd(); ++it) {
         const QString value = isSecretName(it.key()) ? QStringLiteral("***") : it.value();
         head += it.key().toUtf8() + ": " + value.toUtf8() + "\r\n";
     }
     if (ctx.contentType.isEmpty()) {
-        if (!ctx.body.isEmpty() && sendsBody(ctx.method))
-            head += "Content-Type: application/json\r\n";
+        if (!ctx.body.isEmpty() && sendsBody(ctx.method)) head += "Content-Type: application/json\r\n";
     } else {
         head += "Content-Type: " + ctx.contentType.toUtf8() + "\r\n";
     }
-    if (!ctx.body.isEmpty())
-        head += "Content-Length: " + QByteArray::number(ctx.body.size()) + "\r\n";
+    if (!ctx.body.isEmpty()) head += "Content-Length: " + QByteArray::number(ctx.body.size()) + "\r\n";
     head += "\r\n";
     return head;
 }
@@ -136,11 +133,9 @@ void HttpBackend::send(const RequestContext& ctx)
     QNetworkRequest request(QUrl(ctx.url, QUrl::TolerantMode));
     for (auto it = ctx.headers.constBegin(); it != ctx.headers.constEnd(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
-    if (ctx.stallTimeoutMs > 0)
-        request.setTransferTimeout(ctx.stallTimeoutMs);
+    if (ctx.stallTimeoutMs > 0) request.setTransferTimeout(ctx.stallTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         allowRedirect ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                       : QNetworkRequest::ManualRedirectPolicy);
+        allowRedirect ? QNetworkRequest::NoLessSafeRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
     const bool hasBody = !ctx.body.isEmpty();
     auto setBodyType = [&] {
         if (!ctx.contentType.isEmpty())
@@ -182,13 +177,11 @@ void HttpBackend::send(const RequestContext& ctx)
     repliesById.insert(id, reply);
     idsByReply.insert(reply, id);
     connect(reply, &QNetworkReply::sslErrors, this,
-            [this, reply](const QList<QSslError>& errors) { onSslErrors(reply, errors); });
+        [this, reply](const QList<QSslError>& errors) { onSslErrors(reply, errors); });
 
-    if (logsTraffic())
-        logTraffic("O", requestHead(ctx), logAsText, id, ctx.redactLog);
+    if (logsTraffic()) logTraffic("O", requestHead(ctx), logAsText, id, ctx.redactLog);
 
-    if (ctx.redactLog)
-        redactedReplies.insert(id);
+    if (ctx.redactLog) redactedReplies.insert(id);
     if (hasBody || ctx.hasBinary) {
         // Only the log reads this copy, so secrets are masked in it.
         const bool form = ctx.contentType == QLatin1String("application/x-www-form-urlencoded");
@@ -197,21 +190,19 @@ void HttpBackend::send(const RequestContext& ctx)
         uploadLogged.insert(id, 0);
     }
     if (!hasBody && !ctx.hasBinary) {
-        if (ctx.uploadDone)
-            ctx.uploadDone->store(true);
-        if (ctx.uploadDoneAtMs)
-            ctx.uploadDoneAtMs->store(steadyNowMs());
+        if (ctx.uploadDone) ctx.uploadDone->store(true);
+        if (ctx.uploadDoneAtMs) ctx.uploadDoneAtMs->store(steadyNowMs());
         emit uploadCompleted(id);
     } else if (ctx.uploadDone) {
         connect(reply, &QNetworkReply::uploadProgress, this,
-                [this, ctx](qint64 sent, qint64 total) { onUploadProgress(ctx, sent, total); });
+            [this, ctx](qint64 sent, qint64 total) { onUploadProgress(ctx, sent, total); });
     }
     received.insert(id, QByteArray());
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, id, reply] { logResponseHead(id, reply); });
     connect(reply, &QNetworkReply::readyRead, this, [this, id, reply] { readAvailable(id, reply); });
     if (ctx.downloadProgress || ctx.bytesReceived || ctx.maxTransferSize > 0)
         connect(reply, &QNetworkReply::downloadProgress, this,
-                [this, ctx, reply](qint64 got, qint64 total) { onDownloadProgress(ctx, reply, got, total); });
+            [this, ctx, reply](qint64 got, qint64 total) { onDownloadProgress(ctx, reply, got, total); });
 }
 
 void HttpBackend::onUploadProgress(const RequestContext& ctx, qint64 sent, qint64 total)
@@ -219,49 +210,42 @@ void HttpBackend::onUploadProgress(const RequestContext& ctx, qint64 sent, qint6
     const QString& id = ctx.requestId;
     // The library reports (0, 0) once more when the reply finishes; a
     // finished upload keeps its counts.
-    if (ctx.uploadDone && ctx.uploadDone->load())
-        return;
-    if (ctx.bytesSent)
-        ctx.bytesSent->store(sent);
+    if (ctx.uploadDone && ctx.uploadDone->load()) return;
+    if (ctx.bytesSent) ctx.bytesSent->store(sent);
     if (uploadLogged.contains(id)) {
         const qint64 logged = uploadLogged.value(id);
         if (sent > logged) {
             // A masked copy may differ in length: the last piece takes the rest.
             const bool last = total > 0 && sent >= total;
             const QByteArray& loggedBody = uploadBodies[id];
-            logTraffic("O", last ? loggedBody.mid(logged) : loggedBody.mid(logged, sent - logged), logAsText, id,
-                       ctx.redactLog);
+            logTraffic("O", last ? loggedBody.mid(logged) : loggedBody.mid(logged, sent - logged), logAsText,
+                id, ctx.redactLog);
             uploadLogged.insert(id, sent);
         }
     }
     if (total > 0) {
-        if (ctx.uploadProgress)
-            ctx.uploadProgress->store(float(sent) * 100.0f / float(total));
-        if (sent < total)
-            return;
+        if (ctx.uploadProgress) ctx.uploadProgress->store(float(sent) * 100.0f / float(total));
+        if (sent < total) return;
     } else if (total < 0) {
-        if (ctx.uploadProgress)
-            ctx.uploadProgress->store(-1.0f);
+        if (ctx.uploadProgress) ctx.uploadProgress->store(-1.0f);
         return;
     }
-    if (ctx.uploadDone)
-        ctx.uploadDone->store(true);
-    if (ctx.uploadDoneAtMs)
-        ctx.uploadDoneAtMs->store(steadyNowMs());
+    if (ctx.uploadDone) ctx.uploadDone->store(true);
+    if (ctx.uploadDoneAtMs) ctx.uploadDoneAtMs->store(steadyNowMs());
     uploadBodies.remove(id);
     uploadLogged.remove(id);
     emit uploadCompleted(id);
 }
 
-void HttpBackend::onDownloadProgress(const RequestContext& ctx, QNetworkReply* reply, qint64 got, qint64 total)
+void HttpBackend::onDownloadProgress(
+    const RequestContext& ctx, QNetworkReply* reply, qint64 got, qint64 total)
 {
-    if (ctx.bytesReceived)
-        ctx.bytesReceived->store(got);
+    if (ctx.bytesReceived) ctx.bytesReceived->store(got);
     if (ctx.downloadProgress)
         ctx.downloadProgress->store(total > 0 ? float(got) * 100.0f / float(total) : -1.0f);
     if (ctx.maxTransferSize > 0 && got > ctx.maxTransferSize && !sizeAborted.contains(ctx.requestId)) {
-        qDebug() << "[WebAPI] Download size limit exceeded:" << got << ">" << ctx.maxTransferSize << "- aborting"
-                 << ctx.requestId;
+        qDebug() << "[WebAPI] Download size limit exceeded:" << got << ">" << ctx.maxTransferSize
+                 << "- aborting" << ctx.requestId;
         sizeAborted.insert(ctx.requestId);
         reply->abort();
     }
@@ -269,10 +253,10 @@ void HttpBackend::onDownloadProgress(const RequestContext& ctx, QNetworkReply* r
 
 void HttpBackend::logResponseHead(const QString& id, QNetworkReply* reply)
 {
-    if (!logsTraffic())
-        return;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
-                      + ' ' + reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray() + "\r\n";
+    if (!logsTraffic()) return;
+    QByteArray head = "HTTP/1.1 "
+        + QByteArray::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) + ' '
+        + reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray() + "\r\n";
     for (const auto& pair : reply->rawHeaderPairs()) {
         const bool secret = isSecretName(QString::fromLatin1(pair.first));
         head += pair.first + ": " + (secret ? QByteArray("***") : pair.second) + "\r\n";
@@ -297,21 +281,18 @@ bool HttpBackend::logsWholeBody(const QString& id, QNetworkReply* reply) const
     // Secret members can only be found in the whole body, and a redacted
     // answer shows only its size; other bodies are logged as they arrive.
     return redactedReplies.contains(id) || isFormType(reply)
-           || reply->header(QNetworkRequest::ContentTypeHeader)
-                  .toString()
-                  .contains(QLatin1String("json"), Qt::CaseInsensitive);
+        || reply->header(QNetworkRequest::ContentTypeHeader)
+               .toString()
+               .contains(QLatin1String("json"), Qt::CaseInsensitive);
 }
 
 void HttpBackend::readAvailable(const QString& id, QNetworkReply* reply)
 {
     const QByteArray data = reply->readAll();
-    if (data.isEmpty())
-        return;
-    if (!logsWholeBody(id, reply))
-        logTraffic("I", data, logAsText, id, false);
+    if (data.isEmpty()) return;
+    if (!logsWholeBody(id, reply)) logTraffic("I", data, logAsText, id, false);
     const auto it = received.find(id);
-    if (it != received.end())
-        it->append(data);
+    if (it != received.end()) it->append(data);
 }
 
 void HttpBackend::onReplyFinished(QNetworkReply* reply)
@@ -331,8 +312,7 @@ void HttpBackend::onReplyFinished(QNetworkReply* reply)
 
     QByteArray body;
     if (received.contains(id)) {
-        if (reply->isOpen())
-            readAvailable(id, reply);
+        if (reply->isOpen()) readAvailable(id, reply);
         body = received.take(id);
     } else if (reply->isOpen()) {
         body = reply->readAll();
@@ -353,7 +333,7 @@ void HttpBackend::onReplyFinished(QNetworkReply* reply)
         // abort could take effect.
         emit requestFailed(id, QStringLiteral("Download aborted: transfer size limit exceeded"));
     } else if (error == QNetworkReply::NoError) {
-        emit responseReceived(id, RawResponse{body, status});
+        emit responseReceived(id, RawResponse { body, status });
     } else if (error == QNetworkReply::OperationCanceledError) {
         emit requestFailed(id, QStringLiteral("Network stall timeout (no data transfer)"));
     } else if (status <= 0) {
@@ -363,12 +343,13 @@ void HttpBackend::onReplyFinished(QNetworkReply* reply)
         bool ok = false;
         const qint64 announced = length.toLongLong(&ok);
         if (length.isValid() && ok && body.size() < announced)
-            emit requestFailed(id, QStringLiteral("Incomplete response: received %1 bytes of %2 (HTTP %3)")
-                                       .arg(body.size())
-                                       .arg(announced)
-                                       .arg(status));
+            emit requestFailed(id,
+                QStringLiteral("Incomplete response: received %1 bytes of %2 (HTTP %3)")
+                    .arg(body.size())
+                    .arg(announced)
+                    .arg(status));
         else
-            emit responseReceived(id, RawResponse{body, status});
+            emit responseReceived(id, RawResponse { body, status });
     }
     reply->deleteLater();
 }
@@ -378,7 +359,8 @@ void HttpBackend::onSslErrors(QNetworkReply* reply, const QList<QSslError>& erro
     // Certificate checks stay on even when a descriptor asks to skip them:
     // the reply then fails with its TLS error.
     if (ignoreSslErrors)
-        qDebug() << "[WebAPI] TLS errors are not ignored:" << errors.size() << "error(s) for" << reply->url().host();
+        qDebug() << "[WebAPI] TLS errors are not ignored:" << errors.size() << "error(s) for"
+                 << reply->url().host();
 }
 
 } // namespace WebAPI

@@ -14,7 +14,8 @@ namespace WebAPI {
 
 // Every request of the engine as one HTTP request. Status codes are not
 // interpreted here: an error status with a complete body is an answer.
-class HttpBackend : public ITransportBackend {
+class HttpBackend : public ITransportBackend
+{
     Q_OBJECT
 public:
     explicit HttpBackend(QObject* parent = nullptr);

@@ -36,8 +36,7 @@ bool maskValue(QJsonValue& value)
 {
     if (value.isObject()) {
         QJsonObject o = value.toObject();
-        if (!maskObject(o))
-            return false;
+        if (!maskObject(o)) return false;
         value = o;
         return true;
     }
@@ -51,8 +50,7 @@ bool maskValue(QJsonValue& value)
                 changed = true;
             }
         }
-        if (changed)
-            value = a;
+        if (changed) value = a;
         return changed;
     }
     return false;
@@ -62,11 +60,11 @@ bool maskValue(QJsonValue& value)
 
 bool isSecretName(const QString& name)
 {
-    static const char* const words[] = {"auth", "cookie", "token", "secret", "password", "passwd", "key", "session"};
+    static const char* const words[]
+        = { "auth", "cookie", "token", "secret", "password", "passwd", "key", "session" };
     const QString lower = name.toLower();
     for (const char* w : words) {
-        if (lower.contains(QLatin1String(w)))
-            return true;
+        if (lower.contains(QLatin1String(w))) return true;
     }
     return false;
 }
@@ -74,15 +72,12 @@ bool isSecretName(const QString& name)
 QByteArray maskedJson(const QByteArray& data)
 {
     const QByteArray trimmed = data.trimmed();
-    if (!trimmed.startsWith('{') && !trimmed.startsWith('['))
-        return data;
+    if (!trimmed.startsWith('{') && !trimmed.startsWith('[')) return data;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError)
-        return data;
+    if (error.error != QJsonParseError::NoError) return data;
     QJsonValue root = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
-    if (!maskValue(root))
-        return data;
+    if (!maskValue(root)) return data;
     return root.isObject() ? QJsonDocument(root.toObject()).toJson(QJsonDocument::Compact)
                            : QJsonDocument(root.toArray()).toJson(QJsonDocument::Compact);
 }
@@ -93,8 +88,7 @@ QByteArray maskedForm(const QByteArray& data)
     bool changed = false;
     for (QByteArray& part : parts) {
         const qsizetype eq = part.indexOf('=');
-        if (eq <= 0)
-            continue;
+        if (eq <= 0) continue;
         const QString name = QUrl::fromPercentEncoding(part.left(eq).replace('+', ' '));
         if (isSecretName(name)) {
             part = part.left(eq + 1) + QByteArray(Mask.data(), Mask.size());
@@ -104,8 +98,8 @@ QByteArray maskedForm(const QByteArray& data)
     return changed ? parts.join('&') : data;
 }
 
-QStringList trafficLogLines(const char* direction, const QByteArray& data, bool asText, const QString& requestId,
-                            bool redact)
+QStringList trafficLogLines(
+    const char* direction, const QByteArray& data, bool asText, const QString& requestId, bool redact)
 {
     QString prefix = QString::fromLatin1(direction);
     prefix += requestId.isEmpty() ? QStringLiteral(":") : QStringLiteral(":#") + requestId.left(6);
@@ -126,11 +120,10 @@ bool ITransportBackend::logsTraffic() const
     return DebugLogEnabled.load() && !suppressLog;
 }
 
-void ITransportBackend::logTraffic(const char* direction, const QByteArray& data, bool asText,
-                                   const QString& requestId, bool redact) const
+void ITransportBackend::logTraffic(
+    const char* direction, const QByteArray& data, bool asText, const QString& requestId, bool redact) const
 {
-    if (!logsTraffic())
-        return;
+    if (!logsTraffic()) return;
     for (const QString& line : trafficLogLines(direction, data, asText, requestId, redact))
         qDebug().noquote() << line;
 }

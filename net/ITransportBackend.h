@@ -10,7 +10,8 @@ namespace WebAPI {
 
 // One way of carrying the engine's requests to a device. Lives in the
 // engine's thread; outcomes come back only through the signals.
-class ITransportBackend : public QObject {
+class ITransportBackend : public QObject
+{
     Q_OBJECT
 public:
     explicit ITransportBackend(QObject* parent = nullptr)
@@ -43,7 +44,7 @@ protected:
     // Writes traffic to the debug log in 1024-byte pieces; redacted traffic
     // shows only its size.
     void logTraffic(const char* direction, const QByteArray& data, bool asText, const QString& requestId,
-                    bool redact) const;
+        bool redact) const;
 };
 
 // Names of headers, query items and body members whose values must not
@@ -56,7 +57,7 @@ QByteArray maskedJson(const QByteArray& data);
 QByteArray maskedForm(const QByteArray& data);
 
 // The log lines logTraffic writes, for callers that check their layout.
-QStringList trafficLogLines(const char* direction, const QByteArray& data, bool asText, const QString& requestId,
-                            bool redact);
+QStringList trafficLogLines(
+    const char* direction, const QByteArray& data, bool asText, const QString& requestId, bool redact);
 
 } // namespace WebAPI

@@ -19,15 +19,17 @@ struct RequestState;
 // Decides when each request goes out: queues serialise, policies limit
 // concurrency and rate, equal requests may share one answer. Sends nothing
 // itself; readyToSend releases one request at a time.
-class PolicyScheduler : public QObject {
+class PolicyScheduler : public QObject
+{
     Q_OBJECT
 public:
     explicit PolicyScheduler(QObject* parent = nullptr);
 
     void applyDescriptor(const QHash<QString, QueueConfig>& queues, const QStringList& queueOrder,
-                         const QHash<QString, PolicyConfig>& policies, const QHash<QString, EndpointConfig>& endpoints);
+        const QHash<QString, PolicyConfig>& policies, const QHash<QString, EndpointConfig>& endpoints);
     // False when merged: state then refers to the request it was merged into.
-    bool submit(const QString& endpointName, const RequestContext& context, std::shared_ptr<RequestState>& state);
+    bool submit(
+        const QString& endpointName, const RequestContext& context, std::shared_ptr<RequestState>& state);
     void release(const QString& requestId);
     QStringList drain();
 
@@ -35,26 +37,30 @@ signals:
     void readyToSend(const WebAPI::RequestContext& context);
 
 private:
-    struct QueueEntry {
+    struct QueueEntry
+    {
         RequestContext context;
         std::shared_ptr<RequestState> state;
         QString endpointName;
         QString policyName;
     };
-    struct QueueState {
+    struct QueueState
+    {
         QString name;
         int maxConcurrency = 1;
         QStringList waitsFor;
         QList<QueueEntry> pending;
         int inFlight = 0;
     };
-    struct PolicyState {
+    struct PolicyState
+    {
         PolicyConfig config;
         int inFlight = 0;
         qint64 lastDispatchMs = 0;
         QTimer* rateTimer = nullptr;
     };
-    struct InFlightEntry {
+    struct InFlightEntry
+    {
         QString queueName;
         QString policyName;
         QString endpointName;
@@ -63,8 +69,8 @@ private:
 
     void processQueues();
     bool dispatchOne();
-    std::shared_ptr<RequestState> mergeCandidate(const PolicyState& policy, const QueueState& queue,
-                                                 const QString& endpointName) const;
+    std::shared_ptr<RequestState> mergeCandidate(
+        const PolicyState& policy, const QueueState& queue, const QString& endpointName) const;
 
     QStringList queueOrder;
     QHash<QString, QueueState> queues;

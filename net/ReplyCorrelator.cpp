@@ -11,14 +11,13 @@ namespace WebAPI {
 
 CorrelationStrategy correlationStrategyFromText(const QString& text)
 {
-    if (text == QLatin1String("sequential"))
-        return CorrelationStrategy::Sequential;
-    if (text == QLatin1String("none"))
-        return CorrelationStrategy::None;
+    if (text == QLatin1String("sequential")) return CorrelationStrategy::Sequential;
+    if (text == QLatin1String("none")) return CorrelationStrategy::None;
     return CorrelationStrategy::Field;
 }
 
-void ReplyCorrelator::configure(const ConnectionSettings& connection, const QHash<QString, EndpointConfig>& endpoints)
+void ReplyCorrelator::configure(
+    const ConnectionSettings& connection, const QHash<QString, EndpointConfig>& endpoints)
 {
     defaultStrategy = correlationStrategyFromText(connection.correlationStrategy);
     keyField = connection.correlationField;
@@ -36,12 +35,12 @@ CorrelationStrategy ReplyCorrelator::strategyFor(const QString& endpointName) co
 
 QString ReplyCorrelator::keyOf(const QJsonValue& value)
 {
-    if (value.isUndefined() || value.isNull())
-        return QString();
+    if (value.isUndefined() || value.isNull()) return QString();
     if (value.isDouble()) {
         const double d = value.toDouble();
         const bool whole = std::isfinite(d) && std::trunc(d) == d;
-        const bool fits = d >= double(std::numeric_limits<qint32>::min()) && d <= double(std::numeric_limits<qint32>::max());
+        const bool fits = d >= double(std::numeric_limits<qint32>::min())
+            && d <= double(std::numeric_limits<qint32>::max());
         return QString::number(whole && fits ? qint32(d) : 0);
     }
     return value.isString() ? value.toString() : QString();
@@ -52,18 +51,16 @@ void ReplyCorrelator::registerRequest(const RequestContext& ctx)
     QString key;
     if (!keyField.isEmpty()) {
         const QJsonDocument doc = QJsonDocument::fromJson(ctx.message.toUtf8());
-        if (doc.isObject())
-            key = keyOf(doc.object().value(keyField));
+        if (doc.isObject()) key = keyOf(doc.object().value(keyField));
     }
-    const PendingReply entry{ctx.requestId, ctx.endpointName, key};
+    const PendingReply entry { ctx.requestId, ctx.endpointName, key };
     byId.insert(ctx.requestId, entry);
     switch (strategyFor(ctx.endpointName)) {
     case CorrelationStrategy::Sequential:
         queue.append(entry);
         break;
     case CorrelationStrategy::Field:
-        if (!key.isEmpty())
-            byKey.insert(key, entry);
+        if (!key.isEmpty()) byKey.insert(key, entry);
         break;
     case CorrelationStrategy::None:
         break;
@@ -76,8 +73,7 @@ QString ReplyCorrelator::matchReply(const QJsonObject& message) const
         const QString key = keyOf(message.value(keyField));
         if (!key.isEmpty()) {
             const auto it = byKey.constFind(key);
-            if (it != byKey.constEnd())
-                return it->requestId;
+            if (it != byKey.constEnd()) return it->requestId;
         }
     }
     return queue.isEmpty() ? QString() : queue.first().requestId;
@@ -86,8 +82,7 @@ QString ReplyCorrelator::matchReply(const QJsonObject& message) const
 void ReplyCorrelator::complete(const QString& requestId)
 {
     const auto it = byId.constFind(requestId);
-    if (it == byId.constEnd())
-        return;
+    if (it == byId.constEnd()) return;
     const PendingReply entry = *it;
     byId.erase(it);
     switch (strategyFor(entry.endpointName)) {
@@ -95,8 +90,7 @@ void ReplyCorrelator::complete(const QString& requestId)
         // A later request with the same key may own the entry by now; its
         // answer must still find it.
         const auto k = byKey.constFind(entry.key);
-        if (k != byKey.constEnd() && k->requestId == requestId)
-            byKey.erase(k);
+        if (k != byKey.constEnd() && k->requestId == requestId) byKey.erase(k);
         break;
     }
     case CorrelationStrategy::Sequential:

@@ -12,13 +12,19 @@ namespace WebAPI {
 
 struct RequestContext;
 
-enum class CorrelationStrategy { Field = 0, Sequential = 1, None = 2 };
+enum class CorrelationStrategy
+{
+    Field = 0,
+    Sequential = 1,
+    None = 2
+};
 
 // Read exactly: anything but "sequential" or "none" matches by key field.
 CorrelationStrategy correlationStrategyFromText(const QString& text);
 
 // One request waiting for its answer on a WebSocket.
-struct PendingReply {
+struct PendingReply
+{
     QString requestId;
     QString endpointName;
     QString key;
@@ -27,7 +33,8 @@ struct PendingReply {
 // Decides which waiting request an incoming WebSocket message answers:
 // by a key member that request and answer both carry, by the order the
 // requests went out, or never. Messages that answer nothing are pushes.
-class ReplyCorrelator {
+class ReplyCorrelator
+{
 public:
     void configure(const ConnectionSettings& connection, const QHash<QString, EndpointConfig>& endpoints);
 

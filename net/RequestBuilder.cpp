@@ -31,12 +31,12 @@ const QRegularExpression& jsonNumber()
 bool allowedInBaseUrl(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_')
-           || c == QLatin1Char(':') || c == QLatin1Char('[') || c == QLatin1Char(']');
+        || c == QLatin1Char(':') || c == QLatin1Char('[') || c == QLatin1Char(']');
 }
 
 QString jsonStringContent(const QString& value)
 {
-    const QByteArray quoted = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    const QByteArray quoted = QJsonDocument(QJsonArray { value }).toJson(QJsonDocument::Compact);
     // ["..."]: the brackets and quotes go.
     return QString::fromUtf8(quoted.mid(2, quoted.size() - 4));
 }
@@ -90,8 +90,8 @@ bool putValue(ValueContext context, QString& out, const QString& value, bool inS
             out += jsonStringContent(value);
             return true;
         }
-        if (value == QLatin1String("true") || value == QLatin1String("false") || value == QLatin1String("null")
-            || jsonNumber().match(value).hasMatch()) {
+        if (value == QLatin1String("true") || value == QLatin1String("false")
+            || value == QLatin1String("null") || jsonNumber().match(value).hasMatch()) {
             out += value;
             return true;
         }
@@ -104,7 +104,7 @@ bool putValue(ValueContext context, QString& out, const QString& value, bool inS
 // resolveTemplate without clearing the id slot or the marker, so that the
 // pieces of one template share them.
 QString resolveInto(ValueContext context, const QString& text, const QVariantMap& params, QString& idSlot,
-                    bool& binaryMarker, const PlaceholderResolver& resolver, QString& error)
+    bool& binaryMarker, const PlaceholderResolver& resolver, QString& error)
 {
     QString out;
     out.reserve(text.size());
@@ -122,17 +122,14 @@ QString resolveInto(ValueContext context, const QString& text, const QVariantMap
                 appendLiteral(out, QStringView(text).mid(literalFrom, i - literalFrom), inString, escaped);
                 const QString name = text.mid(i + 1, j - i - 1);
                 if (name == QLatin1String("_requestId")) {
-                    if (idSlot.isEmpty())
-                        idSlot = newRequestId();
+                    if (idSlot.isEmpty()) idSlot = newRequestId();
                     out += idSlot;
                 } else if (name == QLatin1String("_binary")) {
                     binaryMarker = true;
                 } else if (const auto it = params.constFind(name); it != params.constEnd()) {
-                    if (!putValue(context, out, parameterText(*it), inString, error))
-                        return QString();
+                    if (!putValue(context, out, parameterText(*it), inString, error)) return QString();
                 } else if (resolver) {
-                    if (!putValue(context, out, resolver(name), inString, error))
-                        return QString();
+                    if (!putValue(context, out, resolver(name), inString, error)) return QString();
                 } else {
                     appendLiteral(out, QStringView(text).mid(i, j - i + 1), inString, escaped);
                 }
@@ -148,7 +145,7 @@ QString resolveInto(ValueContext context, const QString& text, const QVariantMap
 }
 
 QString resolveOwn(ValueContext context, const QString& text, const QVariantMap& params,
-                   const PlaceholderResolver& resolver, QString& error)
+    const PlaceholderResolver& resolver, QString& error)
 {
     QString id;
     bool binary = false;
@@ -160,7 +157,7 @@ QString resolveOwn(ValueContext context, const QString& text, const QVariantMap&
 void addExactItem(QUrlQuery& query, const QString& name, const QString& value)
 {
     query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(name)),
-                       QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        QString::fromLatin1(QUrl::toPercentEncoding(value)));
 }
 
 bool isJsonType(const QString& contentType)
@@ -183,14 +180,14 @@ QString parameterText(const QVariant& value)
 }
 
 QString resolveTemplate(const QString& text, const QVariantMap& params, QString& idSlot, bool& binaryMarker,
-                        const PlaceholderResolver& resolver)
+    const PlaceholderResolver& resolver)
 {
     QString error;
     return resolveTemplateFor(ValueContext::Text, text, params, idSlot, binaryMarker, resolver, error);
 }
 
-QString resolveTemplateFor(ValueContext context, const QString& text, const QVariantMap& params, QString& idSlot,
-                           bool& binaryMarker, const PlaceholderResolver& resolver, QString& error)
+QString resolveTemplateFor(ValueContext context, const QString& text, const QVariantMap& params,
+    QString& idSlot, bool& binaryMarker, const PlaceholderResolver& resolver, QString& error)
 {
     idSlot.clear();
     binaryMarker = false;
@@ -198,17 +195,16 @@ QString resolveTemplateFor(ValueContext context, const QString& text, const QVar
     return resolveInto(context, text, params, idSlot, binaryMarker, resolver, error);
 }
 
-QString resolveBaseUrl(const QString& text, const QVariantMap& params, const PlaceholderResolver& resolver,
-                       QString& error)
+QString resolveBaseUrl(
+    const QString& text, const QVariantMap& params, const PlaceholderResolver& resolver, QString& error)
 {
     error.clear();
     const QString resolved = resolveOwn(ValueContext::BaseUrl, text, params, resolver, error);
-    if (!error.isEmpty() || resolved.isEmpty())
-        return resolved;
+    if (!error.isEmpty() || resolved.isEmpty()) return resolved;
     const QUrl url(resolved, QUrl::StrictMode);
     const QString scheme = url.scheme();
     const bool knownScheme = scheme == QLatin1String("http") || scheme == QLatin1String("https")
-                             || scheme == QLatin1String("ws") || scheme == QLatin1String("wss");
+        || scheme == QLatin1String("ws") || scheme == QLatin1String("wss");
     const bool userAdded = !url.userInfo().isEmpty() && !text.contains(QLatin1Char('@'));
     if (!url.isValid() || !knownScheme || url.host().isEmpty() || userAdded)
         error = QStringLiteral("Invalid base URL after template resolution: %1").arg(resolved);
@@ -216,43 +212,39 @@ QString resolveBaseUrl(const QString& text, const QVariantMap& params, const Pla
 }
 
 RequestContext buildHttpRequest(const EndpointConfig& endpoint, const QVariantMap& params,
-                                const QByteArray& binaryPayload, QString& requestId, const QString& resolvedBaseUrl,
-                                const QHash<QString, QString>& defaultHeaders, const PlaceholderResolver& resolver,
-                                QString* errorOut)
+    const QByteArray& binaryPayload, QString& requestId, const QString& resolvedBaseUrl,
+    const QHash<QString, QString>& defaultHeaders, const PlaceholderResolver& resolver, QString* errorOut)
 {
     RequestContext ctx;
     QString error;
     auto failed = [&] {
-        if (error.isEmpty())
-            return false;
-        if (errorOut)
-            *errorOut = QStringLiteral("%1: %2").arg(endpoint.name, error);
+        if (error.isEmpty()) return false;
+        if (errorOut) *errorOut = QStringLiteral("%1: %2").arg(endpoint.name, error);
         return true;
     };
     bool binary = false;
     const QString path
         = resolveTemplateFor(ValueContext::UrlPart, endpoint.url, params, requestId, binary, resolver, error);
-    if (failed())
-        return ctx;
+    if (failed()) return ctx;
     QUrl url(resolvedBaseUrl + path, QUrl::TolerantMode);
 
     const QString& method = endpoint.method;
     if (!endpoint.queryParams.isEmpty()) {
         QUrlQuery query;
         for (auto it = endpoint.queryParams.constBegin(); it != endpoint.queryParams.constEnd(); ++it)
-            addExactItem(query, it.key(), resolveOwn(ValueContext::Text, it.value(), params, resolver, error));
+            addExactItem(
+                query, it.key(), resolveOwn(ValueContext::Text, it.value(), params, resolver, error));
         url.setQuery(query);
     } else if (!params.isEmpty()
-               && (method == QLatin1String("GET") || method == QLatin1String("HEAD")
-                   || method == QLatin1String("OPTIONS"))) {
+        && (method == QLatin1String("GET") || method == QLatin1String("HEAD")
+            || method == QLatin1String("OPTIONS"))) {
         QUrlQuery query;
         for (auto it = params.constBegin(); it != params.constEnd(); ++it)
             addExactItem(query, it.key(), parameterText(it.value()));
         url.setQuery(query);
     }
 
-    if (requestId.isEmpty())
-        requestId = newRequestId();
+    if (requestId.isEmpty()) requestId = newRequestId();
     ctx.requestId = requestId;
     ctx.endpointName = endpoint.name;
     ctx.method = method;
@@ -261,7 +253,8 @@ RequestContext buildHttpRequest(const EndpointConfig& endpoint, const QVariantMa
 
     if (endpoint.body.isEmpty()) {
         if (!params.isEmpty()
-            && (method == QLatin1String("POST") || method == QLatin1String("PUT") || method == QLatin1String("PATCH")))
+            && (method == QLatin1String("POST") || method == QLatin1String("PUT")
+                || method == QLatin1String("PATCH")))
             ctx.body = QJsonDocument(QJsonObject::fromVariantMap(params)).toJson(QJsonDocument::Compact);
     } else if (ctx.contentType == QLatin1String("application/x-www-form-urlencoded")) {
         // Split into pairs before values go in, so a value's "&" or "="
@@ -270,17 +263,18 @@ RequestContext buildHttpRequest(const EndpointConfig& endpoint, const QVariantMa
         bool marker = false;
         QUrlQuery form;
         for (const QString& part : endpoint.body.split(QLatin1Char('&'))) {
-            if (part.isEmpty())
-                continue;
+            if (part.isEmpty()) continue;
             const qsizetype eq = part.indexOf(QLatin1Char('='));
             if (eq <= 0) {
-                const QString name = resolveInto(ValueContext::Text, part, params, id, marker, resolver, error);
-                if (!name.isEmpty())
-                    addExactItem(form, name, QString());
+                const QString name
+                    = resolveInto(ValueContext::Text, part, params, id, marker, resolver, error);
+                if (!name.isEmpty()) addExactItem(form, name, QString());
                 continue;
             }
-            const QString name = resolveInto(ValueContext::Text, part.left(eq), params, id, marker, resolver, error);
-            const QString value = resolveInto(ValueContext::Text, part.mid(eq + 1), params, id, marker, resolver, error);
+            const QString name
+                = resolveInto(ValueContext::Text, part.left(eq), params, id, marker, resolver, error);
+            const QString value
+                = resolveInto(ValueContext::Text, part.mid(eq + 1), params, id, marker, resolver, error);
             if (name.isEmpty())
                 addExactItem(form, QStringLiteral("=") + value, QString());
             else
@@ -290,8 +284,7 @@ RequestContext buildHttpRequest(const EndpointConfig& endpoint, const QVariantMa
     } else {
         const ValueContext context = isJsonType(ctx.contentType) ? ValueContext::Json : ValueContext::Text;
         ctx.body = resolveOwn(context, endpoint.body, params, resolver, error).toUtf8();
-        if (failed())
-            return ctx;
+        if (failed()) return ctx;
     }
 
     if (binary || !binaryPayload.isEmpty()) {
@@ -308,8 +301,7 @@ RequestContext buildHttpRequest(const EndpointConfig& endpoint, const QVariantMa
 }
 
 RequestContext buildWebSocketRequest(const EndpointConfig& endpoint, const QVariantMap& params,
-                                     const QByteArray& binaryPayload, const PlaceholderResolver& resolver,
-                                     QString* errorOut)
+    const QByteArray& binaryPayload, const PlaceholderResolver& resolver, QString* errorOut)
 {
     RequestContext ctx;
     QString id;
@@ -319,10 +311,9 @@ RequestContext buildWebSocketRequest(const EndpointConfig& endpoint, const QVari
     // other message is the device's own text and takes values as they are.
     const QString trimmed = endpoint.message.trimmed();
     const bool json = trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('['));
-    ctx.message = resolveTemplateFor(json ? ValueContext::Json : ValueContext::Text, endpoint.message, params, id,
-                                     binary, resolver, error);
-    if (!error.isEmpty() && errorOut)
-        *errorOut = QStringLiteral("%1: %2").arg(endpoint.name, error);
+    ctx.message = resolveTemplateFor(json ? ValueContext::Json : ValueContext::Text, endpoint.message, params,
+        id, binary, resolver, error);
+    if (!error.isEmpty() && errorOut) *errorOut = QStringLiteral("%1: %2").arg(endpoint.name, error);
     ctx.requestId = id.isEmpty() ? newRequestId() : id;
     ctx.endpointName = endpoint.name;
     if (binary || !binaryPayload.isEmpty()) {

@@ -12,7 +12,8 @@ namespace WebAPI {
 // A built request on its way through the scheduler to the transport. The
 // pointers lead into the request's shared state, which the engine keeps
 // alive while the request is in flight; any of them may be null.
-struct RequestContext {
+struct RequestContext
+{
     QString requestId;
     QString endpointName;
     QString method;

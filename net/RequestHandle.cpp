@@ -11,8 +11,7 @@ namespace {
 
 qint64 span(qint64 start, qint64 end)
 {
-    if (start == 0)
-        return 0;
+    if (start == 0) return 0;
     return end > 0 ? end - start : steadyNowMs() - start;
 }
 
@@ -31,11 +30,9 @@ std::shared_ptr<RequestState> settledRoot(const std::shared_ptr<RequestState>& s
     std::shared_ptr<RequestState> r = rootOf(start);
     for (;;) {
         finished = r->finished.load();
-        if (!finished)
-            return r;
+        if (!finished) return r;
         std::shared_ptr<RequestState> next = r->mergedTarget();
-        if (!next)
-            return r;
+        if (!next) return r;
         r = rootOf(next);
     }
 }
@@ -49,8 +46,7 @@ bool waitOn(const std::shared_ptr<RequestState>& start, int ms)
     bool finished = false;
     std::shared_ptr<RequestState> r = settledRoot(start, finished);
     for (;;) {
-        if (finished)
-            return r->succeeded.load();
+        if (finished) return r->succeeded.load();
         try {
             if (!r->result.valid() || r->result.wait_until(deadline) != std::future_status::ready)
                 return false;
@@ -82,8 +78,7 @@ std::shared_ptr<RequestState> RequestHandle::root() const
 bool RequestHandle::isFinished() const
 {
     bool finished = true;
-    if (state)
-        settledRoot(state, finished);
+    if (state) settledRoot(state, finished);
     return finished;
 }
 
@@ -104,8 +99,7 @@ bool RequestHandle::failed() const
 ApiResponse RequestHandle::response() const
 {
     const auto r = root();
-    if (!r || !r->succeeded.load())
-        return ApiResponse();
+    if (!r || !r->succeeded.load()) return ApiResponse();
     try {
         return r->result.get();
     } catch (...) {
@@ -116,8 +110,7 @@ ApiResponse RequestHandle::response() const
 QVariant RequestHandle::value(const QString& name, const QVariant& def) const
 {
     const auto r = root();
-    if (!r || !r->succeeded.load())
-        return def;
+    if (!r || !r->succeeded.load()) return def;
     try {
         const QVariantMap& values = r->result.get().values;
         const auto it = values.constFind(name);
@@ -135,12 +128,10 @@ bool RequestHandle::waitFor(int ms) const
 
 bool RequestHandle::wait() const
 {
-    if (!state)
-        return false;
+    if (!state) return false;
     bool finished = false;
     const auto r = settledRoot(state, finished);
-    if (finished)
-        return r->succeeded.load();
+    if (finished) return r->succeeded.load();
     const qint64 now = steadyNowMs();
     const qint64 request = r->requestTimeoutMs.load();
     const qint64 response = r->responseTimeoutMs.load();
@@ -151,21 +142,17 @@ bool RequestHandle::wait() const
         timeout = qMax<qint64>(0, request + response - (now - sent));
     else
         timeout = request + response;
-    if (timeout <= 0)
-        timeout = 100;
+    if (timeout <= 0) timeout = 100;
     return waitOn(r, int(qMin<qint64>(timeout, std::numeric_limits<int>::max())));
 }
 
 void RequestHandle::cancel() const
 {
-    if (!state)
-        return;
+    if (!state) return;
     state->cancelled.store(true);
     // A follower shares another caller's request; never drop it for them.
-    if (state->mergedTarget())
-        return;
-    if (state->cancelFn)
-        state->cancelFn();
+    if (state->mergedTarget()) return;
+    if (state->cancelFn) state->cancelFn();
 }
 
 std::shared_future<ApiResponse> RequestHandle::resultFuture() const

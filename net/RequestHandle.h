@@ -14,7 +14,8 @@ struct RequestState;
 
 // The caller's view of one call. Every operation but endpointName reads the
 // request the call was merged into, if any; all are safe on an empty handle.
-class RequestHandle {
+class RequestHandle
+{
 public:
     RequestHandle() = default;
     explicit RequestHandle(std::shared_ptr<RequestState> state);

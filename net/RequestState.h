@@ -16,7 +16,8 @@ namespace WebAPI {
 // The record one call shares between the caller's handles, the engine and
 // the transport. Flags, counters and stamps are atomics because each is
 // written by one thread and read by others.
-struct RequestState {
+struct RequestState
+{
     RequestState()
         : result(promise.get_future().share())
     {
@@ -24,27 +25,27 @@ struct RequestState {
 
     std::promise<ApiResponse> promise;
     std::shared_future<ApiResponse> result;
-    std::atomic<bool> cancelled{false};
+    std::atomic<bool> cancelled { false };
     // Claimed by whichever outcome comes first. succeeded and finished are
     // published before the promise, so a waiter woken by the future sees
     // them final.
-    std::atomic<bool> settled{false};
-    std::atomic<bool> finished{false};
-    std::atomic<bool> succeeded{false};
-    std::atomic<float> uploadProgress{0.0f};
-    std::atomic<qint64> bytesSent{0};
-    std::atomic<bool> uploadDone{false};
-    std::atomic<float> downloadProgress{0.0f};
-    std::atomic<qint64> bytesReceived{0};
-    std::atomic<qint64> queuedAtMs{0};
-    std::atomic<qint64> sentAtMs{0};
-    std::atomic<qint64> uploadDoneAtMs{0};
-    std::atomic<qint64> finishedAtMs{0};
+    std::atomic<bool> settled { false };
+    std::atomic<bool> finished { false };
+    std::atomic<bool> succeeded { false };
+    std::atomic<float> uploadProgress { 0.0f };
+    std::atomic<qint64> bytesSent { 0 };
+    std::atomic<bool> uploadDone { false };
+    std::atomic<float> downloadProgress { 0.0f };
+    std::atomic<qint64> bytesReceived { 0 };
+    std::atomic<qint64> queuedAtMs { 0 };
+    std::atomic<qint64> sentAtMs { 0 };
+    std::atomic<qint64> uploadDoneAtMs { 0 };
+    std::atomic<qint64> finishedAtMs { 0 };
     QString endpointName;
     QString policyName;
-    std::atomic<int> requestTimeoutMs{10000};
-    std::atomic<int> responseTimeoutMs{10000};
-    std::atomic<int> stallTimeoutMs{5000};
+    std::atomic<int> requestTimeoutMs { 10000 };
+    std::atomic<int> responseTimeoutMs { 10000 };
+    std::atomic<int> stallTimeoutMs { 5000 };
     std::function<void()> cancelFn;
     // Requests merged into this one; touched only in the engine's thread.
     QList<std::shared_ptr<RequestState>> followers;

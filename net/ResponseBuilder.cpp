@@ -7,7 +7,7 @@
 namespace WebAPI {
 
 ApiResponse buildResponse(const QString&, ResponseKind kind, const QList<ExtractEntry>& extract,
-                          const QByteArray& body, int httpStatus)
+    const QByteArray& body, int httpStatus)
 {
     ApiResponse r;
     r.raw = body;
@@ -33,16 +33,15 @@ ApiResponse buildResponse(const QString&, ResponseKind kind, const QList<Extract
     r.json = doc;
     r.values.insert(statusKey, httpStatus);
     if (kind == ResponseKind::JsonArray) {
-        r.values.insert(QStringLiteral("_array"), doc.isArray() ? doc.array().toVariantList() : QVariantList());
+        r.values.insert(
+            QStringLiteral("_array"), doc.isArray() ? doc.array().toVariantList() : QVariantList());
         return r;
     }
     const QJsonObject top = doc.isObject() ? doc.object() : QJsonObject();
     for (const ExtractEntry& e : extract) {
         QVariant v = extractPath(top, e.path);
-        if (!v.isValid() && e.defaultValue.isValid())
-            v = e.defaultValue;
-        if (v.isValid() && e.hasValueMap)
-            v = mapExtractedValue(v, e);
+        if (!v.isValid() && e.defaultValue.isValid()) v = e.defaultValue;
+        if (v.isValid() && e.hasValueMap) v = mapExtractedValue(v, e);
         if (v.isValid())
             r.values.insert(e.name, v);
         else if (e.defaultValue.isValid())
@@ -60,16 +59,15 @@ QVariant extractPath(const QJsonObject& object, const QString& path)
         } else if (current.isArray()) {
             bool ok = false;
             const qint64 index = piece.toLongLong(&ok, 10);
-            if (!ok)
-                return QVariant();
+            if (!ok) return QVariant();
             const QJsonArray array = current.toArray();
-            current = index >= 0 && index < array.size() ? array.at(index) : QJsonValue(QJsonValue::Undefined);
+            current
+                = index >= 0 && index < array.size() ? array.at(index) : QJsonValue(QJsonValue::Undefined);
         } else {
             return QVariant();
         }
     }
-    if (current.isUndefined())
-        return QVariant();
+    if (current.isUndefined()) return QVariant();
     return current.toVariant();
 }
 
@@ -77,10 +75,8 @@ QVariant mapExtractedValue(const QVariant& found, const ExtractEntry& entry)
 {
     const QString text = found.toString();
     const auto it = entry.valueMap.constFind(text);
-    if (it != entry.valueMap.constEnd())
-        return *it;
-    if (entry.hasFallback)
-        return QVariant(entry.fallbackText);
+    if (it != entry.valueMap.constEnd()) return *it;
+    if (entry.hasFallback) return QVariant(entry.fallbackText);
     return found;
 }
 

@@ -12,7 +12,8 @@ struct sqlite3;
 
 // Words of the device records that live in folders above this one; the
 // program installs them at start-up.
-struct TelemetryDeviceLookup {
+struct TelemetryDeviceLookup
+{
     // Category of the protocol descriptor registered under a name; empty when none.
     std::function<QString(const QString& protocolName)> controllerClass;
     // Short code of a connection type; empty when the type is not registered.
@@ -26,7 +27,8 @@ QString TelemetryVersionText();
 
 // Usage events in "telemetry.db" of the settings folder, and the JSON report
 // built from them. GUI thread only. Without a database every call does nothing.
-class TelemetryStore {
+class TelemetryStore
+{
 public:
     static constexpr int SchemaVersion = 2;
 

@@ -59,13 +59,14 @@ VersionData ParseVersionData(const QByteArray& data)
     return result;
 }
 
-UpdateVerdict JudgeUpdate(const VersionData& data, const Version& own, quint32 ownReleaseTime,
-                          const QString& skipVersion)
+UpdateVerdict JudgeUpdate(
+    const VersionData& data, const Version& own, quint32 ownReleaseTime, const QString& skipVersion)
 {
     if (data.versionText == skipVersion) return UpdateVerdict::UpToDate;
     const Version offered = Version::Parse(data.versionText);
     if (own > offered) return UpdateVerdict::UpToDate;
-    if (own == offered) return data.releaseTime <= ownReleaseTime ? UpdateVerdict::UpToDate : UpdateVerdict::CriticalPatch;
+    if (own == offered)
+        return data.releaseTime <= ownReleaseTime ? UpdateVerdict::UpToDate : UpdateVerdict::CriticalPatch;
     return UpdateVerdict::NewerVersion;
 }
 

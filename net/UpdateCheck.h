@@ -35,8 +35,8 @@ enum class UpdateVerdict
 // Whether the index offers a build: not when its version is the one the user
 // chose to skip, lower than the program's, or the program's own released no
 // later than this build.
-UpdateVerdict JudgeUpdate(const VersionData& data, const Version& own, quint32 ownReleaseTime,
-                          const QString& skipVersion);
+UpdateVerdict JudgeUpdate(
+    const VersionData& data, const Version& own, quint32 ownReleaseTime, const QString& skipVersion);
 
 // The change log published beside a download: the address up to and
 // including its last "/", then "CHANGELOG". An address on the release site is

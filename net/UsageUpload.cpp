@@ -22,8 +22,7 @@ QString serviceUrl(const char* pattern, const char* publicServer, const char* te
 {
     const bool publicService = IsReleaseBuild() || IsBetaBuild();
     const QString server = QString::fromLatin1(publicService ? publicServer : testServer);
-    if (server.isEmpty())
-        return QString();
+    if (server.isEmpty()) return QString();
     return QString::fromLatin1(pattern).arg(server, QStringLiteral("quenmark"), AppVersionNumber());
 }
 
@@ -33,7 +32,7 @@ QPointer<UsageUploader> sharedUploader;
 
 QByteArray GzipCompress(const QByteArray& data)
 {
-    z_stream stream{};
+    z_stream stream {};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
@@ -62,7 +61,10 @@ QString ProblemReportUrl()
 }
 
 UsageUploader::UsageUploader(TelemetryStore* store, QString submitUrl, QObject* parent)
-    : QObject(parent), store(store), url(std::move(submitUrl)), sender(new Core_NetworkRequest(this))
+    : QObject(parent)
+    , store(store)
+    , url(std::move(submitUrl))
+    , sender(new Core_NetworkRequest(this))
 {
     connect(sender, &Core_NetworkRequest::requestComplete, this, &UsageUploader::completed);
     // The events stay and go with a later batch.
@@ -71,26 +73,20 @@ UsageUploader::UsageUploader(TelemetryStore* store, QString submitUrl, QObject* 
 
 void UsageUploader::Upload(bool wait)
 {
-    if (!store || !store->isOpen())
-        return;
+    if (!store || !store->isOpen()) return;
     if (!TelemetryStore::IsEnabled(url)) {
-        if (wait)
-            store->ClearEvents();
+        if (wait) store->ClearEvents();
         return;
     }
-    if (isPending())
-        return;
+    if (isPending()) return;
     QList<qint64> ids;
     const QJsonObject batch = store->ReadBatch(BatchSize, &ids);
-    if (ids.isEmpty())
-        return;
+    if (ids.isEmpty()) return;
     const QByteArray body = GzipCompress(QJsonDocument(batch).toJson(QJsonDocument::Compact));
-    if (body.isEmpty())
-        return;
+    if (body.isEmpty()) return;
     pendingIds = ids;
     sender->Post(url, body, "application/json+gzip");
-    if (!wait)
-        return;
+    if (!wait) return;
     QEventLoop loop;
     connect(sender, &Core_NetworkRequest::requestComplete, &loop, &QEventLoop::quit);
     connect(sender, &Core_NetworkRequest::requestError, &loop, &QEventLoop::quit);
@@ -100,15 +96,13 @@ void UsageUploader::Upload(bool wait)
 
 void UsageUploader::completed(int status)
 {
-    if (status >= 200 && status < 300)
-        store->DeleteEvents(pendingIds);
+    if (status >= 200 && status < 300) store->DeleteEvents(pendingIds);
     pendingIds.clear();
 }
 
 void StartUsageUpload()
 {
-    if (sharedUploader || UsageSubmitUrl().isEmpty())
-        return;
+    if (sharedUploader || UsageSubmitUrl().isEmpty()) return;
     QCoreApplication* app = QCoreApplication::instance();
     sharedUploader = new UsageUploader(theApp.telemetryStore, UsageSubmitUrl(), app);
     auto* timer = new QTimer(app);
@@ -119,6 +113,5 @@ void StartUsageUpload()
 
 void UploadUsageEvents(bool wait)
 {
-    if (sharedUploader)
-        sharedUploader->Upload(wait);
+    if (sharedUploader) sharedUploader->Upload(wait);
 }

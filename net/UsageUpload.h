@@ -17,7 +17,8 @@ QString ProblemReportUrl();
 
 // Sends stored usage events in gzip batches of at most 500 through one
 // request object; events leave the store only once the service accepted them.
-class UsageUploader : public QObject {
+class UsageUploader : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int BatchSize = 500;

@@ -16,7 +16,7 @@ bool isWebSocketUrl(const QUrl& url)
 {
     const QString scheme = url.scheme();
     return url.isValid() && !url.host().isEmpty()
-           && (scheme == QLatin1String("ws") || scheme == QLatin1String("wss"));
+        && (scheme == QLatin1String("ws") || scheme == QLatin1String("wss"));
 }
 
 } // namespace
@@ -35,7 +35,8 @@ WebSocketBackend::WebSocketBackend(QObject* parent)
     connect(&socket, &QWebSocket::disconnected, this, &WebSocketBackend::onDisconnected);
     connect(&socket, &QWebSocket::textMessageReceived, this, &WebSocketBackend::onTextMessageReceived);
     connect(&socket, &QWebSocket::binaryMessageReceived, this, &WebSocketBackend::onBinaryMessageReceived);
-    connect(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &WebSocketBackend::onError);
+    connect(&socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+        &WebSocketBackend::onError);
     connect(&socket, &QWebSocket::sslErrors, this, &WebSocketBackend::onSslErrors);
     connect(&reconnectTimer, &QTimer::timeout, this, &WebSocketBackend::tryReconnect);
     connect(&connectTimeoutTimer, &QTimer::timeout, this, &WebSocketBackend::onConnectTimeout);
@@ -50,8 +51,8 @@ WebSocketBackend::~WebSocketBackend()
     disconnectFromServer();
 }
 
-void WebSocketBackend::configureCorrelation(const ConnectionSettings& connection,
-                                            const QHash<QString, EndpointConfig>& endpoints)
+void WebSocketBackend::configureCorrelation(
+    const ConnectionSettings& connection, const QHash<QString, EndpointConfig>& endpoints)
 {
     correlator.configure(connection, endpoints);
     expectsReply.clear();
@@ -65,8 +66,7 @@ void WebSocketBackend::openSocket(const QUrl& url)
     for (auto it = settings.defaultHeaders.constBegin(); it != settings.defaultHeaders.constEnd(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
     socket.open(request);
-    if (settings.connectTimeoutMs > 0)
-        connectTimeoutTimer.start(settings.connectTimeoutMs);
+    if (settings.connectTimeoutMs > 0) connectTimeoutTimer.start(settings.connectTimeoutMs);
 }
 
 void WebSocketBackend::connectToServer(const ConnectionSettings& given)
@@ -128,10 +128,8 @@ void WebSocketBackend::onDisconnected()
     // Waiting requests stay with the engine, which sends them again once
     // the link is back.
     correlator.clear();
-    if (wasConnected)
-        emit disconnected();
-    if (closing || !reconnectEnabled)
-        return;
+    if (wasConnected) emit disconnected();
+    if (closing || !reconnectEnabled) return;
     const int next = reconnectAttempts + 1;
     reconnectTimer.start(next < 10 ? next * 1000 : 10000);
     emit connectionError(QStringLiteral("Connection lost, reconnecting in %1s...").arg(qMin(next, 10)));
@@ -139,8 +137,7 @@ void WebSocketBackend::onDisconnected()
 
 void WebSocketBackend::tryReconnect()
 {
-    if (closing || !reconnectEnabled)
-        return;
+    if (closing || !reconnectEnabled) return;
     ++reconnectAttempts;
     const QUrl url(settings.resolvedBaseUrl, QUrl::TolerantMode);
     if (!isWebSocketUrl(url)) {
@@ -152,16 +149,14 @@ void WebSocketBackend::tryReconnect()
 
 void WebSocketBackend::onConnectTimeout()
 {
-    if (connectedFlag)
-        return;
+    if (connectedFlag) return;
     emit connectionError(QStringLiteral("No connection within %1 ms").arg(settings.connectTimeoutMs));
     socket.abort();
 }
 
 void WebSocketBackend::onKeepAlive()
 {
-    if (connectedFlag)
-        socket.ping();
+    if (connectedFlag) socket.ping();
 }
 
 void WebSocketBackend::onError(QAbstractSocket::SocketError)
@@ -173,8 +168,7 @@ void WebSocketBackend::onSslErrors(const QList<QSslError>& errors)
 {
     // Certificate checks stay on even when a descriptor asks to skip them:
     // the handshake then fails with its TLS error.
-    if (ignoreSslErrors)
-        qDebug() << "[WebAPI] TLS errors are not ignored:" << errors.size() << "error(s)";
+    if (ignoreSslErrors) qDebug() << "[WebAPI] TLS errors are not ignored:" << errors.size() << "error(s)";
 }
 
 void WebSocketBackend::send(const RequestContext& ctx)
@@ -184,8 +178,7 @@ void WebSocketBackend::send(const RequestContext& ctx)
         return;
     }
     const bool waitsForAnswer = expectsReply.value(ctx.endpointName, false);
-    if (waitsForAnswer)
-        correlator.registerRequest(ctx);
+    if (waitsForAnswer) correlator.registerRequest(ctx);
     const QByteArray text = ctx.message.toUtf8();
     socket.sendTextMessage(ctx.message);
     if (logsTraffic())
@@ -196,17 +189,12 @@ void WebSocketBackend::send(const RequestContext& ctx)
         logTraffic("O", ctx.binaryPayload, logAsText, ctx.requestId, ctx.redactLog);
         total += ctx.binaryPayload.size();
     }
-    if (ctx.bytesSent)
-        ctx.bytesSent->store(total);
-    if (ctx.uploadProgress)
-        ctx.uploadProgress->store(100.0f);
-    if (ctx.uploadDone)
-        ctx.uploadDone->store(true);
-    if (ctx.uploadDoneAtMs)
-        ctx.uploadDoneAtMs->store(steadyNowMs());
+    if (ctx.bytesSent) ctx.bytesSent->store(total);
+    if (ctx.uploadProgress) ctx.uploadProgress->store(100.0f);
+    if (ctx.uploadDone) ctx.uploadDone->store(true);
+    if (ctx.uploadDoneAtMs) ctx.uploadDoneAtMs->store(steadyNowMs());
     emit uploadCompleted(ctx.requestId);
-    if (!waitsForAnswer)
-        emit responseReceived(ctx.requestId, RawResponse());
+    if (!waitsForAnswer) emit responseReceived(ctx.requestId, RawResponse());
 }
 
 void WebSocketBackend::cancel(const QString& requestId)
@@ -224,14 +212,13 @@ void WebSocketBackend::handleIncoming(const QByteArray& bytes)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     const QString id = correlator.matchReply(doc.isObject() ? doc.object() : QJsonObject());
-    if (logsTraffic())
-        logTraffic("I", maskedJson(bytes), logAsText, id, false);
+    if (logsTraffic()) logTraffic("I", maskedJson(bytes), logAsText, id, false);
     if (id.isEmpty()) {
         emit pushMessageReceived(bytes);
         return;
     }
     correlator.complete(id);
-    emit responseReceived(id, RawResponse{bytes, 0});
+    emit responseReceived(id, RawResponse { bytes, 0 });
 }
 
 void WebSocketBackend::onBinaryMessageReceived(const QByteArray& message)

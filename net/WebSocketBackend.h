@@ -15,7 +15,8 @@ namespace WebAPI {
 // message, with its payload as a binary message after it. Greets the device
 // on every connection, pings it, and reconnects by itself with a growing
 // delay when the link drops.
-class WebSocketBackend : public ITransportBackend {
+class WebSocketBackend : public ITransportBackend
+{
     Q_OBJECT
 public:
     explicit WebSocketBackend(QObject* parent = nullptr);
@@ -23,7 +24,8 @@ public:
 
     // Correlation rules and which endpoints wait for an answer; set once,
     // right after the transport is made.
-    void configureCorrelation(const ConnectionSettings& connection, const QHash<QString, EndpointConfig>& endpoints);
+    void configureCorrelation(
+        const ConnectionSettings& connection, const QHash<QString, EndpointConfig>& endpoints);
 
     void send(const RequestContext& ctx) override;
     void cancel(const QString& requestId) override;

@@ -29,8 +29,8 @@ QStringList HiddenOfficialTools(const QJsonObject& userList)
     return names;
 }
 
-QList<WebToolDescription> ParseWebTools(const QJsonObject& object, bool userTools, const QStringList& hiddenNames,
-                                        QJsonObject* officialTools)
+QList<WebToolDescription> ParseWebTools(
+    const QJsonObject& object, bool userTools, const QStringList& hiddenNames, QJsonObject* officialTools)
 {
     QList<WebToolDescription> tools;
     for (auto it = object.begin(); it != object.end(); ++it) {

@@ -9,13 +9,13 @@
 // One web tool of the maker's index or of the user's own list.
 struct WebToolDescription
 {
-    QString name;      // menu text and identity
-    QUrl url;          // start page
+    QString name; // menu text and identity
+    QUrl url; // start page
     QStringList allowedDomains;
     QString userAgentSuffix;
-    QString icon;      // base64 of PNG data; empty: none
+    QString icon; // base64 of PNG data; empty: none
     bool allowAll = false;
-    QString category;  // submenu title; empty: directly in the menu
+    QString category; // submenu title; empty: directly in the menu
     bool userTool = false;
 };
 
@@ -27,8 +27,8 @@ QJsonObject ReadWebToolsFile(const QString& path);
 // with a name and a "URL". Official tools (userTools false) are also kept in
 // *officialTools (the first under a name wins), hidden ones included, and
 // hidden names are left out of the result; user tools are never hidden.
-QList<WebToolDescription> ParseWebTools(const QJsonObject& object, bool userTools, const QStringList& hiddenNames,
-                                        QJsonObject* officialTools = nullptr);
+QList<WebToolDescription> ParseWebTools(const QJsonObject& object, bool userTools,
+    const QStringList& hiddenNames, QJsonObject* officialTools = nullptr);
 
 // The names the user hid, from the user list's "HiddenOfficialTools".
 QStringList HiddenOfficialTools(const QJsonObject& userList);

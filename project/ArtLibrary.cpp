@@ -137,7 +137,8 @@ bool ArtLibrary::Load(const QString& p)
     qint32 directory = 0;
     qint32 count = 0;
     in >> directory >> count;
-    if (in.status() != QDataStream::Ok || directory < HeaderSize || directory > size || count < 0) return false;
+    if (in.status() != QDataStream::Ok || directory < HeaderSize || directory > size || count < 0)
+        return false;
     if (!file.seek(directory)) return false;
     // A count past the end of the file stops at the last whole record.
     const qint64 fits = (size - directory) / RecordSize;
@@ -159,7 +160,8 @@ bool ArtLibrary::Load(const QString& p)
         e.height = float(h);
         const int at = FindEntry(e.name);
         if (at >= 0) {
-            if (DebugLogEnabled) qDebug().noquote() << "Duplicate ArtLib entry?  This shouldn't happen - " + path;
+            if (DebugLogEnabled)
+                qDebug().noquote() << "Duplicate ArtLib entry?  This shouldn't happen - " + path;
             continue;
         }
         entries.insert(~at, e);
@@ -198,7 +200,8 @@ bool ArtLibrary::Save()
             if (p >= 0)
                 written = WriteAll(out, pending[p].thumbnail) && WriteAll(out, pending[p].data);
             else
-                written = haveOld && CopyBytes(old, e.thumbnailOffset, qint64(e.thumbnailSize) + e.dataSize, out);
+                written
+                    = haveOld && CopyBytes(old, e.thumbnailOffset, qint64(e.thumbnailSize) + e.dataSize, out);
             if (!written) return false;
             e.thumbnailOffset = qint32(at);
             e.dataOffset = qint32(at + e.thumbnailSize);
@@ -315,14 +318,16 @@ void ArtLibrary::ResolveNameClash(QString& n, bool& ok)
             return;
         }
         ArtLibraryHost* host = ArtLibraryHost::Current();
-        const ArtLibraryHost::ClashAnswer answer = host ? host->AskNameClash(n) : ArtLibraryHost::ClashAnswer::Skip;
+        const ArtLibraryHost::ClashAnswer answer
+            = host ? host->AskNameClash(n) : ArtLibraryHost::ClashAnswer::Skip;
         switch (answer) {
         case ArtLibraryHost::ClashAnswer::Skip:
             ok = false;
             return;
         case ArtLibraryHost::ClashAnswer::Rename: {
             QString entered = n;
-            if (host->AskNewName(entered, MaxNameLength) && !entered.trimmed().isEmpty()) n = CutName(entered);
+            if (host->AskNewName(entered, MaxNameLength) && !entered.trimmed().isEmpty())
+                n = CutName(entered);
             break;
         }
         case ArtLibraryHost::ClashAnswer::Replace: {

@@ -30,7 +30,8 @@ QStringList SplitCsvRecords(const QString& text)
         }
         if (!inQuotes && IsLineBreak(c)) {
             records.append(text.mid(begin, i - begin));
-            while (i < n && IsLineBreak(text.at(i))) ++i;
+            while (i < n && IsLineBreak(text.at(i)))
+                ++i;
             begin = i;
             continue;
         }

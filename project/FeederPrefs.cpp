@@ -10,9 +10,12 @@ namespace {
 QString distanceTypeText(int type)
 {
     switch (type) {
-    case FeederJobHeight: return QStringLiteral("JOB_HEIGHT");
-    case FeederYLength: return QStringLiteral("Y_LENGTH");
-    default: return QStringLiteral("MANUAL");
+    case FeederJobHeight:
+        return QStringLiteral("JOB_HEIGHT");
+    case FeederYLength:
+        return QStringLiteral("Y_LENGTH");
+    default:
+        return QStringLiteral("MANUAL");
     }
 }
 
@@ -43,19 +46,26 @@ void FeederPrefs::Read(QXmlStreamReader& r)
 {
     while (r.readNextStartElement()) {
         const QStringView name = r.name();
-        if (name == u"Feeder_Enable") ReadXmlValueBool(r, enable);
-        else if (name == u"Feeder_FeedFirst") ReadXmlValueBool(r, feedFirst);
-        else if (name == u"Feeder_FeedPause") ReadXmlValueBool(r, feedPause);
-        else if (name == u"Feeder_FeedDelay") ReadXmlValueBool(r, feedDelay);
+        if (name == u"Feeder_Enable")
+            ReadXmlValueBool(r, enable);
+        else if (name == u"Feeder_FeedFirst")
+            ReadXmlValueBool(r, feedFirst);
+        else if (name == u"Feeder_FeedPause")
+            ReadXmlValueBool(r, feedPause);
+        else if (name == u"Feeder_FeedDelay")
+            ReadXmlValueBool(r, feedDelay);
         else if (name == u"Feeder_DistanceType") {
             QString text;
             ReadXmlValueString(r, text);
             distanceType = text.contains(u"JOB_HEIGHT") ? FeederJobHeight
                 : text.contains(u"Y_LENGTH")            ? FeederYLength
                                                         : FeederManual;
-        } else if (name == u"Feeder_ManualDistance") ReadXmlValueFloat(r, manualDistance);
-        else if (name == u"Feeder_DistanceAdjust") ReadXmlValueFloat(r, distanceAdjust);
-        else if (name == u"Feeder_RepeatCount") ReadXmlValueInt(r, repeatCount);
+        } else if (name == u"Feeder_ManualDistance")
+            ReadXmlValueFloat(r, manualDistance);
+        else if (name == u"Feeder_DistanceAdjust")
+            ReadXmlValueFloat(r, distanceAdjust);
+        else if (name == u"Feeder_RepeatCount")
+            ReadXmlValueInt(r, repeatCount);
         if (r.isStartElement()) r.skipCurrentElement();
     }
 }

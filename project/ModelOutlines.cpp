@@ -36,7 +36,8 @@ QList<Shape*> MakeModelOutlineShapes(
     if (mask.isNull() || mask.size() != depth.size()) return result;
 
     QList<Shape*> traced;
-    if (!TraceDepthMask(mask, float(mask.width()) / dpmm, float(mask.height()) / dpmm, model->OutlineHalfSize, traced))
+    if (!TraceDepthMask(
+            mask, float(mask.width()) / dpmm, float(mask.height()) / dpmm, model->OutlineHalfSize, traced))
         return result;
     const Matrix2 M = Matrix2::Multiply(model->Transform, parent);
     for (Shape* s : std::as_const(traced)) {

@@ -36,5 +36,6 @@ void ReadXForm3dElement(QXmlStreamReader& reader, std::array<float, 12>& values)
 {
     const QString text = reader.readElementText(QXmlStreamReader::SkipChildElements);
     const QList<QStringView> parts = QStringView(text).split(u' ');
-    for (qsizetype i = 0; i < parts.size() && i < qsizetype(values.size()); ++i) values[size_t(i)] = ReadShapeFloat(parts.at(i));
+    for (qsizetype i = 0; i < parts.size() && i < qsizetype(values.size()); ++i)
+        values[size_t(i)] = ReadShapeFloat(parts.at(i));
 }

@@ -81,7 +81,8 @@ template<typename T> void PrepareForWrite(SharedPathTable<T>& table)
     table.Written.clear();
     table.IdOf.clear();
     int id = 0;
-    for (auto it = table.ByKey.cbegin(); it != table.ByKey.cend(); ++it) table.IdOf.insert(it.value(), id++);
+    for (auto it = table.ByKey.cbegin(); it != table.ByKey.cend(); ++it)
+        table.IdOf.insert(it.value(), id++);
 }
 
 template<typename T> bool IsSharedInTable(const SharedPathTable<T>& table, const QByteArray& key)
@@ -106,11 +107,12 @@ template<typename T> int sharedId(SharedPathTable<T>* table, const QList<T>& lis
 
 } // namespace
 
-void WritePathAttributes(QXmlStreamWriter& writer, const PathShape& path, int formatVersion,
-                         const PathGeometryTables& tables)
+void WritePathAttributes(
+    QXmlStreamWriter& writer, const PathShape& path, int formatVersion, const PathGeometryTables& tables)
 {
     if (path.StartV != -1) writer.writeAttribute(QStringLiteral("StartV"), QString::number(path.StartV));
-    if (path.Direction != 0) writer.writeAttribute(QStringLiteral("Direction"), QString::number(path.Direction));
+    if (path.Direction != 0)
+        writer.writeAttribute(QStringLiteral("Direction"), QString::number(path.Direction));
     if (formatVersion < 1) return;
     const int vertId = sharedId(tables.verts, path.verts());
     const int primId = sharedId(tables.prims, path.prims());
@@ -118,8 +120,8 @@ void WritePathAttributes(QXmlStreamWriter& writer, const PathShape& path, int fo
     if (primId >= 0) writer.writeAttribute(QStringLiteral("PrimID"), QString::number(primId));
 }
 
-void WritePathChildren(QXmlStreamWriter& writer, const PathShape& path, int formatVersion,
-                       const PathGeometryTables& tables)
+void WritePathChildren(
+    QXmlStreamWriter& writer, const PathShape& path, int formatVersion, const PathGeometryTables& tables)
 {
     const QList<Vert>& verts = path.verts();
     const QList<Prim>& prims = path.prims();
@@ -137,8 +139,10 @@ void WritePathChildren(QXmlStreamWriter& writer, const PathShape& path, int form
         }
         for (const Prim& p : prims) {
             writer.writeStartElement(QStringLiteral("P"));
-            if (p.type == Prim::Line) writer.writeAttribute(QStringLiteral("T"), QStringLiteral("L"));
-            else if (p.type == Prim::Bezier) writer.writeAttribute(QStringLiteral("T"), QStringLiteral("B"));
+            if (p.type == Prim::Line)
+                writer.writeAttribute(QStringLiteral("T"), QStringLiteral("L"));
+            else if (p.type == Prim::Bezier)
+                writer.writeAttribute(QStringLiteral("T"), QStringLiteral("B"));
             writer.writeAttribute(QStringLiteral("p0"), QString::number(p.p0));
             writer.writeAttribute(QStringLiteral("p1"), QString::number(p.p1));
             writer.writeEndElement();
@@ -176,12 +180,18 @@ void ReadVertexElement(XmlPullReader& reader, PathShape& path)
     v.c1 = Point2 { 1, 0 };
     for (const XmlAttribute& a : reader.attributes()) {
         const XmlView name = a.name;
-        if (name == u"vx") v.pos.x = finiteFloat(a.value);
-        else if (name == u"vy") v.pos.y = finiteFloat(a.value);
-        else if (name == u"c0x") v.c0.x = finiteFloat(a.value);
-        else if (name == u"c0y") v.c0.y = finiteFloat(a.value);
-        else if (name == u"c1x") v.c1.x = finiteFloat(a.value);
-        else if (name == u"c1y") v.c1.y = finiteFloat(a.value);
+        if (name == u"vx")
+            v.pos.x = finiteFloat(a.value);
+        else if (name == u"vy")
+            v.pos.y = finiteFloat(a.value);
+        else if (name == u"c0x")
+            v.c0.x = finiteFloat(a.value);
+        else if (name == u"c0y")
+            v.c0.y = finiteFloat(a.value);
+        else if (name == u"c1x")
+            v.c1.x = finiteFloat(a.value);
+        else if (name == u"c1y")
+            v.c1.y = finiteFloat(a.value);
         else if (name == u"sm") {
             bool ok = false;
             const int sm = a.value.toInt(&ok);
@@ -206,8 +216,9 @@ void ReadPrimElement(XmlPullReader& reader, PathShape& path)
     if (ok0 && ok1 && p0 >= 0 && p1 >= 0 && p0 < count && p1 < count) {
         path.AddPrim(type, p0, p1);
     } else {
-        ProjectLoadWarnings.append(QCoreApplication::translate("Project", "Error: prim uses bad vert index (line %0)")
-                                       .arg(reader.lineNumber()));
+        ProjectLoadWarnings.append(
+            QCoreApplication::translate("Project", "Error: prim uses bad vert index (line %0)")
+                .arg(reader.lineNumber()));
     }
     if (reader.isStartElement()) reader.skipCurrentElement();
 }
@@ -215,7 +226,8 @@ void ReadPrimElement(XmlPullReader& reader, PathShape& path)
 bool DropPrimitivesOutsideVertices(PathShape& path)
 {
     const int count = int(path.verts().size());
-    const auto fits = [count](const Prim& p) { return p.p0 >= 0 && p.p1 >= 0 && p.p0 < count && p.p1 < count; };
+    const auto fits
+        = [count](const Prim& p) { return p.p0 >= 0 && p.p1 >= 0 && p.p0 < count && p.p1 < count; };
     const QList<Prim>& prims = path.prims();
     if (std::all_of(prims.cbegin(), prims.cend(), fits)) return false;
     QList<Prim> kept;

@@ -36,10 +36,10 @@ template<typename T> bool IsSharedInTable(const SharedPathTable<T>& table, const
 
 // Attributes of a path's element ("StartV", "Direction", and with shared
 // geometry "VertID" / "PrimID"); the children follow with WritePathChildren.
-void WritePathAttributes(QXmlStreamWriter& writer, const PathShape& path, int formatVersion,
-                         const PathGeometryTables& tables);
-void WritePathChildren(QXmlStreamWriter& writer, const PathShape& path, int formatVersion,
-                       const PathGeometryTables& tables);
+void WritePathAttributes(
+    QXmlStreamWriter& writer, const PathShape& path, int formatVersion, const PathGeometryTables& tables);
+void WritePathChildren(
+    QXmlStreamWriter& writer, const PathShape& path, int formatVersion, const PathGeometryTables& tables);
 
 // Reads the verbose "P" element the reader stands on and leaves it at its
 // end; a primitive naming a vertex not read yet is dropped with a warning.

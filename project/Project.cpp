@@ -1,26 +1,26 @@
 #include "project/Project.h"
 
+#include "app/BuildInfo.h"
 #include "app/Preferences.h"
 #include "core/AppContext.h"
-#include "app/BuildInfo.h"
 #include "core/CutRegistry.h"
 #include "core/CutSettingServices.h"
 #include "core/Rect2.h"
 #include "project/PathGeometryXml.h"
 #include "project/ProjectPage.h"
+#include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
-#include "shapes/GroupShape.h"
+#include "shapes/PocketShapeAt.h"
 #include "shapes/Shape.h"
 #include "shapes/ShapeContext.h"
 #include "shapes/ShapeCopier.h"
-#include "shapes/PocketShapeAt.h"
 #include "shapes/ShapeProjectServices.h"
 #include "shapes/ShapeRefCounts.h"
 #include "shapes/text/TextShape.h"
 
-#include <QObject>
 #include <QIODevice>
+#include <QObject>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -101,7 +101,8 @@ void Project::ChangePageRefCounts(int delta)
 {
     if (!countsReferences) return;
     for (ProjectPage* page : std::as_const(pages))
-        for (MinNode* n = page->shapes.head; n; n = n->next) ChangeShapeRefCounts(static_cast<Shape*>(n), delta);
+        for (MinNode* n = page->shapes.head; n; n = n->next)
+            ChangeShapeRefCounts(static_cast<Shape*>(n), delta);
 }
 
 void Project::MakeCurrent()
@@ -203,7 +204,8 @@ bool treeHolds(const MinList& list, const Shape* shape)
     for (MinNode* n = list.head; n; n = n->next) {
         auto* s = static_cast<Shape*>(n);
         if (s == shape) return true;
-        if (s->GetType() == ShapeType::Group && static_cast<GroupShape*>(s)->ContainsDescendant(shape)) return true;
+        if (s->GetType() == ShapeType::Group && static_cast<GroupShape*>(s)->ContainsDescendant(shape))
+            return true;
     }
     return false;
 }
@@ -322,7 +324,8 @@ int Project::DuplicatePage(int index)
     ProjectPage* source = Page(index);
     if (!source) return -1;
     QList<Shape*> originals;
-    for (MinNode* n = source->shapes.head; n; n = n->next) originals.append(static_cast<Shape*>(n));
+    for (MinNode* n = source->shapes.head; n; n = n->next)
+        originals.append(static_cast<Shape*>(n));
     ShapeCopier copier;
     copier.project = this;
     copier.Copy(originals, 0);
@@ -343,7 +346,8 @@ int Project::DuplicatePage(int index)
     for (int n = 1;; ++n) {
         const QString candidate = QStringLiteral("%1 (%2)").arg(base).arg(n);
         bool taken = false;
-        for (int i = 0; i < pages.size() && !taken; ++i) taken = PageName(i) == candidate;
+        for (int i = 0; i < pages.size() && !taken; ++i)
+            taken = PageName(i) == candidate;
         if (!taken) {
             page->name = candidate;
             break;
@@ -507,7 +511,8 @@ void Project::LoadPageSetup()
     if (applyPageSetup) applyPageSetup(s);
     if (!IsActive()) return;
     const WorkArea::Size stock = theApp.workArea.stockSize;
-    if (stock.width != s.width || stock.height != s.height) theApp.workArea.SetStockSize({s.width, s.height});
+    if (stock.width != s.width || stock.height != s.height)
+        theApp.workArea.SetStockSize({ s.width, s.height });
 }
 
 void Project::SetCurrentPage(int index)
@@ -569,7 +574,8 @@ int Project::CountPageShapes() const
     const ProjectPage* page = CurrentPage();
     if (!page) return 0;
     QList<Shape*> all;
-    for (MinNode* n = page->shapes.head; n; n = n->next) appendTree(static_cast<Shape*>(n), all, true);
+    for (MinNode* n = page->shapes.head; n; n = n->next)
+        appendTree(static_cast<Shape*>(n), all, true);
     return int(all.size());
 }
 
@@ -577,14 +583,16 @@ void Project::ListCurrentPageShapes(QList<Shape*>& out, bool includeGroups) cons
 {
     out.clear();
     if (const ProjectPage* page = CurrentPage())
-        for (MinNode* n = page->shapes.head; n; n = n->next) appendTree(static_cast<Shape*>(n), out, includeGroups);
+        for (MinNode* n = page->shapes.head; n; n = n->next)
+            appendTree(static_cast<Shape*>(n), out, includeGroups);
 }
 
 void Project::ListAllPageShapes(QList<Shape*>& out, bool includeGroups) const
 {
     out.clear();
     for (const ProjectPage* page : pages)
-        for (MinNode* n = page->shapes.head; n; n = n->next) appendTree(static_cast<Shape*>(n), out, includeGroups);
+        for (MinNode* n = page->shapes.head; n; n = n->next)
+            appendTree(static_cast<Shape*>(n), out, includeGroups);
 }
 
 void Project::CollectCurrentPageShapes(QSet<Shape*>& out) const
@@ -592,7 +600,8 @@ void Project::CollectCurrentPageShapes(QSet<Shape*>& out) const
     out.clear();
     QList<Shape*> leaves;
     ListCurrentPageShapes(leaves, false);
-    for (Shape* s : std::as_const(leaves)) out.insert(s);
+    for (Shape* s : std::as_const(leaves))
+        out.insert(s);
 }
 
 bool Project::ShapesInRect(const Rect2& rect, QList<Shape*>& out, bool includeHidden) const
@@ -616,13 +625,15 @@ bool Project::ShapesCrossingRect(const Rect2& rect, QList<Shape*>& out, bool inc
             auto* s = static_cast<Shape*>(n);
             if (!includeHidden && s->IsHidden()) continue;
             const Rect2 b = s->GetBounds();
-            if (rect.ContainsRect(b) || (rect.Intersects(b) && s->IntersectsRect(rect, includeHidden))) out.append(s);
+            if (rect.ContainsRect(b) || (rect.Intersects(b) && s->IntersectsRect(rect, includeHidden)))
+                out.append(s);
         }
     }
     return !out.isEmpty();
 }
 
-bool Project::ShapesAtPoint(const Point2& p, float tolerance, QList<Shape*>& out, bool includeHidden, bool firstOnly) const
+bool Project::ShapesAtPoint(
+    const Point2& p, float tolerance, QList<Shape*>& out, bool includeHidden, bool firstOnly) const
 {
     out.clear();
     if (const ProjectPage* page = CurrentPage()) {
@@ -729,9 +740,11 @@ namespace {
 void shareLeaves(Project& project, const QList<Shape*>& leaves)
 {
     for (Shape* s : leaves) {
-        if (s->GetType() == ShapeType::Path) project.ShareShapeGeometry(static_cast<PathShape*>(s));
+        if (s->GetType() == ShapeType::Path)
+            project.ShareShapeGeometry(static_cast<PathShape*>(s));
         else if (s->GetType() == ShapeType::Text)
-            RegisterTextBackupPathData(static_cast<TextShape*>(s), &project.primitiveTable, &project.vertexTable);
+            RegisterTextBackupPathData(
+                static_cast<TextShape*>(s), &project.primitiveTable, &project.vertexTable);
     }
 }
 

@@ -94,7 +94,8 @@ public:
     void CollectCurrentPageShapes(QSet<Shape*>& out) const;
     bool ShapesInRect(const Rect2& rect, QList<Shape*>& out, bool includeHidden) const;
     bool ShapesCrossingRect(const Rect2& rect, QList<Shape*>& out, bool includeHidden) const;
-    bool ShapesAtPoint(const Point2& p, float tolerance, QList<Shape*>& out, bool includeHidden, bool firstOnly) const;
+    bool ShapesAtPoint(
+        const Point2& p, float tolerance, QList<Shape*>& out, bool includeHidden, bool firstOnly) const;
     // A shape of the current page (group members included) assigned to an
     // operation that machines the inside of its closed outline (pockets,
     // V-carves, inlays) whose interior holds the point. The layers are
@@ -164,7 +165,8 @@ public:
     // Groups nested deeper than MaxGroupDepth are left out with a warning;
     // members of groups nested deeper than MaxIndentedGroupDepth are written
     // without line breaks, so that the file grows linearly with the depth.
-    void WriteShape(Shape* shape, QXmlStreamWriter& writer, const QString& elementName, int version, bool share);
+    void WriteShape(
+        Shape* shape, QXmlStreamWriter& writer, const QString& elementName, int version, bool share);
     Shape* ReadShape(XmlPullReader& reader, GroupShape* parent);
     void ReadGroupChildren(XmlPullReader& reader, GroupShape* group);
     // The "BackupPath" child of a text and the "LogoPath" child of a bar
@@ -364,7 +366,8 @@ public:
 private:
     // Writes the shape's element up to its children; a group is left open
     // inside its "Children" (true), any other shape is closed.
-    bool WriteShapeStart(Shape* shape, QXmlStreamWriter& writer, const QString& elementName, int version, bool share);
+    bool WriteShapeStart(
+        Shape* shape, QXmlStreamWriter& writer, const QString& elementName, int version, bool share);
     // The attributes and early children of the shape kinds other than
     // paths and groups.
     void WriteShapeContent(Shape* shape, QXmlStreamWriter& writer, int version);
@@ -376,7 +379,8 @@ private:
         Failed,
         GivenUp,
     };
-    ContentRead ReadShapeContent(Shape* shape, const QXmlStreamAttributes& attributes, bool hasArrayId, qint64 line);
+    ContentRead ReadShapeContent(
+        Shape* shape, const QXmlStreamAttributes& attributes, bool hasArrayId, qint64 line);
     void WriteBitmapContent(BitmapShape* bitmap, QXmlStreamWriter& writer, int version);
     ContentRead ReadBitmapContent(BitmapShape* bitmap, const QXmlStreamAttributes& attributes, qint64 line);
     // False when the bitmap holds no image to show; repairs its transform.

@@ -5,14 +5,14 @@
 #include "core/JsonMembers.h"
 #include "core/VariableTextSettings.h"
 #include "project/LayerXml.h"
-#include "project/RotaryConfigs.h"
-#include "shapes/Layer.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
+#include "project/RotaryConfigs.h"
 #include "project/XmlPullReader.h"
 #include "project/XmlValues.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
+#include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 
 #include <QCoreApplication>
@@ -95,7 +95,8 @@ void reportError(XmlPullReader& r)
 {
     if (!r.hasError()) return;
     const QString warning = QStringLiteral("%0 (line %1?)").arg(r.errorString()).arg(r.lineNumber());
-    if (ProjectLoadWarnings.isEmpty() || ProjectLoadWarnings.last() != warning) ProjectLoadWarnings.append(warning);
+    if (ProjectLoadWarnings.isEmpty() || ProjectLoadWarnings.last() != warning)
+        ProjectLoadWarnings.append(warning);
 }
 
 } // namespace
@@ -167,7 +168,8 @@ bool Project::Write(QIODevice* device)
     w.writeAttribute(QStringLiteral("AskForSendName"), trueFalse(askForSendName));
     w.writeAttribute(QStringLiteral("CurrentPage"), QString::number(currentPage));
     if (!pages.isEmpty()) {
-        if (!pages.first()->name.isEmpty()) w.writeAttribute(QStringLiteral("Page0Name"), pages.first()->name);
+        if (!pages.first()->name.isEmpty())
+            w.writeAttribute(QStringLiteral("Page0Name"), pages.first()->name);
         writePageSetup(w, *pages.first(), QStringLiteral("Page0Wp"));
     }
     if (!thumbnailPng.isEmpty()) {
@@ -231,7 +233,8 @@ bool Project::Load(QIODevice* device)
     // file (cut short, tags that do not match, a bad reference) is refused
     // and leaves the project as it was, rather than loading its first part
     // as if it were all, for a save to overwrite the rest.
-    while (!r.atEnd()) r.readNext();
+    while (!r.atEnd())
+        r.readNext();
     if (r.hasError()) {
         loadError = QCoreApplication::translate("Project", "The project file is damaged at %1")
                         .arg(r.errorWithPosition());
@@ -269,7 +272,8 @@ bool Project::Read(XmlPullReader& r)
     appVersion = root.value(QLatin1String("AppVersion")).toString();
     if (appVersion.isEmpty()) appVersion = QStringLiteral("0.8.06");
     deviceName = root.value(QLatin1String("DeviceName")).toString();
-    if (!root.value(QLatin1String("FormatVersion")).isEmpty()) formatVersion = attrInt(root, QStringLiteral("FormatVersion"));
+    if (!root.value(QLatin1String("FormatVersion")).isEmpty())
+        formatVersion = attrInt(root, QStringLiteral("FormatVersion"));
     materialHeight = 0.0f;
     if (!root.value(QLatin1String("MaterialHeight")).isEmpty()) {
         bool ok = false;
@@ -277,7 +281,7 @@ bool Project::Read(XmlPullReader& r)
         if (!ok) {
             materialHeight = 0.0f;
             ProjectLoadWarnings.append(QStringLiteral("Project MaterialHeight ")
-                                       + QCoreApplication::translate("Project", "is non-numeric"));
+                + QCoreApplication::translate("Project", "is non-numeric"));
         }
     }
     for (const char* name : { "MirrorX", "MirrorY" }) {
@@ -293,7 +297,8 @@ bool Project::Read(XmlPullReader& r)
     while (r.readNextStartElement()) {
         const XmlView name = r.name();
         const XmlAttributes& a = r.attributes();
-        if (name == u"Shape" && a.value(QLatin1String("Type")) == u"Group" && a.value(QLatin1String("SubType")) == u"Page") {
+        if (name == u"Shape" && a.value(QLatin1String("Type")) == u"Group"
+            && a.value(QLatin1String("SubType")) == u"Page") {
             const int index = int(pages.size());
             ProjectPage* page = AddPage();
             page->name = a.value(QLatin1String("Name")).toString();
@@ -330,10 +335,12 @@ bool Project::Read(XmlPullReader& r)
             }
         } else if (name == u"VariableText") {
             bool read = false;
-            r.readWithQtReader([&](QXmlStreamReader& q) { return read = GlobalVariableText.Read(q, fileName); });
+            r.readWithQtReader(
+                [&](QXmlStreamReader& q) { return read = GlobalVariableText.Read(q, fileName); });
             if (!read)
-                ProjectLoadWarnings.append(QStringLiteral("Could not load CSV file %1: %2")
-                                               .arg(GlobalVariableText.fileName, GlobalVariableText.csvError));
+                ProjectLoadWarnings.append(
+                    QStringLiteral("Could not load CSV file %1: %2")
+                        .arg(GlobalVariableText.fileName, GlobalVariableText.csvError));
         } else if (name == u"AutoFeedPrefs") {
             r.readWithQtReader([&](QXmlStreamReader& q) {
                 feederPrefs.Read(q);
@@ -389,7 +396,8 @@ bool Project::Read(XmlPullReader& r)
         ChangePageRefCounts(1);
     }
     MirrorTextPaths();
-    for (ProjectPage* page : std::as_const(pages)) ResolvePairLinks(page->shapes);
+    for (ProjectPage* page : std::as_const(pages))
+        ResolvePairLinks(page->shapes);
     ClearPairTables();
     ResolveArrays();
     if (!VersionAtLeast(appVersion, QStringLiteral("0.9.17"))) UpgradeTabs();

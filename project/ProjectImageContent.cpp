@@ -73,7 +73,8 @@ std::array<float, 12> identityValues()
 
 void writeMesh(QXmlStreamWriter& w, const ModelShape& mesh)
 {
-    WriteXmlVert3List(w, int(mesh.Vertices.size()), mesh.Vertices.isEmpty() ? nullptr : &mesh.Vertices.first().x);
+    WriteXmlVert3List(
+        w, int(mesh.Vertices.size()), mesh.Vertices.isEmpty() ? nullptr : &mesh.Vertices.first().x);
     WriteFaceList(w, mesh.Faces);
 }
 
@@ -88,7 +89,8 @@ bool readMeshText(QXmlStreamReader& r, ModelShape* mesh)
     const qint64 line = r.lineNumber();
     if (r.name() == u"Vert3List") {
         if (!ReadVert3ListElement(r, mesh))
-            warnAt(line, QCoreApplication::translate("Project", "The vertex list of a 3D model could not be read."));
+            warnAt(line,
+                QCoreApplication::translate("Project", "The vertex list of a 3D model could not be read."));
         return true;
     }
     if (r.name() == u"FaceList") {
@@ -140,7 +142,8 @@ void Project::WriteBitmapContent(BitmapShape* b, QXmlStreamWriter& w, int versio
     w.writeAttribute(QStringLiteral("Data"), QString::fromLatin1(b->EncodedImage.toBase64()));
 }
 
-Project::ContentRead Project::ReadBitmapContent(BitmapShape* b, const QXmlStreamAttributes& attrs, qint64 line)
+Project::ContentRead Project::ReadBitmapContent(
+    BitmapShape* b, const QXmlStreamAttributes& attrs, qint64 line)
 {
     const ShapeAttributes a(attrs);
     if (a.has("MaskID")) AddPendingReference(b, a.integer("MaskID"));
@@ -154,8 +157,10 @@ Project::ContentRead Project::ReadBitmapContent(BitmapShape* b, const QXmlStream
     // radius must not ask for a kernel beyond any image.
     if (a.has("EnhanceRadius")) {
         const int radius = a.integer("EnhanceRadius");
-        if (radius >= 0 && radius <= MaxEnhanceRadius) b->EnhanceRadius = radius;
-        else WarnShapeValueOutOfRange(line, "EnhanceRadius", a.text("EnhanceRadius"));
+        if (radius >= 0 && radius <= MaxEnhanceRadius)
+            b->EnhanceRadius = radius;
+        else
+            WarnShapeValueOutOfRange(line, "EnhanceRadius", a.text("EnhanceRadius"));
     }
     a.integer("EnhanceDenoise", b->EnhanceDenoise);
     b->SourcePath = a.text("File").toString();
@@ -163,8 +168,10 @@ Project::ContentRead Project::ReadBitmapContent(BitmapShape* b, const QXmlStream
     bool loaded = false;
     if (a.has("Data")) {
         const QStringView data = a.text("Data");
-        if (!data.isEmpty()) loaded = b->LoadImageData(QByteArray::fromBase64(data.toLatin1()), false, true);
-        else loaded = b->LoadImageFile(b->SourcePath, this);
+        if (!data.isEmpty())
+            loaded = b->LoadImageData(QByteArray::fromBase64(data.toLatin1()), false, true);
+        else
+            loaded = b->LoadImageFile(b->SourcePath, this);
     }
     if (!a.has("SourceHash")) {
         if (!loaded) qDebug().noquote() << "Failed to load image from data or image cache!";
@@ -194,20 +201,23 @@ Project::ContentRead Project::ReadBitmapContent(BitmapShape* b, const QXmlStream
 
 bool Project::FinishBitmap(BitmapShape* b, qint64 line)
 {
-    const QString where = QStringLiteral("(File:") + b->SourcePath + QStringLiteral(", line") + QString::number(line)
-        + QStringLiteral(")");
+    const QString where = QStringLiteral("(File:") + b->SourcePath + QStringLiteral(", line")
+        + QString::number(line) + QStringLiteral(")");
     const QImage& image = b->SourceImage;
     if (image.isNull() || image.width() == 0 || image.height() == 0) {
         qDebug().noquote() << QStringLiteral("Skipping bitmap on project load: image has no data ") + where;
-        warnAt(line, QCoreApplication::translate("Project", "A bitmap whose image could not be read was left out."));
+        warnAt(line,
+            QCoreApplication::translate("Project", "A bitmap whose image could not be read was left out."));
         return false;
     }
     const Matrix2& m = b->Transform;
     const float terms[6] = { m.m11, m.m12, m.m21, m.m22, m.dx, m.dy };
     bool finite = true;
-    for (float t : terms) finite = finite && std::isfinite(t);
+    for (float t : terms)
+        finite = finite && std::isfinite(t);
     if (!finite || (m.m11 == 0.0f && m.m12 == 0.0f && m.m21 == 0.0f && m.m22 == 0.0f)) {
-        b->SetTransform(Matrix2(1, 0, 0, 1, std::isfinite(m.dx) ? m.dx : 0.0f, std::isfinite(m.dy) ? m.dy : 0.0f));
+        b->SetTransform(
+            Matrix2(1, 0, 0, 1, std::isfinite(m.dx) ? m.dx : 0.0f, std::isfinite(m.dy) ? m.dy : 0.0f));
         qDebug().noquote() << QStringLiteral("Invalid XFORM for bitmap on project load ") + where;
     }
     return true;
@@ -230,7 +240,8 @@ void Project::WriteModelAttributes(ModelShape* m, QXmlStreamWriter& w)
     if (!base.image.isNull()) {
         // The cached rendering's four height values ride in its bounds.
         const QByteArray png = pngBytes(base.image);
-        const QString hash = QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Md5).toHex());
+        const QString hash
+            = QString::fromLatin1(QCryptographicHash::hash(png, QCryptographicHash::Md5).toHex());
         w.writeAttribute(QStringLiteral("DepthBaseZMin"), f6(base.bounds.x));
         w.writeAttribute(QStringLiteral("DepthBaseZMax"), f6(base.bounds.y));
         w.writeAttribute(QStringLiteral("DepthBaseVisZMin"), f6(base.bounds.width));
@@ -262,8 +273,8 @@ void Project::WriteModelChildren(ModelShape* m, QXmlStreamWriter& w)
         const ModelShape* mesh = g->Meshes.at(i);
         if (!mesh) continue;
         w.writeStartElement(QStringLiteral("Mesh"));
-        WriteXmlTransform3d(
-            w, QStringLiteral("MeshXForm"), transformValues(i < g->MeshTransforms.size() ? g->MeshTransforms.at(i) : Matrix3()));
+        WriteXmlTransform3d(w, QStringLiteral("MeshXForm"),
+            transformValues(i < g->MeshTransforms.size() ? g->MeshTransforms.at(i) : Matrix3()));
         writeMesh(w, *mesh);
         w.writeEndElement();
     }
@@ -309,11 +320,15 @@ void Project::ReadMesh(QXmlStreamReader& r, GroupModelShape* group)
     auto* mesh = new ModelShape;
     std::array<float, 12> placement = identityValues();
     while (r.readNextStartElement()) {
-        if (r.name() == u"MeshXForm") ReadXForm3dElement(r, placement);
-        else if (!readMeshText(r, mesh)) r.skipCurrentElement();
+        if (r.name() == u"MeshXForm")
+            ReadXForm3dElement(r, placement);
+        else if (!readMeshText(r, mesh))
+            r.skipCurrentElement();
     }
-    if (group) group->AppendMesh(mesh, transformFrom(placement));
-    else delete mesh;
+    if (group)
+        group->AppendMesh(mesh, transformFrom(placement));
+    else
+        delete mesh;
 }
 
 void Project::FinishModel(ModelShape* m, const QXmlStreamAttributes& attrs)

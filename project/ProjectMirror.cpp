@@ -18,7 +18,8 @@ void Project::AdaptMirrorToPreferences()
     ProjectPage* page = CurrentPage();
     if (page && page->shapes.head) {
         Rect2 all = static_cast<Shape*>(page->shapes.head)->GetBounds();
-        for (MinNode* n = page->shapes.head->next; n; n = n->next) all.Unite(static_cast<Shape*>(n)->GetBounds());
+        for (MinNode* n = page->shapes.head->next; n; n = n->next)
+            all.Unite(static_cast<Shape*>(n)->GetBounds());
         const float cx = all.x + all.width / 2;
         const float cy = all.y + all.height / 2;
         QList<ArrayShape*> arrays;
@@ -28,7 +29,7 @@ void Project::AdaptMirrorToPreferences()
             if (s->GetType() == ShapeType::Text && s->HasFlag(Shape::UsesShape)) continue;
             const Matrix2& m = s->Transform;
             s->SetTransform(Matrix2(sx * m.m11, sy * m.m12, sx * m.m21, sy * m.m22, sx * (m.dx - cx) + cx,
-                                    sy * (m.dy - cy) + cy));
+                sy * (m.dy - cy) + cy));
             auto* array = static_cast<ArrayShape*>(s->OwnerArray);
             if (array && !arrays.contains(array)) arrays.append(array);
         }

@@ -19,7 +19,8 @@ template<typename Visit> void walkTree(Shape* s, const Visit& visit)
 {
     visit(s);
     if (s->GetType() != ShapeType::Group) return;
-    for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next) walkTree(static_cast<Shape*>(n), visit);
+    for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next)
+        walkTree(static_cast<Shape*>(n), visit);
 }
 
 // The partner of a link takes the user's side of it.
@@ -115,13 +116,15 @@ void Project::ForgetShape(const Shape* shape)
     for (auto it = pendingPairs.begin(); it != pendingPairs.end();)
         it = it->shape == shape ? pendingPairs.erase(it) : std::next(it);
     pendingReferences.remove(const_cast<Shape*>(shape));
-    for (auto it = arraySources.begin(); it != arraySources.end(); ++it) it->removeAll(const_cast<Shape*>(shape));
+    for (auto it = arraySources.begin(); it != arraySources.end(); ++it)
+        it->removeAll(const_cast<Shape*>(shape));
     UnlinkShape(const_cast<Shape*>(shape));
 }
 
 void Project::ResolveReferences()
 {
-    for (auto it = pendingReferences.cbegin(); it != pendingReferences.cend(); ++it) it.key()->SetFlag(Shape::UsesShape, true);
+    for (auto it = pendingReferences.cbegin(); it != pendingReferences.cend(); ++it)
+        it.key()->SetFlag(Shape::UsesShape, true);
     for (auto it = pendingReferences.cbegin(); it != pendingReferences.cend(); ++it) {
         Shape* user = it.key();
         Shape* target = shapeOfId.value(it.value());
@@ -139,7 +142,8 @@ void Project::ResolveReferences()
 
 void Project::ResolvePairLinks(MinList& shapes)
 {
-    for (MinNode* n = shapes.head; n; n = n->next) resolvePairsIn(*this, static_cast<Shape*>(n));
+    for (MinNode* n = shapes.head; n; n = n->next)
+        resolvePairsIn(*this, static_cast<Shape*>(n));
 }
 
 void Project::ResolveArrays()
@@ -158,6 +162,7 @@ void Project::UpgradeTabs()
     for (Shape* s : std::as_const(leaves)) {
         CutSetting* cut = s->GetFirstOperation();
         if (!cut || CutSettingServices::TabsEnabled(cut)) continue;
-        if (!s->HasFlag(Shape::ManualTabMode) || !s->ManualTabs.isEmpty()) CutSettingServices::SetTabsEnabled(cut, true);
+        if (!s->HasFlag(Shape::ManualTabMode) || !s->ManualTabs.isEmpty())
+            CutSettingServices::SetTabsEnabled(cut, true);
     }
 }

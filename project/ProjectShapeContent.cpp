@@ -76,18 +76,20 @@ bool isParametric(ShapeType type)
 bool olderThan(const QString& version, const QString& threshold)
 {
     static const QString running = AppVersionNumber();
-    if (Project::VersionAtLeast(version, FirstOwnVersion) && Project::VersionAtLeast(running, version)) return false;
+    if (Project::VersionAtLeast(version, FirstOwnVersion) && Project::VersionAtLeast(running, version))
+        return false;
     return !Project::VersionAtLeast(version, threshold);
 }
-
 
 // A corner or tip count; absent reads as 0, an impossible one keeps the
 // class default.
 void readCount(const ShapeAttributes& a, const char* name, int32_t& out, qint64 line)
 {
     const int v = a.integer(name);
-    if (v < 0 || v > MaxCornerCount) WarnShapeValueOutOfRange(line, name, a.text(name));
-    else out = v;
+    if (v < 0 || v > MaxCornerCount)
+        WarnShapeValueOutOfRange(line, name, a.text(name));
+    else
+        out = v;
 }
 
 void writeTextFont(QXmlStreamWriter& w, const TextShape& t)
@@ -96,7 +98,8 @@ void writeTextFont(QXmlStreamWriter& w, const TextShape& t)
         // The font the file named, so that a system that has it shows the
         // text as it was made.
         w.writeAttribute(QStringLiteral("Font"), t.MissingFontName);
-        if (t.MissingFontFlags & KXFont::Shx) w.writeAttribute(QStringLiteral("FontFlags"), number(t.MissingFontFlags));
+        if (t.MissingFontFlags & KXFont::Shx)
+            w.writeAttribute(QStringLiteral("FontFlags"), number(t.MissingFontFlags));
     } else if (t.font.isShx()) {
         w.writeAttribute(QStringLiteral("Font"), t.font.name);
         w.writeAttribute(QStringLiteral("FontFlags"), number(t.font.flags));
@@ -121,7 +124,8 @@ void readTextFont(const ShapeAttributes& a, TextShape& t)
         return;
     }
     const QString warning
-        = QCoreApplication::translate("Project_Loading", "Could not find font '%1' installed on this system.").arg(name);
+        = QCoreApplication::translate("Project_Loading", "Could not find font '%1' installed on this system.")
+              .arg(name);
     if (!ProjectLoadWarnings.contains(warning)) ProjectLoadWarnings.append(warning);
     if (a.integer("HasBackupPath") != 0) {
         t.FontMissing = true;
@@ -130,8 +134,10 @@ void readTextFont(const ShapeAttributes& a, TextShape& t)
     }
     const Preferences* prefs = theApp.preferences;
     const QString fallback = prefs ? prefs->DefaultFontName : QString();
-    if (!fallback.isEmpty() && fonts.hasFont(fallback)) t.font = fonts.font(fallback);
-    else if (fonts.count() > 0) t.font = fonts.fontAt(0);
+    if (!fallback.isEmpty() && fonts.hasFont(fallback))
+        t.font = fonts.font(fallback);
+    else if (fonts.count() > 0)
+        t.font = fonts.fontAt(0);
 }
 
 // The Braille table names a file that liblouis opens, so only a bare file
@@ -144,19 +150,20 @@ void readBrailleTable(const ShapeAttributes& a, BrailleShape& b, qint64 line)
         b.Table = table;
         return;
     }
-    const bool bare = !table.isEmpty() && !table.contains(QLatin1Char('/')) && !table.contains(QLatin1Char('\\'))
-        && !table.contains(QStringLiteral("..")) && !table.contains(QLatin1Char(',')) && !table.contains(QChar(0));
+    const bool bare = !table.isEmpty() && !table.contains(QLatin1Char('/'))
+        && !table.contains(QLatin1Char('\\')) && !table.contains(QStringLiteral(".."))
+        && !table.contains(QLatin1Char(',')) && !table.contains(QChar(0));
     if (bare) {
         b.Table = table;
-        ProjectLoadWarnings.append(
-            QCoreApplication::translate("Project", "Line %1 : the Braille table '%2' is not installed on this system.")
-                .arg(line)
-                .arg(table));
+        ProjectLoadWarnings.append(QCoreApplication::translate(
+            "Project", "Line %1 : the Braille table '%2' is not installed on this system.")
+                                       .arg(line)
+                                       .arg(table));
     } else {
-        ProjectLoadWarnings.append(
-            QCoreApplication::translate("Project", "Line %1 : '%2' is not a Braille table name; '%3' is used instead.")
-                .arg(line)
-                .arg(table, b.Table));
+        ProjectLoadWarnings.append(QCoreApplication::translate(
+            "Project", "Line %1 : '%2' is not a Braille table name; '%3' is used instead.")
+                                       .arg(line)
+                                       .arg(table, b.Table));
     }
 }
 
@@ -164,9 +171,10 @@ void readBrailleTable(const ShapeAttributes& a, BrailleShape& b, qint64 line)
 
 void WarnShapeValueOutOfRange(qint64 line, const char* name, QStringView value)
 {
-    ProjectLoadWarnings.append(QCoreApplication::translate("Project", "Line %1 : '%2' = '%3' is out of range and was ignored")
-                                   .arg(line)
-                                   .arg(QLatin1String(name), value.toString()));
+    ProjectLoadWarnings.append(
+        QCoreApplication::translate("Project", "Line %1 : '%2' = '%3' is out of range and was ignored")
+            .arg(line)
+            .arg(QLatin1String(name), value.toString()));
 }
 
 void Project::WriteShapeContent(Shape* shape, QXmlStreamWriter& w, int version)
@@ -175,7 +183,8 @@ void Project::WriteShapeContent(Shape* shape, QXmlStreamWriter& w, int version)
     if (isParametric(type)) {
         if (PathShape* outline = shape->GetPath()) {
             if (outline->StartV != -1) w.writeAttribute(QStringLiteral("StartV"), number(outline->StartV));
-            if (outline->Direction != 0) w.writeAttribute(QStringLiteral("Direction"), number(outline->Direction));
+            if (outline->Direction != 0)
+                w.writeAttribute(QStringLiteral("Direction"), number(outline->Direction));
         }
     }
     switch (type) {
@@ -207,7 +216,8 @@ void Project::WriteShapeContent(Shape* shape, QXmlStreamWriter& w, int version)
         w.writeAttribute(QStringLiteral("N"), number(s->Points));
         w.writeAttribute(QStringLiteral("Bu"), f8(s->Bulge));
         w.writeAttribute(QStringLiteral("Ra"), f8(s->Ratio));
-        if (type == ShapeType::DualStar) w.writeAttribute(QStringLiteral("Ra2"), f8(static_cast<DualStarShape*>(s)->Ratio2));
+        if (type == ShapeType::DualStar)
+            w.writeAttribute(QStringLiteral("Ra2"), f8(static_cast<DualStarShape*>(s)->Ratio2));
         break;
     }
     case ShapeType::Text: {
@@ -234,7 +244,8 @@ void Project::WriteShapeContent(Shape* shape, QXmlStreamWriter& w, int version)
         if (t->BendDistort) w.writeAttribute(QStringLiteral("BendDistort"), QStringLiteral("1"));
         if (t->ForceCase) w.writeAttribute(QStringLiteral("ForceCase"), QStringLiteral("1"));
         if (t->VariableType != 0) w.writeAttribute(QStringLiteral("Eval"), number(t->VariableType));
-        if (t->VariableOffset != 0) w.writeAttribute(QStringLiteral("VariableOffset"), number(t->VariableOffset));
+        if (t->VariableOffset != 0)
+            w.writeAttribute(QStringLiteral("VariableOffset"), number(t->VariableOffset));
         if (t->BendSet && t->ArcActive) {
             w.writeAttribute(QStringLiteral("Bend"), QStringLiteral("1"));
             w.writeAttribute(QStringLiteral("BendPX"), f6(t->BendChord));
@@ -340,12 +351,12 @@ Project::ContentRead Project::ReadShapeContent(
         t->Height = a.real("H");
         if (!(std::fabs(t->Height) <= TextShape::MaxHeight)) {
             // Laying out and welding a text costs with its size.
-            ProjectLoadWarnings.append(
-                QCoreApplication::translate("Project", "Line %1 : the text height '%2' does not fit a work area; "
-                                                       "the text was made %3 mm high")
-                    .arg(line)
-                    .arg(a.text("H").toString())
-                    .arg(f8(TextShape::BoundedHeight(t->Height))));
+            ProjectLoadWarnings.append(QCoreApplication::translate("Project",
+                "Line %1 : the text height '%2' does not fit a work area; "
+                "the text was made %3 mm high")
+                                           .arg(line)
+                                           .arg(a.text("H").toString())
+                                           .arg(f8(TextShape::BoundedHeight(t->Height))));
             t->Height = TextShape::BoundedHeight(t->Height);
         }
         t->LetterSpacing = a.real("LS");
@@ -354,12 +365,15 @@ Project::ContentRead Project::ReadShapeContent(
         t->AlignV = a.integer("Av");
         a.on("Bold", t->Bold);
         a.on("Italic", t->Italic);
-        t->OldWidth = a.has("OldWidth") ? a.on("OldWidth") : !appVersion.isEmpty() && olderThan(appVersion, QStringLiteral("1.5.00"));
+        t->OldWidth = a.has("OldWidth")
+            ? a.on("OldWidth")
+            : !appVersion.isEmpty() && olderThan(appVersion, QStringLiteral("1.5.00"));
         t->OldCentering = a.on("OldCentering");
         if (!appVersion.isEmpty() && olderThan(appVersion, QStringLiteral("2.0.00"))) t->OldCentering = true;
         if (t->OldCentering) t->PixelSize = 100.0f;
         t->Weld = a.on("Weld");
-        t->BendDistort = a.has("BendDistort") ? a.on("BendDistort") : olderThan(appVersion, QStringLiteral("1.3.00"));
+        t->BendDistort
+            = a.has("BendDistort") ? a.on("BendDistort") : olderThan(appVersion, QStringLiteral("1.3.00"));
         a.on("ForceCase", t->ForceCase);
         a.integer("Eval", t->VariableType);
         a.integer("VariableOffset", t->VariableOffset);
@@ -485,12 +499,14 @@ void Project::ForgetOwnedShape(Shape* shape, bool releaseOpIndex)
     for (qsizetype i = 0; i < tree.size(); ++i) {
         Shape* s = tree.at(i);
         if (s->GetType() == ShapeType::Group)
-            for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next) tree.append(static_cast<Shape*>(n));
+            for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next)
+                tree.append(static_cast<Shape*>(n));
         else if (s->GetType() == ShapeType::Text && static_cast<TextShape*>(s)->BackupPath)
             tree.append(static_cast<TextShape*>(s)->BackupPath);
         else if (s->GetType() == ShapeType::BarCode && static_cast<BarCodeShape*>(s)->Logo)
             tree.append(static_cast<BarCodeShape*>(s)->Logo);
-        if (releaseOpIndex && s->OpIndex >= 0 && shapeOfCutIndex.value(s->OpIndex) == s) shapeOfCutIndex.remove(s->OpIndex);
+        if (releaseOpIndex && s->OpIndex >= 0 && shapeOfCutIndex.value(s->OpIndex) == s)
+            shapeOfCutIndex.remove(s->OpIndex);
         const auto id = idOfShape.constFind(s);
         if (id != idOfShape.constEnd()) {
             if (shapeOfId.value(*id) == s) shapeOfId.remove(*id);

@@ -58,7 +58,8 @@ void reportError(XmlPullReader& r)
 {
     if (!r.hasError()) return;
     const QString warning = QStringLiteral("%0 (line %1?)").arg(r.errorString()).arg(r.lineNumber());
-    if (ProjectLoadWarnings.isEmpty() || ProjectLoadWarnings.last() != warning) ProjectLoadWarnings.append(warning);
+    if (ProjectLoadWarnings.isEmpty() || ProjectLoadWarnings.last() != warning)
+        ProjectLoadWarnings.append(warning);
 }
 
 } // namespace
@@ -86,7 +87,8 @@ void Project::WriteShapeList(QIODevice* device, const QList<Shape*>& shapes)
     w.writeAttribute(QStringLiteral("MirrorX"), trueFalse(prefs && prefs->mirrorX));
     w.writeAttribute(QStringLiteral("MirrorY"), trueFalse(prefs && prefs->mirrorY));
     BeginShapeWrite();
-    for (Shape* s : shapes) WriteShape(s, w, QStringLiteral("Shape"), formatVersion, true);
+    for (Shape* s : shapes)
+        WriteShape(s, w, QStringLiteral("Shape"), formatVersion, true);
     ClearShapeReferences();
     ClearPairTables();
     w.writeEndElement();
@@ -166,8 +168,10 @@ bool Project::ReadShapeGroups(QIODevice* device)
                 } else if (r.name() == u"Children") {
                     while (r.readNextStartElement()) {
                         reportError(r);
-                        if (r.name() == u"Shape") readInto(r);
-                        else r.skipCurrentElement();
+                        if (r.name() == u"Shape")
+                            readInto(r);
+                        else
+                            r.skipCurrentElement();
                     }
                 } else {
                     r.skipCurrentElement();
@@ -186,7 +190,8 @@ bool Project::ReadShapeGroups(QIODevice* device)
 
     ResolveReferences();
     EndImageRead();
-    for (ProjectPage* page : std::as_const(pages)) ResolvePairLinks(page->shapes);
+    for (ProjectPage* page : std::as_const(pages))
+        ResolvePairLinks(page->shapes);
     ResolveArrays();
     ClearPairTables();
     return true;

@@ -147,7 +147,8 @@ Shape* createShape(XmlView type, const XmlAttributes& attrs)
 void reportReaderError(XmlPullReader& reader)
 {
     if (reader.hasError())
-        ProjectLoadWarnings.append(QStringLiteral("%0 (line %1?)").arg(reader.errorString()).arg(reader.lineNumber()));
+        ProjectLoadWarnings.append(
+            QStringLiteral("%0 (line %1?)").arg(reader.errorString()).arg(reader.lineNumber()));
 }
 
 } // namespace
@@ -171,15 +172,19 @@ bool leftOut(Shape* shape)
 bool writtenChild(Shape* child)
 {
     switch (child->GetType()) {
-    case ShapeType::Path: return !static_cast<PathShape*>(child)->prims().isEmpty();
-    case ShapeType::VirtualArray: return !static_cast<ArrayShape*>(child)->Sources.isEmpty();
-    default: return !leftOut(child);
+    case ShapeType::Path:
+        return !static_cast<PathShape*>(child)->prims().isEmpty();
+    case ShapeType::VirtualArray:
+        return !static_cast<ArrayShape*>(child)->Sources.isEmpty();
+    default:
+        return !leftOut(child);
     }
 }
 
 } // namespace
 
-void Project::WriteShape(Shape* shape, QXmlStreamWriter& w, const QString& elementName, int version, bool share)
+void Project::WriteShape(
+    Shape* shape, QXmlStreamWriter& w, const QString& elementName, int version, bool share)
 {
     if (!shape || leftOut(shape)) return;
 
@@ -208,7 +213,8 @@ void Project::WriteShape(Shape* shape, QXmlStreamWriter& w, const QString& eleme
         s = nullptr;
         while (!s && !open.isEmpty()) {
             OpenGroup& top = open.last();
-            while (top.next && !writtenChild(static_cast<Shape*>(top.next))) top.next = top.next->next;
+            while (top.next && !writtenChild(static_cast<Shape*>(top.next)))
+                top.next = top.next->next;
             if (top.next) {
                 s = static_cast<Shape*>(top.next);
                 top.next = top.next->next;
@@ -224,7 +230,8 @@ void Project::WriteShape(Shape* shape, QXmlStreamWriter& w, const QString& eleme
     }
 }
 
-bool Project::WriteShapeStart(Shape* shape, QXmlStreamWriter& w, const QString& elementName, int version, bool share)
+bool Project::WriteShapeStart(
+    Shape* shape, QXmlStreamWriter& w, const QString& elementName, int version, bool share)
 {
     const bool group = shape->GetType() == ShapeType::Group;
     w.writeStartElement(elementName);
@@ -239,7 +246,8 @@ bool Project::WriteShapeStart(Shape* shape, QXmlStreamWriter& w, const QString& 
     if (layer && !isToolLayer(layer)) w.writeAttribute(QStringLiteral("OpIndex"), QString::number(*found));
     if (layer && !array) w.writeAttribute(QStringLiteral("LayerIndex"), QString::number(layer->index));
     if (shape->CutOrder != 0) w.writeAttribute(QStringLiteral("CutOrder"), QString::number(shape->CutOrder));
-    if (shape->PowerScale != 1.0f) w.writeAttribute(QStringLiteral("PowerScale"), FormatXmlFloat(shape->PowerScale * 100.0f, 6));
+    if (shape->PowerScale != 1.0f)
+        w.writeAttribute(QStringLiteral("PowerScale"), FormatXmlFloat(shape->PowerScale * 100.0f, 6));
     if (!shape->Parent && shape->IsLocked()) w.writeAttribute(QStringLiteral("Locked"), QStringLiteral("1"));
     const int id = idOfShape.value(shape, -1);
     if (id >= 0) w.writeAttribute(QStringLiteral("ShapeID"), QString::number(id));
@@ -257,10 +265,13 @@ bool Project::WriteShapeStart(Shape* shape, QXmlStreamWriter& w, const QString& 
     }
 
     auto* path = shape->GetType() == ShapeType::Path ? static_cast<PathShape*>(shape) : nullptr;
-    const PathGeometryTables tables = share && shareGeometry ? PathGeometryTables { &primitiveTable, &vertexTable }
-                                                             : PathGeometryTables {};
-    if (path) WritePathAttributes(w, *path, version, tables);
-    else WriteShapeContent(shape, w, version);
+    const PathGeometryTables tables = share && shareGeometry
+        ? PathGeometryTables { &primitiveTable, &vertexTable }
+        : PathGeometryTables {};
+    if (path)
+        WritePathAttributes(w, *path, version, tables);
+    else
+        WriteShapeContent(shape, w, version);
 
     w.writeTextElement(QStringLiteral("XForm"), transformText(shape->Transform));
     if (shape->HasFlag(Shape::AutoTabsSet) && !shape->AutoTabs.isEmpty())
@@ -290,9 +301,10 @@ Shape* Project::ReadShape(XmlPullReader& r, GroupShape* parent)
     const XmlView type = attrs.value(QLatin1String("Type"));
     Shape* shape = createShape(type, attrs);
     if (!shape) {
-        ProjectLoadWarnings.append(QCoreApplication::translate("Project", "bad shape type %0 in file at line %1")
-                                       .arg(type.toString())
-                                       .arg(r.lineNumber()));
+        ProjectLoadWarnings.append(
+            QCoreApplication::translate("Project", "bad shape type %0 in file at line %1")
+                .arg(type.toString())
+                .arg(r.lineNumber()));
         r.skipCurrentElement();
         return nullptr;
     }
@@ -302,21 +314,27 @@ Shape* Project::ReadShape(XmlPullReader& r, GroupShape* parent)
     shape->LoadIndex = shapeSerial++;
     shape->CutOrder = readInt(attrs.value(QLatin1String("CutOrder")));
     int layerIndex = 0;
-    if (attrs.hasAttribute(QLatin1String("CutIndex"))) layerIndex = mapLayerIndex(readInt(attrs.value(QLatin1String("CutIndex"))));
-    else if (attrs.hasAttribute(QLatin1String("LayerIndex"))) layerIndex = mapLayerIndex(readInt(attrs.value(QLatin1String("LayerIndex"))));
+    if (attrs.hasAttribute(QLatin1String("CutIndex")))
+        layerIndex = mapLayerIndex(readInt(attrs.value(QLatin1String("CutIndex"))));
+    else if (attrs.hasAttribute(QLatin1String("LayerIndex")))
+        layerIndex = mapLayerIndex(readInt(attrs.value(QLatin1String("LayerIndex"))));
     const bool array = shape->GetType() == ShapeType::VirtualArray;
     if (!array) shape->SetLayer(theApp.GetCutSetting(layerIndex));
-    shape->OpIndex = attrs.hasAttribute(QLatin1String("OpIndex")) ? readInt(attrs.value(QLatin1String("OpIndex"))) : -1;
+    shape->OpIndex
+        = attrs.hasAttribute(QLatin1String("OpIndex")) ? readInt(attrs.value(QLatin1String("OpIndex"))) : -1;
     if (isToolLayer(shape->GetLayer())) shape->OpIndex = -1;
     if (shape->OpIndex >= 0) shapeOfCutIndex.insert(shape->OpIndex, shape);
-    if (attrs.hasAttribute(QLatin1String("PowerScale"))) shape->PowerScale = readFloat(attrs.value(QLatin1String("PowerScale"))) / 100.0f;
-    if (!parent && attrs.hasAttribute(QLatin1String("Locked"))) shape->SetFlag(Shape::Locked, readInt(attrs.value(QLatin1String("Locked"))) != 0);
+    if (attrs.hasAttribute(QLatin1String("PowerScale")))
+        shape->PowerScale = readFloat(attrs.value(QLatin1String("PowerScale"))) / 100.0f;
+    if (!parent && attrs.hasAttribute(QLatin1String("Locked")))
+        shape->SetFlag(Shape::Locked, readInt(attrs.value(QLatin1String("Locked"))) != 0);
     if (attrs.hasAttribute(QLatin1String("ShapeID"))) {
         const int id = readInt(attrs.value(QLatin1String("ShapeID")));
         idOfShape.insert(shape, id);
         shapeOfId.insert(id, shape);
     }
-    if (attrs.hasAttribute(QLatin1String("UsedByShape"))) ReadPairAttribute(shape, readInt(attrs.value(QLatin1String("UsedByShape"))));
+    if (attrs.hasAttribute(QLatin1String("UsedByShape")))
+        ReadPairAttribute(shape, readInt(attrs.value(QLatin1String("UsedByShape"))));
     if (attrs.hasAttribute(QLatin1String("UsesShape"))) {
         shape->SetFlag(Shape::UsesShape, true);
         ReadPairAttribute(shape, readInt(attrs.value(QLatin1String("UsesShape"))));
@@ -332,7 +350,8 @@ Shape* Project::ReadShape(XmlPullReader& r, GroupShape* parent)
     // Paths, nearly all of a large drawing, are read from the views; the
     // other kinds take their attributes in Qt's form.
     const QXmlStreamAttributes qtAttrs = path ? QXmlStreamAttributes() : r.qtAttributes();
-    const ContentRead content = path ? ContentRead::Read : ReadShapeContent(shape, qtAttrs, hasArrayId, r.lineNumber());
+    const ContentRead content
+        = path ? ContentRead::Read : ReadShapeContent(shape, qtAttrs, hasArrayId, r.lineNumber());
     if (content == ContentRead::GivenUp) {
         r.skipCurrentElement();
         DiscardReadShape(shape);
@@ -340,13 +359,19 @@ Shape* Project::ReadShape(XmlPullReader& r, GroupShape* parent)
     }
     int vertId = -1, primId = -1;
     if (path) {
-        if (attrs.hasAttribute(QLatin1String("StartV"))) path->StartV = readInt(attrs.value(QLatin1String("StartV")));
-        if (attrs.hasAttribute(QLatin1String("Direction"))) path->Direction = readInt(attrs.value(QLatin1String("Direction")));
-        if (attrs.hasAttribute(QLatin1String("VertID"))) vertId = readInt(attrs.value(QLatin1String("VertID")));
-        if (attrs.hasAttribute(QLatin1String("PrimID"))) primId = readInt(attrs.value(QLatin1String("PrimID")));
+        if (attrs.hasAttribute(QLatin1String("StartV")))
+            path->StartV = readInt(attrs.value(QLatin1String("StartV")));
+        if (attrs.hasAttribute(QLatin1String("Direction")))
+            path->Direction = readInt(attrs.value(QLatin1String("Direction")));
+        if (attrs.hasAttribute(QLatin1String("VertID")))
+            vertId = readInt(attrs.value(QLatin1String("VertID")));
+        if (attrs.hasAttribute(QLatin1String("PrimID")))
+            primId = readInt(attrs.value(QLatin1String("PrimID")));
         if (vertId >= 0) {
-            if (shareGeometry) path->Verts = vertexTable.FindById(vertId);
-            else if (verticesById.contains(vertId)) path->Verts.Replace(verticesById.value(vertId));
+            if (shareGeometry)
+                path->Verts = vertexTable.FindById(vertId);
+            else if (verticesById.contains(vertId))
+                path->Verts.Replace(verticesById.value(vertId));
         }
     }
 
@@ -356,12 +381,16 @@ Shape* Project::ReadShape(XmlPullReader& r, GroupShape* parent)
             const XmlView name = r.name();
             if (path && formatVersion == 1 && name == u"VertList") {
                 ReadVertexList(r.readElementText().view(), *path);
-                if (shareGeometry) vertexTable.Register(path->Verts, vertId);
-                else if (vertId >= 0) verticesById.insert(vertId, path->verts());
+                if (shareGeometry)
+                    vertexTable.Register(path->Verts, vertId);
+                else if (vertId >= 0)
+                    verticesById.insert(vertId, path->verts());
             } else if (path && formatVersion == 1 && name == u"PrimList") {
                 ReadPrimitiveList(r.readElementText().view(), *path);
-                if (shareGeometry) primitiveTable.Register(path->Prims, primId);
-                else if (primId >= 0) primitivesById.insert(primId, path->prims());
+                if (shareGeometry)
+                    primitiveTable.Register(path->Prims, primId);
+                else if (primId >= 0)
+                    primitivesById.insert(primId, path->prims());
             } else if (path && formatVersion == 0 && name == u"V") {
                 ReadVertexElement(r, *path);
             } else if (path && formatVersion == 0 && name == u"P") {
@@ -378,7 +407,7 @@ Shape* Project::ReadShape(XmlPullReader& r, GroupShape* parent)
             } else if (group && name == u"Children") {
                 ReadGroupChildren(r, group);
             } else if (model
-                       && (name == u"XForm3d" || name == u"Mesh" || name == u"Vert3List" || name == u"FaceList")) {
+                && (name == u"XForm3d" || name == u"Mesh" || name == u"Vert3List" || name == u"FaceList")) {
                 r.readWithQtReader([&](QXmlStreamReader& q) { return ReadModelChild(q, model); });
             } else if (name == u"BackupPath") {
                 ReadTextPathChild(r, shape);
@@ -387,7 +416,8 @@ Shape* Project::ReadShape(XmlPullReader& r, GroupShape* parent)
             } else if (name == u"CutIndex" || name == u"LayerIndex") {
                 r.readWithQtReader([&](QXmlStreamReader& q) {
                     int v = 0;
-                    if (ReadXmlValueInt(q, v) && !array) shape->SetLayer(theApp.GetCutSetting(mapLayerIndex(v)));
+                    if (ReadXmlValueInt(q, v) && !array)
+                        shape->SetLayer(theApp.GetCutSetting(mapLayerIndex(v)));
                     return true;
                 });
             } else {
@@ -401,20 +431,24 @@ Shape* Project::ReadShape(XmlPullReader& r, GroupShape* parent)
 
     if (path) {
         if (primId >= 0 && path->prims().isEmpty()) {
-            if (shareGeometry) path->Prims = primitiveTable.FindById(primId);
-            else if (primitivesById.contains(primId)) path->Prims.Replace(primitivesById.value(primId));
+            if (shareGeometry)
+                path->Prims = primitiveTable.FindById(primId);
+            else if (primitivesById.contains(primId))
+                path->Prims.Replace(primitivesById.value(primId));
         }
         // A list taken by ID, or vertices taken by ID, may come from a path
         // of another length.
         if (DropPrimitivesOutsideVertices(*path))
-            ProjectLoadWarnings.append(QCoreApplication::translate("Project", "Error: prim uses bad vert index (line %0)")
-                                           .arg(r.lineNumber()));
+            ProjectLoadWarnings.append(
+                QCoreApplication::translate("Project", "Error: prim uses bad vert index (line %0)")
+                    .arg(r.lineNumber()));
         if (shareGeometry) ShareShapeGeometry(path);
     }
     bool usable = content == ContentRead::Read;
     if (shape->GetType() == ShapeType::Text) FinishText(static_cast<TextShape*>(shape));
     if (model) FinishModel(model, qtAttrs);
-    if (usable && shape->GetType() == ShapeType::Bitmap) usable = FinishBitmap(static_cast<BitmapShape*>(shape), r.lineNumber());
+    if (usable && shape->GetType() == ShapeType::Bitmap)
+        usable = FinishBitmap(static_cast<BitmapShape*>(shape), r.lineNumber());
     // A group invalidates its whole subtree, so members are left to the
     // outermost shape read; invalidating every level would cost the square
     // of the depth.
@@ -446,7 +480,8 @@ void Project::ReadGroupChildren(XmlPullReader& r, GroupShape* group)
         }
         const XmlView type = r.attributes().value(QLatin1String("Type"));
         if (groupReadDepth >= MaxGroupDepth && (type.isEmpty() || type == u"Group")) {
-            ProjectLoadWarnings.append(QCoreApplication::translate("Project", "Groups nested deeper than %1 levels were left out (line %2)")
+            ProjectLoadWarnings.append(QCoreApplication::translate(
+                "Project", "Groups nested deeper than %1 levels were left out (line %2)")
                                            .arg(MaxGroupDepth)
                                            .arg(r.lineNumber()));
             r.skipCurrentElement();

@@ -32,11 +32,16 @@ Point2 Project::GetOriginOffset() const
 {
     const PageSetup s = GetPageSetup(currentPage);
     switch (s.origin) {
-    case 1: return Point2(s.width, 0);
-    case 2: return Point2(s.width / 2, s.height / 2);
-    case 3: return Point2(0, s.height);
-    case 4: return Point2(s.width, s.height);
-    default: return Point2(0, 0);
+    case 1:
+        return Point2(s.width, 0);
+    case 2:
+        return Point2(s.width / 2, s.height / 2);
+    case 3:
+        return Point2(0, s.height);
+    case 4:
+        return Point2(s.width, s.height);
+    default:
+        return Point2(0, 0);
     }
 }
 
@@ -58,7 +63,8 @@ bool RefreshVariableTexts(Shape* shape)
         if (changed) shape->Flags |= Shape::BoundsDirty | Shape::HullBoundsDirty;
         return changed;
     }
-    const bool variable = (shape->GetType() == ShapeType::Text && static_cast<TextShape*>(shape)->VariableType != 0)
+    const bool variable
+        = (shape->GetType() == ShapeType::Text && static_cast<TextShape*>(shape)->VariableType != 0)
         || (shape->GetType() == ShapeType::BarCode
             && static_cast<BarCodeShape*>(shape)->VariableMode != BarCodeShape::FixedContent);
     if (!variable) return false;
@@ -185,21 +191,16 @@ void Project::UnlinkShapeTree(Shape* shape)
     if (!shape) return;
     if (shape->HasFlag(Shape::IsUsedBy)) UnlinkShape(shape);
     if (shape->GetType() != ShapeType::Group) return;
-    for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next) UnlinkShapeTree(static_cast<Shape*>(n));
+    for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next)
+        UnlinkShapeTree(static_cast<Shape*>(n));
 }
 
 QString Project::FontDescription(const QFont& font)
 {
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-    return QStringList { font.family(),
-                         QString::number(font.pointSize()),
-                         QString::number(font.pixelSize()),
-                         QString::number(int(font.styleHint())),
-                         QString::number(int(font.weight())),
-                         QString::number(int(font.style())),
-                         flag(font.underline()),
-                         flag(font.strikeOut()),
-                         flag(font.fixedPitch()),
-                         QStringLiteral("0") }
+    return QStringList { font.family(), QString::number(font.pointSize()), QString::number(font.pixelSize()),
+        QString::number(int(font.styleHint())), QString::number(int(font.weight())),
+        QString::number(int(font.style())), flag(font.underline()), flag(font.strikeOut()),
+        flag(font.fixedPitch()), QStringLiteral("0") }
         .join(u',');
 }

@@ -17,7 +17,8 @@ constexpr int ProjectThumbnailSize = 256;
 QList<Shape*> TopLevelShapes(const ProjectPage& page)
 {
     QList<Shape*> list;
-    for (MinNode* n = page.shapes.head; n; n = n->next) list.append(static_cast<Shape*>(n));
+    for (MinNode* n = page.shapes.head; n; n = n->next)
+        list.append(static_cast<Shape*>(n));
     return list;
 }
 
@@ -47,7 +48,9 @@ void DrawOwnSetupBadge(QImage& image, int size)
     const double inner = outer * 0.68;
     const double rootHalf = 0.3490658503988659; // 20 degrees
     const double tipHalf = 0.19198621771937627; // 11 degrees
-    auto polar = [](double radius, double angle) { return QPointF(radius * std::cos(angle), radius * std::sin(angle)); };
+    auto polar = [](double radius, double angle) {
+        return QPointF(radius * std::cos(angle), radius * std::sin(angle));
+    };
     QPainterPath gear;
     gear.setFillRule(Qt::OddEvenFill);
     for (int i = 0; i < 9; ++i) {

@@ -69,8 +69,7 @@ void RadialArraySettings::Generate()
             Matrix2 t = copy->Transform;
             // A shape bound to another (text on a path, a cropped bitmap)
             // follows its partner instead of turning on its own.
-            if (rotateCopies && !copy->LinkedShape())
-                t = t * Matrix2(Point2(-c.x, -c.y)) * turn * Matrix2(c);
+            if (rotateCopies && !copy->LinkedShape()) t = t * Matrix2(Point2(-c.x, -c.y)) * turn * Matrix2(c);
             t = t * Matrix2(Point2(-arm.x, -arm.y)) * Matrix2(moved);
             copy->SetTransform(t);
             created.append(copy);

@@ -33,29 +33,31 @@ void readFields(QXmlStreamReader& r, const Fields& f)
 
 void ReadGantryRotaryConfig(QXmlStreamReader& r, GantryRotaryConfig& c)
 {
-    readFields(r, { { { "Enabled", &c.enabled }, { "MirrorOutput", &c.mirrorOutput }, { "IsChuck", &c.isChuck } },
-                    { { "Axis", &c.axis } },
-                    { { "Diameter", &c.diameter }, { "StepsPerRotation", &c.stepsPerRotation },
-                      { "ObjectDiameter", &c.objectDiameter } } });
+    readFields(r,
+        { { { "Enabled", &c.enabled }, { "MirrorOutput", &c.mirrorOutput }, { "IsChuck", &c.isChuck } },
+            { { "Axis", &c.axis } },
+            { { "Diameter", &c.diameter }, { "StepsPerRotation", &c.stepsPerRotation },
+                { "ObjectDiameter", &c.objectDiameter } } });
 }
 
 void ReadCylinderCorrection(QXmlStreamReader& r, CylinderCorrection& c)
 {
-    readFields(r, { { { "Enabled", &c.enabled }, { "Convex", &c.convex } },
-                    { { "Axis", &c.axis } },
-                    { { "Diameter", &c.diameter }, { "Focus", &c.focus } } });
+    readFields(r,
+        { { { "Enabled", &c.enabled }, { "Convex", &c.convex } }, { { "Axis", &c.axis } },
+            { { "Diameter", &c.diameter }, { "Focus", &c.focus } } });
 }
 
 void ReadGalvoRotaryConfig(QXmlStreamReader& r, GalvoRotaryConfig& c)
 {
-    readFields(r, { { { "Enabled", &c.enabled }, { "isChuck", &c.isChuck }, { "splitByShape", &c.splitByShape },
-                      { "runWholeSlice", &c.runWholeSlice }, { "isRotary", &c.isRotary },
-                      { "reverseDirection", &c.reverseDirection }, { "doReturn", &c.doReturn },
-                      { "doHome", &c.doHome } },
-                    { { "axis", &c.axis }, { "minSpeed", &c.minSpeed }, { "maxSpeed", &c.maxSpeed },
-                      { "accelTimeMs", &c.accelTimeMs }, { "returnSpeed", &c.returnSpeed },
-                      { "homeSpeed", &c.homeSpeed }, { "homeTimeout", &c.homeTimeout } },
-                    { { "diameter", &c.diameter }, { "objDiameter", &c.objDiameter }, { "splitSize", &c.splitSize },
-                      { "splitOverlap", &c.splitOverlap }, { "maxShapeSize", &c.maxShapeSize },
-                      { "outputCenter", &c.outputCenter }, { "stepsPerUnit", &c.stepsPerUnit } } });
+    readFields(r,
+        { { { "Enabled", &c.enabled }, { "isChuck", &c.isChuck }, { "splitByShape", &c.splitByShape },
+              { "runWholeSlice", &c.runWholeSlice }, { "isRotary", &c.isRotary },
+              { "reverseDirection", &c.reverseDirection }, { "doReturn", &c.doReturn },
+              { "doHome", &c.doHome } },
+            { { "axis", &c.axis }, { "minSpeed", &c.minSpeed }, { "maxSpeed", &c.maxSpeed },
+                { "accelTimeMs", &c.accelTimeMs }, { "returnSpeed", &c.returnSpeed },
+                { "homeSpeed", &c.homeSpeed }, { "homeTimeout", &c.homeTimeout } },
+            { { "diameter", &c.diameter }, { "objDiameter", &c.objDiameter }, { "splitSize", &c.splitSize },
+                { "splitOverlap", &c.splitOverlap }, { "maxShapeSize", &c.maxShapeSize },
+                { "outputCenter", &c.outputCenter }, { "stepsPerUnit", &c.stepsPerUnit } } });
 }

@@ -75,7 +75,8 @@ void ThumbnailRenderer::Render(bool antialias, bool bitmaps)
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing, antialias);
     drawBitmaps = bitmaps;
-    for (Shape* shape : std::as_const(shapes)) DrawShape(painter, shape);
+    for (Shape* shape : std::as_const(shapes))
+        DrawShape(painter, shape);
 }
 
 void ThumbnailRenderer::DrawShape(QPainter& painter, Shape* shape)
@@ -94,12 +95,15 @@ void ThumbnailRenderer::DrawShape(QPainter& painter, Shape* shape)
         copies.ArraySources = array->Params.ArraySources;
         copies.UseCopyCallback = false;
         if (!copies.Materialize()) return;
-        for (Shape* copy : std::as_const(copies.MaterializedCopies)) DrawShape(painter, copy);
+        for (Shape* copy : std::as_const(copies.MaterializedCopies))
+            DrawShape(painter, copy);
         return;
     }
     case ShapeType::Bitmap:
-        if (drawBitmaps) DrawBitmap(painter, static_cast<BitmapShape*>(shape));
-        else DrawOutline(painter, shape);
+        if (drawBitmaps)
+            DrawBitmap(painter, static_cast<BitmapShape*>(shape));
+        else
+            DrawOutline(painter, shape);
         return;
     default:
         DrawOutline(painter, shape);
@@ -117,7 +121,8 @@ void ThumbnailRenderer::DrawBitmap(QPainter& painter, BitmapShape* bitmap)
     // Screen pixels per image pixel chooses the preview of suitable size.
     const double ax = std::hypot(placed.m11(), placed.m12());
     const double ay = std::hypot(placed.m21(), placed.m22());
-    const float scale = float(std::min(ax * 1000.0 / image.dotsPerMeterX(), ay * 1000.0 / image.dotsPerMeterY()));
+    const float scale
+        = float(std::min(ax * 1000.0 / image.dotsPerMeterX(), ay * 1000.0 / image.dotsPerMeterY()));
     // The raster engine does not survive geometry that is not a number.
     const double terms[] = { placed.m11(), placed.m12(), placed.m21(), placed.m22(), placed.dx(), placed.dy(),
         bitmap->HalfWidth, bitmap->HalfHeight };
@@ -127,7 +132,8 @@ void ThumbnailRenderer::DrawBitmap(QPainter& painter, BitmapShape* bitmap)
     if (pixmap.isNull()) return;
     painter.save();
     painter.setTransform(placed);
-    painter.drawPixmap(QRectF(-bitmap->HalfWidth, -bitmap->HalfHeight, 2.0f * bitmap->HalfWidth, 2.0f * bitmap->HalfHeight),
+    painter.drawPixmap(
+        QRectF(-bitmap->HalfWidth, -bitmap->HalfHeight, 2.0f * bitmap->HalfWidth, 2.0f * bitmap->HalfHeight),
         pixmap, QRectF(pixmap.rect()));
     painter.restore();
 }
@@ -154,9 +160,11 @@ void ThumbnailRenderer::DrawOutline(QPainter& painter, Shape* shape)
         const Vert& b = verts.at(prim.p1);
         if (prim.type == Prim::Bezier) {
             points.clear();
-            FlattenBezier(toPixels(a.pos), toPixels(a.c0), toPixels(b.c1), toPixels(b.pos), FlatteningTolerance, points);
+            FlattenBezier(toPixels(a.pos), toPixels(a.c0), toPixels(b.c1), toPixels(b.pos),
+                FlatteningTolerance, points);
             polyline.clear();
-            for (const Point2& p : std::as_const(points)) polyline.append(ToQt(p));
+            for (const Point2& p : std::as_const(points))
+                polyline.append(ToQt(p));
             painter.drawPolyline(polyline.constData(), int(polyline.size()));
         } else {
             painter.drawLine(ToQt(toPixels(a.pos)), ToQt(toPixels(b.pos)));

@@ -49,16 +49,25 @@ int UiPrefs::Read(QXmlStreamReader& r)
         bool* field;
     };
     const IntChild ints[] = {
-        { "CutOrigin", &cutOrigin, 1 }, { "AlignH", &alignH, 2 }, { "AlignV", &alignV, 4 },
-        { "Optimize_ByLayer", &byLayer, 0 }, { "Optimize_ByGroup", &byGroup, 0 },
-        { "Optimize_ByPriority", &byPriority, 0 }, { "Optimize_WhichDirection", &whichDirection, 0 },
+        { "CutOrigin", &cutOrigin, 1 },
+        { "AlignH", &alignH, 2 },
+        { "AlignV", &alignV, 4 },
+        { "Optimize_ByLayer", &byLayer, 0 },
+        { "Optimize_ByGroup", &byGroup, 0 },
+        { "Optimize_ByPriority", &byPriority, 0 },
+        { "Optimize_WhichDirection", &whichDirection, 0 },
     };
     const BoolChild bools[] = {
-        { "Optimize_CutSelected", &cutSelected }, { "Optimize_UseSelectedOrigin", &useSelectedOrigin },
-        { "Optimize_InnerToOuter", &innerToOuter }, { "Optimize_ByDirection", &byDirection },
-        { "Optimize_ReduceTravel", &reduceTravel }, { "Optimize_HideBacklash", &hideBacklash },
-        { "Optimize_ReduceDirChanges", &reduceDirChanges }, { "Optimize_ChooseCorners", &chooseCorners },
-        { "Optimize_AllowReverse", &allowReverse }, { "Optimize_RemoveOverlaps", &removeOverlaps },
+        { "Optimize_CutSelected", &cutSelected },
+        { "Optimize_UseSelectedOrigin", &useSelectedOrigin },
+        { "Optimize_InnerToOuter", &innerToOuter },
+        { "Optimize_ByDirection", &byDirection },
+        { "Optimize_ReduceTravel", &reduceTravel },
+        { "Optimize_HideBacklash", &hideBacklash },
+        { "Optimize_ReduceDirChanges", &reduceDirChanges },
+        { "Optimize_ChooseCorners", &chooseCorners },
+        { "Optimize_AllowReverse", &allowReverse },
+        { "Optimize_RemoveOverlaps", &removeOverlaps },
         { "Optimize_OptimalEntryPoint", &optimalEntryPoint },
     };
     int given = 0;

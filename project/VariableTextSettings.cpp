@@ -82,7 +82,8 @@ int VariableTextSettings::OpenCsvFile(bool resetRange, const QString& projectFil
         if (!projectFileName.isEmpty()) {
             const QString candidate
                 = QDir(QFileInfo(projectFileName).absolutePath()).filePath(QFileInfo(fileName).fileName());
-            qDebug().noquote() << QStringLiteral("Atempting to open ") + candidate + QStringLiteral(" instead.");
+            qDebug().noquote() << QStringLiteral("Atempting to open ") + candidate
+                    + QStringLiteral(" instead.");
             file.setFileName(candidate);
             if (OpenForReading(file, besideWhy)) fileName = candidate;
         }
@@ -97,7 +98,8 @@ int VariableTextSettings::OpenCsvFile(bool resetRange, const QString& projectFil
     bytes.reserve(file.size());
     char piece[1 << 16];
     qint64 got = 0;
-    while (bytes.size() <= MaxCsvBytes && (got = file.read(piece, sizeof piece)) > 0) bytes.append(piece, got);
+    while (bytes.size() <= MaxCsvBytes && (got = file.read(piece, sizeof piece)) > 0)
+        bytes.append(piece, got);
     const QString readError = file.errorString();
     file.close();
     if (got < 0 || bytes.size() > MaxCsvBytes) {
@@ -165,7 +167,8 @@ bool VariableTextSettings::Read(QXmlStreamReader& r, const QString& projectFileN
         const char* name;
         qint32* field;
     };
-    const IntChild ints[] = { { "Start", &start }, { "End", &end }, { "Current", &current }, { "Increment", &increment } };
+    const IntChild ints[]
+        = { { "Start", &start }, { "End", &end }, { "Current", &current }, { "Increment", &increment } };
     QString file;
     while (r.readNextStartElement()) {
         const QStringView name = r.name();

@@ -39,9 +39,31 @@ bool isNameChar(unsigned char c)
 bool isAttributeNameChar(unsigned char c)
 {
     switch (c) {
-    case ' ': case '\t': case '\n': case '\r': case '&': case '#': case '\'': case '"': case '<': case '>':
-    case '[': case ']': case '=': case '%': case '/': case ';': case '?': case '!': case '^': case '|':
-    case ',': case '(': case ')': case '+': case '*':
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case '&':
+    case '#':
+    case '\'':
+    case '"':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '=':
+    case '%':
+    case '/':
+    case ';':
+    case '?':
+    case '!':
+    case '^':
+    case '|':
+    case ',':
+    case '(':
+    case ')':
+    case '+':
+    case '*':
         return false;
     default:
         return true;
@@ -65,10 +87,12 @@ std::string_view declarationValue(std::string_view declaration, std::string_view
     while ((at = declaration.find(key, at)) != std::string_view::npos) {
         size_t i = at + key.size();
         at = i;
-        while (i < declaration.size() && isBlank(declaration[i])) ++i;
+        while (i < declaration.size() && isBlank(declaration[i]))
+            ++i;
         if (i >= declaration.size() || declaration[i] != '=') continue;
         ++i;
-        while (i < declaration.size() && isBlank(declaration[i])) ++i;
+        while (i < declaration.size() && isBlank(declaration[i]))
+            ++i;
         if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) continue;
         const size_t close = declaration.find(declaration[i], i + 1);
         if (close == std::string_view::npos) return {};
@@ -155,7 +179,8 @@ void XmlPullReader::prepare(const QByteArray& data)
     const bool wide = startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2) || startsWith("\0\0\xFE\xFF", 4)
         || startsWith("<\0", 2) || startsWith("\0<", 2) || startsWith("\0\0\0<", 4);
     if (wide) {
-        const std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(buffer, u'<');
+        const std::optional<QStringConverter::Encoding> encoding
+            = QStringConverter::encodingForData(buffer, u'<');
         QStringDecoder decoder(encoding.value_or(QStringConverter::Utf16));
         QString text = decoder.decode(buffer);
         if (decoder.hasError()) {
@@ -169,8 +194,8 @@ void XmlPullReader::prepare(const QByteArray& data)
         if (buffer.size() >= skip + 6 && std::memcmp(buffer.constData() + skip, "<?xml", 5) == 0
             && (isBlank(buffer.at(skip + 5)) || buffer.at(skip + 5) == '?')) {
             const qsizetype close = buffer.indexOf("?>", skip);
-            const std::string_view declaration(buffer.constData() + skip,
-                size_t((close < 0 ? buffer.size() : close) - skip));
+            const std::string_view declaration(
+                buffer.constData() + skip, size_t((close < 0 ? buffer.size() : close) - skip));
             const std::string_view encoding = declarationValue(declaration, "encoding");
             if (!encoding.empty() && !equalsNoCase(encoding, "utf-8") && !equalsNoCase(encoding, "utf8")
                 && !equalsNoCase(encoding, "us-ascii") && !equalsNoCase(encoding, "ascii")) {
@@ -312,9 +337,11 @@ qint64 XmlPullReader::columnNumber() const
 {
     const qsizetype at = hasError() ? errorAt : pos;
     qsizetype start = at;
-    while (start > 0 && p[start - 1] != '\n' && p[start - 1] != '\r') --start;
+    while (start > 0 && p[start - 1] != '\n' && p[start - 1] != '\r')
+        --start;
     qint64 column = 0;
-    for (qsizetype i = start; i < at; ++i) column += (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80;
+    for (qsizetype i = start; i < at; ++i)
+        column += (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80;
     return column;
 }
 
@@ -327,7 +354,8 @@ QXmlStreamAttributes XmlPullReader::qtAttributes() const
 {
     QXmlStreamAttributes out;
     out.reserve(tokenAttributes.size());
-    for (const XmlAttribute& a : tokenAttributes) out.append(a.name.toString(), a.value.toString());
+    for (const XmlAttribute& a : tokenAttributes)
+        out.append(a.name.toString(), a.value.toString());
     return out;
 }
 
@@ -342,7 +370,8 @@ qsizetype XmlPullReader::nameEnd(qsizetype from) const
 {
     if (from >= n || !isNameStart(static_cast<unsigned char>(p[from]))) return from;
     qsizetype i = from + 1;
-    while (i < n && isNameChar(static_cast<unsigned char>(p[i]))) ++i;
+    while (i < n && isNameChar(static_cast<unsigned char>(p[i])))
+        ++i;
     return i;
 }
 
@@ -364,11 +393,16 @@ bool XmlPullReader::decode(qsizetype from, qsizetype to, bool attribute, XmlView
             const char* semicolon = static_cast<const char*>(std::memchr(p + i, ';', size_t(to - i)));
             if (!semicolon) return fail(i, tr("Unterminated entity or character reference."));
             const std::string_view name(p + i + 1, size_t(semicolon - (p + i + 1)));
-            if (name == "lt") text += '<';
-            else if (name == "gt") text += '>';
-            else if (name == "amp") text += '&';
-            else if (name == "apos") text += '\'';
-            else if (name == "quot") text += '"';
+            if (name == "lt")
+                text += '<';
+            else if (name == "gt")
+                text += '>';
+            else if (name == "amp")
+                text += '&';
+            else if (name == "apos")
+                text += '\'';
+            else if (name == "quot")
+                text += '"';
             else if (!name.empty() && name.front() == '#') {
                 const bool hex = name.size() > 1 && name[1] == 'x';
                 const std::string_view digits = name.substr(hex ? 2 : 1);
@@ -376,18 +410,26 @@ bool XmlPullReader::decode(qsizetype from, qsizetype to, bool attribute, XmlView
                 bool good = !digits.empty() && digits.size() <= 8;
                 for (char d : digits) {
                     int v = -1;
-                    if (d >= '0' && d <= '9') v = d - '0';
-                    else if (hex && d >= 'a' && d <= 'f') v = d - 'a' + 10;
-                    else if (hex && d >= 'A' && d <= 'F') v = d - 'A' + 10;
-                    if (v < 0) good = false;
-                    else value = value * (hex ? 16 : 10) + uint32_t(v);
+                    if (d >= '0' && d <= '9')
+                        v = d - '0';
+                    else if (hex && d >= 'a' && d <= 'f')
+                        v = d - 'a' + 10;
+                    else if (hex && d >= 'A' && d <= 'F')
+                        v = d - 'A' + 10;
+                    if (v < 0)
+                        good = false;
+                    else
+                        value = value * (hex ? 16 : 10) + uint32_t(v);
                 }
                 if (!good || !allowedCodePoint(value))
-                    return fail(i, tr("Invalid character reference '&%1;'.")
-                                       .arg(QString::fromUtf8(name.data(), qsizetype(name.size()))));
+                    return fail(i,
+                        tr("Invalid character reference '&%1;'.")
+                            .arg(QString::fromUtf8(name.data(), qsizetype(name.size()))));
                 appendUtf8(text, value);
             } else {
-                return fail(i, tr("Entity '%1' not declared.").arg(QString::fromUtf8(name.data(), qsizetype(name.size()))));
+                return fail(i,
+                    tr("Entity '%1' not declared.")
+                        .arg(QString::fromUtf8(name.data(), qsizetype(name.size()))));
             }
             i = semicolon - p;
         }
@@ -432,23 +474,27 @@ XmlPullReader::TokenType XmlPullReader::readNext()
         }
         if (!open.empty()) return readText();
         // White space may stand around the root element; nothing else may.
-        while (pos < n && isBlank(p[pos])) ++pos;
+        while (pos < n && isBlank(p[pos]))
+            ++pos;
         if (pos < n && p[pos] != '<')
-            return failToken(pos, rootClosed ? tr("Extra content at end of document.") : tr("Start tag expected."));
+            return failToken(
+                pos, rootClosed ? tr("Extra content at end of document.") : tr("Start tag expected."));
     }
 }
 
 XmlPullReader::TokenType XmlPullReader::readDeclaration()
 {
     tokenStart = 0;
-    if (!(n >= 6 && std::memcmp(p, "<?xml", 5) == 0 && (isBlank(p[5]) || p[5] == '?'))) return type = StartDocument;
+    if (!(n >= 6 && std::memcmp(p, "<?xml", 5) == 0 && (isBlank(p[5]) || p[5] == '?')))
+        return type = StartDocument;
     // version="1.0", then an optional encoding, then an optional standalone,
     // as Qt's reader wants them.
     qsizetype i = 5;
     int part = 0;
     for (;;) {
         const qsizetype blankFrom = i;
-        while (i < n && isBlank(p[i])) ++i;
+        while (i < n && isBlank(p[i]))
+            ++i;
         if (i + 1 >= n) return failToken(n, tr("Premature end of document."));
         if (p[i] == '?') {
             if (p[i + 1] != '>') return failToken(i + 1, tr("Expected '>' to end the XML declaration."));
@@ -460,28 +506,39 @@ XmlPullReader::TokenType XmlPullReader::readDeclaration()
         const qsizetype nameTo = nameEnd(i);
         const std::string_view key(p + i, size_t(nameTo - i));
         i = nameTo;
-        while (i < n && isBlank(p[i])) ++i;
+        while (i < n && isBlank(p[i]))
+            ++i;
         if (i >= n || p[i] != '=') return failToken(i, tr("Expected '=' in the XML declaration."));
         ++i;
-        while (i < n && isBlank(p[i])) ++i;
-        if (i >= n || (p[i] != '"' && p[i] != '\'')) return failToken(i, tr("Expected a quoted value in the XML declaration."));
+        while (i < n && isBlank(p[i]))
+            ++i;
+        if (i >= n || (p[i] != '"' && p[i] != '\''))
+            return failToken(i, tr("Expected a quoted value in the XML declaration."));
         const char* close = static_cast<const char*>(std::memchr(p + i + 1, p[i], size_t(n - i - 1)));
         if (!close) return failToken(n, tr("Premature end of document."));
         const std::string_view value(p + i + 1, size_t(close - (p + i + 1)));
         const qsizetype at = i;
         i = close - p + 1;
         if (part == 0) {
-            if (key != "version") return failToken(at, tr("The XML declaration must begin with the version."));
+            if (key != "version")
+                return failToken(at, tr("The XML declaration must begin with the version."));
             if (value != "1.0") return failToken(at, tr("Unsupported XML version."));
             part = 1;
         } else if (key == "encoding" && part == 1) {
-            bool valid = !value.empty() && ((value[0] >= 'a' && value[0] <= 'z') || (value[0] >= 'A' && value[0] <= 'Z'));
+            bool valid = !value.empty()
+                && ((value[0] >= 'a' && value[0] <= 'z') || (value[0] >= 'A' && value[0] <= 'Z'));
             for (char c : value)
-                valid = valid && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-');
-            if (!valid) return failToken(at, tr("%1 is an invalid encoding name.").arg(QString::fromUtf8(value.data(), qsizetype(value.size()))));
+                valid = valid
+                    && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
+                        || c == '_' || c == '-');
+            if (!valid)
+                return failToken(at,
+                    tr("%1 is an invalid encoding name.")
+                        .arg(QString::fromUtf8(value.data(), qsizetype(value.size()))));
             part = 2;
         } else if (key == "standalone" && part < 3) {
-            if (value != "yes" && value != "no") return failToken(at, tr("Standalone accepts only yes or no."));
+            if (value != "yes" && value != "no")
+                return failToken(at, tr("Standalone accepts only yes or no."));
             part = 3;
         } else {
             return failToken(at, tr("Invalid attribute in XML declaration."));
@@ -502,7 +559,8 @@ XmlPullReader::TokenType XmlPullReader::readStartTag()
     bool empty = false;
     for (;;) {
         const qsizetype blankFrom = i;
-        while (i < n && isBlank(p[i])) ++i;
+        while (i < n && isBlank(p[i]))
+            ++i;
         if (i >= n) return failToken(n, tr("Premature end of document."));
         if (p[i] == '>') {
             ++i;
@@ -517,15 +575,18 @@ XmlPullReader::TokenType XmlPullReader::readStartTag()
         }
         if (i == blankFrom) return failToken(i, tr("Expected white space before an attribute."));
         qsizetype nameTo = nameEnd(i);
-        while (nameTo > i && nameTo < n && isAttributeNameChar(static_cast<unsigned char>(p[nameTo]))) ++nameTo;
+        while (nameTo > i && nameTo < n && isAttributeNameChar(static_cast<unsigned char>(p[nameTo])))
+            ++nameTo;
         if (nameTo == i) return failToken(i, tr("Invalid attribute name."));
         const XmlView attributeName(p + i, nameTo - i);
         i = nameTo;
-        while (i < n && isBlank(p[i])) ++i;
+        while (i < n && isBlank(p[i]))
+            ++i;
         if (i >= n) return failToken(n, tr("Premature end of document."));
         if (p[i] != '=') return failToken(i, tr("Expected '=' after attribute name."));
         ++i;
-        while (i < n && isBlank(p[i])) ++i;
+        while (i < n && isBlank(p[i]))
+            ++i;
         if (i >= n) return failToken(n, tr("Premature end of document."));
         const char quote = p[i];
         if (quote != '"' && quote != '\'') return failToken(i, tr("Expected a quoted attribute value."));
@@ -540,7 +601,8 @@ XmlPullReader::TokenType XmlPullReader::readStartTag()
             if (c == '<') return failToken(k, tr("'<' is not allowed in attribute values."));
             if (c == '&' || c == '\t' || c == '\n' || c == '\r') plain = false;
         }
-        if (const qsizetype bad = controlIn(from, to); bad >= 0) return failToken(bad, tr("Invalid XML character."));
+        if (const qsizetype bad = controlIn(from, to); bad >= 0)
+            return failToken(bad, tr("Invalid XML character."));
         if (!plain && !decode(from, to, true, value)) return Invalid;
         for (const XmlAttribute& a : tokenAttributes)
             if (a.name == attributeName)
@@ -562,13 +624,15 @@ XmlPullReader::TokenType XmlPullReader::readEndTag()
     const qsizetype end = nameEnd(i);
     const XmlView name(p + i, end - i);
     i = end;
-    while (i < n && isBlank(p[i])) ++i;
+    while (i < n && isBlank(p[i]))
+        ++i;
     if (i >= n) return failToken(n, tr("Premature end of document."));
     if (p[i] != '>') return failToken(i, tr("Expected '>' to end the end tag."));
     if (open.empty() || open.back() != name) {
-        return failToken(pos, open.empty() ? tr("Unexpected end tag '%1'.").arg(name.toString())
-                                           : tr("Opening and ending tag mismatch: '%1' ended by '%2'.")
-                                                 .arg(open.back().toString(), name.toString()));
+        return failToken(pos,
+            open.empty() ? tr("Unexpected end tag '%1'.").arg(name.toString())
+                         : tr("Opening and ending tag mismatch: '%1' ended by '%2'.")
+                               .arg(open.back().toString(), name.toString()));
     }
     open.pop_back();
     rootClosed = open.empty();
@@ -611,7 +675,8 @@ XmlPullReader::TokenType XmlPullReader::readMarkup()
         return type = Characters;
     }
     if (rest.substr(0, 9) == "<!DOCTYPE") {
-        if (rootSeen) return failToken(pos, tr("A document type declaration must come before the root element."));
+        if (rootSeen)
+            return failToken(pos, tr("A document type declaration must come before the root element."));
         // Skipped up to its '>', past an internal subset and quoted texts.
         qsizetype i = pos + 9;
         char quote = 0;
@@ -660,11 +725,13 @@ XmlPullReader::TokenType XmlPullReader::readText()
     const char* next = static_cast<const char*>(std::memchr(p + from, '<', size_t(n - from)));
     const qsizetype to = next ? next - p : n;
     XmlView text(p + from, to - from);
-    if (const qsizetype bad = controlIn(from, to); bad >= 0) return failToken(bad, tr("Invalid XML character."));
+    if (const qsizetype bad = controlIn(from, to); bad >= 0)
+        return failToken(bad, tr("Invalid XML character."));
     // Texts hardly ever hold a ']': looking for it first is cheaper than
     // looking for the sequence.
     for (const char* s = p + from; (s = static_cast<const char*>(std::memchr(s, ']', size_t(p + to - s))));) {
-        if (s + 2 < p + to && s[1] == ']' && s[2] == '>') return failToken(s - p, tr("Sequence ']]>' not allowed in content."));
+        if (s + 2 < p + to && s[1] == ']' && s[2] == '>')
+            return failToken(s - p, tr("Sequence ']]>' not allowed in content."));
         ++s;
     }
     if (std::memchr(p + from, '&', size_t(to - from)) || std::memchr(p + from, '\r', size_t(to - from))) {
@@ -688,9 +755,12 @@ void XmlPullReader::skipCurrentElement()
 {
     int depth = 1;
     while (depth > 0 && readNext() != Invalid) {
-        if (isEndElement()) --depth;
-        else if (isStartElement()) ++depth;
-        else if (isEndDocument()) break;
+        if (isEndElement())
+            --depth;
+        else if (isStartElement())
+            ++depth;
+        else if (isEndDocument())
+            break;
     }
 }
 
@@ -714,8 +784,11 @@ XmlView XmlPullReader::readElementText(ReadElementTextBehaviour behaviour)
     };
     for (;;) {
         switch (readNext()) {
-        case Characters: add(tokenText); break;
-        case EndElement: return joined ? keep(std::move(text)) : first;
+        case Characters:
+            add(tokenText);
+            break;
+        case EndElement:
+            return joined ? keep(std::move(text)) : first;
         case StartElement:
             if (behaviour == IncludeChildElements) {
                 add(readElementText(behaviour));
@@ -728,8 +801,10 @@ XmlView XmlPullReader::readElementText(ReadElementTextBehaviour behaviour)
             }
             break;
         case Invalid:
-        case EndDocument: return {};
-        default: break;
+        case EndDocument:
+            return {};
+        default:
+            break;
         }
     }
 }
@@ -750,8 +825,7 @@ bool XmlPullReader::readWithQtReader(const std::function<bool(QXmlStreamReader&)
     if (!qt || (qt->hasError() && qt->error() != QXmlStreamReader::PrematureEndOfDocumentError)) {
         qt = std::make_unique<QXmlStreamReader>();
         qt->addData(QByteArrayLiteral("<qt-reader>"));
-        while (qt->readNext() != QXmlStreamReader::StartElement && !qt->atEnd()) {
-        }
+        while (qt->readNext() != QXmlStreamReader::StartElement && !qt->atEnd()) { }
         qtLine = 1;
         qtCharacters = 11;
     }
@@ -762,11 +836,11 @@ bool XmlPullReader::readWithQtReader(const std::function<bool(QXmlStreamReader&)
     qtLine = std::max(qtLine, line) + qint64(std::count(element.begin(), element.end(), '\n'));
     qtCharacters += QString::fromUtf8(data).size();
     qt->addData(data);
-    while (qt->readNext() != QXmlStreamReader::StartElement && !qt->atEnd()) {
-    }
+    while (qt->readNext() != QXmlStreamReader::StartElement && !qt->atEnd()) { }
     if (!qt->isStartElement()) return false;
     const bool answer = read(*qt);
     // Whatever of the element the callback left is passed over.
-    while (!qt->hasError() && qt->characterOffset() < qtCharacters) qt->readNext();
+    while (!qt->hasError() && qt->characterOffset() < qtCharacters)
+        qt->readNext();
     return answer;
 }

@@ -17,8 +17,10 @@ bool isBlank(char c)
 // The text without the white space around it, as QString's conversions see it.
 std::string_view trimmed(std::string_view s)
 {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -119,7 +121,8 @@ bool XmlView::equals(QStringView other) const
 bool XmlView::equalsLatin1(QLatin1StringView other) const
 {
     bool ascii = true;
-    for (char c : other) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    for (char c : other)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii) return view() == std::string_view(other.data(), size_t(other.size()));
     return QAnyStringView::compare(QUtf8StringView(d, n), other) == 0;
 }

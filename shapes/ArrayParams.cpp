@@ -61,14 +61,12 @@ void ArrayParams::ClearCopies()
 
 bool ArrayParams::Materialize(bool selectedOnly)
 {
-    if (!ArrayPreview::Build(*this))
-        return false;
+    if (!ArrayPreview::Build(*this)) return false;
     ClearCopies();
     QList<Shape*> chosen;
     if (selectedOnly) {
         for (Shape* s : std::as_const(ArraySources))
-            if (s->HasFlag(Shape::Selected))
-                chosen.append(s);
+            if (s->HasFlag(Shape::Selected)) chosen.append(s);
     } else {
         chosen = ArraySources;
     }
@@ -76,12 +74,10 @@ bool ArrayParams::Materialize(bool selectedOnly)
     for (int j = 0; j < CopyTransforms.size(); ++j) {
         const QList<Matrix2>& row = CopyTransforms[j];
         for (int k = 0; k < row.size(); ++k) {
-            if (j == 0 && k == 0)
-                continue;
+            if (j == 0 && k == 0) continue;
             ++cell;
             ShapeCopier copier;
-            if (UseCopyCallback)
-                copier.Callback = CopyCallback;
+            if (UseCopyCallback) copier.Callback = CopyCallback;
             // Counters wrap: a file may hold any step.
             copier.Copy(chosen, IncVariableText ? int32_t(int64_t(IncAmount) * cell) : 0);
             copier.RelinkPaths();

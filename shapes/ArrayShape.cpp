@@ -70,10 +70,10 @@ QList<QList<Matrix2>> ArrayShape::GetTransformRows()
 void ArrayShape::AddSourceShape(Shape* shape, bool update, bool asDependency)
 {
     if (Sources.contains(shape)) {
-        if (!asDependency)
-            shape->Flags2 &= uint8_t(~ArrayDependency);
+        if (!asDependency) shape->Flags2 &= uint8_t(~ArrayDependency);
     } else {
-        shape->Flags2 = asDependency ? uint8_t(shape->Flags2 | ArrayDependency) : uint8_t(shape->Flags2 & ~ArrayDependency);
+        shape->Flags2 = asDependency ? uint8_t(shape->Flags2 | ArrayDependency)
+                                     : uint8_t(shape->Flags2 & ~ArrayDependency);
         shape->OwnerArray = this;
         Sources.append(shape);
     }
@@ -95,13 +95,11 @@ void ArrayShape::AddSourceShapes(const QList<Shape*>& shapes)
 
 void ArrayShape::Rebuild(bool force)
 {
-    if (!force && !Dirty)
-        return;
+    if (!force && !Dirty) return;
     ArrayPreview::Clear(Params);
     Params.ArraySources.clear();
     for (Shape* s : std::as_const(Sources))
-        if (!(s->Flags2 & ArrayDependency))
-            Params.ArraySources.append(s);
+        if (!(s->Flags2 & ArrayDependency)) Params.ArraySources.append(s);
     Params.DirectionX = BuiltDirectionX;
     Params.DirectionY = BuiltDirectionY;
     ArrayPreview::Build(Params);
@@ -115,8 +113,7 @@ bool ArrayShape::IsClosed()
     if (HasFlag(ClosedDirty)) {
         bool closed = true;
         for (Shape* s : std::as_const(Sources))
-            if (!s->IsClosed())
-                closed = false;
+            if (!s->IsClosed()) closed = false;
         SetFlag(Closed, closed);
         SetFlag(ClosedDirty, false);
     }
@@ -132,17 +129,15 @@ Shape* ArrayShape::Clone(ShapeCopyCallback* callback) const
     a->Sources = Sources;
     a->Params = Params;
     a->Rebuild(true);
-    if (callback)
-        callback->ShapeCopied(a, const_cast<ArrayShape*>(this));
+    if (callback) callback->ShapeCopied(a, const_cast<ArrayShape*>(this));
     return a;
 }
 
 void ArrayShape::UpdateBounds(int)
 {
     Rebuild(false);
-    Bounds = Rect2::FromPoint(Point2 {0, 0});
-    if (Sources.isEmpty())
-        return;
+    Bounds = Rect2::FromPoint(Point2 { 0, 0 });
+    if (Sources.isEmpty()) return;
     Rect2 b = Sources.first()->GetBounds();
     Rect2 h = Sources.first()->GetControlBounds();
     for (int i = 1; i < Sources.size(); ++i) {
@@ -172,8 +167,7 @@ void ArrayShape::AddJobBounds(
     bool any = false;
     for (Shape* s : std::as_const(Sources))
         s->AddJobBounds(extra, local, any, includeNotOutput, includeInactive);
-    if (!any)
-        return;
+    if (!any) return;
     Rebuild(false);
     const Rect2 sources = local;
     bool first = true;
@@ -196,8 +190,7 @@ void ArrayShape::AddJobBounds(
 bool ArrayShape::IsOutput() const
 {
     for (Shape* s : Sources)
-        if (s->IsOutput())
-            return true;
+        if (s->IsOutput()) return true;
     return false;
 }
 

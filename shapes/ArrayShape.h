@@ -37,12 +37,12 @@ public:
         bool includeInactive) override;
     bool IntersectsRect(const Rect2&, bool) override { return false; }
     bool HitTest(const Point2&, float, Shape**, bool) override { return false; }
-    void CollectSnapPoints(const Point2&, float, SnapList&, int) override {}
+    void CollectSnapPoints(const Point2&, float, SnapList&, int) override { }
     bool IsHidden() const override { return true; }
     bool IsOutput() const override;
-    void InvalidateChildren() override {}
-    void MarkModified() override {}
-    void ClearModified() override {}
+    void InvalidateChildren() override { }
+    void MarkModified() override { }
+    void ClearModified() override { }
     bool CanHaveTabs() const override { return true; }
     bool HasClosedOutline() override { return false; }
     void NotifyDependents() override;

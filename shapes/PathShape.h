@@ -99,7 +99,8 @@ public:
     // indices of those primitives (-1 for none), removed their old values,
     // incoming first. RestoreVertex is its exact reverse and then sets StartV.
     bool DeleteVertex(int vertex, int& incoming, int& outgoing, Vert& copy, QList<Prim>& removed);
-    void RestoreVertex(int vertex, int incoming, int outgoing, const Vert& copy, const QList<Prim>& removed, int startV);
+    void RestoreVertex(
+        int vertex, int incoming, int outgoing, const Vert& copy, const QList<Prim>& removed, int startV);
 
     // Whether the path is a circle about the centre of its bounds, in world
     // coordinates: every primitive a Bezier arc about that centre, or every
@@ -119,8 +120,8 @@ public:
     // last vertex when that is a plain vertex at its start.
     void AppendLine(const Point2& a, const Point2& b);
     void AppendCubic(const Point2& p0, const Point2& c1, const Point2& c2, const Point2& p1);
-    void AppendArc(const Point2& start, const Point2& end, const Point2& centre, float radius, float startAngle,
-        float endAngle, bool clockwise);
+    void AppendArc(const Point2& start, const Point2& end, const Point2& centre, float radius,
+        float startAngle, float endAngle, bool clockwise);
     // h is the signed sagitta: positive runs counter-clockwise.
     void AppendBulgeArc(const Point2& a, const Point2& b, float h);
 
@@ -172,8 +173,8 @@ bool LineFit(PathShape& path, float tolerance);
 // (wrapping round the primitive list), its length and the circle. False when
 // the primitive is not a Bezier arc. A run never counts a primitive twice.
 bool FindArcRun(const PathShape& path, int index, int& first, int& count, Point2& centre, float& radius);
-bool FindArcRun(const PathShape& path, const Matrix2& world, int index, int& first, int& count, Point2& centre,
-    float& radius);
+bool FindArcRun(const PathShape& path, const Matrix2& world, int index, int& first, int& count,
+    Point2& centre, float& radius);
 
 // Shares both lists of the path with the project's tables (the project calls
 // this only while its geometry-sharing switch is on).

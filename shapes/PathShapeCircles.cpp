@@ -17,7 +17,8 @@ bool ArcOfPrimitive(const PathShape& path, const Matrix2& world, int index, DPoi
     const QList<Vert>& verts = path.verts();
     if (index < 0 || index >= prims.size()) return false;
     const Prim& p = prims[index];
-    if (p.type != Prim::Bezier || p.p0 < 0 || p.p1 < 0 || p.p0 >= verts.size() || p.p1 >= verts.size()) return false;
+    if (p.type != Prim::Bezier || p.p0 < 0 || p.p1 < 0 || p.p0 >= verts.size() || p.p1 >= verts.size())
+        return false;
     const Vert& a = verts[p.p0];
     const Vert& b = verts[p.p1];
     return BezierArcFit(world.Map(DPoint2(a.pos.x, a.pos.y)), world.Map(DPoint2(a.c0.x, a.c0.y)),
@@ -31,8 +32,8 @@ bool FindArcRun(const PathShape& path, int index, int& first, int& count, Point2
     return FindArcRun(path, path.GetWorldTransform(), index, first, count, centre, radius);
 }
 
-bool FindArcRun(const PathShape& path, const Matrix2& world, int index, int& first, int& count, Point2& centre,
-    float& radius)
+bool FindArcRun(const PathShape& path, const Matrix2& world, int index, int& first, int& count,
+    Point2& centre, float& radius)
 {
     DPoint2 c0;
     double r0 = 0;

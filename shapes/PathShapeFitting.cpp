@@ -22,7 +22,10 @@ struct CircleFit
 
     // An exact right angle passes whatever the rounding of its end points.
     bool WithinRightAngle() const { return dot >= -1e-6f; }
-    bool Accepts(float tolerance) const { return deviation <= tolerance && radius > 0.1f && WithinRightAngle(); }
+    bool Accepts(float tolerance) const
+    {
+        return deviation <= tolerance && radius > 0.1f && WithinRightAngle();
+    }
 };
 
 // The run spans at most a right angle when the directions from the centre to

@@ -97,7 +97,8 @@ void PathShape::SetStartPrim(int first, QList<int>* perPrim)
     for (int k = 0; k < n; ++k)
         rotated.append(p[(first + k) % n]);
     Prims.Replace(std::move(rotated));
-    if (perPrim && perPrim->size() == n) std::rotate(perPrim->begin(), perPrim->begin() + first, perPrim->end());
+    if (perPrim && perPrim->size() == n)
+        std::rotate(perPrim->begin(), perPrim->begin() + first, perPrim->end());
     Flags |= ClosedDirty | PathFlagDirty;
 }
 

@@ -10,8 +10,7 @@ PathShapeList::PathShapeList(const QList<Shape*>& shapes, bool convert)
 {
     OwnsPaths = convert;
     for (Shape* s : shapes) {
-        if (!s)
-            continue;
+        if (!s) continue;
         if (convert)
             AppendWorldPaths(s, Paths, false);
         else if (s->GetType() == ShapeType::Path)
@@ -26,16 +25,14 @@ PathShapeList::~PathShapeList()
 
 void PathShapeList::Clear()
 {
-    if (OwnsPaths)
-        qDeleteAll(Paths);
+    if (OwnsPaths) qDeleteAll(Paths);
     Paths.clear();
     OwnsPaths = true;
 }
 
 PathShapeList& PathShapeList::CopyFrom(const PathShapeList& other)
 {
-    if (&other == this)
-        return *this;
+    if (&other == this) return *this;
     Clear();
     for (const PathShape* p : other.Paths)
         Paths.append(static_cast<PathShape*>(p->Clone(nullptr)));
@@ -49,8 +46,7 @@ int PathShapeList::RemoveSmallerThan(float threshold)
         PathShape* p = Paths[i];
         const Matrix2 world = p->GetWorldTransform();
         if (p->SignedArea(&world) <= threshold) {
-            if (OwnsPaths)
-                delete p;
+            if (OwnsPaths) delete p;
             Paths.removeAt(i);
             ++removed;
         }
@@ -86,8 +82,7 @@ void PathShapeList::AppendTaking(Shape** shape)
 {
     Shape* s = *shape;
     *shape = nullptr;
-    if (!s)
-        return;
+    if (!s) return;
     if (s->GetType() == ShapeType::Path) {
         Paths.append(static_cast<PathShape*>(s));
         return;
@@ -133,11 +128,11 @@ void PathShapeList::AppendWorldPaths(Shape* shape, QList<PathShape*>& out, bool 
         qDeleteAll(copies);
         return;
     }
-    default: break;
+    default:
+        break;
     }
     Shape* world = shape->MakeWorldPathCopy(ShapeListTolerance);
-    if (!world)
-        return;
+    if (!world) return;
     if (world->GetType() != ShapeType::Path) {
         // Only groups and arrays give non-path copies, and they were handled.
         delete world;

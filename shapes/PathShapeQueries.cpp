@@ -380,7 +380,9 @@ void VertList::ToPathArrays(bool closed, QList<Prim>& prims, QList<Vert>& verts)
     for (MinNode* n = head; n; n = n->next, ++i) {
         const auto* node = static_cast<const VertNode*>(n);
         verts.append(node->v);
-        if (n->next) prims.append(Prim { node->NextType, i, i + 1 });
-        else if (closed && i > 0) prims.append(Prim { node->NextType, i, 0 });
+        if (n->next)
+            prims.append(Prim { node->NextType, i, i + 1 });
+        else if (closed && i > 0)
+            prims.append(Prim { node->NextType, i, 0 });
     }
 }

@@ -21,8 +21,7 @@ struct Part
     template<typename Match> int Start(const Vert& start, Match match)
     {
         const QList<Vert>& V = path->Verts.list;
-        if (!V.isEmpty() && match(V.last()))
-            return int(V.size()) - 1;
+        if (!V.isEmpty() && match(V.last())) return int(V.size()) - 1;
         return path->AddVert(start);
     }
     void Finish(int type, int start, const Vert& end)
@@ -52,8 +51,7 @@ bool PathShape::SplitByShape(PathShape& cutter, PathShape** insideOut, PathShape
     *outsideOut = nullptr;
     const QList<Vert>& V = Verts.list;
     const QList<Prim>& P = Prims.list;
-    if (V.isEmpty() || P.isEmpty())
-        return false;
+    if (V.isEmpty() || P.isEmpty()) return false;
     const Rect2 cutterBounds = cutter.GetBounds();
     if (!cutterBounds.Intersects(GetBounds())) {
         *outsideOut = this;
@@ -64,8 +62,8 @@ bool PathShape::SplitByShape(PathShape& cutter, PathShape** insideOut, PathShape
     std::unique_ptr<PathShape> outsidePath(new PathShape);
     insidePath->CopyBaseFrom(*this);
     outsidePath->CopyBaseFrom(*this);
-    Part inside {insidePath.get()};
-    Part outside {outsidePath.get()};
+    Part inside { insidePath.get() };
+    Part outside { outsidePath.get() };
 
     const Matrix2 world = GetWorldTransform();
     const Matrix2 cutterWorld = cutter.GetWorldTransform();
@@ -87,11 +85,10 @@ bool PathShape::SplitByShape(PathShape& cutter, PathShape** insideOut, PathShape
     };
 
     for (const Prim& p : P) {
-        if (p.p0 < 0 || p.p1 < 0 || p.p0 >= V.size() || p.p1 >= V.size())
-            continue;
+        if (p.p0 < 0 || p.p1 < 0 || p.p0 >= V.size() || p.p1 >= V.size()) continue;
         const bool bezier = p.type == Prim::Bezier;
-        const BezierCurve curve {world.Map(V[p.p0].pos), world.Map(V[p.p0].c0), world.Map(V[p.p1].c1),
-            world.Map(V[p.p1].pos)};
+        const BezierCurve curve { world.Map(V[p.p0].pos), world.Map(V[p.p0].c0), world.Map(V[p.p1].c1),
+            world.Map(V[p.p1].pos) };
         const Point2& ws = curve[0];
         const Point2& we = curve[3];
         Rect2 box = Rect2::FromPoints(ws, we);
@@ -107,17 +104,15 @@ bool PathShape::SplitByShape(PathShape& cutter, PathShape** insideOut, PathShape
             continue;
         }
 
-        if (p.p0 != previousEnd)
-            startInside = cutter.ContainsPoint(ws, &startOnOutline);
+        if (p.p0 != previousEnd) startInside = cutter.ContainsPoint(ws, &startOnOutline);
         endInside = cutter.ContainsPoint(we, &endOnOutline);
         previousEnd = p.p1;
 
         params.clear();
         for (const Prim& c : CP) {
-            if (c.p0 < 0 || c.p1 < 0 || c.p0 >= CV.size() || c.p1 >= CV.size())
-                continue;
-            const BezierCurve cc {cutterWorld.Map(CV[c.p0].pos), cutterWorld.Map(CV[c.p0].c0),
-                cutterWorld.Map(CV[c.p1].c1), cutterWorld.Map(CV[c.p1].pos)};
+            if (c.p0 < 0 || c.p1 < 0 || c.p0 >= CV.size() || c.p1 >= CV.size()) continue;
+            const BezierCurve cc { cutterWorld.Map(CV[c.p0].pos), cutterWorld.Map(CV[c.p0].c0),
+                cutterWorld.Map(CV[c.p1].c1), cutterWorld.Map(CV[c.p1].pos) };
             const bool cutterBezier = c.type == Prim::Bezier;
             if (!bezier && !cutterBezier) {
                 Point2 x;
@@ -155,14 +150,14 @@ bool PathShape::SplitByShape(PathShape& cutter, PathShape** insideOut, PathShape
 
         if (!params.isEmpty()) {
             std::stable_sort(params.begin(), params.end());
-            if (params.size() == 2 && bezier && params[0] <= DuplicateGap && params[1] >= 1.0f - DuplicateGap) {
-                startInside = endInside = cutter.ContainsPoint(
-                    BezierPoint(curve[0], curve[1], curve[2], curve[3], TestStep));
+            if (params.size() == 2 && bezier && params[0] <= DuplicateGap
+                && params[1] >= 1.0f - DuplicateGap) {
+                startInside = endInside
+                    = cutter.ContainsPoint(BezierPoint(curve[0], curve[1], curve[2], curve[3], TestStep));
                 params.clear();
             }
             for (int i = int(params.size()) - 1; i >= 1; --i)
-                if (params[i] - params[i - 1] <= DuplicateGap)
-                    params.removeAt(i);
+                if (params[i] - params[i - 1] <= DuplicateGap) params.removeAt(i);
             params.removeIf([](float t) { return t <= EndGap || t >= 1.0f - EndGap; });
         }
 
@@ -175,7 +170,8 @@ bool PathShape::SplitByShape(PathShape& cutter, PathShape** insideOut, PathShape
                 Vert start = a;
                 for (float t : std::as_const(params)) {
                     const Vert cut = PlainVert(Point2::Lerp(a.pos, b.pos, t));
-                    const int s = target->Start(start, [&](const Vert& last) { return SamePos(last, start); });
+                    const int s
+                        = target->Start(start, [&](const Vert& last) { return SamePos(last, start); });
                     target->Finish(Prim::Line, s, cut);
                     start = cut;
                     flip();
@@ -183,7 +179,7 @@ bool PathShape::SplitByShape(PathShape& cutter, PathShape** insideOut, PathShape
                 const int s = target->Start(start, [&](const Vert& last) { return SamePos(last, start); });
                 target->Finish(Prim::Line, s, b);
             } else {
-                BezierCurve rest {a.pos, a.c0, b.c1, b.pos};
+                BezierCurve rest { a.pos, a.c0, b.c1, b.pos };
                 Vert start = a;
                 float previousT = 0;
                 Point2 lastB2 = b.c1;
@@ -193,14 +189,15 @@ bool PathShape::SplitByShape(PathShape& cutter, PathShape** insideOut, PathShape
                     start.c0 = halves[1];
                     Vert end = PlainVert(halves[3]);
                     end.c1 = halves[2];
-                    const int s = target->Start(start, [&](const Vert& last) { return SamePos(last, start); });
+                    const int s
+                        = target->Start(start, [&](const Vert& last) { return SamePos(last, start); });
                     target->path->Verts.list[s].c0 = start.c0;
                     target->Finish(Prim::Bezier, s, end);
                     start.pos = halves[3];
                     start.c0 = halves[4];
                     start.c1 = a.c1;
                     start.flags = a.flags;
-                    rest = {halves[3], halves[4], halves[5], halves[6]};
+                    rest = { halves[3], halves[4], halves[5], halves[6] };
                     lastB2 = halves[5];
                     previousT = t;
                     flip();
@@ -218,8 +215,8 @@ bool PathShape::SplitByShape(PathShape& cutter, PathShape** insideOut, PathShape
                                             : Point2::Lerp(ws, we, TestStep);
                 startInside = endInside = cutter.ContainsPoint(probe);
             } else if (startOnOutline && endOnOutline && bezier) {
-                startInside = endInside = cutter.ContainsPoint(
-                    BezierPoint(curve[0], curve[1], curve[2], curve[3], TestStep));
+                startInside = endInside
+                    = cutter.ContainsPoint(BezierPoint(curve[0], curve[1], curve[2], curve[3], TestStep));
             }
             appendWhole(startInside && endInside ? inside : outside, p);
         }

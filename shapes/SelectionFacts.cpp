@@ -49,8 +49,10 @@ bool IsCircleShape(Shape& shape)
         if (const auto* ellipse = dynamic_cast<const EllipseShape*>(&shape)) return ellipse->IsCircle();
         break;
     case ShapeType::Path:
-    case ShapeType::Polygon: break;
-    default: return false;
+    case ShapeType::Polygon:
+        break;
+    default:
+        return false;
     }
     // The outline of a placed shape carries the shape's own transform only,
     // so the test runs under the shape's world transform and bounds.
@@ -130,7 +132,8 @@ void ComputeSelectionInfo(const ShapeSelection& selection, SelectionInfo& info)
         if (group && !locked) info.UngroupPossible = true;
         if (!locked && type != ShapeType::Path && !group && !bitmap && type != ShapeType::Model)
             info.ConvertToPathPossible = true;
-        if (type != ShapeType::Bitmap && type != ShapeType::Model && !group && type != ShapeType::VirtualArray)
+        if (type != ShapeType::Bitmap && type != ShapeType::Model && !group
+            && type != ShapeType::VirtualArray)
             info.ShapeMakerPossible = true;
         if (info.WeldPossible && !s->CanWeld()) info.WeldPossible = false;
         if (openPaths < 2 && type == ShapeType::Path && !locked && !s->IsClosed()) {

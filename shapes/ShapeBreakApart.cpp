@@ -13,17 +13,14 @@ void BreakApart(ShapeSelection& selection, ShapeCommandUndo& undo)
     QList<Shape*> allPieces;
     const QList<Shape*> shapes = selection.shapes;
     for (Shape* shape : shapes) {
-        if (!shape || shape->IsLocked())
-            continue;
+        if (!shape || shape->IsLocked()) continue;
         PathShape* outline = shape->GetPath();
-        if (!outline || outline->prims().size() == 1)
-            continue;
+        if (!outline || outline->prims().size() == 1) continue;
         deleted.append(shape);
         QList<Shape*> pieces;
         const QList<Vert>& V = outline->verts();
         for (const Prim& p : outline->prims()) {
-            if (p.p0 < 0 || p.p1 < 0 || p.p0 >= V.size() || p.p1 >= V.size())
-                continue;
+            if (p.p0 < 0 || p.p1 < 0 || p.p0 >= V.size() || p.p1 >= V.size()) continue;
             auto* piece = new PathShape;
             piece->CopyBaseFrom(*shape);
             piece->AddVert(V[p.p0]);
@@ -34,8 +31,7 @@ void BreakApart(ShapeSelection& selection, ShapeCommandUndo& undo)
             piece->RefreshAutomaticTabs(false, 0.01f);
             pieces.append(piece);
         }
-        if (!pieces.isEmpty())
-            undo.AddNewShapes(pieces, shape->OwnerArray);
+        if (!pieces.isEmpty()) undo.AddNewShapes(pieces, shape->OwnerArray);
         allPieces += pieces;
     }
     undo.DeleteShapes(deleted);

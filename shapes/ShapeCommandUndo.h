@@ -33,7 +33,8 @@ public:
         AddNewShapes({ shape }, nullptr);
     }
     // Exchanges the shapes one for one in place, as one named step.
-    virtual void ReplaceShapes(const QList<Shape*>& oldShapes, const QList<Shape*>& newShapes, const QString& name)
+    virtual void ReplaceShapes(
+        const QList<Shape*>& oldShapes, const QList<Shape*>& newShapes, const QString& name)
     {
         BeginGroup(name);
         AddNewShapes(newShapes, nullptr);

@@ -12,8 +12,7 @@ void IndexSources(const Shape* s, QMap<const Shape*, int>& index)
     if (s->GetType() == ShapeType::Group)
         for (const MinNode* n = static_cast<const GroupShape*>(s)->Children.head; n; n = n->next)
             IndexSources(static_cast<const Shape*>(n), index);
-    if (!index.contains(s))
-        index.insert(s, int(index.size()));
+    if (!index.contains(s)) index.insert(s, int(index.size()));
 }
 
 void AppendFlat(Shape* s, QList<Shape*>& flat)
@@ -99,8 +98,7 @@ void ShapeCopier::CopyOne(Shape* shape, int increment)
 Shape* ShapeCopier::CopyOf(const Shape* source) const
 {
     const auto found = SourceIndex.constFind(source);
-    if (found == SourceIndex.constEnd() || *found >= FlatCopies.size())
-        return nullptr;
+    if (found == SourceIndex.constEnd() || *found >= FlatCopies.size()) return nullptr;
     return FlatCopies[*found];
 }
 
@@ -148,8 +146,7 @@ void ShapeCopier::RelinkPaths()
     for (int i = 0; i < LinkUsers.size() && i < LinkUsed.size(); ++i) {
         Shape* user = LinkUsers[i];
         Shape* used = LinkUsed[i];
-        if (!user || !used)
-            continue;
+        if (!user || !used) continue;
         user->SetLinkedShape(used);
         user->SetFlag(Shape::UsesShape, true);
         used->UsedBy = user;
@@ -165,15 +162,12 @@ void ShapeCopier::RelinkArrays()
 {
     for (int i = int(Copies.size()) - 1; i >= 0; --i) {
         Shape* c = Copies[i];
-        if (c->GetType() != ShapeType::VirtualArray)
-            continue;
+        if (c->GetType() != ShapeType::VirtualArray) continue;
         auto* array = static_cast<ArrayShape*>(c);
         QList<Shape*> sources;
         for (Shape* s : std::as_const(array->Sources)) {
-            if (s->Flags2 & Shape::ArrayDependency)
-                continue;
-            if (Shape* copy = CopyOf(s))
-                sources.append(copy);
+            if (s->Flags2 & Shape::ArrayDependency) continue;
+            if (Shape* copy = CopyOf(s)) sources.append(copy);
         }
         array->Sources.clear();
         if (!sources.isEmpty()) {
@@ -182,8 +176,7 @@ void ShapeCopier::RelinkArrays()
         }
         // An array copied without any of its sources would draw nothing.
         const int flat = int(FlatCopies.indexOf(array));
-        if (flat >= 0)
-            FlatCopies[flat] = nullptr;
+        if (flat >= 0) FlatCopies[flat] = nullptr;
         Copies.removeAt(i);
         delete array;
     }
@@ -217,7 +210,8 @@ void ShapeCopier::DeleteCopies(bool removeFromProject)
     LinkUsed.clear();
     const auto remove = ShapeProjectServices::Get().removeShape;
     if (removeFromProject && remove)
-        for (Shape* copy : std::as_const(Copies)) remove(project, copy);
+        for (Shape* copy : std::as_const(Copies))
+            remove(project, copy);
     for (Shape* copy : std::as_const(Copies))
         if (copy->GetType() == ShapeType::VirtualArray) static_cast<ArrayShape*>(copy)->ReleaseSources();
     qDeleteAll(Copies);

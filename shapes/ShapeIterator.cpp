@@ -9,8 +9,7 @@ ShapeIterator::ShapeIterator(Shape* first)
 
 bool ShapeIterator::Next(bool descend)
 {
-    if (!current)
-        return false;
+    if (!current) return false;
     auto* sibling = static_cast<Shape*>(current->next);
     if (descend && current->GetType() == ShapeType::Group) {
         auto* group = static_cast<GroupShape*>(current);
@@ -24,4 +23,3 @@ bool ShapeIterator::Next(bool descend)
     if (!current && !pending.isEmpty()) current = pending.takeLast();
     return current != nullptr;
 }
-

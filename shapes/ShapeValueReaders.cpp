@@ -34,10 +34,12 @@ void skipOneBlank(std::string_view text, size_t& i)
 
 // The token is copied out to end it: the converters read up to a byte that
 // cannot belong to a number, and a blank after the token would not stop them.
-template<typename Ends> bool takeToken(std::string_view text, size_t& i, Ends ends, char (&token)[MaxListToken + 1])
+template<typename Ends>
+bool takeToken(std::string_view text, size_t& i, Ends ends, char (&token)[MaxListToken + 1])
 {
     const size_t start = i;
-    while (i < text.size() && !ends(text[i])) ++i;
+    while (i < text.size() && !ends(text[i]))
+        ++i;
     const size_t length = i - start;
     if (length > MaxListToken) return false;
     std::memcpy(token, text.data() + start, length);
@@ -136,11 +138,13 @@ bool ReadPrimitiveList(std::string_view text, PathShape& path)
     const bool closed = text.substr(0, 10) == "LineClosed";
     if (open || closed) {
         list.reserve(kept + count);
-        for (int i = 0; i + 1 < count; ++i) list.append(Prim { Prim::Line, i, i + 1 });
+        for (int i = 0; i + 1 < count; ++i)
+            list.append(Prim { Prim::Line, i, i + 1 });
         if (closed && count > 0) list.append(Prim { Prim::Line, count - 1, 0 });
         return true;
     }
-    list.reserve(kept + qsizetype(std::count(text.begin(), text.end(), 'L') + std::count(text.begin(), text.end(), 'B')));
+    list.reserve(kept
+        + qsizetype(std::count(text.begin(), text.end(), 'L') + std::count(text.begin(), text.end(), 'B')));
     size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
@@ -152,7 +156,8 @@ bool ReadPrimitiveList(std::string_view text, PathShape& path)
             list.resize(kept);
             return false;
         }
-        if (a >= 0 && b >= 0 && a < count && b < count) list.append(Prim { c == 'B' ? Prim::Bezier : Prim::Line, a, b });
+        if (a >= 0 && b >= 0 && a < count && b < count)
+            list.append(Prim { c == 'B' ? Prim::Bezier : Prim::Line, a, b });
     }
     return true;
 }
@@ -161,8 +166,7 @@ void ReadPointListText(QStringView text, QList<Point2>& points)
 {
     for (QStringView piece : text.split(u' ', Qt::SkipEmptyParts)) {
         const QList<QStringView> parts = piece.split(u',');
-        if (parts.size() == 2)
-            points.append(Point2 {ToFiniteFloat(parts[0]), ToFiniteFloat(parts[1])});
+        if (parts.size() == 2) points.append(Point2 { ToFiniteFloat(parts[0]), ToFiniteFloat(parts[1]) });
     }
 }
 

@@ -9,8 +9,7 @@
 PathShape* Shape::ToWorldPathShape(float tolerance, const Matrix2& extra)
 {
     PathShape* source = GetPath();
-    if (!source)
-        return nullptr;
+    if (!source) return nullptr;
     auto* copy = new PathShape;
     copy->layer = layer;
     copy->OriginGroup = static_cast<Shape*>(Parent);
@@ -36,7 +35,7 @@ PathShape* Shape::ToWorldPathShape(float tolerance, const Matrix2& extra)
     }
 
     const QList<Vert>& V = source->verts();
-    const Point2 control {PowerScale, 0};
+    const Point2 control { PowerScale, 0 };
     auto newVert = [&](const Point2& p) {
         Vert v;
         v.pos = p;
@@ -47,18 +46,15 @@ PathShape* Shape::ToWorldPathShape(float tolerance, const Matrix2& extra)
     QHash<int, int> mapped;
     auto mapVert = [&](int i) {
         const auto found = mapped.constFind(i);
-        if (found != mapped.constEnd())
-            return *found;
+        if (found != mapped.constEnd()) return *found;
         const int n = newVert(w.Map(V[i].pos));
         mapped.insert(i, n);
-        if (i == source->StartV)
-            copy->StartV = n;
+        if (i == source->StartV) copy->StartV = n;
         return n;
     };
     QList<Point2> flat;
     for (const Prim& p : source->prims()) {
-        if (p.p0 < 0 || p.p1 < 0 || p.p0 >= V.size() || p.p1 >= V.size())
-            continue;
+        if (p.p0 < 0 || p.p1 < 0 || p.p0 >= V.size() || p.p1 >= V.size()) continue;
         const int a = mapVert(p.p0);
         const int b = mapVert(p.p1);
         if (p.type != Prim::Bezier) {
@@ -66,7 +62,8 @@ PathShape* Shape::ToWorldPathShape(float tolerance, const Matrix2& extra)
             continue;
         }
         flat.clear();
-        FlattenBezier(w.Map(V[p.p0].pos), w.Map(V[p.p0].c0), w.Map(V[p.p1].c1), w.Map(V[p.p1].pos), tolerance, flat);
+        FlattenBezier(
+            w.Map(V[p.p0].pos), w.Map(V[p.p0].c0), w.Map(V[p.p1].c1), w.Map(V[p.p1].pos), tolerance, flat);
         int previous = a;
         for (int i = 1; i + 1 < flat.size(); ++i) {
             const int n = newVert(flat[i]);
@@ -105,8 +102,7 @@ Shape* Shape::MakeWorldPathCopy(float tolerance, const Matrix2& extra)
     const QList<Shape*> copies = array->Params.MaterializedCopies;
     array->Params.MaterializedCopies.clear();
     for (Shape* c : copies) {
-        if (Shape* w = c->MakeWorldPathCopy(tolerance, extra))
-            group->AddChild(w, true);
+        if (Shape* w = c->MakeWorldPathCopy(tolerance, extra)) group->AddChild(w, true);
         delete c;
     }
     return group;
@@ -126,11 +122,9 @@ void Shape::CollectWorldSubPaths(QList<PathShape*>& list, float tolerance, const
         return;
     }
     // Bitmaps contribute nothing here, and an array has no outline of its own.
-    if (type == ShapeType::Bitmap || type == ShapeType::VirtualArray)
-        return;
+    if (type == ShapeType::Bitmap || type == ShapeType::VirtualArray) return;
     PathShape* path = ToWorldPathShape(tolerance, extra);
-    if (!path)
-        return;
+    if (!path) return;
     if (path->IsCompound()) {
         path->SplitSubPaths(list);
         delete path;

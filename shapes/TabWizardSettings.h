@@ -17,8 +17,8 @@ public:
     TabWizardSettings(const TabWizardSettings&) = delete;
     TabWizardSettings& operator=(const TabWizardSettings&) = delete;
 
-    void Set(const QList<Shape*>& shapes, bool useSpacing, float spacing, int32_t tabCount, int32_t maxTabCount,
-        int32_t limitMax, bool skipInner);
+    void Set(const QList<Shape*>& shapes, bool useSpacing, float spacing, int32_t tabCount,
+        int32_t maxTabCount, int32_t limitMax, bool skipInner);
     // Drops the results of the last computation.
     void Clear();
 

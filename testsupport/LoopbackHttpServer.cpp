@@ -7,7 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-class LoopbackHttpWorker : public QObject {
+class LoopbackHttpWorker : public QObject
+{
 public:
     explicit LoopbackHttpWorker(LoopbackHttpServer* owner)
         : owner(owner)
@@ -32,8 +33,7 @@ private:
         buf += s->readAll();
         for (;;) {
             const qsizetype end = buf.indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
+            if (end < 0) return;
             LoopbackHttpServer::Request r;
             const QList<QByteArray> lines = buf.left(end).split('\n');
             const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
@@ -42,11 +42,11 @@ private:
             for (qsizetype i = 1; i < lines.size(); ++i) {
                 const qsizetype colon = lines[i].indexOf(':');
                 if (colon > 0)
-                    r.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+                    r.headers.insert(
+                        lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
             }
             const qint64 length = r.headers.value("content-length", "0").toLongLong();
-            if (buf.size() < end + 4 + length)
-                return;
+            if (buf.size() < end + 4 + length) return;
             r.body = buf.mid(end + 4, length);
             buf.remove(0, end + 4 + length);
             owner->record(r);
@@ -56,23 +56,21 @@ private:
 
     void answer(QTcpSocket* s, const LoopbackHttpServer::Reply& reply)
     {
-        if (reply.hold)
-            return;
+        if (reply.hold) return;
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
         for (const auto& h : reply.headers)
             out += h.first + ": " + h.second + "\r\n";
         out += "Content-Length: "
-               + QByteArray::number(reply.announcedLength >= 0 ? reply.announcedLength : reply.body.size()) + "\r\n";
+            + QByteArray::number(reply.announcedLength >= 0 ? reply.announcedLength : reply.body.size())
+            + "\r\n";
         out += "\r\n" + reply.body;
         const bool close = reply.announcedLength >= 0;
         QPointer<QTcpSocket> guard(s);
         auto send = [guard, out, close] {
-            if (!guard)
-                return;
+            if (!guard) return;
             guard->write(out);
             guard->flush();
-            if (close)
-                guard->disconnectFromHost();
+            if (close) guard->disconnectFromHost();
         };
         if (reply.delayMs > 0)
             QTimer::singleShot(reply.delayMs, this, send);
@@ -92,12 +90,14 @@ LoopbackHttpServer::LoopbackHttpServer(Handler h, bool keep)
     worker = new LoopbackHttpWorker(this);
     worker->moveToThread(&thread);
     thread.start();
-    QMetaObject::invokeMethod(worker, [this] { serverPort = worker->listen(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [this] { serverPort = worker->listen(); }, Qt::BlockingQueuedConnection);
 }
 
 LoopbackHttpServer::~LoopbackHttpServer()
 {
-    QMetaObject::invokeMethod(worker, [this] { delete worker; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [this] { delete worker; }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
 }
@@ -111,8 +111,7 @@ void LoopbackHttpServer::record(const Request& r)
 {
     QMutexLocker lock(&mutex);
     received.append(r);
-    if (!keepBodies)
-        received.last().body.clear();
+    if (!keepBodies) received.last().body.clear();
 }
 
 QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
@@ -126,8 +125,7 @@ bool LoopbackHttpServer::waitForRequests(int n, int timeoutMs) const
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < timeoutMs) {
-        if (requests().size() >= n)
-            return true;
+        if (requests().size() >= n) return true;
         QThread::msleep(5);
     }
     return requests().size() >= n;

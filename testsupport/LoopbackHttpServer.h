@@ -12,21 +12,24 @@ class LoopbackHttpWorker;
 
 // A canned HTTP server on 127.0.0.1 for transport tests. It runs on a thread
 // of its own so that tests may block their own thread while it answers.
-class LoopbackHttpServer {
+class LoopbackHttpServer
+{
 public:
-    struct Request {
+    struct Request
+    {
         QByteArray method;
         QByteArray target;
         QHash<QByteArray, QByteArray> headers; // names lower-cased
         QByteArray body;
     };
-    struct Reply {
+    struct Reply
+    {
         int status = 200;
         QByteArray reason = "OK";
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
         int delayMs = 0;
-        bool hold = false;          // never answer
+        bool hold = false; // never answer
         qint64 announcedLength = -1; // Content-Length to claim; the link closes after the body
     };
     using Handler = std::function<Reply(const Request&)>;

@@ -1,7 +1,7 @@
 // gtest_discover_tests runs the binaries at build time without the tests'
 // environment, so the offscreen platform is chosen here as well.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #ifdef QM_TEST_WIDGETS
 #include <QApplication>
@@ -13,8 +13,7 @@ using TestApplication = QGuiApplication;
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleMock(&argc, argv);
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();

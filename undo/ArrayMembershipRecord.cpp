@@ -21,8 +21,7 @@ void ArrayMembershipRecord::RestoreArrayMembership(Shape* shape, CutRegistry* re
         shape->OwnerArray = array;
         return;
     }
-    if (sources.isEmpty())
-        return;
+    if (sources.isEmpty()) return;
     auto* owner = static_cast<ArrayShape*>(shape);
     owner->AddSourceShapes(sources);
     for (qsizetype k = 0; k < sources.size() && registry; ++k) {

@@ -6,8 +6,8 @@
 #include "shapes/GroupShape.h"
 #include "undo/UndoShapeRules.h"
 
-#include <QSet>
 #include "undo/UndoShapeHost.h"
+#include <QSet>
 
 #include <QCoreApplication>
 
@@ -33,7 +33,8 @@ UndoAddNewShapes::~UndoAddNewShapes()
 
 QString UndoAddNewShapes::DisplayName() const
 {
-    return QCoreApplication::translate("UndoAddNewShapes", "Add new shapes", "undo name for 'Add new shapes'");
+    return QCoreApplication::translate(
+        "UndoAddNewShapes", "Add new shapes", "undo name for 'Add new shapes'");
 }
 
 void UndoAddNewShapes::Redo()

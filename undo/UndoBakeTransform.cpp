@@ -18,7 +18,8 @@ UndoBakeTransform::UndoBakeTransform(PathShape* path)
 
 QString UndoBakeTransform::DisplayName() const
 {
-    return QCoreApplication::translate("UndoBakeTransform", "Bake transform", "undo name for 'Bake vertex transforms'");
+    return QCoreApplication::translate(
+        "UndoBakeTransform", "Bake transform", "undo name for 'Bake vertex transforms'");
 }
 
 void UndoBakeTransform::Bake()

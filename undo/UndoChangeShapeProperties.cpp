@@ -28,7 +28,8 @@ UndoChangeShapeProperties::Value UndoChangeShapeProperties::FloatValue(float v)
     return out;
 }
 
-UndoChangeShapeProperties::UndoChangeShapeProperties(Shape* shape, qint32 propertyId, Value given, bool notify)
+UndoChangeShapeProperties::UndoChangeShapeProperties(
+    Shape* shape, qint32 propertyId, Value given, bool notify)
     : propertyId(propertyId)
     , value(given)
     , notify(notify)

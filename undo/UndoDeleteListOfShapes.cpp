@@ -45,16 +45,20 @@ void UndoDeleteListOfShapes::TakeFromPage(Shape* shape) const
 {
     UndoShapeHost* project = UndoShapeHost::Current();
     if (!project) return;
-    if (page != -1) project->RemoveShapeFromPage(shape, true, page);
-    else project->RemoveShape(shape, true);
+    if (page != -1)
+        project->RemoveShapeFromPage(shape, true, page);
+    else
+        project->RemoveShape(shape, true);
 }
 
 void UndoDeleteListOfShapes::PutOnPage(Shape* shape, Shape* anchor) const
 {
     UndoShapeHost* project = UndoShapeHost::Current();
     if (!project) return;
-    if (page != -1) project->InsertShapeOnPage(shape, true, page, true, anchor);
-    else project->InsertShapeAfter(shape, true, anchor);
+    if (page != -1)
+        project->InsertShapeOnPage(shape, true, page, true, anchor);
+    else
+        project->InsertShapeAfter(shape, true, anchor);
 }
 
 void UndoDeleteListOfShapes::Redo()
@@ -103,8 +107,10 @@ void UndoDeleteListOfShapes::Redo()
         while (group->Parent && group->Parent->Children.count == 1)
             group = group->Parent;
         RemovedGroup g { group->Parent, static_cast<Shape*>(group->prev), group, group->IsSelected() };
-        if (g.parent) g.parent->RemoveChild(group, false);
-        else TakeFromPage(group);
+        if (g.parent)
+            g.parent->RemoveChild(group, false);
+        else
+            TakeFromPage(group);
         if (g.selected && selection) selection->Selection().Remove(group);
         removedGroups.append(g);
     }
@@ -121,8 +127,10 @@ void UndoDeleteListOfShapes::Undo()
     CutRegistry* registry = ShapeContext::Registry();
     for (qsizetype i = removedGroups.size() - 1; i >= 0; --i) {
         const RemovedGroup& g = removedGroups.at(i);
-        if (g.parent) g.parent->InsertChild(g.group, g.anchor, false);
-        else PutOnPage(g.group, g.anchor);
+        if (g.parent)
+            g.parent->InsertChild(g.group, g.anchor, false);
+        else
+            PutOnPage(g.group, g.anchor);
         if (g.selected && selection) selection->Selection().Add(g.group);
     }
     removedGroups.clear();

@@ -27,8 +27,10 @@ UndoEraseShapes::UndoEraseShapes(const QList<Record>& given)
 UndoEraseShapes::~UndoEraseShapes()
 {
     for (const Record& r : records) {
-        if (ownsOriginals) delete r.shape;
-        else qDeleteAll(r.pieces);
+        if (ownsOriginals)
+            delete r.shape;
+        else
+            qDeleteAll(r.pieces);
     }
 }
 

@@ -22,7 +22,8 @@ UndoImportShape::UndoImportShape(const QList<Shape*>& shapes, const QString& nam
     , name(name)
 {
     if (selectShapes) {
-        if (UndoSelectionHost* host = UndoSelectionHost::Current()) previousSelection = host->Selection().shapes;
+        if (UndoSelectionHost* host = UndoSelectionHost::Current())
+            previousSelection = host->Selection().shapes;
     }
     for (Shape* shape : shapes)
         collectLinks(shape, links);

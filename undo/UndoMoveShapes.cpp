@@ -61,7 +61,8 @@ bool UndoMoveShapes::AbsorbPrevious(UndoNode* previous)
     auto* earlier = static_cast<UndoMoveShapes*>(previous);
     if (!UndoClock::FollowsClosely(earlier->stamp, stamp)) return false;
     // A drag moves one set of shapes; order and repeats do not matter.
-    if (QSet<Shape*>(shapes.begin(), shapes.end()) != QSet<Shape*>(earlier->shapes.begin(), earlier->shapes.end()))
+    if (QSet<Shape*>(shapes.begin(), shapes.end())
+        != QSet<Shape*>(earlier->shapes.begin(), earlier->shapes.end()))
         return false;
     offset.x += earlier->offset.x;
     offset.y += earlier->offset.y;

@@ -18,8 +18,10 @@ UndoReplaceShapes::UndoReplaceShapes(
 UndoReplaceShapes::~UndoReplaceShapes()
 {
     // Only the list that is out of the project belongs to the step.
-    if (applied) qDeleteAll(oldShapes.mid(0, qMin(oldShapes.size(), newShapes.size())));
-    else qDeleteAll(newShapes);
+    if (applied)
+        qDeleteAll(oldShapes.mid(0, qMin(oldShapes.size(), newShapes.size())));
+    else
+        qDeleteAll(newShapes);
 }
 
 QString UndoReplaceShapes::DisplayName() const

@@ -31,8 +31,10 @@ SizedShape* sized(Shape* shape)
     case ShapeType::Rect:
     case ShapeType::Polygon:
     case ShapeType::Star:
-    case ShapeType::DualStar: return static_cast<SizedShape*>(shape);
-    default: return nullptr;
+    case ShapeType::DualStar:
+        return static_cast<SizedShape*>(shape);
+    default:
+        return nullptr;
     }
 }
 
@@ -269,7 +271,8 @@ void UndoScaleShapes::ApplyZeroSize(const ZeroTarget& target)
                     const Point2& saved = step->savedSizes[j];
                     const Matrix2& m = step->savedTransforms[j];
                     const bool ok = step->resized[j]
-                        ? (std::fabs(saved.x) > 0 || (txt && k && !txt->FontMissing)) && std::fabs(saved.y) > 0
+                        ? (std::fabs(saved.x) > 0 || (txt && k && !txt->FontMissing))
+                            && std::fabs(saved.y) > 0
                         : m.m11 * m.m11 + m.m21 * m.m21 > 0 && m.m12 * m.m12 + m.m22 * m.m22 > 0;
                     if (ok) {
                         found = step;

@@ -11,7 +11,8 @@ class Shape;
 class UndoSetShapeTransforms : public UndoNode
 {
 public:
-    UndoSetShapeTransforms(const QList<Shape*>& shapes, const QList<Matrix2>& transforms, const QString& name);
+    UndoSetShapeTransforms(
+        const QList<Shape*>& shapes, const QList<Matrix2>& transforms, const QString& name);
 
     QString DisplayName() const override;
     void Undo() override;

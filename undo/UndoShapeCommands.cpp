@@ -31,8 +31,7 @@ void UndoShapeCommands::AddNewShapesToGroup(const QList<Shape*>& shapes, GroupSh
 
 void UndoShapeCommands::DeleteShapes(const QList<Shape*>& shapes)
 {
-    if (!shapes.isEmpty())
-        history.Push(new UndoDeleteListOfShapes(shapes, false));
+    if (!shapes.isEmpty()) history.Push(new UndoDeleteListOfShapes(shapes, false));
 }
 
 void UndoShapeCommands::ImportShape(Shape* shape, const QString& name)

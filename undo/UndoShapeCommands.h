@@ -16,7 +16,8 @@ public:
     void AddNewShapesToGroup(const QList<Shape*>& shapes, GroupShape* parent) override;
     void DeleteShapes(const QList<Shape*>& shapes) override;
     void ImportShape(Shape* shape, const QString& name) override;
-    void ReplaceShapes(const QList<Shape*>& oldShapes, const QList<Shape*>& newShapes, const QString& name) override;
+    void ReplaceShapes(
+        const QList<Shape*>& oldShapes, const QList<Shape*>& newShapes, const QString& name) override;
     void ChangeSelection(const QList<Shape*>& shapes) override;
     void EndGroup() override;
 

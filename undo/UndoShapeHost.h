@@ -18,7 +18,8 @@ public:
     virtual void RemoveShape(Shape* shape, bool releaseReferences) = 0;
     // A null anchor puts the shape at the head of the current page.
     virtual void InsertShapeAfter(Shape* shape, bool countReferences, Shape* anchor) = 0;
-    virtual void InsertShapeOnPage(Shape* shape, bool countReferences, int page, bool front, Shape* anchor) = 0;
+    virtual void InsertShapeOnPage(Shape* shape, bool countReferences, int page, bool front, Shape* anchor)
+        = 0;
     virtual void RemoveShapeFromPage(Shape* shape, bool releaseReferences, int page) = 0;
     virtual bool HasShape(const Shape* shape) const = 0;
     virtual Shape* FirstShapeOfCurrentPage() const = 0;

@@ -40,5 +40,4 @@ Shape* UsedShapeOf(const Shape* shape);
 void Link(Shape* user, Shape* used);
 void Unlink(Shape* user, Shape* used);
 
-
 } // namespace UndoShapeRules

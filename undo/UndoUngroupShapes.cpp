@@ -22,8 +22,9 @@ ArrayShape* arrayOf(const Shape* shape)
 ParametricShape* parametric(Shape* shape)
 {
     const int type = int(shape->GetType());
-    return type >= int(ShapeType::Ellipse) && type <= int(ShapeType::DualStar) ? dynamic_cast<ParametricShape*>(shape)
-                                                                               : nullptr;
+    return type >= int(ShapeType::Ellipse) && type <= int(ShapeType::DualStar)
+        ? dynamic_cast<ParametricShape*>(shape)
+        : nullptr;
 }
 
 } // namespace
@@ -40,7 +41,8 @@ UndoUngroupShapes::UndoUngroupShapes(const QList<Shape*>& given, bool select)
         for (MinNode* n = group->Children.head; n; n = n->next) {
             auto* child = static_cast<Shape*>(n);
             const ParametricShape* p = parametric(child);
-            children.append({ child, child->Transform, group, p ? p->GetParameters() : QList<float>(), array });
+            children.append(
+                { child, child->Transform, group, p ? p->GetParameters() : QList<float>(), array });
         }
     }
     Redo();

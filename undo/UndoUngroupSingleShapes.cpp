@@ -60,8 +60,10 @@ void UndoUngroupSingleShapes::Redo()
         }
         p.removed = true;
         p.anchor = static_cast<Shape*>(p.group->prev);
-        if (p.parent) p.parent->RemoveChild(p.group, true);
-        else if (project) project->RemoveShape(p.group, true);
+        if (p.parent)
+            p.parent->RemoveChild(p.group, true);
+        else if (project)
+            project->RemoveShape(p.group, true);
     }
     ownsRemovedGroups = true;
     sendLaserEvent(LE_PROJECT_MODIFIED_NOREDRAW);
@@ -73,8 +75,10 @@ void UndoUngroupSingleShapes::Undo()
     for (qsizetype i = parents.size() - 1; i >= 0; --i) {
         Parent& p = parents[i];
         if (p.removed) {
-            if (p.parent) p.parent->InsertChild(p.group, p.anchor, true);
-            else if (project) project->InsertShapeAfter(p.group, true, p.anchor);
+            if (p.parent)
+                p.parent->InsertChild(p.group, p.anchor, true);
+            else if (project)
+                project->InsertShapeAfter(p.group, true, p.anchor);
             p.removed = false;
         }
         p.group->InvalidateAll();

@@ -17,8 +17,10 @@ ModeList& ModeList::operator=(const ModeList& other)
 }
 
 ModeList::ModeList(ModeList&& other) noexcept
-    : modes(std::move(other.modes)), byLabel(std::move(other.byLabel)), frameRates(std::move(other.frameRates)),
-      current(other.current)
+    : modes(std::move(other.modes))
+    , byLabel(std::move(other.byLabel))
+    , frameRates(std::move(other.frameRates))
+    , current(other.current)
 {
     other.modes.clear();
     other.byLabel.clear();
@@ -57,14 +59,13 @@ void ModeList::copyFrom(const ModeList& other)
     current = other.current ? byLabel.value(other.current->label) : nullptr;
 }
 
-CameraMode* ModeList::addMode(int deviceMode, QSize frameSize, const QString& mediaType, float fps, bool isCurrent)
+CameraMode* ModeList::addMode(
+    int deviceMode, QSize frameSize, const QString& mediaType, float fps, bool isCurrent)
 {
-    if (mediaType.size() > 8)
-        return nullptr;
-    const QString label =
-            QStringLiteral("%1x%2 %3").arg(frameSize.width()).arg(frameSize.height()).arg(mediaType);
-    if (!frameRates.contains(fps))
-        frameRates.append(fps);
+    if (mediaType.size() > 8) return nullptr;
+    const QString label
+        = QStringLiteral("%1x%2 %3").arg(frameSize.width()).arg(frameSize.height()).arg(mediaType);
+    if (!frameRates.contains(fps)) frameRates.append(fps);
     CameraMode* mode = byLabel.value(label);
     if (mode) {
         mode->deviceModes.insert(fps, deviceMode);
@@ -81,16 +82,16 @@ CameraMode* ModeList::addMode(int deviceMode, QSize frameSize, const QString& me
         byLabel.insert(label, mode);
         modes.push_back(mode);
     }
-    if (isCurrent)
-        current = mode;
+    if (isCurrent) current = mode;
     return mode;
 }
 
 void ModeList::publish()
 {
-    const auto pixels = [](const CameraMode* m) { return qint64(m->frameSize.width()) * m->frameSize.height(); };
+    const auto pixels
+        = [](const CameraMode* m) { return qint64(m->frameSize.width()) * m->frameSize.height(); };
     std::stable_sort(modes.begin(), modes.end(),
-                     [&](const CameraMode* a, const CameraMode* b) { return pixels(a) > pixels(b); });
+        [&](const CameraMode* a, const CameraMode* b) { return pixels(a) > pixels(b); });
     for (std::size_t i = 0; i < modes.size(); ++i)
         modes[i]->index = int(i);
 }

@@ -23,7 +23,8 @@ void acceptFrame(const std::shared_ptr<VisionDevice::AcceptHandle>& handle, Visi
     }
     if (VisionWorker* worker = handle->worker) {
         void* ref = data->ref;
-        QMetaObject::invokeMethod(worker, [worker, ref] { worker->accepted(ref); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            worker, [worker, ref] { worker->accepted(ref); }, Qt::QueuedConnection);
     }
     data->ref = nullptr;
 }
@@ -31,12 +32,13 @@ void acceptFrame(const std::shared_ptr<VisionDevice::AcceptHandle>& handle, Visi
 } // namespace
 
 VisionDevice::VisionDevice(VisionWorker* deviceWorker, QThread* workerThread)
-    : thread(workerThread), worker(deviceWorker), acceptHandle(std::make_shared<AcceptHandle>())
+    : thread(workerThread)
+    , worker(deviceWorker)
+    , acceptHandle(std::make_shared<AcceptHandle>())
 {
     registerVisionMetaTypes();
     acceptHandle->worker = worker;
-    if (thread)
-        connect(thread, &QThread::finished, this, &VisionDevice::threadFinished);
+    if (thread) connect(thread, &QThread::finished, this, &VisionDevice::threadFinished);
 }
 
 VisionDevice::~VisionDevice()
@@ -61,15 +63,14 @@ void VisionDevice::Start(std::function<void(ModeList*)> callback)
     switch (state) {
     case Stopped:
         setState(Starting);
-        if (callback)
-            startCallbacks.push_back(std::move(callback));
-        if (thread)
-            worker->moveToThread(thread);
+        if (callback) startCallbacks.push_back(std::move(callback));
+        if (thread) worker->moveToThread(thread);
         connect(worker, &VisionWorker::started, this, &VisionDevice::workerStarted, Qt::UniqueConnection);
         connect(worker, &VisionWorker::finished, this, &VisionDevice::workerFinished, Qt::UniqueConnection);
-        connect(worker, &VisionWorker::frameReady, this, &VisionDevice::workerFrameReady, Qt::UniqueConnection);
+        connect(
+            worker, &VisionWorker::frameReady, this, &VisionDevice::workerFrameReady, Qt::UniqueConnection);
         connect(worker, &VisionWorker::cameraSettings, this, &VisionDevice::workerCameraSettings,
-                Qt::UniqueConnection);
+            Qt::UniqueConnection);
         QMetaObject::invokeMethod(worker, &VisionWorker::start, Qt::QueuedConnection);
         emit stateChanged(state);
         break;
@@ -78,12 +79,10 @@ void VisionDevice::Start(std::function<void(ModeList*)> callback)
         startCallbacks.push_back(callback ? std::move(callback) : [](ModeList*) {});
         break;
     case Starting:
-        if (callback)
-            startCallbacks.push_back(std::move(callback));
+        if (callback) startCallbacks.push_back(std::move(callback));
         break;
     case Started:
-        if (callback)
-            callback(modes);
+        if (callback) callback(modes);
         break;
     }
 }
@@ -92,12 +91,10 @@ void VisionDevice::Stop(std::function<void()> callback)
 {
     switch (state) {
     case Stopped:
-        if (callback)
-            callback();
+        if (callback) callback();
         break;
     case Stopping:
-        if (callback)
-            stopCallbacks.push_back(std::move(callback));
+        if (callback) stopCallbacks.push_back(std::move(callback));
         break;
     case Starting:
         // Kept even when empty: the device stops as soon as the start is done.
@@ -115,11 +112,9 @@ void VisionDevice::Stop(std::function<void()> callback)
             for (const std::shared_ptr<VisionStream>& stream : list)
                 closeStream(stream);
         }
-        if (!streams.isEmpty())
-            qDebug() << "VISION: streams are still active after Stop";
+        if (!streams.isEmpty()) qDebug() << "VISION: streams are still active after Stop";
         setState(Stopping);
-        if (callback)
-            stopCallbacks.push_back(std::move(callback));
+        if (callback) stopCallbacks.push_back(std::move(callback));
         QMetaObject::invokeMethod(worker, &VisionWorker::stop, Qt::QueuedConnection);
         emit stateChanged(state);
         break;
@@ -129,61 +124,59 @@ void VisionDevice::Stop(std::function<void()> callback)
 
 void VisionDevice::closeStream(const std::shared_ptr<VisionStream>& stream)
 {
-    if (!stream || !stream->onClose)
-        return;
+    if (!stream || !stream->onClose) return;
     const std::function<void()> onClose = std::exchange(stream->onClose, {});
     onClose();
 }
 
 void VisionDevice::addStream(int deviceMode, const std::shared_ptr<VisionStream>& stream)
 {
-    if (!stream)
-        return;
+    if (!stream) return;
     QList<std::shared_ptr<VisionStream>>& list = streams[deviceMode];
     const bool first = list.isEmpty();
     list.append(stream);
-    if (first && state == Started)
-        queueStartMode(deviceMode);
+    if (first && state == Started) queueStartMode(deviceMode);
 }
 
 void VisionDevice::removeStream(int deviceMode, const std::shared_ptr<VisionStream>& stream)
 {
     auto it = streams.find(deviceMode);
-    if (it == streams.end())
-        return;
+    if (it == streams.end()) return;
     it->removeAll(stream);
-    if (!it->isEmpty())
-        return;
+    if (!it->isEmpty()) return;
     streams.erase(it);
     if (state == Started || state == Stopping) {
         VisionWorker* w = worker;
-        QMetaObject::invokeMethod(w, [w, deviceMode] { w->stopMode(deviceMode); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            w, [w, deviceMode] { w->stopMode(deviceMode); }, Qt::QueuedConnection);
     }
 }
 
 void VisionDevice::queueStartMode(int deviceMode)
 {
     VisionWorker* w = worker;
-    QMetaObject::invokeMethod(w, [w, deviceMode] { w->startMode(deviceMode); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        w, [w, deviceMode] { w->startMode(deviceMode); }, Qt::QueuedConnection);
 }
 
 void VisionDevice::requestSettings(std::function<void(VisionCameraSettings)> callback)
 {
-    if (callback)
-        settingsCallbacks.push_back(std::move(callback));
+    if (callback) settingsCallbacks.push_back(std::move(callback));
     QMetaObject::invokeMethod(worker, &VisionWorker::requestSettings, Qt::QueuedConnection);
 }
 
 void VisionDevice::updateSettings(const VisionCameraSettings& settings)
 {
     VisionWorker* w = worker;
-    QMetaObject::invokeMethod(w, [w, settings] { w->updateSettings(settings); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        w, [w, settings] { w->updateSettings(settings); }, Qt::QueuedConnection);
 }
 
 void VisionDevice::setPollingInterval(int msecs)
 {
     VisionWorker* w = worker;
-    QMetaObject::invokeMethod(w, [w, msecs] { w->setPollingInterval(msecs); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        w, [w, msecs] { w->setPollingInterval(msecs); }, Qt::QueuedConnection);
 }
 
 void VisionDevice::workerStarted(ModeList* workerModes)
@@ -204,8 +197,7 @@ void VisionDevice::workerStarted(ModeList* workerModes)
         return;
     }
     for (int mode : subscribed) {
-        if (streams.contains(mode))
-            queueStartMode(mode);
+        if (streams.contains(mode)) queueStartMode(mode);
     }
 }
 
@@ -215,18 +207,16 @@ void VisionDevice::workerFinished()
     streaming = false;
     // A start given up on a Stop does not come back as a restart.
     startCallbacks.erase(startCallbacks.begin(),
-                         startCallbacks.begin() + std::ptrdiff_t(std::min(cancelledStarts, startCallbacks.size())));
+        startCallbacks.begin() + std::ptrdiff_t(std::min(cancelledStarts, startCallbacks.size())));
     cancelledStarts = 0;
     QObject::disconnect(worker, nullptr, nullptr, nullptr);
     const QPointer<VisionDevice> guard(this);
     const auto callbacks = std::exchange(stopCallbacks, {});
     for (const auto& callback : callbacks)
         callback();
-    if (!guard)
-        return;
+    if (!guard) return;
     emit stateChanged(state);
-    if (guard && !startCallbacks.empty())
-        Start({});
+    if (guard && !startCallbacks.empty()) Start({});
 }
 
 void VisionDevice::workerCameraSettings(VisionCameraSettings settings)
@@ -243,24 +233,20 @@ void VisionDevice::workerFrameReady(int device_mode, VisionFrame frame)
     if (it == streams.cend()) {
         VisionWorker* w = worker;
         void* ref = frame.data->ref;
-        QMetaObject::invokeMethod(w, [w, ref] { w->accepted(ref); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            w, [w, ref] { w->accepted(ref); }, Qt::QueuedConnection);
         return;
     }
     const QList<std::shared_ptr<VisionStream>> list = *it;
     frame.data->acceptFn = [handle = acceptHandle](VisionFrameData* data) { acceptFrame(handle, data); };
     for (const std::shared_ptr<VisionStream>& stream : list) {
-        if (!stream || stream->paused || stream->skipFrames > 0)
-            continue;
-        if (stream->intervalMs > 0 && now <= stream->nextDueMs)
-            continue;
-        if (stream->onFrame)
-            stream->onFrame(frame);
-        if (stream->intervalMs > 0)
-            stream->nextDueMs = now + stream->intervalMs;
+        if (!stream || stream->paused || stream->skipFrames > 0) continue;
+        if (stream->intervalMs > 0 && now <= stream->nextDueMs) continue;
+        if (stream->onFrame) stream->onFrame(frame);
+        if (stream->intervalMs > 0) stream->nextDueMs = now + stream->intervalMs;
     }
     for (const std::shared_ptr<VisionStream>& stream : list) {
-        if (!stream || stream->paused)
-            continue;
+        if (!stream || stream->paused) continue;
         if (stream->skipFrames != 0) {
             --stream->skipFrames;
         } else if (stream->framesLeft > 0 && --stream->framesLeft == 0) {

@@ -35,7 +35,13 @@ public:
         VisionWorker* worker = nullptr;
     };
 
-    enum State { Stopped = 0, Stopping = 1, Starting = 2, Started = 3 };
+    enum State
+    {
+        Stopped = 0,
+        Stopping = 1,
+        Starting = 2,
+        Started = 3
+    };
 
     VisionDevice(VisionWorker* worker, QThread* thread);
     ~VisionDevice() override;

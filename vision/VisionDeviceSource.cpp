@@ -2,7 +2,10 @@
 
 #include "vision/VisionDevice.h"
 
-VisionDeviceSource::VisionDeviceSource(QObject* parent) : QObject(parent) { }
+VisionDeviceSource::VisionDeviceSource(QObject* parent)
+    : QObject(parent)
+{
+}
 
 VisionDeviceSource::~VisionDeviceSource() = default;
 

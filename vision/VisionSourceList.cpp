@@ -2,7 +2,8 @@
 
 #include "vision/VisionDeviceSource.h"
 
-VisionSourceList::VisionSourceList(QObject* parent) : QObject(parent)
+VisionSourceList::VisionSourceList(QObject* parent)
+    : QObject(parent)
 {
     timer.setSingleShot(true);
     timer.setTimerType(Qt::CoarseTimer);
@@ -17,8 +18,7 @@ VisionSourceList::~VisionSourceList()
 
 void VisionSourceList::addSource(VisionDeviceSource* source)
 {
-    if (!source || sources.contains(source))
-        return;
+    if (!source || sources.contains(source)) return;
     sources.append(source);
     connect(source, &VisionDeviceSource::deviceChange, this, &VisionSourceList::restartTimer);
     connect(source, &VisionDeviceSource::deviceList, this, &VisionSourceList::restartTimer);

@@ -1,13 +1,15 @@
 #include "vision/VisionWorker.h"
 
-VisionWorker::VisionWorker(QObject* parent) : QObject(parent) { }
+VisionWorker::VisionWorker(QObject* parent)
+    : QObject(parent)
+{
+}
 
 VisionWorker::~VisionWorker() = default;
 
 void VisionWorker::accepted(void*)
 {
-    if (framesInFlight > 0)
-        --framesInFlight;
+    if (framesInFlight > 0) --framesInFlight;
 }
 
 void VisionWorker::setPollingInterval(int) { }

@@ -20,7 +20,7 @@ bool nv12ToRgb32(QSize size, const VisionPlaneList& planes, quint32* out);
 // in a chroma row; the chroma planes hold (width + 1) / 2 samples per row and
 // (height + 1) / 2 rows.
 void yuv420ToRgb32(const uchar* luma, int lumaBytesPerLine, const uchar* u, int uBytesPerLine, const uchar* v,
-                   int vBytesPerLine, int chromaStep, quint32* out, int width, int height);
+    int vBytesPerLine, int chromaStep, quint32* out, int width, int height);
 
 // 8-bit grey matrices of the luma samples. The packed ones own their pixels;
 // planeToGray wraps the first plane without copying (valid while the frame is

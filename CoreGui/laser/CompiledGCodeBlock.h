@@ -4,7 +4,8 @@
 
 #include <QList>
 
-struct CompiledGCodeBlock {
+struct CompiledGCodeBlock
+{
     QList<GCodeTemplateToken> tokens;
     QByteArray source;
     QByteArray defaultText;

@@ -9,7 +9,8 @@
 #include <atomic>
 
 // Ids a device definition stores for its transport.
-enum ConnectionType {
+enum ConnectionType
+{
     ConnectionType_Serial = 0,
     ConnectionType_UDP = 2,
     ConnectionType_TCP = 3,
@@ -23,14 +24,15 @@ enum ConnectionType {
 
 // The byte transport under every device protocol. The order of the virtual
 // operations is part of the contract every transport keeps.
-class Connection : public QObject {
+class Connection : public QObject
+{
     Q_OBJECT
 public:
     Connection() = default;
     ~Connection() override = default;
 
     virtual int GetType() = 0;
-    virtual void Close() {}
+    virtual void Close() { }
     virtual int GetMaxPacketSize() { return 0; }
     virtual int GetSendBufferSize() { return 0; }
     virtual int GetReceiveBufferSize() { return 0; }
@@ -41,11 +43,11 @@ public:
     virtual void Disconnect() = 0;
     virtual void DisconnectAfterSend() { Disconnect(); }
     virtual QString GetInfoText() { return QString(); }
-    virtual void ResetDevice() {}
+    virtual void ResetDevice() { }
     virtual int Send(const char* data, int length) = 0;
-    virtual void WaitForSendSpace(int bytes) {}
-    virtual void Flush() {}
-    virtual void WaitForSent(int timeoutMs) {}
+    virtual void WaitForSendSpace(int bytes) { }
+    virtual void Flush() { }
+    virtual void WaitForSent(int timeoutMs) { }
     virtual bool Receive(QByteArray& into) = 0;
     virtual bool ReadLine(QByteArray& line) = 0;
     virtual int GetReplyTimeout() { return 1000; }
@@ -75,7 +77,7 @@ protected:
     }
 
 private:
-    std::atomic<quint32> linkDrops{0};
+    std::atomic<quint32> linkDrops { 0 };
     WakeSignal activity;
 };
 

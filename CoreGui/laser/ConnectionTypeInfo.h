@@ -7,7 +7,8 @@
 class Connection;
 
 // One entry of the process-wide list of transports.
-class ConnectionTypeInfo {
+class ConnectionTypeInfo
+{
 public:
     QString code;
     QString label;

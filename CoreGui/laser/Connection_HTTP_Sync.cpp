@@ -14,17 +14,19 @@ Connection_HTTP_Sync::Connection_HTTP_Sync()
     connect(thread, &QThread::finished, d, &QObject::deleteLater);
 
     connect(this, &Connection_HTTP_Sync::internalGetRequest, d, &Connection_HTTP_Sync_Private::getRequest,
-            Qt::BlockingQueuedConnection);
+        Qt::BlockingQueuedConnection);
     connect(this, &Connection_HTTP_Sync::internalPostJson, d, &Connection_HTTP_Sync_Private::postJson,
-            Qt::BlockingQueuedConnection);
+        Qt::BlockingQueuedConnection);
     connect(this, &Connection_HTTP_Sync::internalPostFile, d, &Connection_HTTP_Sync_Private::postFile,
-            Qt::BlockingQueuedConnection);
-    connect(this, &Connection_HTTP_Sync::internalPostFileAsync, d, &Connection_HTTP_Sync_Private::postFileAsync,
-            Qt::QueuedConnection);
+        Qt::BlockingQueuedConnection);
+    connect(this, &Connection_HTTP_Sync::internalPostFileAsync, d,
+        &Connection_HTTP_Sync_Private::postFileAsync, Qt::QueuedConnection);
     connect(this, &Connection_HTTP_Sync::internalDelete, d, &Connection_HTTP_Sync_Private::deleteResource,
-            Qt::BlockingQueuedConnection);
-    connect(d, &Connection_HTTP_Sync_Private::uploadFinished, this, &Connection_HTTP_Sync::asyncUploadFinished);
-    connect(d, &Connection_HTTP_Sync_Private::uploadProgress, this, &Connection_HTTP_Sync::asyncUploadProgress);
+        Qt::BlockingQueuedConnection);
+    connect(
+        d, &Connection_HTTP_Sync_Private::uploadFinished, this, &Connection_HTTP_Sync::asyncUploadFinished);
+    connect(
+        d, &Connection_HTTP_Sync_Private::uploadProgress, this, &Connection_HTTP_Sync::asyncUploadProgress);
     thread->start(QThread::InheritPriority);
 }
 

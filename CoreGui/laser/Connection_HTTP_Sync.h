@@ -11,7 +11,8 @@ class Connection_HTTP_Sync_Private;
 // A general HTTP client: requests are issued by emitting the request
 // signals, which reach the private object in the HTTP thread. The stream
 // operations of Connection do nothing.
-class Connection_HTTP_Sync : public Connection {
+class Connection_HTTP_Sync : public Connection
+{
     Q_OBJECT
 public:
     Connection_HTTP_Sync();
@@ -20,9 +21,9 @@ public:
     int GetType() override { return ConnectionType_HTTP_Sync; }
     bool IsConnected() override { return false; }
     bool Connect(int) override { return false; }
-    void Connect() override {}
-    void Disconnect() override {}
-    void Close() override {}
+    void Connect() override { }
+    void Disconnect() override { }
+    void Close() override { }
     int Send(const char*, int) override { return 0; }
     bool Receive(QByteArray&) override { return false; }
     bool ReadLine(QByteArray&) override { return false; }

@@ -15,7 +15,8 @@ namespace {
 constexpr int kBlockingTimeoutMs = 120000;
 constexpr int kUploadTimeoutMs = 30000;
 
-QHttpMultiPart* singlePart(const QByteArray& contentType, const QByteArray& disposition, const QByteArray& body)
+QHttpMultiPart* singlePart(
+    const QByteArray& contentType, const QByteArray& disposition, const QByteArray& body)
 {
     auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart part;
@@ -45,10 +46,8 @@ Connection_HTTP_Sync_Private::~Connection_HTTP_Sync_Private()
 
 void Connection_HTTP_Sync_Private::AbortAll()
 {
-    if (QNetworkReply* r = CurrentReply())
-        r->abort();
-    if (uploadReply)
-        uploadReply->abort();
+    if (QNetworkReply* r = CurrentReply()) r->abort();
+    if (uploadReply) uploadReply->abort();
 }
 
 QNetworkReply* Connection_HTTP_Sync_Private::CurrentReply()
@@ -63,18 +62,15 @@ void Connection_HTTP_Sync_Private::setCurrentReply(QNetworkReply* reply)
     // previous reply once its deletion is scheduled. deleteLater cannot run
     // setReplyNull inside the lock.
     QMutexLocker lock(&replyMutex);
-    if (currentReply)
-        currentReply->deleteLater();
-    if (reply)
-        connect(reply, &QObject::destroyed, this, &Connection_HTTP_Sync_Private::setReplyNull);
+    if (currentReply) currentReply->deleteLater();
+    if (reply) connect(reply, &QObject::destroyed, this, &Connection_HTTP_Sync_Private::setReplyNull);
     currentReply = reply;
 }
 
 void Connection_HTTP_Sync_Private::setReplyNull(QObject* reply)
 {
     QMutexLocker lock(&replyMutex);
-    if (currentReply == reply)
-        currentReply = nullptr;
+    if (currentReply == reply) currentReply = nullptr;
 }
 
 void Connection_HTTP_Sync_Private::getRequest(QUrl url)
@@ -96,11 +92,9 @@ void Connection_HTTP_Sync_Private::postJson(QUrl url, const QJsonObject& bodyObj
     templateRequest.setUrl(url);
     templateRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
     const int override = postTimeoutOverride.exchange(-1);
-    if (override >= 0)
-        templateRequest.setTransferTimeout(override);
+    if (override >= 0) templateRequest.setTransferTimeout(override);
     setCurrentReply(manager->post(templateRequest, QJsonDocument(bodyObj).toJson(QJsonDocument::Indented)));
-    if (override >= 0)
-        templateRequest.setTransferTimeout(kBlockingTimeoutMs);
+    if (override >= 0) templateRequest.setTransferTimeout(kBlockingTimeoutMs);
 }
 
 void Connection_HTTP_Sync_Private::postFile(QUrl url, const QByteArray& filename, const QByteArray& fileData)
@@ -109,7 +103,8 @@ void Connection_HTTP_Sync_Private::postFile(QUrl url, const QByteArray& filename
     // A content type left by a JSON post would hide the multipart type the
     // manager generates, and the device could not read the upload.
     templateRequest.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
-    QHttpMultiPart* multi = singlePart("text/plain", "form-data; name=\"data\"; filename=\"" + filename + "\"", fileData);
+    QHttpMultiPart* multi
+        = singlePart("text/plain", "form-data; name=\"data\"; filename=\"" + filename + "\"", fileData);
     QNetworkReply* reply = manager->post(templateRequest, multi);
     multi->setParent(reply);
     setCurrentReply(reply);
@@ -122,8 +117,7 @@ void Connection_HTTP_Sync_Private::postFileAsync(QUrl url, QString filepath)
         QNetworkReply* old = uploadReply;
         old->abort();
         old->deleteLater();
-        if (uploadReply == old)
-            uploadReply = nullptr;
+        if (uploadReply == old) uploadReply = nullptr;
     }
     QFile file(filepath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -136,8 +130,8 @@ void Connection_HTTP_Sync_Private::postFileAsync(QUrl url, QString filepath)
     QNetworkRequest request(url);
     request.setTransferTimeout(kUploadTimeoutMs);
     const QByteArray name = QFileInfo(filepath).fileName().toUtf8();
-    QHttpMultiPart* multi =
-        singlePart("application/octet-stream", "form-data; name=\"file\"; filename=\"" + name + "\"", data);
+    QHttpMultiPart* multi
+        = singlePart("application/octet-stream", "form-data; name=\"file\"; filename=\"" + name + "\"", data);
     QNetworkReply* reply = manager->post(request, multi);
     multi->setParent(reply);
     uploadReply = reply;
@@ -152,7 +146,6 @@ void Connection_HTTP_Sync_Private::postFileAsync(QUrl url, QString filepath)
         }
         emit uploadFinished(reply->error() == QNetworkReply::NoError, message);
         reply->deleteLater();
-        if (uploadReply == reply)
-            uploadReply = nullptr;
+        if (uploadReply == reply) uploadReply = nullptr;
     });
 }

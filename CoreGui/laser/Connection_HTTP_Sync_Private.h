@@ -13,7 +13,8 @@ class QNetworkReply;
 
 // The HTTP side of Connection_HTTP_Sync: lives in its HTTP thread and owns
 // the network access manager, the shared template request and the replies.
-class Connection_HTTP_Sync_Private : public QObject {
+class Connection_HTTP_Sync_Private : public QObject
+{
     Q_OBJECT
 public:
     Connection_HTTP_Sync_Private();
@@ -43,7 +44,7 @@ public slots:
 private:
     QNetworkAccessManager* manager;
     QNetworkRequest templateRequest;
-    std::atomic<int> postTimeoutOverride{-1};
+    std::atomic<int> postTimeoutOverride { -1 };
     QMutex replyMutex;
     QNetworkReply* currentReply = nullptr;
     QNetworkReply* uploadReply = nullptr;

@@ -25,12 +25,12 @@ bool Connection_LibUSB::LibraryInitialised()
     return libraryReady;
 }
 
-Connection_LibUSB::Connection_LibUSB(LibUsbBackend* backend) : usb(backend ? *backend : SystemLibUsb())
+Connection_LibUSB::Connection_LibUSB(LibUsbBackend* backend)
+    : usb(backend ? *backend : SystemLibUsb())
 {
     if (liveInstances == 0) {
         const int rc = usb.Init();
-        if (rc < 0)
-            qWarning() << "LibUSB_Init failed:" << rc << usb.ErrorText(rc);
+        if (rc < 0) qWarning() << "LibUSB_Init failed:" << rc << usb.ErrorText(rc);
         libraryReady = rc >= 0;
     }
     ++liveInstances;
@@ -53,8 +53,7 @@ void Connection_LibUSB::LogError(const char* text, int code)
 
 void Connection_LibUSB::Close()
 {
-    if (!handle)
-        return;
+    if (!handle) return;
     usb.ReleaseInterface(handle, 0);
     usb.Close(handle);
     handle = nullptr;
@@ -63,16 +62,14 @@ void Connection_LibUSB::Close()
 
 bool Connection_LibUSB::Connect(int)
 {
-    if (!IsConnected())
-        Connect();
+    if (!IsConnected()) Connect();
     return IsConnected();
 }
 
 void Connection_LibUSB::Connect()
 {
     Close();
-    if (!libraryReady)
-        return;
+    if (!libraryReady) return;
     QList<void*> devices;
     const int count = usb.GetDeviceList(devices);
     if (count < 0) {
@@ -82,20 +79,16 @@ void Connection_LibUSB::Connect()
     int wantedAddress = -1;
     if (portText.startsWith(QLatin1Char('<')) && portText.contains(QLatin1Char('|'))) {
         const QStringList parts = portText.mid(1, portText.size() - 2).split(QLatin1Char('|'));
-        if (parts.size() >= 2)
-            wantedAddress = parts[1].toInt();
+        if (parts.size() >= 2) wantedAddress = parts[1].toInt();
     }
     void* chosen = nullptr;
     for (void* device : std::as_const(devices)) {
         quint16 vendor = 0, product = 0;
         quint8 serialIndex = 0;
-        if (usb.GetDeviceDescriptor(device, vendor, product, serialIndex) != 0)
-            continue;
-        if (debugLogging)
-            qDebug() << "Port:" << Qt::hex << vendor << product;
+        if (usb.GetDeviceDescriptor(device, vendor, product, serialIndex) != 0) continue;
+        if (debugLogging) qDebug() << "Port:" << Qt::hex << vendor << product;
         for (quint32 id : std::as_const(supportedIds)) {
-            if (quint16(id >> 16) != vendor || quint16(id & 0xffff) != product)
-                continue;
+            if (quint16(id >> 16) != vendor || quint16(id & 0xffff) != product) continue;
             bool take = portText.isEmpty();
             if (!take && wantedAddress >= 0) {
                 take = usb.GetDeviceAddress(device) == wantedAddress;
@@ -112,37 +105,31 @@ void Connection_LibUSB::Connect()
                 chosen = device;
                 vendorId = vendor;
                 productId = product;
-                if (debugLogging)
-                    qDebug() << "Found supported device";
+                if (debugLogging) qDebug() << "Found supported device";
                 break;
             }
         }
-        if (chosen)
-            break;
+        if (chosen) break;
     }
     if (!chosen) {
         vendorId = productId = 0;
         usb.FreeDeviceList();
         return;
     }
-    if (debugLogging)
-        qDebug() << "Attempting port open...";
+    if (debugLogging) qDebug() << "Attempting port open...";
     void* opened = nullptr;
     const int rc = usb.Open(chosen, opened);
     if (rc != 0 || !opened) {
         handle = nullptr;
-        if (debugLogging)
-            LogError("Port open returned failure:", rc);
+        if (debugLogging) LogError("Port open returned failure:", rc);
     } else {
         handle = opened;
-        if (debugLogging)
-            qDebug() << "Port open succeeded";
+        if (debugLogging) qDebug() << "Port open succeeded";
     }
     if (handle) {
         if (usb.KernelDriverActive(handle, 0) == 1) {
             const int detach = usb.DetachKernelDriver(handle, 0);
-            if (detach != 0)
-                LogError("Kernel detach returned failure:", detach);
+            if (detach != 0) LogError("Kernel detach returned failure:", detach);
         }
         const int claim = usb.ClaimInterface(handle, 0);
         if (claim != 0) {
@@ -156,10 +143,8 @@ void Connection_LibUSB::Connect()
 
 int Connection_LibUSB::SendWithTimeout(const char* data, int length, int timeoutMs)
 {
-    if (!handle)
-        return 0;
-    if (debugLogging)
-        qDebug().noquote() << "O:" << QByteArray(data, length).toHex(' ');
+    if (!handle) return 0;
+    if (debugLogging) qDebug().noquote() << "O:" << QByteArray(data, length).toHex(' ');
     unsigned char buffer[ChunkSize];
     int sent = 0;
     while (sent < length) {
@@ -178,15 +163,14 @@ int Connection_LibUSB::SendWithTimeout(const char* data, int length, int timeout
 
 bool Connection_LibUSB::Receive(QByteArray& into)
 {
-    if (!handle)
-        return false;
+    if (!handle) return false;
     unsigned char buffer[1024];
     int transferred = 0;
-    const int rc = usb.BulkTransfer(handle, inEndpoint, buffer, int(sizeof buffer), transferred, unsigned(readTimeoutMs));
+    const int rc = usb.BulkTransfer(
+        handle, inEndpoint, buffer, int(sizeof buffer), transferred, unsigned(readTimeoutMs));
     if (rc == 0 && transferred > 0) {
         into.append(reinterpret_cast<const char*>(buffer), transferred);
-        if (debugLogging)
-            qDebug().noquote() << "I:" << into.toHex(' ');
+        if (debugLogging) qDebug().noquote() << "I:" << into.toHex(' ');
         return true;
     }
     qWarning() << usb.ErrorText(rc);
@@ -195,8 +179,7 @@ bool Connection_LibUSB::Receive(QByteArray& into)
 
 bool Connection_LibUSB::ListPorts(QStringList& out)
 {
-    if (!libraryReady)
-        return false;
+    if (!libraryReady) return false;
     QList<void*> devices;
     const int count = usb.GetDeviceList(devices);
     if (count < 0) {
@@ -206,8 +189,7 @@ bool Connection_LibUSB::ListPorts(QStringList& out)
     for (qsizetype i = 0; i < devices.size(); ++i) {
         quint16 vendor = 0, product = 0;
         quint8 serialIndex = 0;
-        if (usb.GetDeviceDescriptor(devices[i], vendor, product, serialIndex) != 0)
-            continue;
+        if (usb.GetDeviceDescriptor(devices[i], vendor, product, serialIndex) != 0) continue;
         qDebug().noquote() << QString::asprintf("Port: 0x%04x 0x%04x", vendor, product);
         for (quint32 id : std::as_const(supportedIds))
             if (quint16(id >> 16) == vendor && quint16(id & 0xffff) == product)

@@ -12,7 +12,8 @@ class LibUsbBackend;
 // text: empty takes the first, "<position|address>" the one at that bus
 // address, anything else the one with that serial number. Transfers are
 // synchronous and block the caller up to their time-out.
-class Connection_LibUSB : public Connection {
+class Connection_LibUSB : public Connection
+{
     Q_OBJECT
 public:
     explicit Connection_LibUSB(LibUsbBackend* backend = nullptr);

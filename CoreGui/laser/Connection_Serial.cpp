@@ -23,8 +23,7 @@ bool ReadId(const QString& field, quint32& value)
     bool ok = false;
     const qulonglong v = field.startsWith(QLatin1String("0x")) ? field.mid(2).toULongLong(&ok, 16)
                                                                : field.toULongLong(&ok, 10);
-    if (!ok || v >= 65536)
-        return false;
+    if (!ok || v >= 65536) return false;
     value = quint32(v);
     return true;
 }
@@ -47,26 +46,24 @@ SerialPortCandidate FromInfo(const QSerialPortInfo& info)
 QString ResolveDevicePath(const QString& path)
 {
     const QString resolved = QFileInfo(path).canonicalFilePath();
-    if (resolved.isEmpty())
-        return QString();
+    if (resolved.isEmpty()) return QString();
 #ifdef Q_OS_UNIX
-    struct stat st {};
-    if (::stat(QFile::encodeName(resolved).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
-        return QString();
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(resolved).constData(), &st) != 0 || !S_ISCHR(st.st_mode)) return QString();
 #endif
     return resolved;
 }
 
 void MergeLegacyExcludes()
 {
-    if (SerialLegacyExcludesMerged)
-        return;
+    if (SerialLegacyExcludesMerged) return;
     SerialLegacyExcludesMerged = true;
     Preferences* prefs = theApp.preferences;
     const QString path = GetSettingsDir() + QStringLiteral("/PortExclude.txt");
     QFile file(path);
-    if (!file.exists())
-        return;
+    if (!file.exists()) return;
     if (prefs && file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         while (!file.atEnd()) {
             const QString line = QString::fromUtf8(file.readLine()).trimmed();
@@ -85,14 +82,11 @@ QList<QSerialPortInfo> LoadExcludedSerialPorts()
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     MergeLegacyExcludes();
     const Preferences* prefs = theApp.preferences;
-    if (SerialShowExcludedPorts || !prefs || prefs->SerialPortExcludes.isEmpty())
-        return ports;
-    if (DebugLogEnabled)
-        qDebug() << "Excluded ports: " << prefs->SerialPortExcludes;
+    if (SerialShowExcludedPorts || !prefs || prefs->SerialPortExcludes.isEmpty()) return ports;
+    if (DebugLogEnabled) qDebug() << "Excluded ports: " << prefs->SerialPortExcludes;
     QList<QSerialPortInfo> kept;
     for (const QSerialPortInfo& p : ports) {
-        if (!prefs->SerialPortExcludes.contains(p.portName()))
-            kept.append(p);
+        if (!prefs->SerialPortExcludes.contains(p.portName())) kept.append(p);
     }
     return kept;
 }
@@ -101,10 +95,8 @@ bool SerialPortMatchesFilter(const SerialPortCandidate& port, quint32 filter)
 {
     const quint16 product = quint16(filter & 0xFFFF);
     const quint16 vendor = quint16(filter >> 16);
-    if (product != 0 && product != port.productId)
-        return false;
-    if (vendor != 0 && vendor != port.vendorId)
-        return false;
+    if (product != 0 && product != port.productId) return false;
+    if (vendor != 0 && vendor != port.vendorId) return false;
     return IsSerialPortName(port.name) || IsSerialPortName(port.location);
 }
 
@@ -116,8 +108,7 @@ bool SerialPortMatchesFilter(const QSerialPortInfo& port, quint32 filter)
 bool Connection_Serial::IsPortAvailable()
 {
     for (const QSerialPortInfo& p : LoadExcludedSerialPorts()) {
-        if (IsSerialPortName(p.portName()))
-            return true;
+        if (IsSerialPortName(p.portName())) return true;
     }
     // A device given by its path (a pseudo-terminal is never listed).
     return targetPortName.startsWith(QLatin1Char('/')) && !ResolveDevicePath(targetPortName).isEmpty();
@@ -132,11 +123,9 @@ void Connection_Serial::SetTargetPort(const QString& text)
     }
     for (const QString& piece : text.split(QLatin1Char(','))) {
         const QStringList fields = piece.split(QLatin1Char(':'));
-        if (fields.size() != 2)
-            continue;
+        if (fields.size() != 2) continue;
         quint32 product = 0, vendor = 0;
-        if (!ReadId(fields[0], product) || !ReadId(fields[1], vendor))
-            continue;
+        if (!ReadId(fields[0], product) || !ReadId(fields[1], vendor)) continue;
         idFilters.append(product | (vendor << 16));
     }
 }
@@ -153,7 +142,8 @@ QList<SerialPortCandidate> Connection_Serial::SearchOrder() const
         resolved = ResolveDevicePath(targetPortName);
         bool listed = false;
         for (const SerialPortCandidate& c : ports)
-            listed = listed || c.location == targetPortName || (!resolved.isEmpty() && c.location == resolved);
+            listed
+                = listed || c.location == targetPortName || (!resolved.isEmpty() && c.location == resolved);
         if (!listed && !resolved.isEmpty()) {
             SerialPortCandidate c;
             c.name = targetPortName;
@@ -174,16 +164,14 @@ QList<SerialPortCandidate> Connection_Serial::SearchOrder() const
     for (qsizetype pass = 0; pass < passes; ++pass) {
         const quint32 filter = idFilters.isEmpty() ? 0 : idFilters[pass];
         for (const SerialPortCandidate& c : ports) {
-            if (!SerialPortMatchesFilter(c, filter))
-                continue;
+            if (!SerialPortMatchesFilter(c, filter)) continue;
             if (!targetPortName.isEmpty() && c.name != targetPortName && c.location != targetPortName
                 && (resolved.isEmpty() || c.location != resolved))
                 continue;
             bool seen = false;
             for (const SerialPortCandidate& o : order)
                 seen = seen || o.location == c.location;
-            if (!seen)
-                order.append(c);
+            if (!seen) order.append(c);
         }
     }
     return order;

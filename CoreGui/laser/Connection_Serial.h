@@ -9,8 +9,9 @@
 #include <atomic>
 
 // A serial port that a search may open.
-struct SerialPortCandidate {
-    QString name;     // as listed (ttyUSB0), or the path given by the device
+struct SerialPortCandidate
+{
+    QString name; // as listed (ttyUSB0), or the path given by the device
     QString location; // what QSerialPort opens
     quint16 vendorId = 0;
     quint16 productId = 0;
@@ -19,7 +20,8 @@ struct SerialPortCandidate {
 };
 
 // Settings and port search shared by the serial transports.
-class Connection_Serial : public Connection {
+class Connection_Serial : public Connection
+{
     Q_OBJECT
 public:
     int GetType() override { return ConnectionType_Serial; }
@@ -35,10 +37,10 @@ public:
     // port the device names exists at all.
     QList<SerialPortCandidate> FindPorts();
 
-    std::atomic<bool> targetPortOpenFailed{false};
+    std::atomic<bool> targetPortOpenFailed { false };
     // The target port name names neither a listed port nor a device (nor a
     // link to one); set by each search.
-    std::atomic<bool> targetPortMissing{false};
+    std::atomic<bool> targetPortMissing { false };
     bool useHardwareFlow = false;
     bool enableDTR = false;
     bool isTextBased = false;

@@ -16,8 +16,7 @@ bool Connection_Serial_Async::IsConnected()
 
 void Connection_Serial_Async::Connect()
 {
-    if (thread)
-        return;
+    if (thread) return;
     thread = new SerialThread(this);
     thread->start(QThread::HighPriority);
 }
@@ -67,14 +66,12 @@ void Connection_Serial_Async::DisconnectAfterSend()
 
 void Connection_Serial_Async::ResetDevice()
 {
-    if (thread)
-        thread->resetRequest = true;
+    if (thread) thread->resetRequest = true;
 }
 
 int Connection_Serial_Async::Send(const char* data, int length)
 {
-    if (length < 1)
-        return 0;
+    if (length < 1) return 0;
     return sendRing.Write(data, length);
 }
 
@@ -83,23 +80,20 @@ void Connection_Serial_Async::WaitForSendSpace(int bytes)
     QElapsedTimer timer;
     timer.start();
     while (sendRing.Free() < bytes) {
-        if (timer.elapsed() >= 1000 || !IsConnected())
-            return;
+        if (timer.elapsed() >= 1000 || !IsConnected()) return;
         QThread::msleep(3);
     }
 }
 
 void Connection_Serial_Async::Flush()
 {
-    if (thread)
-        thread->flushRequest = true;
+    if (thread) thread->flushRequest = true;
     receiveRing.Clear();
 }
 
 void Connection_Serial_Async::WaitForSent(int timeoutMs)
 {
-    if (!thread)
-        return;
+    if (!thread) return;
     thread->drainRequest = true;
     QElapsedTimer timer;
     timer.start();
@@ -110,8 +104,7 @@ void Connection_Serial_Async::WaitForSent(int timeoutMs)
 bool Connection_Serial_Async::Receive(QByteArray& into)
 {
     const int n = receiveRing.Count();
-    if (n <= 0)
-        return false;
+    if (n <= 0) return false;
     const qsizetype old = into.size();
     into.resize(old + n);
     into.resize(old + receiveRing.Read(into.data() + old, n));
@@ -122,8 +115,7 @@ bool Connection_Serial_Async::ReadLine(QByteArray& line)
 {
     line.clear();
     const int n = receiveRing.Count();
-    if (n <= 0)
-        return false;
+    if (n <= 0) return false;
     line.resize(n);
     line.resize(receiveRing.ReadLine(line.data(), n));
     return !line.isEmpty();
@@ -136,8 +128,7 @@ bool Connection_Serial_Async::ReadLine(QByteArray& line, int timeoutMs)
     timer.start();
     while (timer.elapsed() < timeoutMs) {
         const quint64 mark = ActivityMark();
-        if (receiveRing.Count() > 0 && ReadLine(line))
-            break;
+        if (receiveRing.Count() > 0 && ReadLine(line)) break;
         WaitForActivity(mark, 1);
     }
     return !line.isEmpty();

@@ -6,7 +6,8 @@
 class SerialThread;
 
 // Serial transport whose own thread finds, opens and services the port.
-class Connection_Serial_Async : public Connection_Serial {
+class Connection_Serial_Async : public Connection_Serial
+{
     Q_OBJECT
 public:
     Connection_Serial_Async() = default;
@@ -35,7 +36,7 @@ public:
 private:
     void StopThread(bool whenDrained);
 
-    RxBuffer receiveRing{2048};
-    RxBuffer sendRing{8192};
+    RxBuffer receiveRing { 2048 };
+    RxBuffer sendRing { 8192 };
     SerialThread* thread = nullptr;
 };

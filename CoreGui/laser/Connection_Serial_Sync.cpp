@@ -10,7 +10,7 @@
 namespace {
 // A line without a time-out of its own still ends when the device stops talking.
 constexpr int UntimedLineLimitMs = 1000;
-}
+} // namespace
 
 Connection_Serial_Sync::~Connection_Serial_Sync()
 {
@@ -20,22 +20,23 @@ Connection_Serial_Sync::~Connection_Serial_Sync()
 void Connection_Serial_Sync::Trace(const char* prefix, const QByteArray& bytes) const
 {
     if (DebugLogEnabled)
-        qDebug().noquote() << prefix << (isTextBased ? QString::fromLatin1(bytes) : QString::fromLatin1(bytes.toHex(' ')));
+        qDebug().noquote() << prefix
+                           << (isTextBased ? QString::fromLatin1(bytes)
+                                           : QString::fromLatin1(bytes.toHex(' ')));
 }
 
 void Connection_Serial_Sync::Close()
 {
     if (port) {
         port->clearError();
-        while (port->isOpen() && (port->error() == QSerialPort::NoError || port->error() == QSerialPort::TimeoutError)
-               && port->bytesToWrite() > 0) {
-            if (!port->waitForBytesWritten(2000))
-                break;
+        while (port->isOpen()
+            && (port->error() == QSerialPort::NoError || port->error() == QSerialPort::TimeoutError)
+            && port->bytesToWrite() > 0) {
+            if (!port->waitForBytesWritten(2000)) break;
         }
         delete port;
         port = nullptr;
-        if (connected)
-            ReportLinkDrop();
+        if (connected) ReportLinkDrop();
     }
     info = SerialPortCandidate();
     connected = false;
@@ -49,14 +50,11 @@ bool Connection_Serial_Sync::Connect(int)
 
 void Connection_Serial_Sync::Connect()
 {
-    if (port)
-        return;
+    if (port) return;
     connected = false;
     if (DebugLogEnabled) {
-        if (idFilters.isEmpty())
-            qDebug() << "Any ID allowed";
-        if (!targetPortName.isEmpty())
-            qDebug() << "Looking for port:" << targetPortName;
+        if (idFilters.isEmpty()) qDebug() << "Any ID allowed";
+        if (!targetPortName.isEmpty()) qDebug() << "Looking for port:" << targetPortName;
     }
     for (const SerialPortCandidate& c : FindPorts()) {
         auto* p = new QSerialPort;
@@ -73,23 +71,19 @@ void Connection_Serial_Sync::Connect()
             info = c;
             break;
         }
-        if (DebugLogEnabled)
-            qDebug() << "Port open failed";
+        if (DebugLogEnabled) qDebug() << "Port open failed";
         delete p;
     }
-    if (!port)
-        return;
+    if (!port) return;
     if (enableDTR)
         port->setDataTerminalReady(true);
     else
         QThread::msleep(1000);
-    if (!useHardwareFlow)
-        port->setRequestToSend(true);
+    if (!useHardwareFlow) port->setRequestToSend(true);
     port->clearError(); // refused modem-line calls are no link fault
     port->waitForReadyRead(1);
     const QByteArray stale = port->readAll();
-    if (!stale.isEmpty())
-        Trace(" II:", stale);
+    if (!stale.isEmpty()) Trace(" II:", stale);
     connected = true;
 }
 
@@ -107,8 +101,7 @@ void Connection_Serial_Sync::ResetDevice()
 
 int Connection_Serial_Sync::Send(const char* data, int length)
 {
-    if (!port || length < 1)
-        return 0;
+    if (!port || length < 1) return 0;
     int done = 0;
     while (done < length) {
         const qint64 w = port->write(data + done, length - done);
@@ -118,8 +111,7 @@ int Connection_Serial_Sync::Send(const char* data, int length)
         }
         done += int(w);
         port->waitForBytesWritten(15);
-        if (port->error() == QSerialPort::TimeoutError)
-            port->clearError();
+        if (port->error() == QSerialPort::TimeoutError) port->clearError();
     }
     Trace("O:", QByteArray(data, done));
     return done;
@@ -127,30 +119,24 @@ int Connection_Serial_Sync::Send(const char* data, int length)
 
 void Connection_Serial_Sync::Flush()
 {
-    if (port)
-        port->flush();
+    if (port) port->flush();
 }
 
 void Connection_Serial_Sync::WaitForSent(int timeoutMs)
 {
-    if (!port)
-        return;
-    if (port->error() == QSerialPort::TimeoutError)
-        port->clearError();
+    if (!port) return;
+    if (port->error() == QSerialPort::TimeoutError) port->clearError();
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < timeoutMs && port->isOpen()) {
-        if (port->error() != QSerialPort::NoError && port->error() != QSerialPort::TimeoutError)
-            break;
-        if (port->bytesToWrite() == 0 || !port->waitForBytesWritten(500))
-            break;
+        if (port->error() != QSerialPort::NoError && port->error() != QSerialPort::TimeoutError) break;
+        if (port->bytesToWrite() == 0 || !port->waitForBytesWritten(500)) break;
     }
 }
 
 bool Connection_Serial_Sync::Receive(QByteArray& into)
 {
-    if (!port || !connected)
-        return false;
+    if (!port || !connected) return false;
     if (port->bytesAvailable() <= 0 && !port->waitForReadyRead(1)) {
         if (port->error() == QSerialPort::TimeoutError)
             port->clearError();
@@ -173,22 +159,19 @@ bool Connection_Serial_Sync::Receive(QByteArray& into)
 
 bool Connection_Serial_Sync::ReadLine(QByteArray& line)
 {
-    if (!port || !connected || port->bytesAvailable() <= 0)
-        return false;
+    if (!port || !connected || port->bytesAvailable() <= 0) return false;
     return ReadLine(line, UntimedLineLimitMs) || connected;
 }
 
 bool Connection_Serial_Sync::ReadLine(QByteArray& line, int timeoutMs)
 {
-    if (!port || !connected)
-        return false;
+    if (!port || !connected) return false;
     line.clear();
     QElapsedTimer t;
     t.start();
     while (connected && t.elapsed() < timeoutMs && !line.endsWith('\n')) {
         char c;
-        if (port->bytesAvailable() <= 0 && !port->waitForReadyRead(1))
-            continue;
+        if (port->bytesAvailable() <= 0 && !port->waitForReadyRead(1)) continue;
         if (port->read(&c, 1) == 1)
             line.append(c);
         else if (!port->isOpen())

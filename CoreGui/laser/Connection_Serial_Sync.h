@@ -5,7 +5,8 @@
 class QSerialPort;
 
 // Serial transport driven in the caller's own thread.
-class Connection_Serial_Sync : public Connection_Serial {
+class Connection_Serial_Sync : public Connection_Serial
+{
     Q_OBJECT
 public:
     Connection_Serial_Sync() = default;

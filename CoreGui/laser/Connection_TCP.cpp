@@ -12,8 +12,7 @@
 
 bool ResolveHostAddress(const QString& name, QHostAddress& address)
 {
-    if (name.isEmpty())
-        return false;
+    if (name.isEmpty()) return false;
     QHostAddress literal;
     if (literal.setAddress(name)) {
         address = literal;
@@ -55,8 +54,7 @@ void Connection_TCP::SetHost(const QString& host, quint16)
         hostName = host;
         resolved = QHostAddress();
     }
-    if (firstPort == 0)
-        qDebug() << "Connection failed - ports not set";
+    if (firstPort == 0) qDebug() << "Connection failed - ports not set";
 }
 
 QString Connection_TCP::HostName() const
@@ -87,8 +85,7 @@ bool Connection_TCP::IsConnected()
 void Connection_TCP::Connect()
 {
     QMutexLocker lock(&threadMutex);
-    if (thread)
-        return;
+    if (thread) return;
     thread = new NetworkThread(this);
     thread->start();
     thread->setPriority(QThread::HighPriority);
@@ -113,8 +110,7 @@ void Connection_TCP::Close()
         QMutexLocker lock(&threadMutex);
         std::swap(stopping, thread);
     }
-    if (!stopping)
-        return;
+    if (!stopping) return;
     stopping->stopRequest = true;
     outgoing.Wake();
     if (!stopping->wait(2000)) {
@@ -133,8 +129,7 @@ void Connection_TCP::Disconnect()
 
 int Connection_TCP::Send(const char* data, int length)
 {
-    if (length < 1)
-        return 0;
+    if (length < 1) return 0;
     const int n = sendRing.Write(data, length);
     outgoing.Wake();
     return n;
@@ -147,8 +142,7 @@ void Connection_TCP::WaitForSendSpace(int bytes)
     for (;;) {
         const quint64 mark = sendSpace.Mark();
         const qint64 left = 2000 - timer.elapsed();
-        if (sendRing.Free() >= bytes || !IsConnected() || left <= 0)
-            return;
+        if (sendRing.Free() >= bytes || !IsConnected() || left <= 0) return;
         // Woken when the I/O thread drains the ring or loses the link; the
         // slice bounds the wait should the thread go away without a word.
         sendSpace.WaitPast(mark, int(std::min<qint64>(left, 20)));
@@ -158,8 +152,7 @@ void Connection_TCP::WaitForSendSpace(int bytes)
 bool Connection_TCP::Receive(QByteArray& into)
 {
     const int n = receiveRing.Count();
-    if (n <= 0)
-        return false;
+    if (n <= 0) return false;
     const qsizetype old = into.size();
     into.resize(old + n);
     const int got = receiveRing.Read(into.data() + old, n);
@@ -171,19 +164,16 @@ bool Connection_TCP::Receive(QByteArray& into)
 bool Connection_TCP::ReadLine(QByteArray& line)
 {
     const int n = receiveRing.Count();
-    if (n <= 0)
-        return false;
+    if (n <= 0) return false;
     line.resize(n);
     const int got = receiveRing.ReadLine(line.data(), n);
     line.resize(got);
-    if (got > 0)
-        RoomMade(n);
+    if (got > 0) RoomMade(n);
     return got > 0;
 }
 
 void Connection_TCP::RoomMade(int countBefore)
 {
     // The I/O thread stops reading while the ring is full; let it go on now.
-    if (countBefore >= receiveRing.Capacity())
-        outgoing.Wake();
+    if (countBefore >= receiveRing.Capacity()) outgoing.Wake();
 }

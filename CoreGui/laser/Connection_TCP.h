@@ -12,7 +12,8 @@ class NetworkThread;
 
 // A byte stream to a TCP server. NetworkThread owns the socket and moves bytes
 // between it and the two rings; callers only touch the rings.
-class Connection_TCP : public Connection {
+class Connection_TCP : public Connection
+{
     Q_OBJECT
 public:
     Connection_TCP();
@@ -62,8 +63,8 @@ private:
     QHostAddress resolved;
     quint16 firstPort = 0;
     quint16 remotePort = 0;
-    RxBuffer receiveRing{16384};
-    RxBuffer sendRing{32768};
+    RxBuffer receiveRing { 16384 };
+    RxBuffer sendRing { 32768 };
     mutable QMutex threadMutex;
     NetworkThread* thread = nullptr; // guarded by threadMutex
     SocketWakeup outgoing;

@@ -10,28 +10,22 @@ Connection_TCP_Packet::Connection_TCP_Packet()
     : socket(new QTcpSocket)
 {
     QObject::connect(socket, &QTcpSocket::connected, [] {
-        if (DebugLogEnabled)
-            qDebug() << "connected";
+        if (DebugLogEnabled) qDebug() << "connected";
     });
     QObject::connect(socket, &QTcpSocket::disconnected, [] {
-        if (DebugLogEnabled)
-            qDebug() << "disconnected";
+        if (DebugLogEnabled) qDebug() << "disconnected";
     });
     QObject::connect(socket, &QTcpSocket::errorOccurred, [](QAbstractSocket::SocketError error) {
-        if (DebugLogEnabled)
-            qDebug() << "errorOccurred:" << error;
+        if (DebugLogEnabled) qDebug() << "errorOccurred:" << error;
     });
     QObject::connect(socket, &QTcpSocket::hostFound, [] {
-        if (DebugLogEnabled)
-            qDebug() << "hostFound";
+        if (DebugLogEnabled) qDebug() << "hostFound";
     });
     QObject::connect(socket, &QTcpSocket::stateChanged, [](QAbstractSocket::SocketState state) {
-        if (DebugLogEnabled)
-            qDebug() << "stateChanged:" << state;
+        if (DebugLogEnabled) qDebug() << "stateChanged:" << state;
     });
     QObject::connect(socket, &QTcpSocket::bytesWritten, [](qint64 n) {
-        if (DebugLogEnabled)
-            qDebug() << "  bytes written:" << n;
+        if (DebugLogEnabled) qDebug() << "  bytes written:" << n;
     });
     QObject::connect(socket, &QTcpSocket::readyRead, [this] { onReadyRead(); });
 }
@@ -49,8 +43,7 @@ void Connection_TCP_Packet::SetHost(const QString& host, quint16 p)
 
 void Connection_TCP_Packet::onReadyRead()
 {
-    if (DebugLogEnabled)
-        qDebug() << "readyRead:" << socket->bytesAvailable();
+    if (DebugLogEnabled) qDebug() << "readyRead:" << socket->bytesAvailable();
     packets.append(socket->readAll());
 }
 
@@ -67,21 +60,16 @@ int Connection_TCP_Packet::GetMaxPacketSize()
 
 bool Connection_TCP_Packet::IsConnected()
 {
-    if (DebugLogEnabled)
-        qDebug() << "IsConnected()";
-    if (!socket)
-        return false;
-    if (socket->state() != QAbstractSocket::ConnectedState)
-        socket->waitForConnected(1);
+    if (DebugLogEnabled) qDebug() << "IsConnected()";
+    if (!socket) return false;
+    if (socket->state() != QAbstractSocket::ConnectedState) socket->waitForConnected(1);
     return socket->state() == QAbstractSocket::ConnectedState;
 }
 
 bool Connection_TCP_Packet::Connect(int timeoutMs)
 {
-    if (DebugLogEnabled)
-        qDebug() << "Connect(" << timeoutMs << ")";
-    if (!socket)
-        return false;
+    if (DebugLogEnabled) qDebug() << "Connect(" << timeoutMs << ")";
+    if (!socket) return false;
     if (socket->state() == QAbstractSocket::UnconnectedState)
         socket->connectToHost(hostName, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     socket->waitForConnected(timeoutMs);
@@ -90,16 +78,14 @@ bool Connection_TCP_Packet::Connect(int timeoutMs)
 
 void Connection_TCP_Packet::Disconnect()
 {
-    if (!socket)
-        return;
+    if (!socket) return;
     socket->abort();
     socket->close();
 }
 
 int Connection_TCP_Packet::Send(const char* data, int length)
 {
-    if (!socket || length < 1)
-        return 0;
+    if (!socket || length < 1) return 0;
     if (DebugLogEnabled) {
         qDebug() << "Send(" << length << ")";
         qDebug().noquote() << "O:" << QByteArray(data, length).toHex(' ');
@@ -111,16 +97,13 @@ int Connection_TCP_Packet::Send(const char* data, int length)
 
 void Connection_TCP_Packet::WaitForSent(int timeoutMs)
 {
-    if (socket && socket->bytesToWrite() > 0)
-        socket->waitForBytesWritten(timeoutMs);
+    if (socket && socket->bytesToWrite() > 0) socket->waitForBytesWritten(timeoutMs);
 }
 
 bool Connection_TCP_Packet::Receive(QByteArray& into)
 {
-    if (packets.isEmpty() && socket)
-        socket->waitForReadyRead(5);
-    if (packets.isEmpty())
-        return false;
+    if (packets.isEmpty() && socket) socket->waitForReadyRead(5);
+    if (packets.isEmpty()) return false;
     into = packets.takeFirst();
     if (DebugLogEnabled) {
         qDebug() << "Receive(" << into.size() << ")";

@@ -10,7 +10,8 @@ class QTcpSocket;
 // A TCP socket used directly from the owning thread, read packet-wise: each
 // read-ready notification yields one packet. Answers to casts as Connection
 // only, so it carries no meta-object of its own.
-class Connection_TCP_Packet : public Connection {
+class Connection_TCP_Packet : public Connection
+{
 public:
     Connection_TCP_Packet();
     ~Connection_TCP_Packet() override;

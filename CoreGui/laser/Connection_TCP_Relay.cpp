@@ -38,8 +38,7 @@ void Connection_TCP_Relay::SetHost(const QString& host, quint16)
         QMutexLocker lock(&hostMutex);
         hostName = host;
     }
-    if (firstPort == 0)
-        qDebug() << "Connection failed - ports not set";
+    if (firstPort == 0) qDebug() << "Connection failed - ports not set";
 }
 
 QString Connection_TCP_Relay::HostName() const
@@ -55,8 +54,7 @@ bool Connection_TCP_Relay::IsConnected()
 
 void Connection_TCP_Relay::Connect()
 {
-    if (thread)
-        return;
+    if (thread) return;
     thread = new NetworkThread_R(this);
     thread->start();
     thread->setPriority(QThread::HighPriority);
@@ -98,8 +96,7 @@ void Connection_TCP_Relay::DisconnectAfterSend()
 
 int Connection_TCP_Relay::Send(const char* data, int length)
 {
-    if (length < 1)
-        return 0;
+    if (length < 1) return 0;
     // A frame carries at most MaxPayload bytes: longer data goes in several.
     for (int done = 0; done < length; done += MaxPayload) {
         RelayMessage m;
@@ -135,10 +132,8 @@ bool Connection_TCP_Relay::OutgoingEmpty() const
 bool Connection_TCP_Relay::TakeOutgoing(RelayMessage& m)
 {
     QMutexLocker lock(&sendMutex);
-    if (sendQueue.isEmpty())
-        return false;
-    if (thread)
-        thread->sentAll = false;
+    if (sendQueue.isEmpty()) return false;
+    if (thread) thread->sentAll = false;
     m = sendQueue.takeFirst();
     return true;
 }
@@ -155,8 +150,7 @@ void Connection_TCP_Relay::PushIncoming(const RelayMessage& m)
 bool Connection_TCP_Relay::Receive(QByteArray& into)
 {
     QMutexLocker lock(&receiveMutex);
-    if (receiveQueue.isEmpty())
-        return false;
+    if (receiveQueue.isEmpty()) return false;
     const QByteArray payload = receiveQueue.takeFirst().payload;
     into.append(payload);
     return !payload.isEmpty();
@@ -165,8 +159,7 @@ bool Connection_TCP_Relay::Receive(QByteArray& into)
 bool Connection_TCP_Relay::ReadLine(QByteArray& line)
 {
     QMutexLocker lock(&receiveMutex);
-    if (receiveQueue.isEmpty())
-        return false;
+    if (receiveQueue.isEmpty()) return false;
     line = receiveQueue.takeFirst().payload;
     return !line.isEmpty();
 }

@@ -10,7 +10,8 @@
 class NetworkThread_R;
 
 // Bytes to a controller behind the relay bridge, in small framed messages.
-class Connection_TCP_Relay : public Connection {
+class Connection_TCP_Relay : public Connection
+{
     Q_OBJECT
 public:
     // Most payload bytes one frame carries.

@@ -23,8 +23,7 @@ QString Connection_UDP::NormaliseHost(const QString& text)
         while (p.size() > 1 && p.startsWith(QLatin1Char('0')))
             p.remove(0, 1);
         out += p;
-        if (i < 3)
-            out += QLatin1Char('.');
+        if (i < 3) out += QLatin1Char('.');
     }
     return out;
 }
@@ -39,8 +38,7 @@ void Connection_UDP::SetHost(const QString& host, quint16)
 {
     Close();
     address.setAddress(NormaliseHost(host));
-    if (localPort == 0)
-        qDebug() << "Connection failed - ports not set";
+    if (localPort == 0) qDebug() << "Connection failed - ports not set";
 }
 
 int Connection_UDP::GetMaxPacketSize()
@@ -50,8 +48,7 @@ int Connection_UDP::GetMaxPacketSize()
 
 void Connection_UDP::Connect()
 {
-    if (socket)
-        return;
+    if (socket) return;
     socket = new QUdpSocket;
     if (!socket->bind(QHostAddress::Any, localPort)) {
         qDebug() << "Connection failed";
@@ -65,11 +62,9 @@ bool Connection_UDP::Connect(int timeoutMs)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
-        if (IsConnected())
-            break;
+        if (IsConnected()) break;
         Connect();
-        if (!IsConnected())
-            QThread::msleep(15);
+        if (!IsConnected()) QThread::msleep(15);
     }
     return IsConnected();
 }
@@ -82,13 +77,10 @@ void Connection_UDP::Close()
 
 int Connection_UDP::Send(const char* data, int length)
 {
-    if (!socket || length < 1)
-        return 0;
-    if (DebugLogEnabled)
-        qDebug().noquote() << "O:" << QByteArray(data, length).toHex(' ');
+    if (!socket || length < 1) return 0;
+    if (DebugLogEnabled) qDebug().noquote() << "O:" << QByteArray(data, length).toHex(' ');
     const qint64 n = socket->writeDatagram(data, length, address, remotePort);
-    if (n < 0 || (socket->bytesToWrite() > 0 && !socket->waitForBytesWritten(3000)))
-        return 0;
+    if (n < 0 || (socket->bytesToWrite() > 0 && !socket->waitForBytesWritten(3000))) return 0;
     return int(n);
 }
 
@@ -100,11 +92,9 @@ void Connection_UDP::Flush()
 
 bool Connection_UDP::Receive(QByteArray& into)
 {
-    if (!socket || !socket->hasPendingDatagrams())
-        return false;
+    if (!socket || !socket->hasPendingDatagrams()) return false;
     const QByteArray d = socket->receiveDatagram().data();
-    if (DebugLogEnabled)
-        qDebug().noquote() << "I:" << d.toHex(' ');
+    if (DebugLogEnabled) qDebug().noquote() << "I:" << d.toHex(' ');
     into.append(d);
     return true;
 }

@@ -7,7 +7,8 @@
 class QUdpSocket;
 
 // Datagrams to one remote host and port, used from the owning thread.
-class Connection_UDP : public Connection {
+class Connection_UDP : public Connection
+{
 public:
     Connection_UDP() = default;
     ~Connection_UDP() override;

@@ -12,8 +12,7 @@ Connection_WebApi::~Connection_WebApi() = default;
 
 void Connection_WebApi::Close()
 {
-    if (client)
-        client->shutdown();
+    if (client) client->shutdown();
 }
 
 bool Connection_WebApi::IsConnected()
@@ -29,16 +28,13 @@ void Connection_WebApi::Connect()
 
 void Connection_WebApi::Disconnect()
 {
-    if (client)
-        client->requestDisconnect();
+    if (client) client->requestDisconnect();
 }
 
 void Connection_WebApi::ApplyEndpoint()
 {
-    if (!applyRequested || !clientReady || !client)
-        return;
-    client->connectToServer({{QStringLiteral("scheme"), scheme},
-                             {QStringLiteral("host"), host},
-                             {QStringLiteral("port"), QString::number(port)}});
+    if (!applyRequested || !clientReady || !client) return;
+    client->connectToServer({ { QStringLiteral("scheme"), scheme }, { QStringLiteral("host"), host },
+        { QStringLiteral("port"), QString::number(port) } });
     applyRequested = false;
 }

@@ -9,7 +9,8 @@ class ApiClient;
 // The transport of the networked vendor protocols. It owns the web client
 // and only tells it which scheme, host and port to use; the protocols make
 // their requests through the client. Stream operations do nothing.
-class Connection_WebApi : public Connection {
+class Connection_WebApi : public Connection
+{
     Q_OBJECT
 public:
     Connection_WebApi();

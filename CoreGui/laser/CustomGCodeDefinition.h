@@ -9,12 +9,14 @@
 
 class GCodeTemplateEngine;
 
-struct FlavorBlocks {
+struct FlavorBlocks
+{
     int parent = 0;
     QSharedPointer<QMap<QString, QString>> blocks; // null when the entry has no "blocks"
 };
 
-struct FlavorProfile {
+struct FlavorProfile
+{
     int parent = 0;
     QSharedPointer<QMap<QString, QJsonValue>> config; // null when the entry has no "config"
 };
@@ -22,7 +24,8 @@ struct FlavorProfile {
 // Loads the built-in command blocks and device profiles of every flavour, resolves
 // their inheritance and hands the current flavour's blocks, with the user's own
 // texts, to a template engine.
-class CustomGCodeDefinition {
+class CustomGCodeDefinition
+{
 public:
     explicit CustomGCodeDefinition(GCodeTemplateEngine* engine);
 

@@ -20,8 +20,7 @@ void InstallDeviceProfileServices()
     };
     s.connectionTypeName = [](int type, QString& name) {
         const ConnectionTypeInfo* info = FindConnectionType(type);
-        if (!info)
-            return false;
+        if (!info) return false;
         name = info->code;
         return true;
     };

@@ -6,11 +6,9 @@
 
 Protocol* CreateProtocol(const UserDeviceDef* device)
 {
-    if (!device)
-        return nullptr;
+    if (!device) return nullptr;
     std::optional<QString> flavor;
     QString key;
-    if (ReadJsonString(device->Settings, QLatin1StringView("GCodeFlavor"), key))
-        flavor = key;
+    if (ReadJsonString(device->Settings, QLatin1StringView("GCodeFlavor"), key)) flavor = key;
     return CreateProtocol(device->Name, flavor);
 }

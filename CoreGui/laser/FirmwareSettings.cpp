@@ -8,8 +8,8 @@ namespace {
 
 constexpr int BitRow = 65536;
 
-FirmwareSettingInfo Row(int id, const char* name, FirmwareSettingType type, double min = 0, double max = 0,
-                        int decimals = 0)
+FirmwareSettingInfo Row(
+    int id, const char* name, FirmwareSettingType type, double min = 0, double max = 0, int decimals = 0)
 {
     FirmwareSettingInfo r;
     r.id = id;
@@ -32,7 +32,8 @@ bool IsMaskSetting(int n)
     return n == 2 || n == 3 || n == 10 || n == 23;
 }
 
-struct MarlinCode {
+struct MarlinCode
+{
     int code;
     const char* letters; // in writing order
     int ids[7];
@@ -40,12 +41,12 @@ struct MarlinCode {
 
 // Ids follow the order of the letters in each entry.
 const MarlinCode marlinCodes[] = {
-    {92, "XYZ", {256, 272, 288}},
-    {201, "XYZ", {258, 274, 290}},
-    {203, "XYZ", {257, 273, 289}},
-    {204, "PT", {304, 305}},
-    {205, "BJSTXYZ", {336, 339, 337, 338, 340, 341, 342}},
-    {206, "XYZ", {368, 369, 370}},
+    { 92, "XYZ", { 256, 272, 288 } },
+    { 201, "XYZ", { 258, 274, 290 } },
+    { 203, "XYZ", { 257, 273, 289 } },
+    { 204, "PT", { 304, 305 } },
+    { 205, "BJSTXYZ", { 336, 339, 337, 338, 340, 341, 342 } },
+    { 206, "XYZ", { 368, 369, 370 } },
 };
 
 } // namespace
@@ -55,7 +56,7 @@ void FillGrblSettingsTable(FirmwareSettingsTable& t)
     t.clear();
     t << Group("General config");
     FirmwareSettingInfo pos = Row(10 * BitRow, "Status: Position reporting ($10)", FST_Choice);
-    pos.options = {{0, QStringLiteral("Workspace Position")}, {1, QStringLiteral("Machine Position")}};
+    pos.options = { { 0, QStringLiteral("Workspace Position") }, { 1, QStringLiteral("Machine Position") } };
     pos.reference = 0;
     t << pos;
     t << Row(10 * BitRow + 1, "Status: Show buffer data ($10)", FST_Bool);
@@ -129,8 +130,8 @@ void FillMarlinSettingsTable(FirmwareSettingsTable& t)
 
 void ConvertGrblSettings(const QMap<int, float>& settings, FirmwareSettingValues& values)
 {
-    static const QSet<int> bools = {4, 5, 6, 13, 20, 21, 22, 32};
-    static const QSet<int> decimals = {11, 12, 24, 25, 27, 30, 31, 33, 34, 35, 36};
+    static const QSet<int> bools = { 4, 5, 6, 13, 20, 21, 22, 32 };
+    static const QSet<int> decimals = { 11, 12, 24, 25, 27, 30, 31, 33, 34, 35, 36 };
     for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
         const int n = it.key();
         const float v = it.value();
@@ -160,32 +161,24 @@ void ParseMarlinSettings(FirmwareSettingValues& values, const QStringList& lines
     }
     for (QString line : lines) {
         const qsizetype comment = line.indexOf(QLatin1Char(';'));
-        if (comment >= 0)
-            line.truncate(comment);
+        if (comment >= 0) line.truncate(comment);
         line = line.trimmed();
-        if (line.isEmpty())
-            continue;
+        if (line.isEmpty()) continue;
         QMap<QChar, QString> words;
         for (const QString& w : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            if (w.at(0).isLetter())
-                words.insert(w.at(0), w.mid(1));
-        if (!words.contains(QLatin1Char('M')))
-            continue;
+            if (w.at(0).isLetter()) words.insert(w.at(0), w.mid(1));
+        if (!words.contains(QLatin1Char('M'))) continue;
         bool ok = false;
         const int code = words.value(QLatin1Char('M')).toInt(&ok);
-        if (!ok)
-            continue;
+        if (!ok) continue;
         for (const MarlinCode& c : marlinCodes) {
-            if (c.code != code)
-                continue;
+            if (c.code != code) continue;
             for (int i = 0; c.letters[i]; ++i) {
                 const QChar letter = QLatin1Char(c.letters[i]);
-                if (!words.contains(letter))
-                    continue;
+                if (!words.contains(letter)) continue;
                 bool num = false;
                 const float v = words.value(letter).toFloat(&num);
-                if (num)
-                    values.insert(c.ids[i], double(v));
+                if (num) values.insert(c.ids[i], double(v));
             }
         }
     }
@@ -196,8 +189,7 @@ QList<QByteArray> GrblSettingsCommands(const FirmwareSettingValues& values)
     QMap<int, int> masks;
     QMap<int, QVariant> plain;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (it.key() >= BitRow)
-            continue;
+        if (it.key() >= BitRow) continue;
         if (IsMaskSetting(it.key()))
             masks.insert(it.key(), it.value().toInt());
         else
@@ -205,8 +197,7 @@ QList<QByteArray> GrblSettingsCommands(const FirmwareSettingValues& values)
     }
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const int n = it.key() / BitRow, bit = it.key() % BitRow;
-        if (it.key() < BitRow || !IsMaskSetting(n))
-            continue;
+        if (it.key() < BitRow || !IsMaskSetting(n)) continue;
         int& mask = masks[n];
         if (it.value().toBool())
             mask |= 1 << bit;
@@ -253,14 +244,12 @@ QList<QByteArray> MarlinSettingsCommands(const FirmwareSettingValues& values, in
         QByteArray words;
         for (int i = 0; c.letters[i]; ++i) {
             const auto it = values.constFind(c.ids[i]);
-            if (it == values.cend())
-                continue;
+            if (it == values.cend()) continue;
             words += ' ';
             words += c.letters[i];
             words += GCodeTemplateEngine::FormatNumber(it.value().toFloat(), decimals);
         }
-        if (!words.isEmpty())
-            lines.append("M" + QByteArray::number(c.code) + words + '\n');
+        if (!words.isEmpty()) lines.append("M" + QByteArray::number(c.code) + words + '\n');
     }
     return lines;
 }

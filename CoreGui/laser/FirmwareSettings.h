@@ -9,7 +9,8 @@
 
 #include <optional>
 
-enum FirmwareSettingType : int {
+enum FirmwareSettingType : int
+{
     FST_Bool = 0,
     FST_Integer = 1,
     FST_Decimal = 2,
@@ -20,7 +21,8 @@ enum FirmwareSettingType : int {
 
 // One row of a controller's settings editor. Grbl rows are keyed by the
 // setting number, one bit of a mask setting by number * 65536 + bit.
-struct FirmwareSettingInfo {
+struct FirmwareSettingInfo
+{
     int id = 0;
     QString name;
     FirmwareSettingType type = FST_Group;

@@ -3,7 +3,8 @@
 #include <QString>
 
 // Built-in defaults of the device settings of the same names for one flavour.
-struct FlavorProfileSettings {
+struct FlavorProfileSettings
+{
     bool AllowComms = false;
     bool DwellIsMilliseconds = false;
     bool UseHardwareFlow = false;

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
-GCodeEmitState::GCodeEmitState() : texts{QString()} {}
+GCodeEmitState::GCodeEmitState()
+    : texts { QString() }
+{
+}
 
 void GCodeEmitState::Reset()
 {

@@ -4,7 +4,8 @@
 
 #include <array>
 
-struct GCodeWordState {
+struct GCodeWordState
+{
     float value = 0;
     bool hasValue = false;
     float pending = 0;
@@ -16,10 +17,23 @@ struct GCodeWordState {
 
 // Machine quantities of one expansion context; the words carry over between
 // expansions, which is what lets modal words be left out.
-class GCodeEmitState {
+class GCodeEmitState
+{
 public:
-    enum Word { X = 0, Y = 1, Z = 2, Rot = 3, Feed = 7, Power = 8, Dwell = 9, Tool = 10,
-                DistanceMode = 11, MotionMode = 12, WordCount = 19 };
+    enum Word
+    {
+        X = 0,
+        Y = 1,
+        Z = 2,
+        Rot = 3,
+        Feed = 7,
+        Power = 8,
+        Dwell = 9,
+        Tool = 10,
+        DistanceMode = 11,
+        MotionMode = 12,
+        WordCount = 19
+    };
 
     GCodeEmitState();
 
@@ -40,6 +54,6 @@ public:
 
     bool motionWritten = false;
     bool verbose = true;
-    std::array<GCodeWordState, WordCount> words{};
+    std::array<GCodeWordState, WordCount> words {};
     QStringList texts;
 };

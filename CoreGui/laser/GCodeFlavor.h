@@ -7,7 +7,8 @@
 
 // Ids of the G-code dialects a device can speak; the key text is what a device
 // profile stores under "GCodeFlavor".
-enum GCodeFlavor : int {
+enum GCodeFlavor : int
+{
     Flavor_Base = 0,
     Flavor_Grbl = 1,
     Flavor_GrblM3 = 2,

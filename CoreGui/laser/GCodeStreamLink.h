@@ -5,7 +5,8 @@
 
 // What the G-code protocols need of their stream thread. The thread itself
 // (connect sequence, senders, reply parsing) implements this; the protocol owns it.
-class GCodeStreamLink {
+class GCodeStreamLink
+{
 public:
     virtual ~GCodeStreamLink() = default;
 
@@ -25,7 +26,7 @@ public:
     // motion) at once; it holds before it resets.
     virtual void RequestStop() = 0;
     // Lines the next stop writes once the controller is reset (accessories off).
-    virtual void SetStopClosingLines(const QByteArray& /*lines*/) {}
+    virtual void SetStopClosingLines(const QByteArray& /*lines*/) { }
     // Sets the stop flag and waits; false when the thread still runs after the wait.
     virtual bool StopThread(int waitMs) = 0;
     virtual void Terminate() = 0;
@@ -39,7 +40,7 @@ public:
     virtual QString MachineStateText() const { return QString(); }
     virtual bool IsPaused() const { return false; }
     // A pause or resume by flag, for controllers whose pause is a block of lines.
-    virtual void SetPaused(bool /*on*/) {}
+    virtual void SetPaused(bool /*on*/) { }
     // Holds back the job's next lines without pausing the machine: lines
     // already written are answered as usual, realtime bytes and stops still
     // go out. Returns the flag's previous value.
@@ -47,14 +48,14 @@ public:
     virtual bool IsStreamHeld() const { return false; }
     // Resumes with the realtime byte once the controller can take it: a
     // controller still slowing into its hold ignores a resume.
-    virtual void RequestResume(char /*byte*/) {}
-    virtual void CancelResume() {}
+    virtual void RequestResume(char /*byte*/) { }
+    virtual void CancelResume() { }
     // The controller said it is locked after an alarm, or waits for a reset.
     virtual bool IsAlarmLocked() const { return false; }
     virtual bool WaitsForReset() const { return false; }
     // Clears the lock, on the user's word only: a reset first when the
     // controller waits for one.
-    virtual void RequestUnlock() {}
+    virtual void RequestUnlock() { }
     // A setting the controller reported ("$22"); false when it did not.
     virtual bool FirmwareSetting(int /*number*/, float& /*value*/) const { return false; }
     // The controller's last status report said it is idle.

@@ -11,10 +11,22 @@
 
 // Compiles named command blocks of the template language once and expands them
 // many times (one move is one expansion). Not thread-safe: the owner serialises use.
-class GCodeTemplateEngine {
+class GCodeTemplateEngine
+{
 public:
-    enum CommandId { Cmd_None = 0, Cmd_G90 = 1, Cmd_G91 = 2, Cmd_G0 = 5, Cmd_G1 = 6 };
-    enum { NoVariable = 20, FirstTextVariable = 23 };
+    enum CommandId
+    {
+        Cmd_None = 0,
+        Cmd_G90 = 1,
+        Cmd_G91 = 2,
+        Cmd_G0 = 5,
+        Cmd_G1 = 6
+    };
+    enum
+    {
+        NoVariable = 20,
+        FirstTextVariable = 23
+    };
 
     GCodeTemplateEngine();
     GCodeTemplateEngine(const GCodeTemplateEngine&) = delete;
@@ -27,7 +39,7 @@ public:
     QList<QByteArray> SplitItems(const QByteArray& text) const;
     // False with error set when the item does not parse; offset is the item's start in text.
     bool ParseItem(const QByteArray& item, int offset, const QByteArray& text, GCodeTemplateToken& token,
-                   QString& error) const;
+        QString& error) const;
     // A comment token split where it names a known variable ("; T{tool}"):
     // the variables are written like any other, the rest stays literal.
     void AppendCommentTokens(const GCodeTemplateToken& comment, QList<GCodeTemplateToken>& out) const;
@@ -72,6 +84,6 @@ private:
 
 // Appends the expansion of a compiled block; false (nothing appended) when it did not compile.
 bool ExpandGCodeTemplate(GCodeTemplateEngine& engine, const CompiledGCodeBlock& block, QByteArray& out,
-                         GCodeEmitState& state, bool force);
+    GCodeEmitState& state, bool force);
 // Writes value with at most decimals places into buf (32 bytes); returns the length.
 int FormatDecimal(char* buf, float value, int decimals);

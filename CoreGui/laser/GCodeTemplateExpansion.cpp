@@ -12,9 +12,13 @@
 namespace {
 
 // Collects one expansion on the stack and hands it to the output in few appends.
-class ChunkWriter {
+class ChunkWriter
+{
 public:
-    explicit ChunkWriter(QByteArray& target) : out(target) {}
+    explicit ChunkWriter(QByteArray& target)
+        : out(target)
+    {
+    }
     ~ChunkWriter() { Flush(); }
     void Put(const char* p, qsizetype n)
     {
@@ -62,21 +66,18 @@ void appendPattern(ChunkWriter& out, const QByteArray& pattern, const char* valu
 
 bool isGrblRealtimeByte(unsigned char c)
 {
-    return c == 0x18 || c == 0x21 || c == 0x3F || c == 0x7E || c == 0x84 || c == 0x85 ||
-           (c >= 0x90 && c <= 0x97) || (c >= 0x99 && c <= 0x9E) || c == 0xA0 || c == 0xA1;
+    return c == 0x18 || c == 0x21 || c == 0x3F || c == 0x7E || c == 0x84 || c == 0x85
+        || (c >= 0x90 && c <= 0x97) || (c >= 0x99 && c <= 0x9E) || c == 0xA0 || c == 0xA1;
 }
 
 } // namespace
 
 int FormatDecimal(char* buf, float value, int decimals)
 {
-    static const double powers[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    if (decimals < 0)
-        decimals = 0;
-    if (decimals > 9)
-        decimals = 9;
-    if (!std::isfinite(value))
-        value = 0;
+    static const double powers[10] = { 1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9 };
+    if (decimals < 0) decimals = 0;
+    if (decimals > 9) decimals = 9;
+    if (!std::isfinite(value)) value = 0;
     const double v = value;
     const double whole = std::trunc(v);
     const double scale = powers[decimals];
@@ -87,8 +88,7 @@ int FormatDecimal(char* buf, float value, int decimals)
         magnitude += 1;
     }
     int len = 0;
-    if (value < 0)
-        buf[len++] = '-';
+    if (value < 0) buf[len++] = '-';
     if (magnitude >= 1e15) {
         len += std::snprintf(buf + len, 32 - len, "%.0f", magnitude);
         return len;
@@ -130,27 +130,23 @@ QByteArray GCodeTemplateEngine::FormatNumber(float value, int decimals)
 
 QByteArray GCodeTemplateEngine::CommentLine(const QByteArray& latin1Text) const
 {
-    if (suppressComments)
-        return QByteArray();
+    if (suppressComments) return QByteArray();
     QByteArray line;
     // An engine nobody configured still writes valid comments.
     line.append(commentOpen.isNull() ? ';' : commentOpen.toLatin1());
     line.append(latin1Text);
-    if (!commentClose.isNull())
-        line.append(commentClose.toLatin1());
+    if (!commentClose.isNull()) line.append(commentClose.toLatin1());
     line.append('\n');
     return line;
 }
 
 QByteArray GCodeTemplateEngine::CommentLine(const QString& text) const
 {
-    if (suppressComments)
-        return QByteArray();
+    if (suppressComments) return QByteArray();
     QByteArray line;
     line.append(commentOpen.isNull() ? QByteArray(";") : QString(commentOpen).toUtf8());
     line.append(text.toUtf8());
-    if (!commentClose.isNull())
-        line.append(QString(commentClose).toUtf8());
+    if (!commentClose.isNull()) line.append(QString(commentClose).toUtf8());
     line.append('\n');
     return line;
 }
@@ -172,11 +168,12 @@ bool GCodeTemplateEngine::RestoreModalState(int request, QByteArray& out, GCodeE
     case 3:
     case 4: {
         // This controller rejects the units commands; the job runs in its configured units.
-        if (flavor == 11)
-            return true;
+        if (flavor == 11) return true;
         const bool imperial = request == 4;
-        text = blocks.value(imperial ? QStringLiteral("imperial_modal") : QStringLiteral("metric_modal")).source +
-               CommentLine(imperial ? QByteArrayLiteral("Restore imperial mode") : QByteArrayLiteral("Restore metric mode"));
+        text = blocks.value(imperial ? QStringLiteral("imperial_modal") : QStringLiteral("metric_modal"))
+                   .source
+            + CommentLine(imperial ? QByteArrayLiteral("Restore imperial mode")
+                                   : QByteArrayLiteral("Restore metric mode"));
         unitsImperial = wantedUnitsImperial = imperial;
         axisDecimals = imperial ? 4 : 3;
         break;
@@ -192,8 +189,7 @@ bool GCodeTemplateEngine::RestoreModalState(int request, QByteArray& out, GCodeE
     default:
         return false;
     }
-    if (!text.endsWith('\n'))
-        text.append(request >= 5 ? ' ' : '\n');
+    if (!text.endsWith('\n')) text.append(request >= 5 ? ' ' : '\n');
     out.append(text);
     return true;
 }
@@ -201,21 +197,19 @@ bool GCodeTemplateEngine::RestoreModalState(int request, QByteArray& out, GCodeE
 bool GCodeTemplateEngine::EmitBlock(const QString& name, QByteArray& out, GCodeEmitState& state, bool force)
 {
     auto it = blocks.constFind(name);
-    if (it == blocks.cend())
-        return false;
+    if (it == blocks.cend()) return false;
     if (it->tokens.isEmpty()) {
         const auto alias = aliases.constFind(name);
         if (alias != aliases.cend()) {
             const auto target = blocks.constFind(alias.value());
-            if (target != blocks.cend())
-                it = target;
+            if (target != blocks.cend()) it = target;
         }
     }
     return ExpandGCodeTemplate(*this, it.value(), out, state, force);
 }
 
 bool ExpandGCodeTemplate(GCodeTemplateEngine& engine, const CompiledGCodeBlock& block, QByteArray& out,
-                         GCodeEmitState& state, bool force)
+    GCodeEmitState& state, bool force)
 {
     if (!block.valid) {
         qDebug().noquote() << "G-code block failed to compile:" << block.error;
@@ -234,18 +228,15 @@ bool ExpandGCodeTemplate(GCodeTemplateEngine& engine, const CompiledGCodeBlock& 
         for (int l = 0; l < block.lineCount; ++l)
             keep[l] = recorded[l] = false;
         for (const GCodeTemplateToken& t : block.tokens) {
-            if (!t.conditionalLine || !t.hasVariable || t.line < 0 || t.line >= block.lineCount)
-                continue;
+            if (!t.conditionalLine || !t.hasVariable || t.line < 0 || t.line >= block.lineCount) continue;
             recorded[t.line] = true;
-            if (keep[t.line])
-                continue;
+            if (keep[t.line]) continue;
             if (t.variableId > 22) {
                 keep[t.line] = true;
                 continue;
             }
             const GCodeWordState& w = state.words[t.variableId];
-            if (w.hasPending || (w.hasValue && (!w.hasLast || w.value != w.last)))
-                keep[t.line] = true;
+            if (w.hasPending || (w.hasValue && (!w.hasLast || w.value != w.last))) keep[t.line] = true;
         }
         for (int l = 0; l < block.lineCount; ++l)
             dropped[l] = recorded[l] && !keep[l];
@@ -256,10 +247,8 @@ bool ExpandGCodeTemplate(GCodeTemplateEngine& engine, const CompiledGCodeBlock& 
     char buf[32];
     ChunkWriter writer(out);
     for (const GCodeTemplateToken& t : block.tokens) {
-        if (!dropped.isEmpty() && t.line >= 0 && t.line < dropped.size() && dropped[t.line])
-            continue;
-        if (t.isComment && engine.suppressComments)
-            continue;
+        if (!dropped.isEmpty() && t.line >= 0 && t.line < dropped.size() && dropped[t.line]) continue;
+        if (t.isComment && engine.suppressComments) continue;
 
         const bool numeric = t.hasVariable && t.variableId < GCodeTemplateEngine::FirstTextVariable;
         const bool textVar = t.hasVariable && !numeric;
@@ -276,8 +265,7 @@ bool ExpandGCodeTemplate(GCodeTemplateEngine& engine, const CompiledGCodeBlock& 
                 w->hasPending = false;
                 write = true;
             }
-            if (!write && w->hasValue && (!t.optional || !w->hasLast || value != last))
-                write = true;
+            if (!write && w->hasValue && (!t.optional || !w->hasLast || value != last)) write = true;
         } else if (textVar) {
             write = true;
         } else if (t.isMode) {
@@ -290,8 +278,7 @@ bool ExpandGCodeTemplate(GCodeTemplateEngine& engine, const CompiledGCodeBlock& 
                 cmd = (force || !(dm.hasValue && dm.value == 1)) ? "G90" : nullptr;
             else
                 cmd = relOrUnknown ? "G91" : "G90";
-            if (cmd)
-                appendPattern(writer, t.pattern, cmd, 3);
+            if (cmd) appendPattern(writer, t.pattern, cmd, 3);
             continue;
         } else {
             write = true;
@@ -308,11 +295,11 @@ bool ExpandGCodeTemplate(GCodeTemplateEngine& engine, const CompiledGCodeBlock& 
             w->present = true;
             continue;
         }
-        if (!write)
-            continue;
+        if (!write) continue;
 
         if (t.commandId == GCodeTemplateEngine::Cmd_G0 || t.commandId == GCodeTemplateEngine::Cmd_G1) {
-            state.SetValue(GCodeEmitState::MotionMode, t.commandId == GCodeTemplateEngine::Cmd_G1 ? 1.0f : 0.0f);
+            state.SetValue(
+                GCodeEmitState::MotionMode, t.commandId == GCodeTemplateEngine::Cmd_G1 ? 1.0f : 0.0f);
             state.motionWritten = true;
         }
 
@@ -323,10 +310,15 @@ bool ExpandGCodeTemplate(GCodeTemplateEngine& engine, const CompiledGCodeBlock& 
             case 0:
             case 1:
                 shown = value * dist;
-                if (engine.negateXY)
-                    shown = -shown;
+                if (engine.negateXY) shown = -shown;
                 break;
-            case 2: case 3: case 4: case 5: case 6: case 9: case 16:
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+            case 6:
+            case 9:
+            case 16:
                 shown = value * dist;
                 break;
             case 7:
@@ -374,8 +366,7 @@ bool ExpandGCodeTemplate(GCodeTemplateEngine& engine, const CompiledGCodeBlock& 
     writer.Flush();
     if (out.size() > start && out.back() != '\n') {
         const bool grbl = engine.flavor == 1 || engine.flavor == 2;
-        if (!(grbl && isGrblRealtimeByte(static_cast<unsigned char>(out[start]))))
-            out.append('\n');
+        if (!(grbl && isGrblRealtimeByte(static_cast<unsigned char>(out[start])))) out.append('\n');
     }
     return true;
 }

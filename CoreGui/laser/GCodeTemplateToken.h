@@ -4,7 +4,8 @@
 #include <QString>
 
 // One parsed item of a command block.
-struct GCodeTemplateToken {
+struct GCodeTemplateToken
+{
     bool optional = false;
     bool hasVariable = false;
     bool isMode = false;

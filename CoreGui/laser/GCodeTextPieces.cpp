@@ -4,7 +4,7 @@
 
 float RoundToDecimals(float value, int decimals)
 {
-    static const double powers[10] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    static const double powers[10] = { 1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9 };
     const double scale = powers[decimals < 0 ? 0 : (decimals > 9 ? 9 : decimals)];
     return float(std::round(double(value) * scale) / scale);
 }

@@ -5,7 +5,8 @@
 #include <limits>
 
 // What the job dispatch hands to job generation besides the built toolpaths.
-struct JobSettings {
+struct JobSettings
+{
     float originX = 0, originY = 0;
     float originOffsetX = 0, originOffsetY = 0;
     int originType = 2; // 0 current position, 1 user origin, 2 absolute coordinates

@@ -4,7 +4,8 @@
 
 namespace {
 
-class SystemBackend final : public LibUsbBackend {
+class SystemBackend final : public LibUsbBackend
+{
 public:
     int Init() override { return libusb_init(nullptr); }
     void Exit() override { libusb_exit(nullptr); }
@@ -23,20 +24,22 @@ public:
     }
     void FreeDeviceList() override
     {
-        if (list)
-            libusb_free_device_list(list, 1);
+        if (list) libusb_free_device_list(list, 1);
         list = nullptr;
     }
     int GetDeviceDescriptor(void* device, quint16& vendor, quint16& product, quint8& serialIndex) override
     {
-        libusb_device_descriptor d{};
+        libusb_device_descriptor d {};
         const int rc = libusb_get_device_descriptor(static_cast<libusb_device*>(device), &d);
         vendor = d.idVendor;
         product = d.idProduct;
         serialIndex = d.iSerialNumber;
         return rc;
     }
-    int GetDeviceAddress(void* device) override { return libusb_get_device_address(static_cast<libusb_device*>(device)); }
+    int GetDeviceAddress(void* device) override
+    {
+        return libusb_get_device_address(static_cast<libusb_device*>(device));
+    }
     int Open(void* device, void*& handle) override
     {
         libusb_device_handle* h = nullptr;
@@ -48,7 +51,8 @@ public:
     int GetStringDescriptorAscii(void* handle, quint8 index, QByteArray& out) override
     {
         unsigned char buf[256];
-        const int rc = libusb_get_string_descriptor_ascii(static_cast<libusb_device_handle*>(handle), index, buf, sizeof buf);
+        const int rc = libusb_get_string_descriptor_ascii(
+            static_cast<libusb_device_handle*>(handle), index, buf, sizeof buf);
         out = rc > 0 ? QByteArray(reinterpret_cast<const char*>(buf), rc) : QByteArray();
         return rc;
     }
@@ -69,10 +73,10 @@ public:
         return libusb_release_interface(static_cast<libusb_device_handle*>(handle), interface);
     }
     int BulkTransfer(void* handle, quint8 endpoint, unsigned char* data, int length, int& transferred,
-                     unsigned int timeoutMs) override
+        unsigned int timeoutMs) override
     {
-        return libusb_bulk_transfer(static_cast<libusb_device_handle*>(handle), endpoint, data, length, &transferred,
-                                    timeoutMs);
+        return libusb_bulk_transfer(
+            static_cast<libusb_device_handle*>(handle), endpoint, data, length, &transferred, timeoutMs);
     }
     QString ErrorText(int code) override { return QString::fromUtf8(libusb_strerror(code)); }
 

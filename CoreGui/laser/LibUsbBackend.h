@@ -7,7 +7,8 @@
 // The few libusb-1.0 calls the USB bulk transport makes, behind an interface
 // so that the transport can be driven without a device attached. Devices and
 // handles are opaque pointers owned by the backend.
-class LibUsbBackend {
+class LibUsbBackend
+{
 public:
     virtual ~LibUsbBackend() = default;
 
@@ -28,7 +29,8 @@ public:
     virtual int ClaimInterface(void* handle, int interface) = 0;
     virtual int ReleaseInterface(void* handle, int interface) = 0;
     virtual int BulkTransfer(void* handle, quint8 endpoint, unsigned char* data, int length, int& transferred,
-                             unsigned int timeoutMs) = 0;
+        unsigned int timeoutMs)
+        = 0;
     virtual QString ErrorText(int code) = 0;
 };
 

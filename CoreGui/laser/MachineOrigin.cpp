@@ -1,9 +1,9 @@
 #include "CoreGui/laser/MachineOrigin.h"
 
 #include "CoreGui/laser/GCodeFlavor.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
-#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
@@ -46,14 +46,13 @@ void ParseMachineConfiguration(Protocol_GCode_Custom* protocol, Protocol_GCode_T
     UserDeviceDef& device = *protocol->Device();
     const QMap<int, float> settings = thread->FirmwareSettings();
     if (settings.contains(130) && settings.contains(131) && settings.contains(132)) {
-        protocol->CheckMachineSize(settings[130], device.Width, settings[131], device.Height, settings[132],
-                                   device.Depth);
+        protocol->CheckMachineSize(
+            settings[130], device.Width, settings[131], device.Height, settings[132], device.Depth);
         device.Depth = settings[132];
     }
-    if (settings.contains(22))
-        protocol->firmwareHomingEnabled = settings[22] > 0;
-    if (protocol->IsCustomGCode() && protocol->IsGrblFamily() && !DeviceFlag(device, "DeviceOriginDetected") &&
-        !DeviceFlag(device, "DisableOriginDetection") && settings.contains(23)) {
+    if (settings.contains(22)) protocol->firmwareHomingEnabled = settings[22] > 0;
+    if (protocol->IsCustomGCode() && protocol->IsGrblFamily() && !DeviceFlag(device, "DeviceOriginDetected")
+        && !DeviceFlag(device, "DisableOriginDetection") && settings.contains(23)) {
         const int m = int(settings[23]);
         if (m >= 0 && m <= 7) {
             SetDeviceOriginCorner(device, m & 1, m & 2);
@@ -78,26 +77,26 @@ void Protocol_GCode_Custom::OnMachineIdle()
     }
 }
 
-bool Protocol_GCode_Custom::CheckMachineSize(float travelX, float width, float travelY, float height, float travelZ,
-                                             float)
+bool Protocol_GCode_Custom::CheckMachineSize(
+    float travelX, float width, float travelY, float height, float travelZ, float)
 {
     firmwareTravel[0] = travelX;
     firmwareTravel[1] = travelY;
     firmwareTravel[2] = travelZ;
     // Rounded, so a travel of 299.6 for a 300 wide profile is no mismatch.
-    const bool mismatch = std::lround(travelX) < std::lround(width) || std::lround(travelY) < std::lround(height);
+    const bool mismatch
+        = std::lround(travelX) < std::lround(width) || std::lround(travelY) < std::lround(height);
     sizeMismatch = mismatch;
     if (mismatch && msgCallback)
-        msgCallback->PostMessage(-3, QCoreApplication::translate("Protocol_GCode_Custom", "Machine size mismatch"));
+        msgCallback->PostMessage(
+            -3, QCoreApplication::translate("Protocol_GCode_Custom", "Machine size mismatch"));
     return mismatch;
 }
 
 void Protocol_GCode_Thread::DetectOriginFromPosition(bool& report)
 {
-    if (!originCheckPending.exchange(false))
-        return;
-    if (originCheckDisabled || !protocol->lastJobComplete || !protocol->Device())
-        return;
+    if (!originCheckPending.exchange(false)) return;
+    if (originCheckDisabled || !protocol->lastJobComplete || !protocol->Device()) return;
     constexpr float eps = 0.00001f;
     const AxisPosition p = theApp.toolModel.state().GetPosition(1);
     // Without an X there is nothing to decide from yet; wait for the next report.
@@ -106,8 +105,7 @@ void Protocol_GCode_Thread::DetectOriginFromPosition(bool& report)
         return;
     }
     const float y = p.y.hasValue ? p.y.value : -1.0f;
-    if (std::fabs(p.x.value) <= eps && std::fabs(y) <= eps)
-        report = false;
+    if (std::fabs(p.x.value) <= eps && std::fabs(y) <= eps) report = false;
     const int sx = p.x.value > eps ? 1 : (p.x.value < -eps ? -1 : 0);
     const int sy = y > eps ? 1 : (y < -eps ? -1 : 0);
     if (sx == 0 || sy == 0) {

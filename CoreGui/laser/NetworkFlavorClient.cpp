@@ -9,12 +9,11 @@
 
 namespace {
 
-NetworkFlavorClient SetUpNetworkFlavorClient(QObject* owner, Connection* connection, const QString& descriptorPath,
-                                             quint16 port, const std::function<void(WebAPI::ApiClient&)>& configure)
+NetworkFlavorClient SetUpNetworkFlavorClient(QObject* owner, Connection* connection,
+    const QString& descriptorPath, quint16 port, const std::function<void(WebAPI::ApiClient&)>& configure)
 {
     NetworkFlavorClient out;
-    if (!connection)
-        return out;
+    if (!connection) return out;
     switch (connection->GetType()) {
     case ConnectionType_WebApi:
         out.webApi = static_cast<Connection_WebApi*>(connection);
@@ -30,12 +29,12 @@ NetworkFlavorClient SetUpNetworkFlavorClient(QObject* owner, Connection* connect
         return out;
     }
     if (!out.client || !out.client->loadDescriptor(descriptorPath)) {
-        out.error = QCoreApplication::translate("NetworkFlavorClient", "The device description %1 could not be loaded.")
+        out.error = QCoreApplication::translate(
+            "NetworkFlavorClient", "The device description %1 could not be loaded.")
                         .arg(descriptorPath);
         return out;
     }
-    if (configure)
-        configure(*out.client);
+    if (configure) configure(*out.client);
     if (out.webApi) {
         out.webApi->SetClientReady(true);
         out.webApi->ApplyEndpoint();
@@ -45,23 +44,20 @@ NetworkFlavorClient SetUpNetworkFlavorClient(QObject* owner, Connection* connect
 
 } // namespace
 
-NetworkFlavorClient StartNetworkFlavorClient(QObject* owner, Connection* connection, const QString& descriptorPath,
-                                             quint16 port, const QString& host, ProtocolMsgCallback* messages,
-                                             const std::function<void(WebAPI::ApiClient&)>& configure)
+NetworkFlavorClient StartNetworkFlavorClient(QObject* owner, Connection* connection,
+    const QString& descriptorPath, quint16 port, const QString& host, ProtocolMsgCallback* messages,
+    const std::function<void(WebAPI::ApiClient&)>& configure)
 {
     NetworkFlavorClient setup = SetUpNetworkFlavorClient(owner, connection, descriptorPath, port, configure);
-    if (!setup.client)
-        return setup;
+    if (!setup.client) return setup;
     if (!setup.error.isEmpty()) {
-        if (messages)
-            messages->PostMessage(1, setup.error);
+        if (messages) messages->PostMessage(1, setup.error);
         setup.client = nullptr;
         setup.webApi = nullptr;
         return setup;
     }
     if (setup.ownClient)
-        setup.client->connectToServer({{QStringLiteral("scheme"), QStringLiteral("http")},
-                                       {QStringLiteral("host"), host},
-                                       {QStringLiteral("port"), QString::number(port)}});
+        setup.client->connectToServer({ { QStringLiteral("scheme"), QStringLiteral("http") },
+            { QStringLiteral("host"), host }, { QStringLiteral("port"), QString::number(port) } });
     return setup;
 }

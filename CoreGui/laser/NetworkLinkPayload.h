@@ -4,7 +4,8 @@
 #include <QNetworkInterface>
 
 // What the payload query needs to know of one network interface.
-struct LinkInterface {
+struct LinkInterface
+{
     bool valid = false;
     bool up = false;
     QNetworkInterface::InterfaceType type = QNetworkInterface::Unknown;

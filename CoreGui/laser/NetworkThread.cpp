@@ -8,16 +8,16 @@
 
 #include <algorithm>
 
-NetworkThread::NetworkThread(Connection_TCP* o) : owner(o) {}
+NetworkThread::NetworkThread(Connection_TCP* o)
+    : owner(o)
+{
+}
 
 void NetworkThread::DropSocket(bool wasError)
 {
-    if (!socket)
-        return;
-    if (wasError)
-        qDebug() << "Socket write error:" << socket->errorString();
-    if (connected.exchange(false) || wasError)
-        owner->ReportLinkDrop();
+    if (!socket) return;
+    if (wasError) qDebug() << "Socket write error:" << socket->errorString();
+    if (connected.exchange(false) || wasError) owner->ReportLinkDrop();
     socket->abort();
     delete socket;
     socket = nullptr;
@@ -51,12 +51,10 @@ bool NetworkThread::ConnectStep()
 bool NetworkThread::SendStep()
 {
     RxBuffer& ring = owner->SendRing();
-    if (!socket || ring.Count() == 0)
-        return false;
+    if (!socket || ring.Count() == 0) return false;
     if (socket->bytesToWrite() >= 8192) {
         socket->waitForBytesWritten(1);
-        if (socket->state() == QAbstractSocket::ConnectedState)
-            return false;
+        if (socket->state() == QAbstractSocket::ConnectedState) return false;
         DropSocket(true);
         stopRequest = true;
         return false;
@@ -67,8 +65,7 @@ bool NetworkThread::SendStep()
     int done = 0;
     while (done < n) {
         const qint64 w = socket->write(chunk + done, n - done);
-        if (w < 0)
-            break;
+        if (w < 0) break;
         done += int(w);
         socket->waitForBytesWritten(1);
         if (socket->state() != QAbstractSocket::ConnectedState) {
@@ -76,10 +73,8 @@ bool NetworkThread::SendStep()
             break;
         }
     }
-    if (done < n && socket)
-        owner->ReportLinkDrop(); // bytes taken from the ring were lost
-    if (DebugLogEnabled)
-        qDebug().noquote() << "O:" << QByteArray(chunk, n).toHex(' ');
+    if (done < n && socket) owner->ReportLinkDrop(); // bytes taken from the ring were lost
+    if (DebugLogEnabled) qDebug().noquote() << "O:" << QByteArray(chunk, n).toHex(' ');
     return n > 0;
 }
 
@@ -91,28 +86,22 @@ bool NetworkThread::ReceiveStep()
         return false;
     }
     RxBuffer& ring = owner->ReceiveRing();
-    if (ring.Free() == 0)
-        return false;
+    if (ring.Free() == 0) return false;
     // The idle sleep in run waits for the socket; here only what is there is taken.
     socket->waitForReadyRead(0);
     bool got = false;
     char chunk[1024];
     for (;;) {
         const int room = std::min(int(sizeof chunk), ring.Free());
-        if (room <= 0)
-            break;
+        if (room <= 0) break;
         const qint64 r = socket->read(chunk, room);
-        if (r <= 0)
-            break;
+        if (r <= 0) break;
         ring.Write(chunk, int(r));
         got = true;
-        if (DebugLogEnabled)
-            qDebug().noquote() << "  I:" << QByteArray(chunk, int(r)).toHex(' ');
+        if (DebugLogEnabled) qDebug().noquote() << "  I:" << QByteArray(chunk, int(r)).toHex(' ');
     }
-    if (got)
-        owner->NoteActivity();
-    if (socket->state() != QAbstractSocket::ConnectedState)
-        DropSocket(false);
+    if (got) owner->NoteActivity();
+    if (socket->state() != QAbstractSocket::ConnectedState) DropSocket(false);
     return got;
 }
 
@@ -126,8 +115,7 @@ void NetworkThread::run()
             }
         }
         const bool sent = SendStep();
-        if (stopRequest)
-            break;
+        if (stopRequest) break;
         const bool received = ReceiveStep();
         if (!sent && !received && !stopRequest) {
             RxBuffer& in = owner->ReceiveRing();

@@ -11,12 +11,9 @@
 
 void NetworkThread_R::DropSocket(bool error)
 {
-    if (!socket)
-        return;
-    if (error)
-        qDebug() << "Socket write error:" << socket->errorString();
-    if (connected.exchange(false) || error)
-        owner->ReportLinkDrop();
+    if (!socket) return;
+    if (error) qDebug() << "Socket write error:" << socket->errorString();
+    if (connected.exchange(false) || error) owner->ReportLinkDrop();
     socket->abort();
     delete socket;
     socket = nullptr;
@@ -26,8 +23,7 @@ void NetworkThread_R::DropSocket(bool error)
 
 bool NetworkThread_R::ConnectStep()
 {
-    if (stopRequest)
-        return false;
+    if (stopRequest) return false;
     connected = false;
     QHostAddress address;
     if (!ResolveHostAddress(owner->HostName(), address)) {
@@ -36,8 +32,7 @@ bool NetworkThread_R::ConnectStep()
     }
     socket = new QTcpSocket;
     socket->connectToHost(address, owner->RemotePort(), QIODevice::ReadWrite);
-    if (!stopRequest)
-        socket->waitForConnected(1500);
+    if (!stopRequest) socket->waitForConnected(1500);
     if (socket->state() != QAbstractSocket::ConnectedState) {
         const auto e = socket->error();
         qDebug() << "Relay connect error" << e;
@@ -57,10 +52,8 @@ bool NetworkThread_R::ConnectStep()
 bool NetworkThread_R::SendStep()
 {
     RelayMessage m;
-    if (!owner->TakeOutgoing(m))
-        return false;
-    if (!socket)
-        return true;
+    if (!owner->TakeOutgoing(m)) return false;
+    if (!socket) return true;
     const QByteArray frame = BuildRelayFrame(m);
     qsizetype done = 0;
     while (done < frame.size()) {
@@ -76,8 +69,7 @@ bool NetworkThread_R::SendStep()
             break;
         }
     }
-    if (DebugLogEnabled)
-        qDebug().noquote() << "O:" << frame.toHex(' ');
+    if (DebugLogEnabled) qDebug().noquote() << "O:" << frame.toHex(' ');
     return true;
 }
 
@@ -93,21 +85,18 @@ bool NetworkThread_R::ReceiveStep()
     for (;;) {
         const int need = expected == 0 ? 3 - int(partial.size()) : expected - int(partial.size());
         const QByteArray chunk = socket->read(std::min(need, 1024));
-        if (chunk.isEmpty())
-            break;
+        if (chunk.isEmpty()) break;
         got = true;
         partial.append(chunk);
-        if (DebugLogEnabled)
-            qDebug().noquote() << "  I:" << chunk.toHex(' ');
+        if (DebugLogEnabled) qDebug().noquote() << "  I:" << chunk.toHex(' ');
         if (expected == 0 && partial.size() == 3) {
             type = partial[0];
             expected = (uchar(partial[1]) << 8) | uchar(partial[2]);
             partial.clear();
-            if (expected == 0)
-                continue; // an empty frame carries nothing
+            if (expected == 0) continue; // an empty frame carries nothing
         }
         if (expected > 0 && partial.size() == expected) {
-            owner->PushIncoming(RelayMessage{type, partial});
+            owner->PushIncoming(RelayMessage { type, partial });
             partial.clear();
             expected = 0;
         }
@@ -125,13 +114,10 @@ void NetworkThread_R::run()
             continue;
         }
         const bool sent = SendStep();
-        if (sent)
-            idle.restart();
-        if (socket && !sentAll && socket->bytesToWrite() == 0)
-            sentAll = true;
+        if (sent) idle.restart();
+        if (socket && !sentAll && socket->bytesToWrite() == 0) sentAll = true;
         const bool received = ReceiveStep();
-        if (received)
-            idle.restart();
+        if (received) idle.restart();
         if (!sent && !received && idle.nsecsElapsed() > 500000) {
             msleep(1);
             idle.restart();

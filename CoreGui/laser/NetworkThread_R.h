@@ -12,15 +12,19 @@ class QTcpSocket;
 
 // The I/O thread of the relay transport: writes queued messages as frames and
 // reassembles received frames into messages.
-class NetworkThread_R : public QThread {
+class NetworkThread_R : public QThread
+{
     Q_OBJECT
 public:
-    explicit NetworkThread_R(Connection_TCP_Relay* owner) : owner(owner) {}
+    explicit NetworkThread_R(Connection_TCP_Relay* owner)
+        : owner(owner)
+    {
+    }
 
-    std::atomic<bool> stopRequest{false};
-    std::atomic<bool> connected{false};
-    std::atomic<bool> sentAll{true};
-    std::atomic<bool> peerUnreachable{false};
+    std::atomic<bool> stopRequest { false };
+    std::atomic<bool> connected { false };
+    std::atomic<bool> sentAll { true };
+    std::atomic<bool> peerUnreachable { false };
 
 protected:
     void run() override;

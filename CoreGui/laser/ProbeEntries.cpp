@@ -24,8 +24,7 @@ Protocol_GCode_Custom* ProbeProtocol(int& refusal)
         return nullptr;
     }
     auto* custom = qobject_cast<Protocol_GCode_Custom*>(p);
-    if (!custom)
-        refusal = 5;
+    if (!custom) refusal = 5;
     return custom;
 }
 
@@ -43,11 +42,26 @@ void SetProbeReadyCheck(std::function<bool()> check)
     ReadyCheck() = std::move(check);
 }
 
-int ProbeEntryXNeg(const cncProbeDef& probe, AxisPosition start) { return Move(probe, 'x', -1, start); }
-int ProbeEntryXPos(const cncProbeDef& probe, AxisPosition start) { return Move(probe, 'x', +1, start); }
-int ProbeEntryYNeg(const cncProbeDef& probe, AxisPosition start) { return Move(probe, 'y', -1, start); }
-int ProbeEntryYPos(const cncProbeDef& probe, AxisPosition start) { return Move(probe, 'y', +1, start); }
-int ProbeEntryZ(const cncProbeDef& probe, AxisPosition start) { return Move(probe, 'z', -1, start); }
+int ProbeEntryXNeg(const cncProbeDef& probe, AxisPosition start)
+{
+    return Move(probe, 'x', -1, start);
+}
+int ProbeEntryXPos(const cncProbeDef& probe, AxisPosition start)
+{
+    return Move(probe, 'x', +1, start);
+}
+int ProbeEntryYNeg(const cncProbeDef& probe, AxisPosition start)
+{
+    return Move(probe, 'y', -1, start);
+}
+int ProbeEntryYPos(const cncProbeDef& probe, AxisPosition start)
+{
+    return Move(probe, 'y', +1, start);
+}
+int ProbeEntryZ(const cncProbeDef& probe, AxisPosition start)
+{
+    return Move(probe, 'z', -1, start);
+}
 
 int ProbeEntryTool(const std::function<bool()>& keepGoing)
 {

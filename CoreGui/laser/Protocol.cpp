@@ -9,10 +9,13 @@
 #include "core/JsonMembers.h"
 
 namespace {
-const char* const kParkKeys[3] = {"RotaryParkBeforeX", "RotaryParkBeforeY", "RotaryParkBeforeZ"};
+const char* const kParkKeys[3] = { "RotaryParkBeforeX", "RotaryParkBeforeY", "RotaryParkBeforeZ" };
 }
 
-Protocol::Protocol() : QObject(nullptr) {}
+Protocol::Protocol()
+    : QObject(nullptr)
+{
+}
 
 Protocol::~Protocol() = default;
 
@@ -23,8 +26,7 @@ bool Protocol::ConnectionPortAvailable() const
 
 std::optional<float> Protocol::GetRotaryParkPosition(int axis)
 {
-    if (!device || axis < 0 || axis > 2)
-        return std::nullopt;
+    if (!device || axis < 0 || axis > 2) return std::nullopt;
     float value = 0;
     bool has = false;
     ReadJsonOptionalFloat(device->Settings, QLatin1StringView(kParkKeys[axis]), value, has);
@@ -33,54 +35,54 @@ std::optional<float> Protocol::GetRotaryParkPosition(int axis)
 
 void Protocol::SetRotaryParkPosition(int axis, std::optional<float> value)
 {
-    if (!device || axis < 0 || axis > 2)
-        return;
-    WriteJsonOptionalFloat(device->Settings, QLatin1StringView(kParkKeys[axis]), value.value_or(0), value.has_value());
+    if (!device || axis < 0 || axis > 2) return;
+    WriteJsonOptionalFloat(
+        device->Settings, QLatin1StringView(kParkKeys[axis]), value.value_or(0), value.has_value());
 }
 
 QString Protocol::GetDeviceClassModel()
 {
     QString s;
-    if (device)
-        ReadJsonString(device->Settings, QLatin1StringView("DeviceClassModel"), s);
+    if (device) ReadJsonString(device->Settings, QLatin1StringView("DeviceClassModel"), s);
     return s;
 }
 
 void Protocol::SetDeviceClassModel(const QString& model, bool)
 {
-    if (device)
-        WriteJsonString(device->Settings, QLatin1StringView("DeviceClassModel"), model);
+    if (device) WriteJsonString(device->Settings, QLatin1StringView("DeviceClassModel"), model);
 }
 
 QString Protocol::GetDeviceClassSource()
 {
     QString s;
-    if (device)
-        ReadJsonString(device->Settings, QLatin1StringView("DeviceClassSource"), s);
+    if (device) ReadJsonString(device->Settings, QLatin1StringView("DeviceClassSource"), s);
     return s;
 }
 
 void Protocol::SetDeviceClassSource(const QString& source, bool)
 {
-    if (device)
-        WriteJsonString(device->Settings, QLatin1StringView("DeviceClassSource"), source);
+    if (device) WriteJsonString(device->Settings, QLatin1StringView("DeviceClassSource"), source);
 }
 
 QString Protocol::AxisLetter(int axis)
 {
     switch (axis) {
-    case 1: return QStringLiteral("Y");
-    case 2: return QStringLiteral("Z");
-    case 3: return QStringLiteral("A");
-    case 4: return QStringLiteral("B");
-    default: return QStringLiteral("Invalid");
+    case 1:
+        return QStringLiteral("Y");
+    case 2:
+        return QStringLiteral("Z");
+    case 3:
+        return QStringLiteral("A");
+    case 4:
+        return QStringLiteral("B");
+    default:
+        return QStringLiteral("Invalid");
     }
 }
 
 bool Protocol::GetCCSettings(quint8& mode, int& axis, float& diameter, float& focus, bool& convex)
 {
-    if (!device)
-        return false;
+    if (!device) return false;
     mode = ccMode;
     axis = 0;
     diameter = 50;
@@ -95,8 +97,7 @@ bool Protocol::GetCCSettings(quint8& mode, int& axis, float& diameter, float& fo
 
 bool Protocol::SetCCSettings(quint8 mode, int axis, float diameter, float focus, bool convex)
 {
-    if (!device)
-        return false;
+    if (!device) return false;
     ccMode = mode;
     WriteJsonInt(device->Settings, QLatin1StringView("ccAxis"), axis);
     WriteJsonFloat(device->Settings, QLatin1StringView("ccDiameter"), diameter);
@@ -107,16 +108,14 @@ bool Protocol::SetCCSettings(quint8 mode, int axis, float diameter, float focus,
 
 bool Protocol::GetCCMode(quint8& mode)
 {
-    if (!device)
-        return false;
+    if (!device) return false;
     mode = ccMode;
     return true;
 }
 
 bool Protocol::SetCCMode(quint8 mode)
 {
-    if (!device)
-        return false;
+    if (!device) return false;
     ccMode = mode;
     return true;
 }
@@ -132,13 +131,12 @@ bool Protocol::GetToolPosition(AxisPosition& position)
 {
     float x = 0, y = 0, z = 0, a = 0;
     bool zValid = false, aValid = false;
-    if (!GetPosition(x, y, z, zValid, a, aValid))
-        return false;
+    if (!GetPosition(x, y, z, zValid, a, aValid)) return false;
     position = AxisPosition();
-    position.x = {x, true};
-    position.y = {y, true};
-    position.z = {z, zValid};
-    position.u = {a, aValid};
+    position.x = { x, true };
+    position.y = { y, true };
+    position.z = { z, zValid };
+    position.u = { a, aValid };
     return true;
 }
 
@@ -150,8 +148,7 @@ bool Protocol::QueryPosition()
 
 bool Protocol::GetRotarySettings(bool& mode, int& axis, float& steps, float& diameter)
 {
-    if (!device)
-        return false;
+    if (!device) return false;
     mode = false;
     axis = 1;
     steps = 360;
@@ -165,8 +162,7 @@ bool Protocol::GetRotarySettings(bool& mode, int& axis, float& steps, float& dia
 
 bool Protocol::SetRotarySettings(bool mode, int axis, float steps, float diameter)
 {
-    if (!device)
-        return false;
+    if (!device) return false;
     WriteJsonBool(device->Settings, QLatin1StringView("rotaryMode"), mode);
     WriteJsonInt(device->Settings, QLatin1StringView("rotaryAxis"), axis);
     WriteJsonFloat(device->Settings, QLatin1StringView("rotarySteps"), steps);
@@ -176,8 +172,7 @@ bool Protocol::SetRotarySettings(bool mode, int axis, float steps, float diamete
 
 bool Protocol::GetRotaryMode(bool& mode)
 {
-    if (!device)
-        return false;
+    if (!device) return false;
     mode = false;
     ReadJsonBool(device->Settings, QLatin1StringView("rotaryMode"), mode);
     return true;
@@ -185,16 +180,14 @@ bool Protocol::GetRotaryMode(bool& mode)
 
 bool Protocol::SetRotaryMode(bool mode)
 {
-    if (!device)
-        return false;
+    if (!device) return false;
     WriteJsonBool(device->Settings, QLatin1StringView("rotaryMode"), mode);
     return true;
 }
 
 bool Protocol::GetToolLengthProbe(cncProbeDef& out) const
 {
-    if (!device)
-        return false;
+    if (!device) return false;
     // The list is keyed by probe name, so the first match is the first by name.
     for (auto it = device->ProbeList.cbegin(); it != device->ProbeList.cend(); ++it) {
         const QJsonObject& obj = it.value();

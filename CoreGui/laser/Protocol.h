@@ -23,17 +23,19 @@ struct JobSettings;
 struct SimMotionLimits;
 
 // Last status report of a controller.
-struct MachineStatus {
-    float workOffset[4] = {0, 0, 0, 0};
-    float machinePosition[4] = {0, 0, 0, 0};
-    float workPosition[4] = {0, 0, 0, 0};
+struct MachineStatus
+{
+    float workOffset[4] = { 0, 0, 0, 0 };
+    float machinePosition[4] = { 0, 0, 0, 0 };
+    float workPosition[4] = { 0, 0, 0, 0 };
     float toolLengthOffset = 0;
 };
 
 // The interface through which the application drives a machine. Almost every
 // operation has a harmless default; a concrete protocol overrides what its
 // machines support, and callers ask the capability query before the action.
-class Protocol : public QObject {
+class Protocol : public QObject
+{
     Q_OBJECT
 public:
     Protocol();
@@ -41,14 +43,14 @@ public:
 
     virtual bool GetUdpPorts(quint16& local, quint16& remote) { return false; }
     virtual bool GetNetworkPort(quint16& port) { return false; }
-    virtual void GetUsbDeviceIds(QList<int>& ids) {}
+    virtual void GetUsbDeviceIds(QList<int>& ids) { }
     virtual void SetConnection(Connection* c) = 0;
-    virtual void LoadDeviceSettings() {}
+    virtual void LoadDeviceSettings() { }
     virtual void SetDevice(UserDeviceDef* d) { device = d; }
     virtual bool AllowComms() { return true; }
     virtual bool WantsAsyncConnection() { return false; }
     virtual bool Init() = 0;
-    virtual void Shutdown() {}
+    virtual void Shutdown() { }
     virtual QString GetName() = 0;
     virtual bool IsGrblFamily() { return false; }
     virtual bool IsCustomGCode() { return false; }
@@ -61,7 +63,7 @@ public:
     virtual bool GetControllerStatus(QString& text) { return false; }
     virtual bool SupportsBaudRate() { return false; }
     virtual int GetBaudRate() { return 0; }
-    virtual void SetBaudRate(int) {}
+    virtual void SetBaudRate(int) { }
     virtual bool SupportsAutoPort() { return true; }
     virtual bool CanSetUserOrigin() { return false; }
     virtual bool CanGoToUserOrigin() { return false; }
@@ -104,7 +106,7 @@ public:
     virtual bool IgnoresFastPausing() { return true; }
     virtual bool SupportsSScale() { return false; }
     virtual float GetSScale() { return 1.0f; }
-    virtual void SetSScale(float) {}
+    virtual void SetSScale(float) { }
     virtual bool OffersMarlinM3Option() { return false; }
     virtual bool OffersMarlinInlinePowerOption() { return false; }
     virtual bool CanFire() { return false; }
@@ -112,10 +114,10 @@ public:
     // Two pulse options of the laser source and the ranges their values take.
     virtual int SourcePulseKind() { return 0; }
     virtual bool OffersSourcePulse() { return SourcePulseKind() != 0; }
-    virtual std::pair<float, float> SourcePulseRange() { return {20.0f, 80.0f}; }
+    virtual std::pair<float, float> SourcePulseRange() { return { 20.0f, 80.0f }; }
     virtual int SecondSourcePulseKind() { return 0; }
     virtual bool OffersSecondSourcePulse() { return SecondSourcePulseKind() != 0; }
-    virtual std::pair<float, float> SecondSourcePulseRange() { return {1.0f, 1000.0f}; }
+    virtual std::pair<float, float> SecondSourcePulseRange() { return { 1.0f, 1000.0f }; }
     virtual QByteArray FireOnCommand(float percent) { return QByteArray(); }
     virtual QByteArray FireOffCommand() { return QByteArray(); }
     virtual QByteArray ToolOnCommand(float value) { return QByteArray(); }
@@ -182,7 +184,7 @@ public:
     // Z), from the controller's settings; 0 when it did not report one.
     virtual float MaximumJogRate(int /*axis*/) { return 0.0f; }
     virtual bool HidesJobPanelControl() { return false; }
-    virtual void InvalidatePosition() {}
+    virtual void InvalidatePosition() { }
     virtual bool SupportsJogXY(int mode) { return true; }
     virtual bool SupportsJogZ() { return true; }
     virtual bool SupportsJogA() { return true; }
@@ -217,7 +219,10 @@ public:
     virtual bool SetUserOrigin(int frame) { return false; }
     virtual bool ClearUserOrigin() { return false; }
     virtual bool SetFinishPosition() { return false; }
-    virtual bool GetPosition(float& x, float& y, float& z, bool& zValid, float& a, bool& aValid) { return false; }
+    virtual bool GetPosition(float& x, float& y, float& z, bool& zValid, float& a, bool& aValid)
+    {
+        return false;
+    }
     bool GetPositionXY(float& x, float& y);
     bool GetToolPosition(AxisPosition& position);
     bool QueryPosition();
@@ -236,8 +241,8 @@ public:
     // The step settings are distances per step rather than steps per unit.
     virtual bool CalibrationIsDistancePerStep() { return false; }
     // Traces the outline once to frame a job on the material.
-    virtual bool ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings, float feed, float power,
-                                bool keepFiring, bool log)
+    virtual bool ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings, float feed,
+        float power, bool keepFiring, bool log)
     {
         return false;
     }
@@ -253,12 +258,13 @@ public:
     virtual bool SupportsFileOutput() { return true; }
     virtual QString GetOutputFileTypeName() = 0;
     virtual QStringList GetOutputFileExtensions() = 0;
-    virtual void SetJobTimeEstimate(float) {}
+    virtual void SetJobTimeEstimate(float) { }
     // 0 accepted, 2 refused.
     virtual int SendJob(const QByteArray& gcode, int unused, int mode) = 0;
-    virtual bool GenerateCuts(const CutBuilder& builder, const JobSettings& settings, QByteArray& out,
-                              bool toFile) = 0;
-    virtual void ConvertLineEndings(QByteArray& gcode) {}
+    virtual bool GenerateCuts(
+        const CutBuilder& builder, const JobSettings& settings, QByteArray& out, bool toFile)
+        = 0;
+    virtual void ConvertLineEndings(QByteArray& gcode) { }
     virtual bool OffersLineEndingOption() { return false; }
     virtual bool UploadsWholeFile() { return false; }
     // Jobs are kept as files on the controller, which can list and delete them.
@@ -267,7 +273,7 @@ public:
     virtual bool StartFile(const QByteArray& name) { return false; }
     virtual bool DeleteFile(const QByteArray& name) { return false; }
     virtual bool IsJogLimitError(const QString& reply) { return false; }
-    virtual void PrepareAutoFocus() {}
+    virtual void PrepareAutoFocus() { }
     virtual bool HasWorkOffset() { return false; }
     virtual MachineStatus GetMachineStatus() { return MachineStatus(); }
     virtual QList<ProtocolOption> GetOptionTable() { return QList<ProtocolOption>(); }
@@ -285,7 +291,7 @@ public:
     // (limits untouched) when they cannot be read.
     virtual bool ReadSimSettings(SimMotionLimits& /*limits*/) { return false; }
     // Takes the device's PositionTimerEnable at once, not only at binding.
-    virtual void SetPositionPolling(bool /*on*/) {}
+    virtual void SetPositionPolling(bool /*on*/) { }
 
     bool ConnectionPortAvailable() const;
     Connection* GetConnection() const { return connection; }
@@ -308,10 +314,11 @@ protected:
 };
 
 // The protocol of the "No Machine" device: every machine action is refused.
-class Protocol_Dummy : public Protocol {
+class Protocol_Dummy : public Protocol
+{
     Q_OBJECT
 public:
-    void SetConnection(Connection*) override {}
+    void SetConnection(Connection*) override { }
     bool Init() override { return true; }
     QString GetName() override { return QStringLiteral("No Machine"); }
     bool AllowComms() override { return false; }

@@ -17,8 +17,12 @@ MinList& ProtocolDescriptors()
     return *list;
 }
 
-ProtocolDescriptor::ProtocolDescriptor(const QString& n, const QString& icon, const QList<int>& types, Factory f)
-    : name(n), iconPath(icon), connectionTypes(types), factory(std::move(f))
+ProtocolDescriptor::ProtocolDescriptor(
+    const QString& n, const QString& icon, const QList<int>& types, Factory f)
+    : name(n)
+    , iconPath(icon)
+    , connectionTypes(types)
+    , factory(std::move(f))
 {
     MinList& reg = ProtocolDescriptors();
     reg.InsertAfter(reg.tail, this);
@@ -27,24 +31,20 @@ ProtocolDescriptor::ProtocolDescriptor(const QString& n, const QString& icon, co
 ProtocolDescriptor::~ProtocolDescriptor()
 {
     MinList& reg = ProtocolDescriptors();
-    if (reg.Contains(this))
-        reg.Remove(this);
+    if (reg.Contains(this)) reg.Remove(this);
 }
 
 QString ProtocolDescriptor::Category() const
 {
-    if (caps[9])
-        return QStringLiteral("DSP");
-    if (caps[11])
-        return QStringLiteral("Galvo");
-    if (name == QLatin1String("Epilog"))
-        return QStringLiteral("Print");
+    if (caps[9]) return QStringLiteral("DSP");
+    if (caps[11]) return QStringLiteral("Galvo");
+    if (name == QLatin1String("Epilog")) return QStringLiteral("Print");
     return QStringLiteral("GCode");
 }
 
 GCodeCustomDescriptor::GCodeCustomDescriptor()
-    : ProtocolDescriptor(QStringLiteral("Custom GCode"), QStringLiteral(":/res/icons/quenmark-square-256.png"),
-                         {13, 0, 3}, CreateGCodeProtocol)
+    : ProtocolDescriptor(QStringLiteral("Custom GCode"),
+        QStringLiteral(":/res/icons/quenmark-square-256.png"), { 13, 0, 3 }, CreateGCodeProtocol)
 {
     caps[5] = 1;
     caps[6] = 0;
@@ -54,8 +54,7 @@ ProtocolDescriptor* FindProtocolDescriptor(const QString& name)
 {
     for (MinNode* n = ProtocolDescriptors().head; n; n = n->next) {
         auto* d = static_cast<ProtocolDescriptor*>(n);
-        if (d->name == name)
-            return d;
+        if (d->name == name) return d;
     }
     return nullptr;
 }

@@ -12,12 +12,13 @@
 class Protocol;
 
 // One protocol family of the registry; constructing a descriptor registers it.
-class ProtocolDescriptor : public MinNode {
+class ProtocolDescriptor : public MinNode
+{
 public:
     using Factory = std::function<Protocol*(const std::optional<QString>& flavorKey)>;
 
-    ProtocolDescriptor(const QString& name, const QString& iconPath, const QList<int>& connectionTypes,
-                       Factory factory);
+    ProtocolDescriptor(
+        const QString& name, const QString& iconPath, const QList<int>& connectionTypes, Factory factory);
     ~ProtocolDescriptor() override;
 
     virtual bool Unnamed1() const { return false; }
@@ -31,14 +32,15 @@ public:
     QList<int> connectionTypes;
     QString displayName;
     quint8 enabled = 1;
-    quintptr reserved[2] = {0, 0};
+    quintptr reserved[2] = { 0, 0 };
     QList<int> extra;
     // Capability bytes; only isDsp (index 9), isGalvo (11) and isLabs (12) are read.
-    quint8 caps[13] = {0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    quint8 caps[13] = { 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0 };
     Factory factory;
 };
 
-class GCodeCustomDescriptor : public ProtocolDescriptor {
+class GCodeCustomDescriptor : public ProtocolDescriptor
+{
 public:
     GCodeCustomDescriptor();
 };

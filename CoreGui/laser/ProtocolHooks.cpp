@@ -10,8 +10,7 @@
 void InstallProtocolHooks()
 {
     SetCurrentDeviceClearedHook([] {
-        if (theApp.protocol)
-            theApp.protocol->SetDevice(nullptr);
+        if (theApp.protocol) theApp.protocol->SetDevice(nullptr);
     });
 }
 
@@ -19,12 +18,12 @@ void ConnectProjectToProtocol(Project& project)
 {
     project.applyGantryRotary = [](const GantryRotaryConfig& rotary) {
         if (theApp.protocol)
-            theApp.protocol->SetRotarySettings(rotary.enabled, rotary.axis, rotary.stepsPerRotation, rotary.diameter);
+            theApp.protocol->SetRotarySettings(
+                rotary.enabled, rotary.axis, rotary.stepsPerRotation, rotary.diameter);
     };
 }
 
 void ShareProjectStockWithProtocol(const CNCProjectSetup* setup)
 {
-    if (auto* custom = qobject_cast<Protocol_GCode_Custom*>(theApp.protocol))
-        custom->stockSetup = setup;
+    if (auto* custom = qobject_cast<Protocol_GCode_Custom*>(theApp.protocol)) custom->stockSetup = setup;
 }

@@ -9,19 +9,16 @@ void ProtocolMsgCallback::PostBytes(int code, const QByteArray& data)
 
 QString EscapeDeviceBytes(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return QString::fromUtf8(bytes);
+    if (bytes.isEmpty()) return QString::fromUtf8(bytes);
     static const char hex[] = "0123456789ABCDEF";
     QString result;
     qsizetype a = 0;
     bool escaped = false;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c >= 0x20 && c <= 0x7E)
-            continue;
+        if (c >= 0x20 && c <= 0x7E) continue;
         escaped = true;
-        if (i > a)
-            result += QString::fromUtf8(bytes.constData() + a, i - a);
+        if (i > a) result += QString::fromUtf8(bytes.constData() + a, i - a);
         if (c == 9)
             result += QLatin1Char('\t');
         else if (c == 10)
@@ -33,9 +30,7 @@ QString EscapeDeviceBytes(const QByteArray& bytes)
         }
         a = i + 1;
     }
-    if (!escaped)
-        return QString::fromUtf8(bytes);
-    if (a < bytes.size())
-        result += QString::fromUtf8(bytes.constData() + a, bytes.size() - a);
+    if (!escaped) return QString::fromUtf8(bytes);
+    if (a < bytes.size()) result += QString::fromUtf8(bytes.constData() + a, bytes.size() - a);
     return result;
 }

@@ -5,7 +5,8 @@
 
 // Receiver of protocol and stream-thread messages. PostMessage is called from
 // other threads, so implementations must queue rather than touch widgets.
-class ProtocolMsgCallback {
+class ProtocolMsgCallback
+{
 public:
     virtual ~ProtocolMsgCallback() = default;
     virtual void PostBytes(int code, const QByteArray& data);

@@ -4,7 +4,8 @@
 #include <QVariantList>
 
 // One entry of a protocol's option table; the settings pages build a widget per entry.
-struct ProtocolOption {
+struct ProtocolOption
+{
     int ApplicationKind = 255;
     QString Name;
     int ValueKind = 0;

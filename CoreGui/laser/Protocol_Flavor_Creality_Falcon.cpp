@@ -34,15 +34,13 @@ Protocol_Flavor_Creality_Falcon::~Protocol_Flavor_Creality_Falcon() = default;
 
 void Protocol_Flavor_Creality_Falcon::Report(int code, const QString& text)
 {
-    if (msgCallback)
-        msgCallback->PostMessage(code, text);
+    if (msgCallback) msgCallback->PostMessage(code, text);
 }
 
 void Protocol_Flavor_Creality_Falcon::SetDevice(UserDeviceDef* d)
 {
     Protocol_GCode_Custom::SetDevice(d);
-    if (!d)
-        return;
+    if (!d) return;
     QString source;
     ReadJsonString(d->Settings, QLatin1StringView("DeviceClassSource"), source);
     SetLaserTypeFromSource(source, false);
@@ -57,8 +55,7 @@ void Protocol_Flavor_Creality_Falcon::SetDeviceClassSource(const QString& source
 void Protocol_Flavor_Creality_Falcon::SetLaserTypeFromSource(const QString& source, bool notify)
 {
     laserType = FalconLaserFromKey(source);
-    if (notify)
-        sendLaserEvent(LE_LASER_SOURCE_CHANGED);
+    if (notify) sendLaserEvent(LE_LASER_SOURCE_CHANGED);
 }
 
 int Protocol_Flavor_Creality_Falcon::LookupLaserType(const QString& reportedType)
@@ -69,28 +66,26 @@ int Protocol_Flavor_Creality_Falcon::LookupLaserType(const QString& reportedType
 QList<QPair<QString, QString>> Protocol_Flavor_Creality_Falcon::GetDeviceClassModels()
 {
     // The A1C is recognised on the device but not offered here.
-    return {{QString(), tr("unknown")},
-            {QStringLiteral("A1_Pro"), tr("Falcon A1 Pro", "Creality Falcon Class Model")},
-            {QStringLiteral("T1"), tr("Falcon T1", "Creality Falcon Class Model")}};
+    return { { QString(), tr("unknown") },
+        { QStringLiteral("A1_Pro"), tr("Falcon A1 Pro", "Creality Falcon Class Model") },
+        { QStringLiteral("T1"), tr("Falcon T1", "Creality Falcon Class Model") } };
 }
 
 QList<QPair<QString, QString>> Protocol_Flavor_Creality_Falcon::GetDeviceClassSources(const QString& model)
 {
     const char* const context = "Creality Falcon Class Source";
     if (model == QLatin1String("A1_Pro") || model == QLatin1String("A1_C"))
-        return {{QStringLiteral("A1_Blue_20W"), tr("Blue 20W", context)}};
-    if (model != QLatin1String("T1"))
-        return {};
-    return {{QString(), tr("unknown")},
-            {QStringLiteral("T1_IR_1W"), tr("InfraRed 1W", context)},
-            {QStringLiteral("T1_IR_2W"), tr("InfraRed 2W", context)},
-            {QStringLiteral("T1_IR_20W"), tr("InfraRed 20W", context)},
-            {QStringLiteral("T1_Blue_5W"), tr("Blue 5W", context)},
-            {QStringLiteral("T1_Blue_10W"), tr("Blue 10W", context)},
-            {QStringLiteral("T1_Blue_20W"), tr("Blue 20W", context)},
-            {QStringLiteral("T1_Blue_40W"), tr("Blue 40W", context)},
-            {QStringLiteral("T1_UV_5W"), tr("UltraViolet 5W", context)},
-            {QStringLiteral("T1_MOPA_60W"), tr("MOPA 60W", context)}};
+        return { { QStringLiteral("A1_Blue_20W"), tr("Blue 20W", context) } };
+    if (model != QLatin1String("T1")) return {};
+    return { { QString(), tr("unknown") }, { QStringLiteral("T1_IR_1W"), tr("InfraRed 1W", context) },
+        { QStringLiteral("T1_IR_2W"), tr("InfraRed 2W", context) },
+        { QStringLiteral("T1_IR_20W"), tr("InfraRed 20W", context) },
+        { QStringLiteral("T1_Blue_5W"), tr("Blue 5W", context) },
+        { QStringLiteral("T1_Blue_10W"), tr("Blue 10W", context) },
+        { QStringLiteral("T1_Blue_20W"), tr("Blue 20W", context) },
+        { QStringLiteral("T1_Blue_40W"), tr("Blue 40W", context) },
+        { QStringLiteral("T1_UV_5W"), tr("UltraViolet 5W", context) },
+        { QStringLiteral("T1_MOPA_60W"), tr("MOPA 60W", context) } };
 }
 
 void Protocol_Flavor_Creality_Falcon::ApplyDeviceClass()
@@ -104,17 +99,17 @@ bool Protocol_Flavor_Creality_Falcon::Init()
     // The stream side is the custom protocol's; whether it started changes
     // nothing here.
     Protocol_GCode_Custom::Init();
-    const NetworkFlavorClient setup = StartNetworkFlavorClient(this, connection, descriptorPath, DevicePort,
-                                                               device ? device->Info : QString(), msgCallback);
-    if (!setup.client)
-        return false;
+    const NetworkFlavorClient setup = StartNetworkFlavorClient(
+        this, connection, descriptorPath, DevicePort, device ? device->Info : QString(), msgCallback);
+    if (!setup.client) return false;
     webApiConnection = setup.webApi;
     apiClient = setup.client;
     connect(apiClient, &WebAPI::ApiClient::connected, this, &Protocol_Flavor_Creality_Falcon::OnLinkUp,
-            Qt::UniqueConnection);
-    connect(apiClient, &WebAPI::ApiClient::requestFinished, this, &Protocol_Flavor_Creality_Falcon::OnRequestFinished,
-            Qt::UniqueConnection);
-    connect(&pollTimer, &QTimer::timeout, this, &Protocol_Flavor_Creality_Falcon::OnPollTimer, Qt::UniqueConnection);
+        Qt::UniqueConnection);
+    connect(apiClient, &WebAPI::ApiClient::requestFinished, this,
+        &Protocol_Flavor_Creality_Falcon::OnRequestFinished, Qt::UniqueConnection);
+    connect(&pollTimer, &QTimer::timeout, this, &Protocol_Flavor_Creality_Falcon::OnPollTimer,
+        Qt::UniqueConnection);
     return true;
 }
 
@@ -141,43 +136,50 @@ void Protocol_Flavor_Creality_Falcon::Shutdown()
 bool Protocol_Flavor_Creality_Falcon::OffersSourcePulse()
 {
     switch (laserType) {
-    case 0: return enableQPulse;
+    case 0:
+        return enableQPulse;
     case LaserT1Ir20W:
     case LaserT1Uv5W:
-    case LaserT1Mopa60W: return true;
-    default: return false;
+    case LaserT1Mopa60W:
+        return true;
+    default:
+        return false;
     }
 }
 
 std::pair<float, float> Protocol_Flavor_Creality_Falcon::SourcePulseRange()
 {
     switch (laserType) {
-    case LaserT1Ir20W: return {30.0f, 60.0f};
-    case LaserT1Uv5W: return {30.0f, 120.0f};
-    default: return {1.0f, 4000.0f};
+    case LaserT1Ir20W:
+        return { 30.0f, 60.0f };
+    case LaserT1Uv5W:
+        return { 30.0f, 120.0f };
+    default:
+        return { 1.0f, 4000.0f };
     }
 }
 
 bool Protocol_Flavor_Creality_Falcon::OffersSecondSourcePulse()
 {
     switch (laserType) {
-    case 0: return enableQPulse;
-    case LaserT1Mopa60W: return true;
-    default: return false;
+    case 0:
+        return enableQPulse;
+    case LaserT1Mopa60W:
+        return true;
+    default:
+        return false;
     }
 }
 
 bool Protocol_Flavor_Creality_Falcon::IsBusy()
 {
-    if (syncRequest)
-        return true;
+    if (syncRequest) return true;
     return statusText != QLatin1String("idle");
 }
 
 bool Protocol_Flavor_Creality_Falcon::IsIdle()
 {
-    if (syncRequest)
-        return false;
+    if (syncRequest) return false;
     return statusText == QLatin1String("idle");
 }
 
@@ -199,15 +201,13 @@ float Protocol_Flavor_Creality_Falcon::GetJobProgress2()
 double Protocol_Flavor_Creality_Falcon::SecondsSinceStart()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    if (uploadStartTime.isNull())
-        uploadStartTime = now;
+    if (uploadStartTime.isNull()) uploadStartTime = now;
     return double(uploadStartTime.msecsTo(now)) / 1000.0;
 }
 
 void Protocol_Flavor_Creality_Falcon::UpdateProgress()
 {
-    if (!syncRequest)
-        return;
+    if (!syncRequest) return;
     if (syncRequest->isFinished()) {
         syncProgress = 1.0f;
         syncRequest.reset();

@@ -24,7 +24,8 @@ class ApiClient;
 // Operations that must answer at once (upload, start, frame, pause, resume,
 // stop, autofocus, position and settings reads) wait for their reply while
 // the GUI keeps handling events, so callers must allow being re-entered.
-class Protocol_Flavor_Creality_Falcon : public Protocol_GCode_Custom {
+class Protocol_Flavor_Creality_Falcon : public Protocol_GCode_Custom
+{
     Q_OBJECT
 public:
     Protocol_Flavor_Creality_Falcon();
@@ -45,7 +46,7 @@ public:
     bool WriteFirmwareSettings(const FirmwareSettingValues&) override { return false; }
     bool StreamsLineByLine() override { return false; }
     bool HasDeviceClasses() override { return true; }
-    void OnMachineIdle() override {}
+    void OnMachineIdle() override { }
     bool OffersSourcePulse() override;
     std::pair<float, float> SourcePulseRange() override;
     bool OffersSecondSourcePulse() override;
@@ -81,9 +82,10 @@ public:
     // Traces the outline on the device: a small job uploaded and framed
     // instead of started; eight passes on a T1.
     bool ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings, float feed, float power,
-                        bool keepFiring, bool log) override;
+        bool keepFiring, bool log) override;
     // The framing job itself; empty when there is nothing to trace.
-    QByteArray BuildFrameJob(const QList<QPointF>& outline, const JobSettings& settings, float feed, float power);
+    QByteArray BuildFrameJob(
+        const QList<QPointF>& outline, const JobSettings& settings, float feed, float power);
 
     // Seconds since the latest synchronous request started. Before any, the
     // first call starts the clock and answers 0.
@@ -122,8 +124,8 @@ public:
 
     // Adds a relative jog (mode 0) or one towards a target in machine (1) or
     // work (2) coordinates; the state machine sends it axis by axis.
-    bool Jog(std::optional<double> x, std::optional<double> y, std::optional<double> z, std::optional<double> u,
-             double xySpeed, double zSpeed, int mode);
+    bool Jog(std::optional<double> x, std::optional<double> y, std::optional<double> z,
+        std::optional<double> u, double xySpeed, double zSpeed, int mode);
 
     // Synchronous requests: true when the device answered with result 0.
     bool PauseEngrave();
@@ -171,7 +173,7 @@ public:
     QString statusText = QStringLiteral("idle");
     double jobProgress = 0;
     bool jogPending = false;
-    double jogRemaining[4] = {0, 0, 0, 0};
+    double jogRemaining[4] = { 0, 0, 0, 0 };
     double jogSpeedXY = 0;
     double jogSpeedZ = 0;
     int homeAxis = -1;
@@ -188,10 +190,10 @@ private:
     // Calls the endpoint, holds it as the synchronous request and waits;
     // true when it succeeded. The handle is in request afterwards.
     bool RunSynchronous(const QString& endpoint, WebAPI::RequestHandle& request,
-                        const QVariantMap& params = QVariantMap(), const QByteArray& payload = QByteArray());
+        const QVariantMap& params = QVariantMap(), const QByteArray& payload = QByteArray());
     bool RunResultRequest(const QString& endpoint, bool echoBody);
     void Send(const QString& endpoint, const QVariantMap& params,
-              std::function<void(const WebAPI::RequestHandle&)> handler);
+        std::function<void(const WebAPI::RequestHandle&)> handler);
     void ParseStatus(const WebAPI::RequestHandle& handle);
     void ParsePosition(const WebAPI::RequestHandle& handle);
     void ReportWorkSize(double x, double y);

@@ -37,12 +37,12 @@ QString RefusalOf(const WebAPI::RequestHandle& h)
 } // namespace
 
 bool Protocol_Flavor_Creality_Falcon::RunSynchronous(const QString& endpoint, WebAPI::RequestHandle& request,
-                                                     const QVariantMap& params, const QByteArray& payload)
+    const QVariantMap& params, const QByteArray& payload)
 {
     request = WebAPI::RequestHandle();
-    if (!apiClient)
-        return false;
-    request = payload.isEmpty() ? apiClient->call(endpoint, params) : apiClient->call(endpoint, params, payload);
+    if (!apiClient) return false;
+    request
+        = payload.isEmpty() ? apiClient->call(endpoint, params) : apiClient->call(endpoint, params, payload);
     // A pause or stop sent while an upload runs must not end the upload's
     // hold, or polls would start beside it.
     const std::optional<WebAPI::RequestHandle> outer = syncRequest;
@@ -55,8 +55,7 @@ bool Protocol_Flavor_Creality_Falcon::RunSynchronous(const QString& endpoint, We
         QCoreApplication::processEvents();
     }
     const bool ok = request.wait();
-    if (outer && !outer->isFinished() && (!syncRequest || syncRequest->isFinished()))
-        syncRequest = outer;
+    if (outer && !outer->isFinished() && (!syncRequest || syncRequest->isFinished())) syncRequest = outer;
     return ok;
 }
 
@@ -64,15 +63,13 @@ bool Protocol_Flavor_Creality_Falcon::RunResultRequest(const QString& endpoint, 
 {
     WebAPI::RequestHandle request;
     const bool ok = RunSynchronous(endpoint, request);
-    if (echoBody && Verbose() && msgCallback)
-        msgCallback->PostBytes(0, request.response().raw);
+    if (echoBody && Verbose() && msgCallback) msgCallback->PostBytes(0, request.response().raw);
     const bool accepted = ok && request.value(QStringLiteral("result"), -1).toInt() == 0;
     if (ok && !accepted) {
         // An alarm (flame, tilt, overheating) must reach the user; the device
         // keeps it until it is dealt with there.
         const QString refusal = RefusalOf(request);
-        if (!refusal.isEmpty())
-            Report(1, tr("The machine refused the request: %1").arg(refusal));
+        if (!refusal.isEmpty()) Report(1, tr("The machine refused the request: %1").arg(refusal));
     }
     return accepted;
 }
@@ -126,13 +123,13 @@ int Protocol_Flavor_Creality_Falcon::SendJob(const QByteArray& gcode, int, int)
     // Taken now, whatever follows: a failed upload must not turn the next
     // job into a frame. Framing sets it again right before its upload.
     const bool frame = std::exchange(frameAfterUpload, false);
-    if (IsBusy())
-        return 1;
+    if (IsBusy()) return 1;
     Report(0, tr("Uploading %1 bytes").arg(gcode.size()));
     WebAPI::RequestHandle upload;
     const bool sent = RunSynchronous(QStringLiteral("upload_file"), upload, QVariantMap(), gcode);
-    if (!sent || upload.value(QStringLiteral("resultStatus"), QStringLiteral("error")).toString()
-                     != QLatin1String("ok")) {
+    if (!sent
+        || upload.value(QStringLiteral("resultStatus"), QStringLiteral("error")).toString()
+            != QLatin1String("ok")) {
         Report(1, tr("Upload failed after %1 seconds.").arg(Shortest(SecondsSinceStart())));
         return 2;
     }
@@ -151,32 +148,29 @@ int Protocol_Flavor_Creality_Falcon::SendJob(const QByteArray& gcode, int, int)
 
 bool Protocol_Flavor_Creality_Falcon::AutoFocus(float)
 {
-    if (IsBusy())
-        return false;
+    if (IsBusy()) return false;
     WebAPI::RequestHandle request;
-    if (!RunSynchronous(QStringLiteral("autofocus"), request))
-        return false;
-    if (request.value(QStringLiteral("result"), -1).toInt() == 0)
-        return true;
-    Report(1, tr("Autofocus Failed: %1").arg(request.value(QStringLiteral("resultStatus"), QString()).toString()));
+    if (!RunSynchronous(QStringLiteral("autofocus"), request)) return false;
+    if (request.value(QStringLiteral("result"), -1).toInt() == 0) return true;
+    Report(1,
+        tr("Autofocus Failed: %1").arg(request.value(QStringLiteral("resultStatus"), QString()).toString()));
     return false;
 }
 
 bool Protocol_Flavor_Creality_Falcon::QueryPositionNow()
 {
     WebAPI::RequestHandle request;
-    if (!RunSynchronous(QStringLiteral("get_coordinates"), request))
-        return false;
+    if (!RunSynchronous(QStringLiteral("get_coordinates"), request)) return false;
     CheckReply(request);
     ParsePosition(request);
     UpdateProgress();
     return true;
 }
 
-bool Protocol_Flavor_Creality_Falcon::GetPosition(float& x, float& y, float& z, bool& zValid, float& a, bool& aValid)
+bool Protocol_Flavor_Creality_Falcon::GetPosition(
+    float& x, float& y, float& z, bool& zValid, float& a, bool& aValid)
 {
-    if (!QueryPositionNow())
-        return false;
+    if (!QueryPositionNow()) return false;
     ReadReportedPosition(OT_WORKPIECE, x, y, z, zValid, a, aValid);
     return true;
 }
@@ -193,23 +187,19 @@ bool Protocol_Flavor_Creality_Falcon::ReadFirmwareSettings(FirmwareSettingValues
     // header's value goes in under an underscore name.
     WebAPI::RequestHandle request;
     if (!RunSynchronous(QStringLiteral("get_download_text"), request,
-                        {{QStringLiteral("content_disposition"), QStringLiteral("runCtrl")}}))
+            { { QStringLiteral("content_disposition"), QStringLiteral("runCtrl") } }))
         return false;
     const QByteArray body = request.response().raw;
-    if (Verbose() && msgCallback)
-        msgCallback->PostBytes(0, body);
+    if (Verbose() && msgCallback) msgCallback->PostBytes(0, body);
     // Lines such as "$110" = "3000.000", quotes included.
     static const QByteArray separator("\" = \"");
     QMap<int, float> read;
     for (const QByteArray& line : body.split('\n')) {
-        if (!line.startsWith("\"$") || !line.endsWith('"'))
-            continue;
+        if (!line.startsWith("\"$") || !line.endsWith('"')) continue;
         const qsizetype p = line.indexOf(separator);
-        if (p < 0)
-            continue;
+        if (p < 0) continue;
         const qsizetype from = p + separator.size();
-        if (from > line.size() - 1)
-            continue;
+        if (from > line.size() - 1) continue;
         read.insert(line.mid(2, p - 2).toInt(), line.mid(from, line.size() - 1 - from).toFloat());
     }
     // Typed for the Grbl table (bits of the mask settings as rows of their
@@ -217,21 +207,18 @@ bool Protocol_Flavor_Creality_Falcon::ReadFirmwareSettings(FirmwareSettingValues
     FirmwareSettingValues typed;
     ConvertGrblSettings(read, typed);
     for (auto it = read.cbegin(); it != read.cend(); ++it)
-        if (!typed.contains(it.key()))
-            typed.insert(it.key(), double(it.value()));
+        if (!typed.contains(it.key())) typed.insert(it.key(), double(it.value()));
     for (auto it = typed.cbegin(); it != typed.cend(); ++it)
         values.insert(it.key(), it.value());
     return true;
 }
 
-QByteArray Protocol_Flavor_Creality_Falcon::BuildFrameJob(const QList<QPointF>& outline, const JobSettings& settings,
-                                                         float feed, float power)
+QByteArray Protocol_Flavor_Creality_Falcon::BuildFrameJob(
+    const QList<QPointF>& outline, const JobSettings& settings, float feed, float power)
 {
-    if (outline.size() < 2)
-        return QByteArray();
+    if (outline.size() < 2) return QByteArray();
     qsizetype n = outline.size();
-    if (outline.first() == outline.last())
-        --n;
+    if (outline.first() == outline.last()) --n;
 
     double left = outline.first().x(), right = left, top = outline.first().y(), bottom = top;
     for (const QPointF& p : outline) {
@@ -246,7 +233,7 @@ QByteArray Protocol_Flavor_Creality_Falcon::BuildFrameJob(const QList<QPointF>& 
         const double square = d.x() * d.x() + d.y() * d.y();
         length += square < 1e-11 ? 0.0 : std::sqrt(square);
     }
-    static const char* const origins[3] = {"current position", "user origin", "absolute coords"};
+    static const char* const origins[3] = { "current position", "user origin", "absolute coords" };
     const int originType = settings.originType;
     const QString origin = originType >= 0 && originType <= 2 ? QString::fromLatin1(origins[originType])
                                                               : QStringLiteral("origin type unset (error)");
@@ -258,8 +245,8 @@ QByteArray Protocol_Flavor_Creality_Falcon::BuildFrameJob(const QList<QPointF>& 
     };
     line(QStringLiteral("; ") + (ProgramTitle.isEmpty() ? MakeProgramTitle() : ProgramTitle));
     line(QStringLiteral("; %1 device profile, %2").arg(GetName(), origin));
-    line(QStringLiteral("; Bounds: X%1 Y%2 to X%3 Y%4").arg(Shortest(left), Shortest(top), Shortest(right),
-                                                            Shortest(bottom)));
+    line(QStringLiteral("; Bounds: X%1 Y%2 to X%3 Y%4")
+             .arg(Shortest(left), Shortest(top), Shortest(right), Shortest(bottom)));
     line(QStringLiteral("; Feed speed: F%1").arg(Shortest(double(feed) * 60.0)));
     line(QStringLiteral("; Contour: live"));
     line(QStringLiteral("; Contour Length:%1").arg(Shortest(length)));
@@ -318,19 +305,16 @@ QByteArray Protocol_Flavor_Creality_Falcon::BuildFrameJob(const QList<QPointF>& 
             cutTo((start + k) % n, false);
     out += "G1 S0\n";
     // In relative mode (0, 0) is where the head stood when the job began.
-    if (originType != 2)
-        EmitMove(0, 0.0f, 0.0f, out, false, Toolpath::NotGiven, false);
+    if (originType != 2) EmitMove(0, 0.0f, 0.0f, out, false, Toolpath::NotGiven, false);
     return out;
 }
 
-bool Protocol_Flavor_Creality_Falcon::ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings,
-                                                    float feed, float power, bool, bool)
+bool Protocol_Flavor_Creality_Falcon::ShowTightFrame(
+    const QList<QPointF>& outline, const JobSettings& settings, float feed, float power, bool, bool)
 {
-    if (IsBusy() || !IsConnected() || outline.size() < 2)
-        return false;
+    if (IsBusy() || !IsConnected() || outline.size() < 2) return false;
     const QByteArray job = BuildFrameJob(outline, settings, feed, power);
     frameAfterUpload = true;
-    if (Verbose() && msgCallback)
-        msgCallback->PostBytes(-11, job);
+    if (Verbose() && msgCallback) msgCallback->PostBytes(-11, job);
     return SendJob(job, 0, 0) == 0;
 }

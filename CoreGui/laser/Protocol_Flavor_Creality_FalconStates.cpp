@@ -33,8 +33,7 @@ QString Shortest(double value)
 // reply here.
 bool ReplyOk(const WebAPI::RequestHandle& h)
 {
-    if (!h.succeeded())
-        return false;
+    if (!h.succeeded()) return false;
     const int status = h.response().httpStatus;
     return status >= 200 && status < 300;
 }
@@ -63,8 +62,7 @@ void Protocol_Flavor_Creality_Falcon::enter_state(int state)
                 return;
             }
             // From now on only the client talks to the device.
-            if (connection && connection->GetType() == ConnectionType_TCP)
-                connection->Disconnect();
+            if (connection && connection->GetType() == ConnectionType_TCP) connection->Disconnect();
             enter_state(modelIndex >= 1 && modelIndex <= 3 ? 3 : 5);
         });
         break;
@@ -92,8 +90,7 @@ void Protocol_Flavor_Creality_Falcon::enter_state(int state)
         });
         break;
     case 7:
-        if (syncRequest)
-            break;
+        if (syncRequest) break;
         if (jogPending)
             enter_state(12);
         else if (homePending)
@@ -115,8 +112,7 @@ void Protocol_Flavor_Creality_Falcon::enter_state(int state)
         }
         int axis = -1;
         for (int i = 0; i < 4 && axis < 0; ++i)
-            if (std::fabs(jogRemaining[i]) > JogEpsilon)
-                axis = i;
+            if (std::fabs(jogRemaining[i]) > JogEpsilon) axis = i;
         if (axis < 0) {
             jogPending = false;
             enter_state(7);
@@ -127,8 +123,7 @@ void Protocol_Flavor_Creality_Falcon::enter_state(int state)
             // A jog added meanwhile has grown the remainder; only what was
             // asked for is taken off.
             jogRemaining[axis] -= distance;
-            if (std::fabs(jogRemaining[axis]) <= JogEpsilon)
-                jogRemaining[axis] = 0;
+            if (std::fabs(jogRemaining[axis]) <= JogEpsilon) jogRemaining[axis] = 0;
             enter_state(13);
         });
         break;
@@ -166,7 +161,7 @@ void Protocol_Flavor_Creality_Falcon::OnPollTimer()
             enter_state(7);
             break;
         }
-        static constexpr int polls[4] = {8, 9, 10, 9};
+        static constexpr int polls[4] = { 8, 9, 10, 9 };
         const int next = polls[pollCounter];
         pollCounter = (pollCounter + 1) % 4;
         enter_state(next);
@@ -183,16 +178,13 @@ void Protocol_Flavor_Creality_Falcon::OnRequestFinished(const WebAPI::RequestHan
         UpdateProgress();
         return;
     }
-    if (!currentRequest || !(*currentRequest == handle))
-        return;
+    if (!currentRequest || !(*currentRequest == handle)) return;
     timedState = 0;
-    if (!handle.isFinished())
-        return;
+    if (!handle.isFinished()) return;
     const auto then = currentCallback;
     currentRequest.reset();
     currentCallback = nullptr;
-    if (then)
-        then(handle);
+    if (then) then(handle);
 }
 
 void Protocol_Flavor_Creality_Falcon::CheckReply(const WebAPI::RequestHandle& handle)
@@ -210,26 +202,22 @@ void Protocol_Flavor_Creality_Falcon::CheckReply(const WebAPI::RequestHandle& ha
             Report(1, time + tr("HTTP Timeout: %1ms ").arg(handle.totalTimeMs()));
     }
     if (ok) {
-        if (liveness == 0 && Verbose())
-            Report(0, time + tr("Connected", "device connection state"));
+        if (liveness == 0 && Verbose()) Report(0, time + tr("Connected", "device connection state"));
         liveness = 5;
     } else if (liveness > 0) {
-        if (--liveness == 0 && Verbose())
-            Report(0, time + tr("Disconnected", "device connection state"));
+        if (--liveness == 0 && Verbose()) Report(0, time + tr("Disconnected", "device connection state"));
     }
 }
 
 void Protocol_Flavor_Creality_Falcon::EchoBody(const WebAPI::RequestHandle& handle)
 {
-    if (Verbose() && msgCallback)
-        msgCallback->PostBytes(0, handle.response().raw);
+    if (Verbose() && msgCallback) msgCallback->PostBytes(0, handle.response().raw);
 }
 
 void Protocol_Flavor_Creality_Falcon::Send(const QString& endpoint, const QVariantMap& params,
-                                           std::function<void(const WebAPI::RequestHandle&)> handler)
+    std::function<void(const WebAPI::RequestHandle&)> handler)
 {
-    if (!apiClient)
-        return;
+    if (!apiClient) return;
     const WebAPI::RequestHandle handle = apiClient->call(endpoint, params);
     currentCallback = std::move(handler);
     currentRequest = handle;
@@ -245,8 +233,7 @@ void Protocol_Flavor_Creality_Falcon::request_model(std::function<void(bool)> th
             modelText = h.value(QStringLiteral("deviceModel"), QString()).toString();
             modelIndex = FalconModelFromName(modelText);
             Report(-10, tr("Connected: %1").arg(modelText));
-            if (modelIndex == 0)
-                Report(1, tr("Warning: Unknown Model"));
+            if (modelIndex == 0) Report(1, tr("Warning: Unknown Model"));
         }
         then(ok);
     });
@@ -263,10 +250,8 @@ void Protocol_Flavor_Creality_Falcon::request_lasertype(std::function<void(bool)
             lensText = h.value(QStringLiteral("fieldLensStr"), QString()).toString();
             detectedLaserSource = LookupLaserType(laserTypeText);
             lensIndex = FalconLensFromName(lensText);
-            if (!laserTypeText.isEmpty())
-                Report(-10, tr("Laser: %1").arg(laserTypeText));
-            if (!lensText.isEmpty())
-                Report(-10, tr("Lens: %1").arg(lensText));
+            if (!laserTypeText.isEmpty()) Report(-10, tr("Laser: %1").arg(laserTypeText));
+            if (!lensText.isEmpty()) Report(-10, tr("Lens: %1").arg(lensText));
         }
         then(ok);
     });
@@ -279,21 +264,19 @@ void Protocol_Flavor_Creality_Falcon::request_framesizes(std::function<void(bool
         const bool ok = ReplyOk(h);
         if (ok) {
             EchoBody(h);
-            const QJsonArray sizes = QJsonArray::fromVariantList(h.value(QStringLiteral("framSizesList")).toList());
+            const QJsonArray sizes
+                = QJsonArray::fromVariantList(h.value(QStringLiteral("framSizesList")).toList());
             if (!sizes.isEmpty()) {
                 double bestArea = 0;
                 QSize best(-1, -1);
                 for (const QJsonValue& entry : sizes) {
-                    if (!entry.isString())
-                        continue;
+                    if (!entry.isString()) continue;
                     const QStringList parts = entry.toString().split(QLatin1Char('x'));
-                    if (parts.size() != 2)
-                        continue;
+                    if (parts.size() != 2) continue;
                     bool wOk = false, hOk = false;
                     const double w = parts[0].toDouble(&wOk);
                     const double hgt = parts[1].toDouble(&hOk);
-                    if (!wOk || !hOk)
-                        continue;
+                    if (!wOk || !hOk) continue;
                     // Strictly larger: the first of equal sizes wins.
                     if (w * hgt > bestArea) {
                         bestArea = w * hgt;
@@ -352,8 +335,7 @@ void Protocol_Flavor_Creality_Falcon::ParseStatus(const WebAPI::RequestHandle& h
 
 void Protocol_Flavor_Creality_Falcon::ParsePosition(const WebAPI::RequestHandle& handle)
 {
-    if (!ReplyOk(handle))
-        return;
+    if (!ReplyOk(handle)) return;
     QString text = handle.value(QStringLiteral("mpos"), QString()).toString();
     text.remove(QLatin1Char('<'));
     text.remove(QLatin1Char('>'));
@@ -385,8 +367,7 @@ void Protocol_Flavor_Creality_Falcon::request_progress(std::function<void()> the
 {
     Send(QStringLiteral("get_progress"), {}, [this, then](const WebAPI::RequestHandle& h) {
         CheckReply(h);
-        if (ReplyOk(h))
-            jobProgress = h.value(QStringLiteral("progress"), QStringLiteral("0.0")).toDouble();
+        if (ReplyOk(h)) jobProgress = h.value(QStringLiteral("progress"), QStringLiteral("0.0")).toDouble();
         then();
     });
 }
@@ -404,39 +385,37 @@ bool ResultIsZero(const WebAPI::RequestHandle& h, const QString& status)
 
 } // namespace
 
-void Protocol_Flavor_Creality_Falcon::request_jog(int axis, double distance, double speed,
-                                                  std::function<void(bool)> then)
+void Protocol_Flavor_Creality_Falcon::request_jog(
+    int axis, double distance, double speed, std::function<void(bool)> then)
 {
     if (currentRequest)
         qDebug().noquote() << "request" << currentRequest->endpointName() << "already in progress";
     Send(QStringLiteral("jog"),
-         {{QStringLiteral("axis"), axis}, {QStringLiteral("distance"), distance},
-          {QStringLiteral("speed"), speed * 60.0}},
-         [this, then](const WebAPI::RequestHandle& h) {
-             CheckReply(h);
-             then(ResultIsZero(h, statusText));
-         });
+        { { QStringLiteral("axis"), axis }, { QStringLiteral("distance"), distance },
+            { QStringLiteral("speed"), speed * 60.0 } },
+        [this, then](const WebAPI::RequestHandle& h) {
+            CheckReply(h);
+            then(ResultIsZero(h, statusText));
+        });
 }
 
 void Protocol_Flavor_Creality_Falcon::request_home(int axis, std::function<void(bool)> then)
 {
     QVariantMap params;
-    if (axis != -1)
-        params.insert(QStringLiteral("axis"), axis);
+    if (axis != -1) params.insert(QStringLiteral("axis"), axis);
     Send(QStringLiteral("home"), params, [this, then](const WebAPI::RequestHandle& h) {
         CheckReply(h);
         then(ResultIsZero(h, statusText));
     });
 }
 
-bool Protocol_Flavor_Creality_Falcon::Jog(std::optional<double> x, std::optional<double> y, std::optional<double> z,
-                                          std::optional<double> u, double xySpeed, double zSpeed, int mode)
+bool Protocol_Flavor_Creality_Falcon::Jog(std::optional<double> x, std::optional<double> y,
+    std::optional<double> z, std::optional<double> u, double xySpeed, double zSpeed, int mode)
 {
     if (Verbose()) {
         QString text = tr("Jogging");
         const auto add = [&text](const char* name, const std::optional<double>& v) {
-            if (v)
-                text += QLatin1String(name) + QString::number(*v, 'f', 2);
+            if (v) text += QLatin1String(name) + QString::number(*v, 'f', 2);
         };
         add(" X:", x);
         add(" Y:", y);
@@ -444,19 +423,16 @@ bool Protocol_Flavor_Creality_Falcon::Jog(std::optional<double> x, std::optional
         add(" U:", u);
         Report(0, text);
     }
-    const std::optional<double> given[4] = {x, y, z, u};
+    const std::optional<double> given[4] = { x, y, z, u };
     if (mode == 0) {
         for (int i = 0; i < 4; ++i)
-            if (given[i])
-                jogRemaining[i] += *given[i];
+            if (given[i]) jogRemaining[i] += *given[i];
     } else if (mode == 1 || mode == 2) {
-        if (!QueryPositionNow())
-            return false;
+        if (!QueryPositionNow()) return false;
         const AxisPosition now = theApp.toolModel.state().GetPosition(mode);
-        const AxisPosition::Axis* current[4] = {&now.x, &now.y, &now.z, &now.u};
+        const AxisPosition::Axis* current[4] = { &now.x, &now.y, &now.z, &now.u };
         for (int i = 0; i < 4; ++i) {
-            if (!given[i])
-                continue;
+            if (!given[i]) continue;
             if (current[i]->hasValue)
                 jogRemaining[i] = *given[i] - current[i]->value;
             else if (i < 2)
@@ -468,8 +444,7 @@ bool Protocol_Flavor_Creality_Falcon::Jog(std::optional<double> x, std::optional
     jogSpeedXY = xySpeed;
     jogSpeedZ = zSpeed;
     jogPending = true;
-    if (currentState == 7)
-        enter_state(12);
+    if (currentState == 7) enter_state(12);
     return true;
 }
 
@@ -488,8 +463,8 @@ bool Protocol_Flavor_Creality_Falcon::JogA(float a, float feed, float, int origi
     return Jog(std::nullopt, std::nullopt, std::nullopt, a, feed, 0, originType);
 }
 
-bool Protocol_Flavor_Creality_Falcon::JogXYZ(const AxisPosition& target, float xyFeed, float zFeed, float,
-                                            int originType)
+bool Protocol_Flavor_Creality_Falcon::JogXYZ(
+    const AxisPosition& target, float xyFeed, float zFeed, float, int originType)
 {
     const auto axis = [](const AxisPosition::Axis& a) {
         return a.hasValue ? std::optional<double>(a.value) : std::nullopt;
@@ -497,8 +472,8 @@ bool Protocol_Flavor_Creality_Falcon::JogXYZ(const AxisPosition& target, float x
     return Jog(axis(target.x), axis(target.y), axis(target.z), std::nullopt, xyFeed, zFeed, originType);
 }
 
-bool Protocol_Flavor_Creality_Falcon::JogTo(float x, float y, float z, float xyFeed, float zFeed, float,
-                                           int originType)
+bool Protocol_Flavor_Creality_Falcon::JogTo(
+    float x, float y, float z, float xyFeed, float zFeed, float, int originType)
 {
     return Jog(x, y, z, std::nullopt, xyFeed, zFeed, originType);
 }
@@ -507,8 +482,7 @@ bool Protocol_Flavor_Creality_Falcon::Home(float)
 {
     homeAxis = -1;
     homePending = true;
-    if (currentState == 7)
-        enter_state(14);
+    if (currentState == 7) enter_state(14);
     return true;
 }
 
@@ -516,7 +490,6 @@ bool Protocol_Flavor_Creality_Falcon::HomeAxis(int axis, float)
 {
     homeAxis = axis;
     homePending = true;
-    if (currentState == 7)
-        enter_state(14);
+    if (currentState == 7) enter_state(14);
     return true;
 }

@@ -27,18 +27,19 @@ static void RegisterRrfResources()
 
 namespace {
 
-constexpr QLatin1StringView key(const char* name) { return QLatin1StringView(name); }
+constexpr QLatin1StringView key(const char* name)
+{
+    return QLatin1StringView(name);
+}
 
 // An answer the board did not give: the request failed, or it came back with
 // an HTTP error or a body that is not what the endpoint returns. 401 and 503
 // are answers with a meaning of their own and are judged by the callers.
 bool RequestFailed(const WebAPI::RequestHandle& h)
 {
-    if (h.failed() || !h.isFinished())
-        return true;
+    if (h.failed() || !h.isFinished()) return true;
     const WebAPI::ApiResponse r = h.response();
-    if (r.httpStatus == 401 || r.httpStatus == 503)
-        return false;
+    if (r.httpStatus == 401 || r.httpStatus == 503) return false;
     return r.httpStatus < 200 || r.httpStatus >= 300 || !r.error.isEmpty();
 }
 
@@ -57,23 +58,21 @@ Protocol_Flavor_RRF_HTTP::Protocol_Flavor_RRF_HTTP()
     connect(&pollTimer, &QTimer::timeout, this, &Protocol_Flavor_RRF_HTTP::OnTimer);
     // The box is built once the reply handler that found it has returned.
     connect(this, &Protocol_Flavor_RRF_HTTP::updateMessageBox, this, &Protocol_Flavor_RRF_HTTP::onMessageBox,
-            Qt::QueuedConnection);
+        Qt::QueuedConnection);
 }
 
 Protocol_Flavor_RRF_HTTP::~Protocol_Flavor_RRF_HTTP() = default;
 
 const QStringList& Protocol_Flavor_RRF_HTTP::StaticKeys()
 {
-    static const QStringList keys{"boards",  "fans",  "global", "heat",    "inputs",   "directories",
-                                  "job",     "move",  "limits", "network", "scanner",  "sensors",
-                                  "spindles", "state", "tools", "volumes"};
+    static const QStringList keys { "boards", "fans", "global", "heat", "inputs", "directories", "job",
+        "move", "limits", "network", "scanner", "sensors", "spindles", "state", "tools", "volumes" };
     return keys;
 }
 
 void Protocol_Flavor_RRF_HTTP::Report(int code, const QString& text)
 {
-    if (msgCallback)
-        msgCallback->PostMessage(code, text);
+    if (msgCallback) msgCallback->PostMessage(code, text);
 }
 
 QString Protocol_Flavor_RRF_HTTP::DevicePassword(const UserDeviceDef& device, QString* error)
@@ -81,10 +80,10 @@ QString Protocol_Flavor_RRF_HTTP::DevicePassword(const UserDeviceDef& device, QS
     QString stored;
     if (ReadJsonString(device.Settings, key(PasswordKey), stored) && !stored.isEmpty()) {
         QString secret;
-        if (SecretBox::Default().unprotect(stored, secret))
-            return secret;
+        if (SecretBox::Default().unprotect(stored, secret)) return secret;
         if (error)
-            *error = tr("The board password stored for this device cannot be read; the default password is used.");
+            *error = tr(
+                "The board password stored for this device cannot be read; the default password is used.");
     }
     return theApp.preferences ? theApp.preferences->RRFDefaultPassword : QString();
 }
@@ -96,8 +95,7 @@ bool Protocol_Flavor_RRF_HTTP::StorePassword(UserDeviceDef& device, const QStrin
         return true;
     }
     const QString stored = SecretBox::Default().protect(password);
-    if (stored.isEmpty())
-        return false;
+    if (stored.isEmpty()) return false;
     device.Settings.insert(key(PasswordKey), stored);
     return true;
 }
@@ -105,8 +103,7 @@ bool Protocol_Flavor_RRF_HTTP::StorePassword(UserDeviceDef& device, const QStrin
 void Protocol_Flavor_RRF_HTTP::SetDevice(UserDeviceDef* d)
 {
     Protocol_GCode_Custom::SetDevice(d);
-    if (d)
-        password = DevicePassword(*d);
+    if (d) password = DevicePassword(*d);
 }
 
 bool Protocol_Flavor_RRF_HTTP::Init()
@@ -118,8 +115,7 @@ bool Protocol_Flavor_RRF_HTTP::Init()
     if (device) {
         QString error;
         password = DevicePassword(*device, &error);
-        if (!error.isEmpty())
-            Report(1, error);
+        if (!error.isEmpty()) Report(1, error);
     }
     // Names that neither a call nor the connection supply expand to nothing:
     // before a session the key header goes out empty.
@@ -127,19 +123,20 @@ bool Protocol_Flavor_RRF_HTTP::Init()
         client.setPlaceholderResolver([](const QString&) { return QString(); });
     };
     const NetworkFlavorClient setup = StartNetworkFlavorClient(this, connection, descriptorPath, devicePort,
-                                                               device ? device->Info : QString(), msgCallback,
-                                                               configure);
-    if (!setup.client)
-        return false;
+        device ? device->Info : QString(), msgCallback, configure);
+    if (!setup.client) return false;
     webApiConnection = setup.webApi;
     apiClient = setup.client;
     clientDefaults.clear();
     // The client's signals are queued: the connect asked for above is
     // answered only after these are in place.
     connect(apiClient, &WebAPI::ApiClient::connected, this, &Protocol_Flavor_RRF_HTTP::onTransportReady);
-    connect(apiClient, &WebAPI::ApiClient::disconnected, this, [this] { Report(0, QStringLiteral("Disconnected")); });
-    connect(apiClient, &WebAPI::ApiClient::connectionError, this, [this](const QString& error) { Report(0, error); });
-    connect(apiClient, &WebAPI::ApiClient::requestFinished, this, &Protocol_Flavor_RRF_HTTP::OnRequestFinished);
+    connect(apiClient, &WebAPI::ApiClient::disconnected, this,
+        [this] { Report(0, QStringLiteral("Disconnected")); });
+    connect(apiClient, &WebAPI::ApiClient::connectionError, this,
+        [this](const QString& error) { Report(0, error); });
+    connect(
+        apiClient, &WebAPI::ApiClient::requestFinished, this, &Protocol_Flavor_RRF_HTTP::OnRequestFinished);
     return true;
 }
 
@@ -166,8 +163,7 @@ void Protocol_Flavor_RRF_HTTP::StopWebApi()
         currentRequest->cancel();
         currentCallback = nullptr;
     }
-    if (!apiClient)
-        return;
+    if (!apiClient) return;
     if (loggedIn) {
         loggedIn = false;
         apiClient->call(QStringLiteral("disconnect")).waitFor(500);
@@ -200,27 +196,25 @@ bool Protocol_Flavor_RRF_HTTP::IsIdle()
 
 bool Protocol_Flavor_RRF_HTTP::IsPaused()
 {
-    return queueHeld || firmwareStatus == QLatin1String("pausing") || firmwareStatus == QLatin1String("paused");
+    return queueHeld || firmwareStatus == QLatin1String("pausing")
+        || firmwareStatus == QLatin1String("paused");
 }
 
 // --- Commands ---------------------------------------------------------------
 
 bool Protocol_Flavor_RRF_HTTP::SendRawCommand(const QByteArray& line, bool)
 {
-    if (!MayCommand())
-        return false;
+    if (!MayCommand()) return false;
     // With every command shown, the state machine echoes each line once the
     // firmware took it; otherwise the console sees it here, once.
-    if (!showAllCommands && msgCallback)
-        msgCallback->PostBytes(-11, line);
+    if (!showAllCommands && msgCallback) msgCallback->PostBytes(-11, line);
     QueueGCode(line);
     return true;
 }
 
 bool Protocol_Flavor_RRF_HTTP::SendCommandWithTimeout(const QByteArray& command, bool)
 {
-    if (!MayCommand())
-        return false;
+    if (!MayCommand()) return false;
     QueueGCode(command);
     return true;
 }
@@ -234,16 +228,14 @@ bool Protocol_Flavor_RRF_HTTP::StartFile(const QByteArray& name)
 {
     // The queue splits at line feeds and the firmware ends a command at CR or
     // NUL: such a name would smuggle further commands in behind M32.
-    if (HasBadByte(name))
-        return false;
+    if (HasBadByte(name)) return false;
     QueueGCode(QByteArrayLiteral("M32 ") + QuotePath(gcodeFolder.toUtf8() + name));
     return true;
 }
 
 bool Protocol_Flavor_RRF_HTTP::DeleteFile(const QByteArray& name)
 {
-    if (HasBadByte(name))
-        return false;
+    if (HasBadByte(name)) return false;
     QueueGCode(QByteArrayLiteral("M30 ") + QuotePath(gcodeFolder.toUtf8() + name));
     return true;
 }
@@ -251,21 +243,17 @@ bool Protocol_Flavor_RRF_HTTP::DeleteFile(const QByteArray& name)
 bool Protocol_Flavor_RRF_HTTP::DeleteAllFiles()
 {
     QList<QPair<QByteArray, QByteArray>> files;
-    if (!ListFiles(files))
-        return false;
+    if (!ListFiles(files)) return false;
     for (const auto& file : std::as_const(files))
-        if (!DeleteFile(file.first))
-            return false;
+        if (!DeleteFile(file.first)) return false;
     return true;
 }
 
 bool Protocol_Flavor_RRF_HTTP::QueueGCode(const QByteArray& text)
 {
     for (const QByteArray& piece : text.split('\n'))
-        if (!piece.isEmpty())
-            gcodeQueue.append(piece);
-    if (state == Idle)
-        enter_state(SendingGCode);
+        if (!piece.isEmpty()) gcodeQueue.append(piece);
+    if (state == Idle) enter_state(SendingGCode);
     return true;
 }
 
@@ -278,8 +266,7 @@ QByteArray Protocol_Flavor_RRF_HTTP::QuotePath(const QByteArray& path)
 
 double Protocol_Flavor_RRF_HTTP::SecondsSinceStart() const
 {
-    if (!uploadRequest)
-        return -1.0;
+    if (!uploadRequest) return -1.0;
     return double(uploadStartTime.msecsTo(QDateTime::currentDateTime())) / 1000.0;
 }
 
@@ -287,8 +274,7 @@ double Protocol_Flavor_RRF_HTTP::SecondsSinceStart() const
 
 int Protocol_Flavor_RRF_HTTP::SendJob(const QByteArray& gcode, int unused, int mode)
 {
-    if (uploadRequest || !IsMachineIdle())
-        return 1;
+    if (uploadRequest || !IsMachineIdle()) return 1;
     if (mode == 1) {
         QueueGCode(gcode);
         return 0;
@@ -308,21 +294,15 @@ int Protocol_Flavor_RRF_HTTP::UploadLaserFile(QByteArray& data, bool, bool start
     if (project && project->askForSendName) {
         if (const FirmwareDialogHooks::NameAsker& ask = FirmwareDialogHooks::nameAsker()) {
             const std::optional<QByteArray> entered = ask(tr("Enter a name for the target file"),
-                                                          tr("Filename: ", "enter filename prompt"),
-                                                          QString::fromLatin1(name), 32);
-            if (!entered)
-                return 1;
-            if (!entered->isEmpty())
-                name = *entered;
+                tr("Filename: ", "enter filename prompt"), QString::fromLatin1(name), 32);
+            if (!entered) return 1;
+            if (!entered->isEmpty()) name = *entered;
         }
     }
-    if (project)
-        project->lastSendName = name;
+    if (project) project->lastSendName = name;
     QString extension;
-    if (device)
-        ReadJsonString(device->Settings, key("SaveFileExtension"), extension);
-    if (extension.isEmpty())
-        extension = defaultExtension;
+    if (device) ReadJsonString(device->Settings, key("SaveFileExtension"), extension);
+    if (extension.isEmpty()) extension = defaultExtension;
     const QString path = gcodeFolder + QString::fromUtf8(name) + QLatin1Char('.') + extension;
 
     // The one waiting slot is taken: accepting this job would lose it.
@@ -342,8 +322,7 @@ int Protocol_Flavor_RRF_HTTP::UploadLaserFile(QByteArray& data, bool, bool start
             Report(1, QStringLiteral("Upload Failed."));
         }
     };
-    if (state == Idle)
-        enter_state(Uploading);
+    if (state == Idle) enter_state(Uploading);
     return 0;
 }
 
@@ -353,15 +332,13 @@ void Protocol_Flavor_RRF_HTTP::StartPendingUpload()
         const std::function<void(bool)> done = std::move(pendingUpload.done);
         pendingUpload = PendingUpload();
         enter_state(Idle);
-        if (done)
-            done(ok);
+        if (done) done(ok);
     });
 }
 
 void Protocol_Flavor_RRF_HTTP::UpdateUploadProgress()
 {
-    if (!uploadRequest)
-        return;
+    if (!uploadRequest) return;
     if (uploadRequest->isFinished()) {
         uploadProgress = 1.0f;
         uploadRequest.reset();
@@ -405,11 +382,12 @@ bool Protocol_Flavor_RRF_HTTP::WaitNow(WebAPI::RequestHandle& request)
 
 bool Protocol_Flavor_RRF_HTTP::SendGCodeNow(const QString& endpoint, const QByteArray& gcode, int attempts)
 {
-    if (!apiClient)
-        return false;
+    if (!apiClient) return false;
     for (int i = 0; i < attempts; ++i) {
-        WebAPI::RequestHandle h = apiClient->call(endpoint, {{QStringLiteral("gcode"), QString::fromUtf8(gcode)}});
-        if (WaitNow(h) && !RequestFailed(h) && !IsUnavailableReply(h) && h.value(QStringLiteral("err"), -1).toInt() != 1)
+        WebAPI::RequestHandle h
+            = apiClient->call(endpoint, { { QStringLiteral("gcode"), QString::fromUtf8(gcode) } });
+        if (WaitNow(h) && !RequestFailed(h) && !IsUnavailableReply(h)
+            && h.value(QStringLiteral("err"), -1).toInt() != 1)
             return true;
     }
     return false;
@@ -431,8 +409,7 @@ bool Protocol_Flavor_RRF_HTTP::Resume()
     Report(1, ok ? QStringLiteral("Resumed.") : QStringLiteral("Resume Failed."));
     if (ok) {
         queueHeld = false;
-        if (state == Idle)
-            enter_state(Idle);
+        if (state == Idle) enter_state(Idle);
     }
     return ok;
 }
@@ -444,8 +421,7 @@ bool Protocol_Flavor_RRF_HTTP::Stop(int arg)
     // nor a file still waiting to go up (whose start would follow it).
     gcodeQueue.clear();
     queueHeld = false;
-    if (!pendingUpload.path.isEmpty() && state != Uploading)
-        pendingUpload = PendingUpload();
+    if (!pendingUpload.path.isEmpty() && state != Uploading) pendingUpload = PendingUpload();
     if (state == Uploading && uploadRequest) {
         uploadRequest->cancel();
         return true;
@@ -457,16 +433,15 @@ bool Protocol_Flavor_RRF_HTTP::Stop(int arg)
 
 bool Protocol_Flavor_RRF_HTTP::QueryAxesNow()
 {
-    if (!apiClient)
-        return false;
+    if (!apiClient) return false;
     WebAPI::RequestHandle h = apiClient->call(QStringLiteral("poll_axes"));
     WaitNow(h);
-    if (RequestFailed(h) || IsUnavailableReply(h))
-        return false;
+    if (RequestFailed(h) || IsUnavailableReply(h)) return false;
     const QJsonDocument doc = h.response().json;
     if (doc.isObject()) {
         const QJsonArray axes = doc.object().value(QLatin1String("result")).toArray();
-        MergeModel(objectModel, QJsonObject{{QStringLiteral("move"), QJsonObject{{QStringLiteral("axes"), axes}}}});
+        MergeModel(objectModel,
+            QJsonObject { { QStringLiteral("move"), QJsonObject { { QStringLiteral("axes"), axes } } } });
         ReadAxes(objectModel.value(QLatin1String("move")).toObject().value(QLatin1String("axes")).toArray());
     }
     return true;
@@ -474,32 +449,27 @@ bool Protocol_Flavor_RRF_HTTP::QueryAxesNow()
 
 bool Protocol_Flavor_RRF_HTTP::GetPosition(float& x, float& y, float& z, bool& zValid, float& a, bool& aValid)
 {
-    if (!QueryAxesNow())
-        return false;
+    if (!QueryAxesNow()) return false;
     ReadReportedPosition(OT_WORKPIECE, x, y, z, zValid, a, aValid);
     return true;
 }
 
 bool Protocol_Flavor_RRF_HTTP::ListFiles(QList<QPair<QByteArray, QByteArray>>& files)
 {
-    if (!apiClient)
-        return false;
-    WebAPI::RequestHandle h = apiClient->call(QStringLiteral("filelist"), {{QStringLiteral("dir"), jobFolder}});
+    if (!apiClient) return false;
+    WebAPI::RequestHandle h
+        = apiClient->call(QStringLiteral("filelist"), { { QStringLiteral("dir"), jobFolder } });
     WaitNow(h);
-    if (RequestFailed(h) || IsUnavailableReply(h))
-        return false;
+    if (RequestFailed(h) || IsUnavailableReply(h)) return false;
     const QJsonDocument doc = h.response().json;
-    if (!doc.isObject())
-        return false;
+    if (!doc.isObject()) return false;
     const QJsonObject list = doc.object();
-    if (list.value(QLatin1String("err")).toInt(0) != 0)
-        return false;
+    if (list.value(QLatin1String("err")).toInt(0) != 0) return false;
     for (const QJsonValue& entry : list.value(QLatin1String("files")).toArray()) {
         const QJsonObject file = entry.toObject();
-        if (file.value(QLatin1String("type")).toString() == QLatin1String("d"))
-            continue;
-        files.append({file.value(QLatin1String("name")).toString().toUtf8(),
-                      file.value(QLatin1String("size")).toVariant().toString().toUtf8()});
+        if (file.value(QLatin1String("type")).toString() == QLatin1String("d")) continue;
+        files.append({ file.value(QLatin1String("name")).toString().toUtf8(),
+            file.value(QLatin1String("size")).toVariant().toString().toUtf8() });
     }
     return true;
 }
@@ -512,26 +482,21 @@ void Protocol_Flavor_RRF_HTTP::onMessageBox(const QJsonValue& message)
         CloseMessageBox();
         return;
     }
-    if (!message.isObject())
-        return;
+    if (!message.isObject()) return;
     CloseMessageBox();
     const QJsonObject box = message.toObject();
     const QString title = box.value(QLatin1String("title")).toString();
     const QString body = box.value(QLatin1String("message")).toString();
     const int mode = box.value(QLatin1String("mode")).toInt(-1);
-    if (mode < 0 || mode > 3)
-        return;
+    if (mode < 0 || mode > 3) return;
     QString windowTitle = tr("RepRap Firmware");
-    if (!title.isEmpty())
-        windowTitle += QStringLiteral(" : ") + title;
+    if (!title.isEmpty()) windowTitle += QStringLiteral(" : ") + title;
     const FirmwareDialogHooks::MessageBoxMaker& make = FirmwareDialogHooks::messageBoxMaker();
-    if (!make)
-        return;
+    if (!make) return;
     const QPointer<Protocol_Flavor_RRF_HTTP> self(this);
     auto shown = std::make_shared<QPointer<QObject>>();
     QObject* made = make(windowTitle, body, mode, [self, mode, shown](int answer) {
-        if (!self)
-            return;
+        if (!self) return;
         QByteArray reply;
         if (answer == FirmwareDialogHooks::Ok)
             reply = "M292 P0";
@@ -541,10 +506,8 @@ void Protocol_Flavor_RRF_HTTP::onMessageBox(const QJsonValue& message)
             reply = "M292 P0";
         else if (mode == 3)
             reply = "M292 P1";
-        if (!reply.isEmpty())
-            self->QueueGCode(reply);
-        if (self->messageBox == shown->data())
-            self->messageBox = nullptr;
+        if (!reply.isEmpty()) self->QueueGCode(reply);
+        if (self->messageBox == shown->data()) self->messageBox = nullptr;
     });
     *shown = made;
     messageBox = made;
@@ -564,12 +527,23 @@ void Protocol_Flavor_RRF_HTTP::enter_state(int s)
     state = s;
     int interval = -1;
     switch (s) {
-    case Disconnected: interval = connectDelayMs; break;
-    case AuthRetryWait: interval = authRetryMs; break;
-    case SessionEstablished: interval = sessionDelayMs; break;
-    case Idle: interval = idlePollMs; break;
-    case GCodeRetryWait: interval = gcodeRetryMs; break;
-    default: break;
+    case Disconnected:
+        interval = connectDelayMs;
+        break;
+    case AuthRetryWait:
+        interval = authRetryMs;
+        break;
+    case SessionEstablished:
+        interval = sessionDelayMs;
+        break;
+    case Idle:
+        interval = idlePollMs;
+        break;
+    case GCodeRetryWait:
+        interval = gcodeRetryMs;
+        break;
+    default:
+        break;
     }
     if (interval >= 0) {
         timedState = s;
@@ -583,30 +557,57 @@ void Protocol_Flavor_RRF_HTTP::enter_state(int s)
         loggedIn = false;
         firmwareStatus = QStringLiteral("disconnected");
         break;
-    case Authenticating: request_auth(); break;
+    case Authenticating:
+        request_auth();
+        break;
     case ReadStaticFromStart:
         staticKeyIndex = 0;
         objectModel = QJsonObject();
         request_static_model();
         break;
-    case ReadStaticNext: request_static_model(); break;
-    case SessionEstablished: loggedIn = true; break;
-    case Idle: IdleDispatch(); break;
-    case Uploading: StartPendingUpload(); break;
-    case SendingGCode: send_next_gcode(); break;
-    case ReadingSeqs: request_seqs(RepliesAfterBatch); break;
-    case RepliesAfterBatch: request_replies(SendingGCode, 0); break;
-    case PollingLive: request_live(); break;
-    case ReadingMove: request_movestate(Idle); break;
-    case ReadingJob: request_jobstate(Idle); break;
-    case ReadingState: request_state(Idle); break;
+    case ReadStaticNext:
+        request_static_model();
+        break;
+    case SessionEstablished:
+        loggedIn = true;
+        break;
+    case Idle:
+        IdleDispatch();
+        break;
+    case Uploading:
+        StartPendingUpload();
+        break;
+    case SendingGCode:
+        send_next_gcode();
+        break;
+    case ReadingSeqs:
+        request_seqs(RepliesAfterBatch);
+        break;
+    case RepliesAfterBatch:
+        request_replies(SendingGCode, 0);
+        break;
+    case PollingLive:
+        request_live();
+        break;
+    case ReadingMove:
+        request_movestate(Idle);
+        break;
+    case ReadingJob:
+        request_jobstate(Idle);
+        break;
+    case ReadingState:
+        request_state(Idle);
+        break;
     case ReadingReplies:
-    case ReadingRepliesFirst: request_replies(stateAfterReplies, 0); break;
+    case ReadingRepliesFirst:
+        request_replies(stateAfterReplies, 0);
+        break;
     case Restart:
         gcodeQueue.clear();
         enter_state(Disconnected);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -635,32 +636,35 @@ void Protocol_Flavor_RRF_HTTP::OnTimer()
     case SessionEstablished:
         if (homeOnConnect) {
             const QByteArray home = HomeCommand();
-            if (!home.trimmed().isEmpty())
-                QueueGCode(home);
+            if (!home.trimmed().isEmpty()) QueueGCode(home);
         }
         enter_state(ReadStaticFromStart);
         break;
-    case Idle: enter_state(PollingLive); break;
+    case Idle:
+        enter_state(PollingLive);
+        break;
     case GCodeRetryWait:
         if (++retryCount <= GCodeRetries) {
             enter_state(SendingGCode);
         } else {
             retryCount = 0;
-            Report(1, tr("Failed to send command after %1 retries, restarting connection.").arg(GCodeRetries));
+            Report(
+                1, tr("Failed to send command after %1 retries, restarting connection.").arg(GCodeRetries));
             enter_state(Restart);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 void Protocol_Flavor_RRF_HTTP::Call(const QString& endpoint, const QVariantMap& params,
-                                    std::function<void(const WebAPI::RequestHandle&)> then, const QByteArray& payload)
+    std::function<void(const WebAPI::RequestHandle&)> then, const QByteArray& payload)
 {
-    if (!apiClient)
-        return;
+    if (!apiClient) return;
     currentCallback = std::move(then);
-    currentRequest = payload.isNull() ? apiClient->call(endpoint, params) : apiClient->call(endpoint, params, payload);
+    currentRequest
+        = payload.isNull() ? apiClient->call(endpoint, params) : apiClient->call(endpoint, params, payload);
 }
 
 void Protocol_Flavor_RRF_HTTP::OnRequestFinished(const WebAPI::RequestHandle&)
@@ -668,23 +672,19 @@ void Protocol_Flavor_RRF_HTTP::OnRequestFinished(const WebAPI::RequestHandle&)
     // Handles carry no identity of their own; a request of ours that has
     // finished is the one announced now or one announced a moment later,
     // and its handler runs once either way.
-    if (uploadRequest && uploadRequest->isFinished())
-        UpdateUploadProgress();
-    if (!currentRequest || !currentRequest->isFinished())
-        return;
+    if (uploadRequest && uploadRequest->isFinished()) UpdateUploadProgress();
+    if (!currentRequest || !currentRequest->isFinished()) return;
     timedState = 0;
     const WebAPI::RequestHandle finished = *currentRequest;
     const std::function<void(const WebAPI::RequestHandle&)> handler = std::move(currentCallback);
     currentCallback = nullptr;
     currentRequest.reset();
-    if (handler)
-        handler(finished);
+    if (handler) handler(finished);
 }
 
 bool Protocol_Flavor_RRF_HTTP::CheckSessionExpired(const WebAPI::RequestHandle& h)
 {
-    if (h.response().httpStatus != 401)
-        return false;
+    if (h.response().httpStatus != 401) return false;
     resumeState = state;
     enter_state(Authenticating);
     return true;
@@ -697,144 +697,148 @@ bool Protocol_Flavor_RRF_HTTP::IsUnavailableReply(const WebAPI::RequestHandle& h
 
 void Protocol_Flavor_RRF_HTTP::request_auth()
 {
-    Call(QStringLiteral("connect"), {{QStringLiteral("password"), password}}, [this](const WebAPI::RequestHandle& h) {
-        if (h.failed()) {
-            enter_state(AuthRetryWait);
-            return;
-        }
-        if (IsUnavailableReply(h)) {
-            stateAfterReplies = Disconnected;
-            enter_state(ReadingRepliesFirst);
-            return;
-        }
-        const int err = RequestFailed(h) ? -1 : h.value(QStringLiteral("err"), -1).toInt();
-        switch (err) {
-        case 0: {
-            const QString sessionKey = h.value(QStringLiteral("sessionKey")).toString();
-            const int timeout = h.value(QStringLiteral("sessionTimeout"), 8000).toInt();
-            Report(-10, tr("Session opened (time-out %1 s)").arg(timeout / 1000));
-            if (!sessionKey.isEmpty()) {
-                clientDefaults.insert(QStringLiteral("sessionKey"), sessionKey);
-                apiClient->setDefaultParams(clientDefaults);
+    Call(QStringLiteral("connect"), { { QStringLiteral("password"), password } },
+        [this](const WebAPI::RequestHandle& h) {
+            if (h.failed()) {
+                enter_state(AuthRetryWait);
+                return;
             }
-            loggedIn = true;
-            lastSeq[SeqReply] = -1;
-            enter_state(resumeState);
-            break;
-        }
-        case 1:
-            Report(1, QStringLiteral("Invalid password"));
-            enter_state(AuthRetryWait);
-            break;
-        case 2:
-            Report(1, QStringLiteral("No more sessions available"));
-            enter_state(AuthRetryWait);
-            break;
-        default:
-            // Not an answer the firmware documents: a failed attempt.
-            Report(1, tr("The board refused the connection (error %1).").arg(err));
-            enter_state(AuthRetryWait);
-            break;
-        }
-    });
+            if (IsUnavailableReply(h)) {
+                stateAfterReplies = Disconnected;
+                enter_state(ReadingRepliesFirst);
+                return;
+            }
+            const int err = RequestFailed(h) ? -1 : h.value(QStringLiteral("err"), -1).toInt();
+            switch (err) {
+            case 0: {
+                const QString sessionKey = h.value(QStringLiteral("sessionKey")).toString();
+                const int timeout = h.value(QStringLiteral("sessionTimeout"), 8000).toInt();
+                Report(-10, tr("Session opened (time-out %1 s)").arg(timeout / 1000));
+                if (!sessionKey.isEmpty()) {
+                    clientDefaults.insert(QStringLiteral("sessionKey"), sessionKey);
+                    apiClient->setDefaultParams(clientDefaults);
+                }
+                loggedIn = true;
+                lastSeq[SeqReply] = -1;
+                enter_state(resumeState);
+                break;
+            }
+            case 1:
+                Report(1, QStringLiteral("Invalid password"));
+                enter_state(AuthRetryWait);
+                break;
+            case 2:
+                Report(1, QStringLiteral("No more sessions available"));
+                enter_state(AuthRetryWait);
+                break;
+            default:
+                // Not an answer the firmware documents: a failed attempt.
+                Report(1, tr("The board refused the connection (error %1).").arg(err));
+                enter_state(AuthRetryWait);
+                break;
+            }
+        });
 }
 
 void Protocol_Flavor_RRF_HTTP::request_static_model()
 {
     const QString name = StaticKeys().value(staticKeyIndex);
-    Call(QStringLiteral("model"), {{QStringLiteral("key"), name}, {QStringLiteral("flags"), QStringLiteral("d99vno")}},
-         [this, name](const WebAPI::RequestHandle& h) {
-             if (CheckSessionExpired(h))
-                 return;
-             // A busy board is asked for the same key again, like a failed one.
-             if (RequestFailed(h) || IsUnavailableReply(h)) {
-                 enter_state(ReadStaticNext);
-                 return;
-             }
-             const QJsonDocument doc = h.response().json;
-             if (doc.isObject() && doc.object().contains(QLatin1String("result")))
-                 objectModel.insert(name, doc.object().value(QLatin1String("result")));
-             ++staticKeyIndex;
-             if (staticKeyIndex >= StaticKeys().size()) {
-                 ReadStaticModel();
-                 enter_state(Idle);
-             } else {
-                 enter_state(ReadStaticNext);
-             }
-         });
+    Call(QStringLiteral("model"),
+        { { QStringLiteral("key"), name }, { QStringLiteral("flags"), QStringLiteral("d99vno") } },
+        [this, name](const WebAPI::RequestHandle& h) {
+            if (CheckSessionExpired(h)) return;
+            // A busy board is asked for the same key again, like a failed one.
+            if (RequestFailed(h) || IsUnavailableReply(h)) {
+                enter_state(ReadStaticNext);
+                return;
+            }
+            const QJsonDocument doc = h.response().json;
+            if (doc.isObject() && doc.object().contains(QLatin1String("result")))
+                objectModel.insert(name, doc.object().value(QLatin1String("result")));
+            ++staticKeyIndex;
+            if (staticKeyIndex >= StaticKeys().size()) {
+                ReadStaticModel();
+                enter_state(Idle);
+            } else {
+                enter_state(ReadStaticNext);
+            }
+        });
 }
 
 void Protocol_Flavor_RRF_HTTP::request_live()
 {
-    Call(QStringLiteral("model"), {{QStringLiteral("flags"), QStringLiteral("d99fn")}},
-         [this](const WebAPI::RequestHandle& h) {
-             if (CheckSessionExpired(h))
-                 return;
-             const QJsonDocument doc = RequestFailed(h) ? QJsonDocument() : h.response().json;
-             if (!doc.isObject()) {
-                 enter_state(Idle);
-                 return;
-             }
-             if (doc.object().contains(QLatin1String("result"))) {
-                 const QJsonObject live = doc.object().value(QLatin1String("result")).toObject();
-                 MergeModel(objectModel, live);
-                 if (live.value(QLatin1String("state")).isObject()) {
-                     const qint64 up = live.value(QLatin1String("state")).toObject().value(QLatin1String("upTime"))
-                                           .toInteger(0);
-                     if (up < lastUpTime) {
-                         Report(1, QStringLiteral("Firmware reboot detected. Reconnecting..."));
-                         // The firmware counts its sequence numbers afresh.
-                         for (int& n : lastSeq)
-                             n = -1;
-                         for (int& n : pendingSeq)
-                             n = 0;
-                         lastMessageBoxSeq = -1;
-                         enter_state(Disconnected);
-                         return;
-                     }
-                     lastUpTime = up;
-                     ReadState(objectModel.value(QLatin1String("state")).toObject());
-                 }
-                 if (live.value(QLatin1String("seqs")).isObject())
-                     TrackSeqs(live.value(QLatin1String("seqs")).toObject());
-                 const QJsonObject move = objectModel.value(QLatin1String("move")).toObject();
-                 if (live.contains(QLatin1String("move")) && move.contains(QLatin1String("axes")))
-                     ReadAxes(move.value(QLatin1String("axes")).toArray());
-                 if (live.contains(QLatin1String("job")) && objectModel.value(QLatin1String("job")).isObject())
-                     ReadJob(objectModel.value(QLatin1String("job")).toObject());
-             }
-             if (pendingSeq[SeqReply] > 0) {
-                 stateAfterReplies = Idle;
-                 enter_state(ReadingRepliesFirst);
-             } else {
-                 enter_state(Idle);
-             }
-         });
+    Call(QStringLiteral("model"), { { QStringLiteral("flags"), QStringLiteral("d99fn") } },
+        [this](const WebAPI::RequestHandle& h) {
+            if (CheckSessionExpired(h)) return;
+            const QJsonDocument doc = RequestFailed(h) ? QJsonDocument() : h.response().json;
+            if (!doc.isObject()) {
+                enter_state(Idle);
+                return;
+            }
+            if (doc.object().contains(QLatin1String("result"))) {
+                const QJsonObject live = doc.object().value(QLatin1String("result")).toObject();
+                MergeModel(objectModel, live);
+                if (live.value(QLatin1String("state")).isObject()) {
+                    const qint64 up = live.value(QLatin1String("state"))
+                                          .toObject()
+                                          .value(QLatin1String("upTime"))
+                                          .toInteger(0);
+                    if (up < lastUpTime) {
+                        Report(1, QStringLiteral("Firmware reboot detected. Reconnecting..."));
+                        // The firmware counts its sequence numbers afresh.
+                        for (int& n : lastSeq)
+                            n = -1;
+                        for (int& n : pendingSeq)
+                            n = 0;
+                        lastMessageBoxSeq = -1;
+                        enter_state(Disconnected);
+                        return;
+                    }
+                    lastUpTime = up;
+                    ReadState(objectModel.value(QLatin1String("state")).toObject());
+                }
+                if (live.value(QLatin1String("seqs")).isObject())
+                    TrackSeqs(live.value(QLatin1String("seqs")).toObject());
+                const QJsonObject move = objectModel.value(QLatin1String("move")).toObject();
+                if (live.contains(QLatin1String("move")) && move.contains(QLatin1String("axes")))
+                    ReadAxes(move.value(QLatin1String("axes")).toArray());
+                if (live.contains(QLatin1String("job")) && objectModel.value(QLatin1String("job")).isObject())
+                    ReadJob(objectModel.value(QLatin1String("job")).toObject());
+            }
+            if (pendingSeq[SeqReply] > 0) {
+                stateAfterReplies = Idle;
+                enter_state(ReadingRepliesFirst);
+            } else {
+                enter_state(Idle);
+            }
+        });
 }
 
 void Protocol_Flavor_RRF_HTTP::request_section(const QString& name, int section, int next)
 {
-    Call(QStringLiteral("model"), {{QStringLiteral("key"), name}, {QStringLiteral("flags"), QStringLiteral("d99vno")}},
-         [this, name, section, next](const WebAPI::RequestHandle& h) {
-             if (CheckSessionExpired(h))
-                 return;
-             const bool ok = !RequestFailed(h) && !IsUnavailableReply(h);
-             const QJsonDocument doc = h.response().json;
-             if (ok && doc.isObject()) {
-                 const QJsonValue value = doc.object().value(QLatin1String("result"));
-                 MergeModel(objectModel, QJsonObject{{name, value}});
-                 if (section == SeqMove)
-                     ReadAxes(objectModel.value(QLatin1String("move")).toObject().value(QLatin1String("axes")).toArray());
-                 else if (section == SeqJob)
-                     ReadJob(value.toObject());
-                 else
-                     ReadState(value.toObject());
-                 pendingSeq[section] = 0;
-             }
-             if (ok && section == SeqMove)
-                 pendingSeq[SeqMove] = 0;
-             enter_state(next);
-         });
+    Call(QStringLiteral("model"),
+        { { QStringLiteral("key"), name }, { QStringLiteral("flags"), QStringLiteral("d99vno") } },
+        [this, name, section, next](const WebAPI::RequestHandle& h) {
+            if (CheckSessionExpired(h)) return;
+            const bool ok = !RequestFailed(h) && !IsUnavailableReply(h);
+            const QJsonDocument doc = h.response().json;
+            if (ok && doc.isObject()) {
+                const QJsonValue value = doc.object().value(QLatin1String("result"));
+                MergeModel(objectModel, QJsonObject { { name, value } });
+                if (section == SeqMove)
+                    ReadAxes(objectModel.value(QLatin1String("move"))
+                                 .toObject()
+                                 .value(QLatin1String("axes"))
+                                 .toArray());
+                else if (section == SeqJob)
+                    ReadJob(value.toObject());
+                else
+                    ReadState(value.toObject());
+                pendingSeq[section] = 0;
+            }
+            if (ok && section == SeqMove) pendingSeq[SeqMove] = 0;
+            enter_state(next);
+        });
 }
 
 void Protocol_Flavor_RRF_HTTP::request_movestate(int next)
@@ -855,12 +859,11 @@ void Protocol_Flavor_RRF_HTTP::request_state(int next)
 void Protocol_Flavor_RRF_HTTP::request_seqs(int next)
 {
     Call(QStringLiteral("poll_seqs"), {}, [this, next](const WebAPI::RequestHandle& h) {
-        if (CheckSessionExpired(h))
-            return;
+        if (CheckSessionExpired(h)) return;
         const QJsonDocument doc = RequestFailed(h) ? QJsonDocument() : h.response().json;
         if (doc.isObject()) {
             const QJsonObject seqs = doc.object().value(QLatin1String("result")).toObject();
-            MergeModel(objectModel, QJsonObject{{QStringLiteral("seqs"), seqs}});
+            MergeModel(objectModel, QJsonObject { { QStringLiteral("seqs"), seqs } });
             TrackSeqs(seqs);
         }
         enter_state(next);
@@ -870,16 +873,14 @@ void Protocol_Flavor_RRF_HTTP::request_seqs(int next)
 void Protocol_Flavor_RRF_HTTP::request_replies(int next, int)
 {
     Call(QStringLiteral("reply"), {}, [this, next](const WebAPI::RequestHandle& h) {
-        if (CheckSessionExpired(h))
-            return;
+        if (CheckSessionExpired(h)) return;
         const QString text = RequestFailed(h) ? QString() : h.value(QStringLiteral("_text")).toString();
         if (!text.isEmpty()) {
             for (QString line : text.split(QLatin1Char('\n'))) {
-                if (line.endsWith(QLatin1Char('\r')))
-                    line.chop(1);
-                if (line.isEmpty())
-                    continue;
-                const bool bad = line.startsWith(QLatin1String("Error:")) || line.startsWith(QLatin1String("Warning:"));
+                if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+                if (line.isEmpty()) continue;
+                const bool bad
+                    = line.startsWith(QLatin1String("Error:")) || line.startsWith(QLatin1String("Warning:"));
                 Report(bad ? 1 : 0, line);
             }
         }
@@ -900,8 +901,7 @@ void Protocol_Flavor_RRF_HTTP::send_next_gcode()
     int space = bufferSpace;
     int lines = 0;
     for (const QByteArray& line : std::as_const(gcodeQueue)) {
-        if (line.size() + 1 >= space)
-            break;
+        if (line.size() + 1 >= space) break;
         batch += line;
         batch += '\n';
         space -= int(line.size()) + 1;
@@ -909,71 +909,65 @@ void Protocol_Flavor_RRF_HTTP::send_next_gcode()
     }
     batchLines = lines;
     batchBytes = int(batch.size());
-    if (currentCallback)
-        qDebug().noquote() << "[WebAPI_RRF] warning query already in progress";
+    if (currentCallback) qDebug().noquote() << "[WebAPI_RRF] warning query already in progress";
     const QList<QByteArray> sent = gcodeQueue.mid(0, lines);
-    Call(QStringLiteral("gcode"), {{QStringLiteral("gcode"), QString::fromUtf8(batch)}},
-         [this, sent](const WebAPI::RequestHandle& h) {
-             if (CheckSessionExpired(h))
-                 return;
-             if (RequestFailed(h)) {
-                 qDebug().noquote() << "[WebAPI_RRF] G-code call failed, retry may cause command stutter";
-                 if (showAllCommands)
-                     Report(1, tr("Command failed, retrying."));
-                 enter_state(GCodeRetryWait);
-                 return;
-             }
-             retryCount = 0;
-             if (IsUnavailableReply(h)) {
-                 enter_state(GCodeRetryWait);
-                 return;
-             }
-             const int err = h.value(QStringLiteral("err"), -1).toInt();
-             const QVariant space = h.value(QStringLiteral("bufferSpace"));
-             if (err == 1) {
-                 bufferSpace = 0;
-             } else {
-                 // A Stop may have emptied the queue while the batch was out;
-                 // only the lines sent are taken off its front.
-                 for (const QByteArray& line : sent) {
-                     if (gcodeQueue.isEmpty() || gcodeQueue.first() != line)
-                         break;
-                     gcodeQueue.removeFirst();
-                     if (showAllCommands && msgCallback)
-                         msgCallback->PostBytes(-11, line);
-                 }
-                 if (space.isValid() && space.toInt() >= 0)
-                     bufferSpace = space.toInt();
-                 else
-                     bufferSpace = qMax(0, bufferSpace - batchBytes);
-             }
-             enter_state(ReadingSeqs);
-         });
+    Call(QStringLiteral("gcode"), { { QStringLiteral("gcode"), QString::fromUtf8(batch) } },
+        [this, sent](const WebAPI::RequestHandle& h) {
+            if (CheckSessionExpired(h)) return;
+            if (RequestFailed(h)) {
+                qDebug().noquote() << "[WebAPI_RRF] G-code call failed, retry may cause command stutter";
+                if (showAllCommands) Report(1, tr("Command failed, retrying."));
+                enter_state(GCodeRetryWait);
+                return;
+            }
+            retryCount = 0;
+            if (IsUnavailableReply(h)) {
+                enter_state(GCodeRetryWait);
+                return;
+            }
+            const int err = h.value(QStringLiteral("err"), -1).toInt();
+            const QVariant space = h.value(QStringLiteral("bufferSpace"));
+            if (err == 1) {
+                bufferSpace = 0;
+            } else {
+                // A Stop may have emptied the queue while the batch was out;
+                // only the lines sent are taken off its front.
+                for (const QByteArray& line : sent) {
+                    if (gcodeQueue.isEmpty() || gcodeQueue.first() != line) break;
+                    gcodeQueue.removeFirst();
+                    if (showAllCommands && msgCallback) msgCallback->PostBytes(-11, line);
+                }
+                if (space.isValid() && space.toInt() >= 0)
+                    bufferSpace = space.toInt();
+                else
+                    bufferSpace = qMax(0, bufferSpace - batchBytes);
+            }
+            enter_state(ReadingSeqs);
+        });
 }
 
-void Protocol_Flavor_RRF_HTTP::request_upload(const QString& path, QByteArray& data, std::function<void(bool)> done)
+void Protocol_Flavor_RRF_HTTP::request_upload(
+    const QString& path, QByteArray& data, std::function<void(bool)> done)
 {
     Report(0, QStringLiteral("Uploading %1 bytes to %2").arg(data.size()).arg(path));
     const QString time = QDateTime::currentDateTime().toString(Qt::ISODate);
     // An empty file is still a body: the payload must not be a null array.
     const QByteArray payload = data.isNull() ? QByteArray("") : data;
-    Call(QStringLiteral("upload"), {{QStringLiteral("name"), path}, {QStringLiteral("time"), time}},
-         [this, done](const WebAPI::RequestHandle& h) {
-             if (CheckSessionExpired(h))
-                 return;
-             const bool ok = !RequestFailed(h) && !IsUnavailableReply(h)
-                             && h.value(QStringLiteral("err"), -1).toInt() == 0;
-             if (ok)
-                 qDebug().noquote() << "Upload complete: "
-                                    << double(uploadStartTime.msecsTo(QDateTime::currentDateTime())) / 1000.0
-                                    << "s, queued" << h.queueTimeMs() << "ms, request" << h.requestTimeMs()
-                                    << "ms, response" << h.responseTimeMs() << "ms";
-             if (done)
-                 done(ok);
-         },
-         payload);
-    if (!currentRequest)
-        return;
+    Call(
+        QStringLiteral("upload"), { { QStringLiteral("name"), path }, { QStringLiteral("time"), time } },
+        [this, done](const WebAPI::RequestHandle& h) {
+            if (CheckSessionExpired(h)) return;
+            const bool ok = !RequestFailed(h) && !IsUnavailableReply(h)
+                && h.value(QStringLiteral("err"), -1).toInt() == 0;
+            if (ok)
+                qDebug().noquote() << "Upload complete: "
+                                   << double(uploadStartTime.msecsTo(QDateTime::currentDateTime())) / 1000.0
+                                   << "s, queued" << h.queueTimeMs() << "ms, request" << h.requestTimeMs()
+                                   << "ms, response" << h.responseTimeMs() << "ms";
+            if (done) done(ok);
+        },
+        payload);
+    if (!currentRequest) return;
     uploadRequest = currentRequest;
     uploadProgress = 0.0f;
     uploadStartTime = QDateTime::currentDateTime();

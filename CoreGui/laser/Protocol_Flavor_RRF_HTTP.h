@@ -26,12 +26,14 @@ class ApiClient;
 // the board's replies and uploads files; it has at most one request of its
 // own in flight. Commands are not streamed: they wait in gcodeQueue until the
 // machine, idle, sends them in order.
-class Protocol_Flavor_RRF_HTTP : public Protocol_GCode_Custom {
+class Protocol_Flavor_RRF_HTTP : public Protocol_GCode_Custom
+{
     Q_OBJECT
 public:
     // The machine's states; the numbers are the ones the firmware tooling
     // of this flavour logs.
-    enum State {
+    enum State
+    {
         Disconnected = 1,
         Authenticating = 2,
         AuthRetryWait = 3,
@@ -53,7 +55,13 @@ public:
         Restart = 19,
     };
     // Sections whose sequence numbers the machine follows.
-    enum Section { SeqReply = 0, SeqState = 1, SeqMove = 2, SeqJob = 3 };
+    enum Section
+    {
+        SeqReply = 0,
+        SeqState = 1,
+        SeqMove = 2,
+        SeqJob = 3
+    };
 
     Protocol_Flavor_RRF_HTTP();
     ~Protocol_Flavor_RRF_HTTP() override;
@@ -180,8 +188,8 @@ public:
     qint64 lastUpTime = 0;
     int staticKeyIndex = 0;
     QJsonObject objectModel;
-    int lastSeq[4] = {-1, -1, -1, -1};
-    int pendingSeq[4] = {0, 0, 0, 0};
+    int lastSeq[4] = { -1, -1, -1, -1 };
+    int pendingSeq[4] = { 0, 0, 0, 0 };
     int lastMessageBoxSeq = -1;
     // The firmware's message box on screen; a widget made by the installed
     // maker, reached through its slots so that this class stays free of
@@ -199,7 +207,8 @@ public:
     int resumeState = SessionEstablished;
     int stateAfterReplies = Disconnected;
     int retryCount = 0;
-    struct PendingUpload {
+    struct PendingUpload
+    {
         QString path;
         QByteArray data;
         std::function<void(bool)> done;
@@ -229,8 +238,8 @@ public slots:
 private:
     bool MayCommand() const;
     void Report(int code, const QString& text);
-    void Call(const QString& endpoint, const QVariantMap& params, std::function<void(const WebAPI::RequestHandle&)> then,
-              const QByteArray& payload = QByteArray());
+    void Call(const QString& endpoint, const QVariantMap& params,
+        std::function<void(const WebAPI::RequestHandle&)> then, const QByteArray& payload = QByteArray());
     bool WaitNow(WebAPI::RequestHandle& request);
     void CloseMessageBox();
     void IdleDispatch();

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char* const SeqNames[] = {"reply", "state", "move", "job"};
+const char* const SeqNames[] = { "reply", "state", "move", "job" };
 
 QString Text(const QJsonObject& o, const char* name)
 {
@@ -64,14 +64,11 @@ void Protocol_Flavor_RRF_HTTP::MergeModelArray(QJsonArray& target, const QJsonAr
 
 void Protocol_Flavor_RRF_HTTP::TrackSeqs(const QJsonObject& seqs)
 {
-    if (seqs.isEmpty())
-        return;
+    if (seqs.isEmpty()) return;
     for (int i = 0; i < 4; ++i) {
         const int n = seqs.value(QLatin1String(SeqNames[i])).toInt(-1);
-        if (n == -1)
-            continue;
-        if (lastSeq[i] >= 0 && lastSeq[i] != n)
-            pendingSeq[i] += n - lastSeq[i];
+        if (n == -1) continue;
+        if (lastSeq[i] >= 0 && lastSeq[i] != n) pendingSeq[i] += n - lastSeq[i];
         lastSeq[i] = n;
     }
 }
@@ -95,9 +92,11 @@ void Protocol_Flavor_RRF_HTTP::ReadState(const QJsonObject& s)
 
 void Protocol_Flavor_RRF_HTTP::ReadAxes(const QJsonArray& axes)
 {
-    if (axes.isEmpty())
-        return;
-    const int w = objectModel.value(QLatin1String("move")).toObject().value(QLatin1String("workplaceNumber")).toInt(-1);
+    if (axes.isEmpty()) return;
+    const int w = objectModel.value(QLatin1String("move"))
+                      .toObject()
+                      .value(QLatin1String("workplaceNumber"))
+                      .toInt(-1);
     const float sign = float(JobSign());
     AxisPosition machine, work;
     for (const QJsonValue& value : axes) {
@@ -106,21 +105,32 @@ void Protocol_Flavor_RRF_HTTP::ReadAxes(const QJsonArray& axes)
         const double m = Number(axis, "machinePosition", 0.0);
         double u = Number(axis, "userPosition", 0.0);
         const QJsonArray offsets = axis.value(QLatin1String("workplaceOffsets")).toArray();
-        if (w >= 0 && w < offsets.size())
-            u = m - offsets.at(w).toDouble(0.0);
-        if (letter.size() != 1)
-            continue;
+        if (w >= 0 && w < offsets.size()) u = m - offsets.at(w).toDouble(0.0);
+        if (letter.size() != 1) continue;
         AxisPosition::Axis* mAxis = nullptr;
         AxisPosition::Axis* wAxis = nullptr;
         switch (letter.at(0).unicode()) {
-        case 'X': mAxis = &machine.x; wAxis = &work.x; break;
-        case 'Y': mAxis = &machine.y; wAxis = &work.y; break;
-        case 'Z': mAxis = &machine.z; wAxis = &work.z; break;
-        case 'U': mAxis = &machine.u; wAxis = &work.u; break;
-        default: continue;
+        case 'X':
+            mAxis = &machine.x;
+            wAxis = &work.x;
+            break;
+        case 'Y':
+            mAxis = &machine.y;
+            wAxis = &work.y;
+            break;
+        case 'Z':
+            mAxis = &machine.z;
+            wAxis = &work.z;
+            break;
+        case 'U':
+            mAxis = &machine.u;
+            wAxis = &work.u;
+            break;
+        default:
+            continue;
         }
-        *mAxis = {float(m) * sign, true};
-        *wAxis = {float(u) * sign, true};
+        *mAxis = { float(m) * sign, true };
+        *wAxis = { float(u) * sign, true };
     }
     ToolState& tool = theApp.toolModel.state();
     tool.UpdatePosition(machine, OT_MACHINE, this);
@@ -133,9 +143,9 @@ void Protocol_Flavor_RRF_HTTP::ReadJob(const QJsonObject& job)
     const double position = Number(job, "filePosition", 0.0);
     const double duration = Number(job, "duration", -1.0);
     double left = -1.0;
-    const QJsonValue timesLeft = job.value(QLatin1String("timesLeft")).toObject().value(QLatin1String("file"));
-    if (!timesLeft.isUndefined() && !timesLeft.isNull())
-        left = std::trunc(timesLeft.toDouble(-1.0));
+    const QJsonValue timesLeft
+        = job.value(QLatin1String("timesLeft")).toObject().value(QLatin1String("file"));
+    if (!timesLeft.isUndefined() && !timesLeft.isNull()) left = std::trunc(timesLeft.toDouble(-1.0));
     jobProgress = size > 0 ? float(position / size) : 0.0f;
     jobElapsed = float(std::trunc(duration));
     jobRemaining = float(left);
@@ -144,8 +154,7 @@ void Protocol_Flavor_RRF_HTTP::ReadJob(const QJsonObject& job)
 void Protocol_Flavor_RRF_HTTP::ReadStaticModel()
 {
     const auto report = [this](int code, const QString& text) {
-        if (msgCallback)
-            msgCallback->PostMessage(code, text);
+        if (msgCallback) msgCallback->PostMessage(code, text);
     };
     if (objectModel.contains(QLatin1String("state"))) {
         const QJsonObject s = objectModel.value(QLatin1String("state")).toObject();
@@ -155,9 +164,10 @@ void Protocol_Flavor_RRF_HTTP::ReadStaticModel()
         }
         if (objectModel.contains(QLatin1String("boards"))) {
             const QJsonObject board = objectModel.value(QLatin1String("boards")).toArray().at(0).toObject();
-            report(-10, QStringLiteral("%1, %2 %3, %4")
-                            .arg(Text(board, "name"), Text(board, "firmwareVersion"), Text(board, "firmwareDate"),
-                                 Text(s, "machineMode")));
+            report(-10,
+                QStringLiteral("%1, %2 %3, %4")
+                    .arg(Text(board, "name"), Text(board, "firmwareVersion"), Text(board, "firmwareDate"),
+                        Text(s, "machineMode")));
         }
         const QJsonArray volumes = objectModel.value(QLatin1String("volumes")).toArray();
         if (!volumes.isEmpty()) {
@@ -168,29 +178,28 @@ void Protocol_Flavor_RRF_HTTP::ReadStaticModel()
                 constexpr double gib = 1024.0 * 1024.0 * 1024.0;
                 // An empty card size would make the share meaningless, not infinite.
                 const double share = capacity > 0 ? free / capacity * 100.0 : 0.0;
-                report(-10, tr("SD card: %1 GB free of %2 GB (%3%)",
-                               "Storage Card byte counters (free and total) and the percentage value")
-                                .arg(QString::number(free / gib, 'f', 2), QString::number(capacity / gib, 'f', 2),
-                                     QString::number(share, 'f', 0)));
+                report(-10,
+                    tr("SD card: %1 GB free of %2 GB (%3%)",
+                        "Storage Card byte counters (free and total) and the percentage value")
+                        .arg(QString::number(free / gib, 'f', 2), QString::number(capacity / gib, 'f', 2),
+                            QString::number(share, 'f', 0)));
             } else {
                 report(1, tr("SD card: not available"));
             }
         }
         const QJsonValue startupError = s.value(QLatin1String("startupError"));
-        if (startupError.isObject())
-            report(1, Text(startupError.toObject(), "message"));
+        if (startupError.isObject()) report(1, Text(startupError.toObject(), "message"));
         ReadState(s);
     }
-    if (!objectModel.contains(QLatin1String("move")))
-        return;
+    if (!objectModel.contains(QLatin1String("move"))) return;
     bool offsetsNotZero = false;
-    double lower[3] = {0, 0, 0};
-    double upper[3] = {0, 0, 0};
-    for (const QJsonValue& value : objectModel.value(QLatin1String("move")).toObject().value(QLatin1String("axes")).toArray()) {
+    double lower[3] = { 0, 0, 0 };
+    double upper[3] = { 0, 0, 0 };
+    for (const QJsonValue& value :
+        objectModel.value(QLatin1String("move")).toObject().value(QLatin1String("axes")).toArray()) {
         const QJsonObject axis = value.toObject();
         const QString letter = Text(axis, "letter");
-        if (letter.size() != 1)
-            continue;
+        if (letter.size() != 1) continue;
         const QJsonArray offsets = axis.value(QLatin1String("workplaceOffsets")).toArray();
         if (!offsets.isEmpty() && QStringLiteral("XYZU").contains(letter)
             && std::fabs(offsets.at(0).toDouble(0.0)) > 0.0001)
@@ -201,28 +210,28 @@ void Protocol_Flavor_RRF_HTTP::ReadStaticModel()
             upper[index] = Number(axis, "max", 0.0);
         }
     }
-    if (offsetsNotZero)
-        report(-4, QStringLiteral("G54 Offset values not 0"));
+    if (offsetsNotZero) report(-4, QStringLiteral("G54 Offset values not 0"));
     const double sizeX = upper[0] - lower[0];
     const double sizeY = upper[1] - lower[1];
     const double sizeZ = upper[2] - lower[2];
-    report(-10, tr("Workspace Size X:%1 Y:%2 Z:%3", "Startup message showing machine workspace size")
-                    .arg(QString::number(sizeX, 'f', 2), QString::number(sizeY, 'f', 2),
-                         QString::number(sizeZ, 'f', 2)));
+    report(-10,
+        tr("Workspace Size X:%1 Y:%2 Z:%3", "Startup message showing machine workspace size")
+            .arg(QString::number(sizeX, 'f', 2), QString::number(sizeY, 'f', 2),
+                QString::number(sizeZ, 'f', 2)));
     if (sizeX > 0.0001 && sizeY > 0.0001 && device) {
-        CheckMachineSize(float(sizeX), device->Width, float(sizeY), device->Height, float(sizeZ), device->Depth);
-        if (sizeZ > 0.0001)
-            device->Depth = float(sizeZ);
+        CheckMachineSize(
+            float(sizeX), device->Width, float(sizeY), device->Height, float(sizeZ), device->Depth);
+        if (sizeZ > 0.0001) device->Depth = float(sizeZ);
     }
 }
 
 bool Protocol_Flavor_RRF_HTTP::ReadSimSettings(SimMotionLimits& limits)
 {
-    if (!objectModel.contains(QLatin1String("move")))
-        return false;
+    if (!objectModel.contains(QLatin1String("move"))) return false;
     QJsonObject axisOf[3];
-    bool found[3] = {false, false, false};
-    for (const QJsonValue& value : objectModel.value(QLatin1String("move")).toObject().value(QLatin1String("axes")).toArray()) {
+    bool found[3] = { false, false, false };
+    for (const QJsonValue& value :
+        objectModel.value(QLatin1String("move")).toObject().value(QLatin1String("axes")).toArray()) {
         const QJsonObject axis = value.toObject();
         const QString letter = Text(axis, "letter");
         const int index = letter.size() == 1 ? QStringLiteral("XYZ").indexOf(letter) : -1;
@@ -231,8 +240,7 @@ bool Protocol_Flavor_RRF_HTTP::ReadSimSettings(SimMotionLimits& limits)
             found[index] = true;
         }
     }
-    if (!found[0] || !found[1])
-        return false;
+    if (!found[0] || !found[1]) return false;
     SimMotionLimits l;
     l.MaxSpeedX = float(Number(axisOf[0], "speed", 0.0) / 60.0);
     l.MaxSpeedY = float(Number(axisOf[1], "speed", 0.0) / 60.0);

@@ -42,15 +42,13 @@ bool Protocol_Flavor_WeCreat_Http::Init()
         apiClient = new WebAPI::ApiClient(this);
         apiClient->setLogFlag(1);
     }
-    if (!base)
-        return false;
+    if (!base) return false;
     if (!apiClient->loadDescriptor(descriptorPath)) {
         Report(1, tr("The WeCreat device description %1 could not be loaded.").arg(descriptorPath));
         return false;
     }
-    apiClient->connectToServer({{QStringLiteral("scheme"), QStringLiteral("http")},
-                                {QStringLiteral("host"), deviceHost},
-                                {QStringLiteral("port"), QString::number(devicePort)}});
+    apiClient->connectToServer({ { QStringLiteral("scheme"), QStringLiteral("http") },
+        { QStringLiteral("host"), deviceHost }, { QStringLiteral("port"), QString::number(devicePort) } });
     return true;
 }
 
@@ -73,8 +71,7 @@ bool Protocol_Flavor_WeCreat_Http::IsConnected()
 
 void Protocol_Flavor_WeCreat_Http::Report(int code, const QString& text)
 {
-    if (msgCallback)
-        msgCallback->PostMessage(code, text);
+    if (msgCallback) msgCallback->PostMessage(code, text);
 }
 
 QString Protocol_Flavor_WeCreat_Http::NotOnNetworkText() const
@@ -84,18 +81,19 @@ QString Protocol_Flavor_WeCreat_Http::NotOnNetworkText() const
 
 bool Protocol_Flavor_WeCreat_Http::IsOnDeviceNetwork() const
 {
-    const QList<QHostAddress> addresses = localAddresses ? localAddresses() : QNetworkInterface::allAddresses();
+    const QList<QHostAddress> addresses
+        = localAddresses ? localAddresses() : QNetworkInterface::allAddresses();
     return std::any_of(addresses.cbegin(), addresses.cend(),
-                       [this](const QHostAddress& a) { return a.isEqual(ownAddress); });
+        [this](const QHostAddress& a) { return a.isEqual(ownAddress); });
 }
 
-bool Protocol_Flavor_WeCreat_Http::WaitForRequest(WebAPI::RequestHandle& request, std::function<void()> progress)
+bool Protocol_Flavor_WeCreat_Http::WaitForRequest(
+    WebAPI::RequestHandle& request, std::function<void()> progress)
 {
     // No limit of our own: the request's time-outs end it.
     while (!request.isFinished()) {
         request.waitFor(100);
-        if (progress)
-            progress();
+        if (progress) progress();
         QCoreApplication::processEvents();
     }
     return request.wait();
@@ -103,13 +101,11 @@ bool Protocol_Flavor_WeCreat_Http::WaitForRequest(WebAPI::RequestHandle& request
 
 bool Protocol_Flavor_WeCreat_Http::WaitForRequest(WebAPI::RequestHandle& request, qint64 total, qint64 offset)
 {
-    if (total <= 0)
-        return WaitForRequest(request, std::function<void()>());
+    if (total <= 0) return WaitForRequest(request, std::function<void()>());
     qint64 lastPercent = -1;
     return WaitForRequest(request, [&] {
         const qint64 percent = std::min(offset + request.bytesSent(), total) * 100 / total;
-        if (percent == lastPercent)
-            return;
+        if (percent == lastPercent) return;
         lastPercent = percent;
         Report(-1, tr("Uploading %1%...").arg(percent));
     });
@@ -130,8 +126,7 @@ bool Protocol_Flavor_WeCreat_Http::ParseReply(const WebAPI::RequestHandle& reque
             error = tr("code %1 and message %2").arg(code.toString(), result);
             return false;
         }
-        if (result.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0)
-            return true;
+        if (result.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0) return true;
         error = tr("device reported '%1'").arg(result);
         return false;
     }
@@ -146,8 +141,7 @@ bool Protocol_Flavor_WeCreat_Http::ParseReply(const WebAPI::RequestHandle& reque
 QString Protocol_Flavor_WeCreat_Http::RequestErrorText(const WebAPI::RequestHandle& request) const
 {
     if (!request.isEmpty()) {
-        if (request.wait())
-            return tr("no error reported");
+        if (request.wait()) return tr("no error reported");
         try {
             request.resultFuture().get();
         } catch (const WebAPI::ApiError& e) {
@@ -160,14 +154,13 @@ QString Protocol_Flavor_WeCreat_Http::RequestErrorText(const WebAPI::RequestHand
 
 bool Protocol_Flavor_WeCreat_Http::SendControl(int action, const QString& doneText, const QString& failText)
 {
-    if (!apiClient)
-        return false;
+    if (!apiClient) return false;
     if (!IsOnDeviceNetwork()) {
         Report(1, NotOnNetworkText());
         return false;
     }
-    WebAPI::RequestHandle request
-        = apiClient->call(QStringLiteral("control"), {{QStringLiteral("action"), QString::number(action)}});
+    WebAPI::RequestHandle request = apiClient->call(
+        QStringLiteral("control"), { { QStringLiteral("action"), QString::number(action) } });
     QString error;
     if (!WaitForRequest(request, 0, 0)) {
         error = RequestErrorText(request);
@@ -181,16 +174,14 @@ bool Protocol_Flavor_WeCreat_Http::SendControl(int action, const QString& doneTe
 
 bool Protocol_Flavor_WeCreat_Http::Pause()
 {
-    if (!SendControl(0, tr("Paused"), tr("Pause failed")))
-        return false;
+    if (!SendControl(0, tr("Paused"), tr("Pause failed"))) return false;
     paused = true;
     return true;
 }
 
 bool Protocol_Flavor_WeCreat_Http::Resume()
 {
-    if (!SendControl(3, tr("Resumed"), tr("Resume failed")))
-        return false;
+    if (!SendControl(3, tr("Resumed"), tr("Resume failed"))) return false;
     paused = false;
     return true;
 }
@@ -199,8 +190,7 @@ bool Protocol_Flavor_WeCreat_Http::Stop(int)
 {
     // Nothing runs here any more, whatever the device answers.
     theApp.runType = 0;
-    if (!SendControl(2, tr("Stopped"), tr("Stop failed")))
-        return false;
+    if (!SendControl(2, tr("Stopped"), tr("Stop failed"))) return false;
     paused = false;
     return true;
 }
@@ -212,8 +202,7 @@ bool Protocol_Flavor_WeCreat_Http::Home(float)
 
 bool Protocol_Flavor_WeCreat_Http::AutoFocus(float)
 {
-    if (!apiClient || IsBusy() || uploading)
-        return false;
+    if (!apiClient || IsBusy() || uploading) return false;
     if (!IsOnDeviceNetwork()) {
         Report(1, NotOnNetworkText());
         return false;
@@ -235,19 +224,21 @@ bool Protocol_Flavor_WeCreat_Http::AutoFocus(float)
 
 int Protocol_Flavor_WeCreat_Http::UploadLaserFile(QByteArray& data, bool, bool)
 {
-    if (!apiClient || uploading)
-        return 2;
+    if (!apiClient || uploading) return 2;
     if (!IsOnDeviceNetwork()) {
         Report(1, NotOnNetworkText());
         return 2;
     }
     if (data.size() > MaxFileSize) {
-        Report(1, tr("This job is %1 Mb. The device accepts files up to %2 Mb - reduce the job size and send it again.")
-                      .arg(data.size() / 1048576)
-                      .arg(MaxFileSize / 1048576));
+        Report(1,
+            tr("This job is %1 Mb. The device accepts files up to %2 Mb - reduce the job size and send it "
+               "again.")
+                .arg(data.size() / 1048576)
+                .arg(MaxFileSize / 1048576));
         return 2;
     }
-    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex().toUpper());
+    const QString md5
+        = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex().toUpper());
     Report(0, tr("Uploading %1 bytes").arg(data.size()));
     QElapsedTimer timer;
     timer.start();
@@ -256,13 +247,15 @@ int Protocol_Flavor_WeCreat_Http::UploadLaserFile(QByteArray& data, bool, bool)
     const int status = data.size() >= SingleShotLimit ? UploadChunked(data, md5) : UploadWhole(data, md5);
     uploading = false;
     if (status == 0)
-        Report(-10, tr("Upload complete in %1 s. Push device button to start.").arg(timer.elapsed() / 1000.0));
+        Report(
+            -10, tr("Upload complete in %1 s. Push device button to start.").arg(timer.elapsed() / 1000.0));
     return status;
 }
 
 int Protocol_Flavor_WeCreat_Http::UploadWhole(const QByteArray& data, const QString& md5)
 {
-    WebAPI::RequestHandle request = apiClient->call(QStringLiteral("upload_file"), {{QStringLiteral("md5"), md5}}, data);
+    WebAPI::RequestHandle request
+        = apiClient->call(QStringLiteral("upload_file"), { { QStringLiteral("md5"), md5 } }, data);
     QString error;
     if (!WaitForRequest(request, data.size(), 0))
         error = RequestErrorText(request);
@@ -290,7 +283,7 @@ int Protocol_Flavor_WeCreat_Http::UploadChunked(const QByteArray& data, const QS
                 break;
             }
             WebAPI::RequestHandle request
-                = apiClient->call(QStringLiteral("upload_chunk"), {{QStringLiteral("md5"), md5}}, body);
+                = apiClient->call(QStringLiteral("upload_chunk"), { { QStringLiteral("md5"), md5 } }, body);
             if (!WaitForRequest(request, data.size(), offset))
                 error = RequestErrorText(request);
             else
@@ -304,8 +297,8 @@ int Protocol_Flavor_WeCreat_Http::UploadChunked(const QByteArray& data, const QS
     return 0;
 }
 
-QByteArray Protocol_Flavor_WeCreat_Http::BuildChunkBody(const QByteArray& chunk, int index, int count,
-                                                       const QString& md5) const
+QByteArray Protocol_Flavor_WeCreat_Http::BuildChunkBody(
+    const QByteArray& chunk, int index, int count, const QString& md5) const
 {
     static const QByteArray crlf("\r\n");
     QByteArray body;

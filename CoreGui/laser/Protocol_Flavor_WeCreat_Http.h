@@ -10,14 +10,15 @@
 namespace WebAPI {
 class ApiClient;
 class RequestHandle;
-}
+} // namespace WebAPI
 
 // WeCreat lasers over their HTTP interface. G-code comes from the flavour's
 // templates like any custom G-code device; a finished job goes up as one file
 // (in chunks when large) and the user starts it with the device's button.
 // Pause, resume, stop, homing and autofocus are HTTP requests. Every request
 // blocks its caller while the GUI keeps handling events.
-class Protocol_Flavor_WeCreat_Http : public Protocol_GCode_Custom {
+class Protocol_Flavor_WeCreat_Http : public Protocol_GCode_Custom
+{
     Q_OBJECT
 public:
     Protocol_Flavor_WeCreat_Http();

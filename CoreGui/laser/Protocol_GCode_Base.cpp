@@ -20,8 +20,6 @@ QLatin1StringView key(const char* k)
 
 Protocol_GCode_Base::Protocol_GCode_Base() = default;
 
-
-
 Protocol_GCode_Base::~Protocol_GCode_Base()
 {
     // The owner calls Shutdown first; a thread still attached here is only released.
@@ -48,8 +46,7 @@ bool Protocol_GCode_Base::GetNetworkPort(quint16& port)
     port = 23;
     if (device) {
         int p = port;
-        if (ReadJsonInt(device->Settings, key("NetworkPort"), p))
-            port = quint16(p);
+        if (ReadJsonInt(device->Settings, key("NetworkPort"), p)) port = quint16(p);
     }
     return true;
 }
@@ -57,23 +54,19 @@ bool Protocol_GCode_Base::GetNetworkPort(quint16& port)
 void Protocol_GCode_Base::SetDevice(UserDeviceDef* d)
 {
     device = d;
-    if (device)
-        pollStatus = device->PositionTimerEnable;
+    if (device) pollStatus = device->PositionTimerEnable;
 }
 
 void Protocol_GCode_Base::ConvertLineEndings(QByteArray& gcode)
 {
-    if (!useCRLF)
-        return;
+    if (!useCRLF) return;
     const qsizetype lfs = gcode.count('\n');
-    if (lfs == 0)
-        return;
+    if (lfs == 0) return;
     QByteArray out;
     out.reserve(gcode.size() + lfs);
     char previous = '\0';
     for (const char c : std::as_const(gcode)) {
-        if (c == '\n' && previous != '\r')
-            out.append('\r');
+        if (c == '\n' && previous != '\r') out.append('\r');
         out.append(c);
         previous = c;
     }
@@ -82,16 +75,14 @@ void Protocol_GCode_Base::ConvertLineEndings(QByteArray& gcode)
 
 void Protocol_GCode_Base::LoadDeviceSettings()
 {
-    if (!device)
-        return;
+    if (!device) return;
     QJsonObject& s = device->Settings;
     ReadJsonFloat(s, key("UserOriginX"), userOriginX);
     ReadJsonFloat(s, key("UserOriginY"), userOriginY);
     ReadJsonBool(s, key("EnableUserFinish"), enableUserFinish);
     ReadJsonFloat(s, key("UserFinishX"), userFinishX);
     ReadJsonFloat(s, key("UserFinishY"), userFinishY);
-    if (SupportsSScale())
-        ReadJsonFloat(s, key("S_Scale"), sScale);
+    if (SupportsSScale()) ReadJsonFloat(s, key("S_Scale"), sScale);
     skipWhite = false;
     ReadJsonBool(s, key("SkipWhiteFlag"), skipWhite);
     skipWhiteSpeed = 0;
@@ -104,8 +95,7 @@ void Protocol_GCode_Base::LoadDeviceSettings()
     ReadJsonBool(s, key("GCodeClustering"), clustering);
     ReadJsonBool(s, key("ForceSValueOutput"), forceSValue);
     useCRLF = false;
-    if (OffersLineEndingOption())
-        ReadJsonBool(s, key("GCodeUseCRLF"), useCRLF);
+    if (OffersLineEndingOption()) ReadJsonBool(s, key("GCodeUseCRLF"), useCRLF);
     optimizeZ = false;
     ReadJsonBool(s, key("OptimizeZ"), optimizeZ);
     homeOnConnect = device->HomeOnStartup;
@@ -116,8 +106,7 @@ void Protocol_GCode_Base::LoadDeviceSettings()
     ReadJsonInt(s, key("TransferMode"), mode);
     transferMode = mode != 0 ? 1 : 0;
     negativeWorkspace = false;
-    if (StreamsGCode())
-        ReadJsonBool(s, key("NegativeWorkspace"), negativeWorkspace);
+    if (StreamsGCode()) ReadJsonBool(s, key("NegativeWorkspace"), negativeWorkspace);
     xAxisLetter = 'X';
     yAxisLetter = 'Y';
     ySign = negativeWorkspace ? -1.0f : 1.0f;
@@ -162,10 +151,8 @@ void Protocol_GCode_Base::Sleep()
 bool Protocol_GCode_Base::WaitForFreeSlot(bool checkLink)
 {
     for (int polls = 0; !commandSlotFree; ++polls) {
-        if (polls >= 10)
-            return false;
-        if (checkLink && !IsConnected())
-            return true;
+        if (polls >= 10) return false;
+        if (checkLink && !IsConnected()) return true;
         Sleep();
     }
     return true;
@@ -173,8 +160,7 @@ bool Protocol_GCode_Base::WaitForFreeSlot(bool checkLink)
 
 bool Protocol_GCode_Base::ExtractRealtimeBytes(QByteArray& line, bool)
 {
-    if (!streamThread)
-        return false;
+    if (!streamThread) return false;
     QByteArray realtime;
     qsizetype kept = 0;
     for (qsizetype i = 0; i < line.size(); ++i) {
@@ -185,42 +171,33 @@ bool Protocol_GCode_Base::ExtractRealtimeBytes(QByteArray& line, bool)
             line[kept++] = char(c);
     }
     line.truncate(kept);
-    if (realtime.isEmpty())
-        return false;
+    if (realtime.isEmpty()) return false;
     streamThread->QueueRealtime(realtime);
     return true;
 }
 
 bool Protocol_GCode_Base::PostRealtimeCommand(const QByteArray& line)
 {
-    if (!streamThread || !streamThread->IsRealtimeCommand(line))
-        return false;
+    if (!streamThread || !streamThread->IsRealtimeCommand(line)) return false;
     streamThread->QueueRealtime(line.left(1));
     return true;
 }
 
 bool Protocol_GCode_Base::SendRawCommand(const QByteArray& command, bool wait)
 {
-    if (!IsConnected())
-        return false;
+    if (!IsConnected()) return false;
     QByteArray line = command;
-    if (ExtractRealtimeBytes(line, true) && (line.isEmpty() || line == "\n"))
-        return true;
-    if (IsBusy())
-        return false;
+    if (ExtractRealtimeBytes(line, true) && (line.isEmpty() || line == "\n")) return true;
+    if (IsBusy()) return false;
     return SendCommandWithTimeout(line, wait);
 }
 
 bool Protocol_GCode_Base::SendCommandWithTimeout(const QByteArray& command, bool wait)
 {
-    if (!IsConnected() || command.isEmpty())
-        return false;
-    if (PostRealtimeCommand(command))
-        return true;
-    if (IsBusy())
-        return false;
-    if (!WaitForFreeSlot(true))
-        return false;
+    if (!IsConnected() || command.isEmpty()) return false;
+    if (PostRealtimeCommand(command)) return true;
+    if (IsBusy()) return false;
+    if (!WaitForFreeSlot(true)) return false;
 
     const quint32 before = completedItems.load();
     pendingCommand = command;
@@ -228,8 +205,7 @@ bool Protocol_GCode_Base::SendCommandWithTimeout(const QByteArray& command, bool
     commandIsStream = false;
     commandSlotFree = false;
     commandPending = true;
-    if (!wait)
-        return true;
+    if (!wait) return true;
 
     qDebug() << "Command sending with timeout";
     float lastProgress = -1.0f;
@@ -249,17 +225,14 @@ bool Protocol_GCode_Base::SendCommandWithTimeout(const QByteArray& command, bool
     }
     // Only a completion counted after this command was posted answers it; a link
     // that dropped first leaves an earlier command's result behind.
-    if (completedItems.load() == before)
-        return false;
+    if (completedItems.load() == before) return false;
     return lastJobComplete;
 }
 
 bool Protocol_GCode_Base::SendCommandSequence(const QByteArray& program)
 {
-    if (IsBusy() || !IsConnected())
-        return false;
-    if (!WaitForFreeSlot(false))
-        return false;
+    if (IsBusy() || !IsConnected()) return false;
+    if (!WaitForFreeSlot(false)) return false;
     const int savedMode = transferMode;
     transferMode = 1;
     pendingCommand = program;
@@ -282,11 +255,9 @@ bool Protocol_GCode_Base::SendCommandSequence(const QByteArray& program)
 
 bool Protocol_GCode_Base::SendCommandAndWait(const QByteArray& program, int pollLimit)
 {
-    if (!streamThread)
-        return false;
+    if (!streamThread) return false;
     streamThread->SetProgress(0.0f);
-    if (!SendCommandWithTimeout(program, false))
-        return false;
+    if (!SendCommandWithTimeout(program, false)) return false;
     float lastProgress = -1.0f;
     int unchanged = 0;
     while (!commandSlotFree) {
@@ -307,21 +278,19 @@ bool Protocol_GCode_Base::SendCommandAndWait(const QByteArray& program, int poll
 
 int Protocol_GCode_Base::SendJob(const QByteArray& gcode, int, int mode)
 {
-    if (IsBusy() || !IsConnected())
-        return 2;
+    if (IsBusy() || !IsConnected()) return 2;
     pauseFlag = false;
     toolChangePromptShown = false;
     splitAtDirectives = (mode == 0);
     frameRun = (mode != 0);
-    if (!WaitForFreeSlot(false))
-        return 2;
+    if (!WaitForFreeSlot(false)) return 2;
     pendingCommand.clear();
     if (splitAtDirectives && SupportsToolProbeSplit() && splitJobAtDirectives) {
         jobChunks.clear();
         jobDirectives.clear();
         jobChunks = splitJobAtDirectives(gcode, jobDirectives);
     } else {
-        jobChunks = QList<QByteArray>{gcode};
+        jobChunks = QList<QByteArray> { gcode };
     }
     commandIsStream = true;
     commandSlotFree = false;
@@ -332,8 +301,7 @@ int Protocol_GCode_Base::SendJob(const QByteArray& gcode, int, int mode)
 bool Protocol_GCode_Base::Stop(int)
 {
     theApp.runType = 0;
-    if (!streamThread)
-        return true;
+    if (!streamThread) return true;
     // Whatever runs, the thread stops it at once: a feed hold waited out,
     // then the reset, so a machine in motion keeps its position.
     if (streamThread->IsStreamBusy() || commandPending || !commandSlotFree || streamThread->IsLinkConnected())
@@ -343,15 +311,12 @@ bool Protocol_GCode_Base::Stop(int)
 
 bool Protocol_GCode_Base::Pause()
 {
-    if (!streamThread || !IsConnected())
-        return false;
+    if (!streamThread || !IsConnected()) return false;
     const QByteArray command = PauseCommand();
-    if (command.isEmpty())
-        return false;
+    if (command.isEmpty()) return false;
     streamThread->CancelResume();
     // A feed hold goes out ahead of everything, job or not.
-    if (PostRealtimeCommand(command))
-        return true;
+    if (PostRealtimeCommand(command)) return true;
     // A pause made of lines means something only between a job's lines.
     if (IsBusy()) {
         streamThread->SetPaused(true);
@@ -362,11 +327,9 @@ bool Protocol_GCode_Base::Pause()
 
 bool Protocol_GCode_Base::Resume()
 {
-    if (!streamThread || !IsConnected())
-        return false;
+    if (!streamThread || !IsConnected()) return false;
     const QByteArray command = ResumeCommand();
-    if (command.isEmpty())
-        return false;
+    if (command.isEmpty()) return false;
     if (streamThread->IsRealtimeCommand(command)) {
         streamThread->RequestResume(command[0]);
         return true;
@@ -385,8 +348,7 @@ bool Protocol_GCode_Base::IsPaused()
 
 bool Protocol_GCode_Base::HoldStream()
 {
-    if (!streamThread)
-        return false;
+    if (!streamThread) return false;
     streamThread->ExchangeStreamHold(true);
     ++streamHolds;
     return true;
@@ -394,8 +356,7 @@ bool Protocol_GCode_Base::HoldStream()
 
 bool Protocol_GCode_Base::ReleaseStream()
 {
-    if (!streamThread)
-        return false;
+    if (!streamThread) return false;
     if (--streamHolds <= 0) {
         streamHolds = 0;
         streamThread->ExchangeStreamHold(false);
@@ -425,8 +386,7 @@ bool Protocol_GCode_Base::CanUnlock()
 
 bool Protocol_GCode_Base::Unlock()
 {
-    if (!CanUnlock())
-        return false;
+    if (!CanUnlock()) return false;
     streamThread->RequestUnlock();
     return true;
 }
@@ -454,29 +414,24 @@ bool Protocol_GCode_Base::ReportsHomingOff()
 
 bool Protocol_GCode_Base::QueueOverrideByte(quint8 byte)
 {
-    if (!streamThread)
-        return false;
+    if (!streamThread) return false;
     streamThread->QueueRealtime(QByteArray(1, char(byte)));
     return true;
 }
 
 bool Protocol_GCode_Base::OverrideFeed(int step)
 {
-    if (!IsGrblFamily())
-        return false;
-    static const quint8 bytes[5] = {0x92, 0x94, 0x90, 0x93, 0x91}; // steps -2..2
-    if (step < -2 || step > 2)
-        return false;
+    if (!IsGrblFamily()) return false;
+    static const quint8 bytes[5] = { 0x92, 0x94, 0x90, 0x93, 0x91 }; // steps -2..2
+    if (step < -2 || step > 2) return false;
     return QueueOverrideByte(bytes[step + 2]);
 }
 
 bool Protocol_GCode_Base::OverridePower(int step)
 {
-    if (!IsGrblFamily())
-        return false;
-    static const quint8 bytes[5] = {0x9B, 0x9D, 0x99, 0x9C, 0x9A};
-    if (step < -2 || step > 2)
-        return false;
+    if (!IsGrblFamily()) return false;
+    static const quint8 bytes[5] = { 0x9B, 0x9D, 0x99, 0x9C, 0x9A };
+    if (step < -2 || step > 2) return false;
     return QueueOverrideByte(bytes[step + 2]);
 }
 
@@ -497,10 +452,8 @@ bool Protocol_GCode_Base::ToggleVacuumOverride()
 
 void Protocol_GCode_Base::Shutdown()
 {
-    if (!streamThread)
-        return;
-    if (!streamThread->StopThread(1000))
-        streamThread->Terminate();
+    if (!streamThread) return;
+    if (!streamThread->StopThread(1000)) streamThread->Terminate();
     delete streamThread;
     streamThread = nullptr;
     streamHolds = 0;

@@ -11,7 +11,8 @@
 class GCodeStreamLink;
 
 // Pause and tool-probe points between the chunks of a job.
-struct JobDirective {
+struct JobDirective
+{
     int kind = 0; // 0 pause with a message, 1 tool probe
     QString text;
 };
@@ -19,7 +20,8 @@ struct JobDirective {
 // Common base of the protocols that talk G-code through a stream thread. The
 // GUI thread hands commands and jobs over through the mailbox below; the
 // thread answers through the same members.
-class Protocol_GCode_Base : public Protocol {
+class Protocol_GCode_Base : public Protocol
+{
     Q_OBJECT
 public:
     Protocol_GCode_Base();
@@ -98,8 +100,8 @@ public:
     virtual bool SupportsJogCommand() { return false; }
     virtual bool SupportsToolProbeSplit() { return false; }
     virtual bool RequestStatus() { return false; }
-    virtual void OnMachineIdle() {}
-    virtual void RunOnConnectCommands() {}
+    virtual void OnMachineIdle() { }
+    virtual void RunOnConnectCommands() { }
     virtual bool PostRealtimeCommand(const QByteArray& line);
     virtual bool SendCommandWithTimeout(const QByteArray& command, bool wait);
     virtual bool SendCommandSequence(const QByteArray& program);
@@ -111,12 +113,13 @@ public:
     void AttachStreamThread(GCodeStreamLink* thread);
     GCodeStreamLink* StreamThread() const { return streamThread; }
     // Splits a job at its "@T"/"@P" directive lines; set by the probing code.
-    std::function<QList<QByteArray>(const QByteArray& gcode, QList<JobDirective>& directives)> splitJobAtDirectives;
+    std::function<QList<QByteArray>(const QByteArray& gcode, QList<JobDirective>& directives)>
+        splitJobAtDirectives;
     // Pause between polls of the hand-over waits; tests shorten it.
     int pollIntervalMs = 100;
 
 public slots:
-    virtual void updateDeviceType(QString type) {}
+    virtual void updateDeviceType(QString type) { }
 
 signals:
     // A job ended on a controller with overrides: they are back at 100 %.
@@ -127,12 +130,12 @@ public:
     // Mailbox shared with the stream thread.
     QString firmwareVersion;
     QByteArray axisLetters = "XYZAB";
-    std::atomic<bool> chunkBreakPending{false};
-    std::atomic<bool> skipNextToolProbe{false};
-    std::atomic<bool> pauseFlag{false};
-    std::atomic<bool> abortBetweenChunks{false};
+    std::atomic<bool> chunkBreakPending { false };
+    std::atomic<bool> skipNextToolProbe { false };
+    std::atomic<bool> pauseFlag { false };
+    std::atomic<bool> abortBetweenChunks { false };
     // The pause prompt offered skipping the tool change in this job already.
-    std::atomic<bool> toolChangePromptShown{false};
+    std::atomic<bool> toolChangePromptShown { false };
     int variableLaserPower = 1;
     float sScale = 1.0f;
     bool homeOnConnect = true;
@@ -143,15 +146,15 @@ public:
     bool clustering = false;
     bool optimizeZ = false;
     bool enableGrblJCommand = true;
-    std::atomic<bool> showAllCommands{false};
+    std::atomic<bool> showAllCommands { false };
     bool pollStatus = false;
-    std::atomic<bool> pollFast{false};
+    std::atomic<bool> pollFast { false };
     bool forceSValue = false;
     bool useCRLF = false;
     float skipWhiteSpeed = 0;
     float userOriginX = 0, userOriginY = 0;
     float userFinishX = 0, userFinishY = 0;
-    std::atomic<int> transferMode{0};
+    std::atomic<int> transferMode { 0 };
     int baudRate = 115200;
     bool enableDTR = false, useHardwareFlow = false;
     int targetBufferSize = 128;
@@ -160,7 +163,7 @@ public:
     float retractHeight = 0;
     bool relativeJob = false, relativeZ = true;
     float currentFeed = 0, currentSpindle = 0;
-    float moveOrigin[3] = {0, 0, 0};
+    float moveOrigin[3] = { 0, 0, 0 };
     int lastMotion = 0;
     int clusterSize = 8;
     bool rotaryOutput = false;
@@ -174,24 +177,24 @@ public:
     QList<QByteArray> jobChunks;
     QList<JobDirective> jobDirectives;
     QByteArray pendingCommand;
-    std::atomic<int> jobBytesTotal{0}, jobBytesDone{0};
-    std::atomic<bool> commandPending{false};
-    std::atomic<bool> commandIsStream{false};
-    std::atomic<bool> commandSlotFree{true};
-    std::atomic<bool> lastJobComplete{false};
+    std::atomic<int> jobBytesTotal { 0 }, jobBytesDone { 0 };
+    std::atomic<bool> commandPending { false };
+    std::atomic<bool> commandIsStream { false };
+    std::atomic<bool> commandSlotFree { true };
+    std::atomic<bool> lastJobComplete { false };
     // Counts finished items, so a waiter can tell its own reply from an earlier one.
-    std::atomic<quint32> completedItems{0};
-    std::atomic<float> jobTimeEstimate{-1.0f};
-    std::atomic<bool> splitAtDirectives{false};
+    std::atomic<quint32> completedItems { 0 };
+    std::atomic<float> jobTimeEstimate { -1.0f };
+    std::atomic<bool> splitAtDirectives { false };
     // The last item handed over was a frame run or a machine command, not a
     // job: the control panel keeps its layout for those.
-    std::atomic<bool> frameRun{false};
-    std::atomic<bool> inchMode{true};
-    std::atomic<bool> workOffsetKnown{false};
+    std::atomic<bool> frameRun { false };
+    std::atomic<bool> inchMode { true };
+    std::atomic<bool> workOffsetKnown { false };
     MachineStatus lastStatus;
     int coordinateDecimals = 3;
     bool sizeMismatch = false;
-    float firmwareTravel[3] = {0, 0, 0};
+    float firmwareTravel[3] = { 0, 0, 0 };
 
     // Called by the stream thread when it finishes the current item.
     void CompleteItem(bool ok);

@@ -3,8 +3,8 @@
 #include "CoreGui/laser/FlavorProfileSettings.h"
 #include "CoreGui/laser/Protocol_GCode_Base.h"
 
-#include <QRecursiveMutex>
 #include <QRectF>
+#include <QRecursiveMutex>
 #include <QVariantMap>
 
 #include <functional>
@@ -20,7 +20,8 @@ struct ToolpathVert;
 
 // The configurable G-code protocol: a flavour plus named command blocks, the
 // user's own block texts and the options kept in the device settings.
-class Protocol_GCode_Custom : public Protocol_GCode_Base {
+class Protocol_GCode_Custom : public Protocol_GCode_Base
+{
     Q_OBJECT
 public:
     explicit Protocol_GCode_Custom(int flavor);
@@ -57,9 +58,9 @@ public:
     void SetSScale(float value) override;
     bool CanFire() override;
     bool OffersSourcePulse() override { return enableQPulse; }
-    std::pair<float, float> SourcePulseRange() override { return {20.0f, 100.0f}; }
+    std::pair<float, float> SourcePulseRange() override { return { 20.0f, 100.0f }; }
     bool OffersSecondSourcePulse() override { return enableQPulse; }
-    std::pair<float, float> SecondSourcePulseRange() override { return {1.0f, 500.0f}; }
+    std::pair<float, float> SecondSourcePulseRange() override { return { 1.0f, 500.0f }; }
     QByteArray FireOnCommand(float percent) override;
     QByteArray FireOffCommand() override;
     QByteArray ToolOnCommand(float value) override;
@@ -78,9 +79,13 @@ public:
     bool CanZeroAxis(int axis) override;
     QString GetOutputFileTypeName() override { return QStringLiteral("G-code"); }
     QStringList GetOutputFileExtensions() override;
-    bool GenerateCuts(const CutBuilder& builder, const JobSettings& settings, QByteArray& out, bool toFile) override;
+    bool GenerateCuts(
+        const CutBuilder& builder, const JobSettings& settings, QByteArray& out, bool toFile) override;
     bool OffersLineEndingOption() override;
-    bool IsJogLimitError(const QString& reply) override { return reply.startsWith(QLatin1String("error:15")); }
+    bool IsJogLimitError(const QString& reply) override
+    {
+        return reply.startsWith(QLatin1String("error:15"));
+    }
     QList<ProtocolOption> GetOptionTable() override;
 
     QByteArray EndCommand() override;
@@ -122,7 +127,7 @@ public:
     bool SetFinishPosition() override;
     bool GetPosition(float& x, float& y, float& z, bool& zValid, float& a, bool& aValid) override;
     bool ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings, float feed, float power,
-                        bool keepFiring, bool log) override;
+        bool keepFiring, bool log) override;
     // The target limited to the machine's travel, in the frame it came in.
     AxisPosition ClampToMachine(const AxisPosition& position, int frame) const;
     // One axis (0 X, 1 Y, 2 Z) limited to the travel.
@@ -154,7 +159,8 @@ public:
 
     // Origin corner and travel check.
     void OnMachineIdle() override;
-    bool CheckMachineSize(float travelX, float width, float travelY, float height, float travelZ, float depth);
+    bool CheckMachineSize(
+        float travelX, float width, float travelY, float height, float travelZ, float depth);
 
     void WriteJobHeader(const CutBuilder& builder, int originType, QByteArray& out);
     void WriteJobFooter(const CutBuilder& builder, int originType, QByteArray& out);
@@ -206,7 +212,8 @@ public:
 protected:
     // The tool model's last reported position in the given frame, as
     // GetPosition hands it out (missing X or Y read as 0).
-    static void ReadReportedPosition(int frame, float& x, float& y, float& z, bool& zValid, float& a, bool& aValid);
+    static void ReadReportedPosition(
+        int frame, float& x, float& y, float& z, bool& zValid, float& a, bool& aValid);
     void LoadOptions();
     void ReadFlavorFromDevice();
     QByteArray ExpandBlock(const char* name);
@@ -231,13 +238,13 @@ protected:
 
     QRecursiveMutex engineMutex;
     // The move blocks of the running generation, looked up once instead of per move.
-    CompiledGCodeBlock* moveBlocks[2] = {nullptr, nullptr};
+    CompiledGCodeBlock* moveBlocks[2] = { nullptr, nullptr };
     GCodeTemplateEngine* templateEngine;
     GCodeEmitState* jobEmitState;
     GCodeEmitState* blockEmitState;
     GCodeEmitState* commandEmitState;
     CustomGCodeDefinition* customDefinition;
     static bool IsMetricUnits();
-    float jobOrigin[2] = {0, 0};
+    float jobOrigin[2] = { 0, 0 };
     QRectF jobBounds;
 };

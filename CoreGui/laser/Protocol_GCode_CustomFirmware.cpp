@@ -11,7 +11,13 @@
 
 namespace {
 
-enum Family { NoSettings, GrblSettings, GrblReadOnlyTable, MarlinSettings };
+enum Family
+{
+    NoSettings,
+    GrblSettings,
+    GrblReadOnlyTable,
+    MarlinSettings
+};
 
 Family SettingsFamily(int flavor)
 {
@@ -62,8 +68,7 @@ bool Protocol_GCode_Custom::ReportsInches()
 
 bool Protocol_GCode_Custom::ReadFirmwareSettings(FirmwareSettingValues& values)
 {
-    if (!Thread())
-        return false;
+    if (!Thread()) return false;
     switch (SettingsFamily(Flavor())) {
     case GrblSettings:
     case GrblReadOnlyTable:
@@ -78,8 +83,7 @@ bool Protocol_GCode_Custom::ReadFirmwareSettings(FirmwareSettingValues& values)
 bool Protocol_GCode_Custom::ReadGrblSettings(FirmwareSettingValues& values)
 {
     WaitWhileBusy();
-    if (!SendCommandWithTimeout(QByteArrayLiteral("$$\n"), true))
-        return false;
+    if (!SendCommandWithTimeout(QByteArrayLiteral("$$\n"), true)) return false;
     // Numbers missing from this reply keep the values of an earlier one.
     const QMap<int, float> settings = Thread()->FirmwareSettings();
     values.clear();
@@ -102,8 +106,7 @@ bool Protocol_GCode_Custom::ReadMarlinSettings(FirmwareSettingValues& values)
     const QString folder = settingsDir.isEmpty() ? theApp.settingsDir : settingsDir;
     if (!folder.isEmpty()) {
         QFile file(QDir(folder).filePath(QStringLiteral("Marlin_M503_name.gcode")));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(report);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(report);
     }
     values.clear();
     values.insert(1, QStringLiteral("unknown"));
@@ -113,8 +116,7 @@ bool Protocol_GCode_Custom::ReadMarlinSettings(FirmwareSettingValues& values)
 
 bool Protocol_GCode_Custom::WriteFirmwareSettings(const FirmwareSettingValues& values)
 {
-    if (!Thread())
-        return false;
+    if (!Thread()) return false;
     QList<QByteArray> commands;
     switch (SettingsFamily(Flavor())) {
     case GrblSettings:
@@ -130,7 +132,6 @@ bool Protocol_GCode_Custom::WriteFirmwareSettings(const FirmwareSettingValues& v
     }
     // A failed write stops here; the settings already written stay applied.
     for (const QByteArray& command : commands)
-        if (!SendCommandWithTimeout(command, true))
-            return false;
+        if (!SendCommandWithTimeout(command, true)) return false;
     return true;
 }

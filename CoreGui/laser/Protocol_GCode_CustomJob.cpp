@@ -10,10 +10,10 @@
 #include "app/BuildInfo.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/CNCProjectSetup.h"
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Cnc.h"
-#include "core/JsonMembers.h"
+#include "cnc/builder/CutBuilder.h"
 #include "core/AppContext.h"
+#include "core/JsonMembers.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -49,13 +49,11 @@ void resetKeepingPosition(GCodeEmitState& s, bool relative)
         s.Reset();
         return;
     }
-    GCodeWordState kept[3] = {s.words[0], s.words[1], s.words[2]};
+    GCodeWordState kept[3] = { s.words[0], s.words[1], s.words[2] };
     s.Reset();
     for (int w = 0; w < 3; ++w) {
-        if (kept[w].hasValue)
-            s.SetValue(w, kept[w].value);
-        if (kept[w].hasLast)
-            s.SetLast(w, kept[w].last);
+        if (kept[w].hasValue) s.SetValue(w, kept[w].value);
+        if (kept[w].hasLast) s.SetLast(w, kept[w].last);
     }
 }
 
@@ -81,8 +79,8 @@ void Protocol_GCode_Custom::AppendNumber(float value, int decimals, QByteArray& 
     out.append(buf, len);
 }
 
-bool Protocol_GCode_Custom::GenerateCuts(const CutBuilder& builder, const JobSettings& settings, QByteArray& out,
-                                         bool)
+bool Protocol_GCode_Custom::GenerateCuts(
+    const CutBuilder& builder, const JobSettings& settings, QByteArray& out, bool)
 {
     QMutexLocker lock(&engineMutex);
     LoadOptions();
@@ -109,8 +107,7 @@ bool Protocol_GCode_Custom::GenerateCuts(const CutBuilder& builder, const JobSet
 
     rotaryOutput = settings.rotaryOn != 0;
     rotaryDiameter = rotaryOutput ? settings.rotaryTurnDiameter : 0;
-    if (clustering && streamThread)
-        clusterSize = 8;
+    if (clustering && streamThread) clusterSize = 8;
 
     CompiledGCodeBlock rapid, cut;
     const bool hasRapid = templateEngine->GetBlock(QStringLiteral("move_rapid"), rapid);
@@ -136,7 +133,8 @@ bool Protocol_GCode_Custom::GenerateCuts(const CutBuilder& builder, const JobSet
 void Protocol_GCode_Custom::EmitFramed(const char* block, const char* title, QByteArray& out)
 {
     QByteArray script;
-    if (templateEngine->EmitBlock(QString::fromLatin1(block), script, *jobEmitState, false) && !script.isEmpty()) {
+    if (templateEngine->EmitBlock(QString::fromLatin1(block), script, *jobEmitState, false)
+        && !script.isEmpty()) {
         out.append('\n');
         out.append(templateEngine->CommentLine(QByteArray(title)));
         out.append(script);
@@ -145,7 +143,8 @@ void Protocol_GCode_Custom::EmitFramed(const char* block, const char* title, QBy
     }
 }
 
-void Protocol_GCode_Custom::WriteHeaderComments(const CutBuilder& builder, const JobSettings& settings, QByteArray& out)
+void Protocol_GCode_Custom::WriteHeaderComments(
+    const CutBuilder& builder, const JobSettings& settings, QByteArray& out)
 {
     const CNCProjectSetup fallback;
     const CNCProjectSetup& setup = builder.projectSetup ? *builder.projectSetup : fallback;
@@ -153,10 +152,10 @@ void Protocol_GCode_Custom::WriteHeaderComments(const CutBuilder& builder, const
     const float scale = units.distanceScale;
 
     out.append(templateEngine->CommentLine(ProgramTitle.isEmpty() ? MakeProgramTitle() : ProgramTitle));
-    static const char* const origins[3] = {"current position", "user origin", "absolute coords"};
+    static const char* const origins[3] = { "current position", "user origin", "absolute coords" };
     const QString origin = settings.originType >= 0 && settings.originType <= 2
-                               ? QString::fromLatin1(origins[settings.originType])
-                               : QStringLiteral("origin type unset (error)");
+        ? QString::fromLatin1(origins[settings.originType])
+        : QStringLiteral("origin type unset (error)");
     out.append(templateEngine->CommentLine(GetName() + QStringLiteral(" device profile, ") + origin));
 
     const int decimals = IsMetricUnits() ? 3 : 4;
@@ -170,26 +169,27 @@ void Protocol_GCode_Custom::WriteHeaderComments(const CutBuilder& builder, const
     AppendNumber(float(jobBounds.y() + jobBounds.height()) * scale, decimals, bounds);
     out.append(templateEngine->CommentLine(bounds));
 
-    out.append(templateEngine->CommentLine(QByteArray("Project Units: ") + (setup.ProjUnits != 0 ? "Metric" : "Inch")));
-    out.append(templateEngine->CommentLine("Safe Retract = " + QByteArray::number(double(setup.SafeZ * scale), 'g', 6)));
-    out.append(templateEngine->CommentLine("Stock Thickness: " + QByteArray::number(double(setup.MaxDepth * scale), 'g', 6)));
+    out.append(templateEngine->CommentLine(
+        QByteArray("Project Units: ") + (setup.ProjUnits != 0 ? "Metric" : "Inch")));
+    out.append(templateEngine->CommentLine(
+        "Safe Retract = " + QByteArray::number(double(setup.SafeZ * scale), 'g', 6)));
+    out.append(templateEngine->CommentLine(
+        "Stock Thickness: " + QByteArray::number(double(setup.MaxDepth * scale), 'g', 6)));
     out.append(templateEngine->CommentLine(QByteArray("Z Zero: ") + (setup.Z_Zero == 1 ? "Bottom" : "Top")));
-    static const char* const corners[5] = {"Bottom Left", "Bottom Right", "Center", "Top Left", "Top Right"};
+    static const char* const corners[5]
+        = { "Bottom Left", "Bottom Right", "Center", "Top Left", "Top Right" };
     QByteArray corner("Workpiece origin is at the ");
-    if (setup.ProjectOrigin >= 0 && setup.ProjectOrigin <= 4)
-        corner.append(corners[setup.ProjectOrigin]);
+    if (setup.ProjectOrigin >= 0 && setup.ProjectOrigin <= 4) corner.append(corners[setup.ProjectOrigin]);
     out.append(templateEngine->CommentLine(corner));
 }
 
 void Protocol_GCode_Custom::WritePlaneBlock(QByteArray& out)
 {
     const QString name = rotaryOutput ? QStringLiteral("header_rotary") : QStringLiteral("header_plane");
-    if (!templateEngine->HasBlock(name))
-        return;
+    if (!templateEngine->HasBlock(name)) return;
     QByteArray plane;
     templateEngine->EmitBlock(name, plane, *jobEmitState, false);
-    if (!isBlank(plane))
-        out.append(plane);
+    if (!isBlank(plane)) out.append(plane);
 }
 
 void Protocol_GCode_Custom::WriteJobHeader(const CutBuilder& builder, int originType, QByteArray& out)
@@ -222,13 +222,11 @@ void Protocol_GCode_Custom::WriteJobHeader(const CutBuilder& builder, int origin
     retractHeight = setup.SafeZ + (setup.Z_Zero == 1 ? setup.MaxDepth : 0.0f);
     switch (originType) {
     case 0:
-        if (templateEngine->distanceAbsolute)
-            templateEngine->RestoreModalState(2, header, *jobEmitState);
+        if (templateEngine->distanceAbsolute) templateEngine->RestoreModalState(2, header, *jobEmitState);
         relativeJob = true;
         break;
     case 1:
-        if (!templateEngine->distanceAbsolute)
-            templateEngine->RestoreModalState(1, header, *jobEmitState);
+        if (!templateEngine->distanceAbsolute) templateEngine->RestoreModalState(1, header, *jobEmitState);
         jobEmitState->Reset();
         jobEmitState->SetValue(GCodeEmitState::X, userOriginX);
         jobEmitState->SetValue(GCodeEmitState::Y, userOriginY);
@@ -237,8 +235,7 @@ void Protocol_GCode_Custom::WriteJobHeader(const CutBuilder& builder, int origin
         relativeJob = true;
         break;
     case 2:
-        if (!templateEngine->distanceAbsolute)
-            templateEngine->RestoreModalState(1, header, *jobEmitState);
+        if (!templateEngine->distanceAbsolute) templateEngine->RestoreModalState(1, header, *jobEmitState);
         relativeJob = false;
         break;
     default:
@@ -247,14 +244,16 @@ void Protocol_GCode_Custom::WriteJobHeader(const CutBuilder& builder, int origin
     out.append(header);
 }
 
-void Protocol_GCode_Custom::WriteOperations(const CutBuilder& builder, const JobSettings& settings, QByteArray& out)
+void Protocol_GCode_Custom::WriteOperations(
+    const CutBuilder& builder, const JobSettings& settings, QByteArray& out)
 {
     if (outputToolChange && !hasATC && hasToolLengthProbe && !SupportsToolProbeSplit()) {
         const QString title = QCoreApplication::translate("Protocol_GCode_Custom", "Tool Probe Issue");
-        const QString text = QCoreApplication::translate(
-            "Protocol_GCode_Custom",
-            "Your G-code configuration is set to emit tool changes and has tool length probe enabled.\nHowever the "
-            "chosen G-code flavor does not support a single, continuous job with tool changes and a tool length "
+        const QString text = QCoreApplication::translate("Protocol_GCode_Custom",
+            "Your G-code configuration is set to emit tool changes and has tool length probe "
+            "enabled.\nHowever the "
+            "chosen G-code flavor does not support a single, continuous job with tool changes and a tool "
+            "length "
             "probe.\nDo you wish to continue?");
         if (!askYesNo || !askYesNo(title, text)) {
             out.clear();
@@ -268,10 +267,8 @@ void Protocol_GCode_Custom::WriteOperations(const CutBuilder& builder, const Job
     jobEmitState->verbose = verboseOutput;
     jobEmitState->SetValue(GCodeEmitState::Z, retractHeight);
     jobEmitState->SetLast(GCodeEmitState::Z, retractHeight);
-    if (device)
-        ReadJsonBool(device->Settings, key("RelativeZOnly"), relativeZ);
-    if (relativeJob)
-        relativeZ = true;
+    if (device) ReadJsonBool(device->Settings, key("RelativeZOnly"), relativeZ);
+    if (relativeJob) relativeZ = true;
 
     moveOrigin[0] = jobOrigin[0];
     moveOrigin[1] = jobOrigin[1];
@@ -287,11 +284,9 @@ void Protocol_GCode_Custom::WriteOperations(const CutBuilder& builder, const Job
     QElapsedTimer sinceRefresh;
     sinceRefresh.start();
     for (int i = 0; i < builder.results.size(); ++i) {
-        if (settings.startFrom && i < settings.startOperation)
-            continue;
+        if (settings.startFrom && i < settings.startOperation) continue;
         const std::shared_ptr<OP_INFO>& info = builder.results[i];
-        if (!info)
-            continue;
+        if (!info) continue;
         CutSetting* op = info->operation;
         resetKeepingPosition(*jobEmitState, relativeJob);
 
@@ -321,8 +316,7 @@ void Protocol_GCode_Custom::WriteOperations(const CutBuilder& builder, const Job
                 templateEngine->EmitBlock(QStringLiteral("tool_off"), out, *jobEmitState, false);
                 templateEngine->EmitBlock(QStringLiteral("tool_change"), out, *jobEmitState, false);
                 if (!hasATC && hasToolLengthProbe) {
-                    if (SupportsToolProbeSplit())
-                        out.append("\n@T\n");
+                    if (SupportsToolProbeSplit()) out.append("\n@T\n");
                     templateEngine->RestoreModalState(unitsRequest, out, *commandEmitState);
                     out.append('\n');
                 }
@@ -352,22 +346,18 @@ void Protocol_GCode_Custom::WriteOperations(const CutBuilder& builder, const Job
         }
 
         for (const Toolpath& path : info->toolpaths) {
-            if (path.verts.isEmpty())
-                continue;
+            if (path.verts.isEmpty()) continue;
             resetKeepingPosition(*jobEmitState, relativeJob);
             const int startIndex = path.lines.isEmpty() ? 0 : path.lines.first().first;
             const ToolpathVert& start = path.verts[startIndex];
             EmitMove(0, start.x, start.y, out, true, start.z, true);
-            if (settings.startFrom && i == settings.startOperation)
-                continue;
+            if (settings.startFrom && i == settings.startOperation) continue;
             int previousEnd = -1;
             for (const auto& line : path.lines) {
                 for (int which = 0; which < 2; ++which) {
                     const int index = which == 0 ? line.first : line.second;
-                    if (which == 0 && index == previousEnd)
-                        continue;
-                    if (which == 1 && index == line.first)
-                        continue;
+                    if (which == 0 && index == previousEnd) continue;
+                    if (which == 1 && index == line.first) continue;
                     const ToolpathVert& v = path.verts[index];
                     currentSpindle = v.spindle;
                     currentFeed = v.feed;
@@ -387,7 +377,8 @@ void Protocol_GCode_Custom::WriteOperations(const CutBuilder& builder, const Job
     out.append(VacuumOffCommand());
 }
 
-void Protocol_GCode_Custom::EmitMove(int kind, float x, float y, QByteArray& out, bool useZ, float z, bool force)
+void Protocol_GCode_Custom::EmitMove(
+    int kind, float x, float y, QByteArray& out, bool useZ, float z, bool force)
 {
     GCodeEmitState& s = *jobEmitState;
     const bool xGiven = x != Toolpath::NotGiven;
@@ -397,10 +388,10 @@ void Protocol_GCode_Custom::EmitMove(int kind, float x, float y, QByteArray& out
     float Y = (yGiven ? y : 0.0f) - moveOrigin[1];
     float Z = (zGiven ? z : 0.0f) - moveOrigin[2];
 
-    if (!force && s.IsSame(GCodeEmitState::X, X) && s.IsSame(GCodeEmitState::Y, Y) &&
-        (!useZ || s.IsSame(GCodeEmitState::Z, Z)) &&
-        ((kind == 0 && lastMotion == 0) ||
-         (kind == 1 && lastMotion == 1 && s.IsSame(GCodeEmitState::Power, currentSpindle))))
+    if (!force && s.IsSame(GCodeEmitState::X, X) && s.IsSame(GCodeEmitState::Y, Y)
+        && (!useZ || s.IsSame(GCodeEmitState::Z, Z))
+        && ((kind == 0 && lastMotion == 0)
+            || (kind == 1 && lastMotion == 1 && s.IsSame(GCodeEmitState::Power, currentSpindle))))
         return;
 
     const float oldX = s.GetValue(GCodeEmitState::X);
@@ -440,17 +431,16 @@ void Protocol_GCode_Custom::EmitMove(int kind, float x, float y, QByteArray& out
     };
     place(GCodeEmitState::X, xGiven, X);
     place(GCodeEmitState::Y, yGiven, Y);
-    if (useZ)
-        place(GCodeEmitState::Z, zGiven, Z);
+    if (useZ) place(GCodeEmitState::Z, zGiven, Z);
 
-    if (kind != 0 && (std::fabs(s.GetFeed() - currentFeed) > 0.01f || force))
-        s.SetFeed(currentFeed);
+    if (kind != 0 && (std::fabs(s.GetFeed() - currentFeed) > 0.01f || force)) s.SetFeed(currentFeed);
 
     // The tool already stands on the target (a rapid to the point a retract
     // ended on): the block would name no axis, a bare "G0 " or "G1 F..." line.
     // Feed and power stay changed and go out with the next move.
-    if (!NamesAxis(s, GCodeEmitState::X) && !NamesAxis(s, GCodeEmitState::Y) && !NamesAxis(s, GCodeEmitState::Z)) {
-        for (const int word : {int(GCodeEmitState::X), int(GCodeEmitState::Y), int(GCodeEmitState::Z)})
+    if (!NamesAxis(s, GCodeEmitState::X) && !NamesAxis(s, GCodeEmitState::Y)
+        && !NamesAxis(s, GCodeEmitState::Z)) {
+        for (const int word : { int(GCodeEmitState::X), int(GCodeEmitState::Y), int(GCodeEmitState::Z) })
             s.words[size_t(word)].present = true;
         lastMotion = previousMotion;
         return;
@@ -473,8 +463,7 @@ void Protocol_GCode_Custom::EmitMove(int kind, float x, float y, QByteArray& out
     } else {
         s.SetValue(GCodeEmitState::X, X);
         s.SetValue(GCodeEmitState::Y, Y);
-        if (useZ)
-            s.SetValue(GCodeEmitState::Z, Z);
+        if (useZ) s.SetValue(GCodeEmitState::Z, Z);
     }
 }
 
@@ -484,23 +473,19 @@ void Protocol_GCode_Custom::EmitZRapid(float z, QByteArray& out)
     float distance = 0;
     if (relativeZ) {
         distance = std::round((z - s.GetValue(GCodeEmitState::Z)) * 100.0f) / 100.0f;
-        if (distance == 0)
-            return;
+        if (distance == 0) return;
     } else if (s.IsSame(GCodeEmitState::Z, z)) {
         return;
     }
-    if (relativeZ && !relativeJob)
-        templateEngine->RestoreModalState(2, out, s);
-    if (!variableLaserPower && lastMotion != 0)
-        out.append(ToolCommand(false));
+    if (relativeZ && !relativeJob) templateEngine->RestoreModalState(2, out, s);
+    if (!variableLaserPower && lastMotion != 0) out.append(ToolCommand(false));
     lastMotion = 0;
     const float old = s.GetValue(GCodeEmitState::Z);
     s.SetValue(GCodeEmitState::Z, relativeZ ? distance : z, relativeZ);
     templateEngine->EmitBlock(QStringLiteral("move_rapid"), out, s, false);
     if (relativeZ) {
         s.SetValue(GCodeEmitState::Z, old + distance);
-        if (!relativeJob)
-            templateEngine->RestoreModalState(1, out, s);
+        if (!relativeJob) templateEngine->RestoreModalState(1, out, s);
     }
 }
 
@@ -509,20 +494,17 @@ QByteArray Protocol_GCode_Custom::ReturnMovesCommand(int originType)
     QMutexLocker lock(&engineMutex);
     QByteArray out;
     GCodeEmitState& s = *jobEmitState;
-    if (variableLaserPower)
-        out.append(ToolCommand(false));
+    if (variableLaserPower) out.append(ToolCommand(false));
     if (originType != 2 && device) {
         bool enableZ = false;
         ReadJsonBool(device->Settings, key("EnableZ"), enableZ);
-        if (enableZ)
-            EmitZRapid(0, out);
+        if (enableZ) EmitZRapid(0, out);
     }
     // A rapid to the point the tool already stands on names no axis: it would
     // be a bare "G0 " line, so it is left out.
     if (originType == 0) {
         const float x = s.GetValue(GCodeEmitState::X), y = s.GetValue(GCodeEmitState::Y);
-        if (relativeJob && std::fabs(x) < 0.0025f && std::fabs(y) < 0.0025f)
-            return out;
+        if (relativeJob && std::fabs(x) < 0.0025f && std::fabs(y) < 0.0025f) return out;
         out.append(templateEngine->CommentLine(QByteArray("return to starting pos")));
         s.SetValue(GCodeEmitState::X, -x, relativeJob);
         s.SetValue(GCodeEmitState::Y, -y, relativeJob);
@@ -533,8 +515,7 @@ QByteArray Protocol_GCode_Custom::ReturnMovesCommand(int originType)
             GCodeEmitState target = s;
             target.SetValue(GCodeEmitState::X, userFinishX);
             target.SetValue(GCodeEmitState::Y, userFinishY);
-            if (!RapidNamesXY(target))
-                return out;
+            if (!RapidNamesXY(target)) return out;
             out.append(templateEngine->CommentLine(QByteArray("return to user-defined finish pos")));
             s.SetValue(GCodeEmitState::X, userFinishX);
             s.SetValue(GCodeEmitState::Y, userFinishY);
@@ -552,18 +533,15 @@ void Protocol_GCode_Custom::WriteJobFooter(const CutBuilder&, int originType, QB
     out.append(ReturnMovesCommand(originType));
 }
 
-bool Protocol_GCode_Custom::ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings, float feed,
-                                           float power, bool keepFiring, bool log)
+bool Protocol_GCode_Custom::ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings,
+    float feed, float power, bool keepFiring, bool log)
 {
-    if (IsBusy() || !IsConnected() || outline.size() < 2)
-        return false;
+    if (IsBusy() || !IsConnected() || outline.size() < 2) return false;
     QList<QPointF> points = outline;
-    if (points.first() == points.last())
-        points.removeLast();
+    if (points.first() == points.last()) points.removeLast();
     float x = 0, y = 0, z = 0, a = 0;
     bool zValid = false, aValid = false;
-    if (!GetPosition(x, y, z, zValid, a, aValid))
-        x = y = 0;
+    if (!GetPosition(x, y, z, zValid, a, aValid)) x = y = 0;
 
     QByteArray out;
     {
@@ -573,20 +551,17 @@ bool Protocol_GCode_Custom::ShowTightFrame(const QList<QPointF>& outline, const 
         moveOrigin[0] = moveOrigin[1] = moveOrigin[2] = 0;
         relativeJob = false;
         out = "G00 G17";
-        if (Flavor() != Flavor_RRF && Flavor() != Flavor_RRFHttp)
-            out += " G40";
+        if (Flavor() != Flavor_RRF && Flavor() != Flavor_RRFHttp) out += " G40";
         out += '\n';
         lastMotion = 0;
         templateEngine->RestoreModalState(IsMetricUnits() ? 3 : 4, out, *commandEmitState);
         templateEngine->EmitBlock(QStringLiteral("work_offset"), out, *commandEmitState, false);
-        if (!out.endsWith('\n'))
-            out += '\n';
+        if (!out.endsWith('\n')) out += '\n';
         // The outline is traced at the Z the tool stands at, which may be on
         // the stock (0 when zeroed on its top): it is lifted to the job's
         // safe height first, never lowered.
         bool hasZ = false;
-        if (device)
-            ReadJsonBool(device->Settings, key("EnableZ"), hasZ);
+        if (device) ReadJsonBool(device->Settings, key("EnableZ"), hasZ);
         if (hasZ && !std::isnan(settings.safeZ)) {
             const AxisPosition work = theApp.toolModel.state().GetPosition(OT_WORKPIECE);
             if (!work.z.hasValue || work.z.value < settings.safeZ - 0.001f) {
@@ -609,8 +584,8 @@ bool Protocol_GCode_Custom::ShowTightFrame(const QList<QPointF>& outline, const 
             reference = offset = QPointF(settings.originX, settings.originY);
             break;
         case 1:
-            reference = offset =
-                QPointF(x + settings.originX - userOriginX, y + settings.originY - userOriginY);
+            reference = offset
+                = QPointF(x + settings.originX - userOriginX, y + settings.originY - userOriginY);
             break;
         default:
             reference = QPointF(x, y);
@@ -632,24 +607,20 @@ bool Protocol_GCode_Custom::ShowTightFrame(const QList<QPointF>& outline, const 
             const QPointF p = points[start] - offset;
             EmitMove(0, float(p.x()), float(p.y()), out, false, Toolpath::NotGiven, true);
         }
-        if (power > 0)
-            out += FireOnCommand(power);
+        if (power > 0) out += FireOnCommand(power);
         for (qsizetype n = 1; n <= points.size(); ++n) {
             const QPointF p = points[(start + n) % points.size()] - offset;
             EmitMove(2, float(p.x()), float(p.y()), out, false, Toolpath::NotGiven, n == 1 && !positioned);
         }
-        if (power > 0 && !keepFiring)
-            out += FireOffCommand();
-        if (settings.originType != 2)
-            EmitMove(0, 0, 0, out, false, Toolpath::NotGiven, false);
+        if (power > 0 && !keepFiring) out += FireOffCommand();
+        if (settings.originType != 2) EmitMove(0, 0, 0, out, false, Toolpath::NotGiven, false);
         if (power > 0 && !keepFiring) {
             out += "G0\n";
             lastMotion = 0;
         }
         templateEngine->RestoreModalState(1, out, *jobEmitState);
         templateEngine->EmitBlock(QStringLiteral("end_cmd"), out, *commandEmitState, false);
-        if (power > 0 && keepFiring)
-            out += FireOnCommand(power);
+        if (power > 0 && keepFiring) out += FireOnCommand(power);
     }
     if (log)
         qDebug() << "Protocol_GCode_Custom::ShowTightFrame() deprecated code path - should never be called";

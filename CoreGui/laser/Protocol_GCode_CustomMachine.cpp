@@ -32,8 +32,7 @@ QByteArray Num(float value, int decimals)
 
 bool EndsLine(QByteArray& text)
 {
-    if (!text.isEmpty() && !text.endsWith('\n'))
-        text.append('\n');
+    if (!text.isEmpty() && !text.endsWith('\n')) text.append('\n');
     return !text.isEmpty();
 }
 
@@ -60,8 +59,7 @@ QByteArray Protocol_GCode_Custom::UnitsLine(GCodeEmitState& state)
 
 QByteArray Protocol_GCode_Custom::G53Prefix() const
 {
-    if (!supportsG53)
-        return QByteArray();
+    if (!supportsG53) return QByteArray();
     switch (Flavor()) {
     case Flavor_Grbl:
     case Flavor_GrblM3:
@@ -86,7 +84,8 @@ QByteArray Protocol_GCode_Custom::EmitWith(const char* block, GCodeEmitState& st
 }
 
 // A "$J=" line: XY (xy true) or Z with an optional A.
-QByteArray Protocol_GCode_Custom::GrblJogLine(int originType, float x, float y, float feed, bool xy, float z, float a)
+QByteArray Protocol_GCode_Custom::GrblJogLine(
+    int originType, float x, float y, float feed, bool xy, float z, float a)
 {
     const UnitInfo& units = theApp.designUnits;
     const bool metric = IsMetricUnits();
@@ -105,23 +104,19 @@ QByteArray Protocol_GCode_Custom::GrblJogLine(int originType, float x, float y, 
         line += ' ' + QByteArray(1, yAxisLetter) + Num(y * scale * ySign, coordinateDecimals);
     } else {
         line += " Z" + Num(z * scale, coordinateDecimals);
-        if (a != 0)
-            line += " A" + Num(a * scale, coordinateDecimals);
+        if (a != 0) line += " A" + Num(a * scale, coordinateDecimals);
     }
-    if (feed == 0)
-        feed = MaxRate(xy ? 0 : 2);
+    if (feed == 0) feed = MaxRate(xy ? 0 : 2);
     feed *= 60.0f;
     feed = (units.type == 4 || units.type == 5) ? feed / 25.4f : feed * scale;
     line += " F" + Num(feed, coordinateDecimals - 1);
-    if (!xy)
-        qDebug() << "Z jog:" << line;
+    if (!xy) qDebug() << "Z jog:" << line;
     return line;
 }
 
 bool Protocol_GCode_Custom::JogXY(float x, float y, float feed, float power, int originType)
 {
-    if (IsBusy() || !IsConnected())
-        return false;
+    if (IsBusy() || !IsConnected()) return false;
     if (SupportsJogCommand() && enableGrblJCommand)
         return SendJob(GrblJogLine(originType, x, y, feed, true, 0, 0), 0, 1) == 0;
     QByteArray out;
@@ -132,7 +127,8 @@ bool Protocol_GCode_Custom::JogXY(float x, float y, float feed, float power, int
         templateEngine->RestoreModalState(originType == OT_RELATIVE ? 2 : 1, out, *commandEmitState);
         // Without G53 a machine target is written in the work frame it corresponds to.
         if (originType == OT_MACHINE && G53Prefix().isEmpty()) {
-            const AxisPosition work = theApp.toolModel.state().ConvertPosition(AxisPosition(x, y), OT_MACHINE, OT_WORKPIECE);
+            const AxisPosition work
+                = theApp.toolModel.state().ConvertPosition(AxisPosition(x, y), OT_MACHINE, OT_WORKPIECE);
             x = work.x.value;
             y = work.y.value;
             originType = OT_WORKPIECE;
@@ -147,16 +143,14 @@ bool Protocol_GCode_Custom::JogXY(float x, float y, float feed, float power, int
         out += EmitWith(block, *commandEmitState, originType == OT_MACHINE ? G53Prefix() : QByteArray());
         templateEngine->RestoreModalState(1, out, *commandEmitState);
         templateEngine->EmitBlock(QStringLiteral("end_cmd"), out, *commandEmitState, false);
-        if (power != 0)
-            templateEngine->EmitBlock(QStringLiteral("fire_on"), out, *commandEmitState, false);
+        if (power != 0) templateEngine->EmitBlock(QStringLiteral("fire_on"), out, *commandEmitState, false);
     }
     return SendJob(out, 0, 1) == 0;
 }
 
 bool Protocol_GCode_Custom::JogZ(float z, float feed, float power, int originType)
 {
-    if (IsBusy() || !IsConnected())
-        return false;
+    if (IsBusy() || !IsConnected()) return false;
     if (SupportsJogCommand() && enableGrblJCommand)
         return SendJob(GrblJogLine(originType, 0, 0, feed, false, z, 0), 0, 1) == 0;
     QByteArray out;
@@ -168,15 +162,14 @@ bool Protocol_GCode_Custom::JogZ(float z, float feed, float power, int originTyp
         out += UnitsLine(*commandEmitState);
         templateEngine->RestoreModalState(originType == OT_RELATIVE ? 2 : 1, out, *commandEmitState);
         bool negativeZ = false;
-        if (device)
-            ReadJsonBool(device->Settings, key("NegativeZ"), negativeZ);
+        if (device) ReadJsonBool(device->Settings, key("NegativeZ"), negativeZ);
         if (feed != 0) {
             commandEmitState->SetFeed(feed);
             commandEmitState->SetPower(power);
         }
         commandEmitState->SetValue(GCodeEmitState::Z, negativeZ ? -z : z);
         out += EmitWith(feed != 0 ? "move_cut" : "move_rapid", *commandEmitState,
-                        originType == OT_MACHINE ? G53Prefix() : QByteArray());
+            originType == OT_MACHINE ? G53Prefix() : QByteArray());
         templateEngine->RestoreModalState(1, out, *commandEmitState);
     }
     return SendJob(out, 0, 1) == 0;
@@ -184,8 +177,7 @@ bool Protocol_GCode_Custom::JogZ(float z, float feed, float power, int originTyp
 
 bool Protocol_GCode_Custom::JogA(float a, float feed, float power, int originType)
 {
-    if (IsBusy() || !IsConnected())
-        return false;
+    if (IsBusy() || !IsConnected()) return false;
     if (SupportsJogCommand() && enableGrblJCommand)
         return SendJob(GrblJogLine(originType, 0, 0, feed, false, 0, a), 0, 1) == 0;
     QByteArray out;
@@ -200,16 +192,16 @@ bool Protocol_GCode_Custom::JogA(float a, float feed, float power, int originTyp
         }
         commandEmitState->SetValue(GCodeEmitState::Rot, a);
         out += EmitWith(feed != 0 ? "move_cut" : "move_rapid", *commandEmitState,
-                        originType == OT_MACHINE ? G53Prefix() : QByteArray());
+            originType == OT_MACHINE ? G53Prefix() : QByteArray());
         templateEngine->RestoreModalState(1, out, *commandEmitState);
         templateEngine->EmitBlock(QStringLiteral("end_cmd"), out, *commandEmitState, false);
-        if (power != 0)
-            templateEngine->EmitBlock(QStringLiteral("fire_on"), out, *commandEmitState, false);
+        if (power != 0) templateEngine->EmitBlock(QStringLiteral("fire_on"), out, *commandEmitState, false);
     }
     return SendJob(out, 0, 1) == 0;
 }
 
-bool Protocol_GCode_Custom::JogXYZ(const AxisPosition& target, float xyFeed, float zFeed, float power, int originType)
+bool Protocol_GCode_Custom::JogXYZ(
+    const AxisPosition& target, float xyFeed, float zFeed, float power, int originType)
 {
     if (originType == OT_RELATIVE) {
         qDebug() << "JogXYZ canceled: only available for OT_MACHINE and OT_WORKPIECE";
@@ -230,10 +222,8 @@ bool Protocol_GCode_Custom::JogXYZ(const AxisPosition& target, float xyFeed, flo
         }
         templateEngine->RestoreModalState(1, out, *commandEmitState);
         const QByteArray prefix = originType == OT_MACHINE ? G53Prefix() : QByteArray();
-        if (target.x.hasValue)
-            commandEmitState->SetValue(GCodeEmitState::X, target.x.value);
-        if (target.y.hasValue)
-            commandEmitState->SetValue(GCodeEmitState::Y, target.y.value);
+        if (target.x.hasValue) commandEmitState->SetValue(GCodeEmitState::X, target.x.value);
+        if (target.y.hasValue) commandEmitState->SetValue(GCodeEmitState::Y, target.y.value);
         if (xyFeed != 0) {
             commandEmitState->SetFeed(xyFeed);
             commandEmitState->SetPower(power);
@@ -243,8 +233,7 @@ bool Protocol_GCode_Custom::JogXYZ(const AxisPosition& target, float xyFeed, flo
         commandEmitState->Reset();
         if (target.z.hasValue) {
             commandEmitState->SetValue(GCodeEmitState::Z, target.z.value);
-            if (zFeed != 0)
-                commandEmitState->SetFeed(zFeed);
+            if (zFeed != 0) commandEmitState->SetFeed(zFeed);
             out += EmitWith(zFeed != 0 ? "move_cut" : "move_rapid", *commandEmitState, prefix);
             templateEngine->RestoreModalState(1, out, *commandEmitState);
             templateEngine->EmitBlock(QStringLiteral("end_cmd"), out, *commandEmitState, false);
@@ -255,18 +244,17 @@ bool Protocol_GCode_Custom::JogXYZ(const AxisPosition& target, float xyFeed, flo
     return SendJob(out, 0, 1) == 0;
 }
 
-bool Protocol_GCode_Custom::JogTo(float x, float y, float z, float xyFeed, float zFeed, float power, int originType)
+bool Protocol_GCode_Custom::JogTo(
+    float x, float y, float z, float xyFeed, float zFeed, float power, int originType)
 {
     // A combined move needs a frame; relative distances go as two jogs.
-    if (originType == OT_RELATIVE)
-        return Protocol::JogTo(x, y, z, xyFeed, zFeed, power, originType);
+    if (originType == OT_RELATIVE) return Protocol::JogTo(x, y, z, xyFeed, zFeed, power, originType);
     return JogXYZ(AxisPosition(x, y, z), xyFeed, zFeed, power, originType);
 }
 
 float Protocol_GCode_Custom::ClampAxis(int axis, float value) const
 {
-    if (!device)
-        return value;
+    if (!device) return value;
     float lo = 0, hi = 0;
     if (axis == 0) {
         const bool positive = device->XRangePositive();
@@ -281,8 +269,7 @@ float Protocol_GCode_Custom::ClampAxis(int axis, float value) const
     } else {
         const bool positive = device->ZRangePositive();
         float d = device->Depth;
-        if (d <= 0)
-            d = 10000;
+        if (d <= 0) d = 10000;
         lo = positive ? 0 : -d;
         hi = positive ? d : 0;
     }
@@ -299,20 +286,19 @@ AxisPosition Protocol_GCode_Custom::ClampToMachine(const AxisPosition& position,
     const AxisPosition machineNow = tool.GetPosition(OT_MACHINE);
     AxisPosition m = position;
     if (frame == OT_RELATIVE) {
-        for (auto [axis, now] : {std::pair{&m.x, &machineNow.x}, {&m.y, &machineNow.y}, {&m.z, &machineNow.z}})
-            if (axis->hasValue)
-                axis->value += now->value;
+        for (auto [axis, now] :
+            { std::pair { &m.x, &machineNow.x }, { &m.y, &machineNow.y }, { &m.z, &machineNow.z } })
+            if (axis->hasValue) axis->value += now->value;
     } else if (frame == OT_WORKPIECE) {
         m = tool.ConvertPosition(position, OT_WORKPIECE, OT_MACHINE);
     }
-    AxisPosition::Axis* axes[3] = {&m.x, &m.y, &m.z};
+    AxisPosition::Axis* axes[3] = { &m.x, &m.y, &m.z };
     for (int i = 0; i < 3; ++i)
-        if (axes[i]->hasValue)
-            axes[i]->value = std::trunc(ClampAxis(i, axes[i]->value) * 1000.0f) / 1000.0f;
+        if (axes[i]->hasValue) axes[i]->value = std::trunc(ClampAxis(i, axes[i]->value) * 1000.0f) / 1000.0f;
     if (frame == OT_RELATIVE) {
-        for (auto [axis, now] : {std::pair{&m.x, &machineNow.x}, {&m.y, &machineNow.y}, {&m.z, &machineNow.z}})
-            if (axis->hasValue)
-                axis->value -= now->value;
+        for (auto [axis, now] :
+            { std::pair { &m.x, &machineNow.x }, { &m.y, &machineNow.y }, { &m.z, &machineNow.z } })
+            if (axis->hasValue) axis->value -= now->value;
         return m;
     }
     return frame == OT_WORKPIECE ? tool.ConvertPosition(m, OT_MACHINE, OT_WORKPIECE) : m;
@@ -325,8 +311,7 @@ bool Protocol_GCode_Custom::ContinuousJogStart(char axis, int direction, float f
     coordinateDecimals = metric ? 2 : 4;
     QByteArray line = "$J=";
     line += metric ? "G21 " : "G20 ";
-    if (AllowsG53Jog())
-        line += "G53";
+    if (AllowsG53Jog()) line += "G53";
     line += "G90 ";
     int index = -1;
     char letter = axis;
@@ -342,11 +327,9 @@ bool Protocol_GCode_Custom::ContinuousJogStart(char axis, int direction, float f
     float target = float(direction) * ySign * 10000.0f;
     if (index >= 0) {
         target = ClampAxis(index, target);
-        if (feed == 0)
-            feed = MaxRate(index);
+        if (feed == 0) feed = MaxRate(index);
     }
-    if (!metric)
-        target /= 25.4f;
+    if (!metric) target /= 25.4f;
     feed *= 60.0f;
     feed = (units.type == 4 || units.type == 5) ? feed / 25.4f : feed * units.distanceScale;
     line += letter + Num(target, coordinateDecimals) + " F" + Num(feed, coordinateDecimals - 1) + '\n';
@@ -379,9 +362,8 @@ bool Protocol_GCode_Custom::ZeroAll()
 bool Protocol_GCode_Custom::ZeroAxis(int axis)
 {
     qDebug() << "zero " << axis;
-    static const char* const blocks[4] = {"zero_all", "zero_x", "zero_y", "zero_z"};
-    if (axis < -1 || axis > 2)
-        return false;
+    static const char* const blocks[4] = { "zero_all", "zero_x", "zero_y", "zero_z" };
+    if (axis < -1 || axis > 2) return false;
     QByteArray out;
     {
         QMutexLocker lock(&engineMutex);
@@ -395,27 +377,23 @@ bool Protocol_GCode_Custom::OverrideWorkpieceZero(int axis, float value)
 {
     qDebug() << "OverrideWorkpieceZero " << axis << value;
     QByteArray text = "G10 L2 P0 ";
-    if (axis >= 0 && axis <= 2)
-        text += "XYZ"[axis];
+    if (axis >= 0 && axis <= 2) text += "XYZ"[axis];
     text += QByteArray::number(double(value), 'g', 6);
     return SendJob(text, 0, 1) == 0;
 }
 
 bool Protocol_GCode_Custom::HomeAxis(int axis, float feed)
 {
-    static const char* const blocks[3] = {"home_x", "home_y", "home_z"};
-    if (axis < 0 || axis > 2)
-        return false;
+    static const char* const blocks[3] = { "home_x", "home_y", "home_z" };
+    if (axis < 0 || axis > 2) return false;
     QByteArray out;
     {
         QMutexLocker lock(&engineMutex);
-        if (!templateEngine->HasBlock(QString::fromLatin1(blocks[axis])))
-            return false;
+        if (!templateEngine->HasBlock(QString::fromLatin1(blocks[axis]))) return false;
         commandEmitState->SetFeed(feed);
         templateEngine->EmitBlock(QString::fromLatin1(blocks[axis]), out, *commandEmitState, true);
     }
-    if (!EndsLine(out))
-        return false;
+    if (!EndsLine(out)) return false;
     return SendCommandWithTimeout(out, false);
 }
 
@@ -424,16 +402,13 @@ bool Protocol_GCode_Custom::Home(float feed)
     QByteArray out;
     {
         QMutexLocker lock(&engineMutex);
-        if (!templateEngine->HasBlock(QStringLiteral("home")))
-            return false;
+        if (!templateEngine->HasBlock(QStringLiteral("home"))) return false;
         commandEmitState->SetFeed(feed);
         templateEngine->EmitBlock(QStringLiteral("home"), out, *commandEmitState, true);
     }
-    if (!EndsLine(out))
-        return false;
+    if (!EndsLine(out)) return false;
     // Grbl would only answer error:5.
-    if (ReportsHomingOff())
-        return false;
+    if (ReportsHomingOff()) return false;
     if (Protocol_GCode_Thread* t = Thread(); t && device) {
         bool detected = false, disabled = false;
         ReadJsonBool(device->Settings, key("DeviceOriginDetected"), detected);
@@ -450,8 +425,7 @@ bool Protocol_GCode_Custom::Home(float feed)
 
 bool Protocol_GCode_Custom::AutoFocus(float feed)
 {
-    if (IsBusy() || !IsConnected())
-        return false;
+    if (IsBusy() || !IsConnected()) return false;
     PrepareAutoFocus();
     QByteArray out;
     {
@@ -459,8 +433,7 @@ bool Protocol_GCode_Custom::AutoFocus(float feed)
         commandEmitState->SetFeed(feed);
         templateEngine->EmitBlock(QStringLiteral("focus_z"), out, *commandEmitState, true);
     }
-    if (!EndsLine(out))
-        return false;
+    if (!EndsLine(out)) return false;
     return SendCommandWithTimeout(out, false);
 }
 
@@ -490,21 +463,19 @@ bool Protocol_GCode_Custom::ClearUserOrigin()
 
 bool Protocol_GCode_Custom::SetFinishPosition()
 {
-    if (IsBusy() || !IsConnected())
-        return false;
+    if (IsBusy() || !IsConnected()) return false;
     float x = 0, y = 0;
-    if (!GetPositionXY(x, y))
-        return false;
+    if (!GetPositionXY(x, y)) return false;
     const float w = device ? device->Width : 0.0f;
     const float h = device ? device->Height : 0.0f;
     if (x < 0 || x > w || y < 0 || y > h) {
-        const QString title = QCoreApplication::translate("CoreGui/laser/protocol_gcode_custom", "Coordinate out of bounds");
+        const QString title
+            = QCoreApplication::translate("CoreGui/laser/protocol_gcode_custom", "Coordinate out of bounds");
         const QString text = QCoreApplication::translate("CoreGui/laser/protocol_gcode_custom",
-                                                         "The current position (%1 x, %2 y) is outside the workspace.  Are you sure?")
+            "The current position (%1 x, %2 y) is outside the workspace.  Are you sure?")
                                  .arg(double(x))
                                  .arg(double(y));
-        if (!askYesNo || !askYesNo(title, text))
-            return false;
+        if (!askYesNo || !askYesNo(title, text)) return false;
     }
     userFinishX = x;
     userFinishY = y;
@@ -519,8 +490,7 @@ bool Protocol_GCode_Custom::SetFinishPosition()
 
 bool Protocol_GCode_Custom::GetPosition(float& x, float& y, float& z, bool& zValid, float& a, bool& aValid)
 {
-    if (!IsConnected())
-        return false;
+    if (!IsConnected()) return false;
     const QByteArray command = GetPositionCommand();
     Protocol_GCode_Thread* t = Thread();
     if (t && t->IsRealtimeCommand(command)) {
@@ -533,8 +503,7 @@ bool Protocol_GCode_Custom::GetPosition(float& x, float& y, float& z, bool& zVal
             t->QueueRealtime(command.left(1));
             seen = reply.wait_for(std::chrono::milliseconds(interval)) == std::future_status::ready;
         }
-        if (!seen)
-            return false;
+        if (!seen) return false;
     } else if (IsBusy() || !SendCommandWithTimeout(command, true)) {
         return false;
     }

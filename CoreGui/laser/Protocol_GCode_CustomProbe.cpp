@@ -17,9 +17,16 @@
 
 namespace {
 
-enum Mode { NoMode = 0, Absolute = 1, Relative = 2, Units = 3 };
+enum Mode
+{
+    NoMode = 0,
+    Absolute = 1,
+    Relative = 2,
+    Units = 3
+};
 
-struct Var {
+struct Var
+{
     int word;
     float value;
 };
@@ -33,21 +40,24 @@ void ClearToolRequests(void* sender)
 {
     ToolSettings& s = theApp.toolModel.settings();
     s.setSpindleEnabled(false, sender);
-    if (s.coolantEnabled())
-        s.setCoolantEnabled(false, sender);
-    if (s.vacuumEnabled())
-        s.setVacuumEnabled(false, sender);
+    if (s.coolantEnabled()) s.setCoolantEnabled(false, sender);
+    if (s.vacuumEnabled()) s.setVacuumEnabled(false, sender);
 }
 
 // Writes the steps of a probe program: each step is an optional mode line, a
 // raw prefix, and one block with exactly the given variables.
-class ProbeWriter {
+class ProbeWriter
+{
 public:
     ProbeWriter(GCodeTemplateEngine& engine, GCodeEmitState& state, bool metric, QByteArray& out)
-        : engine(engine), state(state), metric(metric), out(out)
+        : engine(engine)
+        , state(state)
+        , metric(metric)
+        , out(out)
     {
     }
-    void Step(int mode, const QByteArray& prefix, const char* block, float speed, std::initializer_list<Var> vars = {})
+    void Step(int mode, const QByteArray& prefix, const char* block, float speed,
+        std::initializer_list<Var> vars = {})
     {
         if (mode == Units)
             engine.RestoreModalState(metric ? 3 : 4, out, state);
@@ -56,8 +66,7 @@ public:
         state.Reset();
         for (const Var& v : vars)
             state.SetValue(v.word, v.value);
-        if (speed >= 0)
-            state.SetFeed(speed);
+        if (speed >= 0) state.SetFeed(speed);
         out += prefix;
         engine.EmitBlock(QString::fromLatin1(block), out, state, false);
         state.Reset();
@@ -107,48 +116,49 @@ QByteArray Protocol_GCode_Custom::ProbeEdge(const cncProbeDef& p, int axis, floa
     ProbeWriter w(*templateEngine, *commandEmitState, IsMetricUnits(), out);
     w.Step(Relative, QByteArray(), "tool_off", -1.0f);
     ClearToolRequests(this);
-    w.Step(NoMode, QByteArray(), "move_cut", go, {{word, -d * search.value}});
+    w.Step(NoMode, QByteArray(), "move_cut", go, { { word, -d * search.value } });
     if (descend) {
-        w.Step(Absolute, QByteArray("G54 "), "move_cut", rapid, {{GCodeEmitState::Z, h}});
-        w.Step(Relative, QByteArray(), "move_cut", rapid, {{GCodeEmitState::Z, -p.ProbeDepth().value}});
+        w.Step(Absolute, QByteArray("G54 "), "move_cut", rapid, { { GCodeEmitState::Z, h } });
+        w.Step(Relative, QByteArray(), "move_cut", rapid, { { GCodeEmitState::Z, -p.ProbeDepth().value } });
     }
-    w.Step(NoMode, QByteArray(), "probe", rapid, {{word, d * search.value}});
-    w.Step(NoMode, QByteArray(), "move_cut", rapid, {{word, -d * Or(p.BackoffDistance(), 1.5f)}});
-    w.Step(NoMode, QByteArray(), "probe", p.PreciseProbeSpeed(), {{word, d * Or(p.PreciseProbeDistance(), 3.5f)}});
-    w.Step(NoMode, QByteArray(), "offset", -1.0f, {{word, declared}});
+    w.Step(NoMode, QByteArray(), "probe", rapid, { { word, d * search.value } });
+    w.Step(NoMode, QByteArray(), "move_cut", rapid, { { word, -d * Or(p.BackoffDistance(), 1.5f) } });
+    w.Step(NoMode, QByteArray(), "probe", p.PreciseProbeSpeed(),
+        { { word, d * Or(p.PreciseProbeDistance(), 3.5f) } });
+    w.Step(NoMode, QByteArray(), "offset", -1.0f, { { word, declared } });
     if (descend) {
-        w.Step(NoMode, QByteArray(), "move_cut", rapid, {{word, -d}});
-        w.Step(Absolute, QByteArray("G54 "), "move_cut", rapid, {{GCodeEmitState::Z, h}});
+        w.Step(NoMode, QByteArray(), "move_cut", rapid, { { word, -d } });
+        w.Step(Absolute, QByteArray("G54 "), "move_cut", rapid, { { GCodeEmitState::Z, h } });
         if (isX) {
-            w.Step(returnZMode, g53, "move_cut", rapid, {{GCodeEmitState::Z, returnZ}});
+            w.Step(returnZMode, g53, "move_cut", rapid, { { GCodeEmitState::Z, returnZ } });
         } else {
-            w.Step(NoMode, g53, "move_cut", rapid, {{GCodeEmitState::Z, returnZ}});
+            w.Step(NoMode, g53, "move_cut", rapid, { { GCodeEmitState::Z, returnZ } });
             w.Mode(Relative);
         }
     }
     if (machineMoves)
-        w.Step(Absolute, g53, "move_cut", go, {{word, start.value}});
+        w.Step(Absolute, g53, "move_cut", go, { { word, start.value } });
     else
         w.Mode(Absolute);
     return out;
 }
 
-QByteArray Protocol_GCode_Custom::BuildProbeXCommands(const cncProbeDef& probe, float direction, const AxisPosition& start)
+QByteArray Protocol_GCode_Custom::BuildProbeXCommands(
+    const cncProbeDef& probe, float direction, const AxisPosition& start)
 {
     return ProbeEdge(probe, 0, direction, start);
 }
 
-QByteArray Protocol_GCode_Custom::BuildProbeYCommands(const cncProbeDef& probe, float direction, const AxisPosition& start)
+QByteArray Protocol_GCode_Custom::BuildProbeYCommands(
+    const cncProbeDef& probe, float direction, const AxisPosition& start)
 {
     return ProbeEdge(probe, 1, direction, start);
 }
 
 QByteArray Protocol_GCode_Custom::BuildProbeZCommands(const cncProbeDef& p, const AxisPosition& s)
 {
-    if (p.Type() == PT_TOOL)
-        return BuildToolSetterCommands(p);
-    if (!p.ZSearch().present || !p.ProbeOffset().z.hasValue || !s.z.hasValue)
-        return QByteArray();
+    if (p.Type() == PT_TOOL) return BuildToolSetterCommands(p);
+    if (!p.ZSearch().present || !p.ProbeOffset().z.hasValue || !s.z.hasValue) return QByteArray();
     const float rapid = p.RapidProbeSpeed();
     const float backoff = Or(p.BackoffDistance(), 1.5f);
     const QByteArray g53 = G53Prefix();
@@ -158,16 +168,17 @@ QByteArray Protocol_GCode_Custom::BuildProbeZCommands(const cncProbeDef& p, cons
     ProbeWriter w(*templateEngine, *commandEmitState, IsMetricUnits(), out);
     w.Step(Relative, QByteArray(), "tool_off", -1.0f);
     ClearToolRequests(this);
-    w.Step(NoMode, QByteArray(), "probe", rapid, {{GCodeEmitState::Z, -p.ZSearch().value}});
-    w.Step(NoMode, QByteArray(), "move_cut", rapid, {{GCodeEmitState::Z, backoff}});
-    w.Step(NoMode, QByteArray(), "probe", p.PreciseProbeSpeed(), {{GCodeEmitState::Z, -Or(p.PreciseProbeDistance(), 3.5f)}});
-    w.Step(NoMode, QByteArray(), "offset", -1.0f, {{GCodeEmitState::Z, p.ProbeOffset().z.value}});
+    w.Step(NoMode, QByteArray(), "probe", rapid, { { GCodeEmitState::Z, -p.ZSearch().value } });
+    w.Step(NoMode, QByteArray(), "move_cut", rapid, { { GCodeEmitState::Z, backoff } });
+    w.Step(NoMode, QByteArray(), "probe", p.PreciseProbeSpeed(),
+        { { GCodeEmitState::Z, -Or(p.PreciseProbeDistance(), 3.5f) } });
+    w.Step(NoMode, QByteArray(), "offset", -1.0f, { { GCodeEmitState::Z, p.ProbeOffset().z.value } });
     if (!g53.isEmpty()) {
-        w.Step(Absolute, g53, "move_rapid", jog, {{GCodeEmitState::Z, s.z.value}});
+        w.Step(Absolute, g53, "move_rapid", jog, { { GCodeEmitState::Z, s.z.value } });
     } else {
         // The Z zero just moved, so the start height is not known in the work
         // frame: lift clear of the plate by the back-off distance instead.
-        w.Step(NoMode, QByteArray(), "move_rapid", jog, {{GCodeEmitState::Z, backoff}});
+        w.Step(NoMode, QByteArray(), "move_rapid", jog, { { GCodeEmitState::Z, backoff } });
         w.Mode(Absolute);
     }
     return out;
@@ -175,7 +186,8 @@ QByteArray Protocol_GCode_Custom::BuildProbeZCommands(const cncProbeDef& p, cons
 
 QByteArray Protocol_GCode_Custom::BuildToolSetterCommands(const cncProbeDef& p)
 {
-    if (!p.IsValid() || !p.FixedPosition().x.hasValue || !p.FixedPosition().y.hasValue || !p.ZSearch().present)
+    if (!p.IsValid() || !p.FixedPosition().x.hasValue || !p.FixedPosition().y.hasValue
+        || !p.ZSearch().present)
         return QByteArray();
     const float lift = Or(p.TLOZLiftOffset(), 0.0f);
     const float go = p.GoToSpeed(), rapid = p.RapidProbeSpeed();
@@ -184,22 +196,25 @@ QByteArray Protocol_GCode_Custom::BuildToolSetterCommands(const cncProbeDef& p)
     // this program does not change.
     const QByteArray g53 = G53Prefix();
     AxisPosition fixed(p.FixedPosition().x.value, p.FixedPosition().y.value, -lift);
-    if (g53.isEmpty())
-        fixed = theApp.toolModel.state().ConvertPosition(fixed, OT_MACHINE, OT_WORKPIECE);
+    if (g53.isEmpty()) fixed = theApp.toolModel.state().ConvertPosition(fixed, OT_MACHINE, OT_WORKPIECE);
     QByteArray out;
     QMutexLocker lock(&engineMutex);
     ProbeWriter w(*templateEngine, *commandEmitState, IsMetricUnits(), out);
     w.Step(NoMode, QByteArray(), "tool_off", -1.0f);
     ClearToolRequests(this);
-    w.Step(Units, g53, "move_cut", go, {{GCodeEmitState::Z, fixed.z.value}});
-    w.Step(NoMode, g53, "move_cut", go, {{GCodeEmitState::X, fixed.x.value}, {GCodeEmitState::Y, fixed.y.value}});
-    w.Step(Relative, QByteArray(), "move_cut", rapid, {{GCodeEmitState::Z, -0.1f}});
-    w.Step(NoMode, QByteArray(), "probe", rapid, {{GCodeEmitState::Z, -p.ZSearch().value}});
-    w.Step(NoMode, QByteArray(), "move_cut", go, {{GCodeEmitState::Z, Or(p.BackoffDistance(), 5.0f)}});
-    w.Step(NoMode, QByteArray(), "probe", p.PreciseProbeSpeed(), {{GCodeEmitState::Z, -Or(p.PreciseProbeDistance(), 7.0f)}});
-    w.Step(Absolute, g53, "move_cut", go, {{GCodeEmitState::Z, fixed.z.value}});
-    w.Step(Absolute, QByteArray(), "work_offset", go, {{GCodeEmitState::X, 0.0f}, {GCodeEmitState::Y, 0.0f}});
-    w.Step(NoMode, QByteArray(), "move_cut", go, {{GCodeEmitState::X, 0.0f}, {GCodeEmitState::Y, 0.0f}});
+    w.Step(Units, g53, "move_cut", go, { { GCodeEmitState::Z, fixed.z.value } });
+    w.Step(NoMode, g53, "move_cut", go,
+        { { GCodeEmitState::X, fixed.x.value }, { GCodeEmitState::Y, fixed.y.value } });
+    w.Step(Relative, QByteArray(), "move_cut", rapid, { { GCodeEmitState::Z, -0.1f } });
+    w.Step(NoMode, QByteArray(), "probe", rapid, { { GCodeEmitState::Z, -p.ZSearch().value } });
+    w.Step(NoMode, QByteArray(), "move_cut", go, { { GCodeEmitState::Z, Or(p.BackoffDistance(), 5.0f) } });
+    w.Step(NoMode, QByteArray(), "probe", p.PreciseProbeSpeed(),
+        { { GCodeEmitState::Z, -Or(p.PreciseProbeDistance(), 7.0f) } });
+    w.Step(Absolute, g53, "move_cut", go, { { GCodeEmitState::Z, fixed.z.value } });
+    w.Step(Absolute, QByteArray(), "work_offset", go,
+        { { GCodeEmitState::X, 0.0f }, { GCodeEmitState::Y, 0.0f } });
+    w.Step(
+        NoMode, QByteArray(), "move_cut", go, { { GCodeEmitState::X, 0.0f }, { GCodeEmitState::Y, 0.0f } });
     return out;
 }
 
@@ -223,13 +238,13 @@ QByteArray Protocol_GCode_Custom::BuildToolProbeCommand()
     QMutexLocker lock(&engineMutex);
     commandEmitState->Reset();
     templateEngine->EmitBlock(QStringLiteral("tool_probe"), out, *commandEmitState, false);
-    if (!out.isEmpty() && !out.endsWith('\n'))
-        out.append('\n');
+    if (!out.isEmpty() && !out.endsWith('\n')) out.append('\n');
     out += UnitsLine(*commandEmitState);
     return out;
 }
 
-int Protocol_GCode_Custom::ProbeMove(const cncProbeDef& probe, char axis, float direction, const AxisPosition& start)
+int Protocol_GCode_Custom::ProbeMove(
+    const cncProbeDef& probe, char axis, float direction, const AxisPosition& start)
 {
     if (IsBusy() || !IsConnected()) {
         qDebug() << "ProbeMove canceled - protocol unavailable";
@@ -255,19 +270,15 @@ int Protocol_GCode_Custom::ProbeMove(const cncProbeDef& probe, char axis, float 
         theApp.toolModel.state().Reset(nullptr);
         steps = BuildProbeZCommands(probe, start);
         // A tool setter that is not usable still clears the offset.
-        if (steps.isEmpty() && probe.Type() != PT_TOOL)
-            return 3;
+        if (steps.isEmpty() && probe.Type() != PT_TOOL) return 3;
         break;
     default:
         return 3;
     }
-    if (steps.isEmpty() && axis != 'z')
-        return 3;
+    if (steps.isEmpty() && axis != 'z') return 3;
     program += steps;
-    if (!SendCommandSequence(program))
-        return 3;
-    if (axis == 'z')
-        theApp.toolModel.state().SetFlagA(true);
+    if (!SendCommandSequence(program)) return 3;
+    if (axis == 'z') theApp.toolModel.state().SetFlagA(true);
     return 0;
 }
 
@@ -299,7 +310,8 @@ bool Protocol_GCode_Custom::WaitForProbeParse(int count, int seconds, const std:
     }
     int countdown = seconds * 10;
     auto stopped = [&] {
-        return t->stopThread || t->haltRequested || t->stopRequested || !t->connected || (keepGoing && !keepGoing());
+        return t->stopThread || t->haltRequested || t->stopRequested || !t->connected
+            || (keepGoing && !keepGoing());
     };
     switch (Flavor()) {
     case Flavor_Grbl:
@@ -308,8 +320,7 @@ bool Protocol_GCode_Custom::WaitForProbeParse(int count, int seconds, const std:
     case Flavor_FluidNC:
     case Flavor_GerbilStm: {
         while (t->ProbeResultCount() < count && countdown > 0) {
-            if (stopped())
-                return false;
+            if (stopped()) return false;
             QThread::msleep(probePollMs);
             --countdown;
         }
@@ -321,13 +332,12 @@ bool Protocol_GCode_Custom::WaitForProbeParse(int count, int seconds, const std:
     case Flavor_Marlin:
     case Flavor_RRF:
         while (countdown-- > 0) {
-            if (stopped())
-                return false;
+            if (stopped()) return false;
             std::shared_future<bool> reply = t->StatusSignal().Take();
             if (reply.wait_for(std::chrono::milliseconds(probePollMs)) == std::future_status::ready) {
                 const AxisPosition p = theApp.toolModel.state().GetPosition(OT_MACHINE);
                 ProbeResult r;
-                const AxisPosition::Axis* axes[4] = {&p.x, &p.y, &p.z, &p.u};
+                const AxisPosition::Axis* axes[4] = { &p.x, &p.y, &p.z, &p.u };
                 for (int i = 0; i < 4; ++i) {
                     r.value[i] = axes[i]->value;
                     r.has[i] = axes[i]->hasValue;
@@ -350,42 +360,34 @@ int Protocol_GCode_Custom::TLOMove(const std::function<bool()>& keepGoing)
     }
     Protocol_GCode_Thread* t = Thread();
     const QByteArray program = BuildToolProbeCommand();
-    if (t)
-        t->ClearProbeResults();
-    if (program.isEmpty() || !SendCommandSequence(program))
-        return 3;
+    if (t) t->ClearProbeResults();
+    if (program.isEmpty() || !SendCommandSequence(program)) return 3;
     auto cancelled = [&] { return keepGoing && !keepGoing(); };
     if (!WaitForProbeParse(2, 120, keepGoing)) {
-        if (cancelled())
-            return 2;
+        if (cancelled()) return 2;
         return IsConnected() ? 6 : 3;
     }
     ProbeResult last;
     AxisPosition contact;
     if (t->TakeProbePoint(last)) {
-        AxisPosition::Axis* axes[4] = {&contact.x, &contact.y, &contact.z, &contact.u};
+        AxisPosition::Axis* axes[4] = { &contact.x, &contact.y, &contact.z, &contact.u };
         for (int i = 0; i < 4; ++i)
-            *axes[i] = {last.value[i], last.has[i]};
+            *axes[i] = { last.value[i], last.has[i] };
     }
     theApp.toolModel.state().SetProbePosition(contact, nullptr);
     t->ClearProbeResults();
     while (!t->stopThread && !t->haltRequested && !t->stopRequested && t->connected && IsBusy()) {
-        if (cancelled())
-            return 2;
+        if (cancelled()) return 2;
         QThread::msleep(probePollMs);
     }
-    if (!IsConnected())
-        return 3;
+    if (!IsConnected()) return 3;
     // Waiting for Idle here, not through the thread's own status query: this
     // runs on the GUI thread and the connection belongs to the stream thread.
     const QByteArray status = GetStatusCommand();
     while (t->FirmwareState() != 1) {
-        if (cancelled())
-            return 2;
-        if (!IsConnected() || t->stopThread || t->stopRequested)
-            return 3;
-        if (t->IsRealtimeCommand(status))
-            t->QueueRealtime(status.left(1));
+        if (cancelled()) return 2;
+        if (!IsConnected() || t->stopThread || t->stopRequested) return 3;
+        if (t->IsRealtimeCommand(status)) t->QueueRealtime(status.left(1));
         std::shared_future<bool> reply = t->StatusSignal().Take();
         reply.wait_for(std::chrono::milliseconds(probePollMs));
     }
@@ -398,11 +400,11 @@ int Protocol_GCode_Custom::TLOMove(const std::function<bool()>& keepGoing)
 bool Protocol_GCode_Custom::RunJobToolProbe(Protocol_GCode_Thread& t)
 {
     cncProbeDef probe;
-    if (!GetToolLengthProbe(probe))
-        return true;
+    if (!GetToolLengthProbe(probe)) return true;
     auto fail = [this](const QString& why) {
         if (msgCallback)
-            msgCallback->PostMessage(2, QCoreApplication::translate("gcode_thread", "Tool length probe failed: %1").arg(why));
+            msgCallback->PostMessage(
+                2, QCoreApplication::translate("gcode_thread", "Tool length probe failed: %1").arg(why));
         return false;
     };
     t.ClearProbeResults();
@@ -412,8 +414,8 @@ bool Protocol_GCode_Custom::RunJobToolProbe(Protocol_GCode_Thread& t)
     // whatever is still on its way without waiting on anyone but this thread.
     QElapsedTimer waited;
     waited.start();
-    while (t.ProbeResultCount() < 2 && waited.elapsed() < 120000 && !t.stopThread && !t.haltRequested &&
-           !t.stopRequested && t.connected)
+    while (t.ProbeResultCount() < 2 && waited.elapsed() < 120000 && !t.stopThread && !t.haltRequested
+        && !t.stopRequested && t.connected)
         t.ReadReplies(probePollMs);
     ProbeResult last;
     if (t.ProbeResultCount() < 2 || !t.TakeProbePoint(last)) {
@@ -422,9 +424,9 @@ bool Protocol_GCode_Custom::RunJobToolProbe(Protocol_GCode_Thread& t)
     }
     t.ClearProbeResults();
     AxisPosition contact;
-    AxisPosition::Axis* axes[4] = {&contact.x, &contact.y, &contact.z, &contact.u};
+    AxisPosition::Axis* axes[4] = { &contact.x, &contact.y, &contact.z, &contact.u };
     for (int i = 0; i < 4; ++i)
-        *axes[i] = {last.value[i], last.has[i]};
+        *axes[i] = { last.value[i], last.has[i] };
     ToolState& tool = theApp.toolModel.state();
     tool.SetProbePosition(contact, nullptr);
     const QByteArray command = BuildToolOffsetCommand(tool.ProbeZDelta());
@@ -434,4 +436,3 @@ bool Protocol_GCode_Custom::RunJobToolProbe(Protocol_GCode_Thread& t)
     tool.SetFlagB(true);
     return true;
 }
-

@@ -15,8 +15,7 @@ bool Reported(const FirmwareSettingValues& values, int id, float& out, bool posi
     const QVariant value = values.value(id);
     bool ok = false;
     const float read = value.toFloat(&ok);
-    if (!value.isValid() || !ok || (positive ? read <= 0.0f : read < 0.0f))
-        return false;
+    if (!value.isValid() || !ok || (positive ? read <= 0.0f : read < 0.0f)) return false;
     out = read;
     return true;
 }
@@ -28,17 +27,14 @@ bool Protocol_GCode_Custom::ReadSimSettings(SimMotionLimits& limits)
     // FluidNC lists its configuration by name, without the numbered settings;
     // a Falcon has the numbered ones in its settings text.
     const int flavor = Flavor();
-    if ((flavor < Flavor_Grbl || flavor > Flavor_GrblHal) && flavor != Flavor_CrealityFalcon)
-        return false;
+    if ((flavor < Flavor_Grbl || flavor > Flavor_GrblHal) && flavor != Flavor_CrealityFalcon) return false;
     FirmwareSettingValues values;
-    if (!ReadFirmwareSettings(values))
-        return false;
+    if (!ReadFirmwareSettings(values)) return false;
     limits = SimMotionLimits();
 
     // Rates are millimetres per minute, the limits millimetres per second.
     float rateX = 0, rateY = 0;
-    if (!Reported(values, 110, rateX, true) || !Reported(values, 111, rateY, true))
-        return false;
+    if (!Reported(values, 110, rateX, true) || !Reported(values, 111, rateY, true)) return false;
     limits.MaxSpeedX = rateX / 60.0f;
     limits.MaxSpeedY = rateY / 60.0f;
     limits.RapidSpeed = (limits.MaxSpeedX + limits.MaxSpeedY) / 2.0f;
@@ -46,8 +42,7 @@ bool Protocol_GCode_Custom::ReadSimSettings(SimMotionLimits& limits)
     limits.MaxSpeedZ = Reported(values, 112, rateZ, true) ? rateZ / 60.0f : limits.MaxSpeedY;
 
     float accelX = 0, accelY = 0;
-    if (!Reported(values, 120, accelX, true) || !Reported(values, 121, accelY, true))
-        return false;
+    if (!Reported(values, 120, accelX, true) || !Reported(values, 121, accelY, true)) return false;
     limits.MaxAccelX = limits.ScanAccelX = accelX;
     limits.MaxAccelY = limits.ScanAccelY = accelY;
     float accelZ = 0;
@@ -56,8 +51,7 @@ bool Protocol_GCode_Custom::ReadSimSettings(SimMotionLimits& limits)
     // The firmware's corner rule: junction deviation $11, and no minimum
     // junction speed of its own.
     float deviation = 0;
-    if (Reported(values, 11, deviation, false))
-        limits.CornerTolerance = deviation;
+    if (Reported(values, 11, deviation, false)) limits.CornerTolerance = deviation;
     limits.MinCornerSpeed = 0.0f;
 
     limits.FastWhiteScan = skipWhite;

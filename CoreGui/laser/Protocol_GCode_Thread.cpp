@@ -15,24 +15,25 @@
 #include <QDebug>
 #include <QMetaObject>
 
-std::atomic<int> acknowledgedLineCount{0};
+std::atomic<int> acknowledgedLineCount { 0 };
 
 namespace {
 QByteArray WithoutComment(QByteArray code)
 {
     const qsizetype semi = code.indexOf(';');
-    if (semi >= 0)
-        code.truncate(semi);
+    if (semi >= 0) code.truncate(semi);
     const qsizetype paren = code.indexOf('(');
-    if (paren >= 0)
-        code.truncate(paren);
+    if (paren >= 0) code.truncate(paren);
     return code.trimmed();
 }
 } // namespace
 
-Protocol_GCode_Thread::Protocol_GCode_Thread(Protocol_GCode_Base* p, int f) : protocol(p), flavor(f)
+Protocol_GCode_Thread::Protocol_GCode_Thread(Protocol_GCode_Base* p, int f)
+    : protocol(p)
+    , flavor(f)
 {
-    realtimeCommands = {{qint8(0x18), Realtime_Reset}, {qint8('!'), Realtime_Pause}, {qint8('~'), Realtime_Resume}};
+    realtimeCommands = { { qint8(0x18), Realtime_Reset }, { qint8('!'), Realtime_Pause },
+        { qint8('~'), Realtime_Resume } };
     metricModalCode = WithoutComment(p->MetricModalCommand());
     imperialModalCode = WithoutComment(p->ImperialModalCommand());
     isGrblFamily = p->IsGrblFamily();
@@ -73,7 +74,8 @@ Protocol_GCode_Thread* CreateStreamThread(Protocol_GCode_Base* protocol, int fla
     case Flavor_WeCreat:
     case Flavor_WeCreatHttp:
         t = new Protocol_GCode_Thread_Grbl(protocol, flavor);
-        t->SetRealtimeCommands({{qint8(0x18), Realtime_Reset}, {qint8('!'), Realtime_Pause}, {qint8('~'), Realtime_Resume}});
+        t->SetRealtimeCommands({ { qint8(0x18), Realtime_Reset }, { qint8('!'), Realtime_Pause },
+            { qint8('~'), Realtime_Resume } });
         break;
     case Flavor_Smoothie:
         t = new Protocol_GCode_Thread_Smoothie(protocol, flavor);
@@ -92,10 +94,8 @@ Protocol_GCode_Thread* CreateStreamThread(Protocol_GCode_Base* protocol, int fla
 
 bool Protocol_GCode_Thread::IsRealtimeCommand(const QByteArray& line) const
 {
-    if (line.size() == 2 && line[1] != '\n')
-        return false;
-    if (line.size() != 1 && line.size() != 2)
-        return false;
+    if (line.size() == 2 && line[1] != '\n') return false;
+    if (line.size() != 1 && line.size() != 2) return false;
     return realtimeCommands.contains(qint8(line[0]));
 }
 
@@ -120,8 +120,7 @@ void Protocol_GCode_Thread::PostRealtimeChar(char byte)
 void Protocol_GCode_Thread::WakeForRealtime()
 {
     // A thread sleeping until the next reply writes the byte now instead.
-    if (Connection* c = protocol->GetConnection())
-        c->NoteActivity();
+    if (Connection* c = protocol->GetConnection()) c->NoteActivity();
 }
 
 bool Protocol_GCode_Thread::StopThread(int waitMs)
@@ -158,8 +157,7 @@ bool Protocol_GCode_Thread::FirmwareSetting(int number, float& value) const
 {
     QMutexLocker lock(&settingsMutex);
     const auto it = firmwareSettings.constFind(number);
-    if (it == firmwareSettings.cend())
-        return false;
+    if (it == firmwareSettings.cend()) return false;
     value = it.value();
     return true;
 }
@@ -194,14 +192,11 @@ int DwellMilliseconds(const QByteArray& line)
         while (e < upper.size() && (isdigit(uchar(upper[e])) || upper[e] == '.'))
             ++e;
         bool ok = false;
-        if (upper.mid(i + 1, e - i - 1).toDouble(&ok) == 4.0 && ok)
-            dwell = e;
+        if (upper.mid(i + 1, e - i - 1).toDouble(&ok) == 4.0 && ok) dwell = e;
     }
-    if (dwell < 0)
-        return 0;
+    if (dwell < 0) return 0;
     const qsizetype p = upper.indexOf('P', dwell);
-    if (p < 0)
-        return 0;
+    if (p < 0) return 0;
     qsizetype e = p + 1;
     while (e < upper.size() && (isdigit(uchar(upper[e])) || upper[e] == '.'))
         ++e;
@@ -225,7 +220,12 @@ void Protocol_GCode_Thread::SetFirmwareVersion(const QString& text)
     // The protocol's own copy is written on its thread.
     Protocol_GCode_Base* p = protocol;
     QMetaObject::invokeMethod(
-        p, [p, text] { p->firmwareVersion = text; p->updateDeviceType(text); }, Qt::QueuedConnection);
+        p,
+        [p, text] {
+            p->firmwareVersion = text;
+            p->updateDeviceType(text);
+        },
+        Qt::QueuedConnection);
 }
 
 void Protocol_GCode_Thread::TraceState(const char* text) const
@@ -236,14 +236,12 @@ void Protocol_GCode_Thread::TraceState(const char* text) const
 
 void Protocol_GCode_Thread::PostMessage(int code, const QString& text) const
 {
-    if (protocol->msgCallback)
-        protocol->msgCallback->PostMessage(code, text);
+    if (protocol->msgCallback) protocol->msgCallback->PostMessage(code, text);
 }
 
 void Protocol_GCode_Thread::PostBytes(int code, const QByteArray& bytes) const
 {
-    if (protocol->msgCallback)
-        protocol->msgCallback->PostBytes(code, bytes);
+    if (protocol->msgCallback) protocol->msgCallback->PostBytes(code, bytes);
 }
 
 bool Protocol_GCode_Thread::LinkLost() const
@@ -253,20 +251,17 @@ bool Protocol_GCode_Thread::LinkLost() const
 
 bool Protocol_GCode_Thread::WriteBytes(const QByteArray& bytes, int echoCode)
 {
-    if (!connection || bytes.isEmpty())
-        return bytes.isEmpty();
+    if (!connection || bytes.isEmpty()) return bytes.isEmpty();
     connection->WaitForSendSpace(int(bytes.size()));
     const int sent = connection->Send(bytes.constData(), int(bytes.size()));
-    if (echoCode != 0 && echoTraffic)
-        PostBytes(echoCode, bytes);
+    if (echoCode != 0 && echoTraffic) PostBytes(echoCode, bytes);
     return sent == bytes.size();
 }
 
 bool Protocol_GCode_Thread::TakeProbePoint(ProbeResult& out)
 {
     QMutexLocker lock(&probeMutex);
-    if (probeResults.isEmpty())
-        return false;
+    if (probeResults.isEmpty()) return false;
     out = probeResults.takeLast();
     return true;
 }
@@ -293,8 +288,7 @@ bool Protocol_GCode_Thread::WaitForCommandResult(int timeoutMs)
 {
     std::shared_future<bool> f = commandResult.Take();
     try {
-        if (f.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready)
-            return false;
+        if (f.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready) return false;
         return f.get();
     } catch (const std::future_error&) {
         return false;
@@ -320,8 +314,7 @@ void Protocol_GCode_Thread::HandleLinkDrop()
     resumeRequested = false;
     PublishWorkOffsetKnown(false);
     // A command that was waiting for its reply will never get one.
-    if (!protocol->commandSlotFree)
-        protocol->CompleteItem(false);
+    if (!protocol->commandSlotFree) protocol->CompleteItem(false);
 }
 
 void Protocol_GCode_Thread::ConnectStepAction()
@@ -349,8 +342,7 @@ void Protocol_GCode_Thread::ConnectStepAction()
         break;
     case 2:
         connectStep = 3;
-        if (protocol->HasFirmwareSettings())
-            protocol->OnMachineIdle();
+        if (protocol->HasFirmwareSettings()) protocol->OnMachineIdle();
         break;
     case 3:
         connectStep = 6;
@@ -373,12 +365,10 @@ void Protocol_GCode_Thread::ConnectStepAction()
 
 void Protocol_GCode_Thread::WriteStopCommand(const QByteArray& command)
 {
-    if (command.isEmpty())
-        return;
+    if (command.isEmpty()) return;
     if (IsRealtimeCommand(command)) {
         WriteBytes(command.left(1), 0);
-        if (echoTraffic)
-            PostBytes(-12, command.left(1));
+        if (echoTraffic) PostBytes(-12, command.left(1));
         ApplyRealtimeEffects(command.left(1));
         return;
     }
@@ -391,8 +381,7 @@ void Protocol_GCode_Thread::WriteStopCommand(const QByteArray& command)
 bool Protocol_GCode_Thread::MachineWorking() const
 {
     const QString state = MachineStateText();
-    if (state.startsWith(QLatin1String("Door")))
-        return true;
+    if (state.startsWith(QLatin1String("Door"))) return true;
     const int s = firmwareState;
     return s == 2 || s == 3 || s == 4 || s == 5;
 }
@@ -400,15 +389,13 @@ bool Protocol_GCode_Thread::MachineWorking() const
 bool Protocol_GCode_Thread::MachineAtRest() const
 {
     const QString state = MachineStateText();
-    if (state.startsWith(QLatin1String("Hold")))
-        return holdComplete;
+    if (state.startsWith(QLatin1String("Hold"))) return holdComplete;
     // Door:0 waits to resume and Door:1 stands with the door open; Door:2
     // and Door:3 still park or restore.
     if (state.startsWith(QLatin1String("Door")))
         return state == QLatin1String("Door:0") || state == QLatin1String("Door:1");
-    for (const char* resting : {"Idle", "Alarm", "Check", "Sleep"})
-        if (state.startsWith(QLatin1String(resting)))
-            return true;
+    for (const char* resting : { "Idle", "Alarm", "Check", "Sleep" })
+        if (state.startsWith(QLatin1String(resting))) return true;
     return false;
 }
 
@@ -422,11 +409,9 @@ void Protocol_GCode_Thread::PostStatusQuery()
 
 bool Protocol_GCode_Thread::ReplyOverdue(qint64 extraMs)
 {
-    if (!replyClock.isValid())
-        replyClock.start();
+    if (!replyClock.isValid()) replyClock.start();
     const qint64 quiet = replyClock.elapsed();
-    if (!isGrblFamily)
-        return quiet > qint64(replyTimeoutMs) * 10 + extraMs;
+    if (!isGrblFamily) return quiet > qint64(replyTimeoutMs) * 10 + extraMs;
     // A live controller answers status queries even with a full buffer: its
     // state tells a reply held back by motion from one that will not come.
     if (quiet > 1000 && (!watchPoll.isValid() || watchPoll.elapsed() >= 500)) {
@@ -439,12 +424,10 @@ bool Protocol_GCode_Thread::ReplyOverdue(qint64 extraMs)
 bool Protocol_GCode_Thread::HoldUntilStopped(char holdByte)
 {
     // A homing cycle takes no feed hold: only the reset ends it.
-    if (firmwareState == 5)
-        return false;
+    if (firmwareState == 5) return false;
     const QByteArray hold(1, holdByte);
     WriteBytes(hold, 0);
-    if (echoTraffic)
-        PostBytes(-12, hold);
+    if (echoTraffic) PostBytes(-12, hold);
     ApplyRealtimeEffects(hold);
     // Two reports after the hold: an answer to a query sent before it may
     // still be on its way and tell of a machine at rest that no longer is.
@@ -465,18 +448,16 @@ bool Protocol_GCode_Thread::HoldUntilStopped(char holdByte)
             got = true;
             ParseStatusReply(line, false, true);
         }
-        if (statusReports - before >= 2 && MachineAtRest())
-            return true;
-        if (statusReports - before >= 1 && firmwareState == 5)
-            return false;
-        if (!got)
-            connection->WaitForActivity(mark, 5);
+        if (statusReports - before >= 2 && MachineAtRest()) return true;
+        if (statusReports - before >= 1 && firmwareState == 5) return false;
+        if (!got) connection->WaitForActivity(mark, 5);
     }
     if (!stopThread && !LinkLost())
-        PostMessage(1, QCoreApplication::translate("gcode_thread",
-                                                   "The controller did not report that the machine came to rest "
-                                                   "within %1 s; it is reset now.")
-                           .arg(holdTimeoutMs / 1000.0, 0, 'g', 3));
+        PostMessage(1,
+            QCoreApplication::translate("gcode_thread",
+                "The controller did not report that the machine came to rest "
+                "within %1 s; it is reset now.")
+                .arg(holdTimeoutMs / 1000.0, 0, 'g', 3));
     return false;
 }
 
@@ -501,9 +482,11 @@ void Protocol_GCode_Thread::StopSequence(bool afterJob)
     // The stop commands are written past the command slot: their replies must
     // not turn the stopped job's result into a success.
     const QByteArray abort = protocol->AbortCommand(0);
-    const bool abortResets = IsRealtimeCommand(abort) && realtimeCommands.value(qint8(abort[0])) == Realtime_Reset;
+    const bool abortResets
+        = IsRealtimeCommand(abort) && realtimeCommands.value(qint8(abort[0])) == Realtime_Reset;
     const QByteArray hold = protocol->PauseCommand();
-    const bool canHold = abortResets && IsRealtimeCommand(hold) && realtimeCommands.value(qint8(hold[0])) == Realtime_Pause;
+    const bool canHold
+        = abortResets && IsRealtimeCommand(hold) && realtimeCommands.value(qint8(hold[0])) == Realtime_Pause;
     const bool grblReset = abortResets && isGrblFamily;
     const int banners = bannersSeen;
     if (canHold && isGrblFamily) {
@@ -513,8 +496,7 @@ void Protocol_GCode_Thread::StopSequence(bool afterJob)
     } else {
         if (canHold) {
             WriteBytes(hold.left(1), 0);
-            if (echoTraffic)
-                PostBytes(-12, hold.left(1));
+            if (echoTraffic) PostBytes(-12, hold.left(1));
         }
         msleep(200);
     }
@@ -539,19 +521,17 @@ void Protocol_GCode_Thread::StopSequence(bool afterJob)
     if (!locked) {
         if (afterJob) {
             WriteStopCommand(protocol->ToolCommand(false));
-            if (protocol->SupportsOverrides())
-                WriteStopCommand(protocol->EndCommand());
+            if (protocol->SupportsOverrides()) WriteStopCommand(protocol->EndCommand());
         }
         for (const QByteArray& line : closing.split('\n'))
-            if (!line.trimmed().isEmpty())
-                WriteStopCommand(line + '\n');
+            if (!line.trimmed().isEmpty()) WriteStopCommand(line + '\n');
     }
     // Each stop line is answered before anything else may start: a late "ok"
     // read by the next job's sender would count as one of its own lines.
     QElapsedTimer drain;
     drain.start();
     while (stopRepliesUnanswered > 0 && !stopThread && drain.elapsed() < StopDrainMs && connection
-           && connection->IsConnected())
+        && connection->IsConnected())
         ProcessReplies();
     stopRepliesUnanswered = 0;
     // A command the stop cut short (Home, then Stop) ends failed.
@@ -566,8 +546,7 @@ void Protocol_GCode_Thread::StopSequence(bool afterJob)
 
 bool Protocol_GCode_Thread::ServiceUnlock()
 {
-    if (!unlockRequested.exchange(false) || !isGrblFamily)
-        return false;
+    if (!unlockRequested.exchange(false) || !isGrblFamily) return false;
     if (resetToContinue) {
         // The controller waits for a reset before it takes anything.
         const int banners = bannersSeen;
@@ -612,14 +591,12 @@ void Protocol_GCode_Thread::run()
             motionSeen = false;
         }
         fastWasOn = pollFast;
-        if (!connection)
-            connection = protocol->GetConnection();
+        if (!connection) connection = protocol->GetConnection();
 
         const int state = linkState.load();
         // A stop acts at once or not at all: one asked for while nothing is
         // there to stop does not wait for the next job.
-        if (stopRequested && (state == LINK_WAIT_PORT || state == LINK_CONNECTING))
-            stopRequested = false;
+        if (stopRequested && (state == LINK_WAIT_PORT || state == LINK_CONNECTING)) stopRequested = false;
 
         switch (state) {
         case LINK_WAIT_PORT:
@@ -636,14 +613,17 @@ void Protocol_GCode_Thread::run()
                 if (connection && connection->GetType() == 0) {
                     auto* serial = static_cast<Connection_Serial*>(connection);
                     if (!portFailureReported && serial->targetPortOpenFailed) {
-                        PostMessage(0, QCoreApplication::translate("gcode_thread", "Port failed to open - already in use?"));
+                        PostMessage(0,
+                            QCoreApplication::translate(
+                                "gcode_thread", "Port failed to open - already in use?"));
                         portFailureReported = true;
                     }
                     // The search goes on (the device may be plugged in), but the
                     // user learns why nothing connects.
                     if (!portMissingReported && serial->targetPortMissing) {
-                        PostMessage(0, QCoreApplication::translate("gcode_thread", "Port not found: %1")
-                                           .arg(serial->targetPortName));
+                        PostMessage(0,
+                            QCoreApplication::translate("gcode_thread", "Port not found: %1")
+                                .arg(serial->targetPortName));
                         portMissingReported = true;
                     }
                 }
@@ -672,13 +652,12 @@ void Protocol_GCode_Thread::run()
                 WriteBytes(wakeUp, 0);
                 ++wakeUpsUnanswered;
                 wakeUpTimer.start();
-                if (echoTraffic)
-                    PostBytes(0, wakeUp);
+                if (echoTraffic) PostBytes(0, wakeUp);
                 // Replies are read as they come for the whole interval, so an
                 // answer that takes longer than a moment is not taken for
                 // silence and the device is not woken a second time.
                 while (!deviceResponded && !stopThread && wakeUpTimer.elapsed() < WakeUpIntervalMs
-                       && connection->IsConnected())
+                    && connection->IsConnected())
                     ProcessReplies();
             }
             break;
@@ -699,10 +678,8 @@ void Protocol_GCode_Thread::run()
                 ConnectStepAction();
                 break;
             }
-            if (!busy && !protocol->commandPending && ServiceUnlock())
-                break;
-            if (!statusTimer.isValid() && (pollStatus || pollFast))
-                statusTimer.start();
+            if (!busy && !protocol->commandPending && ServiceUnlock()) break;
+            if (!statusTimer.isValid() && (pollStatus || pollFast)) statusTimer.start();
             if (!protocol->commandPending) {
                 if (!deviceResponded) {
                     ProcessReplies();
@@ -724,8 +701,7 @@ void Protocol_GCode_Thread::run()
                     statusTimer.restart();
                     if (pollFast) {
                         const int s = firmwareState;
-                        if (s == 2 || s == 4)
-                            motionSeen = true;
+                        if (s == 2 || s == 4) motionSeen = true;
                         const qint64 t = fastPollTimer.elapsed();
                         if ((s == 1 && (motionSeen || t > 500)) || (s == 0 && t > 500) || t > 30000)
                             protocol->pollFast = false;
@@ -757,8 +733,7 @@ void Protocol_GCode_Thread::run()
                         StopSequence(true);
                 }
                 busy = false;
-                if (pollStatus)
-                    statusTimer.restart();
+                if (pollStatus) statusTimer.restart();
             }
             break;
         }
@@ -769,15 +744,16 @@ void Protocol_GCode_Thread::run()
                 break;
             }
             ProcessReplies();
-            if (linkState == LINK_AWAIT_REPLY && busy && ReplyOverdue(DwellMilliseconds(protocol->pendingCommand))) {
+            if (linkState == LINK_AWAIT_REPLY && busy
+                && ReplyOverdue(DwellMilliseconds(protocol->pendingCommand))) {
                 // The connection stays usable: the command ends failed and
                 // the next one may go.
-                PostMessage(2, QCoreApplication::translate("gcode_thread", "No reply from the controller to %1")
-                                   .arg(QString::fromLatin1(protocol->pendingCommand.simplified().left(60))));
+                PostMessage(2,
+                    QCoreApplication::translate("gcode_thread", "No reply from the controller to %1")
+                        .arg(QString::fromLatin1(protocol->pendingCommand.simplified().left(60))));
                 busy = false;
                 linkState = LINK_READY;
-                if (!protocol->commandSlotFree)
-                    protocol->CompleteItem(false);
+                if (!protocol->commandSlotFree) protocol->CompleteItem(false);
                 commandResult.Fulfil(false);
             }
             break;
@@ -790,8 +766,7 @@ void Protocol_GCode_Thread::run()
 
         if (linkState != LINK_WAIT_PORT && LinkLost()) {
             HandleLinkDrop();
-            if (connection)
-                linkDropsSeen = connection->LinkDrops();
+            if (connection) linkDropsSeen = connection->LinkDrops();
         }
     }
     busy = false;

@@ -17,7 +17,8 @@ class Connection;
 class Protocol_GCode_Base;
 
 // Flags of a realtime byte.
-enum RealtimeAction {
+enum RealtimeAction
+{
     Realtime_PassThrough = 1,
     Realtime_Status = 6,
     Realtime_Pause = 8,
@@ -26,27 +27,30 @@ enum RealtimeAction {
 };
 
 // A recorded probe contact; each axis has a presence flag.
-struct ProbeResult {
-    float value[4] = {0, 0, 0, 0};
-    bool has[4] = {false, false, false, false};
+struct ProbeResult
+{
+    float value[4] = { 0, 0, 0, 0 };
+    bool has[4] = { false, false, false, false };
 };
 
 // Lines acknowledged by the controller in the running job (read by the live simulation).
 extern std::atomic<int> acknowledgedLineCount;
 
 // A line the controller holds and has not acknowledged yet.
-struct PendingLine {
-    int length = 0;      // bytes with the line end; 0 for an extra acknowledgement
+struct PendingLine
+{
+    int length = 0; // bytes with the line end; 0 for an extra acknowledgement
     qsizetype start = 0; // where the line starts in the chunk
-    QByteArray block;    // a pause or resume block written between job lines
-    int dwellMs = 0;     // a dwell ("G4 P2") the controller waits out before its reply
+    QByteArray block; // a pause or resume block written between job lines
+    int dwellMs = 0; // a dwell ("G4 P2") the controller waits out before its reply
 };
 
 // Milliseconds a line dwells ("G4 P1.5" in seconds, as Grbl reads it); 0 for none.
 int DwellMilliseconds(const QByteArray& line);
 
 // Counters of one run of the counting sender.
-struct StreamCounters {
+struct StreamCounters
+{
     QList<PendingLine> pending;
     int inFlight = 0;
     int lineCount = 0;
@@ -58,10 +62,18 @@ struct StreamCounters {
 // The worker thread that owns the conversation with one G-code controller:
 // wakes it, identifies the firmware, polls status, sends single commands and
 // streams jobs, and notices when the link drops.
-class Protocol_GCode_Thread : public QThread, public GCodeStreamLink {
+class Protocol_GCode_Thread : public QThread, public GCodeStreamLink
+{
     Q_OBJECT
 public:
-    enum LinkState { LINK_WAIT_PORT = 0, LINK_CONNECTING = 1, LINK_READY = 4, LINK_AWAIT_REPLY = 5, LINK_STREAMING = 6 };
+    enum LinkState
+    {
+        LINK_WAIT_PORT = 0,
+        LINK_CONNECTING = 1,
+        LINK_READY = 4,
+        LINK_AWAIT_REPLY = 5,
+        LINK_STREAMING = 6
+    };
 
     Protocol_GCode_Thread(Protocol_GCode_Base* protocol, int flavor);
     ~Protocol_GCode_Thread() override;
@@ -73,7 +85,8 @@ public:
     // overwritten and its caller answered by their replies.
     bool IsStreamBusy() const override
     {
-        return busy.load() || resetPending.load() || stopping.load() || (connected.load() && connectStep.load() < 6);
+        return busy.load() || resetPending.load() || stopping.load()
+            || (connected.load() && connectStep.load() < 6);
     }
     float Progress() const override { return progress.load(); }
     void SetProgress(float value) override { progress = value; }
@@ -105,17 +118,16 @@ public:
     QString LastControllerError() const override;
 
     virtual void SendPendingCommand();
-    virtual void ParseStatus(const QByteArray& line) {}
+    virtual void ParseStatus(const QByteArray& line) { }
     virtual bool IsProbeReply(const QByteArray& line) const { return false; }
     virtual bool IsToolOffsetReply(const QByteArray& line) const { return false; }
-    virtual void HandleProbeReport(const QByteArray& line) {}
-    virtual void HandleToolOffsetReport(const QByteArray& line) {}
+    virtual void HandleProbeReport(const QByteArray& line) { }
+    virtual void HandleToolOffsetReport(const QByteArray& line) { }
     virtual void ReportErrorText(const QByteArray& line);
     virtual void OnAlarm(const QByteArray& line)
     {
         haltRequested = true;
-        if (jobRunning)
-            alarmDuringJob = true;
+        if (jobRunning) alarmDuringJob = true;
     }
 
     void SetRealtimeCommands(const QMap<qint8, int>& table) { realtimeCommands = table; }
@@ -177,18 +189,18 @@ public:
     std::function<void()> resetOverrides;
     // Runs a tool-length probe between chunks; true to go on with the job.
     std::function<bool(Protocol_GCode_Thread&)> runToolProbe;
-    std::atomic<bool> statusPollSuspended{false};
-    std::atomic<bool> captureReplies{false};
-    std::atomic<bool> originCheckPending{false};
-    std::atomic<bool> originCheckDisabled{false};
+    std::atomic<bool> statusPollSuspended { false };
+    std::atomic<bool> captureReplies { false };
+    std::atomic<bool> originCheckPending { false };
+    std::atomic<bool> originCheckDisabled { false };
     QByteArray capturedReplies;
     // How long an awaited reply may stay away while the controller reports
     // that nothing moves (or answers no status query at all); controllers
     // without status reports get ten times as long.
-    std::atomic<int> replyTimeoutMs{20000};
+    std::atomic<int> replyTimeoutMs { 20000 };
     // How long a stop waits for the feed hold to bring the machine to rest
     // before it resets anyway.
-    std::atomic<int> holdTimeoutMs{5000};
+    std::atomic<int> holdTimeoutMs { 5000 };
 
 protected:
     void run() override;
@@ -223,8 +235,8 @@ protected:
     void PostBytes(int code, const QByteArray& bytes) const;
     bool EndFlagSet() const { return stopThread || haltRequested || stopRequested || resetDuringJob; }
     bool LinkLost() const;
-    void WritePauseResume(StreamCounters* counters, bool& toolOn, float& pausedOffset, QElapsedTimer& chunkTimer,
-                          bool canPause, const QByteArray blocks[4], qsizetype at, bool sync);
+    void WritePauseResume(StreamCounters* counters, bool& toolOn, float& pausedOffset,
+        QElapsedTimer& chunkTimer, bool canPause, const QByteArray blocks[4], qsizetype at, bool sync);
     void FinishChunk();
     // The lock state; unlocking forgets the alarm that locked it.
     void SetAlarmLocked(bool on);
@@ -242,55 +254,55 @@ protected:
     int transferMode = 0;
 
 public:
-    std::atomic<int> linkState{LINK_WAIT_PORT};
-    std::atomic<int> connectStep{0};
-    std::atomic<bool> connected{false};
-    std::atomic<bool> busy{false};
-    std::atomic<bool> paused{false};
-    std::atomic<bool> streamHeld{false};
-    std::atomic<bool> stopRequested{false};
-    std::atomic<bool> haltRequested{false};
+    std::atomic<int> linkState { LINK_WAIT_PORT };
+    std::atomic<int> connectStep { 0 };
+    std::atomic<bool> connected { false };
+    std::atomic<bool> busy { false };
+    std::atomic<bool> paused { false };
+    std::atomic<bool> streamHeld { false };
+    std::atomic<bool> stopRequested { false };
+    std::atomic<bool> haltRequested { false };
     // A job is being dispatched (from its first chunk until the dispatcher returns).
-    std::atomic<bool> jobRunning{false};
+    std::atomic<bool> jobRunning { false };
     // A reset byte went out while a job was running; the job ends as failed.
-    std::atomic<bool> resetDuringJob{false};
+    std::atomic<bool> resetDuringJob { false };
     // An alarm ended the job: the controller stopped everything itself and
     // is locked, so nothing is sent to it on its word alone.
-    std::atomic<bool> alarmDuringJob{false};
+    std::atomic<bool> alarmDuringJob { false };
     // The stop sequence runs; the protocol counts as busy.
-    std::atomic<bool> stopping{false};
-    std::atomic<bool> resumeRequested{false};
-    std::atomic<char> resumeByte{'~'};
-    std::atomic<bool> resumeRestart{false};
-    std::atomic<bool> unlockRequested{false};
+    std::atomic<bool> stopping { false };
+    std::atomic<bool> resumeRequested { false };
+    std::atomic<char> resumeByte { '~' };
+    std::atomic<bool> resumeRestart { false };
+    std::atomic<bool> unlockRequested { false };
     // The controller said it is locked (an alarm, or homing enabled at start)
     // or that it waits for a reset after a critical alarm.
-    std::atomic<bool> alarmLocked{false};
-    std::atomic<bool> resetToContinue{false};
+    std::atomic<bool> alarmLocked { false };
+    std::atomic<bool> resetToContinue { false };
     // A feed hold has brought the machine to rest ("Hold:0", not "Hold:1").
-    std::atomic<bool> holdComplete{true};
-    std::atomic<int> statusReports{0};
-    std::atomic<int> bannersSeen{0};
-    std::atomic<bool> deviceWorking{false};
-    std::atomic<bool> resetPending{false};
-    std::atomic<bool> stopThread{false};
-    std::atomic<bool> echoTraffic{false};
-    std::atomic<int> firmwareState{0};
-    std::atomic<int> targetBufferSize{128};
-    std::atomic<int> clusterSize{8};
-    std::atomic<float> progress{1.0f};
-    std::atomic<float> streamSeconds{-1.0f};
-    std::atomic<float> chunkSeconds{-1.0f};
-    std::atomic<float> remainingSeconds{-1.0f};
-    std::atomic<float> jobTimeEstimate{0.0f};
+    std::atomic<bool> holdComplete { true };
+    std::atomic<int> statusReports { 0 };
+    std::atomic<int> bannersSeen { 0 };
+    std::atomic<bool> deviceWorking { false };
+    std::atomic<bool> resetPending { false };
+    std::atomic<bool> stopThread { false };
+    std::atomic<bool> echoTraffic { false };
+    std::atomic<int> firmwareState { 0 };
+    std::atomic<int> targetBufferSize { 128 };
+    std::atomic<int> clusterSize { 8 };
+    std::atomic<float> progress { 1.0f };
+    std::atomic<float> streamSeconds { -1.0f };
+    std::atomic<float> chunkSeconds { -1.0f };
+    std::atomic<float> remainingSeconds { -1.0f };
+    std::atomic<float> jobTimeEstimate { 0.0f };
 
     bool isGrblFamily = false, isMarlin = false, isRepRap = false, isSmoothie = false, isWeCreat = false,
          isFluidNC = false;
-    std::atomic<bool> isXTool{false};
+    std::atomic<bool> isXTool { false };
 
 protected:
     bool firmwareIdentified = false;
-    std::atomic<bool> deviceResponded{false};
+    std::atomic<bool> deviceResponded { false };
     bool portFailureReported = false;
     bool portMissingReported = false;
     // Wake-up lines written while connecting that the device has not answered

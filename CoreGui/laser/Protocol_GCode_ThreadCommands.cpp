@@ -20,12 +20,10 @@ void Protocol_GCode_Thread::SendPendingCommand()
     if (IsRealtimeCommand(cmd)) {
         WriteBytes(cmd.left(1), 0);
         ApplyRealtimeEffects(cmd.left(1));
-        if (echoTraffic)
-            PostBytes(-12, cmd);
+        if (echoTraffic) PostBytes(-12, cmd);
         // Sent from inside a job (a reply asked for a reset): the job's own
         // end reports it, with the progress it reached.
-        if (jobRunning)
-            return;
+        if (jobRunning) return;
         progress = 1.0f;
         protocol->CompleteItem(protocol->lastJobComplete);
         busy = false;
@@ -39,8 +37,7 @@ void Protocol_GCode_Thread::SendPendingCommand()
             return;
         }
     } else if (cmd.size() >= 1024) {
-        if (echoTraffic)
-            PostBytes(-11, cmd.left(256) + "\n...\n" + cmd.right(256));
+        if (echoTraffic) PostBytes(-11, cmd.left(256) + "\n...\n" + cmd.right(256));
         const int total = int(cmd.size());
         int done = 0;
         while (done < total && connection && connection->IsConnected() && !stopThread) {
@@ -49,8 +46,7 @@ void Protocol_GCode_Thread::SendPendingCommand()
             const int taken = connection->Send(cmd.constData() + done, piece);
             done += std::max(taken, 0);
             progress = 1.0f - float(total - done) / float(total);
-            if (taken <= 0)
-                msleep(1);
+            if (taken <= 0) msleep(1);
         }
     }
     progress = 1.0f;
@@ -64,8 +60,7 @@ bool Protocol_GCode_Thread::ApplyRealtimeEffects(const QByteArray& bytes)
     bool any = false;
     for (char c : bytes) {
         const auto it = realtimeCommands.constFind(qint8(c));
-        if (it == realtimeCommands.constEnd())
-            continue;
+        if (it == realtimeCommands.constEnd()) continue;
         any = true;
         const int flags = it.value();
         if (flags == Realtime_Pause) {
@@ -101,8 +96,7 @@ bool Protocol_GCode_Thread::ApplyRealtimeEffects(const QByteArray& bytes)
 
 void Protocol_GCode_Thread::ServiceResume()
 {
-    if (!resumeRequested)
-        return;
+    if (!resumeRequested) return;
     if (resumeRestart.exchange(false)) {
         resumePhase = 0;
         resumeWrites = 0;
@@ -127,8 +121,7 @@ void Protocol_GCode_Thread::ServiceResume()
     };
     auto giveUp = [&](const char* text) {
         resumeRequested = false;
-        if (text)
-            PostMessage(1, QCoreApplication::translate("gcode_thread", text));
+        if (text) PostMessage(1, QCoreApplication::translate("gcode_thread", text));
     };
     switch (resumePhase) {
     case 0:
@@ -141,8 +134,7 @@ void Protocol_GCode_Thread::ServiceResume()
     case 1: {
         if (statusReports <= resumeReportMark) {
             query();
-            if (resumeClock.elapsed() > 2000)
-                giveUp(nullptr);
+            if (resumeClock.elapsed() > 2000) giveUp(nullptr);
             return;
         }
         // Grbl drops a cycle start while the hold still decelerates ("Hold:1").
@@ -150,7 +142,8 @@ void Protocol_GCode_Thread::ServiceResume()
             resumeReportMark = statusReports;
             query();
             if (resumeClock.elapsed() > holdTimeoutMs)
-                giveUp(QT_TRANSLATE_NOOP("gcode_thread", "The controller did not complete its hold; press Resume again."));
+                giveUp(QT_TRANSLATE_NOOP(
+                    "gcode_thread", "The controller did not complete its hold; press Resume again."));
             return;
         }
         post(byte);
@@ -161,8 +154,7 @@ void Protocol_GCode_Thread::ServiceResume()
     }
     case 2:
         // The report that tells whether it took is asked for once the byte had time to act.
-        if (resumeClock.elapsed() < 50)
-            return;
+        if (resumeClock.elapsed() < 50) return;
         resumeReportMark = statusReports;
         resumePoll.invalidate();
         query();
@@ -171,8 +163,7 @@ void Protocol_GCode_Thread::ServiceResume()
     default:
         if (statusReports <= resumeReportMark) {
             query();
-            if (resumeClock.elapsed() > 2000)
-                giveUp(nullptr);
+            if (resumeClock.elapsed() > 2000) giveUp(nullptr);
             return;
         }
         if (!MachineStateText().startsWith(QLatin1String("Hold"))) {
@@ -180,7 +171,8 @@ void Protocol_GCode_Thread::ServiceResume()
             return;
         }
         if (resumeWrites >= 5) {
-            giveUp(QT_TRANSLATE_NOOP("gcode_thread", "The controller stays in its hold; press Resume again."));
+            giveUp(
+                QT_TRANSLATE_NOOP("gcode_thread", "The controller stays in its hold; press Resume again."));
             return;
         }
         // Still held: judged again on this report, and sent again once it can take it.
@@ -197,8 +189,7 @@ void Protocol_GCode_Thread::FlushSendBuffer()
     QByteArray copy;
     {
         QMutexLocker lock(&realtimeMutex);
-        if (realtimeQueue.isEmpty())
-            return;
+        if (realtimeQueue.isEmpty()) return;
         if (connection) {
             connection->WaitForSendSpace(int(realtimeQueue.size()));
             connection->Send(realtimeQueue.constData(), int(realtimeQueue.size()));
@@ -212,16 +203,14 @@ void Protocol_GCode_Thread::FlushSendBuffer()
 
 void Protocol_GCode_Thread::TrackUnitsMode()
 {
-    if (!protocol->commandPending)
-        return;
+    if (!protocol->commandPending) return;
     QByteArray metric, imperial;
     {
         QMutexLocker lock(&modalMutex);
         metric = metricModalCode;
         imperial = imperialModalCode;
     }
-    if (metric.isEmpty() || imperial.isEmpty())
-        return;
+    if (metric.isEmpty() || imperial.isEmpty()) return;
     const QByteArray& cmd = protocol->pendingCommand;
     const qsizetype n = std::min(metric.size(), imperial.size());
     const QByteArrayView m(metric.constData(), n), i(imperial.constData(), n);
@@ -232,10 +221,8 @@ void Protocol_GCode_Thread::TrackUnitsMode()
         const bool isImperial = nextImperial >= 0 && (nextMetric < 0 || nextImperial <= nextMetric);
         const qsizetype pos = isImperial ? nextImperial : nextMetric;
         if (pos + n < cmd.size() && cmd[pos + n] >= '0' && cmd[pos + n] <= '9') {
-            if (nextImperial == pos)
-                nextImperial = cmd.indexOf(i, pos + 1);
-            if (nextMetric == pos)
-                nextMetric = cmd.indexOf(m, pos + 1);
+            if (nextImperial == pos) nextImperial = cmd.indexOf(i, pos + 1);
+            if (nextMetric == pos) nextMetric = cmd.indexOf(m, pos + 1);
             continue;
         }
         protocol->inchMode = isImperial;
@@ -248,8 +235,7 @@ namespace {
 bool SupportsVariablePower(const QByteArray& v)
 {
     if (v.startsWith("1.")) {
-        if (v.size() < 3)
-            return false;
+        if (v.size() < 3) return false;
         const char minor = v[2];
         const char next = v.size() > 3 ? v[3] : '\0';
         return minor > '1' || (minor == '1' && next >= 'f') || (minor >= '1' && next == '.');
@@ -262,19 +248,16 @@ QByteArray GrblVersionOfBuildInfo(const QByteArray& line)
 {
     QByteArray body = line.mid(5);
     const qsizetype colon = body.indexOf(':');
-    if (colon >= 0)
-        body.truncate(colon);
+    if (colon >= 0) body.truncate(colon);
     const qsizetype space = body.indexOf(' ');
-    if (space >= 0)
-        body.truncate(space);
+    if (space >= 0) body.truncate(space);
     // A build date follows the version as a third part of digits only.
     const qsizetype dot = body.lastIndexOf('.');
     if (body.count('.') >= 2 && dot + 1 < body.size()) {
         bool date = true;
         for (qsizetype i = dot + 1; i < body.size(); ++i)
             date = date && isdigit(uchar(body[i]));
-        if (date)
-            body.truncate(dot);
+        if (date) body.truncate(dot);
     }
     return body.trimmed();
 }
@@ -294,15 +277,11 @@ void Protocol_GCode_Thread::ProcessReplies()
         while (!line.isEmpty() && isspace(uchar(line.back())))
             line.chop(1);
         ParseStatusReply(line, true, true);
-        if (line.endsWith('\0'))
-            line.chop(1);
-        if (line.size() <= 1)
-            continue;
-        if (line.startsWith("Grbl "))
-            ++bannersSeen;
+        if (line.endsWith('\0')) line.chop(1);
+        if (line.size() <= 1) continue;
+        if (line.startsWith("Grbl ")) ++bannersSeen;
         // Without status reports any line is a sign of life.
-        if (!isGrblFamily)
-            NoteReplyProgress();
+        if (!isGrblFamily) NoteReplyProgress();
 
         if (!firmwareIdentified) {
             if (isXTool && line.startsWith("M99 ")) {
@@ -310,7 +289,8 @@ void Protocol_GCode_Thread::ProcessReplies()
                 const QString version = QString::fromLatin1(line.mid(4));
                 SetFirmwareVersion(version);
                 const QStringList parts = version.split(QLatin1Char('.'));
-                if (parts.size() > 2 && parts[0].toLower() != QLatin1String("v1") && parts[1] == QLatin1String("32")) {
+                if (parts.size() > 2 && parts[0].toLower() != QLatin1String("v1")
+                    && parts[1] == QLatin1String("32")) {
                     protocol->pendingCommand = "$I\n";
                     SendPendingCommand();
                 }
@@ -341,17 +321,18 @@ void Protocol_GCode_Thread::ProcessReplies()
                 if (flavor == Flavor_WeCreat || flavor == Flavor_WeCreatHttp)
                     PostMessage(0, QCoreApplication::translate("QThread", "Found WeCreat Device"));
                 else
-                    PostMessage(1, QCoreApplication::translate("QThread",
-                        "Your laser has been detected as a WeCreat device\nbut you have not selected the WeCreat "
-                        "device flavor\nin Razaz Iduve > Device Settings. The device may not work\ncorrectly as a result."));
+                    PostMessage(1,
+                        QCoreApplication::translate("QThread",
+                            "Your laser has been detected as a WeCreat device\nbut you have not selected the "
+                            "WeCreat "
+                            "device flavor\nin Razaz Iduve > Device Settings. The device may not "
+                            "work\ncorrectly as a result."));
             }
         }
 
         const bool answer = line.startsWith("ok") || line.startsWith("error");
-        if (linkState == LINK_CONNECTING && wakeUpsUnanswered > 0 && answer)
-            --wakeUpsUnanswered;
-        if (stopRepliesUnanswered > 0 && answer)
-            --stopRepliesUnanswered;
+        if (linkState == LINK_CONNECTING && wakeUpsUnanswered > 0 && answer) --wakeUpsUnanswered;
+        if (stopRepliesUnanswered > 0 && answer) --stopRepliesUnanswered;
         const bool isReply = line.startsWith("ok") || line.startsWith("er") || line.startsWith("AL")
             || (isXTool && line.size() > 1 && line[0] == 'M' && line[1] >= '0' && line[1] <= '9')
             || (line.startsWith("Grbl ") && line.endsWith("['$' for help]"));
@@ -365,14 +346,12 @@ void Protocol_GCode_Thread::ProcessReplies()
         }
         if (firmwareState == 3 && line.startsWith('<') && line.endsWith('>')) {
             busy = false;
-            if (!protocol->commandSlotFree)
-                protocol->CompleteItem(protocol->lastJobComplete);
+            if (!protocol->commandSlotFree) protocol->CompleteItem(protocol->lastJobComplete);
             deviceResponded = true;
             paused = true;
             pauseApplied = true;
         }
-        if (linkState != LINK_CONNECTING)
-            linkState = LINK_READY;
+        if (linkState != LINK_CONNECTING) linkState = LINK_READY;
 
         // The controller's lock prompts are shown, never answered: only the
         // user unlocks (or homes) a machine whose position may be lost.
@@ -386,8 +365,11 @@ void Protocol_GCode_Thread::ProcessReplies()
                         ++e;
                     const int size = line.mid(c2 + 1, e - c2 - 1).toInt();
                     if (protocol->targetBufferOverride) {
-                        PostMessage(0, QStringLiteral("Target buffer size reported: %1 (override active, keeping user value %2)")
-                                           .arg(size).arg(targetBufferSize.load()));
+                        PostMessage(0,
+                            QStringLiteral(
+                                "Target buffer size reported: %1 (override active, keeping user value %2)")
+                                .arg(size)
+                                .arg(targetBufferSize.load()));
                     } else {
                         targetBufferSize = size;
                         PostMessage(0, QStringLiteral("Target buffer size found: ") + QString::number(size));
@@ -403,7 +385,7 @@ void Protocol_GCode_Thread::ProcessReplies()
             } else if (line.size() > 4 && line.startsWith("[G54")) {
                 const qsizetype end = line.indexOf(']');
                 const QByteArray body = line.mid(4, end < 0 ? -1 : end - 4);
-                double values[3] = {0, 0, 0};
+                double values[3] = { 0, 0, 0 };
                 int taken = 0;
                 for (qsizetype k = 0; k < body.size() && taken < 3;) {
                     if (!isdigit(uchar(body[k]))) {
@@ -418,8 +400,7 @@ void Protocol_GCode_Thread::ProcessReplies()
                         while (e < body.size() && isdigit(uchar(body[e])))
                             ++e;
                     }
-                    if (e < body.size() && body[e] == ',')
-                        values[taken++] = body.mid(k, e - k).toDouble();
+                    if (e < body.size() && body[e] == ',') values[taken++] = body.mid(k, e - k).toDouble();
                     k = e;
                 }
                 if (std::abs(values[0]) > 0.0001 || std::abs(values[1]) > 0.0001)
@@ -427,15 +408,13 @@ void Protocol_GCode_Thread::ProcessReplies()
             }
         }
     }
-    if (!any)
-        connection->WaitForActivity(mark, 5);
+    if (!any) connection->WaitForActivity(mark, 5);
 }
 
 void Protocol_GCode_Thread::QueryStatus(int timeoutMs)
 {
     const QByteArray block = protocol->GetStatusCommand();
-    if (block.isEmpty() || !connection)
-        return;
+    if (block.isEmpty() || !connection) return;
     if (!IsRealtimeCommand(block)) {
         WriteBytes(block, 0);
         ReadReplies(timeoutMs);
@@ -456,17 +435,14 @@ void Protocol_GCode_Thread::QueryStatus(int timeoutMs)
         }
         // Only this thread's parser fulfils the signal, so the 5 ms slice is
         // spent waiting for the next line instead.
-        if (reply.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready && reply.get())
-            return;
-        if (!got)
-            connection->WaitForActivity(mark, 5);
+        if (reply.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready && reply.get()) return;
+        if (!got) connection->WaitForActivity(mark, 5);
     }
 }
 
 void Protocol_GCode_Thread::ReadReplies(int timeoutMs)
 {
-    if (!connection)
-        return;
+    if (!connection) return;
     QElapsedTimer timer;
     timer.start();
     QByteArray line;
@@ -476,8 +452,7 @@ void Protocol_GCode_Thread::ReadReplies(int timeoutMs)
         if (connection->ReadLine(line)) {
             line = line.trimmed();
             ParseStatusReply(line, false, false);
-            if (line.startsWith("ok"))
-                return;
+            if (line.startsWith("ok")) return;
         } else {
             connection->WaitForActivity(mark, 5);
         }
@@ -487,12 +462,9 @@ void Protocol_GCode_Thread::ReadReplies(int timeoutMs)
 bool Protocol_GCode_Thread::WaitForIdle(const std::function<bool()>& keepGoing)
 {
     for (;;) {
-        if (stopThread || haltRequested || stopRequested || protocol->abortBetweenChunks)
-            return false;
+        if (stopThread || haltRequested || stopRequested || protocol->abortBetweenChunks) return false;
         QueryStatus(connection ? connection->GetPollInterval() : 200);
-        if (firmwareState != 2)
-            return firmwareState == 1;
-        if ((LinkLost() && linkState != LINK_WAIT_PORT) || (keepGoing && !keepGoing()))
-            return false;
+        if (firmwareState != 2) return firmwareState == 1;
+        if ((LinkLost() && linkState != LINK_WAIT_PORT) || (keepGoing && !keepGoing())) return false;
     }
 }

@@ -21,19 +21,15 @@ void TrimRight(QByteArray& line)
 
 QString Protocol_GCode_Thread::ErrorMeaning(const QByteArray& line) const
 {
-    if (!isGrblFamily)
-        return QString();
+    if (!isGrblFamily) return QString();
     const bool isError = line.startsWith("error:");
     const bool isAlarm = !isError && line.startsWith("ALARM:");
-    if (!isError && !isAlarm)
-        return QString();
+    if (!isError && !isAlarm) return QString();
     QByteArray digits = line.mid(6);
-    if (digits.endsWith('\0'))
-        digits.chop(1);
+    if (digits.endsWith('\0')) digits.chop(1);
     bool ok = false;
     const int code = digits.trimmed().toInt(&ok);
-    if (!ok)
-        return QString();
+    if (!ok) return QString();
     QString text = isError ? GrblErrorText(code) : GrblAlarmText(code);
     if (!text.isEmpty())
         text = QCoreApplication::translate("grbl_thread", text.toUtf8().constData());
@@ -47,17 +43,16 @@ QString Protocol_GCode_Thread::ErrorMeaning(const QByteArray& line) const
 void Protocol_GCode_Thread::ReportErrorText(const QByteArray& line)
 {
     const QString text = ErrorMeaning(line);
-    if (!text.isEmpty())
-        PostMessage(1, text);
+    if (!text.isEmpty()) PostMessage(1, text);
 }
 
 void Protocol_GCode_Thread::NoteControllerError(const QByteArray& line, const QString& meaning)
 {
     QByteArray shown = line;
-    if (shown.endsWith('\0'))
-        shown.chop(1);
+    if (shown.endsWith('\0')) shown.chop(1);
     QMutexLocker lock(&stateMutex);
-    lastError = meaning.isEmpty() ? QString::fromLatin1(shown) : QString::fromLatin1(shown) + QStringLiteral(": ") + meaning;
+    lastError = meaning.isEmpty() ? QString::fromLatin1(shown)
+                                  : QString::fromLatin1(shown) + QStringLiteral(": ") + meaning;
     lastErrorIsAlarm = shown.startsWith("AL");
 }
 
@@ -88,13 +83,11 @@ void Protocol_GCode_Thread::SetAlarmLocked(bool on)
 bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool report)
 {
     TrimRight(line);
-    if (line.isEmpty())
-        return false;
+    if (line.isEmpty()) return false;
     line.append('\0');
     if (line.startsWith('{')) {
         const qsizetype close = line.indexOf('}');
-        if (close >= 0)
-            line.remove(0, close + 1);
+        if (close >= 0) line.remove(0, close + 1);
     }
 
     // Only a reply to something in progress sets the result: a late "ok" for a
@@ -103,10 +96,8 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     // call it complete at every pause between its chunks.
     const bool resultOpen = !protocol->commandSlotFree && !jobRunning;
     if (line.size() > 2 && line.startsWith("ok")) {
-        if (resultOpen)
-            protocol->lastJobComplete = true;
-        if (echoOk)
-            PostMessage(-10, QString::fromLatin1(line.constData()));
+        if (resultOpen) protocol->lastJobComplete = true;
+        if (echoOk) PostMessage(-10, QString::fromLatin1(line.constData()));
         captureReplies = false;
         if (isXTool && line.size() > 3 && line[2] == ':') {
             const QByteArray rest(line.constData() + 3);
@@ -118,13 +109,10 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
         return true;
     }
     if (line.size() > 2 && (line.startsWith("er") || line.startsWith("AL"))) {
-        if (resultOpen)
-            protocol->lastJobComplete = false;
+        if (resultOpen) protocol->lastJobComplete = false;
         // Grbl locks itself on every alarm.
-        if (isGrblFamily && line.startsWith("AL"))
-            SetAlarmLocked(true);
-        if (linkState == LINK_CONNECTING && qstrcmp(line.constData(), "error:9") == 0)
-            return true;
+        if (isGrblFamily && line.startsWith("AL")) SetAlarmLocked(true);
+        if (linkState == LINK_CONNECTING && qstrcmp(line.constData(), "error:9") == 0) return true;
         PostMessage(2, QString::fromLatin1(line.constData()));
         captureReplies = false;
         ReportErrorText(line);
@@ -144,8 +132,7 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
         if (numbered) {
             QByteArray value = parts[1];
             const qsizetype comment = value.indexOf(" (");
-            if (comment > 0)
-                value.truncate(comment);
+            if (comment > 0) value.truncate(comment);
             bool ok = false;
             float v = value.toFloat(&ok);
             QMutexLocker lock(&settingsMutex);
@@ -160,8 +147,7 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
         ParseStatus(text);
         ++statusReports;
         // A reply held back by motion is not overdue.
-        if (MachineWorking())
-            NoteReplyProgress();
+        if (MachineWorking()) NoteReplyProgress();
         statusReplySignals[0].Fulfil(true);
         statusReplySignals[1].Fulfil(true);
         code = -13;
@@ -192,14 +178,11 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
                 code = 2;
             else if (msg.startsWith("WARN"))
                 code = 1;
-            if (!msg.startsWith("ERR") && !msg.startsWith("Homed") && !echoTraffic)
-                reportLine = false;
+            if (!msg.startsWith("ERR") && !msg.startsWith("Homed") && !echoTraffic) reportLine = false;
         }
     }
-    if (reportLine)
-        PostBytes(code, text);
-    if (captureThis)
-        capturedReplies.append(text).append('\n');
+    if (reportLine) PostBytes(code, text);
+    if (captureThis) capturedReplies.append(text).append('\n');
     return false;
 }
 
@@ -209,10 +192,8 @@ bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
     while (connection && connection->ReadLine(buffer)) {
         any = true;
         TrimRight(buffer);
-        if (buffer.isEmpty())
-            continue;
-        if (!isGrblFamily)
-            NoteReplyProgress();
+        if (buffer.isEmpty()) continue;
+        if (!isGrblFamily) NoteReplyProgress();
         bool ack = ParseStatusReply(buffer, false, true);
         const bool isOk = buffer.startsWith("ok");
         bool failed = false;
@@ -226,8 +207,7 @@ bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
                 OnAlarm(buffer);
                 failed = true;
             }
-            if (!ack)
-                continue;
+            if (!ack) continue;
         } else if (buffer.size() <= 3) {
             ++c.replyCount;
             ++c.okCount;
@@ -242,10 +222,10 @@ bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
             answered = c.pending.takeFirst();
             c.inFlight -= answered.length;
         }
-        if (failed)
-            PostMessage(1, FailedLineReport(answered.start, answered.block));
+        if (failed) PostMessage(1, FailedLineReport(answered.start, answered.block));
         if (DebugLogEnabled)
-            qDebug() << "R:" << answered.length << "TB:" << c.inFlight << "OK:" << c.okCount << "RC:" << c.replyCount;
+            qDebug() << "R:" << answered.length << "TB:" << c.inFlight << "OK:" << c.okCount
+                     << "RC:" << c.replyCount;
     }
     return any;
 }

@@ -30,7 +30,13 @@ void NextLine(const QByteArray& chunk, qsizetype& p, qsizetype& start, qsizetype
         ++end;
 }
 
-enum BlockIndex { PauseBlock = 0, ResumeBlock, ToolOffBlock, ToolOnBlock };
+enum BlockIndex
+{
+    PauseBlock = 0,
+    ResumeBlock,
+    ToolOffBlock,
+    ToolOnBlock
+};
 
 bool IsLineEnd(const QByteArray& text, qsizetype i)
 {
@@ -48,8 +54,7 @@ int LineEndsBefore(const QByteArray& text, qsizetype pos)
 
 int LineCount(const QByteArray& text)
 {
-    if (text.isEmpty())
-        return 0;
+    if (text.isEmpty()) return 0;
     const int ends = LineEndsBefore(text, text.size());
     return IsLineEnd(text, text.size() - 1) ? ends : ends + 1;
 }
@@ -91,12 +96,12 @@ void Protocol_GCode_Thread::FinishJob(bool complete)
     paused = false;
     pauseApplied = false;
     // A job that did not finish keeps the progress it reached.
-    if (complete)
-        progress = 1.0f;
+    if (complete) progress = 1.0f;
     const int s = int(std::max(0.0f, streamSeconds.load()));
     const int h = s / 3600, m = s / 60 - 60 * h, r = s % 60;
-    const QString time = h == 0 ? QStringLiteral("%1:%2").arg(m).arg(r, 2, 10, QLatin1Char('0'))
-                                : QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(r, 2, 10, QLatin1Char('0'));
+    const QString time = h == 0
+        ? QStringLiteral("%1:%2").arg(m).arg(r, 2, 10, QLatin1Char('0'))
+        : QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(r, 2, 10, QLatin1Char('0'));
     // Only a job that ran to its end is reported complete.
     if (complete)
         PostMessage(-1, Tr("Stream completed in %1").arg(time));
@@ -112,31 +117,26 @@ void Protocol_GCode_Thread::FinishJob(bool complete)
 }
 
 void Protocol_GCode_Thread::WritePauseResume(StreamCounters* c, bool& toolOn, float& pausedOffset,
-                                              QElapsedTimer& chunkTimer, bool canPause, const QByteArray blocks[4],
-                                              qsizetype at, bool sync)
+    QElapsedTimer& chunkTimer, bool canPause, const QByteArray blocks[4], qsizetype at, bool sync)
 {
     auto emitBlock = [&](const QByteArray& block) {
         WriteBytes(block, -11);
         if (c) {
-            c->pending.append({int(block.size()), at, block});
+            c->pending.append({ int(block.size()), at, block });
             c->inFlight += int(block.size());
             ++c->lineCount;
         }
-        if (sync)
-            WaitLineReply(at, block);
+        if (sync) WaitLineReply(at, block);
     };
     if (paused && !pauseApplied) {
-        if (!canPause)
-            return;
+        if (!canPause) return;
         if (!blocks[ToolOffBlock].isEmpty() && toolOn && blocks[PauseBlock].isEmpty())
             emitBlock(blocks[ToolOffBlock]);
-        if (!blocks[PauseBlock].isEmpty())
-            emitBlock(blocks[PauseBlock]);
+        if (!blocks[PauseBlock].isEmpty()) emitBlock(blocks[PauseBlock]);
         pauseApplied = true;
         pausedOffset += float(chunkTimer.elapsed()) / 1000.0f;
     } else if (!paused && pauseApplied) {
-        if (!blocks[ResumeBlock].isEmpty())
-            emitBlock(blocks[ResumeBlock]);
+        if (!blocks[ResumeBlock].isEmpty()) emitBlock(blocks[ResumeBlock]);
         if (!blocks[ToolOnBlock].isEmpty() && toolOn && blocks[ResumeBlock].isEmpty())
             emitBlock(blocks[ToolOnBlock]);
         pauseApplied = false;
@@ -176,8 +176,7 @@ void Protocol_GCode_Thread::StreamAsync()
     if (connection && connection->GetSendBufferSize() > 0 && connection->GetSendBufferSize() < bufferLimit)
         bufferLimit = connection->GetSendBufferSize();
     StreamCounters c;
-    if (connection)
-        connection->Flush();
+    if (connection) connection->Flush();
     QElapsedTimer chunkTimer;
     chunkTimer.start();
     chunkSeconds = 0.0f;
@@ -191,12 +190,11 @@ void Protocol_GCode_Thread::StreamAsync()
     QByteArray replies;
 
     while (!EndFlagSet() && connection) {
-        if ((p >= chunk.size() && c.inFlight <= 0) || LinkLost())
-            break;
+        if ((p >= chunk.size() && c.inFlight <= 0) || LinkLost()) break;
         if (!paused && !pauseApplied) {
-            chunkSeconds = float(chunkTimer.elapsed()) / 1000.0f + std::max(0.0f, streamSeconds.load()) + pausedOffset;
-            if (jobTimeEstimate != 0.0f)
-                remainingSeconds = jobTimeEstimate - chunkSeconds;
+            chunkSeconds
+                = float(chunkTimer.elapsed()) / 1000.0f + std::max(0.0f, streamSeconds.load()) + pausedOffset;
+            if (jobTimeEstimate != 0.0f) remainingSeconds = jobTimeEstimate - chunkSeconds;
         }
         echoTraffic = protocol->showAllCommands.load();
         if (isGrblFamily && protocol->pollStatus && statusTimer.isValid() && statusTimer.elapsed() >= 500) {
@@ -205,8 +203,7 @@ void Protocol_GCode_Thread::StreamAsync()
         }
         FlushSendBuffer();
         // Nothing more goes out after a reset byte (or any other end).
-        if (EndFlagSet())
-            break;
+        if (EndFlagSet()) break;
 
         // Nothing can be written this pass: wait for a reply (at most 1 ms)
         // once the replies already there have been read.
@@ -224,9 +221,13 @@ void Protocol_GCode_Thread::StreamAsync()
                 p = end;
             } else if (n >= bufferLimit) {
                 // It could never fit beside anything else, nor alone.
-                PostMessage(2, Tr("Line %1 is too long for the controller's receive buffer (%2 bytes with its line end, the limit is %3): %4")
-                                   .arg(chunkLineBase + LineEndsBefore(chunk, start) + 1).arg(n).arg(bufferLimit - 1)
-                                   .arg(QString::fromLatin1(chunk.mid(start, std::min<qsizetype>(end - start, 40)))));
+                PostMessage(2,
+                    Tr("Line %1 is too long for the controller's receive buffer (%2 bytes with its line end, "
+                       "the limit is %3): %4")
+                        .arg(chunkLineBase + LineEndsBefore(chunk, start) + 1)
+                        .arg(n)
+                        .arg(bufferLimit - 1)
+                        .arg(QString::fromLatin1(chunk.mid(start, std::min<qsizetype>(end - start, 40)))));
                 failed = true;
                 haltRequested = true;
                 break;
@@ -243,14 +244,14 @@ void Protocol_GCode_Thread::StreamAsync()
                 // control and realtime bytes go past the buffer unanswered.
                 const uchar first = uchar(line[0]);
                 bool counted = first >= 32 && first <= 127;
-                if (isSmoothie && line.startsWith("fire "))
-                    counted = false;
+                if (isSmoothie && line.startsWith("fire ")) counted = false;
                 connection->WaitForSendSpace(n);
                 const int sent = connection->Send(line.constData(), n);
-                if (echoTraffic)
-                    PostBytes(-11, line);
+                if (echoTraffic) PostBytes(-11, line);
                 if (sent != n) {
-                    PostMessage(2, Tr("Writing line %1 to the controller failed").arg(chunkLineBase + LineEndsBefore(chunk, start) + 1));
+                    PostMessage(2,
+                        Tr("Writing line %1 to the controller failed")
+                            .arg(chunkLineBase + LineEndsBefore(chunk, start) + 1));
                     failed = true;
                     haltRequested = true;
                     break;
@@ -261,10 +262,10 @@ void Protocol_GCode_Thread::StreamAsync()
                     toolOn = true;
                 c.lastStart = start;
                 if (counted) {
-                    c.pending.append({n, start, QByteArray(), DwellMilliseconds(line)});
+                    c.pending.append({ n, start, QByteArray(), DwellMilliseconds(line) });
                     c.inFlight += n;
                     if (isWeCreat && line.size() >= 6 && qstrnicmp(line.constData(), "M14 S1", 6) == 0) {
-                        c.pending.append({0, start, QByteArray()});
+                        c.pending.append({ 0, start, QByteArray() });
                         ++c.lineCount;
                     }
                 }
@@ -272,17 +273,15 @@ void Protocol_GCode_Thread::StreamAsync()
                 if (DebugLogEnabled)
                     qDebug() << "S:" << n << "TB:" << c.inFlight << "LC:" << c.lineCount << "OK:" << c.okCount
                              << "RC:" << c.replyCount;
-                if (total > 0)
-                    progress = float(doneBefore + end) / float(total);
+                if (total > 0) progress = float(doneBefore + end) / float(total);
                 p = end;
             }
         }
-        WritePauseResume(&c, toolOn, pausedOffset, chunkTimer, blockReserve + c.inFlight < bufferLimit, blocks,
-                         p, false);
+        WritePauseResume(
+            &c, toolOn, pausedOffset, chunkTimer, blockReserve + c.inFlight < bufferLimit, blocks, p, false);
         const quint64 mark = connection->ActivityMark();
         const bool anyReply = ProcessStreamReplies(replies, c);
-        if (c.replyCount > c.lineCount || EndFlagSet())
-            break;
+        if (c.replyCount > c.lineCount || EndFlagSet()) break;
         if (c.inFlight <= 0)
             NoteReplyProgress();
         else if (ReplyOverdue(PendingDwell(c))) {
@@ -290,17 +289,14 @@ void Protocol_GCode_Thread::StreamAsync()
             failed = true;
             break;
         }
-        if (stalled && !anyReply)
-            connection->WaitForActivity(mark, 1);
+        if (stalled && !anyReply) connection->WaitForActivity(mark, 1);
     }
 
-    if (DebugLogEnabled)
-        LogChunkStats(p, c.lineCount, float(chunkTimer.elapsed()) / 1000.0f);
+    if (DebugLogEnabled) LogChunkStats(p, c.lineCount, float(chunkTimer.elapsed()) / 1000.0f);
     while ((deviceWorking || c.inFlight > 0) && !failed && !LinkLost() && !EndFlagSet()) {
         FlushSendBuffer();
         const quint64 mark = connection->ActivityMark();
-        if (!ProcessStreamReplies(replies, c))
-            connection->WaitForActivity(mark, 1);
+        if (!ProcessStreamReplies(replies, c)) connection->WaitForActivity(mark, 1);
         if (c.inFlight > 0 && ReplyOverdue(PendingDwell(c))) {
             ReportReplyTimeout(c);
             failed = true;
@@ -316,8 +312,8 @@ void Protocol_GCode_Thread::StreamAsync()
 
     // Only a chunk whose every line went out and was acknowledged over a link
     // that stayed up counts as complete.
-    chunkComplete = !failed && allWritten && !linkLost && c.inFlight <= 0 && c.lineCount == c.okCount
-        && !EndFlagSet();
+    chunkComplete
+        = !failed && allWritten && !linkLost && c.inFlight <= 0 && c.lineCount == c.okCount && !EndFlagSet();
     FinishChunk();
 }
 
@@ -332,7 +328,8 @@ int Protocol_GCode_Thread::PendingDwell(const StreamCounters& c) const
 void Protocol_GCode_Thread::ReportReplyTimeout(const StreamCounters& c)
 {
     haltRequested = true;
-    PostMessage(2, Tr("No reply from the controller for %1 s: the job ends").arg(replyTimeoutMs / 1000.0, 0, 'g', 3));
+    PostMessage(
+        2, Tr("No reply from the controller for %1 s: the job ends").arg(replyTimeoutMs / 1000.0, 0, 'g', 3));
     if (!c.pending.isEmpty())
         PostMessage(1, FailedLineReport(c.pending.first().start, c.pending.first().block));
 }
@@ -341,8 +338,7 @@ bool Protocol_GCode_Thread::WaitLineReply(qsizetype start, const QByteArray& blo
 {
     QByteArray line;
     const int dwell = [&] {
-        if (!block.isNull())
-            return DwellMilliseconds(block);
+        if (!block.isNull()) return DwellMilliseconds(block);
         qsizetype end = std::clamp<qsizetype>(start, 0, streamChunk.size());
         while (end < streamChunk.size() && streamChunk[end] != '\n' && streamChunk[end] != '\r')
             ++end;
@@ -350,8 +346,7 @@ bool Protocol_GCode_Thread::WaitLineReply(qsizetype start, const QByteArray& blo
     }();
     NoteReplyProgress();
     for (;;) {
-        if (LinkLost() || EndFlagSet())
-            return false;
+        if (LinkLost() || EndFlagSet()) return false;
         FlushSendBuffer();
         bool got = false;
         while (!LinkLost() && !EndFlagSet()) {
@@ -362,24 +357,22 @@ bool Protocol_GCode_Thread::WaitLineReply(qsizetype start, const QByteArray& blo
             }
             if (ReplyOverdue(dwell)) {
                 haltRequested = true;
-                PostMessage(2, Tr("No reply from the controller for %1 s: the job ends").arg(replyTimeoutMs / 1000.0, 0, 'g', 3));
+                PostMessage(2,
+                    Tr("No reply from the controller for %1 s: the job ends")
+                        .arg(replyTimeoutMs / 1000.0, 0, 'g', 3));
                 PostMessage(1, FailedLineReport(start, block));
                 return false;
             }
             connection->WaitForActivity(mark, 1);
             FlushSendBuffer();
         }
-        if (!got)
-            return false;
-        if (!isGrblFamily)
-            NoteReplyProgress();
+        if (!got) return false;
+        if (!isGrblFamily) NoteReplyProgress();
         while (!line.isEmpty() && isspace(uchar(line.back())))
             line.chop(1);
-        if (line.isEmpty())
-            continue;
+        if (line.isEmpty()) continue;
         ParseStatusReply(line, false, true);
-        if (line.startsWith("ok"))
-            return true;
+        if (line.startsWith("ok")) return true;
         const bool error = line.startsWith("error");
         if (error)
             haltRequested = true;
@@ -399,8 +392,7 @@ void Protocol_GCode_Thread::StreamSync()
     const int total = start.total;
     const int doneBefore = start.doneBefore;
     QByteArray line;
-    while (connection && !LinkLost() && !EndFlagSet() && connection->ReadLine(line)) {
-    }
+    while (connection && !LinkLost() && !EndFlagSet() && connection->ReadLine(line)) { }
     QElapsedTimer chunkTimer;
     chunkTimer.start();
     chunkSeconds = 0.0f;
@@ -414,11 +406,11 @@ void Protocol_GCode_Thread::StreamSync()
 
     while (connection && p < chunk.size() && !LinkLost() && !EndFlagSet()) {
         FlushSendBuffer();
-        if (EndFlagSet())
-            break;
+        if (EndFlagSet()) break;
         if (!paused && !pauseApplied && !streamHeld) {
             echoTraffic = protocol->showAllCommands.load();
-            chunkSeconds = float(chunkTimer.elapsed()) / 1000.0f + std::max(0.0f, streamSeconds.load()) + pausedOffset;
+            chunkSeconds
+                = float(chunkTimer.elapsed()) / 1000.0f + std::max(0.0f, streamSeconds.load()) + pausedOffset;
             remainingSeconds = jobTimeEstimate - chunkSeconds;
             qsizetype start, end;
             NextLine(chunk, p, start, end);
@@ -431,10 +423,11 @@ void Protocol_GCode_Thread::StreamSync()
                 out.append('\n');
                 connection->WaitForSendSpace(int(out.size()));
                 const int sent = connection->Send(out.constData(), int(out.size()));
-                if (echoTraffic)
-                    PostBytes(-11, out);
+                if (echoTraffic) PostBytes(-11, out);
                 if (sent != out.size()) {
-                    PostMessage(2, Tr("Writing line %1 to the controller failed").arg(chunkLineBase + LineEndsBefore(chunk, start) + 1));
+                    PostMessage(2,
+                        Tr("Writing line %1 to the controller failed")
+                            .arg(chunkLineBase + LineEndsBefore(chunk, start) + 1));
                     failed = true;
                     haltRequested = true;
                     break;
@@ -443,8 +436,7 @@ void Protocol_GCode_Thread::StreamSync()
                     toolOn = false;
                 else if (!blocks[ToolOnBlock].isEmpty() && out.contains(blocks[ToolOnBlock]))
                     toolOn = true;
-                if (total > 0)
-                    progress = float(doneBefore + end) / float(total);
+                if (total > 0) progress = float(doneBefore + end) / float(total);
                 lastAcked = WaitLineReply(start);
             }
             p = end;
@@ -454,20 +446,16 @@ void Protocol_GCode_Thread::StreamSync()
             // Paused or held: the status reports still count (a resume waits
             // for them), and a resume byte posted meanwhile ends the wait early.
             const quint64 mark = connection->ActivityMark();
-            if (!ReadUnsolicited())
-                connection->WaitForActivity(mark, 1);
+            if (!ReadUnsolicited()) connection->WaitForActivity(mark, 1);
         }
-        if (EndFlagSet())
-            break;
+        if (EndFlagSet()) break;
         WritePauseResume(nullptr, toolOn, pausedOffset, chunkTimer, true, blocks, p, true);
     }
     chunkSeconds = float(chunkTimer.elapsed()) / 1000.0f + pausedOffset;
     streamSeconds = std::max(0.0f, streamSeconds.load()) + chunkSeconds;
-    if (DebugLogEnabled)
-        LogChunkStats(p, lineNumber, chunkSeconds);
+    if (DebugLogEnabled) LogChunkStats(p, lineNumber, chunkSeconds);
     const bool linkLost = LinkLost();
-    if (linkLost && !stopThread && !failed)
-        PostMessage(2, Tr("Connection lost"));
+    if (linkLost && !stopThread && !failed) PostMessage(2, Tr("Connection lost"));
     chunkComplete = !failed && lastAcked && p >= chunk.size() && !linkLost && !EndFlagSet();
     FinishChunk();
 }
@@ -486,14 +474,14 @@ bool Protocol_GCode_Thread::WaitWhileMachineRuns()
             quiet.restart();
         }
         const int state = firmwareState;
-        if (state != 2 && state != 3)
-            return state == 1;
+        if (state != 2 && state != 3) return state == 1;
         if ((LinkLost() && linkState != LINK_WAIT_PORT) || EndFlagSet() || protocol->abortBetweenChunks)
             return false;
         if (quiet.elapsed() > replyTimeoutMs) {
             haltRequested = true;
-            PostMessage(2, Tr("No status report from the controller for %1 s: the job ends")
-                               .arg(replyTimeoutMs / 1000.0, 0, 'g', 3));
+            PostMessage(2,
+                Tr("No status report from the controller for %1 s: the job ends")
+                    .arg(replyTimeoutMs / 1000.0, 0, 'g', 3));
             return false;
         }
     }
@@ -506,8 +494,7 @@ bool Protocol_GCode_Thread::ReadUnsolicited()
     while (connection && connection->ReadLine(line)) {
         any = true;
         ParseStatusReply(line, false, true);
-        if (line.startsWith("ALARM:"))
-            OnAlarm(line);
+        if (line.startsWith("ALARM:")) OnAlarm(line);
     }
     return any;
 }
@@ -525,8 +512,7 @@ void Protocol_GCode_Thread::WaitAtChunkBreak()
         }
         FlushSendBuffer();
         const quint64 mark = connection->ActivityMark();
-        if (!ReadUnsolicited())
-            connection->WaitForActivity(mark, 50);
+        if (!ReadUnsolicited()) connection->WaitForActivity(mark, 50);
     }
 }
 
@@ -536,8 +522,7 @@ void Protocol_GCode_Thread::DispatchJobChunks()
     protocol->jobBytesTotal = 0;
     protocol->jobBytesDone = 0;
     QList<QByteArray> chunks = protocol->jobChunks;
-    if (chunks.isEmpty())
-        chunks.append(protocol->pendingCommand);
+    if (chunks.isEmpty()) chunks.append(protocol->pendingCommand);
     qDebug() << "SS: Command Count: " << chunks.size();
     qsizetype totalBytes = 0;
     for (const QByteArray& ch : chunks)
@@ -599,19 +584,16 @@ void Protocol_GCode_Thread::DispatchJobChunks()
             }
             WaitAtChunkBreak();
         }
-        if (endFlags())
-            break;
+        if (endFlags()) break;
         protocol->jobBytesDone += int(chunks[i].size());
     }
     jobRunning = false;
-    if (resetDuringJob)
-        PostMessage(2, Tr("Job stopped by reset"));
+    if (resetDuringJob) PostMessage(2, Tr("Job stopped by reset"));
     FinishJob(ranAll);
     protocol->chunkBreakPending = false;
     protocol->abortBetweenChunks = false;
     protocol->jobChunks.clear();
-    if (isGrblFamily && resetOverrides)
-        resetOverrides();
+    if (isGrblFamily && resetOverrides) resetOverrides();
 }
 
 bool Protocol_GCode_Thread::StreamCommand(const QByteArray& program)

@@ -6,14 +6,11 @@
 
 bool ParseAxisValues(const QString& field, float out[4], int* carried)
 {
-    if (carried)
-        *carried = 0;
+    if (carried) *carried = 0;
     const qsizetype colon = field.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return false;
+    if (colon < 0) return false;
     QStringList values = field.mid(colon + 1).split(QLatin1Char(','));
-    if (values.size() < 2)
-        return false;
+    if (values.size() < 2) return false;
     for (QString& v : values) {
         if (v.startsWith(QLatin1Char(',')))
             v.remove(0, 1);
@@ -24,29 +21,25 @@ bool ParseAxisValues(const QString& field, float out[4], int* carried)
     for (int i = 0; i < n; ++i) {
         bool ok = false;
         const float f = values[i].toFloat(&ok);
-        if (!ok)
-            return false;
+        if (!ok) return false;
         out[i] = f;
-        if (carried)
-            *carried = i + 1;
+        if (carried) *carried = i + 1;
     }
-    if (values.size() < 4)
-        return true;
+    if (values.size() < 4) return true;
     bool ok = false;
     const float f = values[3].toFloat(&ok);
     if (ok) {
         out[3] = f;
-        if (carried)
-            *carried = 4;
+        if (carried) *carried = 4;
     }
     return ok;
 }
 
 QMap<qint8, int> Protocol_GCode_Thread_Grbl::GrblTable()
 {
-    QMap<qint8, int> t{{qint8(0x18), Realtime_Reset}, {qint8(0x21), Realtime_Pause}, {qint8(0x7E), Realtime_Resume},
-                       {qint8(0x3F), Realtime_Status}, {qint8(0x84), 1}, {qint8(0x85), 1}, {qint8(0xA0), 1},
-                       {qint8(0xA1), 1}};
+    QMap<qint8, int> t { { qint8(0x18), Realtime_Reset }, { qint8(0x21), Realtime_Pause },
+        { qint8(0x7E), Realtime_Resume }, { qint8(0x3F), Realtime_Status }, { qint8(0x84), 1 },
+        { qint8(0x85), 1 }, { qint8(0xA0), 1 }, { qint8(0xA1), 1 } };
     for (int b = 0x90; b <= 0x9E; ++b)
         t.insert(qint8(b), Realtime_PassThrough);
     return t;
@@ -54,10 +47,10 @@ QMap<qint8, int> Protocol_GCode_Thread_Grbl::GrblTable()
 
 QMap<qint8, int> Protocol_GCode_Thread_Grbl::HalTable()
 {
-    QMap<qint8, int> t{{qint8(0x05), Realtime_Status}, {qint8(0x19), Realtime_Reset}, {qint8(0x80), Realtime_Status},
-                       {qint8(0x81), Realtime_Resume}, {qint8(0x82), Realtime_Pause}, {qint8(0x83), 1},
-                       {qint8(0x86), 1}, {qint8(0x87), Realtime_Status}, {qint8(0xA2), 1}, {qint8(0xA3), 1},
-                       {qint8(0xA4), 1}};
+    QMap<qint8, int> t { { qint8(0x05), Realtime_Status }, { qint8(0x19), Realtime_Reset },
+        { qint8(0x80), Realtime_Status }, { qint8(0x81), Realtime_Resume }, { qint8(0x82), Realtime_Pause },
+        { qint8(0x83), 1 }, { qint8(0x86), 1 }, { qint8(0x87), Realtime_Status }, { qint8(0xA2), 1 },
+        { qint8(0xA3), 1 }, { qint8(0xA4), 1 } };
     for (int b = 0x88; b <= 0x8C; ++b)
         t.insert(qint8(b), Realtime_PassThrough);
     for (int b = 0xB0; b <= 0xB7; ++b)
@@ -68,16 +61,15 @@ QMap<qint8, int> Protocol_GCode_Thread_Grbl::HalTable()
 Protocol_GCode_Thread_Grbl::Protocol_GCode_Thread_Grbl(Protocol_GCode_Base* protocol, int flavor)
     : Protocol_GCode_Thread(protocol, flavor)
 {
-    stateNames = {{QStringLiteral("Idle"), 1}, {QStringLiteral("Run"), 2},   {QStringLiteral("Hold"), 3},
-                  {QStringLiteral("Jog"), 4},  {QStringLiteral("Home"), 5},  {QStringLiteral("Alarm"), 6},
-                  {QStringLiteral("Check"), 7}, {QStringLiteral("Sleep"), 8}};
+    stateNames = { { QStringLiteral("Idle"), 1 }, { QStringLiteral("Run"), 2 }, { QStringLiteral("Hold"), 3 },
+        { QStringLiteral("Jog"), 4 }, { QStringLiteral("Home"), 5 }, { QStringLiteral("Alarm"), 6 },
+        { QStringLiteral("Check"), 7 }, { QStringLiteral("Sleep"), 8 } };
     SetRealtimeCommands(GrblTable());
 }
 
 QStringList Protocol_GCode_Thread_Grbl::StatusFields(const QString& text)
 {
-    if (text.contains(QLatin1Char('|')))
-        return text.split(QLatin1Char('|'));
+    if (text.contains(QLatin1Char('|'))) return text.split(QLatin1Char('|'));
     // Older firmware: "Idle,MPos:1.000,2.000,3.000,WPos:0.000,0.000,0.000,Buf:0".
     // A token with a colon starts a field; the plain numbers after it belong to it.
     QStringList fields;
@@ -94,13 +86,10 @@ QStringList Protocol_GCode_Thread_Grbl::StatusFields(const QString& text)
 void Protocol_GCode_Thread_Grbl::ParseStatus(const QByteArray& line)
 {
     QString text = QString::fromLatin1(line);
-    if (text.startsWith(QLatin1Char('<')))
-        text.remove(0, 1);
-    if (text.endsWith(QLatin1Char('>')))
-        text.chop(1);
+    if (text.startsWith(QLatin1Char('<'))) text.remove(0, 1);
+    if (text.endsWith(QLatin1Char('>'))) text.chop(1);
     const QStringList fields = StatusFields(text);
-    if (fields.isEmpty())
-        return;
+    if (fields.isEmpty()) return;
     for (auto it = stateNames.constBegin(); it != stateNames.constEnd(); ++it) {
         if (fields[0].startsWith(it.key(), Qt::CaseInsensitive)) {
             firmwareState = it.value();
@@ -143,15 +132,13 @@ void Protocol_GCode_Thread_Grbl::ParseStatus(const QByteArray& line)
         } else {
             continue;
         }
-        float values[4] = {target[0], target[1], target[2], target[3]};
+        float values[4] = { target[0], target[1], target[2], target[3] };
         int carried = 0;
-        if (!ParseAxisValues(f, values, &carried))
-            continue;
+        if (!ParseAxisValues(f, values, &carried)) continue;
         for (int i = 0; i < carried; ++i)
             target[i] = inches ? values[i] * 25.4f : values[i];
         *parsed = true;
-        if (target == st.workOffset)
-            protocol->workOffsetKnown = true;
+        if (target == st.workOffset) protocol->workOffsetKnown = true;
     }
     const bool offsetKnown = protocol->workOffsetKnown;
     if (offsetKnown && machineParsed && !workParsed) {
@@ -171,20 +158,16 @@ void Protocol_GCode_Thread_Grbl::ParseStatus(const QByteArray& line)
     const float s = protocol->ySign;
     auto pos = [s](const float v[4]) { return AxisPosition(v[0] * s, v[1] * s, v[2], v[3]); };
     ToolState& tool = theApp.toolModel.state();
-    if (offsetParsed)
-        tool.UpdateWorkOffset(pos(st.workOffset), this);
-    if (workParsed)
-        tool.UpdatePosition(pos(st.workPosition), 2, this);
+    if (offsetParsed) tool.UpdateWorkOffset(pos(st.workOffset), this);
+    if (workParsed) tool.UpdatePosition(pos(st.workPosition), 2, this);
     if (machineParsed) {
         tool.UpdatePosition(pos(st.machinePosition), 1, this);
-        if (!workParsed && isXTool)
-            tool.UpdatePosition(pos(st.machinePosition), 2, this);
+        if (!workParsed && isXTool) tool.UpdatePosition(pos(st.machinePosition), 2, this);
     }
     if (firmwareState == 1) {
         bool report = true;
         DetectOriginFromPosition(report);
-        if (!report)
-            protocol->OnMachineIdle();
+        if (!report) protocol->OnMachineIdle();
     }
 }
 
@@ -192,17 +175,13 @@ bool ParseGrblProbeReport(const QByteArray& line, ProbeResult& out)
 {
     // [PRB:x,y,z(,u):status] — a status above 0 means the probe touched.
     QString text = QString::fromLatin1(line);
-    if (text.startsWith(QLatin1String("[PRB:")))
-        text.remove(0, 5);
-    if (text.endsWith(QLatin1Char(']')))
-        text.chop(1);
+    if (text.startsWith(QLatin1String("[PRB:"))) text.remove(0, 5);
+    if (text.endsWith(QLatin1Char(']'))) text.chop(1);
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return false;
+    if (colon < 0) return false;
     const QStringList items = text.left(colon).split(QLatin1Char(','));
-    if (items.size() < 2)
-        return false;
-    float v[4] = {0, 0, 0, 0};
+    if (items.size() < 2) return false;
+    float v[4] = { 0, 0, 0, 0 };
     for (int i = 0; i < items.size() && i < 4; ++i) {
         QString item = items[i];
         if (item.startsWith(QLatin1Char(',')))
@@ -211,13 +190,11 @@ bool ParseGrblProbeReport(const QByteArray& line, ProbeResult& out)
             item.chop(1);
         bool ok = false;
         v[i] = item.toFloat(&ok);
-        if (!ok)
-            return false;
+        if (!ok) return false;
     }
     bool ok = false;
     const int status = text.mid(colon + 1).split(QLatin1Char(',')).first().toInt(&ok, 10);
-    if (!ok || status <= 0)
-        return false;
+    if (!ok || status <= 0) return false;
     out = ProbeResult();
     for (int i = 0; i < 3; ++i) {
         out.value[i] = v[i];
@@ -229,14 +206,12 @@ bool ParseGrblProbeReport(const QByteArray& line, ProbeResult& out)
 void Protocol_GCode_Thread_Grbl::HandleProbeReport(const QByteArray& line)
 {
     ProbeResult r;
-    if (ParseGrblProbeReport(line, r))
-        AppendProbeResult(r);
+    if (ParseGrblProbeReport(line, r)) AppendProbeResult(r);
 }
 
 void Protocol_GCode_Thread_Grbl::HandleToolOffsetReport(const QByteArray& line)
 {
     bool ok = false;
     const float v = QString::fromLatin1(line.mid(5)).remove(QLatin1Char(']')).toFloat(&ok);
-    if (ok)
-        protocol->lastStatus.toolLengthOffset = v;
+    if (ok) protocol->lastStatus.toolLengthOffset = v;
 }

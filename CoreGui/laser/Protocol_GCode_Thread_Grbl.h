@@ -11,7 +11,8 @@
 bool ParseAxisValues(const QString& field, float out[4], int* carried = nullptr);
 
 // Stream thread of Grbl and its relatives.
-class Protocol_GCode_Thread_Grbl : public Protocol_GCode_Thread {
+class Protocol_GCode_Thread_Grbl : public Protocol_GCode_Thread
+{
     Q_OBJECT
 public:
     Protocol_GCode_Thread_Grbl(Protocol_GCode_Base* protocol, int flavor);

@@ -6,16 +6,21 @@
 
 void Protocol_GCode_Thread_RepRap::ParseStatus(const QByteArray& line)
 {
-    if (!line.startsWith("X:"))
-        return;
-    enum { User, Counts, Machine, Ignore } mode = User;
+    if (!line.startsWith("X:")) return;
+    enum
+    {
+        User,
+        Counts,
+        Machine,
+        Ignore
+    } mode
+        = User;
     AxisPosition user, machine;
     const float s = protocol->ySign;
     int index = 0;
     bool machineComplete = false;
     for (const QByteArray& word : line.split(' ')) {
-        if (word.isEmpty())
-            continue;
+        if (word.isEmpty()) continue;
         switch (mode) {
         case User:
             if (word == "Count") {
@@ -28,14 +33,22 @@ void Protocol_GCode_Thread_RepRap::ParseStatus(const QByteArray& line)
             } else if (word.size() > 2 && word[1] == ':') {
                 bool ok = false;
                 const float v = word.mid(2).toFloat(&ok);
-                if (!ok)
-                    break;
+                if (!ok) break;
                 switch (word[0]) {
-                case 'X': user.x = {v * s, true}; break;
-                case 'Y': user.y = {v * s, true}; break;
-                case 'Z': user.z = {v, true}; break;
-                case 'E': user.u = {v, true}; break;
-                default: break;
+                case 'X':
+                    user.x = { v * s, true };
+                    break;
+                case 'Y':
+                    user.y = { v * s, true };
+                    break;
+                case 'Z':
+                    user.z = { v, true };
+                    break;
+                case 'E':
+                    user.u = { v, true };
+                    break;
+                default:
+                    break;
                 }
             }
             break;
@@ -56,15 +69,23 @@ void Protocol_GCode_Thread_RepRap::ParseStatus(const QByteArray& line)
             const float v = word.toFloat(&ok);
             if (ok) {
                 switch (index) {
-                case 0: machine.x = {v * s, true}; break;
-                case 1: machine.y = {v * s, true}; break;
-                case 2: machine.z = {v, true}; break;
-                case 3: machine.u = {v, true}; break;
-                default: break;
+                case 0:
+                    machine.x = { v * s, true };
+                    break;
+                case 1:
+                    machine.y = { v * s, true };
+                    break;
+                case 2:
+                    machine.z = { v, true };
+                    break;
+                case 3:
+                    machine.u = { v, true };
+                    break;
+                default:
+                    break;
                 }
             }
-            if (index >= 2)
-                machineComplete = true;
+            if (index >= 2) machineComplete = true;
             ++index;
             break;
         }

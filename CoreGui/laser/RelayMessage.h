@@ -3,7 +3,8 @@
 #include <QByteArray>
 
 // One framed message on the link to the relay bridge.
-struct RelayMessage {
+struct RelayMessage
+{
     char type = 'L';
     QByteArray payload;
 };

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-RxBuffer::RxBuffer(int cap) : capacity(cap > 0 ? cap : 1)
+RxBuffer::RxBuffer(int cap)
+    : capacity(cap > 0 ? cap : 1)
 {
     QMutexLocker lock(&mutex);
     storage = new char[capacity];
@@ -27,8 +28,7 @@ int RxBuffer::Count() const
 
 int RxBuffer::Write(const char* src, int n)
 {
-    if (n <= 0)
-        return 0;
+    if (n <= 0) return 0;
     QMutexLocker lock(&mutex);
     n = std::min(n, capacity - count);
     int left = n;
@@ -38,8 +38,7 @@ int RxBuffer::Write(const char* src, int n)
         src += piece;
         left -= piece;
         writeIndex += piece;
-        if (writeIndex >= capacity)
-            writeIndex = 0;
+        if (writeIndex >= capacity) writeIndex = 0;
         count += piece;
     }
     return n;
@@ -47,8 +46,7 @@ int RxBuffer::Write(const char* src, int n)
 
 int RxBuffer::Read(char* dst, int n)
 {
-    if (n <= 0)
-        return 0;
+    if (n <= 0) return 0;
     QMutexLocker lock(&mutex);
     n = std::min(n, count);
     int left = n;
@@ -58,8 +56,7 @@ int RxBuffer::Read(char* dst, int n)
         dst += piece;
         left -= piece;
         readIndex += piece;
-        if (readIndex >= capacity)
-            readIndex = 0;
+        if (readIndex >= capacity) readIndex = 0;
         count -= piece;
     }
     return n;
@@ -75,8 +72,7 @@ int RxBuffer::ReadLine(char* dst, int n)
         auto at = [&](int k) { return storage[(readIndex + k) % capacity]; };
         while (i < limit && at(i) != '\r' && at(i) != '\n')
             ++i;
-        if (i >= limit)
-            return 0;
+        if (i >= limit) return 0;
         while (i < limit && (at(i) == '\r' || at(i) == '\n'))
             ++i;
         take = i;

@@ -4,7 +4,8 @@
 
 // Fixed-size byte ring shared between a transport's I/O thread and its caller.
 // Each ring has one producer and one consumer; every copy holds the mutex.
-class RxBuffer {
+class RxBuffer
+{
 public:
     explicit RxBuffer(int capacity);
     ~RxBuffer();

@@ -9,27 +9,30 @@
 #include <algorithm>
 #include <vector>
 
-SerialThread::SerialThread(Connection_Serial_Async* o) : owner(o), chunkSize(o->writeChunkSize) {}
+SerialThread::SerialThread(Connection_Serial_Async* o)
+    : owner(o)
+    , chunkSize(o->writeChunkSize)
+{
+}
 
 void SerialThread::Trace(const char* prefix, const QByteArray& bytes) const
 {
-    if (!DebugLogEnabled)
-        return;
-    qDebug().noquote() << prefix << (owner->isTextBased ? QString::fromLatin1(bytes) : QString::fromLatin1(bytes.toHex(' ')));
+    if (!DebugLogEnabled) return;
+    qDebug().noquote() << prefix
+                       << (owner->isTextBased ? QString::fromLatin1(bytes)
+                                              : QString::fromLatin1(bytes.toHex(' ')));
 }
 
 bool SerialThread::OpenStep()
 {
-    if (port)
-        return true;
+    if (port) return true;
     connected = false;
     const QList<SerialPortCandidate> order = owner->FindPorts();
     for (const SerialPortCandidate& c : order) {
-        if (stop || stopWhenDrained)
-            break;
+        if (stop || stopWhenDrained) break;
         if (DebugLogEnabled)
-            qDebug() << "Found port: PID" << c.productId << "VID" << c.vendorId << "Manufacturer:"
-                     << c.manufacturer << "Product:" << c.description << "Name:" << c.name;
+            qDebug() << "Found port: PID" << c.productId << "VID" << c.vendorId
+                     << "Manufacturer:" << c.manufacturer << "Product:" << c.description << "Name:" << c.name;
         auto* p = new QSerialPort;
         p->setPortName(c.location);
         chunkSize = owner->writeChunkSize;
@@ -46,10 +49,10 @@ bool SerialThread::OpenStep()
             portInfo = c;
             break;
         }
-        if (DebugLogEnabled)
-            qDebug() << "Port open failed";
+        if (DebugLogEnabled) qDebug() << "Port open failed";
         delete p;
-        if (!owner->targetPortName.isEmpty() && (c.name == owner->targetPortName || c.location == owner->targetPortName))
+        if (!owner->targetPortName.isEmpty()
+            && (c.name == owner->targetPortName || c.location == owner->targetPortName))
             owner->targetPortOpenFailed = true;
     }
     if (!port) {
@@ -66,15 +69,13 @@ bool SerialThread::OpenStep()
         for (int i = 0; i < 20 && !stop; ++i)
             msleep(50);
     }
-    if (!owner->useHardwareFlow)
-        port->setRequestToSend(true);
+    if (!owner->useHardwareFlow) port->setRequestToSend(true);
     // Line-control calls that the device refuses (a pseudo-terminal has no
     // modem lines) leave an error behind that is not a link fault.
     port->clearError();
     port->waitForReadyRead(1);
     const QByteArray stale = port->readAll();
-    if (!stale.isEmpty())
-        Trace(" II:", stale);
+    if (!stale.isEmpty()) Trace(" II:", stale);
     errorPasses = 0;
     searchFailed = false;
     connected = true;
@@ -83,23 +84,18 @@ bool SerialThread::OpenStep()
 
 void SerialThread::ClosePort(bool lost)
 {
-    if (DebugLogEnabled)
-        qDebug() << "Entering serial port disconnect";
+    if (DebugLogEnabled) qDebug() << "Entering serial port disconnect";
     if (port) {
-        if (port->error() == QSerialPort::TimeoutError)
-            port->clearError();
+        if (port->error() == QSerialPort::TimeoutError) port->clearError();
         while (port->isOpen() && port->error() == QSerialPort::NoError && port->bytesToWrite() > 0) {
-            if (!port->waitForBytesWritten(1000))
-                break;
+            if (!port->waitForBytesWritten(1000)) break;
         }
         delete port;
         port = nullptr;
     }
     portInfo = SerialPortCandidate();
-    if (connected.exchange(false) || lost)
-        owner->ReportLinkDrop();
-    if (DebugLogEnabled)
-        qDebug() << "Finishing serial port disconnect";
+    if (connected.exchange(false) || lost) owner->ReportLinkDrop();
+    if (DebugLogEnabled) qDebug() << "Finishing serial port disconnect";
 }
 
 void SerialThread::ReadPass()
@@ -126,14 +122,12 @@ void SerialThread::ReadPass()
     }
     const qint64 available = port->bytesAvailable();
     if (available <= 0) {
-        if (!port->isOpen())
-            ClosePort(true);
+        if (!port->isOpen()) ClosePort(true);
         return;
     }
     RxBuffer& ring = owner->ReceiveRing();
-    const int n = int(std::min<qint64>({available, qint64(ring.Free()), 1024}));
-    if (n <= 0)
-        return;
+    const int n = int(std::min<qint64>({ available, qint64(ring.Free()), 1024 }));
+    if (n <= 0) return;
     char buf[1024];
     const qint64 got = port->read(buf, n);
     if (got > 0) {
@@ -146,19 +140,16 @@ void SerialThread::ReadPass()
 void SerialThread::run()
 {
     if (DebugLogEnabled) {
-        if (owner->idFilters.isEmpty())
-            qDebug() << "Any ID allowed";
+        if (owner->idFilters.isEmpty()) qDebug() << "Any ID allowed";
         for (quint32 f : owner->idFilters)
             qDebug() << "Allowed VID:" << (f >> 16) << "PID:" << (f & 0xFFFF);
-        if (!owner->targetPortName.isEmpty())
-            qDebug() << "Looking for port:" << owner->targetPortName;
+        if (!owner->targetPortName.isEmpty()) qDebug() << "Looking for port:" << owner->targetPortName;
     }
     RxBuffer& sendRing = owner->SendRing();
     std::vector<char> work(size_t(std::max(sendRing.Capacity(), owner->ReceiveRing().Capacity())));
     while (!stop) {
         if (!port) {
-            if (owner->ReceiveRing().Count() > 0)
-                owner->ReceiveRing().Clear();
+            if (owner->ReceiveRing().Count() > 0) owner->ReceiveRing().Clear();
             if (!OpenStep() && !stop && !stopWhenDrained) {
                 msleep(250);
                 continue;
@@ -172,8 +163,7 @@ void SerialThread::run()
             resetRequest = false;
             continue;
         }
-        if (port && flushRequest.exchange(false))
-            port->flush();
+        if (port && flushRequest.exchange(false)) port->flush();
         int pending = 0;
         bool wrote = false;
         if (port && !stop) {
@@ -187,17 +177,14 @@ void SerialThread::run()
                 wrote = true;
                 if (port->waitForBytesWritten(1)) {
                     pending = sendRing.Count();
-                    if (pending == 0)
-                        drainRequest = false;
+                    if (pending == 0) drainRequest = false;
                 }
             } else {
                 pending = sendRing.Count();
-                if (pending == 0)
-                    drainRequest = false;
+                if (pending == 0) drainRequest = false;
             }
         }
-        if (!port && stopWhenDrained)
-            stop = true;
+        if (!port && stopWhenDrained) stop = true;
         if (pending > 0 && port && !stop) {
             const int n = sendRing.Read(work.data(), std::min(pending, chunkSize));
             int done = 0;
@@ -230,10 +217,8 @@ void SerialThread::run()
                 stop = true;
         }
         ReadPass();
-        if (!wrote)
-            msleep(1);
+        if (!wrote) msleep(1);
     }
-    if (port && port->bytesToWrite() > 0)
-        port->waitForBytesWritten(500);
+    if (port && port->bytesToWrite() > 0) port->waitForBytesWritten(500);
     ClosePort(false);
 }

@@ -11,18 +11,19 @@ class QSerialPort;
 
 // The I/O thread of the asynchronous serial transport. The port is created,
 // used and deleted only here; the owner talks to it through the rings and flags.
-class SerialThread : public QThread {
+class SerialThread : public QThread
+{
     Q_OBJECT
 public:
     explicit SerialThread(Connection_Serial_Async* owner);
 
-    std::atomic<bool> stop{false};
-    std::atomic<bool> stopWhenDrained{false};
-    std::atomic<bool> drainRequest{false};
-    std::atomic<bool> resetRequest{false};
-    std::atomic<bool> flushRequest{false};
-    std::atomic<bool> connected{false};
-    std::atomic<bool> searchFailed{false};
+    std::atomic<bool> stop { false };
+    std::atomic<bool> stopWhenDrained { false };
+    std::atomic<bool> drainRequest { false };
+    std::atomic<bool> resetRequest { false };
+    std::atomic<bool> flushRequest { false };
+    std::atomic<bool> connected { false };
+    std::atomic<bool> searchFailed { false };
 
     // Read passes in a row that may report an error before the port is given up.
     static constexpr int ErrorPassLimit = 3;

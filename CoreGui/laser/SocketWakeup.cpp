@@ -22,15 +22,13 @@ SocketWakeup::SocketWakeup()
 SocketWakeup::~SocketWakeup()
 {
 #ifdef Q_OS_UNIX
-    if (wakeFd >= 0)
-        ::close(wakeFd);
+    if (wakeFd >= 0) ::close(wakeFd);
 #endif
 }
 
 void SocketWakeup::Wake()
 {
-    if (!asleep.exchange(false))
-        return;
+    if (!asleep.exchange(false)) return;
 #ifdef Q_OS_UNIX
     if (wakeFd >= 0) {
         const std::uint64_t one = 1;
@@ -39,7 +37,8 @@ void SocketWakeup::Wake()
 #endif
 }
 
-void SocketWakeup::Sleep(QAbstractSocket* socket, bool wantRead, int timeoutMs, const std::function<bool()>& idle)
+void SocketWakeup::Sleep(
+    QAbstractSocket* socket, bool wantRead, int timeoutMs, const std::function<bool()>& idle)
 {
     asleep.store(true);
     if (!idle()) {
@@ -49,12 +48,10 @@ void SocketWakeup::Sleep(QAbstractSocket* socket, bool wantRead, int timeoutMs, 
 #ifdef Q_OS_UNIX
     const int fd = socket ? int(socket->socketDescriptor()) : -1;
     if (wakeFd >= 0) {
-        pollfd p[2] = {{wakeFd, POLLIN, 0}, {fd, 0, 0}};
+        pollfd p[2] = { { wakeFd, POLLIN, 0 }, { fd, 0, 0 } };
         if (fd >= 0) {
-            if (wantRead)
-                p[1].events |= POLLIN;
-            if (socket->bytesToWrite() > 0)
-                p[1].events |= POLLOUT;
+            if (wantRead) p[1].events |= POLLIN;
+            if (socket->bytesToWrite() > 0) p[1].events |= POLLOUT;
         }
         // A socket with nothing wanted stays out: a hung-up peer would
         // otherwise end every sleep at once.

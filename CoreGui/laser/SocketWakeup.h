@@ -8,7 +8,8 @@ class QAbstractSocket;
 // Lets a transport's I/O thread sleep until its socket has something to read
 // (or can take pending output) or another thread has work for it, whichever
 // comes first. Wake is cheap when the I/O thread is not asleep.
-class SocketWakeup {
+class SocketWakeup
+{
 public:
     SocketWakeup();
     ~SocketWakeup();
@@ -23,6 +24,6 @@ public:
     void Sleep(QAbstractSocket* socket, bool wantRead, int timeoutMs, const std::function<bool()>& idle);
 
 private:
-    std::atomic<bool> asleep{false};
+    std::atomic<bool> asleep { false };
     int wakeFd = -1;
 };

@@ -22,18 +22,18 @@ QList<QByteArray> SplitJobAtDirectives(const QByteArray& gcode, QList<JobDirecti
         if (line.startsWith("@P")) {
             chunks.append(current);
             current.clear();
-            directives.append(JobDirective{0, line.size() > 3 ? QString::fromUtf8(line.mid(3)) : QString()});
+            directives.append(
+                JobDirective { 0, line.size() > 3 ? QString::fromUtf8(line.mid(3)) : QString() });
         } else if (line.startsWith("@T")) {
             chunks.append(current);
             current.clear();
-            directives.append(JobDirective{1, QStringLiteral("Probe tool")});
+            directives.append(JobDirective { 1, QStringLiteral("Probe tool") });
         } else {
             current += line;
             current += '\n';
         }
     }
     // Blank lines after the last directive are no chunk of their own.
-    if (!current.trimmed().isEmpty())
-        chunks.append(current);
+    if (!current.trimmed().isEmpty()) chunks.append(current);
     return chunks;
 }

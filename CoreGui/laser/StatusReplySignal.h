@@ -8,7 +8,8 @@
 
 // A one-shot boolean that any number of waiters may hold; fulfilling it
 // releases them all and the next waiter starts a fresh one.
-class StatusReplySignal {
+class StatusReplySignal
+{
 public:
     std::shared_future<bool> Take()
     {
@@ -23,8 +24,7 @@ public:
     void Fulfil(bool value)
     {
         QMutexLocker lock(&mutex);
-        if (!pending)
-            return;
+        if (!pending) return;
         pending->set_value(value);
         pending.reset();
     }

@@ -9,7 +9,8 @@
 // A counter that a thread can sleep on until another thread moves it. Moving
 // it costs an atomic increment while nobody sleeps, so a producer may call
 // Notify for every byte batch it hands over.
-class WakeSignal {
+class WakeSignal
+{
 public:
     // Take the mark before looking for work, then wait with it: a Notify that
     // lands in between is not lost.
@@ -20,8 +21,8 @@ public:
     bool WaitPast(quint64 mark, int timeoutMs);
 
 private:
-    std::atomic<quint64> counter{0};
-    std::atomic<int> sleepers{0};
+    std::atomic<quint64> counter { 0 };
+    std::atomic<int> sleepers { 0 };
     QMutex mutex;
     QWaitCondition moved;
 };

@@ -30,8 +30,9 @@ QStringList motionLines(int count)
     for (int i = 0; i < count; ++i) {
         const double x = (i % 977) * 0.125;
         const double y = (i % 613) * 0.25;
-        lines << (i % 50 == 0 ? QStringLiteral("G0 X%1 Y%2 Z5.000").arg(x, 0, 'f', 3).arg(y, 0, 'f', 3)
-                              : QStringLiteral("G1 X%1 Y%2 Z-1.500 F1200 S12000").arg(x, 0, 'f', 3).arg(y, 0, 'f', 3));
+        lines << (i % 50 == 0
+                ? QStringLiteral("G0 X%1 Y%2 Z5.000").arg(x, 0, 'f', 3).arg(y, 0, 'f', 3)
+                : QStringLiteral("G1 X%1 Y%2 Z-1.500 F1200 S12000").arg(x, 0, 'f', 3).arg(y, 0, 'f', 3));
     }
     return lines;
 }
@@ -45,8 +46,8 @@ void BM_TokenFormPerLine(benchmark::State& state)
         for (const QString& line : lines)
             benchmark::DoNotOptimize(GCodeLineToHtml(line, true, true));
     }
-    state.counters["lines/s"] = benchmark::Counter(double(lines.size()) * double(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["lines/s"]
+        = benchmark::Counter(double(lines.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TokenFormPerLine)->Unit(benchmark::kMillisecond);
 
@@ -57,7 +58,8 @@ void BM_TokenFormWholeText(benchmark::State& state)
     const QString text = motionLines(100000).join(QLatin1Char('\n'));
     for (auto _ : state)
         benchmark::DoNotOptimize(GCodeLineToHtml(text, true, true));
-    state.counters["lines/s"] = benchmark::Counter(100000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["lines/s"]
+        = benchmark::Counter(100000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TokenFormWholeText)->Unit(benchmark::kMillisecond);
 

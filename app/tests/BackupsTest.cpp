@@ -33,8 +33,12 @@ TEST(MachineBackupTest, ValueTexts)
         QJsonValue value;
         const char* text;
     } cases[] = {
-        { QJsonValue(0.5), "0.50000" }, { QJsonValue(250), "250" },     { QJsonValue(1), "1" },
-        { QJsonValue(0.125), "0.12500" }, { QJsonValue(-3.0), "-3" },   { QJsonValue("$100"), "$100" },
+        { QJsonValue(0.5), "0.50000" },
+        { QJsonValue(250), "250" },
+        { QJsonValue(1), "1" },
+        { QJsonValue(0.125), "0.12500" },
+        { QJsonValue(-3.0), "-3" },
+        { QJsonValue("$100"), "$100" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(MachineBackupHandler::ValueText(c.value), QString::fromUtf8(c.text)) << c.text;
@@ -44,7 +48,7 @@ TEST(MachineBackupTest, DescribeListsSettingsAndReportsParseErrors)
 {
     QTemporaryDir dir;
     writeFile(dir.filePath("20240102_030405.qnset"),
-              R"({"Settings":[{"ID":"$100","Desc":"X steps","Value":250},{"ID":"$1","Value":0.5},{"Desc":"no id"}]})");
+        R"({"Settings":[{"ID":"$100","Desc":"X steps","Value":250},{"ID":"$1","Value":0.5},{"Desc":"no id"}]})");
     writeFile(dir.filePath("20240102_030406.qnset"), "{ broken");
     const MachineBackupHandler handler(dir.path(), true);
     const QFileInfoList files = handler.List();
@@ -68,8 +72,7 @@ TEST(PrefsBackupTest, OnlyTimeStampedFilesAreBackups)
     ASSERT_EQ(files.size(), 3);
     QStringList dated;
     for (const QFileInfo& file : files)
-        if (!BackupHandler::DateText(file).isEmpty())
-            dated << file.fileName();
+        if (!BackupHandler::DateText(file).isEmpty()) dated << file.fileName();
     EXPECT_EQ(dated, (QStringList { "20240102_030405.qnprefs", "20240103_000000.qnprefs" }));
     EXPECT_TRUE(handler.Describe(files.at(0)).contains("No configured devices found."));
 }

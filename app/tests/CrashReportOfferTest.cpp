@@ -29,7 +29,7 @@ TEST(CrashReportOfferTest, OfferedOnlyForUnsentReportsWhileTheQuestionIsOn)
         { "an unsent report", { "Quenmark_Crash_20240101-000000.txt" }, 1, true },
         { "question off", { "Quenmark_Crash_20240101-000000.txt" }, 0, false },
         { "only sent reports",
-          { "Quenmark_Crash_20240101-000000.txt", "Quenmark_Crash_20240101-000000.sent.txt" }, 1, false },
+            { "Quenmark_Crash_20240101-000000.txt", "Quenmark_Crash_20240101-000000.sent.txt" }, 1, false },
         { "no reports", { "notes.txt" }, 1, false },
         { "no preferences", { "Quenmark_Crash_20240101-000000.txt" }, -1, true },
     };

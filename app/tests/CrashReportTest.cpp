@@ -52,8 +52,7 @@ public:
     }
     ~CrashFolder()
     {
-        if (m_dir)
-            qunsetenv(Variable);
+        if (m_dir) qunsetenv(Variable);
     }
     const QString& path() const { return m_path; }
 
@@ -109,7 +108,8 @@ TEST(CrashReportTest, TwoReportsInOneSecondKeepApart)
     EXPECT_TRUE(readAll(first).contains("frame a"));
     EXPECT_TRUE(readAll(second).contains("frame b"));
     for (const QString& name : reportsIn(dir.path()))
-        EXPECT_TRUE(name.startsWith(QStringLiteral("Quenmark_Crash_")) && name.endsWith(QStringLiteral(".txt")));
+        EXPECT_TRUE(
+            name.startsWith(QStringLiteral("Quenmark_Crash_")) && name.endsWith(QStringLiteral(".txt")));
 }
 
 TEST(CrashReportTest, NamesKeepPrefixStampAndExtension)
@@ -152,14 +152,15 @@ TEST(CrashReportTest, UnsentReportsHaveNoSentCompanion)
 {
     QTemporaryDir dir;
     for (const char* name : { "Quenmark_Crash_20240101-000000.txt", "Quenmark_Crash_20240101-000001.txt",
-                              "Quenmark_Crash_20240101-000001.sent.txt", "notes.txt" }) {
+             "Quenmark_Crash_20240101-000001.sent.txt", "notes.txt" }) {
         QFile file(dir.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     const QStringList unsent = FindUnsentCrashReports(dir.path());
     ASSERT_EQ(unsent.size(), 1);
     EXPECT_TRUE(unsent.first().endsWith(QStringLiteral("Quenmark_Crash_20240101-000000.txt")));
-    EXPECT_EQ(SentCompanionName(QStringLiteral("Quenmark_Crash_x.txt")), QStringLiteral("Quenmark_Crash_x.sent.txt"));
+    EXPECT_EQ(SentCompanionName(QStringLiteral("Quenmark_Crash_x.txt")),
+        QStringLiteral("Quenmark_Crash_x.sent.txt"));
 }
 
 TEST(CrashReportTest, UnwritableFolderWritesNothing)

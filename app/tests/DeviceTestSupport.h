@@ -14,7 +14,7 @@ inline void InstallTestConnectionTypes()
         int type;
     };
     static constexpr Entry entries[] = { { "TCP", 3 }, { "UDP", 2 }, { "Serial", 0 }, { "HTTP", 9 },
-                                         { "TCP_R", 4 }, { "TCP_PK", 5 }, { "WebApi", 12 }, { "None", 13 } };
+        { "TCP_R", 4 }, { "TCP_PK", 5 }, { "WebApi", 12 }, { "None", 13 } };
     DeviceProfileServices& s = DeviceProfileServices::Get();
     s.connectionTypeByName = [](const QString& name, int& type) {
         for (const Entry& e : entries)

@@ -15,7 +15,8 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class FileAssociationsTest : public ::testing::Test {
+class FileAssociationsTest : public ::testing::Test
+{
 protected:
     QString data() const { return dir.filePath(QStringLiteral("data")); }
     QString config() const { return dir.filePath(QStringLiteral("config")); }
@@ -40,7 +41,8 @@ TEST_F(FileAssociationsTest, WritesOnlyWhatDiffers)
     EXPECT_TRUE(mime.contains("<glob pattern=\"*.qnt\"/>"));
     const QByteArray desktop = readAll(desktopPath());
     EXPECT_TRUE(desktop.contains("Exec=\"/opt/quenmark/bin/quenmark\" %f\n"));
-    EXPECT_TRUE(desktop.contains("MimeType=application/x-quenmark-project;application/x-quenmark-template;\n"));
+    EXPECT_TRUE(
+        desktop.contains("MimeType=application/x-quenmark-project;application/x-quenmark-template;\n"));
 
     EXPECT_FALSE(registerAt(QStringLiteral("/opt/quenmark/bin/quenmark")));
     EXPECT_EQ(notified, 1);
@@ -59,28 +61,31 @@ TEST_F(FileAssociationsTest, EarlierUserChoiceIsRemoved)
     const QString list = config() + QStringLiteral("/mimeapps.list");
     QFile f(list);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Added Associations]\napplication/x-quenmark-project=other.desktop;\n"
-            "[Default Applications]\napplication/x-quenmark-project=other.desktop\ntext/plain=editor.desktop\n"
-            "application/x-quenmark-template=other.desktop\n");
+    f.write(
+        "[Added Associations]\napplication/x-quenmark-project=other.desktop;\n"
+        "[Default Applications]\napplication/x-quenmark-project=other.desktop\ntext/plain=editor.desktop\n"
+        "application/x-quenmark-template=other.desktop\n");
     f.close();
     EXPECT_TRUE(registerAt(QStringLiteral("/opt/q")));
-    EXPECT_EQ(readAll(list), "[Added Associations]\napplication/x-quenmark-project=other.desktop;\n"
-                             "[Default Applications]\ntext/plain=editor.desktop\n");
+    EXPECT_EQ(readAll(list),
+        "[Added Associations]\napplication/x-quenmark-project=other.desktop;\n"
+        "[Default Applications]\ntext/plain=editor.desktop\n");
     EXPECT_FALSE(registerAt(QStringLiteral("/opt/q")));
 }
 
 TEST(DesktopExecTest, ProgramPathCannotInjectArguments)
 {
-    struct Row {
+    struct Row
+    {
         const char* path;
         const char* exec;
     };
     const Row rows[] = {
-        {"/opt/q", "\"/opt/q\" %f"},
-        {"/opt/my app/q", "\"/opt/my app/q\" %f"},
-        {"/opt/100%u/q", "\"/opt/100%%u/q\" %f"},
-        {"/opt/a\"b/q", "\"/opt/a\\\\\"b/q\" %f"},
-        {"/opt/$HOME/`id`", "\"/opt/\\\\$HOME/\\\\`id\\\\`\" %f"},
+        { "/opt/q", "\"/opt/q\" %f" },
+        { "/opt/my app/q", "\"/opt/my app/q\" %f" },
+        { "/opt/100%u/q", "\"/opt/100%%u/q\" %f" },
+        { "/opt/a\"b/q", "\"/opt/a\\\\\"b/q\" %f" },
+        { "/opt/$HOME/`id`", "\"/opt/\\\\$HOME/\\\\`id\\\\`\" %f" },
     };
     for (const Row& row : rows)
         EXPECT_EQ(DesktopExecCommand(QString::fromUtf8(row.path)), QString::fromUtf8(row.exec)) << row.path;

@@ -1,6 +1,6 @@
+#include "app/InputGlyphRenderer.h"
 #include "app/Core_Theme.h"
 #include "app/ImageUtils.h"
-#include "app/InputGlyphRenderer.h"
 #include "app/UiStyle.h"
 #include "core/InputDevices.h"
 
@@ -47,7 +47,7 @@ TEST(InputDescription, NamesAndKeySequences)
         { "Meta+Alt+F2", 15, { Qt::Key_Alt, Qt::Key_Meta, Qt::Key_F2 } },
         { "Mouse1, Mouse2", 15, { Mouse1, Mouse2 } },
         { "TouchScrollX, GamepadButtonA", 15, { 0x2000008, 0x2000020 } },
-        { "Mouse1, Ctrl+X", 2, { Mouse1 } },   // key sequences not read
+        { "Mouse1, Ctrl+X", 2, { Mouse1 } }, // key sequences not read
         { "Mouse1, Ctrl+X", 1, { Qt::Key_Control, Qt::Key_X } }, // names skipped
         { "mouse1", 2, {} },
         { "Mouse1,Mouse2", 15, {} }, // parts are separated by ", "; no key has these names
@@ -139,9 +139,9 @@ TEST(InputGlyphsDark, PicturesAreInvertedOnADarkTheme)
     InputGlyphRenderer onLight(nullptr, &light);
     InputGlyphRenderer onDark(nullptr, &dark);
     EXPECT_EQ(onDark.renderMouse({ Mouse1 }).toImage(),
-              InvertPixmapLightness(onLight.renderMouse({ Mouse1 })).toImage());
+        InvertPixmapLightness(onLight.renderMouse({ Mouse1 })).toImage());
     EXPECT_EQ(onDark.renderKeyCap(QStringLiteral("Q"), QString()).toImage(),
-              InvertPixmapLightness(onLight.renderKeyCap(QStringLiteral("Q"), QString())).toImage());
+        InvertPixmapLightness(onLight.renderKeyCap(QStringLiteral("Q"), QString())).toImage());
 }
 
 TEST_F(InputGlyphs, Screenshot)

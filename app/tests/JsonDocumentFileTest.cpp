@@ -37,9 +37,9 @@ TEST(JsonDocumentFile, SaveDropsUnsupportedValuesAndRoundTrips)
     QTemporaryDir dir;
     const QString path = dir.filePath("out.json");
     JsonDocumentFile doc;
-    QVariantMap inner{{"n", 2.5}, {"flag", true}, {"bytes", QByteArray("x")}};
-    doc.SetRoot(QVariantMap{{"name", QString::fromUtf8("Fr\xc3\xa4se")}, {"inner", inner},
-                            {"list", QVariantList{1, QByteArray("y"), "t"}}, {"raw", QByteArray("z")}});
+    QVariantMap inner { { "n", 2.5 }, { "flag", true }, { "bytes", QByteArray("x") } };
+    doc.SetRoot(QVariantMap { { "name", QString::fromUtf8("Fr\xc3\xa4se") }, { "inner", inner },
+        { "list", QVariantList { 1, QByteArray("y"), "t" } }, { "raw", QByteArray("z") } });
     ASSERT_TRUE(doc.Save(path));
 
     JsonDocumentFile back(path);
@@ -134,35 +134,43 @@ TEST(JsonDocumentFile, AValueThatIsNeitherListNorMapEmptiesTheFile)
 
 TEST(JsonDocumentFile, VariantConversionsByType)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         QVariant value;
         bool ok;
         QJsonValue json;
     };
-    const QVariantList mapsInList{QVariantMap{{"a", 1}}, QVariantMap{{"b", QVariantList{true, "x"}}}};
+    const QVariantList mapsInList { QVariantMap { { "a", 1 } },
+        QVariantMap { { "b", QVariantList { true, "x" } } } };
     const Case cases[] = {
-        {"bool", QVariant(true), true, QJsonValue(true)},
-        {"int", QVariant(-7), true, QJsonValue(-7)},
-        {"64-bit", QVariant(qint64(1) << 40), true, QJsonValue(qint64(1) << 40)},
-        {"float", QVariant(0.5f), true, QJsonValue(0.5)},
-        {"string", QVariant(QStringLiteral("mm")), true, QJsonValue(QStringLiteral("mm"))},
-        {"null pointer", QVariant::fromValue(nullptr), true, QJsonValue(QJsonValue::Null)},
-        {"list of maps", QVariant(mapsInList), true,
-         QJsonArray{QJsonObject{{"a", 1}}, QJsonObject{{"b", QJsonArray{true, "x"}}}}},
-        {"date", QVariant(QDate(2026, 12, 29)), false, QJsonValue(QJsonValue::Null)},
+        { "bool", QVariant(true), true, QJsonValue(true) },
+        { "int", QVariant(-7), true, QJsonValue(-7) },
+        { "64-bit", QVariant(qint64(1) << 40), true, QJsonValue(qint64(1) << 40) },
+        { "float", QVariant(0.5f), true, QJsonValue(0.5) },
+        { "string", QVariant(QStringLiteral("mm")), true, QJsonValue(QStringLiteral("mm")) },
+        { "null pointer", QVariant::fromValue(nullptr), true, QJsonValue(QJsonValue::Null) },
+        { "list of maps", QVariant(mapsInList), true,
+            QJsonArray { QJsonObject { { "a", 1 } }, QJsonObject { { "b", QJsonArray { true, "x" } } } } },
+        { "date", QVariant(QDate(2026, 12, 29)), false, QJsonValue(QJsonValue::Null) },
     };
     for (const Case& c : cases) {
         QJsonValue out(QStringLiteral("stale"));
         EXPECT_EQ(VariantToJsonValue(c.value, out), c.ok) << c.what;
         EXPECT_EQ(out, c.json) << c.what;
     }
-    EXPECT_EQ(JsonValueToVariant(QJsonArray{QJsonObject{{"a", 1}}}).toList().at(0).toMap().value("a").toInt(), 1);
+    EXPECT_EQ(JsonValueToVariant(QJsonArray { QJsonObject { { "a", 1 } } })
+                  .toList()
+                  .at(0)
+                  .toMap()
+                  .value("a")
+                  .toInt(),
+        1);
 }
 
 TEST(JsonDocumentFile, AHolderMadeFromAMapHasNoFileYet)
 {
-    const JsonDocumentFile doc(QVariantMap{{"units", 1}});
+    const JsonDocumentFile doc(QVariantMap { { "units", 1 } });
     EXPECT_EQ(doc.Root().toMap().value("units").toInt(), 1);
     EXPECT_TRUE(doc.Path().isEmpty());
     EXPECT_TRUE(doc.ErrorText().isEmpty());

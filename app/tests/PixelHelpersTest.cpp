@@ -41,6 +41,7 @@ TEST(PixelHelpers, RatioNotAboveZeroMeansTheApplicationRatio)
     const QSize expected(static_cast<int>(40 * appRatio), static_cast<int>(30 * appRatio));
     for (double ratio : { 0.0, -1.0, std::nan("") }) {
         EXPECT_EQ(toDeviceSize(QSize(40, 30), ratio), expected) << ratio;
-        EXPECT_EQ(toDevicePixels(QPoint(40, 30), ratio), QPoint(expected.width(), expected.height())) << ratio;
+        EXPECT_EQ(toDevicePixels(QPoint(40, 30), ratio), QPoint(expected.width(), expected.height()))
+            << ratio;
     }
 }

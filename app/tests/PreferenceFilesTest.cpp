@@ -74,7 +74,8 @@ TEST_F(PreferenceFiles, TwoSavesInOneSecondKeepOneBackup)
     // Retried in the unlikely case that the two saves straddle a second; each
     // attempt starts from the same file, as the one before has saved over it.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        for (const QString& name : backupNames()) QFile::remove(backups + QLatin1Char('/') + name);
+        for (const QString& name : backupNames())
+            QFile::remove(backups + QLatin1Char('/') + name);
         writeFile(path(QStringLiteral("prefs.ini")), R"({"GridShade": 1})");
         const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
         global.GridShade = 2;
@@ -197,13 +198,13 @@ TEST(ProfileRestartTest, OptionsComeFirstTheOldFolderGoesAndTheFileComesLast)
     // The program was started on P with a project file F.
     const QStringList current { "Quenmark", "--prefsdir", "/P", "--forcenew", "/F.qnpj" };
     EXPECT_EQ(ProfileRestartArguments("/Q", current, true, QString()),
-              (QStringList { "--forcenew", "--prefsdir", "/Q", "/F.qnpj" }));
+        (QStringList { "--forcenew", "--prefsdir", "/Q", "/F.qnpj" }));
     // Without the old arguments the file to open comes last.
     EXPECT_EQ(ProfileRestartArguments("/Q", current, false, "/G.qnpj"),
-              (QStringList { "--forcenew", "--prefsdir", "/Q", "/G.qnpj" }));
+        (QStringList { "--forcenew", "--prefsdir", "/Q", "/G.qnpj" }));
     // Kept arguments already name what to open.
     EXPECT_EQ(ProfileRestartArguments("/Q", current, true, "/G.qnpj"),
-              (QStringList { "--forcenew", "--prefsdir", "/Q", "/F.qnpj" }));
+        (QStringList { "--forcenew", "--prefsdir", "/Q", "/F.qnpj" }));
     // No folder: the new instance finds its own.
     EXPECT_EQ(ProfileRestartArguments(QString(), current, false, QString()), QStringList { "--forcenew" });
 }

@@ -29,10 +29,8 @@ QJsonObject profileFile(std::initializer_list<QJsonObject> devices)
 QJsonObject profile(const QString& display, const QString& guid = QString())
 {
     QJsonObject o { { QStringLiteral("Name"), QStringLiteral("GRBL") },
-                    { QStringLiteral("Type"), QStringLiteral("Serial") },
-                    { QStringLiteral("DisplayName"), display } };
-    if (!guid.isEmpty())
-        o.insert(QStringLiteral("GUID"), guid);
+        { QStringLiteral("Type"), QStringLiteral("Serial") }, { QStringLiteral("DisplayName"), display } };
+    if (!guid.isEmpty()) o.insert(QStringLiteral("GUID"), guid);
     return o;
 }
 
@@ -55,7 +53,8 @@ TEST_F(DeviceAccessors, DeviceValueWinsAndIsKept)
     EXPECT_EQ(p.GetGridSnap(), 1.0f);
 
     UserDeviceDef device;
-    device.Settings = { { QStringLiteral("GridSnap"), 2.5 }, { QStringLiteral("GridShade"), QStringLiteral("12") } };
+    device.Settings
+        = { { QStringLiteral("GridSnap"), 2.5 }, { QStringLiteral("GridShade"), QStringLiteral("12") } };
     CurrentDevice current(&device);
     EXPECT_EQ(p.GetGridSnap(), 2.5f);
     EXPECT_EQ(p.GridSnap, 2.5f);
@@ -99,8 +98,8 @@ TEST_P(ControlUnits, DerivedFromTheUnits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ControlUnits,
-                         ::testing::Values(ControlUnitsCase { 3, 1, 3 }, ControlUnitsCase { 0, 2, 1 },
-                                           ControlUnitsCase { 1, 1, 1 }, ControlUnitsCase { 2, 4, 2 }));
+    ::testing::Values(ControlUnitsCase { 3, 1, 3 }, ControlUnitsCase { 0, 2, 1 },
+        ControlUnitsCase { 1, 1, 1 }, ControlUnitsCase { 2, 4, 2 }));
 
 TEST_F(DeviceAccessors, SetControlUnitsRemembersTheSystem)
 {
@@ -154,7 +153,8 @@ TEST_F(DeviceAccessors, RecentEntriesAndFontOrder)
     EXPECT_FALSE(p.GetRecentFileName(1, out));
     EXPECT_FALSE(p.GetRecentFile(-1, out));
 
-    p.SetFontFavorites({ { 2, QStringLiteral("b") }, { 0, QStringLiteral("A") }, { 1, QStringLiteral("a") } });
+    p.SetFontFavorites(
+        { { 2, QStringLiteral("b") }, { 0, QStringLiteral("A") }, { 1, QStringLiteral("a") } });
     ASSERT_EQ(p.FontFavorites.size(), 3);
     EXPECT_EQ(p.FontFavorites[0], (PreferenceFont { 0, QStringLiteral("A") }));
     EXPECT_EQ(p.FontFavorites[1], (PreferenceFont { 1, QStringLiteral("a") }));
@@ -165,20 +165,29 @@ TEST_F(DeviceAccessors, HiddenFontsMatchExactNameAndKind)
 {
     Preferences p;
     // "arial" sorts before "Arial" here (lower flags), in the same run.
-    p.SetFontsHidden({ { 0, QStringLiteral("arial") }, { 2, QStringLiteral("Arial") }, { 0, QStringLiteral("Zeta") },
-        { 0x82, QStringLiteral("romans") } });
+    p.SetFontsHidden({ { 0, QStringLiteral("arial") }, { 2, QStringLiteral("Arial") },
+        { 0, QStringLiteral("Zeta") }, { 0x82, QStringLiteral("romans") } });
     const struct
     {
         int flags;
         const char* name;
         bool hidden;
     } cases[] = {
-        { 0, "arial", true },   { 2, "Arial", true },  { 0, "Arial", false }, { 0, "ARIAL", false },
-        { 0, "Zeta", true },    { 2, "Zeta", false },  { 0x80, "Zeta", true }, { 2, "romans", true },
-        { 0, "romans", false }, { 0, "Beta", false },  { 0, "", false },
+        { 0, "arial", true },
+        { 2, "Arial", true },
+        { 0, "Arial", false },
+        { 0, "ARIAL", false },
+        { 0, "Zeta", true },
+        { 2, "Zeta", false },
+        { 0x80, "Zeta", true },
+        { 2, "romans", true },
+        { 0, "romans", false },
+        { 0, "Beta", false },
+        { 0, "", false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(p.IsFontHidden({ c.flags, QString::fromLatin1(c.name) }), c.hidden) << c.name << " " << c.flags;
+        EXPECT_EQ(p.IsFontHidden({ c.flags, QString::fromLatin1(c.name) }), c.hidden)
+            << c.name << " " << c.flags;
 }
 
 using DeviceImport = PreferencesTest;
@@ -186,7 +195,8 @@ using DeviceImport = PreferencesTest;
 TEST_F(DeviceImport, DuplicateNamesAreNumbered)
 {
     Preferences p;
-    p.ImportDevices(profileFile({ profile(QStringLiteral("Router")), profile(QStringLiteral("Router (1)")) }));
+    p.ImportDevices(
+        profileFile({ profile(QStringLiteral("Router")), profile(QStringLiteral("Router (1)")) }));
     UserDeviceDef* last = p.ImportDevices(profileFile({ profile(QStringLiteral("Router")) }));
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->DisplayName, QStringLiteral("Router (2)"));
@@ -201,7 +211,8 @@ TEST_F(DeviceImport, TakenIdentifiersAreReplaced)
 {
     Preferences p;
     p.ImportDevices(profileFile({ profile(QStringLiteral("A"), QStringLiteral("abcdefghij")) }));
-    UserDeviceDef* second = p.ImportDevices(profileFile({ profile(QStringLiteral("B"), QStringLiteral("abcdefghij")) }));
+    UserDeviceDef* second
+        = p.ImportDevices(profileFile({ profile(QStringLiteral("B"), QStringLiteral("abcdefghij")) }));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(p.DeviceList.first()->GUID, QStringLiteral("abcdefghij"));
     EXPECT_NE(second->GUID, QStringLiteral("abcdefghij"));
@@ -235,7 +246,8 @@ TEST_F(DeviceImport, UniqueIdsAndNullEntries)
 {
     Preferences p;
     for (int i = 0; i < 50; ++i)
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{10}$")).match(p.NewUniqueId()).hasMatch());
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^[A-Za-z0-9]{10}$")).match(p.NewUniqueId()).hasMatch());
     UserDeviceDef d;
     const Preferences::DevicePtrList withNull { &d, nullptr };
     EXPECT_EQ(Preferences::DevicesToJson(withNull).size(), 1);

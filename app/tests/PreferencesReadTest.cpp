@@ -30,108 +30,114 @@ struct ReadCase
 
 const ReadCase readCases[] = {
     { "string for an int keeps the default", R"({"GridShade": "12"})", nullptr,
-      [](const Preferences& p) { EXPECT_EQ(p.GridShade, 224); } },
+        [](const Preferences& p) { EXPECT_EQ(p.GridShade, 224); } },
     { "numbers truncate toward zero", R"({"GridShade": 3.9, "AnchorH": -3.9})", nullptr,
-      [](const Preferences& p) {
-          EXPECT_EQ(p.GridShade, 3);
-          EXPECT_EQ(p.AnchorH, -3);
-      } },
+        [](const Preferences& p) {
+            EXPECT_EQ(p.GridShade, 3);
+            EXPECT_EQ(p.AnchorH, -3);
+        } },
     { "empty file derives units and SimpleProjectSetting", R"({})",
-      [](Preferences& p) {
-          p.units = 4;
-          p.SimpleProjectSetting = false;
-      },
-      [](const Preferences& p) {
-          EXPECT_EQ(p.units, 0);
-          EXPECT_TRUE(p.SimpleProjectSetting);
-          EXPECT_EQ(p.DefaultFontName, QStringLiteral("Arial"));
-      } },
+        [](Preferences& p) {
+            p.units = 4;
+            p.SimpleProjectSetting = false;
+        },
+        [](const Preferences& p) {
+            EXPECT_EQ(p.units, 0);
+            EXPECT_TRUE(p.SimpleProjectSetting);
+            EXPECT_EQ(p.DefaultFontName, QStringLiteral("Arial"));
+        } },
     { "string SimpleProjectSetting becomes true", R"({"SimpleProjectSetting": "no"})",
-      [](Preferences& p) { p.SimpleProjectSetting = false; },
-      [](const Preferences& p) { EXPECT_TRUE(p.SimpleProjectSetting); } },
-    { "handles ignored unless their states are saved", R"({"SaveDragHandleStates": false, "ShowMoveHandles": false})",
-      nullptr, [](const Preferences& p) { EXPECT_TRUE(p.ShowMoveHandles); } },
-    { "handles read when their states are saved", R"({"SaveDragHandleStates": true, "ShowShearHandles": false})",
-      nullptr, [](const Preferences& p) { EXPECT_FALSE(p.ShowShearHandles); } },
+        [](Preferences& p) { p.SimpleProjectSetting = false; },
+        [](const Preferences& p) { EXPECT_TRUE(p.SimpleProjectSetting); } },
+    { "handles ignored unless their states are saved",
+        R"({"SaveDragHandleStates": false, "ShowMoveHandles": false})", nullptr,
+        [](const Preferences& p) { EXPECT_TRUE(p.ShowMoveHandles); } },
+    { "handles read when their states are saved",
+        R"({"SaveDragHandleStates": true, "ShowShearHandles": false})", nullptr,
+        [](const Preferences& p) { EXPECT_FALSE(p.ShowShearHandles); } },
     { "camera overlay above range", R"({"CameraOverlayMaxMB": 5000})", nullptr,
-      [](const Preferences& p) { EXPECT_EQ(p.CameraOverlayMaxMB, 1000); } },
+        [](const Preferences& p) { EXPECT_EQ(p.CameraOverlayMaxMB, 1000); } },
     { "camera overlay zero", R"({"CameraOverlayMaxMB": 0})", nullptr,
-      [](const Preferences& p) { EXPECT_EQ(p.CameraOverlayMaxMB, 10); } },
+        [](const Preferences& p) { EXPECT_EQ(p.CameraOverlayMaxMB, 10); } },
     { "camera overlay negative", R"({"CameraOverlayMaxMB": -3})", nullptr,
-      [](const Preferences& p) { EXPECT_EQ(p.CameraOverlayMaxMB, 10); } },
+        [](const Preferences& p) { EXPECT_EQ(p.CameraOverlayMaxMB, 10); } },
     { "camera overlay lower bounds kept", R"({"CameraOverlayMaxMB": 11})", nullptr,
-      [](const Preferences& p) { EXPECT_EQ(p.CameraOverlayMaxMB, 11); } },
+        [](const Preferences& p) { EXPECT_EQ(p.CameraOverlayMaxMB, 11); } },
     { "legacy default layers key", R"({"LoadDefaultLayers": true, "LoadDefaultCutLayers": true})", nullptr,
-      [](const Preferences& p) { EXPECT_FALSE(p.LoadDefaultCutLayers); } },
+        [](const Preferences& p) { EXPECT_FALSE(p.LoadDefaultCutLayers); } },
     { "legacy key null is absent", R"({"LoadDefaultLayers": null, "LoadDefaultCutLayers": true})", nullptr,
-      [](const Preferences& p) { EXPECT_TRUE(p.LoadDefaultCutLayers); } },
+        [](const Preferences& p) { EXPECT_TRUE(p.LoadDefaultCutLayers); } },
     { "recent files capped, non-strings skipped",
-      R"({"RecentFiles": [1, "f0","f1","f2","f3","f4","f5","f6","f7","f8","f9","f10","f11","f12","f13","f14","f15",
+        R"({"RecentFiles": [1, "f0","f1","f2","f3","f4","f5","f6","f7","f8","f9","f10","f11","f12","f13","f14","f15",
           "f16","f17","f18","f19","f20","f21","f22","f23","f24","f25","f26","f27","f28","f29"]})",
-      nullptr,
-      [](const Preferences& p) {
-          ASSERT_EQ(p.RecentFiles.size(), 24);
-          EXPECT_EQ(p.RecentFiles.first(), QStringLiteral("f0"));
-          EXPECT_EQ(p.RecentFiles.last(), QStringLiteral("f23"));
-      } },
+        nullptr,
+        [](const Preferences& p) {
+            ASSERT_EQ(p.RecentFiles.size(), 24);
+            EXPECT_EQ(p.RecentFiles.first(), QStringLiteral("f0"));
+            EXPECT_EQ(p.RecentFiles.last(), QStringLiteral("f23"));
+        } },
     { "serial port excludes emptied without the key", R"({})",
-      [](Preferences& p) { p.SerialPortExcludes = { QStringLiteral("ttyS0") }; },
-      [](const Preferences& p) { EXPECT_TRUE(p.SerialPortExcludes.isEmpty()); } },
+        [](Preferences& p) { p.SerialPortExcludes = { QStringLiteral("ttyS0") }; },
+        [](const Preferences& p) { EXPECT_TRUE(p.SerialPortExcludes.isEmpty()); } },
     { "window state number empties it", R"({"WindowState": 5})",
-      [](Preferences& p) { p.WindowState = "abc"; },
-      [](const Preferences& p) { EXPECT_TRUE(p.WindowState.isEmpty()); } },
-    { "window state null keeps it", R"({"WindowState": null})",
-      [](Preferences& p) { p.WindowState = "abc"; },
-      [](const Preferences& p) { EXPECT_EQ(p.WindowState, QByteArray("abc")); } },
+        [](Preferences& p) { p.WindowState = "abc"; },
+        [](const Preferences& p) { EXPECT_TRUE(p.WindowState.isEmpty()); } },
+    { "window state null keeps it", R"({"WindowState": null})", [](Preferences& p) { p.WindowState = "abc"; },
+        [](const Preferences& p) { EXPECT_EQ(p.WindowState, QByteArray("abc")); } },
     { "window state hex decoded", R"({"WindowState": "00ff10"})", nullptr,
-      [](const Preferences& p) { EXPECT_EQ(p.WindowState, QByteArray("\x00\xff\x10", 3)); } },
+        [](const Preferences& p) { EXPECT_EQ(p.WindowState, QByteArray("\x00\xff\x10", 3)); } },
     { "fonts without flags and duplicates",
-      R"({"FontFavorites": [{"name": "Arial"}, {"name": "Arial", "flags": 0}, {"name": "Mono", "flags": 3}, 7]})",
-      nullptr,
-      [](const Preferences& p) {
-          ASSERT_EQ(p.FontFavorites.size(), 2);
-          EXPECT_EQ(p.FontFavorites[0].flags, 0);
-          EXPECT_EQ(p.FontFavorites[1].name, QStringLiteral("Mono"));
-      } },
+        R"({"FontFavorites": [{"name": "Arial"}, {"name": "Arial", "flags": 0}, {"name": "Mono", "flags": 3}, 7]})",
+        nullptr,
+        [](const Preferences& p) {
+            ASSERT_EQ(p.FontFavorites.size(), 2);
+            EXPECT_EQ(p.FontFavorites[0].flags, 0);
+            EXPECT_EQ(p.FontFavorites[1].name, QStringLiteral("Mono"));
+        } },
     { "misc as array keeps the object", R"({"Misc": [1, 2]})",
-      [](Preferences& p) { p.Misc = { { QStringLiteral("k"), 1 } }; },
-      [](const Preferences& p) { EXPECT_EQ(p.Misc.value(QStringLiteral("k")).toInt(), 1); } },
+        [](Preferences& p) {
+            p.Misc = { { QStringLiteral("k"), 1 } };
+        },
+        [](const Preferences& p) { EXPECT_EQ(p.Misc.value(QStringLiteral("k")).toInt(), 1); } },
     { "pairings: unknown capability, empty and missing capabilities",
-      R"({"RestAppAuths": [
+        R"({"RestAppAuths": [
             {"secret": "a", "app_name": "Bad", "capabilities": ["state", "fly"]},
             {"secret": "b", "app_name": "Empty", "capabilities": []},
             {"secret": "c", "app_name": "Missing"},
             {"secret": "d", "app_name": "Good", "authorized_at": "2026-01-02T03:04:05Z", "capabilities": ["upload"]}]})",
-      nullptr,
-      [](const Preferences& p) {
-          ASSERT_EQ(p.RestAppAuths.size(), 2);
-          EXPECT_EQ(p.RestAppAuths[0].appName, QStringLiteral("Empty"));
-          EXPECT_TRUE(p.RestAppAuths[0].capabilities.isEmpty());
-          EXPECT_EQ(p.RestAppAuths[1].secret, QStringLiteral("d"));
-          EXPECT_TRUE(p.RestAppAuths[1].authorizedAt.isValid());
-      } },
+        nullptr,
+        [](const Preferences& p) {
+            ASSERT_EQ(p.RestAppAuths.size(), 2);
+            EXPECT_EQ(p.RestAppAuths[0].appName, QStringLiteral("Empty"));
+            EXPECT_TRUE(p.RestAppAuths[0].capabilities.isEmpty());
+            EXPECT_EQ(p.RestAppAuths[1].secret, QStringLiteral("d"));
+            EXPECT_TRUE(p.RestAppAuths[1].authorizedAt.isValid());
+        } },
     { "devices: renamed types, homing switch, GUIDs",
-      R"J({"DeviceList": [
+        R"J({"DeviceList": [
             {"Name": "Cohesion3D (GRBL)", "Type": "Serial", "GUID": "same", "Width": 1},
             {"Name": "cohesion3d (grbl)", "Type": "TCP", "GUID": "same"},
             {"Name": "Rureredi 2", "Type": "Serial", "HomeOnStartup": true},
             {"Name": "Unknown link", "Type": "Carrier pigeon", "GUID": "pigeon"},
             "not a profile"]})J",
-      nullptr,
-      [](const Preferences& p) {
-          ASSERT_EQ(p.DeviceList.size(), 3);
-          EXPECT_EQ(p.DeviceList[0]->Name, QStringLiteral("GRBL-LPC"));
-          EXPECT_EQ(p.DeviceList[0]->GUID, QStringLiteral("same"));
-          EXPECT_EQ(p.DeviceList[1]->Name, QStringLiteral("cohesion3d (grbl)"));
-          EXPECT_NE(p.DeviceList[1]->GUID, QStringLiteral("same"));
-          EXPECT_EQ(p.DeviceList[1]->GUID.size(), 10);
-          EXPECT_EQ(p.DeviceList[2]->Name, QStringLiteral("Rureredi 2 / Core"));
-          EXPECT_FALSE(p.DeviceList[2]->HomeOnStartup);
-          EXPECT_EQ(p.DeviceList[2]->GUID.size(), 10);
-      } },
+        nullptr,
+        [](const Preferences& p) {
+            ASSERT_EQ(p.DeviceList.size(), 3);
+            EXPECT_EQ(p.DeviceList[0]->Name, QStringLiteral("GRBL-LPC"));
+            EXPECT_EQ(p.DeviceList[0]->GUID, QStringLiteral("same"));
+            EXPECT_EQ(p.DeviceList[1]->Name, QStringLiteral("cohesion3d (grbl)"));
+            EXPECT_NE(p.DeviceList[1]->GUID, QStringLiteral("same"));
+            EXPECT_EQ(p.DeviceList[1]->GUID.size(), 10);
+            EXPECT_EQ(p.DeviceList[2]->Name, QStringLiteral("Rureredi 2 / Core"));
+            EXPECT_FALSE(p.DeviceList[2]->HomeOnStartup);
+            EXPECT_EQ(p.DeviceList[2]->GUID.size(), 10);
+        } },
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PreferencesRead : public PreferencesTest, public ::testing::WithParamInterface<ReadCase>
 {
@@ -142,18 +148,17 @@ class PreferencesRead : public PreferencesTest, public ::testing::WithParamInter
 TEST_P(PreferencesRead, AppliesTheKeyRules)
 {
     Preferences p;
-    if (GetParam().before)
-        GetParam().before(p);
+    if (GetParam().before) GetParam().before(p);
     EXPECT_TRUE(p.FromJson(parse(GetParam().json)));
     GetParam().check(p);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, PreferencesRead, ::testing::ValuesIn(readCases),
-                         [](const ::testing::TestParamInfo<ReadCase>& info) {
-                             QString n = QString::fromLatin1(info.param.name);
-                             n.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
-                             return n.toStdString();
-                         });
+    [](const ::testing::TestParamInfo<ReadCase>& info) {
+        QString n = QString::fromLatin1(info.param.name);
+        n.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+        return n.toStdString();
+    });
 
 using PreferencesFile = PreferencesTest;
 
@@ -166,7 +171,7 @@ TEST_F(PreferencesFile, ToolLibrariesAreNormalisedAndDeduplicated)
     QDir().mkpath(dir.filePath(QStringLiteral("sub")));
     Preferences p;
     const QJsonObject json { { QStringLiteral("ToolLibraries"),
-                               QJsonArray { twice, lib.fileName(), QString() } } };
+        QJsonArray { twice, lib.fileName(), QString() } } };
     p.FromJson(json);
     ASSERT_EQ(p.ToolLibraries.size(), 1);
     EXPECT_EQ(p.ToolLibraries.first(), QFileInfo(lib.fileName()).canonicalFilePath());
@@ -181,12 +186,14 @@ TEST_F(PreferencesFile, DeviceLibraryPathFilledFromLastLibraryPath)
     ASSERT_EQ(p.DeviceList.size(), 2);
     EXPECT_EQ(p.DeviceList[0]->LastDevLibraryPath, QStringLiteral("/nonexistent-qm/lib.tools"));
     EXPECT_EQ(p.ToolLibraries,
-              QStringList({ QStringLiteral("/nonexistent-qm/lib.tools"), QStringLiteral("/nonexistent-qm/dev.tools") }));
+        QStringList(
+            { QStringLiteral("/nonexistent-qm/lib.tools"), QStringLiteral("/nonexistent-qm/dev.tools") }));
 }
 
 TEST_F(PreferencesFile, DeviceProfilesKeepMembersTheyDoNotKnow)
 {
-    const QJsonObject profile = parse(R"({"Name": "GRBL", "Type": "Serial", "DisplayName": "Mill", "GUID": "0123456789",
+    const QJsonObject profile
+        = parse(R"({"Name": "GRBL", "Type": "Serial", "DisplayName": "Mill", "GUID": "0123456789",
         "HomeOnStartup": true, "LastDevLibraryPath": "/nonexistent-qm/x.tools", "Info": "i", "Width": 812.5,
         "Settings": {"GridSnap": 2, "Custom": [1, {"a": null}]}, "Macros": [{"Label": "L", "Content": "G0"}],
         "FutureMember": {"nested": [true, "x"]}, "MirrorX": true})");
@@ -290,7 +297,8 @@ TEST_F(PreferencesFile, AssignmentWithoutSavedHandleStatesKeepsHandles)
 
 // A folder at the path cannot be opened as a file: it stands in for a file
 // that another program holds locked.
-class PreferencesLockedFile : public PreferencesTest, public ::testing::WithParamInterface<std::pair<int, int>>
+class PreferencesLockedFile : public PreferencesTest,
+                              public ::testing::WithParamInterface<std::pair<int, int>>
 {
 };
 
@@ -318,5 +326,5 @@ TEST_P(PreferencesLockedFile, RetriesForFiveSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lock, PreferencesLockedFile,
-                         ::testing::Values(std::make_pair(4000, int(Preferences::Loaded)),
-                                           std::make_pair(5600, int(Preferences::Error))));
+    ::testing::Values(
+        std::make_pair(4000, int(Preferences::Loaded)), std::make_pair(5600, int(Preferences::Error))));

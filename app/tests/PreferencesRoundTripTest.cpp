@@ -9,18 +9,40 @@
 namespace {
 
 // One value per member type that differs from every default in the table.
-void makeDistinct(bool& v, const char*) { v = !v; }
-void makeDistinct(int& v, const char*) { v += 7; }
-void makeDistinct(float& v, const char*) { v += 1.625f; }
-void makeDistinct(QString& v, const char* key) { v = QStringLiteral("/nonexistent-qm/") + QLatin1String(key); }
+void makeDistinct(bool& v, const char*)
+{
+    v = !v;
+}
+void makeDistinct(int& v, const char*)
+{
+    v += 7;
+}
+void makeDistinct(float& v, const char*)
+{
+    v += 1.625f;
+}
+void makeDistinct(QString& v, const char* key)
+{
+    v = QStringLiteral("/nonexistent-qm/") + QLatin1String(key);
+}
 void makeDistinct(QStringList& v, const char* key)
 {
     v = { QStringLiteral("/nonexistent-qm/%1/a").arg(QLatin1String(key)),
-          QStringLiteral("/nonexistent-qm/%1/b").arg(QLatin1String(key)) };
+        QStringLiteral("/nonexistent-qm/%1/b").arg(QLatin1String(key)) };
 }
-void makeDistinct(QByteArray& v, const char*) { v = QByteArray("\x00\x01\xfe\xff window", 12); }
-void makeDistinct(QJsonObject& v, const char* key) { v = { { QLatin1String(key), 42 }, { QStringLiteral("nested"), QJsonObject { { QStringLiteral("x"), true } } } }; }
-void makeDistinct(QList<PreferenceFont>& v, const char*) { v = { { 2, QStringLiteral("b") }, { 0, QStringLiteral("A") } }; }
+void makeDistinct(QByteArray& v, const char*)
+{
+    v = QByteArray("\x00\x01\xfe\xff window", 12);
+}
+void makeDistinct(QJsonObject& v, const char* key)
+{
+    v = { { QLatin1String(key), 42 },
+        { QStringLiteral("nested"), QJsonObject { { QStringLiteral("x"), true } } } };
+}
+void makeDistinct(QList<PreferenceFont>& v, const char*)
+{
+    v = { { 2, QStringLiteral("b") }, { 0, QStringLiteral("A") } };
+}
 void makeDistinct(QList<RestAppAuth>& v, const char*)
 {
     RestAppAuth a;
@@ -43,7 +65,10 @@ void makeDistinct(Preferences::DevicePtrList& v, const char*)
     v.append(d);
 }
 
-QJsonArray devicesJson(const Preferences& p) { return Preferences::DevicesToJson(p.DeviceList); }
+QJsonArray devicesJson(const Preferences& p)
+{
+    return Preferences::DevicesToJson(p.DeviceList);
+}
 
 Preferences distinctRecord()
 {

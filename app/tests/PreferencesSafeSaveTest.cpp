@@ -20,7 +20,8 @@ Preferences markedRecord(int marker)
     p.GridShade = marker;
     QJsonObject bulk;
     for (int i = 0; i < 4000; ++i)
-        bulk.insert(QStringLiteral("entry%1").arg(i), QStringLiteral("value %1 of record %2").arg(i).arg(marker));
+        bulk.insert(
+            QStringLiteral("entry%1").arg(i), QStringLiteral("value %1 of record %2").arg(i).arg(marker));
     p.Misc = bulk;
     return p;
 }
@@ -31,8 +32,7 @@ Preferences markedRecord(int marker)
 TEST(SafeSaveChild, SavesUntilKilled)
 {
     const QString folder = qEnvironmentVariable(ChildFolderVar);
-    if (folder.isEmpty())
-        GTEST_SKIP() << "only run as the child of SafeSave tests";
+    if (folder.isEmpty()) GTEST_SKIP() << "only run as the child of SafeSave tests";
     Preferences versions[2] = { markedRecord(1), markedRecord(2) };
     for (int i = 0;; ++i) {
         versions[i % 2].Save(folder + QStringLiteral("/prefs.ini"));
@@ -55,7 +55,7 @@ TEST_F(SafeSave, KilledSavesAlwaysLeaveALoadableFile)
         env.insert(QString::fromLatin1(ChildFolderVar), dir.path());
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
-                    { QStringLiteral("--gtest_filter=SafeSaveChild.SavesUntilKilled") });
+            { QStringLiteral("--gtest_filter=SafeSaveChild.SavesUntilKilled") });
         ASSERT_TRUE(child.waitForStarted());
         // Wait for a few completed saves, then kill at a random moment of a later one.
         int saves = 0;

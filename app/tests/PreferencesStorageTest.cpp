@@ -103,7 +103,8 @@ TEST_F(JsonFileRecord, WriteReplacesSafelyAndReadsBack)
     // The save makes no folders; the profiles code makes its own.
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("sub"))));
     JsonDocumentFile out;
-    out.SetRoot(QVariantMap { { QStringLiteral("a"), 1 }, { QStringLiteral("list"), QVariantList { 1, QStringLiteral("x") } } });
+    out.SetRoot(QVariantMap {
+        { QStringLiteral("a"), 1 }, { QStringLiteral("list"), QVariantList { 1, QStringLiteral("x") } } });
     ASSERT_TRUE(out.Save(file));
     out.SetRoot(QVariantMap { { QStringLiteral("a"), 2 } });
     ASSERT_TRUE(out.Save());
@@ -114,13 +115,15 @@ TEST_F(JsonFileRecord, WriteReplacesSafelyAndReadsBack)
 
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("blocked.json"))));
     EXPECT_FALSE(out.Save(path(QStringLiteral("blocked.json"))));
-    EXPECT_EQ(out.ErrorText(), QStringLiteral("Unable to open file: %1").arg(path(QStringLiteral("blocked.json"))));
+    EXPECT_EQ(
+        out.ErrorText(), QStringLiteral("Unable to open file: %1").arg(path(QStringLiteral("blocked.json"))));
 }
 
 TEST_F(JsonFileRecord, InstanceOptionsTakeOnlyTypedMembers)
 {
     const QString file = path(QStringLiteral("instance.json"));
-    writeJson(file, R"({"UseProxyServer": "yes", "ProxyAddress": "proxy:8080", "ReuseSingleInstance": false})");
+    writeJson(
+        file, R"({"UseProxyServer": "yes", "ProxyAddress": "proxy:8080", "ReuseSingleInstance": false})");
     InstanceOptions o;
     ASSERT_TRUE(o.Load(file));
     EXPECT_FALSE(o.UseProxyServer);

@@ -126,9 +126,17 @@ TEST(ProfileKeyTest, OnlyPlainNamesAreUsable)
         const char* key;
         bool usable;
     } cases[] = {
-        { "Ab12Cd34", true }, { "my profile", true }, { "", false },     { ".", false },
-        { "..", false },      { "a/b", false },       { "a\\b", false }, { "../../x", false },
-        { "/", false },       { "**default**", false }, { "**ShowAtStart**", false },
+        { "Ab12Cd34", true },
+        { "my profile", true },
+        { "", false },
+        { ".", false },
+        { "..", false },
+        { "a/b", false },
+        { "a\\b", false },
+        { "../../x", false },
+        { "/", false },
+        { "**default**", false },
+        { "**ShowAtStart**", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsUsableProfileKey(QString::fromUtf8(c.key)), c.usable) << c.key;
@@ -211,18 +219,20 @@ TEST_F(ProfilesTest, DuplicatingTheDefaultProfileCopiesItsPreferences)
     prefs.write("[General]\nunits=1\n");
     prefs.close();
     QVariantMap profiles { { DefaultProfileKey,
-                             QVariantMap { { "name", "Workshop" }, { "icon", "profile_1" }, { "extra", 7 } } } };
+        QVariantMap { { "name", "Workshop" }, { "icon", "profile_1" }, { "extra", 7 } } } };
     QStringList keys;
     for (int i = 0; i < 2; ++i) {
         QString newKey, error;
-        ASSERT_TRUE(DuplicateProfileFolder(DefaultProfileKey, profiles, newKey, error)) << error.toStdString();
+        ASSERT_TRUE(DuplicateProfileFolder(DefaultProfileKey, profiles, newKey, error))
+            << error.toStdString();
         EXPECT_EQ(newKey.size(), 8);
         EXPECT_FALSE(newKey.contains('+') || newKey.contains('/') || newKey.contains('='));
         QFile copy(QDir(GetProfileDir(newKey)).filePath("prefs.ini"));
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
         EXPECT_EQ(copy.readAll(), "[General]\nunits=1\n");
         // Exactly the name and the icon.
-        EXPECT_EQ(profiles.value(newKey).toMap(), (QVariantMap { { "name", "Workshop" }, { "icon", "profile_1" } }));
+        EXPECT_EQ(profiles.value(newKey).toMap(),
+            (QVariantMap { { "name", "Workshop" }, { "icon", "profile_1" } }));
         keys << newKey;
     }
     EXPECT_NE(keys[0], keys[1]);
@@ -259,7 +269,8 @@ TEST_F(ProfilesTest, AFailedCopyNamesItsCauseAndLeavesNoRecord)
 TEST(ProfileRestartTest, ArgumentsPointAtTheNewFolder)
 {
     const QStringList current { "Quenmark", "--prefsdir", "/old", "a.qnpj", "--forcenew" };
-    EXPECT_EQ(ProfileRestartArguments("/new", current, false), (QStringList { "--forcenew", "--prefsdir", "/new" }));
+    EXPECT_EQ(ProfileRestartArguments("/new", current, false),
+        (QStringList { "--forcenew", "--prefsdir", "/new" }));
     EXPECT_EQ(ProfileRestartArguments("/new", current, true),
-              (QStringList { "--forcenew", "--prefsdir", "/new", "a.qnpj" }));
+        (QStringList { "--forcenew", "--prefsdir", "/new", "a.qnpj" }));
 }

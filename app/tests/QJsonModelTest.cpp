@@ -101,7 +101,8 @@ TEST(QJsonModel, LoadsDocumentsWithTheirRootType)
     EXPECT_EQ(model.rowCount(object), 1);
 
     const QModelIndex array = model.index(0, 0);
-    const struct {
+    const struct
+    {
         const char* key;
         const char* value;
         QJsonValue::Type type;
@@ -155,7 +156,7 @@ TEST(QJsonModel, OnlyEditingAValueChangesIt)
     model.loadJson(R"({"k": "v"})");
     QList<QList<int>> changes;
     QObject::connect(&model, &QAbstractItemModel::dataChanged,
-                     [&](const QModelIndex&, const QModelIndex&, const QList<int>& roles) { changes << roles; });
+        [&](const QModelIndex&, const QModelIndex&, const QList<int>& roles) { changes << roles; });
     EXPECT_FALSE(model.setData(model.index(0, 1), "display", Qt::DisplayRole));
     EXPECT_FALSE(model.setData(model.index(0, 0), "key", Qt::EditRole));
     EXPECT_TRUE(changes.isEmpty());
@@ -163,5 +164,5 @@ TEST(QJsonModel, OnlyEditingAValueChangesIt)
     EXPECT_TRUE(model.setData(model.index(0, 1), 42, Qt::EditRole));
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), "42");
     ASSERT_EQ(changes.size(), 1);
-    EXPECT_EQ(changes[0], QList<int>{ Qt::EditRole });
+    EXPECT_EQ(changes[0], QList<int> { Qt::EditRole });
 }

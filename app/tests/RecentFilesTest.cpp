@@ -14,7 +14,8 @@ namespace {
 QStringList numbered(int n)
 {
     QStringList list;
-    for (int i = 0; i < n; ++i) list << QStringLiteral("/p/%1.qnpj").arg(i);
+    for (int i = 0; i < n; ++i)
+        list << QStringLiteral("/p/%1.qnpj").arg(i);
     return list;
 }
 
@@ -25,7 +26,8 @@ QStringList hrefs(const QByteArray& xbel, bool* wellFormed = nullptr)
     QXmlStreamReader r(xbel);
     while (!r.atEnd()) {
         r.readNext();
-        if (r.isStartElement() && r.name() == u"bookmark") out << r.attributes().value(QLatin1String("href")).toString();
+        if (r.isStartElement() && r.name() == u"bookmark")
+            out << r.attributes().value(QLatin1String("href")).toString();
     }
     if (wellFormed) *wellFormed = !r.hasError();
     return out;
@@ -46,12 +48,13 @@ TEST(RecentFilesTest, NewestFirstMergingCaseAndSeparatorsKeepingTheLimit)
     const Case cases[] = {
         { "into an empty list", {}, QStringLiteral("/a/b.qnpj"), 24, { QStringLiteral("/a/b.qnpj") } },
         { "back slashes and capitals merge with the listed form",
-          { QStringLiteral("/x.qnpj"), QStringLiteral("c:/work/box.qnpj") }, QStringLiteral("C:\\Work\\Box.qnpj"), 24,
-          { QStringLiteral("C:/Work/Box.qnpj"), QStringLiteral("/x.qnpj") } },
+            { QStringLiteral("/x.qnpj"), QStringLiteral("c:/work/box.qnpj") },
+            QStringLiteral("C:\\Work\\Box.qnpj"), 24,
+            { QStringLiteral("C:/Work/Box.qnpj"), QStringLiteral("/x.qnpj") } },
         { "a listed entry with back slashes merges too", { QStringLiteral("C:\\a\\b.qnpj") },
-          QStringLiteral("c:/A/b.qnpj"), 24, { QStringLiteral("c:/A/b.qnpj") } },
+            QStringLiteral("c:/A/b.qnpj"), 24, { QStringLiteral("c:/A/b.qnpj") } },
         { "an entry already first stays once", { QStringLiteral("/a.qnpj"), QStringLiteral("/b.qnpj") },
-          QStringLiteral("/a.qnpj"), 24, { QStringLiteral("/a.qnpj"), QStringLiteral("/b.qnpj") } },
+            QStringLiteral("/a.qnpj"), 24, { QStringLiteral("/a.qnpj"), QStringLiteral("/b.qnpj") } },
     };
     for (const Case& c : cases) {
         QStringList list = c.before;
@@ -77,7 +80,8 @@ TEST(RecentFilesTest, DeletedFilesDropOut)
     QFile file(kept);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    QStringList list { dir.filePath(QStringLiteral("gone.qnpj")), kept, dir.filePath(QStringLiteral("gone2.qnt")) };
+    QStringList list { dir.filePath(QStringLiteral("gone.qnpj")), kept,
+        dir.filePath(QStringLiteral("gone2.qnt")) };
     EXPECT_TRUE(DropMissingRecentEntries(list));
     EXPECT_EQ(list, QStringList { kept });
     EXPECT_FALSE(DropMissingRecentEntries(list));
@@ -88,7 +92,7 @@ TEST(RecentFilesTest, DesktopListKeepsOtherProgramsEntriesAndReplacesOurs)
     const QDateTime when = QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC);
     QByteArray fresh;
     ASSERT_TRUE(AddRecentDocumentEntry({}, QStringLiteral("/work/my box.qnpj"),
-                                       QStringLiteral("application/x-quenmark-project"), when, fresh));
+        QStringLiteral("application/x-quenmark-project"), when, fresh));
     bool ok = false;
     EXPECT_EQ(hrefs(fresh, &ok), QStringList { QStringLiteral("file:///work/my%20box.qnpj") });
     EXPECT_TRUE(ok);
@@ -107,17 +111,21 @@ TEST(RecentFilesTest, DesktopListKeepsOtherProgramsEntriesAndReplacesOurs)
 )";
     QByteArray merged;
     ASSERT_TRUE(AddRecentDocumentEntry(other, QStringLiteral("/work/my box.qnpj"),
-                                       QStringLiteral("application/x-quenmark-project"), when, merged));
+        QStringLiteral("application/x-quenmark-project"), when, merged));
     EXPECT_EQ(hrefs(merged, &ok),
-              (QStringList { QStringLiteral("file:///home/u/notes.txt"), QStringLiteral("file:///work/my%20box.qnpj") }));
+        (QStringList {
+            QStringLiteral("file:///home/u/notes.txt"), QStringLiteral("file:///work/my%20box.qnpj") }));
     EXPECT_TRUE(ok);
     EXPECT_TRUE(merged.contains("editor %u"));
-    EXPECT_FALSE(merged.contains("2020-01-01T00:00:00Z\" modified=\"2020-01-01T00:00:00Z\" visited=\"2020-01-01T00:00:00Z\"/>"));
+    EXPECT_FALSE(merged.contains(
+        "2020-01-01T00:00:00Z\" modified=\"2020-01-01T00:00:00Z\" visited=\"2020-01-01T00:00:00Z\"/>"));
 
     // A list that cannot be read is left alone rather than replaced.
     QByteArray out;
-    EXPECT_FALSE(AddRecentDocumentEntry("<xbel><bookmark", QStringLiteral("/a.qnpj"), QStringLiteral("x/y"), when, out));
-    EXPECT_FALSE(AddRecentDocumentEntry("<html/>", QStringLiteral("/a.qnpj"), QStringLiteral("x/y"), when, out));
+    EXPECT_FALSE(AddRecentDocumentEntry(
+        "<xbel><bookmark", QStringLiteral("/a.qnpj"), QStringLiteral("x/y"), when, out));
+    EXPECT_FALSE(
+        AddRecentDocumentEntry("<html/>", QStringLiteral("/a.qnpj"), QStringLiteral("x/y"), when, out));
 }
 
 class RecentFilesDesktopTest : public HomeSandbox
@@ -136,8 +144,9 @@ TEST_F(RecentFilesDesktopTest, AProjectGoesToTheDesktopListATemplateDoesNot)
     QFile list(DesktopRecentDocumentsPath());
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     EXPECT_EQ(hrefs(list.readAll()),
-              (QStringList { QStringLiteral("file:///work/box.qnpj"), QStringLiteral("file:///work/lid.qnpj") }));
-    EXPECT_EQ(prefs.RecentFiles, (QStringList { QStringLiteral("/work/lid.qnpj"), QStringLiteral("/work/box.qnpj") }));
+        (QStringList { QStringLiteral("file:///work/box.qnpj"), QStringLiteral("file:///work/lid.qnpj") }));
+    EXPECT_EQ(prefs.RecentFiles,
+        (QStringList { QStringLiteral("/work/lid.qnpj"), QStringLiteral("/work/box.qnpj") }));
     EXPECT_EQ(prefs.RecentTemplates, QStringList { QStringLiteral("/work/plate.qnt") });
     qunsetenv("XDG_DATA_HOME");
 }

@@ -75,7 +75,8 @@ TEST(SafeFileWriterTest, AReplacementKeepsTheOldVersionAndItsPermissions)
     EXPECT_EQ(FilesIn(dir), QStringList { QStringLiteral("box.qnpj") });
 
     WriteFile(target, "old");
-    const QFile::Permissions shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
+    const QFile::Permissions shared
+        = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup;
     ASSERT_TRUE(QFile::setPermissions(target, shared));
     ASSERT_EQ(SafeFileWriter::replace(target, fill), SafeFileWriter::Outcome::Written);
     EXPECT_EQ(ReadAll(target), QByteArray("new content"));
@@ -103,9 +104,9 @@ TEST(SafeFileWriterTest, AFailedReplacementSaysWhereItStoppedAndKeepsTheFile)
 
     // A folder that is not there is not made: nothing can be created.
     error.clear();
-    EXPECT_EQ(SafeFileWriter::replace(dir.filePath(QStringLiteral("missing/box.qnpj")), [](QIODevice&) { return true; },
-                                      &error),
-              SafeFileWriter::Outcome::CannotCreate);
+    EXPECT_EQ(SafeFileWriter::replace(
+                  dir.filePath(QStringLiteral("missing/box.qnpj")), [](QIODevice&) { return true; }, &error),
+        SafeFileWriter::Outcome::CannotCreate);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QDir(dir.filePath(QStringLiteral("missing"))).exists());
 
@@ -113,6 +114,6 @@ TEST(SafeFileWriterTest, AFailedReplacementSaysWhereItStoppedAndKeepsTheFile)
     const QString folder = dir.filePath(QStringLiteral("taken.qnpj"));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
     EXPECT_EQ(SafeFileWriter::replace(folder, [](QIODevice& d) { return d.write("x") == 1; }),
-              SafeFileWriter::Outcome::WriteFailed);
+        SafeFileWriter::Outcome::WriteFailed);
     EXPECT_EQ(FilesIn(dir), before);
 }

@@ -21,7 +21,8 @@ QByteArray aesOnly(const QByteArray& sealed)
 
 // A 2048-bit key pair made once for the run; the private half opens what the
 // helper sealed under the public modulus.
-class RsaPair {
+class RsaPair
+{
 public:
     static const RsaPair& instance()
     {
@@ -42,11 +43,10 @@ public:
             && EVP_PKEY_CTX_set_rsa_oaep_md(ctx, EVP_sha256()) > 0
             && EVP_PKEY_CTX_set_rsa_mgf1_md(ctx, EVP_sha256()) > 0
             && EVP_PKEY_decrypt(ctx, reinterpret_cast<unsigned char*>(out.data()), &size,
-                                reinterpret_cast<const unsigned char*>(block.constData()), size_t(block.size()))
+                   reinterpret_cast<const unsigned char*>(block.constData()), size_t(block.size()))
                 > 0;
         EVP_PKEY_CTX_free(ctx);
-        if (!ok)
-            return QByteArrayLiteral("<not opened>");
+        if (!ok) return QByteArrayLiteral("<not opened>");
         out.resize(qsizetype(size));
         return out;
     }
@@ -88,10 +88,11 @@ TEST(AesCbc, MatchesTheNistVectors)
 
 TEST(AesCbc, LengthsAndRoundTrips)
 {
-    const struct {
+    const struct
+    {
         qsizetype plain;
         qsizetype sealed;
-    } rows[] = {{0, 32}, {1, 32}, {15, 32}, {16, 48}, {17, 48}, {190, 208}};
+    } rows[] = { { 0, 32 }, { 1, 32 }, { 15, 32 }, { 16, 48 }, { 17, 48 }, { 190, 208 } };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.plain);
         QByteArray plain(row.plain, Qt::Uninitialized);
@@ -111,7 +112,7 @@ TEST(AesCbc, AVectorOfSixteenBytesLeadsAnyOtherIsDrawn)
 {
     const QByteArray text = QByteArrayLiteral("the same text twice");
     EXPECT_EQ(AesCbcEncrypt(text, nistKey, nistIv), AesCbcEncrypt(text, nistKey, nistIv));
-    const QByteArray wrongLengths[] = {QByteArray(), QByteArray(15, 'v'), QByteArray(17, 'v')};
+    const QByteArray wrongLengths[] = { QByteArray(), QByteArray(15, 'v'), QByteArray(17, 'v') };
     for (const QByteArray& iv : wrongLengths) {
         SCOPED_TRACE(iv.size());
         const QByteArray a = AesCbcEncrypt(text, nistKey, iv);
@@ -144,17 +145,19 @@ TEST(AesCbc, BadInputDecryptsToNothing)
         const QByteArray block = QByteArray(16 - tail.size(), 'x') + tail;
         return AesCbcEncrypt(block, nistKey, nistIv).left(32);
     };
-    const QByteArray good = AesCbcEncrypt(QByteArrayLiteral("forty bytes of text, more or less......"), nistKey);
-    const struct {
+    const QByteArray good
+        = AesCbcEncrypt(QByteArrayLiteral("forty bytes of text, more or less......"), nistKey);
+    const struct
+    {
         const char* what;
         QByteArray data;
     } rows[] = {
-        {"one block only", good.left(16)},
-        {"not whole blocks", good.left(40)},
-        {"empty", QByteArray()},
-        {"padding count 0", lastBlockEnding(QByteArray(1, '\0'))},
-        {"padding count 17", lastBlockEnding(QByteArray(1, '\x11'))},
-        {"padding bytes differ", lastBlockEnding(QByteArray("\x03\x04\x04\x04", 4))},
+        { "one block only", good.left(16) },
+        { "not whole blocks", good.left(40) },
+        { "empty", QByteArray() },
+        { "padding count 0", lastBlockEnding(QByteArray(1, '\0')) },
+        { "padding count 17", lastBlockEnding(QByteArray(1, '\x11')) },
+        { "padding bytes differ", lastBlockEnding(QByteArray("\x03\x04\x04\x04", 4)) },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -168,7 +171,7 @@ TEST(RsaOaep, SealsUpTo190BytesIntoOne256ByteBlock)
 {
     const RsaPair& pair = RsaPair::instance();
     ASSERT_EQ(pair.modulus.size(), 256);
-    const QByteArray messages[] = {QByteArray(), QByteArray(32, '\x5a'), QByteArray(190, '\x01')};
+    const QByteArray messages[] = { QByteArray(), QByteArray(32, '\x5a'), QByteArray(190, '\x01') };
     for (const QByteArray& message : messages) {
         SCOPED_TRACE(message.size());
         const QByteArray block = RsaOaepEncrypt(message, pair.modulus);
@@ -186,16 +189,17 @@ TEST(RsaOaep, SealsUpTo190BytesIntoOne256ByteBlock)
 TEST(RsaOaep, ArgumentsOutOfRangeGiveNothing)
 {
     const QByteArray n = RsaPair::instance().modulus;
-    const struct {
+    const struct
+    {
         const char* what;
         QByteArray message;
         QByteArray modulus;
     } rows[] = {
-        {"191-byte message", QByteArray(191, 'm'), n},
-        {"255-byte modulus", QByteArray(16, 'm'), n.mid(1)},
-        {"257-byte modulus", QByteArray(16, 'm'), n + '\x01'},
-        {"no modulus", QByteArray(16, 'm'), QByteArray()},
-        {"modulus with a leading zero byte", QByteArray(16, 'm'), QByteArray(1, '\0') + n.mid(1)},
+        { "191-byte message", QByteArray(191, 'm'), n },
+        { "255-byte modulus", QByteArray(16, 'm'), n.mid(1) },
+        { "257-byte modulus", QByteArray(16, 'm'), n + '\x01' },
+        { "no modulus", QByteArray(16, 'm'), QByteArray() },
+        { "modulus with a leading zero byte", QByteArray(16, 'm'), QByteArray(1, '\0') + n.mid(1) },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

@@ -44,9 +44,9 @@ TEST_F(PairingSecrets, PlaintextFromOldFilesIsReadAndResavedProtected)
 {
     Preferences p;
     p.FromJson(QJsonObject { { QStringLiteral("RestAppAuths"),
-                               QJsonArray { QJsonObject { { QStringLiteral("secret"), QStringLiteral("old-plain") },
-                                                          { QStringLiteral("app_name"), QStringLiteral("A") },
-                                                          { QStringLiteral("capabilities"), QJsonArray() } } } } });
+        QJsonArray { QJsonObject { { QStringLiteral("secret"), QStringLiteral("old-plain") },
+            { QStringLiteral("app_name"), QStringLiteral("A") },
+            { QStringLiteral("capabilities"), QJsonArray() } } } } });
     ASSERT_EQ(p.RestAppAuths.size(), 1);
     EXPECT_EQ(p.RestAppAuths.first().secret, QStringLiteral("old-plain"));
     const QString stored = p.ToJson()
@@ -66,8 +66,8 @@ TEST_F(PairingSecrets, ForeignKeyLeavesThePairingLockedButKeepsIt)
     const QString foreign = other.protect(QStringLiteral("theirs"));
     Preferences p;
     p.FromJson(QJsonObject { { QStringLiteral("RestAppAuths"),
-                               QJsonArray { QJsonObject { { QStringLiteral("secret"), foreign },
-                                                          { QStringLiteral("capabilities"), QJsonArray() } } } } });
+        QJsonArray { QJsonObject {
+            { QStringLiteral("secret"), foreign }, { QStringLiteral("capabilities"), QJsonArray() } } } } });
     ASSERT_EQ(p.RestAppAuths.size(), 1);
     EXPECT_TRUE(p.RestAppAuths.first().secret.isEmpty());
     const QString stored = p.ToJson()
@@ -92,7 +92,8 @@ TEST_F(PairingSecrets, TamperedTextDoesNotOpen)
     for (int i = 0; i < raw.size(); ++i) {
         QByteArray bad = raw;
         bad[i] = char(bad[i] ^ 0x01);
-        EXPECT_FALSE(box.unprotect(QLatin1String(SecretBox::Prefix) + QString::fromLatin1(bad.toBase64()), out))
+        EXPECT_FALSE(
+            box.unprotect(QLatin1String(SecretBox::Prefix) + QString::fromLatin1(bad.toBase64()), out))
             << "byte " << i;
     }
 }

@@ -79,14 +79,12 @@ TEST_P(ForwardTest, SendsOnlyTheLastArgumentWhenAnotherInstanceRuns)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, ForwardTest,
-    ::testing::Values(
-        ForwardCase { "ProgramOnly", { "Quenmark" }, true, false, {} },
+INSTANTIATE_TEST_SUITE_P(Arguments, ForwardTest,
+    ::testing::Values(ForwardCase { "ProgramOnly", { "Quenmark" }, true, false, {} },
         ForwardCase { "OneFile", { "Quenmark", "/home/u/a.qnpj" }, true, true, "LOADFILE:/home/u/a.qnpj" },
         ForwardCase { "LastOfSeveral", { "Quenmark", "a.svg", "b.dxf" }, true, true, "LOADFILE:b.dxf" },
         ForwardCase { "Utf8Path", { "Quenmark", QString::fromUtf8("/t/M\xc3\xbcller.qnpj") }, true, true,
-                      "LOADFILE:/t/M\xc3\xbcller.qnpj" },
+            "LOADFILE:/t/M\xc3\xbcller.qnpj" },
         ForwardCase { "DebugFirst", { "Quenmark", "-d", "a.qnpj" }, true, false, {} },
         ForwardCase { "DashLFirst", { "Quenmark", "-l", "a.qnpj" }, true, false, {} },
         ForwardCase { "DashPFirst", { "Quenmark", "-p", "a.qnpj" }, true, false, {} },
@@ -123,7 +121,8 @@ TEST(HandOverTest, WaitsOnTheReplyPortForTheRunningInstancesAnswer)
         socket.writeDatagram("OK", QHostAddress(QHostAddress::LocalHost), replyPort);
     }));
     answering->start();
-    while (commandPort == 0 && !answering->isFinished()) QThread::msleep(5);
+    while (commandPort == 0 && !answering->isFinished())
+        QThread::msleep(5);
     ASSERT_NE(commandPort, 0);
     QElapsedTimer timer;
     timer.start();

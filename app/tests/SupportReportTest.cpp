@@ -49,7 +49,8 @@ iYr/42JzJ4Fa8q8b52gentJBsZHRHT15eqmZf3G8Lft98gN0rzC/K6AjiNYD8BEV
 -----END PRIVATE KEY-----
 )";
 
-struct TestKey {
+struct TestKey
+{
     TestKey()
     {
         BIO* bio = BIO_new_mem_buf(testPrivateKey, -1);
@@ -72,9 +73,9 @@ struct TestKey {
         EVP_PKEY_CTX_set_rsa_mgf1_md(ctx, EVP_sha256());
         QByteArray out(256, 0);
         size_t size = 256;
-        const bool ok = EVP_PKEY_decrypt(ctx, reinterpret_cast<unsigned char*>(out.data()), &size,
-                                         reinterpret_cast<const unsigned char*>(wrapped.constData()),
-                                         size_t(wrapped.size()))
+        const bool ok
+            = EVP_PKEY_decrypt(ctx, reinterpret_cast<unsigned char*>(out.data()), &size,
+                  reinterpret_cast<const unsigned char*>(wrapped.constData()), size_t(wrapped.size()))
             > 0;
         EVP_PKEY_CTX_free(ctx);
         out.resize(ok ? qsizetype(size) : 0);
@@ -88,21 +89,24 @@ struct TestKey {
 QByteArray aesDecrypt(const QByteArray& data, const QByteArray& key, const QByteArray& iv)
 {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
-                       reinterpret_cast<const unsigned char*>(iv.constData()));
+    EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr,
+        reinterpret_cast<const unsigned char*>(key.constData()),
+        reinterpret_cast<const unsigned char*>(iv.constData()));
     QByteArray out(data.size() + 16, 0);
     int n = 0;
     int last = 0;
     auto* target = reinterpret_cast<unsigned char*>(out.data());
-    const bool ok = EVP_DecryptUpdate(ctx, target, &n, reinterpret_cast<const unsigned char*>(data.constData()),
-                                      int(data.size()))
+    const bool ok = EVP_DecryptUpdate(ctx, target, &n,
+                        reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()))
         && EVP_DecryptFinal_ex(ctx, target + n, &last);
     EVP_CIPHER_CTX_free(ctx);
     out.resize(ok ? n + last : 0);
     return out;
 }
 
-class SupportReportTest : public PreferencesTest {};
+class SupportReportTest : public PreferencesTest
+{
+};
 
 } // namespace
 
@@ -113,27 +117,36 @@ TEST_F(SupportReportTest, PlainFormHoldsBuildPrefsAndSystemWithoutSecrets)
     auth.appName = QStringLiteral("Pendant");
     auth.secret = QStringLiteral("pairing-secret-value");
     prefs.RestAppAuths.append(auth);
-    ASSERT_TRUE(prefs.ToJson().value(QStringLiteral("RestAppAuths")).toArray()[0].toObject().contains(
-        QStringLiteral("secret")));
+    ASSERT_TRUE(prefs.ToJson()
+                    .value(QStringLiteral("RestAppAuths"))
+                    .toArray()[0]
+                    .toObject()
+                    .contains(QStringLiteral("secret")));
 
     const QString plain = BuildSupportReport(QStringLiteral("1.0.00"), prefs);
-    const QByteArray compressed = QByteArray::fromBase64(plain.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray compressed
+        = QByteArray::fromBase64(plain.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     ASSERT_FALSE(compressed.isEmpty());
     const QByteArray json = qUncompress(compressed);
     const QJsonObject doc = QJsonDocument::fromJson(json).object();
     EXPECT_EQ(QJsonDocument(doc).toJson(QJsonDocument::Compact), json);
-    EXPECT_EQ(doc.keys(), (QStringList{QStringLiteral("build"), QStringLiteral("prefs"), QStringLiteral("system")}));
+    EXPECT_EQ(doc.keys(),
+        (QStringList { QStringLiteral("build"), QStringLiteral("prefs"), QStringLiteral("system") }));
     const QJsonObject build = doc.value(QStringLiteral("build")).toObject();
     EXPECT_EQ(build.value(QStringLiteral("version")), QStringLiteral("1.0.00"));
-    EXPECT_EQ(build.keys(), (QStringList{QStringLiteral("build_hash"), QStringLiteral("build_type"),
-                                         QStringLiteral("date"), QStringLiteral("version")}));
+    EXPECT_EQ(build.keys(),
+        (QStringList { QStringLiteral("build_hash"), QStringLiteral("build_type"), QStringLiteral("date"),
+            QStringLiteral("version") }));
     EXPECT_EQ(doc.value(QStringLiteral("system")).toObject().size(), 8);
     EXPECT_TRUE(doc.value(QStringLiteral("system")).toObject().value(QStringLiteral("screens")).isArray());
 
     const QJsonObject reported = doc.value(QStringLiteral("prefs")).toObject();
     EXPECT_TRUE(reported.contains(QStringLiteral("SimpleMode")));
-    EXPECT_EQ(reported.value(QStringLiteral("RestAppAuths")).toArray()[0].toObject().value(QStringLiteral("app_name")),
-              QStringLiteral("Pendant"));
+    EXPECT_EQ(reported.value(QStringLiteral("RestAppAuths"))
+                  .toArray()[0]
+                  .toObject()
+                  .value(QStringLiteral("app_name")),
+        QStringLiteral("Pendant"));
     EXPECT_FALSE(json.contains("secret"));
     EXPECT_FALSE(json.contains("pairing-secret-value"));
 }
@@ -152,7 +165,8 @@ TEST_F(SupportReportTest, SealedFormOpensWithThePrivateKeyToThePlainForm)
 
     const QByteArray contentKey = key.unwrap(raw.left(256));
     ASSERT_EQ(contentKey.size(), 32);
-    EXPECT_EQ(aesDecrypt(raw.mid(256 + 16), contentKey, raw.mid(256, 16)), QByteArray::fromBase64(plain.toLatin1()));
+    EXPECT_EQ(aesDecrypt(raw.mid(256 + 16), contentKey, raw.mid(256, 16)),
+        QByteArray::fromBase64(plain.toLatin1()));
 
     EXPECT_NE(SealSupportReport(plain, key.modulus), sealed); // fresh key and vector every time
     EXPECT_EQ(SupportDataKey(prefs).size(), 256);
@@ -171,7 +185,8 @@ TEST_F(SupportReportTest, TheSealingKeyIsAPreference)
     // is often pasted.
     const TestKey key;
     QString pasted = QString::fromLatin1(key.modulus.toHex()).toUpper();
-    for (int at = 448; at > 0; at -= 64) pasted.insert(at, QStringLiteral("\n  "));
+    for (int at = 448; at > 0; at -= 64)
+        pasted.insert(at, QStringLiteral("\n  "));
     prefs.Misc.insert(QLatin1String(SupportDataKeySetting), pasted);
     ASSERT_TRUE(prefs.Save(path("prefs.ini")));
     Preferences loaded;
@@ -183,7 +198,7 @@ TEST_F(SupportReportTest, TheSealingKeyIsAPreference)
     const QByteArray contentKey = key.unwrap(raw.left(256));
     ASSERT_EQ(contentKey.size(), 32) << "the team's private key opens it";
     EXPECT_EQ(aesDecrypt(raw.mid(256 + 16), contentKey, raw.mid(256, 16)),
-              QByteArray::fromBase64(BuildSupportReport(QStringLiteral("1.0.00"), loaded).toLatin1()));
+        QByteArray::fromBase64(BuildSupportReport(QStringLiteral("1.0.00"), loaded).toLatin1()));
 
     // Anything else named there seals nothing rather than something nobody opens.
     const QJsonValue unusable[] = {
@@ -197,7 +212,9 @@ TEST_F(SupportReportTest, TheSealingKeyIsAPreference)
     for (const QJsonValue& value : unusable) {
         prefs.Misc.insert(QLatin1String(SupportDataKeySetting), value);
         EXPECT_TRUE(SupportDataKey(prefs).isEmpty()) << value.toString().toStdString();
-        EXPECT_TRUE(BuildSupportDataText(QStringLiteral("1.0.00"), prefs).isEmpty()) << value.toString().toStdString();
+        EXPECT_TRUE(BuildSupportDataText(QStringLiteral("1.0.00"), prefs).isEmpty())
+            << value.toString().toStdString();
     }
-    EXPECT_TRUE(SealSupportReport(BuildSupportReport(QStringLiteral("1.0.00"), prefs), QByteArray(256, '\0')).isEmpty());
+    EXPECT_TRUE(SealSupportReport(BuildSupportReport(QStringLiteral("1.0.00"), prefs), QByteArray(256, '\0'))
+                    .isEmpty());
 }

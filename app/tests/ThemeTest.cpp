@@ -24,7 +24,10 @@ QJsonObject builtIn(bool dark)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-QByteArray bytes(const QJsonObject& o) { return QJsonDocument(o).toJson(); }
+QByteArray bytes(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson();
+}
 
 } // namespace
 
@@ -57,7 +60,8 @@ TEST_P(BuiltInTheme, ReadsAppliesAndPublishes)
 
     theme.apply();
     EXPECT_TRUE(theme.isApplied());
-    EXPECT_EQ(QGuiApplication::palette().color(QPalette::Active, QPalette::Window).rgba(), GetParam().windowActive);
+    EXPECT_EQ(
+        QGuiApplication::palette().color(QPalette::Active, QPalette::Window).rgba(), GetParam().windowActive);
     const QVariant published = qApp->property(IconTheme::PropertyTheme);
     ASSERT_TRUE(published.canConvert<IconTheme>());
     EXPECT_EQ(published.value<IconTheme>().hash(), theme.iconTheme().hash());
@@ -70,8 +74,8 @@ TEST_P(BuiltInTheme, ReadsAppliesAndPublishes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, BuiltInTheme,
-                         ::testing::Values(BuiltInCase { false, "Classic Light", 0, "#FFE74C3C", 0xFFF0F0F0, "breeze" },
-                                           BuiltInCase { true, "Classic Dark", 1, "#FFE74C3C", 0xFF1E1E1E, "breeze-dark" }));
+    ::testing::Values(BuiltInCase { false, "Classic Light", 0, "#FFE74C3C", 0xFFF0F0F0, "breeze" },
+        BuiltInCase { true, "Classic Dark", 1, "#FFE74C3C", 0xFF1E1E1E, "breeze-dark" }));
 
 TEST(ThemeFile, ColorSchemeIsLightOnlyForExactLowerCase)
 {
@@ -129,7 +133,10 @@ struct BrokenFileCase
     void (*breakIt)(QJsonObject&);
 };
 
-void PrintTo(const BrokenFileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ThemeFileFailure : public ::testing::TestWithParam<BrokenFileCase>
 {
@@ -153,28 +160,30 @@ auto removeMember(QJsonObject& o, const char* section, const char* member)
     o.insert(QLatin1String(section), s);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ThemeFileFailure,
+INSTANTIATE_TEST_SUITE_P(Cases, ThemeFileFailure,
     ::testing::Values(
         BrokenFileCase { "no version", [](QJsonObject& o) { o.remove(QStringLiteral("Version")); } },
         BrokenFileCase { "no read only flag", [](QJsonObject& o) { o.remove(QStringLiteral("ReadOnly")); } },
-        BrokenFileCase { "palette role missing", [](QJsonObject& o) { removeMember(o, "Palette", "PlaceholderText"); } },
+        BrokenFileCase {
+            "palette role missing", [](QJsonObject& o) { removeMember(o, "Palette", "PlaceholderText"); } },
         BrokenFileCase { "palette group missing",
-                         [](QJsonObject& o) {
-                             QJsonObject p = o.value(QStringLiteral("Palette")).toObject();
-                             QJsonObject r = p.value(QStringLiteral("Mid")).toObject();
-                             r.remove(QStringLiteral("Inactive"));
-                             p.insert(QStringLiteral("Mid"), r);
-                             o.insert(QStringLiteral("Palette"), p);
-                         } },
-        BrokenFileCase { "icon role missing", [](QJsonObject& o) { removeMember(o, "IconTheme", "Success"); } },
-        BrokenFileCase { "theme colour role missing", [](QJsonObject& o) { removeMember(o, "Workspace", "GCodeSyntaxESC"); } },
-        BrokenFileCase { "layer text colours missing", [](QJsonObject& o) { removeMember(o, "Workspace", "LayerTextColors"); } }),
+            [](QJsonObject& o) {
+                QJsonObject p = o.value(QStringLiteral("Palette")).toObject();
+                QJsonObject r = p.value(QStringLiteral("Mid")).toObject();
+                r.remove(QStringLiteral("Inactive"));
+                p.insert(QStringLiteral("Mid"), r);
+                o.insert(QStringLiteral("Palette"), p);
+            } },
+        BrokenFileCase {
+            "icon role missing", [](QJsonObject& o) { removeMember(o, "IconTheme", "Success"); } },
+        BrokenFileCase { "theme colour role missing",
+            [](QJsonObject& o) { removeMember(o, "Workspace", "GCodeSyntaxESC"); } },
+        BrokenFileCase { "layer text colours missing",
+            [](QJsonObject& o) { removeMember(o, "Workspace", "LayerTextColors"); } }),
     [](const ::testing::TestParamInfo<BrokenFileCase>& info) {
         std::string n = info.param.name;
         for (char& c : n)
-            if (c == ' ')
-                c = '_';
+            if (c == ' ') c = '_';
         return n;
     });
 
@@ -186,7 +195,7 @@ TEST(ThemeFile, MissingIconModeTakesTheIconDefaultNotThePreviousTheme)
     QJsonObject icons = o.value(QStringLiteral("IconTheme")).toObject();
     QJsonObject fg = icons.value(QStringLiteral("Foreground")).toObject();
     fg.remove(QStringLiteral("Selected"));
-    fg.insert(QStringLiteral("Disabled"), QStringLiteral("#12345"));  // not a colour: invalid, accepted
+    fg.insert(QStringLiteral("Disabled"), QStringLiteral("#12345")); // not a colour: invalid, accepted
     icons.insert(QStringLiteral("Foreground"), fg);
     o.insert(QStringLiteral("IconTheme"), icons);
     ASSERT_TRUE(theme._deserializeTheme(bytes(o)));
@@ -251,7 +260,7 @@ TEST(ThemeFingerprint, FoldMatchesTheDefinedArithmetic)
     EXPECT_EQ(IconTheme::foldDigest(d), a ^ b);
     EXPECT_EQ(IconTheme::foldDigest(QByteArray(16, '\0')), 0);
     QByteArray one(16, '\0');
-    one[15] = char(0xFF);  // -1 at k = 0 in A only
+    one[15] = char(0xFF); // -1 at k = 0 in A only
     EXPECT_EQ(IconTheme::foldDigest(one), -1);
 }
 
@@ -274,16 +283,17 @@ TEST_P(ThemeName, IsCleaned)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ThemeName,
-                         ::testing::Values(NameCase { "  Ocean..", "Ocean", false },
-                                           NameCase { "Classic Light", "Classic Light", true },
-                                           NameCase { "Caf\xc3\xa9 (v2)", "Caf (v2)", false },
-                                           NameCase { ". . .", "", false }, NameCase { "", "", false }));
+    ::testing::Values(NameCase { "  Ocean..", "Ocean", false },
+        NameCase { "Classic Light", "Classic Light", true },
+        NameCase { "Caf\xc3\xa9 (v2)", "Caf (v2)", false }, NameCase { ". . .", "", false },
+        NameCase { "", "", false }));
 
 TEST(ThemeName, SetNameKeepsThePreviousNameWhenNothingIsLeft)
 {
     Core_Theme theme;
     theme.setName(QStringLiteral(" .. "));
-    EXPECT_EQ(theme.name(), theme.colorScheme() ? QStringLiteral("Classic Dark") : QStringLiteral("Classic Light"));
+    EXPECT_EQ(
+        theme.name(), theme.colorScheme() ? QStringLiteral("Classic Dark") : QStringLiteral("Classic Light"));
     theme.setName(QStringLiteral("  Mine. "));
     EXPECT_EQ(theme.name(), QStringLiteral("Mine"));
 }
@@ -305,29 +315,31 @@ TEST(IconThemeValue, StoresOpaqueAndInvalidatesTheFingerprint)
 
 TEST(IconThemeValue, IsDefaultWhileTheNormalColoursAreTheReferenceColours)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         std::function<void(IconTheme&)> change;
         bool isDefault;
     };
     const Row rows[] = {
-        {"untouched", [](IconTheme&) {}, true},
-        {"a Normal colour changed", [](IconTheme& t) { t.setColor(IconTheme::Warning, IconTheme::Normal, Qt::blue); },
-         false},
-        {"changed and set back",
-         [](IconTheme& t) {
-             t.setColor(IconTheme::Warning, IconTheme::Normal, Qt::blue);
-             t.setColor(IconTheme::Warning, IconTheme::Normal, QColor(0xDB, 0x9B, 0x11));
-         },
-         true},
-        {"only other modes changed",
-         [](IconTheme& t) {
-             t.setColor(IconTheme::Info, IconTheme::Disabled, Qt::blue);
-             t.setColor(IconTheme::Info, IconTheme::Selected, Qt::blue);
-         },
-         true},
-        {"a reference colour set with alpha 0 is still the reference",
-         [](IconTheme& t) { t.setColor(IconTheme::Base, IconTheme::Normal, QColor(255, 255, 255, 0)); }, true},
+        { "untouched", [](IconTheme&) {}, true },
+        { "a Normal colour changed",
+            [](IconTheme& t) { t.setColor(IconTheme::Warning, IconTheme::Normal, Qt::blue); }, false },
+        { "changed and set back",
+            [](IconTheme& t) {
+                t.setColor(IconTheme::Warning, IconTheme::Normal, Qt::blue);
+                t.setColor(IconTheme::Warning, IconTheme::Normal, QColor(0xDB, 0x9B, 0x11));
+            },
+            true },
+        { "only other modes changed",
+            [](IconTheme& t) {
+                t.setColor(IconTheme::Info, IconTheme::Disabled, Qt::blue);
+                t.setColor(IconTheme::Info, IconTheme::Selected, Qt::blue);
+            },
+            true },
+        { "a reference colour set with alpha 0 is still the reference",
+            [](IconTheme& t) { t.setColor(IconTheme::Base, IconTheme::Normal, QColor(255, 255, 255, 0)); },
+            true },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,5 +1,5 @@
-#include "app/Core_Theme.h"
 #include "app/UiStyle.h"
+#include "app/Core_Theme.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,15 @@ protected:
 
 TEST_F(UiStyleLight, ResolvesNamedSheets)
 {
-    EXPECT_EQ(style.styleSheet(QStringLiteral("LabelError")), QStringLiteral("QLabel { color : rgba( 231, 76, 60, 255 ); }"));
+    EXPECT_EQ(style.styleSheet(QStringLiteral("LabelError")),
+        QStringLiteral("QLabel { color : rgba( 231, 76, 60, 255 ); }"));
     EXPECT_EQ(style.styleSheet(QStringLiteral("LabelSettingsItemName")),
-              QStringLiteral("QLabel {  font-size: 18px; font-weight: bold;  }"));
+        QStringLiteral("QLabel {  font-size: 18px; font-weight: bold;  }"));
     EXPECT_EQ(style.styleSheet(QStringLiteral("LabelWizardMoveWarning")),
-              QStringLiteral("QLabel {  font-size: 14.4px; font-weight: bold;  }"));
+        QStringLiteral("QLabel {  font-size: 14.4px; font-weight: bold;  }"));
     EXPECT_EQ(style.styleSheet(QStringLiteral("LabelStatusNormal")),
-              QStringLiteral("QLabel { color : rgba( 0, 0, 0, 255 ); background-color : rgba( 240, 240, 240, 255 ); }"));
+        QStringLiteral(
+            "QLabel { color : rgba( 0, 0, 0, 255 ); background-color : rgba( 240, 240, 240, 255 ); }"));
     EXPECT_TRUE(style.styleSheet(QStringLiteral("SizeWidgetSpinBox")).isEmpty());
     EXPECT_TRUE(style.styleSheet(QStringLiteral("NoSuchStyle")).isEmpty());
 }
@@ -32,10 +34,11 @@ TEST_F(UiStyleLight, ResolvesNamedSheets)
 TEST_F(UiStyleLight, LongerTokensAreNotHitByTheirPrefixes)
 {
     const QString sheet = style.styleSheet(QStringLiteral("Diagram"));
-    EXPECT_TRUE(sheet.contains(QStringLiteral("border-color: rgba( 227, 227, 227, 255 );"))) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QStringLiteral("border-color: rgba( 227, 227, 227, 255 );")))
+        << sheet.toStdString();
     EXPECT_FALSE(sheet.contains(QLatin1Char('$')));
     EXPECT_EQ(style.resolveTokens(QStringLiteral("a $Mid$ $Midlight$ b")),
-              QStringLiteral("a rgba( 160, 160, 160, 255 ) rgba( 227, 227, 227, 255 ) b"));
+        QStringLiteral("a rgba( 160, 160, 160, 255 ) rgba( 227, 227, 227, 255 ) b"));
 }
 
 TEST_F(UiStyleLight, UnknownTokensAndPlainTextStay)
@@ -54,7 +57,8 @@ TEST_F(UiStyleLight, FollowsThemeAndFontSizeChanges)
 
     style.setBaseFontSize(10.0f);
     style.rebuild();
-    EXPECT_TRUE(style.styleSheet(QStringLiteral("LabelCaption")).contains(QStringLiteral("font-size: 8.5px;")));
+    EXPECT_TRUE(
+        style.styleSheet(QStringLiteral("LabelCaption")).contains(QStringLiteral("font-size: 8.5px;")));
 }
 
 TEST(UiStyleNoTheme, GivesEmptySheets)
@@ -74,9 +78,18 @@ TEST(UiStyleIcons, StepsThroughTablesOrAsOffsets)
         bool button;
         int side;
     } cases[] = {
-        { false, 0, false, 12 }, { false, 3, false, 32 }, { false, 6, false, 64 }, { false, 9, false, 64 },
-        { false, -2, true, 12 }, { false, 2, true, 18 },  { false, 6, true, 40 },  { true, 0, false, 24 },
-        { true, 9, false, 29 },  { true, -9, false, 19 }, { true, -9, true, 13 },  { true, 3, true, 21 },
+        { false, 0, false, 12 },
+        { false, 3, false, 32 },
+        { false, 6, false, 64 },
+        { false, 9, false, 64 },
+        { false, -2, true, 12 },
+        { false, 2, true, 18 },
+        { false, 6, true, 40 },
+        { true, 0, false, 24 },
+        { true, 9, false, 29 },
+        { true, -9, false, 19 },
+        { true, -9, true, 13 },
+        { true, 3, true, 21 },
     };
     for (const auto& c : cases) {
         style.setOffsetIconMode(c.offset);
@@ -105,7 +118,8 @@ TEST(UiStyleFont, BaseSizeHasAFloorAndOnlyAChangeRebuilds)
     style.setTheme(&theme);
     style.setBaseFontSize(3.0f);
     EXPECT_EQ(style.baseFontSize(), 6.0f);
-    EXPECT_TRUE(style.styleSheet(QStringLiteral("LabelCaption")).contains(QStringLiteral("font-size: 5.1px;")));
+    EXPECT_TRUE(
+        style.styleSheet(QStringLiteral("LabelCaption")).contains(QStringLiteral("font-size: 5.1px;")));
     const qint64 light = style.cachedThemeHash();
 
     ASSERT_TRUE(theme.loadBuiltIn(true));
@@ -115,7 +129,8 @@ TEST(UiStyleFont, BaseSizeHasAFloorAndOnlyAChangeRebuilds)
     EXPECT_EQ(style.cachedThemeHash(), light);
     style.setBaseFontSize(8.0f);
     EXPECT_EQ(style.cachedThemeHash(), dark);
-    EXPECT_TRUE(style.styleSheet(QStringLiteral("LabelCaption")).contains(QStringLiteral("font-size: 6.8px;")));
+    EXPECT_TRUE(
+        style.styleSheet(QStringLiteral("LabelCaption")).contains(QStringLiteral("font-size: 6.8px;")));
 }
 
 TEST(UiStyleColors, RgbaTextCarriesAlpha)

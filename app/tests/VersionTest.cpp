@@ -135,9 +135,9 @@ TEST(BuildInfo, TypeNamesAndConstants)
 TEST(BuildInfo, UpdateIndexAddressNeedsAHost)
 {
     EXPECT_EQ(UpdateIndexUrl(QStringLiteral("https://files.example.org"), 3),
-              "https://files.example.org/Quenmark/cv_private/Beta.json");
+        "https://files.example.org/Quenmark/cv_private/Beta.json");
     EXPECT_EQ(UpdateIndexUrl(QStringLiteral("https://files.example.org"), 5),
-              "https://files.example.org/Quenmark/cv_private/Release.json");
+        "https://files.example.org/Quenmark/cv_private/Release.json");
     EXPECT_EQ(UpdateIndexUrl(QString(), 5), QString());
     // The build's address follows its setting, empty by default.
     EXPECT_EQ(UpdateIndexUrl(5).isEmpty(), QByteArray(ServiceEndpoints::UpdateServer).isEmpty());

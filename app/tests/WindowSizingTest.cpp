@@ -14,7 +14,7 @@ TEST(WindowSizingTest, MinimumSizesAreTablePrefixesClampedToTheirRanges)
         // Outside the ranges the nearest row counts.
         { 4, -3, 0, 889, 529 },
         { 30, 9, 5, 889 + 41 + 23 + 62 + 15 + 47 + 45 + 31 + 37 + 46 + 54 + 23 + 54 + 27 + 53 + 37 + 51 + 93,
-          728 + 5 + 13 + 12 + 17 + 20 + 44 + 26 + 26 + 29 + 49 + 50 + 24 + 24 + 52 + 26 + 24 + 334 },
+            728 + 5 + 13 + 12 + 17 + 20 + 44 + 26 + 26 + 29 + 49 + 50 + 24 + 24 + 52 + 26 + 24 + 334 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.font << "/" << c.step << "/" << c.rows);
@@ -89,12 +89,10 @@ TEST(WindowSizingTest, WindowScaleComesFromTheRatioOrTheTitleBar)
         bool known;
         float scale;
     } cases[] = {
-        { 1.0, false, 31, true, 1.0f },
-        { 1.0, false, 39, true, 1.25f }, // 39 / 31 * 4 = 5.03
+        { 1.0, false, 31, true, 1.0f }, { 1.0, false, 39, true, 1.25f }, // 39 / 31 * 4 = 5.03
         { 1.0, false, 46, true, 1.5f }, // 46 / 31 * 4 = 5.94
         { 2.0, true, 0, true, 2.0f }, // the ratio wins even in full screen
-        { 1.0, true, 46, false, 0 },
-        { 1.0, false, 9, false, 0 }, // no real frame
+        { 1.0, true, 46, false, 0 }, { 1.0, false, 9, false, 0 }, // no real frame
         { 1.0, false, 20, false, 0 }, // thinner than at 100 %
     };
     for (const auto& c : cases) {
@@ -125,7 +123,8 @@ TEST(WindowSizingTest, HighDpiProposalIsTheLargestOffsetThatFits)
         { { 1920, 1080 }, { 1920, 1040 }, 1.25f, -2 },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.available.width() << "x" << c.available.height() << "@" << c.scale);
+        SCOPED_TRACE(
+            testing::Message() << c.available.width() << "x" << c.available.height() << "@" << c.scale);
         const UiSizeProposal p = ProposeHighDpiSizes(c.screen, c.available, c.scale);
         EXPECT_EQ(p.fontOffset, c.offset);
         EXPECT_EQ(p.buttonStep, c.offset);
@@ -151,9 +150,7 @@ TEST(WindowSizingTest, ScreensAreUsableFromElevenHundredElevenBySevenHundredSeve
         double ratio;
         bool usable;
     } cases[] = {
-        { { 1366, 768 }, 1.0, false },
-        { { 1111, 770 }, 1.0, true },
-        { { 1024, 768 }, 1.0, false },
+        { { 1366, 768 }, 1.0, false }, { { 1111, 770 }, 1.0, true }, { { 1024, 768 }, 1.0, false },
         { { 1024, 600 }, 1.5, true }, // 1536 by 900 device pixels
     };
     for (const auto& c : cases) {
@@ -170,14 +167,18 @@ TEST(WindowSizingTest, StoredWindowComesBackInLogicalPixelsInsideTheScreen)
     screen.availableGeometry = QRect(0, 0, 1706, 1100);
     screen.devicePixelRatio = 1.5;
     // 1500 by 900 device pixels on a 150 % screen, 30 by 45 from the corner.
-    EXPECT_EQ(RestoredWindowGeometry(QRect(30, 45, 1500, 900), screen, QSize(0, 0)), QRect(20, 30, 1000, 600));
+    EXPECT_EQ(
+        RestoredWindowGeometry(QRect(30, 45, 1500, 900), screen, QSize(0, 0)), QRect(20, 30, 1000, 600));
     // The frame's extra size moves the area in and makes it smaller.
-    EXPECT_EQ(RestoredWindowGeometry(QRect(30, 45, 1500, 900), screen, QSize(2, 31)), QRect(22, 61, 1000, 600));
+    EXPECT_EQ(
+        RestoredWindowGeometry(QRect(30, 45, 1500, 900), screen, QSize(2, 31)), QRect(22, 61, 1000, 600));
     // Past the right edge: centred in the area.
-    EXPECT_EQ(RestoredWindowGeometry(QRect(2400, 0, 1500, 900), screen, QSize(0, 0)), QRect(353, 0, 1000, 600));
+    EXPECT_EQ(
+        RestoredWindowGeometry(QRect(2400, 0, 1500, 900), screen, QSize(0, 0)), QRect(353, 0, 1000, 600));
     // On a second screen left of the first one a negative position moves in.
     screen.availableGeometry = QRect(-1920, 0, 1920, 1080);
     screen.devicePixelRatio = 1.0;
-    EXPECT_EQ(RestoredWindowGeometry(QRect(-50, 10, 800, 600), screen, QSize(0, 0)), QRect(-1920, 10, 800, 600));
+    EXPECT_EQ(
+        RestoredWindowGeometry(QRect(-50, 10, 800, 600), screen, QSize(0, 0)), QRect(-1920, 10, 800, 600));
     EXPECT_EQ(ScaleSize(QSize(301, 201), 1.5), QSize(452, 302));
 }

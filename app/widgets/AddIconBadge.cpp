@@ -6,19 +6,16 @@
 
 void AddIconBadge(QIcon& icon, const QString& badgePath)
 {
-    if (icon.isNull())
-        return;
+    if (icon.isNull()) return;
     const QPixmap badge = QIcon(badgePath).pixmap(QSize(128, 128), 1.0);
-    if (badge.isNull())
-        return;
+    if (badge.isNull()) return;
     QList<QSize> sizes = icon.availableSizes();
     if (sizes.isEmpty()) // a scalable icon: badge it at the badge's own size
         sizes.append(QSize(128, 128));
     QIcon badged;
     for (const QSize& size : sizes) {
         QPixmap pixmap = icon.pixmap(size, 1.0);
-        if (pixmap.isNull())
-            continue;
+        if (pixmap.isNull()) continue;
         {
             QPainter painter(&pixmap);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -26,6 +23,5 @@ void AddIconBadge(QIcon& icon, const QString& badgePath)
         }
         badged.addPixmap(pixmap);
     }
-    if (!badged.isNull())
-        icon = badged;
+    if (!badged.isNull()) icon = badged;
 }

@@ -2,7 +2,8 @@
 
 #include <QResizeEvent>
 
-AspectQLabel::AspectQLabel(QWidget* parent) : QLabel(parent)
+AspectQLabel::AspectQLabel(QWidget* parent)
+    : QLabel(parent)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);

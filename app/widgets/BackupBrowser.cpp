@@ -44,10 +44,11 @@ BackupBrowser::BackupBrowser(const BackupHandler& handler, QWidget* parent)
     PopulateList();
     if (m_backups.isEmpty())
         m_details->setHtml(tr("<br/><br/><br/><center><b>No valid backups found.</b></center>",
-                              "backup browser message stating no backups found"));
+            "backup browser message stating no backups found"));
     else
-        m_details->setHtml(tr("<br/><br/><br/><center><b>Select any item to the left to view details.</b></center>",
-                              "backup browser instructions"));
+        m_details->setHtml(
+            tr("<br/><br/><br/><center><b>Select any item to the left to view details.</b></center>",
+                "backup browser instructions"));
 
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -57,11 +58,11 @@ BackupBrowser::BackupBrowser(const BackupHandler& handler, QWidget* parent)
 
     m_menu = new QMenu(this);
     m_menu->addAction(tr("Copy Backup Path",
-                         "Menu item to copy the path where prefs backups are located onto the clipboard"),
-                      this, &BackupBrowser::on_CopyPath);
-    m_menu->addAction(tr("Copy Backup Content",
-                         "menu item to copy the content of a preferences backup to the clipboard"),
-                      this, &BackupBrowser::on_CopyContent);
+                          "Menu item to copy the path where prefs backups are located onto the clipboard"),
+        this, &BackupBrowser::on_CopyPath);
+    m_menu->addAction(
+        tr("Copy Backup Content", "menu item to copy the content of a preferences backup to the clipboard"),
+        this, &BackupBrowser::on_CopyContent);
 }
 
 BackupBrowser::~BackupBrowser() = default;
@@ -75,8 +76,7 @@ void BackupBrowser::PopulateList()
 {
     for (const QFileInfo& file : m_handler.List()) {
         const QString date = BackupHandler::DateText(file);
-        if (date.isEmpty())
-            continue;
+        if (date.isEmpty()) continue;
         m_list->addItem(QStringLiteral("%1 (%2)").arg(date, locale().formattedDataSize(file.size(), 2)));
         m_backups << file;
     }
@@ -84,8 +84,7 @@ void BackupBrowser::PopulateList()
 
 void BackupBrowser::on_lstBackups_currentRowChanged(int row)
 {
-    if (row < 0 || row >= m_backups.size())
-        return;
+    if (row < 0 || row >= m_backups.size()) return;
     m_details->setHtml(m_handler.Describe(m_backups.at(row)));
     selectedPath = m_backups.at(row).absoluteFilePath();
 }
@@ -98,27 +97,23 @@ void BackupBrowser::on_contextMenu(const QPoint& position)
 void BackupBrowser::on_CopyPath()
 {
     const int row = m_list->currentRow();
-    if (row < 0 || row >= m_backups.size())
-        return;
+    if (row < 0 || row >= m_backups.size()) return;
     QGuiApplication::clipboard()->setText(m_backups.at(row).absoluteFilePath());
 }
 
 void BackupBrowser::on_CopyContent()
 {
     const int row = m_list->currentRow();
-    if (row < 0 || row >= m_backups.size())
-        return;
+    if (row < 0 || row >= m_backups.size()) return;
     QFile file(m_backups.at(row).absoluteFilePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
+    if (!file.open(QIODevice::ReadOnly)) return;
     QGuiApplication::clipboard()->setText(QString::fromUtf8(file.readAll()));
 }
 
 void BackupBrowser::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_backups.isEmpty())
-        return;
+    if (m_backups.isEmpty()) return;
     m_list->setCurrentRow(m_list->count() - 1);
     m_list->scrollToBottom();
 }

@@ -16,5 +16,5 @@ public:
     ~Core_StyleOverrides() override = default;
 
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
-                       const QWidget* widget = nullptr) const override;
+        const QWidget* widget = nullptr) const override;
 };

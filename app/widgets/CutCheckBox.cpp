@@ -11,7 +11,7 @@ CutCheckBox::CutCheckBox(QTreeWidgetItem* item, int column, QWidget* parent)
 {
     // Qt 6.4 has no checkStateChanged signal; stateChanged carries the same value.
     connect(this, &QCheckBox::stateChanged, this,
-            [this](int state) { checkStateChanged(static_cast<Qt::CheckState>(state)); });
+        [this](int state) { checkStateChanged(static_cast<Qt::CheckState>(state)); });
 }
 
 CutSetting* CutCheckBox::operation() const

@@ -24,8 +24,8 @@ void SetFileDialogResponder(FileDialogResponder* newResponder)
 }
 
 QStringList RunFileDialogWith(const QString& program, QWidget* parent, const QString& title,
-                              const QStringList& filters, int* filterIndex, const QString& folder,
-                              FileDialogMode mode, const QString& proposedName, const QString& defaultSuffix)
+    const QStringList& filters, int* filterIndex, const QString& folder, FileDialogMode mode,
+    const QString& proposedName, const QString& defaultSuffix)
 {
     int index = *filterIndex;
     QStringList result;
@@ -46,8 +46,7 @@ QStringList RunFileDialogWith(const QString& program, QWidget* parent, const QSt
         showQt = outcome.failed;
         if (!outcome.failed) {
             result = outcome.paths;
-            if (outcome.filterIndex >= 0)
-                index = outcome.filterIndex;
+            if (outcome.filterIndex >= 0) index = outcome.filterIndex;
         }
     }
     if (showQt) {
@@ -56,14 +55,12 @@ QStringList RunFileDialogWith(const QString& program, QWidget* parent, const QSt
         dialog.setDirectory(folder);
         if (mode == SaveFile) {
             dialog.setAcceptMode(QFileDialog::AcceptSave);
-            if (!proposedName.isEmpty())
-                dialog.selectFile(proposedName);
+            if (!proposedName.isEmpty()) dialog.selectFile(proposedName);
         } else {
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.setFileMode(mode == OpenFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         }
-        if (index >= 0 && index < filters.size())
-            dialog.selectNameFilter(filters[index]);
+        if (index >= 0 && index < filters.size()) dialog.selectNameFilter(filters[index]);
         if (theApp.preferences && theApp.preferences->BypassSystemDialogs)
             dialog.setOption(QFileDialog::DontUseNativeDialog);
         if (dialog.exec() == QDialog::Accepted) {
@@ -77,18 +74,18 @@ QStringList RunFileDialogWith(const QString& program, QWidget* parent, const QSt
     return result;
 }
 
-QStringList RunExternalFileDialog(QWidget* parent, const QString& title, const QStringList& filters, int* filterIndex,
-                                  const QString& folder, FileDialogMode mode, const QString& proposedName,
-                                  const QString& defaultSuffix)
+QStringList RunExternalFileDialog(QWidget* parent, const QString& title, const QStringList& filters,
+    int* filterIndex, const QString& folder, FileDialogMode mode, const QString& proposedName,
+    const QString& defaultSuffix)
 {
     return RunFileDialogWith(ExternalFileDialogProgram(), parent, title, filters, filterIndex, folder, mode,
-                             proposedName, defaultSuffix);
+        proposedName, defaultSuffix);
 }
 
 QStringList RunExternalFileDialogSimple(QWidget* parent, const QString& title, const QString& filter,
-                                        const QString& folder, FileDialogMode mode, const QString& proposedName,
-                                        const QString& defaultSuffix)
+    const QString& folder, FileDialogMode mode, const QString& proposedName, const QString& defaultSuffix)
 {
     int index = 0;
-    return RunExternalFileDialog(parent, title, {filter}, &index, folder, mode, proposedName, defaultSuffix);
+    return RunExternalFileDialog(
+        parent, title, { filter }, &index, folder, mode, proposedName, defaultSuffix);
 }

@@ -20,15 +20,15 @@ void SetFileDialogResponder(FileDialogResponder* responder);
 // KXFileDialog helper program when the preferences choose it. Returns the
 // chosen absolute paths, empty when cancelled; filterIndex is in: preselected,
 // out: the filter in use.
-QStringList RunExternalFileDialog(QWidget* parent, const QString& title, const QStringList& filters, int* filterIndex,
-                                  const QString& folder, FileDialogMode mode, const QString& proposedName = {},
-                                  const QString& defaultSuffix = {});
+QStringList RunExternalFileDialog(QWidget* parent, const QString& title, const QStringList& filters,
+    int* filterIndex, const QString& folder, FileDialogMode mode, const QString& proposedName = {},
+    const QString& defaultSuffix = {});
 
 QStringList RunExternalFileDialogSimple(QWidget* parent, const QString& title, const QString& filter,
-                                        const QString& folder, FileDialogMode mode,
-                                        const QString& proposedName = {}, const QString& defaultSuffix = {});
+    const QString& folder, FileDialogMode mode, const QString& proposedName = {},
+    const QString& defaultSuffix = {});
 
 // The same with the helper program named, for callers that place it elsewhere.
 QStringList RunFileDialogWith(const QString& program, QWidget* parent, const QString& title,
-                              const QStringList& filters, int* filterIndex, const QString& folder,
-                              FileDialogMode mode, const QString& proposedName, const QString& defaultSuffix);
+    const QStringList& filters, int* filterIndex, const QString& folder, FileDialogMode mode,
+    const QString& proposedName, const QString& defaultSuffix);

@@ -27,7 +27,8 @@ void FitWidgetOnScreen(QWidget* widget, bool shrink)
         const int marginsX = margins.left() + margins.right();
         const int marginsY = margins.top() + margins.bottom();
         if (frame.width() > available.width())
-            frame.setWidth(marginsX + std::max(minimum.width(), std::min(available.width() - 40, hint.width())));
+            frame.setWidth(
+                marginsX + std::max(minimum.width(), std::min(available.width() - 40, hint.width())));
         if (frame.height() > available.height())
             frame.setHeight(
                 marginsY + std::max(minimum.height(), std::min(available.height() - 40, hint.height())));

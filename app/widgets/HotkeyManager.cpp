@@ -33,10 +33,10 @@ HotkeyManager::~HotkeyManager()
 void HotkeyManager::Setup(QWidget* window, const QString& hotkeyFile)
 {
     excludedNames = { QStringLiteral("actionView_Style"), QStringLiteral("actionTest_Fire_Rureredi"),
-                      QStringLiteral("actionCapture_Camera_Image"), QStringLiteral("actionCamera_Chooser"),
-                      QStringLiteral("actionSave_Background_Capture"), QStringLiteral("actionSave_Processed_Bitmap") };
+        QStringLiteral("actionCapture_Camera_Image"), QStringLiteral("actionCamera_Chooser"),
+        QStringLiteral("actionSave_Background_Capture"), QStringLiteral("actionSave_Processed_Bitmap") };
     indentedNames = { QStringLiteral("actionView_Filled_Coarse"), QStringLiteral("actionView_Filled_Smooth"),
-                      QStringLiteral("actionView_Wireframe_Coarse"), QStringLiteral("actionView_Wireframe_Smooth") };
+        QStringLiteral("actionView_Wireframe_Coarse"), QStringLiteral("actionView_Wireframe_Smooth") };
     Clear();
     RegisterActions(window, 0);
     defaultKeyIndex = keyIndex;
@@ -44,7 +44,8 @@ void HotkeyManager::Setup(QWidget* window, const QString& hotkeyFile)
     for (QAction* action : std::as_const(keyIndex))
         if (!action->shortcut().isEmpty()) defaultShortcuts.insert(action, action->shortcut());
     LoadActionShortcuts(*this, hotkeyFile);
-    for (QAction* action : std::as_const(registeredActions)) UpdateToolTip(action);
+    for (QAction* action : std::as_const(registeredActions))
+        UpdateToolTip(action);
 }
 
 void HotkeyManager::RegisterActions(QWidget* widget, int depth)

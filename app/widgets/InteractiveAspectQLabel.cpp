@@ -9,8 +9,7 @@ void InteractiveAspectQLabel::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     const QPixmap shown = pixmap();
-    if (shown.isNull() || shown.width() <= 0 || shown.height() <= 0)
-        return;
+    if (shown.isNull() || shown.width() <= 0 || shown.height() <= 0) return;
     const double pw = shown.width();
     const double ph = shown.height();
     const double lw = width();
@@ -19,6 +18,5 @@ void InteractiveAspectQLabel::mouseDoubleClickEvent(QMouseEvent* event)
     const QPointF at = event->position();
     const double x = (at.x() - (lw - pw * scale) / 2) / scale;
     const double y = (at.y() - (lh - ph * scale) / 2) / scale;
-    if (x >= 0 && x < pw && y >= 0 && y < ph)
-        emit imageDoubleClicked(QPointF(x, y));
+    if (x >= 0 && x < pw && y >= 0 && y < ph) emit imageDoubleClicked(QPointF(x, y));
 }

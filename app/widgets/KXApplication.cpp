@@ -23,8 +23,7 @@ KXApplication::~KXApplication()
 bool KXApplication::event(QEvent* event)
 {
     if (event->type() == QEvent::FileOpen) {
-        if (m_fileOpen)
-            m_fileOpen(static_cast<QFileOpenEvent*>(event)->file());
+        if (m_fileOpen) m_fileOpen(static_cast<QFileOpenEvent*>(event)->file());
         return true;
     }
     return QApplication::event(event);
@@ -33,12 +32,9 @@ bool KXApplication::event(QEvent* event)
 void RefreshFontDatabase()
 {
     QFile file(QStringLiteral(":/res/fonts/GarbageFont.ttf"));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
+    if (!file.open(QIODevice::ReadOnly)) return;
     const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty())
-        return;
+    if (bytes.isEmpty()) return;
     const int id = QFontDatabase::addApplicationFont(bytes);
-    if (id >= 0)
-        QFontDatabase::removeApplicationFont(id);
+    if (id >= 0) QFontDatabase::removeApplicationFont(id);
 }

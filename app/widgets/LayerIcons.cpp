@@ -45,8 +45,7 @@ QList<QIcon> MakeLayerIcons(const Core_Theme& theme)
 
 QString PaletteLabel(int index, int firstToolLayer)
 {
-    if (index >= firstToolLayer)
-        return QStringLiteral("T%1").arg(index - firstToolLayer + 1);
+    if (index >= firstToolLayer) return QStringLiteral("T%1").arg(index - firstToolLayer + 1);
     return QStringLiteral("%1").arg(index, 2, 10, QLatin1Char('0'));
 }
 
@@ -69,8 +68,8 @@ void drawLabel(QImage& image, const QString& label, const QColor& colour, qreal 
 
 } // namespace
 
-QList<PaletteIcon> MakePaletteIcons(const QList<QColor>& colours, int firstToolLayer, bool showLabels, int edge,
-                                    qreal devicePixelRatio)
+QList<PaletteIcon> MakePaletteIcons(
+    const QList<QColor>& colours, int firstToolLayer, bool showLabels, int edge, qreal devicePixelRatio)
 {
     const int width = qMax(1, int(edge * devicePixelRatio));
     const int height = width;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QIcon>
 #include <QColor>
+#include <QIcon>
 #include <QList>
 
 class Core_Theme;
@@ -29,5 +29,5 @@ struct PaletteIcon
 QString PaletteLabel(int index, int firstToolLayer);
 // edge is the image size before the pixel ratio; labels are drawn when
 // showLabels is set.
-QList<PaletteIcon> MakePaletteIcons(const QList<QColor>& colours, int firstToolLayer, bool showLabels, int edge,
-                                    qreal devicePixelRatio);
+QList<PaletteIcon> MakePaletteIcons(
+    const QList<QColor>& colours, int firstToolLayer, bool showLabels, int edge, qreal devicePixelRatio);

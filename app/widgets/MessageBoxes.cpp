@@ -31,12 +31,18 @@ AlertIcons& alertIcons()
 int iconSlot(AlertIcon icon)
 {
     switch (icon) {
-    case AlertIcon::Information: return 0;
-    case AlertIcon::Question: return 1;
-    case AlertIcon::Warning: return 2;
-    case AlertIcon::Critical: return 3;
-    case AlertIcon::Tick: return 4;
-    case AlertIcon::None: break;
+    case AlertIcon::Information:
+        return 0;
+    case AlertIcon::Question:
+        return 1;
+    case AlertIcon::Warning:
+        return 2;
+    case AlertIcon::Critical:
+        return 3;
+    case AlertIcon::Tick:
+        return 4;
+    case AlertIcon::None:
+        break;
     }
     return -1;
 }
@@ -45,8 +51,7 @@ int iconSlot(AlertIcon icon)
 // window is for the box's parent only.
 float pixelRatioFor(QWidget* parent)
 {
-    if (parent)
-        return float(parent->devicePixelRatio());
+    if (parent) return float(parent->devicePixelRatio());
     return qApp ? float(qApp->devicePixelRatio()) : 1.0f;
 }
 
@@ -59,10 +64,14 @@ bool looksLikeMarkup(const QString& text)
 QAbstractButton* addButton(QMessageBox& box, const QString& text, MessageButtonRole role)
 {
     switch (role) {
-    case MessageButtonRole::Accept: return box.addButton(text, QMessageBox::AcceptRole);
-    case MessageButtonRole::Reject: return box.addButton(text, QMessageBox::RejectRole);
-    case MessageButtonRole::Destructive: return box.addButton(text, QMessageBox::DestructiveRole);
-    case MessageButtonRole::Help: return box.addButton(text, QMessageBox::HelpRole);
+    case MessageButtonRole::Accept:
+        return box.addButton(text, QMessageBox::AcceptRole);
+    case MessageButtonRole::Reject:
+        return box.addButton(text, QMessageBox::RejectRole);
+    case MessageButtonRole::Destructive:
+        return box.addButton(text, QMessageBox::DestructiveRole);
+    case MessageButtonRole::Help:
+        return box.addButton(text, QMessageBox::HelpRole);
     case MessageButtonRole::Yes: {
         QPushButton* yes = box.addButton(QMessageBox::Yes);
         yes->setText(text);
@@ -76,7 +85,8 @@ QAbstractButton* addButton(QMessageBox& box, const QString& text, MessageButtonR
         no->setShortcut(QKeySequence(QStringLiteral("N"), QKeySequence::PortableText));
         return no;
     }
-    case MessageButtonRole::Ok: return box.addButton(QMessageBox::Ok); // Qt's own text
+    case MessageButtonRole::Ok:
+        return box.addButton(QMessageBox::Ok); // Qt's own text
     }
     return nullptr;
 }
@@ -86,13 +96,11 @@ QAbstractButton* addButton(QMessageBox& box, const QString& text, MessageButtonR
 // role Qt documents it as opaque.
 int run(const MessageRequest& request)
 {
-    if (responder)
-        return responder->answer(request);
+    if (responder) return responder->answer(request);
 
     LoadAlertIcons(pixelRatioFor(request.parent));
     QMessageBox box(QMessageBox::NoIcon, request.title, request.text, QMessageBox::NoButton,
-                    request.parent ? request.parent : MainWindowWidget,
-                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        request.parent ? request.parent : MainWindowWidget, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     QList<QAbstractButton*> buttons;
     for (int i = 0; i < request.buttons.size(); ++i)
         buttons << addButton(box, request.buttons.at(i), request.roles.value(i, MessageButtonRole::Accept));
@@ -100,16 +108,14 @@ int run(const MessageRequest& request)
         box.setDefaultButton(qobject_cast<QPushButton*>(buttons.at(request.defaultIndex)));
     if (request.escapeIndex >= 0 && request.escapeIndex < buttons.size())
         box.setEscapeButton(buttons.at(request.escapeIndex));
-    if (request.minimumWidth > 0)
-        box.setMinimumWidth(qMax(request.minimumWidth, box.sizeHint().width()));
+    if (request.minimumWidth > 0) box.setMinimumWidth(qMax(request.minimumWidth, box.sizeHint().width()));
 
     // Setting the picture lays the box out afresh, so the spacer comes last.
     box.setIconPixmap(AlertPixmap(request.icon));
-    if (looksLikeMarkup(request.text))
-        box.setTextFormat(Qt::RichText);
+    if (looksLikeMarkup(request.text)) box.setTextFormat(Qt::RichText);
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(600, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
-                      grid->columnCount());
+        grid->addItem(new QSpacerItem(600, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
+            0, 1, grid->columnCount());
 
     box.exec();
     const int index = buttons.indexOf(box.clickedButton());
@@ -131,7 +137,7 @@ MessageRequest makeRequest(AlertIcon icon, const QString& title, const QString& 
 // 1 destructive, 2 reject (Escape and closing too). The default index counts
 // accept 0, reject 1, destructive 2.
 int showChoiceByRole(AlertIcon icon, const QString& title, const QString& text, const QString& acceptText,
-                     const QString& rejectText, const QString& destructiveText, int defaultIndex, QWidget* parent)
+    const QString& rejectText, const QString& destructiveText, int defaultIndex, QWidget* parent)
 {
     MessageRequest request = makeRequest(icon, title, text, parent);
     request.buttons = { acceptText, destructiveText, rejectText };
@@ -156,8 +162,10 @@ void SetMessageBoxResponder(MessageBoxResponder* newResponder)
 QString AlertIconPath(AlertIcon icon)
 {
     static const char* const paths[] = {
-        ":/res/icons/icoAlertInformation64.png", ":/res/icons/icoAlertQuestion64.png",
-        ":/res/icons/icoAlertWarning64.png",     ":/res/icons/icoAlertCritical64.png",
+        ":/res/icons/icoAlertInformation64.png",
+        ":/res/icons/icoAlertQuestion64.png",
+        ":/res/icons/icoAlertWarning64.png",
+        ":/res/icons/icoAlertCritical64.png",
         ":/res/icons/icoAlertTick64.png",
     };
     const int slot = iconSlot(icon);
@@ -171,12 +179,11 @@ void LoadAlertIcons(qreal devicePixelRatio)
         icons.loaded = true;
         InitAppWidgetResources();
         for (AlertIcon icon : { AlertIcon::Information, AlertIcon::Question, AlertIcon::Warning,
-                                AlertIcon::Critical, AlertIcon::Tick })
+                 AlertIcon::Critical, AlertIcon::Tick })
             icons.pixmaps[iconSlot(icon)].load(AlertIconPath(icon));
     }
     const float ratio = float(devicePixelRatio);
-    if (ratio == icons.appliedRatio)
-        return;
+    if (ratio == icons.appliedRatio) return;
     for (QPixmap& pixmap : icons.pixmaps)
         pixmap.setDevicePixelRatio(ratio);
     icons.appliedRatio = ratio;
@@ -189,7 +196,7 @@ QPixmap AlertPixmap(AlertIcon icon)
 }
 
 bool ShowMessage(AlertIcon icon, const QString& title, const QString& text, bool askYesNo, bool defaultYes,
-                 QWidget* parent)
+    QWidget* parent)
 {
     MessageRequest request = makeRequest(icon, title, text, parent);
     if (askYesNo) {
@@ -206,8 +213,8 @@ bool ShowMessage(AlertIcon icon, const QString& title, const QString& text, bool
     return true;
 }
 
-bool ShowTwoButtonMessage(AlertIcon icon, const QString& title, const QString& text, const QString& acceptText,
-                          const QString& rejectText, bool defaultAccept, QWidget* parent)
+bool ShowTwoButtonMessage(AlertIcon icon, const QString& title, const QString& text,
+    const QString& acceptText, const QString& rejectText, bool defaultAccept, QWidget* parent)
 {
     MessageRequest request = makeRequest(icon, title, text, parent);
     request.buttons = { acceptText, rejectText };
@@ -219,8 +226,8 @@ bool ShowTwoButtonMessage(AlertIcon icon, const QString& title, const QString& t
 }
 
 int ShowChoice(AlertIcon icon, const QString& title, const QString& text, const QString& acceptText,
-               const QString& rejectText, const QString& destructiveText, const QString& extraText,
-               int defaultIndex, QWidget* parent)
+    const QString& rejectText, const QString& destructiveText, const QString& extraText, int defaultIndex,
+    QWidget* parent)
 {
     MessageRequest request = makeRequest(icon, title, text, parent);
     request.buttons = { acceptText, rejectText };
@@ -260,37 +267,38 @@ bool ShowQuestion(const QString& title, const QString& text, bool askYesNo, bool
 }
 
 int ShowQuestionChoice(const QString& title, const QString& text, const QString& acceptText,
-                       const QString& destructiveText, const QString& rejectText, int defaultIndex,
-                       QWidget* parent)
+    const QString& destructiveText, const QString& rejectText, int defaultIndex, QWidget* parent)
 {
     return ShowChoice(AlertIcon::Question, title, text, acceptText, rejectText, destructiveText, QString(),
-                      defaultIndex, parent);
+        defaultIndex, parent);
 }
 
-bool ShowInfoChoice(const QString& title, const QString& text, const QString& acceptText, const QString& rejectText,
-                    bool defaultAccept, QWidget* parent)
+bool ShowInfoChoice(const QString& title, const QString& text, const QString& acceptText,
+    const QString& rejectText, bool defaultAccept, QWidget* parent)
 {
-    return ShowTwoButtonMessage(AlertIcon::Information, title, text, acceptText, rejectText, defaultAccept, parent);
+    return ShowTwoButtonMessage(
+        AlertIcon::Information, title, text, acceptText, rejectText, defaultAccept, parent);
 }
 
 bool ShowWarningTwoButtons(const QString& title, const QString& text, const QString& acceptText,
-                           const QString& rejectText, bool defaultAccept, QWidget* parent)
+    const QString& rejectText, bool defaultAccept, QWidget* parent)
 {
-    return ShowTwoButtonMessage(AlertIcon::Warning, title, text, acceptText, rejectText, defaultAccept, parent);
+    return ShowTwoButtonMessage(
+        AlertIcon::Warning, title, text, acceptText, rejectText, defaultAccept, parent);
 }
 
 int ShowWarningChoice(const QString& title, const QString& text, const QString& firstText,
-                      const QString& secondText, const QString& thirdText, int defaultIndex, QWidget* parent)
+    const QString& secondText, const QString& thirdText, int defaultIndex, QWidget* parent)
 {
-    return showChoiceByRole(AlertIcon::Warning, title, text, firstText, thirdText, secondText, defaultIndex,
-                            parent);
+    return showChoiceByRole(
+        AlertIcon::Warning, title, text, firstText, thirdText, secondText, defaultIndex, parent);
 }
 
 int ShowCriticalChoice(const QString& title, const QString& text, const QString& firstText,
-                       const QString& secondText, const QString& thirdText, int defaultIndex, QWidget* parent)
+    const QString& secondText, const QString& thirdText, int defaultIndex, QWidget* parent)
 {
-    return showChoiceByRole(AlertIcon::Critical, title, text, firstText, thirdText, secondText, defaultIndex,
-                            parent);
+    return showChoiceByRole(
+        AlertIcon::Critical, title, text, firstText, thirdText, secondText, defaultIndex, parent);
 }
 
 void InitAppWidgetResources()

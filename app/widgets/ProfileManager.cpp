@@ -1,9 +1,9 @@
 #include "app/widgets/ProfileManager.h"
 
 #include "app/Profiles.h"
-#include "core/AppContext.h"
 #include "app/widgets/FitWidgetOnScreen.h"
 #include "app/widgets/MessageBoxes.h"
+#include "core/AppContext.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -96,8 +96,7 @@ ProfileManager::ProfileManager(bool startupMode, QWidget* parent)
     m_frameEdit->hide();
     m_txtProfileName->clear();
     m_pbSaveProfile->setEnabled(false);
-    if (m_defaultIconItem)
-        m_lstIcons->setCurrentItem(m_defaultIconItem);
+    if (m_defaultIconItem) m_lstIcons->setCurrentItem(m_defaultIconItem);
     m_editedKey.clear();
 }
 
@@ -108,8 +107,7 @@ QToolButton* ProfileManager::buttonForKey(const QString& key) const
     for (auto it = m_actionKeys.cbegin(); it != m_actionKeys.cend(); ++it) {
         if (it.value() == key)
             for (QToolButton* button : m_buttons)
-                if (button->defaultAction() == it.key())
-                    return button;
+                if (button->defaultAction() == it.key()) return button;
     }
     return nullptr;
 }
@@ -130,8 +128,7 @@ void ProfileManager::Refresh()
     }
     m_buttons.clear();
     m_actionKeys.clear();
-    if (m_addButton)
-        m_profileLayout->removeWidget(m_addButton);
+    if (m_addButton) m_profileLayout->removeWidget(m_addButton);
 
     QString error;
     if (!LoadProfiles(m_profiles, error)) {
@@ -143,23 +140,24 @@ void ProfileManager::Refresh()
     if (m_startupMode)
         greeting = tr("Please choose the profile to launch.");
     else if (!m_profiles.isEmpty())
-        greeting = tr("You can separate similar device types using profiles.<br/>Choose from one of the existing "
-                      "profiles below or add a new profile.");
+        greeting
+            = tr("You can separate similar device types using profiles.<br/>Choose from one of the existing "
+                 "profiles below or add a new profile.");
     else
-        greeting = tr("You can separate similar device types using profiles.<br/>Click the button below to add "
-                      "your first profile.");
+        greeting
+            = tr("You can separate similar device types using profiles.<br/>Click the button below to add "
+                 "your first profile.");
     m_greeting->setText(QString::fromLatin1(GreetingFrame).arg(greeting));
 
     for (auto it = m_profiles.cbegin(); it != m_profiles.cend(); ++it) {
         const QString& key = it.key();
-        if (key == ShowAtStartKey)
-            continue;
+        if (key == ShowAtStartKey) continue;
         const bool core = key == DefaultProfileKey;
         // A key that is not a plain folder name cannot be offered.
-        if (!core && !IsUsableProfileKey(key))
-            continue;
+        if (!core && !IsUsableProfileKey(key)) continue;
         const QVariantMap entry = it.value().toMap();
-        const QString name = core ? QStringLiteral("Default") : entry.value(QStringLiteral("name")).toString();
+        const QString name
+            = core ? QStringLiteral("Default") : entry.value(QStringLiteral("name")).toString();
         const QString icon = core ? DefaultProfileIcon : entry.value(QStringLiteral("icon")).toString();
 
         auto* button = new QToolButton(this);
@@ -204,8 +202,7 @@ void ProfileManager::Refresh()
         m_addButton->setIconSize(QSize(128, 128));
         connect(m_addButton, &QToolButton::triggered, this, &ProfileManager::btnAddTriggered);
     }
-    if (!m_startupMode)
-        m_profileLayout->addWidget(m_addButton);
+    if (!m_startupMode) m_profileLayout->addWidget(m_addButton);
     m_addButton->setVisible(!m_startupMode);
 
     m_chkShowAtStart->setChecked(m_profiles.value(ShowAtStartKey).toBool());
@@ -215,14 +212,13 @@ void ProfileManager::LoadProfileIcons()
 {
     const QDir folder(QStringLiteral(":/res/icons/"), QStringLiteral("profile_*.svg"));
     for (const QString& file : folder.entryList()) {
-        if (file.endsWith(QLatin1String("profile_logo.svg")))
-            continue;
+        if (file.endsWith(QLatin1String("profile_logo.svg"))) continue;
         const QString iconName = file.chopped(4);
-        auto* item = new QListWidgetItem(QIcon(QStringLiteral(":/res/icons/%1").arg(file)), QString(), m_lstIcons);
+        auto* item
+            = new QListWidgetItem(QIcon(QStringLiteral(":/res/icons/%1").arg(file)), QString(), m_lstIcons);
         item->setData(Qt::UserRole, iconName);
         m_iconItems.insert(iconName, item);
-        if (!m_defaultIconItem)
-            m_defaultIconItem = item;
+        if (!m_defaultIconItem) m_defaultIconItem = item;
     }
 }
 
@@ -238,19 +234,15 @@ void ProfileManager::SetEditMode(bool visible, const QString& name, const QStrin
     m_txtProfileName->setText(name);
     m_pbSaveProfile->setEnabled(!name.isEmpty());
     QListWidgetItem* item = m_iconItems.value(icon, m_defaultIconItem);
-    if (item)
-        m_lstIcons->setCurrentItem(item);
-    if (!visible)
-        m_editedKey.clear();
+    if (item) m_lstIcons->setCurrentItem(item);
+    if (!visible) m_editedKey.clear();
 }
 
 void ProfileManager::btnProfileTriggered(QAction* action)
 {
-    if (!m_actionKeys.contains(action))
-        return;
+    if (!m_actionKeys.contains(action)) return;
     QString key = m_actionKeys.value(action);
-    if (key == DefaultProfileKey)
-        key.clear();
+    if (key == DefaultProfileKey) key.clear();
     if (m_startupMode && key.isEmpty()) {
         m_restarted = false;
     } else {
@@ -268,19 +260,18 @@ QString ProfileManager::keyOfMenuSender() const
 {
     const auto* action = qobject_cast<const QAction*>(sender());
     const auto* button = action ? qobject_cast<const QToolButton*>(action->parent()) : nullptr;
-    if (!button)
-        return QString();
+    if (!button) return QString();
     return m_actionKeys.value(button->defaultAction());
 }
 
 void ProfileManager::ProfileEdit()
 {
     const QString key = keyOfMenuSender();
-    if (!IsUsableProfileKey(key) || !m_profiles.contains(key))
-        return;
+    if (!IsUsableProfileKey(key) || !m_profiles.contains(key)) return;
     const QVariantMap entry = m_profiles.value(key).toMap();
     m_editedKey = key;
-    SetEditMode(true, entry.value(QStringLiteral("name")).toString(), entry.value(QStringLiteral("icon")).toString());
+    SetEditMode(
+        true, entry.value(QStringLiteral("name")).toString(), entry.value(QStringLiteral("icon")).toString());
     m_editedKey = key;
 }
 
@@ -288,17 +279,18 @@ void ProfileManager::ProfileDuplicate()
 {
     const QString key = keyOfMenuSender();
     const bool core = key == DefaultProfileKey;
-    if (!core && !IsUsableProfileKey(key))
-        return;
+    if (!core && !IsUsableProfileKey(key)) return;
     QString newKey;
     QString error;
     if (!DuplicateProfileFolder(key, m_profiles, newKey, error)) {
-        ShowCritical(tr("Duplicate Profile Failed"), tr("Unable to duplicate the selected profile: %1").arg(error));
+        ShowCritical(
+            tr("Duplicate Profile Failed"), tr("Unable to duplicate the selected profile: %1").arg(error));
         return;
     }
     const QVariantMap entry = m_profiles.value(newKey).toMap();
     // The default profile goes by the name and icon it is shown with.
-    const QString sourceName = core ? QStringLiteral("Default") : entry.value(QStringLiteral("name")).toString();
+    const QString sourceName
+        = core ? QStringLiteral("Default") : entry.value(QStringLiteral("name")).toString();
     const QString name = sourceName + tr(" (Duplicate)", "adj: A is a *duplicate* of B");
     const QString icon = core ? DefaultProfileIcon : entry.value(QStringLiteral("icon")).toString();
     Refresh();
@@ -310,11 +302,10 @@ void ProfileManager::ProfileDuplicate()
 void ProfileManager::ProfileDelete()
 {
     const QString key = keyOfMenuSender();
-    if (!IsUsableProfileKey(key) || !m_profiles.contains(key))
-        return;
+    if (!IsUsableProfileKey(key) || !m_profiles.contains(key)) return;
     const QString name = m_profiles.value(key).toMap().value(QStringLiteral("name")).toString();
-    if (!ShowWarning(tr("Delete Profile"), tr("Are you sure you want to delete profile \"%1\"?").arg(name), true,
-                     true))
+    if (!ShowWarning(tr("Delete Profile"), tr("Are you sure you want to delete profile \"%1\"?").arg(name),
+            true, true))
         return;
     QString error;
     if (DeleteProfileFolder(key, m_profiles, error) && SaveProfiles(m_profiles, error)) {
@@ -328,11 +319,11 @@ void ProfileManager::SaveCurrent()
 {
     QString name = m_txtProfileName->text();
     const QString key = m_editedKey.isEmpty() ? NewProfileKey(m_profiles) : m_editedKey;
-    if (name.isEmpty())
-        name = tr("Profile");
+    if (name.isEmpty()) name = tr("Profile");
     const QListWidgetItem* item = m_lstIcons->currentItem();
     const QString icon = item ? item->data(Qt::UserRole).toString() : QString();
-    m_profiles.insert(key, QVariantMap { { QStringLiteral("name"), name }, { QStringLiteral("icon"), icon } });
+    m_profiles.insert(
+        key, QVariantMap { { QStringLiteral("name"), name }, { QStringLiteral("icon"), icon } });
     QString error;
     if (!SaveProfiles(m_profiles, error)) {
         qDebug() << "Error saving profiles:";
@@ -362,8 +353,7 @@ void ProfileManager::on_txtProfileName_textChanged(const QString& text)
 void ProfileManager::on_buttonBox_accepted()
 {
     const bool checked = m_chkShowAtStart->isChecked();
-    if (m_profiles.contains(ShowAtStartKey) && m_profiles.value(ShowAtStartKey).toBool() == checked)
-        return;
+    if (m_profiles.contains(ShowAtStartKey) && m_profiles.value(ShowAtStartKey).toBool() == checked) return;
     m_profiles.insert(ShowAtStartKey, checked);
     QString error;
     if (!SaveProfiles(m_profiles, error)) {

@@ -33,20 +33,17 @@ void ShowProgressDialog(int maximum, const QString& label)
 
 void SetProgressDialogLabel(const QString& label)
 {
-    if (openDialog)
-        openDialog->setLabelText(label);
+    if (openDialog) openDialog->setLabelText(label);
 }
 
 void SetProgressDialogValue(int value)
 {
-    if (openDialog)
-        openDialog->setValue(value);
+    if (openDialog) openDialog->setValue(value);
 }
 
 void CloseProgressDialog()
 {
-    if (!openDialog)
-        return;
+    if (!openDialog) return;
     openDialog->setValue(openMaximum);
     openDialog->deleteLater();
     openDialog = nullptr;

@@ -13,16 +13,14 @@ bool visibleOnPage(const VisibilityGroup& group, int page)
 
 void RefreshWidgetGeometry(QWidget* widget)
 {
-    if (!widget)
-        return;
+    if (!widget) return;
     widget->ensurePolished();
     const QList<QWidget*> descendants = widget->findChildren<QWidget*>();
     for (QWidget* child : descendants) {
         child->ensurePolished();
         child->updateGeometry();
     }
-    if (QLayout* layout = widget->layout())
-        layout->invalidate();
+    if (QLayout* layout = widget->layout()) layout->invalidate();
     // Inner layouts are children of the layouts holding them.
     for (QLayout* layout : widget->findChildren<QLayout*>())
         layout->invalidate();
@@ -32,8 +30,7 @@ void ApplyGroupVisibility(const VisibilityGroup& group, bool visible)
 {
     for (int i = 0; i < group.widgets.size(); ++i) {
         QWidget* widget = group.widgets.at(i);
-        if (!widget)
-            continue;
+        if (!widget) continue;
         widget->setVisible(visible && group.visibility.value(i, true));
     }
 }
@@ -41,33 +38,30 @@ void ApplyGroupVisibility(const VisibilityGroup& group, bool visible)
 int MeasureVisibilityGroup(QWidget* widget, VisibilityGroup& group)
 {
     QWidget* window = widget ? widget->window() : nullptr;
-    if (!window || group.widgets.isEmpty())
-        return -1;
+    if (!window || group.widgets.isEmpty()) return -1;
     const bool shown = group.shown;
     RefreshWidgetGeometry(window);
     const int now = window->sizeHint().height();
     ApplyGroupVisibility(group, !shown);
     RefreshWidgetGeometry(window);
     const int switched = window->sizeHint().height();
-    if (group.widthReference && !shown)
-        group.width = group.widthReference->sizeHint().width();
+    if (group.widthReference && !shown) group.width = group.widthReference->sizeHint().width();
     ApplyGroupVisibility(group, shown);
     RefreshWidgetGeometry(window);
     if (group.widthReference) {
-        if (shown)
-            group.width = group.widthReference->sizeHint().width();
+        if (shown) group.width = group.widthReference->sizeHint().width();
     } else {
         int width = 0;
         for (const QPointer<QWidget>& member : group.widgets) {
-            if (member)
-                width = qMax(width, member->sizeHint().width());
+            if (member) width = qMax(width, member->sizeHint().width());
         }
         group.width = width;
     }
     return shown ? now - switched : switched - now;
 }
 
-SharedHeightStackedWidget::SharedHeightStackedWidget(QWidget* parent) : QStackedWidget(parent)
+SharedHeightStackedWidget::SharedHeightStackedWidget(QWidget* parent)
+    : QStackedWidget(parent)
 {
     connect(this, &QStackedWidget::currentChanged, this, &SharedHeightStackedWidget::HandleCurrentChanged);
 }
@@ -83,8 +77,7 @@ int SharedHeightStackedWidget::addVisibilityGroup(const VisibilityGroup& group)
 
 void SharedHeightStackedWidget::beginUpdate()
 {
-    if (batchDepth++ > 0)
-        return;
+    if (batchDepth++ > 0) return;
     layoutSwitchedOff = false;
     QWidget* w = window();
     if (w != this && w->layout() && w->layout()->isEnabled()) {
@@ -95,11 +88,9 @@ void SharedHeightStackedWidget::beginUpdate()
 
 void SharedHeightStackedWidget::endUpdate()
 {
-    if (batchDepth == 0 || --batchDepth > 0)
-        return;
+    if (batchDepth == 0 || --batchDepth > 0) return;
     QWidget* w = window();
-    if (w == this)
-        return;
+    if (w == this) return;
     if (layoutSwitchedOff && w->layout()) {
         w->layout()->setEnabled(true);
         RefreshWidgetGeometry(w);
@@ -114,12 +105,10 @@ void SharedHeightStackedWidget::HandleCurrentChanged(int index)
 {
     // Showing or hiding a group may change the page again; that change is
     // not followed.
-    if (inPageChange)
-        return;
+    if (inPageChange) return;
     inPageChange = true;
     beginUpdate();
-    if (dirty)
-        recomputeSharedHeight();
+    if (dirty) recomputeSharedHeight();
     for (VisibilityGroup& group : groups) {
         const bool visible = visibleOnPage(group, index);
         if (visible != group.shown) {
@@ -155,8 +144,7 @@ void SharedHeightStackedWidget::recomputeSharedHeight()
     for (int i = 0; i < count(); ++i) {
         int pageHeight = widget(i)->sizeHint().height() + (extra >= 1 ? extra : 0);
         for (const VisibilityGroup& group : groups) {
-            if (group.height > 0 && visibleOnPage(group, i))
-                pageHeight += group.height;
+            if (group.height > 0 && visibleOnPage(group, i)) pageHeight += group.height;
         }
         height = qMax(height, pageHeight);
     }
@@ -167,8 +155,7 @@ int SharedHeightStackedWidget::shownGroupsHeight() const
 {
     int height = 0;
     for (const VisibilityGroup& group : groups) {
-        if (group.shown && group.height > 0)
-            height += group.height;
+        if (group.shown && group.height > 0) height += group.height;
     }
     return height;
 }

@@ -18,10 +18,10 @@ struct VisibilityGroup
     // Gives the group's width when set; else the widest widget does.
     QPointer<QLayout> widthReference;
     bool defaultVisible = true; // on pages the page map does not name
-    QMap<int, bool> pages;      // page index to visibility
-    bool shown = true;          // the group's current state
-    int height = 0;             // measured: the window height showing the group adds
-    int width = 0;              // measured
+    QMap<int, bool> pages; // page index to visibility
+    bool shown = true; // the group's current state
+    int height = 0; // measured: the window height showing the group adds
+    int width = 0; // measured
 };
 
 // Polishes the widget and its descendants and invalidates their layouts, so

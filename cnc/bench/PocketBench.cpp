@@ -1,9 +1,9 @@
 // Pocket build of a 300 by 200 mm outline around 50 islands with a 6 mm end
 // mill at 40 % stepover, three depth levels: the offset method (rings from
 // the medial axis) and the raster method.
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Pocket.h"
 #include "cnc/ToolKind.h"
+#include "cnc/builder/CutBuilder.h"
 #include "shapes/PathShape.h"
 
 #include <benchmark/benchmark.h>

@@ -2,9 +2,9 @@
 // the polygon offset it runs, so the builder's own share can be read off; and
 // of a sheet of separate parts with its offsets cleaned in one run and group
 // by group.
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ToolKind.h"
+#include "cnc/builder/CutBuilder.h"
 #include "geometry/ShapeOffsetter.h"
 #include "shapes/PathShape.h"
 

@@ -1,10 +1,10 @@
 // Relief finishing of a 2000 by 2000 pixel depth map (200 by 200 mm, a field
 // of domes) with a 3 mm ball mill at 10 % stepover on 1 and 8 sampling
 // threads, and the stamp row forms cutting the result into a simulated stock.
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Relief.h"
 #include "cnc/ToolKind.h"
 #include "cnc/ToolMap.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/cncToolDef.h"
 #include "cnc/sim/DepthBuffer.h"
 #include "shapes/bitmap/BitmapShape.h"

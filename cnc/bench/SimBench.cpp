@@ -97,7 +97,9 @@ void BM_CutStock(benchmark::State& state)
     }
     DepthBuffer::SetRowForm(before);
     state.SetItemsProcessed(state.iterations() * int64_t(moves.size()));
-    state.SetLabel(form == DepthBuffer::RowForm::AVX2 ? "AVX2" : form == DepthBuffer::RowForm::SSE2 ? "SSE2" : "scalar");
+    state.SetLabel(form == DepthBuffer::RowForm::AVX2 ? "AVX2"
+            : form == DepthBuffer::RowForm::SSE2      ? "SSE2"
+                                                      : "scalar");
 }
 BENCHMARK(BM_CutStock)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 

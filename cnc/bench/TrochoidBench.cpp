@@ -2,10 +2,10 @@
 // 0.5 mm, two depth levels: a pocket of 120 by 80 mm round six islands (the
 // offset and the raster method) and an outside profile of the same outline
 // with its islands as holes.
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Pocket.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ToolKind.h"
+#include "cnc/builder/CutBuilder.h"
 #include "shapes/PathShape.h"
 
 #include <benchmark/benchmark.h>
@@ -97,7 +97,8 @@ void BM_TrochoidalPocket(benchmark::State& state)
     op.stepOver = 2.4f;
     op.pocketMethod = int(state.range(0));
     op.outlinePass = 0;
-    Measure(state, op, [](CutBuilder& b, std::shared_ptr<OP_INFO>& info) { b.GeneratePocketOp(info, false, nullptr); });
+    Measure(state, op,
+        [](CutBuilder& b, std::shared_ptr<OP_INFO>& info) { b.GeneratePocketOp(info, false, nullptr); });
 }
 
 void BM_TrochoidalProfile(benchmark::State& state)
@@ -106,10 +107,16 @@ void BM_TrochoidalProfile(benchmark::State& state)
     Setup(op);
     op.whichSide = 2;
     op.stockToLeave = 0.0f;
-    Measure(state, op, [](CutBuilder& b, std::shared_ptr<OP_INFO>& info) { b.GenerateTrochoidalProfileOp(info); });
+    Measure(state, op,
+        [](CutBuilder& b, std::shared_ptr<OP_INFO>& info) { b.GenerateTrochoidalProfileOp(info); });
 }
 
 } // namespace
 
-BENCHMARK(BM_TrochoidalPocket)->ArgName("raster")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TrochoidalPocket)
+    ->ArgName("raster")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_TrochoidalProfile)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -2,9 +2,9 @@
 // set 100 mm wide (argument 0) or its letters 100 mm high (argument 1): the
 // intersection check, one medial axis per letter region and the walk. The
 // goal is under a second on one core.
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_VCarve.h"
 #include "cnc/ToolKind.h"
+#include "cnc/builder/CutBuilder.h"
 #include "shapes/PathShape.h"
 
 #include <QFont>

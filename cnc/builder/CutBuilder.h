@@ -139,8 +139,8 @@ public:
     void EmitDepthPasses(OP_INFO& info, DepthPassList& passes, bool depthByDepth);
     void GenerateVCarveClearing(const std::shared_ptr<OP_INFO>& info, Cut_VCarveClear& clearCut,
         Cut_VCarve& partner, float limitDepth, bool useLimit);
-    void GeneratePlugClearing(const std::shared_ptr<OP_INFO>& info, Cut_VCarveClear& clearCut,
-        Cut_VCarveInlayPlug& plug);
+    void GeneratePlugClearing(
+        const std::shared_ptr<OP_INFO>& info, Cut_VCarveClear& clearCut, Cut_VCarveInlayPlug& plug);
     // False when the tool has no included angle. Drops open paths; fills the
     // islands (ordered from the tool position) when given.
     bool PrepareVTool(OP_INFO& info, cncToolDef& tool, VToolGeometry& geometry, ShapePathTree* islands);
@@ -148,15 +148,15 @@ public:
     void EmitVCarveSteps(OP_INFO& info, MedialWalker& walker, double tolerance, float limitRadius,
         float& deepest, bool first, bool last, const VToolGeometry& geometry);
     // What the clearing tool cannot reach of a depth-limited V-carve's flat bottom, cut with the V-bit.
-    void ClearFlatRest(OP_INFO& info, Cut_VCarve& cut, const Cut_VCarveClear& clearCut, MedialOffsetter& medial,
-        float limitRadius, float limitDepth, int progressBase, int progressSpan);
+    void ClearFlatRest(OP_INFO& info, Cut_VCarve& cut, const Cut_VCarveClear& clearCut,
+        MedialOffsetter& medial, float limitRadius, float limitDepth, int progressBase, int progressSpan);
     void EmitFlatRestPasses(OP_INFO& info, const QList<PathShape*>& area, const QList<PathShape*>& boundary,
         float stepover, float startDepth, float limitDepth, int progressBase, int progressSpan);
     // One list of pass groups per region of area: rings a stepover apart from
     // its medial axis, chained with bounds as their link region.
-    void BuildMedialPocketOffsets(OP_INFO& info, const QList<PathShape*>& area, const QList<PathShape*>& bounds,
-        float stepover, bool includeBoundary, int progressBase, int progressSpan,
-        std::vector<std::vector<PassGroup>>& out);
+    void BuildMedialPocketOffsets(OP_INFO& info, const QList<PathShape*>& area,
+        const QList<PathShape*>& bounds, float stepover, bool includeBoundary, int progressBase,
+        int progressSpan, std::vector<std::vector<PassGroup>>& out);
     // A profile cut with trochoidal loops, and the pocket family cleared by them.
     void GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info);
     void GenerateTrochoidalPocket(std::shared_ptr<OP_INFO> info);

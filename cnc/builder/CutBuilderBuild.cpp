@@ -79,7 +79,8 @@ void CutBuilder::Build(CutRegistry* registry, const Point2& origin, CNCProjectSe
         fresh->type = op->GetType();
         fresh->shapes = OperationShapes(registry, op);
         allowedOnly(fresh->shapes);
-        fresh->shapes.removeIf([](Shape* s) { return s->GetLayer() && s->GetLayer()->type == ToolLayerType; });
+        fresh->shapes.removeIf(
+            [](Shape* s) { return s->GetLayer() && s->GetLayer()->type == ToolLayerType; });
         fresh->stockTopZ = setup->StockTopZ;
         fresh->stockBottomZ = setup->StockBottomZ;
         fresh->retractZ = setup->RetractHeight;
@@ -148,26 +149,60 @@ void CutBuilder::Generate(const std::shared_ptr<OP_INFO>& info)
     switch (type) {
     case OpType_Profile: {
         const auto* profile = dynamic_cast<const Cut_Profile*>(info->operation);
-        label(profile && profile->useTrochoidal ? tr("Computing Trochoidal Profile...") : tr("Computing Profile..."));
+        label(profile && profile->useTrochoidal ? tr("Computing Trochoidal Profile...")
+                                                : tr("Computing Profile..."));
         break;
     }
-    case OpType_Pocket: label(tr("Computing Pocket...")); break;
-    case OpType_RestPocket: label(tr("Computing Rest Pocket...")); break;
-    case OpType_Drill: label(tr("Computing Drill...")); break;
-    case OpType_DogBoneSlot: label(tr("Computing Dogbone...")); break;
-    case OpType_Chamfer: label(tr("Computing Chamfer Profile...")); break;
-    case OpType_Flute: label(tr("Computing Flute op...")); break;
-    case OpType_Surfacing: label(tr("Computing Surfacing op...")); break;
-    case OpType_Face: label(tr("Computing Face op...")); break;
-    case OpType_Bore: label(tr("Computing Bore...")); break;
-    case OpType_Relief: label(tr("Computing Relief...")); break;
-    case OpType_Roughing: label(tr("Computing Roughing...")); break;
-    case OpType_Texturing: label(tr("Computing Texturing...")); break;
-    case OpType_VCarve: label(tr("Computing V-Carving...")); break;
-    case OpType_VCarveClear: label(tr("Computing V-Carve Clearing...")); break;
-    case OpType_VCarveInlayPlug: label(tr("Computing V-Carve Inlay Plug..."));  break;
-    case OpType_VCarveInlayPocket: label(tr("Computing V-Carve Inlay Pocket...")); break;
-    default: break;
+    case OpType_Pocket:
+        label(tr("Computing Pocket..."));
+        break;
+    case OpType_RestPocket:
+        label(tr("Computing Rest Pocket..."));
+        break;
+    case OpType_Drill:
+        label(tr("Computing Drill..."));
+        break;
+    case OpType_DogBoneSlot:
+        label(tr("Computing Dogbone..."));
+        break;
+    case OpType_Chamfer:
+        label(tr("Computing Chamfer Profile..."));
+        break;
+    case OpType_Flute:
+        label(tr("Computing Flute op..."));
+        break;
+    case OpType_Surfacing:
+        label(tr("Computing Surfacing op..."));
+        break;
+    case OpType_Face:
+        label(tr("Computing Face op..."));
+        break;
+    case OpType_Bore:
+        label(tr("Computing Bore..."));
+        break;
+    case OpType_Relief:
+        label(tr("Computing Relief..."));
+        break;
+    case OpType_Roughing:
+        label(tr("Computing Roughing..."));
+        break;
+    case OpType_Texturing:
+        label(tr("Computing Texturing..."));
+        break;
+    case OpType_VCarve:
+        label(tr("Computing V-Carving..."));
+        break;
+    case OpType_VCarveClear:
+        label(tr("Computing V-Carve Clearing..."));
+        break;
+    case OpType_VCarveInlayPlug:
+        label(tr("Computing V-Carve Inlay Plug..."));
+        break;
+    case OpType_VCarveInlayPocket:
+        label(tr("Computing V-Carve Inlay Pocket..."));
+        break;
+    default:
+        break;
     }
 
     const bool perPath = type == OpType_DogBoneSlot;
@@ -185,34 +220,63 @@ void CutBuilder::Generate(const std::shared_ptr<OP_INFO>& info)
     switch (type) {
     case OpType_Profile: {
         const auto* profile = dynamic_cast<const Cut_Profile*>(info->operation);
-        if (profile && profile->useTrochoidal) GenerateTrochoidalProfileOp(info);
-        else GenerateProfileOp(info, false);
+        if (profile && profile->useTrochoidal)
+            GenerateTrochoidalProfileOp(info);
+        else
+            GenerateProfileOp(info, false);
         break;
     }
-    case OpType_Bore: GenerateProfileOp(info, true); break;
-    case OpType_Drill: GenerateDrillOp(info); break;
+    case OpType_Bore:
+        GenerateProfileOp(info, true);
+        break;
+    case OpType_Drill:
+        GenerateDrillOp(info);
+        break;
     case OpType_DogBoneSlot:
         for (Shape* path : QList<Shape*>(info->workingShapes))
             GenerateDogboneOp(info, path);
         break;
-    case OpType_Flute: GenerateFluteOp(info); break;
+    case OpType_Flute:
+        GenerateFluteOp(info);
+        break;
     case OpType_Pocket:
     case OpType_Surfacing:
-    case OpType_Face: GeneratePocketOp(info, false, nullptr); break;
-    case OpType_RestPocket: GenerateRestPocketOp(info); break;
-    case OpType_Chamfer: GenerateChamferOp(info); break;
-    case OpType_Texturing: GenerateTexturingOp(info); break;
-    case OpType_VCarve: GenerateVCarveOp(info); break;
-    case OpType_VCarveClear: GenerateVCarveClearOp(info); break;
-    case OpType_VCarveInlayPlug: GenerateVCarveInlayPlugOp(info); break;
-    case OpType_VCarveInlayPocket: GenerateVCarveInlayPocketOp(info); break;
-    case OpType_Relief: GenerateReliefOp(info); break;
-    case OpType_Roughing: GenerateRoughingOp(info); break;
+    case OpType_Face:
+        GeneratePocketOp(info, false, nullptr);
+        break;
+    case OpType_RestPocket:
+        GenerateRestPocketOp(info);
+        break;
+    case OpType_Chamfer:
+        GenerateChamferOp(info);
+        break;
+    case OpType_Texturing:
+        GenerateTexturingOp(info);
+        break;
+    case OpType_VCarve:
+        GenerateVCarveOp(info);
+        break;
+    case OpType_VCarveClear:
+        GenerateVCarveClearOp(info);
+        break;
+    case OpType_VCarveInlayPlug:
+        GenerateVCarveInlayPlugOp(info);
+        break;
+    case OpType_VCarveInlayPocket:
+        GenerateVCarveInlayPocketOp(info);
+        break;
+    case OpType_Relief:
+        GenerateReliefOp(info);
+        break;
+    case OpType_Roughing:
+        GenerateRoughingOp(info);
+        break;
     // Female pockets and male inlays never produce toolpaths here; the other
     // kinds have no generator yet and produce none either.
     case OpType_FemalePocket:
     case OpType_MaleInlay:
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include "cnc/CutBuildReporter.h"
 #include "cnc/Cut_Chamfer.h"
-#include "cnc/builder/PathOrderer.h"
 #include "cnc/ToolpathWriter.h"
+#include "cnc/builder/PathOrderer.h"
 #include "geometry/PathTree.h"
 #include "geometry/ShapeOffsetter.h"
 #include "shapes/PathShape.h"
@@ -80,7 +80,8 @@ void CutBuilder::GenerateChamferOp(std::shared_ptr<OP_INFO> info)
 
     DropOpenPaths(*info, tr("contains one or more open shapes"));
     const QList<Shape*> incoming = info->workingShapes;
-    const QList<Shape*> normalised = OffsetShapes(incoming, 0.0f, CornerSquare, arcTolerance, groupDisjointOffsets);
+    const QList<Shape*> normalised
+        = OffsetShapes(incoming, 0.0f, CornerSquare, arcTolerance, groupDisjointOffsets);
     const float side = op->whichSide == SideFlipped ? -op->tipOffset : op->tipOffset;
     QList<Shape*> offset = OffsetShapes(normalised, side, CornerRound, arcTolerance, groupDisjointOffsets);
     qDeleteAll(normalised);

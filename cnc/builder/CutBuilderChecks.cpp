@@ -101,7 +101,8 @@ bool CutBuilder::CheckTabs(OP_INFO& info) const
     }
     if (profile->tabs.tabType != FullRetract && profile->tabs.thickness < 0.01f) {
         AddOperationError(messages,
-            tr("Tabs are enabled on this operation but your tabs are not set to Full Retract<br/>%1%1 and you "
+            tr("Tabs are enabled on this operation but your tabs are not set to Full Retract<br/>%1%1 and "
+               "you "
                "have not specified a Tab Height.")
                 .arg(warningIndent));
         return true;
@@ -140,8 +141,10 @@ bool CutBuilder::CheckOperation(OP_INFO& info) const
         warn(tr("Has the Final Depth set less than or equal to Start Depth"));
     if (type == OpType_Texturing) {
         if (const auto* tex = dynamic_cast<const Cut_Texturing*>(op)) {
-            if (tex->maxLength <= 0) fail(tr("Has a zero Max Length"));
-            else if (tex->minLength > tex->maxLength) warn(tr("Has the Max Length set less than the Min Length"));
+            if (tex->maxLength <= 0)
+                fail(tr("Has a zero Max Length"));
+            else if (tex->minLength > tex->maxLength)
+                warn(tr("Has the Max Length set less than the Min Length"));
         }
     }
     if (type == OpType_VCarve) {
@@ -149,7 +152,8 @@ bool CutBuilder::CheckOperation(OP_INFO& info) const
         if (vcarve && vcarve->useMaxDepth && vcarve->maxDepth <= 0)
             fail(tr("Is set to limit the maximum depth, but has a zero Max Depth"));
     }
-    if (op->startDepth > stockThickness) warn(tr("Has the Start Depth set below the bottom of the workpiece"));
+    if (op->startDepth > stockThickness)
+        warn(tr("Has the Start Depth set below the bottom of the workpiece"));
     if (tool.type != ToolKind_Scribe && op->spindleSpeed < 1)
         fail(tr("Has a spindle speed set below 1 RPM<br>%1%1 - 0 RPM is only allowed for a SCRIBE tool")
                  .arg(warningIndent));
@@ -162,7 +166,8 @@ bool CutBuilder::CheckOperation(OP_INFO& info) const
         fail(tr("Has a zero Stepover"));
     if (drill && type == OpType_Drill
         && cncToolDef::DepthWithTip(tool, op->finalDepth, drill->useBitTip) - stockThickness > 0.01f)
-        warn(QCoreApplication::translate("QObject", "Will drill so the tip of the bit will pierce into the bed."));
+        warn(QCoreApplication::translate(
+            "QObject", "Will drill so the tip of the bit will pierce into the bed."));
     return error;
 }
 
@@ -196,7 +201,8 @@ void CutBuilder::ShowBuildMessages(bool errorFound)
         QString text = listOf(&OperationMessages::errors);
         const QString title = tr("Error while generating cuts");
         if (reporter && troubleshoot) {
-            text += QStringLiteral("<em>") + tr("Would you like to run the troubleshooter?") + QStringLiteral("</em><ul>");
+            text += QStringLiteral("<em>") + tr("Would you like to run the troubleshooter?")
+                + QStringLiteral("</em><ul>");
             troubleshootRequested = reporter->AskCritical(title, text);
         } else if (reporter) {
             reporter->ShowCritical(title, text);
@@ -211,7 +217,8 @@ void CutBuilder::ShowBuildMessages(bool errorFound)
     const QString ignore = Padded(tr("Ignore Warnings and Continue"), 8);
     const QString cancel = Padded(tr("Cancel"), 24);
     if (troubleshoot) {
-        const int answer = reporter->AskWarningChoice(title, text, ignore, Padded(tr("Troubleshoot"), 24), cancel);
+        const int answer
+            = reporter->AskWarningChoice(title, text, ignore, Padded(tr("Troubleshoot"), 24), cancel);
         if (answer != 0) cancelled = true;
         if (answer == 1) troubleshootRequested = true;
     } else if (!reporter->AskWarningTwoButtons(title, text, ignore, cancel)) {

@@ -108,8 +108,9 @@ void CutBuilder::GenerateDogboneOp(std::shared_ptr<OP_INFO> info, Shape* working
     const auto ring = [&](int k) {
         const double d = reachLength - (rings - k) * step;
         const double s = reachWidth - (rings - k) * step;
-        return std::array<DPoint2, 4> { f.centre - f.along * d + f.across * s, f.centre - f.along * d - f.across * s,
-            f.centre + f.along * d - f.across * s, f.centre + f.along * d + f.across * s };
+        return std::array<DPoint2, 4> { f.centre - f.along * d + f.across * s,
+            f.centre - f.along * d - f.across * s, f.centre + f.along * d - f.across * s,
+            f.centre + f.along * d + f.across * s };
     };
 
     std::array<DPoint2, 4> relief;
@@ -147,7 +148,8 @@ void CutBuilder::GenerateDogboneOp(std::shared_ptr<OP_INFO> info, Shape* working
     moveTo(p1, top - op->startDepth + info->liftHeight);
 
     const bool climb = op->cutDirection == 0;
-    const std::array<int, 4> finalOrder = climb ? std::array<int, 4> { 0, 3, 2, 1 } : std::array<int, 4> { 0, 1, 2, 3 };
+    const std::array<int, 4> finalOrder
+        = climb ? std::array<int, 4> { 0, 3, 2, 1 } : std::array<int, 4> { 0, 1, 2, 3 };
     for (int g = 1; g <= passes; ++g) {
         const float passTop = top - op->startDepth - float(g - 1) * op->passDepth;
         const float z = std::max(top - op->finalDepth, top - op->startDepth - float(g) * op->passDepth);

@@ -46,7 +46,8 @@ void CutBuilder::FlattenShape(Shape* shape, QList<Shape*>& workingShapes, Shape*
         return;
     case ShapeType::VirtualArray:
         return; // its copies come from the array expansion
-    default: break;
+    default:
+        break;
     }
 
     Shape* copy = shape->MakeWorldPathCopy(ShapeContext::OutputTolerance());

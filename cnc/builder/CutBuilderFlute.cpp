@@ -2,8 +2,8 @@
 
 #include "cnc/CutBuildReporter.h"
 #include "cnc/Cut_Flute.h"
-#include "cnc/builder/PathOrderer.h"
 #include "cnc/ToolpathWriter.h"
+#include "cnc/builder/PathOrderer.h"
 #include "geometry/PathTree.h"
 #include "geometry/PathWalker.h"
 #include "shapes/PathShape.h"
@@ -104,7 +104,8 @@ void CutBuilder::GenerateFluteOp(std::shared_ptr<OP_INFO> info)
         if (s && s->GetType() == ShapeType::Path) {
             auto* p = static_cast<PathShape*>(s);
             // An open path whose chosen start is its end is entered there.
-            if (!p->IsClosed() && !p->prims().isEmpty() && p->StartV >= 0 && p->StartV == p->prims().last().p1)
+            if (!p->IsClosed() && !p->prims().isEmpty() && p->StartV >= 0
+                && p->StartV == p->prims().last().p1)
                 p->Direction = 1;
             paths.append(p);
         } else {
@@ -147,7 +148,8 @@ void CutBuilder::GenerateFluteOp(std::shared_ptr<OP_INFO> info)
         const float runLength = float(path->GetLength(nullptr));
         for (int i = 1; i <= passes; ++i) {
             const float travel = veryFirst ? info->safeZ : info->retractZ;
-            const float depth = std::min(op->finalDepth, float(i) * op->passDepth + op->startDepth) - op->startDepth;
+            const float depth
+                = std::min(op->finalDepth, float(i) * op->passDepth + op->startDepth) - op->startDepth;
             QList<DPoint2> profile;
             op->BuildRampProfile(runLength, depth, profile);
             if (profile.isEmpty()) continue;

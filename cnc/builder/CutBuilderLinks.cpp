@@ -2,10 +2,10 @@
 
 #include "cnc/CutBuildReporter.h"
 #include "cnc/Cut_Cnc.h"
+#include "cnc/ToolpathWriter.h"
 #include "cnc/builder/DepthLevels.h"
 #include "cnc/builder/PassParams.h"
 #include "cnc/builder/RegionLinks.h"
-#include "cnc/ToolpathWriter.h"
 #include "shapes/PathShape.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "cnc/builder/CutBuilder.h"
 
-#include "cnc/builder/BuilderProgress.h"
-#include "cnc/builder/ClearedArea.h"
 #include "cnc/CutBuildReporter.h"
 #include "cnc/Cut_Pocket.h"
+#include "cnc/ToolpathWriter.h"
+#include "cnc/builder/BuilderProgress.h"
+#include "cnc/builder/ClearedArea.h"
 #include "cnc/builder/DepthLevels.h"
 #include "cnc/builder/PassParams.h"
-#include "cnc/ToolpathWriter.h"
 #include "geometry/MedialOffsetter.h"
 #include "geometry/PathTree.h"
 #include "shapes/PathShape.h"
@@ -130,9 +130,9 @@ void CutBuilder::GenerateOffsetPasses(OP_INFO& info, ShapePathTree& tree, Cleare
     for (const auto& e : processed)
         sources.append(e.region);
     const float top = info.stockTopZ;
-    const QHash<const Region*, DepthLevels::PassCopy> copyOf =
-        levels.AddPassLevels(cleared ? cleared->pocketShapes : QList<Shape*>(), sources, passes, top, op->startDepth,
-                             op->finalDepth, op->passDepth);
+    const QHash<const Region*, DepthLevels::PassCopy> copyOf
+        = levels.AddPassLevels(cleared ? cleared->pocketShapes : QList<Shape*>(), sources, passes, top,
+            op->startDepth, op->finalDepth, op->passDepth);
     auto sourceOf = [&](const Region* copy) -> RegionPasses* {
         const int i = copyOf.value(copy).source;
         return i < 0 ? nullptr : &processed[size_t(i)];

@@ -1,8 +1,8 @@
 #include "cnc/builder/CutBuilder.h"
 
-#include "cnc/builder/ClearedArea.h"
 #include "cnc/Cut_Face.h"
 #include "cnc/Cut_Pocket.h"
+#include "cnc/builder/ClearedArea.h"
 #include "cnc/builder/OrderRunsByNearest.h"
 #include "geometry/ShapeOffsetter.h"
 #include "shapes/PathShape.h"

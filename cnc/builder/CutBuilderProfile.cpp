@@ -2,11 +2,11 @@
 
 #include "cnc/CutBuildReporter.h"
 #include "cnc/Cut_Profile.h"
-#include "cnc/builder/PathOrderer.h"
-#include "cnc/builder/ProfilePasses.h"
 #include "cnc/TabRelocation.h"
 #include "cnc/ToolKind.h"
 #include "cnc/ToolpathWriter.h"
+#include "cnc/builder/PathOrderer.h"
+#include "cnc/builder/ProfilePasses.h"
 #include "geometry/Clipper.h"
 #include "geometry/OpenPathOffset.h"
 #include "geometry/PathTree.h"

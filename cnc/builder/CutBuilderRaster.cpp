@@ -1,12 +1,12 @@
 #include "cnc/builder/CutBuilder.h"
 
-#include "cnc/builder/ClearedArea.h"
 #include "cnc/CutBuildReporter.h"
 #include "cnc/Cut_Pocket.h"
+#include "cnc/ToolpathWriter.h"
+#include "cnc/builder/ClearedArea.h"
 #include "cnc/builder/DepthLevels.h"
 #include "cnc/builder/PassParams.h"
 #include "cnc/builder/PathOrderer.h"
-#include "cnc/ToolpathWriter.h"
 #include "geometry/PathTree.h"
 #include "geometry/ScanlineHatch.h"
 #include "shapes/PathShape.h"
@@ -100,9 +100,9 @@ void CutBuilder::GenerateRasterPasses(OP_INFO& info, ShapePathTree& tree, bool r
     for (const auto& e : entries)
         sources.append(e.region);
     const float top = info.stockTopZ;
-    const QHash<const Region*, DepthLevels::PassCopy> copyOf =
-        levels.AddPassLevels(cleared ? cleared->pocketShapes : QList<Shape*>(), sources, passes, top, op->startDepth,
-                             op->finalDepth, op->passDepth);
+    const QHash<const Region*, DepthLevels::PassCopy> copyOf
+        = levels.AddPassLevels(cleared ? cleared->pocketShapes : QList<Shape*>(), sources, passes, top,
+            op->startDepth, op->finalDepth, op->passDepth);
     auto sourceOf = [&](const Region* copy) -> RasterEntry* {
         const int i = copyOf.value(copy).source;
         return i < 0 ? nullptr : &entries[size_t(i)];

@@ -1,8 +1,8 @@
 #include "cnc/builder/CutBuilder.h"
 
-#include "cnc/builder/ClearedArea.h"
 #include "cnc/Cut_RestPocket.h"
 #include "cnc/ToolpathWriter.h"
+#include "cnc/builder/ClearedArea.h"
 #include "geometry/PathShapeListBooleans.h"
 #include "shapes/PathShape.h"
 #include "shapes/PathShapeList.h"

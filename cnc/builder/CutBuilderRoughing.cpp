@@ -2,15 +2,15 @@
 
 #include "cnc/CutBuildReporter.h"
 #include "cnc/Cut_Pocket.h"
-#include "cnc/builder/DepthLevels.h"
 #include "cnc/OperationMessages.h"
+#include "cnc/ToolMap.h"
+#include "cnc/ToolpathWriter.h"
+#include "cnc/builder/DepthLevels.h"
 #include "cnc/builder/PassGroup.h"
 #include "cnc/builder/PassParams.h"
 #include "cnc/builder/PathOrderer.h"
 #include "cnc/builder/ReliefArea.h"
 #include "cnc/builder/RoughingLevels.h"
-#include "cnc/ToolMap.h"
-#include "cnc/ToolpathWriter.h"
 #include "geometry/BitmapTracer.h"
 #include "geometry/PathTree.h"
 #include "geometry/ScanlineHatch.h"
@@ -233,8 +233,9 @@ void CutBuilder::GenerateRoughingOp(std::shared_ptr<OP_INFO> info)
         if (!pass.ok || pass.traced.isEmpty()) continue;
         if (progress) progress->SetValue(B + 300 + S * j);
         const float r = op->ToolDef.RadiusAtHeight(pass.level.depth);
-        const QList<Shape*> grown
-            = boundary.isEmpty() ? QList<Shape*>() : OffsetOnce(boundary, r, arcTolerance, groupDisjointOffsets);
+        const QList<Shape*> grown = boundary.isEmpty()
+            ? QList<Shape*>()
+            : OffsetOnce(boundary, r, arcTolerance, groupDisjointOffsets);
         QList<Shape*> regionList;
         for (Shape* traced : std::as_const(pass.traced)) {
             Shape* area = traced;

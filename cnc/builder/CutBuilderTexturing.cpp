@@ -1,11 +1,11 @@
 #include "cnc/builder/CutBuilder.h"
 
 #include "cnc/Cut_Texturing.h"
-#include "cnc/builder/PathOrderer.h"
 #include "cnc/RampProfile.h"
+#include "cnc/ToolpathWriter.h"
+#include "cnc/builder/PathOrderer.h"
 #include "cnc/builder/RegionLinks.h"
 #include "cnc/builder/TextureRandom.h"
-#include "cnc/ToolpathWriter.h"
 #include "core/Matrix2.h"
 #include "geometry/ScanlineHatch.h"
 #include "geometry/ShapeOffsetter.h"
@@ -76,7 +76,8 @@ void CutBuilder::GenerateTexturingOp(std::shared_ptr<OP_INFO> info)
     }
     sources = info->workingShapes;
     const QList<Shape*> linkRegion = Inset(sources, op->stockToLeave, arcTolerance, groupDisjointOffsets);
-    const QList<Shape*> fill = Inset(sources, op->stockToLeave + FillInset, arcTolerance, groupDisjointOffsets);
+    const QList<Shape*> fill
+        = Inset(sources, op->stockToLeave + FillInset, arcTolerance, groupDisjointOffsets);
     qDeleteAll(sources);
     info->workingShapes = fill;
     if (fill.isEmpty())

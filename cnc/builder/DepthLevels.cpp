@@ -15,9 +15,9 @@ void DepthLevels::AddTree(std::unique_ptr<ShapePathTree> tree, float z)
     levels.push_back(std::move(tree));
 }
 
-QHash<const DepthLevels::Region*, DepthLevels::PassCopy>
-DepthLevels::AddPassLevels(const QList<Shape*>& drawnShapes, const QList<Region*>& sources, int passes, float top,
-                           float startDepth, float finalDepth, float passDepth)
+QHash<const DepthLevels::Region*, DepthLevels::PassCopy> DepthLevels::AddPassLevels(
+    const QList<Shape*>& drawnShapes, const QList<Region*>& sources, int passes, float top, float startDepth,
+    float finalDepth, float passDepth)
 {
     if (!drawnShapes.isEmpty()) {
         auto drawn = std::make_unique<ShapePathTree>();
@@ -29,7 +29,7 @@ DepthLevels::AddPassLevels(const QList<Shape*>& drawnShapes, const QList<Region*
         const float z = std::max(top - finalDepth, top - startDepth - float(j) * passDepth);
         const QList<Region*> copies = AddCopies(sources, z);
         for (qsizetype c = 0; c < copies.size(); ++c)
-            copyOf.insert(copies[c], PassCopy{int(c), j});
+            copyOf.insert(copies[c], PassCopy { int(c), j });
     }
     return copyOf;
 }

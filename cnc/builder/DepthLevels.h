@@ -36,9 +36,9 @@ public:
     // The cleared pocket's drawn outlines (when there are any) as the top
     // level at top, then one level of copies of the sources for each pass,
     // pass j cut at max(top - finalDepth, top - startDepth - j * passDepth).
-    QHash<const Region*, PassCopy> AddPassLevels(const QList<Shape*>& drawnShapes, const QList<Region*>& sources,
-                                                 int passes, float top, float startDepth, float finalDepth,
-                                                 float passDepth);
+    QHash<const Region*, PassCopy> AddPassLevels(const QList<Shape*>& drawnShapes,
+        const QList<Region*>& sources, int passes, float top, float startDepth, float finalDepth,
+        float passDepth);
 
     bool HasLevel(const Region* group) const { return levelIndex.contains(group); }
     // The index of the group's level, 0 for a group of none.

@@ -1,9 +1,9 @@
 #include "cnc/builder/ProfilePasses.h"
 
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Profile.h"
-#include "cnc/builder/TabWalker.h"
 #include "cnc/ToolpathWriter.h"
+#include "cnc/builder/CutBuilder.h"
+#include "cnc/builder/TabWalker.h"
 #include "shapes/PathShape.h"
 
 #include <algorithm>

@@ -15,7 +15,13 @@ class OperationsLibraryFile;
 class OperationsLibraryEntry
 {
 public:
-    enum Kind : int { Root = 0, Library = 1, Folder = 2, Operation = 3 };
+    enum Kind : int
+    {
+        Root = 0,
+        Library = 1,
+        Folder = 2,
+        Operation = 3
+    };
 
     OperationsLibraryEntry() = default;
     OperationsLibraryEntry(Kind kind, OperationsLibraryFile* file);

@@ -115,8 +115,9 @@ void OperationsLibraryFile::fromJsonEntries(
             entry->properties.insert(QStringLiteral("icon"), QStringLiteral("folder"));
             const QJsonValue children = object.value(keyOperations);
             if (children.isArray())
-                fromJsonEntries(children.toArray(),
-                    [entry](OperationsLibraryEntry* child) { OperationsLibraryEntry::AppendChild(entry, child); });
+                fromJsonEntries(children.toArray(), [entry](OperationsLibraryEntry* child) {
+                    OperationsLibraryEntry::AppendChild(entry, child);
+                });
         } else {
             entry->properties.insert(QStringLiteral("icon"), QStringLiteral("operation:") + type);
         }
@@ -128,7 +129,8 @@ QJsonObject OperationsLibraryFile::entryToJson(OperationsLibraryEntry* entry)
 {
     if (entry->kind == OperationsLibraryEntry::Folder) {
         QJsonArray children;
-        for (OperationsLibraryEntry* child : std::as_const(entry->children)) children.append(entryToJson(child));
+        for (OperationsLibraryEntry* child : std::as_const(entry->children))
+            children.append(entryToJson(child));
         entry->json.insert(keyOperations, children);
     }
     return entry->json;
@@ -137,7 +139,8 @@ QJsonObject OperationsLibraryFile::entryToJson(OperationsLibraryEntry* entry)
 QJsonDocument OperationsLibraryFile::toJson() const
 {
     QJsonArray operations;
-    for (OperationsLibraryEntry* child : std::as_const(root->children)) operations.append(entryToJson(child));
+    for (OperationsLibraryEntry* child : std::as_const(root->children))
+        operations.append(entryToJson(child));
     QJsonObject version;
     version.insert(QStringLiteral("OpLibrary"), FormatVersion);
     version.insert(ProductName, AppVersionNumber());
@@ -189,7 +192,8 @@ void OperationsLibraryFile::refreshFromDisk()
     root->properties.insert(QStringLiteral("exists"), exists);
 }
 
-OperationsLibraryEntry* OperationsLibraryFile::createFolder(OperationsLibraryFile* library, const QString& folderName)
+OperationsLibraryEntry* OperationsLibraryFile::createFolder(
+    OperationsLibraryFile* library, const QString& folderName)
 {
     auto* folder = new OperationsLibraryEntry(OperationsLibraryEntry::Folder, library);
     folder->properties.insert(QStringLiteral("icon"), QStringLiteral("folder"));

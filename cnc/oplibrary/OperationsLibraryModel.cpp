@@ -56,7 +56,8 @@ OperationsLibraryModel::OperationsLibraryModel(QObject* parent)
 OperationsLibraryModel::~OperationsLibraryModel()
 {
     // The library roots belong to their files, which may outlive the model.
-    for (OperationsLibraryEntry* library : std::as_const(root.children)) library->parent = nullptr;
+    for (OperationsLibraryEntry* library : std::as_const(root.children))
+        library->parent = nullptr;
     root.children.clear();
 }
 
@@ -137,10 +138,14 @@ QString OperationsLibraryModel::typeText(const QJsonObject& json) const
     QString text = typeNameByNumber.value(*number);
     const auto detail = [&json](const char* member) { return json.value(QLatin1StringView(member)).toInt(); };
     switch (*number) {
-    case OpType_Profile: return text + QLatin1Char(' ') + Cut_Profile::SideName(detail("whichSide"));
-    case OpType_Pocket: return text + QLatin1Char(' ') + Cut_Pocket::MethodName(detail("pocketMethod"));
-    case OpType_Drill: return text + QLatin1Char(' ') + Cut_Drill::EntryTypeName(detail("drillEntryType"));
-    default: return text;
+    case OpType_Profile:
+        return text + QLatin1Char(' ') + Cut_Profile::SideName(detail("whichSide"));
+    case OpType_Pocket:
+        return text + QLatin1Char(' ') + Cut_Pocket::MethodName(detail("pocketMethod"));
+    case OpType_Drill:
+        return text + QLatin1Char(' ') + Cut_Drill::EntryTypeName(detail("drillEntryType"));
+    default:
+        return text;
     }
 }
 
@@ -174,22 +179,33 @@ QVariant OperationsLibraryModel::data(const QModelIndex& index, int role) const
         if (column == Name) return json.value(QStringLiteral("name")).toString();
         if (!isOperation) return QVariant();
         const UnitInfo& units = theApp.controlUnits;
-        const auto number = [&json](const char* member) { return json.value(QLatin1StringView(member)).toDouble(); };
+        const auto number
+            = [&json](const char* member) { return json.value(QLatin1StringView(member)).toDouble(); };
         switch (column) {
-        case Type: return typeText(json);
-        case Tool: return json.value(QStringLiteral("ToolDef")).toObject().value(QStringLiteral("Name")).toString();
-        case Feed: return float(number("feedRate")) * units.speedScale;
-        case Speed: return number("spindleSpeed");
-        case StartDepth: return float(number("startDepth")) * units.distanceScale;
-        case FinalDepth: return float(number("finalDepth")) * units.distanceScale;
-        case StepDown: return float(number("passDepth")) * units.distanceScale;
-        case StepOver: return float(number("stepOver")) * units.distanceScale;
-        default: return QVariant();
+        case Type:
+            return typeText(json);
+        case Tool:
+            return json.value(QStringLiteral("ToolDef")).toObject().value(QStringLiteral("Name")).toString();
+        case Feed:
+            return float(number("feedRate")) * units.speedScale;
+        case Speed:
+            return number("spindleSpeed");
+        case StartDepth:
+            return float(number("startDepth")) * units.distanceScale;
+        case FinalDepth:
+            return float(number("finalDepth")) * units.distanceScale;
+        case StepDown:
+            return float(number("passDepth")) * units.distanceScale;
+        case StepOver:
+            return float(number("stepOver")) * units.distanceScale;
+        default:
+            return QVariant();
         }
     }
     case Qt::DecorationRole:
         if (column == Name)
-            return iconFor(entry->properties.value(QStringLiteral("icon"), QStringLiteral("default")).toString(),
+            return iconFor(
+                entry->properties.value(QStringLiteral("icon"), QStringLiteral("default")).toString(),
                 QStringLiteral("default"));
         if (column == Tool && isOperation) {
             const QJsonValue tool = json.value(QStringLiteral("ToolDef"));
@@ -201,7 +217,8 @@ QVariant OperationsLibraryModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
         if (column == Name) return entry->properties.value(QStringLiteral("desc"));
         return QVariant();
-    case Qt::TextAlignmentRole: return int(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ForegroundRole:
         // A missing file, or one that did not read as a library, cannot be used.
         if (isLibrary && entry->file && (!entry->file->exists || !entry->file->writable()))
@@ -210,7 +227,8 @@ QVariant OperationsLibraryModel::data(const QModelIndex& index, int role) const
     case Qt::CheckStateRole:
         if (column == Name && entry->checkable) return entry->checkState ? Qt::Checked : Qt::Unchecked;
         return QVariant();
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 
@@ -229,15 +247,24 @@ QVariant OperationsLibraryModel::headerData(int section, Qt::Orientation, int ro
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft);
     if (role != Qt::DisplayRole) return QVariant();
     switch (section) {
-    case Name: return tr("Name", "operations library header row");
-    case Type: return tr("Type", "operations library header row");
-    case Tool: return tr("Tool", "operations library header row");
-    case Feed: return tr("Feed", "operations library header row");
-    case Speed: return tr("Speed", "operations library header row");
-    case StartDepth: return tr("Start Depth", "operations library header row");
-    case FinalDepth: return tr("Final Depth", "operations library header row");
-    case StepDown: return tr("Step Down", "operations library header row");
-    default: return tr("Step Over", "operations library header row");
+    case Name:
+        return tr("Name", "operations library header row");
+    case Type:
+        return tr("Type", "operations library header row");
+    case Tool:
+        return tr("Tool", "operations library header row");
+    case Feed:
+        return tr("Feed", "operations library header row");
+    case Speed:
+        return tr("Speed", "operations library header row");
+    case StartDepth:
+        return tr("Start Depth", "operations library header row");
+    case FinalDepth:
+        return tr("Final Depth", "operations library header row");
+    case StepDown:
+        return tr("Step Down", "operations library header row");
+    default:
+        return tr("Step Over", "operations library header row");
     }
 }
 
@@ -252,7 +279,8 @@ QMimeData* OperationsLibraryModel::mimeData(const QModelIndexList& indexes) cons
     for (const QModelIndex& index : indexes) {
         if (!index.isValid() || index.column() != 0) continue;
         QJsonArray path;
-        for (QModelIndex i = index; i.isValid(); i = i.parent()) path.prepend(i.row());
+        for (QModelIndex i = index; i.isValid(); i = i.parent())
+            path.prepend(i.row());
         paths.append(path);
     }
     QJsonObject object;
@@ -292,7 +320,9 @@ QList<OperationsLibraryEntry*> OperationsLibraryModel::resolveDragged(const QMim
             entry = entry->children.at(int(position));
         }
         // Only folders and operations are dragged; a path to a library row is no entry.
-        if (entry && (entry->kind == OperationsLibraryEntry::Folder || entry->kind == OperationsLibraryEntry::Operation))
+        if (entry
+            && (entry->kind == OperationsLibraryEntry::Folder
+                || entry->kind == OperationsLibraryEntry::Operation))
             entries.append(const_cast<OperationsLibraryEntry*>(entry));
     }
     return entries;
@@ -323,7 +353,8 @@ bool OperationsLibraryModel::dropMimeData(
         }
     }
     if (row != -1 || column != -1
-        || (target->kind != OperationsLibraryEntry::Library && target->kind != OperationsLibraryEntry::Folder))
+        || (target->kind != OperationsLibraryEntry::Library
+            && target->kind != OperationsLibraryEntry::Folder))
         return true;
 
     OperationsLibraryFile* library = target->file;
@@ -334,20 +365,22 @@ bool OperationsLibraryModel::dropMimeData(
             qDebug().noquote() << "OPLIB: No need to nove to same parent within library:" << libraryName;
         } else if (entry->file == library) {
             // Inside one library a drop moves, whatever action the drag proposed.
-            qDebug().noquote() << "OPLIB: Moved within library:" << libraryName << " node:" << int(target->kind)
-                               << indexList({ entry });
+            qDebug().noquote() << "OPLIB: Moved within library:" << libraryName
+                               << " node:" << int(target->kind) << indexList({ entry });
             removeEntry(entry);
             appendEntry(target, entry);
         } else {
-            qDebug().noquote() << "OPLIB: Dropped onto library:" << libraryName << " node:" << int(target->kind)
-                               << indexList({ entry });
+            qDebug().noquote() << "OPLIB: Dropped onto library:" << libraryName
+                               << " node:" << int(target->kind) << indexList({ entry });
             copies.append(OperationsLibraryFile::entryToJson(entry));
         }
     }
     if (!copies.isEmpty() && library) {
         QJsonArray objects;
-        for (const QJsonObject& object : std::as_const(copies)) objects.append(object);
-        library->fromJsonEntries(objects, [this, target](OperationsLibraryEntry* e) { appendEntry(target, e); });
+        for (const QJsonObject& object : std::as_const(copies))
+            objects.append(object);
+        library->fromJsonEntries(
+            objects, [this, target](OperationsLibraryEntry* e) { appendEntry(target, e); });
     }
     if (library) saveLibrary(library);
     return true;
@@ -366,10 +399,17 @@ Qt::ItemFlags OperationsLibraryModel::flags(const QModelIndex& index) const
     if (entry->enabled) f |= Qt::ItemIsEnabled;
     if (entry->checkable && index.column() == Name) f |= Qt::ItemIsUserCheckable;
     switch (entry->kind) {
-    case OperationsLibraryEntry::Library: f |= Qt::ItemIsDropEnabled; break;
-    case OperationsLibraryEntry::Folder: f |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled; break;
-    case OperationsLibraryEntry::Operation: f |= Qt::ItemIsDragEnabled; break;
-    default: break;
+    case OperationsLibraryEntry::Library:
+        f |= Qt::ItemIsDropEnabled;
+        break;
+    case OperationsLibraryEntry::Folder:
+        f |= Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+        break;
+    case OperationsLibraryEntry::Operation:
+        f |= Qt::ItemIsDragEnabled;
+        break;
+    default:
+        break;
     }
     return f;
 }
@@ -403,7 +443,8 @@ void OperationsLibraryModel::removeAllLibraries()
 {
     if (root.children.isEmpty()) return;
     beginRemoveRows(QModelIndex(), 0, int(root.children.size()) - 1);
-    for (OperationsLibraryEntry* library : std::as_const(root.children)) library->parent = nullptr;
+    for (OperationsLibraryEntry* library : std::as_const(root.children))
+        library->parent = nullptr;
     root.children.clear();
     endRemoveRows();
 }

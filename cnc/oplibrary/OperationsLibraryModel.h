@@ -22,7 +22,19 @@ class OperationsLibraryModel : public QAbstractItemModel
     Q_OBJECT
 
 public:
-    enum Column { Name, Type, Tool, Feed, Speed, StartDepth, FinalDepth, StepDown, StepOver, ColumnCount };
+    enum Column
+    {
+        Name,
+        Type,
+        Tool,
+        Feed,
+        Speed,
+        StartDepth,
+        FinalDepth,
+        StepDown,
+        StepOver,
+        ColumnCount
+    };
 
     explicit OperationsLibraryModel(QObject* parent = nullptr);
     ~OperationsLibraryModel() override;
@@ -40,8 +52,8 @@ public:
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
         const QModelIndex& parent) const override;
-    bool dropMimeData(
-        const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent) override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+        const QModelIndex& parent) override;
     Qt::DropActions supportedDropActions() const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 

@@ -32,11 +32,11 @@ std::int32_t Units(float v)
 
 // One row of a stamp: lower each stock cell to the stamp's height at it,
 // skipping cells outside the tool and cells already cut through.
-using RowFn = void (*)(quint16* heights, quint8* tags, const std::int32_t* stamp, const quint8* stampTags, int n,
-    std::int32_t dz, quint8 tag);
+using RowFn = void (*)(quint16* heights, quint8* tags, const std::int32_t* stamp, const quint8* stampTags,
+    int n, std::int32_t dz, quint8 tag);
 
-inline void RowTail(quint16* h, quint8* tags, const std::int32_t* stamp, const quint8* stampTags, int k, int n,
-    std::int32_t dz, quint8 tag)
+inline void RowTail(quint16* h, quint8* tags, const std::int32_t* stamp, const quint8* stampTags, int k,
+    int n, std::int32_t dz, quint8 tag)
 {
     for (; k < n; ++k) {
         if ((stampTags[k] | tags[k]) & DepthBuffer::ThroughCut) continue;
@@ -50,8 +50,8 @@ inline void RowTail(quint16* h, quint8* tags, const std::int32_t* stamp, const q
     }
 }
 
-void RowScalar(quint16* h, quint8* tags, const std::int32_t* stamp, const quint8* stampTags, int n, std::int32_t dz,
-    quint8 tag)
+void RowScalar(quint16* h, quint8* tags, const std::int32_t* stamp, const quint8* stampTags, int n,
+    std::int32_t dz, quint8 tag)
 {
     RowTail(h, tags, stamp, stampTags, 0, n, dz, tag);
 }
@@ -94,14 +94,14 @@ __attribute__((target("sse2"))) void RowSSE2(quint16* h, quint8* tags, const std
         const __m128i n0 = _mm_or_si128(_mm_and_si128(m0, c0), _mm_andnot_si128(m0, h0));
         const __m128i n1 = _mm_or_si128(_mm_and_si128(m1, c1), _mm_andnot_si128(m1, h1));
         // SSE2 packs signed only: shift the range by half, pack, shift back.
-        const __m128i packed = _mm_xor_si128(
-            _mm_packs_epi32(_mm_sub_epi32(n0, half), _mm_sub_epi32(n1, half)), flip);
+        const __m128i packed
+            = _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(n0, half), _mm_sub_epi32(n1, half)), flip);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(h + k), packed);
 
         const __m128i m16 = _mm_packs_epi32(m0, m1);
         const __m128i m8 = _mm_packs_epi16(m16, m16);
-        const __m128i z16 = _mm_packs_epi32(_mm_and_si128(m0, _mm_cmpeq_epi32(c0, zero)),
-            _mm_and_si128(m1, _mm_cmpeq_epi32(c1, zero)));
+        const __m128i z16 = _mm_packs_epi32(
+            _mm_and_si128(m0, _mm_cmpeq_epi32(c0, zero)), _mm_and_si128(m1, _mm_cmpeq_epi32(c1, zero)));
         const __m128i z8 = _mm_packs_epi16(z16, z16);
         const __m128i newTag = _mm_or_si128(vtag, _mm_and_si128(z8, bit7));
         const __m128i out = _mm_or_si128(_mm_and_si128(m8, newTag), _mm_andnot_si128(m8, tg));
@@ -126,7 +126,8 @@ __attribute__((target("avx2"))) void RowAVX2(quint16* h, quint8* tags, const std
         // A block wholly outside the tool or cut through: nothing to read.
         if (_mm_movemask_epi8(blocked8) == 0xFFFF) continue;
         __m256i c0 = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(stamp + k)), vdz);
-        __m256i c1 = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(stamp + k + 8)), vdz);
+        __m256i c1
+            = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(stamp + k + 8)), vdz);
         const __m256i over0 = _mm256_cmpgt_epi32(c0, limit);
         const __m256i over1 = _mm256_cmpgt_epi32(c1, limit);
         c0 = _mm256_max_epi32(c0, zero);
@@ -148,10 +149,10 @@ __attribute__((target("avx2"))) void RowAVX2(quint16* h, quint8* tags, const std
 
         const __m256i m16 = _mm256_permute4x64_epi64(_mm256_packs_epi32(m0, m1), 0xD8);
         const __m128i m8 = _mm_packs_epi16(_mm256_castsi256_si128(m16), _mm256_extracti128_si256(m16, 1));
-        const __m256i z16 = _mm256_permute4x64_epi64(
-            _mm256_packs_epi32(_mm256_and_si256(m0, _mm256_cmpeq_epi32(c0, zero)),
-                _mm256_and_si256(m1, _mm256_cmpeq_epi32(c1, zero))),
-            0xD8);
+        const __m256i z16
+            = _mm256_permute4x64_epi64(_mm256_packs_epi32(_mm256_and_si256(m0, _mm256_cmpeq_epi32(c0, zero)),
+                                           _mm256_and_si256(m1, _mm256_cmpeq_epi32(c1, zero))),
+                0xD8);
         const __m128i z8 = _mm_packs_epi16(_mm256_castsi256_si128(z16), _mm256_extracti128_si256(z16, 1));
         const __m128i newTag = _mm_or_si128(vtag, _mm_and_si128(z8, bit7));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(tags + k), _mm_blendv_epi8(tg, newTag, m8));
@@ -189,7 +190,8 @@ void DepthBuffer::StampRow(RowForm form, quint16* heights, quint8* marks, const 
 {
     if (count <= 0) return;
     static const RowForm best = BestRowForm();
-    if ((form == RowForm::AVX2 && best != RowForm::AVX2) || (form == RowForm::SSE2 && best == RowForm::Scalar))
+    if ((form == RowForm::AVX2 && best != RowForm::AVX2)
+        || (form == RowForm::SSE2 && best == RowForm::Scalar))
         form = RowForm::Scalar;
     RowFor(form)(heights, marks, offsets, stampMarks, count, base, toolId);
 }
@@ -237,7 +239,8 @@ DepthBuffer::DepthBuffer(const Point3& origin, const Point3& size, float resolut
     Init(origin, size, resolution);
 }
 
-DepthBuffer::DepthBuffer(const Point3& origin, const Point3& size, float resolution, const QList<Profile>& profiles)
+DepthBuffer::DepthBuffer(
+    const Point3& origin, const Point3& size, float resolution, const QList<Profile>& profiles)
     : m_serial(nextSerial.fetch_add(1))
 {
     SetFields(origin, size, resolution);
@@ -305,8 +308,9 @@ bool DepthBuffer::Allocate()
     m_tags.reset(new (std::nothrow) quint8[cells]());
     if (m_tags) m_heights.reset(new (std::nothrow) quint16[cells]());
     if (!m_tags || !m_heights) {
-        qDebug().noquote()
-            << QStringLiteral("DepthBuffer failed, Not enough memory for %1 by %2 array").arg(m_columns).arg(m_rows);
+        qDebug().noquote() << QStringLiteral("DepthBuffer failed, Not enough memory for %1 by %2 array")
+                                  .arg(m_columns)
+                                  .arg(m_rows);
         Free();
         return false;
     }
@@ -470,7 +474,8 @@ void DepthBuffer::StampTool(const DepthBuffer& stamp, quint8 tag, const cncToolD
     for (int r = 0; r < ny; ++r) {
         const size_t s = size_t(sr0 + r) * size_t(m_columns) + size_t(sc0);
         const size_t t = size_t(tr0 + r) * size_t(stamp.m_columns) + size_t(tc0);
-        row(m_heights.get() + s, m_tags.get() + s, m_stampHeights.data() + t, stamp.m_tags.get() + t, nx, dz, t7);
+        row(m_heights.get() + s, m_tags.get() + s, m_stampHeights.data() + t, stamp.m_tags.get() + t, nx, dz,
+            t7);
     }
 }
 
@@ -606,7 +611,8 @@ void DepthBuffer::SweepTool(const DepthBuffer& stamp, const Point3& from, const 
     }
 }
 
-void DepthBuffer::CutMove(DepthBuffer& stamp, const Point3& start, const Point3& end, quint8 tag, const cncToolDef* tool)
+void DepthBuffer::CutMove(
+    DepthBuffer& stamp, const Point3& start, const Point3& end, quint8 tag, const cncToolDef* tool)
 {
     if (start.z > m_top && end.z > m_top) return;
     if (!m_heights || !stamp.m_heights) return;

@@ -38,7 +38,12 @@ public:
     static constexpr std::uint8_t ThroughCut = 0x80;
 
     // The forms of the stamp's row rule; all give the same grid.
-    enum class RowForm { Scalar, SSE2, AVX2 };
+    enum class RowForm
+    {
+        Scalar,
+        SSE2,
+        AVX2
+    };
 
     DepthBuffer(); // 1 x 1 x 1 mm at 10 cells per mm, uncut
     DepthBuffer(const Point3& origin, const Point3& size, float resolution);
@@ -93,7 +98,8 @@ public:
     // Lowers this grid under the band a level move of the stamp sweeps.
     void SweepTool(const DepthBuffer& stamp, const Point3& from, const Point3& to, quint8 tag);
     // One move of the tool tip from start to end.
-    void CutMove(DepthBuffer& stamp, const Point3& start, const Point3& end, quint8 tag, const cncToolDef* tool);
+    void CutMove(
+        DepthBuffer& stamp, const Point3& start, const Point3& end, quint8 tag, const cncToolDef* tool);
     // The lowest tip height at (x, y) at which the tool touches the surface.
     float ToolHeightAt(const DepthBuffer& stamp, float x, float y);
 

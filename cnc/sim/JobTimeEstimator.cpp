@@ -57,7 +57,8 @@ JobTimeEstimator::~JobTimeEstimator() = default;
 void JobTimeEstimator::LoadSimSettings(SimMotionLimits& limits, const QJsonObject* settings)
 {
     if (!settings) return;
-    for (const FloatKey& k : floatKeys) ReadJsonFloat(*settings, QLatin1StringView(k.key), limits.*k.field);
+    for (const FloatKey& k : floatKeys)
+        ReadJsonFloat(*settings, QLatin1StringView(k.key), limits.*k.field);
     ReadJsonBool(*settings, fastWhiteScanKey, limits.FastWhiteScan);
     ReadJsonFloat(*settings, fastWhiteScanSpeedKey, limits.FastWhiteScanSpeed);
 }
@@ -65,7 +66,8 @@ void JobTimeEstimator::LoadSimSettings(SimMotionLimits& limits, const QJsonObjec
 void JobTimeEstimator::WriteSimSettings(const SimMotionLimits& limits, QJsonObject* settings)
 {
     if (!settings) return;
-    for (const FloatKey& k : floatKeys) WriteJsonFloat(*settings, QLatin1StringView(k.key), limits.*k.field);
+    for (const FloatKey& k : floatKeys)
+        WriteJsonFloat(*settings, QLatin1StringView(k.key), limits.*k.field);
     WriteJsonBool(*settings, fastWhiteScanKey, limits.FastWhiteScan);
     WriteJsonFloat(*settings, fastWhiteScanSpeedKey, limits.FastWhiteScanSpeed);
 }
@@ -189,7 +191,8 @@ bool JobTimeEstimator::PlanNext()
                 const ToolpathVert& v = P->verts[vi];
                 // A vertex without X and Y moves along Z only.
                 const Point3 target(v.x == Toolpath::NotGiven ? m_position.x : v.x,
-                    v.y == Toolpath::NotGiven ? m_position.y : v.y, v.z == Toolpath::NotGiven ? m_position.z : v.z);
+                    v.y == Toolpath::NotGiven ? m_position.y : v.y,
+                    v.z == Toolpath::NotGiven ? m_position.z : v.z);
                 const float feed = v.feed != 0.0f ? v.feed : m_travelSpeed;
                 if (!(target == m_position)) {
                     if (m_toggle == 1) {
@@ -210,7 +213,8 @@ bool JobTimeEstimator::PlanNext()
             // they come from the list, never from beyond the primitives.
             const PendingMove m = pending.takeFirst();
             const float speed = m.speed > 0.0f ? m.speed : m_travelSpeed;
-            if (!(m.target == m_position)) added = AddMove(m.target, m.spindle, speed, m.spindle >= 0.0f, m_path);
+            if (!(m.target == m_position))
+                added = AddMove(m.target, m.spindle, speed, m.spindle >= 0.0f, m_path);
         } else {
             // The walk rests at the end of the job's last path, where moves
             // queued later still find it.
@@ -222,7 +226,8 @@ bool JobTimeEstimator::PlanNext()
     return false;
 }
 
-bool JobTimeEstimator::AddMove(const Point3& target, float spindle, float speed, bool alongPrimitive, int pathIndex)
+bool JobTimeEstimator::AddMove(
+    const Point3& target, float spindle, float speed, bool alongPrimitive, int pathIndex)
 {
     const Point3 delta = target - m_position;
     const float length = std::sqrt(Dot(delta, delta));

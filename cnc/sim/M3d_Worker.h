@@ -32,7 +32,8 @@ public:
     static int Running() { return s_running.load(); }
 
     // Shading of a hit with an inward unit normal.
-    static QRgb ShadeNormal(const Map3dRenderer::Frame& f, const Point3& normal, int column, int row, int tag);
+    static QRgb ShadeNormal(
+        const Map3dRenderer::Frame& f, const Point3& normal, int column, int row, int tag);
 
 protected:
     void run() override;

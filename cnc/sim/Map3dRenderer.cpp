@@ -93,7 +93,8 @@ bool Map3dRenderer::LoadTexture(const QString& file)
     return m_textureLoaded;
 }
 
-void Map3dRenderer::SetPartialSegment(bool on, const Point3& lastReached, const Point3& toolPoint, quint32 colour)
+void Map3dRenderer::SetPartialSegment(
+    bool on, const Point3& lastReached, const Point3& toolPoint, quint32 colour)
 {
     m_partial = on;
     m_lastReached = lastReached;
@@ -214,8 +215,8 @@ bool Map3dRenderer::CastRay(const Point3& from, const Point3& to, bool perspecti
             { std::fabs(entry.x - W / 2) <= m_mmPerCellX, Point3(-1, 0, 0) },
             { entry.z >= D / 2 - BottomTolerance, Point3(0, 0, -1) },
         };
-        const bool cameraInside = perspective && from.x > m_boxMin.x && from.x < m_boxMax.x && from.y > m_boxMin.y
-            && from.y < m_boxMax.y && from.z > m_boxMin.z && from.z < m_boxMax.z;
+        const bool cameraInside = perspective && from.x > m_boxMin.x && from.x < m_boxMax.x
+            && from.y > m_boxMin.y && from.y < m_boxMax.y && from.z > m_boxMin.z && from.z < m_boxMax.z;
         if (cameraInside) {
             const bool nearSide = faces[0].near || faces[1].near || faces[2].near || faces[3].near;
             const bool upwards = to.z < from.z;
@@ -444,7 +445,8 @@ void Map3dRenderer::DrawPathOverlay()
         const int n = int(std::lround(std::max(std::fabs(c1 - c0), std::fabs(r1 - r0))));
         for (int i = 0; i <= n; ++i) {
             const float t = n > 0 ? float(i) / float(n) : 0.0f;
-            const float z = ortho ? p.z + (q.z - p.z) * t : 1.0f / (1.0f / p.z + (1.0f / q.z - 1.0f / p.z) * t);
+            const float z
+                = ortho ? p.z + (q.z - p.z) * t : 1.0f / (1.0f / p.z + (1.0f / q.z - 1.0f / p.z) * t);
             WriteSample(int(c0 + (c1 - c0) * t), int(r0 + (r1 - r0) * t), z, b.colour);
         }
     }

@@ -88,7 +88,8 @@ public:
     };
 
     // Builds the operation colour table from the registry's operations.
-    explicit Map3dRenderer(const CutRegistry* operations = nullptr, int idealThreads = QThread::idealThreadCount());
+    explicit Map3dRenderer(
+        const CutRegistry* operations = nullptr, int idealThreads = QThread::idealThreadCount());
     ~Map3dRenderer();
     Map3dRenderer(const Map3dRenderer&) = delete;
     Map3dRenderer& operator=(const Map3dRenderer&) = delete;
@@ -152,8 +153,8 @@ public:
 
     // Slab clip of the segment a-b to the box; the entry may lie before a
     // when a is inside the box.
-    static bool ClipSegmentToBox(
-        const Point3& a, const Point3& b, const Point3& boxMin, const Point3& boxMax, Point3& entry, Point3& exit);
+    static bool ClipSegmentToBox(const Point3& a, const Point3& b, const Point3& boxMin, const Point3& boxMax,
+        Point3& entry, Point3& exit);
     // Walks the ray from `from` to `to` (map coordinates) over the grid.
     bool CastRay(const Point3& from, const Point3& to, bool perspective, MapRayHit& hit) const;
     // The inward normal of the grid's surface at a cell.

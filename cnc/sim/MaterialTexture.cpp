@@ -14,8 +14,24 @@ namespace {
 
 constexpr double TwoPi = 6.28318530717958647692;
 
-enum class Kind { Flatsawn, Riftsawn, Peeled, Burl, Bamboo, Mdf, Painted, Plain, Brushed, Concrete, Cheese, Leopard,
-                  Fur, IceCream, Foam };
+enum class Kind
+{
+    Flatsawn,
+    Riftsawn,
+    Peeled,
+    Burl,
+    Bamboo,
+    Mdf,
+    Painted,
+    Plain,
+    Brushed,
+    Concrete,
+    Cheese,
+    Leopard,
+    Fur,
+    IceCream,
+    Foam
+};
 
 struct Material
 {
@@ -26,53 +42,53 @@ struct Material
 };
 
 constexpr Material Materials[] = {
-    {"WoodOakRedFlatsawn.jpg", Kind::Flatsawn, qRgb(208, 160, 120), qRgb(150, 96, 64)},
-    {"WoodBambooGlulam.jpg", Kind::Bamboo, qRgb(224, 192, 136), qRgb(172, 130, 74)},
-    {"WoodBasswoodPeeled.jpg", Kind::Peeled, qRgb(236, 222, 192), qRgb(204, 182, 146)},
-    {"WoodBirchPeeled.jpg", Kind::Peeled, qRgb(232, 210, 170), qRgb(194, 160, 112)},
-    {"WoodCedarAromaticFlatsawn.jpg", Kind::Flatsawn, qRgb(200, 124, 88), qRgb(138, 70, 50)},
-    {"WoodCherryFlatsawn.jpg", Kind::Flatsawn, qRgb(198, 122, 82), qRgb(140, 76, 46)},
-    {"WoodEucalyptFlatsawn.jpg", Kind::Flatsawn, qRgb(192, 112, 86), qRgb(134, 70, 54)},
-    {"WoodFirFlatsawn.jpg", Kind::Flatsawn, qRgb(224, 182, 132), qRgb(168, 108, 68)},
-    {"WoodMapleHardBurl.jpg", Kind::Burl, qRgb(224, 182, 126), qRgb(140, 94, 54)},
-    {"WoodMapleHardPeeled.jpg", Kind::Peeled, qRgb(238, 218, 186), qRgb(208, 178, 138)},
-    {"WoodOakRiftsawn.jpg", Kind::Riftsawn, qRgb(202, 166, 122), qRgb(150, 114, 74)},
-    {"WoodOakWhiteRiftsawn.jpg", Kind::Riftsawn, qRgb(212, 182, 142), qRgb(160, 124, 84)},
-    {"WoodPineFlatsawn.jpg", Kind::Flatsawn, qRgb(236, 202, 148), qRgb(188, 132, 72)},
-    {"WoodWallnutBlackFlatsawn.jpg", Kind::Flatsawn, qRgb(124, 86, 58), qRgb(68, 44, 30)},
-    {"MDF.jpg", Kind::Mdf, qRgb(178, 140, 98), qRgb(140, 104, 68)},
-    {"PaintedWood10Pink.jpg", Kind::Painted, qRgb(236, 128, 170), 0},
-    {"PaintedWood11Black.jpg", Kind::Painted, qRgb(34, 34, 36), 0},
-    {"PaintedWood12Gray.jpg", Kind::Painted, qRgb(130, 130, 132), 0},
-    {"PaintedWood13White.jpg", Kind::Painted, qRgb(238, 238, 232), 0},
-    {"PaintedWood1Red.jpg", Kind::Painted, qRgb(198, 42, 40), 0},
-    {"PaintedWood2Orange.jpg", Kind::Painted, qRgb(232, 124, 36), 0},
-    {"PaintedWood3Yellow.jpg", Kind::Painted, qRgb(238, 204, 52), 0},
-    {"PaintedWood4Green.jpg", Kind::Painted, qRgb(62, 150, 72), 0},
-    {"PaintedWood5Teal.jpg", Kind::Painted, qRgb(22, 128, 128), 0},
-    {"PaintedWood6Aqua.jpg", Kind::Painted, qRgb(82, 198, 210), 0},
-    {"PaintedWood7Blue.jpg", Kind::Painted, qRgb(42, 90, 188), 0},
-    {"PaintedWood8Purple.jpg", Kind::Painted, qRgb(120, 62, 168), 0},
-    {"PaintedWood9Magenta.jpg", Kind::Painted, qRgb(198, 52, 158), 0},
-    {"MetalAluminumBrushed.jpg", Kind::Brushed, qRgb(198, 201, 206), 0},
-    {"MetalBrassBrushed.jpg", Kind::Brushed, qRgb(200, 164, 82), 0},
-    {"MetalCopperBrushed.jpg", Kind::Brushed, qRgb(192, 112, 72), 0},
-    {"Color10Black.jpg", Kind::Plain, qRgb(28, 28, 28), 0},
-    {"Color1Red.jpg", Kind::Plain, qRgb(204, 36, 36), 0},
-    {"Color2Orange.jpg", Kind::Plain, qRgb(240, 130, 30), 0},
-    {"Color3Yellow.jpg", Kind::Plain, qRgb(246, 214, 40), 0},
-    {"Color4Green.jpg", Kind::Plain, qRgb(46, 160, 66), 0},
-    {"Color5Turquoise.jpg", Kind::Plain, qRgb(40, 190, 180), 0},
-    {"Color6Blue.jpg", Kind::Plain, qRgb(36, 96, 210), 0},
-    {"Color7Purple.jpg", Kind::Plain, qRgb(124, 56, 180), 0},
-    {"Color8White.jpg", Kind::Plain, qRgb(244, 244, 244), 0},
-    {"Color9Gray.jpg", Kind::Plain, qRgb(136, 136, 136), 0},
-    {"Aircrete.jpg", Kind::Concrete, qRgb(206, 204, 198), qRgb(150, 148, 142)},
-    {"FoodCheese.jpg", Kind::Cheese, qRgb(244, 204, 92), qRgb(200, 150, 50)},
-    {"FurLeopard.jpg", Kind::Leopard, qRgb(222, 170, 96), qRgb(40, 28, 20)},
-    {"Fur.jpg", Kind::Fur, qRgb(170, 168, 164), qRgb(96, 94, 92)},
-    {"IceCream.jpg", Kind::IceCream, qRgb(250, 240, 222), qRgb(238, 156, 178)},
-    {"zulmo.jpg", Kind::Foam, qRgb(120, 190, 200), qRgb(70, 130, 150)},
+    { "WoodOakRedFlatsawn.jpg", Kind::Flatsawn, qRgb(208, 160, 120), qRgb(150, 96, 64) },
+    { "WoodBambooGlulam.jpg", Kind::Bamboo, qRgb(224, 192, 136), qRgb(172, 130, 74) },
+    { "WoodBasswoodPeeled.jpg", Kind::Peeled, qRgb(236, 222, 192), qRgb(204, 182, 146) },
+    { "WoodBirchPeeled.jpg", Kind::Peeled, qRgb(232, 210, 170), qRgb(194, 160, 112) },
+    { "WoodCedarAromaticFlatsawn.jpg", Kind::Flatsawn, qRgb(200, 124, 88), qRgb(138, 70, 50) },
+    { "WoodCherryFlatsawn.jpg", Kind::Flatsawn, qRgb(198, 122, 82), qRgb(140, 76, 46) },
+    { "WoodEucalyptFlatsawn.jpg", Kind::Flatsawn, qRgb(192, 112, 86), qRgb(134, 70, 54) },
+    { "WoodFirFlatsawn.jpg", Kind::Flatsawn, qRgb(224, 182, 132), qRgb(168, 108, 68) },
+    { "WoodMapleHardBurl.jpg", Kind::Burl, qRgb(224, 182, 126), qRgb(140, 94, 54) },
+    { "WoodMapleHardPeeled.jpg", Kind::Peeled, qRgb(238, 218, 186), qRgb(208, 178, 138) },
+    { "WoodOakRiftsawn.jpg", Kind::Riftsawn, qRgb(202, 166, 122), qRgb(150, 114, 74) },
+    { "WoodOakWhiteRiftsawn.jpg", Kind::Riftsawn, qRgb(212, 182, 142), qRgb(160, 124, 84) },
+    { "WoodPineFlatsawn.jpg", Kind::Flatsawn, qRgb(236, 202, 148), qRgb(188, 132, 72) },
+    { "WoodWallnutBlackFlatsawn.jpg", Kind::Flatsawn, qRgb(124, 86, 58), qRgb(68, 44, 30) },
+    { "MDF.jpg", Kind::Mdf, qRgb(178, 140, 98), qRgb(140, 104, 68) },
+    { "PaintedWood10Pink.jpg", Kind::Painted, qRgb(236, 128, 170), 0 },
+    { "PaintedWood11Black.jpg", Kind::Painted, qRgb(34, 34, 36), 0 },
+    { "PaintedWood12Gray.jpg", Kind::Painted, qRgb(130, 130, 132), 0 },
+    { "PaintedWood13White.jpg", Kind::Painted, qRgb(238, 238, 232), 0 },
+    { "PaintedWood1Red.jpg", Kind::Painted, qRgb(198, 42, 40), 0 },
+    { "PaintedWood2Orange.jpg", Kind::Painted, qRgb(232, 124, 36), 0 },
+    { "PaintedWood3Yellow.jpg", Kind::Painted, qRgb(238, 204, 52), 0 },
+    { "PaintedWood4Green.jpg", Kind::Painted, qRgb(62, 150, 72), 0 },
+    { "PaintedWood5Teal.jpg", Kind::Painted, qRgb(22, 128, 128), 0 },
+    { "PaintedWood6Aqua.jpg", Kind::Painted, qRgb(82, 198, 210), 0 },
+    { "PaintedWood7Blue.jpg", Kind::Painted, qRgb(42, 90, 188), 0 },
+    { "PaintedWood8Purple.jpg", Kind::Painted, qRgb(120, 62, 168), 0 },
+    { "PaintedWood9Magenta.jpg", Kind::Painted, qRgb(198, 52, 158), 0 },
+    { "MetalAluminumBrushed.jpg", Kind::Brushed, qRgb(198, 201, 206), 0 },
+    { "MetalBrassBrushed.jpg", Kind::Brushed, qRgb(200, 164, 82), 0 },
+    { "MetalCopperBrushed.jpg", Kind::Brushed, qRgb(192, 112, 72), 0 },
+    { "Color10Black.jpg", Kind::Plain, qRgb(28, 28, 28), 0 },
+    { "Color1Red.jpg", Kind::Plain, qRgb(204, 36, 36), 0 },
+    { "Color2Orange.jpg", Kind::Plain, qRgb(240, 130, 30), 0 },
+    { "Color3Yellow.jpg", Kind::Plain, qRgb(246, 214, 40), 0 },
+    { "Color4Green.jpg", Kind::Plain, qRgb(46, 160, 66), 0 },
+    { "Color5Turquoise.jpg", Kind::Plain, qRgb(40, 190, 180), 0 },
+    { "Color6Blue.jpg", Kind::Plain, qRgb(36, 96, 210), 0 },
+    { "Color7Purple.jpg", Kind::Plain, qRgb(124, 56, 180), 0 },
+    { "Color8White.jpg", Kind::Plain, qRgb(244, 244, 244), 0 },
+    { "Color9Gray.jpg", Kind::Plain, qRgb(136, 136, 136), 0 },
+    { "Aircrete.jpg", Kind::Concrete, qRgb(206, 204, 198), qRgb(150, 148, 142) },
+    { "FoodCheese.jpg", Kind::Cheese, qRgb(244, 204, 92), qRgb(200, 150, 50) },
+    { "FurLeopard.jpg", Kind::Leopard, qRgb(222, 170, 96), qRgb(40, 28, 20) },
+    { "Fur.jpg", Kind::Fur, qRgb(170, 168, 164), qRgb(96, 94, 92) },
+    { "IceCream.jpg", Kind::IceCream, qRgb(250, 240, 222), qRgb(238, 156, 178) },
+    { "zulmo.jpg", Kind::Foam, qRgb(120, 190, 200), qRgb(70, 130, 150) },
 };
 
 // A fixed hash: the same name gives the same picture in every process.
@@ -99,7 +115,10 @@ double lattice(int i, int j, quint32 seed)
     return double(mix(seed ^ mix(quint32(i) * 0x9E3779B1u ^ mix(quint32(j) + 0x632BE5ABu)))) / 4294967295.0;
 }
 
-double smooth(double t) { return t * t * (3.0 - 2.0 * t); }
+double smooth(double t)
+{
+    return t * t * (3.0 - 2.0 * t);
+}
 
 // Value noise on the unit torus with cellsU x cellsV cells: periodic in u and
 // v, which is what makes every texture tile.
@@ -137,8 +156,8 @@ QRgb blend(QRgb a, QRgb b, double t)
 {
     t = std::clamp(t, 0.0, 1.0);
     return qRgb(int(std::lround(qRed(a) + (qRed(b) - qRed(a)) * t)),
-                int(std::lround(qGreen(a) + (qGreen(b) - qGreen(a)) * t)),
-                int(std::lround(qBlue(a) + (qBlue(b) - qBlue(a)) * t)));
+        int(std::lround(qGreen(a) + (qGreen(b) - qGreen(a)) * t)),
+        int(std::lround(qBlue(a) + (qBlue(b) - qBlue(a)) * t)));
 }
 
 QRgb shade(QRgb c, double factor)
@@ -183,7 +202,8 @@ std::vector<Spot> spots(int count, double minR, double maxR, quint32 seed)
     std::vector<Spot> out;
     out.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
-        out.push_back({lattice(i, 1, seed), lattice(i, 2, seed), minR + (maxR - minR) * lattice(i, 3, seed)});
+        out.push_back(
+            { lattice(i, 1, seed), lattice(i, 2, seed), minR + (maxR - minR) * lattice(i, 3, seed) });
     return out;
 }
 
@@ -240,7 +260,8 @@ Shader shaderFor(const Material& m)
     case Kind::Mdf:
         return [=](double u, double v) {
             // Pressed fibres: a fine, even speckle without grain.
-            return blend(light, dark, 0.25 + 0.45 * (noise(u, v, 128, 128, seed) - 0.5) + 0.2 * noise(u, v, 16, 16, seed));
+            return blend(light, dark,
+                0.25 + 0.45 * (noise(u, v, 128, 128, seed) - 0.5) + 0.2 * noise(u, v, 16, 16, seed));
         };
     case Kind::Painted:
         return [=](double u, double v) {
@@ -262,8 +283,7 @@ Shader shaderFor(const Material& m)
         const std::vector<Spot> pores = spots(220, 0.004, 0.014, seed);
         return [=](double u, double v) {
             for (const Spot& s : pores)
-                if (torusDistance(u, v, s.u, s.v) < s.r)
-                    return shade(dark, 0.8);
+                if (torusDistance(u, v, s.u, s.v) < s.r) return shade(dark, 0.8);
             return blend(light, dark, 0.35 * fbm(u, v, 16, 16, 3, seed));
         };
     }
@@ -272,8 +292,7 @@ Shader shaderFor(const Material& m)
         return [=](double u, double v) {
             for (const Spot& s : holes) {
                 const double d = torusDistance(u, v, s.u, s.v);
-                if (d < s.r)
-                    return blend(light, dark, 0.5 + 0.5 * (1.0 - d / s.r));
+                if (d < s.r) return blend(light, dark, 0.5 + 0.5 * (1.0 - d / s.r));
             }
             return blend(light, dark, 0.2 * fbm(u, v, 8, 8, 3, seed));
         };
@@ -284,10 +303,8 @@ Shader shaderFor(const Material& m)
             const double wobble = 0.012 * (noise(u, v, 24, 24, seed) - 0.5);
             for (const Spot& s : rosettes) {
                 const double d = torusDistance(u, v, s.u, s.v) + wobble;
-                if (d < s.r * 0.62)
-                    return shade(light, 0.78);
-                if (d < s.r)
-                    return dark;
+                if (d < s.r * 0.62) return shade(light, 0.78);
+                if (d < s.r) return dark;
             }
             return shade(light, 0.95 + 0.1 * noise(u, v, 48, 48, seed + 4u));
         };
@@ -321,10 +338,8 @@ QImage MaterialTexture::generate(const QString& file, int size)
 {
     const Material* material = nullptr;
     for (const Material& m : Materials)
-        if (file == QLatin1String(m.file))
-            material = &m;
-    if (!material || size <= 0)
-        return {};
+        if (file == QLatin1String(m.file)) material = &m;
+    if (!material || size <= 0) return {};
     const Shader shader = shaderFor(*material);
     QImage image(size, size, QImage::Format_RGB32);
     for (int y = 0; y < size; ++y) {
@@ -341,8 +356,7 @@ QImage MaterialTexture::cached(const QString& file)
     static QHash<QString, QImage> images;
     QMutexLocker lock(&mutex);
     auto found = images.constFind(file);
-    if (found != images.constEnd())
-        return *found;
+    if (found != images.constEnd()) return *found;
     const QImage image = generate(file);
     images.insert(file, image);
     return image;

@@ -178,11 +178,12 @@ QImage cncToolDraw::render(QSize size)
     const double w = size.width();
     const double h = size.height();
     if (percentMargins) {
-        m_margins = QRectF(m_margins.x() * w / 100.0, m_margins.y() * h / 100.0, m_margins.width() * w / 100.0,
-            m_margins.height() * h / 100.0);
+        m_margins = QRectF(m_margins.x() * w / 100.0, m_margins.y() * h / 100.0,
+            m_margins.width() * w / 100.0, m_margins.height() * h / 100.0);
         percentMargins = false;
     }
-    const double left = m_margins.x(), top = m_margins.y(), right = m_margins.width(), bottom = m_margins.height();
+    const double left = m_margins.x(), top = m_margins.y(), right = m_margins.width(),
+                 bottom = m_margins.height();
     m_rect = QRect(int(left), int(top), int(w - (right + left)), int(h - (bottom + top)));
     if (!flatFills) {
         m_brush[Shank] = _shadedBrush(m_fillColor[Shank]);
@@ -414,7 +415,8 @@ double cncToolDraw::_extentAlong(const QRectF& box, double theta)
     return 2.0 * std::sqrt(w * w / 4.0 + d * d);
 }
 
-void cncToolDraw::_drawArrowHead(QPainter& p, QPointF tip, double theta, const QPen& pen, const QBrush& brush) const
+void cncToolDraw::_drawArrowHead(
+    QPainter& p, QPointF tip, double theta, const QPen& pen, const QBrush& brush) const
 {
     const double b = m_arrowWidth / 2;
     const double l = m_arrowLength;
@@ -426,8 +428,8 @@ void cncToolDraw::_drawArrowHead(QPainter& p, QPointF tip, double theta, const Q
     p.drawPolygon(pts, 3);
 }
 
-void cncToolDraw::_drawLinearDimension(QPainter& p, const QString& text, const QPen& pen, const QBrush& brush,
-    QPointF p1, QPointF p2)
+void cncToolDraw::_drawLinearDimension(
+    QPainter& p, const QString& text, const QPen& pen, const QBrush& brush, QPointF p1, QPointF p2)
 {
     double theta = Angle(p2 - p1);
     double thetaBack = Angle(p1 - p2);
@@ -494,7 +496,8 @@ bool cncToolDraw::_drawRadiusDimension(QPainter& p, const QString& text, const Q
             QRectF box = _textBoxAt(c, text);
             const double g = _extentAlong(box, beta);
             box.moveCenter(c + (g / 2.0) * Dir(beta));
-            if (box.left() < 0 || box.top() < 0 || box.right() > m_size.width() || box.bottom() > m_size.height())
+            if (box.left() < 0 || box.top() < 0 || box.right() > m_size.width()
+                || box.bottom() > m_size.height())
                 box.moveCenter(c + (g / 2.0) * Dir(Pi - beta));
             p.setPen(pen);
             p.drawText(box, Qt::AlignHCenter | Qt::AlignBottom, text);
@@ -562,7 +565,8 @@ void cncToolDraw::_drawScaleBar(QPainter& p, int n)
 
 double cncToolDraw::_taperBallOffset(double pixels, double angle)
 {
-    return double(float(std::tan((180.0 - angle) / 2.0 * Deg) * pixels)) * std::tan((180.0 - angle) / 4.0 * Deg);
+    return double(float(std::tan((180.0 - angle) / 2.0 * Deg) * pixels))
+        * std::tan((180.0 - angle) / 4.0 * Deg);
 }
 
 void cncToolDraw::_drawDimensions(QPainter& p)
@@ -589,8 +593,8 @@ void cncToolDraw::_drawDimensions(QPainter& p)
         const double B = _textBoxAt(QPointF(), text).width();
         double h = B / 2.0 + R * s + c;
         if (B / 2.0 + h >= W / 2.0) h = (W - B) / 2.0 - 5.0;
-        _drawLinearDimension(p, text, _dimPen(DimLength), _dimBrush(DimLength), QPointF(cx + h, yf),
-            QPointF(cx + h, yt));
+        _drawLinearDimension(
+            p, text, _dimPen(DimLength), _dimBrush(DimLength), QPointF(cx + h, yf), QPointF(cx + h, yt));
         note(DimLength);
     }
     if (_shows(DimDiameter, diameter)) {
@@ -599,7 +603,8 @@ void cncToolDraw::_drawDimensions(QPainter& p)
             y = yt + 3.0 * c;
         } else if (t.type == ToolKind_TaperedBallMill && r > 0.0) {
             y = yt + c + _taperBallOffset(s * r, a);
-            if (y - m_cy >= m_rect.height() - 2.0 * c - (yt - m_cy)) y = yf - m_shankLength * s - m_font.pixelSize();
+            if (y - m_cy >= m_rect.height() - 2.0 * c - (yt - m_cy))
+                y = yf - m_shankLength * s - m_font.pixelSize();
         } else if (t.type == ToolKind_TaperedEndMill && r > 0.0) {
             y += r * s / std::fabs(std::tan(a / 2.0 * Deg));
         }
@@ -632,14 +637,14 @@ void cncToolDraw::_drawDimensions(QPainter& p)
         }
         if (Tl > 0.0 && _shows(DimTipLength, tipLength)) {
             const double x = cx + (D - r) * s / 2.0;
-            _drawLinearDimension(
-                p, dimensionText(Tl), _dimPen(DimTipLength), _dimBrush(DimTipLength), QPointF(x, yt - Tl * s), QPointF(x, yt));
+            _drawLinearDimension(p, dimensionText(Tl), _dimPen(DimTipLength), _dimBrush(DimTipLength),
+                QPointF(x, yt - Tl * s), QPointF(x, yt));
             note(DimTipLength);
         }
         if (r > 0.0 && r < D / 2.0 && _shows(DimTipDiameter, tipDiameter)) {
             const double half = (D - 2.0 * r) * s / 2.0;
-            _drawLinearDimension(p, dimensionText(D - 2.0 * r), _dimPen(DimTipDiameter), _dimBrush(DimTipDiameter),
-                QPointF(cx - half, yt + c), QPointF(cx + half, yt + c));
+            _drawLinearDimension(p, dimensionText(D - 2.0 * r), _dimPen(DimTipDiameter),
+                _dimBrush(DimTipDiameter), QPointF(cx - half, yt + c), QPointF(cx + half, yt + c));
             note(DimTipDiameter);
         }
         break;
@@ -653,15 +658,16 @@ void cncToolDraw::_drawDimensions(QPainter& p)
             includedAngleDim(QPointF(cx, yt), fullLeg);
         if (r > 0.0 && _shows(DimTipRadius, tipRadius)) {
             const double b = (180.0 - a) / 2.0 * Deg;
-            const bool cross = _drawRadiusDimension(p, dimensionText(r), _dimPen(DimTipRadius), _dimBrush(DimTipRadius),
-                QPointF(cx, yt - r * s), r, 3.0 * Pi / 2.0 - b, 3.0 * Pi / 2.0 + b);
+            const bool cross = _drawRadiusDimension(p, dimensionText(r), _dimPen(DimTipRadius),
+                _dimBrush(DimTipRadius), QPointF(cx, yt - r * s), r, 3.0 * Pi / 2.0 - b, 3.0 * Pi / 2.0 + b);
             note(DimTipRadius, cross);
         }
         break;
     }
     case ToolKind_TaperedEndMill:
         if (Td > 0.0)
-            includedAngleDim(QPointF(cx, yt + Td / 2.0 * s / std::fabs(std::tan(a / 2.0 * Deg))), fullLeg / 2.0);
+            includedAngleDim(
+                QPointF(cx, yt + Td / 2.0 * s / std::fabs(std::tan(a / 2.0 * Deg))), fullLeg / 2.0);
         else
             includedAngleDim(QPointF(cx, yt), fullLeg);
         if (_shows(DimTipDiameter, tipDiameter)) {

@@ -119,12 +119,12 @@ private:
     QRect _textBoxAt(QPointF point, const QString& text) const;
     static double _extentAlong(const QRectF& box, double theta);
     void _drawArrowHead(QPainter& p, QPointF tip, double theta, const QPen& pen, const QBrush& brush) const;
-    void _drawLinearDimension(QPainter& p, const QString& text, const QPen& pen, const QBrush& brush, QPointF p1,
-        QPointF p2);
-    bool _drawRadiusDimension(QPainter& p, const QString& text, const QPen& pen, const QBrush& brush, QPointF c,
-        double r, double a0, double a1);
-    void _drawAngleDimension(QPainter& p, const QString& text, const QPen& pen, const QBrush& brush, QPointF c,
-        double a0, double a1, double legLength);
+    void _drawLinearDimension(
+        QPainter& p, const QString& text, const QPen& pen, const QBrush& brush, QPointF p1, QPointF p2);
+    bool _drawRadiusDimension(QPainter& p, const QString& text, const QPen& pen, const QBrush& brush,
+        QPointF c, double r, double a0, double a1);
+    void _drawAngleDimension(QPainter& p, const QString& text, const QPen& pen, const QBrush& brush,
+        QPointF c, double a0, double a1, double legLength);
     void _drawScaleBar(QPainter& p, int cells);
     static double _taperBallOffset(double pixels, double angle);
 

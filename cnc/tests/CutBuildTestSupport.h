@@ -2,9 +2,9 @@
 
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/CutBuildReporter.h"
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Cnc.h"
 #include "cnc/ToolpathWriter.h"
+#include "cnc/builder/CutBuilder.h"
 #include "core/CutRegistry.h"
 #include "shapes/PathShape.h"
 
@@ -37,14 +37,17 @@ struct FakeReporter : CutBuildReporter
     bool WasCanceled() override { return ++cancelPolls == cancelAtPoll; }
     void Finish() override { ++finishes; }
 
-    void ShowCritical(const QString& title, const QString& text) override { boxes.append({ "critical", title, text, {} }); }
+    void ShowCritical(const QString& title, const QString& text) override
+    {
+        boxes.append({ "critical", title, text, {} });
+    }
     bool AskCritical(const QString& title, const QString& text) override
     {
         boxes.append({ "askCritical", title, text, {} });
         return criticalAnswer;
     }
-    int AskWarningChoice(const QString& title, const QString& text, const QString& first, const QString& second,
-        const QString& third) override
+    int AskWarningChoice(const QString& title, const QString& text, const QString& first,
+        const QString& second, const QString& third) override
     {
         boxes.append({ "choice", title, text, { first, second, third } });
         return choiceAnswer;
@@ -126,7 +129,8 @@ public:
     void Record(std::initializer_list<int> types)
     {
         for (int type : types) {
-            builder.generatorOverrides[type] = [this](const std::shared_ptr<OP_INFO>& info, Shape* workingPath) {
+            builder.generatorOverrides[type] = [this](
+                                                   const std::shared_ptr<OP_INFO>& info, Shape* workingPath) {
                 generated.append(info->operation);
                 ToolpathWriter writer(info.get());
                 const QList<Shape*> paths = workingPath ? QList<Shape*> { workingPath } : info->workingShapes;

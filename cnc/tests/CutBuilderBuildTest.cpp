@@ -99,9 +99,8 @@ TEST_F(CutBuildTest, RunsHeadlessWithoutReporterOrSetup)
 
 TEST_F(CutBuildTest, AnOperationWithoutToolpathsIsCommittedWithoutARetract)
 {
-    builder.generatorOverrides[OpType_Pocket] = [this](const std::shared_ptr<OP_INFO>& info, Shape*) {
-        generated.append(info->operation);
-    };
+    builder.generatorOverrides[OpType_Pocket]
+        = [this](const std::shared_ptr<OP_INFO>& info, Shape*) { generated.append(info->operation); };
     auto* op = AddOp<Cut_Pocket>({ Rect(0, 0) });
     Build();
     ASSERT_EQ(builder.results.size(), 1);
@@ -142,10 +141,13 @@ TEST_F(CutBuildTest, HeightsAndShapeChangesInvalidateTheCachedResult)
         { "safe height", [](CutBuildTest& t, Cut_Pocket*) { t.setup.SafeZ += 1; }, true },
         { "retract height", [](CutBuildTest& t, Cut_Pocket*) { t.setup.RetractZ += 1; }, true },
         { "stock thickness", [](CutBuildTest& t, Cut_Pocket*) { t.setup.MaxDepth += 1; }, true },
-        { "shape added",
-            [](CutBuildTest& t, Cut_Pocket* op) { t.registry.AssignShape(t.Rect(50, 50), op); }, true },
+        { "shape added", [](CutBuildTest& t, Cut_Pocket* op) { t.registry.AssignShape(t.Rect(50, 50), op); },
+            true },
         { "shape edited",
-            [](CutBuildTest& t, Cut_Pocket* op) { t.registry.ShapesOf(op).first()->Translate({ 1, 0 }); }, true },
+            [](CutBuildTest& t, Cut_Pocket* op) {
+                t.registry.ShapesOf(op).first()->Translate({ 1, 0 });
+            },
+            true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -212,7 +214,8 @@ TEST_F(CutBuildTest, AnErrorStopsLaterGeneratorsWhileEveryCheckRuns)
     EXPECT_EQ(broken->result, nullptr);
     EXPECT_EQ(later->result, nullptr);
     EXPECT_TRUE(broken->messages.errors.contains(QStringLiteral("Has a zero Pass Depth")));
-    EXPECT_TRUE(later->messages.warnings.contains(QStringLiteral("Has the Start Depth set below the bottom of the workpiece")));
+    EXPECT_TRUE(later->messages.warnings.contains(
+        QStringLiteral("Has the Start Depth set below the bottom of the workpiece")));
     EXPECT_EQ(later->messages.errors.size(), 1);
     EXPECT_TRUE(builder.cancelled);
 
@@ -221,9 +224,10 @@ TEST_F(CutBuildTest, AnErrorStopsLaterGeneratorsWhileEveryCheckRuns)
     EXPECT_EQ(box.kind, QStringLiteral("critical"));
     EXPECT_EQ(box.title, QStringLiteral("Error while generating cuts"));
     EXPECT_EQ(box.text,
-        QStringLiteral("<em>") + broken->label + QStringLiteral("</em><ul><li>Has a zero Pass Depth<br/></li></ul>")
-            + QStringLiteral("<em>") + later->label + QStringLiteral("</em><ul><li>")
-            + later->messages.errors.first() + QStringLiteral("<br/></li></ul>"));
+        QStringLiteral("<em>") + broken->label
+            + QStringLiteral("</em><ul><li>Has a zero Pass Depth<br/></li></ul>") + QStringLiteral("<em>")
+            + later->label + QStringLiteral("</em><ul><li>") + later->messages.errors.first()
+            + QStringLiteral("<br/></li></ul>"));
 }
 
 TEST_F(CutBuildTest, EndOfBuildDialogsFollowTheTroubleshootMark)
@@ -270,12 +274,15 @@ TEST_F(CutBuildTest, EndOfBuildDialogsFollowTheTroubleshootMark)
         EXPECT_EQ(builder.cancelled, c.cancelled);
         EXPECT_EQ(builder.troubleshootRequested, c.troubleshoot);
         if (c.error) {
-            EXPECT_EQ(box.text.endsWith(QStringLiteral("<em>Would you like to run the troubleshooter?</em><ul>")), c.mark);
+            EXPECT_EQ(
+                box.text.endsWith(QStringLiteral("<em>Would you like to run the troubleshooter?</em><ul>")),
+                c.mark);
             continue;
         }
         EXPECT_EQ(box.title, QStringLiteral("Troubleshooting"));
         EXPECT_TRUE(box.text.contains(QStringLiteral("<li>three<br/></li></ul>")));
-        const QString ignore = QString(8, ' ') + QStringLiteral("Ignore Warnings and Continue") + QString(8, ' ');
+        const QString ignore
+            = QString(8, ' ') + QStringLiteral("Ignore Warnings and Continue") + QString(8, ' ');
         const QString cancel = QString(24, ' ') + QStringLiteral("Cancel") + QString(24, ' ');
         const QString troubleshoot = QString(24, ' ') + QStringLiteral("Troubleshoot") + QString(24, ' ');
         EXPECT_EQ(box.buttons,

@@ -81,9 +81,8 @@ protected:
     void SetUp() override
     {
         for (int type = OpType_Profile; type <= OpType_VCarveInlayPocket; ++type)
-            builder.generatorOverrides[type] = [this](const std::shared_ptr<OP_INFO>& info, Shape*) {
-                generated.append(info->operation);
-            };
+            builder.generatorOverrides[type]
+                = [this](const std::shared_ptr<OP_INFO>& info, Shape*) { generated.append(info->operation); };
     }
 };
 
@@ -97,7 +96,11 @@ TEST_F(CutBuildChecks, CheckTable)
     const QString pierce = QStringLiteral("Will drill so the tip of the bit will pierce into the bed.");
     const QString spindle = QStringLiteral("Has a spindle speed set below 1 RPM<br>") + indent
         + QStringLiteral(" - 0 RPM is only allowed for a SCRIBE tool");
-    enum List { Warning, Error };
+    enum List
+    {
+        Warning,
+        Error
+    };
     struct Case
     {
         const char* label;
@@ -121,56 +124,84 @@ TEST_F(CutBuildChecks, CheckTable)
         });
     };
     const Case cases[] = {
-        { "pass depth equal to the flute", pocket([](Cut_Pocket& p) { p.passDepth = 12; }), Warning, flute, true },
-        { "pass depth below the flute", pocket([](Cut_Pocket& p) { p.passDepth = 11.9f; }), Warning, flute, false },
+        { "pass depth equal to the flute", pocket([](Cut_Pocket& p) { p.passDepth = 12; }), Warning, flute,
+            true },
+        { "pass depth below the flute", pocket([](Cut_Pocket& p) { p.passDepth = 11.9f; }), Warning, flute,
+            false },
         { "drills may pass the flute", drill([](Cut_Drill& d) { d.passDepth = 20; }), Warning, flute, false },
         { "zero chamfer width", Make<Cut_Chamfer>([](Cut_Chamfer& c) { c.chamferWidth = 0; }), Warning,
             QStringLiteral("Has zero chamfer width"), true },
-        { "final depth at start depth", pocket([](Cut_Pocket& p) { p.finalDepth = p.startDepth; }), Warning, depths, true },
-        { "spot drill has no depth range", drill([](Cut_Drill& d) { d.drillEntryType = 2; d.finalDepth = 0; }),
+        { "final depth at start depth", pocket([](Cut_Pocket& p) { p.finalDepth = p.startDepth; }), Warning,
+            depths, true },
+        { "spot drill has no depth range", drill([](Cut_Drill& d) {
+             d.drillEntryType = 2;
+             d.finalDepth = 0;
+         }),
             Warning, depths, false },
-        { "countersink has no depth range", drill([](Cut_Drill& d) { d.drillEntryType = 3; d.finalDepth = 0; }),
+        { "countersink has no depth range", drill([](Cut_Drill& d) {
+             d.drillEntryType = 3;
+             d.finalDepth = 0;
+         }),
             Warning, depths, false },
         { "plunge drill has one", drill([](Cut_Drill& d) { d.finalDepth = 0; }), Warning, depths, true },
-        { "v-carve has no depth range", Make<Cut_VCarve>([](Cut_VCarve& v) { v.finalDepth = 0; }), Warning, depths,
-            false },
+        { "v-carve has no depth range", Make<Cut_VCarve>([](Cut_VCarve& v) { v.finalDepth = 0; }), Warning,
+            depths, false },
         { "zero max length", texturing(0, 0), Error, QStringLiteral("Has a zero Max Length"), true },
-        { "max below min", texturing(5, 2), Warning, QStringLiteral("Has the Max Length set less than the Min Length"),
-            true },
+        { "max below min", texturing(5, 2), Warning,
+            QStringLiteral("Has the Max Length set less than the Min Length"), true },
         { "max below min not told with zero max", texturing(5, 0), Warning,
             QStringLiteral("Has the Max Length set less than the Min Length"), false },
-        { "v-carve limited to zero depth",
-            Make<Cut_VCarve>([](Cut_VCarve& v) {
-                v.useMaxDepth = true;
-                v.maxDepth = 0;
-            }),
-            Error,
-            QStringLiteral("Is set to limit the maximum depth, but has a zero Max Depth"), true },
-        { "inlay plugs are not limited that way",
-            Make<Cut_VCarveInlayPlug>([](Cut_VCarveInlayPlug& v) {
-                v.useMaxDepth = true;
-                v.maxDepth = 0;
-            }),
-            Error,
-            QStringLiteral("Is set to limit the maximum depth, but has a zero Max Depth"), false },
-        { "start below the stock", pocket([](Cut_Pocket& p) { p.startDepth = 10.5f; p.finalDepth = 11; }), Warning,
-            QStringLiteral("Has the Start Depth set below the bottom of the workpiece"), true },
-        { "start at the stock bottom", pocket([](Cut_Pocket& p) { p.startDepth = 10; p.finalDepth = 11; }), Warning,
-            QStringLiteral("Has the Start Depth set below the bottom of the workpiece"), false },
+        { "v-carve limited to zero depth", Make<Cut_VCarve>([](Cut_VCarve& v) {
+             v.useMaxDepth = true;
+             v.maxDepth = 0;
+         }),
+            Error, QStringLiteral("Is set to limit the maximum depth, but has a zero Max Depth"), true },
+        { "inlay plugs are not limited that way", Make<Cut_VCarveInlayPlug>([](Cut_VCarveInlayPlug& v) {
+             v.useMaxDepth = true;
+             v.maxDepth = 0;
+         }),
+            Error, QStringLiteral("Is set to limit the maximum depth, but has a zero Max Depth"), false },
+        { "start below the stock", pocket([](Cut_Pocket& p) {
+             p.startDepth = 10.5f;
+             p.finalDepth = 11;
+         }),
+            Warning, QStringLiteral("Has the Start Depth set below the bottom of the workpiece"), true },
+        { "start at the stock bottom", pocket([](Cut_Pocket& p) {
+             p.startDepth = 10;
+             p.finalDepth = 11;
+         }),
+            Warning, QStringLiteral("Has the Start Depth set below the bottom of the workpiece"), false },
         { "end mill at 0.5 rpm", pocket([](Cut_Pocket& p) { p.spindleSpeed = 0.5f; }), Error, spindle, true },
-        { "scribe at 0 rpm",
-            pocket([](Cut_Pocket& p) { p.spindleSpeed = 0; p.ToolDef.type = ToolKind_Scribe; }), Error, spindle, false },
+        { "scribe at 0 rpm", pocket([](Cut_Pocket& p) {
+             p.spindleSpeed = 0;
+             p.ToolDef.type = ToolKind_Scribe;
+         }),
+            Error, spindle, false },
         { "zero pass depth", pocket([](Cut_Pocket& p) { p.passDepth = 0; }), Error, zeroPass, true },
-        { "plunge drill needs no pass depth", drill([](Cut_Drill& d) { d.passDepth = 0; }), Error, zeroPass, false },
-        { "peck drill needs a peck depth", drill([](Cut_Drill& d) { d.drillEntryType = 1; d.passDepth = 0; }), Error,
-            QStringLiteral("Is set to Peck drilling, but has a zero Peck Depth"), true },
+        { "plunge drill needs no pass depth", drill([](Cut_Drill& d) { d.passDepth = 0; }), Error, zeroPass,
+            false },
+        { "peck drill needs a peck depth", drill([](Cut_Drill& d) {
+             d.drillEntryType = 1;
+             d.passDepth = 0;
+         }),
+            Error, QStringLiteral("Is set to Peck drilling, but has a zero Peck Depth"), true },
         { "stepover 0.001", pocket([](Cut_Pocket& p) { p.stepOver = 0.001f; }), Error, zeroStep, true },
         { "stepover 0.0011", pocket([](Cut_Pocket& p) { p.stepOver = 0.0011f; }), Error, zeroStep, false },
         { "face is a pocket", Make<Cut_Face>([](Cut_Face& f) { f.stepOver = 0; }), Error, zeroStep, true },
-        { "drill tip through the bed", drill([](Cut_Drill& d) { d.finalDepth = 9.5f; d.useBitTip = false; }), Warning, pierce, true },
-        { "tip already counted", drill([](Cut_Drill& d) { d.finalDepth = 9.5f; d.useBitTip = true; }), Warning,
-            pierce, false },
-        { "counted tip through the bed", drill([](Cut_Drill& d) { d.finalDepth = 10.02f; d.useBitTip = true; }),
+        { "drill tip through the bed", drill([](Cut_Drill& d) {
+             d.finalDepth = 9.5f;
+             d.useBitTip = false;
+         }),
+            Warning, pierce, true },
+        { "tip already counted", drill([](Cut_Drill& d) {
+             d.finalDepth = 9.5f;
+             d.useBitTip = true;
+         }),
+            Warning, pierce, false },
+        { "counted tip through the bed", drill([](Cut_Drill& d) {
+             d.finalDepth = 10.02f;
+             d.useBitTip = true;
+         }),
             Warning, pierce, true },
     };
     for (const Case& c : cases) {
@@ -198,7 +229,9 @@ TEST_F(CutBuildChecks, EachTextIsAddedOnce)
     op->passDepth = 20;
     Build();
     Rebuild(); // the reused result keeps its messages and the checks run again
-    EXPECT_EQ(op->messages.warnings.count(QStringLiteral("Has the Pass Depth set greater than the flute length of the tool")), 1);
+    EXPECT_EQ(op->messages.warnings.count(
+                  QStringLiteral("Has the Pass Depth set greater than the flute length of the tool")),
+        1);
 }
 
 TEST_F(CutBuildChecks, LabelNamesTheKindUnlessTheNameDoes)
@@ -226,14 +259,16 @@ TEST_F(CutBuildChecks, LabelNamesTheKindUnlessTheNameDoes)
     EXPECT_EQ(CutBuilder::OperationLabel(nullptr), QString());
     Cut_Profile profile;
     profile.name = QStringLiteral("outside");
-    EXPECT_TRUE(CutBuilder::OperationLabel(&profile).startsWith(QStringLiteral("Operation #1 (Profile outside) -> ")));
+    EXPECT_TRUE(CutBuilder::OperationLabel(&profile).startsWith(
+        QStringLiteral("Operation #1 (Profile outside) -> ")));
 }
 
 TEST_F(CutBuildChecks, BoreKeepsCirclesAndShapesOfOtherKinds)
 {
     const auto square = [this](float x) { return Rect(x, 0, 10, 10); };
     const auto circle = [this](float x) { return Own(MakeCircle(x, 50, 5)); };
-    const QString someSkipped = QStringLiteral("contains one or more non-circle shapes that will be skipped.");
+    const QString someSkipped
+        = QStringLiteral("contains one or more non-circle shapes that will be skipped.");
     const QString noneLeft = QStringLiteral("contains no circle shapes and will be skipped");
     struct Case
     {
@@ -248,18 +283,24 @@ TEST_F(CutBuildChecks, BoreKeepsCirclesAndShapesOfOtherKinds)
                     Own(FromPath<FakeRectShape>(MakeRect(0, 0, 10, 20))) };
             },
             4, QString() },
-        { "a square path among circles", [&] { return QList<Shape*> { circle(0), circle(20), square(40) }; }, 2,
-            someSkipped },
+        { "a square path among circles",
+            [&] {
+                return QList<Shape*> { circle(0), circle(20), square(40) };
+            },
+            2, someSkipped },
         { "only oval ellipses",
             [&] {
                 return QList<Shape*> { Own(FromPath<FakeEllipseShape>(MakeRect(0, 0, 10, 20))),
                     Own(FromPath<FakeEllipseShape>(MakeRect(20, 0, 10, 20))) };
             },
             0, noneLeft },
-        { "a half circle", [&] {
-              PathShape* half = Own(MakePolygon({ { 5, 0 }, { 3.5f, 3.5f }, { 0, 5 }, { -3.5f, 3.5f }, { -5, 0 } }));
-              return QList<Shape*> { half };
-          }, 0, noneLeft },
+        { "a half circle",
+            [&] {
+                PathShape* half
+                    = Own(MakePolygon({ { 5, 0 }, { 3.5f, 3.5f }, { 0, 5 }, { -3.5f, 3.5f }, { -5, 0 } }));
+                return QList<Shape*> { half };
+            },
+            0, noneLeft },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -268,8 +309,7 @@ TEST_F(CutBuildChecks, BoreKeepsCirclesAndShapesOfOtherKinds)
         generated.clear();
         auto* bore = AddOp<Cut_Bore>(c.shapes());
         Build();
-        EXPECT_EQ(bore->messages.warnings,
-            c.warning.isEmpty() ? QStringList {} : QStringList { c.warning });
+        EXPECT_EQ(bore->messages.warnings, c.warning.isEmpty() ? QStringList {} : QStringList { c.warning });
         if (c.kept == 0) {
             EXPECT_TRUE(builder.results.isEmpty());
             EXPECT_TRUE(generated.isEmpty());
@@ -286,8 +326,9 @@ TEST_F(CutBuildChecks, TabsNeedShapesWithTabsAndAHeightUnlessFullRetract)
     const QString noTabs = QStringLiteral("Tabs are enabled, but no tabs were created.<br>")
         + QStringLiteral("&nbsp;").repeated(12)
         + QStringLiteral(" - This generally indicates you did not define tabs on any shape.");
-    const QString noHeight = QStringLiteral("Tabs are enabled on this operation but your tabs are not set to Full "
-                                            "Retract<br/>")
+    const QString noHeight
+        = QStringLiteral("Tabs are enabled on this operation but your tabs are not set to Full "
+                         "Retract<br/>")
         + QStringLiteral("&nbsp;").repeated(12) + QStringLiteral(" and you have not specified a Tab Height.");
     struct Case
     {
@@ -345,7 +386,8 @@ TEST_F(CutBuildChecks, AutoLayerShapesHonourTheStockBounds)
     theApp.workArea.stockSize = { 100, 100 };
 
     for (int i = 0; i < 40; ++i) {
-        PathShape* s = i < 30 ? MakeRect(float(i % 6) * 15, float(i / 6) * 15, 10, 10) : MakeRect(150, float(i), 5, 5);
+        PathShape* s
+            = i < 30 ? MakeRect(float(i % 6) * 15, float(i / 6) * 15, 10, 10) : MakeRect(150, float(i), 5, 5);
         s->SetLayer(&layers[5]);
         project.AddShape(s, false);
     }

@@ -1,6 +1,6 @@
+#include "cnc/sim/DepthBuffer.h"
 #include "cnc/ToolMap.h"
 #include "cnc/cncToolDef.h"
-#include "cnc/sim/DepthBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -282,8 +282,8 @@ TEST(DepthBufferTest, RowFormsGiveIdenticalGrids)
         moves.push_back({ a, b, i % 4 == 0, quint8(1 + i % 100) });
     }
     const DepthBuffer::RowForm before = DepthBuffer::CurrentRowForm();
-    const DepthBuffer::RowForm forms[] = { DepthBuffer::RowForm::Scalar, DepthBuffer::RowForm::SSE2,
-        DepthBuffer::RowForm::AVX2 };
+    const DepthBuffer::RowForm forms[]
+        = { DepthBuffer::RowForm::Scalar, DepthBuffer::RowForm::SSE2, DepthBuffer::RowForm::AVX2 };
     std::vector<std::unique_ptr<DepthBuffer>> grids;
     for (DepthBuffer::RowForm f : forms) {
         DepthBuffer::SetRowForm(f);
@@ -339,8 +339,8 @@ TEST(DepthBufferTest, RowFormsAgreeWithTheCellRuleOnRandomRows)
     std::uniform_int_distribution<int> height(0, 65535);
     std::uniform_int_distribution<int> offset(-70000, 70000);
     std::uniform_int_distribution<int> percent(0, 99);
-    const DepthBuffer::RowForm forms[] = { DepthBuffer::RowForm::Scalar, DepthBuffer::RowForm::SSE2,
-        DepthBuffer::RowForm::AVX2 };
+    const DepthBuffer::RowForm forms[]
+        = { DepthBuffer::RowForm::Scalar, DepthBuffer::RowForm::SSE2, DepthBuffer::RowForm::AVX2 };
     for (int trial = 0; trial < 600; ++trial) {
         // Every count up to 40, then longer rows; blocks of all-outside cells now and then.
         const int count = trial < 41 ? trial : 1 + int(rng() % 200);
@@ -360,8 +360,8 @@ TEST(DepthBufferTest, RowFormsAgreeWithTheCellRuleOnRandomRows)
             expected.stampMarks.data(), count, id, base);
         for (DepthBuffer::RowForm form : forms) {
             Row got = row;
-            DepthBuffer::StampRow(form, got.heights.data(), got.marks.data(), got.offsets.data(), got.stampMarks.data(),
-                count, id, base);
+            DepthBuffer::StampRow(form, got.heights.data(), got.marks.data(), got.offsets.data(),
+                got.stampMarks.data(), count, id, base);
             ASSERT_EQ(got.heights, expected.heights) << int(form) << " count " << count;
             ASSERT_EQ(got.marks, expected.marks) << int(form) << " count " << count;
         }
@@ -370,8 +370,8 @@ TEST(DepthBufferTest, RowFormsAgreeWithTheCellRuleOnRandomRows)
 
 TEST(DepthBufferTest, RowRuleEdgeCases)
 {
-    const DepthBuffer::RowForm forms[] = { DepthBuffer::RowForm::Scalar, DepthBuffer::RowForm::SSE2,
-        DepthBuffer::RowForm::AVX2 };
+    const DepthBuffer::RowForm forms[]
+        = { DepthBuffer::RowForm::Scalar, DepthBuffer::RowForm::SSE2, DepthBuffer::RowForm::AVX2 };
     for (DepthBuffer::RowForm form : forms) {
         SCOPED_TRACE(int(form));
         // 20 cells: a block of 16 and 4 singles; 7 cells: singles only in the 8-cell form.

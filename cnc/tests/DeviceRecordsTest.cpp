@@ -60,7 +60,9 @@ TEST(ProbeDef, ProbeTypeReading)
         const QJsonObject obj = parse(c.json);
         const bool ok = def.FromJson(&obj);
         EXPECT_EQ(def.Type(), c.expected) << c.json;
-        if (c.expected == -1) { EXPECT_FALSE(ok) << c.json; }
+        if (c.expected == -1) {
+            EXPECT_FALSE(ok) << c.json;
+        }
     }
     cncProbeDef def;
     EXPECT_FALSE(def.FromJson(nullptr));
@@ -110,7 +112,8 @@ TEST(ProbeDef, UsabilityRefusalPatterns)
     AxisPosition justX;
     justX.x = { 1.0f, true };
     // Type 3 with everything absent.
-    EXPECT_TRUE(cncProbeDef(PT_ZBLOCK, none, none, {}, {}, {}, {}, {}, {}, 1, 1, 1, {}, {}, {}, none, "").IsValid());
+    EXPECT_TRUE(
+        cncProbeDef(PT_ZBLOCK, none, none, {}, {}, {}, {}, {}, {}, 1, 1, 1, {}, {}, {}, none, "").IsValid());
     EXPECT_FALSE(cncProbeDef(5, none, none, {}, {}, {}, {}, {}, {}, 1, 1, 1, {}, {}, {}, none, "").IsValid());
     // Type 0 refused only when every condition of its row holds.
     cncProbeDef p3d(PT_3D, justX, justX, {}, 1.0f, 1.0f, {}, 1.0f, {}, 1, 1, 1, {}, {}, {}, none, "");
@@ -148,7 +151,8 @@ TEST(ProbeDef, RoundTripKeepsAllButTipDiameter)
     for (const auto& [a, b] : { std::pair { back.FixedPosition(), def.FixedPosition() },
              std::pair { back.ProbeOffset(), def.ProbeOffset() },
              std::pair { back.AxesSelection(), def.AxesSelection() } }) {
-        for (const auto& [x, y] : { std::pair { a.x, b.x }, std::pair { a.y, b.y }, std::pair { a.z, b.z } }) {
+        for (const auto& [x, y] :
+            { std::pair { a.x, b.x }, std::pair { a.y, b.y }, std::pair { a.z, b.z } }) {
             EXPECT_EQ(x.hasValue, y.hasValue);
             EXPECT_FLOAT_EQ(x.value, y.value);
         }

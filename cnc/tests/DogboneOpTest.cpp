@@ -1,6 +1,6 @@
-#include "cnc/builder/CutBuilder.h"
-#include "cnc/Cut_DogBoneSlot.h"
 #include "GeneratorTestPaths.h"
+#include "cnc/Cut_DogBoneSlot.h"
+#include "cnc/builder/CutBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -110,14 +110,17 @@ TEST_F(DogboneOpTest, CornerOrderAndReliefByDirectionAndStyle)
     };
     const QList<Case> cases = {
         { "conventional inline", 1, 0,
-            { { 43, 31 }, { 40, 31 }, { 43, 29 }, { 40, 29 }, { 57, 29 }, { 60, 29 }, { 57, 31 }, { 60, 31 } } },
+            { { 43, 31 }, { 40, 31 }, { 43, 29 }, { 40, 29 }, { 57, 29 }, { 60, 29 }, { 57, 31 },
+                { 60, 31 } } },
         { "climb side", 0, 1,
-            { { 43, 31 }, { 43, 34 }, { 57, 31 }, { 57, 34 }, { 57, 29 }, { 57, 26 }, { 43, 29 }, { 43, 26 } } },
+            { { 43, 31 }, { 43, 34 }, { 57, 31 }, { 57, 34 }, { 57, 29 }, { 57, 26 }, { 43, 29 },
+                { 43, 26 } } },
         { "climb minimal", 0, 2,
             { { 43, 31 }, { 43 - k, 31 + k }, { 57, 31 }, { 57 + k, 31 + k }, { 57, 29 }, { 57 + k, 29 - k },
                 { 43, 29 }, { 43 - k, 29 - k } } },
         { "unknown style is inline", 0, 9,
-            { { 43, 31 }, { 40, 31 }, { 57, 31 }, { 60, 31 }, { 57, 29 }, { 60, 29 }, { 43, 29 }, { 40, 29 } } },
+            { { 43, 31 }, { 40, 31 }, { 57, 31 }, { 60, 31 }, { 57, 29 }, { 60, 29 }, { 43, 29 },
+                { 40, 29 } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +166,8 @@ TEST_F(DogboneOpTest, RotatedSlotGivesTheRotatedPath)
     const double a = 30.0 * M_PI / 180.0;
     const auto turn = [a](double x, double y) {
         const double dx = x - 50, dy = y - 30;
-        return Point2(float(50 + dx * std::cos(a) - dy * std::sin(a)), float(30 + dx * std::sin(a) + dy * std::cos(a)));
+        return Point2(
+            float(50 + dx * std::cos(a) - dy * std::sin(a)), float(30 + dx * std::sin(a) + dy * std::cos(a)));
     };
     PathShape* slot = MakePolyline({ turn(40, 26), turn(60, 26), turn(60, 34), turn(40, 34) }, true);
     rotated->workingShapes = { slot };
@@ -233,10 +237,13 @@ TEST_F(DogboneOpTest, RectangleTolerances)
     const QList<Case> cases = {
         { "89 degree corners", parallelogram(89), true },
         { "88 degree corners", parallelogram(88), false },
-        { "opposite sides differ", MakePolyline({ { 0, 0 }, { 20, 0 }, { 20, 8 }, { 0, 8.01f } }, true), false },
-        { "open four sides", MakePolyline({ { 0, 0 }, { 20, 0 }, { 20, 8 }, { 0, 8 }, { 0, 0.5f } }, false), false },
+        { "opposite sides differ", MakePolyline({ { 0, 0 }, { 20, 0 }, { 20, 8 }, { 0, 8.01f } }, true),
+            false },
+        { "open four sides", MakePolyline({ { 0, 0 }, { 20, 0 }, { 20, 8 }, { 0, 8 }, { 0, 0.5f } }, false),
+            false },
         { "triangle", MakePolyline({ { 0, 0 }, { 20, 0 }, { 20, 8 } }, true), false },
-        { "five corners", MakePolyline({ { 0, 0 }, { 10, 0 }, { 20, 0 }, { 20, 8 }, { 0, 8 } }, true), false },
+        { "five corners", MakePolyline({ { 0, 0 }, { 10, 0 }, { 20, 0 }, { 20, 8 }, { 0, 8 } }, true),
+            false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,7 +285,8 @@ TEST_F(DogboneOpTest, PassLevels)
     // ends at the pass level.
     QList<float> tops, bottoms;
     for (qsizetype i = 1; i < got.size(); ++i) {
-        if (got[i].x == 44 && got[i].y == 30 && got[i].feed == Feed && got[i - 1].feed == 0) tops.append(got[i].z);
+        if (got[i].x == 44 && got[i].y == 30 && got[i].feed == Feed && got[i - 1].feed == 0)
+            tops.append(got[i].z);
         if (got[i].x == 56 && got[i].y == 30) bottoms.append(got[i].z);
     }
     EXPECT_EQ(tops, (QList<float> { -0.5f, -1.5f }));
@@ -318,7 +326,8 @@ TEST_F(DogboneOpTest, ZeroStepoverIsSkippedWithAWarning)
     op.stepOver = 0.0f;
     Run(Rectangle(0, 0, 20, 8));
     EXPECT_TRUE(info->toolpaths.isEmpty());
-    EXPECT_EQ(op.messages.warnings, QStringList { QStringLiteral("Has a zero Stepover; its slots were skipped") });
+    EXPECT_EQ(
+        op.messages.warnings, QStringList { QStringLiteral("Has a zero Stepover; its slots were skipped") });
     EXPECT_EQ(op.stepOver, 0.0f);
 }
 

@@ -1,6 +1,6 @@
-#include "cnc/builder/CutBuilder.h"
-#include "cnc/Cut_Drill.h"
 #include "GeneratorTestPaths.h"
+#include "cnc/Cut_Drill.h"
+#include "cnc/builder/CutBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -116,8 +116,8 @@ TEST_F(DrillOpTest, CycleVariants)
             { { RetractZ, 0 }, { 0, Plunge }, { -3, Plunge }, { 1, Retract }, { -6, Plunge }, { 1, Retract },
                 { -9, Plunge }, { 1, Retract }, { -10, Plunge }, { RetractZ, Retract } } },
         { "peck retracts above the cut", 1, 1, ToolKind_EndMill, 0, true, 0,
-            { { RetractZ, 0 }, { 0, Plunge }, { -3, Plunge }, { -2, Retract }, { -6, Plunge }, { -5, Retract },
-                { -9, Plunge }, { -8, Retract }, { -10, Plunge }, { RetractZ, Retract } } },
+            { { RetractZ, 0 }, { 0, Plunge }, { -3, Plunge }, { -2, Retract }, { -6, Plunge },
+                { -5, Retract }, { -9, Plunge }, { -8, Retract }, { -10, Plunge }, { RetractZ, Retract } } },
         { "peck below a start depth", 1, 0, ToolKind_EndMill, 0, true, 4,
             { { RetractZ, 0 }, { -4, Plunge }, { -7, Plunge }, { 1, Retract }, { -10, Plunge },
                 { RetractZ, Retract } } },
@@ -193,7 +193,8 @@ TEST_F(DrillOpTest, HoleOfNoDepthApproachesAndRetracts)
         op.startDepth = 2.0f;
         op.finalDepth = 2.0f;
         const auto got = OneHoleCycle();
-        const QList<QPair<float, float>> expected = { { RetractZ, 0 }, { -2, Plunge }, { RetractZ, Retract } };
+        const QList<QPair<float, float>> expected
+            = { { RetractZ, 0 }, { -2, Plunge }, { RetractZ, Retract } };
         EXPECT_EQ(got, expected);
         for (const ToolpathVert& v : info->toolpaths.first().verts)
             EXPECT_TRUE(std::isfinite(v.z));

@@ -1,4 +1,3 @@
-#include "core/tests/EventRecorder.h"
 #include "cnc/FiberDeviceLists.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
@@ -8,6 +7,7 @@
 #include "core/AppContext.h"
 #include "core/LaserEvent.h"
 #include "core/LaserEventDelivery.h"
+#include "core/tests/EventRecorder.h"
 
 #include <QJsonObject>
 

@@ -1,7 +1,7 @@
-#include "cnc/CutBuildReporter.h"
-#include "cnc/builder/CutBuilder.h"
-#include "cnc/Cut_Flute.h"
 #include "GeneratorTestPaths.h"
+#include "cnc/CutBuildReporter.h"
+#include "cnc/Cut_Flute.h"
+#include "cnc/builder/CutBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,8 @@ public:
     void Finish() override { }
     void ShowCritical(const QString&, const QString&) override { }
     bool AskCritical(const QString&, const QString&) override { return false; }
-    int AskWarningChoice(const QString&, const QString&, const QString&, const QString&, const QString&) override
+    int AskWarningChoice(
+        const QString&, const QString&, const QString&, const QString&, const QString&) override
     {
         return 0;
     }

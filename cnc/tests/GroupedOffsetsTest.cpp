@@ -35,7 +35,10 @@ QList<Shape*> Sheet()
         const float x = float(i % 8) * 30.0f, y = float(i / 8) * 30.0f;
         out.append(Star(x, y, 4 + i % 5, 9.0f, 5.0f, 0.2f * float(i)));
         if (i % 4 == 0) out.append(Star(x, y, 3, 2.5f, 1.5f, 0.1f * float(i), true));
-        if (i % 7 == 3) out.append(MakePolyline({ { x + 9.5f, y - 3.0f }, { x + 13.5f, y - 3.0f }, { x + 13.5f, y + 3.0f }, { x + 9.5f, y + 3.0f } }, true));
+        if (i % 7 == 3)
+            out.append(MakePolyline({ { x + 9.5f, y - 3.0f }, { x + 13.5f, y - 3.0f },
+                                        { x + 13.5f, y + 3.0f }, { x + 9.5f, y + 3.0f } },
+                true));
         if (i % 9 == 5) out.append(Star(x + 14.0f, y + 14.0f, 5, 5.0f, 2.0f, 0.3f));
     }
     return out;

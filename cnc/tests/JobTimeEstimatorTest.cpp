@@ -1,7 +1,7 @@
+#include "cnc/sim/JobTimeEstimator.h"
 #include "cnc/Cut_Pocket.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/Toolpath.h"
-#include "cnc/sim/JobTimeEstimator.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -142,8 +142,8 @@ TEST(JobTimeEstimatorTest, FirmwareLimitsGiveTheHandComputedProfiles)
         // Peak sqrt(a L) = 7.071 < v: a triangle of 2 sqrt(L / a).
         { "short move is a triangle", Chain({ { 0, 0, 0, feed }, { 5, 0, 0, feed } }), 1.41421f, -1 },
         // A straight continuation is one long move.
-        { "straight continuation", Chain({ { 0, 0, 0, feed }, { 50, 0, 0, feed }, { 100, 0, 0, feed } }), 12.8333f,
-            (500.0f / 60.0f) * (500.0f / 60.0f) },
+        { "straight continuation", Chain({ { 0, 0, 0, feed }, { 50, 0, 0, feed }, { 100, 0, 0, feed } }),
+            12.8333f, (500.0f / 60.0f) * (500.0f / 60.0f) },
         // 90°: sin(θ/2) = 0.70711, v_j² = a δ sin / (1 - sin) = 0.24142; each
         // leg 0.8333 s up, 0.7842 s down to v_j, 43.068 mm at v.
         { "square corner", Chain({ { 0, 0, 0, feed }, { 50, 0, 0, feed }, { 50, 50, 0, feed } }), 13.5713f,
@@ -171,11 +171,11 @@ TEST(JobTimeEstimatorTest, FirmwareLimitsGiveTheHandComputedProfiles)
         // The 1 mm block before the reversal must stop within itself, so it is
         // entered at sqrt(2 a 1) = 4.4721: 6.5061 + 0.4472 + 0.6325.
         { "short block before a reversal",
-            Chain({ { 0, 0, 0, feed }, { 50, 0, 0, feed }, { 51, 0, 0, feed }, { 50, 0, 0, feed } }), 7.58579f,
-            20.0f },
+            Chain({ { 0, 0, 0, feed }, { 50, 0, 0, feed }, { 51, 0, 0, feed }, { 50, 0, 0, feed } }),
+            7.58579f, 20.0f },
         // Forward pass: from rest, 1 mm reaches only 4.4721: 0.4472 + 6.5061.
-        { "short block from rest", Chain({ { 0, 0, 0, feed }, { 1, 0, 0, feed }, { 51, 0, 0, feed } }), 6.95333f,
-            20.0f },
+        { "short block from rest", Chain({ { 0, 0, 0, feed }, { 1, 0, 0, feed }, { 51, 0, 0, feed } }),
+            6.95333f, 20.0f },
     };
     for (const Case& c : cases) {
         JobTimeEstimator e;
@@ -218,8 +218,8 @@ TEST(JobTimeEstimatorTest, AxisLimitsAndTravel)
     // and moves with their own feed keep it.
     const QJsonObject doubled = Parse(R"({"Sim_GlobalFactor":2})");
     Cut_Profile profile;
-    const Toolpath moves = Chain({ { 0, 0, 0, 0 }, { 100, 0, 0, 0 }, { 100, 100, 0, 0 }, { 100, 100, -1, 0 },
-        { 200, 100, -1, 30 } });
+    const Toolpath moves = Chain(
+        { { 0, 0, 0, 0 }, { 100, 0, 0, 0 }, { 100, 100, 0, 0 }, { 100, 100, -1, 0 }, { 200, 100, -1, 30 } });
     JobTimeEstimator g;
     g.Init(&doubled);
     g.paths.append({ &moves, &profile });
@@ -322,7 +322,8 @@ TEST(JobTimeEstimatorTest, PendingMovesKeepThePathOpen)
     // Once the list is drained the walk leaves the path and the job ends.
     e.playbackTime = 1e6f;
     int steps = 0;
-    while (e.Step(m)) ++steps;
+    while (e.Step(m))
+        ++steps;
     EXPECT_EQ(steps, 2);
     EXPECT_TRUE(e.pending.isEmpty());
     EXPECT_EQ(e.QueuedBlocks(), 0);
@@ -448,7 +449,8 @@ TEST(JobTimeEstimatorTest, LongJobStaysWithinTheRing)
     SimulationMove m;
     e.playbackTime = total + 1.0f;
     int steps = 0;
-    while (e.Step(m)) ++steps;
+    while (e.Step(m))
+        ++steps;
     EXPECT_EQ(steps, 499);
     EXPECT_NEAR(m.startTime, total, 1e-2f);
     EXPECT_FLOAT_EQ(m.fraction, 0.0f);
@@ -467,8 +469,8 @@ TEST(JobTimeEstimatorTest, DeviceSettings)
     SimMotionLimits s;
     float v = 1.5f;
     for (float* f : { &s.MaxSpeedX, &s.MaxSpeedY, &s.MaxSpeedZ, &s.MaxAccelX, &s.MaxAccelY, &s.MaxAccelZ,
-             &s.ScanAccelX, &s.ScanAccelY, &s.ScanAccelZ, &s.CornerTolerance, &s.MinCornerSpeed, &s.RapidSpeed,
-             &s.FastWhiteScanSpeed, &s.SpeedFactor, &s.GlobalFactor })
+             &s.ScanAccelX, &s.ScanAccelY, &s.ScanAccelZ, &s.CornerTolerance, &s.MinCornerSpeed,
+             &s.RapidSpeed, &s.FastWhiteScanSpeed, &s.SpeedFactor, &s.GlobalFactor })
         *f = (v += 1.0f);
     s.FastWhiteScan = true;
     QJsonObject obj;
@@ -512,7 +514,8 @@ TEST(JobTimeEstimatorTest, NewEstimatorStartsFromTheDefaults)
     static_assert(JobTimeEstimator::RingSize == 64 && sizeof(PlannerBlock) == 64);
     for (int i = 0; i < JobTimeEstimator::RingSize; ++i) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(&e.QueuedBlock(i));
-        EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(PlannerBlock), [](unsigned char b) { return b == 0; })) << i;
+        EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(PlannerBlock), [](unsigned char b) { return b == 0; }))
+            << i;
     }
 
     // A device without "Sim_" keys estimates with the defaults.

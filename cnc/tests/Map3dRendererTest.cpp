@@ -1,7 +1,7 @@
+#include "cnc/sim/Map3dRenderer.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/cncToolDef.h"
 #include "cnc/sim/M3d_Worker.h"
-#include "cnc/sim/Map3dRenderer.h"
 #include "core/CutRegistry.h"
 
 #include <QElapsedTimer>
@@ -250,7 +250,8 @@ TEST(Map3dRendererTest, QualityBlocksKeepOddEdges)
     for (const auto& c : cases) {
         m.Resize(c.w, c.h, true);
         m.Render(c.quality);
-        const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + " q" + std::to_string(c.quality);
+        const std::string name
+            = std::to_string(c.w) + "x" + std::to_string(c.h) + " q" + std::to_string(c.quality);
         EXPECT_EQ(IsBackground(m, c.w - 1, c.h / 2), c.lastColumnBackground) << name;
         EXPECT_EQ(IsBackground(m, c.w / 2, c.h - 1), c.lastRowBackground) << name;
         EXPECT_FALSE(IsBackground(m, c.w - 2, c.h - 2)) << name;

@@ -10,7 +10,10 @@
 
 namespace {
 
-int grey(QRgb c) { return qGray(c); }
+int grey(QRgb c)
+{
+    return qGray(c);
+}
 
 double meanStep(const QImage& image, int dx, int dy)
 {
@@ -114,16 +117,15 @@ TEST_P(MaterialGrain, RunsTheWayTheMaterialDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MaterialGrain,
-                         ::testing::Values(GrainCase { "WoodOakRedFlatsawn.jpg", true, 1.5 },
-                                           GrainCase { "WoodOakRiftsawn.jpg", true, 1.5 },
-                                           GrainCase { "WoodPineFlatsawn.jpg", true, 1.5 },
-                                           GrainCase { "MetalAluminumBrushed.jpg", true, 2.0 },
-                                           GrainCase { "MDF.jpg", false, 1.5 },
-                                           GrainCase { "Color6Blue.jpg", false, 0.5 }));
+    ::testing::Values(GrainCase { "WoodOakRedFlatsawn.jpg", true, 1.5 },
+        GrainCase { "WoodOakRiftsawn.jpg", true, 1.5 }, GrainCase { "WoodPineFlatsawn.jpg", true, 1.5 },
+        GrainCase { "MetalAluminumBrushed.jpg", true, 2.0 }, GrainCase { "MDF.jpg", false, 1.5 },
+        GrainCase { "Color6Blue.jpg", false, 0.5 }));
 
 TEST(MaterialTexture, SpeciesAndColoursKeepTheirTone)
 {
-    const auto mean = [](const char* file) { return meanGrey(MaterialTexture::generate(QLatin1String(file))); };
+    const auto mean
+        = [](const char* file) { return meanGrey(MaterialTexture::generate(QLatin1String(file))); };
     // Walnut is a dark wood, maple a pale one; the plain colours are their colour.
     EXPECT_LT(mean("WoodWallnutBlackFlatsawn.jpg") + 60, mean("WoodMapleHardPeeled.jpg"));
     EXPECT_LT(mean("Color10Black.jpg"), 40);

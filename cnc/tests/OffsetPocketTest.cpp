@@ -182,13 +182,16 @@ TEST_F(OffsetPocket, LinksBetweenRingsStayClearOfTheWalls)
     layout.outline.pts = { Point2(23.0601597f, 2.75738025f), Point2(15.3437366f, 12.0294685f),
         Point2(24.0209923f, 31.5406227f), Point2(15.1798992f, 21.1768246f), Point2(11.6721973f, 16.8506985f),
         Point2(13.4971666f, 21.3947239f), Point2(-5.8513546f, 15.194726f), Point2(-23.0593987f, 30.1663475f),
-        Point2(-21.7223129f, 24.2665653f), Point2(-33.4215088f, 6.24930477f), Point2(-16.499115f, 2.47323108f),
-        Point2(-27.1646881f, -3.45275569f), Point2(-21.2142506f, -3.66253567f), Point2(-15.3773975f, -15.2454472f),
-        Point2(-27.0817757f, -27.0806274f), Point2(6.57390785f, -22.0084305f), Point2(11.1307402f, -19.5955067f) };
-    layout.islands.append(pocketcheck::Polygon { { Point2(2.75582504f, -3.36186242f),
-        Point2(-10.2199364f, -3.82755733f), Point2(-9.30727386f, 4.60131216f), Point2(-8.13465023f, 7.73161554f),
-        Point2(-0.939668179f, 9.68313026f), Point2(-0.134654075f, 9.98724365f), Point2(2.86525059f, 9.46420193f),
-        Point2(5.14975452f, 2.54075336f) } });
+        Point2(-21.7223129f, 24.2665653f), Point2(-33.4215088f, 6.24930477f),
+        Point2(-16.499115f, 2.47323108f), Point2(-27.1646881f, -3.45275569f),
+        Point2(-21.2142506f, -3.66253567f), Point2(-15.3773975f, -15.2454472f),
+        Point2(-27.0817757f, -27.0806274f), Point2(6.57390785f, -22.0084305f),
+        Point2(11.1307402f, -19.5955067f) };
+    layout.islands.append(
+        pocketcheck::Polygon { { Point2(2.75582504f, -3.36186242f), Point2(-10.2199364f, -3.82755733f),
+            Point2(-9.30727386f, 4.60131216f), Point2(-8.13465023f, 7.73161554f),
+            Point2(-0.939668179f, 9.68313026f), Point2(-0.134654075f, 9.98724365f),
+            Point2(2.86525059f, 9.46420193f), Point2(5.14975452f, 2.54075336f) } });
     for (const int entry : { 0, 1 })
         for (const int order : { 0, 1 }) {
             SCOPED_TRACE(testing::Message() << "entry " << entry << " depth order " << order);

@@ -15,9 +15,11 @@ namespace {
 QList<CutSetting*> chainFromFront(CutSetting* any)
 {
     CutSetting* front = any;
-    while (front->frontLink) front = front->frontLink;
+    while (front->frontLink)
+        front = front->frontLink;
     QList<CutSetting*> out;
-    for (CutSetting* op = front; op; op = op->backLink) out.append(op);
+    for (CutSetting* op = front; op; op = op->backLink)
+        out.append(op);
     return out;
 }
 

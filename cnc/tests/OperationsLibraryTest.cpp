@@ -61,9 +61,8 @@ struct Warnings
     Warnings()
     {
         texts().clear();
-        OperationsLibraryFile::warningMessage = [](const QString& title, const QString& text) {
-            texts() << title + QLatin1Char('|') + text;
-        };
+        OperationsLibraryFile::warningMessage
+            = [](const QString& title, const QString& text) { texts() << title + QLatin1Char('|') + text; };
     }
     ~Warnings() { OperationsLibraryFile::warningMessage = nullptr; }
     static QStringList& texts()
@@ -133,8 +132,10 @@ TEST_F(OperationsLibraryFileTest, RoundTripKeepsNestedFoldersAndOperationsVerbat
     ASSERT_TRUE(lib.save());
     EXPECT_FALSE(lib.modified);
     const QJsonObject top = QJsonDocument::fromJson(readFile(file("Mill.qnops"))).object();
-    EXPECT_EQ(top.value("version").toObject(), (QJsonObject { { "OpLibrary", "1.0" }, { "Quenmark", "1.0.00" } }));
-    EXPECT_EQ(top.value("operations").toArray().at(1).toObject().value("operations").toArray().at(0).toObject(),
+    EXPECT_EQ(
+        top.value("version").toObject(), (QJsonObject { { "OpLibrary", "1.0" }, { "Quenmark", "1.0.00" } }));
+    EXPECT_EQ(
+        top.value("operations").toArray().at(1).toObject().value("operations").toArray().at(0).toObject(),
         pocket);
     OperationsLibraryFile back;
     ASSERT_TRUE(back.load(file("Mill.qnops")));
@@ -172,7 +173,8 @@ TEST_F(OperationsLibraryFileTest, VersionRules)
         QJsonObject version { { "OpLibrary", c.format } };
         if (!c.program.isUndefined() && !c.program.isNull()) version.insert("Quenmark", c.program);
         writeFile(file("V.qnops"),
-            QJsonDocument(QJsonObject { { "operations", QJsonArray { op("Pocket", "p") } }, { "version", version } })
+            QJsonDocument(
+                QJsonObject { { "operations", QJsonArray { op("Pocket", "p") } }, { "version", version } })
                 .toJson());
         OperationsLibraryFile lib;
         EXPECT_EQ(lib.load(file("V.qnops")), c.loads);
@@ -181,7 +183,8 @@ TEST_F(OperationsLibraryFileTest, VersionRules)
         ASSERT_EQ(warnings.texts().size(), c.warns ? 1 : 0);
         if (c.warns) {
             EXPECT_EQ(warnings.texts().at(0),
-                "Newer Library Format|Warning: The operations library \"V\" was saved with a later version of the "
+                "Newer Library Format|Warning: The operations library \"V\" was saved with a later version "
+                "of the "
                 "application.");
         }
     }
@@ -201,7 +204,8 @@ TEST_F(OperationsLibraryFileTest, OddEntriesAndBadFiles)
     EXPECT_EQ(lib.root->children.at(1)->kind, OperationsLibraryEntry::Operation) << "\"folder\" is no folder";
     EXPECT_EQ(lib.root->children.at(2)->kind, OperationsLibraryEntry::Folder);
     ASSERT_TRUE(lib.save());
-    const QJsonArray saved = QJsonDocument::fromJson(readFile(file("Odd.qnops"))).object().value("operations").toArray();
+    const QJsonArray saved
+        = QJsonDocument::fromJson(readFile(file("Odd.qnops"))).object().value("operations").toArray();
     ASSERT_EQ(saved.size(), 3);
     bareFolder.insert("operations", QJsonArray());
     EXPECT_EQ(saved.at(2).toObject(), bareFolder) << "other members kept, an empty operations array added";
@@ -222,7 +226,8 @@ TEST_F(OperationsLibraryFileTest, OddEntriesAndBadFiles)
         QByteArray text;
     };
     const Bad bad[] = { { "not JSON", "{ nope" }, { "an array", "[1, 2]" },
-        { "no operations array", R"({"operations": {}, "version": {"OpLibrary": "1.0", "Quenmark": "1.0.00"}})" } };
+        { "no operations array",
+            R"({"operations": {}, "version": {"OpLibrary": "1.0", "Quenmark": "1.0.00"}})" } };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);
         writeFile(file("Bad.qnops"), b.text);
@@ -249,7 +254,8 @@ TEST_F(OperationsLibraryFileTest, SavesReplaceTheFileSafely)
     ASSERT_TRUE(lib.saveAs(file("Lib.qnops")));
     EXPECT_TRUE(lib.writable());
     EXPECT_TRUE(lib.exists);
-    EXPECT_EQ(QJsonDocument::fromJson(readFile(file("Lib.qnops"))).object().value("operations").toArray(), QJsonArray());
+    EXPECT_EQ(QJsonDocument::fromJson(readFile(file("Lib.qnops"))).object().value("operations").toArray(),
+        QJsonArray());
 
     // A backup left behind by an interrupted save of older versions blocks nothing.
     writeFile(file("Lib__tempqnops"), "stale");
@@ -326,7 +332,8 @@ protected:
     QModelIndex at(std::initializer_list<int> path) const
     {
         QModelIndex i;
-        for (int r : path) i = model.index(r, 0, i);
+        for (int r : path)
+            i = model.index(r, 0, i);
         return i;
     }
     std::unique_ptr<QMimeData> drag(const QModelIndexList& indexes) const
@@ -336,7 +343,8 @@ protected:
     QStringList names(const QModelIndex& parent) const
     {
         QStringList list;
-        for (int r = 0; r < model.rowCount(parent); ++r) list << model.index(r, 0, parent).data().toString();
+        for (int r = 0; r < model.rowCount(parent); ++r)
+            list << model.index(r, 0, parent).data().toString();
         return list;
     }
 
@@ -368,7 +376,8 @@ TEST_F(OperationsLibraryModelTest, ColumnsTypesIconsAndGreyRows)
     EXPECT_EQ(lib.data().toString(), "C");
     EXPECT_EQ(lib.data(Qt::ToolTipRole).toString(), file("C.qnops"));
     EXPECT_TRUE(model.index(0, 1, lib).data().toString().startsWith("Profile "));
-    EXPECT_EQ(model.index(0, 1, lib).data().toString(), CutSetting::TypeDisplayName(0) + " " + Cut_Profile::SideName(2));
+    EXPECT_EQ(model.index(0, 1, lib).data().toString(),
+        CutSetting::TypeDisplayName(0) + " " + Cut_Profile::SideName(2));
     EXPECT_EQ(model.index(0, 2, lib).data().toString(), "6mm");
     EXPECT_FLOAT_EQ(model.index(0, 3, lib).data().toFloat(), 600.0f);
     EXPECT_DOUBLE_EQ(model.index(0, 4, lib).data().toDouble(), 18000.0);
@@ -383,14 +392,16 @@ TEST_F(OperationsLibraryModelTest, ColumnsTypesIconsAndGreyRows)
     EXPECT_EQ(iconKey(1, 2), model.icons.value("tool").cacheKey()) << "no ToolDef";
     EXPECT_EQ(model.headerData(5, Qt::Horizontal).toString(), "Start Depth");
     EXPECT_FALSE(lib.data(Qt::ForegroundRole).isValid());
-    EXPECT_EQ(model.flags(model.index(0, 0, lib)), Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
+    EXPECT_EQ(model.flags(model.index(0, 0, lib)),
+        Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
 
     OperationsLibraryFile gone;
     gone.load(file("Gone.qnops"));
     model.appendLibrary(&gone);
     const QModelIndex grey = model.indexOfLibrary(&gone);
     EXPECT_EQ(grey.data().toString(), "Gone");
-    EXPECT_EQ(model.index(3, 1).data().toString(), model.fileLabel + " " + QLocale().formattedDataSize(0, 2, QLocale::DataSizeTraditionalFormat));
+    EXPECT_EQ(model.index(3, 1).data().toString(),
+        model.fileLabel + " " + QLocale().formattedDataSize(0, 2, QLocale::DataSizeTraditionalFormat));
     EXPECT_EQ(model.index(3, 4).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::gray));
     EXPECT_EQ(model.rowCount(grey), 0);
     model.removeEntry(gone.root);
@@ -401,7 +412,8 @@ TEST_F(OperationsLibraryModelTest, ColumnsTypesIconsAndGreyRows)
 
 TEST_F(OperationsLibraryModelTest, DragDataNamesRowPaths)
 {
-    const std::unique_ptr<QMimeData> data = drag({ at({ 0, 0, 1 }), model.index(0, 3, at({ 0, 0 })), at({ 1, 0 }) });
+    const std::unique_ptr<QMimeData> data
+        = drag({ at({ 0, 0, 1 }), model.index(0, 3, at({ 0, 0 })), at({ 1, 0 }) });
     const QJsonObject object = QJsonDocument::fromJson(data->data(OperationsLibraryMimeType)).object();
     EXPECT_EQ(object.value("domain").toString(), model.domain);
     EXPECT_EQ(object.value("paths").toArray(), (QJsonArray { QJsonArray { 0, 0, 1 }, QJsonArray { 1, 0 } }))

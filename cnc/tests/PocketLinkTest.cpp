@@ -1,10 +1,10 @@
 #include "PocketTestSupport.h"
 
 #include "cnc/CNCProjectSetup.h"
+#include "cnc/ToolpathWriter.h"
 #include "cnc/builder/DepthLevels.h"
 #include "cnc/builder/PassParams.h"
 #include "cnc/builder/RegionLinks.h"
-#include "cnc/ToolpathWriter.h"
 
 #include <QStringList>
 

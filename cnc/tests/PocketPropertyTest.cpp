@@ -192,9 +192,9 @@ TEST(PocketProperty, FinalDepthPassesLeaveAtMostTheStepoverAndNoMoveCutsTheWall)
                 const float stepOver = mill * float(0.2 + u(rng) * 0.7);
                 const float angle = float(u(rng) * 180.0);
                 for (const Method& m : methods) {
-                    SCOPED_TRACE(testing::Message() << "seed " << seed << " " << m.name << " islands "
-                                                    << layout.islands.size() << " mill " << mill << " stepover "
-                                                    << stepOver << " angle " << angle);
+                    SCOPED_TRACE(testing::Message()
+                        << "seed " << seed << " " << m.name << " islands " << layout.islands.size()
+                        << " mill " << mill << " stepover " << stepOver << " angle " << angle);
                     auto op = MakePocketOp<Cut_Pocket>(mill, stepOver);
                     op->pocketMethod = m.method;
                     op->outlinePass = m.outline;

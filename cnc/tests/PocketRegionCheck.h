@@ -182,11 +182,12 @@ inline double WorstUncovered(
         const double y = cy(j);
         crossings.clear();
         for (const Seg& w : walls)
-            if ((w.ay > y) != (w.by > y)) crossings.push_back(w.ax + (y - w.ay) * (w.bx - w.ax) / (w.by - w.ay));
+            if ((w.ay > y) != (w.by > y))
+                crossings.push_back(w.ax + (y - w.ay) * (w.bx - w.ax) / (w.by - w.ay));
         std::sort(crossings.begin(), crossings.end());
         for (size_t c = 0; c + 1 < crossings.size(); c += 2)
-            for (int i = std::max(0, int(std::ceil((crossings[c] - x0) / cell - 0.5))); i < nx && cx(i) < crossings[c + 1];
-                 ++i)
+            for (int i = std::max(0, int(std::ceil((crossings[c] - x0) / cell - 0.5)));
+                 i < nx && cx(i) < crossings[c + 1]; ++i)
                 sample[size_t(j) * size_t(nx) + size_t(i)] = 1;
     }
     for (const Seg& w : walls)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Face.h"
 #include "cnc/Cut_Pocket.h"
 #include "cnc/Cut_RestPocket.h"
 #include "cnc/Cut_Surfacing.h"
 #include "cnc/OP_INFO.h"
 #include "cnc/ToolKind.h"
+#include "cnc/builder/CutBuilder.h"
 #include "shapes/PathShape.h"
 
 #include "GeneratorTestPaths.h"

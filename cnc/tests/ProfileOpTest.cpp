@@ -1,7 +1,7 @@
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Bore.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ToolKind.h"
+#include "cnc/builder/CutBuilder.h"
 #include "shapes/PathShape.h"
 
 #include "GeneratorTestPaths.h"

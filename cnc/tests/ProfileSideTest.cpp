@@ -1,6 +1,6 @@
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ToolKind.h"
+#include "cnc/builder/CutBuilder.h"
 #include "shapes/PathShape.h"
 
 #include "GeneratorTestPaths.h"

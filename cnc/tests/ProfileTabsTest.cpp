@@ -1,9 +1,9 @@
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/TabRelocation.h"
-#include "cnc/builder/TabWalker.h"
 #include "cnc/ToolKind.h"
 #include "cnc/ToolpathWriter.h"
+#include "cnc/builder/CutBuilder.h"
+#include "cnc/builder/TabWalker.h"
 #include "shapes/PathShape.h"
 
 #include "GeneratorTestPaths.h"

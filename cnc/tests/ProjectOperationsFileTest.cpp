@@ -1,9 +1,9 @@
+#include "app/UserDeviceDef.h"
 #include "cnc/Cut_Drill.h"
 #include "cnc/Cut_Pocket.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/Cut_RestPocket.h"
 #include "cnc/ProjectOperationsBinding.h"
-#include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "project/Project.h"
@@ -31,7 +31,8 @@ PathShape* square(float x, float y, float side, Layer* layer)
     p->AddVert(Point2 { x + side, y });
     p->AddVert(Point2 { x + side, y + side });
     p->AddVert(Point2 { x, y + side });
-    for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
+    for (int i = 0; i < 4; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % 4);
     p->SetLayer(layer);
     return p;
 }
@@ -60,7 +61,7 @@ public:
     const QList<CutSetting*>& Ops() const { return registry.Cuts(); }
 
     CutRegistry registry;
-    ScopedLayerTable layers{ 1 };
+    ScopedLayerTable layers { 1 };
 };
 
 // Project builders for the round-trip table. Each leaves the operations in
@@ -131,7 +132,8 @@ TEST_F(ProjectOperationsFileTest, SaveLoadSaveGivesIdenticalBytes)
         { "pages with own setups and notes", pagesAndNotes },
     };
     for (const Fixture& f : fixtures) {
-        for (Layer& layer : layers) layer.useCount = 0;
+        for (Layer& layer : layers)
+            layer.useCount = 0;
         QByteArray first;
         {
             Project original;
@@ -233,7 +235,8 @@ TEST_F(ProjectOperationsFileTest, ReopeningKeepsEveryUseCount)
         bytes = SaveProjectBytes(original);
     }
     registry.Clear();
-    for (Layer& layer : layers) layer.useCount = 0;
+    for (Layer& layer : layers)
+        layer.useCount = 0;
 
     const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext&, const QString& text) { capturedLog() << text; });
@@ -262,8 +265,10 @@ TEST_F(ProjectOperationsFileTest, ReopeningKeepsEveryUseCount)
     const QList<CutSetting*> ops = Ops();
     binding.reset();
     open.reset();
-    for (CutSetting* op : ops) EXPECT_EQ(op->useCount, 0) << op->name.toStdString();
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(layers[i].useCount, 0) << "layer " << i;
+    for (CutSetting* op : ops)
+        EXPECT_EQ(op->useCount, 0) << op->name.toStdString();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(layers[i].useCount, 0) << "layer " << i;
     qInstallMessageHandler(previous);
     EXPECT_FALSE(capturedLog().join('\n').contains("RefCount < 0")) << capturedLog().join('\n').toStdString();
 }
@@ -301,9 +306,11 @@ TEST_F(ProjectOperationsFileTest, LinkChainTextsThatCannotBeUsedChangeNothing)
         ProjectOperationsBinding binding(p);
         ASSERT_TRUE(LoadProjectBytes(p, chainDocument(c.ops))) << c.ops;
         ASSERT_EQ(Ops().size(), 3) << c.ops;
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(Ops()[i]->isLinkPrimary, i == c.primary) << c.ops << " op " << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Ops()[i]->isLinkPrimary, i == c.primary) << c.ops << " op " << i;
         if (c.primary < 0) {
-            for (CutSetting* op : Ops()) EXPECT_TRUE(!op->frontLink && !op->backLink) << c.ops;
+            for (CutSetting* op : Ops())
+                EXPECT_TRUE(!op->frontLink && !op->backLink) << c.ops;
             continue;
         }
         CutSetting* primary = Ops()[c.primary];
@@ -332,7 +339,8 @@ TEST_F(ProjectOperationsFileTest, ShapeNumbersThatMissAreDropped)
 
 QByteArray tabDocument(const char* version, const char* extraShapeChildren, int groupDepth = 0)
 {
-    QByteArray shape = QByteArray("<Shape Type=\"Path\" OpIndex=\"0\" LayerIndex=\"0\"><XForm>1 0 0 1 0 0</XForm>")
+    QByteArray shape
+        = QByteArray("<Shape Type=\"Path\" OpIndex=\"0\" LayerIndex=\"0\"><XForm>1 0 0 1 0 0</XForm>")
         + extraShapeChildren + "<VertList>V0 0V1 0V1 1</VertList><PrimList>LineClosed</PrimList></Shape>";
     for (int i = 0; i < groupDepth; ++i)
         shape = "<Shape Type=\"Group\"><XForm>1 0 0 1 0 0</XForm><Children>" + shape + "</Children></Shape>";
@@ -401,11 +409,10 @@ TEST_F(ProjectOperationsFileTest, DeviceProjectDefaultsBecomeTheProjectStock)
 
     UserDeviceDef device;
     device.DisplayName = QStringLiteral("Shop router");
-    device.Settings = QJsonObject{ { "Project_StockWidth", 610 }, { "Project_StockHeight", 305 },
-                                   { "Project_MaxDepth", 18 }, { "Project_ProjectOrigin", 2 },
-                                   { "Project_Z_Zero", 1 }, { "Project_ProjUnits", 0 },
-                                   { "Project_SafeZ", 12 }, { "Project_RetractZ", 3 },
-                                   { "Project_PocketLift", 2 }, { "Project_UseRetractZ", false } };
+    device.Settings = QJsonObject { { "Project_StockWidth", 610 }, { "Project_StockHeight", 305 },
+        { "Project_MaxDepth", 18 }, { "Project_ProjectOrigin", 2 }, { "Project_Z_Zero", 1 },
+        { "Project_ProjUnits", 0 }, { "Project_SafeZ", 12 }, { "Project_RetractZ", 3 },
+        { "Project_PocketLift", 2 }, { "Project_UseRetractZ", false } };
     theApp.currentDevice = &device;
     binding.ApplyDeviceProjectDefaults();
     theApp.currentDevice = nullptr;
@@ -491,7 +498,8 @@ namespace {
 TEST_F(ProjectOperationsFileTest, ChainsNeverShareAnOperation)
 {
     QByteArray xml = chainDocument("0 1");
-    xml.replace("</QuenmarkProject>", "<LinkedChain ops=\"2 1\"/><LinkedChain ops=\"1 2\"/></QuenmarkProject>");
+    xml.replace(
+        "</QuenmarkProject>", "<LinkedChain ops=\"2 1\"/><LinkedChain ops=\"1 2\"/></QuenmarkProject>");
     Project p;
     ProjectOperationsBinding binding(p);
     ASSERT_TRUE(LoadProjectBytes(p, xml));

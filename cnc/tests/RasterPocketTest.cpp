@@ -1,8 +1,8 @@
 #include "PocketRegionCheck.h"
 
+#include "cnc/ToolpathWriter.h"
 #include "cnc/builder/DepthLevels.h"
 #include "cnc/builder/PassParams.h"
-#include "cnc/ToolpathWriter.h"
 
 #include <algorithm>
 
@@ -126,8 +126,8 @@ TEST_F(RasterPocket, TheRasterClearsTheRegionAroundAnIsland)
     pocketcheck::Layout layout;
     layout.outline.pts = { Point2(0.249689177f, 7.09285831f), Point2(-4.69914246f, 0.500552952f),
         Point2(-4.64242125f, -3.63172555f), Point2(2.83041167f, -2.77365708f) };
-    layout.islands.append(pocketcheck::Polygon {
-        { Point2(-1.06054711f, 0.314892411f), Point2(-0.0997842252f, 1.53955626f), Point2(1.07280076f, 1.82022583f) } });
+    layout.islands.append(pocketcheck::Polygon { { Point2(-1.06054711f, 0.314892411f),
+        Point2(-0.0997842252f, 1.53955626f), Point2(1.07280076f, 1.82022583f) } });
     for (const float angle : { 0.0f, 45.0f, 90.0f })
         for (const int outline : { 0, 2 }) {
             SCOPED_TRACE(testing::Message() << "angle " << angle << " outline " << outline);
@@ -139,9 +139,11 @@ TEST_F(RasterPocket, TheRasterClearsTheRegionAroundAnIsland)
             auto info = Run(*op, pocketcheck::ShapesOf(layout));
             ASSERT_FALSE(info->toolpaths.isEmpty());
             QString where;
-            const double left = pocketcheck::WorstUncovered(*info, layout, 3.175 / 2, -2.0f, 0.04, 2.0, where);
+            const double left
+                = pocketcheck::WorstUncovered(*info, layout, 3.175 / 2, -2.0f, 0.04, 2.0, where);
             EXPECT_LE(left, 1.5875 + 0.02) << "at " << where.toStdString();
-            EXPECT_LE(pocketcheck::WorstIntrusion(*info, layout, 3.175 / 2, where), 0.01) << where.toStdString();
+            EXPECT_LE(pocketcheck::WorstIntrusion(*info, layout, 3.175 / 2, where), 0.01)
+                << where.toStdString();
         }
 }
 

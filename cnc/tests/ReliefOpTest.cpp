@@ -1,8 +1,8 @@
 #include "cnc/CutBuildReporter.h"
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/Cut_Relief.h"
 #include "cnc/Cut_Roughing.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/builder/ReliefSampling.h"
 #include "shapes/model/ModelShape.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/OP_INFO.h"
-#include "cnc/builder/ReliefSampling.h"
 #include "cnc/ToolKind.h"
 #include "cnc/ToolMap.h"
+#include "cnc/builder/CutBuilder.h"
+#include "cnc/builder/ReliefSampling.h"
 #include "cnc/cncToolDef.h"
 #include "cnc/sim/DepthBuffer.h"
 #include "shapes/bitmap/BitmapShape.h"

@@ -1,7 +1,7 @@
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/Cut_Relief.h"
 #include "cnc/Cut_Roughing.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/builder/RoughingLevels.h"
 
 #include "GeneratorTestPaths.h"

@@ -1,7 +1,7 @@
 #include "app/UserDeviceDef.h"
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/DigitsToInt.h"
 #include "cnc/LayerUseCounts.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/cncToolDef.h"
 #include "core/AppContext.h"
 #include "project/Project.h"
@@ -28,9 +28,8 @@ protected:
         savedProject = theApp.project;
         theApp.layers = { &layers[0], &layers[1], &layers[2] };
         theApp.project = nullptr;
-        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-            log() << text;
-        });
+        previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { log() << text; });
         log().clear();
     }
     void TearDown() override
@@ -77,7 +76,8 @@ TEST_F(LayerUseCountsTest, RecountDescendsIntoGroupsAndOnlyLogs)
     EXPECT_EQ(layers[2].useCount, 4) << "the check changes nothing";
 
     ResetLayerUseCounts();
-    for (const Layer& l : layers) EXPECT_EQ(l.useCount, 0);
+    for (const Layer& l : layers)
+        EXPECT_EQ(l.useCount, 0);
     EXPECT_TRUE(CollectUsedLayers().isEmpty());
     theApp.project = nullptr;
 }
@@ -129,8 +129,14 @@ TEST(DigitsToInt, ReadsOnlyTheDigits)
         const char* text;
         int value;
     } rows[] = {
-        { "115,200", 115200 }, { "2,000,000", 2000000 }, { "9,600", 9600 }, { "-42", 42 },
-        { "baud 250 000 bit/s", 250000 }, { "", 0 }, { "none", 0 }, { "007", 7 },
+        { "115,200", 115200 },
+        { "2,000,000", 2000000 },
+        { "9,600", 9600 },
+        { "-42", 42 },
+        { "baud 250 000 bit/s", 250000 },
+        { "", 0 },
+        { "none", 0 },
+        { "007", 7 },
         { "99999999999", 0 },
     };
     for (const auto& row : rows)

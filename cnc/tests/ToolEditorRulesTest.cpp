@@ -26,7 +26,8 @@ Dimensions dims(int kind, double D, double L, double A, double R = 0, double TD 
     return d;
 }
 
-cncToolDef tool(int kind, float D, float L, float A = 0, float R = 0, float TD = 0, float TL = 0, bool metric = true)
+cncToolDef tool(
+    int kind, float D, float L, float A = 0, float R = 0, float TD = 0, float TL = 0, bool metric = true)
 {
     cncToolDef t;
     t.type = kind;
@@ -53,17 +54,23 @@ TEST(ToolEditorRules, DimensionRules)
     };
     const Case cases[] = {
         { "V-bit cone", fluteLengthFromAngle, dims(ToolKind_VBit, 6.35, 1, 60), 5.4993, 60, 0, 0, 0 },
-        { "tapered end mill", fluteLengthFromAngle, dims(ToolKind_TaperedEndMill, 6.35, 1, 30, 0, 1), 9.9832, 30, 0, 0, 1 },
-        { "tapered ball mill", fluteLengthFromAngle, dims(ToolKind_TaperedBallMill, 6.35, 1, 30, 0.5), 10.4174, 30, 0.5, 0, 0 },
+        { "tapered end mill", fluteLengthFromAngle, dims(ToolKind_TaperedEndMill, 6.35, 1, 30, 0, 1), 9.9832,
+            30, 0, 0, 1 },
+        { "tapered ball mill", fluteLengthFromAngle, dims(ToolKind_TaperedBallMill, 6.35, 1, 30, 0.5),
+            10.4174, 30, 0.5, 0, 0 },
         { "ball mill too short", fluteLengthFromAngle, dims(ToolKind_BallMill, 6, 2, 0), 3, 0, 0, 0, 0 },
         { "ball mill long enough", fluteLengthFromAngle, dims(ToolKind_BallMill, 6, 12, 0), 12, 0, 0, 0, 0 },
         { "end mill untouched", fluteLengthFromAngle, dims(ToolKind_EndMill, 6, 2, 0), 2, 0, 0, 0, 0 },
-        { "angle back from the length", angleFromFluteLength, dims(ToolKind_VBit, 6.35, 5.49926, 20), 5.49926, 60, 0, 0, 0 },
+        { "angle back from the length", angleFromFluteLength, dims(ToolKind_VBit, 6.35, 5.49926, 20), 5.49926,
+            60, 0, 0, 0 },
         { "end mill corner radius", constrainRadius, dims(ToolKind_EndMill, 6, 12, 0, 4), 12, 0, 3, 0, 0 },
         { "radius at most the length", constrainRadius, dims(ToolKind_EndMill, 6, 1, 0, 2), 1, 0, 1, 0, 0 },
-        { "round-over at half the diameter", constrainRadius, dims(ToolKind_RoundOver, 6, 10, 0, 3, 0, 2), 10, 0, 3, 0, 0 },
-        { "round-over tip length", constrainTipLength, dims(ToolKind_RoundOver, 10, 10, 0, 2, 0, 9), 10, 0, 2, 8, 0 },
-        { "tip diameter at most the diameter", constrainTipDiameter, dims(ToolKind_TaperedEndMill, 3, 5, 30, 0, 4), 0, 30, 0, 0, 3 },
+        { "round-over at half the diameter", constrainRadius, dims(ToolKind_RoundOver, 6, 10, 0, 3, 0, 2), 10,
+            0, 3, 0, 0 },
+        { "round-over tip length", constrainTipLength, dims(ToolKind_RoundOver, 10, 10, 0, 2, 0, 9), 10, 0, 2,
+            8, 0 },
+        { "tip diameter at most the diameter", constrainTipDiameter,
+            dims(ToolKind_TaperedEndMill, 3, 5, 30, 0, 4), 0, 30, 0, 0, 3 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,14 +108,21 @@ TEST(ToolEditorRules, ValidationMarksWhatIsInconsistent)
         { "no diameter", tool(ToolKind_EndMill, 0, 20), v(false, true, true, true, true) },
         { "no length", tool(ToolKind_Drill, 6, 0, 118), v(true, false, true, true, true) },
         { "short ball mill", tool(ToolKind_BallMill, 6, 2.9f), v(true, false, true, true, true) },
-        { "corner radius too large", tool(ToolKind_EndMill, 6, 20, 0, 3.5f), v(true, true, false, true, true) },
+        { "corner radius too large", tool(ToolKind_EndMill, 6, 20, 0, 3.5f),
+            v(true, true, false, true, true) },
         { "V-bit cone not checked", tool(ToolKind_VBit, 6.35f, 1, 60), v(true, true, true, true, true) },
-        { "tapered end mill", tool(ToolKind_TaperedEndMill, 6.35f, 9.983f, 30, 0, 1), v(true, true, true, true, true) },
-        { "tapered end mill wrong length", tool(ToolKind_TaperedEndMill, 6.35f, 9.9f, 30, 0, 1), v(true, false, true, true, true) },
-        { "tip wider than the tool", tool(ToolKind_TaperedEndMill, 6.35f, 0, 30, 0, 7), v(true, false, true, true, false) },
-        { "tapered ball mill", tool(ToolKind_TaperedBallMill, 6.35f, 10.417f, 30, 0.5f), v(true, true, true, true, true) },
-        { "round-over tip too long", tool(ToolKind_RoundOver, 10, 10, 0, 2, 0, 9), v(true, true, true, false, true) },
-        { "round-over full radius with a tip", tool(ToolKind_RoundOver, 10, 10, 0, 5, 0, 1), v(true, true, true, false, true) },
+        { "tapered end mill", tool(ToolKind_TaperedEndMill, 6.35f, 9.983f, 30, 0, 1),
+            v(true, true, true, true, true) },
+        { "tapered end mill wrong length", tool(ToolKind_TaperedEndMill, 6.35f, 9.9f, 30, 0, 1),
+            v(true, false, true, true, true) },
+        { "tip wider than the tool", tool(ToolKind_TaperedEndMill, 6.35f, 0, 30, 0, 7),
+            v(true, false, true, true, false) },
+        { "tapered ball mill", tool(ToolKind_TaperedBallMill, 6.35f, 10.417f, 30, 0.5f),
+            v(true, true, true, true, true) },
+        { "round-over tip too long", tool(ToolKind_RoundOver, 10, 10, 0, 2, 0, 9),
+            v(true, true, true, false, true) },
+        { "round-over full radius with a tip", tool(ToolKind_RoundOver, 10, 10, 0, 5, 0, 1),
+            v(true, true, true, false, true) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,11 +192,12 @@ TEST(ToolEditorRules, TreeTextsSortAsPeopleExpect)
     cncToolDef inch = tool(ToolKind_EndMill, 1.5875f, 12, 0, 0, 0, 0, false);
     cncToolDef vbit = tool(ToolKind_VBit, 12.7f, 6.35f, 90);
     vbit.name = "Sign";
-    EXPECT_EQ(toolItemText(vbit, false), cncToolDef::KindDisplayName(ToolKind_VBit) + ", " + vbit.DiameterText(false)
-            + " 90\u00b0 : Sign");
+    EXPECT_EQ(toolItemText(vbit, false),
+        cncToolDef::KindDisplayName(ToolKind_VBit) + ", " + vbit.DiameterText(false) + " 90\u00b0 : Sign");
     EXPECT_TRUE(toolItemText(small, true).contains(", A"));
     EXPECT_TRUE(toolItemText(inch, true).contains(", B"));
-    EXPECT_EQ(toolItemText(inch, true).mid(toolItemText(inch, true).indexOf(", B") + 3), inch.DiameterText(true))
+    EXPECT_EQ(
+        toolItemText(inch, true).mid(toolItemText(inch, true).indexOf(", B") + 3), inch.DiameterText(true))
         << "sorted by millimetres";
 }
 
@@ -195,7 +210,8 @@ TEST(ToolEditorRules, CategoryCopyNames)
     EXPECT_EQ(uniqueCategoryCopyName(lib, "Wood"), "Wood (copy 0)");
     lib.AddGroup("Wood (copy 0)");
     EXPECT_EQ(uniqueCategoryCopyName(lib, "Wood"), "Wood (copy 1)");
-    for (int n = 1; n < 1000; ++n) lib.AddGroup(QStringLiteral("Wood (copy %1)").arg(n));
+    for (int n = 1; n < 1000; ++n)
+        lib.AddGroup(QStringLiteral("Wood (copy %1)").arg(n));
     EXPECT_EQ(uniqueCategoryCopyName(lib, "Wood"), "Wood (copy 999)") << "the last candidate, taken or not";
 }
 

@@ -6,8 +6,8 @@
 #include "cnc/cncToolLibrary.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
-#include "core/LaserEvent_Arg.h"
 #include "core/LaserEventDelivery.h"
+#include "core/LaserEvent_Arg.h"
 
 #include <QDir>
 #include <QEvent>

@@ -78,7 +78,8 @@ TEST_F(TrochoidLayer, StraightPassLoopsOncePerStepCounterClockwiseFromTheRightNo
     writer.vert.y = -0.5f;
     writer.AddPoint();
     const int before = Count();
-    const float length = TrochoidLoopsAlong(0.0f, 1.0f, angle, s, centre, direction, Trochoid().rows[0], *line, writer);
+    const float length
+        = TrochoidLoopsAlong(0.0f, 1.0f, angle, s, centre, direction, Trochoid().rows[0], *line, writer);
     EXPECT_FLOAT_EQ(length, 10.0f);
     const QList<ToolpathVert> v = Verts();
     ASSERT_EQ(Count() - before, s * 20); // ceil(10 / 0.5) loops
@@ -208,7 +209,8 @@ TEST_F(TrochoidLayer, HelixOfTwoTurnsAtRadiusTwoHasSixtyFourPoints)
     ASSERT_EQ(v.size(), 1 + 64);
     EXPECT_FLOAT_EQ(v[1].z, 0.0f);
     EXPECT_FLOAT_EQ(v.last().z, -8.0f);
-    for (qsizetype i = 1; i < v.size(); ++i) EXPECT_NEAR(std::hypot(v[i].x, v[i].y), 2.0f, 1e-4f);
+    for (qsizetype i = 1; i < v.size(); ++i)
+        EXPECT_NEAR(std::hypot(v[i].x, v[i].y), 2.0f, 1e-4f);
     // It starts on the right normal of the row and ends there after two turns.
     EXPECT_NEAR(v[1].y, -2.0f, 1e-4f);
     EXPECT_NEAR(v.last().y, -2.0f, 1e-4f);
@@ -262,7 +264,8 @@ TEST_F(TrochoidLayer, SpiralOutMakesRingsOfAtMostOneStep)
     Trochoid().stepSize = 0.4f;
     SpiralOut(0.0f, Point2(0, 0), writer);
     const QList<ToolpathVert> v = Verts();
-    const int expected = TrochoidLoopSegments(1.0f / 3.0f) + TrochoidLoopSegments(2.0f / 3.0f) + TrochoidLoopSegments(1.0f);
+    const int expected
+        = TrochoidLoopSegments(1.0f / 3.0f) + TrochoidLoopSegments(2.0f / 3.0f) + TrochoidLoopSegments(1.0f);
     EXPECT_EQ(v.size(), expected); // three rings
     EXPECT_NEAR(v.last().x, 1.0f, 1e-4f);
     EXPECT_NEAR(v.last().y, 0.0f, 1e-4f);
@@ -390,12 +393,15 @@ TEST_F(TrochoidLayer, RegionClearingNeedsAnEvenNumberOfCircleHits)
     EXPECT_EQ(Count(), before);
 
     // The whole inside of a closed path seen from its start: arcs inside it.
-    ClearTrochoidRegion(Point2(0, 0), [] {
-        PathSpan whole;
-        whole.endSegment = 3;
-        whole.endFraction = 1.0f;
-        return whole;
-    }(), 2, std::sqrt(200.0f), 1, writer, *wall, nullptr);
+    ClearTrochoidRegion(
+        Point2(0, 0),
+        [] {
+            PathSpan whole;
+            whole.endSegment = 3;
+            whole.endFraction = 1.0f;
+            return whole;
+        }(),
+        2, std::sqrt(200.0f), 1, writer, *wall, nullptr);
     const QList<ToolpathVert> v = Verts();
     EXPECT_GT(v.size(), before + 20);
     for (qsizetype i = before; i < v.size(); ++i) {

@@ -90,7 +90,8 @@ TEST_F(TrochoidPocket, IslandNearTheWallMakesPinchRegions)
     ResetTrochoid();
     // Walls of an outline and an island 0.6 apart: too close for the loops of
     // either side, so the corners there touch both walls.
-    QList<Shape*> shapes { MakeRectangle(1, 1, 39, 19), MakePolyline({ { 9, 1.6f }, { 9, 11 }, { 21, 11 }, { 21, 1.6f } }, true) };
+    QList<Shape*> shapes { MakeRectangle(1, 1, 39, 19),
+        MakePolyline({ { 9, 1.6f }, { 9, 11 }, { 21, 11 }, { 21, 1.6f } }, true) };
     QList<PathShape*> walls;
     for (Shape* s : shapes)
         walls.append(static_cast<PathShape*>(s));
@@ -129,8 +130,8 @@ TEST_F(TrochoidPocket, PinchRegionsAreClearedLast)
     for (const Case& c : { Case { 1.0f, 0.6f, 2.2f }, Case { 2.0f, 1.2f, 3.0f } })
         for (int method : { 0, 1 })
             for (int direction : { 0, 1 }) {
-                SCOPED_TRACE(testing::Message() << "loop " << c.loopDiameter << " method " << method << " direction "
-                                                << direction);
+                SCOPED_TRACE(testing::Message()
+                    << "loop " << c.loopDiameter << " method " << method << " direction " << direction);
                 op->trochoidDiameter = c.loopDiameter;
                 op->pocketMethod = method;
                 op->cutDirection = direction;
@@ -156,7 +157,8 @@ TEST_F(TrochoidPocket, PinchRegionsAreClearedLast)
                         const float toOutline = std::min({ v.x, 40.0f - v.x, v.y, 20.0f - v.y });
                         const float dx = std::max({ 10.0f - v.x, 0.0f, v.x - 20.0f });
                         const float dy = std::max({ bottom - v.y, 0.0f, v.y - 10.0f });
-                        EXPECT_GE(std::min(toOutline, std::hypot(dx, dy)), 1.0f - 1e-3f) << v.x << ", " << v.y;
+                        EXPECT_GE(std::min(toOutline, std::hypot(dx, dy)), 1.0f - 1e-3f)
+                            << v.x << ", " << v.y;
                     }
             }
 }

@@ -1,6 +1,6 @@
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ToolKind.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/trochoid/TrochoidState.h"
 #include "shapes/PathShape.h"
 
@@ -31,8 +31,10 @@ int TurnSense(const QList<ToolpathVert>& v)
     for (qsizetype i = 1; i + 1 < v.size(); ++i) {
         const Point2 a(v[i].x - v[i - 1].x, v[i].y - v[i - 1].y), b(v[i + 1].x - v[i].x, v[i + 1].y - v[i].y);
         const float c = a.Cross(b);
-        if (c > 1e-9f) ++sum;
-        else if (c < -1e-9f) --sum;
+        if (c > 1e-9f)
+            ++sum;
+        else if (c < -1e-9f)
+            --sum;
     }
     return sum > 0 ? 1 : (sum < 0 ? -1 : 0);
 }
@@ -113,9 +115,8 @@ TEST_F(TrochoidProfile, PlateWithAHoleIsCutOutsideAndInsideWithOneSense)
     for (const Toolpath& t : info->toolpaths) {
         const QList<ToolpathVert> cut = CutPoints(t, -1.0f + 1e-4f);
         if (cut.size() < 10) continue;
-        const bool inHole = std::all_of(cut.begin(), cut.end(), [](const ToolpathVert& v) {
-            return v.x > 15 && v.x < 25 && v.y > 10 && v.y < 20;
-        });
+        const bool inHole = std::all_of(cut.begin(), cut.end(),
+            [](const ToolpathVert& v) { return v.x > 15 && v.x < 25 && v.y > 10 && v.y < 20; });
         (inHole ? hole : outer).append(&t);
     }
     ASSERT_EQ(outer.size(), 1);

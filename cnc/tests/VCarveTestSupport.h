@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/CutSetting.h"
 #include "cnc/OP_INFO.h"
 #include "cnc/ToolKind.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/cncToolDef.h"
 #include "shapes/PathShape.h"
 

@@ -1,12 +1,12 @@
 #include "cnc/builder/CutBuilder.h"
 
-#include "cnc/builder/BuilderProgress.h"
 #include "cnc/CutBuildReporter.h"
 #include "cnc/Cut_Face.h"
 #include "cnc/Cut_Pocket.h"
+#include "cnc/ToolpathWriter.h"
+#include "cnc/builder/BuilderProgress.h"
 #include "cnc/builder/OrderRunsByNearest.h"
 #include "cnc/builder/RegionLinks.h"
-#include "cnc/ToolpathWriter.h"
 #include "cnc/trochoid/TrochoidEntry.h"
 #include "cnc/trochoid/TrochoidPass.h"
 #include "cnc/trochoid/TrochoidPocket.h"
@@ -142,12 +142,14 @@ void TrochoidPocketRun::OutlinePass(const QList<PathShape*>& m, const QList<Troc
             r.toolpath = PathIndex();
             r.first = Count();
             PocketRingPass(rings, p, i, op.cutEntryType == EntryHelical);
-            const PathShape* next = i + 1 < m.size() ? m[i + 1] : (before && !lines.isEmpty() ? lines.first() : nullptr);
+            const PathShape* next
+                = i + 1 < m.size() ? m[i + 1] : (before && !lines.isEmpty() ? lines.first() : nullptr);
             r.link = false;
             if (next) {
                 const Point2 a(writer.vert.x, writer.vert.y);
                 const Point2 b = next->verts()[next->prims().first().p0].pos;
-                r.link = std::none_of(walls.begin(), walls.end(), [&](PathShape* w) { return SegmentCrossesPath(a, b, *w); });
+                r.link = std::none_of(
+                    walls.begin(), walls.end(), [&](PathShape* w) { return SegmentCrossesPath(a, b, *w); });
             }
             r.end = Count();
         } else {
@@ -170,8 +172,10 @@ void TrochoidPocketRun::Raster(const QList<PathShape*>& m)
         h->SplitSubPaths(runs);
         if (runs.isEmpty() && !h->prims().isEmpty()) runs.append(static_cast<PathShape*>(h->Clone(nullptr)));
         for (PathShape* r : std::as_const(runs)) {
-            if (r->prims().isEmpty()) delete r;
-            else lines.append(r);
+            if (r->prims().isEmpty())
+                delete r;
+            else
+                lines.append(r);
         }
     }
     if (T.reverseLoops)
@@ -198,8 +202,9 @@ void TrochoidPocketRun::Raster(const QList<PathShape*>& m)
                 T.side = 0;
                 TrochoidPass(nullptr, line, k, writer, previousZ, z, op, nullptr);
                 r.end = Count();
-                const PathShape* next = k + 1 < lines.size() ? lines[k + 1]
-                                                             : (op.outlinePass == OutlineAfter && !m.isEmpty() ? m.first() : nullptr);
+                const PathShape* next = k + 1 < lines.size()
+                    ? lines[k + 1]
+                    : (op.outlinePass == OutlineAfter && !m.isEmpty() ? m.first() : nullptr);
                 r.link = next
                     && !LinkLeavesRegionInset(Point2(writer.vert.x, writer.vert.y),
                         next->verts()[next->prims().first().p0].pos, region);
@@ -252,7 +257,8 @@ bool TrochoidPocketRun::Offset(ShapePathTree::Region& group, int k, int share, i
     std::vector<PassGroup> groups;
     const QList<PathShape*> made = offsetter.shapes;
     if (offsetter.pathTree)
-        builder.ChainRings(*offsetter.pathTree, groups, 2.0 * double(clears), group, op.GetType() != OpType_Surfacing);
+        builder.ChainRings(
+            *offsetter.pathTree, groups, 2.0 * double(clears), group, op.GetType() != OpType_Surfacing);
     offsetter.Clear();
     QList<QList<PathShape*>> chains;
     QSet<PathShape*> taken;
@@ -322,14 +328,16 @@ bool TrochoidPocketRun::Offset(ShapePathTree::Region& group, int k, int share, i
                     TrochoidEntry(0, 0.0f, previousZ, z, op, writer, nullptr);
                 }
                 const bool innermost = (p->ScratchFlag & PassFirstLoop) != 0;
-                writer.vert.feed = innermost && op.useInitialFeedScale ? op.feedRate * op.initialFeedScale / 100.0f
-                                                                       : op.feedRate;
+                writer.vert.feed = innermost && op.useInitialFeedScale
+                    ? op.feedRate * op.initialFeedScale / 100.0f
+                    : op.feedRate;
                 writer.vert.spindle = op.spindleSpeed;
                 writer.vert.z = z;
                 if (l == 1) {
                     r.toolpath = PathIndex();
                     r.first = Count();
-                    const CentrePathInfo* pi = sources.contains(p) && mapping.info.contains(p) ? &mapping.info[p] : nullptr;
+                    const CentrePathInfo* pi
+                        = sources.contains(p) && mapping.info.contains(p) ? &mapping.info[p] : nullptr;
                     if (pi && (pi->regions.size() == 1 || !pi->contacts.isEmpty())) {
                         PocketRingPass(rings, p, i, op.cutEntryType == EntryHelical || r.link);
                     } else {
@@ -342,10 +350,12 @@ bool TrochoidPocketRun::Offset(ShapePathTree::Region& group, int k, int share, i
                 }
                 end = p->verts()[p->prims().last().p1].pos;
             }
-            if (l == 1 && c + 1 < chains.size() && !chains[c + 1].isEmpty() && !chains[c + 1].first()->prims().isEmpty()) {
+            if (l == 1 && c + 1 < chains.size() && !chains[c + 1].isEmpty()
+                && !chains[c + 1].first()->prims().isEmpty()) {
                 const PathShape* next = chains[c + 1].first();
                 const Point2 b = next->verts()[next->prims().first().p0].pos;
-                crosses[c] = std::any_of(walls.begin(), walls.end(), [&](PathShape* w) { return SegmentCrossesPath(end, b, *w); });
+                crosses[c] = std::any_of(
+                    walls.begin(), walls.end(), [&](PathShape* w) { return SegmentCrossesPath(end, b, *w); });
             }
             const float up = previousZ + step;
             Emit(info.retractZ < up ? info.retractZ : (crosses[c] ? info.retractZ : up), 0.0f);
@@ -450,14 +460,16 @@ void TrochoidPocketRun::Run()
 
     if (missing > 0)
         AddOperationWarning(op.messages,
-            CutBuilder::tr("The operation '%1' (#%2) has no toolpath created for %3 of the assigned shapes - there's a "
-                           "strong chance the bit is too large to fit in the geometry")
+            CutBuilder::tr(
+                "The operation '%1' (#%2) has no toolpath created for %3 of the assigned shapes - there's a "
+                "strong chance the bit is too large to fit in the geometry")
                 .arg(op.name)
                 .arg(op.buildIndex + 1)
                 .arg(missing));
 
     for (const PocketWallRegion& region : std::as_const(mapping.regions))
-        if (region.centrePaths.isEmpty() && region.sharedCentrePaths.isEmpty() && walls.contains(region.wall)) {
+        if (region.centrePaths.isEmpty() && region.sharedCentrePaths.isEmpty()
+            && walls.contains(region.wall)) {
             walls.removeOne(region.wall);
             narrow.append(region.wall);
         }
@@ -510,7 +522,8 @@ void TrochoidPocketRun::Run()
         narrowContext.walls = walls;
         for (PinchRegion& pinch : mapping.pinches) {
             OffsetPinchCorners(pinch);
-            ClearAlongMedialPaths({ pinch.path }, { pinch.bridges }, { int(pinch.bridges.size()) }, narrowContext, true);
+            ClearAlongMedialPaths(
+                { pinch.path }, { pinch.bridges }, { int(pinch.bridges.size()) }, narrowContext, true);
             if (!builder.ownedObjects.contains(pinch.path)) delete pinch.path;
             pinch.path = nullptr;
         }

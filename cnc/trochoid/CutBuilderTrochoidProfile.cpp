@@ -2,9 +2,9 @@
 
 #include "cnc/CutBuildReporter.h"
 #include "cnc/Cut_Profile.h"
-#include "cnc/builder/PathOrderer.h"
 #include "cnc/ToolKind.h"
 #include "cnc/ToolpathWriter.h"
+#include "cnc/builder/PathOrderer.h"
 #include "cnc/trochoid/TrochoidEntry.h"
 #include "cnc/trochoid/TrochoidPass.h"
 #include "cnc/trochoid/TrochoidProfile.h"
@@ -82,7 +82,8 @@ private:
     int passes;
 };
 
-void TrochoidRowCutter::CutRow(PathShape* wall, PathShape* row, int rowIndex, bool last, const PathRTreeHolder& tree)
+void TrochoidRowCutter::CutRow(
+    PathShape* wall, PathShape* row, int rowIndex, bool last, const PathRTreeHolder& tree)
 {
     TrochoidState& T = Trochoid();
     if (!row || row->prims().isEmpty()) return;
@@ -193,8 +194,10 @@ void ReverseTags(QList<QList<int32_t>>& tags, int n)
     for (QList<int32_t>& list : tags) {
         std::reverse(list.begin(), list.end());
         for (int32_t& t : list) {
-            if (t >= 0x10000 || n - t - 1 < 0) bad = true;
-            else t = n - t - 1;
+            if (t >= 0x10000 || n - t - 1 < 0)
+                bad = true;
+            else
+                t = n - t - 1;
         }
     }
     if (bad)
@@ -233,8 +236,8 @@ PathPos WalkRow(const TrochoidRow& row, int seg, float frac, float distance, boo
     return p;
 }
 
-bool BuildCornerSpan(int k, int j, const TrochoidRow& row, const PathShape& rowPath, const PathRTree& wallTree,
-    const PathShape& wall, PathSpan& span)
+bool BuildCornerSpan(int k, int j, const TrochoidRow& row, const PathShape& rowPath,
+    const PathRTree& wallTree, const PathShape& wall, PathSpan& span)
 {
     const TrochoidState& T = Trochoid();
     const int n = int(rowPath.prims().size());
@@ -286,7 +289,8 @@ void BuildTabSpans(float distance, int k, const QList<TabRecord>* relocated, Pat
             const Rect2 box = Rect2::FromCoords(p.x - half, p.y - half, p.x + half, p.y + half);
             float best = 1.0e26f;
             TabRecord rec;
-            if (FindNearestOnPath(p, box, *treeHolder, path, best, rec)) positions.append({ rec.index, rec.value, rec.pos });
+            if (FindNearestOnPath(p, box, *treeHolder, path, best, rec))
+                positions.append({ rec.index, rec.value, rec.pos });
         }
     }
     std::sort(positions.begin(), positions.end(), [](const PathPos& a, const PathPos& b) {
@@ -496,7 +500,8 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
                 W->ReverseDirection();
                 for (PathShape* row : std::as_const(rows))
                     row->ReverseDirection();
-                if (wallTabs && rowTags.size() == rowShapes.size()) ReverseTags(rowTags, int(W->prims().size()));
+                if (wallTabs && rowTags.size() == rowShapes.size())
+                    ReverseTags(rowTags, int(W->prims().size()));
             }
 
             if (rows.isEmpty()) {
@@ -506,7 +511,8 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
                 if (!IsOneClosedChain(*W)) continue;
                 int start = 0;
                 for (int i = 1; i < W->prims().size(); ++i)
-                    if (W->verts()[W->prims()[i].p0].pos.x < W->verts()[W->prims()[start].p0].pos.x) start = i;
+                    if (W->verts()[W->prims()[i].p0].pos.x < W->verts()[W->prims()[start].p0].pos.x)
+                        start = i;
                 if (start > 0) W->SetStartPrim(start);
                 RebuildRows({ W });
                 T.cornerSpans.clear();
@@ -541,7 +547,8 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
             if (wallTabs) {
                 TabRelocationMap map;
                 QList<Shape*> rowList(rows.begin(), rows.end());
-                QList<QList<int32_t>> tags = rowTags.size() == rows.size() ? rowTags : QList<QList<int32_t>>();
+                QList<QList<int32_t>> tags
+                    = rowTags.size() == rows.size() ? rowTags : QList<QList<int32_t>>();
                 if (tags.size() != rows.size()) {
                     tags.clear();
                     for (PathShape* row : std::as_const(rows))
@@ -549,8 +556,8 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
                 }
                 PathTreeMap wallTrees;
                 wallTrees.insert(W, wallTree);
-                RelocateTabs(op->messages.warnings, rowDistance, KeepRelocatedTabs, { W }, rowList, tags, &map,
-                    &wallTrees);
+                RelocateTabs(op->messages.warnings, rowDistance, KeepRelocatedTabs, { W }, rowList, tags,
+                    &map, &wallTrees);
                 for (int k = 0; k < rows.size(); ++k) {
                     QList<TabRecord> relocated;
                     const QList<TabRecord> pairs = map.value(k);

@@ -34,7 +34,8 @@ Point2 EndVertex(const PathShape& path, int prim)
     return path.verts()[path.prims()[prim].p1].pos;
 }
 
-void TraceForward(const PathShape& path, const PathPos& from, const PathPos& to, int flags, ToolpathWriter& writer)
+void TraceForward(
+    const PathShape& path, const PathPos& from, const PathPos& to, int flags, ToolpathWriter& writer)
 {
     TracePathBetween(path, from.fraction, from.segment, to.fraction, to.segment, flags, writer);
 }
@@ -71,8 +72,8 @@ public:
     {
     }
 
-    PathPos ClearRingArc(int ring, float R, PathPos current, const PathPos& next, const PathPos& entry,
-        const PathPos& exit);
+    PathPos ClearRingArc(
+        int ring, float R, PathPos current, const PathPos& next, const PathPos& entry, const PathPos& exit);
 
     int ringCount = 0;
     float spacing = 0.0f;
@@ -142,10 +143,12 @@ PathPos RingClearing::ClearRingArc(
             QList<int> ids;
             tree->Query(Rect2::FromPoints(pts[j], pts[j + 1]), ids);
             for (int id : std::as_const(ids)) {
-                if (id == x1.segment || id == entry.segment || id < 0 || id >= region.prims().size()) continue;
+                if (id == x1.segment || id == entry.segment || id < 0 || id >= region.prims().size())
+                    continue;
                 Point2 hit;
                 float t = 0.0f, u = 0.0f;
-                if (!SegmentIntersection(pts[j], pts[j + 1], StartVertex(region, id), EndVertex(region, id), hit, t, u))
+                if (!SegmentIntersection(
+                        pts[j], pts[j + 1], StartVertex(region, id), EndVertex(region, id), hit, t, u))
                     continue;
                 const PathPos H { id, u, hit };
                 if (H.Position() > exit.Position()) {
@@ -229,7 +232,8 @@ void FlattenRationalBezier(const Point2 (&P)[4], const float (&w)[4], float tole
     out.append(P[3]);
 }
 
-void SegmentCircleHits(const Point2& C, float r, const Point2& p, const Point2& q, int primitive, QList<PathPos>& hits)
+void SegmentCircleHits(
+    const Point2& C, float r, const Point2& p, const Point2& q, int primitive, QList<PathPos>& hits)
 {
     const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
     const double fx = double(p.x) - C.x, fy = double(p.y) - C.y;
@@ -251,8 +255,8 @@ void SegmentCircleHits(const Point2& C, float r, const Point2& p, const Point2& 
     }
 }
 
-void CircleHitsAlongPath(const PathPos& start, const PathPos& end, const PathShape& path, const Point2& centre,
-    float radius, QList<PathPos>& hits)
+void CircleHitsAlongPath(const PathPos& start, const PathPos& end, const PathShape& path,
+    const Point2& centre, float radius, QList<PathPos>& hits)
 {
     const int n = int(path.prims().size());
     if (n == 0) return;
@@ -268,13 +272,16 @@ void CircleHitsAlongPath(const PathPos& start, const PathPos& end, const PathSha
         piece(start.segment, start.fraction, start.point, end.fraction, end.point);
         return;
     }
-    if (start.fraction < 1.0f) piece(start.segment, start.fraction, start.point, 1.0f, EndVertex(path, start.segment));
+    if (start.fraction < 1.0f)
+        piece(start.segment, start.fraction, start.point, 1.0f, EndVertex(path, start.segment));
     for (int i = (start.segment + 1) % n, guard = 0; i != end.segment && guard < n; i = (i + 1) % n, ++guard)
         piece(i, 0.0f, StartVertex(path, i), 1.0f, EndVertex(path, i));
-    if (end.fraction > 0.0f) piece(end.segment, 0.0f, StartVertex(path, end.segment), end.fraction, end.point);
+    if (end.fraction > 0.0f)
+        piece(end.segment, 0.0f, StartVertex(path, end.segment), end.fraction, end.point);
 }
 
-PathPos AdvancePathPos(const PathPos& from, const PathPos& limit, float x, const PathShape& path, bool forward)
+PathPos AdvancePathPos(
+    const PathPos& from, const PathPos& limit, float x, const PathShape& path, bool forward)
 {
     const int n = int(path.prims().size());
     PathPos result = from;
@@ -333,8 +340,10 @@ PathPos AdvancePathPos(const PathPos& from, const PathPos& limit, float x, const
     const Point2 w = forward ? StartVertex(path, limit.segment) : EndVertex(path, limit.segment);
     const float dl = std::sqrt((limit.point - w).LengthSquared());
     result.segment = limit.segment;
-    if (x < u + dl && dl > 0.0f) result.point = w + (limit.point - w) * ((x - u) / dl);
-    else result.point = (w + limit.point) * 0.5f;
+    if (x < u + dl && dl > 0.0f)
+        result.point = w + (limit.point - w) * ((x - u) / dl);
+    else
+        result.point = (w + limit.point) * 0.5f;
     result.fraction = FractionOn(path, result.segment, result.point);
     return result;
 }
@@ -434,17 +443,17 @@ void ClearTrochoidRegion(const Point2& C, const PathSpan& span, int mode, float 
         TraceEnd | (current.segment != end.segment ? TraceStart : 0), writer);
 }
 
-void TrochoidCorner(float fromAngle, float toAngle, int segments, ToolpathWriter& writer, const PathShape* centre,
-    PathShape* wall, int row, int corner, bool arcOnly, const PathRTreeHolder& treeHolder)
+void TrochoidCorner(float fromAngle, float toAngle, int segments, ToolpathWriter& writer,
+    const PathShape* centre, PathShape* wall, int row, int corner, bool arcOnly,
+    const PathRTreeHolder& treeHolder)
 {
     TrochoidState& T = Trochoid();
     Point2 C(writer.vert.x, writer.vert.y);
     if (corner >= 0 && centre && !centre->prims().isEmpty())
         C = StartVertex(*centre, std::min(corner, int(centre->prims().size()) - 1));
     const float R = T.loopRadius;
-    const auto loopPoint = [&](const Point2& c, float r, float a) {
-        return c + Point2(r * std::cos(a), r * std::sin(a));
-    };
+    const auto loopPoint
+        = [&](const Point2& c, float r, float a) { return c + Point2(r * std::cos(a), r * std::sin(a)); };
     if (arcOnly) {
         const float s = 2.0f * Pi / float(std::max(segments, 1));
         if (!T.reverseLoops) {
@@ -489,7 +498,8 @@ void TrochoidCorner(float fromAngle, float toAngle, int segments, ToolpathWriter
         if (!bisector) N = FarthestVertexInSpan(C, L, *wall, farIndex);
     } else {
         for (qsizetype i = 1; i < chain.size(); ++i)
-            N = std::max({ N, (chain[i].startPoint - C).LengthSquared(), (chain[i].endPoint - C).LengthSquared() });
+            N = std::max(
+                { N, (chain[i].startPoint - C).LengthSquared(), (chain[i].endPoint - C).LengthSquared() });
     }
 
     if (bisector) {

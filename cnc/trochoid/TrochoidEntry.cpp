@@ -57,7 +57,8 @@ void TrochoidEntry(int row, float position, float fromZ, float toZ, const Cut_Cn
         writer.vert.feed = op.rampRate;
         ZigZagRampEntry(op.rampAngle, fromZ, toZ, position, row, writer);
         return;
-    default: break;
+    default:
+        break;
     }
     const float g = std::tan(LimitedRampAngle(op.rampAngle) * DegToRad);
     const int turns = std::max(1, int(std::ceil(std::fabs(toZ - fromZ) / (g * 2.0f * T.loopRadius))));
@@ -231,7 +232,8 @@ void HelixAlongContour(PathShape& contour, float fromZ, float toZ, int turns, To
         clipper.AddPath(area, ClipperLib::Subject, true);
         clipper.AddPath(circle, ClipperLib::Clip, true);
         ClipperLib::Paths out;
-        if (e > 0.0f && clipper.Execute(ClipperLib::Intersection, out, ClipperLib::NonZero, ClipperLib::NonZero)
+        if (e > 0.0f
+            && clipper.Execute(ClipperLib::Intersection, out, ClipperLib::NonZero, ClipperLib::NonZero)
             && !out.empty() && out.front().size() >= 3) {
             for (const ClipperLib::IntPoint& q : out.front())
                 ring.append(Point2(float(double(q.X) / Scale), float(double(q.Y) / Scale)));

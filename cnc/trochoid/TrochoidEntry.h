@@ -16,7 +16,8 @@ void TrochoidEntry(int row, float position, float fromZ, float toZ, const Cut_Cn
 
 // Ramps forward along the row and back, in as many zig-zags as the room
 // before the next tab needs; ends exactly at toZ.
-void ZigZagRampEntry(float rampAngle, float fromZ, float toZ, float position, int row, ToolpathWriter& writer);
+void ZigZagRampEntry(
+    float rampAngle, float fromZ, float toZ, float position, int row, ToolpathWriter& writer);
 
 // Length along a row from start to end (positions, wrapping past the end);
 // may stop early once it exceeds limit.

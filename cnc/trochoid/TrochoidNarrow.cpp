@@ -99,7 +99,8 @@ float WallRoom::Limit(const Point2& centre, float radius) const
 {
     if (!(radius > 0.0f)) return radius;
     QList<int> near;
-    tree.Query(Rect2::FromCoords(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius), near);
+    tree.Query(
+        Rect2::FromCoords(centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius), near);
     float room = radius;
     for (int i : std::as_const(near))
         room = std::min(room, PointSegmentDistance(centre, starts[i], ends[i]));
@@ -167,8 +168,8 @@ void ClearNarrowRegion(const QList<PathShape*>& paths, QList<QList<int>> contact
     ClearAlongMedialPaths(paths, contacts, counts, context, context.operation->cutEntryType == EntryPlunge);
 }
 
-void ClearAlongMedialPaths(const QList<PathShape*>& paths, const QList<QList<int>>& contacts, const QList<int>& counts,
-    NarrowContext& context, bool forcePlunge)
+void ClearAlongMedialPaths(const QList<PathShape*>& paths, const QList<QList<int>>& contacts,
+    const QList<int>& counts, NarrowContext& context, bool forcePlunge)
 {
     TrochoidState& T = Trochoid();
     if (paths.isEmpty() || !paths.first() || paths.first()->prims().isEmpty()) return;
@@ -235,7 +236,9 @@ void ClearAlongMedialPaths(const QList<PathShape*>& paths, const QList<QList<int
         for (int v : junctions[r]) {
             if (v == 0 || v >= nv) continue;
             for (int o = 0; o < lines.size(); ++o) {
-                if (o == r || lines[o]->prims().isEmpty() || junctions[o].isEmpty() || junctions[o].first() != 0) continue;
+                if (o == r || lines[o]->prims().isEmpty() || junctions[o].isEmpty()
+                    || junctions[o].first() != 0)
+                    continue;
                 if ((lines[o]->verts()[0].pos - L.verts()[v].pos).LengthSquared() < 1e-6f) {
                     inner.append(v);
                     break;
@@ -251,7 +254,8 @@ void ClearAlongMedialPaths(const QList<PathShape*>& paths, const QList<QList<int
         writer.vert.spindle = op.spindleSpeed;
         writer.vert.z = info.retractZ;
         for (int j = 1; j <= levels; ++j) {
-            const float Zj = std::max(info.stockTopZ - op.finalDepth, info.stockTopZ - op.startDepth - float(j) * step);
+            const float Zj
+                = std::max(info.stockTopZ - op.finalDepth, info.stockTopZ - op.startDepth - float(j) * step);
             writer.vert.x = L.verts()[0].pos.x;
             writer.vert.y = L.verts()[0].pos.y;
             writer.vert.feed = 0.0f;
@@ -327,7 +331,8 @@ void VariableLoopsAlong(const PathShape& L, const TrochoidRow& row, const QList<
                 leadIn = false;
                 const Point2 V = vertexOf(j);
                 const Point2 C1 = V + row.segmentDirections[j] * f;
-                const float r1 = fit(C1, radiusAt(j, row.segmentLengths[j] > 0.0f ? f / row.segmentLengths[j] : 1.0f));
+                const float r1
+                    = fit(C1, radiusAt(j, row.segmentLengths[j] > 0.0f ? f / row.segmentLengths[j] : 1.0f));
                 const Point2 P1 = C1 + Point2(std::cos(u + a), std::sin(u + a)) * r1;
                 const float h = std::sqrt((P1 - V).LengthSquared()) / 2.0f;
                 if (h > 1e-6f) {
@@ -336,7 +341,8 @@ void VariableLoopsAlong(const PathShape& L, const TrochoidRow& row, const QList<
                     const int m = s > 19 ? s / 4 : 4;
                     const float stepA = (T.reverseLoops ? -Pi : Pi) / float(m);
                     for (int q = 1; q < m; ++q)
-                        EmitAt(writer, M + Point2(std::cos(a0 + float(q) * stepA), std::sin(a0 + float(q) * stepA)) * h);
+                        EmitAt(writer,
+                            M + Point2(std::cos(a0 + float(q) * stepA), std::sin(a0 + float(q) * stepA)) * h);
                 }
             }
             int i = j;

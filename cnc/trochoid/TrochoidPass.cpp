@@ -238,7 +238,8 @@ bool PassRun::Tab(const TrochoidEvent& event, qsizetype& index, const QList<Troc
     const int n = int(centre->prims().size());
     int inside = 0;
     for (qsizetype k = index + 1; k < events.size(); ++k) {
-        if (!events[k].corner || !(events[k].position > s && events[k].position < (wrapped ? float(n) : t))) break;
+        if (!events[k].corner || !(events[k].position > s && events[k].position < (wrapped ? float(n) : t)))
+            break;
         ++inside;
     }
     if (T.tabType == 2 && inside == 0 && !wrapped) {
@@ -361,8 +362,10 @@ void PassRun::Run()
 
     open = !centre->IsClosed();
     QList<TrochoidEvent> events;
-    if (T.side != 0) CheckTabSpanConflicts(op.messages.warnings, nullptr, -1);
-    else ScanCorners(events);
+    if (T.side != 0)
+        CheckTabSpanConflicts(op.messages.warnings, nullptr, -1);
+    else
+        ScanCorners(events);
     const int n = int(centre->prims().size());
     if (n == 0) return;
     for (const PathSpan& s : std::as_const(T.cornerSpans))
@@ -382,7 +385,7 @@ void PassRun::Run()
         while (j > 0) {
             const TrochoidEvent& p = events[j - 1];
             const bool before = std::fabs(e.position - p.position) < 1e-6f ? (e.corner && !p.corner)
-                                                                             : e.position < p.position;
+                                                                           : e.position < p.position;
             if (!before) break;
             events[j] = p;
             --j;
@@ -461,8 +464,8 @@ void PassRun::Run()
 
 } // namespace
 
-void TrochoidPass(PathShape* wall, PathShape* centre, int row, ToolpathWriter& writer, float startZ, float passZ,
-    Cut_Cnc& operation, const PathRTreeHolder& treeHolder)
+void TrochoidPass(PathShape* wall, PathShape* centre, int row, ToolpathWriter& writer, float startZ,
+    float passZ, Cut_Cnc& operation, const PathRTreeHolder& treeHolder)
 {
     PassRun(wall, centre, row, writer, startZ, passZ, operation, treeHolder).Run();
 }
@@ -592,8 +595,8 @@ void FindReversalWindow(const TrochoidRow& row, float stepAngle, int& back, int&
     for (int guard = 0; forward != back && forward != b0 && guard < 2 * n; ++guard) {
         const Prim& fp = P.prims()[forward];
         const Prim& bp = P.prims()[back];
-        const bool meet = fp.p1 == bp.p0
-            || (P.verts()[fp.p1].pos - P.verts()[bp.p0].pos).LengthSquared() < 1e-10f;
+        const bool meet
+            = fp.p1 == bp.p0 || (P.verts()[fp.p1].pos - P.verts()[bp.p0].pos).LengthSquared() < 1e-10f;
         if (meet) {
             b0 = back;
             back = wrap(back - 1);

@@ -11,8 +11,8 @@ class ToolpathWriter;
 // entry's descent spread over the pass. wall is the contour on an offset
 // side, the centre path itself when its inside is to be cleared, or null
 // along the line. treeHolder may hold a segment R-tree over the wall.
-void TrochoidPass(PathShape* wall, PathShape* centre, int row, ToolpathWriter& writer, float startZ, float passZ,
-    Cut_Cnc& operation, const PathRTreeHolder& treeHolder);
+void TrochoidPass(PathShape* wall, PathShape* centre, int row, ToolpathWriter& writer, float startZ,
+    float passZ, Cut_Cnc& operation, const PathRTreeHolder& treeHolder);
 
 // Loops between two positions (segment + fraction) of a row; angle receives
 // the normal angle the loops end on, centre and direction follow the walk.

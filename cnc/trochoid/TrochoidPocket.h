@@ -63,8 +63,8 @@ bool IsSharpTurn(const Point2& previous, const Point2& current, bool reverse);
 
 // Maps one group (shapeCount input shapes): regions, contacts, wall spans and
 // pinch regions, appended to the mapping.
-void MapPocketGroup(int shapeCount, const QList<PathShape*>& walls, const QList<PathShape*>& centres,
-    PocketMapping& mapping);
+void MapPocketGroup(
+    int shapeCount, const QList<PathShape*>& walls, const QList<PathShape*>& centres, PocketMapping& mapping);
 
 // Moves each bridge corner of a pinch region a quarter loop radius off its walls.
 void OffsetPinchCorners(PinchRegion& pinch);
@@ -79,8 +79,8 @@ struct RingContext
 // Loops along one centre path of a pocket, clearing the wall pockets behind
 // its sharp corners with the spans of its regions.
 void PocketRingPass(RingContext& context, PathShape* path, int row, bool approachDone);
-void RingPassWithSpans(const QList<PathShape*>& walls, PathShape* path, int spanRow, int row, ToolpathWriter& writer,
-    bool approachDone, const QList<int>& pinchCorners);
+void RingPassWithSpans(const QList<PathShape*>& walls, PathShape* path, int spanRow, int row,
+    ToolpathWriter& writer, bool approachDone, const QList<int>& pinchCorners);
 // Carries the loops from the end of one ring to the start of the next.
 void TrochoidLink(ToolpathWriter& writer, const Point2& from, const Point2& to, int row);
 // Shortens raster lines near the top and bottom of the outline's bounds;
@@ -116,11 +116,11 @@ private:
 };
 
 void ClearNarrowRegion(const QList<PathShape*>& paths, QList<QList<int>> contacts, NarrowContext& context);
-void ClearAlongMedialPaths(const QList<PathShape*>& paths, const QList<QList<int>>& contacts, const QList<int>& counts,
-    NarrowContext& context, bool forcePlunge);
+void ClearAlongMedialPaths(const QList<PathShape*>& paths, const QList<QList<int>>& contacts,
+    const QList<int>& counts, NarrowContext& context, bool forcePlunge);
 // The loops of one medial line; events are vertex indices where the line is
 // turned as at a corner (its ends first and last).
 // With room, no loop reaches wider than the room at its centre.
-void VariableLoopsAlong(const PathShape& line, const TrochoidRow& row, const QList<float>& radii, int segments,
-    ToolpathWriter& writer, const QList<int>& events, const WallRoom* room = nullptr);
+void VariableLoopsAlong(const PathShape& line, const TrochoidRow& row, const QList<float>& radii,
+    int segments, ToolpathWriter& writer, const QList<int>& events, const WallRoom* room = nullptr);
 int NearestVertexPrim(const PathShape& path, const Point2& point);

@@ -60,8 +60,8 @@ PathPos ToPos(const TabRecord& r)
 }
 
 // The pinch region of a chain of cross contacts.
-void BuildPinch(const QList<CornerContact>& chain, const QList<PathShape*>& centres, const QList<PathShape*>& walls,
-    int firstRegion, PocketMapping& mapping)
+void BuildPinch(const QList<CornerContact>& chain, const QList<PathShape*>& centres,
+    const QList<PathShape*>& walls, int firstRegion, PocketMapping& mapping)
 {
     auto* path = new PathShape;
     QList<int> bridges;
@@ -84,7 +84,8 @@ void BuildPinch(const QList<CornerContact>& chain, const QList<PathShape*>& cent
         if (!W) break;
         const int n = int(W->prims().size());
         bool walked = false;
-        const bool sameSegment = X.span.startSegment == N.span.endSegment && N.span.endFraction > X.span.startFraction;
+        const bool sameSegment
+            = X.span.startSegment == N.span.endSegment && N.span.endFraction > X.span.startFraction;
         if (!sameSegment) {
             if (X.span.startFraction > 0.0f) {
                 add(W->verts()[W->prims()[X.span.startSegment].p1].pos);
@@ -119,7 +120,8 @@ bool IsSharpTurn(const Point2& p, const Point2& c, bool reverse)
     return (dot >= 0.0f && cross > S) || (dot < 0.0f && cross > 0.0f);
 }
 
-void MapPocketGroup(int shapeCount, const QList<PathShape*>& W, const QList<PathShape*>& C, PocketMapping& mapping)
+void MapPocketGroup(
+    int shapeCount, const QList<PathShape*>& W, const QList<PathShape*>& C, PocketMapping& mapping)
 {
     const TrochoidState& T = Trochoid();
     QList<std::shared_ptr<PathRTree>> trees;
@@ -156,18 +158,19 @@ void MapPocketGroup(int shapeCount, const QList<PathShape*>& W, const QList<Path
                 for (const SharpCorner& corner : SharpCorners(*path)) {
                     TabRecord A, B;
                     float best = 1.0e6f;
-                    if (!FindNearestOnPath(corner.point, ContactBox(corner.point), tree, *region.wall, best, A,
-                            &corner.previous, nullptr, true)
+                    if (!FindNearestOnPath(corner.point, ContactBox(corner.point), tree, *region.wall, best,
+                            A, &corner.previous, nullptr, true)
                         || std::sqrt(best) - T.loopRadius > 0.01f)
                         continue;
                     best = 1.0e6f;
-                    if (!FindNearestOnPath(corner.point, ContactBox(corner.point), tree, *region.wall, best, B,
-                            &corner.current, &A.pos, true)
+                    if (!FindNearestOnPath(corner.point, ContactBox(corner.point), tree, *region.wall, best,
+                            B, &corner.current, &A.pos, true)
                         || !(std::sqrt(best) - T.loopRadius < 0.01f))
                         continue;
                     const Point2 a = wallRows[w].segmentDirections.value(A.index);
                     const Point2 b = wallRows[w].segmentDirections.value(B.index);
-                    if (b.Dot(corner.previous) > a.Dot(corner.previous) && a.Dot(corner.current) > b.Dot(corner.current))
+                    if (b.Dot(corner.previous) > a.Dot(corner.previous)
+                        && a.Dot(corner.current) > b.Dot(corner.current))
                         std::swap(A, B);
                     PathSpan span;
                     span.SetStart(ToPos(A));
@@ -212,7 +215,8 @@ void MapPocketGroup(int shapeCount, const QList<PathShape*>& W, const QList<Path
             if (wallB < 0) continue;
             const Point2 a = wallRows[wallA].segmentDirections.value(A.index);
             const Point2 b = wallRows[wallB].segmentDirections.value(B.index);
-            if (b.Dot(corner.previous) > a.Dot(corner.previous) && a.Dot(corner.current) > b.Dot(corner.current)) {
+            if (b.Dot(corner.previous) > a.Dot(corner.previous)
+                && a.Dot(corner.current) > b.Dot(corner.current)) {
                 std::swap(A, B);
                 std::swap(wallA, wallB);
             }
@@ -279,8 +283,10 @@ void MapPocketGroup(int shapeCount, const QList<PathShape*>& W, const QList<Path
     QList<CornerContact> cross;
     for (int i = 0; i < C.size(); ++i)
         for (const CornerContact& c : std::as_const(contacts[i])) {
-            if (c.wallA == c.wallB) mapping.regions[c.wallA].spans.append(c.span);
-            else cross.append(c);
+            if (c.wallA == c.wallB)
+                mapping.regions[c.wallA].spans.append(c.span);
+            else
+                cross.append(c);
         }
     for (int r = firstRegion; r < mapping.regions.size(); ++r) {
         PocketWallRegion& region = mapping.regions[r];
@@ -317,7 +323,8 @@ void MapPocketGroup(int shapeCount, const QList<PathShape*>& W, const QList<Path
     }
     QList<int> next(cross.size(), -1);
     for (auto& [wall, list] : lists) {
-        std::stable_sort(list.begin(), list.end(), [](const WallEntry& a, const WallEntry& b) { return a.position < b.position; });
+        std::stable_sort(list.begin(), list.end(),
+            [](const WallEntry& a, const WallEntry& b) { return a.position < b.position; });
         const int m = int(list.size());
         for (int k = 0; k < m; ++k)
             if (list[k].sideA) next[list[k].contact] = list[(k + 1) % m].contact;

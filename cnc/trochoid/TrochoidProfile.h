@@ -13,8 +13,8 @@ class PathShape;
 // The wall span at corner vertex j of row k: from where the loop centred on
 // the corner touches the wall before the corner to where it touches after.
 // False when either touch does not lie at the loop radius.
-bool BuildCornerSpan(int k, int j, const TrochoidRow& row, const PathShape& rowPath, const PathRTree& wallTree,
-    const PathShape& wall, PathSpan& span);
+bool BuildCornerSpan(int k, int j, const TrochoidRow& row, const PathShape& rowPath,
+    const PathRTree& wallTree, const PathShape& wall, PathSpan& span);
 
 // Appends the tab spans of row k to Trochoid().tabSpans: the tab positions
 // (relocated ones when given, else the row's own tab points) grown by half a

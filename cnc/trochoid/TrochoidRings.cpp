@@ -23,8 +23,10 @@ void PocketRingPass(RingContext& context, PathShape* p, int row, bool approachDo
     const CentrePathInfo info = mapping.info.value(p);
     const int d = int(info.regions.size());
     int o = -1;
-    if (d == 1 && info.contacts.isEmpty()) o = int(mapping.regions[info.regions[0]].centrePaths.indexOf(p));
-    else if (d > 0 && !info.contacts.isEmpty()) o = info.contacts.first().span.row;
+    if (d == 1 && info.contacts.isEmpty())
+        o = int(mapping.regions[info.regions[0]].centrePaths.indexOf(p));
+    else if (d > 0 && !info.contacts.isEmpty())
+        o = info.contacts.first().span.row;
     T.islandSpans.clear();
     QList<PathShape*> walls;
     QList<int> used;
@@ -35,7 +37,8 @@ void PocketRingPass(RingContext& context, PathShape* p, int row, bool approachDo
     } else if (d > 1) {
         for (int r : info.regions) {
             const QList<PathSpan>& spans = mapping.regions[r].spans;
-            if (std::none_of(spans.begin(), spans.end(), [o](const PathSpan& s) { return s.row == o; })) continue;
+            if (std::none_of(spans.begin(), spans.end(), [o](const PathSpan& s) { return s.row == o; }))
+                continue;
             walls.append(mapping.regions[r].wall);
             T.islandSpans.append(spans);
             used.append(r);
@@ -55,8 +58,8 @@ void PocketRingPass(RingContext& context, PathShape* p, int row, bool approachDo
         mapping.regions[used[k]].spans = T.islandSpans[k];
 }
 
-void RingPassWithSpans(const QList<PathShape*>& walls, PathShape* p, int spanRow, int row, ToolpathWriter& writer,
-    bool approachDone, const QList<int>& pinchCorners)
+void RingPassWithSpans(const QList<PathShape*>& walls, PathShape* p, int spanRow, int row,
+    ToolpathWriter& writer, bool approachDone, const QList<int>& pinchCorners)
 {
     TrochoidState& T = Trochoid();
     if (!p || p->prims().isEmpty() || (walls.isEmpty() && T.side != 0)) return;
@@ -76,7 +79,8 @@ void RingPassWithSpans(const QList<PathShape*>& walls, PathShape* p, int spanRow
             if (s.row == spanRow && s.next != -1) events.append({ float(s.corner), k });
     for (int q : pinchCorners)
         events.append({ float(q), -1 });
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.position < b.position; });
+    std::stable_sort(
+        events.begin(), events.end(), [](const Event& a, const Event& b) { return a.position < b.position; });
     if (!events.isEmpty() && events.first().position < 1e-6f) {
         if (events.size() > 1) events.append(events.takeFirst());
         events.last().position = float(n);
@@ -102,7 +106,8 @@ void RingPassWithSpans(const QList<PathShape*>& walls, PathShape* p, int spanRow
             TrochoidCorner(angle, target, segments, writer, p, nullptr, spanRow, c, true, nullptr);
         } else {
             std::swap(T.cornerSpans, T.islandSpans[e.tag]);
-            TrochoidCorner(angle, target, segments, writer, p, walls.value(e.tag), spanRow, c, T.side == 0, nullptr);
+            TrochoidCorner(
+                angle, target, segments, writer, p, walls.value(e.tag), spanRow, c, T.side == 0, nullptr);
             std::swap(T.cornerSpans, T.islandSpans[e.tag]);
         }
         angle = normal;

@@ -85,7 +85,8 @@ void CheckTabSpanConflicts(QStringList& warnings, const QList<int>* corners, int
     }
     if (tabs.size() < before)
         AddOnce(warnings,
-            QCoreApplication::translate("CutBuilder", "Deleted %1 overlapped tab.").arg(before - tabs.size()));
+            QCoreApplication::translate("CutBuilder", "Deleted %1 overlapped tab.")
+                .arg(before - tabs.size()));
     if (cornerConflict && T.tabType == 2)
         AddOnce(warnings,
             QCoreApplication::translate("CutBuilder",
@@ -166,7 +167,8 @@ std::optional<QList<int>> ChainWallSpans(QList<PathSpan>& spans, int centrePathC
         ends.append({ spans[i].Start(), i });
         ends.append({ spans[i].End(), i });
     }
-    std::stable_sort(ends.begin(), ends.end(), [](const SpanEnd& l, const SpanEnd& r) { return l.position < r.position; });
+    std::stable_sort(
+        ends.begin(), ends.end(), [](const SpanEnd& l, const SpanEnd& r) { return l.position < r.position; });
     const auto wraps = [&](int i) { return spans[i].startSegment > spans[i].endSegment; };
     const auto linked = [&](int i) { return spans[i].next >= 0; };
 
@@ -223,8 +225,10 @@ std::optional<QList<int>> ChainWallSpans(QList<PathSpan>& spans, int centrePathC
             }
             if (other == m - 1) {
                 // The walk wraps to the first end: it closes when that is i's.
-                if (ends.first().span == i) spans[j].next = i;
-                else failed = true;
+                if (ends.first().span == i)
+                    spans[j].next = i;
+                else
+                    failed = true;
                 break;
             }
             const int k = ends[other + 1].span;
@@ -274,8 +278,8 @@ std::optional<QList<int>> ChainWallSpans(QList<PathSpan>& spans, int centrePathC
     return order;
 }
 
-void RotateTrochoidRow(int a, int row, QList<PathSpan>& wallSpans, QList<PathSpan>& tabSpans,
-    QList<TrochoidRow>& rows)
+void RotateTrochoidRow(
+    int a, int row, QList<PathSpan>& wallSpans, QList<PathSpan>& tabSpans, QList<TrochoidRow>& rows)
 {
     if (row < 0 || row >= rows.size() || !rows[row].path) return;
     TrochoidRow& R = rows[row];

@@ -27,5 +27,5 @@ std::optional<QList<int>> ChainWallSpans(QList<PathSpan>& spans, int centrePathC
 
 // Rotates row so that its primitive a comes first, with the spans and
 // metrics that refer to its primitives.
-void RotateTrochoidRow(int a, int row, QList<PathSpan>& wallSpans, QList<PathSpan>& tabSpans,
-    QList<TrochoidRow>& rows);
+void RotateTrochoidRow(
+    int a, int row, QList<PathSpan>& wallSpans, QList<PathSpan>& tabSpans, QList<TrochoidRow>& rows);

@@ -35,9 +35,9 @@ bool PathSpan::Contains(float x) const
 
 void PathSpan::DebugPrint() const
 {
-    qDebug().nospace() << "span " << Start() << " (" << startPoint.x << ", " << startPoint.y << ") to " << End()
-                       << " (" << endPoint.x << ", " << endPoint.y << ") row " << row << " corner " << corner
-                       << " next " << next;
+    qDebug().nospace() << "span " << Start() << " (" << startPoint.x << ", " << startPoint.y << ") to "
+                       << End() << " (" << endPoint.x << ", " << endPoint.y << ") row " << row << " corner "
+                       << corner << " next " << next;
 }
 
 TrochoidRow TrochoidRow::Of(PathShape* path)
@@ -109,7 +109,8 @@ void EmitAt(ToolpathWriter& writer, const Point2& p)
     writer.AddPoint();
 }
 
-void TracePathBetween(const PathShape& path, float a, int b, float c, int e, int flags, ToolpathWriter& writer)
+void TracePathBetween(
+    const PathShape& path, float a, int b, float c, int e, int flags, ToolpathWriter& writer)
 {
     const QList<Prim>& P = path.prims();
     const int n = int(P.size());

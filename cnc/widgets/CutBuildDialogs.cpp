@@ -65,8 +65,8 @@ bool CutBuildDialogs::AskCritical(const QString& title, const QString& text)
     return ::ShowCritical(title, text, true, true, parent);
 }
 
-int CutBuildDialogs::AskWarningChoice(
-    const QString& title, const QString& text, const QString& first, const QString& second, const QString& third)
+int CutBuildDialogs::AskWarningChoice(const QString& title, const QString& text, const QString& first,
+    const QString& second, const QString& third)
 {
     // The second button is the default and also answers Escape.
     return ShowChoice(AlertIcon::Warning, title, text, first, second, third, QString(), 1, parent);

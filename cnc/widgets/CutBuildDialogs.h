@@ -26,8 +26,8 @@ public:
 
     void ShowCritical(const QString& title, const QString& text) override;
     bool AskCritical(const QString& title, const QString& text) override;
-    int AskWarningChoice(const QString& title, const QString& text, const QString& first, const QString& second,
-        const QString& third) override;
+    int AskWarningChoice(const QString& title, const QString& text, const QString& first,
+        const QString& second, const QString& third) override;
     bool AskWarningTwoButtons(
         const QString& title, const QString& text, const QString& accept, const QString& reject) override;
 

@@ -87,9 +87,9 @@ protected:
         theApp.currentDevice = nullptr;
         // Positions 0 to 4: plain, unregistered, missing, labs, plain.
         preferences.DeviceList = { makeDevice(QStringLiteral("Router"), &plainDescriptor()),
-                                   makeDevice(QStringLiteral("Unknown"), nullptr), nullptr,
-                                   makeDevice(QStringLiteral("Engraver"), &labsDescriptor()),
-                                   makeDevice(QStringLiteral("Mill"), &plainDescriptor()) };
+            makeDevice(QStringLiteral("Unknown"), nullptr), nullptr,
+            makeDevice(QStringLiteral("Engraver"), &labsDescriptor()),
+            makeDevice(QStringLiteral("Mill"), &plainDescriptor()) };
     }
     void TearDown() override
     {
@@ -164,11 +164,11 @@ TEST_F(DeviceList, ChoosesTheLoadedThenCurrentThenDefaultThenLastDevice)
         const char* chosen;
     } cases[] = {
         { 4, 0, 3, "Mill" },
-        { 1, 0, 3, "Router" },      // the loaded device is not listed
+        { 1, 0, 3, "Router" }, // the loaded device is not listed
         { none, 3, 0, "Engraver" },
-        { none, 1, 0, "Router" },   // neither is the current one
+        { none, 1, 0, "Router" }, // neither is the current one
         { none, none, 3, "Engraver" },
-        { none, none, 2, "Mill" },  // the default entry is missing
+        { none, none, 2, "Mill" }, // the default entry is missing
         { none, none, 99, "Mill" },
         { none, none, -1, "Mill" },
     };
@@ -369,7 +369,7 @@ TEST_F(DragTree, CallbackDecidesWhileDragging)
         auto nowhere = drag.moveTo(QPoint(20, tree.viewport()->height() - 2));
         EXPECT_FALSE(nowhere->isAccepted());
     }
-    EXPECT_EQ(callback.asked, (QList<QPair<int, int>>{ { 2, 0 }, { 2, 3 } }));
+    EXPECT_EQ(callback.asked, (QList<QPair<int, int>> { { 2, 0 }, { 2, 3 } }));
 
     tree.moveCallback = nullptr;
     TreeDrag drag(&tree, row(1), rowCentre(&tree, row(1)));

@@ -8,8 +8,8 @@
 #include <QEnterEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -46,11 +46,11 @@ protected:
     void tap()
     {
         const QPointF at(3, 3);
-        QMouseEvent press(QEvent::MouseButtonPress, at, button.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-            Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, button.mapToGlobal(at), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&button, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, button.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-            Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, button.mapToGlobal(at), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&button, &release);
     }
     void leave()
@@ -63,7 +63,8 @@ protected:
         QList<QAction*> list;
         for (const auto& a : actions)
             list.append(a.get());
-        return std::make_unique<FoldedButtonPanel>(&button, list, QStringList(), 0, 0, QSize(16, 16), QString());
+        return std::make_unique<FoldedButtonPanel>(
+            &button, list, QStringList(), 0, 0, QSize(16, 16), QString());
     }
 
     std::vector<std::unique_ptr<QAction>> actions;
@@ -77,8 +78,7 @@ QList<QPoint> filledCells(const FoldedButtonPanel& panel)
     for (int i = 0; i < panel.grid()->count(); ++i) {
         int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
         panel.grid()->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
-        if (panel.grid()->itemAt(i)->widget())
-            cells.append(QPoint(column, row));
+        if (panel.grid()->itemAt(i)->widget()) cells.append(QPoint(column, row));
     }
     return cells;
 }
@@ -86,8 +86,7 @@ QList<QPoint> filledCells(const FoldedButtonPanel& panel)
 QHBoxLayout* centredStrip(const FoldedButtonPanel& panel)
 {
     for (int i = 0; i < panel.grid()->count(); ++i) {
-        if (auto* strip = qobject_cast<QHBoxLayout*>(panel.grid()->itemAt(i)->layout()))
-            return strip;
+        if (auto* strip = qobject_cast<QHBoxLayout*>(panel.grid()->itemAt(i)->layout())) return strip;
     }
     return nullptr;
 }

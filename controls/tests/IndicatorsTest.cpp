@@ -1,6 +1,6 @@
+#include "controls/ControlsResources.h"
 #include "controls/FieldWarning.h"
 #include "controls/StatusWidget.h"
-#include "controls/ControlsResources.h"
 
 #include "app/Core_Theme.h"
 #include "app/ImageUtils.h"
@@ -32,8 +32,7 @@ bool isBlank(const QImage& image)
 {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) != 0)
-                return false;
+            if (qAlpha(image.pixel(x, y)) != 0) return false;
     return true;
 }
 
@@ -94,9 +93,10 @@ TEST(FieldWarning, CriticalIsInvertedInTheDarkScheme)
     FieldWarning warning;
     warning.setCritical(true);
     warning.setShown(true);
-    const QImage inverted = InvertPixmapLightness(QPixmap::fromImage(expectedIcon(":/res/icons/icoAlertCritical64.png", 16)))
-                                .toImage()
-                                .convertToFormat(QImage::Format_ARGB32);
+    const QImage inverted
+        = InvertPixmapLightness(QPixmap::fromImage(expectedIcon(":/res/icons/icoAlertCritical64.png", 16)))
+              .toImage()
+              .convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(imageOf(warning), inverted);
 }
 

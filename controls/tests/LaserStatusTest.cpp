@@ -48,8 +48,8 @@ TEST_F(StatusLine, StateTexts)
     {
         int state;
         const char* text;
-    } cases[] = { { 0, "Disconnected" }, { 1, "Ready" },   { 2, "Busy" },    { 3, "Framing" },
-                  { 4, "Not Responding" }, { 5, "Moving" }, { 6, "Unknown" }, { -7, "Unknown" } };
+    } cases[] = { { 0, "Disconnected" }, { 1, "Ready" }, { 2, "Busy" }, { 3, "Framing" },
+        { 4, "Not Responding" }, { 5, "Moving" }, { 6, "Unknown" }, { -7, "Unknown" } };
     for (const auto& c : cases) {
         status.setState(c.state);
         EXPECT_EQ(line(), QString::fromLatin1(c.text)) << c.state;
@@ -116,7 +116,8 @@ TEST_F(StatusLine, TagsAndTheJobTime)
     status.setMirrorOutput(true);
     EXPECT_EQ(line(), QStringLiteral("Ready    (Mirror output)    (Auto Feed)"));
     status.setPrintAndCut(true, true);
-    EXPECT_EQ(line(), QStringLiteral("Ready    (Print & Cut)    (Auto Feed)")) << "print and cut ends mirroring";
+    EXPECT_EQ(line(), QStringLiteral("Ready    (Print & Cut)    (Auto Feed)"))
+        << "print and cut ends mirroring";
     status.setPrintAndCut(false, true);
     EXPECT_EQ(line(), QStringLiteral("Ready    (Auto Feed)"));
 }
@@ -137,7 +138,8 @@ TEST_F(StatusLine, BusyStateDrivesTheBarAndTheJobControls)
 {
     status.setState(1);
     EXPECT_TRUE(bar()->isHidden());
-    EXPECT_EQ(host.calls, QStringList({ "homing off", "enable" })) << "homing ends before the controls return";
+    EXPECT_EQ(host.calls, QStringList({ "homing off", "enable" }))
+        << "homing ends before the controls return";
     host.calls.clear();
     status.setState(0);
     EXPECT_TRUE(host.calls.isEmpty());
@@ -175,7 +177,8 @@ TEST(LaserStatus, WorksWithoutAHost)
     LaserStatus status;
     status.setState(2);
     status.setState(1);
-    EXPECT_EQ(status.findChild<QLabel*>(QStringLiteral("lblStatus"))->text(), QStringLiteral("Ready : 0:00 (0:00)"));
+    EXPECT_EQ(status.findChild<QLabel*>(QStringLiteral("lblStatus"))->text(),
+        QStringLiteral("Ready : 0:00 (0:00)"));
 }
 
 } // namespace

@@ -58,8 +58,8 @@ TEST(PositionDisplayWidget, ReadsInTheControlUnits)
     {
         int type;
         const char* x;
-    } cases[] = { { 0, "X: 25.40" }, { 1, "X: 25.40" }, { 2, "X: 1.00" },
-                  { 3, "X: 1.00" },  { 4, "X: 1.00" },  { 5, "X: 1.00" } };
+    } cases[] = { { 0, "X: 25.40" }, { 1, "X: 25.40" }, { 2, "X: 1.00" }, { 3, "X: 1.00" }, { 4, "X: 1.00" },
+        { 5, "X: 1.00" } };
     PositionDisplayWidget readout;
     readout.setPosition(25.4f, std::nullopt, std::nullopt);
     for (const auto& c : cases) {
@@ -250,7 +250,7 @@ TEST(EasyDistanceWidget, ValueIsKeptAndClampedAcrossUnits)
 TEST(EasySpeedWidget, TakesTheListOfTheSpeedUnit)
 {
     EasySpeedWidget widget(QStringLiteral("Speed: XY:"), { 5.0f, 50.0f }, { 300.0f, 3000.0f }, { 0.2f, 2.0f },
-                           { 12.0f, 120.0f }, 1);
+        { 12.0f, 120.0f }, 1);
     const struct
     {
         int type;

@@ -36,8 +36,8 @@ TEST_P(ParseNumberText, EvaluatesOrRejects)
     const ParseCase& c = GetParam();
     float value = -12345.0f;
     int error = 99;
-    const bool ok = parseNumberText(QString::fromUtf8(c.text), c.mode, unitFactorsForMode(c.mode), &value, &error,
-        English);
+    const bool ok = parseNumberText(
+        QString::fromUtf8(c.text), c.mode, unitFactorsForMode(c.mode), &value, &error, English);
     ASSERT_EQ(ok, c.expected.has_value());
     if (ok) {
         EXPECT_NEAR(value, *c.expected, 1e-4 * std::max(1.0, std::fabs(*c.expected)));
@@ -48,14 +48,17 @@ TEST_P(ParseNumberText, EvaluatesOrRejects)
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, ParseNumberText,
-    ::testing::Values(ParseCase { "1/2in", UnitMillimetres, 12.7 }, ParseCase { "2ft+6in", UnitMillimetres, 762 },
-        ParseCase { "3\"", UnitMillimetres, 76.2 }, ParseCase { "5 CM", UnitMillimetres, 50 },
-        ParseCase { "1cm+2mm", UnitMillimetres, 12 }, ParseCase { "1in", UnitMillimetres, 25.4 },
-        ParseCase { "2'", UnitMillimetres, 609.6 }, ParseCase { "(1+2)in", UnitMillimetres, 76.2 },
-        ParseCase { "5 in", UnitMillimetres, 127 }, ParseCase { "25.4mm", UnitInches, 1 },
-        ParseCase { "1ft", UnitInches, 12 }, ParseCase { "2ft6in", UnitMillimetres, std::nullopt },
-        ParseCase { "5mm%", UnitMillimetres, std::nullopt }, ParseCase { "5cm%", UnitMillimetres, std::nullopt },
-        ParseCase { "5mmin", UnitMillimetres, std::nullopt }, ParseCase { "in", UnitMillimetres, std::nullopt },
+    ::testing::Values(ParseCase { "1/2in", UnitMillimetres, 12.7 },
+        ParseCase { "2ft+6in", UnitMillimetres, 762 }, ParseCase { "3\"", UnitMillimetres, 76.2 },
+        ParseCase { "5 CM", UnitMillimetres, 50 }, ParseCase { "1cm+2mm", UnitMillimetres, 12 },
+        ParseCase { "1in", UnitMillimetres, 25.4 }, ParseCase { "2'", UnitMillimetres, 609.6 },
+        ParseCase { "(1+2)in", UnitMillimetres, 76.2 }, ParseCase { "5 in", UnitMillimetres, 127 },
+        ParseCase { "25.4mm", UnitInches, 1 }, ParseCase { "1ft", UnitInches, 12 },
+        ParseCase { "2ft6in", UnitMillimetres, std::nullopt },
+        ParseCase { "5mm%", UnitMillimetres, std::nullopt },
+        ParseCase { "5cm%", UnitMillimetres, std::nullopt },
+        ParseCase { "5mmin", UnitMillimetres, std::nullopt },
+        ParseCase { "in", UnitMillimetres, std::nullopt },
         ParseCase { "in5", UnitMillimetres, std::nullopt }));
 
 INSTANTIATE_TEST_SUITE_P(Separators, ParseNumberText,
@@ -91,20 +94,23 @@ TEST(ParseNumberTextLocale, CommaDecimalLocaleReadsBothPoints)
     float value = 0;
     const NumberUnitFactors factors;
     for (const char* text : { "1,5", "1.5" }) {
-        ASSERT_TRUE(parseNumberText(QString::fromLatin1(text), UnitMillimetres, factors, &value, nullptr, German));
+        ASSERT_TRUE(
+            parseNumberText(QString::fromLatin1(text), UnitMillimetres, factors, &value, nullptr, German));
         EXPECT_FLOAT_EQ(value, 1.5f) << text;
     }
-    ASSERT_TRUE(parseNumberText(QStringLiteral("1.234,5"), UnitMillimetres, factors, &value, nullptr, German));
+    ASSERT_TRUE(
+        parseNumberText(QStringLiteral("1.234,5"), UnitMillimetres, factors, &value, nullptr, German));
     EXPECT_FLOAT_EQ(value, 1234.5f);
 }
 
 TEST(ParseNumberTextLocale, ApostropheGroupSeparatorStaysTheFootMark)
 {
     float value = 0;
-    ASSERT_TRUE(parseNumberText(QStringLiteral("2'"), UnitMillimetres, NumberUnitFactors {}, &value, nullptr, Swiss));
-    EXPECT_FLOAT_EQ(value, 609.6f);
     ASSERT_TRUE(
-        parseNumberText(QStringLiteral("1'+2\""), UnitMillimetres, NumberUnitFactors {}, &value, nullptr, Swiss));
+        parseNumberText(QStringLiteral("2'"), UnitMillimetres, NumberUnitFactors {}, &value, nullptr, Swiss));
+    EXPECT_FLOAT_EQ(value, 609.6f);
+    ASSERT_TRUE(parseNumberText(
+        QStringLiteral("1'+2\""), UnitMillimetres, NumberUnitFactors {}, &value, nullptr, Swiss));
     EXPECT_FLOAT_EQ(value, 304.8f + 50.8f);
 }
 
@@ -150,11 +156,18 @@ TEST(NormalizeNumberRun, LastSingleSeparatorIsTheDecimalPoint)
         const char* in;
         const char* out;
     } cases[] = {
-        { "1,5", "1.5" }, { "1.5", "1.5" }, { "1,234,567", "1234567" }, { "1.234,5", "1234.5" },
-        { "1,234.5", "1234.5" }, { "1..5", "1.5" }, { "12", "12" }, { "3,", "3." },
+        { "1,5", "1.5" },
+        { "1.5", "1.5" },
+        { "1,234,567", "1234567" },
+        { "1.234,5", "1234.5" },
+        { "1,234.5", "1234.5" },
+        { "1..5", "1.5" },
+        { "12", "12" },
+        { "3,", "3." },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(normalizeNumberRun(QString::fromLatin1(c.in), QLatin1Char('.')), QString::fromLatin1(c.out)) << c.in;
+        EXPECT_EQ(normalizeNumberRun(QString::fromLatin1(c.in), QLatin1Char('.')), QString::fromLatin1(c.out))
+            << c.in;
     EXPECT_EQ(normalizeNumberRun(QStringLiteral("1.5"), QLatin1Char(',')), QStringLiteral("1,5"));
     EXPECT_EQ(toCNumberText(QStringLiteral("1.234,5"), QLatin1Char(',')), QStringLiteral("1234.5"));
 }

@@ -53,14 +53,12 @@ void savePicture(QWidget* widget, const char* name)
 void expectLaidOut(QWidget* page)
 {
     for (QWidget* child : page->findChildren<QWidget*>()) {
-        if (child->isWindow() || !child->isVisibleTo(page))
-            continue;
+        if (child->isWindow() || !child->isVisibleTo(page)) continue;
         // The content of a shut expanding frame has no height, nor has what it holds.
         bool folded = false;
         for (QWidget* w = child; w && w != page && !folded; w = w->parentWidget())
             folded = w->maximumHeight() == 0;
-        if (folded)
-            continue;
+        if (folded) continue;
         EXPECT_FALSE(child->size().isEmpty()) << child->metaObject()->className();
     }
 }
@@ -97,11 +95,12 @@ std::unique_ptr<QWidget> buildPage()
     form->addRow(QStringLiteral("Overrides"), overrides);
 
     auto* fields = new QHBoxLayout;
-    auto* distance = new EasyDistanceWidget(QStringLiteral("XY:"), { 0.1f, 1, 10, 100 }, { 0.01f, 0.1f, 1, 4 }, 2);
+    auto* distance
+        = new EasyDistanceWidget(QStringLiteral("XY:"), { 0.1f, 1, 10, 100 }, { 0.01f, 0.1f, 1, 4 }, 2);
     distance->updateUnits();
     distance->setValue(10);
-    auto* speed = new EasySpeedWidget(QStringLiteral("Speed: XY:"), { 5, 25, 50, 100 }, { 300, 1500, 3000, 6000 },
-                                      { 0.2f, 1, 2, 4 }, { 12, 60, 120, 240 }, 1);
+    auto* speed = new EasySpeedWidget(QStringLiteral("Speed: XY:"), { 5, 25, 50, 100 },
+        { 300, 1500, 3000, 6000 }, { 0.2f, 1, 2, 4 }, { 12, 60, 120, 240 }, 1);
     speed->updateUnits();
     speed->setValue(1500);
     auto* plain = new EasyFloatWidget;
@@ -137,7 +136,7 @@ std::unique_ptr<QWidget> buildPage()
     tree->setRootIsDecorated(false);
     tree->setDragDropMode(QAbstractItemView::InternalMove);
     const char* rows[][2] = { { "Pocket 1", "6 mm end mill" }, { "Profile outside", "3 mm end mill" },
-                              { "V-carve lettering", "60 degree V-bit" } };
+        { "V-carve lettering", "60 degree V-bit" } };
     for (const auto& r : rows)
         new QTreeWidgetItem(tree, { QString::fromLatin1(r[0]), QString::fromLatin1(r[1]) });
     tree->setMaximumHeight(90);
@@ -174,7 +173,8 @@ protected:
         theApp.theme = &theme.theme();
         savedPreferences = theApp.preferences;
         theApp.preferences = &preferences;
-        preferences.DeviceList = { makeDevice(QStringLiteral("Shop router")), makeDevice(QStringLiteral("Bench mill")) };
+        preferences.DeviceList
+            = { makeDevice(QStringLiteral("Shop router")), makeDevice(QStringLiteral("Bench mill")) };
         preferences.DefaultDevice = 1;
     }
     void TearDown() override
@@ -207,8 +207,8 @@ TEST_F(PanelPage, SavedPositionsDialog)
 {
     UserDeviceDef device;
     device.UserCoords = { { QStringLiteral("Tool change"), 5.0f, 400.0f, 0.0f, false, false },
-                          { QStringLiteral("Park"), 600.0f, 800.0f, 50.0f, true, false },
-                          { QStringLiteral("Fixture corner"), 25.4f, 50.8f, 0.0f, false, true } };
+        { QStringLiteral("Park"), 600.0f, 800.0f, 50.0f, true, false },
+        { QStringLiteral("Fixture corner"), 25.4f, 50.8f, 0.0f, false, true } };
     StoredCoordinatesEditor editor;
     editor.device = &device;
     editor.zAxisAvailable = true;

@@ -6,8 +6,8 @@
 
 #include "app/Core_Theme.h"
 #include "app/UiStyle.h"
-#include "core/AppContext.h"
 #include "controls/MainWindowPanelHost.h"
+#include "core/AppContext.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <QTreeWidget>
+#include <memory>
 
 // Sets the control-panel unit type for one test and puts the previous one back.
 class ControlUnitsGuard
@@ -90,8 +90,7 @@ public:
         : m_tree(tree)
         , m_mode(tree->dragDropMode())
     {
-        if (dragged)
-            tree->setCurrentItem(dragged);
+        if (dragged) tree->setCurrentItem(dragged);
         tree->setDragDropMode(QAbstractItemView::DragDrop);
         m_data.reset(tree->model()->mimeData({ tree->currentIndex() }));
         QDragEnterEvent enter(from, Qt::MoveAction, m_data.get(), Qt::LeftButton, Qt::NoModifier);
@@ -114,8 +113,8 @@ public:
     // The drag-move event as the view left it.
     std::unique_ptr<QDragMoveEvent> moveTo(const QPoint& at)
     {
-        auto event = std::make_unique<QDragMoveEvent>(at, Qt::MoveAction, m_data.get(), Qt::LeftButton,
-                                                      Qt::NoModifier);
+        auto event = std::make_unique<QDragMoveEvent>(
+            at, Qt::MoveAction, m_data.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(m_tree->viewport(), event.get());
         return event;
     }

@@ -67,7 +67,8 @@ TEST_F(QXYControlTest, ReportsOnlyChangesAboveHalfAThousandth)
 TEST_F(QXYControlTest, InchDisplayReportsMillimetres)
 {
     control.setUnits(UnitInches);
-    EXPECT_EQ(control.findChild<ClickableLabel*>(QStringLiteral("lblXPostfix"))->text(), QStringLiteral("in"));
+    EXPECT_EQ(
+        control.findChild<ClickableLabel*>(QStringLiteral("lblXPostfix"))->text(), QStringLiteral("in"));
     EXPECT_CALL(listener, xyChanged(&control, true, ::testing::FloatNear(25.4f, 1e-4f))).Times(1);
     type(control.xEntry(), QStringLiteral("1"));
 }
@@ -98,7 +99,8 @@ TEST_F(QXYControlTest, OwnerWritesReportNothing)
 TEST_F(QXYControlTest, UnitlessModeShowsInches)
 {
     control.setUnits(UnitNone);
-    EXPECT_EQ(control.findChild<ClickableLabel*>(QStringLiteral("lblYPostfix"))->text(), QStringLiteral("in"));
+    EXPECT_EQ(
+        control.findChild<ClickableLabel*>(QStringLiteral("lblYPostfix"))->text(), QStringLiteral("in"));
     control.setPostfix(QStringLiteral("%"));
     EXPECT_EQ(control.findChild<ClickableLabel*>(QStringLiteral("lblXPostfix"))->text(), QStringLiteral("%"));
 }

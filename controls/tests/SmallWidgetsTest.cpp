@@ -95,7 +95,8 @@ TEST(FlowLayout, NegativeSpacingTakesTheStyle)
     QWidget host;
     auto* layout = new FlowLayout(-1, -1, -1);
     host.setLayout(layout);
-    EXPECT_EQ(layout->horizontalSpacing(), host.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, &host));
+    EXPECT_EQ(layout->horizontalSpacing(),
+        host.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, &host));
 }
 
 TEST(ElidedLabel, TipsTheFullTextOnlyWhileCut)
@@ -197,8 +198,8 @@ public:
         ++notified;
         lastSender = sender;
     }
-    void onMachinePosition(const AxisPosition&) override {}
-    void connectSignals() override {}
+    void onMachinePosition(const AxisPosition&) override { }
+    void connectSignals() override { }
 
     int notified = 0;
     void* lastSender = nullptr;

@@ -25,10 +25,17 @@ TEST(SmartDoubleSpinBox, ValidatesEitherDecimalPointAgainstDecimals)
         const char* text;
         QValidator::State state;
     } cases[] = {
-        { "", QValidator::Intermediate }, { "-", QValidator::Intermediate }, { "3,", QValidator::Intermediate },
-        { "3.", QValidator::Intermediate }, { "3,25", QValidator::Acceptable }, { "3.25", QValidator::Acceptable },
-        { "3,256", QValidator::Invalid }, { "500", QValidator::Intermediate }, { "x", QValidator::Invalid },
-        { "-12,5", QValidator::Acceptable }, { "1\u2009234", QValidator::Intermediate },
+        { "", QValidator::Intermediate },
+        { "-", QValidator::Intermediate },
+        { "3,", QValidator::Intermediate },
+        { "3.", QValidator::Intermediate },
+        { "3,25", QValidator::Acceptable },
+        { "3.25", QValidator::Acceptable },
+        { "3,256", QValidator::Invalid },
+        { "500", QValidator::Intermediate },
+        { "x", QValidator::Invalid },
+        { "-12,5", QValidator::Acceptable },
+        { "1\u2009234", QValidator::Intermediate },
     };
     for (const auto& c : cases)
         EXPECT_EQ(check(box, c.text), c.state) << c.text;
@@ -64,7 +71,10 @@ TEST(SmartDoubleSpinBox, FixupClampsAndFormats)
         const char* in;
         const char* out;
     } cases[] = {
-        { "12,5", "12.50 mm" }, { "12,5 mm", "12.50 mm" }, { "7.", "7.00 mm" }, { "250", "100.00 mm" },
+        { "12,5", "12.50 mm" },
+        { "12,5 mm", "12.50 mm" },
+        { "7.", "7.00 mm" },
+        { "250", "100.00 mm" },
         { "nonsense", "0.00 mm" },
     };
     for (const auto& c : cases) {

@@ -20,7 +20,8 @@
 
 namespace {
 
-UserCoord coord(const char* name, float x, float y, float z = 0.0f, bool includeZ = false, bool workpiece = false)
+UserCoord coord(
+    const char* name, float x, float y, float z = 0.0f, bool includeZ = false, bool workpiece = false)
 {
     UserCoord c;
     c.Name = QString::fromLatin1(name);
@@ -123,7 +124,8 @@ TEST_F(SavedPositions, NewDeviceStartsEmptyAndAddNewUsesThePresentPosition)
 
     find<QPushButton>("pbAddNew")->click();
     ASSERT_EQ(editor->workingList().size(), 1);
-    EXPECT_EQ(editor->workingList().at(0), coord("<None>", 12.5f, -3.0f, 4.0f, false, editor->workpieceDefault));
+    EXPECT_EQ(
+        editor->workingList().at(0), coord("<None>", 12.5f, -3.0f, 4.0f, false, editor->workpieceDefault));
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
     EXPECT_EQ(tree->topLevelItem(0)->text(1), QStringLiteral("M: X: 12.50, Y: -3.00"));
     EXPECT_EQ(editor->currentEntry(), 0);
@@ -173,7 +175,8 @@ TEST_F(SavedPositions, CancelKeepsTheDeviceAndOkReplacesItsList)
     find<QPushButton>("pbSortByName")->click();
     press(QDialogButtonBox::Ok);
     EXPECT_EQ(editor->result(), QDialog::Accepted);
-    EXPECT_EQ(device.UserCoords, QList<UserCoord>({ coord("Parking", 300, 410, -5, false, true), coord("Tool change", 10, 20) }));
+    EXPECT_EQ(device.UserCoords,
+        QList<UserCoord>({ coord("Parking", 300, 410, -5, false, true), coord("Tool change", 10, 20) }));
 }
 
 TEST_F(SavedPositions, DraggedRowKeepsItsPlaceAfterOk)

@@ -23,8 +23,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -168,16 +168,15 @@ TEST_P(TestPage, HoldsEveryWidgetInBothThemes)
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
         for (QWidget* child : page->findChildren<QWidget*>()) {
-            if (child->isWindow() || !child->isVisibleTo(page.get()))
-                continue;
+            if (child->isWindow() || !child->isVisibleTo(page.get())) continue;
             EXPECT_FALSE(child->size().isEmpty()) << child->metaObject()->className();
         }
         const QImage picture = page->grab().toImage();
         EXPECT_FALSE(picture.isNull());
         const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {
-            const QString path = QDir(folder).filePath(
-                dark ? QStringLiteral("common-widgets-dark.png") : QStringLiteral("common-widgets-light.png"));
+            const QString path = QDir(folder).filePath(dark ? QStringLiteral("common-widgets-dark.png")
+                                                            : QStringLiteral("common-widgets-light.png"));
             EXPECT_TRUE(picture.save(path)) << path.toStdString();
         }
     }

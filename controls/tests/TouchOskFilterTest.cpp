@@ -135,7 +135,8 @@ TEST_F(TouchOskFilterTest, OtherWidgetsNeverTriggerAnything)
     focus(check);
     EXPECT_EQ(filter.shown, 0);
     EXPECT_EQ(TouchOskFilter::fieldFor(check), nullptr);
-    EXPECT_EQ(TouchOskFilter::fieldFor(entry->lineEdit()), entry) << "a spin box's line edit stands for the box";
+    EXPECT_EQ(TouchOskFilter::fieldFor(entry->lineEdit()), entry)
+        << "a spin box's line edit stands for the box";
 }
 
 TEST(TouchOskFilterNoTouch, WithoutATouchScreenNothingHappens)
@@ -174,7 +175,8 @@ TEST(TouchOskFilterInstall, InstallingTwiceKeepsOneFilter)
 {
     InstallTouchOskFilter();
     InstallTouchOskFilter();
-    const QList<TouchOskFilter*> filters = qApp->findChildren<TouchOskFilter*>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<TouchOskFilter*> filters
+        = qApp->findChildren<TouchOskFilter*>(QString(), Qt::FindDirectChildrenOnly);
     EXPECT_EQ(filters.size(), 1);
     // The other tests run without it.
     qDeleteAll(filters);

@@ -187,7 +187,9 @@ TEST(AppendArcBeziers, SegmentTable)
         ExpectNear(pts.back(), c + Point2(std::cos(end), std::sin(end)) * r, 1e-4f);
         for (int s = 0; s < k.segments; ++s) {
             const BezierCurve seg = { pts[4 * s], pts[4 * s + 1], pts[4 * s + 2], pts[4 * s + 3] };
-            if (s > 0) { EXPECT_EQ(seg[0], pts[4 * s - 1]); } // joints repeat
+            if (s > 0) {
+                EXPECT_EQ(seg[0], pts[4 * s - 1]);
+            } // joints repeat
             for (float t : { 0.25f, 0.5f, 0.75f })
                 EXPECT_NEAR((At(seg, t) - c).Length(), r, 2e-3f);
             // The segment turns the arc's way: its middle lies on the side of dir.

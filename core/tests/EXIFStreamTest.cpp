@@ -33,7 +33,11 @@ TEST(EXIFStream, RequestsPastTheEndLeaveThePositionAlone)
         bool read;
         qint32 position;
     } steps[] = {
-        { 4, true, 4 }, { 3, false, 4 }, { 0xFFFFFFFFu, false, 4 }, { 2, true, 6 }, { 1, false, 6 },
+        { 4, true, 4 },
+        { 3, false, 4 },
+        { 0xFFFFFFFFu, false, 4 },
+        { 2, true, 6 },
+        { 1, false, 6 },
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.n);

@@ -31,8 +31,10 @@ struct Page : ToolBenchEnvironment<>
             for (int col = 0; col < 100; ++col) {
                 const float x = col * 5.0f, y = row * 5.0f;
                 auto* p = new PathShape;
-                for (int k = 0; k < 8; ++k) p->AddVert(Point2(x + 0.5f * k, y + ((k & 1) ? 3.0f : 0.0f)));
-                for (int k = 0; k < 7; ++k) p->AddPrim(Prim::Line, k, k + 1);
+                for (int k = 0; k < 8; ++k)
+                    p->AddVert(Point2(x + 0.5f * k, y + ((k & 1) ? 3.0f : 0.0f)));
+                for (int k = 0; k < 7; ++k)
+                    p->AddPrim(Prim::Line, k, k + 1);
                 p->SetLayer(&layers[(row + col) % 30]);
                 p->InvalidateAll();
                 project.AddShape(p, false);
@@ -53,7 +55,8 @@ void BM_EraserRelease(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         page.tool->MousePress(Point2(-2, y));
-        for (float x = 0; x <= 500; x += 0.5f) page.tool->MouseMove(Point2(x, y));
+        for (float x = 0; x <= 500; x += 0.5f)
+            page.tool->MouseMove(Point2(x, y));
         state.ResumeTiming();
         page.tool->MouseRelease(Point2(500, y));
         state.PauseTiming();

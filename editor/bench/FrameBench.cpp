@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 #include <array>
 #include <cmath>
 #include <memory>
@@ -58,7 +57,8 @@ struct Page
         theApp.workArea.stockSize = { AreaWidth, AreaHeight };
         project.MakeCurrent();
         std::mt19937 random(7);
-        std::uniform_real_distribution<float> small(1.0f, 1.75f), x(0, AreaWidth), y(0, AreaHeight), large(1.5f, 7.5f);
+        std::uniform_real_distribution<float> small(1.0f, 1.75f), x(0, AreaWidth), y(0, AreaHeight),
+            large(1.5f, 7.5f);
         for (int i = 0; i < 100000; ++i) {
             PathShape* p = MakeShape(2 + 4.0f * float(i % 400), 2 + 4.0f * float(i / 400), small(random));
             p->SetLayer(&layers[i % 8]);

@@ -44,8 +44,10 @@ void BM_FreehandMoveAtStrokeEnd(benchmark::State& state)
     FreehandTool tool(&scene.view);
     tool.MousePress(WavePoint(0));
     int i = 1;
-    for (; i < points; ++i) tool.MouseMove(WavePoint(i));
-    for (auto _ : state) tool.MouseMove(WavePoint(i++));
+    for (; i < points; ++i)
+        tool.MouseMove(WavePoint(i));
+    for (auto _ : state)
+        tool.MouseMove(WavePoint(i++));
     state.counters["pieces"] = double(tool.Pieces().size());
     tool.Cancel();
 }

@@ -86,8 +86,7 @@ public:
 
 // What a tool needs around it: an offscreen application, 32 layers, the
 // preferences, a current project, the window with the selection and a view.
-template<typename View = BenchView>
-struct ToolBenchEnvironment
+template<typename View = BenchView> struct ToolBenchEnvironment
 {
     explicit ToolBenchEnvironment(const char* programName)
     {

@@ -2,10 +2,10 @@
 
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Cnc.h"
 #include "cnc/OP_INFO.h"
 #include "cnc/ProjectOperationsBinding.h"
+#include "cnc/builder/CutBuilder.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"

@@ -52,7 +52,8 @@ void PushTabStep(Shape* shape, int edit, const Point2& position)
 
 bool TabsOn(const Shape* s)
 {
-    return s->HasFlag(Shape::ManualTabMode) ? s->HasFlag(Shape::ManualTabsSet) : s->HasFlag(Shape::AutoTabsSet);
+    return s->HasFlag(Shape::ManualTabMode) ? s->HasFlag(Shape::ManualTabsSet)
+                                            : s->HasFlag(Shape::AutoTabsSet);
 }
 
 } // namespace
@@ -74,8 +75,8 @@ float AddTabsTool::PressTabRadius() const
     return std::max(20.0f, 15.0f * PixelSize());
 }
 
-Shape* AddTabsTool::PickOutlineAndTab(const Point2& point, float outlinePixels, float tabRadius, Point2& local,
-    bool& tabFound, Point2& tab) const
+Shape* AddTabsTool::PickOutlineAndTab(const Point2& point, float outlinePixels, float tabRadius,
+    Point2& local, bool& tabFound, Point2& tab) const
 {
     tabFound = false;
     ToolMainWindow* window = MainWindow();
@@ -89,8 +90,9 @@ Shape* AddTabsTool::PickOutlineAndTab(const Point2& point, float outlinePixels, 
     if (!path || best.primitive < 0 || best.primitive >= path->prims().size()) return nullptr;
     const Prim& pr = path->prims()[best.primitive];
     const QList<Vert>& V = path->verts();
-    local = pr.type == Prim::Bezier ? BezierPoint(V[pr.p0].pos, V[pr.p0].c0, V[pr.p1].c1, V[pr.p1].pos, best.t)
-                                    : Point2::Lerp(V[pr.p0].pos, V[pr.p1].pos, best.t);
+    local = pr.type == Prim::Bezier
+        ? BezierPoint(V[pr.p0].pos, V[pr.p0].c0, V[pr.p1].c1, V[pr.p1].pos, best.t)
+        : Point2::Lerp(V[pr.p0].pos, V[pr.p1].pos, best.t);
     const Matrix2 world = best.shape->GetWorldTransform();
     const Point2 at = world.Map(local);
     QList<Point2> tabs = best.shape->GetTabs(false);
@@ -236,7 +238,8 @@ bool AddTabsTool::DoubleClick(const Point2& point)
 {
     Point2 local, tab;
     bool tabFound = false;
-    if (Shape* hit = PickOutlineAndTab(point, 20.0f, PressTabRadius(), local, tabFound, tab); hit && tabFound) {
+    if (Shape* hit = PickOutlineAndTab(point, 20.0f, PressTabRadius(), local, tabFound, tab);
+        hit && tabFound) {
         // The press of the double-click may have grabbed the tab.
         if (moving && hit == shape) {
             shape->AddTabs(movedTab, false);

@@ -190,14 +190,16 @@ void ControlPointTool::MouseMove(const Point2& point)
 void ControlPointTool::ModifiersChanged()
 {
     if (!dragging) {
-        if (HitTest(pressPoint) >= 0) SetPointCursor();
-        else SetArrowCursor();
+        if (HitTest(pressPoint) >= 0)
+            SetPointCursor();
+        else
+            SetArrowCursor();
     } else if (active >= 0) {
         Preferences& prefs = ToolPrefs();
         if (bool(Modifiers() & Qt::ControlModifier) != prefs.GetObjSnapEnabled()) {
             snap.Reset();
-            SnapPointWithFlags(currentPoint, prefs.GetObjSnapEnabled(), prefs.GetGridSnapEnabled(), nullptr, -1, -1,
-                &snap, SnapFlagNoControls | SnapFlagNoWideMode, true);
+            SnapPointWithFlags(currentPoint, prefs.GetObjSnapEnabled(), prefs.GetGridSnapEnabled(), nullptr,
+                -1, -1, &snap, SnapFlagNoControls | SnapFlagNoWideMode, true);
             // A midpoint shows the plain line cursor here.
             SetSnapCursor(snap.kind == SnapMidpoint ? int(SnapOnSegment) : snap.kind);
         }
@@ -235,7 +237,8 @@ void ControlPointTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
 {
     const QList<Point2> points = dragging ? ApplySymmetry(current) : current;
     QList<QPointF> widget;
-    for (const Point2& p : points) widget.append(sceneToWidget.map(QPointF(p.x, p.y)));
+    for (const Point2& p : points)
+        widget.append(sceneToWidget.map(QPointF(p.x, p.y)));
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     const int a = ToolPrefs().DarkBackground ? 255 : 0;
@@ -245,7 +248,8 @@ void ControlPointTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(0, 128, 255, 192));
     const qreal radius = HandleDiameterPixels / 2.0;
-    for (const QPointF& p : std::as_const(widget)) painter->drawEllipse(p, radius, radius);
+    for (const QPointF& p : std::as_const(widget))
+        painter->drawEllipse(p, radius, radius);
     painter->setBrush(Qt::NoBrush);
     painter->setPen(Qt::black);
     painter->restore();

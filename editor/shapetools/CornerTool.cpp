@@ -13,8 +13,8 @@
 #include "undo/UndoChangeSelection.h"
 #include "undo/UndoGroup.h"
 #include "undo/UndoManager.h"
-#include "undo/path/UndoRemoveFillet.h"
 #include "undo/parametric/UndoConvertToPath.h"
+#include "undo/path/UndoRemoveFillet.h"
 
 #include <QPainter>
 
@@ -256,7 +256,8 @@ void CornerTool::SetStateCursor()
     }
 }
 
-QList<Point2> ArcPointsIn(const Matrix2& m, const Point2& centre, float radius, float startAngle, float endAngle)
+QList<Point2> ArcPointsIn(
+    const Matrix2& m, const Point2& centre, float radius, float startAngle, float endAngle)
 {
     QList<Point2> arc;
     AppendArcBeziers(centre, radius, startAngle, endAngle, arc);

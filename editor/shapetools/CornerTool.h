@@ -54,7 +54,8 @@ protected:
     // node's (1e26 when none); shape and vertex are set, and the result is
     // true, only when the node is a vertex: a control point near the pointer
     // hides the corner behind it.
-    bool NearestCornerVertex(const Point2& p, float tolerance, Shape*& shape, int& vertex, float& distance) const;
+    bool NearestCornerVertex(
+        const Point2& p, float tolerance, Shape*& shape, int& vertex, float& distance) const;
     // Runs the relief on the hovered shape. The apply returns its step,
     // already applied, or null when it failed. A parametric shape is
     // converted first; the conversion and the relief go into the history as
@@ -86,7 +87,8 @@ protected:
 
 // The arc's cubic segments from the start to the end angle mapped by the
 // matrix (the inverse world transform of the path that takes them).
-QList<Point2> ArcPointsIn(const Matrix2& m, const Point2& centre, float radius, float startAngle, float endAngle);
+QList<Point2> ArcPointsIn(
+    const Matrix2& m, const Point2& centre, float radius, float startAngle, float endAngle);
 // The corner at vertex v: the primitive ending there and the one leaving
 // it. False when v is no corner between two primitives of one run.
 bool CornerPrimitives(const PathShape& path, int v, int& incoming, int& outgoing);

@@ -25,7 +25,8 @@ Shape* DeformTool::MapShape(Shape* shape, const QList<Point2>& points, bool full
 {
     DeformMap map(Bounds());
     std::array<Point2, DeformMap::ControlPointCount> grid {};
-    for (int i = 0; i < DeformMap::ControlPointCount && i < points.size(); ++i) grid[size_t(i)] = points[i];
+    for (int i = 0; i < DeformMap::ControlPointCount && i < points.size(); ++i)
+        grid[size_t(i)] = points[i];
     map.SetControlPoints(grid);
     map.deformBitmaps = fullQuality;
     if (!fullQuality && shape->GetType() == ShapeType::Bitmap) {
@@ -48,7 +49,8 @@ QString DeformTool::GroupName() const
 
 QString DeformTool::Hint() const
 {
-    return QCoreApplication::translate("DeformTool", "Drag points to deform.  Hold {shift} or {ctrl} for symmetry");
+    return QCoreApplication::translate(
+        "DeformTool", "Drag points to deform.  Hold {shift} or {ctrl} for symmetry");
 }
 
 void DeformTool::PaintFrame(QPainter* painter, const QList<QPointF>& p) const
@@ -63,6 +65,8 @@ void DeformTool::PaintFrame(QPainter* painter, const QList<QPointF>& p) const
         }
         painter->drawPolyline(line);
     };
-    for (int r = 0; r < 4; ++r) curve(p[r], p[4 + r], p[8 + r], p[12 + r]);
-    for (int c = 0; c < 4; ++c) curve(p[4 * c], p[4 * c + 1], p[4 * c + 2], p[4 * c + 3]);
+    for (int r = 0; r < 4; ++r)
+        curve(p[r], p[4 + r], p[8 + r], p[12 + r]);
+    for (int c = 0; c < 4; ++c)
+        curve(p[4 * c], p[4 * c + 1], p[4 * c + 2], p[4 * c + 3]);
 }

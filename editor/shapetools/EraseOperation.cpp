@@ -34,7 +34,8 @@ QPainterPath FlattenPainterPath(const QPainterPath& path, float tolerance)
             QList<Point2> points;
             FlattenBezier(Point2(float(current.x()), float(current.y())), Point2(float(e.x), float(e.y)),
                 Point2(float(c1.x), float(c1.y)), Point2(float(end.x), float(end.y)), tolerance, points);
-            for (int k = 1; k < points.size(); ++k) out.lineTo(points[k].x, points[k].y);
+            for (int k = 1; k < points.size(); ++k)
+                out.lineTo(points[k].x, points[k].y);
             current = QPointF(end.x, end.y);
             i += 2;
         }
@@ -87,8 +88,8 @@ bool EraseBitmapArea(BitmapShape* bitmap, const QPainterPath& area, QImage& pixe
     // local y = -HalfHeight.
     QTransform toPixels = bitmap->GetWorldTransform().Inverted().ToQTransform();
     toPixels *= QTransform::fromTranslate(bitmap->HalfWidth, bitmap->HalfHeight);
-    toPixels *= QTransform::fromScale(source.width() / (2.0 * bitmap->HalfWidth),
-        source.height() / (2.0 * bitmap->HalfHeight));
+    toPixels *= QTransform::fromScale(
+        source.width() / (2.0 * bitmap->HalfWidth), source.height() / (2.0 * bitmap->HalfHeight));
     const QPainterPath mapped = toPixels.map(area);
     const QRect bounds = mapped.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
     if (!bounds.intersects(source.rect())) return false;
@@ -176,7 +177,8 @@ bool FindInteriorPoint(PathShape* path, Point2& out)
 
 QList<PathShape*> NestPieces(QList<PathShape*> pieces)
 {
-    std::stable_sort(pieces.begin(), pieces.end(), [](PathShape* a, PathShape* b) { return BoxArea(a) < BoxArea(b); });
+    std::stable_sort(
+        pieces.begin(), pieces.end(), [](PathShape* a, PathShape* b) { return BoxArea(a) < BoxArea(b); });
     const int n = int(pieces.size());
     std::vector<int> container(pieces.size(), -1);
     for (int i = 0; i < n; ++i) {
@@ -196,14 +198,17 @@ QList<PathShape*> NestPieces(QList<PathShape*> pieces)
     for (int i = 0; i < n; ++i) {
         if (container[i] < 0) continue;
         int outer = container[i];
-        while (container[outer] >= 0) outer = container[outer];
+        while (container[outer] >= 0)
+            outer = container[outer];
         pieces[outer]->AppendPath(*pieces[i]);
         pieces[outer]->InvalidateAll();
         merged[i] = true;
     }
     for (int i = 0; i < n; ++i) {
-        if (merged[i]) delete pieces[i];
-        else result.append(pieces[i]);
+        if (merged[i])
+            delete pieces[i];
+        else
+            result.append(pieces[i]);
     }
     return result;
 }

@@ -63,7 +63,8 @@ void EraserTool::RebuildStroke()
     line.moveTo(stroke.first().x, stroke.first().y);
     // A click still erases a round dot.
     if (stroke.size() == 1) line.lineTo(stroke.first().x + 0.001 * eraserSize, stroke.first().y);
-    for (int i = 1; i < stroke.size(); ++i) line.lineTo(stroke[i].x, stroke[i].y);
+    for (int i = 1; i < stroke.size(); ++i)
+        line.lineTo(stroke[i].x, stroke[i].y);
     QPainterPathStroker stroker;
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(Qt::RoundJoin);

@@ -77,7 +77,8 @@ void CollectCandidates(const MinList& list, const Rect2& eraserBounds, QList<Sha
 // parent group's coordinates and carry no tabs.
 void AdoptPieces(Shape* erased, const QList<PathShape*>& pieces)
 {
-    const Matrix2 toParent = erased->Parent ? erased->Parent->GetWorldTransform().Inverted() : Matrix2::Identity;
+    const Matrix2 toParent
+        = erased->Parent ? erased->Parent->GetWorldTransform().Inverted() : Matrix2::Identity;
     for (PathShape* piece : pieces) {
         piece->CopyBaseFrom(*erased);
         piece->SetSelected(false);
@@ -97,7 +98,8 @@ void RecordErasedShape(Shape* erased, const QList<PathShape*>& pieces, Work& wor
     AdoptPieces(erased, pieces);
     UndoEraseShapes::Record record;
     record.shape = erased;
-    for (PathShape* p : pieces) record.pieces.append(p);
+    for (PathShape* p : pieces)
+        record.pieces.append(p);
     work.records.append(record);
 }
 
@@ -152,7 +154,8 @@ void EraseClosedShapes(const QList<Shape*>& shapes, PathShape& eraser, Work& wor
     };
     QList<Entry> cuts, containers;
     auto drop = [](QList<Entry>& list) {
-        for (Entry& e : list) delete e.copy;
+        for (Entry& e : list)
+            delete e.copy;
         list.clear();
     };
     for (Shape* shape : shapes) {
@@ -190,7 +193,8 @@ void EraseClosedShapes(const QList<Shape*>& shapes, PathShape& eraser, Work& wor
 
     eraser.SetLayer(cuts.first().shape->GetLayer());
     ShapeBoolean boolean;
-    for (const Entry& e : cuts) boolean.subjectList.append(e.copy);
+    for (const Entry& e : cuts)
+        boolean.subjectList.append(e.copy);
     boolean.clip = &eraser;
     boolean.fitArcs = true;
     QList<PathShape*> pieces;
@@ -202,8 +206,10 @@ void EraseClosedShapes(const QList<Shape*>& shapes, PathShape& eraser, Work& wor
             while (group->Children.head) {
                 Shape* child = static_cast<Shape*>(group->Children.head);
                 group->RemoveChild(child, false);
-                if (child->GetType() == ShapeType::Path) pieces.append(static_cast<PathShape*>(child));
-                else delete child;
+                if (child->GetType() == ShapeType::Path)
+                    pieces.append(static_cast<PathShape*>(child));
+                else
+                    delete child;
             }
             delete group;
         } else if (result && result->GetType() == ShapeType::Path) {
@@ -226,12 +232,14 @@ void EraseClosedShapes(const QList<Shape*>& shapes, PathShape& eraser, Work& wor
         Point2 inside;
         if (FindInteriorPoint(piece, inside)) {
             for (int i = 0; i < cuts.size(); ++i) {
-                if (cuts[i].copy->ContainsPoint(inside) && (owner < 0 || cuts[i].area < cuts[owner].area)) owner = i;
+                if (cuts[i].copy->ContainsPoint(inside) && (owner < 0 || cuts[i].area < cuts[owner].area))
+                    owner = i;
             }
         }
         perCut[owner < 0 ? largest : owner].append(piece);
     }
-    for (int i = 0; i < cuts.size(); ++i) RecordErasedShape(cuts[i].shape, NestPieces(perCut[i]), work);
+    for (int i = 0; i < cuts.size(); ++i)
+        RecordErasedShape(cuts[i].shape, NestPieces(perCut[i]), work);
     drop(cuts);
 }
 
@@ -258,7 +266,8 @@ bool EraserTool::Erase(const QPainterPath& area)
             QRect changed;
             if (!EraseBitmapArea(bitmap, area, pixels, changed)) continue;
             const QImage before = bitmap->SourceImage;
-            auto* step = new UndoPatchBitmap(bitmap, before, pixels, changed, QCoreApplication::translate("EraserTool", "Erase"));
+            auto* step = new UndoPatchBitmap(
+                bitmap, before, pixels, changed, QCoreApplication::translate("EraserTool", "Erase"));
             if (step->IsEmpty()) {
                 step->Undo();
                 delete step;
@@ -267,16 +276,21 @@ bool EraserTool::Erase(const QPainterPath& area)
             }
             continue;
         }
-        const QList<CutSetting*> fills = shape->IsClosed() ? CollectFillOperations(shape) : QList<CutSetting*> {};
+        const QList<CutSetting*> fills
+            = shape->IsClosed() ? CollectFillOperations(shape) : QList<CutSetting*> {};
         if (!fills.isEmpty()) {
-            auto group = std::find_if(groups.begin(), groups.end(), [&](const FillGroup& g) { return g.operations == fills; });
-            if (group == groups.end()) groups.append(FillGroup { fills, { shape } });
-            else group->shapes.append(shape);
+            auto group = std::find_if(
+                groups.begin(), groups.end(), [&](const FillGroup& g) { return g.operations == fills; });
+            if (group == groups.end())
+                groups.append(FillGroup { fills, { shape } });
+            else
+                group->shapes.append(shape);
             continue;
         }
         ErasePath(shape, *eraser, work);
     }
-    for (const FillGroup& group : std::as_const(groups)) EraseClosedShapes(group.shapes, *eraser, work);
+    for (const FillGroup& group : std::as_const(groups))
+        EraseClosedShapes(group.shapes, *eraser, work);
     eraser.reset();
 
     if (work.records.isEmpty() && work.deleted.isEmpty() && patches.isEmpty()) return false;
@@ -286,7 +300,8 @@ bool EraserTool::Erase(const QPainterPath& area)
     auto add = [group](UndoNode* step) { group->children.InsertAfter(nullptr, step); };
     if (!work.records.isEmpty()) add(new UndoEraseShapes(work.records));
     if (!work.deleted.isEmpty()) add(new UndoDeleteListOfShapes(work.deleted, true));
-    for (UndoPatchBitmap* step : std::as_const(patches)) add(step);
+    for (UndoPatchBitmap* step : std::as_const(patches))
+        add(step);
     UndoManager::Instance().Push(group);
     return true;
 }

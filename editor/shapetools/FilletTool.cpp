@@ -93,8 +93,8 @@ int FilletTool::EvaluateVertexFillet(Shape* shape, int vertex, float radius)
     if (P[i].type != Prim::Line || P[next].type != Prim::Line) return CurveAtCorner;
     const Matrix2 world = shape->GetWorldTransform();
     const QList<Vert>& V = path->verts();
-    const VertexFillet f = LineFillet(world.Map(V[P[i].p0].pos), world.Map(V[vertex].pos),
-        world.Map(V[P[next].p1].pos), radius);
+    const VertexFillet f = LineFillet(
+        world.Map(V[P[i].p0].pos), world.Map(V[vertex].pos), world.Map(V[P[next].p1].pos), radius);
     if (f.state != CanApply) return f.state;
     hovered = shape;
     previewCentre = f.centre;
@@ -198,7 +198,8 @@ void FilletTool::ModifiersChanged()
             state = EvaluateRoundCorner(nodeShape, node, Radius());
             if (state == CanApply) {
                 if (PathShape* preview = BuildRoundCorner(nodeShape)) {
-                    roundPreview = nodeShape->GetWorldTransform().ToQTransform().map(preview->ToPainterPath());
+                    roundPreview
+                        = nodeShape->GetWorldTransform().ToQTransform().map(preview->ToPainterPath());
                     delete preview;
                 }
             }
@@ -229,8 +230,8 @@ UndoNode* FilletTool::ApplyVertexFillet(Shape* shape)
     if (P[i].type != Prim::Line || P[next].type != Prim::Line) return nullptr;
     const Matrix2 world = shape->GetWorldTransform();
     const QList<Vert>& V = path->verts();
-    const VertexFillet f = LineFillet(world.Map(V[P[i].p0].pos), world.Map(V[vertexIndex].pos),
-        world.Map(V[P[next].p1].pos), radius);
+    const VertexFillet f = LineFillet(
+        world.Map(V[P[i].p0].pos), world.Map(V[vertexIndex].pos), world.Map(V[P[next].p1].pos), radius);
     if (f.state != CanApply) return nullptr;
     QList<Point2> arc = ArcPointsIn(world.Inverted(), f.centre, std::fabs(radius), f.start, f.end);
     if (arc.isEmpty()) return nullptr;

@@ -256,9 +256,11 @@ PathShape* FilletTool::BuildRoundCorner(Shape* shape) const
     float end = std::atan2(P1.y - c.y, P1.x - c.x);
     constexpr float pi = std::numbers::pi_v<float>;
     if (rightTurn) {
-        while (end > start) end -= 2 * pi;
+        while (end > start)
+            end -= 2 * pi;
     } else {
-        while (end < start) end += 2 * pi;
+        while (end < start)
+            end += 2 * pi;
     }
     QList<Point2> arc;
     const int count = AppendArcBeziers(c, radius, start, end, arc);

@@ -94,7 +94,8 @@ bool FreehandTool::FindOpenPathEnd(
             // on the node, then from the primitive's other end.
             Point2 neighbour = verts[end ? prim.p1 : prim.p0].pos;
             const Point2 control = end ? node.c0 : node.c1;
-            if (prim.type == Prim::Bezier && (control - node.pos).LengthSquared() > 1e-8f) neighbour = control;
+            if (prim.type == Prim::Bezier && (control - node.pos).LengthSquared() > 1e-8f)
+                neighbour = control;
             const Point2 at = world.Map(node.pos);
             const Point2 outward = at - world.Map(neighbour);
             const float d2 = (at - point).LengthSquared();
@@ -193,8 +194,8 @@ void FreehandTool::FitOpenStroke()
     pieces.resize(k);
     const int last = int(points.size()) - 1;
     if (first < last)
-        FitCurvesWith(points, first, last, tolerance, CurveFitParams::AllKinds, CornerAngle, pieces, startTangent,
-            nullptr);
+        FitCurvesWith(points, first, last, tolerance, CurveFitParams::AllKinds, CornerAngle, pieces,
+            startTangent, nullptr);
 }
 
 bool FreehandTool::CloseOnSelfCrossing()
@@ -216,7 +217,8 @@ bool FreehandTool::CloseOnSelfCrossing()
             QList<Point2> loop;
             loop.reserve(i - l + 2);
             loop.append(crossing);
-            for (int m = l + 1; m <= i; ++m) loop.append(points[m]);
+            for (int m = l + 1; m <= i; ++m)
+                loop.append(points[m]);
             loop.append(crossing);
             points = loop;
             leadIn = 0;
@@ -233,7 +235,8 @@ QList<Point2> FreehandTool::SimplifyPolyline(const QList<Point2>& input, float e
     QList<Point2> kept { input.first() };
     for (int i = 1; i + 1 < input.size(); ++i)
         if (Distance(input[i], kept.last()) >= e) kept.append(input[i]);
-    while (kept.size() > 1 && Distance(kept.last(), input.last()) < e) kept.removeLast();
+    while (kept.size() > 1 && Distance(kept.last(), input.last()) < e)
+        kept.removeLast();
     kept.append(input.last());
     return kept;
 }
@@ -272,7 +275,8 @@ void FreehandTool::MouseRelease(const Point2& point)
         if (FindStrokeEndTarget(points.last(), target, self)) {
             points.last() = target.position;
             const float spacing = SampleSpacingPixels * PixelSize();
-            while (points.size() > leadIn + 2 && Distance(points[points.size() - 2], target.position) < spacing)
+            while (
+                points.size() > leadIn + 2 && Distance(points[points.size() - 2], target.position) < spacing)
                 points.removeAt(points.size() - 2);
             if (self) {
                 FitClosedStroke();
@@ -307,7 +311,8 @@ void FreehandTool::CreateShape(const PathEndTarget* end, bool closed)
     history.Push(new UndoImportShape(QList<Shape*> { path }, name, false));
     if (!closed) {
         QList<Shape*> join;
-        if (hasStartTarget && startTarget.path && project->HasShape(startTarget.path)) join.append(startTarget.path);
+        if (hasStartTarget && startTarget.path && project->HasShape(startTarget.path))
+            join.append(startTarget.path);
         if (end && end->path && end->path != startTarget.path && project->HasShape(end->path))
             join.append(end->path);
         if (!join.isEmpty()) {
@@ -342,7 +347,8 @@ void FreehandTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
         pen.setJoinStyle(Qt::BevelJoin);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
-        painter->drawEllipse(sceneToWidget.map(QPointF(endTarget.position.x, endTarget.position.y)), 5.0, 5.0);
+        painter->drawEllipse(
+            sceneToWidget.map(QPointF(endTarget.position.x, endTarget.position.y)), 5.0, 5.0);
     }
     if (drawing && !pieces.isEmpty()) {
         const auto map = [&sceneToWidget](const Point2& p) { return sceneToWidget.map(QPointF(p.x, p.y)); };

@@ -42,8 +42,8 @@ public:
     void Reset();
     // The nearest open path end on the current layer within radius pixels of
     // the point, skipping the excluded end.
-    bool FindOpenPathEnd(const Point2& point, float radius, const PathEndTarget* excluded,
-        PathEndTarget& target) const;
+    bool FindOpenPathEnd(
+        const Point2& point, float radius, const PathEndTarget* excluded, PathEndTarget& target) const;
     // What a stroke ending at the point would join: another path's end
     // within 10 pixels, or the stroke's own start (closesSelf) when the
     // stroke has gone beyond 30 pixels and comes back within 15.

@@ -123,7 +123,8 @@ bool CircleOf(Shape* shape, TangentCircle& out)
 
 } // namespace
 
-QList<TangentCircle> ComputeTangentCircles(const TangentCircle& c1, const TangentCircle& c2, const TangentCircle& c3)
+QList<TangentCircle> ComputeTangentCircles(
+    const TangentCircle& c1, const TangentCircle& c2, const TangentCircle& c3)
 {
     QList<TangentCircle> out;
     const DCircle c[3] = { { c1.centre.x, c1.centre.y, c1.radius }, { c2.centre.x, c2.centre.y, c2.radius },
@@ -172,8 +173,9 @@ GenerateTangentCircleTool::GenerateTangentCircleTool(ToolView* view)
     if (!isMarker(history.undoList.head) && !isMarker(history.redoList.head))
         history.Push(new UndoGenerateTangentCircle);
     if (window)
-        window->ShowHighlitMessage(
-            QCoreApplication::translate("GenerateTangentCircles", "Click or Drag to select the circles to keep"), 0);
+        window->ShowHighlitMessage(QCoreApplication::translate("GenerateTangentCircles",
+                                       "Click or Drag to select the circles to keep"),
+            0);
 }
 
 GenerateTangentCircleTool::~GenerateTangentCircleTool()
@@ -251,7 +253,8 @@ void GenerateTangentCircleTool::MouseRelease(const Point2& point)
                 bool missesEdges = true;
                 bool allCornersInside = true;
                 for (int k = 0; k < 4; ++k) {
-                    missesEdges = missesEdges && PointSegmentDistance(c.centre, corners[k], corners[(k + 1) % 4]) > c.radius;
+                    missesEdges = missesEdges
+                        && PointSegmentDistance(c.centre, corners[k], corners[(k + 1) % 4]) > c.radius;
                     allCornersInside = allCornersInside && (corners[k] - c.centre).Length() < c.radius;
                 }
                 // The band meets only the empty corners of the circle's
@@ -320,7 +323,8 @@ void GenerateTangentCircleTool::Save()
     QList<Shape*> made;
     for (int index : std::as_const(picked)) {
         const TangentCircle& c = candidates[index];
-        auto* step = new UndoCreateEllipse(c.centre, Point2(2 * c.radius, 2 * c.radius), theApp.GetCurrentCutSetting());
+        auto* step = new UndoCreateEllipse(
+            c.centre, Point2(2 * c.radius, 2 * c.radius), theApp.GetCurrentCutSetting());
         made.append(static_cast<Shape*>(step->shape));
         history.Push(step);
     }
@@ -352,7 +356,8 @@ void GenerateTangentCircleTool::Paint(QPainter* painter, const QTransform& scene
         painter->drawEllipse(centre, r, r);
     }
     if (pressed) {
-        const QColor colour = ToolPrefs().DarkBackground ? QColor(148, 128, 0, 128) : QColor(192, 156, 64, 128);
+        const QColor colour
+            = ToolPrefs().DarkBackground ? QColor(148, 128, 0, 128) : QColor(192, 156, 64, 128);
         QColor fill = colour;
         fill.setAlpha(16);
         painter->setPen(QPen(colour, 2));

@@ -17,7 +17,8 @@ struct TangentCircle
 // Every circle tangent to all three, for the eight choices of touching each
 // one from outside or inside, in that order; duplicates are kept. None when
 // the three centres coincide.
-QList<TangentCircle> ComputeTangentCircles(const TangentCircle& c1, const TangentCircle& c2, const TangentCircle& c3);
+QList<TangentCircle> ComputeTangentCircles(
+    const TangentCircle& c1, const TangentCircle& c2, const TangentCircle& c3);
 
 // Tool mode 27: offers the circles tangent to the three selected circles and
 // saves the ones the user picks as ellipses, in one undo group named after

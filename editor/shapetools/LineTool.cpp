@@ -74,8 +74,9 @@ LineTool::LineTool(ToolView* view)
     markerHalf = NodeMarkerHalfSizeFor(ToolPrefs().NodeCursorSize);
     hintShown = true;
     if (ToolMainWindow* window = MainWindow())
-        window->ShowHighlitMessage(
-            QCoreApplication::translate("QObject", "Press the (S) key to toggle between smooth and corner point mode"), 0);
+        window->ShowHighlitMessage(QCoreApplication::translate("QObject",
+                                       "Press the (S) key to toggle between smooth and corner point mode"),
+            0);
 }
 
 LineTool::~LineTool()
@@ -126,7 +127,8 @@ Vert LineTool::AutoSmoothControls(const PathShape& path, int vertex, bool closin
 {
     const QList<Vert>& V = path.verts();
     const QList<Prim>& P = path.prims();
-    if (V.isEmpty() || vertex < 0 || vertex >= V.size()) return Vert(Point2(0, 0), Point2(0, 0), Point2(0, 0));
+    if (V.isEmpty() || vertex < 0 || vertex >= V.size())
+        return Vert(Point2(0, 0), Point2(0, 0), Point2(0, 0));
     if (closing && P.isEmpty()) return V.first();
     Vert v = V[vertex];
     if (!v.flags) {
@@ -158,8 +160,8 @@ bool LineTool::SnapWithRule(Point2& point)
 {
     Preferences& prefs = ToolPrefs();
     const bool objectSnap = bool(Modifiers() & Qt::ControlModifier) != prefs.GetObjSnapEnabled();
-    return SnapPointWithFlags(point, objectSnap, prefs.GetGridSnapEnabled(), path, pointCount, pointCount - 1, &snap,
-        SnapFlagNoControls, false);
+    return SnapPointWithFlags(point, objectSnap, prefs.GetGridSnapEnabled(), path, pointCount, pointCount - 1,
+        &snap, SnapFlagNoControls, false);
 }
 
 // --- Press, move, release --------------------------------------------------------
@@ -192,8 +194,9 @@ void LineTool::MousePress(const Point2& point)
     SnapWithRule(p);
     const bool objectSnap = bool(Modifiers() & Qt::ControlModifier) != ToolPrefs().GetObjSnapEnabled();
     Shape* target = snap.target;
-    if (objectSnap && snap.kind == SnapNode && target && target != path && target->GetType() == ShapeType::Path
-        && !target->IsClosed() && target->GetLayer() == theApp.GetCurrentCutSetting()) {
+    if (objectSnap && snap.kind == SnapNode && target && target != path
+        && target->GetType() == ShapeType::Path && !target->IsClosed()
+        && target->GetLayer() == theApp.GetCurrentCutSetting()) {
         auto* other = static_cast<PathShape*>(target);
         if (!other->prims().isEmpty()) {
             if (pointCount > 0) {
@@ -263,8 +266,9 @@ void LineTool::MouseMove(const Point2& point)
         currentSmooth = smoothMode;
         if (!hintShown) {
             if (ToolMainWindow* window = MainWindow())
-                window->ShowHighlitMessage(QCoreApplication::translate("QObject",
-                                               "Press the (S) key to toggle between smooth and corner point mode"),
+                window->ShowHighlitMessage(
+                    QCoreApplication::translate(
+                        "QObject", "Press the (S) key to toggle between smooth and corner point mode"),
                     0);
             hintShown = true;
         }
@@ -397,7 +401,8 @@ void LineTool::PreviewFirstSegment()
         line->AddPrim(type, 0, 1);
         line->InvalidateAll();
         path = line;
-        auto* step = new UndoImportShape(QList<Shape*> { line }, QCoreApplication::translate("QObject", "New Line"), false);
+        auto* step = new UndoImportShape(
+            QList<Shape*> { line }, QCoreApplication::translate("QObject", "New Line"), false);
         UndoManager::Instance().Push(step);
         previewStep = step;
     } else if (path && path->verts().size() >= 2 && !path->prims().isEmpty()) {
@@ -576,7 +581,8 @@ void LineTool::Straighten()
         const Vert& b = verts[pr.p1];
         if (pr.type == Prim::Bezier) {
             const bool retracted = Near(a.c0, a.pos) && Near(b.c1, b.pos);
-            const bool flat = SegmentDistance(a.c0, a.pos, b.pos) <= 1e-4f && SegmentDistance(b.c1, a.pos, b.pos) <= 1e-4f;
+            const bool flat = SegmentDistance(a.c0, a.pos, b.pos) <= 1e-4f
+                && SegmentDistance(b.c1, a.pos, b.pos) <= 1e-4f;
             if (retracted || flat) pr.type = Prim::Line;
         }
         if (pr.type == Prim::Line) {
@@ -649,8 +655,8 @@ void LineTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (showGuide) {
-        static const int Offsets[8][2] = { { 0, 2000 }, { 2000, 2000 }, { 2000, 0 }, { 2000, -2000 }, { 0, -2000 },
-            { -2000, -2000 }, { -2000, 0 }, { -2000, 2000 } };
+        static const int Offsets[8][2] = { { 0, 2000 }, { 2000, 2000 }, { 2000, 0 }, { 2000, -2000 },
+            { 0, -2000 }, { -2000, -2000 }, { -2000, 0 }, { -2000, 2000 } };
         const QPointF c = map(pressPoint);
         painter->setPen(QPen(QColor(64, 0, 255, 64), 0));
         for (const auto& o : Offsets)
@@ -684,7 +690,8 @@ void LineTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
         const QColor fill = dark ? QColor(0, 0, 96, 48) : QColor(0, 0, 128, 48);
         for (const Prim& pr : path->prims()) {
             if (pr.type != Prim::Bezier || pr.p0 >= V.size() || pr.p1 >= V.size()) continue;
-            const std::pair<Point2, Point2> ends[2] = { { V[pr.p0].pos, V[pr.p0].c0 }, { V[pr.p1].pos, V[pr.p1].c1 } };
+            const std::pair<Point2, Point2> ends[2]
+                = { { V[pr.p0].pos, V[pr.p0].c0 }, { V[pr.p1].pos, V[pr.p1].c1 } };
             for (const auto& [node, control] : ends) {
                 const QPointF a = t.map(QPointF(node.x, node.y));
                 const QPointF c = t.map(QPointF(control.x, control.y));
@@ -707,7 +714,8 @@ bool LineTool::StatusText(QString& text, bool& replace)
     const bool inches = theApp.designUnits.type > 1;
     const QLocale locale;
     auto len = [&](float mm) {
-        return inches ? locale.toString(double(mm) * 0.03937008, 'f', 3) : locale.toString(double(mm), 'f', 2);
+        return inches ? locale.toString(double(mm) * 0.03937008, 'f', 3)
+                      : locale.toString(double(mm), 'f', 2);
     };
     const Point2 origin = theApp.project ? theApp.project->GetOriginOffset() : Point2(0, 0);
     const QString pattern = QStringLiteral("x: %1,  y: %2  -  x: %3,  y: %4  (dx: %5,  dy: %6,  len: %7)");
@@ -721,7 +729,8 @@ bool LineTool::StatusText(QString& text, bool& replace)
     else if (pointCount > 0)
         text = pair(lastPoint, currentPoint);
     else
-        text = QStringLiteral("x: %1,  y: %2").arg(len(currentPoint.x - origin.x), len(currentPoint.y - origin.y));
+        text = QStringLiteral("x: %1,  y: %2")
+                   .arg(len(currentPoint.x - origin.x), len(currentPoint.y - origin.y));
     if (pointCount > 1) {
         const Point2 a = currentPoint - lastPoint;
         const Point2 b = pointBeforeLast - lastPoint;

@@ -86,7 +86,8 @@ void MeasureTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
     painter->setBrush(Qt::NoBrush);
     if (pressed) {
         painter->setPen(QPen(QColor(255, 0, 255, 192), 2));
-        painter->drawLine(sceneToWidget.map(QPointF(start.x, start.y)), sceneToWidget.map(QPointF(end.x, end.y)));
+        painter->drawLine(
+            sceneToWidget.map(QPointF(start.x, start.y)), sceneToWidget.map(QPointF(end.x, end.y)));
     } else if (hovered && !hovered->IsHidden()) {
         PathShape* path = hovered->GetPath();
         if (path) {
@@ -103,7 +104,8 @@ void MeasureTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
                     points = { V[pr.p0].pos, V[pr.p1].pos };
                 }
                 QPolygonF line;
-                for (const Point2& q : points) line << world.map(QPointF(q.x, q.y));
+                for (const Point2& q : points)
+                    line << world.map(QPointF(q.x, q.y));
                 painter->setPen(QPen(QColor(255, 0, 255, 192), 3));
                 painter->drawPolyline(line);
             }

@@ -62,7 +62,8 @@ PathShape* CopyWithPrims(const PathShape& path, const std::function<bool(int)>& 
 }
 
 // The selection with the shape's place taken by the replacements.
-QList<Shape*> SelectionReplacing(const QList<Shape*>& selection, Shape* old, const QList<Shape*>& replacements)
+QList<Shape*> SelectionReplacing(
+    const QList<Shape*>& selection, Shape* old, const QList<Shape*>& replacements)
 {
     QList<Shape*> out;
     for (Shape* s : selection) {
@@ -76,7 +77,8 @@ QList<Shape*> SelectionReplacing(const QList<Shape*>& selection, Shape* old, con
 }
 
 // Replaces the path by the pieces as one named group.
-void ReplaceByPieces(PathShape* path, const QList<Shape*>& pieces, const QList<Shape*>& selection, const QString& name)
+void ReplaceByPieces(
+    PathShape* path, const QList<Shape*>& pieces, const QList<Shape*>& selection, const QString& name)
 {
     UndoManager& history = UndoManager::Instance();
     history.BeginGroup();

@@ -46,9 +46,11 @@ struct ModeAction
 
 // In mode order.
 const ModeAction ModeActions[10] = {
-    { "actionSelectNodes", "cursor-128.png", QT_TRANSLATE_NOOP("NodeEditTool", "Click to select shapes or nodes") },
+    { "actionSelectNodes", "cursor-128.png",
+        QT_TRANSLATE_NOOP("NodeEditTool", "Click to select shapes or nodes") },
     { "actionInsertNode", "add-node-128.png",
-        QT_TRANSLATE_NOOP("NodeEditTool", "Click on a line or curve to insert a new node (or press the I key)") },
+        QT_TRANSLATE_NOOP(
+            "NodeEditTool", "Click on a line or curve to insert a new node (or press the I key)") },
     { "actionDeleteNode", "del-node-128.png",
         QT_TRANSLATE_NOOP("NodeEditTool", "Click to delete an existing node (or press the D key)") },
     { "actionDeleteLine", "del-line-128.png",
@@ -56,7 +58,8 @@ const ModeAction ModeActions[10] = {
     { "actionMakeSmoothNode", "corner-to-smooth-128.png",
         QT_TRANSLATE_NOOP("NodeEditTool", "Click to smooth an existing node (or press the S key)") },
     { "actionMakeCornerNode", "smooth-to-corner-128.png",
-        QT_TRANSLATE_NOOP("NodeEditTool", "Click to convert a smooth node to a corner (or press the C key)") },
+        QT_TRANSLATE_NOOP(
+            "NodeEditTool", "Click to convert a smooth node to a corner (or press the C key)") },
     { "actionMakeCurve", "line-to-curve-128.png",
         QT_TRANSLATE_NOOP("NodeEditTool", "Click to convert a line to a curve (or press the S key)") },
     { "actionMakeLine", "curve-to-line-128.png",
@@ -65,7 +68,8 @@ const ModeAction ModeActions[10] = {
         QT_TRANSLATE_NOOP("NodeEditTool", "Click to break a shape at a node (or press the B key)") },
     { "actionAlignSelection", "align-to-axis-128.png",
         QT_TRANSLATE_NOOP("NodeEditTool",
-            "Click to align the currently selected shapes to the closest axis to the clicked line (or press the A key)") },
+            "Click to align the currently selected shapes to the closest axis to the clicked line (or press "
+            "the A key)") },
 };
 
 // The toolbar shows break before the two segment conversions.
@@ -101,11 +105,12 @@ NodeEditTool::NodeEditTool(ToolView* view)
     BuildRotateHandlePictures(DevicePixelRatio());
     markerHalf = NodeMarkerHalfSizeFor(ToolPrefs().NodeCursorSize);
     using Slot = void (NodeEditTool::*)(bool);
-    const Slot handlers[10] = { &NodeEditTool::actionSelectNodes_triggered, &NodeEditTool::actionInsertNode_triggered,
-        &NodeEditTool::actionDeleteNode_triggered, &NodeEditTool::actionDeleteLine_triggered,
-        &NodeEditTool::actionMakeSmoothNode_triggered, &NodeEditTool::actionMakeCornerNode_triggered,
-        &NodeEditTool::actionMakeCurve_triggered, &NodeEditTool::actionMakeLine_triggered,
-        &NodeEditTool::actionBreakNode_triggered, &NodeEditTool::actionAlignSelection_triggered };
+    const Slot handlers[10]
+        = { &NodeEditTool::actionSelectNodes_triggered, &NodeEditTool::actionInsertNode_triggered,
+              &NodeEditTool::actionDeleteNode_triggered, &NodeEditTool::actionDeleteLine_triggered,
+              &NodeEditTool::actionMakeSmoothNode_triggered, &NodeEditTool::actionMakeCornerNode_triggered,
+              &NodeEditTool::actionMakeCurve_triggered, &NodeEditTool::actionMakeLine_triggered,
+              &NodeEditTool::actionBreakNode_triggered, &NodeEditTool::actionAlignSelection_triggered };
     for (int i = 0; i < 10; ++i) {
         const ModeAction& m = ModeActions[i];
         auto* action = new QAction(QIcon(QStringLiteral(":/res/icons/") + QLatin1String(m.icon)),
@@ -524,8 +529,8 @@ void NodeEditTool::InsertNodeAt(Point2 point)
     Preferences& prefs = ToolPrefs();
     snap.Reset();
     Point2 snapped = point;
-    if (SnapPointWithFlags(snapped, prefs.GetObjSnapEnabled(), prefs.GetGridSnapEnabled(), nullptr, -1, -1, &snap,
-            SnapFlagNoGroupMembers | SnapFlagSkipLocked, false))
+    if (SnapPointWithFlags(snapped, prefs.GetObjSnapEnabled(), prefs.GetGridSnapEnabled(), nullptr, -1, -1,
+            &snap, SnapFlagNoGroupMembers | SnapFlagSkipLocked, false))
         point = snapped;
     const float px = PixelSize();
     const float T = float(NodeMarkerSize());
@@ -537,7 +542,8 @@ void NodeEditTool::InsertNodeAt(Point2 point)
         found = FindNearestPrimitive(point, s, hit, tolerance) || found;
     }
     if (found && tolerance / px <= T && IsPath(hit.shape))
-        UndoManager::Instance().Push(new UndoSplitPrimitive(static_cast<PathShape*>(hit.shape), hit.primitive, hit.t));
+        UndoManager::Instance().Push(
+            new UndoSplitPrimitive(static_cast<PathShape*>(hit.shape), hit.primitive, hit.t));
     NodeRef node;
     if (ScanSelectedNodes(point, (T * px) * (T * px), node) <= T) {
         ToolMainWindow* window = MainWindow();

@@ -114,12 +114,13 @@ void NodeEditTool::TrackPointer(const Point2& point)
         }
         if (!mouseDown && view) {
             if (snap.target && snap.target->GetType() != ShapeType::Path) {
-                view->SetToolTipText(prefs.SimpleMode
-                        ? QCoreApplication::translate("NodeEditTool",
-                            "This is an object, like a rectangle or text.\nIt needs to be converted to a path to edit.")
-                        : QCoreApplication::translate("NodeEditTool",
-                            "This is an object, like a rectangle or text.\nDouble-click it to convert to an editable "
-                            "path."));
+                view->SetToolTipText(prefs.SimpleMode ? QCoreApplication::translate("NodeEditTool",
+                                         "This is an object, like a rectangle or text.\nIt needs to be "
+                                         "converted to a path to edit.")
+                                                      : QCoreApplication::translate("NodeEditTool",
+                                                          "This is an object, like a rectangle or "
+                                                          "text.\nDouble-click it to convert to an editable "
+                                                          "path."));
             } else {
                 view->SetToolTipText(QString());
             }

@@ -200,7 +200,8 @@ void NodeEditTool::ExtendAtPointer()
             }
             // A curve's end is extended in a replacement shape; the source's
             // other end is then no longer in the drawing.
-            if (segment.t > 0.3f && segment.t <= 1.0f && (steps.isEmpty() || theApp.project->HasShape(path))) {
+            if (segment.t > 0.3f && segment.t <= 1.0f
+                && (steps.isEmpty() || theApp.project->HasShape(path))) {
                 end.vertex = pr.p1;
                 ExtendPathEnd(end, steps);
             }

@@ -36,8 +36,8 @@ bool SamePixel(const QPointF& a, const QPointF& b)
 
 void PaintGuide(QPainter* painter, const QPointF& c)
 {
-    static const int Offsets[8][2] = { { 0, 2000 }, { 2000, 2000 }, { 2000, 0 }, { 2000, -2000 }, { 0, -2000 },
-        { -2000, -2000 }, { -2000, 0 }, { -2000, 2000 } };
+    static const int Offsets[8][2] = { { 0, 2000 }, { 2000, 2000 }, { 2000, 0 }, { 2000, -2000 },
+        { 0, -2000 }, { -2000, -2000 }, { -2000, 0 }, { -2000, 2000 } };
     painter->setPen(QPen(QColor(64, 0, 255, 64), 0));
     for (const auto& o : Offsets)
         painter->drawLine(c, c + QPointF(o[0], o[1]));

@@ -24,8 +24,10 @@ void AddCounts(const PathShape* path, RefitCounts& counts)
 {
     counts.points += int(path->verts().size());
     for (const Prim& p : path->prims()) {
-        if (p.type == Prim::Bezier) ++counts.curves;
-        else ++counts.lines;
+        if (p.type == Prim::Bezier)
+            ++counts.curves;
+        else
+            ++counts.lines;
     }
 }
 
@@ -43,8 +45,8 @@ RefitSettings RefitOptionsFromSliders(
 
 QString RefitCountsText(const RefitCounts& before, const RefitCounts& after)
 {
-    return QCoreApplication::translate("RefitShapesWidget",
-        "%1 points, %2 lines, %3 curves  \u2192  %4 points, %5 lines, %6 curves")
+    return QCoreApplication::translate(
+        "RefitShapesWidget", "%1 points, %2 lines, %3 curves  \u2192  %4 points, %5 lines, %6 curves")
         .arg(before.points)
         .arg(before.lines)
         .arg(before.curves)
@@ -140,7 +142,8 @@ void RefitShapesTool::Apply()
         UndoManager& history = UndoManager::Instance();
         history.BeginGroup();
         history.SetGroupName(QCoreApplication::translate("RefitShapesTool", "Optimize shapes"));
-        for (int k = 0; k < arrays.size(); ++k) history.Push(new UndoAddNewShapes(perArray[k], arrays[k], true));
+        for (int k = 0; k < arrays.size(); ++k)
+            history.Push(new UndoAddNewShapes(perArray[k], arrays[k], true));
         history.Push(new UndoChangeSelection(added));
         history.Push(new UndoDeleteShapes(removed, false));
         history.EndGroup();

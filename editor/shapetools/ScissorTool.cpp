@@ -103,8 +103,9 @@ void ScissorTool::MouseMove(const Point2& point)
     }
     if (hit.shape->Parent) {
         if (window) {
-            window->ShowHighlitMessage(
-                QCoreApplication::translate("ScissorTool", "Indicated shape is grouped - Ungroup first to trim"), 1);
+            window->ShowHighlitMessage(QCoreApplication::translate("ScissorTool",
+                                           "Indicated shape is grouped - Ungroup first to trim"),
+                1);
         }
         SetArrowCursor();
         if (!hadSomething) return;
@@ -136,9 +137,11 @@ void ScissorTool::MouseRelease(const Point2& point)
             ToolMainWindow* window = MainWindow();
             segment.Apply(!ctrl, shift, undo, page, SelectedLayer(), [window] {
                 return window
-                    && window->AskWarningQuestion(QCoreApplication::translate("ScissorTool", "Cut segment to new layer"),
+                    && window->AskWarningQuestion(
+                        QCoreApplication::translate("ScissorTool", "Cut segment to new layer"),
                         QCoreApplication::translate("ScissorTool",
-                            "The selected layer is the same as the layer for the segment being cut.\nAre you sure "
+                            "The selected layer is the same as the layer for the segment being cut.\nAre you "
+                            "sure "
                             "you want to do this?"));
             });
             segment.Reset();
@@ -196,7 +199,8 @@ void ScissorTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
         }
     };
     if (!partial) {
-        for (int i = 0; i < P.size(); ++i) drawPart(i, 0.0f, 1.0f);
+        for (int i = 0; i < P.size(); ++i)
+            drawPart(i, 0.0f, 1.0f);
     } else {
         const QList<int>& run = segment.run;
         const int n = int(run.size());
@@ -206,14 +210,17 @@ void ScissorTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
         float te = segment.endT;
         const Matrix2 inverse = world.Inverted();
         // Crossings on a vertex start or end there.
-        if (s >= 0 && s < n && (inverse.Map(segment.startPoint) - V[P[run[s]].p0].pos).Length() < 1e-5f) ts = 0.0f;
-        if (e >= 0 && e < n && (inverse.Map(segment.endPoint) - V[P[run[e]].p1].pos).Length() < 1e-5f) te = 1.0f;
+        if (s >= 0 && s < n && (inverse.Map(segment.startPoint) - V[P[run[s]].p0].pos).Length() < 1e-5f)
+            ts = 0.0f;
+        if (e >= 0 && e < n && (inverse.Map(segment.endPoint) - V[P[run[e]].p1].pos).Length() < 1e-5f)
+            te = 1.0f;
         if (s >= 0 && e >= 0 && s < n && e < n) {
             if (s == e && ts < te) {
                 drawPart(run[s], ts, te);
             } else {
                 drawPart(run[s], ts, 1.0f);
-                for (int k = (s + 1) % n; k != e; k = (k + 1) % n) drawPart(run[k], 0.0f, 1.0f);
+                for (int k = (s + 1) % n; k != e; k = (k + 1) % n)
+                    drawPart(run[k], 0.0f, 1.0f);
                 drawPart(run[e], 0.0f, te);
             }
         }

@@ -48,7 +48,8 @@ ShapeMakerTool::ShapeMakerTool(ToolView* view)
     CollectSegments(segments);
     buildArrangement(arrangement, segments);
     regionShapes = sources;
-    while (regionShapes.size() < arrangement.paths.size()) regionShapes.append(nullptr);
+    while (regionShapes.size() < arrangement.paths.size())
+        regionShapes.append(nullptr);
     for (int i = 0; i < arrangement.paths.size(); ++i) {
         arrangement.paths[i].ownerShape = i < sources.size() ? i : -1;
         arrangement.paths[i].ownerBorrowed = false;
@@ -84,7 +85,8 @@ void ShapeMakerTool::CollectSegments(QList<Arrangement::Segment>& segments)
         std::vector<std::unique_ptr<PathShape>> owned;
         if (path->IsCompound()) {
             path->SplitSubPaths(runs);
-            for (PathShape* r : runs) owned.emplace_back(r);
+            for (PathShape* r : runs)
+                owned.emplace_back(r);
         } else {
             runs = { path };
         }
@@ -122,7 +124,8 @@ void ShapeMakerTool::SelectRegionAt(int face)
     if (arrangement.groupOf(face) < 0) {
         selectedFaces.insert(face);
     } else {
-        for (int f : arrangement.facesOfGroup(face)) selectedFaces.insert(f);
+        for (int f : arrangement.facesOfGroup(face))
+            selectedFaces.insert(f);
     }
     redrawRequested = true;
 }
@@ -171,7 +174,8 @@ void ShapeMakerTool::MouseMove(const Point2& point)
     // Sampled every 2 pixels, so that a fast drag misses no face.
     const Point2 d = point - lastPoint;
     const int n = std::max(1, int(std::ceil(d.Length() / (PaintSamplePixels * px))));
-    for (int i = 1; i <= n; ++i) SelectRegionAt(arrangement.faceAt(lastPoint + d * (float(i) / float(n))));
+    for (int i = 1; i <= n; ++i)
+        SelectRegionAt(arrangement.faceAt(lastPoint + d * (float(i) / float(n))));
     lastPoint = point;
 }
 
@@ -190,8 +194,10 @@ void ShapeMakerTool::Hover(const Point2& point)
             hoveredFace = face;
             hoveredRegionFaces.clear();
             if (face >= 0) {
-                if (arrangement.groupOf(face) < 0) hoveredRegionFaces = { face };
-                else hoveredRegionFaces = arrangement.facesOfGroup(face);
+                if (arrangement.groupOf(face) < 0)
+                    hoveredRegionFaces = { face };
+                else
+                    hoveredRegionFaces = arrangement.facesOfGroup(face);
             }
             redrawRequested = true;
         }
@@ -212,8 +218,10 @@ void ShapeMakerTool::Hover(const Point2& point)
 void ShapeMakerTool::MouseRelease(const Point2& point)
 {
     if (!pressed || rightMode) return;
-    if (dragging || highlighted.isEmpty()) Commit(1);
-    else ClickEdge();
+    if (dragging || highlighted.isEmpty())
+        Commit(1);
+    else
+        ClickEdge();
     ResetInteraction(point);
 }
 
@@ -259,7 +267,8 @@ void ShapeMakerTool::ApplyResult(const RegionOpResult& change)
     };
     // A region made from nothing takes the layer most of the touched
     // regions have.
-    const QList<int>& voters = change.containingPaths.isEmpty() ? change.removedPaths : change.containingPaths;
+    const QList<int>& voters
+        = change.containingPaths.isEmpty() ? change.removedPaths : change.containingPaths;
     QHash<Layer*, int> votes;
     int majority = sources.isEmpty() ? -1 : 0;
     int best = 0;
@@ -274,9 +283,11 @@ void ShapeMakerTool::ApplyResult(const RegionOpResult& change)
     }
     QList<Shape*> toDelete;
     for (int record : change.removedPaths) {
-        if (record >= 0 && record < regionShapes.size() && regionShapes[record]) toDelete.append(regionShapes[record]);
+        if (record >= 0 && record < regionShapes.size() && regionShapes[record])
+            toDelete.append(regionShapes[record]);
     }
-    while (regionShapes.size() < arrangement.paths.size()) regionShapes.append(nullptr);
+    while (regionShapes.size() < arrangement.paths.size())
+        regionShapes.append(nullptr);
     QList<Shape*> made;
     for (const NewPathEntry& entry : change.newPaths) {
         Arrangement::PathRecord& record = arrangement.paths[entry.path];
@@ -287,7 +298,9 @@ void ShapeMakerTool::ApplyResult(const RegionOpResult& change)
             record.ownerShape = majority;
             record.ownerBorrowed = true;
         }
-        Shape* source = record.ownerShape >= 0 && record.ownerShape < sources.size() ? sources[record.ownerShape] : nullptr;
+        Shape* source = record.ownerShape >= 0 && record.ownerShape < sources.size()
+            ? sources[record.ownerShape]
+            : nullptr;
         PathShape* shape = BuildRegionShape(record, source);
         regionShapes[entry.path] = shape;
         made.append(shape);
@@ -402,12 +415,15 @@ void ShapeMakerTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
     };
     for (const Arrangement::PathRecord& record : a.paths) {
         if (!record.valid || !record.ownerBorrowed) continue;
-        for (int f : record.faces) fill(f, QColor(64, 128, 255, 28));
+        for (int f : record.faces)
+            fill(f, QColor(64, 128, 255, 28));
     }
     const QColor marked = rightMode ? QColor(255, 64, 64, 96) : QColor(64, 128, 255, 96);
-    for (int f : std::as_const(selectedFaces)) fill(f, marked);
+    for (int f : std::as_const(selectedFaces))
+        fill(f, marked);
     if (hoveredFace >= 0 && !selectedFaces.contains(hoveredFace)) {
-        for (int f : std::as_const(hoveredRegionFaces)) fill(f, QColor(64, 128, 255, 96));
+        for (int f : std::as_const(hoveredRegionFaces))
+            fill(f, QColor(64, 128, 255, 96));
     }
     if (!highlighted.isEmpty()) {
         QPen pen(QColor(255, 0, 0, 255), 2);
@@ -420,9 +436,11 @@ void ShapeMakerTool::Paint(QPainter* painter, const QTransform& sceneToWidget)
             const Arrangement::Edge& edge = a.edges[e];
             QPolygonF line;
             if (!edge.polyline.isEmpty()) {
-                for (const QPointF& p : edge.polyline) line << sceneToWidget.map(p);
+                for (const QPointF& p : edge.polyline)
+                    line << sceneToWidget.map(p);
             } else {
-                line << sceneToWidget.map(QPointF(edge.p0.x, edge.p0.y)) << sceneToWidget.map(QPointF(edge.p3.x, edge.p3.y));
+                line << sceneToWidget.map(QPointF(edge.p0.x, edge.p0.y))
+                     << sceneToWidget.map(QPointF(edge.p3.x, edge.p3.y));
             }
             painter->drawPolyline(line);
         }

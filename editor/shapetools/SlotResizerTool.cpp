@@ -32,8 +32,8 @@ void SlotResizerTool::PaintArrow(QPainter* painter, const Point2& s, const Point
     painter->drawLine(at(t), at(h2));
 }
 
-void SlotResizerTool::PaintRoundEnd(QPainter* painter, float sign, float length, const Point2& p0, const Point2& p1,
-    const Point2& p2, const Point2& p3, bool closed) const
+void SlotResizerTool::PaintRoundEnd(QPainter* painter, float sign, float length, const Point2& p0,
+    const Point2& p1, const Point2& p2, const Point2& p3, bool closed) const
 {
     const auto at = [&](const Point2& p) { return transform.map(QPointF(p.x, p.y)); };
     painter->setPen(fixedPen);

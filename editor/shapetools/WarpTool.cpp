@@ -42,7 +42,8 @@ QString WarpTool::GroupName() const
 
 QString WarpTool::Hint() const
 {
-    return QCoreApplication::translate("WarpTool", "Drag corners to warp.  Hold {shift} or {ctrl} for symmetry");
+    return QCoreApplication::translate(
+        "WarpTool", "Drag corners to warp.  Hold {shift} or {ctrl} for symmetry");
 }
 
 void WarpTool::PaintFrame(QPainter* painter, const QList<QPointF>& p) const

@@ -34,7 +34,8 @@ protected:
     {
         auto it = points.begin();
         tool.MousePress(*it);
-        for (++it; it != points.end(); ++it) tool.MouseMove(*it);
+        for (++it; it != points.end(); ++it)
+            tool.MouseMove(*it);
         tool.MouseRelease(*(points.end() - 1));
     }
     QList<Shape*> PageShapes() const
@@ -47,9 +48,11 @@ protected:
     {
         UndoManager::Instance().Clear();
         window.selection.shapes.clear();
-        for (Shape* s : PageShapes()) registry.RemoveShape(s);
+        for (Shape* s : PageShapes())
+            registry.RemoveShape(s);
         QList<Shape*> top;
-        for (MinNode* n = project.CurrentPage()->shapes.head; n; n = n->next) top.append(static_cast<Shape*>(n));
+        for (MinNode* n = project.CurrentPage()->shapes.head; n; n = n->next)
+            top.append(static_cast<Shape*>(n));
         for (Shape* s : top) {
             project.RemoveShape(s, false);
             delete s;
@@ -73,23 +76,28 @@ TEST_F(EraserToolTest, ShiftWheelScalesTheSizeWithinItsLimits)
 {
     EraserTool tool(&view);
     EXPECT_STREQ(tool.ToolName(), "Eraser");
-    EXPECT_EQ(window.hint, QStringLiteral("Hold {shift} and scroll the mouse wheel to change the eraser size."));
+    EXPECT_EQ(
+        window.hint, QStringLiteral("Hold {shift} and scroll the mouse wheel to change the eraser size."));
     auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers, bool horizontal = false) {
-        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), horizontal ? QPoint(delta, 0) : QPoint(0, delta),
-            Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(),
+            horizontal ? QPoint(delta, 0) : QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase,
+            false);
         return tool.Wheel(&event);
     };
     EraserTool::SetEraserSize(10.0f);
     EXPECT_TRUE(wheel(120, Qt::ShiftModifier));
     EXPECT_NEAR(EraserTool::EraserSize(), 10.5f, 1e-4f);
-    EXPECT_TRUE(wheel(-120, Qt::ShiftModifier, true)) << "Shift and the wheel may arrive as a horizontal scroll";
+    EXPECT_TRUE(wheel(-120, Qt::ShiftModifier, true))
+        << "Shift and the wheel may arrive as a horizontal scroll";
     EXPECT_NEAR(EraserTool::EraserSize(), 10.0f, 1e-4f);
     EXPECT_FALSE(wheel(120, Qt::NoModifier)) << "without Shift the view zooms";
     EXPECT_NEAR(EraserTool::EraserSize(), 10.0f, 1e-4f);
     EraserTool::SetEraserSize(48.0f);
-    for (int i = 0; i < 5; ++i) wheel(120, Qt::ShiftModifier);
+    for (int i = 0; i < 5; ++i)
+        wheel(120, Qt::ShiftModifier);
     EXPECT_FLOAT_EQ(EraserTool::EraserSize(), 50.0f);
-    for (int i = 0; i < 300; ++i) wheel(-120, Qt::ShiftModifier);
+    for (int i = 0; i < 300; ++i)
+        wheel(-120, Qt::ShiftModifier);
     EXPECT_FLOAT_EQ(EraserTool::EraserSize(), 0.05f);
     {
         EraserTool other(&view);
@@ -129,7 +137,8 @@ TEST_F(EraserToolTest, AStrokeAcrossAnOpenLineLeavesTwoLinesWithItsLayerOperatio
     ASSERT_EQ(UndoCount(), 1);
     EXPECT_EQ(UndoText(), QStringLiteral("Erase"));
     QList<Shape*> pieces;
-    for (MinNode* n = group->Children.head; n; n = n->next) pieces.append(static_cast<Shape*>(n));
+    for (MinNode* n = group->Children.head; n; n = n->next)
+        pieces.append(static_cast<Shape*>(n));
     ASSERT_EQ(pieces.size(), 2);
     for (Shape* piece : pieces) {
         EXPECT_EQ(piece->GetLayer(), &layers[3]);
@@ -158,10 +167,11 @@ TEST_F(EraserToolTest, ClosedOutlinesAndRegions)
     } cases[] = {
         { "a notch in an outline leaves one open path joined round its old start", false, false, { 100, 65 },
             { 100, 55 }, 1, 1, false },
-        { "a stroke right across an outline leaves two open paths", false, false, { 100, 95 }, { 100, 55 }, 2, 1,
-            false },
+        { "a stroke right across an outline leaves two open paths", false, false, { 100, 95 }, { 100, 55 }, 2,
+            1, false },
         { "a pocket gets a hole inside", true, false, { 95, 75 }, { 105, 75 }, 1, 2, true },
-        { "inside the hole of a pocketed ring nothing happens", true, true, { 98, 75 }, { 102, 75 }, 2, -1, true },
+        { "inside the hole of a pocketed ring nothing happens", true, true, { 98, 75 }, { 102, 75 }, 2, -1,
+            true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,7 +292,8 @@ TEST(EraseOperation, PainterPathRunsBecomeClosedPolygonsUnlessTooShort)
     curve.moveTo(0, 0);
     curve.cubicTo(0, 10, 10, 10, 10, 0);
     const QPainterPath flat = FlattenPainterPath(curve, 0.01f);
-    for (int i = 0; i < flat.elementCount(); ++i) EXPECT_FALSE(flat.elementAt(i).isCurveTo());
+    for (int i = 0; i < flat.elementCount(); ++i)
+        EXPECT_FALSE(flat.elementAt(i).isCurveTo());
     EXPECT_GT(flat.elementCount(), 8);
     EXPECT_NEAR(flat.pointAtPercent(0.5).y(), 7.5, 0.05);
 }

@@ -54,10 +54,7 @@ protected:
         ToolFixture::TearDown();
     }
 
-    QImage Frame(UITool* tool = nullptr)
-    {
-        return renderer.Render(400, 200, 1.0, tool, nullptr).copy();
-    }
+    QImage Frame(UITool* tool = nullptr) { return renderer.Render(400, 200, 1.0, tool, nullptr).copy(); }
     static QColor At(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
     // Whether a pixel within one of (x, y) has the colour (alpha ignored).
     static bool Near(const QImage& image, int x, int y, const QColor& c, int tolerance = 0)
@@ -81,7 +78,8 @@ protected:
     }
     PathShape* Square(float x, float y, float side, int layer)
     {
-        return AddPolyline({ { x, y }, { x + side, y }, { x + side, y + side }, { x, y + side } }, true, layer);
+        return AddPolyline(
+            { { x, y }, { x + side, y }, { x + side, y + side }, { x, y + side } }, true, layer);
     }
 
     WorkArea savedArea;
@@ -155,10 +153,19 @@ TEST(EdgeLabelDecimals, AsManyAsTheStepNeeds)
         double step;
         int decimals;
     } cases[] = {
-        { 80, 0 }, { 10, 0 }, { 2.5, 1 }, { 1, 1 }, { 1.25, 2 }, { 0.625, 3 }, { 0.1, 2 }, { 0.3125, 4 },
+        { 80, 0 },
+        { 10, 0 },
+        { 2.5, 1 },
+        { 1, 1 },
+        { 1.25, 2 },
+        { 0.625, 3 },
+        { 0.1, 2 },
+        { 0.3125, 4 },
         { 0.078125, 4 }, // no more than four
         // Inch steps arrive through a scale that is not exact.
-        { 25.4 * 0.03937008, 1 }, { 3.175 * 0.03937008, 3 }, { 12.7 * 0.03937008, 1 },
+        { 25.4 * 0.03937008, 1 },
+        { 3.175 * 0.03937008, 3 },
+        { 12.7 * 0.03937008, 1 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(FrameRenderer::EdgeLabelDecimals(c.step), c.decimals) << c.step;
@@ -183,7 +190,8 @@ TEST_F(FrameFixture, EdgeLabelsShowTheirStepAndKeepTheCornersClear)
         { 3000.0f, { 100, 50 }, {} },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " centre " << c.centre.x << ", " << c.centre.y);
+        SCOPED_TRACE(
+            testing::Message() << "zoom " << c.zoom << " centre " << c.centre.x << ", " << c.centre.y);
         transform.zoom = c.zoom;
         transform.centreX = c.centre.x;
         transform.centreY = c.centre.y;
@@ -198,9 +206,11 @@ TEST_F(FrameFixture, EdgeLabelsShowTheirStepAndKeepTheCornersClear)
             if (label.alignment & Qt::AlignLeft) ++sides;
             inked << metrics.boundingRect(label.box, label.alignment, label.text);
         }
-        for (const QString& text : c.top) EXPECT_TRUE(top.contains(text)) << text.toStdString() << " in " << top.join(' ').toStdString();
+        for (const QString& text : c.top)
+            EXPECT_TRUE(top.contains(text)) << text.toStdString() << " in " << top.join(' ').toStdString();
         EXPECT_GT(sides, 0) << "the sides keep labels away from the corners";
-        for (const QRectF& ink : inked) EXPECT_TRUE(QRectF(0, 0, 400, 200).contains(ink)) << "not cut by an edge";
+        for (const QRectF& ink : inked)
+            EXPECT_TRUE(QRectF(0, 0, 400, 200).contains(ink)) << "not cut by an edge";
         for (qsizetype i = 0; i < inked.size(); ++i)
             for (qsizetype j = i + 1; j < inked.size(); ++j)
                 EXPECT_FALSE(inked[i].intersects(inked[j]))
@@ -395,8 +405,10 @@ TEST(ThinRun, KeepsTheEndsAndStaysWithinHalfAPixel)
         for (const auto& [from, to] : { Pair(&run, &thin), Pair(&thin, &run) })
             for (qsizetype i = 0; i < from->size(); ++i)
                 for (double t : { 0.0, 0.25, 0.5, 0.75 }) {
-                    const QPointF q = i + 1 < from->size() ? (*from)[i] * (1 - t) + (*from)[i + 1] * t : (*from)[i];
-                    EXPECT_LE(PolylineDistance(q, *to), 0.5 + 1e-9) << "point " << i << " of " << from->size();
+                    const QPointF q
+                        = i + 1 < from->size() ? (*from)[i] * (1 - t) + (*from)[i + 1] * t : (*from)[i];
+                    EXPECT_LE(PolylineDistance(q, *to), 0.5 + 1e-9)
+                        << "point " << i << " of " << from->size();
                 }
     }
     EXPECT_GT(dropped, 300) << "thinning drops points at all";
@@ -450,7 +462,8 @@ TEST_F(FrameFixture, SmallShapesDrawWithinAPixelOfTheirOutlines)
             // Clear of the origin marker, which is drawn over the shapes, and
             // of the long ones below.
             const bool zoomedEdges = cx > 72 && cx < 128 && cy > 32 && cy < 68;
-            if ((std::abs(cx) > 10 || std::abs(cy) > 10) && row != 14 && row != 15 && !zoomedEdges) addShape(cx, cy);
+            if ((std::abs(cx) > 10 || std::abs(cy) > 10) && row != 14 && row != 15 && !zoomedEdges)
+                addShape(cx, cy);
         }
     for (const Point2 c : { Point2(89, 47), Point2(99, 53), Point2(109, 47), Point2(114, 54) })
         addShape(c.x, c.y, 2.0f + unit(random));
@@ -489,7 +502,8 @@ TEST_F(FrameFixture, SmallShapesDrawWithinAPixelOfTheirOutlines)
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 const int u = x + dx, v = y + dy;
-                if (u >= 0 && v >= 0 && u < image.width() && v < image.height() && f(image.pixel(u, v))) return true;
+                if (u >= 0 && v >= 0 && u < image.width() && v < image.height() && f(image.pixel(u, v)))
+                    return true;
             }
         return false;
     };
@@ -505,7 +519,8 @@ TEST_F(FrameFixture, SmallShapesDrawWithinAPixelOfTheirOutlines)
             // The frame's outermost pixels are not judged: a line may touch
             // an edge row in one drawing and miss it in the other.
             constexpr int Margin = 2;
-            QImage reference(frame.size() + QSize(2 * Margin, 2 * Margin), QImage::Format_ARGB32_Premultiplied);
+            QImage reference(
+                frame.size() + QSize(2 * Margin, 2 * Margin), QImage::Format_ARGB32_Premultiplied);
             reference.fill(Qt::transparent);
             QImage passed(reference.size(), QImage::Format_Grayscale8);
             passed.fill(0);
@@ -532,9 +547,8 @@ TEST_F(FrameFixture, SmallShapesDrawWithinAPixelOfTheirOutlines)
             lines.End();
             // An antialiased pixel at half cover or more is the one its line
             // passes through; paler ones are its neighbours.
-            const auto drawnThrough = [&](const QColor& c) {
-                return antialiased ? c.blue() - c.red() >= 100 : isShape(c);
-            };
+            const auto drawnThrough
+                = [&](const QColor& c) { return antialiased ? c.blue() - c.red() >= 100 : isShape(c); };
             int referencePixels = 0, missing = 0, astray = 0;
             for (int y = 1; y + 1 < frame.height(); ++y)
                 for (int x = 1; x + 1 < frame.width(); ++x) {
@@ -632,8 +646,10 @@ TEST_F(FrameFixture, CursorMarkersAndToolOverlayComeLast)
     renderer.machineMarkerShown = true;
     renderer.machinePosition = Point2(35, 75);
     const QImage f = Frame(&tool);
-    EXPECT_GT(Count(f, QRect(0, 125, 400, 1), [](const QColor& c) { return c == QColor(128, 128, 128); }), 100);
-    EXPECT_GT(Count(f, QRect(155, 0, 1, 200), [](const QColor& c) { return c == QColor(128, 128, 128); }), 50);
+    EXPECT_GT(
+        Count(f, QRect(0, 125, 400, 1), [](const QColor& c) { return c == QColor(128, 128, 128); }), 100);
+    EXPECT_GT(
+        Count(f, QRect(155, 0, 1, 200), [](const QColor& c) { return c == QColor(128, 128, 128); }), 50);
     const QColor machine = At(f, 135, 75);
     EXPECT_GT(machine.red(), machine.green() + 40) << "the machine marker";
     EXPECT_TRUE(Near(f, 255, 75, QColor(0, 200, 200))) << "the overlay over the shape";
@@ -656,7 +672,9 @@ TEST_F(FrameFixture, BandedFramesMatchOneThread)
     for (int i = 0; i < 3000; ++i) {
         // Mostly a few pixels across; every tenth up to 40, every hundredth
         // across much of the frame.
-        const float size = i % 100 == 0 ? 60 + 80 * unit(random) : i % 10 == 0 ? 40 * unit(random) : 0.5f + 4 * unit(random);
+        const float size = i % 100 == 0 ? 60 + 80 * unit(random)
+            : i % 10 == 0               ? 40 * unit(random)
+                                        : 0.5f + 4 * unit(random);
         const float cx = -100 + 200 * unit(random), cy = -50 + 100 * unit(random);
         auto* p = new PathShape;
         const int corners = 3 + i % 5;

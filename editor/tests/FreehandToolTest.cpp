@@ -149,7 +149,8 @@ TEST_F(FreehandToolTest, AStrokeFromAnOpenPathEndContinuesItOnTheCurrentLayerOnl
         EXPECT_EQ(UndoText(), QStringLiteral("Freehand"));
         if (c.expectedPaths == 1) {
             const QList<Vert>& v = paths.first()->verts();
-            const bool runsFromTheOldStart = std::abs(v.first().pos.x - 80) < 0.01f || std::abs(v.last().pos.x - 80) < 0.01f;
+            const bool runsFromTheOldStart
+                = std::abs(v.first().pos.x - 80) < 0.01f || std::abs(v.last().pos.x - 80) < 0.01f;
             EXPECT_TRUE(runsFromTheOldStart);
             EXPECT_FALSE(paths.first()->IsClosed());
         }
@@ -197,16 +198,17 @@ TEST_F(FreehandToolTest, LoopsCloseAndScribblesStayOpen)
     const Case cases[] = {
         // Up a stem, round and back across the stem 5 mm above its foot: the
         // stem's foot and the end beyond the crossing are cut off.
-        { "crossing its beginning", Sampled({ { 90, 65 }, { 90, 75 }, { 98, 75 }, { 98, 70.25f }, { 87, 70.25f } }), true,
+        { "crossing its beginning",
+            Sampled({ { 90, 65 }, { 90, 75 }, { 98, 75 }, { 98, 70.25f }, { 87, 70.25f } }), true,
             Rect2::FromPoints(Point2(89.9f, 70.1f), Point2(98.2f, 75.2f)) },
         // 40 pixels out and back to 8 pixels from the start.
-        { "ending near its start", Sampled({ { 90, 70 }, { 100, 70 }, { 100, 80 }, { 90, 80 }, { 90, 72 } }), true,
-            Rect2::FromPoints(Point2(89.8f, 69.8f), Point2(100.2f, 80.2f)) },
+        { "ending near its start", Sampled({ { 90, 70 }, { 100, 70 }, { 100, 80 }, { 90, 80 }, { 90, 72 } }),
+            true, Rect2::FromPoints(Point2(89.8f, 69.8f), Point2(100.2f, 80.2f)) },
         // Never more than 30 pixels from the start, ending 4 pixels from it.
         { "a short scribble", Sampled({ { 90, 70 }, { 95, 70 }, { 95, 75 }, { 90, 71 } }), false, Rect2() },
         // Far out, but ending 20 pixels from the start.
-        { "ending beyond 15 pixels", Sampled({ { 90, 70 }, { 100, 70 }, { 100, 80 }, { 90, 80 }, { 90, 75 } }), false,
-            Rect2() },
+        { "ending beyond 15 pixels",
+            Sampled({ { 90, 70 }, { 100, 70 }, { 100, 80 }, { 90, 80 }, { 90, 75 } }), false, Rect2() },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,7 +242,8 @@ TEST_F(FreehandToolTest, ThinningKeepsBothEndsAndDropsClosePoints)
     };
     const Case cases[] = {
         { { { 0, 0 }, { 0.1f, 0 } }, { { 0, 0 }, { 0.1f, 0 } } },
-        { { { 0, 0 }, { 0.2f, 0 }, { 0.6f, 0 }, { 0.7f, 0 }, { 2, 0 } }, { { 0, 0 }, { 0.6f, 0 }, { 2, 0 } } },
+        { { { 0, 0 }, { 0.2f, 0 }, { 0.6f, 0 }, { 0.7f, 0 }, { 2, 0 } },
+            { { 0, 0 }, { 0.6f, 0 }, { 2, 0 } } },
         // The last kept point too near the final one goes.
         { { { 0, 0 }, { 1, 0 }, { 2, 0 }, { 2.2f, 0 } }, { { 0, 0 }, { 1, 0 }, { 2.2f, 0 } } },
         // All too near: the first point stays.
@@ -260,7 +263,8 @@ TEST_F(FreehandToolTest, TheFitFollowsTheZoom)
     QList<Point2> circle;
     for (int i = 0; i <= 300; ++i) {
         const float a = 1.9f * 3.14159265f * float(i) / 300.0f;
-        circle.append(Point2(100 + 10 * std::cos(a), 75 + 10 * std::sin(a)) + Point2(0.08f * ((i % 3) - 1), 0));
+        circle.append(
+            Point2(100 + 10 * std::cos(a), 75 + 10 * std::sin(a)) + Point2(0.08f * ((i % 3) - 1), 0));
     }
     int counts[2] = {};
     const float scales[] = { 4.0f, 16.0f };

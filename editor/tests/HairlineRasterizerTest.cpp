@@ -143,7 +143,8 @@ TEST(HairlineRasterizer, InsideAndNearTheEdgeAlike)
         bool antialiased;
         qreal opacity;
     };
-    for (const Case c : { Case { false, 1.0 }, Case { true, 1.0 }, Case { false, 0.3 }, Case { true, 0.3 } }) {
+    for (const Case c :
+        { Case { false, 1.0 }, Case { true, 1.0 }, Case { false, 0.3 }, Case { true, 0.3 } }) {
         int differing = 0, drawnPixels = 0;
         for (const std::vector<QPointF>& points : polylines) {
             // Points up to 6.9 are inside a 10-pixel image, not inside an 8-pixel one.
@@ -227,8 +228,14 @@ TEST(HairlineRasterizer, OnlyPremultipliedImages)
 TEST(HairlineRasterizer, GridLinesMatchThePainter)
 {
     const QLineF lines[] = {
-        { 0, 0, 0, 50 }, { 3.3, -5, 3.3, 40 }, { 7.5, 2, 7.5, 2.6 }, { 12.25, -100, 12.25, 100 },
-        { -10, 4, 60, 4 }, { -2, 9.7, 20.2, 9.7 }, { 1, 15.5, 30.5, 15.5 }, { 0.4, 18.01, 0.9, 18.01 },
+        { 0, 0, 0, 50 },
+        { 3.3, -5, 3.3, 40 },
+        { 7.5, 2, 7.5, 2.6 },
+        { 12.25, -100, 12.25, 100 },
+        { -10, 4, 60, 4 },
+        { -2, 9.7, 20.2, 9.7 },
+        { 1, 15.5, 30.5, 15.5 },
+        { 0.4, 18.01, 0.9, 18.01 },
     };
     const QTransform views[] = {
         QTransform(1, 0, 0, -1, 0.5, 39.5),
@@ -271,7 +278,8 @@ double DistanceToPolyline(QPointF centre, const std::vector<QPointF>& points)
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         const QPointF a = points[i], b = points[i + 1], d = b - a;
         const double lengthSq = QPointF::dotProduct(d, d);
-        const double t = lengthSq > 0 ? std::clamp(QPointF::dotProduct(centre - a, d) / lengthSq, 0.0, 1.0) : 0.0;
+        const double t
+            = lengthSq > 0 ? std::clamp(QPointF::dotProduct(centre - a, d) / lengthSq, 0.0, 1.0) : 0.0;
         best = std::min(best, QLineF(centre, a + t * d).length());
     }
     if (points.size() == 1) best = QLineF(centre, points[0]).length();
@@ -318,7 +326,8 @@ TEST(HairlineRasterizer, TinyOutlinesAreRingsOfPixels)
                 if (p == qRgb(255, 255, 255)) continue;
                 ++drawn;
                 EXPECT_NEAR(qRed(p), 179, 1) << "blended once, " << i;
-                EXPECT_LT(DistanceToPolyline(QPointF(x + 0.5, y + 0.5), points), 1.5) << i << " at " << x << "," << y;
+                EXPECT_LT(DistanceToPolyline(QPointF(x + 0.5, y + 0.5), points), 1.5)
+                    << i << " at " << x << "," << y;
                 // Closed: every pixel has a drawn neighbour, unless the ring
                 // is a single pixel.
                 int neighbours = 0;

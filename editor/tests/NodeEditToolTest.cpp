@@ -23,7 +23,8 @@ protected:
         tool.MouseRelease(p);
         view.modifiers = Qt::NoModifier;
     }
-    void Drag(NodeEditTool& tool, const Point2& from, const Point2& to, Qt::KeyboardModifiers m = Qt::NoModifier)
+    void Drag(
+        NodeEditTool& tool, const Point2& from, const Point2& to, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
         view.modifiers = m;
         tool.MousePress(from);

@@ -58,8 +58,10 @@ TEST_F(NodeOverlayTest, MarkerSizesFollowNodeCursorSize)
     NodeEditTool tool(&view);
     PaintOf(tool);
     EXPECT_EQ(tool.MarkerHalfSize(), 7);
-    EXPECT_TRUE(HasItem(At(Point2(80, 40)), PaintItem::Ellipse, 16, QColor(0, 64, 64, 128))) << "smooth interior";
-    EXPECT_TRUE(HasItem(At(Point2(120, 40)), PaintItem::Rect, 14, QColor(64, 0, 0, 128))) << "corner interior";
+    EXPECT_TRUE(HasItem(At(Point2(80, 40)), PaintItem::Ellipse, 16, QColor(0, 64, 64, 128)))
+        << "smooth interior";
+    EXPECT_TRUE(HasItem(At(Point2(120, 40)), PaintItem::Rect, 14, QColor(64, 0, 0, 128)))
+        << "corner interior";
     const QList<PaintItem> first = At(Point2(40, 40));
     ASSERT_TRUE(HasItem(first, PaintItem::Ellipse, 22, QColor(0, 128, 0, 128))) << "smooth first node";
     for (const PaintItem& i : first)
@@ -84,7 +86,8 @@ TEST_F(NodeOverlayTest, MarkerSizesFollowNodeCursorSize)
     for (const Case& c : cases) {
         prefs.NodeCursorSize = c.size;
         PaintOf(tool);
-        EXPECT_TRUE(HasItem(At(Point2(80, 40)), PaintItem::Ellipse, c.smoothDiameter, QColor(0, 64, 64, 128)));
+        EXPECT_TRUE(
+            HasItem(At(Point2(80, 40)), PaintItem::Ellipse, c.smoothDiameter, QColor(0, 64, 64, 128)));
         EXPECT_TRUE(HasItem(At(Point2(120, 40)), PaintItem::Rect, c.cornerSide, QColor(64, 0, 0, 128)));
     }
 }

@@ -96,7 +96,8 @@ TEST_F(NodeTransformsTest, NothingValidPushesNothing)
     PathShape* path = AddPolyline({ { 10, 10 }, { 20, 10 } });
     Select({ path });
     window.selection.nodeSelections = { NodeOf(path, 1, NodeRef::FirstControl) };
-    EXPECT_FALSE(TransformSelectedNodes(window.selection, Matrix2(Point2(1, 1)), QStringLiteral("Move nodes")));
+    EXPECT_FALSE(
+        TransformSelectedNodes(window.selection, Matrix2(Point2(1, 1)), QStringLiteral("Move nodes")));
     EXPECT_EQ(UndoCount(), 0);
 }
 

@@ -100,7 +100,8 @@ TEST_F(RefitShapesToolTest, ApplyReplacesTheRefittedPathsInOneStepAndKeepsArrayS
         EXPECT_FALSE(project.HasShape(loose));
         EXPECT_FALSE(project.HasShape(source));
         ASSERT_EQ(window.selection.shapes.size(), 2);
-        for (Shape* s : window.selection.shapes) EXPECT_LT(s->GetPath()->verts().size(), 20);
+        for (Shape* s : window.selection.shapes)
+            EXPECT_LT(s->GetPath()->verts().size(), 20);
         ASSERT_EQ(array->Sources.size(), 1);
         EXPECT_NE(array->Sources.first(), source);
         EXPECT_TRUE(window.selection.shapes.contains(array->Sources.first()));

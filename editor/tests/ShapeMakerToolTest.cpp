@@ -21,16 +21,21 @@ protected:
     QList<Shape*> TopShapes() const
     {
         QList<Shape*> out;
-        for (MinNode* n = project.CurrentPage()->shapes.head; n; n = n->next) out.append(static_cast<Shape*>(n));
+        for (MinNode* n = project.CurrentPage()->shapes.head; n; n = n->next)
+            out.append(static_cast<Shape*>(n));
         return out;
     }
     void Drag(ShapeMakerTool& tool, const Point2& from, const Point2& to, bool right = false)
     {
-        if (right) tool.RightPress(from);
-        else tool.MousePress(from);
+        if (right)
+            tool.RightPress(from);
+        else
+            tool.MousePress(from);
         tool.MouseMove(to);
-        if (right) tool.RightRelease(to);
-        else tool.MouseRelease(to);
+        if (right)
+            tool.RightRelease(to);
+        else
+            tool.MouseRelease(to);
     }
     static float Width(Shape* s) { return s->GetBounds().width; }
 };
@@ -95,7 +100,8 @@ TEST_F(ShapeMakerToolTest, DragsMergeAdjacentRegionsAndKeepSeparateOnesApart)
         EXPECT_FALSE(shapes.contains(a));
         EXPECT_FALSE(shapes.contains(b));
         float widest = 0.0f;
-        for (Shape* s : shapes) widest = std::max(widest, Width(s));
+        for (Shape* s : shapes)
+            widest = std::max(widest, Width(s));
         EXPECT_NEAR(widest, c.widestAfter, 0.01f);
         UndoManager::Instance().Undo();
         EXPECT_EQ(TopShapes(), (QList<Shape*> { a, b }));
@@ -222,7 +228,8 @@ TEST_F(ShapeMakerToolTest, HoverHighlightsTheEdgeChainUnderThePointer)
     tool.MouseMove(Point2(60.1f, 70));
     const QImage picture = view.Render(&tool, &project);
     const QByteArray dir = qgetenv("QM_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) picture.save(QDir(QString::fromLocal8Bit(dir)).filePath("shape-maker-edge-hover.png"));
+    if (!dir.isEmpty())
+        picture.save(QDir(QString::fromLocal8Bit(dir)).filePath("shape-maker-edge-hover.png"));
 }
 
 } // namespace

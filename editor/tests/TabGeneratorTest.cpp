@@ -105,7 +105,8 @@ TEST_F(TabGeneratorTest, SkipInnerLeavesTheHoleOfARingWithoutTabs)
 TEST_F(TabGeneratorTest, EachSubPathOfACompoundPathGetsItsOwnTabs)
 {
     auto* ring = new PathShape;
-    const Point2 corners[] = { { 0, 0 }, { 25, 0 }, { 25, 25 }, { 0, 25 }, { 40, 0 }, { 65, 0 }, { 65, 25 }, { 40, 25 } };
+    const Point2 corners[]
+        = { { 0, 0 }, { 25, 0 }, { 25, 25 }, { 0, 25 }, { 40, 0 }, { 65, 0 }, { 65, 25 }, { 40, 25 } };
     for (const Point2& p : corners)
         ring->AddVert(p);
     for (int base : { 0, 4 }) {

@@ -101,7 +101,10 @@ public:
     }
     void MarkFontRecent(const KXFont& font) override { recentFonts << font.name; }
     void SetToolMode(int mode) override { toolModes << mode; }
-    RefitShapesPanel* CreateRefitShapesPanel() override { return makeRefitPanel ? makeRefitPanel() : nullptr; }
+    RefitShapesPanel* CreateRefitShapesPanel() override
+    {
+        return makeRefitPanel ? makeRefitPanel() : nullptr;
+    }
     bool AskWarningQuestion(const QString& title, const QString& text) override
     {
         questions << title + QLatin1Char('|') + text;

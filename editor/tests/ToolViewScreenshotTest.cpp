@@ -10,10 +10,10 @@
 #include "editor/shapetools/TextTool.h"
 #include "shapes/text/TextShape.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QAction>
 #include <QLabel>
 #include <QToolBar>
 #include <QVBoxLayout>

@@ -14,7 +14,8 @@ namespace {
 QList<Shape*> TopShapes(Project& project)
 {
     QList<Shape*> out;
-    for (MinNode* n = project.CurrentPage()->shapes.head; n; n = n->next) out.append(static_cast<Shape*>(n));
+    for (MinNode* n = project.CurrentPage()->shapes.head; n; n = n->next)
+        out.append(static_cast<Shape*>(n));
     return out;
 }
 
@@ -57,7 +58,8 @@ TEST_F(ScissorToolTest, ALineBetweenTwoCrossingsLosesOnlyThatPart)
     tool.MouseMove(Point2(100, 75.1f));
     ASSERT_EQ(tool.HoveredShape(), line);
     ASSERT_TRUE(tool.PartialTrim());
-    EXPECT_TRUE(Near(tool.Segment().startPoint, Point2(90, 75)) || Near(tool.Segment().startPoint, Point2(110, 75)));
+    EXPECT_TRUE(
+        Near(tool.Segment().startPoint, Point2(90, 75)) || Near(tool.Segment().startPoint, Point2(110, 75)));
     {
         // Only the stretch is red: the middle, not the ends.
         const QImage image = view.Render(&tool, &project);
@@ -101,7 +103,8 @@ TEST_F(ScissorToolTest, AutoJoinUnlessCtrl)
         EXPECT_EQ(UndoCount(), 1);
         EXPECT_EQ(PageShapeCount(), ctrl ? 2 : 1);
         float right = 0.0f;
-        for (Shape* s : TopShapes(project)) right = std::max(right, s->GetBounds().Right());
+        for (Shape* s : TopShapes(project))
+            right = std::max(right, s->GetBounds().Right());
         EXPECT_NEAR(right, 100.0f, 0.01f) << "the stretch to the right end is gone";
     }
 }
@@ -205,9 +208,7 @@ TEST_F(ToolFixture, MeasureToolSnapsUnlessCtrlAndConstrainsWithShift)
     {
         Point2 to, expected;
     } cases[] = {
-        { { 10, 1 }, { 10, 0 } },
-        { { 7, 6 }, { 7, 7 } },
-        { { 1, -10 }, { 0, -10 } },
+        { { 10, 1 }, { 10, 0 } }, { { 7, 6 }, { 7, 7 } }, { { 1, -10 }, { 0, -10 } },
         { { -8.66f, 5 }, { -8.66f, 8.66f } }, // 30 degrees off the axis gives 45
     };
     const Point2 origin(100, 100);
@@ -317,7 +318,8 @@ TEST_F(TwoPointRotateTest, EscapeLeavesNoStepAndAReferenceOnTheCentreDoesNotScal
         EXPECT_EQ(UndoCount(), 1);
         EXPECT_EQ(UndoText(), QStringLiteral("Rotate Selection"));
         const Matrix2 w = rect->GetWorldTransform();
-        EXPECT_NEAR((w.Map(Point2(0, 0)) - Point2(5, 5)).Length(), (Point2(10, 0) - Point2(5, 5)).Length(), 1e-4f);
+        EXPECT_NEAR(
+            (w.Map(Point2(0, 0)) - Point2(5, 5)).Length(), (Point2(10, 0) - Point2(5, 5)).Length(), 1e-4f);
         EXPECT_NEAR((w.Map(Point2(1, 0)) - w.Map(Point2(0, 0))).Length(), 1.0f, 1e-4f) << "not scaled";
         UndoManager::Instance().Undo();
         EXPECT_TRUE(Near(rect->GetWorldTransform().Map(Point2(0, 0)), Point2(10, 0), 1e-4f));
@@ -346,8 +348,14 @@ TEST_F(ToolFixture, TheAreaTrimAndTransformModesMakeTheirTools)
         int mode;
         const char* name;
     } cases[] = {
-        { 35, "Eraser" }, { 26, "Scissor" }, { 25, "ShapeMaker" }, { 34, "RefitShapes" },
-        { 23, "Warp" }, { 24, "Deform" }, { 30, "Measure" }, { 22, "Two Point Rotate" },
+        { 35, "Eraser" },
+        { 26, "Scissor" },
+        { 25, "ShapeMaker" },
+        { 34, "RefitShapes" },
+        { 23, "Warp" },
+        { 24, "Deform" },
+        { 30, "Measure" },
+        { 22, "Two Point Rotate" },
     };
     for (const auto& c : cases) {
         std::unique_ptr<UITool> tool(CreateToolForMode(c.mode, &view));

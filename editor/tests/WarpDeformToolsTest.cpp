@@ -25,7 +25,8 @@ protected:
         box = AddPolyline({ { 60, 60 }, { 100, 60 }, { 100, 90 }, { 60, 90 } }, true, 2);
         Select({ box });
     }
-    void Drag(ControlPointTool& tool, const Point2& from, const Point2& to, Qt::KeyboardModifiers modifiers = {})
+    void Drag(
+        ControlPointTool& tool, const Point2& from, const Point2& to, Qt::KeyboardModifiers modifiers = {})
     {
         view.modifiers = modifiers;
         tool.MousePress(from);
@@ -36,14 +37,16 @@ protected:
     QList<Shape*> TopShapes() const
     {
         QList<Shape*> out;
-        for (MinNode* n = project.CurrentPage()->shapes.head; n; n = n->next) out.append(static_cast<Shape*>(n));
+        for (MinNode* n = project.CurrentPage()->shapes.head; n; n = n->next)
+            out.append(static_cast<Shape*>(n));
         return out;
     }
     static QList<Point2> WorldVertices(Shape* s)
     {
         QList<Point2> out;
         const Matrix2 w = s->GetWorldTransform();
-        for (const Vert& v : s->GetPath()->verts()) out.append(w.Map(v.pos));
+        for (const Vert& v : s->GetPath()->verts())
+            out.append(w.Map(v.pos));
         return out;
     }
     PathShape* box = nullptr;
@@ -54,8 +57,10 @@ TEST_F(WarpDeformTest, CornersAtHomeReproduceTheOutline)
     for (const bool deform : { false, true }) {
         SCOPED_TRACE(deform ? "deform" : "warp");
         std::unique_ptr<ControlPointTool> tool;
-        if (deform) tool = std::make_unique<DeformTool>(&view);
-        else tool = std::make_unique<WarpTool>(&view);
+        if (deform)
+            tool = std::make_unique<DeformTool>(&view);
+        else
+            tool = std::make_unique<WarpTool>(&view);
         ASSERT_TRUE(tool->DoubleClick(Point2(60, 60))) << "a point at home stays home";
         const QList<Shape*> shapes = TopShapes();
         ASSERT_EQ(shapes.size(), 1);
@@ -128,8 +133,8 @@ TEST_F(WarpDeformTest, SymmetryMirrorsTheDraggedPointOntoItsPartners)
         const Point2 to = from + Point2(-4, -3);
         Drag(deform, from, to, c.modifiers);
         const Point2 d = deform.CurrentPoints()[0] - home[0];
-        EXPECT_TRUE(Near(deform.CurrentPoints()[c.partner],
-            home[c.partner] + Point2(d.x * c.factor.x, d.y * c.factor.y)));
+        EXPECT_TRUE(Near(
+            deform.CurrentPoints()[c.partner], home[c.partner] + Point2(d.x * c.factor.x, d.y * c.factor.y)));
         // Sending the point home takes its partner with it.
         view.modifiers = c.modifiers;
         ASSERT_TRUE(deform.DoubleClick(deform.CurrentPoints()[0]));
@@ -155,7 +160,8 @@ TEST_F(WarpDeformTest, UndoInsideStepsBackOneMoveAndLeavingDecidesTheHistory)
         EXPECT_TRUE(Near(warp.CurrentPoints()[3], Point2(110, 95)));
         EXPECT_TRUE(warp.AllowRedo());
         ASSERT_EQ(TopShapes().size(), 1);
-        EXPECT_NEAR(TopShapes().first()->GetBounds().Right(), 110.0f, 1e-3f) << "remapped at the earlier points";
+        EXPECT_NEAR(TopShapes().first()->GetBounds().Right(), 110.0f, 1e-3f)
+            << "remapped at the earlier points";
         UndoManager::Instance().Undo();
         EXPECT_FALSE(warp.AllowUndo());
     }

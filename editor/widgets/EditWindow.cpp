@@ -276,7 +276,8 @@ void EditWindow::FollowDeviceOrigin()
     // The extent starts at minus the origin: a larger origin moves the work
     // area left and down in the scene, so the content moves right and up.
     const QPointF shift = area.lastOriginShift();
-    PanByPixels(float(shift.x()) * transform.pixelsPerMillimetre, -float(shift.y()) * transform.pixelsPerMillimetre);
+    PanByPixels(
+        float(shift.x()) * transform.pixelsPerMillimetre, -float(shift.y()) * transform.pixelsPerMillimetre);
 }
 
 // --- Read-out -----------------------------------------------------------
@@ -320,7 +321,8 @@ void EditWindow::UpdateCursorReadout(const Point2& point)
             text = QStringLiteral("x: %1, y: %2 in  ")
                        .arg(locale.toString(x * 0.03937008, 'f', 3), locale.toString(y * 0.03937008, 'f', 3));
         } else {
-            text = QStringLiteral("x: %1, y: %2 mm  ").arg(locale.toString(x, 'f', 2), locale.toString(y, 'f', 2));
+            text = QStringLiteral("x: %1, y: %2 mm  ")
+                       .arg(locale.toString(x, 'f', 2), locale.toString(y, 'f', 2));
         }
         if (hasText) text += toolText;
     }
@@ -438,7 +440,8 @@ void EditWindow::ProcessQueuedDepthMaps()
     // only models still on the current page are computed.
     QSet<ModelShape*> onPage;
     if (Project* project = theApp.project) {
-        if (ProjectPage* page = project->CurrentPage()) CollectModels(static_cast<Shape*>(page->shapes.head), onPage);
+        if (ProjectPage* page = project->CurrentPage())
+            CollectModels(static_cast<Shape*>(page->shapes.head), onPage);
     }
     QList<ModelShape*> models;
     for (ModelShape* m : std::as_const(pendingModels))
@@ -475,7 +478,8 @@ void EditWindow::setToolMode(int mode)
             setCursor(savedCursor);
         }
     }
-    if (toolMode == ToolMode_TangentCircle) UndoManager::Instance().DiscardNewestOfType(UndoTypeId::GenerateTangentCircle);
+    if (toolMode == ToolMode_TangentCircle)
+        UndoManager::Instance().DiscardNewestOfType(UndoTypeId::GenerateTangentCircle);
     toolMode = mode;
     if (tool) {
         if (DebugLogging()) qDebug() << "Releasing Tool:" << tool->ToolName();
@@ -498,7 +502,8 @@ void EditWindow::setToolMode(int mode)
             if (DebugLogging()) qDebug() << "Created Tool:" << tool->ToolName();
             tool->ViewChanged();
             const Preferences& prefs = ToolPrefs();
-            host->ApplyToolButtonSize(prefs.envHighDpiScaling ? prefs.ToolButtonSizeHDPI : prefs.ToolButtonSize,
+            host->ApplyToolButtonSize(
+                prefs.envHighDpiScaling ? prefs.ToolButtonSizeHDPI : prefs.ToolButtonSize,
                 tool->GetToolBar());
         }
     }

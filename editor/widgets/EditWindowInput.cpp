@@ -79,7 +79,9 @@ void EditWindow::mousePressEvent(QMouseEvent* event)
     const Qt::MouseButton button = event->button();
     const QPoint position = event->position().toPoint();
     switch (button) {
-    case Qt::MiddleButton: StartPan(position, button); break;
+    case Qt::MiddleButton:
+        StartPan(position, button);
+        break;
     case Qt::LeftButton:
         if (leftClickViewDrag || toolMode == ToolMode_ViewDrag) {
             StartPan(position, button);
@@ -95,7 +97,8 @@ void EditWindow::mousePressEvent(QMouseEvent* event)
         if (tool) tool->RightPress(ScenePoint(*this, event));
         update();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -236,7 +239,8 @@ void EditWindow::keyPressEvent(QKeyEvent* event)
             postLaserEvent(LE_TOOL_NOTIFY);
         } else if (DebugLogging()) {
             qDebug().noquote() << QStringLiteral("key press: 0x%1 (%2)")
-                                      .arg(QString::number(key, 16), QKeySequence(key).toString(QKeySequence::PortableText));
+                                      .arg(QString::number(key, 16),
+                                          QKeySequence(key).toString(QKeySequence::PortableText));
         }
         event->ignore();
         return;
@@ -251,10 +255,18 @@ void EditWindow::Nudge(int key)
     if (selection.Count() == 0) return;
     float dx = 0, dy = 0;
     switch (key) {
-    case Qt::Key_Left: dx = -1; break;
-    case Qt::Key_Up: dy = 1; break;
-    case Qt::Key_Right: dx = 1; break;
-    default: dy = -1; break;
+    case Qt::Key_Left:
+        dx = -1;
+        break;
+    case Qt::Key_Up:
+        dy = 1;
+        break;
+    case Qt::Key_Right:
+        dx = 1;
+        break;
+    default:
+        dy = -1;
+        break;
     }
     const Preferences& prefs = ToolPrefs();
     if (prefs.mirrorX) dx = -dx;
@@ -307,7 +319,8 @@ bool EditWindow::event(QEvent* event)
     if (event->type() == QEvent::InputMethod) {
         auto* input = static_cast<QInputMethodEvent*>(event);
         if (DebugLogging())
-            qDebug() << "input method: commit" << input->commitString() << "preedit" << input->preeditString();
+            qDebug() << "input method: commit" << input->commitString() << "preedit"
+                     << input->preeditString();
         if (!input->commitString().isEmpty() && tool && tool->TextInput(input->commitString())) {
             event->accept();
             return true;

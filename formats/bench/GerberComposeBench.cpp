@@ -30,8 +30,7 @@ QByteArray CopperLayer(int pads)
         if (i % 100 != 99)
             text += "D10*X" + Coordinate(x) + "Y" + Coordinate(y) + "D02*X" + Coordinate(x + 2.54) + "Y"
                 + Coordinate(y) + "D01*";
-        if (i % 10 == 9)
-            text += "%LPC*%D12*X" + Coordinate(x) + "Y" + Coordinate(y) + "D03*%LPD*%";
+        if (i % 10 == 9) text += "%LPC*%D12*X" + Coordinate(x) + "Y" + Coordinate(y) + "D03*%LPD*%";
     }
     return text + "M02*";
 }

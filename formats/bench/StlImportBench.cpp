@@ -45,8 +45,8 @@ QByteArray GridAsciiStl(int triangles)
         const float* t = c[i % 2];
         b += "  facet normal 0.000000e+00 0.000000e+00 1.000000e+00\n    outer loop\n";
         for (int k = 0; k < 3; ++k) {
-            std::snprintf(line, sizeof line, "      vertex %e %e %e\n", double(t[3 * k]), double(t[3 * k + 1]),
-                double(t[3 * k + 2]));
+            std::snprintf(line, sizeof line, "      vertex %e %e %e\n", double(t[3 * k]),
+                double(t[3 * k + 1]), double(t[3 * k + 2]));
             b += line;
         }
         b += "    endloop\n  endfacet\n";

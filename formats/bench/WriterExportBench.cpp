@@ -41,7 +41,8 @@ void Fill(Page& page, int n)
 {
     page.layer.colour = Qt::red;
     for (int i = 0; i < n; ++i) {
-        page.owned.emplace_back(CurvedPath(float(i % 1000) * 6.0f, float(i / 1000) * 6.0f, 5.0f, &page.layer));
+        page.owned.emplace_back(
+            CurvedPath(float(i % 1000) * 6.0f, float(i / 1000) * 6.0f, 5.0f, &page.layer));
         page.shapes << page.owned.back().get();
     }
 }

@@ -44,28 +44,50 @@ DXFTranslator::~DXFTranslator()
 void DXFTranslator::SetUnits(int unit)
 {
     switch (unit) {
-    case 1: unitScale = 10.0f; break;
-    case 2: unitScale = 1000.0f; break;
-    case 3: unitScale = 0.0254f; break;
-    case 4: unitScale = 25.4f; break;
-    case 5: unitScale = 304.8f; break;
-    case 6: unitScale = 1000000.0f; break;
-    default: unitScale = 1.0f; break;
+    case 1:
+        unitScale = 10.0f;
+        break;
+    case 2:
+        unitScale = 1000.0f;
+        break;
+    case 3:
+        unitScale = 0.0254f;
+        break;
+    case 4:
+        unitScale = 25.4f;
+        break;
+    case 5:
+        unitScale = 304.8f;
+        break;
+    case 6:
+        unitScale = 1000000.0f;
+        break;
+    default:
+        unitScale = 1.0f;
+        break;
     }
 }
 
 int DXFTranslator::UnitForInsUnits(int insUnits)
 {
     switch (insUnits) {
-    case 1: return 4;
-    case 2: return 5;
-    case 4: return 0;
-    case 5: return 1;
-    case 6: return 2;
-    case 7: return 6;
+    case 1:
+        return 4;
+    case 2:
+        return 5;
+    case 4:
+        return 0;
+    case 5:
+        return 1;
+    case 6:
+        return 2;
+    case 7:
+        return 6;
     // The writer pairs the mil (unit 3) with this code.
-    case 8: return 3;
-    default: return -1;
+    case 8:
+        return 3;
+    default:
+        return -1;
     }
 }
 
@@ -98,7 +120,8 @@ bool DXFTranslator::ReadPair(int& code, QByteArray& value)
     if (!ReadLine(value)) return false;
     // Trailing white space only: leading blanks are gone already.
     qsizetype n = value.size();
-    while (n > 0 && (value[n - 1] == ' ' || value[n - 1] == '\t' || value[n - 1] == '\r' || value[n - 1] == '\n'))
+    while (n > 0
+        && (value[n - 1] == ' ' || value[n - 1] == '\t' || value[n - 1] == '\r' || value[n - 1] == '\n'))
         --n;
     value.truncate(n);
     return true;
@@ -278,8 +301,8 @@ Shape* DXFTranslator::Import(const char* bytes, size_t count)
 void DXFTranslator::ReportBudget()
 {
     ReportCritical(QCoreApplication::translate("DXFTranslator", "DXF Import"),
-        QCoreApplication::translate("DXFTranslator",
-            "The drawing's block inserts make more than %1 shapes; nothing was imported.")
+        QCoreApplication::translate(
+            "DXFTranslator", "The drawing's block inserts make more than %1 shapes; nothing was imported.")
             .arg(MaxCopiedShapes));
 }
 
@@ -292,16 +315,20 @@ void DXFTranslator::ReadHeader()
     while (ReadPair(code, value)) {
         if (code == 0 && value == "ENDSEC") break;
         switch (code) {
-        case 9: variable = value; break;
+        case 9:
+            variable = value;
+            break;
         case 10:
-            if (variable == "$EXTMIN") extMinX = ToDouble(value);
+            if (variable == "$EXTMIN")
+                extMinX = ToDouble(value);
             else if (variable == "$EXTMAX") {
                 extMaxX = ToDouble(value);
                 haveMax = true;
             }
             break;
         case 20:
-            if (variable == "$EXTMIN") extMinY = ToDouble(value);
+            if (variable == "$EXTMIN")
+                extMinY = ToDouble(value);
             else if (variable == "$EXTMAX") {
                 extMaxY = ToDouble(value);
                 haveMax = true;
@@ -313,7 +340,8 @@ void DXFTranslator::ReadHeader()
                 if (unit >= 0) SetUnits(unit);
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     // Without $EXTMAX the lower corner alone shifts the drawing, unless it
@@ -351,15 +379,24 @@ void DXFTranslator::ReadLayer()
     QByteArray value;
     while (ReadEntityPair(code, value)) {
         switch (code) {
-        case 2: layer.name = ToText(value); break;
-        case 5: layer.handle = ToText(value); break;
-        case 62: layer.colourIndex = ToInt(value); break;
-        case 70: layer.flags = ToInt(value); break;
+        case 2:
+            layer.name = ToText(value);
+            break;
+        case 5:
+            layer.handle = ToText(value);
+            break;
+        case 62:
+            layer.colourIndex = ToInt(value);
+            break;
+        case 70:
+            layer.flags = ToInt(value);
+            break;
         case 420:
             layer.trueColour = uint32_t(value.trimmed().toLongLong());
             layer.hasTrueColour = true;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (!AtNextEntity()) return;
@@ -392,11 +429,20 @@ void DXFTranslator::ReadLineType()
     QByteArray value;
     while (ReadEntityPair(code, value)) {
         switch (code) {
-        case 2: type.name = ToText(value); break;
-        case 40: type.patternLength = float(ToDouble(value)); break;
-        case 49: type.dashes.append(float(ToDouble(value))); break;
-        case 73: elements = ToInt(value); break;
-        default: break;
+        case 2:
+            type.name = ToText(value);
+            break;
+        case 40:
+            type.patternLength = float(ToDouble(value));
+            break;
+        case 49:
+            type.dashes.append(float(ToDouble(value)));
+            break;
+        case 73:
+            elements = ToInt(value);
+            break;
+        default:
+            break;
         }
     }
     if (!AtNextEntity()) return;
@@ -411,12 +457,23 @@ void DXFTranslator::ReadStyle()
     QByteArray value;
     while (ReadEntityPair(code, value)) {
         switch (code) {
-        case 2: style.name = ToText(value); break;
-        case 3: style.fontFile = ToText(value); break;
-        case 40: style.fixedHeight = float(ToDouble(value)); break;
-        case 41: style.widthFactor = float(ToDouble(value)); break;
-        case 1000: style.fontFamily = ToText(value); break;
-        default: break;
+        case 2:
+            style.name = ToText(value);
+            break;
+        case 3:
+            style.fontFile = ToText(value);
+            break;
+        case 40:
+            style.fixedHeight = float(ToDouble(value));
+            break;
+        case 41:
+            style.widthFactor = float(ToDouble(value));
+            break;
+        case 1000:
+            style.fontFamily = ToText(value);
+            break;
+        default:
+            break;
         }
     }
     if (!AtNextEntity()) return;
@@ -490,7 +547,9 @@ void DXFTranslator::ReadCommonCode(int code, const QByteArray& value)
         }
         break;
     }
-    case 60: visible = ToInt(value) == 0; break;
+    case 60:
+        visible = ToInt(value) == 0;
+        break;
     case 62: {
         const int c = ToInt(value);
         if (c == 256) break;
@@ -500,7 +559,8 @@ void DXFTranslator::ReadCommonCode(int code, const QByteArray& value)
             currentColour = QColor(QRgb(uint32_t(c) & 0xFFFFFFu));
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -542,7 +602,8 @@ void DXFTranslator::JoinOpenPaths(GroupShape* root, float tolerance)
                 for (Shape* s : std::as_const(job.result)) {
                     if (!s) continue;
                     // Joined paths come in world coordinates.
-                    if (placed && !inputs.contains(s)) s->SetTransform(Matrix2::Multiply(s->Transform, toLocal));
+                    if (placed && !inputs.contains(s))
+                        s->SetTransform(Matrix2::Multiply(s->Transform, toLocal));
                     joined.append(s);
                 }
                 batch = joined;

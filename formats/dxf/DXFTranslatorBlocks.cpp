@@ -93,7 +93,8 @@ void DXFTranslator::EndBlock()
     blockTable.insert(block->name, block);
 }
 
-GroupShape* DXFTranslator::CopyBlock(const DXFBlock& block, float x, float y, float sx, float sy, float rotation)
+GroupShape* DXFTranslator::CopyBlock(
+    const DXFBlock& block, float x, float y, float sx, float sy, float rotation)
 {
     if (copiedShapes + block.shapeCount > MaxCopiedShapes) {
         overBudget = true;
@@ -117,13 +118,26 @@ void DXFTranslator::ReadInsert()
     QByteArray value;
     while (ReadEntityPair(code, value)) {
         switch (code) {
-        case 2: name = value; break;
-        case 10: x = X(ToDouble(value)); break;
-        case 20: y = Y(ToDouble(value)); break;
-        case 41: sx = float(ToDouble(value)); break;
-        case 42: sy = float(ToDouble(value)); break;
-        case 50: rotation = float(ToDouble(value)); break;
-        default: break;
+        case 2:
+            name = value;
+            break;
+        case 10:
+            x = X(ToDouble(value));
+            break;
+        case 20:
+            y = Y(ToDouble(value));
+            break;
+        case 41:
+            sx = float(ToDouble(value));
+            break;
+        case 42:
+            sy = float(ToDouble(value));
+            break;
+        case 50:
+            rotation = float(ToDouble(value));
+            break;
+        default:
+            break;
         }
     }
     if (name.isEmpty()) return;

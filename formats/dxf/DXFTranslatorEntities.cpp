@@ -125,15 +125,34 @@ void DXFTranslator::ReadLineEntity()
     QByteArray value;
     while (ReadEntityPair(code, value)) {
         switch (code) {
-        case 10: x1 = ToDouble(value); have |= 1; break;
-        case 20: y1 = ToDouble(value); have |= 2; break;
-        case 11: x2 = ToDouble(value); have |= 4; break;
-        case 21: y2 = ToDouble(value); have |= 8; break;
+        case 10:
+            x1 = ToDouble(value);
+            have |= 1;
+            break;
+        case 20:
+            y1 = ToDouble(value);
+            have |= 2;
+            break;
+        case 11:
+            x2 = ToDouble(value);
+            have |= 4;
+            break;
+        case 21:
+            y2 = ToDouble(value);
+            have |= 8;
+            break;
         case 30:
-        case 31: break;
-        case 6: typeName = QString::fromUtf8(value); break;
-        case 48: typeScale = ToDouble(value); break;
-        default: ReadCommonCode(code, value); break;
+        case 31:
+            break;
+        case 6:
+            typeName = QString::fromUtf8(value);
+            break;
+        case 48:
+            typeScale = ToDouble(value);
+            break;
+        default:
+            ReadCommonCode(code, value);
+            break;
         }
     }
     if (have != 15 || (skipHidden && !visible)) return;
@@ -171,7 +190,8 @@ void DXFTranslator::ReadLineEntity()
             if (d >= 0) pieces += 1.0;
             cycle += std::abs(double(d)) * s * k;
         }
-        const double estimate = std::floor(length / repeat) * pieces + std::fmod(length, repeat) / cycle * pieces;
+        const double estimate
+            = std::floor(length / repeat) * pieces + std::fmod(length, repeat) / cycle * pieces;
         if (!(repeat > 0.0) || !(k > 0.0) || !(cycle > 0.0) || !(estimate <= double(MaxDashPieces)))
             type = nullptr;
     }
@@ -213,12 +233,22 @@ void DXFTranslator::ReadLineEntity()
 bool DXFTranslator::ReadCentreCode(int code, const QByteArray& value, CentreFields& fields)
 {
     switch (code) {
-    case 10: fields.cx = ToDouble(value); fields.have |= 1; return true;
-    case 20: fields.cy = ToDouble(value); fields.have |= 2; return true;
+    case 10:
+        fields.cx = ToDouble(value);
+        fields.have |= 1;
+        return true;
+    case 20:
+        fields.cy = ToDouble(value);
+        fields.have |= 2;
+        return true;
     case 210:
-    case 220: return true;
-    case 230: fields.extrusion = ToDouble(value); return true;
-    default: return false;
+    case 220:
+        return true;
+    case 230:
+        fields.extrusion = ToDouble(value);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -232,8 +262,13 @@ void DXFTranslator::ReadCircle()
     while (ReadEntityPairAfterLeadIn(code, value, leadIn)) {
         if (ReadCentreCode(code, value, centre)) continue;
         switch (code) {
-        case 40: radius = Length(ToDouble(value)); centre.have |= 4; break;
-        default: ReadCommonCode(code, value); break;
+        case 40:
+            radius = Length(ToDouble(value));
+            centre.have |= 4;
+            break;
+        default:
+            ReadCommonCode(code, value);
+            break;
         }
     }
     if (centre.have != 7 || !(radius >= 1e-5) || (skipHidden && !visible)) return;
@@ -256,10 +291,21 @@ void DXFTranslator::ReadArc()
     while (ReadEntityPairAfterLeadIn(code, value, leadIn)) {
         if (ReadCentreCode(code, value, centre)) continue;
         switch (code) {
-        case 40: radius = Length(ToDouble(value)); centre.have |= 4; break;
-        case 50: start = ToDouble(value); centre.have |= 8; break;
-        case 51: end = ToDouble(value); centre.have |= 16; break;
-        default: ReadCommonCode(code, value); break;
+        case 40:
+            radius = Length(ToDouble(value));
+            centre.have |= 4;
+            break;
+        case 50:
+            start = ToDouble(value);
+            centre.have |= 8;
+            break;
+        case 51:
+            end = ToDouble(value);
+            centre.have |= 16;
+            break;
+        default:
+            ReadCommonCode(code, value);
+            break;
         }
     }
     if (DebugLogEnabled)
@@ -300,12 +346,26 @@ void DXFTranslator::ReadEllipse()
     while (ReadEntityPairAfterLeadIn(code, value, leadIn)) {
         if (ReadCentreCode(code, value, centre)) continue;
         switch (code) {
-        case 11: ax = Length(ToDouble(value)); centre.have |= 4; break;
-        case 21: ay = Length(ToDouble(value)); break;
-        case 40: ratio = ToDouble(value); centre.have |= 8; break;
-        case 41: start = ToDouble(value); break;
-        case 42: end = ToDouble(value); break;
-        default: ReadCommonCode(code, value); break;
+        case 11:
+            ax = Length(ToDouble(value));
+            centre.have |= 4;
+            break;
+        case 21:
+            ay = Length(ToDouble(value));
+            break;
+        case 40:
+            ratio = ToDouble(value);
+            centre.have |= 8;
+            break;
+        case 41:
+            start = ToDouble(value);
+            break;
+        case 42:
+            end = ToDouble(value);
+            break;
+        default:
+            ReadCommonCode(code, value);
+            break;
         }
     }
     if (centre.have != 15 || (skipHidden && !visible)) return;
@@ -376,14 +436,29 @@ void DXFTranslator::ReadSpline()
             haveY = true;
             if (haveX) addPoint();
             break;
-        case 40: curve.knots.append(ToDouble(value)); break;
-        case 41: curve.weights.append(ToDouble(value)); break;
-        case 70: flags = ToInt(value); break;
-        case 71: curve.degree = ToInt(value); break;
-        case 72: knotCount = ToInt(value); break;
-        case 73: controlCount = ToInt(value); break;
-        case 74: break;
-        default: ReadCommonCode(code, value); break;
+        case 40:
+            curve.knots.append(ToDouble(value));
+            break;
+        case 41:
+            curve.weights.append(ToDouble(value));
+            break;
+        case 70:
+            flags = ToInt(value);
+            break;
+        case 71:
+            curve.degree = ToInt(value);
+            break;
+        case 72:
+            knotCount = ToInt(value);
+            break;
+        case 73:
+            controlCount = ToInt(value);
+            break;
+        case 74:
+            break;
+        default:
+            ReadCommonCode(code, value);
+            break;
         }
     }
     if (knotCount == 0 || controlCount == 0 || (skipHidden && !visible)) return;
@@ -455,8 +530,20 @@ void DXFTranslator::ReadDimension()
     QByteArray value;
     while (ReadEntityPairAfterLeadIn(code, value, leadIn)) {
         switch (code) {
-        case 1: case 3: case 42: case 10: case 11: case 20: case 21: case 70: case 71: case 72: break;
-        default: ReadCommonCode(code, value); break;
+        case 1:
+        case 3:
+        case 42:
+        case 10:
+        case 11:
+        case 20:
+        case 21:
+        case 70:
+        case 71:
+        case 72:
+            break;
+        default:
+            ReadCommonCode(code, value);
+            break;
         }
     }
 }

@@ -45,7 +45,8 @@ void MergeEnds(PathShape* path)
 
 } // namespace
 
-void DXFTranslator::AppendBulgeArc(const Point2& p1, const Point2& p2, float bulge, PathShape* path, bool mirrored)
+void DXFTranslator::AppendBulgeArc(
+    const Point2& p1, const Point2& p2, float bulge, PathShape* path, bool mirrored)
 {
     const double dx = double(p1.x) - p2.x;
     const double dy = double(p1.y) - p2.y;
@@ -119,20 +120,39 @@ void DXFTranslator::ReadLwPolyline()
             switch (code) {
             case 38:
             case 210:
-            case 220: break;
-            case 70: flags = ToInt(value); break;
-            case 230: extrusion = ToDouble(value); break;
-            default: ReadCommonCode(code, value); break;
+            case 220:
+                break;
+            case 70:
+                flags = ToInt(value);
+                break;
+            case 230:
+                extrusion = ToDouble(value);
+                break;
+            default:
+                ReadCommonCode(code, value);
+                break;
             }
             continue;
         }
         inVertices = true;
         switch (code) {
-        case 10: x = ToDouble(value); pending = true; break;
-        case 20: y = ToDouble(value); pending = true; break;
-        case 42: bulge = float(ToDouble(value)); pending = true; break;
-        case 230: extrusion = ToDouble(value); break;
-        default: break;
+        case 10:
+            x = ToDouble(value);
+            pending = true;
+            break;
+        case 20:
+            y = ToDouble(value);
+            pending = true;
+            break;
+        case 42:
+            bulge = float(ToDouble(value));
+            pending = true;
+            break;
+        case 230:
+            extrusion = ToDouble(value);
+            break;
+        default:
+            break;
         }
     }
     if (pending) {
@@ -180,11 +200,18 @@ void DXFTranslator::ReadPolyline()
     QByteArray value;
     while (ReadEntityPair(code, value)) {
         switch (code) {
-        case 70: flags = ToInt(value); break;
+        case 70:
+            flags = ToInt(value);
+            break;
         case 210:
-        case 220: break;
-        case 230: extrusion = ToDouble(value); break;
-        default: ReadCommonCode(code, value); break;
+        case 220:
+            break;
+        case 230:
+            extrusion = ToDouble(value);
+            break;
+        default:
+            ReadCommonCode(code, value);
+            break;
         }
     }
     const bool mirrored = extrusion < 0;
@@ -208,10 +235,21 @@ void DXFTranslator::ReadPolyline()
         }
         if (value == "SEQEND") break;
         switch (code) {
-        case 10: current.x = ToDouble(value); current.bits |= 1; break;
-        case 20: current.y = ToDouble(value); current.bits |= 2; break;
-        case 42: current.bulge = ToDouble(value); current.bits |= 4; break;
-        case 70: current.flags = ToInt(value); break;
+        case 10:
+            current.x = ToDouble(value);
+            current.bits |= 1;
+            break;
+        case 20:
+            current.y = ToDouble(value);
+            current.bits |= 2;
+            break;
+        case 42:
+            current.bulge = ToDouble(value);
+            current.bits |= 4;
+            break;
+        case 70:
+            current.flags = ToInt(value);
+            break;
         case 71:
         case 72:
         case 73:
@@ -222,7 +260,8 @@ void DXFTranslator::ReadPolyline()
             ++current.faceCount;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     const bool polyface = (flags & 64) != 0;
@@ -240,9 +279,12 @@ void DXFTranslator::ReadPolyline()
         path->AddVert(Vert(at));
         if (polyface) {
             int edges = 0;
-            if (r.faceMask == 3) edges = 1;
-            else if (r.faceMask == 7) edges = 3;
-            else if (r.faceMask == 15) edges = 4;
+            if (r.faceMask == 3)
+                edges = 1;
+            else if (r.faceMask == 7)
+                edges = 3;
+            else if (r.faceMask == 15)
+                edges = 4;
             const int n = r.faceCount;
             const int count = int(verts.size());
             for (int j = 0; j < edges && n > 0; ++j) {

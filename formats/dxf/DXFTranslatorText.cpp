@@ -131,7 +131,8 @@ void ParseFontGroups(QString& text, QString& fontName, bool& bold, bool& italic)
     qsizetype from = 0;
     for (;;) {
         qsizetype open = -1;
-        for (qsizetype i = text.indexOf(QLatin1Char('{'), from); i >= 0; i = text.indexOf(QLatin1Char('{'), i + 1)) {
+        for (qsizetype i = text.indexOf(QLatin1Char('{'), from); i >= 0;
+             i = text.indexOf(QLatin1Char('{'), i + 1)) {
             if (unescaped(i)) {
                 open = i;
                 break;
@@ -222,17 +223,44 @@ bool DXFTranslator::ReadTextCommon(bool attrib)
     QByteArray value;
     while (ReadEntityPairAfterLeadIn(code, value, leadIn)) {
         switch (code) {
-        case 1: text += QString::fromUtf8(value); have |= 8; break;
-        case 3: text += QString::fromUtf8(value); break;
-        case 7: style = QString::fromUtf8(value).toUpper(); break;
-        case 10: x1 = ToDouble(value); have |= 1; break;
-        case 20: y1 = ToDouble(value); have |= 2; break;
-        case 11: x2 = ToDouble(value); second = true; break;
-        case 21: y2 = ToDouble(value); second = true; break;
-        case 40: height = Length(ToDouble(value)); have |= 4; break;
-        case 41: width = ToDouble(value); break;
-        case 50: rotation = ToDouble(value); break;
-        case 71: break;
+        case 1:
+            text += QString::fromUtf8(value);
+            have |= 8;
+            break;
+        case 3:
+            text += QString::fromUtf8(value);
+            break;
+        case 7:
+            style = QString::fromUtf8(value).toUpper();
+            break;
+        case 10:
+            x1 = ToDouble(value);
+            have |= 1;
+            break;
+        case 20:
+            y1 = ToDouble(value);
+            have |= 2;
+            break;
+        case 11:
+            x2 = ToDouble(value);
+            second = true;
+            break;
+        case 21:
+            y2 = ToDouble(value);
+            second = true;
+            break;
+        case 40:
+            height = Length(ToDouble(value));
+            have |= 4;
+            break;
+        case 41:
+            width = ToDouble(value);
+            break;
+        case 50:
+            rotation = ToDouble(value);
+            break;
+        case 71:
+            break;
         case 72:
             if (!attrib || !haveH) h = ToInt(value);
             haveH = true;
@@ -252,7 +280,9 @@ bool DXFTranslator::ReadTextCommon(bool attrib)
                 ReadCommonCode(code, value);
             }
             break;
-        default: ReadCommonCode(code, value); break;
+        default:
+            ReadCommonCode(code, value);
+            break;
         }
     }
     if (have != 15 || (skipHidden && !visible)) return false;
@@ -262,8 +292,8 @@ bool DXFTranslator::ReadTextCommon(bool attrib)
     shape->Weld = false;
     Register(shape);
 
-    const QPointF scale = theApp.preferences ? theApp.preferences->MirrorPoint(QPointF(width, 1.0))
-                                             : QPointF(width, 1.0);
+    const QPointF scale
+        = theApp.preferences ? theApp.preferences->MirrorPoint(QPointF(width, 1.0)) : QPointF(width, 1.0);
     Matrix2 m;
     m.Scale(float(scale.x()), float(scale.y()));
     Matrix2 turn;
@@ -295,8 +325,10 @@ bool DXFTranslator::ReadTextCommon(bool attrib)
     const int fontHeight = measure.height();
     double u = 0.0;
     if (fontHeight > 0) {
-        if (shape->AlignV == 1) u = double(measure.ascent() - fontHeight) / fontHeight;
-        else if (shape->AlignV == 0) u = double(measure.descent() - measure.ascent()) / fontHeight;
+        if (shape->AlignV == 1)
+            u = double(measure.ascent() - fontHeight) / fontHeight;
+        else if (shape->AlignV == 0)
+            u = double(measure.descent() - measure.ascent()) / fontHeight;
     }
     m.Translate(Point2(0.0f, float(-u * S)));
     shape->SetTransform(m);
@@ -351,26 +383,64 @@ void DXFTranslator::ReadMText()
     while (ReadEntityPair(code, value)) {
         bool stop = false;
         switch (code) {
-        case 1: text += QString::fromUtf8(value); have |= 1; break;
-        case 3: text += QString::fromUtf8(value); break;
-        case 7: style = QString::fromUtf8(value).toUpper(); break;
-        case 10: x = ToDouble(value); have |= 2; break;
-        case 20: y = ToDouble(value); have |= 4; break;
-        case 11: dx = ToDouble(value); rotation = 0; break;
-        case 21: dy = ToDouble(value); rotation = 0; break;
-        case 40: height = Length(ToDouble(value)); have |= 8; break;
-        case 41: width = Length(ToDouble(value)); have |= 16; break;
-        case 44: spacing = (ToDouble(value) - 1.0) * 1.375; break;
+        case 1:
+            text += QString::fromUtf8(value);
+            have |= 1;
+            break;
+        case 3:
+            text += QString::fromUtf8(value);
+            break;
+        case 7:
+            style = QString::fromUtf8(value).toUpper();
+            break;
+        case 10:
+            x = ToDouble(value);
+            have |= 2;
+            break;
+        case 20:
+            y = ToDouble(value);
+            have |= 4;
+            break;
+        case 11:
+            dx = ToDouble(value);
+            rotation = 0;
+            break;
+        case 21:
+            dy = ToDouble(value);
+            rotation = 0;
+            break;
+        case 40:
+            height = Length(ToDouble(value));
+            have |= 8;
+            break;
+        case 41:
+            width = Length(ToDouble(value));
+            have |= 16;
+            break;
+        case 44:
+            spacing = (ToDouble(value) - 1.0) * 1.375;
+            break;
         case 50:
             rotation = ToDouble(value);
             dx = 1;
             dy = 0;
             break;
-        case 71: attachment = ToInt(value); have |= 32; break;
-        case 72: have |= 64; break;
-        case 101: stop = true; break;
-        case 102: dictionary = ReadXDictionaryHandle(); break;
-        default: ReadCommonCode(code, value); break;
+        case 71:
+            attachment = ToInt(value);
+            have |= 32;
+            break;
+        case 72:
+            have |= 64;
+            break;
+        case 101:
+            stop = true;
+            break;
+        case 102:
+            dictionary = ReadXDictionaryHandle();
+            break;
+        default:
+            ReadCommonCode(code, value);
+            break;
         }
         if (stop) break;
     }
@@ -448,17 +518,28 @@ void DXFTranslator::ReadMText()
     const double W = width;
     long long X = 0;
     switch (MTextAlignment(text)) {
-    case 0: alignH = 0; X = 0; break;
-    case 1: alignH = 1; X = (long long)(W * 0.5); break;
-    case 2: alignH = 2; X = (long long)W; break;
+    case 0:
+        alignH = 0;
+        X = 0;
+        break;
+    case 1:
+        alignH = 1;
+        X = (long long)(W * 0.5);
+        break;
+    case 2:
+        alignH = 2;
+        X = (long long)W;
+        break;
     default:
         if (DebugLogEnabled) qDebug() << "UNHANDLED JUSTIFICATION:" << MTextAlignment(text);
         X = 0;
         break;
     }
     const int mod = ((t % 3) + 3) % 3;
-    if (mod == 0) X = (long long)(double(X) - W);
-    else if (mod == 2) X = (long long)(double(X) - W * 0.5);
+    if (mod == 0)
+        X = (long long)(double(X) - W);
+    else if (mod == 2)
+        X = (long long)(double(X) - W * 0.5);
     shape->AlignH = std::clamp(alignH, 0, 2);
     shape->AlignV = 2;
     Matrix2 shift(Point2(float(double(X) * sx), float(c * sy)));

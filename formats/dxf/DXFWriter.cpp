@@ -54,11 +54,21 @@ void WriteDxfGroup(QTextStream& out, int code, const QVariant& value)
 {
     out << "  " << code << '\n';
     switch (value.typeId()) {
-    case QMetaType::QString: out << value.toString(); break;
-    case QMetaType::Int: out << value.toInt(); break;
-    case QMetaType::Float: out << double(value.toFloat()); break;
-    case QMetaType::Double: out << value.toDouble(); break;
-    default: qDebug() << "Invalid DXF property type" << value.typeName(); break;
+    case QMetaType::QString:
+        out << value.toString();
+        break;
+    case QMetaType::Int:
+        out << value.toInt();
+        break;
+    case QMetaType::Float:
+        out << double(value.toFloat());
+        break;
+    case QMetaType::Double:
+        out << value.toDouble();
+        break;
+    default:
+        qDebug() << "Invalid DXF property type" << value.typeName();
+        break;
     }
     out << '\n';
 }
@@ -155,15 +165,23 @@ DxfSpline MakeSplineFromBeziers(const QList<CubicSegment>& chain)
 int DxfInsUnits(int unit)
 {
     switch (unit) {
-    case 0: return 4;
-    case 1: return 5;
-    case 2: return 6;
+    case 0:
+        return 4;
+    case 1:
+        return 5;
+    case 2:
+        return 6;
     // Read back as unit 3 by the importer.
-    case 3: return 8;
-    case 4: return 1;
-    case 5: return 2;
-    case 6: return 7;
-    default: return 0;
+    case 3:
+        return 8;
+    case 4:
+        return 1;
+    case 5:
+        return 2;
+    case 6:
+        return 7;
+    default:
+        return 0;
     }
 }
 
@@ -298,10 +316,10 @@ bool DXFWriter::WriteBlocks(QIODevice* device)
 
 bool DXFWriter::WriteObjects(QIODevice* device)
 {
-    const DxfGroupList g { { 0, u"SECTION"_qs }, { 2, u"OBJECTS"_qs }, { 0, u"DICTIONARY"_qs }, { 5, u"C"_qs },
-        { 330, u"0"_qs }, { 100, u"AcDbDictionary"_qs }, { 281, 1 }, { 3, u"ACAD_GROUP"_qs }, { 350, u"D"_qs },
-        { 0, u"DICTIONARY"_qs }, { 5, u"D"_qs }, { 330, u"C"_qs }, { 100, u"AcDbDictionary"_qs }, { 281, 1 },
-        { 0, u"ENDSEC"_qs }, { 0, u"EOF"_qs } };
+    const DxfGroupList g { { 0, u"SECTION"_qs }, { 2, u"OBJECTS"_qs }, { 0, u"DICTIONARY"_qs },
+        { 5, u"C"_qs }, { 330, u"0"_qs }, { 100, u"AcDbDictionary"_qs }, { 281, 1 }, { 3, u"ACAD_GROUP"_qs },
+        { 350, u"D"_qs }, { 0, u"DICTIONARY"_qs }, { 5, u"D"_qs }, { 330, u"C"_qs },
+        { 100, u"AcDbDictionary"_qs }, { 281, 1 }, { 0, u"ENDSEC"_qs }, { 0, u"EOF"_qs } };
     QTextStream out(device);
     WriteDxfGroups(out, g);
     return Healthy(out, device);
@@ -311,9 +329,11 @@ bool DXFWriter::WriteShape(Shape* shape, QTextStream& out)
 {
     if (!shape) return false;
     switch (shape->GetType()) {
-    case ShapeType::Ellipse: return WriteEllipse(shape, out);
+    case ShapeType::Ellipse:
+        return WriteEllipse(shape, out);
     case ShapeType::Bitmap:
-    case ShapeType::Model: return true;
+    case ShapeType::Model:
+        return true;
     case ShapeType::Group: {
         // A member that cannot be written does not keep the others out.
         bool all = true;
@@ -327,7 +347,8 @@ bool DXFWriter::WriteShape(Shape* shape, QTextStream& out)
             all = WriteShape(copy.get(), out) && all;
         return all;
     }
-    default: return legacy ? WriteFlatPolylines(shape, out) : WriteCurves(shape, out);
+    default:
+        return legacy ? WriteFlatPolylines(shape, out) : WriteCurves(shape, out);
     }
 }
 

@@ -242,8 +242,10 @@ bool NurbsCurve::ToBezier()
             const DPoint2 mid((p0.x + p2.x) / 2, (p0.y + p2.y) / 2);
             if (DPoint2(p1.x - mid.x, p1.y - mid.y).Length() >= 1e-4) {
                 output.append(p0.ToPoint2());
-                output.append(DPoint2(p0.x + 2.0 / 3 * (p1.x - p0.x), p0.y + 2.0 / 3 * (p1.y - p0.y)).ToPoint2());
-                output.append(DPoint2(p2.x + 2.0 / 3 * (p1.x - p2.x), p2.y + 2.0 / 3 * (p1.y - p2.y)).ToPoint2());
+                output.append(
+                    DPoint2(p0.x + 2.0 / 3 * (p1.x - p0.x), p0.y + 2.0 / 3 * (p1.y - p0.y)).ToPoint2());
+                output.append(
+                    DPoint2(p2.x + 2.0 / 3 * (p1.x - p2.x), p2.y + 2.0 / 3 * (p1.y - p2.y)).ToPoint2());
                 output.append(p2.ToPoint2());
             } else {
                 output.append(p0.ToPoint2());

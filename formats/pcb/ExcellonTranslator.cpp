@@ -91,8 +91,8 @@ void ExcellonTranslator::AddRoutePoint(const DPoint2& p, double i, double j, boo
 
 Shape* ExcellonTranslator::Import(const char* data, size_t size)
 {
-    qDebug() << "Excellon: importing" << (filePath.isEmpty() ? QStringLiteral("(no filename)") : filePath) << "-"
-             << size << "bytes";
+    qDebug() << "Excellon: importing" << (filePath.isEmpty() ? QStringLiteral("(no filename)") : filePath)
+             << "-" << size << "bytes";
     if (!data || size == 0) return nullptr;
     auto group = std::make_unique<GroupShape>();
     result = group.get();
@@ -119,14 +119,16 @@ Shape* ExcellonTranslator::Import(const char* data, size_t size)
         FinishRoute();
     }
     static const char* sources[] = { "defaults", "units line", "FILE_FORMAT comment" };
-    qDebug() << "Excellon:" << hitCount << "hitCount," << slotCount << "slotCount," << (metric ? "metric" : "inch")
+    qDebug() << "Excellon:" << hitCount << "hitCount," << slotCount << "slotCount,"
+             << (metric ? "metric" : "inch")
              << QStringLiteral("%1.%2")
                     .arg(formatSource ? integerDigits : (metric ? 3 : 2))
                     .arg(formatSource ? decimalDigits : (metric ? 3 : 4))
-             << (leadingZeros ? "LZ" : "TZ") << "format from" << sources[std::clamp(formatSource, 0, 2)] << ","
-             << tools.size() << "tools";
+             << (leadingZeros ? "LZ" : "TZ") << "format from" << sources[std::clamp(formatSource, 0, 2)]
+             << "," << tools.size() << "tools";
     if (noToolCount || routedPaths)
-        qDebug() << "Excellon:" << noToolCount << "coordinates with no usable tool," << routedPaths << "routed paths";
+        qDebug() << "Excellon:" << noToolCount << "coordinates with no usable tool," << routedPaths
+                 << "routed paths";
     if (overBudget)
         ReportCritical(QCoreApplication::translate("ExcellonTranslator", "Excellon Import"),
             QCoreApplication::translate("ExcellonTranslator",
@@ -169,7 +171,8 @@ void ExcellonTranslator::HeaderLine(const QByteArray& line)
         return;
     }
     const char c = line[0];
-    if (!tools.isEmpty() && (c == 'G' || c == 'R' || c == 'X' || c == 'Y' || (c == 'T' && !line.contains('C')))) {
+    if (!tools.isEmpty()
+        && (c == 'G' || c == 'R' || c == 'X' || c == 'Y' || (c == 'T' && !line.contains('C')))) {
         inHeader = false;
         BodyLine(line);
         return;
@@ -255,7 +258,9 @@ void ExcellonTranslator::BodyLine(const QByteArray& line)
             if (!seenG85 && !seenR && !seenM02) havePoint = true;
             break;
         }
-        case 'T': tool = n; break;
+        case 'T':
+            tool = n;
+            break;
         case 'R':
             seenR = true;
             repeat = n;
@@ -283,8 +288,10 @@ void ExcellonTranslator::BodyLine(const QByteArray& line)
             }
             break;
         case 'M':
-            if (n == 71) metric = true;
-            else if (n == 72) metric = false;
+            if (n == 71)
+                metric = true;
+            else if (n == 72)
+                metric = false;
             else if (n == 15) {
                 FinishRoute();
                 routing = true;
@@ -305,7 +312,8 @@ void ExcellonTranslator::BodyLine(const QByteArray& line)
                 seenM02 = true;
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (tool >= 0) {
@@ -434,8 +442,8 @@ void ExcellonTranslator::MakeShape(const Element& e)
     const double degrees = angle * 180.0 / Pi;
     if (slotCount < 8 && std::abs(degrees - 90.0 * std::round(degrees / 90.0)) > 0.05) {
         const double applied = std::atan2(double(m.m12), double(m.m11)) * 180.0 / Pi;
-        qDebug().noquote() << QString::asprintf(
-            "Excellon: diagonal slot (%.3f,%.3f)->(%.3f,%.3f) dia %.3f  axis wanted %+.1f applied %+.1f deg%s",
+        qDebug().noquote() << QString::asprintf("Excellon: diagonal slot (%.3f,%.3f)->(%.3f,%.3f) dia %.3f  "
+                                                "axis wanted %+.1f applied %+.1f deg%s",
             e.start.x, e.start.y, e.end.x, e.end.y, e.diameter, degrees, applied,
             std::abs(applied - degrees) >= 0.1 ? "   <-- MISMATCH" : "");
     }

@@ -24,7 +24,8 @@ QList<DPoint2> CirclePoints(double cx, double cy, double r)
 
 QList<DPoint2> RectPoints(double x, double y, double w, double h)
 {
-    return { { x - w / 2, y - h / 2 }, { x + w / 2, y - h / 2 }, { x + w / 2, y + h / 2 }, { x - w / 2, y + h / 2 } };
+    return { { x - w / 2, y - h / 2 }, { x + w / 2, y - h / 2 }, { x + w / 2, y + h / 2 },
+        { x - w / 2, y + h / 2 } };
 }
 
 // Recursive-descent reader of macro arithmetic; "x" multiplies.
@@ -183,7 +184,8 @@ bool ParseApertureMacro(GerberMacro& macro, const QByteArray& block)
     return true;
 }
 
-int EvaluateMacro(const GerberMacro& macro, const QList<double>& parameters, double unit, QList<MacroPolygon>& out)
+int EvaluateMacro(
+    const GerberMacro& macro, const QList<double>& parameters, double unit, QList<MacroPolygon>& out)
 {
     QMap<int, double> vars;
     for (qsizetype k = 0; k < parameters.size(); ++k)
@@ -305,8 +307,8 @@ int EvaluateMacro(const GerberMacro& macro, const QList<double>& parameters, dou
             const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
             if (w <= 0 || len <= 0) break;
             const DPoint2 o(-dy / len * w / 2, dx / len * w / 2);
-            QList<DPoint2> pts = { { a.x + o.x, a.y + o.y }, { b.x + o.x, b.y + o.y }, { b.x - o.x, b.y - o.y },
-                { a.x - o.x, a.y - o.y } };
+            QList<DPoint2> pts = { { a.x + o.x, a.y + o.y }, { b.x + o.x, b.y + o.y },
+                { b.x - o.x, b.y - o.y }, { a.x - o.x, a.y - o.y } };
             Rotate(pts, rot(7));
             out.append({ pts, on(1) });
             break;
@@ -327,7 +329,9 @@ int EvaluateMacro(const GerberMacro& macro, const QList<double>& parameters, dou
             AddMacroRect(out, x, y, w, h, rot(6), on(1));
             break;
         }
-        default: ++skipped; break;
+        default:
+            ++skipped;
+            break;
         }
     }
     return skipped;
@@ -416,7 +420,8 @@ void GerberTranslator::BuildApertureOutline(GerberAperture& a)
         hole = p.value(3) * u;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (main.size() <= 2) return;
     a.outline.append(main);

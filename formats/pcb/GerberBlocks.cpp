@@ -18,7 +18,9 @@ QMap<char, QByteArray> Words(const QByteArray& text)
             continue;
         }
         qsizetype j = i + 1;
-        while (j < text.size() && (text[j] == '+' || text[j] == '-' || text[j] == '.' || std::isdigit(static_cast<unsigned char>(text[j]))))
+        while (j < text.size()
+            && (text[j] == '+' || text[j] == '-' || text[j] == '.'
+                || std::isdigit(static_cast<unsigned char>(text[j]))))
             ++j;
         words[char(std::toupper(static_cast<unsigned char>(c)))] = text.mid(i + 1, j - i - 1);
         i = j;
@@ -140,7 +142,8 @@ void GerberTranslator::FlashBlockAperture(GerberBlockAperture& block, const DPoi
             polys = run.polygons;
             for (ClipperLib::Path& path : polys)
                 for (ClipperLib::IntPoint& q : path) {
-                    const DPoint2 m = s.loadMatrix.Map(DPoint2(double(q.X) / GridScale, double(q.Y) / GridScale));
+                    const DPoint2 m
+                        = s.loadMatrix.Map(DPoint2(double(q.X) / GridScale, double(q.Y) / GridScale));
                     q.X = std::llround(m.x * GridScale) + dx;
                     q.Y = std::llround(m.y * GridScale) + dy;
                 }
@@ -234,7 +237,9 @@ void GerberTranslator::AddKnockout(const QByteArray& argument)
     }
     FlushRun();
     const bool dark = argument.startsWith('D');
-    s.runs.append({ { ToClipperPathRaw({ { x, y }, { x + i, y }, { x + i, y + j }, { x, y + j } }, DPoint2()) }, dark });
+    s.runs.append(
+        { { ToClipperPathRaw({ { x, y }, { x + i, y }, { x + i, y + j }, { x, y + j } }, DPoint2()) },
+            dark });
     if (!dark) ++s.clearRuns;
     ++s.knockoutsComposited;
 }

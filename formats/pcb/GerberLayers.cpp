@@ -45,19 +45,26 @@ int GerberLayerFunction(const QByteArray& value, int& kind, int& side, int& numb
 QColor GerberLayerColor(int kind, int side, int number)
 {
     if (kind == LayerCopper && side == SideInner) {
-        static const QColor inner[4] = { QColor(180, 180, 180), QColor(128, 128, 128), QColor(192, 128, 0),
-            QColor(160, 0, 160) };
+        static const QColor inner[4]
+            = { QColor(180, 180, 180), QColor(128, 128, 128), QColor(192, 128, 0), QColor(160, 0, 160) };
         return inner[number <= 0 ? 0 : (number - 1) % 4];
     }
     const bool bottom = side == SideBottom;
     switch (kind) {
-    case LayerCopper: return bottom ? QColor(255, 0, 0) : QColor(0, 0, 0);
-    case LayerSoldermask: return bottom ? QColor(0, 0, 160) : QColor(0, 0, 255);
-    case LayerLegend: return bottom ? QColor(0, 160, 0) : QColor(0, 224, 0);
-    case LayerPaste: return bottom ? QColor(160, 160, 0) : QColor(208, 208, 0);
-    case LayerProfile: return QColor(255, 0, 255);
-    case LayerFab: return bottom ? QColor(0, 160, 255) : QColor(0, 224, 224);
-    default: return QColor(160, 0, 0);
+    case LayerCopper:
+        return bottom ? QColor(255, 0, 0) : QColor(0, 0, 0);
+    case LayerSoldermask:
+        return bottom ? QColor(0, 0, 160) : QColor(0, 0, 255);
+    case LayerLegend:
+        return bottom ? QColor(0, 160, 0) : QColor(0, 224, 0);
+    case LayerPaste:
+        return bottom ? QColor(160, 160, 0) : QColor(208, 208, 0);
+    case LayerProfile:
+        return QColor(255, 0, 255);
+    case LayerFab:
+        return bottom ? QColor(0, 160, 255) : QColor(0, 224, 224);
+    default:
+        return QColor(160, 0, 0);
     }
 }
 
@@ -73,11 +80,12 @@ namespace {
 // routing), "profile", milling and routing layers, Eagle's "dimension".
 const QSet<QString>& OutlineNames()
 {
-    static const QSet<QString> names { QStringLiteral("CUTS"), QStringLiteral("EDGE"), QStringLiteral("EDGES"),
-        QStringLiteral("EDGECUTS"), QStringLiteral("OUTLINE"), QStringLiteral("OUTLINES"),
-        QStringLiteral("BOARDOUTLINE"), QStringLiteral("BOUNDARY"), QStringLiteral("PROFILE"),
-        QStringLiteral("CONTOUR"), QStringLiteral("MILL"), QStringLiteral("MILLING"), QStringLiteral("ROUTE"),
-        QStringLiteral("UROUTE"), QStringLiteral("DIMENSION") };
+    static const QSet<QString> names { QStringLiteral("CUTS"), QStringLiteral("EDGE"),
+        QStringLiteral("EDGES"), QStringLiteral("EDGECUTS"), QStringLiteral("OUTLINE"),
+        QStringLiteral("OUTLINES"), QStringLiteral("BOARDOUTLINE"), QStringLiteral("BOUNDARY"),
+        QStringLiteral("PROFILE"), QStringLiteral("CONTOUR"), QStringLiteral("MILL"),
+        QStringLiteral("MILLING"), QStringLiteral("ROUTE"), QStringLiteral("UROUTE"),
+        QStringLiteral("DIMENSION") };
     return names;
 }
 
@@ -95,9 +103,9 @@ bool GuessGerberLayerFromName(const QString& path, int& kind, int& side, int& nu
         const char* suffix;
         int kind, side;
     } table[] = { { "gtl", LayerCopper, SideTop }, { "gbl", LayerCopper, SideBottom },
-        { "gts", LayerSoldermask, SideTop }, { "gbs", LayerSoldermask, SideBottom }, { "gto", LayerLegend, SideTop },
-        { "gbo", LayerLegend, SideBottom }, { "gtp", LayerPaste, SideTop }, { "gbp", LayerPaste, SideBottom },
-        { "gko", LayerProfile, SideUnknown } };
+        { "gts", LayerSoldermask, SideTop }, { "gbs", LayerSoldermask, SideBottom },
+        { "gto", LayerLegend, SideTop }, { "gbo", LayerLegend, SideBottom }, { "gtp", LayerPaste, SideTop },
+        { "gbp", LayerPaste, SideBottom }, { "gko", LayerProfile, SideUnknown } };
     for (const auto& e : table) {
         if (suffix == QLatin1String(e.suffix)) {
             kind = e.kind;
@@ -165,9 +173,8 @@ QString GerberLayerDescription(int kind, int side, int number)
 {
     static const char* kinds[] = { "Unknown", "Copper", "Soldermask", "Legend", "Paste", "Profile", "Fab" };
     static const char* sides[] = { "-", "Top", "Inner", "Bot" };
-    QString text = QStringLiteral("%1/%2")
-                       .arg(QLatin1String(kind >= 0 && kind <= 6 ? kinds[kind] : kinds[0]),
-                           QLatin1String(side >= 0 && side <= 3 ? sides[side] : sides[0]));
+    QString text = QStringLiteral("%1/%2").arg(QLatin1String(kind >= 0 && kind <= 6 ? kinds[kind] : kinds[0]),
+        QLatin1String(side >= 0 && side <= 3 ? sides[side] : sides[0]));
     if (side == SideInner) text += QStringLiteral(" %1").arg(number);
     return text;
 }

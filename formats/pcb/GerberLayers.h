@@ -6,9 +6,23 @@
 
 // Which board layer a Gerber file holds, from its file-function attribute or
 // its name; the kind decides the import mode and the colour its cut layer.
-enum GerberLayerKind { LayerUnknown = 0, LayerCopper = 1, LayerSoldermask = 2, LayerLegend = 3, LayerPaste = 4,
-    LayerProfile = 5, LayerFab = 6 };
-enum GerberLayerSide { SideUnknown = 0, SideTop = 1, SideInner = 2, SideBottom = 3 };
+enum GerberLayerKind
+{
+    LayerUnknown = 0,
+    LayerCopper = 1,
+    LayerSoldermask = 2,
+    LayerLegend = 3,
+    LayerPaste = 4,
+    LayerProfile = 5,
+    LayerFab = 6
+};
+enum GerberLayerSide
+{
+    SideUnknown = 0,
+    SideTop = 1,
+    SideInner = 2,
+    SideBottom = 3
+};
 
 // A "TF.FileFunction" value such as "Copper,L2,Inr"; 0 when not recognised.
 int GerberLayerFunction(const QByteArray& value, int& kind, int& side, int& number);

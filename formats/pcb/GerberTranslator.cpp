@@ -75,8 +75,8 @@ GerberTranslator::~GerberTranslator()
 
 Shape* GerberTranslator::Import(const char* data, size_t size)
 {
-    qDebug() << "Gerber: importing" << (filePath.isEmpty() ? QStringLiteral("(no filename)") : filePath) << "-"
-             << size << "bytes";
+    qDebug() << "Gerber: importing" << (filePath.isEmpty() ? QStringLiteral("(no filename)") : filePath)
+             << "-" << size << "bytes";
     if (!data || size == 0) return nullptr;
     QElapsedTimer timer;
     timer.start();
@@ -106,12 +106,13 @@ Shape* GerberTranslator::Import(const char* data, size_t size)
                  << "step/repeat blocks tiled";
     if (s.arcsFlattened) qDebug() << "Gerber:" << s.arcsFlattened << "arcs flattened";
     if (s.blocksDefined)
-        qDebug() << "Gerber:" << s.blocksDefined << "block apertures defined," << s.blockFlashes << "block flashes";
+        qDebug() << "Gerber:" << s.blocksDefined << "block apertures defined," << s.blockFlashes
+                 << "block flashes";
     if (s.knockoutsComposited || s.knockoutsSkipped)
         qDebug() << "Gerber:" << s.knockoutsComposited << "%KO% rectangles composited," << s.knockoutsSkipped
                  << "skipped (border form is not implemented)";
-    qDebug() << "Gerber:" << (s.outlineMode ? "outline" : "centerline") << "mode," << "parse" << parseMs
-             << "ms, composite" << composeMs << "ms," << s.clearRuns << "clear runs,"
+    qDebug() << "Gerber:" << (s.outlineMode ? "outline" : "centerline") << "mode,"
+             << "parse" << parseMs << "ms, composite" << composeMs << "ms," << s.clearRuns << "clear runs,"
              << group->CountDescendants() << "shapes,"
              << (GerberLayerDescription(s.layerKind, s.layerSide, s.layerNumber)
                     + QStringLiteral(" -> KX layer %1").arg(FindPaletteIndex(s.layerColour, true)));
@@ -154,7 +155,8 @@ void GerberTranslator::Finish()
     if (s.regionMode) CloseRegion();
     CloseStepRepeat();
     if (s.blockDepth > 0) {
-        qDebug() << "Gerber: WARNING - unterminated %AB% block at end of file," << s.blockDepth << "level(s) deep";
+        qDebug() << "Gerber: WARNING - unterminated %AB% block at end of file," << s.blockDepth
+                 << "level(s) deep";
         s.blockDepth = 0;
         s.blockText.clear();
     }
@@ -302,7 +304,8 @@ void GerberTranslator::LoadTransform(const QByteArray& cmd, const QByteArray& ar
     if (s.loadMirrorY) m.m22 = -m.m22;
     if (s.loadRotation != 0) {
         const double r = s.loadRotation * Pi / 180.0;
-        const Matrix2 rot(float(std::cos(r)), float(std::sin(r)), float(-std::sin(r)), float(std::cos(r)), 0, 0);
+        const Matrix2 rot(
+            float(std::cos(r)), float(std::sin(r)), float(-std::sin(r)), float(std::cos(r)), 0, 0);
         m = Matrix2::Multiply(m, rot);
     }
     if (s.loadScale != 1) m = Matrix2::Multiply(m, Matrix2(float(s.loadScale)));
@@ -397,20 +400,37 @@ void GerberTranslator::WordCommand(const QByteArray& raw)
         }
         case 'G': {
             switch (num.toInt()) {
-            case 1: s.interpolation = 1; break;
-            case 2: s.interpolation = 2; break;
-            case 3: s.interpolation = 3; break;
+            case 1:
+                s.interpolation = 1;
+                break;
+            case 2:
+                s.interpolation = 2;
+                break;
+            case 3:
+                s.interpolation = 3;
+                break;
             case 36:
                 FlushOpenPath(false);
                 s.regionMode = true;
                 s.regionContours.clear();
                 break;
-            case 37: CloseRegion(); break;
-            case 70: s.unitScale = 25.4; break;
-            case 71: s.unitScale = 1.0; break;
-            case 74: s.multiQuadrant = false; break;
-            case 75: s.multiQuadrant = true; break;
-            default: break;
+            case 37:
+                CloseRegion();
+                break;
+            case 70:
+                s.unitScale = 25.4;
+                break;
+            case 71:
+                s.unitScale = 1.0;
+                break;
+            case 74:
+                s.multiQuadrant = false;
+                break;
+            case 75:
+                s.multiQuadrant = true;
+                break;
+            default:
+                break;
             }
             break;
         }
@@ -430,7 +450,8 @@ void GerberTranslator::WordCommand(const QByteArray& raw)
             j = ParseCoordinate(num, 1);
             haveJ = true;
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (aperture >= 0 && aperture != s.currentAperture) {
@@ -466,7 +487,8 @@ void GerberTranslator::WordCommand(const QByteArray& raw)
     }
 }
 
-void GerberTranslator::AppendArcByCenter(const DPoint2& start, const DPoint2& end, const DPoint2& offset, bool ccw)
+void GerberTranslator::AppendArcByCenter(
+    const DPoint2& start, const DPoint2& end, const DPoint2& offset, bool ccw)
 {
     const DPoint2 c(start.x + offset.x, start.y + offset.y);
     const double r = std::hypot(start.x - c.x, start.y - c.y);
@@ -518,8 +540,7 @@ bool GerberTranslator::FindQuadrantArcCentre(
         }
     }
     if (best < 0) return false;
-    AppendArcByCenter(
-        start, end, DPoint2(candidates[best].x - start.x, candidates[best].y - start.y), ccw);
+    AppendArcByCenter(start, end, DPoint2(candidates[best].x - start.x, candidates[best].y - start.y), ccw);
     return true;
 }
 

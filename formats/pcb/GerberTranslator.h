@@ -15,7 +15,14 @@
 class GroupShape;
 class Shape;
 
-enum GerberApertureKind { GerberCircle = 0, GerberRectangle = 1, GerberObround = 2, GerberPolygon = 3, GerberMacroKind = 4 };
+enum GerberApertureKind
+{
+    GerberCircle = 0,
+    GerberRectangle = 1,
+    GerberObround = 2,
+    GerberPolygon = 3,
+    GerberMacroKind = 4
+};
 
 using GerberOutline = QList<QList<DPoint2>>;
 
@@ -188,8 +195,8 @@ int GerberCircleSegments(double radius);
 double MacroExpression(const QByteArray& text, const QMap<int, double>& variables);
 // The primitives of a macro instance in file order; returns the number of
 // statements that could not be used.
-int EvaluateMacro(const GerberMacro& macro, const QList<double>& parameters, double unitScale,
-    QList<MacroPolygon>& out);
+int EvaluateMacro(
+    const GerberMacro& macro, const QList<double>& parameters, double unitScale, QList<MacroPolygon>& out);
 bool ParseApertureMacro(GerberMacro& macro, const QByteArray& block);
 
 DPoint2 RotateByCosSin(const DPoint2& p, double c, double s);

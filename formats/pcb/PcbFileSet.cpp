@@ -39,10 +39,14 @@ QString CanonicalPath(const QString& path)
 QString SideSuffix(const GerberFileEntry& e)
 {
     switch (e.side) {
-    case SideTop: return QStringLiteral(".Top");
-    case SideInner: return QStringLiteral(".Inr%1").arg(std::max(1, e.layerNumber));
-    case SideBottom: return QStringLiteral(".Bot");
-    default: return QString();
+    case SideTop:
+        return QStringLiteral(".Top");
+    case SideInner:
+        return QStringLiteral(".Inr%1").arg(std::max(1, e.layerNumber));
+    case SideBottom:
+        return QStringLiteral(".Bot");
+    default:
+        return QString();
     }
 }
 
@@ -122,7 +126,8 @@ void PcbFileSet::addJobFile(const QString& path)
     const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
     const QDir dir(folder);
 
-    const QJsonObject size = root.value(QStringLiteral("GeneralSpecs")).toObject().value(QStringLiteral("Size")).toObject();
+    const QJsonObject size
+        = root.value(QStringLiteral("GeneralSpecs")).toObject().value(QStringLiteral("Size")).toObject();
     if (size.contains(QStringLiteral("X")) && size.contains(QStringLiteral("Y"))) {
         boardWidth = float(size.value(QStringLiteral("X")).toDouble());
         boardHeight = float(size.value(QStringLiteral("Y")).toDouble());
@@ -139,14 +144,16 @@ void PcbFileSet::addJobFile(const QString& path)
         GerberFileEntry e = GerberFileEntry::fromPath(full);
         if (!e.isDrill) {
             int role = 0, side = 0, number = 0;
-            if (GerberLayerFunction(item.value(QStringLiteral("FileFunction")).toString().toLatin1(), role, side, number)) {
+            if (GerberLayerFunction(
+                    item.value(QStringLiteral("FileFunction")).toString().toLatin1(), role, side, number)) {
                 e.role = role;
                 e.side = side;
                 e.layerNumber = number;
             }
         }
-        e.negativePolarity
-            = item.value(QStringLiteral("FilePolarity")).toString().startsWith(QStringLiteral("Neg"), Qt::CaseInsensitive);
+        e.negativePolarity = item.value(QStringLiteral("FilePolarity"))
+                                 .toString()
+                                 .startsWith(QStringLiteral("Neg"), Qt::CaseInsensitive);
         addEntry(e);
     }
 
@@ -213,13 +220,20 @@ QString PcbFileSet::roleKey(const GerberFileEntry& e)
 {
     if (e.isDrill) return QStringLiteral("Drill");
     switch (e.role) {
-    case LayerCopper: return QStringLiteral("Copper") + SideSuffix(e);
-    case LayerSoldermask: return QStringLiteral("Soldermask") + SideSuffix(e);
-    case LayerLegend: return QStringLiteral("Legend") + SideSuffix(e);
-    case LayerPaste: return QStringLiteral("Paste") + SideSuffix(e);
-    case LayerFab: return QStringLiteral("Fab") + SideSuffix(e);
-    case LayerProfile: return QStringLiteral("Profile");
-    default: return QStringLiteral("Unknown.") + LowerSuffix(e.path);
+    case LayerCopper:
+        return QStringLiteral("Copper") + SideSuffix(e);
+    case LayerSoldermask:
+        return QStringLiteral("Soldermask") + SideSuffix(e);
+    case LayerLegend:
+        return QStringLiteral("Legend") + SideSuffix(e);
+    case LayerPaste:
+        return QStringLiteral("Paste") + SideSuffix(e);
+    case LayerFab:
+        return QStringLiteral("Fab") + SideSuffix(e);
+    case LayerProfile:
+        return QStringLiteral("Profile");
+    default:
+        return QStringLiteral("Unknown.") + LowerSuffix(e.path);
     }
 }
 
@@ -228,19 +242,35 @@ QString PcbFileSet::roleText(const GerberFileEntry& e)
     if (e.isDrill) return e.foundAlongside ? Tr("Drill (found alongside)") : Tr("Drill");
     QString name;
     switch (e.role) {
-    case LayerCopper: name = Tr("Copper"); break;
-    case LayerSoldermask: name = Tr("Solder Mask"); break;
-    case LayerLegend: name = Tr("Silkscreen"); break;
-    case LayerPaste: name = Tr("Solder Paste"); break;
-    case LayerFab: name = Tr("Fab Drawing"); break;
-    case LayerProfile: return Tr("Board Outline");
-    default: return Tr("Unknown");
+    case LayerCopper:
+        name = Tr("Copper");
+        break;
+    case LayerSoldermask:
+        name = Tr("Solder Mask");
+        break;
+    case LayerLegend:
+        name = Tr("Silkscreen");
+        break;
+    case LayerPaste:
+        name = Tr("Solder Paste");
+        break;
+    case LayerFab:
+        name = Tr("Fab Drawing");
+        break;
+    case LayerProfile:
+        return Tr("Board Outline");
+    default:
+        return Tr("Unknown");
     }
     switch (e.side) {
-    case SideTop: return Tr("%1, Top").arg(name);
-    case SideInner: return Tr("%1, Inner %2").arg(name).arg(std::max(1, e.layerNumber));
-    case SideBottom: return Tr("%1, Bottom").arg(name);
-    default: return name;
+    case SideTop:
+        return Tr("%1, Top").arg(name);
+    case SideInner:
+        return Tr("%1, Inner %2").arg(name).arg(std::max(1, e.layerNumber));
+    case SideBottom:
+        return Tr("%1, Bottom").arg(name);
+    default:
+        return name;
     }
 }
 
@@ -249,19 +279,34 @@ int PcbFileSet::sortKey(const GerberFileEntry& e)
     if (e.isDrill) return 50;
     int base = 70;
     switch (e.role) {
-    case LayerCopper: base = 0; break;
-    case LayerLegend: base = 10; break;
-    case LayerSoldermask: base = 20; break;
-    case LayerPaste: base = 30; break;
-    case LayerProfile: return 40;
-    case LayerFab: base = 60; break;
-    default: return 70;
+    case LayerCopper:
+        base = 0;
+        break;
+    case LayerLegend:
+        base = 10;
+        break;
+    case LayerSoldermask:
+        base = 20;
+        break;
+    case LayerPaste:
+        base = 30;
+        break;
+    case LayerProfile:
+        return 40;
+    case LayerFab:
+        base = 60;
+        break;
+    default:
+        return 70;
     }
     switch (e.side) {
-    case SideBottom: return base + 9;
+    case SideBottom:
+        return base + 9;
     // Inner layer 0 sorts right after top copper; 7 and above share one key.
-    case SideInner: return base + 1 + std::clamp(e.layerNumber, 0, 7);
-    default: return base;
+    case SideInner:
+        return base + 1 + std::clamp(e.layerNumber, 0, 7);
+    default:
+        return base;
     }
 }
 
@@ -273,7 +318,8 @@ bool PcbFileSet::hasOutline() const
 
 int PcbFileSet::missingCount() const
 {
-    return int(std::count_if(entries.cbegin(), entries.cend(), [](const GerberFileEntry& e) { return !e.exists; }));
+    return int(
+        std::count_if(entries.cbegin(), entries.cend(), [](const GerberFileEntry& e) { return !e.exists; }));
 }
 
 int PcbFileSet::existingCount() const

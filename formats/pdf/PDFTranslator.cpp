@@ -95,7 +95,8 @@ PdfIllustratorDataReader SetPdfIllustratorDataReader(PdfIllustratorDataReader re
     return std::exchange(IllustratorDataReader(), std::move(reader));
 }
 
-PdfPagePlacement PlacePdfPage(const double box[4], bool mirrorX, bool mirrorY, float areaWidth, float areaHeight)
+PdfPagePlacement PlacePdfPage(
+    const double box[4], bool mirrorX, bool mirrorY, float areaWidth, float areaHeight)
 {
     const double sx = mirrorX ? -1.0 : 1.0;
     const double sy = mirrorY ? -1.0 : 1.0;
@@ -219,9 +220,8 @@ Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
         const PdfPagePlacement placement = Placement(page);
 
         PdfDecodeBudget budget(decodeLimit);
-        PdfStreamDecoder decoder(budget, [this](const QString& title, const QString& text) {
-            ReportCritical(title, text);
-        });
+        PdfStreamDecoder decoder(
+            budget, [this](const QString& title, const QString& text) { ReportCritical(title, text); });
         PdfContentInterpreter interpreter(layerMap, &decoder);
         interpreter.pageOrigin = placement.origin;
         interpreter.mirrorX = mirrorX;
@@ -230,10 +230,12 @@ Shape* PDFTranslator::ImportPdf(const char* data, size_t size)
         // The document is read; its page's content takes the rest.
         if (!ReportProgress(ProgressSteps / 10, ProgressSteps)) return nullptr;
         interpreter.progress = [this](double done) {
-            return ReportProgress(int32_t(ProgressSteps / 10 + done * (ProgressSteps * 9 / 10)), ProgressSteps);
+            return ReportProgress(
+                int32_t(ProgressSteps / 10 + done * (ProgressSteps * 9 / 10)), ProgressSteps);
         };
         try {
-            interpreter.Run(page.getObjectHandle().getKey("/Contents"), page.getAttribute("/Resources", false));
+            interpreter.Run(
+                page.getObjectHandle().getKey("/Contents"), page.getAttribute("/Resources", false));
         } catch (const PdfDecodeLimitReached&) {
             ReportCritical(Tr("Error reading PDF"),
                 Tr("The document unpacks to more than %1 MiB of data; nothing was imported.")

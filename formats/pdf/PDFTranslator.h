@@ -26,7 +26,6 @@ using PdfPostScriptReader
     = std::function<Shape*(PDFTranslator& translator, const char* data, size_t size, size_t start)>;
 PdfPostScriptReader SetPdfPostScriptReader(PdfPostScriptReader reader);
 
-
 // Where a page box lands: the box in millimetres on the work area (mirrored
 // axes measured from the area's far edge) and the origin that puts the
 // box's corner at 0 on every axis.
@@ -36,7 +35,8 @@ struct PdfPagePlacement
     Point2 origin { 0.0f, 0.0f };
 };
 // box: x0, y0, x1, y1 in points.
-PdfPagePlacement PlacePdfPage(const double box[4], bool mirrorX, bool mirrorY, float areaWidth, float areaHeight);
+PdfPagePlacement PlacePdfPage(
+    const double box[4], bool mirrorX, bool mirrorY, float areaWidth, float areaHeight);
 
 // Reads the Illustrator data a PDF page carries (its /PieceInfo
 // /Illustrator /Private dictionary) into a group, or null when it holds

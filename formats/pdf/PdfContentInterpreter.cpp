@@ -52,7 +52,8 @@ QColor ColourOf(const std::vector<double>& v)
     auto c = [](double x) { return std::clamp(x, 0.0, 1.0); };
     if (v.size() >= 4) {
         const double k = 1.0 - c(v[3]);
-        return QColor::fromRgbF(float((1.0 - c(v[0])) * k), float((1.0 - c(v[1])) * k), float((1.0 - c(v[2])) * k));
+        return QColor::fromRgbF(
+            float((1.0 - c(v[0])) * k), float((1.0 - c(v[1])) * k), float((1.0 - c(v[2])) * k));
     }
     if (v.size() == 3) return QColor::fromRgbF(float(c(v[0])), float(c(v[1])), float(c(v[2])));
     if (v.size() >= 1) return QColor::fromRgbF(float(c(v[0])), float(c(v[0])), float(c(v[0])));
@@ -186,7 +187,8 @@ std::vector<std::string> TokenizeContentLine(const QByteArray& line)
     std::vector<std::string> tokens;
     const char* p = line.constData();
     const char* end = p + line.size();
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0'; };
+    auto space
+        = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0'; };
     while (p < end) {
         if (space(*p)) {
             ++p;
@@ -284,8 +286,8 @@ Matrix2 PdfContentInterpreter::PageMatrix() const
 Matrix2 PdfContentInterpreter::ImageMatrix() const
 {
     return state.ctm
-        * Matrix2(PointMm * (mirrorX ? -1.0f : 1.0f), 0.0f, 0.0f, PointMm * (mirrorY ? -1.0f : 1.0f), pageOrigin.x,
-            pageOrigin.y);
+        * Matrix2(PointMm * (mirrorX ? -1.0f : 1.0f), 0.0f, 0.0f, PointMm * (mirrorY ? -1.0f : 1.0f),
+            pageOrigin.x, pageOrigin.y);
 }
 
 void PdfContentInterpreter::AddShape(Shape* shape)
@@ -339,7 +341,8 @@ void PdfContentInterpreter::CurveTo(const Point2& c1, const Point2& c2, const Po
             return;
         }
         // Controls on the chord make a straight line.
-        if (SegmentDistance(p1, from, p3) <= SegmentTolerance && SegmentDistance(p2, from, p3) <= SegmentTolerance) {
+        if (SegmentDistance(p1, from, p3) <= SegmentTolerance
+            && SegmentDistance(p2, from, p3) <= SegmentTolerance) {
             LineTo(end);
             return;
         }
@@ -665,11 +668,16 @@ bool PdfContentInterpreter::ParsePathLine(const QByteArray& line)
 bool PdfContentInterpreter::Execute(std::string op, bool lineForm)
 {
     // Illustrator and PostScript spellings.
-    if (op == "ef") op = "f";
-    else if (op == "rgb") op = "rg";
-    else if (op == "np" || op == "clp") op = "n";
-    else if (op == "pgsv" || op == "gsave") op = "q";
-    else if (op == "pgrs" || op == "grestore") op = "Q";
+    if (op == "ef")
+        op = "f";
+    else if (op == "rgb")
+        op = "rg";
+    else if (op == "np" || op == "clp")
+        op = "n";
+    else if (op == "pgsv" || op == "gsave")
+        op = "q";
+    else if (op == "pgrs" || op == "grestore")
+        op = "Q";
     else if ((op == "scale" || op == "translate") && operands.size() == 2) {
         const double a = operands[0].number;
         const double b = operands[1].number;
@@ -844,7 +852,8 @@ bool PdfContentInterpreter::TextOperator(const std::string& op)
         }
     } else if (op == "Tm") {
         if (Has(6))
-            textMatrix = lineMatrix = Matrix2(number(5), number(4), number(3), number(2), number(1), number(0));
+            textMatrix = lineMatrix
+                = Matrix2(number(5), number(4), number(3), number(2), number(1), number(0));
     } else if (op == "T*") {
         MoveTextLine(0.0f, -state.leading);
     } else if (op == "Tj" || op == "'" || op == "\"") {
@@ -925,8 +934,8 @@ void PdfContentInterpreter::ShowText(const std::string& quoted)
         if (draws) {
             const QPainterPath glyph = font->Outline(code.value);
             if (!glyph.isEmpty()) {
-                const Matrix2 placement = Matrix2(size * scale, 0.0f, 0.0f, size, 0.0f, state.rise) * textMatrix
-                    * state.ctm * PageMatrix();
+                const Matrix2 placement = Matrix2(size * scale, 0.0f, 0.0f, size, 0.0f, state.rise)
+                    * textMatrix * state.ctm * PageMatrix();
                 auto* path = new PathShape;
                 AppendPainterPath(*path, glyph, 1.0f, 1.0f, placement, false);
                 if (path->Prims.list.isEmpty()) {

@@ -107,7 +107,7 @@ public:
 
     void handleObject(QPDFObjectHandle object) override;
     void handleObject(QPDFObjectHandle object, size_t offset, size_t length) override;
-    void handleEOF() override {}
+    void handleEOF() override { }
 
 private:
     struct GraphicsState

@@ -14,21 +14,23 @@ namespace {
 constexpr double GlyphPixels = 1000.0;
 
 // WinAnsiEncoding: Latin-1, with the Windows characters from 0x80 to 0x9F.
-constexpr uint16_t WinAnsiHigh[32] = { 0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
-    0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122,
-    0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178 };
+constexpr uint16_t WinAnsiHigh[32] = { 0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
+    0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178 };
 
 // StandardEncoding above 0xA0 (ASCII below it, but for the two quotes).
-constexpr std::pair<uint8_t, uint16_t> StandardHigh[] = { { 0xA1, 0x00A1 }, { 0xA2, 0x00A2 }, { 0xA3, 0x00A3 },
-    { 0xA4, 0x2044 }, { 0xA5, 0x00A5 }, { 0xA6, 0x0192 }, { 0xA7, 0x00A7 }, { 0xA8, 0x00A4 }, { 0xA9, 0x0027 },
-    { 0xAA, 0x201C }, { 0xAB, 0x00AB }, { 0xAC, 0x2039 }, { 0xAD, 0x203A }, { 0xAE, 0xFB01 }, { 0xAF, 0xFB02 },
-    { 0xB1, 0x2013 }, { 0xB2, 0x2020 }, { 0xB3, 0x2021 }, { 0xB4, 0x00B7 }, { 0xB6, 0x00B6 }, { 0xB7, 0x2022 },
-    { 0xB8, 0x201A }, { 0xB9, 0x201E }, { 0xBA, 0x201D }, { 0xBB, 0x00BB }, { 0xBC, 0x2026 }, { 0xBD, 0x2030 },
-    { 0xBF, 0x00BF }, { 0xC1, 0x0060 }, { 0xC2, 0x00B4 }, { 0xC3, 0x02C6 }, { 0xC4, 0x02DC }, { 0xC5, 0x00AF },
-    { 0xC6, 0x02D8 }, { 0xC7, 0x02D9 }, { 0xC8, 0x00A8 }, { 0xCA, 0x02DA }, { 0xCB, 0x00B8 }, { 0xCD, 0x02DD },
-    { 0xCE, 0x02DB }, { 0xCF, 0x02C7 }, { 0xD0, 0x2014 }, { 0xE1, 0x00C6 }, { 0xE3, 0x00AA }, { 0xE8, 0x0141 },
-    { 0xE9, 0x00D8 }, { 0xEA, 0x0152 }, { 0xEB, 0x00BA }, { 0xF1, 0x00E6 }, { 0xF5, 0x0131 }, { 0xF8, 0x0142 },
-    { 0xF9, 0x00F8 }, { 0xFA, 0x0153 }, { 0xFB, 0x00DF } };
+constexpr std::pair<uint8_t, uint16_t> StandardHigh[]
+    = { { 0xA1, 0x00A1 }, { 0xA2, 0x00A2 }, { 0xA3, 0x00A3 }, { 0xA4, 0x2044 }, { 0xA5, 0x00A5 },
+          { 0xA6, 0x0192 }, { 0xA7, 0x00A7 }, { 0xA8, 0x00A4 }, { 0xA9, 0x0027 }, { 0xAA, 0x201C },
+          { 0xAB, 0x00AB }, { 0xAC, 0x2039 }, { 0xAD, 0x203A }, { 0xAE, 0xFB01 }, { 0xAF, 0xFB02 },
+          { 0xB1, 0x2013 }, { 0xB2, 0x2020 }, { 0xB3, 0x2021 }, { 0xB4, 0x00B7 }, { 0xB6, 0x00B6 },
+          { 0xB7, 0x2022 }, { 0xB8, 0x201A }, { 0xB9, 0x201E }, { 0xBA, 0x201D }, { 0xBB, 0x00BB },
+          { 0xBC, 0x2026 }, { 0xBD, 0x2030 }, { 0xBF, 0x00BF }, { 0xC1, 0x0060 }, { 0xC2, 0x00B4 },
+          { 0xC3, 0x02C6 }, { 0xC4, 0x02DC }, { 0xC5, 0x00AF }, { 0xC6, 0x02D8 }, { 0xC7, 0x02D9 },
+          { 0xC8, 0x00A8 }, { 0xCA, 0x02DA }, { 0xCB, 0x00B8 }, { 0xCD, 0x02DD }, { 0xCE, 0x02DB },
+          { 0xCF, 0x02C7 }, { 0xD0, 0x2014 }, { 0xE1, 0x00C6 }, { 0xE3, 0x00AA }, { 0xE8, 0x0141 },
+          { 0xE9, 0x00D8 }, { 0xEA, 0x0152 }, { 0xEB, 0x00BA }, { 0xF1, 0x00E6 }, { 0xF5, 0x0131 },
+          { 0xF8, 0x0142 }, { 0xF9, 0x00F8 }, { 0xFA, 0x0153 }, { 0xFB, 0x00DF } };
 
 uint32_t BaseEncodingUnicode(const std::string& encoding, int code)
 {
@@ -117,9 +119,12 @@ QList<QByteArray> CMapTokens(const QByteArray& text)
             // Strings name the CMap's registry; nothing here needs them.
             int depth = 0;
             while (i < text.size()) {
-                if (text[i] == '\\') ++i;
-                else if (text[i] == '(') ++depth;
-                else if (text[i] == ')' && --depth == 0) break;
+                if (text[i] == '\\')
+                    ++i;
+                else if (text[i] == '(')
+                    ++depth;
+                else if (text[i] == ')' && --depth == 0)
+                    break;
                 ++i;
             }
             ++i;
@@ -145,11 +150,20 @@ bool IsHex(const QByteArray& token)
 void ParseToUnicode(const QByteArray& text, QHash<uint32_t, uint32_t>& out)
 {
     const QList<QByteArray> t = CMapTokens(text);
-    enum { None, Chars, Ranges } mode = None;
+    enum
+    {
+        None,
+        Chars,
+        Ranges
+    } mode
+        = None;
     for (qsizetype i = 0; i < t.size(); ++i) {
-        if (t[i] == "beginbfchar") mode = Chars;
-        else if (t[i] == "beginbfrange") mode = Ranges;
-        else if (t[i] == "endbfchar" || t[i] == "endbfrange") mode = None;
+        if (t[i] == "beginbfchar")
+            mode = Chars;
+        else if (t[i] == "beginbfrange")
+            mode = Ranges;
+        else if (t[i] == "endbfchar" || t[i] == "endbfrange")
+            mode = None;
         else if (mode == Chars && i + 1 < t.size() && IsHex(t[i]) && IsHex(t[i + 1])) {
             out.insert(BytesValue(HexBytes(t[i])), Utf16First(HexBytes(t[i + 1])));
             ++i;
@@ -182,37 +196,127 @@ uint32_t PdfGlyphNameUnicode(const QByteArray& name)
 {
     static const QHash<QByteArray, uint32_t> names = [] {
         QHash<QByteArray, uint32_t> n {
-            { "space", 0x20 }, { "exclam", 0x21 }, { "quotedbl", 0x22 }, { "numbersign", 0x23 },
-            { "dollar", 0x24 }, { "percent", 0x25 }, { "ampersand", 0x26 }, { "quotesingle", 0x27 },
-            { "parenleft", 0x28 }, { "parenright", 0x29 }, { "asterisk", 0x2A }, { "plus", 0x2B },
-            { "comma", 0x2C }, { "hyphen", 0x2D }, { "period", 0x2E }, { "slash", 0x2F }, { "zero", 0x30 },
-            { "one", 0x31 }, { "two", 0x32 }, { "three", 0x33 }, { "four", 0x34 }, { "five", 0x35 },
-            { "six", 0x36 }, { "seven", 0x37 }, { "eight", 0x38 }, { "nine", 0x39 }, { "colon", 0x3A },
-            { "semicolon", 0x3B }, { "less", 0x3C }, { "equal", 0x3D }, { "greater", 0x3E },
-            { "question", 0x3F }, { "at", 0x40 }, { "bracketleft", 0x5B }, { "backslash", 0x5C },
-            { "bracketright", 0x5D }, { "asciicircum", 0x5E }, { "underscore", 0x5F }, { "grave", 0x60 },
-            { "braceleft", 0x7B }, { "bar", 0x7C }, { "braceright", 0x7D }, { "asciitilde", 0x7E },
-            { "quoteleft", 0x2018 }, { "quoteright", 0x2019 }, { "quotedblleft", 0x201C },
-            { "quotedblright", 0x201D }, { "quotesinglbase", 0x201A }, { "quotedblbase", 0x201E },
-            { "endash", 0x2013 }, { "emdash", 0x2014 }, { "bullet", 0x2022 }, { "ellipsis", 0x2026 },
-            { "dagger", 0x2020 }, { "daggerdbl", 0x2021 }, { "perthousand", 0x2030 },
-            { "guilsinglleft", 0x2039 }, { "guilsinglright", 0x203A }, { "trademark", 0x2122 },
-            { "Euro", 0x20AC }, { "florin", 0x0192 }, { "circumflex", 0x02C6 }, { "tilde", 0x02DC },
-            { "fi", 0xFB01 }, { "fl", 0xFB02 }, { "minus", 0x2212 }, { "fraction", 0x2044 },
-            { "nbspace", 0xA0 }, { "nonbreakingspace", 0xA0 }, { "exclamdown", 0xA1 }, { "cent", 0xA2 },
-            { "sterling", 0xA3 }, { "currency", 0xA4 }, { "yen", 0xA5 }, { "brokenbar", 0xA6 },
-            { "section", 0xA7 }, { "dieresis", 0xA8 }, { "copyright", 0xA9 }, { "ordfeminine", 0xAA },
-            { "guillemotleft", 0xAB }, { "logicalnot", 0xAC }, { "registered", 0xAE }, { "macron", 0xAF },
-            { "degree", 0xB0 }, { "plusminus", 0xB1 }, { "twosuperior", 0xB2 }, { "threesuperior", 0xB3 },
-            { "acute", 0xB4 }, { "mu", 0xB5 }, { "paragraph", 0xB6 }, { "periodcentered", 0xB7 },
-            { "cedilla", 0xB8 }, { "onesuperior", 0xB9 }, { "ordmasculine", 0xBA },
-            { "guillemotright", 0xBB }, { "onequarter", 0xBC }, { "onehalf", 0xBD },
-            { "threequarters", 0xBE }, { "questiondown", 0xBF }, { "AE", 0xC6 }, { "Eth", 0xD0 },
-            { "multiply", 0xD7 }, { "Oslash", 0xD8 }, { "Thorn", 0xDE }, { "germandbls", 0xDF },
-            { "ae", 0xE6 }, { "eth", 0xF0 }, { "divide", 0xF7 }, { "oslash", 0xF8 }, { "thorn", 0xFE },
-            { "dotlessi", 0x131 }, { "Lslash", 0x141 }, { "lslash", 0x142 }, { "OE", 0x152 },
-            { "oe", 0x153 }, { "ring", 0x2DA }, { "caron", 0x2C7 }, { "breve", 0x2D8 },
-            { "dotaccent", 0x2D9 }, { "ogonek", 0x2DB }, { "hungarumlaut", 0x2DD },
+            { "space", 0x20 },
+            { "exclam", 0x21 },
+            { "quotedbl", 0x22 },
+            { "numbersign", 0x23 },
+            { "dollar", 0x24 },
+            { "percent", 0x25 },
+            { "ampersand", 0x26 },
+            { "quotesingle", 0x27 },
+            { "parenleft", 0x28 },
+            { "parenright", 0x29 },
+            { "asterisk", 0x2A },
+            { "plus", 0x2B },
+            { "comma", 0x2C },
+            { "hyphen", 0x2D },
+            { "period", 0x2E },
+            { "slash", 0x2F },
+            { "zero", 0x30 },
+            { "one", 0x31 },
+            { "two", 0x32 },
+            { "three", 0x33 },
+            { "four", 0x34 },
+            { "five", 0x35 },
+            { "six", 0x36 },
+            { "seven", 0x37 },
+            { "eight", 0x38 },
+            { "nine", 0x39 },
+            { "colon", 0x3A },
+            { "semicolon", 0x3B },
+            { "less", 0x3C },
+            { "equal", 0x3D },
+            { "greater", 0x3E },
+            { "question", 0x3F },
+            { "at", 0x40 },
+            { "bracketleft", 0x5B },
+            { "backslash", 0x5C },
+            { "bracketright", 0x5D },
+            { "asciicircum", 0x5E },
+            { "underscore", 0x5F },
+            { "grave", 0x60 },
+            { "braceleft", 0x7B },
+            { "bar", 0x7C },
+            { "braceright", 0x7D },
+            { "asciitilde", 0x7E },
+            { "quoteleft", 0x2018 },
+            { "quoteright", 0x2019 },
+            { "quotedblleft", 0x201C },
+            { "quotedblright", 0x201D },
+            { "quotesinglbase", 0x201A },
+            { "quotedblbase", 0x201E },
+            { "endash", 0x2013 },
+            { "emdash", 0x2014 },
+            { "bullet", 0x2022 },
+            { "ellipsis", 0x2026 },
+            { "dagger", 0x2020 },
+            { "daggerdbl", 0x2021 },
+            { "perthousand", 0x2030 },
+            { "guilsinglleft", 0x2039 },
+            { "guilsinglright", 0x203A },
+            { "trademark", 0x2122 },
+            { "Euro", 0x20AC },
+            { "florin", 0x0192 },
+            { "circumflex", 0x02C6 },
+            { "tilde", 0x02DC },
+            { "fi", 0xFB01 },
+            { "fl", 0xFB02 },
+            { "minus", 0x2212 },
+            { "fraction", 0x2044 },
+            { "nbspace", 0xA0 },
+            { "nonbreakingspace", 0xA0 },
+            { "exclamdown", 0xA1 },
+            { "cent", 0xA2 },
+            { "sterling", 0xA3 },
+            { "currency", 0xA4 },
+            { "yen", 0xA5 },
+            { "brokenbar", 0xA6 },
+            { "section", 0xA7 },
+            { "dieresis", 0xA8 },
+            { "copyright", 0xA9 },
+            { "ordfeminine", 0xAA },
+            { "guillemotleft", 0xAB },
+            { "logicalnot", 0xAC },
+            { "registered", 0xAE },
+            { "macron", 0xAF },
+            { "degree", 0xB0 },
+            { "plusminus", 0xB1 },
+            { "twosuperior", 0xB2 },
+            { "threesuperior", 0xB3 },
+            { "acute", 0xB4 },
+            { "mu", 0xB5 },
+            { "paragraph", 0xB6 },
+            { "periodcentered", 0xB7 },
+            { "cedilla", 0xB8 },
+            { "onesuperior", 0xB9 },
+            { "ordmasculine", 0xBA },
+            { "guillemotright", 0xBB },
+            { "onequarter", 0xBC },
+            { "onehalf", 0xBD },
+            { "threequarters", 0xBE },
+            { "questiondown", 0xBF },
+            { "AE", 0xC6 },
+            { "Eth", 0xD0 },
+            { "multiply", 0xD7 },
+            { "Oslash", 0xD8 },
+            { "Thorn", 0xDE },
+            { "germandbls", 0xDF },
+            { "ae", 0xE6 },
+            { "eth", 0xF0 },
+            { "divide", 0xF7 },
+            { "oslash", 0xF8 },
+            { "thorn", 0xFE },
+            { "dotlessi", 0x131 },
+            { "Lslash", 0x141 },
+            { "lslash", 0x142 },
+            { "OE", 0x152 },
+            { "oe", 0x153 },
+            { "ring", 0x2DA },
+            { "caron", 0x2C7 },
+            { "breve", 0x2D8 },
+            { "dotaccent", 0x2D9 },
+            { "ogonek", 0x2DB },
+            { "hungarumlaut", 0x2DD },
         };
         // Accented Latin letters: the letter and the accent's name
         // ("Aacute", "ccedilla", "zcaron").
@@ -262,7 +366,8 @@ quint32 CmapGlyph(const QByteArray& cmap, int at, uint32_t code)
     if (at < 0) return 0;
     switch (Be16(cmap, at)) {
     case 0:
-        return code < 256 && at + 6 + qsizetype(code) < cmap.size() ? uint8_t(cmap[at + 6 + qsizetype(code)]) : 0;
+        return code < 256 && at + 6 + qsizetype(code) < cmap.size() ? uint8_t(cmap[at + 6 + qsizetype(code)])
+                                                                    : 0;
     case 4: {
         if (code > 0xFFFF) return 0;
         const int segments = Be16(cmap, at + 6) / 2;
@@ -317,8 +422,9 @@ PdfFont::PdfFont(QPDFObjectHandle font, const StreamReader& read)
             || subtype.isNameAndEquals("/MMType1")) {
             ReadSimple(font, font.getKey("/FontDescriptor"), read);
         } else {
-            problem = QStringLiteral("font type %1 is not read")
-                          .arg(QString::fromStdString(subtype.isName() ? subtype.getName() : std::string("?")));
+            problem
+                = QStringLiteral("font type %1 is not read")
+                      .arg(QString::fromStdString(subtype.isName() ? subtype.getName() : std::string("?")));
         }
     } catch (const std::exception& e) {
         readable = false;

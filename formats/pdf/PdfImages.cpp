@@ -68,13 +68,15 @@ void ReadColourSpaceArray(QPDFObjectHandle space, PdfImageParams& params)
                     params.lookupTable = item.getStringValue();
                 } else {
                     std::shared_ptr<Buffer> table = item.getStreamData(qpdf_dl_specialized);
-                    params.lookupTable.assign(reinterpret_cast<const char*>(table->getBuffer()), table->getSize());
+                    params.lookupTable.assign(
+                        reinterpret_cast<const char*>(table->getBuffer()), table->getSize());
                 }
                 params.hasLookup = true;
                 params.colourSpace = "Indexed";
             } else {
                 std::string base = DeviceSpace(NameText(item));
-                if (item.isArray() && item.getArrayNItems() > 1 && NameText(item.getArrayItem(0)) == "ICCBased")
+                if (item.isArray() && item.getArrayNItems() > 1
+                    && NameText(item.getArrayItem(0)) == "ICCBased")
                     base = IccSpace(item.getArrayItem(1));
                 if (base == "DeviceCMYK") params.indexedBase = "CMYK";
                 if (base == "DeviceRGB") params.indexedBase = "RGB";
@@ -135,7 +137,8 @@ std::string Unpredict(const std::string& data, int rowBytes, int rows, int pixel
         for (int x = 0; x < rowBytes; ++x) {
             const uint8_t left = x >= pixelBytes ? row[x - pixelBytes] : 0;
             const uint8_t upperLeft = x >= pixelBytes ? up[x - pixelBytes] : 0;
-            row[x] = PdfPngPredict(type, static_cast<uint8_t>(data[in + 1 + size_t(x)]), left, up[x], upperLeft);
+            row[x]
+                = PdfPngPredict(type, static_cast<uint8_t>(data[in + 1 + size_t(x)]), left, up[x], upperLeft);
         }
         previous.assign(reinterpret_cast<const char*>(row), size_t(rowBytes));
     }
@@ -152,7 +155,8 @@ uint8_t PdfRgbToGray(uint8_t r, uint8_t g, uint8_t b)
 
 uint8_t PdfCmykToGray(uint8_t c, uint8_t m, uint8_t y, uint8_t k)
 {
-    const double v = (255 - k) * (255 - c) * 0.3 + (255 - k) * (255 - m) * 0.59 + (255 - k) * (255 - y) * 0.11;
+    const double v
+        = (255 - k) * (255 - c) * 0.3 + (255 - k) * (255 - m) * 0.59 + (255 - k) * (255 - y) * 0.11;
     return uint8_t(std::clamp(int(v) / 255, 0, 255));
 }
 
@@ -192,7 +196,8 @@ bool ReadPdfImageParams(
     if (!width.isInteger() || !height.isInteger()) return false;
     const long long w = width.getIntValue();
     const long long h = height.getIntValue();
-    if (w <= 0 || h <= 0 || w > PdfMaxImagePixels || h > PdfMaxImagePixels || w * h > PdfMaxImagePixels) return false;
+    if (w <= 0 || h <= 0 || w > PdfMaxImagePixels || h > PdfMaxImagePixels || w * h > PdfMaxImagePixels)
+        return false;
     params.width = int(w);
     params.height = int(h);
     QPDFObjectHandle mask = dict.getKey("/ImageMask");

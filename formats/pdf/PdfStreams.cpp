@@ -25,7 +25,7 @@ public:
         if (!budget.Take(len)) throw std::length_error("decoded data over the limit");
         out.append(reinterpret_cast<const char*>(data), len);
     }
-    void finish() override {}
+    void finish() override { }
 
 private:
     PdfDecodeBudget& budget;
@@ -34,8 +34,8 @@ private:
 
 bool Undoable(const std::string& name)
 {
-    return name == "/FlateDecode" || name == "/LZWDecode" || name == "/ASCII85Decode" || name == "/ASCIIHexDecode"
-        || name == "/RunLengthDecode";
+    return name == "/FlateDecode" || name == "/LZWDecode" || name == "/ASCII85Decode"
+        || name == "/ASCIIHexDecode" || name == "/RunLengthDecode";
 }
 
 bool ImageFilter(const std::string& name)
@@ -115,7 +115,7 @@ PdfStreamBytes PdfStreamDecoder::Decode(QPDFObjectHandle stream)
             if (!item.isName()) continue;
             names.push_back(PdfFilterName(item.getName()));
             parmList.push_back(parms.isArray() && i < parms.getArrayNItems() ? parms.getArrayItem(i)
-                                                                              : QPDFObjectHandle::newNull());
+                                                                             : QPDFObjectHandle::newNull());
         }
     }
 

@@ -122,19 +122,28 @@ void GCodeTranslator::ReadWords(const char* pos, const char* end, Line& line)
         switch (c) {
         case 'G': {
             const int code = int(value);
-            if (code >= 0 && code <= 4) motionMode = uint8_t(code);
-            else if (code == 20) metric = false;
-            else if (code == 21) metric = true;
-            else if (code == 90) relative = false;
-            else if (code == 91) relative = true;
+            if (code >= 0 && code <= 4)
+                motionMode = uint8_t(code);
+            else if (code == 20)
+                metric = false;
+            else if (code == 21)
+                metric = true;
+            else if (code == 90)
+                relative = false;
+            else if (code == 91)
+                relative = true;
             break;
         }
         case 'M': {
             const int code = int(value);
-            if (code == 3 || code == 4) laserState = uint8_t(code);
-            else if (code == 5) laserState = 0;
-            else if (fanLaser && code == 106) laserState = 3;
-            else if (fanLaser && code == 107) laserState = 0;
+            if (code == 3 || code == 4)
+                laserState = uint8_t(code);
+            else if (code == 5)
+                laserState = 0;
+            else if (fanLaser && code == 106)
+                laserState = 3;
+            else if (fanLaser && code == 107)
+                laserState = 0;
             break;
         }
         case 'S':
@@ -156,7 +165,8 @@ void GCodeTranslator::ReadWords(const char* pos, const char* end, Line& line)
             line.axis[a] = value;
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -164,11 +174,14 @@ void GCodeTranslator::ReadWords(const char* pos, const char* end, Line& line)
 void GCodeTranslator::Comment(const char* pos, const char* end)
 {
     if (commentsDone) return;
-    static const char* const names[] = { "Smoothieware", "Rureredi 2", "FabKit", "Marlin", "LinuxCNC", "Bounds: X" };
+    static const char* const names[]
+        = { "Smoothieware", "Rureredi 2", "FabKit", "Marlin", "LinuxCNC", "Bounds: X" };
     for (int i = 0; i < 6; ++i) {
         if (!Contains(pos, end, names[i])) continue;
-        if (i == 3 || i == 4) fanLaser = true;
-        else if (i == 5) commentsDone = true;
+        if (i == 3 || i == 4)
+            fanLaser = true;
+        else if (i == 5)
+            commentsDone = true;
         return;
     }
 }
@@ -199,7 +212,8 @@ void GCodeTranslator::EndOfLine(const Line& line)
                     while (k < n && line.power[k] == line.power[j])
                         ++k;
                     if (line.power[j] > 0.0f)
-                        DrawLine(position[0] + dx * j, position[1] + dy * j, position[0] + dx * k, position[1] + dy * k);
+                        DrawLine(position[0] + dx * j, position[1] + dy * j, position[0] + dx * k,
+                            position[1] + dy * k);
                     power = line.power[j];
                     j = k;
                 }
@@ -209,8 +223,10 @@ void GCodeTranslator::EndOfLine(const Line& line)
             PlungeTest(position[2], next[2]);
         }
     } else if (motionMode == 0) {
-        if (xyChanged || !zChanged) zDirection = 0;
-        else PlungeTest(position[2], next[2]);
+        if (xyChanged || !zChanged)
+            zDirection = 0;
+        else
+            PlungeTest(position[2], next[2]);
     }
     for (int a = 0; a < 3; ++a)
         position[a] = next[a];

@@ -159,8 +159,10 @@ bool ClipSegment(Point2& a, Point2& b, const Rect2& box)
             continue;
         }
         const double t = q[i] / p[i];
-        if (p[i] < 0.0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
+        if (p[i] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
         if (t0 > t1) return false;
     }
     if (t0 > 0.0) a = Point2(float(x0 + t0 * dx), float(y0 + t0 * dy));
@@ -233,7 +235,8 @@ QList<float> PlotReader::Fields(const QString& command) const
     const QString text = command.mid(start);
     QList<float> values;
     if (text.isEmpty()) return values;
-    const QStringList parts = text.split(text.contains(QLatin1Char(',')) ? QLatin1Char(',') : QLatin1Char(' '));
+    const QStringList parts
+        = text.split(text.contains(QLatin1Char(',')) ? QLatin1Char(',') : QLatin1Char(' '));
     for (const QString& part : parts) {
         bool ok = false;
         const float v = part.toFloat(&ok);
@@ -330,7 +333,8 @@ void PlotReader::Arc(const QList<float>& fields)
         points.last() = end;
         for (int s = 0; s < segments; ++s) {
             const Point2* seg = points.constData() + 4 * s;
-            if (coordinates.window && !(Inside(seg[0]) && Inside(seg[1]) && Inside(seg[2]) && Inside(seg[3]))) {
+            if (coordinates.window
+                && !(Inside(seg[0]) && Inside(seg[1]) && Inside(seg[2]) && Inside(seg[3]))) {
                 // Part of it may lie outside the window: chords clip.
                 for (int i = 1; i <= ClippedArcChords; ++i) {
                     const float t = float(i) / ClippedArcChords, u = 1.0f - t;

@@ -63,7 +63,7 @@ public:
         if (qint64(out.size()) + qint64(length) > limit) throw std::length_error("decoded data too large");
         out.append(reinterpret_cast<const char*>(bytes), qsizetype(length));
     }
-    void finish() override {}
+    void finish() override { }
 
 private:
     QByteArray& out;
@@ -73,8 +73,7 @@ private:
 // The PDF reader's PostScript and Illustrator data go to an Illustrator
 // reader: the translator itself when it is one (a nested or EPS-started
 // import keeps its state), else a fresh one with its path and reporter.
-template <class Read>
-Shape* WithReader(PDFTranslator& translator, Read read)
+template<class Read> Shape* WithReader(PDFTranslator& translator, Read read)
 {
     if (auto* illustrator = dynamic_cast<AITranslator*>(&translator)) return read(*illustrator);
     AITranslator reader;
@@ -85,13 +84,15 @@ Shape* WithReader(PDFTranslator& translator, Read read)
 
 Shape* ReadPostScript(PDFTranslator& translator, const char* data, size_t size, size_t start)
 {
-    return WithReader(translator, [&](AITranslator& reader) { return reader.ImportPostScript(data, size, start); });
+    return WithReader(
+        translator, [&](AITranslator& reader) { return reader.ImportPostScript(data, size, start); });
 }
 
 Shape* ReadIllustratorData(PDFTranslator& translator, QPDFObjectHandle privateData, const PdfPagePlacement&)
 {
     // The data is a whole Illustrator body whose header places its art.
-    return WithReader(translator, [&](AITranslator& reader) { return reader.ImportPrivateData(privateData); });
+    return WithReader(
+        translator, [&](AITranslator& reader) { return reader.ImportPrivateData(privateData); });
 }
 
 // Every program that can make an Illustrator reader has the PDF reader
@@ -170,7 +171,8 @@ bool AITranslator::ReadHeader()
             bool ok = false;
             const float v = line.mid(16).trimmed().toFloat(&ok);
             version = ok && std::isfinite(v) ? v : 0.0f;
-        } else if (line.startsWith("%AI5_ArtSize:") || line.contains("%AI8_CreatorVersion") || line.startsWith("%AI3_")) {
+        } else if (line.startsWith("%AI5_ArtSize:") || line.contains("%AI8_CreatorVersion")
+            || line.startsWith("%AI3_")) {
             if (version == 0.0f) version = 0.01f;
         } else if (line.startsWith("%AI24_LargeCanvasScale:")) {
             bool ok = false;
@@ -252,7 +254,8 @@ Shape* AITranslator::ImportBody()
     art.mirrorY = mirrorY < 0.0f;
     art.canvasScale = canvasScale;
     art.importHiddenLayers = prefs && prefs->ImportHiddenAILayers;
-    art.rasterImage = [this, &art](const std::vector<PdfOperand>& operands) { ReadRasterImage(operands, art); };
+    art.rasterImage
+        = [this, &art](const std::vector<PdfOperand>& operands) { ReadRasterImage(operands, art); };
     bool prologSkipped = false;
     bool setupSkipped = false;
     QByteArray line;
@@ -292,7 +295,8 @@ Shape* AITranslator::ImportBody()
             } else if (line.startsWith("%_%AI5_BeginRaster") || line.startsWith("%AI5_BeginRaster")) {
                 QByteArray marker = line;
                 marker.replace("Begin", "End");
-                if (QByteArray::fromRawData(data + position, end - position).contains(marker)) rasterFlag = true;
+                if (QByteArray::fromRawData(data + position, end - position).contains(marker))
+                    rasterFlag = true;
             } else if (line.startsWith("%AI5_BeginPlace")) {
                 SkipUntil("%AI5_EndPlace");
             } else if (line.startsWith("%AI3_BeginPattern")) {
@@ -304,7 +308,8 @@ Shape* AITranslator::ImportBody()
                 bool ok;
                 if (zstd) {
                     quint64 unpackedSize = 0;
-                    ok = DecompressZstd(QByteArray::fromRawData(data + from, end - from), unpacked, unpackedSize);
+                    ok = DecompressZstd(
+                        QByteArray::fromRawData(data + from, end - from), unpacked, unpackedSize);
                     tooLarge = unpackedSize > quint64(MaxDecodedSize);
                 } else {
                     ok = InflateZlib(data + from, size_t(end - from), unpacked, MaxDecodedSize, &tooLarge);
@@ -378,8 +383,8 @@ void AITranslator::ReadAgmImage(qint64 lineStart, PdfContentInterpreter& art)
     DecodeAscii85(buffer);
     DecodeRunLength(buffer);
     if (buffer.size() < needed) {
-        qDebug() << "AGM image decode size mismatch: got" << buffer.size() << "expected" << needed << "for" << width
-                 << "x" << height << "x" << channels;
+        qDebug() << "AGM image decode size mismatch: got" << buffer.size() << "expected" << needed << "for"
+                 << width << "x" << height << "x" << channels;
         return;
     }
     QImage image(width, height, QImage::Format_Grayscale8);
@@ -422,7 +427,8 @@ void AITranslator::ReadRasterImage(const std::vector<PdfOperand>& operands, PdfC
     if (operands.size() < 17) return;
     auto value = [&](size_t i) { return operands[i].number; };
     const double w = value(10), h = value(11);
-    const int bits = int(value(12)), type = int(value(13)), alphas = int(value(14)), encoding = int(value(16));
+    const int bits = int(value(12)), type = int(value(13)), alphas = int(value(14)),
+              encoding = int(value(16));
 
     QByteArray bytes;
     if (encoding == 0) {
@@ -466,8 +472,8 @@ void AITranslator::ReadRasterImage(const std::vector<PdfOperand>& operands, PdfC
         qDebug() << "Illustrator raster: data short of" << needed << "bytes:" << bytes.size();
         return;
     }
-    qDebug() << "valid format: ct" << type << "w" << width << "h" << height << "ch" << colours + (alpha ? 1 : 0)
-             << "bpp" << bits * (colours + (alpha ? 1 : 0)) << "al" << alphas;
+    qDebug() << "valid format: ct" << type << "w" << width << "h" << height << "ch"
+             << colours + (alpha ? 1 : 0) << "bpp" << bits * (colours + (alpha ? 1 : 0)) << "al" << alphas;
     QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_Grayscale8);
     if (image.isNull()) return;
     image.setDotsPerMeterX(1000);
@@ -478,10 +484,14 @@ void AITranslator::ReadRasterImage(const std::vector<PdfOperand>& operands, PdfC
         const uchar* row = u + rowBytes * r;
         for (int x = 0; x < width; ++x) {
             int grey = 0;
-            if (bits == 1) grey = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
-            else if (type == 1) grey = row[x];
-            else if (type == 3) grey = PdfRgbToGray(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
-            else grey = PdfCmykToGray(row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]);
+            if (bits == 1)
+                grey = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+            else if (type == 1)
+                grey = row[x];
+            else if (type == 3)
+                grey = PdfRgbToGray(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
+            else
+                grey = PdfCmykToGray(row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]);
             if (alpha) {
                 const int opacity = alphaPlane[qint64(r) * width + x];
                 reinterpret_cast<QRgb*>(image.scanLine(r))[x] = qRgba(grey, grey, grey, opacity);
@@ -498,10 +508,11 @@ void AITranslator::ReadRasterImage(const std::vector<PdfOperand>& operands, PdfC
     if (!(bw > 0.0f) || !(bh > 0.0f)) return;
     // The centred bitmap, one point per pixel, its rows running down from the
     // image matrix's origin.
-    const Matrix2 matrix(float(value(0)), float(value(1)), float(value(2)), float(value(3)), float(value(4)),
-        float(value(5)));
+    const Matrix2 matrix(
+        float(value(0)), float(value(1)), float(value(2)), float(value(3)), float(value(4)), float(value(5)));
     const Matrix2 place = Matrix2(1.0f, 0.0f, 0.0f, 1.0f, bw * 0.5f, bh * 0.5f)
-        * Matrix2(float(width) / bw, 0.0f, 0.0f, -float(height) / bh, 0.0f, 0.0f) * matrix * art.ImageMatrix();
+        * Matrix2(float(width) / bw, 0.0f, 0.0f, -float(height) / bh, 0.0f, 0.0f) * matrix
+        * art.ImageMatrix();
     bitmap->SetTransform(place);
     art.AddShape(bitmap.release());
 }
@@ -537,7 +548,8 @@ Shape* AITranslator::ImportPrivateData(QPDFObjectHandle privateDict)
     }
     if (tooLarge) {
         ReportCritical(Tr("Unsupported file type"),
-            Tr("The compressed data of this file unpacks to more than %1 MiB").arg(MaxDecodedSize / (1024 * 1024)));
+            Tr("The compressed data of this file unpacks to more than %1 MiB")
+                .arg(MaxDecodedSize / (1024 * 1024)));
         return nullptr;
     }
     if (buffer.isEmpty()) return nullptr;

@@ -56,7 +56,8 @@ struct AIWriter
         if (verts.size() < 2 || prims.isEmpty()) return;
         if (const Layer* layer = shape->GetLayer()) {
             const QColor cmyk = layer->colour.toCmyk();
-            out << cmyk.cyanF() << ' ' << cmyk.magentaF() << ' ' << cmyk.yellowF() << ' ' << cmyk.blackF() << " K\n";
+            out << cmyk.cyanF() << ' ' << cmyk.magentaF() << ' ' << cmyk.yellowF() << ' ' << cmyk.blackF()
+                << " K\n";
         }
         const Matrix2 m = shape->GetWorldTransform();
         int runStart = -1;
@@ -133,18 +134,20 @@ bool AITranslator::Export(const QList<Shape*>& shapes, QIODevice* device)
         << qint64(std::ceil(urx)) << ' ' << qint64(std::ceil(ury)) << '\n';
     out << "%%HiResBoundingBox: " << llx << ' ' << lly << ' ' << urx << ' ' << ury << '\n';
     for (const char* line : { "%%DocumentProcessColors: Cyan Magenta Yellow Black",
-             "%%DocumentSuppliedResources: procset Adobe_level2_AI5 1.2 0", "%%+ procset Adobe_typography_AI5 1.0 1",
-             "%%+ procset Adobe_ColorImage_AI6 1.1 0", "%%+ procset Adobe_Illustrator_AI5 1.2 0",
-             "%%+ procset Adobe_cshow 2.0 8", "%AI3_ColorUsage: Color", "%AI3_DocumentPreview: None",
-             "%AI5_NumLayers: 1", "%AI5_FileFormat 2.0", "%%EndComments", "%%BeginProlog",
+             "%%DocumentSuppliedResources: procset Adobe_level2_AI5 1.2 0",
+             "%%+ procset Adobe_typography_AI5 1.0 1", "%%+ procset Adobe_ColorImage_AI6 1.1 0",
+             "%%+ procset Adobe_Illustrator_AI5 1.2 0", "%%+ procset Adobe_cshow 2.0 8",
+             "%AI3_ColorUsage: Color", "%AI3_DocumentPreview: None", "%AI5_NumLayers: 1",
+             "%AI5_FileFormat 2.0", "%%EndComments", "%%BeginProlog",
              "%%IncludeResource: procset Adobe_level2_AI5 1.2 0",
              "%%IncludeResource: procset Adobe_typography_AI5 1.0 1",
              "%%IncludeResource: procset Adobe_ColorImage_AI6 1.1 0",
-             "%%IncludeResource: procset Adobe_Illustrator_AI5 1.2 0", "%%IncludeResource: procset Adobe_cshow 2.0 8",
-             "%%EndProlog", "%%BeginSetup", "Adobe_level2_AI5 /initialize get exec", "Adobe_cshow /initialize get exec",
+             "%%IncludeResource: procset Adobe_Illustrator_AI5 1.2 0",
+             "%%IncludeResource: procset Adobe_cshow 2.0 8", "%%EndProlog", "%%BeginSetup",
+             "Adobe_level2_AI5 /initialize get exec", "Adobe_cshow /initialize get exec",
              "Adobe_Illustrator_AI5_vars Adobe_Illustrator_AI5 Adobe_typography_AI5 /initialize get exec",
-             "Adobe_ColorImage_AI6 /initialize get exec", "Adobe_Illustrator_AI5 /initialize get exec", "%%EndSetup",
-             "%AI5_BeginLayer", "1 1 1 1 0 0 0 0 0 0 Lb", "(Layer 1) Ln", "1 XR", "0 A", "0 O",
+             "Adobe_ColorImage_AI6 /initialize get exec", "Adobe_Illustrator_AI5 /initialize get exec",
+             "%%EndSetup", "%AI5_BeginLayer", "1 1 1 1 0 0 0 0 0 0 Lb", "(Layer 1) Ln", "1 XR", "0 A", "0 O",
              "0 J 0 j 1 w 10 M []0 d" })
         out << line << '\n';
 
@@ -154,10 +157,10 @@ bool AITranslator::Export(const QList<Shape*>& shapes, QIODevice* device)
         if (s) writer.WriteShape(s);
     out.setRealNumberPrecision(6);
 
-    for (const char* line : { "LB", "%AI5_EndLayer--", "%%PageTrailer", "gsave annotatepage grestore showpage",
-             "%%Trailer", "Adobe_Illustrator_AI5 /terminate get exec", "Adobe_ColorImage_AI6 /terminate get exec",
-             "Adobe_typography_AI5 /terminate get exec", "Adobe_cshow /terminate get exec",
-             "Adobe_level2_AI5 /terminate get exec", "%%EOF" })
+    for (const char* line : { "LB", "%AI5_EndLayer--", "%%PageTrailer",
+             "gsave annotatepage grestore showpage", "%%Trailer", "Adobe_Illustrator_AI5 /terminate get exec",
+             "Adobe_ColorImage_AI6 /terminate get exec", "Adobe_typography_AI5 /terminate get exec",
+             "Adobe_cshow /terminate get exec", "Adobe_level2_AI5 /terminate get exec", "%%EOF" })
         out << line << '\n';
     out.flush();
     // A device that failed (a full disk) must not look like a written file.

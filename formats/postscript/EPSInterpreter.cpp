@@ -19,43 +19,162 @@ constexpr double Pi = 3.14159265358979323846;
 
 enum class Op
 {
-    MoveTo, RMoveTo, LineTo, RLineTo, CurveTo, RCurveTo, Arc, ArcN, ClosePath, NewPath, Stroke, Fill, Clip,
-    RectFill, RectStroke, RectClip, RGB, CMYK, Gray, GSave, GRestore, Translate, Scale, Rotate, Concat, Matrix,
-    SetMatrix, CurrentPoint, PopOne, Nothing, True, False, Eq, Ne, Dup, Exch, Copy, Roll, Index, Clear, Count,
-    Add, Sub, Mul, Div, Mod, Neg, Abs, Sqrt, Ceiling, Floor, Round, Truncate, Sin, Cos, Atan, Array, Pop, ShowPage,
+    MoveTo,
+    RMoveTo,
+    LineTo,
+    RLineTo,
+    CurveTo,
+    RCurveTo,
+    Arc,
+    ArcN,
+    ClosePath,
+    NewPath,
+    Stroke,
+    Fill,
+    Clip,
+    RectFill,
+    RectStroke,
+    RectClip,
+    RGB,
+    CMYK,
+    Gray,
+    GSave,
+    GRestore,
+    Translate,
+    Scale,
+    Rotate,
+    Concat,
+    Matrix,
+    SetMatrix,
+    CurrentPoint,
+    PopOne,
+    Nothing,
+    True,
+    False,
+    Eq,
+    Ne,
+    Dup,
+    Exch,
+    Copy,
+    Roll,
+    Index,
+    Clear,
+    Count,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Mod,
+    Neg,
+    Abs,
+    Sqrt,
+    Ceiling,
+    Floor,
+    Round,
+    Truncate,
+    Sin,
+    Cos,
+    Atan,
+    Array,
+    Pop,
+    ShowPage,
 };
 
 const QHash<QByteArray, Op>& Operators()
 {
     static const QHash<QByteArray, Op> table {
-        { "moveto", Op::MoveTo }, { "m", Op::MoveTo }, { "rmoveto", Op::RMoveTo },
-        { "lineto", Op::LineTo }, { "l", Op::LineTo }, { "rlineto", Op::RLineTo },
-        { "curveto", Op::CurveTo }, { "c", Op::CurveTo }, { "rcurveto", Op::RCurveTo },
-        { "arc", Op::Arc }, { "arcn", Op::ArcN }, { "closepath", Op::ClosePath }, { "h", Op::ClosePath },
-        { "newpath", Op::NewPath }, { "stroke", Op::Stroke }, { "S", Op::Stroke },
-        { "fill", Op::Fill }, { "f", Op::Fill }, { "F", Op::Fill }, { "eofill", Op::Fill },
-        { "clip", Op::Clip }, { "eoclip", Op::Clip }, { "W", Op::Clip },
-        { "rectfill", Op::RectFill }, { "rectstroke", Op::RectStroke }, { "rectclip", Op::RectClip },
-        { "setrgbcolor", Op::RGB }, { "rg", Op::RGB }, { "RG", Op::RGB },
-        { "setcmykcolor", Op::CMYK }, { "k", Op::CMYK }, { "K", Op::CMYK },
-        { "setgray", Op::Gray }, { "g", Op::Gray }, { "G", Op::Gray },
-        { "gsave", Op::GSave }, { "q", Op::GSave }, { "grestore", Op::GRestore }, { "Q", Op::GRestore },
-        { "translate", Op::Translate }, { "scale", Op::Scale }, { "rotate", Op::Rotate },
-        { "concat", Op::Concat }, { "cm", Op::Concat }, { "matrix", Op::Matrix }, { "setmatrix", Op::SetMatrix },
+        { "moveto", Op::MoveTo },
+        { "m", Op::MoveTo },
+        { "rmoveto", Op::RMoveTo },
+        { "lineto", Op::LineTo },
+        { "l", Op::LineTo },
+        { "rlineto", Op::RLineTo },
+        { "curveto", Op::CurveTo },
+        { "c", Op::CurveTo },
+        { "rcurveto", Op::RCurveTo },
+        { "arc", Op::Arc },
+        { "arcn", Op::ArcN },
+        { "closepath", Op::ClosePath },
+        { "h", Op::ClosePath },
+        { "newpath", Op::NewPath },
+        { "stroke", Op::Stroke },
+        { "S", Op::Stroke },
+        { "fill", Op::Fill },
+        { "f", Op::Fill },
+        { "F", Op::Fill },
+        { "eofill", Op::Fill },
+        { "clip", Op::Clip },
+        { "eoclip", Op::Clip },
+        { "W", Op::Clip },
+        { "rectfill", Op::RectFill },
+        { "rectstroke", Op::RectStroke },
+        { "rectclip", Op::RectClip },
+        { "setrgbcolor", Op::RGB },
+        { "rg", Op::RGB },
+        { "RG", Op::RGB },
+        { "setcmykcolor", Op::CMYK },
+        { "k", Op::CMYK },
+        { "K", Op::CMYK },
+        { "setgray", Op::Gray },
+        { "g", Op::Gray },
+        { "G", Op::Gray },
+        { "gsave", Op::GSave },
+        { "q", Op::GSave },
+        { "grestore", Op::GRestore },
+        { "Q", Op::GRestore },
+        { "translate", Op::Translate },
+        { "scale", Op::Scale },
+        { "rotate", Op::Rotate },
+        { "concat", Op::Concat },
+        { "cm", Op::Concat },
+        { "matrix", Op::Matrix },
+        { "setmatrix", Op::SetMatrix },
         { "currentpoint", Op::CurrentPoint },
-        { "setlinewidth", Op::PopOne }, { "setflat", Op::PopOne }, { "setlinecap", Op::PopOne },
-        { "setlinejoin", Op::PopOne }, { "setmiterlimit", Op::PopOne }, { "setdash", Op::PopOne },
+        { "setlinewidth", Op::PopOne },
+        { "setflat", Op::PopOne },
+        { "setlinecap", Op::PopOne },
+        { "setlinejoin", Op::PopOne },
+        { "setmiterlimit", Op::PopOne },
+        { "setdash", Op::PopOne },
         { "pop", Op::Pop },
-        { "def", Op::Nothing }, { "bind", Op::Nothing }, { "showpage", Op::ShowPage }, { "copypage", Op::Nothing },
-        { "if", Op::Nothing }, { "ifelse", Op::Nothing }, { "for", Op::Nothing }, { "repeat", Op::Nothing },
-        { "loop", Op::Nothing }, { "forall", Op::Nothing }, { "astore", Op::Nothing },
-        { "true", Op::True }, { "false", Op::False }, { "eq", Op::Eq }, { "ne", Op::Ne },
-        { "dup", Op::Dup }, { "exch", Op::Exch }, { "copy", Op::Copy }, { "roll", Op::Roll },
-        { "index", Op::Index }, { "clear", Op::Clear }, { "count", Op::Count },
-        { "add", Op::Add }, { "sub", Op::Sub }, { "mul", Op::Mul }, { "div", Op::Div }, { "mod", Op::Mod },
-        { "neg", Op::Neg }, { "abs", Op::Abs }, { "sqrt", Op::Sqrt }, { "ceiling", Op::Ceiling },
-        { "floor", Op::Floor }, { "round", Op::Round }, { "truncate", Op::Truncate },
-        { "sin", Op::Sin }, { "cos", Op::Cos }, { "atan", Op::Atan }, { "array", Op::Array },
+        { "def", Op::Nothing },
+        { "bind", Op::Nothing },
+        { "showpage", Op::ShowPage },
+        { "copypage", Op::Nothing },
+        { "if", Op::Nothing },
+        { "ifelse", Op::Nothing },
+        { "for", Op::Nothing },
+        { "repeat", Op::Nothing },
+        { "loop", Op::Nothing },
+        { "forall", Op::Nothing },
+        { "astore", Op::Nothing },
+        { "true", Op::True },
+        { "false", Op::False },
+        { "eq", Op::Eq },
+        { "ne", Op::Ne },
+        { "dup", Op::Dup },
+        { "exch", Op::Exch },
+        { "copy", Op::Copy },
+        { "roll", Op::Roll },
+        { "index", Op::Index },
+        { "clear", Op::Clear },
+        { "count", Op::Count },
+        { "add", Op::Add },
+        { "sub", Op::Sub },
+        { "mul", Op::Mul },
+        { "div", Op::Div },
+        { "mod", Op::Mod },
+        { "neg", Op::Neg },
+        { "abs", Op::Abs },
+        { "sqrt", Op::Sqrt },
+        { "ceiling", Op::Ceiling },
+        { "floor", Op::Floor },
+        { "round", Op::Round },
+        { "truncate", Op::Truncate },
+        { "sin", Op::Sin },
+        { "cos", Op::Cos },
+        { "atan", Op::Atan },
+        { "array", Op::Array },
     };
     return table;
 }
@@ -395,7 +514,8 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
     case Op::Concat:
     case Op::SetMatrix: {
         if (!Numbers(6)) return;
-        const Matrix2 m(float(top(5)), float(top(4)), float(top(3)), float(top(2)), float(top(1)), float(top(0)));
+        const Matrix2 m(
+            float(top(5)), float(top(4)), float(top(3)), float(top(2)), float(top(1)), float(top(0)));
         drop(6);
         ctm = found.value() == Op::Concat ? m * ctm : m;
         break;
@@ -490,38 +610,80 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
         // The elements stay on the stack, where "concat" finds them.
         if (Numbers(1)) drop(1);
         break;
-    case Op::Add: case Op::Sub: case Op::Mul: case Op::Div: case Op::Mod: case Op::Atan: {
+    case Op::Add:
+    case Op::Sub:
+    case Op::Mul:
+    case Op::Div:
+    case Op::Mod:
+    case Op::Atan: {
         if (!Numbers(2)) return;
         const double a = top(1), b = top(0);
         drop(2);
         double r = 0.0;
         switch (found.value()) {
-        case Op::Add: r = a + b; break;
-        case Op::Sub: r = a - b; break;
-        case Op::Mul: r = a * b; break;
-        case Op::Div: r = b == 0.0 ? 0.0 : a / b; break;
-        case Op::Mod: r = b == 0.0 ? 0.0 : std::fmod(a, b); break;
-        default: r = std::atan2(a, b) * RadToDeg; break;
+        case Op::Add:
+            r = a + b;
+            break;
+        case Op::Sub:
+            r = a - b;
+            break;
+        case Op::Mul:
+            r = a * b;
+            break;
+        case Op::Div:
+            r = b == 0.0 ? 0.0 : a / b;
+            break;
+        case Op::Mod:
+            r = b == 0.0 ? 0.0 : std::fmod(a, b);
+            break;
+        default:
+            r = std::atan2(a, b) * RadToDeg;
+            break;
         }
         Push(std::isfinite(r) ? r : 0.0);
         break;
     }
-    case Op::Neg: case Op::Abs: case Op::Sqrt: case Op::Ceiling: case Op::Floor: case Op::Round:
-    case Op::Truncate: case Op::Sin: case Op::Cos: {
+    case Op::Neg:
+    case Op::Abs:
+    case Op::Sqrt:
+    case Op::Ceiling:
+    case Op::Floor:
+    case Op::Round:
+    case Op::Truncate:
+    case Op::Sin:
+    case Op::Cos: {
         if (!Numbers(1)) return;
         const double a = top(0);
         drop(1);
         double r = 0.0;
         switch (found.value()) {
-        case Op::Neg: r = -a; break;
-        case Op::Abs: r = std::fabs(a); break;
-        case Op::Sqrt: r = a < 0.0 ? 0.0 : std::sqrt(a); break;
-        case Op::Ceiling: r = std::ceil(a); break;
-        case Op::Floor: r = std::floor(a); break;
-        case Op::Round: r = std::round(a); break;
-        case Op::Truncate: r = std::trunc(a); break;
-        case Op::Sin: r = std::sin(a * DegToRad); break;
-        default: r = std::cos(a * DegToRad); break;
+        case Op::Neg:
+            r = -a;
+            break;
+        case Op::Abs:
+            r = std::fabs(a);
+            break;
+        case Op::Sqrt:
+            r = a < 0.0 ? 0.0 : std::sqrt(a);
+            break;
+        case Op::Ceiling:
+            r = std::ceil(a);
+            break;
+        case Op::Floor:
+            r = std::floor(a);
+            break;
+        case Op::Round:
+            r = std::round(a);
+            break;
+        case Op::Truncate:
+            r = std::trunc(a);
+            break;
+        case Op::Sin:
+            r = std::sin(a * DegToRad);
+            break;
+        default:
+            r = std::cos(a * DegToRad);
+            break;
         }
         Push(r);
         break;
@@ -583,9 +745,11 @@ void EPSTranslator::Arc(double x, double y, double r, double angle1, double angl
     // Sweeps of many turns come down to one.
     if (std::fabs(sweep) > 4 * Pi) sweep = std::fmod(sweep, 2 * Pi);
     if (counterClockwise) {
-        while (sweep < 0) sweep += 2 * Pi;
+        while (sweep < 0)
+            sweep += 2 * Pi;
     } else {
-        while (sweep > 0) sweep -= 2 * Pi;
+        while (sweep > 0)
+            sweep -= 2 * Pi;
     }
     if (sweep == 0 && a1 != a2) sweep = counterClockwise ? 2 * Pi : -2 * Pi;
 
@@ -601,9 +765,9 @@ void EPSTranslator::Arc(double x, double y, double r, double angle1, double angl
         const double theta = sweep > 0 ? std::min(sweep, Pi / 2) : std::max(sweep, -Pi / 2);
         const double beta = alpha + theta;
         const double k = 4.0 / 3.0 * std::tan(theta / 4);
-        CurveTo(x + r * (std::cos(alpha) - k * std::sin(alpha)), y + r * (std::sin(alpha) + k * std::cos(alpha)),
-            x + r * (std::cos(beta) + k * std::sin(beta)), y + r * (std::sin(beta) - k * std::cos(beta)),
-            x + r * std::cos(beta), y + r * std::sin(beta));
+        CurveTo(x + r * (std::cos(alpha) - k * std::sin(alpha)),
+            y + r * (std::sin(alpha) + k * std::cos(alpha)), x + r * (std::cos(beta) + k * std::sin(beta)),
+            y + r * (std::sin(beta) - k * std::cos(beta)), x + r * std::cos(beta), y + r * std::sin(beta));
         sweep -= theta;
         alpha = beta;
         if (stopped) return;

@@ -20,7 +20,16 @@ constexpr float MmPerPoint = 0.35277778f;
 bool IsNameDelimiter(char c)
 {
     switch (c) {
-    case '%': case '(': case ')': case '/': case '<': case '>': case '[': case ']': case '{': case '}':
+    case '%':
+    case '(':
+    case ')':
+    case '/':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
         return true;
     default:
         return std::isspace(static_cast<unsigned char>(c)) != 0;
@@ -69,8 +78,9 @@ Shape* EPSTranslator::Import(const char* data, size_t size)
     result = nullptr;
 
     // A DOS EPS file: the PostScript section lies between preview sections.
-    if (size > 11 && static_cast<unsigned char>(data[0]) == 0xC5 && static_cast<unsigned char>(data[1]) == 0xD0
-        && static_cast<unsigned char>(data[2]) == 0xD3 && static_cast<unsigned char>(data[3]) == 0xC6) {
+    if (size > 11 && static_cast<unsigned char>(data[0]) == 0xC5
+        && static_cast<unsigned char>(data[1]) == 0xD0 && static_cast<unsigned char>(data[2]) == 0xD3
+        && static_cast<unsigned char>(data[3]) == 0xC6) {
         const quint64 offset = ReadLe32(data + 4);
         const quint64 length = ReadLe32(data + 8);
         if (offset < quint64(end)) position = qint64(offset);
@@ -79,8 +89,7 @@ Shape* EPSTranslator::Import(const char* data, size_t size)
 
     if (!ScanHeader()) return nullptr;
     qDebug().nospace() << "EPSTranslator: isAIFormat=" << int(aiFormat) << " hasBBox=" << int(hasBoundingBox);
-    if (hasBoundingBox)
-        qDebug() << "EPSTranslator: BBox=" << box[0] << box[1] << box[2] << box[3];
+    if (hasBoundingBox) qDebug() << "EPSTranslator: BBox=" << box[0] << box[1] << box[2] << box[3];
 
     if (aiFormat && !fromIllustrator) {
         qDebug() << "EPSTranslator: delegating to AITranslator";
@@ -183,8 +192,8 @@ bool EPSTranslator::ScanHeader()
             position = lineStart;
             return true;
         }
-        if (line.contains("%AI5_FileFormat") || line.contains("%AI5_ArtSize:") || line.contains("%AI8_CreatorVersion")
-            || line.startsWith("%AI3_")) {
+        if (line.contains("%AI5_FileFormat") || line.contains("%AI5_ArtSize:")
+            || line.contains("%AI8_CreatorVersion") || line.startsWith("%AI3_")) {
             aiFormat = true;
             qDebug() << "EPSTranslator: detected AI format marker:" << line.left(60);
         }
@@ -262,8 +271,10 @@ int EPSTranslator::NextToken(QByteArray& out)
             const qint64 from = ++position;
             int level = 1;
             while (position < end) {
-                if (text[position] == '{') ++level;
-                else if (text[position] == '}' && --level == 0) break;
+                if (text[position] == '{')
+                    ++level;
+                else if (text[position] == '}' && --level == 0)
+                    break;
                 ++position;
             }
             out = QByteArray::fromRawData(text + from, position - from);
@@ -275,9 +286,12 @@ int EPSTranslator::NextToken(QByteArray& out)
             int level = 1;
             while (position < end && level > 0) {
                 const char s = text[position++];
-                if (s == '\\') ++position;
-                else if (s == '(') ++level;
-                else if (s == ')') --level;
+                if (s == '\\')
+                    ++position;
+                else if (s == '(')
+                    ++level;
+                else if (s == ')')
+                    --level;
             }
             position = std::min(position, end);
             continue;

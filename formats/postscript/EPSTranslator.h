@@ -180,7 +180,8 @@ private:
     // Every dictionary the program made, by index; entry 0 is the user
     // dictionary at the bottom of the dictionary stack, which end never
     // removes.
-    std::vector<QHash<QByteArray, PsDefinition>> dictionaries = std::vector<QHash<QByteArray, PsDefinition>>(1);
+    std::vector<QHash<QByteArray, PsDefinition>> dictionaries
+        = std::vector<QHash<QByteArray, PsDefinition>>(1);
     QList<int> dictionaryStack { 0 };
     // The procedure bodies read without a pending name, which "if" and
     // "ifelse" take: enough for the compound-path procedures of drawing

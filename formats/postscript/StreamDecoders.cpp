@@ -128,7 +128,8 @@ using Dctx = std::unique_ptr<ZSTD_DCtx, DctxFree>;
 // One pass over the input; every produced step goes to sink. False on a
 // library error or when the sink refuses. last holds the library's hint of
 // the input still expected after the final step.
-template<typename Sink> bool ZstdPass(const QByteArray& input, QByteArray& inChunk, QByteArray& outChunk, Sink sink, size_t& last)
+template<typename Sink>
+bool ZstdPass(const QByteArray& input, QByteArray& inChunk, QByteArray& outChunk, Sink sink, size_t& last)
 {
     Dctx context(ZSTD_createDCtx());
     if (!context) {
@@ -146,7 +147,8 @@ template<typename Sink> bool ZstdPass(const QByteArray& input, QByteArray& inChu
             ZSTD_outBuffer out { outChunk.data(), size_t(outChunk.size()), 0 };
             const size_t hint = ZSTD_decompressStream(context.get(), &out, &in);
             if (ZSTD_isError(hint)) {
-                qDebug().noquote() << "Error decompressing ZStd stream: " + QString::fromLatin1(ZSTD_getErrorName(hint));
+                qDebug().noquote() << "Error decompressing ZStd stream: "
+                        + QString::fromLatin1(ZSTD_getErrorName(hint));
                 return false;
             }
             last = hint;
@@ -179,14 +181,17 @@ bool DecompressZstd(const QByteArray& input, QByteArray& out, quint64& outSize, 
     quint64 total = 0;
     size_t last = 0;
     bool tooBig = false;
-    const bool counted = ZstdPass(input, inChunk, outChunk, [&](const char*, size_t n) {
-        total += n;
-        if (total > quint64(limit)) {
-            tooBig = true;
-            return false;
-        }
-        return true;
-    }, last);
+    const bool counted = ZstdPass(
+        input, inChunk, outChunk,
+        [&](const char*, size_t n) {
+            total += n;
+            if (total > quint64(limit)) {
+                tooBig = true;
+                return false;
+            }
+            return true;
+        },
+        last);
     if (tooBig) {
         qDebug() << "Decompressed data exceeds the limit of" << limit << "bytes";
         outSize = total;
@@ -200,13 +205,17 @@ bool DecompressZstd(const QByteArray& input, QByteArray& out, quint64& outSize, 
     if (total < 1) return false;
     QByteArray result;
     result.reserve(qsizetype(total));
-    const bool copied = ZstdPass(input, inChunk, outChunk, [&](const char* p, size_t n) {
-        if (quint64(result.size()) + n > total) return false;
-        result.append(p, qsizetype(n));
-        return true;
-    }, last);
+    const bool copied = ZstdPass(
+        input, inChunk, outChunk,
+        [&](const char* p, size_t n) {
+            if (quint64(result.size()) + n > total) return false;
+            result.append(p, qsizetype(n));
+            return true;
+        },
+        last);
     if (!copied || last != 0 || quint64(result.size()) != total) {
-        if (copied && last != 0) qDebug().noquote() << "ZStd EOF before end of stream: " + QString::number(last);
+        if (copied && last != 0)
+            qDebug().noquote() << "ZStd EOF before end of stream: " + QString::number(last);
         return false;
     }
     out = result;

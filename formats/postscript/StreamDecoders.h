@@ -28,4 +28,5 @@ void DecodeRunLength(QByteArray& data);
 // its final size. False with an empty output on an empty input, a library
 // error, a truncated frame or output beyond limit; outSize may already hold
 // the size counted by the first pass.
-bool DecompressZstd(const QByteArray& input, QByteArray& out, quint64& outSize, qint64 limit = MaxDecodedSize);
+bool DecompressZstd(
+    const QByteArray& input, QByteArray& out, quint64& outSize, qint64 limit = MaxDecodedSize);

@@ -71,9 +71,18 @@ bool RLDTranslator::ReadHeader()
     if (!ReadString(version) || version != KnownVersion) return false;
     bool ok = true;
     int b = 0, d = 0, i = 0;
-    auto bytes = [&](int n) { while (ok && n-- > 0) ok = ReadByte(headerBytes[b++]); };
-    auto doubles = [&](int n) { while (ok && n-- > 0) ok = ReadDouble(headerDoubles[d++]); };
-    auto ints = [&](int n) { while (ok && n-- > 0) ok = ReadInt32(headerInts[i++]); };
+    auto bytes = [&](int n) {
+        while (ok && n-- > 0)
+            ok = ReadByte(headerBytes[b++]);
+    };
+    auto doubles = [&](int n) {
+        while (ok && n-- > 0)
+            ok = ReadDouble(headerDoubles[d++]);
+    };
+    auto ints = [&](int n) {
+        while (ok && n-- > 0)
+            ok = ReadInt32(headerInts[i++]);
+    };
     bytes(4);
     doubles(2);
     ints(1);
@@ -129,7 +138,8 @@ bool RLDTranslator::Walk(char tag)
         value = QString::number(v);
         break;
     }
-    default: return false;
+    default:
+        return false;
     }
     if (DebugLogEnabled)
         qDebug().noquote() << QStringLiteral("%1 (%2): %3").arg(at, 0, 16).arg(QLatin1Char(tag)).arg(value);
@@ -152,8 +162,7 @@ Shape* RLDTranslator::Import(const char* bytes, size_t count)
         while (p[1] >= '0' && p[1] <= '9')
             ++p;
     }
-    while (Walk('d')) {
-    }
+    while (Walk('d')) { }
     // The layout is recorded; nothing is drawn from it.
     return nullptr;
 }

@@ -65,8 +65,10 @@ bool SCProTranslator::ReadDocument(QIODevice* device)
     if (!xml.readNextStartElement() || xml.name() != QLatin1String("SignCut")) return false;
     version = ToFloat(xml.attributes().value(QLatin1String("Version")));
     while (xml.readNextStartElement()) {
-        if (xml.name() == QLatin1String("Image")) ReadImage(xml);
-        else xml.skipCurrentElement();
+        if (xml.name() == QLatin1String("Image"))
+            ReadImage(xml);
+        else
+            xml.skipCurrentElement();
     }
     return true;
 }
@@ -83,8 +85,10 @@ void SCProTranslator::ReadImage(QXmlStreamReader& xml)
             xml.skipCurrentElement();
         } else if (xml.name() == QLatin1String("Paths")) {
             while (xml.readNextStartElement()) {
-                if (xml.name() == QLatin1String("Path")) ReadPath(xml);
-                else xml.skipCurrentElement();
+                if (xml.name() == QLatin1String("Path"))
+                    ReadPath(xml);
+                else
+                    xml.skipCurrentElement();
             }
         } else {
             xml.skipCurrentElement();
@@ -103,8 +107,10 @@ bool SCProTranslator::ReadPath(QXmlStreamReader& xml)
             continue;
         }
         while (xml.readNextStartElement()) {
-            if (xml.name() == QLatin1String("Node")) ReadNode(xml, path);
-            else xml.skipCurrentElement();
+            if (xml.name() == QLatin1String("Node"))
+                ReadNode(xml, path);
+            else
+                xml.skipCurrentElement();
         }
     }
     QList<Vert>& verts = path->Verts.list;

@@ -2,8 +2,8 @@
 
 #include "app/Preferences.h"
 #include "core/AppContext.h"
-#include "shapes/LayerPalette.h"
 #include "shapes/GroupShape.h"
+#include "shapes/LayerPalette.h"
 #include "shapes/Shape.h"
 
 namespace {

@@ -1,16 +1,15 @@
 #include "formats/registry/TranslatorRegistry.h"
 
 #include "core/MinList.h"
-#include "formats/registry/Translator.h"
 #include "formats/dxf/DXFTranslator.h"
 #include "formats/mesh/AMFTranslator.h"
 #include "formats/mesh/OBJTranslator.h"
 #include "formats/mesh/PLYTranslator.h"
 #include "formats/mesh/STLTranslator.h"
 #include "formats/mesh/ThreeMFTranslator.h"
-#include "formats/pdf/PDFTranslator.h"
 #include "formats/pcb/ExcellonTranslator.h"
 #include "formats/pcb/GerberTranslator.h"
+#include "formats/pdf/PDFTranslator.h"
 #include "formats/plot/GCodeTranslator.h"
 #include "formats/plot/HPGLTranslator.h"
 #include "formats/postscript/AITranslator.h"
@@ -18,6 +17,7 @@
 #include "formats/project/KXPJTranslator.h"
 #include "formats/project/RLDTranslator.h"
 #include "formats/project/SCProTranslator.h"
+#include "formats/registry/Translator.h"
 #include "formats/svg/SVGTranslator.h"
 
 #include <QCoreApplication>
@@ -65,8 +65,7 @@ Translator* MakeSignCutTranslator()
     return new PDFTranslator(QStringLiteral("SignCut"));
 }
 
-template <class T>
-Translator* Make()
+template<class T> Translator* Make()
 {
     return new T;
 }

@@ -121,8 +121,9 @@ Shape* SVGTranslator::Import(const char* data, size_t size)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     if (NestsTooDeep(bytes)) {
-        const QString text = Tr("The drawing nests its elements deeper than %1 levels.\nNothing was imported.")
-                                 .arg(Project::MaxGroupDepth);
+        const QString text
+            = Tr("The drawing nests its elements deeper than %1 levels.\nNothing was imported.")
+                  .arg(Project::MaxGroupDepth);
         if (quiet)
             qDebug().noquote() << Tr("Error parsing SVG") << text;
         else

@@ -167,8 +167,8 @@ public:
     // Pictures embedded as data and text; PlaceImage owns the bitmap.
     void ImportImage(
         const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
-    void PlaceImage(const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour,
-        BitmapShape* bitmap);
+    void PlaceImage(const QDomElement& element, const Matrix2& matrix, GroupShape* group,
+        const QColor& colour, BitmapShape* bitmap);
     void ImportText(
         const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour);
 

@@ -44,8 +44,10 @@ bool IsPathLike(ShapeType t)
     case ShapeType::Star:
     case ShapeType::DualStar:
     case ShapeType::BarCode:
-    case ShapeType::Braille: return true;
-    default: return false;
+    case ShapeType::Braille:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -66,7 +68,8 @@ QByteArray FormatSvgNumber(float value)
     return text;
 }
 
-void AppendOutlineTree(PathShape& target, const PathTree::Node& node, const QHash<Shape*, PathShape*>& sources)
+void AppendOutlineTree(
+    PathShape& target, const PathTree::Node& node, const QHash<Shape*, PathShape*>& sources)
 {
     for (const PathTree::Node* child : node.children) {
         if (PathShape* source = sources.value(child->shape)) target.AppendPath(*source);
@@ -227,18 +230,27 @@ bool SVGTranslator::WriteDocument(const QList<Shape*>& shapes, QXmlStreamWriter&
 void SVGTranslator::WriteShape(QXmlStreamWriter& writer, Shape* shape)
 {
     switch (shape->GetType()) {
-    case ShapeType::Ellipse: WriteEllipse(writer, shape); break;
-    case ShapeType::Rect: WriteRect(writer, shape); break;
-    case ShapeType::Bitmap: WriteBitmap(writer, shape); break;
+    case ShapeType::Ellipse:
+        WriteEllipse(writer, shape);
+        break;
+    case ShapeType::Rect:
+        WriteRect(writer, shape);
+        break;
+    case ShapeType::Bitmap:
+        WriteBitmap(writer, shape);
+        break;
     case ShapeType::Model:
-    case ShapeType::VirtualArray: break;
+    case ShapeType::VirtualArray:
+        break;
     case ShapeType::Group:
         writer.writeStartElement(QStringLiteral("g"));
         for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next)
             WriteShape(writer, static_cast<Shape*>(n));
         writer.writeEndElement();
         break;
-    default: WritePath(writer, shape); break;
+    default:
+        WritePath(writer, shape);
+        break;
     }
 }
 
@@ -334,8 +346,8 @@ void SVGTranslator::WriteBitmap(QXmlStreamWriter& writer, Shape* shape)
     writer.writeAttribute(QStringLiteral("width"), Num(2.0f * b->HalfWidth));
     writer.writeAttribute(QStringLiteral("height"), Num(2.0f * b->HalfHeight));
     if (writeIds) writer.writeAttribute(QStringLiteral("id"), QString::number(exportNumbers.value(shape)));
-    writer.writeAttribute(
-        QStringLiteral("xlink:href"), QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+    writer.writeAttribute(QStringLiteral("xlink:href"),
+        QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
     writer.writeEndElement();
 }
 
@@ -376,7 +388,8 @@ void SVGTranslator::WriteStyle(QXmlStreamWriter& writer, Shape* shape)
     } else {
         style += QStringLiteral("none;");
     }
-    style += QStringLiteral("fill:") + (filled ? hex + QStringLiteral(";fill-rule:evenodd") : QStringLiteral("none"));
+    style += QStringLiteral("fill:")
+        + (filled ? hex + QStringLiteral(";fill-rule:evenodd") : QStringLiteral("none"));
     if (!layer || layer->hide) style += QStringLiteral(";display:none");
     writer.writeAttribute(QStringLiteral("style"), style);
 }

@@ -52,8 +52,8 @@ void SVGTranslator::ImportImage(
     PlaceImage(element, matrix, group, colour, bitmap.release());
 }
 
-void SVGTranslator::PlaceImage(
-    const QDomElement& element, const Matrix2& matrix, GroupShape* group, const QColor& colour, BitmapShape* bitmap)
+void SVGTranslator::PlaceImage(const QDomElement& element, const Matrix2& matrix, GroupShape* group,
+    const QColor& colour, BitmapShape* bitmap)
 {
     std::unique_ptr<BitmapShape> owned(bitmap);
     Matrix2 m;

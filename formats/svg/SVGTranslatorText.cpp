@@ -105,11 +105,14 @@ public:
 private:
     // Steps shared by both layouts: paint, positions, fonts. False when the
     // element is skipped with its content.
-    bool ReadElement(const QDomElement& e, SvgTextState& state, QList<float>& xs, QList<float>& ys,
-        bool positioned);
+    bool ReadElement(
+        const QDomElement& e, SvgTextState& state, QList<float>& xs, QList<float>& ys, bool positioned);
     void ReadPositions(const QString& text, QList<float>& out) const;
     TextShape* MakeShape(const QString& text, const SvgTextState& state, float x, float y);
-    float Advance(TextShape* shape, const QString& text, int index) { return shape->CharAdvance(text, index); }
+    float Advance(TextShape* shape, const QString& text, int index)
+    {
+        return shape->CharAdvance(text, index);
+    }
 
     SVGTranslator& t;
     GroupShape* group;
@@ -123,12 +126,23 @@ void SvgTextImporter::ReadPositions(const QString& text, QList<float>& out) cons
         SvgLengthUnit unit;
         if (!t.SplitLength(piece, v, unit)) continue;
         switch (unit) {
-        case SvgLengthUnit::Cm: v *= 10.0f; break;
-        case SvgLengthUnit::In: v *= 25.4f; break;
-        case SvgLengthUnit::Pt: v *= t.pointSize; break;
-        case SvgLengthUnit::Pc: v *= 12.0f * t.pointSize; break;
-        case SvgLengthUnit::Q: v *= 0.25f; break;
-        default: break;
+        case SvgLengthUnit::Cm:
+            v *= 10.0f;
+            break;
+        case SvgLengthUnit::In:
+            v *= 25.4f;
+            break;
+        case SvgLengthUnit::Pt:
+            v *= t.pointSize;
+            break;
+        case SvgLengthUnit::Pc:
+            v *= 12.0f * t.pointSize;
+            break;
+        case SvgLengthUnit::Q:
+            v *= 0.25f;
+            break;
+        default:
+            break;
         }
         out.append(v);
     }
@@ -146,10 +160,12 @@ bool SvgTextImporter::ReadElement(
     const QMap<QString, QString> inherited = CollectInheritedStyle(e);
     QString xText = e.attribute(QStringLiteral("x"));
     QString yText = e.attribute(QStringLiteral("y"));
-    QString family = inherited.value(QStringLiteral("font-family"), e.attribute(QStringLiteral("font-family")));
+    QString family
+        = inherited.value(QStringLiteral("font-family"), e.attribute(QStringLiteral("font-family")));
     QString size = inherited.value(QStringLiteral("font-size"), e.attribute(QStringLiteral("font-size")));
     const QString weight = e.attribute(QStringLiteral("font-weight"));
-    QString anchor = inherited.value(QStringLiteral("text-anchor"), e.attribute(QStringLiteral("text-anchor")));
+    QString anchor
+        = inherited.value(QStringLiteral("text-anchor"), e.attribute(QStringLiteral("text-anchor")));
     family = CleanFamily(family);
     if (!family.isEmpty()) state.fontFamily = family;
     if (positioned) {
@@ -172,22 +188,52 @@ bool SvgTextImporter::ReadElement(
         const float px = t.pixelSize;
         switch (unit) {
         case SvgLengthUnit::None:
-        case SvgLengthUnit::Px: state.fontSize = v; break;
-        case SvgLengthUnit::Percent: state.fontSize = v / 100.0f * f; break;
-        case SvgLengthUnit::Em: state.fontSize = v * f; break;
+        case SvgLengthUnit::Px:
+            state.fontSize = v;
+            break;
+        case SvgLengthUnit::Percent:
+            state.fontSize = v / 100.0f * f;
+            break;
+        case SvgLengthUnit::Em:
+            state.fontSize = v * f;
+            break;
         case SvgLengthUnit::Ex:
-        case SvgLengthUnit::Ch: state.fontSize = v * f * 0.5f; break;
-        case SvgLengthUnit::Cap: state.fontSize = v * f * 0.7f; break;
-        case SvgLengthUnit::Mm: state.fontSize = v / px; break;
-        case SvgLengthUnit::Cm: state.fontSize = 10.0f * v / px; break;
-        case SvgLengthUnit::In: state.fontSize = 25.4f * v / px; break;
-        case SvgLengthUnit::Q: state.fontSize = 0.25f * v / px; break;
-        case SvgLengthUnit::Pt: state.fontSize = v * t.pointSize / px; break;
-        case SvgLengthUnit::Pc: state.fontSize = 12.0f * v * t.pointSize / px; break;
-        case SvgLengthUnit::Vw: state.fontSize = v / 100.0f * t.viewportWidth; break;
-        case SvgLengthUnit::Vh: state.fontSize = v / 100.0f * t.viewportHeight; break;
-        case SvgLengthUnit::Vmin: state.fontSize = v / 100.0f * std::min(t.viewportWidth, t.viewportHeight); break;
-        case SvgLengthUnit::Vmax: state.fontSize = v / 100.0f * std::max(t.viewportWidth, t.viewportHeight); break;
+        case SvgLengthUnit::Ch:
+            state.fontSize = v * f * 0.5f;
+            break;
+        case SvgLengthUnit::Cap:
+            state.fontSize = v * f * 0.7f;
+            break;
+        case SvgLengthUnit::Mm:
+            state.fontSize = v / px;
+            break;
+        case SvgLengthUnit::Cm:
+            state.fontSize = 10.0f * v / px;
+            break;
+        case SvgLengthUnit::In:
+            state.fontSize = 25.4f * v / px;
+            break;
+        case SvgLengthUnit::Q:
+            state.fontSize = 0.25f * v / px;
+            break;
+        case SvgLengthUnit::Pt:
+            state.fontSize = v * t.pointSize / px;
+            break;
+        case SvgLengthUnit::Pc:
+            state.fontSize = 12.0f * v * t.pointSize / px;
+            break;
+        case SvgLengthUnit::Vw:
+            state.fontSize = v / 100.0f * t.viewportWidth;
+            break;
+        case SvgLengthUnit::Vh:
+            state.fontSize = v / 100.0f * t.viewportHeight;
+            break;
+        case SvgLengthUnit::Vmin:
+            state.fontSize = v / 100.0f * std::min(t.viewportWidth, t.viewportHeight);
+            break;
+        case SvgLengthUnit::Vmax:
+            state.fontSize = v / 100.0f * std::max(t.viewportWidth, t.viewportHeight);
+            break;
         case SvgLengthUnit::Rem:
             state.fontSize = t.fontSizes.isEmpty() ? 16.0f * v : v * t.fontSizes.first();
             break;
@@ -248,7 +294,8 @@ void SvgTextImporter::Node(const QDomNode& node, SvgTextState state)
             TextShape* shape = MakeShape(text, state, pen.x, pen.y);
             if (!shape) return;
             QString measured = text;
-            if (node.parentNode().toElement().tagName() != QLatin1String("tspan")) measured += QLatin1Char(' ');
+            if (node.parentNode().toElement().tagName() != QLatin1String("tspan"))
+                measured += QLatin1Char(' ');
             for (int i = 0; i < measured.size(); ++i)
                 pen.x += Advance(shape, measured, i);
         }
@@ -321,13 +368,26 @@ void SVGTranslator::ImportText(
         SvgLengthUnit unit;
         if (SplitLength(style.value(QStringLiteral("letter-spacing")), v, unit)) {
             switch (unit) {
-            case SvgLengthUnit::Cm: v *= 10.0f; break;
-            case SvgLengthUnit::In: v *= 25.4f; break;
-            case SvgLengthUnit::Px: v *= pixelSize; break;
-            case SvgLengthUnit::Pt: v *= pointSize; break;
-            case SvgLengthUnit::Pc: v *= 12.0f * pointSize; break;
-            case SvgLengthUnit::Q: v *= 0.25f; break;
-            default: break;
+            case SvgLengthUnit::Cm:
+                v *= 10.0f;
+                break;
+            case SvgLengthUnit::In:
+                v *= 25.4f;
+                break;
+            case SvgLengthUnit::Px:
+                v *= pixelSize;
+                break;
+            case SvgLengthUnit::Pt:
+                v *= pointSize;
+                break;
+            case SvgLengthUnit::Pc:
+                v *= 12.0f * pointSize;
+                break;
+            case SvgLengthUnit::Q:
+                v *= 0.25f;
+                break;
+            default:
+                break;
             }
             spacingMm = v;
         }

@@ -14,4 +14,5 @@ QByteArray FormatSvgNumber(float value);
 
 // Appends to target the source paths of every outline below the node, at any
 // depth, so that even-odd filling of the target shows holes and islands.
-void AppendOutlineTree(PathShape& target, const PathTree::Node& node, const QHash<Shape*, PathShape*>& sources);
+void AppendOutlineTree(
+    PathShape& target, const PathTree::Node& node, const QHash<Shape*, PathShape*>& sources);

@@ -12,14 +12,16 @@ protected:
 
 QString Block(const char* name, const QString& content, const char* base = "10~0~20~0")
 {
-    return QStringLiteral("0~BLOCK~2~%1~70~0~%2~%3~0~ENDBLK~").arg(QLatin1String(name), QLatin1String(base), content);
+    return QStringLiteral("0~BLOCK~2~%1~70~0~%2~%3~0~ENDBLK~")
+        .arg(QLatin1String(name), QLatin1String(base), content);
 }
 
 TEST_F(DxfBlocks, InsertsPlaceCopiesByScaleRotationAndBase)
 {
     const QString blocks = Block("B", QStringLiteral("0~LINE~10~1~20~1~11~2~21~1"), "10~1~20~1");
     const DxfResult r = ImportDxf(
-        DxfFile(QStringLiteral("0~INSERT~2~B~10~10~20~0~41~2~42~1~50~90~0~INSERT~2~Missing~10~0~20~0"), QString(), blocks));
+        DxfFile(QStringLiteral("0~INSERT~2~B~10~10~20~0~41~2~42~1~50~90~0~INSERT~2~Missing~10~0~20~0"),
+            QString(), blocks));
     ASSERT_EQ(r.Paths().size(), 1u);
     const QList<Point2> ends = PrimitivePoints(r.Paths()[0]);
     ASSERT_EQ(ends.size(), 2);
@@ -36,8 +38,10 @@ TEST_F(DxfBlocks, NestedBlocksResolveWhateverTheirOrder)
     const QString blocks = Block("B", QStringLiteral("0~CIRCLE~62~1~10~0~20~0~40~1~0~INSERT~2~A~10~5~20~0"))
         + Block("A", QStringLiteral("0~LINE~62~5~10~0~20~0~11~1~21~0"));
     DXFTranslator t;
-    const DxfResult r = ImportDxf(
-        DxfFile(QStringLiteral("0~INSERT~2~B~10~100~20~0~41~2~42~2~0~INSERT~2~B~10~200~20~0"), QString(), blocks), &t);
+    const DxfResult r
+        = ImportDxf(DxfFile(QStringLiteral("0~INSERT~2~B~10~100~20~0~41~2~42~2~0~INSERT~2~B~10~200~20~0"),
+                        QString(), blocks),
+            &t);
     ASSERT_EQ(r.Paths().size(), 2u);
     EXPECT_EQ(r.Leaves().size(), 4);
     EXPECT_EQ(PrimitivePoints(r.Paths()[0]), (QList<Point2> { { 110, 0 }, { 112, 0 } }));
@@ -53,7 +57,8 @@ TEST_F(DxfBlocks, CircularReferencesAreReportedAndDropped)
         + Block("B", QStringLiteral("0~LINE~10~0~20~3~11~1~21~3~0~INSERT~2~A~10~5~20~0"));
     LogCapture log;
     const DxfResult r = ImportDxf(DxfFile(QStringLiteral("0~INSERT~2~A~10~0~20~0"), QString(), blocks));
-    EXPECT_TRUE(log.Contains(QStringLiteral("Not all block insert references could be fixed - possible circular?")));
+    EXPECT_TRUE(
+        log.Contains(QStringLiteral("Not all block insert references could be fixed - possible circular?")));
     EXPECT_EQ(log.lines.filter(QStringLiteral("=> ")).size(), 2);
     ASSERT_EQ(r.Leaves().size(), 1) << "A's own line, no placeholder";
     EXPECT_EQ(PrimitivePoints(r.Paths()[0]), (QList<Point2> { { 0, 0 }, { 1, 0 } }));
@@ -63,7 +68,8 @@ TEST_F(DxfBlocks, BlocksWithoutShapesAreDiscarded)
 {
     const QString blocks = Block("P", QStringLiteral("0~POINT~10~1~20~1"))
         + Block("Q", QStringLiteral("0~INSERT~2~P~10~0~20~0~0~CIRCLE~10~0~20~0~40~1"));
-    const DxfResult r = ImportDxf(DxfFile(QStringLiteral("0~INSERT~2~P~10~0~20~0~0~INSERT~2~Q~70~3~10~0~20~0"), QString(), blocks));
+    const DxfResult r = ImportDxf(
+        DxfFile(QStringLiteral("0~INSERT~2~P~10~0~20~0~0~INSERT~2~Q~70~3~10~0~20~0"), QString(), blocks));
     ASSERT_EQ(r.Leaves().size(), 1) << "one copy of Q's circle, array counts aside";
     EXPECT_EQ(r.Leaves()[0]->GetType(), ShapeType::Ellipse);
 }
@@ -87,7 +93,8 @@ TEST_F(DxfBlocks, InsertFloodsStopWithAMessage)
     ASSERT_EQ(r.messages.size(), 1);
     EXPECT_TRUE(r.messages[0].text.contains(QStringLiteral("nothing was imported")));
 
-    const DxfResult fine = ImportDxf(DxfFile(QStringLiteral("0~INSERT~2~L4~10~0~20~0"), QString(), levels(4)));
+    const DxfResult fine
+        = ImportDxf(DxfFile(QStringLiteral("0~INSERT~2~L4~10~0~20~0"), QString(), levels(4)));
     ASSERT_TRUE(fine.shape);
     EXPECT_EQ(fine.Leaves().size(), 10000);
 }

@@ -28,7 +28,8 @@ protected:
 
 TEST_F(DxfEntities, DashedLinesFollowTheirPattern)
 {
-    const DxfResult r = ImportDxf(DxfFile(QStringLiteral("0~LINE~6~dash~10~0~20~0~11~10~21~0"), QLatin1String(DashTable)));
+    const DxfResult r
+        = ImportDxf(DxfFile(QStringLiteral("0~LINE~6~dash~10~0~20~0~11~10~21~0"), QLatin1String(DashTable)));
     ASSERT_EQ(r.Paths().size(), 1u);
     PathShape* path = r.Paths()[0];
     ASSERT_EQ(path->prims().size(), 14) << "13 whole repetitions and one rest, the name matched in any case";
@@ -104,8 +105,9 @@ TEST_F(DxfEntities, ArcsRunCounterClockwise)
 
 TEST_F(DxfEntities, EllipsesWholeAndPartial)
 {
-    const DxfResult r = ImportDxf(DxfFile(QStringLiteral("0~ELLIPSE~10~5~20~5~11~0~21~4~40~0.5~41~0~42~6.283185307~"
-                                                         "0~ELLIPSE~10~0~20~0~11~4~21~0~40~0.5~41~0~42~3.14159")));
+    const DxfResult r
+        = ImportDxf(DxfFile(QStringLiteral("0~ELLIPSE~10~5~20~5~11~0~21~4~40~0.5~41~0~42~6.283185307~"
+                                           "0~ELLIPSE~10~0~20~0~11~4~21~0~40~0.5~41~0~42~3.14159")));
     ASSERT_EQ(r.Leaves().size(), 2);
     ASSERT_EQ(r.Leaves()[0]->GetType(), ShapeType::Ellipse);
     const Rect2 whole = ExactBounds(r.Leaves()[0]);
@@ -151,10 +153,10 @@ TEST_F(DxfEntities, BulgedLightweightPolylines)
 
 TEST_F(DxfEntities, ClosedPolylinesShareTheirFirstVertex)
 {
-    const DxfResult r = ImportDxf(DxfFile(QStringLiteral(
-        "0~LWPOLYLINE~70~1~10~0~20~0~10~10~20~0~10~10~20~10~10~0~20~10~"
-        "0~LWPOLYLINE~70~0~10~0~20~0~10~10~20~0~10~10~20~10~10~0~20~10~10~0~20~0~"
-        "0~LWPOLYLINE~70~1~10~0~20~0~10~10~20~0~42~1")));
+    const DxfResult r = ImportDxf(
+        DxfFile(QStringLiteral("0~LWPOLYLINE~70~1~10~0~20~0~10~10~20~0~10~10~20~10~10~0~20~10~"
+                               "0~LWPOLYLINE~70~0~10~0~20~0~10~10~20~0~10~10~20~10~10~0~20~10~10~0~20~0~"
+                               "0~LWPOLYLINE~70~1~10~0~20~0~10~10~20~0~42~1")));
     ASSERT_EQ(r.Paths().size(), 3u);
     for (int i = 0; i < 2; ++i) {
         PathShape* p = r.Paths()[i];
@@ -175,14 +177,14 @@ TEST_F(DxfEntities, PolylinesAndPolyfaceMeshes)
     const QString vertex = QStringLiteral("0~VERTEX~8~0~10~%1~20~%2~42~%3~");
     const QString polyline = QStringLiteral("0~POLYLINE~66~1~70~0~") + vertex.arg(1).arg(0).arg(1)
         + vertex.arg(-1).arg(0).arg(0) + QStringLiteral("0~SEQEND~")
-        + QStringLiteral("0~POLYLINE~70~0~230~-1~") + vertex.arg(1).arg(0).arg(1) + vertex.arg(-1).arg(0).arg(0)
-        + QStringLiteral("0~SEQEND~")
-        + QStringLiteral("0~POLYLINE~70~1~") + vertex.arg(0).arg(0).arg(0) + vertex.arg(5).arg(0).arg(5e-6)
-        + vertex.arg(5).arg(5).arg(0) + QStringLiteral("0~SEQEND~");
-    const QString mesh = QStringLiteral(
-        "0~POLYLINE~70~64~71~4~72~1~"
-        "0~VERTEX~10~0~20~0~70~192~0~VERTEX~10~4~20~0~70~192~0~VERTEX~10~4~20~4~70~192~0~VERTEX~10~0~20~4~70~192~"
-        "0~VERTEX~10~0~20~0~70~128~71~1~72~2~73~3~74~-4~0~SEQEND");
+        + QStringLiteral("0~POLYLINE~70~0~230~-1~") + vertex.arg(1).arg(0).arg(1)
+        + vertex.arg(-1).arg(0).arg(0) + QStringLiteral("0~SEQEND~") + QStringLiteral("0~POLYLINE~70~1~")
+        + vertex.arg(0).arg(0).arg(0) + vertex.arg(5).arg(0).arg(5e-6) + vertex.arg(5).arg(5).arg(0)
+        + QStringLiteral("0~SEQEND~");
+    const QString mesh = QStringLiteral("0~POLYLINE~70~64~71~4~72~1~"
+                                        "0~VERTEX~10~0~20~0~70~192~0~VERTEX~10~4~20~0~70~192~0~VERTEX~10~4~"
+                                        "20~4~70~192~0~VERTEX~10~0~20~4~70~192~"
+                                        "0~VERTEX~10~0~20~0~70~128~71~1~72~2~73~3~74~-4~0~SEQEND");
     const DxfResult r = ImportDxf(DxfFile(polyline + mesh));
     ASSERT_EQ(r.Paths().size(), 4u);
     EXPECT_NEAR(ExactBounds(r.Paths()[0]).Bottom(), 1.0f, 1e-4) << "bulge 1 up through (0, 1)";
@@ -195,7 +197,9 @@ TEST_F(DxfEntities, PolylinesAndPolyfaceMeshes)
     ASSERT_EQ(face->prims().size(), 3) << "the invisible edge 4-1 is left out";
     const QList<Vert>& v = face->verts();
     EXPECT_EQ(v.size(), 4) << "the face record's own vertex is dropped";
-    auto edge = [&](int i) { return QPair<Point2, Point2>(v[face->prims()[i].p0].pos, v[face->prims()[i].p1].pos); };
+    auto edge = [&](int i) {
+        return QPair<Point2, Point2>(v[face->prims()[i].p0].pos, v[face->prims()[i].p1].pos);
+    };
     EXPECT_EQ(edge(0), (QPair<Point2, Point2>({ 0, 0 }, { 4, 0 })));
     EXPECT_EQ(edge(1), (QPair<Point2, Point2>({ 4, 0 }, { 4, 4 })));
     EXPECT_EQ(edge(2), (QPair<Point2, Point2>({ 4, 4 }, { 0, 4 })));
@@ -204,8 +208,9 @@ TEST_F(DxfEntities, PolylinesAndPolyfaceMeshes)
 TEST_F(DxfEntities, SplinesConvertExactlyOrAreSampled)
 {
     // A clamped uniform cubic: Bezier segments meeting on the curve.
-    const QString cubic = QStringLiteral("0~SPLINE~70~8~71~3~72~9~73~5~40~0~40~0~40~0~40~0~40~1~40~2~40~2~40~2~40~2~"
-                                         "10~0~20~0~10~10~20~20~10~20~20~0~10~30~20~20~10~40~20~0");
+    const QString cubic
+        = QStringLiteral("0~SPLINE~70~8~71~3~72~9~73~5~40~0~40~0~40~0~40~0~40~1~40~2~40~2~40~2~40~2~"
+                         "10~0~20~0~10~10~20~20~10~20~20~0~10~30~20~20~10~40~20~0");
     const DxfResult exact = ImportDxf(DxfFile(cubic));
     ASSERT_EQ(exact.Paths().size(), 1u);
     PathShape* p = exact.Paths()[0];
@@ -219,11 +224,13 @@ TEST_F(DxfEntities, SplinesConvertExactlyOrAreSampled)
 
     DebugLogEnabled = true;
     LogCapture log;
-    const QString rational = QString(cubic).replace(QStringLiteral("10~0~20~0~"), QStringLiteral("10~0~20~0~41~1~"))
-                                 .replace(QStringLiteral("10~10~20~20~"), QStringLiteral("10~10~20~20~41~0.5~"))
-                                 .replace(QStringLiteral("10~20~20~0~"), QStringLiteral("10~20~20~0~41~1~"))
-                                 .replace(QStringLiteral("10~30~20~20~"), QStringLiteral("10~30~20~20~41~1~"))
-                                 .replace(QStringLiteral("10~40~20~0"), QStringLiteral("10~40~20~0~41~1"));
+    const QString rational
+        = QString(cubic)
+              .replace(QStringLiteral("10~0~20~0~"), QStringLiteral("10~0~20~0~41~1~"))
+              .replace(QStringLiteral("10~10~20~20~"), QStringLiteral("10~10~20~20~41~0.5~"))
+              .replace(QStringLiteral("10~20~20~0~"), QStringLiteral("10~20~20~0~41~1~"))
+              .replace(QStringLiteral("10~30~20~20~"), QStringLiteral("10~30~20~20~41~1~"))
+              .replace(QStringLiteral("10~40~20~0"), QStringLiteral("10~40~20~0~41~1"));
     const DxfResult sampled = ImportDxf(DxfFile(rational));
     DebugLogEnabled = false;
     EXPECT_TRUE(log.Contains(QStringLiteral("non-uniform weights")));
@@ -238,8 +245,9 @@ TEST_F(DxfEntities, SplinesConvertExactlyOrAreSampled)
 
 TEST_F(DxfEntities, ClosedSplineRepeatingItsStartGetsNoClosingLine)
 {
-    const QString closed = QStringLiteral("0~SPLINE~70~1~71~3~72~9~73~5~40~0~40~0~40~0~40~0~40~1~40~2~40~2~40~2~40~2~"
-                                          "10~0~20~0~10~10~20~10~10~20~20~0~10~10~20~-10~10~0~20~0");
+    const QString closed
+        = QStringLiteral("0~SPLINE~70~1~71~3~72~9~73~5~40~0~40~0~40~0~40~0~40~1~40~2~40~2~40~2~40~2~"
+                         "10~0~20~0~10~10~20~10~10~20~20~0~10~10~20~-10~10~0~20~0");
     const DxfResult r = ImportDxf(DxfFile(closed));
     ASSERT_EQ(r.Paths().size(), 1u);
     PathShape* p = r.Paths()[0];
@@ -251,7 +259,8 @@ TEST_F(DxfEntities, ClosedSplineRepeatingItsStartGetsNoClosingLine)
 
 TEST_F(DxfEntities, DimensionsDrawNothing)
 {
-    EXPECT_FALSE(ImportDxf(DxfFile(QStringLiteral("0~DIMENSION~2~*D1~10~0~20~0~11~5~21~5~1~Text~70~0"))).shape);
+    EXPECT_FALSE(
+        ImportDxf(DxfFile(QStringLiteral("0~DIMENSION~2~*D1~10~0~20~0~11~5~21~5~1~Text~70~0"))).shape);
 }
 
 } // namespace

@@ -41,9 +41,10 @@ TEST_F(DxfFixtures, FilesOfEveryVersionImportTheirGeometry)
     const QStringList files = Fixtures();
     ASSERT_EQ(files.size(), 5) << "R12, R2000, R2007, R2018 and the R14 file from PostScript";
     for (const QString& name : files) {
-        const QJsonObject expected = QJsonDocument::fromJson(
-            ReadFile(DataDir() + QLatin1Char('/') + QFileInfo(name).completeBaseName() + QStringLiteral(".expected")))
-                                         .object();
+        const QJsonObject expected
+            = QJsonDocument::fromJson(ReadFile(DataDir() + QLatin1Char('/')
+                                          + QFileInfo(name).completeBaseName() + QStringLiteral(".expected")))
+                  .object();
         ASSERT_FALSE(expected.isEmpty()) << qPrintable(name);
         DXFTranslator t;
         const DxfResult r = ImportDxf(ReadFile(DataDir() + QLatin1Char('/') + name), &t);
@@ -71,8 +72,8 @@ TEST_F(DxfFixtures, FilesOfEveryVersionImportTheirGeometry)
             colours.insert(qRgb(e.red, e.green, e.blue));
         for (const QJsonValue& c : expected.value(QStringLiteral("colours")).toArray()) {
             const QJsonArray rgb = c.toArray();
-            EXPECT_TRUE(colours.contains(qRgb(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt())))
-                << qPrintable(name) << " " << rgb[0].toInt() << "," << rgb[1].toInt() << "," << rgb[2].toInt();
+            EXPECT_TRUE(colours.contains(qRgb(rgb[0].toInt(), rgb[1].toInt(), rgb[2].toInt()))) << qPrintable(
+                name) << " " << rgb[0].toInt() << "," << rgb[1].toInt() << "," << rgb[2].toInt();
         }
         EXPECT_FALSE(colours.contains(qRgb(0, 255, 0))) << qPrintable(name) << ": the layer that is off";
     }

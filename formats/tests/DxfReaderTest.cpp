@@ -94,7 +94,8 @@ TEST_F(DxfReader, ExtentsShiftTheDrawingUnlessTheyAreNonsense)
         { "9~$EXTMAX~10~200~20~100", { 100, 50 } },
     };
     for (const Case& c : cases) {
-        const DxfResult r = ImportDxf(DxfFile(QLatin1String(Line), QString(), QString(), QLatin1String(c.header)));
+        const DxfResult r
+            = ImportDxf(DxfFile(QLatin1String(Line), QString(), QString(), QLatin1String(c.header)));
         ASSERT_EQ(r.Paths().size(), 1u) << c.header;
         EXPECT_EQ(PrimitivePoints(r.Paths()[0]).first(), c.start) << c.header;
     }
@@ -133,12 +134,11 @@ TEST_F(DxfReader, InsUnitsChooseTheScaleWhenDetectionIsOn)
 
 TEST_F(DxfReader, LayerColoursVisibilityAndEntityColours)
 {
-    const QString tables = QStringLiteral(
-        "0~TABLE~2~LAYER~"
-        "0~LAYER~2~Off~62~-1~"
-        "0~LAYER~2~True~62~5~420~16711680~"
-        "0~LAYER~2~Blue~62~5~"
-        "0~ENDTAB");
+    const QString tables = QStringLiteral("0~TABLE~2~LAYER~"
+                                          "0~LAYER~2~Off~62~-1~"
+                                          "0~LAYER~2~True~62~5~420~16711680~"
+                                          "0~LAYER~2~Blue~62~5~"
+                                          "0~ENDTAB");
     struct Case
     {
         const char* entity;

@@ -30,7 +30,8 @@ QByteArray DxfText(const QString& items, const char* eol)
     return out;
 }
 
-QByteArray DxfFile(const QString& entities, const QString& tables, const QString& blocks, const QString& header)
+QByteArray DxfFile(
+    const QString& entities, const QString& tables, const QString& blocks, const QString& header)
 {
     QString text = Section("HEADER", header) + Section("TABLES", tables) + Section("BLOCKS", blocks)
         + QStringLiteral("0~SECTION~2~ENTITIES~%1~0~ENDSEC~0~EOF").arg(Trimmed(entities));

@@ -15,8 +15,8 @@
 QByteArray DxfText(const QString& items, const char* eol = "\n");
 // A whole file: the header, tables and blocks given (each without its
 // SECTION frame, empty for none), then the ENTITIES section and EOF.
-QByteArray DxfFile(const QString& entities, const QString& tables = QString(), const QString& blocks = QString(),
-    const QString& header = QString());
+QByteArray DxfFile(const QString& entities, const QString& tables = QString(),
+    const QString& blocks = QString(), const QString& header = QString());
 
 using DxfResult = ImportResult;
 DxfResult ImportDxf(const QByteArray& text, DXFTranslator* translator = nullptr);

@@ -37,9 +37,10 @@ TEST_F(DxfTexts, TextHeightIsTheHeightOfCapitals)
 
 TEST_F(DxfTexts, JustificationOfTextsAndAttributes)
 {
-    const DxfResult r = ImportDxf(DxfFile(QStringLiteral("0~TEXT~10~0~20~0~11~20~21~0~40~2~72~4~1~Mid~"
-                                                         "0~ATTRIB~10~0~20~0~11~20~21~0~40~2~72~4~1~Att~2~TAG~"
-                                                         "0~TEXT~10~3~20~0~40~2~72~1~1~One")));
+    const DxfResult r
+        = ImportDxf(DxfFile(QStringLiteral("0~TEXT~10~0~20~0~11~20~21~0~40~2~72~4~1~Mid~"
+                                           "0~ATTRIB~10~0~20~0~11~20~21~0~40~2~72~4~1~Att~2~TAG~"
+                                           "0~TEXT~10~3~20~0~40~2~72~1~1~One")));
     const QList<TextShape*> texts = Texts(r);
     ASSERT_EQ(texts.size(), 3);
     EXPECT_EQ(texts[0]->AlignH, 1) << "72 = 4 centres a text";
@@ -51,7 +52,8 @@ TEST_F(DxfTexts, JustificationOfTextsAndAttributes)
 
 TEST_F(DxfTexts, UnknownFontsFallBackOnTheDefault)
 {
-    const QString tables = QStringLiteral("0~TABLE~2~STYLE~0~STYLE~2~Odd~3~nosuch.ttf~1000~No Such Family~0~ENDTAB");
+    const QString tables
+        = QStringLiteral("0~TABLE~2~STYLE~0~STYLE~2~Odd~3~nosuch.ttf~1000~No Such Family~0~ENDTAB");
     const DxfResult r = ImportDxf(DxfFile(QStringLiteral("0~TEXT~10~0~20~0~40~2~7~Odd~1~x"), tables));
     ASSERT_EQ(Texts(r).size(), 1);
     EXPECT_EQ(Texts(r)[0]->font.name, fixture.family);
@@ -62,8 +64,8 @@ TEST_F(DxfTexts, UnknownFontsFallBackOnTheDefault)
 
 TEST_F(DxfTexts, MTextLinesAndAttachment)
 {
-    const DxfResult r = ImportDxf(DxfFile(QStringLiteral(
-        "0~MTEXT~10~50~20~20~40~2.5~41~30~71~5~72~1~1~First\\PSecond")));
+    const DxfResult r
+        = ImportDxf(DxfFile(QStringLiteral("0~MTEXT~10~50~20~20~40~2.5~41~30~71~5~72~1~1~First\\PSecond")));
     const QList<TextShape*> texts = Texts(r);
     ASSERT_EQ(texts.size(), 1);
     EXPECT_EQ(texts[0]->Text, QStringLiteral("First\nSecond"));
@@ -75,15 +77,15 @@ TEST_F(DxfTexts, MTextLinesAndAttachment)
 
 TEST_F(DxfTexts, MTextTakesTheExtensionRecordsString)
 {
-    const QByteArray file = DxfText(QStringLiteral(
-        "0~SECTION~2~OBJECTS~"
-        "0~DICTIONARY~5~A1~3~ACAD_MTEXT_2008_RT~360~A2~"
-        "0~XRECORD~5~A3~1~From the record~"
-        "0~DICTIONARY~5~A2~3~ACAD_XREC_ROUNDTRIP~360~A3~"
-        "0~ENDSEC~"
-        "0~SECTION~2~ENTITIES~"
-        "0~MTEXT~102~{ACAD_XDICTIONARY~360~A1~102~}~10~0~20~0~40~2~41~20~71~1~72~1~1~Plain~"
-        "0~ENDSEC~0~EOF"));
+    const QByteArray file = DxfText(
+        QStringLiteral("0~SECTION~2~OBJECTS~"
+                       "0~DICTIONARY~5~A1~3~ACAD_MTEXT_2008_RT~360~A2~"
+                       "0~XRECORD~5~A3~1~From the record~"
+                       "0~DICTIONARY~5~A2~3~ACAD_XREC_ROUNDTRIP~360~A3~"
+                       "0~ENDSEC~"
+                       "0~SECTION~2~ENTITIES~"
+                       "0~MTEXT~102~{ACAD_XDICTIONARY~360~A1~102~}~10~0~20~0~40~2~41~20~71~1~72~1~1~Plain~"
+                       "0~ENDSEC~0~EOF"));
     // The extension dictionary of the MTEXT names the roundtrip dictionary,
     // whose entry is the record.
     DXFTranslator t;

@@ -95,15 +95,16 @@ TEST_F(DxfWriterTest, LegacyAndModernDocumentFrames)
         QString version;
         bool blocks;
     };
-    for (const Case& c : { Case { u"AutoCAD Legacy DXF (*.dxf)"_qs, u"AC1009"_qs, false },
-             Case { u"AutoCAD Modern DXF (*.dxf)"_qs, u"AC1021"_qs, true },
-             Case { QString(), u"AC1021"_qs, true },
-             Case { u"autocad legacy dxf"_qs, u"AC1021"_qs, true } }) {
+    for (const Case& c :
+        { Case { u"AutoCAD Legacy DXF (*.dxf)"_qs, u"AC1009"_qs, false },
+            Case { u"AutoCAD Modern DXF (*.dxf)"_qs, u"AC1021"_qs, true },
+            Case { QString(), u"AC1021"_qs, true }, Case { u"autocad legacy dxf"_qs, u"AC1021"_qs, true } }) {
         prefs->LastExportType = c.type;
         const QList<Group> g = ParseGroups(Export({ square.get() }));
         ASSERT_GE(g.size(), 4) << c.type.toStdString();
         EXPECT_EQ(g.mid(0, 4),
-            (QList<Group> { { 0, u"SECTION"_qs }, { 2, u"HEADER"_qs }, { 9, u"$ACADVER"_qs }, { 1, c.version } }))
+            (QList<Group> {
+                { 0, u"SECTION"_qs }, { 2, u"HEADER"_qs }, { 9, u"$ACADVER"_qs }, { 1, c.version } }))
             << c.type.toStdString();
         EXPECT_EQ(g.last(), (Group { 0, u"EOF"_qs }));
         EXPECT_EQ(g.contains(Group { 2, u"BLOCKS"_qs }), c.blocks);
@@ -309,9 +310,10 @@ TEST_F(DxfWriterTest, GroupsArraysAndUnwritableMembers)
     for (bool legacy : { false, true }) {
         if (legacy) Legacy(false);
         const QList<Group> e = Entities({ group.get() });
-        EXPECT_EQ(Values(e, 8), legacy ? (QStringList { u"Layer_4"_qs, u"Layer_4"_qs, u"Layer_4"_qs,
-                                             u"Layer_4"_qs, u"Layer_4"_qs, u"Layer_4"_qs })
-                                       : QStringList { u"Layer_4"_qs });
+        EXPECT_EQ(Values(e, 8),
+            legacy ? (QStringList {
+                u"Layer_4"_qs, u"Layer_4"_qs, u"Layer_4"_qs, u"Layer_4"_qs, u"Layer_4"_qs, u"Layer_4"_qs })
+                   : QStringList { u"Layer_4"_qs });
     }
     // A group with a layer of its own is written once, through its members.
     prefs->LastExportType.clear();

@@ -57,30 +57,34 @@ TEST_F(EpsImport, HeaderChecks)
         EXPECT_EQ(r.messages[0].text, QStringLiteral("This file does not appear to be an EPS file"));
     }
     // PostScript without the EPSF line runs the same way.
-    for (const char* text : { "%!PS-Adobe-3.0\n0 0 moveto 10 10 lineto stroke\n",
-             "%!\n0 0 moveto 10 10 lineto stroke\n",
-             "%!PS\r\n%%BoundingBox: 0 0 10 10\r\n0 0 moveto 10 10 lineto stroke\r\n" }) {
+    for (const char* text :
+        { "%!PS-Adobe-3.0\n0 0 moveto 10 10 lineto stroke\n", "%!\n0 0 moveto 10 10 lineto stroke\n",
+            "%!PS\r\n%%BoundingBox: 0 0 10 10\r\n0 0 moveto 10 10 lineto stroke\r\n" }) {
         const ImportResult r = ImportEps(text);
         EXPECT_EQ(r.Paths().size(), 1) << text;
         EXPECT_TRUE(r.messages.isEmpty()) << text;
     }
     {
         EPSTranslator eps;
-        const QByteArray text = Eps("%%BoundingBox: (atend)\n", "0 0 moveto 10 10 lineto stroke\n%%Trailer\n%%BoundingBox: 0 0 10 10\n");
+        const QByteArray text = Eps("%%BoundingBox: (atend)\n",
+            "0 0 moveto 10 10 lineto stroke\n%%Trailer\n%%BoundingBox: 0 0 10 10\n");
         const ImportResult r = ImportWith(eps, text);
         EXPECT_TRUE(r.group());
         EXPECT_FALSE(eps.HasBoundingBox()) << "the trailer's box is never read";
     }
     {
         EPSTranslator eps;
-        const ImportResult r = ImportWith(eps, Eps("%%BoundingBox: 1 2 30 40\n%%HiResBoundingBox: 1.5 2.5 29.5 x\n",
-                                                  "0 0 moveto 10 10 lineto stroke\n"));
+        const ImportResult r = ImportWith(eps,
+            Eps("%%BoundingBox: 1 2 30 40\n%%HiResBoundingBox: 1.5 2.5 29.5 x\n",
+                "0 0 moveto 10 10 lineto stroke\n"));
         ASSERT_TRUE(eps.HasBoundingBox());
-        EXPECT_EQ(QList<float>(eps.BoundingBox(), eps.BoundingBox() + 4), QList<float>({ 1.5f, 2.5f, 29.5f, 0.0f }));
+        EXPECT_EQ(QList<float>(eps.BoundingBox(), eps.BoundingBox() + 4),
+            QList<float>({ 1.5f, 2.5f, 29.5f, 0.0f }));
     }
     {
         // A body line ends the header even without "%%EndComments".
-        const ImportResult r = ImportEps("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n0 0 moveto 10 10 lineto stroke\n");
+        const ImportResult r = ImportEps(
+            "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n0 0 moveto 10 10 lineto stroke\n");
         EXPECT_EQ(r.Paths().size(), 1);
     }
     EXPECT_FALSE(ImportEps(Eps("", "0 0 moveto 10 10 lineto\n")).shape) << "nothing painted";
@@ -99,7 +103,8 @@ TEST_F(EpsImport, PlacementAndMirroring)
     }
     {
         // The box's lower corner goes to the origin on both axes.
-        const ImportResult r = ImportEps(Eps("%%BoundingBox: 100 200 172 272\n", "100 200 moveto 172 272 lineto stroke\n"));
+        const ImportResult r
+            = ImportEps(Eps("%%BoundingBox: 100 200 172 272\n", "100 200 moveto 172 272 lineto stroke\n"));
         ASSERT_EQ(r.Paths().size(), 1);
         const Rect2 box = ExactBounds(r.Paths()[0]);
         EXPECT_NEAR(box.x, 0.0f, 1e-3);
@@ -111,7 +116,8 @@ TEST_F(EpsImport, PlacementAndMirroring)
         // Mirrored, the box's far edge goes there, so the drawing still starts
         // at the origin.
         prefs->mirrorX = true;
-        const ImportResult r = ImportEps(Eps("%%BoundingBox: 100 200 172 272\n", "100 200 moveto 136 272 lineto stroke\n"));
+        const ImportResult r
+            = ImportEps(Eps("%%BoundingBox: 100 200 172 272\n", "100 200 moveto 136 272 lineto stroke\n"));
         ASSERT_EQ(r.Paths().size(), 1);
         EXPECT_NEAR(r.Paths()[0]->verts()[0].pos.x, 25.4f, 1e-3);
         EXPECT_NEAR(r.Paths()[0]->verts()[1].pos.x, 12.7f, 1e-3);
@@ -142,7 +148,8 @@ TEST_F(EpsImport, IllustratorMarkersChangeTheReader)
 
 TEST_F(EpsImport, FixturesImportTheirDrawing)
 {
-    const QJsonObject expected = QJsonDocument::fromJson(ReadFixture(QStringLiteral("expected.json"))).object();
+    const QJsonObject expected
+        = QJsonDocument::fromJson(ReadFixture(QStringLiteral("expected.json"))).object();
     ASSERT_FALSE(expected.isEmpty());
     struct Case
     {
@@ -226,9 +233,11 @@ TEST_F(EpsImport, PostScriptDocumentsGiveTheirFirstPage)
 
 TEST_F(EpsImport, FuzzedFixtures)
 {
-    FuzzHarness harness([] { return std::make_unique<EPSTranslator>(); }, { QStringLiteral("Unsupported file type") });
+    FuzzHarness harness(
+        [] { return std::make_unique<EPSTranslator>(); }, { QStringLiteral("Unsupported file type") });
     uint32_t seed = 5;
-    for (const char* file : { "cairo.eps", "inkscape.eps", "ps2ai.eps", "dos.eps", "type3-glyphs.eps", "two-pages.ps" })
+    for (const char* file :
+        { "cairo.eps", "inkscape.eps", "ps2ai.eps", "dos.eps", "type3-glyphs.eps", "two-pages.ps" })
         harness.Run(QString::fromLatin1(file), ReadFixture(QString::fromLatin1(file)), seed++);
 }
 

@@ -242,9 +242,19 @@ TEST(GerberMacros, Expressions)
         const char* text;
         double value;
     } cases[] = {
-        { "$1x2", 6 }, { "$1X2", 6 }, { "$7", 0 }, { "1/0", 0 }, { "$1/$3", 0 }, { "2x-3", -6 },
-        { "(1+2)x3", 9 }, { "1+2x3", 7 }, { "-$1+4", 1 }, { " 1.5 - 0.25 ", 1.25 }, { "(2+$2", 2.5 },
-        { "10/4/5", 0.5 }, { "", 0 },
+        { "$1x2", 6 },
+        { "$1X2", 6 },
+        { "$7", 0 },
+        { "1/0", 0 },
+        { "$1/$3", 0 },
+        { "2x-3", -6 },
+        { "(1+2)x3", 9 },
+        { "1+2x3", 7 },
+        { "-$1+4", 1 },
+        { " 1.5 - 0.25 ", 1.25 },
+        { "(2+$2", 2.5 },
+        { "10/4/5", 0.5 },
+        { "", 0 },
     };
     for (const auto& c : cases)
         EXPECT_NEAR(MacroExpression(c.text, vars), c.value, 1e-12) << c.text;
@@ -281,8 +291,8 @@ TEST(GerberMacros, PrimitivesAndSkips)
     };
     for (const Case& c : cases) {
         GerberTranslator t;
-        const QByteArray defs = QByteArray("%AMM*") + c.macro + "*%%ADD10M" + (*c.parameters ? "," : "")
-            + c.parameters + "*%";
+        const QByteArray defs
+            = QByteArray("%AMM*") + c.macro + "*%%ADD10M" + (*c.parameters ? "," : "") + c.parameters + "*%";
         GerberAperture& a = BuiltAperture(t, defs, 10);
         EXPECT_TRUE(a.defined) << c.label;
         EXPECT_EQ(t.State().macroPrimitivesSkipped, c.skipped) << c.label;
@@ -327,15 +337,16 @@ TEST(GerberComposition, PolarityAndRegions)
             "X20000Y20000D02*X80000Y20000D01*X80000Y80000D01*X20000Y80000D01*X20000Y20000D01*G37*",
             1, 64 },
         { "a flash inside a region draws nothing",
-            "%ADD10C,5*%D10*G36*X0Y0D02*X10000Y0D01*X10000Y10000D01*X0Y10000D01*X0Y0D01*X50000Y50000D02*X50000Y50000D03*G37*", 1,
-            1 },
+            "%ADD10C,5*%D10*G36*X0Y0D02*X10000Y0D01*X10000Y10000D01*X0Y10000D01*X0Y0D01*X50000Y50000D02*"
+            "X50000Y50000D03*G37*",
+            1, 1 },
         { "a rectangle aperture is swept", "%ADD10R,1X1*%D10*X0Y0D02*X100000Y0D01*", 1, 11 },
         { "a zero-length draw of a rectangle paints it", "%ADD10R,1X2*%D10*X0Y0D02*X0Y0D01*", 1, 2 },
         { "a zero-length draw of a circle paints it", "%ADD10C,1*%D10*X0Y0D02*X0Y0D01*", 1, Pi * 0.25 },
         { "a short rectangle draw has no hole", "%ADD10R,2X2*%D10*X0Y0D02*X5000Y0D01*", 1, 5 },
         { "a swept rectangle along a diagonal", "%ADD10R,1X1*%D10*X0Y0D02*X30000Y40000D01*", 1, 1 + 5 * 1.4 },
-        { "overlapping draws unite", "%ADD10C,1*%D10*X0Y0D02*X100000Y0D01*X50000Y-50000D02*X50000Y50000D01*", 1,
-            -1 },
+        { "overlapping draws unite", "%ADD10C,1*%D10*X0Y0D02*X100000Y0D01*X50000Y-50000D02*X50000Y50000D01*",
+            1, -1 },
         { "LP without a change keeps one run", "%ADD10C,1*%%LPD*%D10*X0Y0D03*%LPD*%X5000Y0D03*", 1, -1 },
         { "overlapping clear runs cut as one",
             "%ADD10R,4X4*%%ADD11R,1X1*%%ADD12R,0.2X0.2*%D10*X0Y0D03*%LPC*%D11*X0Y0D03*%LPD*%D12*X100000Y0D03*"
@@ -385,9 +396,10 @@ TEST(GerberComposition, LoadAndImageTransformations)
 
 TEST(GerberComposition, CentrelineFlashesBlocksAndRepeats)
 {
-    const ImportResult r = ImportGerber("%TF.FileFunction,Profile,NP*%%ADD10C,1*%%ADD11O,2X1*%%ADD12P,1X5*%"
-                                        "%ABD20*%D10*X0Y0D03*%AB*%%SRX2Y1I10J0*%D20*X0Y0D03*D11*X0Y5000D03*%SR*%"
-                                        "D12*X0Y-50000D03*M02*");
+    const ImportResult r
+        = ImportGerber("%TF.FileFunction,Profile,NP*%%ADD10C,1*%%ADD11O,2X1*%%ADD12P,1X5*%"
+                       "%ABD20*%D10*X0Y0D03*%AB*%%SRX2Y1I10J0*%D20*X0Y0D03*D11*X0Y5000D03*%SR*%"
+                       "D12*X0Y-50000D03*M02*");
     ASSERT_TRUE(r.group());
     int ellipses = 0, rects = 0, paths = 0;
     for (Shape* s : r.Leaves()) {
@@ -581,8 +593,8 @@ TEST(GerberLayers, ChosenRoleDecides)
     } cases[] = {
         { "pcb-rnd's outline name", track, QStringLiteral("board.global.boundary.uroute.5.gbr"), 0,
             QColor(255, 0, 255), true },
-        { "a role over an unknown name", track, QStringLiteral("layer5.gbr"), LayerProfile, QColor(255, 0, 255),
-            true },
+        { "a role over an unknown name", track, QStringLiteral("layer5.gbr"), LayerProfile,
+            QColor(255, 0, 255), true },
         { "a role over the attribute", copperAttribute + track, QStringLiteral("x.gbr"), LayerProfile,
             QColor(255, 0, 255), true },
         { "a role over the name", track, QStringLiteral("board-Edge_Cuts.gbr"), LayerCopper, QColor(0, 0, 0),
@@ -620,9 +632,16 @@ TEST(GerberLayers, PcbFiles)
         const char* name;
         bool pcb;
     } cases[] = {
-        { "board.GBR", true }, { "board.gtl", true }, { "holes.DRL", true }, { "x.xnc", true },
-        { "board.svg", false }, { "/work/my.boards/gbr", false }, { "/work/my.gbr/board", false },
-        { "gbr", true }, { "board.g5l", true }, { "", false },
+        { "board.GBR", true },
+        { "board.gtl", true },
+        { "holes.DRL", true },
+        { "x.xnc", true },
+        { "board.svg", false },
+        { "/work/my.boards/gbr", false },
+        { "/work/my.gbr/board", false },
+        { "gbr", true },
+        { "board.g5l", true },
+        { "", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsPcbFile(QString::fromLatin1(c.name)), c.pcb) << c.name;
@@ -641,20 +660,22 @@ TEST(GerberBlocks, StepRepeatBlocksAndKnockouts)
     };
     const Case cases[] = {
         { "SR X3 Y2 gives six pads", "%ADD10R,1X1*%%SRX3Y2I5J5*%D10*X0Y0D03*%SR*%", 6, 6 },
-        { "drawing before the SR stays single",
-            "%ADD10R,1X1*%D10*X-50000Y0D03*%SRX2Y1I5J0*%X0Y0D03*%SR*%", 3, 3 },
+        { "drawing before the SR stays single", "%ADD10R,1X1*%D10*X-50000Y0D03*%SRX2Y1I5J0*%X0Y0D03*%SR*%", 3,
+            3 },
         { "SR X1 Y1 only closes", "%ADD10R,1X1*%%SRX2Y1I5J0*%D10*X0Y0D03*%SRX1Y1*%X0Y50000D03*", 3, 3 },
         { "a block aperture is placed at each flash",
             "%ABD20*%%ADD10R,1X1*%D10*X0Y0D03*X20000Y0D03*%AB*%D20*X0Y0D03*X0Y50000D03*", 4, 4 },
         { "clear material in a block flashed under LPC adds dark",
-            "%ADD11R,4X4*%D11*X0Y0D03*%ABD20*%%ADD10R,1X1*%%LPC*%D10*X0Y0D03*%AB*%%LPC*%D20*X0Y0D03*", 1, 16 },
+            "%ADD11R,4X4*%D11*X0Y0D03*%ABD20*%%ADD10R,1X1*%%LPC*%D10*X0Y0D03*%AB*%%LPC*%D20*X0Y0D03*", 1,
+            16 },
         { "a block flashed under LPC cuts",
             "%ADD11R,4X4*%D11*X0Y0D03*%ABD20*%%ADD10R,1X1*%D10*X0Y0D03*%AB*%%LPC*%D20*X0Y0D03*", 1, 15 },
         { "a nested block goes with the outer one",
             "%ABD20*%%ABD21*%%ADD10R,1X1*%D10*X0Y0D03*%AB*%D21*X0Y0D03*X20000Y0D03*%AB*%"
-            "D20*X0Y0D03*X0Y50000D03*D21*X0Y-50000D03*", 5, 5 },
-        { "KOC cuts earlier copper, not later",
-            "%ADD10R,10X2*%D10*X0Y0D03*%KOCX-1Y-2I2J4*%X0Y50000D03*%KO*%", 3, 40 - 4 },
+            "D20*X0Y0D03*X0Y50000D03*D21*X0Y-50000D03*",
+            5, 5 },
+        { "KOC cuts earlier copper, not later", "%ADD10R,10X2*%D10*X0Y0D03*%KOCX-1Y-2I2J4*%X0Y50000D03*%KO*%",
+            3, 40 - 4 },
         { "KO border form is skipped", "%ADD10R,10X2*%D10*X0Y0D03*%KOCK0.1*%", 1, 20 },
         { "unterminated block is discarded", "%ADD10R,1X1*%D10*X0Y0D03*%ABD20*%X0Y50000D03*", 1, 1 },
     };

@@ -45,7 +45,8 @@ QByteArray Zlib(const QByteArray& in)
 {
     uLongf size = compressBound(uLong(in.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.constData()), uLong(in.size()));
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.constData()),
+        uLong(in.size()));
     out.resize(qsizetype(size));
     return out;
 }
@@ -128,7 +129,8 @@ TEST_F(IllustratorImport, Header)
     {
         // Unmirrored, the box's lower corner goes to the origin.
         AITranslator ai;
-        const ImportResult r = ImportAi(Ai("%%HiResBoundingBox: 72 144 144 216\n", "72 144 m\n144 216 L\nS\n"), &ai);
+        const ImportResult r
+            = ImportAi(Ai("%%HiResBoundingBox: 72 144 144 216\n", "72 144 m\n144 216 L\nS\n"), &ai);
         ASSERT_EQ(r.Paths().size(), 1);
         EXPECT_NEAR(r.Paths()[0]->verts()[0].pos.x, 0.0f, 1e-3);
         EXPECT_NEAR(r.Paths()[0]->verts()[0].pos.y, 0.0f, 1e-3);
@@ -193,7 +195,8 @@ TEST_F(IllustratorImport, SkippedSectionsAndTextObjects)
     EXPECT_FALSE(ImportAi(Ai("", "U\n0 0 m\n9 9 L\nS\n")).shape);
     // u and U group what lies between them; a group of one is the shape.
     {
-        const ImportResult r = ImportAi(Ai("", "u\n0 0 m\n9 9 L\nS\n0 0 m\n9 0 L\nS\nU\nu\n0 0 m\n0 9 L\nS\nU\n"));
+        const ImportResult r
+            = ImportAi(Ai("", "u\n0 0 m\n9 9 L\nS\n0 0 m\n9 0 L\nS\nU\nu\n0 0 m\n0 9 L\nS\nU\n"));
         ASSERT_TRUE(r.group());
         int groups = 0;
         for (MinNode* n = r.group()->Children.head; n; n = n->next)
@@ -211,14 +214,15 @@ TEST_F(IllustratorImport, CompressedBodies)
     ASSERT_EQ(plain.size(), 2);
     const QByteArray header = "%!PS-Adobe-3.0\n%AI5_FileFormat 14.0\n%%EndComments\n";
     ExpectSameOutlines(Outlines(ImportAi(header + "%AI12_CompressedData" + Zlib(inner))), plain, "zlib");
-    ExpectSameOutlines(Outlines(ImportAi(ReadFixture("plot-zlib.ai"))), Outlines(ImportAi(ReadFixture("plot.ai"))),
-        "zlib fixture");
-    ExpectSameOutlines(Outlines(ImportAi(ReadFixture("plot-zstd.ai"))), Outlines(ImportAi(ReadFixture("plot.ai"))),
-        "Zstandard fixture");
+    ExpectSameOutlines(Outlines(ImportAi(ReadFixture("plot-zlib.ai"))),
+        Outlines(ImportAi(ReadFixture("plot.ai"))), "zlib fixture");
+    ExpectSameOutlines(Outlines(ImportAi(ReadFixture("plot-zstd.ai"))),
+        Outlines(ImportAi(ReadFixture("plot.ai"))), "Zstandard fixture");
     {
         // Damaged data: the scan goes on after the marker.
         LogCapture log;
-        const ImportResult r = ImportAi(header + "%AI12_CompressedData" + Zlib(inner).left(10) + "\n0 0 m\n72 0 L\nS\n");
+        const ImportResult r
+            = ImportAi(header + "%AI12_CompressedData" + Zlib(inner).left(10) + "\n0 0 m\n72 0 L\nS\n");
         EXPECT_EQ(r.Paths().size(), 1);
     }
     {
@@ -254,7 +258,8 @@ TEST_F(IllustratorImport, AgmRaster)
     for (int v : { 10, 20, 30, 40, 50, 60, 70, 80 })
         pixels.append(char(v));
     const QByteArray runLength = QByteArray(1, char(7)) + pixels + QByteArray(1, char(128));
-    const QByteArray body = "%AI5_BeginRaster\n<< /W 4 /H 2 /DS [ /AGMIMG_fl ] >>\n%%BeginBinary: 40\n(skipped)\n"
+    const QByteArray body
+        = "%AI5_BeginRaster\n<< /W 4 /H 2 /DS [ /AGMIMG_fl ] >>\n%%BeginBinary: 40\n(skipped)\n"
         + Ascii85(runLength) + "\n%%EndBinary\n%AI5_EndRaster\n";
     const ImportResult r = ImportAi(Ai("", body));
     ASSERT_TRUE(r.group());
@@ -295,21 +300,26 @@ TEST_F(IllustratorImport, RasterOperatorXI)
         bool alpha;
     };
     const QByteArray grey8 = QByteArray::fromHex("0a141e28323c4650");
-    const QByteArray rgb = QByteArray::fromHex("ff000000ff000000ffffffff" "000000000000000000000000");
-    const QByteArray rgbAlpha = rgb + QByteArray::fromHex("ff80ff80" "00000000");
+    const QByteArray rgb = QByteArray::fromHex("ff000000ff000000ffffffff"
+                                               "000000000000000000000000");
+    const QByteArray rgbAlpha = rgb
+        + QByteArray::fromHex("ff80ff80"
+                              "00000000");
     const Case cases[] = {
-        { "grey, hexadecimal", "0 0 4 2 4 2 8 1 0 0 0", "%0a141e28\n%323c4650\n", { 10, 20, 30, 40, 50, 60, 70, 80 },
-            false },
+        { "grey, hexadecimal", "0 0 4 2 4 2 8 1 0 0 0", "%0a141e28\n%323c4650\n",
+            { 10, 20, 30, 40, 50, 60, 70, 80 }, false },
         { "grey, binary", "0 0 4 2 4 2 8 1 0 0 1", grey8 + "\n", { 10, 20, 30, 40, 50, 60, 70, 80 }, false },
         { "one bit", "0 0 4 2 4 2 1 1 0 0 0", "%a0\n%50\n", { 255, 0, 255, 0, 0, 255, 0, 255 }, false },
         { "RGB", "0 0 4 2 4 2 8 3 0 0 1", rgb + "\n", { 76, 150, 28, 255, 0, 0, 0, 0 }, false },
-        { "RGB with alpha", "0 0 4 2 4 2 8 3 1 0 1", rgbAlpha + "\n", { 76, 150, 28, 255, 0, 0, 0, 0 }, true },
-        { "CMYK", "0 0 4 2 4 2 8 4 0 0 0", "%00000000000000ff0000000000000000\n%ffffffff00000000ffffffff00000000\n",
+        { "RGB with alpha", "0 0 4 2 4 2 8 3 1 0 1", rgbAlpha + "\n", { 76, 150, 28, 255, 0, 0, 0, 0 },
+            true },
+        { "CMYK", "0 0 4 2 4 2 8 4 0 0 0",
+            "%00000000000000ff0000000000000000\n%ffffffff00000000ffffffff00000000\n",
             { 255, 0, 255, 255, 0, 255, 0, 255 }, false },
     };
     for (const Case& c : cases) {
-        const QByteArray body = "%AI5_BeginRaster\n[ 1 0 0 1 10 40 ]\n" + c.operands + "\n%%BeginData: 8\nXI\n" + c.data
-            + "%%EndData\nXH\n%AI5_EndRaster\n0 0 m\n10 0 L\nS\n";
+        const QByteArray body = "%AI5_BeginRaster\n[ 1 0 0 1 10 40 ]\n" + c.operands
+            + "\n%%BeginData: 8\nXI\n" + c.data + "%%EndData\nXH\n%AI5_EndRaster\n0 0 m\n10 0 L\nS\n";
         const ImportResult r = ImportAi(Ai("", body));
         ASSERT_TRUE(r.group()) << c.name;
         const QList<Shape*> leaves = r.Leaves();
@@ -356,8 +366,8 @@ TEST_F(IllustratorImport, PrivateDataOfPdfFiles)
 {
     // The metadata stream and three data streams join in that order into one
     // Illustrator file.
-    const std::string parts[] = { "%!PS-Adobe-3.0\n%AI5_FileFormat 3\n%%EndComments\n", "0 0 m\n", "72 0 L\n72 72 L\n",
-        "s\n" };
+    const std::string parts[]
+        = { "%!PS-Adobe-3.0\n%AI5_FileFormat 3\n%%EndComments\n", "0 0 m\n", "72 0 L\n72 72 L\n", "s\n" };
     QPDF pdf;
     pdf.emptyPDF();
     QPDFObjectHandle privateDict = QPDFObjectHandle::newDictionary();
@@ -366,7 +376,9 @@ TEST_F(IllustratorImport, PrivateDataOfPdfFiles)
         privateDict.replaceKey("/AIPrivateData" + std::to_string(i), pdf.newStream(parts[i]));
     QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
         "<< /Type /Page /MediaBox [0 0 200 200] /PieceInfo << /Illustrator << >> >> >>"));
-    page.getKey("/PieceInfo").getKey("/Illustrator").replaceKey("/Private", pdf.makeIndirectObject(privateDict));
+    page.getKey("/PieceInfo")
+        .getKey("/Illustrator")
+        .replaceKey("/Private", pdf.makeIndirectObject(privateDict));
     page.replaceKey("/Contents", pdf.newStream(std::string("0 0 m 10 0 l 10 10 l h f")));
     QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
     QPDFWriter writer(pdf);
@@ -385,13 +397,14 @@ TEST_F(IllustratorImport, PrivateDataOfPdfFiles)
         EXPECT_NEAR(ExactBounds(r.Paths()[0]).width, 25.4f, 1e-3);
         EXPECT_TRUE(log.Contains("PDF contains embedded AI content"));
     }
-    ExpectSameOutlines(Outlines(ImportAi(ReadFixture("plot-embedded.pdf"))), Outlines(ImportAi(ReadFixture("plot.ai"))),
-        "embedded fixture");
+    ExpectSameOutlines(Outlines(ImportAi(ReadFixture("plot-embedded.pdf"))),
+        Outlines(ImportAi(ReadFixture("plot.ai"))), "embedded fixture");
 }
 
 TEST_F(IllustratorImport, FixturesImportTheirDrawing)
 {
-    const QJsonObject expected = QJsonDocument::fromJson(ReadFixture(QStringLiteral("expected.json"))).object();
+    const QJsonObject expected
+        = QJsonDocument::fromJson(ReadFixture(QStringLiteral("expected.json"))).object();
     for (const char* file : { "plot.ai", "plot-zlib.ai", "plot-zstd.ai", "plot-embedded.pdf" }) {
         const QString name = QString::fromLatin1(file);
         const ImportResult r = ImportAi(ReadFixture(name));
@@ -422,8 +435,8 @@ TEST_F(IllustratorImport, FuzzedFixtures)
     FuzzHarness harness([] { return std::make_unique<AITranslator>(); },
         { QStringLiteral("Unsupported file type"), QStringLiteral("Error reading PDF") });
     uint32_t seed = 11;
-    for (const char* file :
-        { "plot.ai", "plot-zlib.ai", "plot-zstd.ai", "plot-embedded.pdf", "cairo.eps", "dos.eps", "ps2ai.eps" })
+    for (const char* file : { "plot.ai", "plot-zlib.ai", "plot-zstd.ai", "plot-embedded.pdf", "cairo.eps",
+             "dos.eps", "ps2ai.eps" })
         harness.Run(QString::fromLatin1(file), ReadFixture(QString::fromLatin1(file)), seed++);
 }
 

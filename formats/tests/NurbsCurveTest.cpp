@@ -24,7 +24,8 @@ NurbsCurve Curve(int degree, const QList<double>& knots, int points, const QList
 Point2 BezierAt(const Point2* p, double t)
 {
     const double u = 1 - t;
-    return Point2(float(u * u * u * p[0].x + 3 * u * u * t * p[1].x + 3 * u * t * t * p[2].x + t * t * t * p[3].x),
+    return Point2(
+        float(u * u * u * p[0].x + 3 * u * u * t * p[1].x + 3 * u * t * t * p[2].x + t * t * t * p[3].x),
         float(u * u * u * p[0].y + 3 * u * u * t * p[1].y + 3 * u * t * t * p[2].y + t * t * t * p[3].y));
 }
 

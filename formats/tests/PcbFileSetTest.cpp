@@ -1,9 +1,9 @@
 // The PCB file set: which files it takes, how a job file and the files'
 // own attributes decide each file's role, the display order, and the layer
 // each role is remembered on.
+#include "formats/pcb/PcbFileSet.h"
 #include "app/Preferences.h"
 #include "formats/pcb/GerberLayers.h"
-#include "formats/pcb/PcbFileSet.h"
 #include "shapes/LayerPalette.h"
 
 #include <QDir>
@@ -72,8 +72,8 @@ TEST_F(PcbSetTest, AcceptsGerberDrillAndJobFiles)
     {
         const char* path;
         bool accepted;
-    } files[] = { { "a.GTL", true }, { "b.gbr", true }, { "c.drl", true }, { "d.XLN", true }, { "e.gbrjob", true },
-        { "f.g3", true }, { "g.svg", false }, { "h", false }, { "i.png", false } };
+    } files[] = { { "a.GTL", true }, { "b.gbr", true }, { "c.drl", true }, { "d.XLN", true },
+        { "e.gbrjob", true }, { "f.g3", true }, { "g.svg", false }, { "h", false }, { "i.png", false } };
     for (const auto& f : files)
         EXPECT_EQ(PcbFileSet::acceptsFile(QString::fromLatin1(f.path)), f.accepted) << f.path;
     const QString patterns = PcbFileSet::fileFilterPatterns();
@@ -140,8 +140,9 @@ TEST_F(PcbSetTest, ListsInDisplayOrderKeepingTheOrderOfEqualKeys)
     QStringList order;
     for (const GerberFileEntry& e : set.entries)
         order << QFileInfo(e.path).fileName();
-    EXPECT_EQ(order, (QStringList { "board-F_Cu.gbr", "second.gtl", "board-In1_Cu.gbr", "board-B_Cu.gbr", "x.gto",
-                         "edge.gko", "b.drl" }));
+    EXPECT_EQ(order,
+        (QStringList { "board-F_Cu.gbr", "second.gtl", "board-In1_Cu.gbr", "board-B_Cu.gbr", "x.gto",
+            "edge.gko", "b.drl" }));
 }
 
 TEST_F(PcbSetTest, AFileIsListedOnceWithItsFirstDetection)
@@ -207,8 +208,9 @@ TEST_F(PcbSetTest, DrillFilesBesideAJobFileAreFound)
     // Without "FilesAttributes" the size and the drills beside it still count.
     Write("bare/holes.drl");
     PcbFileSet bare;
-    bare.addFiles({ Job("bare/b.gbrjob", {}, QJsonObject { { "GeneralSpecs",
-        QJsonObject { { "Size", QJsonObject { { "X", 120.5 }, { "Y", 80 } } } } } }) });
+    bare.addFiles({ Job("bare/b.gbrjob", {},
+        QJsonObject {
+            { "GeneralSpecs", QJsonObject { { "Size", QJsonObject { { "X", 120.5 }, { "Y", 80 } } } } } }) });
     EXPECT_FLOAT_EQ(bare.boardWidth, 120.5f);
     EXPECT_FLOAT_EQ(bare.boardHeight, 80.0f);
     ASSERT_EQ(bare.entries.size(), 1);

@@ -127,7 +127,8 @@ bool InsideOutlines(const ImportResult& r, const Point2& p)
         const QList<Vert>& v = path->verts();
         for (qsizetype i = 0, j = v.size() - 1; i < v.size(); j = i++) {
             const Point2 a = v[i].pos, b = v[j].pos;
-            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+                inside = !inside;
         }
     }
     return inside;

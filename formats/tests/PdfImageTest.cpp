@@ -74,8 +74,8 @@ QByteArray ImagePdf(const std::string& content, const std::vector<ImageSpec>& im
         }
         xobjects += "/Im" + std::to_string(i) + " " + std::to_string(image.getObjectID()) + " 0 R ";
     }
-    QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::parse(&pdf,
-        "<< /Type /Page /MediaBox [0 0 200 200] /Resources << /XObject << " + xobjects + " >> >> >>"));
+    QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+        &pdf, "<< /Type /Page /MediaBox [0 0 200 200] /Resources << /XObject << " + xobjects + " >> >> >>"));
     page.replaceKey("/Contents", pdf.newStream(content));
     QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
     QPDFWriter writer(pdf);
@@ -198,7 +198,8 @@ TEST(PdfImages, SamplesDecodeToGray)
             { 10, 20, 30, 11, 21, 31 } },
         { "gray with Paeth rows", 4, 2, 8, "DeviceGray", 15, Bytes({ 0, 10, 20, 30, 40, 4, 1, 1, 1, 1 }),
             { 10, 20, 30, 40, 11, 21, 31, 41 } },
-        { "gray with a filter byte left", 2, 2, 8, "DeviceGray", 0, Bytes({ 1, 2, 0, 3, 4, 0 }), { 1, 2, 3, 4 } },
+        { "gray with a filter byte left", 2, 2, 8, "DeviceGray", 0, Bytes({ 1, 2, 0, 3, 4, 0 }),
+            { 1, 2, 3, 4 } },
         { "CMYK with Sub rows", 2, 1, 8, "DeviceCMYK", 12, Bytes({ 1, 0, 0, 0, 255, 0, 0, 0, 0 }), { 0, 0 } },
         { "RGB short", 2, 2, 8, "DeviceRGB", 0, Bytes({ 1, 2, 3 }), {} },
         { "one bit short", 10, 2, 1, "DeviceGray", 0, Bytes({ 0xFF, 0xC0 }), {} },
@@ -275,9 +276,8 @@ TEST(PdfImages, ImageXObjectsBecomeBitmapsWhereTheMatrixPutsThem)
 {
     ScopedLayerTable layers;
     const std::string rgb = Bytes({ 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255 });
-    const ImportResult r = ImportPdf(
-        ImagePdf("q 100 0 0 50 10 20 cm /Im0 Do Q",
-            { { "/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceRGB", rgb } }));
+    const ImportResult r = ImportPdf(ImagePdf("q 100 0 0 50 10 20 cm /Im0 Do Q",
+        { { "/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceRGB", rgb } }));
     const QList<BitmapShape*> bitmaps = Bitmaps(r);
     ASSERT_EQ(bitmaps.size(), 1);
     const Rect2 b = BitmapBounds(bitmaps[0]);
@@ -335,7 +335,8 @@ TEST(PdfImages, UndecodableImagesAreLeftOutAndNamed)
     const ImportResult r = ImportPdf(ImagePdf("/Im0 Do /Im1 Do /Im2 Do 0 0 10 10 re f",
         { { "/Width 2 /Height 2 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /JBIG2Decode", "xxxx" },
             { "/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /JBIG2Decode", "yyyy" },
-            { "/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /JPXDecode", "zzzz" } }));
+            { "/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /JPXDecode",
+                "zzzz" } }));
     ASSERT_TRUE(r.shape);
     EXPECT_TRUE(Bitmaps(r).isEmpty());
     EXPECT_EQ(r.Paths().size(), 1) << "the page imports without the images";
@@ -359,10 +360,10 @@ TEST(PdfImages, InlineImagesLeaveTheOperandsClean)
 {
     ScopedLayerTable layers;
     const std::string pixels(48, '\x80');
-    const ImportResult r = ImportPdf(ImagePdf(
-        "q 40 0 0 40 0 0 cm BI /W 4 /H 4 /BPC 8 /CS /RGB ID\n" + pixels + "\nEI Q 10 10 m 20 10 l S\n"
-        "q 8 0 0 8 50 50 cm BI /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /G /Filter /AHx ID\n"
-        "FF00> EI Q"));
+    const ImportResult r = ImportPdf(ImagePdf("q 40 0 0 40 0 0 cm BI /W 4 /H 4 /BPC 8 /CS /RGB ID\n" + pixels
+        + "\nEI Q 10 10 m 20 10 l S\n"
+          "q 8 0 0 8 50 50 cm BI /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /G /Filter /AHx ID\n"
+          "FF00> EI Q"));
     const QList<BitmapShape*> bitmaps = Bitmaps(r);
     ASSERT_EQ(bitmaps.size(), 2);
     EXPECT_NEAR(BitmapBounds(bitmaps[0]).width, 40 * Pt, 0.01f);
@@ -467,7 +468,8 @@ TEST(PdfImages, DamagedImagesComeThroughWhole)
 {
     ScopedLayerTable layers;
     FuzzHarness harness([] { return std::make_unique<PDFTranslator>(); },
-        { QStringLiteral("Error reading PDF"), QStringLiteral("PDF Error"), QStringLiteral("Unsupported file type") });
+        { QStringLiteral("Error reading PDF"), QStringLiteral("PDF Error"),
+            QStringLiteral("Unsupported file type") });
     harness.silentNull = true;
     harness.flipCopies = 24;
     harness.Run(QStringLiteral("images.pdf"), ReadFixture("images.pdf"), 131);

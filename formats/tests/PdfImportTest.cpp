@@ -43,8 +43,8 @@ QByteArray MakePdf(const std::vector<PageSpec>& pages, const std::vector<FormSpe
     std::string xobjects;
     for (size_t i = 0; i < forms.size(); ++i) {
         QPDFObjectHandle form = pdf.newStream(forms[i].content);
-        form.replaceDict(QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Form /BBox [0 0 1000 1000] "
-            + forms[i].keys + " >>"));
+        form.replaceDict(QPDFObjectHandle::parse(
+            "<< /Type /XObject /Subtype /Form /BBox [0 0 1000 1000] " + forms[i].keys + " >>"));
         xobjects += "/Fm" + std::to_string(i) + " " + std::to_string(form.getObjectID()) + " 0 R ";
     }
     std::string spaces = colourSpaces;
@@ -56,8 +56,8 @@ QByteArray MakePdf(const std::vector<PageSpec>& pages, const std::vector<FormSpe
     QPDFPageDocumentHelper doc(pdf);
     for (const PageSpec& fixture : pages) {
         QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::parse(&pdf,
-            "<< /Type /Page " + fixture.boxes + " /Resources << /XObject << " + xobjects + " >> /ColorSpace << "
-            + spaces + " >> >> >>"));
+            "<< /Type /Page " + fixture.boxes + " /Resources << /XObject << " + xobjects
+                + " >> /ColorSpace << " + spaces + " >> >> >>"));
         page.replaceKey("/Contents", pdf.newStream(fixture.content));
         doc.addPage(QPDFPageObjectHelper(page), false);
     }
@@ -204,8 +204,8 @@ TEST(PdfImport, PaintColoursChooseLayers)
     }
     {
         // CMYK through a named ICC-based space with four components.
-        const ImportResult both = ImportPdf(MakePdf({ { "/CS0 cs 0 0 0 1 sc 0 0 10 10 re f 0 0 0 rg 20 20 5 5 re f" } },
-            {}, {}, "/N 4"));
+        const ImportResult both = ImportPdf(
+            MakePdf({ { "/CS0 cs 0 0 0 1 sc 0 0 10 10 re f 0 0 0 rg 20 20 5 5 re f" } }, {}, {}, "/N 4"));
         const QList<PathShape*> paths = both.Paths();
         ASSERT_EQ(paths.size(), 2);
         EXPECT_EQ(paths[0]->GetLayer(), paths[1]->GetLayer()) << "0 0 0 1 in CMYK is black";
@@ -277,10 +277,12 @@ TEST(PdfImport, FileKindDecidesTheRoute)
     EXPECT_EQ(binary.shape, nullptr);
     ASSERT_EQ(binary.messages.size(), 1);
     EXPECT_EQ(binary.messages[0].title, QStringLiteral("Unsupported file type"));
-    EXPECT_EQ(binary.messages[0].text, QStringLiteral("This file does not appear to be an Adobe Illustrator file"));
+    EXPECT_EQ(
+        binary.messages[0].text, QStringLiteral("This file does not appear to be an Adobe Illustrator file"));
     // Short binary data and "%" files of neither kind give nothing quietly;
     // PostScript waits for its reader.
-    for (const char* text : { "%!PS-Adobe-3.0\n", "% just a comment\n", "\xC5\xD0\xD3\xC6 dos eps", "\x01\x02" }) {
+    for (const char* text :
+        { "%!PS-Adobe-3.0\n", "% just a comment\n", "\xC5\xD0\xD3\xC6 dos eps", "\x01\x02" }) {
         const ImportResult r = ImportPdf(QByteArray(text));
         EXPECT_EQ(r.shape, nullptr) << text;
         EXPECT_TRUE(r.messages.isEmpty()) << text;
@@ -294,7 +296,8 @@ TEST(PdfImport, DamagedDocumentsComeThroughWhole)
 {
     ScopedLayerTable layers;
     FuzzHarness harness([] { return std::make_unique<PDFTranslator>(); },
-        { QStringLiteral("Error reading PDF"), QStringLiteral("PDF Error"), QStringLiteral("Unsupported file type") });
+        { QStringLiteral("Error reading PDF"), QStringLiteral("PDF Error"),
+            QStringLiteral("Unsupported file type") });
     harness.silentNull = true;
     harness.flipCopies = 32;
     harness.Run(QStringLiteral("pdf"),

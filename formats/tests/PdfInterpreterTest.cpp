@@ -107,7 +107,8 @@ TEST(PdfInterpreter, MatricesAndMirroringFromThePageOrigin)
         { "mirrored", { "10 0 m 20 0 l S" }, true, -3.53f, -7.06f },
         { "doubled", { "q 2 0 0 2 0 0 cm 10 0 m 20 0 l S Q" }, false, 7.06f, 14.11f },
         { "Q restores", { "q 2 0 0 2 0 0 cm", "Q", "10 0 m 20 0 l S" }, false, 3.53f, 7.06f },
-        { "Q on an empty stack is the identity", { "3 0 0 3 0 0 cm Q 10 0 m 20 0 l S" }, false, 3.53f, 7.06f },
+        { "Q on an empty stack is the identity", { "3 0 0 3 0 0 cm Q 10 0 m 20 0 l S" }, false, 3.53f,
+            7.06f },
         { "scale", { "gsave 2 2 scale 10 0 m 20 0 l S grestore" }, false, 7.06f, 14.11f },
         { "translate", { "10 0 translate 0 0 m 10 0 l S" }, false, 3.53f, 7.06f },
     };
@@ -147,7 +148,8 @@ TEST(PdfInterpreter, IllustratorColoursLayersAndGroups)
             ImportLayerMap layerMap;
             PdfContentInterpreter interpreter(layerMap);
             interpreter.importHiddenLayers = hidden;
-            for (const char* line : { "%", "0 1 1 0 0 0 0 1 0 0 0 Lb", "0 0 m 5 5 l S", "LB", "0 0 m 5 0 l S" })
+            for (const char* line :
+                { "%", "0 1 1 0 0 0 0 1 0 0 0 Lb", "0 0 m 5 5 l S", "LB", "0 0 m 5 0 l S" })
                 interpreter.ParsePathLine(line);
             GroupShape group;
             EXPECT_EQ(interpreter.Finish(&group), hidden ? 2u : 1u) << hidden;
@@ -187,8 +189,8 @@ TEST(PdfInterpreter, RasterOperatorGoesToItsReader)
 TEST(PdfInterpreter, TokensOfALine)
 {
     const std::vector<std::string> tokens = TokenizeContentLine("/Name/Other (a \\( b) <</A 1>> 1.5 -2 Do");
-    EXPECT_EQ(tokens,
-        (std::vector<std::string> { "/Name", "/Other", "(a ( b)", "<</A 1>>", "1.5", "-2", "Do" }));
+    EXPECT_EQ(
+        tokens, (std::vector<std::string> { "/Name", "/Other", "(a ( b)", "<</A 1>>", "1.5", "-2", "Do" }));
 }
 
 TEST(PdfPages, BoxesLandWithTheirCornerAtTheOrigin)
@@ -249,7 +251,8 @@ TEST(PdfPages, TwoLevelTreesCountLeaves)
     QPDFObjectHandle kids = QPDFObjectHandle::newArray();
     int n = 1;
     for (int node = 0; node < 2; ++node) {
-        QPDFObjectHandle inner = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Pages /Count 3 >>"));
+        QPDFObjectHandle inner
+            = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Pages /Count 3 >>"));
         inner.replaceKey("/Parent", root);
         QPDFObjectHandle leaves = QPDFObjectHandle::newArray();
         for (int i = 0; i < 3; ++i, ++n) {
@@ -286,11 +289,12 @@ TEST(PdfEntry, DosEpsHeadersLeadToTheirSection)
     };
     size_t seenStart = 0;
     int calls = 0;
-    PdfPostScriptReader previous = SetPdfPostScriptReader([&](PDFTranslator&, const char*, size_t, size_t start) -> Shape* {
-        seenStart = start;
-        ++calls;
-        return nullptr;
-    });
+    PdfPostScriptReader previous
+        = SetPdfPostScriptReader([&](PDFTranslator&, const char*, size_t, size_t start) -> Shape* {
+              seenStart = start;
+              ++calls;
+              return nullptr;
+          });
     PDFTranslator translator;
     const ImportResult r = ImportWith(translator, dosEps("%!PS-Adobe-3.0 EPSF-3.0\n%%EOF\n", true));
     EXPECT_EQ(calls, 1);
@@ -315,9 +319,10 @@ TEST(PdfEntry, IllustratorDataOnTheFirstPageIsReadWithoutAPrompt)
     QPDF pdf;
     pdf.emptyPDF();
     for (int i = 0; i < 2; ++i) {
-        QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
-            i == 0 ? "<< /Type /Page /MediaBox [0 0 100 100] /PieceInfo << /Illustrator << /Private << /N 7 >> >> >> >>"
-                   : "<< /Type /Page /MediaBox [0 0 100 100] >>"));
+        QPDFObjectHandle page = pdf.makeIndirectObject(
+            QPDFObjectHandle::parse(i == 0 ? "<< /Type /Page /MediaBox [0 0 100 100] /PieceInfo << "
+                                             "/Illustrator << /Private << /N 7 >> >> >> >>"
+                                           : "<< /Type /Page /MediaBox [0 0 100 100] >>"));
         page.replaceKey("/Contents", pdf.newStream("0 0 10 10 re f"));
         QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
     }
@@ -330,11 +335,12 @@ TEST(PdfEntry, IllustratorDataOnTheFirstPageIsReadWithoutAPrompt)
     int seen = 0;
     bool give = true;
     float pageWidth = 0.0f;
-    PdfIllustratorDataReader previous = SetPdfIllustratorDataReader([&](PDFTranslator&, QPDFObjectHandle data, const PdfPagePlacement& placement) -> Shape* {
-        seen = data.getKey("/N").isInteger() ? int(data.getKey("/N").getIntValue()) : -1;
-        pageWidth = float(placement.pageRect.width());
-        return give ? new GroupShape : nullptr;
-    });
+    PdfIllustratorDataReader previous = SetPdfIllustratorDataReader(
+        [&](PDFTranslator&, QPDFObjectHandle data, const PdfPagePlacement& placement) -> Shape* {
+            seen = data.getKey("/N").isInteger() ? int(data.getKey("/N").getIntValue()) : -1;
+            pageWidth = float(placement.pageRect.width());
+            return give ? new GroupShape : nullptr;
+        });
     {
         PDFTranslator translator(QStringLiteral("Illustrator"));
         const ImportResult r = ImportWith(translator, bytes);

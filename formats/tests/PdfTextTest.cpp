@@ -81,7 +81,8 @@ QByteArray SquareCff()
 {
     QByteArray notdef(1, char(14));
     QByteArray square;
-    for (const auto& [x, y, op] : { std::tuple { 100, 100, 21 }, { 500, 0, 5 }, { 0, 500, 5 }, { -500, 0, 5 } }) {
+    for (const auto& [x, y, op] :
+        { std::tuple { 100, 100, 21 }, { 500, 0, 5 }, { 0, 500, 5 }, { -500, 0, 5 } }) {
         CharStringNumber(square, x);
         CharStringNumber(square, y);
         square.append(char(op));
@@ -96,8 +97,8 @@ QByteArray SquareCff()
     const QByteArray charStrings = Index({ notdef, square });
     const QByteArray privateDict = DictInt(600) + char(20) + DictInt(0) + char(21);
     auto top = [&](int charsetAt, int charStringsAt, int privateAt) {
-        return DictInt(charsetAt) + char(15) + DictInt(charStringsAt) + char(17) + DictInt(int(privateDict.size()))
-            + DictInt(privateAt) + char(18);
+        return DictInt(charsetAt) + char(15) + DictInt(charStringsAt) + char(17)
+            + DictInt(int(privateDict.size())) + DictInt(privateAt) + char(18);
     };
     const int topSize = int(Index({ top(0, 0, 0) }).size());
     const int charsetAt = int(header.size() + names.size()) + topSize + int(strings.size() + globals.size());
@@ -119,8 +120,8 @@ QByteArray PdfWithFont(const std::string& content, const FontMaker& font)
     QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
     if (font) fonts.replaceKey("/F1", font(pdf));
     resources.replaceKey("/Font", fonts);
-    QPDFObjectHandle page = pdf.makeIndirectObject(
-        QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 400 400] >>"));
+    QPDFObjectHandle page
+        = pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 400 400] >>"));
     page.replaceKey("/Resources", resources);
     page.replaceKey("/Contents", pdf.newStream(content));
     QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(page), false);
@@ -185,16 +186,20 @@ TEST_F(PdfText, TextStatePlacesTheGlyphs)
     const Case cases[] = {
         { "a move", "BT /F1 100 Tf 10 20 Td (A) Tj ET", { { 20, 30, 50, 50 } } },
         { "the advance", "BT /F1 100 Tf (AA) Tj ET", { { 10, 10, 50, 50 }, { 70, 10, 50, 50 } } },
-        { "adjustments of TJ", "BT /F1 100 Tf [(A) -400 (A)] TJ ET", { { 10, 10, 50, 50 }, { 110, 10, 50, 50 } } },
+        { "adjustments of TJ", "BT /F1 100 Tf [(A) -400 (A)] TJ ET",
+            { { 10, 10, 50, 50 }, { 110, 10, 50, 50 } } },
         { "character spacing", "BT /F1 100 Tf 5 Tc (AA) Tj ET", { { 10, 10, 50, 50 }, { 75, 10, 50, 50 } } },
         { "word spacing after a blank", "BT /F1 100 Tf 20 Tw (A A) Tj ET",
             { { 10, 10, 50, 50 }, { 115, 10, 50, 50 } } },
         { "horizontal scaling", "BT /F1 100 Tf 50 Tz (AA) Tj ET", { { 5, 10, 25, 50 }, { 35, 10, 25, 50 } } },
         { "rise", "BT /F1 100 Tf 7 Ts (A) Tj ET", { { 10, 17, 50, 50 } } },
-        { "invisible text still advances", "BT /F1 100 Tf 3 Tr (A) Tj 0 Tr (A) Tj ET", { { 70, 10, 50, 50 } } },
-        { "next line", "BT /F1 100 Tf 120 TL (A) Tj T* (A) Tj ET", { { 10, 10, 50, 50 }, { 10, -110, 50, 50 } } },
+        { "invisible text still advances", "BT /F1 100 Tf 3 Tr (A) Tj 0 Tr (A) Tj ET",
+            { { 70, 10, 50, 50 } } },
+        { "next line", "BT /F1 100 Tf 120 TL (A) Tj T* (A) Tj ET",
+            { { 10, 10, 50, 50 }, { 10, -110, 50, 50 } } },
         { "quote", "BT /F1 100 Tf 120 TL (A) ' ET", { { 10, -110, 50, 50 } } },
-        { "double quote", "BT /F1 100 Tf 120 TL 5 10 (AA) \" ET", { { 10, -110, 50, 50 }, { 80, -110, 50, 50 } } },
+        { "double quote", "BT /F1 100 Tf 120 TL 5 10 (AA) \" ET",
+            { { 10, -110, 50, 50 }, { 80, -110, 50, 50 } } },
         { "TD sets the leading", "BT /F1 100 Tf 0 -50 TD (A) Tj T* (A) Tj ET",
             { { 10, -40, 50, 50 }, { 10, -90, 50, 50 } } },
         { "text matrix", "BT /F1 100 Tf 2 0 0 2 0 100 Tm (A) Tj ET", { { 20, 120, 100, 100 } } },
@@ -246,8 +251,9 @@ QList<Rect2> ExpectedInk(const QString& fontFile, const QString& text, double si
         const QRectF ink = raw.pathForGlyph(glyphs[i]).boundingRect();
         if (!ink.isEmpty()) {
             const double k = size / 1000.0;
-            boxes.append(Rect2::FromCoords(float((pen + ink.left() * k) * Pt), float((y - ink.bottom() * k) * Pt),
-                float((pen + ink.right() * k) * Pt), float((y - ink.top() * k) * Pt)));
+            boxes.append(
+                Rect2::FromCoords(float((pen + ink.left() * k) * Pt), float((y - ink.bottom() * k) * Pt),
+                    float((pen + ink.right() * k) * Pt), float((y - ink.top() * k) * Pt)));
         }
         pen += advances[i].x() * size / 1000.0;
     }
@@ -315,7 +321,8 @@ TEST_F(PdfText, TrueTypeAndOpenTypeProgramsGiveTheirOutlines)
 
     {
         PDFTranslator translator;
-        const ImportResult r = ImportWith(translator, PdfWithFont("BT /F1 24 Tf 72 100 Td (Hello) Tj ET", simple));
+        const ImportResult r
+            = ImportWith(translator, PdfWithFont("BT /F1 24 Tf 72 100 Td (Hello) Tj ET", simple));
         ExpectBoxes(GlyphBoxes(r), ExpectedInk(Liberation, text, 24, 72, 100), 0.005, "TrueType");
         EXPECT_TRUE(r.messages.isEmpty());
     }
@@ -364,9 +371,9 @@ TEST_F(PdfText, UnreadableFontsAreCountedOnce)
             QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
     };
     const FontMaker broken = [](QPDF& pdf) {
-        QPDFObjectHandle font = pdf.makeIndirectObject(
-            QPDFObjectHandle::parse("<< /Type /Font /Subtype /TrueType /BaseFont /Broken /FirstChar 65 /LastChar 65 "
-                                    "/Widths [600] >>"));
+        QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+            "<< /Type /Font /Subtype /TrueType /BaseFont /Broken /FirstChar 65 /LastChar 65 "
+            "/Widths [600] >>"));
         font.replaceKey("/FontDescriptor", Descriptor(pdf, "/FontFile2", "not a font program", ""));
         return font;
     };
@@ -390,8 +397,9 @@ TEST_F(PdfText, UnreadableFontsAreCountedOnce)
         EXPECT_TRUE(r.messages[0].warning) << c.name;
         EXPECT_EQ(r.messages[0].title, QStringLiteral("PDF Import"));
         EXPECT_EQ(r.messages[0].text,
-            QStringLiteral("4 piece(s) of text were left out: the file does not embed their font, or its font "
-                           "could not be read."))
+            QStringLiteral(
+                "4 piece(s) of text were left out: the file does not embed their font, or its font "
+                "could not be read."))
             << c.name;
     }
     // Nothing but such text: the warning, and nothing imported.
@@ -408,8 +416,9 @@ TEST(PdfFontTables, GlyphNamesAndCmapSubtables)
     {
         const char* name;
         uint32_t unicode;
-    } names[] = { { "A", 0x41 }, { "space", 0x20 }, { "eacute", 0xE9 }, { "Zcaron", 0x17D }, { "uni20AC", 0x20AC },
-        { "u1F600", 0x1F600 }, { "a.sc", 0x61 }, { "quoteright", 0x2019 }, { "g123", 0 }, { "", 0 } };
+    } names[]
+        = { { "A", 0x41 }, { "space", 0x20 }, { "eacute", 0xE9 }, { "Zcaron", 0x17D }, { "uni20AC", 0x20AC },
+              { "u1F600", 0x1F600 }, { "a.sc", 0x61 }, { "quoteright", 0x2019 }, { "g123", 0 }, { "", 0 } };
     for (const auto& n : names)
         EXPECT_EQ(PdfGlyphNameUnicode(n.name), n.unicode) << n.name;
 

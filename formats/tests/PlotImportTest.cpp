@@ -84,8 +84,7 @@ TEST(HpglImport, PenCommandsDrawTheRunsOfThePen)
     const float u = 25.4f;
     const PathCase cases[] = {
         { "two lines", "IN;SP1;PU0,0;PD1016,0;PD1016,1016;PU;", { { { 0, 0 }, { u, 0 }, { u, u } } } },
-        { "pen up moves one pending start", "PU10,10;PU20,20;PU0,0;PD1016,0;PU",
-            { { { 0, 0 }, { u, 0 } } } },
+        { "pen up moves one pending start", "PU10,10;PU20,20;PU0,0;PD1016,0;PU", { { { 0, 0 }, { u, 0 } } } },
         { "PA moves up and draws down", "PA0,0;PA1016,0;PD;PA1016,1016;PU", { { { u, 0 }, { u, u } } } },
         { "ending pen down", "PU0,0\nPD1016,0\r\nPD1016,1016", { { { 0, 0 }, { u, 0 }, { u, u } } } },
         { "PR, CI and SP do nothing", "PU0,0;PR1016,0;CI100;SP2;PD1016,0;PU", { { { 0, 0 }, { u, 0 } } } },
@@ -190,7 +189,8 @@ TEST(HpglImport, ScalingPointsUserUnitsAndWindow)
             { { { 0, 0 }, { u / 2, 0 } } } },
         { "leaving the window and coming back", "IN;IW0,0,1016,1016;PU0,0;PD2032,0,2032,508,0,508;PU",
             { { { 0, 0 }, { u, 0 } }, { { u, u / 2 }, { 0, u / 2 } } } },
-        { "IW without fields ends the window", "IN;IW0,0,10,10;IW;PU0,0;PD1016,0;PU", { { { 0, 0 }, { u, 0 } } } },
+        { "IW without fields ends the window", "IN;IW0,0,10,10;IW;PU0,0;PD1016,0;PU",
+            { { { 0, 0 }, { u, 0 } } } },
     };
     for (const PathCase& c : cases) {
         HPGLTranslator translator;
@@ -206,7 +206,8 @@ TEST(HpglImport, ScalingPointsUserUnitsAndWindow)
     {
         // A circle in user units becomes an ellipse under unequal scales.
         HPGLTranslator translator;
-        const ImportResult result = ImportWith(translator, "IN;IP0,0,2032,1016;SC-1,1,-1,1;PU1,0;PD;AA0,0,360;PU");
+        const ImportResult result
+            = ImportWith(translator, "IN;IP0,0,2032,1016;SC-1,1,-1,1;PU1,0;PD;AA0,0,360;PU");
         ASSERT_EQ(result.Paths().size(), 1);
         const Rect2 box = ExactBounds(result.Paths()[0]);
         EXPECT_NEAR(box.x, 0.0f, 1e-2f);
@@ -235,8 +236,8 @@ TEST(HpglImport, PlotsOfOtherProgramsMatchTheirDrawing)
     // drawing.svg at 1016 units per inch: a 12.7 mm square from 6.35 mm and
     // a line 3.528 mm above the bottom of the page.
     const float a = 6.35f, b = 19.05f, line = 10.0f * 25.4f / 72.0f;
-    const QList<Points> expected = { { { a, b }, { b, b }, { b, a }, { a, a }, { a, b } },
-        { { a, line }, { b, line } } };
+    const QList<Points> expected
+        = { { { a, b }, { b, b }, { b, a }, { a, a }, { a, b } }, { { a, line }, { b, line } } };
     for (const char* name : { "drawing_pstoedit.plt", "drawing_inkscape.hpgl", "drawing_scaled.plt" }) {
         HPGLTranslator translator;
         const ImportResult result = ImportWith(translator, Fixture(name));
@@ -252,10 +253,13 @@ TEST(GCodeImport, LaserFeedMovesBecomeLines)
     ScopedPreferences prefs;
     ScopedLayerTable layers;
     const PathCase cases[] = {
-        { "two connected lines", "G21\nM3 S1000\nG1 X10 Y0\nG1 X10 Y10\n", { { { 0, 0 }, { 10, 0 }, { 10, 10 } } } },
-        { "millimetres until G20", "M3 S1000\nG1 X10 Y0\nG1 X10 Y10\n", { { { 0, 0 }, { 10, 0 }, { 10, 10 } } } },
+        { "two connected lines", "G21\nM3 S1000\nG1 X10 Y0\nG1 X10 Y10\n",
+            { { { 0, 0 }, { 10, 0 }, { 10, 10 } } } },
+        { "millimetres until G20", "M3 S1000\nG1 X10 Y0\nG1 X10 Y10\n",
+            { { { 0, 0 }, { 10, 0 }, { 10, 10 } } } },
         { "inches after G20", "G20\nM3 S1000\nG1 X1\n", { { { 0, 0 }, { 25.4f, 0 } } } },
-        { "power 0 moves without drawing", "G21\nM3 S1000\nG1 X10 S0\nG1 X20 S1000\n", { { { 10, 0 }, { 20, 0 } } } },
+        { "power 0 moves without drawing", "G21\nM3 S1000\nG1 X10 S0\nG1 X20 S1000\n",
+            { { { 10, 0 }, { 20, 0 } } } },
         { "power values split the move", "G21\nM3\nG1 X10 Y0 S0:1:1:0\n", { { { 2.5f, 0 }, { 7.5f, 0 } } } },
         { "beyond 16 power values is ignored", "G21\nM3\nG1 X16 S1:1:1:1:1:1:1:1:0:0:0:0:0:0:0:0:1\n",
             { { { 0, 0 }, { 8, 0 } } } },
@@ -265,7 +269,8 @@ TEST(GCodeImport, LaserFeedMovesBecomeLines)
         { "laser off draws nothing", "G21\nM3 S1000\nG1 X5\nM5\nG1 X8\nM4\nG1 X9\n",
             { { { 0, 0 }, { 5, 0 } }, { { 8, 0 }, { 9, 0 } } } },
         { "parenthesised comments and lower case end a line",
-            "G21\nM3 S1000\n(move) G1 X10\nG1 X5 g1 x100\n   G1 Y5 ; Y1\n", { { { 0, 0 }, { 5, 0 }, { 5, 5 } } } },
+            "G21\nM3 S1000\n(move) G1 X10\nG1 X5 g1 x100\n   G1 Y5 ; Y1\n",
+            { { { 0, 0 }, { 5, 0 }, { 5, 5 } } } },
         { "M106 after a Marlin comment", "; for Marlin\nG21\nM106 S255\nG1 X10\nM107\nG1 X20\n",
             { { { 0, 0 }, { 10, 0 } } } },
         { "M106 after a LinuxCNC comment", ";LinuxCNC\nM106\nG1 X10 S1\n", { { { 0, 0 }, { 10, 0 } } } },
@@ -341,7 +346,8 @@ TEST(GCodeImport, HandWrittenFiles)
         int markers;
     };
     const Case cases[] = {
-        { "marlin.gcode", { { { 0, 0 }, { 20, 0 }, { 20, 10 }, { 0, 10 }, { 0, 0 } }, { { 40, 0 }, { 40, 5 } } }, 0 },
+        { "marlin.gcode",
+            { { { 0, 0 }, { 20, 0 }, { 20, 10 }, { 0, 10 }, { 0, 0 } }, { { 40, 0 }, { 40, 5 } } }, 0 },
         { "linuxcnc.gcode", { { { 5, 5 }, { 15, 5 }, { 15, 15 }, { 5, 15 }, { 5, 5 } } }, 1 },
     };
     for (const Case& c : cases) {

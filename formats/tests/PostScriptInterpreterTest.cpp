@@ -231,8 +231,9 @@ TEST(PostScriptInterpreter, ArcsColoursAndGraphicsState)
     }
     {
         // The rectangle procedure of cairo's prolog, which needs roll.
-        PsRun r("/re { exch dup neg 3 1 roll 5 3 roll moveto 0 rlineto 0 exch rlineto 0 rlineto closepath } bind def "
-              "/cm { 6 array astore concat } bind def 1 0 0 -1 0 100 cm 10 20 30 40 re f");
+        PsRun r("/re { exch dup neg 3 1 roll 5 3 roll moveto 0 rlineto 0 exch rlineto 0 rlineto closepath } "
+                "bind def "
+                "/cm { 6 array astore concat } bind def 1 0 0 -1 0 100 cm 10 20 30 40 re f");
         ASSERT_EQ(r.Paths().size(), 1);
         const Rect2 box = ExactBounds(r.Paths()[0]);
         EXPECT_NEAR(box.x, 10, 1e-4);

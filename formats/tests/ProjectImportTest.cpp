@@ -107,7 +107,8 @@ TEST_F(ProjectImport, ShapesDocumentsAndMirroredProjects)
         float firstX;
     };
     // Both squares span x 0 ... 25: mirrored about x 12.5 the first lies at 15.
-    const Case cases[] = { { false, false, 0.0f }, { true, true, 0.0f }, { true, false, 15.0f }, { false, true, 15.0f } };
+    const Case cases[]
+        = { { false, false, 0.0f }, { true, true, 0.0f }, { true, false, 15.0f }, { false, true, 15.0f } };
     for (const Case& c : cases) {
         const QByteArray file = SaveProject(1, c.savedMirrorX);
         prefs->mirrorX = c.currentMirrorX;
@@ -119,7 +120,8 @@ TEST_F(ProjectImport, ShapesDocumentsAndMirroredProjects)
         EXPECT_NEAR(ExactBounds(result.Paths()[0]).width, 10.0f, 1e-4f);
         prefs->mirrorX = false;
     }
-    for (const char* nothing : { "", "<svg/>", "<?xml version=\"1.0\"?><QuenmarkProject", "not xml at all" }) {
+    for (const char* nothing :
+        { "", "<svg/>", "<?xml version=\"1.0\"?><QuenmarkProject", "not xml at all" }) {
         KXPJTranslator translator;
         EXPECT_FALSE(ImportWith(translator, nothing).shape) << nothing;
     }
@@ -167,7 +169,8 @@ TEST(SignCutImport, NodesAndDocumentsThatGiveNothing)
     ScopedPreferences prefs;
     ScopedLayerTable layers;
     auto drawing = [](const QByteArray& nodes) {
-        return "<SignCut Version=\"2\"><Image><Paths><Path><Nodes>" + nodes + "</Nodes></Path></Paths></Image></SignCut>";
+        return "<SignCut Version=\"2\"><Image><Paths><Path><Nodes>" + nodes
+            + "</Nodes></Path></Paths></Image></SignCut>";
     };
     {
         // Bit 14 puts both controls at the origin; bad pairs read as (0, 0).
@@ -188,7 +191,8 @@ TEST(SignCutImport, NodesAndDocumentsThatGiveNothing)
     }
     const QByteArray nothing[] = {
         "",
-        "<Drawing><Image><Paths><Path><Nodes><Node point=\"0;0\"/><Node point=\"1;0\"/></Nodes></Path></Paths></Image></Drawing>",
+        "<Drawing><Image><Paths><Path><Nodes><Node point=\"0;0\"/><Node "
+        "point=\"1;0\"/></Nodes></Path></Paths></Image></Drawing>",
         drawing("<Node point=\"1;1\"/>"),
         "<SignCut><Image><Paths><Path><Nodes><Node point=\"0;0\"/>",
         "<SignCut><Path><Nodes><Node point=\"0;0\"/><Node point=\"1;0\"/></Nodes></Path></SignCut>",
@@ -294,9 +298,18 @@ TEST(TranslatorFactories, ImportOnlyFormatsMakeFreshTranslators)
         const char* description;
     };
     const Case cases[] = {
-        { "hpgl", "HPGL Plot" }, { "plt", "HPGL Plot" }, { "gc", "GCode File" }, { "gcode", "GCode File" },
-        { "nc", "GCode File" }, { "rld", "Ruida Project" }, { "scpro2", "SignCut Pro" }, { "qnpj", "CNC" },
-        { "kxpj2", "CNC" }, { "qnt", "CNC" }, { "stl", "STL File" }, { "3mf", "3MF File" },
+        { "hpgl", "HPGL Plot" },
+        { "plt", "HPGL Plot" },
+        { "gc", "GCode File" },
+        { "gcode", "GCode File" },
+        { "nc", "GCode File" },
+        { "rld", "Ruida Project" },
+        { "scpro2", "SignCut Pro" },
+        { "qnpj", "CNC" },
+        { "kxpj2", "CNC" },
+        { "qnt", "CNC" },
+        { "stl", "STL File" },
+        { "3mf", "3MF File" },
     };
     for (const Case& c : cases) {
         std::unique_ptr<Translator> t(CreateTranslator(QString::fromLatin1(c.extension), 1));

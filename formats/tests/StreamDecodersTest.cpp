@@ -12,7 +12,8 @@ namespace {
 QByteArray Zstd(const QByteArray& in)
 {
     QByteArray out(qsizetype(ZSTD_compressBound(size_t(in.size()))), Qt::Uninitialized);
-    out.resize(qsizetype(ZSTD_compress(out.data(), size_t(out.size()), in.constData(), size_t(in.size()), 3)));
+    out.resize(
+        qsizetype(ZSTD_compress(out.data(), size_t(out.size()), in.constData(), size_t(in.size()), 3)));
     return out;
 }
 
@@ -20,7 +21,8 @@ QByteArray Zlib(const QByteArray& in)
 {
     uLongf size = compressBound(uLong(in.size()));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.constData()), uLong(in.size()));
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(in.constData()),
+        uLong(in.size()));
     out.resize(qsizetype(size));
     return out;
 }
@@ -33,10 +35,24 @@ TEST(StreamDecoders, RunLengthAndAscii85)
         QByteArray out;
     };
     const Case runLength[] = {
-        { QByteArray("\x02" "ABC" "\xFD" "D" "\x80", 7), "ABCDDDD" },
-        { QByteArray("\x02" "AB", 3), "AB" },
+        { QByteArray("\x02"
+                     "ABC"
+                     "\xFD"
+                     "D"
+                     "\x80",
+              7),
+            "ABCDDDD" },
+        { QByteArray("\x02"
+                     "AB",
+              3),
+            "AB" },
         { QByteArray("\xFD", 1), "" },
-        { QByteArray("\x00" "x" "\x80" "yz", 5), "x" },
+        { QByteArray("\x00"
+                     "x"
+                     "\x80"
+                     "yz",
+              5),
+            "x" },
     };
     for (const Case& c : runLength) {
         QByteArray data = c.in;

@@ -228,8 +228,8 @@ TEST_F(SvgElementsTest, NestingDeeperThanAProjectKeepsIsRefusedWithAMessage)
 {
     // The document's root and the innermost rectangle count as levels.
     const auto nested = [](int groups) {
-        QString content = QStringLiteral("<g>").repeated(groups) + QStringLiteral("<rect width='1' height='1'/>")
-            + QStringLiteral("</g>").repeated(groups);
+        QString content = QStringLiteral("<g>").repeated(groups)
+            + QStringLiteral("<rect width='1' height='1'/>") + QStringLiteral("</g>").repeated(groups);
         return content + QStringLiteral("<rect x='5' width='1' height='1'/>");
     };
     struct Case
@@ -255,9 +255,10 @@ TEST_F(SvgElementsTest, NestingDeeperThanAProjectKeepsIsRefusedWithAMessage)
         EXPECT_FALSE(r.shape) << c.groups;
         ASSERT_EQ(r.messages.size(), 1) << c.groups;
         EXPECT_EQ(r.messages[0].title, QStringLiteral("Error parsing SVG"));
-        EXPECT_EQ(r.messages[0].text, QStringLiteral("The drawing nests its elements deeper than %1 levels.\n"
-                                                     "Nothing was imported.")
-                                          .arg(Project::MaxGroupDepth));
+        EXPECT_EQ(r.messages[0].text,
+            QStringLiteral("The drawing nests its elements deeper than %1 levels.\n"
+                           "Nothing was imported.")
+                .arg(Project::MaxGroupDepth));
     }
 }
 

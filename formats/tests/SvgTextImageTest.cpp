@@ -78,9 +78,10 @@ protected:
 TEST_F(SvgTextImage, TspansFollowOnInNormalFlow)
 {
     ASSERT_FALSE(family.isEmpty());
-    const SvgResult r = ImportSvg(SvgDocument(QStringLiteral(
-        "<text x=\"10\" y=\"20\" font-family=\"'%1', sans-serif\" font-size=\"5\">Hello<tspan>World</tspan></text>")
-                                                  .arg(family)));
+    const SvgResult r
+        = ImportSvg(SvgDocument(QStringLiteral("<text x=\"10\" y=\"20\" font-family=\"'%1', sans-serif\" "
+                                               "font-size=\"5\">Hello<tspan>World</tspan></text>")
+                                    .arg(family)));
     const QList<TextShape*> texts = Texts(r);
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[0]->Text, QStringLiteral("Hello"));
@@ -97,8 +98,9 @@ TEST_F(SvgTextImage, TspansFollowOnInNormalFlow)
 
 TEST_F(SvgTextImage, PositionListsPlaceEachCharacter)
 {
-    const SvgResult r = ImportSvg(SvgDocument(QStringLiteral("<text x=\"10 20 30\" y=\"5\">abc</text>"
-                                                             "<text x=\"0 50\" y=\"9\"><tspan x=\"60\">d</tspan>ef</text>")));
+    const SvgResult r = ImportSvg(
+        SvgDocument(QStringLiteral("<text x=\"10 20 30\" y=\"5\">abc</text>"
+                                   "<text x=\"0 50\" y=\"9\"><tspan x=\"60\">d</tspan>ef</text>")));
     const QList<TextShape*> texts = Texts(r);
     ASSERT_EQ(texts.size(), 5);
     for (int i = 0; i < 3; ++i) {
@@ -133,9 +135,10 @@ TEST_F(SvgTextImage, InkLandsWhereSvgDrawsIt)
     };
     const Case cases[] = { { "start", 0.0 }, { "middle", 0.5 }, { "end", 1.0 } };
     for (const Case& c : cases) {
-        const SvgResult r = ImportSvg(SvgDocument(QStringLiteral(
-            "<text x=\"50\" y=\"40\" text-anchor=\"%1\" style=\"font-family:'DejaVu Sans';font-size:20px\">nQ</text>")
-                                                      .arg(QLatin1String(c.anchor))));
+        const SvgResult r = ImportSvg(
+            SvgDocument(QStringLiteral("<text x=\"50\" y=\"40\" text-anchor=\"%1\" "
+                                       "style=\"font-family:'DejaVu Sans';font-size:20px\">nQ</text>")
+                            .arg(QLatin1String(c.anchor))));
         const QList<TextShape*> texts = Texts(r);
         ASSERT_EQ(texts.size(), 1) << c.anchor;
         const Rect2 box = ExactBounds(texts[0]);
@@ -158,10 +161,12 @@ TEST_F(SvgTextImage, TextsInDefinitionsComeThroughUse)
         { "defined in defs",
             "<defs><text id=\"t\" x=\"10\" y=\"20\" font-size=\"5\">Hi</text></defs>"
             "<use xlink:href=\"#t\" x=\"30\" y=\"5\"/><use href=\"#t\" transform=\"translate(0 40)\"/>",
-            "<text x=\"40\" y=\"25\" font-size=\"5\">Hi</text><text x=\"10\" y=\"60\" font-size=\"5\">Hi</text>" },
+            "<text x=\"40\" y=\"25\" font-size=\"5\">Hi</text><text x=\"10\" y=\"60\" "
+            "font-size=\"5\">Hi</text>" },
         { "used before it is drawn",
             "<use xlink:href=\"#t\" x=\"30\"/><text id=\"t\" x=\"10\" y=\"20\" font-size=\"5\">Hi</text>",
-            "<text x=\"40\" y=\"20\" font-size=\"5\">Hi</text><text x=\"10\" y=\"20\" font-size=\"5\">Hi</text>" },
+            "<text x=\"40\" y=\"20\" font-size=\"5\">Hi</text><text x=\"10\" y=\"20\" "
+            "font-size=\"5\">Hi</text>" },
         { "inside a defined group",
             "<defs><g id=\"g\"><text x=\"10\" y=\"20\" font-size=\"5\">Hi</text></g></defs>"
             "<use xlink:href=\"#g\" x=\"30\" y=\"5\"/>",
@@ -186,13 +191,13 @@ TEST_F(SvgTextImage, TextsInDefinitionsComeThroughUse)
 
 TEST_F(SvgTextImage, StyleOfTexts)
 {
-    const SvgResult r = ImportSvg(SvgDocument(QStringLiteral(
-        "<text x=\"1\" y=\"1\" text-anchor=\"end\">a</text>"
-        "<text x=\"1\" y=\"1\" dominant-baseline=\"middle\" font-weight=\"700\">b</text>"
-        "<text x=\"1\" y=\"1\" font-weight=\"bold\" font-family=\"No Such Family\">c</text>"
-        "<text x=\"1\" y=\"1\" font-size=\"20\">d<tspan font-size=\"50%\">e</tspan></text>"
-        "<text x=\"1\" y=\"1\" fill=\"none\">hidden</text>"
-        "<text x=\"1\" y=\"1\"><tspan>x</tspan>\n  <tspan>y</tspan></text>")));
+    const SvgResult r = ImportSvg(SvgDocument(
+        QStringLiteral("<text x=\"1\" y=\"1\" text-anchor=\"end\">a</text>"
+                       "<text x=\"1\" y=\"1\" dominant-baseline=\"middle\" font-weight=\"700\">b</text>"
+                       "<text x=\"1\" y=\"1\" font-weight=\"bold\" font-family=\"No Such Family\">c</text>"
+                       "<text x=\"1\" y=\"1\" font-size=\"20\">d<tspan font-size=\"50%\">e</tspan></text>"
+                       "<text x=\"1\" y=\"1\" fill=\"none\">hidden</text>"
+                       "<text x=\"1\" y=\"1\"><tspan>x</tspan>\n  <tspan>y</tspan></text>")));
     const QList<TextShape*> texts = Texts(r);
     ASSERT_EQ(texts.size(), 7);
     EXPECT_EQ(texts[0]->AlignH, 2);
@@ -209,17 +214,18 @@ TEST_F(SvgTextImage, StyleOfTexts)
 TEST_F(SvgTextImage, EmbeddedPicturesFillTheirBox)
 {
     const QByteArray png = PngData(100, 50).toBase64();
-    auto image = [&](const QString& attributes) {
-        return QStringLiteral("<image %1/>").arg(attributes);
-    };
-    const QString data = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.left(40)) + QLatin1Char('\n')
-        + QString::fromLatin1(png.mid(40));
-    const SvgResult r = ImportSvg(SvgDocument(
-        image(QStringLiteral("x=\"10\" y=\"10\" width=\"20\" height=\"20\" href=\"%1\" xlink:href=\"nothing.png\"").arg(data))
-        + image(QStringLiteral("width=\"20\" height=\"20\" href=\"\" xlink:href=\"%1\"").arg(data))
-        + image(QStringLiteral("height=\"20\" href=\"%1\"").arg(data))
-        + image(QStringLiteral("width=\"20\" height=\"20\" href=\"data:image/png,%1\"").arg(QString::fromLatin1(png)))
-        + image(QStringLiteral("width=\"20\" height=\"20\" href=\"picture.png\""))));
+    auto image = [&](const QString& attributes) { return QStringLiteral("<image %1/>").arg(attributes); };
+    const QString data = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.left(40))
+        + QLatin1Char('\n') + QString::fromLatin1(png.mid(40));
+    const SvgResult r = ImportSvg(
+        SvgDocument(image(QStringLiteral(
+                        "x=\"10\" y=\"10\" width=\"20\" height=\"20\" href=\"%1\" xlink:href=\"nothing.png\"")
+                              .arg(data))
+            + image(QStringLiteral("width=\"20\" height=\"20\" href=\"\" xlink:href=\"%1\"").arg(data))
+            + image(QStringLiteral("height=\"20\" href=\"%1\"").arg(data))
+            + image(QStringLiteral("width=\"20\" height=\"20\" href=\"data:image/png,%1\"")
+                        .arg(QString::fromLatin1(png)))
+            + image(QStringLiteral("width=\"20\" height=\"20\" href=\"picture.png\""))));
     const QList<BitmapShape*> pictures = Bitmaps(r);
     ASSERT_EQ(pictures.size(), 2) << "only embedded Base64 data with a size";
     const Rect2 box = pictures[0]->GetBounds();
@@ -233,9 +239,9 @@ TEST_F(SvgTextImage, MirroredPicturesStayInTheirBox)
 {
     prefs->mirrorX = true;
     const QByteArray png = PngData(10, 10).toBase64();
-    const SvgResult r = ImportSvg(SvgDocument(
-        QStringLiteral("<image x=\"10\" y=\"10\" width=\"20\" height=\"20\" href=\"data:image/png;base64,%1\"/>")
-            .arg(QString::fromLatin1(png))));
+    const SvgResult r = ImportSvg(SvgDocument(QStringLiteral(
+        "<image x=\"10\" y=\"10\" width=\"20\" height=\"20\" href=\"data:image/png;base64,%1\"/>")
+                                                  .arg(QString::fromLatin1(png))));
     const QList<BitmapShape*> pictures = Bitmaps(r);
     ASSERT_EQ(pictures.size(), 1);
     const Rect2 box = pictures[0]->GetBounds();

@@ -160,8 +160,8 @@ TEST_F(SvgWriterTest, CirclesEllipsesAndStrokeWidth)
         float ry;
         QString tag;
     };
-    for (const Case& c : { Case { 10.0f, u"circle"_qs }, Case { 10.000001f, u"circle"_qs },
-             Case { 12.0f, u"ellipse"_qs } }) {
+    for (const Case& c :
+        { Case { 10.0f, u"circle"_qs }, Case { 10.000001f, u"circle"_qs }, Case { 12.0f, u"ellipse"_qs } }) {
         e->Rx = 10;
         e->Ry = c.ry;
         const QList<QDomElement> el = Elements({ e.get() });

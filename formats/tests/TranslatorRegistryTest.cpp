@@ -84,8 +84,9 @@ TEST(TranslatorRegistry, EntriesWithoutFactoryArePassedOver)
         QStringList({ "Illustrator Files (*.ai)", "AutoCAD Legacy DXF Files (*.dxf)",
             "AutoCAD Modern DXF Files (*.dxf)", "SVG Files (*.svg)" }));
     EXPECT_EQ(VectorImportPatterns(),
-        QStringLiteral("*.ai *.pdf *.sc *.eps *.ps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt "
-                       "*.rld *.scpro2 *.svg"));
+        QStringLiteral(
+            "*.ai *.pdf *.sc *.eps *.ps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt "
+            "*.rld *.scpro2 *.svg"));
     std::unique_ptr<Translator> dxf(CreateTranslator("DXF", 1));
     ASSERT_TRUE(dxf);
     EXPECT_EQ(dxf->GetDescription(), QStringLiteral("AutoCAD Legacy DXF")) << "the first entry wins";
@@ -93,19 +94,21 @@ TEST(TranslatorRegistry, EntriesWithoutFactoryArePassedOver)
     EXPECT_TRUE(Makes("GBR", 1, "Gerber"));
     EXPECT_TRUE(Makes("drl", 1, "Excellon Drill"));
     const QString pcb = PcbImportPatterns();
-    EXPECT_TRUE(pcb.startsWith(QStringLiteral("*.gbr *.grb ")) && pcb.endsWith(QStringLiteral("*.g9l *.drl *.xln *.exc *.xnc")))
+    EXPECT_TRUE(pcb.startsWith(QStringLiteral("*.gbr *.grb "))
+        && pcb.endsWith(QStringLiteral("*.g9l *.drl *.xln *.exc *.xnc")))
         << pcb.toStdString();
     const QStringList filters = ImportFileFilters();
     ASSERT_EQ(filters.size(), 5);
-    EXPECT_TRUE(filters[0].startsWith(
-        QStringLiteral("All supported (*.ai *.pdf *.sc *.eps *.ps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj "
-                       "*.kxpj2 *.qnt *.rld *.scpro2 "
-                       "*.svg *.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp "
-                       "*.3mf *.amf *.obj *.off *.ply *.stl")))
+    EXPECT_TRUE(filters[0].startsWith(QStringLiteral(
+        "All supported (*.ai *.pdf *.sc *.eps *.ps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj "
+        "*.kxpj2 *.qnt *.rld *.scpro2 "
+        "*.svg *.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp "
+        "*.3mf *.amf *.obj *.off *.ply *.stl")))
         << filters[0].toStdString();
     EXPECT_EQ(filters.mid(1),
         QStringList({ "Image files (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff *.tga *.webp)",
-            "Vector files (*.ai *.pdf *.sc *.eps *.ps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt "
+            "Vector files (*.ai *.pdf *.sc *.eps *.ps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj "
+            "*.kxpj2 *.qnt "
             "*.rld *.scpro2 *.svg)",
             "3D object files (*.3mf *.amf *.obj *.off *.ply *.stl)", "PCB files (" + pcb + ")" }));
 
@@ -115,7 +118,8 @@ TEST(TranslatorRegistry, EntriesWithoutFactoryArePassedOver)
     EXPECT_EQ(CreateTranslator("eps", 1), nullptr);
     EXPECT_FALSE(IsImportableFile("eps"));
     EXPECT_EQ(VectorImportPatterns(),
-        QStringLiteral("*.ai *.pdf *.sc *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld *.scpro2 *.svg"));
+        QStringLiteral("*.ai *.pdf *.sc *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt "
+                       "*.rld *.scpro2 *.svg"));
     // A format registers by giving its entries a factory.
     EXPECT_EQ(SetTranslatorFactory("EPS", MakeStub), nullptr);
     EXPECT_TRUE(Makes("EPS", 1, "stub"));
@@ -139,9 +143,9 @@ TEST(TranslatorRegistry, LookupsWithEveryFormatRegistered)
         EXPECT_EQ(CreateTranslator(ext, 2), nullptr) << ext;
 
     EXPECT_EQ(VectorImportPatterns(),
-        QStringLiteral(
-            "*.ai *.pdf *.sc *.eps *.ps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 *.qnt *.rld "
-            "*.scpro2 *.svg"));
+        QStringLiteral("*.ai *.pdf *.sc *.eps *.ps *.dxf *.dxf *.gc *.gcode *.nc *.hpgl *.plt *.qnpj *.kxpj2 "
+                       "*.qnt *.rld "
+                       "*.scpro2 *.svg"));
     EXPECT_EQ(MeshImportPatterns(), QStringLiteral("*.3mf *.amf *.obj *.off *.ply *.stl"));
     EXPECT_TRUE(PcbImportPatterns().startsWith(QStringLiteral("*.gbr *.grb")));
     EXPECT_TRUE(PcbImportPatterns().endsWith(QStringLiteral("*.g9l *.drl *.xln *.exc *.xnc")));

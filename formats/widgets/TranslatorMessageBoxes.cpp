@@ -18,15 +18,19 @@ TranslatorMessageBoxes::~TranslatorMessageBoxes()
 void TranslatorMessageBoxes::ShowCritical(const QString& title, const QString& text)
 {
     const Message message { title, text, false };
-    if (holding) held.append(message);
-    else Show(message);
+    if (holding)
+        held.append(message);
+    else
+        Show(message);
 }
 
 void TranslatorMessageBoxes::ShowWarning(const QString& title, const QString& text)
 {
     const Message message { title, text, true };
-    if (holding) held.append(message);
-    else Show(message);
+    if (holding)
+        held.append(message);
+    else
+        Show(message);
 }
 
 void TranslatorMessageBoxes::Hold()

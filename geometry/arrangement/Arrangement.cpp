@@ -100,7 +100,8 @@ void Arrangement::addEdge(const DBezier& curve, bool isLine, int a, int b, int s
         QList<DPoint2> pts;
         FlattenBezier(curve.p0, curve.c1, curve.c2, curve.p3, ArrangementTol::Flatten, pts);
         edge.polyline.reserve(pts.size());
-        for (const DPoint2& q : pts) edge.polyline.append(QPointF(q.x, q.y));
+        for (const DPoint2& q : pts)
+            edge.polyline.append(QPointF(q.x, q.y));
     }
     edges.append(std::move(edge));
 }
@@ -111,7 +112,9 @@ void buildArrangement(Arrangement& arr, QList<Arrangement::Segment> segments)
     QElapsedTimer clock;
     clock.start();
     QStringList laps;
-    auto lap = [&](const char* name) { laps << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(clock.restart()); };
+    auto lap = [&](const char* name) {
+        laps << QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(clock.restart());
+    };
 
     arr.reset();
     const int n = int(segments.size());
@@ -132,7 +135,8 @@ void buildArrangement(Arrangement& arr, QList<Arrangement::Segment> segments)
     }
     if (n > 0) {
         Rect2 all = boxes[0];
-        for (const Rect2& b : boxes) all.Unite(b);
+        for (const Rect2& b : boxes)
+            all.Unite(b);
         const double sx = all.width > 0 ? 65535.0 / all.width : 0.0;
         const double sy = all.height > 0 ? 65535.0 / all.height : 0.0;
         QList<std::pair<quint32, int>> order(n);
@@ -187,7 +191,8 @@ void buildArrangement(Arrangement& arr, QList<Arrangement::Segment> segments)
         for (const DPoint2& e : { segments[i].p0, segments[i].p3 }) {
             found.clear();
             const double g = ArrangementTol::Snap;
-            index.Query(Rect2::FromCoords(float(e.x - g), float(e.y - g), float(e.x + g), float(e.y + g)), found);
+            index.Query(
+                Rect2::FromCoords(float(e.x - g), float(e.y - g), float(e.x + g), float(e.y + g)), found);
             for (int k : found) {
                 if (k == i) continue;
                 const double t = BezierClosestParam(segments[k], e);

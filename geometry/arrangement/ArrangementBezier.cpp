@@ -84,7 +84,8 @@ double BezierClosestParam(const DBezier& c, const DPoint2& p)
     }
     for (int i = 0; i < 8; ++i) {
         const double u = 1.0 - t;
-        const DPoint2 d1 = (c.c1 - c.p0) * (3.0 * u * u) + (c.c2 - c.c1) * (6.0 * u * t) + (c.p3 - c.c2) * (3.0 * t * t);
+        const DPoint2 d1
+            = (c.c1 - c.p0) * (3.0 * u * u) + (c.c2 - c.c1) * (6.0 * u * t) + (c.p3 - c.c2) * (3.0 * t * t);
         const DPoint2 d2 = (c.c2 - c.c1 * 2.0 + c.p0) * (6.0 * u) + (c.p3 - c.c2 * 2.0 + c.c1) * (6.0 * t);
         const DPoint2 r = BezierPointAt(c, t) - p;
         const double f = d1.Dot(r);
@@ -99,15 +100,17 @@ bool BezierCovers(const DBezier& c, const DBezier& d)
 {
     const double a = BezierClosestParam(c, d.p0);
     const double b = BezierClosestParam(c, d.p3);
-    if (!NearSnap(BezierPointAt(c, a), d.p0) || !NearSnap(BezierPointAt(c, b), d.p3) || std::fabs(b - a) < 1e-9)
+    if (!NearSnap(BezierPointAt(c, a), d.p0) || !NearSnap(BezierPointAt(c, b), d.p3)
+        || std::fabs(b - a) < 1e-9)
         return false;
     const DBezier s = BezierSubCurve(c, std::min(a, b), std::max(a, b));
-    if (a <= b) return NearSnap(s.p0, d.p0) && NearSnap(s.c1, d.c1) && NearSnap(s.c2, d.c2) && NearSnap(s.p3, d.p3);
+    if (a <= b)
+        return NearSnap(s.p0, d.p0) && NearSnap(s.c1, d.c1) && NearSnap(s.c2, d.c2) && NearSnap(s.p3, d.p3);
     return NearSnap(s.p3, d.p0) && NearSnap(s.c2, d.c1) && NearSnap(s.c1, d.c2) && NearSnap(s.p0, d.p3);
 }
 
-void IntersectBeziers(const DBezier& a, double a0, double a1, const DBezier& b, double b0, double b1, int depth,
-    QList<std::pair<double, double>>& out)
+void IntersectBeziers(const DBezier& a, double a0, double a1, const DBezier& b, double b0, double b1,
+    int depth, QList<std::pair<double, double>>& out)
 {
     DPoint2 aLo, aHi, bLo, bHi;
     BezierControlBounds(a, aLo, aHi);

@@ -53,5 +53,5 @@ double BezierClosestParam(const DBezier& c, const DPoint2& p);
 bool BezierCovers(const DBezier& c, const DBezier& d);
 // Appends (parameter on a, parameter on b) of each crossing, mapped into the ranges
 // [a0, a1] and [b0, b1]; a crossing near a subdivision border may come twice.
-void IntersectBeziers(const DBezier& a, double a0, double a1, const DBezier& b, double b0, double b1, int depth,
-    QList<std::pair<double, double>>& out);
+void IntersectBeziers(const DBezier& a, double a0, double a1, const DBezier& b, double b0, double b1,
+    int depth, QList<std::pair<double, double>>& out);

@@ -1,5 +1,5 @@
-#include "geometry/arrangement/Arrangement.h"
 #include "geometry/SetRoot.h"
+#include "geometry/arrangement/Arrangement.h"
 
 #include "core/GeometryMeasures.h"
 
@@ -87,10 +87,12 @@ int Arrangement::groupOf(int face) const
 
 void Arrangement::rebuildEdgeUse()
 {
-    for (Edge& e : edges) e.paths.clear();
+    for (Edge& e : edges)
+        e.paths.clear();
     for (int i = 0; i < paths.size(); ++i) {
         if (!paths[i].valid) continue;
-        for (int e : paths[i].edges) edges[e].paths.append(i);
+        for (int e : paths[i].edges)
+            edges[e].paths.append(i);
     }
 }
 
@@ -98,7 +100,8 @@ void Arrangement::computeFaceGroups()
 {
     const int n = int(faces.size());
     QList<int> parent(n + 1);
-    for (int i = 0; i <= n; ++i) parent[i] = i;
+    for (int i = 0; i <= n; ++i)
+        parent[i] = i;
     for (int e = 0; e < edges.size(); ++e) {
         if (!edges[e].paths.isEmpty()) continue;
         int a = loops[loopOfHalfEdge[2 * e]].face;
@@ -110,7 +113,8 @@ void Arrangement::computeFaceGroups()
         parent[ra] = rb;
     }
     groupOfFace.resize(n);
-    for (int i = 0; i < n; ++i) groupOfFace[i] = FindSetRoot(parent, i);
+    for (int i = 0; i < n; ++i)
+        groupOfFace[i] = FindSetRoot(parent, i);
     outsideGroup = FindSetRoot(parent, n);
 }
 

@@ -1,5 +1,5 @@
-#include "geometry/arrangement/Arrangement.h"
 #include "geometry/SetRoot.h"
+#include "geometry/arrangement/Arrangement.h"
 
 #include "geometry/SweepOrderings.h"
 #include "geometry/arrangement/PathRebuild.h"
@@ -32,7 +32,9 @@ void Arrangement::sortHalfEdges()
             for (int k = i; k > 0; --k) {
                 const int a = list[k - 1];
                 const int b = list[k];
-                if (!(std::fabs(angle[b] - angle[a]) < ArrangementTol::SameAngle && deviation[b] < deviation[a])) break;
+                if (!(std::fabs(angle[b] - angle[a]) < ArrangementTol::SameAngle
+                        && deviation[b] < deviation[a]))
+                    break;
                 std::swap(list[k - 1], list[k]);
             }
         }
@@ -44,7 +46,8 @@ void Arrangement::traceLoops()
     const int n = int(edges.size()) * 2;
     QList<int> position(n, 0);
     for (const Vertex& v : vertices)
-        for (int i = 0; i < v.halfEdges.size(); ++i) position[v.halfEdges[i]] = i;
+        for (int i = 0; i < v.halfEdges.size(); ++i)
+            position[v.halfEdges[i]] = i;
 
     nextHalfEdge.resize(n);
     for (int h = 0; h < n; ++h) {
@@ -65,9 +68,11 @@ void Arrangement::traceLoops()
             const QList<QPointF>& poly = edges[h >> 1].polyline;
             const int count = int(poly.size());
             if (h & 1)
-                for (int i = count - 1; i >= 1; --i) loop.polygon.append(poly[i]);
+                for (int i = count - 1; i >= 1; --i)
+                    loop.polygon.append(poly[i]);
             else
-                for (int i = 0; i <= count - 2; ++i) loop.polygon.append(poly[i]);
+                for (int i = 0; i <= count - 2; ++i)
+                    loop.polygon.append(poly[i]);
             h = nextHalfEdge[h];
         } while (h != start && loop.halfEdges.size() <= n);
 
@@ -81,7 +86,8 @@ void Arrangement::traceLoops()
         loop.area = twice * 0.5;
         if (m > 0) {
             loop.bounds = Rect2::FromPoint(Point2(float(loop.polygon[0].x()), float(loop.polygon[0].y())));
-            for (const QPointF& q : loop.polygon) loop.bounds.AddPoint(Point2(float(q.x()), float(q.y())));
+            for (const QPointF& q : loop.polygon)
+                loop.bounds.AddPoint(Point2(float(q.x()), float(q.y())));
         }
         loops.append(std::move(loop));
     }
@@ -90,7 +96,8 @@ void Arrangement::traceLoops()
 void Arrangement::buildFaces()
 {
     QList<int> parent(vertices.size());
-    for (int v = 0; v < parent.size(); ++v) parent[v] = v;
+    for (int v = 0; v < parent.size(); ++v)
+        parent[v] = v;
     for (const Edge& e : edges) {
         const int re = FindSetRoot(parent, e.endVertex);
         const int rs = FindSetRoot(parent, e.startVertex);
@@ -106,8 +113,8 @@ void Arrangement::buildFaces()
         face.bounds = loop.bounds;
         face.component = FindSetRoot(parent, origin(loop.halfEdges.first()));
         loop.face = int(faces.size());
-        faceTree.Insert(Point2(face.bounds.x, face.bounds.y), Point2(face.bounds.Right(), face.bounds.Bottom()),
-            loop.face);
+        faceTree.Insert(Point2(face.bounds.x, face.bounds.y),
+            Point2(face.bounds.Right(), face.bounds.Bottom()), loop.face);
         faces.append(std::move(face));
     }
 
@@ -120,7 +127,8 @@ void Arrangement::buildFaces()
         const DPoint2 p = vertices[v].pos;
         const double g = ArrangementTol::FaceProbe;
         candidates.clear();
-        faceTree.Query(Rect2::FromCoords(float(p.x - g), float(p.y - g), float(p.x + g), float(p.y + g)), candidates);
+        faceTree.Query(
+            Rect2::FromCoords(float(p.x - g), float(p.y - g), float(p.x + g), float(p.y + g)), candidates);
         int best = -1;
         for (int f : candidates) {
             const Face& face = faces[f];
@@ -158,7 +166,8 @@ void Arrangement::assignOwners(const QList<Segment>& segments)
     }
     QList<QSet<int>> edgeSet(subpathCount);
     for (int e = 0; e < edges.size(); ++e)
-        for (int s : edges[e].subpaths) edgeSet[s].insert(e);
+        for (int s : edges[e].subpaths)
+            edgeSet[s].insert(e);
 
     paths.clear();
     paths.resize(shapeCount);
@@ -168,7 +177,8 @@ void Arrangement::assignOwners(const QList<Segment>& segments)
         if (u < 0) continue;
         paths[u].edges.unite(edgeSet[s]);
         if (closedOf[s]) {
-            for (int f : enclosedFaces(*this, edgeSet[s])) ++enclosures[u][f];
+            for (int f : enclosedFaces(*this, edgeSet[s]))
+                ++enclosures[u][f];
         } else {
             paths[u].openEdges.unite(edgeSet[s]);
         }

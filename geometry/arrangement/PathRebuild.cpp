@@ -17,9 +17,11 @@ double TwiceArea(const Arrangement& arr, const QList<int>& contour)
         const QList<QPointF>& poly = arr.edges[h >> 1].polyline;
         const int n = int(poly.size());
         if (h & 1)
-            for (int i = n - 1; i >= 1; --i) pts.append(poly[i]);
+            for (int i = n - 1; i >= 1; --i)
+                pts.append(poly[i]);
         else
-            for (int i = 0; i <= n - 2; ++i) pts.append(poly[i]);
+            for (int i = 0; i <= n - 2; ++i)
+                pts.append(poly[i]);
     }
     double a = 0.0;
     for (int i = 0; i < pts.size(); ++i) {
@@ -37,8 +39,8 @@ DPoint2 LeavingTangent(const Arrangement& arr, int h)
 
 } // namespace
 
-void rebuildClosedPaths(Arrangement& arr, const QSet<int>& faces, int source, QSet<int>& keptEdges,
-    RegionOpResult& result)
+void rebuildClosedPaths(
+    Arrangement& arr, const QSet<int>& faces, int source, QSet<int>& keptEdges, RegionOpResult& result)
 {
     QSet<int> rest = faces;
     QList<int> stack;
@@ -93,7 +95,8 @@ void rebuildClosedPaths(Arrangement& arr, const QSet<int>& faces, int source, QS
                 todo.remove(h);
                 record.edges.insert(h >> 1);
                 int next = arr.nextHalfEdge[h];
-                for (int i = 0; !boundary.contains(next) && i < limit; ++i) next = arr.nextHalfEdge[next ^ 1];
+                for (int i = 0; !boundary.contains(next) && i < limit; ++i)
+                    next = arr.nextHalfEdge[next ^ 1];
                 h = next;
             } while (h != s && contour.size() <= boundary.size());
             const double a = TwiceArea(arr, contour);
@@ -162,14 +165,16 @@ void rebuildPathsFromEdges(Arrangement& arr, const QSet<int>& edges, int source,
     QSet<int> visited;
     for (auto it = atVertex.cbegin(); it != atVertex.cend(); ++it)
         for (int h : it.value())
-            if (!pairing.contains(h) && !visited.contains(h >> 1)) chains.append(walkChain(visited, pairing, h));
+            if (!pairing.contains(h) && !visited.contains(h >> 1))
+                chains.append(walkChain(visited, pairing, h));
     for (int e : edges)
         if (!visited.contains(e)) chains.append(walkChain(visited, pairing, 2 * e));
 
     for (const QList<int>& chain : chains) {
         Arrangement::PathRecord record;
         record.closed = arr.destination(chain.last()) == arr.origin(chain.first());
-        for (int h : chain) record.edges.insert(h >> 1);
+        for (int h : chain)
+            record.edges.insert(h >> 1);
         record.contours = { chain };
         if (record.closed)
             record.faces = enclosedFaces(arr, record.edges);

@@ -29,7 +29,8 @@ void rebuildClosedPaths(Arrangement& arrangement, const QSet<int>& faces, int so
     RegionOpResult& result);
 // One record per chain the edges form, pairing half-edges at each vertex so that
 // lines run on smoothly.
-void rebuildPathsFromEdges(Arrangement& arrangement, const QSet<int>& edges, int source, RegionOpResult& result);
+void rebuildPathsFromEdges(
+    Arrangement& arrangement, const QSet<int>& edges, int source, RegionOpResult& result);
 // The faces that cannot be reached from outside without crossing one of the edges.
 QSet<int> enclosedFaces(const Arrangement& arrangement, const QSet<int>& edges);
 QList<int> walkChain(QSet<int>& visited, const QHash<int, int>& pairing, int start);

@@ -52,9 +52,11 @@ RegionOpResult applyFaceSelection(Arrangement& arr, const QSet<int>& selected, b
     for (int k = 0; k < affected.size(); ++k) {
         const int before = int(result.newPaths.size());
         rebuildPathsFromEdges(arr, remainingOpen[k], affected[k], result);
-        for (int i = before; i < result.newPaths.size(); ++i) keptEdges.unite(arr.paths[result.newPaths[i].path].edges);
+        for (int i = before; i < result.newPaths.size(); ++i)
+            keptEdges.unite(arr.paths[result.newPaths[i].path].edges);
     }
-    for (int k = 0; k < affected.size(); ++k) rebuildClosedPaths(arr, remainingFaces[k], affected[k], keptEdges, result);
+    for (int k = 0; k < affected.size(); ++k)
+        rebuildClosedPaths(arr, remainingFaces[k], affected[k], keptEdges, result);
 
     arr.rebuildEdgeUse();
 
@@ -74,7 +76,8 @@ RegionOpResult applyFaceSelection(Arrangement& arr, const QSet<int>& selected, b
         }
         if (!borders || !shared) continue;
         rec.valid = false;
-        for (int e : rec.edges) arr.edges[e].paths.removeOne(h);
+        for (int e : rec.edges)
+            arr.edges[e].paths.removeOne(h);
         result.removedPaths.append(h);
     }
 
@@ -95,7 +98,8 @@ RegionOpResult eraseEdgeRun(Arrangement& arr, const QList<int>& run)
         remaining.append(arr.paths[i].edges - cut);
         arr.paths[i].valid = false;
     }
-    for (int k = 0; k < affected.size(); ++k) rebuildPathsFromEdges(arr, remaining[k], affected[k], result);
+    for (int k = 0; k < affected.size(); ++k)
+        rebuildPathsFromEdges(arr, remaining[k], affected[k], result);
 
     arr.rebuildEdgeUse();
     arr.computeFaceGroups();

@@ -55,13 +55,16 @@ QList<Arrangement::Segment> TextWithGrid(int outlineSegments)
             const double r = 2.5 + 0.4 * std::sin(5 * a);
             pts.append(c + DPoint2(std::cos(a) * r, std::sin(a) * r * 1.4));
         }
-        for (int i = 0; i < sides; ++i) out.append(Line(pts[i], pts[(i + 1) % sides], 0, g, true));
+        for (int i = 0; i < sides; ++i)
+            out.append(Line(pts[i], pts[(i + 1) % sides], 0, g, true));
     }
     const double w = 6.0 * perRow;
     const double h = 8.0 * (glyphs / perRow + 1);
     int sub = glyphs;
-    for (double x = -3.1; x < w; x += 2.0) out.append(Line({ x, -6 }, { x, h }, 1, sub++, false));
-    for (double y = -5.1; y < h; y += 2.0) out.append(Line({ -4, y }, { w, y }, 1, sub++, false));
+    for (double x = -3.1; x < w; x += 2.0)
+        out.append(Line({ x, -6 }, { x, h }, 1, sub++, false));
+    for (double y = -5.1; y < h; y += 2.0)
+        out.append(Line({ -4, y }, { w, y }, 1, sub++, false));
     return out;
 }
 

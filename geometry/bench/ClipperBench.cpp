@@ -36,7 +36,8 @@ Paths RandomSet(int totalVertices, unsigned seed)
         const double cx = centre(rng), cy = centre(rng);
         Path p;
         for (int k = 0; k < 10; ++k)
-            p.emplace_back(static_cast<cInt>(cx + offset(rng)), static_cast<cInt>(cy + offset(rng)), IntPoint::MakeZ(i, -1));
+            p.emplace_back(static_cast<cInt>(cx + offset(rng)), static_cast<cInt>(cy + offset(rng)),
+                IntPoint::MakeZ(i, -1));
         out.push_back(p);
     }
     return out;
@@ -60,7 +61,7 @@ Paths OutlineSet(int totalVertices, unsigned seed)
             const double a = 6.283185307179586 * k / perRing;
             const double r = 9000 + 1500 * std::sin(7 * a + ph) + 400 * std::sin(23 * a);
             p.emplace_back(static_cast<cInt>(cx + r * std::cos(a)), static_cast<cInt>(cy + r * std::sin(a)),
-                           IntPoint::MakeZ(i, -1));
+                IntPoint::MakeZ(i, -1));
         }
         out.push_back(p);
     }
@@ -74,7 +75,8 @@ Path RandomPolygon(int n, unsigned seed)
     std::mt19937 rng(seed);
     std::uniform_int_distribution<cInt> coord(0, 1 << 20);
     Path p;
-    for (int i = 0; i < n; ++i) p.emplace_back(coord(rng), coord(rng), IntPoint::MakeZ(0, i));
+    for (int i = 0; i < n; ++i)
+        p.emplace_back(coord(rng), coord(rng), IntPoint::MakeZ(0, i));
     return p;
 }
 
@@ -87,7 +89,7 @@ Path Star(cInt cx, cInt cy, int points, double turn)
         const double a = turn + 3.141592653589793 * k / points;
         const double r = (k % 2 ? 10240.0 : 20480.0);
         p.emplace_back(cx + static_cast<cInt>(r * std::cos(a)), cy + static_cast<cInt>(r * std::sin(a)),
-                       IntPoint::MakeZ(k, -1));
+            IntPoint::MakeZ(k, -1));
     }
     return p;
 }
@@ -116,7 +118,8 @@ oracle::Rings ToRings(const Paths& ps)
     oracle::Rings out;
     for (const Path& p : ps) {
         oracle::Ring r;
-        for (const IntPoint& q : p) r.push_back({q.X, q.Y});
+        for (const IntPoint& q : p)
+            r.push_back({ q.X, q.Y });
         out.push_back(r);
     }
     return out;
@@ -127,7 +130,10 @@ struct Input
     Paths subject, clip;
     oracle::Prepared refSubject, refClip;
     Input(Paths s, Paths c)
-        : subject(std::move(s)), clip(std::move(c)), refSubject(ToRings(subject)), refClip(ToRings(clip))
+        : subject(std::move(s))
+        , clip(std::move(c))
+        , refSubject(ToRings(subject))
+        , refClip(ToRings(clip))
     {
     }
 };
@@ -135,7 +141,7 @@ struct Input
 const Input& ClipInput(bool outline, int vertices)
 {
     static std::map<std::pair<bool, int>, std::unique_ptr<Input>> cache;
-    auto& slot = cache[{outline, vertices}];
+    auto& slot = cache[{ outline, vertices }];
     if (!slot) {
         Paths s = outline ? OutlineSet(vertices / 2, 1) : RandomSet(vertices / 2, 1);
         Paths c = outline ? Shifted(OutlineSet(vertices / 2, 2), 5000, 3000) : RandomSet(vertices / 2, 2);
@@ -242,18 +248,18 @@ void ReferenceEvenOddUnion(benchmark::State& state, const Paths& subjects, const
 
 void EngineUnionEvenOdd(benchmark::State& state)
 {
-    EngineEvenOddUnion(state, {RandomPolygonInput(static_cast<int>(state.range(0)))}, {});
+    EngineEvenOddUnion(state, { RandomPolygonInput(static_cast<int>(state.range(0))) }, {});
 }
 
 void ReferenceUnionEvenOdd(benchmark::State& state)
 {
-    ReferenceEvenOddUnion(state, {RandomPolygonInput(static_cast<int>(state.range(0)))}, {});
+    ReferenceEvenOddUnion(state, { RandomPolygonInput(static_cast<int>(state.range(0))) }, {});
 }
 
 // Two rings of n random vertices each, one the subject and one the clip, in a 100 mm
-// square (2048 units a millimetre): both cross themselves and each other everywhere, so the output has millions of
-// small rings side by side, which is where deciding a new ring's hole state by
-// walking the active list costs most.
+// square (2048 units a millimetre): both cross themselves and each other everywhere, so the output has
+// millions of small rings side by side, which is where deciding a new ring's hole state by walking the active
+// list costs most.
 const Paths& TwoRandomRings(int n)
 {
     static std::map<int, Paths> cache;
@@ -263,7 +269,8 @@ const Paths& TwoRandomRings(int n)
         std::uniform_int_distribution<cInt> coord(0, 100 * 2048);
         Paths rings(2);
         for (int r = 0; r < 2; ++r)
-            for (int i = 0; i < n; ++i) rings[r].emplace_back(coord(rng), coord(rng), IntPoint::MakeZ(r, i));
+            for (int i = 0; i < n; ++i)
+                rings[r].emplace_back(coord(rng), coord(rng), IntPoint::MakeZ(r, i));
         it = cache.emplace(n, std::move(rings)).first;
     }
     return it->second;
@@ -272,27 +279,28 @@ const Paths& TwoRandomRings(int n)
 void EngineTwoRingsEvenOdd(benchmark::State& state)
 {
     const Paths& in = TwoRandomRings(static_cast<int>(state.range(0)));
-    EngineEvenOddUnion(state, {in[0]}, {in[1]});
+    EngineEvenOddUnion(state, { in[0] }, { in[1] });
 }
 
 void ReferenceTwoRingsEvenOdd(benchmark::State& state)
 {
     const Paths& in = TwoRandomRings(static_cast<int>(state.range(0)));
-    ReferenceEvenOddUnion(state, {in[0]}, {in[1]});
+    ReferenceEvenOddUnion(state, { in[0] }, { in[1] });
 }
 
 // One small polygon per call: what the set-up of a run costs.
-constexpr double StarDelta = 2048.0;        // 1 mm
-constexpr double StarArcTolerance = 2.0;    // the shape offsetter's automatic tolerance
+constexpr double StarDelta = 2048.0; // 1 mm
+constexpr double StarArcTolerance = 2.0; // the shape offsetter's automatic tolerance
 
 // Arguments: how many stars, and the points of each (a star has twice as
 // many vertices).
 const Paths& Stars(int count, int points)
 {
     static std::map<std::pair<int, int>, Paths> made;
-    Paths& out = made[{count, points}];
+    Paths& out = made[{ count, points }];
     if (out.empty())
-        for (int i = 0; i < count; ++i) out.push_back(Star(0, 0, points, 1.0 / count * i));
+        for (int i = 0; i < count; ++i)
+            out.push_back(Star(0, 0, points, 1.0 / count * i));
     return out;
 }
 
@@ -321,11 +329,13 @@ void ReferenceOffsetEachStar(benchmark::State& state)
 {
     const Paths& stars = Stars(int(state.range(0)), int(state.range(1)));
     std::vector<std::unique_ptr<oracle::Prepared>> prepared;
-    for (const Path& star : stars) prepared.push_back(std::make_unique<oracle::Prepared>(ToRings({star})));
+    for (const Path& star : stars)
+        prepared.push_back(std::make_unique<oracle::Prepared>(ToRings({ star })));
     std::size_t rings = 0;
     for (auto _ : state) {
         rings = 0;
-        for (const auto& p : prepared) rings += oracle::Offset(*p, Round, ClosedPolygon, StarDelta, StarArcTolerance);
+        for (const auto& p : prepared)
+            rings += oracle::Offset(*p, Round, ClosedPolygon, StarDelta, StarArcTolerance);
         benchmark::DoNotOptimize(rings);
     }
     state.counters["rings"] = static_cast<double>(rings);
@@ -363,7 +373,7 @@ void EngineGridUnion(benchmark::State& state, int mode)
 void ReferenceGridUnion(benchmark::State& state)
 {
     const oracle::Prepared ref(ToRings(Grid()));
-    const oracle::Prepared none(oracle::Rings{});
+    const oracle::Prepared none(oracle::Rings {});
     std::size_t rings = 0;
     for (auto _ : state) {
         rings = oracle::Clip(Union, ref, none, NonZero);
@@ -421,16 +431,40 @@ BENCHMARK(EngineTwoRingsEvenOdd)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReferenceTwoRingsEvenOdd)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineTwoRingsEvenOdd)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReferenceTwoRingsEvenOdd)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(EngineOffsetEachStar)->Args({1000, 25})->Args({10000, 10})->Unit(benchmark::kMillisecond);
-BENCHMARK(ReferenceOffsetEachStar)->Args({1000, 25})->Args({10000, 10})->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EngineClip, UnionRandom, Union, false)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReferenceClip, UnionRandom, Union, false)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EngineClip, IntersectionRandom, Intersection, false)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReferenceClip, IntersectionRandom, Intersection, false)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EngineClip, UnionOutline, Union, true)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReferenceClip, UnionOutline, Union, true)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(EngineClip, IntersectionOutline, Intersection, true)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReferenceClip, IntersectionOutline, Intersection, true)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineOffsetEachStar)->Args({ 1000, 25 })->Args({ 10000, 10 })->Unit(benchmark::kMillisecond);
+BENCHMARK(ReferenceOffsetEachStar)->Args({ 1000, 25 })->Args({ 10000, 10 })->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EngineClip, UnionRandom, Union, false)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReferenceClip, UnionRandom, Union, false)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EngineClip, IntersectionRandom, Intersection, false)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReferenceClip, IntersectionRandom, Intersection, false)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EngineClip, UnionOutline, Union, true)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReferenceClip, UnionOutline, Union, true)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(EngineClip, IntersectionOutline, Intersection, true)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReferenceClip, IntersectionOutline, Intersection, true)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(EngineOffset, Grow, 200.0)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReferenceOffset, Grow, 200.0)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(EngineOffset, Shrink, -200.0)->Arg(10000)->Unit(benchmark::kMillisecond);

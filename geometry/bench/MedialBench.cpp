@@ -143,7 +143,8 @@ void BM_TextBuild(benchmark::State& state)
     const TextLine text;
     for (auto _ : state)
         for (int g = 0; g < 20; ++g) {
-            MedialAxis axis = buildMedialAxis(&text.outlines[size_t(g)], text.islandsOf(g), kOffsetter, 0.03, nullptr);
+            MedialAxis axis
+                = buildMedialAxis(&text.outlines[size_t(g)], text.islandsOf(g), kOffsetter, 0.03, nullptr);
             benchmark::DoNotOptimize(axis.steps.size());
         }
     state.SetLabel("medial build of the text line");
@@ -154,7 +155,8 @@ void BM_TextVCarveWalk(benchmark::State& state)
     const TextLine text;
     std::vector<MedialAxis> axes;
     for (int g = 0; g < 20; ++g)
-        axes.push_back(buildMedialAxis(&text.outlines[size_t(g)], text.islandsOf(g), kOffsetter, 0.03, nullptr));
+        axes.push_back(
+            buildMedialAxis(&text.outlines[size_t(g)], text.islandsOf(g), kOffsetter, 0.03, nullptr));
     const double limit = double(state.range(0)) / 10.0;
     for (auto _ : state) {
         for (MedialAxis& axis : axes) {

@@ -23,7 +23,8 @@ std::unique_ptr<PathShape> WavyOutline(int n)
         const double r = 100 + 5 * std::sin(a * 40);
         p->AddVert(Point2(float(r * std::cos(a)), float(r * std::sin(a))));
     }
-    for (int i = 0; i < n; ++i) p->AddPrim(Prim::Line, i, (i + 1) % n);
+    for (int i = 0; i < n; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % n);
     return p;
 }
 
@@ -36,7 +37,8 @@ std::unique_ptr<PathShape> LongSpiral(int n)
         const double r = 1 + a * 0.5;
         p->AddVert(Point2(float(r * std::cos(a)), float(r * std::sin(a))));
     }
-    for (int i = 0; i < n; ++i) p->AddPrim(Prim::Line, i, i + 1);
+    for (int i = 0; i < n; ++i)
+        p->AddPrim(Prim::Line, i, i + 1);
     return p;
 }
 

@@ -26,7 +26,8 @@ void BitmapRenderSettings::Prepare(const Rect2& r)
     widthPx = float(std::trunc(std::ceil(double(r.width) * k)));
     heightPx = float(std::trunc(std::ceil(double(r.height) * k)));
     double s = 0.0;
-    if (r.width > 0.0f && r.height > 0.0f) s = std::min(double(widthPx) / r.width, double(heightPx) / r.height);
+    if (r.width > 0.0f && r.height > 0.0f)
+        s = std::min(double(widthPx) / r.width, double(heightPx) / r.height);
     const double sx = ShapeContext::MirrorX() ? -s : s;
     const double sy = ShapeContext::MirrorY() ? s : -s;
     designToPixel = QTransform::fromTranslate(-(double(r.width) / 2 + r.x), -(double(r.height) / 2 + r.y))

@@ -132,7 +132,8 @@ void DeformMap::ResetControlPoints()
 {
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 4; ++k)
-            points[std::size_t(4 * r + k)] = Point2(box.x + box.width * float(r) / 3.0f, box.y + box.height * float(k) / 3.0f);
+            points[std::size_t(4 * r + k)]
+                = Point2(box.x + box.width * float(r) / 3.0f, box.y + box.height * float(k) / 3.0f);
 }
 
 Point2 DeformMap::ControlPoint(int index) const
@@ -313,12 +314,14 @@ void DeformMap::MapVertices(PathShape& path) const
             if (d.LengthSquared() < Point2::ZeroLengthSq) return mapped;
             const Point2 d8 = d.WithLength(0.125f);
             const Point2 probe = MapWorldPoint(p + d8) - mapped;
-            const double theta = std::atan2(double(d8.y), double(d8.x)) - std::atan2(double(probe.y), double(probe.x));
+            const double theta
+                = std::atan2(double(d8.y), double(d8.x)) - std::atan2(double(probe.y), double(probe.x));
             const float length = (MapWorldPoint(c) - mapped).Length();
             const Point2 scaled = d.WithLength(length);
             const double cs = std::cos(-theta);
             const double sn = std::sin(-theta);
-            return mapped + Point2(float(scaled.x * cs - scaled.y * sn), float(scaled.x * sn + scaled.y * cs));
+            return mapped
+                + Point2(float(scaled.x * cs - scaled.y * sn), float(scaled.x * sn + scaled.y * cs));
         };
         if (used[std::size_t(i)] & 1) v.c0 = mapControl(v.c0);
         if (used[std::size_t(i)] & 2) v.c1 = mapControl(v.c1);

@@ -102,7 +102,8 @@ public:
 
     // The source must be ARGB32; the destination ARGB32 of any size. Both
     // are shared without being detached and must outlive the worker.
-    DeformMap_Worker(const QImage& source, QImage& destination, int firstRow, int rowStep, const Lattice& lattice);
+    DeformMap_Worker(
+        const QImage& source, QImage& destination, int firstRow, int rowStep, const Lattice& lattice);
     void run() override;
 
 private:

@@ -265,7 +265,8 @@ bool DepthMapConvert::castRays()
             }
             if (face < 0 && first != last) {
                 // Rays between triangles that meet only roughly: try around.
-                for (const auto& [ox, oy] : { std::pair(d, d), std::pair(-d, d), std::pair(d, -d), std::pair(-d, -d) })
+                for (const auto& [ox, oy] :
+                    { std::pair(d, d), std::pair(-d, d), std::pair(d, -d), std::pair(-d, -d) })
                     for (const int* p = first; p != last; ++p) {
                         float z;
                         if (RayHeight(tris[size_t(*p)], x + ox, y + oy, z) && z > best) best = z;

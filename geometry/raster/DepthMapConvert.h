@@ -85,7 +85,8 @@ public:
     // number) cut from the delivered image; with a part map only the part's
     // own visible cells, the rest transparent. Parts without a cell are left
     // out. The caller owns the results.
-    QList<BitmapShape*> makePartBitmapShapes(const QList<Rect2>& partRects, Layer* layer, CutSetting* operation);
+    QList<BitmapShape*> makePartBitmapShapes(
+        const QList<Rect2>& partRects, Layer* layer, CutSetting* operation);
 
     ModelShape* model() const { return shape; }
     int width() const { return W; }
@@ -153,7 +154,8 @@ QImage RenderModelDepthMapImage(ModelShape* model, const DepthMapSettings& setti
 // The tracer settings outlines of depth masks are traced with: the image's
 // alpha channel, spanning width x height mm centred on the origin. False
 // when nothing was traced; out receives one group of paths.
-bool TraceDepthMask(const QImage& mask, float width, float height, const Point2& halfExtents, QList<Shape*>& out);
+bool TraceDepthMask(
+    const QImage& mask, float width, float height, const Point2& halfExtents, QList<Shape*>& out);
 
 // Makes this renderer the shape model's depth-map service.
 void InstallDepthMapRenderer();

@@ -36,7 +36,8 @@ void Finish(BitmapShape* bitmap, Layer* layer, CutSetting* operation)
 
 } // namespace
 
-bool TraceDepthMask(const QImage& mask, float width, float height, const Point2& halfExtents, QList<Shape*>& out)
+bool TraceDepthMask(
+    const QImage& mask, float width, float height, const Point2& halfExtents, QList<Shape*>& out)
 {
     BitmapTracer tracer;
     tracer.threshold = 10;

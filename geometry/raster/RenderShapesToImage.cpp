@@ -60,7 +60,8 @@ private:
     void Record(Shape* shape, const Matrix2& t);
     // The copies of an array, each source of the array that is itself being
     // rendered placed by the call's parent transform and the copy's.
-    template<typename F> void ForEachArrayCopy(ArrayShape* array, const QList<Shape*>& all, const Matrix2& parent, F&& f);
+    template<typename F>
+    void ForEachArrayCopy(ArrayShape* array, const QList<Shape*>& all, const Matrix2& parent, F&& f);
 
     void SetShapeTransform(const Matrix2& t) { shapeToPixel = t.ToQTransform() * settings.designToPixel; }
     void DrawOutline(Shape* shape);
@@ -68,8 +69,10 @@ private:
     void AddToPath(QPainterPath& path, Shape* shape);
     // Appends the cubic's points to the collected ones; one wholly off the
     // image becomes a jump to its end (breaking the outline when drawing).
-    void FlattenCubic(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3, bool outline);
-    void Subdivide(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3, bool firstLevel, int depth);
+    void FlattenCubic(
+        const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3, bool outline);
+    void Subdivide(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3,
+        bool firstLevel, int depth);
     void FlushPolyline();
     void FlushToPath(QPainterPath& path);
     QColor ColourOf(const Layer* layer) const
@@ -89,7 +92,8 @@ private:
 };
 
 template<typename F>
-void ShapeRasterizer::ForEachArrayCopy(ArrayShape* array, const QList<Shape*>& all, const Matrix2& parent, F&& f)
+void ShapeRasterizer::ForEachArrayCopy(
+    ArrayShape* array, const QList<Shape*>& all, const Matrix2& parent, F&& f)
 {
     array->Rebuild(false);
     bool first = true;
@@ -102,7 +106,8 @@ void ShapeRasterizer::ForEachArrayCopy(ArrayShape* array, const QList<Shape*>& a
         }
 }
 
-void ShapeRasterizer::RenderPlain(const QList<Shape*>& shapes, const QList<Shape*>& all, const Matrix2& parent)
+void ShapeRasterizer::RenderPlain(
+    const QList<Shape*>& shapes, const QList<Shape*>& all, const Matrix2& parent)
 {
     for (Shape* s : shapes) {
         const Matrix2 t = s->Transform * parent;
@@ -218,7 +223,8 @@ void ShapeRasterizer::RenderByOperation(const QList<Shape*>& shapes)
     }
     if (missingOperation) {
         ShapeContext::ShowCritical(QCoreApplication::translate("QObject", "Convert to bitmap Error"),
-            QCoreApplication::translate("QObject", "Shape must be assigned to an operation to convert properly"));
+            QCoreApplication::translate(
+                "QObject", "Shape must be assigned to an operation to convert properly"));
     }
 }
 
@@ -284,7 +290,8 @@ void ShapeRasterizer::AddToPath(QPainterPath& path, Shape* shape)
         }
         const QPointF end = shapeToPixel.map(ToQ(V[p.p1].pos));
         if (p.type == Prim::Bezier)
-            FlattenCubic(start, shapeToPixel.map(ToQ(V[p.p0].c0)), shapeToPixel.map(ToQ(V[p.p1].c1)), end, false);
+            FlattenCubic(
+                start, shapeToPixel.map(ToQ(V[p.p0].c0)), shapeToPixel.map(ToQ(V[p.p1].c1)), end, false);
         else
             points.append(end);
         previousEnd = p.p1;
@@ -299,8 +306,8 @@ void ShapeRasterizer::FlattenCubic(
     const double maxX = std::max({ p0.x(), p1.x(), p2.x(), p3.x() });
     const double minY = std::min({ p0.y(), p1.y(), p2.y(), p3.y() });
     const double maxY = std::max({ p0.y(), p1.y(), p2.y(), p3.y() });
-    const bool offImage
-        = maxX < imageRect.left() || minX > imageRect.right() || maxY < imageRect.top() || minY > imageRect.bottom();
+    const bool offImage = maxX < imageRect.left() || minX > imageRect.right() || maxY < imageRect.top()
+        || minY > imageRect.bottom();
     if (offImage) {
         if (outline) FlushPolyline();
         points.append(p3);
@@ -362,7 +369,8 @@ QImage RenderShapesToImage(BitmapRenderSettings& settings, const QList<Shape*>& 
     const qint64 pixels = qint64(settings.widthPx) * qint64(settings.heightPx);
     QImage image;
     // QImage refuses sizes past its own limits and returns a null image.
-    if (settings.widthPx >= 1 && settings.heightPx >= 1 && settings.widthPx < 1e6f && settings.heightPx < 1e6f)
+    if (settings.widthPx >= 1 && settings.heightPx >= 1 && settings.widthPx < 1e6f
+        && settings.heightPx < 1e6f)
         image = QImage(int(settings.widthPx), int(settings.heightPx),
             pixels <= FullColourPixelLimit ? QImage::Format_ARGB32 : QImage::Format_ARGB4444_Premultiplied);
     if (image.isNull()) {
@@ -385,7 +393,8 @@ QImage RenderShapesToImage(BitmapRenderSettings& settings, const QList<Shape*>& 
     return image;
 }
 
-BitmapShape* MakeBitmapShapeFromShapes(BitmapRenderSettings& settings, const QList<Shape*>& shapes, Layer* layer)
+BitmapShape* MakeBitmapShapeFromShapes(
+    BitmapRenderSettings& settings, const QList<Shape*>& shapes, Layer* layer)
 {
     const QImage image = RenderShapesToImage(settings, shapes);
     if (image.isNull()) return nullptr;

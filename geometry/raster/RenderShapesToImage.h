@@ -21,4 +21,5 @@ QImage RenderShapesToImage(BitmapRenderSettings& settings, const QList<Shape*>& 
 // The rendering wrapped in a new bitmap shape on the layer, without an
 // operation, its physical size that of the shapes' bounds and its corner on
 // theirs. Null when rendering failed; the caller owns the result.
-BitmapShape* MakeBitmapShapeFromShapes(BitmapRenderSettings& settings, const QList<Shape*>& shapes, Layer* layer);
+BitmapShape* MakeBitmapShapeFromShapes(
+    BitmapRenderSettings& settings, const QList<Shape*>& shapes, Layer* layer);

@@ -48,7 +48,8 @@ TEST(ArrangementPrim, KindsAppendAfterTheLastVertex)
         ASSERT_EQ(v.size(), 1 + c.verts) << c.name;
         ASSERT_EQ(path.prims().size(), c.verts) << c.name;
         EXPECT_EQ(v.last().pos, c.prim.end) << c.name;
-        for (int i = 0; i < v.size(); ++i) EXPECT_EQ(v[i].flags == 1, c.smooth.contains(i)) << c.name << " " << i;
+        for (int i = 0; i < v.size(); ++i)
+            EXPECT_EQ(v[i].flags == 1, c.smooth.contains(i)) << c.name << " " << i;
     }
 
     PathShape path;

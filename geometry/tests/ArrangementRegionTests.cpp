@@ -48,7 +48,8 @@ QList<int> Sorted(QList<int> v)
 QSet<int> AllEdges(const Arrangement& a)
 {
     QSet<int> s;
-    for (int e = 0; e < a.edges.size(); ++e) s.insert(e);
+    for (int e = 0; e < a.edges.size(); ++e)
+        s.insert(e);
     return s;
 }
 
@@ -186,7 +187,8 @@ TEST(PathRebuild, ChainsPairHalfEdgesAtVertices)
             }
             // Consecutive half-edges of a chain meet at a vertex.
             const auto& k = rec.contours[0];
-            for (int i = 0; i + 1 < k.size(); ++i) EXPECT_EQ(a.destination(k[i]), a.origin(k[i + 1])) << c.name;
+            for (int i = 0; i + 1 < k.size(); ++i)
+                EXPECT_EQ(a.destination(k[i]), a.origin(k[i + 1])) << c.name;
             covered.unite(rec.edges);
         }
         EXPECT_EQ(closed, c.closed) << c.name;
@@ -230,8 +232,9 @@ TEST(PathRebuild, EnclosedFacesFloodIntoPocketsOfTheOutline)
     // square's face touches only the pocket's face, both lie in the U's box, and yet
     // neither is enclosed by the U: the flood reaches the square through the pocket.
     QList<Seg> segs;
-    AddPolyline(segs, { { 0, 0 }, { 30, 0 }, { 30, 30 }, { 20, 30 }, { 20, 10 }, { 10, 10 }, { 10, 30 }, { 0, 30 } },
-        0, 0, true);
+    AddPolyline(segs,
+        { { 0, 0 }, { 30, 0 }, { 30, 30 }, { 20, 30 }, { 20, 10 }, { 10, 10 }, { 10, 30 }, { 0, 30 } }, 0, 0,
+        true);
     AddPolyline(segs, { { 10, 30 }, { 20, 30 } }, 1, 1, false);
     AddRect(segs, 12, 12, 18, 18, 2, 2);
     const Arrangement a = Build(segs);
@@ -262,7 +265,8 @@ TEST(PathRebuild, ClosedPathsTraceOuterContourFirst)
     EXPECT_EQ(rec.edges.size(), 8);
     EXPECT_EQ(kept, rec.edges);
     // The outer contour is the one of the square around everything.
-    for (int h : rec.contours[0]) EXPECT_TRUE(a.paths[0].edges.contains(h >> 1));
+    for (int h : rec.contours[0])
+        EXPECT_TRUE(a.paths[0].edges.contains(h >> 1));
 }
 
 TEST(PathRebuild, ClosedPathsGroupFacesAcrossEdgesNotVertices)
@@ -282,7 +286,8 @@ TEST(PathRebuild, ClosedPathsGroupFacesAcrossEdgesNotVertices)
     for (const Case& c : { Case { side, 1, 6 }, Case { corner, 2, 4 } }) {
         Arrangement a = Build(c.segs);
         QSet<int> all;
-        for (int f = 0; f < a.faces.size(); ++f) all.insert(f);
+        for (int f = 0; f < a.faces.size(); ++f)
+            all.insert(f);
         QSet<int> kept;
         RegionOpResult r;
         rebuildClosedPaths(a, all, -1, kept, r);
@@ -402,7 +407,8 @@ TEST(RegionOperations, RecordDrawnTwiceAlongTheSelectionIsDroppedOnce)
     EXPECT_TRUE(r.newPaths.isEmpty());
     EXPECT_FALSE(a.paths[1].valid);
     EXPECT_TRUE(a.paths[2].valid);
-    for (const auto& e : a.edges) EXPECT_FALSE(e.paths.contains(1));
+    for (const auto& e : a.edges)
+        EXPECT_FALSE(e.paths.contains(1));
     EXPECT_EQ(a.faceAt(Point2(15, 5)), FaceContaining(a, 15, 5));
     EXPECT_EQ(a.faceAt(Point2(5, 5)), -1);
 }
@@ -484,7 +490,8 @@ TEST(PlanarArrangementCache, ReusesTheBuildUntilTheProjectChanges)
         unsigned event;
         bool drops;
     };
-    for (const Case& c : { Case { 1001, false }, Case { 1014, false }, Case { 1010, true }, Case { 1012, true } }) {
+    for (const Case& c :
+        { Case { 1001, false }, Case { 1014, false }, Case { 1010, true }, Case { 1012, true } }) {
         cache.arrangementFor(one);
         cache.handleEvent(c.event);
         EXPECT_EQ(cache.isValid(), !c.drops) << c.event;

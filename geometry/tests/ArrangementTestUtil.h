@@ -12,7 +12,8 @@ using Seg = Arrangement::Segment;
 
 // Appends the polyline through the points as line segments of one subpath; a closed
 // one gets its closing side too.
-inline void AddPolyline(QList<Seg>& out, std::initializer_list<DPoint2> pts, int shape, int subpath, bool closed)
+inline void AddPolyline(
+    QList<Seg>& out, std::initializer_list<DPoint2> pts, int shape, int subpath, bool closed)
 {
     const QList<DPoint2> p(pts);
     const int n = int(p.size());
@@ -69,7 +70,8 @@ inline int FaceContaining(const Arrangement& a, double x, double y)
 {
     int best = -1;
     for (int f = 0; f < a.faces.size(); ++f)
-        if (a.faces[f].path.contains(QPointF(x, y)) && (best < 0 || a.faces[f].area < a.faces[best].area)) best = f;
+        if (a.faces[f].path.contains(QPointF(x, y)) && (best < 0 || a.faces[f].area < a.faces[best].area))
+            best = f;
     return best;
 }
 
@@ -77,7 +79,8 @@ inline int EdgeBetween(const Arrangement& a, DPoint2 p, DPoint2 q)
 {
     for (int e = 0; e < a.edges.size(); ++e) {
         const auto& ed = a.edges[e];
-        if ((NearSnap(ed.p0, p) && NearSnap(ed.p3, q)) || (NearSnap(ed.p0, q) && NearSnap(ed.p3, p))) return e;
+        if ((NearSnap(ed.p0, p) && NearSnap(ed.p3, q)) || (NearSnap(ed.p0, q) && NearSnap(ed.p3, p)))
+            return e;
     }
     return -1;
 }

@@ -24,17 +24,21 @@ void ExpectInvariants(const Arrangement& a)
     ASSERT_EQ(a.nextHalfEdge.size(), n);
     ASSERT_EQ(a.loopOfHalfEdge.size(), n);
     QList<int> seen(n, 0);
-    for (int h : a.nextHalfEdge) ++seen[h];
-    for (int h = 0; h < n; ++h) EXPECT_EQ(seen[h], 1) << "next is not a permutation at " << h;
+    for (int h : a.nextHalfEdge)
+        ++seen[h];
+    for (int h = 0; h < n; ++h)
+        EXPECT_EQ(seen[h], 1) << "next is not a permutation at " << h;
     for (int l = 0; l < a.loops.size(); ++l)
-        for (int h : a.loops[l].halfEdges) EXPECT_EQ(a.loopOfHalfEdge[h], l);
+        for (int h : a.loops[l].halfEdges)
+            EXPECT_EQ(a.loopOfHalfEdge[h], l);
     for (const auto& e : a.edges) {
         EXPECT_EQ(e.p0, a.vertices[e.startVertex].pos);
         EXPECT_EQ(e.p3, a.vertices[e.endVertex].pos);
     }
     for (int i = 0; i < a.vertices.size(); ++i)
         for (int j = i + 1; j < a.vertices.size(); ++j)
-            EXPECT_FALSE(NearSnap(a.vertices[i].pos, a.vertices[j].pos)) << i << " and " << j << " should be one";
+            EXPECT_FALSE(NearSnap(a.vertices[i].pos, a.vertices[j].pos))
+                << i << " and " << j << " should be one";
     for (int l = 0; l < a.loops.size(); ++l) {
         if (a.loops[l].area > 1.0 / 1024) {
             ASSERT_GE(a.loops[l].face, 0);
@@ -65,7 +69,8 @@ TEST(ArrangementBuild, IdenticalSquaresShareEdgesAndFace)
     const Arrangement a = Build(segs);
     ExpectInvariants(a);
     ASSERT_EQ(a.edges.size(), 4);
-    for (const auto& e : a.edges) EXPECT_EQ(e.subpaths, (QList<int> { 0, 1 }));
+    for (const auto& e : a.edges)
+        EXPECT_EQ(e.subpaths, (QList<int> { 0, 1 }));
     ASSERT_EQ(a.faces.size(), 1);
     EXPECT_DOUBLE_EQ(a.faces[0].area, 100.0);
     ASSERT_EQ(a.paths.size(), 2);
@@ -74,7 +79,8 @@ TEST(ArrangementBuild, IdenticalSquaresShareEdgesAndFace)
         EXPECT_EQ(p.edges.size(), 4);
         EXPECT_TRUE(p.openEdges.isEmpty());
     }
-    for (const auto& e : a.edges) EXPECT_EQ(e.paths, (QList<int> { 0, 1 }));
+    for (const auto& e : a.edges)
+        EXPECT_EQ(e.paths, (QList<int> { 0, 1 }));
 }
 
 TEST(ArrangementBuild, LineInsideSquareIsZeroAreaHole)
@@ -204,7 +210,8 @@ TEST(ArrangementCrossings, LinesAreCutWhereTheyMeet)
         EXPECT_EQ(a.edges.size(), c.edges) << c.name;
         EXPECT_EQ(a.vertices.size(), c.vertices) << c.name;
         qsizetype busiest = 0;
-        for (const auto& v : a.vertices) busiest = std::max(busiest, v.halfEdges.size());
+        for (const auto& v : a.vertices)
+            busiest = std::max(busiest, v.halfEdges.size());
         EXPECT_EQ(busiest, c.busiest) << c.name;
     }
 }
@@ -248,7 +255,8 @@ TEST(ArrangementCrossings, SelfLoopingCubicKeepsItsLoopUnlessTiny)
         // Both branches meet at the crossing, where the loop leaves and comes back.
         ASSERT_EQ(a.vertices.size(), 3) << c.u;
         int busiest = 0;
-        for (const auto& v : a.vertices) busiest = std::max(busiest, int(v.halfEdges.size()));
+        for (const auto& v : a.vertices)
+            busiest = std::max(busiest, int(v.halfEdges.size()));
         EXPECT_EQ(busiest, 4) << c.u;
     }
 }
@@ -314,11 +322,13 @@ TEST(ArrangementOwners, EnclosuresCountByTheEvenOddRule)
     // Concentric squares in one shape: a frame, then an island inside its hole.
     for (int rings : { 1, 2, 3 }) {
         QList<Seg> segs;
-        for (int r = 0; r < rings; ++r) AddRect(segs, 5.0 * r, 5.0 * r, 30 - 5.0 * r, 30 - 5.0 * r, 0, r);
+        for (int r = 0; r < rings; ++r)
+            AddRect(segs, 5.0 * r, 5.0 * r, 30 - 5.0 * r, 30 - 5.0 * r, 0, r);
         const Arrangement a = Build(segs);
         ASSERT_EQ(a.faces.size(), rings);
         QSet<int> want;
-        for (int r = 0; r < rings; r += 2) want.insert(FaceContaining(a, 5.0 * r + 1, 5.0 * r + 1));
+        for (int r = 0; r < rings; r += 2)
+            want.insert(FaceContaining(a, 5.0 * r + 1, 5.0 * r + 1));
         EXPECT_EQ(a.paths[0].faces, want) << rings;
         EXPECT_EQ(a.paths[0].edges.size(), 4 * rings);
         EXPECT_TRUE(a.paths[0].openEdges.isEmpty());
@@ -351,7 +361,8 @@ QList<DPoint2> RandomStar(QRandomGenerator& rng)
     const int n = 3 + int(rng.bounded(6));
     const double step = 2 * M_PI / n;
     QList<double> angles;
-    for (int i = 0; i < n; ++i) angles.append(step * (i + 0.8 * (rng.generateDouble() - 0.5)));
+    for (int i = 0; i < n; ++i)
+        angles.append(step * (i + 0.8 * (rng.generateDouble() - 0.5)));
     QList<DPoint2> pts;
     for (double t : angles) {
         const double r = 4 + rng.bounded(14.0);
@@ -400,7 +411,8 @@ bool InsideEvenOdd(const QList<QList<DPoint2>>& outlines, const QPointF& p)
     int count = 0;
     for (const auto& o : outlines) {
         QPolygonF poly;
-        for (const DPoint2& q : o) poly.append(QPointF(q.x, q.y));
+        for (const DPoint2& q : o)
+            poly.append(QPointF(q.x, q.y));
         if (poly.containsPoint(p, Qt::OddEvenFill)) ++count;
     }
     return count & 1;
@@ -469,21 +481,25 @@ TEST(ArrangementProperty, FacesTileTheUnionAndRecordsFollowEvenOdd)
         ClipperLib::Paths united;
         ASSERT_TRUE(c.Execute(ClipperLib::Union, united, ClipperLib::NonZero));
         double unionArea = 0;
-        for (const auto& p : united) unionArea += ClipperLib::Area(p);
+        for (const auto& p : united)
+            unionArea += ClipperLib::Area(p);
         unionArea /= 4096.0 * 4096.0;
 
         // The union counts every face inside any one outline; faces no outline
         // covers (voids that overlapping outlines close off) are not part of it.
         QList<QSet<int>> edgesOf(subpath);
         for (int e = 0; e < a.edges.size(); ++e)
-            for (int sp : a.edges[e].subpaths) edgesOf[sp].insert(e);
+            for (int sp : a.edges[e].subpaths)
+                edgesOf[sp].insert(e);
         QSet<int> covered;
-        for (const QSet<int>& outline : edgesOf) covered.unite(enclosedFaces(a, outline));
+        for (const QSet<int>& outline : edgesOf)
+            covered.unite(enclosedFaces(a, outline));
         double net = 0;
         for (int fi : covered) {
             const auto& f = a.faces[fi];
             net += f.area;
-            for (int i = 1; i < f.loops.size(); ++i) net += a.loops[f.loops[i]].area;
+            for (int i = 1; i < f.loops.size(); ++i)
+                net += a.loops[f.loops[i]].area;
         }
         // Flattening at 0.01 moves a curved border by up to that much either way.
         EXPECT_NEAR(net, unionArea, 0.05 + 2e-3 * unionArea) << "trial " << trial;

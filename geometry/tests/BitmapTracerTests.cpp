@@ -209,10 +209,12 @@ TEST(BitmapTracer, CentreLinesReplaceTheOutlines)
 
 TEST(ImageThresholds, BlockSizeAndTheSixteenBitBand)
 {
-    struct Size {
+    struct Size
+    {
         int w, h, block;
     };
-    for (const Size& s : {Size{2, 3, 3}, Size{640, 480, 15}, Size{64, 64, 3}, Size{1024, 512, 17}})
+    for (const Size& s :
+        { Size { 2, 3, 3 }, Size { 640, 480, 15 }, Size { 64, 64, 3 }, Size { 1024, 512, 17 } })
         EXPECT_EQ(AdaptiveBlockSize(s.w, s.h), s.block) << s.w << " x " << s.h;
     QImage small(2, 3, QImage::Format_Grayscale8);
     small.fill(90);
@@ -220,7 +222,7 @@ TEST(ImageThresholds, BlockSizeAndTheSixteenBitBand)
 
     QImage deep(4, 1, QImage::Format_Grayscale16);
     auto* px = reinterpret_cast<quint16*>(deep.scanLine(0));
-    px[0] = 300;   // brightness about 1: below the band
+    px[0] = 300; // brightness about 1: below the band
     px[1] = 30000; // about 117: inside
     px[2] = 25700; // 100 exactly: the band's lower end
     px[3] = 60000; // about 233: above

@@ -21,7 +21,7 @@ namespace {
 
 Path64 Rect(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b)
 {
-    return {{l, t}, {r, t}, {r, b}, {l, b}};
+    return { { l, t }, { r, t }, { r, b }, { l, b } };
 }
 
 Path64 Reversed(Path64 p)
@@ -38,7 +38,8 @@ Paths64 RandomPolygons(std::mt19937& rng, int count, int maxVertices, int range)
     for (int i = 0; i < count; ++i) {
         Path64 p;
         const int n = nv(rng);
-        for (int k = 0; k < n; ++k) p.emplace_back(coord(rng), coord(rng));
+        for (int k = 0; k < n; ++k)
+            p.emplace_back(coord(rng), coord(rng));
         out.push_back(p);
     }
     return out;
@@ -47,14 +48,16 @@ Paths64 RandomPolygons(std::mt19937& rng, int count, int maxVertices, int range)
 Paths ToPaths(const Paths64& in)
 {
     Paths out(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) ToPath(in[i], out[i]);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        ToPath(in[i], out[i]);
     return out;
 }
 
 int CountNodes(const PolyPath64& node)
 {
     int n = 0;
-    for (const auto& c : node) n += 1 + CountNodes(*c);
+    for (const auto& c : node)
+        n += 1 + CountNodes(*c);
     return n;
 }
 
@@ -103,34 +106,41 @@ TEST(Path64, AreaIsExactSignedAndZeroBelowThreePoints)
     Path64 shifted(ccw.begin() + 2, ccw.end());
     shifted.insert(shifted.end(), ccw.begin(), ccw.begin() + 2);
     EXPECT_EQ(Area(shifted), Area(ccw));
-    EXPECT_EQ(Area(Path64{{0, 0}, {10, 10}}), 0);
-    EXPECT_EQ(Area(Paths64{Rect(0, 0, 10, 10), Reversed(Rect(2, 2, 4, 4))}), 96);
+    EXPECT_EQ(Area(Path64 { { 0, 0 }, { 10, 10 } }), 0);
+    EXPECT_EQ(Area(Paths64 { Rect(0, 0, 10, 10), Reversed(Rect(2, 2, 4, 4)) }), 96);
 }
 
 TEST(Path64, PointInPolygonTellsOnInsideAndOutside)
 {
     // An L with a horizontal edge at the test rows and a vertex on the ray.
-    const Path64 ring{{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}};
+    const Path64 ring { { 0, 0 }, { 20, 0 }, { 20, 10 }, { 10, 10 }, { 10, 20 }, { 0, 20 } };
     struct Case
     {
         Point64 p;
         PointInPolygonResult expected;
     } cases[] = {
-        {{5, 5}, PointInPolygonResult::IsInside},   {{15, 5}, PointInPolygonResult::IsInside},
-        {{15, 15}, PointInPolygonResult::IsOutside}, {{-1, 10}, PointInPolygonResult::IsOutside},
-        {{21, 0}, PointInPolygonResult::IsOutside},  {{5, 10}, PointInPolygonResult::IsInside},
-        {{0, 0}, PointInPolygonResult::IsOn},        {{10, 10}, PointInPolygonResult::IsOn},
-        {{15, 10}, PointInPolygonResult::IsOn},      {{10, 15}, PointInPolygonResult::IsOn},
-        {{7, 0}, PointInPolygonResult::IsOn},        {{0, 13}, PointInPolygonResult::IsOn},
-        {{5, 20}, PointInPolygonResult::IsOn},       {{25, 10}, PointInPolygonResult::IsOutside},
+        { { 5, 5 }, PointInPolygonResult::IsInside },
+        { { 15, 5 }, PointInPolygonResult::IsInside },
+        { { 15, 15 }, PointInPolygonResult::IsOutside },
+        { { -1, 10 }, PointInPolygonResult::IsOutside },
+        { { 21, 0 }, PointInPolygonResult::IsOutside },
+        { { 5, 10 }, PointInPolygonResult::IsInside },
+        { { 0, 0 }, PointInPolygonResult::IsOn },
+        { { 10, 10 }, PointInPolygonResult::IsOn },
+        { { 15, 10 }, PointInPolygonResult::IsOn },
+        { { 10, 15 }, PointInPolygonResult::IsOn },
+        { { 7, 0 }, PointInPolygonResult::IsOn },
+        { { 0, 13 }, PointInPolygonResult::IsOn },
+        { { 5, 20 }, PointInPolygonResult::IsOn },
+        { { 25, 10 }, PointInPolygonResult::IsOutside },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PointInPolygon(c.p, ring), c.expected) << c.p.x << "," << c.p.y;
         EXPECT_EQ(PointInPolygon(c.p, Reversed(ring)), c.expected) << c.p.x << "," << c.p.y << " reversed";
     }
     // a segment has no inside, only its points
-    EXPECT_EQ(PointInPolygon({5, 5}, Path64{{0, 0}, {10, 10}}), PointInPolygonResult::IsOn);
-    EXPECT_EQ(PointInPolygon({5, 6}, Path64{{0, 0}, {10, 10}}), PointInPolygonResult::IsOutside);
+    EXPECT_EQ(PointInPolygon({ 5, 5 }, Path64 { { 0, 0 }, { 10, 10 } }), PointInPolygonResult::IsOn);
+    EXPECT_EQ(PointInPolygon({ 5, 6 }, Path64 { { 0, 0 }, { 10, 10 } }), PointInPolygonResult::IsOutside);
 }
 
 TEST(Path64, PointInPolygonAgreesWithWindingOnRandomRings)
@@ -152,7 +162,9 @@ TEST(Path64, PointInPolygonAgreesWithWindingOnRandomRings)
             // from p: an integer point off every edge is farther than that from all
             // of them, so the nudge cannot change the answer.
             const bool odd
-                = (cliptest::Winding(path, static_cast<double>(p.x) + 1e-7, static_cast<double>(p.y) + 3e-7) & 1) != 0;
+                = (cliptest::Winding(path, static_cast<double>(p.x) + 1e-7, static_cast<double>(p.y) + 3e-7)
+                      & 1)
+                != 0;
             EXPECT_EQ(r == PointInPolygonResult::IsInside, odd) << p.x << "," << p.y;
         }
         for (std::size_t i = 0; i < ring.size(); ++i)
@@ -164,7 +176,8 @@ TEST(Path64, PointInPolygonAgreesWithWindingOnRandomRings)
 TEST(PolyTree64, NestsHolesAndIslandsWhateverTheirOrientation)
 {
     // outer, hole, island in the hole, and a second outer; all counter-clockwise
-    const Paths64 rings{Rect(0, 0, 100, 100), Rect(10, 10, 90, 90), Rect(20, 20, 30, 30), Rect(200, 0, 210, 10)};
+    const Paths64 rings { Rect(0, 0, 100, 100), Rect(10, 10, 90, 90), Rect(20, 20, 30, 30),
+        Rect(200, 0, 210, 10) };
     PolyTree64 tree;
     BuildPolyTree(rings, tree);
     ASSERT_EQ(tree.Count(), 2u);
@@ -186,8 +199,9 @@ TEST(PolyTree64, RingsThatTouchAreToldApart)
 {
     // A hole touching the outer ring at a vertex, and a triangle hole whose three
     // vertices all lie on the outer ring: only its edge middles are inside.
-    const Paths64 rings{Rect(0, 0, 100, 100), Path64{{0, 0}, {10, 20}, {20, 10}},
-                        Path64{{50, 0}, {100, 50}, {50, 100}}, Rect(200, 0, 300, 100), Path64{{300, 50}, {400, 40}, {400, 60}}};
+    const Paths64 rings { Rect(0, 0, 100, 100), Path64 { { 0, 0 }, { 10, 20 }, { 20, 10 } },
+        Path64 { { 50, 0 }, { 100, 50 }, { 50, 100 } }, Rect(200, 0, 300, 100),
+        Path64 { { 300, 50 }, { 400, 40 }, { 400, 60 } } };
     PolyTree64 tree;
     BuildPolyTree(rings, tree);
     ASSERT_EQ(tree.Count(), 3u);
@@ -202,12 +216,12 @@ TEST(PolyTree64, AVertexRoundedJustAcrossTheOuterRingKeepsTheHoleInside)
     // The outer ring's right edge runs from (100, 0) to (110, 100). The hole starts
     // at (106, 55), half a unit outside that edge, where a clipper rounded a
     // crossing point; (101, 10) lies on the edge and (60, 50) well inside.
-    const Path64 outer{{0, 0}, {100, 0}, {110, 100}, {0, 100}};
-    const Path64 hole{{106, 55}, {101, 10}, {60, 50}};
+    const Path64 outer { { 0, 0 }, { 100, 0 }, { 110, 100 }, { 0, 100 } };
+    const Path64 hole { { 106, 55 }, { 101, 10 }, { 60, 50 } };
     ASSERT_LT(Area(hole), 0);
     ASSERT_EQ(PointInPolygon(hole[0], outer), PointInPolygonResult::IsOutside);
     PolyTree64 tree;
-    BuildPolyTree({outer, hole}, tree);
+    BuildPolyTree({ outer, hole }, tree);
     ASSERT_EQ(tree.Count(), 1u);
     ASSERT_EQ(tree.Child(0)->Count(), 1u);
     EXPECT_EQ(tree.Child(0)->Child(0)->Polygon(), hole);
@@ -216,8 +230,8 @@ TEST(PolyTree64, AVertexRoundedJustAcrossTheOuterRingKeepsTheHoleInside)
 TEST(Clipper64, SolutionsMatchTheEngineAndNestInTheTree)
 {
     std::mt19937 rng(11);
-    const ClipType ops[] = {Intersection, Union, Difference, Xor};
-    const FillRule rules[] = {FillRule::EvenOdd, FillRule::NonZero};
+    const ClipType ops[] = { Intersection, Union, Difference, Xor };
+    const FillRule rules[] = { FillRule::EvenOdd, FillRule::NonZero };
     for (int round = 0; round < 12; ++round) {
         const Paths64 subjects = RandomPolygons(rng, 3, 9, 200);
         const Paths64 clips = RandomPolygons(rng, 3, 9, 200);
@@ -248,15 +262,15 @@ TEST(Clipper64, SolutionsMatchTheEngineAndNestInTheTree)
 TEST(Clipper64, EmptyInputIsAnEmptySolutionAndBadInputAFailure)
 {
     Clipper64 c;
-    Paths64 out{Rect(0, 0, 1, 1)};
+    Paths64 out { Rect(0, 0, 1, 1) };
     EXPECT_TRUE(c.Execute(Union, FillRule::NonZero, out));
     EXPECT_TRUE(out.empty());
     // rings of fewer than three points add nothing
-    c.AddSubject(Path64{{0, 0}, {5, 5}});
+    c.AddSubject(Path64 { { 0, 0 }, { 5, 5 } });
     EXPECT_TRUE(c.Execute(Union, FillRule::NonZero, out));
     EXPECT_TRUE(out.empty());
 
-    const std::int64_t huge = std::int64_t{1} << 62;
+    const std::int64_t huge = std::int64_t { 1 } << 62;
     c.AddSubject(Rect(0, 0, huge, huge));
     c.AddSubject(Rect(0, 0, 10, 10));
     EXPECT_FALSE(c.Execute(Union, FillRule::NonZero, out));
@@ -269,8 +283,8 @@ TEST(Clipper64, EmptyInputIsAnEmptySolutionAndBadInputAFailure)
 
 TEST(Clipper64, CollinearVerticesAreDroppedUnlessPreserved)
 {
-    const Path64 withMiddle{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}};
-    for (const bool preserve : {false, true}) {
+    const Path64 withMiddle { { 0, 0 }, { 5, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } };
+    for (const bool preserve : { false, true }) {
         Clipper64 c;
         c.PreserveCollinear(preserve);
         c.AddSubject(withMiddle);
@@ -283,12 +297,12 @@ TEST(Clipper64, CollinearVerticesAreDroppedUnlessPreserved)
 
 TEST(ClipperOffset, MatchesTheOffsetterAndTreesItsHoles)
 {
-    const Paths64 frame{Rect(0, 0, 100, 100), Reversed(Rect(30, 30, 70, 70))};
+    const Paths64 frame { Rect(0, 0, 100, 100), Reversed(Rect(30, 30, 70, 70)) };
     struct Case
     {
         double delta;
         JoinType join;
-    } cases[] = {{5, Square}, {5, Round}, {-5, Miter}, {-10, Round}};
+    } cases[] = { { 5, Square }, { 5, Round }, { -5, Miter }, { -10, Round } };
     for (const Case& k : cases) {
         PolygonOffsetter engine(2.0, 0.5);
         engine.AddPaths(ToPaths(frame), k.join, ClosedPolygon);

@@ -21,7 +21,8 @@ oracle::Rings ToRings(const Paths& ps)
     oracle::Rings out;
     for (const Path& p : ps) {
         oracle::Ring r;
-        for (const IntPoint& q : p) r.push_back({q.X, q.Y});
+        for (const IntPoint& q : p)
+            r.push_back({ q.X, q.Y });
         out.push_back(r);
     }
     return out;
@@ -30,14 +31,16 @@ oracle::Rings ToRings(const Paths& ps)
 double SumArea(const Paths& ps)
 {
     double a = 0;
-    for (const Path& p : ps) a += Area(p);
+    for (const Path& p : ps)
+        a += Area(p);
     return a;
 }
 
 double SumArea(const oracle::Rings& rs)
 {
     double a = 0;
-    for (const oracle::Ring& r : rs) a += oracle::Area(r);
+    for (const oracle::Ring& r : rs)
+        a += oracle::Area(r);
     return a;
 }
 
@@ -51,7 +54,8 @@ Paths RandomPolygons(std::mt19937& rng, int count, int maxVertices, int range)
     for (int i = 0; i < count; ++i) {
         Path p;
         const int n = nv(rng);
-        for (int k = 0; k < n; ++k) p.emplace_back(coord(rng), coord(rng));
+        for (int k = 0; k < n; ++k)
+            p.emplace_back(coord(rng), coord(rng));
         out.push_back(p);
     }
     return out;
@@ -96,8 +100,8 @@ TEST_P(ClipperDifferential, AreasAndRingCountsMatchReference)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, ClipperDifferential,
-                         testing::Values(DiffCase{1, 8, 20}, DiffCase{3, 6, 10}, DiffCase{4, 12, 1000},
-                                         DiffCase{10, 5, 100000}, DiffCase{25, 4, 60}, DiffCase{40, 10, 5000}));
+    testing::Values(DiffCase { 1, 8, 20 }, DiffCase { 3, 6, 10 }, DiffCase { 4, 12, 1000 },
+        DiffCase { 10, 5, 100000 }, DiffCase { 25, 4, 60 }, DiffCase { 40, 10, 5000 }));
 
 // One long polygon crossing itself everywhere: rings nest deep inside each other and
 // open and close all over a long active list, which is where finding the ring a new
@@ -110,9 +114,10 @@ TEST(ClipperDifferential, SelfCrossingPolygonUnionMatchesReference)
         const int range = round % 2 ? 60 : 1 << 20;
         std::uniform_int_distribution<int> coord(0, range);
         Path p;
-        for (int k = 0; k < (round == 8 ? 700 : 160); ++k) p.emplace_back(coord(rng), coord(rng));
-        const Paths in{p};
-        for (PolyFillType fill : {EvenOdd, NonZero, Positive}) {
+        for (int k = 0; k < (round == 8 ? 700 : 160); ++k)
+            p.emplace_back(coord(rng), coord(rng));
+        const Paths in { p };
+        for (PolyFillType fill : { EvenOdd, NonZero, Positive }) {
             Clipper c;
             c.AddPaths(in, Subject, true);
             Paths mine;
@@ -140,12 +145,14 @@ TEST(ClipperDifferential, TwoSelfCrossingRingsMatchReferenceRingByRing)
     };
     const auto signedAreas = [&](const Paths& rings) {
         std::vector<double> out;
-        for (const Path& r : rings) out.push_back(Area(r));
+        for (const Path& r : rings)
+            out.push_back(Area(r));
         return sorted(out);
     };
     const auto refSignedAreas = [&](const oracle::Rings& rings) {
         std::vector<double> out;
-        for (const oracle::Ring& r : rings) out.push_back(oracle::Area(r));
+        for (const oracle::Ring& r : rings)
+            out.push_back(oracle::Area(r));
         return sorted(out);
     };
     std::mt19937 rng(77);
@@ -153,17 +160,19 @@ TEST(ClipperDifferential, TwoSelfCrossingRingsMatchReferenceRingByRing)
         const int range = round % 3 == 2 ? 40 : 100 * 2048;
         std::uniform_int_distribution<int> coord(0, range);
         Path subj, clip;
-        for (int k = 0; k < 120; ++k) subj.emplace_back(coord(rng), coord(rng));
-        for (int k = 0; k < 120; ++k) clip.emplace_back(coord(rng), coord(rng));
+        for (int k = 0; k < 120; ++k)
+            subj.emplace_back(coord(rng), coord(rng));
+        for (int k = 0; k < 120; ++k)
+            clip.emplace_back(coord(rng), coord(rng));
         for (int op = 0; op < 4; ++op) {
-            for (PolyFillType fill : {EvenOdd, NonZero}) {
+            for (PolyFillType fill : { EvenOdd, NonZero }) {
                 Clipper c;
                 c.AddPath(subj, Subject, true);
                 c.AddPath(clip, Clip, true);
                 Paths mine;
                 ASSERT_TRUE(c.Execute(static_cast<ClipType>(op), mine, fill));
                 oracle::Rings ref;
-                ASSERT_TRUE(oracle::Clip(op, ToRings({subj}), ToRings({clip}), fill, fill, ref));
+                ASSERT_TRUE(oracle::Clip(op, ToRings({ subj }), ToRings({ clip }), fill, fill, ref));
                 SCOPED_TRACE(testing::Message() << "round " << round << " op " << op << " fill " << fill);
                 EXPECT_GT(mine.size(), 20u);
                 EXPECT_EQ(refSignedAreas(ref), signedAreas(mine));
@@ -187,7 +196,8 @@ TEST(ClipperDifferential, StrictlySimpleMatchesReference)
         // no ring of a strictly simple result visits a position twice
         for (const Path& p : mine) {
             for (std::size_t i = 0; i < p.size(); ++i)
-                for (std::size_t j = i + 1; j < p.size(); ++j) EXPECT_FALSE(p[i] == p[j]) << round;
+                for (std::size_t j = i + 1; j < p.size(); ++j)
+                    EXPECT_FALSE(p[i] == p[j]) << round;
         }
     }
 }
@@ -207,9 +217,9 @@ TEST(ClipperDifferential, OffsetAreasAgreeWithReference)
         double delta;
         double miterLimit;
     };
-    const OffCase cases[] = {{Round, ClosedPolygon, 9, 2},   {Round, ClosedPolygon, -6, 2}, {Round, ClosedLine, 5, 2},
-                             {Round, OpenRound, 5, 2},       {Round, OpenButt, 7, 2},       {Miter, ClosedPolygon, 4, 1e6},
-                             {Miter, ClosedPolygon, -3, 1e6}};
+    const OffCase cases[] = { { Round, ClosedPolygon, 9, 2 }, { Round, ClosedPolygon, -6, 2 },
+        { Round, ClosedLine, 5, 2 }, { Round, OpenRound, 5, 2 }, { Round, OpenButt, 7, 2 },
+        { Miter, ClosedPolygon, 4, 1e6 }, { Miter, ClosedPolygon, -3, 1e6 } };
     for (const OffCase& oc : cases) {
         for (int round = 0; round < 20; ++round) {
             const Paths in = RandomPolygons(rng, 2, 8, 200);
@@ -251,7 +261,8 @@ int MisplacedVertices(const Paths& region, const Paths& offset, double d, double
     for (const Path& p : offset)
         for (const IntPoint& q : p) {
             const double x = double(q.X) + 0.25, y = double(q.Y) + 0.25;
-            if (cliptest::Winding(region, x, y) != 1 || DistanceToRings(region, x, y) < d - tolerance) ++wrong;
+            if (cliptest::Winding(region, x, y) != 1 || DistanceToRings(region, x, y) < d - tolerance)
+                ++wrong;
         }
     return wrong;
 }
@@ -264,15 +275,16 @@ int MisplacedVertices(const Paths& region, const Paths& offset, double d, double
 // the offset distance.
 TEST(ClipperDifferential, InwardOffsetOfHoleTouchingItsOutline)
 {
-    const Path outer{{-12616, -198105}, {209509, -36592}, {-147298, -11010}, {-379505, 400059}, {-169131, -1889},
-                     {-195885, -7526},  {-166984, -9598}, {-105627, -317644}, {99340, -329529}};
-    const Path hole{{-165022, -9739}, {-166984, -9598}, {-168144, -3774}, {-169131, -1889},
-                    {-168544, -1765}, {-168144, -3774}, {-165022, -9739}, {-147298, -11010},
-                    {-98680, -97076}, {-12616, -198105}, {-19935, -203427}, {-47204, -234845}};
+    const Path outer { { -12616, -198105 }, { 209509, -36592 }, { -147298, -11010 }, { -379505, 400059 },
+        { -169131, -1889 }, { -195885, -7526 }, { -166984, -9598 }, { -105627, -317644 },
+        { 99340, -329529 } };
+    const Path hole { { -165022, -9739 }, { -166984, -9598 }, { -168144, -3774 }, { -169131, -1889 },
+        { -168544, -1765 }, { -168144, -3774 }, { -165022, -9739 }, { -147298, -11010 }, { -98680, -97076 },
+        { -12616, -198105 }, { -19935, -203427 }, { -47204, -234845 } };
     ASSERT_GT(Area(outer), 0);
     ASSERT_LT(Area(hole), 0);
     const double delta = -1024, arcTolerance = 4;
-    const Paths in{outer, hole};
+    const Paths in { outer, hole };
     PolygonOffsetter off(10, arcTolerance);
     off.AddPaths(in, Round, ClosedPolygon);
     Paths mine;

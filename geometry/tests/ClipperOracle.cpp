@@ -13,7 +13,8 @@ ClipperLib::Paths ToPaths(const Rings& rings)
     for (const Ring& r : rings) {
         ClipperLib::Path p;
         p.reserve(r.size());
-        for (const Pt& q : r) p.emplace_back(q.x, q.y);
+        for (const Pt& q : r)
+            p.emplace_back(q.x, q.y);
         out.push_back(std::move(p));
     }
     return out;
@@ -26,7 +27,8 @@ Rings ToRings(const ClipperLib::Paths& paths)
     for (const ClipperLib::Path& p : paths) {
         Ring r;
         r.reserve(p.size());
-        for (const ClipperLib::IntPoint& q : p) r.push_back(Pt{q.X, q.Y});
+        for (const ClipperLib::IntPoint& q : p)
+            r.push_back(Pt { q.X, q.Y });
         out.push_back(std::move(r));
     }
     return out;
@@ -41,17 +43,17 @@ bool Clip(int clipType, const Rings& subjects, const Rings& clips, int subjFill,
     c.AddPaths(ToPaths(clips), ClipperLib::ptClip, true);
     ClipperLib::Paths solution;
     const bool ok = c.Execute(static_cast<ClipperLib::ClipType>(clipType), solution,
-                              static_cast<ClipperLib::PolyFillType>(subjFill),
-                              static_cast<ClipperLib::PolyFillType>(clipFill));
+        static_cast<ClipperLib::PolyFillType>(subjFill), static_cast<ClipperLib::PolyFillType>(clipFill));
     out = ToRings(solution);
     return ok;
 }
 
 void Offset(const Rings& in, int joinType, int endType, double delta, double miterLimit, double arcTolerance,
-            Rings& out)
+    Rings& out)
 {
     ClipperLib::ClipperOffset co(miterLimit, arcTolerance);
-    co.AddPaths(ToPaths(in), static_cast<ClipperLib::JoinType>(joinType), static_cast<ClipperLib::EndType>(endType));
+    co.AddPaths(
+        ToPaths(in), static_cast<ClipperLib::JoinType>(joinType), static_cast<ClipperLib::EndType>(endType));
     ClipperLib::Paths solution;
     co.Execute(solution, delta);
     out = ToRings(solution);
@@ -64,9 +66,15 @@ void Simplify(const Rings& in, int fill, Rings& out)
     out = ToRings(solution);
 }
 
-Prepared::Prepared(const Rings& rings) : m_paths(new ClipperLib::Paths(ToPaths(rings))) { }
+Prepared::Prepared(const Rings& rings)
+    : m_paths(new ClipperLib::Paths(ToPaths(rings)))
+{
+}
 
-Prepared::~Prepared() { delete static_cast<ClipperLib::Paths*>(m_paths); }
+Prepared::~Prepared()
+{
+    delete static_cast<ClipperLib::Paths*>(m_paths);
+}
 
 std::size_t Clip(int clipType, const Prepared& subjects, const Prepared& clips, int fill)
 {
@@ -74,16 +82,16 @@ std::size_t Clip(int clipType, const Prepared& subjects, const Prepared& clips, 
     c.AddPaths(*static_cast<const ClipperLib::Paths*>(subjects.paths()), ClipperLib::ptSubject, true);
     c.AddPaths(*static_cast<const ClipperLib::Paths*>(clips.paths()), ClipperLib::ptClip, true);
     ClipperLib::Paths solution;
-    c.Execute(static_cast<ClipperLib::ClipType>(clipType), solution, static_cast<ClipperLib::PolyFillType>(fill),
-              static_cast<ClipperLib::PolyFillType>(fill));
+    c.Execute(static_cast<ClipperLib::ClipType>(clipType), solution,
+        static_cast<ClipperLib::PolyFillType>(fill), static_cast<ClipperLib::PolyFillType>(fill));
     return solution.size();
 }
 
 std::size_t Offset(const Prepared& in, int joinType, int endType, double delta, double arcTolerance)
 {
     ClipperLib::ClipperOffset co(2.0, arcTolerance);
-    co.AddPaths(*static_cast<const ClipperLib::Paths*>(in.paths()), static_cast<ClipperLib::JoinType>(joinType),
-                static_cast<ClipperLib::EndType>(endType));
+    co.AddPaths(*static_cast<const ClipperLib::Paths*>(in.paths()),
+        static_cast<ClipperLib::JoinType>(joinType), static_cast<ClipperLib::EndType>(endType));
     ClipperLib::Paths solution;
     co.Execute(solution, delta);
     return solution.size();
@@ -92,7 +100,8 @@ std::size_t Offset(const Prepared& in, int joinType, int endType, double delta, 
 double Area(const Ring& r)
 {
     ClipperLib::Path p;
-    for (const Pt& q : r) p.emplace_back(q.x, q.y);
+    for (const Pt& q : r)
+        p.emplace_back(q.x, q.y);
     return ClipperLib::Area(p);
 }
 

@@ -21,7 +21,7 @@ using Rings = std::vector<Ring>;
 bool Clip(int clipType, const Rings& subjects, const Rings& clips, int subjFill, int clipFill, Rings& out);
 // joinType 0 square, 1 round, 2 miter; endType as the engine's EndType.
 void Offset(const Rings& in, int joinType, int endType, double delta, double miterLimit, double arcTolerance,
-            Rings& out);
+    Rings& out);
 double Area(const Ring& r);
 
 // Inputs converted once, for timing the reference without conversion costs.

@@ -34,27 +34,36 @@ inline int Winding(const Path& p, double x, double y)
 inline int Winding(const Paths& ps, double x, double y)
 {
     int w = 0;
-    for (const Path& p : ps) w += Winding(p, x, y);
+    for (const Path& p : ps)
+        w += Winding(p, x, y);
     return w;
 }
 
 inline bool Filled(int w, PolyFillType f)
 {
     switch (f) {
-    case EvenOdd: return (w & 1) != 0;
-    case NonZero: return w != 0;
-    case Positive: return w > 0;
-    default: return w < 0;
+    case EvenOdd:
+        return (w & 1) != 0;
+    case NonZero:
+        return w != 0;
+    case Positive:
+        return w > 0;
+    default:
+        return w < 0;
     }
 }
 
 inline bool Combine(ClipType op, bool s, bool c)
 {
     switch (op) {
-    case Intersection: return s && c;
-    case Union: return s || c;
-    case Difference: return s && !c;
-    default: return s != c;
+    case Intersection:
+        return s && c;
+    case Union:
+        return s || c;
+    case Difference:
+        return s && !c;
+    default:
+        return s != c;
     }
 }
 

@@ -15,28 +15,33 @@ namespace {
 
 Path Rect(cInt l, cInt t, cInt r, cInt b, bool ccw = true)
 {
-    Path p{{l, t}, {r, t}, {r, b}, {l, b}};
+    Path p { { l, t }, { r, t }, { r, b }, { l, b } };
     if (!ccw) std::reverse(p.begin(), p.end());
     return p;
 }
 
 Path Tagged(Path p, std::int32_t firstTag)
 {
-    for (std::size_t i = 0; i < p.size(); ++i) p[i].Z = IntPoint::MakeZ(firstTag + static_cast<int>(i), 7);
+    for (std::size_t i = 0; i < p.size(); ++i)
+        p[i].Z = IntPoint::MakeZ(firstTag + static_cast<int>(i), 7);
     return p;
 }
 
 double TotalArea(const Paths& ps)
 {
     double a = 0;
-    for (const Path& p : ps) a += Area(p);
+    for (const Path& p : ps)
+        a += Area(p);
     return a;
 }
 
 class Callback : public progress_cb
 {
 public:
-    explicit Callback(std::function<bool(double)> f) : m_f(std::move(f)) { }
+    explicit Callback(std::function<bool(double)> f)
+        : m_f(std::move(f))
+    {
+    }
     bool Report(double fraction) override
     {
         ++calls;
@@ -57,8 +62,8 @@ private:
 // reversed square (so Positive and Negative differ).
 TEST(ClipperBoolean, MatchesWindingRulesCellByCell)
 {
-    const Paths subj{Rect(0, 0, 10, 10), Rect(5, 2, 14, 8), Rect(1, 1, 3, 3, false)};
-    const Paths clip{Rect(6, -3, 9, 12), Rect(-2, 6, 4, 9)};
+    const Paths subj { Rect(0, 0, 10, 10), Rect(5, 2, 14, 8), Rect(1, 1, 3, 3, false) };
+    const Paths clip { Rect(6, -3, 9, 12), Rect(-2, 6, 4, 9) };
     for (int op = 0; op < 4; ++op) {
         for (int fs = 0; fs < 4; ++fs) {
             for (int fc = 0; fc < 4; ++fc) {
@@ -76,7 +81,8 @@ TEST(ClipperBoolean, MatchesWindingRulesCellByCell)
                 for (int y = -4; y < 13; ++y) {
                     for (int x = -3; x < 16; ++x) {
                         const double px = x + 0.5, py = y + 0.5;
-                        const bool want = Combine(ct, Filled(Winding(subj, px, py), sf), Filled(Winding(clip, px, py), cf));
+                        const bool want = Combine(
+                            ct, Filled(Winding(subj, px, py), sf), Filled(Winding(clip, px, py), cf));
                         const int got = Winding(out, px, py);
                         ASSERT_EQ(want ? 1 : 0, got) << "cell " << x << "," << y;
                         expectedArea += want ? 1 : 0;
@@ -96,7 +102,8 @@ TEST(ClipperBoolean, OverlappingSquaresUnderEachOp)
         std::size_t rings;
         double area;
     };
-    const Case cases[] = {{Union, 1, 175}, {Intersection, 1, 25}, {Difference, 1, 75}, {Xor, 2, 150}};
+    const Case cases[]
+        = { { Union, 1, 175 }, { Intersection, 1, 25 }, { Difference, 1, 75 }, { Xor, 2, 150 } };
     for (const Case& k : cases) {
         Clipper c;
         c.AddPath(Rect(0, 0, 10, 10), Subject, true);
@@ -137,14 +144,14 @@ TEST(ClipperBoolean, SharedEdgeUnionJoinsIntoOneRectangle)
 
 TEST(ClipperBoolean, HoleOrientationFollowsReverseSolution)
 {
-    for (bool reverse : {false, true}) {
+    for (bool reverse : { false, true }) {
         Clipper c(reverse ? ReverseSolutionOption : 0);
         c.AddPath(Rect(0, 0, 10, 10), Subject, true);
         c.AddPath(Rect(3, 3, 6, 6, false), Subject, true);
         Paths out;
         ASSERT_TRUE(c.Execute(Union, out, NonZero));
         ASSERT_EQ(2u, out.size());
-        std::vector<double> areas{Area(out[0]), Area(out[1])};
+        std::vector<double> areas { Area(out[0]), Area(out[1]) };
         std::sort(areas.begin(), areas.end());
         if (!reverse) {
             EXPECT_DOUBLE_EQ(-9, areas[0]);
@@ -160,7 +167,7 @@ TEST(ClipperBoolean, StrictlySimpleSplitsRingAtTouchingVertex)
 {
     // Two squares meeting at one corner: their union is one ring through the corner
     // twice unless strictly simple output is asked for.
-    for (bool strict : {false, true}) {
+    for (bool strict : { false, true }) {
         Clipper c;
         c.StrictlySimple(strict);
         c.AddPath(Rect(0, 0, 10, 10), Subject, true);
@@ -170,7 +177,8 @@ TEST(ClipperBoolean, StrictlySimpleSplitsRingAtTouchingVertex)
         EXPECT_DOUBLE_EQ(200, TotalArea(out));
         if (strict) {
             ASSERT_EQ(2u, out.size());
-            for (const Path& p : out) EXPECT_EQ(4u, p.size());
+            for (const Path& p : out)
+                EXPECT_EQ(4u, p.size());
         } else {
             EXPECT_GE(out.size(), 1u);
         }
@@ -178,7 +186,9 @@ TEST(ClipperBoolean, StrictlySimpleSplitsRingAtTouchingVertex)
     // a single ring that passes twice through the same point
     Clipper c;
     c.StrictlySimple(true);
-    c.AddPath(Path{{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}, {0, 10}}, Subject, true);
+    c.AddPath(
+        Path { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 20, 10 }, { 20, 20 }, { 10, 20 }, { 10, 10 }, { 0, 10 } },
+        Subject, true);
     Paths out;
     ASSERT_TRUE(c.Execute(Union, out, NonZero));
     EXPECT_EQ(2u, out.size());
@@ -188,12 +198,9 @@ TEST(ClipperBoolean, StrictlySimpleSplitsRingAtTouchingVertex)
 TEST(ClipperInput, DegeneratePathsAreRejected)
 {
     const Path cases[] = {
-        {},
-        {{1, 1}},
-        {{0, 0}, {5, 5}},
-        {{0, 0}, {5, 5}, {10, 10}},         // collinear
-        {{0, 0}, {5, 0}, {10, 0}, {3, 0}},  // flat
-        {{0, 0}, {5, 5}, {0, 0}, {5, 5}},   // two distinct points repeated
+        {}, { { 1, 1 } }, { { 0, 0 }, { 5, 5 } }, { { 0, 0 }, { 5, 5 }, { 10, 10 } }, // collinear
+        { { 0, 0 }, { 5, 0 }, { 10, 0 }, { 3, 0 } }, // flat
+        { { 0, 0 }, { 5, 5 }, { 0, 0 }, { 5, 5 } }, // two distinct points repeated
     };
     for (const Path& p : cases) {
         Clipper c;
@@ -219,7 +226,7 @@ TEST(ClipperInput, RepeatedClosingPointIsDropped)
 TEST(ClipperInput, OpenPathsAreSubjectOnlyAndCannotBeClipped)
 {
     Clipper c;
-    const Path line{{0, 0}, {10, 10}};
+    const Path line { { 0, 0 }, { 10, 10 } };
     EXPECT_THROW(
         {
             try {
@@ -243,7 +250,7 @@ TEST(ClipperInput, FullRangeSwitchAndRangeError)
 {
     const cInt big = 1073741824; // one past the small range
     Clipper c;
-    ASSERT_TRUE(c.AddPath(Path{{0, 0}, {big, 0}, {0, 1000}}, Subject, true));
+    ASSERT_TRUE(c.AddPath(Path { { 0, 0 }, { big, 0 }, { 0, 1000 } }, Subject, true));
     Paths out;
     ASSERT_TRUE(c.Execute(Union, out, NonZero));
     ASSERT_EQ(1u, out.size());
@@ -252,7 +259,7 @@ TEST(ClipperInput, FullRangeSwitchAndRangeError)
     // an earlier path survives the failed one
     const cInt huge = 4611686018427387904LL;
     try {
-        c.AddPath(Path{{0, 0}, {huge, 0}, {0, 10}}, Subject, true);
+        c.AddPath(Path { { 0, 0 }, { huge, 0 }, { 0, 10 } }, Subject, true);
         FAIL() << "no exception";
     } catch (const clipperException& e) {
         EXPECT_STREQ("Coordinate outside allowed range", e.what());
@@ -276,7 +283,7 @@ TEST(ClipperInput, BoundsOverLocalMinima)
     IntRect r = c.GetBounds();
     EXPECT_EQ(0, r.Left);
     EXPECT_EQ(0, r.Right);
-    c.AddPath(Path{{-5, 3}, {7, -2}, {4, 9}}, Subject, true);
+    c.AddPath(Path { { -5, 3 }, { 7, -2 }, { 4, 9 } }, Subject, true);
     c.AddPath(Rect(10, 20, 12, 30), Clip, true);
     r = c.GetBounds();
     EXPECT_EQ(-5, r.Left);
@@ -288,8 +295,8 @@ TEST(ClipperInput, BoundsOverLocalMinima)
 TEST(ClipperTags, InputVerticesKeepZAndCrossingsCarryEdgeTag)
 {
     // diamonds: no horizontal edges
-    const Path a = Tagged(Path{{10, 0}, {20, 10}, {10, 20}, {0, 10}}, 100);
-    const Path b = Tagged(Path{{20, 0}, {30, 10}, {20, 20}, {10, 10}}, 200);
+    const Path a = Tagged(Path { { 10, 0 }, { 20, 10 }, { 10, 20 }, { 0, 10 } }, 100);
+    const Path b = Tagged(Path { { 20, 0 }, { 30, 10 }, { 20, 20 }, { 10, 10 } }, 200);
     Clipper c;
     c.AddPath(a, Subject, true);
     c.AddPath(b, Subject, true);
@@ -312,9 +319,12 @@ TEST(ClipperTags, InputVerticesKeepZAndCrossingsCarryEdgeTag)
             EXPECT_EQ(-1, p.ArcIndex());
             // the tag of the bottom vertex of the edge that lay further left at the
             // bottom of the crossing's scanbeam
-            if (p == IntPoint(15, 5)) EXPECT_EQ(203, p.SourceTag());
-            else if (p == IntPoint(15, 15)) EXPECT_EQ(102, p.SourceTag());
-            else ADD_FAILURE() << "unexpected vertex " << p.X << "," << p.Y;
+            if (p == IntPoint(15, 5))
+                EXPECT_EQ(203, p.SourceTag());
+            else if (p == IntPoint(15, 15))
+                EXPECT_EQ(102, p.SourceTag());
+            else
+                ADD_FAILURE() << "unexpected vertex " << p.X << "," << p.Y;
         }
     }
     EXPECT_EQ(2, crossings);
@@ -343,7 +353,7 @@ TEST(ClipperProgress, CancelGivesFalseAndEmptySolutionThenRerunSucceeds)
     c.AddPath(Rect(5, 5, 15, 15), Clip, true);
     Callback cancel([](double) { return true; });
     c.ProgressCallback = &cancel;
-    Paths out{Rect(0, 0, 1, 1)};
+    Paths out { Rect(0, 0, 1, 1) };
     EXPECT_FALSE(c.Execute(Union, out, NonZero));
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(1, cancel.calls);
@@ -378,7 +388,7 @@ TEST(ClipperProgress, NestedExecuteReturnsFalseWithoutDisturbingTheRun)
     c.AddPath(Rect(0, 0, 10, 10), Subject, true);
     c.AddPath(Rect(5, 5, 15, 15), Clip, true);
     int nestedFalse = 0;
-    Paths inner{Rect(0, 0, 1, 1)};
+    Paths inner { Rect(0, 0, 1, 1) };
     Callback cb([&](double) {
         if (!c.Execute(Intersection, inner, NonZero)) ++nestedFalse;
         return false;
@@ -412,11 +422,14 @@ public:
         }
         m_ActiveEdges = edges.data();
         m_IntersectList.clear();
-        if (merge) FindIntersectionsByMergeSort(-100);
-        else FindIntersectionsBySwaps(-100);
+        if (merge)
+            FindIntersectionsByMergeSort(-100);
+        else
+            FindIntersectionsBySwaps(-100);
         std::vector<Record> out;
         for (const IntersectionRecord& r : m_IntersectList)
-            out.push_back({{r.Pt.X, r.Pt.Y}, {static_cast<int>(r.Edge1 - edges.data()), static_cast<int>(r.Edge2 - edges.data())}});
+            out.push_back({ { r.Pt.X, r.Pt.Y },
+                { static_cast<int>(r.Edge1 - edges.data()), static_cast<int>(r.Edge2 - edges.data()) } });
         m_IntersectList.clear();
         m_ActiveEdges = nullptr;
         return out;
@@ -429,7 +442,7 @@ public:
 TEST(ClipperSweep, SwapAndMergeSortFindTheSameCrossingsInOneProcessingOrder)
 {
     std::srand(7);
-    for (std::size_t n : {2u, 5u, 32u, 33u, 64u, 100u, 300u}) {
+    for (std::size_t n : { 2u, 5u, 32u, 33u, 64u, 100u, 300u }) {
         std::vector<cInt> bottom(n), top(n);
         for (std::size_t i = 0; i < n; ++i) {
             bottom[i] = static_cast<cInt>(i * 10);
@@ -455,7 +468,8 @@ TEST(ClipperSweep, SwapAndMergeSortFindTheSameCrossingsInOneProcessingOrder)
     // already ordered: nothing
     CrossingProbe probe;
     std::vector<cInt> ordered(40);
-    for (std::size_t i = 0; i < ordered.size(); ++i) ordered[i] = static_cast<cInt>(i * 3);
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+        ordered[i] = static_cast<cInt>(i * 3);
     EXPECT_TRUE(probe.Find(ordered, ordered, true).empty());
 }
 
@@ -463,11 +477,12 @@ TEST(ClipperSweep, ThirtyTwoAndThirtyThreeCrossingEdgesGiveTheSameResult)
 {
     // n thin slanted bars crossing one wide bar: 2n + 2 active edges in the scanbeams
     // where they all cross; with 15 and 16 bars the lists straddle the sort threshold.
-    for (int bars : {15, 16, 17}) {
+    for (int bars : { 15, 16, 17 }) {
         Paths subj, clip;
         for (int i = 0; i < bars; ++i)
-            subj.push_back(Path{{i * 20, 0}, {i * 20 + 5, 0}, {i * 20 + 45, 200}, {i * 20 + 40, 200}});
-        clip.push_back(Path{{-50, 80}, {1000, 90}, {1000, 120}, {-50, 110}});
+            subj.push_back(
+                Path { { i * 20, 0 }, { i * 20 + 5, 0 }, { i * 20 + 45, 200 }, { i * 20 + 40, 200 } });
+        clip.push_back(Path { { -50, 80 }, { 1000, 90 }, { 1000, 120 }, { -50, 110 } });
         Clipper c;
         c.AddPaths(subj, Subject, true);
         c.AddPaths(clip, Clip, true);
@@ -477,13 +492,13 @@ TEST(ClipperSweep, ThirtyTwoAndThirtyThreeCrossingEdgesGiveTheSameResult)
             for (int y = -5; y < 205; y += 3) {
                 for (int x = -60; x < 1010; x += 3) {
                     const double px = x + 0.5, py = y + 0.5;
-                    const bool want = Combine(static_cast<ClipType>(op), Winding(subj, px, py) != 0,
-                                              Winding(clip, px, py) != 0);
+                    const bool want = Combine(
+                        static_cast<ClipType>(op), Winding(subj, px, py) != 0, Winding(clip, px, py) != 0);
                     // skip samples within a unit of a rounded crossing
                     if ((Winding(out, px, py) != 0) != want) {
                         bool nearEdge = false;
-                        for (double dx : {-1.0, 1.0})
-                            for (double dy : {-1.0, 1.0})
+                        for (double dx : { -1.0, 1.0 })
+                            for (double dy : { -1.0, 1.0 })
                                 if ((Winding(out, px + dx, py + dy) != 0) == want) nearEdge = true;
                         ASSERT_TRUE(nearEdge) << bars << " bars, op " << op << " at " << x << "," << y;
                     }

@@ -44,8 +44,8 @@ TEST(SegmentGrid, MergeCellsKeepsTheSetForWindowsOutsideTheGrid)
     ASSERT_EQ(grid.Columns(), 4);
 
     const std::vector<SegmentGrid::Entry> marker { 42 };
-    for (auto [c, r, w, h] : { std::array { 3, 0, 2, 1 }, std::array { 0, 3, 1, 2 }, std::array { -1, 0, 1, 1 },
-             std::array { 0, -1, 1, 1 } }) {
+    for (auto [c, r, w, h] : { std::array { 3, 0, 2, 1 }, std::array { 0, 3, 1, 2 },
+             std::array { -1, 0, 1, 1 }, std::array { 0, -1, 1, 1 } }) {
         std::vector<SegmentGrid::Entry> set = marker;
         grid.mergeCells(c, r, w, h, set);
         EXPECT_EQ(set, marker) << c << "," << r << " " << w << "x" << h;
@@ -54,7 +54,8 @@ TEST(SegmentGrid, MergeCellsKeepsTheSetForWindowsOutsideTheGrid)
     // A 1 x 1 corner window is that cell: the bottom and left edges.
     std::vector<SegmentGrid::Entry> set = marker;
     grid.mergeCells(0, 0, 1, 1, set);
-    EXPECT_EQ(set, (std::vector<SegmentGrid::Entry> { SegmentGrid::MakeEntry(0, 0), SegmentGrid::MakeEntry(0, 3) }));
+    EXPECT_EQ(set,
+        (std::vector<SegmentGrid::Entry> { SegmentGrid::MakeEntry(0, 0), SegmentGrid::MakeEntry(0, 3) }));
     // Inner cells are empty, and so is their merge.
     set = marker;
     grid.mergeCells(1, 1, 2, 2, set);

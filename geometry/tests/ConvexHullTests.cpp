@@ -9,9 +9,9 @@ TEST(ConvexHull, SquareWithCentre)
     ConvexHull h;
     h.ComputeConvexHull();
     EXPECT_TRUE(h.hull.isEmpty());
-    h.points = {{0, 0}, {10, 0}, {5, 5}, {10, 10}, {0, 10}};
+    h.points = { { 0, 0 }, { 10, 0 }, { 5, 5 }, { 10, 10 }, { 0, 10 } };
     h.ComputeConvexHull();
-    const QList<Point2> want{{10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}};
+    const QList<Point2> want { { 10, 10 }, { 0, 10 }, { 0, 0 }, { 10, 0 }, { 10, 10 } };
     EXPECT_EQ(want, h.hull);
 }
 
@@ -23,11 +23,11 @@ TEST(ConvexHull, DegenerateSets)
         QList<Point2> want;
     };
     const Case cases[] = {
-        {{{3, 4}}, {{3, 4}, {3, 4}}},
-        {{{2, 1}, {2, 7}, {2, 3}}, {{2, 7}, {2, 1}, {2, 7}}},
+        { { { 3, 4 } }, { { 3, 4 }, { 3, 4 } } },
+        { { { 2, 1 }, { 2, 7 }, { 2, 3 } }, { { 2, 7 }, { 2, 1 }, { 2, 7 } } },
         // collinear points on the edges are left out
-        {{{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}, {0, 5}},
-         {{10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}}},
+        { { { 0, 0 }, { 5, 0 }, { 10, 0 }, { 10, 5 }, { 10, 10 }, { 5, 10 }, { 0, 10 }, { 0, 5 } },
+            { { 10, 10 }, { 0, 10 }, { 0, 0 }, { 10, 0 }, { 10, 10 } } },
     };
     for (const Case& k : cases) {
         ConvexHull h;
@@ -42,13 +42,15 @@ TEST(ConvexHull, RandomPointsLieInsideAndTransformApplies)
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> c(-100, 100);
     ConvexHull h;
-    for (int i = 0; i < 200; ++i) h.points.append(Point2(float(c(rng)), float(c(rng))));
+    for (int i = 0; i < 200; ++i)
+        h.points.append(Point2(float(c(rng)), float(c(rng))));
     h.ComputeConvexHull();
     ASSERT_GE(h.hull.size(), 4);
     EXPECT_EQ(h.hull.first(), h.hull.last());
     for (qsizetype e = 0; e + 1 < h.hull.size(); ++e) {
         const Point2 a = h.hull[e], b = h.hull[e + 1];
-        for (const Point2& p : h.points) EXPECT_GE((b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y), 0);
+        for (const Point2& p : h.points)
+            EXPECT_GE((b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y), 0);
     }
     const QList<Point2> plain = h.hull;
     h.transform = Matrix2(1, 0, 0, 1, 5, -2);

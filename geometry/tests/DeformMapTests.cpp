@@ -146,7 +146,8 @@ TEST(DeformMap, UndeformedGridGivesBackThePathUpToSubdivision)
     EXPECT_TRUE(deformed->Transform.IsIdentity());
     EXPECT_TRUE(deformed->IsClosed());
     EXPECT_GT(deformed->prims().size(), path->prims().size());
-    EXPECT_LT(Deviation(Sample(*deformed, Matrix2(), 16), Sample(*path, path->GetWorldTransform(), 64)), 0.01f);
+    EXPECT_LT(
+        Deviation(Sample(*deformed, Matrix2(), 16), Sample(*path, path->GetWorldTransform(), 64)), 0.01f);
     EXPECT_NEAR(deformed->GetLength(nullptr), path->GetLength(&path->Transform), 0.01);
 }
 

@@ -8,7 +8,6 @@
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/model/ModelShape.h"
 
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -44,7 +43,8 @@ std::unique_ptr<ModelShape> Steps()
 
 TEST(DepthMapConvert, FlatPlateStoresOneAndABlockTopStoresFullScale)
 {
-    struct Case {
+    struct Case
+    {
         float depth;
         quint16 expected;
     };
@@ -81,7 +81,8 @@ TEST(DepthMapConvert, ASecondRenderAtTheSameResolutionReusesTheModelsCache)
     // A fresh converter on the same model, and the same converter again.
     DepthMapConvert c(&model);
     QStringList events;
-    QObject::connect(&c, &DepthMapConvert::DepthCacheProgress, &c, [&](int p) { events << QString::number(p); });
+    QObject::connect(
+        &c, &DepthMapConvert::DepthCacheProgress, &c, [&](int p) { events << QString::number(p); });
     QObject::connect(&c, &DepthMapConvert::DepthCacheFinished, &c, [&] { events << "finished"; });
     ASSERT_TRUE(c.render());
     ASSERT_TRUE(c.render());
@@ -103,7 +104,8 @@ TEST(DepthMapConvert, HolesAreFilledFromTheirRimUpToAFewCells)
 {
     // A square ring 30 mm across with a hole of the given width; at 10 px/mm
     // filling runs 5 passes, so only a hole up to about 10 cells closes.
-    struct Case {
+    struct Case
+    {
         float hole;
         bool closes;
     };
@@ -132,7 +134,8 @@ TEST(DepthMapConvert, ADeepOneCellPitIsRaisedAndASpikeStays)
 {
     // A plate with a 0.05 mm well at the raster sample (15, 14), whose
     // bottom is 1 mm down, or a 0.05 mm pillar 1 mm up.
-    struct Case {
+    struct Case
+    {
         float well;
         quint16 expected;
         quint16 around;
@@ -201,7 +204,8 @@ TEST(DepthMapConvert, SettersInvalidateOnlyRealChanges)
 
 TEST(DepthMapConvert, InvertedOpaqueBackgroundIsWhite)
 {
-    struct Case {
+    struct Case
+    {
         bool sixteen;
         QImage::Format format;
         int white;
@@ -284,7 +288,8 @@ TEST(DepthMapConvert, RefusesWithoutModelTooSmallOrTooLarge)
     EXPECT_TRUE(none.outputImage().isNull());
     EXPECT_TRUE(none.maskImage().isNull());
 
-    struct Case {
+    struct Case
+    {
         float side;
         float resolution;
     };

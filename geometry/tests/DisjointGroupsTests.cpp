@@ -31,7 +31,7 @@ Path Star(cInt cx, cInt cy, int points, double turn, double outer = 2000, double
         const double a = turn + 3.141592653589793 * k / points;
         const double r = k % 2 ? inner : outer;
         p.emplace_back(cx + static_cast<cInt>(std::lround(r * std::cos(a))),
-                       cy + static_cast<cInt>(std::lround(r * std::sin(a))), IntPoint::MakeZ(k, -1));
+            cy + static_cast<cInt>(std::lround(r * std::sin(a))), IntPoint::MakeZ(k, -1));
     }
     return p;
 }
@@ -57,7 +57,10 @@ Paths StarField(int across)
 class CancelAfter : public progress_cb
 {
 public:
-    explicit CancelAfter(int n) : m_n(n) { }
+    explicit CancelAfter(int n)
+        : m_n(n)
+    {
+    }
     bool Report(double) override { return ++calls > m_n; }
     int calls = 0;
 
@@ -70,17 +73,17 @@ private:
 TEST(DisjointGroups, BoxesThatOverlapOrTouchShareAGroup)
 {
     const std::vector<IntRect> boxes = {
-        Box(0, 0, 10, 10),   // 0
-        Box(20, 0, 30, 10),  // 1: apart from 0
+        Box(0, 0, 10, 10), // 0
+        Box(20, 0, 30, 10), // 1: apart from 0
         Box(10, 10, 15, 15), // 2: touches 0 at a corner
-        Box(5, 40, 8, 45),   // 3: below 0, same columns, apart
-        Box(29, 9, 40, 12),  // 4: overlaps 1
-        Box(1, 0, 0, 0),     // 5: empty
+        Box(5, 40, 8, 45), // 3: below 0, same columns, apart
+        Box(29, 9, 40, 12), // 4: overlaps 1
+        Box(1, 0, 0, 0), // 5: empty
         Box(38, 12, 50, 50), // 6: touches 4 along an edge
         Box(-100, 60, 100, 70), // 7: spans every column, apart from all
     };
     const auto groups = DisjointGroups::Find(boxes);
-    const std::vector<std::vector<std::size_t>> want = {{0, 2}, {1, 4, 6}, {3}, {7}};
+    const std::vector<std::vector<std::size_t>> want = { { 0, 2 }, { 1, 4, 6 }, { 3 }, { 7 } };
     EXPECT_EQ(want, groups);
     EXPECT_TRUE(DisjointGroups::Find({}).empty());
 }
@@ -93,21 +96,24 @@ TEST(DisjointGroups, ClippingByGroupsGivesTheRingsOfEachGroupAlone)
 {
     const Paths subjects = StarField(12);
     Paths clips;
-    for (int i = 0; i < 12; i += 2) clips.push_back(Star(i * 6000 + 1200, 3 * 6000, 6, 0.5, 2500, 1500));
+    for (int i = 0; i < 12; i += 2)
+        clips.push_back(Star(i * 6000 + 1200, 3 * 6000, 6, 0.5, 2500, 1500));
     std::vector<IntRect> boxes;
-    for (const Path& p : subjects) boxes.push_back(PathBounds(p));
-    for (const Path& p : clips) boxes.push_back(PathBounds(p));
+    for (const Path& p : subjects)
+        boxes.push_back(PathBounds(p));
+    for (const Path& p : clips)
+        boxes.push_back(PathBounds(p));
     const auto groups = DisjointGroups::Find(boxes);
     ASSERT_GT(groups.size(), 100u);
     for (int op = 0; op < 4; ++op) {
-        for (PolyFillType fill : {NonZero, EvenOdd}) {
+        for (PolyFillType fill : { NonZero, EvenOdd }) {
             SCOPED_TRACE(testing::Message() << "op " << op << " fill " << fill);
             Paths alone;
             for (const auto& g : groups) {
                 Clipper c;
                 for (const std::size_t i : g)
                     c.AddPath(i < subjects.size() ? subjects[i] : clips[i - subjects.size()],
-                              i < subjects.size() ? Subject : Clip, true);
+                        i < subjects.size() ? Subject : Clip, true);
                 Paths r;
                 c.Execute(static_cast<ClipType>(op), r, fill);
                 alone.insert(alone.end(), r.begin(), r.end());
@@ -117,14 +123,17 @@ TEST(DisjointGroups, ClippingByGroupsGivesTheRingsOfEachGroupAlone)
             one.AddPaths(clips, Clip, true);
             Paths all;
             ASSERT_TRUE(one.Execute(static_cast<ClipType>(op), all, fill));
-            for (bool parallel : {false, true}) {
+            for (bool parallel : { false, true }) {
                 Paths got;
-                ASSERT_TRUE(ExecuteDisjoint(static_cast<ClipType>(op), subjects, clips, got, fill, fill, parallel));
+                ASSERT_TRUE(
+                    ExecuteDisjoint(static_cast<ClipType>(op), subjects, clips, got, fill, fill, parallel));
                 EXPECT_EQ(alone, got) << "parallel " << parallel;
                 EXPECT_EQ(all.size(), got.size());
                 double a = 0, b = 0;
-                for (const Path& p : all) a += Area(p);
-                for (const Path& p : got) b += Area(p);
+                for (const Path& p : all)
+                    a += Area(p);
+                for (const Path& p : got)
+                    b += Area(p);
                 EXPECT_NEAR(a, b, 1e-4 * std::fabs(a));
             }
         }
@@ -136,8 +145,8 @@ TEST(DisjointGroups, OffsettingByGroupsGivesTheRingsOfOneRun)
     const Paths in = StarField(10);
     // 350 leaves the stars of the field apart, 1400 grows neighbours into each other;
     // -250 shrinks the small ones away.
-    for (double delta : {350.0, 1400.0, -250.0, 0.0}) {
-        for (JoinType join : {Round, Miter, Square}) {
+    for (double delta : { 350.0, 1400.0, -250.0, 0.0 }) {
+        for (JoinType join : { Round, Miter, Square }) {
             SCOPED_TRACE(testing::Message() << "delta " << delta << " join " << join);
             PolygonOffsetter one(10, 2);
             one.AddPaths(in, join, ClosedPolygon);
@@ -145,9 +154,10 @@ TEST(DisjointGroups, OffsettingByGroupsGivesTheRingsOfOneRun)
             Path wantCentres;
             one.Execute(want, wantCentres, delta, 9.0e9);
             double wantArea = 0;
-            for (const Path& p : want) wantArea += Area(p);
+            for (const Path& p : want)
+                wantArea += Area(p);
             Paths first;
-            for (bool parallel : {false, true}) {
+            for (bool parallel : { false, true }) {
                 PolygonOffsetter grouped(10, 2);
                 grouped.GroupDisjoint = true;
                 grouped.ParallelGroups = parallel;
@@ -169,13 +179,15 @@ TEST(DisjointGroups, OffsettingByGroupsGivesTheRingsOfOneRun)
                         perimeter += std::hypot(double(q.X - p.X), double(q.Y - p.Y));
                     }
                     const IntRect a = PathBounds(want[i]), b = PathBounds(got[i]);
-                    EXPECT_LE(std::max({std::llabs(a.Left - b.Left), std::llabs(a.Top - b.Top),
-                                        std::llabs(a.Right - b.Right), std::llabs(a.Bottom - b.Bottom)}),
-                              1) << "ring " << i;
+                    EXPECT_LE(std::max({ std::llabs(a.Left - b.Left), std::llabs(a.Top - b.Top),
+                                  std::llabs(a.Right - b.Right), std::llabs(a.Bottom - b.Bottom) }),
+                        1)
+                        << "ring " << i;
                     EXPECT_NEAR(Area(want[i]), Area(got[i]), perimeter) << "ring " << i;
                 }
                 double gotArea = 0;
-                for (const Path& p : got) gotArea += Area(p);
+                for (const Path& p : got)
+                    gotArea += Area(p);
                 EXPECT_NEAR(wantArea, gotArea, 1e-4 * std::fabs(wantArea));
                 EXPECT_EQ(wantCentres, gotCentres);
             }
@@ -188,26 +200,28 @@ TEST(DisjointGroups, OffsettingByGroupsGivesTheRingsOfOneRun)
 TEST(DisjointGroups, RingsSortByTheirBounds)
 {
     const auto square = [](cInt x, cInt y, cInt side, cInt tag) {
-        return Path{IntPoint(x, y, tag), IntPoint(x + side, y), IntPoint(x + side, y + side), IntPoint(x, y + side)};
+        return Path { IntPoint(x, y, tag), IntPoint(x + side, y), IntPoint(x + side, y + side),
+            IntPoint(x, y + side) };
     };
-    Paths rings = {square(50, 10, 5, 1), square(0, 20, 5, 2), square(0, 10, 5, 3), square(0, 10, 9, 4),
-                   square(0, 10, 5, 5), Path{}, square(-3, 10, 20, 6)};
+    Paths rings = { square(50, 10, 5, 1), square(0, 20, 5, 2), square(0, 10, 5, 3), square(0, 10, 9, 4),
+        square(0, 10, 5, 5), Path {}, square(-3, 10, 20, 6) };
     SortRingsByBounds(rings);
     std::vector<cInt> order;
-    for (const Path& r : rings) order.push_back(r.empty() ? 0 : r.front().Z);
+    for (const Path& r : rings)
+        order.push_back(r.empty() ? 0 : r.front().Z);
     // The empty ring's box (top 0) comes first.
-    EXPECT_EQ((std::vector<cInt>{0, 6, 3, 5, 4, 1, 2}), order);
+    EXPECT_EQ((std::vector<cInt> { 0, 6, 3, 5, 4, 1, 2 }), order);
 }
 
 TEST(DisjointGroups, CancelAndFailureLeaveNoPartialResult)
 {
     const Paths subjects = StarField(8);
-    for (bool parallel : {false, true}) {
+    for (bool parallel : { false, true }) {
         // Helpers may finish most groups before the caller polls: in parallel, the
         // first poll cancels.
         const int polls = parallel ? 0 : 3;
         CancelAfter cancel(polls);
-        Paths out{Path{{1, 2}}};
+        Paths out { Path { { 1, 2 } } };
         EXPECT_FALSE(ExecuteDisjoint(Union, subjects, {}, out, NonZero, NonZero, parallel, &cancel));
         EXPECT_TRUE(out.empty());
         EXPECT_GT(cancel.calls, polls);
@@ -234,13 +248,15 @@ TEST(DisjointGroups, DegenerateAndOutOfRangeInputBehaveAsOneRun)
 {
     Paths out;
     // nothing but degenerate paths: no input, as for one run
-    EXPECT_FALSE(ExecuteDisjoint(Union, {Path{{0, 0}, {5, 5}}, Path{{0, 0}, {1, 1}, {2, 2}}}, {}, out, NonZero, NonZero));
+    EXPECT_FALSE(ExecuteDisjoint(Union,
+        { Path { { 0, 0 }, { 5, 5 } }, Path { { 0, 0 }, { 1, 1 }, { 2, 2 } } }, {}, out, NonZero, NonZero));
     EXPECT_FALSE(ExecuteDisjoint(Union, {}, {}, out, NonZero, NonZero));
     // a degenerate group beside a real one adds nothing
-    ASSERT_TRUE(ExecuteDisjoint(Union, {Path{{0, 0}, {5, 5}}, Star(100000, 0, 5, 0)}, {}, out, NonZero, NonZero));
+    ASSERT_TRUE(ExecuteDisjoint(
+        Union, { Path { { 0, 0 }, { 5, 5 } }, Star(100000, 0, 5, 0) }, {}, out, NonZero, NonZero));
     EXPECT_EQ(1u, out.size());
     const cInt tooFar = 4611686018427387904LL;
-    EXPECT_THROW(ExecuteDisjoint(Union, {Star(0, 0, 5, 0), Path{{0, 0}, {tooFar, 0}, {0, 10}}}, {}, out, NonZero,
-                                 NonZero, true),
-                 clipperException);
+    EXPECT_THROW(ExecuteDisjoint(Union, { Star(0, 0, 5, 0), Path { { 0, 0 }, { tooFar, 0 }, { 0, 10 } } }, {},
+                     out, NonZero, NonZero, true),
+        clipperException);
 }

@@ -28,9 +28,11 @@ struct Tree
 QList<float> ThreadKeys(DockSegment* root)
 {
     DockSegment* first = root;
-    while (first && first->prev) first = first->prev;
+    while (first && first->prev)
+        first = first->prev;
     QList<float> keys;
-    for (DockSegment* n = first; n; n = n->next) keys.append(n->Key());
+    for (DockSegment* n = first; n; n = n->next)
+        keys.append(n->Key());
     return keys;
 }
 
@@ -50,7 +52,8 @@ TEST(DockSegment, ThreeInsertsInEitherOrderBalanceToTheMiddle)
     for (const auto& order : { QList<float> { 1, 2, 3 }, QList<float> { 3, 2, 1 }, QList<float> { 1, 3, 2 },
              QList<float> { 3, 1, 2 } }) {
         Tree t(DockSegment::TowardMinusX);
-        for (float k : order) t.AddKey(k);
+        for (float k : order)
+            t.AddKey(k);
         ASSERT_EQ(t.root->Key(), 2.0f);
         ASSERT_TRUE(t.root->left && t.root->right);
         EXPECT_EQ(t.root->left->Key(), 1.0f);
@@ -62,11 +65,13 @@ TEST(DockSegment, ThreeInsertsInEitherOrderBalanceToTheMiddle)
 TEST(DockSegment, ManyInsertsStayBalancedAndThreaded)
 {
     Tree t(DockSegment::TowardMinusX);
-    for (int i = 0; i < 200; ++i) t.AddKey(float((i * 37) % 101)); // includes equal keys
+    for (int i = 0; i < 200; ++i)
+        t.AddKey(float((i * 37) % 101)); // includes equal keys
     EXPECT_LE(DockSegment::Height(t.root), 10);
     const QList<float> keys = ThreadKeys(t.root);
     ASSERT_EQ(keys.size(), 200);
-    for (int i = 1; i < keys.size(); ++i) EXPECT_LE(keys[i - 1], keys[i]);
+    for (int i = 1; i < keys.size(); ++i)
+        EXPECT_LE(keys[i - 1], keys[i]);
 }
 
 TEST(DockSegment, TouchingRangesCountOnlyForInclusiveSegments)

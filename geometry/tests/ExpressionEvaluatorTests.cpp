@@ -15,8 +15,7 @@ double Evaluate(const char* text, int32_t* error = nullptr, const ExprVariable* 
 {
     int32_t position = -1;
     ExprNode* n = ExprCompile(text, vars, count, &position);
-    if (error)
-        *error = position;
+    if (error) *error = position;
     const double v = n ? ExprEval(n) : std::nan("");
     ExprFree(n);
     return v;
@@ -30,7 +29,8 @@ struct ValueCase
 };
 
 class ExpressionValue : public testing::TestWithParam<ValueCase>
-{};
+{
+};
 
 TEST_P(ExpressionValue, Evaluates)
 {
@@ -50,24 +50,26 @@ constexpr double Inf = std::numeric_limits<double>::infinity();
 const double NaN = std::nan("");
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExpressionValue,
-    testing::Values(ValueCase {"1,2", 2, 0}, ValueCase {"(1,2)*3", 6, 0}, ValueCase {"2^3^2", 64, 0},
-        ValueCase {"-2^2", 4, 0}, ValueCase {"--3", 3, 0}, ValueCase {"2+3*4", 14, 0},
-        ValueCase {"(2+3)*4", 20, 0}, ValueCase {"10-4-3", 3, 0}, ValueCase {"12/3/2", 2, 0},
-        ValueCase {"-7%3", -1, 0}, ValueCase {"7%-3", 1, 0}, ValueCase {"sin 30", 0.5, 1e-12},
-        ValueCase {"cos(60)", 0.5, 1e-12}, ValueCase {"atan2(1,1)", 0.7853981633974483, 1e-15},
-        ValueCase {"atan 1", 45, 1e-10}, ValueCase {"log 100", 2, 1e-15}, ValueCase {"log10(100)", 2, 1e-15},
-        ValueCase {"ln e", 1, 1e-15}, ValueCase {"pi()", 3.141592653589793, 0}, ValueCase {"pi", 3.141592653589793, 0},
-        ValueCase {"sqrt 16", 4, 0}, ValueCase {"sqrt(16)", 4, 0}, ValueCase {"sqrt 4^2", 4, 0},
-        ValueCase {"sqrt 16 + 1", 5, 0}, ValueCase {"fac 0", 1, 0}, ValueCase {"fac 2.9", 2, 0},
-        ValueCase {"fac(-1)", NaN, 0}, ValueCase {"fac 12", 479001600, 0}, ValueCase {"fac 13", Inf, 0},
-        ValueCase {"ncr(5,2)", 10, 0}, ValueCase {"npr(5,2)", 20, 0}, ValueCase {"ncr(2,5)", NaN, 0},
-        ValueCase {"ncr(5,4)", 5, 0}, ValueCase {"pow(2,3)", 8, 0}, ValueCase {"1e", 1, 0},
-        ValueCase {"1e3", 1000, 0}, ValueCase {"1e+3", 1000, 0}, ValueCase {"1e600", Inf, 0},
-        ValueCase {"1e-600", 0, 0}, ValueCase {"2.5e-1", 0.25, 1e-16}, ValueCase {".5", 0.5, 0},
-        ValueCase {"1/0", Inf, 0}, ValueCase {"sqrt(-1)", NaN, 0}, ValueCase {"ln 0", -Inf, 0},
-        ValueCase {"0.0000000000000000001", 0, 0}, ValueCase {" 1 +\t2\n", 3, 0},
-        ValueCase {"abs(-3)+ceil 1.2+floor 1.8", 6, 0}, ValueCase {"acos 0.5", 60, 1e-9},
-        ValueCase {"asin 0.5", 30, 1e-9}, ValueCase {"tan 45", 1, 1e-11}, ValueCase {"exp 0+cosh 0+sinh 0+tanh 0", 2, 0}));
+    testing::Values(ValueCase { "1,2", 2, 0 }, ValueCase { "(1,2)*3", 6, 0 }, ValueCase { "2^3^2", 64, 0 },
+        ValueCase { "-2^2", 4, 0 }, ValueCase { "--3", 3, 0 }, ValueCase { "2+3*4", 14, 0 },
+        ValueCase { "(2+3)*4", 20, 0 }, ValueCase { "10-4-3", 3, 0 }, ValueCase { "12/3/2", 2, 0 },
+        ValueCase { "-7%3", -1, 0 }, ValueCase { "7%-3", 1, 0 }, ValueCase { "sin 30", 0.5, 1e-12 },
+        ValueCase { "cos(60)", 0.5, 1e-12 }, ValueCase { "atan2(1,1)", 0.7853981633974483, 1e-15 },
+        ValueCase { "atan 1", 45, 1e-10 }, ValueCase { "log 100", 2, 1e-15 },
+        ValueCase { "log10(100)", 2, 1e-15 }, ValueCase { "ln e", 1, 1e-15 },
+        ValueCase { "pi()", 3.141592653589793, 0 }, ValueCase { "pi", 3.141592653589793, 0 },
+        ValueCase { "sqrt 16", 4, 0 }, ValueCase { "sqrt(16)", 4, 0 }, ValueCase { "sqrt 4^2", 4, 0 },
+        ValueCase { "sqrt 16 + 1", 5, 0 }, ValueCase { "fac 0", 1, 0 }, ValueCase { "fac 2.9", 2, 0 },
+        ValueCase { "fac(-1)", NaN, 0 }, ValueCase { "fac 12", 479001600, 0 }, ValueCase { "fac 13", Inf, 0 },
+        ValueCase { "ncr(5,2)", 10, 0 }, ValueCase { "npr(5,2)", 20, 0 }, ValueCase { "ncr(2,5)", NaN, 0 },
+        ValueCase { "ncr(5,4)", 5, 0 }, ValueCase { "pow(2,3)", 8, 0 }, ValueCase { "1e", 1, 0 },
+        ValueCase { "1e3", 1000, 0 }, ValueCase { "1e+3", 1000, 0 }, ValueCase { "1e600", Inf, 0 },
+        ValueCase { "1e-600", 0, 0 }, ValueCase { "2.5e-1", 0.25, 1e-16 }, ValueCase { ".5", 0.5, 0 },
+        ValueCase { "1/0", Inf, 0 }, ValueCase { "sqrt(-1)", NaN, 0 }, ValueCase { "ln 0", -Inf, 0 },
+        ValueCase { "0.0000000000000000001", 0, 0 }, ValueCase { " 1 +\t2\n", 3, 0 },
+        ValueCase { "abs(-3)+ceil 1.2+floor 1.8", 6, 0 }, ValueCase { "acos 0.5", 60, 1e-9 },
+        ValueCase { "asin 0.5", 30, 1e-9 }, ValueCase { "tan 45", 1, 1e-11 },
+        ValueCase { "exp 0+cosh 0+sinh 0+tanh 0", 2, 0 }));
 
 struct ErrorCase
 {
@@ -76,7 +78,8 @@ struct ErrorCase
 };
 
 class ExpressionError : public testing::TestWithParam<ErrorCase>
-{};
+{
+};
 
 TEST_P(ExpressionError, FailsAtPosition)
 {
@@ -89,11 +92,12 @@ TEST_P(ExpressionError, FailsAtPosition)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExpressionError,
-    testing::Values(ErrorCase {"", 1}, ErrorCase {"2+*3", 3}, ErrorCase {"2+abc", 5}, ErrorCase {"Sin(30)", 1},
-        ErrorCase {"2 3", 3}, ErrorCase {"2(3)", 2}, ErrorCase {"2pi", 3}, ErrorCase {"pi(1)", 4},
-        ErrorCase {"pow(2)", 6}, ErrorCase {"pow(2,3,4)", 8}, ErrorCase {"pow 2", 5}, ErrorCase {".", 1},
-        ErrorCase {"1.2.3", 5}, ErrorCase {"(1+2", 4}, ErrorCase {"1+2)", 4}, ErrorCase {"2#", 2},
-        ErrorCase {"2+", 2}, ErrorCase {"sqrt", 4}, ErrorCase {"PI", 1}, ErrorCase {"x", 1}));
+    testing::Values(ErrorCase { "", 1 }, ErrorCase { "2+*3", 3 }, ErrorCase { "2+abc", 5 },
+        ErrorCase { "Sin(30)", 1 }, ErrorCase { "2 3", 3 }, ErrorCase { "2(3)", 2 }, ErrorCase { "2pi", 3 },
+        ErrorCase { "pi(1)", 4 }, ErrorCase { "pow(2)", 6 }, ErrorCase { "pow(2,3,4)", 8 },
+        ErrorCase { "pow 2", 5 }, ErrorCase { ".", 1 }, ErrorCase { "1.2.3", 5 }, ErrorCase { "(1+2", 4 },
+        ErrorCase { "1+2)", 4 }, ErrorCase { "2#", 2 }, ErrorCase { "2+", 2 }, ErrorCase { "sqrt", 4 },
+        ErrorCase { "PI", 1 }, ErrorCase { "x", 1 }));
 
 TEST(ExpressionEvaluator, LongMantissaKeepsMagnitudeAndFirstEighteenDigits)
 {
@@ -107,7 +111,8 @@ TEST(ExpressionEvaluator, BoundVariablesAreReadAtEachEvaluationAndHideBuiltins)
 {
     double m = 1.0;
     double sinValue = 7.0;
-    const ExprVariable vars[] = {{"m", &m, ExprVariableKind, nullptr}, {"sin", &sinValue, ExprVariableKind, nullptr}};
+    const ExprVariable vars[]
+        = { { "m", &m, ExprVariableKind, nullptr }, { "sin", &sinValue, ExprVariableKind, nullptr } };
     int32_t error = -1;
     ExprNode* n = ExprCompile("2*m+sin", vars, 2, &error);
     ASSERT_NE(n, nullptr);
@@ -140,9 +145,9 @@ TEST(ExpressionEvaluator, CallerFunctionsAndClosures)
 {
     double factor = 10;
     const ExprVariable vars[] = {
-        {"twice", reinterpret_cast<const void*>(&Twice), ExprFunction1 | ExprPure, nullptr},
-        {"scaled", reinterpret_cast<const void*>(&Scaled), ExprClosure2, &factor},
-        {"counted", reinterpret_cast<const void*>(&Counted), ExprFunction0, nullptr},
+        { "twice", reinterpret_cast<const void*>(&Twice), ExprFunction1 | ExprPure, nullptr },
+        { "scaled", reinterpret_cast<const void*>(&Scaled), ExprClosure2, &factor },
+        { "counted", reinterpret_cast<const void*>(&Counted), ExprFunction0, nullptr },
     };
     int32_t error = -1;
     ExprNode* n = ExprCompile("twice 3 + scaled(1, 2) + counted", vars, 3, &error);
@@ -166,7 +171,7 @@ TEST(ExpressionEvaluator, PureSubtreesFoldToOneConstant)
     EXPECT_EQ(n->value, 9.0);
     ExprFree(n);
     double x = 2;
-    const ExprVariable v {"x", &x, ExprVariableKind, nullptr};
+    const ExprVariable v { "x", &x, ExprVariableKind, nullptr };
     n = ExprCompile("x*(2+3)", &v, 1, nullptr);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->type & 0x1f, ExprFunction2);
@@ -182,10 +187,10 @@ TEST(ExpressionEvaluator, RandomTextNeverCrashes)
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> length(0, 24);
     std::uniform_int_distribution<int> pick(0, int(sizeof alphabet) - 2);
-    const char* words[] = {"sin", "pow(", "ncr(", "fac", "pi", "e", "1e600", "atan2(", ",", "sqrt"};
+    const char* words[] = { "sin", "pow(", "ncr(", "fac", "pi", "e", "1e600", "atan2(", ",", "sqrt" };
     std::uniform_int_distribution<int> word(0, int(std::size(words)) - 1);
     double m = 1;
-    const ExprVariable vars[] = {{"m", &m, ExprVariableKind, nullptr}};
+    const ExprVariable vars[] = { { "m", &m, ExprVariableKind, nullptr } };
     for (int round = 0; round < 20000; ++round) {
         std::string text;
         const int n = length(rng);

@@ -14,9 +14,11 @@ struct PathSet
     PathShape* Polyline(std::initializer_list<Point2> pts, bool closed)
     {
         PathShape& p = store.emplace_back();
-        for (const Point2& q : pts) p.AddVert(q);
+        for (const Point2& q : pts)
+            p.AddVert(q);
         const int n = int(pts.size());
-        for (int i = 0; i + 1 < n; ++i) p.AddPrim(Prim::Line, i, i + 1);
+        for (int i = 0; i + 1 < n; ++i)
+            p.AddPrim(Prim::Line, i, i + 1);
         if (closed) p.AddPrim(Prim::Line, n - 1, 0);
         list.append(&p);
         return &p;
@@ -25,7 +27,8 @@ struct PathSet
     PathShape* Square(float x0, float y0, float side, bool reversed = false)
     {
         const float x1 = x0 + side, y1 = y0 + side;
-        if (reversed) return Polyline({ Point2(x0, y0), Point2(x0, y1), Point2(x1, y1), Point2(x1, y0) }, true);
+        if (reversed)
+            return Polyline({ Point2(x0, y0), Point2(x0, y1), Point2(x1, y1), Point2(x1, y0) }, true);
         return Polyline({ Point2(x0, y0), Point2(x1, y0), Point2(x1, y1), Point2(x0, y1) }, true);
     }
     std::deque<PathShape> store;

@@ -13,10 +13,7 @@ namespace {
 
 struct Output
 {
-    ~Output()
-    {
-        qDeleteAll(paths);
-    }
+    ~Output() { qDeleteAll(paths); }
     QList<PathShape*> paths;
 };
 
@@ -91,10 +88,7 @@ namespace {
 
 struct Chains
 {
-    ~Chains()
-    {
-        qDeleteAll(chains);
-    }
+    ~Chains() { qDeleteAll(chains); }
     int build(const PocketRegion& region, const QList<QList<int32_t>>& marked, const QList<int32_t>& flags)
     {
         return region.BuildMedialChains(marked, chains, radii, left, right, junctions, flags, 0.05);
@@ -202,7 +196,8 @@ TEST(PocketMedialChains, UnmarkedCornersAndHoles)
         const int n = int(c.chains[k]->verts().size());
         EXPECT_GE(n, 2);
         const QList<int32_t>& j = c.junctions[k];
-        EXPECT_FALSE(j.contains(0) && j.contains(n - 1) && c.chains[k]->verts()[0].pos != c.chains[k]->verts()[n - 1].pos)
+        EXPECT_FALSE(j.contains(0) && j.contains(n - 1)
+            && c.chains[k]->verts()[0].pos != c.chains[k]->verts()[n - 1].pos)
             << "chain " << k << " runs from junction to junction";
     }
     // Some chain follows the ring round the hole at clearance 5.

@@ -182,7 +182,8 @@ TEST(MedialFlatSource, ShortSegmentsMergeIntoTheirNeighbours)
 {
     // A square whose bottom edge ends in a step of 1e-6 and whose left edge
     // closes 1e-6 short of the start: primitives 1 and 5 are too short.
-    const MedialSourcePath path = polygon({ P(0, 0), P(10, 0), P(10, 1e-6), P(10, 10), P(0, 10), P(0, 1e-6) });
+    const MedialSourcePath path
+        = polygon({ P(0, 0), P(10, 0), P(10, 1e-6), P(10, 10), P(0, 10), P(0, 1e-6) });
     FlatSource f = flattenSource(&path, 0, 0.1);
     ASSERT_EQ(f.points.size(), 6);
     dropShortSegments(f, 1e-4);

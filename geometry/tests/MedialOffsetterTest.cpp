@@ -20,10 +20,7 @@ struct Offsetter : ::testing::Test
         // The offsetter never owns its shapes; whoever takes them deletes them.
         qDeleteAll(taken);
     }
-    void take()
-    {
-        taken.append(off.shapes);
-    }
+    void take() { taken.append(off.shapes); }
     geotest::PathSet paths;
     MedialOffsetter off;
     QList<PathShape*> taken;
@@ -126,9 +123,10 @@ TEST_F(Offsetter, OneFloatStepEdgeLeavesEveryRadiusAtItsClearance)
 {
     const QList<Point2> corners { Point2(-63.552217386838883f, 30.914508699187465f),
         Point2(-83.895905288320847f, -49.144802253126571f), Point2(-26.71886506999218f, -71.960984032481747f),
-        Point2(std::nextafter(-26.71886506999218f, 0.0f), -71.960984032481747f), Point2(-21.875960380156791f, -96.956903121086029f),
-        Point2(22.534423815696726f, -97.196349881225885f), Point2(31.431165848757821f, -51.276528788487056f),
-        Point2(49.563493445485129f, -19.515494934230428f), Point2(65.672727710067832f, -14.3339759520287f) };
+        Point2(std::nextafter(-26.71886506999218f, 0.0f), -71.960984032481747f),
+        Point2(-21.875960380156791f, -96.956903121086029f), Point2(22.534423815696726f, -97.196349881225885f),
+        Point2(31.431165848757821f, -51.276528788487056f), Point2(49.563493445485129f, -19.515494934230428f),
+        Point2(65.672727710067832f, -14.3339759520287f) };
     PathShape& outline = paths.store.emplace_back();
     for (const Point2& c : corners)
         outline.AddVert(c);

@@ -1,5 +1,5 @@
-#include "geometry/MedialBuild.h"
 #include "geometry/MedialWalker.h"
+#include "geometry/MedialBuild.h"
 
 #include "MedialTestPaths.h"
 
@@ -129,7 +129,8 @@ TEST(MedialStepGeometry, StraightStepLevels)
     };
     for (const Case& c : cases) {
         OneEdge g(1, P(0, 0), c.r0, P(10, 0), c.r1);
-        EXPECT_NEAR(MedialStep::LevelParameter(g.axis, 0, c.level), c.parameter, 1e-12) << c.r0 << " " << c.r1;
+        EXPECT_NEAR(MedialStep::LevelParameter(g.axis, 0, c.level), c.parameter, 1e-12)
+            << c.r0 << " " << c.r1;
         MedialWalker::LevelCrossing found[4];
         ASSERT_EQ(g.walker.LevelCrossings(0, c.level, found), c.crossings);
         if (c.crossings) {
@@ -210,7 +211,8 @@ TEST(MedialStepGeometry, SamplersAndPulls)
     const BoundarySegment point { P(5, 0), P(5, 0) };
     MedialSampleBuffer buffer;
     // The radius along y = 1 is strictly convex, so no span ever looks linear.
-    samplePointPointSpan(point, P(0, 1), P(10, 1), std::sqrt(26.0), std::sqrt(26.0), 0.0, 1.0, 1e-12, buffer, 0);
+    samplePointPointSpan(
+        point, P(0, 1), P(10, 1), std::sqrt(26.0), std::sqrt(26.0), 0.0, 1.0, 1e-12, buffer, 0);
     EXPECT_EQ(buffer.points.size(), 127);
     EXPECT_EQ(buffer.radii.size(), 127);
     for (qsizetype i = 1; i < buffer.parameters.size(); ++i)
@@ -273,7 +275,8 @@ TEST(MedialWalker, OffsetLoopsKeepTheirDistance)
     };
     const Case cases[] = {
         { "rectangle", { rectLoop(0, 0, 20, 10) }, 2.0, 1 },
-        { "L with a reflex corner", { { P(0, 0), P(20, 0), P(20, 10), P(10, 10), P(10, 20), P(0, 20) } }, 2.0, 1 },
+        { "L with a reflex corner", { { P(0, 0), P(20, 0), P(20, 10), P(10, 10), P(10, 20), P(0, 20) } }, 2.0,
+            1 },
         { "frame", { rectLoop(0, 0, 30, 30), { P(10, 10), P(10, 20), P(20, 20), P(20, 10) } }, 3.0, 2 },
         { "two rooms and a narrow passage",
             { { P(0, 0), P(10, 0), P(10, 4), P(14, 4), P(14, 0), P(24, 0), P(24, 10), P(14, 10), P(14, 6),

@@ -19,7 +19,8 @@ DPoint2 D(double x, double y)
     return p;
 }
 
-std::unique_ptr<PathShape> Offset(const PathShape& p, double d, int join, double tol = 0.002, double miter = 2)
+std::unique_ptr<PathShape> Offset(
+    const PathShape& p, double d, int join, double tol = 0.002, double miter = 2)
 {
     return std::unique_ptr<PathShape>(OffsetOpenPath(p, d, join, tol, miter));
 }
@@ -115,12 +116,14 @@ TEST(OpenPathOffset, UTurnIsNeverMitred)
         auto miter = Offset(*turn, d, JoinMiter, 0.002, 1000);
         ASSERT_TRUE(miter);
         float maxX = 0;
-        for (const Vert& v : miter->verts()) maxX = std::max(maxX, v.pos.x);
+        for (const Vert& v : miter->verts())
+            maxX = std::max(maxX, v.pos.x);
         EXPECT_NEAR(maxX, 10.0f, 1e-4f) << "bevelled across the end";
         auto round = Offset(*turn, d, JoinRound);
         ASSERT_TRUE(round);
         maxX = 0;
-        for (const Vert& v : round->verts()) maxX = std::max(maxX, v.pos.x);
+        for (const Vert& v : round->verts())
+            maxX = std::max(maxX, v.pos.x);
         EXPECT_NEAR(maxX, 11.0f, 0.0025f) << "an arc around the end, within the arc tolerance";
     }
 }
@@ -129,23 +132,26 @@ TEST(OpenPathOffset, ZigzagLoopsAreCutButSourceLoopsStay)
 {
     PathSet s;
     // Teeth 1 wide offset by 1 on their inner side fold back on themselves.
-    PathShape* zigzag = s.Polyline({ Point2(0, 0), Point2(1, 2), Point2(2, 0), Point2(3, 2), Point2(4, 0),
-                                        Point2(5, 2), Point2(6, 0) },
+    PathShape* zigzag = s.Polyline(
+        { Point2(0, 0), Point2(1, 2), Point2(2, 0), Point2(3, 2), Point2(4, 0), Point2(5, 2), Point2(6, 0) },
         false);
     auto out = Offset(*zigzag, -1, JoinRound);
     ASSERT_TRUE(out);
     QList<DPoint2> pts;
-    for (const Vert& v : out->verts()) pts.append(D(v.pos.x, v.pos.y));
+    for (const Vert& v : out->verts())
+        pts.append(D(v.pos.x, v.pos.y));
     QList<PolylineCrossing> left;
     FindPolylineSelfIntersections(pts, left);
     EXPECT_TRUE(left.isEmpty()) << "no loops remain";
 
     // A source that loops over itself keeps its loop in the offset.
-    PathShape* curl = s.Polyline({ Point2(0, 0), Point2(10, 0), Point2(10, 10), Point2(5, 10), Point2(5, -5) }, false);
+    PathShape* curl
+        = s.Polyline({ Point2(0, 0), Point2(10, 0), Point2(10, 10), Point2(5, 10), Point2(5, -5) }, false);
     auto kept = Offset(*curl, 0.5, JoinMiter);
     ASSERT_TRUE(kept);
     pts.clear();
-    for (const Vert& v : kept->verts()) pts.append(D(v.pos.x, v.pos.y));
+    for (const Vert& v : kept->verts())
+        pts.append(D(v.pos.x, v.pos.y));
     QList<PolylineCrossing> crossings;
     FindPolylineSelfIntersections(pts, crossings);
     EXPECT_EQ(crossings.size(), 1);

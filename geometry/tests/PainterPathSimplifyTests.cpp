@@ -32,7 +32,8 @@ bool SelfCrosses(const QPolygonF& poly)
             const QLineF a(poly[i], poly[(i + 1) % n]);
             const QLineF b(poly[j], poly[(j + 1) % n]);
             QPointF at;
-            if (a.intersects(b, &at) == QLineF::BoundedIntersection && at != a.p1() && at != a.p2()) return true;
+            if (a.intersects(b, &at) == QLineF::BoundedIntersection && at != a.p1() && at != a.p2())
+                return true;
         }
     return false;
 }
@@ -75,7 +76,8 @@ TEST(PainterPathSimplify, OverlapFollowsTheFillRule)
     squares.setFillRule(Qt::OddEvenFill);
     loops = Subpaths(SimplifyPainterPath(squares));
     double total = 0;
-    for (const QPolygonF& l : loops) total += std::abs(Area(l));
+    for (const QPolygonF& l : loops)
+        total += std::abs(Area(l));
     EXPECT_NEAR(total, 100.0, 1e-6) << "the area covered twice is left out";
 }
 

@@ -24,7 +24,8 @@ TEST(PathRTree, EmptyTreeFindsNothing)
 TEST(PathRTree, NineInsertsSplitByInsertionOrder)
 {
     PathRTree tree(8);
-    for (int i = 0; i < 9; ++i) tree.Insert(Point2(float(i), 0), Point2(float(i) + 0.5f, 1), i + 1);
+    for (int i = 0; i < 9; ++i)
+        tree.Insert(Point2(float(i), 0), Point2(float(i) + 0.5f, 1), i + 1);
     ASSERT_FALSE(tree.root->leaf);
     ASSERT_EQ(tree.root->children.size(), 2);
     const auto& a = *tree.root->children[0];
@@ -32,8 +33,10 @@ TEST(PathRTree, NineInsertsSplitByInsertionOrder)
     ASSERT_TRUE(a.leaf && b.leaf);
     ASSERT_EQ(a.entries.size(), 4);
     ASSERT_EQ(b.entries.size(), 5);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(a.entries[i].id, i + 1);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(b.entries[i].id, i + 5);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(a.entries[i].id, i + 1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(b.entries[i].id, i + 5);
     EXPECT_FLOAT_EQ(tree.root->entries[1].box.x, 4.0f);
     EXPECT_FLOAT_EQ(tree.root->entries[1].box.Right(), 8.5f);
 }

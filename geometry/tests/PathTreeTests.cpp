@@ -23,9 +23,11 @@ constexpr uint8_t Hole = PathShape::TreeInside;
 std::unique_ptr<PathShape> ClosedPath(const QList<Point2>& points)
 {
     auto p = std::make_unique<PathShape>();
-    for (const Point2& q : points) p->AddVert(q);
+    for (const Point2& q : points)
+        p->AddVert(q);
     const int n = int(points.size());
-    for (int i = 0; i < n; ++i) p->AddPrim(Prim::Line, i, (i + 1) % n);
+    for (int i = 0; i < n; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % n);
     return p;
 }
 
@@ -52,7 +54,8 @@ bool Inside(const QList<Point2>& poly, const Point2& p)
         const double ax = poly[i].x, ay = poly[i].y, bx = poly[j].x, by = poly[j].y;
         const double abx = bx - ax, aby = by - ay, apx = px - ax, apy = py - ay;
         const double along = apx * abx + apy * aby, l2 = abx * abx + aby * aby;
-        if (std::fabs(abx * apy - aby * apx) <= 1e-6 * std::max(1.0, std::sqrt(l2)) && along >= 0 && along <= l2)
+        if (std::fabs(abx * apy - aby * apx) <= 1e-6 * std::max(1.0, std::sqrt(l2)) && along >= 0
+            && along <= l2)
             return true;
         if ((ay > py) != (by > py) && px < ax + (py - ay) * abx / (by - ay)) inside = !inside;
     }
@@ -63,13 +66,16 @@ bool Contains(PathShape& outer, PathShape& inner, bool quick)
 {
     if (!outer.GetBounds().ContainsRect(inner.GetBounds())) return false;
     QList<Point2> a, b;
-    for (const Prim& p : outer.prims()) a.append(outer.verts()[p.p0].pos);
-    for (const Prim& p : inner.prims()) b.append(inner.verts()[p.p0].pos);
+    for (const Prim& p : outer.prims())
+        a.append(outer.verts()[p.p0].pos);
+    for (const Prim& p : inner.prims())
+        b.append(inner.verts()[p.p0].pos);
     for (qsizetype i = 0; i < std::min<qsizetype>(4, b.size()); ++i)
         if (!Inside(a, b[i])) return false;
     if (quick) return true;
     constexpr double Near = 1e-4;
-    const auto across = [](double s0, double s1) { return (s0 > Near && s1 < -Near) || (s0 < -Near && s1 > Near); };
+    const auto across
+        = [](double s0, double s1) { return (s0 > Near && s1 < -Near) || (s0 < -Near && s1 > Near); };
     std::vector<double> cuts;
     for (qsizetype j = 0; j < b.size(); ++j) {
         const Point2& b0 = b[j];
@@ -88,7 +94,8 @@ bool Contains(PathShape& outer, PathShape& inner, bool quick)
                 const double r1 = (ax * (double(b1.y) - a0.y) - ay * (double(b1.x) - a0.x)) / al;
                 if (across(r0, r1)) {
                     if (across(s0, s1)) return false;
-                    if (!(s0 > Near && s1 > Near) && !(s0 < -Near && s1 < -Near)) cuts.push_back(r0 / (r0 - r1));
+                    if (!(s0 > Near && s1 > Near) && !(s0 < -Near && s1 < -Near))
+                        cuts.push_back(r0 / (r0 - r1));
                 }
             }
             if (std::fabs(s0) <= Near) {
@@ -151,7 +158,8 @@ TEST(PathTree, OpenPathsAsChildrenAndAsContainers)
         EXPECT_FALSE(tree.nodes[1]->flags & PathTree::Node::Closed);
     }
     PathSet u;
-    u.Polyline({ Point2(-10, -10), Point2(30, -10), Point2(30, 30), Point2(-10, 30), Point2(-10, -9) }, false);
+    u.Polyline(
+        { Point2(-10, -10), Point2(30, -10), Point2(30, 30), Point2(-10, 30), Point2(-10, -9) }, false);
     PathShape* inside = u.Square(0, 0, 10);
     PathTree without;
     without.writePathFlags = true;
@@ -254,7 +262,8 @@ TEST(PathTree, RemovalsRelinkChildren)
 TEST(PathTree, CancelledBuildLeavesDepthZero)
 {
     PathSet s;
-    for (int i = 0; i < 300; ++i) s.Square(-float(i), -float(i), 2.0f + 2 * float(i));
+    for (int i = 0; i < 300; ++i)
+        s.Square(-float(i), -float(i), 2.0f + 2 * float(i));
     geotest::CountingProgress counter;
     counter.cancelAfter = 0; // cancels at the first update
     PathTree full;
@@ -262,7 +271,8 @@ TEST(PathTree, CancelledBuildLeavesDepthZero)
     full.Build(s.list, false, &counter, 0, 1000);
     // The first update only comes after 250 ms; a fast build may never see one.
     if (counter.updates > 0) {
-        for (auto* n : full.nodes) EXPECT_EQ(n->depth, 0);
+        for (auto* n : full.nodes)
+            EXPECT_EQ(n->depth, 0);
         EXPECT_GE(counter.last, 0);
         EXPECT_LE(counter.last, 1000);
     } else {
@@ -274,8 +284,8 @@ TEST(PathTree, ContainsLinePathQuickAndFull)
 {
     PathSet s;
     PathShape* outer = s.Square(0, 0, 10);
-    PathShape* notched = s.Polyline({ Point2(0, 0), Point2(10, 0), Point2(10, 10), Point2(6, 10), Point2(6, 4),
-                                         Point2(4, 4), Point2(4, 10), Point2(0, 10) },
+    PathShape* notched = s.Polyline({ Point2(0, 0), Point2(10, 0), Point2(10, 10), Point2(6, 10),
+                                        Point2(6, 4), Point2(4, 4), Point2(4, 10), Point2(0, 10) },
         true);
     // Every vertex lies in one of the arms, but the edges cross the notch.
     PathShape* bridge = s.Polyline({ Point2(1, 6), Point2(1, 8), Point2(9, 8), Point2(9, 6) }, true);
@@ -283,7 +293,8 @@ TEST(PathTree, ContainsLinePathQuickAndFull)
     EXPECT_FALSE(ContainsLinePath(*notched, *bridge, false));
     PathShape* arm = s.Square(1, 6, 2);
     EXPECT_TRUE(ContainsLinePath(*notched, *arm, false));
-    PathShape* cross = s.Polyline({ Point2(1, 1), Point2(9, 1), Point2(9, 9), Point2(5, 9), Point2(5, 20) }, true);
+    PathShape* cross
+        = s.Polyline({ Point2(1, 1), Point2(9, 1), Point2(9, 9), Point2(5, 9), Point2(5, 20) }, true);
     EXPECT_FALSE(ContainsLinePath(*outer, *cross, true)) << "bounds reach outside";
     PathShape* onEdge = s.Square(0, 0, 5);
     EXPECT_TRUE(ContainsLinePath(*outer, *onEdge, true)) << "vertices on the outline count as inside";
@@ -302,15 +313,16 @@ TEST(PathTree, ContainsLinePathWhereThePathsTouch)
     const Case cases[] = {
         { "shares a corner of the outline", { Point2(0, 0), Point2(5, 2), Point2(2, 5) }, true },
         { "vertex on an edge of the outline", { Point2(5, 0), Point2(7, 3), Point2(3, 3) }, true },
-        { "edge through a corner of the notch", { Point2(2, 2), Point2(6, 2), Point2(6, 3), Point2(2, 5) }, true },
+        { "edge through a corner of the notch", { Point2(2, 2), Point2(6, 2), Point2(6, 3), Point2(2, 5) },
+            true },
         { "touches both sides of the notch and bridges it",
             { Point2(1, 2), Point2(9, 2), Point2(6, 9), Point2(4, 9) }, false },
         { "leaves through a corner of the notch", { Point2(3, 1), Point2(6, 10), Point2(8, 2) }, false },
     };
     for (const Case& c : cases) {
         PathSet s;
-        PathShape* notched = s.Polyline({ Point2(0, 0), Point2(10, 0), Point2(10, 10), Point2(6, 10), Point2(6, 4),
-                                             Point2(4, 4), Point2(4, 10), Point2(0, 10) },
+        PathShape* notched = s.Polyline({ Point2(0, 0), Point2(10, 0), Point2(10, 10), Point2(6, 10),
+                                            Point2(6, 4), Point2(4, 4), Point2(4, 10), Point2(0, 10) },
             true);
         PathShape* inner = s.Polyline(c.inner, true);
         EXPECT_EQ(ContainsLinePath(*notched, *inner, false), c.contained) << c.label;
@@ -348,22 +360,26 @@ TEST(PathTree, ContainsLinePathAgreesWithTheAllPairsTest)
             const double a = 2 * M_PI * (i + 0.8 * random.generateDouble()) / sides;
             const double r = radius * (0.3 + 0.7 * random.generateDouble());
             // Half-unit grid: touching on purpose.
-            out.append(Point2(std::round(2 * float(cx + r * std::cos(a))) / 2, std::round(2 * float(cy + r * std::sin(a))) / 2));
+            out.append(Point2(std::round(2 * float(cx + r * std::cos(a))) / 2,
+                std::round(2 * float(cy + r * std::sin(a))) / 2));
         }
-        out.erase(std::unique(out.begin(), out.end(), [](const Point2& p, const Point2& q) { return p.x == q.x && p.y == q.y; }), out.end());
+        out.erase(std::unique(out.begin(), out.end(),
+                      [](const Point2& p, const Point2& q) { return p.x == q.x && p.y == q.y; }),
+            out.end());
         return out;
     };
     int contained = 0, apart = 0;
     for (int round = 0; round < 600; ++round) {
         const QList<Point2> a = loop(0, 0, 10, 3 + int(random.bounded(40)));
         const QList<Point2> b = loop(float(random.bounded(9)) - 4, float(random.bounded(9)) - 4,
-                                     1.0f + float(random.bounded(8)), 3 + int(random.bounded(40)));
+            1.0f + float(random.bounded(8)), 3 + int(random.bounded(40)));
         if (a.size() < 3 || b.size() < 3) continue;
         auto outer = ClosedPath(a);
         auto inner = ClosedPath(b);
         for (const bool quick : { false, true }) {
             const bool expected = reference::Contains(*outer, *inner, quick);
-            ASSERT_EQ(ContainsLinePath(*outer, *inner, quick), expected) << "round " << round << " quick " << quick;
+            ASSERT_EQ(ContainsLinePath(*outer, *inner, quick), expected)
+                << "round " << round << " quick " << quick;
             if (!quick) ++(expected ? contained : apart);
         }
     }
@@ -379,13 +395,18 @@ QList<Point2> FineSquare(float half, int points)
     const auto at = [half](double t) {
         const double side = std::fmod(t + 0.125, 1.0) * 4, u = 2 * (side - std::floor(side)) - 1;
         switch (int(side)) {
-        case 0: return Point2(half, float(half * u));
-        case 1: return Point2(float(-half * u), half);
-        case 2: return Point2(-half, float(-half * u));
-        default: return Point2(float(half * u), -half);
+        case 0:
+            return Point2(half, float(half * u));
+        case 1:
+            return Point2(float(-half * u), half);
+        case 2:
+            return Point2(-half, float(-half * u));
+        default:
+            return Point2(float(half * u), -half);
         }
     };
-    for (int i = 0; i < points; ++i) out.append(at(double(i) / points));
+    for (int i = 0; i < points; ++i)
+        out.append(at(double(i) / points));
     return out;
 }
 

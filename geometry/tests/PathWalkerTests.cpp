@@ -13,9 +13,11 @@ namespace {
 void AddPolygon(PathShape& path, std::initializer_list<Point2> corners)
 {
     const int first = int(path.verts().size());
-    for (const Point2& c : corners) path.AddVert(c);
+    for (const Point2& c : corners)
+        path.AddVert(c);
     const int n = int(corners.size());
-    for (int i = 0; i < n; ++i) path.AddPrim(Prim::Line, first + i, first + (i + 1) % n);
+    for (int i = 0; i < n; ++i)
+        path.AddPrim(Prim::Line, first + i, first + (i + 1) % n);
 }
 
 void Square(PathShape& path, float side)
@@ -96,7 +98,8 @@ TEST(PathWalker, NegativeAndTinyDistances)
 TEST(PathWalker, AdvanceByZeroSkipsDegeneratePrimitives)
 {
     PathShape path;
-    for (Point2 p : { Point2(0, 0), Point2(0, 0), Point2(0, 0), Point2(5, 0) }) path.AddVert(p);
+    for (Point2 p : { Point2(0, 0), Point2(0, 0), Point2(0, 0), Point2(5, 0) })
+        path.AddVert(p);
     path.AddPrim(Prim::Line, 0, 1);
     path.AddPrim(Prim::Line, 1, 2);
     path.AddPrim(Prim::Line, 2, 3);
@@ -106,7 +109,8 @@ TEST(PathWalker, AdvanceByZeroSkipsDegeneratePrimitives)
     EXPECT_EQ(w.primIndex, 2);
 
     PathShape flat;
-    for (Point2 p : { Point2(1, 1), Point2(1, 1), Point2(1, 1) }) flat.AddVert(p);
+    for (Point2 p : { Point2(1, 1), Point2(1, 1), Point2(1, 1) })
+        flat.AddVert(p);
     flat.AddPrim(Prim::Line, 0, 1);
     flat.AddPrim(Prim::Line, 1, 2);
     PathWalker f;
@@ -151,7 +155,8 @@ TEST(PathWalker, NewContourOnSubpathChange)
     PathWalker prims;
     prims.SetPath(&path);
     prims.newContour = false;
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(prims.NextPrim());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(prims.NextPrim());
     EXPECT_FALSE(prims.newContour);
     EXPECT_TRUE(prims.NextPrim());
     EXPECT_TRUE(prims.newContour);
@@ -159,11 +164,13 @@ TEST(PathWalker, NewContourOnSubpathChange)
 
     PathWalker linePrims;
     linePrims.SetPath(&path);
-    for (int i = 0; i < 3; ++i) linePrims.NextLinePrim();
+    for (int i = 0; i < 3; ++i)
+        linePrims.NextLinePrim();
     EXPECT_FALSE(linePrims.newContour);
     linePrims.NextLinePrim();
     EXPECT_TRUE(linePrims.newContour);
-    for (int i = 0; i < 3; ++i) linePrims.NextLinePrim();
+    for (int i = 0; i < 3; ++i)
+        linePrims.NextLinePrim();
     EXPECT_FALSE(linePrims.NextLinePrim()) << "wrapping to primitive 0";
     EXPECT_EQ(linePrims.primIndex, 0);
 }

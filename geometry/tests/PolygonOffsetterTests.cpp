@@ -13,12 +13,16 @@ namespace {
 
 constexpr double NoDirection = 9.0e9;
 
-Path Box(cInt l, cInt t, cInt r, cInt b) { return Path{{l, t}, {r, t}, {r, b}, {l, b}}; }
+Path Box(cInt l, cInt t, cInt r, cInt b)
+{
+    return Path { { l, t }, { r, t }, { r, b }, { l, b } };
+}
 
 double TotalArea(const Paths& ps)
 {
     double a = 0;
-    for (const Path& p : ps) a += Area(p);
+    for (const Path& p : ps)
+        a += Area(p);
     return a;
 }
 
@@ -28,7 +32,8 @@ bool SameRing(Path got, Path want)
     if (Area(got) * Area(want) < 0) std::reverse(want.begin(), want.end());
     for (std::size_t s = 0; s < got.size(); ++s) {
         bool all = true;
-        for (std::size_t i = 0; i < got.size() && all; ++i) all = got[(i + s) % got.size()] == want[i];
+        for (std::size_t i = 0; i < got.size() && all; ++i)
+            all = got[(i + s) % got.size()] == want[i];
         if (all) return true;
     }
     return false;
@@ -55,18 +60,20 @@ TEST(PolygonOffsetter, RoundSinglePointBecomesPolygonOnOneArc)
         double tolerance;
         std::size_t vertices;
     };
-    const Case cases[] = {{100, 0.25, 44}, {2048, 0.25, 201}, {2048, 0, 449}};
+    const Case cases[] = { { 100, 0.25, 44 }, { 2048, 0.25, 201 }, { 2048, 0, 449 } };
     for (const Case& k : cases) {
         PolygonOffsetter off(2.0, k.tolerance);
-        off.AddPath(Path{IntPoint(500, 700, IntPoint::MakeZ(9, -1))}, Round, OpenRound);
+        off.AddPath(Path { IntPoint(500, 700, IntPoint::MakeZ(9, -1)) }, Round, OpenRound);
         Paths out;
         Path centres;
         off.Execute(out, centres, k.delta, NoDirection);
         ASSERT_EQ(1u, out.size()) << k.delta;
         // the clean-up union drops vertices that rounding made collinear, which happens
         // only on the large circles
-        if (k.delta < 1000) EXPECT_EQ(k.vertices, out[0].size());
-        else EXPECT_LE(out[0].size(), k.vertices);
+        if (k.delta < 1000)
+            EXPECT_EQ(k.vertices, out[0].size());
+        else
+            EXPECT_LE(out[0].size(), k.vertices);
         EXPECT_GT(out[0].size(), k.vertices * 3 / 4) << k.delta << " " << k.tolerance;
         ASSERT_EQ(1u, centres.size());
         EXPECT_EQ(IntPoint(500, 700), centres[0]);
@@ -81,7 +88,7 @@ TEST(PolygonOffsetter, RoundSinglePointBecomesPolygonOnOneArc)
 TEST(PolygonOffsetter, DirectionAngleFlattensSinglePoint)
 {
     PolygonOffsetter off;
-    off.AddPath(Path{{0, 0}}, Round, OpenRound);
+    off.AddPath(Path { { 0, 0 } }, Round, OpenRound);
     Paths out;
     Path centres;
     off.Execute(out, centres, 100, 45);
@@ -93,7 +100,7 @@ TEST(PolygonOffsetter, DirectionAngleFlattensSinglePoint)
 
 TEST(PolygonOffsetter, OpenButtLineAndDirectionDiamond)
 {
-    const Path line{{0, 0}, {100, 0}, {200, 0}};
+    const Path line { { 0, 0 }, { 100, 0 }, { 200, 0 } };
     PolygonOffsetter off;
     off.AddPath(line, Square, OpenButt);
     Paths out;
@@ -103,13 +110,13 @@ TEST(PolygonOffsetter, OpenButtLineAndDirectionDiamond)
     EXPECT_TRUE(SameRing(out[0], Box(0, -10, 200, 10)));
     off.Execute(out, centres, 10, 45);
     ASSERT_EQ(1u, out.size());
-    EXPECT_TRUE(SameRing(out[0], Path{{0, 0}, {100, -10}, {200, 0}, {100, 10}}));
+    EXPECT_TRUE(SameRing(out[0], Path { { 0, 0 }, { 100, -10 }, { 200, 0 }, { 100, 10 } }));
     EXPECT_TRUE(centres.empty());
 }
 
 TEST(PolygonOffsetter, MiterLimitThreshold)
 {
-    for (double limit : {2.0, 1.2}) {
+    for (double limit : { 2.0, 1.2 }) {
         PolygonOffsetter off(limit, 0.25);
         off.AddPath(Box(0, 0, 100, 100), Miter, ClosedPolygon);
         Paths out;
@@ -149,7 +156,7 @@ TEST(PolygonOffsetter, VanishingShrinkAndZeroDelta)
     off.Clear();
     off.AddPath(Box(0, 0, 10, 10), Square, ClosedPolygon);
     off.AddPath(Box(5, 0, 15, 10), Square, ClosedPolygon);
-    off.AddPath(Path{{0, 50}, {100, 50}}, Square, OpenButt);
+    off.AddPath(Path { { 0, 50 }, { 100, 50 } }, Square, OpenButt);
     off.AddPath(Box(50, 50, 60, 60), Square, ClosedLine);
     off.Execute(out, centres, 0, NoDirection);
     ASSERT_EQ(1u, out.size());
@@ -159,9 +166,9 @@ TEST(PolygonOffsetter, VanishingShrinkAndZeroDelta)
 TEST(PolygonOffsetter, DegenerateInputsAreDropped)
 {
     PolygonOffsetter off;
-    off.AddPath(Path{}, Round, ClosedPolygon);
-    off.AddPath(Path{{0, 0}, {10, 10}, {0, 0}}, Round, ClosedPolygon);
-    off.AddPath(Path{{3, 3}, {3, 3}, {3, 3}}, Round, ClosedPolygon);
+    off.AddPath(Path {}, Round, ClosedPolygon);
+    off.AddPath(Path { { 0, 0 }, { 10, 10 }, { 0, 0 } }, Round, ClosedPolygon);
+    off.AddPath(Path { { 3, 3 }, { 3, 3 }, { 3, 3 } }, Round, ClosedPolygon);
     Paths out;
     Path centres;
     off.Execute(out, centres, 10, NoDirection);
@@ -171,8 +178,9 @@ TEST(PolygonOffsetter, DegenerateInputsAreDropped)
 
 TEST(PolygonOffsetter, RoundJoinsCarryArcCentresAndSourceTags)
 {
-    Path tri{{0, 0}, {1000, 0}, {0, 1000}};
-    for (int i = 0; i < 3; ++i) tri[i].Z = IntPoint::MakeZ(10 + i, -1);
+    Path tri { { 0, 0 }, { 1000, 0 }, { 0, 1000 } };
+    for (int i = 0; i < 3; ++i)
+        tri[i].Z = IntPoint::MakeZ(10 + i, -1);
     PolygonOffsetter off(2.0, 0.25);
     off.AddPath(tri, Round, ClosedPolygon);
     Paths out;
@@ -204,12 +212,11 @@ TEST(PolygonOffsetter, OpenLineEndsAndClosedLine)
         double tolerance;
     };
     const double pi = 3.14159265358979;
-    const Case cases[] = {{OpenButt, 200 * 20, 0},
-                          {OpenSquare, 220 * 20, 0},
-                          {OpenRound, 200 * 20 + pi * 100, 12}}; // the round ends are a 14-gon
+    const Case cases[] = { { OpenButt, 200 * 20, 0 }, { OpenSquare, 220 * 20, 0 },
+        { OpenRound, 200 * 20 + pi * 100, 12 } }; // the round ends are a 14-gon
     for (const Case& k : cases) {
         PolygonOffsetter off;
-        off.AddPath(Path{{0, 0}, {200, 0}}, Round, k.end);
+        off.AddPath(Path { { 0, 0 }, { 200, 0 } }, Round, k.end);
         Paths out;
         Path centres;
         off.Execute(out, centres, 10, NoDirection);
@@ -229,11 +236,11 @@ TEST(PolygonOffsetter, OpenLineEndsAndClosedLine)
 TEST(PolygonOffsetter, CancelledCleanUpKeepsArcCentres)
 {
     PolygonOffsetter off;
-    off.AddPath(Path{{0, 0}, {100, 0}, {50, 80}}, Round, ClosedPolygon);
-    off.AddPath(Path{{0, 300}, {100, 300}, {50, 380}}, Round, ClosedPolygon);
+    off.AddPath(Path { { 0, 0 }, { 100, 0 }, { 50, 80 } }, Round, ClosedPolygon);
+    off.AddPath(Path { { 0, 300 }, { 100, 300 }, { 50, 380 } }, Round, ClosedPolygon);
     Cancel cancel;
     off.ProgressCallback = &cancel;
-    Paths out{Box(0, 0, 1, 1)};
+    Paths out { Box(0, 0, 1, 1) };
     Path centres;
     off.Execute(out, centres, 10, NoDirection);
     EXPECT_TRUE(out.empty());

@@ -164,7 +164,7 @@ TEST_F(RenderShapesTest, OperationModeOutlinesProfilesAndLeavesPocketsOut)
     settings.penWidth = 3;
     const QImage image = RenderShapesToImage(settings, shapes);
     EXPECT_GT(qAlpha(At(image, 20, 0.05f)), 0); // the profile's edge
-    EXPECT_EQ(qAlpha(At(image, 20, 20)), 0);    // not filled
+    EXPECT_EQ(qAlpha(At(image, 20, 20)), 0); // not filled
     EXPECT_EQ(qAlpha(At(image, 70, 0.05f)), 0); // no pocket
     EXPECT_EQ(qAlpha(At(image, 70, 20)), 0);
     EXPECT_TRUE(criticals.isEmpty());
@@ -181,8 +181,9 @@ TEST_F(RenderShapesTest, LayersWithoutOperationRaiseOneMessageAndOutlinesDrawThe
         settings.renderMode = mode;
         const QImage image = RenderShapesToImage(settings, shapes);
         ASSERT_FALSE(image.isNull()) << mode;
-        EXPECT_EQ(criticals, QStringList { QStringLiteral(
-                                 "Convert to bitmap Error|Shape must be assigned to an operation to convert properly") })
+        EXPECT_EQ(criticals,
+            QStringList { QStringLiteral(
+                "Convert to bitmap Error|Shape must be assigned to an operation to convert properly") })
             << mode;
         // The layer with an operation is drawn (filled, or its outline).
         const float y = mode == BitmapRenderSettings::RenderFillAll ? 20.0f : 39.95f;

@@ -46,8 +46,10 @@ TEST(ScanlineHatch, RectangleGivesOneZigzag)
     }
     EXPECT_EQ(p.verts()[0].flags, 0);
     EXPECT_EQ(p.verts()[1].flags, 0);
-    for (const Prim& prim : p.prims()) EXPECT_EQ(prim.p1, prim.p0 + 1);
-    for (const HatchRow& r : h.rows) EXPECT_TRUE(r.isEmpty());
+    for (const Prim& prim : p.prims())
+        EXPECT_EQ(prim.p1, prim.p0 + 1);
+    for (const HatchRow& r : h.rows)
+        EXPECT_TRUE(r.isEmpty());
 
     ScanlineHatch lines;
     lines.sources = s.list;
@@ -76,7 +78,8 @@ TEST(ScanlineHatch, SeparateSquaresStartSeparatePaths)
     ASSERT_EQ(o.paths.size(), 2);
     for (PathShape* p : o.paths) {
         const float x0 = p->verts()[0].pos.x;
-        for (const Vert& v : p->verts()) EXPECT_LT(std::fabs(v.pos.x - x0), 4.01f) << "links stay inside one square";
+        for (const Vert& v : p->verts())
+            EXPECT_LT(std::fabs(v.pos.x - x0), 4.01f) << "links stay inside one square";
         EXPECT_EQ(p->verts().size(), 8);
     }
 }
@@ -129,7 +132,8 @@ TEST(ScanlineHatch, VerticesOnRowsAndOddRepair)
     // A vertex on row 2 with the boundary passing through it counts once; the
     // peak at the top only touches row 4 and counts not at all.
     PathSet s;
-    s.Polyline({ Point2(0, 0), Point2(10, 0), Point2(6, 2), Point2(10, 4.0f), Point2(5, 4), Point2(0, 4) }, true);
+    s.Polyline(
+        { Point2(0, 0), Point2(10, 0), Point2(6, 2), Point2(10, 4.0f), Point2(5, 4), Point2(0, 4) }, true);
     s.Polyline({ Point2(20, 0), Point2(30, 0), Point2(25, 3) }, true);
     ScanlineHatch h;
     h.sources = s.list;
@@ -156,7 +160,8 @@ TEST(ScanlineHatch, VerticesOnRowsAndOddRepair)
     // Row 0 lost x=3, row 1 the crossing nearest a primitive end (x=2).
     QList<float> xs;
     for (PathShape* p : o.paths)
-        for (const Vert& v : p->verts()) xs.append(v.pos.x);
+        for (const Vert& v : p->verts())
+            xs.append(v.pos.x);
     std::sort(xs.begin(), xs.end());
     EXPECT_EQ(xs, QList<float>({ 1, 1, 2, 3 }));
 }

@@ -48,7 +48,8 @@ TEST(ShapeSmoother, OpenPolylineKeepsItsEndPoints)
     smoother.sources = set.list;
     RecordingShapeUndo undo;
     ASSERT_TRUE(smoother.Apply(2.0f, 0.0f, 0.0f, undo));
-    EXPECT_EQ(QStringList({ "begin Smooth / Optimize shapes", "add", "select", "delete", "end" }), undo.calls);
+    EXPECT_EQ(
+        QStringList({ "begin Smooth / Optimize shapes", "add", "select", "delete", "end" }), undo.calls);
     ASSERT_EQ(1, smoother.results.size());
     const QList<Point2> pts = Points(*smoother.results[0]->GetPath());
     ASSERT_GT(pts.size(), 4);
@@ -114,7 +115,8 @@ TEST(ShapeSmoother, NoSourcesIsRefused)
 struct ReplacingUndo : RecordingShapeUndo
 {
     ~ReplacingUndo() override { qDeleteAll(replacements); }
-    void ReplaceShapes(const QList<Shape*>& oldShapes, const QList<Shape*>& newShapes, const QString& name) override
+    void ReplaceShapes(
+        const QList<Shape*>& oldShapes, const QList<Shape*>& newShapes, const QString& name) override
     {
         calls << "replace " + name;
         replaced = oldShapes;
@@ -211,8 +213,8 @@ namespace {
 PathShape* NotchedSquare(PathSet& set, float width = 3.0f, float depth = 5.0f)
 {
     const float l = 10 - width / 2, r = 10 + width / 2;
-    return set.Polyline(
-        { { 0, 0 }, { 20, 0 }, { 20, 20 }, { r, 20 }, { r, 20 - depth }, { l, 20 - depth }, { l, 20 }, { 0, 20 } },
+    return set.Polyline({ { 0, 0 }, { 20, 0 }, { 20, 20 }, { r, 20 }, { r, 20 - depth }, { l, 20 - depth },
+                            { l, 20 }, { 0, 20 } },
         true);
 }
 
@@ -273,7 +275,8 @@ TEST(SlotFinder, ModesPickTheirFeatures)
 TEST(SlotFinder, TabsAreFoundOnlyInTabMode)
 {
     PathSet set;
-    set.Polyline({ { 0, 0 }, { 20, 0 }, { 20, 20 }, { 11.5f, 20 }, { 11.5f, 23 }, { 8.5f, 23 }, { 8.5f, 20 }, { 0, 20 } },
+    set.Polyline({ { 0, 0 }, { 20, 0 }, { 20, 20 }, { 11.5f, 20 }, { 11.5f, 23 }, { 8.5f, 23 }, { 8.5f, 20 },
+                     { 0, 20 } },
         true);
     SlotFinder finder;
     finder.oldSize = 3.0f;

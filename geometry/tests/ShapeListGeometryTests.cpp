@@ -20,7 +20,8 @@ PathShape* Square(float l, float t, float r, float b, Layer* layer = nullptr)
     p->AddVert(Point2(r, t));
     p->AddVert(Point2(r, b));
     p->AddVert(Point2(l, b));
-    for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
+    for (int i = 0; i < 4; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % 4);
     p->SetLayer(layer);
     return p;
 }
@@ -30,7 +31,8 @@ double WorldArea(Shape* s)
     if (!s) return 0;
     if (s->GetType() == ShapeType::Group) {
         double a = 0;
-        for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next) a += WorldArea(static_cast<Shape*>(n));
+        for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next)
+            a += WorldArea(static_cast<Shape*>(n));
         return a;
     }
     return std::fabs(s->GetPath()->SignedArea(nullptr));
@@ -40,7 +42,8 @@ int Count(Shape* s)
 {
     if (!s || s->GetType() != ShapeType::Group) return s ? 1 : 0;
     int n = 0;
-    for (MinNode* m = static_cast<GroupShape*>(s)->Children.head; m; m = m->next) ++n;
+    for (MinNode* m = static_cast<GroupShape*>(s)->Children.head; m; m = m->next)
+        ++n;
     return n;
 }
 
@@ -79,7 +82,7 @@ TEST_F(ShapeBooleanTest, OverlappingSquaresByOperation)
         int paths;
         double area;
     };
-    const Case cases[] = {{0, 1, 75}, {1, 1, 25}, {2, 1, 175}, {3, 2, 150}, {7, 1, 75}};
+    const Case cases[] = { { 0, 1, 75 }, { 1, 1, 25 }, { 2, 1, 175 }, { 3, 2, 150 }, { 7, 1, 75 } };
     for (const Case& k : cases) {
         std::unique_ptr<PathShape> a(Square(0, 0, 10, 10, &layers[2]));
         auto* g = new GroupShape;
@@ -95,10 +98,10 @@ TEST_F(ShapeBooleanTest, OverlappingSquaresByOperation)
         EXPECT_EQ(expectedPaths, Count(sb.result)) << k.operation;
         EXPECT_NEAR(k.area + ((k.operation == 2 || k.operation == 3) ? 1 : 0), WorldArea(sb.result), 1e-3)
             << k.operation;
-        EXPECT_EQ((QList<qint32>{0, 1, 2}), sb.layerCounts);
+        EXPECT_EQ((QList<qint32> { 0, 1, 2 }), sb.layerCounts);
         Shape* first = sb.result->GetType() == ShapeType::Group
-                           ? static_cast<Shape*>(static_cast<GroupShape*>(sb.result)->Children.head)
-                           : sb.result;
+            ? static_cast<Shape*>(static_cast<GroupShape*>(sb.result)->Children.head)
+            : sb.result;
         EXPECT_EQ(&layers[2], first->GetLayer());
         // new vertices carry the plain defaults and the paths are closed
         const PathShape* p = first->GetPath();
@@ -131,9 +134,11 @@ TEST_F(ShapeBooleanTest, ClosePointsCollapseIntoOneVertex)
 {
     // a square with a corner cut by a tiny step: the two points 0.005 mm apart collapse
     auto* p = new PathShape;
-    const Point2 pts[] = {{0, 0}, {10, 0}, {10, 9.995f}, {9.995f, 10}, {0, 10}};
-    for (const Point2& q : pts) p->AddVert(q);
-    for (int i = 0; i < 5; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 5);
+    const Point2 pts[] = { { 0, 0 }, { 10, 0 }, { 10, 9.995f }, { 9.995f, 10 }, { 0, 10 } };
+    for (const Point2& q : pts)
+        p->AddVert(q);
+    for (int i = 0; i < 5; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % 5);
     std::unique_ptr<PathShape> a(p);
     std::unique_ptr<PathShape> none(Square(50, 50, 51, 51));
     ShapeBoolean sb;
@@ -152,10 +157,10 @@ TEST(ShapeListGeometry, ContainmentMapSkipsGroupsAndSelf)
     std::unique_ptr<PathShape> apart(Square(200, 0, 210, 10));
     std::unique_ptr<GroupShape> group(new GroupShape);
     group->AddChild(Square(30, 30, 40, 40), false);
-    const QList<Shape*> list{outer.get(), inner.get(), apart.get(), group.get()};
+    const QList<Shape*> list { outer.get(), inner.get(), apart.get(), group.get() };
     const auto map = BuildContainmentMap(list);
     EXPECT_EQ(4, map.size());
-    EXPECT_EQ((QList<Shape*>{inner.get()}), map.value(outer.get()));
+    EXPECT_EQ((QList<Shape*> { inner.get() }), map.value(outer.get()));
     EXPECT_TRUE(map.value(inner.get()).isEmpty());
     EXPECT_TRUE(map.value(group.get()).isEmpty());
     EXPECT_TRUE(BuildContainmentMap({}).isEmpty());
@@ -168,7 +173,7 @@ TEST(ShapeListGeometry, HullOfShapesAndPaths)
     h.addPath(*sq);
     h.points.append(Point2(5, 5));
     h.ComputeConvexHull();
-    EXPECT_EQ((QList<Point2>{{10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}}), h.hull);
+    EXPECT_EQ((QList<Point2> { { 10, 10 }, { 0, 10 }, { 0, 0 }, { 10, 0 }, { 10, 10 } }), h.hull);
 
     // a moved group: world coordinates
     auto* g = new GroupShape;
@@ -215,7 +220,7 @@ TEST(ShapeListGeometry, IntersectionCheckerOnShapes)
     std::unique_ptr<PathShape> a(Square(0, 0, 10, 10));
     std::unique_ptr<PathShape> b(Square(5, 5, 15, 15));
     IntersectionChecker ic;
-    ic.SetShapes({a.get(), b.get()});
+    ic.SetShapes({ a.get(), b.get() });
     EXPECT_FALSE(ic.ownsShapes);
     ic.Run(2);
     EXPECT_EQ(2u, ic.crossPoints.size());

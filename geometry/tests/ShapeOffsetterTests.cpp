@@ -25,14 +25,16 @@ struct Taken
 Rect2 Bounds(const PathShape& p)
 {
     Rect2 r = Rect2::FromPoint(p.verts().first().pos);
-    for (const Vert& v : p.verts()) r.AddPoint(v.pos);
+    for (const Vert& v : p.verts())
+        r.AddPoint(v.pos);
     return r;
 }
 
 float NearestTo(const PathShape& p, const Point2& at)
 {
     float best = 1e9f;
-    for (const Vert& v : p.verts()) best = std::min(best, (v.pos - at).Length());
+    for (const Vert& v : p.verts())
+        best = std::min(best, (v.pos - at).Length());
     return best;
 }
 
@@ -101,7 +103,8 @@ TEST(ShapeOffsetter, OutlineAndHoleOrientedOppositeWhateverTheInput)
             off.TakeResultShapes(t.shapes);
             ASSERT_EQ(t.shapes.size(), 2);
             QList<float> widths;
-            for (int i = 0; i < 2; ++i) widths.append(Bounds(*t.Path(i)).width);
+            for (int i = 0; i < 2; ++i)
+                widths.append(Bounds(*t.Path(i)).width);
             std::sort(widths.begin(), widths.end());
             EXPECT_NEAR(widths[0], 2.0f, 1e-3f) << "the hole shrinks";
             EXPECT_NEAR(widths[1], 12.0f, 1e-3f) << "the outline grows";
@@ -117,7 +120,8 @@ TEST(ShapeOffsetter, InsetKeepsClearOfAHoleTouchingTheOutline)
     using Ring = QList<Point2>;
     const auto inUnits = [](std::initializer_list<std::pair<int, int>> pts) {
         Ring r;
-        for (const auto& [x, y] : pts) r.append(Point2(float(x / 2048.0), float(y / 2048.0)));
+        for (const auto& [x, y] : pts)
+            r.append(Point2(float(x / 2048.0), float(y / 2048.0)));
         return r;
     };
     const Ring square { Point2(0, 0), Point2(20, 0), Point2(20, 20), Point2(0, 20) };
@@ -144,8 +148,10 @@ TEST(ShapeOffsetter, InsetKeepsClearOfAHoleTouchingTheOutline)
         for (const Ring& r : c.rings) {
             PathShape* p = &s.store.emplace_back();
             s.list.append(p);
-            for (const Point2& q : r) p->AddVert(q);
-            for (int i = 0; i < r.size(); ++i) p->AddPrim(Prim::Line, i, (i + 1) % int(r.size()));
+            for (const Point2& q : r)
+                p->AddVert(q);
+            for (int i = 0; i < r.size(); ++i)
+                p->AddPrim(Prim::Line, i, (i + 1) % int(r.size()));
         }
         ShapeOffsetter off;
         off.inputs = s.list;
@@ -167,14 +173,16 @@ TEST(ShapeOffsetter, InsetKeepsClearOfAHoleTouchingTheOutline)
                         const double ax = r[j].x, ay = r[j].y, dx = r[i].x - ax, dy = r[i].y - ay;
                         if ((ay > y) != (r[i].y > y) && x < ax + (y - ay) * dx / dy) inside = !inside;
                         const double l2 = dx * dx + dy * dy;
-                        const double k = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+                        const double k
+                            = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
                         nearest = std::min(nearest, std::hypot(ax + k * dx - x, ay + k * dy - y));
                     }
                 }
                 if (!inside || nearest < c.inset - tolerance) {
                     if (++wrong <= 3)
-                        ADD_FAILURE() << c.label << ": (" << x << ", " << y << ") "
-                                      << (inside ? "inside, " : "outside, ") << nearest << " from the boundary";
+                        ADD_FAILURE()
+                            << c.label << ": (" << x << ", " << y << ") "
+                            << (inside ? "inside, " : "outside, ") << nearest << " from the boundary";
                 }
             }
         }
@@ -313,7 +321,8 @@ TEST(ShapeOffsetter, SourceIdsAndOffsetEach)
     QSet<int32_t> paths;
     for (const auto& list : ids) {
         EXPECT_EQ(list.size(), 4);
-        for (int32_t id : list) paths.insert(id >> 16);
+        for (int32_t id : list)
+            paths.insert(id >> 16);
     }
     EXPECT_EQ(paths, QSet<int32_t>({ 0, 1 }));
     Taken first;
@@ -351,7 +360,8 @@ TEST(ShapeOffsetter, IteratingFormMatchesOffsetsByTheWholeDistance)
         const double r = 30 + 1.5 * std::sin(12 * a);
         wavy.AddVert(Point2(float(r * std::cos(a)), float(r * std::sin(a))));
     }
-    for (int i = 0; i < n; ++i) wavy.AddPrim(Prim::Line, i, (i + 1) % n);
+    for (int i = 0; i < n; ++i)
+        wavy.AddPrim(Prim::Line, i, (i + 1) % n);
 
     const double wholeArea = std::fabs(wavy.SignedArea(nullptr));
     for (int joinMode : { 0, 2 }) {
@@ -383,11 +393,13 @@ TEST(ShapeOffsetter, IteratingFormMatchesOffsetsByTheWholeDistance)
             if (t.shapes.isEmpty()) break;
             direct = k;
             double area = 0;
-            for (int i = 0; i < t.shapes.size(); ++i) area += std::fabs(t.Path(i)->SignedArea(nullptr));
+            for (int i = 0; i < t.shapes.size(); ++i)
+                area += std::fabs(t.Path(i)->SignedArea(nullptr));
             // Each level may drift by a fraction of the arc tolerance from the one
             // before; only the last remnants, a few millimetres across, feel that.
             if (area < 0.01 * wholeArea) {
-                EXPECT_NEAR(levelArea.value(k), area, 1e-5 * wholeArea) << "level " << k << " join " << joinMode;
+                EXPECT_NEAR(levelArea.value(k), area, 1e-5 * wholeArea)
+                    << "level " << k << " join " << joinMode;
                 continue;
             }
             ASSERT_TRUE(levelArea.contains(k)) << "level " << k << " join " << joinMode;

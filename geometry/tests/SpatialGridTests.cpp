@@ -15,16 +15,20 @@ struct Paths
     PathShape* Open(std::initializer_list<Point2> pts)
     {
         PathShape& p = store.emplace_back();
-        for (const Point2& q : pts) p.AddVert(q);
-        for (int i = 0; i + 1 < int(pts.size()); ++i) p.AddPrim(Prim::Line, i, i + 1);
+        for (const Point2& q : pts)
+            p.AddVert(q);
+        for (int i = 0; i + 1 < int(pts.size()); ++i)
+            p.AddPrim(Prim::Line, i, i + 1);
         list.append(&p);
         return &p;
     }
     PathShape* Rect(float x0, float y0, float x1, float y1)
     {
         PathShape& p = store.emplace_back();
-        for (const Point2& q : { Point2(x0, y0), Point2(x1, y0), Point2(x1, y1), Point2(x0, y1) }) p.AddVert(q);
-        for (int i = 0; i < 4; ++i) p.AddPrim(Prim::Line, i, (i + 1) % 4);
+        for (const Point2& q : { Point2(x0, y0), Point2(x1, y0), Point2(x1, y1), Point2(x0, y1) })
+            p.AddVert(q);
+        for (int i = 0; i < 4; ++i)
+            p.AddPrim(Prim::Line, i, (i + 1) % 4);
         list.append(&p);
         return &p;
     }
@@ -92,7 +96,8 @@ TEST(BucketGrid, OpenEndsSkipClosedPathsAndInsertAddsMargin)
     // Ends exactly on the border between the first two columns.
     const float border = grid.cellWidth;
     PathShape extra;
-    for (Point2 q : { Point2(0, 30), Point2(border - 0.0001f, 30) }) extra.AddVert(q);
+    for (Point2 q : { Point2(0, 30), Point2(border - 0.0001f, 30) })
+        extra.AddVert(q);
     extra.AddPrim(Prim::Line, 0, 1);
     grid.Insert(&extra);
     EXPECT_TRUE(grid.floaters.contains(&extra));
@@ -202,8 +207,10 @@ TEST(PathPointGrid, QueryNearReportsExhaustion)
     EXPECT_EQ(out.size(), 4);
 
     PathShape closed;
-    for (Point2 q : { Point2(0, 0), Point2(10, 0), Point2(10, 10) }) closed.AddVert(q);
-    for (int i = 0; i < 3; ++i) closed.AddPrim(Prim::Line, i, (i + 1) % 3);
+    for (Point2 q : { Point2(0, 0), Point2(10, 0), Point2(10, 10) })
+        closed.AddVert(q);
+    for (int i = 0; i < 3; ++i)
+        closed.AddPrim(Prim::Line, i, (i + 1) % 3);
     PathPointGrid none(64);
     none.Build({ &closed }, PathPointGrid::OpenEnds, false);
     EXPECT_FALSE(none.QueryNear(Point2(5, 5), 100, out));

@@ -55,7 +55,8 @@ WarpJob Identity(const Rect2& r)
 
 TEST(WarpJob, IdentityWarpReproducesEveryPointExactly)
 {
-    std::unique_ptr<PathShape> path(Polyline({ { 0.3f, 0.7f }, { 9.1f, 1.3f }, { 7.77f, 4.9f }, { 1.01f, 3.333f } }, true));
+    std::unique_ptr<PathShape> path(
+        Polyline({ { 0.3f, 0.7f }, { 9.1f, 1.3f }, { 7.77f, 4.9f }, { 1.01f, 3.333f } }, true));
     path->SetTransform(Matrix2(0.8f, 0.6f, -0.6f, 0.8f, 3.25f, -1.5f));
     Vert& v = path->Verts.list[1];
     v.c0 = Point2(4.4f, 4.1f);

@@ -75,7 +75,8 @@ void CopyJobFile(benchmark::State& state)
     const QString source = dir.filePath(QStringLiteral("source.nc"));
     {
         QFile file(source);
-        if (!file.open(QIODevice::WriteOnly) || file.write(Job()) != Job().size()) state.SkipWithError("source");
+        if (!file.open(QIODevice::WriteOnly) || file.write(Job()) != Job().size())
+            state.SkipWithError("source");
     }
     const QString target = dir.filePath(QStringLiteral("copy.nc"));
     for (auto _ : state) {

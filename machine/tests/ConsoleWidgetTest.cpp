@@ -1,8 +1,8 @@
 // The console dock: how messages are shown, the live status line, the entry
 // line and its history, and the alarm banner.
+#include "machine/widgets/ConsoleWidget.h"
 #include "machine/tests/MachineTestSupport.h"
 #include "machine/widgets/ConsoleLineEdit.h"
-#include "machine/widgets/ConsoleWidget.h"
 #include "machine/widgets/MachineDocksHost.h"
 
 #include <QCheckBox>
@@ -78,8 +78,8 @@ TEST_F(Console, FormCarriesTheNamedControls)
 {
     EXPECT_EQ(console->windowTitle(), "Console");
     EXPECT_TRUE(console->property("DockScrollsOwnContents").toBool());
-    for (const char* name : { "teConsole", "alarmFrame", "alarmIcon", "alarmCode", "alarmDesc", "alarmStopHint",
-                              "cbVerbose", "leConsoleEntry", "container" })
+    for (const char* name : { "teConsole", "alarmFrame", "alarmIcon", "alarmCode", "alarmDesc",
+             "alarmStopHint", "cbVerbose", "leConsoleEntry", "container" })
         EXPECT_NE(console->findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
     EXPECT_EQ(view()->maximumBlockCount(), 2000);
     EXPECT_TRUE(view()->isReadOnly());
@@ -161,12 +161,13 @@ TEST_F(Console, ClearConsoleStartsTheNextStatusOnAFreshLine)
     console->appendMessage("kept", 0);
     console->appendMessage("?", -12);
     console->appendMessage("<Idle>", -13);
-    ASSERT_TRUE(QMetaObject::invokeMethod(console.get(), "on_teConsole_customContextMenuRequested",
-                                          Q_ARG(QPoint, QPoint(5, 5))));
+    ASSERT_TRUE(QMetaObject::invokeMethod(
+        console.get(), "on_teConsole_customContextMenuRequested", Q_ARG(QPoint, QPoint(5, 5))));
     QMenu* menu = console->findChild<QMenu*>();
     ASSERT_NE(menu, nullptr);
     QStringList texts;
-    for (QAction* action : menu->actions()) texts << action->text();
+    for (QAction* action : menu->actions())
+        texts << action->text();
     EXPECT_EQ(texts, QStringList({ "Copy", "Select All", "Clear Console" }));
     EXPECT_FALSE(menu->actions().first()->isEnabled()) << "Copy without a selection";
     menu->actions().last()->trigger();

@@ -4,21 +4,20 @@
 #include "FakeStreamLink.h"
 
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
-#include "core/JsonMembers.h"
-#include "core/LaserEventType.h"
-#include "machine/widgets/CNCControlDock.h"
-#include "machine/widgets/CNCJogWidget.h"
-#include "machine/widgets/CNCPositionWidget.h"
 #include "controls/EasyDistanceWidget.h"
 #include "controls/EasySpeedWidget.h"
 #include "controls/MainWindowPanelHost.h"
 #include "controls/PositionDisplayWidget.h"
 #include "controls/SpeedOverrideWidget.h"
+#include "core/JsonMembers.h"
+#include "core/LaserEventType.h"
+#include "machine/widgets/CNCControlDock.h"
+#include "machine/widgets/CNCJogWidget.h"
+#include "machine/widgets/CNCPositionWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QSpinBox>
@@ -329,7 +328,8 @@ TEST_F(ControlPanel, TheControllersRatesAndHomingSettingShow)
     panel->ShowMaximumJogRates(10.0f, 0.0f);
     xy->setValue(0.0f);
     z->setValue(0.0f);
-    const QString rate = QString::number(10.0 * theApp.controlUnits.speedScale, 'f', xy->spinBox()->decimals());
+    const QString rate
+        = QString::number(10.0 * theApp.controlUnits.speedScale, 'f', xy->spinBox()->decimals());
     EXPECT_EQ(xy->spinBox()->text(), "Max " + rate);
     EXPECT_FALSE(z->spinBox()->text().startsWith("Max")) << "no rate reported";
     xy->setValue(20.0f);

@@ -49,7 +49,7 @@ public:
     {
         if (dock) dock->SetControlsEnabled(enable);
     }
-    void setJobPanelHoming(bool) override {}
+    void setJobPanelHoming(bool) override { }
     JobControlWidget* dock = nullptr;
 };
 
@@ -87,8 +87,9 @@ protected:
         MainWindowPanelHost::install(&panelHost);
         controls = std::make_unique<DockForm>(dock.get());
         if (answers) {
-            ASSERT_TRUE(Until([&] { return protocol.IsConnected() && thread->ConnectStep() >= 6 && !protocol.IsBusy(); }))
-                << messages.Dump().toStdString();
+            ASSERT_TRUE(Until([&] {
+                return protocol.IsConnected() && thread->ConnectStep() >= 6 && !protocol.IsBusy();
+            })) << messages.Dump().toStdString();
         }
     }
     void TearDown() override
@@ -146,7 +147,8 @@ protected:
 TEST_F(DockOnController, PauseResumeAndStopAJobFromTheDock)
 {
     Connect();
-    ASSERT_TRUE(Until([&] { return StateLabel() == "Controller: Idle (Grbl 1.1h)"; })) << StateLabel().toStdString();
+    ASSERT_TRUE(Until([&] { return StateLabel() == "Controller: Idle (Grbl 1.1h)"; }))
+        << StateLabel().toStdString();
     ASSERT_TRUE(Until([&] { return Idle() && form().pbStart->isEnabled(); }));
     form().pbStart->click();
     ASSERT_TRUE(Until([&] { return fake.State() == "Run" && StateLabel().startsWith("Controller: Run"); }))
@@ -160,15 +162,17 @@ TEST_F(DockOnController, PauseResumeAndStopAJobFromTheDock)
     EXPECT_FALSE(form().pbHome->isEnabled());
 
     form().pbPause->click();
-    ASSERT_TRUE(Until([&] { return fake.State() == "Hold:0" && StateLabel() == "Controller: Hold (Grbl 1.1h)"; }))
-        << StateLabel().toStdString();
+    ASSERT_TRUE(Until([&] {
+        return fake.State() == "Hold:0" && StateLabel() == "Controller: Hold (Grbl 1.1h)";
+    })) << StateLabel().toStdString();
     const int held = JobLines();
     form().pbResume->click();
     ASSERT_TRUE(Until([&] { return fake.State() == "Run" && JobLines() > held; }));
 
     form().pbStop->click();
     ASSERT_TRUE(Until([&] { return Idle() && fake.RealtimeCount('\x18') == 1; }));
-    ASSERT_TRUE(Until([&] { return StateLabel() == "Controller: Idle (Grbl 1.1h)"; })) << StateLabel().toStdString();
+    ASSERT_TRUE(Until([&] { return StateLabel() == "Controller: Idle (Grbl 1.1h)"; }))
+        << StateLabel().toStdString();
     EXPECT_EQ(fake.State(), "Idle");
     EXPECT_EQ(fake.AlarmCount(3), 0);
     EXPECT_EQ(fake.CountLines("$X"), 0);
@@ -200,8 +204,10 @@ TEST_F(DockOnController, StopDuringHomeActsAtOnceAndTheNextJobStreams)
     ASSERT_TRUE(Until([&] { return fake.State() == "Home"; }));
     form().pbStop->click();
     ASSERT_TRUE(Until([&] { return fake.RealtimeCount('\x18') == 1; }, 1000)) << "the stop waited";
-    ASSERT_TRUE(Until([&] { return Idle() && MessageLabel().contains("ALARM:6"); })) << MessageLabel().toStdString();
-    EXPECT_TRUE(MessageLabel().contains("Homing fail. Reset during active homing cycle.")) << MessageLabel().toStdString();
+    ASSERT_TRUE(Until([&] { return Idle() && MessageLabel().contains("ALARM:6"); }))
+        << MessageLabel().toStdString();
+    EXPECT_TRUE(MessageLabel().contains("Homing fail. Reset during active homing cycle."))
+        << MessageLabel().toStdString();
     EXPECT_TRUE(!Unlock()->isHidden());
 
     boxes.script = { 0 }; // Yes: unlock without homing
@@ -230,7 +236,9 @@ TEST_F(DockOnController, HomeWithHomingOff)
     ASSERT_TRUE(Until([&] { return Idle() && form().pbHome->isEnabled(); }));
     form().pbHome->click();
     ASSERT_TRUE(Until([&] { return Idle() && MessageLabel().contains("error:5"); }, 2000))
-        << MessageLabel().toStdString() << "\n" << fake.Lines().join('|').constData() << "\n" << messages.Dump().toStdString();
+        << MessageLabel().toStdString() << "\n"
+        << fake.Lines().join('|').constData() << "\n"
+        << messages.Dump().toStdString();
     EXPECT_TRUE(MessageLabel().contains("Homing cycle is not enabled")) << MessageLabel().toStdString();
     EXPECT_TRUE(Until([&] { return form().pbHome->isEnabled(); }, 1000)) << "the settings were not read";
 
@@ -250,7 +258,8 @@ TEST_F(DockOnController, AlarmIsShownWithItsTextUntilTheUserUnlocks)
     fake.alarmCode = 1;
     ASSERT_TRUE(Until([&] { return Idle() && form().pbStart->isEnabled(); }));
     form().pbStart->click();
-    ASSERT_TRUE(Until([&] { return Idle() && StateLabel().startsWith("Controller: Alarm"); })) << StateLabel().toStdString();
+    ASSERT_TRUE(Until([&] { return Idle() && StateLabel().startsWith("Controller: Alarm"); }))
+        << StateLabel().toStdString();
     ASSERT_TRUE(Until([&] { return MessageLabel().contains("ALARM:1: Hard limit triggered."); }))
         << MessageLabel().toStdString();
     EXPECT_TRUE(MessageLabel().contains("waits for a reset")) << MessageLabel().toStdString();
@@ -263,8 +272,9 @@ TEST_F(DockOnController, AlarmIsShownWithItsTextUntilTheUserUnlocks)
 
     boxes.script = { 0 };
     Unlock()->click();
-    ASSERT_TRUE(Until([&] { return fake.State() == "Idle" && StateLabel() == "Controller: Idle (Grbl 1.1h)"; }))
-        << StateLabel().toStdString();
+    ASSERT_TRUE(Until([&] {
+        return fake.State() == "Idle" && StateLabel() == "Controller: Idle (Grbl 1.1h)";
+    })) << StateLabel().toStdString();
     EXPECT_EQ(fake.RealtimeCount('\x18'), 1);
     EXPECT_TRUE(MessageLabel().isEmpty()) << MessageLabel().toStdString();
 }

@@ -69,7 +69,8 @@ public:
     QStringList titles() const
     {
         QStringList out;
-        for (const Box& b : boxes) out << b.title;
+        for (const Box& b : boxes)
+            out << b.title;
         return out;
     }
     QList<Box> boxes;
@@ -106,7 +107,11 @@ public:
     void SetVariableTextOutput(bool on) override { calls << QStringLiteral("VariableText %1").arg(on); }
     bool FrameRectangle(const QRectF& r) override
     {
-        calls << QStringLiteral("FrameRectangle %1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        calls << QStringLiteral("FrameRectangle %1 %2 %3 %4")
+                     .arg(r.x())
+                     .arg(r.y())
+                     .arg(r.width())
+                     .arg(r.height());
         return true;
     }
     bool FramePoints(const QList<QPointF>& points) override
@@ -153,8 +158,9 @@ public:
     {
         QStringList out;
         for (const QString& c : calls)
-            if (c.startsWith("RequestJob") || c.startsWith("Frame") || c == "ToggleMode" || c == "RunGCodeFile"
-                || c.startsWith("Open") || c == "RunProbeWizard" || c == "RaiseControlDock")
+            if (c.startsWith("RequestJob") || c.startsWith("Frame") || c == "ToggleMode"
+                || c == "RunGCodeFile" || c.startsWith("Open") || c == "RunProbeWizard"
+                || c == "RaiseControlDock")
                 out << c;
         return out;
     }

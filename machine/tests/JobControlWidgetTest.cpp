@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTest>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -15,10 +15,10 @@ using JobControlDock = DockFixture;
 TEST_F(JobControlDock, FormCarriesTheNamedControls)
 {
     EXPECT_EQ(dock->windowTitle(), "Job Control");
-    for (const char* name : { "lsLaserStatus", "pbPause", "pbResume", "pbStop", "pbStart", "pbSendFile", "pbFrame",
-                              "pbOFrame", "pbSaveToUFile", "pbRunFile", "pbHome", "pbShowLaserPos",
-                              "cbChangeViewSpace", "cbAskForSentName", "pbDevices", "cbSerialPort", "cbDeviceList",
-                              "pbOperationsVsEditMode", "cbRequireControlMode" })
+    for (const char* name :
+        { "lsLaserStatus", "pbPause", "pbResume", "pbStop", "pbStart", "pbSendFile", "pbFrame", "pbOFrame",
+            "pbSaveToUFile", "pbRunFile", "pbHome", "pbShowLaserPos", "cbChangeViewSpace", "cbAskForSentName",
+            "pbDevices", "cbSerialPort", "cbDeviceList", "pbOperationsVsEditMode", "cbRequireControlMode" })
         EXPECT_NE(dock->findChild<QWidget*>(QLatin1String(name)), nullptr) << name;
     EXPECT_EQ(form().pbSendFile->shortcut(), QKeySequence("Alt+Shift+S"));
     EXPECT_TRUE(form().pbOperationsVsEditMode->isCheckable());
@@ -52,7 +52,8 @@ TEST_F(JobControlDock, MonitorOffMakesTheJobButtonsOnlyLog)
     preferences.IgnoreStartIfMonitorOff = true;
     ToolSettings& tools = theApp.toolModel.settings();
     tools.setSpindleEnabled(true, nullptr);
-    for (QPushButton* button : { form().pbStart, form().pbPause, form().pbResume, form().pbStop }) button->click();
+    for (QPushButton* button : { form().pbStart, form().pbPause, form().pbResume, form().pbStop })
+        button->click();
     EXPECT_TRUE(host.actions().isEmpty());
     EXPECT_TRUE(protocol.calls.isEmpty());
     EXPECT_TRUE(tools.spindleEnabled()) << "Stop did not run";
@@ -72,8 +73,9 @@ TEST_F(JobControlDock, SerialDeviceWithoutPortOrProtocolAsksForAPort)
     form().cbSerialPort->addItem("(Choose)", "(Choose)");
     form().pbStart->click();
     ASSERT_EQ(boxes.titles(), QStringList { "No communication port chosen" });
-    EXPECT_EQ(boxes.boxes[0].text, "Please choose a communication port to connect to\nin the drop down that says "
-                                   "'(Choose)' in the Device window.");
+    EXPECT_EQ(boxes.boxes[0].text,
+        "Please choose a communication port to connect to\nin the drop down that says "
+        "'(Choose)' in the Device window.");
     EXPECT_TRUE(host.actions().isEmpty());
 
     // A network device without a protocol: nothing at all.
@@ -116,8 +118,8 @@ TEST_F(JobControlDock, FrameFallsBackToSelectionOrAllOperations)
     form().pbFrame->click();
     ASSERT_EQ(boxes.titles(), QStringList { "No Operations set to output" });
     EXPECT_EQ(boxes.boxes[0].text,
-              "There are no operations currently set to be output,\n or they were discarded for being out of "
-              "bounds.<br>  Would you like to Frame <u>All Operations</u> instead?");
+        "There are no operations currently set to be output,\n or they were discarded for being out of "
+        "bounds.<br>  Would you like to Frame <u>All Operations</u> instead?");
     EXPECT_EQ(boxes.boxes[0].defaultIndex, 1);
     EXPECT_TRUE(host.actions().isEmpty());
 
@@ -256,7 +258,7 @@ TEST_F(JobControlDock, ControlsEnableTogether)
 {
     dock->SetControlsEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*> { form().pbStart, form().pbFrame, form().pbDevices,
-                                                        form().cbSerialPort, form().cbAskForSentName, form().pbHome })
+             form().cbSerialPort, form().cbAskForSentName, form().pbHome })
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
     for (QWidget* w : std::initializer_list<QWidget*> { form().pbPause, form().pbResume, form().pbStop })
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
@@ -309,7 +311,8 @@ public:
     QStringList PortItems()
     {
         QStringList out;
-        for (int i = 0; i < form().cbSerialPort->count(); ++i) out << form().cbSerialPort->itemText(i);
+        for (int i = 0; i < form().cbSerialPort->count(); ++i)
+            out << form().cbSerialPort->itemText(i);
         return out;
     }
     // Right-clicks the port list and answers the menu with the action of that text.
@@ -336,9 +339,9 @@ TEST_F(DeviceChooser, NoSerialPortConnectsThroughThePlaceholder)
     dock->SelectDevice(Device(0));
     EXPECT_EQ(PortItems(), QStringList { "(Choose)" });
     EXPECT_EQ(host.calls.filter("SetCurrentDevice"),
-              QStringList({ "SetCurrentDevice Router [] 0", "SetCurrentDevice Router [(Choose)] 1",
-                            // No port was stored: connected once more, the transport choosing.
-                            "SetCurrentDevice Router [] 1" }));
+        QStringList({ "SetCurrentDevice Router [] 0", "SetCurrentDevice Router [(Choose)] 1",
+            // No port was stored: connected once more, the transport choosing.
+            "SetCurrentDevice Router [] 1" }));
     EXPECT_EQ(Device(0)->Settings.value("CommPort"), QJsonValue("(Choose)"));
 }
 
@@ -466,7 +469,8 @@ TEST_F(DeviceChooser, DropDownWithoutConnectionListsThroughATemporaryProtocol)
     ports = { Port("ttyUSB0") };
     theApp.currentDevice = Device(0);
     dock->onCbSerialPortPopupShown();
-    EXPECT_EQ(PortItems(), QStringList({ "(Choose)", "ttyUSB0" })) << "the configurable protocol cannot choose";
+    EXPECT_EQ(PortItems(), QStringList({ "(Choose)", "ttyUSB0" }))
+        << "the configurable protocol cannot choose";
     EXPECT_EQ(theApp.protocol, nullptr);
 }
 

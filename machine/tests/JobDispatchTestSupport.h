@@ -7,11 +7,11 @@
 #include "machine/tests/MachineTestSupport.h"
 
 #include "CoreGui/laser/JobSettings.h"
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "cnc/ToolKind.h"
 #include "cnc/ToolpathWriter.h"
+#include "cnc/builder/CutBuilder.h"
 #include "cnc/tests/CutBuildTestSupport.h"
 #include "core/CutRegistry.h"
 #include "machine/JobDispatcher.h"
@@ -126,8 +126,12 @@ public:
         project->MakeCurrent();
         binding = std::make_unique<ProjectOperationsBinding>(*project);
         jobs.documentsFolder = folder.path();
-        jobs.showCritical = [this](const QString& t, const QString& x) { prompts.append({ "critical", t, x }); };
-        jobs.showWarning = [this](const QString& t, const QString& x) { prompts.append({ "warning", t, x }); };
+        jobs.showCritical = [this](const QString& t, const QString& x) {
+            prompts.append({ "critical", t, x });
+        };
+        jobs.showWarning = [this](const QString& t, const QString& x) {
+            prompts.append({ "warning", t, x });
+        };
         jobs.askWarning = [this](const QString& t, const QString& x, bool defaultYes) {
             prompts.append({ "ask", t, x, defaultYes });
             generatingAtPrompt.append(jobs.Generating());
@@ -202,10 +206,14 @@ public:
     QStringList PromptTitles() const
     {
         QStringList titles;
-        for (const Prompt& p : prompts) titles << p.title;
+        for (const Prompt& p : prompts)
+            titles << p.title;
         return titles;
     }
-    void SetDevice(const char* key, const QJsonValue& value) { device.Settings.insert(QLatin1String(key), value); }
+    void SetDevice(const char* key, const QJsonValue& value)
+    {
+        device.Settings.insert(QLatin1String(key), value);
+    }
 
     JobProtocol protocol;
     UserDeviceDef device;

@@ -95,21 +95,22 @@ TEST_F(JobDispatcherTest, NothingToOutputNamesWhatIsMissing)
     };
     const Case cases[] = {
         { "no operation set to output",
-          [](JobDispatcherTest& t) { t.AddProfile("Off", { t.AddRect(10, 10) })->doOutput = false; },
-          "There are no operations currently set to be output." },
+            [](JobDispatcherTest& t) { t.AddProfile("Off", { t.AddRect(10, 10) })->doOutput = false; },
+            "There are no operations currently set to be output." },
         { "an output operation without shapes", [](JobDispatcherTest& t) { t.AddProfile("Empty", {}); },
-          "There are no shapes assigned to the operations that are set to be output." },
+            "There are no shapes assigned to the operations that are set to be output." },
         { "a layer-bound operation on an empty layer",
-          [](JobDispatcherTest& t) {
-              Cut_Profile* op = t.AddProfile("Layer", {});
-              op->doAutoUseLayer = true;
-              op->autoUseLayer = 5;
-          },
-          "There are no shapes assigned to the operations that are set to be output." },
+            [](JobDispatcherTest& t) {
+                Cut_Profile* op = t.AddProfile("Layer", {});
+                op->doAutoUseLayer = true;
+                op->autoUseLayer = 5;
+            },
+            "There are no shapes assigned to the operations that are set to be output." },
         { "every shape outside the stock",
-          [](JobDispatcherTest& t) { t.AddProfile("Far", { t.AddRect(150, 150) }); },
-          "Shapes were discarded for being out of bounds.\n (Adjustable in Edit->Settings 'Ignore out-of-bounds "
-          "shapes if possible')" },
+            [](JobDispatcherTest& t) { t.AddProfile("Far", { t.AddRect(150, 150) }); },
+            "Shapes were discarded for being out of bounds.\n (Adjustable in Edit->Settings 'Ignore "
+            "out-of-bounds "
+            "shapes if possible')" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,7 +135,8 @@ TEST_F(JobDispatcherTest, NoDeviceIsRefusedBeforeAnythingIsBuilt)
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].kind, QString("critical"));
     EXPECT_EQ(prompts[0].title, QString("No device selected"));
-    EXPECT_EQ(prompts[0].text, QString("In order to perform this operation, you need to set up and select a device."));
+    EXPECT_EQ(prompts[0].text,
+        QString("In order to perform this operation, you need to set up and select a device."));
     EXPECT_TRUE(built.isEmpty());
 }
 
@@ -151,8 +153,9 @@ TEST_F(JobDispatcherTest, ShapesCrossingTheStockLeaveTheJobOnlyAfterYes)
     EXPECT_TRUE(Run(JOB_SEND));
     ASSERT_GE(prompts.size(), 1);
     EXPECT_EQ(prompts[0].title, QString("Shapes crossing or outside of stock profile"));
-    EXPECT_EQ(prompts[0].text, QString("You have one or more shapes crossing the edge of the stock profile or outside "
-                                       "of the stock profile completely.\nSkip these Shapes and Continue?"));
+    EXPECT_EQ(prompts[0].text,
+        QString("You have one or more shapes crossing the edge of the stock profile or outside "
+                "of the stock profile completely.\nSkip these Shapes and Continue?"));
     EXPECT_TRUE(prompts[0].defaultYes);
     EXPECT_FALSE(generatingAtPrompt.value(0, true));
     QList<Shape*> got = built.value(op);
@@ -184,7 +187,7 @@ TEST_F(JobDispatcherTest, TheWorkAreaCheckRunsForStartAndSaveOnlyAndDefaultsToNo
         bool asked;
     };
     for (const Case& c : { Case { JOB_START, true }, Case { JOB_SAVE, true }, Case { JOB_SEND, false },
-                           Case { JOB_SINK, false }, Case { JOB_GCODE_VIEW, false } }) {
+             Case { JOB_SINK, false }, Case { JOB_GCODE_VIEW, false } }) {
         SCOPED_TRACE(c.mode);
         prompts.clear();
         protocol.generateCalls = 0;
@@ -256,7 +259,7 @@ TEST_F(JobDispatcherTest, ARefusedTransferIsReported)
         ASSERT_EQ(prompts.size(), 1);
         EXPECT_EQ(prompts[0].title, QString("Transfer failed"));
         EXPECT_EQ(prompts[0].text,
-                  QString("There was a problem sending data to the machine.\nThe machine may be busy or paused."));
+            QString("There was a problem sending data to the machine.\nThe machine may be busy or paused."));
     }
 }
 
@@ -290,7 +293,7 @@ TEST_F(JobDispatcherTest, OptionBitsFollowThePreferencesAndTheProject)
         { "everything", true, true, true, true, true, true, true, true, JOB_START, 255 },
         { "priority and entry", true, true, false, false, false, true, false, false, JOB_START, 1 | 4 | 32 },
         { "travel, direction, reverse", true, false, false, true, true, false, true, false, JOB_START,
-          1 | 8 | 16 | 64 },
+            1 | 8 | 16 | 64 },
         { "preview", true, false, true, false, false, false, false, true, JOB_PREVIEW, 1 | 2 | 128 | 1024 },
     };
     for (const Case& c : cases) {

@@ -81,8 +81,9 @@ TEST_F(JobOutputTest, SavingWritesInChunksWithTheirProgress)
     chosen = { path };
     EXPECT_TRUE(Run(JOB_SAVE));
     EXPECT_EQ(ReadAll(path), protocol.output);
-    EXPECT_EQ(progress, QStringList({ "open 1 Writing ...", "set 1 Writing 0 of 0 Mb...", "set 1 Writing 0 of 0 Mb...",
-                                      "close" }));
+    EXPECT_EQ(progress,
+        QStringList(
+            { "open 1 Writing ...", "set 1 Writing 0 of 0 Mb...", "set 1 Writing 0 of 0 Mb...", "close" }));
 }
 
 TEST_F(JobOutputTest, AFailedSaveIsReportedAndKeepsTheOldFile)
@@ -126,7 +127,7 @@ TEST_F(JobOutputTest, APreviewActionRunsTheJobAgainFromTheChosenPoint)
         bool saved;
     };
     for (const Case& c : { Case { 1, 1, 0, false }, Case { 2, 0, 1, false }, Case { 3, 0, 0, true },
-                           Case { 0, 0, 0, false } }) {
+             Case { 0, 0, 0, false } }) {
         SCOPED_TRACE(c.action);
         protocol.sent.clear();
         protocol.uploads.clear();
@@ -182,8 +183,8 @@ TEST_F(JobOutputTest, TheGCodeViewListsTheLinesAndWhereEachOperationStarts)
     EXPECT_TRUE(ready);
     EXPECT_EQ(labels, QStringList { "Parsing G-code" });
     EXPECT_EQ(values, QList<int>({ 33 }));
-    EXPECT_EQ(jobs.gcodeLines,
-              QStringList({ "(Outline @ 1)", "G0", "(Outline @ 2)", "G1", "(Pocket @ 3)", "" }));
+    EXPECT_EQ(
+        jobs.gcodeLines, QStringList({ "(Outline @ 1)", "G0", "(Outline @ 2)", "G1", "(Pocket @ 3)", "" }));
     // Two operations of one name: the second is searched after the first;
     // a missing start ends the index.
     ASSERT_EQ(jobs.operationStarts.size(), 2);

@@ -25,14 +25,11 @@ TEST(ToolRuns, CountsChangesOfToolInOutputOrder)
         QList<QByteArray> tools;
         int runs;
     } cases[] = {
-        { {}, 0 },
-        { { "A" }, 1 },
-        { { "A", "A" }, 1 },
-        { { "A", "A", "B" }, 2 },
-        { { "A", "B", "A" }, 3 },
+        { {}, 0 }, { { "A" }, 1 }, { { "A", "A" }, 1 }, { { "A", "A", "B" }, 2 }, { { "A", "B", "A" }, 3 },
         { { "a", "A" }, 2 }, // identities compare case-sensitively
     };
-    for (const auto& c : cases) EXPECT_EQ(JobControlWidget::CountToolRuns(c.tools), c.runs) << c.tools.join(',').data();
+    for (const auto& c : cases)
+        EXPECT_EQ(JobControlWidget::CountToolRuns(c.tools), c.runs) << c.tools.join(',').data();
 }
 
 TEST(ProbingText, NamesWhatIsMissing)
@@ -41,11 +38,11 @@ TEST(ProbingText, NamesWhatIsMissing)
     const QString tail = "Be absolutely sure your offsets are correct before choosing ignore.\n"
                          "Otherwise choose Probe Now to go back to probing.";
     EXPECT_EQ(JobControlWidget::ProbingIncompleteText(false, true),
-              "You have not yet set the Z workspace offset this session.\n" + tail);
+        "You have not yet set the Z workspace offset this session.\n" + tail);
     EXPECT_EQ(JobControlWidget::ProbingIncompleteText(false, false),
-              "You have not yet set the Z workspace offset or probed the tool length this session.\n" + tail);
+        "You have not yet set the Z workspace offset or probed the tool length this session.\n" + tail);
     EXPECT_EQ(JobControlWidget::ProbingIncompleteText(true, false),
-              "You have not yet probed the tool length this session.\n" + tail);
+        "You have not yet probed the tool length this session.\n" + tail);
 }
 
 TEST_F(ChecklistTest, ToolChangeQuestionsFollowTheMachineSetup)
@@ -85,7 +82,8 @@ TEST_F(ChecklistTest, ToolChangeQuestionsFollowTheMachineSetup)
             continue;
         }
         ASSERT_EQ(boxes.titles(), QStringList { notSetUp });
-        EXPECT_TRUE(boxes.boxes[0].text.contains(QLatin1String(c.expectedFragment))) << boxes.boxes[0].text.toStdString();
+        EXPECT_TRUE(boxes.boxes[0].text.contains(QLatin1String(c.expectedFragment)))
+            << boxes.boxes[0].text.toStdString();
         EXPECT_EQ(boxes.boxes[0].buttons, QStringList({ "&Yes", "&No" }));
         EXPECT_EQ(boxes.boxes[0].defaultIndex, 1) << "No is the default";
         EXPECT_TRUE(host.actions().isEmpty()) << "the default answer stops the start";
@@ -146,11 +144,13 @@ TEST_F(ChecklistTest, EscapeCancelsAndProbeNowRunsTheWizardFirst)
         boxes.script = { 1, startNow ? 0 : 1 }; // "Probe Now", then Yes or No
         dock->RunStartChecklist();
         ASSERT_EQ(boxes.titles(), QStringList({ "Z Axis Probing Incomplete", "Remove the Probe" }));
-        EXPECT_EQ(boxes.boxes[1].text, "The job is about to start.\n\nRemove the probe and any wires from the spindle "
-                                       "before continuing.\n\nStart the job now?");
+        EXPECT_EQ(boxes.boxes[1].text,
+            "The job is about to start.\n\nRemove the probe and any wires from the spindle "
+            "before continuing.\n\nStart the job now?");
         EXPECT_EQ(boxes.boxes[1].defaultIndex, 1);
-        EXPECT_EQ(host.actions(), startNow ? QStringList({ "RunProbeWizard", "RequestJob 1", "RaiseControlDock" })
-                                           : QStringList({ "RunProbeWizard" }));
+        EXPECT_EQ(host.actions(),
+            startNow ? QStringList({ "RunProbeWizard", "RequestJob 1", "RaiseControlDock" })
+                     : QStringList({ "RunProbeWizard" }));
     }
 }
 
@@ -185,9 +185,7 @@ TEST_F(ChecklistTest, ManualSpindleIsRemindedOnlyWhenTheSettingIsThere)
         QJsonValue value; // undefined: the key is absent
         bool asks;
     } cases[] = {
-        { QJsonValue::Undefined, false },
-        { false, false },
-        { true, true },
+        { QJsonValue::Undefined, false }, { false, false }, { true, true },
         { "yes", true }, // not a bool: counts as on
     };
     for (const auto& c : cases) {

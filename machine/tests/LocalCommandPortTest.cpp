@@ -30,7 +30,12 @@ public:
     QStringList calls;
 };
 
-enum class Machine { None, Free, Busy };
+enum class Machine
+{
+    None,
+    Free,
+    Busy
+};
 
 // A port on a free loopback port whose answers come to a client socket of
 // the test, as a second program would see them.
@@ -59,16 +64,19 @@ protected:
     {
         QUdpSocket& sender = from ? *from : client;
         for (const QByteArray& datagram : datagrams)
-            ASSERT_EQ(sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port->LocalPort()),
-                      datagram.size());
-        for (int i = 0; i < 200 && !port->Socket()->hasPendingDatagrams(); ++i) QThread::msleep(5);
+            ASSERT_EQ(
+                sender.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port->LocalPort()),
+                datagram.size());
+        for (int i = 0; i < 200 && !port->Socket()->hasPendingDatagrams(); ++i)
+            QThread::msleep(5);
     }
 
     QList<QByteArray> Replies(int waitMs = 300)
     {
         if (!client.hasPendingDatagrams()) client.waitForReadyRead(waitMs);
         QList<QByteArray> replies;
-        while (client.hasPendingDatagrams()) replies << client.receiveDatagram().data();
+        while (client.hasPendingDatagrams())
+            replies << client.receiveDatagram().data();
         return replies;
     }
 
@@ -106,10 +114,8 @@ TEST_P(CommandTableTest, AnswersAndActsByTheTable)
     EXPECT_FALSE(port->Socket()->hasPendingDatagrams());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, CommandTableTest,
-    ::testing::Values(
-        CommandCase { "Ping", "PING", Machine::None, false, "OK", {} },
+INSTANTIATE_TEST_SUITE_P(Commands, CommandTableTest,
+    ::testing::Values(CommandCase { "Ping", "PING", Machine::None, false, "OK", {} },
         CommandCase { "LowerCasePing", "ping", Machine::None, false, "?", {} },
         CommandCase { "PingWithNewline", "PING\n", Machine::None, false, "?", {} },
         CommandCase { "StartWithoutMachine", "START", Machine::None, false, "!", {} },
@@ -120,12 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase { "StatusWithoutMachine", "STATUS", Machine::None, false, "!", {} },
         CommandCase { "StatusWhenFree", "STATUS", Machine::Free, false, "OK", {} },
         CommandCase { "StatusWhileBusy", "STATUS", Machine::Busy, false, "!", {} },
-        CommandCase { "LoadProject", "LOADFILE:/t/a.qnpj", Machine::None, false, "OK", { "open /t/a.qnpj project" } },
+        CommandCase {
+            "LoadProject", "LOADFILE:/t/a.qnpj", Machine::None, false, "OK", { "open /t/a.qnpj project" } },
         CommandCase { "CapitalProjectExtension", "LOADFILE:/t/B.QNPJ", Machine::None, false, "OK",
-                      { "open /t/B.QNPJ project" } },
-        CommandCase { "LoadDesignFile", "LOADFILE:/t/a.svg", Machine::None, false, "OK", { "open /t/a.svg file" } },
+            { "open /t/B.QNPJ project" } },
+        CommandCase {
+            "LoadDesignFile", "LOADFILE:/t/a.svg", Machine::None, false, "OK", { "open /t/a.svg file" } },
         CommandCase { "Utf8Path", "LOADFILE:/t/M\xc3\xbcller.qnpj", Machine::None, false, "OK",
-                      { QString::fromUtf8("open /t/M\xc3\xbcller.qnpj project") } },
+            { QString::fromUtf8("open /t/M\xc3\xbcller.qnpj project") } },
         CommandCase { "ForceLoad", "FORCELOAD:/t/b.qnpj", Machine::None, false, "OK", { "force /t/b.qnpj" } },
         CommandCase { "Close", "CLOSE", Machine::None, false, "OK", { "close" } },
         CommandCase { "ForceClose", "FORCECLOSE", Machine::Busy, false, "OK", { "quit" } },
@@ -201,9 +209,10 @@ TEST_F(LocalCommandPortTest, ThisUsersSocketsAreRecognisedAndAnswersGoToTheReply
     EXPECT_EQ(Replies(), QList<QByteArray> { "OK" });
     EXPECT_FALSE(other.waitForReadyRead(50)) << "the sender's own port is not the reply port";
 
-    EXPECT_TRUE(UdpSenderBelongsToUser(QHostAddress(QHostAddress::LocalHost), other.localPort(), uint(::getuid())));
-    EXPECT_FALSE(
-        UdpSenderBelongsToUser(QHostAddress(QHostAddress::LocalHost), other.localPort(), uint(::getuid()) + 1));
+    EXPECT_TRUE(
+        UdpSenderBelongsToUser(QHostAddress(QHostAddress::LocalHost), other.localPort(), uint(::getuid())));
+    EXPECT_FALSE(UdpSenderBelongsToUser(
+        QHostAddress(QHostAddress::LocalHost), other.localPort(), uint(::getuid()) + 1));
     const quint16 closedPort = other.localPort();
     other.close();
     EXPECT_FALSE(UdpSenderBelongsToUser(QHostAddress(QHostAddress::LocalHost), closedPort, uint(::getuid())))
@@ -212,22 +221,29 @@ TEST_F(LocalCommandPortTest, ThisUsersSocketsAreRecognisedAndAnswersGoToTheReply
 
 TEST(UdpSocketOwnersTest, MatchesAddressAndPortWithWildcardsAndMappedAddresses)
 {
-    const QByteArray v4 =
-        "   sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode ref "
-        "pointer drops\n"
-        "  101: 0100007F:4D41 00000000:0000 07 00000000:00000000 00:00000000 00000000  1000        0 11 2 0 0\n"
-        "  102: 00000000:1388 00000000:0000 07 00000000:00000000 00:00000000 00000000     0        0 12 2 0 0\n"
-        "  103: 0200007F:1770 00000000:0000 07 00000000:00000000 00:00000000 00000000  1001        0 13 2 0 0\n"
-        "  104: 0100007F:1770 0100007F:4D45 01 00000000:00000000 00:00000000 00000000  1002        0 14 2 0 0\n";
-    const QByteArray v6 =
-        "  sl  local_address                         remote_address                        st tx_queue rx_queue tr "
-        "tm->when retrnsmt   uid  timeout inode ref pointer drops\n"
-        "  201: 0000000000000000FFFF00000100007F:1B58 00000000000000000000000000000000:0000 07 00000000:00000000 "
-        "00:00000000 00000000  1000        0 21 2 0 0\n"
-        "  202: 00000000000000000000000000000000:1F40 00000000000000000000000000000000:0000 07 00000000:00000000 "
-        "00:00000000 00000000  1003        0 22 2 0 0\n"
-        "  203: 00000000000000000000000001000000:2328 00000000000000000000000000000000:0000 07 00000000:00000000 "
-        "00:00000000 00000000  1004        0 23 2 0 0\n";
+    const QByteArray v4 = "   sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   "
+                          "uid  timeout inode ref "
+                          "pointer drops\n"
+                          "  101: 0100007F:4D41 00000000:0000 07 00000000:00000000 00:00000000 00000000  "
+                          "1000        0 11 2 0 0\n"
+                          "  102: 00000000:1388 00000000:0000 07 00000000:00000000 00:00000000 00000000     "
+                          "0        0 12 2 0 0\n"
+                          "  103: 0200007F:1770 00000000:0000 07 00000000:00000000 00:00000000 00000000  "
+                          "1001        0 13 2 0 0\n"
+                          "  104: 0100007F:1770 0100007F:4D45 01 00000000:00000000 00:00000000 00000000  "
+                          "1002        0 14 2 0 0\n";
+    const QByteArray v6 = "  sl  local_address                         remote_address                        "
+                          "st tx_queue rx_queue tr "
+                          "tm->when retrnsmt   uid  timeout inode ref pointer drops\n"
+                          "  201: 0000000000000000FFFF00000100007F:1B58 "
+                          "00000000000000000000000000000000:0000 07 00000000:00000000 "
+                          "00:00000000 00000000  1000        0 21 2 0 0\n"
+                          "  202: 00000000000000000000000000000000:1F40 "
+                          "00000000000000000000000000000000:0000 07 00000000:00000000 "
+                          "00:00000000 00000000  1003        0 22 2 0 0\n"
+                          "  203: 00000000000000000000000001000000:2328 "
+                          "00000000000000000000000000000000:0000 07 00000000:00000000 "
+                          "00:00000000 00000000  1004        0 23 2 0 0\n";
     const QHostAddress loopback(QStringLiteral("127.0.0.1"));
     const struct
     {

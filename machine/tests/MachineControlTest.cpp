@@ -745,8 +745,8 @@ TEST(ProbeEntriesReadiness, TheMachineControlDecidesWhetherTheMachineIsReady)
     protocol.SetDevice(&device);
     protocol.LoadDeviceSettings();
     cncProbeDef probe(PT_BLOCK, AxisPosition(), AxisPosition(0, 0, 5), 30.0f, 20.0f, 25.0f, OptionalFloat(),
-                      OptionalFloat(), 10.0f, 40.0f, 2.5f, 0.5f, OptionalFloat(), OptionalFloat(), 0.0f,
-                      AxisPosition(), "Block");
+        OptionalFloat(), 10.0f, 40.0f, 2.5f, 0.5f, OptionalFloat(), OptionalFloat(), 0.0f, AxisPosition(),
+        "Block");
     theApp.protocol = &protocol;
     {
         Core_MachineControl control;

@@ -1,11 +1,11 @@
 // The macros dock: its buttons and shortcuts, the shortcut checks when a
 // device is shown, the sending, and the manage and edit dialogs.
 #include "machine/widgets/MacroDock.h"
+#include "machine/widgets/MachineDocksHost.h"
 #include "machine/widgets/MacroEditDialog.h"
 #include "machine/widgets/MacroManageDialog.h"
 #include "machine/widgets/MacroShortcuts.h"
 #include "machine/widgets/MacroWidget.h"
-#include "machine/widgets/MachineDocksHost.h"
 
 #include "CoreGui/laser/Protocol_GCode_Base.h"
 #include "app/UserDeviceDef.h"
@@ -62,7 +62,10 @@ public:
 class RecordingHost : public MachineDocksHost
 {
 public:
-    void PostProtocolMessage(int code, const QString& text) override { posted << QString::number(code) + ' ' + text; }
+    void PostProtocolMessage(int code, const QString& text) override
+    {
+        posted << QString::number(code) + ' ' + text;
+    }
     void SetConsoleVerbose(bool) override { }
     QStringList posted;
 };
@@ -108,7 +111,8 @@ protected:
     QStringList Warnings() const
     {
         QStringList out;
-        for (const MessageRequest& r : boxes.requests) out << r.title + " | " + r.text;
+        for (const MessageRequest& r : boxes.requests)
+            out << r.title + " | " + r.text;
         return out;
     }
 
@@ -143,7 +147,8 @@ TEST_F(Macros, DockAndPlaceholder)
 TEST_F(Macros, ButtonsFillThreeColumnsAndShowTheirShortcut)
 {
     QList<DeviceMacro> seven;
-    for (int i = 0; i < 7; ++i) seven << Macro(QStringLiteral("M%1").arg(i));
+    for (int i = 0; i < 7; ++i)
+        seven << Macro(QStringLiteral("M%1").arg(i));
     seven[0].Shortcut = "Ctrl+1";
     MacroWidget& panel = Show(seven);
     ASSERT_EQ(panel.Buttons().size(), 7);
@@ -169,8 +174,9 @@ TEST_F(Macros, ButtonsFillThreeColumnsAndShowTheirShortcut)
 
 TEST_F(Macros, LoadedShortcutsHeldElsewhereAreClearedWithOneWarning)
 {
-    Show({ Macro("First", "G0\n", "Ctrl+1"), Macro("Second", "G1\n", "Ctrl+1"), Macro("Saver", "G2\n", "Ctrl+S"),
-           Macro("Bare", "G0 X0\n", "G"), Macro("Shift", "G0\n", "Shift+H"), Macro("Fine", "G3\n", "F6") });
+    Show({ Macro("First", "G0\n", "Ctrl+1"), Macro("Second", "G1\n", "Ctrl+1"),
+        Macro("Saver", "G2\n", "Ctrl+S"), Macro("Bare", "G0 X0\n", "G"), Macro("Shift", "G0\n", "Shift+H"),
+        Macro("Fine", "G3\n", "F6") });
     EXPECT_EQ(device.Macros[0].Shortcut, "Ctrl+1");
     EXPECT_TRUE(device.Macros[1].Shortcut.isEmpty());
     EXPECT_TRUE(device.Macros[2].Shortcut.isEmpty());
@@ -182,7 +188,8 @@ TEST_F(Macros, LoadedShortcutsHeldElsewhereAreClearedWithOneWarning)
     ASSERT_EQ(boxes.requests.size(), 1);
     EXPECT_EQ(boxes.requests[0].title, "Macro Shortcuts");
     const QString text = boxes.requests[0].text;
-    EXPECT_TRUE(text.contains(QString::fromUtf8("\"Second\" (Ctrl+1) \u2014 used by \"First\""))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("\"Second\" (Ctrl+1) \u2014 used by \"First\"")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8("\"Saver\" (Ctrl+S) \u2014 used by \"Save Project\"")))
         << text.toStdString();
     EXPECT_TRUE(text.contains("\"Bare\" (G)")) << text.toStdString();
@@ -285,7 +292,8 @@ TEST_F(ManageMacros, DraggedOrderIsStoredOnOkOnly)
         else
             dialog->reject();
         QStringList labels;
-        for (const DeviceMacro& m : device.Macros) labels << m.Label;
+        for (const DeviceMacro& m : device.Macros)
+            labels << m.Label;
         EXPECT_EQ(labels, accept ? QStringList({ "C", "A", "B" }) : QStringList({ "A", "B", "C" })) << accept;
     }
 }
@@ -342,8 +350,8 @@ TEST_F(ManageMacros, EditorNeedsALabelAndEndsTheContentWithOneLineFeed)
     EXPECT_TRUE(ok->isEnabled());
 
     auto* content = editor->findChild<QPlainTextEdit*>("pteContent");
-    for (const auto& [typed, stored] : { std::pair<QString, QString> { "G0 X0", "G0 X0\n" },
-                                         { "G0 X0\nG0 Y0\n", "G0 X0\nG0 Y0\n" } }) {
+    for (const auto& [typed, stored] :
+        { std::pair<QString, QString> { "G0 X0", "G0 X0\n" }, { "G0 X0\nG0 Y0\n", "G0 X0\nG0 Y0\n" } }) {
         content->setPlainText(typed);
         DeviceMacro macro;
         editor->macro(macro);
@@ -365,8 +373,9 @@ TEST_F(ManageMacros, AcceptedShortcutHeldElsewhereIsClearedWithAWarning)
     dialog->checkShortcut(-1, macro);
     EXPECT_TRUE(macro.Shortcut.isEmpty());
     ASSERT_EQ(boxes.requests.size(), 1);
-    EXPECT_EQ(Warnings().first(), "Shortcut Already In Use | The shortcut Ctrl+P is already used by \"Park\". The "
-                                  "shortcut for this macro has been cleared.");
+    EXPECT_EQ(Warnings().first(),
+        "Shortcut Already In Use | The shortcut Ctrl+P is already used by \"Park\". The "
+        "shortcut for this macro has been cleared.");
     // Its own row skipped: no conflict.
     macro.Shortcut = "Ctrl+P";
     dialog->checkShortcut(0, macro);

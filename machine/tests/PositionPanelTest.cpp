@@ -5,8 +5,8 @@
 
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/DeviceProfile.h"
-#include "machine/widgets/CNCPositionWidget.h"
 #include "controls/StoredCoordinatesEditor.h"
+#include "machine/widgets/CNCPositionWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,21 +5,21 @@
 #include "CoreGui/laser/DeviceProbes.h"
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "controls/QNumEntry.h"
 #include "machine/widgets/CNCProbeLibraryDialog.h"
 #include "machine/widgets/CNCProbeLibraryWidget.h"
 #include "machine/widgets/CNCProbeSettingsWidget.h"
 #include "machine/widgets/HomingAxisWidget.h"
 #include "machine/widgets/MachineMessageBoxes.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "controls/QNumEntry.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QJsonObject>
-#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 namespace {

@@ -7,6 +7,8 @@
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ProjectOperationsBinding.h"
+#include "controls/FieldWarning.h"
+#include "controls/QNumEntry.h"
 #include "core/CutRegistry.h"
 #include "machine/widgets/CNCProbeWizardDialog.h"
 #include "machine/widgets/CNCProbeWizardExecute.h"
@@ -16,8 +18,6 @@
 #include "machine/widgets/RunProbeWizard.h"
 #include "project/Project.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "controls/FieldWarning.h"
-#include "controls/QNumEntry.h"
 
 #include <QApplication>
 #include <QCheckBox>

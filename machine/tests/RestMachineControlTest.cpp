@@ -107,7 +107,8 @@ TEST_F(RestMachineTest, TheRoutesDriveTheMachineControl)
     RestBridge bridge;
     bridge.setMachine(std::make_unique<RestMachineControl>());
     const QString secret = QStringLiteral("pendant");
-    RunningServer server(RestServerKind::Pendant, &bridge, [&](RestServer& s) { s.setAppAuths(PendantGrant(secret)); });
+    RunningServer server(
+        RestServerKind::Pendant, &bridge, [&](RestServer& s) { s.setAppAuths(PendantGrant(secret)); });
     const auto post = [&](const char* path, const QByteArray& body) {
         const CurlReply reply
             = RunCurl({ "-X", "POST", "-H", MinuteAuth(secret), "--data-binary", body, server.url(path) });

@@ -1,9 +1,9 @@
 // The zero panel's "Workpiece Origin" dialog.
 #include "PanelTestSupport.h"
 
+#include "controls/QNumEntry.h"
 #include "machine/widgets/CNCZeroWidget.h"
 #include "machine/widgets/WorkpieceOriginDialog.h"
-#include "controls/QNumEntry.h"
 
 #include <QLabel>
 #include <QLineEdit>

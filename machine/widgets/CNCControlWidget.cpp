@@ -3,6 +3,10 @@
 
 #include "CoreGui/laser/Protocol_GCode_Base.h"
 #include "app/UserDeviceDef.h"
+#include "controls/EasyDistanceWidget.h"
+#include "controls/EasySpeedWidget.h"
+#include "controls/PositionDisplayWidget.h"
+#include "controls/SpeedOverrideWidget.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
 #include "machine/ControlUnits.h"
@@ -12,10 +16,6 @@
 #include "machine/widgets/CNCZeroWidget.h"
 #include "machine/widgets/MachineWidgetResources.h"
 #include "machine/widgets/RunProbeWizard.h"
-#include "controls/EasyDistanceWidget.h"
-#include "controls/EasySpeedWidget.h"
-#include "controls/PositionDisplayWidget.h"
-#include "controls/SpeedOverrideWidget.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

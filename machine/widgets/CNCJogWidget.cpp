@@ -3,11 +3,11 @@
 
 #include "CoreGui/laser/Protocol.h"
 #include "app/DebugLog.h"
+#include "controls/EasyDistanceWidget.h"
+#include "controls/MainWindowPanelHost.h"
 #include "core/AppContext.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/widgets/MachineWidgetResources.h"
-#include "controls/EasyDistanceWidget.h"
-#include "controls/MainWindowPanelHost.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -92,8 +92,8 @@ namespace {
 int roundedClamped(double value)
 {
     const double rounded = std::round(value); // half away from zero
-    return int(std::clamp(rounded, double(std::numeric_limits<int>::min()),
-        double(std::numeric_limits<int>::max())));
+    return int(std::clamp(
+        rounded, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/UserDeviceDef.h"
+#include "controls/StoredCoordinatesEditor.h"
 #include "core/AppContext.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/widgets/MachineWidgetResources.h"
-#include "controls/StoredCoordinatesEditor.h"
 
 #include <QEvent>
 

@@ -2,12 +2,12 @@
 #include "ui_CNCProbeLibraryWidget.h"
 
 #include "app/Core_Theme.h"
+#include "controls/StyleSheetNamed.h"
 #include "core/AppContext.h"
 #include "machine/ProbeLibraryRules.h"
 #include "machine/widgets/CNCProbeSettingsWidget.h"
 #include "machine/widgets/MachineWidgetResources.h"
 #include "machine/widgets/ProbePictures.h"
-#include "controls/StyleSheetNamed.h"
 
 CNCProbeLibraryWidget::CNCProbeLibraryWidget(
     QList<cncProbeDef>* probes, bool* toolProbeEdited, QWidget* parent)

@@ -1,9 +1,9 @@
 #include "machine/widgets/CNCProbeSettingsWidget.h"
 #include "ui_CNCProbeSettingsWidget.h"
 
+#include "controls/StyleSheetNamed.h"
 #include "core/AppContext.h"
 #include "machine/ProbeLibraryRules.h"
-#include "controls/StyleSheetNamed.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "cnc/CutSetting.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "cnc/cncProbeDef.h"
+#include "controls/StyleSheetNamed.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "machine/Core_MachineControl.h"
@@ -15,7 +16,6 @@
 #include "machine/ProbeSequence.h"
 #include "machine/widgets/CNCProbeWizardWidget.h"
 #include "machine/widgets/ProbeProgressPopup.h"
-#include "controls/StyleSheetNamed.h"
 
 #include <QCoreApplication>
 #include <QDebug>

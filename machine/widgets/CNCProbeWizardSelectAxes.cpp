@@ -3,11 +3,11 @@
 
 #include "app/Core_Theme.h"
 #include "cnc/cncProbeDef.h"
+#include "controls/StyleSheetNamed.h"
 #include "core/AppContext.h"
 #include "machine/widgets/CNCProbeWizardWidget.h"
 #include "machine/widgets/MachineWidgetResources.h"
 #include "machine/widgets/ProbePictures.h"
-#include "controls/StyleSheetNamed.h"
 
 #include <QPainter>
 

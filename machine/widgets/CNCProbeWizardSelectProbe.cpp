@@ -5,12 +5,12 @@
 #include "app/Core_Theme.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/MessageBoxes.h"
+#include "controls/StyleSheetNamed.h"
 #include "core/AppContext.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/ProbeLibraryRules.h"
 #include "machine/widgets/MachineWidgetResources.h"
 #include "machine/widgets/ProbePictures.h"
-#include "controls/StyleSheetNamed.h"
 
 CNCProbeWizardSelectProbe::CNCProbeWizardSelectProbe(
     cncProbeDef* probe, ProbeLibrary* library, CNCProbeWizardWidget* wizard)

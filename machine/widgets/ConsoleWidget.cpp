@@ -282,7 +282,8 @@ void ConsoleWidget::on_teConsole_customContextMenuRequested(const QPoint&)
     QAction* copy = menu->addAction(tr("Copy"));
     copy->setEnabled(ui->teConsole->textCursor().hasSelection());
     connect(copy, &QAction::triggered, ui->teConsole, &QPlainTextEdit::copy);
-    connect(menu->addAction(tr("Select All")), &QAction::triggered, ui->teConsole, &QPlainTextEdit::selectAll);
+    connect(
+        menu->addAction(tr("Select All")), &QAction::triggered, ui->teConsole, &QPlainTextEdit::selectAll);
     connect(menu->addAction(tr("Clear Console")), &QAction::triggered, this, [this] { ClearConsole(); });
     connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     menu->popup(QCursor::pos());

@@ -64,12 +64,11 @@ QString StateName(const QString& state)
     if (state == QLatin1String("Hold:1"))
         return QCoreApplication::translate("JobControlWidget", "Hold, slowing down");
     const QString name = state.section(QLatin1Char(':'), 0, 0);
-    static const char* const names[] = {
-        QT_TRANSLATE_NOOP("JobControlWidget", "Idle"), QT_TRANSLATE_NOOP("JobControlWidget", "Run"),
-        QT_TRANSLATE_NOOP("JobControlWidget", "Hold"), QT_TRANSLATE_NOOP("JobControlWidget", "Jog"),
-        QT_TRANSLATE_NOOP("JobControlWidget", "Home"), QT_TRANSLATE_NOOP("JobControlWidget", "Alarm"),
-        QT_TRANSLATE_NOOP("JobControlWidget", "Door"), QT_TRANSLATE_NOOP("JobControlWidget", "Check"),
-        QT_TRANSLATE_NOOP("JobControlWidget", "Sleep")};
+    static const char* const names[] = { QT_TRANSLATE_NOOP("JobControlWidget", "Idle"),
+        QT_TRANSLATE_NOOP("JobControlWidget", "Run"), QT_TRANSLATE_NOOP("JobControlWidget", "Hold"),
+        QT_TRANSLATE_NOOP("JobControlWidget", "Jog"), QT_TRANSLATE_NOOP("JobControlWidget", "Home"),
+        QT_TRANSLATE_NOOP("JobControlWidget", "Alarm"), QT_TRANSLATE_NOOP("JobControlWidget", "Door"),
+        QT_TRANSLATE_NOOP("JobControlWidget", "Check"), QT_TRANSLATE_NOOP("JobControlWidget", "Sleep") };
     for (const char* known : names)
         if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
             return QCoreApplication::translate("JobControlWidget", known);
@@ -80,8 +79,9 @@ QList<QPair<QString, QString>> SystemSerialLinks()
 {
     QList<QPair<QString, QString>> links;
     const QDir byId(QStringLiteral("/dev/serial/by-id"));
-    for (const QFileInfo& entry : byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
-        links.append({entry.absoluteFilePath(), entry.canonicalFilePath()});
+    for (const QFileInfo& entry :
+        byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        links.append({ entry.absoluteFilePath(), entry.canonicalFilePath() });
     return links;
 }
 
@@ -152,19 +152,20 @@ JobControlWidget::JobControlWidget(QWidget* parent)
 
     connect(ui->pbDevices, &QPushButton::clicked, this, &JobControlWidget::onPbDevicesClicked);
     connect(ui->pbDevices, &QWidget::customContextMenuRequested, this,
-            &JobControlWidget::onPbDevicesCustomContextMenuRequested);
-    connect(ui->cbSerialPort, &QDynamicComboBox::popupShown, this, &JobControlWidget::onCbSerialPortPopupShown);
+        &JobControlWidget::onPbDevicesCustomContextMenuRequested);
+    connect(
+        ui->cbSerialPort, &QDynamicComboBox::popupShown, this, &JobControlWidget::onCbSerialPortPopupShown);
     connect(ui->cbSerialPort, &QComboBox::currentIndexChanged, this,
-            &JobControlWidget::onCbSerialPortCurrentIndexChanged);
+        &JobControlWidget::onCbSerialPortCurrentIndexChanged);
     connect(ui->cbSerialPort, &QWidget::customContextMenuRequested, this,
-            &JobControlWidget::onCbSerialPortCustomContextMenuRequested);
+        &JobControlWidget::onCbSerialPortCustomContextMenuRequested);
     connect(ui->cbSerialPort->lineEdit(), &QLineEdit::returnPressed, this,
-            &JobControlWidget::onCbSerialPortTextEntered);
+        &JobControlWidget::onCbSerialPortTextEntered);
     connect(ui->pbUnlock, &QPushButton::clicked, this, &JobControlWidget::onPbUnlockClicked);
     connect(ui->cbDeviceList, &QComboBox::currentIndexChanged, this,
-            &JobControlWidget::onCbDeviceListCurrentIndexChanged);
+        &JobControlWidget::onCbDeviceListCurrentIndexChanged);
     connect(ui->cbDeviceList, &QWidget::customContextMenuRequested, this,
-            &JobControlWidget::onCbDeviceListCustomContextMenuRequested);
+        &JobControlWidget::onCbDeviceListCustomContextMenuRequested);
 }
 
 JobControlWidget::~JobControlWidget() = default;
@@ -234,8 +235,8 @@ void JobControlWidget::onPbStartClicked()
     if (!protocol) {
         if (PortChoiceMissing())
             ShowWarning(tr("No communication port chosen"),
-                        tr("Please choose a communication port to connect to\nin the drop down that says "
-                           "'(Choose)' in the Device window."));
+                tr("Please choose a communication port to connect to\nin the drop down that says "
+                   "'(Choose)' in the Device window."));
         return;
     }
     if (protocol->IsBusy()) return;
@@ -331,9 +332,9 @@ void JobControlWidget::onPbUnlockClicked()
     Protocol* protocol = theApp.protocol;
     if (!protocol || !protocol->CanUnlock() || protocol->IsBusy()) return;
     if (!ShowQuestion(tr("Unlock the controller"),
-                      tr("Unlock the controller without homing the machine?\n\nHoming is recommended: after an "
-                         "alarm the machine position may be lost."),
-                      true, false))
+            tr("Unlock the controller without homing the machine?\n\nHoming is recommended: after an "
+               "alarm the machine position may be lost."),
+            true, false))
         return;
     protocol->Unlock();
 }
@@ -379,11 +380,13 @@ void JobControlWidget::FrameOutputShapes(bool rubberBand)
             if (!discard)
                 message = tr("There are no operations currently set to be output.");
             else if (rubberBand)
-                message = tr("There are no operations currently set to be output,<br> or they were discarded for "
-                             "being out of bounds.");
+                message
+                    = tr("There are no operations currently set to be output,<br> or they were discarded for "
+                         "being out of bounds.");
             else
-                message = tr("There are no operations currently set to be output,\n or they were discarded for "
-                             "being out of bounds.");
+                message
+                    = tr("There are no operations currently set to be output,\n or they were discarded for "
+                         "being out of bounds.");
             const QString question = message + QStringLiteral("<br>  ")
                 + tr("Would you like to Frame <u>All Operations</u> instead?");
             if (!ShowQuestion(tr("No Operations set to output"), question, true, false)) {
@@ -398,19 +401,20 @@ void JobControlWidget::FrameOutputShapes(bool rubberBand)
     if (points.isEmpty()) {
         if (rubberBand)
             ShowWarning(tr("Nothing to Output"),
-                        tr("There are no shapes assigned to the operations that are set to be output."));
+                tr("There are no shapes assigned to the operations that are set to be output."));
         return;
     }
     bool outside = false;
     if (rubberBand) {
-        for (const QPointF& p : std::as_const(points)) outside = outside || Outside(stock, p);
+        for (const QPointF& p : std::as_const(points))
+            outside = outside || Outside(stock, p);
     } else {
         const QRectF bounds = PointBounds(points);
         outside = Outside(stock, bounds.topLeft()) || Outside(stock, bounds.bottomRight());
     }
     if (outside
-        && !ShowWarning(tr("Cut out of bounds"), tr("Cut might be out of bounds - Start Framing anyway?"), true,
-                        false))
+        && !ShowWarning(
+            tr("Cut out of bounds"), tr("Cut might be out of bounds - Start Framing anyway?"), true, false))
         return;
     if (rubberBand)
         h->FramePoints(points);
@@ -469,7 +473,8 @@ void JobControlWidget::RefreshStatus()
         viewSpace->setEnabled(false);
     }
     status->setProgress(progress);
-    status->setTimes(elapsed < 0 ? -1.0f : std::round(elapsed), remaining < 0 ? -1.0f : std::round(remaining));
+    status->setTimes(
+        elapsed < 0 ? -1.0f : std::round(elapsed), remaining < 0 ? -1.0f : std::round(remaining));
     RefreshControllerState(protocol, connected, busy);
 }
 
@@ -517,8 +522,7 @@ void JobControlWidget::RefreshControllerState(Protocol* protocol, bool connected
     else if (locked)
         detail += (detail.isEmpty() ? QString() : QStringLiteral("\n"))
             + tr("The controller is locked. Home the machine, or press Unlock if its position is known.");
-    if (message->text() != detail)
-        message->setText(detail);
+    if (message->text() != detail) message->setText(detail);
     message->setVisible(!detail.isEmpty());
 
     const bool canUnlock = answered && protocol->CanUnlock() && (locked || waitsForReset);
@@ -537,10 +541,10 @@ void JobControlWidget::SetControlsEnabled(bool enabled)
     // What could start a second job or move the machine; Pause, Resume and
     // Stop are never part of it, so they act while a job runs.
     controlsEnabled = enabled;
-    for (QWidget* widget : std::initializer_list<QWidget*>{
-             ui->pbStart, ui->pbOperationsVsEditMode, ui->pbFrame, ui->pbOFrame, ui->pbSendFile, ui->pbRunFile,
-             ui->pbSaveToUFile, ui->pbDevices, ui->pbHome, ui->cbSerialPort, ui->cbDeviceList,
-             ui->cbRequireControlMode, ui->cbChangeViewSpace, ui->cbAskForSentName })
+    for (QWidget* widget :
+        std::initializer_list<QWidget*> { ui->pbStart, ui->pbOperationsVsEditMode, ui->pbFrame, ui->pbOFrame,
+            ui->pbSendFile, ui->pbRunFile, ui->pbSaveToUFile, ui->pbDevices, ui->pbHome, ui->cbSerialPort,
+            ui->cbDeviceList, ui->cbRequireControlMode, ui->cbChangeViewSpace, ui->cbAskForSentName })
         if (widget->isEnabled() != enabled) widget->setEnabled(enabled);
 }
 
@@ -552,9 +556,9 @@ QString JobControlWidget::SelectedPort() const
 void JobControlWidget::SetButtonIconSize(const QSize& size)
 {
     if (size == buttonIconSize) return;
-    for (QPushButton* button : { ui->pbPause, ui->pbResume, ui->pbStop, ui->pbStart, ui->pbSendFile,
-             ui->pbFrame, ui->pbOFrame, ui->pbSaveToUFile, ui->pbRunFile, ui->pbHome, ui->pbShowLaserPos,
-             ui->pbDevices })
+    for (QPushButton* button :
+        { ui->pbPause, ui->pbResume, ui->pbStop, ui->pbStart, ui->pbSendFile, ui->pbFrame, ui->pbOFrame,
+            ui->pbSaveToUFile, ui->pbRunFile, ui->pbHome, ui->pbShowLaserPos, ui->pbDevices })
         button->setIconSize(size);
     buttonIconSize = size;
 }

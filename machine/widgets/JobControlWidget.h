@@ -35,10 +35,10 @@ public:
     virtual bool IsControlMode() const { return false; }
     // The display is off or dimmed.
     virtual bool MonitorOff() const { return false; }
-    virtual void ToggleControlOrEditMode() {}
+    virtual void ToggleControlOrEditMode() { }
     // A job run in the mode (1 start, 2 send, 3 save); true when its output succeeded.
     virtual bool RequestJob(int /*mode*/) { return false; }
-    virtual void RunGCodeFile(QWidget* /*parent*/) {}
+    virtual void RunGCodeFile(QWidget* /*parent*/) { }
 
     // Frame outline points of kind 0 (operations set to output), 1 (every
     // operation) or 2 (the selection's); discard leaves out shapes not
@@ -47,7 +47,7 @@ public:
     virtual bool HasSelection() const { return false; }
     // The variable-text output flag for a rubber-band frame: on before the
     // collection (the variable shapes take their output values), off after it.
-    virtual void SetVariableTextOutput(bool /*on*/) {}
+    virtual void SetVariableTextOutput(bool /*on*/) { }
     // Traces the rectangle (run type "frame"); the outline along the points
     // with the record of a frame at the origin (run type "oframe").
     virtual bool FrameRectangle(const QRectF& /*rectangle*/) { return false; }
@@ -55,32 +55,32 @@ public:
 
     // The device, its protocol and its connection become current; connects
     // only with doConnect.
-    virtual void SetCurrentDevice(UserDeviceDef* /*device*/, const QString& /*port*/, bool /*doConnect*/) {}
-    virtual void CloseCurrentDevice() {}
+    virtual void SetCurrentDevice(UserDeviceDef* /*device*/, const QString& /*port*/, bool /*doConnect*/) { }
+    virtual void CloseCurrentDevice() { }
     // The outgoing device keeps its panel layout and per-device lists; the
     // units follow the next device.
-    virtual void LeavingDevice() {}
+    virtual void LeavingDevice() { }
     // The project was changed by the choice of a device.
-    virtual void DeviceChosen() {}
-    virtual void ShowStatusMessage(const QString& /*text*/) {}
-    virtual void UpdateStartButton() {}
+    virtual void DeviceChosen() { }
+    virtual void ShowStatusMessage(const QString& /*text*/) { }
+    virtual void UpdateStartButton() { }
     // Raises the machine-control dock and gives it the keyboard focus.
-    virtual void RaiseControlDock() {}
+    virtual void RaiseControlDock() { }
     // Sets the window's home-requested flag, then homes X and Y.
-    virtual void HomeXY() {}
+    virtual void HomeXY() { }
     // Folds the console's notice panel away.
-    virtual void FoldConsoleNotice() {}
+    virtual void FoldConsoleNotice() { }
 
     // Dialogs of other panels.
-    virtual void OpenProbeSettings() {}
+    virtual void OpenProbeSettings() { }
     virtual bool RunProbeWizard(QWidget* /*parent*/) { return false; }
     // The device manager; on acceptance, settingsDevice names the device
     // whose settings the user asked to open (empty: none).
     virtual bool OpenDeviceManager(QWidget* /*parent*/, QString& /*settingsDevice*/) { return false; }
     // The current device's settings on their custom G-code page; true when accepted.
     virtual bool OpenDeviceSettings(QWidget* /*parent*/) { return false; }
-    virtual void OpenOperationsExport(QWidget* /*parent*/) {}
-    virtual void OpenCompanionSendWizard(QWidget* /*parent*/) {}
+    virtual void OpenOperationsExport(QWidget* /*parent*/) { }
+    virtual void OpenCompanionSendWizard(QWidget* /*parent*/) { }
 };
 
 // The job-control dock: start, send, save and run a cut file, pause, resume

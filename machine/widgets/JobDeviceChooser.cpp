@@ -11,9 +11,9 @@
 #include "app/DebugLog.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
+#include "controls/QDeviceComboBox.h"
 #include "core/AppContext.h"
 #include "core/DeviceTables.h"
-#include "controls/QDeviceComboBox.h"
 
 #include <QAction>
 #include <QDebug>
@@ -84,8 +84,7 @@ constexpr int TypedRole = Qt::UserRole + 1;
 int PortItem(QComboBox* list, const QString& port)
 {
     int index = list->findData(port, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index < 0)
-        index = list->findText(port, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) index = list->findText(port, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index < 0 && !port.isEmpty() && !IsPlaceholder(port)) {
         const QSignalBlocker blocker(list);
         list->addItem(port, port);
@@ -121,17 +120,19 @@ void JobControlWidget::EnumerateSerialPorts(const QString& remembered)
         const QSignalBlocker blocker(list);
         list->clear();
         if (protocol && protocol->SupportsAutoPort())
-            list->addItem(QCoreApplication::translate("JobControlWidget", "(Auto)",
-                                                      "software can make an automatic selection"),
-                          QStringLiteral("(Auto)"));
+            list->addItem(QCoreApplication::translate(
+                              "JobControlWidget", "(Auto)", "software can make an automatic selection"),
+                QStringLiteral("(Auto)"));
         else
-            list->addItem(QCoreApplication::translate("JobControlWidget", "(Choose)", "user needs to choose an option"),
-                          QStringLiteral("(Choose)"));
+            list->addItem(
+                QCoreApplication::translate("JobControlWidget", "(Choose)", "user needs to choose an option"),
+                QStringLiteral("(Choose)"));
     }
 
     QList<SerialPortCandidate> identified, plain;
     const QStringList excludes = Excludes();
-    for (const SerialPortCandidate& port : listSerialPorts ? listSerialPorts() : QList<SerialPortCandidate>()) {
+    for (const SerialPortCandidate& port :
+        listSerialPorts ? listSerialPorts() : QList<SerialPortCandidate>()) {
         if (!SerialShowExcludedPorts && excludes.contains(port.name)) continue;
         (port.vendorId || port.productId ? identified : plain).append(port);
     }
@@ -163,7 +164,8 @@ void JobControlWidget::EnumerateSerialPorts(const QString& remembered)
     }
     // The stable names beside the device names: they survive a replug into
     // another socket.
-    for (const auto& [link, target] : listSerialLinks ? listSerialLinks() : QList<QPair<QString, QString>>()) {
+    for (const auto& [link, target] :
+        listSerialLinks ? listSerialLinks() : QList<QPair<QString, QString>>()) {
         const QString name = QFileInfo(link).fileName();
         list->addItem(target.isEmpty() ? name : tr("%1 (%2)").arg(name, QFileInfo(target).fileName()), link);
         if (link == remembered || list->itemText(list->count() - 1) == remembered) {
@@ -192,7 +194,8 @@ void JobControlWidget::EnumerateUsbPorts(const QString& remembered)
     // device is ever listed beside the automatic choice.
     QList<int> filters;
     if (theApp.protocol) theApp.protocol->GetUsbDeviceIds(filters);
-    const QStringList entries = filters.isEmpty() || !listUsbDevices ? QStringList() : listUsbDevices(filters);
+    const QStringList entries
+        = filters.isEmpty() || !listUsbDevices ? QStringList() : listUsbDevices(filters);
     for (const QString& entry : entries) {
         QString text = entry;
         if (entry.startsWith(QLatin1Char('<')) && entry.contains(QLatin1Char('|')))
@@ -237,7 +240,8 @@ void JobControlWidget::onCbDeviceListCurrentIndexChanged(int)
         return;
     }
     UserDeviceDef* device = theApp.preferences->DeviceList.at(index);
-    qInfo().noquote() << "Combo Dev Set:\tIndex = " << index << "\tDev Name = " << (device ? device->DisplayName : QString());
+    qInfo().noquote() << "Combo Dev Set:\tIndex = " << index
+                      << "\tDev Name = " << (device ? device->DisplayName : QString());
     h->DeviceChosen();
     SelectDevice(device);
 }
@@ -257,8 +261,7 @@ void JobControlWidget::SelectDevice(UserDeviceDef* device)
         QComboBox* list = ui->cbSerialPort;
         int index = list->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive);
         // A stored port the system does not list (a typed path) is kept.
-        if (index < 0 && StoredPortWasTyped(device, stored))
-            index = PortItem(list, stored);
+        if (index < 0 && StoredPortWasTyped(device, stored)) index = PortItem(list, stored);
         index = qMax(0, index);
         const bool canChoose = theApp.protocol && theApp.protocol->SupportsAutoPort();
         if (!canChoose && index == 0) index = list->count() > 1 ? 1 : 0;
@@ -284,7 +287,8 @@ void JobControlWidget::onCbSerialPortCurrentIndexChanged(int)
 
 void JobControlWidget::onCbSerialPortTextEntered()
 {
-    if (populating || !theApp.currentDevice || theApp.currentDevice->ConnectionType != ConnectionType_Serial) return;
+    if (populating || !theApp.currentDevice || theApp.currentDevice->ConnectionType != ConnectionType_Serial)
+        return;
     QComboBox* list = ui->cbSerialPort;
     const QString typed = list->lineEdit()->text().trimmed();
     // A listed name is taken by the list itself.
@@ -297,9 +301,9 @@ void JobControlWidget::onCbSerialPortTextEntered()
     }
     if (portExists && !portExists(typed))
         ShowWarning(tr("Port not found"),
-                    tr("There is no serial port %1 on this computer.\nCheck the name, or connect the controller: the "
-                       "port is tried again until it appears.")
-                        .arg(typed));
+            tr("There is no serial port %1 on this computer.\nCheck the name, or connect the controller: the "
+               "port is tried again until it appears.")
+                .arg(typed));
     ConnectThroughPort(typed);
 }
 

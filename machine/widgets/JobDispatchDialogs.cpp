@@ -27,8 +27,8 @@ JobDispatchDialogs::JobDispatchDialogs(JobDispatcher& jobs, QWidget* parentIn)
     };
     jobs.chooseFiles = [](const FileDialogRequest& request, QWidget* dialogParent) {
         int filterIndex = request.filterIndex;
-        return RunExternalFileDialog(dialogParent, request.title, request.filters, &filterIndex, request.folder,
-                                     request.mode, request.proposedName, request.defaultSuffix);
+        return RunExternalFileDialog(dialogParent, request.title, request.filters, &filterIndex,
+            request.folder, request.mode, request.proposedName, request.defaultSuffix);
     };
     jobs.openSaveProgress = [this](int maximum, const QString& label) {
         delete saveProgress;

@@ -38,8 +38,9 @@ QString JobControlWidget::ProbingIncompleteText(bool zOffsetSet, bool toolOk)
         text = tr("You have not yet probed the tool length this session.\n");
     else
         return QString();
-    return text + tr("Be absolutely sure your offsets are correct before choosing ignore.\n"
-                     "Otherwise choose Probe Now to go back to probing.");
+    return text
+        + tr("Be absolutely sure your offsets are correct before choosing ignore.\n"
+             "Otherwise choose Probe Now to go back to probing.");
 }
 
 namespace {
@@ -80,15 +81,15 @@ void JobControlWidget::RunStartChecklist()
     if (!protocol->IsConnected()) {
         if (!protocol->ConnectionPortAvailable()) {
             ShowCritical(tr("No device found"),
-                         tr("The machine does not appear to be connected to your computer.\nMake sure it is "
-                            "plugged in, and any required drivers are installed."));
+                tr("The machine does not appear to be connected to your computer.\nMake sure it is "
+                   "plugged in, and any required drivers are installed."));
             return;
         }
         if (device && device->ConnectionType == ConnectionType_Serial && !protocol->SupportsAutoPort()
             && ui->cbSerialPort->currentData().toString() == QLatin1String("(Choose)")) {
             ShowWarning(tr("No communication port chosen"),
-                        tr("Please choose a communication port to connect to\nin the drop down that says "
-                           "'(Choose)' in the Device window."));
+                tr("Please choose a communication port to connect to\nin the drop down that says "
+                   "'(Choose)' in the Device window."));
             return;
         }
     }
@@ -102,7 +103,7 @@ void JobControlWidget::RunStartChecklist()
         cncProbeDef lengthProbe;
         if (hasLengthProbe && !protocol->GetToolLengthProbe(lengthProbe)) {
             ShowWarning(tr("Missing Tool Length Probe"),
-                        tr("You have no tool length probe configured. Please configure one now."));
+                tr("You have no tool length probe configured. Please configure one now."));
             h->OpenProbeSettings();
             return;
         }
@@ -110,25 +111,29 @@ void JobControlWidget::RunStartChecklist()
         if (CountToolRuns(OutputToolHashes()) > 1) {
             QString question;
             if (!toolChange) {
-                question = tr("Your job uses multiple tools, but your machine <em>is not set up for tool "
-                              "changes</em> with Quenmark. <br/>Please disable all operations that do not use the "
-                              "current tool.<br/><br/>Do you wish to continue?");
+                question
+                    = tr("Your job uses multiple tools, but your machine <em>is not set up for tool "
+                         "changes</em> with Quenmark. <br/>Please disable all operations that do not use the "
+                         "current tool.<br/><br/>Do you wish to continue?");
             } else if (!hasLengthProbe && !hasAtc) {
-                question = tr("Your job uses more than one tool and you have <em>'Output Tool Change'</em> "
-                              "selected <br/>but not <em>'Has Automatic Tool Changer'</em> or <em>'Has Tool Length "
-                              "Probe'</em>.<br/><br/>Please check Device Settings to correct your machine "
-                              "configuration.<br/><br/>Do you wish to continue?");
+                question = tr(
+                    "Your job uses more than one tool and you have <em>'Output Tool Change'</em> "
+                    "selected <br/>but not <em>'Has Automatic Tool Changer'</em> or <em>'Has Tool Length "
+                    "Probe'</em>.<br/><br/>Please check Device Settings to correct your machine "
+                    "configuration.<br/><br/>Do you wish to continue?");
             } else if (hasLengthProbe && !hasAtc) {
                 auto* custom = dynamic_cast<Protocol_GCode_Custom*>(protocol);
                 if (custom && custom->IsBlockAtDefault(QStringLiteral("tool_change")))
-                    question = tr("Your job uses more than one tool, but your machine may not be set up to handle "
-                                  "tool changes: <ul><li>'Has Automatic Tool Changer' is not enabled.</li> "
-                                  "<li>Your 'Tool Change' block is still set to its default value.</li></ul><br/>"
-                                  "Tool changes will likely not occur during the job.<br/><br/>Do you wish to "
-                                  "continue?");
+                    question
+                        = tr("Your job uses more than one tool, but your machine may not be set up to handle "
+                             "tool changes: <ul><li>'Has Automatic Tool Changer' is not enabled.</li> "
+                             "<li>Your 'Tool Change' block is still set to its default value.</li></ul><br/>"
+                             "Tool changes will likely not occur during the job.<br/><br/>Do you wish to "
+                             "continue?");
             }
             if (!question.isEmpty()
-                && !ShowWarning(tr("Multiple Tools Output Configuration Problem"), question, true, false, this))
+                && !ShowWarning(
+                    tr("Multiple Tools Output Configuration Problem"), question, true, false, this))
                 return;
         }
 
@@ -136,18 +141,19 @@ void JobControlWidget::RunStartChecklist()
         if (!zOffsetSet || !toolOk) {
             const int choice = ShowWarningChoice(
                 QCoreApplication::translate("JobControlWidget", "Z Axis Probing Incomplete",
-                                            "Probing is the action of setting the zero point on the Z movement axis"),
-                ProbingIncompleteText(zOffsetSet, toolOk), tr("Ignore"), tr("Probe Now"), tr("Cancel"), 0, this);
+                    "Probing is the action of setting the zero point on the Z movement axis"),
+                ProbingIncompleteText(zOffsetSet, toolOk), tr("Ignore"), tr("Probe Now"), tr("Cancel"), 0,
+                this);
             if (choice == 0) {
                 state.SetFlagA(true);
                 state.SetFlagB(true);
             } else if (choice == 1) {
                 h->RunProbeWizard(this);
                 if (!ShowWarning(QCoreApplication::translate("JobControlWidget", "Remove the Probe",
-                                                             "Warning shown after probing, before a CNC job starts"),
-                                 tr("The job is about to start.\n\nRemove the probe and any wires from the spindle "
-                                    "before continuing.\n\nStart the job now?"),
-                                 true, false, this))
+                                     "Warning shown after probing, before a CNC job starts"),
+                        tr("The job is about to start.\n\nRemove the probe and any wires from the spindle "
+                           "before continuing.\n\nStart the job now?"),
+                        true, false, this))
                     return;
             } else {
                 return;
@@ -156,10 +162,10 @@ void JobControlWidget::RunStartChecklist()
 
         if (ManualSpindle(device->Settings)
             && !ShowInfoChoice(tr("Spindle Power"),
-                               QCoreApplication::translate(
-                                   "JobControlWidget", "Ensure spindle has been started then click Ok to continue.",
-                                   "Message to prompt user to power on the machine's spindle manually."),
-                               tr("&Ok"), tr("&Cancel"), true, this))
+                QCoreApplication::translate("JobControlWidget",
+                    "Ensure spindle has been started then click Ok to continue.",
+                    "Message to prompt user to power on the machine's spindle manually."),
+                tr("&Ok"), tr("&Cancel"), true, this))
             return;
     }
 

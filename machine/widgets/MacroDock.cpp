@@ -8,7 +8,8 @@ MacroDock::MacroDock(MachineDocksHost* host, QWidget* parent)
     setObjectName(QStringLiteral("Macros"));
     setWindowTitle(tr("Macros", "Shortcut buttons to run more complex device instructions"));
     setAllowedAreas(Qt::AllDockWidgetAreas);
-    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    setFeatures(
+        QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     setProperty("DockScrollsOwnContents", true);
     macros = new MacroWidget(host, this);
     setWidget(macros);

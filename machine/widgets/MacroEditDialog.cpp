@@ -22,8 +22,10 @@ MacroEditDialog::MacroEditDialog(const DeviceMacro& m, ShortcutConflictCheck che
 
     connect(ui->leLabel, &QLineEdit::textEdited, this, &MacroEditDialog::onTextEdited);
     connect(ui->pbClearShortcut, &QPushButton::clicked, this, &MacroEditDialog::onClearShortcutClicked);
-    connect(ui->ksShortcut, &QKeySequenceEdit::editingFinished, this, &MacroEditDialog::onShortcutEditingFinished);
-    connect(ui->ksShortcut, &QKeySequenceEdit::keySequenceChanged, this, &MacroEditDialog::onShortcutKeyChanged);
+    connect(ui->ksShortcut, &QKeySequenceEdit::editingFinished, this,
+        &MacroEditDialog::onShortcutEditingFinished);
+    connect(
+        ui->ksShortcut, &QKeySequenceEdit::keySequenceChanged, this, &MacroEditDialog::onShortcutKeyChanged);
     onTextEdited(ui->leLabel->text());
 }
 
@@ -61,9 +63,9 @@ void MacroEditDialog::onShortcutEditingFinished()
     if (conflictCheck && conflictCheck(keys, name)) {
         ui->ksShortcut->clear();
         ui->lblWarning->setText(tr("%1 is already used by \"%2\". Shortcut cleared.",
-                                   "Inline warning shown in the macro editor when a chosen shortcut collides with an "
-                                   "existing binding")
-                                        .arg(shown, name));
+            "Inline warning shown in the macro editor when a chosen shortcut collides with an "
+            "existing binding")
+                                    .arg(shown, name));
     } else if (UsesUnmodifiedKey(keys)) {
         // The macro moves the machine: a bare key would run it while typing.
         ui->ksShortcut->clear();

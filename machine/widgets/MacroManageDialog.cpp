@@ -91,7 +91,8 @@ bool MacroManageDialog::shortcutConflict(int skipRow, const QKeySequence& keys, 
         const QListWidgetItem* item = ui->lwMacros->item(row);
         const QString shortcut = item->data(ShortcutRole).toString();
         if (shortcut.isEmpty()) continue;
-        if (QKeySequence::fromString(shortcut, QKeySequence::NativeText).matches(keys) == QKeySequence::ExactMatch) {
+        if (QKeySequence::fromString(shortcut, QKeySequence::NativeText).matches(keys)
+            == QKeySequence::ExactMatch) {
             name = item->data(LabelRole).toString();
             if (name.isEmpty()) name = item->text();
             return true;
@@ -108,16 +109,16 @@ void MacroManageDialog::checkShortcut(int skipRow, DeviceMacro& macro)
     QString name;
     if (shortcutConflict(skipRow, keys, name)) {
         ShowWarning(tr("Shortcut Already In Use", "Title of a warning shown when a macro shortcut collides"),
-                    tr("The shortcut %1 is already used by \"%2\". The shortcut for this macro has been cleared.")
-                            .arg(shown, name),
-                    false, false, this);
+            tr("The shortcut %1 is already used by \"%2\". The shortcut for this macro has been cleared.")
+                .arg(shown, name),
+            false, false, this);
         macro.Shortcut.clear();
     } else if (UsesUnmodifiedKey(keys)) {
         ShowWarning(tr("Shortcut Not Allowed"),
-                    tr("The shortcut %1 uses an un-modified character key. The shortcut for this macro has been "
-                       "cleared.")
-                            .arg(shown),
-                    false, false, this);
+            tr("The shortcut %1 uses an un-modified character key. The shortcut for this macro has been "
+               "cleared.")
+                .arg(shown),
+            false, false, this);
         macro.Shortcut.clear();
     }
 }
@@ -136,8 +137,8 @@ void MacroManageDialog::onCurrentRowChanged()
 void MacroManageDialog::onAddClicked()
 {
     auto* editor = new MacroEditDialog(
-        DeviceMacro(), [this](const QKeySequence& keys, QString& name) { return shortcutConflict(-1, keys, name); },
-        this);
+        DeviceMacro(),
+        [this](const QKeySequence& keys, QString& name) { return shortcutConflict(-1, keys, name); }, this);
     connect(editor, &QDialog::finished, this, &MacroManageDialog::onAddFinished);
     editor->setWindowModality(Qt::WindowModal);
     editor->open();
@@ -162,7 +163,8 @@ void MacroManageDialog::onEditClicked()
     if (row < 0 || row >= count()) return;
     auto* editor = new MacroEditDialog(
         macroAt(row),
-        [this, row](const QKeySequence& keys, QString& name) { return shortcutConflict(row, keys, name); }, this);
+        [this, row](const QKeySequence& keys, QString& name) { return shortcutConflict(row, keys, name); },
+        this);
     connect(editor, &QDialog::finished, this, &MacroManageDialog::onEditFinished);
     editor->setWindowModality(Qt::WindowModal);
     editor->open();

@@ -52,11 +52,13 @@ bool FindShortcutConflict(const QKeySequence& keys, QString& name)
         const QList<QShortcut*> shortcuts = window->findChildren<QShortcut*>();
         for (QShortcut* shortcut : shortcuts) {
             if (shortcut->objectName() == QLatin1String("userMacroShortcut")) continue;
-            if (shortcut->key().isEmpty() || shortcut->key().matches(keys) != QKeySequence::ExactMatch) continue;
+            if (shortcut->key().isEmpty() || shortcut->key().matches(keys) != QKeySequence::ExactMatch)
+                continue;
             name = shortcut->whatsThis();
             if (name.isEmpty()) name = shortcut->objectName();
             if (name.isEmpty())
-                name = Tr("a system shortcut", "Fallback name for an unnamed QShortcut in a collision warning");
+                name = Tr(
+                    "a system shortcut", "Fallback name for an unnamed QShortcut in a collision warning");
             return true;
         }
     }
@@ -85,15 +87,15 @@ QStringList ClearConflictingMacroShortcuts(QList<DeviceMacro>& macros)
         if (!conflict) conflict = FindShortcutConflict(keys, holder);
         if (conflict) {
             lines << Tr("\"%1\" (%2) \u2014 used by \"%3\"",
-                        "One line in the load-time macro-shortcut conflict summary: macro label, shortcut, "
-                        "conflicting binding name")
-                             .arg(macro.Label, shown, holder);
+                "One line in the load-time macro-shortcut conflict summary: macro label, shortcut, "
+                "conflicting binding name")
+                         .arg(macro.Label, shown, holder);
         } else if (UsesUnmodifiedKey(keys)) {
             // A profile from a file could bind a bare key to G-code that
             // moves the machine; typing in any field would then run it.
             lines << Tr("\"%1\" (%2) \u2014 uses an un-modified character key",
-                        "One line in the load-time macro-shortcut conflict summary: macro label, shortcut")
-                             .arg(macro.Label, shown);
+                "One line in the load-time macro-shortcut conflict summary: macro label, shortcut")
+                         .arg(macro.Label, shown);
         } else {
             continue;
         }

@@ -102,11 +102,11 @@ void MacroWidget::CheckLoadedShortcuts(UserDeviceDef& device)
     const QStringList lines = ClearConflictingMacroShortcuts(device.Macros);
     if (lines.isEmpty()) return;
     ShowWarning(tr("Macro Shortcuts"),
-                tr("The following macro shortcut keys have been cleared because they conflict with other "
-                   "shortcuts:\n\n%1",
-                   "Body of the message box shown at device-load time when one or more macro shortcuts were "
-                   "cleared due to conflicts")
-                        .arg(lines.join(QLatin1Char('\n'))));
+        tr("The following macro shortcut keys have been cleared because they conflict with other "
+           "shortcuts:\n\n%1",
+            "Body of the message box shown at device-load time when one or more macro shortcuts were "
+            "cleared due to conflicts")
+            .arg(lines.join(QLatin1Char('\n'))));
 }
 
 void MacroWidget::SendMacro(int index)

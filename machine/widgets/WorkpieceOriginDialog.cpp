@@ -2,8 +2,8 @@
 #include "ui_WorkpieceOriginDialog.h"
 
 #include "app/UserDeviceDef.h"
-#include "core/AppContext.h"
 #include "controls/QNumEntry.h"
+#include "core/AppContext.h"
 
 namespace {
 

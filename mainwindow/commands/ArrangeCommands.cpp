@@ -65,9 +65,12 @@ float Centre(const Rect2& r, int axis)
 float AnchorOf(const Rect2& r, int axis, int code)
 {
     switch (code) {
-    case 0: return Low(r, axis);
-    case 1: return Centre(r, axis);
-    default: return High(r, axis);
+    case 0:
+        return Low(r, axis);
+    case 1:
+        return Centre(r, axis);
+    default:
+        return High(r, axis);
     }
 }
 
@@ -119,7 +122,8 @@ bool MoveHead(const ArrangeContext& context, const Point2& target)
     return context.machine && context.machine->SetLaserPosition(QPointF(target.x, target.y));
 }
 
-bool AnchorMove(ShapeSelection& selection, float h, float v, bool head, bool edge, const ArrangeContext& context)
+bool AnchorMove(
+    ShapeSelection& selection, float h, float v, bool head, bool edge, const ArrangeContext& context)
 {
     const Rect2 sel = Shifted(selection.GetBounds(), context.originOffset);
     const Rect2 page = Shifted(context.page, context.originOffset);
@@ -229,7 +233,8 @@ bool GetNodeBounds(const ShapeSelection& selection, Rect2& bounds)
     const NodeSelection nodes = SelectedNodes(selection);
     if (nodes.isEmpty()) return false;
     Rect2 r = Rect2::FromPoint(NodeWorldPosition(nodes.first()));
-    for (const NodeRef& n : nodes) r.AddPoint(NodeWorldPosition(n));
+    for (const NodeRef& n : nodes)
+        r.AddPoint(NodeWorldPosition(n));
     bounds = r;
     return true;
 }
@@ -266,7 +271,8 @@ void AlignCenters(ShapeSelection& selection)
     const Rect2 key = shapes.last()->GetBounds();
     for (Shape* s : shapes) {
         const Rect2 b = s->GetBounds();
-        History().Push(new UndoMoveShapes(s, Point2(Centre(key, 0) - Centre(b, 0), Centre(key, 1) - Centre(b, 1))));
+        History().Push(
+            new UndoMoveShapes(s, Point2(Centre(key, 0) - Centre(b, 0), Centre(key, 1) - Centre(b, 1))));
     }
     History().EndGroup();
 }
@@ -313,7 +319,8 @@ void Distribute(ShapeSelection& selection, int mode, const QString& key, int axi
         const Rect2 b = s->GetBounds();
         entries.append({ s, b, mode == 0 ? Centre(b, axis) : Low(b, axis) });
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    std::stable_sort(
+        entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     const qsizetype n = entries.size();
     QList<Shape*> moved;
     QList<Point2> offsets;
@@ -329,7 +336,8 @@ void Distribute(ShapeSelection& selection, int mode, const QString& key, int axi
         }
     } else {
         float total = 0.0f;
-        for (const Entry& e : entries) total += Extent(e.bounds, axis);
+        for (const Entry& e : entries)
+            total += Extent(e.bounds, axis);
         const float gap = (Extent(selection.GetBounds(), axis) - total) / float(n - 1);
         float position = High(entries.first().bounds, axis);
         for (qsizetype i = 1; i + 1 < n; ++i) {
@@ -357,8 +365,8 @@ bool DistributeNodes(ShapeSelection& selection, int axis, const QString& key)
     const float last = Coordinate(NodeWorldPosition(nodes.last()), axis);
     QList<UndoEditVerts::Record> edits;
     for (qsizetype i = 1; i + 1 < n; ++i) {
-        const float offset
-            = first + (last - first) / float(n - 1) * float(i) - Coordinate(NodeWorldPosition(nodes[i]), axis);
+        const float offset = first + (last - first) / float(n - 1) * float(i)
+            - Coordinate(NodeWorldPosition(nodes[i]), axis);
         if (offset != 0.0f) edits.append(MakeVertexEdit(nodes[i], OnAxis(axis, offset)));
     }
     if (edits.isEmpty()) return true;
@@ -410,12 +418,14 @@ void MoveTogether(ShapeSelection& selection, char axisName)
         if (m < c) {
             // Nearest to the key first.
             qsizetype i = 0;
-            while (i < lowCentres.size() && !(lowCentres[i] < m)) ++i;
+            while (i < lowCentres.size() && !(lowCentres[i] < m))
+                ++i;
             low.insert(i, s);
             lowCentres.insert(i, m);
         } else if (m > c) {
             qsizetype i = 0;
-            while (i < highCentres.size() && !(highCentres[i] > m)) ++i;
+            while (i < highCentres.size() && !(highCentres[i] > m))
+                ++i;
             high.insert(i, s);
             highCentres.insert(i, m);
         }
@@ -485,7 +495,8 @@ void ReverseSelection(ShapeSelection& selection)
     if (paths.isEmpty()) return;
     // Unnamed: the group takes its first step's name.
     History().BeginGroup();
-    for (PathShape* p : paths) History().Push(new UndoReversePath(p));
+    for (PathShape* p : paths)
+        History().Push(new UndoReversePath(p));
     History().EndGroup();
 }
 

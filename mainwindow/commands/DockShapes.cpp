@@ -55,7 +55,8 @@ std::vector<std::unique_ptr<Shape>> ArrayCopies(ArrayShape* array)
     std::vector<std::unique_ptr<Shape>> copies;
     array->Rebuild(true);
     array->Params.Materialize();
-    for (Shape* c : std::as_const(array->Params.MaterializedCopies)) copies.emplace_back(c);
+    for (Shape* c : std::as_const(array->Params.MaterializedCopies))
+        copies.emplace_back(c);
     array->Params.MaterializedCopies.clear();
     return copies;
 }
@@ -66,7 +67,8 @@ void AddToDockExclusion(QSet<Shape*>& exclusion, Shape* shape)
     exclusion.insert(shape);
     if (shape->OwnerArray) AddToDockExclusion(exclusion, shape->OwnerArray);
     if (shape->GetType() == ShapeType::Group)
-        for (Shape* leaf : Leaves(shape)) AddToDockExclusion(exclusion, leaf);
+        for (Shape* leaf : Leaves(shape))
+            AddToDockExclusion(exclusion, leaf);
 }
 
 void AddArrayCopyObstacles(QList<Shape*>& obstacles, ArrayShape* array, const QSet<Shape*>& exclusion,
@@ -94,10 +96,18 @@ void AppendOutlineEdges(Shape* shape, int facing, int travel, float tolerance, D
     for (int i = 0; i < prims.size(); ++i) {
         bool faces = false;
         switch (facing) {
-        case 0: faces = SegmentFacesPosX(*path, i); break;
-        case 1: faces = SegmentFacesNegX(*path, i); break;
-        case 2: faces = SegmentFacesPosY(*path, i); break;
-        default: faces = SegmentFacesNegY(*path, i); break;
+        case 0:
+            faces = SegmentFacesPosX(*path, i);
+            break;
+        case 1:
+            faces = SegmentFacesNegX(*path, i);
+            break;
+        case 2:
+            faces = SegmentFacesPosY(*path, i);
+            break;
+        default:
+            faces = SegmentFacesNegY(*path, i);
+            break;
         }
         if (faces) out.push_back(MakeDockEdge(verts[prims[i].p0].pos, verts[prims[i].p1].pos, travel));
     }
@@ -106,7 +116,8 @@ void AppendOutlineEdges(Shape* shape, int facing, int travel, float tolerance, D
 void AppendEdges(Shape* shape, int facing, int travel, float tolerance, DockEdgeList& out)
 {
     if (shape->GetType() == ShapeType::Group) {
-        for (Shape* leaf : Leaves(shape)) AppendEdges(leaf, facing, travel, tolerance, out);
+        for (Shape* leaf : Leaves(shape))
+            AppendEdges(leaf, facing, travel, tolerance, out);
         return;
     }
     if (shape->GetType() == ShapeType::VirtualArray) {
@@ -120,7 +131,8 @@ void AppendEdges(Shape* shape, int facing, int travel, float tolerance, DockEdge
 // The edges go to the tree, which owns them from now on.
 DockSegment* InsertEdges(DockSegment* root, DockEdgeList edges)
 {
-    for (auto& e : edges) root = DockSegment::Insert(root, e.release());
+    for (auto& e : edges)
+        root = DockSegment::Insert(root, e.release());
     return root;
 }
 
@@ -147,10 +159,14 @@ bool NearestHit(DockSegment* root, const DockEdgeList& edges, float& gap)
 Point2 MoveVector(int direction, float s)
 {
     switch (direction) {
-    case 0: return Point2(s, 0.0f);
-    case 1: return Point2(-s, 0.0f);
-    case 2: return Point2(0.0f, s);
-    default: return Point2(0.0f, -s);
+    case 0:
+        return Point2(s, 0.0f);
+    case 1:
+        return Point2(-s, 0.0f);
+    case 2:
+        return Point2(0.0f, s);
+    default:
+        return Point2(0.0f, -s);
     }
 }
 
@@ -235,7 +251,8 @@ QList<Shape*> CollectDockObstacles(
     for (Shape* s : selection) {
         if (s->OwnerArray) AddToDockExclusion(exclusion, s->OwnerArray);
         if (s->GetType() == ShapeType::Group)
-            for (Shape* leaf : Leaves(s)) AddToDockExclusion(exclusion, leaf);
+            for (Shape* leaf : Leaves(s))
+                AddToDockExclusion(exclusion, leaf);
         exclusion.insert(s);
     }
     QList<Shape*> obstacles;
@@ -260,10 +277,18 @@ bool IsDockObstacleInPath(Shape* obstacle, const QList<Shape*>& selection, int d
         const bool acrossY = o.y < b.Bottom() && b.y < o.Bottom();
         const bool acrossX = o.x < b.Right() && b.x < o.Right();
         switch (direction) {
-        case 0: if (b.x < o.Right() && acrossY) return true; break;
-        case 1: if (o.x < b.Right() && acrossY) return true; break;
-        case 2: if (b.y < o.Bottom() && acrossX) return true; break;
-        default: if (o.y < b.Bottom() && acrossX) return true; break;
+        case 0:
+            if (b.x < o.Right() && acrossY) return true;
+            break;
+        case 1:
+            if (o.x < b.Right() && acrossY) return true;
+            break;
+        case 2:
+            if (b.y < o.Bottom() && acrossX) return true;
+            break;
+        default:
+            if (o.y < b.Bottom() && acrossX) return true;
+            break;
         }
     }
     return false;
@@ -274,8 +299,10 @@ DockEdgeList CollectDockEdges(Shape* shape, int facing, int travel, float tolera
     DockEdgeList edges;
     if (auto* array = static_cast<ArrayShape*>(shape->OwnerArray)) {
         // A source docks with the whole array: its sources, then every copy.
-        for (Shape* source : std::as_const(array->Sources)) AppendEdges(source, facing, travel, tolerance, edges);
-        for (auto& copy : ArrayCopies(array)) AppendEdges(copy.get(), facing, travel, tolerance, edges);
+        for (Shape* source : std::as_const(array->Sources))
+            AppendEdges(source, facing, travel, tolerance, edges);
+        for (auto& copy : ArrayCopies(array))
+            AppendEdges(copy.get(), facing, travel, tolerance, edges);
         return edges;
     }
     AppendEdges(shape, facing, travel, tolerance, edges);
@@ -303,7 +330,8 @@ void DockShapes(const QList<Shape*>& selection, int direction, const DockSetting
         contained = MapContainedShapes(selection, settings.tolerance);
         QSet<Shape*> inner;
         for (const QList<Shape*>& list : std::as_const(contained))
-            for (Shape* s : list) inner.insert(s);
+            for (Shape* s : list)
+                inner.insert(s);
         shapes.removeIf([&](Shape* s) { return inner.contains(s); });
     }
 
@@ -313,10 +341,22 @@ void DockShapes(const QList<Shape*>& selection, int direction, const DockSetting
     const float W = settings.stockWidth, H = settings.stockHeight;
     Point2 wa, wb;
     switch (direction) {
-    case 0: wa = Point2(W - m, 0); wb = Point2(W - m, H); break;
-    case 1: wa = Point2(m, 0); wb = Point2(m, H); break;
-    case 2: wa = Point2(0, H - m); wb = Point2(W, H - m); break;
-    default: wa = Point2(0, m); wb = Point2(W, m); break;
+    case 0:
+        wa = Point2(W - m, 0);
+        wb = Point2(W - m, H);
+        break;
+    case 1:
+        wa = Point2(m, 0);
+        wb = Point2(m, H);
+        break;
+    case 2:
+        wa = Point2(0, H - m);
+        wb = Point2(W, H - m);
+        break;
+    default:
+        wa = Point2(0, m);
+        wb = Point2(W, m);
+        break;
     }
     DockSegment* tree = MakeDockEdge(wa, wb, direction, true).release();
     struct TreeGuard
@@ -355,11 +395,13 @@ void DockShapes(const QList<Shape*>& selection, int direction, const DockSetting
             movers[s].edges = std::move(edges);
         }
     }
-    for (auto& [shape, mover] : movers) mover.hit = NearestHit(tree, mover.edges, mover.gap);
+    for (auto& [shape, mover] : movers)
+        mover.hit = NearestHit(tree, mover.edges, mover.gap);
     // A shape that stops becomes an obstacle for those still moving.
     auto dock = [&](Shape* s) {
         movers.erase(s);
-        DockEdgeList edges = CollectDockEdges(s, OppositeDockDirection(direction), direction, settings.tolerance);
+        DockEdgeList edges
+            = CollectDockEdges(s, OppositeDockDirection(direction), direction, settings.tolerance);
         if (edges.empty()) return;
         DockSegment* added = nullptr;
         for (const auto& e : edges)
@@ -420,7 +462,8 @@ void DockShapes(const QList<Shape*>& selection, int direction, const DockSetting
                         record(new UndoMoveShapes(inner, by));
             next.removeOne(best);
             for (auto& [shape, mover] : movers) {
-                for (auto& e : mover.edges) DockSegment::Translate(*e, by);
+                for (auto& e : mover.edges)
+                    DockSegment::Translate(*e, by);
                 if (mover.hit) mover.gap -= bestDistance;
             }
             dock(best);

@@ -52,14 +52,16 @@ QList<Shape*> TopLevelShapes(const Project* project)
     QList<Shape*> shapes;
     const ProjectPage* page = project ? project->CurrentPage() : nullptr;
     if (!page) return shapes;
-    for (MinNode* node = page->shapes.head; node; node = node->next) shapes.append(static_cast<Shape*>(node));
+    for (MinNode* node = page->shapes.head; node; node = node->next)
+        shapes.append(static_cast<Shape*>(node));
     return shapes;
 }
 
 int TopLevelCount(const ProjectPage* page)
 {
     int count = 0;
-    for (MinNode* node = page ? page->shapes.head : nullptr; node; node = node->next) ++count;
+    for (MinNode* node = page ? page->shapes.head : nullptr; node; node = node->next)
+        ++count;
     return count;
 }
 
@@ -160,10 +162,10 @@ void ApplyFullNestTestOptions(const FullNestTestOptions& o, FullNestTestJobSetti
     }
     if (o.rotation >= 0.0) s.rotation = o.rotation;
     if (o.density >= 0 && o.density <= 5) s.density = o.density;
-    for (auto [given, kept] : { std::pair { o.trim, &s.trim }, std::pair { o.batch, &s.batch },
-                                std::pair { o.nearby, &s.nearby }, std::pair { o.separate, &s.separate },
-                                std::pair { o.progressive, &s.progressive }, std::pair { o.closeSlots, &s.closeSlots },
-                                std::pair { o.allSheets, &s.allSheetsOverride } })
+    for (auto [given, kept] :
+        { std::pair { o.trim, &s.trim }, std::pair { o.batch, &s.batch }, std::pair { o.nearby, &s.nearby },
+            std::pair { o.separate, &s.separate }, std::pair { o.progressive, &s.progressive },
+            std::pair { o.closeSlots, &s.closeSlots }, std::pair { o.allSheets, &s.allSheetsOverride } })
         if (given >= 0) *kept = given;
     s.advanceStall = o.advanceStall;
     if (o.multipage >= 0) s.multiPage = o.multipage != 0;
@@ -181,8 +183,9 @@ QString FullNestKeyTestPath(const Project& project)
     return QDir(folder).filePath(QStringLiteral("FullNestKeyTest.kxpj2"));
 }
 
-void StartFullNestTest(QObject* owner, std::function<Project*()> project, int seconds, const QStringList& arguments,
-                       std::unique_ptr<FullNestTestSession> session, std::function<void(int delayMs)> quit)
+void StartFullNestTest(QObject* owner, std::function<Project*()> project, int seconds,
+    const QStringList& arguments, std::unique_ptr<FullNestTestSession> session,
+    std::function<void(int delayMs)> quit)
 {
     if (!session) {
         qWarning() << "FullNest: the nesting engine is not available; the test run ends.";
@@ -213,7 +216,7 @@ void StartFullNestTest(QObject* owner, std::function<Project*()> project, int se
     }
     run.Start(owner);
     QTimer::singleShot(std::max(seconds, 0) * 1000, owner,
-                       [context, project, quit] { Finish(*context, project ? project() : nullptr, quit); });
+        [context, project, quit] { Finish(*context, project ? project() : nullptr, quit); });
 }
 
 bool FindFullNestTestSwitch(const QStringList& arguments, int& seconds, QStringList& remaining)

@@ -110,11 +110,12 @@ public:
 };
 
 // Starts a run of seconds over the top-level shapes of the current project's
-// current page (project tells which one is current, also when it finishes). The finishing step runs from a timer owned by owner (at once when
-// the session cannot be prepared); it ends with quit(delay): 1000 ms with a
-// part key, else 0. Without a session it only calls quit(0).
-void StartFullNestTest(QObject* owner, std::function<Project*()> project, int seconds, const QStringList& arguments,
-                       std::unique_ptr<FullNestTestSession> session, std::function<void(int delayMs)> quit);
+// current page (project tells which one is current, also when it finishes). The finishing step runs from a
+// timer owned by owner (at once when the session cannot be prepared); it ends with quit(delay): 1000 ms with
+// a part key, else 0. Without a session it only calls quit(0).
+void StartFullNestTest(QObject* owner, std::function<Project*()> project, int seconds,
+    const QStringList& arguments, std::unique_ptr<FullNestTestSession> session,
+    std::function<void(int delayMs)> quit);
 
 // The key-test file beside the project file, or in the working folder for a
 // project without a file name.

@@ -98,8 +98,8 @@ bool OffsetShapes(const QList<Shape*>& shapes, const OffsetSettings& settings, L
     UndoManager& history = UndoManager::Instance();
     history.BeginGroup();
     history.SetGroupName(Tr("Offset shapes", "undo name for 'Offset Shapes'"));
-    history.Push(new UndoImportShape(results, Tr("Offset", "undo name for 'Offset' single shape"),
-                                     AllOfOneArray(inputs)));
+    history.Push(new UndoImportShape(
+        results, Tr("Offset", "undo name for 'Offset' single shape"), AllOfOneArray(inputs)));
     if (settings.deleteOriginals) history.Push(new UndoDeleteShapes(inputs, false));
     if (settings.selectOutput) history.Push(new UndoChangeSelection(results));
     history.EndGroup();
@@ -107,11 +107,12 @@ bool OffsetShapes(const QList<Shape*>& shapes, const OffsetSettings& settings, L
 }
 
 void RecordCircularArray(QList<Shape*>& copies, const QList<Shape*>& selection, bool useLastAsCenter,
-                         bool selectResults, bool groupResults)
+    bool selectResults, bool groupResults)
 {
     if (copies.isEmpty()) return;
     if (UndoShapeHost* project = UndoShapeHost::Current())
-        for (Shape* copy : std::as_const(copies)) project->RemoveShape(copy, true);
+        for (Shape* copy : std::as_const(copies))
+            project->RemoveShape(copy, true);
     const QString name = Tr("Create Circular Array", "undo name for 'Create circular array'");
     UndoManager& history = UndoManager::Instance();
     history.BeginGroup();
@@ -132,7 +133,8 @@ void RecordCopyAlongPath(const QList<Shape*>& copies, Shape* copied, bool select
 {
     if (copies.isEmpty()) return;
     UndoManager& history = UndoManager::Instance();
-    history.Push(new UndoImportShape(copies, Tr("Copy along path", "undo name for 'Copy along path'"), false));
+    history.Push(
+        new UndoImportShape(copies, Tr("Copy along path", "undo name for 'Copy along path'"), false));
     if (selectResults) {
         QList<Shape*> selected;
         if (copied) selected.append(copied);
@@ -141,8 +143,8 @@ void RecordCopyAlongPath(const QList<Shape*>& copies, Shape* copied, bool select
     }
 }
 
-Matrix2 TracePixelTransform(const Matrix2& bitmap, float halfWidth, float halfHeight, int pixelWidth,
-                            int pixelHeight)
+Matrix2 TracePixelTransform(
+    const Matrix2& bitmap, float halfWidth, float halfHeight, int pixelWidth, int pixelHeight)
 {
     // A pixel (px, py) stands at (-x0 + px * sx, -y0 + py * sy) in the
     // bitmap's own coordinates: the pixel size scales the inputs' axes.
@@ -159,7 +161,7 @@ Matrix2 TracePixelTransform(const Matrix2& bitmap, float halfWidth, float halfHe
 }
 
 Shape* RecordTrace(BitmapShape* bitmap, const QList<Shape*>& traced, int pixelWidth, int pixelHeight,
-                   bool deleteBitmap, Layer* layer)
+    bool deleteBitmap, Layer* layer)
 {
     if (!bitmap || traced.isEmpty()) return nullptr;
     auto* group = new GroupShape;
@@ -168,8 +170,8 @@ Shape* RecordTrace(BitmapShape* bitmap, const QList<Shape*>& traced, int pixelWi
         group->AddChild(shape, false);
     }
     group->SetLayer(layer);
-    group->SetTransform(
-        TracePixelTransform(bitmap->Transform, bitmap->HalfWidth, bitmap->HalfHeight, pixelWidth, pixelHeight));
+    group->SetTransform(TracePixelTransform(
+        bitmap->Transform, bitmap->HalfWidth, bitmap->HalfHeight, pixelWidth, pixelHeight));
     group->UpdateBounds(0);
     UndoManager& history = UndoManager::Instance();
     history.BeginGroup();

@@ -37,7 +37,7 @@ bool OffsetShapes(const QList<Shape*>& shapes, const OffsetSettings& settings, L
 // selection (less its last shape when that is the centre) plus the copies
 // is selected, and grouped with group results. The copies list is emptied.
 void RecordCircularArray(QList<Shape*>& copies, const QList<Shape*>& selection, bool useLastAsCenter,
-                         bool selectResults, bool groupResults);
+    bool selectResults, bool groupResults);
 
 // The copies of copy along path in one step "Copy along path"; with select
 // results the copied shape and the copies are selected in that same step.
@@ -47,11 +47,11 @@ void RecordCopyAlongPath(const QList<Shape*>& copies, Shape* copied, bool select
 // (0, 0) lands on the image's corner (-half width, -half height) and pixel
 // (pixelWidth, pixelHeight) on the opposite one, through the bitmap's own
 // transform.
-Matrix2 TracePixelTransform(const Matrix2& bitmap, float halfWidth, float halfHeight, int pixelWidth,
-                            int pixelHeight);
+Matrix2 TracePixelTransform(
+    const Matrix2& bitmap, float halfWidth, float halfHeight, int pixelWidth, int pixelHeight);
 
 // The traced shapes into a new group on the layer, placed over the bitmap,
 // in one undo group "Trace Bitmap"; deleteBitmap deletes the bitmap in the
 // same group. The group, or null (nothing recorded) without traced shapes.
 Shape* RecordTrace(BitmapShape* bitmap, const QList<Shape*>& traced, int pixelWidth, int pixelHeight,
-                   bool deleteBitmap, Layer* layer);
+    bool deleteBitmap, Layer* layer);

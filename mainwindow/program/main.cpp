@@ -1,5 +1,4 @@
 #include "app/BuildInfo.h"
-#include "core/StartupTables.h"
 #include "app/Core_Theme.h"
 #include "app/CrashReport.h"
 #include "app/DebugLog.h"
@@ -17,21 +16,22 @@
 #include "app/widgets/KXApplication.h"
 #include "app/widgets/MessageBoxes.h"
 #include "app/widgets/ProfileManager.h"
+#include "controls/TouchOskFilter.h"
 #include "core/AppContext.h"
+#include "core/StartupTables.h"
 #include "formats/registry/TranslatorReporter.h"
 #include "formats/widgets/TranslatorMessageBoxes.h"
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/commands/FullNestTestRun.h"
 #include "mainwindow/QuitOnTerminate.h"
 #include "mainwindow/Startup.h"
-#include "ui/nesting/SvgNestRoundTrip.h"
+#include "mainwindow/commands/FullNestTestRun.h"
 #include "net/Core_Docs.h"
 #include "net/Core_WebToolsLoader.h"
 #include "net/TelemetryStore.h"
 #include "net/UsageUpload.h"
-#include "net/services/MemoryDiagnostic.h"
-#include "controls/TouchOskFilter.h"
 #include "net/rest/RestServer.h"
+#include "net/services/MemoryDiagnostic.h"
+#include "ui/nesting/SvgNestRoundTrip.h"
 #include "ui/webtools/WebToolsRegistration.h"
 
 #include <QDebug>
@@ -50,17 +50,17 @@ namespace {
 
 void debugLine(const char* text)
 {
-    if (DebugLogEnabled)
-        qDebug() << text;
+    if (DebugLogEnabled) qDebug() << text;
 }
 
 void tellCrash(const QString& reportPath, const QString& stackText)
 {
     QString text;
     if (!reportPath.isEmpty()) {
-        text = QStringLiteral("Quenmark has crashed and a crash report has been saved.\n"
-                              "Next time you start Quenmark, please use Help > Report a Problem to send it to us,\n"
-                              "or email %1 with a description of what you were doing.\n-----\n")
+        text = QStringLiteral(
+            "Quenmark has crashed and a crash report has been saved.\n"
+            "Next time you start Quenmark, please use Help > Report a Problem to send it to us,\n"
+            "or email %1 with a description of what you were doing.\n-----\n")
                    .arg(QStringLiteral(QM_SUPPORT_EMAIL));
     } else {
         text = QStringLiteral("Quenmark has crashed.\n\n");
@@ -69,8 +69,7 @@ void tellCrash(const QString& reportPath, const QString& stackText)
     std::fputs(text.toLocal8Bit().constData(), stderr);
     // Without a display nobody could close the box.
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        return;
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quenmark Stack Trace"), text, QMessageBox::Ok);
     box.exec();
 }
@@ -84,8 +83,7 @@ int main(int argc, char** argv)
     ConnectToolModel(theApp.toolModel);
 
     const StartupOptions options = ScanStartupArguments(argc, argv);
-    if (options.debugLog)
-        SetDebugLog(true);
+    if (options.debugLog) SetDebugLog(true);
 
     EnvSettings::Load().Apply();
 
@@ -138,8 +136,8 @@ int main(int argc, char** argv)
     debugLine("Timer functions linked");
 
     const bool dark = SplashIsDark(*theme, Core_Theme::systemSchemeIsDark());
-    QPixmap splashPixmap
-        = MakeSplashPixmap(dark, dark ? theme->paletteColor(QPalette::Window, QPalette::Active) : QColor(Qt::white));
+    QPixmap splashPixmap = MakeSplashPixmap(
+        dark, dark ? theme->paletteColor(QPalette::Window, QPalette::Active) : QColor(Qt::white));
     debugLine("Splash image created");
     splashPixmap.setDevicePixelRatio(app->devicePixelRatio());
     splashPixmap = splashPixmap.scaled(820, 462, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -150,22 +148,21 @@ int main(int argc, char** argv)
     debugLine("File associations set");
 
     bool restarted = false;
-    if (ResolveProfileAtStartup(CurrentProfileKey, CurrentProfileName, CurrentProfileIcon, UsingCoreProfile)) {
+    if (ResolveProfileAtStartup(
+            CurrentProfileKey, CurrentProfileName, CurrentProfileIcon, UsingCoreProfile)) {
         QVariantMap profiles;
         QString error;
         if (!LoadProfiles(profiles, error)) {
             debugLine("Profile load error:");
-            if (DebugLogEnabled)
-                qDebug() << error;
+            if (DebugLogEnabled) qDebug() << error;
         } else if (UsingCoreProfile && profiles.value(ShowAtStartKey).toBool()) {
             restarted = ShowProfileManager(true);
         }
     }
 
     PreReleaseTransferUi transferUi;
-    transferUi.ask = [](const QString& title, const QString& text) {
-        return ShowInfo(title, text, true, false);
-    };
+    transferUi.ask
+        = [](const QString& title, const QString& text) { return ShowInfo(title, text, true, false); };
     transferUi.tell = [](const QString& title, const QString& text) { ShowInfo(title, text); };
     TransferReleasePreferences(transferUi);
 
@@ -202,8 +199,7 @@ int main(int argc, char** argv)
     auto translatorMessages = std::make_unique<TranslatorMessageBoxes>(mainWindow.get());
     SetDefaultTranslatorReporter(translatorMessages.get());
     app->setFileOpenHandler([window = mainWindow.get()](const QString& path) {
-        if (MainWindowObject)
-            window->LoadProject(path, true, true);
+        if (MainWindowObject) window->LoadProject(path, true, true);
     });
     debugLine("Main window created");
     TelemetryStore telemetry;
@@ -221,8 +217,10 @@ int main(int argc, char** argv)
     // its own blocks too, to show the detection at work.
     std::unique_ptr<MemoryDiagnostic> memoryDiagnostic;
     for (const QString& argument : QCoreApplication::arguments()) {
-        if (argument == QLatin1String("--memory-diagnostic") || argument == QLatin1String("--memory-diagnostic=inject")) {
-            memoryDiagnostic = std::make_unique<MemoryDiagnostic>(true, argument.endsWith(QLatin1String("=inject")));
+        if (argument == QLatin1String("--memory-diagnostic")
+            || argument == QLatin1String("--memory-diagnostic=inject")) {
+            memoryDiagnostic
+                = std::make_unique<MemoryDiagnostic>(true, argument.endsWith(QLatin1String("=inject")));
             break;
         }
     }
@@ -242,7 +240,7 @@ int main(int argc, char** argv)
         QStringList nestArguments;
         if (FindFullNestTestSwitch(QCoreApplication::arguments(), nestSeconds, nestArguments))
             QMetaObject::invokeMethod(mainWindow.get(), "runFullNestTest", Qt::QueuedConnection,
-                                      Q_ARG(int, nestSeconds), Q_ARG(QStringList, nestArguments));
+                Q_ARG(int, nestSeconds), Q_ARG(QStringList, nestArguments));
         // A termination during start-up already closed the window.
         if (!TerminationRequested()) exitCode = app->exec();
     }

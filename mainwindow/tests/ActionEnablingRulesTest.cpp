@@ -94,9 +94,10 @@ TEST_F(EnablingFixture, OnlyLockedShapesCanBeCopiedDeletedArrayedAndUnlocked)
     for (const char* name : { "actionCopy", "actionDuplicate", "actionDelete", "actionGrid_Array",
              "actionCircularArray", "actionUnlock_Selected_Shapes" })
         EXPECT_TRUE(on.at(name)) << name;
-    for (const char* name : { "actionFlip_Horizontal", "actionFlip_Vertical", "actionMove_Selection",
-             "actionDock_Left", "actionDock_Right", "actionDock_Up", "actionDock_Down", "actionLock_Selected_Shapes",
-             "actionMove_to_Page_Center", "actionMake_same_width", "actionGroup" })
+    for (const char* name :
+        { "actionFlip_Horizontal", "actionFlip_Vertical", "actionMove_Selection", "actionDock_Left",
+            "actionDock_Right", "actionDock_Up", "actionDock_Down", "actionLock_Selected_Shapes",
+            "actionMove_to_Page_Center", "actionMake_same_width", "actionGroup" })
         EXPECT_FALSE(on.at(name)) << name;
     EXPECT_FALSE(SelectionFieldsEnabled(lastFacts));
 
@@ -117,8 +118,9 @@ TEST_F(EnablingFixture, SelectedNodesDecideTheAlignAndDistributeCommands)
     selection.nodeSelections.append(NodeRef { 0, NodeRef::Position, path });
     selection.nodeSelections.append(NodeRef { 1, NodeRef::Position, path });
     auto on = Enabled();
-    for (const char* name : { "actionAlign_Left", "actionAlign_Right", "actionAlign_Top", "actionAlign_Bottom",
-             "actionAlign_Horizontal_Centers", "actionAlign_Vertical_Centers", "actionAlignment_Tools" })
+    for (const char* name :
+        { "actionAlign_Left", "actionAlign_Right", "actionAlign_Top", "actionAlign_Bottom",
+            "actionAlign_Horizontal_Centers", "actionAlign_Vertical_Centers", "actionAlignment_Tools" })
         EXPECT_TRUE(on.at(name)) << name;
     EXPECT_FALSE(on.at("actionAlign_Centers"));
     EXPECT_FALSE(on.at("actionDistribute_Horizontally"));
@@ -226,11 +228,13 @@ TEST(ActionEnablingRules, ClipboardContentsThatCanBePasted)
     const Case cases[] = {
         { "plain text", [](QMimeData& d) { d.setText(QStringLiteral("hello")); }, true, true },
         { "an image", [](QMimeData& d) { d.setImageData(QImage(4, 4, QImage::Format_RGB32)); }, true, true },
-        { "a shape list", [](QMimeData& d) { d.setData(QStringLiteral("Kestrix/shapeList"), "<x/>"); }, true, true },
+        { "a shape list", [](QMimeData& d) { d.setData(QStringLiteral("Kestrix/shapeList"), "<x/>"); }, true,
+            true },
         { "SVG", [](QMimeData& d) { d.setData(QStringLiteral("image/svg+xml"), "<svg/>"); }, true, true },
-        { "illustration data", [](QMimeData& d) { d.setData(QStringLiteral("ADOBE AI3"), "%!"); }, true, false },
-        { "an unlisted format", [](QMimeData& d) { d.setData(QStringLiteral("application/x-other"), "1"); }, false,
-          false },
+        { "illustration data", [](QMimeData& d) { d.setData(QStringLiteral("ADOBE AI3"), "%!"); }, true,
+            false },
+        { "an unlisted format", [](QMimeData& d) { d.setData(QStringLiteral("application/x-other"), "1"); },
+            false, false },
         { "nothing", [](QMimeData&) {}, false, false },
     };
     for (const Case& c : cases) {

@@ -48,14 +48,14 @@ bool hasInk(const QImage& image)
 {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 128)
-                return true;
+            if (qAlpha(image.pixel(x, y)) > 128) return true;
     return false;
 }
 
 QByteArray pictureKey(const QIcon& icon)
 {
-    const QImage image = icon.pixmap(24, QIcon::Normal, QIcon::Off).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image
+        = icon.pixmap(24, QIcon::Normal, QIcon::Off).toImage().convertToFormat(QImage::Format_ARGB32);
     return QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
 }
 
@@ -68,12 +68,12 @@ TEST(WindowIconDrawings, EveryResourcePictureIsItsCurrentDrawingInReferenceColou
     QFile qrc(QStringLiteral(QM_WINDOW_QRC));
     ASSERT_TRUE(qrc.open(QIODevice::ReadOnly));
     const QString listed = QString::fromUtf8(qrc.readAll());
-    static const QRegularExpression picture(QStringLiteral("<file>res/(icons|rureredi)/([^<]+)\\.png</file>"));
+    static const QRegularExpression picture(
+        QStringLiteral("<file>res/(icons|rureredi)/([^<]+)\\.png</file>"));
     int pictures = 0;
     for (auto match = picture.globalMatch(listed); match.hasNext();) {
         const QString name = match.next().captured(2);
-        if (drawnElsewhere(name))
-            continue;
+        if (drawnElsewhere(name)) continue;
         ++pictures;
         SCOPED_TRACE(name.toStdString());
         const QString drawing = Drawings + QLatin1Char('/') + name + QLatin1String(".svg");
@@ -92,8 +92,7 @@ TEST(WindowIconDrawings, EveryResourcePictureIsItsCurrentDrawingInReferenceColou
                 const QRgb a = stored.pixel(x, y);
                 difference += std::abs(qAlpha(a) - qAlpha(drawn.pixel(x, y)));
                 // Faint edge pixels lose their colour to rounding; the engine matches with a tolerance too.
-                if (qAlpha(a) < 96)
-                    continue;
+                if (qAlpha(a) < 96) continue;
                 // Black ink or the cyan of an "On" picture, nothing else.
                 const bool black = qRed(a) < 8 && qGreen(a) < 8 && qBlue(a) < 8;
                 const bool cyan = qRed(a) < 8 && std::abs(qGreen(a) - 225) < 8 && qBlue(a) > 247;
@@ -108,16 +107,17 @@ TEST(WindowIconDrawings, EveryResourcePictureIsItsCurrentDrawingInReferenceColou
 
 TEST(WindowIconDrawings, OnPicturesAreTheirOffDrawingInTheHighlightColour)
 {
-    const QStringList drawings = QDir(Drawings).entryList({QStringLiteral("*-C*.svg"), QStringLiteral("*Color.svg")}, QDir::Files | QDir::CaseSensitive);
+    const QStringList drawings = QDir(Drawings).entryList(
+        { QStringLiteral("*-C*.svg"), QStringLiteral("*Color.svg") }, QDir::Files | QDir::CaseSensitive);
     ASSERT_FALSE(drawings.isEmpty());
     for (const QString& file : drawings) {
         SCOPED_TRACE(file.toStdString());
         QString off = file;
-        off.replace(QRegularExpression(QStringLiteral("(-C(-128)?|Color)\\.svg$")), QStringLiteral("\\2.svg"));
+        off.replace(
+            QRegularExpression(QStringLiteral("(-C(-128)?|Color)\\.svg$")), QStringLiteral("\\2.svg"));
         if (off == QLatin1String("edit-128.svg"))
             continue; // the Off picture of the line tool lives with the shared widgets
-        if (off == QLatin1String("eraser-128.svg"))
-            off = QStringLiteral("eraser-2-128.svg");
+        if (off == QLatin1String("eraser-128.svg")) off = QStringLiteral("eraser-2-128.svg");
         QFile onFile(Drawings + QLatin1Char('/') + file);
         QFile offFile(Drawings + QLatin1Char('/') + off);
         ASSERT_TRUE(onFile.open(QIODevice::ReadOnly));
@@ -182,8 +182,7 @@ TEST_F(WindowIcons, EveryToolBarCommandAndToolButtonShowsAPictureOfItsOwn)
     int commands = 0;
     for (QToolBar* bar : window->findChildren<QToolBar*>()) {
         for (QAction* action : bar->actions()) {
-            if (action->isSeparator() || qobject_cast<QWidgetAction*>(action))
-                continue;
+            if (action->isSeparator() || qobject_cast<QWidgetAction*>(action)) continue;
             SCOPED_TRACE((bar->objectName() + QLatin1Char('/') + action->objectName()).toStdString());
             ++commands;
             ASSERT_FALSE(action->icon().isNull());
@@ -191,7 +190,8 @@ TEST_F(WindowIcons, EveryToolBarCommandAndToolButtonShowsAPictureOfItsOwn)
             EXPECT_TRUE(hasInk(picture));
             const QByteArray key = pictureKey(action->icon());
             const QString owner = owners.value(key);
-            EXPECT_TRUE(owner.isEmpty() || owner == action->objectName()) << "same picture as " << owner.toStdString();
+            EXPECT_TRUE(owner.isEmpty() || owner == action->objectName())
+                << "same picture as " << owner.toStdString();
             owners.insert(key, action->objectName());
         }
     }
@@ -202,8 +202,7 @@ TEST_F(WindowIcons, EveryToolBarCommandAndToolButtonShowsAPictureOfItsOwn)
         if (button->objectName().startsWith(QLatin1String("qt_")) || button->arrowType() != Qt::NoArrow
             || qobject_cast<QTabBar*>(button->parentWidget()))
             continue;
-        if (button->toolButtonStyle() == Qt::ToolButtonTextOnly)
-            continue;
+        if (button->toolButtonStyle() == Qt::ToolButtonTextOnly) continue;
         SCOPED_TRACE(button->objectName().toStdString());
         EXPECT_FALSE(button->icon().isNull());
     }
@@ -225,8 +224,8 @@ TEST_F(WindowIcons, EveryActionOfTheWindowShowsAPictureOfItsOwn)
     // One command reached from two places: the Tools menu's entry and the
     // operations list's own both run the inlay assistant.
     const auto sameCommand = [](const QString& a, const QString& b) {
-        static const QSet<QString> InlayAssistant
-            = { QStringLiteral("actionVCarve_Inlay_Assistant"), QStringLiteral("actionVCarveInlay_Assistant") };
+        static const QSet<QString> InlayAssistant = { QStringLiteral("actionVCarve_Inlay_Assistant"),
+            QStringLiteral("actionVCarveInlay_Assistant") };
         return InlayAssistant.contains(a) && InlayAssistant.contains(b);
     };
     QHash<QByteArray, QString> owners;
@@ -265,9 +264,18 @@ TEST_F(WindowIcons, EveryActionOfTheWindowShowsAPictureOfItsOwn)
 TEST_F(WindowIcons, PanelCommandsShowPicturesOfTheirOwn)
 {
     static const char* const Panels[] = {
-        "actionRemoveLibrary", "actionDeleteOperation", "actionApplyOperation", "actionNewFolder",
-        "actionRenameFolder", "actionUpdateOperation", "actionShow_all_layers", "actionHide_all_layers",
-        "actionInvert_visible_layers", "findAction", "findNextAction", "findPreviousAction",
+        "actionRemoveLibrary",
+        "actionDeleteOperation",
+        "actionApplyOperation",
+        "actionNewFolder",
+        "actionRenameFolder",
+        "actionUpdateOperation",
+        "actionShow_all_layers",
+        "actionHide_all_layers",
+        "actionInvert_visible_layers",
+        "findAction",
+        "findNextAction",
+        "findPreviousAction",
     };
     QHash<QByteArray, QString> owners;
     for (const char* name : Panels) {

@@ -60,8 +60,7 @@ TEST_F(ArtLibraryPromptsTest, TheNameClashOffersSkipRenameAndReplaceWithSkipForE
         ArtLibraryHost::ClashAnswer answer;
     };
     const Case cases[] = {
-        { 0, ArtLibraryHost::ClashAnswer::Rename },
-        { 1, ArtLibraryHost::ClashAnswer::Replace },
+        { 0, ArtLibraryHost::ClashAnswer::Rename }, { 1, ArtLibraryHost::ClashAnswer::Replace },
         { 2, ArtLibraryHost::ClashAnswer::Skip },
         { -1, ArtLibraryHost::ClashAnswer::Skip }, // Escape or closed
     };
@@ -73,8 +72,9 @@ TEST_F(ArtLibraryPromptsTest, TheNameClashOffersSkipRenameAndReplaceWithSkipForE
         const MessageRequest& r = answers.requests.first();
         EXPECT_EQ(r.icon, AlertIcon::Warning);
         EXPECT_EQ(r.title, QStringLiteral("Name already in use"));
-        EXPECT_EQ(r.text, QStringLiteral("That name is already in use.\nWould you like to skip this file, rename "
-                                         "it, or replace the existing one?"));
+        EXPECT_EQ(r.text,
+            QStringLiteral("That name is already in use.\nWould you like to skip this file, rename "
+                           "it, or replace the existing one?"));
         EXPECT_EQ(r.buttons.value(r.escapeIndex), QStringLiteral("Skip"));
         EXPECT_EQ(r.buttons.value(r.defaultIndex), QStringLiteral("Skip"));
         EXPECT_EQ(r.roles.value(r.escapeIndex), MessageButtonRole::Reject);
@@ -117,7 +117,8 @@ TEST_F(ArtLibraryPromptsTest, ANewNameComesFromTheNamePrompt)
     } seen;
     QString typed;
     DialogFactory& dialogs = DialogFactory::instance();
-    dialogs.addDialog<QString, QString, QString, int, bool, bool, QString*>(QLatin1String(DialogNames::TargetFilename),
+    dialogs.addDialog<QString, QString, QString, int, bool, bool, QString*>(
+        QLatin1String(DialogNames::TargetFilename),
         [&](QWidget* parent, QString title, QString label, QString proposed, int maxLength, bool checked,
             bool enabled, QString* entered) {
             seen = { title, label, proposed, maxLength, checked, enabled };

@@ -30,10 +30,12 @@ TEST(AutoSaveFilesTest, AutoSaveNames)
         { QStringLiteral("/work/drawing.kxpj"), QStringLiteral("/work/drawing_backup.qnpj") },
         { QStringLiteral("/work/noext"), QStringLiteral("/work/noext_backup.qnpj") },
     };
-    for (const Case& c : cases) EXPECT_EQ(AutoSaveFiles::ProjectBackupPath(c.project), c.backup) << c.project.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(AutoSaveFiles::ProjectBackupPath(c.project), c.backup) << c.project.toStdString();
     EXPECT_EQ(AutoSaveFiles::UntitledBackupPath(4660, QStringLiteral("/home/u/Documents")),
-              QStringLiteral("/home/u/Documents/AutoSave_1234.qnpj"));
-    EXPECT_EQ(AutoSaveFiles::UntitledBackupPath(0xABCDEF, QStringLiteral("/d")), QStringLiteral("/d/AutoSave_abcdef.qnpj"));
+        QStringLiteral("/home/u/Documents/AutoSave_1234.qnpj"));
+    EXPECT_EQ(AutoSaveFiles::UntitledBackupPath(0xABCDEF, QStringLiteral("/d")),
+        QStringLiteral("/d/AutoSave_abcdef.qnpj"));
     EXPECT_TRUE(AutoSaveFiles::IsUntitled(QString()));
     EXPECT_TRUE(AutoSaveFiles::IsUntitled(QStringLiteral("<untitled>")));
     EXPECT_FALSE(AutoSaveFiles::IsUntitled(QStringLiteral("/a.qnpj")));
@@ -41,17 +43,19 @@ TEST(AutoSaveFilesTest, AutoSaveNames)
 
 TEST(AutoSaveFilesTest, RestoreFileHoldsTheProjectAndItsBackup)
 {
-    EXPECT_EQ(AutoSaveFiles::RestoreText(QStringLiteral("C:/work/box.qnpj"), QStringLiteral("C:/work/box_backup.qnpj")),
-              QByteArray("C:/work/box.qnpj\nC:/work/box_backup.qnpj\n"));
+    EXPECT_EQ(AutoSaveFiles::RestoreText(
+                  QStringLiteral("C:/work/box.qnpj"), QStringLiteral("C:/work/box_backup.qnpj")),
+        QByteArray("C:/work/box.qnpj\nC:/work/box_backup.qnpj\n"));
     EXPECT_EQ(AutoSaveFiles::RestoreText(QString(), QStringLiteral("/d/AutoSave_1.qnpj")),
-              QByteArray("<untitled>\n/d/AutoSave_1.qnpj\n"));
+        QByteArray("<untitled>\n/d/AutoSave_1.qnpj\n"));
 
     QTemporaryDir dir;
     const QString path = AutoSaveFiles::RestoreFilePath(dir.path());
     EXPECT_EQ(path, dir.filePath(QStringLiteral("restore.qn")));
     QString project, backup;
     EXPECT_FALSE(AutoSaveFiles::ReadRestoreFile(path, project, backup));
-    writeFile(path, AutoSaveFiles::RestoreText(QStringLiteral("/w/ä.qnpj"), QStringLiteral("/w/ä_backup.qnpj")));
+    writeFile(
+        path, AutoSaveFiles::RestoreText(QStringLiteral("/w/ä.qnpj"), QStringLiteral("/w/ä_backup.qnpj")));
     ASSERT_TRUE(AutoSaveFiles::ReadRestoreFile(path, project, backup));
     EXPECT_EQ(project, QStringLiteral("/w/ä.qnpj"));
     EXPECT_EQ(backup, QStringLiteral("/w/ä_backup.qnpj"));

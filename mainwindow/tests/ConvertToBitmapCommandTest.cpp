@@ -153,14 +153,16 @@ TEST_F(ConvertToBitmapCommandTest, ARenderingThatFailsIsLoggedAndChangesNothing)
     const QtMessageHandler previous = qInstallMessageHandler(CaptureWarnings);
     window->on_actionConvert_to_Bitmap_triggered();
     qInstallMessageHandler(previous);
-    EXPECT_TRUE(warnings.contains(QStringLiteral("Error generating bitmap, see log."))) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings.contains(QStringLiteral("Error generating bitmap, see log.")))
+        << warnings.join('\n').toStdString();
     EXPECT_EQ(Steps(), 0);
     EXPECT_EQ(PageShapes(), QList<Shape*> { line });
 }
 
 TEST_F(ConvertToBitmapCommandTest, WithoutTheDialogNothingHappens)
 {
-    EXPECT_TRUE(dialogs().has(QLatin1String(DialogNames::ConvertToBitmap))) << "the window registers the dialog";
+    EXPECT_TRUE(dialogs().has(QLatin1String(DialogNames::ConvertToBitmap)))
+        << "the window registers the dialog";
     dialogs().remove(QLatin1String(DialogNames::ConvertToBitmap));
     Shape* box = Add(Box(0, 0, 10, 10));
     Select({ box });

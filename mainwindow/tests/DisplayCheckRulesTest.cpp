@@ -49,7 +49,8 @@ TEST(DisplayCheckRulesTest, HighDpiCheckHasRunFromItsOwnVersionOn)
         { { { "DpiAwareCheck", 1 } }, false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DpiAwareCheckDone(c.history), c.done) << c.history.value("DpiAwareCheck").toVariant().toString().toStdString();
+        EXPECT_EQ(DpiAwareCheckDone(c.history), c.done)
+            << c.history.value("DpiAwareCheck").toVariant().toString().toStdString();
 }
 
 TEST(DisplayCheckRulesTest, SmallScreenOffersOnlyWhatCanStillShrink)
@@ -67,15 +68,15 @@ TEST(DisplayCheckRulesTest, SmallScreenOffersOnlyWhatCanStillShrink)
         int suggestedFont, suggestedStep;
         const char* opening;
     } cases[] = {
-        { "defaults on 1024 by 768", { Screen(1024, 768) }, 7.0f, 2, false, 1, LowResolutionOutcome::ProposeChange,
-          { FontLine, ToolbarLine }, 8, 0, "The connected display" },
-        { "already smallest", { Screen(1024, 768) }, 8.0f, 0, false, 1, LowResolutionOutcome::ResolutionNotice, {},
-          8, 0, "The connected display" },
+        { "defaults on 1024 by 768", { Screen(1024, 768) }, 7.0f, 2, false, 1,
+            LowResolutionOutcome::ProposeChange, { FontLine, ToolbarLine }, 8, 0, "The connected display" },
+        { "already smallest", { Screen(1024, 768) }, 8.0f, 0, false, 1,
+            LowResolutionOutcome::ResolutionNotice, {}, 8, 0, "The connected display" },
         // 768 rows are two short of usable.
         { "1366 by 768", { Screen(1366, 808) }, 8.0f, 3, false, 2, LowResolutionOutcome::ProposeChange,
-          { ToolbarLine, DockLine }, 8, 0, "The connected display" },
+            { ToolbarLine, DockLine }, 8, 0, "The connected display" },
         { "two small screens", { Screen(1024, 768), Screen(1280, 800, 1.0, 1024) }, 8.0f, 0, true, 1,
-          LowResolutionOutcome::ProposeChange, { HighDpiLine }, 8, 0, "None of the connected displays" },
+            LowResolutionOutcome::ProposeChange, { HighDpiLine }, 8, 0, "None of the connected displays" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,7 +142,7 @@ TEST(DisplayCheckRulesTest, ScaledScreenSuggestsTheSmallFontAndStepTwo)
 TEST(DisplayCheckRulesTest, WindowOnASmallScreenMovesToTheLargestUsableOne)
 {
     const QList<ScreenDescription> screens { Screen(1024, 768), Screen(1920, 1080, 1.0, 1024),
-                                             Screen(2560, 1440, 1.0, 2944) };
+        Screen(2560, 1440, 1.0, 2944) };
     LowResolutionInputs in = Window(screens, 8.0f, 0);
     in.frameGeometry = QRect(10, 10, 1204, 831);
     const LowResolutionOutcome out = DecideLowResolution(in);

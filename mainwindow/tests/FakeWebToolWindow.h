@@ -18,9 +18,13 @@ class FakeWebToolWindow : public WebToolWindow
 {
 public:
     FakeWebToolWindow(const QString& toolName, const QUrl& startPage, const QStringList& domains,
-                      const QString& suffix, bool all, QWidget* parent)
-        : WebToolWindow(parent), name(toolName), url(startPage), allowedDomains(domains), userAgentSuffix(suffix),
-          allowAll(all)
+        const QString& suffix, bool all, QWidget* parent)
+        : WebToolWindow(parent)
+        , name(toolName)
+        , url(startPage)
+        , allowedDomains(domains)
+        , userAgentSuffix(suffix)
+        , allowAll(all)
     {
         hash = state().value(QStringLiteral("DisclosureHash")).toString();
     }
@@ -45,7 +49,10 @@ public:
     std::function<void(const QString& path)> download;
 
 private:
-    QString key() const { return QStringLiteral("WebTool_") + QString(name).replace(QLatin1Char(' '), QLatin1Char('_')); }
+    QString key() const
+    {
+        return QStringLiteral("WebTool_") + QString(name).replace(QLatin1Char(' '), QLatin1Char('_'));
+    }
     QJsonObject state() const { return theApp.preferences->Misc.value(key()).toObject(); }
     QString hash;
 };

@@ -11,12 +11,12 @@
 #include "app/widgets/MessageBoxes.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ToolKind.h"
+#include "cnc/tests/CutBuildTestSupport.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "machine/widgets/JobControlWidget.h"
-#include "project/Project.h"
-#include "cnc/tests/CutBuildTestSupport.h"
 #include "mainwindow/DockPanels.h"
+#include "project/Project.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 
@@ -69,9 +69,9 @@ protected:
         device->Info = QStringLiteral("127.0.0.1");
         device->Width = 300;
         device->Height = 200;
-        device->Settings = QJsonObject { { "GCodeFlavor", "grbl" },          { "NetworkPort", int(port) },
-                                         { "SuppressComments", true },      { "AllowSettingsFetch", false },
-                                         { "RequireControlModeForSend", true } };
+        device->Settings = QJsonObject { { "GCodeFlavor", "grbl" }, { "NetworkPort", int(port) },
+            { "SuppressComments", true }, { "AllowSettingsFetch", false },
+            { "RequireControlModeForSend", true } };
         other = new UserDeviceDef;
         other->Name = QStringLiteral("Custom GCode");
         other->DisplayName = QStringLiteral("Unused");
@@ -152,13 +152,14 @@ TEST_F(JobControlEndToEnd, SelectsTheDefaultDeviceConnectsAndStreamsAJob)
     EXPECT_EQ(theApp.currentDevice, device);
     EXPECT_EQ(child<QComboBox>("cbDeviceList")->currentText(), "Loopback Router");
     EXPECT_FALSE(child<QComboBox>("cbSerialPort")->isVisible()) << "a network device has no port list";
-    ASSERT_TRUE(TickUntil([] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); },
-                          8000))
+    ASSERT_TRUE(TickUntil(
+        [] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); }, 8000))
         << (theApp.protocol ? theApp.protocol->GetName().toStdString() : "no protocol") << " conn "
         << (theApp.connection ? theApp.connection->GetType() : -1) << " lines "
         << fake.Lines().join(" | ").toStdString();
     // The status follows the controller's reports, which a loaded machine may answer late.
-    EXPECT_TRUE(TickUntil([&] { return StatusText().contains("Ready"); }, 8000)) << StatusText().toStdString();
+    EXPECT_TRUE(TickUntil([&] { return StatusText().contains("Ready"); }, 8000))
+        << StatusText().toStdString();
 
     AddOutline();
     window->UpdateStartButton();
@@ -185,14 +186,17 @@ TEST_F(JobControlEndToEnd, SelectsTheDefaultDeviceConnectsAndStreamsAJob)
     fake.motionMs = 20;
     const int before = fake.LineCount();
     start->click();
-    EXPECT_TRUE(answers.titles.contains("Z Axis Probing Incomplete")) << answers.titles.join(", ").toStdString();
+    EXPECT_TRUE(answers.titles.contains("Z Axis Probing Incomplete"))
+        << answers.titles.join(", ").toStdString();
     ASSERT_TRUE(TickUntil([&] { return StatusText().contains("Busy"); }, 5000))
         << StatusText().toStdString() << " | " << answers.titles.join(", ").toStdString() << " | "
         << fake.Lines().join(" | ").toStdString();
-    ASSERT_TRUE(TickUntil([&] { return StatusText().contains("Ready") && fake.LineCount() > before + 5; }, 20000))
+    ASSERT_TRUE(
+        TickUntil([&] { return StatusText().contains("Ready") && fake.LineCount() > before + 5; }, 20000))
         << StatusText().toStdString();
     const QList<QByteArray> lines = fake.Lines().mid(before);
-    EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [](const QByteArray& l) { return l.startsWith("G1"); }))
+    EXPECT_TRUE(
+        std::any_of(lines.cbegin(), lines.cend(), [](const QByteArray& l) { return l.startsWith("G1"); }))
         << "the job cuts the outline: " << lines.join(" | ").toStdString();
 
     // Stop clears the spindle request; an off coolant request stays off, unsignalled.
@@ -211,11 +215,13 @@ TEST_F(JobControlEndToEnd, CommandPortStartAsksWhatTheStartButtonAsks)
     device->Settings.insert("Checklist", true);
     device->Checklist = QStringLiteral("Clamp the stock");
     window->SelectStartupDevice();
-    ASSERT_TRUE(TickUntil([] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); },
-                          8000));
+    ASSERT_TRUE(TickUntil(
+        [] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); },
+        8000));
     // The greeting's last query is in, so no line of the connection's own
     // comes after the count below, however slowly the machine runs.
-    ASSERT_TRUE(TickUntil([this] { return fake.CountLines("$I") > 0; }, 8000)) << fake.Lines().join(" | ").toStdString();
+    ASSERT_TRUE(TickUntil([this] { return fake.CountLines("$I") > 0; }, 8000))
+        << fake.Lines().join(" | ").toStdString();
     AddOutline();
     const int before = fake.LineCount();
     ASSERT_TRUE(window->startCurrentJob);

@@ -76,7 +76,8 @@ TEST(AdjustBoundsForOffset, GrowsShrinksAndStopsAtTheCentre)
 TEST(FindMatchingRow, WrapsBothWaysAndVisitsTheCurrentRowLast)
 {
     QStringList rows;
-    for (int i = 0; i < 10; ++i) rows << QStringLiteral("line %1").arg(i);
+    for (int i = 0; i < 10; ++i)
+        rows << QStringLiteral("line %1").arg(i);
     rows[3] = QStringLiteral("G00 X1");
     rows[7] = QStringLiteral("G01 Y2");
     const auto textOf = [&rows](int r) { return rows.at(r); };
@@ -151,11 +152,14 @@ TEST(ProtocolMessageQueue, MessagesFromSeveralThreadsAllArriveInOrderPerThread)
     std::vector<std::thread> senders;
     for (int t = 0; t < Threads; ++t)
         senders.emplace_back([&queue, t] {
-            for (int i = 0; i < Each; ++i) queue.Post(t, QString::number(i) + QLatin1Char('\n'));
+            for (int i = 0; i < Each; ++i)
+                queue.Post(t, QString::number(i) + QLatin1Char('\n'));
         });
     // The GUI side drains while the senders are still busy.
-    while (taken.size() < Threads * Each) taken += queue.TakeAll();
-    for (std::thread& s : senders) s.join();
+    while (taken.size() < Threads * Each)
+        taken += queue.TakeAll();
+    for (std::thread& s : senders)
+        s.join();
     taken += queue.TakeAll();
     ASSERT_EQ(taken.size(), Threads * Each);
     int next[Threads] = {};
@@ -164,7 +168,8 @@ TEST(ProtocolMessageQueue, MessagesFromSeveralThreadsAllArriveInOrderPerThread)
         ASSERT_LT(e.code, Threads);
         EXPECT_EQ(e.text, QString::number(next[e.code]++));
     }
-    for (int n : next) EXPECT_EQ(n, Each);
+    for (int n : next)
+        EXPECT_EQ(n, Each);
 }
 
 } // namespace

@@ -61,10 +61,10 @@ protected:
         device->Info = QStringLiteral("127.0.0.1");
         device->Width = 300;
         device->Height = 200;
-        device->Settings = QJsonObject { { "GCodeFlavor", "grbl" },
-                                         { "NetworkPort", int(port) },
-                                         { "AllowSettingsFetch", false } };
-        device->Macros = { { QStringLiteral("Nudge"), QStringLiteral("G91\nG0 X5\nG90\n"), QStringLiteral("Ctrl+Alt+1") } };
+        device->Settings = QJsonObject { { "GCodeFlavor", "grbl" }, { "NetworkPort", int(port) },
+            { "AllowSettingsFetch", false } };
+        device->Macros = { { QStringLiteral("Nudge"), QStringLiteral("G91\nG0 X5\nG90\n"),
+            QStringLiteral("Ctrl+Alt+1") } };
         theApp.preferences->DeviceList = { device };
         theApp.preferences->DefaultDevice = 0;
     }
@@ -110,12 +110,14 @@ TEST_F(MachineDocksEndToEnd, ConsoleAndMacrosTalkToTheController)
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->SelectStartupDevice();
-    ASSERT_TRUE(WaitFor([] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); },
-                        8000));
+    ASSERT_TRUE(WaitFor(
+        [] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); },
+        8000));
 
     // Both docks are registered, shown, and toggled from the Window menu.
     QStringList toggles;
-    for (QAction* action : child<QMenu>("menuWindow")->actions()) toggles << action->text();
+    for (QAction* action : child<QMenu>("menuWindow")->actions())
+        toggles << action->text();
     for (const char* key : { "DockState_Console", "DockState_Macros" }) {
         QDockWidget* dock = dockPanels.value(QLatin1String(key));
         ASSERT_NE(dock, nullptr) << key;
@@ -129,7 +131,8 @@ TEST_F(MachineDocksEndToEnd, ConsoleAndMacrosTalkToTheController)
     entry->setText("$$");
     QTest::keyClick(entry, Qt::Key_Return);
     EXPECT_TRUE(entry->text().isEmpty());
-    ASSERT_TRUE(WaitFor([this] { return ConsoleText().contains("$110="); }, 5000)) << ConsoleText().toStdString();
+    ASSERT_TRUE(WaitFor([this] { return ConsoleText().contains("$110="); }, 5000))
+        << ConsoleText().toStdString();
     EXPECT_TRUE(ConsoleText().contains("$$"));
 
     // The macro's button sends its lines as one command job.
@@ -138,7 +141,8 @@ TEST_F(MachineDocksEndToEnd, ConsoleAndMacrosTalkToTheController)
         if (b->text().startsWith("Nudge")) nudge = b;
     ASSERT_NE(nudge, nullptr);
     nudge->click();
-    ASSERT_TRUE(WaitFor([this] { return fake.CountLines("G0 X5") == 1; }, 5000)) << fake.Lines().join(" | ").toStdString();
+    ASSERT_TRUE(WaitFor([this] { return fake.CountLines("G0 X5") == 1; }, 5000))
+        << fake.Lines().join(" | ").toStdString();
     EXPECT_TRUE(WaitFor([this] { return ConsoleText().contains("User Macro: Nudge"); }, 2000));
 
     // An alarm opens the banner; only Stop folds it and clears the alarm.

@@ -2,11 +2,11 @@
 // pop-ups, the quarter turns, the node fields and docking.
 #include "ShapeCommandFixture.h"
 
+#include "controls/QXYControl.h"
 #include "editor/NodeTransforms.h"
 #include "geometry/ProgressSource.h"
 #include "mainwindow/JobHelpers.h"
 #include "shapes/SelectionFacts.h"
-#include "controls/QXYControl.h"
 
 #include <QDir>
 #include <QKeySequence>
@@ -28,8 +28,9 @@ struct Area
     auto near = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
     if (near(b.x, x) && near(b.y, y) && near(b.width, w) && near(b.height, h))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "bounds (" << b.x << ", " << b.y << ", " << b.width << ", " << b.height
-                                         << "), expected (" << x << ", " << y << ", " << w << ", " << h << ")";
+    return ::testing::AssertionFailure()
+        << "bounds (" << b.x << ", " << b.y << ", " << b.width << ", " << b.height << "), expected (" << x
+        << ", " << y << ", " << w << ", " << h << ")";
 }
 
 class ArrangeSlots : public ShapeCommandTest
@@ -40,7 +41,8 @@ public:
         ShapeCommandTest::SetUp();
         window->runArrangeMenu = [this](QMenu& menu) {
             QStringList names;
-            for (QAction* a : menu.actions()) names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+            for (QAction* a : menu.actions())
+                names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
             shownMenus << names;
             EXPECT_EQ(menu.parent(), window.get());
         };
@@ -120,7 +122,8 @@ TEST_F(ArrangeSlots, AlignActionsLineUpTheShapes)
         PathShape* key = Add(Box(20, 40, 30, 6));
         Select({ a, key });
         Trigger(c.action);
-        EXPECT_TRUE(BoundsAre(a, c.moved.x, c.moved.y, c.moved.width, c.moved.height)) << c.action << c.mirrorX;
+        EXPECT_TRUE(BoundsAre(a, c.moved.x, c.moved.y, c.moved.width, c.moved.height))
+            << c.action << c.mirrorX;
         EXPECT_TRUE(BoundsAre(key, 20, 40, 30, 6));
         EXPECT_EQ(NewestStep(), c.step) << c.action;
     }
@@ -159,11 +162,14 @@ TEST_F(ArrangeSlots, PopUpsOfferTheirActionsInOrder)
     Trigger("actionDistribute_Vertically");
     Trigger("actionMove_Selection");
     ASSERT_EQ(shownMenus.size(), 5);
-    EXPECT_EQ(shownMenus[0], QStringList({ "actionAlign_Left", "actionAlign_Vertical_Centers", "actionAlign_Right" }));
-    EXPECT_EQ(shownMenus[1], QStringList({ "actionAlign_Top", "actionAlign_Horizontal_Centers", "actionAlign_Bottom" }));
+    EXPECT_EQ(shownMenus[0],
+        QStringList({ "actionAlign_Left", "actionAlign_Vertical_Centers", "actionAlign_Right" }));
+    EXPECT_EQ(shownMenus[1],
+        QStringList({ "actionAlign_Top", "actionAlign_Horizontal_Centers", "actionAlign_Bottom" }));
     EXPECT_EQ(shownMenus[2],
         QStringList({ "actionDistribute_Horizontal_Spaced", "actionDistribute_Horizontal_Centered" }));
-    EXPECT_EQ(shownMenus[3], QStringList({ "actionDistribute_Vertical_Spaced", "actionDistribute_Vertical_Centered" }));
+    EXPECT_EQ(shownMenus[3],
+        QStringList({ "actionDistribute_Vertical_Spaced", "actionDistribute_Vertical_Centered" }));
     const QStringList move = shownMenus[4];
     ASSERT_EQ(move.size(), 20);
     EXPECT_EQ(move.first(), "actionMove_to_Page_Center");

@@ -1,13 +1,13 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/WindowChromeRules.h"
 
+#include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/BuildInfo.h"
 #include "app/Preferences.h"
 #include "app/UiStyle.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/MessageBoxes.h"
 #include "cnc/CutSetting.h"
-#include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "core/LaserEventType.h"
@@ -47,14 +47,16 @@ TEST(WindowChromeRules, WindowTitleParts)
     const QString app = QStringLiteral("Quenmark 1.2");
     const TitleRow rows[] = {
         { { true, "/work/sign.final.qnpj", true, true, "Router A", true, {}, false, app },
-          "sign.final * - Router A - Quenmark 1.2" },
+            "sign.final * - Router A - Quenmark 1.2" },
         { { true, QString(), false, false, {}, true, {}, false, app }, "<untitled> - Quenmark 1.2" },
-        { { true, "/a/b.qnpj", false, false, {}, false, "Shop", true, app }, "b - Shop (Beginner Mode) - Quenmark 1.2" },
+        { { true, "/a/b.qnpj", false, false, {}, false, "Shop", true, app },
+            "b - Shop (Beginner Mode) - Quenmark 1.2" },
         // The core profile keeps its name out of the title.
         { { false, {}, false, true, "Mill", true, "Core", false, app }, "Mill - Quenmark 1.2" },
         { { false, {}, false, false, {}, true, {}, false, app }, "Quenmark 1.2" },
     };
-    for (const TitleRow& row : rows) EXPECT_EQ(BuildWindowTitle(row.parts), row.title);
+    for (const TitleRow& row : rows)
+        EXPECT_EQ(BuildWindowTitle(row.parts), row.title);
 }
 
 struct UnitRow
@@ -72,22 +74,23 @@ struct UnitRow
 TEST(WindowChromeRules, UnitChangesFollowTheLinkAndTheLastUnitsOfEachSystem)
 {
     const UnitRow rows[] = {
-        { 3, 1, true, true, std::nullopt, 2, 2, true },      // the device's last imperial type
+        { 3, 1, true, true, std::nullopt, 2, 2, true }, // the device's last imperial type
         { 3, 1, true, true, std::nullopt, std::nullopt, 3, true },
         { 1, 2, true, true, std::nullopt, std::nullopt, 0, true },
-        { 0, 1, true, true, 1, 2, 1, true },                 // only the system counts
-        { 3, 0, false, false, 0, 2, 3, true },               // no device: linked, no stored types
-        { 2, 1, true, false, 1, 3, 2, false },               // unlinked: as asked
+        { 0, 1, true, true, 1, 2, 1, true }, // only the system counts
+        { 3, 0, false, false, 0, 2, 3, true }, // no device: linked, no stored types
+        { 2, 1, true, false, 1, 3, 2, false }, // unlinked: as asked
         { 2, 2, false, true, std::nullopt, std::nullopt, 2, true },
     };
     for (const UnitRow& row : rows) {
-        const UnitChange change =
-            ResolveUnitChange(row.requested, row.control, row.device, row.link, row.lastMetric, row.lastImperial);
+        const UnitChange change = ResolveUnitChange(
+            row.requested, row.control, row.device, row.link, row.lastMetric, row.lastImperial);
         EXPECT_EQ(change.type, row.type) << row.requested << " from " << row.control;
         EXPECT_EQ(change.linked, row.linked) << row.requested << " from " << row.control;
     }
     const int switched[][2] = { { 0, 3 }, { 1, 3 }, { 2, 1 }, { 3, 1 }, { 4, 1 }, { 5, 1 } };
-    for (const auto& pair : switched) EXPECT_EQ(SwitchedUnitType(pair[0]), pair[1]) << pair[0];
+    for (const auto& pair : switched)
+        EXPECT_EQ(SwitchedUnitType(pair[0]), pair[1]) << pair[0];
 }
 
 TEST(WindowChromeRules, ModeIndicatorJoinsTheModes)
@@ -109,17 +112,18 @@ TEST_F(PaletteDocumentTest, GoodStringsReplaceTheirColoursOnly)
     EXPECT_EQ(PaletteColour(1), DefaultPaletteColour(1));
     EXPECT_EQ(PaletteColour(2), DefaultPaletteColour(2));
     EXPECT_EQ(PaletteColour(3), QColor(0, 255, 0));
-    for (int i = 4; i < PaletteColorCount; ++i) EXPECT_EQ(PaletteColour(i), DefaultPaletteColour(i)) << i;
+    for (int i = 4; i < PaletteColorCount; ++i)
+        EXPECT_EQ(PaletteColour(i), DefaultPaletteColour(i)) << i;
 }
 
 TEST_F(PaletteDocumentTest, DocumentsOfTheWrongShapeChangeNothing)
 {
     QStringList strings;
-    for (int i = 0; i < 33; ++i) strings << QStringLiteral("\"123456\"");
+    for (int i = 0; i < 33; ++i)
+        strings << QStringLiteral("\"123456\"");
     const QByteArray tooLong = "[" + strings.join(',').toLatin1() + "]";
-    for (const QByteArray& document :
-         { tooLong, QByteArray("[]"), QByteArray("{\"0\": \"FF0000\"}"), QByteArray("not json"),
-           QByteArray("[\"FF0000\", \"1FFFFFFFF\", \"ff00zz\", \"\"]") }) {
+    for (const QByteArray& document : { tooLong, QByteArray("[]"), QByteArray("{\"0\": \"FF0000\"}"),
+             QByteArray("not json"), QByteArray("[\"FF0000\", \"1FFFFFFFF\", \"ff00zz\", \"\"]") }) {
         ApplyPaletteDocument(document);
         for (int i = 1; i < PaletteColorCount; ++i)
             ASSERT_EQ(PaletteColour(i), DefaultPaletteColour(i)) << document.toStdString() << " " << i;
@@ -134,7 +138,8 @@ public:
     bool eventFilter(QObject*, QEvent* event) override
     {
         const int type = event->type();
-        if (type == LE_REDRAW || type == LE_CONTROL_UNITS_CHANGED || type == LE_TOOL_SETTINGS_CHANGED) types << type;
+        if (type == LE_REDRAW || type == LE_CONTROL_UNITS_CHANGED || type == LE_TOOL_SETTINGS_CHANGED)
+            types << type;
         return false;
     }
     QList<int> types;
@@ -183,7 +188,8 @@ protected:
         p->AddVert(Point2 { 10, 0 });
         p->AddVert(Point2 { 10, 10 });
         p->AddVert(Point2 { 0, 10 });
-        for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
+        for (int i = 0; i < 4; ++i)
+            p->AddPrim(Prim::Line, i, (i + 1) % 4);
         p->SetLayer(theApp.layers.value(layer));
         window->project()->AddShape(p, true);
         return p;
@@ -192,7 +198,8 @@ protected:
     int undoSteps() const
     {
         int n = 0;
-        for (MinNode* node = UndoManager::Instance().undoList.head; node; node = node->next) ++n;
+        for (MinNode* node = UndoManager::Instance().undoList.head; node; node = node->next)
+            ++n;
         return n;
     }
 
@@ -210,9 +217,9 @@ TEST_F(MainWindowChromeTest, TheFormsSettingsIconsAndInitialStates)
     EXPECT_EQ(window->size(), QSize(1745, 830));
     EXPECT_TRUE(window->acceptDrops());
     const QString sheet = window->styleSheet();
-    const QStringList order = { "QCheckBox::indicator {", ":checked {", ":unchecked {", ":checked:hover",
-                                ":unchecked:hover", ":checked:pressed", ":unchecked:pressed", ":checked:disabled",
-                                ":unchecked:disabled" };
+    const QStringList order
+        = { "QCheckBox::indicator {", ":checked {", ":unchecked {", ":checked:hover", ":unchecked:hover",
+              ":checked:pressed", ":unchecked:pressed", ":checked:disabled", ":unchecked:disabled" };
     qsizetype at = 0;
     for (const QString& rule : order) {
         const qsizetype next = sheet.indexOf(rule, at);
@@ -221,15 +228,16 @@ TEST_F(MainWindowChromeTest, TheFormsSettingsIconsAndInitialStates)
     }
     EXPECT_EQ(window->findChild<QToolBar*>("tbCutPalette")->iconSize(), QSize(18, 18));
     EXPECT_EQ(window->findChild<QToolBar*>("tbText")->iconSize(), QSize(20, 20));
-    EXPECT_EQ(window->findChild<QToolBar*>("tbDocking")->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    EXPECT_EQ(window->findChild<QToolBar*>("tbDocking")->allowedAreas(),
+        Qt::TopToolBarArea | Qt::BottomToolBarArea);
     auto* top = window->findChild<QDockWidget*>("dwTop");
     auto* bottom = window->findChild<QDockWidget*>("dwBottom");
     EXPECT_EQ(top->minimumSize(), QSize(349, 302));
     EXPECT_EQ(bottom->minimumSize(), QSize(397, 180));
     EXPECT_EQ(window->dockWidgetArea(top), Qt::RightDockWidgetArea);
     EXPECT_EQ(window->dockWidgetArea(bottom), Qt::RightDockWidgetArea);
-    for (const char* name : { "tbPages", "btnAddPage", "btnDuplicatePage", "btnRemovePage", "btnPageSetup", "ewEdit",
-                              "operationsView", "listOperations", "simulationPreview" })
+    for (const char* name : { "tbPages", "btnAddPage", "btnDuplicatePage", "btnRemovePage", "btnPageSetup",
+             "ewEdit", "operationsView", "listOperations", "simulationPreview" })
         EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name;
 
     // Drawing tools show a second picture while they are checked.
@@ -255,7 +263,8 @@ TEST_F(MainWindowChromeTest, TheFormsSettingsIconsAndInitialStates)
     for (const char* name : { "actionCopy", "actionCut", "actionPaste" })
         EXPECT_FALSE(action(name)->isEnabled()) << name;
     EXPECT_TRUE(action("actionLock_Aspect")->isChecked());
-    for (const char* name : { "actionCapture_Camera_Image", "actionCamera_Chooser", "actionSave_Processed_Bitmap" })
+    for (const char* name :
+        { "actionCapture_Camera_Image", "actionCamera_Chooser", "actionSave_Processed_Bitmap" })
         EXPECT_FALSE(action(name)->isVisible()) << name;
 
     const QByteArray shots = qgetenv("QM_SCREENSHOT_DIR");
@@ -433,7 +442,8 @@ TEST_F(MainWindowChromeTest, ToolLayersAskOnceAboutTabs)
     Open();
     PathShape* a = AddRectangle(2);
     PathShape* b = AddRectangle(2);
-    for (PathShape* shape : { a, b }) shape->SetTabs({ Point2 { 5, 0 } }, true);
+    for (PathShape* shape : { a, b })
+        shape->SetTabs({ Point2 { 5, 0 } }, true);
     ASSERT_FALSE(a->GetTabs(false).isEmpty());
     window->SetSelection({ a, b });
 
@@ -471,7 +481,7 @@ TEST_F(MainWindowChromeTest, ShapesWithOperationsAndBitmapsStayOffToolLayers)
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].icon, AlertIcon::Critical);
     EXPECT_EQ(answers.requests[0].text,
-              "One of the selected shapes is assigned to an Operation and cannot be added to a Tool layer.");
+        "One of the selected shapes is assigned to an Operation and cannot be added to a Tool layer.");
     EXPECT_EQ(shape->GetLayer()->index, 3);
     EXPECT_EQ(checkedPaletteButtons(), QList<int> { 0 });
 

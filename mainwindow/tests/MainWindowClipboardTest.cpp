@@ -32,7 +32,8 @@ PathShape* Square(float x, float y, float side)
     p->AddVert(Point2 { x + side, y });
     p->AddVert(Point2 { x + side, y + side });
     p->AddVert(Point2 { x, y + side });
-    for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
+    for (int i = 0; i < 4; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % 4);
     p->SetLayer(theApp.layers.value(2));
     return p;
 }
@@ -82,7 +83,8 @@ protected:
     QList<Shape*> PageShapes() const
     {
         QList<Shape*> list;
-        for (MinNode* n = project().CurrentPage()->shapes.head; n; n = n->next) list << static_cast<Shape*>(n);
+        for (MinNode* n = project().CurrentPage()->shapes.head; n; n = n->next)
+            list << static_cast<Shape*>(n);
         return list;
     }
     QList<Shape*> Selected() const { return window->Selection().shapes; }
@@ -199,8 +201,10 @@ TEST_F(MainWindowClipboardTest, AListCopiedUnderMirrorXArrivesMirrored)
     Shape* small = Add(Square(20, 0, 5));
     window->SetSelection({ big, small });
     window->on_actionCopy_triggered();
-    EXPECT_TRUE(QApplication::clipboard()->mimeData()->data(QStringLiteral("Kestrix/shapeList")).contains(
-        "MirrorX=\"True\""));
+    EXPECT_TRUE(QApplication::clipboard()
+                    ->mimeData()
+                    ->data(QStringLiteral("Kestrix/shapeList"))
+                    .contains("MirrorX=\"True\""));
     prefs().mirrorX = false;
     window->on_actionPaste_in_place_triggered();
     ASSERT_EQ(Selected().size(), 2);

@@ -49,7 +49,10 @@ public:
         ASSERT_TRUE(window->artBrowser()->AddLibraryItem(ArtLibraries::at(0), true));
         list()->setCurrentRow(0);
     }
-    QListWidget* list() const { return window->artBrowser()->findChild<QListWidget*>(QStringLiteral("lwContent")); }
+    QListWidget* list() const
+    {
+        return window->artBrowser()->findChild<QListWidget*>(QStringLiteral("lwContent"));
+    }
     QTemporaryDir files;
 };
 

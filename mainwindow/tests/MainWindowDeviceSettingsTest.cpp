@@ -96,7 +96,8 @@ TEST_F(MainWindowDeviceSettingsTest, TheCommandsOpenTheirDialogsOnTheCurrentDevi
     EXPECT_EQ(title, "Device settings for Bench");
 
     bool machine = false;
-    CloseNextModal([&machine](QWidget* modal) { machine = qobject_cast<MachineSettings*>(modal) != nullptr; });
+    CloseNextModal(
+        [&machine](QWidget* modal) { machine = qobject_cast<MachineSettings*>(modal) != nullptr; });
     action("actionMachine_Settings")->trigger();
     EXPECT_TRUE(machine);
 }

@@ -1,23 +1,26 @@
 #include "mainwindow/MainWindow.h"
 
-#include "app/Preferences.h"
-#include "app/UserDeviceDef.h"
-#include "app/widgets/CutCheckBox.h"
-#include "cnc/CNCProjectSetup.h"
-#include "cnc/CutSetting.h"
-#include "cnc/ProjectOperationsBinding.h"
-#include "cnc/cncProbeDef.h"
-#include "cnc/OperationType.h"
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/Connection_TCP.h"
 #include "CoreGui/laser/Connection_TCP_Relay.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "app/Preferences.h"
+#include "app/UserDeviceDef.h"
+#include "app/widgets/CutCheckBox.h"
+#include "cnc/CNCProjectSetup.h"
+#include "cnc/CutSetting.h"
+#include "cnc/OperationType.h"
+#include "cnc/ProjectOperationsBinding.h"
+#include "cnc/cncProbeDef.h"
+#include "controls/LaserStatus.h"
+#include "controls/QNumEntry.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "core/MinNode.h"
 #include "geometry/ConvexHull.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/PrintCutState.h"
@@ -29,11 +32,8 @@
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "controls/LaserStatus.h"
-#include "controls/QNumEntry.h"
 #include "undo/UndoManager.h"
 #include "undo/UndoNode.h"
-#include "core/MinNode.h"
 
 #include <QAction>
 #include <QApplication>
@@ -154,7 +154,8 @@ PathShape* Rectangle(float x, float y, float w, float h)
     p->AddVert(Point2 { x + w, y });
     p->AddVert(Point2 { x + w, y + h });
     p->AddVert(Point2 { x, y + h });
-    for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
+    for (int i = 0; i < 4; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % 4);
     p->SetLayer(theApp.layers.value(2));
     return p;
 }
@@ -162,7 +163,8 @@ PathShape* Rectangle(float x, float y, float w, float h)
 Rect2 HullBounds(const ConvexHull& hull)
 {
     Rect2 r = Rect2::FromPoint(hull.hull.value(0));
-    for (const Point2& p : hull.hull) r.AddPoint(p);
+    for (const Point2& p : hull.hull)
+        r.AddPoint(p);
     return r;
 }
 
@@ -188,11 +190,11 @@ protected:
         SetMessageBoxResponder(&answers);
         answersOfFakes = FakeAnswers();
         fakeInits = 0;
-        descriptorA = std::make_unique<ProtocolDescriptor>(
-            QStringLiteral("Fake Machine"), QString(), QList<int> { 0, 3, 4 },
+        descriptorA = std::make_unique<ProtocolDescriptor>(QStringLiteral("Fake Machine"), QString(),
+            QList<int> { 0, 3, 4 },
             [](const std::optional<QString>&) -> Protocol* { return new FakeProtocol; });
-        descriptorB = std::make_unique<ProtocolDescriptor>(
-            QStringLiteral("Other Fake Machine"), QString(), QList<int> { 0, 3, 4 },
+        descriptorB = std::make_unique<ProtocolDescriptor>(QStringLiteral("Other Fake Machine"), QString(),
+            QList<int> { 0, 3, 4 },
             [](const std::optional<QString>&) -> Protocol* { return new FakeProtocol; });
         window = std::make_unique<MainWindow>();
         BuildJobPanelStandIns();
@@ -239,7 +241,7 @@ protected:
         window->SetCurrentDevice(&d, d.Info, connect);
     }
 
-    template <class T> T* child(const char* name) const { return window->findChild<T*>(QLatin1String(name)); }
+    template<class T> T* child(const char* name) const { return window->findChild<T*>(QLatin1String(name)); }
     QAction* action(const char* name) const { return child<QAction>(name); }
     Project* project() const { return window->project(); }
 
@@ -346,7 +348,8 @@ TEST_F(MainWindowDeviceTest, ATcpDeviceWhoseProtocolHasNoPortIsLoggedAndLeftUnco
     Select(device);
     qInstallMessageHandler(previous);
     capturedLog = nullptr;
-    EXPECT_TRUE(log.contains("Protocol::GetTCPPort() failed - TCP connection unsupported by this protocol object"));
+    EXPECT_TRUE(
+        log.contains("Protocol::GetTCPPort() failed - TCP connection unsupported by this protocol object"));
     auto* tcp = dynamic_cast<Connection_TCP*>(theApp.connection);
     ASSERT_NE(tcp, nullptr);
     EXPECT_EQ(tcp->RemotePort(), 0);
@@ -365,7 +368,8 @@ TEST_F(MainWindowDeviceTest, DesignUnitsFollowTheControlUnitsUnlessTheDeviceUnli
     } cases[] = { { nullptr, 2 }, { "true", 2 }, { "false", 1 } };
     for (const auto& c : cases) {
         device.Settings.remove(QStringLiteral("LinkDesignAndControlUnits"));
-        if (c.link) device.Settings.insert(QStringLiteral("LinkDesignAndControlUnits"), QString(c.link) == "true");
+        if (c.link)
+            device.Settings.insert(QStringLiteral("LinkDesignAndControlUnits"), QString(c.link) == "true");
         theApp.designUnits.SetType(1);
         theApp.preferences->units = 1;
         Select(device);
@@ -435,7 +439,7 @@ TEST_F(MainWindowDeviceTest, OnlyAConnectingSelectionStartsTheProtocol)
     // A failed start still finishes the selection, with its events in order.
     ASSERT_GE(events.types.size(), 3);
     EXPECT_EQ(events.types.mid(events.types.size() - 3),
-              (QList<int> { LE_REDRAW, LE_LAYERS_CHANGED, LE_TOOL_SETTINGS_CHANGED }));
+        (QList<int> { LE_REDRAW, LE_LAYERS_CHANGED, LE_TOOL_SETTINGS_CHANGED }));
     EXPECT_EQ(theApp.currentDevice, &device);
 
     answersOfFakes.initResult = true;
@@ -549,8 +553,8 @@ TEST_F(MainWindowDeviceTest, EdgeProbesWorkOnTheCurrentProjectsStock)
     gcode.Settings = QJsonObject { { "GCodeFlavor", "grbl" }, { "SuppressComments", true } };
     Select(gcode);
     cncProbeDef block(PT_BLOCK, AxisPosition(), AxisPosition(0, 0, 5), 30.0f, 20.0f, 25.0f, OptionalFloat(),
-                      OptionalFloat(), 10.0f, 40.0f, 2.5f, 0.5f, OptionalFloat(), OptionalFloat(), 0.0f,
-                      AxisPosition(), "Block");
+        OptionalFloat(), 10.0f, 40.0f, 2.5f, 0.5f, OptionalFloat(), OptionalFloat(), 0.0f, AxisPosition(),
+        "Block");
     block.SetTipDiameter(6.0f);
     const AxisPosition start(100, 50, -5);
     const auto program = [&](float direction) {
@@ -564,8 +568,10 @@ TEST_F(MainWindowDeviceTest, EdgeProbesWorkOnTheCurrentProjectsStock)
     stock.MaxDepth = 19;
     stock.Z_Zero = 1;
     QByteArray text = program(-1);
-    EXPECT_EQ(text.count("G54 G1 Z24F"), 2) << "approach and retract at ProbeOffset.z + 19: " << text.constData();
-    EXPECT_TRUE(text.contains("G10 L20 P1 X603\n")) << "the far edge of a 600 wide stock: " << text.constData();
+    EXPECT_EQ(text.count("G54 G1 Z24F"), 2)
+        << "approach and retract at ProbeOffset.z + 19: " << text.constData();
+    EXPECT_TRUE(text.contains("G10 L20 P1 X603\n"))
+        << "the far edge of a 600 wide stock: " << text.constData();
 
     // A new project's stock, and a protocol made after the project.
     window->NewProject(false);
@@ -635,8 +641,8 @@ TEST_F(MainWindowDeviceTest, TheVendorMenuFollowsTheDevicesVendorInfo)
     EXPECT_EQ(vendor->data().toString(), "earlier");
 
     device.Settings.insert(QStringLiteral("VendorInfo"),
-                           QJsonObject { { "vendor_menu", "" }, { "vendor_name", "X" },
-                                         { "vendor_url", "https://vendor.invalid" } });
+        QJsonObject {
+            { "vendor_menu", "" }, { "vendor_name", "X" }, { "vendor_url", "https://vendor.invalid" } });
     Select(device);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->text(), "X");
@@ -645,8 +651,8 @@ TEST_F(MainWindowDeviceTest, TheVendorMenuFollowsTheDevicesVendorInfo)
     EXPECT_FALSE(support->isEnabled());
 
     device.Settings.insert(QStringLiteral("VendorInfo"),
-                           QJsonObject { { "vendor_menu", "" }, { "vendor_name", "" },
-                                         { "support_email", "help@vendor.invalid" } });
+        QJsonObject {
+            { "vendor_menu", "" }, { "vendor_name", "" }, { "support_email", "help@vendor.invalid" } });
     Select(device);
     EXPECT_FALSE(menu->isVisible());
     EXPECT_TRUE(email->isEnabled());
@@ -724,7 +730,8 @@ TEST_F(FramingTest, DrilledHolesFrameTheTriangleOfTheirCentres)
     ASSERT_EQ(hull.hull.size(), 4); // closed: the first point again
     for (const Point2& p : { Point2(10, 10), Point2(50, 10), Point2(30, 40) }) {
         bool found = false;
-        for (const Point2& q : hull.hull) found |= (q - p).Length() < 1e-3f;
+        for (const Point2& q : hull.hull)
+            found |= (q - p).Length() < 1e-3f;
         EXPECT_TRUE(found) << p.x << ", " << p.y;
     }
 }
@@ -829,10 +836,10 @@ TEST_F(MainWindowDeviceTest, OverridesResetFromTheStreamThreadReachTheWidgetsOnT
     ASSERT_NE(TheMachineControl, nullptr);
     QList<QThread*> threads;
     QObject::connect(TheMachineControl, &Core_MachineControl::speedOverridePercentUpdated, window.get(),
-                     [&threads](int percent) {
-                         EXPECT_EQ(percent, 100);
-                         threads << QThread::currentThread();
-                     });
+        [&threads](int percent) {
+            EXPECT_EQ(percent, 100);
+            threads << QThread::currentThread();
+        });
     std::thread stream([this] { window->ResetOverrides(); });
     stream.join();
     EXPECT_EQ(TheMachineControl->speedOverridePercent(), 100);
@@ -863,7 +870,8 @@ protected:
     {
         MainWindowDeviceTest::SetUp();
         QStringList rows;
-        for (int i = 0; i < 10; ++i) rows << QStringLiteral("; line %1").arg(i);
+        for (int i = 0; i < 10; ++i)
+            rows << QStringLiteral("; line %1").arg(i);
         rows[3] = QStringLiteral("G00 X10");
         rows[7] = QStringLiteral("G01 Y20");
         model.setStringList(rows);
@@ -932,7 +940,7 @@ TEST_F(GCodeListTest, TheFindKeysOfTheListRunTheSearch)
     EXPECT_EQ(currentRow(), 7);
     EXPECT_EQ(prompts, 1);
     const QStringList texts { child<QAction>("findAction")->text(), child<QAction>("findNextAction")->text(),
-                              child<QAction>("findPreviousAction")->text() };
+        child<QAction>("findPreviousAction")->text() };
     EXPECT_TRUE(texts[0].startsWith("Find...\t"));
     EXPECT_TRUE(texts[1].startsWith("Find Next\t"));
     EXPECT_TRUE(texts[2].startsWith("Find Previous\t"));
@@ -960,7 +968,8 @@ TEST_F(GCodeListTest, TheCurrentLineMovesTheSimulationMarkerExceptTheFirst)
     window->moveSimulationMarker = [&moved](int line) { moved << line; };
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    for (int row : { 0, 5, 9, 2 }) list->setCurrentIndex(model.index(row, 0));
+    for (int row : { 0, 5, 9, 2 })
+        list->setCurrentIndex(model.index(row, 0));
     // Row 0 is the preamble and row 9 has no simulated position.
     EXPECT_EQ(moved, (QList<int> { 5, 2 }));
 }
@@ -991,7 +1000,8 @@ protected:
     QStringList texts() const
     {
         QStringList out;
-        for (const MessageRequest& r : answers.requests) out << r.text;
+        for (const MessageRequest& r : answers.requests)
+            out << r.text;
         return out;
     }
     PathShape* first = nullptr;
@@ -1097,7 +1107,8 @@ TEST_F(PrintAndCutTest, ATargetIsOneShapeWhosePositionTheMachineKnows)
 {
     window->SetSelection({ first, second });
     window->SetFirstTarget();
-    EXPECT_EQ(texts(), QStringList { "Must only have one shape selected. Please group multiple shapes to use as a target" });
+    EXPECT_EQ(texts(),
+        QStringList { "Must only have one shape selected. Please group multiple shapes to use as a target" });
     EXPECT_FALSE(GlobalPrintCut.first.valid);
 
     answers.requests.clear();
@@ -1209,14 +1220,16 @@ TEST_F(MainWindowDeviceTest, AnOutputBoxTogglePushesOneUndoStep)
     theApp.cutRegistry->AddCut(op);
     QTreeWidget tree;
     auto* row = new QTreeWidgetItem(&tree);
-    row->setData(0, Qt::UserRole, static_cast<qlonglong>(reinterpret_cast<quintptr>(static_cast<CutSetting*>(op))));
+    row->setData(
+        0, Qt::UserRole, static_cast<qlonglong>(reinterpret_cast<quintptr>(static_cast<CutSetting*>(op))));
     CutCheckBox box(row, CutCheckBox::OutputColumn);
     box.updating = true;
     box.setChecked(true); // shown from the operation
     box.updating = false;
     const auto steps = [] {
         int n = 0;
-        for (MinNode* node = theApp.undoManager->undoList.head; node; node = node->next) ++n;
+        for (MinNode* node = theApp.undoManager->undoList.head; node; node = node->next)
+            ++n;
         return n;
     };
     const int before = steps();
@@ -1252,7 +1265,7 @@ TEST_F(MainWindowDeviceTest, AWindowWithASelectedDeviceIsDrawn)
     answersOfFakes.firmware = true;
     answersOfFakes.communicates = true;
     device.Settings.insert(QStringLiteral("VendorInfo"),
-                           QJsonObject { { "vendor_name", "Example Works" }, { "vendor_url", "https://x.invalid" } });
+        QJsonObject { { "vendor_name", "Example Works" }, { "vendor_url", "https://x.invalid" } });
     console->setWindowTitle(QStringLiteral("Console"));
     macros->setWindowTitle(QStringLiteral("Macros"));
     Select(device);

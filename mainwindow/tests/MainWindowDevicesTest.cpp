@@ -39,7 +39,8 @@ TEST(MainWindowDevices, TheDevicesButtonOpensTheDeviceList)
         });
         button->click();
         EXPECT_NE(shown, nullptr);
-        EXPECT_EQ(parent, static_cast<QWidget*>(window->jobControlDock())) << "the dock is the dialog's parent";
+        EXPECT_EQ(parent, static_cast<QWidget*>(window->jobControlDock()))
+            << "the dock is the dialog's parent";
         window.reset();
     }
     theApp.protocol = nullptr;

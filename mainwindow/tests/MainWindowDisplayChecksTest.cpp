@@ -11,10 +11,10 @@
 #include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "mainwindow/ScreenHash.h"
+#include "mainwindow/tests/UserFolderSandbox.h"
 #include "project/Project.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
-#include "mainwindow/tests/UserFolderSandbox.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -25,9 +25,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QSet>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -47,7 +47,8 @@ public:
     QStringList titles() const
     {
         QStringList list;
-        for (const MessageRequest& r : requests) list << r.title;
+        for (const MessageRequest& r : requests)
+            list << r.title;
         return list;
     }
     QList<MessageRequest> requests;
@@ -86,7 +87,9 @@ protected:
             return startWorks;
         });
         window = std::make_unique<MainWindow>();
-        window->scheduleTask = [this](int delay, std::function<void()> task) { tasks.push_back({ delay, task }); };
+        window->scheduleTask = [this](int delay, std::function<void()> task) {
+            tasks.push_back({ delay, task });
+        };
         window->exitProgram = [this](int code) { exitCodes << code; };
         window->screenList = [this] { return screens; };
         window->windowScreenIndex = [this] { return screenIndex; };
@@ -128,7 +131,8 @@ protected:
     QList<int> delays() const
     {
         QList<int> list;
-        for (const auto& task : tasks) list << task.first;
+        for (const auto& task : tasks)
+            list << task.first;
         return list;
     }
 
@@ -178,7 +182,8 @@ TEST_F(MainWindowDisplayChecksTest, SettingsChangePromptStoresOnlyAnAcceptedChan
         env.Save();
         answers.requests.clear();
         answers.replies = { c.reply < 0 ? 1 : c.reply };
-        EXPECT_EQ(window->ProposeSettingsChange(QStringLiteral("Why"), c.dpiAware, -1, -2, false, nullptr), c.accepted);
+        EXPECT_EQ(window->ProposeSettingsChange(QStringLiteral("Why"), c.dpiAware, -1, -2, false, nullptr),
+            c.accepted);
         ASSERT_EQ(answers.requests.size(), 1);
         const MessageRequest& r = answers.requests.first();
         EXPECT_EQ(r.title, QStringLiteral("Apply Settings Change"));
@@ -240,7 +245,8 @@ TEST_F(MainWindowDisplayChecksTest, HighDpiCheckStopsForSmallScreensRecordsAndMi
         { "4K", Screen("A", 3840, 2160), {}, true, true, true, 0 },
         { "1680 by 1050", Screen("A", 1680, 1050), {}, true, false, false, 0 },
         { "ran as 0.9.02", Screen("A", 1920, 1080), { { "DpiAwareCheck", "0.9.02" } }, true, false, true, 0 },
-        { "0.9.1 is no record", Screen("A", 1920, 1080), { { "DpiAwareCheck", "0.9.1" } }, true, true, true, 0 },
+        { "0.9.1 is no record", Screen("A", 1920, 1080), { { "DpiAwareCheck", "0.9.1" } }, true, true, true,
+            0 },
         // Without preferences on disk there is nothing to revert to.
         { "no revert copy", Screen("A", 1920, 1080), {}, false, false, true, 0 },
     };
@@ -318,7 +324,8 @@ TEST_F(MainWindowDisplayChecksTest, ScreensAreFoundByHashAndARenamedBuiltInPanel
 {
     screens = { Screen("HDMI-1", 1920, 1080), Screen("Built-in Retina Display", 1440, 900) };
     screens[1].serialNumber = QStringLiteral("S1");
-    EXPECT_EQ(window->FindScreenByHash(ScreenHash(QStringLiteral("Color LCD Built-in"), QStringLiteral("S1"))), 1);
+    EXPECT_EQ(
+        window->FindScreenByHash(ScreenHash(QStringLiteral("Color LCD Built-in"), QStringLiteral("S1"))), 1);
     EXPECT_EQ(window->FindScreenByHash(ScreenHash(screens[0].name, screens[0].serialNumber)), 0);
     EXPECT_EQ(window->FindScreenByHash(ScreenHash(QStringLiteral("DP-3"), QStringLiteral("S1"))), -1);
     EXPECT_EQ(window->FindScreenByHash(QString()), -1);
@@ -509,8 +516,9 @@ TEST_F(MainWindowDisplayChecksTest, NewWindowStartsASecondInstanceOnTheSameSetti
 {
     window->findChild<QAction*>(QStringLiteral("actionNew_Window"))->trigger();
     ASSERT_EQ(started.size(), 1);
-    EXPECT_EQ(started.first(), (QStringList { QCoreApplication::applicationFilePath(), "--forcenew", "--prefsdir",
-                                              GetSettingsDir() }));
+    EXPECT_EQ(started.first(),
+        (QStringList {
+            QCoreApplication::applicationFilePath(), "--forcenew", "--prefsdir", GetSettingsDir() }));
     // This one keeps running.
     EXPECT_TRUE(exitCodes.isEmpty());
     EXPECT_FALSE(window->RestartRequested());
@@ -529,7 +537,8 @@ TEST_F(MainWindowDisplayChecksTest, ImportingABundleNeverAsksAboutOverwriting)
     answers.replies = { 1 };
     window->findChild<QAction*>(QStringLiteral("actionImport_Prefs"))->trigger();
     EXPECT_EQ(answers.titles(), QStringList { "Import Preferences" });
-    EXPECT_EQ(answers.requests.first().text, QStringLiteral("Current preferences will be overwritten. Continue?"));
+    EXPECT_EQ(
+        answers.requests.first().text, QStringLiteral("Current preferences will be overwritten. Continue?"));
     EXPECT_EQ(bundles.size(), 1);
 }
 
@@ -546,9 +555,11 @@ TEST_F(MainWindowDisplayChecksTest, SettingsChangeBoxShowsThreeButtonsAndEscapeS
             ASSERT_NE(box, nullptr);
             title = box->windowTitle();
             buttons.clear();
-            for (QAbstractButton* b : box->buttons()) buttons << b->text();
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
             const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
-            if (!folder.isEmpty()) box->grab().save(QDir(folder).filePath(QStringLiteral("ApplySettingsChange.png")));
+            if (!folder.isEmpty())
+                box->grab().save(QDir(folder).filePath(QStringLiteral("ApplySettingsChange.png")));
             if (pressed.isEmpty()) {
                 QTest::keyClick(box, Qt::Key_Escape);
                 return;
@@ -559,9 +570,12 @@ TEST_F(MainWindowDisplayChecksTest, SettingsChangeBoxShowsThreeButtonsAndEscapeS
     };
     const QString text = QStringLiteral(
         "The connected display does not meet the minimum recommended resolution.\nYou can still use the "
-        "application, but some UI elements may not be visible or may behave incorrectly.\n\nThe following setting "
-        "changes can be automatically applied to improve usability:\n  - Decrease the UI Font size.\n  - Decrease "
-        "the Toolbar Icon size.\n\nClick Accept to apply these changes and restart the application.\nClick Ignore "
+        "application, but some UI elements may not be visible or may behave incorrectly.\n\nThe following "
+        "setting "
+        "changes can be automatically applied to improve usability:\n  - Decrease the UI Font size.\n  - "
+        "Decrease "
+        "the Toolbar Icon size.\n\nClick Accept to apply these changes and restart the application.\nClick "
+        "Ignore "
         "to continue.\n");
     prefs().WindowScaleIgnoreChecks = false;
     prefs().DisplayFontHeight = 7;
@@ -569,7 +583,7 @@ TEST_F(MainWindowDisplayChecksTest, SettingsChangeBoxShowsThreeButtonsAndEscapeS
     EXPECT_FALSE(window->ProposeSettingsChange(text, false, 8, 0, true, window.get()));
     EXPECT_EQ(title, QStringLiteral("Apply Settings Change"));
     EXPECT_EQ(QSet<QString>(buttons.begin(), buttons.end()),
-              (QSet<QString> { "&Accept", "&Ignore", "&Do Not Show Again" }));
+        (QSet<QString> { "&Accept", "&Ignore", "&Do Not Show Again" }));
     EXPECT_FALSE(prefs().WindowScaleIgnoreChecks);
     EXPECT_EQ(prefs().DisplayFontHeight, 7.0f);
 

@@ -1,5 +1,5 @@
-#include "mainwindow/MainWindow.h"
 #include "app/widgets/DialogFactory.h"
+#include "mainwindow/MainWindow.h"
 
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
@@ -8,19 +8,19 @@
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "mainwindow/AutoSaveFiles.h"
+#include "mainwindow/tests/UserFolderSandbox.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "undo/UndoManager.h"
-#include "mainwindow/tests/UserFolderSandbox.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QMenu>
@@ -56,7 +56,8 @@ PathShape* Square(float x, float side, int layer = 2)
     p->AddVert(Point2 { x + side, 0 });
     p->AddVert(Point2 { x + side, side });
     p->AddVert(Point2 { x, side });
-    for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
+    for (int i = 0; i < 4; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % 4);
     p->SetLayer(theApp.layers.value(layer));
     return p;
 }
@@ -64,7 +65,8 @@ PathShape* Square(float x, float side, int layer = 2)
 int ShapesOnPage(const Project* project, int page)
 {
     int n = 0;
-    for (MinNode* node = project->Page(page)->shapes.head; node; node = node->next) ++n;
+    for (MinNode* node = project->Page(page)->shapes.head; node; node = node->next)
+        ++n;
     return n;
 }
 
@@ -165,7 +167,8 @@ protected:
     QStringList asked() const
     {
         QStringList titles;
-        for (const MessageRequest& r : answers.requests) titles << r.title;
+        for (const MessageRequest& r : answers.requests)
+            titles << r.title;
         return titles;
     }
 
@@ -254,7 +257,8 @@ TEST_F(MainWindowDocumentsTest, TheNotesShowOnLoadOnlyWhenTheProjectAndTheLoadAs
     for (const auto& c : cases) {
         QFile out(path);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(QByteArray(bytes).replace("ShowOnLoad=\"1\"", QByteArray("ShowOnLoad=\"") + c.showOnLoad + "\""));
+        out.write(
+            QByteArray(bytes).replace("ShowOnLoad=\"1\"", QByteArray("ShowOnLoad=\"") + c.showOnLoad + "\""));
         out.close();
         shown.clear();
         ASSERT_TRUE(window->LoadProject(path, true, c.askNotes)) << c.showOnLoad;
@@ -272,7 +276,8 @@ TEST_F(MainWindowDocumentsTest, AnUntitledProjectAsksForAPathEvenWithoutSaveAs)
         chooser.requests.clear();
         EXPECT_FALSE(window->SaveProject(false, false)); // the chooser is cancelled
         ASSERT_EQ(chooser.requests.size(), 1);
-        EXPECT_EQ(chooser.requests.first().folder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        EXPECT_EQ(chooser.requests.first().folder,
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         EXPECT_EQ(project()->fileName, name);
     }
     // A titled project is written where it is, without a chooser.
@@ -297,8 +302,10 @@ TEST_F(MainWindowDocumentsTest, ClosingAModifiedProjectAsksToSave)
     ASSERT_EQ(answers.requests.size(), 1);
     const MessageRequest& box = answers.requests.first();
     EXPECT_EQ(box.title, QStringLiteral("Save Project?"));
-    EXPECT_EQ(box.text, QStringLiteral("Your project has been modified\n\nWould you like to save before closing?"));
-    EXPECT_EQ(box.buttons, (QStringList { QStringLiteral("&Save"), QStringLiteral("&Discard"), QStringLiteral("&Cancel") }));
+    EXPECT_EQ(
+        box.text, QStringLiteral("Your project has been modified\n\nWould you like to save before closing?"));
+    EXPECT_EQ(box.buttons,
+        (QStringList { QStringLiteral("&Save"), QStringLiteral("&Discard"), QStringLiteral("&Cancel") }));
     EXPECT_EQ(box.defaultIndex, 0);
     EXPECT_EQ(box.escapeIndex, 2);
     ASSERT_NE(project(), nullptr);
@@ -399,7 +406,8 @@ TEST_F(MainWindowDocumentsTest, ADamagedFileIsRefusedNamingWhereItBreaks)
     MainWindow::runProjectSetupDialog = saved;
     ASSERT_EQ(asked(), QStringList { QStringLiteral("Open Project") });
     const QString text = answers.requests.first().text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Unable to read the project file ") + broken)) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Unable to read the project file ") + broken))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("line 4"))) << text.toStdString();
 }
 
@@ -427,7 +435,7 @@ TEST_F(MainWindowDocumentsTest, SavesKeepThePreviousVersionBesideTheFile)
     EXPECT_EQ(contentOf(path + QStringLiteral(".old")), first);
     EXPECT_NE(contentOf(path), first);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
-              (QStringList { QStringLiteral("box.qnpj"), QStringLiteral("box.qnpj.old") }));
+        (QStringList { QStringLiteral("box.qnpj"), QStringLiteral("box.qnpj.old") }));
 }
 
 TEST_F(MainWindowDocumentsTest, ATemplateSaveLeavesTheProjectAsItWas)
@@ -439,7 +447,8 @@ TEST_F(MainWindowDocumentsTest, ATemplateSaveLeavesTheProjectAsItWas)
     chooser.replies << plate;
     ASSERT_TRUE(window->SaveProject(false, true));
     EXPECT_EQ(chooser.requests.first().title, QStringLiteral("Save Template"));
-    EXPECT_EQ(chooser.requests.first().filters, QStringList { QStringLiteral("Quenmark Project Template (*.qnt)") });
+    EXPECT_EQ(chooser.requests.first().filters,
+        QStringList { QStringLiteral("Quenmark Project Template (*.qnt)") });
     EXPECT_EQ(project()->fileName, QStringLiteral("<untitled>"));
     EXPECT_TRUE(project()->modified);
     EXPECT_EQ(theApp.preferences->LastProjectPath, QStringLiteral("/elsewhere"));
@@ -519,7 +528,8 @@ TEST_F(MainWindowDocumentsTest, FileOpenOffersProjectsFirstAndOpensTheChosenFile
     ASSERT_EQ(chooser.requests.size(), 1);
     EXPECT_EQ(chooser.requests.first().title, QStringLiteral("Open Project"));
     EXPECT_EQ(chooser.requests.first().mode, OpenFile);
-    EXPECT_EQ(chooser.requests.first().filters.value(0), QStringLiteral("Quenmark Files (*.qnpj *.kxpj2 *.qnt )"));
+    EXPECT_EQ(
+        chooser.requests.first().filters.value(0), QStringLiteral("Quenmark Files (*.qnpj *.kxpj2 *.qnt )"));
     EXPECT_EQ(ShapesOnPage(project(), 0), 2);
     EXPECT_EQ(project()->fileName, file(QStringLiteral("drawing.qnpj")));
 
@@ -545,7 +555,7 @@ TEST_F(MainWindowDocumentsTest, AFailedSaveKeepsThePathTheFileAndTheModifiedFlag
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests.first().title, QStringLiteral("Save failed"));
     EXPECT_EQ(answers.requests.first().text,
-              QStringLiteral("Quenmark was unable to create '%1'").arg(file(QStringLiteral("nowhere/other.qnpj"))));
+        QStringLiteral("Quenmark was unable to create '%1'").arg(file(QStringLiteral("nowhere/other.qnpj"))));
     EXPECT_EQ(project()->fileName, path);
     EXPECT_TRUE(project()->modified);
     EXPECT_EQ(theApp.preferences->RecentFiles, QStringList { path });
@@ -558,7 +568,7 @@ TEST_F(MainWindowDocumentsTest, AFailedSaveKeepsThePathTheFileAndTheModifiedFlag
     EXPECT_FALSE(window->SaveProject(true, false));
     ASSERT_EQ(answers.requests.size(), 2);
     EXPECT_EQ(answers.requests.last().text,
-              QStringLiteral("Quenmark encountered an error when saving '%1'").arg(taken));
+        QStringLiteral("Quenmark encountered an error when saving '%1'").arg(taken));
     EXPECT_EQ(project()->fileName, path);
     EXPECT_TRUE(project()->modified);
     EXPECT_EQ(contentOf(path), good);
@@ -663,7 +673,8 @@ TEST_F(MainWindowDocumentsTest, DroppedUrlsOpenTheFirstProjectAndStop)
 TEST_F(MainWindowDocumentsTest, DroppedBoardFilesComeInAsOneBoard)
 {
     const QStringList board { file(QStringLiteral("top.gbr")), file(QStringLiteral("holes.drl")) };
-    for (const QString& path : board) writeFile(path, "G04 empty*");
+    for (const QString& path : board)
+        writeFile(path, "G04 empty*");
     QList<QStringList> batches;
     window->runPcbImport = [&](const QStringList& paths, QList<PcbImportFile>&) {
         batches << paths;
@@ -690,7 +701,8 @@ TEST_F(MainWindowDocumentsTest, ADroppedDeviceProfileAsksFirst)
     const QString profile = file(QStringLiteral("router.qndev"));
     QFile out(profile);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(R"({"DeviceList": [{"Name": "Custom GCode", "Type": "TCP", "DisplayName": "Dropped", "GUID": "abcdefghij"}]})");
+    out.write(
+        R"({"DeviceList": [{"Name": "Custom GCode", "Type": "TCP", "DisplayName": "Dropped", "GUID": "abcdefghij"}]})");
     out.close();
     QMimeData data;
     data.setUrls({ QUrl::fromLocalFile(profile) });
@@ -739,11 +751,13 @@ TEST_F(MainWindowDocumentsTest, DragsOfFilesAreTakenPlainTextIsRefused)
         bool accepted;
     };
     const Case cases[] = {
-        { "file URLs", [this](QMimeData& d) { d.setUrls({ QUrl::fromLocalFile(file(QStringLiteral("a.qnpj"))) }); },
-          true },
+        { "file URLs",
+            [this](QMimeData& d) { d.setUrls({ QUrl::fromLocalFile(file(QStringLiteral("a.qnpj"))) }); },
+            true },
         { "plain text", [](QMimeData& d) { d.setText(QStringLiteral("/tmp/a.qnpj")); }, false },
         { "items of another item view",
-          [](QMimeData& d) { d.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), "x"); }, false },
+            [](QMimeData& d) { d.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), "x"); },
+            false },
     };
     for (const Case& c : cases) {
         QMimeData data;

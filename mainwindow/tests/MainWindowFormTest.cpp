@@ -1,23 +1,23 @@
 #include "mainwindow/MainWindow.h"
 
+#include "CoreGui/laser/Protocol.h"
 #include "app/CrashReport.h"
 #include "app/Preferences.h"
 #include "app/widgets/HotkeyManager.h"
-#include "CoreGui/laser/Protocol.h"
+#include "controls/FoldedButton.h"
+#include "controls/QNumEdit.h"
+#include "controls/QNumEntry.h"
+#include "controls/QXYControl.h"
 #include "core/AppContext.h"
 #include "editor/widgets/EditWindow.h"
 #include "machine/widgets/CNCControlDock.h"
 #include "mainwindow/DockPanels.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "undo/UndoManager.h"
-#include "undo/UndoNode.h"
-#include "controls/FoldedButton.h"
-#include "controls/QNumEdit.h"
-#include "controls/QNumEntry.h"
-#include "controls/QXYControl.h"
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/cncToolLibraryWidget.h"
+#include "undo/UndoManager.h"
+#include "undo/UndoNode.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,76 +44,304 @@
 namespace {
 
 const char* const AllActionNames[] = {
-    "action_New", "action_Open", "action_Save", "actionSave_As", "actionExit", "actionZoom_In", "actionZoom_Out",
-    "actionSettingsTool", "actionUndo", "actionRedo", "actionCopy", "actionCut", "actionPaste", "actionDelete",
-    "actionSelect", "actionRectangle", "actionEllipse", "actionEditNodes", "actionAddTabs", "actionGroup",
-    "actionUngroup", "actionDraw_Lines", "actDrawFreehand", "actEraser", "actionEditText", "actionFlip_Vertical",
-    "actionFlip_Horizontal", "actionGrid_Array", "actionAlign_Left", "actionAlign_Right", "actionAlign_Top",
-    "actionAlign_Bottom", "actionAlign_Vertical_Centers", "actionAlign_Horizontal_Centers", "actionFrame_Selection",
-    "actionImport", "actionExport", "actionConvert_to_Path", "actionConvert_to_Bitmap", "actionCut_0", "actionCut_1",
-    "actionCut_2", "actionCut_3", "actionCut_4", "actionCut_5", "actionCut_6", "actionCut_7", "actionCut_8",
-    "actionCut_9", "actionCut_10", "actionCut_11", "actionCut_12", "actionCut_13", "actionCut_14", "actionCut_15",
-    "actionCut_16", "actionCut_17", "actionCut_18", "actionCut_19", "actionCut_20", "actionCut_21", "actionCut_22",
-    "actionCut_23", "actionCut_24", "actionCut_25", "actionCut_26", "actionCut_27", "actionCut_28", "actionCut_29",
-    "actionToolCut_1", "actionToolCut_2", "actionOffset", "actionDebug_Drawing", "actionDebug_BezierPoints",
-    "actionDebug_BoundingBox", "actionDebug_ClosingPrim", "actionDuplicate", "actionConvert_to_cut",
-    "actionDrag_View", "actionCircularArray", "actionClose_Path", "actionPreview", "actionHelp_and_Notes",
-    "actionLock_Aspect", "actionSelect_All", "actionRecent_Files", "actionAuto_Join_selected_shapes",
-    "actionOptimize_selected_shapes", "actionEnable_Debug_Log", "actionMake_same_width", "actionMake_same_height",
-    "actionPan_Drag_View", "actionWeld_Shapes", "actionCalibrate_Camera", "actionCheck_for_Updates",
-    "actionReset_to_Default_Layout", "actionOnline_Documentation", "actionOnline_Video_Tutorials",
-    "actionDelete_Duplicate_Shapes", "actionMove_to_Upper_Left", "actionMove_to_Upper_Right",
-    "actionMove_to_Lower_Left", "actionMove_to_Page_Center", "actionDevice_Settings", "actionZoom_to_Page",
-    "actionMove_to_Laser_Position", "actionTrace_Image", "actionEdit_Calibration_Value", "actionRotary_Setup",
-    "actionSelect_open_vectors", "actionSelect_open_shapes_set_to_scan", "actionMachine_Settings",
-    "actionPush_forward_in_draw_order", "actionPush_backward_in_draw_order", "actionMirror_Across_Line",
-    "actionCalibrate_Camera_Alignment", "actionOpen_prefs_folder", "actionDistribute_Horizontal_Centered",
-    "actionDistribute_Horizontal_Spaced", "actionDistribute_Vertical_Spaced", "actionDistribute_Vertical_Centered",
-    "actionAlign_Vertically", "actionAlign_Horizontally", "actionMove_Selection", "actionDistribute_Horizontally",
-    "actionDistribute_Vertically", "actionStart_Points", "actionSubtract", "actionIntersection", "actionUnion",
-    "action_ShowNotes", "actionRefresh_Image", "actionReplace_Image", "actionReplace_Image_To_Fit", "actionPolygon",
-    "actionView_Wireframe_Coarse", "actionView_Wireframe_Smooth", "actionView_Filled_Coarse",
-    "actionView_Filled_Smooth", "actionView_Style", "actionPDF_Documentation_Link", "actionAlign_Centers",
-    "actionPush_to_front", "actionPush_to_back", "actionDelete_Overlapping_Lines", "actionPaste_in_place",
-    "actionTest_QNumEntry", "actionBreak_apart", "actionMove_H_Together", "actionMove_V_Together",
-    "actionSelect_Contained_Shapes", "actionApply_Path_to_Text", "actionEdit_Text", "actionApply_Crop_Path_to_Image",
-    "actionRemove_Crop_from_Image", "actionFlatten_Image_Crop", "actionEdit_Array", "actionAdd_To_Array",
-    "actionRemove_From_Array", "actionDuplicate_Array", "actionFlatten_Array", "actionExit_Array",
-    "actionCopy_Along_Path", "actionCapture_Camera_Image", "actionRotate_90_Clockwise",
-    "actionRotate_90_Counter_Clockwise", "actionMove_to_Left", "actionMove_to_Right", "actionMove_to_Bottom",
-    "actionRound_Corners", "actionMove_to_Lower_Right", "actionMove_to_Top", "actionMove_Laser_to_Selection_Center",
-    "actionMove_Laser_to_Upper_Left_of_Selection", "actionMove_Laser_to_Upper_Right_of_Selection",
-    "actionMove_Laser_to_Lower_Left_of_Selection", "actionMove_Laser_to_Lower_Right_of_Selection",
-    "actionMove_Laser_to_Top_of_Selection", "actionMove_Laser_to_Bottom_of_Selection",
-    "actionMove_Laser_to_Left_of_Selection", "actionMove_Laser_to_Right_of_Selection", "actionSupport_Forum",
-    "actionClose_selected_shapes_with_tolerance", "actionFocus_Test", "actionSave_Processed_Bitmap",
-    "actionShow_Properties", "actionSave_Background_Capture", "actionSet_First_Target_Position",
-    "actionSet_Second_Target_Position", "actionAlign_Output_to_Targets", "actionCreate_BarCode", "actInsertBraille",
-    "actEditBraille", "actionInvert_Selection", "actionFeeder_Setup", "actionReport_a_Bug", "actionView_Usage_Data",
-    "actionGenerate_Support_Data", "actionCamera_Chooser", "actionLock_Selected_Shapes",
-    "actionUnlock_Selected_Shapes", "actionToggle_Wireframe_Filled", "actionCut_Shapes", "actionPathTree_Debug",
-    "actionReset_Print_Cut", "actionEdit_BarCode", "actionRubber_band_outline_from_selection", "actionModeless_Test",
-    "actionInspect_Project_Shapes", "actionMeasure", "actionSave_cut_file", "actionPrint", "actionPrint_Color",
-    "actionInterval_Test", "actionAlign_Output_to_Targets_no_scaling", "actionAdjust_Image", "actionNesting",
-    "actionSVGNest", "actManageWebTools", "actionExport_Prefs", "actionImport_Prefs", "actionBoolean_Tools",
-    "actionAlignment_Tools", "actionPnCWizard", "actionEnable_all_air", "actionDisable_all_air",
-    "actionInvert_all_air", "actionTwo_Point_Rotate_Scale", "actionAbout_Kestrix", "actionLoad_Prefs_Backup",
-    "actionRemove_Backup_Path", "actionCenter_Finder", "actionAuto_Group", "actionDock_Left", "actionDock_Right",
-    "actionDock_Up", "actionDock_Down", "actionPrint_and_Cut", "actionMaterial_Test", "actionJog_Laser_Left",
-    "actionJog_Laser_Right", "actionJog_Laser_Down", "actionJog_Laser_Up", "actionEdit_Model_DepthMap",
-    "actionEdit_Model_WireFrame", "actionGenerate_Model_Outline", "actionEdit_Model_3D", "actionResize_Slots",
-    "actionEdit_Hotkeys", "actionStartLaser", "actionSend_to_Laser", "actionPause_Laser", "actionStop_Laser",
-    "actionHome_Laser", "actionGo_to_User_Origin", "actionFrame_Laser", "actionRubber_Band_Frame_Laser",
-    "actionNew_Window", "actionProfile_Manager", "actionSelect_shapes_smaller_than_selected", "actionTool_Library",
-    "actionProject_Edit", "actionWarp_Selection", "actionTab_Wizard", "actionDeform_Selection", "actShapeMaker",
-    "actionExport_Bundle", "actionImport_Bundle", "actionExport_Vendor_Bundle", "actEditVendorBundle",
-    "actionSettingsMenu", "actionScissors", "actionToggle_Side_Panels", "actionSelect_layer_vectors", "actionStar",
-    "actionDualStar", "actionDuplicateWithOperations", "actionPentagon", "actionTriangle", "actionOctagon",
-    "actionDevice_Management", "actionEnd_User_License_Agreement", "actionProbe_Settings", "actionProbing_Wizard",
-    "actionDogbone_Corners", "actionTbone_Corners", "actionUndo_History", "actionReverse_Shape_Direction",
-    "actionGenerate_Tangent_Circle", "actionSave_As_Template", "actionSelect_Circles", "actionVendor_URL",
-    "actionSupport_URL", "actionSupport_Email", "actionCommunity_URL", "actionSubmit_Feature_Request",
-    "actionTroubleshooter", "actionReduce_Curves_and_Lines",
+    "action_New",
+    "action_Open",
+    "action_Save",
+    "actionSave_As",
+    "actionExit",
+    "actionZoom_In",
+    "actionZoom_Out",
+    "actionSettingsTool",
+    "actionUndo",
+    "actionRedo",
+    "actionCopy",
+    "actionCut",
+    "actionPaste",
+    "actionDelete",
+    "actionSelect",
+    "actionRectangle",
+    "actionEllipse",
+    "actionEditNodes",
+    "actionAddTabs",
+    "actionGroup",
+    "actionUngroup",
+    "actionDraw_Lines",
+    "actDrawFreehand",
+    "actEraser",
+    "actionEditText",
+    "actionFlip_Vertical",
+    "actionFlip_Horizontal",
+    "actionGrid_Array",
+    "actionAlign_Left",
+    "actionAlign_Right",
+    "actionAlign_Top",
+    "actionAlign_Bottom",
+    "actionAlign_Vertical_Centers",
+    "actionAlign_Horizontal_Centers",
+    "actionFrame_Selection",
+    "actionImport",
+    "actionExport",
+    "actionConvert_to_Path",
+    "actionConvert_to_Bitmap",
+    "actionCut_0",
+    "actionCut_1",
+    "actionCut_2",
+    "actionCut_3",
+    "actionCut_4",
+    "actionCut_5",
+    "actionCut_6",
+    "actionCut_7",
+    "actionCut_8",
+    "actionCut_9",
+    "actionCut_10",
+    "actionCut_11",
+    "actionCut_12",
+    "actionCut_13",
+    "actionCut_14",
+    "actionCut_15",
+    "actionCut_16",
+    "actionCut_17",
+    "actionCut_18",
+    "actionCut_19",
+    "actionCut_20",
+    "actionCut_21",
+    "actionCut_22",
+    "actionCut_23",
+    "actionCut_24",
+    "actionCut_25",
+    "actionCut_26",
+    "actionCut_27",
+    "actionCut_28",
+    "actionCut_29",
+    "actionToolCut_1",
+    "actionToolCut_2",
+    "actionOffset",
+    "actionDebug_Drawing",
+    "actionDebug_BezierPoints",
+    "actionDebug_BoundingBox",
+    "actionDebug_ClosingPrim",
+    "actionDuplicate",
+    "actionConvert_to_cut",
+    "actionDrag_View",
+    "actionCircularArray",
+    "actionClose_Path",
+    "actionPreview",
+    "actionHelp_and_Notes",
+    "actionLock_Aspect",
+    "actionSelect_All",
+    "actionRecent_Files",
+    "actionAuto_Join_selected_shapes",
+    "actionOptimize_selected_shapes",
+    "actionEnable_Debug_Log",
+    "actionMake_same_width",
+    "actionMake_same_height",
+    "actionPan_Drag_View",
+    "actionWeld_Shapes",
+    "actionCalibrate_Camera",
+    "actionCheck_for_Updates",
+    "actionReset_to_Default_Layout",
+    "actionOnline_Documentation",
+    "actionOnline_Video_Tutorials",
+    "actionDelete_Duplicate_Shapes",
+    "actionMove_to_Upper_Left",
+    "actionMove_to_Upper_Right",
+    "actionMove_to_Lower_Left",
+    "actionMove_to_Page_Center",
+    "actionDevice_Settings",
+    "actionZoom_to_Page",
+    "actionMove_to_Laser_Position",
+    "actionTrace_Image",
+    "actionEdit_Calibration_Value",
+    "actionRotary_Setup",
+    "actionSelect_open_vectors",
+    "actionSelect_open_shapes_set_to_scan",
+    "actionMachine_Settings",
+    "actionPush_forward_in_draw_order",
+    "actionPush_backward_in_draw_order",
+    "actionMirror_Across_Line",
+    "actionCalibrate_Camera_Alignment",
+    "actionOpen_prefs_folder",
+    "actionDistribute_Horizontal_Centered",
+    "actionDistribute_Horizontal_Spaced",
+    "actionDistribute_Vertical_Spaced",
+    "actionDistribute_Vertical_Centered",
+    "actionAlign_Vertically",
+    "actionAlign_Horizontally",
+    "actionMove_Selection",
+    "actionDistribute_Horizontally",
+    "actionDistribute_Vertically",
+    "actionStart_Points",
+    "actionSubtract",
+    "actionIntersection",
+    "actionUnion",
+    "action_ShowNotes",
+    "actionRefresh_Image",
+    "actionReplace_Image",
+    "actionReplace_Image_To_Fit",
+    "actionPolygon",
+    "actionView_Wireframe_Coarse",
+    "actionView_Wireframe_Smooth",
+    "actionView_Filled_Coarse",
+    "actionView_Filled_Smooth",
+    "actionView_Style",
+    "actionPDF_Documentation_Link",
+    "actionAlign_Centers",
+    "actionPush_to_front",
+    "actionPush_to_back",
+    "actionDelete_Overlapping_Lines",
+    "actionPaste_in_place",
+    "actionTest_QNumEntry",
+    "actionBreak_apart",
+    "actionMove_H_Together",
+    "actionMove_V_Together",
+    "actionSelect_Contained_Shapes",
+    "actionApply_Path_to_Text",
+    "actionEdit_Text",
+    "actionApply_Crop_Path_to_Image",
+    "actionRemove_Crop_from_Image",
+    "actionFlatten_Image_Crop",
+    "actionEdit_Array",
+    "actionAdd_To_Array",
+    "actionRemove_From_Array",
+    "actionDuplicate_Array",
+    "actionFlatten_Array",
+    "actionExit_Array",
+    "actionCopy_Along_Path",
+    "actionCapture_Camera_Image",
+    "actionRotate_90_Clockwise",
+    "actionRotate_90_Counter_Clockwise",
+    "actionMove_to_Left",
+    "actionMove_to_Right",
+    "actionMove_to_Bottom",
+    "actionRound_Corners",
+    "actionMove_to_Lower_Right",
+    "actionMove_to_Top",
+    "actionMove_Laser_to_Selection_Center",
+    "actionMove_Laser_to_Upper_Left_of_Selection",
+    "actionMove_Laser_to_Upper_Right_of_Selection",
+    "actionMove_Laser_to_Lower_Left_of_Selection",
+    "actionMove_Laser_to_Lower_Right_of_Selection",
+    "actionMove_Laser_to_Top_of_Selection",
+    "actionMove_Laser_to_Bottom_of_Selection",
+    "actionMove_Laser_to_Left_of_Selection",
+    "actionMove_Laser_to_Right_of_Selection",
+    "actionSupport_Forum",
+    "actionClose_selected_shapes_with_tolerance",
+    "actionFocus_Test",
+    "actionSave_Processed_Bitmap",
+    "actionShow_Properties",
+    "actionSave_Background_Capture",
+    "actionSet_First_Target_Position",
+    "actionSet_Second_Target_Position",
+    "actionAlign_Output_to_Targets",
+    "actionCreate_BarCode",
+    "actInsertBraille",
+    "actEditBraille",
+    "actionInvert_Selection",
+    "actionFeeder_Setup",
+    "actionReport_a_Bug",
+    "actionView_Usage_Data",
+    "actionGenerate_Support_Data",
+    "actionCamera_Chooser",
+    "actionLock_Selected_Shapes",
+    "actionUnlock_Selected_Shapes",
+    "actionToggle_Wireframe_Filled",
+    "actionCut_Shapes",
+    "actionPathTree_Debug",
+    "actionReset_Print_Cut",
+    "actionEdit_BarCode",
+    "actionRubber_band_outline_from_selection",
+    "actionModeless_Test",
+    "actionInspect_Project_Shapes",
+    "actionMeasure",
+    "actionSave_cut_file",
+    "actionPrint",
+    "actionPrint_Color",
+    "actionInterval_Test",
+    "actionAlign_Output_to_Targets_no_scaling",
+    "actionAdjust_Image",
+    "actionNesting",
+    "actionSVGNest",
+    "actManageWebTools",
+    "actionExport_Prefs",
+    "actionImport_Prefs",
+    "actionBoolean_Tools",
+    "actionAlignment_Tools",
+    "actionPnCWizard",
+    "actionEnable_all_air",
+    "actionDisable_all_air",
+    "actionInvert_all_air",
+    "actionTwo_Point_Rotate_Scale",
+    "actionAbout_Kestrix",
+    "actionLoad_Prefs_Backup",
+    "actionRemove_Backup_Path",
+    "actionCenter_Finder",
+    "actionAuto_Group",
+    "actionDock_Left",
+    "actionDock_Right",
+    "actionDock_Up",
+    "actionDock_Down",
+    "actionPrint_and_Cut",
+    "actionMaterial_Test",
+    "actionJog_Laser_Left",
+    "actionJog_Laser_Right",
+    "actionJog_Laser_Down",
+    "actionJog_Laser_Up",
+    "actionEdit_Model_DepthMap",
+    "actionEdit_Model_WireFrame",
+    "actionGenerate_Model_Outline",
+    "actionEdit_Model_3D",
+    "actionResize_Slots",
+    "actionEdit_Hotkeys",
+    "actionStartLaser",
+    "actionSend_to_Laser",
+    "actionPause_Laser",
+    "actionStop_Laser",
+    "actionHome_Laser",
+    "actionGo_to_User_Origin",
+    "actionFrame_Laser",
+    "actionRubber_Band_Frame_Laser",
+    "actionNew_Window",
+    "actionProfile_Manager",
+    "actionSelect_shapes_smaller_than_selected",
+    "actionTool_Library",
+    "actionProject_Edit",
+    "actionWarp_Selection",
+    "actionTab_Wizard",
+    "actionDeform_Selection",
+    "actShapeMaker",
+    "actionExport_Bundle",
+    "actionImport_Bundle",
+    "actionExport_Vendor_Bundle",
+    "actEditVendorBundle",
+    "actionSettingsMenu",
+    "actionScissors",
+    "actionToggle_Side_Panels",
+    "actionSelect_layer_vectors",
+    "actionStar",
+    "actionDualStar",
+    "actionDuplicateWithOperations",
+    "actionPentagon",
+    "actionTriangle",
+    "actionOctagon",
+    "actionDevice_Management",
+    "actionEnd_User_License_Agreement",
+    "actionProbe_Settings",
+    "actionProbing_Wizard",
+    "actionDogbone_Corners",
+    "actionTbone_Corners",
+    "actionUndo_History",
+    "actionReverse_Shape_Direction",
+    "actionGenerate_Tangent_Circle",
+    "actionSave_As_Template",
+    "actionSelect_Circles",
+    "actionVendor_URL",
+    "actionSupport_URL",
+    "actionSupport_Email",
+    "actionCommunity_URL",
+    "actionSubmit_Feature_Request",
+    "actionTroubleshooter",
+    "actionReduce_Curves_and_Lines",
 };
 
 class MainWindowFormTest : public ::testing::Test
@@ -147,7 +375,7 @@ protected:
         const QList<QAction*> found = formActions(name);
         return found.isEmpty() ? nullptr : found.first();
     }
-    template <class T> T* child(const char* name) const { return window->findChild<T*>(QLatin1String(name)); }
+    template<class T> T* child(const char* name) const { return window->findChild<T*>(QLatin1String(name)); }
     EditWindow* view() const { return window->editWindow(); }
 
     // The object names of the menus and tool bars that show an action.
@@ -155,7 +383,8 @@ protected:
     {
         QStringList places;
         for (QObject* object : action->associatedObjects())
-            if (qobject_cast<QMenu*>(object) || qobject_cast<QToolBar*>(object)) places << object->objectName();
+            if (qobject_cast<QMenu*>(object) || qobject_cast<QToolBar*>(object))
+                places << object->objectName();
         return places;
     }
 
@@ -176,8 +405,9 @@ TEST_F(MainWindowFormTest, ConstructsInTheSelectionToolWithTheFieldsDisabled)
         ASSERT_NE(box, nullptr) << name;
         EXPECT_TRUE(box->isChecked()) << name;
     }
-    for (QWidget* field : { static_cast<QWidget*>(window->PositionFields()), static_cast<QWidget*>(window->SizeFields()),
-                            static_cast<QWidget*>(window->ScaleFields()), static_cast<QWidget*>(window->RotateField()) })
+    for (QWidget* field :
+        { static_cast<QWidget*>(window->PositionFields()), static_cast<QWidget*>(window->SizeFields()),
+            static_cast<QWidget*>(window->ScaleFields()), static_cast<QWidget*>(window->RotateField()) })
         EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
     // The dock commands lose their Meta defaults at start.
     for (const char* name : { "actionDock_Left", "actionDock_Right", "actionDock_Up", "actionDock_Down" })
@@ -185,7 +415,8 @@ TEST_F(MainWindowFormTest, ConstructsInTheSelectionToolWithTheFieldsDisabled)
     EXPECT_FALSE(window->DefaultWindowState().isEmpty());
     EXPECT_TRUE(child<QWidget>("operationsView")->isHidden());
     EXPECT_TRUE(child<QToolBar>("tbArrangeLong")->isHidden());
-    EXPECT_TRUE(window->windowTitle().startsWith("<untitled> - Quenmark")) << window->windowTitle().toStdString();
+    EXPECT_TRUE(window->windowTitle().startsWith("<untitled> - Quenmark"))
+        << window->windowTitle().toStdString();
 }
 
 TEST_F(MainWindowFormTest, AllActionsExistOnceWithTheirNames)
@@ -228,7 +459,8 @@ TEST_F(MainWindowFormTest, ActionsCarryTheirTextsShortcutsFlagsAndPlaces)
         { "actionSave_cut_file", "Save_cut_file", "Alt+Shift+L", false, "menu_File" },
         { "actionMeasure", "Measure", "Alt+M", true, "tbTools" },
         { "actionScissors", "Trim Shapes", "Ctrl+K", true, "menuTools" },
-        { "actionPush_forward_in_draw_order", "Push Forward in Draw Order", "PgUp", false, "menuAlignArrange" },
+        { "actionPush_forward_in_draw_order", "Push Forward in Draw Order", "PgUp", false,
+            "menuAlignArrange" },
         { "actionView_Wireframe_Smooth", "-  Wireframe / Smooth", "", true, "menuWindow" },
         { "actionView_Filled_Smooth", "-  Filled / Smooth", "", true, "" },
         { "actionCut_7", "C07", "", true, "tbCutPalette" },
@@ -257,8 +489,9 @@ TEST_F(MainWindowFormTest, ActionsCarryTheirTextsShortcutsFlagsAndPlaces)
         }
     }
     EXPECT_EQ(action("actionView_Wireframe_Coarse")->statusTip(),
-              "Fastest possible display, but not pretty. Does not show filled shapes, but allows you to see through to "
-              "things that might be hidden");
+        "Fastest possible display, but not pretty. Does not show filled shapes, but allows you to see "
+        "through to "
+        "things that might be hidden");
     // The form's tool tips, before the hotkey manager fills in the keys.
     const auto formToolTip = [this](const char* name) { return TheHotkeyTable->BaseToolTip(action(name)); };
     EXPECT_TRUE(formToolTip("actionRectangle").contains("Create Rectangle ({shortcut})"));
@@ -270,22 +503,31 @@ TEST_F(MainWindowFormTest, ActionsCarryTheirTextsShortcutsFlagsAndPlaces)
     for (const char* name : { "actionCopy", "actionCut", "actionPaste", "actionGenerate_Tangent_Circle" })
         EXPECT_FALSE(action(name)->isEnabled()) << name;
     EXPECT_TRUE(action("actionExport")->isEnabled());
-    for (const char* name : { "actionCapture_Camera_Image", "actionSave_Processed_Bitmap", "actionSave_Background_Capture",
-                              "actionCamera_Chooser", "actionInspect_Project_Shapes", "actionPathTree_Debug" })
+    for (const char* name :
+        { "actionCapture_Camera_Image", "actionSave_Processed_Bitmap", "actionSave_Background_Capture",
+            "actionCamera_Chooser", "actionInspect_Project_Shapes", "actionPathTree_Debug" })
         EXPECT_FALSE(action(name)->isVisible()) << name;
     EXPECT_EQ(action("actionTroubleshooter")->menuRole(), QAction::NoRole);
     int checkable = 0;
-    for (const char* name : AllActionNames) checkable += action(name)->isCheckable() ? 1 : 0;
+    for (const char* name : AllActionNames)
+        checkable += action(name)->isCheckable() ? 1 : 0;
     EXPECT_EQ(checkable, 71);
 }
 
 TEST_F(MainWindowFormTest, MenusToolbarsAndDocksByNameAndTitle)
 {
     const std::pair<const char*, const char*> menus[] = {
-        { "menu_File", "&File" },       { "menuEdit", "&Edit" },       { "menuTools", "Tools" },
-        { "menuAlignArrange", "&Arrange" }, { "menuCNC_Tools", "CNC Tools" }, { "menuWeb_Tools", "Web Tools" },
-        { "menuWindow", "&Window" },    { "menuLanguage", "Language" }, { "menuProfiles", "Profiles" },
-        { "menuVendorInfo", "VendorInfo" }, { "menuHelp", "&Help" },
+        { "menu_File", "&File" },
+        { "menuEdit", "&Edit" },
+        { "menuTools", "Tools" },
+        { "menuAlignArrange", "&Arrange" },
+        { "menuCNC_Tools", "CNC Tools" },
+        { "menuWeb_Tools", "Web Tools" },
+        { "menuWindow", "&Window" },
+        { "menuLanguage", "Language" },
+        { "menuProfiles", "Profiles" },
+        { "menuVendorInfo", "VendorInfo" },
+        { "menuHelp", "&Help" },
     };
     auto* bar = child<QMenuBar>("menuBar");
     ASSERT_NE(bar, nullptr);
@@ -320,9 +562,15 @@ TEST_F(MainWindowFormTest, MenusToolbarsAndDocksByNameAndTitle)
     EXPECT_EQ(tools[4]->menu(), child<QMenu>("menuDraw_Shape"));
 
     const std::pair<const char*, const char*> toolbars[] = {
-        { "tbMain", "Main" },           { "tbArrangement", "Arrange" },     { "tbArrangeLong", "Arrange (long)" },
-        { "tbCutPalette", "Color Palette" }, { "tbNumericEdits", "Numeric Edits" }, { "tbText", "Text Options" },
-        { "tbBoolTools", "Modifiers" }, { "tbTools", "Creation Tools" },   { "tbDocking", "Docking" },
+        { "tbMain", "Main" },
+        { "tbArrangement", "Arrange" },
+        { "tbArrangeLong", "Arrange (long)" },
+        { "tbCutPalette", "Color Palette" },
+        { "tbNumericEdits", "Numeric Edits" },
+        { "tbText", "Text Options" },
+        { "tbBoolTools", "Modifiers" },
+        { "tbTools", "Creation Tools" },
+        { "tbDocking", "Docking" },
     };
     EXPECT_EQ(window->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly).size(), 9);
     for (const auto& [name, title] : toolbars) {
@@ -338,7 +586,8 @@ TEST_F(MainWindowFormTest, MenusToolbarsAndDocksByNameAndTitle)
     EXPECT_EQ(child<QDockWidget>("dwBottom")->windowTitle(), "Job Control");
     EXPECT_EQ(child<QLabel>("labelOperationMode")->text(), "Control Mode");
     // The pages panel has a button of the same name.
-    EXPECT_EQ(child<QWidget>("pageTabsContainer")->findChild<QToolButton*>("btnAddPage")->toolTip(), "Add Page");
+    EXPECT_EQ(
+        child<QWidget>("pageTabsContainer")->findChild<QToolButton*>("btnAddPage")->toolTip(), "Add Page");
 }
 
 TEST_F(MainWindowFormTest, TheFormTreeHoldsTheDesignView)
@@ -418,26 +667,41 @@ struct ToolRow
 TEST_F(MainWindowFormTest, ToolSlotsSetTheirModeAndCheckTheirAction)
 {
     const ToolRow rows[] = {
-        { "actionRectangle", 3, 1, true },        { "actionSelect", 1, 0, true },
-        { "actionDraw_Lines", 2, 2, true },       { "actionEllipse", 4, 1, true },
-        { "actionTriangle", 5, 1, true },         { "actionPentagon", 6, 1, true },
-        { "actionPolygon", 7, 1, true },          { "actionOctagon", 8, 1, true },
-        { "actionStar", 9, 1, true },             { "actionDualStar", 10, 1, true },
-        { "actionEditText", 11, 0, true },        { "actionRound_Corners", 13, 3, true },
-        { "actionDogbone_Corners", 14, 3, true }, { "actionTbone_Corners", 15, 3, true },
-        { "actionCreate_BarCode", 16, 0, false }, { "actionPan_Drag_View", 18, 0, true },
-        { "actionEditNodes", 19, 0, true },       { "actionStart_Points", 21, 0, true },
-        { "actionTwo_Point_Rotate_Scale", 22, 0, false }, { "actionWarp_Selection", 23, 0, false },
-        { "actionDeform_Selection", 24, 0, false }, { "actShapeMaker", 25, 0, true },
+        { "actionRectangle", 3, 1, true },
+        { "actionSelect", 1, 0, true },
+        { "actionDraw_Lines", 2, 2, true },
+        { "actionEllipse", 4, 1, true },
+        { "actionTriangle", 5, 1, true },
+        { "actionPentagon", 6, 1, true },
+        { "actionPolygon", 7, 1, true },
+        { "actionOctagon", 8, 1, true },
+        { "actionStar", 9, 1, true },
+        { "actionDualStar", 10, 1, true },
+        { "actionEditText", 11, 0, true },
+        { "actionRound_Corners", 13, 3, true },
+        { "actionDogbone_Corners", 14, 3, true },
+        { "actionTbone_Corners", 15, 3, true },
+        { "actionCreate_BarCode", 16, 0, false },
+        { "actionPan_Drag_View", 18, 0, true },
+        { "actionEditNodes", 19, 0, true },
+        { "actionStart_Points", 21, 0, true },
+        { "actionTwo_Point_Rotate_Scale", 22, 0, false },
+        { "actionWarp_Selection", 23, 0, false },
+        { "actionDeform_Selection", 24, 0, false },
+        { "actShapeMaker", 25, 0, true },
         { "actionScissors", 26, 0, true },
-        { "actionTroubleshooter", 28, 0, true },  { "actionAddTabs", 29, 0, true },
-        { "actionMeasure", 30, 0, true },         { "actDrawFreehand", 33, 2, true },
-        { "actEraser", 35, 2, true },             { "actionPathTree_Debug", 36, 0, false },
+        { "actionTroubleshooter", 28, 0, true },
+        { "actionAddTabs", 29, 0, true },
+        { "actionMeasure", 30, 0, true },
+        { "actDrawFreehand", 33, 2, true },
+        { "actEraser", 35, 2, true },
+        { "actionPathTree_Debug", 36, 0, false },
     };
     QList<QAction*> toolActions;
     for (const ToolRow& row : rows)
         if (row.checked) toolActions << action(row.action);
-    MultiActionButton* buttons[] = { nullptr, window->ShapeButton(), window->DrawButton(), window->CornerButton() };
+    MultiActionButton* buttons[]
+        = { nullptr, window->ShapeButton(), window->DrawButton(), window->CornerButton() };
     for (const ToolRow& row : rows) {
         SCOPED_TRACE(row.action);
         QAction* a = action(row.action);
@@ -470,7 +734,8 @@ TEST_F(MainWindowFormTest, ModeTwelveArmsTheIdleTimeoutAndOthersDisarmIt)
 {
     window->SetToolMode(12);
     EXPECT_EQ(window->ToolIdleTimeoutMs(), 15000);
-    for (QAction* a : { action("actionSelect"), action("actionRectangle") }) EXPECT_FALSE(a->isChecked());
+    for (QAction* a : { action("actionSelect"), action("actionRectangle") })
+        EXPECT_FALSE(a->isChecked());
     window->SetToolMode(3);
     EXPECT_EQ(window->ToolIdleTimeoutMs(), 0);
     window->SetToolMode(12);
@@ -507,14 +772,14 @@ TEST_F(MainWindowFormTest, ViewKeysActOnlyWhileTheDesignViewHasTheFocus)
     EXPECT_EQ(clockwise->shortcutContext(), Qt::WidgetShortcut);
     EXPECT_EQ(clockwise->shortcut(), QKeySequence(Qt::Key_Period));
     EXPECT_EQ(action("actionRotate_90_Counter_Clockwise")->shortcut(), QKeySequence(Qt::Key_Comma));
-    for (const char* name : { "actionInvert_Selection", "actionPush_forward_in_draw_order",
-                              "actionPush_backward_in_draw_order" })
+    for (const char* name :
+        { "actionInvert_Selection", "actionPush_forward_in_draw_order", "actionPush_backward_in_draw_order" })
         EXPECT_EQ(action(name)->shortcutContext(), Qt::WidgetShortcut) << name;
 
     auto* next = view()->findChild<QShortcut*>("selectNextShortcut");
     ASSERT_NE(next, nullptr);
     for (const char* name : { "selectPreviousShortcut", "invertSelectionShortcut", "pushForwardShortcut",
-                              "pushBackwardShortcut" }) {
+             "pushBackwardShortcut" }) {
         auto* shortcut = view()->findChild<QShortcut*>(QLatin1String(name));
         ASSERT_NE(shortcut, nullptr) << name;
         EXPECT_EQ(shortcut->context(), Qt::WidgetShortcut) << name;
@@ -524,8 +789,8 @@ TEST_F(MainWindowFormTest, ViewKeysActOnlyWhileTheDesignViewHasTheFocus)
     QSignalSpy inverts(action("actionInvert_Selection"), &QAction::triggered);
     QSignalSpy forwards(action("actionPush_forward_in_draw_order"), &QAction::triggered);
     // These need a selection or a document; here only the keys' reach matters.
-    for (QAction* needed : { clockwise, action("actionInvert_Selection"),
-                             action("actionPush_forward_in_draw_order") })
+    for (QAction* needed :
+        { clockwise, action("actionInvert_Selection"), action("actionPush_forward_in_draw_order") })
         needed->setEnabled(true);
 
     QWidget* other = child<QWidget>("btnAddPage");
@@ -566,7 +831,8 @@ TEST_F(MainWindowFormTest, ModeCommandsWithoutADeviceSayNoDeviceSelected)
     ASSERT_EQ(answers.requests.size(), 2);
     for (const MessageRequest& request : std::as_const(answers.requests)) {
         EXPECT_EQ(request.title, "No device selected");
-        EXPECT_EQ(request.text, "In order to perform this operation, you need to set up and select a device.");
+        EXPECT_EQ(
+            request.text, "In order to perform this operation, you need to set up and select a device.");
     }
     EXPECT_FALSE(window->ControlMode());
     EXPECT_TRUE(action("action_New")->isEnabled());
@@ -619,7 +885,7 @@ TEST_F(MainWindowFormTest, SimpleModeTwiceInsertsTheAssistantsOnceAndLeavingRest
     EXPECT_EQ(child<QMenu>("menuAlignArrange")->actions().count(alignments), 1);
     EXPECT_FALSE(child<QMenu>("menuAlign")->menuAction()->isVisible());
     for (const char* name : { "actionUnion", "actionSubtract", "actionIntersection", "actionAlign_Centers",
-                              "actionAlign_Vertically", "actionAddTabs", "actionMirror_Across_Line" })
+             "actionAlign_Vertically", "actionAddTabs", "actionMirror_Across_Line" })
         EXPECT_FALSE(action(name)->isVisible()) << name;
     // Hidden and all checked through their own handlers.
     EXPECT_TRUE(size->isHidden());
@@ -632,9 +898,9 @@ TEST_F(MainWindowFormTest, SimpleModeTwiceInsertsTheAssistantsOnceAndLeavingRest
     EXPECT_FALSE(child<QMenu>("menuAlignArrange")->actions().contains(alignments));
     EXPECT_TRUE(child<QMenu>("menuAlign")->menuAction()->isVisible());
     for (const char* name : { "actionUnion", "actionSubtract", "actionIntersection", "actionAlign_Centers",
-                              "actionAlign_Top", "actionAlign_Bottom", "actionAlign_Left", "actionAlign_Right",
-                              "actionAlign_Horizontal_Centers", "actionAlign_Vertical_Centers",
-                              "actionAlign_Horizontally", "actionAlign_Vertically", "actionAddTabs" })
+             "actionAlign_Top", "actionAlign_Bottom", "actionAlign_Left", "actionAlign_Right",
+             "actionAlign_Horizontal_Centers", "actionAlign_Vertical_Centers", "actionAlign_Horizontally",
+             "actionAlign_Vertically", "actionAddTabs" })
         EXPECT_TRUE(action(name)->isVisible()) << name;
     EXPECT_FALSE(size->isHidden());
 }
@@ -643,8 +909,9 @@ TEST_F(MainWindowFormTest, WithoutAProtocolTheMachineCommandsAreHidden)
 {
     window->ApplySimpleMode(false);
     EXPECT_FALSE(window->controlDock()->isVisibleTo(window.get()));
-    for (const char* name : { "actionMove_Laser_to_Selection_Center", "actionMove_Laser_to_Right_of_Selection",
-                              "actionMove_to_Laser_Position", "actionPrint_and_Cut", "actionCenter_Finder" })
+    for (const char* name :
+        { "actionMove_Laser_to_Selection_Center", "actionMove_Laser_to_Right_of_Selection",
+            "actionMove_to_Laser_Position", "actionPrint_and_Cut", "actionCenter_Finder" })
         EXPECT_FALSE(action(name)->isVisible()) << name;
 }
 
@@ -739,7 +1006,8 @@ TEST_F(MainWindowFormTest, HintsNameThePlatformKeys)
 {
     const QString text = MainWindow::ExpandKeyNames("Hold {ctrl} or {shift} or {alt}");
     EXPECT_FALSE(text.contains(u'{'));
-    EXPECT_TRUE(text.contains(QKeySequence(Qt::CTRL | Qt::Key_A).toString(QKeySequence::NativeText).chopped(2)));
+    EXPECT_TRUE(
+        text.contains(QKeySequence(Qt::CTRL | Qt::Key_A).toString(QKeySequence::NativeText).chopped(2)));
 }
 
 TEST_F(MainWindowFormTest, TheToolLibraryOpensInManageMode)
@@ -765,15 +1033,16 @@ TEST_F(MainWindowFormTest, DocksJoinTheRegistryUnderTheirKeys)
     // Every side panel but the job control is a tab beside the operations
     // list, the art library on the left; the shape properties start closed.
     const QList<QDockWidget*> tabs = window->tabifiedDockWidgets(child<QDockWidget>("dwTop"));
-    for (const char* key : { "DockState_LayersPanel", "DockState_Move", "DockState_Console", "DockState_Macros",
-                             "DockState_VariableText", "DockState_ShapeProperties", "DockState_PagesPanel",
-                             "DockState_OperationsLibrary" })
+    for (const char* key : { "DockState_LayersPanel", "DockState_Move", "DockState_Console",
+             "DockState_Macros", "DockState_VariableText", "DockState_ShapeProperties",
+             "DockState_PagesPanel", "DockState_OperationsLibrary" })
         EXPECT_TRUE(tabs.contains(dockPanels.value(QLatin1String(key)))) << key;
     EXPECT_FALSE(tabs.contains(child<QDockWidget>("dwBottom")));
     EXPECT_EQ(window->dockWidgetArea(child<QDockWidget>("dwBottom")), Qt::RightDockWidgetArea);
     EXPECT_EQ(window->dockWidgetArea(dockPanels.value("DockState_ArtBrowser")), Qt::LeftDockWidgetArea);
     EXPECT_FALSE(dockPanels.value("DockState_ShapeProperties")->isVisibleTo(window.get()));
-    EXPECT_TRUE(child<QMenu>("menuWindow")->actions().contains(window->operationsLibraryDock()->toggleViewAction()));
+    EXPECT_TRUE(
+        child<QMenu>("menuWindow")->actions().contains(window->operationsLibraryDock()->toggleViewAction()));
     EXPECT_EQ(UndoSelectionHost::Current(), window.get());
     EXPECT_EQ(MainWindowPanelHost::instance(), window.get());
     window.reset();
@@ -803,7 +1072,8 @@ TEST_F(MainWindowFormTest, CrashReportsListTheUndoHistory)
     history.Push(new NamedStep(QStringLiteral("Older Step")));
     history.Push(new NamedStep(QStringLiteral("Newest Step")));
     history.Undo();
-    const QString path = WriteCrashReport(settings.path() + QStringLiteral("/crash"), QStringLiteral("stack"));
+    const QString path
+        = WriteCrashReport(settings.path() + QStringLiteral("/crash"), QStringLiteral("stack"));
     ASSERT_FALSE(path.isEmpty());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -813,7 +1083,8 @@ TEST_F(MainWindowFormTest, CrashReportsListTheUndoHistory)
     history.Clear();
     window.reset();
     // Without the window no history is reported.
-    const QString later = WriteCrashReport(settings.path() + QStringLiteral("/crash2"), QStringLiteral("stack"));
+    const QString later
+        = WriteCrashReport(settings.path() + QStringLiteral("/crash2"), QStringLiteral("stack"));
     QFile second(later);
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
     EXPECT_FALSE(QString::fromUtf8(second.readAll()).contains("Older Step"));

@@ -6,16 +6,17 @@
 #include "mainwindow/MainWindow.h"
 
 #include "app/BuildInfo.h"
-#include "app/Version.h"
 #include "app/InputGlyphRenderer.h"
 #include "app/Preferences.h"
 #include "app/PreferencesStorage.h"
 #include "app/SettingsPaths.h"
 #include "app/UserDeviceDef.h"
+#include "app/Version.h"
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
 #include "app/widgets/FileDialogs.h"
 #include "app/widgets/HotkeyManager.h"
+#include "controls/FoldedButton.h"
 #include "core/AppContext.h"
 #include "editor/widgets/EditWindow.h"
 #include "machine/Core_MachineControl.h"
@@ -25,7 +26,6 @@
 #include "net/Core_Docs.h"
 #include "net/TelemetryStore.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "controls/FoldedButton.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -700,9 +700,9 @@ TEST_F(MainWindowHelpersTest, TheWindowTidiesTheBackupsAndOwnsTheGlyphRendererWh
 
 TEST_F(MainWindowHelpersTest, EntriesWithoutTheirDialogStayDisabledUntilItIsRegistered)
 {
-    const char* const entries[] = { "actionAlignment_Tools", "actionBoolean_Tools",
-        "actionClose_selected_shapes_with_tolerance", "actionOptimize_selected_shapes",
-        "actionTest_QNumEntry", "actionHelp_and_Notes" };
+    const char* const entries[]
+        = { "actionAlignment_Tools", "actionBoolean_Tools", "actionClose_selected_shapes_with_tolerance",
+              "actionOptimize_selected_shapes", "actionTest_QNumEntry", "actionHelp_and_Notes" };
     Open();
     Show();
     window->EnableDocumentActions(true);
@@ -885,7 +885,8 @@ TEST_F(MainWindowHelpersTest, ExportBundleSavesABundleThatUnzipAccepts)
     QProcess list;
     list.start(QStringLiteral("unzip"), { QStringLiteral("-Z1"), settings.filePath("mine.qnzip") });
     ASSERT_TRUE(list.waitForFinished(30000));
-    const QStringList entries = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList entries
+        = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(entries.value(entries.size() - 1), "KestrixSoftware.json");
     EXPECT_TRUE(entries.contains("settings.qnprefs"));
 }

@@ -70,7 +70,8 @@ TEST_F(MainWindowHotkeysTest, AFreshInstallHasTheFormDefaultsAndSavesNothing)
         ASSERT_NE(Action(name), nullptr) << name;
         EXPECT_FALSE(hotkeys().HasDefault(Action(name))) << name;
     }
-    for (const char* name : { "actionView_Style", "actionCapture_Camera_Image", "actionSave_Processed_Bitmap" })
+    for (const char* name :
+        { "actionView_Style", "actionCapture_Camera_Image", "actionSave_Processed_Bitmap" })
         EXPECT_EQ(Action(name), nullptr) << name;
     EXPECT_EQ(hotkeys().groups.count("tbArrangement"), 0u);
     EXPECT_EQ(hotkeys().groups.count("menu_File"), 1u);

@@ -3,8 +3,8 @@
 
 #include "app/Preferences.h"
 #include "app/widgets/FileDialogs.h"
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/ProjectOperationsBinding.h"
+#include "cnc/builder/CutBuilder.h"
 #include "core/AppContext.h"
 #include "formats/pcb/GerberLayers.h"
 #include "formats/pcb/PcbFileSet.h"
@@ -570,7 +570,8 @@ int AcceptImportWindow(QDialog& dialog)
 {
     dialog.show();
     if (auto* wizard = qobject_cast<Model3DImportWizard*>(&dialog)) {
-        for (int i = 0; i < 300 && dialog.isVisible() && wizard->currentPage() != Model3DImportWizard::ModelPage; ++i)
+        for (int i = 0;
+             i < 300 && dialog.isVisible() && wizard->currentPage() != Model3DImportWizard::ModelPage; ++i)
             QTest::qWait(10);
         if (dialog.isVisible()) wizard->insertButtonWidget()->click();
     } else if (auto* pcb = qobject_cast<GerberImportWizard*>(&dialog)) {
@@ -626,7 +627,8 @@ std::function<int(QDialog&)> TurnAndInsert(const char* field, double degrees)
     return [field, degrees](QDialog& dialog) {
         dialog.show();
         auto* wizard = qobject_cast<Model3DImportWizard*>(&dialog);
-        for (int i = 0; i < 300 && dialog.isVisible() && wizard->currentPage() != Model3DImportWizard::ModelPage; ++i)
+        for (int i = 0;
+             i < 300 && dialog.isVisible() && wizard->currentPage() != Model3DImportWizard::ModelPage; ++i)
             QTest::qWait(10);
         if (!dialog.isVisible()) return dialog.result();
         auto* rotation = dialog.findChild<QDoubleSpinBox*>(QLatin1String(field));
@@ -707,8 +709,8 @@ TEST_F(MainWindowImportExportTest, TheRoleThePcbWindowShowsDecidesHowAFileIsRead
     // A job file calls the file the board outline; its name says nothing.
     const ImportWindowRunner runner(AcceptImportWindow);
     Write("layer5.gbr", "%FSLAX46Y46*%%MOMM*%%ADD10C,0.2*%D10*X0Y0D02*X10000000Y0D01*M02*");
-    const QString job
-        = Write("board.gbrjob", R"({"FilesAttributes": [{"Path": "layer5.gbr", "FileFunction": "Profile,NP"}]})");
+    const QString job = Write(
+        "board.gbrjob", R"({"FilesAttributes": [{"Path": "layer5.gbr", "FileFunction": "Profile,NP"}]})");
     chooser.replies << QStringList { job };
     window->findChild<QAction*>("actionImport")->trigger();
     QList<Shape*> leaves;

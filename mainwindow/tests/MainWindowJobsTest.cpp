@@ -82,7 +82,8 @@ TEST_F(MainWindowJobsTest, StartInTheWindowBuildsAndStreamsTheJobWithTheTickHeld
     protocol.onGenerate = [&] { tickHeld = window->TickSuspended(); };
     protocol.output = "(Outline @ 1)\nG1 X20 Y20\n";
     window->startCurrentJob();
-    ASSERT_EQ(protocol.sent.size(), 1) << (answers.requests.isEmpty() ? "" : qPrintable(answers.requests[0].text));
+    ASSERT_EQ(protocol.sent.size(), 1)
+        << (answers.requests.isEmpty() ? "" : qPrintable(answers.requests[0].text));
     EXPECT_EQ(protocol.sent[0].gcode, protocol.output);
     EXPECT_EQ(protocol.builtOperations, 1);
     EXPECT_TRUE(tickHeld);
@@ -137,8 +138,9 @@ TEST_F(MainWindowJobsTest, TheGCodeViewFillsTheListAndJumpsToAnOperation)
         if (second) second->trigger();
     };
     emit list->customContextMenuRequested(QPoint(1, 1));
-    EXPECT_EQ(items, QStringList({ "Find...", "Find Next (off)", "Find Previous (off)",
-                                   "Jump to start of operation: (off)", "1. Outline", "2. Outline" }));
+    EXPECT_EQ(items,
+        QStringList({ "Find...", "Find Next (off)", "Find Previous (off)",
+            "Jump to start of operation: (off)", "1. Outline", "2. Outline" }));
     EXPECT_EQ(list->currentIndex().row(), 3);
 
     // Start while the list shows the job: the buffer goes out as it is.
@@ -179,5 +181,5 @@ TEST_F(MainWindowJobsTest, ACompanionSearchThatCannotStartIsACriticalBox)
     EXPECT_EQ(answers.requests[0].icon, AlertIcon::Critical);
     EXPECT_EQ(answers.requests[0].title, QString("Error finding Ferryloft"));
     EXPECT_EQ(answers.requests[0].text,
-              QString("It looks like there was an error finding Ferryloft on your network.\nPlease try again."));
+        QString("It looks like there was an error finding Ferryloft on your network.\nPlease try again."));
 }

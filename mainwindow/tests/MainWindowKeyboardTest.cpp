@@ -57,7 +57,10 @@ protected:
         QKeyEvent event(type, key, Qt::KeypadModifier, text, autoRepeat);
         QApplication::sendEvent(target, &event);
     }
-    QWidget* Focus() const { return QApplication::focusWidget() ? QApplication::focusWidget() : window.get(); }
+    QWidget* Focus() const
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+    }
 
     QTemporaryDir settings;
     RecordingMessageBoxResponder answers;
@@ -67,11 +70,12 @@ protected:
 
 TEST_F(MainWindowKeyboardTest, KeypadDigitsStepTheMachineButFiveNeverJogs)
 {
-    const struct {
+    const struct
+    {
         Qt::Key key;
         const char* call;
     } rows[] = { { Qt::Key_6, "JogXY 10 0 25 0 0" }, { Qt::Key_1, "JogXY -10 -10 25 0 0" },
-                 { Qt::Key_8, "JogXY 0 10 25 0 0" }, { Qt::Key_5, nullptr } };
+        { Qt::Key_8, "JogXY 0 10 25 0 0" }, { Qt::Key_5, nullptr } };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.key);
         protocol.calls.clear();
@@ -141,7 +145,8 @@ TEST_F(MainWindowKeyboardTest, TheFindKeysOfTheOperationsListRunTheGCodeSearch)
     ASSERT_NE(list, nullptr);
     list->setFocus();
     QCoreApplication::processEvents();
-    for (QKeySequence::StandardKey key : { QKeySequence::Find, QKeySequence::FindNext, QKeySequence::FindPrevious }) {
+    for (QKeySequence::StandardKey key :
+        { QKeySequence::Find, QKeySequence::FindNext, QKeySequence::FindPrevious }) {
         const QKeyCombination combination = QKeySequence(key)[0];
         QKeyEvent event(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
         QApplication::sendEvent(list, &event);
@@ -151,7 +156,8 @@ TEST_F(MainWindowKeyboardTest, TheFindKeysOfTheOperationsListRunTheGCodeSearch)
 
 TEST_F(MainWindowKeyboardTest, TheMonitorCountsAsOffUnlessTheDisplayIsOn)
 {
-    const struct {
+    const struct
+    {
         int state;
         bool off;
     } rows[] = { { 0, true }, { 1, false }, { 2, true } };

@@ -8,9 +8,9 @@
 #include "app/UiStyle.h"
 #include "app/widgets/HotkeyManager.h"
 #include "app/widgets/LayerIcons.h"
+#include "controls/QXYControl.h"
 #include "core/AppContext.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "controls/QXYControl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,7 +74,8 @@ TEST_F(MainWindowLanguageTest, TheMenuListsTheTranslationFilesByName)
     const QMap<QString, QAction*>& actions = window->LanguageActions();
     ASSERT_EQ(actions.keys(), QStringList({ "de", "eo", "pt-br" }));
     EXPECT_EQ(actions.value("de")->text(), QString::fromUtf8("Deutsch (German)"));
-    EXPECT_EQ(actions.value("pt-br")->text(), QString::fromUtf8("Português Brasileiro (Brazilian Portuguese)"));
+    EXPECT_EQ(
+        actions.value("pt-br")->text(), QString::fromUtf8("Português Brasileiro (Brazilian Portuguese)"));
     // Not in the program's own table: QLocale names it.
     EXPECT_EQ(actions.value("eo")->text(), QLocale::languageToString(QLocale::Esperanto));
     EXPECT_TRUE(actions.value("de")->isChecked());
@@ -131,7 +132,8 @@ TEST_F(MainWindowLanguageTest, TheCurrentLanguageReloadsNothingAndAMissingFileFa
 TEST_F(MainWindowLanguageTest, LocaleChangesLoadTheLocalesLanguage)
 {
     Open();
-    const struct {
+    const struct
+    {
         const char* locale;
         const char* code;
     } rows[] = { { "pt_BR", "pt" }, { "de_DE", "de" }, { "C", "" } };
@@ -185,19 +187,20 @@ TEST_F(MainWindowLanguageTest, PaletteIconsAreLabelledWhenTheUserWantsLabels)
     QList<QColor> colours;
     const Core_Theme fallback;
     const Core_Theme& theme = theApp.theme ? *theApp.theme : fallback;
-    for (int i = 0; i < Core_Theme::LayerCount; ++i) colours << theme.layerColor(i);
+    for (int i = 0; i < Core_Theme::LayerCount; ++i)
+        colours << theme.layerColor(i);
     const QList<PaletteIcon> expected = MakePaletteIcons(colours, 30, true, 128, window->devicePixelRatioF());
     for (int i : { 3, 30, 31 }) {
         SCOPED_TRACE(i);
         EXPECT_EQ(theApp.layerIconsA.at(i).pixmap(QSize(64, 64)).toImage(),
-                  expected.at(i).normal.pixmap(QSize(64, 64)).toImage());
+            expected.at(i).normal.pixmap(QSize(64, 64)).toImage());
     }
     const QImage labelled = theApp.layerIconsA.at(30).pixmap(QSize(64, 64)).toImage();
     prefs().ShowPaletteLabels = false;
     window->RefreshCutPaletteIcons();
     EXPECT_NE(theApp.layerIconsA.at(30).pixmap(QSize(64, 64)).toImage(), labelled);
     EXPECT_EQ(theApp.layerIconsB.at(30).availableSizes().value(0).width() * 2,
-              theApp.layerIconsB.at(30).availableSizes().value(0).height() * 3);
+        theApp.layerIconsB.at(30).availableSizes().value(0).height() * 3);
 }
 
 TEST_F(MainWindowLanguageTest, IconSizesFollowTheStep)

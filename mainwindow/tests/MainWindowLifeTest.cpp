@@ -3,10 +3,10 @@
 
 #include "CoreGui/laser/Protocol.h"
 #include "app/BuildInfo.h"
-#include "app/Version.h"
 #include "app/Preferences.h"
 #include "app/SingleInstance.h"
 #include "app/UserDeviceDef.h"
+#include "app/Version.h"
 #include "app/widgets/FileDialogs.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
@@ -15,18 +15,18 @@
 #include "mainwindow/AutoSaveFiles.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/ScreenHash.h"
+#include "mainwindow/tests/UserFolderSandbox.h"
 #include "project/Project.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "mainwindow/tests/UserFolderSandbox.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
-#include <QScopeGuard>
 #include <QFile>
 #include <QNetworkDatagram>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,11 +93,15 @@ protected:
     QString file(const QString& name) const { return dir.filePath(name); }
     Project* project() const { return window->project(); }
     Preferences& prefs() const { return *theApp.preferences; }
-    template <typename T> T* child(const char* name) const { return window->findChild<T*>(QLatin1String(name)); }
+    template<typename T> T* child(const char* name) const
+    {
+        return window->findChild<T*>(QLatin1String(name));
+    }
     QStringList asked() const
     {
         QStringList titles;
-        for (const MessageRequest& r : answers.requests) titles << r.title;
+        for (const MessageRequest& r : answers.requests)
+            titles << r.title;
         return titles;
     }
 
@@ -131,8 +135,10 @@ protected:
     }
     void Send(const QByteArray& datagram)
     {
-        client.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), window->commandPort()->LocalPort());
-        for (int i = 0; i < 200 && !window->commandPort()->Socket()->hasPendingDatagrams(); ++i) QThread::msleep(5);
+        client.writeDatagram(
+            datagram, QHostAddress(QHostAddress::LocalHost), window->commandPort()->LocalPort());
+        for (int i = 0; i < 200 && !window->commandPort()->Socket()->hasPendingDatagrams(); ++i)
+            QThread::msleep(5);
     }
     QByteArray Command(const QByteArray& datagram)
     {
@@ -171,7 +177,7 @@ TEST_F(MainWindowLifeTest, StreamingAnsweredNoKeepsTheWindowAndTheJobAndStoresNo
     EXPECT_FALSE(window->close());
     EXPECT_EQ(asked(), QStringList { "Confirm Close" });
     EXPECT_EQ(answers.requests.first().text,
-              "You are currently streaming to your device. Are you sure you want to close?");
+        "You are currently streaming to your device. Are you sure you want to close?");
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(protocol.stops, 0);
     EXPECT_TRUE(prefs().WindowState.isEmpty());
@@ -227,7 +233,8 @@ TEST_F(MainWindowLifeTest, PositionIsKeptRelativeToTheAvailableAreaLessTheFrame)
     EXPECT_FALSE(prefs().WindowIsMaximized);
     // Placing the window again at the area's corner plus the frame and the
     // stored offset gives the same client position: nothing creeps per run.
-    const QPoint placed = area.topLeft() + QPoint(frame.width() - client.width(), frame.height() - client.height())
+    const QPoint placed = area.topLeft()
+        + QPoint(frame.width() - client.width(), frame.height() - client.height())
         + QPoint(int(prefs().WindowPosX), int(prefs().WindowPosY));
     EXPECT_EQ(placed, client.topLeft());
     EXPECT_EQ(prefs().WindowSizeX, float(client.width()));
@@ -259,7 +266,8 @@ TEST_F(MainWindowLifeTest, AcceptedCloseStoresTheVisiblePanelsInTheCurrentDevice
     ShowWindow();
     window->controlDock()->hide();
     QMap<QString, bool> visible;
-    for (auto it = dockPanels.cbegin(); it != dockPanels.cend(); ++it) visible.insert(it.key(), it.value()->isVisible());
+    for (auto it = dockPanels.cbegin(); it != dockPanels.cend(); ++it)
+        visible.insert(it.key(), it.value()->isVisible());
     ASSERT_TRUE(visible.value("DockState_JobControl"));
 
     EXPECT_TRUE(window->close());
@@ -410,7 +418,8 @@ TEST(MainWindowArgumentsTest, TheLastPositionalArgumentIsTheFileToOpen)
         { { "Quenmark", "--memory-diagnostic" }, "" },
         { { "Quenmark", "/p/a.qnpj", "--memory-diagnostic=inject" }, "/p/a.qnpj" },
     };
-    for (const auto& c : cases) EXPECT_EQ(MainWindow::FileFromArguments(c.arguments), c.file) << c.arguments.join(' ').toStdString();
+    for (const auto& c : cases)
+        EXPECT_EQ(MainWindow::FileFromArguments(c.arguments), c.file) << c.arguments.join(' ').toStdString();
 }
 
 TEST_F(MainWindowLifeTest, FirstShowOpensTheFileOfTheCommandLine)
@@ -488,14 +497,17 @@ TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
 
 TEST(ScreenHashTest, NameAndSerialNumberIdentifyTheScreen)
 {
-    EXPECT_EQ(ScreenHash(QStringLiteral("HDMI-1"), QStringLiteral("ABC")), QStringLiteral("M02rLkGRL8maaG8MSxqaag=="));
+    EXPECT_EQ(ScreenHash(QStringLiteral("HDMI-1"), QStringLiteral("ABC")),
+        QStringLiteral("M02rLkGRL8maaG8MSxqaag=="));
     // Laptop panels change their names but keep "Built-in" in them.
     EXPECT_EQ(ScreenHash(QStringLiteral("Built-in Retina Display"), QStringLiteral("S1")),
-              QStringLiteral("PHrXX5S2KEbnVMLgg8MVkQ=="));
+        QStringLiteral("PHrXX5S2KEbnVMLgg8MVkQ=="));
     EXPECT_EQ(ScreenHash(QStringLiteral("Color LCD Built-in"), QStringLiteral("S1")),
-              QStringLiteral("PHrXX5S2KEbnVMLgg8MVkQ=="));
-    EXPECT_NE(ScreenHash(QStringLiteral("built-in"), QStringLiteral("S1")), QStringLiteral("PHrXX5S2KEbnVMLgg8MVkQ=="));
-    EXPECT_NE(ScreenHash(QStringLiteral("Built-in"), QStringLiteral("S2")), QStringLiteral("PHrXX5S2KEbnVMLgg8MVkQ=="));
+        QStringLiteral("PHrXX5S2KEbnVMLgg8MVkQ=="));
+    EXPECT_NE(ScreenHash(QStringLiteral("built-in"), QStringLiteral("S1")),
+        QStringLiteral("PHrXX5S2KEbnVMLgg8MVkQ=="));
+    EXPECT_NE(ScreenHash(QStringLiteral("Built-in"), QStringLiteral("S2")),
+        QStringLiteral("PHrXX5S2KEbnVMLgg8MVkQ=="));
     EXPECT_TRUE(ScreenHash(nullptr).isEmpty());
 }
 
@@ -547,7 +559,7 @@ TEST_F(MainWindowLifeTest, ResetShowsThePanelsTheDeviceCanUseAndHidesTheRest)
     ShowWindow();
     // Stand-ins for the panels that are registered under their keys.
     for (const char* key : { "DockState_Console", "DockState_Macros", "DockState_ArtBrowser",
-                             "DockState_VariableText", "DockState_ShapeProperties" }) {
+             "DockState_VariableText", "DockState_ShapeProperties" }) {
         auto* dock = new QDockWidget(window.get());
         dock->setObjectName(QLatin1String(key));
         window->addDockWidget(Qt::RightDockWidgetArea, dock);
@@ -585,7 +597,8 @@ TEST_F(MainWindowLifeTest, ResetShowsThePanelsTheDeviceCanUseAndHidesTheRest)
         }
         EXPECT_EQ(window->controlDock()->isVisibleTo(window.get()), c.move);
         EXPECT_EQ(window->controlDock()->isEnabled(), c.move);
-        for (const char* key : { "DockState_ArtBrowser", "DockState_VariableText", "DockState_ShapeProperties" })
+        for (const char* key :
+            { "DockState_ArtBrowser", "DockState_VariableText", "DockState_ShapeProperties" })
             EXPECT_FALSE(dock(key)->isVisible()) << key;
         EXPECT_FALSE(child<QToolBar>("tbArrangeLong")->isVisible());
         EXPECT_TRUE(child<QToolBar>("tbText")->isVisible());

@@ -15,8 +15,8 @@
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "ui/widgets/OperationsLibrary.h"
 #include "ui/operations/widgets/OperationsView.h"
+#include "ui/widgets/OperationsLibrary.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,8 +24,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -48,8 +48,10 @@ protected:
         theApp.cutRegistry->AddCut(pocket);
         theApp.cutRegistry->AddCut(profile);
         auto* square = new PathShape;
-        for (const Point2& p : { Point2 { 0, 0 }, Point2 { 10, 0 }, Point2 { 10, 10 }, Point2 { 0, 10 } }) square->AddVert(p);
-        for (int i = 0; i < 4; ++i) square->AddPrim(Prim::Line, i, (i + 1) % 4);
+        for (const Point2& p : { Point2 { 0, 0 }, Point2 { 10, 0 }, Point2 { 10, 10 }, Point2 { 0, 10 } })
+            square->AddVert(p);
+        for (int i = 0; i < 4; ++i)
+            square->AddPrim(Prim::Line, i, (i + 1) % 4);
         square->SetLayer(theApp.layers.value(2));
         source.AddShape(square, true);
         theApp.cutRegistry->AssignShape(square, profile);
@@ -78,7 +80,8 @@ protected:
         auto* rectangle = new PathShape;
         for (const Point2& p : { Point2 { 10, 10 }, Point2 { 30, 10 }, Point2 { 30, 20 }, Point2 { 10, 20 } })
             rectangle->AddVert(p);
-        for (int i = 0; i < 4; ++i) rectangle->AddPrim(Prim::Line, i, (i + 1) % 4);
+        for (int i = 0; i < 4; ++i)
+            rectangle->AddPrim(Prim::Line, i, (i + 1) % 4);
         rectangle->SetLayer(theApp.layers.value(2));
         source.AddShape(rectangle, true);
         theApp.cutRegistry->AssignShape(rectangle, profile);
@@ -92,11 +95,12 @@ protected:
     QStringList rows() const
     {
         QStringList names;
-        const QTreeWidget* tree = window->operationsView()->findChild<QTreeWidget*>(QStringLiteral("tvOperations"));
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) names.append(tree->topLevelItem(i)->text(0));
+        const QTreeWidget* tree
+            = window->operationsView()->findChild<QTreeWidget*>(QStringLiteral("tvOperations"));
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            names.append(tree->topLevelItem(i)->text(0));
         return names;
     }
-
 };
 
 } // namespace
@@ -106,7 +110,8 @@ TEST_F(MainWindowOperationsViewTest, TheDockFollowsALoadedProjectAndANewOne)
     OperationsView* list = window->operationsView();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->objectName(), "dwTop");
-    EXPECT_TRUE(window->tabifiedDockWidgets(list).contains(static_cast<QDockWidget*>(window->operationsLibraryDock())));
+    EXPECT_TRUE(window->tabifiedDockWidgets(list).contains(
+        static_cast<QDockWidget*>(window->operationsLibraryDock())));
     EXPECT_TRUE(rows().isEmpty());
 
     ASSERT_TRUE(window->LoadProject(WriteProjectFile(), true, true));
@@ -224,14 +229,15 @@ TEST_F(MainWindowOperationsViewTest, ViewPathsDrawsTheSelectedOperationsToolpath
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx) {
                 const QColor p = frame.pixelColor(c.x() + dx, c.y() + dy);
-                if (p.red() < 150 && p.green() > p.red() + 30 && std::abs(p.green() - p.blue()) < 20) return true;
+                if (p.red() < 150 && p.green() > p.red() + 30 && std::abs(p.green() - p.blue()) < 20)
+                    return true;
             }
         return false;
     };
     int along = 0, samples = 0;
     for (float t = 0.1f; t < 1.0f; t += 0.1f) {
         for (const Point2& p : { Point2(11.5f + 17 * t, 11.5f), Point2(11.5f + 17 * t, 18.5f),
-                                 Point2(11.5f, 11.5f + 7 * t), Point2(28.5f, 11.5f + 7 * t) }) {
+                 Point2(11.5f, 11.5f + 7 * t), Point2(28.5f, 11.5f + 7 * t) }) {
             ++samples;
             along += tealNear(p) ? 1 : 0;
         }

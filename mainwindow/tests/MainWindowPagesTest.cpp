@@ -35,7 +35,8 @@ PathShape* Square(float x, float y, float side)
     p->AddVert(Point2 { x + side, y });
     p->AddVert(Point2 { x + side, y + side });
     p->AddVert(Point2 { x, y + side });
-    for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
+    for (int i = 0; i < 4; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % 4);
     p->SetLayer(theApp.layers.value(2));
     return p;
 }
@@ -72,13 +73,18 @@ protected:
     }
 
     Project& project() const { return *window->project(); }
-    QToolButton* button(const char* name) const { return window->findChild<QToolButton*>(QLatin1String(name)); }
+    QToolButton* button(const char* name) const
+    {
+        return window->findChild<QToolButton*>(QLatin1String(name));
+    }
 
     // Pages named by the given names, the first one current.
     void MakePages(const QStringList& names)
     {
-        while (project().PageCount() < names.size()) window->on_btnAddPage_clicked();
-        for (int i = 0; i < names.size(); ++i) project().SetPageName(i, names[i]);
+        while (project().PageCount() < names.size())
+            window->on_btnAddPage_clicked();
+        for (int i = 0; i < names.size(); ++i)
+            project().SetPageName(i, names[i]);
         tabs->setCurrentIndex(0);
         window->RebuildPageTabs();
         ASSERT_EQ(project().currentPage, 0);
@@ -91,13 +97,15 @@ protected:
     QStringList PageNames() const
     {
         QStringList names;
-        for (int i = 0; i < project().PageCount(); ++i) names << project().PageStoredName(i);
+        for (int i = 0; i < project().PageCount(); ++i)
+            names << project().PageStoredName(i);
         return names;
     }
     QStringList TabTexts() const
     {
         QStringList texts;
-        for (int i = 0; i < tabs->count(); ++i) texts << tabs->tabText(i);
+        for (int i = 0; i < tabs->count(); ++i)
+            texts << tabs->tabText(i);
         return texts;
     }
     QAction* MenuAction(QMenu* menu, const QString& text) const
@@ -109,12 +117,14 @@ protected:
     int StalePages() const
     {
         int n = 0;
-        for (int i = 0; i < project().PageCount(); ++i) n += project().Page(i)->thumbnailStale ? 1 : 0;
+        for (int i = 0; i < project().PageCount(); ++i)
+            n += project().Page(i)->thumbnailStale ? 1 : 0;
         return n;
     }
     void RenderAllThumbnails()
     {
-        for (int i = 0; i < 20 && StalePages() > 0; ++i) QCoreApplication::processEvents();
+        for (int i = 0; i < 20 && StalePages() > 0; ++i)
+            QCoreApplication::processEvents();
         ASSERT_EQ(StalePages(), 0);
     }
 
@@ -295,7 +305,8 @@ TEST_F(MainWindowPagesTest, ClickingATabSwitchesThePageAndKeepsTheTabs)
     ASSERT_EQ(project().currentPage, 1);
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     QCoreApplication::processEvents();
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
     EXPECT_EQ(project().currentPage, 0);
     ASSERT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->currentIndex(), 0);
@@ -322,7 +333,8 @@ TEST_F(MainWindowPagesTest, TheTabMenuRunsOnTheClickedTab)
         menu->close();
     });
     window->OnPageTabContextMenu(tabs->tabRect(1).center());
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
     EXPECT_EQ(project().PageCount(), 3);
     EXPECT_EQ(project().currentPage, 1);
     ASSERT_EQ(tabs->count(), 3);
@@ -338,7 +350,8 @@ TEST_F(MainWindowPagesTest, ScreenshotOfTheTabRow)
     AddToPage(0, Square(0, 0, 200));
     AddToPage(2, Square(50, 50, 100));
     AddToPage(2, Square(300, 100, 150));
-    for (int i = 0; i < 3; ++i) project().MarkPageModified(i);
+    for (int i = 0; i < 3; ++i)
+        project().MarkPageModified(i);
     window->resize(1200, 700);
     window->show();
     window->ScheduleThumbnailRefresh();

@@ -103,8 +103,9 @@ TEST_F(MainWindowPreferencesTest, ImportingWithShapesIsRefusedBeforeAnythingIsSt
     Action("actionImport_Prefs")->trigger();
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].icon, AlertIcon::Critical);
-    EXPECT_EQ(answers.requests[0].text, "You may not import preferences with an active project. Please select "
-                                        "File > New from the menu and try again.");
+    EXPECT_EQ(answers.requests[0].text,
+        "You may not import preferences with an active project. Please select "
+        "File > New from the menu and try again.");
     EXPECT_TRUE(dialogs.requests.isEmpty());
     EXPECT_FALSE(QFile::exists(PrefsPath()));
 }
@@ -126,7 +127,8 @@ TEST_F(MainWindowPreferencesTest, ImportStoresInstallsLoadsAppliesAndRefreshes)
     EXPECT_TRUE(dialogs.requests[0].filters.join(";").contains("*.qnprefs *.qnzip *.qnvendor"));
     // Stored first: the old file went into the backups.
     ASSERT_EQ(Backups().size(), 1);
-    EXPECT_FALSE(Read(settings.filePath("backup/prefs/" + Backups().first())).value("LockAspect").toBool(true));
+    EXPECT_FALSE(
+        Read(settings.filePath("backup/prefs/" + Backups().first())).value("LockAspect").toBool(true));
     // Installed, loaded and applied.
     EXPECT_EQ(Read(PrefsPath()).value("AnchorV").toInt(), 2);
     EXPECT_TRUE(Action("actionLock_Aspect")->isChecked());
@@ -159,7 +161,8 @@ TEST_F(MainWindowPreferencesTest, OnlyBundleExtensionsAsWrittenGoToTheBundleImpo
 {
     QStringList bundles;
     window->importBundle = [&bundles](const QString& path) { bundles << path; };
-    const struct {
+    const struct
+    {
         const char* name;
         bool bundle;
     } rows[] = { { "a.qnzip", true }, { "b.qnvendor", true }, { "c.QNZIP", false }, { "d.qnprefs", false } };
@@ -193,7 +196,8 @@ TEST_F(MainWindowPreferencesTest, HandleSwitchesFollowThePreferencesOnlyWhenThey
 {
     for (const char* name : { "showMoveBox", "showRotateBox", "showSizeBox", "showShearBox" })
         Box(name)->setChecked(true);
-    prefs().ShowMoveHandles = prefs().ShowRotateHandles = prefs().ShowScaleHandles = prefs().ShowShearHandles = false;
+    prefs().ShowMoveHandles = prefs().ShowRotateHandles = prefs().ShowScaleHandles = prefs().ShowShearHandles
+        = false;
     prefs().SaveDragHandleStates = false;
     window->ApplyPreferences(true);
     for (const char* name : { "showMoveBox", "showRotateBox", "showSizeBox", "showShearBox" })
@@ -256,7 +260,8 @@ namespace {
 
 TEST_F(MainWindowPreferencesTest, HighDpiChoosesTheOffsetIconStepAndTheFontOffset)
 {
-    const struct {
+    const struct
+    {
         bool highDpi;
         QSize icons;
     } rows[] = { { false, QSize(40, 40) }, { true, QSize(23, 23) } };
@@ -270,7 +275,8 @@ TEST_F(MainWindowPreferencesTest, HighDpiChoosesTheOffsetIconStepAndTheFontOffse
         window->ApplyPreferences(true);
         EXPECT_EQ(window->findChild<QToolBar*>("tbMain")->iconSize(), row.icons);
         const float expected = row.highDpi ? window->BaseFontPixelSize() : 12.0f;
-        EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("QWidget { font-size: %1px; }").arg(expected)));
+        EXPECT_TRUE(
+            window->styleSheet().contains(QStringLiteral("QWidget { font-size: %1px; }").arg(expected)));
     }
     prefs().envHighDpiScaling = false;
     UiStyle::global().setOffsetIconMode(false);

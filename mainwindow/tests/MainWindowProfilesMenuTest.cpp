@@ -105,7 +105,8 @@ TEST_F(MainWindowProfilesMenuTest, EntriesInKeyOrderSwitchToTheirProfile)
                       "../escape": {"name": "Bad"}})");
     window->RebuildProfilesMenu();
     QStringList keys;
-    for (QAction* action : Entries().mid(2)) keys << action->data().toString();
+    for (QAction* action : Entries().mid(2))
+        keys << action->data().toString();
     EXPECT_EQ(keys, QStringList({ DefaultProfileKey, "alpha", "zeta" }));
     EXPECT_EQ(EntryFor("zeta")->text(), "Shop");
     EXPECT_EQ(EntryFor("zeta")->property("iconPath").toString(), ":/res/icons/router.svg");

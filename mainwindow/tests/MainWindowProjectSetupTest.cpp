@@ -51,7 +51,8 @@ protected:
         MainWindow::runProjectSetupDialog = [this](QDialog& dialog) {
             const QWidget* simpleButton = dialog.findChild<QWidget*>(QStringLiteral("simpleModeButton"));
             shown << QString::fromLatin1(dialog.metaObject()->className())
-                    + (simpleButton && !simpleButton->isVisibleTo(&dialog) ? QStringLiteral(" (page)") : QString());
+                    + (simpleButton && !simpleButton->isVisibleTo(&dialog) ? QStringLiteral(" (page)")
+                                                                           : QString());
             return results.isEmpty() ? int(QDialog::Accepted) : results.takeFirst();
         };
     }
@@ -108,8 +109,9 @@ TEST_F(MainWindowProjectSetupTest, TheCommandsOpenTheEditDialogs)
     command->trigger();
     window->on_btnPageSetup_clicked();
     window->on_action_New_triggered();
-    EXPECT_EQ(shown, (QStringList { QStringLiteral("StackedProjectSetup"), QStringLiteral("ProjectSetup (page)"),
-                                    QStringLiteral("StackedProjectSetup") }));
+    EXPECT_EQ(shown,
+        (QStringList { QStringLiteral("StackedProjectSetup"), QStringLiteral("ProjectSetup (page)"),
+            QStringLiteral("StackedProjectSetup") }));
 }
 
 TEST_F(MainWindowProjectSetupTest, CancellingTheFirstSetupEndsTheProgram)

@@ -29,7 +29,8 @@ namespace {
 int ShapeCount(const Project* project)
 {
     int n = 0;
-    for (MinNode* node = project->CurrentPage()->shapes.head; node; node = node->next) ++n;
+    for (MinNode* node = project->CurrentPage()->shapes.head; node; node = node->next)
+        ++n;
     return n;
 }
 
@@ -56,7 +57,6 @@ protected:
         theApp.cutRegistry->Clear();
         return path;
     }
-
 };
 
 } // namespace
@@ -164,7 +164,8 @@ TEST_F(MainWindowProjectTest, StoredDevicesSurviveStartUp)
     window.reset();
     QFile prefs(settings.filePath(QStringLiteral("prefs.ini")));
     ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
-    prefs.write(R"({"DeviceList": [{"Name": "Custom GCode", "Type": "TCP", "DisplayName": "Router", "GUID": "abcdefghij"},
+    prefs.write(
+        R"({"DeviceList": [{"Name": "Custom GCode", "Type": "TCP", "DisplayName": "Router", "GUID": "abcdefghij"},
                                    {"Name": "Custom GCode", "Type": "Serial", "DisplayName": "Mill", "GUID": "klmnopqrst"}]})");
     prefs.close();
     window = std::make_unique<MainWindow>();

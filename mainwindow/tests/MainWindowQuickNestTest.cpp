@@ -51,8 +51,8 @@ TEST_F(QuickNestAction, NestsTheSelectionIntoItsRectangleAsOneStep)
     prefs().DockEdgeBuffer = 1;
     Shape* sheet = Add(Box(0, 0, 60, 40));
     Shape* a = Add(Box(100, 0, 20, 20));
-    Shape* b = Add(Polygon({{140, 0}, {170, 0}, {155, 25}}));
-    Select({sheet, a, b});
+    Shape* b = Add(Polygon({ { 140, 0 }, { 170, 0 }, { 155, 25 } }));
+    Select({ sheet, a, b });
     const int before = Steps();
     Trigger();
     EXPECT_EQ(shown, QStringList { QStringLiteral("NestingDialog") });
@@ -73,12 +73,12 @@ TEST_F(QuickNestAction, NestsTheSelectionIntoItsRectangleAsOneStep)
 
 TEST_F(QuickNestAction, WithoutATargetRectangleTheUserIsTold)
 {
-    Shape* b = Add(Polygon({{140, 0}, {170, 0}, {155, 25}}));
-    Select({b});
+    Shape* b = Add(Polygon({ { 140, 0 }, { 170, 0 }, { 155, 25 } }));
+    Select({ b });
     const int before = Steps();
     Trigger();
     // The selection check comes before the dialog.
-    EXPECT_EQ(AskedTitles(), QStringList{QStringLiteral("Nesting")});
+    EXPECT_EQ(AskedTitles(), QStringList { QStringLiteral("Nesting") });
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(Steps(), before);
 }
@@ -87,7 +87,7 @@ TEST_F(QuickNestAction, CancelInTheDialogNestsNothing)
 {
     Shape* sheet = Add(Box(0, 0, 60, 40));
     Shape* a = Add(Box(100, 0, 20, 20));
-    Select({sheet, a});
+    Select({ sheet, a });
     DialogFactory::instance().runModal = [](QDialog&) { return int(QDialog::Rejected); };
     const int before = Steps();
     Trigger();
@@ -99,7 +99,7 @@ TEST_F(QuickNestAction, OptionsChangedInTheDialogAreStoredAtOnce)
 {
     Shape* sheet = Add(Box(0, 0, 60, 40));
     Shape* a = Add(Box(100, 0, 20, 20));
-    Select({sheet, a});
+    Select({ sheet, a });
     prefs().NestLastMode = 1;
     DialogFactory::instance().runModal = [](QDialog& dialog) {
         dialog.show();

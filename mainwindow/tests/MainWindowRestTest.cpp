@@ -13,6 +13,7 @@
 #include "core/LaserEventType.h"
 #include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/RestCommandRules.h"
+#include "mainwindow/tests/UserFolderSandbox.h"
 #include "net/rest/AppApiManager.h"
 #include "net/rest/PendantApiManager.h"
 #include "net/rest/PerDeviceAppApiManager.h"
@@ -28,7 +29,6 @@
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/device/widgets/DeviceExtensionsTab.h"
 #include "undo/UndoManager.h"
-#include "mainwindow/tests/UserFolderSandbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,13 +37,13 @@
 #include <QInputDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTest>
-#include <QLabel>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -166,7 +166,8 @@ protected:
             EXPECT_NE(qr, nullptr);
             EXPECT_TRUE(dialog.isModal());
             EXPECT_EQ(dialog.parentWidget(), window.get());
-            if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelUrl"))) shownUrls << label->text();
+            if (auto* label = dialog.findChild<QLabel*>(QStringLiteral("labelUrl")))
+                shownUrls << label->text();
             return 0;
         };
         window = std::make_unique<MainWindow>();
@@ -235,8 +236,8 @@ TEST_F(MainWindowRestTest, SetupStartsTheApplicationApiAndTheDevicesApiOnce)
     ASSERT_NE(theApp.appApiManager, nullptr);
     ASSERT_NE(theApp.pendantApiManager, nullptr);
     ASSERT_NE(theApp.perDeviceAppApiManager, nullptr);
-    for (QObject* o : std::initializer_list<QObject*> { theApp.appApiManager, theApp.pendantApiManager,
-                                                       theApp.perDeviceAppApiManager })
+    for (QObject* o : std::initializer_list<QObject*> {
+             theApp.appApiManager, theApp.pendantApiManager, theApp.perDeviceAppApiManager })
         EXPECT_EQ(o->parent(), window.get());
     EXPECT_EQ(theApp.appApiManager->bridge(), theApp.restBridge);
 
@@ -308,8 +309,8 @@ TEST_F(MainWindowRestTest, StartFailuresAreOnlyLogged)
     emit theApp.appApiManager->startFailed(QStringLiteral("port taken"));
     emit theApp.pendantApiManager->startFailed(QStringLiteral("no secret"));
     emit theApp.perDeviceAppApiManager->startFailed(QStringLiteral("denied"));
-    for (const char* line : { "App API failed to start: \"port taken\"", "Pendant API failed to start: \"no secret\"",
-                              "Per-Device App API failed to start: \"denied\"" })
+    for (const char* line : { "App API failed to start: \"port taken\"",
+             "Pendant API failed to start: \"no secret\"", "Per-Device App API failed to start: \"denied\"" })
         EXPECT_TRUE(log.lines.contains(QLatin1String(line))) << line;
     EXPECT_TRUE(answers.requests.isEmpty());
 }
@@ -400,9 +401,9 @@ TEST_F(MainWindowRestTest, AConnectRequestIsApprovedOverTheWindowAndItsSecretWor
         std::atomic<bool> done { false };
         std::thread worker([&] {
             QProcess process;
-            process.start(QStringLiteral("curl"), QStringList { QStringLiteral("-s"), QStringLiteral("-w"),
-                                                                QStringLiteral("\n%{http_code}") }
-                                                      + arguments);
+            process.start(QStringLiteral("curl"),
+                QStringList { QStringLiteral("-s"), QStringLiteral("-w"), QStringLiteral("\n%{http_code}") }
+                    + arguments);
             process.waitForFinished(40000);
             output = process.readAllStandardOutput();
             done = true;
@@ -422,18 +423,21 @@ TEST_F(MainWindowRestTest, AConnectRequestIsApprovedOverTheWindowAndItsSecretWor
         return output;
     };
     const QByteArray answer = curl({ QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-d"),
-                                     QStringLiteral(R"({"application_name": "Nester", "capabilities": ["state"]})"),
-                                     QStringLiteral("http://127.0.0.1:%1/api/connect").arg(port) });
+        QStringLiteral(R"({"application_name": "Nester", "capabilities": ["state"]})"),
+        QStringLiteral("http://127.0.0.1:%1/api/connect").arg(port) });
     ASSERT_TRUE(answer.endsWith("\n200")) << answer.toStdString();
-    const QString secret
-        = QJsonDocument::fromJson(answer.left(answer.lastIndexOf('\n'))).object().value(QStringLiteral("secret")).toString();
+    const QString secret = QJsonDocument::fromJson(answer.left(answer.lastIndexOf('\n')))
+                               .object()
+                               .value(QStringLiteral("secret"))
+                               .toString();
     ASSERT_EQ(secret.size(), 16);
     EXPECT_TRUE(QTest::qWaitFor([&] { return device.RestAppApiAuths.size() == 1; }, 2000));
     EXPECT_EQ(device.RestAppApiAuths.value(0).secret, secret);
 
     const QByteArray token = RestMinuteToken(secret, QDateTime::currentSecsSinceEpoch());
-    const QByteArray status = curl({ QStringLiteral("-H"), QStringLiteral("Authorization: Bearer ") + QString::fromLatin1(token),
-                                     QStringLiteral("http://127.0.0.1:%1/api/status").arg(port) });
+    const QByteArray status
+        = curl({ QStringLiteral("-H"), QStringLiteral("Authorization: Bearer ") + QString::fromLatin1(token),
+            QStringLiteral("http://127.0.0.1:%1/api/status").arg(port) });
     EXPECT_TRUE(status.endsWith("\n200")) << status.toStdString();
 }
 
@@ -467,8 +471,9 @@ TEST_F(MainWindowRestTest, ChangingNetworkAccessRestartsTheRunningServers)
     window->SetupRest();
     servers.starts.clear();
     window->RestartRestServers();
-    EXPECT_EQ(servers.starts, (QList<QPair<RestServerKind, int>> { { RestServerKind::AppApi, 19521 },
-                                                                    { RestServerKind::PerDeviceApi, 20033 } }));
+    EXPECT_EQ(servers.starts,
+        (QList<QPair<RestServerKind, int>> {
+            { RestServerKind::AppApi, 19521 }, { RestServerKind::PerDeviceApi, 20033 } }));
     EXPECT_EQ(servers.closes, 2);
 }
 
@@ -616,7 +621,11 @@ TEST_F(MainWindowRestTest, AFileThatIsNotADesignIsRefusedWithoutTouchingTheProje
     const QString program = writeFile(QStringLiteral("tool.sh"), "#!/bin/sh\n");
     const QString noSuffix = writeFile(QStringLiteral("README"), "text");
     const QString cases[] = {
-        QString(), file(QStringLiteral("gone.svg")), file(QStringLiteral("folder.svg")), program, noSuffix,
+        QString(),
+        file(QStringLiteral("gone.svg")),
+        file(QStringLiteral("folder.svg")),
+        program,
+        noSuffix,
     };
     window->SetupRest();
     project()->AddShape(Square(0, 10), true);
@@ -714,7 +723,8 @@ TEST_F(MainWindowRestTest, BridgeRequestsReachTheCommands)
     const QString svg = writeFile(QStringLiteral("two.svg"), TwoRectSvg);
     window->SetupRest();
     QSignalSpy done(theApp.restBridge, &RestBridge::fileImportCompleted);
-    emit theApp.restBridge->importFileFromRest(svg, true, ToolPosition(10, 10), QStringLiteral("bottom-left"));
+    emit theApp.restBridge->importFileFromRest(
+        svg, true, ToolPosition(10, 10), QStringLiteral("bottom-left"));
     ASSERT_EQ(done.size(), 1);
     EXPECT_TRUE(done[0][0].toBool());
     emit theApp.restBridge->openFileFromRest(file(QStringLiteral("gone.qnpj")));
@@ -774,9 +784,8 @@ TEST_F(MainWindowRestTest, RepairingTheFirewallRuleAsksAgain)
         firewallAnswer = [exitCode](const QString&, const QStringList&) {
             return RestFirewallRun { true, true, exitCode, {} };
         };
-        const auto pendantStarts = [this] {
-            return servers.starts.count(qMakePair(RestServerKind::Pendant, 20050));
-        };
+        const auto pendantStarts
+            = [this] { return servers.starts.count(qMakePair(RestServerKind::Pendant, 20050)); };
         const qsizetype startsBefore = pendantStarts();
         window->pendantRepairFirewall();
         // Only a rule just added restarts the pendant server, so that it is reachable.

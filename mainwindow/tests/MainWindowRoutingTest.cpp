@@ -2,6 +2,8 @@
 
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
+#include "controls/QNumEntry.h"
+#include "controls/QXYControl.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
@@ -16,8 +18,6 @@
 #include "project/ProjectPage.h"
 #include "shapes/parametric/RectShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "controls/QNumEntry.h"
-#include "controls/QXYControl.h"
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OriginWidget.h"
 #include "ui/widgets/settings/SettingsHost.h"
@@ -28,17 +28,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QTimer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -157,9 +157,9 @@ TEST_F(MainWindowRouting, EveryTypeWithARowIsHandledEvenWithoutItsTargets)
     window->editWindow()->toolFactory = [](int, ToolView*) { return nullptr; };
     window->SetToolMode(1);
     ASSERT_EQ(window->editWindow()->Tool(), nullptr);
-    const unsigned rows[] = { 1001, 1002, 1003, 1005, 1006, 1007, 1008, 1009, 1010, 1012, 1013, 1014, 1015, 1017,
-        1018, 1019, 1020, 1021, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1033, 1036, 1039, 1043, 1044,
-        1045, 1046, 1047, 1048, 1049, 1050, 1051, 1052 };
+    const unsigned rows[] = { 1001, 1002, 1003, 1005, 1006, 1007, 1008, 1009, 1010, 1012, 1013, 1014, 1015,
+        1017, 1018, 1019, 1020, 1021, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1033, 1036, 1039,
+        1043, 1044, 1045, 1046, 1047, 1048, 1049, 1050, 1051, 1052 };
     for (unsigned type : rows) {
         EXPECT_TRUE(sendLaserEvent(type)) << type;
         EXPECT_TRUE(sendLaserEventArg(type, nullptr)) << type;
@@ -377,8 +377,10 @@ TEST_F(MainWindowRouting, TheNumericToolbarShowsTheSelectionAtTheChosenAnchor)
     EXPECT_FLOAT_EQ(window->SizeFields()->xValue(), 20.0f);
     EXPECT_FLOAT_EQ(window->SizeFields()->yValue(), 10.0f);
     EXPECT_FLOAT_EQ(window->ScaleFields()->xValue(), 100.0f);
-    EXPECT_EQ(window->ScaleFields()->findChild<QLabel*>(QStringLiteral("lblXPostfix"))->text(), QStringLiteral("%"));
-    EXPECT_EQ(window->SizeFields()->findChild<QLabel*>(QStringLiteral("lblXPostfix"))->text(), QStringLiteral("mm"));
+    EXPECT_EQ(window->ScaleFields()->findChild<QLabel*>(QStringLiteral("lblXPostfix"))->text(),
+        QStringLiteral("%"));
+    EXPECT_EQ(window->SizeFields()->findChild<QLabel*>(QStringLiteral("lblXPostfix"))->text(),
+        QStringLiteral("mm"));
     // The selector starts at the centre.
     EXPECT_NEAR(window->PositionFields()->xValue(), 50.0f - origin.x, 1e-3);
     EXPECT_NEAR(window->PositionFields()->yValue(), 30.0f - origin.y, 1e-3);
@@ -422,10 +424,11 @@ TEST_F(MainWindowRouting, NewAndOpenShowNoSizesOfTheShapesBefore)
         const char* what;
         std::function<void()> replace;
     } cases[] = {
-        { "New", [this] {
-             ASSERT_TRUE(window->CloseProject());
-             window->NewProject(false);
-         } },
+        { "New",
+            [this] {
+                ASSERT_TRUE(window->CloseProject());
+                window->NewProject(false);
+            } },
         { "Open", [this, &path] { ASSERT_TRUE(window->LoadProject(path, true, true)); } },
     };
     for (const auto& c : cases) {
@@ -439,7 +442,8 @@ TEST_F(MainWindowRouting, NewAndOpenShowNoSizesOfTheShapesBefore)
         EXPECT_FALSE(window->SizeFields()->isEnabled());
         for (QXYControl* fields : { window->SizeFields(), window->PositionFields() })
             for (const bool y : { false, true })
-                EXPECT_TRUE(fieldText(fields, y).startsWith(QStringLiteral("0.000"))) << fieldText(fields, y).toStdString();
+                EXPECT_TRUE(fieldText(fields, y).startsWith(QStringLiteral("0.000")))
+                    << fieldText(fields, y).toStdString();
         EXPECT_TRUE(fieldText(window->ScaleFields(), false).startsWith(QStringLiteral("100.000")));
     }
 }
@@ -514,8 +518,8 @@ TEST_F(MainWindowRouting, ADrawnRectangleEnablesTheSelectionCommandsAndShowsItsS
     ASSERT_EQ(shapes.size(), 1);
     if (window->Selection().shapes.isEmpty()) window->SetSelection(shapes);
     QCoreApplication::processEvents();
-    for (const char* name : { "actionCopy", "actionCut", "actionDelete", "actionFlip_Horizontal", "actionGrid_Array",
-             "actionLock_Selected_Shapes" })
+    for (const char* name : { "actionCopy", "actionCut", "actionDelete", "actionFlip_Horizontal",
+             "actionGrid_Array", "actionLock_Selected_Shapes" })
         EXPECT_TRUE(Action(name)->isEnabled()) << name;
     EXPECT_FALSE(Action("actionUnlock_Selected_Shapes")->isEnabled());
     const Rect2 bounds = window->Selection().GetBounds();
@@ -539,7 +543,7 @@ TEST_F(MainWindowRouting, ADrawnRectangleEnablesTheSelectionCommandsAndShowsItsS
 TEST_F(MainWindowRouting, FlipAndRotateTurnOnlyTheUnlockedShapesAboutTheSelection)
 {
     ShowView(true);
-    RectShape* free = SelectRectangle(50, 30);  // 40..60 by 25..35
+    RectShape* free = SelectRectangle(50, 30); // 40..60 by 25..35
     RectShape* locked = SelectRectangle(90, 30); // 80..100 by 25..35
     locked->SetFlag(Shape::Locked, true);
     const Matrix2 lockedBefore = locked->Transform;

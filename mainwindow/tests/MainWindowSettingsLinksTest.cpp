@@ -17,7 +17,6 @@
 #include "ui/device/widgets/MachineSettings.h"
 #include "ui/widgets/HelpDialogs.h"
 
-#include <QScopeGuard>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -25,6 +24,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -154,7 +154,8 @@ TEST(VendorLinks, OnlyWebAndMailLinksAreOpened)
         else
             EXPECT_FALSE(url.isValid());
     }
-    EXPECT_EQ(SupportEmailUrl(QStringLiteral("help@vendor.invalid")), QUrl(QStringLiteral("mailto:help@vendor.invalid")));
+    EXPECT_EQ(SupportEmailUrl(QStringLiteral("help@vendor.invalid")),
+        QUrl(QStringLiteral("mailto:help@vendor.invalid")));
     EXPECT_FALSE(SupportEmailUrl(QString()).isValid());
 }
 
@@ -195,7 +196,8 @@ TEST_F(MainWindowSettingsLinksTest, TheHelpCommandsOpenTheirPageWithTheLanguageC
     QList<int> pages;
     QList<int> languageCounts;
     DialogFactory& factory = DialogFactory::instance();
-    factory.addDialog(QLatin1String(DialogNames::HelpAndNotes), [](QWidget* parent) { return new QDialog(parent); });
+    factory.addDialog(
+        QLatin1String(DialogNames::HelpAndNotes), [](QWidget* parent) { return new QDialog(parent); });
     const auto previous = factory.runModal;
     factory.runModal = [](QDialog&) { return 0; };
     window->prepareHelpDialog = [&](QDialog& dialog, int page, const QList<QAction*>& languages) {
@@ -234,13 +236,13 @@ TEST_F(MainWindowSettingsLinksTest, TheHelpMenuOpensTheHelpWindowTheAgreementAnd
     factory.runModal = [&](QDialog& dialog) {
         auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
         runs << Run { QLatin1String(dialog.metaObject()->className()), dialog.parentWidget(),
-                      tabs ? tabs->currentIndex() : -1,
-                      dialog.findChild<QComboBox*>(QStringLiteral("cmbLanguage")) != nullptr };
+            tabs ? tabs->currentIndex() : -1,
+            dialog.findChild<QComboBox*>(QStringLiteral("cmbLanguage")) != nullptr };
         return int(QDialog::Rejected);
     };
     const bool languages = !window->findChild<QMenu*>(QStringLiteral("menuLanguage"))->actions().isEmpty();
-    for (const char* name : { "actionAbout_Kestrix", "actionHelp_and_Notes", "actionEnd_User_License_Agreement",
-                              "actionTest_QNumEntry" }) {
+    for (const char* name : { "actionAbout_Kestrix", "actionHelp_and_Notes",
+             "actionEnd_User_License_Agreement", "actionTest_QNumEntry" }) {
         QAction* a = action(name);
         ASSERT_TRUE(a) << name;
         // The number entry is a hidden debugging entry, enabled by hand.
@@ -258,7 +260,8 @@ TEST_F(MainWindowSettingsLinksTest, TheHelpMenuOpensTheHelpWindowTheAgreementAnd
     EXPECT_EQ(runs[1].tab, 1);
     EXPECT_EQ(runs[2].dialog, QStringLiteral("EULAViewer"));
     EXPECT_EQ(runs[3].dialog, QStringLiteral("NumericEntryDialog"));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(runs[i].parent, window.get()) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(runs[i].parent, window.get()) << i;
     EXPECT_EQ(runs[3].parent, nullptr);
 }
 
@@ -292,7 +295,8 @@ TEST_F(MainWindowSettingsLinksTest, TheSettingsWindowAppliesWhatChanged)
     RunSettings([](Preferences& p) { p.UseDefaultCameraCapture = !p.UseDefaultCameraCapture; });
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].title, "Camera system change");
-    EXPECT_EQ(answers.requests[0].text, "The camera system change will not take effect until you restart Quenmark");
+    EXPECT_EQ(
+        answers.requests[0].text, "The camera system change will not take effect until you restart Quenmark");
 }
 
 TEST_F(MainWindowSettingsLinksTest, CancelledDeviceSettingsStillRefreshTheViews)
@@ -310,7 +314,8 @@ TEST_F(MainWindowSettingsLinksTest, CancelledDeviceSettingsStillRefreshTheViews)
     action("actionDevice_Settings")->trigger();
     window->removeEventFilter(&events);
     EXPECT_TRUE(answers.requests.isEmpty());
-    EXPECT_EQ(events.types, (QList<int> { LE_CONTROL_UNITS_CHANGED, LE_UNITS_CHANGED, LE_REDRAW, LE_TOOL_SETTINGS_CHANGED }));
+    EXPECT_EQ(events.types,
+        (QList<int> { LE_CONTROL_UNITS_CHANGED, LE_UNITS_CHANGED, LE_REDRAW, LE_TOOL_SETTINGS_CHANGED }));
 }
 
 TEST_F(MainWindowSettingsLinksTest, MachineSettingsRunWithoutAProtocol)
@@ -331,7 +336,7 @@ TEST_F(MainWindowSettingsLinksTest, TheWebToolsMenuIsBuiltFromTheKeptIndexAndThe
     prefs->UserWebTools = QJsonObject { { "Mine", QJsonObject { { "URL", "https://mine.invalid" } } } };
     QStringList opened;
     window->makeWebTool = [&opened](const QString& name, const QUrl& url, const QStringList& domains,
-                                    const QString& suffix, bool allowAll, QWidget* parent) {
+                              const QString& suffix, bool allowAll, QWidget* parent) {
         opened << name;
         return new FakeWebToolWindow(name, url, domains, suffix, allowAll, parent);
     };
@@ -341,9 +346,11 @@ TEST_F(MainWindowSettingsLinksTest, TheWebToolsMenuIsBuiltFromTheKeptIndexAndThe
     auto* menu = window->findChild<QMenu*>(QStringLiteral("menuWeb_Tools"));
     ASSERT_TRUE(menu);
     QStringList texts;
-    for (QAction* a : menu->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(texts, (QStringList { "Quenmark Documentation", "-", "Makers", "-", "User Tools", "Mine", "-",
-                                    action("actManageWebTools")->text() }));
+    for (QAction* a : menu->actions())
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(texts,
+        (QStringList { "Quenmark Documentation", "-", "Makers", "-", "User Tools", "Mine", "-",
+            action("actManageWebTools")->text() }));
     const auto* mine = window->webToolsMenu().entries().at(QStringLiteral("Mine")).action.get();
     const_cast<QAction*>(mine)->trigger();
     EXPECT_EQ(opened, QStringList { "Mine" });

@@ -12,9 +12,9 @@
 #include "mainwindow/commands/FullNestTestRun.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
-#include "shapes/parametric/RectShape.h"
 #include "shapes/barcode/BarCodeShape.h"
 #include "shapes/bitmap/BitmapShape.h"
+#include "shapes/parametric/RectShape.h"
 #include "shapes/text/BrailleShape.h"
 #include "shapes/text/TextShape.h"
 #include "ui/widgets/fonts/QTextOptions.h"
@@ -25,11 +25,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
 #include <QTextEdit>
-#include <QMetaObject>
 #include <QVBoxLayout>
 
 namespace {
@@ -198,7 +198,8 @@ class EventRecorder : public QObject
 public:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() > QEvent::User && event->type() < QEvent::Type(1100)) events.append(int(event->type()));
+        if (event->type() > QEvent::User && event->type() < QEvent::Type(1100))
+            events.append(int(event->type()));
         return false;
     }
     QList<int> events;
@@ -218,8 +219,8 @@ public:
     {
         window->removeEventFilter(&recorder);
         for (const char* name : { DialogNames::Offset, DialogNames::BarCodeEditor, DialogNames::BrailleEditor,
-                                  DialogNames::TextEditor, DialogNames::CircularArray, DialogNames::GridArray,
-                                  DialogNames::CopyAlongPath, DialogNames::TraceImage, DialogNames::NestWizard })
+                 DialogNames::TextEditor, DialogNames::CircularArray, DialogNames::GridArray,
+                 DialogNames::CopyAlongPath, DialogNames::TraceImage, DialogNames::NestWizard })
             DialogFactory::instance().remove(QLatin1String(name));
         DialogFactory::instance().runModal = [](QDialog& dialog) { return dialog.exec(); };
         theApp.protocol = nullptr;
@@ -288,7 +289,7 @@ TEST_F(MainWindowShapeDialogsTest, CtrlOffsetsAtOnceWithTheStoredSettings)
     // Without the dialog a plain trigger does nothing.
     DialogFactory::instance().remove(QLatin1String(DialogNames::Offset));
     EXPECT_TRUE(Action("actionOffset")->property("dialogMissing").isNull()
-                || !Action("actionOffset")->property("dialogMissing").toBool());
+        || !Action("actionOffset")->property("dialogMissing").toBool());
     window->on_actionOffset_triggered();
     EXPECT_EQ(Steps(), 0);
 
@@ -309,29 +310,30 @@ TEST_F(MainWindowShapeDialogsTest, EntriesWaitForTheirDialogs)
     // the window registers copy along path, the text, bar code and Braille
     // editors, the slot resizer, the circle selector and the trace dialog
     // itself.
-    for (const char* entry : { "actionOffset", "actionCircularArray", "actionGrid_Array", "actionCopy_Along_Path",
-                               "actionEdit_Text", "actionCreate_BarCode", "actionEdit_BarCode", "actInsertBraille",
-                               "actEditBraille", "actionResize_Slots", "actionSelect_Circles", "actionTrace_Image" })
+    for (const char* entry :
+        { "actionOffset", "actionCircularArray", "actionGrid_Array", "actionCopy_Along_Path",
+            "actionEdit_Text", "actionCreate_BarCode", "actionEdit_BarCode", "actInsertBraille",
+            "actEditBraille", "actionResize_Slots", "actionSelect_Circles", "actionTrace_Image" })
         EXPECT_FALSE(Action(entry)->property("dialogMissing").toBool()) << entry;
     DialogFactory::instance().remove(QLatin1String(DialogNames::TraceImage));
     EXPECT_TRUE(Action("actionTrace_Image")->property("dialogMissing").toBool());
-    DialogFactory::instance().addDialog<BitmapShape*>(QLatin1String(DialogNames::TraceImage),
-                                                      [](QWidget*, BitmapShape*) { return nullptr; });
+    DialogFactory::instance().addDialog<BitmapShape*>(
+        QLatin1String(DialogNames::TraceImage), [](QWidget*, BitmapShape*) { return nullptr; });
     EXPECT_FALSE(Action("actionTrace_Image")->property("dialogMissing").toBool());
 }
 
 TEST_F(MainWindowShapeDialogsTest, ARejectedBarCodeUndoesItsCreationForGood)
 {
     FakeBarCodeDialog* dialog = nullptr;
-    DialogFactory::instance().addDialog<BarCodeShape*>(QLatin1String(DialogNames::BarCodeEditor),
-                                                       [&dialog](QWidget* parent, BarCodeShape*) {
-                                                           dialog = new FakeBarCodeDialog(parent);
-                                                           dialog->values.content = "made";
-                                                           dialog->values.variableMode = 1;
-                                                           dialog->values.variableOffset = 4;
-                                                           dialog->values.settings.barCodeType = 20;
-                                                           return dialog;
-                                                       });
+    DialogFactory::instance().addDialog<BarCodeShape*>(
+        QLatin1String(DialogNames::BarCodeEditor), [&dialog](QWidget* parent, BarCodeShape*) {
+            dialog = new FakeBarCodeDialog(parent);
+            dialog->values.content = "made";
+            dialog->values.variableMode = 1;
+            dialog->values.variableOffset = 4;
+            dialog->values.settings.barCodeType = 20;
+            return dialog;
+        });
     for (int result : { int(QDialog::Rejected), int(QDialog::Accepted) }) {
         SCOPED_TRACE(result);
         history().Clear();
@@ -361,15 +363,15 @@ TEST_F(MainWindowShapeDialogsTest, EditBarCodeMakesOneStepOnlyForAnAcceptedChang
 {
     FakeBarCodeDialog* dialog = nullptr;
     QByteArray typed;
-    DialogFactory::instance().addDialog<BarCodeShape*>(QLatin1String(DialogNames::BarCodeEditor),
-                                                       [&](QWidget* parent, BarCodeShape* shape) {
-                                                           dialog = new FakeBarCodeDialog(parent);
-                                                           dialog->values.content = typed;
-                                                           dialog->values.variableMode = shape->VariableMode;
-                                                           dialog->values.variableOffset = shape->VariableOffset;
-                                                           dialog->values.settings = shape->GetSettings();
-                                                           return dialog;
-                                                       });
+    DialogFactory::instance().addDialog<BarCodeShape*>(
+        QLatin1String(DialogNames::BarCodeEditor), [&](QWidget* parent, BarCodeShape* shape) {
+            dialog = new FakeBarCodeDialog(parent);
+            dialog->values.content = typed;
+            dialog->values.variableMode = shape->VariableMode;
+            dialog->values.variableOffset = shape->VariableOffset;
+            dialog->values.settings = shape->GetSettings();
+            return dialog;
+        });
     auto* code = new BarCodeShape;
     code->HalfWidth = code->HalfHeight = 10;
     code->Content = "before";
@@ -412,15 +414,15 @@ TEST_F(MainWindowShapeDialogsTest, SelectCirclesTakesMatchesOutOfGroupsInOneStep
     group->AddChild(other, true);
     FakeCircleSelector* dialog = nullptr;
     QList<Shape*> matches;
-    DialogFactory::instance().addDialog<QList<Shape*>>(QLatin1String(DialogNames::CircleSelector),
-                                                       [&](QWidget* parent, QList<Shape*> previous) {
-                                                           dialog = new FakeCircleSelector(parent);
-                                                           dialog->previous = previous;
-                                                           dialog->matches = matches;
-                                                           for (Shape* s : matches)
-                                                               if (s->Parent) dialog->grouped << s;
-                                                           return dialog;
-                                                       });
+    DialogFactory::instance().addDialog<QList<Shape*>>(
+        QLatin1String(DialogNames::CircleSelector), [&](QWidget* parent, QList<Shape*> previous) {
+            dialog = new FakeCircleSelector(parent);
+            dialog->previous = previous;
+            dialog->matches = matches;
+            for (Shape* s : matches)
+                if (s->Parent) dialog->grouped << s;
+            return dialog;
+        });
     const struct
     {
         QList<Shape*> matches;
@@ -463,12 +465,12 @@ TEST_F(MainWindowShapeDialogsTest, BrailleCreationAndEdit)
 {
     FakeBrailleDialog* dialog = nullptr;
     QString typed;
-    DialogFactory::instance().addDialog<BrailleShape*>(QLatin1String(DialogNames::BrailleEditor),
-                                                       [&](QWidget* parent, BrailleShape* shape) {
-                                                           dialog = new FakeBrailleDialog(parent, shape);
-                                                           dialog->values.text = typed;
-                                                           return dialog;
-                                                       });
+    DialogFactory::instance().addDialog<BrailleShape*>(
+        QLatin1String(DialogNames::BrailleEditor), [&](QWidget* parent, BrailleShape* shape) {
+            dialog = new FakeBrailleDialog(parent, shape);
+            dialog->values.text = typed;
+            return dialog;
+        });
     auto place = [&] {
         auto* braille = new BrailleShape;
         history().Push(new UndoImportShape(braille, QStringLiteral("Create Braille"), false));
@@ -561,11 +563,11 @@ TEST_F(MainWindowShapeDialogsTest, TheWindowsOwnTextDialogEditsLiveAndClosesInto
 TEST_F(MainWindowShapeDialogsTest, TextDialogClosesIntoOneStepOrRestoresTheText)
 {
     int made = 0;
-    DialogFactory::instance().addDialog<TextShape*>(QLatin1String(DialogNames::TextEditor),
-                                                    [&made](QWidget* parent, TextShape* text) {
-                                                        ++made;
-                                                        return new FakeTextDialog(parent, text);
-                                                    });
+    DialogFactory::instance().addDialog<TextShape*>(
+        QLatin1String(DialogNames::TextEditor), [&made](QWidget* parent, TextShape* text) {
+            ++made;
+            return new FakeTextDialog(parent, text);
+        });
     auto* text = Add(new TextShape);
     text->SetText(QStringLiteral("Hello"));
     PathShape* box = Add(Box(0, 0, 10, 10));
@@ -613,11 +615,11 @@ TEST_F(MainWindowShapeDialogsTest, CircularArrayRecordsTheDialogsCopies)
     prefs().RadialArray_SelectResults = true;
     prefs().RadialArray_GroupResults = false;
     FakeRadialDialog* dialog = nullptr;
-    DialogFactory::instance().addDialog<QList<Shape*>>(QLatin1String(DialogNames::CircularArray),
-                                                       [&](QWidget* parent, QList<Shape*> selected) {
-                                                           dialog = new FakeRadialDialog(parent, selected, project());
-                                                           return dialog;
-                                                       });
+    DialogFactory::instance().addDialog<QList<Shape*>>(
+        QLatin1String(DialogNames::CircularArray), [&](QWidget* parent, QList<Shape*> selected) {
+            dialog = new FakeRadialDialog(parent, selected, project());
+            return dialog;
+        });
     PathShape* a = Add(Box(0, 0, 10, 10));
     PathShape* b = Add(Box(20, 0, 10, 10));
     PathShape* centre = Add(Box(50, 50, 1, 1));
@@ -697,11 +699,11 @@ TEST_F(GridArrayTest, OneByOneWhileCreatingIsACancel)
 {
     auto* made = new ArrayShape;
     FakeGridDialog* creating = nullptr;
-    DialogFactory::instance().addDialog<QList<Shape*>>(QLatin1String(DialogNames::GridArray),
-                                                       [&](QWidget* parent, QList<Shape*>) {
-                                                           creating = new FakeGridDialog(parent, nullptr, made);
-                                                           return creating;
-                                                       });
+    DialogFactory::instance().addDialog<QList<Shape*>>(
+        QLatin1String(DialogNames::GridArray), [&](QWidget* parent, QList<Shape*>) {
+            creating = new FakeGridDialog(parent, nullptr, made);
+            return creating;
+        });
     PathShape* other = Add(Box(50, 50, 5, 5));
     Select({ other });
     window->on_actionGrid_Array_triggered();
@@ -719,14 +721,15 @@ TEST_F(GridArrayTest, ANewVirtualArrayRemembersTheMirrorItWasMadeUnder)
     // The dialog makes its array, with the selection as sources, when it opens.
     ArrayShape* made = nullptr;
     PathShape* other = Add(Box(50, 50, 5, 5));
-    DialogFactory::instance().addDialog<QList<Shape*>>(QLatin1String(DialogNames::GridArray),
-                                                       [&](QWidget* parent, QList<Shape*> selected) {
-                                                           made = new ArrayShape;
-                                                           made->Params.Columns = 3;
-                                                           for (Shape* s : selected) made->AddSourceShape(s, true, false);
-                                                           Add(made);
-                                                           return new FakeGridDialog(parent, nullptr, made);
-                                                       });
+    DialogFactory::instance().addDialog<QList<Shape*>>(
+        QLatin1String(DialogNames::GridArray), [&](QWidget* parent, QList<Shape*> selected) {
+            made = new ArrayShape;
+            made->Params.Columns = 3;
+            for (Shape* s : selected)
+                made->AddSourceShape(s, true, false);
+            Add(made);
+            return new FakeGridDialog(parent, nullptr, made);
+        });
     prefs().mirrorX = true;
     prefs().mirrorY = false;
     Select({ other });
@@ -754,11 +757,11 @@ TEST_F(GridArrayTest, ANewVirtualArrayRemembersTheMirrorItWasMadeUnder)
 TEST_F(MainWindowShapeDialogsTest, CopyAlongPathNeedsAPathLast)
 {
     int made = 0;
-    DialogFactory::instance().addDialog<Shape*, Shape*>(QLatin1String(DialogNames::CopyAlongPath),
-                                                        [&made](QWidget* parent, Shape*, Shape*) {
-                                                            ++made;
-                                                            return new FakeCopyAlongPathDialog(parent);
-                                                        });
+    DialogFactory::instance().addDialog<Shape*, Shape*>(
+        QLatin1String(DialogNames::CopyAlongPath), [&made](QWidget* parent, Shape*, Shape*) {
+            ++made;
+            return new FakeCopyAlongPathDialog(parent);
+        });
     PathShape* copied = Add(Box(0, 0, 5, 5));
     auto* array = Add(new ArrayShape);
     Select({ copied, array });
@@ -775,8 +778,7 @@ TEST_F(MainWindowShapeDialogsTest, CopyAlongPathNeedsAPathLast)
 
 TEST_F(MainWindowShapeDialogsTest, TraceKeepsTheCameraPictureAndDeletesOtherBitmaps)
 {
-    DialogFactory::instance().addDialog<BitmapShape*>(
-        QLatin1String(DialogNames::TraceImage),
+    DialogFactory::instance().addDialog<BitmapShape*>(QLatin1String(DialogNames::TraceImage),
         [](QWidget* parent, BitmapShape*) { return new FakeTraceDialog(parent); });
     QImage image(40, 20, QImage::Format_Grayscale8);
     image.fill(0);
@@ -814,7 +816,8 @@ TEST_F(MainWindowShapeDialogsTest, TheTraceDialogPlacesItsOutlineOverTheBitmap)
     QImage image(40, 20, QImage::Format_Grayscale8);
     image.fill(255);
     for (int y = 5; y < 15; ++y)
-        for (int x = 5; x < 15; ++x) image.setPixel(x, y, 0);
+        for (int x = 5; x < 15; ++x)
+            image.setPixel(x, y, 0);
     auto* bitmap = Add(new BitmapShape);
     bitmap->SourceImage = image;
     bitmap->HalfWidth = 20;
@@ -942,11 +945,16 @@ TEST_F(MainWindowShapeDialogsTest, TheEntriesSitInTheirMenusWithTheirKeys)
         const char* key;
     };
     const Place places[] = {
-        { "menuTools", "actionOffset", "Alt+O" },       { "menuTools", "actionTrace_Image", "Alt+T" },
-        { "menuTools", "actionResize_Slots", "" },      { "menuTools", "actionCreate_BarCode", "" },
-        { "menuTools", "actInsertBraille", "" },        { "menuAlignArrange", "actionGrid_Array", "" },
-        { "menuAlignArrange", "actionCircularArray", "" }, { "menuAlignArrange", "actionCopy_Along_Path", "" },
-        { "tbBoolTools", "actionOffset", "" },          { "tbBoolTools", "actionGrid_Array", "" },
+        { "menuTools", "actionOffset", "Alt+O" },
+        { "menuTools", "actionTrace_Image", "Alt+T" },
+        { "menuTools", "actionResize_Slots", "" },
+        { "menuTools", "actionCreate_BarCode", "" },
+        { "menuTools", "actInsertBraille", "" },
+        { "menuAlignArrange", "actionGrid_Array", "" },
+        { "menuAlignArrange", "actionCircularArray", "" },
+        { "menuAlignArrange", "actionCopy_Along_Path", "" },
+        { "tbBoolTools", "actionOffset", "" },
+        { "tbBoolTools", "actionGrid_Array", "" },
         { "tbBoolTools", "actionCircularArray", "" },
     };
     for (const Place& p : places) {
@@ -961,18 +969,19 @@ TEST_F(MainWindowShapeDialogsTest, TheEntriesSitInTheirMenusWithTheirKeys)
     auto* cncTools = window->findChild<QWidget*>(QStringLiteral("menuCNC_Tools"));
     ASSERT_NE(cncTools, nullptr);
     QStringList texts;
-    for (QAction* a : cncTools->actions()) texts << a->text();
+    for (QAction* a : cncTools->actions())
+        texts << a->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("FullNest")));
 }
 
 TEST_F(MainWindowShapeDialogsTest, SlotResizingPreviewsInItsOwnToolAndAppliesOnAccept)
 {
     FakeSlotDialog* dialog = nullptr;
-    DialogFactory::instance().addDialog<QList<Shape*>>(QLatin1String(DialogNames::SlotResizer),
-                                                       [&dialog](QWidget* parent, QList<Shape*>) {
-                                                           dialog = new FakeSlotDialog(parent);
-                                                           return dialog;
-                                                       });
+    DialogFactory::instance().addDialog<QList<Shape*>>(
+        QLatin1String(DialogNames::SlotResizer), [&dialog](QWidget* parent, QList<Shape*>) {
+            dialog = new FakeSlotDialog(parent);
+            return dialog;
+        });
     prefs().AutoSaveSeconds = 60;
     window->StartAutoSaveTimer();
     Select({ Add(Box(0, 0, 30, 6)) });
@@ -1002,15 +1011,15 @@ TEST_F(MainWindowShapeDialogsTest, AFlatGridArrayImportsItsCopiesAndSelectsThemW
     prefs().GridArray_GroupResults = false;
     FakeGridDialog* dialog = nullptr;
     PathShape* source = Add(Box(0, 0, 10, 10));
-    DialogFactory::instance().addDialog<QList<Shape*>>(QLatin1String(DialogNames::GridArray),
-                                                       [&](QWidget* parent, QList<Shape*> selected) {
-                                                           dialog = new FakeGridDialog(parent, nullptr, nullptr);
-                                                           dialog->isVirtual = false;
-                                                           dialog->sources = selected;
-                                                           for (int i = 1; i < 3; ++i)
-                                                               dialog->copies << Add(Box(15 * i, 0, 10, 10));
-                                                           return dialog;
-                                                       });
+    DialogFactory::instance().addDialog<QList<Shape*>>(
+        QLatin1String(DialogNames::GridArray), [&](QWidget* parent, QList<Shape*> selected) {
+            dialog = new FakeGridDialog(parent, nullptr, nullptr);
+            dialog->isVirtual = false;
+            dialog->sources = selected;
+            for (int i = 1; i < 3; ++i)
+                dialog->copies << Add(Box(15 * i, 0, 10, 10));
+            return dialog;
+        });
     Select({ source });
     window->on_actionGrid_Array_triggered();
     ASSERT_NE(dialog, nullptr);
@@ -1056,8 +1065,9 @@ TEST_F(MainWindowShapeDialogsTest, TheNestingTestRunIsReachedByName)
     Add(Box(0, 0, 50, 50));
     project().fileName = settings.filePath(QStringLiteral("nest.qnpj"));
     ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "runFullNestTest", Q_ARG(int, 0),
-                                          Q_ARG(QStringList, QStringList { QStringLiteral("--fullnest-partkey=7") })));
-    for (int i = 0; i < 100 && delay < 0; ++i) QTest::qWait(10);
+        Q_ARG(QStringList, QStringList { QStringLiteral("--fullnest-partkey=7") })));
+    for (int i = 0; i < 100 && delay < 0; ++i)
+        QTest::qWait(10);
     EXPECT_EQ(delay, 1000);
     EXPECT_EQ(steps, (QStringList { "2", "7", "done" }));
     EXPECT_TRUE(QFile::exists(settings.filePath(QStringLiteral("FullNestKeyTest.kxpj2"))));
@@ -1093,7 +1103,8 @@ TEST_F(MainWindowShapeDialogsTest, ArrangeEntriesOpenTheRegisteredDialogs)
     {
         const char* action;
         const char* dialog;
-    } entries[] = { { "actionGrid_Array", "GridArrayDialog" }, { "actionCircularArray", "RadialArrayDialog" } };
+    } entries[]
+        = { { "actionGrid_Array", "GridArrayDialog" }, { "actionCircularArray", "RadialArrayDialog" } };
     for (const auto& entry : entries) {
         Select({ part });
         QAction* action = Action(entry.action);

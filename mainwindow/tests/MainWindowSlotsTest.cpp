@@ -2,8 +2,9 @@
 
 #include "mainwindow/MainWindow.h"
 
-#include "app/Preferences.h"
 #include "CoreGui/laser/Protocol.h"
+#include "app/Preferences.h"
+#include "controls/QNumEntry.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
@@ -21,7 +22,6 @@
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/text/TextShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "controls/QNumEntry.h"
 #include "undo/UndoManager.h"
 
 #include <QAction>
@@ -74,9 +74,11 @@ public:
 PathShape* Path(const QList<Point2>& points, bool closed)
 {
     auto* p = new PathShape;
-    for (const Point2& point : points) p->AddVert(point);
+    for (const Point2& point : points)
+        p->AddVert(point);
     const int n = int(points.size());
-    for (int i = 0; i + 1 < n; ++i) p->AddPrim(Prim::Line, i, i + 1);
+    for (int i = 0; i + 1 < n; ++i)
+        p->AddPrim(Prim::Line, i, i + 1);
     if (closed) p->AddPrim(Prim::Line, n - 1, 0);
     p->SetLayer(theApp.layers.value(2));
     return p;
@@ -343,7 +345,7 @@ TEST_F(MainWindowSlotsTest, PageTabsPushOnlyRealChangesAndRemovalAsksAndUndoes)
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].title, "Delete Page");
     EXPECT_EQ(answers.requests[0].text,
-              "Are you sure you want to delete this page?\n(You can use Undo to recover it if needed)");
+        "Are you sure you want to delete this page?\n(You can use Undo to recover it if needed)");
     EXPECT_EQ(project().PageCount(), 1);
     Trigger("actionUndo");
     EXPECT_EQ(project().PageCount(), 2);
@@ -359,7 +361,7 @@ TEST_F(MainWindowSlotsTest, ClosePathClosesOnlyUnlockedOpenPathsWithinTheToleran
     locked->SetFlag(Shape::Locked, true);
     const auto primCounts = [&] {
         return QList<qsizetype> { closed->prims().size(), locked->prims().size(), wide->prims().size(),
-                                  narrow->prims().size() };
+            narrow->prims().size() };
     };
     const QList<qsizetype> before = primCounts();
 
@@ -427,7 +429,8 @@ TEST_F(MainWindowSlotsTest, PathToTextAndCropTakeTheOtherShapeWhicheverWasPicked
         const bool crop = QByteArray(row.action).contains("Crop");
         Shape* target = crop ? makeBitmap() : makeText();
         Shape* other = row.other ? row.other : makeText();
-        window->SetSelection(row.textFirst ? QList<Shape*> { target, other } : QList<Shape*> { other, target });
+        window->SetSelection(
+            row.textFirst ? QList<Shape*> { target, other } : QList<Shape*> { other, target });
         const int steps = UndoSteps();
         Trigger(row.action);
         EXPECT_EQ(target->LinkedShape(), row.links ? other : nullptr);
@@ -450,7 +453,8 @@ TEST_F(MainWindowSlotsTest, TheHandleSwitchesRebuildTheSelectionHandlesAtOnce)
     sendLaserEvent(LE_SELECTION_CHANGED);
     const auto rotateHandles = [selecting] {
         int count = 0;
-        for (const HandleMarker& handle : selecting->Handles()) count += handle.kind == HandleMarker::Rotate ? 1 : 0;
+        for (const HandleMarker& handle : selecting->Handles())
+            count += handle.kind == HandleMarker::Rotate ? 1 : 0;
         return count;
     };
     ASSERT_GT(rotateHandles(), 0);
@@ -494,7 +498,8 @@ TEST_F(MainWindowSlotsTest, ControllerInfoIsShownOrItsFailureSaid)
     ASSERT_EQ(answers.requests.size(), 2);
     EXPECT_EQ(answers.requests[0].title, "Controller Status Info");
     EXPECT_EQ(answers.requests[0].text, "Firmware 1.1h");
-    EXPECT_EQ(answers.requests[1].text, "There was an error reading the status information from the controller.");
+    EXPECT_EQ(
+        answers.requests[1].text, "There was an error reading the status information from the controller.");
 }
 
 TEST_F(MainWindowSlotsTest, RemovingBackupPathsIsOneStepOverTheTextsThatHaveOne)
@@ -560,7 +565,8 @@ TEST_F(MainWindowSlotsTest, JobShortcutsActOnlyWhileTheirButtonCouldBeClicked)
     EXPECT_EQ(Action("actionFrame_Laser")->shortcut(), QKeySequence("Alt+R"));
 
     // The job-control dock's own buttons; hidden, nothing runs.
-    const auto dockButton = [panel](const char* name) { return panel->findChild<QPushButton*>(QLatin1String(name)); };
+    const auto dockButton
+        = [panel](const char* name) { return panel->findChild<QPushButton*>(QLatin1String(name)); };
     dockButton("pbStart")->hide();
     dockButton("pbFrame")->hide();
     Trigger("actionStartLaser");
@@ -583,18 +589,21 @@ TEST_F(MainWindowSlotsTest, JobShortcutsActOnlyWhileTheirButtonCouldBeClicked)
         { "actionFrame_Laser", "pbFrame", false, true, false, MainWindow::JobCommand::Frame },
         { "actionFrame_Laser", "pbFrame", true, true, true, MainWindow::JobCommand::Frame },
         { "actionSend_to_Laser", "pbSendFile", true, false, false, MainWindow::JobCommand::Send },
-        { "actionRubber_Band_Frame_Laser", "pbOFrame", true, true, true, MainWindow::JobCommand::RubberBandFrame },
+        { "actionRubber_Band_Frame_Laser", "pbOFrame", true, true, true,
+            MainWindow::JobCommand::RubberBandFrame },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.action) + (row.shown ? " shown" : " hidden")
-                     + (row.enabled ? " enabled" : " disabled"));
+            + (row.enabled ? " enabled" : " disabled"));
         QPushButton* button = dockButton(row.button);
         ASSERT_NE(button, nullptr);
         button->setVisible(row.shown);
         button->setEnabled(row.enabled);
         ran.clear();
         Trigger(row.action);
-        EXPECT_EQ(ran, row.runs ? std::vector<MainWindow::JobCommand> { row.command } : std::vector<MainWindow::JobCommand> {});
+        EXPECT_EQ(ran,
+            row.runs ? std::vector<MainWindow::JobCommand> { row.command }
+                     : std::vector<MainWindow::JobCommand> {});
     }
 
     // Saving to a file clicks the panel's own button; homing needs a device.
@@ -636,7 +645,8 @@ TEST_F(MainWindowSlotsTest, PauseAndStopStayReachableWhileAJobRuns)
     EXPECT_EQ(stops, 1);
 
     QWidget* panel = window->findChild<QDockWidget*>("dwBottom")->widget();
-    const auto button = [panel](const char* name) { return panel->findChild<QPushButton*>(QLatin1String(name)); };
+    const auto button
+        = [panel](const char* name) { return panel->findChild<QPushButton*>(QLatin1String(name)); };
     window->EnableJobControls(false);
     EXPECT_TRUE(panel->isEnabled());
     for (const char* name : { "pbPause", "pbResume", "pbStop" })
@@ -698,8 +708,8 @@ TEST_F(MainWindowSlotsTest, ArrayCommandsFollowTheirSelection)
     // Shapes of two arrays: nothing at all.
     const int steps = UndoSteps();
     window->SetSelection({ a, c });
-    for (const char* name : { "actionAdd_To_Array", "actionRemove_From_Array", "actionDuplicate_Array",
-                              "actionExit_Array" })
+    for (const char* name :
+        { "actionAdd_To_Array", "actionRemove_From_Array", "actionDuplicate_Array", "actionExit_Array" })
         Trigger(name);
     EXPECT_EQ(UndoSteps(), steps);
 
@@ -768,8 +778,9 @@ TEST_F(MainWindowSlotsTest, PreferenceBackupsNeedAnEmptyProject)
     Trigger("actionLoad_Prefs_Backup");
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].title, "Load Preferences Backup");
-    EXPECT_EQ(answers.requests[0].text, "You may not import preferences with an active project. Please select "
-                                        "File > New from the menu and try again.");
+    EXPECT_EQ(answers.requests[0].text,
+        "You may not import preferences with an active project. Please select "
+        "File > New from the menu and try again.");
     EXPECT_TRUE(imported.isEmpty());
 }
 

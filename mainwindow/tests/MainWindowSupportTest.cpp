@@ -11,11 +11,11 @@
 #include "core/AppContext.h"
 #include "net/Core_Docs.h"
 #include "net/TelemetryStore.h"
-#include "project/Project.h"
-#include "shapes/PathShape.h"
 #include "net/widgets/BugReportWidget.h"
 #include "net/widgets/ProblemReportDialog.h"
 #include "net/widgets/UsageDataDialog.h"
+#include "project/Project.h"
+#include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 
 #include <QAction>
@@ -98,7 +98,7 @@ TEST_F(MainWindowSupportTest, SupportDataGoesToTheClipboard)
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].title, "Support Data");
     EXPECT_EQ(answers.requests[0].text,
-              "Support Data has been copied to the clipboard. Please paste into support ticket.");
+        "Support Data has been copied to the clipboard. Please paste into support ticket.");
 }
 
 TEST_F(MainWindowSupportTest, AnUnusableSealingKeyIsReportedAndTheClipboardKept)
@@ -109,7 +109,8 @@ TEST_F(MainWindowSupportTest, AnUnusableSealingKeyIsReportedAndTheClipboardKept)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "the user's own text");
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].title, "Support Data");
-    EXPECT_TRUE(answers.requests[0].text.contains("\"SupportDataKey\"")) << answers.requests[0].text.toStdString();
+    EXPECT_TRUE(answers.requests[0].text.contains("\"SupportDataKey\""))
+        << answers.requests[0].text.toStdString();
 }
 
 TEST_F(MainWindowSupportTest, ReportABugOpensTheChooserWithTheReport)
@@ -122,13 +123,14 @@ TEST_F(MainWindowSupportTest, ReportABugOpensTheChooserWithTheReport)
     };
     QList<Run> runs;
     DialogFactory::instance().addRunner<QString, bool>(
-        QLatin1String(DialogNames::ReportProblem),
-        [&runs](QWidget* parent, QString report, bool reportPage) { runs << Run { parent, report, reportPage }; });
+        QLatin1String(DialogNames::ReportProblem), [&runs](QWidget* parent, QString report, bool reportPage) {
+            runs << Run { parent, report, reportPage };
+        });
     action("actionReport_a_Bug")->trigger();
     ASSERT_EQ(runs.size(), 1);
     EXPECT_EQ(runs[0].parent, window.get());
-    const QJsonDocument report =
-        QJsonDocument::fromJson(qUncompress(QByteArray::fromBase64(runs[0].report.toLatin1())));
+    const QJsonDocument report
+        = QJsonDocument::fromJson(qUncompress(QByteArray::fromBase64(runs[0].report.toLatin1())));
     ASSERT_TRUE(report.isObject());
     EXPECT_EQ(report.object().keys(), SupportReportDocument(AppVersionNumber(), *prefs).keys());
     EXPECT_FALSE(runs[0].reportPage);
@@ -142,7 +144,8 @@ TEST_F(MainWindowSupportTest, TheHelpMenuOpensTheUsageViewerAndTheReportDialog)
     QStringList shown;
     bool projectOffered = true;
     DialogFactory::instance().runModal = [&](QDialog& dialog) {
-        shown << QString::fromLatin1(dialog.metaObject()->className()) + QLatin1Char(':') + dialog.windowTitle();
+        shown << QString::fromLatin1(dialog.metaObject()->className()) + QLatin1Char(':')
+                + dialog.windowTitle();
         if (auto* report = qobject_cast<ProblemReportDialog*>(&dialog)) {
             report->ShowReportForm(true);
             projectOffered = report->form()->IncludeProject();
@@ -191,7 +194,8 @@ TEST_F(MainWindowSupportTest, TheReportCapturesAProjectOnlyWhenItHoldsSomething)
     twoPages.AddShape(Square(0, 0), true);
     twoPages.SetCurrentPage(0);
     ASSERT_EQ(twoPages.CurrentPageIndex(), 0);
-    const QByteArray captured = CaptureReportProject(&twoPages, QStringLiteral("Bench"), prefs->ProjectSaveVersion);
+    const QByteArray captured
+        = CaptureReportProject(&twoPages, QStringLiteral("Bench"), prefs->ProjectSaveVersion);
     EXPECT_FALSE(captured.isEmpty());
     EXPECT_TRUE(captured.contains("Bench"));
 
@@ -240,7 +244,8 @@ TEST_F(MainWindowSupportTest, ClearingUsageDataAnsweredNoKeepsEveryEvent)
     EXPECT_FALSE(AskClearUsageData(nullptr, store));
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].title, "Clear Collected Data");
-    EXPECT_EQ(answers.requests[0].text, "Delete all usage data collected on this device? This cannot be undone.");
+    EXPECT_EQ(
+        answers.requests[0].text, "Delete all usage data collected on this device? This cannot be undone.");
     EXPECT_EQ(count(), 2);
 
     answers.reply = 0; // Yes

@@ -1,10 +1,10 @@
 #include "mainwindow/MainWindow.h"
 
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/MessageBoxes.h"
-#include "CoreGui/laser/Connection.h"
-#include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "core/AppContext.h"
 #include "project/Project.h"
 
@@ -50,7 +50,8 @@ public:
     QStringList titles() const
     {
         QStringList list;
-        for (const MessageRequest& r : requests) list << r.title;
+        for (const MessageRequest& r : requests)
+            list << r.title;
         return list;
     }
     QList<MessageRequest> requests;
@@ -103,7 +104,8 @@ protected:
     void PostFromThread(const QList<QPair<int, QString>>& messages)
     {
         std::thread stream([this, messages] {
-            for (const auto& m : messages) protocol->msgCallback->PostMessage(m.first, m.second);
+            for (const auto& m : messages)
+                protocol->msgCallback->PostMessage(m.first, m.second);
         });
         stream.join();
     }
@@ -134,8 +136,9 @@ TEST_F(MainWindowTickTest, AnErrorAndItsLineNumberRaiseTheBannerTwice)
 {
     PostFromThread({ { 2, "error:22" }, { 1, "On or near line 14:" }, { 1, "On or near line 15:" } });
     RunTicks();
-    EXPECT_EQ(banners, (QList<Banner> { { "error:22", "Device reported an error.", false },
-                                        { "error:22", "On or near line 14:", false } }));
+    EXPECT_EQ(banners,
+        (QList<Banner> { { "error:22", "Device reported an error.", false },
+            { "error:22", "On or near line 14:", false } }));
     // The pending error went with the first line message.
     EXPECT_EQ(LastDeviceAlarm, "On or near line 14:");
     EXPECT_EQ(consoleRaised, 3);
@@ -325,7 +328,8 @@ TEST_F(MainWindowTickTest, TheStreamThreadSeesTheSkipOnceTheWaitEnds)
     protocol->chunkBreakPending = true;
     std::atomic<int> seen { -1 };
     std::thread stream([this, &seen] {
-        while (protocol->chunkBreakPending.load(std::memory_order_acquire)) std::this_thread::yield();
+        while (protocol->chunkBreakPending.load(std::memory_order_acquire))
+            std::this_thread::yield();
         seen = protocol->skipNextToolProbe.load(std::memory_order_relaxed) ? 1 : 0;
     });
     answers.replies = { "Skip Tool Change" };
@@ -370,7 +374,8 @@ TEST_F(MainWindowSizeMismatchTest, TheSizesAreShownInTheControlUnits)
     const MessageRequest& box = answers.requests[0];
     EXPECT_EQ(box.title, "Device Size Mismatch");
     const QString in = theApp.controlUnits.abbreviation;
-    EXPECT_TRUE(box.text.contains(QStringLiteral("to 10.000%1 x 20.000%1 in device").arg(in))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("to 10.000%1 x 20.000%1 in device").arg(in)))
+        << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(QStringLiteral("as 5.000%1 x 1.000%1.").arg(in))) << box.text.toStdString();
     EXPECT_EQ(box.buttons[box.defaultIndex], "Update Device Settings");
     EXPECT_EQ(box.buttons[box.escapeIndex], "Ignore");
@@ -443,9 +448,7 @@ struct ConnectionLostRow
 TEST_F(MainWindowTickTest, TheConnectionLostHelpAnswers)
 {
     const ConnectionLostRow rows[] = {
-        { "Yes", "ConnLost", true },
-        { "No", nullptr, true },
-        { "Don't ask again", nullptr, false },
+        { "Yes", "ConnLost", true }, { "No", nullptr, true }, { "Don't ask again", nullptr, false },
         { nullptr, nullptr, false }, // Escape
     };
     for (const ConnectionLostRow& row : rows) {
@@ -455,8 +458,10 @@ TEST_F(MainWindowTickTest, TheConnectionLostHelpAnswers)
         window->ShowConnectionLostHelp();
         const MessageRequest& box = answers.requests.last();
         EXPECT_EQ(box.buttons[box.defaultIndex], "Yes");
-        EXPECT_EQ(docs, row.doc ? QStringList { row.doc } : QStringList()) << (row.reply ? row.reply : "Escape");
-        EXPECT_EQ(theApp.preferences->ShowConnectionLostHelper, row.helperAfter) << (row.reply ? row.reply : "Escape");
+        EXPECT_EQ(docs, row.doc ? QStringList { row.doc } : QStringList())
+            << (row.reply ? row.reply : "Escape");
+        EXPECT_EQ(theApp.preferences->ShowConnectionLostHelper, row.helperAfter)
+            << (row.reply ? row.reply : "Escape");
     }
 }
 

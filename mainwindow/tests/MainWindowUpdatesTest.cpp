@@ -8,6 +8,7 @@
 #include "app/Preferences.h"
 #include "app/widgets/FileDialogs.h"
 #include "cnc/ProjectOperationsBinding.h"
+#include "controls/EasySpeedWidget.h"
 #include "core/AppContext.h"
 #include "core/Rect2.h"
 #include "editor/widgets/EditWindow.h"
@@ -17,7 +18,6 @@
 #include "project/Project.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "controls/EasySpeedWidget.h"
 
 #include "LoopbackHttpServer.h"
 
@@ -50,7 +50,7 @@ public:
 class FramingProtocol : public Protocol
 {
 public:
-    void SetConnection(Connection*) override {}
+    void SetConnection(Connection*) override { }
     bool Init() override { return true; }
     QString GetName() override { return QStringLiteral("Framing"); }
     QString GetOutputFileTypeName() override { return QString(); }
@@ -58,7 +58,7 @@ public:
     int SendJob(const QByteArray&, int, int) override { return 0; }
     bool GenerateCuts(const CutBuilder&, const JobSettings&, QByteArray&, bool) override { return false; }
     bool ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings, float feed, float power,
-                        bool keepFiring, bool log) override
+        bool keepFiring, bool log) override
     {
         calls << Call { outline, settings, feed, power, keepFiring, log };
         return true;
@@ -107,7 +107,8 @@ protected:
     {
         QImage image(3, 2, QImage::Format_RGB32);
         for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 3; ++x) image.setPixel(x, y, qRgb(base + x * 40, base + y * 40, 7));
+            for (int x = 0; x < 3; ++x)
+                image.setPixel(x, y, qRgb(base + x * 40, base + y * 40, 7));
         return image;
     }
 
@@ -139,8 +140,9 @@ TEST_F(MainWindowUpdatesTest, CheckForUpdatesShowsTheDialogAndForgetsItWhenItClo
     dialog->endpoints.indexAddress = QString::fromLatin1(server.baseUrl() + "/index.json");
     auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return buttons->standardButtons() == QDialogButtonBox::Ok; }, 10000));
-    EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("lblStatus"))->text().startsWith(
-        QStringLiteral("Your version is up to date.")));
+    EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("lblStatus"))
+                    ->text()
+                    .startsWith(QStringLiteral("Your version is up to date.")));
 
     buttons->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(window->UpdateDialog(), nullptr);
@@ -220,7 +222,7 @@ TEST_F(MainWindowUpdatesTest, ARectangleIsFramedAtItsCornersWithTheProjectsJobSe
     ASSERT_EQ(protocol.calls.size(), 1);
     const FramingProtocol::Call& call = protocol.calls.first();
     EXPECT_EQ(call.outline,
-              (QList<QPointF> { QPointF(10, 20), QPointF(40, 20), QPointF(40, 60), QPointF(10, 60) }));
+        (QList<QPointF> { QPointF(10, 20), QPointF(40, 20), QPointF(40, 60), QPointF(10, 60) }));
     EXPECT_FLOAT_EQ(call.feed, 20.0f);
     EXPECT_FLOAT_EQ(call.power, 0.5f);
     EXPECT_FALSE(call.keepFiring);

@@ -12,13 +12,12 @@
 #include "app/widgets/FileDialogs.h"
 #include "core/AppContext.h"
 #include "core/StartupTables.h"
+#include "mainwindow/tests/UserFolderSandbox.h"
 #include "net/bundles/VendorEditMode.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "mainwindow/tests/UserFolderSandbox.h"
 
 #include <QAction>
 #include <QDockWidget>
-#include <QToolBar>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +26,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -104,9 +104,8 @@ TEST_F(MainWindowVendorEditTest, AnEditInstanceCoversTheDesignViewAndKeepsOnlyIt
     // A resumed edit instance: the bundle was imported at an earlier start.
     QFile state(settings() + "/vendor-edit.json");
     ASSERT_TRUE(state.open(QIODevice::WriteOnly));
-    state.write(QJsonDocument(QJsonObject { { "bundle", dir.filePath("acme.qnvendor") },
-                                            { "imported", true },
-                                            { "returnFolder", dir.filePath("mine") } })
+    state.write(QJsonDocument(QJsonObject { { "bundle", dir.filePath("acme.qnvendor") }, { "imported", true },
+                                  { "returnFolder", dir.filePath("mine") } })
                     .toJson());
     state.close();
     auto* device = new UserDeviceDef;

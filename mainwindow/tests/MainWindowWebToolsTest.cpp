@@ -4,12 +4,12 @@
 #include "FakeWebToolWindow.h"
 
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/tests/WindowTestShapes.h"
 #include "mainwindow/WebToolsMenu.h"
+#include "mainwindow/tests/WindowTestShapes.h"
 
 #include "app/BuildInfo.h"
-#include "app/Version.h"
 #include "app/Preferences.h"
+#include "app/Version.h"
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
 #include "core/AppContext.h"
@@ -62,7 +62,7 @@ protected:
         prefs = theApp.preferences;
         window->shiftHeld = [] { return false; };
         window->makeWebTool = [this](const QString& name, const QUrl& url, const QStringList& domains,
-                                     const QString& suffix, bool allowAll, QWidget* parent) {
+                                  const QString& suffix, bool allowAll, QWidget* parent) {
             auto* made = new FakeWebToolWindow(name, url, domains, suffix, allowAll, parent);
             windows << made;
             return made;
@@ -103,26 +103,32 @@ protected:
     int Notices() const
     {
         int count = 0;
-        for (const MessageRequest& r : answers.requests) count += r.title == QLatin1String("Third-Party Service Notice");
+        for (const MessageRequest& r : answers.requests)
+            count += r.title == QLatin1String("Third-Party Service Notice");
         return count;
     }
     QString SavedHash(const char* name) const
     {
-        return prefs->Misc.value(QStringLiteral("WebTool_") + name).toObject().value("DisclosureHash").toString();
+        return prefs->Misc.value(QStringLiteral("WebTool_") + name)
+            .toObject()
+            .value("DisclosureHash")
+            .toString();
     }
     // The main window's direct children that a tool window disables.
     QList<QWidget*> Others() const
     {
         QList<QWidget*> others;
         for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (child != window->centralWidget() && !qobject_cast<WebToolWindow*>(child) && !child->isWindow())
+            if (child != window->centralWidget() && !qobject_cast<WebToolWindow*>(child)
+                && !child->isWindow())
                 others << child;
         return others;
     }
     static int EnabledCount(const QList<QWidget*>& widgets)
     {
         int count = 0;
-        for (QWidget* w : widgets) count += w->isEnabled();
+        for (QWidget* w : widgets)
+            count += w->isEnabled();
         return count;
     }
 
@@ -256,7 +262,8 @@ TEST_F(MainWindowWebToolsTest, OnlyADownloadedDesignIsImportedAtTheViewCentre)
 {
     QTemporaryDir downloads;
     ASSERT_TRUE(downloads.isValid());
-    const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="10mm" viewBox="0 0 20 10">
+    const QByteArray svg
+        = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="10mm" viewBox="0 0 20 10">
 <rect x="0" y="0" width="20" height="10"/></svg>)";
     Open("Box");
     ASSERT_EQ(windows.size(), 1);
@@ -336,7 +343,7 @@ TEST_F(MainWindowWebToolsTest, TheManageDialogReplacesTheUserToolsWhenAccepted)
     QJsonObject shownOfficial;
     int made = 0;
     const QJsonObject edited { { "New", QJsonObject { { "URL", "https://new.invalid" } } },
-                               { "HiddenOfficialTools", QJsonArray { "Open" } } };
+        { "HiddenOfficialTools", QJsonArray { "Open" } } };
     DialogFactory::instance().addDialog<QJsonObject, QJsonObject, QJsonObject*>(
         QLatin1String(DialogNames::WebToolsManage),
         [&](QWidget* parent, QJsonObject user, QJsonObject official, QJsonObject* result) {
@@ -422,7 +429,8 @@ TEST_F(MainWindowWebToolsTest, ScreenshotOfTheNotice)
     QTimer::singleShot(300, [&saved] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
-        saved = box->grab().save(QString::fromLocal8Bit(qgetenv("QM_SCREENSHOT_DIR")) + "/third-party-notice.png");
+        saved = box->grab().save(
+            QString::fromLocal8Bit(qgetenv("QM_SCREENSHOT_DIR")) + "/third-party-notice.png");
         box->reject();
     });
     Open("Box");

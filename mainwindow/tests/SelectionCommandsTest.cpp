@@ -15,8 +15,8 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDir>
-#include <QImage>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
 #include <QPixmap>
 #include <QScreen>
@@ -55,9 +55,12 @@ public:
         window->execContextMenu = [&](QMenu* menu, const QPoint&) {
             shown = true;
             for (QAction* a : menu->actions()) {
-                if (a->isSeparator()) entries << QStringLiteral("-");
-                else if (a->menu()) entries << a->menu()->title();
-                else entries << a->objectName();
+                if (a->isSeparator())
+                    entries << QStringLiteral("-");
+                else if (a->menu())
+                    entries << a->menu()->title();
+                else
+                    entries << a->objectName();
             }
             if (whileOpen) whileOpen(menu);
         };
@@ -97,16 +100,21 @@ TEST_F(SelectionCommandsTest, SelectContainedNeedsABasicClosedPath)
     };
     const Case cases[] = {
         { "a text",
-          [](SelectionCommandsTest& t) {
-              auto* text = new TextShape;
-              text->SetText(QStringLiteral("O"));
-              return static_cast<Shape*>(t.Add(text));
-          },
-          "The selected object is either a compound shape or an open shape\nYou must select a basic closed path." },
-        { "an open path", [](SelectionCommandsTest& t) { return static_cast<Shape*>(t.Add(Polyline({ { 0, 0 }, { 9, 9 } }))); },
-          "The selected object is either a compound shape or an open shape\nYou must select a basic closed path." },
+            [](SelectionCommandsTest& t) {
+                auto* text = new TextShape;
+                text->SetText(QStringLiteral("O"));
+                return static_cast<Shape*>(t.Add(text));
+            },
+            "The selected object is either a compound shape or an open shape\nYou must select a basic closed "
+            "path." },
+        { "an open path",
+            [](SelectionCommandsTest& t) {
+                return static_cast<Shape*>(t.Add(Polyline({ { 0, 0 }, { 9, 9 } })));
+            },
+            "The selected object is either a compound shape or an open shape\nYou must select a basic closed "
+            "path." },
         { "a bitmap", [](SelectionCommandsTest& t) { return static_cast<Shape*>(t.Bitmap()); },
-          "The selected object is either a group or bitmap\nYou must select a basic closed path." },
+            "The selected object is either a group or bitmap\nYou must select a basic closed path." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,7 +284,8 @@ TEST_F(SelectionCommandsTest, TheContextMenuFollowsTheSelection)
     EXPECT_TRUE(menu.contains("actionConvert_to_Path"));
     EXPECT_TRUE(menu.contains("actionLock_Selected_Shapes"));
     EXPECT_FALSE(menu.contains("actionUnlock_Selected_Shapes"));
-    for (const QString& entry : textEntries) EXPECT_FALSE(menu.contains(entry)) << entry.toStdString();
+    for (const QString& entry : textEntries)
+        EXPECT_FALSE(menu.contains(entry)) << entry.toStdString();
     EXPECT_EQ(menu.first(), QStringLiteral("actionCut"));
     EXPECT_EQ(menu.last(), QStringLiteral("actionShow_Properties"));
 
@@ -310,7 +319,8 @@ TEST_F(SelectionCommandsTest, MoveToPageListsTheOtherPagesWithAmpersandsDoubled)
     const QStringList menu = MenuAt([&](QMenu* m) {
         for (QAction* a : m->actions())
             if (a->menu())
-                for (QAction* p : a->menu()->actions()) pages << p->text();
+                for (QAction* p : a->menu()->actions())
+                    pages << p->text();
     });
     EXPECT_TRUE(menu.contains("Move to Page"));
     EXPECT_EQ(pages, QStringList { QStringLiteral("Lid && Base") });

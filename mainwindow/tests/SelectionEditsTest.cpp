@@ -2,11 +2,11 @@
 
 #include "ShapeCommandFixture.h"
 
-#include "mainwindow/SelectionEditRules.h"
-#include "shapes/barcode/BarCodeShape.h"
 #include "controls/QNumEdit.h"
 #include "controls/QNumEntry.h"
 #include "controls/QXYControl.h"
+#include "mainwindow/SelectionEditRules.h"
+#include "shapes/barcode/BarCodeShape.h"
 #include "ui/widgets/OriginWidget.h"
 #include "undo/UndoRotateShapes.h"
 #include "undo/UndoScaleShapes.h"

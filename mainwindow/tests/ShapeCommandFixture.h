@@ -31,9 +31,11 @@
 inline PathShape* Polygon(std::initializer_list<Point2> corners)
 {
     auto* p = new PathShape;
-    for (const Point2& c : corners) p->AddVert(c);
+    for (const Point2& c : corners)
+        p->AddVert(c);
     const int n = int(corners.size());
-    for (int i = 0; i < n; ++i) p->AddPrim(Prim::Line, i, (i + 1) % n);
+    for (int i = 0; i < n; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % n);
     p->SetLayer(theApp.layers.value(2));
     return p;
 }
@@ -47,8 +49,10 @@ inline PathShape* Box(float x, float y, float w, float h)
 inline PathShape* Polyline(std::initializer_list<Point2> points)
 {
     auto* p = new PathShape;
-    for (const Point2& c : points) p->AddVert(c);
-    for (int i = 0; i + 1 < int(points.size()); ++i) p->AddPrim(Prim::Line, i, i + 1);
+    for (const Point2& c : points)
+        p->AddVert(c);
+    for (int i = 0; i + 1 < int(points.size()); ++i)
+        p->AddPrim(Prim::Line, i, i + 1);
     p->SetLayer(theApp.layers.value(2));
     return p;
 }
@@ -89,7 +93,8 @@ public:
     QList<Shape*> PageShapes() const
     {
         QList<Shape*> list;
-        for (MinNode* n = project().CurrentPage()->shapes.head; n; n = n->next) list << static_cast<Shape*>(n);
+        for (MinNode* n = project().CurrentPage()->shapes.head; n; n = n->next)
+            list << static_cast<Shape*>(n);
         return list;
     }
     QList<Shape*> Selected() const { return window->Selection().shapes; }
@@ -101,13 +106,15 @@ public:
     int Steps() const { return history().undoList.count; }
     QString NewestStep() const
     {
-        return history().undoList.head ? static_cast<UndoNode*>(history().undoList.head)->DisplayName() : QString();
+        return history().undoList.head ? static_cast<UndoNode*>(history().undoList.head)->DisplayName()
+                                       : QString();
     }
     QAction* Action(const char* name) const { return window->findChild<QAction*>(QLatin1String(name)); }
     QStringList AskedTitles() const
     {
         QStringList titles;
-        for (const MessageRequest& r : answers.requests) titles << r.title;
+        for (const MessageRequest& r : answers.requests)
+            titles << r.title;
         return titles;
     }
 

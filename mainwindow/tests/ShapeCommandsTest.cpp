@@ -19,8 +19,8 @@
 
 #include <QDialog>
 #include <QImage>
-#include <QPointer>
 #include <QLabel>
+#include <QPointer>
 
 namespace {
 
@@ -79,41 +79,41 @@ TEST_F(ShapeCommandsTest, AutoGroupGathersEachOutlineWithWhatIsNestedInIt)
     };
     const Case cases[] = {
         { "an outline with two holes beside a lone square",
-          [](ShapeCommandsTest& t, QList<Shape*>& group) {
-              Shape* outline = t.Add(Box(0, 0, 100, 50));
-              Shape* hole1 = t.Add(Box(10, 10, 20, 20));
-              Shape* hole2 = t.Add(Box(60, 10, 20, 20));
-              t.Add(Box(200, 0, 30, 30));
-              group = { outline, hole1, hole2 };
-              return QList<Shape*> {};
-          },
-          2 },
+            [](ShapeCommandsTest& t, QList<Shape*>& group) {
+                Shape* outline = t.Add(Box(0, 0, 100, 50));
+                Shape* hole1 = t.Add(Box(10, 10, 20, 20));
+                Shape* hole2 = t.Add(Box(60, 10, 20, 20));
+                t.Add(Box(200, 0, 30, 30));
+                group = { outline, hole1, hole2 };
+                return QList<Shape*> {};
+            },
+            2 },
         { "only the holes selected",
-          [](ShapeCommandsTest& t, QList<Shape*>&) {
-              t.Add(Box(0, 0, 100, 50));
-              Shape* hole1 = t.Add(Box(10, 10, 20, 20));
-              Shape* hole2 = t.Add(Box(60, 10, 20, 20));
-              return QList<Shape*> { hole1, hole2 };
-          },
-          -1 },
+            [](ShapeCommandsTest& t, QList<Shape*>&) {
+                t.Add(Box(0, 0, 100, 50));
+                Shape* hole1 = t.Add(Box(10, 10, 20, 20));
+                Shape* hole2 = t.Add(Box(60, 10, 20, 20));
+                return QList<Shape*> { hole1, hole2 };
+            },
+            -1 },
         { "a letter with two counters inside a selected frame",
-          [](ShapeCommandsTest& t, QList<Shape*>& group) {
-              // Drawn letter first: the frame still leads the group.
-              Shape* letter = t.Add(Box(20, 20, 40, 60));
-              Shape* upper = t.Add(Box(30, 55, 20, 15));
-              Shape* lower = t.Add(Box(30, 30, 20, 15));
-              Shape* frame = t.Add(Box(0, 0, 100, 100));
-              group = { frame, letter, upper, lower };
-              return QList<Shape*> { frame, letter, upper, lower };
-          },
-          1 },
+            [](ShapeCommandsTest& t, QList<Shape*>& group) {
+                // Drawn letter first: the frame still leads the group.
+                Shape* letter = t.Add(Box(20, 20, 40, 60));
+                Shape* upper = t.Add(Box(30, 55, 20, 15));
+                Shape* lower = t.Add(Box(30, 30, 20, 15));
+                Shape* frame = t.Add(Box(0, 0, 100, 100));
+                group = { frame, letter, upper, lower };
+                return QList<Shape*> { frame, letter, upper, lower };
+            },
+            1 },
         { "nothing nested",
-          [](ShapeCommandsTest& t, QList<Shape*>&) {
-              t.Add(Box(0, 0, 10, 10));
-              t.Add(Box(20, 0, 10, 10));
-              return QList<Shape*> {};
-          },
-          -1 },
+            [](ShapeCommandsTest& t, QList<Shape*>&) {
+                t.Add(Box(0, 0, 10, 10));
+                t.Add(Box(20, 0, 10, 10));
+                return QList<Shape*> {};
+            },
+            -1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,7 +149,8 @@ TEST_F(ShapeCommandsTest, AutoGroupOfTwoNestsMakesOneStepSelectingBothGroups)
     EXPECT_EQ(Steps(), 1);
     EXPECT_EQ(PageShapes().size(), 2);
     ASSERT_EQ(Selected().size(), 2);
-    for (Shape* s : Selected()) EXPECT_EQ(s->GetType(), ShapeType::Group);
+    for (Shape* s : Selected())
+        EXPECT_EQ(s->GetType(), ShapeType::Group);
 }
 
 // ---- Auto Join and Convert to Path.
@@ -273,31 +274,33 @@ TEST_F(ShapeCommandsTest, CutShapesExplainsWhatItNeeds)
     };
     const Case cases[] = {
         { "one shape", [](ShapeCommandsTest& t) { return QList<Shape*> { t.Add(Box(0, 0, 10, 10)) }; },
-          "You need to select at least one shape to be cut, and one shape as the cutter" },
+            "You need to select at least one shape to be cut, and one shape as the cutter" },
         { "a text cutter",
-          [](ShapeCommandsTest& t) {
-              auto* text = new TextShape;
-              text->SetText(QStringLiteral("IO"));
-              return QList<Shape*> { t.Add(Box(0, 0, 10, 10)), t.Add(text) };
-          },
-          "The cutting shape must be a single, closed path, not a group, bitmap, or text" },
+            [](ShapeCommandsTest& t) {
+                auto* text = new TextShape;
+                text->SetText(QStringLiteral("IO"));
+                return QList<Shape*> { t.Add(Box(0, 0, 10, 10)), t.Add(text) };
+            },
+            "The cutting shape must be a single, closed path, not a group, bitmap, or text" },
         { "an open cutter",
-          [](ShapeCommandsTest& t) {
-              return QList<Shape*> { t.Add(Box(0, 0, 10, 10)), t.Add(Polyline({ { -5, 5 }, { 15, 5 } })) };
-          },
-          "The cutting shape must be a single, closed path, not a group, bitmap, or text" },
+            [](ShapeCommandsTest& t) {
+                return QList<Shape*> { t.Add(Box(0, 0, 10, 10)), t.Add(Polyline({ { -5, 5 }, { 15, 5 } })) };
+            },
+            "The cutting shape must be a single, closed path, not a group, bitmap, or text" },
         { "a bitmap cutter",
-          [](ShapeCommandsTest& t) { return QList<Shape*> { t.Add(Box(0, 0, 10, 10)), t.Bitmap(5, 5) }; },
-          "The cutting shape must be a single, closed path, not a group, bitmap, or text" },
+            [](ShapeCommandsTest& t) {
+                return QList<Shape*> { t.Add(Box(0, 0, 10, 10)), t.Bitmap(5, 5) };
+            },
+            "The cutting shape must be a single, closed path, not a group, bitmap, or text" },
         { "a cutter without a path ends silently",
-          [](ShapeCommandsTest& t) {
-              Shape* source = t.Add(Box(0, 0, 4, 4));
-              auto* array = new ArrayShape;
-              array->Params.Columns = 2;
-              array->AddSourceShapes({ source });
-              return QList<Shape*> { t.Add(Box(0, 0, 10, 10)), t.Add(array) };
-          },
-          "" },
+            [](ShapeCommandsTest& t) {
+                Shape* source = t.Add(Box(0, 0, 4, 4));
+                auto* array = new ArrayShape;
+                array->Params.Columns = 2;
+                array->AddSourceShapes({ source });
+                return QList<Shape*> { t.Add(Box(0, 0, 10, 10)), t.Add(array) };
+            },
+            "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -374,7 +377,8 @@ TEST_F(ShapeCommandsTest, DeleteOverlappingLinesRemovesTheListedSegmentsAsOneSte
 
     // One of the two boxes lost the shared side; everything else is as drawn.
     int prims = 0;
-    for (Shape* s : PageShapes()) prims += int(s->GetPath()->prims().size());
+    for (Shape* s : PageShapes())
+        prims += int(s->GetPath()->prims().size());
     EXPECT_EQ(prims, 11);
     EXPECT_TRUE(PageShapes().contains(apart));
 

@@ -12,17 +12,17 @@
 #include "cnc/cncToolLibrary.h"
 #include "core/AppContext.h"
 #include "mainwindow/AutoSaveFiles.h"
+#include "mainwindow/tests/UserFolderSandbox.h"
 #include "project/Project.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "mainwindow/tests/UserFolderSandbox.h"
 #include "ui/widgets/HelpDialogs.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QPushButton>
-#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,7 +50,9 @@ protected:
         SetMessageBoxResponder(&answers);
         SetFirstInstance(true);
         window = std::make_unique<MainWindow>();
-        window->scheduleTask = [this](int delay, std::function<void()> task) { tasks.push_back({ delay, task }); };
+        window->scheduleTask = [this](int delay, std::function<void()> task) {
+            tasks.push_back({ delay, task });
+        };
         window->exitProgram = [this](int code) { exitCodes << code; };
         window->telemetryMandatory = [this] { return mandatory; };
         window->runStartupDialog = [this](QDialog& dialog) {
@@ -96,13 +98,15 @@ protected:
     QStringList asked() const
     {
         QStringList titles;
-        for (const MessageRequest& r : answers.requests) titles << r.title;
+        for (const MessageRequest& r : answers.requests)
+            titles << r.title;
         return titles;
     }
     QList<int> delays() const
     {
         QList<int> list;
-        for (const auto& task : tasks) list << task.first;
+        for (const auto& task : tasks)
+            list << task.first;
         return list;
     }
     // Runs the first queued task of the delay and forgets it.
@@ -261,7 +265,9 @@ TEST_F(StartupChecksTest, TheAgreementIsShownUntilAcceptedAndAgainOnceItsTextCha
     QStringList shown;
     DialogFactory::instance().runModal = [&shown](QDialog& dialog) {
         shown << QLatin1String(dialog.metaObject()->className());
-        dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+        dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+            ->button(QDialogButtonBox::Ok)
+            ->click();
         return dialog.result();
     };
     ASSERT_TRUE(prefs().LastAcceptedEULA.isEmpty());
@@ -275,7 +281,8 @@ TEST_F(StartupChecksTest, TheAgreementIsShownUntilAcceptedAndAgainOnceItsTextCha
     EXPECT_EQ(shown.size(), 1);
 
     // What was accepted before is another text.
-    prefs().LastAcceptedEULA[0] = prefs().LastAcceptedEULA[0] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    prefs().LastAcceptedEULA[0]
+        = prefs().LastAcceptedEULA[0] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     tasks.clear();
     window->runStartupChecks();
     EXPECT_EQ(shown.size(), 2);
@@ -379,7 +386,8 @@ TEST_F(StartupChecksTest, VendorEditModeSkipsAgreementConsentLibraryAndDevices)
     EXPECT_EQ(licence.made, 0);
     EXPECT_TRUE(answers.requests.isEmpty());
     EXPECT_TRUE(prefs().LastLibraryPath.isEmpty());
-    EXPECT_FALSE(QFile::exists(QDir(GetToolLibrariesDir()).filePath(QStringLiteral("QuenmarkDefault.tools"))));
+    EXPECT_FALSE(
+        QFile::exists(QDir(GetToolLibrariesDir()).filePath(QStringLiteral("QuenmarkDefault.tools"))));
     EXPECT_TRUE(deviceDialogs.isEmpty());
     EXPECT_EQ(sessions, 1);
     EXPECT_EQ(cleaned, 0);
@@ -394,11 +402,11 @@ TEST_F(StartupChecksTest, CrashReportPromptIsQueuedOnlyForTheFirstInstance)
     SettledUser();
     WriteUnsentCrashReport();
     QStringList reports;
-    DialogFactory::instance().addRunner<QString>(QLatin1String(DialogNames::UnsentCrashReports),
-                                                 [&](QWidget* parent, QString report) {
-                                                     EXPECT_EQ(parent, window.get());
-                                                     reports << report;
-                                                 });
+    DialogFactory::instance().addRunner<QString>(
+        QLatin1String(DialogNames::UnsentCrashReports), [&](QWidget* parent, QString report) {
+            EXPECT_EQ(parent, window.get());
+            reports << report;
+        });
     window->runUpdateCheck();
     EXPECT_EQ(delays(), (QList<int> { 1500, 2000, 2500 }));
     RunTask(2500);
@@ -436,8 +444,8 @@ TEST_F(StartupChecksTest, RestoreFileWithAnEmptyLineIsOnlyRemoved)
 {
     SettledUser();
     const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
-    for (const QByteArray& text : { QByteArray("\n/some/backup.qnpj\n"), QByteArray("/a.qnpj\n\n"),
-                                    QByteArray("only one line") }) {
+    for (const QByteArray& text :
+        { QByteArray("\n/some/backup.qnpj\n"), QByteArray("/a.qnpj\n\n"), QByteArray("only one line") }) {
         SCOPED_TRACE(text.constData());
         {
             QFile f(restore);

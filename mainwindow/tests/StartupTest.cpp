@@ -98,8 +98,8 @@ protected:
         ASSERT_TRUE(serial.tryLock(300000)) << "another program test holds the lock";
         ASSERT_TRUE(home.isValid());
         QDir().mkpath(home.filePath("run"));
-        QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                        | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     std::unique_ptr<QProcess> start(const QStringList& args)
@@ -178,7 +178,8 @@ bool WaitForFreePort(quint16 port, int waitMs)
 
 QByteArray SavedPreferences(const QString& home)
 {
-    QDirIterator it(home, { QStringLiteral("prefs.ini") }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(
+        home, { QStringLiteral("prefs.ini") }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     if (!it.hasNext()) return {};
     QFile file(it.next());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -220,7 +221,6 @@ TEST_F(ProgramTest, SecondStartHandsTheFileOverAndEnds)
     EXPECT_FALSE(port.hasPendingDatagrams());
     EXPECT_EQ(stop(*first), 0);
 }
-
 
 TEST_F(ProgramTest, SecondStartWithAProjectOpensItInTheFirstWindow)
 {
@@ -274,7 +274,8 @@ TEST_F(ProgramTest, SecondStartWithAProjectOpensItInTheFirstWindow)
     EXPECT_EQ(second->exitCode(), 0);
 
     EXPECT_EQ(stop(*first), 0);
-    EXPECT_TRUE(SavedPreferences(home.path()).contains(path.toUtf8())) << "opened and remembered by the first";
+    EXPECT_TRUE(SavedPreferences(home.path()).contains(path.toUtf8()))
+        << "opened and remembered by the first";
 }
 
 TEST_F(ProgramTest, ANestingTestStartEndsByItselfWithCodeZero)

@@ -1,11 +1,11 @@
-#include "mainwindow/DockOptionsPanel.h"
 #include "mainwindow/ToolbarReadouts.h"
+#include "mainwindow/DockOptionsPanel.h"
 
 #include "app/Preferences.h"
+#include "controls/QNumEntry.h"
 #include "core/AppContext.h"
 #include "core/LaserEventType.h"
 #include "core/tests/EventRecorder.h"
-#include "controls/QNumEntry.h"
 #include "undo/UndoManager.h"
 #include "undo/UndoNode.h"
 
@@ -103,8 +103,8 @@ TEST(ToolbarReadouts, ShortcutTooltipsDoNotNest)
     EXPECT_EQ(start.toolTip(), QStringLiteral("Start the job"));
     action.setShortcut(QKeySequence(QStringLiteral("Alt+S")));
     ApplyShortcutToolTip(&start, &action);
-    const QString once = QStringLiteral("Start the job (") + action.shortcut().toString(QKeySequence::NativeText)
-        + QLatin1Char(')');
+    const QString once = QStringLiteral("Start the job (")
+        + action.shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')');
     EXPECT_EQ(start.toolTip(), once);
     ApplyShortcutToolTip(&start, &action);
     EXPECT_EQ(start.toolTip(), once);

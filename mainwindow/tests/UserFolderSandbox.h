@@ -20,7 +20,8 @@ class UserFolderSandbox
 public:
     explicit UserFolderSandbox(const QDir& root)
     {
-        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME" }) saved.append({ name, qgetenv(name) });
+        for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME" })
+            saved.append({ name, qgetenv(name) });
         qputenv("HOME", QFile::encodeName(root.filePath(QStringLiteral("home"))));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("home/.config"))));
         qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath(QStringLiteral("home/.local/share"))));

@@ -63,14 +63,13 @@ TEST_F(WebToolsMenuTest, CategoriesShareASubmenuWithinTheirGroupOnly)
               "Gear": {"URL": "https://gear.invalid", "Category": "Makers"},
               "Hidden": {"URL": "https://hidden.invalid"},
               "Fonts": {"URL": "https://fonts.invalid"}})",
-          R"({"HiddenOfficialTools": ["Hidden"],
+        R"({"HiddenOfficialTools": ["Hidden"],
               "Box": {"URL": "https://my-box.invalid"},
               "Hidden": {"URL": "https://my-hidden.invalid"},
               "Mine": {"URL": "https://mine.invalid", "Category": "Makers"}})");
-    EXPECT_EQ(Layout(&menu), (QStringList { "Quenmark Documentation", "-",
-                                            "Makers>", "  Box", "  Gear", "Fonts", "-",
-                                            "[User Tools]", "Hidden", "Makers>", "  Mine", "-",
-                                            "Manage Web Tools..." }));
+    EXPECT_EQ(Layout(&menu),
+        (QStringList { "Quenmark Documentation", "-", "Makers>", "  Box", "  Gear", "Fonts", "-",
+            "[User Tools]", "Hidden", "Makers>", "  Mine", "-", "Manage Web Tools..." }));
     // The visible official tool keeps its name; the user's is not shown.
     ASSERT_TRUE(tools.find("Box"));
     EXPECT_FALSE(tools.find("Box")->tool.userTool);
@@ -83,8 +82,8 @@ TEST_F(WebToolsMenuTest, CategoriesShareASubmenuWithinTheirGroupOnly)
 TEST_F(WebToolsMenuTest, OnlyUserToolsGetTheHeaderWithoutAnOfficialSeparator)
 {
     Build("{}", R"({"Mine": {"URL": "https://mine.invalid"}})");
-    EXPECT_EQ(Layout(&menu), (QStringList { "Quenmark Documentation", "-", "[User Tools]", "Mine", "-",
-                                            "Manage Web Tools..." }));
+    EXPECT_EQ(Layout(&menu),
+        (QStringList { "Quenmark Documentation", "-", "[User Tools]", "Mine", "-", "Manage Web Tools..." }));
 }
 
 TEST_F(WebToolsMenuTest, ATriggeredToolOpensByNameAndIconsNeedPng)
@@ -124,7 +123,7 @@ TEST_F(WebToolsMenuTest, ScreenshotOfTheMenu)
     Build(R"({"Box": {"URL": "https://box.invalid", "Category": "Makers"},
               "Gear": {"URL": "https://gear.invalid", "Category": "Makers"},
               "Fonts": {"URL": "https://fonts.invalid"}})",
-          R"({"Mine": {"URL": "https://mine.invalid", "Category": "Makers"}, "Notes": {"URL": "https://n.invalid"}})");
+        R"({"Mine": {"URL": "https://mine.invalid", "Category": "Makers"}, "Notes": {"URL": "https://n.invalid"}})");
     menu.popup(QPoint(20, 20));
     QTest::qWait(200);
     EXPECT_TRUE(menu.grab().save(dir + "/web-tools-menu.png"));

@@ -17,7 +17,8 @@ inline PathShape* Square(float x, float side)
     p->AddVert(Point2 { x + side, 0 });
     p->AddVert(Point2 { x + side, side });
     p->AddVert(Point2 { x, side });
-    for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
+    for (int i = 0; i < 4; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % 4);
     p->SetLayer(theApp.layers.value(2));
     return p;
 }
@@ -26,8 +27,11 @@ inline PathShape* Square(float x, float side)
 inline QList<Shape*> PageShapes(const Project* project, int pageIndex = -1)
 {
     QList<Shape*> shapes;
-    const ProjectPage* page = !project ? nullptr : pageIndex < 0 ? project->CurrentPage() : project->Page(pageIndex);
+    const ProjectPage* page = !project ? nullptr
+        : pageIndex < 0                ? project->CurrentPage()
+                                       : project->Page(pageIndex);
     if (page)
-        for (MinNode* n = page->shapes.head; n; n = n->next) shapes << static_cast<Shape*>(n);
+        for (MinNode* n = page->shapes.head; n; n = n->next)
+            shapes << static_cast<Shape*>(n);
     return shapes;
 }

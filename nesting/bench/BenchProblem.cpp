@@ -7,7 +7,8 @@
 
 namespace nestbench {
 
-FullNest::PreparedNest PrepareInstance(const NestingInstance& instance, const std::vector<std::int64_t>& stripLengths)
+FullNest::PreparedNest PrepareInstance(
+    const NestingInstance& instance, const std::vector<std::int64_t>& stripLengths)
 {
     FullNest::PreparedNest p;
     p.options.scale = instance.scale;
@@ -37,14 +38,16 @@ FullNest::PreparedNest PrepareInstance(const NestingInstance& instance, const st
         part.rotationStep = piece.angles.size() > 1 ? 360.0 / static_cast<double>(piece.angles.size()) : 0;
         part.geometryOwner = static_cast<int>(k);
         p.parts.push_back(part);
-        for (int c = 0; c < piece.demand; ++c) p.items.push_back({static_cast<int>(k), c, static_cast<int>(k), -1, -1});
+        for (int c = 0; c < piece.demand; ++c)
+            p.items.push_back({ static_cast<int>(k), c, static_cast<int>(k), -1, -1 });
     }
     p.singleItemCount = static_cast<int>(p.items.size());
     std::vector<std::int64_t> lengths = stripLengths;
-    if (instance.kind == NestingInstance::Kind::Sheet) lengths = {instance.width};
+    if (instance.kind == NestingInstance::Kind::Sheet) lengths = { instance.width };
     for (const std::int64_t length : lengths) {
         FullNest::PreparedContainer c;
-        c.freeRegion = {{{{0, 0}, {length, 0}, {length, instance.height}, {0, instance.height}}, {}}};
+        c.freeRegion
+            = { { { { 0, 0 }, { length, 0 }, { length, instance.height }, { 0, instance.height } }, {} } };
         c.box = FullNest::ContoursBox(c.freeRegion);
         c.area = static_cast<double>(length) * static_cast<double>(instance.height) / squareUnits;
         c.copies = 1;
@@ -68,21 +71,23 @@ double StripDensity(const FullNest::PreparedNest& p, const FullNest::Layout& lay
 double SheetFill(const FullNest::PreparedNest& p, const FullNest::Layout& layout)
 {
     double area = 0;
-    for (const FullNest::Placement& q : layout.placements) area += p.geometries[static_cast<std::size_t>(q.geometry)].area;
+    for (const FullNest::Placement& q : layout.placements)
+        area += p.geometries[static_cast<std::size_t>(q.geometry)].area;
     const FullNest::Box& b = p.containers[static_cast<std::size_t>(layout.container)].box;
     return area / (static_cast<double>(b.right - b.left) * static_cast<double>(b.bottom - b.top));
 }
 
-FullNest::Layout BlfLayout(const FullNest::PreparedNest& p, const NestingInstance& instance, const BlfResult& blf,
-                           int container)
+FullNest::Layout BlfLayout(
+    const FullNest::PreparedNest& p, const NestingInstance& instance, const BlfResult& blf, int container)
 {
     std::vector<int> first(instance.pieces.size(), 0);
-    for (std::size_t k = 1; k < instance.pieces.size(); ++k) first[k] = first[k - 1] + instance.pieces[k - 1].demand;
+    for (std::size_t k = 1; k < instance.pieces.size(); ++k)
+        first[k] = first[k - 1] + instance.pieces[k - 1].demand;
     FullNest::Layout layout;
     layout.container = container;
     for (const BlfPlacement& q : blf.placements) {
         const int item = first[static_cast<std::size_t>(q.piece)] + q.copy;
-        layout.placements.push_back({item, q.piece, q.angle, q.x, q.y, -1, 0});
+        layout.placements.push_back({ item, q.piece, q.angle, q.x, q.y, -1, 0 });
         layout.score += p.geometries[static_cast<std::size_t>(q.piece)].sourceArea;
     }
     return layout;

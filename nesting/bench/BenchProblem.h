@@ -16,7 +16,8 @@ namespace nestbench {
 // One geometry per piece at its allowed turns, one item per copy (piece by piece),
 // pushed left. A strip gets one container record per length given (all of the
 // strip's height); a sheet gets the sheet.
-FullNest::PreparedNest PrepareInstance(const NestingInstance& instance, const std::vector<std::int64_t>& stripLengths);
+FullNest::PreparedNest PrepareInstance(
+    const NestingInstance& instance, const std::vector<std::int64_t>& stripLengths);
 
 // Placed area over the strip height times the used length (the rightmost placed
 // point).
@@ -26,7 +27,7 @@ double StripDensity(const FullNest::PreparedNest& p, const FullNest::Layout& lay
 double SheetFill(const FullNest::PreparedNest& p, const FullNest::Layout& layout);
 
 // The fill's placements as a layout of the container record, scored by placed area.
-FullNest::Layout BlfLayout(const FullNest::PreparedNest& p, const NestingInstance& instance, const BlfResult& blf,
-                           int container);
+FullNest::Layout BlfLayout(
+    const FullNest::PreparedNest& p, const NestingInstance& instance, const BlfResult& blf, int container);
 
 } // namespace nestbench

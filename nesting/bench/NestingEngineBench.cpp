@@ -68,7 +68,8 @@ Outcome RunEngine(FullNest::PreparedNest& p, int threads, double seconds, Densit
     const auto t0 = Clock::now();
     engine.startEngineThreads(
         [&](const FullNest::EngineSnapshot& s) {
-            const FullNest::Layout& l = s.current.placements.empty() && !s.finished.empty() ? s.finished.back() : s.current;
+            const FullNest::Layout& l
+                = s.current.placements.empty() && !s.finished.empty() ? s.finished.back() : s.current;
             if (l.placements.empty()) return;
             const double d = density(l);
             std::lock_guard g(lock);
@@ -91,11 +92,11 @@ void ReportStrip(benchmark::State& state, const NestingInstance& instance, int t
 {
     const BlfResult blf = BottomLeftFill(instance);
     FullNest::PreparedNest p = PrepareInstance(
-        instance, {std::llround(2 * instance.PieceArea() / static_cast<double>(instance.height))});
+        instance, { std::llround(2 * instance.PieceArea() / static_cast<double>(instance.height)) });
     Outcome o;
     for (auto _ : state)
         o = RunEngine(p, threads, seconds,
-                      [&](const FullNest::Layout& l) { return StripDensity(p, l, instance.height); });
+            [&](const FullNest::Layout& l) { return StripDensity(p, l, instance.height); });
     const std::string key = instance.name + "/" + std::to_string(static_cast<int>(seconds));
     if (threads == 1) OneThreadRates()[key] = o.evaluationsPerSecond;
     state.counters["density"] = o.density;
@@ -124,9 +125,10 @@ void ReportSheet(benchmark::State& state, const NestingInstance& instance, doubl
 
 void ReportStop(benchmark::State& state, NestingInstance instance)
 {
-    for (PieceType& piece : instance.pieces) piece.demand *= 10;
+    for (PieceType& piece : instance.pieces)
+        piece.demand *= 10;
     FullNest::PreparedNest p = PrepareInstance(
-        instance, {std::llround(2 * instance.PieceArea() / static_cast<double>(instance.height))});
+        instance, { std::llround(2 * instance.PieceArea() / static_cast<double>(instance.height)) });
     p.options.threads = 8;
     p.options.seed = 5;
     double stopMs = 0;
@@ -152,27 +154,28 @@ void Once(benchmark::internal::Benchmark* b)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    for (const std::string name : {"shirts", "dagli"}) {
+    for (const std::string name : { "shirts", "dagli" }) {
         NestingInstance instance;
         if (!LoadPublishedOrSkip(NestingSetsFolder(), name, "Engine/" + name, instance)) continue;
-        for (const int seconds : {10, 60})
-            for (const int threads : {1, 4, 8}) {
-                const std::string what = "Engine/" + name + "/threads:" + std::to_string(threads) + "/s:"
-                                         + std::to_string(seconds);
-                Once(benchmark::RegisterBenchmark(what.c_str(), [instance, threads, seconds](benchmark::State& s) {
-                    ReportStrip(s, instance, threads, seconds);
-                }));
+        for (const int seconds : { 10, 60 })
+            for (const int threads : { 1, 4, 8 }) {
+                const std::string what = "Engine/" + name + "/threads:" + std::to_string(threads)
+                    + "/s:" + std::to_string(seconds);
+                Once(benchmark::RegisterBenchmark(
+                    what.c_str(), [instance, threads, seconds](benchmark::State& s) {
+                        ReportStrip(s, instance, threads, seconds);
+                    }));
             }
         if (name == "shirts")
             Once(benchmark::RegisterBenchmark("EngineStop/shirts_x10/threads:8",
-                                              [instance](benchmark::State& s) { ReportStop(s, instance); }));
+                [instance](benchmark::State& s) { ReportStop(s, instance); }));
     }
-    for (const std::string name : {"dighe1", "dighe2"})
+    for (const std::string name : { "dighe1", "dighe2" })
         RegisterAbsent("EngineSheet/" + name, QStringLiteral("not in the benchmark set"));
-    const NestingInstance jigsaws[] = {MakeJigsaw(4, 4, 1), MakeJigsaw(8, 8, 2)};
+    const NestingInstance jigsaws[] = { MakeJigsaw(4, 4, 1), MakeJigsaw(8, 8, 2) };
     for (const NestingInstance& jigsaw : jigsaws)
         Once(benchmark::RegisterBenchmark(("EngineSheet/" + jigsaw.name + "/s:10").c_str(),
-                                          [jigsaw](benchmark::State& s) { ReportSheet(s, jigsaw, 10); }));
+            [jigsaw](benchmark::State& s) { ReportSheet(s, jigsaw, 10); }));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -37,7 +37,8 @@ oracle::Rings ToOracle(const Paths64& paths)
     oracle::Rings out;
     for (const Path64& p : paths) {
         oracle::Ring r;
-        for (const FullNest::Point64& q : p) r.push_back({q.x, q.y});
+        for (const FullNest::Point64& q : p)
+            r.push_back({ q.x, q.y });
         out.push_back(std::move(r));
     }
     return out;
@@ -62,7 +63,8 @@ int FaultyPlacements(const NestingInstance& instance, const BlfResult& r)
         if (box.left < 0 || box.top < 0 || box.bottom > instance.height
             || (instance.kind == NestingInstance::Kind::Sheet && box.right > instance.width))
             ++faults;
-        placed.push_back({ToOracle(FullNest::ContoursToPaths(c)), box, std::fabs(FullNest::ContoursArea(c))});
+        placed.push_back(
+            { ToOracle(FullNest::ContoursToPaths(c)), box, std::fabs(FullNest::ContoursArea(c)) });
     }
     for (std::size_t i = 0; i < placed.size(); ++i) {
         for (std::size_t j = i + 1; j < placed.size(); ++j) {
@@ -72,7 +74,8 @@ int FaultyPlacements(const NestingInstance& instance, const BlfResult& r)
             oracle::Rings common;
             oracle::Clip(0, placed[i].rings, placed[j].rings, 1, 1, common);
             double area = 0;
-            for (const oracle::Ring& ring : common) area += oracle::Area(ring);
+            for (const oracle::Ring& ring : common)
+                area += oracle::Area(ring);
             if (area > 1e-6 * std::min(placed[i].area, placed[j].area)) ++faults;
         }
     }
@@ -82,7 +85,8 @@ int FaultyPlacements(const NestingInstance& instance, const BlfResult& r)
 void ReportBlf(benchmark::State& state, const NestingInstance& instance)
 {
     BlfResult r;
-    for (auto _ : state) r = BottomLeftFill(instance);
+    for (auto _ : state)
+        r = BottomLeftFill(instance);
     state.counters["faults"] = FaultyPlacements(instance, r);
     state.counters["density"] = r.density;
     state.counters["placed"] = static_cast<double>(r.placements.size());
@@ -94,7 +98,7 @@ void ReportBlf(benchmark::State& state, const NestingInstance& instance)
 void RegisterBlf(const NestingInstance& instance)
 {
     benchmark::RegisterBenchmark(("BottomLeftFill/" + instance.name).c_str(),
-                                 [instance](benchmark::State& state) { ReportBlf(state, instance); })
+        [instance](benchmark::State& state) { ReportBlf(state, instance); })
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -106,7 +110,8 @@ double MicrosecondsOf(const std::function<void()>& run, int repeats)
     for (int k = 0; k < repeats; ++k) {
         const auto t0 = std::chrono::steady_clock::now();
         run();
-        best = std::min(best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        best = std::min(
+            best, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
     return best;
 }
@@ -140,10 +145,21 @@ void ShirtsNoFitPolygons(benchmark::State& state, const NestingInstance& shirts)
         worstRatio = 0;
         for (const Turned& a : turned) {
             for (const Turned& b : turned) {
-                const double g = MicrosecondsOf([&] { benchmark::DoNotOptimize(FullNest::NoFitPolygon(a.contours, b.contours, false)); }, 5);
-                const double c = MicrosecondsOf([&] { benchmark::DoNotOptimize(FullNest::ConvexNoFitPolygon(a.pieces, b.pieces, 0, false)); }, 5);
+                const double g = MicrosecondsOf(
+                    [&] { benchmark::DoNotOptimize(FullNest::NoFitPolygon(a.contours, b.contours, false)); },
+                    5);
+                const double c = MicrosecondsOf(
+                    [&] {
+                        benchmark::DoNotOptimize(FullNest::ConvexNoFitPolygon(a.pieces, b.pieces, 0, false));
+                    },
+                    5);
                 // The strip optimiser's polygons, exact fits kept (two units).
-                const double e = MicrosecondsOf([&] { benchmark::DoNotOptimize(FullNest::ExactFitNoFitPolygon(a.pieces, b.pieces, 0, false, 2)); }, 5);
+                const double e = MicrosecondsOf(
+                    [&] {
+                        benchmark::DoNotOptimize(
+                            FullNest::ExactFitNoFitPolygon(a.pieces, b.pieces, 0, false, 2));
+                    },
+                    5);
                 general += g;
                 convex += c;
                 exact += e;
@@ -168,7 +184,8 @@ Paths64 QuadRings()
     std::uniform_real_distribution<double> unit(0, 1);
     const auto star = [&](int n, double r) {
         std::vector<double> angles(static_cast<std::size_t>(n));
-        for (double& a : angles) a = unit(rng) * 6.283185307179586;
+        for (double& a : angles)
+            a = unit(rng) * 6.283185307179586;
         std::sort(angles.begin(), angles.end());
         Path64 ring;
         for (const double a : angles) {
@@ -179,7 +196,8 @@ Paths64 QuadRings()
     };
     const Path64 a = star(60, 400000);
     Path64 b = star(40, 250000);
-    for (FullNest::Point64& p : b) p = -p;
+    for (FullNest::Point64& p : b)
+        p = -p;
     Paths64 quads;
     FullNest::EdgeQuads(a, b, quads);
     return quads;
@@ -201,7 +219,8 @@ void QuadUnionLayer(benchmark::State& state)
 void QuadUnionLayerTree(benchmark::State& state)
 {
     const Paths64 quads = QuadRings();
-    for (auto _ : state) benchmark::DoNotOptimize(FullNest::UnionToContours(quads, ClipperLib::FillRule::NonZero));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FullNest::UnionToContours(quads, ClipperLib::FillRule::NonZero));
 }
 
 // The engine itself on points converted beforehand: the layer's cost is the
@@ -210,7 +229,8 @@ void QuadUnionEngine(benchmark::State& state)
 {
     const Paths64 quads = QuadRings();
     ClipperLib::Paths in(quads.size());
-    for (std::size_t i = 0; i < quads.size(); ++i) ClipperLib::ToPath(quads[i], in[i]);
+    for (std::size_t i = 0; i < quads.size(); ++i)
+        ClipperLib::ToPath(quads[i], in[i]);
     for (auto _ : state) {
         ClipperLib::Clipper c;
         c.AddPaths(in, ClipperLib::Subject, true);
@@ -224,8 +244,9 @@ void QuadUnionReference(benchmark::State& state)
 {
     const Paths64 quads = QuadRings();
     const oracle::Prepared subjects(ToOracle(quads));
-    const oracle::Prepared none(oracle::Rings{});
-    for (auto _ : state) benchmark::DoNotOptimize(oracle::Clip(1, subjects, none, 1));
+    const oracle::Prepared none(oracle::Rings {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(oracle::Clip(1, subjects, none, 1));
 }
 
 // Only the conversions a Clipper64 union makes: every input ring into the engine's
@@ -238,7 +259,8 @@ void QuadUnionConversion(benchmark::State& state)
     Paths64 solution;
     c.Execute(ClipperLib::Union, ClipperLib::FillRule::NonZero, solution);
     ClipperLib::Paths engineSolution(solution.size());
-    for (std::size_t i = 0; i < solution.size(); ++i) ClipperLib::ToPath(solution[i], engineSolution[i]);
+    for (std::size_t i = 0; i < solution.size(); ++i)
+        ClipperLib::ToPath(solution[i], engineSolution[i]);
     ClipperLib::Path buffer;
     for (auto _ : state) {
         for (const Path64& q : quads) {
@@ -272,17 +294,20 @@ int main(int argc, char** argv)
 
     if (haveShirts)
         benchmark::RegisterBenchmark("NoFitPolygon/shirts_all_pairs",
-                                     [shirts](benchmark::State& s) { ShirtsNoFitPolygons(s, shirts); })
+            [shirts](benchmark::State& s) { ShirtsNoFitPolygons(s, shirts); })
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     else
         RegisterAbsent("NoFitPolygon/shirts_all_pairs", folder + QStringLiteral("/shirts.json: absent"));
     benchmark::RegisterBenchmark("QuadUnion/layer", QuadUnionLayer)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("QuadUnion/layer_to_contours", QuadUnionLayerTree)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("QuadUnion/layer_to_contours", QuadUnionLayerTree)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("QuadUnion/engine_points_converted_beforehand", QuadUnionEngine)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("QuadUnion/reference_clipper", QuadUnionReference)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("QuadUnion/point_conversion_only", QuadUnionConversion)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("QuadUnion/reference_clipper", QuadUnionReference)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("QuadUnion/point_conversion_only", QuadUnionConversion)
+        ->Unit(benchmark::kMillisecond);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

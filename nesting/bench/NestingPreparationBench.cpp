@@ -44,13 +44,15 @@ double SecondsSince(Clock::time_point t0)
 // A closed path through the ring, in millimetres, centred on its box.
 std::unique_ptr<PathShape> PathOf(const FullNest::Path64& ring, double unitsPerMm)
 {
-    const FullNest::Box b = FullNest::ContoursBox({{ring, {}}});
+    const FullNest::Box b = FullNest::ContoursBox({ { ring, {} } });
     const double cx = (b.left + b.right) / 2.0, cy = (b.top + b.bottom) / 2.0;
     auto p = std::make_unique<PathShape>();
     for (const FullNest::Point64& q : ring)
-        p->AddVert(Point2(static_cast<float>((q.x - cx) / unitsPerMm), static_cast<float>((q.y - cy) / unitsPerMm)));
+        p->AddVert(
+            Point2(static_cast<float>((q.x - cx) / unitsPerMm), static_cast<float>((q.y - cy) / unitsPerMm)));
     const int n = static_cast<int>(ring.size());
-    for (int i = 0; i < n; ++i) p->AddPrim(Prim::Line, i, (i + 1) % n);
+    for (int i = 0; i < n; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % n);
     return p;
 }
 
@@ -71,7 +73,8 @@ Drawing Draw(const NestingInstance& instance, int times, double mmPerUnit, std::
     double cell = 0;
     for (const PieceType& p : instance.pieces) {
         const FullNest::Box b = FullNest::ContoursBox(p.contours);
-        cell = std::max({cell, static_cast<double>(b.right - b.left), static_cast<double>(b.bottom - b.top)});
+        cell = std::max(
+            { cell, static_cast<double>(b.right - b.left), static_cast<double>(b.bottom - b.top) });
     }
     cell = cell * 1.5 / unitsPerMm;
     const int perRow = 40;
@@ -81,11 +84,12 @@ Drawing Draw(const NestingInstance& instance, int times, double mmPerUnit, std::
         for (const PieceType& p : instance.pieces) {
             for (int c = 0; c < p.demand; ++c, ++k) {
                 auto path = PathOf(p.contours[0].outer, unitsPerMm);
-                const double angle = p.angles[std::uniform_int_distribution<std::size_t>(0, p.angles.size() - 1)(rng)];
+                const double angle
+                    = p.angles[std::uniform_int_distribution<std::size_t>(0, p.angles.size() - 1)(rng)];
                 const double rad = angle * std::numbers::pi / 180.0;
                 const float cs = static_cast<float>(std::cos(rad)), sn = static_cast<float>(std::sin(rad));
                 path->Transform = Matrix2(cs, sn, -sn, cs, static_cast<float>((k % perRow) * cell),
-                                          static_cast<float>((k / perRow + 1) * cell));
+                    static_cast<float>((k / perRow + 1) * cell));
                 d.selection.append(path.get());
                 d.shapes.push_back(std::move(path));
             }
@@ -99,7 +103,8 @@ Drawing Draw(const NestingInstance& instance, int times, double mmPerUnit, std::
     sheet->AddVert(Point2(static_cast<float>(length), static_cast<float>(-height)));
     sheet->AddVert(Point2(static_cast<float>(length), 0));
     sheet->AddVert(Point2(0, 0));
-    for (int i = 0; i < 4; ++i) sheet->AddPrim(Prim::Line, i, (i + 1) % 4);
+    for (int i = 0; i < 4; ++i)
+        sheet->AddPrim(Prim::Line, i, (i + 1) % 4);
     d.selection.append(sheet.get());
     d.shapes.push_back(std::move(sheet));
     return d;
@@ -147,7 +152,8 @@ Prepared SetUpAndPrepare(const Drawing& d, double step, double simplify, FullNes
     return r;
 }
 
-void ReportSetup(benchmark::State& state, const NestingInstance& instance, int times, double mmPerUnit, double step)
+void ReportSetup(
+    benchmark::State& state, const NestingInstance& instance, int times, double mmPerUnit, double step)
 {
     const Drawing d = Draw(instance, times, mmPerUnit, 5);
     Prepared r;
@@ -172,7 +178,8 @@ void ReportSimplification(benchmark::State& state, const NestingInstance& instan
     const Drawing d = Draw(instance, 1, mmPerUnit, 6);
     FullNestSession session;
     Prepared r;
-    for (auto _ : state) r = SetUpAndPrepare(d, 90, simplify, session);
+    for (auto _ : state)
+        r = SetUpAndPrepare(d, 90, simplify, session);
     if (!r.ok) {
         state.SkipWithError("the preparation failed");
         return;
@@ -189,7 +196,7 @@ void ReportSimplification(benchmark::State& state, const NestingInstance& instan
     for (const FullNest::Geometry& g : p.geometries) {
         PieceType piece;
         piece.contours = g.contours;
-        piece.angles = {0, 90, 180, 270};
+        piece.angles = { 0, 90, 180, 270 };
         piece.demand = 0;
         for (const FullNest::Item& item : p.items)
             if (item.geometry == static_cast<int>(&g - p.geometries.data())) ++piece.demand;
@@ -200,9 +207,11 @@ void ReportSimplification(benchmark::State& state, const NestingInstance& instan
     }
     const BlfResult fill = BottomLeftFill(working);
     double placed = 0;
-    for (const BlfPlacement& q : fill.placements) placed += trueArea[static_cast<std::size_t>(q.piece)];
-    const double density
-        = fill.usedLength > 0 ? placed / (static_cast<double>(working.height) * static_cast<double>(fill.usedLength)) : 0;
+    for (const BlfPlacement& q : fill.placements)
+        placed += trueArea[static_cast<std::size_t>(q.piece)];
+    const double density = fill.usedLength > 0
+        ? placed / (static_cast<double>(working.height) * static_cast<double>(fill.usedLength))
+        : 0;
     state.counters["geometries"] = static_cast<double>(r.geometries);
     state.counters["source_vertices"] = static_cast<double>(sourceVertices);
     state.counters["working_vertices"] = static_cast<double>(workingVertices);
@@ -222,7 +231,7 @@ int main(int argc, char** argv)
     QString error;
     if (LoadPublishedInstance(NestingSetsFolder(), "shirts", 10000, shirts, &error)) {
         benchmark::RegisterBenchmark("Preparation/shirts_drawn_ten_times",
-                                     [shirts](benchmark::State& s) { ReportSetup(s, shirts, 10, 10, 180); })
+            [shirts](benchmark::State& s) { ReportSetup(s, shirts, 10, 10, 180); })
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
@@ -231,14 +240,15 @@ int main(int argc, char** argv)
         RegisterAbsent("Preparation/shirts_drawn_ten_times", error);
     }
     const NestingInstance random = MakeRandomConcave(1000, 25, 4);
-    benchmark::RegisterBenchmark("Preparation/random_1000",
-                                 [random](benchmark::State& s) { ReportSetup(s, random, 1, 1, 90); })
+    benchmark::RegisterBenchmark(
+        "Preparation/random_1000", [random](benchmark::State& s) { ReportSetup(s, random, 1, 1, 90); })
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    for (const double simplify : {0.0, 2.0})
-        benchmark::RegisterBenchmark(("Simplification/random_1000/simplify_" + std::to_string(simplify).substr(0, 3)).c_str(),
-                                     [random, simplify](benchmark::State& s) { ReportSimplification(s, random, simplify); })
+    for (const double simplify : { 0.0, 2.0 })
+        benchmark::RegisterBenchmark(
+            ("Simplification/random_1000/simplify_" + std::to_string(simplify).substr(0, 3)).c_str(),
+            [random, simplify](benchmark::State& s) { ReportSimplification(s, random, simplify); })
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

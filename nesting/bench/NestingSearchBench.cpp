@@ -43,7 +43,7 @@ double SecondsSince(Clock::time_point t0)
 // time, not in wall time.
 double ThreadSeconds()
 {
-    timespec t{};
+    timespec t {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
@@ -51,7 +51,8 @@ double ThreadSeconds()
 // The instance on a strip twice as long as the pieces need, pushed left.
 FullNest::PreparedNest Prepare(const NestingInstance& instance)
 {
-    return PrepareInstance(instance, {std::llround(2 * instance.PieceArea() / static_cast<double>(instance.height))});
+    return PrepareInstance(
+        instance, { std::llround(2 * instance.PieceArea() / static_cast<double>(instance.height)) });
 }
 
 struct Search
@@ -74,12 +75,13 @@ struct Search
 // Five seeds, then `children` children of rank-picked parents, each evaluated with
 // its first parent's common prefix reused; the population keeps the best ten.
 Search Run(const FullNest::PreparedNest& p, FullNest::NfpCacheLocal& cache, std::int64_t height, int children,
-           double at, std::uint32_t seed)
+    double at, std::uint32_t seed)
 {
     Search s;
     std::mt19937 rng(seed);
     std::vector<int> items(p.items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) items[i] = static_cast<int>(i);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i] = static_cast<int>(i);
     std::vector<FullNestEngine::Individual> population;
     const auto t0 = Clock::now();
     const auto note = [&](const FullNestEngine::Individual& i) {
@@ -106,7 +108,7 @@ Search Run(const FullNest::PreparedNest& p, FullNest::NfpCacheLocal& cache, std:
         FullNest::mutate(child, p, rng, 10, 0);
         const double tc = ThreadSeconds();
         p.placeSequence(cache, 0, child.order, child.orientations, child.layout, {}, &s.childStats, &a.layout,
-                        FullNest::CommonPrefix(child, a), 0);
+            FullNest::CommonPrefix(child, a), 0);
         const double spent = ThreadSeconds() - tc;
         s.childSeconds += spent;
         if (s.children % 4 == 0) {
@@ -144,7 +146,8 @@ void ReportSearch(benchmark::State& state, const NestingInstance& instance)
     // A full evaluation of random individuals with the warm cache.
     std::mt19937 rng(9);
     std::vector<int> items(p.items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) items[i] = static_cast<int>(i);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i] = static_cast<int>(i);
     double fullSeconds = 0;
     constexpr int FullSamples = 50;
     for (int k = 0; k < FullSamples; ++k) {
@@ -155,7 +158,8 @@ void ReportSearch(benchmark::State& state, const NestingInstance& instance)
     }
 
     Search s;
-    for (auto _ : state) s = Run(p, local, instance.height, 2000, blf.seconds, 2);
+    for (auto _ : state)
+        s = Run(p, local, instance.height, 2000, blf.seconds, 2);
     const FullNest::NfpCacheStats after = cache.stats();
     const double hits = static_cast<double>(after.hits - warm.hits);
     const double lookups = hits + static_cast<double>(after.misses - warm.misses);
@@ -163,10 +167,12 @@ void ReportSearch(benchmark::State& state, const NestingInstance& instance)
     // A hit on the thread's front against the shared table, for one pair.
     constexpr int Lookups = 200000;
     auto t0 = Clock::now();
-    for (int k = 0; k < Lookups; ++k) benchmark::DoNotOptimize(local.noFit(0, 0, 1, 0));
+    for (int k = 0; k < Lookups; ++k)
+        benchmark::DoNotOptimize(local.noFit(0, 0, 1, 0));
     const double localNs = SecondsSince(t0) * 1e9 / Lookups;
     t0 = Clock::now();
-    for (int k = 0; k < Lookups; ++k) benchmark::DoNotOptimize(cache.noFit(0, 0, 1, 0));
+    for (int k = 0; k < Lookups; ++k)
+        benchmark::DoNotOptimize(cache.noFit(0, 0, 1, 0));
     const double sharedNs = SecondsSince(t0) * 1e9 / Lookups;
 
     state.counters["evaluations_per_s"] = s.evaluations / s.seconds;
@@ -199,7 +205,7 @@ void ReportClustering(benchmark::State& state, const NestingInstance& instance)
     }
     state.counters["cluster_items"] = made;
     state.counters["clustering_ms"] = seconds * 1000;
-    state.counters["budget_ms"] = FullNest::EngineOptions{}.clusterTimeBudgetMs;
+    state.counters["budget_ms"] = FullNest::EngineOptions {}.clusterTimeBudgetMs;
 }
 
 } // namespace
@@ -207,17 +213,17 @@ void ReportClustering(benchmark::State& state, const NestingInstance& instance)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    for (const std::string name : {"shirts", "dagli"}) {
+    for (const std::string name : { "shirts", "dagli" }) {
         NestingInstance instance;
         if (!LoadPublishedOrSkip(NestingSetsFolder(), name, "Search/" + name, instance)) continue;
-        benchmark::RegisterBenchmark(("Search/" + name).c_str(),
-                                     [instance](benchmark::State& s) { ReportSearch(s, instance); })
+        benchmark::RegisterBenchmark(
+            ("Search/" + name).c_str(), [instance](benchmark::State& s) { ReportSearch(s, instance); })
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         if (name == "shirts")
-            benchmark::RegisterBenchmark("Clustering/shirts",
-                                         [instance](benchmark::State& s) { ReportClustering(s, instance); })
+            benchmark::RegisterBenchmark(
+                "Clustering/shirts", [instance](benchmark::State& s) { ReportClustering(s, instance); })
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();

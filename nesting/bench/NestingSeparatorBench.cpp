@@ -51,8 +51,8 @@ int CheckFaults(const FullNest::PreparedNest& p, const FullNest::Layout& layout)
     for (const FullNest::Placement& q : layout.placements) {
         const FullNest::Orientation& o = p.geometries[static_cast<std::size_t>(q.geometry)]
                                              .orientations[static_cast<std::size_t>(q.orientation)];
-        placed.push_back({testoracle::ToRings(FullNest::TranslateContours(o.contours, q.x, q.y)),
-                          {o.box.left + q.x, o.box.top + q.y, o.box.right + q.x, o.box.bottom + q.y}});
+        placed.push_back({ testoracle::ToRings(FullNest::TranslateContours(o.contours, q.x, q.y)),
+            { o.box.left + q.x, o.box.top + q.y, o.box.right + q.x, o.box.bottom + q.y } });
     }
     const oracle::Rings free
         = testoracle::ToRings(p.containers[static_cast<std::size_t>(layout.container)].freeRegion);
@@ -86,7 +86,8 @@ void ReportStrip(benchmark::State& state, const NestingInstance& instance)
     FullNest::NfpCache cache(p);
     FullNest::NfpCacheLocal local(cache, 512u << 20);
     std::vector<int> all(p.items.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<int>(i);
 
     Checkpoints density;
     FullNest::SeparatorStats stats;
@@ -113,10 +114,11 @@ void ReportStrip(benchmark::State& state, const NestingInstance& instance)
             // The 10 s figure is the layout at 10 s: a shortening running then stops
             // there and goes on with its resume record.
             FullNest::SeparatorResume resume;
-            const std::int64_t ends[] = {start + 10 * Second, start + 30 * Second};
+            const std::int64_t ends[] = { start + 10 * Second, start + 30 * Second };
             for (const std::int64_t end : ends) {
                 if (FullNest::SteadyNanoseconds() >= end) continue;
-                FullNest::InsertAndCompress(p, local, layout, all, end, 1 + k, &stats, nullptr, {}, &resume, 1 << 30);
+                FullNest::InsertAndCompress(
+                    p, local, layout, all, end, 1 + k, &stats, nullptr, {}, &resume, 1 << 30);
                 if (layout.placements.size() == all.size()) break;
             }
             if (layout.placements.size() != all.size()) break;
@@ -149,16 +151,19 @@ void ReportSheet(benchmark::State& state, const NestingInstance& instance)
     FullNest::NfpCache cache(p);
     FullNest::NfpCacheLocal local(cache, 512u << 20);
     std::vector<int> all(p.items.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<int>(i);
     Checkpoints fill;
     FullNest::SeparatorStats stats;
     for (auto _ : state) {
         const std::int64_t start = FullNest::SteadyNanoseconds();
         FullNest::Layout layout = BlfLayout(p, instance, blf, 0);
         FullNest::SeparatorResume resume;
-        FullNest::InsertAndCompress(p, local, layout, all, start + 10 * Second, 1, &stats, nullptr, {}, &resume, 1 << 30);
+        FullNest::InsertAndCompress(
+            p, local, layout, all, start + 10 * Second, 1, &stats, nullptr, {}, &resume, 1 << 30);
         fill.at10 = SheetFill(p, layout);
-        FullNest::InsertAndCompress(p, local, layout, all, start + 30 * Second, 2, &stats, nullptr, {}, &resume, 1 << 30);
+        FullNest::InsertAndCompress(
+            p, local, layout, all, start + 30 * Second, 2, &stats, nullptr, {}, &resume, 1 << 30);
         fill.at30 = SheetFill(p, layout);
         state.counters["check_faults"] = CheckFaults(p, layout);
     }
@@ -180,7 +185,8 @@ void ReportPointTest(benchmark::State& state)
     for (std::size_t a = 0; a < pieces.pieces.size() && nfps.size() < 20; ++a) {
         for (std::size_t b = a + 1; b < pieces.pieces.size() && nfps.size() < 20; ++b) {
             auto nfp = std::make_shared<FullNest::Polygon>();
-            nfp->contours = FullNest::NoFitPolygon(pieces.pieces[a].contours, pieces.pieces[b].contours, false);
+            nfp->contours
+                = FullNest::NoFitPolygon(pieces.pieces[a].contours, pieces.pieces[b].contours, false);
             const int n = FullNest::CountVertices(nfp->contours);
             if (n < 180 || n > 220) continue;
             vertices += n;
@@ -202,9 +208,12 @@ void ReportPointTest(benchmark::State& state)
     for (std::size_t k = 0; k < nfps.size(); ++k) {
         const FullNest::Box b = FullNest::ContoursBox(nfps[k]->contours);
         const double w = static_cast<double>(b.right - b.left), h = static_cast<double>(b.bottom - b.top);
-        std::uniform_real_distribution<double> x(static_cast<double>(b.left) - 0.1 * w, static_cast<double>(b.right) + 0.1 * w);
-        std::uniform_real_distribution<double> y(static_cast<double>(b.top) - 0.1 * h, static_cast<double>(b.bottom) + 0.1 * h);
-        for (int i = 0; i < 2000; ++i) points[k].push_back({std::llround(x(rng)), std::llround(y(rng))});
+        std::uniform_real_distribution<double> x(
+            static_cast<double>(b.left) - 0.1 * w, static_cast<double>(b.right) + 0.1 * w);
+        std::uniform_real_distribution<double> y(
+            static_cast<double>(b.top) - 0.1 * h, static_cast<double>(b.bottom) + 0.1 * h);
+        for (int i = 0; i < 2000; ++i)
+            points[k].push_back({ std::llround(x(rng)), std::llround(y(rng)) });
     }
     const auto run = [&](const std::vector<FullNest::PreparedPolygon>& prepared, bool depth) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -216,13 +225,14 @@ void ReportPointTest(benchmark::State& state)
                     ++tests;
                     if (prepared[k].Locate(q) != 1 || !depth) continue;
                     double nx = 0, ny = 0;
-                    sink += prepared[k].NearestPoint(static_cast<double>(q.x), static_cast<double>(q.y), nx, ny);
+                    sink += prepared[k].NearestPoint(
+                        static_cast<double>(q.x), static_cast<double>(q.y), nx, ny);
                 }
             }
         }
         benchmark::DoNotOptimize(sink);
         return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count()
-               / static_cast<double>(tests);
+            / static_cast<double>(tests);
     };
     double withGrid = 0, without = 0, depthWithGrid = 0, depthWithout = 0;
     for (auto _ : state) {
@@ -246,18 +256,21 @@ void ReportPointTest(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::RegisterBenchmark("Separator/point_test", ReportPointTest)->Iterations(1)->Unit(benchmark::kMillisecond);
-    for (const std::string name : {"shirts", "dagli"}) {
+    benchmark::RegisterBenchmark("Separator/point_test", ReportPointTest)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    for (const std::string name : { "shirts", "dagli" }) {
         NestingInstance instance;
         if (!LoadPublishedOrSkip(NestingSetsFolder(), name, "Separator/" + name, instance)) continue;
-        benchmark::RegisterBenchmark(("Separator/" + name).c_str(),
-                                     [instance](benchmark::State& s) { ReportStrip(s, instance); })
+        benchmark::RegisterBenchmark(
+            ("Separator/" + name).c_str(), [instance](benchmark::State& s) { ReportStrip(s, instance); })
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
     const NestingInstance jigsaw = MakeJigsaw(4, 4, 1);
-    benchmark::RegisterBenchmark("Separator/jigsaw_4x4", [jigsaw](benchmark::State& s) { ReportSheet(s, jigsaw); })
+    benchmark::RegisterBenchmark(
+        "Separator/jigsaw_4x4", [jigsaw](benchmark::State& s) { ReportSheet(s, jigsaw); })
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

@@ -25,21 +25,23 @@ using FullNest::Point64;
 int NestingInstance::Copies() const
 {
     int n = 0;
-    for (const PieceType& p : pieces) n += p.demand;
+    for (const PieceType& p : pieces)
+        n += p.demand;
     return n;
 }
 
 double NestingInstance::PieceArea() const
 {
     double a = 0;
-    for (const PieceType& p : pieces) a += std::fabs(FullNest::ContoursArea(p.contours)) * p.demand;
+    for (const PieceType& p : pieces)
+        a += std::fabs(FullNest::ContoursArea(p.contours)) * p.demand;
     return a;
 }
 
 const std::vector<std::string>& PublishedInstanceNames()
 {
-    static const std::vector<std::string> names{"albano", "blaz1",   "dagli", "fu",    "jakobs1", "jakobs2",
-                                                "mao",    "marques", "shirts", "swim", "trousers"};
+    static const std::vector<std::string> names { "albano", "blaz1", "dagli", "fu", "jakobs1", "jakobs2",
+        "mao", "marques", "shirts", "swim", "trousers" };
     return names;
 }
 
@@ -50,8 +52,8 @@ QString NestingSetsFolder()
     return QDir(QStringLiteral(QM_SOURCE_DIR "/../shared/nesting-sets")).absolutePath();
 }
 
-bool LoadPublishedInstance(const QString& folder, const std::string& name, double scale, NestingInstance& out,
-                           QString* error)
+bool LoadPublishedInstance(
+    const QString& folder, const std::string& name, double scale, NestingInstance& out, QString* error)
 {
     const QString path = QDir(folder).filePath(QString::fromStdString(name) + QStringLiteral(".json"));
     const auto fail = [&](const QString& why) {
@@ -82,16 +84,18 @@ bool LoadPublishedInstance(const QString& folder, const std::string& name, doubl
             piece.angles.push_back(a.toDouble());
         if (piece.angles.empty()) piece.angles.push_back(0);
         Path64 ring;
-        for (const QJsonValue& p : item.value(QStringLiteral("shape")).toObject().value(QStringLiteral("data")).toArray()) {
+        for (const QJsonValue& p :
+            item.value(QStringLiteral("shape")).toObject().value(QStringLiteral("data")).toArray()) {
             const QJsonArray xy = p.toArray();
             if (xy.size() < 2) return fail(QStringLiteral("a point without two coordinates"));
             const Point64 q = FullNest::ScalePoint(xy[0].toDouble(), xy[1].toDouble(), scale);
             if (ring.empty() || !(ring.back() == q)) ring.push_back(q);
         }
         if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
-        if (ring.size() < 3 || piece.demand < 1) return fail(QStringLiteral("an item without outline or demand"));
+        if (ring.size() < 3 || piece.demand < 1)
+            return fail(QStringLiteral("an item without outline or demand"));
         if (ClipperLib::Area(ring) < 0) std::reverse(ring.begin(), ring.end());
-        piece.contours.push_back(Contour{std::move(ring), {}});
+        piece.contours.push_back(Contour { std::move(ring), {} });
         out.pieces.push_back(std::move(piece));
     }
     return true;
@@ -111,10 +115,10 @@ Path64 TabbedEdge(const Point64& a, const Point64& b, int side, double centre, d
     const double neck = 0.10 * length, head = 0.16 * length;
     const auto at = [&](double along, double out) {
         return Point64(std::llround(static_cast<double>(a.x) + ux * along + nx * out),
-                       std::llround(static_cast<double>(a.y) + uy * along + ny * out));
+            std::llround(static_cast<double>(a.y) + uy * along + ny * out));
     };
     const double m = centre * length;
-    return {a, at(m - neck, 0), at(m - head, depth), at(m + head, depth), at(m + neck, 0), b};
+    return { a, at(m - neck, 0), at(m - head, depth), at(m + head, depth), at(m + neck, 0), b };
 }
 
 void Append(Path64& ring, const Path64& edge, bool reversed)
@@ -139,7 +143,8 @@ NestingInstance MakeJigsaw(int columns, int rows, std::uint32_t seed, double sca
     const std::int64_t width = std::llround(1000 * scale), height = std::llround(500 * scale);
     const auto xAt = [&](int i) { return width * i / columns; };
     const auto yAt = [&](int j) { return height * j / rows; };
-    const double depth = 0.2 * std::min(static_cast<double>(width) / columns, static_cast<double>(height) / rows);
+    const double depth
+        = 0.2 * std::min(static_cast<double>(width) / columns, static_cast<double>(height) / rows);
 
     // vertical[i][j]: the edge at x(i) from y(j) to y(j + 1); horizontal[i][j]: the
     // edge at y(j) from x(i) to x(i + 1). Outer edges are straight.
@@ -148,15 +153,17 @@ NestingInstance MakeJigsaw(int columns, int rows, std::uint32_t seed, double sca
     for (int i = 0; i <= columns; ++i) {
         for (int j = 0; j < rows; ++j) {
             const Point64 a(xAt(i), yAt(j)), b(xAt(i), yAt(j + 1));
-            vertical[i][j] = (i == 0 || i == columns) ? Path64{a, b}
-                                                      : TabbedEdge(a, b, coin(rng) ? 1 : -1, centre(rng), depth);
+            vertical[i][j] = (i == 0 || i == columns)
+                ? Path64 { a, b }
+                : TabbedEdge(a, b, coin(rng) ? 1 : -1, centre(rng), depth);
         }
     }
     for (int i = 0; i < columns; ++i) {
         for (int j = 0; j <= rows; ++j) {
             const Point64 a(xAt(i), yAt(j)), b(xAt(i + 1), yAt(j));
-            horizontal[i][j] = (j == 0 || j == rows) ? Path64{a, b}
-                                                     : TabbedEdge(a, b, coin(rng) ? 1 : -1, centre(rng), depth);
+            horizontal[i][j] = (j == 0 || j == rows)
+                ? Path64 { a, b }
+                : TabbedEdge(a, b, coin(rng) ? 1 : -1, centre(rng), depth);
         }
     }
 
@@ -176,8 +183,8 @@ NestingInstance MakeJigsaw(int columns, int rows, std::uint32_t seed, double sca
             Append(ring, vertical[i][j], true);
             ring.pop_back(); // the start again
             PieceType piece;
-            piece.contours.push_back(Contour{std::move(ring), {}});
-            piece.angles = {0, 180};
+            piece.contours.push_back(Contour { std::move(ring), {} });
+            piece.angles = { 0, 180 };
             out.pieces.push_back(std::move(piece));
         }
     }
@@ -199,7 +206,8 @@ NestingInstance MakeRandomConcave(int pieces, int types, std::uint32_t seed, dou
         const int n = vertices(rng);
         const double r = size(rng);
         std::vector<double> angles(static_cast<std::size_t>(n));
-        for (double& a : angles) a = unit(rng) * 2 * std::numbers::pi;
+        for (double& a : angles)
+            a = unit(rng) * 2 * std::numbers::pi;
         std::sort(angles.begin(), angles.end());
         Path64 ring;
         for (const double a : angles) {
@@ -208,9 +216,9 @@ NestingInstance MakeRandomConcave(int pieces, int types, std::uint32_t seed, dou
             if (ring.empty() || !(ring.back() == p)) ring.push_back(p);
         }
         PieceType piece;
-        piece.contours.push_back(Contour{std::move(ring), {}});
+        piece.contours.push_back(Contour { std::move(ring), {} });
         piece.demand = pieces / types + (t < pieces % types ? 1 : 0);
-        piece.angles = {0, 90, 180, 270};
+        piece.angles = { 0, 90, 180, 270 };
         out.pieces.push_back(std::move(piece));
     }
     return out;
@@ -225,7 +233,8 @@ void RegisterAbsent(const std::string& what, const QString& why)
     })->Iterations(1);
 }
 
-bool LoadPublishedOrSkip(const QString& folder, const std::string& name, const std::string& label, NestingInstance& out)
+bool LoadPublishedOrSkip(
+    const QString& folder, const std::string& name, const std::string& label, NestingInstance& out)
 {
     QString error;
     if (LoadPublishedInstance(folder, name, 10000, out, &error)) return true;

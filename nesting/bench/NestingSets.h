@@ -26,7 +26,8 @@ struct PieceType
 
 struct NestingInstance
 {
-    enum class Kind {
+    enum class Kind
+    {
         Strip, // fixed height, length as short as possible: density = area / (height x used length)
         Sheet // a fixed sheet: density = placed area / sheet area
     };
@@ -52,12 +53,13 @@ QString NestingSetsFolder();
 // "allowed_orientations" and "shape" "data" points (a closing repeat of the first
 // point is dropped). Coordinates times scale, rounded. False with a reason when the
 // file is absent or not such an instance.
-bool LoadPublishedInstance(const QString& folder, const std::string& name, double scale, NestingInstance& out,
-                           QString* error);
+bool LoadPublishedInstance(
+    const QString& folder, const std::string& name, double scale, NestingInstance& out, QString* error);
 
 // Loads the published instance, or registers `label` as a benchmark that reports
 // why it was skipped (the reason also goes to standard error); false then.
-bool LoadPublishedOrSkip(const QString& folder, const std::string& name, const std::string& label, NestingInstance& out);
+bool LoadPublishedOrSkip(
+    const QString& folder, const std::string& name, const std::string& label, NestingInstance& out);
 
 // Registers `what` as a benchmark that only reports it was skipped, and why.
 void RegisterAbsent(const std::string& what, const QString& why);

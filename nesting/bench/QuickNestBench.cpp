@@ -31,11 +31,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Box {
+struct Box
+{
     float w = 0, h = 0;
 };
 
-struct GuillotineSet {
+struct GuillotineSet
+{
     float width = 0, height = 0;
     std::vector<Box> boxes;
 };
@@ -45,23 +47,24 @@ struct GuillotineSet {
 GuillotineSet MakeGuillotineSet(int count, unsigned seed)
 {
     std::mt19937 random(seed);
-    GuillotineSet set{1000, 600, {{1000, 600}}};
+    GuillotineSet set { 1000, 600, { { 1000, 600 } } };
     std::uniform_real_distribution<float> at(0.2f, 0.8f);
     while (int(set.boxes.size()) < count) {
         std::vector<double> areas;
-        for (const Box& b : set.boxes) areas.push_back(double(b.w) * b.h);
+        for (const Box& b : set.boxes)
+            areas.push_back(double(b.w) * b.h);
         std::discrete_distribution<size_t> pick(areas.begin(), areas.end());
         const size_t k = pick(random);
         Box b = set.boxes[k];
         // Whole millimetres keep the pieces' sums exact in floats.
         if (b.w >= b.h) {
             const float cut = std::max(1.0f, std::round(b.w * at(random)));
-            set.boxes[k] = {cut, b.h};
-            set.boxes.push_back({b.w - cut, b.h});
+            set.boxes[k] = { cut, b.h };
+            set.boxes.push_back({ b.w - cut, b.h });
         } else {
             const float cut = std::max(1.0f, std::round(b.h * at(random)));
-            set.boxes[k] = {b.w, cut};
-            set.boxes.push_back({b.w, b.h - cut});
+            set.boxes[k] = { b.w, cut };
+            set.boxes.push_back({ b.w, b.h - cut });
         }
     }
     std::shuffle(set.boxes.begin(), set.boxes.end(), random);
@@ -76,7 +79,7 @@ QList<NestItem> ItemsOf(const GuillotineSet& set)
     QList<NestItem> items;
     for (const Box& b : set.boxes) {
         NestItem item;
-        item.input = PackRect{b.w, b.h, 0, 0, false};
+        item.input = PackRect { b.w, b.h, 0, 0, false };
         item.placed = item.input;
         items.append(item);
     }
@@ -87,19 +90,21 @@ QList<NestItem> ItemsOf(const GuillotineSet& set)
 // corner of the sheet or of a placed box where it fits, either way round.
 double BottomLeftDensity(const GuillotineSet& set)
 {
-    struct Placed {
+    struct Placed
+    {
         float x, y, w, h;
     };
     std::vector<Box> order = set.boxes;
-    std::stable_sort(order.begin(), order.end(), [](const Box& a, const Box& b) { return a.w * a.h > b.w * b.h; });
+    std::stable_sort(
+        order.begin(), order.end(), [](const Box& a, const Box& b) { return a.w * a.h > b.w * b.h; });
     std::vector<Placed> placed;
-    std::vector<std::pair<float, float>> corners{{0.0f, 0.0f}};
+    std::vector<std::pair<float, float>> corners { { 0.0f, 0.0f } };
     double area = 0;
     for (const Box& box : order) {
         bool found = false;
-        Placed best{};
+        Placed best {};
         for (const auto& [cx, cy] : corners) {
-            for (const bool turned : {false, true}) {
+            for (const bool turned : { false, true }) {
                 const float w = turned ? box.h : box.w, h = turned ? box.w : box.h;
                 if (cx + w > set.width || cy + h > set.height) continue;
                 if (found && (cy > best.y || (cy == best.y && cx >= best.x))) continue;
@@ -107,7 +112,7 @@ double BottomLeftDensity(const GuillotineSet& set)
                     return cx < p.x + p.w && p.x < cx + w && cy < p.y + p.h && p.y < cy + h;
                 });
                 if (!free) continue;
-                best = {cx, cy, w, h};
+                best = { cx, cy, w, h };
                 found = true;
             }
         }
@@ -127,7 +132,7 @@ void PlacerOnSet(benchmark::State& state, int count, unsigned seed)
     for (auto _ : state) {
         QList<NestItem> items = ItemsOf(set);
         const auto t0 = Clock::now();
-        NestOptimizer::Execute(items, {set.width, set.height}, true);
+        NestOptimizer::Execute(items, { set.width, set.height }, true);
         seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         double area = 0;
         for (const NestItem& item : std::as_const(items))
@@ -168,7 +173,8 @@ void CommandOnSet(benchmark::State& state, int count, unsigned seed)
             p->AddVert(Point2(x + w, y));
             p->AddVert(Point2(x + w, y + h));
             p->AddVert(Point2(x, y + h));
-            for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
+            for (int i = 0; i < 4; ++i)
+                p->AddPrim(Prim::Line, i, (i + 1) % 4);
             project.AddShape(p, true);
             selection.append(p);
             return p;
@@ -212,17 +218,17 @@ void CommandOnSet(benchmark::State& state, int count, unsigned seed)
 
 void RegisterAll()
 {
-    const int counts[] = {16, 40, 80, 120, 160, 197, 200};
+    const int counts[] = { 16, 40, 80, 120, 160, 197, 200 };
     for (const int n : counts) {
-        for (const unsigned seed : {1u, 2u, 3u}) {
+        for (const unsigned seed : { 1u, 2u, 3u }) {
             const std::string name = "/boxes_" + std::to_string(n) + "/seed_" + std::to_string(seed);
             benchmark::RegisterBenchmark(("QuickNestPlacer" + name).c_str(),
-                                         [n, seed](benchmark::State& s) { PlacerOnSet(s, n, seed); })
+                [n, seed](benchmark::State& s) { PlacerOnSet(s, n, seed); })
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
             benchmark::RegisterBenchmark(("QuickNestCommand" + name).c_str(),
-                                         [n, seed](benchmark::State& s) { CommandOnSet(s, n, seed); })
+                [n, seed](benchmark::State& s) { CommandOnSet(s, n, seed); })
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();

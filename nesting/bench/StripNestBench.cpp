@@ -9,9 +9,9 @@
 // StripNestPublished/<instance>: every published instance for
 // $QM_STRIP_BENCH_SECONDS (default 600) per run on $QM_STRIP_BENCH_THREADS
 // workers (default 8), $QM_STRIP_BENCH_SEEDS seeds (default 3) from
-// $QM_STRIP_BENCH_FIRST_SEED (default 1) one after the other, against the best published density: density, the gap in
-// percentage points and the time of each phase (separate_s: the workers'
-// summed time in the exploration's separation step).
+// $QM_STRIP_BENCH_FIRST_SEED (default 1) one after the other, against the best published density: density,
+// the gap in percentage points and the time of each phase (separate_s: the workers' summed time in the
+// exploration's separation step).
 //
 // The instances are read from $QM_NESTING_SETS or ../shared/nesting-sets; an
 // absent file is skipped and named.
@@ -42,10 +42,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+double SecondsSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 // The instance in the interface's records, in the instance's own length unit.
-struct Records {
+struct Records
+{
     explicit Records(const NestingInstance& instance)
     {
         const double s = instance.scale;
@@ -60,11 +64,11 @@ struct Records {
             demands.push_back(std::uint64_t(piece.demand));
         }
         for (std::size_t i = 0; i < outlines.size(); ++i)
-            items.push_back({i, demands[i], rotations[i].data(), std::uint32_t(rotations[i].size()),
-                             outlines[i].data(), std::uint32_t(outlines[i].size() / 2)});
+            items.push_back({ i, demands[i], rotations[i].data(), std::uint32_t(rotations[i].size()),
+                outlines[i].data(), std::uint32_t(outlines[i].size() / 2) });
         height = float(double(instance.height) / s);
         area = instance.PieceArea() / (s * s);
-        record = {instance.name.c_str(), height, items.data(), std::uint32_t(items.size())};
+        record = { instance.name.c_str(), height, items.data(), std::uint32_t(items.size()) };
     }
     std::vector<std::vector<float>> outlines;
     std::vector<std::vector<float>> rotations;
@@ -72,10 +76,11 @@ struct Records {
     std::vector<StripNestItem> items;
     float height = 0;
     double area = 0;
-    StripNestInstance record{};
+    StripNestInstance record {};
 };
 
-struct Watch {
+struct Watch
+{
     Clock::time_point start = Clock::now();
     double firstExplore = -1;
     int reports = 0;
@@ -90,7 +95,7 @@ struct Watch {
 double EngineDensity(const NestingInstance& instance, double seconds)
 {
     FullNest::PreparedNest p = PrepareInstance(
-        instance, {std::llround(2 * instance.PieceArea() / static_cast<double>(instance.height))});
+        instance, { std::llround(2 * instance.PieceArea() / static_cast<double>(instance.height)) });
     p.options.threads = 8;
     p.options.seed = 17;
     FullNest::FullNestEngine engine(p, nullptr);
@@ -98,7 +103,8 @@ double EngineDensity(const NestingInstance& instance, double seconds)
     double density = 0;
     engine.startEngineThreads(
         [&](const FullNest::EngineSnapshot& s) {
-            const FullNest::Layout& l = s.current.placements.empty() && !s.finished.empty() ? s.finished.back() : s.current;
+            const FullNest::Layout& l
+                = s.current.placements.empty() && !s.finished.empty() ? s.finished.back() : s.current;
             if (l.placements.empty()) return;
             const double d = StripDensity(p, l, instance.height);
             std::lock_guard g(lock);
@@ -115,14 +121,14 @@ void ReportBudget(benchmark::State& state, const NestingInstance& instance, int 
     Records records(instance);
     const BlfResult blf = BottomLeftFill(instance);
     const int explore = seconds * 80 / 100;
-    StripNestSolution out{};
+    StripNestSolution out {};
     Watch watch;
     double ran = 0;
     for (auto _ : state) {
         StripNestHandle* h = stripnest_create();
-        watch = Watch{};
-        const int32_t rc = stripnest_run(h, &records.record, std::uint64_t(explore), std::uint64_t(seconds - explore),
-                                         11, 1, &Watch::Callback, &watch, &out);
+        watch = Watch {};
+        const int32_t rc = stripnest_run(h, &records.record, std::uint64_t(explore),
+            std::uint64_t(seconds - explore), 11, 1, &Watch::Callback, &watch, &out);
         ran = SecondsSince(watch.start);
         stripnest_free(h);
         if (rc != 0) {
@@ -130,7 +136,8 @@ void ReportBudget(benchmark::State& state, const NestingInstance& instance, int 
             return;
         }
     }
-    const double density = out.strip_width > 0 ? records.area / (double(records.height) * out.strip_width) : 0;
+    const double density
+        = out.strip_width > 0 ? records.area / (double(records.height) * out.strip_width) : 0;
     stripnest_free_result(&out);
     const double engine = EngineDensity(instance, seconds);
     state.counters["density"] = density;
@@ -148,8 +155,8 @@ void ReportStop(benchmark::State& state, const NestingInstance& instance)
     double stopMs = 0;
     for (auto _ : state) {
         StripNestHandle* h = stripnest_create();
-        StripNestSolution out{};
-        std::atomic<bool> returned{false};
+        StripNestSolution out {};
+        std::atomic<bool> returned { false };
         Clock::time_point asked;
         std::thread run([&] {
             stripnest_run(h, &records.record, 300, 300, 5, 0, nullptr, nullptr, &out);
@@ -168,9 +175,9 @@ void ReportStop(benchmark::State& state, const NestingInstance& instance)
 
 double PublishedBest(const std::string& name)
 {
-    static const std::map<std::string, double> best{
-        {"albano", 89.82}, {"dagli", 90.17},   {"fu", 92.40},   {"jakobs1", 89.25}, {"jakobs2", 87.72},
-        {"mao", 86.87},    {"marques", 92.02}, {"shirts", 90.92}, {"swim", 79.83},  {"trousers", 92.62}};
+    static const std::map<std::string, double> best { { "albano", 89.82 }, { "dagli", 90.17 },
+        { "fu", 92.40 }, { "jakobs1", 89.25 }, { "jakobs2", 87.72 }, { "mao", 86.87 }, { "marques", 92.02 },
+        { "shirts", 90.92 }, { "swim", 79.83 }, { "trousers", 92.62 } };
     const auto it = best.find(name);
     return it == best.end() ? 0 : it->second;
 }
@@ -182,7 +189,10 @@ int EnvironmentNumber(const char* name, int fallback)
     return n > 0 ? n : fallback;
 }
 
-int BenchSeconds() { return EnvironmentNumber("QM_STRIP_BENCH_SECONDS", 600); }
+int BenchSeconds()
+{
+    return EnvironmentNumber("QM_STRIP_BENCH_SECONDS", 600);
+}
 
 // The seeds one after the other, each run on the bench's workers.
 void ReportPublished(benchmark::State& state, const NestingInstance& instance, int seconds)
@@ -195,22 +205,23 @@ void ReportPublished(benchmark::State& state, const NestingInstance& instance, i
         item.demand = in.demand;
         item.hasRotations = true;
         item.rotations.assign(in.rotations, in.rotations + in.rotation_count);
-        for (std::uint32_t k = 0; k < in.point_count; ++k) item.points.push_back({in.points[2 * k], in.points[2 * k + 1]});
+        for (std::uint32_t k = 0; k < in.point_count; ++k)
+            item.points.push_back({ in.points[2 * k], in.points[2 * k + 1] });
         items.push_back(std::move(item));
     }
     const int Seeds = EnvironmentNumber("QM_STRIP_BENCH_SEEDS", 3);
     const int threads = EnvironmentNumber("QM_STRIP_BENCH_THREADS", 8);
     const int firstSeed = EnvironmentNumber("QM_STRIP_BENCH_FIRST_SEED", 1);
     std::vector<double> density(std::size_t(Seeds), 0.0);
-    std::vector<StripOpt::PhaseTimes> times(std::size_t(Seeds), StripOpt::PhaseTimes{});
+    std::vector<StripOpt::PhaseTimes> times(std::size_t(Seeds), StripOpt::PhaseTimes {});
     for (auto _ : state) {
         for (int k = 0; k < Seeds; ++k) {
             StripOpt::Settings s = StripNestSettings(std::uint64_t(seconds * 80 / 100),
-                                                     std::uint64_t(seconds - seconds * 80 / 100),
-                                                     std::uint64_t(firstSeed + k), false);
+                std::uint64_t(seconds - seconds * 80 / 100), std::uint64_t(firstSeed + k), false);
             s.threads = threads;
             try {
-                const StripOpt::Solution final = StripOpt::Optimise(records.height, items, s, {}, &times[std::size_t(k)]);
+                const StripOpt::Solution final
+                    = StripOpt::Optimise(records.height, items, s, {}, &times[std::size_t(k)]);
                 density[std::size_t(k)] = final.density;
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "%s seed %d: %s\n", instance.name.c_str(), firstSeed + k, e.what());
@@ -243,32 +254,32 @@ void ReportPublished(benchmark::State& state, const NestingInstance& instance, i
     }
 }
 
-void Once(benchmark::internal::Benchmark* b) { b->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime(); }
+void Once(benchmark::internal::Benchmark* b)
+{
+    b->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    for (const std::string name : {"shirts", "dagli"}) {
+    for (const std::string name : { "shirts", "dagli" }) {
         NestingInstance instance;
         if (!LoadPublishedOrSkip(NestingSetsFolder(), name, "StripNest/" + name, instance)) continue;
-        for (const int seconds : {15, 45})
+        for (const int seconds : { 15, 45 })
             Once(benchmark::RegisterBenchmark(("StripNest/" + name + "/s:" + std::to_string(seconds)).c_str(),
-                                              [instance, seconds](benchmark::State& s) {
-                                                  ReportBudget(s, instance, seconds);
-                                              }));
-        Once(benchmark::RegisterBenchmark(("StripNestStop/" + name).c_str(),
-                                          [instance](benchmark::State& s) { ReportStop(s, instance); }));
+                [instance, seconds](benchmark::State& s) { ReportBudget(s, instance, seconds); }));
+        Once(benchmark::RegisterBenchmark(
+            ("StripNestStop/" + name).c_str(), [instance](benchmark::State& s) { ReportStop(s, instance); }));
     }
     const int seconds = BenchSeconds();
     for (const std::string& name : PublishedInstanceNames()) {
         NestingInstance instance;
         if (!LoadPublishedOrSkip(NestingSetsFolder(), name, "StripNestPublished/" + name, instance)) continue;
-        Once(benchmark::RegisterBenchmark(("StripNestPublished/" + name + "/s:" + std::to_string(seconds)).c_str(),
-                                          [instance, seconds](benchmark::State& s) {
-                                              ReportPublished(s, instance, seconds);
-                                          }));
+        Once(benchmark::RegisterBenchmark(
+            ("StripNestPublished/" + name + "/s:" + std::to_string(seconds)).c_str(),
+            [instance, seconds](benchmark::State& s) { ReportPublished(s, instance, seconds); }));
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -12,8 +12,8 @@
 #include "shapes/tests/ShapeTestSupport.h"
 #include "shapes/text/FontRegistry.h"
 #include "undo/UndoManager.h"
-#include "undo/tests/RecordingSelectionHost.h"
 #include "undo/UndoShapeHost.h"
+#include "undo/tests/RecordingSelectionHost.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -63,9 +63,9 @@ protected:
     }
     static FullNest::Contours Square(float x, float y, float side)
     {
-        return {{testrings::Rect(std::llround(x * Mm), std::llround(y * Mm), std::llround((x + side) * Mm),
-                                 std::llround((y + side) * Mm)),
-                 {}}};
+        return { { testrings::Rect(std::llround(x * Mm), std::llround(y * Mm), std::llround((x + side) * Mm),
+                       std::llround((y + side) * Mm)),
+            {} } };
     }
     Shape* AddPart(float x, float y, float side, int count)
     {
@@ -152,7 +152,8 @@ TEST_F(Apply, CopiesAreClonedOnOneSheetAndOneUndoRestoresEverything)
     EXPECT_EQ(PageShapes(0), 4) << "the part moved and cloned twice";
     EXPECT_LT(part->GetBounds().Right(), 100.5f) << "moved into the sheet";
     EXPECT_EQ(history.UndoText(), QStringLiteral("Full Nest"));
-    EXPECT_NE(std::find(window.events.begin(), window.events.end(), unsigned(LE_PROJECT_REPLACED)), window.events.end());
+    EXPECT_NE(std::find(window.events.begin(), window.events.end(), unsigned(LE_PROJECT_REPLACED)),
+        window.events.end());
     history.Undo();
     EXPECT_EQ(PageShapes(0), 2);
     EXPECT_FLOAT_EQ(part->GetWorldTransform().dx, before.dx);

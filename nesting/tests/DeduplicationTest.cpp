@@ -21,8 +21,9 @@ constexpr std::int64_t Tolerance = 1000; // 0.1 mm at the default scale
 // An L with a hole, sized in units of 0.1 mm, so rotations round off.
 Contours Part()
 {
-    const Path64 outer{{0, 0}, {300000, 0}, {300000, 100000}, {100000, 100000}, {100000, 250000}, {0, 250000}};
-    return {{outer, {Reversed(Rect(20000, 20000, 80000, 70000))}}};
+    const Path64 outer { { 0, 0 }, { 300000, 0 }, { 300000, 100000 }, { 100000, 100000 }, { 100000, 250000 },
+        { 0, 250000 } };
+    return { { outer, { Reversed(Rect(20000, 20000, 80000, 70000)) } } };
 }
 
 Path64 Rotated(const Path64& ring, int by)
@@ -56,7 +57,7 @@ Owner Deduplicated(const Contours& second, double firstStep, double secondStep, 
     session.DeduplicateParts(Tolerance);
     EXPECT_EQ(session.parts[0].geometryOwner, 0);
     const FullNest::NestPart& p = session.parts[1];
-    return {p.geometryOwner, p.ownerAngle, p.ownerOffsetX, p.ownerOffsetY};
+    return { p.geometryOwner, p.ownerAngle, p.ownerOffsetX, p.ownerOffsetY };
 }
 
 } // namespace
@@ -79,23 +80,34 @@ TEST(DeduplicateParts, AMovedCopySharesTheGeometryWithTheOffsetBetweenTheBoxes)
 
 TEST(DeduplicateParts, ATurnedCopyMatchesOnlyAtAnAngleItsStepAllows)
 {
-    struct Row {
+    struct Row
+    {
         double turn, step;
         int owner;
         double angle;
     };
     const Row rows[] = {
-        {90, 90, 0, 90},   {90, 0, 1, 0},    {90, 180, 1, 0},  {180, 180, 0, 180}, {270, 90, 0, 270},
-        {270, 45, 0, 270}, {180, 30, 0, 180}, {90, 360, 1, 0}, {90, 400, 1, 0},    {0, 0, 0, 0},
+        { 90, 90, 0, 90 },
+        { 90, 0, 1, 0 },
+        { 90, 180, 1, 0 },
+        { 180, 180, 0, 180 },
+        { 270, 90, 0, 270 },
+        { 270, 45, 0, 270 },
+        { 180, 30, 0, 180 },
+        { 90, 360, 1, 0 },
+        { 90, 400, 1, 0 },
+        { 0, 0, 0, 0 },
     };
     for (const Row& r : rows) {
-        const Contours turned = FullNest::TranslateContours(FullNest::RotateContours(Part(), r.turn, false), 800000, 0);
+        const Contours turned
+            = FullNest::TranslateContours(FullNest::RotateContours(Part(), r.turn, false), 800000, 0);
         const Owner o = Deduplicated(turned, r.step, r.step);
         EXPECT_EQ(o.owner, r.owner) << "turn " << r.turn << " step " << r.step;
         EXPECT_EQ(o.angle, r.angle) << "turn " << r.turn << " step " << r.step;
         if (o.owner != 0) continue;
         // Turned back by the angle and moved by the offset, the copy is its owner.
-        const Contours back = FullNest::TranslateContours(FullNest::RotateContours(turned, -o.angle, false), o.dx, o.dy);
+        const Contours back
+            = FullNest::TranslateContours(FullNest::RotateContours(turned, -o.angle, false), o.dx, o.dy);
         EXPECT_EQ(FullNest::ContoursBox(back), FullNest::ContoursBox(Part()));
     }
 }
@@ -136,14 +148,15 @@ TEST(DeduplicateParts, PartsMustAgreeInStepMirroringHolesAndVertices)
 TEST(DeduplicateParts, TheFirstUniqueGeometryWins)
 {
     // A square matches at 0 already, whatever its copy's turn.
-    const Contours square{{Rect(0, 0, 100000, 100000), {}}};
+    const Contours square { { Rect(0, 0, 100000, 100000), {} } };
     FullNestSession session;
     for (int k = 0; k < 3; ++k)
-        session.parts.push_back(MakePart(FullNest::TranslateContours(FullNest::RotateContours(square, 90.0 * k, false), 0, 0), 90));
+        session.parts.push_back(MakePart(
+            FullNest::TranslateContours(FullNest::RotateContours(square, 90.0 * k, false), 0, 0), 90));
     session.parts.push_back(MakePart(Part(), 90));
     session.parts.push_back(MakePart(FullNest::RotateContours(Part(), 180, false), 90));
     session.DeduplicateParts(Tolerance);
-    const std::vector<std::pair<int, double>> expected{{0, 0}, {0, 0}, {0, 0}, {3, 0}, {3, 180}};
+    const std::vector<std::pair<int, double>> expected { { 0, 0 }, { 0, 0 }, { 0, 0 }, { 3, 0 }, { 3, 180 } };
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(session.parts[i].geometryOwner, expected[i].first) << i;
         EXPECT_EQ(session.parts[i].ownerAngle, expected[i].second) << i;

@@ -33,53 +33,69 @@ int Expected(const Paths64& rings, const Point64& p)
 
 TEST(EdgeGrid, LocatesEdgesVerticesHolesAndOutside)
 {
-    const Contours holed{{Rect(0, 0, 100, 60), {Reversed(Rect(20, 20, 50, 40))}}, {Rect(200, 0, 210, 10), {}}};
+    const Contours holed { { Rect(0, 0, 100, 60), { Reversed(Rect(20, 20, 50, 40)) } },
+        { Rect(200, 0, 210, 10), {} } };
     const EdgeGrid grid(holed);
     struct Case
     {
         Point64 p;
         int expected;
     } cases[] = {
-        {{10, 10}, 1},  {{30, 30}, 0},  {{20, 30}, -1}, {{50, 40}, -1}, {{0, 0}, -1},   {{100, 30}, -1},
-        {{60, 30}, 1},  {{150, 5}, 0},  {{205, 5}, 1},  {{210, 10}, -1}, {{-1, 5}, 0},  {{100, 61}, 0},
-        {{210, 0}, -1}, {{209, 9}, 1},  {{99, 59}, 1},  {{21, 21}, 0},
+        { { 10, 10 }, 1 },
+        { { 30, 30 }, 0 },
+        { { 20, 30 }, -1 },
+        { { 50, 40 }, -1 },
+        { { 0, 0 }, -1 },
+        { { 100, 30 }, -1 },
+        { { 60, 30 }, 1 },
+        { { 150, 5 }, 0 },
+        { { 205, 5 }, 1 },
+        { { 210, 10 }, -1 },
+        { { -1, 5 }, 0 },
+        { { 100, 61 }, 0 },
+        { { 210, 0 }, -1 },
+        { { 209, 9 }, 1 },
+        { { 99, 59 }, 1 },
+        { { 21, 21 }, 0 },
     };
-    for (const Case& c : cases) EXPECT_EQ(grid.Locate(c.p), c.expected) << c.p.x << "," << c.p.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(grid.Locate(c.p), c.expected) << c.p.x << "," << c.p.y;
 }
 
 TEST(EdgeGrid, GridSizeFollowsTheEdgeCountWithinLimits)
 {
     // about two edges a cell: a square's four edges get 2 by 2, a segment's two one
-    const EdgeGrid square(Contours{{Rect(0, 0, 10, 10), {}}});
+    const EdgeGrid square(Contours { { Rect(0, 0, 10, 10), {} } });
     EXPECT_EQ(square.Columns(), 2);
     EXPECT_EQ(square.Rows(), 2);
-    const EdgeGrid segment(Contours{{{{0, 0}, {10, 10}}, {}}});
+    const EdgeGrid segment(Contours { { { { 0, 0 }, { 10, 10 } }, {} } });
     EXPECT_EQ(segment.Columns(), 1);
     EXPECT_EQ(segment.Rows(), 1);
-    EXPECT_EQ(segment.Locate({4, 4}), -1);
-    EXPECT_EQ(segment.Locate({4, 5}), 0);
+    EXPECT_EQ(segment.Locate({ 4, 4 }), -1);
+    EXPECT_EQ(segment.Locate({ 4, 5 }), 0);
     // a ring of thousands of edges is still at most 64 by 64
     std::mt19937 rng(1);
-    const Contours star{{testrings::RandomStar(rng, 20000, 1e5, 1e6), {}}};
+    const Contours star { { testrings::RandomStar(rng, 20000, 1e5, 1e6), {} } };
     const EdgeGrid big(star);
     EXPECT_EQ(big.Columns(), 64);
     EXPECT_EQ(big.Rows(), 64);
     // a polygon of zero width still gets a grid, and answers
-    const Contours flat{{{{5, 0}, {5, 100}, {5, 50}}, {}}};
+    const Contours flat { { { { 5, 0 }, { 5, 100 }, { 5, 50 } }, {} } };
     const EdgeGrid line(flat);
     EXPECT_GE(line.Columns(), 1);
     EXPECT_LE(line.Rows(), 64);
-    EXPECT_EQ(line.Locate({5, 70}), -1);
-    EXPECT_EQ(line.Locate({6, 70}), 0);
+    EXPECT_EQ(line.Locate({ 5, 70 }), -1);
+    EXPECT_EQ(line.Locate({ 6, 70 }), 0);
 }
 
 TEST(EdgeGrid, PointsOnTheRightAndBottomBorderFallInTheLastCell)
 {
     // a wide ring with many edges along its right side, so there are many columns
-    Path64 ring{{0, 0}};
-    for (int y = 0; y <= 1000; y += 10) ring.emplace_back(1000 + (y / 10 % 2), y);
+    Path64 ring { { 0, 0 } };
+    for (int y = 0; y <= 1000; y += 10)
+        ring.emplace_back(1000 + (y / 10 % 2), y);
     ring.emplace_back(0, 1000);
-    const Contours contours{{ring, {}}};
+    const Contours contours { { ring, {} } };
     const Paths64 rings = ContoursToPaths(contours);
     const EdgeGrid grid(contours);
     ASSERT_GT(grid.Columns(), 1);
@@ -99,15 +115,17 @@ TEST(EdgeGrid, AgreesWithPointInPolygonOnRandomPoints)
     std::mt19937 rng(99);
     // holed random outlines: a star with two star holes, plus a second star
     const Path64 outer = testrings::RandomStar(rng, 300, 4000, 10000);
-    const Contours contours{
-        {outer,
-         {Reversed(testrings::Moved(testrings::RandomStar(rng, 40, 500, 1500), 1500, 0)),
-          Reversed(testrings::Moved(testrings::RandomStar(rng, 25, 300, 900), -1800, -300))}},
-        {testrings::Moved(testrings::RandomStar(rng, 60, 1000, 2000), 15000, 3000), {}}};
+    const Contours contours {
+        { outer,
+            { Reversed(testrings::Moved(testrings::RandomStar(rng, 40, 500, 1500), 1500, 0)),
+                Reversed(testrings::Moved(testrings::RandomStar(rng, 25, 300, 900), -1800, -300)) } },
+        { testrings::Moved(testrings::RandomStar(rng, 60, 1000, 2000), 15000, 3000), {} }
+    };
     const EdgeGrid grid(contours);
     const Paths64 rings = ContoursToPaths(contours);
     const Box box = ContoursBox(contours);
-    std::uniform_int_distribution<std::int64_t> x(box.left - 50, box.right + 50), y(box.top - 50, box.bottom + 50);
+    std::uniform_int_distribution<std::int64_t> x(box.left - 50, box.right + 50),
+        y(box.top - 50, box.bottom + 50);
     int mismatches = 0, inside = 0;
     for (int i = 0; i < 100000; ++i) {
         const Point64 p(x(rng), y(rng));
@@ -136,10 +154,11 @@ TEST(EdgeGrid, AgreesWithPointInPolygonOnRandomPoints)
 TEST(EdgeGrid, NearestPointIsExactBelowItsLimitAndABoundBeyond)
 {
     std::mt19937 rng(7);
-    const Contours contours{{testrings::RandomStar(rng, 300, 4000, 10000), {}}};
+    const Contours contours { { testrings::RandomStar(rng, 300, 4000, 10000), {} } };
     const EdgeGrid grid(contours);
     const Box box = ContoursBox(contours);
-    std::uniform_int_distribution<std::int64_t> x(box.left - 2000, box.right + 2000), y(box.top - 2000, box.bottom + 2000);
+    std::uniform_int_distribution<std::int64_t> x(box.left - 2000, box.right + 2000),
+        y(box.top - 2000, box.bottom + 2000);
     int bounded = 0;
     for (int i = 0; i < 2000; ++i) {
         const Point64 p(x(rng), y(rng));
@@ -148,13 +167,14 @@ TEST(EdgeGrid, NearestPointIsExactBelowItsLimitAndABoundBeyond)
         for (const EdgeGrid::Edge& e : grid.Edges()) {
             const double ex = static_cast<double>(e.x2 - e.x1), ey = static_cast<double>(e.y2 - e.y1);
             const double len2 = ex * ex + ey * ey;
-            const double t = len2 > 0 ? std::clamp(((a - e.x1) * ex + (b - e.y1) * ey) / len2, 0.0, 1.0) : 0.0;
+            const double t
+                = len2 > 0 ? std::clamp(((a - e.x1) * ex + (b - e.y1) * ey) / len2, 0.0, 1.0) : 0.0;
             const double dx = a - (e.x1 + t * ex), dy = b - (e.y1 + t * ey);
             exact = std::min(exact, dx * dx + dy * dy);
         }
         double nx = 0, ny = 0;
         EXPECT_NEAR(grid.NearestPoint(a, b, nx, ny), exact, 1e-6 * exact + 1e-6);
-        for (const double within : {0.0, 300.0, 2500.0}) {
+        for (const double within : { 0.0, 300.0, 2500.0 }) {
             const double got = grid.NearestPoint(a, b, nx, ny, within);
             if (exact < within * within) {
                 EXPECT_NEAR(got, exact, 1e-6 * exact + 1e-6) << p.x << "," << p.y << " within " << within;

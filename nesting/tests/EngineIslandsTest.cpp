@@ -33,11 +33,11 @@ protected:
             p.id = i;
             p.geometryId = static_cast<quint64>(100 + i);
             const std::int64_t side = (20 + 5 * i) * Mm;
-            p.contours = {{testrings::Rect(0, 0, side, side), {}}};
+            p.contours = { { testrings::Rect(0, 0, side, side), {} } };
             session.parts.push_back(std::move(p));
         }
         FullNest::Container c;
-        c.contours = {{testrings::Rect(0, 0, 500 * Mm, 500 * Mm), {}}};
+        c.contours = { { testrings::Rect(0, 0, 500 * Mm, 500 * Mm), {} } };
         session.containers.push_back(std::move(c));
     }
     // False when the islands did not breed that many children in time.
@@ -72,10 +72,10 @@ TEST_F(Islands, SeedKindsAreSharedOutAndPopulationsFilledWithMutants)
         std::uint64_t mutants;
     };
     const Case cases[] = {
-        {1, 10, 5, 5}, // one island builds every kind
-        {2, 1, 5, 1}, // kinds 0, 2, 4 and 1, 3; a population below 3 counts 3
-        {5, 2, 5, 10}, // one kind each
-        {7, 3, 7, 14}, // two islands start from a random order
+        { 1, 10, 5, 5 }, // one island builds every kind
+        { 2, 1, 5, 1 }, // kinds 0, 2, 4 and 1, 3; a population below 3 counts 3
+        { 5, 2, 5, 10 }, // one kind each
+        { 7, 3, 7, 14 }, // two islands start from a random order
     };
     for (const Case& c : cases) {
         session.options.threads = c.threads;

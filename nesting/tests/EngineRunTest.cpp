@@ -8,11 +8,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QObject>
 #include <QString>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ constexpr std::int64_t Mm = 10000;
 
 FullNest::Contours RectMm(double w, double h)
 {
-    return {{testrings::Rect(0, 0, std::llround(w * Mm), std::llround(h * Mm)), {}}};
+    return { { testrings::Rect(0, 0, std::llround(w * Mm), std::llround(h * Mm)), {} } };
 }
 
 int OwnNice()
@@ -57,8 +57,8 @@ int OwnNice()
 // as a system out of threads does.
 struct WorkerCounter
 {
-    std::atomic<int> started{0};
-    std::atomic<int> ended{0};
+    std::atomic<int> started { 0 };
+    std::atomic<int> ended { 0 };
     int failAt = -1;
     std::mutex niceLock;
     std::vector<int> niceAtEnd;
@@ -125,8 +125,7 @@ protected:
         });
     }
     // Runs the receiver's queue until the predicate holds or the time is up.
-    template<class Predicate>
-    bool WaitFor(Predicate done, int ms = 20000)
+    template<class Predicate> bool WaitFor(Predicate done, int ms = 20000)
     {
         QElapsedTimer t;
         t.start();
@@ -137,7 +136,10 @@ protected:
         QCoreApplication::processEvents();
         return done();
     }
-    bool AllPlaced() const { return !snapshots.empty() && snapshots.back().placed == snapshots.back().totalCopies; }
+    bool AllPlaced() const
+    {
+        return !snapshots.empty() && snapshots.back().placed == snapshots.back().totalCopies;
+    }
 
     WorkerCounter workers;
     unsigned hardwareThreads = 8;
@@ -157,11 +159,13 @@ TEST_F(EngineRun, TwelveSquaresFillTheSheetAndStopEndsTheRunUnfinished)
     Start();
     ASSERT_TRUE(session->engine);
     EXPECT_EQ(workers.started.load(), 2);
-    ASSERT_TRUE(WaitFor([&] { return AllPlaced(); })) << "the run never placed all twelve: "
-        << (snapshots.empty() ? -1 : snapshots.back().placed) << " of " << (snapshots.empty() ? -1 : snapshots.back().totalCopies);
+    ASSERT_TRUE(WaitFor([&] { return AllPlaced(); }))
+        << "the run never placed all twelve: " << (snapshots.empty() ? -1 : snapshots.back().placed) << " of "
+        << (snapshots.empty() ? -1 : snapshots.back().totalCopies);
     EXPECT_TRUE(session->HasPlacements());
     EXPECT_DOUBLE_EQ(snapshots.back().current.fill, 1.0);
-    for (QThread* t : snapshotThreads) EXPECT_EQ(t, receiver.thread());
+    for (QThread* t : snapshotThreads)
+        EXPECT_EQ(t, receiver.thread());
 
     QElapsedTimer t;
     t.start();
@@ -205,12 +209,14 @@ TEST_F(EngineRun, AFullSheetClosesAtTheFillTargetAndTheUserEndsTheRunOnTheLast)
     EXPECT_EQ(session->engine->finishReason(), "complete");
     EXPECT_TRUE(snapshots.back().unplaced.empty());
     EXPECT_EQ(snapshots.back().finished.size(), 2u);
-    EXPECT_TRUE(WaitFor([&] { return workers.ended.load() == 3; }, 2000)) << "the workers leave once no stage is left";
+    EXPECT_TRUE(WaitFor([&] { return workers.ended.load() == 3; }, 2000))
+        << "the workers leave once no stage is left";
     const std::vector<FullNest::ResultPlacement> placements = session->engine->collectPlacements();
     ASSERT_EQ(placements.size(), 20u);
     EXPECT_EQ(session->CheckPlacements(placements), 0);
     int onSecond = 0;
-    for (const FullNest::ResultPlacement& p : placements) onSecond += p.sheet == 1;
+    for (const FullNest::ResultPlacement& p : placements)
+        onSecond += p.sheet == 1;
     EXPECT_EQ(onSecond, 8);
 }
 
@@ -281,7 +287,7 @@ TEST_F(EngineRun, ASecondSetupStopsAndDestroysTheRunningEngineFirst)
     ASSERT_TRUE(Prepare());
     Start();
     ASSERT_TRUE(session->engine);
-    session->Setup(FullNestJob{}, &error);
+    session->Setup(FullNestJob {}, &error);
     EXPECT_FALSE(session->engine);
     EXPECT_FALSE(session->isPrepared());
     EXPECT_EQ(workers.ended.load(), workers.started.load());
@@ -365,7 +371,8 @@ TEST_F(EngineRun, SearchThreadsRunBelowTheThreadThatStartedThem)
     Start();
     session->Stop();
     ASSERT_EQ(workers.niceAtEnd.size(), 2u);
-    for (const int nice : workers.niceAtEnd) EXPECT_EQ(nice, std::min(own + FullNest::WorkerNiceIncrement, 19));
+    for (const int nice : workers.niceAtEnd)
+        EXPECT_EQ(nice, std::min(own + FullNest::WorkerNiceIncrement, 19));
     EXPECT_EQ(OwnNice(), own) << "the GUI thread keeps its priority";
 }
 #endif
@@ -383,7 +390,8 @@ TEST_F(EngineRun, AWorkerThatCannotStartStopsTheRunInsteadOfEscaping)
     ASSERT_TRUE(session->engine);
     EXPECT_TRUE(session->engine->isFinished());
     EXPECT_FALSE(session->engine->isRunning());
-    ASSERT_TRUE(WaitFor([&] { return !snapshots.empty() && snapshots.back().stage == 1 && workers.ended == 2; }, 2000));
+    ASSERT_TRUE(WaitFor(
+        [&] { return !snapshots.empty() && snapshots.back().stage == 1 && workers.ended == 2; }, 2000));
     EXPECT_FALSE(snapshots.back().done) << "a run that lost its islands is not complete";
 }
 
@@ -395,12 +403,12 @@ TEST_F(EngineRun, ProgressComesFromThreadZeroAndTheTwoCallbacksNeverOverlap)
     ASSERT_TRUE(Prepare());
     FullNestEngine engine(session->prepared, nullptr);
     engine.setThreadStarter(workers.starter());
-    std::atomic<int> inside{0};
-    std::atomic<bool> overlapped{false};
-    std::atomic<int> best{0};
+    std::atomic<int> inside { 0 };
+    std::atomic<bool> overlapped { false };
+    std::atomic<int> best { 0 };
     std::vector<std::chrono::steady_clock::time_point> progress; // written by one thread only
-    std::atomic<int> progressCount{0};
-    std::atomic<int> progressThreads{0};
+    std::atomic<int> progressCount { 0 };
+    std::atomic<int> progressThreads { 0 };
     std::thread::id progressThread;
     auto enter = [&] {
         if (inside.fetch_add(1) != 0) overlapped = true;
@@ -414,8 +422,10 @@ TEST_F(EngineRun, ProgressComesFromThreadZeroAndTheTwoCallbacksNeverOverlap)
         },
         [&](const FullNest::EngineSnapshot&) {
             enter();
-            if (progress.empty()) progressThread = std::this_thread::get_id();
-            else if (progressThread != std::this_thread::get_id()) ++progressThreads;
+            if (progress.empty())
+                progressThread = std::this_thread::get_id();
+            else if (progressThread != std::this_thread::get_id())
+                ++progressThreads;
             progress.push_back(std::chrono::steady_clock::now());
             ++progressCount;
             --inside;
@@ -425,14 +435,16 @@ TEST_F(EngineRun, ProgressComesFromThreadZeroAndTheTwoCallbacksNeverOverlap)
     std::this_thread::sleep_for(std::chrono::milliseconds(650));
     WaitFor([&] { return progressCount.load() >= 3 && best.load() > 0; }, 10000);
     engine.Stop();
-    const auto ran = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto ran
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     EXPECT_FALSE(overlapped.load());
     EXPECT_GT(best.load(), 0);
     EXPECT_EQ(progressThreads.load(), 0) << "only one worker reports progress";
     ASSERT_GE(progress.size(), 3u);
     EXPECT_LE(progress.size(), std::size_t(ran.count() / 50 + 1));
     for (std::size_t i = 1; i < progress.size(); ++i)
-        EXPECT_GE(progress[i] - progress[i - 1], std::chrono::milliseconds(50)) << "progress at most about every 100 ms";
+        EXPECT_GE(progress[i] - progress[i - 1], std::chrono::milliseconds(50))
+            << "progress at most about every 100 ms";
 }
 
 // An engine with a stage but idle workers, so that the test offers layouts itself.
@@ -468,9 +480,9 @@ protected:
 
 TEST_F(EngineBest, ATieKeepsTheFirstAndAStaleStageIsIgnored)
 {
-    const FullNestEngine::Individual two = Evaluated({0, 1});
-    const FullNestEngine::Individual twoOther = Evaluated({1, 0});
-    const FullNestEngine::Individual three = Evaluated({0, 1, 2});
+    const FullNestEngine::Individual two = Evaluated({ 0, 1 });
+    const FullNestEngine::Individual twoOther = Evaluated({ 1, 0 });
+    const FullNestEngine::Individual three = Evaluated({ 0, 1, 2 });
     EXPECT_EQ(engine->evaluations(), 3u);
 
     engine->offerBest(two, stage);
@@ -490,9 +502,9 @@ TEST_F(EngineBest, ATieKeepsTheFirstAndAStaleStageIsIgnored)
 
 TEST_F(EngineBest, ALayoutBelowTheThresholdGetsTheLargestDensity)
 {
-    const FullNestEngine::Individual below = Evaluated({0, 1}, 1e12);
+    const FullNestEngine::Individual below = Evaluated({ 0, 1 }, 1e12);
     EXPECT_EQ(below.layout.density, std::numeric_limits<double>::max());
-    const FullNestEngine::Individual scored = Evaluated({0, 1}, 0);
+    const FullNestEngine::Individual scored = Evaluated({ 0, 1 }, 0);
     EXPECT_LT(scored.layout.density, std::numeric_limits<double>::max());
 }
 

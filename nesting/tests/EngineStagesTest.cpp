@@ -25,7 +25,7 @@ constexpr std::int64_t Second = 1'000'000'000;
 
 FullNest::Contours RectMm(double w, double h)
 {
-    return {{testrings::Rect(0, 0, std::llround(w * Mm), std::llround(h * Mm)), {}}};
+    return { { testrings::Rect(0, 0, std::llround(w * Mm), std::llround(h * Mm)), {} } };
 }
 
 // A prepared problem of squares and sheets, and an engine over it whose workers do
@@ -65,7 +65,12 @@ protected:
         engine = std::make_unique<FullNestEngine>(session.prepared, nullptr);
         engine->setThreadStarter([](std::function<void()>) { return std::thread([] {}); });
         engine->setClock([this] { return clock.load(); });
-        engine->startEngineThreads([this](const FullNest::EngineSnapshot& s) { last = s; ++published; }, {});
+        engine->startEngineThreads(
+            [this](const FullNest::EngineSnapshot& s) {
+                last = s;
+                ++published;
+            },
+            {});
     }
     // The stage's items that fit, placed in stage order, at most count of them;
     // unless held, snapshots are released first, as after the first island's
@@ -77,7 +82,7 @@ protected:
         FullNestEngine::Individual ind;
         if (!stage) return ind;
         ind.order.assign(stage->items.begin(),
-                         stage->items.begin() + std::min<std::ptrdiff_t>(count, std::ssize(stage->items)));
+            stage->items.begin() + std::min<std::ptrdiff_t>(count, std::ssize(stage->items)));
         ind.orientations.assign(ind.order.size(), 0);
         FullNest::NfpCacheLocal local(engine->cache(), 1 << 20);
         EXPECT_TRUE(engine->evaluate(ind, *stage, local, nullptr, 0));
@@ -89,7 +94,7 @@ protected:
     std::pair<int, int> At() const
     {
         const auto s = engine->currentStage();
-        return s ? std::pair{s->container, s->copy} : std::pair{-1, -1};
+        return s ? std::pair { s->container, s->copy } : std::pair { -1, -1 };
     }
     void Advance()
     {
@@ -100,7 +105,7 @@ protected:
 
     FullNestSession session;
     std::unique_ptr<FullNestEngine> engine;
-    std::atomic<std::int64_t> clock{1000 * Second};
+    std::atomic<std::int64_t> clock { 1000 * Second };
     FullNest::EngineSnapshot last;
     int published = 0;
 };
@@ -118,7 +123,8 @@ TEST_F(Stages, CopiesFollowWhileTheyPlaceSomethingAndAnEmptyCopyMovesOn)
         Offer();
         ASSERT_EQ(last.current.placements.size(), 1u) << "a 100 mm sheet holds one square";
         Advance();
-        EXPECT_EQ(At(), std::pair(0, copy)) << "an unlimited sheet gets a new copy while each places something";
+        EXPECT_EQ(At(), std::pair(0, copy))
+            << "an unlimited sheet gets a new copy while each places something";
     }
     EXPECT_EQ(engine->currentStage()->items.size(), 1u) << "only the large square is left";
     Offer();
@@ -181,7 +187,8 @@ TEST_F(Stages, MigrationTakesOnlyASearchBestOfTheSameKindThatBeatsTheIsland)
     Run();
     const FullNestEngine::Individual weak = Offer(1);
     using Source = FullNestEngine::ImprovementSource;
-    struct Case {
+    struct Case
+    {
         const char* what;
         int bestKind;
         Source source;
@@ -192,13 +199,13 @@ TEST_F(Stages, MigrationTakesOnlyASearchBestOfTheSameKindThatBeatsTheIsland)
         bool migrates;
     };
     const Case cases[] = {
-        {"single parts to single parts", 0, Source::Crossover, true, 0, 0, false, true},
-        {"clusters to clusters", 1, Source::Crossover, true, 1, 0, false, true},
-        {"single parts to clusters", 0, Source::Crossover, true, 1, 0, false, false},
-        {"clusters to single parts", 1, Source::Crossover, true, 0, 0, false, false},
-        {"a separator's best", 0, Source::InsertSeparate, false, 0, 0, false, false},
-        {"an island as good as the best", 0, Source::Crossover, true, 0, 0, true, false},
-        {"an island of a closed stage", 0, Source::Crossover, true, 0, 99, false, false},
+        { "single parts to single parts", 0, Source::Crossover, true, 0, 0, false, true },
+        { "clusters to clusters", 1, Source::Crossover, true, 1, 0, false, true },
+        { "single parts to clusters", 0, Source::Crossover, true, 1, 0, false, false },
+        { "clusters to single parts", 1, Source::Crossover, true, 0, 0, false, false },
+        { "a separator's best", 0, Source::InsertSeparate, false, 0, 0, false, false },
+        { "an island as good as the best", 0, Source::Crossover, true, 0, 0, true, false },
+        { "an island of a closed stage", 0, Source::Crossover, true, 0, 99, false, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,18 +238,19 @@ TEST_F(Stages, SeparatorsWaitWithoutABestOrWithEverythingPlacedAndTryForTenSecon
     elsewhere.container = stage->container + 1;
     const FullNest::Layout none;
     const std::int64_t now = 5 * Second;
-    struct Case {
+    struct Case
+    {
         const char* what;
         const FullNest::Layout* best;
         int waitMs;
         std::size_t inserts;
     };
     const Case cases[] = {
-        {"no best yet", nullptr, 20, 0},
-        {"a best placing nothing", &none, 20, 0},
-        {"a best on another container", &elsewhere, 20, 0},
-        {"everything placed", &all, 100, 0},
-        {"one part left", &two, 0, 1},
+        { "no best yet", nullptr, 20, 0 },
+        { "a best placing nothing", &none, 20, 0 },
+        { "a best on another container", &elsewhere, 20, 0 },
+        { "everything placed", &all, 100, 0 },
+        { "one part left", &two, 0, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,15 +300,15 @@ TEST_F(Stages, TheStallTimeAndTheFillTargetCloseOnlyAStageWithSomethingLeftAndAN
         bool closes;
     };
     const Case cases[] = {
-        {"stall reached", 5, 0, 20, 2, 3, 5, true},
-        {"stall not yet", 5, 0, 20, 2, 3, 4, false},
-        {"stall off", 0, 0, 20, 2, 3, 100000, false},
-        {"stall with everything placed", 5, 0, 5, 2, 5, 100, false},
-        {"stall on the last copy", 5, 0, 20, 1, 3, 100, false},
-        {"fill target reached", 0, 0.25, 20, 2, 3, 0, true},
-        {"fill target not reached", 0, 0.26, 20, 2, 3, 0, false},
-        {"fill target with everything placed", 0, 0.25, 3, 2, 3, 0, false},
-        {"fill target on the last copy", 0, 0.25, 20, 1, 3, 0, false},
+        { "stall reached", 5, 0, 20, 2, 3, 5, true },
+        { "stall not yet", 5, 0, 20, 2, 3, 4, false },
+        { "stall off", 0, 0, 20, 2, 3, 100000, false },
+        { "stall with everything placed", 5, 0, 5, 2, 5, 100, false },
+        { "stall on the last copy", 5, 0, 20, 1, 3, 100, false },
+        { "fill target reached", 0, 0.25, 20, 2, 3, 0, true },
+        { "fill target not reached", 0, 0.26, 20, 2, 3, 0, false },
+        { "fill target with everything placed", 0, 0.25, 3, 2, 3, 0, false },
+        { "fill target on the last copy", 0, 0.25, 20, 1, 3, 0, false },
     };
     for (const Case& c : cases) {
         session.parts.clear();
@@ -319,7 +327,8 @@ TEST_F(Stages, TheStallTimeAndTheFillTargetCloseOnlyAStageWithSomethingLeftAndAN
             EXPECT_EQ(At(), std::pair(0, 1)) << c.what;
             ASSERT_EQ(last.finished.size(), 1u) << c.what;
             EXPECT_EQ(last.finished[0].placements.size(), static_cast<std::size_t>(c.offered)) << c.what;
-            EXPECT_EQ(engine->currentStage()->items.size(), static_cast<std::size_t>(c.squares - c.offered)) << c.what;
+            EXPECT_EQ(engine->currentStage()->items.size(), static_cast<std::size_t>(c.squares - c.offered))
+                << c.what;
         }
         engine.reset();
     }
@@ -337,20 +346,21 @@ TEST_F(Stages, WhetherTheUserCanMoveOn)
         bool can;
     };
     const Case cases[] = {
-        {"another copy allowed", 20, {2}, 3, false, true},
-        {"unlimited copies", 20, {-1}, 3, false, true},
-        {"the last copy of the last container", 20, {1}, 3, false, false},
-        {"the last copy but a later container", 20, {1, 1}, 3, false, true},
-        {"everything placed", 5, {2}, 5, false, false},
-        {"no best yet", 20, {2}, 0, false, true},
-        {"every sheet in one layout", 20, {2}, 3, true, false},
+        { "another copy allowed", 20, { 2 }, 3, false, true },
+        { "unlimited copies", 20, { -1 }, 3, false, true },
+        { "the last copy of the last container", 20, { 1 }, 3, false, false },
+        { "the last copy but a later container", 20, { 1, 1 }, 3, false, true },
+        { "everything placed", 5, { 2 }, 5, false, false },
+        { "no best yet", 20, { 2 }, 0, false, true },
+        { "every sheet in one layout", 20, { 2 }, 3, true, false },
     };
     for (const Case& c : cases) {
         session.parts.clear();
         session.containers.clear();
         session.options.allSheets = c.allSheets;
         AddSquares(100, c.squares);
-        for (const int n : c.copies) AddSheet(400, 300, n);
+        for (const int n : c.copies)
+            AddSheet(400, 300, n);
         Run();
         if (c.offered > 0) Offer(c.offered);
         EXPECT_EQ(engine->canAdvance(), c.can) << c.what;
@@ -368,8 +378,12 @@ TEST_F(Stages, TheRotationControllerOpensALevelASecondAndThenTheSeparators)
     ASSERT_EQ(engine->threadSplit().separator, 1);
     session.prepared.rotationLevels = 3;
     const std::pair<std::int64_t, std::pair<int, bool>> steps[] = {
-        {Second - 1, {0, false}}, {1, {1, false}}, {Second / 2, {1, false}},
-        {Second, {2, false}},     {Second, {2, true}}, {Second * 5, {2, true}},
+        { Second - 1, { 0, false } },
+        { 1, { 1, false } },
+        { Second / 2, { 1, false } },
+        { Second, { 2, false } },
+        { Second, { 2, true } },
+        { Second * 5, { 2, true } },
     };
     for (const auto& [dt, want] : steps) {
         clock += dt;

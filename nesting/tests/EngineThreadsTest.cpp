@@ -15,9 +15,9 @@ namespace {
 FullNest::PreparedNest Problem(bool clusterItems, double clusterShare, double separatorShare)
 {
     FullNest::PreparedNest p;
-    p.items = {{0, 0, 0, -1, -1}, {0, 1, 0, -1, -1}};
+    p.items = { { 0, 0, 0, -1, -1 }, { 0, 1, 0, -1, -1 } };
     p.singleItemCount = 2;
-    if (clusterItems) p.items.push_back({-1, 0, 1, 0, 1});
+    if (clusterItems) p.items.push_back({ -1, 0, 1, 0, 1 });
     p.options.clusterThreadShare = clusterShare;
     p.options.separatorThreadShare = separatorShare;
     return p;
@@ -43,16 +43,16 @@ TEST(EngineThreads, IslandsSplitByTheShares)
         bool oneLayout;
         std::string roles; // P plain, S separator, C cluster, by index
     } cases[] = {
-        {"seven threads, quarter shares", 7, true, 0.25, 0.25, false, "PPPSSCC"},
-        {"one thread: neither", 1, true, 0.25, 0.25, false, "P"},
-        {"a whole cluster share: every island, no separator", 4, true, 1.0, 0.25, false, "CCCC"},
-        {"no cluster items: no cluster islands", 7, false, 0.25, 0.25, false, "PPPPPSS"},
-        {"all sheets in one layout: no separator", 7, true, 0.25, 0.25, true, "PPPPPCC"},
-        {"a tiny cluster share still gives one", 4, true, 0.01, 0, false, "PPPC"},
-        {"a large cluster share keeps one plain", 4, true, 0.9, 0.5, false, "PCCC"},
-        {"a large separator share keeps one plain", 4, false, 0.25, 0.9, false, "PSSS"},
-        {"two threads, both shares", 2, true, 0.25, 0.25, false, "PC"},
-        {"separator share 0", 7, false, 0.25, 0, false, "PPPPPPP"},
+        { "seven threads, quarter shares", 7, true, 0.25, 0.25, false, "PPPSSCC" },
+        { "one thread: neither", 1, true, 0.25, 0.25, false, "P" },
+        { "a whole cluster share: every island, no separator", 4, true, 1.0, 0.25, false, "CCCC" },
+        { "no cluster items: no cluster islands", 7, false, 0.25, 0.25, false, "PPPPPSS" },
+        { "all sheets in one layout: no separator", 7, true, 0.25, 0.25, true, "PPPPPCC" },
+        { "a tiny cluster share still gives one", 4, true, 0.01, 0, false, "PPPC" },
+        { "a large cluster share keeps one plain", 4, true, 0.9, 0.5, false, "PCCC" },
+        { "a large separator share keeps one plain", 4, false, 0.25, 0.9, false, "PSSS" },
+        { "two threads, both shares", 2, true, 0.25, 0.25, false, "PC" },
+        { "separator share 0", 7, false, 0.25, 0, false, "PPPPPPP" },
     };
     for (const Case& c : cases) {
         FullNest::PreparedNest p = Problem(c.clusterItems, c.clusterShare, c.separatorShare);
@@ -75,7 +75,7 @@ TEST(EngineThreads, AllSheetsInOneLayoutNeedsMoreThanOneSheet)
     const auto container = [](int copies, bool region) {
         FullNest::PreparedContainer c;
         c.copies = copies;
-        if (region) c.freeRegion = {{testrings::Rect(0, 0, 10, 10), {}}};
+        if (region) c.freeRegion = { { testrings::Rect(0, 0, 10, 10), {} } };
         return c;
     };
     struct Case
@@ -85,13 +85,13 @@ TEST(EngineThreads, AllSheetsInOneLayoutNeedsMoreThanOneSheet)
         std::vector<FullNest::PreparedContainer> containers;
         bool expected;
     } cases[] = {
-        {"one container of one copy", true, {container(1, true)}, false},
-        {"one container of two copies", true, {container(2, true)}, true},
-        {"one unlimited container", true, {container(-1, true)}, true},
-        {"two usable containers", true, {container(1, true), container(1, true)}, true},
-        {"the second has no copies", true, {container(1, true), container(0, true)}, false},
-        {"the second has no region", true, {container(1, true), container(3, false)}, false},
-        {"option off", false, {container(2, true), container(1, true)}, false},
+        { "one container of one copy", true, { container(1, true) }, false },
+        { "one container of two copies", true, { container(2, true) }, true },
+        { "one unlimited container", true, { container(-1, true) }, true },
+        { "two usable containers", true, { container(1, true), container(1, true) }, true },
+        { "the second has no copies", true, { container(1, true), container(0, true) }, false },
+        { "the second has no region", true, { container(1, true), container(3, false) }, false },
+        { "option off", false, { container(2, true), container(1, true) }, false },
     };
     for (const Case& c : cases) {
         FullNest::PreparedNest p;

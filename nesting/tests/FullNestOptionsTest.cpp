@@ -66,12 +66,13 @@ TEST(FullNestOptions, WithoutKeysTheDefaultsStandWithTheDockGaps)
     // The dock gaps are read on every load, before the keys.
     FullNestOptions changed = Unusual();
     EXPECT_EQ(Loaded({}, changed).spacing, 1.5);
-    EXPECT_EQ(Loaded({{"FullNest_Spacing", 3.0}}, changed).spacing, 3.0);
+    EXPECT_EQ(Loaded({ { "FullNest_Spacing", 3.0 } }, changed).spacing, 3.0);
 }
 
 TEST(FullNestOptions, ValuesOutsideTheirRangeAreClampedOrIgnored)
 {
-    struct Row {
+    struct Row
+    {
         const char* key;
         QJsonValue value;
         int keyLayer, packingGoal, output;
@@ -80,19 +81,19 @@ TEST(FullNestOptions, ValuesOutsideTheirRangeAreClampedOrIgnored)
     start.packingGoal = FullNestOptions::PushTop;
     start.output = FullNestOptions::SideBySide;
     const Row rows[] = {
-        {"FullNest_KeyLayer", -3, 0, 3, 1},
-        {"FullNest_KeyLayer", 45, 29, 3, 1},
-        {"FullNest_KeyLayer", 12.9, 12, 3, 1},
-        {"FullNest_Density", 6, 0, 3, 1},
-        {"FullNest_Density", -1, 0, 3, 1},
-        {"FullNest_Density", 5, 0, 5, 1},
-        {"FullNest_Density", 0, 0, 0, 1},
-        {"FullNest_Output", 3, 0, 3, 1},
-        {"FullNest_Output", 2, 0, 3, 2},
-        {"FullNest_Output", "2", 0, 3, 1},
+        { "FullNest_KeyLayer", -3, 0, 3, 1 },
+        { "FullNest_KeyLayer", 45, 29, 3, 1 },
+        { "FullNest_KeyLayer", 12.9, 12, 3, 1 },
+        { "FullNest_Density", 6, 0, 3, 1 },
+        { "FullNest_Density", -1, 0, 3, 1 },
+        { "FullNest_Density", 5, 0, 5, 1 },
+        { "FullNest_Density", 0, 0, 0, 1 },
+        { "FullNest_Output", 3, 0, 3, 1 },
+        { "FullNest_Output", 2, 0, 3, 2 },
+        { "FullNest_Output", "2", 0, 3, 1 },
     };
     for (const Row& r : rows) {
-        const FullNestOptions o = Loaded({{r.key, r.value}}, start);
+        const FullNestOptions o = Loaded({ { r.key, r.value } }, start);
         EXPECT_EQ(o.keyLayer, r.keyLayer) << r.key;
         EXPECT_EQ(o.packingGoal, r.packingGoal) << r.key;
         EXPECT_EQ(o.output, r.output) << r.key;
@@ -101,10 +102,8 @@ TEST(FullNestOptions, ValuesOutsideTheirRangeAreClampedOrIgnored)
 
 TEST(FullNestOptions, MistypedKeysKeepTheField)
 {
-    const FullNestOptions o = Loaded({{"FullNest_Rotation", "45"},
-                                      {"FullNest_Mirror", 1},
-                                      {"FullNest_ClusterThreads", true},
-                                      {"FullNest_Simplify", QJsonValue()}});
+    const FullNestOptions o = Loaded({ { "FullNest_Rotation", "45" }, { "FullNest_Mirror", 1 },
+        { "FullNest_ClusterThreads", true }, { "FullNest_Simplify", QJsonValue() } });
     EXPECT_EQ(o.rotationStep, 90);
     EXPECT_FALSE(o.allowMirror);
     EXPECT_EQ(o.clusterThreads, 25);
@@ -147,14 +146,15 @@ protected:
 
 TEST_F(FullNestEngineOptions, ClusteringNeedsAShareOfThreads)
 {
-    struct Row {
+    struct Row
+    {
         bool clustering;
         int threads;
         bool on;
         double share;
     };
-    const Row rows[] = {{true, 0, false, 0.0}, {true, 25, true, 0.25}, {true, 250, true, 1.0},
-                        {true, -5, false, 0.0}, {false, 50, false, 0.5}};
+    const Row rows[] = { { true, 0, false, 0.0 }, { true, 25, true, 0.25 }, { true, 250, true, 1.0 },
+        { true, -5, false, 0.0 }, { false, 50, false, 0.5 } };
     for (const Row& r : rows) {
         job.options.clustering = r.clustering;
         job.options.clusterThreads = r.threads;
@@ -165,13 +165,22 @@ TEST_F(FullNestEngineOptions, ClusteringNeedsAShareOfThreads)
 
 TEST_F(FullNestEngineOptions, PushesFollowTheMirroredOutput)
 {
-    struct Row {
+    struct Row
+    {
         bool mirrorX, mirrorY;
         int goal, density;
     };
     const Row rows[] = {
-        {true, false, 1, 2}, {true, false, 2, 1}, {true, false, 3, 3}, {false, true, 3, 4}, {false, true, 4, 3},
-        {false, true, 1, 1}, {true, true, 3, 4}, {true, true, 1, 2}, {true, true, 0, 0}, {true, true, 5, 5},
+        { true, false, 1, 2 },
+        { true, false, 2, 1 },
+        { true, false, 3, 3 },
+        { false, true, 3, 4 },
+        { false, true, 4, 3 },
+        { false, true, 1, 1 },
+        { true, true, 3, 4 },
+        { true, true, 1, 2 },
+        { true, true, 0, 0 },
+        { true, true, 5, 5 },
     };
     for (const Row& r : rows) {
         scope.preferences.mirrorX = r.mirrorX;

@@ -21,9 +21,9 @@ FullNestJob::Row RowOf(double w, double h, int role, double left = 0, double top
     FullNestJob::Row row;
     row.role = role;
     if (w > 0 && h > 0) {
-        row.outline = {{Rect(std::llround(left * Mm), std::llround(top * Mm), std::llround((left + w) * Mm),
-                             std::llround((top + h) * Mm)),
-                        {}}};
+        row.outline = { { Rect(std::llround(left * Mm), std::llround(top * Mm), std::llround((left + w) * Mm),
+                              std::llround((top + h) * Mm)),
+            {} } };
         row.outlineCopy = row.outline;
         row.area = w * h;
         row.bounds = FullNest::ContoursBox(row.outline);
@@ -35,7 +35,8 @@ double HoleArea(const Contours& c)
 {
     double a = 0;
     for (const FullNest::Contour& k : c)
-        for (const FullNest::Path64& h : k.holes) a += std::fabs(ClipperLib::Area(h));
+        for (const FullNest::Path64& h : k.holes)
+            a += std::fabs(ClipperLib::Area(h));
     return a / (double(Mm) * Mm);
 }
 
@@ -52,13 +53,13 @@ TEST(FullNestJobQueries, APartFitsSomeContainerByItsTurnsTheBorderAndTheSpacing)
         bool fits;
     };
     const Case cases[] = {
-        {"turned a quarter", 90, 150, 350, 0, 0, true},
-        {"too short even turned", 90, 150, 250, 0, 0, false},
-        {"no rotation", 0, 150, 350, 0, 0, false},
-        {"exactly inside the border", 0, 310, 110, 5, 0, true},
-        {"a unit short of the border", 0, 309.9999, 110, 5, 0, false},
-        {"exactly the spacing to spare", 0, 302, 102, 0, 2, true},
-        {"short of the spacing", 0, 301.9, 102, 0, 2, false},
+        { "turned a quarter", 90, 150, 350, 0, 0, true },
+        { "too short even turned", 90, 150, 250, 0, 0, false },
+        { "no rotation", 0, 150, 350, 0, 0, false },
+        { "exactly inside the border", 0, 310, 110, 5, 0, true },
+        { "a unit short of the border", 0, 309.9999, 110, 5, 0, false },
+        { "exactly the spacing to spare", 0, 302, 102, 0, 2, true },
+        { "short of the spacing", 0, 301.9, 102, 0, 2, false },
     };
     for (const Case& c : cases) {
         FullNestJob job;
@@ -116,7 +117,8 @@ TEST(FullNestJobQueries, ARowIsDrawnWithItsRidersAndCutOutsAsHoles)
     EXPECT_FALSE(job.IsContainerCutOut(1));
     EXPECT_DOUBLE_EQ(HoleArea(job.RowOutline(0)), 400 + 100);
     EXPECT_DOUBLE_EQ(HoleArea(job.RowOutline(3)), 900);
-    EXPECT_DOUBLE_EQ(HoleArea(job.RowOutline(1)), 0) << "riders are drawn with the row at the top of their chain";
+    EXPECT_DOUBLE_EQ(HoleArea(job.RowOutline(1)), 0)
+        << "riders are drawn with the row at the top of their chain";
     EXPECT_TRUE(job.RowOutline(7).empty());
 }
 

@@ -62,33 +62,35 @@ TEST(FullNestRecords, RecordsStartEmptyOrUnassigned)
 
 TEST(FullNestRecords, ContourAreaSumsSignedRingsAndIgnoresDegenerateOnes)
 {
-    const Contour square{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{{2, 2}, {2, 4}, {4, 4}, {4, 2}}}};
+    const Contour square { { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } },
+        { { { 2, 2 }, { 2, 4 }, { 4, 4 }, { 4, 2 } } } };
     EXPECT_EQ(ContourArea(square), 96);
-    const Contour segment{{{0, 0}, {10, 0}}, {}};
+    const Contour segment { { { 0, 0 }, { 10, 0 } }, {} };
     EXPECT_EQ(ContourArea(segment), 0);
-    EXPECT_EQ(ContourArea(Contour{}), 0);
+    EXPECT_EQ(ContourArea(Contour {}), 0);
     // clockwise outer rings count negative: the list's area is a plain sum
-    const Contour clockwise{{{0, 0}, {0, 5}, {5, 5}, {5, 0}}, {}};
-    EXPECT_EQ(ContoursArea({square, clockwise, segment}), 96 - 25);
+    const Contour clockwise { { { 0, 0 }, { 0, 5 }, { 5, 5 }, { 5, 0 } }, {} };
+    EXPECT_EQ(ContoursArea({ square, clockwise, segment }), 96 - 25);
 }
 
 TEST(FullNestRecords, BoxesComeFromOuterRingsAndSkipEmptyOnes)
 {
-    const Contour a{{{-5, 2}, {10, 2}, {10, 30}}, {{{100, 100}, {200, 100}, {200, 200}}}};
-    EXPECT_EQ(ContourBox(a), (Box{-5, 2, 10, 30}));
-    EXPECT_EQ(ContourBox(Contour{}), Box());
-    const Contour b{{{40, -7}, {41, -6}, {40, -6}}, {}};
-    EXPECT_EQ(ContoursBox({Contour{}, a, Contour{}, b}), (Box{-5, -7, 41, 30}));
-    const Box empty = ContoursBox({Contour{}, Contour{}});
-    EXPECT_EQ(empty, (Box{0, 0, -1, -1}));
+    const Contour a { { { -5, 2 }, { 10, 2 }, { 10, 30 } },
+        { { { 100, 100 }, { 200, 100 }, { 200, 200 } } } };
+    EXPECT_EQ(ContourBox(a), (Box { -5, 2, 10, 30 }));
+    EXPECT_EQ(ContourBox(Contour {}), Box());
+    const Contour b { { { 40, -7 }, { 41, -6 }, { 40, -6 } }, {} };
+    EXPECT_EQ(ContoursBox({ Contour {}, a, Contour {}, b }), (Box { -5, -7, 41, 30 }));
+    const Box empty = ContoursBox({ Contour {}, Contour {} });
+    EXPECT_EQ(empty, (Box { 0, 0, -1, -1 }));
     EXPECT_TRUE(empty.IsEmpty());
 
     Box merged;
-    MergeBox(merged, Box{0, 0, -1, 5}); // empty: right < left
+    MergeBox(merged, Box { 0, 0, -1, 5 }); // empty: right < left
     EXPECT_TRUE(merged.IsEmpty());
-    MergeBox(merged, Box{1, 1, 2, 2});
-    MergeBox(merged, Box{5, 0, 4, 0}); // empty again, skipped
-    EXPECT_EQ(merged, (Box{1, 1, 2, 2}));
+    MergeBox(merged, Box { 1, 1, 2, 2 });
+    MergeBox(merged, Box { 5, 0, 4, 0 }); // empty again, skipped
+    EXPECT_EQ(merged, (Box { 1, 1, 2, 2 }));
 }
 
 TEST(FullNestRecords, LayoutOrderTakesTheFirstRuleThatDecides)
@@ -108,15 +110,19 @@ TEST(FullNestRecords, LayoutOrderTakesTheFirstRuleThatDecides)
         Layout a, b;
         bool aBetter, bBetter;
     } cases[] = {
-        {"larger score wins over everything else", make(1001, 3, 0.9, 9), make(1000, 1, 0.1, 0), true, false},
-        {"scores within 1e-9 of the larger tie; fewer sheets decide", make(1000.0, 2, 0, 0), make(1000.0000005, 1, 0, 0),
-         false, true},
-        {"a difference just above the margin decides", make(1000.0, 1, 0, 0), make(1000.0000011, 1, 0, 0), false, true},
-        {"equal sheets: the smaller last", make(50, 2, 0.3, 5), make(50, 2, 0.4, 1), true, false},
-        {"lasts within 1e-9 tie; the smaller density", make(50, 2, 0.3, 5), make(50, 2, 0.3 + 5e-10, 4), false, true},
-        {"densities within 1e-12 are equal", make(50, 1, 0, 1.0), make(50, 1, 0, 1.0 + 5e-13), false, false},
-        {"a pruned layout loses on density", make(50, 1, 0, 0.7), make(50, 1, 0, Pruned), true, false},
-        {"empty layouts are equal", Layout(), Layout(), false, false},
+        { "larger score wins over everything else", make(1001, 3, 0.9, 9), make(1000, 1, 0.1, 0), true,
+            false },
+        { "scores within 1e-9 of the larger tie; fewer sheets decide", make(1000.0, 2, 0, 0),
+            make(1000.0000005, 1, 0, 0), false, true },
+        { "a difference just above the margin decides", make(1000.0, 1, 0, 0), make(1000.0000011, 1, 0, 0),
+            false, true },
+        { "equal sheets: the smaller last", make(50, 2, 0.3, 5), make(50, 2, 0.4, 1), true, false },
+        { "lasts within 1e-9 tie; the smaller density", make(50, 2, 0.3, 5), make(50, 2, 0.3 + 5e-10, 4),
+            false, true },
+        { "densities within 1e-12 are equal", make(50, 1, 0, 1.0), make(50, 1, 0, 1.0 + 5e-13), false,
+            false },
+        { "a pruned layout loses on density", make(50, 1, 0, 0.7), make(50, 1, 0, Pruned), true, false },
+        { "empty layouts are equal", Layout(), Layout(), false, false },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LayoutBetter(c.a, c.b), c.aBetter) << c.what;

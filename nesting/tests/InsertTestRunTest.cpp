@@ -53,30 +53,30 @@ TEST(InsertTestRun, DrawsTheClosestFailureOnlyWhenAnInsertionFailed)
         Make make;
         bool drawn;
     } cases[] = {
-        {"nothing placed anywhere", [](const Trial&) { return EngineSnapshot{}; }, false},
-        {"the large part fails next to the square",
-         [](const Trial& r) {
-             EngineSnapshot s;
-             s.current = MakeLayout(r.p.problem, {{r.a, 0, 100, 100}});
-             return s;
-         },
-         true},
-        {"an empty current stage falls back on the last finished one",
-         [](const Trial& r) {
-             EngineSnapshot s;
-             s.current.container = 0;
-             s.finished.push_back(MakeLayout(r.p.problem, {{r.a, 0, 100, 100}}));
-             return s;
-         },
-         true},
-        {"placed on a finished sheet counts as placed; the small one fits beside the large",
-         [](const Trial& r) {
-             EngineSnapshot s;
-             s.finished.push_back(MakeLayout(r.p.problem, {{r.a, 0, 0, 0}}));
-             s.current = MakeLayout(r.p.problem, {{r.b, 0, 0, 0}});
-             return s;
-         },
-         false},
+        { "nothing placed anywhere", [](const Trial&) { return EngineSnapshot {}; }, false },
+        { "the large part fails next to the square",
+            [](const Trial& r) {
+                EngineSnapshot s;
+                s.current = MakeLayout(r.p.problem, { { r.a, 0, 100, 100 } });
+                return s;
+            },
+            true },
+        { "an empty current stage falls back on the last finished one",
+            [](const Trial& r) {
+                EngineSnapshot s;
+                s.current.container = 0;
+                s.finished.push_back(MakeLayout(r.p.problem, { { r.a, 0, 100, 100 } }));
+                return s;
+            },
+            true },
+        { "placed on a finished sheet counts as placed; the small one fits beside the large",
+            [](const Trial& r) {
+                EngineSnapshot s;
+                s.finished.push_back(MakeLayout(r.p.problem, { { r.a, 0, 0, 0 } }));
+                s.current = MakeLayout(r.p.problem, { { r.b, 0, 0, 0 } });
+                return s;
+            },
+            false },
     };
     for (const Case& k : cases) {
         Trial run;
@@ -98,7 +98,7 @@ TEST(InsertTestRun, AnExistingPictureIsReplaced)
     }
     Trial run;
     EngineSnapshot snapshot;
-    snapshot.current = MakeLayout(run.p.problem, {{run.a, 0, 100, 100}});
+    snapshot.current = MakeLayout(run.p.problem, { { run.a, 0, 100, 100 } });
     ASSERT_TRUE(run.Test(snapshot, path));
     const QImage picture(path);
     ASSERT_FALSE(picture.isNull());

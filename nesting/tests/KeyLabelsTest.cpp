@@ -38,7 +38,7 @@ protected:
     static Point2 Centre(TextShape& t)
     {
         const Rect2 b = t.GetBounds();
-        return {b.x + b.width / 2, b.y + b.height / 2};
+        return { b.x + b.width / 2, b.y + b.height / 2 };
     }
 
     testshapes::PreferencesScope scope;
@@ -51,21 +51,23 @@ TEST_F(KeyLabels, TheLargestBoxOfTheLabelsProportionsCentredInTheStrip)
 {
     FullNest::Point64 centre;
     double height = 0;
-    ASSERT_TRUE(FullNest::FindLabelSpot({{Rect(0, 0, 100 * Mm, 50 * Mm), {}}}, 0.6, 1000, centre, height));
+    ASSERT_TRUE(
+        FullNest::FindLabelSpot({ { Rect(0, 0, 100 * Mm, 50 * Mm), {} } }, 0.6, 1000, centre, height));
     EXPECT_LT(height, 50.0 * Mm);
     EXPECT_GT(height, 49.9 * Mm);
     EXPECT_NEAR(double(centre.y), 25.0 * Mm, 0.01 * Mm) << "centred vertically";
     EXPECT_TRUE(centre.x < 20 * Mm || centre.x > 80 * Mm) << "at one end of the strip";
-    EXPECT_FALSE(FullNest::FindLabelSpot({{Rect(0, 0, 100 * Mm, 50 * Mm), {}}}, 0, 1000, centre, height));
+    EXPECT_FALSE(FullNest::FindLabelSpot({ { Rect(0, 0, 100 * Mm, 50 * Mm), {} } }, 0, 1000, centre, height));
     EXPECT_FALSE(FullNest::FindLabelSpot({}, 1, 1000, centre, height));
 }
 
 TEST_F(KeyLabels, LabelsFitTheirPartsCappedByTheMaximumHeight)
 {
-    AddPart({{Rect(0, 0, 100 * Mm, 50 * Mm), {}}}); // key 1
+    AddPart({ { Rect(0, 0, 100 * Mm, 50 * Mm), {} } }); // key 1
     // A washer: the label must sit in the material, not in the hole.
-    AddPart({{Rect(200 * Mm, 0, 300 * Mm, 100 * Mm), {Reversed(Rect(220 * Mm, 20 * Mm, 280 * Mm, 80 * Mm))}}});
-    AddPart({{Rect(0, 0, 100 * Mm, 0), {}}}); // no area: no key
+    AddPart({ { Rect(200 * Mm, 0, 300 * Mm, 100 * Mm),
+        { Reversed(Rect(220 * Mm, 20 * Mm, 280 * Mm, 80 * Mm)) } } });
+    AddPart({ { Rect(0, 0, 100 * Mm, 0), {} } }); // no area: no key
     session.keyMaxHeight = 1000;
     std::vector<std::unique_ptr<TextShape>> labels = FullNest::MakeKeyLabels(session);
     ASSERT_EQ(labels.size(), 3u);
@@ -81,7 +83,8 @@ TEST_F(KeyLabels, LabelsFitTheirPartsCappedByTheMaximumHeight)
     EXPECT_NEAR(Centre(*labels[0]).y, 25.0f, 0.05f);
     // The band beside the hole is 20 mm wide; the label is narrower than high.
     const Rect2 wb = labels[1]->GetBounds();
-    EXPECT_TRUE(wb.Right() <= 220 || wb.x >= 280 || wb.Bottom() <= 20 || wb.y >= 80) << "in the washer's material";
+    EXPECT_TRUE(wb.Right() <= 220 || wb.x >= 280 || wb.Bottom() <= 20 || wb.y >= 80)
+        << "in the washer's material";
     EXPECT_LE(wb.width, 0.8f * 20.0f + 0.01f);
     EXPECT_GT(wb.height, wb.width);
 

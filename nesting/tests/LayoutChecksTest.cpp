@@ -27,17 +27,17 @@ protected:
         for (int k = 0; k < 2; ++k) {
             FullNest::NestPart part;
             part.id = k;
-            part.contours = {{Rect(0, 0, 100, 100), {}}};
+            part.contours = { { Rect(0, 0, 100, 100), {} } };
             session.parts.push_back(part);
         }
         FullNest::NestPart strip; // 0.1 mm x 1000 mm: an area of 10000 units
         strip.id = 2;
-        strip.contours = {{Rect(0, 0, 1, 10000), {}}};
+        strip.contours = { { Rect(0, 0, 1, 10000), {} } };
         session.parts.push_back(strip);
-        Container({{Rect(0, 0, 400, 300), {}}});
-        Container({{Rect(0, 0, 1, 9999), {}}}); // the strip less one unit
-        Container({{Rect(0, 0, 1, 9998), {}}}); // less two
-        Container({{Rect(0, 0, 100, 100), {}}});
+        Container({ { Rect(0, 0, 400, 300), {} } });
+        Container({ { Rect(0, 0, 1, 9999), {} } }); // the strip less one unit
+        Container({ { Rect(0, 0, 1, 9998), {} } }); // less two
+        Container({ { Rect(0, 0, 100, 100), {} } });
     }
 
     void Container(FullNest::Contours contours)
@@ -47,8 +47,8 @@ protected:
         session.containers.push_back(c);
     }
 
-    static ResultPlacement At(int part, int container, int sheet, double x, double y, double angle = 0,
-                              bool mirrored = false)
+    static ResultPlacement At(
+        int part, int container, int sheet, double x, double y, double angle = 0, bool mirrored = false)
     {
         ResultPlacement r;
         r.part = part;
@@ -72,21 +72,22 @@ TEST_F(Checks, CountsOverlapsOnOneSheetAndPartsOutside)
         std::vector<ResultPlacement> placements;
         int problems;
     } cases[] = {
-        {"nothing placed", {}, 0},
-        {"a shared edge is no overlap", {At(0, 0, 0, 0, 0), At(1, 0, 0, 10, 0)}, 0},
-        {"overlapping by half", {At(0, 0, 0, 0, 0), At(1, 0, 0, 5, 0)}, 1},
-        {"the same spot on different sheets", {At(0, 0, 0, 0, 0), At(1, 0, 1, 0, 0)}, 0},
-        {"the same spot in different containers", {At(0, 0, 0, 0, 0), At(1, 3, 0, 0, 0)}, 0},
-        {"half outside the container", {At(0, 0, 0, 35, 0)}, 1},
-        {"turned a quarter about its corner: outside to the left", {At(0, 0, 0, 0, 0, 90)}, 1},
-        {"turned and moved back in", {At(0, 0, 0, 10, 0, 90)}, 0},
-        {"mirrored, moved back in", {At(0, 0, 0, 10, 0, 0, true)}, 0},
-        {"exactly filling its container", {At(0, 3, 0, 0, 0)}, 0},
-        {"an outside share of exactly 0.0001", {At(2, 1, 0, 0, 0)}, 0},
-        {"an outside share of 0.0002", {At(2, 2, 0, 0, 0)}, 1},
-        {"both faults at once", {At(0, 0, 0, 35, 0), At(1, 0, 0, 36, 0)}, 3},
+        { "nothing placed", {}, 0 },
+        { "a shared edge is no overlap", { At(0, 0, 0, 0, 0), At(1, 0, 0, 10, 0) }, 0 },
+        { "overlapping by half", { At(0, 0, 0, 0, 0), At(1, 0, 0, 5, 0) }, 1 },
+        { "the same spot on different sheets", { At(0, 0, 0, 0, 0), At(1, 0, 1, 0, 0) }, 0 },
+        { "the same spot in different containers", { At(0, 0, 0, 0, 0), At(1, 3, 0, 0, 0) }, 0 },
+        { "half outside the container", { At(0, 0, 0, 35, 0) }, 1 },
+        { "turned a quarter about its corner: outside to the left", { At(0, 0, 0, 0, 0, 90) }, 1 },
+        { "turned and moved back in", { At(0, 0, 0, 10, 0, 90) }, 0 },
+        { "mirrored, moved back in", { At(0, 0, 0, 10, 0, 0, true) }, 0 },
+        { "exactly filling its container", { At(0, 3, 0, 0, 0) }, 0 },
+        { "an outside share of exactly 0.0001", { At(2, 1, 0, 0, 0) }, 0 },
+        { "an outside share of 0.0002", { At(2, 2, 0, 0, 0) }, 1 },
+        { "both faults at once", { At(0, 0, 0, 35, 0), At(1, 0, 0, 36, 0) }, 3 },
     };
-    for (const Case& c : cases) EXPECT_EQ(session.CheckPlacements(c.placements), c.problems) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(session.CheckPlacements(c.placements), c.problems) << c.what;
 }
 
 TEST(PlacementRecords, MirroredRecordsMirrorTheReferencePointBeforeTurning)
@@ -98,13 +99,13 @@ TEST(PlacementRecords, MirroredRecordsMirrorTheReferencePointBeforeTurning)
     part.ownerAngle = 30;
     part.ownerOffsetX = 10;
     p.parts.push_back(part);
-    p.items.push_back({0, 0, 0, -1, -1});
+    p.items.push_back({ 0, 0, 0, -1, -1 });
     p.containers.push_back({});
     struct Case
     {
         bool mirrored;
         double x, y, angle;
-    } cases[] = {{true, 0, -1, 120}, {false, 0, 1, 60}};
+    } cases[] = { { true, 0, -1, 120 }, { false, 0, 1, 60 } };
     for (const Case& c : cases) {
         std::vector<ResultPlacement> out;
         p.addResultPlacement(0, 0, 0, 90, c.mirrored, 0, 0, out);
@@ -120,19 +121,19 @@ TEST(LayoutPicture, DrawsTheContainerAtSixteenHundredPixelsAndMarksProblems)
     FullNest::PreparedNest p;
     FullNest::Geometry g;
     FullNest::Orientation o;
-    o.contours = {{Rect(0, 0, 100, 100), {}}};
+    o.contours = { { Rect(0, 0, 100, 100), {} } };
     o.box = FullNest::ContoursBox(o.contours);
     g.orientations.push_back(o);
     p.geometries.push_back(g);
     FullNest::PreparedContainer c;
-    c.freeRegion = {{Rect(0, 0, 800, 400), {}}};
+    c.freeRegion = { { Rect(0, 0, 800, 400), {} } };
     c.box = FullNest::ContoursBox(c.freeRegion);
     p.containers.push_back(c);
     FullNest::Layout layout;
     layout.container = 0;
-    layout.placements.push_back({0, 0, 0, 0, 0, 0, 0});
-    layout.placements.push_back({1, 0, 0, 50, 0, 0, 0}); // overlaps the first by half
-    layout.placements.push_back({2, 0, 0, 400, 200, 0, 0});
+    layout.placements.push_back({ 0, 0, 0, 0, 0, 0, 0 });
+    layout.placements.push_back({ 1, 0, 0, 50, 0, 0, 0 }); // overlaps the first by half
+    layout.placements.push_back({ 2, 0, 0, 400, 200, 0, 0 });
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

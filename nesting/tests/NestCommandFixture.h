@@ -78,7 +78,8 @@ protected:
     QList<Shape*> PageShapes(int index) const
     {
         QList<Shape*> out;
-        for (MinNode* n = project.Page(index)->shapes.head; n; n = n->next) out.append(static_cast<Shape*>(n));
+        for (MinNode* n = project.Page(index)->shapes.head; n; n = n->next)
+            out.append(static_cast<Shape*>(n));
         return out;
     }
 

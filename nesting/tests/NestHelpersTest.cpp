@@ -43,21 +43,22 @@ void ExpectRect(const FreeRect& r, float w, float h, float x, float y)
 
 TEST(SplitFreeRect, GuillotineSplitsAlongTheLongerLeftover)
 {
-    struct Row {
+    struct Row
+    {
         FreeRect free;
         int count;
         FreeRect first, second;
     };
     const Row rows[] = {
-        {{10, 5, 0, 0, 0}, 0, {}, {}},
-        {{10, 4, 0, 0, 0}, -1, {}, {}},
-        {{9, 8, 0, 0, 0}, -1, {}, {}},
-        {{14, 5, 0, 0, 0}, 1, {4, 5, 10, 0, 0}, {}},
-        {{10, 9, 3, 2, 0}, 1, {10, 4, 3, 7, 0}, {}},
-        {{20, 8, 0, 0, 0}, 2, {10, 8, 10, 0, 0}, {10, 3, 0, 5, 0}},
-        {{12, 20, 0, 0, 0}, 2, {12, 15, 0, 5, 0}, {2, 5, 10, 0, 0}},
+        { { 10, 5, 0, 0, 0 }, 0, {}, {} },
+        { { 10, 4, 0, 0, 0 }, -1, {}, {} },
+        { { 9, 8, 0, 0, 0 }, -1, {}, {} },
+        { { 14, 5, 0, 0, 0 }, 1, { 4, 5, 10, 0, 0 }, {} },
+        { { 10, 9, 3, 2, 0 }, 1, { 10, 4, 3, 7, 0 }, {} },
+        { { 20, 8, 0, 0, 0 }, 2, { 10, 8, 10, 0, 0 }, { 10, 3, 0, 5, 0 } },
+        { { 12, 20, 0, 0, 0 }, 2, { 12, 15, 0, 5, 0 }, { 2, 5, 10, 0, 0 } },
         // Equal leftovers take the strip above.
-        {{14, 9, 1, 1, 0}, 2, {14, 4, 1, 6, 0}, {4, 5, 11, 1, 0}},
+        { { 14, 9, 1, 1, 0 }, 2, { 14, 4, 1, 6, 0 }, { 4, 5, 11, 1, 0 } },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.free.width << " x " << r.free.height);
@@ -70,14 +71,14 @@ TEST(SplitFreeRect, GuillotineSplitsAlongTheLongerLeftover)
 
 TEST(SplitFreeRect, SwapSizeSwapsOnlyTwoRectangleResults)
 {
-    const FreeRectSplit two = SplitFreeRect(10, 5, FreeRect{20, 8, 0, 0, 1});
+    const FreeRectSplit two = SplitFreeRect(10, 5, FreeRect { 20, 8, 0, 0, 1 });
     ASSERT_EQ(two.count, 2);
     ExpectRect(two.first, 8, 10, 10, 0);
     ExpectRect(two.second, 3, 10, 0, 5);
     EXPECT_EQ(two.first.swapSize, 1);
     EXPECT_EQ(two.second.swapSize, 1);
 
-    const FreeRectSplit one = SplitFreeRect(10, 5, FreeRect{14, 5, 0, 0, 1});
+    const FreeRectSplit one = SplitFreeRect(10, 5, FreeRect { 14, 5, 0, 0, 1 });
     ASSERT_EQ(one.count, 1);
     ExpectRect(one.first, 4, 5, 10, 0);
     EXPECT_EQ(one.first.swapSize, 1);
@@ -85,16 +86,17 @@ TEST(SplitFreeRect, SwapSizeSwapsOnlyTwoRectangleResults)
     ExpectRect(one.second, 0, 0, 0, 0);
     EXPECT_EQ(one.second.swapSize, 1);
 
-    EXPECT_EQ(SplitFreeRect(10, 5, FreeRect{10, 4, 0, 0, 1}).second.swapSize, 0);
+    EXPECT_EQ(SplitFreeRect(10, 5, FreeRect { 10, 4, 0, 0, 1 }).second.swapSize, 0);
 }
 
-struct NestLayoutTest : ::testing::Test {
+struct NestLayoutTest : ::testing::Test
+{
     // Item key k + 100 refers to shape key k + 200, which is squares[k].
     void Add(float side)
     {
         const quint64 k = squares.size();
         squares.push_back(Square(side));
-        lookup.items.insert(k + 100, NestLookup::Item{k + 200});
+        lookup.items.insert(k + 100, NestLookup::Item { k + 200 });
         lookup.shapes.insert(k + 200, squares.back().get());
         keys.append(k + 100);
     }
@@ -110,12 +112,13 @@ TEST_F(NestLayoutTest, SelectInsideKeepsPlacementsWhoseShapesEndInsideTheRegion)
     Add(10);
     Add(10);
     Add(10);
-    layout.placements = {At(0, 0), At(95, 0), At(20, 20, false), At(50, 50)};
+    layout.placements = { At(0, 0), At(95, 0), At(20, 20, false), At(50, 50) };
     lookup.items.remove(103); // the last item is gone
     NestLayout out;
     out.name = QStringLiteral("stale");
     QList<PlacementCheck> checks;
-    const int count = layout.SelectInside(keys, lookup, Point2(0, 0), Rect2::FromCoords(0, 0, 100, 100), out, checks);
+    const int count
+        = layout.SelectInside(keys, lookup, Point2(0, 0), Rect2::FromCoords(0, 0, 100, 100), out, checks);
     EXPECT_EQ(count, 1);
     ASSERT_EQ(checks.size(), 4);
     EXPECT_TRUE(checks[0].inside);
@@ -141,7 +144,7 @@ TEST_F(NestLayoutTest, PlacementsApplyInTheFrameOfTheShapesGroup)
     group.SetTransform(Matrix2(Point2(30, 0)));
     squares[0]->Parent = &group;
     squares[0]->SetTransform(Matrix2(Point2(5, 0)));
-    layout.placements = {At(10, 0)};
+    layout.placements = { At(10, 0) };
     NestLayout out;
     QList<PlacementCheck> checks;
     layout.SelectInside(keys, lookup, Point2(1, 2), Rect2::FromCoords(0, 0, 100, 100), out, checks);
@@ -160,7 +163,7 @@ TEST_F(NestLayoutTest, CountInsideShrinksTheSheetByHalfThePadding)
     Add(10);
     Add(10);
     // On the sheet's edge, one in from it, and one that pokes out.
-    layout.placements = {At(0, 0), At(1, 1), At(91, 50)};
+    layout.placements = { At(0, 0), At(1, 1), At(91, 50) };
     const Point2 origin(200, 300);
     EXPECT_EQ(layout.CountInside(keys, lookup, origin, 100, 100, 0), 2);
     EXPECT_EQ(layout.CountInside(keys, lookup, origin, 100, 100, 2), 1);

@@ -52,25 +52,27 @@ protected:
 
 TEST_F(NestInput, ValidateNamesTheFirstProblem)
 {
-    struct Row {
+    struct Row
+    {
         const char* what;
         std::vector<int> roles; // per shape: 0 part, 1 container, 2 locked part
         QString message;
     };
     const Row rows[] = {
-        {"no container", {0, 0}, QStringLiteral("Choose at least one container.")},
-        {"only locked parts", {1, 2}, QStringLiteral("There are no closed or open shapes to nest.")},
-        {"part too large", {0, 1}, QStringLiteral("Every part is larger than the container.")},
-        {"fine", {1, 0}, QString()},
+        { "no container", { 0, 0 }, QStringLiteral("Choose at least one container.") },
+        { "only locked parts", { 1, 2 }, QStringLiteral("There are no closed or open shapes to nest.") },
+        { "part too large", { 0, 1 }, QStringLiteral("Every part is larger than the container.") },
+        { "fine", { 1, 0 }, QString() },
     };
     Shape* big = AddRect(0, 0, 100, 100);
     Shape* small = AddRect(200, 0, 220, 20);
     for (const Row& r : rows) {
         FullNestJob job;
-        job.SetShapes({big, small});
+        job.SetShapes({ big, small });
         job.RefreshGeometry();
         for (int i = 0; i < 2; ++i) {
-            job.rows[i].role = r.roles[static_cast<std::size_t>(i)] == 1 ? FullNestJob::Container : FullNestJob::Part;
+            job.rows[i].role
+                = r.roles[static_cast<std::size_t>(i)] == 1 ? FullNestJob::Container : FullNestJob::Part;
             job.rows[i].locked = r.roles[static_cast<std::size_t>(i)] == 2;
         }
         error = QStringLiteral("stale");
@@ -85,9 +87,9 @@ TEST_F(NestInput, ValidateNamesTheFirstProblem)
 
 TEST_F(NestInput, AnOpenPathContainerIsNoContainer)
 {
-    Shape* open = Add(testshapes::Polyline({{0, 0}, {500, 0}, {500, 500}, {0, 500}}, false));
+    Shape* open = Add(testshapes::Polyline({ { 0, 0 }, { 500, 0 }, { 500, 500 }, { 0, 500 } }, false));
     Shape* part = AddRect(10, 10, 20, 20);
-    FullNestJob job = Job({open, part});
+    FullNestJob job = Job({ open, part });
     ASSERT_EQ(job.rows[0].role, FullNestJob::Container);
     EXPECT_TRUE(job.Validate(&error)) << error.toStdString(); // its strip has some area
     EXPECT_FALSE(job.BuildSessionInput(session, &error));
@@ -103,7 +105,7 @@ TEST_F(NestInput, GeometryIdsRunPartsThenEachContainerAndItsLockedParts)
     Shape* a = AddRect(500, 0, 510, 10);
     Shape* b = AddRect(520, 0, 530, 10);
     Shape* locked = AddRect(250, 50, 260, 60);
-    FullNestJob job = Job({first, second, a, b, locked});
+    FullNestJob job = Job({ first, second, a, b, locked });
     job.SetRowRole(0, FullNestJob::Container);
     job.rows[4].locked = true;
     job.rows[4].count = 3;
@@ -119,9 +121,10 @@ TEST_F(NestInput, GeometryIdsRunPartsThenEachContainerAndItsLockedParts)
     ASSERT_EQ(session.containers[1].lockedParts.size(), 1u);
     EXPECT_EQ(session.containers[1].lockedParts[0].geometryId, 5u);
     EXPECT_EQ(session.containers[1].lockedParts[0].count, 3);
-    const QList<quint64> ids = {1, 2, 3, 4, 5};
-    const QList<Shape*> expected = {a, b, first, second, locked};
-    for (int i = 0; i < ids.size(); ++i) EXPECT_EQ(session.shapeById.value(ids[i]), expected[i]) << ids[i];
+    const QList<quint64> ids = { 1, 2, 3, 4, 5 };
+    const QList<Shape*> expected = { a, b, first, second, locked };
+    for (int i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(session.shapeById.value(ids[i]), expected[i]) << ids[i];
 }
 
 TEST_F(NestInput, ALockedShapeGoesToTheSmallestContainerThatHoldsIt)
@@ -131,7 +134,7 @@ TEST_F(NestInput, ALockedShapeGoesToTheSmallestContainerThatHoldsIt)
     Shape* locked = AddRect(150, 150, 160, 160);
     Shape* outside = AddRect(1000, 0, 1010, 10);
     Shape* part = AddRect(400, 0, 410, 10);
-    FullNestJob job = Job({outer, inner, locked, outside, part});
+    FullNestJob job = Job({ outer, inner, locked, outside, part });
     job.rows[1].role = FullNestJob::Container;
     job.rows[2].locked = true;
     job.rows[3].locked = true;
@@ -154,14 +157,14 @@ TEST_F(NestInput, ARiderNestsWithItsMainPartAndIsListedUnderItsId)
     Shape* main = AddRect(1100, 0, 1200, 100);
     Shape* rider = AddRect(1120, 20, 1140, 40);
     Shape* riderOfRider = AddRect(1125, 25, 1130, 30);
-    FullNestJob job = Job({sheet, main, rider, riderOfRider});
+    FullNestJob job = Job({ sheet, main, rider, riderOfRider });
     ASSERT_EQ(job.rows[2].parent, 1);
     ASSERT_EQ(job.rows[3].parent, 2);
     ASSERT_TRUE(job.BuildSessionInput(session, &error)) << error.toStdString();
     ASSERT_EQ(session.parts.size(), 1u);
     const FullNest::NestPart& part = session.parts[0];
     EXPECT_EQ(session.shapeById.value(part.geometryId), main);
-    EXPECT_EQ(session.riderShapesById.value(part.geometryId), (QList<Shape*>{rider, riderOfRider}));
+    EXPECT_EQ(session.riderShapesById.value(part.geometryId), (QList<Shape*> { rider, riderOfRider }));
     // The rider is a hole of the main part, and its own rider an island in it.
     ASSERT_EQ(part.contours.size(), 2u);
     EXPECT_EQ(part.contours[0].holes.size(), 1u);
@@ -173,29 +176,31 @@ TEST_F(NestInput, ACutOutIsSubtractedFromItsContainer)
     Shape* sheet = AddRect(0, 0, 100, 100);
     Shape* cut = AddRect(10, 10, 30, 30);
     Shape* part = AddRect(200, 0, 210, 10);
-    FullNestJob job = Job({cut, part, sheet});
+    FullNestJob job = Job({ cut, part, sheet });
     job.SetRowRole(2, FullNestJob::Part);
     job.SetRowRole(2, FullNestJob::Container);
     ASSERT_EQ(job.rows[0].containerLink, 2);
     ASSERT_TRUE(job.BuildSessionInput(session, &error)) << error.toStdString();
     ASSERT_EQ(session.containers.size(), 1u);
     EXPECT_NEAR(FullNest::ContoursArea(session.containers[0].contours) / Mm2, 10000 - 400, 1e-6);
-    EXPECT_EQ(session.riderShapesById.value(session.containers[0].geometryId), (QList<Shape*>{cut}));
+    EXPECT_EQ(session.riderShapesById.value(session.containers[0].geometryId), (QList<Shape*> { cut }));
     EXPECT_EQ(session.parts.size(), 1u);
 }
 
 TEST_F(NestInput, AutomaticContainerCopiesDependOnMultiplePages)
 {
-    struct Row {
+    struct Row
+    {
         int count;
         bool multiPage, simple;
         int copies;
     };
-    const Row rows[] = {{0, true, false, -1}, {0, false, false, 1}, {0, false, true, -1}, {3, false, false, 3}, {2, true, false, 2}};
+    const Row rows[] = { { 0, true, false, -1 }, { 0, false, false, 1 }, { 0, false, true, -1 },
+        { 3, false, false, 3 }, { 2, true, false, 2 } };
     Shape* sheet = AddRect(0, 0, 100, 100);
     Shape* part = AddRect(200, 0, 210, 10);
     for (const Row& r : rows) {
-        FullNestJob job = Job({sheet, part});
+        FullNestJob job = Job({ sheet, part });
         job.rows[0].count = r.count;
         job.options.multiPage = r.multiPage;
         job.simpleMode = r.simple;
@@ -210,7 +215,7 @@ TEST_F(NestInput, ARowTakesItsOwnRotationStepCountAndTheJobsMirroring)
     Shape* sheet = AddRect(0, 0, 100, 100);
     Shape* a = AddRect(200, 0, 210, 10);
     Shape* b = AddRect(300, 0, 320, 10);
-    FullNestJob job = Job({sheet, a, b});
+    FullNestJob job = Job({ sheet, a, b });
     job.options.rotationStep = 45;
     job.options.allowMirror = true;
     job.rows[1].rotationOverride = 0;
@@ -238,13 +243,13 @@ TEST_F(NestInput, RequestsWithoutShapeCountOrOutlineMakeNoPart)
     requests[2].count = 0;
     requests[3].shape = part;
     requests[3].ridesWith = 1; // a request without an entry: it nests on its own
-    ASSERT_TRUE(FullNest::BuildInput(requests, {container}, {}, session, &error));
+    ASSERT_TRUE(FullNest::BuildInput(requests, { container }, {}, session, &error));
     ASSERT_EQ(session.parts.size(), 1u);
     EXPECT_EQ(session.parts[0].geometryId, 1u);
     EXPECT_EQ(session.containers[0].geometryId, 2u);
 
     requests.resize(3);
-    EXPECT_FALSE(FullNest::BuildInput(requests, {container}, {}, session, &error));
+    EXPECT_FALSE(FullNest::BuildInput(requests, { container }, {}, session, &error));
     EXPECT_EQ(error, QStringLiteral("There are no closed or open shapes to nest."));
     EXPECT_TRUE(session.shapeById.isEmpty());
 }
@@ -259,8 +264,8 @@ TEST_F(TextInput, ATextPartIsOneMergedOutlineOnlyWithMergedOutlines)
 {
     Shape* sheet = AddRect(0, 0, 500, 500);
     Shape* text = Add(testshapes::Text(QStringLiteral("nm"), 20));
-    for (const bool merge : {true, false}) {
-        FullNestJob job = Job({sheet, text});
+    for (const bool merge : { true, false }) {
+        FullNestJob job = Job({ sheet, text });
         job.options.mergeOutlines = merge;
         ASSERT_TRUE(job.BuildSessionInput(session, &error)) << error.toStdString();
         ASSERT_EQ(session.parts.size(), 1u);
@@ -274,7 +279,7 @@ TEST_F(NestInput, SetupTakesTheJobAndDrawsAnOutlinePerPartAndLockedPart)
     Shape* a = AddRect(500, 0, 550, 40);
     Shape* b = AddRect(600, 0, 620, 20);
     Shape* locked = AddRect(10, 10, 60, 60);
-    FullNestJob job = Job({sheet, a, b, locked});
+    FullNestJob job = Job({ sheet, a, b, locked });
     job.rows[3].locked = true;
     job.options.partKey = true;
     job.options.keyLayer = 4;
@@ -286,10 +291,12 @@ TEST_F(NestInput, SetupTakesTheJobAndDrawsAnOutlinePerPartAndLockedPart)
     EXPECT_EQ(session.keyLayer, 4);
     EXPECT_TRUE(session.flipX);
     ASSERT_EQ(session.partOutlines.size(), session.parts.size());
-    for (const FullNest::Contours& outline : session.partOutlines) EXPECT_FALSE(outline.empty());
+    for (const FullNest::Contours& outline : session.partOutlines)
+        EXPECT_FALSE(outline.empty());
     ASSERT_EQ(session.lockedOutlines.size(), session.containers.size());
     std::size_t lockedCount = 0;
-    for (const auto& perContainer : session.lockedOutlines) lockedCount += perContainer.size();
+    for (const auto& perContainer : session.lockedOutlines)
+        lockedCount += perContainer.size();
     EXPECT_EQ(lockedCount, 1u);
 
     // The prepared run places both parts beside the locked one, without overlaps.

@@ -19,7 +19,8 @@ using namespace testshapes;
 
 namespace {
 
-struct Message {
+struct Message
+{
     QString title;
     QString text;
 };
@@ -32,7 +33,7 @@ public:
     {
         messages().clear();
         ShapeContext::criticalMessage = [](const QString& title, const QString& text) {
-            messages().append({title, text});
+            messages().append({ title, text });
         };
     }
     ~MessageLog() { ShapeContext::criticalMessage = nullptr; }
@@ -47,7 +48,8 @@ public:
     QStringList texts() const
     {
         QStringList out;
-        for (const Message& m : messages()) out << m.text;
+        for (const Message& m : messages())
+            out << m.text;
         return out;
     }
 };
@@ -57,9 +59,10 @@ std::unique_ptr<PathShape> TurnedRect(float cx, float cy, float w, float h, floa
 {
     const double a = degrees * std::numbers::pi / 180.0;
     auto at = [&](float u, float v) {
-        return Point2(float(cx + u * std::cos(a) - v * std::sin(a)), float(cy + u * std::sin(a) + v * std::cos(a)));
+        return Point2(
+            float(cx + u * std::cos(a) - v * std::sin(a)), float(cy + u * std::sin(a) + v * std::cos(a)));
     };
-    return Polyline({at(-w / 2, -h / 2), at(w / 2, -h / 2), at(w / 2, h / 2), at(-w / 2, h / 2)}, true);
+    return Polyline({ at(-w / 2, -h / 2), at(w / 2, -h / 2), at(w / 2, h / 2), at(-w / 2, h / 2) }, true);
 }
 
 Rect2 WorldBounds(Shape& shape)
@@ -83,7 +86,7 @@ TEST_F(NestPartsTest, TwoLoopsGiveTwoCopiesAndTheLaterMoveWins)
     auto shape = Rect(0, 0, 10, 10);
     AddRectRun(*shape, 20, 0, 30, 10);
     NestSourceMap map;
-    const QList<Shape*> copies = MakeNestOutlines({shape.get()}, prefs, map);
+    const QList<Shape*> copies = MakeNestOutlines({ shape.get() }, prefs, map);
     ASSERT_EQ(copies.size(), 2);
     EXPECT_EQ(map.value(copies[0]), shape.get());
     EXPECT_EQ(map.value(copies[1]), shape.get());
@@ -95,7 +98,7 @@ TEST_F(NestPartsTest, TwoLoopsGiveTwoCopiesAndTheLaterMoveWins)
     QList<Matrix2> transforms;
     ApplyNestMove(tree.byShape.value(copies[0]), Matrix2(Point2(5, 0)), map, shapes, transforms, true);
     ApplyNestMove(tree.byShape.value(copies[1]), Matrix2(Point2(0, 7)), map, shapes, transforms, true);
-    ASSERT_EQ(shapes, (QList<Shape*>{shape.get(), shape.get()}));
+    ASSERT_EQ(shapes, (QList<Shape*> { shape.get(), shape.get() }));
     UndoSetShapeTransforms step(shapes, transforms, QString());
     EXPECT_EQ(shape->Transform.dx, 0.0f);
     EXPECT_EQ(shape->Transform.dy, 7.0f);
@@ -109,7 +112,7 @@ TEST_F(NestPartsTest, AOneLetterTextNestsAsItsConvexHull)
 {
     auto text = Text(QStringLiteral("L"), 20);
     NestSourceMap map;
-    const QList<Shape*> copies = MakeNestOutlines({text.get()}, prefs, map);
+    const QList<Shape*> copies = MakeNestOutlines({ text.get() }, prefs, map);
     ASSERT_EQ(copies.size(), 1);
     auto* copy = static_cast<PathShape*>(copies[0]);
     EXPECT_EQ(map.value(copy), text.get());
@@ -158,16 +161,17 @@ TEST_F(NestPartsTest, AShapeInAGroupGetsALocalMoveThatKeepsItInTheGroup)
 
 TEST_F(NestPartsTest, APointLoopClosesWithoutRepeatingItsFirstPoint)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         QList<Point2> points;
         int vertices; // -1: no path
     };
     const Case cases[] = {
-        {"last point is the first", {{0, 0}, {4, 0}, {4, 3}, {0, 0}}, 3},
-        {"last point within 1e-4", {{0, 0}, {4, 0}, {4, 3}, {0.00005f, 0}}, 3},
-        {"open loop", {{0, 0}, {4, 0}, {4, 3}, {0, 3}}, 4},
-        {"one point", {{1, 1}}, -1},
+        { "last point is the first", { { 0, 0 }, { 4, 0 }, { 4, 3 }, { 0, 0 } }, 3 },
+        { "last point within 1e-4", { { 0, 0 }, { 4, 0 }, { 4, 3 }, { 0.00005f, 0 } }, 3 },
+        { "open loop", { { 0, 0 }, { 4, 0 }, { 4, 3 }, { 0, 3 } }, 4 },
+        { "one point", { { 1, 1 } }, -1 },
     };
     for (const Case& c : cases) {
         std::unique_ptr<PathShape> path(PathFromPointLoop(c.points));
@@ -188,32 +192,34 @@ TEST_F(NestPartsTest, TheLargerRectangleIsTheTargetAndTheSmallerAPart)
     auto small = Rect(0, 0, 10, 10);
     auto large = Rect(20, 0, 120, 50);
     auto circle = Circle(5, 30, 4);
-    const QList<Shape*> selection{small.get(), large.get(), circle.get()};
+    const QList<Shape*> selection { small.get(), large.get(), circle.get() };
     EXPECT_EQ(FindNestTarget(selection, QuickNestFailureTitle()), large.get());
     const auto data = PrepareNestData(selection, prefs, large.get());
     QList<Shape*> sources;
-    for (Shape* part : std::as_const(data->parts)) sources << data->sources.value(part);
-    EXPECT_EQ(sources, (QList<Shape*>{small.get(), circle.get()}));
+    for (Shape* part : std::as_const(data->parts))
+        sources << data->sources.value(part);
+    EXPECT_EQ(sources, (QList<Shape*> { small.get(), circle.get() }));
     EXPECT_TRUE(shown.texts().isEmpty());
 }
 
 TEST_F(NestPartsTest, NoTargetOrATurnedOneIsRefused)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         float degrees; // < 0: no rectangle at all
         QString message;
     };
     const Case cases[] = {
-        {"turned by 30 degrees", 30, QStringLiteral("Target rectangle must be axis aligned")},
-        {"no rectangle", -1, QStringLiteral("Select a target rectangle to nest into")},
-        {"a quarter turn is axis aligned", 90, QString()},
+        { "turned by 30 degrees", 30, QStringLiteral("Target rectangle must be axis aligned") },
+        { "no rectangle", -1, QStringLiteral("Select a target rectangle to nest into") },
+        { "a quarter turn is axis aligned", 90, QString() },
     };
     for (const Case& c : cases) {
         MessageLog::messages().clear();
-        auto triangle = Polyline({{0, 0}, {10, 0}, {5, 8}}, true);
+        auto triangle = Polyline({ { 0, 0 }, { 10, 0 }, { 5, 8 } }, true);
         auto rect = TurnedRect(50, 50, 40, 20, c.degrees);
-        QList<Shape*> selection{triangle.get()};
+        QList<Shape*> selection { triangle.get() };
         if (c.degrees >= 0) selection << rect.get();
         Shape* target = FindNestTarget(selection, QuickNestFailureTitle());
         if (c.message.isEmpty()) {
@@ -234,13 +240,13 @@ TEST_F(NestPartsTest, InnerOutlinesArePartsOnlyWithoutLockInner)
     auto outer = Rect(0, 0, 50, 50);
     auto hole = Rect(10, 10, 40, 40);
     auto island = Rect(20, 20, 30, 30);
-    const QList<Shape*> selection{target.get(), outer.get(), hole.get(), island.get()};
-    for (const bool lockInner : {true, false}) {
+    const QList<Shape*> selection { target.get(), outer.get(), hole.get(), island.get() };
+    for (const bool lockInner : { true, false }) {
         prefs.DockLockInner = lockInner;
         const auto data = PrepareNestData(selection, prefs, target.get());
         EXPECT_EQ(data->parts.size(), lockInner ? 1 : 3) << lockInner;
         const QList<Shape*> sources = SourcesOfParts(data->parts, *data, lockInner);
-        EXPECT_EQ(sources, (QList<Shape*>{outer.get(), hole.get(), island.get()}))
+        EXPECT_EQ(sources, (QList<Shape*> { outer.get(), hole.get(), island.get() }))
             << "inner shapes follow their outline with lock inner, or are parts themselves";
     }
 }
@@ -251,9 +257,9 @@ TEST_F(NestPartsTest, AGroupOfTwoOutlinesIsOnePart)
     auto group = std::make_unique<GroupShape>();
     group->AddChild(Rect(0, 0, 10, 10).release(), false);
     group->AddChild(Rect(30, 0, 35, 5).release(), false);
-    for (const bool lockInner : {true, false}) {
+    for (const bool lockInner : { true, false }) {
         prefs.DockLockInner = lockInner;
-        const auto data = PrepareNestData({target.get(), group.get()}, prefs, target.get());
+        const auto data = PrepareNestData({ target.get(), group.get() }, prefs, target.get());
         ASSERT_EQ(data->parts.size(), 1);
         EXPECT_EQ(data->sources.value(data->parts[0]), group.get());
         const Rect2 b = WorldBounds(*data->parts[0]);
@@ -263,15 +269,16 @@ TEST_F(NestPartsTest, AGroupOfTwoOutlinesIsOnePart)
 
 TEST_F(NestPartsTest, OrientedBoundingRectangles)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         float degrees;
         float w, h;
     };
     const Case cases[] = {
-        {"axis aligned", 0, 40, 10},
-        {"turned 30 degrees", 30, 40, 10},
-        {"turned -70 degrees", -70, 30, 12},
+        { "axis aligned", 0, 40, 10 },
+        { "turned 30 degrees", 30, 40, 10 },
+        { "turned -70 degrees", -70, 30, 12 },
     };
     for (const Case& c : cases) {
         auto rect = TurnedRect(100, 50, c.w, c.h, c.degrees);
@@ -283,7 +290,7 @@ TEST_F(NestPartsTest, OrientedBoundingRectangles)
         const double off = std::remainder(r.phi - c.degrees * std::numbers::pi / 180.0, quarter);
         EXPECT_NEAR(off, 0.0, 1e-4) << c.what;
     }
-    auto point = Polyline({{3, 4}, {3, 4}}, false);
+    auto point = Polyline({ { 3, 4 }, { 3, 4 } }, false);
     const OrientedRect r = OrientedBoundingRect(point.get(), prefs);
     EXPECT_EQ(r.w, 0.0f);
     EXPECT_EQ(r.h, 0.0f);
@@ -297,9 +304,9 @@ TEST_F(NestPartsTest, StripLayoutTransformsForTheSources)
     auto outer = Rect(300, 0, 340, 40);
     auto hole = Rect(310, 10, 320, 20);
     auto other = Rect(400, 0, 410, 10);
-    const QList<Shape*> selection{target.get(), outer.get(), hole.get(), other.get()};
+    const QList<Shape*> selection { target.get(), outer.get(), hole.get(), other.get() };
     const Point2 origin(5, 7);
-    for (const bool lockInner : {true, false}) {
+    for (const bool lockInner : { true, false }) {
         prefs.DockLockInner = lockInner;
         const auto data = PrepareNestData(selection, prefs, target.get());
         const QList<Shape*> parts = data->parts;
@@ -309,18 +316,19 @@ TEST_F(NestPartsTest, StripLayoutTransformsForTheSources)
         StripNestResult result;
         result.transforms.resize(parts.size() + 1);
         // The outline goes to (1, 2), its inner shape along with lock inner.
-        result.transforms[outerPart] = {Matrix2(Point2(-300 + 1, 2)), true};
+        result.transforms[outerPart] = { Matrix2(Point2(-300 + 1, 2)), true };
         // One entry beyond the parts, placed: ignored. The rest stay unplaced.
-        result.transforms.back() = {Matrix2(Point2(1, 1)), true};
+        result.transforms.back() = { Matrix2(Point2(1, 1)), true };
         QList<Shape*> shapes;
         QList<Matrix2> transforms;
         TransformsForResult(result, parts, *data, origin, lockInner, shapes, transforms);
-        const QList<Shape*> expected =
-            lockInner ? QList<Shape*>{outer.get(), hole.get()} : QList<Shape*>{outer.get()};
+        const QList<Shape*> expected
+            = lockInner ? QList<Shape*> { outer.get(), hole.get() } : QList<Shape*> { outer.get() };
         EXPECT_EQ(shapes, expected) << lockInner;
         ASSERT_EQ(transforms.size(), shapes.size());
         for (qsizetype i = 0; i < shapes.size(); ++i) {
-            const Point2 corner = transforms[i].Map(shapes[i] == outer.get() ? Point2(300, 0) : Point2(310, 10));
+            const Point2 corner
+                = transforms[i].Map(shapes[i] == outer.get() ? Point2(300, 0) : Point2(310, 10));
             const Point2 want = shapes[i] == outer.get() ? Point2(6, 9) : Point2(16, 19);
             EXPECT_NEAR(corner.x, want.x, 1e-4f) << lockInner << " " << i;
             EXPECT_NEAR(corner.y, want.y, 1e-4f) << lockInner << " " << i;

@@ -15,13 +15,17 @@ inline oracle::Rings ToRings(const FullNest::Paths64& paths)
     for (const FullNest::Path64& p : paths) {
         oracle::Ring r;
         r.reserve(p.size());
-        for (const FullNest::Point64& q : p) r.push_back({q.x, q.y});
+        for (const FullNest::Point64& q : p)
+            r.push_back({ q.x, q.y });
         out.push_back(std::move(r));
     }
     return out;
 }
 
-inline oracle::Rings ToRings(const FullNest::Contours& contours) { return ToRings(FullNest::ContoursToPaths(contours)); }
+inline oracle::Rings ToRings(const FullNest::Contours& contours)
+{
+    return ToRings(FullNest::ContoursToPaths(contours));
+}
 
 // Area of subject op clip, both under the non-zero rule; op as the clipper's
 // ClipType (0 intersection, 1 union, 2 difference, 3 xor).
@@ -30,7 +34,8 @@ inline double ClipArea(int op, const oracle::Rings& subject, const oracle::Rings
     oracle::Rings out;
     oracle::Clip(op, subject, clip, 1, 1, out);
     double a = 0;
-    for (const oracle::Ring& r : out) a += oracle::Area(r);
+    for (const oracle::Ring& r : out)
+        a += oracle::Area(r);
     return a;
 }
 

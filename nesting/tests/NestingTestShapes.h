@@ -23,16 +23,18 @@ namespace testshapes {
 inline std::unique_ptr<PathShape> Polyline(std::initializer_list<Point2> points, bool closed)
 {
     auto p = std::make_unique<PathShape>();
-    for (const Point2& q : points) p->AddVert(q);
+    for (const Point2& q : points)
+        p->AddVert(q);
     const int n = static_cast<int>(points.size());
-    for (int i = 0; i + 1 < n; ++i) p->AddPrim(Prim::Line, i, i + 1);
+    for (int i = 0; i + 1 < n; ++i)
+        p->AddPrim(Prim::Line, i, i + 1);
     if (closed) p->AddPrim(Prim::Line, n - 1, 0);
     return p;
 }
 
 inline std::unique_ptr<PathShape> Rect(float left, float bottom, float right, float top)
 {
-    return Polyline({{left, bottom}, {right, bottom}, {right, top}, {left, top}}, true);
+    return Polyline({ { left, bottom }, { right, bottom }, { right, top }, { left, top } }, true);
 }
 
 // Appends a closed axis-aligned rectangle as another run of the path.
@@ -83,7 +85,8 @@ inline std::unique_ptr<BitmapShape> Bitmap(float cx, float cy, float w, float h)
     auto b = std::make_unique<BitmapShape>();
     QImage image(8, 8, QImage::Format_Grayscale8);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) image.setPixel(x, y, ((x + y) % 2) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, ((x + y) % 2) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
     b->SetImage(image, false, false);
     b->HalfWidth = w / 2;
     b->HalfHeight = h / 2;

@@ -59,13 +59,14 @@ Path64 Circle(int n, double radius)
 PreparedNest Problem(const std::vector<Turn>& turnsA, const std::vector<Turn>& turnsB)
 {
     PreparedNest p;
-    const Path64 l = {{0, 0}, {60000, 0}, {60000, 20000}, {20000, 20000}, {20000, 50000}, {0, 50000}};
-    const Path64 bar = {{0, 0}, {40000, 0}, {40000, 10000}, {25000, 10000}, {25000, 5000}, {15000, 5000},
-                        {15000, 10000}, {0, 10000}};
-    p.geometries.push_back(MakeGeometry({{l, {}}}, turnsA));
-    p.geometries.push_back(MakeGeometry({{bar, {}}}, turnsB));
+    const Path64 l
+        = { { 0, 0 }, { 60000, 0 }, { 60000, 20000 }, { 20000, 20000 }, { 20000, 50000 }, { 0, 50000 } };
+    const Path64 bar = { { 0, 0 }, { 40000, 0 }, { 40000, 10000 }, { 25000, 10000 }, { 25000, 5000 },
+        { 15000, 5000 }, { 15000, 10000 }, { 0, 10000 } };
+    p.geometries.push_back(MakeGeometry({ { l, {} } }, turnsA));
+    p.geometries.push_back(MakeGeometry({ { bar, {} } }, turnsB));
     FullNest::PreparedContainer c;
-    c.freeRegion = {{Rect(0, 0, 1000000, 500000), {}}};
+    c.freeRegion = { { Rect(0, 0, 1000000, 500000), {} } };
     c.box = FullNest::ContoursBox(c.freeRegion);
     c.copies = 1;
     p.containers.push_back(c);
@@ -91,17 +92,23 @@ TEST(NfpCacheKeys, FieldsAndTheRelativeOrientation)
 {
     EXPECT_EQ(NfpCache::InnerFitKey(3, 5, 7), (3ull << 44) | (7ull << 32) | (5ull << 12));
     EXPECT_EQ(NfpCache::PairKey(1, 2, 3, 4), (1ull << 44) | (2ull << 32) | (3ull << 12) | 4ull);
-    EXPECT_EQ(NfpCache::PairKey(1, 4096 + 2, 3, 4096 + 4), NfpCache::PairKey(1, 2, 3, 4)) << "fields are masked";
+    EXPECT_EQ(NfpCache::PairKey(1, 4096 + 2, 3, 4096 + 4), NfpCache::PairKey(1, 2, 3, 4))
+        << "fields are masked";
 
-    struct Case {
+    struct Case
+    {
         double a;
         bool mirroredA;
         double b;
         double relative;
     };
     const Case cases[] = {
-        {30, false, 75, 45}, {100, false, 145, 45}, {30, true, 75, 315}, {75, false, 30, 315}, {0, false, 0, 0},
-        {0.0000001, false, 0, 359.9999999},
+        { 30, false, 75, 45 },
+        { 100, false, 145, 45 },
+        { 30, true, 75, 315 },
+        { 75, false, 30, 315 },
+        { 0, false, 0, 0 },
+        { 0.0000001, false, 0, 359.9999999 },
     };
     for (const Case& c : cases)
         EXPECT_NEAR(NfpCache::RelativeAngle(c.a, c.mirroredA, c.b), c.relative, 1e-9) << c.a << " " << c.b;
@@ -111,15 +118,15 @@ TEST(NfpCacheKeys, FieldsAndTheRelativeOrientation)
     // Just below a full turn rounds to it and wraps to 0.
     EXPECT_EQ(NfpCache::BaseNfpKey(2, 3, 359.9999999, false), NfpCache::BaseNfpKey(2, 3, 0, false));
     EXPECT_EQ(NfpCache::BaseNfpKey(2, 3, NfpCache::RelativeAngle(0.0000001, false, 0), false),
-              NfpCache::BaseNfpKey(2, 3, 0, false));
+        NfpCache::BaseNfpKey(2, 3, 0, false));
     EXPECT_FALSE(NfpCache::BaseNfpKey(2, 3, 0, false) == NfpCache::BaseNfpKey(2 + 65536, 3, 0, false));
 }
 
 TEST(NfpCache, HolesDecideBetweenConvexPiecesAndTheEdgeSweep)
 {
     PreparedNest p;
-    const Contours holed{{Rect(0, 0, 100000, 100000), {Reversed(Rect(40000, 40000, 60000, 60000))}}};
-    p.geometries.push_back(MakeGeometry(holed, {{0}}));
+    const Contours holed { { Rect(0, 0, 100000, 100000), { Reversed(Rect(40000, 40000, 60000, 60000)) } } };
+    p.geometries.push_back(MakeGeometry(holed, { { 0 } }));
     p.geometries.push_back(MakeGeometry({}, {}));
     p.options.partsInHoles = false;
     {
@@ -134,19 +141,21 @@ TEST(NfpCache, HolesDecideBetweenConvexPiecesAndTheEdgeSweep)
 
 TEST(NfpCache, OrientationPairsWithOneRelativeOrientationShareABase)
 {
-    const PreparedNest p = Problem({{30}, {100}, {30, true}, {0}}, {{75}, {145}, {0}, {250, true}});
+    const PreparedNest p
+        = Problem({ { 30 }, { 100 }, { 30, true }, { 0 } }, { { 75 }, { 145 }, { 0 }, { 250, true } });
     NfpCache cache(p);
-    struct Case {
+    struct Case
+    {
         int a, b;
         std::uint64_t bases; // base computations after this pair
     };
     const Case cases[] = {
-        {0, 0, 1}, // 30 / 75: relative 45
-        {1, 1, 1}, // 100 / 145: relative 45 again, one transform
-        {2, 0, 2}, // mirrored 30 / 75: relative 315, mirror differs
-        {3, 2, 3}, // unturned: the pair is a copy of its base
-        {2, 3, 4}, // both mirrored: relative 30 - 250 + 360 = 140, same sense
-        {0, 0, 4}, // a pair asked again is a shared hit
+        { 0, 0, 1 }, // 30 / 75: relative 45
+        { 1, 1, 1 }, // 100 / 145: relative 45 again, one transform
+        { 2, 0, 2 }, // mirrored 30 / 75: relative 315, mirror differs
+        { 3, 2, 3 }, // unturned: the pair is a copy of its base
+        { 2, 3, 4 }, // both mirrored: relative 30 - 250 + 360 = 140, same sense
+        { 0, 0, 4 }, // a pair asked again is a shared hit
     };
     std::uint64_t transforms = 0;
     for (const Case& c : cases) {
@@ -156,9 +165,9 @@ TEST(NfpCache, OrientationPairsWithOneRelativeOrientationShareABase)
         EXPECT_EQ(after.baseComputations, c.bases) << c.a << "/" << c.b;
         if (after.misses > before.misses) ++transforms;
         EXPECT_EQ(after.pairTransforms, transforms) << c.a << "/" << c.b;
-        const Contours direct = FullNest::NoFitPolygon(p.geometries[0].orientations[static_cast<std::size_t>(c.a)].contours,
-                                                       p.geometries[1].orientations[static_cast<std::size_t>(c.b)].contours,
-                                                       false);
+        const Contours direct
+            = FullNest::NoFitPolygon(p.geometries[0].orientations[static_cast<std::size_t>(c.a)].contours,
+                p.geometries[1].orientations[static_cast<std::size_t>(c.b)].contours, false);
         ExpectSameRegion(nfp->contours, direct, std::to_string(c.a) + "/" + std::to_string(c.b));
     }
     EXPECT_EQ(cache.stats().hits, 1u + 1u) << "the pair asked again, and the shared base of the second pair";
@@ -167,24 +176,23 @@ TEST(NfpCache, OrientationPairsWithOneRelativeOrientationShareABase)
 
 TEST(NfpCache, AFreeAngleComesFromTheBaseAndIsNotStored)
 {
-    const PreparedNest p = Problem({{30}}, {{75}});
+    const PreparedNest p = Problem({ { 30 } }, { { 75 } });
     NfpCache cache(p);
     const PolygonPtr at = cache.noFitAt(0, 0, 1, 75, false);
     const std::uint64_t entries = cache.stats().entries;
     EXPECT_EQ(entries, 1u) << "the base only";
     ExpectSameRegion(at->contours, cache.noFit(0, 0, 1, 0)->contours, "75 degrees");
     EXPECT_EQ(cache.stats().baseComputations, 1u);
-    const Contours direct
-        = FullNest::NoFitPolygon(p.geometries[0].orientations[0].contours,
-                                 FullNest::RotateContours(p.geometries[1].contours, 200, true), false);
+    const Contours direct = FullNest::NoFitPolygon(p.geometries[0].orientations[0].contours,
+        FullNest::RotateContours(p.geometries[1].contours, 200, true), false);
     ExpectSameRegion(cache.noFitAt(0, 0, 1, 200, true)->contours, direct, "mirrored at 200");
 }
 
 TEST(NfpCache, InnerFitsAreKeptEvenWhenEmptyAndNeverEvicted)
 {
-    PreparedNest p = Problem({{0}}, {{0}, {90}});
+    PreparedNest p = Problem({ { 0 } }, { { 0 }, { 90 } });
     FullNest::PreparedContainer tiny;
-    tiny.freeRegion = {{Rect(0, 0, 1000, 1000), {}}};
+    tiny.freeRegion = { { Rect(0, 0, 1000, 1000), {} } };
     tiny.box = FullNest::ContoursBox(tiny.freeRegion);
     tiny.copies = 1;
     p.containers.push_back(tiny);
@@ -195,7 +203,7 @@ TEST(NfpCache, InnerFitsAreKeptEvenWhenEmptyAndNeverEvicted)
     EXPECT_FALSE(cache.innerFit(0, 0, 0)->contours.empty());
     EXPECT_EQ(cache.stats().innerFitComputations, 2u);
 
-    for (const int b : {0, 1}) {
+    for (const int b : { 0, 1 }) {
         const PolygonPtr nfp = cache.noFit(0, 0, 1, b);
         ASSERT_TRUE(nfp);
         EXPECT_FALSE(nfp->contours.empty()) << "the caller keeps the polygon the cache let go";
@@ -210,16 +218,18 @@ TEST(NfpCache, InnerFitsAreKeptEvenWhenEmptyAndNeverEvicted)
 
 TEST(NfpCache, EvictionGoesToThreeQuartersOfTheBudgetOldestPairsFirst)
 {
-    const PreparedNest probe = Problem({{0}}, {{0}, {90}, {180}, {270}});
+    const PreparedNest probe = Problem({ { 0 } }, { { 0 }, { 90 }, { 180 }, { 270 } });
     NfpCache sizing(probe);
     std::uint64_t entryBytes = 0;
-    for (int b = 0; b < 4; ++b) entryBytes = std::max(entryBytes, NfpCache::EntryBytes(*sizing.noFit(0, 0, 1, b)));
+    for (int b = 0; b < 4; ++b)
+        entryBytes = std::max(entryBytes, NfpCache::EntryBytes(*sizing.noFit(0, 0, 1, b)));
     const std::uint64_t all = sizing.stats().bytes; // four bases and four pairs
 
     PreparedNest p = probe;
     p.options.cacheBudgetBytes = all - 1; // the last insert overflows
     NfpCache cache(p);
-    for (int b = 0; b < 4; ++b) cache.noFit(0, 0, 1, b);
+    for (int b = 0; b < 4; ++b)
+        cache.noFit(0, 0, 1, b);
     const FullNest::NfpCacheStats s = cache.stats();
     EXPECT_LE(s.bytes, (all - 1) / 4 * 3);
     EXPECT_GT(s.bytes + entryBytes, (all - 1) / 4 * 3) << "no more than needed goes";
@@ -234,7 +244,7 @@ TEST(NfpCache, EvictionGoesToThreeQuartersOfTheBudgetOldestPairsFirst)
 
 TEST(NfpCacheLocal, RepeatsAreLocalHitsAndThePairMapRestartsPastItsBudget)
 {
-    const PreparedNest p = Problem({{0}}, {{0}, {90}});
+    const PreparedNest p = Problem({ { 0 } }, { { 0 }, { 90 } });
     NfpCache cache(p);
     NfpCache::Local local(cache, 1 << 20);
     EXPECT_FALSE(local.hasNoFit(0, 0, 1, 0));
@@ -261,10 +271,12 @@ TEST(NfpCacheLocal, RepeatsAreLocalHitsAndThePairMapRestartsPastItsBudget)
     // of a square, 1 MiB locally.
     PreparedNest big;
     std::vector<Turn> turns;
-    for (int k = 0; k < 60; ++k) turns.push_back({k * 6.0});
-    big.geometries.push_back(MakeGeometry({{Rect(0, 0, 1000, 1000), {}}}, {{0}}));
-    big.geometries.push_back(MakeGeometry({{Rect(0, 0, 1000, 1000), {}}}, turns));
-    const auto bigBase = std::make_shared<const FullNest::Polygon>(FullNest::Polygon{{{Circle(4000, 500000), {}}}});
+    for (int k = 0; k < 60; ++k)
+        turns.push_back({ k * 6.0 });
+    big.geometries.push_back(MakeGeometry({ { Rect(0, 0, 1000, 1000), {} } }, { { 0 } }));
+    big.geometries.push_back(MakeGeometry({ { Rect(0, 0, 1000, 1000), {} } }, turns));
+    const auto bigBase
+        = std::make_shared<const FullNest::Polygon>(FullNest::Polygon { { { Circle(4000, 500000), {} } } });
     NfpCache bigCache(big, [&](const NfpCache&, int, int, double, bool) { return bigBase; });
     NfpCache::Local bounded(bigCache, 1 << 20);
     std::size_t before = 0;
@@ -286,10 +298,10 @@ TEST(NfpCacheLocal, RepeatsAreLocalHitsAndThePairMapRestartsPastItsBudget)
 
 TEST(NfpCacheThreads, OneThreadComputesABaseWhileTheOtherWaitsForIt)
 {
-    const PreparedNest p = Problem({{0}}, {{0}});
-    std::atomic<int> computations{0};
-    std::atomic<bool> fail{false};
-    std::atomic<std::uint64_t> waitsBefore{0};
+    const PreparedNest p = Problem({ { 0 } }, { { 0 } });
+    std::atomic<int> computations { 0 };
+    std::atomic<bool> fail { false };
+    std::atomic<std::uint64_t> waitsBefore { 0 };
     NfpCache cache(p, [&](const NfpCache& c, int, int, double, bool) -> PolygonPtr {
         ++computations;
         // Hold the computation until the other thread waits for it.
@@ -297,12 +309,13 @@ TEST(NfpCacheThreads, OneThreadComputesABaseWhileTheOtherWaitsForIt)
         while (c.stats().waits == waitsBefore && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (fail) throw std::runtime_error("no polygon");
-        return std::make_shared<const FullNest::Polygon>(FullNest::Polygon{{{Rect(0, 0, 10, 10), {}}}});
+        return std::make_shared<const FullNest::Polygon>(
+            FullNest::Polygon { { { Rect(0, 0, 10, 10), {} } } });
     });
 
     // A failure reaches both threads and frees the key.
     fail = true;
-    std::atomic<int> failures{0};
+    std::atomic<int> failures { 0 };
     const auto ask = [&](PolygonPtr* out) {
         try {
             *out = cache.noFit(0, 0, 1, 0);
@@ -337,9 +350,9 @@ TEST(NfpCache, GeometriesFarApartNeverShareABase)
     // k's polygons.
     PreparedNest p;
     p.geometries.resize(65538);
-    p.geometries[0] = MakeGeometry({{Rect(0, 0, 10000, 10000), {}}}, {{0}});
-    p.geometries[1] = MakeGeometry({{Rect(0, 0, 20000, 20000), {}}}, {{0}});
-    p.geometries[65536] = MakeGeometry({{Rect(0, 0, 40000, 40000), {}}}, {{0}});
+    p.geometries[0] = MakeGeometry({ { Rect(0, 0, 10000, 10000), {} } }, { { 0 } });
+    p.geometries[1] = MakeGeometry({ { Rect(0, 0, 20000, 20000), {} } }, { { 0 } });
+    p.geometries[65536] = MakeGeometry({ { Rect(0, 0, 40000, 40000), {} } }, { { 0 } });
     NfpCache cache(p);
     const PolygonPtr near = cache.noFit(0, 0, 1, 0);
     const PolygonPtr far = cache.noFit(65536, 0, 1, 0);

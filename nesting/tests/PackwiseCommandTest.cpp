@@ -38,24 +38,27 @@ Rect2 BoundsOf(Shape* shape)
 class WorkerHandler : public LiveNestHandler
 {
 public:
-    struct Call {
+    struct Call
+    {
         int page, placedBefore, total, remaining;
         float height, width;
         Point2 origin;
     };
 
-    StripNestResult PerformLiveNesting(const Preferences& prefs, const NestData& data, const QList<Shape*>& remaining,
-                                       QList<Shape*>& sources, QList<Matrix2>& liveTransforms, const Point2& origin,
-                                       float height, float width, int page, int placedBefore, int total) override
+    StripNestResult PerformLiveNesting(const Preferences& prefs, const NestData& data,
+        const QList<Shape*>& remaining, QList<Shape*>& sources, QList<Matrix2>& liveTransforms,
+        const Point2& origin, float height, float width, int page, int placedBefore, int total) override
     {
-        calls.push_back({page, placedBefore, total, int(remaining.size()), height, width, origin});
+        calls.push_back({ page, placedBefore, total, int(remaining.size()), height, width, origin });
         StripNester nester(prefs, height, remaining, 90.0f);
         StripNestResult result;
         const bool stop = page == stopOnPage;
         std::thread worker([&] {
-            result = nester.Run([&](const StripNestResult&, int phase) {
-                if (stop && phase == StripNestExplore) nester.Stop();
-            }, 2);
+            result = nester.Run(
+                [&](const StripNestResult&, int phase) {
+                    if (stop && phase == StripNestExplore) nester.Stop();
+                },
+                2);
         });
         worker.join();
         if (result.status == StripNestDone) {
@@ -64,7 +67,7 @@ public:
             if (stop) result.status = StripNestStopped;
         }
         if (page == cancelOnPage) result.status = StripNestCancelled;
-        if (page == failOnPage) result = {StripNestFailed, QStringLiteral("failed"), 0, 0, {}, {}};
+        if (page == failOnPage) result = { StripNestFailed, QStringLiteral("failed"), 0, 0, {}, {} };
         return result;
     }
 
@@ -87,13 +90,15 @@ protected:
     QList<Shape*> AddSquares(int n, float side = 30)
     {
         QList<Shape*> out;
-        for (int i = 0; i < n; ++i) out.append(Add(Rect(200 + 40.0f * i, 0, 200 + 40.0f * i + side, side)));
+        for (int i = 0; i < n; ++i)
+            out.append(Add(Rect(200 + 40.0f * i, 0, 200 + 40.0f * i + side, side)));
         return out;
     }
     QList<Matrix2> Transforms() const
     {
         QList<Matrix2> out;
-        for (Shape* s : selection) out.append(s->Transform);
+        for (Shape* s : selection)
+            out.append(s->Transform);
         return out;
     }
     static bool Same(const QList<Matrix2>& a, const QList<Matrix2>& b)
@@ -142,7 +147,8 @@ TEST_F(PackwiseCommandTest, PartsThatFitAreNestedIntoTheTargetInOneStep)
     EXPECT_EQ(handler.calls[0].total, 2);
     ExpectInsideApart(parts, Rect2::FromCoords(1, 1, 99, 49));
     const Rect2 a = BoundsOf(parts[0]), b = BoundsOf(parts[1]);
-    EXPECT_GE(std::max({b.x - a.Right(), a.x - b.Right(), b.y - a.Bottom(), a.y - b.Bottom()}), 2.0f - 1e-2f)
+    EXPECT_GE(
+        std::max({ b.x - a.Right(), a.x - b.Right(), b.y - a.Bottom(), a.y - b.Bottom() }), 2.0f - 1e-2f)
         << "the padding between them";
     EXPECT_EQ(history.UndoText(), QStringLiteral("Pack Wise"));
     EXPECT_EQ(project.PageCount(), 1);
@@ -153,15 +159,16 @@ TEST_F(PackwiseCommandTest, PartsThatFitAreNestedIntoTheTargetInOneStep)
 
 TEST_F(PackwiseCommandTest, NothingHappensWithoutRoomOrTarget)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         float edgeBuffer;
         bool target;
         const char* message;
     } cases[] = {
-        {"edge buffer of half the width", 50, true, "Edge buffer is too large for the target rectangle"},
-        {"edge buffer beyond", 80, true, "Edge buffer is too large for the target rectangle"},
-        {"no target", 0, false, "Select a target rectangle to nest into"},
+        { "edge buffer of half the width", 50, true, "Edge buffer is too large for the target rectangle" },
+        { "edge buffer beyond", 80, true, "Edge buffer is too large for the target rectangle" },
+        { "no target", 0, false, "Select a target rectangle to nest into" },
     };
     for (const Case& c : cases) {
         selection.clear();
@@ -169,10 +176,10 @@ TEST_F(PackwiseCommandTest, NothingHappensWithoutRoomOrTarget)
         Messages().clear();
         prefs.DockEdgeBuffer = c.edgeBuffer;
         if (c.target) AddTarget();
-        Add(Polyline({{200, 0}, {230, 0}, {215, 20}}, true));
+        Add(Polyline({ { 200, 0 }, { 230, 0 }, { 215, 20 } }, true));
         const QList<Matrix2> before = Transforms();
         Run();
-        EXPECT_EQ(Messages(), QStringList{QString::fromUtf8(c.message)}) << c.what;
+        EXPECT_EQ(Messages(), QStringList { QString::fromUtf8(c.message) }) << c.what;
         EXPECT_TRUE(handler.calls.empty()) << c.what;
         EXPECT_TRUE(Same(Transforms(), before)) << c.what;
         EXPECT_FALSE(history.CanUndo()) << c.what;
@@ -186,7 +193,7 @@ TEST_F(PackwiseCommandTest, APartThatFitsNoStripRemainsUnnested)
     Shape* large = Add(Rect(500, 0, 560, 60)); // taller than the strip at every turn
     const Rect2 largeBefore = BoundsOf(large);
     Run();
-    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Some objects still remain unnested")});
+    EXPECT_EQ(Messages(), QStringList { QStringLiteral("Some objects still remain unnested") });
     ExpectInsideApart(small, Rect2::FromCoords(0, 0, 100, 50));
     EXPECT_EQ(BoundsOf(large).x, largeBefore.x);
     EXPECT_EQ(history.UndoText(), QStringLiteral("Pack Wise"));
@@ -227,23 +234,25 @@ TEST_F(PackwiseCommandTest, FurtherPagesTakeWhatTheTargetCannotHold)
 
 TEST_F(PackwiseCommandTest, PartsLeftOverEndWithTheMessage)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         bool multisheet;
         int stopOnPage, failOnPage;
         int pages, nestedCalls;
     } cases[] = {
-        {"one sheet only", false, -1, -1, 1, 1},
-        {"stopped on page 2", true, 2, -1, 2, 2},
-        {"failed on page 2", true, -1, 2, 1, 2},
+        { "one sheet only", false, -1, -1, 1, 1 },
+        { "stopped on page 2", true, 2, -1, 2, 2 },
+        { "failed on page 2", true, -1, 2, 1, 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         history.Clear();
-        while (project.PageCount() > 1) project.RemovePage(project.PageCount() - 1);
+        while (project.PageCount() > 1)
+            project.RemovePage(project.PageCount() - 1);
         project.SetCurrentPage(0);
         selection.clear();
-        handler = WorkerHandler{};
+        handler = WorkerHandler {};
         handler.stopOnPage = c.stopOnPage;
         handler.failOnPage = c.failOnPage;
         Messages().clear();
@@ -251,7 +260,7 @@ TEST_F(PackwiseCommandTest, PartsLeftOverEndWithTheMessage)
         AddTarget();
         AddSquares(9);
         Run();
-        EXPECT_EQ(Messages(), QStringList{QStringLiteral("Some objects still remain unnested")});
+        EXPECT_EQ(Messages(), QStringList { QStringLiteral("Some objects still remain unnested") });
         EXPECT_EQ(int(handler.calls.size()), c.nestedCalls);
         EXPECT_EQ(project.PageCount(), c.pages);
         if (c.pages == 2) {
@@ -265,10 +274,10 @@ TEST_F(PackwiseCommandTest, PartsLeftOverEndWithTheMessage)
 
 TEST_F(PackwiseCommandTest, CancelLeavesProjectAndSelectionAsTheyWere)
 {
-    for (const int page : {1, 2}) {
+    for (const int page : { 1, 2 }) {
         SCOPED_TRACE(page);
         selection.clear();
-        handler = WorkerHandler{};
+        handler = WorkerHandler {};
         handler.cancelOnPage = page;
         prefs.NestMultisheet = true;
         AddTarget();

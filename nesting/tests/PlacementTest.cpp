@@ -14,8 +14,8 @@ using FullNest::Box;
 using FullNest::Contours;
 using FullNest::Layout;
 using FullNest::Path64;
-using FullNest::Placement;
 using FullNest::PlacedBox;
+using FullNest::Placement;
 using FullNest::Point64;
 using FullNest::PreparedNest;
 using testrings::Rect;
@@ -32,7 +32,7 @@ protected:
     void Geometry(double side, double sourceArea = -1)
     {
         FullNest::Geometry g;
-        g.contours = {{Rect(0, 0, std::llround(side * Mm), std::llround(side * Mm)), {}}};
+        g.contours = { { Rect(0, 0, std::llround(side * Mm), std::llround(side * Mm)), {} } };
         g.sourceArea = sourceArea >= 0 ? sourceArea : side * side;
         FullNest::Orientation o;
         o.contours = g.contours;
@@ -44,13 +44,13 @@ protected:
     void Items(const std::vector<int>& geometries)
     {
         for (const int g : geometries)
-            problem.items.push_back({static_cast<int>(problem.items.size()), 0, g, -1, -1});
+            problem.items.push_back({ static_cast<int>(problem.items.size()), 0, g, -1, -1 });
     }
     void Container(double w, double h, int copies = 1)
     {
         FullNest::PreparedContainer c;
         c.container = static_cast<int>(problem.containers.size());
-        c.freeRegion = {{Rect(0, 0, std::llround(w * Mm), std::llround(h * Mm)), {}}};
+        c.freeRegion = { { Rect(0, 0, std::llround(w * Mm), std::llround(h * Mm)), {} } };
         c.box = FullNest::ContoursBox(c.freeRegion);
         c.area = w * h;
         c.copies = copies;
@@ -65,13 +65,14 @@ protected:
     bool Place(const std::vector<Placement>& placed, PlacedBox box, Point64& at, int geometry = 0)
     {
         FullNest::PlacementBuffers buffers;
-        return FullNest::placeItem(Cache(), problem, 0, geometry, 0, placed, nullptr, box, buffers, nullptr, at);
+        return FullNest::placeItem(
+            Cache(), problem, 0, geometry, 0, placed, nullptr, box, buffers, nullptr, at);
     }
-    bool Sequence(const std::vector<int>& order, Layout& layout, const Layout* parent = nullptr, int reuse = 0,
-                  double bound = 0, const std::function<bool()>& stop = {})
+    bool Sequence(const std::vector<int>& order, Layout& layout, const Layout* parent = nullptr,
+        int reuse = 0, double bound = 0, const std::function<bool()>& stop = {})
     {
-        return problem.placeSequence(Cache(), 0, order, std::vector<int>(order.size(), 0), layout, stop, &stats,
-                                     parent, reuse, bound);
+        return problem.placeSequence(
+            Cache(), 0, order, std::vector<int>(order.size(), 0), layout, stop, &stats, parent, reuse, bound);
     }
 
     PreparedNest problem;
@@ -83,7 +84,8 @@ protected:
 std::vector<Point64> Positions(const Layout& layout)
 {
     std::vector<Point64> out;
-    for (const Placement& p : layout.placements) out.push_back({p.x, p.y});
+    for (const Placement& p : layout.placements)
+        out.push_back({ p.x, p.y });
     return out;
 }
 
@@ -94,12 +96,12 @@ TEST_F(Placing, AnEmptyContainerOffersTheInnerFitsCornersByGoal)
     Geometry(10);
     Container(100, 50);
     const std::pair<int, Point64> cases[] = {
-        {1, {0, 0}}, // push left: smallest right edge, then x, then y
-        {2, {90 * Mm, 0}},
-        {3, {0, 40 * Mm}}, // to the top: the larger y
-        {4, {0, 0}},
-        {5, {0, 0}}, // every corner boxes the same: the smallest x, then y
-        {0, {0, 0}},
+        { 1, { 0, 0 } }, // push left: smallest right edge, then x, then y
+        { 2, { 90 * Mm, 0 } },
+        { 3, { 0, 40 * Mm } }, // to the top: the larger y
+        { 4, { 0, 0 } },
+        { 5, { 0, 0 } }, // every corner boxes the same: the smallest x, then y
+        { 0, { 0, 0 } },
     };
     for (const auto& [goal, want] : cases) {
         problem.options.density = goal;
@@ -116,16 +118,16 @@ TEST_F(Placing, PlacedPartsForbidTheirNoFitPolygonsAndTheBoxGrows)
     Container(100, 50);
     problem.options.density = 1;
     Point64 at;
-    const Placement first{0, 0, 0, 0, 0, 0, 0};
-    PlacedBox box{0, 0, 10.0 * Mm, 10.0 * Mm, true};
-    ASSERT_TRUE(Place({first}, box, at));
+    const Placement first { 0, 0, 0, 0, 0, 0, 0 };
+    PlacedBox box { 0, 0, 10.0 * Mm, 10.0 * Mm, true };
+    ASSERT_TRUE(Place({ first }, box, at));
     EXPECT_EQ(at, Point64(0, 10 * Mm)) << "pushed left, the next one stacks above";
     // To the top: with the first part's box counted the column grows from it; alone
     // the part goes to the far side.
     problem.options.density = 3;
-    ASSERT_TRUE(Place({first}, box, at));
+    ASSERT_TRUE(Place({ first }, box, at));
     EXPECT_EQ(at, Point64(0, 10 * Mm));
-    ASSERT_TRUE(Place({first}, {}, at));
+    ASSERT_TRUE(Place({ first }, {}, at));
     EXPECT_EQ(at, Point64(0, 40 * Mm));
     EXPECT_FALSE(Place({}, {}, at, 1)) << "no inner fit: never placed";
 }
@@ -143,10 +145,12 @@ TEST_F(Placing, ExactFitsWhereTheFreePositionsAreOnlyALineOrAPoint)
         Point64 want;
     };
     const Case cases[] = {
-        {"against the container's edge: a line", 300, 150, {{0, 0}, {100 * Mm, 0}}, true, {200 * Mm, 0}},
-        {"between two parts exactly its width apart", 300, 150, {{0, 0}, {200 * Mm, 0}}, true, {100 * Mm, 0}},
-        {"the last point of the container", 200, 100, {{0, 0}}, true, {100 * Mm, 0}},
-        {"a gap a tenth of a millimetre short", 299.9, 150, {{0, 0}, {1999 * Mm / 10, 0}}, false, {}},
+        { "against the container's edge: a line", 300, 150, { { 0, 0 }, { 100 * Mm, 0 } }, true,
+            { 200 * Mm, 0 } },
+        { "between two parts exactly its width apart", 300, 150, { { 0, 0 }, { 200 * Mm, 0 } }, true,
+            { 100 * Mm, 0 } },
+        { "the last point of the container", 200, 100, { { 0, 0 } }, true, { 100 * Mm, 0 } },
+        { "a gap a tenth of a millimetre short", 299.9, 150, { { 0, 0 }, { 1999 * Mm / 10, 0 } }, false, {} },
     };
     for (const Case& c : cases) {
         problem = {};
@@ -156,9 +160,9 @@ TEST_F(Placing, ExactFitsWhereTheFreePositionsAreOnlyALineOrAPoint)
         std::vector<Placement> placed;
         PlacedBox box;
         for (const Point64& p : c.placed) {
-            placed.push_back({0, 0, 0, p.x, p.y, static_cast<int>(placed.size()), 0});
-            box = {box.valid ? std::min(box.left, double(p.x)) : double(p.x), 0,
-                   std::max(box.right, double(p.x + 100 * Mm)), 100.0 * Mm, true};
+            placed.push_back({ 0, 0, 0, p.x, p.y, static_cast<int>(placed.size()), 0 });
+            box = { box.valid ? std::min(box.left, double(p.x)) : double(p.x), 0,
+                std::max(box.right, double(p.x + 100 * Mm)), 100.0 * Mm, true };
         }
         Point64 at;
         ASSERT_EQ(Place(placed, box, at), c.fits) << c.what;
@@ -172,10 +176,10 @@ TEST_F(Placing, ExactFitsWhereTheFreePositionsAreOnlyALineOrAPoint)
     Geometry(100);
     Items(std::vector<int>(12, 0));
     Container(400, 300);
-    for (const int goal : {0, 1, 4}) {
+    for (const int goal : { 0, 1, 4 }) {
         problem.options.density = goal;
         Layout layout;
-        ASSERT_TRUE(Sequence({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, layout));
+        ASSERT_TRUE(Sequence({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, layout));
         EXPECT_EQ(layout.placements.size(), 12u) << "goal " << goal;
         EXPECT_DOUBLE_EQ(layout.fill, 1.0) << "goal " << goal;
     }
@@ -183,36 +187,43 @@ TEST_F(Placing, ExactFitsWhereTheFreePositionsAreOnlyALineOrAPoint)
 
 TEST(ClipRingToRect, InsideCrossingAndOutside)
 {
-    const Box r{0, 0, 100, 100};
+    const Box r { 0, 0, 100, 100 };
     EXPECT_EQ(FullNest::ClipRingToRect(Rect(10, 10, 20, 20), r), Rect(10, 10, 20, 20));
     EXPECT_TRUE(FullNest::ClipRingToRect(Rect(200, 0, 300, 50), r).empty());
     const Path64 clipped = FullNest::ClipRingToRect(Rect(-50, 20, 50, 40), r);
-    EXPECT_EQ(FullNest::ContoursBox({{clipped, {}}}), (Box{0, 20, 50, 40}));
+    EXPECT_EQ(FullNest::ContoursBox({ { clipped, {} } }), (Box { 0, 20, 50, 40 }));
     EXPECT_DOUBLE_EQ(std::fabs(ClipperLib::Area(clipped)), 50.0 * 20);
     // A crossing off the grid rounds to the nearest unit.
-    const Path64 slanted = FullNest::ClipRingToRect({{-10, 0}, {10, 0}, {10, 3}}, r);
-    for (const Point64& p : slanted) EXPECT_GE(p.x, 0);
+    const Path64 slanted = FullNest::ClipRingToRect({ { -10, 0 }, { 10, 0 }, { 10, 3 } }, r);
+    for (const Point64& p : slanted)
+        EXPECT_GE(p.x, 0);
     EXPECT_NE(std::find(slanted.begin(), slanted.end(), Point64(0, 2)), slanted.end());
 }
 
 TEST(LayoutScores, BoxScoresAgainstTheContainersOwnMeasure)
 {
-    const Box c{0, 0, 100, 50};
-    const PlacedBox b{10, 5, 30, 25, true};
-    struct Case {
+    const Box c { 0, 0, 100, 50 };
+    const PlacedBox b { 10, 5, 30, 25, true };
+    struct Case
+    {
         int mode;
         double score, normalized;
     };
     const Case cases[] = {
-        {1, 20 + 2 * 30, 80.0 / 250}, {2, 20 + 2 * 90, 200.0 / 250}, {3, 20 + 2 * 45, 110.0 / 200},
-        {4, 20 + 2 * 25, 70.0 / 200}, {5, 400, 400.0 / 5000},        {0, 400, 400.0 / 5000},
+        { 1, 20 + 2 * 30, 80.0 / 250 },
+        { 2, 20 + 2 * 90, 200.0 / 250 },
+        { 3, 20 + 2 * 45, 110.0 / 200 },
+        { 4, 20 + 2 * 25, 70.0 / 200 },
+        { 5, 400, 400.0 / 5000 },
+        { 0, 400, 400.0 / 5000 },
     };
     for (const Case& k : cases) {
         EXPECT_DOUBLE_EQ(FullNest::BoxScore(k.mode, b, c), k.score) << k.mode;
         EXPECT_DOUBLE_EQ(FullNest::NormalizedBoxScore(k.mode, c, b), k.normalized) << k.mode;
     }
     // A side of less than one unit counts one.
-    EXPECT_DOUBLE_EQ(FullNest::NormalizedBoxScore(5, Box{0, 0, 0, 100}, PlacedBox{0, 0, 1, 1, true}), 1.0 / 100);
+    EXPECT_DOUBLE_EQ(
+        FullNest::NormalizedBoxScore(5, Box { 0, 0, 0, 100 }, PlacedBox { 0, 0, 1, 1, true }), 1.0 / 100);
 }
 
 TEST_F(Placing, TheLeftoverScoreRewardsClosedAreaAndOneLargeFreePiece)
@@ -223,17 +234,17 @@ TEST_F(Placing, TheLeftoverScoreRewardsClosedAreaAndOneLargeFreePiece)
     const FullNest::PreparedContainer& c = problem.containers[0];
     const double units = double(Mm) * Mm;
     EXPECT_DOUBLE_EQ(FullNest::LeftoverScore(problem, c, {}, nullptr), -0.25 * 5000 / 5000);
-    const std::vector<Placement> corner{{0, 0, 0, 0, 0, 0, 0}};
+    const std::vector<Placement> corner { { 0, 0, 0, 0, 0, 0, 0 } };
     EXPECT_NEAR(FullNest::LeftoverScore(problem, c, corner, nullptr), (100 - 0.25 * 4900) / 5000, 1e-6);
     // Two parts 0.05 mm apart close the gap between them.
-    const std::vector<Placement> pair{{0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 10 * Mm + 500, 0, 1, 0}};
+    const std::vector<Placement> pair { { 0, 0, 0, 0, 0, 0, 0 }, { 1, 0, 0, 10 * Mm + 500, 0, 1, 0 } };
     EXPECT_NEAR(FullNest::LeftoverScore(problem, c, pair, nullptr) * 5000 * units,
-                (200.5 - 0.25 * (5000 - 200.5)) * units, 0.01 * units);
-    const std::vector<int> firstOnly{0};
+        (200.5 - 0.25 * (5000 - 200.5)) * units, 0.01 * units);
+    const std::vector<int> firstOnly { 0 };
     EXPECT_NEAR(FullNest::LeftoverScore(problem, c, pair, &firstOnly), (100 - 0.25 * 4900) / 5000, 1e-6);
 
     FullNest::PreparedContainer flat = c;
-    flat.freeRegion = {{{{0, 0}, {100, 0}, {200, 0}}, {}}};
+    flat.freeRegion = { { { { 0, 0 }, { 100, 0 }, { 200, 0 } }, {} } };
     EXPECT_EQ(FullNest::LeftoverScore(problem, flat, corner, nullptr), 0);
 }
 
@@ -241,11 +252,11 @@ TEST_F(Placing, ASequenceScoresItsAreaAndSkipsWhatDoesNotFit)
 {
     Geometry(10);
     Geometry(60);
-    Items({0, 1, 0, 0});
+    Items({ 0, 1, 0, 0 });
     Container(100, 50);
     problem.options.density = 1;
     Layout layout;
-    ASSERT_TRUE(Sequence({0, 1, 2, 3}, layout));
+    ASSERT_TRUE(Sequence({ 0, 1, 2, 3 }, layout));
     ASSERT_EQ(layout.placements.size(), 3u);
     EXPECT_EQ(layout.placements[1].item, 2) << "the oversize item is skipped, the next still placed";
     EXPECT_EQ(layout.placements[1].order, 2);
@@ -253,7 +264,7 @@ TEST_F(Placing, ASequenceScoresItsAreaAndSkipsWhatDoesNotFit)
     EXPECT_DOUBLE_EQ(layout.fill, 300.0 / 5000);
     EXPECT_EQ(layout.container, 0);
     // Pushed left: a column from the bottom, scored by its box.
-    EXPECT_EQ(Positions(layout), (std::vector<Point64>{{0, 0}, {0, 10 * Mm}, {0, 20 * Mm}}));
+    EXPECT_EQ(Positions(layout), (std::vector<Point64> { { 0, 0 }, { 0, 10 * Mm }, { 0, 20 * Mm } }));
     EXPECT_DOUBLE_EQ(layout.density, (30.0 * Mm + 2 * 10.0 * Mm) / (2 * 100.0 * Mm + 50.0 * Mm));
     EXPECT_EQ(stats.attempted, 4u);
 }
@@ -262,19 +273,20 @@ TEST_F(Placing, AParentsLeadingPlacementsAreReusedOnTheSameContainerOnly)
 {
     Geometry(10);
     Geometry(60);
-    Items({0, 0, 1, 0, 0});
+    Items({ 0, 0, 1, 0, 0 });
     Container(100, 50);
     Container(100, 50);
     problem.options.density = 1;
     Layout parent;
-    ASSERT_TRUE(Sequence({0, 1, 2, 3}, parent));
+    ASSERT_TRUE(Sequence({ 0, 1, 2, 3 }, parent));
     ASSERT_EQ(parent.placements.size(), 3u); // item 2 did not fit
     // Mark the parent's copies so that reuse shows.
-    for (Placement& p : parent.placements) p.x += 7;
+    for (Placement& p : parent.placements)
+        p.x += 7;
 
     Layout child;
     stats = {};
-    ASSERT_TRUE(Sequence({0, 1, 2, 4}, child, &parent, 3));
+    ASSERT_TRUE(Sequence({ 0, 1, 2, 4 }, child, &parent, 3));
     ASSERT_EQ(child.placements.size(), 3u);
     EXPECT_EQ(child.placements[0].x, 7);
     EXPECT_EQ(child.placements[1].x, 7);
@@ -286,7 +298,7 @@ TEST_F(Placing, AParentsLeadingPlacementsAreReusedOnTheSameContainerOnly)
 
     parent.container = 1;
     stats = {};
-    ASSERT_TRUE(Sequence({0, 1, 2, 4}, child, &parent, 3));
+    ASSERT_TRUE(Sequence({ 0, 1, 2, 4 }, child, &parent, 3));
     EXPECT_EQ(child.placements[0].x, 0) << "a parent on another container lends nothing";
     EXPECT_EQ(stats.reused, 0u);
 }
@@ -299,9 +311,9 @@ TEST_F(Placing, ReusedNoFitUnionsChangeNoPlacement)
     std::mt19937 rng(11);
     for (int k = 0; k < 3; ++k) {
         FullNest::Geometry g;
-        g.contours = {{testrings::RandomStar(rng, 9, 2.0 * Mm, 5.0 * Mm), {}}};
+        g.contours = { { testrings::RandomStar(rng, 9, 2.0 * Mm, 5.0 * Mm), {} } };
         g.sourceArea = FullNest::ContoursArea(g.contours) / (double(Mm) * Mm);
-        for (const double angle : {0.0, 180.0}) {
+        for (const double angle : { 0.0, 180.0 }) {
             FullNest::Orientation o;
             o.angle = angle;
             o.contours = FullNest::RotateContours(g.contours, angle, false);
@@ -311,7 +323,8 @@ TEST_F(Placing, ReusedNoFitUnionsChangeNoPlacement)
         g.BuildLevels();
         problem.geometries.push_back(g);
     }
-    for (int i = 0; i < 30; ++i) problem.items.push_back({i, 0, i % 3, -1, -1});
+    for (int i = 0; i < 30; ++i)
+        problem.items.push_back({ i, 0, i % 3, -1, -1 });
     Container(60, 40);
     problem.options.density = 1;
     problem.options.unionBatch = 2; // batches after a few parts already
@@ -322,22 +335,24 @@ TEST_F(Placing, ReusedNoFitUnionsChangeNoPlacement)
                             std::vector<Placement> placements, int from) {
         PlacedBox box;
         const auto extend = [&](const Placement& q) {
-            const Box& o = problem.geometries[std::size_t(q.geometry)].orientations[std::size_t(q.orientation)].box;
-            const PlacedBox b{double(q.x + o.left), double(q.y + o.top), double(q.x + o.right), double(q.y + o.bottom),
-                              true};
-            box = box.valid ? PlacedBox{std::min(box.left, b.left), std::min(box.top, b.top),
-                                        std::max(box.right, b.right), std::max(box.bottom, b.bottom), true}
+            const Box& o
+                = problem.geometries[std::size_t(q.geometry)].orientations[std::size_t(q.orientation)].box;
+            const PlacedBox b { double(q.x + o.left), double(q.y + o.top), double(q.x + o.right),
+                double(q.y + o.bottom), true };
+            box = box.valid ? PlacedBox { std::min(box.left, b.left), std::min(box.top, b.top),
+                std::max(box.right, b.right), std::max(box.bottom, b.bottom), true }
                             : b;
         };
-        for (const Placement& q : placements) extend(q);
+        for (const Placement& q : placements)
+            extend(q);
         FullNest::PlacementBuffers buffers;
         for (int p = from; p < int(order.size()); ++p) {
             const int item = order[std::size_t(p)], geometry = problem.items[std::size_t(item)].geometry;
             Point64 at;
-            if (!FullNest::placeItem(cache, problem, 0, geometry, turns[std::size_t(p)], placements, nullptr, box,
-                                     buffers, nullptr, at))
+            if (!FullNest::placeItem(cache, problem, 0, geometry, turns[std::size_t(p)], placements, nullptr,
+                    box, buffers, nullptr, at))
                 continue;
-            placements.push_back({item, geometry, turns[std::size_t(p)], at.x, at.y, p, 0});
+            placements.push_back({ item, geometry, turns[std::size_t(p)], at.x, at.y, p, 0 });
             extend(placements.back());
         }
         return placements;
@@ -368,16 +383,19 @@ TEST_F(Placing, ReusedNoFitUnionsChangeNoPlacement)
     childTurns[14] = 1 - childTurns[14];
     Layout moved = parent;
     moved.placements[5].x += 3 * Mm;
-    struct Case {
+    struct Case
+    {
         const char* what;
         const Layout* parent;
     };
-    for (const Case& c : {Case{"from its parent", &parent}, Case{"from a parent changed since", &moved}}) {
+    for (const Case& c :
+        { Case { "from its parent", &parent }, Case { "from a parent changed since", &moved } }) {
         std::vector<Placement> prefix;
         for (const Placement& q : c.parent->placements)
             if (q.order < 12) prefix.push_back(q);
         Layout child;
-        ASSERT_TRUE(problem.placeSequence(cache, 0, childOrder, childTurns, child, {}, nullptr, c.parent, 12, 0));
+        ASSERT_TRUE(
+            problem.placeSequence(cache, 0, childOrder, childTurns, child, {}, nullptr, c.parent, 12, 0));
         EXPECT_TRUE(same(child.placements, afresh(childOrder, childTurns, prefix, 12))) << c.what;
     }
 }
@@ -386,20 +404,21 @@ TEST_F(Placing, AStopBetweenItemsAndTheBound)
 {
     Geometry(10, 99.9);
     Geometry(10, 99.99999995);
-    Items({0, 1});
+    Items({ 0, 1 });
     Container(100, 50);
     Layout layout;
     int asked = 0;
-    EXPECT_FALSE(Sequence({0, 1}, layout, nullptr, 0, 0, [&] { return ++asked > 1; }));
+    EXPECT_FALSE(Sequence({ 0, 1 }, layout, nullptr, 0, 0, [&] { return ++asked > 1; }));
     EXPECT_EQ(layout.placements.size(), 1u);
 
-    struct Case {
+    struct Case
+    {
         int item;
         bool pruned;
     };
-    for (const Case c : {Case{0, true}, Case{1, false}}) {
+    for (const Case c : { Case { 0, true }, Case { 1, false } }) {
         stats = {};
-        ASSERT_TRUE(Sequence({c.item}, layout, nullptr, 0, 100));
+        ASSERT_TRUE(Sequence({ c.item }, layout, nullptr, 0, 100));
         EXPECT_EQ(layout.density == std::numeric_limits<double>::max(), c.pruned) << c.item;
         EXPECT_EQ(stats.pruned, c.pruned ? 1u : 0u);
     }
@@ -408,17 +427,19 @@ TEST_F(Placing, AStopBetweenItemsAndTheBound)
 TEST_F(Placing, SheetsOpenAsNeededUpToTheCopies)
 {
     Geometry(100, 5000); // fills a sheet
-    Items({0, 0, 0});
-    struct Case {
+    Items({ 0, 0, 0 });
+    struct Case
+    {
         int copies;
         std::size_t sheets;
     };
-    for (const Case c : {Case{2, 2}, Case{-1, 3}, Case{0, 0}}) {
+    for (const Case c : { Case { 2, 2 }, Case { -1, 3 }, Case { 0, 0 } }) {
         problem.containers.clear();
         Container(100, 100, c.copies);
         problem.containers[0].area = 10000;
         Layout layout;
-        ASSERT_TRUE(problem.placeSequenceOnSheets(Cache(), {0, 1, 2}, {0, 0, 0}, layout, {}, nullptr, nullptr, 0, 0));
+        ASSERT_TRUE(problem.placeSequenceOnSheets(
+            Cache(), { 0, 1, 2 }, { 0, 0, 0 }, layout, {}, nullptr, nullptr, 0, 0));
         ASSERT_EQ(layout.sheets.size(), c.sheets) << c.copies;
         EXPECT_EQ(layout.placements.size(), c.sheets);
         for (std::size_t s = 0; s < c.sheets; ++s) {
@@ -437,11 +458,12 @@ TEST_F(Placing, ASmallPartJoinsTheFirstOpenSheetWithRoomAndSheetsAreReused)
 {
     Geometry(100, 10000);
     Geometry(10);
-    Items({0, 1, 0, 1});
+    Items({ 0, 1, 0, 1 });
     Container(100, 100, -1);
     problem.containers[0].area = 10000;
     Layout parent;
-    ASSERT_TRUE(problem.placeSequenceOnSheets(Cache(), {0, 1, 2, 3}, {0, 0, 0, 0}, parent, {}, nullptr, nullptr, 0, 0));
+    ASSERT_TRUE(problem.placeSequenceOnSheets(
+        Cache(), { 0, 1, 2, 3 }, { 0, 0, 0, 0 }, parent, {}, nullptr, nullptr, 0, 0));
     ASSERT_EQ(parent.sheets.size(), 3u) << "the small part needs a sheet of its own";
     EXPECT_EQ(parent.placements[1].sheet, 1);
     EXPECT_EQ(parent.placements[3].sheet, 1) << "first fit on an open sheet";
@@ -449,7 +471,8 @@ TEST_F(Placing, ASmallPartJoinsTheFirstOpenSheetWithRoomAndSheetsAreReused)
     EXPECT_LT(parent.density, 1);
     FullNest::EvaluationStats s;
     Layout child;
-    ASSERT_TRUE(problem.placeSequenceOnSheets(Cache(), {0, 1, 2, 3}, {0, 0, 0, 0}, child, {}, &s, &parent, 3, 0));
+    ASSERT_TRUE(
+        problem.placeSequenceOnSheets(Cache(), { 0, 1, 2, 3 }, { 0, 0, 0, 0 }, child, {}, &s, &parent, 3, 0));
     EXPECT_EQ(s.reused, 3u);
     EXPECT_EQ(child.sheets.size(), 3u);
     EXPECT_EQ(Positions(child), Positions(parent));
@@ -461,7 +484,7 @@ TEST(ExpandLayout, ClusterMembersAndTheOwnersTransform)
     PreparedNest p;
     p.options.scale = 1;
     FullNest::Geometry single, cluster;
-    for (const bool mirrored : {false, true}) {
+    for (const bool mirrored : { false, true }) {
         FullNest::Orientation o;
         o.angle = 90;
         o.mirrored = mirrored;
@@ -469,23 +492,23 @@ TEST(ExpandLayout, ClusterMembersAndTheOwnersTransform)
         cluster.orientations.push_back(o);
     }
     cluster.part = -1;
-    cluster.members = {{0, 0, false, 0, 0}, {0, 30, false, 10, 0}};
-    p.geometries = {single, cluster};
+    cluster.members = { { 0, 0, false, 0, 0 }, { 0, 30, false, 10, 0 } };
+    p.geometries = { single, cluster };
     FullNest::NestPart part;
     part.geometryId = 5;
     part.count = 3;
-    p.parts = {part};
-    p.items = {{0, 0, 0, -1, -1}, {0, 1, 0, -1, -1}, {0, 2, 1, 0, 1}};
+    p.parts = { part };
+    p.items = { { 0, 0, 0, -1, -1 }, { 0, 1, 0, -1, -1 }, { 0, 2, 1, 0, 1 } };
     FullNest::PreparedContainer c;
     c.container = 2;
     c.firstCopy = 4;
-    p.containers = {c};
+    p.containers = { c };
 
-    for (const bool mirrored : {false, true}) {
+    for (const bool mirrored : { false, true }) {
         Layout layout;
         layout.container = 0;
         layout.stage = 1;
-        layout.placements = {{2, 1, mirrored ? 1 : 0, 100, 200, 0, 0}};
+        layout.placements = { { 2, 1, mirrored ? 1 : 0, 100, 200, 0, 0 } };
         std::vector<FullNest::ResultPlacement> out;
         p.expandLayout(layout, out);
         ASSERT_EQ(out.size(), 2u);
@@ -504,12 +527,13 @@ TEST(ExpandLayout, ClusterMembersAndTheOwnersTransform)
     // placement, and its angle has the owner angle taken back.
     p.parts[0].ownerAngle = 90;
     p.parts[0].ownerOffsetX = 5;
-    struct Case {
+    struct Case
+    {
         double angle;
         bool mirrored;
         double x, y, resultAngle;
     };
-    const Case cases[] = {{0, false, 105, 0, 270}, {0, true, 95, 0, 90}, {90, false, 100, 5, 0}};
+    const Case cases[] = { { 0, false, 105, 0, 270 }, { 0, true, 95, 0, 90 }, { 90, false, 100, 5, 0 } };
     for (const Case& k : cases) {
         std::vector<FullNest::ResultPlacement> out;
         p.addResultPlacement(0, 0, 0, k.angle, k.mirrored, 100, 0, out);
@@ -529,8 +553,8 @@ TEST(CommonPrefix, ItemsAndOrientationsMustBothAgree)
         i.orientations = std::move(o);
         return i;
     };
-    EXPECT_EQ(FullNest::CommonPrefix(of({1, 2, 3}, {0, 0, 0}), of({1, 2, 3}, {1, 0, 0})), 0);
-    EXPECT_EQ(FullNest::CommonPrefix(of({1, 2, 3}, {0, 0, 0}), of({1, 2, 4}, {0, 0, 0})), 2);
-    EXPECT_EQ(FullNest::CommonPrefix(of({1, 2, 3}, {0, 0, 0}), of({1, 2}, {0, 0})), 2);
-    EXPECT_EQ(FullNest::CommonPrefix(of({}, {}), of({1}, {0})), 0);
+    EXPECT_EQ(FullNest::CommonPrefix(of({ 1, 2, 3 }, { 0, 0, 0 }), of({ 1, 2, 3 }, { 1, 0, 0 })), 0);
+    EXPECT_EQ(FullNest::CommonPrefix(of({ 1, 2, 3 }, { 0, 0, 0 }), of({ 1, 2, 4 }, { 0, 0, 0 })), 2);
+    EXPECT_EQ(FullNest::CommonPrefix(of({ 1, 2, 3 }, { 0, 0, 0 }), of({ 1, 2 }, { 0, 0 })), 2);
+    EXPECT_EQ(FullNest::CommonPrefix(of({}, {}), of({ 1 }, { 0 })), 0);
 }

@@ -19,7 +19,8 @@ constexpr std::int64_t Mm = 10000;
 
 Contours RectMm(double l, double t, double r, double b)
 {
-    return {{Rect(std::llround(l * Mm), std::llround(t * Mm), std::llround(r * Mm), std::llround(b * Mm)), {}}};
+    return { { Rect(std::llround(l * Mm), std::llround(t * Mm), std::llround(r * Mm), std::llround(b * Mm)),
+        {} } };
 }
 
 class PrepareProblem : public ::testing::Test
@@ -77,7 +78,7 @@ TEST_F(PrepareProblem, ChecksComeInTheirOrder)
     session.parts[0].id = 0;
     AddPart(RectMm(0, 0, 10, 10));
     AddPart(RectMm(0, 0, 10, 10));
-    for (const int owner : {5, 2}) {
+    for (const int owner : { 5, 2 }) {
         // An owner beyond the parts, or one that is itself a copy.
         session.parts[1].geometryOwner = owner;
         session.parts[2].geometryOwner = owner == 2 ? 0 : -1;
@@ -103,33 +104,34 @@ TEST_F(PrepareProblem, SpacingGrowsPartsByHalfAndTheBorderShrinksTheContainer)
     ASSERT_TRUE(Prepare()) << error.toStdString();
     ASSERT_EQ(prepared.geometries.size(), 1u);
     const FullNest::Box part = FullNest::ContoursBox(prepared.geometries[0].contours);
-    EXPECT_EQ(part, (FullNest::Box{-Mm, -Mm, 11 * Mm, 21 * Mm}));
+    EXPECT_EQ(part, (FullNest::Box { -Mm, -Mm, 11 * Mm, 21 * Mm }));
     EXPECT_NEAR(prepared.geometries[0].sourceArea, 200, 1e-9);
     EXPECT_GT(prepared.geometries[0].area, 12.0 * 22 * Mm * Mm * 0.99);
     ASSERT_EQ(prepared.containers.size(), 1u);
-    EXPECT_EQ(prepared.containers[0].box, (FullNest::Box{4 * Mm, 4 * Mm, 96 * Mm, 46 * Mm}));
+    EXPECT_EQ(prepared.containers[0].box, (FullNest::Box { 4 * Mm, 4 * Mm, 96 * Mm, 46 * Mm }));
     EXPECT_NEAR(prepared.containers[0].area, 92.0 * 42, 1e-6);
 }
 
 TEST_F(PrepareProblem, LockedPartsSplitTheContainerIntoRecordsByTheirCounts)
 {
-    struct Row {
+    struct Row
+    {
         int copies;
         std::vector<int> lockedCounts;
         std::vector<std::vector<int>> records; // first copy, copies, locked parts...
     };
     const Row rows[] = {
-        {-1, {1, 3}, {{0, 1, 0, 1}, {1, 2, 1}, {3, -1}}},
-        {2, {5}, {{0, 2, 0}}},
-        {4, {1, 1, 6}, {{0, 1, 0, 1, 2}, {1, 3, 2}}},
-        {3, {}, {{0, 3}}},
+        { -1, { 1, 3 }, { { 0, 1, 0, 1 }, { 1, 2, 1 }, { 3, -1 } } },
+        { 2, { 5 }, { { 0, 2, 0 } } },
+        { 4, { 1, 1, 6 }, { { 0, 1, 0, 1, 2 }, { 1, 3, 2 } } },
+        { 3, {}, { { 0, 3 } } },
     };
     AddPart(RectMm(0, 0, 5, 5));
     for (const Row& r : rows) {
         session.containers.clear();
         FullNest::Container& c = AddContainer(RectMm(0, 0, 100, 100), r.copies);
         for (std::size_t k = 0; k < r.lockedCounts.size(); ++k)
-            c.lockedParts.push_back({0, RectMm(10.0 * k, 0, 10.0 * k + 5, 5), r.lockedCounts[k]});
+            c.lockedParts.push_back({ 0, RectMm(10.0 * k, 0, 10.0 * k + 5, 5), r.lockedCounts[k] });
         ASSERT_TRUE(Prepare()) << error.toStdString();
         ASSERT_EQ(prepared.containers.size(), r.records.size()) << r.copies;
         for (std::size_t t = 0; t < r.records.size(); ++t) {
@@ -137,7 +139,8 @@ TEST_F(PrepareProblem, LockedPartsSplitTheContainerIntoRecordsByTheirCounts)
             const std::vector<int>& want = r.records[t];
             EXPECT_EQ(p.firstCopy, want[0]) << r.copies << " record " << t;
             EXPECT_EQ(p.copies, want[1]) << r.copies << " record " << t;
-            EXPECT_EQ(p.lockedParts, std::vector<int>(want.begin() + 2, want.end())) << r.copies << " record " << t;
+            EXPECT_EQ(p.lockedParts, std::vector<int>(want.begin() + 2, want.end()))
+                << r.copies << " record " << t;
             EXPECT_NEAR(p.area, 10000 - 25.0 * p.lockedParts.size(), 1e-6);
         }
     }
@@ -147,7 +150,8 @@ TEST_F(PrepareProblem, LockedPartsWithHolesLeaveThemFreeOnlyForPartsInHoles)
 {
     AddPart(RectMm(0, 0, 5, 5));
     FullNest::Container& c = AddContainer(RectMm(0, 0, 100, 100));
-    c.lockedParts.push_back({0, {{Rect(0, 0, 50 * Mm, 50 * Mm), {Reversed(Rect(10 * Mm, 10 * Mm, 40 * Mm, 40 * Mm))}}}, 1});
+    c.lockedParts.push_back({ 0,
+        { { Rect(0, 0, 50 * Mm, 50 * Mm), { Reversed(Rect(10 * Mm, 10 * Mm, 40 * Mm, 40 * Mm)) } } }, 1 });
     ASSERT_TRUE(Prepare());
     EXPECT_NEAR(prepared.containers[0].area, 10000 - 2500, 1e-6);
     options.partsInHoles = true;
@@ -161,7 +165,8 @@ TEST_F(PrepareProblem, AContainerWithoutUsableAreaFails)
     AddPart(RectMm(0, 0, 5, 5));
     AddContainer(RectMm(0, 0, 100, 100), 0);
     EXPECT_FALSE(Prepare());
-    EXPECT_EQ(error, QStringLiteral("The container has no usable area after the border and locked shapes are removed."));
+    EXPECT_EQ(error,
+        QStringLiteral("The container has no usable area after the border and locked shapes are removed."));
     session.containers[0].copies = 1;
     options.border = 50;
     EXPECT_FALSE(Prepare());
@@ -180,9 +185,9 @@ TEST_F(PrepareProblem, OrientationsThatFitNoContainerAreDroppedAndPartsWithoutAn
     ASSERT_EQ(prepared.geometries[0].orientations.size(), 1u); // a rectangle's period is 180
     EXPECT_EQ(prepared.geometries[0].orientations[0].angle, 90);
     EXPECT_EQ(prepared.geometries[0].orientations[0].angleKey, 90000);
-    EXPECT_EQ(prepared.geometries[0].orientations[0].box, (FullNest::Box{-10 * Mm, 0, 0, 80 * Mm}));
+    EXPECT_EQ(prepared.geometries[0].orientations[0].box, (FullNest::Box { -10 * Mm, 0, 0, 80 * Mm }));
     EXPECT_TRUE(prepared.geometries[1].orientations.empty());
-    const std::vector<std::pair<int, int>> unplaceable{{1, 0}, {1, 1}, {1, 2}};
+    const std::vector<std::pair<int, int>> unplaceable { { 1, 0 }, { 1, 1 }, { 1, 2 } };
     EXPECT_EQ(prepared.unplaceable, unplaceable);
     ASSERT_EQ(prepared.items.size(), 3u);
     EXPECT_EQ(prepared.singleItemCount, 3);
@@ -194,22 +199,26 @@ TEST_F(PrepareProblem, OrientationsThatFitNoContainerAreDroppedAndPartsWithoutAn
 
 TEST_F(PrepareProblem, SymmetryDecidesTheAnglesAndTheMirroredPass)
 {
-    struct Row {
+    struct Row
+    {
         const char* what;
         Contours contours;
         bool partsInHoles;
         std::size_t orientations;
         std::size_t mirrored;
     };
-    const Path64 lShape{{0, 0}, {30 * Mm, 0}, {30 * Mm, 10 * Mm}, {10 * Mm, 10 * Mm}, {10 * Mm, 20 * Mm}, {0, 20 * Mm}};
-    const Path64 equalL{{0, 0}, {20 * Mm, 0}, {20 * Mm, 10 * Mm}, {10 * Mm, 10 * Mm}, {10 * Mm, 20 * Mm}, {0, 20 * Mm}};
-    const Contours holed{{Rect(0, 0, 20 * Mm, 20 * Mm), {Reversed(Rect(2 * Mm, 2 * Mm, 8 * Mm, 8 * Mm))}}};
+    const Path64 lShape { { 0, 0 }, { 30 * Mm, 0 }, { 30 * Mm, 10 * Mm }, { 10 * Mm, 10 * Mm },
+        { 10 * Mm, 20 * Mm }, { 0, 20 * Mm } };
+    const Path64 equalL { { 0, 0 }, { 20 * Mm, 0 }, { 20 * Mm, 10 * Mm }, { 10 * Mm, 10 * Mm },
+        { 10 * Mm, 20 * Mm }, { 0, 20 * Mm } };
+    const Contours holed { { Rect(0, 0, 20 * Mm, 20 * Mm),
+        { Reversed(Rect(2 * Mm, 2 * Mm, 8 * Mm, 8 * Mm)) } } };
     const Row rows[] = {
-        {"square", RectMm(0, 0, 20, 20), false, 1, 0},
-        {"L with unequal arms", {{lShape, {}}}, false, 8, 4},
-        {"L with equal arms", {{equalL, {}}}, false, 4, 0},
-        {"holed square", holed, false, 1, 0},
-        {"holed square, parts in holes", holed, true, 8, 4},
+        { "square", RectMm(0, 0, 20, 20), false, 1, 0 },
+        { "L with unequal arms", { { lShape, {} } }, false, 8, 4 },
+        { "L with equal arms", { { equalL, {} } }, false, 4, 0 },
+        { "holed square", holed, false, 1, 0 },
+        { "holed square, parts in holes", holed, true, 8, 4 },
     };
     for (const Row& r : rows) {
         session.parts.clear();
@@ -221,7 +230,8 @@ TEST_F(PrepareProblem, SymmetryDecidesTheAnglesAndTheMirroredPass)
         ASSERT_TRUE(Prepare()) << r.what;
         const FullNest::Geometry& g = prepared.geometries[0];
         std::size_t mirrored = 0;
-        for (const FullNest::Orientation& o : g.orientations) mirrored += o.mirrored ? 1 : 0;
+        for (const FullNest::Orientation& o : g.orientations)
+            mirrored += o.mirrored ? 1 : 0;
         EXPECT_EQ(g.orientations.size(), r.orientations) << r.what;
         EXPECT_EQ(mirrored, r.mirrored) << r.what;
         ASSERT_FALSE(g.levels.empty()) << r.what;
@@ -231,7 +241,7 @@ TEST_F(PrepareProblem, SymmetryDecidesTheAnglesAndTheMirroredPass)
 
 TEST_F(PrepareProblem, ProgressiveLevelsReachTheProblem)
 {
-    AddPart({{{{0, 0}, {30 * Mm, 0}, {10 * Mm, 20 * Mm}}, {}}}, 1, 5);
+    AddPart({ { { { 0, 0 }, { 30 * Mm, 0 }, { 10 * Mm, 20 * Mm } }, {} } }, 1, 5);
     AddContainer(RectMm(0, 0, 500, 500));
     ASSERT_TRUE(Prepare());
     const FullNest::Geometry& g = prepared.geometries[0];
@@ -249,10 +259,10 @@ TEST_F(PrepareProblem, SlotsCloseBelowTheNarrowestPartPlusTheSpacing)
     // A comb of two slots, 3.8 and 4.4 mm wide once grown by half a millimetre on
     // each side; the narrowest part is 3 mm wide and the spacing 1 mm: the close
     // width is min(10, 3 + 1) = 4 mm.
-    const Path64 comb{{0, 0},           {60 * Mm, 0},       {60 * Mm, 40 * Mm}, {454000, 40 * Mm},
-                      {454000, 10 * Mm},  {40 * Mm, 10 * Mm}, {40 * Mm, 40 * Mm}, {248000, 40 * Mm},
-                      {248000, 10 * Mm},  {20 * Mm, 10 * Mm}, {20 * Mm, 40 * Mm}, {0, 40 * Mm}};
-    AddPart({{comb, {}}});
+    const Path64 comb { { 0, 0 }, { 60 * Mm, 0 }, { 60 * Mm, 40 * Mm }, { 454000, 40 * Mm },
+        { 454000, 10 * Mm }, { 40 * Mm, 10 * Mm }, { 40 * Mm, 40 * Mm }, { 248000, 40 * Mm },
+        { 248000, 10 * Mm }, { 20 * Mm, 10 * Mm }, { 20 * Mm, 40 * Mm }, { 0, 40 * Mm } };
+    AddPart({ { comb, {} } });
     AddPart(RectMm(0, 0, 3, 30));
     AddContainer(RectMm(0, 0, 500, 500));
     options.spacing = 1;

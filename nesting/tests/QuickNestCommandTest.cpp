@@ -15,8 +15,8 @@
 #include "shapes/ShapeContext.h"
 #include "undo/UndoGroup.h"
 #include "undo/UndoManager.h"
-#include "undo/tests/RecordingSelectionHost.h"
 #include "undo/UndoShapeHost.h"
+#include "undo/tests/RecordingSelectionHost.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +49,12 @@ protected:
     // Not a rectangle, so never taken for the target.
     Shape* AddTriangle(float x, float y, float side)
     {
-        return Add(Polyline({{x, y}, {x + side, y}, {x + side / 2, y + side}}, true));
+        return Add(Polyline({ { x, y }, { x + side, y }, { x + side / 2, y + side } }, true));
     }
-    int CountEvents(int type) const { return int(std::count(window.events.begin(), window.events.end(), unsigned(type))); }
+    int CountEvents(int type) const
+    {
+        return int(std::count(window.events.begin(), window.events.end(), unsigned(type)));
+    }
     void Run() { QuickNestSelection(selection, prefs, history); }
 };
 
@@ -86,7 +89,7 @@ TEST_F(QuickNestCommandTest, FurtherSheetsBecomePagesThatOneUndoRemoves)
     auto sheet = Rect(0, 0, 10, 10);
     sheet->SetLayer(&layer);
     Shape* target = Add(std::move(sheet));
-    Shape* parts[] = {AddSquare(50, 0, 9), AddSquare(70, 0, 9), AddSquare(90, 0, 9)};
+    Shape* parts[] = { AddSquare(50, 0, 9), AddSquare(70, 0, 9), AddSquare(90, 0, 9) };
     Run();
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
     ASSERT_EQ(project.PageCount(), 3);
@@ -118,7 +121,7 @@ TEST_F(QuickNestCommandTest, FurtherSheetsBecomePagesThatOneUndoRemoves)
 TEST_F(QuickNestCommandTest, LockRotationTurnsNothing)
 {
     prefs.DockPadding = 1;
-    for (const bool lock : {true, false}) {
+    for (const bool lock : { true, false }) {
         SCOPED_TRACE(lock);
         prefs.DockQuickNestLockRotation = lock;
         selection.clear();
@@ -126,9 +129,10 @@ TEST_F(QuickNestCommandTest, LockRotationTurnsNothing)
         // A 40 x 10 bar drawn at 30 degrees.
         const double a = 30 * std::numbers::pi / 180;
         auto at = [&](float u, float v) {
-            return Point2(float(300 + u * std::cos(a) - v * std::sin(a)), float(u * std::sin(a) + v * std::cos(a)));
+            return Point2(
+                float(300 + u * std::cos(a) - v * std::sin(a)), float(u * std::sin(a) + v * std::cos(a)));
         };
-        Shape* bar = Add(Polyline({at(0, 0), at(40, 0), at(40, 10), at(0, 10)}, true));
+        Shape* bar = Add(Polyline({ at(0, 0), at(40, 0), at(40, 10), at(0, 10) }, true));
         Run();
         const Matrix2& m = bar->Transform;
         const Rect2 b = BoundsOf(bar);
@@ -149,17 +153,18 @@ TEST_F(QuickNestCommandTest, PiecesCutFromTheSheetFillItWhereverTheyAreDrawn)
     // Turning a copy a quarter turn at thousands of units from the origin
     // is where such errors came from.
     prefs.DockQuickNestLockRotation = false;
-    const Point2 pieces[] = {{18, 20}, {12, 8}, {7, 12}, {5, 12}};
-    struct Case {
+    const Point2 pieces[] = { { 18, 20 }, { 12, 8 }, { 7, 12 }, { 5, 12 } };
+    struct Case
+    {
         const char* what;
         Point2 at;
         bool onSides;
     };
     const Case cases[] = {
-        {"near the sheet", {40, 0}, false},
-        {"near the sheet, on their sides", {40, 0}, true},
-        {"far away", {5000, 3000}, false},
-        {"far away, on their sides", {5000, 3000}, true},
+        { "near the sheet", { 40, 0 }, false },
+        { "near the sheet, on their sides", { 40, 0 }, true },
+        { "far away", { 5000, 3000 }, false },
+        { "far away, on their sides", { 5000, 3000 }, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,7 +200,8 @@ TEST_F(QuickNestCommandTest, PiecesCutFromTheSheetFillItWhereverTheyAreDrawn)
 
 TEST_F(QuickNestCommandTest, FailuresAndLeftovers)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         bool multisheet;
         float secondSide;
@@ -204,9 +210,12 @@ TEST_F(QuickNestCommandTest, FailuresAndLeftovers)
         int pages;
     };
     const Case cases[] = {
-        {"first sheet places nothing", false, 0, QStringLiteral("Optimization yielded zero bounding box"), 0, 1},
-        {"a part left with multisheet off", false, 9, QStringLiteral("Some objects remain un-nested"), 1, 1},
-        {"a part too large with multisheet on", true, 20, QStringLiteral("Some objects remain un-nested"), 1, 1},
+        { "first sheet places nothing", false, 0, QStringLiteral("Optimization yielded zero bounding box"), 0,
+            1 },
+        { "a part left with multisheet off", false, 9, QStringLiteral("Some objects remain un-nested"), 1,
+            1 },
+        { "a part too large with multisheet on", true, 20, QStringLiteral("Some objects remain un-nested"), 1,
+            1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,7 +229,7 @@ TEST_F(QuickNestCommandTest, FailuresAndLeftovers)
         Shape* first = AddTriangle(100, 100, c.movedParts == 0 ? 11 : 9);
         Shape* second = c.secondSide > 0 ? AddTriangle(200, 100, c.secondSide) : nullptr;
         Run();
-        EXPECT_EQ(Messages(), QStringList{c.message});
+        EXPECT_EQ(Messages(), QStringList { c.message });
         EXPECT_EQ(project.PageCount(), c.pages);
         if (c.movedParts == 0) {
             EXPECT_FALSE(history.CanUndo()) << "nothing changes";
@@ -236,10 +245,10 @@ TEST_F(QuickNestCommandTest, FailuresAndLeftovers)
 
 TEST_F(QuickNestCommandTest, NoTargetChangesNothing)
 {
-    Shape* triangle = Add(Polyline({{0, 0}, {10, 0}, {5, 8}}, true));
-    Add(Polyline({{20, 0}, {30, 0}, {25, 8}}, true));
+    Shape* triangle = Add(Polyline({ { 0, 0 }, { 10, 0 }, { 5, 8 } }, true));
+    Add(Polyline({ { 20, 0 }, { 30, 0 }, { 25, 8 } }, true));
     Run();
-    EXPECT_EQ(Messages(), QStringList{QStringLiteral("Select a target rectangle to nest into")});
+    EXPECT_EQ(Messages(), QStringList { QStringLiteral("Select a target rectangle to nest into") });
     EXPECT_FALSE(history.CanUndo());
     EXPECT_TRUE(triangle->Transform.IsIdentity());
 }

@@ -19,7 +19,7 @@ using Size = NestOptimizer::Size;
 NestItem Box(float w, float h)
 {
     NestItem item;
-    item.input = PackRect{w, h, 0.0f, 0.0f, false};
+    item.input = PackRect { w, h, 0.0f, 0.0f, false };
     item.placed = item.input;
     return item;
 }
@@ -27,7 +27,8 @@ NestItem Box(float w, float h)
 QList<NestItem> Boxes(std::initializer_list<Size> sizes)
 {
     QList<NestItem> items;
-    for (const Size& s : sizes) items.append(Box(s.width, s.height));
+    for (const Size& s : sizes)
+        items.append(Box(s.width, s.height));
     return items;
 }
 
@@ -49,8 +50,8 @@ void ExpectSoundLayout(const QList<NestItem>& items, Size used, Size bin)
         for (qsizetype j = i + 1; j < items.size(); ++j) {
             const PackRect& b = items[j].placed;
             if (!items[j].isPlaced) continue;
-            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
-                               b.y + b.height <= a.y;
+            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y
+                || b.y + b.height <= a.y;
             EXPECT_TRUE(apart) << "boxes " << i << " and " << j << " overlap";
         }
     }
@@ -60,7 +61,8 @@ void ExpectSoundLayout(const QList<NestItem>& items, Size used, Size bin)
 
 TEST(RectPacker, ChoosesTheFreeRectangleAndTheTurn)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         bool allowRotation;
         Size box;
@@ -69,13 +71,13 @@ TEST(RectPacker, ChoosesTheFreeRectangleAndTheTurn)
     };
     // A 10 x 4 bin.
     const Case cases[] = {
-        {"fits only turned, rotation on", true, {3, 8}, true, true},
-        {"fits only turned, rotation off", false, {3, 8}, false, false},
+        { "fits only turned, rotation on", true, { 3, 8 }, true, true },
+        { "fits only turned, rotation off", false, { 3, 8 }, false, false },
         // Unturned 2 x 4 leaves one rectangle; turned 4 x 2 leaves two.
-        {"the turn would cut more", true, {2, 4}, true, false},
+        { "the turn would cut more", true, { 2, 4 }, true, false },
         // Unturned 4 x 3 leaves two rectangles; turned 3 x 4 leaves one.
-        {"the turn cuts fewer", true, {4, 3}, true, true},
-        {"too large either way", true, {11, 5}, false, false},
+        { "the turn cuts fewer", true, { 4, 3 }, true, true },
+        { "too large either way", true, { 11, 5 }, false, false },
     };
     for (const Case& c : cases) {
         RectPacker packer;
@@ -110,7 +112,7 @@ TEST(RectPacker, TriesTheNewestFreeRectanglesFirst)
     // the piece to its right (6 x 2 at (4, 0)).
     ASSERT_TRUE(packer.Insert(4, 2).placed);
     ASSERT_EQ(packer.freeRects.size(), 2);
-    EXPECT_EQ(packer.freeRects[1], (PackRect{6, 2, 4, 0, false}));
+    EXPECT_EQ(packer.freeRects[1], (PackRect { 6, 2, 4, 0, false }));
     const PackPlacement next = packer.Insert(1, 1);
     EXPECT_EQ(next.x, 4.0f);
     EXPECT_EQ(next.y, 0.0f);
@@ -120,7 +122,8 @@ TEST(RectPacker, TriesTheNewestFreeRectanglesFirst)
 
 TEST(NestOptimizer, PlacesAndReportsTheExtent)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         QList<NestItem> items;
         Size bin;
@@ -129,12 +132,12 @@ TEST(NestOptimizer, PlacesAndReportsTheExtent)
         int placed;
     };
     const QList<Case> cases = {
-        {"a box the size of the bin", Boxes({{10, 5}}), {10, 5}, true, {10, 5}, 1},
-        {"fits only turned", Boxes({{4, 9}}), {10, 5}, true, {9, 4}, 1},
-        {"fits only turned, rotation off", Boxes({{4, 9}}), {10, 5}, false, {0, 0}, 0},
-        {"more boxes than fit", Boxes({{6, 5}, {6, 5}, {6, 5}}), {12, 5}, false, {12, 5}, 2},
-        {"no items", {}, {10, 10}, true, {0, 0}, 0},
-        {"items without extent", Boxes({{0, 0}, {0, 0}}), {10, 10}, true, {0, 0}, 0},
+        { "a box the size of the bin", Boxes({ { 10, 5 } }), { 10, 5 }, true, { 10, 5 }, 1 },
+        { "fits only turned", Boxes({ { 4, 9 } }), { 10, 5 }, true, { 9, 4 }, 1 },
+        { "fits only turned, rotation off", Boxes({ { 4, 9 } }), { 10, 5 }, false, { 0, 0 }, 0 },
+        { "more boxes than fit", Boxes({ { 6, 5 }, { 6, 5 }, { 6, 5 } }), { 12, 5 }, false, { 12, 5 }, 2 },
+        { "no items", {}, { 10, 10 }, true, { 0, 0 }, 0 },
+        { "items without extent", Boxes({ { 0, 0 }, { 0, 0 } }), { 10, 10 }, true, { 0, 0 }, 0 },
     };
     for (Case c : cases) {
         const Size used = NestOptimizer::Execute(c.items, c.bin, c.allowRotation);
@@ -146,7 +149,7 @@ TEST(NestOptimizer, PlacesAndReportsTheExtent)
                 ++placed;
                 continue;
             }
-            EXPECT_EQ(item.placed, PackRect{}) << c.what << ": a box left over has a zero box";
+            EXPECT_EQ(item.placed, PackRect {}) << c.what << ": a box left over has a zero box";
         }
         EXPECT_EQ(placed, c.placed) << c.what;
         ExpectSoundLayout(c.items, used, c.bin);
@@ -155,11 +158,11 @@ TEST(NestOptimizer, PlacesAndReportsTheExtent)
 
 TEST(NestOptimizer, ABoxTheSizeOfTheBinGoesToTheOrigin)
 {
-    QList<NestItem> items = Boxes({{10, 5}});
+    QList<NestItem> items = Boxes({ { 10, 5 } });
     items[0].input.x = 40; // its position before nesting does not matter
-    NestOptimizer::Execute(items, {10, 5}, true);
+    NestOptimizer::Execute(items, { 10, 5 }, true);
     EXPECT_TRUE(items[0].isPlaced);
-    EXPECT_EQ(items[0].placed, (PackRect{10, 5, 0, 0, false}));
+    EXPECT_EQ(items[0].placed, (PackRect { 10, 5, 0, 0, false }));
 }
 
 TEST(NestOptimizer, TheFirstSearchStepIsAQuarterOfTheSideEvenBelowOne)
@@ -167,11 +170,11 @@ TEST(NestOptimizer, TheFirstSearchStepIsAQuarterOfTheSideEvenBelowOne)
     // Width search of a 2 x 1 bin for a 1.2 x 1 box: from 1 by 0.5 to 1.5,
     // then by steps of 1 the search settles on 1.5; a first step of 1 would
     // have settled on 2, the bin itself.
-    QList<NestItem> items = Boxes({{1.2f, 1}});
-    const QList<NestItem*> order = {&items[0]};
+    QList<NestItem> items = Boxes({ { 1.2f, 1 } });
+    const QList<NestItem*> order = { &items[0] };
     RectPacker packer;
     Size size;
-    ASSERT_TRUE(NestOptimizer::ShrinkBin(packer, order, {2, 1}, 1, size));
+    ASSERT_TRUE(NestOptimizer::ShrinkBin(packer, order, { 2, 1 }, 1, size));
     EXPECT_EQ(size.width, 1.5f);
     EXPECT_EQ(size.height, 1.0f);
 }
@@ -180,7 +183,7 @@ TEST(NestOptimizer, RandomSetsGiveSoundLayoutsInSquareAndLongBins)
 {
     // In long bins the search shrinking both sides keeps their difference
     // and bounds only the area, so its trials reach beyond the shorter side.
-    const Size bins[] = {{120, 80}, {14, 10}, {100, 10}, {10, 100}, {37, 11}};
+    const Size bins[] = { { 120, 80 }, { 14, 10 }, { 100, 10 }, { 10, 100 }, { 37, 11 } };
     std::mt19937 random(7);
     for (const Size& bin : bins) {
         const float shorter = std::min(bin.width, bin.height);
@@ -188,9 +191,11 @@ TEST(NestOptimizer, RandomSetsGiveSoundLayoutsInSquareAndLongBins)
         for (int round = 0; round < 40; ++round) {
             QList<NestItem> items;
             const int n = 1 + round % 12;
-            for (int i = 0; i < n; ++i) items.append(Box(side(random), side(random)));
+            for (int i = 0; i < n; ++i)
+                items.append(Box(side(random), side(random)));
             const Size used = NestOptimizer::Execute(items, bin, round % 2 == 0);
-            SCOPED_TRACE(testing::Message() << "bin " << bin.width << " x " << bin.height << ", round " << round);
+            SCOPED_TRACE(
+                testing::Message() << "bin " << bin.width << " x " << bin.height << ", round " << round);
             ExpectSoundLayout(items, used, bin);
         }
     }
@@ -202,22 +207,25 @@ TEST(NestOptimizer, CallsOnTwoThreadsDoNotDisturbEachOther)
         std::mt19937 random(seed);
         std::uniform_real_distribution<float> side(1.0f, 20.0f);
         QList<NestItem> items;
-        for (int i = 0; i < 60; ++i) items.append(Box(side(random), side(random)));
+        for (int i = 0; i < 60; ++i)
+            items.append(Box(side(random), side(random)));
         return items;
     };
     QList<NestItem> alone1 = makeSet(1), alone2 = makeSet(2);
-    const Size expected1 = NestOptimizer::Execute(alone1, {100, 100}, true);
-    const Size expected2 = NestOptimizer::Execute(alone2, {80, 140}, false);
+    const Size expected1 = NestOptimizer::Execute(alone1, { 100, 100 }, true);
+    const Size expected2 = NestOptimizer::Execute(alone2, { 80, 140 }, false);
     QList<NestItem> together1 = makeSet(1), together2 = makeSet(2);
     Size got1, got2;
-    std::thread first([&] { got1 = NestOptimizer::Execute(together1, {100, 100}, true); });
-    std::thread second([&] { got2 = NestOptimizer::Execute(together2, {80, 140}, false); });
+    std::thread first([&] { got1 = NestOptimizer::Execute(together1, { 100, 100 }, true); });
+    std::thread second([&] { got2 = NestOptimizer::Execute(together2, { 80, 140 }, false); });
     first.join();
     second.join();
     EXPECT_EQ(got1.width, expected1.width);
     EXPECT_EQ(got1.height, expected1.height);
     EXPECT_EQ(got2.width, expected2.width);
     EXPECT_EQ(got2.height, expected2.height);
-    for (qsizetype i = 0; i < alone1.size(); ++i) EXPECT_EQ(together1[i].placed, alone1[i].placed);
-    for (qsizetype i = 0; i < alone2.size(); ++i) EXPECT_EQ(together2[i].placed, alone2[i].placed);
+    for (qsizetype i = 0; i < alone1.size(); ++i)
+        EXPECT_EQ(together1[i].placed, alone1[i].placed);
+    for (qsizetype i = 0; i < alone2.size(); ++i)
+        EXPECT_EQ(together2[i].placed, alone2[i].placed);
 }

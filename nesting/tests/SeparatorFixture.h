@@ -33,17 +33,17 @@ public:
 
     // A w x h rectangle with its corner at the origin, at the turns given; its
     // source area is its area in square units.
-    int Rectangle(std::int64_t w, std::int64_t h, std::initializer_list<double> angles = {0.0})
+    int Rectangle(std::int64_t w, std::int64_t h, std::initializer_list<double> angles = { 0.0 })
     {
         return Outline(testrings::Rect(0, 0, w, h), angles);
     }
 
     // Any counter-clockwise ring, at the turns given.
-    int Outline(const FullNest::Path64& ring, std::initializer_list<double> angles = {0.0})
+    int Outline(const FullNest::Path64& ring, std::initializer_list<double> angles = { 0.0 })
     {
         FullNest::Geometry g;
         g.ownerPart = g.part = static_cast<int>(problem.geometries.size());
-        g.contours = {{ring, {}}};
+        g.contours = { { ring, {} } };
         g.area = std::fabs(FullNest::ContoursArea(g.contours));
         g.sourceArea = g.area;
         g.vertexCount = static_cast<int>(ring.size());
@@ -66,7 +66,7 @@ public:
 
     int Item(int geometry)
     {
-        problem.items.push_back({geometry, static_cast<int>(problem.items.size()), geometry, -1, -1});
+        problem.items.push_back({ geometry, static_cast<int>(problem.items.size()), geometry, -1, -1 });
         problem.singleItemCount = static_cast<int>(problem.items.size());
         return static_cast<int>(problem.items.size()) - 1;
     }
@@ -74,7 +74,7 @@ public:
     void Container(std::int64_t w, std::int64_t h)
     {
         FullNest::PreparedContainer c;
-        c.freeRegion = {{testrings::Rect(0, 0, w, h), {}}};
+        c.freeRegion = { { testrings::Rect(0, 0, w, h), {} } };
         c.box = FullNest::ContoursBox(c.freeRegion);
         c.area = static_cast<double>(w * h);
         c.copies = 1;
@@ -99,7 +99,11 @@ public:
 // counters.
 struct Separator
 {
-    explicit Separator(Problem& p, std::uint32_t seed = 7) : random(seed), state(p.problem, p.Cache(), 0, random, stats) {}
+    explicit Separator(Problem& p, std::uint32_t seed = 7)
+        : random(seed)
+        , state(p.problem, p.Cache(), 0, random, stats)
+    {
+    }
 
     // Appends the item at the orientation and position; weights back to the start.
     void Add(int item, int orientation, std::int64_t x, std::int64_t y)
@@ -131,7 +135,7 @@ inline Layout MakeLayout(const PreparedNest& p, std::initializer_list<std::array
     for (const auto& q : placed) {
         const int item = static_cast<int>(q[0]);
         const int g = p.items[static_cast<std::size_t>(item)].geometry;
-        layout.placements.push_back({item, g, static_cast<int>(q[1]), q[2], q[3], -1, 0});
+        layout.placements.push_back({ item, g, static_cast<int>(q[1]), q[2], q[3], -1, 0 });
         layout.score += p.geometries[static_cast<std::size_t>(g)].sourceArea;
     }
     return layout;
@@ -142,11 +146,14 @@ inline Layout MakeLayout(const PreparedNest& p, std::initializer_list<std::array
 inline std::string CheckLayout(const PreparedNest& p, const Layout& layout)
 {
     const auto moved = [&](const FullNest::Placement& q) {
-        return testoracle::ToRings(FullNest::TranslateContours(
-            p.geometries[static_cast<std::size_t>(q.geometry)].orientations[static_cast<std::size_t>(q.orientation)].contours,
-            q.x, q.y));
+        return testoracle::ToRings(
+            FullNest::TranslateContours(p.geometries[static_cast<std::size_t>(q.geometry)]
+                                            .orientations[static_cast<std::size_t>(q.orientation)]
+                                            .contours,
+                q.x, q.y));
     };
-    const auto free = testoracle::ToRings(p.containers[static_cast<std::size_t>(layout.container)].freeRegion);
+    const auto free
+        = testoracle::ToRings(p.containers[static_cast<std::size_t>(layout.container)].freeRegion);
     std::string faults;
     for (std::size_t i = 0; i < layout.placements.size(); ++i) {
         const auto a = moved(layout.placements[i]);
@@ -155,7 +162,7 @@ inline std::string CheckLayout(const PreparedNest& p, const Layout& layout)
         for (std::size_t j = i + 1; j < layout.placements.size(); ++j)
             if (std::fabs(testoracle::ClipArea(0, a, moved(layout.placements[j]))) > 0)
                 faults += "items " + std::to_string(layout.placements[i].item) + " and "
-                          + std::to_string(layout.placements[j].item) + " overlap; ";
+                    + std::to_string(layout.placements[j].item) + " overlap; ";
     }
     return faults;
 }

@@ -30,8 +30,10 @@ TEST(SeparatorPenalties, SmoothingIsContinuousAndNeverBelowHalfTheThreshold)
     struct Case
     {
         double e, t, expected;
-    } cases[] = {{0.5, 1, 1 / 1.5}, {1, 1, 1}, {3, 1, 3}, {1e-9, 1, 0.5}, {0, 1, 0}, {-2, 1, 0}};
-    for (const Case& c : cases) EXPECT_NEAR(SmoothViolation(c.e, c.t), c.expected, 1e-4) << c.e;
+    } cases[]
+        = { { 0.5, 1, 1 / 1.5 }, { 1, 1, 1 }, { 3, 1, 3 }, { 1e-9, 1, 0.5 }, { 0, 1, 0 }, { -2, 1, 0 } };
+    for (const Case& c : cases)
+        EXPECT_NEAR(SmoothViolation(c.e, c.t), c.expected, 1e-4) << c.e;
 }
 
 TEST(SeparatorPenalties, ContainerPenaltyFollowsTheInnerFitAndTheStrip)
@@ -50,17 +52,18 @@ TEST(SeparatorPenalties, ContainerPenaltyFollowsTheInnerFitAndTheStrip)
         Point64 at;
         double expected;
     } cases[] = {
-        {"inside", -1, 0, {500, 50}, 0},
-        {"on the inner fit's edge", -1, 0, {1900, 50}, 0},
-        {"on its corner", -1, 0, {0, 0}, 0},
-        {"one unit outside", -1, 0, {1901, 50}, SmoothViolation(1, t) * SquareSize},
-        {"one unit left of it", -1, 0, {-1, 50}, SmoothViolation(1, t) * SquareSize},
-        {"far outside", -1, 0, {1950, 50}, 50 * SquareSize},
-        {"right edge 10 past a right-hand strip limit, inside the container", 0, 1000, {910, 50}, 10 * SquareSize},
-        {"left edge 4 before a left-hand limit", 1, 1000, {996, 50}, 4 * SquareSize},
-        {"bottom edge 20 below a lower limit", 2, 150, {500, 70}, 20 * SquareSize},
-        {"top edge 30 above an upper limit", 3, 60, {500, 30}, 30 * SquareSize},
-        {"strip and container both violated", 0, 1000, {1910, 50}, (1010 + 10) * SquareSize},
+        { "inside", -1, 0, { 500, 50 }, 0 },
+        { "on the inner fit's edge", -1, 0, { 1900, 50 }, 0 },
+        { "on its corner", -1, 0, { 0, 0 }, 0 },
+        { "one unit outside", -1, 0, { 1901, 50 }, SmoothViolation(1, t) * SquareSize },
+        { "one unit left of it", -1, 0, { -1, 50 }, SmoothViolation(1, t) * SquareSize },
+        { "far outside", -1, 0, { 1950, 50 }, 50 * SquareSize },
+        { "right edge 10 past a right-hand strip limit, inside the container", 0, 1000, { 910, 50 },
+            10 * SquareSize },
+        { "left edge 4 before a left-hand limit", 1, 1000, { 996, 50 }, 4 * SquareSize },
+        { "bottom edge 20 below a lower limit", 2, 150, { 500, 70 }, 20 * SquareSize },
+        { "top edge 30 above an upper limit", 3, 60, { 500, 30 }, 30 * SquareSize },
+        { "strip and container both violated", 0, 1000, { 1910, 50 }, (1010 + 10) * SquareSize },
     };
     for (const Case& c : cases) {
         s.state.stripDirection = c.direction;
@@ -69,7 +72,7 @@ TEST(SeparatorPenalties, ContainerPenaltyFollowsTheInnerFitAndTheStrip)
     }
     s.state.stripDirection = 0;
     s.state.stripLimit = 1000;
-    EXPECT_EQ(s.state.stripViolation(p.problem.geometries[0].orientations[0].box, {910, 50}), 10);
+    EXPECT_EQ(s.state.stripViolation(p.problem.geometries[0].orientations[0].box, { 910, 50 }), 10);
 
     // A part that cannot stand in the container is never feasible, wherever it is.
     s.state.stripDirection = -1;
@@ -97,10 +100,10 @@ TEST(SeparatorPenalties, PairsPayForTheirPenetrationButNotForTouching)
         std::int64_t bx, by;
         double expected;
     } cases[] = {
-        {100, 0, 0}, // side by side, touching
-        {150, 0, 0}, // apart
-        {90, 0, 10 * SquareSize}, // 10 deep
-        {99, 0, SmoothViolation(1, t) * SquareSize}, // a unit deep: softened
+        { 100, 0, 0 }, // side by side, touching
+        { 150, 0, 0 }, // apart
+        { 90, 0, 10 * SquareSize }, // 10 deep
+        { 99, 0, SmoothViolation(1, t) * SquareSize }, // a unit deep: softened
     };
     for (const Case& c : cases) {
         Separator s(p);
@@ -118,7 +121,8 @@ TEST(SeparatorPenalties, PairsPayForTheirPenetrationButNotForTouching)
         }
         // The moving item pays the same, weighted by the pair's weight.
         s.state.pairWeights[SeparatorState::PairKey(0, 1)] = 3;
-        EXPECT_NEAR(s.state.moveCost(1, 0, {c.bx, c.by}, std::numeric_limits<double>::max()), 3 * c.expected, 1e-6);
+        EXPECT_NEAR(
+            s.state.moveCost(1, 0, { c.bx, c.by }, std::numeric_limits<double>::max()), 3 * c.expected, 1e-6);
     }
 
     // A penetration of a thousandth of the diagonal costs about 0.53 % of it.
@@ -134,18 +138,20 @@ TEST(SeparatorPenalties, ABoundCutsOnlyCostsThatReachIt)
     std::mt19937 rng(31);
     Problem p;
     std::vector<int> items;
-    for (int k = 0; k < 6; ++k) items.push_back(p.Item(p.Outline(testrings::RandomStar(rng, 40, 300, 1200))));
+    for (int k = 0; k < 6; ++k)
+        items.push_back(p.Item(p.Outline(testrings::RandomStar(rng, 40, 300, 1200))));
     p.Container(6000, 3000);
     Separator s(p);
     std::uniform_int_distribution<std::int64_t> x(1000, 4000), y(1000, 2000);
-    for (const int item : items) s.Add(item, 0, x(rng), y(rng));
+    for (const int item : items)
+        s.Add(item, 0, x(rng), y(rng));
     int below = 0, above = 0;
     for (int k = 0; k < 400; ++k) {
         const int a = k % static_cast<int>(items.size());
         const Point64 at(x(rng), y(rng));
         const double exact = s.state.moveCost(a, 0, at, std::numeric_limits<double>::max());
         if (exact == 0) continue;
-        for (const double share : {0.02, 0.3, 0.9}) {
+        for (const double share : { 0.02, 0.3, 0.9 }) {
             const double bound = exact * share;
             const double cut = s.state.moveCost(a, 0, at, bound);
             EXPECT_GE(cut, bound) << k << " share " << share;
@@ -182,28 +188,31 @@ TEST(SeparatorWeights, PersistentOverlapsGrowAndResolvedOnesDecay)
     Problem p;
     const int square = p.Rectangle(100, 100);
     p.Container(1000, 1000);
-    for (int i = 0; i < 5; ++i) p.Item(square);
+    for (int i = 0; i < 5; ++i)
+        p.Item(square);
     Separator s(p);
-    for (int i = 0; i < 5; ++i) s.Add(i, 0, 0, 0);
+    for (int i = 0; i < 5; ++i)
+        s.Add(i, 0, 0, 0);
     auto& w = s.state.pairWeights;
     w[SeparatorState::PairKey(3, 4)] = 1.5; // absent from the update
     w[SeparatorState::PairKey(2, 4)] = 1.05; // absent, decays below 1
-    s.state.updateWeights({{0, 1, 10}, {2, 0, 5}});
+    s.state.updateWeights({ { 0, 1, 10 }, { 2, 0, 5 } });
     EXPECT_NEAR(w.at(SeparatorState::PairKey(0, 1)), 2.0, 1e-12);
     EXPECT_NEAR(w.at(SeparatorState::PairKey(0, 2)), 1.6, 1e-12);
     EXPECT_NEAR(w.at(SeparatorState::PairKey(3, 4)), 1.425, 1e-12);
     EXPECT_EQ(w.count(SeparatorState::PairKey(2, 4)), 0u);
     EXPECT_EQ(s.state.pairWeight(2, 4), 1.0);
     // A list of zero penalties doubles the pairs it names.
-    s.state.updateWeights({{0, 1, 0}});
+    s.state.updateWeights({ { 0, 1, 0 } });
     EXPECT_NEAR(w.at(SeparatorState::PairKey(0, 1)), 4.0, 1e-12);
 
     // Container weights double while violated, up to 1e6, and fall back to 2.
     s.state.containerWeights[3] = 100;
-    s.state.updateWeights({{0, -1, 1}});
+    s.state.updateWeights({ { 0, -1, 1 } });
     EXPECT_EQ(s.state.containerWeights[0], 4);
     EXPECT_NEAR(s.state.containerWeights[3], 95, 1e-12);
-    for (int k = 0; k < 30; ++k) s.state.updateWeights({{0, -1, 1}});
+    for (int k = 0; k < 30; ++k)
+        s.state.updateWeights({ { 0, -1, 1 } });
     EXPECT_EQ(s.state.containerWeights[0], 1e6);
     EXPECT_EQ(s.state.containerWeights[1], 2);
     s.state.updateWeights({});
@@ -212,11 +221,12 @@ TEST(SeparatorWeights, PersistentOverlapsGrowAndResolvedOnesDecay)
 
 TEST(SeparatorNearestPoint, GridFindsTheNearestBoundaryPoint)
 {
-    const EdgeGrid grid(FullNest::Contours{{testrings::Rect(0, 0, 10, 10), {}}});
+    const EdgeGrid grid(FullNest::Contours { { testrings::Rect(0, 0, 10, 10), {} } });
     struct Case
     {
         double a, b, d2, x, y;
-    } cases[] = {{5, -3, 9, 5, 0}, {-4, -3, 25, 0, 0}, {5, 4, 16, 5, 0}, {12, 12, 8, 10, 10}, {3, 5, 9, 0, 5}};
+    } cases[] = { { 5, -3, 9, 5, 0 }, { -4, -3, 25, 0, 0 }, { 5, 4, 16, 5, 0 }, { 12, 12, 8, 10, 10 },
+        { 3, 5, 9, 0, 5 } };
     for (const Case& c : cases) {
         double x = -1, y = -1;
         EXPECT_DOUBLE_EQ(grid.NearestPoint(c.a, c.b, x, y), c.d2) << c.a << "," << c.b;
@@ -224,7 +234,7 @@ TEST(SeparatorNearestPoint, GridFindsTheNearestBoundaryPoint)
         EXPECT_DOUBLE_EQ(y, c.y);
     }
     double x = 0, y = 0;
-    EXPECT_EQ(EdgeGrid(FullNest::Contours{}).NearestPoint(1, 1, x, y), std::numeric_limits<double>::max());
+    EXPECT_EQ(EdgeGrid(FullNest::Contours {}).NearestPoint(1, 1, x, y), std::numeric_limits<double>::max());
 }
 
 TEST(SeparatorNearestPoint, GridAndEdgeScanAgreeOnRandomPolygons)
@@ -232,9 +242,9 @@ TEST(SeparatorNearestPoint, GridAndEdgeScanAgreeOnRandomPolygons)
     std::mt19937 rng(2024);
     std::uniform_real_distribution<double> coordinate(-1500, 1500);
     for (int round = 0; round < 30; ++round) {
-        FullNest::Contour c{testrings::RandomStar(rng, 40 + round * 6, 200, 1000), {}};
+        FullNest::Contour c { testrings::RandomStar(rng, 40 + round * 6, 200, 1000), {} };
         if (round % 3 == 0) c.holes.push_back(testrings::Reversed(testrings::RandomStar(rng, 12, 30, 150)));
-        auto polygon = std::make_shared<const FullNest::Polygon>(FullNest::Polygon{{c}});
+        auto polygon = std::make_shared<const FullNest::Polygon>(FullNest::Polygon { { c } });
         const PreparedPolygon withGrid(polygon, true), scan(polygon, false);
         for (int k = 0; k < 200; ++k) {
             const double a = coordinate(rng), b = coordinate(rng);
@@ -265,7 +275,7 @@ TEST(SeparatorPrepared, LargePolygonsGetAGridAndTheMapsStayUnderTheirBudget)
 
     std::mt19937 rng(5);
     auto star = std::make_shared<const FullNest::Polygon>(
-        FullNest::Polygon{{FullNest::Contour{testrings::RandomStar(rng, 64, 100, 400), {}}}});
+        FullNest::Polygon { { FullNest::Contour { testrings::RandomStar(rng, 64, 100, 400), {} } } });
     EXPECT_TRUE(PreparedPolygon(star, true).hasGrid());
     EXPECT_GT(PreparedPolygon(star, true).Bytes(), 0u);
 }
@@ -274,13 +284,13 @@ TEST(SeparatorOrientations, NearbyOrientationsKeepTheMirrorAndTheNearestAngles)
 {
     Problem p;
     const int one = p.Rectangle(100, 50);
-    const int four = p.Rectangle(100, 50, {0, 90, 180, 270});
-    const int eight = p.Rectangle(100, 50, {0, 45, 90, 135, 180, 225, 270, 315});
+    const int four = p.Rectangle(100, 50, { 0, 90, 180, 270 });
+    const int eight = p.Rectangle(100, 50, { 0, 45, 90, 135, 180, 225, 270, 315 });
     // A mirrored copy of every turn of a fourth geometry.
-    const int mirrored = p.Rectangle(100, 50, {0, 90, 180});
+    const int mirrored = p.Rectangle(100, 50, { 0, 90, 180 });
     {
         FullNest::Geometry& g = p.problem.geometries[static_cast<std::size_t>(mirrored)];
-        for (const double a : {10.0, 100.0}) {
+        for (const double a : { 10.0, 100.0 }) {
             FullNest::Orientation o = g.orientations[0];
             o.angle = a;
             o.mirrored = true;
@@ -295,24 +305,27 @@ TEST(SeparatorOrientations, NearbyOrientationsKeepTheMirrorAndTheNearestAngles)
         int geometry, orientation;
         std::vector<int> expected;
     } cases[] = {
-        {one, 0, {}},
-        {four, 0, {1, 3}}, // 90 and 270 tie: the lower index first
-        {four, 2, {1, 3}},
-        {eight, 7, {0, 6}},
-        {eight, 2, {1, 3}},
-        {mirrored, 0, {1, 2}}, // the mirrored 10 is nearer but mirrored
-        {mirrored, 3, {4}},
+        { one, 0, {} },
+        { four, 0, { 1, 3 } }, // 90 and 270 tie: the lower index first
+        { four, 2, { 1, 3 } },
+        { eight, 7, { 0, 6 } },
+        { eight, 2, { 1, 3 } },
+        { mirrored, 0, { 1, 2 } }, // the mirrored 10 is nearer but mirrored
+        { mirrored, 3, { 4 } },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(s.state.nearbyOrientations(c.geometry, c.orientation), c.expected) << c.geometry << "/" << c.orientation;
+        EXPECT_EQ(s.state.nearbyOrientations(c.geometry, c.orientation), c.expected)
+            << c.geometry << "/" << c.orientation;
 
     // At level 0 only what that level lists is near.
     FullNest::Geometry& g = p.problem.geometries[static_cast<std::size_t>(eight)];
-    for (std::size_t k = 0; k < g.orientations.size(); ++k) g.orientations[k].level = k % 2 == 0 ? 0 : 1;
+    for (std::size_t k = 0; k < g.orientations.size(); ++k)
+        g.orientations[k].level = k % 2 == 0 ? 0 : 1;
     g.BuildLevels();
     s.state.level = 0;
-    EXPECT_EQ(s.state.nearbyOrientations(eight, 0), (std::vector<int>{2, 6}));
-    for (int k = 0; k < 50; ++k) EXPECT_EQ(s.state.randomOrientation(eight) % 2, 0);
+    EXPECT_EQ(s.state.nearbyOrientations(eight, 0), (std::vector<int> { 2, 6 }));
+    for (int k = 0; k < 50; ++k)
+        EXPECT_EQ(s.state.randomOrientation(eight) % 2, 0);
 }
 
 TEST(SeparatorMoves, CandidatesKeepTheThreeCheapestDistinctSpots)
@@ -324,22 +337,25 @@ TEST(SeparatorMoves, CandidatesKeepTheThreeCheapestDistinctSpots)
         std::vector<MoveCandidate> offers;
         std::vector<MoveCandidate> expected;
     } cases[] = {
-        {"near spots of one orientation merge into the cheaper",
-         {{5, 0, 100, 100}, {3, 0, 109, 91}, {4, 0, 105, 95}},
-         {{3, 0, 109, 91}}},
-        {"ten apart is not near", {{5, 0, 100, 100}, {3, 0, 110, 100}}, {{3, 0, 110, 100}, {5, 0, 100, 100}}},
-        {"another orientation is another entry", {{5, 0, 100, 100}, {3, 1, 100, 100}}, {{3, 1, 100, 100}, {5, 0, 100, 100}}},
-        {"the fourth cheapest is dropped",
-         {{4, 0, 0, 0}, {1, 0, 100, 0}, {3, 0, 200, 0}, {2, 0, 300, 0}},
-         {{1, 0, 100, 0}, {2, 0, 300, 0}, {3, 0, 200, 0}}},
-        {"when full, a candidate no cheaper than the third cannot even merge",
-         {{1, 0, 0, 0}, {2, 0, 100, 0}, {3, 0, 200, 0}, {3, 0, 1, 1}},
-         {{1, 0, 0, 0}, {2, 0, 100, 0}, {3, 0, 200, 0}}},
-        {"not a number is never kept", {{std::nan(""), 0, 0, 0}, {2, 0, 100, 0}}, {{2, 0, 100, 0}}},
+        { "near spots of one orientation merge into the cheaper",
+            { { 5, 0, 100, 100 }, { 3, 0, 109, 91 }, { 4, 0, 105, 95 } }, { { 3, 0, 109, 91 } } },
+        { "ten apart is not near", { { 5, 0, 100, 100 }, { 3, 0, 110, 100 } },
+            { { 3, 0, 110, 100 }, { 5, 0, 100, 100 } } },
+        { "another orientation is another entry", { { 5, 0, 100, 100 }, { 3, 1, 100, 100 } },
+            { { 3, 1, 100, 100 }, { 5, 0, 100, 100 } } },
+        { "the fourth cheapest is dropped",
+            { { 4, 0, 0, 0 }, { 1, 0, 100, 0 }, { 3, 0, 200, 0 }, { 2, 0, 300, 0 } },
+            { { 1, 0, 100, 0 }, { 2, 0, 300, 0 }, { 3, 0, 200, 0 } } },
+        { "when full, a candidate no cheaper than the third cannot even merge",
+            { { 1, 0, 0, 0 }, { 2, 0, 100, 0 }, { 3, 0, 200, 0 }, { 3, 0, 1, 1 } },
+            { { 1, 0, 0, 0 }, { 2, 0, 100, 0 }, { 3, 0, 200, 0 } } },
+        { "not a number is never kept", { { std::nan(""), 0, 0, 0 }, { 2, 0, 100, 0 } },
+            { { 2, 0, 100, 0 } } },
     };
     for (const Case& c : cases) {
         MoveCandidates list(1000);
-        for (const MoveCandidate& m : c.offers) list.offer(m);
+        for (const MoveCandidate& m : c.offers)
+            list.offer(m);
         ASSERT_EQ(list.entries().size(), c.expected.size()) << c.what;
         for (std::size_t k = 0; k < c.expected.size(); ++k) {
             EXPECT_EQ(list.entries()[k].cost, c.expected[k].cost) << c.what;
@@ -350,7 +366,8 @@ TEST(SeparatorMoves, CandidatesKeepTheThreeCheapestDistinctSpots)
     }
     MoveCandidates list(1000);
     EXPECT_EQ(list.bound(), std::numeric_limits<double>::max());
-    for (const double cost : {1.0, 2.0, 3.0}) list.offer({cost, 0, static_cast<std::int64_t>(cost * 100), 0});
+    for (const double cost : { 1.0, 2.0, 3.0 })
+        list.offer({ cost, 0, static_cast<std::int64_t>(cost * 100), 0 });
     EXPECT_EQ(list.bound(), 3.0);
 }
 
@@ -372,20 +389,21 @@ TEST(SeparatorMoves, RefinementNeedsACostAndARoomyItem)
         MoveCandidate start;
         bool evaluates;
     } cases[] = {
-        {"cost 0", 1, {0, 0, 60, 0}, false},
-        {"a diagonal under 4 units", 2, {50, 0, 10, 10}, false},
-        {"an overlap to walk out of", 1, {4000, 0, 60, 0}, true},
+        { "cost 0", 1, { 0, 0, 60, 0 }, false },
+        { "a diagonal under 4 units", 2, { 50, 0, 10, 10 }, false },
+        { "an overlap to walk out of", 1, { 4000, 0, 60, 0 }, true },
     };
     for (const Case& k : cases) {
         MoveCandidate m = k.start;
-        m.cost = k.start.cost > 0 ? s.state.moveCost(k.item, 0, {m.x, m.y}, std::numeric_limits<double>::max())
-                                  : 0;
+        m.cost = k.start.cost > 0
+            ? s.state.moveCost(k.item, 0, { m.x, m.y }, std::numeric_limits<double>::max())
+            : 0;
         const std::uint64_t start = s.stats.moveEvaluations;
         s.state.refine(k.item, m);
         EXPECT_EQ(s.stats.moveEvaluations > start, k.evaluates) << k.what;
         if (k.evaluates) {
-            EXPECT_LT(m.cost, s.state.moveCost(k.item, 0, {k.start.x, k.start.y}, 1e300)) << k.what;
-            EXPECT_NEAR(m.cost, s.state.moveCost(k.item, 0, {m.x, m.y}, 1e300), 1e-9) << k.what;
+            EXPECT_LT(m.cost, s.state.moveCost(k.item, 0, { k.start.x, k.start.y }, 1e300)) << k.what;
+            EXPECT_NEAR(m.cost, s.state.moveCost(k.item, 0, { m.x, m.y }, 1e300), 1e-9) << k.what;
         }
     }
 }
@@ -403,10 +421,11 @@ TEST(SeparatorMoves, MovesReachTheOrientationThatFits)
         int orientation;
         std::uint64_t skipped;
     } cases[] = {
-        {"nearby turns", true, {0, 90}, true, 1, 0},
-        {"fetching NFPs took the separator's time: the uncached turn is skipped", true, {0, 90}, false, 0, 1},
-        {"one orientation, nearby off: only the current one", false, {0}, false, 0, 0},
-        {"one orientation, nearby on", true, {0}, false, 0, 0},
+        { "nearby turns", true, { 0, 90 }, true, 1, 0 },
+        { "fetching NFPs took the separator's time: the uncached turn is skipped", true, { 0, 90 }, false, 0,
+            1 },
+        { "one orientation, nearby off: only the current one", false, { 0 }, false, 0, 0 },
+        { "one orientation, nearby on", true, { 0 }, false, 0, 0 },
     };
     for (const Case& c : cases) {
         Problem p;
@@ -431,7 +450,8 @@ TEST(SeparatorMoves, MovesReachTheOrientationThatFits)
         EXPECT_EQ(s.stats.skippedOrientations, c.skipped) << c.what;
         if (c.orientation == 1) {
             EXPECT_LT(s.Total(), before) << c.what;
-            for (int k = 0; k < 3 && s.Total() > 0; ++k) s.state.moveItem(1);
+            for (int k = 0; k < 3 && s.Total() > 0; ++k)
+                s.state.moveItem(1);
             EXPECT_EQ(s.Total(), 0) << c.what;
         }
     }
@@ -459,10 +479,10 @@ TEST(SeparatorLoop, AFeasibleLayoutIsLeftAlone)
 
 TEST(SeparatorLoop, SeparatesOverlapsAndTheResultPassesTheIndependentCheck)
 {
-    for (const std::uint32_t seed : {1u, 2u, 3u}) {
+    for (const std::uint32_t seed : { 1u, 2u, 3u }) {
         Problem p;
-        const int square = p.Rectangle(100, 100, {0, 90});
-        const int bar = p.Rectangle(200, 50, {0, 90});
+        const int square = p.Rectangle(100, 100, { 0, 90 });
+        const int bar = p.Rectangle(200, 50, { 0, 90 });
         p.Container(300, 200);
         const int a = p.Item(square), b = p.Item(square), c = p.Item(bar), d = p.Item(bar);
         Separator s(p, seed);
@@ -488,7 +508,7 @@ TEST(SeparatorLoop, GivingUpRestoresTheBestStateSeen)
     {
         const char* what;
         std::int64_t seconds;
-    } cases[] = {{"deadline in mid-pass", 0}, {"three passes without improvement", 30}};
+    } cases[] = { { "deadline in mid-pass", 0 }, { "three passes without improvement", 30 } };
     for (const Case& c : cases) {
         Problem p;
         const int square = p.Rectangle(100, 100);
@@ -509,8 +529,8 @@ TEST(SeparatorLoop, GivingUpRestoresTheBestStateSeen)
             least = std::min(least, probe.penalties(list));
             return false;
         };
-        const std::int64_t deadline = FullNest::SteadyNanoseconds()
-                                      + (c.seconds > 0 ? c.seconds * 1000000000LL : 30000000LL);
+        const std::int64_t deadline
+            = FullNest::SteadyNanoseconds() + (c.seconds > 0 ? c.seconds * 1000000000LL : 30000000LL);
         EXPECT_FALSE(s.state.separate(deadline)) << c.what;
         s.state.stop = {};
         EXPECT_NEAR(s.Total(), least, 1e-9 * least) << c.what;
@@ -532,14 +552,14 @@ TEST(SeparatorLoop, AnItemWhoseOwnPositionCostsNothingStays)
     const int a = p.Item(first), b = p.Item(second);
     p.Cache([](const FullNest::NfpCache&, int geometryA, int, double, bool) {
         auto polygon = std::make_shared<FullNest::Polygon>();
-        if (geometryA == 0) polygon->contours = {{testrings::Rect(-100, -100, 100, 100), {}}};
+        if (geometryA == 0) polygon->contours = { { testrings::Rect(-100, -100, 100, 100), {} } };
         return FullNest::PolygonPtr(polygon);
     });
     Separator s(p);
     s.Add(a, 0, 100, 0);
     s.Add(b, 0, 150, 0);
     ASSERT_GT(s.Total(), 0);
-    EXPECT_EQ(s.state.moveCost(0, 0, {100, 0}, 1e300), 0);
+    EXPECT_EQ(s.state.moveCost(0, 0, { 100, 0 }, 1e300), 0);
     EXPECT_TRUE(s.state.separate(FullNest::SteadyNanoseconds() + 10000000000LL));
     EXPECT_EQ(s.state.items[0].x, 100);
     EXPECT_EQ(s.state.items[0].y, 0);
@@ -557,11 +577,11 @@ TEST(SeparatorLayout, LayoutOfTheItemsScoresThePackingGoal)
         int goal;
         double density;
     } cases[] = {
-        {1, (200.0 * 2 + 100) / (2 * 400 + 200)}, // reach from the left, twice, plus height
-        {2, (400.0 * 2 + 100) / (2 * 400 + 200)}, // from the right edge back to x 0
-        {3, (200.0 * 2 + 200) / (2 * 200 + 400)},
-        {4, (100.0 * 2 + 200) / (2 * 200 + 400)},
-        {5, 200.0 * 100 / (400 * 200)},
+        { 1, (200.0 * 2 + 100) / (2 * 400 + 200) }, // reach from the left, twice, plus height
+        { 2, (400.0 * 2 + 100) / (2 * 400 + 200) }, // from the right edge back to x 0
+        { 3, (200.0 * 2 + 200) / (2 * 200 + 400) },
+        { 4, (100.0 * 2 + 200) / (2 * 200 + 400) },
+        { 5, 200.0 * 100 / (400 * 200) },
     };
     for (const Case& c : cases) {
         p.problem.options.density = c.goal;

@@ -24,13 +24,14 @@ double AreaMm2(const Contours& c)
 
 Contours Outline(Shape& shape, const EngineOptions& options = {})
 {
-    return FullNest::ShapesToContours({&shape}, options, FullNest::ContourMode::Combined);
+    return FullNest::ShapesToContours({ &shape }, options, FullNest::ContourMode::Combined);
 }
 
 int HoleCount(const Contours& c)
 {
     int n = 0;
-    for (const FullNest::Contour& k : c) n += static_cast<int>(k.holes.size());
+    for (const FullNest::Contour& k : c)
+        n += static_cast<int>(k.holes.size());
     return n;
 }
 
@@ -44,15 +45,15 @@ TEST(ShapeOutline, ARectangleIsOneCounterClockwiseRingAndAMirroredOneToo)
     EXPECT_EQ(c[0].outer.size(), 4u);
     EXPECT_TRUE(c[0].holes.empty());
     EXPECT_NEAR(AreaMm2(c), 200, 1e-9);
-    EXPECT_EQ(FullNest::ContoursBox(c), (FullNest::Box{0, 0, 200000, 100000}));
+    EXPECT_EQ(FullNest::ContoursBox(c), (FullNest::Box { 0, 0, 200000, 100000 }));
 
     // Drawn clockwise and mirrored by its transform: still the standard orientation.
-    auto mirrored = testshapes::Polyline({{0, 0}, {0, 10}, {20, 10}, {20, 0}}, true);
+    auto mirrored = testshapes::Polyline({ { 0, 0 }, { 0, 10 }, { 20, 10 }, { 20, 0 } }, true);
     mirrored->Transform = Matrix2(-1, 0, 0, 1, 50, 0);
     const Contours m = Outline(*mirrored);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_GT(FullNest::ContoursArea(m), 0);
-    EXPECT_EQ(FullNest::ContoursBox(m), (FullNest::Box{300000, 0, 500000, 100000}));
+    EXPECT_EQ(FullNest::ContoursBox(m), (FullNest::Box { 300000, 0, 500000, 100000 }));
 }
 
 TEST(ShapeOutline, ShapesOfOnePartSolveIntoHolesAndIslands)
@@ -61,27 +62,30 @@ TEST(ShapeOutline, ShapesOfOnePartSolveIntoHolesAndIslands)
     auto circle = testshapes::Circle(50, 50, 30);
     auto island = testshapes::Rect(45, 45, 55, 55);
     EngineOptions options;
-    const Contours holed = FullNest::ShapesToContours({frame.get(), circle.get()}, options, FullNest::ContourMode::Combined);
+    const Contours holed
+        = FullNest::ShapesToContours({ frame.get(), circle.get() }, options, FullNest::ContourMode::Combined);
     ASSERT_EQ(holed.size(), 1u);
     ASSERT_EQ(holed[0].holes.size(), 1u);
     EXPECT_LT(ClipperLib::Area(holed[0].holes[0]), 0);
     EXPECT_NEAR(AreaMm2(holed), 10000 - 3.14159265 * 900, 5);
 
-    const Contours withIsland
-        = FullNest::ShapesToContours({frame.get(), circle.get(), island.get()}, options, FullNest::ContourMode::Combined);
+    const Contours withIsland = FullNest::ShapesToContours(
+        { frame.get(), circle.get(), island.get() }, options, FullNest::ContourMode::Combined);
     ASSERT_EQ(withIsland.size(), 2u);
     EXPECT_EQ(withIsland[0].holes.size(), 1u);
-    EXPECT_EQ(FullNest::ContoursBox({withIsland[1]}), (FullNest::Box{450000, 450000, 550000, 550000}));
+    EXPECT_EQ(FullNest::ContoursBox({ withIsland[1] }), (FullNest::Box { 450000, 450000, 550000, 550000 }));
 
     // Merged, every ring is united under the non-zero rule: no hole is left.
-    const Contours merged = FullNest::ShapesToContours({frame.get(), circle.get()}, options, FullNest::ContourMode::Merged);
+    const Contours merged
+        = FullNest::ShapesToContours({ frame.get(), circle.get() }, options, FullNest::ContourMode::Merged);
     EXPECT_EQ(HoleCount(merged), 0);
     EXPECT_NEAR(AreaMm2(merged), 10000, 1e-6);
 }
 
 TEST(CombineOutlines, OverlappingShapesUniteTouchingOnesFuseAndNestedOnesBecomeHoles)
 {
-    struct Row {
+    struct Row
+    {
         const char* what;
         std::vector<Contours> shapes;
         std::size_t contours;
@@ -89,12 +93,12 @@ TEST(CombineOutlines, OverlappingShapesUniteTouchingOnesFuseAndNestedOnesBecomeH
         double area; // square units
     };
     const Row rows[] = {
-        {"half overlap", {{{Rect(0, 0, 20, 10), {}}}, {{Rect(10, 0, 30, 10), {}}}}, 1, 0, 300},
-        {"shared edge", {{{Rect(0, 0, 10, 10), {}}}, {{Rect(10, 0, 20, 10), {}}}}, 1, 0, 200},
-        {"apart", {{{Rect(0, 0, 10, 10), {}}}, {{Rect(20, 0, 30, 10), {}}}}, 2, 0, 200},
-        {"inside", {{{Rect(0, 0, 30, 30), {}}}, {{Rect(10, 10, 20, 20), {}}}}, 1, 1, 800},
-        {"one", {{{Rect(0, 0, 30, 30), {}}}}, 1, 0, 900},
-        {"none", {}, 0, 0, 0},
+        { "half overlap", { { { Rect(0, 0, 20, 10), {} } }, { { Rect(10, 0, 30, 10), {} } } }, 1, 0, 300 },
+        { "shared edge", { { { Rect(0, 0, 10, 10), {} } }, { { Rect(10, 0, 20, 10), {} } } }, 1, 0, 200 },
+        { "apart", { { { Rect(0, 0, 10, 10), {} } }, { { Rect(20, 0, 30, 10), {} } } }, 2, 0, 200 },
+        { "inside", { { { Rect(0, 0, 30, 30), {} } }, { { Rect(10, 10, 20, 20), {} } } }, 1, 1, 800 },
+        { "one", { { { Rect(0, 0, 30, 30), {} } } }, 1, 0, 900 },
+        { "none", {}, 0, 0, 0 },
     };
     for (const Row& r : rows) {
         const Contours c = FullNest::CombineOutlines(r.shapes);
@@ -105,7 +109,7 @@ TEST(CombineOutlines, OverlappingShapesUniteTouchingOnesFuseAndNestedOnesBecomeH
     // Without the grouping, the even-odd rule would turn the common part of two
     // overlapping shapes of one part into a hole.
     const Contours crossed = FullNest::UnionToContours(
-        {Rect(0, 0, 20, 10), Rect(10, 0, 30, 10)}, ClipperLib::FillRule::EvenOdd);
+        { Rect(0, 0, 20, 10), Rect(10, 0, 30, 10) }, ClipperLib::FillRule::EvenOdd);
     EXPECT_DOUBLE_EQ(FullNest::ContoursArea(crossed), 200);
 }
 
@@ -113,8 +117,8 @@ TEST(ShapeOutline, OneShapeWithTwoConcentricCirclesIsARing)
 {
     auto outer = testshapes::Circle(0, 0, 20);
     auto inner = testshapes::Circle(0, 0, 10);
-    auto path = std::unique_ptr<PathShape>(outer->ToWorldPathShape(0.01f, Matrix2{}));
-    std::unique_ptr<PathShape> innerPath(inner->ToWorldPathShape(0.01f, Matrix2{}));
+    auto path = std::unique_ptr<PathShape>(outer->ToWorldPathShape(0.01f, Matrix2 {}));
+    std::unique_ptr<PathShape> innerPath(inner->ToWorldPathShape(0.01f, Matrix2 {}));
     path->AppendPath(*innerPath);
     const Contours c = Outline(*path);
     ASSERT_EQ(c.size(), 1u);
@@ -124,7 +128,7 @@ TEST(ShapeOutline, OneShapeWithTwoConcentricCirclesIsARing)
 
 TEST(ShapeOutline, AnOpenLineBecomesAStripAsWideAsTheTolerance)
 {
-    auto line = testshapes::Polyline({{0, 0}, {10, 0}}, false);
+    auto line = testshapes::Polyline({ { 0, 0 }, { 10, 0 } }, false);
     const Contours c = Outline(*line);
     ASSERT_EQ(c.size(), 1u);
     const FullNest::Box b = FullNest::ContoursBox(c);
@@ -146,10 +150,11 @@ TEST(ShapeOutline, AnOpenLineBecomesAStripAsWideAsTheTolerance)
 
 TEST(SubPathToRing, StartVerticesAndTheLastEndOfAnOpenRun)
 {
-    auto open = testshapes::Polyline({{1.25f, -2.5f}, {3, 4}}, false);
-    EXPECT_EQ(FullNest::SubPathToRing(*open, false, 10), (FullNest::Path64{{13, -25}, {30, 40}}));
-    auto closed = testshapes::Polyline({{0, 0}, {1, 0}, {1, 1}}, true);
-    EXPECT_EQ(FullNest::SubPathToRing(*closed, true, 10), (FullNest::Path64{{0, 0}, {10, 0}, {10, 10}}));
+    auto open = testshapes::Polyline({ { 1.25f, -2.5f }, { 3, 4 } }, false);
+    EXPECT_EQ(FullNest::SubPathToRing(*open, false, 10), (FullNest::Path64 { { 13, -25 }, { 30, 40 } }));
+    auto closed = testshapes::Polyline({ { 0, 0 }, { 1, 0 }, { 1, 1 } }, true);
+    EXPECT_EQ(
+        FullNest::SubPathToRing(*closed, true, 10), (FullNest::Path64 { { 0, 0 }, { 10, 0 }, { 10, 10 } }));
 
     // A closed run of two segments has two points and no area: dropped.
     auto twoSegments = std::make_unique<PathShape>();
@@ -171,7 +176,7 @@ TEST(ShapeOutline, ABitmapGivesItsFrameWhateverItsPixels)
     const Contours c = Outline(group);
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(c[0].outer.size(), 4u);
-    EXPECT_EQ(FullNest::ContoursBox(c), (FullNest::Box{1300000, 150000, 1700000, 250000}));
+    EXPECT_EQ(FullNest::ContoursBox(c), (FullNest::Box { 1300000, 150000, 1700000, 250000 }));
 }
 
 TEST(ShapeOutline, TheCurveToleranceIsTheRunsAndIsRestoredAfterwards)
@@ -192,13 +197,13 @@ TEST(ShapeOutline, TheCurveToleranceIsTheRunsAndIsRestoredAfterwards)
 
 TEST(ContainerOutline, OnlyClosedRunsMakeAContainer)
 {
-    auto line = testshapes::Polyline({{0, 0}, {100, 0}, {100, 100}}, false);
+    auto line = testshapes::Polyline({ { 0, 0 }, { 100, 0 }, { 100, 100 } }, false);
     EngineOptions options;
     EXPECT_TRUE(FullNest::ContainerOutline(line.get(), options).empty());
     EXPECT_FALSE(Outline(*line).empty()); // as a part it is a strip
     GroupShape group;
     group.AddChild(testshapes::Rect(0, 0, 10, 10).release(), false);
-    group.AddChild(testshapes::Polyline({{20, 0}, {30, 0}}, false).release(), false);
+    group.AddChild(testshapes::Polyline({ { 20, 0 }, { 30, 0 } }, false).release(), false);
     const Contours c = FullNest::ContainerOutline(&group, options);
     ASSERT_EQ(c.size(), 1u);
     EXPECT_NEAR(AreaMm2(c), 100, 1e-9);
@@ -225,7 +230,8 @@ TEST_F(MergedTextOutline, AWordMergesAndItsCountersStayOnlyForPartsInHoles)
     EXPECT_EQ(HoleCount(merged), 0);
     EXPECT_GT(FullNest::ContoursArea(merged), FullNest::ContoursArea(letters));
     // The merged outline covers every letter.
-    EXPECT_NEAR(testoracle::ClipArea(2, testoracle::ToRings(letters), testoracle::ToRings(merged)), 0, Mm2 * 1e-3);
+    EXPECT_NEAR(
+        testoracle::ClipArea(2, testoracle::ToRings(letters), testoracle::ToRings(merged)), 0, Mm2 * 1e-3);
 
     options.partsInHoles = true;
     const Contours keepsCounter = FullNest::MergeOutlines(letters, options);
@@ -233,13 +239,14 @@ TEST_F(MergedTextOutline, AWordMergesAndItsCountersStayOnlyForPartsInHoles)
     EXPECT_EQ(HoleCount(keepsCounter), 1);
     double counter = 0;
     for (const FullNest::Contour& k : letters)
-        for (const FullNest::Path64& h : k.holes) counter += std::fabs(ClipperLib::Area(h));
+        for (const FullNest::Path64& h : k.holes)
+            counter += std::fabs(ClipperLib::Area(h));
     EXPECT_NEAR(std::fabs(ClipperLib::Area(keepsCounter[0].holes[0])), counter, Mm2 * 0.05);
 }
 
 TEST(MergeOutlines, AnOutlineWithoutExtentComesBackAsItIs)
 {
-    const Contours flat{{{{0, 0}, {100, 0}, {200, 0}}, {}}};
+    const Contours flat { { { { 0, 0 }, { 100, 0 }, { 200, 0 } }, {} } };
     EXPECT_EQ(FullNest::MergeOutlines(flat, {}), flat);
     EXPECT_TRUE(FullNest::MergeOutlines({}, {}).empty());
 }

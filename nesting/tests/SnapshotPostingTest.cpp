@@ -32,18 +32,20 @@ TEST(SnapshotPosting, SnapshotsArriveAsCopiesOnTheReceiversThread)
     worker.join();
     EXPECT_TRUE(stages.empty()) << "nothing runs before the receiver's thread gets to it";
     QCoreApplication::processEvents();
-    EXPECT_EQ(stages, (std::vector<int>{1, 2, 3}));
-    for (QThread* t : threads) EXPECT_EQ(t, receiver.thread());
+    EXPECT_EQ(stages, (std::vector<int> { 1, 2, 3 }));
+    for (QThread* t : threads)
+        EXPECT_EQ(t, receiver.thread());
 }
 
 TEST(SnapshotPosting, ACallQueuedForAReceiverThatWentIsDropped)
 {
     int calls = 0;
     auto receiver = std::make_unique<QObject>();
-    auto post = FullNestSession::PostingCallback(receiver.get(), [&](const FullNest::EngineSnapshot&) { ++calls; });
-    post(FullNest::EngineSnapshot{});
+    auto post
+        = FullNestSession::PostingCallback(receiver.get(), [&](const FullNest::EngineSnapshot&) { ++calls; });
+    post(FullNest::EngineSnapshot {});
     receiver.reset();
-    post(FullNest::EngineSnapshot{});
+    post(FullNest::EngineSnapshot {});
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 0);
 }

@@ -21,21 +21,25 @@ namespace {
 const std::string Prefix = "Pack Wise Unsuccessful: ";
 
 // An instance built up by a test; the records point into its vectors.
-struct Instance {
-    void Add(std::vector<float> points, std::vector<float> turns = {0.0f})
+struct Instance
+{
+    void Add(std::vector<float> points, std::vector<float> turns = { 0.0f })
     {
         outlines.push_back(std::move(points));
         rotations.push_back(std::move(turns));
     }
-    void AddRect(float w, float h, std::vector<float> turns = {0.0f}) { Add({0, 0, w, 0, w, h, 0, h}, std::move(turns)); }
+    void AddRect(float w, float h, std::vector<float> turns = { 0.0f })
+    {
+        Add({ 0, 0, w, 0, w, h, 0, h }, std::move(turns));
+    }
 
     const StripNestInstance* Get(float height)
     {
         items.clear();
         for (std::size_t i = 0; i < outlines.size(); ++i)
-            items.push_back({i, 1, rotations[i].data(), std::uint32_t(rotations[i].size()), outlines[i].data(),
-                             std::uint32_t(outlines[i].size() / 2)});
-        record = {name, height, items.data(), std::uint32_t(items.size())};
+            items.push_back({ i, 1, rotations[i].data(), std::uint32_t(rotations[i].size()),
+                outlines[i].data(), std::uint32_t(outlines[i].size() / 2) });
+        record = { name, height, items.data(), std::uint32_t(items.size()) };
         return &record;
     }
 
@@ -43,14 +47,15 @@ struct Instance {
     std::vector<std::vector<float>> outlines;
     std::vector<std::vector<float>> rotations;
     std::vector<StripNestItem> items;
-    StripNestInstance record{};
+    StripNestInstance record {};
 };
 
-struct Reports {
+struct Reports
+{
     std::vector<int> phases;
     std::vector<StripNestSolution> copies; // placements copied
     std::vector<std::vector<StripNestPlacement>> placements;
-    std::atomic<int> explores{0};
+    std::atomic<int> explores { 0 };
 
     static void Callback(const StripNestSolution* s, int32_t phase, void* user)
     {
@@ -63,18 +68,19 @@ struct Reports {
 };
 
 // Runs on the calling thread; the last error is read back on it.
-struct RunResult {
+struct RunResult
+{
     int32_t code = 0;
     std::string error;
-    StripNestSolution solution{};
+    StripNestSolution solution {};
 };
 
 RunResult RunOnce(const StripNestInstance* instance, Reports* reports = nullptr, uint64_t seconds = 1)
 {
     RunResult r;
     StripNestHandle* h = stripnest_create();
-    r.code = stripnest_run(h, instance, seconds, seconds, 7, 1, reports ? &Reports::Callback : nullptr, reports,
-                           &r.solution);
+    r.code = stripnest_run(
+        h, instance, seconds, seconds, 7, 1, reports ? &Reports::Callback : nullptr, reports, &r.solution);
     if (const char* e = stripnest_last_error()) {
         r.error = e;
         stripnest_free_error(e);
@@ -88,9 +94,12 @@ QRectF Placed(const StripNestPlacement& p, float w, float h)
 {
     const double r = p.rotation_deg * M_PI / 180.0;
     double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
-    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {double(w), 0.0}, {double(w), double(h)}, {0.0, double(h)}}) {
-        const double px = x * std::cos(r) - y * std::sin(r) + p.x, py = x * std::sin(r) + y * std::cos(r) + p.y;
-        minX = std::min(minX, px), maxX = std::max(maxX, px), minY = std::min(minY, py), maxY = std::max(maxY, py);
+    for (const auto& [x, y] :
+        { std::pair { 0.0, 0.0 }, { double(w), 0.0 }, { double(w), double(h) }, { 0.0, double(h) } }) {
+        const double px = x * std::cos(r) - y * std::sin(r) + p.x,
+                     py = x * std::sin(r) + y * std::cos(r) + p.y;
+        minX = std::min(minX, px), maxX = std::max(maxX, px), minY = std::min(minY, py),
+        maxY = std::max(maxY, py);
     }
     return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
 }
@@ -101,17 +110,18 @@ TEST(StripNestInterface, MissingInputFailsWithTheUserText)
 {
     Instance parts;
     parts.AddRect(10, 10);
-    StripNestSolution out{};
+    StripNestSolution out {};
     StripNestHandle* h = stripnest_create();
-    struct Case {
+    struct Case
+    {
         const char* what;
         StripNestHandle* handle;
         const StripNestInstance* instance;
         StripNestSolution* result;
     } cases[] = {
-        {"no handle", nullptr, parts.Get(50), &out},
-        {"no instance", h, nullptr, &out},
-        {"no result", h, parts.Get(50), nullptr},
+        { "no handle", nullptr, parts.Get(50), &out },
+        { "no instance", h, nullptr, &out },
+        { "no result", h, parts.Get(50), nullptr },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(stripnest_run(c.handle, c.instance, 1, 1, 1, 1, nullptr, nullptr, c.result), -1) << c.what;
@@ -125,21 +135,25 @@ TEST(StripNestInterface, MissingInputFailsWithTheUserText)
 
 TEST(StripNestInterface, RejectedInputGivesTheUserText)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::vector<float> points;
         float height;
         const char* text;
         const char* name = "fine";
     } cases[] = {
-        {"two points", {0, 0, 5, 5}, 50, "a shape has fewer than 3 points"},
-        {"a point repeated next to itself", {0, 0, 5, 0, 5, 0, 5, 5}, 50, "a shape has duplicate vertices"},
-        {"a point repeated later", {0, 0, 5, 0, 5, 5, 0, 5, 5, 0, 8, 2}, 50, "a shape has duplicate vertices"},
-        {"all points on a line", {0, 0, 5, 0, 10, 0}, 50, "a shape has zero area"},
-        {"no strip height", {0, 0, 5, 0, 5, 5}, 0, "material height must be greater than zero"},
-        {"too tall at every turn", {0, 0, 5, 0, 5, 80, 0, 80}, 50,
-         "one or more shapes are too large to fit within the material height"},
-        {"a name that is not UTF-8", {0, 0, 5, 0, 5, 5}, 50, "input data could not be converted", "bad \xff\xfe name"},
+        { "two points", { 0, 0, 5, 5 }, 50, "a shape has fewer than 3 points" },
+        { "a point repeated next to itself", { 0, 0, 5, 0, 5, 0, 5, 5 }, 50,
+            "a shape has duplicate vertices" },
+        { "a point repeated later", { 0, 0, 5, 0, 5, 5, 0, 5, 5, 0, 8, 2 }, 50,
+            "a shape has duplicate vertices" },
+        { "all points on a line", { 0, 0, 5, 0, 10, 0 }, 50, "a shape has zero area" },
+        { "no strip height", { 0, 0, 5, 0, 5, 5 }, 0, "material height must be greater than zero" },
+        { "too tall at every turn", { 0, 0, 5, 0, 5, 80, 0, 80 }, 50,
+            "one or more shapes are too large to fit within the material height" },
+        { "a name that is not UTF-8", { 0, 0, 5, 0, 5, 5 }, 50, "input data could not be converted",
+            "bad \xff\xfe name" },
     };
     for (const Case& c : cases) {
         Instance parts;
@@ -165,27 +179,34 @@ TEST(StripNestInterface, RejectedInputGivesTheUserText)
 
 TEST(StripNestInterface, FailureTextsMapByTheirFirstFragment)
 {
-    struct Case {
+    struct Case
+    {
         std::string failure;
         std::string text;
     } cases[] = {
-        {"item 3: Simple polygon has non-consecutive duplicate vertices (at 2 and 7)", "a shape has duplicate vertices"},
-        {"layout: strip-width is running away", "one or more shapes are too large to fit within the material height"},
-        {"failed to convert input: invalid UTF-8 at byte 4", "input contains invalid text encoding"},
-        {"something nobody expected", "an unexpected error occurred. Please check the diagnostic log for details."},
-        {"unknown panic", "an internal error occurred"},
+        { "item 3: Simple polygon has non-consecutive duplicate vertices (at 2 and 7)",
+            "a shape has duplicate vertices" },
+        { "layout: strip-width is running away",
+            "one or more shapes are too large to fit within the material height" },
+        { "failed to convert input: invalid UTF-8 at byte 4", "input contains invalid text encoding" },
+        { "something nobody expected",
+            "an unexpected error occurred. Please check the diagnostic log for details." },
+        { "unknown panic", "an internal error occurred" },
     };
-    for (const Case& c : cases) EXPECT_EQ(StripNestUserText(c.failure), Prefix + c.text) << c.failure;
+    for (const Case& c : cases)
+        EXPECT_EQ(StripNestUserText(c.failure), Prefix + c.text) << c.failure;
 
     // Faults inside a run: a text of their own is mapped, none is an internal error.
-    struct Fault {
+    struct Fault
+    {
         const char* what;
         std::function<void()> body;
         std::string text;
     } faults[] = {
-        {"without a text", [] { throw 42; }, "an internal error occurred"},
-        {"with an empty text", [] { throw std::runtime_error(""); }, "an internal error occurred"},
-        {"with a known text", [] { throw std::runtime_error("Simple polygon has no area"); }, "a shape has zero area"},
+        { "without a text", [] { throw 42; }, "an internal error occurred" },
+        { "with an empty text", [] { throw std::runtime_error(""); }, "an internal error occurred" },
+        { "with a known text", [] { throw std::runtime_error("Simple polygon has no area"); },
+            "a shape has zero area" },
     };
     for (const Fault& f : faults) {
         EXPECT_EQ(StripNestGuarded(f.body), -1) << f.what;
@@ -214,8 +235,8 @@ TEST(StripNestInterface, BudgetsAndSeeding)
 
     // SplitMix64's first four outputs for 1234567 are the generator's state.
     const StripOpt::Random a(1234567), b(1234567), c(1234568);
-    const std::array<std::uint64_t, 4> expected{6457827717110365317ULL, 3203168211198807973ULL,
-                                                9817491932198370423ULL, 4593380528125082431ULL};
+    const std::array<std::uint64_t, 4> expected { 6457827717110365317ULL, 3203168211198807973ULL,
+        9817491932198370423ULL, 4593380528125082431ULL };
     EXPECT_EQ(a.State(), expected);
     EXPECT_EQ(b.State(), a.State());
     EXPECT_NE(c.State(), a.State());
@@ -227,8 +248,8 @@ TEST(StripNestInterface, FreeFunctionsTakeNullAndEmptyResults)
     stripnest_free_result(nullptr);
     stripnest_free_error(nullptr);
     stripnest_request_stop(nullptr);
-    StripNestPlacement one{};
-    StripNestSolution empty{1.0f, 0.5f, 0, &one, 0};
+    StripNestPlacement one {};
+    StripNestSolution empty { 1.0f, 0.5f, 0, &one, 0 };
     stripnest_free_result(&empty);
     EXPECT_EQ(empty.placements, &one);
     EXPECT_EQ(empty.placement_count, 0u);
@@ -253,10 +274,11 @@ TEST(StripNestInterface, FreeingTheErrorClearsOnlyTheCallingThread)
 
 TEST(StripNestInterface, TurnedPartsLieInsideTheStripApart)
 {
-    const float sizes[3][2] = {{60, 30}, {90, 20}, {40, 40}};
+    const float sizes[3][2] = { { 60, 30 }, { 90, 20 }, { 40, 40 } };
     Instance parts;
     parts.name = nullptr; // runs as "unnamed"
-    for (const auto& s : sizes) parts.AddRect(s[0], s[1], {0, 90, 180, 270});
+    for (const auto& s : sizes)
+        parts.AddRect(s[0], s[1], { 0, 90, 180, 270 });
     Reports reports;
     RunResult r = RunOnce(parts.Get(100), &reports);
     ASSERT_EQ(r.code, 0) << r.error;
@@ -302,19 +324,21 @@ TEST(StripNestInterface, TurnedPartsLieInsideTheStripApart)
 TEST(StripNestInterface, AStopEndsTheRunWithTheBestLayout)
 {
     Instance parts;
-    for (int i = 0; i < 12; ++i) parts.Add({0, 0, 20.0f + i, 0, 10, 15.0f + i}, {0, 90, 180, 270});
+    for (int i = 0; i < 12; ++i)
+        parts.Add({ 0, 0, 20.0f + i, 0, 10, 15.0f + i }, { 0, 90, 180, 270 });
     StripNestHandle* h = stripnest_create();
     Reports reports;
-    StripNestSolution out{};
-    std::atomic<int32_t> code{1};
-    std::atomic<bool> done{false};
+    StripNestSolution out {};
+    std::atomic<int32_t> code { 1 };
+    std::atomic<bool> done { false };
     const StripNestInstance* instance = parts.Get(60);
     std::thread t([&] {
         code = stripnest_run(h, instance, 300, 300, 3, 0, &Reports::Callback, &reports, &out);
         done = true;
     });
     const auto start = std::chrono::steady_clock::now();
-    while (reports.explores.load() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+    while (
+        reports.explores.load() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     stripnest_request_stop(h);
     const auto asked = std::chrono::steady_clock::now();

@@ -15,7 +15,8 @@ using namespace testshapes;
 
 namespace {
 
-struct Shapes {
+struct Shapes
+{
     Shape* Add(std::unique_ptr<Shape> s)
     {
         owned.push_back(std::move(s));
@@ -26,7 +27,8 @@ struct Shapes {
     QList<Shape*> list;
 };
 
-struct Extent {
+struct Extent
+{
     float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
     float Width() const { return maxX - minX; }
     float Height() const { return maxY - minY; }
@@ -42,7 +44,10 @@ Extent ExtentOf(const std::vector<Point2>& points)
     return e;
 }
 
-float Distance(const Point2& a, const Point2& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+float Distance(const Point2& a, const Point2& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 class StripNesterTest : public ::testing::Test
 {
@@ -60,13 +65,18 @@ protected:
 
 TEST_F(StripNesterTest, NothingToNestFailsTheRun)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::function<void(Shapes&)> make;
     } cases[] = {
-        {"no path shape", [](Shapes& s) { s.Add(Circle(0, 0, 5)); }},
-        {"every part too tall", [](Shapes& s) { s.Add(Rect(0, 0, 80, 80)); s.Add(Rect(0, 0, 60, 90)); }},
-        {"nothing at all", [](Shapes&) {}},
+        { "no path shape", [](Shapes& s) { s.Add(Circle(0, 0, 5)); } },
+        { "every part too tall",
+            [](Shapes& s) {
+                s.Add(Rect(0, 0, 80, 80));
+                s.Add(Rect(0, 0, 60, 90));
+            } },
+        { "nothing at all", [](Shapes&) {} },
     };
     for (const Case& c : cases) {
         Shapes shapes;
@@ -82,17 +92,18 @@ TEST_F(StripNesterTest, NothingToNestFailsTheRun)
 
 TEST_F(StripNesterTest, RotationSteps)
 {
-    struct Case {
+    struct Case
+    {
         float step;
         bool locked;
         std::vector<float> rotations;
     } cases[] = {
-        {90, false, {0, 90, 180, 270}},
-        {0, false, {}},
-        {-5, false, {}},
-        {400, false, {}},
-        {0, true, {0}},
-        {45, true, {0}},
+        { 90, false, { 0, 90, 180, 270 } },
+        { 0, false, {} },
+        { -5, false, {} },
+        { 400, false, {} },
+        { 0, true, { 0 } },
+        { 45, true, { 0 } },
     };
     for (const Case& c : cases) {
         prefs.DockQuickNestLockRotation = c.locked;
@@ -111,26 +122,31 @@ TEST_F(StripNesterTest, RotationSteps)
 
 TEST_F(StripNesterTest, OutlinesOfTheParts)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         float padding;
         std::function<std::unique_ptr<Shape>()> make;
         std::size_t points; // 0: more than four
         float width, height; // of the outline's extent, for unturned outlines
     } cases[] = {
-        {"a square as it is", 0, [] { return Rect(0, 0, 10, 10); }, 4, 10, 10},
-        {"a square padded by half the padding", 2, [] { return Rect(0, 0, 10, 10); }, 0, 12, 12},
-        {"an open path grown by 0.5", 0, [] { return Polyline({{0, 0}, {10, 0}, {10, 6}}, false); }, 0, 11, 7},
-        {"a sliver widened to 0.5", 0, [] { return Rect(0, 0, 0.2f, 10); }, 4, 0.5f, 10},
+        { "a square as it is", 0, [] { return Rect(0, 0, 10, 10); }, 4, 10, 10 },
+        { "a square padded by half the padding", 2, [] { return Rect(0, 0, 10, 10); }, 0, 12, 12 },
+        { "an open path grown by 0.5", 0,
+            [] {
+                return Polyline({ { 0, 0 }, { 10, 0 }, { 10, 6 } }, false);
+            },
+            0, 11, 7 },
+        { "a sliver widened to 0.5", 0, [] { return Rect(0, 0, 0.2f, 10); }, 4, 0.5f, 10 },
         // A narrow mouth into a wide room: the offset closes the mouth and
         // leaves the room as a hole, so the rectangle serves instead.
-        {"a C whose opening the padding closes", 2,
-         [] {
-             return Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5.5f}, {2, 5.5f}, {2, 8}, {8, 8}, {8, 2}, {2, 2},
-                              {2, 4.5f}, {0, 4.5f}},
-                             true);
-         },
-         4, 12, 12},
+        { "a C whose opening the padding closes", 2,
+            [] {
+                return Polyline({ { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 }, { 0, 5.5f }, { 2, 5.5f },
+                                    { 2, 8 }, { 8, 8 }, { 8, 2 }, { 2, 2 }, { 2, 4.5f }, { 0, 4.5f } },
+                    true);
+            },
+            4, 12, 12 },
     };
     for (const Case& c : cases) {
         prefs.DockPadding = c.padding;
@@ -139,8 +155,10 @@ TEST_F(StripNesterTest, OutlinesOfTheParts)
         StripNester nester(prefs, 50, shapes.list, 90);
         ASSERT_EQ(nester.ItemCount(), 1) << c.what;
         const std::vector<Point2>& outline = nester.Outlines()[0];
-        if (c.points) EXPECT_EQ(outline.size(), c.points) << c.what;
-        else EXPECT_GT(outline.size(), 4u) << c.what;
+        if (c.points)
+            EXPECT_EQ(outline.size(), c.points) << c.what;
+        else
+            EXPECT_GT(outline.size(), 4u) << c.what;
         const Extent e = ExtentOf(outline);
         EXPECT_NEAR(e.Width(), c.width, 0.02f) << c.what;
         EXPECT_NEAR(e.Height(), c.height, 0.02f) << c.what;
@@ -155,11 +173,11 @@ TEST_F(StripNesterTest, OutlinesOfTheParts)
 TEST_F(StripNesterTest, TwoSegmentLoopBecomesItsOrientedRectangle)
 {
     Shapes shapes;
-    shapes.Add(Polyline({{0, 0}, {10, 5}}, true));
-    shapes.Add(Polyline({{0, 0}, {0.1f, 0.1f}}, true)); // a speck: skipped
+    shapes.Add(Polyline({ { 0, 0 }, { 10, 5 } }, true));
+    shapes.Add(Polyline({ { 0, 0 }, { 0.1f, 0.1f } }, true)); // a speck: skipped
     StripNester nester(prefs, 50, shapes.list, 90);
     ASSERT_EQ(nester.ItemCount(), 1);
-    EXPECT_EQ(nester.Skipped(), QSet<int>{1});
+    EXPECT_EQ(nester.Skipped(), QSet<int> { 1 });
     const std::vector<Point2>& r = nester.Outlines()[0];
     ASSERT_EQ(r.size(), 4u);
     // Along the line, as long as it, and 0.5 across.
@@ -176,18 +194,20 @@ TEST_F(StripNesterTest, APartThatFitsOnlyTurnedKeepsEveryTurn)
     shapes.Add(Circle(0, 0, 3)); // not a path: neither item nor skipped
     StripNester nester(prefs, 50, shapes.list, 90);
     ASSERT_EQ(nester.ItemCount(), 1);
-    EXPECT_EQ(nester.ItemShapes(), std::vector<std::int64_t>{0});
-    EXPECT_EQ(nester.Skipped(), QSet<int>{1});
+    EXPECT_EQ(nester.ItemShapes(), std::vector<std::int64_t> { 0 });
+    EXPECT_EQ(nester.Skipped(), QSet<int> { 1 });
     const StripNestItem& item = nester.Items()[0];
     ASSERT_EQ(item.rotation_count, 4u);
-    EXPECT_EQ(std::vector<float>(item.rotations, item.rotations + 4), (std::vector<float>{0, 90, 180, 270}));
+    EXPECT_EQ(
+        std::vector<float>(item.rotations, item.rotations + 4), (std::vector<float> { 0, 90, 180, 270 }));
 }
 
 TEST_F(StripNesterTest, BudgetSplit)
 {
-    const std::pair<int, int> expected[] = {{12, 3}, {36, 9}, {72, 18}, {192, 48}};
-    const int seconds[] = {15, 45, 90, 240};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(StripNester::SplitSeconds(seconds[i]), expected[i]) << seconds[i];
+    const std::pair<int, int> expected[] = { { 12, 3 }, { 36, 9 }, { 72, 18 }, { 192, 48 } };
+    const int seconds[] = { 15, 45, 90, 240 };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(StripNester::SplitSeconds(seconds[i]), expected[i]) << seconds[i];
 }
 
 TEST_F(StripNesterTest, LayoutsBecomeOneTransformPerShape)
@@ -199,12 +219,11 @@ TEST_F(StripNesterTest, LayoutsBecomeOneTransformPerShape)
     StripNester nester(prefs, 50, shapes.list, 90);
     ASSERT_EQ(nester.ItemCount(), 2);
     StripNestPlacement placements[] = {
-        {1, 90.0f, 10.0f, 0.0f},
-        {7, 0.0f, 1.0f, 1.0f}, // no such item
-        {0, 0.0f, 3.0f, 4.0f},
-        {(std::uint64_t(1) << 32) | 9, 0.0f, 1.0f, 1.0f}, // low bits name no item either
+        { 1, 90.0f, 10.0f, 0.0f }, { 7, 0.0f, 1.0f, 1.0f }, // no such item
+        { 0, 0.0f, 3.0f, 4.0f },
+        { (std::uint64_t(1) << 32) | 9, 0.0f, 1.0f, 1.0f }, // low bits name no item either
     };
-    const StripNestSolution solution{30.0f, 0.25f, 0, placements, 4};
+    const StripNestSolution solution { 30.0f, 0.25f, 0, placements, 4 };
     const StripNestResult r = nester.Convert(solution);
     EXPECT_EQ(r.status, StripNestDone);
     EXPECT_EQ(r.stripWidth, 30.0f);
@@ -226,15 +245,18 @@ TEST_F(StripNesterTest, ARunPlacesEveryPartWithinTheStrip)
 {
     prefs.DockPadding = 1;
     Shapes shapes;
-    for (int i = 0; i < 4; ++i) shapes.Add(Rect(100.0f * i, 0, 100.0f * i + 20, 12));
-    shapes.Add(Polyline({{0, 0}, {30, 0}, {0, 25}}, true));
+    for (int i = 0; i < 4; ++i)
+        shapes.Add(Rect(100.0f * i, 0, 100.0f * i + 20, 12));
+    shapes.Add(Polyline({ { 0, 0 }, { 30, 0 }, { 0, 25 } }, true));
     StripNester nester(prefs, 30, shapes.list, 90);
     ASSERT_EQ(nester.ItemCount(), 5);
     std::vector<int> phases;
-    const StripNestResult r = nester.Run([&](const StripNestResult& step, int phase) {
-        phases.push_back(phase);
-        EXPECT_EQ(step.transforms.size(), 5);
-    }, 2);
+    const StripNestResult r = nester.Run(
+        [&](const StripNestResult& step, int phase) {
+            phases.push_back(phase);
+            EXPECT_EQ(step.transforms.size(), 5);
+        },
+        2);
     ASSERT_EQ(r.status, StripNestDone) << r.message.toStdString();
     ASSERT_FALSE(phases.empty());
     EXPECT_EQ(phases.back(), StripNestFinal);

@@ -2,8 +2,8 @@
 // layouts free of overlaps, the workers' reports on the calling thread, and a
 // stop while the workers separate.
 
-#include "geometry/tests/ClipperOracle.h"
 #include "nesting/StripOptimizer.h"
+#include "geometry/tests/ClipperOracle.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +28,18 @@ constexpr float Height = 40.0f;
 std::vector<ItemInput> Parts()
 {
     std::vector<std::vector<std::array<float, 2>>> outlines;
-    for (int i = 0; i < 6; ++i) outlines.push_back({{0, 0}, {20.0f + 2 * i, 0}, {0, 15}});
-    for (int i = 0; i < 4; ++i) outlines.push_back({{0, 0}, {18, 0}, {18, 6}, {6, 6}, {6, 14.0f + i}, {0, 14.0f + i}});
-    for (int i = 0; i < 3; ++i) outlines.push_back({{0, 0}, {25, 0}, {25, 7.0f + i}, {0, 7.0f + i}});
+    for (int i = 0; i < 6; ++i)
+        outlines.push_back({ { 0, 0 }, { 20.0f + 2 * i, 0 }, { 0, 15 } });
+    for (int i = 0; i < 4; ++i)
+        outlines.push_back({ { 0, 0 }, { 18, 0 }, { 18, 6 }, { 6, 6 }, { 6, 14.0f + i }, { 0, 14.0f + i } });
+    for (int i = 0; i < 3; ++i)
+        outlines.push_back({ { 0, 0 }, { 25, 0 }, { 25, 7.0f + i }, { 0, 7.0f + i } });
     std::vector<ItemInput> items;
     for (std::size_t i = 0; i < outlines.size(); ++i) {
         ItemInput item;
         item.id = i;
         item.hasRotations = true;
-        item.rotations = {0, 90, 180, 270};
+        item.rotations = { 0, 90, 180, 270 };
         item.points = outlines[i];
         items.push_back(std::move(item));
     }
@@ -50,8 +53,8 @@ oracle::Ring PlacedRing(const ItemInput& item, const StripOpt::PlacedCopy& p)
     const double r = double(p.rotation) * M_PI / 180.0;
     oracle::Ring ring;
     for (const auto& [x, y] : item.points)
-        ring.push_back({std::llround((x * std::cos(r) - y * std::sin(r) + p.x) * Scale),
-                        std::llround((x * std::sin(r) + y * std::cos(r) + p.y) * Scale)});
+        ring.push_back({ std::llround((x * std::cos(r) - y * std::sin(r) + p.x) * Scale),
+            std::llround((x * std::sin(r) + y * std::cos(r) + p.y) * Scale) });
     if (oracle::Area(ring) < 0) std::reverse(ring.begin(), ring.end());
     return ring;
 }
@@ -59,9 +62,10 @@ oracle::Ring PlacedRing(const ItemInput& item, const StripOpt::PlacedCopy& p)
 double OverlapArea(const oracle::Ring& a, const oracle::Ring& b)
 {
     oracle::Rings out;
-    oracle::Clip(0, {a}, {b}, 1, 1, out);
+    oracle::Clip(0, { a }, { b }, 1, 1, out);
     double area = 0;
-    for (const oracle::Ring& r : out) area += std::fabs(oracle::Area(r));
+    for (const oracle::Ring& r : out)
+        area += std::fabs(oracle::Area(r));
     return area / (Scale * Scale);
 }
 
@@ -73,21 +77,24 @@ std::string Fault(const std::vector<ItemInput>& items, const Solution& s, float 
     std::vector<oracle::Ring> rings;
     std::vector<int> seen(items.size(), 0);
     for (const StripOpt::PlacedCopy& p : s.placements) {
-        if (p.itemId >= items.size() || seen[p.itemId]++) return "item " + std::to_string(p.itemId) + " twice";
+        if (p.itemId >= items.size() || seen[p.itemId]++)
+            return "item " + std::to_string(p.itemId) + " twice";
         rings.push_back(PlacedRing(items[p.itemId], p));
         for (const oracle::Pt& q : rings.back())
-            if (q.y < -10 || q.y > height * Scale + 10 || q.x < -10 || double(q.x) > s.stripWidth * Scale + 10)
+            if (q.y < -10 || q.y > height * Scale + 10 || q.x < -10
+                || double(q.x) > s.stripWidth * Scale + 10)
                 return "item " + std::to_string(p.itemId) + " outside the strip";
     }
     for (std::size_t i = 0; i < rings.size(); ++i)
         for (std::size_t j = i + 1; j < rings.size(); ++j)
             if (const double area = OverlapArea(rings[i], rings[j]); area > 1e-2)
                 return "items " + std::to_string(s.placements[i].itemId) + " and "
-                       + std::to_string(s.placements[j].itemId) + " overlap by " + std::to_string(area);
+                    + std::to_string(s.placements[j].itemId) + " overlap by " + std::to_string(area);
     return {};
 }
 
-struct Reports {
+struct Reports
+{
     std::mutex lock;
     std::vector<std::pair<Solution, Phase>> all;
     std::vector<std::thread::id> threads;
@@ -117,22 +124,23 @@ StripOpt::Settings Budget(double exploreS, double compressS, int threads, std::u
 TEST(StripOptimizer, SeparationShortensTheStripWithFeasibleLayouts)
 {
     const std::vector<ItemInput> items = Parts();
-    for (const int threads : {1, 3}) {
+    for (const int threads : { 1, 3 }) {
         SCOPED_TRACE(threads);
         Reports reports;
         StripOpt::PhaseTimes times;
         const Solution final = StripOpt::Optimise(
-            Height, items, Budget(2.0, 0.5, threads, 5), [&](const Solution& s, Phase p) { reports.Add(s, p); },
-            &times);
+            Height, items, Budget(2.0, 0.5, threads, 5),
+            [&](const Solution& s, Phase p) { reports.Add(s, p); }, &times);
         EXPECT_EQ(times.threads, threads);
         ASSERT_GE(reports.all.size(), 2u);
         EXPECT_EQ(reports.all.front().second, StripOpt::Explore);
         EXPECT_EQ(reports.all.back().second, StripOpt::Final);
         const auto separated = std::count_if(reports.all.begin(), reports.all.end(),
-                                             [](const auto& r) { return r.second == StripOpt::Separate; });
+            [](const auto& r) { return r.second == StripOpt::Separate; });
         EXPECT_GT(separated, 0);
         EXPECT_LT(final.stripWidth, reports.all.front().first.stripWidth);
-        for (const std::thread::id id : reports.threads) EXPECT_EQ(id, std::this_thread::get_id());
+        for (const std::thread::id id : reports.threads)
+            EXPECT_EQ(id, std::this_thread::get_id());
         double last = 1e30;
         for (std::size_t i = 0; i < reports.all.size(); ++i) {
             const auto& [s, phase] = reports.all[i];
@@ -151,7 +159,7 @@ TEST(StripOptimizer, SeparationShortensTheStripWithFeasibleLayouts)
 TEST(StripOptimizer, AStopDuringSeparationEndsPromptlyWithTheBestFeasibleLayout)
 {
     const std::vector<ItemInput> items = Parts();
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop { false };
     StripOpt::Settings s = Budget(300, 300, 3, 9);
     s.stop = &stop;
     Reports reports;
@@ -172,8 +180,8 @@ TEST(StripOptimizer, AStopDuringSeparationEndsPromptlyWithTheBestFeasibleLayout)
     ASSERT_FALSE(reports.all.empty());
     EXPECT_EQ(reports.all.back().second, StripOpt::Final);
     EXPECT_EQ(std::count_if(reports.all.begin(), reports.all.end(),
-                            [](const auto& r) { return r.second == StripOpt::Final; }),
-              1);
+                  [](const auto& r) { return r.second == StripOpt::Final; }),
+        1);
     EXPECT_EQ(Fault(items, final), "");
     EXPECT_LE(final.stripWidth, lastFeasible + 1e-9);
 }
@@ -188,9 +196,12 @@ TEST(StripOptimizer, BlocksGoIntoPocketsJustAsWide)
         ItemInput item;
         item.id = i;
         item.hasRotations = true;
-        item.rotations = {0, 90, 180, 270};
-        if (i < 2) item.points = {{0, 0}, {10, 0}, {10, 10}, {8, 10}, {8, 2}, {2, 2}, {2, 10}, {0, 10}};
-        else item.points = {{0, 0}, {6, 0}, {6, 8}, {0, 8}};
+        item.rotations = { 0, 90, 180, 270 };
+        if (i < 2)
+            item.points
+                = { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 8, 10 }, { 8, 2 }, { 2, 2 }, { 2, 10 }, { 0, 10 } };
+        else
+            item.points = { { 0, 0 }, { 6, 0 }, { 6, 8 }, { 0, 8 } };
         items.push_back(std::move(item));
     }
     const Solution final = StripOpt::Optimise(10.0f, items, Budget(2.0, 0.5, 1, 3), {});
@@ -200,11 +211,12 @@ TEST(StripOptimizer, BlocksGoIntoPocketsJustAsWide)
 
 TEST(StripOptimizer, WorkerCountFollowsTheSetting)
 {
-    const struct {
+    const struct
+    {
         int setting;
         int low;
         int high;
-    } cases[] = {{1, 1, 1}, {3, 3, 3}, {8, 8, 8}, {0, 1, 8}, {-2, 1, 8}};
+    } cases[] = { { 1, 1, 1 }, { 3, 3, 3 }, { 8, 8, 8 }, { 0, 1, 8 }, { -2, 1, 8 } };
     for (const auto& c : cases) {
         const int n = StripOpt::WorkerCount(c.setting);
         EXPECT_GE(n, c.low) << c.setting;
@@ -221,17 +233,18 @@ TEST(StripOptimizer, AStopEndsASeparationThatCannotSucceed)
         ItemInput item;
         item.id = i;
         item.hasRotations = true;
-        item.rotations = {0, 90};
-        item.points = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+        item.rotations = { 0, 90 };
+        item.points = { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } };
         squares.push_back(std::move(item));
     }
-    std::atomic<bool> stop{false};
-    std::atomic<bool> started{false};
+    std::atomic<bool> stop { false };
+    std::atomic<bool> started { false };
     StripOpt::Settings s = Budget(300, 300, 2, 4);
     s.stop = &stop;
     std::chrono::steady_clock::time_point asked;
     std::thread stopper([&] {
-        while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         asked = std::chrono::steady_clock::now();
         stop = true;

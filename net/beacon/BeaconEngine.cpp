@@ -35,14 +35,20 @@ std::weak_ptr<NetworkBeacon::Engine>& liveEngine()
 
 bool allLoopback(const QList<InterfaceInfo>& list)
 {
-    return std::all_of(list.cbegin(), list.cend(), [](const InterfaceInfo& i) { return i.address.isLoopback(); });
+    return std::all_of(
+        list.cbegin(), list.cend(), [](const InterfaceInfo& i) { return i.address.isLoopback(); });
 }
 
 } // namespace
 
-class NetworkBeacon::Engine::SessionImpl : public Session {
+class NetworkBeacon::Engine::SessionImpl : public Session
+{
 public:
-    SessionImpl(Engine* engine, EndpointState* state) : engine(engine), st(state) {}
+    SessionImpl(Engine* engine, EndpointState* state)
+        : engine(engine)
+        , st(state)
+    {
+    }
 
     const Endpoint& endpoint() const override { return st->endpoint; }
     int state() const override { return st->state; }
@@ -62,8 +68,7 @@ private:
 
 std::shared_ptr<NetworkBeacon::Engine> NetworkBeacon::Engine::acquire()
 {
-    if (std::shared_ptr<Engine> engine = liveEngine().lock())
-        return engine;
+    if (std::shared_ptr<Engine> engine = liveEngine().lock()) return engine;
     // Deleted later: the last front end may go from a slot the engine is
     // still emitting from.
     std::shared_ptr<Engine> engine(new Engine(nextEnvironment()), [](Engine* e) {
@@ -80,18 +85,17 @@ void NetworkBeacon::Engine::setEnvironment(const EngineEnvironment& environment)
     nextEnvironment() = environment;
 }
 
-NetworkBeacon::Engine::Engine(const EngineEnvironment& environment) : env(environment)
+NetworkBeacon::Engine::Engine(const EngineEnvironment& environment)
+    : env(environment)
 {
-    if (!env.scanInterfaces)
-        env.scanInterfaces = &EngineEnvironment::systemInterfaces;
-    if (!env.clock)
-        env.clock = &EngineEnvironment::monotonicMs;
-    if (env.registry.isEmpty())
-        env.registry = builtInProfiles();
+    if (!env.scanInterfaces) env.scanInterfaces = &EngineEnvironment::systemInterfaces;
+    if (!env.clock) env.clock = &EngineEnvironment::monotonicMs;
+    if (env.registry.isEmpty()) env.registry = builtInProfiles();
     if (!env.joinMulticastGroup)
-        env.joinMulticastGroup = [](QUdpSocket& socket, const QHostAddress& group, const InterfaceInfo& iface) {
-            return socket.joinMulticastGroup(group, QNetworkInterface::interfaceFromIndex(iface.index));
-        };
+        env.joinMulticastGroup
+            = [](QUdpSocket& socket, const QHostAddress& group, const InterfaceInfo& iface) {
+                  return socket.joinMulticastGroup(group, QNetworkInterface::interfaceFromIndex(iface.index));
+              };
     if (!env.setMulticastInterface)
         env.setMulticastInterface = [](QUdpSocket& socket, const InterfaceInfo& iface) {
             socket.setMulticastInterface(QNetworkInterface::interfaceFromIndex(iface.index));
@@ -126,22 +130,20 @@ QString NetworkBeacon::Engine::signatureOf(const QList<InterfaceInfo>& list)
 void NetworkBeacon::Engine::attach(NetworkBeacon* beacon)
 {
     const QPointer<NetworkBeacon> guard(beacon);
-    const QStringList patterns =
-        beacon->profilePatterns.isEmpty() ? QStringList{QStringLiteral("*")} : beacon->profilePatterns;
+    const QStringList patterns
+        = beacon->profilePatterns.isEmpty() ? QStringList { QStringLiteral("*") } : beacon->profilePatterns;
     BeaconRegistration registration;
     registration.beacon = beacon;
     bool added = false;
     const QStringList keys = profileKeys(env.registry);
     for (const QString& key : keys) {
         const bool selected = std::any_of(patterns.cbegin(), patterns.cend(),
-                                          [&key](const QString& pattern) { return wildcardMatch(key, pattern); });
-        if (!selected)
-            continue;
+            [&key](const QString& pattern) { return wildcardMatch(key, pattern); });
+        if (!selected) continue;
         auto it = profiles.find(key);
         if (it == profiles.end()) {
             std::optional<Profile> made = makeProfile(env.registry, key);
-            if (!made)
-                continue;
+            if (!made) continue;
             it = profiles.insert(key, std::move(*made));
             added = true;
         }
@@ -149,16 +151,13 @@ void NetworkBeacon::Engine::attach(NetworkBeacon* beacon)
         registration.profileIds.insert(it->id);
     }
     beacons.append(registration);
-    if (added || sockets.isEmpty())
-        rebuild();
+    if (added || sockets.isEmpty()) rebuild();
 
     const QStringList endpointKeys = endpoints.keys();
     for (const QString& key : endpointKeys) {
-        if (!guard)
-            return;
+        if (!guard) return;
         const auto it = endpoints.constFind(key);
-        if (it == endpoints.cend() || !registration.profileIds.contains(it->endpoint.profileId))
-            continue;
+        if (it == endpoints.cend() || !registration.profileIds.contains(it->endpoint.profileId)) continue;
         const Endpoint copy = it->endpoint;
         emit guard->endpointEvent(copy, Found);
     }
@@ -166,17 +165,16 @@ void NetworkBeacon::Engine::attach(NetworkBeacon* beacon)
 
 void NetworkBeacon::Engine::detach(NetworkBeacon* beacon)
 {
-    beacons.removeIf([beacon](const BeaconRegistration& r) { return r.beacon.isNull() || r.beacon.data() == beacon; });
-    if (detachPending)
-        return;
+    beacons.removeIf(
+        [beacon](const BeaconRegistration& r) { return r.beacon.isNull() || r.beacon.data() == beacon; });
+    if (detachPending) return;
     detachPending = true;
     QTimer::singleShot(0, this, [this] { detachCheck(); });
 }
 
 void NetworkBeacon::Engine::detachCheck()
 {
-    if (released)
-        return;
+    if (released) return;
     detachPending = false;
     QSet<QString> keys;
     QSet<QString> ids;
@@ -188,16 +186,14 @@ void NetworkBeacon::Engine::detachCheck()
     bool removed = false;
     const QStringList profileKeyList = profiles.keys();
     for (const QString& key : profileKeyList) {
-        if (keys.contains(key))
-            continue;
+        if (keys.contains(key)) continue;
         profiles.remove(key);
         tokens.remove(key);
         removed = true;
     }
     const QStringList endpointKeys = endpoints.keys();
     for (const QString& key : endpointKeys)
-        if (!ids.contains(endpoints.value(key).endpoint.profileId))
-            removeEndpoint(key);
+        if (!ids.contains(endpoints.value(key).endpoint.profileId)) removeEndpoint(key);
     if (profiles.isEmpty())
         shutdown();
     else if (removed)
@@ -207,13 +203,11 @@ void NetworkBeacon::Engine::detachCheck()
 QList<Endpoint> NetworkBeacon::Engine::endpointsFor(const NetworkBeacon* beacon) const
 {
     const auto reg = std::find_if(beacons.cbegin(), beacons.cend(),
-                                  [beacon](const BeaconRegistration& r) { return r.beacon.data() == beacon; });
-    if (reg == beacons.cend())
-        return {};
+        [beacon](const BeaconRegistration& r) { return r.beacon.data() == beacon; });
+    if (reg == beacons.cend()) return {};
     QList<Endpoint> list;
     for (const EndpointState& state : endpoints)
-        if (reg->profileIds.contains(state.endpoint.profileId))
-            list.append(state.endpoint);
+        if (reg->profileIds.contains(state.endpoint.profileId)) list.append(state.endpoint);
     return list;
 }
 
@@ -230,8 +224,7 @@ void NetworkBeacon::Engine::refreshAll()
 bool NetworkBeacon::Engine::toDeviceDef(const Endpoint& endpoint, UserDeviceDef& def) const
 {
     const auto it = profiles.constFind(endpoint.profileKey);
-    if (it == profiles.cend() || !it->toDeviceDef)
-        return false;
+    if (it == profiles.cend() || !it->toDeviceDef) return false;
     return it->toDeviceDef(endpoint, def);
 }
 
@@ -266,45 +259,38 @@ void NetworkBeacon::Engine::rebuild()
 
     if (interfaces.isEmpty() || allLoopback(interfaces)) {
         reportIssue({}, NoInterfaces, {});
-        if (generation != gen)
-            return;
+        if (generation != gen) return;
     }
 
     QMap<quint16, QStringList> keysByPort;
     const auto addPort = [&keysByPort](quint16 port, const QString& key) {
         QStringList& keys = keysByPort[port];
-        if (!keys.contains(key))
-            keys.append(key);
+        if (!keys.contains(key)) keys.append(key);
     };
     for (auto it = profiles.cbegin(); it != profiles.cend(); ++it) {
         for (quint16 port : it->listenPorts)
             addPort(port, it.key());
         for (const Probe& probe : it->probes)
-            if (probe.localPort != 0)
-                addPort(probe.localPort, it.key());
+            if (probe.localPort != 0) addPort(probe.localPort, it.key());
     }
     for (auto it = keysByPort.cbegin(); it != keysByPort.cend(); ++it) {
         const quint16 port = it.key();
         if (!bindSocket(SharedPort, env.sharedPortAddress, port, -1)) {
             for (const QString& key : it.value()) {
                 reportIssue(key, BindFailed, QString::number(port));
-                if (generation != gen)
-                    return;
+                if (generation != gen) return;
             }
             continue;
         }
         QUdpSocket& socket = *sockets.last().socket;
         QSet<int> seenIndexes;
         for (const InterfaceInfo& iface : std::as_const(interfaces)) {
-            if (seenIndexes.contains(iface.index))
-                continue;
+            if (seenIndexes.contains(iface.index)) continue;
             seenIndexes.insert(iface.index);
-            if (!iface.canMulticast)
-                continue;
+            if (!iface.canMulticast) continue;
             for (const QString& key : it.value()) {
                 const Profile& profile = profiles[key];
-                if (!profile.listenPorts.contains(port))
-                    continue;
+                if (!profile.listenPorts.contains(port)) continue;
                 for (const QHostAddress& group : profile.multicastGroups)
                     env.joinMulticastGroup(socket, group, iface); // a group that cannot be joined is left out
             }
@@ -318,8 +304,7 @@ void NetworkBeacon::Engine::rebuild()
             rescanNeeded = true;
             continue;
         }
-        if (iface.canMulticast)
-            env.setMulticastInterface(*sockets.last().socket, iface);
+        if (iface.canMulticast) env.setMulticastInterface(*sockets.last().socket, iface);
     }
     bindSocket(AnyAddress, QHostAddress(QHostAddress::AnyIPv4), 0, -1);
 
@@ -341,11 +326,12 @@ bool NetworkBeacon::Engine::bindSocket(int kind, const QHostAddress& address, qu
         : QAbstractSocket::DefaultForPlatform;
     if (!socket->bind(address, port, mode)) {
         if (DebugLogEnabled)
-            qDebug().noquote() << "[Beacon] bind failed" << address.toString() << port << socket->errorString();
+            qDebug().noquote() << "[Beacon] bind failed" << address.toString() << port
+                               << socket->errorString();
         delete socket;
         return false;
     }
-    const SocketEntry entry{socket, kind, interfaceSlot};
+    const SocketEntry entry { socket, kind, interfaceSlot };
     sockets.append(entry);
     connect(socket, &QUdpSocket::readyRead, this, [this, entry] { onReadyRead(entry); });
     return true;
@@ -356,11 +342,11 @@ QUdpSocket* NetworkBeacon::Engine::sharedSocket(quint16 port) const
     return socketOfKind(SharedPort, [port](const SocketEntry& e) { return e.socket->localPort() == port; });
 }
 
-QUdpSocket* NetworkBeacon::Engine::socketOfKind(int kind, const std::function<bool(const SocketEntry&)>& fits) const
+QUdpSocket* NetworkBeacon::Engine::socketOfKind(
+    int kind, const std::function<bool(const SocketEntry&)>& fits) const
 {
     for (const SocketEntry& entry : sockets)
-        if (entry.kind == kind && (!fits || fits(entry)))
-            return entry.socket;
+        if (entry.kind == kind && (!fits || fits(entry))) return entry.socket;
     return nullptr;
 }
 
@@ -393,8 +379,7 @@ void NetworkBeacon::Engine::startProbing()
         for (int i = 0; i < it->probes.size(); ++i) {
             runCycle(key, i);
             const int interval = it->probes[i].intervalMs;
-            if (interval <= 0)
-                continue;
+            if (interval <= 0) continue;
             auto* timer = new QTimer(this);
             timer->setInterval(interval);
             connect(timer, &QTimer::timeout, this, [this, key, i] { runCycle(key, i); });
@@ -407,8 +392,7 @@ void NetworkBeacon::Engine::startProbing()
 void NetworkBeacon::Engine::runCycle(const QString& key, int probeIndex)
 {
     const auto it = profiles.constFind(key);
-    if (it == profiles.cend() || probeIndex < 0 || probeIndex >= it->probes.size())
-        return;
+    if (it == profiles.cend() || probeIndex < 0 || probeIndex >= it->probes.size()) return;
     const Probe& probe = it->probes[probeIndex];
     quint32 token = 0;
     bool hasToken = false;
@@ -421,24 +405,23 @@ void NetworkBeacon::Engine::runCycle(const QString& key, int probeIndex)
         // Even an offset of 0 goes through the event loop: nothing is sent
         // from inside the cycle call.
         QTimer::singleShot(std::max(0, probe.sendOffsetsMs[sendIndex]), this,
-                           [this, gen, key, probeIndex, token, hasToken, sendIndex] {
-                               if (generation == gen && profiles.contains(key))
-                                   sendProbe(key, probeIndex, token, hasToken, sendIndex);
-                           });
+            [this, gen, key, probeIndex, token, hasToken, sendIndex] {
+                if (generation == gen && profiles.contains(key))
+                    sendProbe(key, probeIndex, token, hasToken, sendIndex);
+            });
     }
 }
 
-void NetworkBeacon::Engine::sendProbe(const QString& key, int probeIndex, quint32 token, bool hasToken,
-                                      int sendIndex)
+void NetworkBeacon::Engine::sendProbe(
+    const QString& key, int probeIndex, quint32 token, bool hasToken, int sendIndex)
 {
     const auto it = profiles.constFind(key);
-    if (it == profiles.cend() || probeIndex >= it->probes.size())
-        return;
+    if (it == profiles.cend() || probeIndex >= it->probes.size()) return;
     const Probe probe = it->probes[probeIndex];
-    if (!probe.build)
-        return;
+    if (!probe.build) return;
     const QList<InterfaceInfo> ifaces = interfaces;
-    const auto accepted = [&probe](const InterfaceInfo& i) { return !probe.acceptInterface || probe.acceptInterface(i); };
+    const auto accepted
+        = [&probe](const InterfaceInfo& i) { return !probe.acceptInterface || probe.acceptInterface(i); };
     const auto send = [&](const InterfaceInfo* i, const QHostAddress& address, quint16 port) {
         return sendTo(key, probe, i, address, port, token, hasToken, sendIndex);
     };
@@ -446,48 +429,40 @@ void NetworkBeacon::Engine::sendProbe(const QString& key, int probeIndex, quint3
     case ProbeMode::SubnetBroadcast:
     case ProbeMode::LimitedBroadcast:
         for (const InterfaceInfo& i : ifaces) {
-            if (!accepted(i) || i.broadcast.isNull())
-                continue;
-            const QHostAddress to = probe.mode == ProbeMode::SubnetBroadcast ? i.broadcast
-                                                                             : QHostAddress(QHostAddress::Broadcast);
+            if (!accepted(i) || i.broadcast.isNull()) continue;
+            const QHostAddress to = probe.mode == ProbeMode::SubnetBroadcast
+                ? i.broadcast
+                : QHostAddress(QHostAddress::Broadcast);
             for (quint16 port : probe.ports)
-                if (!send(&i, to, port))
-                    return;
+                if (!send(&i, to, port)) return;
         }
         break;
     case ProbeMode::Multicast:
         for (const InterfaceInfo& i : ifaces) {
-            if (!accepted(i) || !i.canMulticast || i.address.isLoopback())
-                continue;
+            if (!accepted(i) || !i.canMulticast || i.address.isLoopback()) continue;
             for (const ProbeTarget& target : probe.targets)
-                if (!send(&i, target.address, target.port))
-                    return;
+                if (!send(&i, target.address, target.port)) return;
         }
         break;
     case ProbeMode::Unicast:
         for (const ProbeTarget& target : probe.targets)
-            if (!send(nullptr, target.address, target.port))
-                return;
+            if (!send(nullptr, target.address, target.port)) return;
         break;
     case ProbeMode::PerInterface:
-        if (!probe.addressesFor)
-            break;
+        if (!probe.addressesFor) break;
         for (const InterfaceInfo& i : ifaces) {
-            if (!accepted(i))
-                continue;
+            if (!accepted(i)) continue;
             const QList<QHostAddress> addresses = probe.addressesFor(i);
             for (const QHostAddress& address : addresses)
                 for (quint16 port : probe.ports)
-                    if (!send(&i, address, port))
-                        return;
+                    if (!send(&i, address, port)) return;
         }
         break;
     }
 }
 
 bool NetworkBeacon::Engine::sendTo(const QString& key, const Probe& probe, const InterfaceInfo* interface,
-                                   const QHostAddress& address, quint16 port, quint32 token, bool hasToken,
-                                   int sendIndex)
+    const QHostAddress& address, quint16 port, quint32 token, bool hasToken, int sendIndex)
 {
     const int gen = generation;
     QUdpSocket* socket = nullptr;
@@ -500,8 +475,7 @@ bool NetworkBeacon::Engine::sendTo(const QString& key, const Probe& probe, const
         });
     else
         socket = socketOfKind(AnyAddress);
-    if (!socket)
-        return true;
+    if (!socket) return true;
 
     ProbeContext context;
     context.address = address;
@@ -518,8 +492,7 @@ bool NetworkBeacon::Engine::sendTo(const QString& key, const Probe& probe, const
         tokens[key].insert(token, now() + probe.tokenLifetimeMs);
     }
     const QByteArray payload = probe.build(context);
-    if (payload.isEmpty())
-        return true;
+    if (payload.isEmpty()) return true;
 
     QNetworkDatagram datagram(payload, address, port);
     if (address.isMulticast() && interface && probe.localPort != 0)
@@ -533,14 +506,13 @@ bool NetworkBeacon::Engine::sendTo(const QString& key, const Probe& probe, const
             datagram.setHopLimit(probe.ttl);
     }
     trace('O', address, port, payload);
-    if (socket->writeDatagram(datagram) >= 0)
-        return true;
+    if (socket->writeDatagram(datagram) >= 0) return true;
 
     const QString text = QStringLiteral("%1 %2:%3 via %4: %5")
                              .arg(probe.name, address.toString(), QString::number(port),
-                                  interface ? interface->name : QStringLiteral("any"), socket->errorString());
-    const QString failureKey =
-        key + u'|' + (interface ? interface->address.toString() : QString()) + u'|' + probe.name;
+                                 interface ? interface->name : QStringLiteral("any"), socket->errorString());
+    const QString failureKey
+        = key + u'|' + (interface ? interface->address.toString() : QString()) + u'|' + probe.name;
     if (!reportedSendFailures.contains(failureKey)) {
         reportedSendFailures.insert(failureKey);
         reportIssue(key, SendFailed, text);
@@ -556,14 +528,14 @@ void NetworkBeacon::Engine::onReadyRead(const SocketEntry& entry)
     QUdpSocket* socket = entry.socket;
     while (generation == gen && socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket->receiveDatagram();
-        if (!datagram.isValid())
-            continue;
+        if (!datagram.isValid()) continue;
         const qint64 receivedMs = now();
         lastReceiveMs = receivedMs;
         const QHostAddress sender = datagram.senderAddress();
         const quint16 senderPort = quint16(datagram.senderPort());
         // Our own probes, looped back by the system or heard on a shared port.
-        if ((sender.isLoopback() || ownAddresses.contains(sender.toString())) && ownPorts.contains(senderPort))
+        if ((sender.isLoopback() || ownAddresses.contains(sender.toString()))
+            && ownPorts.contains(senderPort))
             continue;
         trace('I', sender, senderPort, datagram.data());
 
@@ -579,7 +551,8 @@ void NetworkBeacon::Engine::onReadyRead(const SocketEntry& entry)
 
         const InterfaceInfo* via = nullptr;
         int match = 4;
-        if (entry.kind == InterfaceBound && entry.interfaceSlot >= 0 && entry.interfaceSlot < interfaces.size()) {
+        if (entry.kind == InterfaceBound && entry.interfaceSlot >= 0
+            && entry.interfaceSlot < interfaces.size()) {
             via = &interfaces[entry.interfaceSlot];
             match = 0;
         }
@@ -601,10 +574,10 @@ void NetworkBeacon::Engine::onReadyRead(const SocketEntry& entry)
         }
         if (!via) {
             for (const InterfaceInfo& i : std::as_const(interfaces))
-                if (sender.isInSubnet(i.address, i.prefixLength) && (!via || i.prefixLength > via->prefixLength))
+                if (sender.isInSubnet(i.address, i.prefixLength)
+                    && (!via || i.prefixLength > via->prefixLength))
                     via = &i;
-            if (via)
-                match = 3;
+            if (via) match = 3;
         }
         packet.interfaceMatch = match;
         if (via) {
@@ -615,23 +588,20 @@ void NetworkBeacon::Engine::onReadyRead(const SocketEntry& entry)
         const QStringList keys = profiles.keys();
         for (const QString& key : keys) {
             const auto it = profiles.constFind(key);
-            if (it == profiles.cend())
-                continue;
+            if (it == profiles.cend()) continue;
             bool suits = false;
             if (entry.kind == SharedPort) {
                 suits = it->listenPorts.contains(packet.localPort)
                     || std::any_of(it->probes.cbegin(), it->probes.cend(),
-                                   [&packet](const Probe& p) { return p.localPort == packet.localPort; });
+                        [&packet](const Probe& p) { return p.localPort == packet.localPort; });
             } else {
-                suits = std::any_of(it->probes.cbegin(), it->probes.cend(),
-                                    [](const Probe& p) { return p.localPort == 0; });
+                suits = std::any_of(
+                    it->probes.cbegin(), it->probes.cend(), [](const Probe& p) { return p.localPort == 0; });
             }
-            if (!suits || packet.data.size() > it->maxPacketSize)
-                continue;
+            if (!suits || packet.data.size() > it->maxPacketSize) continue;
             const Profile profile = *it;
             dispatch(profile, packet);
-            if (generation != gen)
-                return;
+            if (generation != gen) return;
         }
     }
 }
@@ -657,8 +627,7 @@ void NetworkBeacon::Engine::upsertEndpoint(const Profile& profile, const Packet&
     }
     Endpoint& endpoint = it->endpoint;
     endpoint.profileKey = profile.key;
-    if (device.port != 0)
-        endpoint.port = device.port;
+    if (device.port != 0) endpoint.port = device.port;
     for (auto p = device.properties.cbegin(); p != device.properties.cend(); ++p)
         endpoint.properties.insert(p.key(), p.value());
     if (packet.interfaceIndex != 0) {
@@ -689,8 +658,7 @@ void NetworkBeacon::Engine::upsertEndpoint(const Profile& profile, const Packet&
 void NetworkBeacon::Engine::removeEndpoint(const QString& key)
 {
     const auto it = endpoints.find(key);
-    if (it == endpoints.end())
-        return;
+    if (it == endpoints.end()) return;
     for (QTimer* timer : std::as_const(it->timers)) {
         timer->stop();
         timer->deleteLater();
@@ -703,19 +671,16 @@ void NetworkBeacon::Engine::removeEndpoint(const QString& key)
 void NetworkBeacon::Engine::emitEndpointEvent(const QString& key, EndpointEvent event)
 {
     const auto it = endpoints.constFind(key);
-    if (it == endpoints.cend())
-        return;
+    if (it == endpoints.cend()) return;
     const Endpoint copy = it->endpoint;
     const QList<BeaconRegistration> registrations = beacons;
     for (const BeaconRegistration& r : registrations)
-        if (r.beacon && r.profileIds.contains(copy.profileId))
-            emit r.beacon->endpointEvent(copy, event);
+        if (r.beacon && r.profileIds.contains(copy.profileId)) emit r.beacon->endpointEvent(copy, event);
 }
 
 void NetworkBeacon::Engine::reportIssue(const QString& key, NetworkIssue issue, const QString& detail)
 {
-    if (DebugLogEnabled)
-        qDebug().noquote() << "[Beacon] issue" << key << int(issue) << detail;
+    if (DebugLogEnabled) qDebug().noquote() << "[Beacon] issue" << key << int(issue) << detail;
     const QList<BeaconRegistration> registrations = beacons;
     for (const BeaconRegistration& r : registrations)
         if (r.beacon && (key.isEmpty() || r.profileKeys.contains(key)))
@@ -725,11 +690,9 @@ void NetworkBeacon::Engine::reportIssue(const QString& key, NetworkIssue issue, 
 void NetworkBeacon::Engine::deliverSessionEvent(const QString& key, const SessionEvent& event)
 {
     const auto it = endpoints.find(key);
-    if (it == endpoints.end())
-        return;
+    if (it == endpoints.end()) return;
     const auto profile = profiles.constFind(it->endpoint.profileKey);
-    if (profile == profiles.cend() || !profile->onSessionEvent)
-        return;
+    if (profile == profiles.cend() || !profile->onSessionEvent) return;
     const auto handler = profile->onSessionEvent;
     SessionImpl session(this, &*it);
     handler(session, event);
@@ -738,18 +701,15 @@ void NetworkBeacon::Engine::deliverSessionEvent(const QString& key, const Sessio
 void NetworkBeacon::Engine::setTimer(const QString& key, int id, int ms)
 {
     const auto it = endpoints.find(key);
-    if (it == endpoints.end())
-        return;
+    if (it == endpoints.end()) return;
     cancelTimer(key, id);
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [this, key, id, timer] {
         timer->deleteLater();
         const auto found = endpoints.find(key);
-        if (found == endpoints.end())
-            return;
-        if (found->timers.value(id) == timer)
-            found->timers.remove(id);
+        if (found == endpoints.end()) return;
+        if (found->timers.value(id) == timer) found->timers.remove(id);
         SessionEvent event;
         event.kind = SessionEvent::Timer;
         event.timerId = id;
@@ -762,19 +722,18 @@ void NetworkBeacon::Engine::setTimer(const QString& key, int id, int ms)
 void NetworkBeacon::Engine::cancelTimer(const QString& key, int id)
 {
     const auto it = endpoints.find(key);
-    if (it == endpoints.end())
-        return;
+    if (it == endpoints.end()) return;
     if (QTimer* timer = it->timers.take(id)) {
         timer->stop();
         timer->deleteLater();
     }
 }
 
-bool NetworkBeacon::Engine::sessionSend(const QString& key, quint16 port, const QByteArray& data, quint16 localPort)
+bool NetworkBeacon::Engine::sessionSend(
+    const QString& key, quint16 port, const QByteArray& data, quint16 localPort)
 {
     const auto it = endpoints.constFind(key);
-    if (it == endpoints.cend())
-        return false;
+    if (it == endpoints.cend()) return false;
     QUdpSocket* socket = nullptr;
     if (localPort != 0) {
         socket = sharedSocket(localPort);
@@ -785,11 +744,9 @@ bool NetworkBeacon::Engine::sessionSend(const QString& key, quint16 port, const 
                 return e.interfaceSlot >= 0 && e.interfaceSlot < interfaces.size()
                     && interfaces[e.interfaceSlot].index == index;
             });
-        if (!socket)
-            socket = socketOfKind(AnyAddress);
+        if (!socket) socket = socketOfKind(AnyAddress);
     }
-    if (!socket)
-        return false;
+    if (!socket) return false;
     const QHostAddress address = it->endpoint.address;
     trace('O', address, port, data);
     return socket->writeDatagram(data, address, port) >= 0;
@@ -804,11 +761,9 @@ void NetworkBeacon::Engine::onTick()
     const QStringList keys = endpoints.keys();
     for (const QString& key : keys) {
         auto it = endpoints.find(key);
-        if (it == endpoints.end())
-            continue;
+        if (it == endpoints.end()) continue;
         const auto profile = profiles.constFind(it->endpoint.profileKey);
-        if (profile == profiles.cend())
-            continue;
+        if (profile == profiles.cend()) continue;
         const int staleAfter = profile->staleAfterMs;
         const int expireAfter = profile->expireAfterMs;
         if (!it->endpoint.stale && t - it->endpoint.lastSeenMs >= staleAfter) {
@@ -817,18 +772,15 @@ void NetworkBeacon::Engine::onTick()
             SessionEvent event;
             event.kind = SessionEvent::Stale;
             deliverSessionEvent(key, event);
-            if (generation != gen)
-                return;
+            if (generation != gen) return;
         }
         it = endpoints.find(key);
-        if (it == endpoints.end() || t - it->endpoint.lastSeenMs < expireAfter)
-            continue;
+        if (it == endpoints.end() || t - it->endpoint.lastSeenMs < expireAfter) continue;
         emitEndpointEvent(key, Removed);
         SessionEvent event;
         event.kind = SessionEvent::Removed;
         deliverSessionEvent(key, event);
-        if (generation != gen)
-            return;
+        if (generation != gen) return;
         removeEndpoint(key);
     }
 
@@ -844,8 +796,7 @@ void NetworkBeacon::Engine::onTick()
             if (changed) {
                 const QList<BeaconRegistration> registrations = beacons;
                 for (const BeaconRegistration& r : registrations)
-                    if (r.beacon)
-                        emit r.beacon->interfacesChanged();
+                    if (r.beacon) emit r.beacon->interfacesChanged();
             }
             return;
         }
@@ -859,11 +810,10 @@ void NetworkBeacon::Engine::onTick()
     }
 }
 
-void NetworkBeacon::Engine::trace(char direction, const QHostAddress& address, quint16 port,
-                                  const QByteArray& data) const
+void NetworkBeacon::Engine::trace(
+    char direction, const QHostAddress& address, quint16 port, const QByteArray& data) const
 {
-    if (!DebugLogEnabled)
-        return;
+    if (!DebugLogEnabled) return;
     qDebug().noquote() << "[Beacon]" << QString(QLatin1Char(direction))
                        << QStringLiteral("%1:%2").arg(address.toString()).arg(port) << data.toHex();
 }

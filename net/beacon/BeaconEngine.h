@@ -27,7 +27,8 @@ namespace Beacon {
 // create or destroy front ends or rebuild the sockets, so the engine walks
 // copies, looks things up again after every emission and checks its
 // generation before going on.
-class NetworkBeacon::Engine : public QObject {
+class NetworkBeacon::Engine : public QObject
+{
 public:
     // The live engine, made when there is none; it shuts down and goes when
     // the last holder lets go.
@@ -45,19 +46,27 @@ public:
     bool toDeviceDef(const Endpoint& endpoint, UserDeviceDef& def) const;
 
 private:
-    enum SocketKind : int { SharedPort = 0, InterfaceBound = 1, AnyAddress = 2 };
+    enum SocketKind : int
+    {
+        SharedPort = 0,
+        InterfaceBound = 1,
+        AnyAddress = 2
+    };
 
-    struct BeaconRegistration {
+    struct BeaconRegistration
+    {
         QPointer<NetworkBeacon> beacon;
         QStringList profileKeys;
         QSet<QString> profileIds;
     };
-    struct SocketEntry {
+    struct SocketEntry
+    {
         QUdpSocket* socket = nullptr;
         int kind = AnyAddress;
         int interfaceSlot = -1;
     };
-    struct EndpointState {
+    struct EndpointState
+    {
         Endpoint endpoint;
         int state = 0;
         QVariantMap data;
@@ -89,8 +98,8 @@ private:
     void startProbing();
     void runCycle(const QString& key, int probeIndex);
     void sendProbe(const QString& key, int probeIndex, quint32 token, bool hasToken, int sendIndex);
-    bool sendTo(const QString& key, const Probe& probe, const InterfaceInfo* interface, const QHostAddress& address,
-                quint16 port, quint32 token, bool hasToken, int sendIndex);
+    bool sendTo(const QString& key, const Probe& probe, const InterfaceInfo* interface,
+        const QHostAddress& address, quint16 port, quint32 token, bool hasToken, int sendIndex);
     bool bindSocket(int kind, const QHostAddress& address, quint16 port, int interfaceSlot);
     QUdpSocket* sharedSocket(quint16 port) const;
     QUdpSocket* socketOfKind(int kind, const std::function<bool(const SocketEntry&)>& fits = {}) const;

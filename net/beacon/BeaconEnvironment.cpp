@@ -16,8 +16,7 @@ QList<InterfaceInfo> EngineEnvironment::systemInterfaces()
             continue;
         const QList<QNetworkAddressEntry> entries = iface.addressEntries();
         for (const QNetworkAddressEntry& entry : entries) {
-            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol)
-                continue;
+            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol) continue;
             InterfaceInfo info;
             info.index = iface.index();
             info.name = iface.name();

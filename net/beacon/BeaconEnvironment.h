@@ -15,7 +15,8 @@ namespace Beacon {
 // What the discovery engine takes from the system, so that it can run on
 // loopback with a clock and interfaces of the caller's choosing. Every empty
 // member means the system's own.
-struct EngineEnvironment {
+struct EngineEnvironment
+{
     // The interface records of one scan.
     std::function<QList<InterfaceInfo>()> scanInterfaces;
     // Milliseconds of a monotonic clock.
@@ -23,7 +24,7 @@ struct EngineEnvironment {
     // The profiles the engine may make; empty: the built-in registry.
     QList<RegistryEntry> registry;
     // The address the shared profile ports are bound to.
-    QHostAddress sharedPortAddress{QHostAddress::AnyIPv4};
+    QHostAddress sharedPortAddress { QHostAddress::AnyIPv4 };
     int tickIntervalMs = 1000;
     std::function<bool(QUdpSocket&, const QHostAddress& group, const InterfaceInfo&)> joinMulticastGroup;
     std::function<void(QUdpSocket&, const InterfaceInfo&)> setMulticastInterface;

@@ -11,8 +11,7 @@ namespace Beacon {
 
 QJsonValue jsonAtPath(const QJsonValue& root, QStringView path)
 {
-    if (path.isEmpty())
-        return root;
+    if (path.isEmpty()) return root;
     QJsonValue current = root;
     for (QStringView part : path.split(u'.')) {
         if (current.isObject()) {
@@ -22,12 +21,11 @@ QJsonValue jsonAtPath(const QJsonValue& root, QStringView path)
             bool ok = false;
             const qlonglong index = part.toLongLong(&ok, 10);
             current = ok && index >= 0 && index < array.size() ? array.at(qsizetype(index))
-                                                                : QJsonValue(QJsonValue::Undefined);
+                                                               : QJsonValue(QJsonValue::Undefined);
         } else {
             return QJsonValue(QJsonValue::Undefined);
         }
-        if (current.isUndefined())
-            return current;
+        if (current.isUndefined()) return current;
     }
     return current;
 }
@@ -45,8 +43,7 @@ QString jsonToText(const QJsonValue& value)
         constexpr double limit = 9223372036854775808.0;
         if (std::isfinite(d) && d >= -limit && d < limit) {
             const auto whole = static_cast<qint64>(d);
-            if (static_cast<double>(whole) == d)
-                return QString::number(whole);
+            if (static_cast<double>(whole) == d) return QString::number(whole);
         }
         return QString::number(d, 'g', 17);
     }
@@ -102,8 +99,7 @@ bool wildcardMatch(QStringView text, QStringView pattern)
                 continue;
             }
         }
-        if (starPattern < 0)
-            return false;
+        if (starPattern < 0) return false;
         p = starPattern;
         t = ++starText;
     }

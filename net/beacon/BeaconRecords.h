@@ -20,7 +20,8 @@ namespace Beacon {
 class Session;
 
 // One IPv4 address of one interface that is up and running.
-struct InterfaceInfo {
+struct InterfaceInfo
+{
     int index = 0;
     QString name;
     QString humanReadableName;
@@ -32,13 +33,15 @@ struct InterfaceInfo {
     bool pointToPoint = false;
 };
 
-struct ProbeTarget {
+struct ProbeTarget
+{
     QHostAddress address;
     quint16 port = 0;
 };
 
 // Where the datagrams of one send go.
-enum class ProbeMode : int {
+enum class ProbeMode : int
+{
     SubnetBroadcast = 0, // each accepted interface's broadcast address, on each of ports
     LimitedBroadcast = 1, // 255.255.255.255 on each of ports, pinned to each accepted interface
     Multicast = 2, // each target, from every accepted multicast-capable non-loopback interface
@@ -46,10 +49,16 @@ enum class ProbeMode : int {
     PerInterface = 4, // addressesFor(interface) on each of ports, per accepted interface
 };
 
-enum class TokenMode : int { None = 0, PerCycle = 1, PerDatagram = 2 };
+enum class TokenMode : int
+{
+    None = 0,
+    PerCycle = 1,
+    PerDatagram = 2
+};
 
 // The input of a probe's builder for one datagram.
-struct ProbeContext {
+struct ProbeContext
+{
     QHostAddress address;
     quint16 port = 0;
     const InterfaceInfo* interface = nullptr; // null in Unicast mode
@@ -60,7 +69,8 @@ struct ProbeContext {
 };
 
 // One kind of datagram a profile sends.
-struct Probe {
+struct Probe
+{
     QString name;
     ProbeMode mode = ProbeMode::Multicast;
     QList<ProbeTarget> targets; // Multicast and Unicast
@@ -71,7 +81,7 @@ struct Probe {
     quint16 localPort = 0;
     int ttl = -1; // -1 leaves the system default
     TokenMode tokenMode = TokenMode::None;
-    QList<int> sendOffsetsMs{0};
+    QList<int> sendOffsetsMs { 0 };
     int intervalMs = 0; // 0: one cycle per rebuild of the sockets
     int tokenLifetimeMs = 15000;
     std::function<bool(const InterfaceInfo&)> acceptInterface;
@@ -81,7 +91,8 @@ struct Probe {
 };
 
 // One received datagram as offered to one profile.
-struct Packet {
+struct Packet
+{
     QByteArray data;
     QJsonValue json; // the decoded payload
     QHostAddress sender;
@@ -101,14 +112,16 @@ struct Packet {
 };
 
 // What one datagram says about a device.
-struct Device {
+struct Device
+{
     QHostAddress address;
     quint16 port = 0;
     QVariantMap properties;
 };
 
 // A found device as the application sees it.
-struct Endpoint {
+struct Endpoint
+{
     QHostAddress address;
     quint16 port = 0; // the last non-zero port received
     QVariantMap properties; // newer values replace older ones of the same name
@@ -124,24 +137,40 @@ struct Endpoint {
     bool conflictingIds = false; // "id" differed between interfaces
 };
 
-enum EndpointEvent : int { Found = 0, Updated = 1, Stale = 2, Removed = 3 };
+enum EndpointEvent : int
+{
+    Found = 0,
+    Updated = 1,
+    Stale = 2,
+    Removed = 3
+};
 
-enum NetworkIssue : int {
+enum NetworkIssue : int
+{
     BindFailed = 0, // detail: the port
     NoInterfaces = 1,
     NoTraffic = 2, // nothing received for more than 60 s
     SendFailed = 3, // detail: "probe address:port via interface: error"
 };
 
-struct SessionEvent {
-    enum Kind : int { Found = 0, Updated = 1, Stale = 2, Removed = 3, Timer = 4 };
+struct SessionEvent
+{
+    enum Kind : int
+    {
+        Found = 0,
+        Updated = 1,
+        Stale = 2,
+        Removed = 3,
+        Timer = 4
+    };
     int kind = Found;
     const Packet* packet = nullptr; // Found and Updated only
     int timerId = -1; // Timer only
 };
 
 // Everything the engine needs to know about one kind of device.
-struct Profile {
+struct Profile
+{
     QString key; // the registry key; set by the engine, never by a factory
     QString id; // first part of every endpoint key
     QString displayName;

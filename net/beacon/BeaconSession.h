@@ -10,7 +10,8 @@ namespace Beacon {
 // A profile's view of one found device for the length of one event call.
 // State, data and timers belong to the endpoint and end with it; a profile
 // keeps no reference to the view after the call.
-class Session {
+class Session
+{
 public:
     virtual ~Session() = default;
     virtual const Endpoint& endpoint() const = 0;

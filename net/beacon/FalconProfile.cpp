@@ -9,7 +9,8 @@ namespace Beacon::falcon {
 
 namespace {
 
-struct Model {
+struct Model
+{
     const char* key;
     const char* name;
     double width;
@@ -18,15 +19,14 @@ struct Model {
 
 // Keys compare exactly: the machines send them in this case.
 constexpr Model models[] = {
-    {"cv_laser_40pro", "Creality Falcon A1 Pro", 358, 268},
-    {"cv_laser_60", "Creality Falcon T1", 175, 175},
+    { "cv_laser_40pro", "Creality Falcon A1 Pro", 358, 268 },
+    { "cv_laser_60", "Creality Falcon T1", 175, 175 },
 };
 
 const Model* findModel(const QString& key)
 {
     for (const Model& m : models)
-        if (key == QLatin1String(m.key))
-            return &m;
+        if (key == QLatin1String(m.key)) return &m;
     return nullptr;
 }
 
@@ -41,16 +41,14 @@ bool nameDevice(const Packet&, Device& device)
 
 QString modelName(const QString& modelKey)
 {
-    if (const Model* m = findModel(modelKey))
-        return QString::fromLatin1(m->name);
+    if (const Model* m = findModel(modelKey)) return QString::fromLatin1(m->name);
     return QStringLiteral("Creality Falcon (%1)").arg(modelKey);
 }
 
 QSizeF workArea(const QString& modelKey)
 {
-    if (const Model* m = findModel(modelKey))
-        return {m->width, m->height};
-    return {400, 300};
+    if (const Model* m = findModel(modelKey)) return { m->width, m->height };
+    return { 400, 300 };
 }
 
 bool toDeviceDef(const Endpoint& endpoint, UserDeviceDef& def)
@@ -75,12 +73,12 @@ Profile profile()
     Profile p;
     p.id = QStringLiteral("creality.falcon");
     p.displayName = QStringLiteral("Creality Falcon");
-    p.listenPorts = {AnnouncePort};
-    p.matchPatterns = {{{QStringLiteral("version"), QStringLiteral("1")},
-                        {QStringLiteral("devName"), QStringLiteral("*")},
-                        {QStringLiteral("ip"), QStringLiteral("*")},
-                        {QStringLiteral("port"), QStringLiteral("*")}}};
-    p.fieldMap = {{QStringLiteral("port"), QStringLiteral("port")}, {QStringLiteral("model"), QStringLiteral("devName")}};
+    p.listenPorts = { AnnouncePort };
+    p.matchPatterns = { { { QStringLiteral("version"), QStringLiteral("1") },
+        { QStringLiteral("devName"), QStringLiteral("*") }, { QStringLiteral("ip"), QStringLiteral("*") },
+        { QStringLiteral("port"), QStringLiteral("*") } } };
+    p.fieldMap = { { QStringLiteral("port"), QStringLiteral("port") },
+        { QStringLiteral("model"), QStringLiteral("devName") } };
     p.parsePacket = &nameDevice;
     p.toDeviceDef = &toDeviceDef;
     return p;

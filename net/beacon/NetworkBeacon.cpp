@@ -7,7 +7,9 @@
 namespace Beacon {
 
 NetworkBeacon::NetworkBeacon(const QStringList& patterns, QObject* parent)
-    : QObject(parent), engine(Engine::acquire()), profilePatterns(patterns)
+    : QObject(parent)
+    , engine(Engine::acquire())
+    , profilePatterns(patterns)
 {
     registerMetaTypes();
     // Deferred, so that the creator can connect the signals before the

@@ -19,7 +19,8 @@ namespace Beacon {
 // of the first front end's event loop and never blocks. The signals come
 // synchronously from inside the engine's work, so a slot may create or
 // destroy front ends.
-class NetworkBeacon : public QObject {
+class NetworkBeacon : public QObject
+{
     Q_OBJECT
 public:
     class Engine;

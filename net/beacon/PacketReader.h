@@ -20,6 +20,7 @@ bool matchesPatterns(const Profile& profile, const QJsonValue& decoded);
 // Fills packet.json and, for a token among issuedTokens (token to expiry)
 // not expired at packet.receivedMs, packet.token; nothing when the profile
 // drops the datagram.
-std::optional<Device> readDevice(const Profile& profile, Packet& packet, const QHash<quint32, qint64>& issuedTokens);
+std::optional<Device> readDevice(
+    const Profile& profile, Packet& packet, const QHash<quint32, qint64>& issuedTokens);
 
 } // namespace Beacon

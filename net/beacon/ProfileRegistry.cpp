@@ -9,10 +9,10 @@ const QList<RegistryEntry>& builtInProfiles()
 {
     // A fixed table rather than static self-registration: the linker drops
     // unreferenced registration objects from a static library.
-    static const QList<RegistryEntry> registry{
-        {QStringLiteral("xtool.v2"), &xtool::profileV2},
-        {QStringLiteral("xtool.v1"), &xtool::profileV1},
-        {QStringLiteral("creality.falcon"), &falcon::profile},
+    static const QList<RegistryEntry> registry {
+        { QStringLiteral("xtool.v2"), &xtool::profileV2 },
+        { QStringLiteral("xtool.v1"), &xtool::profileV1 },
+        { QStringLiteral("creality.falcon"), &falcon::profile },
     };
     return registry;
 }
@@ -34,8 +34,7 @@ QStringList profileKeys()
 std::optional<Profile> makeProfile(const QList<RegistryEntry>& registry, const QString& key)
 {
     for (const RegistryEntry& entry : registry) {
-        if (entry.key != key || !entry.factory)
-            continue;
+        if (entry.key != key || !entry.factory) continue;
         Profile profile = entry.factory();
         profile.key = key;
         return profile;

@@ -13,7 +13,8 @@ namespace Beacon {
 
 using ProfileFactory = std::function<Profile()>;
 
-struct RegistryEntry {
+struct RegistryEntry
+{
     QString key;
     ProfileFactory factory;
 };

@@ -17,17 +17,16 @@ QByteArray keyOrDefault(const QString& stored, const QByteArray& fallback)
 DiscoveryKeys DiscoveryKeys::defaults()
 {
     const Preferences fresh;
-    return {fresh.XToolDiscoveryReplyKey.toUtf8(), fresh.XToolDiscoveryRequestKey.toUtf8()};
+    return { fresh.XToolDiscoveryReplyKey.toUtf8(), fresh.XToolDiscoveryRequestKey.toUtf8() };
 }
 
 DiscoveryKeys DiscoveryKeys::current()
 {
     const DiscoveryKeys fallback = defaults();
     const Preferences* prefs = theApp.preferences;
-    if (!prefs)
-        return fallback;
-    return {keyOrDefault(prefs->XToolDiscoveryReplyKey, fallback.replyKey),
-            keyOrDefault(prefs->XToolDiscoveryRequestKey, fallback.requestKey)};
+    if (!prefs) return fallback;
+    return { keyOrDefault(prefs->XToolDiscoveryReplyKey, fallback.replyKey),
+        keyOrDefault(prefs->XToolDiscoveryRequestKey, fallback.requestKey) };
 }
 
 } // namespace Beacon::xtool

@@ -7,7 +7,8 @@ namespace Beacon::xtool {
 // The two AES keys of second-generation xTool discovery. The machines answer
 // only under exactly the default values, so those are the defaults of the two
 // preferences that hold them ("XToolDiscoveryReplyKey", "XToolDiscoveryRequestKey").
-struct DiscoveryKeys {
+struct DiscoveryKeys
+{
     QByteArray replyKey; // the replies' key, also sent inside every request
     QByteArray requestKey;
 

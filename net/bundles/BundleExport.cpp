@@ -81,9 +81,9 @@ void AddApplicationItems(ZipActionModel& model, const BundleExportSources& sourc
     if (sources.preferences) {
         const QByteArray bytes
             = QJsonDocument(ExportedPreferencesJson(*sources.preferences)).toJson(QJsonDocument::Indented);
-        ZipWriterAction* item = ZipWriterDataAction(QStringLiteral("settings"), Tr("Settings", "bundles file type"),
-                                                    QStringLiteral("settings.qnprefs"),
-                                                    sources.settingsDir + QStringLiteral("/prefs.ini"), bytes);
+        ZipWriterAction* item = ZipWriterDataAction(QStringLiteral("settings"),
+            Tr("Settings", "bundles file type"), QStringLiteral("settings.qnprefs"),
+            sources.settingsDir + QStringLiteral("/prefs.ini"), bytes);
         Describe(item, QStringLiteral("import-settings"), QStringLiteral("filetype:preferences"), checked);
         AddItem(model, item, group);
     }
@@ -96,13 +96,12 @@ void AddApplicationItems(ZipActionModel& model, const BundleExportSources& sourc
     };
     static const FileItem files[] = {
         { "/hotkeys.json", QT_TRANSLATE_NOOP("BundleExportDialog", "Hotkeys"), "import-hotkeys",
-          "filetype:hotkeys" },
-        { "/presets/image_presets.kximg",
-          QT_TRANSLATE_NOOP("BundleExportDialog", "Image Presets"), "import-imagepresets",
-          "filetype:image-presets" },
+            "filetype:hotkeys" },
+        { "/presets/image_presets.kximg", QT_TRANSLATE_NOOP("BundleExportDialog", "Image Presets"),
+            "import-imagepresets", "filetype:image-presets" },
         { "/presets/material_test_presets.kxmt",
-          QT_TRANSLATE_NOOP("BundleExportDialog", "Material Test Presets"),
-          "import-materialtestpresets", "filetype:materialtest-presets" },
+            QT_TRANSLATE_NOOP("BundleExportDialog", "Material Test Presets"), "import-materialtestpresets",
+            "filetype:materialtest-presets" },
     };
     for (const FileItem& file : files) {
         const QString path = sources.settingsDir + QLatin1String(file.file);
@@ -120,12 +119,12 @@ void AddDevice(ZipActionModel& model, const BundleExportSources& sources, const 
     if (sources.deviceFilter) checked = device.GUID == sources.deviceFilter->GUID;
     const QJsonObject form = ExportedDeviceForm(device, sources.vendor, sources.vendorInfo);
     ZipWriterAction* item = ZipWriterDeviceAction(device.DisplayName, device.DisplayName,
-                                                  device.GUID + QStringLiteral(".qndev"),
-                                                  Tr("Quenmark Device", "bundles file description"), form);
+        device.GUID + QStringLiteral(".qndev"), Tr("Quenmark Device", "bundles file description"), form);
     Describe(item, QStringLiteral("import-device"), QStringLiteral("protocol:") + device.Name, checked);
-    const QImage icon
-        = PngFromBase64(form.value(QStringLiteral("Settings")).toObject().value(QStringLiteral("DeviceIcon")).toString());
-    if (!icon.isNull()) item->set(QStringLiteral("icon-pixmap"), icon.scaledToHeight(32, Qt::SmoothTransformation));
+    const QImage icon = PngFromBase64(
+        form.value(QStringLiteral("Settings")).toObject().value(QStringLiteral("DeviceIcon")).toString());
+    if (!icon.isNull())
+        item->set(QStringLiteral("icon-pixmap"), icon.scaledToHeight(32, Qt::SmoothTransformation));
     if (IsFile(device.LastDevLibraryPath)) {
         const QString fileName = QFileInfo(device.LastDevLibraryPath).fileName();
         item->set(kLinkPath, device.LastDevLibraryPath);
@@ -146,10 +145,10 @@ void AddDevice(ZipActionModel& model, const BundleExportSources& sources, const 
         // make the second device's item a duplicate.
         library->set(QStringLiteral("id"), QStringLiteral("file:%1#%2").arg(path, device.GUID));
         Describe(library, QStringLiteral("import-oplib"), QStringLiteral("filetype:operation-library"),
-                 libraryChecked);
+            libraryChecked);
         if (!AddItem(model, library, GroupTitle("Operation Libraries")).isValid()) continue;
-        model.AddLink(deviceIndex, name, path, QStringLiteral("filetype:operation-library"),
-                      libraryChecked && checked);
+        model.AddLink(
+            deviceIndex, name, path, QStringLiteral("filetype:operation-library"), libraryChecked && checked);
     }
 }
 
@@ -159,7 +158,8 @@ void AddToolLibraries(ZipActionModel& model, const BundleExportSources& sources)
     for (const QString& path : sources.preferences->ToolLibraries) {
         if (!IsFile(path) || !LoadsAsToolLibrary(path)) continue;
         ZipWriterAction* item = ZipWriterFileAction(path, path);
-        item->set(QStringLiteral("name"), WithoutSuffix(QFileInfo(path).fileName(), QStringLiteral(".tools")));
+        item->set(
+            QStringLiteral("name"), WithoutSuffix(QFileInfo(path).fileName(), QStringLiteral(".tools")));
         Describe(item, QStringLiteral("import-toollib"), QStringLiteral("filetype:tool-library"), checked);
         AddItem(model, item, GroupTitle("Tool Libraries"));
     }
@@ -203,12 +203,23 @@ void PopulateBundleItems(ZipActionModel& model, const BundleExportSources& sourc
 const QStringList& BundleLeftOutPreferenceKeys()
 {
     static const QStringList keys {
-        QStringLiteral("ArtLibraries"),     QStringLiteral("DeviceList"),     QStringLiteral("LastArtLibraryPath"),
-        QStringLiteral("LastCSVPath"),      QStringLiteral("LastExportPath"), QStringLiteral("LastImportPath"),
-        QStringLiteral("LastLibraryPath"),  QStringLiteral("LastMachineSettingsPath"),
-        QStringLiteral("LastProjectPath"),  QStringLiteral("LastUpdateCheck"), QStringLiteral("RecentFiles"),
-        QStringLiteral("RecentTemplates"),  QStringLiteral("RestAppAuths"),   QStringLiteral("WindowPosX"),
-        QStringLiteral("WindowPosY"),       QStringLiteral("WindowSizeX"),    QStringLiteral("WindowSizeY"),
+        QStringLiteral("ArtLibraries"),
+        QStringLiteral("DeviceList"),
+        QStringLiteral("LastArtLibraryPath"),
+        QStringLiteral("LastCSVPath"),
+        QStringLiteral("LastExportPath"),
+        QStringLiteral("LastImportPath"),
+        QStringLiteral("LastLibraryPath"),
+        QStringLiteral("LastMachineSettingsPath"),
+        QStringLiteral("LastProjectPath"),
+        QStringLiteral("LastUpdateCheck"),
+        QStringLiteral("RecentFiles"),
+        QStringLiteral("RecentTemplates"),
+        QStringLiteral("RestAppAuths"),
+        QStringLiteral("WindowPosX"),
+        QStringLiteral("WindowPosY"),
+        QStringLiteral("WindowSizeX"),
+        QStringLiteral("WindowSizeY"),
         QStringLiteral("WindowState"),
     };
     return keys;
@@ -217,14 +228,16 @@ const QStringList& BundleLeftOutPreferenceKeys()
 QJsonObject ExportedPreferencesJson(const Preferences& preferences)
 {
     QJsonObject json = preferences.ToJson();
-    for (const QString& key : BundleLeftOutPreferenceKeys()) json.remove(key);
+    for (const QString& key : BundleLeftOutPreferenceKeys())
+        json.remove(key);
     return json;
 }
 
 void StripDeviceForBundle(QJsonObject& form)
 {
     // Secrets and this computer's paths never leave it.
-    for (const char* key : { "LastMachineExportPath", "RestPendantSecret", "RestPendantAuths", "RestAppApiAuths" })
+    for (const char* key :
+        { "LastMachineExportPath", "RestPendantSecret", "RestPendantAuths", "RestAppApiAuths" })
         form.remove(QLatin1String(key));
     QJsonObject settings = form.value(QStringLiteral("Settings")).toObject();
     DeviceProfile::DropFerryloftPairing(settings);
@@ -259,7 +272,7 @@ QJsonObject ExportedDeviceForm(const UserDeviceDef& device, bool vendor, const Q
 
     if (vendor && settings.value(QStringLiteral("DeviceIcon")).toString().isEmpty())
         settings.insert(QStringLiteral("DeviceIcon"),
-                        ScalePngBase64(vendorInfo.value(QStringLiteral("device_png")).toString(), 64));
+            ScalePngBase64(vendorInfo.value(QStringLiteral("device_png")).toString(), 64));
     form.insert(QStringLiteral("Settings"), settings);
     return form;
 }
@@ -311,7 +324,7 @@ bool HasCheckedDevice(const ZipActionModel& model)
 }
 
 bool WriteBundle(ZipActionModel& model, const QString& path, const QString& vendorInfoPath,
-                 const std::function<void(int)>& progress, QString* error)
+    const std::function<void(int)>& progress, QString* error)
 {
     const ZipAction& root = model.Root();
     const auto checkedItem = [](const ZipAction* item) { return item->value(kChecked).toBool(); };

@@ -57,4 +57,4 @@ bool HasCheckedDevice(const ZipActionModel& model);
 // at a path that had no file before, and error says what failed. progress
 // gets 0..1000.
 bool WriteBundle(ZipActionModel& model, const QString& path, const QString& vendorInfoPath,
-                 const std::function<void(int)>& progress, QString* error);
+    const std::function<void(int)>& progress, QString* error);

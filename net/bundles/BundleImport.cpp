@@ -72,7 +72,8 @@ QList<int> EntriesToWrite(ZipReader& reader, const ZipActionModel& model)
 
 } // namespace
 
-BundleImport::BundleImport(const QString& path, bool devicesOnly, bool leaveDevicesUnchecked, BundleImportHost* host)
+BundleImport::BundleImport(
+    const QString& path, bool devicesOnly, bool leaveDevicesUnchecked, BundleImportHost* host)
     : devicesOnly(devicesOnly)
     , leaveDevicesUnchecked(leaveDevicesUnchecked)
     , host(host)
@@ -97,31 +98,34 @@ bool BundleImport::ParseBundleManifest(const Progress& progress)
     const auto warnNewer = [this] {
         if (host)
             host->Warning(Tr("Newer Bundle Format"),
-                          Tr("Warning: This bundle was created with a later version of the application."));
+                Tr("Warning: This bundle was created with a later version of the application."));
     };
-    const bool read = ReadBundleManifest(*reader, ProgramVersion(), warnNewer, [&](ZipAction* item, int index, int count) {
-        if (item) {
-            const QString status = CheckBundleItem(*reader, model, item->properties, vendorInfo);
-            item->set(kStatus, status);
-            item->set(kCheckable, true);
-            bool checked = status != QLatin1String("clone") && status != QLatin1String("error");
-            if (leaveDevicesUnchecked && item->value(kAction).toString() == QLatin1String("import-device"))
-                checked = false;
-            item->set(kChecked, checked);
-            QString group = item->value(QStringLiteral("group")).toString();
-            if (group.isEmpty()) group = QStringLiteral("Ungrouped");
-            if (!devicesOnly || ListedForDevices(item->value(kAction).toString()))
-                model.AddToGroup(item, group);
-            else
-                delete item;
-        }
-        if (progress && count > 0) progress(int(std::clamp(double(index + 1) / count, 0.0, 1.0) * 1000));
-    });
+    const bool read = ReadBundleManifest(
+        *reader, ProgramVersion(), warnNewer, [&](ZipAction* item, int index, int count) {
+            if (item) {
+                const QString status = CheckBundleItem(*reader, model, item->properties, vendorInfo);
+                item->set(kStatus, status);
+                item->set(kCheckable, true);
+                bool checked = status != QLatin1String("clone") && status != QLatin1String("error");
+                if (leaveDevicesUnchecked
+                    && item->value(kAction).toString() == QLatin1String("import-device"))
+                    checked = false;
+                item->set(kChecked, checked);
+                QString group = item->value(QStringLiteral("group")).toString();
+                if (group.isEmpty()) group = QStringLiteral("Ungrouped");
+                if (!devicesOnly || ListedForDevices(item->value(kAction).toString()))
+                    model.AddToGroup(item, group);
+                else
+                    delete item;
+            }
+            if (progress && count > 0) progress(int(std::clamp(double(index + 1) / count, 0.0, 1.0) * 1000));
+        });
     const ZipAction& root = model.Root();
     root.Visit([&](ZipAction* item) {
         const QString link = item->value(kLinkFilename).toString();
         if (link.isEmpty()) return;
-        if (const ZipAction* linked = root.Find(kFilename, link)) item->set(kLinkChecked, linked->isTrue(kChecked));
+        if (const ZipAction* linked = root.Find(kFilename, link))
+            item->set(kLinkChecked, linked->isTrue(kChecked));
     });
     return read;
 }
@@ -131,11 +135,13 @@ QString BundleImport::CheckSizes()
     // A zip directory may claim up to 4 GiB an entry, or let entries share
     // their data: both are checked before anything is written.
     quint64 compressed = 0;
-    for (int i = 0; i < reader->FileCount(); ++i) compressed += reader->CompressedSize(i);
+    for (int i = 0; i < reader->FileCount(); ++i)
+        compressed += reader->CompressedSize(i);
     if (reader->ArchiveSize() > 0 && compressed > quint64(reader->ArchiveSize()))
         return Tr("The bundle is damaged: its entries overlap.");
     quint64 total = 0;
-    for (int index : EntriesToWrite(*reader, model)) total += reader->FileSize(index);
+    for (int index : EntriesToWrite(*reader, model))
+        total += reader->FileSize(index);
     if (total > ImportBudget) return Tr("The bundle would unpack to more than 8 GB.");
     // Settings and libraries may live on different disks; the tighter one counts.
     qint64 free = -1;
@@ -145,7 +151,8 @@ QString BundleImport::CheckSizes()
         if (!path.isEmpty() && storage.isValid() && (free < 0 || storage.bytesAvailable() < free))
             free = storage.bytesAvailable();
     }
-    if (free >= 0 && total > quint64(free)) return Tr("There is not enough free disk space to import the bundle.");
+    if (free >= 0 && total > quint64(free))
+        return Tr("There is not enough free disk space to import the bundle.");
     return {};
 }
 
@@ -171,12 +178,13 @@ bool BundleImport::ImportSelected(const Progress& progress)
     for (ZipAction* item : checked) {
         ImportItem(item);
         done += item->value(kSize).toLongLong();
-        if (progress) progress(total > 0 ? int(std::clamp(double(done) / double(total), 0.0, 1.0) * 1000) : 0);
+        if (progress)
+            progress(total > 0 ? int(std::clamp(double(done) / double(total), 0.0, 1.0) * 1000) : 0);
     }
     if (devicesChanged && host) host->SendEvent(LE_DEVICES_CHANGED);
     if (!failedItems.isEmpty() && host)
         host->Warning(Tr("Bundle Import"),
-                      Tr("These items could not be imported:\n%1").arg(failedItems.join(QLatin1Char('\n'))));
+            Tr("These items could not be imported:\n%1").arg(failedItems.join(QLatin1Char('\n'))));
     return failedItems.isEmpty();
 }
 
@@ -200,7 +208,8 @@ void BundleImport::ImportItem(ZipAction* item)
         ImportSettings(item);
     else if (action == QLatin1String("import-hotkeys"))
         ImportHotkeys(item);
-    else if (action == QLatin1String("import-imagepresets") || action == QLatin1String("import-materialtestpresets"))
+    else if (action == QLatin1String("import-imagepresets")
+        || action == QLatin1String("import-materialtestpresets"))
         ImportPresets(item);
     else if (action == QLatin1String("import-device"))
         ImportDevice(item);
@@ -215,7 +224,8 @@ void BundleImport::ImportItem(ZipAction* item)
 void BundleImport::ImportSettings(ZipAction* item)
 {
     // The preferences may have changed since the bundle was opened.
-    if (CheckBundleItem(*reader, model, item->properties, vendorInfo) != QLatin1String("merge") || !theApp.preferences)
+    if (CheckBundleItem(*reader, model, item->properties, vendorInfo) != QLatin1String("merge")
+        || !theApp.preferences)
         return;
     if (host) host->CommitPreferences();
     Preferences imported;
@@ -244,7 +254,8 @@ void BundleImport::ImportPresets(ZipAction* item)
     const QString target = item->value(kPath).toString();
     bool ok = false;
     if (item->has(kMergeJson)) {
-        ok = WriteFileInPlace(target, QJsonDocument(item->value(kMergeJson).toJsonObject()).toJson(QJsonDocument::Indented));
+        ok = WriteFileInPlace(
+            target, QJsonDocument(item->value(kMergeJson).toJsonObject()).toJson(QJsonDocument::Indented));
     } else {
         QDir().mkpath(GetSettingsDir() + QStringLiteral("/presets"));
         ok = ExtractEntryInPlace(*reader, item->value(kFilename).toString(), target, FileLimit);
@@ -261,7 +272,8 @@ void BundleImport::ImportDevice(ZipAction* item)
         QString library;
         const QString link = item->value(kLinkFilename).toString();
         if (item->isTrue(kLinkChecked) && !link.isEmpty())
-            if (const ZipAction* linked = model.Root().Find(kFilename, link)) library = linked->value(kPath).toString();
+            if (const ZipAction* linked = model.Root().Find(kFilename, link))
+                library = linked->value(kPath).toString();
         device.insert(QStringLiteral("LastDevLibraryPath"), library);
 
         const QJsonValue ops = item->has(QStringLiteral("import-oplibs"))
@@ -281,8 +293,8 @@ void BundleImport::ImportDevice(ZipAction* item)
         const QString data = settings.value(QStringLiteral("CorrectionData")).toString();
         if (!data.isEmpty()) {
             const QString stored = StoreCorrectionFile(QStringLiteral("CorFiles"),
-                                                       settings.value(QStringLiteral("CorrectionFile")).toString(),
-                                                       QByteArray::fromBase64(data.toLatin1()));
+                settings.value(QStringLiteral("CorrectionFile")).toString(),
+                QByteArray::fromBase64(data.toLatin1()));
             // Without a stored file the device keeps its data, so nothing is lost.
             if (stored.isEmpty()) {
                 Failed(item);
@@ -297,7 +309,8 @@ void BundleImport::ImportDevice(ZipAction* item)
         // Checked by the user although its check failed: only the profile
         // reader's rules apply, and what an export strips stays out.
         const QJsonObject document
-            = QJsonDocument::fromJson(reader->ReadFile(item->value(kFilename).toString(), VendorInfoLimit)).object();
+            = QJsonDocument::fromJson(reader->ReadFile(item->value(kFilename).toString(), VendorInfoLimit))
+                  .object();
         QJsonArray devices;
         for (const QJsonValue& value : document.value(QStringLiteral("DeviceList")).toArray()) {
             QJsonObject one = value.toObject();
@@ -336,12 +349,14 @@ void BundleImport::ImportToolLibrary(ZipAction* item)
     }
     if (!theApp.preferences) return;
     const QString cleaned = NormalizePath(path);
-    if (!theApp.preferences->ToolLibraries.contains(cleaned)) theApp.preferences->ToolLibraries.append(cleaned);
+    if (!theApp.preferences->ToolLibraries.contains(cleaned))
+        theApp.preferences->ToolLibraries.append(cleaned);
 }
 
 void BundleImport::ImportOperationLibrary(ZipAction* item)
 {
     const QString path = item->value(kPath).toString();
-    if (path.isEmpty() || item->value(kStatus).toString() == QLatin1String("done") || item->isTrue(kSkipFile)) return;
+    if (path.isEmpty() || item->value(kStatus).toString() == QLatin1String("done") || item->isTrue(kSkipFile))
+        return;
     if (!ExtractEntryInPlace(*reader, item->value(kFilename).toString(), path, FileLimit)) Failed(item);
 }

@@ -17,8 +17,8 @@ class ZipReader;
 // The check of one item against this installation: its status ("done",
 // "merge", "clone", "error"), with what the import will write stored in its
 // properties.
-QString CheckBundleItem(ZipReader& reader, ZipActionModel& model, QVariantMap& properties,
-                        const QJsonObject& vendorInfo);
+QString CheckBundleItem(
+    ZipReader& reader, ZipActionModel& model, QVariantMap& properties, const QJsonObject& vendorInfo);
 
 // One bundle opened for import: its reader, its items with their checks
 // and the import of the checked ones. The dialog shows the items; vendor

@@ -78,12 +78,14 @@ QString StoreCorrectionFile(const QString& kind, const QString& fileName, const 
     if (folder.isEmpty()) return {};
     const QString name = QFileInfo(fileName).fileName();
     const qsizetype lastDot = name.lastIndexOf(QLatin1Char('.'));
-    const QString tail = (QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16))
-                          + QLatin1Char('.') + (lastDot < 0 ? QString() : name.mid(lastDot + 1)))
-                             .toLower();
+    const QString tail
+        = (QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16))
+            + QLatin1Char('.') + (lastDot < 0 ? QString() : name.mid(lastDot + 1)))
+              .toLower();
     const QDir dir(folder);
     for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
-        if (info.isSymLink() || !info.fileName().toLower().endsWith(tail) || info.size() != bytes.size()) continue;
+        if (info.isSymLink() || !info.fileName().toLower().endsWith(tail) || info.size() != bytes.size())
+            continue;
         QFile file(info.filePath());
         if (file.open(QIODevice::ReadOnly) && file.readAll() == bytes) return info.filePath();
     }

@@ -148,7 +148,8 @@ QString CheckToolLibrary(ZipReader& reader, ZipActionModel& model, QVariantMap& 
 {
     const QString status = CheckLibraryFile(reader, model, item, DataFolder(QStringLiteral("ToolLibraries")));
     if (status != Done) return status;
-    if (theApp.preferences && theApp.preferences->ToolLibraries.contains(NormalizePath(item.value(kPath).toString())))
+    if (theApp.preferences
+        && theApp.preferences->ToolLibraries.contains(NormalizePath(item.value(kPath).toString())))
         return Done;
     item.insert(kSkipFile, true);
     return Merge;
@@ -174,8 +175,8 @@ QString CheckDevice(ZipReader& reader, QVariantMap& item, const QJsonObject& ven
         if (icon.size() > DeviceIconLimit) icon.clear();
         if (!vendorInfo.isEmpty()) {
             QJsonObject vendor;
-            for (const char* key : { "vendor_name", "vendor_about", "vendor_url", "vendor_menu", "support_url",
-                                     "support_email", "community_url" })
+            for (const char* key : { "vendor_name", "vendor_about", "vendor_url", "vendor_menu",
+                     "support_url", "support_email", "community_url" })
                 if (vendorInfo.contains(QLatin1String(key)))
                     vendor.insert(QLatin1String(key), vendorInfo.value(QLatin1String(key)));
             const QString devicePng = vendorInfo.value(QStringLiteral("device_png")).toString();
@@ -197,7 +198,7 @@ QString CheckDevice(ZipReader& reader, QVariantMap& item, const QJsonObject& ven
         const QImage image = PngFromBase64(icon);
         if (!image.isNull())
             item.insert(QStringLiteral("icon-pixmap"),
-                        QPixmap::fromImage(image.scaledToHeight(32, Qt::SmoothTransformation)));
+                QPixmap::fromImage(image.scaledToHeight(32, Qt::SmoothTransformation)));
     }
     item.insert(QStringLiteral("link-icon"), QStringLiteral("filetype:tool-library"));
 
@@ -217,16 +218,19 @@ QString CheckDevice(ZipReader& reader, QVariantMap& item, const QJsonObject& ven
     for (const char* key : { "LastDevLibraryPath", "LastMachineExportPath" })
         if (exported.value(QLatin1String(key)).isString())
             device.insert(QLatin1String(key), exported.value(QLatin1String(key)));
-    item.insert(QStringLiteral("import-oplibs"), device.value(QStringLiteral("OperationsLibraries")).toVariant());
+    item.insert(
+        QStringLiteral("import-oplibs"), device.value(QStringLiteral("OperationsLibraries")).toVariant());
     if (exported.value(QStringLiteral("OperationsLibraries")).isArray())
-        device.insert(QStringLiteral("OperationsLibraries"), exported.value(QStringLiteral("OperationsLibraries")));
+        device.insert(
+            QStringLiteral("OperationsLibraries"), exported.value(QStringLiteral("OperationsLibraries")));
     item.insert(kImportJson, device);
     return device == exported ? Clone : Merge;
 }
 
 } // namespace
 
-QString CheckBundleItem(ZipReader& reader, ZipActionModel& model, QVariantMap& item, const QJsonObject& vendorInfo)
+QString CheckBundleItem(
+    ZipReader& reader, ZipActionModel& model, QVariantMap& item, const QJsonObject& vendorInfo)
 {
     const QString entry = item.value(kFilename).toString();
     // Entries travel under bare names; a link entry would make the import
@@ -238,7 +242,8 @@ QString CheckBundleItem(ZipReader& reader, ZipActionModel& model, QVariantMap& i
     if (action == QLatin1String("import-imagepresets"))
         return CheckPresets(reader, item, GetSettingsDir() + QStringLiteral("/presets/image_presets.kximg"));
     if (action == QLatin1String("import-materialtestpresets"))
-        return CheckPresets(reader, item, GetSettingsDir() + QStringLiteral("/presets/material_test_presets.kxmt"));
+        return CheckPresets(
+            reader, item, GetSettingsDir() + QStringLiteral("/presets/material_test_presets.kxmt"));
     if (action == QLatin1String("import-device")) return CheckDevice(reader, item, vendorInfo);
     if (action == QLatin1String("import-artlib")) return CheckArtLibrary(reader, model, item);
     if (action == QLatin1String("import-toollib")) return CheckToolLibrary(reader, model, item);

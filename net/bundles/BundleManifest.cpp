@@ -23,10 +23,17 @@ constexpr quint64 ManifestLimit = 1048576;
 const QStringList& ExcludedKeys()
 {
     static const QStringList keys {
-        QStringLiteral("id"),        QStringLiteral("class"),     QStringLiteral("path"),
-        QStringLiteral("json"),      QStringLiteral("checked"),   QStringLiteral("checkable"),
-        QStringLiteral("desc"),      QStringLiteral("modified"),  QStringLiteral("link-path"),
-        QStringLiteral("link-checked"), QStringLiteral("link-icon"),
+        QStringLiteral("id"),
+        QStringLiteral("class"),
+        QStringLiteral("path"),
+        QStringLiteral("json"),
+        QStringLiteral("checked"),
+        QStringLiteral("checkable"),
+        QStringLiteral("desc"),
+        QStringLiteral("modified"),
+        QStringLiteral("link-path"),
+        QStringLiteral("link-checked"),
+        QStringLiteral("link-icon"),
     };
     return keys;
 }
@@ -60,7 +67,8 @@ QJsonObject BundleManifestDocument(const ZipActionModel& model, const QString& p
             return;
         QJsonObject record;
         for (auto it = item->properties.cbegin(); it != item->properties.cend(); ++it)
-            if (!ExcludedKeys().contains(it.key())) record.insert(it.key(), QJsonValue::fromVariant(it.value()));
+            if (!ExcludedKeys().contains(it.key()))
+                record.insert(it.key(), QJsonValue::fromVariant(it.value()));
         records.append(record);
     });
     const QJsonObject version {
@@ -68,11 +76,11 @@ QJsonObject BundleManifestDocument(const ZipActionModel& model, const QString& p
         { QStringLiteral("Quenmark"), programVersion },
     };
     return { { QStringLiteral("KestrixSoftware"),
-               QJsonObject {
-                   { QStringLiteral("version"), version },
-                   { QStringLiteral("manifest"), records },
-                   { QStringLiteral("guid"), MakeBundleGuid() },
-               } } };
+        QJsonObject {
+            { QStringLiteral("version"), version },
+            { QStringLiteral("manifest"), records },
+            { QStringLiteral("guid"), MakeBundleGuid() },
+        } } };
 }
 
 bool ZipWriterManifest(ZipWriter* writer, ZipActionModel* model, const QString& name)
@@ -82,8 +90,8 @@ bool ZipWriterManifest(ZipWriter* writer, ZipActionModel* model, const QString& 
     return writer->AddData(name, document.toJson(QJsonDocument::Indented));
 }
 
-bool ManifestVersionCheck(const QJsonValue& version, const QString& programVersion,
-                          const std::function<void()>& warnNewer)
+bool ManifestVersionCheck(
+    const QJsonValue& version, const QString& programVersion, const std::function<void()>& warnNewer)
 {
     if (!version.isObject()) return false;
     const QJsonObject object = version.toObject();
@@ -95,7 +103,8 @@ bool ManifestVersionCheck(const QJsonValue& version, const QString& programVersi
     if (parts.size() != 3) return false;
     const auto [bundleMajor, bundleMinor] = MajorMinor(parts);
     const auto [ownMajor, ownMinor] = MajorMinor(programVersion.split(QLatin1Char('.')));
-    if ((ownMajor < bundleMajor || (ownMajor == bundleMajor && ownMinor < bundleMinor)) && warnNewer) warnNewer();
+    if ((ownMajor < bundleMajor || (ownMajor == bundleMajor && ownMinor < bundleMinor)) && warnNewer)
+        warnNewer();
     return true;
 }
 
@@ -118,8 +127,9 @@ ZipAction* ManifestRecordToItem(const QJsonObject& record)
     return item;
 }
 
-bool ReadBundleManifest(ZipReader& reader, const QString& programVersion, const std::function<void()>& warnNewer,
-                        const std::function<void(ZipAction* item, int index, int count)>& onItem)
+bool ReadBundleManifest(ZipReader& reader, const QString& programVersion,
+    const std::function<void()>& warnNewer,
+    const std::function<void(ZipAction* item, int index, int count)>& onItem)
 {
     const QJsonDocument document
         = QJsonDocument::fromJson(reader.ReadFile(QLatin1String(BundleManifestName), ManifestLimit));
@@ -127,7 +137,8 @@ bool ReadBundleManifest(ZipReader& reader, const QString& programVersion, const 
     const QJsonValue top = document.object().value(QStringLiteral("KestrixSoftware"));
     if (!top.isObject()) return false;
     const QJsonObject manifest = top.toObject();
-    if (!ManifestVersionCheck(manifest.value(QStringLiteral("version")), programVersion, warnNewer)) return false;
+    if (!ManifestVersionCheck(manifest.value(QStringLiteral("version")), programVersion, warnNewer))
+        return false;
     const QJsonValue records = manifest.value(QStringLiteral("manifest"));
     if (!records.isArray()) return false;
     const QJsonArray array = records.toArray();

@@ -27,8 +27,8 @@ QString MakeBundleGuid();
 // Whether a bundle of this "version" can be read by the program of the given
 // version: "Bundle" exactly "1.0", "Quenmark" three dotted parts. A bundle of
 // a later major.minor is read all the same after warnNewer ran.
-bool ManifestVersionCheck(const QJsonValue& version, const QString& programVersion,
-                          const std::function<void()>& warnNewer);
+bool ManifestVersionCheck(
+    const QJsonValue& version, const QString& programVersion, const std::function<void()>& warnNewer);
 // A reader item ("class" "reader") holding the record's known text members
 // that are strings and its "size" when a number.
 ZipAction* ManifestRecordToItem(const QJsonObject& record);
@@ -38,5 +38,6 @@ ZipAction* ManifestRecordToItem(const QJsonObject& record);
 // an object passes null (it still counts, of count). False when the manifest
 // is missing, larger than 1 MiB, not the expected shape or of an unsupported
 // version; nothing was handed over then.
-bool ReadBundleManifest(ZipReader& reader, const QString& programVersion, const std::function<void()>& warnNewer,
-                        const std::function<void(ZipAction* item, int index, int count)>& onItem);
+bool ReadBundleManifest(ZipReader& reader, const QString& programVersion,
+    const std::function<void()>& warnNewer,
+    const std::function<void(ZipAction* item, int index, int count)>& onItem);

@@ -87,8 +87,8 @@ int UsableDevices(BundleImportHost& host)
 
 QString VendorEditFolder()
 {
-    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-                           + QStringLiteral("/vendor-edit"));
+    return QDir::cleanPath(
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/vendor-edit"));
 }
 
 QString VendorEditBackupFolder()
@@ -122,26 +122,27 @@ void EnterVendorEditMode(BundleImportHost& host)
 {
     if (VendorEditFileExists()) return;
     if (VendorEditLockedElsewhere()) {
-        host.Warning(Title(), Tr("Vendor Bundle Edit Mode is already open in another %1 window.\nFinish or exit that "
-                                 "session first.")
-                                  .arg(ProductName));
+        host.Warning(Title(),
+            Tr("Vendor Bundle Edit Mode is already open in another %1 window.\nFinish or exit that "
+               "session first.")
+                .arg(ProductName));
         return;
     }
     QString start = theApp.preferences ? theApp.preferences->LastExportPath : QString();
     if (start.isEmpty()) start = GetDocumentsDir();
-    const QString chosen = host.ChooseOpenFile(
-        Tr("Edit Vendor Bundle"), start, Tr("%1 Vendor Bundle (*.%2)").arg(ProductName, QStringLiteral("qnvendor")));
+    const QString chosen = host.ChooseOpenFile(Tr("Edit Vendor Bundle"), start,
+        Tr("%1 Vendor Bundle (*.%2)").arg(ProductName, QStringLiteral("qnvendor")));
     if (chosen.isEmpty()) return;
     const QString bundle = QFileInfo(chosen).absoluteFilePath();
     if (!host.Question(Title(),
-                       Tr("%1 will restart with only the settings, devices and libraries in this bundle, so you can "
-                          "edit them with the normal tools.\n\nWhen you are done, use the buttons on the edit "
-                          "panel:\n- Save Changes and Exit writes your changes over this bundle.\n- Discard Changes "
-                          "and Exit leaves the bundle as it was.\n\nTo save your changes to a new file instead, use "
-                          "File > Bundles > Export Vendor Bundle.\n\nYour own settings are kept, and come back when "
-                          "you exit.\n\nContinue?")
-                           .arg(ProductName),
-                       true))
+            Tr("%1 will restart with only the settings, devices and libraries in this bundle, so you can "
+               "edit them with the normal tools.\n\nWhen you are done, use the buttons on the edit "
+               "panel:\n- Save Changes and Exit writes your changes over this bundle.\n- Discard Changes "
+               "and Exit leaves the bundle as it was.\n\nTo save your changes to a new file instead, use "
+               "File > Bundles > Export Vendor Bundle.\n\nYour own settings are kept, and come back when "
+               "you exit.\n\nContinue?")
+                .arg(ProductName),
+            true))
         return;
     if (!host.CloseProject()) return;
     const QString returnFolder = GetSettingsDir();
@@ -152,9 +153,9 @@ void EnterVendorEditMode(BundleImportHost& host)
         host.Critical(Title(), Tr("The folder %1 could not be created.").arg(folder));
         return;
     }
-    WriteState(folder, { { QStringLiteral("bundle"), bundle },
-                         { QStringLiteral("imported"), false },
-                         { QStringLiteral("returnFolder"), returnFolder } });
+    WriteState(folder,
+        { { QStringLiteral("bundle"), bundle }, { QStringLiteral("imported"), false },
+            { QStringLiteral("returnFolder"), returnFolder } });
     host.RestartInSettingsFolder(folder);
 }
 
@@ -184,13 +185,14 @@ bool PrepareVendorEditInstance(BundleImportHost& host)
         import.ParseBundleManifest();
         import.ImportSelected();
         const int devices = theApp.preferences ? int(theApp.preferences->DeviceList.size()) : 0;
-        qDebug() << "Vendor Bundle Edit Mode: imported" << bundle << "into" << GetSettingsDir() << "-" << devices
-                 << "devices," << UsableDevices(host) << "usable";
+        qDebug() << "Vendor Bundle Edit Mode: imported" << bundle << "into" << GetSettingsDir() << "-"
+                 << devices << "devices," << UsableDevices(host) << "usable";
     }
     if (UsableDevices(host) == 0) {
-        host.Critical(Title(), Tr("%1 could not be opened, or has no devices this version of %2 can use, so it "
-                                  "cannot be edited.\n\nYour own settings will now be restored.")
-                                   .arg(QFileInfo(bundle).fileName(), ProductName));
+        host.Critical(Title(),
+            Tr("%1 could not be opened, or has no devices this version of %2 can use, so it "
+               "cannot be edited.\n\nYour own settings will now be restored.")
+                .arg(QFileInfo(bundle).fileName(), ProductName));
         ExitVendorEditMode(host, false);
         return false;
     }
@@ -203,8 +205,10 @@ bool IsCompleteVendorBundle(const QString& path)
     if (!reader.IsValid()) return false;
     const QJsonDocument document
         = QJsonDocument::fromJson(reader.ReadFile(QLatin1String(BundleManifestName), JsonLimit));
-    const QJsonValue manifest
-        = document.object().value(QStringLiteral("KestrixSoftware")).toObject().value(QStringLiteral("manifest"));
+    const QJsonValue manifest = document.object()
+                                    .value(QStringLiteral("KestrixSoftware"))
+                                    .toObject()
+                                    .value(QStringLiteral("manifest"));
     return manifest.isArray() && reader.FileCount() == manifest.toArray().size() + 2;
 }
 
@@ -212,23 +216,26 @@ void SaveVendorBundleAndExit(BundleImportHost& host, const std::function<void(co
 {
     if (!VendorEditFileExists()) return;
     if (!theApp.preferences || theApp.preferences->DeviceList.isEmpty()) {
-        host.Warning(Title(), Tr("There are no devices to save. A vendor bundle cannot be saved without devices.\nAdd "
-                                 "a device, or use Discard changes to Vendor Bundle and Exit."));
+        host.Warning(Title(),
+            Tr("There are no devices to save. A vendor bundle cannot be saved without devices.\nAdd "
+               "a device, or use Discard changes to Vendor Bundle and Exit."));
         return;
     }
     const QString bundle = VendorEditBundlePath();
-    if (!host.Question(Title(), Tr("Save your changes over %1 and restore your own settings?")
-                                    .arg(QFileInfo(bundle).fileName()),
-                       true))
+    if (!host.Question(Title(),
+            Tr("Save your changes over %1 and restore your own settings?").arg(QFileInfo(bundle).fileName()),
+            true))
         return;
     QJsonObject info;
     QFile infoFile(GetSettingsDir() + QStringLiteral("/vendor.json"));
     if (infoFile.open(QIODevice::ReadOnly)) info = QJsonDocument::fromJson(infoFile.readAll()).object();
-    for (const char* key : { "vendor_name", "vendor_about", "vendor_url", "support_url", "support_email", "banner_png" }) {
+    for (const char* key :
+        { "vendor_name", "vendor_about", "vendor_url", "support_url", "support_email", "banner_png" }) {
         const QJsonValue value = info.value(QLatin1String(key));
         if (!value.isString() || value.toString().isEmpty()) {
-            host.Warning(Tr("Vendor Info"), Tr("Some vendor information fields are still empty.\nFill them in with "
-                                               "Edit Vendor Info, then save again."));
+            host.Warning(Tr("Vendor Info"),
+                Tr("Some vendor information fields are still empty.\nFill them in with "
+                   "Edit Vendor Info, then save again."));
             return;
         }
     }
@@ -237,12 +244,14 @@ void SaveVendorBundleAndExit(BundleImportHost& host, const std::function<void(co
     if (exportTo) exportTo(temporary);
     if (!IsCompleteVendorBundle(temporary)) {
         QFile::remove(temporary);
-        host.Critical(Title(), Tr("Your changes could not be saved to %1. The bundle was not changed.").arg(bundle));
+        host.Critical(
+            Title(), Tr("Your changes could not be saved to %1. The bundle was not changed.").arg(bundle));
         return;
     }
     // One rename replaces the bundle: at no moment is there no bundle.
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(bundle).constData()) != 0) {
-        host.Critical(Title(), Tr("%1 could not be replaced. Your changes are saved in %2.").arg(bundle, temporary));
+        host.Critical(
+            Title(), Tr("%1 could not be replaced. Your changes are saved in %2.").arg(bundle, temporary));
         return;
     }
     ExitVendorEditMode(host, false);
@@ -253,9 +262,9 @@ void ExitVendorEditMode(BundleImportHost& host, bool ask)
     if (!VendorEditFileExists()) return;
     if (ask
         && !host.Question(Title(),
-                          Tr("Exit Vendor Bundle Edit Mode and restore your own settings?\n\nChanges not saved with "
-                             "Save Changes and Exit or Export Vendor Bundle will be lost."),
-                          false))
+            Tr("Exit Vendor Bundle Edit Mode and restore your own settings?\n\nChanges not saved with "
+               "Save Changes and Exit or Export Vendor Bundle will be lost."),
+            false))
         return;
     if (!host.CloseProject()) return;
     SavePreferencesIfAny();
@@ -265,9 +274,10 @@ void ExitVendorEditMode(BundleImportHost& host, bool ask)
 void OfferExitAfterVendorExport(BundleImportHost& host)
 {
     if (!VendorEditFileExists()) return;
-    if (host.Question(Title(), Tr("The vendor bundle is saved.\n\nExit Vendor Bundle Edit Mode and restore your own "
-                                  "settings?"),
-                      true))
+    if (host.Question(Title(),
+            Tr("The vendor bundle is saved.\n\nExit Vendor Bundle Edit Mode and restore your own "
+               "settings?"),
+            true))
         ExitVendorEditMode(host, false);
 }
 

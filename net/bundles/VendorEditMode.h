@@ -30,7 +30,8 @@ void EnterVendorEditMode(BundleImportHost& host);
 bool PrepareVendorEditInstance(BundleImportHost& host);
 // Writes the edited content over the bundle and restarts on the user's own
 // folder. exportTo writes a vendor bundle of the settings folder to the path.
-void SaveVendorBundleAndExit(BundleImportHost& host, const std::function<void(const QString& path)>& exportTo);
+void SaveVendorBundleAndExit(
+    BundleImportHost& host, const std::function<void(const QString& path)>& exportTo);
 void ExitVendorEditMode(BundleImportHost& host, bool ask);
 void OfferExitAfterVendorExport(BundleImportHost& host);
 // Start-up outside the mode: an edit folder no live instance holds goes;

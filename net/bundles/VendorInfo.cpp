@@ -53,7 +53,8 @@ QImage SquareIconImage(const QImage& image, int min, int max)
 
 bool VendorInfoComplete(const QJsonObject& info)
 {
-    for (const char* key : { "vendor_name", "vendor_about", "vendor_url", "support_url", "support_email", "banner_png" }) {
+    for (const char* key :
+        { "vendor_name", "vendor_about", "vendor_url", "support_url", "support_email", "banner_png" }) {
         const QJsonValue value = info.value(QLatin1String(key));
         if (!value.isString() || value.toString().isEmpty()) return false;
     }
@@ -74,7 +75,8 @@ VendorLink VendorLinkFor(const QString& text)
     link.shown = shown;
     const QString scheme = target.scheme().toLower();
     if (target.isValid()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")))
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https")
+            || scheme == QLatin1String("mailto")))
         link.target = target;
     return link;
 }

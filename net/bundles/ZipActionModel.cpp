@@ -95,8 +95,8 @@ QModelIndex ZipActionModel::AddToGroup(ZipAction* node, const QString& group)
     return AddAction(node, groupIndex);
 }
 
-QModelIndex ZipActionModel::AddLink(const QModelIndex& parent, const QString& linkName, const QString& linkPath,
-                                    const QString& linkIcon, bool linkedChecked)
+QModelIndex ZipActionModel::AddLink(const QModelIndex& parent, const QString& linkName,
+    const QString& linkPath, const QString& linkIcon, bool linkedChecked)
 {
     return AddAction(new ZipAction({
                          { QStringLiteral("class"), QStringLiteral("link") },
@@ -107,7 +107,7 @@ QModelIndex ZipActionModel::AddLink(const QModelIndex& parent, const QString& li
                          { kLinkIcon, linkIcon },
                          { QStringLiteral("link-checked"), linkedChecked },
                      }),
-                     parent);
+        parent);
 }
 
 void ZipActionModel::Clear(const QModelIndex& parent)
@@ -155,7 +155,8 @@ void ZipActionModel::LoadIcons(int size)
     for (const ProtocolIconEntry& entry : ProtocolIconList()) {
         const QImage image(entry.iconPath);
         if (!image.isNull())
-            icons.insert(QStringLiteral("protocol:") + entry.name, image.scaledToHeight(size, Qt::SmoothTransformation));
+            icons.insert(QStringLiteral("protocol:") + entry.name,
+                image.scaledToHeight(size, Qt::SmoothTransformation));
     }
 }
 
@@ -207,8 +208,8 @@ QVariant ZipActionModel::data(const QModelIndex& index, int role) const
         if (column == 0) return p.value(kName);
         if (column == 1) {
             if (p.contains(kSize))
-                return QLocale().formattedDataSize(qint64(p.value(kSize).toUInt()), 2,
-                                                   QLocale::DataSizeTraditionalFormat);
+                return QLocale().formattedDataSize(
+                    qint64(p.value(kSize).toUInt()), 2, QLocale::DataSizeTraditionalFormat);
             if (p.contains(kLinkName)) return Tr("link", "bundle file type");
             return {};
         }
@@ -254,11 +255,16 @@ QVariant ZipActionModel::headerData(int section, Qt::Orientation, int role) cons
 {
     if (role == Qt::DisplayRole) {
         switch (section) {
-        case 0: return Tr("Name");
-        case 1: return Tr("Size");
-        case 2: return QString();
-        case 3: return Tr("Notes");
-        default: return {};
+        case 0:
+            return Tr("Name");
+        case 1:
+            return Tr("Size");
+        case 2:
+            return QString();
+        case 3:
+            return Tr("Notes");
+        default:
+            return {};
         }
     }
     if (role == Qt::TextAlignmentRole && section == 1) return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -270,7 +276,8 @@ Qt::ItemFlags ZipActionModel::flags(const QModelIndex& index) const
     const ZipAction* node = ActionAt(index);
     if (!node) return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsSelectable;
-    const bool link = index.column() == 3 || node->value(QStringLiteral("class")) == QVariant(QStringLiteral("link"));
+    const bool link
+        = index.column() == 3 || node->value(QStringLiteral("class")) == QVariant(QStringLiteral("link"));
     if (link) {
         if (node->isTrue(QStringLiteral("link-checked"))) result |= Qt::ItemIsEnabled;
     } else if (node->value(kStatus) != QVariant(QStringLiteral("done"))) {

@@ -30,7 +30,7 @@ public:
     // on first use.
     QModelIndex AddToGroup(ZipAction* node, const QString& group);
     QModelIndex AddLink(const QModelIndex& parent, const QString& linkName, const QString& linkPath,
-                        const QString& linkIcon, bool linkedChecked);
+        const QString& linkIcon, bool linkedChecked);
     void Clear(const QModelIndex& parent = {});
     // Repaints the node's row after its properties were changed directly.
     void NotifyChanged(ZipAction* node);

@@ -41,12 +41,17 @@ QVariant ZipReaderListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case 0: return reader->FileName(row);
-        case 1: return QVariant::fromValue<qulonglong>(reader->FileSize(row));
+        case 0:
+            return reader->FileName(row);
+        case 1:
+            return QVariant::fromValue<qulonglong>(reader->FileSize(row));
         case 2:
-            return reader->FileName(row).endsWith(QLatin1Char('/')) ? QStringLiteral("Folder") : QStringLiteral("File");
-        case 3: return QDateTime::fromSecsSinceEpoch(reader->FileTime(row));
-        default: return {};
+            return reader->FileName(row).endsWith(QLatin1Char('/')) ? QStringLiteral("Folder")
+                                                                    : QStringLiteral("File");
+        case 3:
+            return QDateTime::fromSecsSinceEpoch(reader->FileTime(row));
+        default:
+            return {};
         }
     case Qt::TextAlignmentRole:
         return Alignment(index.column());

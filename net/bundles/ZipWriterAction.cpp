@@ -8,8 +8,8 @@
 
 namespace {
 
-QVariantMap WriterProperties(const QString& id, const QString& name, const QString& fileName,
-                             const QString& description, qint64 size)
+QVariantMap WriterProperties(
+    const QString& id, const QString& name, const QString& fileName, const QString& description, qint64 size)
 {
     return {
         { QStringLiteral("id"), id },
@@ -37,20 +37,21 @@ ZipWriterAction* ZipWriterFileAction(const QString& path, const QString& descrip
     auto* item = new ZipWriterAction([path](ZipWriter& writer, const QVariantMap& properties) {
         return writer.AddFile(EntryName(properties), path);
     });
-    item->properties = WriterProperties(QStringLiteral("file:") + path, info.baseName(), info.fileName(),
-                                        description, info.size());
+    item->properties = WriterProperties(
+        QStringLiteral("file:") + path, info.baseName(), info.fileName(), description, info.size());
     item->set(QStringLiteral("path"), path);
     item->set(QStringLiteral("modified"), info.lastModified());
     return item;
 }
 
 ZipWriterAction* ZipWriterDataAction(const QString& id, const QString& name, const QString& fileName,
-                                     const QString& description, const QByteArray& bytes)
+    const QString& description, const QByteArray& bytes)
 {
     auto* item = new ZipWriterAction([bytes](ZipWriter& writer, const QVariantMap& properties) {
         return writer.AddData(EntryName(properties), bytes);
     });
-    item->properties = WriterProperties(QStringLiteral("data:") + id, name, fileName, description, bytes.size());
+    item->properties
+        = WriterProperties(QStringLiteral("data:") + id, name, fileName, description, bytes.size());
     return item;
 }
 
@@ -60,11 +61,12 @@ QJsonObject WrapDeviceList(const QJsonObject& profile)
 }
 
 ZipWriterAction* ZipWriterDeviceAction(const QString& id, const QString& name, const QString& fileName,
-                                       const QString& description, const QJsonObject& profile)
+    const QString& description, const QJsonObject& profile)
 {
     auto* item = new ZipWriterAction([](ZipWriter& writer, const QVariantMap& properties) {
         const QJsonObject json = properties.value(QStringLiteral("json")).toJsonObject();
-        return writer.AddData(EntryName(properties), QJsonDocument(WrapDeviceList(json)).toJson(QJsonDocument::Indented));
+        return writer.AddData(
+            EntryName(properties), QJsonDocument(WrapDeviceList(json)).toJson(QJsonDocument::Indented));
     });
     const qint64 size = QJsonDocument(profile).toJson(QJsonDocument::Indented).size();
     item->properties = WriterProperties(QStringLiteral("data:") + id, name, fileName, description, size);

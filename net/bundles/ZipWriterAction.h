@@ -33,11 +33,11 @@ private:
 // A file on disk: also "path" and "modified"; named after the file.
 ZipWriterAction* ZipWriterFileAction(const QString& path, const QString& description);
 ZipWriterAction* ZipWriterDataAction(const QString& id, const QString& name, const QString& fileName,
-                                     const QString& description, const QByteArray& bytes);
+    const QString& description, const QByteArray& bytes);
 // A device profile ("json"), written as a device profile file of one device.
 // Its "size" is that of the bare profile.
 ZipWriterAction* ZipWriterDeviceAction(const QString& id, const QString& name, const QString& fileName,
-                                       const QString& description, const QJsonObject& profile);
+    const QString& description, const QJsonObject& profile);
 
 // The device profile file form of one profile: {"DeviceList": [profile]}.
 QJsonObject WrapDeviceList(const QJsonObject& profile);

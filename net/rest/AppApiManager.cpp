@@ -76,7 +76,8 @@ void AppApiManager::acquirePort()
 void AppApiManager::sendStandbyRequest()
 {
     auto* network = new QNetworkAccessManager(this);
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/_internal/standby").arg(pendingPort)));
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/api/_internal/standby").arg(pendingPort)));
     request.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + RestStandbyKey());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     QNetworkReply* reply = network->post(request, QByteArray());
@@ -120,7 +121,8 @@ void AppApiManager::timerEvent(QTimerEvent* event)
             qDebug() << "App API: took over port" << pendingPort << "after sibling standby";
             endTakeover();
         } else if (retriesLeft <= 0) {
-            qDebug() << "App API: gave up acquiring port" << pendingPort << "(30 s window expired — sibling is hung?)";
+            qDebug() << "App API: gave up acquiring port" << pendingPort
+                     << "(30 s window expired — sibling is hung?)";
             endTakeover();
         }
         return;

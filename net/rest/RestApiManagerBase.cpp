@@ -21,9 +21,7 @@ RestApiManagerBase::~RestApiManagerBase()
     stop();
 }
 
-void RestApiManagerBase::configureServer(RestServer&)
-{
-}
+void RestApiManagerBase::configureServer(RestServer&) { }
 
 namespace {
 
@@ -66,25 +64,29 @@ void RestApiManagerBase::connectSignals(RestServer& server)
 {
     if (restBridge) {
         connect(restBridge, &RestBridge::positionChanged, &server, &RestServer::onPositionChanged,
-                Qt::QueuedConnection);
+            Qt::QueuedConnection);
         connect(restBridge, &RestBridge::settingsChanged, &server, &RestServer::onSettingsChanged,
-                Qt::QueuedConnection);
+            Qt::QueuedConnection);
         connect(restBridge, &RestBridge::overridesChanged, &server, &RestServer::onOverridesChanged,
-                Qt::QueuedConnection);
-        connect(restBridge, &RestBridge::auxChanged, &server, &RestServer::onAuxChanged, Qt::QueuedConnection);
+            Qt::QueuedConnection);
+        connect(
+            restBridge, &RestBridge::auxChanged, &server, &RestServer::onAuxChanged, Qt::QueuedConnection);
         connect(restBridge, &RestBridge::connectionChanged, &server, &RestServer::onConnectionChanged,
-                Qt::QueuedConnection);
-        connect(restBridge, &RestBridge::jobChanged, &server, &RestServer::onJobChanged, Qt::QueuedConnection);
+            Qt::QueuedConnection);
+        connect(
+            restBridge, &RestBridge::jobChanged, &server, &RestServer::onJobChanged, Qt::QueuedConnection);
         connect(restBridge, &RestBridge::savedPositionsChanged, &server, &RestServer::onSavedPositionsChanged,
-                Qt::QueuedConnection);
+            Qt::QueuedConnection);
         connect(restBridge, &RestBridge::fileImportCompleted, &server, &RestServer::onFileImportCompleted,
-                Qt::QueuedConnection);
+            Qt::QueuedConnection);
     }
     // Each kind's server emits only its own notifications.
-    connect(&server, &RestServer::appConnected, this, &RestApiManagerBase::appConnected, Qt::QueuedConnection);
+    connect(
+        &server, &RestServer::appConnected, this, &RestApiManagerBase::appConnected, Qt::QueuedConnection);
     connect(&server, &RestServer::standbyRequested, this, &RestApiManagerBase::standbyRequested,
-            Qt::QueuedConnection);
-    connect(&server, &RestServer::bindRequested, this, &RestApiManagerBase::bindRequested, Qt::QueuedConnection);
+        Qt::QueuedConnection);
+    connect(
+        &server, &RestServer::bindRequested, this, &RestApiManagerBase::bindRequested, Qt::QueuedConnection);
 }
 
 bool RestApiManagerBase::start(int newPort)
@@ -132,7 +134,8 @@ void RestApiManagerBase::stop()
     // never waits for this one while this one waits for it.
     server->requestStop();
     if (connectApprover) connectApprover->declineAll(server.get());
-    QMetaObject::invokeMethod(server.get(), [this] { server->close(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        server.get(), [this] { server->close(); }, Qt::BlockingQueuedConnection);
     endThread();
 }
 

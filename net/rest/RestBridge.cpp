@@ -60,12 +60,14 @@ void RestBridge::runConsumer()
         if (!running) break;
         RestSimpleCommand simple;
         if (simpleRing.tryPop(simple)) {
-            RunOnThreadOf(this, [this, simple] { execute(simple); }, stopping);
+            RunOnThreadOf(
+                this, [this, simple] { execute(simple); }, stopping);
             continue;
         }
         RestCommand command;
         if (commandRing.tryPop(command))
-            RunOnThreadOf(this, [this, command = std::move(command)] { execute(command); }, stopping);
+            RunOnThreadOf(
+                this, [this, command = std::move(command)] { execute(command); }, stopping);
     }
 }
 

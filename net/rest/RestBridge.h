@@ -72,8 +72,8 @@ signals:
     void fileImportCompleted(bool success, const QString& error);
     // origin: one of the nine anchor names ("top-left" ... "bottom-right"),
     // empty for the centre.
-    void importFileFromRest(const QString& filePath, bool groupShapes, const ToolPosition& position,
-                            const QString& origin);
+    void importFileFromRest(
+        const QString& filePath, bool groupShapes, const ToolPosition& position, const QString& origin);
     void openFileFromRest(const QString& filePath);
     void startJobFromRest();
 

@@ -75,7 +75,7 @@ void RestBridge::execute(const RestSimpleCommand& command)
                        if (withMachineControl()) restMachine->auxStop();
                    },
                },
-               command);
+        command);
 }
 
 void RestBridge::execute(const RestCommand& command)
@@ -85,8 +85,10 @@ void RestBridge::execute(const RestCommand& command)
                    [this](const RestCmd::Jog& jog) { this->jog(jog); },
                    [this, &units](const RestCmd::JogSettings& values) {
                        ToolSettings& settings = Settings();
-                       if (values.xyDistance) settings.setXYJogDistance(*values.xyDistance / units.distanceScale, this);
-                       if (values.zDistance) settings.setZJogDistance(*values.zDistance / units.distanceScale, this);
+                       if (values.xyDistance)
+                           settings.setXYJogDistance(*values.xyDistance / units.distanceScale, this);
+                       if (values.zDistance)
+                           settings.setZJogDistance(*values.zDistance / units.distanceScale, this);
                        if (values.xySpeed) settings.setXYJogSpeed(*values.xySpeed / units.speedScale, this);
                        if (values.zSpeed) settings.setZJogSpeed(*values.zSpeed / units.speedScale, this);
                    },
@@ -146,12 +148,13 @@ void RestBridge::execute(const RestCommand& command)
                    // its folder is no longer needed. An opened file stays for
                    // the run, since it is the project's file now.
                    [this](const RestCmd::ImportFile& import) {
-                       emit importFileFromRest(import.filePath, import.groupShapes, import.position, import.origin);
+                       emit importFileFromRest(
+                           import.filePath, import.groupShapes, import.position, import.origin);
                        RestUploadStore::instance().release(import.filePath);
                    },
                    [this](const RestCmd::OpenFile& open) { emit openFileFromRest(open.filePath); },
                },
-               command);
+        command);
 }
 
 void RestBridge::jog(const RestCmd::Jog& command)

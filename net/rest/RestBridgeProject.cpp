@@ -30,33 +30,31 @@ const QHash<QString, EnumTable>& EnumTables()
 {
     static const QHash<QString, EnumTable> tables = [] {
         const EnumTable shapes { { 0, QStringLiteral("plunge") }, { 1, QStringLiteral("linear") },
-                                 { 2, QStringLiteral("fall") },   { 3, QStringLiteral("arc") },
-                                 { 4, QStringLiteral("ogee") },   { 5, QStringLiteral("smooth") } };
+            { 2, QStringLiteral("fall") }, { 3, QStringLiteral("arc") }, { 4, QStringLiteral("ogee") },
+            { 5, QStringLiteral("smooth") } };
         const EnumTable lengthTypes { { 0, QStringLiteral("percent") }, { 1, QStringLiteral("length") } };
         return QHash<QString, EnumTable> {
-            { QStringLiteral("cutDirection"), { { 0, QStringLiteral("climb") }, { 1, QStringLiteral("conventional") } } },
+            { QStringLiteral("cutDirection"),
+                { { 0, QStringLiteral("climb") }, { 1, QStringLiteral("conventional") } } },
             { QStringLiteral("cutEntryType"),
-              { { 0, QStringLiteral("plunge") },
-                { 1, QStringLiteral("zigzag_ramp") },
-                { 2, QStringLiteral("spiral") },
-                { 3, QStringLiteral("helical") } } },
+                { { 0, QStringLiteral("plunge") }, { 1, QStringLiteral("zigzag_ramp") },
+                    { 2, QStringLiteral("spiral") }, { 3, QStringLiteral("helical") } } },
             { QStringLiteral("drillEntryType"),
-              { { 0, QStringLiteral("plunge") },
-                { 1, QStringLiteral("peck") },
-                { 2, QStringLiteral("spot") },
-                { 3, QStringLiteral("countersink") } } },
+                { { 0, QStringLiteral("plunge") }, { 1, QStringLiteral("peck") },
+                    { 2, QStringLiteral("spot") }, { 3, QStringLiteral("countersink") } } },
             { QStringLiteral("drillRetractType"),
-              { { 0, QStringLiteral("above_material") }, { 1, QStringLiteral("above_cut") } } },
+                { { 0, QStringLiteral("above_material") }, { 1, QStringLiteral("above_cut") } } },
             { QStringLiteral("outlinePass"),
-              { { 0, QStringLiteral("none") }, { 1, QStringLiteral("before") }, { 2, QStringLiteral("after") } } },
-            { QStringLiteral("pocketMethod"), { { 0, QStringLiteral("offset") }, { 1, QStringLiteral("raster") } } },
+                { { 0, QStringLiteral("none") }, { 1, QStringLiteral("before") },
+                    { 2, QStringLiteral("after") } } },
+            { QStringLiteral("pocketMethod"),
+                { { 0, QStringLiteral("offset") }, { 1, QStringLiteral("raster") } } },
             { QStringLiteral("style"),
-              { { 0, QStringLiteral("inline") }, { 1, QStringLiteral("side") }, { 2, QStringLiteral("minimal") } } },
+                { { 0, QStringLiteral("inline") }, { 1, QStringLiteral("side") },
+                    { 2, QStringLiteral("minimal") } } },
             { QStringLiteral("whichSide"),
-              { { -1, QStringLiteral("none") },
-                { 0, QStringLiteral("on") },
-                { 1, QStringLiteral("inside") },
-                { 2, QStringLiteral("outside") } } },
+                { { -1, QStringLiteral("none") }, { 0, QStringLiteral("on") },
+                    { 1, QStringLiteral("inside") }, { 2, QStringLiteral("outside") } } },
             { QStringLiteral("entryShape"), shapes },
             { QStringLiteral("exitShape"), shapes },
             { QStringLiteral("entryLengthType"), lengthTypes },
@@ -80,7 +78,8 @@ bool IsFloating(const QVariant& value)
 
 QJsonObject Pair(double x, double y)
 {
-    return QJsonObject { { QStringLiteral("x"), RestRounded(x, 6) }, { QStringLiteral("y"), RestRounded(y, 6) } };
+    return QJsonObject { { QStringLiteral("x"), RestRounded(x, 6) },
+        { QStringLiteral("y"), RestRounded(y, 6) } };
 }
 
 QString LayerTypeName(int type)
@@ -165,17 +164,18 @@ QJsonObject CutEntry(CutSetting& op, int index)
         { QStringLiteral("index"), index },
         { QStringLiteral("name"), op.name },
         { QStringLiteral("kind"), QStringLiteral("normal") },
-        { QStringLiteral("shape_count"), int(theApp.cutRegistry ? theApp.cutRegistry->ShapesOf(&op).size() : 0) },
+        { QStringLiteral("shape_count"),
+            int(theApp.cutRegistry ? theApp.cutRegistry->ShapesOf(&op).size() : 0) },
         { QStringLiteral("enabled"), op.doOutput },
         { QStringLiteral("operation"), typeKey.isEmpty() ? QStringLiteral("invalid") : typeKey.toLower() },
         { QStringLiteral("tool"),
-          QJsonObject {
-              { QStringLiteral("name"), tool.name },
-              { QStringLiteral("diameter"), RestRounded(double(tool.diameter) * units.distanceScale, 6) },
-              { QStringLiteral("feed_rate"), RestRounded(double(tool.feedRate) * units.speedScale, 3) },
-              { QStringLiteral("plunge_rate"), RestRounded(double(tool.plungeRate) * units.speedScale, 3) },
-              { QStringLiteral("spindle_rpm"), RestRounded(double(tool.spindleSpeed), 1) },
-          } },
+            QJsonObject {
+                { QStringLiteral("name"), tool.name },
+                { QStringLiteral("diameter"), RestRounded(double(tool.diameter) * units.distanceScale, 6) },
+                { QStringLiteral("feed_rate"), RestRounded(double(tool.feedRate) * units.speedScale, 3) },
+                { QStringLiteral("plunge_rate"), RestRounded(double(tool.plungeRate) * units.speedScale, 3) },
+                { QStringLiteral("spindle_rpm"), RestRounded(double(tool.spindleSpeed), 1) },
+            } },
         { QStringLiteral("settings"), SettingsOf(op, op) },
         { QStringLiteral("shared_fields"), shared },
     };
@@ -204,12 +204,14 @@ QString SetField(CutSetting& copy, const CutSetting& op, const QString& name, co
                 if (json.isString() && json.toString() == codeName) value = code;
             }
             if (!value.isValid())
-                return QStringLiteral("'settings.%1' must be one of: %2").arg(name, names.join(QStringLiteral(", ")));
+                return QStringLiteral("'settings.%1' must be one of: %2")
+                    .arg(name, names.join(QStringLiteral(", ")));
         } else {
             const double number = json.toDouble();
             // Beyond the range of the field nothing can be stored either.
             if (!json.isDouble() || std::isnan(number) || std::floor(number) != number
-                || number < double(std::numeric_limits<int>::min()) || number > double(std::numeric_limits<int>::max()))
+                || number < double(std::numeric_limits<int>::min())
+                || number > double(std::numeric_limits<int>::max()))
                 return QStringLiteral("'settings.%1' must be an integer").arg(name);
             value = int(number);
         }
@@ -237,10 +239,10 @@ QJsonObject RestBridge::buildProject() const
 {
     const Project* project = theApp.project;
     if (!project)
-        return QJsonObject { { QStringLiteral("filename"), QString() },
-                             { QStringLiteral("modified"), false },
-                             { QStringLiteral("shape_count"), 0 } };
-    const int controlType = theApp.preferences ? theApp.preferences->GetControlUnits() : theApp.controlUnits.type;
+        return QJsonObject { { QStringLiteral("filename"), QString() }, { QStringLiteral("modified"), false },
+            { QStringLiteral("shape_count"), 0 } };
+    const int controlType
+        = theApp.preferences ? theApp.preferences->GetControlUnits() : theApp.controlUnits.type;
     const WorkArea& area = theApp.workArea;
     const UserDeviceDef* device = theApp.currentDevice;
     const bool supportsZ = device && restMachine && restMachine->hasProtocol() && restMachine->supportsZ();
@@ -249,18 +251,18 @@ QJsonObject RestBridge::buildProject() const
         { QStringLiteral("modified"), project->modified },
         { QStringLiteral("shape_count"), project->CountPageShapes() },
         { QStringLiteral("units"),
-          QJsonObject { { QStringLiteral("distance"), theApp.designUnits.abbreviation },
-                        { QStringLiteral("speed"), RestSpeedUnitName(controlType) } } },
+            QJsonObject { { QStringLiteral("distance"), theApp.designUnits.abbreviation },
+                { QStringLiteral("speed"), RestSpeedUnitName(controlType) } } },
         { QStringLiteral("workspace"),
-          QJsonObject {
-              { QStringLiteral("machine_size"), Pair(area.deviceSize.width, area.deviceSize.height) },
-              { QStringLiteral("workpiece_size"), Pair(area.stockSize.width, area.stockSize.height) },
-              { QStringLiteral("workpiece_offset"), Pair(area.deviceOrigin.x(), area.deviceOrigin.y()) },
-              { QStringLiteral("machine_view"), area.useDeviceArea },
-          } },
+            QJsonObject {
+                { QStringLiteral("machine_size"), Pair(area.deviceSize.width, area.deviceSize.height) },
+                { QStringLiteral("workpiece_size"), Pair(area.stockSize.width, area.stockSize.height) },
+                { QStringLiteral("workpiece_offset"), Pair(area.deviceOrigin.x(), area.deviceOrigin.y()) },
+                { QStringLiteral("machine_view"), area.useDeviceArea },
+            } },
         { QStringLiteral("device"),
-          QJsonObject { { QStringLiteral("name"), device ? device->DisplayName : QString() },
-                        { QStringLiteral("supports_z"), supportsZ } } },
+            QJsonObject { { QStringLiteral("name"), device ? device->DisplayName : QString() },
+                { QStringLiteral("supports_z"), supportsZ } } },
     };
 }
 
@@ -280,7 +282,7 @@ QJsonObject RestBridge::buildLayers() const
         });
     }
     return QJsonObject { { QStringLiteral("active_index"), theApp.currentLayerIndex },
-                         { QStringLiteral("layers"), layers } };
+        { QStringLiteral("layers"), layers } };
 }
 
 QJsonObject RestBridge::buildCuts() const
@@ -290,7 +292,8 @@ QJsonObject RestBridge::buildCuts() const
     for (int i = 0; i < operations.size(); ++i) {
         if (operations.at(i)) cuts.append(CutEntry(*operations.at(i), i));
     }
-    return QJsonObject { { QStringLiteral("product"), QStringLiteral("quenmark") }, { QStringLiteral("cuts"), cuts } };
+    return QJsonObject { { QStringLiteral("product"), QStringLiteral("quenmark") },
+        { QStringLiteral("cuts"), cuts } };
 }
 
 QJsonObject RestBridge::buildCut(int index) const
@@ -304,13 +307,14 @@ QJsonObject RestBridge::buildMaterialLibrary() const
     QJsonArray libraries;
     for (const OperationsLibraryFile* library : std::as_const(theApp.operationsLibraries)) {
         if (!library) continue;
-        QJsonObject entry { { QStringLiteral("name"), library->name }, { QStringLiteral("filename"), library->path } };
+        QJsonObject entry { { QStringLiteral("name"), library->name },
+            { QStringLiteral("filename"), library->path } };
         const QJsonDocument content = library->toJson();
         if (content.isObject()) entry.insert(QStringLiteral("content"), content.object());
         libraries.append(entry);
     }
     return QJsonObject { { QStringLiteral("product"), QStringLiteral("quenmark") },
-                         { QStringLiteral("libraries"), libraries } };
+        { QStringLiteral("libraries"), libraries } };
 }
 
 int RestBridge::applyCutUpdate(int index, const QJsonObject& body, QJsonObject& result)
@@ -361,8 +365,8 @@ int RestBridge::applyCutUpdate(int index, const QJsonObject& body, QJsonObject& 
         }
     }
 
-    const bool changed
-        = copy->name != op->name || copy->doOutput != op->doOutput || SettingsOf(*copy, *op) != SettingsOf(*op, *op);
+    const bool changed = copy->name != op->name || copy->doOutput != op->doOutput
+        || SettingsOf(*copy, *op) != SettingsOf(*op, *op);
     if (changed) CutSetting::ReplaceWithUndo(op, copy.release());
     // The chain's order may have moved the operation.
     result = CutEntry(*op, int(Operations().indexOf(op)));

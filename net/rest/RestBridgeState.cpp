@@ -78,7 +78,7 @@ void RestBridge::pollState()
     const float progress = protocol ? restMachine->jobProgress() : -1.0f;
     if (busy()) {
         job.insert(QStringLiteral("state"),
-                   restMachine->isPaused() ? QStringLiteral("paused") : QStringLiteral("running"));
+            restMachine->isPaused() ? QStringLiteral("paused") : QStringLiteral("running"));
         const QString runType = RunTypeName(theApp.runType);
         if (!runType.isEmpty()) job.insert(QStringLiteral("run_type"), runType);
         wasBusy = true;
@@ -97,8 +97,10 @@ void RestBridge::pollState()
         const int type = prefs->GetControlUnits();
         const UnitInfo& units = theApp.controlUnits;
         const QJsonObject current {
-            { QStringLiteral("xy_distance"), Rounded(double(settings.xyJogDistance()) * units.distanceScale, 6) },
-            { QStringLiteral("z_distance"), Rounded(double(settings.zJogDistance()) * units.distanceScale, 6) },
+            { QStringLiteral("xy_distance"),
+                Rounded(double(settings.xyJogDistance()) * units.distanceScale, 6) },
+            { QStringLiteral("z_distance"),
+                Rounded(double(settings.zJogDistance()) * units.distanceScale, 6) },
             { QStringLiteral("xy_speed"), Rounded(double(settings.xyJogSpeed()) * units.speedScale, 3) },
             { QStringLiteral("z_speed"), Rounded(double(settings.zJogSpeed()) * units.speedScale, 3) },
             { QStringLiteral("units"), SpeedUnitName(type) },

@@ -6,18 +6,20 @@ const QList<RestCapInfo>& RestCapTable()
 {
     static const QList<RestCapInfo> table {
         { RestCap::State, "state", QT_TRANSLATE_NOOP("RestCap", "State"),
-          QT_TRANSLATE_NOOP("RestCap", "View read-only machine and job state."), true },
+            QT_TRANSLATE_NOOP("RestCap", "View read-only machine and job state."), true },
         { RestCap::Control, "control", QT_TRANSLATE_NOOP("RestCap", "Control"),
-          QT_TRANSLATE_NOOP("RestCap",
-                            "Move the machine, change override settings, control aux outputs, and run jobs."),
-          false },
+            QT_TRANSLATE_NOOP(
+                "RestCap", "Move the machine, change override settings, control aux outputs, and run jobs."),
+            false },
         { RestCap::Project, "project", QT_TRANSLATE_NOOP("RestCap", "Project"),
-          QT_TRANSLATE_NOOP("RestCap", "Read project data (layers, cut settings, material library)."), true },
+            QT_TRANSLATE_NOOP("RestCap", "Read project data (layers, cut settings, material library)."),
+            true },
         { RestCap::Upload, "upload", QT_TRANSLATE_NOOP("RestCap", "File upload"),
-          QT_TRANSLATE_NOOP("RestCap", "Send files (SVG, project files, images) for import into the project."),
-          true },
+            QT_TRANSLATE_NOOP(
+                "RestCap", "Send files (SVG, project files, images) for import into the project."),
+            true },
         { RestCap::ProjectWrite, "project_write", QT_TRANSLATE_NOOP("RestCap", "Project changes"),
-          QT_TRANSLATE_NOOP("RestCap", "Change project data (cut settings, operations)."), true },
+            QT_TRANSLATE_NOOP("RestCap", "Change project data (cut settings, operations)."), true },
     };
     return table;
 }
@@ -53,6 +55,6 @@ QSet<QString> FilterGrantableCaps(const QSet<QString>& names)
 const QSet<QString>& PendantCaps()
 {
     static const QSet<QString> caps { RestCapName(RestCap::State), RestCapName(RestCap::Control),
-                                      RestCapName(RestCap::Upload) };
+        RestCapName(RestCap::Upload) };
     return caps;
 }

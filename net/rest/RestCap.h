@@ -21,7 +21,7 @@ struct RestCapInfo
 {
     RestCap cap;
     const char* wireName;
-    const char* label;       // translated in the "RestCap" context
+    const char* label; // translated in the "RestCap" context
     const char* description; // translated in the "RestCap" context
     // "control" is never granted to applications: only a pendant drives the machine.
     bool grantable;

@@ -14,16 +14,28 @@
 // The commands without data. Stops and pauses among them overtake queued
 // RestCommands, so that a burst of jogs never delays a stop.
 namespace RestSimple {
-struct JobStop { };
-struct JobPause { };
-struct JobStart { };
-struct JogStop { };
-struct SpindleToggle { };
-struct AuxStop { };
+struct JobStop
+{
+};
+struct JobPause
+{
+};
+struct JobStart
+{
+};
+struct JogStop
+{
+};
+struct SpindleToggle
+{
+};
+struct AuxStop
+{
+};
 } // namespace RestSimple
 
 using RestSimpleCommand = std::variant<RestSimple::JobStop, RestSimple::JobPause, RestSimple::JobStart,
-                                       RestSimple::JogStop, RestSimple::SpindleToggle, RestSimple::AuxStop>;
+    RestSimple::JogStop, RestSimple::SpindleToggle, RestSimple::AuxStop>;
 
 // Lengths in millimetres or control-panel units as each route says; speeds
 // likewise.
@@ -69,8 +81,12 @@ struct SpindleSpeed
 {
     int rpm = 0;
 };
-struct CoolantToggle { };
-struct VacuumToggle { };
+struct CoolantToggle
+{
+};
+struct VacuumToggle
+{
+};
 struct SpeedOverride
 {
     QString action;
@@ -97,7 +113,6 @@ struct OpenFile
 } // namespace RestCmd
 
 using RestCommand = std::variant<RestCmd::Jog, RestCmd::JogSettings, RestCmd::Home, RestCmd::Zero,
-                                 RestCmd::ZeroEdit, RestCmd::GoTo, RestCmd::GoToSaved, RestCmd::AddSavedPosition,
-                                 RestCmd::SpindleSpeed, RestCmd::CoolantToggle, RestCmd::VacuumToggle,
-                                 RestCmd::SpeedOverride, RestCmd::PowerOverride, RestCmd::SetUnits,
-                                 RestCmd::ImportFile, RestCmd::OpenFile>;
+    RestCmd::ZeroEdit, RestCmd::GoTo, RestCmd::GoToSaved, RestCmd::AddSavedPosition, RestCmd::SpindleSpeed,
+    RestCmd::CoolantToggle, RestCmd::VacuumToggle, RestCmd::SpeedOverride, RestCmd::PowerOverride,
+    RestCmd::SetUnits, RestCmd::ImportFile, RestCmd::OpenFile>;

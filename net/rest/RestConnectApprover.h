@@ -18,8 +18,8 @@ public:
     virtual ~RestConnectApprover();
 
     // asker: the manager whose server asks; it can decline its questions.
-    virtual void ask(const QObject* asker, const QString& appName, const QSet<QString>& capabilities,
-                     Answer answer)
+    virtual void ask(
+        const QObject* asker, const QString& appName, const QSet<QString>& capabilities, Answer answer)
         = 0;
     // Declines every open question of the asker at once.
     virtual void declineAll(const QObject* asker) = 0;

@@ -53,7 +53,8 @@ QStringList PortRules()
 
 bool FirewallRunning()
 {
-    const RestFirewallRun state = Run(QStringLiteral("firewall-cmd"), { QStringLiteral("--state") }, QueryWaitMs);
+    const RestFirewallRun state
+        = Run(QStringLiteral("firewall-cmd"), { QStringLiteral("--state") }, QueryWaitMs);
     return state.started && state.finished && state.exitCode == 0;
 }
 
@@ -73,8 +74,8 @@ bool RestFirewallRuleExists()
 {
     if (!FirewallRunning()) return true;
     for (const QString& port : PortRules()) {
-        const RestFirewallRun query = Run(
-            QStringLiteral("firewall-cmd"), { QStringLiteral("--query-port=") + port }, QueryWaitMs);
+        const RestFirewallRun query
+            = Run(QStringLiteral("firewall-cmd"), { QStringLiteral("--query-port=") + port }, QueryWaitMs);
         if (!query.finished || query.exitCode != 0) return false;
     }
     return true;
@@ -101,7 +102,8 @@ int RestFirewallAddRule()
     }
     // The permanent rule takes effect when the daemon reloads; the daemon
     // asks for the rights of a reload itself.
-    const RestFirewallRun reload = Run(QStringLiteral("firewall-cmd"), { QStringLiteral("--reload") }, QueryWaitMs);
+    const RestFirewallRun reload
+        = Run(QStringLiteral("firewall-cmd"), { QStringLiteral("--reload") }, QueryWaitMs);
     if (!reload.finished || reload.exitCode != 0)
         qDebug() << "RestFirewall: firewall-cmd --reload exited with code" << reload.exitCode;
     return 0;

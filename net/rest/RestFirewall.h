@@ -27,7 +27,7 @@ constexpr int RestFirewallWaitMs = 180000;
 // arguments. Tests replace it to leave the system's firewall alone.
 struct RestFirewallRun
 {
-    bool started = false;  // the program was found and started
+    bool started = false; // the program was found and started
     bool finished = false; // it ended within the time
     int exitCode = -1;
     QByteArray output;

@@ -20,7 +20,8 @@ QString GenerateRestSecret()
 QString PairingHostAddress(const QList<QHostAddress>& addresses)
 {
     for (const QHostAddress& address : addresses) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) return address.toString();
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            return address.toString();
     }
     return QStringLiteral("127.0.0.1");
 }

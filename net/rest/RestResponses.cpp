@@ -10,8 +10,8 @@ QHttpServerResponse JsonErrorResponse(const QString& text, QHttpServerResponse::
 
 QHttpServerResponse JsonResponse(const QJsonObject& object, QHttpServerResponse::StatusCode status)
 {
-    return QHttpServerResponse(QByteArrayLiteral("application/json"),
-                               QJsonDocument(object).toJson(QJsonDocument::Compact), status);
+    return QHttpServerResponse(
+        QByteArrayLiteral("application/json"), QJsonDocument(object).toJson(QJsonDocument::Compact), status);
 }
 
 QHttpServerResponse OkResponse()

@@ -51,10 +51,8 @@ RestServer::RestServer(RestServerKind kind, RestBridge* bridge)
 {
     approvalLink = std::make_shared<RestApprovalLink>();
     approvalLink->server = this;
-    http = new RestHttpFront(
-        [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-            handle(request, std::move(responder));
-        },
+    http = new RestHttpFront([this](const QHttpServerRequest& request,
+                                 QHttpServerResponder&& responder) { handle(request, std::move(responder)); },
         this);
     isLocalClient = [](const QHostAddress& address) {
         bool mapped = false;
@@ -81,7 +79,8 @@ void RestServer::setAppAuths(const QList<RestAppGrant>& newGrants)
 bool RestServer::listen(int port, QString* reason)
 {
     auto* tcp = new QTcpServer(this);
-    const QHostAddress address = networkAllowed ? QHostAddress(QHostAddress::Any) : QHostAddress(QHostAddress::LocalHost);
+    const QHostAddress address
+        = networkAllowed ? QHostAddress(QHostAddress::Any) : QHostAddress(QHostAddress::LocalHost);
     if (port < 0 || port > 65535 || !tcp->listen(address, quint16(port))) {
         if (reason) *reason = tcp->errorString();
         delete tcp;
@@ -107,7 +106,8 @@ void RestServer::close()
         while (uploadsInFlight.load() > 0 && waited.elapsed() < 5000)
             QThread::msleep(20);
         if (const int left = uploadsInFlight.load(); left > 0)
-            qDebug().noquote() << "RestServer::stop: aborting" << left << "in-flight upload(s) after 5 s drain timeout";
+            qDebug().noquote() << "RestServer::stop: aborting" << left
+                               << "in-flight upload(s) after 5 s drain timeout";
     }
     // The question still open is answered no, so its client is not left waiting.
     finishConnect(false);
@@ -155,42 +155,42 @@ void RestServer::registerRoutes()
 
     route(QStringLiteral("/"), Method::AnyKnown, [this](const QHttpServerRequest&) { return rootPage(); });
     routes.append(Route { QStringLiteral("/api/version"), Method::Get, Gate::NetworkOnly, RestCap::State,
-                          [this](const QHttpServerRequest& request) { return version(request); }, {}, {} });
+        [this](const QHttpServerRequest& request) { return version(request); }, {}, {} });
     if (pendant)
         route(QStringLiteral("/api/bind"), Method::Post,
-              [this](const QHttpServerRequest& request) { return bindPendant(request); });
+            [this](const QHttpServerRequest& request) { return bindPendant(request); });
     else
         routes.append(Route { QStringLiteral("/api/connect"), Method::Post, Gate::None, RestCap::State, {},
-                              [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                                  connectApp(request, std::move(responder));
-                              },
-                              {} });
+            [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+                connectApp(request, std::move(responder));
+            },
+            {} });
     if (appApi)
         route(QStringLiteral("/api/_internal/standby"), Method::Post,
-              [this](const QHttpServerRequest& request) { return standby(request); });
+            [this](const QHttpServerRequest& request) { return standby(request); });
     gatedRoute(QStringLiteral("/api/status"), Method::Get, RestCap::State,
-               [this](const QHttpServerRequest&) { return JsonResponse(cachedConnection); });
+        [this](const QHttpServerRequest&) { return JsonResponse(cachedConnection); });
     gatedRoute(QStringLiteral("/api/position"), Method::Get, RestCap::State,
-               [this](const QHttpServerRequest&) { return JsonResponse(cachedPosition); });
+        [this](const QHttpServerRequest&) { return JsonResponse(cachedPosition); });
     registerMachineRoutes();
 
     gatedRoute(QStringLiteral("/api/file/upload"), Method::Post, RestCap::Upload,
-               [this](const QHttpServerRequest& request) { return uploadFile(request, false); });
+        [this](const QHttpServerRequest& request) { return uploadFile(request, false); });
     if (!pendant)
         gatedRoute(QStringLiteral("/api/file/open"), Method::Post, RestCap::Upload,
-                   [this](const QHttpServerRequest& request) { return uploadFile(request, true); });
+            [this](const QHttpServerRequest& request) { return uploadFile(request, true); });
     registerProjectRoutes();
     for (const char* path : { "/api/overlay", "/api/overlay/metadata" })
         gatedRoute(QString::fromLatin1(path), Method::Get, RestCap::Project,
-                   [this](const QHttpServerRequest&) { return noOverlay(); });
+            [this](const QHttpServerRequest&) { return noOverlay(); });
 
     routes.append(Route { QStringLiteral("/api/events"), Method::Get, Gate::InHandler, RestCap::State, {},
-                          [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                              openEventStream(request, std::move(responder));
-                          },
-                          {} });
+        [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            openEventStream(request, std::move(responder));
+        },
+        {} });
     gatedRoute(QStringLiteral("/api/events/poll"), Method::Get, RestCap::State,
-               [this](const QHttpServerRequest&) { return pollEvents(); });
+        [this](const QHttpServerRequest&) { return pollEvents(); });
 }
 
 void RestServer::handle(const QHttpServerRequest& request, QHttpServerResponder&& responder)
@@ -217,11 +217,13 @@ void RestServer::handle(const QHttpServerRequest& request, QHttpServerResponder&
         }
         if ((candidate.gate == Gate::NetworkOnly || candidate.gate == Gate::Capability)
             && !passesNetworkRule(request)) {
-            JsonErrorResponse(QStringLiteral("Unauthorized"), Status::Unauthorized).write(std::move(responder));
+            JsonErrorResponse(QStringLiteral("Unauthorized"), Status::Unauthorized)
+                .write(std::move(responder));
             return;
         }
         if (candidate.gate == Gate::Capability && !checkBearer(request, candidate.cap)) {
-            JsonErrorResponse(QStringLiteral("Unauthorized"), Status::Unauthorized).write(std::move(responder));
+            JsonErrorResponse(QStringLiteral("Unauthorized"), Status::Unauthorized)
+                .write(std::move(responder));
             return;
         }
         candidate.handler(request).write(std::move(responder));
@@ -255,15 +257,16 @@ bool RestServer::hostAllowed(const QHttpServerRequest& request) const
     const QHostAddress address(QString::fromLatin1(literal));
     if (address.isNull()) return false;
     const QList<QHostAddress> own = QNetworkInterface::allAddresses();
-    return std::any_of(own.cbegin(), own.cend(), [&](const QHostAddress& mine) { return mine.isEqual(address); });
+    return std::any_of(
+        own.cbegin(), own.cend(), [&](const QHostAddress& mine) { return mine.isEqual(address); });
 }
 
 QHttpServerResponse RestServer::rootPage() const
 {
     QFile page(QString::fromLatin1(RestIndexPage));
     if (!page.open(QIODevice::ReadOnly))
-        return QHttpServerResponse(QByteArrayLiteral("text/plain"), QByteArrayLiteral("REST UI not available"),
-                                   Status::NotFound);
+        return QHttpServerResponse(
+            QByteArrayLiteral("text/plain"), QByteArrayLiteral("REST UI not available"), Status::NotFound);
     return QHttpServerResponse(QByteArrayLiteral("text/html"), page.readAll());
 }
 

@@ -143,14 +143,15 @@ protected:
 private:
     using Methods = QHttpServerRequest::Methods;
     using Handler = std::function<QHttpServerResponse(const QHttpServerRequest& request)>;
-    using StreamHandler = std::function<void(const QHttpServerRequest& request, QHttpServerResponder&& responder)>;
+    using StreamHandler
+        = std::function<void(const QHttpServerRequest& request, QHttpServerResponder&& responder)>;
     using IndexHandler = std::function<QHttpServerResponse(const QHttpServerRequest& request, int index)>;
     enum class Gate
     {
-        None,        // no check at all
+        None, // no check at all
         NetworkOnly, // the network rule
-        Capability,  // the network rule and the bearer check for the route's capability
-        InHandler,   // the handler checks
+        Capability, // the network rule and the bearer check for the route's capability
+        InHandler, // the handler checks
     };
     struct Route
     {

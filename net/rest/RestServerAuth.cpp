@@ -62,7 +62,8 @@ bool RestServer::checkBearer(const QHttpServerRequest& request, RestCap cap)
     return capabilities && capabilities->contains(RestCapName(cap));
 }
 
-std::optional<QSet<QString>> RestServer::credentialOf(const QByteArray& token, const QHttpServerRequest& request)
+std::optional<QSet<QString>> RestServer::credentialOf(
+    const QByteArray& token, const QHttpServerRequest& request)
 {
     QList<Credential> credentials;
     // An empty secret would let anyone make valid tokens: it matches nothing.
@@ -76,7 +77,8 @@ std::optional<QSet<QString>> RestServer::credentialOf(const QByteArray& token, c
         const QByteArray method = MethodName(request.method());
         const QByteArray path = request.url().path(QUrl::FullyEncoded).toUtf8();
         for (const Credential& credential : credentials) {
-            const QByteArray mac = RestOneTimeMac(*credential.secret, oneTime->time, oneTime->nonce, method, path);
+            const QByteArray mac
+                = RestOneTimeMac(*credential.secret, oneTime->time, oneTime->nonce, method, path);
             if (!RestConstantTimeEquals(mac, oneTime->mac)) continue;
             // A replay, or more fresh nonces than the store holds: refused.
             if (!nonces.take(*credential.secret, oneTime->nonce, now)) return std::nullopt;

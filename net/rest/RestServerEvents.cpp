@@ -57,8 +57,8 @@ void RestServer::writeToClients(const QByteArray& bytes)
 void RestServer::broadcastEvent(const QString& name, const QJsonObject& payload)
 {
     pruneEventClients();
-    writeToClients("event: " + name.toUtf8() + "\ndata: " + QJsonDocument(payload).toJson(QJsonDocument::Compact)
-                   + "\n\n");
+    writeToClients("event: " + name.toUtf8()
+        + "\ndata: " + QJsonDocument(payload).toJson(QJsonDocument::Compact) + "\n\n");
 }
 
 void RestServer::timerEvent(QTimerEvent* event)
@@ -82,7 +82,8 @@ QHttpServerResponse RestServer::pollEvents() const
 
 void RestServer::onPositionChanged(const QJsonObject& machine, const QJsonObject& workpiece)
 {
-    cachedPosition = QJsonObject { { QStringLiteral("machine"), machine }, { QStringLiteral("workpiece"), workpiece } };
+    cachedPosition
+        = QJsonObject { { QStringLiteral("machine"), machine }, { QStringLiteral("workpiece"), workpiece } };
     broadcastEvent(QStringLiteral("position"), cachedPosition);
 }
 

@@ -14,19 +14,18 @@ using Status = QHttpServerResponse::StatusCode;
 
 bool IsOriginName(const QString& origin)
 {
-    static const QStringList names { QStringLiteral("top-left"),      QStringLiteral("top-center"),
-                                     QStringLiteral("top-right"),     QStringLiteral("middle-left"),
-                                     QStringLiteral("center"),        QStringLiteral("middle-right"),
-                                     QStringLiteral("bottom-left"),   QStringLiteral("bottom-center"),
-                                     QStringLiteral("bottom-right") };
+    static const QStringList names { QStringLiteral("top-left"), QStringLiteral("top-center"),
+        QStringLiteral("top-right"), QStringLiteral("middle-left"), QStringLiteral("center"),
+        QStringLiteral("middle-right"), QStringLiteral("bottom-left"), QStringLiteral("bottom-center"),
+        QStringLiteral("bottom-right") };
     return names.contains(origin);
 }
 
 QHttpServerResponse Accepted(const QString& name)
 {
     return JsonResponse(QJsonObject { { QStringLiteral("status"), QStringLiteral("accepted") },
-                                      { QStringLiteral("filename"), name } },
-                        Status::Accepted);
+                            { QStringLiteral("filename"), name } },
+        Status::Accepted);
 }
 
 } // namespace
@@ -36,10 +35,12 @@ QHttpServerResponse RestServer::uploadFile(const QHttpServerRequest& request, bo
     UploadScope counted(*this);
     const QByteArray body = request.body();
     if (body.isEmpty()) return JsonErrorResponse(QStringLiteral("Empty request body"), Status::BadRequest);
-    QString name = QFileInfo(QString::fromUtf8(request.value(QByteArrayLiteral("X-Filename")))).fileName().trimmed();
+    QString name
+        = QFileInfo(QString::fromUtf8(request.value(QByteArrayLiteral("X-Filename")))).fileName().trimmed();
     if (name.isEmpty() || name == u"." || name == u"..") name = QStringLiteral("upload.kxpj2");
     const QString path = restBridge ? RestUploadStore::instance().store(name, body) : QString();
-    if (path.isEmpty()) return JsonErrorResponse(QStringLiteral("Failed to save uploaded file"), Status::BadRequest);
+    if (path.isEmpty())
+        return JsonErrorResponse(QStringLiteral("Failed to save uploaded file"), Status::BadRequest);
 
     if (openAsProject) {
         restBridge->postCommand(RestCmd::OpenFile { path });
@@ -47,7 +48,8 @@ QHttpServerResponse RestServer::uploadFile(const QHttpServerRequest& request, bo
     }
     RestCmd::ImportFile import;
     import.filePath = path;
-    import.groupShapes = QString::fromUtf8(request.value(QByteArrayLiteral("X-Group-Shapes"))).toLower() == u"true";
+    import.groupShapes
+        = QString::fromUtf8(request.value(QByteArrayLiteral("X-Group-Shapes"))).toLower() == u"true";
     const QString x = QString::fromUtf8(request.value(QByteArrayLiteral("X-Position-X")));
     const QString y = QString::fromUtf8(request.value(QByteArrayLiteral("X-Position-Y")));
     if (!x.isEmpty() || !y.isEmpty()) {
@@ -56,8 +58,9 @@ QHttpServerResponse RestServer::uploadFile(const QHttpServerRequest& request, bo
         const float xValue = x.toFloat(&xOk);
         const float yValue = y.toFloat(&yOk);
         if (!xOk || !yOk)
-            return JsonErrorResponse(QStringLiteral("X-Position-X and X-Position-Y must both be valid numbers"),
-                                     Status::BadRequest);
+            return JsonErrorResponse(
+                QStringLiteral("X-Position-X and X-Position-Y must both be valid numbers"),
+                Status::BadRequest);
         import.position = ToolPosition(xValue, yValue);
     }
     import.origin = QString::fromUtf8(request.value(QByteArrayLiteral("X-Origin"))).toLower();

@@ -95,7 +95,7 @@ void RestServer::finishConnect(bool allowed)
     grants.append(RestAppGrant { secret, pending->capabilities });
     emit appConnected(pending->appName, secret, pending->capabilities);
     JsonResponse(QJsonObject { { QStringLiteral("status"), QStringLiteral("ok") },
-                               { QStringLiteral("secret"), secret } })
+                     { QStringLiteral("secret"), secret } })
         .write(std::move(*pending->responder));
 }
 
@@ -107,17 +107,20 @@ void RestServer::connectApp(const QHttpServerRequest& request, QHttpServerRespon
     // A page in a browser sends "Origin": it may not pair itself with the
     // user's program any more than a client on another computer may.
     if (!isLocal(request) || !request.value(QByteArrayLiteral("Origin")).isEmpty())
-        return answer(QStringLiteral("Forbidden: /api/connect is only available from localhost"), Status::Forbidden);
+        return answer(
+            QStringLiteral("Forbidden: /api/connect is only available from localhost"), Status::Forbidden);
     const QJsonDocument document = QJsonDocument::fromJson(request.body());
     const QJsonObject body = document.isObject() ? document.object() : QJsonObject();
     const QString appName = body.value(QStringLiteral("application_name")).toString().trimmed();
-    if (appName.isEmpty()) return answer(QStringLiteral("Missing 'application_name' parameter"), Status::BadRequest);
+    if (appName.isEmpty())
+        return answer(QStringLiteral("Missing 'application_name' parameter"), Status::BadRequest);
     const QJsonValue capsValue = body.value(QStringLiteral("capabilities"));
     if (!capsValue.isArray())
         return answer(QStringLiteral("'capabilities' required (array of strings)"), Status::BadRequest);
     const QJsonArray caps = capsValue.toArray();
     if (caps.isEmpty())
-        return answer(QStringLiteral("'capabilities' must contain at least one capability"), Status::BadRequest);
+        return answer(
+            QStringLiteral("'capabilities' must contain at least one capability"), Status::BadRequest);
     QSet<QString> requested;
     for (const QJsonValue& value : caps) {
         const QString name = value.toString();
@@ -128,7 +131,8 @@ void RestServer::connectApp(const QHttpServerRequest& request, QHttpServerRespon
     }
 
     // One question at a time; only requests that would ask count.
-    if (pendingConnect || tooManyRequests(request.remoteAddress())) return TooMany().write(std::move(responder));
+    if (pendingConnect || tooManyRequests(request.remoteAddress()))
+        return TooMany().write(std::move(responder));
     auto pending = std::make_unique<RestPendingConnect>();
     pending->responder = std::make_unique<QHttpServerResponder>(std::move(responder));
     pending->socket = pending->responder->socket();

@@ -35,36 +35,37 @@ void RestServer::registerProjectRoutes()
     };
     for (const auto& [path, build] : documents)
         gatedRoute(QString::fromLatin1(path), Method::Get, RestCap::Project,
-                   [this, build = build](const QHttpServerRequest&) { return projectDocument(build); });
+            [this, build = build](const QHttpServerRequest&) { return projectDocument(build); });
 
     // These two check their token themselves: the capability depends on the method.
     routes.append(Route { QStringLiteral("/api/cuts"), Method::Get, Gate::InHandler, RestCap::Project, {}, {},
-                          [this](const QHttpServerRequest& request, int index) {
-                              if (!passesNetworkRule(request) || !checkBearer(request, RestCap::Project))
-                                  return Unauthorized();
-                              QJsonObject cut;
-                              if (!restBridge
-                                  || !RunOnThreadOf(
-                                      restBridge, [&] { cut = restBridge->buildCut(index); },
-                                      [this] { return stopRequested(); }))
-                                  return NoAnswer();
-                              if (cut.isEmpty())
-                                  return JsonErrorResponse(QStringLiteral("Cut index out of range"), Status::NotFound);
-                              return JsonResponse(cut);
-                          } });
-    routes.append(Route { QStringLiteral("/api/cuts"), Method::Post, Gate::InHandler, RestCap::ProjectWrite, {}, {},
-                          [this](const QHttpServerRequest& request, int index) {
-                              if (!passesNetworkRule(request) || !checkBearer(request, RestCap::ProjectWrite))
-                                  return Unauthorized();
-                              return updateCut(request, index);
-                          } });
+        [this](const QHttpServerRequest& request, int index) {
+            if (!passesNetworkRule(request) || !checkBearer(request, RestCap::Project)) return Unauthorized();
+            QJsonObject cut;
+            if (!restBridge
+                || !RunOnThreadOf(
+                    restBridge, [&] { cut = restBridge->buildCut(index); },
+                    [this] { return stopRequested(); }))
+                return NoAnswer();
+            if (cut.isEmpty())
+                return JsonErrorResponse(QStringLiteral("Cut index out of range"), Status::NotFound);
+            return JsonResponse(cut);
+        } });
+    routes.append(Route { QStringLiteral("/api/cuts"), Method::Post, Gate::InHandler, RestCap::ProjectWrite,
+        {}, {}, [this](const QHttpServerRequest& request, int index) {
+            if (!passesNetworkRule(request) || !checkBearer(request, RestCap::ProjectWrite))
+                return Unauthorized();
+            return updateCut(request, index);
+        } });
 }
 
-QHttpServerResponse RestServer::projectDocument(const std::function<QJsonObject(const RestBridge& bridge)>& build)
+QHttpServerResponse RestServer::projectDocument(
+    const std::function<QJsonObject(const RestBridge& bridge)>& build)
 {
     QJsonObject document;
     if (!restBridge
-        || !RunOnThreadOf(restBridge, [&] { document = build(*restBridge); }, [this] { return stopRequested(); }))
+        || !RunOnThreadOf(
+            restBridge, [&] { document = build(*restBridge); }, [this] { return stopRequested(); }))
         return NoAnswer();
     return JsonResponse(document);
 }

@@ -28,7 +28,7 @@ enum class Found
 {
     Key,
     Missing,
-    Damaged,  // ours, but not a key: made again
+    Damaged, // ours, but not a key: made again
     Untrusted // not a private file of this user: left alone
 };
 
@@ -36,7 +36,9 @@ Found ReadKey(const QByteArray& path, QByteArray& key)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? Found::Missing : Found::Untrusted;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()
         || (info.st_mode & 077) != 0) {
         ::close(fd);
@@ -61,8 +63,8 @@ bool MakeKey(const QByteArray& path)
     QByteArray temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return false;
-    const bool written = ::fchmod(fd, 0600) == 0 && ::write(fd, key.constData(), size_t(key.size())) == key.size()
-        && ::fsync(fd) == 0;
+    const bool written = ::fchmod(fd, 0600) == 0
+        && ::write(fd, key.constData(), size_t(key.size())) == key.size() && ::fsync(fd) == 0;
     ::close(fd);
     const bool linked = written && ::link(temporary.constData(), path.constData()) == 0;
     ::unlink(temporary.constData());

@@ -60,13 +60,13 @@ std::optional<RestOneTimeToken> ParseRestOneTimeToken(const QByteArray& token)
 }
 
 QByteArray RestOneTimeMac(const QString& secret, qint64 unixSeconds, const QByteArray& nonce,
-                          const QByteArray& method, const QByteArray& path)
+    const QByteArray& method, const QByteArray& path)
 {
     return HexHmac(secret, QByteArray::number(unixSeconds) + '.' + nonce + '.' + method + ' ' + path);
 }
 
 QByteArray MakeRestOneTimeToken(const QString& secret, qint64 unixSeconds, const QByteArray& nonce,
-                                const QByteArray& method, const QByteArray& path)
+    const QByteArray& method, const QByteArray& path)
 {
     return QByteArray::number(unixSeconds) + '.' + nonce + '.'
         + RestOneTimeMac(secret, unixSeconds, nonce, method, path);

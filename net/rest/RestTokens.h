@@ -32,10 +32,10 @@ struct RestOneTimeToken
 // The three parts when the text has the one-time form; nothing otherwise.
 std::optional<RestOneTimeToken> ParseRestOneTimeToken(const QByteArray& token);
 QByteArray RestOneTimeMac(const QString& secret, qint64 unixSeconds, const QByteArray& nonce,
-                          const QByteArray& method, const QByteArray& path);
+    const QByteArray& method, const QByteArray& path);
 // The whole token a client sends.
 QByteArray MakeRestOneTimeToken(const QString& secret, qint64 unixSeconds, const QByteArray& nonce,
-                                const QByteArray& method, const QByteArray& path);
+    const QByteArray& method, const QByteArray& path);
 // How far a one-time token's time may lie from the server's clock.
 constexpr qint64 RestOneTimeWindowSeconds = 60;
 

@@ -20,8 +20,10 @@ QString RestUploadStore::root()
     QMutexLocker lock(&mutex);
     if (!folder) {
         // QTemporaryDir makes the folder with mode 0700 under a random name.
-        folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("quenmark-rest-XXXXXX")));
-        if (!folder->isValid()) qDebug().noquote() << "RestUploadStore: no upload folder:" << folder->errorString();
+        folder
+            = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("quenmark-rest-XXXXXX")));
+        if (!folder->isValid())
+            qDebug().noquote() << "RestUploadStore: no upload folder:" << folder->errorString();
     }
     return folder->isValid() ? folder->path() : QString();
 }

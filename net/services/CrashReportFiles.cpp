@@ -20,8 +20,7 @@ QStringList reportNames(const QDir& dir)
 void PruneCrashReports(const QString& folder)
 {
     const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists())
-        return;
+    if (folder.isEmpty() || !dir.exists()) return;
     QStringList sent;
     QStringList unsent;
     for (const QString& name : reportNames(dir))
@@ -41,12 +40,10 @@ QStringList ListUnsentCrashReports(const QString& folder)
 {
     PruneCrashReports(folder);
     const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists())
-        return {};
+    if (folder.isEmpty() || !dir.exists()) return {};
     QStringList unsent;
     for (const QString& name : reportNames(dir)) {
-        if (!name.endsWith(SentSuffix))
-            unsent << dir.absoluteFilePath(name);
+        if (!name.endsWith(SentSuffix)) unsent << dir.absoluteFilePath(name);
     }
     return unsent;
 }
@@ -54,8 +51,7 @@ QStringList ListUnsentCrashReports(const QString& folder)
 void MarkCrashReportsSent(const QStringList& paths)
 {
     for (const QString& path : paths) {
-        if (!path.endsWith(QLatin1String(".txt")) || path.endsWith(SentSuffix))
-            continue;
+        if (!path.endsWith(QLatin1String(".txt")) || path.endsWith(SentSuffix)) continue;
         const QString sentPath = path.chopped(4) + SentSuffix;
         QFile::remove(sentPath);
         QFile::rename(path, sentPath);

@@ -10,8 +10,7 @@ MemoryDiagnostic::MemoryDiagnostic(bool reportAtExitOption, bool injectFaults)
     connect(&checker, &MemoryDiagnosticThread::loopComplete, this, &MemoryDiagnostic::loopComplete);
     connect(&checker, &MemoryDiagnosticThread::memoryFailure, this, &MemoryDiagnostic::memoryFailed);
     checker.running = true;
-    if (!checker.isRunning())
-        checker.start(QThread::InheritPriority);
+    if (!checker.isRunning()) checker.start(QThread::InheritPriority);
     if (injectFaults) {
         connect(&timer, &QTimer::timeout, this, &MemoryDiagnostic::injectFault);
         timer.setInterval(200);
@@ -26,8 +25,7 @@ MemoryDiagnostic::~MemoryDiagnostic()
     checker.running = false;
     checker.wait();
     checker.VerifyAll();
-    if (reportAtExit || failed)
-        checker.FinalReport();
+    if (reportAtExit || failed) checker.FinalReport();
     QMutexLocker lock(&checker.mutex);
     checker.watched.clear();
 }
@@ -63,8 +61,7 @@ void MemoryDiagnostic::injectFault()
 {
     QMutexLocker lock(&checker.mutex);
     const qsizetype count = checker.watched.size();
-    if (count < 2)
-        return;
+    if (count < 2) return;
     QRandomGenerator* random = QRandomGenerator::global();
     const quint64 r1 = random->generate();
     const quint64 r2 = random->generate();

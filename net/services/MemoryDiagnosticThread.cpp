@@ -34,8 +34,7 @@ void MemoryDiagnosticThread::CheckPass()
 {
     QMutexLocker lock(&mutex);
     for (MemoryDiagnosticEntry* entry : std::as_const(watched)) {
-        if (entry->failed() || !entry->block || entry->firstDifference() < 0)
-            continue;
+        if (entry->failed() || !entry->block || entry->firstDifference() < 0) continue;
         entry->failedAt = QDateTime::currentMSecsSinceEpoch();
         entry->Verify();
         Report();
@@ -53,7 +52,8 @@ QList<MemoryDiagnosticEntry*> MemoryDiagnosticThread::byAddress() const
 void MemoryDiagnosticThread::Report()
 {
     const QList<MemoryDiagnosticEntry*> ordered = byAddress();
-    qDebug().noquote() << QStringLiteral("Memory Diagnostic:(%1) entries:%2").arg(loopCount.load()).arg(ordered.size());
+    qDebug().noquote()
+        << QStringLiteral("Memory Diagnostic:(%1) entries:%2").arg(loopCount.load()).arg(ordered.size());
     bool printedLast = false;
     bool previousFailed = true;
     for (qsizetype i = 0; i < ordered.size(); ++i) {
@@ -72,8 +72,7 @@ void MemoryDiagnosticThread::Report()
             }
             previousFailed = false;
         } else {
-            if (!printedLast && i > 0)
-                qDebug().noquote() << ordered[i - 1]->Line();
+            if (!printedLast && i > 0) qDebug().noquote() << ordered[i - 1]->Line();
             qDebug().noquote() << entry->FullLine();
             printedLast = true;
             previousFailed = true;

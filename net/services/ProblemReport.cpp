@@ -19,8 +19,7 @@ FormPart field(const char* name, const QByteArray& data)
 QString ReportProjectFileName(const QString& projectFile)
 {
     const QString name = QFileInfo(projectFile).fileName();
-    if (name.isEmpty())
-        return QStringLiteral("project.qnpj");
+    if (name.isEmpty()) return QStringLiteral("project.qnpj");
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return (dot > 0 ? name.left(dot) : name) + QStringLiteral(".qnpj");
 }
@@ -33,24 +32,23 @@ QList<FormPart> BuildProblemReportParts(const ProblemReportContent& content)
     parts << field("platform", QSysInfo::prettyProductName().toUtf8());
     parts << field("description", content.description.toUtf8());
     parts << field("contact", content.email.toUtf8());
-    if (!content.name.isEmpty())
-        parts << field("name", content.name.toUtf8());
-    if (!content.contactDetails.isEmpty())
-        parts << field("contact_details", content.contactDetails.toUtf8());
+    if (!content.name.isEmpty()) parts << field("name", content.name.toUtf8());
+    if (!content.contactDetails.isEmpty()) parts << field("contact_details", content.contactDetails.toUtf8());
     if (content.includeUsageData)
         parts << FormPart { QStringLiteral("telemetry"), QStringLiteral("telemetry.json"), content.usageJson,
-                            "application/json" };
+            "application/json" };
     if (content.includeSupportData && !content.supportText.isEmpty())
         parts << FormPart { QStringLiteral("supportdata"), QStringLiteral("supportdata.txt"),
-                            content.supportText.toUtf8(), "text/plain" };
+            content.supportText.toUtf8(), "text/plain" };
     if (content.includeProject)
-        parts << FormPart { QStringLiteral("project"), ReportProjectFileName(content.projectFileName), content.project,
-                            "application/xml" };
+        parts << FormPart { QStringLiteral("project"), ReportProjectFileName(content.projectFileName),
+            content.project, "application/xml" };
     if (content.includeCrashReports) {
         for (const QString& path : content.crashReports) {
             QFile file(path);
             if (file.open(QIODevice::ReadOnly))
-                parts << FormPart { QStringLiteral("crashlog"), QFileInfo(path).fileName(), file.readAll(), "text/plain" };
+                parts << FormPart { QStringLiteral("crashlog"), QFileInfo(path).fileName(), file.readAll(),
+                    "text/plain" };
         }
     }
     for (const ReportAttachment& attachment : content.attachments)

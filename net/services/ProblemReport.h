@@ -9,10 +9,11 @@
 #include <QStringList>
 
 // What a problem report carries, as the report dialog gathered it.
-struct ProblemReportContent {
+struct ProblemReportContent
+{
     QString description; // as typed
-    QString email;       // trimmed
-    QString name;        // trimmed
+    QString email; // trimmed
+    QString name; // trimmed
     QString contactDetails;
     bool includeUsageData = false;
     QByteArray usageJson;

@@ -5,7 +5,8 @@
 #include <QString>
 
 // One file or screenshot the user attached to a problem report.
-struct ReportAttachment {
+struct ReportAttachment
+{
     // Multipart part name: "attachment" for files, "screenshot" for screenshots.
     QString name;
     QByteArray data;
@@ -33,7 +34,8 @@ bool ReportAttachmentFits(const QList<ReportAttachment>& attachments, qint64 siz
 // "%1 (%2 KB)", whole kilobytes rounded down.
 QString ReportAttachmentRow(const ReportAttachment& attachment);
 
-enum class ReportFileResult {
+enum class ReportFileResult
+{
     Added,
     // Missing, not a plain file, or unreadable: left out without a word.
     Skipped,
@@ -42,4 +44,5 @@ enum class ReportFileResult {
 };
 
 // Reads one file the user attached; on Added, out holds it.
-ReportFileResult ReadReportFile(const QString& path, const QList<ReportAttachment>& listed, ReportAttachment* out);
+ReportFileResult ReadReportFile(
+    const QString& path, const QList<ReportAttachment>& listed, ReportAttachment* out);

@@ -74,7 +74,8 @@ LoopbackHttpServer::Reply answer(const LoopbackHttpServer::Request& r)
     return reply;
 }
 
-class ApiClientTest : public ::testing::Test {
+class ApiClientTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -92,7 +93,8 @@ protected:
     void connectClient()
     {
         QSignalSpy spy(client.get(), &ApiClient::connected);
-        client->connectToServer({{"scheme", "http"}, {"host", "127.0.0.1"}, {"port", QString::number(server.port())}});
+        client->connectToServer(
+            { { "scheme", "http" }, { "host", "127.0.0.1" }, { "port", QString::number(server.port()) } });
         ASSERT_TRUE(spy.wait(2000));
         EXPECT_TRUE(client->isConnected());
     }
@@ -107,7 +109,7 @@ protected:
         return std::string();
     }
 
-    LoopbackHttpServer server{answer};
+    LoopbackHttpServer server { answer };
     QTemporaryDir dir;
     QString path;
     std::unique_ptr<ApiClient> client;
@@ -118,7 +120,7 @@ protected:
 TEST_F(ApiClientTest, CallExtractsValuesAndWaitsOnTheCallersThread)
 {
     connectClient();
-    client->setDefaultParams({{"token", "s3cret"}});
+    client->setDefaultParams({ { "token", "s3cret" } });
     const RequestHandle h = client->call("state");
     EXPECT_FALSE(h.isFinished());
     EXPECT_EQ(h.endpointName(), "state");
@@ -139,7 +141,7 @@ TEST_F(ApiClientTest, CallExtractsValuesAndWaitsOnTheCallersThread)
 
     // A POST without a body template sends its parameters as JSON; a call's
     // parameter wins over a default of the same name.
-    const RequestHandle m = client->call("move", {{"x", 1}, {"token", "t2"}});
+    const RequestHandle m = client->call("move", { { "x", 1 }, { "token", "t2" } });
     ASSERT_TRUE(m.wait());
     EXPECT_EQ(m.value("_text").toString(), R"(moved {"token":"t2","x":1})");
     EXPECT_TRUE(m.isUploadDone());
@@ -273,7 +275,8 @@ TEST_F(ApiClientTest, UploadThatNeverCompletesFailsInTheRequestPhase)
     ApiClient stuck;
     ASSERT_TRUE(stuck.loadDescriptor(path));
     QSignalSpy up(&stuck, &ApiClient::connected);
-    stuck.connectToServer({{"scheme", "http"}, {"host", "127.0.0.1"}, {"port", QString::number(sink.serverPort())}});
+    stuck.connectToServer(
+        { { "scheme", "http" }, { "host", "127.0.0.1" }, { "port", QString::number(sink.serverPort()) } });
     ASSERT_TRUE(up.wait(2000));
     const RequestHandle h = stuck.call("push", {}, QByteArray(64 << 20, 'x'));
     h.waitFor(5000);
@@ -291,7 +294,7 @@ TEST_F(ApiClientTest, DisconnectFailsQueuedAndSentRequestsAndFreesTheQueue)
     QSignalSpy gone(client.get(), &ApiClient::disconnected);
     client->requestDisconnect();
     ASSERT_TRUE(gone.wait(2000));
-    for (const RequestHandle& h : {sent, queued}) {
+    for (const RequestHandle& h : { sent, queued }) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return h.isFinished(); }, 2000));
         EXPECT_EQ(failure(h), "Connection closed");
     }
@@ -309,7 +312,7 @@ TEST_F(ApiClientTest, MergedPollSharesTheFirstAnswer)
     connectClient();
     QSignalSpy finished(client.get(), &ApiClient::requestFinished);
     const RequestHandle first = client->call("state");
-    const RequestHandle second = client->call("state", {{"other", 1}});
+    const RequestHandle second = client->call("state", { { "other", 1 } });
     ASSERT_TRUE(second.waitFor(3000));
     EXPECT_TRUE(first.succeeded());
     EXPECT_EQ(second.value("name"), QVariant("idle"));

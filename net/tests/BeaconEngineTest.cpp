@@ -1,6 +1,6 @@
+#include "net/beacon/BeaconEngine.h"
 #include "app/SealingCrypto.h"
 #include "app/UserDeviceDef.h"
-#include "net/beacon/BeaconEngine.h"
 #include "net/beacon/BeaconSession.h"
 #include "net/beacon/FalconProfile.h"
 #include "net/beacon/NetworkBeacon.h"
@@ -58,7 +58,8 @@ QByteArray json(const QJsonObject& object)
 }
 
 // A machine on 127.0.0.1 with a port of its own.
-class FakeDevice {
+class FakeDevice
+{
 public:
     FakeDevice()
     {
@@ -67,8 +68,7 @@ public:
             while (socket.hasPendingDatagrams()) {
                 const QNetworkDatagram datagram = socket.receiveDatagram();
                 received.append(datagram);
-                if (answer)
-                    answer(datagram);
+                if (answer) answer(datagram);
             }
         });
     }
@@ -91,22 +91,26 @@ public:
     std::function<void(const QNetworkDatagram&)> answer;
 };
 
-struct Issue {
+struct Issue
+{
     QString key;
     NetworkIssue issue;
     QString detail;
 };
 
 // What one front end was told.
-struct Recorder {
+struct Recorder
+{
     explicit Recorder(NetworkBeacon* beacon)
     {
-        QObject::connect(beacon, &NetworkBeacon::endpointEvent, beacon,
-                         [this](const Endpoint& e, EndpointEvent ev) { events.append({e, ev}); });
+        QObject::connect(
+            beacon, &NetworkBeacon::endpointEvent, beacon, [this](const Endpoint& e, EndpointEvent ev) {
+                events.append({ e, ev });
+            });
         QObject::connect(beacon, &NetworkBeacon::networkIssue, beacon,
-                         [this](const QString& key, NetworkIssue issue, const QString& detail) {
-                             issues.append({key, issue, detail});
-                         });
+            [this](const QString& key, NetworkIssue issue, const QString& detail) {
+                issues.append({ key, issue, detail });
+            });
         QObject::connect(beacon, &NetworkBeacon::interfacesChanged, beacon, [this] { ++interfaceChanges; });
     }
     QList<EndpointEvent> kinds() const
@@ -120,8 +124,7 @@ struct Recorder {
     {
         QList<Issue> list;
         for (const Issue& i : issues)
-            if (i.issue == kind)
-                list.append(i);
+            if (i.issue == kind) list.append(i);
         return list;
     }
 
@@ -131,8 +134,13 @@ struct Recorder {
 };
 
 // A front end with its recorder.
-struct FrontEnd {
-    explicit FrontEnd(const QStringList& patterns) : beacon(new NetworkBeacon(patterns)), seen(beacon.get()) {}
+struct FrontEnd
+{
+    explicit FrontEnd(const QStringList& patterns)
+        : beacon(new NetworkBeacon(patterns))
+        , seen(beacon.get())
+    {
+    }
     std::unique_ptr<NetworkBeacon> beacon;
     Recorder seen;
 };
@@ -141,8 +149,9 @@ Profile listening(const QString& id, quint16 port)
 {
     Profile p;
     p.id = id;
-    p.listenPorts = {port};
-    p.fieldMap = {{QStringLiteral("name"), QStringLiteral("n")}, {QStringLiteral("id"), QStringLiteral("id")}};
+    p.listenPorts = { port };
+    p.fieldMap
+        = { { QStringLiteral("name"), QStringLiteral("n") }, { QStringLiteral("id"), QStringLiteral("id") } };
     return p;
 }
 
@@ -151,7 +160,7 @@ Probe unicastTo(const QString& name, quint16 port, std::function<QByteArray(cons
     Probe probe;
     probe.name = name;
     probe.mode = ProbeMode::Unicast;
-    probe.targets = {{lo, port}};
+    probe.targets = { { lo, port } };
     probe.build = std::move(build);
     return probe;
 }
@@ -161,20 +170,21 @@ Probe perInterfaceTo(const QString& name, quint16 port, std::function<QByteArray
     Probe probe;
     probe.name = name;
     probe.mode = ProbeMode::PerInterface;
-    probe.ports = {port};
-    probe.addressesFor = [](const InterfaceInfo&) { return QList<QHostAddress>{lo}; };
+    probe.ports = { port };
+    probe.addressesFor = [](const InterfaceInfo&) { return QList<QHostAddress> { lo }; };
     probe.build = std::move(build);
     return probe;
 }
 
 QByteArray fromInterface(const ProbeContext& c)
 {
-    return json({{QStringLiteral("from"), c.interface ? c.interface->address.toString() : QString()}});
+    return json({ { QStringLiteral("from"), c.interface ? c.interface->address.toString() : QString() } });
 }
 
-class BeaconEngineTest : public ::testing::Test {
+class BeaconEngineTest : public ::testing::Test
+{
 protected:
-    BeaconEngineTest() { interfaces = {loopbackRecord(1, "127.0.0.1", "lo")}; }
+    BeaconEngineTest() { interfaces = { loopbackRecord(1, "127.0.0.1", "lo") }; }
 
     ~BeaconEngineTest() override
     {
@@ -183,7 +193,7 @@ protected:
         NetworkBeacon::Engine::setEnvironment({});
     }
 
-    void add(const QString& key, ProfileFactory factory) { registry.append({key, std::move(factory)}); }
+    void add(const QString& key, ProfileFactory factory) { registry.append({ key, std::move(factory) }); }
 
     // The first front end of a test makes the engine with this test's environment.
     FrontEnd& frontEnd(const QStringList& patterns)
@@ -194,12 +204,13 @@ protected:
         env.registry = registry;
         env.sharedPortAddress = lo;
         env.tickIntervalMs = tickMs;
-        env.joinMulticastGroup = [this](QUdpSocket& socket, const QHostAddress& group, const InterfaceInfo& i) {
-            joins.append({socket.localPort(), group.toString(), i.index});
-            return true;
-        };
+        env.joinMulticastGroup
+            = [this](QUdpSocket& socket, const QHostAddress& group, const InterfaceInfo& i) {
+                  joins.append({ socket.localPort(), group.toString(), i.index });
+                  return true;
+              };
         env.setMulticastInterface = [this](QUdpSocket& socket, const InterfaceInfo& i) {
-            outgoing.append({socket.localPort(), i.address.toString()});
+            outgoing.append({ socket.localPort(), i.address.toString() });
         };
         NetworkBeacon::Engine::setEnvironment(env);
         frontEnds.push_back(std::make_unique<FrontEnd>(patterns));
@@ -233,7 +244,8 @@ protected:
     QList<RegistryEntry> registry;
     qint64 clock = 1000000;
     int tickMs = 20;
-    struct Join {
+    struct Join
+    {
         quint16 port;
         QString group;
         int index;
@@ -250,23 +262,26 @@ void answerAsXTool(FakeDevice& device)
     device.answer = [&device](const QNetworkDatagram& d) {
         const QByteArray request = AesCbcDecrypt(d.data(), xtool::DiscoveryKeys::defaults().requestKey);
         if (!request.isEmpty()) {
-            const QJsonObject data = QJsonDocument::fromJson(request).object().value(QStringLiteral("data")).toObject();
-            const QJsonObject reply{{QStringLiteral("type"), QStringLiteral("deviceFind")},
-                                    {QStringLiteral("method"), QStringLiteral("response")},
-                                    {QStringLiteral("data"),
-                                     QJsonObject{{QStringLiteral("requestId"), data.value(QStringLiteral("requestId"))},
-                                                 {QStringLiteral("deviceIp"), QStringLiteral("127.0.0.1")},
-                                                 {QStringLiteral("deviceSn"), QStringLiteral("SN1")},
-                                                 {QStringLiteral("deviceName"), QStringLiteral("Bench")},
-                                                 {QStringLiteral("deviceCode"), QStringLiteral("MD2")}}}};
-            device.reply(d, AesCbcEncrypt(json(reply), data.value(QStringLiteral("key")).toString().toUtf8()));
+            const QJsonObject data
+                = QJsonDocument::fromJson(request).object().value(QStringLiteral("data")).toObject();
+            const QJsonObject reply { { QStringLiteral("type"), QStringLiteral("deviceFind") },
+                { QStringLiteral("method"), QStringLiteral("response") },
+                { QStringLiteral("data"),
+                    QJsonObject { { QStringLiteral("requestId"), data.value(QStringLiteral("requestId")) },
+                        { QStringLiteral("deviceIp"), QStringLiteral("127.0.0.1") },
+                        { QStringLiteral("deviceSn"), QStringLiteral("SN1") },
+                        { QStringLiteral("deviceName"), QStringLiteral("Bench") },
+                        { QStringLiteral("deviceCode"), QStringLiteral("MD2") } } } };
+            device.reply(
+                d, AesCbcEncrypt(json(reply), data.value(QStringLiteral("key")).toString().toUtf8()));
             return;
         }
         if (QJsonDocument::fromJson(d.data()).object().contains(QStringLiteral("ip")))
-            device.reply(d, json({{QStringLiteral("ip"), QStringLiteral("127.0.0.1")},
-                                  {QStringLiteral("name"), QStringLiteral("Bench")},
-                                  {QStringLiteral("version"), QStringLiteral("40.1")},
-                                  {QStringLiteral("sncode"), QStringLiteral("SN1")}}));
+            device.reply(d,
+                json({ { QStringLiteral("ip"), QStringLiteral("127.0.0.1") },
+                    { QStringLiteral("name"), QStringLiteral("Bench") },
+                    { QStringLiteral("version"), QStringLiteral("40.1") },
+                    { QStringLiteral("sncode"), QStringLiteral("SN1") } }));
     };
 }
 
@@ -284,35 +299,35 @@ TEST_F(BeaconEngineTest, FrontEndsShareOneEngineAndHearOnlyTheirOwnProfiles)
         Profile p = xtool::profileV2();
         Probe probe = p.probes.first();
         probe.mode = ProbeMode::Unicast;
-        probe.targets = {{lo, xtoolMachine.port()}};
+        probe.targets = { { lo, xtoolMachine.port() } };
         probe.intervalMs = 0;
-        probe.sendOffsetsMs = {0};
-        p.probes = {probe};
+        probe.sendOffsetsMs = { 0 };
+        p.probes = { probe };
         return p;
     });
     add(QStringLiteral("xtool.v1"), [&] {
         Profile p = xtool::profileV1();
         Probe& probe = p.probes.first();
         probe.mode = ProbeMode::PerInterface;
-        probe.addressesFor = [](const InterfaceInfo&) { return QList<QHostAddress>{lo}; };
-        probe.ports = {xtoolMachine.port()};
+        probe.addressesFor = [](const InterfaceInfo&) { return QList<QHostAddress> { lo }; };
+        probe.ports = { xtoolMachine.port() };
         probe.localPort = v1Port;
         probe.intervalMs = 0;
         return p;
     });
     add(QStringLiteral("creality.falcon"), [&] {
         Profile p = falcon::profile();
-        p.listenPorts = {falconPort};
+        p.listenPorts = { falconPort };
         return p;
     });
 
-    FrontEnd& xtools = frontEnd({QStringLiteral("xtool.*")});
-    FrontEnd& falcons = frontEnd({QStringLiteral("creality.falcon")});
+    FrontEnd& xtools = frontEnd({ QStringLiteral("xtool.*") });
+    FrontEnd& falcons = frontEnd({ QStringLiteral("creality.falcon") });
     EXPECT_TRUE(xtools.beacon->endpoints().isEmpty()) << "nothing before the attach";
 
     // One machine answering both generations is one endpoint.
     ASSERT_TRUE(waitFor([&] { return xtools.seen.events.size() == 2; }));
-    EXPECT_EQ(xtools.seen.kinds(), (QList<EndpointEvent>{Found, Updated}));
+    EXPECT_EQ(xtools.seen.kinds(), (QList<EndpointEvent> { Found, Updated }));
     const QList<Endpoint> found = xtools.beacon->endpoints();
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].key, QStringLiteral("xtool|127.0.0.1"));
@@ -334,7 +349,7 @@ TEST_F(BeaconEngineTest, FrontEndsShareOneEngineAndHearOnlyTheirOwnProfiles)
     FrontEnd& everything = frontEnd({});
     ASSERT_TRUE(waitFor([&] { return everything.seen.events.size() == 2; }));
     settle();
-    EXPECT_EQ(everything.seen.kinds(), (QList<EndpointEvent>{Found, Found}));
+    EXPECT_EQ(everything.seen.kinds(), (QList<EndpointEvent> { Found, Found }));
     EXPECT_EQ(everything.seen.events[0].first.key, QStringLiteral("creality.falcon|127.0.0.1"));
     EXPECT_EQ(everything.seen.events[1].first.key, QStringLiteral("xtool|127.0.0.1"));
     EXPECT_EQ(everything.beacon->endpoints().size(), 2);
@@ -353,24 +368,27 @@ TEST_F(BeaconEngineTest, FrontEndsShareOneEngineAndHearOnlyTheirOwnProfiles)
 
 TEST_F(BeaconEngineTest, AMachineHeardOnTwoInterfacesIsOneEndpoint)
 {
-    interfaces = {loopbackRecord(1, "127.0.0.1", "lo"), loopbackRecord(2, "127.0.0.2", "lo2")};
-    const struct {
+    interfaces = { loopbackRecord(1, "127.0.0.1", "lo"), loopbackRecord(2, "127.0.0.2", "lo2") };
+    const struct
+    {
         const char* what;
         const char* idOnSecond;
         bool conflicting;
-    } rows[] = {{"the same id", "A", false}, {"another id", "B", true}};
+    } rows[] = { { "the same id", "A", false }, { "another id", "B", true } };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         FakeDevice machine;
         machine.answer = [&](const QNetworkDatagram& d) {
-            const bool second = QJsonDocument::fromJson(d.data()).object().value(QStringLiteral("from")).toString()
+            const bool second
+                = QJsonDocument::fromJson(d.data()).object().value(QStringLiteral("from")).toString()
                 == QStringLiteral("127.0.0.2");
-            machine.reply(d, json({{QStringLiteral("id"), QString::fromLatin1(second ? row.idOnSecond : "A")}}));
+            machine.reply(
+                d, json({ { QStringLiteral("id"), QString::fromLatin1(second ? row.idOnSecond : "A") } }));
         };
         registry.clear();
         add(QStringLiteral("test.multi"), [&] {
             Profile p = listening(QStringLiteral("test"), freePort());
-            p.probes = {perInterfaceTo(QStringLiteral("each"), machine.port(), &fromInterface)};
+            p.probes = { perInterfaceTo(QStringLiteral("each"), machine.port(), &fromInterface) };
             return p;
         });
         FrontEnd& f = frontEnd({});
@@ -379,7 +397,7 @@ TEST_F(BeaconEngineTest, AMachineHeardOnTwoInterfacesIsOneEndpoint)
         EXPECT_EQ(endpoint.key, QStringLiteral("test|127.0.0.1"));
         QList<int> indexes = endpoint.interfaceIndexes;
         std::sort(indexes.begin(), indexes.end());
-        EXPECT_EQ(indexes, (QList<int>{1, 2}));
+        EXPECT_EQ(indexes, (QList<int> { 1, 2 }));
         EXPECT_EQ(endpoint.interfaceNames.size(), 2);
         EXPECT_EQ(endpoint.interfaceNames[endpoint.interfaceIndexes.indexOf(2)], QStringLiteral("lo2"));
         EXPECT_EQ(endpoint.conflictingIds, row.conflicting);
@@ -390,14 +408,14 @@ TEST_F(BeaconEngineTest, AMachineHeardOnTwoInterfacesIsOneEndpoint)
 
 TEST_F(BeaconEngineTest, TheV1RequestCarriesEachInterfacesOwnAddress)
 {
-    interfaces = {loopbackRecord(1, "127.0.0.1", "lo"), loopbackRecord(2, "127.0.0.2", "lo2")};
+    interfaces = { loopbackRecord(1, "127.0.0.1", "lo"), loopbackRecord(2, "127.0.0.2", "lo2") };
     FakeDevice machine;
     add(QStringLiteral("xtool.v1"), [&] {
         Profile p = xtool::profileV1();
         Probe& probe = p.probes.first();
         probe.mode = ProbeMode::PerInterface;
-        probe.addressesFor = [](const InterfaceInfo&) { return QList<QHostAddress>{lo}; };
-        probe.ports = {machine.port()};
+        probe.addressesFor = [](const InterfaceInfo&) { return QList<QHostAddress> { lo }; };
+        probe.ports = { machine.port() };
         probe.localPort = freePort();
         return p;
     });
@@ -408,7 +426,7 @@ TEST_F(BeaconEngineTest, TheV1RequestCarriesEachInterfacesOwnAddress)
         addresses.append(request.value(QStringLiteral("ip")).toString());
         EXPECT_EQ(request.value(QStringLiteral("port")).toInt(), 20000);
     }
-    EXPECT_EQ(addresses, (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}));
+    EXPECT_EQ(addresses, (QStringList { QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2") }));
     (void)f;
 }
 
@@ -420,9 +438,10 @@ TEST_F(BeaconEngineTest, OwnDatagramsNeverReachAProfile)
     add(QStringLiteral("test.echo"), [&] {
         Profile p = listening(QStringLiteral("test"), port);
         // The probe goes to the profile's own port as well as to the machine.
-        Probe probe = unicastTo(QStringLiteral("echo"), port, [](const ProbeContext&) { return QByteArray(R"({"n":"probe"})"); });
-        probe.targets.append({lo, machine.port()});
-        p.probes = {probe};
+        Probe probe = unicastTo(
+            QStringLiteral("echo"), port, [](const ProbeContext&) { return QByteArray(R"({"n":"probe"})"); });
+        probe.targets.append({ lo, machine.port() });
+        p.probes = { probe };
         p.decodePayload = [&decoded](const QByteArray& data) {
             ++decoded;
             return QJsonValue(QJsonDocument::fromJson(data).object());
@@ -438,7 +457,8 @@ TEST_F(BeaconEngineTest, OwnDatagramsNeverReachAProfile)
     machine.send(R"({"n":"machine"})", port);
     ASSERT_TRUE(waitFor([&] { return f.seen.events.size() == 1; }));
     EXPECT_EQ(decoded, 1);
-    EXPECT_EQ(f.seen.events[0].first.properties.value(QStringLiteral("name")).toString(), QStringLiteral("machine"));
+    EXPECT_EQ(f.seen.events[0].first.properties.value(QStringLiteral("name")).toString(),
+        QStringLiteral("machine"));
 }
 
 TEST_F(BeaconEngineTest, FrontEndsLeaveWithoutRemovedEventsAndTheLastClosesTheSockets)
@@ -448,8 +468,8 @@ TEST_F(BeaconEngineTest, FrontEndsLeaveWithoutRemovedEventsAndTheLastClosesTheSo
     add(QStringLiteral("test.a"), [&] { return listening(QStringLiteral("a"), portA); });
     add(QStringLiteral("test.b"), [&] { return listening(QStringLiteral("b"), portB); });
     FakeDevice machine;
-    FrontEnd& a = frontEnd({QStringLiteral("test.a")});
-    FrontEnd& b = frontEnd({QStringLiteral("test.b")});
+    FrontEnd& a = frontEnd({ QStringLiteral("test.a") });
+    FrontEnd& b = frontEnd({ QStringLiteral("test.b") });
     settle();
     machine.send(R"({"n":"m"})", portB);
     ASSERT_TRUE(waitFor([&] { return b.seen.events.size() == 1; }));
@@ -458,7 +478,7 @@ TEST_F(BeaconEngineTest, FrontEndsLeaveWithoutRemovedEventsAndTheLastClosesTheSo
     QTest::qWait(50);
     EXPECT_TRUE(a.seen.events.isEmpty());
     // The endpoint went with its profile: a new front end for it hears of nothing.
-    FrontEnd& again = frontEnd({QStringLiteral("test.b")});
+    FrontEnd& again = frontEnd({ QStringLiteral("test.b") });
     QTest::qWait(100);
     EXPECT_TRUE(again.seen.events.isEmpty());
     EXPECT_TRUE(again.beacon->endpoints().isEmpty());
@@ -483,7 +503,7 @@ TEST_F(BeaconEngineTest, AChangedInterfaceListRebuildsAndTellsTheFrontEnds)
     add(QStringLiteral("test.per"), [&] {
         Profile p;
         p.id = QStringLiteral("per");
-        p.probes = {perInterfaceTo(QStringLiteral("each"), machine.port(), &fromInterface)};
+        p.probes = { perInterfaceTo(QStringLiteral("each"), machine.port(), &fromInterface) };
         return p;
     });
     FrontEnd& f = frontEnd({});
@@ -499,7 +519,7 @@ TEST_F(BeaconEngineTest, AChangedInterfaceListRebuildsAndTellsTheFrontEnds)
     interfaces.append(loopbackRecord(2, "127.0.0.2", "lo2"));
     ASSERT_TRUE(waitFor([&] { return f.seen.interfaceChanges == 1; }, 10 * tickMs * 3 + 2000));
     ASSERT_TRUE(waitFor([&] { return machine.received.size() == 3; }));
-    EXPECT_EQ(senders().mid(1), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}));
+    EXPECT_EQ(senders().mid(1), (QStringList { QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2") }));
 
     interfaces.removeFirst();
     ASSERT_TRUE(waitFor([&] { return f.seen.interfaceChanges == 2; }));
@@ -530,9 +550,9 @@ TEST_F(BeaconEngineTest, SilentEndpointsGoStaleThenAway)
     const qint64 start = clock;
     ASSERT_TRUE(heardAt(start));
     quietUntil(start + 11999);
-    EXPECT_EQ(f.seen.kinds(), (QList<EndpointEvent>{Found}));
+    EXPECT_EQ(f.seen.kinds(), (QList<EndpointEvent> { Found }));
     quietUntil(start + 12000);
-    EXPECT_EQ(f.seen.kinds(), (QList<EndpointEvent>{Found, Stale}));
+    EXPECT_EQ(f.seen.kinds(), (QList<EndpointEvent> { Found, Stale }));
     EXPECT_TRUE(f.seen.events.last().first.stale);
 
     ASSERT_TRUE(heardAt(start + 20000));
@@ -540,9 +560,9 @@ TEST_F(BeaconEngineTest, SilentEndpointsGoStaleThenAway)
     EXPECT_FALSE(f.seen.events.last().first.stale);
     quietUntil(start + 32000);
     quietUntil(start + 55999);
-    EXPECT_EQ(f.seen.kinds(), (QList<EndpointEvent>{Found, Stale, Updated, Stale}));
+    EXPECT_EQ(f.seen.kinds(), (QList<EndpointEvent> { Found, Stale, Updated, Stale }));
     quietUntil(start + 56000);
-    EXPECT_EQ(f.seen.kinds(), (QList<EndpointEvent>{Found, Stale, Updated, Stale, Removed}));
+    EXPECT_EQ(f.seen.kinds(), (QList<EndpointEvent> { Found, Stale, Updated, Stale, Removed }));
     EXPECT_TRUE(f.beacon->endpoints().isEmpty());
 }
 
@@ -563,7 +583,8 @@ TEST_F(BeaconEngineTest, DatagramsLongerThanTheProfileTakesAreNotOffered)
     ASSERT_TRUE(waitFor([&] { return f.seen.events.size() == 1; }));
     QTest::qWait(50);
     ASSERT_EQ(f.seen.events.size(), 1);
-    EXPECT_EQ(f.seen.events[0].first.properties.value(QStringLiteral("name")).toString(), QStringLiteral("fit"));
+    EXPECT_EQ(
+        f.seen.events[0].first.properties.value(QStringLiteral("name")).toString(), QStringLiteral("fit"));
     EXPECT_EQ(f.seen.events[0].first.packetCount, 1);
 }
 
@@ -574,12 +595,12 @@ TEST_F(BeaconEngineTest, RepliesWithAnExpiredTokenAreDropped)
         Profile p;
         p.id = QStringLiteral("t");
         Probe probe = unicastTo(QStringLiteral("ask"), machine.port(), [](const ProbeContext& c) {
-            return json({{QStringLiteral("t"), qint64(c.token)}});
+            return json({ { QStringLiteral("t"), qint64(c.token) } });
         });
         probe.tokenMode = TokenMode::PerCycle;
         probe.tokenLifetimeMs = 1000;
-        p.probes = {probe};
-        p.fieldMap = {{QStringLiteral("token"), QStringLiteral("t")}};
+        p.probes = { probe };
+        p.fieldMap = { { QStringLiteral("token"), QStringLiteral("t") } };
         p.requireToken = true;
         return p;
     });
@@ -606,8 +627,8 @@ TEST_F(BeaconEngineTest, ATakenPortAndLoopbackOnlyAreReported)
     ASSERT_TRUE(holder.bind(lo, port, QAbstractSocket::DontShareAddress));
     add(QStringLiteral("test.bind"), [&] { return listening(QStringLiteral("b"), port); });
     add(QStringLiteral("test.other"), [&] { return listening(QStringLiteral("o"), freePort()); });
-    FrontEnd& bound = frontEnd({QStringLiteral("test.bind")});
-    FrontEnd& other = frontEnd({QStringLiteral("test.other")});
+    FrontEnd& bound = frontEnd({ QStringLiteral("test.bind") });
+    FrontEnd& other = frontEnd({ QStringLiteral("test.other") });
     ASSERT_TRUE(waitFor([&] { return !bound.seen.issuesOf(BindFailed).isEmpty(); }));
     settle();
     // Each rebuild tries again (the second attach rebuilt once more).
@@ -627,14 +648,15 @@ TEST_F(BeaconEngineTest, NoInterfacesOnlyWithoutANetworkAddress)
     add(QStringLiteral("test.any"), [&] { return listening(QStringLiteral("x"), freePort()); });
     InterfaceInfo lan = loopbackRecord(5, "192.0.2.10", "eth0");
     lan.prefixLength = 24;
-    const struct {
+    const struct
+    {
         const char* what;
         QList<InterfaceInfo> list;
         bool reported;
     } rows[] = {
-        {"nothing", {}, true},
-        {"loopback", {loopbackRecord(1, "127.0.0.1", "lo")}, true},
-        {"loopback and a network", {loopbackRecord(1, "127.0.0.1", "lo"), lan}, false},
+        { "nothing", {}, true },
+        { "loopback", { loopbackRecord(1, "127.0.0.1", "lo") }, true },
+        { "loopback and a network", { loopbackRecord(1, "127.0.0.1", "lo"), lan }, false },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -679,10 +701,12 @@ TEST_F(BeaconEngineTest, FailedWritesAreReportedOncePerProfileInterfaceAndProbe)
     add(QStringLiteral("test.big"), [&] {
         Profile p;
         p.id = QStringLiteral("big");
-        Probe any = unicastTo(QStringLiteral("huge"), machine.port(), [&](const ProbeContext&) { return tooLarge; });
-        any.sendOffsetsMs = {0, 5, 10};
-        Probe each = perInterfaceTo(QStringLiteral("each"), machine.port(), [&](const ProbeContext&) { return tooLarge; });
-        p.probes = {any, each};
+        Probe any = unicastTo(
+            QStringLiteral("huge"), machine.port(), [&](const ProbeContext&) { return tooLarge; });
+        any.sendOffsetsMs = { 0, 5, 10 };
+        Probe each = perInterfaceTo(
+            QStringLiteral("each"), machine.port(), [&](const ProbeContext&) { return tooLarge; });
+        p.probes = { any, each };
         return p;
     });
     FrontEnd& f = frontEnd({});
@@ -693,9 +717,12 @@ TEST_F(BeaconEngineTest, FailedWritesAreReportedOncePerProfileInterfaceAndProbe)
     ASSERT_EQ(failed.size(), 2);
     const QString target = QStringLiteral("127.0.0.1:%1").arg(machine.port());
     EXPECT_EQ(failed[0].key, QStringLiteral("test.big"));
-    EXPECT_TRUE(failed[0].detail.startsWith(QStringLiteral("huge %1 via any: ").arg(target))) << failed[0].detail.toStdString();
-    EXPECT_TRUE(failed[1].detail.startsWith(QStringLiteral("each %1 via lo: ").arg(target))) << failed[1].detail.toStdString();
-    EXPECT_GT(failed[0].detail.size(), QStringLiteral("huge %1 via any: ").arg(target).size()) << "the socket's error";
+    EXPECT_TRUE(failed[0].detail.startsWith(QStringLiteral("huge %1 via any: ").arg(target)))
+        << failed[0].detail.toStdString();
+    EXPECT_TRUE(failed[1].detail.startsWith(QStringLiteral("each %1 via lo: ").arg(target)))
+        << failed[1].detail.toStdString();
+    EXPECT_GT(failed[0].detail.size(), QStringLiteral("huge %1 via any: ").arg(target).size())
+        << "the socket's error";
     EXPECT_TRUE(machine.received.isEmpty());
 }
 
@@ -720,9 +747,10 @@ TEST_F(BeaconEngineTest, SessionsKeepStateRestartTimersAndTalkBack)
             } else if (e.kind == SessionEvent::Timer) {
                 timerEvents.append(e.timerId);
                 EXPECT_EQ(e.packet, nullptr);
-                s.send(machine.port(), "state " + QByteArray::number(s.state()) + " seen "
-                           + QByteArray::number(s.data().value(QStringLiteral("seen")).toInt()),
-                       port);
+                s.send(machine.port(),
+                    "state " + QByteArray::number(s.state()) + " seen "
+                        + QByteArray::number(s.data().value(QStringLiteral("seen")).toInt()),
+                    port);
             }
         };
         return p;
@@ -732,7 +760,7 @@ TEST_F(BeaconEngineTest, SessionsKeepStateRestartTimersAndTalkBack)
     machine.send(R"({"n":"m"})", port);
     ASSERT_TRUE(waitFor([&] { return machine.received.size() == 2; }));
     QTest::qWait(600);
-    EXPECT_EQ(timerEvents, QList<int>{7});
+    EXPECT_EQ(timerEvents, QList<int> { 7 });
     ASSERT_EQ(machine.received.size(), 2);
     EXPECT_EQ(machine.received[0].data(), QByteArray("hello"));
     EXPECT_EQ(machine.received[1].data(), QByteArray("state 5 seen 1"));
@@ -750,13 +778,12 @@ TEST_F(BeaconEngineTest, SlotsMayCreateAndDestroyFrontEndsMidSignal)
     FrontEnd* second = &frontEnd({});
     FrontEnd* third = nullptr;
     QObject::connect(first.beacon.get(), &NetworkBeacon::endpointEvent, first.beacon.get(),
-                     [&](const Endpoint&, EndpointEvent e) {
-                         if (e != Found || third)
-                             return;
-                         drop(*second); // still to be told of this very event
-                         second = nullptr;
-                         third = &frontEnd({});
-                     });
+        [&](const Endpoint&, EndpointEvent e) {
+            if (e != Found || third) return;
+            drop(*second); // still to be told of this very event
+            second = nullptr;
+            third = &frontEnd({});
+        });
     settle();
     machine.send(R"({"n":"m"})", port);
     ASSERT_TRUE(waitFor([&] { return third && third->seen.events.size() == 1; }));
@@ -765,7 +792,7 @@ TEST_F(BeaconEngineTest, SlotsMayCreateAndDestroyFrontEndsMidSignal)
     // The last front end ends itself from its own slot, while the engine emits.
     drop(first);
     QObject::connect(third->beacon.get(), &NetworkBeacon::endpointEvent, third->beacon.get(),
-                     [&](const Endpoint&, EndpointEvent) { drop(*third); });
+        [&](const Endpoint&, EndpointEvent) { drop(*third); });
     machine.send(R"({"n":"m"})", port);
     ASSERT_TRUE(waitFor([&] { return frontEnds.empty(); }));
     settle();
@@ -779,36 +806,38 @@ TEST_F(BeaconEngineTest, SendsOfAnEarlierGenerationAreDropped)
         Profile p;
         p.id = QStringLiteral("slow");
         Probe probe = unicastTo(QStringLiteral("slow"), machine.port(), [](const ProbeContext& c) {
-            return json({{QStringLiteral("t"), qint64(c.token)}, {QStringLiteral("i"), c.sendIndex}});
+            return json({ { QStringLiteral("t"), qint64(c.token) }, { QStringLiteral("i"), c.sendIndex } });
         });
         probe.tokenMode = TokenMode::PerCycle;
-        probe.sendOffsetsMs = {0, 300};
-        p.probes = {probe};
+        probe.sendOffsetsMs = { 0, 300 };
+        p.probes = { probe };
         return p;
     });
     add(QStringLiteral("test.other"), [&] { return listening(QStringLiteral("o"), freePort()); });
-    FrontEnd& slow = frontEnd({QStringLiteral("test.slow")});
-    FrontEnd& other = frontEnd({QStringLiteral("test.other")});
+    FrontEnd& slow = frontEnd({ QStringLiteral("test.slow") });
+    FrontEnd& other = frontEnd({ QStringLiteral("test.other") });
     ASSERT_TRUE(waitFor([&] { return machine.received.size() == 1; }));
     const qint64 firstToken = machine.receivedJson()[0].value(QStringLiteral("t")).toInteger();
     drop(other); // its profile goes, so the engine rebuilds and probes anew
     QTest::qWait(600);
     QList<QPair<bool, int>> seen;
     for (const QJsonObject& o : machine.receivedJson())
-        seen.append({o.value(QStringLiteral("t")).toInteger() == firstToken, o.value(QStringLiteral("i")).toInt()});
-    EXPECT_EQ(seen, (QList<QPair<bool, int>>{{true, 0}, {false, 0}, {false, 1}}));
+        seen.append(
+            { o.value(QStringLiteral("t")).toInteger() == firstToken, o.value(QStringLiteral("i")).toInt() });
+    EXPECT_EQ(seen, (QList<QPair<bool, int>> { { true, 0 }, { false, 0 }, { false, 1 } }));
     (void)slow;
 }
 
 TEST_F(BeaconEngineTest, GroupsAreJoinedOncePerInterfaceForTheProfilesThatListen)
 {
     const quint16 port = freePort();
-    interfaces = {loopbackRecord(1, "127.0.0.1", "lo", true), loopbackRecord(1, "127.0.0.3", "lo", true),
-                  loopbackRecord(2, "127.0.0.2", "lo2", false)};
+    interfaces = { loopbackRecord(1, "127.0.0.1", "lo", true), loopbackRecord(1, "127.0.0.3", "lo", true),
+        loopbackRecord(2, "127.0.0.2", "lo2", false) };
     int built = 0;
     add(QStringLiteral("test.group"), [&] {
         Profile p = listening(QStringLiteral("g"), port);
-        p.multicastGroups = {QHostAddress(QStringLiteral("239.255.77.1")), QHostAddress(QStringLiteral("239.255.77.2"))};
+        p.multicastGroups
+            = { QHostAddress(QStringLiteral("239.255.77.1")), QHostAddress(QStringLiteral("239.255.77.2")) };
         return p;
     });
     add(QStringLiteral("test.sender"), [&] {
@@ -816,26 +845,28 @@ TEST_F(BeaconEngineTest, GroupsAreJoinedOncePerInterfaceForTheProfilesThatListen
         // multicast probe finds no interface it may leave by.
         Profile p;
         p.id = QStringLiteral("s");
-        p.multicastGroups = {QHostAddress(QStringLiteral("239.255.77.9"))};
+        p.multicastGroups = { QHostAddress(QStringLiteral("239.255.77.9")) };
         Probe probe;
         probe.name = QStringLiteral("group");
         probe.mode = ProbeMode::Multicast;
-        probe.targets = {{QHostAddress(QStringLiteral("239.255.77.9")), port}};
+        probe.targets = { { QHostAddress(QStringLiteral("239.255.77.9")), port } };
         probe.localPort = port;
         probe.build = [&built](const ProbeContext&) {
             ++built;
             return QByteArray("x");
         };
-        p.probes = {probe};
+        p.probes = { probe };
         return p;
     });
     FrontEnd& f = frontEnd({});
     QTest::qWait(100);
-    EXPECT_EQ(joins, (QList<Join>{{port, QStringLiteral("239.255.77.1"), 1}, {port, QStringLiteral("239.255.77.2"), 1}}));
+    EXPECT_EQ(joins,
+        (QList<Join> {
+            { port, QStringLiteral("239.255.77.1"), 1 }, { port, QStringLiteral("239.255.77.2"), 1 } }));
     QStringList outgoingAddresses;
     for (const auto& o : outgoing)
         outgoingAddresses.append(o.second);
-    EXPECT_EQ(outgoingAddresses, (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.3")}))
+    EXPECT_EQ(outgoingAddresses, (QStringList { QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.3") }))
         << "each multicast-capable interface's own socket";
     EXPECT_EQ(built, 0);
     (void)f;

@@ -41,7 +41,8 @@ Endpoint endpointOf(const Device& device)
 
 QByteArray v2Reply(const QByteArray& data, const char* method = "response", const QByteArray& key = replyKey)
 {
-    return AesCbcEncrypt(R"({"type":"deviceFind","method":")" + QByteArray(method) + R"(","data":)" + data + "}", key);
+    return AesCbcEncrypt(
+        R"({"type":"deviceFind","method":")" + QByteArray(method) + R"(","data":)" + data + "}", key);
 }
 
 InterfaceInfo interfaceAt(const char* address, const char* name = "eth0")
@@ -60,9 +61,10 @@ InterfaceInfo interfaceAt(const char* address, const char* name = "eth0")
 TEST(FalconProfile, AnnouncementsBecomeCustomGCodeDevices)
 {
     const Profile profile = falcon::profile();
-    EXPECT_EQ(profile.listenPorts, QList<quint16>{12345});
+    EXPECT_EQ(profile.listenPorts, QList<quint16> { 12345 });
     EXPECT_TRUE(profile.probes.isEmpty());
-    const struct {
+    const struct
+    {
         const char* what;
         QByteArray data;
         bool accepted;
@@ -71,29 +73,29 @@ TEST(FalconProfile, AnnouncementsBecomeCustomGCodeDevices)
         float height;
         int networkPort;
     } rows[] = {
-        {"T1, version as a number", R"({"version":1,"devName":"cv_laser_60","ip":"x","port":80})", true,
-         "Creality Falcon T1", 175, 175, 80},
-        {"T1, version as text", R"({"version":"1","devName":"cv_laser_60","ip":"1.2.3.4","port":80})", true,
-         "Creality Falcon T1", 175, 175, 80},
-        {"A1 Pro", R"({"version":1,"devName":"cv_laser_40pro","ip":"","port":8080})", true,
-         "Creality Falcon A1 Pro", 358, 268, 8080},
-        {"key in other case", R"({"version":1,"devName":"CV_LASER_60","ip":"","port":80})", true,
-         "Creality Falcon (CV_LASER_60)", 400, 300, 80},
-        {"empty key", R"({"version":1,"devName":"","ip":"","port":80})", true, "Creality Falcon ()", 400, 300, 80},
-        {"port that is no number", R"({"version":1,"devName":"cv_laser_60","ip":"","port":"eighty"})", true,
-         "Creality Falcon T1", 175, 175, 0},
-        {"version 2", R"({"version":2,"devName":"cv_laser_60","ip":"","port":80})", false, "", 0, 0, 0},
-        {"version 1.5", R"({"version":1.5,"devName":"cv_laser_60","ip":"","port":80})", false, "", 0, 0, 0},
-        {"no ip", R"({"version":1,"devName":"cv_laser_60","port":80})", false, "", 0, 0, 0},
-        {"no port", R"({"version":1,"devName":"cv_laser_60","ip":""})", false, "", 0, 0, 0},
+        { "T1, version as a number", R"({"version":1,"devName":"cv_laser_60","ip":"x","port":80})", true,
+            "Creality Falcon T1", 175, 175, 80 },
+        { "T1, version as text", R"({"version":"1","devName":"cv_laser_60","ip":"1.2.3.4","port":80})", true,
+            "Creality Falcon T1", 175, 175, 80 },
+        { "A1 Pro", R"({"version":1,"devName":"cv_laser_40pro","ip":"","port":8080})", true,
+            "Creality Falcon A1 Pro", 358, 268, 8080 },
+        { "key in other case", R"({"version":1,"devName":"CV_LASER_60","ip":"","port":80})", true,
+            "Creality Falcon (CV_LASER_60)", 400, 300, 80 },
+        { "empty key", R"({"version":1,"devName":"","ip":"","port":80})", true, "Creality Falcon ()", 400,
+            300, 80 },
+        { "port that is no number", R"({"version":1,"devName":"cv_laser_60","ip":"","port":"eighty"})", true,
+            "Creality Falcon T1", 175, 175, 0 },
+        { "version 2", R"({"version":2,"devName":"cv_laser_60","ip":"","port":80})", false, "", 0, 0, 0 },
+        { "version 1.5", R"({"version":1.5,"devName":"cv_laser_60","ip":"","port":80})", false, "", 0, 0, 0 },
+        { "no ip", R"({"version":1,"devName":"cv_laser_60","port":80})", false, "", 0, 0, 0 },
+        { "no port", R"({"version":1,"devName":"cv_laser_60","ip":""})", false, "", 0, 0, 0 },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         Packet packet = packetFrom(row.data);
         const std::optional<Device> device = readDevice(profile, packet, {});
         ASSERT_EQ(device.has_value(), row.accepted);
-        if (!device)
-            continue;
+        if (!device) continue;
         // "ip" is required but the machine is where the announcement came from.
         EXPECT_EQ(device->address, packet.sender);
         EXPECT_EQ(device->properties.value(QStringLiteral("name")).toString(), QString::fromLatin1(row.name));
@@ -109,7 +111,8 @@ TEST(FalconProfile, AnnouncementsBecomeCustomGCodeDevices)
         EXPECT_FALSE(def.HomeOnStartup);
         EXPECT_EQ(def.Width, row.width);
         EXPECT_EQ(def.Height, row.height);
-        EXPECT_EQ(def.Settings.value(QStringLiteral("GCodeFlavor")).toString(), QStringLiteral("creality_falcon"));
+        EXPECT_EQ(
+            def.Settings.value(QStringLiteral("GCodeFlavor")).toString(), QStringLiteral("creality_falcon"));
         EXPECT_EQ(def.Settings.value(QStringLiteral("NetworkPort")).toInt(-1), row.networkPort);
     }
 }
@@ -150,24 +153,25 @@ TEST(XToolV1Profile, RequestCarriesTheInterfaceAddress)
 TEST(XToolV1Profile, RepliesGiveTheReportedAddressWhenItParses)
 {
     const Profile profile = xtool::profileV1();
-    const struct {
+    const struct
+    {
         const char* what;
         QByteArray data;
         bool accepted;
         const char* address;
     } rows[] = {
-        {"address in the reply", R"({"ip":"192.168.1.77","name":"D1","version":"40.3","sncode":"SN1"})", true,
-         "192.168.1.77"},
-        {"address that does not parse", R"({"ip":"garbage","name":"D1","version":"40.3"})", true, "192.168.1.40"},
-        {"no version", R"({"ip":"192.168.1.77","name":"D1"})", false, ""},
+        { "address in the reply", R"({"ip":"192.168.1.77","name":"D1","version":"40.3","sncode":"SN1"})",
+            true, "192.168.1.77" },
+        { "address that does not parse", R"({"ip":"garbage","name":"D1","version":"40.3"})", true,
+            "192.168.1.40" },
+        { "no version", R"({"ip":"192.168.1.77","name":"D1"})", false, "" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         Packet packet = packetFrom(row.data);
         const std::optional<Device> device = readDevice(profile, packet, {});
         ASSERT_EQ(device.has_value(), row.accepted);
-        if (!device)
-            continue;
+        if (!device) continue;
         EXPECT_EQ(device->address, QHostAddress(QString::fromLatin1(row.address)));
         EXPECT_EQ(device->properties.value(QStringLiteral("name")).toString(), QStringLiteral("D1"));
         EXPECT_EQ(device->properties.value(QStringLiteral("firmware")).toString(), QStringLiteral("40.3"));
@@ -183,15 +187,16 @@ TEST(XToolV1Profile, RepliesGiveTheReportedAddressWhenItParses)
 TEST(XToolV2Profile, RequestIsByteExactAndFreshlyEncrypted)
 {
     EXPECT_EQ(xtool::v2RequestText(4000000001u, replyKey),
-              QByteArray(R"({"type":"deviceFind","method":"request","data":{"version":"1.0","clientType":"atomnClient",)"
-                         R"("requestId":4000000001,"key":"tuvplqezorinwadexgimhocsyrbnfkal"}})"));
+        QByteArray(
+            R"({"type":"deviceFind","method":"request","data":{"version":"1.0","clientType":"atomnClient",)"
+            R"("requestId":4000000001,"key":"tuvplqezorinwadexgimhocsyrbnfkal"}})"));
 
     const Profile profile = xtool::profileV2();
     ASSERT_EQ(profile.probes.size(), 2);
     for (const Probe& probe : profile.probes) {
         SCOPED_TRACE(probe.name.toStdString());
         EXPECT_EQ(probe.tokenMode, TokenMode::PerCycle);
-        EXPECT_EQ(probe.sendOffsetsMs, (QList<int>{0, 150, 375}));
+        EXPECT_EQ(probe.sendOffsetsMs, (QList<int> { 0, 150, 375 }));
         EXPECT_EQ(probe.intervalMs, 5000);
         EXPECT_EQ(probe.localPort, 0);
         ProbeContext context;
@@ -208,33 +213,37 @@ TEST(XToolV2Profile, RequestIsByteExactAndFreshlyEncrypted)
     EXPECT_EQ(profile.probes[0].ttl, 4);
     EXPECT_EQ(profile.probes[1].name, QStringLiteral("deviceFind USB"));
     EXPECT_EQ(profile.probes[1].mode, ProbeMode::PerInterface);
-    EXPECT_EQ(profile.probes[1].ports, (QList<quint16>{25353, 25354}));
+    EXPECT_EQ(profile.probes[1].ports, (QList<quint16> { 25353, 25354 }));
 }
 
 TEST(XToolV2Profile, OnlyLiveEncryptedResponsesBecomeDevices)
 {
     const Profile profile = xtool::profileV2();
-    const QHash<quint32, qint64> live{{555, 20000}, {556, 999}};
-    const QByteArray facts = R"("deviceSn":"SN9","deviceName":"Bench","deviceCode":"MD2","firmwareVersion":"1.2")";
-    const struct {
+    const QHash<quint32, qint64> live { { 555, 20000 }, { 556, 999 } };
+    const QByteArray facts
+        = R"("deviceSn":"SN9","deviceName":"Bench","deviceCode":"MD2","firmwareVersion":"1.2")";
+    const struct
+    {
         const char* what;
         QByteArray datagram;
         const char* address; // empty: dropped
     } rows[] = {
-        {"device address", v2Reply(R"({"requestId":555,"deviceIp":"192.168.0.51",)" + facts + "}"), "192.168.0.51"},
-        {"ip without deviceIp", v2Reply(R"({"requestId":555,"ip":"192.168.0.50",)" + facts + "}"), "192.168.0.50"},
-        {"token as text", v2Reply(R"({"requestId":"555","ip":"192.168.0.50"})"), "192.168.0.50"},
-        {"neither address", v2Reply(R"({"requestId":555,)" + facts + "}"), ""},
-        {"ip that does not parse", v2Reply(R"({"requestId":555,"ip":"here"})"), ""},
-        {"a request, not a response", v2Reply(R"({"requestId":555,"ip":"192.168.0.50"})", "request"), ""},
-        {"our own request", AesCbcEncrypt(xtool::v2RequestText(555, replyKey), requestKey), ""},
-        {"another key", v2Reply(R"({"requestId":555,"ip":"192.168.0.50"})", "response", "other key"), ""},
-        {"expired token", v2Reply(R"({"requestId":556,"ip":"192.168.0.50"})"), ""},
-        {"token never issued", v2Reply(R"({"requestId":557,"ip":"192.168.0.50"})"), ""},
-        {"empty data", v2Reply("{}"), ""},
-        {"data not an object", v2Reply("[1]"), ""},
-        {"not encrypted", R"({"type":"deviceFind","method":"response","data":{"requestId":555}})", ""},
-        {"misaligned", v2Reply(R"({"requestId":555,"ip":"192.168.0.50"})").chopped(3), ""},
+        { "device address", v2Reply(R"({"requestId":555,"deviceIp":"192.168.0.51",)" + facts + "}"),
+            "192.168.0.51" },
+        { "ip without deviceIp", v2Reply(R"({"requestId":555,"ip":"192.168.0.50",)" + facts + "}"),
+            "192.168.0.50" },
+        { "token as text", v2Reply(R"({"requestId":"555","ip":"192.168.0.50"})"), "192.168.0.50" },
+        { "neither address", v2Reply(R"({"requestId":555,)" + facts + "}"), "" },
+        { "ip that does not parse", v2Reply(R"({"requestId":555,"ip":"here"})"), "" },
+        { "a request, not a response", v2Reply(R"({"requestId":555,"ip":"192.168.0.50"})", "request"), "" },
+        { "our own request", AesCbcEncrypt(xtool::v2RequestText(555, replyKey), requestKey), "" },
+        { "another key", v2Reply(R"({"requestId":555,"ip":"192.168.0.50"})", "response", "other key"), "" },
+        { "expired token", v2Reply(R"({"requestId":556,"ip":"192.168.0.50"})"), "" },
+        { "token never issued", v2Reply(R"({"requestId":557,"ip":"192.168.0.50"})"), "" },
+        { "empty data", v2Reply("{}"), "" },
+        { "data not an object", v2Reply("[1]"), "" },
+        { "not encrypted", R"({"type":"deviceFind","method":"response","data":{"requestId":555}})", "" },
+        { "misaligned", v2Reply(R"({"requestId":555,"ip":"192.168.0.50"})").chopped(3), "" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -246,15 +255,17 @@ TEST(XToolV2Profile, OnlyLiveEncryptedResponsesBecomeDevices)
         }
     }
     EXPECT_TRUE(xtool::decryptReply(v2Reply("{}")).isEmpty());
-    EXPECT_EQ(xtool::decryptReply(v2Reply(R"({"deviceSn":"S"})")).value(QStringLiteral("deviceSn")).toString(),
-              QStringLiteral("S"));
+    EXPECT_EQ(
+        xtool::decryptReply(v2Reply(R"({"deviceSn":"S"})")).value(QStringLiteral("deviceSn")).toString(),
+        QStringLiteral("S"));
 }
 
 TEST(XToolV2Profile, NamesAndWorkAreas)
 {
     const Profile profile = xtool::profileV2();
-    const QHash<quint32, qint64> live{{9, 5000}};
-    const struct {
+    const QHash<quint32, qint64> live { { 9, 5000 } };
+    const struct
+    {
         const char* code;
         const char* deviceName;
         const char* name;
@@ -262,19 +273,19 @@ TEST(XToolV2Profile, NamesAndWorkAreas)
         float height;
         bool z;
     } rows[] = {
-        {"MDP2", "", "MDP2", 410.2f, 387.5f, false},
-        {"MD2", "Bench", "Bench", 498, 330, false},
-        {"ZY013-CLASS4-EU", "", "ZY013-CLASS4-EU", 600, 305, true},
-        {"MP2", "P2", "P2", 600, 305, true},
-        {"zy013", "", "zy013", 300, 200, false},
-        {"ZY015", "", "ZY015", 915, 458, false},
-        {"GS009-CLASS", "", "GS009-CLASS", 200, 200, false},
-        {"Unknown", "", "Unknown", 300, 200, false},
+        { "MDP2", "", "MDP2", 410.2f, 387.5f, false },
+        { "MD2", "Bench", "Bench", 498, 330, false },
+        { "ZY013-CLASS4-EU", "", "ZY013-CLASS4-EU", 600, 305, true },
+        { "MP2", "P2", "P2", 600, 305, true },
+        { "zy013", "", "zy013", 300, 200, false },
+        { "ZY015", "", "ZY015", 915, 458, false },
+        { "GS009-CLASS", "", "GS009-CLASS", 200, 200, false },
+        { "Unknown", "", "Unknown", 300, 200, false },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.code);
         Packet packet = packetFrom(v2Reply(QByteArray(R"({"requestId":9,"ip":"192.168.0.50","deviceName":")")
-                                           + row.deviceName + R"(","deviceCode":")" + row.code + R"("})"));
+            + row.deviceName + R"(","deviceCode":")" + row.code + R"("})"));
         const std::optional<Device> device = readDevice(profile, packet, live);
         ASSERT_TRUE(device.has_value());
         EXPECT_EQ(device->properties.value(QStringLiteral("name")).toString(), QString::fromLatin1(row.name));
@@ -305,14 +316,15 @@ TEST(XToolV2Profile, UsbProbeAddressesByInterface)
 {
     const QHostAddress toward3(QStringLiteral("172.25.3.1"));
     const QHostAddress toward4(QStringLiteral("172.25.4.1"));
-    const struct {
+    const struct
+    {
         const char* interface;
         QList<QHostAddress> addresses;
     } rows[] = {
-        {"172.25.4.7", {toward4, toward3}},
-        {"172.25.3.200", {toward3, toward4}},
-        {"172.25.5.7", {}},
-        {"192.168.1.7", {}},
+        { "172.25.4.7", { toward4, toward3 } },
+        { "172.25.3.200", { toward3, toward4 } },
+        { "172.25.5.7", {} },
+        { "192.168.1.7", {} },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.interface);
@@ -344,11 +356,13 @@ TEST(XToolV2Profile, KeysComeFromThePreferences)
 
     ProbeContext context;
     context.token = 12;
-    const QJsonDocument request = QJsonDocument::fromJson(AesCbcDecrypt(profile.probes[0].build(context), "request"));
-    EXPECT_EQ(request.object().value(QStringLiteral("data")).toObject().value(QStringLiteral("key")).toString(),
-              QStringLiteral("re\"ply"));
+    const QJsonDocument request
+        = QJsonDocument::fromJson(AesCbcDecrypt(profile.probes[0].build(context), "request"));
+    EXPECT_EQ(
+        request.object().value(QStringLiteral("data")).toObject().value(QStringLiteral("key")).toString(),
+        QStringLiteral("re\"ply"));
     Packet packet = packetFrom(v2Reply(R"({"requestId":12,"ip":"192.168.0.50"})", "response", "re\"ply"));
-    EXPECT_TRUE(readDevice(profile, packet, {{12, 5000}}).has_value());
+    EXPECT_TRUE(readDevice(profile, packet, { { 12, 5000 } }).has_value());
     Packet underDefault = packetFrom(v2Reply(R"({"requestId":12,"ip":"192.168.0.50"})"));
-    EXPECT_FALSE(readDevice(profile, underDefault, {{12, 5000}}).has_value());
+    EXPECT_FALSE(readDevice(profile, underDefault, { { 12, 5000 } }).has_value());
 }

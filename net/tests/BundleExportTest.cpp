@@ -58,9 +58,10 @@ protected:
         write(settings + "/presets/image_presets.kximg", "[]");
         write(settings + "/presets/material_test_presets.kxmt", "[]");
         for (const char* lib : { "a/Default.tools", "b/Default.tools", "c/Default.tools", "d/vendor.json",
-                                 "d/KestrixSoftware.json", "e/my.lib.tools", "f/my.lib.tools" })
+                 "d/KestrixSoftware.json", "e/my.lib.tools", "f/my.lib.tools" })
             prefs.ToolLibraries << path(lib);
-        for (const QString& lib : prefs.ToolLibraries) write(lib, "{}");
+        for (const QString& lib : prefs.ToolLibraries)
+            write(lib, "{}");
         write(path("g/Broken.tools"), "{ not json");
         prefs.ToolLibraries << path("g/Broken.tools") << path("missing/Gone.tools");
         write(path("ops/Cut.qnops"), "{\"operations\": []}");
@@ -73,7 +74,8 @@ protected:
         a->GUID = "DEVAAAAAA1";
         a->LastDevLibraryPath = path("b/Default.tools");
         a->LastMachineExportPath = path("exports");
-        a->OperationsLibraries = { path("ops/Cut.qnops"), path("ops/Other.qnops"), path("ops/Missing.qnops") };
+        a->OperationsLibraries
+            = { path("ops/Cut.qnops"), path("ops/Other.qnops"), path("ops/Missing.qnops") };
         a->Settings = QJsonObject {
             { "CorrectionFile", path("corr/table.csv") },
             { "EnableFerryloft", true },
@@ -143,11 +145,12 @@ protected:
             if (cls == "group")
                 out << item->value("name").toString();
             else if (cls == "link")
-                out << QStringLiteral("  link:%1:%2").arg(item->value("link-name").toString(),
-                                                          item->value("link-checked").toBool() ? "on" : "off");
+                out << QStringLiteral("  link:%1:%2")
+                           .arg(item->value("link-name").toString(),
+                               item->value("link-checked").toBool() ? "on" : "off");
             else
-                out << QStringLiteral("%1:%2").arg(item->value("name").toString(),
-                                                   item->value("checked").toBool() ? "on" : "off");
+                out << QStringLiteral("%1:%2").arg(
+                    item->value("name").toString(), item->value("checked").toBool() ? "on" : "off");
         });
         return out;
     }
@@ -211,7 +214,9 @@ TEST_F(BundleExportTest, AFullExportRoundTrips)
     QDir().mkpath(path("out"));
     QList<int> progress;
     QString error;
-    ASSERT_TRUE(WriteBundle(model, bundle, {}, [&](int v) { progress << v; }, &error)) << error.toStdString();
+    ASSERT_TRUE(WriteBundle(
+        model, bundle, {}, [&](int v) { progress << v; }, &error))
+        << error.toStdString();
     EXPECT_TRUE(std::is_sorted(progress.cbegin(), progress.cend()));
     EXPECT_EQ(progress.value(progress.size() - 1), 1000);
 
@@ -220,19 +225,31 @@ TEST_F(BundleExportTest, AFullExportRoundTrips)
     EXPECT_EQ(status, 0);
     const QStringList entries = Unzip({ "-Z1", bundle });
     const QStringList expectedEntries {
-        "settings.qnprefs", "hotkeys.json",    "image_presets.kximg",
-        "material_test_presets.kxmt",          "DEVAAAAAA1.qndev",
-        "DEVBBBBBB2.qndev", "Cut.qnops",       "Other.qnops",
-        "Cut_1.qnops",      "Default.tools",   "Default_1.tools",
-        "Default_2.tools",  "vendor_1.json",   "KestrixSoftware_1.json",
-        "my.lib.tools",     "my_1.lib.tools",  "Shapes.kxart",
+        "settings.qnprefs",
+        "hotkeys.json",
+        "image_presets.kximg",
+        "material_test_presets.kxmt",
+        "DEVAAAAAA1.qndev",
+        "DEVBBBBBB2.qndev",
+        "Cut.qnops",
+        "Other.qnops",
+        "Cut_1.qnops",
+        "Default.tools",
+        "Default_1.tools",
+        "Default_2.tools",
+        "vendor_1.json",
+        "KestrixSoftware_1.json",
+        "my.lib.tools",
+        "my_1.lib.tools",
+        "Shapes.kxart",
         "KestrixSoftware.json",
     };
     EXPECT_EQ(entries.join(" ").toStdString(), expectedEntries.join(" ").toStdString());
 
     const QList<QVariantMap> records = Records(bundle);
     ASSERT_EQ(records.size(), expectedEntries.size() - 1);
-    for (int i = 0; i < records.size(); ++i) EXPECT_EQ(records.at(i).value("filename"), expectedEntries.at(i));
+    for (int i = 0; i < records.size(); ++i)
+        EXPECT_EQ(records.at(i).value("filename"), expectedEntries.at(i));
     const QVariantMap routerA = records.at(4);
     EXPECT_EQ(routerA.value("name"), "Router A");
     EXPECT_EQ(routerA.value("action"), "import-device");
@@ -249,13 +266,15 @@ TEST_F(BundleExportTest, AFullExportRoundTrips)
     // The manifest's own members, and that paths stay on this computer.
     ZipReader reader(bundle);
     const QByteArray manifestText = reader.ReadFile(BundleManifestName, 1 << 20);
-    const QJsonObject manifest = QJsonDocument::fromJson(manifestText).object().value("KestrixSoftware").toObject();
+    const QJsonObject manifest
+        = QJsonDocument::fromJson(manifestText).object().value("KestrixSoftware").toObject();
     EXPECT_EQ(manifest.value("guid").toString().size(), 10);
     EXPECT_EQ(manifest.value("version").toObject().value("Bundle").toString(), "1.0");
     EXPECT_FALSE(manifestText.contains(dir.path().toUtf8()));
 
     // The device entry is a device profile file with the bundle's library names.
-    const QJsonObject deviceFile = QJsonDocument::fromJson(reader.ReadFile("DEVAAAAAA1.qndev", 1 << 20)).object();
+    const QJsonObject deviceFile
+        = QJsonDocument::fromJson(reader.ReadFile("DEVAAAAAA1.qndev", 1 << 20)).object();
     const QJsonObject profile = deviceFile.value("DeviceList").toArray().at(0).toObject();
     EXPECT_EQ(profile.value("OperationsLibraries").toArray(), QJsonArray({ "Cut.qnops", "Other.qnops" }));
     EXPECT_FALSE(deviceFile.isEmpty());
@@ -305,10 +324,26 @@ TEST_F(BundleExportTest, TheDeviceListOffersOneDeviceChecked)
     const UserDeviceDef filter = device(1);
     PopulateBundleItems(model, sources(false, &filter));
     const QStringList expected {
-        "Application",      "Settings:off", "Hotkeys:off",   "Image Presets:off", "Material Test Presets:off",
-        "Devices",          "Router B:on",  "  link:Cut:on", "Operation Libraries", "Cut:on",
-        "Tool Libraries",   "Default:off",  "Default:off",   "Default:off",        "vendor.json:off",
-        "KestrixSoftware.json:off", "my.lib:off", "my.lib:off",  "Art Libraries",      "Shapes:off",
+        "Application",
+        "Settings:off",
+        "Hotkeys:off",
+        "Image Presets:off",
+        "Material Test Presets:off",
+        "Devices",
+        "Router B:on",
+        "  link:Cut:on",
+        "Operation Libraries",
+        "Cut:on",
+        "Tool Libraries",
+        "Default:off",
+        "Default:off",
+        "Default:off",
+        "vendor.json:off",
+        "KestrixSoftware.json:off",
+        "my.lib:off",
+        "my.lib:off",
+        "Art Libraries",
+        "Shapes:off",
     };
     EXPECT_EQ(Outline(model).join("\n").toStdString(), expected.join("\n").toStdString());
 }
@@ -332,10 +367,12 @@ TEST_F(BundleExportTest, VendorModeStartsUncheckedWithoutApplicationAndArt)
 
     // Router A has no icon of its own and takes the vendor's, fitted into 64 x 64.
     const QJsonObject formA = ItemNamed(model, "Router A")->value("json").toJsonObject();
-    EXPECT_EQ(PngFromBase64(formA.value("Settings").toObject().value("DeviceIcon").toString()).size(), QSize(64, 64));
+    EXPECT_EQ(PngFromBase64(formA.value("Settings").toObject().value("DeviceIcon").toString()).size(),
+        QSize(64, 64));
     EXPECT_EQ(ItemNamed(model, "Router A")->value("icon-pixmap").value<QImage>().height(), 32);
     const QJsonObject formB = ItemNamed(model, "Router B")->value("json").toJsonObject();
-    EXPECT_EQ(PngFromBase64(formB.value("Settings").toObject().value("DeviceIcon").toString()).size(), QSize(100, 50));
+    EXPECT_EQ(PngFromBase64(formB.value("Settings").toObject().value("DeviceIcon").toString()).size(),
+        QSize(100, 50));
 
     SetAllChecked(model, false);
     EXPECT_FALSE(HasCheckedDevice(model));
@@ -344,7 +381,8 @@ TEST_F(BundleExportTest, VendorModeStartsUncheckedWithoutApplicationAndArt)
 TEST_F(BundleExportTest, TheExportedDeviceCarriesNoSecrets)
 {
     const QJsonObject form = ExportedDeviceForm(device(0), false, {});
-    for (const char* key : { "RestPendantSecret", "RestAppApiAuths", "RestPendantAuths", "LastMachineExportPath" })
+    for (const char* key :
+        { "RestPendantSecret", "RestAppApiAuths", "RestPendantAuths", "LastMachineExportPath" })
         EXPECT_FALSE(form.contains(key)) << key;
     const QJsonObject settingsForm = form.value("Settings").toObject();
     for (const QString& key : settingsForm.keys()) {
@@ -355,13 +393,14 @@ TEST_F(BundleExportTest, TheExportedDeviceCarriesNoSecrets)
     EXPECT_EQ(settingsForm.value("Units").toInt(), 1);
     EXPECT_EQ(settingsForm.value("CorrectionFile").toString(), "table.csv");
     EXPECT_EQ(QByteArray::fromBase64(settingsForm.value("CorrectionData").toString().toLatin1()),
-              QByteArray("0,0.1\n1,0.2\n"));
+        QByteArray("0,0.1\n1,0.2\n"));
     EXPECT_EQ(form.value("LastDevLibraryPath").toString(), "Default.tools");
     EXPECT_EQ(form.value("DisplayName").toString(), "Router A");
     EXPECT_FALSE(QJsonDocument(form).toJson().contains("secret"));
 
     // Vendor mode without a vendor icon: an empty icon.
-    EXPECT_EQ(ExportedDeviceForm(device(0), true, {}).value("Settings").toObject().value("DeviceIcon"), QJsonValue(""));
+    EXPECT_EQ(ExportedDeviceForm(device(0), true, {}).value("Settings").toObject().value("DeviceIcon"),
+        QJsonValue(""));
     // A correction file that cannot be read is left as it was.
     device(0).Settings.insert("CorrectionFile", path("corr/none.csv"));
     const QJsonObject unread = ExportedDeviceForm(device(0), false, {}).value("Settings").toObject();
@@ -379,12 +418,13 @@ TEST_F(BundleExportTest, AnIconThatDoesNotDecodeGivesNoPixmap)
 
 TEST_F(BundleExportTest, ThePreferencesKeepAllButTheLocalKeys)
 {
-    const QStringList local { "ArtLibraries", "DeviceList", "LastArtLibraryPath", "LastCSVPath", "LastExportPath",
-                              "LastImportPath", "LastLibraryPath", "LastMachineSettingsPath", "LastProjectPath",
-                              "LastUpdateCheck", "RecentFiles", "RecentTemplates", "RestAppAuths", "WindowPosX",
-                              "WindowPosY", "WindowSizeX", "WindowSizeY", "WindowState" };
+    const QStringList local { "ArtLibraries", "DeviceList", "LastArtLibraryPath", "LastCSVPath",
+        "LastExportPath", "LastImportPath", "LastLibraryPath", "LastMachineSettingsPath", "LastProjectPath",
+        "LastUpdateCheck", "RecentFiles", "RecentTemplates", "RestAppAuths", "WindowPosX", "WindowPosY",
+        "WindowSizeX", "WindowSizeY", "WindowState" };
     QStringList expected = prefs.ToJson().keys();
-    for (const QString& key : local) expected.removeAll(key);
+    for (const QString& key : local)
+        expected.removeAll(key);
     EXPECT_EQ(ExportedPreferencesJson(prefs).keys(), expected);
     EXPECT_GT(expected.size(), 20);
 }
@@ -408,7 +448,8 @@ TEST_F(BundleExportTest, AVendorBundleCarriesTheVendorFile)
     ItemNamed(model, "Router A")->set("checked", true);
     const QString bundle = path("v.qnvendor");
     ASSERT_TRUE(WriteBundle(model, bundle, settings + "/vendor.json", {}, nullptr));
-    EXPECT_EQ(Unzip({ "-Z1", bundle }), QStringList({ "DEVAAAAAA1.qndev", "vendor.json", "KestrixSoftware.json" }));
+    EXPECT_EQ(
+        Unzip({ "-Z1", bundle }), QStringList({ "DEVAAAAAA1.qndev", "vendor.json", "KestrixSoftware.json" }));
 }
 
 TEST_F(BundleExportTest, AFileNamedLikeADeviceEntryGetsANumber)

@@ -38,12 +38,15 @@ public:
     void ForgetCurrentDevice() override { ++forgotten; }
     void SendEvent(unsigned type) override { events.append(type); }
     void ApplyHotkeys(const QString& path) override { hotkeys.append(path); }
-    void ShowArtLibrary(ArtLibrary*) override {}
+    void ShowArtLibrary(ArtLibrary*) override { }
     bool IsKnownProtocol(const QString& name) override { return knownProtocols.contains(name); }
     bool CloseProject() override { return closeProject; }
     void RestartInSettingsFolder(const QString& folder) override { restarts.append(folder); }
     void Warning(const QString& title, const QString& text) override { warnings.append(title + ": " + text); }
-    void Critical(const QString& title, const QString& text) override { criticals.append(title + ": " + text); }
+    void Critical(const QString& title, const QString& text) override
+    {
+        criticals.append(title + ": " + text);
+    }
     bool Question(const QString& title, const QString& text, bool) override
     {
         questions.append(title + ": " + text);
@@ -70,8 +73,9 @@ bool MakeBundles(const QString& folder)
 {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-                 { QStringLiteral(QM_TEST_DATA_DIR "/bundles/make-bundles.py"), folder });
-    return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+        { QStringLiteral(QM_TEST_DATA_DIR "/bundles/make-bundles.py"), folder });
+    return python.waitForFinished(60000) && python.exitStatus() == QProcess::NormalExit
+        && python.exitCode() == 0;
 }
 
 // Every file under the folder with its bytes.
@@ -163,10 +167,12 @@ TEST(ReserveTargetPath, CountsPastNamesHandedOutAndFilesOnDisk)
     for (const Case& c : cases) {
         QDir(dir.path()).removeRecursively();
         QDir().mkpath(dir.path());
-        for (const QString& name : c.onDisk) Write(folder + name, "x");
+        for (const QString& name : c.onDisk)
+            Write(folder + name, "x");
         ZipActionModel model;
         QStringList got;
-        for (const QString& name : c.requests) got << QFileInfo(ReserveTargetPath(model, folder, name)).fileName();
+        for (const QString& name : c.requests)
+            got << QFileInfo(ReserveTargetPath(model, folder, name)).fileName();
         EXPECT_EQ(got, c.expected) << c.requests.join(',').toStdString();
     }
 }
@@ -175,9 +181,11 @@ TEST(ReserveTargetPath, ADanglingLinkCountsAsTaken)
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
-    ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/nowhere/target"), folder + QStringLiteral("tool.json")));
+    ASSERT_TRUE(
+        QFile::link(dir.path() + QStringLiteral("/nowhere/target"), folder + QStringLiteral("tool.json")));
     ZipActionModel model;
-    EXPECT_EQ(ReserveTargetPath(model, folder, QStringLiteral("tool.json")), folder + QStringLiteral("tool_1.json"));
+    EXPECT_EQ(ReserveTargetPath(model, folder, QStringLiteral("tool.json")),
+        folder + QStringLiteral("tool_1.json"));
 }
 
 TEST(FreeKeyName, TheKeyOrTheFirstFreeNumberedOne)
@@ -192,7 +200,8 @@ TEST(BundleFileNames, OnlyBareNamesPass)
 {
     for (const char* bare : { "Default.tools", "my lib.v2.tools", ".hidden" })
         EXPECT_TRUE(IsBareFileName(QString::fromUtf8(bare))) << bare;
-    for (const char* other : { "", ".", "..", "../evil.tools", "a/b.tools", "/etc/passwd", "..\\evil", "C:evil" })
+    for (const char* other :
+        { "", ".", "..", "../evil.tools", "a/b.tools", "/etc/passwd", "..\\evil", "C:evil" })
         EXPECT_FALSE(IsBareFileName(QString::fromUtf8(other))) << other;
 }
 
@@ -224,7 +233,8 @@ TEST_F(BundleImportTest, AnInfoZipBundleImportsIntoAFreshSettingsFolderAndIsDone
 
     EXPECT_EQ(Read(settings + "/hotkeys.json"), R"({"actionZoom_In": "Ctrl+Shift+I"})");
     EXPECT_EQ(host.hotkeys, QStringList { settings + "/hotkeys.json" });
-    const QJsonObject presets = QJsonDocument::fromJson(Read(settings + "/presets/image_presets.kximg")).object();
+    const QJsonObject presets
+        = QJsonDocument::fromJson(Read(settings + "/presets/image_presets.kximg")).object();
     EXPECT_EQ(presets.value("Photo").toObject().value("dpi").toInt(), 300);
     EXPECT_EQ(presets.value("Photo (1)").toObject().value("dpi").toInt(), 150);
     EXPECT_EQ(presets.value("Line Art").toObject().value("dpi").toInt(), 600);
@@ -255,8 +265,8 @@ TEST_F(BundleImportTest, AnInfoZipBundleImportsIntoAFreshSettingsFolderAndIsDone
 
     BundleImport again(bundle("normal.qnzip"), false, false, &host);
     ASSERT_TRUE(again.ParseBundleManifest());
-    for (const char* name : { "hotkeys.json", "image_presets.kximg", "Default.tools", "Empty.tools", "Cut.qnops",
-                              "prefs.json" })
+    for (const char* name :
+        { "hotkeys.json", "image_presets.kximg", "Default.tools", "Empty.tools", "Cut.qnops", "prefs.json" })
         EXPECT_EQ(Status(again, name), "done") << name;
 }
 
@@ -321,44 +331,44 @@ TEST_F(BundleImportTest, AFullExportImportsBackAsDoneAndItsDeviceAsAClone)
         import.Model().Root().Visit([&](ZipAction* item) {
             if (item->has("action"))
                 statuses << item->value("action").toString() + "=" + item->value("status").toString();
-        });
-        EXPECT_TRUE(statuses.contains("import-settings=done")) << statuses.join(' ').toStdString();
-        EXPECT_TRUE(statuses.contains("import-hotkeys=done")) << statuses.join(' ').toStdString();
-        EXPECT_TRUE(statuses.contains("import-imagepresets=done")) << statuses.join(' ').toStdString();
-        // The library lives outside the data folder: a copy goes in.
-        EXPECT_TRUE(statuses.contains("import-toollib=merge")) << statuses.join(' ').toStdString();
-        ZipAction* clone = import.Model().Root().Find("action", "import-device");
-        ASSERT_TRUE(clone);
-        ASSERT_EQ(clone->value("status").toString(), "clone");
-        EXPECT_FALSE(clone->isTrue("checked"));
-        clone->set("checked", true);
-        ASSERT_TRUE(import.ImportSelected());
-    }
-    ASSERT_EQ(prefs.DeviceList.size(), 2);
-    const UserDeviceDef* copy = prefs.DeviceList.at(1);
-    EXPECT_NE(copy->GUID, "SHOP000001");
-    EXPECT_EQ(copy->DisplayName, "Shop Router (1)");
-    EXPECT_EQ(copy->LastDevLibraryPath, tools() + "Shop.tools");
-    EXPECT_EQ(Read(copy->Settings.value("CorrectionFile").toString()), "0,0.5\n");
-    EXPECT_FLOAT_EQ(prefs.GridSpacing, 12.5f);
-
-    // Into a fresh settings folder: the same settings come back.
-    Preferences fresh;
-    theApp.preferences = &fresh;
-    theApp.settingsDir = dir.path() + "/fresh-settings";
-    QDir().mkpath(theApp.settingsDir);
-    {
-        BundleImport import(path, false, false, &host);
-        ASSERT_TRUE(import.ParseBundleManifest());
-        ASSERT_TRUE(import.ImportSelected());
-    }
-    EXPECT_FLOAT_EQ(fresh.GridSpacing, 12.5f);
-    ASSERT_EQ(fresh.DeviceList.size(), 1);
-    EXPECT_EQ(fresh.DeviceList.first()->GUID, "SHOP000001");
-    EXPECT_EQ(fresh.DeviceList.first()->DisplayName, "Shop Router");
-    EXPECT_EQ(Read(theApp.settingsDir + "/hotkeys.json"), R"({"actionZoom_Out": "Ctrl+-"})");
-    EXPECT_TRUE(fresh.ToolLibraries.contains(tools() + "Shop.tools"));
+    });
+    EXPECT_TRUE(statuses.contains("import-settings=done")) << statuses.join(' ').toStdString();
+    EXPECT_TRUE(statuses.contains("import-hotkeys=done")) << statuses.join(' ').toStdString();
+    EXPECT_TRUE(statuses.contains("import-imagepresets=done")) << statuses.join(' ').toStdString();
+    // The library lives outside the data folder: a copy goes in.
+    EXPECT_TRUE(statuses.contains("import-toollib=merge")) << statuses.join(' ').toStdString();
+    ZipAction* clone = import.Model().Root().Find("action", "import-device");
+    ASSERT_TRUE(clone);
+    ASSERT_EQ(clone->value("status").toString(), "clone");
+    EXPECT_FALSE(clone->isTrue("checked"));
+    clone->set("checked", true);
+    ASSERT_TRUE(import.ImportSelected());
 }
+ASSERT_EQ(prefs.DeviceList.size(), 2);
+const UserDeviceDef* copy = prefs.DeviceList.at(1);
+EXPECT_NE(copy->GUID, "SHOP000001");
+EXPECT_EQ(copy->DisplayName, "Shop Router (1)");
+EXPECT_EQ(copy->LastDevLibraryPath, tools() + "Shop.tools");
+EXPECT_EQ(Read(copy->Settings.value("CorrectionFile").toString()), "0,0.5\n");
+EXPECT_FLOAT_EQ(prefs.GridSpacing, 12.5f);
+
+// Into a fresh settings folder: the same settings come back.
+Preferences fresh;
+theApp.preferences = &fresh;
+theApp.settingsDir = dir.path() + "/fresh-settings";
+QDir().mkpath(theApp.settingsDir);
+{
+    BundleImport import(path, false, false, &host);
+    ASSERT_TRUE(import.ParseBundleManifest());
+    ASSERT_TRUE(import.ImportSelected());
+}
+EXPECT_FLOAT_EQ(fresh.GridSpacing, 12.5f);
+ASSERT_EQ(fresh.DeviceList.size(), 1);
+EXPECT_EQ(fresh.DeviceList.first()->GUID, "SHOP000001");
+EXPECT_EQ(fresh.DeviceList.first()->DisplayName, "Shop Router");
+EXPECT_EQ(Read(theApp.settingsDir + "/hotkeys.json"), R"({"actionZoom_Out": "Ctrl+-"})");
+EXPECT_TRUE(fresh.ToolLibraries.contains(tools() + "Shop.tools"));
+} // namespace
 
 TEST_F(BundleImportTest, FlagsOfTheDeviceListImport)
 {
@@ -369,8 +379,8 @@ TEST_F(BundleImportTest, FlagsOfTheDeviceListImport)
         QStringList listed;
         bool deviceChecked;
     };
-    const QStringList all { "prefs.json", "hotkeys.json", "image_presets.kximg", "device.json", "Default.tools",
-                            "Default_1.tools", "Empty.tools", "Cut.qnops" };
+    const QStringList all { "prefs.json", "hotkeys.json", "image_presets.kximg", "device.json",
+        "Default.tools", "Default_1.tools", "Empty.tools", "Cut.qnops" };
     const Case cases[] = {
         { false, false, all, true },
         { true, false, { "device.json", "Default.tools", "Default_1.tools", "Empty.tools" }, true },
@@ -382,12 +392,12 @@ TEST_F(BundleImportTest, FlagsOfTheDeviceListImport)
         QStringList listed;
         import.Model().Root().Visit([&](ZipAction* item) {
             if (item->has("filename")) listed << item->value("filename").toString();
-        });
-        EXPECT_EQ(listed, c.listed);
-        EXPECT_EQ(Item(import, "device.json")->isTrue("checked"), c.deviceChecked);
-        // The linked library's state reaches the device row.
-        EXPECT_TRUE(Item(import, "device.json")->isTrue("link-checked"));
-    }
+    });
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(Item(import, "device.json")->isTrue("checked"), c.deviceChecked);
+    // The linked library's state reaches the device row.
+    EXPECT_TRUE(Item(import, "device.json")->isTrue("link-checked"));
+}
 }
 
 TEST_F(BundleImportTest, CraftedBundlesWriteNothingOutsideTheDataFolders)
@@ -468,7 +478,8 @@ TEST_F(BundleImportTest, ACorrectionFileThatCannotBeStoredKeepsItsData)
     ASSERT_EQ(prefs.DeviceList.size(), 1);
     const QJsonObject settings = prefs.DeviceList.first()->Settings;
     EXPECT_EQ(settings.value("CorrectionFile").toString(), "table.csv");
-    EXPECT_EQ(QByteArray::fromBase64(settings.value("CorrectionData").toString().toLatin1()), "0,0.10\n100,0.25\n");
+    EXPECT_EQ(
+        QByteArray::fromBase64(settings.value("CorrectionData").toString().toLatin1()), "0,0.10\n100,0.25\n");
     ASSERT_EQ(host.warnings.size(), 1);
     EXPECT_TRUE(host.warnings.first().contains("Fixture Router")) << host.warnings.first().toStdString();
 }

@@ -1,7 +1,7 @@
 // The bundle manifest: entry names, the version check, reading records back
 // into items, and the vendor image helpers.
-#include "net/bundles/BundleEntryNames.h"
 #include "net/bundles/BundleManifest.h"
+#include "net/bundles/BundleEntryNames.h"
 #include "net/bundles/VendorInfo.h"
 #include "net/bundles/ZipAction.h"
 #include "net/bundles/ZipReader.h"
@@ -37,7 +37,8 @@ TEST(BundleEntryNames, TakenNamesGetNumbersBeforeTheFirstDot)
         { "Default_3.tools", "Default_3.tools" },
         { "Default.tools", "Default_4.tools" },
     };
-    for (const auto& [file, expected] : claims) EXPECT_EQ(names.Claim(file), expected) << file;
+    for (const auto& [file, expected] : claims)
+        EXPECT_EQ(names.Claim(file), expected) << file;
 }
 
 TEST(BundleManifest, VersionCheck)
@@ -82,10 +83,14 @@ TEST(BundleManifest, RecordsBecomeReaderItems)
                                    .object();
     std::unique_ptr<ZipAction> item(ManifestRecordToItem(record));
     const QVariantMap expected {
-        { "name", "Shop" },       { "filename", "Shop.tools" },
-        { "source", "Shop.tools" }, { "action", "import-toollib" },
-        { "group", "Tool Libraries" }, { "icon", "filetype:tool-library" },
-        { "size", 1234 },         { "class", "reader" },
+        { "name", "Shop" },
+        { "filename", "Shop.tools" },
+        { "source", "Shop.tools" },
+        { "action", "import-toollib" },
+        { "group", "Tool Libraries" },
+        { "icon", "filetype:tool-library" },
+        { "size", 1234 },
+        { "class", "reader" },
     };
     EXPECT_EQ(item->properties, expected);
 
@@ -121,12 +126,14 @@ TEST_F(ManifestFileTest, NonObjectElementsAreSkippedButCounted)
     bool warned = false;
     QStringList names;
     QList<int> seen;
-    EXPECT_TRUE(ReadBundleManifest(bundle, "1.0.00", [&] { warned = true; }, [&](ZipAction* item, int index, int count) {
-        std::unique_ptr<ZipAction> owned(item);
-        seen << index;
-        EXPECT_EQ(count, 4);
-        if (item) names << item->value("name").toString();
-    }));
+    EXPECT_TRUE(ReadBundleManifest(
+        bundle, "1.0.00", [&] { warned = true; },
+        [&](ZipAction* item, int index, int count) {
+            std::unique_ptr<ZipAction> owned(item);
+            seen << index;
+            EXPECT_EQ(count, 4);
+            if (item) names << item->value("name").toString();
+        }));
     EXPECT_TRUE(warned);
     EXPECT_EQ(names, QStringList({ "A", "B" }));
     EXPECT_EQ(seen, QList<int>({ 0, 1, 2, 3 }));
@@ -150,9 +157,11 @@ TEST_F(ManifestFileTest, WrongShapesAreRefusedWithoutItems)
         EXPECT_EQ(items, 0) << manifest;
     }
     // Larger than 1 MiB.
-    QByteArray big = R"({"KestrixSoftware": {"version": {"Bundle": "1.0", "Quenmark": "1.0.00"}, "manifest": [], "x": ")";
+    QByteArray big
+        = R"({"KestrixSoftware": {"version": {"Bundle": "1.0", "Quenmark": "1.0.00"}, "manifest": [], "x": ")";
     big += QByteArray(1048576, 'x') + "\"}}";
-    EXPECT_FALSE(ReadBundleManifest(Bundle(big), "1.0.00", {}, [](ZipAction* item, int, int) { delete item; }));
+    EXPECT_FALSE(
+        ReadBundleManifest(Bundle(big), "1.0.00", {}, [](ZipAction* item, int, int) { delete item; }));
 }
 
 TEST(BundleManifest, GuidIsTenLettersOrDigits)
@@ -188,8 +197,12 @@ TEST(VendorImages, BannerAndIconSizes)
         EXPECT_EQ(fitted.isNull() ? QSize() : fitted.size(), out) << in.width() << "x" << in.height();
     }
     const std::pair<QSize, int> icons[] = {
-        { { 300, 200 }, 200 }, { { 600, 400 }, 256 }, { { 512, 512 }, 512 },
-        { { 64, 64 }, 64 },    { { 50, 50 }, 0 },     { { 300, 63 }, 0 },
+        { { 300, 200 }, 200 },
+        { { 600, 400 }, 256 },
+        { { 512, 512 }, 512 },
+        { { 64, 64 }, 64 },
+        { { 50, 50 }, 0 },
+        { { 300, 63 }, 0 },
     };
     for (const auto& [in, side] : icons) {
         const QImage icon = SquareIconImage(Filled(in.width(), in.height()), 64, 256);
@@ -208,7 +221,8 @@ TEST(VendorImages, Base64RoundTripAndScaling)
     EXPECT_TRUE(PngFromBase64("not an image").isNull());
     EXPECT_EQ(PngFromBase64(ScalePngBase64(text, 64)).size(), QSize(64, 32));
     EXPECT_TRUE(ScalePngBase64("", 64).isEmpty());
-    EXPECT_EQ(DescribeImage(Filled(300, 150), text), QStringLiteral("300 x 150 pixels,  %1 bytes").arg(text.size()));
+    EXPECT_EQ(DescribeImage(Filled(300, 150), text),
+        QStringLiteral("300 x 150 pixels,  %1 bytes").arg(text.size()));
     EXPECT_TRUE(DescribeImage(QImage()).isEmpty());
 }
 

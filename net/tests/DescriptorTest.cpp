@@ -45,7 +45,7 @@ TEST(ApiDescriptor, LoadsSectionsWithDefaultsAndCaseRules)
     EXPECT_EQ(d.connection.stallTimeoutMs, 700);
     EXPECT_EQ(d.connection.defaultHeaders.value("X-A"), "1");
     // The waited-for queue is served first whatever the names.
-    EXPECT_EQ(d.queueOrder, QStringList({"stop", "cmd"}));
+    EXPECT_EQ(d.queueOrder, QStringList({ "stop", "cmd" }));
     EXPECT_EQ(d.queues.value("stop").maxConcurrency, 4);
 
     const PolicyConfig poll = d.policies.value("poll");
@@ -82,40 +82,52 @@ TEST(ApiDescriptor, FirstFaultEndsTheLoadWithItsPlace)
     const QByteArray ws = R"("connection": {"base_url": "ws://x", "transport": "websocket"})";
     const QByteArray q = R"("queues": {"q": {}})";
     const QByteArray p = R"("policies": {"p": {"queue": "q"}})";
-    struct Case {
+    struct Case
+    {
         QByteArray body;
         const char* error;
     } cases[] = {
-        {"[]", "Config root must be a JSON object"},
-        {"{}", "[connection] missing required section"},
-        {R"({"connection": {"transport": "http"}})", "[connection.base_url] missing or empty"},
-        {R"({"connection": {"base_url": "x"}})", "[connection.transport] must be 'http' or 'websocket', got ''"},
-        {"{" + conn + "}", "[queues] missing required section"},
-        {"{" + conn + R"(, "queues": {"_comment": "only"}})", "[queues] at least one queue must be defined"},
-        {"{" + conn + R"(, "queues": {"a": {"waits_for": ["a"]}}})", "[queues.a.waits_for] queue cannot wait for itself"},
-        {"{" + conn + R"(, "queues": {"a": {"waits_for": [3]}}})", "[queues.a.waits_for] references undefined queue ''"},
-        {"{" + conn + R"(, "queues": {"a": {"waits_for": ["b"]}, "b": {"waits_for": ["a"]},
+        { "[]", "Config root must be a JSON object" },
+        { "{}", "[connection] missing required section" },
+        { R"({"connection": {"transport": "http"}})", "[connection.base_url] missing or empty" },
+        { R"({"connection": {"base_url": "x"}})",
+            "[connection.transport] must be 'http' or 'websocket', got ''" },
+        { "{" + conn + "}", "[queues] missing required section" },
+        { "{" + conn + R"(, "queues": {"_comment": "only"}})",
+            "[queues] at least one queue must be defined" },
+        { "{" + conn + R"(, "queues": {"a": {"waits_for": ["a"]}}})",
+            "[queues.a.waits_for] queue cannot wait for itself" },
+        { "{" + conn + R"(, "queues": {"a": {"waits_for": [3]}}})",
+            "[queues.a.waits_for] references undefined queue ''" },
+        { "{" + conn + R"(, "queues": {"a": {"waits_for": ["b"]}, "b": {"waits_for": ["a"]},
                             "c": {"waits_for": ["a"]}, "d": {}}})",
-         "[queues] cyclic waits_for dependency among: a, b, c"},
-        {"{" + conn + "," + q + R"(, "policies": {"p": {}}})", "[policies.p.queue] missing required 'queue' field"},
-        {"{" + conn + "," + q + R"(, "policies": {"p": {"queue": "z"}}})", "[policies.p.queue] references undefined queue 'z'"},
-        {"{" + conn + "," + q + "," + p + "}", "[endpoints] missing required section"},
-        {"{" + conn + "," + q + R"(, "policies": {"p": {"queue": "q"}, "o": {"queue": "q"}},
+            "[queues] cyclic waits_for dependency among: a, b, c" },
+        { "{" + conn + "," + q + R"(, "policies": {"p": {}}})",
+            "[policies.p.queue] missing required 'queue' field" },
+        { "{" + conn + "," + q + R"(, "policies": {"p": {"queue": "z"}}})",
+            "[policies.p.queue] references undefined queue 'z'" },
+        { "{" + conn + "," + q + "," + p + "}", "[endpoints] missing required section" },
+        { "{" + conn + "," + q + R"(, "policies": {"p": {"queue": "q"}, "o": {"queue": "q"}},
             "endpoints": {"b": {"policy": "x", "url": "/"}, "a": {"policy": "y", "url": "/"}}})",
-         "[endpoints.a.policy] references undefined policy 'y'. Defined policies: o, p"},
-        {"{" + conn + "," + q + "," + p + R"(, "endpoints": {"e": {"policy": "p", "method": "TRACE", "url": "/"}}})",
-         "[endpoints.e.method] unsupported HTTP method 'TRACE'"},
-        {"{" + conn + "," + q + "," + p + R"(, "endpoints": {"e": {"policy": "p", "url": "/", "message": ""}}})",
-         "[endpoints.e] 'message' field is for WebSocket transport, but connection transport is 'http'"},
-        {"{" + ws + "," + q + "," + p + R"(, "endpoints": {"e": {"policy": "p", "message": "m", "url": "/"}}})",
-         "[endpoints.e] 'method'/'url' fields are for HTTP transport, but connection transport is 'websocket'"},
-        {"{" + ws + "," + q + "," + p + R"(, "endpoints": {"e": {"policy": "p", "message": "m", "correlation": "Odd"}}})",
-         "[endpoints.e.correlation] must be 'field', 'sequential', or 'none', got 'Odd'"},
-        {"{" + conn + "," + q + "," + p + R"(, "endpoints": {"e": {"policy": "p", "url": "/",
+            "[endpoints.a.policy] references undefined policy 'y'. Defined policies: o, p" },
+        { "{" + conn + "," + q + "," + p
+                + R"(, "endpoints": {"e": {"policy": "p", "method": "TRACE", "url": "/"}}})",
+            "[endpoints.e.method] unsupported HTTP method 'TRACE'" },
+        { "{" + conn + "," + q + "," + p
+                + R"(, "endpoints": {"e": {"policy": "p", "url": "/", "message": ""}}})",
+            "[endpoints.e] 'message' field is for WebSocket transport, but connection transport is 'http'" },
+        { "{" + ws + "," + q + "," + p
+                + R"(, "endpoints": {"e": {"policy": "p", "message": "m", "url": "/"}}})",
+            "[endpoints.e] 'method'/'url' fields are for HTTP transport, but connection transport is "
+            "'websocket'" },
+        { "{" + ws + "," + q + "," + p
+                + R"(, "endpoints": {"e": {"policy": "p", "message": "m", "correlation": "Odd"}}})",
+            "[endpoints.e.correlation] must be 'field', 'sequential', or 'none', got 'Odd'" },
+        { "{" + conn + "," + q + "," + p + R"(, "endpoints": {"e": {"policy": "p", "url": "/",
             "response": {"extract": [{"name": "n"}]}}}})",
-         "extract entry requires both 'name' and 'path'"},
-        {"{" + conn + "," + q + "," + p + R"(, "endpoints": {"_comment": "none"}})",
-         "[endpoints] at least one endpoint must be defined"},
+            "extract entry requires both 'name' and 'path'" },
+        { "{" + conn + "," + q + "," + p + R"(, "endpoints": {"_comment": "none"}})",
+            "[endpoints] at least one endpoint must be defined" },
     };
     for (const Case& c : cases) {
         ApiDescriptor d;

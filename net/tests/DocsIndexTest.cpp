@@ -24,11 +24,13 @@ using Request = LoopbackHttpServer::Request;
 Reply served(const Request& r)
 {
     Reply reply;
-    const QByteArray path = r.target.left(r.target.indexOf('?') < 0 ? r.target.size() : r.target.indexOf('?'));
+    const QByteArray path
+        = r.target.left(r.target.indexOf('?') < 0 ? r.target.size() : r.target.indexOf('?'));
     if (path.endsWith("/v1.0.json"))
         reply.body = R"({"Home": "A"})";
     else if (path.endsWith("/v2.0.json"))
-        reply.body = R"({"Number": 5, "Object": {"x": 1}, "Flag": true, "Nothing": null, "List": [1], "Text": "t"})";
+        reply.body
+            = R"({"Number": 5, "Object": {"x": 1}, "Flag": true, "Nothing": null, "List": [1], "Text": "t"})";
     else if (path.endsWith("/v3.0.json"))
         reply.body = "<html><body>Service unavailable</body></html>"; // an error page, delivered as a success
     else if (path.endsWith("/v4.0.json"))
@@ -105,29 +107,27 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    static Version version(int major)
-    {
-        return Version::Parse(QStringLiteral("%1.0.00").arg(major));
-    }
+    static Version version(int major) { return Version::Parse(QStringLiteral("%1.0.00").arg(major)); }
     static bool logged(const QString& prefix)
     {
         const QStringList lines = LogCapture::lines();
-        return std::any_of(lines.cbegin(), lines.cend(), [&prefix](const QString& line) { return line.startsWith(prefix); });
+        return std::any_of(
+            lines.cbegin(), lines.cend(), [&prefix](const QString& line) { return line.startsWith(prefix); });
     }
     // The lines of the index code, without the downloader's progress lines.
     static QStringList docsLines()
     {
         QStringList docs;
         for (const QString& line : LogCapture::lines()) {
-            if (line.startsWith(QLatin1String("Docs")))
-                docs << line;
+            if (line.startsWith(QLatin1String("Docs"))) docs << line;
         }
         return docs;
     }
     static int countLogged(const QString& prefix)
     {
         const QStringList lines = LogCapture::lines();
-        return int(std::count_if(lines.cbegin(), lines.cend(), [&prefix](const QString& line) { return line.startsWith(prefix); }));
+        return int(std::count_if(lines.cbegin(), lines.cend(),
+            [&prefix](const QString& line) { return line.startsWith(prefix); }));
     }
 
     QTemporaryDir settings;
@@ -142,13 +142,14 @@ protected:
 TEST_F(OnlineIndexes, IndexAddressNamesProductAndVersion)
 {
     const Core_Docs docs(Version::Parse(QStringLiteral("1.0.00")), QStringLiteral("https://raw.example"),
-                         QStringLiteral("https://docs.example"));
+        QStringLiteral("https://docs.example"));
     EXPECT_EQ(docs.indexAddress(),
-              QStringLiteral("https://raw.example/KestrixSoftware/DocsResources/main/AppDocs/Quenmark/v1.0.json"));
+        QStringLiteral("https://raw.example/KestrixSoftware/DocsResources/main/AppDocs/Quenmark/v1.0.json"));
     EXPECT_TRUE(docs.indexAddress().endsWith(QStringLiteral("/AppDocs/Quenmark/v1.0.json")));
-    const Core_WebToolsLoader loader(Version::Parse(QStringLiteral("3.12.5")), QStringLiteral("https://files.example"));
+    const Core_WebToolsLoader loader(
+        Version::Parse(QStringLiteral("3.12.5")), QStringLiteral("https://files.example"));
     EXPECT_EQ(loader.listAddress(1700000000123),
-              QStringLiteral("https://files.example/WebTools_private/Quenmark/v3.12.json?timestamp=1700000000123"));
+        QStringLiteral("https://files.example/WebTools_private/Quenmark/v3.12.json?timestamp=1700000000123"));
 }
 
 TEST_F(OnlineIndexes, WithoutAnIndexEveryKeyGivesTheHomeAddressSilently)
@@ -167,7 +168,8 @@ TEST_F(OnlineIndexes, DownloadedIndexIsKeptAndRead)
     docs.Fetch();
     ASSERT_TRUE(QTest::qWaitFor([&docs] { return docs.isLoaded(); }, 10000));
     ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(server.requests().at(0).target, "/KestrixSoftware/DocsResources/main/AppDocs/Quenmark/v1.0.json");
+    EXPECT_EQ(
+        server.requests().at(0).target, "/KestrixSoftware/DocsResources/main/AppDocs/Quenmark/v1.0.json");
     EXPECT_EQ(read(keptDocs()), R"({"Home": "A"})");
     EXPECT_EQ(docs.Url(QStringLiteral("Home")), QStringLiteral("A"));
     EXPECT_EQ(docs.Url(QStringLiteral("Forum")), QStringLiteral("https://home.example"));
@@ -189,7 +191,7 @@ TEST_F(OnlineIndexes, MemberValuesAreTakenAsText)
         const char* key;
         const char* text;
     } cases[] = { { "Number", "5" }, { "Object", "" }, { "Flag", "true" }, { "Nothing", "" }, { "List", "" },
-                  { "Text", "t" } };
+        { "Text", "t" } };
     for (const auto& c : cases)
         EXPECT_EQ(docs.Url(QString::fromLatin1(c.key)), QString::fromLatin1(c.text)) << c.key;
     EXPECT_TRUE(docsLines().isEmpty());
@@ -203,8 +205,8 @@ TEST_F(OnlineIndexes, OnlyAGoodIndexReplacesTheKeptOne)
         QString host;
         int major;
     } failures[] = {
-        { host, 3 },                                 // an error page
-        { host, 4 },                                 // JSON, but no object
+        { host, 3 }, // an error page
+        { host, 4 }, // JSON, but no object
         { QStringLiteral("http://127.0.0.1:1"), 1 }, // nobody listening
     };
     for (const auto& f : failures) {
@@ -218,7 +220,8 @@ TEST_F(OnlineIndexes, OnlyAGoodIndexReplacesTheKeptOne)
         EXPECT_EQ(read(keptDocs()), good);
         EXPECT_EQ(docs.Url(QStringLiteral("Home")), QStringLiteral("kept"));
         ASSERT_EQ(docsLines().size(), 1);
-        EXPECT_GT(docsLines().first().size(), QStringLiteral("Docs download error: ").size()) << "with the reason";
+        EXPECT_GT(docsLines().first().size(), QStringLiteral("Docs download error: ").size())
+            << "with the reason";
     }
 }
 
@@ -227,8 +230,8 @@ TEST_F(OnlineIndexes, RepeatedFetchesHandleEachDownloadOnce)
     Core_Docs docs(version(3), host, QStringLiteral("https://home.example"));
     for (int fetch = 1; fetch <= 2; ++fetch) {
         docs.Fetch();
-        ASSERT_TRUE(QTest::qWaitFor([fetch] { return countLogged(QStringLiteral("Docs download error: ")) >= fetch; },
-                                    10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [fetch] { return countLogged(QStringLiteral("Docs download error: ")) >= fetch; }, 10000));
     }
     QTest::qWait(100);
     EXPECT_EQ(countLogged(QStringLiteral("Docs download error: ")), 2);
@@ -253,10 +256,10 @@ TEST_F(OnlineIndexes, EveryListDownloadRebuildsTheMenu)
         QByteArray data;
         QByteArray expected; // the kept list afterwards
     } cases[] = {
-        { true, R"({"Home": "A"})", R"({"Home": "A"})" },                   // a list replaces the kept one
-        { true, "<html><body>Service unavailable</body></html>", kept },  // an error page does not
-        { true, "[1, 2]", kept },                                         // nor JSON that is no object
-        { false, QByteArray(), kept },                                    // nor a failed download
+        { true, R"({"Home": "A"})", R"({"Home": "A"})" }, // a list replaces the kept one
+        { true, "<html><body>Service unavailable</body></html>", kept }, // an error page does not
+        { true, "[1, 2]", kept }, // nor JSON that is no object
+        { false, QByteArray(), kept }, // nor a failed download
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.data.toStdString());
@@ -298,9 +301,10 @@ TEST_F(OnlineIndexes, TheListIsFetchedOverHttpsOnly)
         ASSERT_TRUE(QTest::qWaitFor([&rebuilds] { return rebuilds > 0; }, 10000));
         EXPECT_EQ(rebuilds, 1);
         EXPECT_EQ(read(keptTools()), kept);
-        EXPECT_EQ(countLogged(QStringLiteral("WebTools download error: Refused an address that is not HTTPS: ")
-                              + c.host),
-                  c.refused ? 1 : 0);
+        EXPECT_EQ(
+            countLogged(
+                QStringLiteral("WebTools download error: Refused an address that is not HTTPS: ") + c.host),
+            c.refused ? 1 : 0);
         EXPECT_EQ(countLogged(QStringLiteral("WebTools download error: ")), 1);
     }
     EXPECT_TRUE(server.requests().isEmpty());

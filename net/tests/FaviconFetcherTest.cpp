@@ -45,7 +45,8 @@ Reply notFound()
 QList<QByteArray> targets(const LoopbackHttpServer& server)
 {
     QList<QByteArray> list;
-    for (const Request& r : server.requests()) list << r.target;
+    for (const Request& r : server.requests())
+        list << r.target;
     return list;
 }
 
@@ -92,11 +93,12 @@ TEST(FaviconFetcher, TriesLargeIconsThenSmallOnesThenTheSiteIcon)
         return notFound();
     });
     FaviconFetcher fetcher;
-    const Outcome outcome = run(fetcher, QUrl(QString::fromLatin1(server.baseUrl() + "/tools/page.html")), "Tool/1");
+    const Outcome outcome
+        = run(fetcher, QUrl(QString::fromLatin1(server.baseUrl() + "/tools/page.html")), "Tool/1");
     EXPECT_EQ(outcome.reports, 1);
     EXPECT_TRUE(outcome.image.isNull()) << "no candidate decoded";
-    EXPECT_EQ(targets(server), (QList<QByteArray> { "/tools/page.html", "/touch.png?a=1&b=2", "/tools/small.png",
-                                                    "/favicon.ico" }));
+    EXPECT_EQ(targets(server),
+        (QList<QByteArray> { "/tools/page.html", "/touch.png?a=1&b=2", "/tools/small.png", "/favicon.ico" }));
     const QList<Request> requests = server.requests();
     ASSERT_FALSE(requests.isEmpty());
     const QByteArray agent = requests.first().headers.value("user-agent");
@@ -109,12 +111,16 @@ TEST(FaviconFetcher, TheFirstIconThatDecodesEndsTheFetchAtItsOwnSize)
     const QByteArray icon = pngOf(48, 40);
     LoopbackHttpServer server([icon](const Request& r) {
         if (r.target == "/")
-            return page("<head><link rel=\"shortcut icon\" href=\"/broken.png\">"
-                        "<link rel=\"icon\" href=\"/good.png\"><link rel=\"icon\" href=\"/unused.png\"></head>");
+            return page(
+                "<head><link rel=\"shortcut icon\" href=\"/broken.png\">"
+                "<link rel=\"icon\" href=\"/good.png\"><link rel=\"icon\" href=\"/unused.png\"></head>");
         Reply reply;
-        if (r.target == "/broken.png") reply.body = "not a picture";
-        else if (r.target == "/good.png") reply.body = icon;
-        else return notFound();
+        if (r.target == "/broken.png")
+            reply.body = "not a picture";
+        else if (r.target == "/good.png")
+            reply.body = icon;
+        else
+            return notFound();
         return reply;
     });
     FaviconFetcher fetcher;
@@ -200,10 +206,14 @@ TEST(FaviconFetcher, ASecondFetchAbandonsTheFirstSilently)
     const QByteArray icon = pngOf(32, 32);
     LoopbackHttpServer server([icon](const Request& r) {
         Reply reply;
-        if (r.target == "/slow") reply.hold = true;
-        else if (r.target == "/fast") return page("<head><link rel=icon href=/fast.png></head>");
-        else if (r.target == "/fast.png") reply.body = icon;
-        else return notFound();
+        if (r.target == "/slow")
+            reply.hold = true;
+        else if (r.target == "/fast")
+            return page("<head><link rel=icon href=/fast.png></head>");
+        else if (r.target == "/fast.png")
+            reply.body = icon;
+        else
+            return notFound();
         return reply;
     });
     FaviconFetcher fetcher;
@@ -234,20 +244,29 @@ TEST(FaviconFetcher, IconLinksInOrderOfPreference)
         QStringList expected;
     };
     const Row rows[] = {
-        { "several sizes count with the largest", R"(<link rel="icon" sizes="16x16 64x64" href="/a.png"><link rel="icon" sizes="24x24" href="/b.png">)",
-          { "https://example.test/a.png", "https://example.test/b.png" } },
-        { "quotes of every kind, names in any case", R"(<LINK REL=icon HREF=/bare.png><link Rel='Shortcut Icon' Href='single.png'><link rel="icon" href="double.png">)",
-          { "https://example.test/bare.png", "https://example.test/app/single.png", "https://example.test/app/double.png" } },
-        { "unknown and 'any' sizes count as large", R"(<link rel="icon" sizes="8x8" href="/tiny.png"><link rel="icon" sizes="any" href="/any.svg"><link rel="icon" sizes="32x32" href="/x32.png">)",
-          { "https://example.test/any.svg", "https://example.test/x32.png", "https://example.test/tiny.png" } },
-        { "entity in the address", R"(<link rel="icon" href="/i?x=1&amp;y=2">)", { "https://example.test/i?x=1&y=2" } },
-        { "other relations, empty addresses and the body are left out", R"(<link rel="stylesheet" href="/s.css"><link rel="icon" href="  "><link rel="iconic" href="/no.png"></head><link rel="icon" href="/body.png">)",
-          {} },
-        { "absolute addresses stay", R"(<link rel="apple-touch-icon" href="https://cdn.test/t.png">)", { "https://cdn.test/t.png" } },
+        { "several sizes count with the largest",
+            R"(<link rel="icon" sizes="16x16 64x64" href="/a.png"><link rel="icon" sizes="24x24" href="/b.png">)",
+            { "https://example.test/a.png", "https://example.test/b.png" } },
+        { "quotes of every kind, names in any case",
+            R"(<LINK REL=icon HREF=/bare.png><link Rel='Shortcut Icon' Href='single.png'><link rel="icon" href="double.png">)",
+            { "https://example.test/bare.png", "https://example.test/app/single.png",
+                "https://example.test/app/double.png" } },
+        { "unknown and 'any' sizes count as large",
+            R"(<link rel="icon" sizes="8x8" href="/tiny.png"><link rel="icon" sizes="any" href="/any.svg"><link rel="icon" sizes="32x32" href="/x32.png">)",
+            { "https://example.test/any.svg", "https://example.test/x32.png",
+                "https://example.test/tiny.png" } },
+        { "entity in the address", R"(<link rel="icon" href="/i?x=1&amp;y=2">)",
+            { "https://example.test/i?x=1&y=2" } },
+        { "other relations, empty addresses and the body are left out",
+            R"(<link rel="stylesheet" href="/s.css"><link rel="icon" href="  "><link rel="iconic" href="/no.png"></head><link rel="icon" href="/body.png">)",
+            {} },
+        { "absolute addresses stay", R"(<link rel="apple-touch-icon" href="https://cdn.test/t.png">)",
+            { "https://cdn.test/t.png" } },
     };
     for (const Row& row : rows) {
         QStringList got;
-        for (const QUrl& url : FaviconFetcher::parseIconLinks(row.html, base)) got << url.toString();
+        for (const QUrl& url : FaviconFetcher::parseIconLinks(row.html, base))
+            got << url.toString();
         EXPECT_EQ(got, row.expected) << row.what;
     }
 }
@@ -269,6 +288,6 @@ TEST(FaviconFetcher, AttributeValuesQuotedOrBare)
     };
     for (const Row& row : rows)
         EXPECT_EQ(FaviconFetcher::htmlAttribute(QString::fromLatin1(row.tag), QString::fromLatin1(row.name)),
-                  QString::fromLatin1(row.expected))
+            QString::fromLatin1(row.expected))
             << row.tag;
 }

@@ -18,9 +18,13 @@ using Request = LoopbackHttpServer::Request;
 
 // A receiver app on loopback. The status of each endpoint can be changed
 // while the server runs; the rest of the answers are fixed.
-class FakeReceiver {
+class FakeReceiver
+{
 public:
-    FakeReceiver() : server([this](const Request& r) { return answer(r); }) {}
+    FakeReceiver()
+        : server([this](const Request& r) { return answer(r); })
+    {
+    }
 
     void redirectCheck(bool on) { checkRedirects.storeRelaxed(on ? 1 : 0); }
     void setStatus(const QByteArray& target, int status)
@@ -45,8 +49,9 @@ private:
             reply.status = linkStatus.loadRelaxed();
         else if (r.target == "/list") {
             reply.status = listStatus.loadRelaxed();
-            reply.body = R"({"files":[{"Path":"jobs/","Name":"a.gc","Size":2047},{"Name":"empty.gc","Size":0},)"
-                         R"({"Path":"jobs/","Name":"b.gc","Size":1024}]})";
+            reply.body
+                = R"({"files":[{"Path":"jobs/","Name":"a.gc","Size":2047},{"Name":"empty.gc","Size":0},)"
+                  R"({"Path":"jobs/","Name":"b.gc","Size":1024}]})";
         } else if (r.target == "/info") {
             reply.headers.append(qMakePair(QByteArray("X-API-Version"), QByteArray("3")));
             reply.body = R"({"api_version":4})";
@@ -60,31 +65,30 @@ private:
         } else {
             reply.status = 404;
         }
-        if (reply.status != 200)
-            reply.reason = "Other";
+        if (reply.status != 200) reply.reason = "Other";
         return reply;
     }
 
-    QAtomicInt linkStatus{200};
-    QAtomicInt listStatus{200};
-    QAtomicInt uploadStatus{200};
-    QAtomicInt checkStatus{200};
-    QAtomicInt checkRedirects{0};
+    QAtomicInt linkStatus { 200 };
+    QAtomicInt listStatus { 200 };
+    QAtomicInt uploadStatus { 200 };
+    QAtomicInt checkStatus { 200 };
+    QAtomicInt checkRedirects { 0 };
     LoopbackHttpServer server;
 };
 
-class FerryloftConnectionTest : public ::testing::Test {
+class FerryloftConnectionTest : public ::testing::Test
+{
 protected:
     FerryloftConnectionTest() { connection.setPort(receiver.port()); }
 
     void choose(const QString& name, int linkValue, const QString& host = QStringLiteral("127.0.0.1"))
     {
-        connection.selectReceiver({name, host, linkValue, 1});
+        connection.selectReceiver({ name, host, linkValue, 1 });
     }
 
     // Runs one request to its end; true for requestSuccess.
-    template <typename Send>
-    bool run(Send send)
+    template<typename Send> bool run(Send send)
     {
         QSignalSpy success(&connection, &FerryloftConnection::requestSuccess);
         QSignalSpy fail(&connection, &FerryloftConnection::requestFail);
@@ -99,15 +103,15 @@ protected:
 };
 
 // The names this program adds, as the server sees them (lower-cased).
-const QList<QByteArray> OwnHeaders = {"content-type", "authorization", "hash", "name", "extension", "application", "path"};
+const QList<QByteArray> OwnHeaders
+    = { "content-type", "authorization", "hash", "name", "extension", "application", "path" };
 
 // "name: value" lines in the order of OwnHeaders, readable when a test fails.
 std::string headerText(const QHash<QByteArray, QByteArray>& headers)
 {
     QByteArray text;
     for (const QByteArray& h : OwnHeaders)
-        if (headers.contains(h))
-            text += h + ": " + headers.value(h) + '\n';
+        if (headers.contains(h)) text += h + ": " + headers.value(h) + '\n';
     return text.toStdString();
 }
 
@@ -128,16 +132,21 @@ TEST_F(FerryloftConnectionTest, EachRequestCarriesItsOwnHeaders)
     const QByteArray auth = FerryloftConnection::authorization(0x2A0F31, QDate::currentDate()).toLatin1();
     EXPECT_TRUE(run([&] { connection.requestCheck(); }));
     EXPECT_TRUE(run([&] { connection.requestList(); }));
-    EXPECT_TRUE(run([&] { connection.upload({job, QStringLiteral("0cc175b9c0f1b6a831c399e269772661"),
-                                             QStringLiteral("part"), QStringLiteral("gc"), QStringLiteral("jobs/front/")}); }));
-    EXPECT_TRUE(run([&] { connection.upload({job, QStringLiteral("92eb5ffee6ae2fec3ad71c777531578f"),
-                                             QStringLiteral("top"), QStringLiteral("nc"), QString()}); }));
+    EXPECT_TRUE(run([&] {
+        connection.upload({ job, QStringLiteral("0cc175b9c0f1b6a831c399e269772661"), QStringLiteral("part"),
+            QStringLiteral("gc"), QStringLiteral("jobs/front/") });
+    }));
+    EXPECT_TRUE(run([&] {
+        connection.upload({ job, QStringLiteral("92eb5ffee6ae2fec3ad71c777531578f"), QStringLiteral("top"),
+            QStringLiteral("nc"), QString() });
+    }));
     EXPECT_TRUE(run([&] { connection.requestInfo(); }));
     EXPECT_TRUE(run([&] { connection.requestLink(); }));
     EXPECT_TRUE(run([&] { connection.requestCheck(); }));
     EXPECT_TRUE(run([&] { connection.requestLink(); }));
 
-    struct Row {
+    struct Row
+    {
         QByteArray method;
         QByteArray target;
         QHash<QByteArray, QByteArray> headers;
@@ -146,23 +155,25 @@ TEST_F(FerryloftConnectionTest, EachRequestCarriesItsOwnHeaders)
     const QByteArray json = "application/json";
     const QByteArray octets = "application/octet-stream";
     const Row rows[] = {
-        {"GET", "/check", {{"content-type", json}, {"authorization", auth}}, {}},
-        {"GET", "/list", {{"content-type", json}, {"authorization", auth}}, {}},
-        {"POST", "/upload",
-         {{"content-type", octets}, {"authorization", auth}, {"hash", "0cc175b9c0f1b6a831c399e269772661"},
-          {"name", "part"}, {"extension", "gc"}, {"application", "Quenmark"}, {"path", "jobs/front/"}},
-         gcode},
-        {"POST", "/upload",
-         {{"content-type", octets}, {"authorization", auth}, {"hash", "92eb5ffee6ae2fec3ad71c777531578f"},
-          {"name", "top"}, {"extension", "nc"}, {"application", "Quenmark"}},
-         gcode},
+        { "GET", "/check", { { "content-type", json }, { "authorization", auth } }, {} },
+        { "GET", "/list", { { "content-type", json }, { "authorization", auth } }, {} },
+        { "POST", "/upload",
+            { { "content-type", octets }, { "authorization", auth },
+                { "hash", "0cc175b9c0f1b6a831c399e269772661" }, { "name", "part" }, { "extension", "gc" },
+                { "application", "Quenmark" }, { "path", "jobs/front/" } },
+            gcode },
+        { "POST", "/upload",
+            { { "content-type", octets }, { "authorization", auth },
+                { "hash", "92eb5ffee6ae2fec3ad71c777531578f" }, { "name", "top" }, { "extension", "nc" },
+                { "application", "Quenmark" } },
+            gcode },
         // Info clears the upload set; link sends whatever is left, so nothing.
-        {"GET", "/info", {}, {}},
-        {"POST", "/link", {}, {}},
+        { "GET", "/info", {}, {} },
+        { "POST", "/link", {}, {} },
         // After a check the link keeps the content type but never the
         // authorisation meant for the receiver before.
-        {"GET", "/check", {{"content-type", json}, {"authorization", auth}}, {}},
-        {"POST", "/link", {{"content-type", json}}, {}},
+        { "GET", "/check", { { "content-type", json }, { "authorization", auth } }, {} },
+        { "POST", "/link", { { "content-type", json } }, {} },
     };
     const QList<Request> seen = receiver.requests();
     ASSERT_EQ(seen.size(), qsizetype(std::size(rows)));
@@ -178,12 +189,13 @@ TEST_F(FerryloftConnectionTest, EachRequestCarriesItsOwnHeaders)
 TEST_F(FerryloftConnectionTest, ReceiverAddressesAndPorts)
 {
     connection.setPort(5066);
-    const struct {
+    const struct
+    {
         QString host;
         QString url;
     } rows[] = {
-        {QStringLiteral("192.168.1.20"), QStringLiteral("http://192.168.1.20:5066/check")},
-        {QStringLiteral("fe80::1"), QStringLiteral("http://[fe80::1]:5066/check")},
+        { QStringLiteral("192.168.1.20"), QStringLiteral("http://192.168.1.20:5066/check") },
+        { QStringLiteral("fe80::1"), QStringLiteral("http://[fe80::1]:5066/check") },
     };
     for (const auto& row : rows) {
         choose(QStringLiteral("PC"), 0x123456, row.host);
@@ -194,13 +206,19 @@ TEST_F(FerryloftConnectionTest, ReceiverAddressesAndPorts)
 
 TEST_F(FerryloftConnectionTest, LinkedNeedsOurOwnSuccessfulCheckAndALinkCodeValue)
 {
-    const struct {
+    const struct
+    {
         int value;
         bool linked;
     } rows[] = {
         // A code with leading zeros is a code too.
-        {0x000001, true}, {0x0FFFFF, true}, {0x100000, true}, {0xFFFFFF, true}, {0x1000000, false}, {0, false},
-        {-0x100000, false},
+        { 0x000001, true },
+        { 0x0FFFFF, true },
+        { 0x100000, true },
+        { 0xFFFFFF, true },
+        { 0x1000000, false },
+        { 0, false },
+        { -0x100000, false },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.value);
@@ -257,8 +275,8 @@ TEST_F(FerryloftConnectionTest, RepliesAreReadByRequestKind)
     choose(QStringLiteral("Shop PC"), 0x2A0F31);
     EXPECT_TRUE(run([&] { connection.requestList(); }));
     EXPECT_EQ(connection.requestKind(), FerryloftConnection::List);
-    const QStringList lines = {QStringLiteral("jobs/a.gc\tSize: 2kB"), QStringLiteral("empty.gc\tSize: 1kB"),
-                               QStringLiteral("jobs/b.gc\tSize: 2kB")};
+    const QStringList lines = { QStringLiteral("jobs/a.gc\tSize: 2kB"), QStringLiteral("empty.gc\tSize: 1kB"),
+        QStringLiteral("jobs/b.gc\tSize: 2kB") };
     EXPECT_EQ(connection.fileList(), lines);
 
     // 201..299 succeed without touching the list; anything else fails.
@@ -274,10 +292,13 @@ TEST_F(FerryloftConnectionTest, RepliesAreReadByRequestKind)
     EXPECT_EQ(connection.receiverApiVersion(), 4);
 
     receiver.setStatus("/upload", 507);
-    EXPECT_FALSE(run([&] { connection.upload({QStringLiteral("/nonexistent/file.gc"), QString(), QStringLiteral("x"),
-                                              QStringLiteral("gc"), QString()}); }));
+    EXPECT_FALSE(run([&] {
+        connection.upload({ QStringLiteral("/nonexistent/file.gc"), QString(), QStringLiteral("x"),
+            QStringLiteral("gc"), QString() });
+    }));
     EXPECT_EQ(connection.requestKind(), FerryloftConnection::Upload);
-    EXPECT_EQ(receiver.requests().last().body, QByteArray()) << "a file that does not open posts an empty body";
+    EXPECT_EQ(receiver.requests().last().body, QByteArray())
+        << "a file that does not open posts an empty body";
 }
 
 TEST_F(FerryloftConnectionTest, NoReceiverAtTheAddressFails)
@@ -313,13 +334,14 @@ TEST(FerryloftAuthorization, DependsOnValueAndDay)
 namespace {
 
 // Stands for the discovery code: counts the searches and answers with what a test lays out.
-struct FakeSearch {
-    explicit FakeSearch(FerryloftConnection& c) : connection(c)
+struct FakeSearch
+{
+    explicit FakeSearch(FerryloftConnection& c)
+        : connection(c)
     {
         connection.sendSearch = [this] {
             ++searches;
-            if (!answers.isEmpty())
-                connection.receiversAnswered(answers);
+            if (!answers.isEmpty()) connection.receiversAnswered(answers);
         };
     }
     FerryloftConnection& connection;
@@ -340,7 +362,7 @@ TEST(FerryloftSearch, FoundReceiversSearchesAtMostOncePerSecondWhileNothingAnswe
     EXPECT_TRUE(names.isEmpty());
 
     QTest::qWait(FerryloftConnection::SearchRepeatMs + 100);
-    search.answers = {{QStringLiteral("Shop PC"), QStringLiteral("10.0.0.5"), 0, 0}};
+    search.answers = { { QStringLiteral("Shop PC"), QStringLiteral("10.0.0.5"), 0, 0 } };
     connection.foundReceivers(names);
     EXPECT_EQ(search.searches, 2);
     EXPECT_EQ(names.value(QStringLiteral("Shop PC")), QStringLiteral("10.0.0.5"));
@@ -357,21 +379,21 @@ TEST(FerryloftSearch, FirstAddressOfANameWinsAndIncompleteRecordsAreSkipped)
     FakeSearch search(connection);
     QSignalSpy foundSignal(&connection, &FerryloftConnection::FerryloftFound);
     search.answers = {
-        {QStringLiteral("Shop PC"), QStringLiteral("10.0.0.5"), 0, 0},
-        {QStringLiteral("Shop PC"), QStringLiteral("192.168.1.5"), 0, 0},
-        {QStringLiteral("Laptop"), QString(), 0, 0},
-        {QString(), QStringLiteral("10.0.0.9"), 0, 0},
-        {QStringLiteral("Office"), QStringLiteral("10.0.0.7"), 0, 0},
-        {QStringLiteral("Kept"), QStringLiteral("10.0.0.8"), 0, 0},
+        { QStringLiteral("Shop PC"), QStringLiteral("10.0.0.5"), 0, 0 },
+        { QStringLiteral("Shop PC"), QStringLiteral("192.168.1.5"), 0, 0 },
+        { QStringLiteral("Laptop"), QString(), 0, 0 },
+        { QString(), QStringLiteral("10.0.0.9"), 0, 0 },
+        { QStringLiteral("Office"), QStringLiteral("10.0.0.7"), 0, 0 },
+        { QStringLiteral("Kept"), QStringLiteral("10.0.0.8"), 0, 0 },
     };
-    QMap<QString, QString> names{{QStringLiteral("Kept"), QStringLiteral("10.0.0.1")}};
+    QMap<QString, QString> names { { QStringLiteral("Kept"), QStringLiteral("10.0.0.1") } };
     connection.startSearch();
     EXPECT_EQ(foundSignal.size(), 1);
     connection.foundReceivers(names);
     EXPECT_EQ(search.searches, 1);
-    const QMap<QString, QString> expected{{QStringLiteral("Shop PC"), QStringLiteral("10.0.0.5")},
-                                          {QStringLiteral("Office"), QStringLiteral("10.0.0.7")},
-                                          {QStringLiteral("Kept"), QStringLiteral("10.0.0.1")}};
+    const QMap<QString, QString> expected { { QStringLiteral("Shop PC"), QStringLiteral("10.0.0.5") },
+        { QStringLiteral("Office"), QStringLiteral("10.0.0.7") },
+        { QStringLiteral("Kept"), QStringLiteral("10.0.0.1") } };
     EXPECT_EQ(names, expected);
 
     // A new search starts from nothing.
@@ -401,15 +423,16 @@ TEST(FerryloftFileHash, Md5OfTheWholeFileInLowerCaseHex)
             data[i] = char((i * 31 + 7) % 256);
         return data;
     };
-    const struct {
+    const struct
+    {
         const char* what;
         QByteArray content;
         const char* md5;
     } rows[] = {
-        {"empty", QByteArray(), "d41d8cd98f00b204e9800998ecf8427e"},
-        {"one byte", QByteArray("a"), "0cc175b9c0f1b6a831c399e269772661"},
-        {"exactly one piece", bytes(10240), "4087a37f68ca9356b6c619fdb669a288"},
-        {"several pieces and a rest", bytes(25000), "b64721490553f1a2d13eccf5c957a9eb"},
+        { "empty", QByteArray(), "d41d8cd98f00b204e9800998ecf8427e" },
+        { "one byte", QByteArray("a"), "0cc175b9c0f1b6a831c399e269772661" },
+        { "exactly one piece", bytes(10240), "4087a37f68ca9356b6c619fdb669a288" },
+        { "several pieces and a rest", bytes(25000), "b64721490553f1a2d13eccf5c957a9eb" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -431,7 +454,8 @@ namespace {
 
 // A receiver app's search side: a UDP socket on a loopback address that
 // answers each search with the texts a test lays out.
-class SearchAnswerer {
+class SearchAnswerer
+{
 public:
     SearchAnswerer(const char* address, quint16 port = 0)
     {
@@ -458,15 +482,17 @@ QStringList& logLines()
     return lines;
 }
 
-class FerryloftSearchTest : public ::testing::Test {
+class FerryloftSearchTest : public ::testing::Test
+{
 protected:
     FerryloftSearchTest()
     {
         logLines().clear();
         previousHandler = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext&, const QString& text) { logLines().append(text); });
-        FerryloftConnection::setCriticalHook(
-            [this](const QString& title, const QString& text) { boxes.append({title, text}); });
+        FerryloftConnection::setCriticalHook([this](const QString& title, const QString& text) {
+            boxes.append({ title, text });
+        });
         // Nothing leaves this computer: the "broadcast" is a second loopback address.
         connection.setSearchPort(here.port());
         connection.setBroadcastAddress(QHostAddress(QStringLiteral("127.0.0.2")));
@@ -487,8 +513,8 @@ protected:
         QTest::qWait(50);
     }
 
-    SearchAnswerer here{"127.0.0.1"};
-    SearchAnswerer broadcast{"127.0.0.2", here.port()};
+    SearchAnswerer here { "127.0.0.1" };
+    SearchAnswerer broadcast { "127.0.0.2", here.port() };
     FerryloftConnection connection;
     QList<QPair<QString, QString>> boxes;
     QtMessageHandler previousHandler = nullptr;
@@ -498,14 +524,15 @@ protected:
 
 TEST_F(FerryloftSearchTest, TheNameGoesToTheBroadcastAddressAndToThisComputer)
 {
-    here.answers = {"  Shop PC \r\n", "Shop PC"};
-    broadcast.answers = {"Shop PC\n"};
+    here.answers = { "  Shop PC \r\n", "Shop PC" };
+    broadcast.answers = { "Shop PC\n" };
     searchAndSettle(1);
     ASSERT_EQ(here.heard.size(), 1);
     ASSERT_EQ(broadcast.heard.size(), 1);
     EXPECT_EQ(here.heard[0].data(), QByteArray("Quenmark"));
     EXPECT_EQ(broadcast.heard[0].data(), QByteArray("Quenmark"));
-    EXPECT_TRUE(logLines().contains(QStringLiteral("Sending UDP message Quenmark to 127.0.0.2:%1").arg(here.port())))
+    EXPECT_TRUE(
+        logLines().contains(QStringLiteral("Sending UDP message Quenmark to 127.0.0.2:%1").arg(here.port())))
         << logLines().join(u'\n').toStdString();
 
     // Two addresses are two entries; the same one answering twice is one.
@@ -513,7 +540,8 @@ TEST_F(FerryloftSearchTest, TheNameGoesToTheBroadcastAddressAndToThisComputer)
     for (const FerryloftReceiver& r : connection.found())
         found.append(r.name + QLatin1Char('@') + r.address);
     found.sort();
-    EXPECT_EQ(found, (QStringList{QStringLiteral("Shop PC@127.0.0.1"), QStringLiteral("Shop PC@127.0.0.2")}));
+    EXPECT_EQ(
+        found, (QStringList { QStringLiteral("Shop PC@127.0.0.1"), QStringLiteral("Shop PC@127.0.0.2") }));
     QMap<QString, QString> names;
     connection.foundReceivers(names);
     EXPECT_EQ(names.size(), 1);
@@ -522,7 +550,7 @@ TEST_F(FerryloftSearchTest, TheNameGoesToTheBroadcastAddressAndToThisComputer)
 
 TEST_F(FerryloftSearchTest, BlankAnswersAreIgnoredButStillReported)
 {
-    here.answers = {" \r\n\t \n"};
+    here.answers = { " \r\n\t \n" };
     searchAndSettle(1);
     EXPECT_EQ(here.heard.size(), 1);
     EXPECT_TRUE(connection.found().isEmpty());
@@ -534,7 +562,8 @@ TEST_F(FerryloftSearchTest, RepeatedSearchesReadEachAnswerOnce)
         connection.startSearch();
     ASSERT_TRUE(QTest::qWaitFor([&] { return here.heard.size() == 3; }, 5000));
     QSignalSpy spy(&connection, &FerryloftConnection::FerryloftFound);
-    here.socket.writeDatagram("Office", here.heard.last().senderAddress(), quint16(here.heard.last().senderPort()));
+    here.socket.writeDatagram(
+        "Office", here.heard.last().senderAddress(), quint16(here.heard.last().senderPort()));
     ASSERT_TRUE(spy.wait(5000));
     QTest::qWait(100);
     EXPECT_EQ(spy.size(), 1);
@@ -546,13 +575,14 @@ TEST_F(FerryloftSearchTest, RepeatedSearchesReadEachAnswerOnce)
 
 TEST_F(FerryloftSearchTest, AFailedBindIsShownAndTheNextSearchTriesAgain)
 {
-    here.answers = {"Shop PC"};
+    here.answers = { "Shop PC" };
     connection.setSearchBindAddress(QHostAddress(QStringLiteral("192.0.2.1"))); // not this computer's
     connection.startSearch();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].first, QStringLiteral("Error finding Ferryloft"));
     EXPECT_EQ(boxes[0].second,
-              QStringLiteral("It looks like there was an error finding Ferryloft on your network.\nPlease try again."));
+        QStringLiteral(
+            "It looks like there was an error finding Ferryloft on your network.\nPlease try again."));
     QTest::qWait(50);
     EXPECT_TRUE(here.heard.isEmpty());
     EXPECT_TRUE(connection.found().isEmpty());

@@ -27,7 +27,8 @@ LoopbackHttpServer::Reply answer(const LoopbackHttpServer::Request& r)
     return reply;
 }
 
-class HttpBackendTest : public ::testing::Test {
+class HttpBackendTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -47,7 +48,7 @@ protected:
         return ctx;
     }
 
-    LoopbackHttpServer server{answer};
+    LoopbackHttpServer server { answer };
     HttpBackend backend;
 };
 
@@ -55,7 +56,8 @@ protected:
 
 TEST_F(HttpBackendTest, MethodsBodiesAndContentTypes)
 {
-    struct Row {
+    struct Row
+    {
         const char* method;
         QByteArray body;
         const char* contentType;
@@ -63,22 +65,23 @@ TEST_F(HttpBackendTest, MethodsBodiesAndContentTypes)
         const char* sentType; // empty: no Content-Type header
     };
     const Row rows[] = {
-        {"GET", "", "", "GET", ""},
-        {"TRACE", "", "", "GET", ""},
-        {"POST", "", "", "POST", ""},
-        {"POST", "{}", "", "POST", "application/json"},
-        {"PUT", "a=1", "application/x-www-form-urlencoded", "PUT", "application/x-www-form-urlencoded"},
-        {"PATCH", "{}", "", "PATCH", "application/json"},
-        {"DELETE", "", "", "DELETE", ""},
-        {"DELETE", "{}", "", "DELETE", ""},
-        {"OPTIONS", "", "", "OPTIONS", ""},
-        {"HEAD", "", "", "HEAD", ""},
+        { "GET", "", "", "GET", "" },
+        { "TRACE", "", "", "GET", "" },
+        { "POST", "", "", "POST", "" },
+        { "POST", "{}", "", "POST", "application/json" },
+        { "PUT", "a=1", "application/x-www-form-urlencoded", "PUT", "application/x-www-form-urlencoded" },
+        { "PATCH", "{}", "", "PATCH", "application/json" },
+        { "DELETE", "", "", "DELETE", "" },
+        { "DELETE", "{}", "", "DELETE", "" },
+        { "OPTIONS", "", "", "OPTIONS", "" },
+        { "HEAD", "", "", "HEAD", "" },
     };
     int n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.method) + " body=" + row.body.toStdString());
         QSignalSpy answered(&backend, &ITransportBackend::responseReceived);
-        RequestContext ctx = context(QString::number(n), QString::fromLatin1(row.method), QStringLiteral("/m"));
+        RequestContext ctx
+            = context(QString::number(n), QString::fromLatin1(row.method), QStringLiteral("/m"));
         ctx.body = row.body;
         ctx.contentType = QString::fromLatin1(row.contentType);
         backend.send(ctx);
@@ -94,10 +97,10 @@ TEST_F(HttpBackendTest, MethodsBodiesAndContentTypes)
 
 TEST_F(HttpBackendTest, BodilessRequestIsOutAtOnceWithoutCounts)
 {
-    std::atomic<float> uploadProgress{0.0f};
-    std::atomic<qint64> bytesSent{0};
-    std::atomic<bool> uploadDone{false};
-    std::atomic<qint64> uploadDoneAtMs{0};
+    std::atomic<float> uploadProgress { 0.0f };
+    std::atomic<qint64> bytesSent { 0 };
+    std::atomic<bool> uploadDone { false };
+    std::atomic<qint64> uploadDoneAtMs { 0 };
     RequestContext ctx = context(QStringLiteral("g"), QStringLiteral("GET"), QStringLiteral("/m"));
     ctx.uploadProgress = &uploadProgress;
     ctx.bytesSent = &bytesSent;
@@ -156,8 +159,7 @@ QStringList* capturedLines = nullptr;
 
 void captureMessage(QtMsgType, const QMessageLogContext&, const QString& message)
 {
-    if (capturedLines)
-        capturedLines->append(message);
+    if (capturedLines) capturedLines->append(message);
 }
 
 } // namespace
@@ -172,17 +174,20 @@ TEST_F(HttpBackendTest, TrafficLogKeepsCredentialsOut)
     const bool wasOn = DebugLogEnabled.exchange(true);
     backend.logAsText = true;
 
-    std::atomic<bool> uploadDone{false};
-    RequestContext login = context(QStringLiteral("login1"), QStringLiteral("POST"), QStringLiteral("/login"));
+    std::atomic<bool> uploadDone { false };
+    RequestContext login
+        = context(QStringLiteral("login1"), QStringLiteral("POST"), QStringLiteral("/login"));
     login.body = "user=me&password=hunter2";
     login.contentType = QStringLiteral("application/x-www-form-urlencoded");
     login.uploadDone = &uploadDone;
     login.redactLog = true;
-    RequestContext poll = context(QStringLiteral("poll1"), QStringLiteral("GET"), QStringLiteral("/state?sessionKey=k3y"));
+    RequestContext poll
+        = context(QStringLiteral("poll1"), QStringLiteral("GET"), QStringLiteral("/state?sessionKey=k3y"));
     poll.headers.insert(QStringLiteral("Authorization"), QStringLiteral("Bearer t0ken"));
-    RequestContext session = context(QStringLiteral("session1"), QStringLiteral("POST"), QStringLiteral("/session"));
+    RequestContext session
+        = context(QStringLiteral("session1"), QStringLiteral("POST"), QStringLiteral("/session"));
     session.body = R"({"user": "me", "auth": {"password": "pw0rd", "mode": "plain"}})";
-    std::atomic<bool> sessionUploaded{false};
+    std::atomic<bool> sessionUploaded { false };
     session.uploadDone = &sessionUploaded;
     QSignalSpy answered(&backend, &ITransportBackend::responseReceived);
     backend.send(login);

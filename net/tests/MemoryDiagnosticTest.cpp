@@ -55,10 +55,11 @@ TEST(MemoryDiagnosticEntryTest, DescribesTheDifferingWords)
     map[0] = QLatin1Char('*');
     map[21] = QLatin1Char('*');
     EXPECT_EQ(entry.DescribeDifferences(32),
-              map + " (diff 3) " + "5:\"DCBADCBA\" " + "700:\"\\x00\\x00\\x00\\x00\" ");
+        map + " (diff 3) " + "5:\"DCBADCBA\" " + "700:\"\\x00\\x00\\x00\\x00\" ");
     // A last group that is not full still gets its character: 1024 words in
     // groups of 341 make four.
-    EXPECT_TRUE(entry.DescribeDifferences(3).startsWith("*.*. (diff 3) ")) << entry.DescribeDifferences(3).toStdString();
+    EXPECT_TRUE(entry.DescribeDifferences(3).startsWith("*.*. (diff 3) "))
+        << entry.DescribeDifferences(3).toStdString();
     // Words are written by their bytes in memory order; control bytes as \xNN.
     entry.block[1023] = 0x7F204120;
     EXPECT_TRUE(entry.DescribeDifferences(32).endsWith("1023:\" A \\x7F\" "));
@@ -76,7 +77,8 @@ TEST(MemoryDiagnosticEntryTest, LinesNameTheEntryAndItsState)
     EXPECT_EQ(entry.Line(), "[FAIL:" + address + " autoguard init 3]");
     EXPECT_TRUE(entry.FullLine().startsWith(entry.Line() + "  *...")) << entry.FullLine().toStdString();
     entry.Verify();
-    EXPECT_EQ(log.taken(), QStringList { "memory block failed integrity check:autoguard init 3 1 bytes different" });
+    EXPECT_EQ(log.taken(),
+        QStringList { "memory block failed integrity check:autoguard init 3 1 bytes different" });
 }
 
 TEST(MemoryDiagnosticTest, GrowsThePermanentBlocksThenRotatesTheOthers)
@@ -150,11 +152,9 @@ TEST(MemoryDiagnosticTest, TheCheckerFindsACorruptedBlockOnce)
     std::sort(ordered.begin(), ordered.end(), std::less<MemoryDiagnosticEntry*>());
     const qsizetype at = ordered.indexOf(second.get());
     QStringList expected { "Memory Diagnostic:(0) entries:3" };
-    if (at > 0)
-        expected << ordered[at - 1]->Line();
+    if (at > 0) expected << ordered[at - 1]->Line();
     expected << second->FullLine();
-    if (at < 2)
-        expected << ordered[at + 1]->Line();
+    if (at < 2) expected << ordered[at + 1]->Line();
     if (at == 0) // a group of intact blocks follows
         expected << "...";
     EXPECT_EQ(lines.mid(1), expected);

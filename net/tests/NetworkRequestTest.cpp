@@ -43,7 +43,8 @@ Reply canned(const Request& r)
     } else if (path == "/ping" || path == "/pong") {
         reply.status = 302;
         reply.reason = "Found";
-        reply.headers.append(qMakePair(QByteArray("Location"), QByteArray(path == "/ping" ? "/pong" : "/ping")));
+        reply.headers.append(
+            qMakePair(QByteArray("Location"), QByteArray(path == "/ping" ? "/pong" : "/ping")));
     } else if (path == "/bare") {
         reply.status = 302;
         reply.reason = "Found";
@@ -54,7 +55,8 @@ Reply canned(const Request& r)
 }
 
 // Runs until requestComplete and records the order of the two signals.
-struct RequestRun {
+struct RequestRun
+{
     explicit RequestRun(Core_NetworkRequest& request)
     {
         QObject::connect(&request, &Core_NetworkRequest::requestError, [this](QNetworkReply::NetworkError e) {
@@ -77,7 +79,8 @@ struct RequestRun {
 };
 
 // A finished reply handed in directly, for addresses the loopback server cannot serve.
-class CannedReply : public QNetworkReply {
+class CannedReply : public QNetworkReply
+{
 public:
     CannedReply(const QUrl& url, int status, const QUrl& location)
     {
@@ -87,24 +90,29 @@ public:
         open(QIODevice::ReadOnly);
         setFinished(true);
     }
-    void abort() override {}
+    void abort() override { }
     void finish() { emit finished(); }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
 };
 
-class NetworkRequestTest : public ::testing::Test {
+class NetworkRequestTest : public ::testing::Test
+{
 protected:
-    QString url(const char* path) const { return QString::fromLatin1(server.baseUrl()) + QLatin1String(path); }
-    LoopbackHttpServer server{canned};
+    QString url(const char* path) const
+    {
+        return QString::fromLatin1(server.baseUrl()) + QLatin1String(path);
+    }
+    LoopbackHttpServer server { canned };
 };
 
 } // namespace
 
 TEST_F(NetworkRequestTest, StatusTextAndApiVersion)
 {
-    struct Row {
+    struct Row
+    {
         const char* path;
         int status;
         const char* order;
@@ -112,13 +120,13 @@ TEST_F(NetworkRequestTest, StatusTextAndApiVersion)
         int apiVersion;
     };
     const Row rows[] = {
-        {"/plain", 200, "c", QStringLiteral("hello "), 0},
-        {"/empty", 204, "c", QString(), 0},
-        {"/missing", 404, "ec", QString(), 0},
-        {"/v3", 200, "c", QStringLiteral("three"), 3},
-        {"/beta", 200, "c", QStringLiteral("beta"), 0},
-        {"/moved", 200, "c", QStringLiteral("three"), 3},
-        {"/bare", 302, "c", QString(), 0},
+        { "/plain", 200, "c", QStringLiteral("hello "), 0 },
+        { "/empty", 204, "c", QString(), 0 },
+        { "/missing", 404, "ec", QString(), 0 },
+        { "/v3", 200, "c", QStringLiteral("three"), 3 },
+        { "/beta", 200, "c", QStringLiteral("beta"), 0 },
+        { "/moved", 200, "c", QStringLiteral("three"), 3 },
+        { "/bare", 302, "c", QString(), 0 },
     };
     Core_NetworkRequest request;
     for (const Row& row : rows) {
@@ -160,14 +168,17 @@ TEST_F(NetworkRequestTest, PostsCarryBodyAndContentType)
     {
         request.disconnect();
         RequestRun run(request);
-        request.PostForm(url("/form"), {{QStringLiteral("b"), QStringLiteral("x y&z")}, {QStringLiteral("a"), QStringLiteral("1")}});
+        request.PostForm(url("/form"),
+            { { QStringLiteral("b"), QStringLiteral("x y&z") },
+                { QStringLiteral("a"), QStringLiteral("1") } });
         ASSERT_TRUE(run.wait(request));
     }
     {
         request.disconnect();
         RequestRun run(request);
-        request.PostMultipart(url("/multi"), {{QStringLiteral("product"), QString(), "Quenmark", {}},
-                                              {QStringLiteral("log"), QStringLiteral("a.txt"), "line", "text/plain"}});
+        request.PostMultipart(url("/multi"),
+            { { QStringLiteral("product"), QString(), "Quenmark", {} },
+                { QStringLiteral("log"), QStringLiteral("a.txt"), "line", "text/plain" } });
         ASSERT_TRUE(run.wait(request));
     }
     const QList<Request> seen = server.requests();
@@ -187,8 +198,12 @@ TEST_F(NetworkRequestTest, AnEmptyAddressSendsNothingAndEndsWithStatusZero)
     const std::function<void()> calls[] = {
         [&] { request.Get(QString()); },
         [&] { request.Post(QString(), "body", "text/plain"); },
-        [&] { request.PostForm(QString(), {{QStringLiteral("a"), QStringLiteral("1")}}); },
-        [&] { request.PostMultipart(QString(), {{QStringLiteral("product"), QString(), "Quenmark", {}}}); },
+        [&] {
+            request.PostForm(QString(), { { QStringLiteral("a"), QStringLiteral("1") } });
+        },
+        [&] {
+            request.PostMultipart(QString(), { { QStringLiteral("product"), QString(), "Quenmark", {} } });
+        },
     };
     for (const auto& call : calls) {
         RequestRun run(request);
@@ -206,7 +221,7 @@ TEST_F(NetworkRequestTest, RedirectFromHttpsToHttpIsNotFollowed)
     Core_NetworkRequest request;
     RequestRun run(request);
     auto* reply = new CannedReply(QUrl(QStringLiteral("https://127.0.0.1:1/secure")), 301,
-                                  QUrl(QString::fromLatin1(server.baseUrl()) + QStringLiteral("/v3")));
+        QUrl(QString::fromLatin1(server.baseUrl()) + QStringLiteral("/v3")));
     request.AttachReply(reply);
     reply->finish();
     EXPECT_EQ(run.status, 301);
@@ -262,7 +277,8 @@ TEST_F(NetworkRequestTest, UntrustedCertificateFailsTheRequest)
 namespace {
 
 // A reply still running, which notes being aborted.
-class RunningReply : public QNetworkReply {
+class RunningReply : public QNetworkReply
+{
 public:
     RunningReply()
     {
@@ -330,15 +346,19 @@ Reply pages(const Request& r, const QByteArray& base)
     return reply;
 }
 
-class DownloaderTest : public ::testing::Test {
+class DownloaderTest : public ::testing::Test
+{
 protected:
-    DownloaderTest() : server([this](const Request& r) { return pages(r, base); }) { base = server.baseUrl(); }
+    DownloaderTest()
+        : server([this](const Request& r) { return pages(r, base); })
+    {
+        base = server.baseUrl();
+    }
     bool run(const QString& address)
     {
         QSignalSpy done(&downloader, &Core_Downloader::complete);
         downloader.Download(address);
-        if (!done.wait(10000))
-            return false;
+        if (!done.wait(10000)) return false;
         // A second complete would show up while deferred deletions run.
         QSignalSpy more(&downloader, &Core_Downloader::complete);
         more.wait(100);
@@ -381,25 +401,27 @@ TEST_F(DownloaderTest, LinksAreFollowedAtMostFiveTimes)
 TEST_F(DownloaderTest, FailuresEndWithSuccessFalse)
 {
     UntrustedTlsServer tls;
-    struct Row {
+    struct Row
+    {
         QString address;
         QString error; // empty: any description
         int requests;
     };
     const Row rows[] = {
-        {QString::fromLatin1(base + "/loop"), QStringLiteral("Too many redirects"), 1 + Core_Downloader::MaxLinks},
-        {QString::fromLatin1(base + "/cut"), QString(), 1},
-        {tls.url("/doc"), QString(), 0},
-        {QString::fromLatin1(base + "/gone"), QString(), 1},
-        {QString::fromLatin1(base + "/broken"), QString(), 1},
+        { QString::fromLatin1(base + "/loop"), QStringLiteral("Too many redirects"),
+            1 + Core_Downloader::MaxLinks },
+        { QString::fromLatin1(base + "/cut"), QString(), 1 },
+        { tls.url("/doc"), QString(), 0 },
+        { QString::fromLatin1(base + "/gone"), QString(), 1 },
+        { QString::fromLatin1(base + "/broken"), QString(), 1 },
         // A redirect to nowhere is not the document either.
-        {QString::fromLatin1(base + "/bare"), QString(), 1},
+        { QString::fromLatin1(base + "/bare"), QString(), 1 },
         // Links lead to web addresses only; the local file is never read.
-        {QString::fromLatin1(base + "/file-link"),
-         QStringLiteral("Refused an address that is not HTTP or HTTPS: file:///etc/hostname"), 1},
-        {QStringLiteral("file:///etc/hostname"),
-         QStringLiteral("Refused an address that is not HTTP or HTTPS: file:///etc/hostname"), 0},
-        {QString(), QStringLiteral("No address is set for this service"), 0},
+        { QString::fromLatin1(base + "/file-link"),
+            QStringLiteral("Refused an address that is not HTTP or HTTPS: file:///etc/hostname"), 1 },
+        { QStringLiteral("file:///etc/hostname"),
+            QStringLiteral("Refused an address that is not HTTP or HTTPS: file:///etc/hostname"), 0 },
+        { QString(), QStringLiteral("No address is set for this service"), 0 },
     };
     int sent = 0;
     for (const Row& row : rows) {

@@ -10,13 +10,14 @@ using namespace WebAPI;
 namespace {
 
 // Two queues (cmd waits for stop) and three policies.
-class SchedulerTest : public ::testing::Test {
+class SchedulerTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         QHash<QString, QueueConfig> queues;
-        queues.insert("stop", QueueConfig{"stop", 4, {}});
-        queues.insert("cmd", QueueConfig{"cmd", 1, {"stop"}});
+        queues.insert("stop", QueueConfig { "stop", 4, {} });
+        queues.insert("cmd", QueueConfig { "cmd", 1, { "stop" } });
         QHash<QString, PolicyConfig> policies;
         PolicyConfig poll;
         poll.name = "poll";
@@ -46,9 +47,9 @@ protected:
         add("list", "queued");
         add("halt", "urgent");
         add("a", "one");
-        scheduler.applyDescriptor(queues, {"stop", "cmd"}, policies, endpoints);
+        scheduler.applyDescriptor(queues, { "stop", "cmd" }, policies, endpoints);
         QObject::connect(&scheduler, &PolicyScheduler::readyToSend,
-                         [this](const RequestContext& c) { dispatched.append(c.requestId); });
+            [this](const RequestContext& c) { dispatched.append(c.requestId); });
     }
 
     bool submit(const char* endpoint, const char* id, std::shared_ptr<RequestState>* out = nullptr)
@@ -58,8 +59,7 @@ protected:
         ctx.requestId = id;
         std::shared_ptr<RequestState> s = state;
         const bool queued = scheduler.submit(endpoint, ctx, s);
-        if (out)
-            *out = queued ? state : s;
+        if (out) *out = queued ? state : s;
         states.insert(id, state);
         return queued;
     }
@@ -75,13 +75,13 @@ TEST_F(SchedulerTest, StopOvertakesAndPausesTheCommandQueue)
 {
     EXPECT_TRUE(submit("list", "c1"));
     EXPECT_TRUE(submit("state", "c2")); // waits behind c1
-    EXPECT_EQ(dispatched, QStringList({"c1"}));
+    EXPECT_EQ(dispatched, QStringList({ "c1" }));
     EXPECT_TRUE(submit("halt", "s1"));
-    EXPECT_EQ(dispatched, QStringList({"c1", "s1"}));
+    EXPECT_EQ(dispatched, QStringList({ "c1", "s1" }));
     scheduler.release("c1");
     EXPECT_EQ(dispatched.size(), 2); // cmd still waits for the stop in flight
     scheduler.release("s1");
-    EXPECT_EQ(dispatched, QStringList({"c1", "s1", "c2"}));
+    EXPECT_EQ(dispatched, QStringList({ "c1", "s1", "c2" }));
     scheduler.release("s1"); // a repeated release changes nothing
     scheduler.release("unknown");
 }
@@ -90,9 +90,9 @@ TEST_F(SchedulerTest, PolicyLimitHoldsWithinAWiderQueue)
 {
     submit("a", "a1");
     submit("a", "a2");
-    EXPECT_EQ(dispatched, QStringList({"a1"}));
+    EXPECT_EQ(dispatched, QStringList({ "a1" }));
     scheduler.release("a1");
-    EXPECT_EQ(dispatched, QStringList({"a1", "a2"}));
+    EXPECT_EQ(dispatched, QStringList({ "a1", "a2" }));
 }
 
 TEST_F(SchedulerTest, MergingFollowsTheMode)
@@ -117,7 +117,7 @@ TEST_F(SchedulerTest, CancelledHeadIsDroppedAndDrainForgetsAll)
     submit("state", "c3");
     states.value("c2")->cancelled = true;
     scheduler.release("c1");
-    EXPECT_EQ(dispatched, QStringList({"c1", "c3"}));
+    EXPECT_EQ(dispatched, QStringList({ "c1", "c3" }));
     submit("list", "c4");
     const QStringList drained = scheduler.drain();
     EXPECT_EQ(drained.size(), 2);

@@ -1,5 +1,5 @@
-#include "net/services/CrashReportFiles.h"
 #include "net/services/ProblemReport.h"
+#include "net/services/CrashReportFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,8 @@ void touch(const QString& path, const QByteArray& text = "report")
 
 TEST(ProblemReportTest, ProjectAttachmentName)
 {
-    const struct {
+    const struct
+    {
         const char* file;
         const char* name;
     } rows[] = {
@@ -31,7 +32,8 @@ TEST(ProblemReportTest, ProjectAttachmentName)
         { "/jobs/noextension", "noextension.qnpj" },
     };
     for (const auto& row : rows)
-        EXPECT_EQ(ReportProjectFileName(QString::fromUtf8(row.file)), QString::fromUtf8(row.name)) << row.file;
+        EXPECT_EQ(ReportProjectFileName(QString::fromUtf8(row.file)), QString::fromUtf8(row.name))
+            << row.file;
 }
 
 TEST(ProblemReportTest, UnreadableCrashReportsAreLeftOut)
@@ -48,18 +50,21 @@ TEST(ProblemReportTest, UnreadableCrashReportsAreLeftOut)
     QStringList names;
     for (const FormPart& part : parts)
         names << part.name;
-    EXPECT_EQ(names, (QStringList { "product", "version", "platform", "description", "contact", "crashlog" }));
+    EXPECT_EQ(
+        names, (QStringList { "product", "version", "platform", "description", "contact", "crashlog" }));
     EXPECT_EQ(parts.last().fileName, "Quenmark_Crash_A.txt");
     EXPECT_EQ(parts.last().data, "A");
     EXPECT_EQ(parts[3].data, " d ");
-    EXPECT_EQ(FormPartsSize(parts), qint64(parts[0].data.size() + parts[1].data.size() + parts[2].data.size() + 3 + 5 + 1));
+    EXPECT_EQ(FormPartsSize(parts),
+        qint64(parts[0].data.size() + parts[1].data.size() + parts[2].data.size() + 3 + 5 + 1));
 }
 
 TEST(CrashReportFilesTest, PruningKeepsTheTenNewestOfEachKind)
 {
     QTemporaryDir dir;
     for (int i = 0; i < 12; ++i) {
-        const QString stamp = QStringLiteral("2026120%1-1200%2").arg(i / 10).arg(i % 10, 2, 10, QLatin1Char('0'));
+        const QString stamp
+            = QStringLiteral("2026120%1-1200%2").arg(i / 10).arg(i % 10, 2, 10, QLatin1Char('0'));
         touch(dir.filePath(QStringLiteral("Quenmark_Crash_%1.txt").arg(stamp)));
         touch(dir.filePath(QStringLiteral("Quenmark_Crash_%1b.sent.txt").arg(stamp)));
     }
@@ -83,9 +88,9 @@ TEST(CrashReportFilesTest, MarkingSentRenamesAndReplaces)
     touch(dir.filePath("Quenmark_Crash_A.sent.txt"), "old");
     touch(dir.filePath("Quenmark_Crash_B.sent.txt"), "kept");
     MarkCrashReportsSent({ dir.filePath("Quenmark_Crash_A.txt"), dir.filePath("Quenmark_Crash_B.sent.txt"),
-                           dir.filePath("Quenmark_Crash_gone.txt") });
+        dir.filePath("Quenmark_Crash_gone.txt") });
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
-              (QStringList { "Quenmark_Crash_A.sent.txt", "Quenmark_Crash_B.sent.txt" }));
+        (QStringList { "Quenmark_Crash_A.sent.txt", "Quenmark_Crash_B.sent.txt" }));
     QFile a(dir.filePath("Quenmark_Crash_A.sent.txt"));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), "new");

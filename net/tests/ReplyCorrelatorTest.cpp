@@ -49,22 +49,23 @@ ReplyCorrelator correlator(const QString& strategy = QStringLiteral("field"))
 
 TEST(ReplyCorrelator, KeysOfJsonValues)
 {
-    const struct {
+    const struct
+    {
         QJsonValue value;
         const char* key;
     } cases[] = {
-        {QJsonValue("abc"), "abc"},
-        {QJsonValue(42), "42"},
-        {QJsonValue(42.0), "42"},
-        {QJsonValue(-7), "-7"},
-        {QJsonValue(1.5), "0"},
-        {QJsonValue(2147483648.0), "0"},
-        {QJsonValue(-2147483649.0), "0"},
-        {QJsonValue(2147483647.0), "2147483647"},
-        {QJsonValue(true), ""},
-        {QJsonValue(QJsonValue::Null), ""},
-        {QJsonValue(QJsonValue::Undefined), ""},
-        {QJsonValue(QJsonObject()), ""},
+        { QJsonValue("abc"), "abc" },
+        { QJsonValue(42), "42" },
+        { QJsonValue(42.0), "42" },
+        { QJsonValue(-7), "-7" },
+        { QJsonValue(1.5), "0" },
+        { QJsonValue(2147483648.0), "0" },
+        { QJsonValue(-2147483649.0), "0" },
+        { QJsonValue(2147483647.0), "2147483647" },
+        { QJsonValue(true), "" },
+        { QJsonValue(QJsonValue::Null), "" },
+        { QJsonValue(QJsonValue::Undefined), "" },
+        { QJsonValue(QJsonObject()), "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReplyCorrelator::keyOf(c.value).toStdString(), c.key) << c.key;
@@ -113,7 +114,7 @@ TEST(ReplyCorrelator, SequentialAnswersInOrderUnlessAFieldKeyMatches)
     r.registerRequest(request("C", "s", "{}"));
     EXPECT_EQ(r.matchReply(object(R"({"requestId": "fk"})")), "F");
     r.complete("F");
-    for (const char* expected : {"A", "B", "C"}) {
+    for (const char* expected : { "A", "B", "C" }) {
         const QString id = r.matchReply(QJsonObject());
         EXPECT_EQ(id, expected);
         r.complete(id);

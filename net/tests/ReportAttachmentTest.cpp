@@ -19,14 +19,16 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, qint64 size)
 
 ReportAttachment ofSize(qint64 size)
 {
-    return { QStringLiteral("attachment"), QByteArray(size, 'a'), QStringLiteral("a.bin"), "application/octet-stream" };
+    return { QStringLiteral("attachment"), QByteArray(size, 'a'), QStringLiteral("a.bin"),
+        "application/octet-stream" };
 }
 
 } // namespace
 
 TEST(ReportAttachmentTest, EmailRule)
 {
-    const struct {
+    const struct
+    {
         const char* address;
         bool valid;
     } rows[] = {
@@ -50,15 +52,24 @@ TEST(ReportAttachmentTest, EmailRule)
 
 TEST(ReportAttachmentTest, MimeTypeBySuffix)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         const char* type;
     } rows[] = {
-        { "shot.png", "image/png" },          { "PHOTO.JPG", "image/jpeg" },     { "a.jpeg", "image/jpeg" },
-        { "a.GIF", "image/gif" },             { "a.bmp", "image/bmp" },          { "logo.svg", "image/svg+xml" },
-        { "manual.pdf", "application/pdf" },  { "notes.txt", "text/plain" },     { "run.Log", "text/plain" },
-        { "set.tar.gz", "application/octet-stream" }, { "png", "application/octet-stream" },
-        { "job.nc", "application/octet-stream" },     { "archive.png.zip", "application/octet-stream" },
+        { "shot.png", "image/png" },
+        { "PHOTO.JPG", "image/jpeg" },
+        { "a.jpeg", "image/jpeg" },
+        { "a.GIF", "image/gif" },
+        { "a.bmp", "image/bmp" },
+        { "logo.svg", "image/svg+xml" },
+        { "manual.pdf", "application/pdf" },
+        { "notes.txt", "text/plain" },
+        { "run.Log", "text/plain" },
+        { "set.tar.gz", "application/octet-stream" },
+        { "png", "application/octet-stream" },
+        { "job.nc", "application/octet-stream" },
+        { "archive.png.zip", "application/octet-stream" },
     };
     for (const auto& row : rows)
         EXPECT_EQ(ReportMimeType(QString::fromUtf8(row.name)), QByteArray(row.type)) << row.name;
@@ -76,10 +87,12 @@ TEST(ReportAttachmentTest, SizeLimitCountsEveryListedAttachment)
 
 TEST(ReportAttachmentTest, RowShowsWholeKilobytesRoundedDown)
 {
-    const struct {
+    const struct
+    {
         qint64 size;
         const char* row;
-    } rows[] = { { 0, "a.bin (0 KB)" }, { 1023, "a.bin (0 KB)" }, { 1024, "a.bin (1 KB)" }, { 5119, "a.bin (4 KB)" } };
+    } rows[] = { { 0, "a.bin (0 KB)" }, { 1023, "a.bin (0 KB)" }, { 1024, "a.bin (1 KB)" },
+        { 5119, "a.bin (4 KB)" } };
     for (const auto& row : rows)
         EXPECT_EQ(ReportAttachmentRow(ofSize(row.size)), QString::fromUtf8(row.row));
 }
@@ -97,10 +110,11 @@ TEST(ReportAttachmentTest, ReadingFiles)
 
     ReportAttachment untouched;
     EXPECT_EQ(ReadReportFile(writeFile(dir, QStringLiteral("over.bin"), ReportSizeLimit + 1), {}, &untouched),
-              ReportFileResult::TooLarge);
+        ReportFileResult::TooLarge);
     EXPECT_EQ(ReadReportFile(writeFile(dir, QStringLiteral("one.txt"), 1), { read }, &untouched),
-              ReportFileResult::TooLarge);
-    EXPECT_EQ(ReadReportFile(dir.filePath(QStringLiteral("missing.txt")), {}, &untouched), ReportFileResult::Skipped);
+        ReportFileResult::TooLarge);
+    EXPECT_EQ(ReadReportFile(dir.filePath(QStringLiteral("missing.txt")), {}, &untouched),
+        ReportFileResult::Skipped);
     EXPECT_EQ(ReadReportFile(dir.path(), {}, &untouched), ReportFileResult::Skipped);
 
     const QString locked = writeFile(dir, QStringLiteral("locked.txt"), 10);

@@ -46,10 +46,9 @@ TEST(RequestHandle, MergeLandingWhileTheCallerLooksIsNeverAFailure)
         const auto root = std::make_shared<RequestState>();
         const auto follower = std::make_shared<RequestState>();
         const RequestHandle handle(follower);
-        std::atomic<bool> go{false};
+        std::atomic<bool> go { false };
         std::thread engine([&] {
-            while (!go.load()) {
-            }
+            while (!go.load()) { }
             mergeInto(*follower, root);
             std::this_thread::sleep_for(std::chrono::microseconds(100));
             complete(*root, i);
@@ -57,16 +56,14 @@ TEST(RequestHandle, MergeLandingWhileTheCallerLooksIsNeverAFailure)
         go.store(true);
         if (i % 2 == 0) {
             // Blocking the way a caller does while the merge lands.
-            if (!handle.waitFor(5000))
-                ++waitsLost;
+            if (!handle.waitFor(5000)) ++waitsLost;
         } else {
             // Polling: finished always comes with one outcome, and that is
             // the shared request's.
             for (int k = 0; k < 100; ++k) {
                 const bool finished = handle.isFinished();
                 const bool failed = handle.failed();
-                if (failed || (finished && !handle.succeeded() && !handle.failed()))
-                    ++misread;
+                if (failed || (finished && !handle.succeeded() && !handle.failed())) ++misread;
             }
         }
         engine.join();
@@ -80,21 +77,22 @@ TEST(RequestHandle, MergeLandingWhileTheCallerLooksIsNeverAFailure)
 // and leaves the request running when that runs out.
 TEST(RequestHandle, WaitAllowsWhatIsLeftOfTheTimeouts)
 {
-    struct Row {
+    struct Row
+    {
         const char* what;
-        qint64 sentAgo;       // 0: not sent
+        qint64 sentAgo; // 0: not sent
         qint64 uploadDoneAgo; // 0: upload not done
         int request;
         int response;
         qint64 expectMs;
     };
     const Row rows[] = {
-        {"queued", 0, 0, 150, 100, 250},
-        {"queued, no time-outs", 0, 0, 0, 0, 100},
-        {"sending, time left", 50, 0, 200, 100, 250},
-        {"sending, time spent", 5000, 0, 200, 100, 100},
-        {"answer due", 1000, 20, 200, 220, 200},
-        {"answer overdue", 1000, 900, 200, 300, 100},
+        { "queued", 0, 0, 150, 100, 250 },
+        { "queued, no time-outs", 0, 0, 0, 0, 100 },
+        { "sending, time left", 50, 0, 200, 100, 250 },
+        { "sending, time spent", 5000, 0, 200, 100, 100 },
+        { "answer due", 1000, 20, 200, 220, 200 },
+        { "answer overdue", 1000, 900, 200, 300, 100 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -102,10 +100,8 @@ TEST(RequestHandle, WaitAllowsWhatIsLeftOfTheTimeouts)
         const qint64 now = steadyNowMs();
         state->requestTimeoutMs.store(row.request);
         state->responseTimeoutMs.store(row.response);
-        if (row.sentAgo > 0)
-            state->sentAtMs.store(now - row.sentAgo);
-        if (row.uploadDoneAgo > 0)
-            state->uploadDoneAtMs.store(now - row.uploadDoneAgo);
+        if (row.sentAgo > 0) state->sentAtMs.store(now - row.sentAgo);
+        if (row.uploadDoneAgo > 0) state->uploadDoneAtMs.store(now - row.uploadDoneAgo);
         const RequestHandle handle(state);
         QElapsedTimer t;
         t.start();

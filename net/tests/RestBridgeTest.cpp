@@ -64,35 +64,41 @@ protected:
         Poll result;
         QList<QMetaObject::Connection> connections {
             QObject::connect(&bridge, &RestBridge::positionChanged,
-                             [&](const QJsonObject& m, const QJsonObject& w) {
-                                 result.machine = m;
-                                 result.workpiece = w;
-                                 result.emitted << "position";
-                             }),
-            QObject::connect(&bridge, &RestBridge::jobChanged, [&](const QJsonObject& o) {
-                result.job = o;
-                result.emitted << "job";
-            }),
-            QObject::connect(&bridge, &RestBridge::settingsChanged, [&](const QJsonObject& o) {
-                result.settings = o;
-                result.emitted << "settings";
-            }),
-            QObject::connect(&bridge, &RestBridge::overridesChanged, [&](const QJsonObject& o) {
-                result.overrides = o;
-                result.emitted << "overrides";
-            }),
-            QObject::connect(&bridge, &RestBridge::auxChanged, [&](const QJsonObject& o) {
-                result.aux = o;
-                result.emitted << "aux";
-            }),
-            QObject::connect(&bridge, &RestBridge::connectionChanged, [&](const QJsonObject& o) {
-                result.connection = o;
-                result.emitted << "connection";
-            }),
-            QObject::connect(&bridge, &RestBridge::savedPositionsChanged, [&](const QJsonArray& a) {
-                result.saved = a;
-                result.emitted << "saved";
-            }),
+                [&](const QJsonObject& m, const QJsonObject& w) {
+                    result.machine = m;
+                    result.workpiece = w;
+                    result.emitted << "position";
+                }),
+            QObject::connect(&bridge, &RestBridge::jobChanged,
+                [&](const QJsonObject& o) {
+                    result.job = o;
+                    result.emitted << "job";
+                }),
+            QObject::connect(&bridge, &RestBridge::settingsChanged,
+                [&](const QJsonObject& o) {
+                    result.settings = o;
+                    result.emitted << "settings";
+                }),
+            QObject::connect(&bridge, &RestBridge::overridesChanged,
+                [&](const QJsonObject& o) {
+                    result.overrides = o;
+                    result.emitted << "overrides";
+                }),
+            QObject::connect(&bridge, &RestBridge::auxChanged,
+                [&](const QJsonObject& o) {
+                    result.aux = o;
+                    result.emitted << "aux";
+                }),
+            QObject::connect(&bridge, &RestBridge::connectionChanged,
+                [&](const QJsonObject& o) {
+                    result.connection = o;
+                    result.emitted << "connection";
+                }),
+            QObject::connect(&bridge, &RestBridge::savedPositionsChanged,
+                [&](const QJsonArray& a) {
+                    result.saved = a;
+                    result.emitted << "saved";
+                }),
         };
         bridge.pollState();
         for (const auto& connection : connections)
@@ -185,7 +191,7 @@ TEST_F(RestPollTest, RetainsStartAndStopThePoll)
     InstallFakeMachine(bridge);
     QStringList emitted;
     for (auto signal : { &RestBridge::settingsChanged, &RestBridge::overridesChanged, &RestBridge::auxChanged,
-                         &RestBridge::connectionChanged, &RestBridge::jobChanged })
+             &RestBridge::connectionChanged, &RestBridge::jobChanged })
         QObject::connect(&bridge, signal, [&] { emitted << "doc"; });
     QObject::connect(&bridge, &RestBridge::positionChanged, [&] { emitted << "doc"; });
     QObject::connect(&bridge, &RestBridge::savedPositionsChanged, [&] { emitted << "doc"; });
@@ -204,7 +210,8 @@ TEST_F(RestPollTest, RetainsStartAndStopThePoll)
     {
         LogCapture log;
         bridge.releasePolling();
-        EXPECT_EQ(log.lines(), QStringList { "RestBridge::releasePolling: retain count already 0 — extra release ignored" });
+        EXPECT_EQ(log.lines(),
+            QStringList { "RestBridge::releasePolling: retain count already 0 — extra release ignored" });
     }
     EXPECT_FALSE(bridge.isPolling());
 
@@ -228,10 +235,12 @@ TEST_F(RestPollTest, WithoutDeviceProtocolOrMachineControl)
     EXPECT_EQ(first.machine, (QJsonObject { { "x", 0 }, { "y", 0 }, { "z", 0 } }));
     EXPECT_EQ(first.job, (QJsonObject { { "state", "idle" } }));
     EXPECT_EQ(first.overrides, (QJsonObject { { "speed_percent", 100 }, { "power_percent", 100 } }));
-    EXPECT_EQ(first.aux, (QJsonObject { { "spindle_on", false }, { "spindle_rpm", 0 }, { "coolant_on", false },
-                                        { "vacuum_on", false } }));
-    EXPECT_EQ(first.connection, (QJsonObject { { "connected", false }, { "device_name", "" },
-                                               { "supports_z", false }, { "supports_overrides", false } }));
+    EXPECT_EQ(first.aux,
+        (QJsonObject { { "spindle_on", false }, { "spindle_rpm", 0 }, { "coolant_on", false },
+            { "vacuum_on", false } }));
+    EXPECT_EQ(first.connection,
+        (QJsonObject { { "connected", false }, { "device_name", "" }, { "supports_z", false },
+            { "supports_overrides", false } }));
     EXPECT_EQ(first.saved, QJsonArray {});
     // Nothing changed: only position and job again.
     EXPECT_EQ(poll(bridge).emitted, (QStringList { "position", "job" }));
@@ -258,9 +267,11 @@ TEST_F(RestPollTest, TheJobDocument)
     };
     const Case cases[] = {
         { "idle", false, false, 0.5f, 1, { { "state", "idle" } } },
-        { "paused", true, true, 0.4567f, 1, { { "state", "paused" }, { "run_type", "job" }, { "progress", 45.7 } } },
+        { "paused", true, true, 0.4567f, 1,
+            { { "state", "paused" }, { "run_type", "job" }, { "progress", 45.7 } } },
         { "no progress", true, false, -1.0f, 2, { { "state", "running" }, { "run_type", "frame" } } },
-        { "starting", true, false, 0.0f, 3, { { "state", "running" }, { "run_type", "oframe" }, { "progress", 0 } } },
+        { "starting", true, false, 0.0f, 3,
+            { { "state", "running" }, { "run_type", "oframe" }, { "progress", 0 } } },
         { "other run type", true, false, 1.0f, 0, { { "state", "running" }, { "progress", 100 } } },
     };
     for (const Case& c : cases) {
@@ -304,16 +315,17 @@ TEST_F(RestPollTest, TheOtherDocuments)
 
     const Poll first = poll(bridge);
     EXPECT_EQ(first.machine, (QJsonObject { { "x", 1.0 }, { "y", -2.5 }, { "z", 3.25 } }));
-    EXPECT_EQ(first.settings, (QJsonObject { { "xy_distance", 1.0 }, { "z_distance", 0.03937 },
-                                             { "xy_speed", 59.055 }, { "z_speed", 11.811 },
-                                             { "units", "in/min" }, { "distance_units", "in" } }));
+    EXPECT_EQ(first.settings,
+        (QJsonObject { { "xy_distance", 1.0 }, { "z_distance", 0.03937 }, { "xy_speed", 59.055 },
+            { "z_speed", 11.811 }, { "units", "in/min" }, { "distance_units", "in" } }));
     EXPECT_EQ(first.overrides, (QJsonObject { { "speed_percent", 120 }, { "power_percent", 80 } }));
     EXPECT_EQ(first.aux.value("spindle_rpm"), 12000);
-    EXPECT_EQ(first.connection, (QJsonObject { { "connected", true }, { "device_name", "Router" },
-                                               { "supports_z", true }, { "supports_overrides", true } }));
-    EXPECT_EQ(first.saved, (QJsonArray { QJsonObject { { "index", 0 }, { "name", "Corner" }, { "x", 1.25 },
-                                                       { "y", 2.5 }, { "z", -3.123457 }, { "include_z", true },
-                                                       { "workpiece", false } } }));
+    EXPECT_EQ(first.connection,
+        (QJsonObject { { "connected", true }, { "device_name", "Router" }, { "supports_z", true },
+            { "supports_overrides", true } }));
+    EXPECT_EQ(first.saved,
+        (QJsonArray { QJsonObject { { "index", 0 }, { "name", "Corner" }, { "x", 1.25 }, { "y", 2.5 },
+            { "z", -3.123457 }, { "include_z", true }, { "workpiece", false } } }));
 
     // Fast jog reports no speed.
     settings.setFastJog(true, nullptr);
@@ -327,7 +339,7 @@ TEST_F(RestPollTest, TheOtherDocuments)
         const char* distance;
     };
     for (const Units& u : { Units { 0, "mm/s", "mm" }, Units { 1, "mm/min", "mm" }, Units { 2, "in/s", "in" },
-                            Units { 4, "mm/s", "in" }, Units { 5, "mm/min", "in" } }) {
+             Units { 4, "mm/s", "in" }, Units { 5, "mm/min", "in" } }) {
         SCOPED_TRACE(u.type);
         device.Settings.insert("ControlUnits", u.type);
         const Poll p = poll(bridge);
@@ -371,8 +383,8 @@ TEST_F(RestPollTest, CommandsChangeTheToolSettingsInControlUnits)
     bridge.execute(RestCmd::SetUnits { "in/min" });
     EXPECT_EQ(theApp.controlUnits.type, 3);
     EXPECT_EQ(device.Settings.value("ControlUnits").toInt(), 3);
-    EXPECT_EQ(events.types(), (QList<int> { LE_CONTROL_UNITS_CHANGED, LE_UNITS_CHANGED, LE_REDRAW,
-                                            LE_TOOL_SETTINGS_CHANGED }));
+    EXPECT_EQ(events.types(),
+        (QList<int> { LE_CONTROL_UNITS_CHANGED, LE_UNITS_CHANGED, LE_REDRAW, LE_TOOL_SETTINGS_CHANGED }));
     bridge.execute(RestCmd::SetUnits { "IN/MIN" });
     EXPECT_EQ(theApp.controlUnits.type, 3);
     EXPECT_EQ(events.types().size(), 4);
@@ -413,18 +425,19 @@ TEST_F(RestPollTest, CommandsThatCannotRunNowDoNothing)
         { "home all", true, false, false, true, true, RestCmd::Home { "all" }, { "home -1" } },
         { "zero z", true, false, false, true, true, RestCmd::Zero { "z" }, { "zero 2" } },
         { "zero edit", true, false, false, true, true, RestCmd::ZeroEdit { 1, std::nullopt, 0 },
-          { "setWorkpieceZero 0 1", "setWorkpieceZero 2 0" } },
+            { "setWorkpieceZero 0 1", "setWorkpieceZero 2 0" } },
         { "go to machine", true, false, false, true, true, RestCmd::GoTo { 5, std::nullopt, 1, "machine" },
-          { "goTo 5 - 1 1" } },
-        { "go to workpiece", true, false, false, true, true, RestCmd::GoTo { std::nullopt, 2, std::nullopt, "workpiece" },
-          { "goTo - 2 - 2" } },
+            { "goTo 5 - 1 1" } },
+        { "go to workpiece", true, false, false, true, true,
+            RestCmd::GoTo { std::nullopt, 2, std::nullopt, "workpiece" }, { "goTo - 2 - 2" } },
         { "coolant", true, false, false, true, true, RestCmd::CoolantToggle {}, { "toggleCoolant" } },
         { "vacuum, no control", true, false, false, false, true, RestCmd::VacuumToggle {}, {} },
         { "speed large", true, false, false, true, true, RestCmd::SpeedOverride { "increment_large" },
-          { "overrideSpeed 2" } },
-        { "power reset", true, false, false, true, true, RestCmd::PowerOverride { "reset" }, { "overridePower 0" } },
+            { "overrideSpeed 2" } },
+        { "power reset", true, false, false, true, true, RestCmd::PowerOverride { "reset" },
+            { "overridePower 0" } },
         { "power decrement", true, false, false, true, true, RestCmd::PowerOverride { "decrement" },
-          { "overridePower -1" } },
+            { "overridePower -1" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

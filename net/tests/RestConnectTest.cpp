@@ -32,7 +32,8 @@ namespace {
 class StubApprover : public RestConnectApprover
 {
 public:
-    void ask(const QObject* asker, const QString& appName, const QSet<QString>& capabilities, Answer answer) override
+    void ask(const QObject* asker, const QString& appName, const QSet<QString>& capabilities,
+        Answer answer) override
     {
         ++asked;
         lastName = appName;
@@ -61,7 +62,7 @@ public:
 QStringList Connect(const RunningServer& server, const QByteArray& body, const QStringList& extra = {})
 {
     return QStringList { QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("--data-binary"),
-                         QString::fromUtf8(body), server.url(QStringLiteral("/api/connect")) }
+        QString::fromUtf8(body), server.url(QStringLiteral("/api/connect")) }
     + extra;
 }
 
@@ -88,7 +89,8 @@ TEST(RestConnect, EachBadRequestGetsItsAnswerAndNoQuestion)
     RestBridge bridge;
     StubApprover approver;
     approver.reply = true;
-    RunningServer server(RestServerKind::AppApi, &bridge, [&](RestServer& s) { s.setConnectApprover(&approver); });
+    RunningServer server(
+        RestServerKind::AppApi, &bridge, [&](RestServer& s) { s.setConnectApprover(&approver); });
     struct Case
     {
         const char* body;
@@ -96,16 +98,17 @@ TEST(RestConnect, EachBadRequestGetsItsAnswerAndNoQuestion)
         const char* error;
     };
     const Case cases[] = {
-        { R"({"application_name": "  ", "capabilities": ["state"]})", 400, "Missing 'application_name' parameter" },
+        { R"({"application_name": "  ", "capabilities": ["state"]})", 400,
+            "Missing 'application_name' parameter" },
         { "not json at all", 400, "Missing 'application_name' parameter" },
         { R"(["state"])", 400, "Missing 'application_name' parameter" },
         { R"({"application_name": "Tool"})", 400, "'capabilities' required (array of strings)" },
         { R"({"application_name": "Tool", "capabilities": "state"})", 400,
-          "'capabilities' required (array of strings)" },
+            "'capabilities' required (array of strings)" },
         { R"({"application_name": "Tool", "capabilities": []})", 400,
-          "'capabilities' must contain at least one capability" },
+            "'capabilities' must contain at least one capability" },
         { R"({"application_name": "Tool", "capabilities": ["state", "control"]})", 400,
-          "Unknown capability: control" },
+            "Unknown capability: control" },
         { R"({"application_name": "Tool", "capabilities": ["State"]})", 400, "Unknown capability: State" },
     };
     for (const Case& c : cases) {
@@ -121,14 +124,16 @@ TEST(RestConnect, TheUsersAnswerDecidesAndAYesWorksAtOnce)
 {
     RestBridge bridge;
     StubApprover approver;
-    RunningServer server(RestServerKind::AppApi, &bridge, [&](RestServer& s) { s.setConnectApprover(&approver); });
+    RunningServer server(
+        RestServerKind::AppApi, &bridge, [&](RestServer& s) { s.setConnectApprover(&approver); });
     QSignalSpy connected(server.get(), &RestServer::appConnected);
     const QByteArray body = R"({"application_name": "  Nester  ", "capabilities": ["state", "project"]})";
 
     approver.reply = false;
     CurlReply reply = RunCurl(Connect(server, body));
     EXPECT_EQ(reply.status, 403);
-    EXPECT_EQ(reply.json().value(QStringLiteral("error")).toString(), QStringLiteral("Connection rejected by user"));
+    EXPECT_EQ(reply.json().value(QStringLiteral("error")).toString(),
+        QStringLiteral("Connection rejected by user"));
     EXPECT_EQ(approver.lastName, QStringLiteral("Nester"));
     EXPECT_EQ(approver.lastCaps, (QSet<QString> { QStringLiteral("state"), QStringLiteral("project") }));
     EXPECT_EQ(approver.lastAsker, server.get());
@@ -144,27 +149,29 @@ TEST(RestConnect, TheUsersAnswerDecidesAndAYesWorksAtOnce)
     EXPECT_EQ(connected.at(0).at(1).toString(), secret);
 
     // The grant holds exactly what was asked for.
-    EXPECT_EQ(RunCurl({ QStringLiteral("-H"), MinuteAuth(secret), server.url(QStringLiteral("/api/status")) }).status,
-              200);
-    EXPECT_EQ(RunCurl({ QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-H"), MinuteAuth(secret),
-                        server.url(QStringLiteral("/api/cuts/0")) })
+    EXPECT_EQ(RunCurl({ QStringLiteral("-H"), MinuteAuth(secret), server.url(QStringLiteral("/api/status")) })
                   .status,
-              401);
+        200);
+    EXPECT_EQ(RunCurl({ QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-H"),
+                          MinuteAuth(secret), server.url(QStringLiteral("/api/cuts/0")) })
+                  .status,
+        401);
 }
 
 TEST(RestConnect, NoApproverOrBridgeMeansNo)
 {
     StubApprover approver;
     approver.reply = true;
-    RunningServer withoutBridge(RestServerKind::AppApi, nullptr,
-                                [&](RestServer& s) { s.setConnectApprover(&approver); });
+    RunningServer withoutBridge(
+        RestServerKind::AppApi, nullptr, [&](RestServer& s) { s.setConnectApprover(&approver); });
     RestBridge bridge;
     RunningServer withoutApprover(RestServerKind::PerDeviceApi, &bridge);
     for (const RunningServer* server : { &withoutBridge, &withoutApprover }) {
-        const CurlReply reply = RunCurl(Connect(*server, R"({"application_name": "A", "capabilities": ["state"]})"));
+        const CurlReply reply
+            = RunCurl(Connect(*server, R"({"application_name": "A", "capabilities": ["state"]})"));
         EXPECT_EQ(reply.status, 403);
         EXPECT_EQ(reply.json().value(QStringLiteral("error")).toString(),
-                  QStringLiteral("Connection rejected by user"));
+            QStringLiteral("Connection rejected by user"));
     }
     EXPECT_EQ(approver.asked, 0);
 }
@@ -188,7 +195,8 @@ TEST(RestConnect, OnlyProgramsOnThisComputerMayAskAndNotTooOften)
     EXPECT_EQ(reply.json().value(QStringLiteral("error")).toString(), forbidden);
     local = true;
     // A web page in a browser of this computer.
-    reply = RunCurl(Connect(server, body, { QStringLiteral("-H"), QStringLiteral("Origin: http://example.test") }));
+    reply = RunCurl(
+        Connect(server, body, { QStringLiteral("-H"), QStringLiteral("Origin: http://example.test") }));
     EXPECT_EQ(reply.status, 403);
     EXPECT_EQ(reply.json().value(QStringLiteral("error")).toString(), forbidden);
     EXPECT_EQ(approver.asked, 0);
@@ -248,19 +256,19 @@ TEST(RestPairing, SecretsAndTheAddress)
     const QList<QHostAddress> onlyLoopback { QHostAddress::LocalHost, QHostAddress::LocalHostIPv6 };
     EXPECT_EQ(PairingHostAddress(onlyLoopback), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(PairingHostAddress({ QHostAddress::LocalHost, QHostAddress(QStringLiteral("fe80::1")),
-                                   QHostAddress(QStringLiteral("192.168.4.7")),
-                                   QHostAddress(QStringLiteral("10.0.0.3")) }),
-              QStringLiteral("192.168.4.7"));
+                  QHostAddress(QStringLiteral("192.168.4.7")), QHostAddress(QStringLiteral("10.0.0.3")) }),
+        QStringLiteral("192.168.4.7"));
     // The secret rides in the fragment, which the browser keeps to itself.
     EXPECT_EQ(PairingUrl(QStringLiteral("192.168.4.7"), 20003, QStringLiteral("abc")),
-              QStringLiteral("http://192.168.4.7:20003/#secret=abc"));
+        QStringLiteral("http://192.168.4.7:20003/#secret=abc"));
 }
 
 TEST(RestPairing, EachPairingMakesAPhoneSecretOfItsOwnOneAtATime)
 {
     RunningServer pendant(RestServerKind::Pendant, nullptr);
     QSignalSpy bind(pendant.get(), &RestServer::bindRequested);
-    const QStringList bindRequest { QStringLiteral("-X"), QStringLiteral("POST"), pendant.url(QStringLiteral("/api/bind")) };
+    const QStringList bindRequest { QStringLiteral("-X"), QStringLiteral("POST"),
+        pendant.url(QStringLiteral("/api/bind")) };
     CurlReply reply = RunCurl(bindRequest);
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.json().value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
@@ -268,8 +276,9 @@ TEST(RestPairing, EachPairingMakesAPhoneSecretOfItsOwnOneAtATime)
     const QString first = bind.at(0).at(0).toString();
     EXPECT_EQ(first.size(), 16);
     EXPECT_EQ(bind.at(0).at(1).toString(), PairingUrl(PairingHostAddress(), pendant.port(), first));
-    EXPECT_EQ(RunCurl({ QStringLiteral("-H"), MinuteAuth(first), pendant.url(QStringLiteral("/api/status")) }).status,
-              200)
+    EXPECT_EQ(RunCurl({ QStringLiteral("-H"), MinuteAuth(first), pendant.url(QStringLiteral("/api/status")) })
+                  .status,
+        200)
         << "usable before the program stores it";
 
     // While that pairing is shown no other starts, from the network or the window.
@@ -285,29 +294,38 @@ TEST(RestPairing, EachPairingMakesAPhoneSecretOfItsOwnOneAtATime)
     const QString second = bind.at(1).at(0).toString();
     EXPECT_NE(second, first);
     for (const QString& secret : { first, second })
-        EXPECT_EQ(RunCurl({ QStringLiteral("-H"), MinuteAuth(secret), pendant.url(QStringLiteral("/api/status")) }).status,
-                  200);
+        EXPECT_EQ(
+            RunCurl({ QStringLiteral("-H"), MinuteAuth(secret), pendant.url(QStringLiteral("/api/status")) })
+                .status,
+            200);
 
     // Revoking one phone leaves the other.
     pendant.call([&] { pendant->setAppAuths(PendantGrant(second)); });
-    EXPECT_EQ(RunCurl({ QStringLiteral("-H"), MinuteAuth(first), pendant.url(QStringLiteral("/api/status")) }).status, 401);
-    EXPECT_EQ(RunCurl({ QStringLiteral("-H"), MinuteAuth(second), pendant.url(QStringLiteral("/api/status")) }).status, 200);
+    EXPECT_EQ(RunCurl({ QStringLiteral("-H"), MinuteAuth(first), pendant.url(QStringLiteral("/api/status")) })
+                  .status,
+        401);
+    EXPECT_EQ(
+        RunCurl({ QStringLiteral("-H"), MinuteAuth(second), pendant.url(QStringLiteral("/api/status")) })
+            .status,
+        200);
 
     // Elsewhere it only logs.
     RunningServer app(RestServerKind::AppApi, nullptr);
     LogCapture log;
     app.call([&] { app->triggerBind(); });
-    EXPECT_TRUE(log.contains(QStringLiteral("RestServer::triggerBind called on non-pendant server — ignored")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("RestServer::triggerBind called on non-pendant server — ignored")));
 }
 
 TEST(RestConnect, OneQuestionAtATimeAndTheServerKeepsServingMeanwhile)
 {
     RestBridge bridge;
     StubApprover approver; // keeps the question open
-    RunningServer server(RestServerKind::AppApi, &bridge, [&](RestServer& s) { s.setConnectApprover(&approver); });
+    RunningServer server(
+        RestServerKind::AppApi, &bridge, [&](RestServer& s) { s.setConnectApprover(&approver); });
     const QByteArray body = R"({"application_name": "A", "capabilities": ["state"]})";
     CurlStream waiting({ QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("--data-binary"),
-                         QString::fromUtf8(body), server.url(QStringLiteral("/api/connect")) });
+        QString::fromUtf8(body), server.url(QStringLiteral("/api/connect")) });
     ASSERT_TRUE(WaitUntil([&] { return approver.asked == 1; }, 5000));
 
     const CurlReply second = RunCurl(Connect(server, body));
@@ -351,17 +369,17 @@ protected:
 
 TEST_F(RestManagersLiveTest, StoredRecordsBecomeGrantsWithoutControl)
 {
-    RestAppAuth viewer { QStringLiteral("ViewerSecret0001"), QStringLiteral("Viewer"), QDateTime::currentDateTime(),
-                         { QStringLiteral("state"), QStringLiteral("control") }, {} };
+    RestAppAuth viewer { QStringLiteral("ViewerSecret0001"), QStringLiteral("Viewer"),
+        QDateTime::currentDateTime(), { QStringLiteral("state"), QStringLiteral("control") }, {} };
     RestAppAuth locked { QString(), QStringLiteral("Locked"), QDateTime::currentDateTime(),
-                         { QStringLiteral("state") }, QStringLiteral("xx") };
+        { QStringLiteral("state") }, QStringLiteral("xx") };
     prefs.RestAppAuths = { viewer, locked };
     AppApiManager manager(&bridge, nullptr);
     const int port = FreePort();
     ASSERT_TRUE(manager.start(port));
     const auto get = [port](const QString& path, const QString& secret, const char* method = "GET") {
-        return RunCurl({ QStringLiteral("-X"), QString::fromLatin1(method), QStringLiteral("-H"), MinuteAuth(secret),
-                         QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path) })
+        return RunCurl({ QStringLiteral("-X"), QString::fromLatin1(method), QStringLiteral("-H"),
+                           MinuteAuth(secret), QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path) })
             .status;
     };
     EXPECT_EQ(get(QStringLiteral("/api/status"), viewer.secret), 200);
@@ -384,9 +402,9 @@ TEST_F(RestManagersLiveTest, StoredRecordsBecomeGrantsWithoutControl)
     PerDeviceAppApiManager perDevice(&bridge, nullptr);
     ASSERT_TRUE(perDevice.restartForDevice());
     EXPECT_EQ(RunCurl({ QStringLiteral("-H"), MinuteAuth(viewer.secret),
-                        QStringLiteral("http://127.0.0.1:%1/api/status").arg(device.RestAppApiPort) })
+                          QStringLiteral("http://127.0.0.1:%1/api/status").arg(device.RestAppApiPort) })
                   .status,
-              200);
+        200);
 }
 
 TEST_F(RestManagersLiveTest, NetworkAccessDecidesWhereTheServersListen)
@@ -405,9 +423,8 @@ TEST_F(RestManagersLiveTest, NetworkAccessDecidesWhereTheServersListen)
         SCOPED_TRACE(allowed ? "allowed" : "not allowed");
         prefs.RestAllowNetwork = allowed;
         ASSERT_TRUE(manager.start(port));
-        const CurlReply reply = RunCurl(
-            { QStringLiteral("--max-time"), QStringLiteral("3"),
-              QStringLiteral("http://%1:%2/api/version").arg(outside).arg(port) });
+        const CurlReply reply = RunCurl({ QStringLiteral("--max-time"), QStringLiteral("3"),
+            QStringLiteral("http://%1:%2/api/version").arg(outside).arg(port) });
         EXPECT_EQ(reply.status, allowed ? 200 : 0);
         EXPECT_EQ(RunCurl({ QStringLiteral("http://127.0.0.1:%1/api/version").arg(port) }).status, 200);
     }
@@ -423,8 +440,9 @@ TEST_F(RestManagersLiveTest, TheLastActivatedInstanceTakesThePortOver)
     QSignalSpy failed(&newcomer, &RestApiManagerBase::startFailed);
     ASSERT_TRUE(holder.start(port));
     // The holder's window yields when asked, as the program's does.
-    QObject::connect(&holder, &RestApiManagerBase::standbyRequested, &holder, [&] { holder.stop(); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &holder, &RestApiManagerBase::standbyRequested, &holder, [&] { holder.stop(); },
+        Qt::QueuedConnection);
 
     // The holder's own window being activated changes nothing.
     LogCapture log;
@@ -438,7 +456,7 @@ TEST_F(RestManagersLiveTest, TheLastActivatedInstanceTakesThePortOver)
     EXPECT_FALSE(holder.isRunning());
     ASSERT_FALSE(failed.isEmpty());
     EXPECT_EQ(failed.at(0).at(0).toString(),
-              QStringLiteral("Port %1 is already in use. The REST API could not be started.").arg(port));
+        QStringLiteral("Port %1 is already in use. The REST API could not be started.").arg(port));
     EXPECT_TRUE(log.contains(QStringLiteral("App API: took over port %1 after sibling standby").arg(port)));
     EXPECT_EQ(RunCurl({ QStringLiteral("http://127.0.0.1:%1/api/version").arg(port) }).status, 200);
 }
@@ -482,8 +500,9 @@ TEST(RestStandbyKey, MadeOnceInAPrivateFileAndReadByTheOthers)
     const QByteArray key = ReadOrMakeRestStandbyKey(folder.path());
     ASSERT_EQ(key.size(), 64);
     EXPECT_EQ(QByteArray::fromHex(key).toHex(), key); // lower-case hex
-    EXPECT_EQ(QFile(path).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
-              QFile::Permissions());
+    EXPECT_EQ(QFile(path).permissions()
+            & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QFile::Permissions());
     EXPECT_EQ(ReadOrMakeRestStandbyKey(folder.path()), key);
 
     // Damaged: made again.

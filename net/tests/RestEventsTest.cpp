@@ -27,8 +27,8 @@ TEST(RestEvents, AStreamOpensWithItsHeadersAndAComment)
     for (const auto& header : head.headers)
         names << header.first;
     ASSERT_GE(names.size(), 4);
-    EXPECT_EQ(names.mid(0, 4), (QList<QByteArray> { "Content-Type", "Cache-Control", "Connection",
-                                                    "Access-Control-Allow-Origin" }));
+    EXPECT_EQ(names.mid(0, 4),
+        (QList<QByteArray> { "Content-Type", "Cache-Control", "Connection", "Access-Control-Allow-Origin" }));
     EXPECT_EQ(head.header("Content-Type"), "text/event-stream");
     EXPECT_EQ(head.header("Cache-Control"), "no-cache");
     EXPECT_EQ(head.header("Connection"), "keep-alive");
@@ -135,23 +135,26 @@ TEST(RestEvents, TheStateRoutesAnswerFromTheLastDocuments)
     RunningServer server(RestServerKind::Pendant, &bridge, Paired);
     const QString auth = MinuteAuth(Secret);
     EXPECT_EQ(RunCurl({ "-H", auth, server.url("/api/events/poll") }).body,
-              R"({"aux":{},"connection":{},"job":{},"overrides":{},"position":{},"settings":{}})");
+        R"({"aux":{},"connection":{},"job":{},"overrides":{},"position":{},"settings":{}})");
     EXPECT_EQ(RunCurl({ "-H", auth, server.url("/api/status") }).body, "{}");
     EXPECT_EQ(RunCurl({ "-H", auth, server.url("/api/position") }).body, "{}");
     EXPECT_EQ(RunCurl({ "-H", auth, server.url("/api/units") }).body, R"({"distance_units":"","units":""})");
 
     server.call([&] {
         server->onConnectionChanged(QJsonObject { { "connected", true } });
-        server->onSettingsChanged(QJsonObject { { "units", "in/min" }, { "distance_units", "in" }, { "z_speed", 2 } });
+        server->onSettingsChanged(
+            QJsonObject { { "units", "in/min" }, { "distance_units", "in" }, { "z_speed", 2 } });
         server->onPositionChanged(QJsonObject { { "x", 1 } }, QJsonObject {});
     });
     EXPECT_EQ(RunCurl({ "-H", auth, server.url("/api/status") }).body, R"({"connected":true})");
-    EXPECT_EQ(RunCurl({ "-H", auth, server.url("/api/position") }).body, R"({"machine":{"x":1},"workpiece":{}})");
+    EXPECT_EQ(
+        RunCurl({ "-H", auth, server.url("/api/position") }).body, R"({"machine":{"x":1},"workpiece":{}})");
     EXPECT_EQ(RunCurl({ "-H", auth, server.url("/api/jog/settings") }).body,
-              R"({"distance_units":"in","units":"in/min","z_speed":2})");
-    EXPECT_EQ(RunCurl({ "-H", auth, server.url("/api/units") }).body, R"({"distance_units":"in","units":"in/min"})");
+        R"({"distance_units":"in","units":"in/min","z_speed":2})");
+    EXPECT_EQ(RunCurl({ "-H", auth, server.url("/api/units") }).body,
+        R"({"distance_units":"in","units":"in/min"})");
     EXPECT_EQ(RunCurl({ "-H", auth, server.url("/api/events/poll") }).json().value("connection").toObject(),
-              (QJsonObject { { "connected", true } }));
+        (QJsonObject { { "connected", true } }));
 }
 
 // The state routes never wait for the GUI thread.
@@ -162,7 +165,7 @@ TEST(RestEvents, StateRoutesAnswerWhileTheGuiThreadIsBlocked)
     const QString auth = MinuteAuth(Secret);
     RunCurl({ "-H", auth, server.url("/api/status") }); // curl itself warmed up
     for (const char* path : { "/api/status", "/api/position", "/api/jog/settings", "/api/goto/saved",
-                              "/api/events/poll", "/api/units" }) {
+             "/api/events/poll", "/api/units" }) {
         SCOPED_TRACE(path);
         const CurlReply reply = RunCurl({ "-H", auth, "-w", "%{time_total}", server.url(path) }, false);
         EXPECT_EQ(reply.status, 200);

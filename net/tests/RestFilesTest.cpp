@@ -33,9 +33,9 @@ protected:
     void SetUp() override
     {
         QObject::connect(&bridge, &RestBridge::importFileFromRest, &bridge,
-                         [this](const QString& path, bool group, const ToolPosition& position, const QString& origin) {
-                             seen.append({ path, readFile(path), group, position, origin, false });
-                         });
+            [this](const QString& path, bool group, const ToolPosition& position, const QString& origin) {
+                seen.append({ path, readFile(path), group, position, origin, false });
+            });
         QObject::connect(&bridge, &RestBridge::openFileFromRest, &bridge, [this](const QString& path) {
             seen.append({ path, readFile(path), false, {}, {}, true });
         });
@@ -47,8 +47,8 @@ protected:
     }
     CurlReply post(const QString& path, const QByteArray& body, const QStringList& headers)
     {
-        QStringList arguments { QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-H"), MinuteAuth(Secret),
-                                QStringLiteral("--data-binary"), QString::fromUtf8(body) };
+        QStringList arguments { QStringLiteral("-X"), QStringLiteral("POST"), QStringLiteral("-H"),
+            MinuteAuth(Secret), QStringLiteral("--data-binary"), QString::fromUtf8(body) };
         for (const QString& header : headers)
             arguments << QStringLiteral("-H") << header;
         // curl sends a form type for --data-binary; the server ignores it.
@@ -65,8 +65,8 @@ protected:
 
     RestBridge bridge;
     RunningServer server { RestServerKind::AppApi, &bridge, [](RestServer& s) {
-                              s.setAppAuths({ RestAppGrant { Secret, { QStringLiteral("upload"),
-                                                                       QStringLiteral("project") } } });
+                              s.setAppAuths({ RestAppGrant {
+                                  Secret, { QStringLiteral("upload"), QStringLiteral("project") } } });
                           } };
     QList<Seen> seen;
 };
@@ -87,18 +87,20 @@ TEST_F(RestFilesTest, AnUploadIsStoredNewAndHandedToTheWindow)
         const char* origin;
     };
     const QList<Case> cases {
-        { "a path is cut to its name", { QStringLiteral("X-Filename: ../../a.svg") }, "a.svg", false, false, "" },
+        { "a path is cut to its name", { QStringLiteral("X-Filename: ../../a.svg") }, "a.svg", false, false,
+            "" },
         { "no name", {}, "upload.kxpj2", false, false, "" },
         { "only dots", { QStringLiteral("X-Filename: ..") }, "upload.kxpj2", false, false, "" },
-        { "grouped, in any case", { QStringLiteral("X-Filename: b.svg"), QStringLiteral("X-Group-Shapes: TRUE") },
-          "b.svg", true, false, "" },
+        { "grouped, in any case",
+            { QStringLiteral("X-Filename: b.svg"), QStringLiteral("X-Group-Shapes: TRUE") }, "b.svg", true,
+            false, "" },
         { "a position without an origin",
-          { QStringLiteral("X-Position-X: 12.5"), QStringLiteral("X-Position-Y: -3") }, "upload.kxpj2", false, true,
-          "" },
+            { QStringLiteral("X-Position-X: 12.5"), QStringLiteral("X-Position-Y: -3") }, "upload.kxpj2",
+            false, true, "" },
         { "an origin in capitals",
-          { QStringLiteral("X-Position-X: 1"), QStringLiteral("X-Position-Y: 2"),
-            QStringLiteral("X-Origin: TOP-LEFT") },
-          "upload.kxpj2", false, true, "top-left" },
+            { QStringLiteral("X-Position-X: 1"), QStringLiteral("X-Position-Y: 2"),
+                QStringLiteral("X-Origin: TOP-LEFT") },
+            "upload.kxpj2", false, true, "top-left" },
     };
     QSet<QString> folders;
     for (const Case& c : cases) {
@@ -128,7 +130,7 @@ TEST_F(RestFilesTest, AnUploadIsStoredNewAndHandedToTheWindow)
     EXPECT_EQ(seen.at(4).position.x.value, 12.5f);
     EXPECT_EQ(seen.at(4).position.y.value, -3.0f);
     EXPECT_EQ(QFile(RestUploadStore::instance().root()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
-              QFile::Permissions());
+        QFile::Permissions());
 }
 
 TEST_F(RestFilesTest, BadHeadersAreRefusedAndNothingIsImported)
@@ -143,22 +145,23 @@ TEST_F(RestFilesTest, BadHeadersAreRefusedAndNothingIsImported)
     };
     const QList<Case> cases {
         { "empty body", QByteArray(), {}, "Empty request body", false },
-        { "only X", Svg, { QStringLiteral("X-Position-X: 5") }, "X-Position-X and X-Position-Y must both be valid numbers",
-          true },
+        { "only X", Svg, { QStringLiteral("X-Position-X: 5") },
+            "X-Position-X and X-Position-Y must both be valid numbers", true },
         { "not a number", Svg, { QStringLiteral("X-Position-X: 5"), QStringLiteral("X-Position-Y: five") },
-          "X-Position-X and X-Position-Y must both be valid numbers", true },
+            "X-Position-X and X-Position-Y must both be valid numbers", true },
         { "half an origin", Svg, { QStringLiteral("X-Origin: left") }, "Invalid X-Origin value", true },
     };
     const QDir store(RestUploadStore::instance().root());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qsizetype foldersBefore = store.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-        const CurlReply reply
-            = post(QStringLiteral("/api/file/upload"), c.body, c.headers + QStringList { QStringLiteral("X-Filename: kept.svg") });
+        const CurlReply reply = post(QStringLiteral("/api/file/upload"), c.body,
+            c.headers + QStringList { QStringLiteral("X-Filename: kept.svg") });
         EXPECT_EQ(reply.status, 400);
         EXPECT_EQ(reply.json().value(QStringLiteral("error")).toString(), QString::fromLatin1(c.error));
         // A refused file stays where it was stored until the program ends.
-        EXPECT_EQ(store.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), foldersBefore + (c.stored ? 1 : 0));
+        EXPECT_EQ(
+            store.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), foldersBefore + (c.stored ? 1 : 0));
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(seen.isEmpty());
@@ -167,8 +170,8 @@ TEST_F(RestFilesTest, BadHeadersAreRefusedAndNothingIsImported)
 TEST_F(RestFilesTest, OpeningIgnoresThePlacementAndKeepsTheFile)
 {
     const CurlReply reply = post(QStringLiteral("/api/file/open"), "project bytes",
-                                 { QStringLiteral("X-Filename: job.qnpj"), QStringLiteral("X-Position-X: 5"),
-                                   QStringLiteral("X-Origin: nowhere") });
+        { QStringLiteral("X-Filename: job.qnpj"), QStringLiteral("X-Position-X: 5"),
+            QStringLiteral("X-Origin: nowhere") });
     EXPECT_EQ(reply.status, 202);
     EXPECT_EQ(reply.json().value(QStringLiteral("filename")).toString(), QStringLiteral("job.qnpj"));
     ASSERT_TRUE(waitForSeen(1));
@@ -182,18 +185,21 @@ TEST_F(RestFilesTest, AFileThatCannotBeWrittenWholeIsNotAccepted)
 {
     // Files of this process may not grow past 64 bytes for the moment: the
     // body's write fails part-way, as on a full disk.
-    struct rlimit saved {};
+    struct rlimit saved
+    {
+    };
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = saved;
     small.rlim_cur = 64;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const CurlReply reply = post(QStringLiteral("/api/file/upload"), QByteArray(4096, 'x'),
-                                 { QStringLiteral("X-Filename: big.svg") });
+    const CurlReply reply = post(
+        QStringLiteral("/api/file/upload"), QByteArray(4096, 'x'), { QStringLiteral("X-Filename: big.svg") });
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(reply.status, 400);
-    EXPECT_EQ(reply.json().value(QStringLiteral("error")).toString(), QStringLiteral("Failed to save uploaded file"));
+    EXPECT_EQ(reply.json().value(QStringLiteral("error")).toString(),
+        QStringLiteral("Failed to save uploaded file"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(seen.isEmpty());
     const QDir store(RestUploadStore::instance().root());
@@ -205,9 +211,10 @@ TEST_F(RestFilesTest, ThereIsNoOverlay)
 {
     for (const char* path : { "/api/overlay", "/api/overlay/metadata" }) {
         SCOPED_TRACE(path);
-        const CurlReply reply = RunCurl({ QStringLiteral("-H"), MinuteAuth(Secret), server.url(QString::fromLatin1(path)) });
+        const CurlReply reply
+            = RunCurl({ QStringLiteral("-H"), MinuteAuth(Secret), server.url(QString::fromLatin1(path)) });
         EXPECT_EQ(reply.status, 404);
         EXPECT_EQ(reply.json().value(QStringLiteral("error")).toString(),
-                  QStringLiteral("No camera overlay image is loaded"));
+            QStringLiteral("No camera overlay image is loaded"));
     }
 }

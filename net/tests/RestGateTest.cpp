@@ -40,7 +40,8 @@ TEST(RestGate, EveryWrongAuthorizationLooksTheSame)
         { "two spaces", Header("Authorization: Bearer  " + token), false },
         { "other scheme", Header("Authorization: Basic " + token), false },
         { "another secret's token", Header(MinuteAuth("unknown-secret")), false },
-        { "token two minutes old", Header(MinuteAuth(secret, QDateTime::currentSecsSinceEpoch() - 121)), false },
+        { "token two minutes old", Header(MinuteAuth(secret, QDateTime::currentSecsSinceEpoch() - 121)),
+            false },
         { "grant without the capability", Header(MinuteAuth("other-secret")), false },
     };
     for (const Case& c : cases) {
@@ -63,7 +64,8 @@ TEST(RestGate, APendantTokenDrivesTheMachineButNeverSeesTheProject)
 {
     RestBridge bridge;
     const QString secret = QStringLiteral("pendant");
-    RunningServer server(RestServerKind::Pendant, &bridge, [&](RestServer& s) { s.setAppAuths(PendantGrant(secret)); });
+    RunningServer server(
+        RestServerKind::Pendant, &bridge, [&](RestServer& s) { s.setAppAuths(PendantGrant(secret)); });
     struct Case
     {
         const char* method;
@@ -71,12 +73,18 @@ TEST(RestGate, APendantTokenDrivesTheMachineButNeverSeesTheProject)
         bool allowed;
     };
     const Case cases[] = {
-        { "GET", "/api/status", true },         { "GET", "/api/events/poll", true },
-        { "POST", "/api/jog/stop", true },      { "POST", "/api/file/upload", true },
-        { "GET", "/api/project", false },       { "GET", "/api/layers", false },
-        { "GET", "/api/cuts", false },          { "GET", "/api/cuts/0", false },
-        { "POST", "/api/cuts/0", false },       { "GET", "/api/overlay", false },
-        { "GET", "/api/overlay/metadata", false }, { "GET", "/api/material-library", false },
+        { "GET", "/api/status", true },
+        { "GET", "/api/events/poll", true },
+        { "POST", "/api/jog/stop", true },
+        { "POST", "/api/file/upload", true },
+        { "GET", "/api/project", false },
+        { "GET", "/api/layers", false },
+        { "GET", "/api/cuts", false },
+        { "GET", "/api/cuts/0", false },
+        { "POST", "/api/cuts/0", false },
+        { "GET", "/api/overlay", false },
+        { "GET", "/api/overlay/metadata", false },
+        { "GET", "/api/material-library", false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -95,13 +103,12 @@ TEST(RestGate, NoApplicationDrivesTheMachine)
 {
     RestBridge bridge;
     const QString secret = QStringLiteral("app");
-    const QStringList controlRoutes { "POST /api/jog",         "POST /api/jog/stop",      "PUT /api/jog/settings",
-                                      "POST /api/home",        "POST /api/zero",          "PUT /api/zero/edit",
-                                      "POST /api/goto",        "POST /api/goto/saved/go", "POST /api/goto/saved/add",
-                                      "POST /api/spindle/toggle", "PUT /api/spindle/speed", "POST /api/coolant/toggle",
-                                      "POST /api/vacuum/toggle", "POST /api/aux/stop",    "POST /api/override/speed",
-                                      "POST /api/override/power", "PUT /api/units",       "POST /api/job/start",
-                                      "POST /api/job/pause",   "POST /api/job/stop" };
+    const QStringList controlRoutes { "POST /api/jog", "POST /api/jog/stop", "PUT /api/jog/settings",
+        "POST /api/home", "POST /api/zero", "PUT /api/zero/edit", "POST /api/goto", "POST /api/goto/saved/go",
+        "POST /api/goto/saved/add", "POST /api/spindle/toggle", "PUT /api/spindle/speed",
+        "POST /api/coolant/toggle", "POST /api/vacuum/toggle", "POST /api/aux/stop",
+        "POST /api/override/speed", "POST /api/override/power", "PUT /api/units", "POST /api/job/start",
+        "POST /api/job/pause", "POST /api/job/stop" };
     for (RestServerKind kind : { RestServerKind::AppApi, RestServerKind::PerDeviceApi }) {
         // Even a grant that names "control" does not open the routes.
         RunningServer server(kind, &bridge, [&](RestServer& s) {
@@ -110,7 +117,8 @@ TEST(RestGate, NoApplicationDrivesTheMachine)
         for (const QString& route : controlRoutes) {
             SCOPED_TRACE(route.toStdString());
             const QStringList parts = route.split(u' ');
-            EXPECT_EQ(RunCurl({ "-X", parts[0], "-H", MinuteAuth(secret), server.url(parts[1]) }).status, 401);
+            EXPECT_EQ(
+                RunCurl({ "-X", parts[0], "-H", MinuteAuth(secret), server.url(parts[1]) }).status, 401);
         }
         EXPECT_EQ(bridge.queuedCommands() + bridge.queuedSimpleCommands(), 0);
     }
@@ -126,9 +134,11 @@ TEST(RestGate, OtherComputersNeedOneTimeTokensThatWorkOnce)
         s.isLocalClient = [](const QHostAddress&) { return false; };
     });
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const auto oneTime = [&](qint64 at, const QByteArray& nonce, const QByteArray& method, const QByteArray& path) {
-        return "Authorization: Bearer " + QString::fromLatin1(MakeRestOneTimeToken(secret, at, nonce, method, path));
-    };
+    const auto oneTime
+        = [&](qint64 at, const QByteArray& nonce, const QByteArray& method, const QByteArray& path) {
+              return "Authorization: Bearer "
+                  + QString::fromLatin1(MakeRestOneTimeToken(secret, at, nonce, method, path));
+          };
     EXPECT_EQ(RunCurl({ "-H", MinuteAuth(secret), server.url("/api/status") }).status, 401);
 
     const QString fresh = oneTime(now, Nonce, "GET", "/api/status");
@@ -149,9 +159,10 @@ TEST(RestGate, OtherComputersNeedOneTimeTokensThatWorkOnce)
         { "55 s old", oneTime(now - 55, "00000000000000000005", "GET", "/api/status"), true },
         { "55 s ahead", oneTime(now + 55, "00000000000000000006", "GET", "/api/status"), true },
         { "another secret's",
-          "Authorization: Bearer "
-              + QString::fromLatin1(MakeRestOneTimeToken("x", now, "00000000000000000007", "GET", "/api/status")),
-          false },
+            "Authorization: Bearer "
+                + QString::fromLatin1(
+                    MakeRestOneTimeToken("x", now, "00000000000000000007", "GET", "/api/status")),
+            false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,9 +174,10 @@ TEST(RestGate, OtherComputersNeedOneTimeTokensThatWorkOnce)
         s.setAppAuths({ { secret, { "state" } } });
         s.isLocalClient = [](const QHostAddress&) { return false; };
     });
-    EXPECT_EQ(RunCurl({ "-H", oneTime(now, "00000000000000000008", "GET", "/api/status"), closed.url("/api/status") })
+    EXPECT_EQ(RunCurl({ "-H", oneTime(now, "00000000000000000008", "GET", "/api/status"),
+                          closed.url("/api/status") })
                   .status,
-              401);
+        401);
     EXPECT_EQ(RunCurl({ closed.url("/api/version") }).status, 401);
 }
 
@@ -173,14 +185,14 @@ TEST(RestGate, AClientOnThisComputerMayUseEitherForm)
 {
     RestBridge bridge;
     const QString secret = QStringLiteral("app");
-    RunningServer server(RestServerKind::AppApi, &bridge,
-                         [&](RestServer& s) { s.setAppAuths({ { secret, { "state" } } }); });
+    RunningServer server(RestServerKind::AppApi, &bridge, [&](RestServer& s) {
+        s.setAppAuths({ { secret, { "state" } } });
+    });
     const QString oneTime = "Authorization: Bearer "
         + QString::fromLatin1(
-                                MakeRestOneTimeToken(secret, QDateTime::currentSecsSinceEpoch(), Nonce, "GET", "/api/status"));
+            MakeRestOneTimeToken(secret, QDateTime::currentSecsSinceEpoch(), Nonce, "GET", "/api/status"));
     EXPECT_EQ(RunCurl({ "-H", oneTime, server.url("/api/status") }).status, 200);
     EXPECT_EQ(RunCurl({ "-H", oneTime, server.url("/api/status") }).status, 401);
     EXPECT_EQ(RunCurl({ "-H", MinuteAuth(secret), server.url("/api/status") }).status, 200);
     EXPECT_EQ(RunCurl({ "-H", MinuteAuth(secret), server.url("/api/status") }).status, 200);
 }
-

@@ -64,7 +64,8 @@ public:
             secrets << grant.secret;
         log.secrets << secrets.join(u',');
         log.network << networkAccess();
-        if (QThread::currentThread() == QCoreApplication::instance()->thread()) log.listenedOnGuiThread = true;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            log.listenedOnGuiThread = true;
         if (!log.failWith.isEmpty()) {
             *reason = log.failWith;
             return false;
@@ -149,7 +150,7 @@ TEST_F(RestManagersTest, AServerThatCannotStartIsReportedAndLeftStopped)
     ASSERT_EQ(failed.size(), 1);
     // Whatever the cause, the user-facing reason names the port.
     EXPECT_EQ(failed.at(0).at(0).toString(),
-              QStringLiteral("Port 20001 is already in use. The REST API could not be started."));
+        QStringLiteral("Port 20001 is already in use. The REST API could not be started."));
     EXPECT_FALSE(manager.isRunning());
     EXPECT_EQ(manager.currentPort(), 20001);
     EXPECT_EQ(log.destroyed, 1);
@@ -172,7 +173,7 @@ TEST_F(RestManagersTest, TheServersNotificationsArriveOnTheManagersThread)
     QSignalSpy bind(&manager, &RestApiManagerBase::bindRequested);
     QThread* seenOn = nullptr;
     QObject::connect(&manager, &RestApiManagerBase::standbyRequested, &manager,
-                     [&] { seenOn = QThread::currentThread(); });
+        [&] { seenOn = QThread::currentThread(); });
 
     RestServer* server = log.last;
     const QSet<QString> caps { QStringLiteral("jobs"), QStringLiteral("files") };
@@ -200,12 +201,12 @@ TEST_F(RestManagersTest, ThePendantServerGetsTheCurrentDevicesPhones)
     manager.start(20010); // no phone paired
     const auto phone = [](const char* secret) {
         return RestAppAuth { QString::fromLatin1(secret), QStringLiteral("Pendant"), QDateTime(),
-                             RestAppAuth::PendantCapabilities(), QString() };
+            RestAppAuth::PendantCapabilities(), QString() };
     };
     device.RestPendantAuths = { phone("first-phone"), phone("second-phone") };
     manager.start(20010);
-    EXPECT_EQ(log.secrets,
-              (QStringList { QString(), QString(), QStringLiteral("first-phone,second-phone") }));
+    EXPECT_EQ(
+        log.secrets, (QStringList { QString(), QString(), QStringLiteral("first-phone,second-phone") }));
 }
 
 TEST_F(RestManagersTest, ThePendantRunsOnTheNetworkExactlyWhileTheDeviceHasItOn)
@@ -222,7 +223,7 @@ TEST_F(RestManagersTest, ThePendantRunsOnTheNetworkExactlyWhileTheDeviceHasItOn)
     prefs.DeviceList = { &other, &device };
     device.RestPendantEnabled = true;
     device.RestPendantAuths = { { QStringLiteral("pendant-secret"), QStringLiteral("Pendant"), QDateTime(),
-                                  RestAppAuth::PendantCapabilities(), QString() } };
+        RestAppAuth::PendantCapabilities(), QString() } };
     ASSERT_TRUE(manager.restartForDevice());
     const int chosen = device.RestPendantPort;
     EXPECT_GE(chosen, 20001);
@@ -389,17 +390,16 @@ TEST(RestFirewall, TheRuleIsLookedUpInTheRunningFirewallDaemon)
         { "no firewall daemon installed", {}, true, 1 },
         { "daemon not running", { { "firewall-cmd --state", FirewallScript::Exit(252) } }, true, 1 },
         { "both ports open",
-          { { "firewall-cmd --state", ok },
-            { "firewall-cmd --query-port=20000-20099/tcp", ok },
-            { "firewall-cmd --query-port=19521/tcp", ok } },
-          true, 3 },
+            { { "firewall-cmd --state", ok }, { "firewall-cmd --query-port=20000-20099/tcp", ok },
+                { "firewall-cmd --query-port=19521/tcp", ok } },
+            true, 3 },
         { "device ports closed",
-          { { "firewall-cmd --state", ok }, { "firewall-cmd --query-port=20000-20099/tcp", no } }, false, 2 },
+            { { "firewall-cmd --state", ok }, { "firewall-cmd --query-port=20000-20099/tcp", no } }, false,
+            2 },
         { "application port closed",
-          { { "firewall-cmd --state", ok },
-            { "firewall-cmd --query-port=20000-20099/tcp", ok },
-            { "firewall-cmd --query-port=19521/tcp", no } },
-          false, 3 },
+            { { "firewall-cmd --state", ok }, { "firewall-cmd --query-port=20000-20099/tcp", ok },
+                { "firewall-cmd --query-port=19521/tcp", no } },
+            false, 3 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,8 +435,8 @@ TEST(RestFirewall, AddingTheRuleAsksForAdministratorRightsOnce)
         EXPECT_EQ(RestFirewallAddRule(), c.result);
         ASSERT_FALSE(script.calls.isEmpty());
         EXPECT_EQ(script.calls.first(),
-                  (QStringList { "pkexec", "firewall-cmd", "--permanent", "--add-port=20000-20099/tcp",
-                                 "--add-port=19521/tcp" }));
+            (QStringList { "pkexec", "firewall-cmd", "--permanent", "--add-port=20000-20099/tcp",
+                "--add-port=19521/tcp" }));
         EXPECT_EQ(script.timeouts.first(), 180000);
         EXPECT_EQ(script.calls.size(), c.reloads ? 2 : 1);
         if (c.reloads) {

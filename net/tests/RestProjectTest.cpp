@@ -105,7 +105,7 @@ protected:
     CurlReply post(const QString& path, const QByteArray& body)
     {
         return RunCurl({ "-X", "POST", "-H", MinuteAuth(Secret), "--data-binary", QString::fromUtf8(body),
-                         running().url(path) });
+            running().url(path) });
     }
 
     static int undoSteps() { return UndoManager::Instance().undoList.count; }
@@ -139,7 +139,8 @@ TEST_F(RestProjectTest, TheProjectDocumentWithAndWithoutAProject)
 {
     CurlReply reply = get(QStringLiteral("/api/project"));
     ASSERT_EQ(reply.status, 200);
-    EXPECT_EQ(reply.json(), (QJsonObject { { "filename", "" }, { "modified", false }, { "shape_count", 0 } }));
+    EXPECT_EQ(
+        reply.json(), (QJsonObject { { "filename", "" }, { "modified", false }, { "shape_count", 0 } }));
 
     openProject();
     project->fileName = QStringLiteral("/work/table.kxpj2");
@@ -153,9 +154,9 @@ TEST_F(RestProjectTest, TheProjectDocumentWithAndWithoutAProject)
     EXPECT_EQ(document.value("filename").toString(), QStringLiteral("/work/table.kxpj2"));
     EXPECT_EQ(document.value("shape_count").toInt(), 3);
     EXPECT_EQ(document.value("workspace").toObject().value("workpiece_size").toObject(),
-              (QJsonObject { { "x", 300.25 }, { "y", 200.0 } }));
+        (QJsonObject { { "x", 300.25 }, { "y", 200.0 } }));
     EXPECT_EQ(document.value("workspace").toObject().value("workpiece_offset").toObject(),
-              (QJsonObject { { "x", 10.0 }, { "y", 20.5 } }));
+        (QJsonObject { { "x", 10.0 }, { "y", 20.5 } }));
     EXPECT_FALSE(document.value("workspace").toObject().value("machine_view").toBool());
     EXPECT_EQ(document.value("device").toObject(), (QJsonObject { { "name", "" }, { "supports_z", false } }));
 }
@@ -185,9 +186,9 @@ TEST_F(RestProjectTest, LayersSkipEmptyEntriesAndKeepTheirIndex)
     EXPECT_EQ(reply.json().value("active_index").toInt(), 2);
     const QJsonArray layers = reply.json().value("layers").toArray();
     ASSERT_EQ(layers.size(), 3);
-    EXPECT_EQ(layers.at(0).toObject(), (QJsonObject { { "index", 0 }, { "name", "Cut" }, { "color", "#ff0000" },
-                                                      { "type", "normal" }, { "hidden", false }, { "in_use", true },
-                                                      { "shape_count", 4 } }));
+    EXPECT_EQ(layers.at(0).toObject(),
+        (QJsonObject { { "index", 0 }, { "name", "Cut" }, { "color", "#ff0000" }, { "type", "normal" },
+            { "hidden", false }, { "in_use", true }, { "shape_count", 4 } }));
     EXPECT_EQ(layers.at(1).toObject().value("index").toInt(), 2);
     EXPECT_EQ(layers.at(1).toObject().value("type").toString(), QStringLiteral("tool"));
     EXPECT_TRUE(layers.at(1).toObject().value("hidden").toBool());
@@ -276,23 +277,28 @@ TEST_F(RestProjectTest, InvalidUpdatesAreRefusedAndChangeNothing)
         { "/api/cuts/0", R"({"enabled": "true"})", 400, "'enabled' must be a boolean" },
         { "/api/cuts/0", R"({"settings": []})", 400, "'settings' must be an object" },
         { "/api/cuts/0", R"({"settings": {"cutDirection": "Climb"}})", 400,
-          "'settings.cutDirection' must be one of: climb, conventional" },
+            "'settings.cutDirection' must be one of: climb, conventional" },
         { "/api/cuts/0", R"({"settings": {"cutDirection": 0}})", 400,
-          "'settings.cutDirection' must be one of: climb, conventional" },
-        { "/api/cuts/0", R"({"settings": {"depthOrder": 2.5}})", 400, "'settings.depthOrder' must be an integer" },
-        { "/api/cuts/0", R"({"settings": {"depthOrder": "2"}})", 400, "'settings.depthOrder' must be an integer" },
-        { "/api/cuts/0", R"({"settings": {"passDepth": "1"}})", 400, "'settings.passDepth' must be a number" },
-        { "/api/cuts/0", R"({"settings": {"useTrochoidal": 1}})", 400, "'settings.useTrochoidal' must be a boolean" },
+            "'settings.cutDirection' must be one of: climb, conventional" },
+        { "/api/cuts/0", R"({"settings": {"depthOrder": 2.5}})", 400,
+            "'settings.depthOrder' must be an integer" },
+        { "/api/cuts/0", R"({"settings": {"depthOrder": "2"}})", 400,
+            "'settings.depthOrder' must be an integer" },
+        { "/api/cuts/0", R"({"settings": {"passDepth": "1"}})", 400,
+            "'settings.passDepth' must be a number" },
+        { "/api/cuts/0", R"({"settings": {"useTrochoidal": 1}})", 400,
+            "'settings.useTrochoidal' must be a boolean" },
         { "/api/cuts/0", R"({"settings": {"name": "x"}})", 400,
-          "Unknown or read-only field 'settings.name' for this operation" },
+            "Unknown or read-only field 'settings.name' for this operation" },
         { "/api/cuts/0", R"({"settings": {"noSuchField": 1}})", 400,
-          "Unknown or read-only field 'settings.noSuchField' for this operation" },
+            "Unknown or read-only field 'settings.noSuchField' for this operation" },
         { "/api/cuts/0", R"({"settings": {"Tabs": 1}})", 400, "Field 'settings.Tabs' is read-only" },
         // Sorted, foo comes first; the valid settings beside it are not applied.
-        { "/api/cuts/0", R"({"settings": {"passDepth": 0.5}, "foo": 1})", 400, "Unknown or read-only field 'foo'" },
+        { "/api/cuts/0", R"({"settings": {"passDepth": 0.5}, "foo": 1})", 400,
+            "Unknown or read-only field 'foo'" },
         { "/api/cuts/0", R"({"name": "New", "enabled": "no"})", 400, "'enabled' must be a boolean" },
         { "/api/cuts/2", R"({"settings": {"startDepth": 3}})", 400,
-          "'settings.startDepth' is taken from the linked primary operation" },
+            "'settings.startDepth' is taken from the linked primary operation" },
         { "/api/cuts/0", R"(["name"])", 400, "Request body must be a JSON object" },
         { "/api/cuts/0", "not json", 400, "Request body must be a JSON object" },
         { "/api/cuts/-1", R"({"name": "A"})", 404, "Operation index out of range" },
@@ -313,13 +319,14 @@ TEST_F(RestProjectTest, AValidUpdateIsOneUndoStepAndNoChangeIsNone)
 {
     openProject();
     // Equal to what is stored: the unchanged entry, no step.
-    CurlReply reply = post(QStringLiteral("/api/cuts/0"), R"({"name": "Outline", "settings": {"cutDirection": "climb"}})");
+    CurlReply reply = post(
+        QStringLiteral("/api/cuts/0"), R"({"name": "Outline", "settings": {"cutDirection": "climb"}})");
     ASSERT_EQ(reply.status, 200);
     EXPECT_EQ(reply.json(), bridge.buildCut(0));
     EXPECT_EQ(undoSteps(), 0);
 
     reply = post(QStringLiteral("/api/cuts/0"),
-                 R"({"name": " Outer edge ", "enabled": false,
+        R"({"name": " Outer edge ", "enabled": false,
                      "settings": {"whichSide": "none", "cutDirection": "conventional", "depthOrder": 2.0, "passDepth": 0.75}})");
     ASSERT_EQ(reply.status, 200);
     EXPECT_EQ(profile->name, QStringLiteral(" Outer edge ")) << "stored as sent";
@@ -329,7 +336,8 @@ TEST_F(RestProjectTest, AValidUpdateIsOneUndoStepAndNoChangeIsNone)
     EXPECT_EQ(profile->depthOrder, 2);
     EXPECT_FLOAT_EQ(profile->passDepth, 0.75f);
     EXPECT_EQ(reply.json().value("name").toString(), QStringLiteral(" Outer edge "));
-    EXPECT_EQ(reply.json().value("settings").toObject().value("whichSide").toString(), QStringLiteral("none"));
+    EXPECT_EQ(
+        reply.json().value("settings").toObject().value("whichSide").toString(), QStringLiteral("none"));
     EXPECT_EQ(undoSteps(), 1);
     EXPECT_EQ(UndoManager::Instance().UndoText(), QStringLiteral("Change cut settings"));
 
@@ -367,7 +375,7 @@ TEST_F(RestProjectTest, WhileTheEditorIsOpenEveryUpdateIsRefused)
         EXPECT_EQ(reply.status, c.status);
         if (c.status == 409) {
             EXPECT_EQ(reply.json().value("error").toString(),
-                      QStringLiteral("The cut settings editor is open in the application"));
+                QStringLiteral("The cut settings editor is open in the application"));
         }
     }
     EXPECT_EQ(profile->name, QStringLiteral("Outline"));
@@ -376,17 +384,23 @@ TEST_F(RestProjectTest, WhileTheEditorIsOpenEveryUpdateIsRefused)
 
 TEST_F(RestProjectTest, EachRouteNeedsItsCapability)
 {
-    RunningServer readOnly(RestServerKind::AppApi, &bridge,
-                           [](RestServer& s) { s.setAppAuths({ { Secret, { "state" } } }); });
-    for (const char* path : { "/api/project", "/api/layers", "/api/cuts", "/api/material-library", "/api/cuts/0" })
-        EXPECT_EQ(RunCurl({ "-H", MinuteAuth(Secret), readOnly.url(QLatin1String(path)) }).status, 401) << path;
-    EXPECT_EQ(RunCurl({ "-X", "POST", "-H", MinuteAuth(Secret), "--data-binary", "{}", readOnly.url("/api/cuts/0") })
+    RunningServer readOnly(RestServerKind::AppApi, &bridge, [](RestServer& s) {
+        s.setAppAuths({ { Secret, { "state" } } });
+    });
+    for (const char* path :
+        { "/api/project", "/api/layers", "/api/cuts", "/api/material-library", "/api/cuts/0" })
+        EXPECT_EQ(RunCurl({ "-H", MinuteAuth(Secret), readOnly.url(QLatin1String(path)) }).status, 401)
+            << path;
+    EXPECT_EQ(RunCurl({ "-X", "POST", "-H", MinuteAuth(Secret), "--data-binary", "{}",
+                          readOnly.url("/api/cuts/0") })
                   .status,
-              401);
-    RunningServer reader(RestServerKind::AppApi, &bridge,
-                         [](RestServer& s) { s.setAppAuths({ { Secret, { "project" } } }); });
+        401);
+    RunningServer reader(RestServerKind::AppApi, &bridge, [](RestServer& s) {
+        s.setAppAuths({ { Secret, { "project" } } });
+    });
     EXPECT_EQ(RunCurl({ "-H", MinuteAuth(Secret), reader.url("/api/cuts/0") }).status, 200);
     EXPECT_EQ(
-        RunCurl({ "-X", "POST", "-H", MinuteAuth(Secret), "--data-binary", "{}", reader.url("/api/cuts/0") }).status,
+        RunCurl({ "-X", "POST", "-H", MinuteAuth(Secret), "--data-binary", "{}", reader.url("/api/cuts/0") })
+            .status,
         401);
 }

@@ -48,15 +48,17 @@ TEST(RestServer, EachKindHasItsRoutesAndAnAbsentRouteIsAnEmpty404)
         { "GET", "/api/nothing", false, false, false },
         { "DELETE", "/api/jog", false, false, false },
     };
-    for (RestServerKind kind : { RestServerKind::AppApi, RestServerKind::Pendant, RestServerKind::PerDeviceApi }) {
+    for (RestServerKind kind :
+        { RestServerKind::AppApi, RestServerKind::Pendant, RestServerKind::PerDeviceApi }) {
         RunningServer server(kind, &bridge, Credentials);
         for (const Case& c : cases) {
-            SCOPED_TRACE(QStringLiteral("%1 %2 on kind %3").arg(c.method, c.path).arg(int(kind)).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1 %2 on kind %3").arg(c.method, c.path).arg(int(kind)).toStdString());
             const bool exists = kind == RestServerKind::AppApi ? c.app
                 : kind == RestServerKind::Pendant              ? c.pendant
                                                                : c.device;
-            const CurlReply reply
-                = RunCurl({ "-X", c.method, "-H", MinuteAuth(Secret), server.url(QString::fromLatin1(c.path)) });
+            const CurlReply reply = RunCurl(
+                { "-X", c.method, "-H", MinuteAuth(Secret), server.url(QString::fromLatin1(c.path)) });
             ASSERT_TRUE(reply.finished);
             if (exists) {
                 EXPECT_FALSE(reply.status == 404 && reply.body.isEmpty()) << reply.status;
@@ -139,7 +141,8 @@ TEST(RestServer, ARequestForAnotherHostIsRefused)
 TEST(RestServer, EveryKindListensOnLoopbackOnlyUnlessAllowedTheNetwork)
 {
     RestBridge bridge;
-    for (RestServerKind kind : { RestServerKind::AppApi, RestServerKind::Pendant, RestServerKind::PerDeviceApi }) {
+    for (RestServerKind kind :
+        { RestServerKind::AppApi, RestServerKind::Pendant, RestServerKind::PerDeviceApi }) {
         for (bool network : { false, true }) {
             SCOPED_TRACE(QStringLiteral("kind %1, network %2").arg(int(kind)).arg(network).toStdString());
             RunningServer server(kind, &bridge, [network](RestServer& s) { s.setNetworkAccess(network); });
@@ -147,7 +150,8 @@ TEST(RestServer, EveryKindListensOnLoopbackOnlyUnlessAllowedTheNetwork)
                 const QList<QTcpServer*> tcp = server->findChildren<QTcpServer*>();
                 return tcp.isEmpty() ? QHostAddress() : tcp.first()->serverAddress();
             });
-            EXPECT_EQ(address, network ? QHostAddress(QHostAddress::Any) : QHostAddress(QHostAddress::LocalHost));
+            EXPECT_EQ(
+                address, network ? QHostAddress(QHostAddress::Any) : QHostAddress(QHostAddress::LocalHost));
         }
     }
 }
@@ -177,8 +181,9 @@ TEST(RestServer, AStandbyRequestNeedsTheExactKeyFromThisComputer)
             s.isLocalClient = [local = c.local](const QHostAddress&) { return local; };
         });
         std::atomic<int> requested { 0 };
-        QObject::connect(server.get(), &RestServer::standbyRequested, server.get(), [&] { ++requested; },
-                         Qt::DirectConnection);
+        QObject::connect(
+            server.get(), &RestServer::standbyRequested, server.get(), [&] { ++requested; },
+            Qt::DirectConnection);
         QStringList arguments { "-X", "POST" };
         for (const QString& header : c.headers)
             arguments << "-H" << header;
@@ -194,8 +199,9 @@ TEST(RestServer, AStandbyRequestNeedsTheExactKeyFromThisComputer)
     }
     // Without a key of this user nothing opens the route.
     RunningServer keyless(RestServerKind::AppApi, &bridge);
-    EXPECT_EQ(RunCurl({ "-X", "POST", "-H", "Authorization: Bearer ", keyless.url("/api/_internal/standby") }).status,
-              404);
+    EXPECT_EQ(RunCurl({ "-X", "POST", "-H", "Authorization: Bearer ", keyless.url("/api/_internal/standby") })
+                  .status,
+        404);
 }
 
 TEST(RestServer, StopWaitsAboutFiveSecondsForAnUploadBeingStored)

@@ -56,7 +56,8 @@ inline CurlReply ParseCurlOutput(QByteArray output)
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QByteArray line = lines.at(i).trimmed();
             const qsizetype colon = line.indexOf(':');
-            if (colon > 0) reply.headers.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
+            if (colon > 0)
+                reply.headers.append({ line.left(colon).trimmed(), line.mid(colon + 1).trimmed() });
         }
         break;
     }
@@ -78,9 +79,9 @@ inline CurlReply RunCurl(const QStringList& arguments, bool keepGuiRunning = tru
     std::thread worker([&] {
         QProcess curl;
         curl.start(QStringLiteral("curl"),
-                   QStringList { QStringLiteral("-s"), QStringLiteral("-i"), QStringLiteral("--max-time"),
-                                 QString::number(timeoutMs / 1000) }
-                       + arguments);
+            QStringList { QStringLiteral("-s"), QStringLiteral("-i"), QStringLiteral("--max-time"),
+                QString::number(timeoutMs / 1000) }
+                + arguments);
         finished = curl.waitForFinished(timeoutMs + 2000) && curl.exitStatus() == QProcess::NormalExit
             && curl.exitCode() == 0;
         elapsed = clock.elapsed();
@@ -108,8 +109,8 @@ public:
     explicit CurlStream(const QStringList& arguments)
     {
         process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QStringLiteral("curl"), QStringList { QStringLiteral("-s"), QStringLiteral("-N"),
-                                                            QStringLiteral("-i") } + arguments);
+        process.start(QStringLiteral("curl"),
+            QStringList { QStringLiteral("-s"), QStringLiteral("-N"), QStringLiteral("-i") } + arguments);
         process.waitForStarted();
     }
     ~CurlStream() { stop(); }
@@ -161,7 +162,8 @@ private:
 class RunningServer
 {
 public:
-    RunningServer(RestServerKind kind, RestBridge* bridge, const std::function<void(RestServer&)>& configure = {})
+    RunningServer(
+        RestServerKind kind, RestBridge* bridge, const std::function<void(RestServer&)>& configure = {})
         : server(std::make_unique<RestServer>(kind, bridge))
     {
         if (configure) configure(*server);
@@ -201,7 +203,10 @@ public:
     }
 
     int port() const { return server->port(); }
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path); }
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+    }
     RestServer* get() const { return server.get(); }
     RestServer* operator->() const { return server.get(); }
 

@@ -1,9 +1,9 @@
 // Bearer tokens: minute tokens against openssl and their window, one-time
 // tokens and their replay store, and the capability table.
 
+#include "net/rest/RestTokens.h"
 #include "net/rest/RestCap.h"
 #include "net/rest/RestNonceStore.h"
-#include "net/rest/RestTokens.h"
 
 #include <QProcess>
 #include <QSet>
@@ -16,7 +16,7 @@ QByteArray OpensslHmac(const QString& secret, const QByteArray& message)
 {
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
-                  { QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-hmac"), secret });
+        { QStringLiteral("dgst"), QStringLiteral("-sha256"), QStringLiteral("-hmac"), secret });
     openssl.write(message);
     openssl.closeWriteChannel();
     EXPECT_TRUE(openssl.waitForFinished());
@@ -49,7 +49,7 @@ TEST(RestTokens, AMinuteTokenIsValidInItsMinuteAndTheNext)
         bool valid;
     };
     const Case cases[] = { { 0, true }, { 30, true }, { 61, true }, { 90, true }, { 91, false },
-                           { 120, false }, { -60, false } };
+        { 120, false }, { -60, false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.madeSecondsAgo);
         EXPECT_EQ(MatchesMinuteToken(secret, RestMinuteToken(secret, now - c.madeSecondsAgo), now), c.valid);
@@ -87,7 +87,8 @@ TEST(RestTokens, OneTimeTokensHaveAFixedForm)
         SCOPED_TRACE(c.token.toStdString());
         EXPECT_EQ(ParseRestOneTimeToken(c.token).has_value(), c.parsed);
     }
-    const auto token = ParseRestOneTimeToken(MakeRestOneTimeToken("s", 1700000000, Nonce, "GET", "/api/status"));
+    const auto token
+        = ParseRestOneTimeToken(MakeRestOneTimeToken("s", 1700000000, Nonce, "GET", "/api/status"));
     ASSERT_TRUE(token);
     EXPECT_EQ(token->time, 1700000000);
     EXPECT_EQ(token->nonce, Nonce);
@@ -99,7 +100,7 @@ TEST(RestTokens, TheNonceStoreTakesEachNonceOncePerSecretAndRefusesWhenFull)
     RestNonceStore store(3);
     EXPECT_TRUE(store.take("a", "n1", 1000));
     EXPECT_FALSE(store.take("a", "n1", 1100)); // replayed within 120 s
-    EXPECT_TRUE(store.take("b", "n1", 1100));  // another secret's
+    EXPECT_TRUE(store.take("b", "n1", 1100)); // another secret's
     EXPECT_TRUE(store.take("a", "n2", 1100));
     EXPECT_FALSE(store.take("a", "n3", 1110)); // full of live nonces
     EXPECT_EQ(store.size(), 3);

@@ -8,8 +8,8 @@
 #include "net/Core_WebToolsLoader.h"
 
 #include <QMetaMethod>
-#include <algorithm>
 #include <QStringList>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -79,9 +79,10 @@ TEST(ServiceObjects, ClassNamesAnswerQobjectCast)
     EXPECT_EQ(qobject_cast<Core_NetworkRequest*>(objects[4]), &derived);
     EXPECT_EQ(qobject_cast<Core_Downloader*>(objects[3]), nullptr);
     EXPECT_EQ(qobject_cast<Core_Docs*>(objects[1]), nullptr);
-    for (const char* name : { "Core_Docs", "Core_WebToolsLoader", "Core_Downloader", "Core_NetworkRequest" }) {
+    for (const char* name :
+        { "Core_Docs", "Core_WebToolsLoader", "Core_Downloader", "Core_NetworkRequest" }) {
         const auto it = std::find_if(objects.begin(), objects.end(),
-                                     [name](QObject* o) { return qstrcmp(o->metaObject()->className(), name) == 0; });
+            [name](QObject* o) { return qstrcmp(o->metaObject()->className(), name) == 0; });
         ASSERT_NE(it, objects.end()) << name;
         EXPECT_NE((*it)->qt_metacast(name), nullptr) << name;
     }
@@ -93,30 +94,31 @@ TEST(ServiceObjects, MetaObjectTablesInDeclarationOrder)
     expectMethods(&Core_Docs::staticMetaObject, { { Slot, Public, "download_complete()", {} } });
     expectMethods(&Core_WebToolsLoader::staticMetaObject, { { Slot, Public, "download_complete()", {} } });
     expectMethods(&Core_Downloader::staticMetaObject,
-                  {
-                      { Signal, Public, "complete()", {} },
-                      { Slot, Private, "downloadProgress(qlonglong,qlonglong)", { "bytesReceived", "bytesTotal" } },
-                      { Slot, Private, "downloadHttpReadyRead()", {} },
-                      { Slot, Private, "downloadFinished()", {} },
-                      { Slot, Private, "downloadError(QNetworkReply::NetworkError)", { "code" } },
-                      { Slot, Private, "downloadSSLError(QList<QSslError>)", { "errors" } },
-                  });
+        {
+            { Signal, Public, "complete()", {} },
+            { Slot, Private, "downloadProgress(qlonglong,qlonglong)", { "bytesReceived", "bytesTotal" } },
+            { Slot, Private, "downloadHttpReadyRead()", {} },
+            { Slot, Private, "downloadFinished()", {} },
+            { Slot, Private, "downloadError(QNetworkReply::NetworkError)", { "code" } },
+            { Slot, Private, "downloadSSLError(QList<QSslError>)", { "errors" } },
+        });
     expectMethods(&Core_NetworkRequest::staticMetaObject,
-                  {
-                      { Signal, Public, "requestComplete(int)", { "statusCode" } },
-                      { Signal, Public, "requestError(QNetworkReply::NetworkError)", { "error" } },
-                      { Slot, Public, "readyRead()", {} },
-                      { Slot, Public, "downloadProgress(qlonglong,qlonglong)", { "bytesReceived", "bytesTotal" } },
-                      { Slot, Public, "finished()", {} },
-                      { Slot, Public, "errorOccurred(QNetworkReply::NetworkError)", { "error" } },
-                      { Slot, Public, "sslErrors(QList<QSslError>)", { "errors" } },
-                  });
+        {
+            { Signal, Public, "requestComplete(int)", { "statusCode" } },
+            { Signal, Public, "requestError(QNetworkReply::NetworkError)", { "error" } },
+            { Slot, Public, "readyRead()", {} },
+            { Slot, Public, "downloadProgress(qlonglong,qlonglong)", { "bytesReceived", "bytesTotal" } },
+            { Slot, Public, "finished()", {} },
+            { Slot, Public, "errorOccurred(QNetworkReply::NetworkError)", { "error" } },
+            { Slot, Public, "sslErrors(QList<QSslError>)", { "errors" } },
+        });
 }
 
 TEST(ServiceObjects, NetworkTypesAreRegisteredForQueuedCalls)
 {
     const QMetaObject& meta = Core_Downloader::staticMetaObject;
-    for (const char* slot : { "downloadError(QNetworkReply::NetworkError)", "downloadSSLError(QList<QSslError>)" }) {
+    for (const char* slot :
+        { "downloadError(QNetworkReply::NetworkError)", "downloadSSLError(QList<QSslError>)" }) {
         const QMetaMethod method = meta.method(meta.indexOfSlot(slot));
         EXPECT_TRUE(method.parameterMetaType(0).isValid()) << slot;
     }
@@ -130,8 +132,8 @@ TEST(ServiceObjects, DownloadProgressByNameIsASlot)
     EXPECT_GE(meta.indexOfSlot("downloadProgress(qlonglong,qlonglong)"), 0);
     EXPECT_LT(meta.indexOfSignal("downloadProgress(qlonglong,qlonglong)"), 0);
     EXPECT_EQ(meta.indexOfSignal("complete()"), meta.methodOffset());
-    EXPECT_TRUE(QObject::connect(&source, SIGNAL(progress(qint64, qint64)), &downloader,
-                                 SLOT(downloadProgress(qint64, qint64))));
+    EXPECT_TRUE(QObject::connect(
+        &source, SIGNAL(progress(qint64, qint64)), &downloader, SLOT(downloadProgress(qint64, qint64))));
     emit source.progress(5, 10); // reaches the slot without a reply to hand
 }
 

@@ -40,7 +40,8 @@ QList<int> rawInts(const QString& path, const char* sql)
     return values;
 }
 
-class TelemetryStoreTest : public ::testing::Test {
+class TelemetryStoreTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -69,20 +70,20 @@ TEST_F(TelemetryStoreTest, NewDatabaseHasSchemaTwoAndOtherVersionsLoseTheirEvent
         ASSERT_TRUE(store.isOpen());
         store.AddEvent(QStringLiteral("ui"), QStringLiteral("actionOpen"));
     }
-    EXPECT_EQ(rawInts(dbPath, "SELECT version FROM schema_info"), QList<int>{2});
+    EXPECT_EQ(rawInts(dbPath, "SELECT version FROM schema_info"), QList<int> { 2 });
     {
         TelemetryStore reopened; // same version: events kept
         reopened.Open(dbPath);
         EXPECT_EQ(reopened.FullReport().value(QStringLiteral("events")).toArray().size(), 1);
     }
-    for (const char* change : {"UPDATE schema_info SET version=1", "DELETE FROM schema_info"}) {
+    for (const char* change : { "UPDATE schema_info SET version=1", "DELETE FROM schema_info" }) {
         SCOPED_TRACE(change);
         rawExec(dbPath, "INSERT INTO events (ts, grp, type) VALUES (1, 'ui', 'x')");
         rawExec(dbPath, change);
         TelemetryStore store;
         store.Open(dbPath);
         EXPECT_TRUE(store.FullReport().value(QStringLiteral("events")).toArray().isEmpty());
-        EXPECT_EQ(rawInts(dbPath, "SELECT version FROM schema_info"), QList<int>{2});
+        EXPECT_EQ(rawInts(dbPath, "SELECT version FROM schema_info"), QList<int> { 2 });
     }
 }
 
@@ -90,19 +91,20 @@ TEST_F(TelemetryStoreTest, EventObjects)
 {
     TelemetryStore store;
     store.Open(dbPath);
-    struct Row {
+    struct Row
+    {
         QByteArray params;
         bool hasParams;
     };
     const Row rows[] = {
-        {{}, false},
-        {"{\"page\":2}", true},
-        {"[1,2]", false},
-        {"not json", false},
+        { {}, false },
+        { "{\"page\":2}", true },
+        { "[1,2]", false },
+        { "not json", false },
     };
     for (const Row& row : rows)
         store.AddEvent(QStringLiteral("ui"), QStringLiteral("t"), row.params);
-    EXPECT_EQ(rawInts(dbPath, "SELECT params IS NULL FROM events ORDER BY id"), (QList<int>{1, 0, 0, 0}));
+    EXPECT_EQ(rawInts(dbPath, "SELECT params IS NULL FROM events ORDER BY id"), (QList<int> { 1, 0, 0, 0 }));
     const QJsonArray events = store.FullReport().value(QStringLiteral("events")).toArray();
     ASSERT_EQ(events.size(), 4);
     const QRegularExpression utc(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$"));
@@ -113,18 +115,24 @@ TEST_F(TelemetryStoreTest, EventObjects)
         EXPECT_EQ(e.value(QStringLiteral("group")).toString(), QStringLiteral("ui"));
         EXPECT_EQ(e.contains(QStringLiteral("params")), rows[i].hasParams);
     }
-    EXPECT_EQ(events[1].toObject().value(QStringLiteral("params")).toObject().value(QStringLiteral("page")).toInt(), 2);
+    EXPECT_EQ(
+        events[1].toObject().value(QStringLiteral("params")).toObject().value(QStringLiteral("page")).toInt(),
+        2);
 
     rawExec(dbPath, "UPDATE events SET ts=1714564800 WHERE id=1");
-    EXPECT_EQ(store.FullReport().value(QStringLiteral("events")).toArray()[0].toObject().value(QStringLiteral("time")),
-              QStringLiteral("2024-05-01T12:00:00Z"));
+    EXPECT_EQ(store.FullReport()
+                  .value(QStringLiteral("events"))
+                  .toArray()[0]
+                  .toObject()
+                  .value(QStringLiteral("time")),
+        QStringLiteral("2024-05-01T12:00:00Z"));
 }
 
 TEST_F(TelemetryStoreTest, BatchesComeOldestFirstAndCreateTheInstallKey)
 {
     TelemetryStore store;
     store.Open(dbPath);
-    QList<qint64> ids{99};
+    QList<qint64> ids { 99 };
     EXPECT_TRUE(store.ReadBatch(500, &ids).isEmpty());
     EXPECT_TRUE(ids.isEmpty());
     EXPECT_TRUE(prefs.telemetryInstallId.isEmpty());
@@ -134,9 +142,9 @@ TEST_F(TelemetryStoreTest, BatchesComeOldestFirstAndCreateTheInstallKey)
 
     const QJsonObject before = store.FullReport();
     EXPECT_EQ(before.value(QStringLiteral("sender")).toObject().value(QStringLiteral("key")),
-              QStringLiteral("(generated when first sent)"));
+        QStringLiteral("(generated when first sent)"));
     EXPECT_EQ(before.value(QStringLiteral("session")).toObject().value(QStringLiteral("key")),
-              QStringLiteral("(generated when first sent)"));
+        QStringLiteral("(generated when first sent)"));
 
     const QJsonObject batch = store.ReadBatch(500, &ids);
     ASSERT_EQ(ids.size(), 500);
@@ -145,18 +153,20 @@ TEST_F(TelemetryStoreTest, BatchesComeOldestFirstAndCreateTheInstallKey)
     const QJsonArray events = batch.value(QStringLiteral("events")).toArray();
     EXPECT_EQ(events.first().toObject().value(QStringLiteral("type")), QStringLiteral("e0"));
     EXPECT_EQ(events.last().toObject().value(QStringLiteral("type")), QStringLiteral("e499"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
-                    .match(prefs.telemetryInstallId)
-                    .hasMatch());
-    EXPECT_EQ(batch.value(QStringLiteral("sender")).toObject().value(QStringLiteral("key")), prefs.telemetryInstallId);
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
+            .match(prefs.telemetryInstallId)
+            .hasMatch());
+    EXPECT_EQ(batch.value(QStringLiteral("sender")).toObject().value(QStringLiteral("key")),
+        prefs.telemetryInstallId);
     EXPECT_EQ(store.FullReport().value(QStringLiteral("session")).toObject().value(QStringLiteral("key")),
-              prefs.telemetryInstallId);
+        prefs.telemetryInstallId);
     EXPECT_EQ(batch.value(QStringLiteral("session")).toObject().value(QStringLiteral("id")),
-              before.value(QStringLiteral("session")).toObject().value(QStringLiteral("id")));
+        before.value(QStringLiteral("session")).toObject().value(QStringLiteral("id")));
 
     store.DeleteEvents(ids);
     store.ReadBatch(500, &ids);
-    EXPECT_EQ(ids, QList<qint64>{501});
+    EXPECT_EQ(ids, QList<qint64> { 501 });
 
     const QJsonObject bare = store.FullReportWithoutKeys();
     EXPECT_FALSE(bare.value(QStringLiteral("sender")).toObject().contains(QStringLiteral("key")));
@@ -179,7 +189,7 @@ TEST_F(TelemetryStoreTest, UnopenableDatabaseDropsEventsSilently)
     const QJsonObject report = store.FullReport();
     ASSERT_TRUE(report.value(QStringLiteral("events")).isArray());
     EXPECT_TRUE(report.value(QStringLiteral("events")).toArray().isEmpty());
-    store.DeleteEvents({1});
+    store.DeleteEvents({ 1 });
     store.ClearEvents();
 }
 
@@ -198,17 +208,21 @@ TEST_F(TelemetryStoreTest, DevicesAndSettings)
     UserDeviceDef unknown;
     unknown.Name = QStringLiteral("Other");
     unknown.ConnectionType = 42;
-    prefs.DeviceList = {&known, nullptr, &unknown};
+    prefs.DeviceList = { &known, nullptr, &unknown };
     prefs.units = 3;
     prefs.Language = QStringLiteral("fr");
-    TelemetryStore::SetDeviceLookup({[](const QString& name) { return name == QLatin1String("GRBL") ? QStringLiteral("GCode") : QString(); },
-                                     [](int type) { return type == 1 ? QStringLiteral("Serial") : QString(); }});
+    TelemetryStore::SetDeviceLookup({ [](const QString& name) {
+                                         return name == QLatin1String("GRBL") ? QStringLiteral("GCode")
+                                                                              : QString();
+                                     },
+        [](int type) { return type == 1 ? QStringLiteral("Serial") : QString(); } });
     TelemetryStore store;
     const QJsonObject report = store.BuildReport({}, QStringLiteral("k"));
     prefs.DeviceList.clear();
 
     EXPECT_EQ(report.value(QStringLiteral("settings")).toObject(),
-              (QJsonObject{{QStringLiteral("units"), QStringLiteral("in/min")}, {QStringLiteral("language"), QStringLiteral("fr")}}));
+        (QJsonObject { { QStringLiteral("units"), QStringLiteral("in/min") },
+            { QStringLiteral("language"), QStringLiteral("fr") } }));
     const QJsonArray devices = report.value(QStringLiteral("devices")).toArray();
     ASSERT_EQ(devices.size(), 2);
     const QJsonObject a = devices[0].toObject();
@@ -227,7 +241,8 @@ TEST_F(TelemetryStoreTest, DevicesAndSettings)
 
 TEST(TelemetryWordsTest, UnitsNames)
 {
-    const char* const words[] = {"mm/sec", "mm/min", "in/sec", "in/min", "in+mm/sec", "in+mm/min", "unknown"};
+    const char* const words[]
+        = { "mm/sec", "mm/min", "in/sec", "in/min", "in+mm/sec", "in+mm/min", "unknown" };
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(TelemetryUnitsName(i), QLatin1String(words[i])) << i;
     EXPECT_EQ(TelemetryUnitsName(-1), QStringLiteral("unknown"));
@@ -239,19 +254,20 @@ TEST(TelemetryWordsTest, SendingNeedsConsentAndAService)
     Preferences* saved = theApp.preferences;
     const bool savedMode = theApp.releaseMode;
     theApp.preferences = &prefs;
-    struct Row {
+    struct Row
+    {
         bool release;
         bool enabledPref;
         const char* endpoint;
         bool enabled;
     };
     const Row rows[] = {
-        {false, false, "https://usage.example.org/submit/", false},
-        {false, true, "https://usage.example.org/submit/", true},
-        {true, false, "https://usage.example.org/submit/", false},
-        {true, true, "https://usage.example.org/submit/", true},
-        {false, true, "", false},
-        {true, true, "", false},
+        { false, false, "https://usage.example.org/submit/", false },
+        { false, true, "https://usage.example.org/submit/", true },
+        { true, false, "https://usage.example.org/submit/", false },
+        { true, true, "https://usage.example.org/submit/", true },
+        { false, true, "", false },
+        { true, true, "", false },
     };
     for (const Row& row : rows) {
         theApp.releaseMode = row.release;

@@ -12,9 +12,9 @@ TEST(TrafficLog, PiecesPrefixesAndRedaction)
     EXPECT_TRUE(three[0].startsWith("O:#abcdef a"));
     EXPECT_EQ(three[2].size(), QString("O:#abcdef ").size() + 452);
     EXPECT_TRUE(trafficLogLines("I", QByteArray(), true, "x", false).isEmpty());
-    EXPECT_EQ(trafficLogLines("I", "\x01\xff", false, "ab", false), QStringList({"I:#ab 01ff"}));
-    EXPECT_EQ(trafficLogLines("O", "secret", true, "", true), QStringList({"O: [redacted 6 bytes]"}));
-    EXPECT_EQ(trafficLogLines("O", QByteArray(), true, "", true), QStringList({"O: [redacted 0 bytes]"}));
+    EXPECT_EQ(trafficLogLines("I", "\x01\xff", false, "ab", false), QStringList({ "I:#ab 01ff" }));
+    EXPECT_EQ(trafficLogLines("O", "secret", true, "", true), QStringList({ "O: [redacted 6 bytes]" }));
+    EXPECT_EQ(trafficLogLines("O", QByteArray(), true, "", true), QStringList({ "O: [redacted 0 bytes]" }));
 }
 
 TEST(TrafficLog, RequestHeadMasksCredentials)
@@ -41,29 +41,32 @@ TEST(TrafficLog, RequestHeadMasksCredentials)
 
 TEST(TrafficLog, SecretMembersOfBodiesAreMasked)
 {
-    const struct {
+    const struct
+    {
         const char* in;
         const char* json;
     } jsonCases[] = {
-        {R"({"sessionKey": "abc", "n": 1})", R"({"n":1,"sessionKey":"***"})"},
-        {R"([{"token": 5}, {"list": [{"Password": "x"}]}])", R"([{"token":"***"},{"list":[{"Password":"***"}]}])"},
-        {R"({"auth": {"user": "me"}})", R"({"auth": {"user": "me"}})"},
-        {R"({"key": null})", R"({"key": null})"},
+        { R"({"sessionKey": "abc", "n": 1})", R"({"n":1,"sessionKey":"***"})" },
+        { R"([{"token": 5}, {"list": [{"Password": "x"}]}])",
+            R"([{"token":"***"},{"list":[{"Password":"***"}]}])" },
+        { R"({"auth": {"user": "me"}})", R"({"auth": {"user": "me"}})" },
+        { R"({"key": null})", R"({"key": null})" },
         // Nothing secret, or not JSON: the bytes as they were.
-        {R"({"a": 1,  "b": 2})", R"({"a": 1,  "b": 2})"},
-        {"token=1", "token=1"},
-        {R"({"token": "unterminated)", R"({"token": "unterminated)"},
+        { R"({"a": 1,  "b": 2})", R"({"a": 1,  "b": 2})" },
+        { "token=1", "token=1" },
+        { R"({"token": "unterminated)", R"({"token": "unterminated)" },
     };
     for (const auto& c : jsonCases)
         EXPECT_EQ(maskedJson(c.in).toStdString(), c.json) << c.in;
 
-    const struct {
+    const struct
+    {
         const char* in;
         const char* form;
     } formCases[] = {
-        {"user=me&password=hunter2", "user=me&password=***"},
-        {"session%5Fid=1&x=2", "session%5Fid=***&x=2"},
-        {"a=1&&b&=c", "a=1&&b&=c"},
+        { "user=me&password=hunter2", "user=me&password=***" },
+        { "session%5Fid=1&x=2", "session%5Fid=***&x=2" },
+        { "a=1&&b&=c", "a=1&&b&=c" },
     };
     for (const auto& c : formCases)
         EXPECT_EQ(maskedForm(c.in).toStdString(), c.form) << c.in;

@@ -9,7 +9,8 @@
 
 // A TLS listener on loopback whose certificate does not verify, so every
 // client handshake ends with a certificate error.
-class UntrustedTlsServer {
+class UntrustedTlsServer
+{
 public:
     UntrustedTlsServer()
     {

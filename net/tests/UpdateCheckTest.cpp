@@ -14,20 +14,24 @@ TEST(UpdateIndex, ReadsThePlatformEntryAndNamesWhatIsWrong)
         const char* version;
         quint32 date;
     } cases[] = {
-        { R"({"win64": {"ver": "1.2.3", "file": "https://h/a.exe", "date": 1792691636.9}})", true, "", "1.2.3",
-          1792691636 },
+        { R"({"win64": {"ver": "1.2.3", "file": "https://h/a.exe", "date": 1792691636.9}})", true, "",
+            "1.2.3", 1792691636 },
         { R"({"win64": {"ver": "1.2.3", "file": "https://h/a.exe"}})", true, "", "1.2.3", 0 },
         // Above 32 bits only the low ones count: 2^32 + 5.
-        { R"({"win64": {"ver": "1.2.3", "file": "https://h/a.exe", "date": 4294967301}})", true, "", "1.2.3", 5 },
-        { R"({"win64": {"ver": "1.2.3", "file": "https://h/a.exe", "date": "1792691636"}})", true, "", "1.2.3", 0 },
+        { R"({"win64": {"ver": "1.2.3", "file": "https://h/a.exe", "date": 4294967301}})", true, "", "1.2.3",
+            5 },
+        { R"({"win64": {"ver": "1.2.3", "file": "https://h/a.exe", "date": "1792691636"}})", true, "",
+            "1.2.3", 0 },
         { R"({"win64": {"ver": "1.2.3", "file": )", false, "Error parsing version data:\n\n", "", 0 },
         { R"({"linux": {"ver": "1.2.3", "file": "https://h/a.exe"}})", false,
-          "No download is listed for this platform.", "", 0 },
+            "No download is listed for this platform.", "", 0 },
         { R"({"win64": "1.2.3"})", false, "No download is listed for this platform.", "", 0 },
         { R"([1, 2])", false, "No download is listed for this platform.", "", 0 },
         { R"({"win64": {"ver": "1.2.3"}})", false, "Version data is incomplete.", "", 0 },
-        { R"({"win64": {"ver": 1.2, "file": "https://h/a.exe"}})", false, "Version data is incomplete.", "", 0 },
-        { R"({"win64": {"ver": "", "file": "https://h/a.exe"}})", false, "Version data is incomplete.", "", 0 },
+        { R"({"win64": {"ver": 1.2, "file": "https://h/a.exe"}})", false, "Version data is incomplete.", "",
+            0 },
+        { R"({"win64": {"ver": "", "file": "https://h/a.exe"}})", false, "Version data is incomplete.", "",
+            0 },
         { R"({"win64": {"ver": "1.2.3", "file": ""}})", false, "Version data is incomplete.", "", 0 },
     };
     for (const auto& c : cases) {
@@ -99,7 +103,7 @@ TEST(UpdateIndex, TheChangeLogLiesBesideTheDownloadOnTheFileHost)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ChangelogAddress(QString::fromUtf8(c.download), QStringLiteral("example"),
-                                   QStringLiteral("files.example")),
-                  QString::fromUtf8(c.changelog))
+                      QStringLiteral("files.example")),
+            QString::fromUtf8(c.changelog))
             << c.download;
 }

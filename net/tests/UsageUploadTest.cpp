@@ -20,7 +20,7 @@ namespace {
 
 QByteArray gunzip(const QByteArray& data)
 {
-    z_stream stream{};
+    z_stream stream {};
     inflateInit2(&stream, 31);
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
     stream.avail_in = uInt(data.size());
@@ -37,7 +37,8 @@ QByteArray gunzip(const QByteArray& data)
     return result == Z_STREAM_END ? out : QByteArray();
 }
 
-class UsageUploadTest : public ::testing::Test {
+class UsageUploadTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -68,20 +69,23 @@ protected:
     bool savedMode = false;
     TelemetryStore store;
     int status = 200;
-    LoopbackHttpServer server{[this](const LoopbackHttpServer::Request&) {
+    LoopbackHttpServer server { [this](const LoopbackHttpServer::Request&) {
         LoopbackHttpServer::Reply reply;
         reply.status = status;
         reply.reason = "Canned";
         return reply;
-    }};
-    QString url() const { return QString::fromLatin1(server.baseUrl()) + QStringLiteral("/submit/quenmark/1.0.00/"); }
+    } };
+    QString url() const
+    {
+        return QString::fromLatin1(server.baseUrl()) + QStringLiteral("/submit/quenmark/1.0.00/");
+    }
 };
 
 } // namespace
 
 TEST(GzipTest, RoundTrips)
 {
-    for (const QByteArray& data : {QByteArray(), QByteArray("{}"), QByteArray(100000, 'x')}) {
+    for (const QByteArray& data : { QByteArray(), QByteArray("{}"), QByteArray(100000, 'x') }) {
         const QByteArray packed = GzipCompress(data);
         ASSERT_GE(packed.size(), 18);
         EXPECT_EQ(packed.left(2), QByteArray("\x1f\x8b"));
@@ -93,9 +97,11 @@ TEST(ServiceAddressTest, Patterns)
 {
     // Empty unless the build names the service.
     const QString submit = UsageSubmitUrl();
-    EXPECT_TRUE(submit.isEmpty() || submit.endsWith(QStringLiteral("/submit/quenmark/") + AppVersionNumber() + QLatin1Char('/')));
+    EXPECT_TRUE(submit.isEmpty()
+        || submit.endsWith(QStringLiteral("/submit/quenmark/") + AppVersionNumber() + QLatin1Char('/')));
     const QString report = ProblemReportUrl();
-    EXPECT_TRUE(report.isEmpty() || report.endsWith(QStringLiteral("/report/quenmark/") + AppVersionNumber() + QLatin1Char('/')));
+    EXPECT_TRUE(report.isEmpty()
+        || report.endsWith(QStringLiteral("/report/quenmark/") + AppVersionNumber() + QLatin1Char('/')));
 }
 
 TEST_F(UsageUploadTest, BatchesOfFiveHundredLeaveOnlyWhenAccepted)
@@ -108,18 +114,19 @@ TEST_F(UsageUploadTest, BatchesOfFiveHundredLeaveOnlyWhenAccepted)
     EXPECT_EQ(first.method, "POST");
     EXPECT_EQ(first.target, "/submit/quenmark/1.0.00/");
     EXPECT_EQ(first.headers.value("content-type"), "application/json+gzip");
-    const QJsonArray events =
-        QJsonDocument::fromJson(gunzip(first.body)).object().value(QStringLiteral("events")).toArray();
+    const QJsonArray events
+        = QJsonDocument::fromJson(gunzip(first.body)).object().value(QStringLiteral("events")).toArray();
     ASSERT_EQ(events.size(), 500);
     EXPECT_EQ(events.first().toObject().value(QStringLiteral("type")), QStringLiteral("e0"));
     EXPECT_FALSE(uploader.isPending());
     EXPECT_EQ(stored(), 700);
 
-    struct Row {
+    struct Row
+    {
         int status;
         int left;
     };
-    const Row rows[] = {{500, 700}, {302, 700}, {404, 700}, {204, 200}, {200, 0}};
+    const Row rows[] = { { 500, 700 }, { 302, 700 }, { 404, 700 }, { 204, 200 }, { 200, 0 } };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.status);
         status = row.status;

@@ -29,16 +29,19 @@ namespace {
 class RecordingHost : public BundleImportHost
 {
 public:
-    void CommitPreferences() override {}
-    void ForgetCurrentDevice() override {}
-    void SendEvent(unsigned) override {}
-    void ApplyHotkeys(const QString&) override {}
-    void ShowArtLibrary(ArtLibrary*) override {}
+    void CommitPreferences() override { }
+    void ForgetCurrentDevice() override { }
+    void SendEvent(unsigned) override { }
+    void ApplyHotkeys(const QString&) override { }
+    void ShowArtLibrary(ArtLibrary*) override { }
     bool IsKnownProtocol(const QString& name) override { return knownProtocols.contains(name); }
     bool CloseProject() override { return true; }
     void RestartInSettingsFolder(const QString& folder) override { restarts.append(folder); }
     void Warning(const QString& title, const QString& text) override { warnings.append(title + ": " + text); }
-    void Critical(const QString& title, const QString& text) override { criticals.append(title + ": " + text); }
+    void Critical(const QString& title, const QString& text) override
+    {
+        criticals.append(title + ": " + text);
+    }
     bool Question(const QString&, const QString& text, bool) override
     {
         questions.append(text);
@@ -71,8 +74,8 @@ QJsonObject CompleteVendorInfo()
     QImage banner(256, 128, QImage::Format_ARGB32);
     banner.fill(Qt::darkBlue);
     return { { "vendor_name", "Acme Routers" }, { "vendor_about", "Routers since 1990" },
-             { "vendor_url", "https://acme.example" },       { "support_url", "https://acme.example/help" },
-             { "support_email", "help@acme.example" },       { "banner_png", ImageToPngBase64(banner) } };
+        { "vendor_url", "https://acme.example" }, { "support_url", "https://acme.example/help" },
+        { "support_email", "help@acme.example" }, { "banner_png", ImageToPngBase64(banner) } };
 }
 
 class VendorEditModeTest : public HomeSandbox
@@ -103,7 +106,7 @@ protected:
     void WriteState(const QString& bundle, bool imported)
     {
         WriteJson(VendorEditFolder() + "/vendor-edit.json",
-                  { { "bundle", bundle }, { "imported", imported }, { "returnFolder", userSettings } });
+            { { "bundle", bundle }, { "imported", imported }, { "returnFolder", userSettings } });
     }
     // A vendor bundle of one device, written as the export writes it.
     QString MakeVendorBundle(const QString& name)
@@ -238,8 +241,9 @@ TEST_F(VendorEditModeTest, ABundleWithoutUsableDevicesLeavesTheModeWithoutAQuest
         WriteState(bundle, false);
         EXPECT_FALSE(PrepareVendorEditInstance(host)) << c.name;
         ASSERT_EQ(host.criticals.size(), 1) << c.name;
-        EXPECT_TRUE(host.criticals.first().contains(QFileInfo(bundle).fileName() + " could not be opened, or has no "
-                                                    "devices this version of Quenmark can use"))
+        EXPECT_TRUE(host.criticals.first().contains(QFileInfo(bundle).fileName()
+            + " could not be opened, or has no "
+              "devices this version of Quenmark can use"))
             << host.criticals.first().toStdString();
         EXPECT_TRUE(host.questions.isEmpty()) << c.name;
         EXPECT_EQ(host.restarts, QStringList { userSettings }) << c.name;
@@ -274,7 +278,8 @@ TEST_F(VendorEditModeTest, SavingChecksTheDevicesAndTheVendorFields)
     host.warnings.clear();
     SaveVendorBundleAndExit(host, Exporter());
     ASSERT_EQ(host.warnings.size(), 1);
-    EXPECT_TRUE(host.warnings.first().startsWith("Vendor Info: Some vendor information fields are still empty."));
+    EXPECT_TRUE(
+        host.warnings.first().startsWith("Vendor Info: Some vendor information fields are still empty."));
 
     QFile f(bundle);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -299,7 +304,8 @@ TEST_F(VendorEditModeTest, ASaveReplacesTheBundleInOneStepAndRestartsOnTheUsersF
     ZipReader reader(bundle);
     const QJsonDocument device = QJsonDocument::fromJson(reader.ReadFile(reader.FileName(1), 1 << 20));
     QStringList names;
-    for (int i = 0; i < reader.FileCount(); ++i) names << reader.FileName(i);
+    for (int i = 0; i < reader.FileCount(); ++i)
+        names << reader.FileName(i);
     EXPECT_TRUE(names.contains("vendor.json"));
     EXPECT_TRUE(names.contains("KestrixSoftware.json"));
     bool renamed = false;

@@ -20,7 +20,8 @@ namespace {
 
 // A device on 127.0.0.1 that records what it receives and answers text
 // messages that carry a "requestId" with {"requestId": ..., "ok": true}.
-class LoopbackDevice : public QObject {
+class LoopbackDevice : public QObject
+{
 public:
     LoopbackDevice()
         : server(QStringLiteral("device"), QWebSocketServer::NonSecureMode)
@@ -35,9 +36,9 @@ public:
                     order.append(QStringLiteral("T"));
                     const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
                     if (answer && o.contains("requestId"))
-                        s->sendTextMessage(QString::fromUtf8(
-                            QJsonDocument(QJsonObject{{"requestId", o.value("requestId")}, {"ok", true}})
-                                .toJson(QJsonDocument::Compact)));
+                        s->sendTextMessage(QString::fromUtf8(QJsonDocument(
+                            QJsonObject { { "requestId", o.value("requestId") },
+                                { "ok", true } }).toJson(QJsonDocument::Compact)));
                 });
                 QObject::connect(s, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray& b) {
                     binaries.append(b);
@@ -48,13 +49,16 @@ public:
         });
     }
 
-    void listen() { ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port)); port = server.serverPort(); }
+    void listen()
+    {
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port));
+        port = server.serverPort();
+    }
 
     void dropClients()
     {
         for (QWebSocket* s : std::as_const(clients))
-            if (s)
-                s->abort();
+            if (s) s->abort();
         clients.clear();
     }
 
@@ -123,12 +127,12 @@ QStringList* captured = nullptr;
 
 void capture(QtMsgType, const QMessageLogContext&, const QString& message)
 {
-    if (captured)
-        captured->append(message);
+    if (captured) captured->append(message);
 }
 
 // Routes debug output into a list while traffic logging is on.
-struct LogCapture {
+struct LogCapture
+{
     LogCapture()
         : wasOn(DebugLogEnabled.exchange(true))
     {
@@ -163,16 +167,17 @@ TEST(WebSocketBackend, GreetsOnEveryConnectionBeforeAnnouncingIt)
     ws.connectToServer(s);
     ASSERT_TRUE(connectedSpy.wait(5000));
     // The greeting goes out as written and is logged with its secret masked.
-    EXPECT_TRUE(logAtConnected.contains(R"(O: {"hello":1,"token":"***"})")) << logAtConnected.join('|').toStdString();
+    EXPECT_TRUE(logAtConnected.contains(R"(O: {"hello":1,"token":"***"})"))
+        << logAtConnected.join('|').toStdString();
     EXPECT_TRUE(logAtConnected.contains("O: 01fe"));
     ASSERT_TRUE(waitFor([&] { return device.order.size() == 2; }));
-    EXPECT_EQ(device.order, QStringList({"T", "B"}));
+    EXPECT_EQ(device.order, QStringList({ "T", "B" }));
 
     device.dropClients();
     ASSERT_TRUE(lost.wait(5000));
     ASSERT_TRUE(waitFor([&] { return connectedSpy.size() == 2; }));
     ASSERT_TRUE(waitFor([&] { return device.order.size() == 4; }));
-    EXPECT_EQ(device.texts, QStringList({s.firstText, s.firstText}));
+    EXPECT_EQ(device.texts, QStringList({ s.firstText, s.firstText }));
     EXPECT_EQ(device.binaries.value(1), s.firstBinary);
     ws.disconnectFromServer();
 }
@@ -189,9 +194,7 @@ TEST(WebSocketBackend, ReconnectDelaysGrowAndStartAgainAfterASuccess)
     // Lose the link with the device gone: two attempts fail before it is back.
     device.server.close();
     device.dropClients();
-    const auto announced = [&](int n) {
-        return errors(errorSpy).filter("Connection lost").size() >= n;
-    };
+    const auto announced = [&](int n) { return errors(errorSpy).filter("Connection lost").size() >= n; };
     ASSERT_TRUE(waitFor([&] { return announced(2); }, 8000));
     EXPECT_FALSE(ws.isConnected());
     ASSERT_TRUE(waitFor([&] { return announced(3); }, 8000));
@@ -202,8 +205,8 @@ TEST(WebSocketBackend, ReconnectDelaysGrowAndStartAgainAfterASuccess)
     device.dropClients();
     ASSERT_TRUE(waitFor([&] { return announced(4); }, 8000));
     EXPECT_EQ(errors(errorSpy).filter("Connection lost"),
-              QStringList({"Connection lost, reconnecting in 1s...", "Connection lost, reconnecting in 2s...",
-                           "Connection lost, reconnecting in 3s...", "Connection lost, reconnecting in 1s..."}));
+        QStringList({ "Connection lost, reconnecting in 1s...", "Connection lost, reconnecting in 2s...",
+            "Connection lost, reconnecting in 3s...", "Connection lost, reconnecting in 1s..." }));
     ws.disconnectFromServer();
 }
 
@@ -246,7 +249,7 @@ TEST(WebSocketBackend, ConnectTimeOutAndBadUrl)
         EXPECT_TRUE(errorSpy.isEmpty()) << errors(errorSpy).join('|').toStdString();
         ws.disconnectFromServer();
     }
-    for (const char* bad : {"not a url", "http://127.0.0.1:1", "ws://"}) {
+    for (const char* bad : { "not a url", "http://127.0.0.1:1", "ws://" }) {
         WebSocketBackend ws;
         QSignalSpy errorSpy(&ws, &ITransportBackend::connectionError);
         ws.connectToServer(settingsFor(bad));
@@ -292,7 +295,7 @@ TEST(WebSocketBackend, SendsRequestsAndAttributesAnswers)
     EXPECT_GT(told.uploadDoneAtMs.load(), 0);
     EXPECT_FLOAT_EQ(told.uploadProgress.load(), 100.0f);
     ASSERT_TRUE(waitFor([&] { return device.order.size() == 2; }));
-    EXPECT_EQ(device.order, QStringList({"T", "B"}));
+    EXPECT_EQ(device.order, QStringList({ "T", "B" }));
 
     // A binary flag with nothing to carry sends the text alone.
     RequestState bare;
@@ -343,7 +346,7 @@ TEST(WebSocketBackend, PingsWhileConnected)
 TEST(WebSocketBackend, SuppressedOrClosedLogWritesNoTraffic)
 {
     LoopbackDevice device;
-    for (const bool suppress : {true, false}) {
+    for (const bool suppress : { true, false }) {
         LogCapture log;
         DebugLogEnabled.store(suppress);
         WebSocketBackend ws;
@@ -360,6 +363,7 @@ TEST(WebSocketBackend, SuppressedOrClosedLogWritesNoTraffic)
         ws.send(request("quiet", "ask", state));
         ASSERT_TRUE(answered.wait(5000));
         ws.disconnectFromServer();
-        EXPECT_TRUE(log.lines.filter(QRegularExpression("^[OI]:")).isEmpty()) << log.lines.join('|').toStdString();
+        EXPECT_TRUE(log.lines.filter(QRegularExpression("^[OI]:")).isEmpty())
+            << log.lines.join('|').toStdString();
     }
 }

@@ -28,7 +28,8 @@ const char* const kDescriptor = R"({
 })";
 
 // Answers a request only when told to; drops links on request.
-class Device : public QObject {
+class Device : public QObject
+{
 public:
     Device()
         : server(QStringLiteral("device"), QWebSocketServer::NonSecureMode)
@@ -41,9 +42,9 @@ public:
                     received.append(m);
                     const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
                     if (answer)
-                        s->sendTextMessage(QString::fromUtf8(
-                            QJsonDocument(QJsonObject{{"requestId", o.value("requestId")}, {"ok", 1}})
-                                .toJson(QJsonDocument::Compact)));
+                        s->sendTextMessage(QString::fromUtf8(QJsonDocument(
+                            QJsonObject { { "requestId", o.value("requestId") },
+                                { "ok", 1 } }).toJson(QJsonDocument::Compact)));
                 });
                 QObject::connect(s, &QWebSocket::disconnected, s, &QObject::deleteLater);
             }
@@ -73,16 +74,18 @@ std::string failure(const std::shared_ptr<RequestState>& s)
     return std::string();
 }
 
-class WebSocketEngine : public ::testing::Test {
+class WebSocketEngine : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(engine.config.loadJson(QJsonDocument::fromJson(kDescriptor))) << engine.config.errorText.toStdString();
+        ASSERT_TRUE(engine.config.loadJson(QJsonDocument::fromJson(kDescriptor)))
+            << engine.config.errorText.toStdString();
     }
     void connectEngine()
     {
         QSignalSpy spy(&engine, &ApiEngine::connected);
-        engine.onConnectRequested({{"port", device.server.serverPort()}});
+        engine.onConnectRequested({ { "port", device.server.serverPort() } });
         ASSERT_TRUE(spy.wait(5000));
     }
     Device device;
@@ -95,7 +98,7 @@ TEST_F(WebSocketEngine, AnswerCompletesTheRequestByItsKey)
 {
     connectEngine();
     device.answer = true;
-    const auto s = call(engine, {{"axis", "X"}, {"n", 3}});
+    const auto s = call(engine, { { "axis", "X" }, { "n", 3 } });
     ASSERT_TRUE(QTest::qWaitFor([&] { return s->finished.load(); }, 5000));
     ASSERT_TRUE(s->succeeded.load());
     EXPECT_EQ(s->result.get().values.value("ok").toInt(), 1);
@@ -108,7 +111,7 @@ TEST_F(WebSocketEngine, AnswerCompletesTheRequestByItsKey)
 TEST_F(WebSocketEngine, RequestsWaitThroughALostLinkAndGoOutWhenItIsBack)
 {
     connectEngine();
-    const auto before = call(engine, {{"axis", "X"}, {"n", 1}});
+    const auto before = call(engine, { { "axis", "X" }, { "n", 1 } });
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.received.size() == 1; }, 5000));
     const qint64 firstUpload = before->uploadDoneAtMs.load();
     EXPECT_GT(firstUpload, 0);
@@ -118,7 +121,7 @@ TEST_F(WebSocketEngine, RequestsWaitThroughALostLinkAndGoOutWhenItIsBack)
     device.client->abort();
     ASSERT_TRUE(lost.wait(5000));
     // Released while the link is down: kept, not failed.
-    const auto during = call(engine, {{"axis", "Y"}, {"n", 2}});
+    const auto during = call(engine, { { "axis", "Y" }, { "n", 2 } });
     EXPECT_FALSE(during->finished.load());
     EXPECT_FALSE(before->finished.load());
 
@@ -136,8 +139,8 @@ TEST_F(WebSocketEngine, RequestsWaitThroughALostLinkAndGoOutWhenItIsBack)
 TEST_F(WebSocketEngine, DisconnectFailsQueuedAndSentRequests)
 {
     connectEngine();
-    const auto a = call(engine, {{"axis", "X"}, {"n", 1}});
-    const auto b = call(engine, {{"axis", "Y"}, {"n", 2}});
+    const auto a = call(engine, { { "axis", "X" }, { "n", 1 } });
+    const auto b = call(engine, { { "axis", "Y" }, { "n", 2 } });
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.received.size() == 2; }, 5000));
     engine.onDisconnectRequested();
     EXPECT_EQ(failure(a), "Connection closed");
@@ -148,14 +151,15 @@ TEST_F(WebSocketEngine, ValuesKeepTheMessageAndTheBaseUrlInShape)
 {
     // A value that would break out of the base URL is refused at connect.
     QSignalSpy errorSpy(&engine, &ApiEngine::connectionError);
-    engine.onConnectRequested({{"port", "80@evil.example/x"}});
+    engine.onConnectRequested({ { "port", "80@evil.example/x" } });
     ASSERT_EQ(errorSpy.size(), 1);
-    EXPECT_TRUE(errorSpy.at(0).at(0).toString().contains("base URL")) << errorSpy.at(0).at(0).toString().toStdString();
+    EXPECT_TRUE(errorSpy.at(0).at(0).toString().contains("base URL"))
+        << errorSpy.at(0).at(0).toString().toStdString();
     EXPECT_EQ(engine.currentTransport(), nullptr);
 
     connectEngine();
     device.answer = true;
-    const auto quoted = call(engine, {{"axis", "X\", \"n\": 9, \"z\": \""}, {"n", 1}});
+    const auto quoted = call(engine, { { "axis", "X\", \"n\": 9, \"z\": \"" }, { "n", 1 } });
     ASSERT_TRUE(QTest::qWaitFor([&] { return quoted->finished.load(); }, 5000));
     ASSERT_EQ(device.received.size(), 1);
     const QJsonObject o = QJsonDocument::fromJson(device.received[0].toUtf8()).object();
@@ -164,7 +168,7 @@ TEST_F(WebSocketEngine, ValuesKeepTheMessageAndTheBaseUrlInShape)
     EXPECT_FALSE(o.contains("z"));
 
     // Outside a string only a JSON literal may stand.
-    const auto injected = call(engine, {{"axis", "X"}, {"n", "1, \"admin\": true"}});
+    const auto injected = call(engine, { { "axis", "X" }, { "n", "1, \"admin\": true" } });
     ASSERT_TRUE(injected->finished.load());
     EXPECT_NE(failure(injected).find("is not a JSON number"), std::string::npos) << failure(injected);
     EXPECT_EQ(device.received.size(), 1);
@@ -176,13 +180,13 @@ TEST_F(WebSocketEngine, SecondConnectReplacesTheTransport)
     ITransportBackend* first = engine.currentTransport();
     QSignalSpy lost(&engine, &ApiEngine::disconnected);
     QSignalSpy back(&engine, &ApiEngine::connected);
-    engine.onConnectRequested({{"port", device.server.serverPort()}});
+    engine.onConnectRequested({ { "port", device.server.serverPort() } });
     EXPECT_EQ(lost.size(), 1);
     ASSERT_NE(engine.currentTransport(), first);
     EXPECT_FALSE(engine.currentTransport()->isConnected());
     ASSERT_TRUE(back.wait(5000));
     device.answer = true;
-    const auto s = call(engine, {{"axis", "Z"}, {"n", 0}});
+    const auto s = call(engine, { { "axis", "Z" }, { "n", 0 } });
     ASSERT_TRUE(QTest::qWaitFor([&] { return s->finished.load(); }, 5000));
     EXPECT_TRUE(s->succeeded.load()) << failure(s);
 }

@@ -16,7 +16,8 @@ QJsonObject Json(const char* text)
 QStringList Names(const QList<WebToolDescription>& tools)
 {
     QStringList names;
-    for (const WebToolDescription& t : tools) names << t.name;
+    for (const WebToolDescription& t : tools)
+        names << t.name;
     return names;
 }
 
@@ -55,8 +56,10 @@ TEST(WebToolIndex, ToolsNeedANameAndAUrlAndTakeTheirDefaults)
 
 TEST(WebToolIndex, HiddenOfficialToolsAreKeptButNotListed)
 {
-    const QJsonObject index = Json(R"({"A": {"URL": "https://a.invalid"}, "B": {"URL": "https://b.invalid"}})");
-    const QJsonObject userList = Json(R"({"HiddenOfficialTools": ["B"], "B": {"URL": "https://mine.invalid"}})");
+    const QJsonObject index
+        = Json(R"({"A": {"URL": "https://a.invalid"}, "B": {"URL": "https://b.invalid"}})");
+    const QJsonObject userList
+        = Json(R"({"HiddenOfficialTools": ["B"], "B": {"URL": "https://mine.invalid"}})");
     const QStringList hidden = HiddenOfficialTools(userList);
     EXPECT_EQ(hidden, QStringList { "B" });
 

@@ -60,10 +60,13 @@ TEST(ZipActionModel, RowsFollowTheirProperties)
     QImage pixmap(8, 8, QImage::Format_ARGB32);
     pixmap.fill(Qt::red);
 
-    const QModelIndex done = add({ { "name", "done" }, { "status", "done" }, { "checkable", true }, { "checked", true } });
+    const QModelIndex done
+        = add({ { "name", "done" }, { "status", "done" }, { "checkable", true }, { "checked", true } });
     const QModelIndex error = add({ { "name", "bad" }, { "status", "error" }, { "note", "hidden" } });
-    const QModelIndex sized = add({ { "name", "dev" }, { "size", 2048 }, { "link-name", "Shop" }, { "icon-pixmap", pixmap } });
-    const QModelIndex note = add({ { "name", "plain" }, { "note", "a note" }, { "desc", "tip" }, { "icon", "nowhere" } });
+    const QModelIndex sized
+        = add({ { "name", "dev" }, { "size", 2048 }, { "link-name", "Shop" }, { "icon-pixmap", pixmap } });
+    const QModelIndex note
+        = add({ { "name", "plain" }, { "note", "a note" }, { "desc", "tip" }, { "icon", "nowhere" } });
     const QModelIndex link = model.AddLink(sized, "Shop", "/x/Shop.tools", "filetype:tool-library", false);
 
     EXPECT_EQ(done.siblingAtColumn(3).data().toString(), "already done");
@@ -73,10 +76,12 @@ TEST(ZipActionModel, RowsFollowTheirProperties)
     EXPECT_EQ(error.flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     EXPECT_FALSE(error.data(Qt::CheckStateRole).isValid());
 
-    EXPECT_EQ(sized.siblingAtColumn(1).data().toString(), QLocale().formattedDataSize(2048, 2, QLocale::DataSizeTraditionalFormat));
+    EXPECT_EQ(sized.siblingAtColumn(1).data().toString(),
+        QLocale().formattedDataSize(2048, 2, QLocale::DataSizeTraditionalFormat));
     EXPECT_EQ(sized.siblingAtColumn(3).data().toString(), "Shop");
     EXPECT_EQ(sized.data(Qt::DecorationRole).value<QImage>(), pixmap);
-    EXPECT_EQ(sized.siblingAtColumn(1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(
+        sized.siblingAtColumn(1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
 
     EXPECT_EQ(note.siblingAtColumn(3).data().toString(), "a note");
     EXPECT_EQ(note.data(Qt::ToolTipRole).toString(), "tip");
@@ -104,7 +109,8 @@ TEST(ZipActionModel, RowsFollowTheirProperties)
 TEST(ZipActionModel, CheckingStoresAndSignalsOnly)
 {
     ZipActionModel model;
-    const QModelIndex item = model.AddToGroup(Node({ { "name", "a" }, { "checkable", true }, { "checked", true } }), "G");
+    const QModelIndex item
+        = model.AddToGroup(Node({ { "name", "a" }, { "checkable", true }, { "checked", true } }), "G");
     QSignalSpy checked(&model, &ZipActionModel::rowChecked);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     EXPECT_TRUE(model.setData(item, Qt::Unchecked, Qt::CheckStateRole));

@@ -1,7 +1,7 @@
 // Archives written entry by entry, checked with Info-ZIP and read back; the
 // reader's extraction to disk and its comparison with disk files.
-#include "net/bundles/ZipReader.h"
 #include "net/bundles/ZipWriter.h"
+#include "net/bundles/ZipReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,13 +30,15 @@ bool UnzipAccepts(const QString& path)
 {
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), { QStringLiteral("-tqq"), path });
-    return unzip.waitForFinished(30000) && unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0;
+    return unzip.waitForFinished(30000) && unzip.exitStatus() == QProcess::NormalExit
+        && unzip.exitCode() == 0;
 }
 
 QByteArray Pattern(int size, char salt = 0)
 {
     QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i) bytes[i] = char((i * 7 + i / 251 + salt) & 0xff);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 251 + salt) & 0xff);
     return bytes;
 }
 
@@ -71,13 +73,16 @@ TEST_F(ZipWriterTest, EntriesFromMemoryAndDiskReadBackAndPassUnzip)
     EXPECT_EQ(reader.ReadFile("library.tools", 100000), Pattern(70000));
     // A file entry carries the file's time, a memory entry the time it was
     // added; zip times have a resolution of two seconds.
-    EXPECT_LE(qAbs(reader.FileTime(1) - QFileInfo(path("library.tools")).lastModified().toSecsSinceEpoch()), 2);
+    EXPECT_LE(
+        qAbs(reader.FileTime(1) - QFileInfo(path("library.tools")).lastModified().toSecsSinceEpoch()), 2);
     EXPECT_GT(reader.FileTime(0), 1700000000);
 }
 
 TEST_F(ZipWriterTest, AWriterDestroyedAtOnceLeavesAnEmptyArchive)
 {
-    { ZipWriter writer(path("empty.zip")); }
+    {
+        ZipWriter writer(path("empty.zip"));
+    }
     ZipReader reader(path("empty.zip"));
     EXPECT_TRUE(reader.IsValid());
     EXPECT_EQ(reader.FileCount(), 0);

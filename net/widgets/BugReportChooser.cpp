@@ -17,15 +17,15 @@ namespace {
 QIcon chooserIcon(const char* resource, const char* themeName)
 {
     const QString path = QString::fromLatin1(resource);
-    if (QFile::exists(path))
-        return QIcon(path);
+    if (QFile::exists(path)) return QIcon(path);
     return QIcon::fromTheme(QString::fromLatin1(themeName));
 }
 
 } // namespace
 
 BugReportChooser::BugReportChooser(QWidget* parent)
-    : QWidget(parent), ui(new Ui::BugReportChooser)
+    : QWidget(parent)
+    , ui(new Ui::BugReportChooser)
 {
     ui->setupUi(this);
     ui->lblTitle->setStyleSheet(UiStyle::global().styleSheet(QStringLiteral("SettingLabelHeadMinor")));
@@ -43,13 +43,13 @@ BugReportChooser::BugReportChooser(QWidget* parent)
         button->setMinimumWidth(width);
 
     connect(ui->tbbSuggestFeature, &QToolButton::clicked, this, [this] {
-        if (TheDocs)
-            TheDocs->OpenDoc(QStringLiteral("FeatureRequest"));
+        if (TheDocs) TheDocs->OpenDoc(QStringLiteral("FeatureRequest"));
         emit PageOpened();
     });
     connect(ui->tbbTroubleshooting, &QToolButton::clicked, this, [this] {
         if (TheDocs && !TheDocs->homeAddress().isEmpty())
-            QDesktopServices::openUrl(QUrl(TheDocs->homeAddress() + QStringLiteral("/latest/Troubleshooting/")));
+            QDesktopServices::openUrl(
+                QUrl(TheDocs->homeAddress() + QStringLiteral("/latest/Troubleshooting/")));
         emit PageOpened();
     });
     connect(ui->tbbReportBug, &QToolButton::clicked, this, &BugReportChooser::ReportBugChosen);

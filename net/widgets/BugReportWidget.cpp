@@ -29,7 +29,9 @@ QString title()
 } // namespace
 
 BugReportWidget::BugReportWidget(QWidget* window, QWidget* parent)
-    : QWidget(parent), ui(new Ui::BugReportWidget), photographed(window)
+    : QWidget(parent)
+    , ui(new Ui::BugReportWidget)
+    , photographed(window)
 {
     ui->setupUi(this);
     setAcceptDrops(true);
@@ -40,9 +42,10 @@ BugReportWidget::BugReportWidget(QWidget* window, QWidget* parent)
     SetCrashReportCount(0);
 
     // The list paints its hint through a label over its viewport while it is empty.
-    hint = new QLabel(tr("Attach screenshots, images, or any other file related to the problem. Drag files onto this "
-                         "window, or use the buttons beside this list."),
-                      ui->lvwAttachments->viewport());
+    hint = new QLabel(
+        tr("Attach screenshots, images, or any other file related to the problem. Drag files onto this "
+           "window, or use the buttons beside this list."),
+        ui->lvwAttachments->viewport());
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
     hint->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -50,18 +53,18 @@ BugReportWidget::BugReportWidget(QWidget* window, QWidget* parent)
     ui->lvwAttachments->viewport()->installEventFilter(this);
     updateHint();
 
-    connect(ui->pbAddFiles, &QPushButton::clicked, this, [this] {
-        AddFiles(QFileDialog::getOpenFileNames(this, tr("Attach Files")));
-    });
+    connect(ui->pbAddFiles, &QPushButton::clicked, this,
+        [this] { AddFiles(QFileDialog::getOpenFileNames(this, tr("Attach Files"))); });
     connect(ui->pbRemoveAttachment, &QPushButton::clicked, this, &BugReportWidget::RemoveCurrentAttachment);
     connect(ui->pbTakeScreenshot, &QPushButton::clicked, this, &BugReportWidget::TakeScreenshot);
     connect(ui->pbViewUsageData, &QPushButton::clicked, this, [this] { ShowUsageDataDialog(this); });
     connect(ui->lblWhatToInclude, &QLabel::linkActivated, this, [] {
         if (TheDocs && !TheDocs->homeAddress().isEmpty())
-            QDesktopServices::openUrl(QUrl(TheDocs->homeAddress() + QStringLiteral("/latest/Troubleshooting/HowToAskForHelp/")));
+            QDesktopServices::openUrl(
+                QUrl(TheDocs->homeAddress() + QStringLiteral("/latest/Troubleshooting/HowToAskForHelp/")));
     });
     connect(ui->lvwAttachments, &QListWidget::currentRowChanged, this,
-            [this](int row) { ui->pbRemoveAttachment->setEnabled(row >= 0); });
+        [this](int row) { ui->pbRemoveAttachment->setEnabled(row >= 0); });
     ui->txtDescription->setFocus();
 }
 
@@ -78,7 +81,8 @@ bool BugReportWidget::Validate()
         return false;
     }
     if (!IsReportEmail(ui->txtEmail->text())) {
-        ShowWarning(title(), tr("Please enter an email address, so we can reply to you."), false, false, this);
+        ShowWarning(
+            title(), tr("Please enter an email address, so we can reply to you."), false, false, this);
         ui->txtEmail->setFocus();
         return false;
     }
@@ -156,11 +160,10 @@ void BugReportWidget::SetStatus(const QString& text)
 
 bool BugReportWidget::fits(const QString& fileName, qint64 size)
 {
-    if (ReportAttachmentFits(attachments, size))
-        return true;
+    if (ReportAttachmentFits(attachments, size)) return true;
     ShowWarning(title(),
-                tr("%1 does not fit (limit is %2 MB for the whole report).").arg(fileName).arg(ReportSizeLimitMB),
-                false, false, this);
+        tr("%1 does not fit (limit is %2 MB for the whole report).").arg(fileName).arg(ReportSizeLimitMB),
+        false, false, this);
     return false;
 }
 
@@ -190,16 +193,13 @@ void BugReportWidget::AddFiles(const QStringList& paths)
 
 void BugReportWidget::TakeScreenshot()
 {
-    if (!photographed)
-        return;
+    if (!photographed) return;
     const QPixmap picture = photographed->window()->grab();
     QByteArray png;
     QBuffer buffer(&png);
-    if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
-        return;
+    if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) return;
     const QString fileName = QStringLiteral("screenshot-%1.png").arg(screenshotCount + 1);
-    if (!fits(fileName, png.size()))
-        return;
+    if (!fits(fileName, png.size())) return;
     ++screenshotCount;
     append({ QStringLiteral("screenshot"), png, fileName, "image/png" });
 }
@@ -207,8 +207,7 @@ void BugReportWidget::TakeScreenshot()
 void BugReportWidget::RemoveCurrentAttachment()
 {
     const int row = ui->lvwAttachments->currentRow();
-    if (row < 0 || row >= attachments.size())
-        return;
+    if (row < 0 || row >= attachments.size()) return;
     attachments.removeAt(row);
     delete ui->lvwAttachments->takeItem(row);
     updateHint();
@@ -216,22 +215,19 @@ void BugReportWidget::RemoveCurrentAttachment()
 
 void BugReportWidget::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 void BugReportWidget::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 void BugReportWidget::dropEvent(QDropEvent* event)
 {
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
+        if (url.isLocalFile()) paths << url.toLocalFile();
     }
     AddFiles(paths);
     event->acceptProposedAction();

@@ -2,8 +2,8 @@
 
 #include <QEvent>
 
-bool BundleCheckDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                      const QModelIndex& index)
+bool BundleCheckDelegate::editorEvent(
+    QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     if (event->type() == QEvent::MouseButtonRelease && index.column() == 0
         && (index.flags() & Qt::ItemIsUserCheckable))

@@ -11,5 +11,5 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override;
+        const QModelIndex& index) override;
 };

@@ -22,8 +22,8 @@ QLabel* AddRow(QGridLayout* grid, int maxWidth, const QString& title)
 
 } // namespace
 
-void BundleDialog::AddInfoTextRow(QGridLayout* grid, int maxWidth, const QString& title, const QString& value,
-                                  const QString& placeholder)
+void BundleDialog::AddInfoTextRow(
+    QGridLayout* grid, int maxWidth, const QString& title, const QString& value, const QString& placeholder)
 {
     QLabel* label = AddRow(grid, maxWidth, title);
     label->setTextFormat(Qt::PlainText);
@@ -31,8 +31,8 @@ void BundleDialog::AddInfoTextRow(QGridLayout* grid, int maxWidth, const QString
     label->setText(value.isEmpty() ? placeholder : value);
 }
 
-void BundleDialog::AddInfoLinkRow(QGridLayout* grid, int maxWidth, const QString& title, const QString& url,
-                                  const QString& placeholder)
+void BundleDialog::AddInfoLinkRow(
+    QGridLayout* grid, int maxWidth, const QString& title, const QString& url, const QString& placeholder)
 {
     if (url.isEmpty() && placeholder.isEmpty()) return;
     QLabel* label = AddRow(grid, maxWidth, title);
@@ -49,18 +49,19 @@ void BundleDialog::AddInfoLinkRow(QGridLayout* grid, int maxWidth, const QString
         return;
     }
     label->setTextFormat(Qt::RichText);
-    label->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                       .arg(QString::fromLatin1(link.target.toEncoded()).toHtmlEscaped(), link.shown.toHtmlEscaped()));
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
-                                   | Qt::LinksAccessibleByKeyboard);
+    label->setText(
+        QStringLiteral("<a href=\"%1\">%2</a>")
+            .arg(QString::fromLatin1(link.target.toEncoded()).toHtmlEscaped(), link.shown.toHtmlEscaped()));
+    label->setTextInteractionFlags(
+        Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     label->setOpenExternalLinks(true);
 }
 
-void BundleDialog::AddInfoMailRow(QGridLayout* grid, int maxWidth, const QString& title, const QString& address,
-                                  const QString& placeholder)
+void BundleDialog::AddInfoMailRow(
+    QGridLayout* grid, int maxWidth, const QString& title, const QString& address, const QString& placeholder)
 {
     AddInfoLinkRow(grid, maxWidth, title, address.isEmpty() ? address : QStringLiteral("mailto:") + address,
-                   placeholder);
+        placeholder);
 }
 
 QWidget* BundleDialog::CenterInRow(QWidget* widget)

@@ -12,15 +12,15 @@ class BundleDialog
 {
 public:
     static void AddInfoTextRow(QGridLayout* grid, int maxWidth, const QString& title, const QString& value,
-                               const QString& placeholder);
+        const QString& placeholder);
     // A link to the address; one without a scheme is a web address. Only
     // web and mail links are opened (the values come from a bundle): others
     // show as plain text. An empty address shows the placeholder, or no
     // row when that is empty too.
     static void AddInfoLinkRow(QGridLayout* grid, int maxWidth, const QString& title, const QString& url,
-                               const QString& placeholder);
+        const QString& placeholder);
     static void AddInfoMailRow(QGridLayout* grid, int maxWidth, const QString& title, const QString& address,
-                               const QString& placeholder);
+        const QString& placeholder);
     // A row widget that centres the widget between two stretches.
     static QWidget* CenterInRow(QWidget* widget);
 };

@@ -11,12 +11,12 @@ void RegisterBundleDialogs()
     // An entry registered before the window starts (a stand-in) is kept.
     if (!dialogs.has(QLatin1String(DialogNames::BundleExport)))
         dialogs.addDialog<bool>(QLatin1String(DialogNames::BundleExport),
-                                [](QWidget* parent, bool vendor) -> QDialog* { return new BundleExportDialog(parent, vendor); });
+            [](QWidget* parent, bool vendor) -> QDialog* { return new BundleExportDialog(parent, vendor); });
     if (!dialogs.has(QLatin1String(DialogNames::DeviceBundleExport)))
-        dialogs.addRunner<UserDeviceDef>(QLatin1String(DialogNames::DeviceBundleExport),
-                                         [](QWidget* parent, UserDeviceDef device) {
-                                             BundleExportDialog dialog(parent, false);
-                                             dialog.deviceFilter = &device;
-                                             DialogFactory::instance().runModal(dialog);
-                                         });
+        dialogs.addRunner<UserDeviceDef>(
+            QLatin1String(DialogNames::DeviceBundleExport), [](QWidget* parent, UserDeviceDef device) {
+                BundleExportDialog dialog(parent, false);
+                dialog.deviceFilter = &device;
+                DialogFactory::instance().runModal(dialog);
+            });
 }

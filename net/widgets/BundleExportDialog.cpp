@@ -35,7 +35,8 @@ QString VendorInfoPath()
 
 QString FieldTitle(const char* title)
 {
-    return QStringLiteral("<b>%1:</b>").arg(QCoreApplication::translate("BundleExportDialog", title, "Vendor Bundle Info"));
+    return QStringLiteral("<b>%1:</b>")
+        .arg(QCoreApplication::translate("BundleExportDialog", title, "Vendor Bundle Info"));
 }
 
 void ShowImage(QLabel* label, const QImage& image)
@@ -51,10 +52,10 @@ void ShowImage(QLabel* label, const QImage& image)
 QString ChoosePngFile(QWidget* parent)
 {
     int filterIndex = 0;
-    const QStringList paths
-        = RunExternalFileDialog(parent, QCoreApplication::translate("BundleExportDialog", "Import Image File"),
-                                { QCoreApplication::translate("BundleExportDialog", "PNG File (*.png)") },
-                                &filterIndex, GetDocumentsDir(), OpenFile);
+    const QStringList paths = RunExternalFileDialog(parent,
+        QCoreApplication::translate("BundleExportDialog", "Import Image File"),
+        { QCoreApplication::translate("BundleExportDialog", "PNG File (*.png)") }, &filterIndex,
+        GetDocumentsDir(), OpenFile);
     return paths.value(0);
 }
 
@@ -62,7 +63,9 @@ QImage LoadSquareImage(const QString& path, int minSize, int maxSize, const QIma
 {
     const QImage icon = SquareIconImage(QImage(path), minSize, maxSize);
     if (icon.isNull()) {
-        if (preview) preview->setText(QCoreApplication::translate("BundleExportDialog", "Image Too Small", "bundles status text"));
+        if (preview)
+            preview->setText(
+                QCoreApplication::translate("BundleExportDialog", "Image Too Small", "bundles status text"));
         return previous;
     }
     if (preview) ShowImage(preview, icon);
@@ -79,7 +82,8 @@ BundleExportDialog::BundleExportDialog(QWidget* parent, bool vendor)
     model->LoadIcons(int(1.5 * ui->tvBundle->fontMetrics().height()));
     ui->tvBundle->setModel(model);
     const int widths[] = { 300, 100, 40, 200 };
-    for (int column = 0; column < 4; ++column) ui->tvBundle->setColumnWidth(column, widths[column]);
+    for (int column = 0; column < 4; ++column)
+        ui->tvBundle->setColumnWidth(column, widths[column]);
 
     if (vendor) {
         auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -95,7 +99,7 @@ BundleExportDialog::BundleExportDialog(QWidget* parent, bool vendor)
     }
 
     connect(model, &ZipActionModel::rowChecked, this,
-            [this](const QModelIndex& index, bool) { UpdateLinkedItems(ZipActionModel::ActionAt(index)); });
+        [this](const QModelIndex& index, bool) { UpdateLinkedItems(ZipActionModel::ActionAt(index)); });
     connect(ui->pbSelectAll, &QPushButton::clicked, this, [this] { SetAllChecked(*model, true); });
     connect(ui->pbSelectNone, &QPushButton::clicked, this, [this] { SetAllChecked(*model, false); });
 }
@@ -142,14 +146,14 @@ void BundleExportDialog::done(int result)
         return;
     }
     if (vendor && !VendorInfoComplete(vendorInfo)) {
-        ShowWarning(QStringLiteral("Vendor Info"), QStringLiteral("Some vendor information fields are still empty"),
-                    false, false, this);
+        ShowWarning(QStringLiteral("Vendor Info"),
+            QStringLiteral("Some vendor information fields are still empty"), false, false, this);
         return;
     }
     if (vendor && !HasCheckedDevice(*model)) {
         ShowWarning(tr("Export Vendor Bundle"),
-                    tr("Select at least one device. A vendor bundle cannot be saved without devices."), false, false,
-                    this);
+            tr("Select at least one device. A vendor bundle cannot be saved without devices."), false, false,
+            this);
         return;
     }
     const QString path = ChooseBundlePath();
@@ -161,7 +165,8 @@ QString BundleExportDialog::ChooseBundlePath()
 {
     QString folder = theApp.preferences ? theApp.preferences->LastExportPath : QString();
     if (folder.isEmpty()) folder = GetDocumentsDir();
-    const QString title = vendor ? tr("Export %1 Vendor Bundle").arg(ProductName) : tr("Export %1 Bundle").arg(ProductName);
+    const QString title
+        = vendor ? tr("Export %1 Vendor Bundle").arg(ProductName) : tr("Export %1 Bundle").arg(ProductName);
     const QString filter = vendor ? tr("%1 Vendor Bundle (*.%2)").arg(ProductName, QStringLiteral("qnvendor"))
                                   : tr("%1 Bundle (*.%2)").arg(ProductName, QStringLiteral("qnzip"));
     int filterIndex = 0;
@@ -177,13 +182,14 @@ bool BundleExportDialog::ExportBundle(const QString& path)
     progress.setWindowModality(Qt::WindowModal);
     progress.setValue(0);
     QString error;
-    const bool ok = WriteBundle(*model, path, vendor ? VendorInfoPath() : QString(),
-                                [&](int value) { progress.setValue(value); }, &error);
+    const bool ok = WriteBundle(
+        *model, path, vendor ? VendorInfoPath() : QString(), [&](int value) { progress.setValue(value); },
+        &error);
     progress.reset();
     if (!ok)
         ShowCritical(tr("Export Bundle"),
-                     tr("The bundle could not be saved as %1.\n%2").arg(QDir::toNativeSeparators(path), error), false,
-                     false, this);
+            tr("The bundle could not be saved as %1.\n%2").arg(QDir::toNativeSeparators(path), error), false,
+            false, this);
     return ok;
 }
 
@@ -202,7 +208,8 @@ void BundleExportDialog::ShowVendorInfo(const QJsonObject& info)
     const QImage image = PngFromBase64(text("banner_png"));
     if (image.isNull()) {
         banner->setTextFormat(Qt::RichText);
-        banner->setText(QStringLiteral("<span style=\"color:red;\">&lt;%1&gt;</span>").arg(tr("no banner image")));
+        banner->setText(
+            QStringLiteral("<span style=\"color:red;\">&lt;%1&gt;</span>").arg(tr("no banner image")));
     } else {
         bannerImage = image;
         const QPixmap pixmap
@@ -262,24 +269,21 @@ void BundleExportDialog::EditVendorInfo(const QJsonObject& info)
         form->addRow(FieldTitle(title), edit);
         return edit;
     };
-    editName = line(QT_TRANSLATE_NOOP("BundleExportDialog", "Vendor Name"), "vendor_name",
-                    "leVendorName");
+    editName = line(QT_TRANSLATE_NOOP("BundleExportDialog", "Vendor Name"), "vendor_name", "leVendorName");
     editAbout = new QPlainTextEdit(text("vendor_about"));
     editAbout->setObjectName(QStringLiteral("teVendorAbout"));
     form->addRow(FieldTitle(QT_TRANSLATE_NOOP("BundleExportDialog", "About Text")), editAbout);
-    editUrl = line(QT_TRANSLATE_NOOP("BundleExportDialog", "WebSite URL"), "vendor_url",
-                   "leVendorUrl");
-    editSupportUrl = line(QT_TRANSLATE_NOOP("BundleExportDialog", "Support Page URL"),
-                          "support_url", "leSupportUrl");
-    editSupportEmail = line(QT_TRANSLATE_NOOP("BundleExportDialog", "Support Email"),
-                            "support_email", "leSupportEmail");
-    editCommunityUrl = line(QT_TRANSLATE_NOOP("BundleExportDialog", "Community Page URL"),
-                            "community_url", "leCommunityUrl");
-    editMenu = line(QT_TRANSLATE_NOOP("BundleExportDialog", "Menu Title"), "vendor_menu",
-                    "leVendorMenu");
+    editUrl = line(QT_TRANSLATE_NOOP("BundleExportDialog", "WebSite URL"), "vendor_url", "leVendorUrl");
+    editSupportUrl
+        = line(QT_TRANSLATE_NOOP("BundleExportDialog", "Support Page URL"), "support_url", "leSupportUrl");
+    editSupportEmail
+        = line(QT_TRANSLATE_NOOP("BundleExportDialog", "Support Email"), "support_email", "leSupportEmail");
+    editCommunityUrl = line(
+        QT_TRANSLATE_NOOP("BundleExportDialog", "Community Page URL"), "community_url", "leCommunityUrl");
+    editMenu = line(QT_TRANSLATE_NOOP("BundleExportDialog", "Menu Title"), "vendor_menu", "leVendorMenu");
 
-    const auto imageRows = [&](const QString& title, const QString& buttonText, const char* name, QImage& image,
-                               const QString& base64, QLabel*& preview, QLabel*& infoLabel) {
+    const auto imageRows = [&](const QString& title, const QString& buttonText, const char* name,
+                               QImage& image, const QString& base64, QLabel*& preview, QLabel*& infoLabel) {
         image = PngFromBase64(base64);
         preview = new QLabel;
         preview->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -293,13 +297,13 @@ void BundleExportDialog::EditVendorInfo(const QJsonObject& info)
         form->addRow(QString(), infoLabel);
         return button;
     };
-    QPushButton* chooseBanner = imageRows(
-        tr("Banner Image PNG"), tr("Choose 256x128 to 1024x512 PNG File", "Vendor Bundle Info Button"),
-        "pbChooseBanner", bannerImage, text("banner_png"), bannerPreview, bannerInfo);
+    QPushButton* chooseBanner = imageRows(tr("Banner Image PNG"),
+        tr("Choose 256x128 to 1024x512 PNG File", "Vendor Bundle Info Button"), "pbChooseBanner", bannerImage,
+        text("banner_png"), bannerPreview, bannerInfo);
     connect(chooseBanner, &QPushButton::clicked, this, &BundleExportDialog::ChooseBannerImage);
-    QPushButton* chooseIcon = imageRows(
-        tr("Device Icon PNG"), tr("Choose 64x64 to 256x256 Square PNG File", "Vendor Bundle Info Button"),
-        "pbChooseDeviceIcon", deviceIconImage, text("device_png"), iconPreview, iconInfo);
+    QPushButton* chooseIcon = imageRows(tr("Device Icon PNG"),
+        tr("Choose 64x64 to 256x256 Square PNG File", "Vendor Bundle Info Button"), "pbChooseDeviceIcon",
+        deviceIconImage, text("device_png"), iconPreview, iconInfo);
     connect(chooseIcon, &QPushButton::clicked, this, &BundleExportDialog::ChooseDeviceIcon);
 
     ui->verticalLayout_2->addWidget(frame);
@@ -350,9 +354,9 @@ bool BundleExportDialog::SaveVendorInfo()
     QString error;
     if (!WriteVendorInfoFile(VendorInfoPath(), info, &error)) {
         ShowCritical(tr("Save Vendor Info", "Vendor Bundle Info Button"),
-                     tr("The vendor information could not be saved as %1.\n%2")
-                         .arg(QDir::toNativeSeparators(VendorInfoPath()), error),
-                     false, false, this);
+            tr("The vendor information could not be saved as %1.\n%2")
+                .arg(QDir::toNativeSeparators(VendorInfoPath()), error),
+            false, false, this);
         return false;
     }
     if (vendorInfoOnly) {
@@ -370,11 +374,14 @@ bool BundleExportDialog::SaveVendorInfo()
 void BundleExportDialog::ClearVendorPane()
 {
     for (QWidget* parent : { ui->wVendorContents, static_cast<QWidget*>(ui->fVendorTools) }) {
-        const QList<QWidget*> children = parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        const QList<QWidget*> children
+            = parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         qDeleteAll(children);
     }
-    for (QLayout* layout : { static_cast<QLayout*>(ui->verticalLayout_2), static_cast<QLayout*>(ui->horizontalLayout_2) })
-        while (QLayoutItem* item = layout->takeAt(0)) delete item;
+    for (QLayout* layout :
+        { static_cast<QLayout*>(ui->verticalLayout_2), static_cast<QLayout*>(ui->horizontalLayout_2) })
+        while (QLayoutItem* item = layout->takeAt(0))
+            delete item;
     editName = nullptr;
     editAbout = nullptr;
     editUrl = editSupportUrl = editSupportEmail = editCommunityUrl = editMenu = nullptr;

@@ -89,4 +89,5 @@ QString ChoosePngFile(QWidget* parent);
 // The file as a square device icon (SquareIconImage), shown in the label;
 // a too small or unreadable one leaves "Image Too Small" in the label and
 // gives the previous image back.
-QImage LoadSquareImage(const QString& path, int minSize, int maxSize, const QImage& previous, QLabel* preview);
+QImage LoadSquareImage(
+    const QString& path, int minSize, int maxSize, const QImage& previous, QLabel* preview);

@@ -46,7 +46,7 @@ std::unique_ptr<QProgressDialog> MakeProgress(const QString& label, QWidget* par
 } // namespace
 
 BundleImportDialog::BundleImportDialog(const QString& path, QWidget* parent, bool devicesOnly,
-                                       bool leaveDevicesUnchecked, BundleImportHost* host)
+    bool leaveDevicesUnchecked, BundleImportHost* host)
     : QDialog(parent)
     , ui(std::make_unique<Ui::BundleImportDialog>())
     , import(std::make_unique<BundleImport>(path, devicesOnly, leaveDevicesUnchecked, host))
@@ -56,12 +56,13 @@ BundleImportDialog::BundleImportDialog(const QString& path, QWidget* parent, boo
 
     ZipActionModel& model = import->Model();
     connect(&model, &ZipActionModel::rowChecked, this,
-            [this](const QModelIndex& index, bool) { PropagateLink(ZipActionModel::ActionAt(index)); });
+        [this](const QModelIndex& index, bool) { PropagateLink(ZipActionModel::ActionAt(index)); });
     model.LoadIcons(int(QFontMetrics(ui->tvBundle->font()).height() * 1.5));
     ui->tvBundle->setModel(&model);
     ui->tvBundle->setItemDelegate(new BundleCheckDelegate(ui->tvBundle));
     const int widths[] = { 300, 100, 40, 200 };
-    for (int column = 0; column < 4; ++column) ui->tvBundle->setColumnWidth(column, widths[column]);
+    for (int column = 0; column < 4; ++column)
+        ui->tvBundle->setColumnWidth(column, widths[column]);
 
     ParseBundleManifest();
     ui->tvBundle->expandAll();
@@ -89,8 +90,9 @@ bool BundleImportDialog::ParseBundleManifest()
 void BundleImportDialog::ImportSelected()
 {
     auto progress = MakeProgress(tr("Importing Bundle"), parentWidget());
-    import->ImportSelected([&](int value) { progress->setValue(value); });
-    progress->reset();
+    import->ImportSelected([&](int value) { progress->setValue(value);
+});
+progress->reset();
 }
 
 void BundleImportDialog::ToggleRow(const QModelIndex& index)
@@ -139,7 +141,8 @@ void BundleImportDialog::BuildVendorPanel()
     auto* banner = new QLabel;
     const QImage image = PngFromBase64(text("banner_png"));
     if (!image.isNull()) {
-        const QPixmap pixmap = QPixmap::fromImage(image.scaled(512, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        const QPixmap pixmap
+            = QPixmap::fromImage(image.scaled(512, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         banner->setPixmap(pixmap);
         banner->setMinimumSize(pixmap.size());
     }
@@ -166,7 +169,7 @@ void BundleImportDialog::BuildVendorPanel()
 }
 
 void RunBundleImportDialog(const QString& path, QWidget* parent, bool devicesOnly, bool leaveDevicesUnchecked,
-                           BundleImportHost* host)
+    BundleImportHost* host)
 {
     BundleImportDialog dialog(path, parent, devicesOnly, leaveDevicesUnchecked, host);
     DialogFactory::instance().runModal(dialog);

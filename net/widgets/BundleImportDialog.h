@@ -22,7 +22,7 @@ class BundleImportDialog : public QDialog, public BundleDialog
     Q_OBJECT
 public:
     BundleImportDialog(const QString& path, QWidget* parent, bool devicesOnly, bool leaveDevicesUnchecked,
-                       BundleImportHost* host);
+        BundleImportHost* host);
     ~BundleImportDialog() override;
 
     // Callable on a dialog never shown.
@@ -44,4 +44,4 @@ private:
 
 // Builds the dialog, runs it modally and destroys it.
 void RunBundleImportDialog(const QString& path, QWidget* parent, bool devicesOnly, bool leaveDevicesUnchecked,
-                           BundleImportHost* host);
+    BundleImportHost* host);

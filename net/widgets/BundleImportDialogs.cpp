@@ -38,12 +38,10 @@ void RegisterBundleImportDialogs(BundleImportHost* host)
     DialogFactory& dialogs = DialogFactory::instance();
     // An entry registered before the window starts (a stand-in) is kept.
     if (!dialogs.has(QLatin1String(DialogNames::BundleImport)))
-        dialogs.addRunner<QString>(QLatin1String(DialogNames::BundleImport), [](QWidget* parent, QString path) {
-            RunBundleImportDialog(path, parent, false, false, Host());
-        });
+        dialogs.addRunner<QString>(QLatin1String(DialogNames::BundleImport),
+            [](QWidget* parent, QString path) { RunBundleImportDialog(path, parent, false, false, Host()); });
     if (!dialogs.has(QLatin1String(DialogNames::DeviceBundleImport)))
-        dialogs.addRunner<QString, QStringList, bool>(
-            QLatin1String(DialogNames::DeviceBundleImport),
+        dialogs.addRunner<QString, QStringList, bool>(QLatin1String(DialogNames::DeviceBundleImport),
             [](QWidget* parent, QString path, QStringList, bool checkConflicting) {
                 // The device list's own bundles start checked; a built-in
                 // vendor's devices wait for the user's pick.

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 // Only a secure web page is handed to the desktop: the address comes from the
 // network, a local file or another scheme could start a program, and an
 // installer fetched over plain http could be swapped on the way.
@@ -30,11 +29,11 @@ bool isSecureWebAddress(const QString& address)
 } // namespace
 
 CheckForUpdatesDialog::CheckForUpdatesDialog(QWidget* parent)
-    : QDialog(parent),
-      endpoints(UpdateEndpoints::FromBuild()),
-      ui(std::make_unique<Ui::CheckForUpdatesDialog>()),
-      versionDownloader(std::make_unique<Core_Downloader>()),
-      offered(GetAppVersion())
+    : QDialog(parent)
+    , endpoints(UpdateEndpoints::FromBuild())
+    , ui(std::make_unique<Ui::CheckForUpdatesDialog>())
+    , versionDownloader(std::make_unique<Core_Downloader>())
+    , offered(GetAppVersion())
 {
     ui->setupUi(this);
     ui->txtChangeLog->hide();
@@ -69,8 +68,8 @@ void CheckForUpdatesDialog::showEvent(QShowEvent* event)
 
 void CheckForUpdatesDialog::StartDownload()
 {
-    connect(versionDownloader.get(), &Core_Downloader::complete, this, &CheckForUpdatesDialog::download_complete,
-            Qt::UniqueConnection);
+    connect(versionDownloader.get(), &Core_Downloader::complete, this,
+        &CheckForUpdatesDialog::download_complete, Qt::UniqueConnection);
     versionDownloader->Download(endpoints.indexAddress);
 }
 
@@ -120,8 +119,8 @@ void CheckForUpdatesDialog::FetchChangelog()
         return;
     }
     changelogDownloader = std::make_unique<Core_Downloader>();
-    connect(changelogDownloader.get(), &Core_Downloader::complete, this, &CheckForUpdatesDialog::changelog_complete,
-            Qt::UniqueConnection);
+    connect(changelogDownloader.get(), &Core_Downloader::complete, this,
+        &CheckForUpdatesDialog::changelog_complete, Qt::UniqueConnection);
     changelogDownloader->Download(address);
 }
 
@@ -157,14 +156,15 @@ void CheckForUpdatesDialog::choiceButtonClicked(QAbstractButton* button)
             if (isSecureWebAddress(download)) {
                 QDesktopServices::openUrl(QUrl(download));
                 ShowInfo(tr("Check version"),
-                         tr("The download will be handled by your browser. Please quit %1 and run the installer "
-                            "when the download completes.")
-                             .arg(ProductName),
-                         false, false, this);
+                    tr("The download will be handled by your browser. Please quit %1 and run the installer "
+                       "when the download completes.")
+                        .arg(ProductName),
+                    false, false, this);
             } else {
                 ShowWarning(tr("Check version"),
-                            tr("The download address is not a secure web address (https) and was not opened:\n%1").arg(download),
-                            false, false, this);
+                    tr("The download address is not a secure web address (https) and was not opened:\n%1")
+                        .arg(download),
+                    false, false, this);
             }
         }
         accept();

@@ -29,10 +29,14 @@ QString title()
 
 } // namespace
 
-ProblemReportDialog::ProblemReportDialog(QWidget* parent, const QString& support, bool openOnForm,
-                                         ReportProjectSource source)
-    : QDialog(parent), address(ProblemReportUrl()), ui(new Ui::ProblemReportDialog), supportText(support),
-      projectSource(std::move(source)), openedOnForm(openOnForm)
+ProblemReportDialog::ProblemReportDialog(
+    QWidget* parent, const QString& support, bool openOnForm, ReportProjectSource source)
+    : QDialog(parent)
+    , address(ProblemReportUrl())
+    , ui(new Ui::ProblemReportDialog)
+    , supportText(support)
+    , projectSource(std::move(source))
+    , openedOnForm(openOnForm)
 {
     ui->setupUi(this);
     unsentReports = ListUnsentCrashReports();
@@ -45,8 +49,7 @@ ProblemReportDialog::ProblemReportDialog(QWidget* parent, const QString& support
 
     formPage->SetSupportDataAvailable(!supportText.isEmpty());
     formPage->SetCrashReportCount(int(unsentReports.size()));
-    if (theApp.preferences)
-        formPage->SetEmail(theApp.preferences->BugReportContactEmail);
+    if (theApp.preferences) formPage->SetEmail(theApp.preferences->BugReportContactEmail);
     ShowReportForm(openOnForm);
 
     connect(chooserPage, &BugReportChooser::ReportBugChosen, this, [this] { ShowReportForm(true); });
@@ -64,8 +67,7 @@ ProblemReportDialog::~ProblemReportDialog()
 void ProblemReportDialog::ShowReportForm(bool on)
 {
     if (on && !projectCaptured) {
-        if (projectSource)
-            project = projectSource();
+        if (projectSource) project = projectSource();
         formPage->SetProjectAvailable(!project.bytes.isEmpty());
         projectCaptured = true;
     }
@@ -82,18 +84,17 @@ void ProblemReportDialog::ShowReportForm(bool on)
 
 void ProblemReportDialog::SendProblemReport()
 {
-    if (!formPage->Validate())
-        return;
+    if (!formPage->Validate()) return;
     ProblemReportContent content;
     content.description = formPage->GetDescription();
     content.email = formPage->GetEmail();
     content.name = formPage->GetName();
     content.contactDetails = formPage->GetContactDetails();
-    if (theApp.preferences)
-        theApp.preferences->BugReportContactEmail = content.email;
+    if (theApp.preferences) theApp.preferences->BugReportContactEmail = content.email;
     content.includeUsageData = formPage->IncludeUsageData();
     if (content.includeUsageData) {
-        const QJsonObject usage = theApp.telemetryStore ? theApp.telemetryStore->FullReportWithoutKeys() : QJsonObject();
+        const QJsonObject usage
+            = theApp.telemetryStore ? theApp.telemetryStore->FullReportWithoutKeys() : QJsonObject();
         content.usageJson = QJsonDocument(usage).toJson(QJsonDocument::Compact);
     }
     content.includeSupportData = formPage->IncludeSupportData();
@@ -109,10 +110,10 @@ void ProblemReportDialog::SendProblemReport()
     const qint64 total = FormPartsSize(parts);
     if (total > ReportSizeLimit) {
         ShowWarning(title(),
-                    tr("The report is too large (%1 MB). Please remove some attachments (limit is %2 MB).")
-                        .arg(total / (1024 * 1024))
-                        .arg(ReportSizeLimitMB),
-                    false, false, this);
+            tr("The report is too large (%1 MB). Please remove some attachments (limit is %2 MB).")
+                .arg(total / (1024 * 1024))
+                .arg(ReportSizeLimitMB),
+            false, false, this);
         return;
     }
     formPage->setEnabled(false);
@@ -121,7 +122,8 @@ void ProblemReportDialog::SendProblemReport()
     sending = content.includeCrashReports ? unsentReports : QStringList();
     delete request;
     request = new Core_NetworkRequest(this);
-    connect(request, &Core_NetworkRequest::requestComplete, this, &ProblemReportDialog::OnProblemReportResult);
+    connect(
+        request, &Core_NetworkRequest::requestComplete, this, &ProblemReportDialog::OnProblemReportResult);
     request->PostMultipart(address, parts);
 }
 
@@ -129,8 +131,8 @@ void ProblemReportDialog::OnProblemReportResult(int status)
 {
     if (status < 200 || status > 299) {
         formPage->SetStatus(status != 0
-                                ? tr("Sending failed (server returned %1). Please try again.").arg(status)
-                                : tr("Sending failed (network error). Please check your connection and try again."));
+                ? tr("Sending failed (server returned %1). Please try again.").arg(status)
+                : tr("Sending failed (network error). Please check your connection and try again."));
         formPage->setEnabled(true);
         ui->buttonBox->setEnabled(true);
         return;
@@ -142,7 +144,8 @@ void ProblemReportDialog::OnProblemReportResult(int status)
     accept();
 }
 
-void ShowReportProblemDialog(QWidget* parent, const QString& supportText, bool openOnForm, ReportProjectSource project)
+void ShowReportProblemDialog(
+    QWidget* parent, const QString& supportText, bool openOnForm, ReportProjectSource project)
 {
     ProblemReportDialog dialog(parent, supportText, openOnForm, std::move(project));
     DialogFactory::instance().runModal(dialog);
@@ -150,27 +153,25 @@ void ShowReportProblemDialog(QWidget* parent, const QString& supportText, bool o
 
 void PromptUnsentCrashReports(QWidget* parent, const QString& supportText, ReportProjectSource project)
 {
-    if (theApp.preferences && !theApp.preferences->AskToSendCrashReports)
-        return;
+    if (theApp.preferences && !theApp.preferences->AskToSendCrashReports) return;
     const QStringList reports = ListUnsentCrashReports();
-    if (reports.isEmpty())
-        return;
+    if (reports.isEmpty()) return;
     QMessageBox box(parent);
     box.setObjectName(QStringLiteral("UnsentCrashReportsPrompt"));
     box.setWindowTitle(title());
-    box.setText(ProblemReportDialog::tr("%n crash report(s) from a previous run haven't been sent.", nullptr,
-                                        int(reports.size())));
+    box.setText(ProblemReportDialog::tr(
+        "%n crash report(s) from a previous run haven't been sent.", nullptr, int(reports.size())));
     box.setInformativeText(ProblemReportDialog::tr("Would you like to tell us what happened?"));
     QPushButton* report = box.addButton(ProblemReportDialog::tr("Report..."), QMessageBox::AcceptRole);
     QPushButton* notNow = box.addButton(ProblemReportDialog::tr("Not Now"), QMessageBox::RejectRole);
-    QPushButton* remove = box.addButton(ProblemReportDialog::tr("Delete Reports"), QMessageBox::DestructiveRole);
+    QPushButton* remove
+        = box.addButton(ProblemReportDialog::tr("Delete Reports"), QMessageBox::DestructiveRole);
     box.setDefaultButton(report);
     box.setEscapeButton(notNow);
     auto* dontAsk = new QCheckBox(ProblemReportDialog::tr("Don't ask me again"), &box);
     box.setCheckBox(dontAsk);
     box.exec();
-    if (dontAsk->isChecked() && theApp.preferences)
-        theApp.preferences->AskToSendCrashReports = false;
+    if (dontAsk->isChecked() && theApp.preferences) theApp.preferences->AskToSendCrashReports = false;
     if (box.clickedButton() == report)
         ShowReportProblemDialog(parent, supportText, true, std::move(project));
     else if (box.clickedButton() == remove)

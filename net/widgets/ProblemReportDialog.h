@@ -17,7 +17,8 @@ class ProblemReportDialog;
 
 // The open project as a report attachment: its document and file name;
 // empty bytes when there is none worth sending.
-struct ReportProject {
+struct ReportProject
+{
     QByteArray bytes;
     QString fileName;
 };
@@ -32,8 +33,8 @@ class ProblemReportDialog : public QDialog
 public:
     // supportText: the system information the form may include; openOnForm:
     // straight to the form with no way back (the crash prompt's "Report...").
-    ProblemReportDialog(QWidget* parent, const QString& supportText, bool openOnForm,
-                        ReportProjectSource project = {});
+    ProblemReportDialog(
+        QWidget* parent, const QString& supportText, bool openOnForm, ReportProjectSource project = {});
     ~ProblemReportDialog() override;
 
     BugReportChooser* chooser() const { return chooserPage; }
@@ -65,8 +66,8 @@ private:
     Core_NetworkRequest* request = nullptr;
 };
 
-void ShowReportProblemDialog(QWidget* parent, const QString& supportText, bool openOnForm,
-                             ReportProjectSource project = {});
+void ShowReportProblemDialog(
+    QWidget* parent, const QString& supportText, bool openOnForm, ReportProjectSource project = {});
 
 // At start-up: offers to report the crash reports not sent yet.
 void PromptUnsentCrashReports(QWidget* parent, const QString& supportText, ReportProjectSource project = {});

@@ -10,8 +10,8 @@
 #include <QScreen>
 #include <QTimerEvent>
 
-RestConnectDialog::RestConnectDialog(const QString& appName, const QSet<QString>& capabilities, int seconds,
-                                     QWidget* parent)
+RestConnectDialog::RestConnectDialog(
+    const QString& appName, const QSet<QString>& capabilities, int seconds, QWidget* parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::RestConnectDialog>())
     , remaining(seconds)
@@ -28,7 +28,7 @@ RestConnectDialog::RestConnectDialog(const QString& appName, const QSet<QString>
         if (!capabilities.contains(QString::fromLatin1(info.wireName))) continue;
         list += QStringLiteral("<li><b>%1</b> &mdash; %2</li>")
                     .arg(QCoreApplication::translate("RestCap", info.label).toHtmlEscaped(),
-                         QCoreApplication::translate("RestCap", info.description).toHtmlEscaped());
+                        QCoreApplication::translate("RestCap", info.description).toHtmlEscaped());
     }
     list += QStringLiteral("</ul>");
     ui->labelCapabilities->setText(list);

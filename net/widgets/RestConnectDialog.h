@@ -18,8 +18,8 @@ class RestConnectDialog : public QDialog
 {
     Q_OBJECT
 public:
-    RestConnectDialog(const QString& appName, const QSet<QString>& capabilities, int seconds,
-                      QWidget* parent = nullptr);
+    RestConnectDialog(
+        const QString& appName, const QSet<QString>& capabilities, int seconds, QWidget* parent = nullptr);
     ~RestConnectDialog() override;
 
     int secondsLeft() const { return remaining; }

@@ -22,8 +22,8 @@ RestDialogApprover::~RestDialogApprover()
     }
 }
 
-void RestDialogApprover::ask(const QObject* asker, const QString& appName, const QSet<QString>& capabilities,
-                             Answer answer)
+void RestDialogApprover::ask(
+    const QObject* asker, const QString& appName, const QSet<QString>& capabilities, Answer answer)
 {
     auto* dialog = new RestConnectDialog(appName, capabilities, countdownSeconds, window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

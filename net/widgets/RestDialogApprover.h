@@ -18,7 +18,7 @@ public:
     ~RestDialogApprover() override;
 
     void ask(const QObject* asker, const QString& appName, const QSet<QString>& capabilities,
-             Answer answer) override;
+        Answer answer) override;
     void declineAll(const QObject* asker) override;
 
     // The dialog's countdown.

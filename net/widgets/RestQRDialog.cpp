@@ -33,7 +33,8 @@ RestQRDialog::RestQRDialog(const QString& url, QWidget* parent)
     else
         ui->labelQrCode->setPixmap(QPixmap::fromImage(code));
     ui->labelUrl->setText(url);
-    connect(ui->pbCopyUrl, &QPushButton::clicked, this, [url] { QGuiApplication::clipboard()->setText(url); });
+    connect(
+        ui->pbCopyUrl, &QPushButton::clicked, this, [url] { QGuiApplication::clipboard()->setText(url); });
 }
 
 RestQRDialog::~RestQRDialog() = default;
@@ -43,7 +44,8 @@ QImage RestQRDialog::QrImage(const QString& text, int moduleSize)
     if (moduleSize < 1) return {};
     const QByteArray utf8 = text.toUtf8();
     try {
-        const qrcodegen::QrCode code = qrcodegen::QrCode::encodeText(utf8.constData(), qrcodegen::QrCode::Ecc::MEDIUM);
+        const qrcodegen::QrCode code
+            = qrcodegen::QrCode::encodeText(utf8.constData(), qrcodegen::QrCode::Ecc::MEDIUM);
         const int modules = code.getSize() + 2 * QuietZone;
         QImage image(modules * moduleSize, modules * moduleSize, QImage::Format_RGB32);
         image.fill(Qt::white);
@@ -52,7 +54,7 @@ QImage RestQRDialog::QrImage(const QString& text, int moduleSize)
             for (int x = 0; x < code.getSize(); ++x)
                 if (code.getModule(x, y))
                     painter.fillRect((x + QuietZone) * moduleSize, (y + QuietZone) * moduleSize, moduleSize,
-                                     moduleSize, Qt::black);
+                        moduleSize, Qt::black);
         return image;
     } catch (const std::length_error&) {
         return {};

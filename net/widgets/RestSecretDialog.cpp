@@ -20,7 +20,7 @@ RestSecretDialog::RestSecretDialog(const QString& name, const QString& secret, Q
     ui->editSecret->setFocus();
     ui->editSecret->selectAll();
     connect(ui->pbCopy, &QPushButton::clicked, this,
-            [this] { QGuiApplication::clipboard()->setText(ui->editSecret->text()); });
+        [this] { QGuiApplication::clipboard()->setText(ui->editSecret->text()); });
 }
 
 RestSecretDialog::~RestSecretDialog() = default;

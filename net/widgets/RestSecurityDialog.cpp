@@ -47,8 +47,8 @@ bool RemoveRecords(QList<RestAppAuth>& records, QList<int> indexes)
 
 } // namespace
 
-RestSecurityDialog::RestSecurityDialog(AppApiManager* appApi, PerDeviceAppApiManager* perDevice,
-                                       PendantApiManager* pendant, QWidget* parent)
+RestSecurityDialog::RestSecurityDialog(
+    AppApiManager* appApi, PerDeviceAppApiManager* perDevice, PendantApiManager* pendant, QWidget* parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::RestSecurityDialog>())
     , appApi(appApi)
@@ -66,7 +66,8 @@ RestSecurityDialog::RestSecurityDialog(AppApiManager* appApi, PerDeviceAppApiMan
     header->setStretchLastSection(true);
     // A secret is only worth revealing to set up a client on another computer.
     ui->pbShowSecret->setVisible(theApp.preferences && theApp.preferences->RestAllowNetwork);
-    connect(ui->tableAuths, &QTableWidget::itemSelectionChanged, this, &RestSecurityDialog::onSelectionChanged);
+    connect(
+        ui->tableAuths, &QTableWidget::itemSelectionChanged, this, &RestSecurityDialog::onSelectionChanged);
     connect(ui->pbRevoke, &QPushButton::clicked, this, &RestSecurityDialog::onRevokeSelected);
     connect(ui->pbShowSecret, &QPushButton::clicked, this, &RestSecurityDialog::onShowSecret);
     reload();
@@ -79,8 +80,8 @@ void RestSecurityDialog::reload()
     QTableWidget* table = ui->tableAuths;
     table->clearContents();
     table->setRowCount(0);
-    const auto addRow = [table](Kind kind, int index, const QString& name, const QString& when, const QString& type,
-                                const QString& tip) {
+    const auto addRow = [table](Kind kind, int index, const QString& name, const QString& when,
+                            const QString& type, const QString& tip) {
         const int row = table->rowCount();
         table->insertRow(row);
         auto* first = new QTableWidgetItem(name);
@@ -109,8 +110,8 @@ void RestSecurityDialog::reload()
             }
             const QString type = names.isEmpty() ? tr("%1 (no capabilities)").arg(typeName)
                                                  : QStringLiteral("%1 (%2)").arg(typeName, names.join(u", "));
-            addRow(kind, i, record.appName, record.authorizedAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), type,
-                   tips.join(u'\n'));
+            addRow(kind, i, record.appName,
+                record.authorizedAt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), type, tips.join(u'\n'));
         }
     };
     const UserDeviceDef* device = theApp.currentDevice;
@@ -119,8 +120,8 @@ void RestSecurityDialog::reload()
         for (int i = 0; i < device->RestPendantAuths.size(); ++i) {
             const QDateTime& at = device->RestPendantAuths.at(i).authorizedAt;
             addRow(PendantRow, i, tr("Pendant"),
-                   at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QStringLiteral("—"), tr("LAN"),
-                   QString());
+                at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QStringLiteral("—"),
+                tr("LAN"), QString());
         }
     }
     if (theApp.preferences) addRecords(AppRow, theApp.preferences->RestAppAuths);

@@ -20,7 +20,7 @@ class RestSecurityDialog : public QDialog
     Q_OBJECT
 public:
     RestSecurityDialog(AppApiManager* appApi, PerDeviceAppApiManager* perDevice, PendantApiManager* pendant,
-                       QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
     ~RestSecurityDialog() override;
 
     // The rows' kinds, held with the record's index on the first cell.

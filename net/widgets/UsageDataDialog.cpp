@@ -24,17 +24,21 @@ QByteArray reportJson()
 } // namespace
 
 UsageDataDialog::UsageDataDialog(QWidget* parent)
-    : QDialog(parent), ui(new Ui::UsageDataDialog), jsonModel(new QJsonModel(this))
+    : QDialog(parent)
+    , ui(new Ui::UsageDataDialog)
+    , jsonModel(new QJsonModel(this))
 {
     ui->setupUi(this);
     const QString switchText = ui->cbSendUsageData->text();
-    ui->lblExplanation->setText(tr("This is the anonymous usage data recorded on this device. It is sent to Quenmark "
-                                   "only if \"%1\" is enabled (always on for pre-release builds); otherwise it is "
-                                   "deleted when you close the app.")
-                                    .arg(switchText));
+    ui->lblExplanation->setText(
+        tr("This is the anonymous usage data recorded on this device. It is sent to Quenmark "
+           "only if \"%1\" is enabled (always on for pre-release builds); otherwise it is "
+           "deleted when you close the app.")
+            .arg(switchText));
     const bool mandatory = IsTelemetryMandatory();
     // The switch shows the user's answer; a pre-release build got a yes at start-up.
-    ui->cbSendUsageData->setChecked(mandatory || (theApp.preferences && theApp.preferences->TelemetryEnabled));
+    ui->cbSendUsageData->setChecked(
+        mandatory || (theApp.preferences && theApp.preferences->TelemetryEnabled));
     if (mandatory) {
         ui->cbSendUsageData->setEnabled(false);
         ui->cbSendUsageData->setToolTip(
@@ -43,8 +47,7 @@ UsageDataDialog::UsageDataDialog(QWidget* parent)
         ui->pbClearData->setToolTip(tr("Usage data can't be cleared on pre-release builds."));
     }
     connect(ui->cbSendUsageData, &QCheckBox::toggled, this, [](bool on) {
-        if (!IsTelemetryMandatory() && theApp.preferences)
-            theApp.preferences->TelemetryEnabled = on;
+        if (!IsTelemetryMandatory() && theApp.preferences) theApp.preferences->TelemetryEnabled = on;
     });
     ui->tvUsageData->setModel(jsonModel);
     connect(ui->pbCopyJson, &QPushButton::clicked, this, &UsageDataDialog::CopyJson);
@@ -73,10 +76,9 @@ void UsageDataDialog::CopyJson()
 void UsageDataDialog::ClearCollectedData()
 {
     if (!ShowQuestion(tr("Clear Collected Data"),
-                      tr("Delete all usage data collected on this device? This cannot be undone."), true, false, this))
+            tr("Delete all usage data collected on this device? This cannot be undone."), true, false, this))
         return;
-    if (theApp.telemetryStore)
-        theApp.telemetryStore->ClearEvents();
+    if (theApp.telemetryStore) theApp.telemetryStore->ClearEvents();
     Fill();
 }
 

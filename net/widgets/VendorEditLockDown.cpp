@@ -45,8 +45,10 @@ void LockDownMenusForVendorEdit(QMainWindow* window)
 {
     QSet<QAction*> exempt;
     QSet<QAction*> disabled;
-    for (QDockWidget* dock : window->findChildren<QDockWidget*>()) exempt.insert(dock->toggleViewAction());
-    for (QToolBar* bar : window->findChildren<QToolBar*>()) exempt.insert(bar->toggleViewAction());
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+        exempt.insert(dock->toggleViewAction());
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        exempt.insert(bar->toggleViewAction());
     for (QAction* action : window->menuBar()->actions())
         if (action->menu()) LockDownMenu(action->menu(), exempt, disabled);
     for (QToolBar* bar : window->findChildren<QToolBar*>())
@@ -60,7 +62,8 @@ void LockDownWidgetsForVendorEdit(QMainWindow* window)
     QWidget* edit = window->findChild<QWidget*>(QStringLiteral("ewEdit"));
     if (edit && edit->parentWidget() && !edit->parentWidget()->findChild<VendorEditOverlay*>())
         new VendorEditOverlay(edit);
-    if (QWidget* tabs = window->findChild<QWidget*>(QStringLiteral("pageTabsContainer"))) tabs->setEnabled(false);
+    if (QWidget* tabs = window->findChild<QWidget*>(QStringLiteral("pageTabsContainer")))
+        tabs->setEnabled(false);
     for (QWidget* widget : window->findChildren<QWidget*>())
         if (widget->inherits("PagesPanel")) widget->setEnabled(false);
 
@@ -74,7 +77,8 @@ void LockDownWidgetsForVendorEdit(QMainWindow* window)
             if (dock->findChild<QPushButton*>(QStringLiteral("pbNewOperation"))) operations = dock;
     if (operations)
         for (const char* name : { "pbNewOperation", "pbPreview", "pbViewPaths", "pbTroubleshoot" })
-            if (auto* button = operations->findChild<QPushButton*>(QLatin1String(name))) new KeepWidgetDisabled(button);
+            if (auto* button = operations->findChild<QPushButton*>(QLatin1String(name)))
+                new KeepWidgetDisabled(button);
     if (auto* button = window->findChild<QPushButton*>(QStringLiteral("pbOperationsVsEditMode")))
         new KeepWidgetDisabled(button);
 

@@ -35,7 +35,7 @@ VendorEditOverlay::VendorEditOverlay(QWidget* covered)
     mode->setAlignment(Qt::AlignCenter);
     auto* help = new QLabel(Tr("Edit the devices,\nlibraries and settings of\n%1\nwith the normal tools.")
                                 .arg(QFileInfo(VendorEditBundlePath()).fileName()),
-                            this);
+        this);
     help->setObjectName(QStringLiteral("lblHelp"));
     help->setAlignment(Qt::AlignCenter);
     auto* info = new QPushButton(Tr("Edit Vendor Info"), this);
@@ -74,7 +74,8 @@ void VendorEditOverlay::Follow()
 bool VendorEditOverlay::eventFilter(QObject* object, QEvent* event)
 {
     if (object == covered
-        && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize
+            || event->type() == QEvent::Show))
         Follow();
     return QWidget::eventFilter(object, event);
 }

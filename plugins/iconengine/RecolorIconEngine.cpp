@@ -15,11 +15,9 @@ RecolorIconEngine::RecolorIconEngine()
         state.versionLogged = true;
         recolorDebug().nospace() << "--------------- Icon Engine Plugin Version: " << Version;
     }
-    if (state.debug)
-        recolorDebug() << "plugin Icon Engine Init";
+    if (state.debug) recolorDebug() << "plugin Icon Engine Init";
     if (!state.themePresent) {
-        if (state.debug)
-            recolorDebug() << "plugin Icon Engine - Generating Base Theme";
+        if (state.debug) recolorDebug() << "plugin Icon Engine - Generating Base Theme";
         state.theme = _generateBaseTheme();
         state.themePresent = true;
     }
@@ -38,8 +36,7 @@ void RecolorIconEngine::addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon
         recolorDebug() << "\tplugin icon engine - Add Pixmap:"
                        << "\tSize: " << pixmap.size() << "\tMode: " << mode << "\tState: " << state;
     if (pixmap.isNull()) {
-        if (shared().debug)
-            recolorDebug() << "plugin icon engine - add pixmap - no data";
+        if (shared().debug) recolorDebug() << "plugin icon engine - add pixmap - no data";
         return;
     }
     _propertyInit(false);
@@ -51,14 +48,12 @@ void RecolorIconEngine::addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon
     m_slotValid[slot] = true;
     m_slotThemeHash[slot] = hash;
     m_fileNames[slot].clear();
-    if (mode == m_cachedMode && state == m_cachedState)
-        m_cachedThemeHash = 0;
+    if (mode == m_cachedMode && state == m_cachedState) m_cachedThemeHash = 0;
 
     // The lowest slot added wins, and Normal/On always does: it is the icon's own look.
     const int defaultSlot = slotIndex(m_defaultMode, m_defaultState);
     if (!m_hasPixmap || slot < defaultSlot || slot == 0) {
-        if (shared().debug)
-            recolorDebug() << "\tplugin icon engine - Making Pixmap default for this icon";
+        if (shared().debug) recolorDebug() << "\tplugin icon engine - Making Pixmap default for this icon";
         m_defaultPixmap = pixmap;
         m_hasPixmap = true;
         m_defaultMode = mode;
@@ -66,15 +61,15 @@ void RecolorIconEngine::addPixmap(const QPixmap& pixmap, QIcon::Mode mode, QIcon
     }
 }
 
-void RecolorIconEngine::addFile(const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state)
+void RecolorIconEngine::addFile(
+    const QString& fileName, const QSize& size, QIcon::Mode mode, QIcon::State state)
 {
     const bool debug = shared().debug;
     if (debug)
         recolorDebug() << "\tplugin icon engine - add file - " << fileName << "\tMode: " << mode
                        << "\tState: " << state;
     if (fileName.isEmpty()) {
-        if (debug)
-            recolorDebug() << "plugin icon engine - add file - no filename";
+        if (debug) recolorDebug() << "plugin icon engine - add file - no filename";
         return;
     }
     if (debug) {
@@ -88,20 +83,16 @@ void RecolorIconEngine::addFile(const QString& fileName, const QSize& size, QIco
     pixmap.load(fileName, nullptr, Qt::AutoColor);
     addPixmap(pixmap, mode, state);
     m_fileNames[slotIndex(mode, state)] = fileName;
-    if (debug)
-        recolorDebug() << "plugin icon engine - add file finished";
+    if (debug) recolorDebug() << "plugin icon engine - add file finished";
 }
 
 QPixmap RecolorIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale)
 {
     QElapsedTimer timer;
-    if (shared().metrics)
-        timer.start();
-    if (shared().debug)
-        recolorDebug() << "\tplugin icon engine - Scaled Pixmap";
+    if (shared().metrics) timer.start();
+    if (shared().debug) recolorDebug() << "\tplugin icon engine - Scaled Pixmap";
     if (!m_hasPixmap) {
-        if (shared().debug)
-            recolorDebug() << "\tplugin icon engine - Scaled Pixmap FAIL - no data";
+        if (shared().debug) recolorDebug() << "\tplugin icon engine - Scaled Pixmap FAIL - no data";
         // A missing icon shows.
         QPixmap missing(size);
         missing.fill(Qt::red);
@@ -111,8 +102,7 @@ QPixmap RecolorIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIc
     const quint64 hash = currentThemeHash();
     if (size == m_cachedSize && mode == m_cachedMode && state == m_cachedState && scale == m_cachedScale
         && hash == m_cachedThemeHash) {
-        if (shared().debug)
-            recolorDebug() << "plugin Icon Engine - Returning Cached Icon";
+        if (shared().debug) recolorDebug() << "plugin Icon Engine - Returning Cached Icon";
         return m_cachedPixmap;
     }
 
@@ -151,7 +141,7 @@ QPixmap RecolorIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIc
         QPixmap copy = recolored;
         copy.setDevicePixelRatio(scale);
         result = copy.scaled(recolored.size().scaled(target, Qt::KeepAspectRatio), Qt::KeepAspectRatio,
-                             Qt::SmoothTransformation);
+            Qt::SmoothTransformation);
     }
     m_cachedPixmap = result;
     m_cachedSize = size;
@@ -165,8 +155,8 @@ QPixmap RecolorIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QIc
         totals.resizeNanoseconds += timer.nsecsElapsed();
         ++totals.resizeCount;
         if (totals.resizeCount % 8 == 0)
-            recolorDebug() << "Avg resize:" << totals.resizeNanoseconds / (1000 * totals.resizeCount) << "uSec x"
-                           << totals.resizeCount << "icons";
+            recolorDebug() << "Avg resize:" << totals.resizeNanoseconds / (1000 * totals.resizeCount)
+                           << "uSec x" << totals.resizeCount << "icons";
     }
     if (shared().debug)
         recolorDebug() << "plugin icon engine - return scaled pixmap - Size:\t" << size << "  Mode:\t" << mode
@@ -184,16 +174,13 @@ QPixmap RecolorIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::St
 
 void RecolorIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state)
 {
-    if (shared().debug)
-        recolorDebug() << "plugin icon engine - Paint Attempt:";
+    if (shared().debug) recolorDebug() << "plugin icon engine - Paint Attempt:";
     if (!painter) {
-        if (shared().debug)
-            recolorDebug() << "plugin icon engine - Painter is nullptr";
+        if (shared().debug) recolorDebug() << "plugin icon engine - Painter is nullptr";
         return;
     }
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
-    if (shared().debug)
-        recolorDebug() << "plugin icon engine - Scale for paint:" << ratio;
+    if (shared().debug) recolorDebug() << "plugin icon engine - Scale for paint:" << ratio;
     QPixmap pixmap = scaledPixmap(rect.size(), mode, state, ratio);
     pixmap.setDevicePixelRatio(ratio);
     painter->drawPixmap(rect, pixmap);
@@ -201,14 +188,11 @@ void RecolorIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode 
 
 QSize RecolorIconEngine::actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state)
 {
-    if (shared().debug)
-        recolorDebug() << "\tplugin icon engine - Actual size requested";
+    if (shared().debug) recolorDebug() << "\tplugin icon engine - Actual size requested";
     const int slot = slotIndex(mode, state);
     const QPixmap& pixmap = m_slotValid[slot] ? m_recolored[slot] : m_defaultPixmap;
-    if (pixmap.isNull())
-        return size;
-    if (pixmap.width() <= size.width() && pixmap.height() <= size.height())
-        return pixmap.size();
+    if (pixmap.isNull()) return size;
+    if (pixmap.width() <= size.width() && pixmap.height() <= size.height()) return pixmap.size();
     return pixmap.size().scaled(size, Qt::KeepAspectRatio);
 }
 
@@ -219,8 +203,7 @@ QString RecolorIconEngine::key() const
 
 QIconEngine* RecolorIconEngine::clone() const
 {
-    if (shared().debug)
-        recolorDebug() << "cloning plugin icon engine";
+    if (shared().debug) recolorDebug() << "cloning plugin icon engine";
     return new RecolorIconEngine(*this);
 }
 
@@ -231,29 +214,23 @@ bool RecolorIconEngine::isNull()
 
 void RecolorIconEngine::virtual_hook(int id, void* data)
 {
-    if (id == QIconEngine::IsNullHook)
-        *static_cast<bool*>(data) = isNull();
+    if (id == QIconEngine::IsNullHook) *static_cast<bool*>(data) = isNull();
     QIconEngine::virtual_hook(id, data);
 }
 
 bool RecolorIconEngine::write(QDataStream& out) const
 {
-    if (shared().debug)
-        recolorDebug() << "plugin icon engine writing to stream";
-    if (!m_hasPixmap)
-        return false;
+    if (shared().debug) recolorDebug() << "plugin icon engine writing to stream";
+    if (!m_hasPixmap) return false;
     qint32 count = 0;
     for (int slot = 0; slot < SlotCount; ++slot)
-        if (m_slotValid[slot] && !m_sources[slot].isNull())
-            ++count;
-    if (count == 0)
-        return false;
+        if (m_slotValid[slot] && !m_sources[slot].isNull()) ++count;
+    if (count == 0) return false;
     out << count << m_recolorEnabled << qint32(m_defaultMode) << qint32(m_defaultState);
     for (int mode = QIcon::Normal; mode <= QIcon::Selected; ++mode) {
-        for (int state : {int(QIcon::On), int(QIcon::Off)}) {
+        for (int state : { int(QIcon::On), int(QIcon::Off) }) {
             const int slot = slotIndex(mode, state);
-            if (!m_slotValid[slot] || m_sources[slot].isNull())
-                continue;
+            if (!m_slotValid[slot] || m_sources[slot].isNull()) continue;
             out << qint32(mode) << qint32(state);
             // A file is named rather than copied: reading it back loads it afresh.
             if (!m_fileNames[slot].isEmpty())
@@ -267,12 +244,10 @@ bool RecolorIconEngine::write(QDataStream& out) const
 
 bool RecolorIconEngine::read(QDataStream& in)
 {
-    if (shared().debug)
-        recolorDebug() << "plugin icon engine reading from stream";
+    if (shared().debug) recolorDebug() << "plugin icon engine reading from stream";
     qint32 count = 0;
     in >> count;
-    if (count < 1 || count > SlotCount)
-        return false;
+    if (count < 1 || count > SlotCount) return false;
     bool recolorEnabled = true;
     qint32 defaultMode = 0;
     qint32 defaultState = 0;
@@ -284,19 +259,16 @@ bool RecolorIconEngine::read(QDataStream& in)
         qint32 kind = 0;
         in >> mode >> state >> kind;
         // Negative values would name no slot at all.
-        if (kind < 0 || kind > 1 || mode < 0 || mode > 3 || state < 0 || state > 1)
-            return false;
+        if (kind < 0 || kind > 1 || mode < 0 || mode > 3 || state < 0 || state > 1) return false;
         if (kind == 0) {
             QPixmap pixmap;
             in >> pixmap;
-            if (pixmap.isNull())
-                return false;
+            if (pixmap.isNull()) return false;
             addPixmap(pixmap, QIcon::Mode(mode), QIcon::State(state));
         } else {
             QString fileName;
             in >> fileName;
-            if (fileName.isEmpty())
-                return false;
+            if (fileName.isEmpty()) return false;
             addFile(fileName, QSize(), QIcon::Mode(mode), QIcon::State(state));
         }
     }

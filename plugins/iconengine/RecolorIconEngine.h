@@ -79,7 +79,7 @@ private:
         bool debug = false;
         bool metrics = false;
         bool ignoreTransparent = true;
-        int tolerance[3] = {0, 0, 0};
+        int tolerance[3] = { 0, 0, 0 };
         IconTheme theme;
         bool themePresent = false;
         quint64 themeHash = 0;
@@ -109,8 +109,8 @@ private:
     quint64 m_cachedThemeHash = 3;
     std::array<QPixmap, SlotCount> m_recolored;
     std::array<QPixmap, SlotCount> m_sources;
-    std::array<bool, SlotCount> m_slotValid{};
+    std::array<bool, SlotCount> m_slotValid {};
     std::array<QString, SlotCount> m_fileNames;
-    std::array<quint64, SlotCount> m_slotThemeHash{};
-    std::array<bool, SlotCount> m_slotGenerated{true, true, true, true, true, true, true, true};
+    std::array<quint64, SlotCount> m_slotThemeHash {};
+    std::array<bool, SlotCount> m_slotGenerated { true, true, true, true, true, true, true, true };
 };

@@ -11,7 +11,8 @@ class RecolorIconEnginePlugin : public QIconEnginePlugin
 public:
     // Both logo paths one after the other: a file name found anywhere in it is
     // left as it is drawn.
-    static constexpr const char* Excluded = ":/res/icons/quenmark-square-256.png:/res/icons/kestrix-square-256.png";
+    static constexpr const char* Excluded
+        = ":/res/icons/quenmark-square-256.png:/res/icons/kestrix-square-256.png";
 
     QIconEngine* create(const QString& fileName = QString()) override;
 };

@@ -13,13 +13,26 @@ namespace {
 // The colours every icon is drawn in, red, green and blue; index 0 stands for
 // transparency and is searched only while transparent pixels are not skipped.
 constexpr int Reference[IconTheme::RoleCount][3] = {
-    {255, 255, 255}, {0, 0, 0}, {0, 225, 255}, {0, 255, 0}, {23, 0, 0}, {219, 155, 17}, {255, 0, 0}, {0, 182, 29},
+    { 255, 255, 255 },
+    { 0, 0, 0 },
+    { 0, 225, 255 },
+    { 0, 255, 0 },
+    { 23, 0, 0 },
+    { 219, 155, 17 },
+    { 255, 0, 0 },
+    { 0, 182, 29 },
 };
 
 // The Normal colours of the base theme under a dark palette.
 const std::array<QColor, IconTheme::RoleCount> DarkNormal = {
-    QColor(0, 0, 0, 0),        QColor(250, 250, 250), QColor(20, 184, 166), QColor(59, 130, 246),
-    QColor(14, 165, 233),      QColor(245, 158, 11),  QColor(239, 68, 68),  QColor(34, 197, 94),
+    QColor(0, 0, 0, 0),
+    QColor(250, 250, 250),
+    QColor(20, 184, 166),
+    QColor(59, 130, 246),
+    QColor(14, 165, 233),
+    QColor(245, 158, 11),
+    QColor(239, 68, 68),
+    QColor(34, 197, 94),
 };
 
 int groupOf(QIcon::Mode mode)
@@ -33,15 +46,12 @@ int groupOf(QIcon::Mode mode)
 QPixmap RecolorIconEngine::_recolorIcon(const QPixmap& source, QIcon::Mode mode, QIcon::State state)
 {
     QElapsedTimer timer;
-    if (shared().metrics)
-        timer.start();
+    if (shared().metrics) timer.start();
     _propertyInit(false);
     const SharedState& settings = shared();
-    if (settings.debug)
-        recolorDebug() << "\tplugin icon engine - Recolor Started";
+    if (settings.debug) recolorDebug() << "\tplugin icon engine - Recolor Started";
     if (!settings.themePresent) {
-        if (settings.debug)
-            recolorDebug() << "\tplugin icon engine - Recolor Fail - No Theme";
+        if (settings.debug) recolorDebug() << "\tplugin icon engine - Recolor Fail - No Theme";
         return source;
     }
     if (!m_recolorEnabled) {
@@ -73,8 +83,7 @@ QPixmap RecolorIconEngine::_recolorIcon(const QPixmap& source, QIcon::Mode mode,
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = line[x];
             const int alpha = qAlpha(pixel);
-            if (alpha == 0 && settings.ignoreTransparent)
-                continue;
+            if (alpha == 0 && settings.ignoreTransparent) continue;
             const QRgb plain = qUnpremultiply(pixel);
             const int r = qRed(plain);
             const int g = qGreen(plain);
@@ -88,8 +97,7 @@ QPixmap RecolorIconEngine::_recolorIcon(const QPixmap& source, QIcon::Mode mode,
             }
         }
     }
-    if (settings.debug)
-        recolorDebug() << "\t plugin icon engine - Pixmap Recoloured";
+    if (settings.debug) recolorDebug() << "\t plugin icon engine - Pixmap Recoloured";
     QPixmap result = QPixmap::fromImage(image, Qt::AutoColor);
 
     if (settings.metrics) {
@@ -97,8 +105,8 @@ QPixmap RecolorIconEngine::_recolorIcon(const QPixmap& source, QIcon::Mode mode,
         totals.recolorNanoseconds += timer.nsecsElapsed();
         ++totals.recolorCount;
         if (totals.recolorCount % 8 == 0)
-            recolorDebug() << "Avg recolor:" << totals.recolorNanoseconds / (1000 * totals.recolorCount) << "uSec x"
-                           << totals.recolorCount << "icons";
+            recolorDebug() << "Avg recolor:" << totals.recolorNanoseconds / (1000 * totals.recolorCount)
+                           << "uSec x" << totals.recolorCount << "icons";
     }
     return result;
 }
@@ -113,8 +121,7 @@ IconTheme RecolorIconEngine::_generateBaseTheme()
     IconTheme theme;
     const QColor window = QPalette().color(QPalette::Active, QPalette::Window);
     const float luminance = 0.3f * window.redF() + 0.6f * window.greenF() + 0.1f * window.blueF();
-    if (!isDarkLuminance(luminance))
-        return theme;
+    if (!isDarkLuminance(luminance)) return theme;
     if (shared().debug)
         recolorDebug() << "\t plugin icon engine - Detected Dark Mode while generating base theme";
     theme.setGroupColors(IconTheme::Normal, DarkNormal);
@@ -123,7 +130,8 @@ IconTheme RecolorIconEngine::_generateBaseTheme()
         const int hue = normal.hslHue();
         theme.setColor(i, IconTheme::Disabled, QColor::fromHsl(hue, 30, 100));
         theme.setColor(i, IconTheme::Selected, QColor::fromHsl(hue, 220, normal.lightness()));
-        theme.setColor(i, IconTheme::Active, QColor::fromHsl(hue, normal.hslSaturation(), normal.lightness()));
+        theme.setColor(
+            i, IconTheme::Active, QColor::fromHsl(hue, normal.hslSaturation(), normal.lightness()));
     }
     return theme;
 }

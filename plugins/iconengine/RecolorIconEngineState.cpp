@@ -24,8 +24,7 @@ void RecolorIconEngine::_propertyInit(bool nested)
     const QMetaType themeType = QMetaType::fromType<IconTheme>();
     themeType.id();
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || nested)
-        return;
+    if (!app || nested) return;
     SharedState& state = shared();
 
     // While the hash stays, a refresh costs this one look-up.
@@ -39,22 +38,21 @@ void RecolorIconEngine::_propertyInit(bool nested)
             state.initialised = false;
         }
     }
-    if (state.initialised)
-        return;
+    if (state.initialised) return;
 
     const std::pair<const char*, bool*> flags[] = {
-        {PropertyDebug, &state.debug},
-        {PropertyMetrics, &state.metrics},
-        {PropertyIgnoreTransparent, &state.ignoreTransparent},
+        { PropertyDebug, &state.debug },
+        { PropertyMetrics, &state.metrics },
+        { PropertyIgnoreTransparent, &state.ignoreTransparent },
     };
     for (const auto& [name, flag] : flags) {
         const QVariant value = app->property(name);
-        if (value.isValid())
-            *flag = value.toBool();
+        if (value.isValid()) *flag = value.toBool();
     }
 
     int tolerances[3];
-    const char* const toleranceNames[3] = {PropertyToleranceRed, PropertyToleranceGreen, PropertyToleranceBlue};
+    const char* const toleranceNames[3]
+        = { PropertyToleranceRed, PropertyToleranceGreen, PropertyToleranceBlue };
     for (int channel = 0; channel < 3; ++channel) {
         bool number = false;
         const int value = app->property(toleranceNames[channel]).toInt(&number);
@@ -65,7 +63,8 @@ void RecolorIconEngine::_propertyInit(bool nested)
     // The host's theme arrives as its own copy of the type; a value of another
     // type is taken when Qt can convert it.
     const QVariant theme = app->property(IconTheme::PropertyTheme);
-    if (theme.isValid() && (theme.metaType() == themeType || QMetaType::canConvert(theme.metaType(), themeType))) {
+    if (theme.isValid()
+        && (theme.metaType() == themeType || QMetaType::canConvert(theme.metaType(), themeType))) {
         IconTheme loaded;
         if (theme.metaType() == themeType)
             loaded = theme.value<IconTheme>();

@@ -63,7 +63,8 @@ PathShape* MakeShape(int index)
 std::unique_ptr<Project> MakeProject(int shapes)
 {
     auto project = std::make_unique<Project>();
-    for (int i = 0; i < shapes; ++i) project->AddShape(MakeShape(i), true);
+    for (int i = 0; i < shapes; ++i)
+        project->AddShape(MakeShape(i), true);
     return project;
 }
 

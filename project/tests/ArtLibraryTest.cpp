@@ -24,7 +24,8 @@ namespace {
 PathShape* Square(float x, float y, float side)
 {
     auto* p = new PathShape;
-    for (const Point2& c : { Point2(x, y), Point2(x + side, y), Point2(x + side, y + side), Point2(x, y + side) })
+    for (const Point2& c :
+        { Point2(x, y), Point2(x + side, y), Point2(x + side, y + side), Point2(x, y + side) })
         p->AddVert(c);
     for (int i = 0; i < 4; ++i)
         p->AddPrim(Prim::Line, i, (i + 1) % 4);
@@ -271,7 +272,8 @@ TEST_F(ArtLibraryTest, ImportingOverAnEntryOfTheSameNameAsksSkipRenameOrReplace)
     const Case cases[] = {
         { "skip", { A::Skip }, {}, { "logo", "zebra" }, QString(), 2 },
         { "rename", { A::Rename }, { "Logo2" }, { "logo", "Logo2", "zebra" }, "Logo2", 2 },
-        { "rename to a taken name asks again", { A::Rename, A::Skip }, { "Zebra" }, { "logo", "zebra" }, QString(), 2 },
+        { "rename to a taken name asks again", { A::Rename, A::Skip }, { "Zebra" }, { "logo", "zebra" },
+            QString(), 2 },
         { "replace", { A::Replace }, {}, { "Logo", "zebra" }, "Logo", 1 },
     };
     for (const Case& c : cases) {
@@ -491,7 +493,8 @@ TEST_F(ArtLibraryTest, OpenLibrariesAreSortedAndOnePerPath)
     ASSERT_EQ(ArtLibraries::count(), 3);
     EXPECT_EQ(ArtLibraries::at(0)->Name(), QStringLiteral("Art2"));
     EXPECT_EQ(ArtLibraries::at(3), nullptr);
-    EXPECT_EQ(ArtLibraries::indexOf(PathOf("other/Zoo.kxart")), ArtLibraries::find(PathOf("other/Zoo.kxart"))->IndexInList());
+    EXPECT_EQ(ArtLibraries::indexOf(PathOf("other/Zoo.kxart")),
+        ArtLibraries::find(PathOf("other/Zoo.kxart"))->IndexInList());
     // A path not open finds the first library of its name.
     ArtLibrary* byName = ArtLibraries::find(PathOf("elsewhere/Zoo.kxart"));
     ASSERT_TRUE(byName);

@@ -1,14 +1,14 @@
 // The geometry commands on a project with the real history: each is one
 // named undo group that one undo takes back and one redo repeats.
 
-#include "project/Project.h"
-#include "project/ProjectPage.h"
 #include "core/ShapeSelection.h"
 #include "geometry/ShapeCloser.h"
 #include "geometry/ShapeCutter.h"
 #include "geometry/ShapeSmoother.h"
 #include "geometry/SlotFinder.h"
 #include "geometry/TrimSearch.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
 #include "shapes/GroupShape.h"
 #include "shapes/tests/ShapeTestSupport.h"
 #include "undo/UndoManager.h"
@@ -140,8 +140,8 @@ TEST_F(GeometryCommandsTest, CutShapes)
 
 TEST_F(GeometryCommandsTest, ResizeSlotsNotchOfThreeBecomesFourCentred)
 {
-    Shape* notched = Add(Polyline({ { 0, 0 }, { 20, 0 }, { 20, 20 }, { 11.5f, 20 }, { 11.5f, 15 }, { 8.5f, 15 },
-                                      { 8.5f, 20 }, { 0, 20 } },
+    Shape* notched = Add(Polyline({ { 0, 0 }, { 20, 0 }, { 20, 20 }, { 11.5f, 20 }, { 11.5f, 15 },
+                                      { 8.5f, 15 }, { 8.5f, 20 }, { 0, 20 } },
         true));
     const QList<Shape*> before = page();
     SlotFinder finder;

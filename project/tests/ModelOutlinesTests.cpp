@@ -86,7 +86,8 @@ TEST_F(ModelOutlines, AStaleDepthMapIsRenderedWithProgressFirst)
     std::unique_ptr<ModelShape> block(Block(10, 10, false, Point2()));
     ASSERT_TRUE(block->DepthMapDirty);
     int reports = 0;
-    const QList<Shape*> outlines = MakeModelOutlineShapes(block.get(), nullptr, Matrix2(), [&](int) { ++reports; });
+    const QList<Shape*> outlines
+        = MakeModelOutlineShapes(block.get(), nullptr, Matrix2(), [&](int) { ++reports; });
     EXPECT_GT(reports, 0);
     EXPECT_FALSE(block->DepthMapDirty);
     EXPECT_EQ(outlines.size(), 1);
@@ -126,7 +127,8 @@ TEST(ModelTrees, IsModelTreeAndCollectStaleModels)
 
 TEST(ModelTrees, OutlineNeedsRebuildComparesWhatTheMaskDependsOn)
 {
-    struct Case {
+    struct Case
+    {
         const char* change;
         std::function<void(ModelShape&)> edit;
         bool rebuild;

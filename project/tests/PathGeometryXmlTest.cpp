@@ -22,7 +22,8 @@ Vert V(float x, float y, float c0x = 0, float c0y = 0, float c1x = 0, float c1y 
 
 TEST(PathGeometryXmlTest, VertexTextLeavesOutZeroComponentsAndReadsBack)
 {
-    const QList<Vert> verts { V(0, 0), V(10, 0, 5, 0, 0, 0, true), V(-1.5f, 2e-7f, 0, -3, 0.125f, 7), V(1e9f, 3) };
+    const QList<Vert> verts { V(0, 0), V(10, 0, 5, 0, 0, 0, true), V(-1.5f, 2e-7f, 0, -3, 0.125f, 7),
+        V(1e9f, 3) };
     const QString text = VertexListText(verts);
     EXPECT_TRUE(text.startsWith("V0 0V10 0c0x5S")) << text.toStdString();
     PathShape path;
@@ -33,7 +34,8 @@ TEST(PathGeometryXmlTest, VertexTextLeavesOutZeroComponentsAndReadsBack)
 TEST(PathGeometryXmlTest, PrimitiveWordsOnlyForPlainChains)
 {
     using P = QList<Prim>;
-    const Prim l01 { Prim::Line, 0, 1 }, l12 { Prim::Line, 1, 2 }, l23 { Prim::Line, 2, 3 }, l30 { Prim::Line, 3, 0 };
+    const Prim l01 { Prim::Line, 0, 1 }, l12 { Prim::Line, 1, 2 }, l23 { Prim::Line, 2, 3 },
+        l30 { Prim::Line, 3, 0 };
     struct Case
     {
         P prims;
@@ -52,7 +54,8 @@ TEST(PathGeometryXmlTest, PrimitiveWordsOnlyForPlainChains)
     for (const Case& c : cases) {
         EXPECT_EQ(PrimitiveListText(c.prims, c.verts), QString(c.text));
         PathShape path;
-        for (int i = 0; i < c.verts; ++i) path.AddVert(Point2 { float(i), 0 });
+        for (int i = 0; i < c.verts; ++i)
+            path.AddVert(Point2 { float(i), 0 });
         ASSERT_TRUE(ReadPrimitiveList(c.text, path));
         EXPECT_EQ(path.prims(), c.prims) << c.text;
     }
@@ -77,16 +80,19 @@ TEST(PathGeometryXmlTest, VerboseFormWritesDefaultsSparselyAndReadsBack)
     path.AddPrim(Prim::Bezier, 0, 1);
     path.StartV = 1;
     const QByteArray xml = writePath(path, 0);
-    EXPECT_EQ(xml, "<Shape StartV=\"1\"><V vx=\"0\" vy=\"0\"/><V vx=\"4\" vy=\"5\" c0x=\"2\" c1y=\"3\" sm=\"1\"/>"
-                   "<P T=\"B\" p0=\"0\" p1=\"1\"/></Shape>");
+    EXPECT_EQ(xml,
+        "<Shape StartV=\"1\"><V vx=\"0\" vy=\"0\"/><V vx=\"4\" vy=\"5\" c0x=\"2\" c1y=\"3\" sm=\"1\"/>"
+        "<P T=\"B\" p0=\"0\" p1=\"1\"/></Shape>");
 
     ProjectLoadWarnings.clear();
     XmlPullReader r(xml);
     PathShape back;
     r.readNextStartElement();
     while (r.readNextStartElement()) {
-        if (r.name() == u"V") ReadVertexElement(r, back);
-        else if (r.name() == u"P") ReadPrimElement(r, back);
+        if (r.name() == u"V")
+            ReadVertexElement(r, back);
+        else if (r.name() == u"P")
+            ReadPrimElement(r, back);
     }
     EXPECT_EQ(back.verts(), path.verts());
     EXPECT_EQ(back.prims(), path.prims());
@@ -94,7 +100,8 @@ TEST(PathGeometryXmlTest, VerboseFormWritesDefaultsSparselyAndReadsBack)
 
     XmlPullReader r2(QByteArray("<S>\n<P T=\"L\" p0=\"0\" p1=\"2\"/><P T=\"L\" p0=\"-1\" p1=\"0\"/></S>"));
     r2.readNextStartElement();
-    while (r2.readNextStartElement()) ReadPrimElement(r2, back);
+    while (r2.readNextStartElement())
+        ReadPrimElement(r2, back);
     EXPECT_EQ(back.prims().size(), 1);
     ASSERT_EQ(ProjectLoadWarnings.size(), 2);
     EXPECT_EQ(ProjectLoadWarnings.first(), "Error: prim uses bad vert index (line 2)");
@@ -142,7 +149,8 @@ TEST(PathGeometryXmlTest, IdenticalPathsShareOneStoredListWrittenOnce)
 TEST(PathGeometryXmlTest, UnsharedPathAlwaysCarriesBothLists)
 {
     PathShape p;
-    for (const Vert& v : { V(0, 0), V(1, 0), V(1, 1, 1) }) p.AddVert(v);
+    for (const Vert& v : { V(0, 0), V(1, 0), V(1, 1, 1) })
+        p.AddVert(v);
     p.AddPrim(Prim::Line, 0, 1);
     p.AddPrim(Prim::Line, 1, 2);
     const QByteArray xml = writePath(p, 1);
@@ -166,7 +174,8 @@ struct ElementCase
 };
 
 class VertexElement : public testing::TestWithParam<ElementCase>
-{};
+{
+};
 
 TEST_P(VertexElement, Reads)
 {
@@ -183,11 +192,13 @@ TEST_P(VertexElement, Reads)
 }
 
 INSTANTIATE_TEST_SUITE_P(Elements, VertexElement,
-    testing::Values(ElementCase {"<r><V/><Next/></r>", MakeVertex({}, {1, 0}, {1, 0}, 0)},
-        ElementCase {"<r><V vx=\"nan\" vy=\"2.5\" sm=\"2\"/><Next/></r>", MakeVertex({0, 2.5f}, {1, 0}, {1, 0}, 1)},
-        ElementCase {"<r><V vx=\"inf\" c0x=\"3\" c0y=\"x\" c1x=\"-1\" c1y=\"4\" sm=\"0\" q=\"9\"><Child/></V><Next/></r>",
-            MakeVertex({0, 0}, {3, 0}, {-1, 4}, 0)},
-        ElementCase {"<r><V sm=\"x\"/><Next/></r>", MakeVertex({}, {1, 0}, {1, 0}, 0)},
-        ElementCase {"<r><V sm=\"99999999999\"/><Next/></r>", MakeVertex({}, {1, 0}, {1, 0}, 0)}));
+    testing::Values(ElementCase { "<r><V/><Next/></r>", MakeVertex({}, { 1, 0 }, { 1, 0 }, 0) },
+        ElementCase { "<r><V vx=\"nan\" vy=\"2.5\" sm=\"2\"/><Next/></r>",
+            MakeVertex({ 0, 2.5f }, { 1, 0 }, { 1, 0 }, 1) },
+        ElementCase { "<r><V vx=\"inf\" c0x=\"3\" c0y=\"x\" c1x=\"-1\" c1y=\"4\" sm=\"0\" "
+                      "q=\"9\"><Child/></V><Next/></r>",
+            MakeVertex({ 0, 0 }, { 3, 0 }, { -1, 4 }, 0) },
+        ElementCase { "<r><V sm=\"x\"/><Next/></r>", MakeVertex({}, { 1, 0 }, { 1, 0 }, 0) },
+        ElementCase { "<r><V sm=\"99999999999\"/><Next/></r>", MakeVertex({}, { 1, 0 }, { 1, 0 }, 0) }));
 
 } // namespace

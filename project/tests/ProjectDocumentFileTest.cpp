@@ -3,10 +3,10 @@
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "project/XmlValues.h"
+#include "project/tests/ProjectTestSupport.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/ShapeRefCounts.h"
-#include "project/tests/ProjectTestSupport.h"
 #include "shapes/tests/ShapeTestSupport.h"
 
 #include <QBuffer>
@@ -46,20 +46,20 @@ protected:
         RegistryFixture::SetUp();
         ProjectLoadWarnings.clear();
     }
-    void TearDown() override
-    {
-        RegistryFixture::TearDown();
-    }
+    void TearDown() override { RegistryFixture::TearDown(); }
     // Moves every shape to the layer, keeping the use counts right.
     static void PutAllOnLayer(Project& p, int index)
     {
         for (ProjectPage* page : std::as_const(p.pages))
-            for (MinNode* n = page->shapes.head; n; n = n->next) ChangeShapeRefCounts(static_cast<Shape*>(n), -1);
+            for (MinNode* n = page->shapes.head; n; n = n->next)
+                ChangeShapeRefCounts(static_cast<Shape*>(n), -1);
         QList<Shape*> all;
         p.ListAllPageShapes(all, true);
-        for (Shape* s : std::as_const(all)) s->SetLayer(theApp.layers.at(index));
+        for (Shape* s : std::as_const(all))
+            s->SetLayer(theApp.layers.at(index));
         for (ProjectPage* page : std::as_const(p.pages))
-            for (MinNode* n = page->shapes.head; n; n = n->next) ChangeShapeRefCounts(static_cast<Shape*>(n), 1);
+            for (MinNode* n = page->shapes.head; n; n = n->next)
+                ChangeShapeRefCounts(static_cast<Shape*>(n), 1);
     }
     ScopedLayerTable layers;
 };
@@ -118,7 +118,8 @@ TEST_F(DocumentFileTest, SaveLoadSaveGivesIdenticalBytes)
         { "pages with their own setups", pagesWithSetups },
     };
     for (const Fixture& f : fixtures) {
-        for (Layer& layer : layers) layer.useCount = 0;
+        for (Layer& layer : layers)
+            layer.useCount = 0;
         Project original;
         original.baseSetup.device = "Router";
         f.build(original);
@@ -142,14 +143,16 @@ QString Nesting(Shape* s)
 {
     if (s->GetType() != ShapeType::Group) return QStringLiteral("[]");
     QString out = QStringLiteral("(");
-    for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next) out += Nesting(static_cast<Shape*>(n));
+    for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next)
+        out += Nesting(static_cast<Shape*>(n));
     return out + u')';
 }
 
 QStringList PageNesting(const Project& p)
 {
     QStringList out;
-    for (MinNode* n = p.Page(0)->shapes.head; n; n = n->next) out << Nesting(static_cast<Shape*>(n));
+    for (MinNode* n = p.Page(0)->shapes.head; n; n = n->next)
+        out << Nesting(static_cast<Shape*>(n));
     return out;
 }
 
@@ -157,7 +160,8 @@ TEST_F(DocumentFileTest, EmptyGroupsStayAsTheyAreThroughSuccessiveSaves)
 {
     const auto group = [](std::initializer_list<Shape*> members) {
         auto* g = new GroupShape;
-        for (Shape* m : members) g->AddChild(m, false);
+        for (Shape* m : members)
+            g->AddChild(m, false);
         g->SetLayer(theApp.layers.at(2));
         return g;
     };
@@ -254,7 +258,8 @@ TEST_F(DocumentFileTest, RootAndCurrentPageRules)
     EXPECT_FALSE(LoadProjectBytes(other, "<QuenmarkShapes/>"));
     // An empty file is a document cut short, no empty project.
     EXPECT_FALSE(LoadProjectBytes(other, ""));
-    EXPECT_EQ(other.LoadError(), "The project file is damaged at line 1, column 1: Premature end of document.");
+    EXPECT_EQ(
+        other.LoadError(), "The project file is damaged at line 1, column 1: Premature end of document.");
     EXPECT_EQ(other.PageCount(), 1);
     ProjectLoadWarnings.clear();
 
@@ -276,7 +281,8 @@ TEST_F(DocumentFileTest, MalformedXmlIsRefusedWithItsPlaceAndReportedOnce)
     EXPECT_EQ(p.Page(0)->shapes.count, 0);
     ASSERT_EQ(ProjectLoadWarnings.size(), 1) << ProjectLoadWarnings.join('|').toStdString();
     EXPECT_EQ(ProjectLoadWarnings[0], p.LoadError());
-    EXPECT_TRUE(p.LoadError().contains(QStringLiteral("line %1, column ").arg(full.left(cut).count('\n') + 1)))
+    EXPECT_TRUE(
+        p.LoadError().contains(QStringLiteral("line %1, column ").arg(full.left(cut).count('\n') + 1)))
         << p.LoadError().toStdString();
 
     // Cut anywhere, or with a byte flipped, the reader never crashes.
@@ -295,7 +301,8 @@ TEST_F(DocumentFileTest, MalformedXmlIsRefusedWithItsPlaceAndReportedOnce)
 TEST_F(DocumentFileTest, SaveOnAFailingDeviceStopsAndGivesFalse)
 {
     Project p;
-    for (int i = 0; i < 200; ++i) p.AddShape(MakeSquare(float(i), 0, 1), true);
+    for (int i = 0; i < 200; ++i)
+        p.AddShape(MakeSquare(float(i), 0, 1), true);
     FailingDevice unlimited(1 << 30);
     ASSERT_TRUE(p.Save(&unlimited, 1, "Router"));
     FailingDevice device(unlimited.written / 3);
@@ -313,7 +320,8 @@ QByteArray uiPrefsDocument(const char* cutOrigin)
 {
     return QByteArray("<QuenmarkProject><UIPrefs>") + cutOrigin
         + "<AlignH Value=\"2\"/><Optimize_ByLayer Value=\"3\"/><Optimize_OverlapDist Value=\"0.25\"/>"
-          "<Unknown Value=\"1\"/><Optimize_InnerToOuter Value=\"1\"/></UIPrefs><Notes Notes=\"after\"/></QuenmarkProject>";
+          "<Unknown Value=\"1\"/><Optimize_InnerToOuter Value=\"1\"/></UIPrefs><Notes "
+          "Notes=\"after\"/></QuenmarkProject>";
 }
 
 TEST_F(DocumentFileTest, UiPrefsRoundTripAndKeepAnUnreadableJobOrigin)

@@ -16,12 +16,17 @@ TEST(ProjectDocumentTest, VersionAtLeastComparesThreeNumbers)
         bool atLeast;
     };
     const Case cases[] = {
-        { "1.2.3", "1.2.3", true },   { "1.10.0", "1.9.9", true }, { "1.2", "1.2.0", false },
-        { "0.9.16", "0.9.17", false }, { "2.0.0", "1.99.99", true }, { "1.2.3.4", "1.2.3", false },
+        { "1.2.3", "1.2.3", true },
+        { "1.10.0", "1.9.9", true },
+        { "1.2", "1.2.0", false },
+        { "0.9.16", "0.9.17", false },
+        { "2.0.0", "1.99.99", true },
+        { "1.2.3.4", "1.2.3", false },
         { "", "0.9.17", false },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Project::VersionAtLeast(c.version, c.minimum), c.atLeast) << c.version << " >= " << c.minimum;
+        EXPECT_EQ(Project::VersionAtLeast(c.version, c.minimum), c.atLeast)
+            << c.version << " >= " << c.minimum;
 }
 
 TEST(ProjectDocumentTest, ReadHeaderTakesTheRootAttributesOnly)
@@ -33,7 +38,8 @@ TEST(ProjectDocumentTest, ReadHeaderTakesTheRootAttributesOnly)
         const char* device;
     };
     const Case cases[] = {
-        { "<QuenmarkProject AppVersion=\"1.2.3\" DeviceName=\"Mill\"><X/></QuenmarkProject>", "1.2.3", "Mill" },
+        { "<QuenmarkProject AppVersion=\"1.2.3\" DeviceName=\"Mill\"><X/></QuenmarkProject>", "1.2.3",
+            "Mill" },
         { "<QuenmarkProject AppVersion=\"\"/>", "0.8.06", "" },
         { "<?xml version=\"1.0\"?><QuenmarkProject>", "0.8.06", "" },
         { "<OtherRoot AppVersion=\"1.0.0\"/>", "", "" },
@@ -70,7 +76,8 @@ TEST_F(DocumentShapesTest, CountsAndListsEnterGroups)
 {
     auto* group = new GroupShape;
     Shape* members[3] = { MakeSquare(0, 0, 1), MakeSquare(2, 0, 1), MakeSquare(4, 0, 1) };
-    for (Shape* m : members) group->Children.InsertAfter(group->Children.tail, m);
+    for (Shape* m : members)
+        group->Children.InsertAfter(group->Children.tail, m);
     project.AddShape(group, true);
     Shape* path = MakeSquare(10, 10, 1);
     project.AddShape(path, true);

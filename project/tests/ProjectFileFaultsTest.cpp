@@ -32,16 +32,19 @@ protected:
 
 QByteArray Document(const QByteArray& body)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuenmarkProject AppVersion=\"1.0.0\" FormatVersion=\"1\">"
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuenmarkProject AppVersion=\"1.0.0\" "
+           "FormatVersion=\"1\">"
         + body + "<Notes ShowOnLoad=\"0\" Notes=\"kept\"/></QuenmarkProject>";
 }
 
 QByteArray NestedGroups(int depth, const QByteArray& leaf)
 {
     QByteArray out;
-    for (int i = 0; i < depth; ++i) out += "<Shape Type=\"Group\"><Children>";
+    for (int i = 0; i < depth; ++i)
+        out += "<Shape Type=\"Group\"><Children>";
     out += leaf;
-    for (int i = 0; i < depth; ++i) out += "</Children></Shape>";
+    for (int i = 0; i < depth; ++i)
+        out += "</Children></Shape>";
     return out;
 }
 
@@ -101,7 +104,8 @@ TEST_F(ProjectFileFaultsTest, GroupsNestedPastTheLimitAreLeftOutWithOneWarning)
         EXPECT_EQ(ProjectLoadWarnings.size(), c.warnings) << ProjectLoadWarnings.join('\n').toStdString();
         if (c.warnings) {
             EXPECT_TRUE(ProjectLoadWarnings.first().startsWith(
-                QStringLiteral("Groups nested deeper than %1 levels were left out").arg(Project::MaxGroupDepth)));
+                QStringLiteral("Groups nested deeper than %1 levels were left out")
+                    .arg(Project::MaxGroupDepth)));
         }
         // What follows the deep group is still read.
         EXPECT_EQ(static_cast<Shape*>(p.Page(0)->shapes.tail)->GetType(), ShapeType::Path) << c.depth;
@@ -141,7 +145,8 @@ TEST_F(ProjectFileFaultsTest, DeepChainsAreWrittenWithoutRecursionInLinearSize)
     };
     GroupShape* shallow = MakeChain(Project::MaxIndentedGroupDepth);
     const QByteArray formatted = written(shallow);
-    EXPECT_TRUE(formatted.contains("\n" + QByteArray(4 * (2 * Project::MaxIndentedGroupDepth + 1), ' ') + "<Shape Type=\"Path\""))
+    EXPECT_TRUE(formatted.contains(
+        "\n" + QByteArray(4 * (2 * Project::MaxIndentedGroupDepth + 1), ' ') + "<Shape Type=\"Path\""))
         << formatted.constData();
     delete shallow;
 
@@ -156,7 +161,9 @@ TEST_F(ProjectFileFaultsTest, DeepChainsAreWrittenWithoutRecursionInLinearSize)
 
     // What is read back is the chain up to the reader's limit.
     Project back;
-    ASSERT_TRUE(LoadProjectBytes(back, Document(bytes.mid(bytes.indexOf("<Shape"), bytes.lastIndexOf("</Root>") - bytes.indexOf("<Shape")))));
+    ASSERT_TRUE(LoadProjectBytes(back,
+        Document(
+            bytes.mid(bytes.indexOf("<Shape"), bytes.lastIndexOf("</Root>") - bytes.indexOf("<Shape")))));
     EXPECT_EQ(ChainDepth(static_cast<Shape*>(back.Page(0)->shapes.head)), Project::MaxGroupDepth);
     EXPECT_EQ(ProjectLoadWarnings.size(), 1);
 }
@@ -200,7 +207,7 @@ TEST_F(ProjectFileFaultsTest, PrimitivesTakenByIdMustFitTheirPath)
                             "<PrimList>LineClosed</PrimList></Shape>"
                             "<Shape Type=\"Path\" PrimID=\"0\"><VertList>V0 0V5 0V5 5</VertList></Shape>"
                             "<Shape Type=\"Path\" PrimID=\"0\"><VertList>V0 0</VertList></Shape>"
-                            + Square;
+        + Square;
     for (const bool share : { false, true }) {
         ProjectLoadWarnings.clear();
         Project p;
@@ -213,7 +220,8 @@ TEST_F(ProjectFileFaultsTest, PrimitivesTakenByIdMustFitTheirPath)
         EXPECT_EQ(first->prims().size(), 4) << share;
         ASSERT_EQ(second->prims().size(), 2) << share;
         EXPECT_EQ(second->prims().at(1).p1, 2) << share;
-        for (const Prim& prim : second->prims()) EXPECT_LT(std::max(prim.p0, prim.p1), second->verts().size());
+        for (const Prim& prim : second->prims())
+            EXPECT_LT(std::max(prim.p0, prim.p1), second->verts().size());
         const Rect2 bounds = second->GetBounds();
         EXPECT_FLOAT_EQ(bounds.Right(), 5.0f) << share;
         EXPECT_EQ(ProjectLoadWarnings.size(), 2) << ProjectLoadWarnings.join('\n').toStdString();
@@ -239,7 +247,8 @@ TEST_F(ProjectFileFaultsTest, LayerCountsGoWithTheProject)
         a.AddShape(s3, true);
         both = SaveProjectBytes(a);
     }
-    for (Layer& layer : layers) EXPECT_EQ(layer.useCount, 0) << layer.index;
+    for (Layer& layer : layers)
+        EXPECT_EQ(layer.useCount, 0) << layer.index;
     {
         Project b;
         b.baseSetup.device = "Router";
@@ -302,18 +311,21 @@ TEST_F(ProjectFileFaultsTest, ADocumentThatIsNotWellFormedIsRefusedAndTheProject
     mismatched.replace(mismatched.indexOf("</PrimList>"), 11, "</VertList>");
     // Columns count from 1 for the user; the fault is the end tag's '<'.
     const QByteArray mismatchedPlace = QByteArray("line 2, column ")
-        + QByteArray::number(mismatched.indexOf("</VertList>", mismatched.indexOf("<PrimList>")) - mismatched.indexOf('\n'));
+        + QByteArray::number(
+            mismatched.indexOf("</VertList>", mismatched.indexOf("<PrimList>")) - mismatched.indexOf('\n'));
     QByteArray badEntity = good;
     badEntity.replace("Notes=\"kept\"", "Notes=\"k&ept;\"");
     QByteArray badNumber = good;
     badNumber.replace("V10 0V10 10", "V10 0V&#xFFFFFFF;10");
     const Case cases[] = {
-        { "cut short in the shapes", good.left(good.indexOf("<PrimList>", 200) + 5), "line 2, column ", "Premature end of document." },
+        { "cut short in the shapes", good.left(good.indexOf("<PrimList>", 200) + 5), "line 2, column ",
+            "Premature end of document." },
         { "root left open", good.left(lastTag), "line 2, column ", "Premature end of document." },
         { "tags that do not match", mismatched, mismatchedPlace.constData(),
             "Opening and ending tag mismatch: 'PrimList' ended by 'VertList'." },
         { "entity nobody declared", badEntity, "line 2, column ", "Entity 'ept' not declared." },
-        { "character reference past Unicode", badNumber, "line 2, column ", "Invalid character reference '&#xFFFFFFF;'." },
+        { "character reference past Unicode", badNumber, "line 2, column ",
+            "Invalid character reference '&#xFFFFFFF;'." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -29,7 +29,8 @@ QByteArray Png(int w, int h, int seed)
 {
     QImage image(w, h, QImage::Format_Grayscale8);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.scanLine(y)[x] = uchar((x * 31 + y * 17 + seed) & 0xff);
+        for (int x = 0; x < w; ++x)
+            image.scanLine(y)[x] = uchar((x * 31 + y * 17 + seed) & 0xff);
     image.setDotsPerMeterX(2000);
     image.setDotsPerMeterY(2000);
     QByteArray bytes;
@@ -43,7 +44,8 @@ ModelShape* Mesh(float size)
 {
     auto* m = new ModelShape;
     m->Vertices = { Point3(0, 0, 0), Point3(size, 0, 0), Point3(0, size, 0), Point3(0, 0, size) };
-    for (const auto& f : { std::array<int, 3> { 0, 1, 2 }, std::array<int, 3> { 0, 1, 3 }, std::array<int, 3> { 1, 2, 3 } }) {
+    for (const auto& f :
+        { std::array<int, 3> { 0, 1, 2 }, std::array<int, 3> { 0, 1, 3 }, std::array<int, 3> { 1, 2, 3 } }) {
         ModelFace face;
         face.i0 = f[0];
         face.i1 = f[1];
@@ -60,9 +62,10 @@ ModelShape* Mesh(float size)
 QByteArray Mutate(const QByteArray& in, std::mt19937& random)
 {
     QByteArray out = in;
-    const auto pick = [&](qsizetype n) { return qsizetype(std::uniform_int_distribution<qsizetype>(0, n - 1)(random)); };
-    static const char* const numbers[] = { "-1", "0", "2147483647", "-2147483648", "99999999999", "nan", "inf",
-        "-1e38", "1e38", "abc", "", "3.5", "-0" };
+    const auto pick
+        = [&](qsizetype n) { return qsizetype(std::uniform_int_distribution<qsizetype>(0, n - 1)(random)); };
+    static const char* const numbers[] = { "-1", "0", "2147483647", "-2147483648", "99999999999", "nan",
+        "inf", "-1e38", "1e38", "abc", "", "3.5", "-0" };
     switch (random() % 5) {
     case 0:
         out.truncate(pick(out.size()));
@@ -73,9 +76,12 @@ QByteArray Mutate(const QByteArray& in, std::mt19937& random)
     case 2: {
         // A digit run somewhere after a random point.
         qsizetype at = pick(out.size());
-        while (at < out.size() && !(out[at] >= '0' && out[at] <= '9')) ++at;
+        while (at < out.size() && !(out[at] >= '0' && out[at] <= '9'))
+            ++at;
         qsizetype end = at;
-        while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == '.' || out[end] == '-')) ++end;
+        while (
+            end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == '.' || out[end] == '-'))
+            ++end;
         out.replace(at, end - at, numbers[random() % std::size(numbers)]);
         break;
     }
@@ -248,7 +254,8 @@ TEST_F(ProjectFileFuzzTest, DamagedFilesLoadWhatTheyCanAndNeverCrash)
         const int which = round % 3;
         QByteArray bytes = fixtures[which];
         const int damages = 1 + int(random() % 3);
-        for (int d = 0; d < damages && !bytes.isEmpty(); ++d) bytes = Mutate(bytes, random);
+        for (int d = 0; d < damages && !bytes.isEmpty(); ++d)
+            bytes = Mutate(bytes, random);
         ProjectLoadWarnings.clear();
         Project p;
         QBuffer in(&bytes);
@@ -262,7 +269,8 @@ TEST_F(ProjectFileFuzzTest, DamagedFilesLoadWhatTheyCanAndNeverCrash)
             // with the place of the fault, and nothing of it is taken.
             if (!ok && !p.LoadError().isEmpty()) {
                 ++refused;
-                EXPECT_TRUE(p.LoadError().contains(QLatin1String(", column "))) << p.LoadError().toStdString();
+                EXPECT_TRUE(p.LoadError().contains(QLatin1String(", column ")))
+                    << p.LoadError().toStdString();
                 EXPECT_EQ(p.PageCount(), 1);
                 EXPECT_EQ(p.Page(0)->shapes.count, 0);
             }
@@ -305,7 +313,8 @@ TEST_F(ProjectFileFuzzTest, TheDamageNamedInTheReportIsReportedAndTheRestKept)
                 return f.replace(at, 16, "<FaceList>T0 1 9");
             },
             "faces", 0 },
-        { "unknown font", [](QByteArray f) { return f.replace("Font=\"Liberation Sans", "Font=\"Unheard Of"); },
+        { "unknown font",
+            [](QByteArray f) { return f.replace("Font=\"Liberation Sans", "Font=\"Unheard Of"); },
             "Could not find font 'Unheard Of'", 0 },
     };
     for (const Case& c : cases) {
@@ -317,7 +326,8 @@ TEST_F(ProjectFileFuzzTest, TheDamageNamedInTheReportIsReportedAndTheRestKept)
         EXPECT_EQ(PageShapes(p, 0).size(), 17 - c.lost) << c.name;
         EXPECT_EQ(PageShapes(p, 1).size(), 2) << c.name;
         bool reported = false;
-        for (const QString& w : std::as_const(ProjectLoadWarnings)) reported = reported || w.contains(c.warning);
+        for (const QString& w : std::as_const(ProjectLoadWarnings))
+            reported = reported || w.contains(c.warning);
         EXPECT_TRUE(reported) << c.name << ": " << ProjectLoadWarnings.join('\n').toStdString();
         Exercise(p);
     }
@@ -340,7 +350,9 @@ TEST_F(ProjectFileFuzzTest, ExtremeValuesInEveryKindOfAttribute)
         if (seen.contains(m.captured(1))) continue;
         seen.insert(m.captured(1));
         for (const char* extreme : { "2147483647", "-2147483648", "-1", "1e38", "nan" }) {
-            QByteArray bytes = QString(good).replace(m.capturedStart(2), m.capturedLength(2), QLatin1String(extreme)).toUtf8();
+            QByteArray bytes = QString(good)
+                                   .replace(m.capturedStart(2), m.capturedLength(2), QLatin1String(extreme))
+                                   .toUtf8();
             ProjectLoadWarnings.clear();
             Project p;
             QBuffer in(&bytes);

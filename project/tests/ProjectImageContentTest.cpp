@@ -1,9 +1,9 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "project/Project.h"
-#include "project/XmlPullReader.h"
 #include "project/ProjectPage.h"
 #include "project/ThumbnailRenderer.h"
+#include "project/XmlPullReader.h"
 #include "project/XmlValues.h"
 #include "project/tests/ProjectTestSupport.h"
 #include "project/tests/ShapeContentTestSupport.h"
@@ -32,7 +32,8 @@ QImage Gradient(int w, int h, int seed = 0)
 {
     QImage image(w, h, QImage::Format_Grayscale8);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.scanLine(y)[x] = uchar((x * 13 + y * 7 + seed) & 0xff);
+        for (int x = 0; x < w; ++x)
+            image.scanLine(y)[x] = uchar((x * 13 + y * 7 + seed) & 0xff);
     image.setDotsPerMeterX(1000);
     image.setDotsPerMeterY(1000);
     return image;
@@ -213,8 +214,8 @@ TEST_F(ProjectImageContentTest, ImagesNamedByDigestsAreFoundByTheirName)
         + "<Shape Type=\"Bitmap\" W=\"8\" H=\"6\" File=\"/art/logo.png\" SourceHash=\"" + digest
         + "\" Data=\"" + png.toLatin1() + "\"/>"
         + "<Shape Type=\"Bitmap\" W=\"8\" H=\"6\" File=\"/art/logo.png\" SourceHash=\"" + digest + "\"/>"
-        + "<Shape Type=\"Bitmap\" W=\"8\" H=\"6\" File=\"/art/logo.png\" SourceHash=\"" + digest + "\" Data=\"\"/>"
-        + "</Doc>";
+        + "<Shape Type=\"Bitmap\" W=\"8\" H=\"6\" File=\"/art/logo.png\" SourceHash=\"" + digest
+        + "\" Data=\"\"/>" + "</Doc>";
     Project p;
     const QList<Shape*> read = ReadElements(p, xml);
     ASSERT_EQ(read.size(), 3);
@@ -232,28 +233,33 @@ TEST_F(ProjectImageContentTest, ElementsThatGiveNoImage)
     const QString png = QString::fromLatin1(Encoded(Gradient(8, 6), "PNG").toBase64());
     const QByteArray xml = QByteArray("<Doc>")
         // 1: a repaired transform
-        + "<Shape Type=\"Bitmap\" W=\"8\" H=\"6\" Data=\"" + png.toLatin1() + "\"><XForm>0 0 0 0 5 7</XForm></Shape>"
+        + "<Shape Type=\"Bitmap\" W=\"8\" H=\"6\" Data=\"" + png.toLatin1()
+        + "\"><XForm>0 0 0 0 5 7</XForm></Shape>"
         // 2: no data and no number
         + "<Shape Type=\"Bitmap\" W=\"8\" H=\"6\"/>"
         // 3: data cut short
-        + "<Shape Type=\"Bitmap\" W=\"8\" H=\"6\" Data=\"" + png.left(png.size() / 2).toLatin1() + "\"/>"
+        + "<Shape Type=\"Bitmap\" W=\"8\" H=\"6\" Data=\"" + png.left(png.size() / 2).toLatin1()
+        + "\"/>"
         // 4: a number nothing named
         + "<Shape Type=\"Bitmap\" W=\"8\" H=\"6\" SourceHash=\"12\"/>"
         // 5: a non-finite transform keeps its finite translation
-        + "<Shape Type=\"Bitmap\" W=\"8\" H=\"6\" Data=\"" + png.toLatin1() + "\"><XForm>1 nan 0 1 inf 3</XForm></Shape>"
-        + "</Doc>";
+        + "<Shape Type=\"Bitmap\" W=\"8\" H=\"6\" Data=\"" + png.toLatin1()
+        + "\"><XForm>1 nan 0 1 inf 3</XForm></Shape>" + "</Doc>";
     Project p;
     const QList<Shape*> read = ReadElements(p, xml);
     ASSERT_EQ(read.size(), 2);
     const Matrix2& m = read[0]->Transform;
-    EXPECT_EQ(QStringLiteral("%1 %2 %3 %4 %5 %6").arg(m.m11).arg(m.m12).arg(m.m21).arg(m.m22).arg(m.dx).arg(m.dy),
+    EXPECT_EQ(
+        QStringLiteral("%1 %2 %3 %4 %5 %6").arg(m.m11).arg(m.m12).arg(m.m21).arg(m.m22).arg(m.dx).arg(m.dy),
         "1 0 0 1 5 7");
     const Matrix2& n = read[1]->Transform;
-    EXPECT_EQ(QStringLiteral("%1 %2 %3 %4 %5 %6").arg(n.m11).arg(n.m12).arg(n.m21).arg(n.m22).arg(n.dx).arg(n.dy),
+    EXPECT_EQ(
+        QStringLiteral("%1 %2 %3 %4 %5 %6").arg(n.m11).arg(n.m12).arg(n.m21).arg(n.m22).arg(n.dx).arg(n.dy),
         "1 0 0 1 0 3");
     // The three left out are reported.
     EXPECT_EQ(ProjectLoadWarnings.size(), 3) << ProjectLoadWarnings.join('\n').toStdString();
-    for (const QString& w : std::as_const(ProjectLoadWarnings)) EXPECT_TRUE(w.contains("bitmap")) << w.toStdString();
+    for (const QString& w : std::as_const(ProjectLoadWarnings))
+        EXPECT_TRUE(w.contains("bitmap")) << w.toStdString();
 }
 
 TEST_F(ProjectImageContentTest, ACropShapeIsFoundAgain)
@@ -374,7 +380,8 @@ TEST_F(ProjectImageContentTest, ModelElementDefaultsAndDamagedMeshes)
           "<Mesh><Vert3List>V0 0 0</Vert3List></Mesh></Shape>"
           "<Shape Type=\"Model\" ModelGroup=\"1\"><Mesh><MeshXForm>1 0 0 0 1 0 0 0 1 5 0 0</MeshXForm>"
           "<Vert3List>V0 0 0V1 0 0V0 1 0</Vert3List><FaceList>T0 1 2N0 0 1</FaceList></Mesh>"
-          "<Mesh><Vert3List>V0 0 0V1 0 0V0 1 0V1 1 1</Vert3List><FaceList>T0 1 2N0 0 1T1 2 3N0 0 1</FaceList></Mesh>"
+          "<Mesh><Vert3List>V0 0 0V1 0 0V0 1 0V1 1 1</Vert3List><FaceList>T0 1 2N0 0 1T1 2 3N0 0 "
+          "1</FaceList></Mesh>"
           "</Shape>"
           "<Shape Type=\"Model\" DepthBaseHash=\"0123456789abcdef0123456789abcdef\" DepthBaseZMin=\"1\"/>"
           "</Doc>";

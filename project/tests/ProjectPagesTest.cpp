@@ -14,13 +14,16 @@ protected:
     void MakePages(const QStringList& names)
     {
         project.SetPageName(0, names.value(0));
-        for (int i = 1; i < names.size(); ++i) project.SetPageName(project.AppendPage(), names.at(i));
-        for (int i = 0; i < names.size(); ++i) project.InsertShapeOnPage(MakeSquare(float(i), 0, 1), true, i, false, nullptr);
+        for (int i = 1; i < names.size(); ++i)
+            project.SetPageName(project.AppendPage(), names.at(i));
+        for (int i = 0; i < names.size(); ++i)
+            project.InsertShapeOnPage(MakeSquare(float(i), 0, 1), true, i, false, nullptr);
     }
     QStringList Names() const
     {
         QStringList out;
-        for (int i = 0; i < project.PageCount(); ++i) out << project.PageName(i);
+        for (int i = 0; i < project.PageCount(); ++i)
+            out << project.PageName(i);
         return out;
     }
     static PageSetup Stock(float w, float h, float t)
@@ -45,9 +48,14 @@ struct MoveCase
 TEST_F(PagesTest, MovePageKeepsTheCurrentPageCurrent)
 {
     const MoveCase cases[] = {
-        { 0, 2, 2, "B C A", 1 }, { 2, 0, 0, "C A B", 1 }, { 0, 2, 0, "B C A", 2 },
-        { 0, 2, 1, "B C A", 0 }, { 1, 9, 1, "A C B", 2 }, { 2, -4, 1, "C A B", 2 },
-        { 1, 1, 1, "A B C", 1 }, { 5, 0, 1, "A B C", 1 },
+        { 0, 2, 2, "B C A", 1 },
+        { 2, 0, 0, "C A B", 1 },
+        { 0, 2, 0, "B C A", 2 },
+        { 0, 2, 1, "B C A", 0 },
+        { 1, 9, 1, "A C B", 2 },
+        { 2, -4, 1, "C A B", 2 },
+        { 1, 1, 1, "A B C", 1 },
+        { 5, 0, 1, "A B C", 1 },
     };
     for (const MoveCase& c : cases) {
         Project p;
@@ -58,7 +66,8 @@ TEST_F(PagesTest, MovePageKeepsTheCurrentPageCurrent)
         const ProjectPage* current = p.Page(c.current);
         p.MovePage(c.from, c.to);
         QStringList names;
-        for (int i = 0; i < p.PageCount(); ++i) names << p.PageName(i);
+        for (int i = 0; i < p.PageCount(); ++i)
+            names << p.PageName(i);
         EXPECT_EQ(names.join(' '), QString(c.order)) << c.from << "->" << c.to;
         EXPECT_EQ(p.currentPage, c.currentAfter) << c.from << "->" << c.to;
         EXPECT_EQ(p.CurrentPage(), current);
@@ -198,7 +207,8 @@ TEST_F(PagesTest, RemoveTakeAndInsertKeepTheCurrentPage)
 TEST_F(PagesTest, StaleThumbnailsAreFoundFromTheStartPageOn)
 {
     MakePages({ "A", "B", "C" });
-    for (ProjectPage* p : project.pages) p->thumbnailStale = false;
+    for (ProjectPage* p : project.pages)
+        p->thumbnailStale = false;
     EXPECT_EQ(project.NextStaleThumbnailPage(0), -1);
     project.MarkPageModified(0);
     EXPECT_EQ(project.NextStaleThumbnailPage(1), 0);

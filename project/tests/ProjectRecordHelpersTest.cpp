@@ -57,7 +57,8 @@ TEST(ProjectRecords, GalvoRotaryConfigStartsWithTheDeviceDefaults)
     EXPECT_FLOAT_EQ(c.outputCenter, -1.0f);
 
     // An element that names only some fields keeps the defaults of the rest.
-    QXmlStreamReader r(QByteArray("<GalvoRotaryConfig><axis Value=\"2\"/><doHome Value=\"1\"/></GalvoRotaryConfig>"));
+    QXmlStreamReader r(
+        QByteArray("<GalvoRotaryConfig><axis Value=\"2\"/><doHome Value=\"1\"/></GalvoRotaryConfig>"));
     ASSERT_TRUE(r.readNextStartElement());
     GalvoRotaryConfig read;
     ReadGalvoRotaryConfig(r, read);
@@ -80,7 +81,7 @@ TEST(ProjectRecords, UiPrefsTakeTheOrderingPreferencesAndTheDevicesJobOrigin)
     prefs.AlignH = 2;
     prefs.AlignV = 0;
     UserDeviceDef device;
-    device.Settings = QJsonObject{{"CutOrigin", 4}, {"AlignV", 1}};
+    device.Settings = QJsonObject { { "CutOrigin", 4 }, { "AlignV", 1 } };
     theApp.currentDevice = &device;
     UiPrefs ui;
     ui.FromPreferences(prefs);

@@ -25,7 +25,8 @@ constexpr int ShapesPerProject = 3000;
 std::unique_ptr<Project> MarkedProject(int marker)
 {
     auto p = std::make_unique<Project>();
-    for (int i = 0; i < ShapesPerProject; ++i) p->AddShape(MakeSquare(float(i), float(marker), 1), false);
+    for (int i = 0; i < ShapesPerProject; ++i)
+        p->AddShape(MakeSquare(float(i), float(marker), 1), false);
     p->notes = QString::number(marker);
     return p;
 }
@@ -66,11 +67,12 @@ TEST(ProjectSafeSave, KilledSavesAlwaysLeaveALoadableProject)
         env.insert(QString::fromLatin1(ChildFolderVar), dir.path());
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
-                    { QStringLiteral("--gtest_filter=ProjectSafeSaveChild.SavesUntilKilled") });
+            { QStringLiteral("--gtest_filter=ProjectSafeSaveChild.SavesUntilKilled") });
         ASSERT_TRUE(child.waitForStarted());
         // Wait for a completed save, then kill at a random moment of a later one.
         int saves = 0;
-        while (saves < 1 && child.waitForReadyRead(60000)) saves += int(child.readAll().count("saved"));
+        while (saves < 1 && child.waitForReadyRead(60000))
+            saves += int(child.readAll().count("saved"));
         ASSERT_GE(saves, 1);
         QThread::usleep(QRandomGenerator::global()->bounded(300000));
         child.kill();

@@ -2,8 +2,8 @@
 #include "project/ProjectPage.h"
 #include "shapes/GroupShape.h"
 #include "shapes/barcode/BarCodeShape.h"
-#include "shapes/text/TextShape.h"
 #include "shapes/tests/ShapeTestSupport.h"
+#include "shapes/text/TextShape.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ TEST_F(ProjectStateTest, OriginOffsetFollowsTheCurrentPagesOriginCorner)
     {
         int origin;
         Point2 offset;
-    } cases[] = { { 0, { 0, 0 } }, { 1, { 200, 0 } }, { 2, { 100, 50 } }, { 3, { 0, 100 } }, { 4, { 200, 100 } },
-        { 7, { 0, 0 } } };
+    } cases[] = { { 0, { 0, 0 } }, { 1, { 200, 0 } }, { 2, { 100, 50 } }, { 3, { 0, 100 } },
+        { 4, { 200, 100 } }, { 7, { 0, 0 } } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.origin);
         PageSetup s = p.GetBaseSetup();

@@ -6,10 +6,10 @@
 #include "project/ProjectPage.h"
 #include "project/RotaryConfigs.h"
 #include "project/XmlValues.h"
+#include "project/tests/ProjectTestSupport.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
-#include "project/tests/ProjectTestSupport.h"
 #include "shapes/tests/ShapeTestSupport.h"
 
 #include <QBuffer>
@@ -40,7 +40,8 @@ protected:
     {
         QList<int> out;
         static const QRegularExpression index(QStringLiteral("<Layer>\\s*<index Value=\"(\\d+)\"/>"));
-        for (const QRegularExpressionMatch& m : index.globalMatch(QString::fromUtf8(xml))) out.append(m.captured(1).toInt());
+        for (const QRegularExpressionMatch& m : index.globalMatch(QString::fromUtf8(xml)))
+            out.append(m.captured(1).toInt());
         return out;
     }
     PathShape* OnLayer(PathShape* p, int layer)
@@ -48,10 +49,11 @@ protected:
         p->SetLayer(&layers[layer]);
         return p;
     }
-    ScopedLayerTable layers{ 1 };
+    ScopedLayerTable layers { 1 };
 };
 
-const char* const pathBody = "<XForm>1 0 0 1 0 0</XForm><VertList>V0 0V1 0V1 1</VertList><PrimList>LineClosed</PrimList>";
+const char* const pathBody
+    = "<XForm>1 0 0 1 0 0</XForm><VertList>V0 0V1 0V1 1</VertList><PrimList>LineClosed</PrimList>";
 
 QByteArray document(const QByteArray& content, const char* root = "FormatVersion=\"1\"")
 {
@@ -155,9 +157,11 @@ TEST_F(ProjectTablesTest, FeederSettingsAreWrittenOnlyWhenChanged)
     };
     for (const Case& c : cases) {
         Project q;
-        ASSERT_TRUE(LoadProjectBytes(q, document(QByteArray("<AutoFeedPrefs><Feeder_Enable Value=\"1\"/><Feeder_DistanceType Value=\"")
-                                          + c.type + "\"/><Feeder_ManualDistance Value=\"12.5\"/>"
-                                                     "<Feeder_RepeatCount Value=\"3\"/></AutoFeedPrefs>")));
+        ASSERT_TRUE(LoadProjectBytes(q,
+            document(QByteArray("<AutoFeedPrefs><Feeder_Enable Value=\"1\"/><Feeder_DistanceType Value=\"")
+                + c.type
+                + "\"/><Feeder_ManualDistance Value=\"12.5\"/>"
+                  "<Feeder_RepeatCount Value=\"3\"/></AutoFeedPrefs>")));
         EXPECT_EQ(q.feederPrefs.distanceType, c.expected) << c.type;
         EXPECT_TRUE(q.feederPrefs.enable);
         // The children after the distance type are still read.
@@ -168,10 +172,11 @@ TEST_F(ProjectTablesTest, FeederSettingsAreWrittenOnlyWhenChanged)
 
 TEST_F(ProjectTablesTest, RotaryGroupsReachTheDeviceOnlyWhenItKeepsThem)
 {
-    const QByteArray xml = document("<GantryRotaryConfig><Enabled Value=\"1\"/><MirrorOutput Value=\"1\"/>"
-                                    "<ObjectDiameter Value=\"80\"/><Axis Value=\"x\"/></GantryRotaryConfig>"
-                                    "<CylinderCorrection><Diameter Value=\"bad\"/></CylinderCorrection>"
-                                    "<GalvoRotaryConfig><axis Value=\"2\"/></GalvoRotaryConfig><Notes Notes=\"read\"/>");
+    const QByteArray xml
+        = document("<GantryRotaryConfig><Enabled Value=\"1\"/><MirrorOutput Value=\"1\"/>"
+                   "<ObjectDiameter Value=\"80\"/><Axis Value=\"x\"/></GantryRotaryConfig>"
+                   "<CylinderCorrection><Diameter Value=\"bad\"/></CylinderCorrection>"
+                   "<GalvoRotaryConfig><axis Value=\"2\"/></GalvoRotaryConfig><Notes Notes=\"read\"/>");
     UserDeviceDef device;
     device.Settings.insert("SaveRotaryConfig", false);
     theApp.currentDevice = &device;
@@ -205,8 +210,8 @@ TEST_F(ProjectTablesTest, RotaryGroupsReachTheDeviceOnlyWhenItKeepsThem)
 
 TEST_F(ProjectTablesTest, OlderPairAttributesLinkTwoShapesOfOneNumber)
 {
-    const QByteArray xml = document(pathElement("UsedByShape=\"3\"") + pathElement("UsesShape=\"4\"")
-                                    + pathElement("UsesShape=\"3\""));
+    const QByteArray xml = document(
+        pathElement("UsedByShape=\"3\"") + pathElement("UsesShape=\"4\"") + pathElement("UsesShape=\"3\""));
     Project p;
     ASSERT_TRUE(LoadProjectBytes(p, xml));
     Shape* used = p.FirstShapeOfCurrentPage();
@@ -253,7 +258,8 @@ TEST_F(ProjectTablesTest, ReferencesByIdResolveAfterTheRead)
 TEST_F(ProjectTablesTest, ArraySourcesAreCollectedAndHandedToTheirArray)
 {
     Project p;
-    ASSERT_TRUE(LoadProjectBytes(p, document(pathElement("VArrayID=\"2\"") + pathElement("VArrayID=\"-1\""))));
+    ASSERT_TRUE(
+        LoadProjectBytes(p, document(pathElement("VArrayID=\"2\"") + pathElement("VArrayID=\"-1\""))));
     ASSERT_EQ(p.arraySources.value(2).size(), 1);
     EXPECT_EQ(p.arraySources.size(), 1);
 
@@ -397,7 +403,8 @@ TEST(ProjectBitmapTableTest, DigestCoversSizeRatioAndEveryPixelByte)
     grey.fill(7);
     QCryptographicHash md5(QCryptographicHash::Md5);
     md5.addData(QByteArrayLiteral("100501"));
-    for (int y = 0; y < 50; ++y) md5.addData(QByteArray(100, char(7)));
+    for (int y = 0; y < 50; ++y)
+        md5.addData(QByteArray(100, char(7)));
     EXPECT_EQ(table.ComputeImageHash(grey), QString::fromLatin1(md5.result().toHex()));
 
     // 16-bit rows are twice the width: a change in the right half counts.
@@ -490,9 +497,11 @@ TEST_F(ProjectTablesTest, LoadedProjectsFollowThePreferencesMirrorFlags)
     prefs.mirrorX = true;
     theApp.preferences = &prefs;
     Project p;
-    ASSERT_TRUE(LoadProjectBytes(p, document(pathElement("") + "<Shape Type=\"Path\"><XForm>1 0 0 1 10 0</XForm>"
-                                                        "<VertList>V0 0V2 0V2 2</VertList><PrimList>LineClosed</PrimList></Shape>",
-                                      "FormatVersion=\"1\" MirrorX=\"False\" MirrorY=\"false\"")));
+    ASSERT_TRUE(LoadProjectBytes(p,
+        document(pathElement("")
+                + "<Shape Type=\"Path\"><XForm>1 0 0 1 10 0</XForm>"
+                  "<VertList>V0 0V2 0V2 2</VertList><PrimList>LineClosed</PrimList></Shape>",
+            "FormatVersion=\"1\" MirrorX=\"False\" MirrorY=\"false\"")));
     EXPECT_TRUE(p.mirrorGiven);
     auto* first = p.FirstShapeOfCurrentPage();
     auto* second = static_cast<Shape*>(first->next);
@@ -541,8 +550,8 @@ TEST_F(ProjectTablesTest, CurrentPageShapesOnLayerTakesWholeGroupsOrEntersThem)
     };
     PathShape* top = OnLayer(MakeSquare(0, 0, 1), 3);
     // Every plain shape on the layer, however deep: taken as one.
-    GroupShape* whole = group({ OnLayer(MakeSquare(0, 0, 1), 3),
-        group({ OnLayer(MakeSquare(0, 0, 1), 3) }) });
+    GroupShape* whole
+        = group({ OnLayer(MakeSquare(0, 0, 1), 3), group({ OnLayer(MakeSquare(0, 0, 1), 3) }) });
     // One member elsewhere: entered, and its matching members taken.
     PathShape* member = OnLayer(MakeSquare(0, 0, 1), 3);
     GroupShape* inner = group({ OnLayer(MakeSquare(0, 0, 1), 3), OnLayer(MakeSquare(0, 0, 1), 3) });
@@ -556,7 +565,8 @@ TEST_F(ProjectTablesTest, CurrentPageShapesOnLayerTakesWholeGroupsOrEntersThem)
     p.InsertShapeOnPage(OnLayer(MakeSquare(9, 9, 1), 3), false, other, false, nullptr);
 
     QList<Shape*> grouped { top };
-    EXPECT_EQ(p.CurrentPageShapesOnLayer(&layers[3], &grouped), (QList<Shape*> { top, whole, member, inner }));
+    EXPECT_EQ(
+        p.CurrentPageShapesOnLayer(&layers[3], &grouped), (QList<Shape*> { top, whole, member, inner }));
     EXPECT_EQ(grouped, (QList<Shape*> { member, inner }));
     EXPECT_EQ(p.CurrentPageShapesOnLayer(&layers[3]).size(), 4);
     EXPECT_EQ(p.CurrentPageShapesOnLayer(&layers[4], &grouped).size(), 2);

@@ -235,7 +235,8 @@ TEST_F(ArrayUndoTest, DuplicateAndPasteCopiesAreUnlockedAndSelected)
         EXPECT_EQ(page().size(), 7);
         EXPECT_FALSE(copies.at(0)->IsLocked());
         EXPECT_EQ(copies.at(2)->GetType(), ShapeType::VirtualArray);
-        EXPECT_TRUE(sameList(window.selection.shapes, { copies.at(0), copies.at(1) })) << "arrays not selected";
+        EXPECT_TRUE(sameList(window.selection.shapes, { copies.at(0), copies.at(1) }))
+            << "arrays not selected";
         EXPECT_EQ(copies.at(1)->OwnerArray, copies.at(2)) << "the copied array uses the copied source";
         EXPECT_FLOAT_EQ(copies.at(0)->Transform.dx, c.paste ? 5 : 0);
         history.Undo();
@@ -374,7 +375,8 @@ TEST_F(ArrayUndoTest, DeletingCopiesInTheProjectTakesThemOutFirst)
     copier.project = &project;
     copier.Copy({ text }, 0);
     copier.RelinkPaths();
-    for (Shape* copy : copier.Copies) project.AddShape(copy, true);
+    for (Shape* copy : copier.Copies)
+        project.AddShape(copy, true);
     copier.CopyResources();
     ASSERT_EQ(copier.LinkUsers.size(), 1);
     Shape* textCopy = copier.LinkUsers.first();

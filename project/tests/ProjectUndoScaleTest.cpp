@@ -65,7 +65,8 @@ TEST_F(ScaleTest, FlippingAllSourcesMirrorsTheArrayLayout)
         array.AddSourceShapes({ a, b });
         array.Params.RowShift = 2;
         array.Params.ColumnShift = 3;
-        UndoScaleShapes step(k.allSources ? QList<Shape*> { a, b } : QList<Shape*> { a }, k.factors, Point2(5, 0));
+        UndoScaleShapes step(
+            k.allSources ? QList<Shape*> { a, b } : QList<Shape*> { a }, k.factors, Point2(5, 0));
         EXPECT_EQ(array.Params.ColumnReverseDir, k.columnReversed);
         EXPECT_EQ(array.Params.RowReverseDir, k.rowReversed);
         EXPECT_FLOAT_EQ(array.Params.RowShift, k.rowShift);
@@ -139,8 +140,8 @@ bool near(float a, float b)
 
 bool same(const Matrix2& a, const Matrix2& b)
 {
-    return near(a.m11, b.m11) && near(a.m12, b.m12) && near(a.m21, b.m21) && near(a.m22, b.m22) && near(a.dx, b.dx)
-        && near(a.dy, b.dy);
+    return near(a.m11, b.m11) && near(a.m12, b.m12) && near(a.m21, b.m21) && near(a.m22, b.m22)
+        && near(a.dx, b.dx) && near(a.dy, b.dy);
 }
 
 } // namespace

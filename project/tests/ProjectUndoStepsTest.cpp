@@ -1,8 +1,8 @@
-#include "project/Project.h"
-#include "project/ProjectPage.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "core/ShapeSelection.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
 #include "shapes/GroupShape.h"
 #include "shapes/tests/ShapeTestSupport.h"
 #include "undo/UndoAddNewShapes.h"
@@ -116,8 +116,7 @@ TEST_F(ProjectUndoTest, AddNewShapesRoundTripOnTheCurrentPage)
     history.Push(new UndoAddNewShapes(n, nullptr, true));
     EXPECT_EQ(page(1).last(), n);
     EXPECT_TRUE(page(0).isEmpty()) << "other page untouched";
-    EXPECT_EQ(window.events,
-        (Events { LE_PROJECT_MODIFIED, LE_LAYERS_CHANGED, LE_REDRAW, LE_UNDO_CHANGED }));
+    EXPECT_EQ(window.events, (Events { LE_PROJECT_MODIFIED, LE_LAYERS_CHANGED, LE_REDRAW, LE_UNDO_CHANGED }));
     history.Undo();
     EXPECT_FALSE(project.HasShape(n));
     history.Redo();
@@ -128,7 +127,8 @@ TEST_F(ProjectUndoTest, AddNewShapesRoundTripOnTheCurrentPage)
 TEST_F(ProjectUndoTest, DiscardedUndoneAddDeletesItsShapesClearingAppliedDoesNot)
 {
     const int live = Shape::LiveShapeCount();
-    history.Push(new UndoAddNewShapes(Shapes { MakePolyline({ { 0, 0 }, { 1, 1 } }, false) }, nullptr, false));
+    history.Push(
+        new UndoAddNewShapes(Shapes { MakePolyline({ { 0, 0 }, { 1, 1 } }, false) }, nullptr, false));
     history.Undo();
     history.Push(new UndoShapeLEEvents);
     EXPECT_EQ(Shape::LiveShapeCount(), live) << "the undone shape went with its step";
@@ -208,7 +208,8 @@ TEST_F(ProjectUndoTest, SelectionStepNamesAndRestoresTheOldList)
         Shapes select;
         const char* name;
     };
-    const Case cases[] = { { {}, "Clear selection" }, { { B }, "Select object" }, { { A, Q }, "Select objects" } };
+    const Case cases[]
+        = { { {}, "Clear selection" }, { { B }, "Select object" }, { { A, Q }, "Select objects" } };
     for (const Case& c : cases) {
         window.SetSelection({ Q, P });
         UndoChangeSelection step(c.select);

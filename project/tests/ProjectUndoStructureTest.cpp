@@ -1,7 +1,7 @@
-#include "project/Project.h"
-#include "project/ProjectPage.h"
 #include "core/LaserEventDelivery.h"
 #include "core/ShapeSelection.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
 #include "shapes/GroupShape.h"
 #include "shapes/tests/ShapeTestSupport.h"
 #include "undo/UndoDeleteShapes.h"
@@ -271,7 +271,8 @@ TEST_F(StructureTest, ErasingReplacesAShapeByItsPiecesInPlace)
     history.Push(new UndoEraseShapes({ record }));
     EXPECT_TRUE(sameList(page(1), { P, left, right, B, Q }));
     EXPECT_TRUE(sameList(selection.selection.shapes, { left, right }));
-    EXPECT_TRUE(sameList(registry.ShapesOf(cut), { left, right }) || sameList(registry.ShapesOf(cut), { right, left }));
+    EXPECT_TRUE(sameList(registry.ShapesOf(cut), { left, right })
+        || sameList(registry.ShapesOf(cut), { right, left }));
 
     history.Undo();
     EXPECT_TRUE(sameList(page(1), { P, A, B, Q }));

@@ -48,11 +48,16 @@ protected:
         const int kind = int((seed >> 60) & 7);
         const double unit = double((seed >> 20) & 0xFFFFFF) / double(0x1000000);
         switch (kind) {
-        case 0: return 0.0f;
-        case 1: return float(int((seed >> 33) % 200) - 100);
-        case 2: return float(unit * 1e-6);
-        case 3: return float(-unit * 1e7);
-        default: return float((unit - 0.5) * 400.0);
+        case 0:
+            return 0.0f;
+        case 1:
+            return float(int((seed >> 33) % 200) - 100);
+        case 2:
+            return float(unit * 1e-6);
+        case 3:
+            return float(-unit * 1e7);
+        default:
+            return float((unit - 0.5) * 400.0);
         }
     }
 
@@ -67,7 +72,8 @@ protected:
             v.flags = (seed >> 40) & 1;
             p->AddVert(v);
         }
-        for (int i = 0; i + 1 < vertices; ++i) p->AddPrim(curves && i % 2 ? Prim::Bezier : Prim::Line, i, i + 1);
+        for (int i = 0; i + 1 < vertices; ++i)
+            p->AddPrim(curves && i % 2 ? Prim::Bezier : Prim::Line, i, i + 1);
         if (closed) p->AddPrim(Prim::Line, vertices - 1, 0);
         return p;
     }
@@ -154,8 +160,8 @@ TEST_F(ProjectWriterFixtureTest, DocumentsReadAndWrittenAgainKeepEveryByte)
         // The same document with a byte order mark, in UTF-16 and with
         // DOS line ends reads as the same project.
         QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-        const QString declaredUtf16 = QString::fromUtf8(fixture).replace(QLatin1String("encoding=\"UTF-8\""),
-                                                                         QLatin1String("encoding=\"UTF-16\""));
+        const QString declaredUtf16 = QString::fromUtf8(fixture).replace(
+            QLatin1String("encoding=\"UTF-8\""), QLatin1String("encoding=\"UTF-16\""));
         const QByteArray variants[] = { fixture, "\xEF\xBB\xBF" + fixture, utf16.encode(declaredUtf16),
             QByteArray(fixture).replace("\n", "\r\n") };
         for (const QByteArray& variant : variants) {

@@ -1,7 +1,7 @@
+#include "project/RadialArraySettings.h"
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "project/Project.h"
-#include "project/RadialArraySettings.h"
 #include "shapes/GroupShape.h"
 #include "shapes/tests/ShapeTestSupport.h"
 
@@ -22,14 +22,16 @@ Point2 CentreOf(Shape* s)
 Point2 Turned(Point2 p, float deg)
 {
     const double a = deg * 0.017453292;
-    return Point2(float(std::cos(a) * p.x + std::sin(a) * p.y), float(-std::sin(a) * p.x + std::cos(a) * p.y));
+    return Point2(
+        float(std::cos(a) * p.x + std::sin(a) * p.y), float(-std::sin(a) * p.x + std::cos(a) * p.y));
 }
 
 class RadialArraySettingsTest : public ::testing::Test
 {
 protected:
     void TearDown() override { theApp.preferences = nullptr; }
-    void ExpectCentres(RadialArraySettings& r, const std::vector<float>& degrees, Point2 source, Point2 around)
+    void ExpectCentres(
+        RadialArraySettings& r, const std::vector<float>& degrees, Point2 source, Point2 around)
     {
         ASSERT_EQ(r.created.size(), qsizetype(degrees.size()));
         for (size_t i = 0; i < degrees.size(); ++i) {

@@ -1,6 +1,6 @@
+#include "core/ShapeSelection.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
-#include "core/ShapeSelection.h"
 #include "shapes/ShapeBreakApart.h"
 #include "shapes/tests/ShapeTestSupport.h"
 #include "undo/UndoManager.h"

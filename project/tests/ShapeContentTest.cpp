@@ -1,9 +1,9 @@
 #include "app/Preferences.h"
-#include "geometry/TextShapeGeometry.h"
 #include "core/AppContext.h"
+#include "geometry/TextShapeGeometry.h"
 #include "project/Project.h"
-#include "project/XmlPullReader.h"
 #include "project/ProjectPage.h"
+#include "project/XmlPullReader.h"
 #include "project/XmlValues.h"
 #include "project/tests/ProjectTestSupport.h"
 #include "project/tests/ShapeContentTestSupport.h"
@@ -29,7 +29,14 @@ namespace {
 
 std::string MatrixText(const Matrix2& m)
 {
-    return QStringLiteral("%1 %2 %3 %4 %5 %6").arg(m.m11).arg(m.m12).arg(m.m21).arg(m.m22).arg(m.dx).arg(m.dy).toStdString();
+    return QStringLiteral("%1 %2 %3 %4 %5 %6")
+        .arg(m.m11)
+        .arg(m.m12)
+        .arg(m.m21)
+        .arg(m.m22)
+        .arg(m.dx)
+        .arg(m.dy)
+        .toStdString();
 }
 
 class ShapeContentTest : public RegistryFixture
@@ -216,7 +223,8 @@ TEST_F(ShapeContentTest, EveryKindSavesLoadsAndSavesTheSameBytes)
             Add(p, array);
         },
     };
-    const char* names[] = { "parametric", "text", "missing font", "text on a path", "bar codes", "Braille", "array" };
+    const char* names[]
+        = { "parametric", "text", "missing font", "text on a path", "bar codes", "Braille", "array" };
     int i = 0;
     for (const auto& build : builds) {
         Project first, second;
@@ -344,7 +352,8 @@ TEST_F(ShapeContentTest, ATextTallerThanAWorkAreaHoldsIsBroughtWithinItWithAWarn
         Project p;
         // Bent and welded, as the text that took seconds to show.
         const QByteArray element = "<Shape Type=\"Text\" Font=\"" + RegisteredSansFamily().toUtf8()
-            + "\" Str=\"Quenmark\" Weld=\"1\" Bend=\"1\" BendPX=\"20000\" BendPY=\"5000\" H=\"" + c.given + "\"/>";
+            + "\" Str=\"Quenmark\" Weld=\"1\" Bend=\"1\" BendPX=\"20000\" BendPY=\"5000\" H=\"" + c.given
+            + "\"/>";
         QElapsedTimer timer;
         timer.start();
         auto* t = static_cast<TextShape*>(ReadOne(p, element));
@@ -356,9 +365,10 @@ TEST_F(ShapeContentTest, ATextTallerThanAWorkAreaHoldsIsBroughtWithinItWithAWarn
         if (c.warned) {
             ASSERT_EQ(ProjectLoadWarnings.size(), 1) << c.given;
             EXPECT_EQ(ProjectLoadWarnings.first(),
-                      QStringLiteral("Line 1 : the text height '%1' does not fit a work area; the text was made %2 mm high")
-                          .arg(QLatin1String(c.given))
-                          .arg(c.height));
+                QStringLiteral(
+                    "Line 1 : the text height '%1' does not fit a work area; the text was made %2 mm high")
+                    .arg(QLatin1String(c.given))
+                    .arg(c.height));
         } else {
             EXPECT_TRUE(ProjectLoadWarnings.isEmpty()) << ProjectLoadWarnings.join('\n').toStdString();
         }
@@ -404,12 +414,15 @@ TEST_F(ShapeContentTest, AMissingFontWarnsOnceAndKeepsTheFileFontAndOutline)
 {
     Project p;
     const QByteArray missing
-        = "<Shape Type=\"Text\" Font=\"Gone Sans,10,-1,5,400,0,0,0,0,0\" Str=\"ab\" H=\"5\" HasBackupPath=\"1\">"
+        = "<Shape Type=\"Text\" Font=\"Gone Sans,10,-1,5,400,0,0,0,0,0\" Str=\"ab\" H=\"5\" "
+          "HasBackupPath=\"1\">"
           "<BackupPath Type=\"Path\" OpIndex=\"9\" LayerIndex=\"0\"><VertList>V0 0V4 0V4 4</VertList>"
           "<PrimList>LineClosed</PrimList><XForm>1 0 0 1 0 0</XForm></BackupPath>"
           "<XForm>1 0 0 1 20 0</XForm></Shape>";
-    const QByteArray noBackup = "<Shape Type=\"Text\" Font=\"Gone Sans\" Str=\"cd\" H=\"5\" HasBackupPath=\"0\"/>";
-    const QByteArray shx = "<Shape Type=\"Text\" Font=\"romans\" FontFlags=\"2\" Str=\"ef\" H=\"5\" HasBackupPath=\"1\"/>";
+    const QByteArray noBackup
+        = "<Shape Type=\"Text\" Font=\"Gone Sans\" Str=\"cd\" H=\"5\" HasBackupPath=\"0\"/>";
+    const QByteArray shx
+        = "<Shape Type=\"Text\" Font=\"romans\" FontFlags=\"2\" Str=\"ef\" H=\"5\" HasBackupPath=\"1\"/>";
     const QList<Shape*> read = ReadElements(p, "<Doc>" + missing + noBackup + shx + "</Doc>");
     ASSERT_EQ(read.size(), 3);
     EXPECT_EQ(ProjectLoadWarnings,
@@ -458,11 +471,15 @@ TEST_F(ShapeContentTest, AnUnusedBackupPathIsNoTargetOfOperations)
     Project q;
     const QList<Shape*> read = ReadElements(q,
         "<Doc><Shape Type=\"VirtualArray\" VArrayID=\"0\" numCols=\"2\"/>"
-        "<Shape Type=\"Path\" VArrayID=\"0\"><VertList>V0 0V4 0</VertList><PrimList>LineOpen</PrimList></Shape>"
-        "<Shape Type=\"Text\" Font=\"x\" Str=\"ab\" H=\"5\" PathID=\"4\"><BackupPath Type=\"Path\" ShapeID=\"4\""
+        "<Shape Type=\"Path\" VArrayID=\"0\"><VertList>V0 0V4 "
+        "0</VertList><PrimList>LineOpen</PrimList></Shape>"
+        "<Shape Type=\"Text\" Font=\"x\" Str=\"ab\" H=\"5\" PathID=\"4\"><BackupPath Type=\"Path\" "
+        "ShapeID=\"4\""
         " VArrayID=\"0\"><VertList>V0 0V4 0</VertList><PrimList>LineOpen</PrimList></BackupPath></Shape>"
-        "<Shape Type=\"BarCode\" Content=\"a\"><LogoPath Type=\"Group\" VArrayID=\"0\"><Children><Shape Type=\"Path\""
-        " ShapeID=\"4\"><VertList>V0 0V4 0</VertList><PrimList>LineOpen</PrimList></Shape></Children></LogoPath>"
+        "<Shape Type=\"BarCode\" Content=\"a\"><LogoPath Type=\"Group\" VArrayID=\"0\"><Children><Shape "
+        "Type=\"Path\""
+        " ShapeID=\"4\"><VertList>V0 0V4 "
+        "0</VertList><PrimList>LineOpen</PrimList></Shape></Children></LogoPath>"
         "</Shape></Doc>");
     ASSERT_EQ(read.size(), 4);
     auto* array = static_cast<ArrayShape*>(read[0]);
@@ -486,8 +503,9 @@ TEST_F(ShapeContentTest, BarCodesReadTheirOlderForms)
         { "<Shape Type=\"BarCode\" BarCodeType=\"20\" Content=\"a\" ErrorCorrection=\"2\"/>", 20, -1, 0, 0 },
         { "<Shape Type=\"BarCode\" Content=\"a\" Variable=\"1\" VariableOffset=\"5\"/>", 58, -1, 2, 5 },
         { "<Shape Type=\"BarCode\" Content=\"a\" VariableOffset=\"5\"/>", 58, -1, 0, 0 },
-        { "<Shape Type=\"BarCode\" Content=\"a\" Variable=\"1\" VariableTextEval=\"3\" VariableOffset=\"5\"/>", 58,
-            -1, 3, 5 },
+        { "<Shape Type=\"BarCode\" Content=\"a\" Variable=\"1\" VariableTextEval=\"3\" "
+          "VariableOffset=\"5\"/>",
+            58, -1, 3, 5 },
     };
     for (const Case& c : cases) {
         Project p;
@@ -522,9 +540,10 @@ TEST_F(ShapeContentTest, BarCodesReadTheirOlderForms)
 
 TEST_F(ShapeContentTest, LogoPathsAreReadOnlyInTheCompactFormat)
 {
-    const QByteArray element = "<Shape Type=\"BarCode\" Content=\"a\"><LogoPath Type=\"Path\">"
-                               "<VertList>V0 0V4 0V4 4</VertList><PrimList>LineClosed</PrimList>"
-                               "<V vx=\"0\" vy=\"0\"/><V vx=\"1\" vy=\"0\"/><P T=\"L\" p0=\"0\" p1=\"1\"/></LogoPath></Shape>";
+    const QByteArray element
+        = "<Shape Type=\"BarCode\" Content=\"a\"><LogoPath Type=\"Path\">"
+          "<VertList>V0 0V4 0V4 4</VertList><PrimList>LineClosed</PrimList>"
+          "<V vx=\"0\" vy=\"0\"/><V vx=\"1\" vy=\"0\"/><P T=\"L\" p0=\"0\" p1=\"1\"/></LogoPath></Shape>";
     for (const int version : { 0, 1 }) {
         Project p;
         const QList<Shape*> read = ReadElements(p, "<Doc>" + element + "</Doc>", version);
@@ -555,11 +574,13 @@ TEST_F(ShapeContentTest, BrailleDefaultsAndTableNames)
     // A table of the distribution, one that is not installed here, and
     // names that would reach outside the tables folder.
     for (const Case& c : { Case { "de-g2.ctb", "de-g2.ctb" }, Case { "xx-unknown.ctb", "xx-unknown.ctb" },
-             Case { "../../etc/passwd", "en-ueb-g2.ctb" }, Case { "/usr/share/liblouis/tables/de-g2.ctb", "en-ueb-g2.ctb" },
+             Case { "../../etc/passwd", "en-ueb-g2.ctb" },
+             Case { "/usr/share/liblouis/tables/de-g2.ctb", "en-ueb-g2.ctb" },
              Case { "de-g2.ctb,en-us-g1.ctb", "en-ueb-g2.ctb" } }) {
         ProjectLoadWarnings.clear();
         Project q;
-        auto* t = static_cast<BrailleShape*>(ReadOne(q, QByteArray("<Shape Type=\"Braille\" Text=\"a\" Table=\"") + c.table + "\"/>"));
+        auto* t = static_cast<BrailleShape*>(
+            ReadOne(q, QByteArray("<Shape Type=\"Braille\" Text=\"a\" Table=\"") + c.table + "\"/>"));
         ASSERT_NE(t, nullptr) << c.table;
         EXPECT_EQ(t->Table, c.kept) << c.table;
         EXPECT_EQ(ProjectLoadWarnings.size(), QByteArray(c.table) == "de-g2.ctb" ? 0 : 1) << c.table;
@@ -591,7 +612,8 @@ TEST_F(ShapeContentTest, ParametricValuesAndCounts)
     auto* star = static_cast<StarShape*>(read[2]);
     EXPECT_EQ(star->Points, 5);
     ASSERT_EQ(ProjectLoadWarnings.size(), 2);
-    EXPECT_TRUE(ProjectLoadWarnings[0].contains("'N' = '2000000000'")) << ProjectLoadWarnings[0].toStdString();
+    EXPECT_TRUE(ProjectLoadWarnings[0].contains("'N' = '2000000000'"))
+        << ProjectLoadWarnings[0].toStdString();
     EXPECT_EQ(static_cast<DualStarShape*>(read[5])->Points, 5);
     auto* dual = static_cast<DualStarShape*>(read[3]);
     EXPECT_EQ(dual->Points, 8);
@@ -605,12 +627,12 @@ TEST_F(ShapeContentTest, ParametricValuesAndCounts)
 TEST_F(ShapeContentTest, VirtualArrayParametersAndMirrorSnapshot)
 {
     const QByteArray params = " numCols=\"3\" numRows=\"2\" colSpace=\"9\"";
-    const QByteArray source
-        = "<Shape Type=\"Path\" VArrayID=\"0\"><VertList>V0 0V4 0V4 4</VertList><PrimList>LineClosed</PrimList></Shape>";
+    const QByteArray source = "<Shape Type=\"Path\" VArrayID=\"0\"><VertList>V0 0V4 0V4 "
+                              "4</VertList><PrimList>LineClosed</PrimList></Shape>";
     {
         Project p;
-        const QList<Shape*> read
-            = ReadElements(p, "<Doc><Shape Type=\"VirtualArray\" LayerIndex=\"3\"" + params + "/>" + source + "</Doc>");
+        const QList<Shape*> read = ReadElements(
+            p, "<Doc><Shape Type=\"VirtualArray\" LayerIndex=\"3\"" + params + "/>" + source + "</Doc>");
         ASSERT_EQ(read.size(), 2);
         auto* array = static_cast<ArrayShape*>(read[0]);
         // Without its number the array keeps every default and gets no sources.
@@ -623,8 +645,8 @@ TEST_F(ShapeContentTest, VirtualArrayParametersAndMirrorSnapshot)
     {
         prefs.mirrorX = true;
         Project p;
-        const QList<Shape*> read
-            = ReadElements(p, "<Doc><Shape Type=\"VirtualArray\" VArrayID=\"0\"" + params + "/>" + source + "</Doc>");
+        const QList<Shape*> read = ReadElements(
+            p, "<Doc><Shape Type=\"VirtualArray\" VArrayID=\"0\"" + params + "/>" + source + "</Doc>");
         auto* array = static_cast<ArrayShape*>(read[0]);
         EXPECT_EQ(array->Params.Columns, 3);
         EXPECT_EQ(array->Params.Rows, 2);
@@ -676,7 +698,8 @@ TEST_F(ShapeContentTest, ATextDrawnUnderOtherMirrorFlagsIsFlippedInItsOwnSpace)
 TEST_F(ShapeContentTest, TextPathReferences)
 {
     Project p;
-    const QByteArray path = "<Shape Type=\"Path\" ShapeID=\"%1\"><VertList>V0 0V40 0</VertList><PrimList>LineOpen</PrimList></Shape>";
+    const QByteArray path = "<Shape Type=\"Path\" ShapeID=\"%1\"><VertList>V0 0V40 "
+                            "0</VertList><PrimList>LineOpen</PrimList></Shape>";
     const QList<Shape*> read = ReadElements(p,
         "<Doc>" + QByteArray(path).replace("%1", "0")
             + "<Shape Type=\"Text\" Font=\"x\" Str=\"a\" H=\"5\" PathID=\"0\" ShapeID=\"1\"/>"
@@ -694,7 +717,8 @@ TEST_F(ShapeContentTest, TextPathReferences)
     EXPECT_EQ(dangling->PathLink, nullptr);
     EXPECT_EQ(static_cast<TextShape*>(read[3])->PathLink, nullptr);
     EXPECT_EQ(static_cast<TextShape*>(read[4])->PathLink, nullptr);
-    for (Shape* s : read) s->GetBounds(); // lays out without following in circles
+    for (Shape* s : read)
+        s->GetBounds(); // lays out without following in circles
 }
 
 TEST_F(ShapeContentTest, EmptyTextsAreNotWritten)

@@ -51,7 +51,8 @@ inline std::string FirstDifference(const QByteArray& a, const QByteArray& b)
     for (qsizetype i = 0; i < std::max(la.size(), lb.size()); ++i) {
         const QByteArray x = i < la.size() ? la[i] : QByteArray("<end>");
         const QByteArray y = i < lb.size() ? lb[i] : QByteArray("<end>");
-        if (x != y) return "line " + std::to_string(i + 1) + ":\n  " + x.toStdString() + "\n  " + y.toStdString();
+        if (x != y)
+            return "line " + std::to_string(i + 1) + ":\n  " + x.toStdString() + "\n  " + y.toStdString();
     }
     return {};
 }
@@ -60,6 +61,7 @@ inline QList<Shape*> PageShapes(const Project& p, int page = 0)
 {
     QList<Shape*> out;
     if (const ProjectPage* pg = p.Page(page))
-        for (MinNode* n = pg->shapes.head; n; n = n->next) out.append(static_cast<Shape*>(n));
+        for (MinNode* n = pg->shapes.head; n; n = n->next)
+            out.append(static_cast<Shape*>(n));
     return out;
 }

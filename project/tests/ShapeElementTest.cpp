@@ -2,9 +2,9 @@
 #include "project/Project.h"
 #include "project/XmlPullReader.h"
 #include "project/XmlValues.h"
+#include "project/tests/ProjectTestSupport.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
-#include "project/tests/ProjectTestSupport.h"
 #include "shapes/tests/ShapeTestSupport.h"
 
 #include <QXmlStreamReader>
@@ -23,10 +23,7 @@ protected:
         layers[5].type = 2; // a tool layer
         ProjectLoadWarnings.clear();
     }
-    void TearDown() override
-    {
-        RegistryFixture::TearDown();
-    }
+    void TearDown() override { RegistryFixture::TearDown(); }
 
     QByteArray Write(const QList<Shape*>& shapes, int version = 1)
     {
@@ -36,7 +33,8 @@ protected:
         w.writeStartElement("Doc");
         project.BeginShapeWrite();
         project.PrepareGeometryForWrite();
-        for (Shape* s : shapes) project.WriteShape(s, w, "Shape", version, true);
+        for (Shape* s : shapes)
+            project.WriteShape(s, w, "Shape", version, true);
         w.writeEndElement();
         return out;
     }
@@ -113,7 +111,8 @@ TEST_F(ShapeElementTest, GroupsAndPathsRoundTripToTheSameBytes)
             QXmlStreamWriter w(&again);
             w.setAutoFormatting(true);
             w.writeStartElement("Doc");
-            for (Shape* s : read) second.WriteShape(s, w, "Shape", version, true);
+            for (Shape* s : read)
+                second.WriteShape(s, w, "Shape", version, true);
             w.writeEndElement();
         }
         EXPECT_EQ(again, first) << "version " << version;
@@ -130,9 +129,9 @@ TEST_F(ShapeElementTest, AttributeEdgeCases)
         int opIndex;
     };
     const Case cases[] = {
-        { "LayerIndex=\"-5\"", 0, -1 },   { "LayerIndex=\"30\"", 30, -1 },
-        { "LayerIndex=\"32\"", 30, -1 },  { "LayerIndex=\"33\"", 31, -1 },
-        { "CutIndex=\"4\" LayerIndex=\"9\"", 4, -1 }, { "LayerIndex=\"x\" OpIndex=\"3\"", 0, 3 },
+        { "LayerIndex=\"-5\"", 0, -1 }, { "LayerIndex=\"30\"", 30, -1 }, { "LayerIndex=\"32\"", 30, -1 },
+        { "LayerIndex=\"33\"", 31, -1 }, { "CutIndex=\"4\" LayerIndex=\"9\"", 4, -1 },
+        { "LayerIndex=\"x\" OpIndex=\"3\"", 0, 3 },
         { "LayerIndex=\"5\" OpIndex=\"3\"", 5, -1 }, // tool layer: never a target
     };
     for (const Case& c : cases) {
@@ -149,14 +148,15 @@ TEST_F(ShapeElementTest, AttributeEdgeCases)
 
 TEST_F(ShapeElementTest, UnusableElementsAreDroppedWithWarnings)
 {
-    const QByteArray xml = "<Doc>\n"
-                           "<Shape Type=\"Sprocket\"><X/></Shape>\n"
-                           "<Shape Type=\"Path\"><VertList>V0 0</VertList><PrimList>LineOpen</PrimList></Shape>\n"
-                           "<Shape><XForm>2 0 0 2</XForm><Tabs>1,2 3,4 5 6,7,8 </Tabs></Shape>\n"
-                           "<Shape Type=\"Group\"><Children><Shape Type=\"Nope\"/>"
-                           "<Shape Type=\"Path\"><VertList>V0 0V1 1</VertList><PrimList>LineOpen</PrimList></Shape>"
-                           "</Children></Shape>\n"
-                           "</Doc>";
+    const QByteArray xml
+        = "<Doc>\n"
+          "<Shape Type=\"Sprocket\"><X/></Shape>\n"
+          "<Shape Type=\"Path\"><VertList>V0 0</VertList><PrimList>LineOpen</PrimList></Shape>\n"
+          "<Shape><XForm>2 0 0 2</XForm><Tabs>1,2 3,4 5 6,7,8 </Tabs></Shape>\n"
+          "<Shape Type=\"Group\"><Children><Shape Type=\"Nope\"/>"
+          "<Shape Type=\"Path\"><VertList>V0 0V1 1</VertList><PrimList>LineOpen</PrimList></Shape>"
+          "</Children></Shape>\n"
+          "</Doc>";
     Project p;
     const QList<Shape*> read = Read(p, xml);
     ASSERT_EQ(read.size(), 2);
@@ -173,9 +173,10 @@ TEST_F(ShapeElementTest, UnusableElementsAreDroppedWithWarnings)
 
 TEST_F(ShapeElementTest, TruncatedElementKeepsWhatWasReadAndReportsTheError)
 {
-    const QByteArray xml = "<Doc><Shape Type=\"Group\"><Children>"
-                           "<Shape Type=\"Path\"><VertList>V0 0V1 1</VertList><PrimList>LineOpen</PrimList></Shape>"
-                           "<Shape Type=\"Path\"><VertList>V0 0V";
+    const QByteArray xml
+        = "<Doc><Shape Type=\"Group\"><Children>"
+          "<Shape Type=\"Path\"><VertList>V0 0V1 1</VertList><PrimList>LineOpen</PrimList></Shape>"
+          "<Shape Type=\"Path\"><VertList>V0 0V";
     Project p;
     const QList<Shape*> read = Read(p, xml);
     ASSERT_EQ(read.size(), 1);

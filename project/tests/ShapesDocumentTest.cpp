@@ -127,11 +127,13 @@ TEST_F(ShapesDocumentTest, CopyAndPasteCarriesShapesBetweenTwoProjects)
     auto* empty = new PathShape;
     empty->SetLayer(&layers[0]);
     const QList<Shape*> selection { path, text, bitmap, twin, group, source0, array, empty };
-    for (Shape* s : selection) source.AddShape(s, true);
+    for (Shape* s : selection)
+        source.AddShape(s, true);
 
     const QByteArray bytes = ShapeListBytes(source, selection);
-    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuenmarkShapes FormatVersion=\"1\""
-                                 " MirrorX=\"False\" MirrorY=\"False\">"))
+    EXPECT_TRUE(
+        bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QuenmarkShapes FormatVersion=\"1\""
+                         " MirrorX=\"False\" MirrorY=\"False\">"))
         << bytes.left(200).constData();
     // Written in full: the empty path too, although a project leaves it out.
     EXPECT_EQ(bytes.count("Type=\"Path\""), 5);
@@ -225,8 +227,9 @@ TEST_F(ShapesDocumentTest, RootsAndHeaders)
 
     // Malformed XML after the root keeps what was read before it.
     Project cut;
-    const QByteArray broken = "<QuenmarkShapes FormatVersion=\"1\"><Shape Type=\"Path\"><VertList>V0 0V1 1</VertList>"
-                              "<PrimList>LineOpen</PrimList></Shape><Shape Type=\"Path\"><VertList>V0";
+    const QByteArray broken
+        = "<QuenmarkShapes FormatVersion=\"1\"><Shape Type=\"Path\"><VertList>V0 0V1 1</VertList>"
+          "<PrimList>LineOpen</PrimList></Shape><Shape Type=\"Path\"><VertList>V0";
     ASSERT_TRUE(ReadList(cut, broken));
     EXPECT_EQ(PageShapes(cut).size(), 1);
     EXPECT_FALSE(ProjectLoadWarnings.isEmpty());

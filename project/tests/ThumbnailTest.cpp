@@ -223,8 +223,8 @@ TEST_F(ThumbnailTest, SavedProjectCarriesTheCurrentPageThumbnail)
     ASSERT_TRUE(r.readNextStartElement());
     ASSERT_TRUE(r.readNextStartElement());
     ASSERT_EQ(r.name(), u"Thumbnail");
-    const QImage saved
-        = Decode(QByteArray::fromBase64(r.attributes().value("Source").toLatin1(), QByteArray::AbortOnBase64DecodingErrors));
+    const QImage saved = Decode(QByteArray::fromBase64(
+        r.attributes().value("Source").toLatin1(), QByteArray::AbortOnBase64DecodingErrors));
     EXPECT_EQ(saved.size(), QSize(256, 256));
     EXPECT_NEAR(PixelsOf(saved).height(), 254, 2);
 }

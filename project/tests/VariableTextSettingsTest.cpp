@@ -1,5 +1,5 @@
-#include "core/AppContext.h"
 #include "core/VariableTextSettings.h"
+#include "core/AppContext.h"
 #include "project/CsvRecords.h"
 #include "project/Project.h"
 #include "project/XmlValues.h"
@@ -43,7 +43,10 @@ protected:
         f.write(content);
         return path;
     }
-    static QList<QStringList> Table(std::initializer_list<QStringList> rows) { return QList<QStringList>(rows); }
+    static QList<QStringList> Table(std::initializer_list<QStringList> rows)
+    {
+        return QList<QStringList>(rows);
+    }
 
     QTemporaryDir dir;
     VariableTextSettings& vt = GlobalVariableText;
@@ -107,7 +110,8 @@ TEST(VariableTextCounter, RetreatWrapsToTheTopOfTheRange)
         v.increment = c.increment;
         v.current = c.current;
         v.Retreat();
-        EXPECT_EQ(v.current, c.expected) << c.start << ".." << c.end << " by " << c.increment << " from " << c.current;
+        EXPECT_EQ(v.current, c.expected)
+            << c.start << ".." << c.end << " by " << c.increment << " from " << c.current;
     }
 }
 
@@ -159,7 +163,8 @@ TEST(CsvRecords, RecordsEndAtLineBreaksOutsideQuotes)
         { "a,\"\"\nb", { "a,\"\"", "b" } },
         { "\"open\nto the end", { "\"open\nto the end" } },
     };
-    for (const Case& c : cases) EXPECT_EQ(SplitCsvRecords(QString::fromUtf8(c.text)), c.records) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitCsvRecords(QString::fromUtf8(c.text)), c.records) << c.text;
 }
 
 TEST(CsvRecords, FieldsSplitAtCommasOutsideQuotes)
@@ -186,7 +191,8 @@ TEST(CsvRecords, FieldsSplitAtCommasOutsideQuotes)
         { "a,\"\"", { "a", "" } },
         { "\"\"", { "" } },
     };
-    for (const Case& c : cases) EXPECT_EQ(SplitCsvFields(QString::fromUtf8(c.record)), c.fields) << c.record;
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitCsvFields(QString::fromUtf8(c.record)), c.fields) << c.record;
 }
 
 TEST_F(VariableTextTest, LoadWithResetTakesTheWholeTable)
@@ -205,7 +211,8 @@ TEST_F(VariableTextTest, LoadWithResetTakesTheWholeTable)
 
 TEST_F(VariableTextTest, QuotedLineBreakStaysInsideItsField)
 {
-    const QString path = WriteFile("addr.csv", "name,address\r\nAnn,\"1 Main St\r\nSpringfield\"\r\nBob,\"x, y\"\n");
+    const QString path
+        = WriteFile("addr.csv", "name,address\r\nAnn,\"1 Main St\r\nSpringfield\"\r\nBob,\"x, y\"\n");
     ASSERT_EQ(vt.LoadCsvFile(path, true), VariableTextSettings::CsvLoaded);
     ASSERT_EQ(vt.rows.size(), 3);
     EXPECT_EQ(vt.CsvField(1, 0), "Ann");
@@ -221,7 +228,8 @@ TEST_F(VariableTextTest, BadFilesKeepTheRowsLoadedBefore)
     const QList<QStringList> before = vt.rows;
     vt.current = 1;
 
-    EXPECT_EQ(vt.LoadCsvFile(WriteFile("ragged.csv", "a,b\nc,d,e\nf,g\n"), true), VariableTextSettings::CsvBadFormat);
+    EXPECT_EQ(vt.LoadCsvFile(WriteFile("ragged.csv", "a,b\nc,d,e\nf,g\n"), true),
+        VariableTextSettings::CsvBadFormat);
     EXPECT_EQ(vt.rows, before);
     EXPECT_EQ(vt.recordCount, 1); // records before the offending one
     EXPECT_EQ(std::tie(vt.start, vt.end, vt.current), std::tuple(0, 1, 1));
@@ -266,7 +274,7 @@ TEST_F(VariableTextTest, OnlyRegularFilesWithinTheLimitAreRead)
         { huge, VariableTextSettings::CsvNotFound, "larger than 64 MB" },
         { dir.filePath("missing.csv"), VariableTextSettings::CsvNotFound, "No such file or directory" },
         { WriteFile("ragged.csv", "a,b\nc,d,e\n"), VariableTextSettings::CsvBadFormat,
-          "record 2 has 3 fields where the records before it have 2" },
+            "record 2 has 3 fields where the records before it have 2" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(vt.LoadCsvFile(c.path, true), c.result) << c.path.toStdString();
@@ -279,8 +287,9 @@ TEST_F(VariableTextTest, OnlyRegularFilesWithinTheLimitAreRead)
 
 TEST_F(VariableTextTest, ProjectLoadNamesWhyTheMergeFileWasNotRead)
 {
-    const QByteArray doc = "<QuenmarkProject AppVersion=\"1.0.0\"><VariableText>"
-                           "<Filename Value=\"/dev/zero\"/></VariableText><Notes Notes=\"kept\"/></QuenmarkProject>";
+    const QByteArray doc
+        = "<QuenmarkProject AppVersion=\"1.0.0\"><VariableText>"
+          "<Filename Value=\"/dev/zero\"/></VariableText><Notes Notes=\"kept\"/></QuenmarkProject>";
     Project project;
     QBuffer in;
     in.setData(doc);
@@ -386,8 +395,9 @@ TEST_F(VariableTextTest, ElementRoundTripsInItsOrder)
 TEST_F(VariableTextTest, ElementWithBadValuesWarnsAndKeepsTheRest)
 {
     VariableTextSettings v;
-    const QByteArray bytes = "<VariableText><Start Value=\"x\"/><End Value=\"50\"><Nested/></End>"
-                             "<Other Value=\"1\"/><AutoAdvance Value=\"maybe\"/><Increment Value=\"5\"/></VariableText>";
+    const QByteArray bytes
+        = "<VariableText><Start Value=\"x\"/><End Value=\"50\"><Nested/></End>"
+          "<Other Value=\"1\"/><AutoAdvance Value=\"maybe\"/><Increment Value=\"5\"/></VariableText>";
     EXPECT_TRUE(ReadElement(v, bytes));
     EXPECT_EQ(std::tie(v.start, v.end, v.increment), std::tuple(0, 50, 5));
     EXPECT_FALSE(v.autoAdvance);
@@ -413,7 +423,8 @@ TEST_F(VariableTextTest, ProjectLoadReportsAMissingMergeFileAndKeepsLoading)
     QBuffer b(&doc);
     b.open(QIODevice::ReadOnly);
     EXPECT_TRUE(project.Load(&b));
-    EXPECT_EQ(ProjectLoadWarnings, QStringList("Could not load CSV file /gone/data.csv: No such file or directory"));
+    EXPECT_EQ(ProjectLoadWarnings,
+        QStringList("Could not load CSV file /gone/data.csv: No such file or directory"));
     EXPECT_EQ(vt.current, 4);
     EXPECT_EQ(vt.fileName, "/gone/data.csv");
     EXPECT_EQ(project.CountPageShapes(), 1);

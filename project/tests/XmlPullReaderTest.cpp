@@ -10,7 +10,8 @@ namespace {
 
 QByteArray encoded(const char* utf8, QStringConverter::Encoding encoding, bool bom)
 {
-    QStringEncoder encoder(encoding, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    QStringEncoder encoder(
+        encoding, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
     return encoder.encode(QString::fromUtf8(utf8));
 }
 
@@ -25,7 +26,8 @@ TEST(XmlPullReaderTest, GivesTheLoadersWhatQtsReaderGives)
         "<A v\x01w=\"ab\">\x7F</A>",
         "<?xml version=\"1.0\" standalone=\"yes\"?><A/>",
         // References: the five entities, decimal and hex character references, in text and values.
-        "<A v=\"&lt;&gt;&amp;&apos;&quot; &#65;&#x42;&#x20AC;&#128512;\">&lt;b&gt; &amp; &#x263A; &quot;q&quot;</A>",
+        "<A v=\"&lt;&gt;&amp;&apos;&quot; &#65;&#x42;&#x20AC;&#128512;\">&lt;b&gt; &amp; &#x263A; "
+        "&quot;q&quot;</A>",
         // White space in values becomes blanks, but not when given by reference.
         "<A v=\"a\tb\nc\r\nd&#10;e&#9;f\"/>",
         "<A>line\r\nnext\rlast</A>",
@@ -35,8 +37,10 @@ TEST(XmlPullReaderTest, GivesTheLoadersWhatQtsReaderGives)
         "\xEF\xBB\xBF<?xml version=\"1.0\"?><A n=\"\xC3\xA9t\xC3\xA9\">\xE2\x82\xAC \xF0\x9F\x98\x80</A>",
         "<A\xC3\xA9 b\xC3\xA9=\"1\">x</A\xC3\xA9>",
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><A n=\"caf\xE9\">\xE9t\xE9</A>",
-        encoded("<?xml version=\"1.0\" encoding=\"UTF-16\"?><A n=\"\xC3\xA9\">\xE2\x82\xAC</A>", QStringConverter::Utf16LE, true),
-        encoded("<?xml version=\"1.0\" encoding=\"UTF-16\"?><A n=\"\xC3\xA9\">\xE2\x82\xAC</A>", QStringConverter::Utf16BE, true),
+        encoded("<?xml version=\"1.0\" encoding=\"UTF-16\"?><A n=\"\xC3\xA9\">\xE2\x82\xAC</A>",
+            QStringConverter::Utf16LE, true),
+        encoded("<?xml version=\"1.0\" encoding=\"UTF-16\"?><A n=\"\xC3\xA9\">\xE2\x82\xAC</A>",
+            QStringConverter::Utf16BE, true),
         encoded("<A>x</A>", QStringConverter::Utf16LE, false),
         "<A>" + QByteArray(70000, 'x') + "</A>",
     };
@@ -84,32 +88,41 @@ TEST(XmlPullReaderTest, RefusesWhatIsNotWellFormedAtTheFaultsPlace)
         { "<?xml version=\"1.0\" encoding=\"UTF-8x?>\n<A/>", "Premature end of document.", 2, 4 },
         { "<?xml version=\"1.0\" standalone=\"maybe\"?><A/>", "Standalone accepts only yes or no.", 1, 31 },
         { "<?xml version=\"1.0\" colour=\"red\"?><A/>", "Invalid attribute in XML declaration.", 1, 27 },
-        { "<?xmlversion=\"1.0\"?><A/>", "Expected white space or '?>' after the processing instruction's name.", 1, 12 },
+        { "<?xmlversion=\"1.0\"?><A/>",
+            "Expected white space or '?>' after the processing instruction's name.", 1, 12 },
         { "<A>\rx\r\n<B></C></A>", "Opening and ending tag mismatch: 'B' ended by 'C'.", 3, 3 },
         { "<A>\xC3\x28</A>", "Encountered incorrectly encoded content.", 1, 3 },
         { "<A>\xED\xA0\x80</A>", "Encountered incorrectly encoded content.", 1, 3 },
         { "text<A/>", "Start tag expected.", 1, 0 },
         { "<A><?xml version=\"1.0\"?></A>", "XML declaration not at start of document.", 1, 3 },
         { "<A><!-- open</A>", "Premature end of document.", 1, 16 },
-        { "<?xml version=\"1.0\" encoding=\"no-such-set\"?><A/>", "Encoding no-such-set is unsupported", 1, 0 },
+        { "<?xml version=\"1.0\" encoding=\"no-such-set\"?><A/>", "Encoding no-such-set is unsupported", 1,
+            0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.document);
         XmlPullReader r { QByteArray(c.document) };
-        while (!r.atEnd()) r.readNext();
+        while (!r.atEnd())
+            r.readNext();
         ASSERT_TRUE(r.hasError());
         EXPECT_EQ(r.errorString().toStdString(), c.message);
         EXPECT_EQ(r.lineNumber(), c.line);
         EXPECT_EQ(r.columnNumber(), c.column);
         EXPECT_EQ(r.errorWithPosition().toStdString(),
-                  QStringLiteral("line %1, column %2: %3").arg(c.line).arg(c.column + 1).arg(c.message).toStdString());
+            QStringLiteral("line %1, column %2: %3")
+                .arg(c.line)
+                .arg(c.column + 1)
+                .arg(c.message)
+                .toStdString());
         // Qt's reader refuses each of them too.
         QXmlStreamReader qt { QByteArray(c.document) };
-        while (!qt.atEnd()) qt.readNext();
+        while (!qt.atEnd())
+            qt.readNext();
         EXPECT_TRUE(qt.hasError());
     }
     XmlPullReader zero { QByteArray("<A>\0</A>", 8) };
-    while (!zero.atEnd()) zero.readNext();
+    while (!zero.atEnd())
+        zero.readNext();
     EXPECT_EQ(zero.errorWithPosition(), QStringLiteral("line 1, column 4: Invalid XML character."));
 }
 
@@ -117,8 +130,8 @@ TEST(XmlPullReaderTest, NumbersConvertAsQStringConvertsThem)
 {
     const char* texts[] = { "0", "12", "-7", "+7", " 42 ", "\t5\n", "2147483647", "2147483648", "-2147483648",
         "-2147483649", "1.5", "1e3", "-0", "+-1", "--1", "", " ", "12a", "0x10", "1,5", ".5", "5.", "-.5e-2",
-        "3.4028235e38", "3.5e38", "1e-50", "1e-320", "1e-400", "1e400", "1.4e-45", "inf", "-inf", "nan", "infinity", "0.1", "16777217",
-        "0.30000001192092896", "1.00000005960464477539", "007", "1 2" };
+        "3.4028235e38", "3.5e38", "1e-50", "1e-320", "1e-400", "1e400", "1.4e-45", "inf", "-inf", "nan",
+        "infinity", "0.1", "16777217", "0.30000001192092896", "1.00000005960464477539", "007", "1 2" };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         const XmlView view(text, qsizetype(std::strlen(text)));
@@ -201,14 +214,17 @@ TEST(XmlPullReaderTest, AttributesOutliveTheirTagAndSkippingKeepsTheNesting)
 
 TEST(XmlPullReaderTest, QtsReaderTakesOneElementWithTheDocumentsLines)
 {
-    XmlPullReader r(QByteArray("<R>\n<A/>\n<B k=\"v\">\n<C>t</C>\n</B>\n<D><X/></D>\n\n\n<E n=\"2\"/><F/>\n</R>"));
+    XmlPullReader r(
+        QByteArray("<R>\n<A/>\n<B k=\"v\">\n<C>t</C>\n</B>\n<D><X/></D>\n\n\n<E n=\"2\"/><F/>\n</R>"));
     r.readNextStartElement();
     r.readNextStartElement();
     ASSERT_TRUE(r.readNextStartElement() || r.readNextStartElement());
     ASSERT_EQ(r.name(), u"B");
     QString seen;
     const bool answer = r.readWithQtReader([&](QXmlStreamReader& q) {
-        seen = QStringLiteral("%1 %2 %3").arg(q.name().toString(), q.attributes().value(QLatin1String("k")).toString()).arg(q.lineNumber());
+        seen = QStringLiteral("%1 %2 %3")
+                   .arg(q.name().toString(), q.attributes().value(QLatin1String("k")).toString())
+                   .arg(q.lineNumber());
         q.readNextStartElement();
         seen += QStringLiteral(" %1@%2").arg(q.readElementText()).arg(q.lineNumber());
         q.skipCurrentElement();
@@ -225,7 +241,9 @@ TEST(XmlPullReaderTest, QtsReaderTakesOneElementWithTheDocumentsLines)
     EXPECT_EQ(r.name(), u"D");
     ASSERT_TRUE(r.readNextStartElement());
     EXPECT_TRUE(r.readWithQtReader([&](QXmlStreamReader& q) {
-        seen = QStringLiteral("%1 %2 %3").arg(q.name().toString(), q.attributes().value(QLatin1String("n")).toString()).arg(q.lineNumber());
+        seen = QStringLiteral("%1 %2 %3")
+                   .arg(q.name().toString(), q.attributes().value(QLatin1String("n")).toString())
+                   .arg(q.lineNumber());
         return true;
     }));
     EXPECT_EQ(seen, QStringLiteral("E 2 9"));

@@ -54,7 +54,8 @@ inline QString QtReaderAccount(const QByteArray& bytes)
 {
     struct
     {
-        QXmlStreamReader::TokenType characters = QXmlStreamReader::Characters, start = QXmlStreamReader::StartElement,
+        QXmlStreamReader::TokenType characters = QXmlStreamReader::Characters,
+                                    start = QXmlStreamReader::StartElement,
                                     end = QXmlStreamReader::EndElement, comment = QXmlStreamReader::Comment,
                                     instruction = QXmlStreamReader::ProcessingInstruction;
         QString target(QXmlStreamReader& r) const { return r.processingInstructionTarget().toString(); }
@@ -86,7 +87,8 @@ public:
     QList<Attribute> attributes() const
     {
         QList<Attribute> out;
-        for (const XmlAttribute& a : r.attributes()) out.append(Attribute { a.name, a.value });
+        for (const XmlAttribute& a : r.attributes())
+            out.append(Attribute { a.name, a.value });
         return out;
     }
     XmlPullReader r;
@@ -140,7 +142,8 @@ inline void ExpectReadLikeQt(const QByteArray& bytes)
     // A damaged document is refused by both; how far each got is no concern.
     const bool oursFailed = ours.endsWith(QStringLiteral("error\n"));
     const bool qtFailed = qt.endsWith(QStringLiteral("error\n"));
-    EXPECT_EQ(oursFailed, qtFailed) << ours.right(300).toStdString() << "\n--- Qt:\n" << qt.right(300).toStdString();
+    EXPECT_EQ(oursFailed, qtFailed) << ours.right(300).toStdString() << "\n--- Qt:\n"
+                                    << qt.right(300).toStdString();
     if (!oursFailed && !qtFailed) {
         EXPECT_EQ(ours.toStdString(), qt.toStdString());
         ExpectValuesConvertAsQt(bytes);

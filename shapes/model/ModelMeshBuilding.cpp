@@ -60,13 +60,15 @@ bool IsDegenerateTriangle(const Point3& a, const Point3& b, const Point3& c)
 void ModelShape::RebuildVertexIndex(qsizetype vertices)
 {
     size_t slotCount = 16;
-    while (slotCount < size_t(vertices) * 2) slotCount *= 2;
+    while (slotCount < size_t(vertices) * 2)
+        slotCount *= 2;
     vertexSlots.assign(slotCount, -1);
     const size_t mask = slotCount - 1;
     for (qsizetype v = 0; v < Vertices.size(); ++v) {
         size_t i = PositionHash(Vertices[v]) & mask;
         // Of equal positions the last one listed is the one found.
-        while (vertexSlots[i] >= 0 && !(Vertices[vertexSlots[i]] == Vertices[v])) i = (i + 1) & mask;
+        while (vertexSlots[i] >= 0 && !(Vertices[vertexSlots[i]] == Vertices[v]))
+            i = (i + 1) & mask;
         vertexSlots[i] = int32_t(v);
     }
     indexedVertices = Vertices.size();

@@ -135,7 +135,8 @@ bool EllipseShape::AddCornerSnaps(const Point2& p, float tolerance, SnapList& li
     }
     if (!(modeBits & SnapNoMidpoints)) {
         const float c = std::cos(0.7853982f);
-        const Point2 diag[4] = { { -c * Rx, -c * Ry }, { -c * Rx, c * Ry }, { c * Rx, c * Ry }, { c * Rx, -c * Ry } };
+        const Point2 diag[4]
+            = { { -c * Rx, -c * Ry }, { -c * Rx, c * Ry }, { c * Rx, c * Ry }, { c * Rx, -c * Ry } };
         for (const Point2& q : diag)
             added |= AddSnapIfNear(list, p, W.Map(q), tolerance, SnapPoint::Midpoint);
     }

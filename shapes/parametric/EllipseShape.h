@@ -25,5 +25,5 @@ protected:
 
 // Nearest points on the current outline (not rebuilt): Beziers always, lines
 // only when withLines.
-void AddCurveNearestSnaps(Shape* shape, PathShape* outline, const Point2& p, float tolerance, SnapList& list,
-    bool withLines);
+void AddCurveNearestSnaps(
+    Shape* shape, PathShape* outline, const Point2& p, float tolerance, SnapList& list, bool withLines);

@@ -35,7 +35,8 @@ bool RectShape::OwnPropertyInfo(int id, PropertyInfo& out) const
 {
     if (id != 4) return false;
     out.name = QCoreApplication::translate("RectangleShape", "Corner Radius");
-    out.description = QCoreApplication::translate("RectangleShape", "Sets the radius for curved corners on a rectangle");
+    out.description
+        = QCoreApplication::translate("RectangleShape", "Sets the radius for curved corners on a rectangle");
     out.kind = PropertyInfo::Length;
     out.minimum.f = -FLT_MAX;
     out.maximum.f = FLT_MAX;
@@ -54,9 +55,12 @@ bool RectShape::SetOwnFloat(int id, float value)
 {
     if (id != 4) return false;
     // Never larger than half the shorter side at the moment it is set.
-    if (value > 0.0f) CornerRadius = std::min({ value, Rx, Ry });
-    else if (value < 0.0f) CornerRadius = -std::min({ -value, Rx, Ry });
-    else CornerRadius = 0.0f;
+    if (value > 0.0f)
+        CornerRadius = std::min({ value, Rx, Ry });
+    else if (value < 0.0f)
+        CornerRadius = -std::min({ -value, Rx, Ry });
+    else
+        CornerRadius = 0.0f;
     return true;
 }
 

@@ -9,8 +9,8 @@
 #include <QCoreApplication>
 #include <cfloat>
 
-bool AddSnapIfNear(SnapList& list, const Point2& p, const Point2& q, float tolerance, int kind, int index,
-    Shape* shape)
+bool AddSnapIfNear(
+    SnapList& list, const Point2& p, const Point2& q, float tolerance, int kind, int index, Shape* shape)
 {
     if ((q - p).LengthSquared() >= tolerance * tolerance) return false;
     SnapPoint s;
@@ -85,18 +85,24 @@ bool SizedShape::GetPropertyInfo(int id, PropertyInfo& out) const
 bool SizedShape::GetFloatProperty(int id, float& value) const
 {
     if (id < 2) return Shape::GetFloatProperty(id, value);
-    if (id == 2) value = 2.0f * Rx;
-    else if (id == 3) value = 2.0f * Ry;
-    else return GetOwnFloat(id, value);
+    if (id == 2)
+        value = 2.0f * Rx;
+    else if (id == 3)
+        value = 2.0f * Ry;
+    else
+        return GetOwnFloat(id, value);
     return true;
 }
 
 bool SizedShape::SetFloatProperty(int id, float value)
 {
     if (id < 2) return Shape::SetFloatProperty(id, value);
-    if (id == 2) Rx = value * 0.5f;
-    else if (id == 3) Ry = value * 0.5f;
-    else if (!SetOwnFloat(id, value)) return false;
+    if (id == 2)
+        Rx = value * 0.5f;
+    else if (id == 3)
+        Ry = value * 0.5f;
+    else if (!SetOwnFloat(id, value))
+        return false;
     NotifyDependents();
     PropertyChanged();
     return true;
@@ -126,7 +132,8 @@ void SizedShape::BoundsFromOutline()
     path->Transform = GetWorldTransform();
     path->UpdateBounds(path->Flags);
     path->Flags &= uint16_t(~(BoundsDirty | HullBoundsDirty));
-    if (path->verts().isEmpty()) path->Bounds = path->HullBounds = Rect2::FromPoint(path->Transform.Map(Point2()));
+    if (path->verts().isEmpty())
+        path->Bounds = path->HullBounds = Rect2::FromPoint(path->Transform.Map(Point2()));
     Bounds = path->Bounds;
     HullBounds = path->HullBounds;
 }

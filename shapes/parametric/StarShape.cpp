@@ -106,17 +106,23 @@ bool StarShape::OwnPropertyInfo(int id, PropertyInfo& out) const
 
 bool StarShape::GetOwnFloat(int id, float& value) const
 {
-    if (id == 5) value = Bulge;
-    else if (id == 6) value = Ratio;
-    else return false;
+    if (id == 5)
+        value = Bulge;
+    else if (id == 6)
+        value = Ratio;
+    else
+        return false;
     return true;
 }
 
 bool StarShape::SetOwnFloat(int id, float value)
 {
-    if (id == 5) Bulge = value;
-    else if (id == 6) Ratio = value;
-    else return false;
+    if (id == 5)
+        Bulge = value;
+    else if (id == 6)
+        Ratio = value;
+    else
+        return false;
     return true;
 }
 

@@ -65,7 +65,9 @@ TEST(ArcFitting, RunsThatDoNotFitStayLines)
     };
     Case cases[] = {
         { "midpoints 0.048 inside", Polygon(32, 10, 0, 6.2831855f, true), 0.01f },
-        { "collinear", std::unique_ptr<PathShape>(MakePolyline({ { 0, 0 }, { 1, 0 }, { 2, 0 }, { 3, 0 } }, false)), 0.1f },
+        { "collinear",
+            std::unique_ptr<PathShape>(MakePolyline({ { 0, 0 }, { 1, 0 }, { 2, 0 }, { 3, 0 } }, false)),
+            0.1f },
         { "radius 6000", Polygon(8, 6000, 0, 0.01f, false), 0.5f },
         { "two primitives", Polygon(2, 10, 0, 1, false), 0.1f },
     };

@@ -17,14 +17,13 @@ struct ArrayParamsFixture : testing::Test
         text = std::make_unique<TextShape>();
         params.Columns = 3;
         params.Rows = 2;
-        params.ArraySources = {square.get(), text.get()};
+        params.ArraySources = { square.get(), text.get() };
     }
     QList<int> TextOffsets() const
     {
         QList<int> offsets;
         for (Shape* copy : params.MaterializedCopies)
-            if (copy->GetType() == ShapeType::Text)
-                offsets << static_cast<TextShape*>(copy)->VariableOffset;
+            if (copy->GetType() == ShapeType::Text) offsets << static_cast<TextShape*>(copy)->VariableOffset;
         return offsets;
     }
 
@@ -46,24 +45,24 @@ TEST_F(ArrayParamsFixture, CopiesEveryCellButTheFirstRowByRow)
 {
     ASSERT_TRUE(params.Materialize());
     ASSERT_EQ(params.MaterializedCopies.size(), 10);
-    const QList<std::pair<int, int>> cells = {{0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}};
+    const QList<std::pair<int, int>> cells = { { 0, 1 }, { 0, 2 }, { 1, 0 }, { 1, 1 }, { 1, 2 } };
     for (int i = 0; i < cells.size(); ++i) {
         const Matrix2& expected = params.CopyTransforms[cells[i].first][cells[i].second];
         const Matrix2& placed = params.MaterializedCopies[2 * i]->Transform;
         EXPECT_FLOAT_EQ(placed.dx, expected.dx) << i;
         EXPECT_FLOAT_EQ(placed.dy, expected.dy) << i;
     }
-    EXPECT_EQ(TextOffsets(), (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(TextOffsets(), (QList<int> { 1, 2, 3, 4, 5 }));
 }
 
 TEST_F(ArrayParamsFixture, VariableTextOffsetsStepByTheIncrement)
 {
     params.IncAmount = 5;
     ASSERT_TRUE(params.Materialize());
-    EXPECT_EQ(TextOffsets(), (QList<int>{5, 10, 15, 20, 25}));
+    EXPECT_EQ(TextOffsets(), (QList<int> { 5, 10, 15, 20, 25 }));
     params.IncVariableText = false;
     ASSERT_TRUE(params.Materialize());
-    EXPECT_EQ(TextOffsets(), (QList<int>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(TextOffsets(), (QList<int> { 0, 0, 0, 0, 0 }));
 }
 
 TEST_F(ArrayParamsFixture, SelectedOnlyCopiesTheSelectedSourcesAndStillCountsCells)
@@ -71,7 +70,7 @@ TEST_F(ArrayParamsFixture, SelectedOnlyCopiesTheSelectedSourcesAndStillCountsCel
     text->SetFlag(Shape::Selected, true);
     ASSERT_TRUE(params.Materialize(true));
     EXPECT_EQ(params.MaterializedCopies.size(), 5);
-    EXPECT_EQ(TextOffsets(), (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(TextOffsets(), (QList<int> { 1, 2, 3, 4, 5 }));
 
     text->SetFlag(Shape::Selected, false);
     EXPECT_TRUE(params.Materialize(true));
@@ -115,12 +114,12 @@ TEST_F(ArrayParamsFixture, ACopyTakesTheSettingsButNotTheListsAndUsesTheCallback
 
     // Assigning over parameters that had lists of their own empties them.
     ArrayParams assigned;
-    assigned.ArraySources = {square.get()};
+    assigned.ArraySources = { square.get() };
     assigned = params;
     EXPECT_TRUE(assigned.ArraySources.isEmpty());
     EXPECT_TRUE(assigned.UseCopyCallback);
 
-    copy.ArraySources = {square.get()};
+    copy.ArraySources = { square.get() };
     ASSERT_TRUE(copy.Materialize());
     EXPECT_EQ(callback.sources.size(), 5);
 }

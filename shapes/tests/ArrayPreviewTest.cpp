@@ -66,8 +66,11 @@ TEST_F(LayoutFixture, OnlyAGridWithCopiesAndSourcesBuilds)
         bool withSources, builds;
     };
     const Case cases[] = {
-        { 1, 1, true, false }, { 3, 2, false, false }, { 1, 4, true, true },
-        { 4, 1, true, true },  { 0, 0, true, false },
+        { 1, 1, true, false },
+        { 3, 2, false, false },
+        { 1, 4, true, true },
+        { 4, 1, true, true },
+        { 0, 0, true, false },
     };
     for (const Case& c : cases) {
         params.Columns = c.columns;
@@ -126,12 +129,14 @@ TEST_F(LayoutFixture, EqualSettingsGiveEqualTablesAndNarrowingKeepsTheAngles)
     QList<QList<float>> wide;
     for (int j = 0; j < 3; ++j) {
         wide << QList<float> {};
-        for (int k = 0; k < 5; ++k) wide[j] << Angle(j, k);
+        for (int k = 0; k < 5; ++k)
+            wide[j] << Angle(j, k);
     }
     params.Columns = 2;
     ASSERT_TRUE(ArrayPreview::Build(params));
     for (int j = 0; j < 3; ++j)
-        for (int k = 0; k < 2; ++k) EXPECT_FLOAT_EQ(Angle(j, k), wide[j][k]) << j << "," << k;
+        for (int k = 0; k < 2; ++k)
+            EXPECT_FLOAT_EQ(Angle(j, k), wide[j][k]) << j << "," << k;
 }
 
 TEST_F(LayoutFixture, PitchesFollowTheSpacingModes)
@@ -144,7 +149,8 @@ TEST_F(LayoutFixture, PitchesFollowTheSpacingModes)
     };
     // Between edges the source width (10) is added; below -10 the columns run
     // backwards.
-    const Case cases[] = { { 5, false, 15 }, { -4, false, 6 }, { -14, false, -4 }, { 5, true, 5 }, { -3, true, -3 } };
+    const Case cases[]
+        = { { 5, false, 15 }, { -4, false, 6 }, { -14, false, -4 }, { 5, true, 5 }, { -3, true, -3 } };
     params.Columns = 3;
     for (const Case& c : cases) {
         params.ColumnSpacing = c.spacing;

@@ -85,7 +85,8 @@ TEST(ArrayPreviewXml, ValueTexts)
              Case { "true", false }, Case { "x", false } }) {
         ArrayParams start;
         start.RandomRotation = !c.on;
-        EXPECT_EQ(Read(QByteArray("<Shape randomRotation=\"") + c.attribute + "\"/>", start).RandomRotation, c.on)
+        EXPECT_EQ(
+            Read(QByteArray("<Shape randomRotation=\"") + c.attribute + "\"/>", start).RandomRotation, c.on)
             << c.attribute;
     }
     const ArrayParams p = Read("<Shape numCols=\"3000000000\" numRows=\"-2147483648\" colSpace=\"abc\""

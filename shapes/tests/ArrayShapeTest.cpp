@@ -17,7 +17,7 @@ struct GridFixture : testing::Test
         square.reset(MakeSquare(0, 0, 10));
         array.Params.Columns = 3;
         array.Params.Rows = 2;
-        array.AddSourceShapes({square.get()});
+        array.AddSourceShapes({ square.get() });
     }
     void TearDown() override { square->OwnerArray = nullptr; }
 
@@ -33,7 +33,7 @@ TEST_F(GridFixture, CopiesArePitchedBySizeAndSpacingAndBoundsCoverThem)
     for (int j = 0; j < 2; ++j) {
         ASSERT_EQ(rows[j].size(), 3);
         for (int k = 0; k < 3; ++k) {
-            const Point2 p = rows[j][k].Map(Point2 {0, 0});
+            const Point2 p = rows[j][k].Map(Point2 { 0, 0 });
             EXPECT_FLOAT_EQ(p.x, 15.0f * float(k)) << j << "," << k;
             EXPECT_FLOAT_EQ(p.y, 15.0f * float(j)) << j << "," << k;
         }
@@ -47,14 +47,14 @@ TEST_F(GridFixture, CopiesArePitchedBySizeAndSpacingAndBoundsCoverThem)
     EXPECT_TRUE(array.IsClosed());
     EXPECT_TRUE(array.IsHidden());
     Shape* hit = nullptr;
-    EXPECT_FALSE(array.HitTest(Point2 {20, 5}, 1, &hit, true));
+    EXPECT_FALSE(array.HitTest(Point2 { 20, 5 }, 1, &hit, true));
 }
 
 TEST_F(GridFixture, ChangingASourceMarksTheArrayDirtyAndBoundsRebuildOnce)
 {
     array.GetBounds();
     EXPECT_EQ(array.Dirty, 0);
-    square->Translate(Point2 {100, 0});
+    square->Translate(Point2 { 100, 0 });
     EXPECT_EQ(array.Dirty, 1);
     const Rect2 b = array.GetBounds();
     EXPECT_EQ(array.Dirty, 0);
@@ -75,9 +75,9 @@ TEST_F(GridFixture, WorldCopyHoldsEveryCellButTheSource)
         EXPECT_TRUE(p->Transform.IsIdentity());
         const Rect2 b = p->GetBounds();
         EXPECT_FLOAT_EQ(b.width, 10.0f);
-        corners.append(Point2 {b.x, b.y});
+        corners.append(Point2 { b.x, b.y });
     }
-    const QList<Point2> expected {{15, 0}, {30, 0}, {0, 15}, {15, 15}, {30, 15}};
+    const QList<Point2> expected { { 15, 0 }, { 30, 0 }, { 0, 15 }, { 15, 15 }, { 30, 15 } };
     ASSERT_EQ(corners.size(), expected.size());
     for (int i = 0; i < corners.size(); ++i) {
         EXPECT_NEAR(corners[i].x, expected[i].x, 1e-4);
@@ -96,7 +96,8 @@ struct GridCase
 };
 
 class GridVariants : public testing::TestWithParam<GridCase>
-{};
+{
+};
 
 TEST_P(GridVariants, PlaceCellOneOne)
 {
@@ -109,20 +110,22 @@ TEST_P(GridVariants, PlaceCellOneOne)
     array.Params.ColumnReverseDir = c.reverseColumns;
     array.Params.ColumnShift = c.columnShift;
     array.Params.ColumnXMirror = c.mirrorOddColumnsX;
-    array.AddSourceShapes({square.get()});
+    array.AddSourceShapes({ square.get() });
     const QList<QList<Matrix2>> rows = array.GetTransformRows();
     ASSERT_EQ(rows.size(), 2);
-    const Point2 p = rows[1][1].Map(Point2 {0, 0});
+    const Point2 p = rows[1][1].Map(Point2 { 0, 0 });
     EXPECT_FLOAT_EQ(p.x, c.cellOrigin.x);
     EXPECT_FLOAT_EQ(p.y, c.cellOrigin.y);
     square->OwnerArray = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, GridVariants,
-    testing::Values(GridCase {2, 2, false, false, 0, false, {15, 15}}, GridCase {2, 2, true, false, 0, false, {5, 15}},
-        GridCase {2, 2, false, true, 0, false, {-15, 15}}, GridCase {2, 2, false, false, 3, false, {15, 18}},
+    testing::Values(GridCase { 2, 2, false, false, 0, false, { 15, 15 } },
+        GridCase { 2, 2, true, false, 0, false, { 5, 15 } },
+        GridCase { 2, 2, false, true, 0, false, { -15, 15 } },
+        GridCase { 2, 2, false, false, 3, false, { 15, 18 } },
         // Mirrored about the cell centre, so the corner lands on the far side.
-        GridCase {2, 2, false, false, 0, true, {25, 15}}));
+        GridCase { 2, 2, false, false, 0, true, { 25, 15 } }));
 
 TEST(ArrayShape, NoCopiesBelowTwoCellsOrWithoutSources)
 {
@@ -134,7 +137,7 @@ TEST(ArrayShape, NoCopiesBelowTwoCellsOrWithoutSources)
 
     std::unique_ptr<PathShape> square(MakeSquare(2, 3, 10));
     ArrayShape single;
-    single.AddSourceShapes({square.get()});
+    single.AddSourceShapes({ square.get() });
     EXPECT_TRUE(single.GetTransformRows().isEmpty());
     EXPECT_FLOAT_EQ(single.GetBounds().width, 10.0f);
     EXPECT_TRUE(single.RemoveSourceShape(nullptr, true) == true);
@@ -148,7 +151,7 @@ TEST(ArrayShape, DependencySourcesCountForBoundsButAreNotArrayed)
     std::unique_ptr<PathShape> dependency(MakeSquare(0, 0, 2));
     ArrayShape array;
     array.Params.Columns = 2;
-    array.AddSourceShapes({square.get()});
+    array.AddSourceShapes({ square.get() });
     array.AddSourceShape(dependency.get(), true, true);
     array.Rebuild(true);
     ASSERT_EQ(array.Params.ArraySources.size(), 1);
@@ -167,10 +170,10 @@ TEST(ShapeCopier, ArrayCopiedWithOneOfItsSourcesKeepsThatCopyAndWithoutSourcesIs
     std::unique_ptr<PathShape> b(MakeSquare(20, 0, 10));
     ArrayShape array;
     array.Params.Columns = 2;
-    array.AddSourceShapes({a.get(), b.get()});
+    array.AddSourceShapes({ a.get(), b.get() });
 
     ShapeCopier copier;
-    copier.Copy({a.get(), &array}, 0);
+    copier.Copy({ a.get(), &array }, 0);
     copier.RelinkArrays();
     ASSERT_EQ(copier.Copies.size(), 2);
     auto* arrayCopy = static_cast<ArrayShape*>(copier.Copies[1]);
@@ -183,7 +186,7 @@ TEST(ShapeCopier, ArrayCopiedWithOneOfItsSourcesKeepsThatCopyAndWithoutSourcesIs
     delete copier.Copies[0];
 
     ShapeCopier alone;
-    alone.Copy({&array}, 0);
+    alone.Copy({ &array }, 0);
     alone.RelinkArrays();
     EXPECT_TRUE(alone.Copies.isEmpty());
     EXPECT_EQ(alone.FlatCopies.size(), 1);
@@ -205,13 +208,15 @@ protected:
     }
     void TearDown() override
     {
-        for (Shape* s : { a.get(), b.get(), c.get(), followed.get() }) s->OwnerArray = nullptr;
+        for (Shape* s : { a.get(), b.get(), c.get(), followed.get() })
+            s->OwnerArray = nullptr;
     }
     static void DeleteAll(const QList<Shape*>& copies)
     {
         // Arrays go first: their sources point back at them.
         QList<Shape*> arrays, others;
-        for (Shape* s : copies) (s->GetType() == ShapeType::VirtualArray ? arrays : others).append(s);
+        for (Shape* s : copies)
+            (s->GetType() == ShapeType::VirtualArray ? arrays : others).append(s);
         qDeleteAll(arrays);
         for (Shape* s : others) {
             s->OwnerArray = nullptr;
@@ -237,9 +242,10 @@ TEST_F(ArrayCopyFixture, ArraysComeAfterTheListedShapesEachOnce)
     };
     const QList<Case> cases {
         { "two sources and a loose shape", { a.get(), loose.get(), c.get() },
-          { a.get(), loose.get(), c.get(), &array } },
+            { a.get(), loose.get(), c.get(), &array } },
         { "the array already listed", { &array, b.get() }, { &array, b.get() } },
-        { "a followed shape brings no array", { followed.get(), loose.get() }, { followed.get(), loose.get() } },
+        { "a followed shape brings no array", { followed.get(), loose.get() },
+            { followed.get(), loose.get() } },
         { "no sources", { loose.get() }, { loose.get() } },
         { "empty", {}, {} },
     };
@@ -285,7 +291,8 @@ TEST_F(ArrayCopyFixture, ShapesWithoutArraysGiveOneCopyEachInOrder)
     ASSERT_EQ(copies.size(), 2);
     EXPECT_EQ(copies[0]->GetBounds().x, 80);
     EXPECT_EQ(copies[1]->GetBounds().x, 60);
-    for (Shape* s : copies) EXPECT_EQ(s->GetType(), ShapeType::Path);
+    for (Shape* s : copies)
+        EXPECT_EQ(s->GetType(), ShapeType::Path);
     DeleteAll(copies);
 }
 

@@ -525,10 +525,11 @@ protected:
     {
         BitmapShapeTest::SetUp();
         replaceCalls.clear();
-        BitmapShapeServices::Get().pushReplaceStep = [](BitmapShape* b, const QImage& image, const QString& path,
-                                                          const QString& label, bool replace, bool fit) {
-            replaceCalls.append({ b, image.size(), path, label, replace, fit });
-        };
+        BitmapShapeServices::Get().pushReplaceStep
+            = [](BitmapShape* b, const QImage& image, const QString& path, const QString& label, bool replace,
+                  bool fit) {
+                  replaceCalls.append({ b, image.size(), path, label, replace, fit });
+              };
         ASSERT_TRUE(dir.isValid());
         QImage image(20, 10, QImage::Format_Grayscale8);
         image.fill(40);

@@ -40,19 +40,19 @@ struct RecordingUndo : ShapeCommandUndo
 TEST(BreakApart, RectangleBecomesFourLinesInOneUndoGroup)
 {
     std::unique_ptr<PathShape> rect(MakeSquare(0, 0, 10));
-    rect->Transform = Matrix2(Point2 {3, 4});
+    rect->Transform = Matrix2(Point2 { 3, 4 });
     rect->CutOrder = 5;
-    std::unique_ptr<PathShape> single(MakePolyline({{0, 0}, {1, 1}}, false));
+    std::unique_ptr<PathShape> single(MakePolyline({ { 0, 0 }, { 1, 1 } }, false));
     std::unique_ptr<PathShape> locked(MakeSquare(20, 0, 10));
     locked->SetFlag(Shape::Locked, true);
 
     ShapeSelection selection(0);
-    selection.shapes = {rect.get(), single.get(), locked.get()};
+    selection.shapes = { rect.get(), single.get(), locked.get() };
     RecordingUndo undo;
     BreakApart(selection, undo);
 
-    EXPECT_EQ(undo.log, (QStringList {"begin Break apart", "add 4", "delete 1", "select 4", "end"}));
-    EXPECT_EQ(undo.deleted, (QList<Shape*> {rect.get()}));
+    EXPECT_EQ(undo.log, (QStringList { "begin Break apart", "add 4", "delete 1", "select 4", "end" }));
+    EXPECT_EQ(undo.deleted, (QList<Shape*> { rect.get() }));
     EXPECT_EQ(undo.selected, undo.added);
     ASSERT_EQ(undo.added.size(), 4);
     for (int i = 0; i < 4; ++i) {
@@ -65,20 +65,20 @@ TEST(BreakApart, RectangleBecomesFourLinesInOneUndoGroup)
         EXPECT_EQ(piece->Transform.dx, 3.0f);
         EXPECT_EQ(piece->GetLayer(), rect->GetLayer());
     }
-    EXPECT_EQ(undo.arrays, (QList<Shape*> {nullptr}));
+    EXPECT_EQ(undo.arrays, (QList<Shape*> { nullptr }));
 }
 
 TEST(BreakApart, NothingBreakableStillRecordsTheGroup)
 {
-    std::unique_ptr<PathShape> single(MakePolyline({{0, 0}, {1, 1}}, false));
+    std::unique_ptr<PathShape> single(MakePolyline({ { 0, 0 }, { 1, 1 } }, false));
     PathShape empty;
     ShapeSelection selection(0);
-    selection.shapes = {single.get(), &empty};
+    selection.shapes = { single.get(), &empty };
     RecordingUndo undo;
     BreakApart(selection, undo);
     // The empty outline is deleted without pieces.
-    EXPECT_EQ(undo.log, (QStringList {"begin Break apart", "delete 1", "select 0", "end"}));
-    EXPECT_EQ(undo.deleted, (QList<Shape*> {&empty}));
+    EXPECT_EQ(undo.log, (QStringList { "begin Break apart", "delete 1", "select 0", "end" }));
+    EXPECT_EQ(undo.deleted, (QList<Shape*> { &empty }));
 }
 
 } // namespace
@@ -92,8 +92,8 @@ TEST(MinListDeleteRange, StopsAtTheEndAndIgnoresOutOfRangeStarts)
         int first, count;
         QList<int> left; // indices of the surviving squares
     };
-    const Case cases[] = {{2, 5, {0, 1}}, {1, 2, {0, 3}}, {0, 0, {0, 1, 2, 3}}, {4, 1, {0, 1, 2, 3}},
-        {-1, 2, {0, 1, 2, 3}}, {0, 4, {}}};
+    const Case cases[] = { { 2, 5, { 0, 1 } }, { 1, 2, { 0, 3 } }, { 0, 0, { 0, 1, 2, 3 } },
+        { 4, 1, { 0, 1, 2, 3 } }, { -1, 2, { 0, 1, 2, 3 } }, { 0, 4, {} } };
     for (const Case& c : cases) {
         MinList list;
         QList<Shape*> nodes;
@@ -123,13 +123,13 @@ TEST(BreakApart, EachPieceKeepsTheTabsLyingOnIt)
 {
     std::unique_ptr<PathShape> square(MakeSquare(0, 0, 10));
     square->SetFlag(Shape::AutoTabsSet, true);
-    square->AutoTabs = {Point2 {5, 0}, Point2 {10, 5}, Point2 {5, 10}};
+    square->AutoTabs = { Point2 { 5, 0 }, Point2 { 10, 5 }, Point2 { 5, 10 } };
     ShapeSelection selection(0);
-    selection.shapes = {square.get()};
+    selection.shapes = { square.get() };
     RecordingUndo undo;
     BreakApart(selection, undo);
     ASSERT_EQ(undo.added.size(), 4);
-    const int expectedTabs[4] = {1, 1, 1, 0};
+    const int expectedTabs[4] = { 1, 1, 1, 0 };
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(undo.added[i]->AutoTabs.size(), expectedTabs[i]) << i;
     ASSERT_EQ(undo.added[1]->AutoTabs.size(), 1);

@@ -8,9 +8,9 @@
 
 #include <QFile>
 #include <QFontDatabase>
-#include <QTemporaryDir>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,7 +28,8 @@ KXFont Named(const QString& name, int flags = 0)
 QString TestFamily()
 {
     static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        const int id = QFontDatabase::addApplicationFont(
+            QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         return families.isEmpty() ? QString() : families.first();
     }();
@@ -113,7 +114,8 @@ TEST(FontValue, PreferenceEntriesKeepFlagsAndName)
     EXPECT_TRUE(f.isShx());
     EXPECT_EQ(f.name, QStringLiteral("romans"));
     EXPECT_EQ(f.ToPreference(), entry);
-    EXPECT_EQ(KXFont::FromPreference({ 0x100, QStringLiteral("Sans") }).font.family(), QStringLiteral("Sans"));
+    EXPECT_EQ(
+        KXFont::FromPreference({ 0x100, QStringLiteral("Sans") }).font.family(), QStringLiteral("Sans"));
     EXPECT_TRUE(Named(QStringLiteral("A")) == Named(QStringLiteral("A")));
     EXPECT_FALSE(Named(QStringLiteral("A")) == Named(QStringLiteral("a")));
     EXPECT_FALSE(Named(QStringLiteral("A")) == Named(QStringLiteral("A"), KXFont::Shx));
@@ -140,9 +142,11 @@ TEST(TextMeasure, SystemFontsMatchQtMetrics)
     EXPECT_DOUBLE_EQ(m.textWidth(QStringLiteral("WAV"), 2), qt.horizontalAdvance(QStringLiteral("WA")));
     EXPECT_DOUBLE_EQ(m.capHeight(), qt.capHeight());
     EXPECT_DOUBLE_EQ(m.lineSpacing(), qt.lineSpacing());
-    EXPECT_EQ(mi.textWidth(QStringLiteral("WAV")), QFontMetrics(f.font).horizontalAdvance(QStringLiteral("WAV")));
+    EXPECT_EQ(
+        mi.textWidth(QStringLiteral("WAV")), QFontMetrics(f.font).horizontalAdvance(QStringLiteral("WAV")));
     double left = 0;
-    EXPECT_DOUBLE_EQ(m.tightWidthAndLeft(QStringLiteral("W"), left), qt.tightBoundingRect(QStringLiteral("W")).width());
+    EXPECT_DOUBLE_EQ(
+        m.tightWidthAndLeft(QStringLiteral("W"), left), qt.tightBoundingRect(QStringLiteral("W")).width());
     EXPECT_DOUBLE_EQ(left, qt.tightBoundingRect(QStringLiteral("W")).left());
 }
 

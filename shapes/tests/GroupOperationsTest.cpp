@@ -6,7 +6,8 @@
 namespace {
 
 class GroupOperations : public RegistryFixture
-{};
+{
+};
 
 TEST_F(GroupOperations, CollectsTheFirstOperationOfEveryLeafIncludingNone)
 {
@@ -24,7 +25,7 @@ TEST_F(GroupOperations, CollectsTheFirstOperationOfEveryLeafIncludingNone)
     AttachShapeToOperation(b, cut);
     QSet<CutSetting*> set;
     outer.CollectOperations(set);
-    EXPECT_EQ(set, (QSet<CutSetting*> {cut, nullptr}));
+    EXPECT_EQ(set, (QSet<CutSetting*> { cut, nullptr }));
     set.clear();
     inner->CollectOperations(set);
     EXPECT_EQ(set.size(), 2);
@@ -41,10 +42,10 @@ TEST(TabWizardSettings, DefaultsAndSetClearsTheComputedState)
     s.Computed = 1;
     s.ResultMap.insert(1, 2.0);
     PathShape p;
-    s.Set({&p}, false, 20.0f, 3, 6, 1, true);
+    s.Set({ &p }, false, 20.0f, 3, 6, 1, true);
     EXPECT_EQ(s.Computed, 0);
     EXPECT_TRUE(s.ResultMap.isEmpty());
-    EXPECT_EQ(s.Shapes, (QList<Shape*> {&p}));
+    EXPECT_EQ(s.Shapes, (QList<Shape*> { &p }));
     EXPECT_EQ(s.UseSpacing, 0);
     EXPECT_EQ(s.Spacing, 20.0f);
     EXPECT_EQ(s.TabCount, 3);
@@ -70,41 +71,42 @@ public:
 };
 
 class CropTest : public RegistryFixture
-{};
+{
+};
 
 TEST_F(CropTest, ClosedShapeOnAProfileOrWithoutOperationCanCrop)
 {
     FakeBitmap bitmap;
     std::unique_ptr<PathShape> closed(MakeSquare(0, 0, 1));
-    std::unique_ptr<PathShape> open(MakePolyline({{0, 0}, {1, 1}}, false));
+    std::unique_ptr<PathShape> open(MakePolyline({ { 0, 0 }, { 1, 1 } }, false));
     ShapeSelection selection(0);
 
-    selection.shapes = {&bitmap, closed.get()};
+    selection.shapes = { &bitmap, closed.get() };
     EXPECT_TRUE(CanCropBitmap(selection));
-    selection.shapes = {open.get(), &bitmap};
+    selection.shapes = { open.get(), &bitmap };
     EXPECT_FALSE(CanCropBitmap(selection));
-    selection.shapes = {closed.get(), open.get()};
+    selection.shapes = { closed.get(), open.get() };
     EXPECT_FALSE(CanCropBitmap(selection));
 
     auto* profile = new TestCut(0);
     AttachShapeToOperation(closed.get(), profile);
-    selection.shapes = {&bitmap, closed.get()};
+    selection.shapes = { &bitmap, closed.get() };
     EXPECT_TRUE(CanCropBitmap(selection));
     auto* pocket = new TestCut(1);
     std::unique_ptr<PathShape> pocketed(MakeSquare(0, 0, 1));
     AttachShapeToOperation(pocketed.get(), pocket);
-    selection.shapes = {&bitmap, pocketed.get()};
+    selection.shapes = { &bitmap, pocketed.get() };
     EXPECT_FALSE(CanCropBitmap(selection));
 
     bitmap.SetFlag(Shape::UsesShape, true);
-    selection.shapes = {&bitmap, closed.get()};
+    selection.shapes = { &bitmap, closed.get() };
     EXPECT_FALSE(CanCropBitmap(selection));
     bitmap.SetFlag(Shape::UsesShape, false);
 
     // A group needs one distinct operation entry and some closed leaf.
     GroupShape group;
-    group.AddChild(MakePolyline({{0, 0}, {1, 1}}, false), false);
-    selection.shapes = {&group, &bitmap};
+    group.AddChild(MakePolyline({ { 0, 0 }, { 1, 1 } }, false), false);
+    selection.shapes = { &group, &bitmap };
     EXPECT_FALSE(CanCropBitmap(selection));
     group.AddChild(MakeSquare(0, 0, 1), false);
     EXPECT_TRUE(CanCropBitmap(selection));
@@ -126,7 +128,7 @@ TEST(GroupHitTest, ReturnsTheInnermostChild)
     outer.AddChild(inner, false);
     outer.AddChild(MakeSquare(50, 0, 10), false);
     Shape* hit = nullptr;
-    ASSERT_TRUE(outer.HitTest(Point2 {0, 5}, 0.5f, &hit, true));
+    ASSERT_TRUE(outer.HitTest(Point2 { 0, 5 }, 0.5f, &hit, true));
     EXPECT_EQ(hit, target);
 }
 

@@ -19,8 +19,8 @@ QImage Grey(int w, int h)
 
 TEST(ImageMatConversion, ColourPixelsBecomeOpaqueAndKeepTheirChannels)
 {
-    const QRgb pixels[] = { qRgba(0, 0, 0, 0), qRgba(255, 255, 255, 0), qRgba(10, 20, 30, 128),
-        qRgba(200, 100, 50, 255) };
+    const QRgb pixels[]
+        = { qRgba(0, 0, 0, 0), qRgba(255, 255, 255, 0), qRgba(10, 20, 30, 128), qRgba(200, 100, 50, 255) };
     QImage image(4, 1, QImage::Format_ARGB32);
     for (int x = 0; x < 4; ++x)
         image.setPixel(x, 0, pixels[x]);

@@ -14,42 +14,42 @@ TEST(ContainsClosedShapeTest, NestedGroupsAreSearchedNotTested)
     };
     const Case cases[] = {
         { "a group holding a group holding one closed path",
-          [] {
-              auto* inner = new GroupShape;
-              inner->AddChild(MakeSquare(0, 0, 1), false);
-              auto* outer = new GroupShape;
-              outer->AddChild(inner, false);
-              return outer;
-          },
-          true },
+            [] {
+                auto* inner = new GroupShape;
+                inner->AddChild(MakeSquare(0, 0, 1), false);
+                auto* outer = new GroupShape;
+                outer->AddChild(inner, false);
+                return outer;
+            },
+            true },
         { "open paths only",
-          [] {
-              auto* group = new GroupShape;
-              group->AddChild(MakePolyline({ { 0, 0 }, { 1, 0 } }, false), false);
-              group->AddChild(MakePolyline({ { 0, 1 }, { 1, 1 }, { 1, 2 } }, false), false);
-              return group;
-          },
-          false },
+            [] {
+                auto* group = new GroupShape;
+                group->AddChild(MakePolyline({ { 0, 0 }, { 1, 0 } }, false), false);
+                group->AddChild(MakePolyline({ { 0, 1 }, { 1, 1 }, { 1, 2 } }, false), false);
+                return group;
+            },
+            false },
         // The nested group is not closed as a whole, yet it holds a closed member.
         { "a nested group of one open and one closed path",
-          [] {
-              auto* inner = new GroupShape;
-              inner->AddChild(MakePolyline({ { 0, 0 }, { 1, 0 } }, false), false);
-              inner->AddChild(MakeSquare(3, 3, 1), false);
-              auto* outer = new GroupShape;
-              outer->AddChild(MakePolyline({ { 5, 5 }, { 6, 5 } }, false), false);
-              outer->AddChild(inner, false);
-              return outer;
-          },
-          true },
+            [] {
+                auto* inner = new GroupShape;
+                inner->AddChild(MakePolyline({ { 0, 0 }, { 1, 0 } }, false), false);
+                inner->AddChild(MakeSquare(3, 3, 1), false);
+                auto* outer = new GroupShape;
+                outer->AddChild(MakePolyline({ { 5, 5 }, { 6, 5 } }, false), false);
+                outer->AddChild(inner, false);
+                return outer;
+            },
+            true },
         { "an empty group", [] { return new GroupShape; }, false },
         { "a group holding only an empty group",
-          [] {
-              auto* outer = new GroupShape;
-              outer->AddChild(new GroupShape, false);
-              return outer;
-          },
-          false },
+            [] {
+                auto* outer = new GroupShape;
+                outer->AddChild(new GroupShape, false);
+                return outer;
+            },
+            false },
     };
     for (const Case& c : cases) {
         std::unique_ptr<GroupShape> group(c.make());

@@ -174,8 +174,10 @@ TEST(ModelShapeMesh, TheVertexIndexFollowsItsListAndGrows)
 
     ModelShape many;
     many.ReserveTriangles(10);
-    for (int i = 0; i < 20000; ++i) ASSERT_EQ(many.FindOrAddVertex(Point3(float(i % 200), float(i / 200), 0.5f)), i);
-    for (int i = 0; i < 20000; i += 7) ASSERT_EQ(many.FindOrAddVertex(Point3(float(i % 200), float(i / 200), 0.5f)), i);
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_EQ(many.FindOrAddVertex(Point3(float(i % 200), float(i / 200), 0.5f)), i);
+    for (int i = 0; i < 20000; i += 7)
+        ASSERT_EQ(many.FindOrAddVertex(Point3(float(i % 200), float(i / 200), 0.5f)), i);
     EXPECT_EQ(many.Vertices.size(), 20000);
 }
 

@@ -36,7 +36,7 @@ TEST(PathEditing, NormalizeMergesADuplicateOfTheFirstVertex)
 TEST(PathEditing, NormalizeMergesVerticesThatDifferOnlyInTheSignOfZero)
 {
     // The closing vertex is (-0, 0): equal in value to vertex 0.
-    std::unique_ptr<PathShape> p(MakePolyline({{0, 0}, {10, 0}, {10, 10}, {-0.0f, 0}}, false));
+    std::unique_ptr<PathShape> p(MakePolyline({ { 0, 0 }, { 10, 0 }, { 10, 10 }, { -0.0f, 0 } }, false));
     p->Normalize(nullptr);
     EXPECT_EQ(p->Verts.list.size(), 3);
     p->InvalidateAll();

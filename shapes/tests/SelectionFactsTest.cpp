@@ -68,7 +68,10 @@ struct SelectionFacts : testing::Test
         return shape;
     }
     PathShape* Closed(float x = 0) { return Own(MakeSquare(x, 0, 10)); }
-    PathShape* Open(float x = 0) { return Own(MakePolyline({ { x, 0 }, { x + 5, 5 }, { x + 9, 0 } }, false)); }
+    PathShape* Open(float x = 0)
+    {
+        return Own(MakePolyline({ { x, 0 }, { x + 5, 5 }, { x + 9, 0 } }, false));
+    }
     PathShape* Line() { return Own(MakePolyline({ { 0, 0 }, { 5, 5 } }, false)); }
     Shape* Locked(Shape* s)
     {
@@ -178,7 +181,8 @@ TEST_F(SelectionFacts, TableOverTheSelectionRules)
             } },
         { "a text, then a rectangle", { text, rect },
             [](const SelectionInfo& i) { EXPECT_TRUE(i.ApplyPathToTextPossible); } },
-        { "two texts", { text, text2 }, [](const SelectionInfo& i) { EXPECT_FALSE(i.ApplyPathToTextPossible); } },
+        { "two texts", { text, text2 },
+            [](const SelectionInfo& i) { EXPECT_FALSE(i.ApplyPathToTextPossible); } },
         { "a text and a path already used", { text, usedPath },
             [](const SelectionInfo& i) { EXPECT_FALSE(i.ApplyPathToTextPossible); } },
         { "two closed paths", { Closed(), Closed(20) },
@@ -223,15 +227,21 @@ TEST_F(SelectionFacts, TableOverTheSelectionRules)
             [](const SelectionInfo& i) { EXPECT_FALSE(i.LastIsStraightLine); } },
         { "a straight cubic is no line", { curvedTwoPoints },
             [](const SelectionInfo& i) { EXPECT_FALSE(i.LastIsStraightLine); } },
-        { "three arc circles", { Own(MakeArcCircle(0, 0, 5)), Own(MakeArcCircle(20, 0, 5)), Own(MakeArcCircle(10, 15, 5)) },
+        { "three arc circles",
+            { Own(MakeArcCircle(0, 0, 5)), Own(MakeArcCircle(20, 0, 5)), Own(MakeArcCircle(10, 15, 5)) },
             [](const SelectionInfo& i) { EXPECT_TRUE(i.TangentCirclesPossible); } },
-        { "three ellipse circles", { Own(MakeEllipse(0, 0, 5, 5)), Own(MakeEllipse(20, 0, 5, 5)), Own(MakeEllipse(10, 15, 5, 5)) },
+        { "three ellipse circles",
+            { Own(MakeEllipse(0, 0, 5, 5)), Own(MakeEllipse(20, 0, 5, 5)), Own(MakeEllipse(10, 15, 5, 5)) },
             [](const SelectionInfo& i) { EXPECT_TRUE(i.TangentCirclesPossible); } },
-        { "one of them stretched", { Own(MakeEllipse(0, 0, 5, 5)), Own(MakeEllipse(20, 0, 5, 6)), Own(MakeEllipse(10, 15, 5, 5)) },
+        { "one of them stretched",
+            { Own(MakeEllipse(0, 0, 5, 5)), Own(MakeEllipse(20, 0, 5, 6)), Own(MakeEllipse(10, 15, 5, 5)) },
             [](const SelectionInfo& i) { EXPECT_FALSE(i.TangentCirclesPossible); } },
-        { "two circles and a square", { Own(MakeEllipse(0, 0, 5, 5)), Own(MakeEllipse(20, 0, 5, 5)), Closed() },
+        { "two circles and a square",
+            { Own(MakeEllipse(0, 0, 5, 5)), Own(MakeEllipse(20, 0, 5, 5)), Closed() },
             [](const SelectionInfo& i) { EXPECT_FALSE(i.TangentCirclesPossible); } },
-        { "four circles", { Own(MakeEllipse(0, 0, 5, 5)), Own(MakeEllipse(20, 0, 5, 5)), Own(MakeEllipse(10, 15, 5, 5)), Own(MakeEllipse(40, 0, 5, 5)) },
+        { "four circles",
+            { Own(MakeEllipse(0, 0, 5, 5)), Own(MakeEllipse(20, 0, 5, 5)), Own(MakeEllipse(10, 15, 5, 5)),
+                Own(MakeEllipse(40, 0, 5, 5)) },
             [](const SelectionInfo& i) { EXPECT_FALSE(i.TangentCirclesPossible); } },
         { "a 3D model", { Own(new FakeModel) },
             [](const SelectionInfo& i) {
@@ -274,8 +284,8 @@ TEST_F(SelectionFacts, ValidNodeReferencesKeepEditableNodesOfPaths)
     selection.Set({ path });
     selection.nodeSelections = { ref(path, 0, NodeRef::WholeVertex), ref(path, 3, NodeRef::Position),
         ref(path, 4, NodeRef::WholeVertex), ref(path, -1, NodeRef::WholeVertex),
-        ref(path, 1, NodeRef::FirstControl), ref(locked, 0, NodeRef::WholeVertex), ref(rect, 0, NodeRef::WholeVertex),
-        ref(nullptr, 0, NodeRef::WholeVertex) };
+        ref(path, 1, NodeRef::FirstControl), ref(locked, 0, NodeRef::WholeVertex),
+        ref(rect, 0, NodeRef::WholeVertex), ref(nullptr, 0, NodeRef::WholeVertex) };
     const NodeSelection valid = ValidNodeReferences(selection);
     ASSERT_EQ(valid.size(), 2);
     EXPECT_EQ(valid[0].vertex, 0);
@@ -346,7 +356,9 @@ TEST(CircleTests, PathsAreCirclesOfArcsOrOfShortSides)
         { "12 sides", [&] { return polygon(12, 5, 5); }, false },
         { "an oval of 32 sides", [&] { return polygon(32, 5, 6); }, false },
         { "a half circle closed by its diameter",
-            [] { return MakePolyline({ { 5, 0 }, { 3.5f, 3.5f }, { 0, 5 }, { -3.5f, 3.5f }, { -5, 0 } }, true); },
+            [] {
+                return MakePolyline({ { 5, 0 }, { 3.5f, 3.5f }, { 0, 5 }, { -3.5f, 3.5f }, { -5, 0 } }, true);
+            },
             false },
         { "arcs and a line",
             [] {

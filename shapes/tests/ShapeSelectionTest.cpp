@@ -117,4 +117,3 @@ TEST(ShapeSelection, BoundsUniteTheShapesAndAreZeroWhenEmpty)
     EXPECT_FLOAT_EQ(r.width, 7);
     EXPECT_FLOAT_EQ(r.height, 4);
 }
-

@@ -24,9 +24,9 @@ TEST(ShapeIterator, PreOrderWithAndWithoutDescending)
     page.InsertAfter(page.tail, g);
     page.InsertAfter(page.tail, d);
 
-    const QList<Shape*> deep {a, g, b, c, d};
-    const QList<Shape*> flat {a, g, d};
-    for (bool descend : {true, false}) {
+    const QList<Shape*> deep { a, g, b, c, d };
+    const QList<Shape*> flat { a, g, d };
+    for (bool descend : { true, false }) {
         QList<Shape*> seen;
         ShapeIterator it(a);
         do
@@ -35,8 +35,8 @@ TEST(ShapeIterator, PreOrderWithAndWithoutDescending)
         EXPECT_EQ(seen, descend ? deep : flat);
         EXPECT_EQ(it.Current(), nullptr);
     }
-    EXPECT_EQ(CollectLeafShapes(g), (QList<Shape*> {b, c}));
-    EXPECT_EQ(CollectLeafShapesFromList({nullptr, a, g}), (QList<Shape*> {a, b, c}));
+    EXPECT_EQ(CollectLeafShapes(g), (QList<Shape*> { b, c }));
+    EXPECT_EQ(CollectLeafShapesFromList({ nullptr, a, g }), (QList<Shape*> { a, b, c }));
 }
 
 TEST(ShapeIterator, NestedGroupEndingALevelResumesTheOuterSiblings)
@@ -55,8 +55,8 @@ TEST(ShapeIterator, NestedGroupEndingALevelResumesTheOuterSiblings)
     do
         seen.append(it.Current());
     while (it.Next(true));
-    EXPECT_EQ(seen, (QList<Shape*> {&outer, inner, x, empty, y}));
-    EXPECT_EQ(CollectLeafShapes(&outer), (QList<Shape*> {x, y}));
+    EXPECT_EQ(seen, (QList<Shape*> { &outer, inner, x, empty, y }));
+    EXPECT_EQ(CollectLeafShapes(&outer), (QList<Shape*> { x, y }));
     EXPECT_TRUE(CollectLeafShapes(nullptr).isEmpty());
 }
 
@@ -65,8 +65,8 @@ TEST(WorldCopies, CircleFlattensToLinesNearTheCircleAndKeepsTheStartVertex)
     // Four quarter arcs of radius 10 about the origin.
     const float k = 0.5522847f * 10;
     PathShape circle;
-    const Point2 pts[4] = {{10, 0}, {0, 10}, {-10, 0}, {0, -10}};
-    const Point2 out[4] = {{0, k}, {-k, 0}, {0, -k}, {k, 0}};
+    const Point2 pts[4] = { { 10, 0 }, { 0, 10 }, { -10, 0 }, { 0, -10 } };
+    const Point2 out[4] = { { 0, k }, { -k, 0 }, { 0, -k }, { k, 0 } };
     for (int i = 0; i < 4; ++i) {
         Vert v;
         v.pos = pts[i];
@@ -78,7 +78,7 @@ TEST(WorldCopies, CircleFlattensToLinesNearTheCircleAndKeepsTheStartVertex)
         circle.AddPrim(Prim::Bezier, i, (i + 1) % 4);
     circle.StartV = 2;
     circle.PowerScale = 0.5f;
-    circle.Transform = Matrix2(Point2 {5, 0});
+    circle.Transform = Matrix2(Point2 { 5, 0 });
 
     std::unique_ptr<PathShape> w(circle.ToWorldPathShape(0.1f, Matrix2 {}));
     ASSERT_TRUE(w);
@@ -101,7 +101,7 @@ TEST(WorldCopies, CopiesCarryTheTabsOfTheShapesMode)
 {
     for (const bool manual : { false, true }) {
         std::unique_ptr<PathShape> square(MakeSquare(0, 0, 10));
-        square->Transform = Matrix2(Point2 {100, 0});
+        square->Transform = Matrix2(Point2 { 100, 0 });
         square->AutoTabs = { Point2(5, 0) };
         square->SetFlag(Shape::AutoTabsSet, true);
         square->ManualTabs = { Point2(0, 5), Point2(10, 5) };
@@ -110,8 +110,8 @@ TEST(WorldCopies, CopiesCarryTheTabsOfTheShapesMode)
 
         std::unique_ptr<PathShape> w(square->ToWorldPathShape(0.1f, Matrix2 {}));
         ASSERT_TRUE(w);
-        const QList<Point2> expected = manual ? QList<Point2> { Point2(100, 5), Point2(110, 5) }
-                                              : QList<Point2> { Point2(105, 0) };
+        const QList<Point2> expected
+            = manual ? QList<Point2> { Point2(100, 5), Point2(110, 5) } : QList<Point2> { Point2(105, 0) };
         EXPECT_EQ(w->GetTabs(false), expected) << "manual " << manual;
     }
 }
@@ -123,7 +123,7 @@ TEST(WorldCopies, GroupCopyKeepsOriginAndParentsAndSubPathsSplit)
     h.AddChild(g, false);
     auto* a = MakeSquare(0, 0, 1);
     g->AddChild(a, false);
-    g->Transform = Matrix2(Point2 {10, 20});
+    g->Transform = Matrix2(Point2 { 10, 20 });
     std::unique_ptr<Shape> copy(g->MakeWorldPathCopy(0.01f));
     ASSERT_EQ(copy->GetType(), ShapeType::Group);
     EXPECT_EQ(copy->OriginGroup, &h);

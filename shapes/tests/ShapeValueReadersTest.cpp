@@ -1,5 +1,5 @@
-#include "shapes/PathShape.h"
 #include "shapes/ShapeValueReaders.h"
+#include "shapes/PathShape.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,8 @@ struct VertexTextCase
 };
 
 class VertexListText : public testing::TestWithParam<VertexTextCase>
-{};
+{
+};
 
 TEST_P(VertexListText, Reads)
 {
@@ -34,16 +35,17 @@ TEST_P(VertexListText, Reads)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, VertexListText,
-    testing::Values(VertexTextCase {"", {}},
-        VertexTextCase {"V10 20c0x1.5 S V30 40",
-            {MakeVert({10, 20}, {1.5f, 0}, {}, 1), MakeVert({30, 40}, {}, {}, 0)}},
-        VertexTextCase {"V1 2", {MakeVert({1, 2}, {}, {}, 0)}},
+    testing::Values(VertexTextCase { "", {} },
+        VertexTextCase { "V10 20c0x1.5 S V30 40",
+            { MakeVert({ 10, 20 }, { 1.5f, 0 }, {}, 1), MakeVert({ 30, 40 }, {}, {}, 0) } },
+        VertexTextCase { "V1 2", { MakeVert({ 1, 2 }, {}, {}, 0) } },
         // Control values before the first vertex belong to it.
-        VertexTextCase {"c1y 7 S V1 2 V3 4", {MakeVert({1, 2}, {}, {0, 7}, 1), MakeVert({3, 4}, {}, {}, 0)}},
-        VertexTextCase {"V-1.5e1 .25c0y-2c1x3c1y4T",
-            {MakeVert({-15, 0.25f}, {0, -2}, {3, 4}, 0)}},
+        VertexTextCase {
+            "c1y 7 S V1 2 V3 4", { MakeVert({ 1, 2 }, {}, { 0, 7 }, 1), MakeVert({ 3, 4 }, {}, {}, 0) } },
+        VertexTextCase { "V-1.5e1 .25c0y-2c1x3c1y4T", { MakeVert({ -15, 0.25f }, { 0, -2 }, { 3, 4 }, 0) } },
         // A lone sign or point and unknown control letters read as 0 and are skipped.
-        VertexTextCase {"V- .c2x V5 5c0z", {MakeVert({0, 0}, {}, {}, 0), MakeVert({5, 5}, {}, {}, 0)}}));
+        VertexTextCase {
+            "V- .c2x V5 5c0z", { MakeVert({ 0, 0 }, {}, {}, 0), MakeVert({ 5, 5 }, {}, {}, 0) } }));
 
 TEST(ShapeValueReaders, OverlongNumberTokenRejectsTheWholeText)
 {
@@ -69,7 +71,7 @@ TEST(ShapeValueReaders, PrimitiveListKeepsOnlyIndicesOfExistingVertices)
     PathShape path;
     ASSERT_TRUE(ReadVertexList("V0 0 V1 0 V1 1", path));
     ASSERT_TRUE(ReadPrimitiveList("L0 1 B1 2 L-1 2 L2 -3 L2 3 L2 0", path));
-    const QList<Prim> expected {{Prim::Line, 0, 1}, {Prim::Bezier, 1, 2}, {Prim::Line, 2, 0}};
+    const QList<Prim> expected { { Prim::Line, 0, 1 }, { Prim::Bezier, 1, 2 }, { Prim::Line, 2, 0 } };
     EXPECT_EQ(path.prims(), expected);
 
     PathShape open;
@@ -80,7 +82,7 @@ TEST(ShapeValueReaders, PrimitiveListKeepsOnlyIndicesOfExistingVertices)
     ASSERT_TRUE(ReadVertexList("V0 0 V1 0 V1 1", closed));
     ASSERT_TRUE(ReadPrimitiveList("LineClosed", closed));
     ASSERT_EQ(closed.prims().size(), 3);
-    EXPECT_EQ(closed.prims()[2], (Prim {Prim::Line, 2, 0}));
+    EXPECT_EQ(closed.prims()[2], (Prim { Prim::Line, 2, 0 }));
 
     EXPECT_FALSE(ReadPrimitiveList(("L0 1 L" + QByteArray(40, '0') + " 1").toStdString(), path));
     EXPECT_EQ(path.prims().size(), 3);

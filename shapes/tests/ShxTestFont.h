@@ -82,8 +82,7 @@ struct ShxFontBuilder
     static ShxFontBuilder Basic()
     {
         ShxFontBuilder f;
-        f.glyphs.append({ 'X', "X",
-            Bytes({ 8, 6, 8, 2, 8, -6, 0, 1, 8, 6, -8, 2, 8, 2, 0, 0 }) });
+        f.glyphs.append({ 'X', "X", Bytes({ 8, 6, 8, 2, 8, -6, 0, 1, 8, 6, -8, 2, 8, 2, 0, 0 }) });
         f.glyphs.append({ 'j', "j", Bytes({ 2, 8, 1, 0, 1, 8, 0, -3, 2, 8, 2, 3, 0 }) });
         return f;
     }

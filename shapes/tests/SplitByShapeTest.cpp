@@ -25,12 +25,12 @@ SplitResult Split(PathShape& path, PathShape& cutter)
 
 struct SquareCutter : testing::Test
 {
-    std::unique_ptr<PathShape> cutter {MakeSquare(0, 0, 10)};
+    std::unique_ptr<PathShape> cutter { MakeSquare(0, 0, 10) };
 };
 
 TEST_F(SquareCutter, CrossingLineGivesOutsideInsideOutside)
 {
-    std::unique_ptr<PathShape> line(MakePolyline({{-5, 5}, {15, 5}}, false));
+    std::unique_ptr<PathShape> line(MakePolyline({ { -5, 5 }, { 15, 5 } }, false));
     line->CutOrder = 7;
     SplitResult r = Split(*line, *cutter);
     ASSERT_TRUE(r.cut);
@@ -48,7 +48,7 @@ TEST_F(SquareCutter, CrossingLineGivesOutsideInsideOutside)
 
 TEST_F(SquareCutter, LineToTheCentreGivesTwoPiecesAndConnectedPiecesShareAVertex)
 {
-    std::unique_ptr<PathShape> line(MakePolyline({{-5, 5}, {5, 5}, {5, 8}}, false));
+    std::unique_ptr<PathShape> line(MakePolyline({ { -5, 5 }, { 5, 5 }, { 5, 8 } }, false));
     SplitResult r = Split(*line, *cutter);
     ASSERT_TRUE(r.cut);
     EXPECT_EQ(r.outside->prims().size(), 1);
@@ -59,20 +59,20 @@ TEST_F(SquareCutter, LineToTheCentreGivesTwoPiecesAndConnectedPiecesShareAVertex
 
 TEST_F(SquareCutter, NoCutCases)
 {
-    std::unique_ptr<PathShape> within(MakePolyline({{2, 2}, {8, 8}}, false));
+    std::unique_ptr<PathShape> within(MakePolyline({ { 2, 2 }, { 8, 8 } }, false));
     SplitResult r = Split(*within, *cutter);
     EXPECT_FALSE(r.cut);
     EXPECT_EQ(r.inside, within.get());
     EXPECT_EQ(r.outside, nullptr);
 
     // Bounds overlap, but the path runs round the cutter.
-    std::unique_ptr<PathShape> around(MakePolyline({{-2, -2}, {12, -2}, {12, 12}}, false));
+    std::unique_ptr<PathShape> around(MakePolyline({ { -2, -2 }, { 12, -2 }, { 12, 12 } }, false));
     r = Split(*around, *cutter);
     EXPECT_FALSE(r.cut);
     EXPECT_EQ(r.inside, nullptr);
     EXPECT_EQ(r.outside, around.get());
 
-    std::unique_ptr<PathShape> far(MakePolyline({{50, 50}, {60, 60}}, false));
+    std::unique_ptr<PathShape> far(MakePolyline({ { 50, 50 }, { 60, 60 } }, false));
     r = Split(*far, *cutter);
     EXPECT_FALSE(r.cut);
     EXPECT_EQ(r.outside, far.get());
@@ -84,7 +84,7 @@ TEST_F(SquareCutter, NoCutCases)
     EXPECT_EQ(r.outside, nullptr);
 
     // A chord between two points of the outline goes inside.
-    std::unique_ptr<PathShape> chord(MakePolyline({{0, 2}, {10, 7}}, false));
+    std::unique_ptr<PathShape> chord(MakePolyline({ { 0, 2 }, { 10, 7 } }, false));
     r = Split(*chord, *cutter);
     EXPECT_FALSE(r.cut);
     EXPECT_EQ(r.inside, chord.get());
@@ -93,13 +93,13 @@ TEST_F(SquareCutter, NoCutCases)
 TEST_F(SquareCutter, CrossingsNearAnEndOrEachOtherCollapse)
 {
     // The line ends 1e-5 of its length past the outline: no cut there.
-    std::unique_ptr<PathShape> nearEnd(MakePolyline({{5, 5}, {10.00005f, 5}}, false));
+    std::unique_ptr<PathShape> nearEnd(MakePolyline({ { 5, 5 }, { 10.00005f, 5 } }, false));
     SplitResult r = Split(*nearEnd, *cutter);
     EXPECT_FALSE(r.cut);
     EXPECT_EQ(r.inside, nearEnd.get());
 
     // A line through the corner meets two cutter sides at one point: one cut.
-    std::unique_ptr<PathShape> corner(MakePolyline({{-5, -5}, {5, 5}}, false));
+    std::unique_ptr<PathShape> corner(MakePolyline({ { -5, -5 }, { 5, 5 } }, false));
     r = Split(*corner, *cutter);
     ASSERT_TRUE(r.cut);
     EXPECT_EQ(r.inside->prims().size(), 1);
@@ -109,7 +109,7 @@ TEST_F(SquareCutter, CrossingsNearAnEndOrEachOtherCollapse)
 TEST_F(SquareCutter, BezierIsSplitIntoCurvePieces)
 {
     PathShape curve;
-    AddCurve(curve, {-5, 5}, {0, 8}, {10, 8}, {15, 5});
+    AddCurve(curve, { -5, 5 }, { 0, 8 }, { 10, 8 }, { 15, 5 });
     SplitResult r = Split(curve, *cutter);
     ASSERT_TRUE(r.cut);
     ASSERT_EQ(r.inside->prims().size(), 1);

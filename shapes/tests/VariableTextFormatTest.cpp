@@ -1,5 +1,5 @@
-#include "core/VariableTextSettings.h"
 #include "shapes/text/VariableTextFormat.h"
+#include "core/VariableTextSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,8 @@ TEST(VariableTextFormat, DatesWithIsoWeeks)
     EXPECT_EQ(FormatDateTime(QStringLiteral("'Week 'w"), when), QStringLiteral("Week 51"));
     EXPECT_EQ(FormatDateTime(QStringLiteral("W"), when), QStringLiteral("2026/51"));
     // Early January may still belong to the previous year's last week.
-    EXPECT_EQ(FormatDateTime(QStringLiteral("W"), QDateTime(QDate(2027, 1, 1), QTime())), QStringLiteral("2026/53"));
+    EXPECT_EQ(FormatDateTime(QStringLiteral("W"), QDateTime(QDate(2027, 1, 1), QTime())),
+        QStringLiteral("2026/53"));
 }
 
 TEST(VariableTextFormat, CutSettings)
@@ -63,7 +64,8 @@ TEST(VariableTextFormat, CutSettings)
     f.speedUnit = QStringLiteral("mm/min");
     f.deviceName = QStringLiteral("Router");
     EXPECT_EQ(FormatCutSetting(QStringLiteral("c"), f), QStringLiteral("Profile 1"));
-    EXPECT_EQ(FormatCutSetting(QStringLiteral("S"), f), QLocale::system().toString(1200.0, 'g', 6) + QStringLiteral(" mm/min"));
+    EXPECT_EQ(FormatCutSetting(QStringLiteral("S"), f),
+        QLocale::system().toString(1200.0, 'g', 6) + QStringLiteral(" mm/min"));
     EXPECT_EQ(FormatCutSetting(QStringLiteral("L0,3"), f), QStringLiteral("Rou"));
     EXPECT_EQ(FormatCutSetting(QStringLiteral("L2"), f), QStringLiteral("uter"));
     EXPECT_EQ(FormatCutSetting(QStringLiteral("L9,2"), f), QStringLiteral("Ro"));

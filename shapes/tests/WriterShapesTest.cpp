@@ -45,8 +45,9 @@ TEST(WriterShapesTest, WorldCubicsOfLinesAndCurves)
     group.SetTransform(Matrix2(1, 0, 0, 1, 5, 5));
     const QList<CubicSegment> c = GetWorldCubics(*line);
     ASSERT_EQ(c.size(), 1);
-    for (const auto& [got, want] : { std::pair { c[0].start, Point2(5, 5) }, std::pair { c[0].c0, Point2(15, 5) },
-             std::pair { c[0].c1, Point2(15, 5) }, std::pair { c[0].end, Point2(15, 5) } }) {
+    for (const auto& [got, want] :
+        { std::pair { c[0].start, Point2(5, 5) }, std::pair { c[0].c0, Point2(15, 5) },
+            std::pair { c[0].c1, Point2(15, 5) }, std::pair { c[0].end, Point2(15, 5) } }) {
         EXPECT_FLOAT_EQ(got.x, want.x);
         EXPECT_FLOAT_EQ(got.y, want.y);
     }

@@ -4,15 +4,19 @@
 
 void KXFont::setPixelSize(int pixels)
 {
-    if (isShx()) format.setPixelSize(pixels);
-    else font.setPixelSize(pixels);
+    if (isShx())
+        format.setPixelSize(pixels);
+    else
+        font.setPixelSize(pixels);
 }
 
 void KXFont::setLetterSpacing(QFont::SpacingType type, double value)
 {
     // SHX spacing is always in pixels, whatever the type.
-    if (isShx()) format.setLetterSpacing(float(value));
-    else font.setLetterSpacing(type, value);
+    if (isShx())
+        format.setLetterSpacing(float(value));
+    else
+        font.setLetterSpacing(type, value);
 }
 
 void KXFont::setBold(bool on)
@@ -22,8 +26,10 @@ void KXFont::setBold(bool on)
 
 void KXFont::setItalic(bool on)
 {
-    if (isShx()) format.setItalic(on);
-    else font.setItalic(on);
+    if (isShx())
+        format.setItalic(on);
+    else
+        font.setItalic(on);
 }
 
 KXFont KXFont::FromPreference(const PreferenceFont& entry)

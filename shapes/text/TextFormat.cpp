@@ -10,9 +10,9 @@ namespace {
 
 constexpr float DegToRad = 0.017453292f;
 
-const Point2 Directions[16] = { { 1, 0 }, { 1, 0.5f }, { 1, 1 }, { 0.5f, 1 }, { 0, 1 }, { -0.5f, 1 }, { -1, 1 },
-    { -1, 0.5f }, { -1, 0 }, { -1, -0.5f }, { -1, -1 }, { -0.5f, -1 }, { 0, -1 }, { 0.5f, -1 }, { 1, -1 },
-    { 1, -0.5f } };
+const Point2 Directions[16] = { { 1, 0 }, { 1, 0.5f }, { 1, 1 }, { 0.5f, 1 }, { 0, 1 }, { -0.5f, 1 },
+    { -1, 1 }, { -1, 0.5f }, { -1, 0 }, { -1, -0.5f }, { -1, -1 }, { -0.5f, -1 }, { 0, -1 }, { 0.5f, -1 },
+    { 1, -1 }, { 1, -0.5f } };
 
 // Little-endian reads that fail instead of running past the end.
 struct Reader
@@ -39,7 +39,8 @@ struct Reader
 
 void LogCorrupt(int position)
 {
-    qDebug().noquote() << QStringLiteral("--Error: Font file corrupt (incomplete data at character %1)").arg(position);
+    qDebug().noquote()
+        << QStringLiteral("--Error: Font file corrupt (incomplete data at character %1)").arg(position);
 }
 
 } // namespace
@@ -215,8 +216,10 @@ void TextFormat::RenderGlyph(int position, PathShape* path, ShxPen& st, int dept
             }
             if (!skipped) {
                 const int v = u8(i);
-                if (op == 4) st.vectorScale *= float(v);
-                else if (v != 0) st.vectorScale /= float(v);
+                if (op == 4)
+                    st.vectorScale *= float(v);
+                else if (v != 0)
+                    st.vectorScale /= float(v);
             }
             ++i;
             break;
@@ -270,7 +273,8 @@ void TextFormat::RenderGlyph(int position, PathShape* path, ShxPen& st, int dept
             const int s = (octants >> 4) & 7;
             const int k = (octants & 7) == 0 ? 8 : (octants & 7);
             const float start = 45.0f * float(s);
-            arc(float(radius) * st.vectorScale, start, cw ? start - 45.0f * float(k) : start + 45.0f * float(k), cw);
+            arc(float(radius) * st.vectorScale, start,
+                cw ? start - 45.0f * float(k) : start + 45.0f * float(k), cw);
             break;
         }
         case 11: {
@@ -278,7 +282,8 @@ void TextFormat::RenderGlyph(int position, PathShape* path, ShxPen& st, int dept
                 i = n;
                 break;
             }
-            const int startOff = u8(i), endOff = u8(i + 1), high = u8(i + 2), low = u8(i + 3), octants = s8(i + 4);
+            const int startOff = u8(i), endOff = u8(i + 1), high = u8(i + 2), low = u8(i + 3),
+                      octants = s8(i + 4);
             i += 5;
             if (skipped) break;
             const bool cw = (octants & 0x80) != 0;

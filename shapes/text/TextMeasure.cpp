@@ -57,7 +57,8 @@ int TextMeasure::descent() const
 int TextMeasure::height() const
 {
     if (!isShx) return metrics->height();
-    return RoundHalfAway(double(font.format.scale * font.format.below) + double(font.format.scale * font.format.above));
+    return RoundHalfAway(
+        double(font.format.scale * font.format.below) + double(font.format.scale * font.format.above));
 }
 
 int TextMeasure::strikeOutPos() const

@@ -268,9 +268,12 @@ bool TextShape::GetFloatProperty(int id, float& value) const
 bool TextShape::GetIntProperty(int id, int& value) const
 {
     if (id < 2) return Shape::GetIntProperty(id, value);
-    if (id == 3) value = Squeeze ? 1 : 0;
-    else if (id == 4) value = IgnoreEmptyVars ? 1 : 0;
-    else return false;
+    if (id == 3)
+        value = Squeeze ? 1 : 0;
+    else if (id == 4)
+        value = IgnoreEmptyVars ? 1 : 0;
+    else
+        return false;
     return true;
 }
 
@@ -292,9 +295,12 @@ bool TextShape::SetFloatProperty(int id, float value)
 bool TextShape::SetIntProperty(int id, int value)
 {
     if (id < 2) return Shape::SetIntProperty(id, value);
-    if (id == 3) Squeeze = value != 0;
-    else if (id == 4) IgnoreEmptyVars = value != 0;
-    else return false;
+    if (id == 3)
+        Squeeze = value != 0;
+    else if (id == 4)
+        IgnoreEmptyVars = value != 0;
+    else
+        return false;
     SettingChanged();
     return true;
 }

@@ -168,7 +168,8 @@ void RegisterTextBackupPathData(TextShape* text, SharedPrimTable* prims, SharedV
 // Converts a painter path into path primitives, (X, Y) mapped to
 // m(X * sx, Y * sy). Contours whose last point returns to their first are
 // closed on it; with strokes a closing line is dropped.
-void AppendPainterPath(PathShape& out, const QPainterPath& path, float sx, float sy, const Matrix2& m, bool strokes);
+void AppendPainterPath(
+    PathShape& out, const QPainterPath& path, float sx, float sy, const Matrix2& m, bool strokes);
 
 // Maps a laid-out line onto the arc about centre: x becomes the angle along
 // the line's baseline radius, y the distance from the centre. Lines become

@@ -39,17 +39,20 @@ Matrix2 Then(const Matrix2& a, const Matrix2& b)
 
 } // namespace
 
-void AppendPainterPath(PathShape& out, const QPainterPath& qp, float sx, float sy, const Matrix2& m, bool strokes)
+void AppendPainterPath(
+    PathShape& out, const QPainterPath& qp, float sx, float sy, const Matrix2& m, bool strokes)
 {
     QList<Vert>& V = out.Verts.list;
     QList<Prim>& P = out.Prims.list;
     int contourStart = -1;
     int current = -1;
-    auto map = [&](const QPainterPath::Element& e) { return m.Map(Point2(float(e.x) * sx, float(e.y) * sy)); };
+    auto map
+        = [&](const QPainterPath::Element& e) { return m.Map(Point2(float(e.x) * sx, float(e.y) * sy)); };
     auto closeContour = [&] {
         if (contourStart < 0) return;
         const int last = int(V.size()) - 1;
-        if (last > contourStart && V[last].pos == V[contourStart].pos && !P.isEmpty() && P.last().p1 == last) {
+        if (last > contourStart && V[last].pos == V[contourStart].pos && !P.isEmpty()
+            && P.last().p1 == last) {
             V[contourStart].c1 = V[last].c1;
             V.removeLast();
             P.last().p1 = contourStart;
@@ -229,8 +232,10 @@ void TextShape::Regenerate()
     CaretSegments.clear();
     Generated = new PathShape;
     Generated->SetLayer(layer);
-    if (PathLink) LayOutAlongPath();
-    else LayOutStraight();
+    if (PathLink)
+        LayOutAlongPath();
+    else
+        LayOutStraight();
     WeldOutline();
 
     Generated->CutOrder = CutOrder;
@@ -317,7 +322,9 @@ void TextShape::PlaceLineOnArc(const QString& line, const Point2& origin, const 
     const float offset = AlignH == 0 ? -W : AlignH == 1 ? -W / 2 : 0.0f;
     const float b = RightToLeft ? -1.0f : 1.0f;
     const float start = b * (offset + g);
-    const float o = AlignV == 0 ? -float(tm.capHeight()) * k : AlignV == 1 ? -float(tm.strikeOutPos()) * k : 0.0f;
+    const float o = AlignV == 0 ? -float(tm.capHeight()) * k
+        : AlignV == 1           ? -float(tm.strikeOutPos()) * k
+                                : 0.0f;
     const float f = mirrorX ? -1.0f : 1.0f;
     const float e = mirrorX ? 1.0f : -1.0f;
     const float Rg = std::fabs(centre.y - origin.y);
@@ -336,11 +343,13 @@ void TextShape::PlaceLineOnArc(const QString& line, const Point2& origin, const 
             anchor = Point2(centre.x + std::sin(theta) * G, centre.y - std::cos(theta) * G);
             theta = -theta;
         }
-        const Matrix2 placement
-            = Then(Then(Then(Moving(-A / 2, -o), Rotation(theta * e)), Scaling(f, -1)), Moving(anchor.x, anchor.y));
+        const Matrix2 placement = Then(
+            Then(Then(Moving(-A / 2, -o), Rotation(theta * e)), Scaling(f, -1)), Moving(anchor.x, anchor.y));
         const QString glyph(line[j]);
-        if (font.isShx()) AppendGlyph(glyph, placement, k, mirrorY ? k : -k, true);
-        else AppendGlyph(glyph, placement, k, mirrorY ? -k : k, false);
+        if (font.isShx())
+            AppendGlyph(glyph, placement, k, mirrorY ? k : -k, true);
+        else
+            AppendGlyph(glyph, placement, k, mirrorY ? -k : k, false);
     }
 }
 
@@ -360,7 +369,9 @@ void TextShape::LayOutAlongPath()
     const float l = (MaxWidth > 0.0f && W > MaxWidth) ? MaxWidth / W : 1.0f;
     const float length = float(outline->GetLength(&outline->Transform));
     const float u = AlignH == 2 ? length - W : AlignH == 1 ? (length - W) / 2 : 0.0f;
-    const float v = AlignV == 0 ? -float(tm.capHeight()) * k : AlignV == 1 ? -float(tm.strikeOutPos()) * k : 0.0f;
+    const float v = AlignV == 0 ? -float(tm.capHeight()) * k
+        : AlignV == 1           ? -float(tm.strikeOutPos()) * k
+                                : 0.0f;
     float fx = mirrorX ? -1.0f : 1.0f;
     float fy = mirrorY ? 1.0f : -1.0f;
     float extra = 0.0f;
@@ -393,8 +404,10 @@ void TextShape::LayOutAlongPath()
         const Matrix2 frame = Then(Then(Rotation(angle), Scaling(fx, fy)), Moving(pos.x, pos.y));
         caret(frame);
         const Matrix2 placement = Then(Moving(mirrorY ? F : -F, v * fy), frame);
-        if (font.isShx()) AppendGlyph(QString(text[i]), placement, gx, -gy, true);
-        else AppendGlyph(QString(text[i]), placement, gx, gy, false);
+        if (font.isShx())
+            AppendGlyph(QString(text[i]), placement, gx, -gy, true);
+        else
+            AppendGlyph(QString(text[i]), placement, gx, gy, false);
         if (last) break;
     }
 }

@@ -37,7 +37,8 @@ QString FormatDateTime(const QString& format, const QDateTime& when)
             int year = 0;
             const int week = when.date().weekNumber(&year);
             // Digits and the slash are no pattern letters of the date formatting.
-            pattern += c == QLatin1Char('W') ? QStringLiteral("%1/%2").arg(year).arg(week) : QString::number(week);
+            pattern += c == QLatin1Char('W') ? QStringLiteral("%1/%2").arg(year).arg(week)
+                                             : QString::number(week);
         } else {
             pattern += c;
         }
@@ -80,8 +81,10 @@ QString FormatMergeFields(const QString& format, int row, bool ignoreEmpty)
         const QString field = GlobalVariableText.CsvField(row, column);
         out += field;
         if (field.isEmpty() && ignoreEmpty) {
-            if (out.endsWith(QLatin1Char('\n'))) out.chop(1);
-            else if (j < n && format[j] == QLatin1Char('\n')) ++i;
+            if (out.endsWith(QLatin1Char('\n')))
+                out.chop(1);
+            else if (j < n && format[j] == QLatin1Char('\n'))
+                ++i;
         }
     }
     return out;
@@ -109,11 +112,13 @@ QString FormatSerialNumber(const QString& format, int value)
             int run = 0;
             while (i + run < n && format[i + run] == c)
                 ++run;
-            QString digits = c == QLatin1Char('d') ? QString::number(value)
-                : QString::number(uint(value), 16);
+            QString digits
+                = c == QLatin1Char('d') ? QString::number(value) : QString::number(uint(value), 16);
             if (c == QLatin1Char('H')) digits = digits.toUpper();
-            if (digits.size() > run) digits = digits.right(run);
-            else if (zeroPending) digits = digits.rightJustified(run, QLatin1Char('0'));
+            if (digits.size() > run)
+                digits = digits.right(run);
+            else if (zeroPending)
+                digits = digits.rightJustified(run, QLatin1Char('0'));
             zeroPending = false;
             out += digits;
             i += run;

@@ -8,17 +8,18 @@
 class FileDialogInstructions;
 
 // The exit status of KXFileDialog: the chosen filter (0 or more) or one of these.
-enum FileDialogExit {
-    FileDialogCancelled = -1,  // the file is left as it was
+enum FileDialogExit
+{
+    FileDialogCancelled = -1, // the file is left as it was
     FileDialogFileFailed = -2, // reading the instructions or writing the answer failed
-    FileDialogNoChoice = -3,   // several files allowed and none came back; the file is emptied
+    FileDialogNoChoice = -3, // several files allowed and none came back; the file is emptied
 };
 
 // What the dialog gave back.
 struct FileDialogChoice
 {
     bool accepted = false;
-    QStringList files;   // full paths
+    QStringList files; // full paths
     int filterIndex = 0; // the filter in use when it closed, from 0
 };
 

@@ -12,8 +12,7 @@ bool isBlank(QChar c)
 
 // Leading blanks and a sign, then digits up to the first other character; no
 // digits give 0 and a value out of range stops at the type's limit.
-template<typename Int>
-Int leadingInteger(const QString& text)
+template<typename Int> Int leadingInteger(const QString& text)
 {
     qsizetype i = 0;
     while (i < text.size() && isBlank(text.at(i)))

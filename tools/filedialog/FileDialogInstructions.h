@@ -24,15 +24,15 @@ public:
     // that already ends in its patterns is kept as it is.
     QStringList nameFilters() const;
 
-    qint64 owner = 0;          // H: native window of the asking window, 0 for none
-    bool save = false;         // M: only "S" saves
+    qint64 owner = 0; // H: native window of the asking window, 0 for none
+    bool save = false; // M: only "S" saves
     bool severalFiles = false; // O: only "M" lets several files be chosen
-    QString title;             // T
-    QString defaultSuffix;     // E: without dot
-    QStringList filterFields;  // F: display texts and pattern lists alternating
-    int filterIndex = 0;       // I: counted from 0
-    QString folder;            // P
-    QString fileName;          // N
+    QString title; // T
+    QString defaultSuffix; // E: without dot
+    QStringList filterFields; // F: display texts and pattern lists alternating
+    int filterIndex = 0; // I: counted from 0
+    QString folder; // P
+    QString fileName; // N
 
 private:
     void take(QChar letter, const QString& value);

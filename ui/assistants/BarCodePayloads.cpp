@@ -92,8 +92,10 @@ bool ParseContactPayload(const QByteArray& data, ContactPayloadFields& fields)
         const char* key;
         QString ContactPayloadFields::*field;
     } keys[] = {
-        { "ADR:", &ContactPayloadFields::address }, { "TEL:", &ContactPayloadFields::phone },
-        { "NOTE:", &ContactPayloadFields::note },   { "EMAIL:", &ContactPayloadFields::email },
+        { "ADR:", &ContactPayloadFields::address },
+        { "TEL:", &ContactPayloadFields::phone },
+        { "NOTE:", &ContactPayloadFields::note },
+        { "EMAIL:", &ContactPayloadFields::email },
         { "URL:", &ContactPayloadFields::url },
     };
     for (const QByteArray& piece : data.mid(prefix.size()).split(';')) {

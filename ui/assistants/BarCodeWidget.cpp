@@ -214,11 +214,13 @@ void BarCodeWidget::RebuildOptions()
     valueLabels = {};
     option3Box = nullptr;
 
-    int32_t* const values[] = { &currentSettings.option1, &currentSettings.option2, &currentSettings.option3 };
+    int32_t* const values[]
+        = { &currentSettings.option1, &currentSettings.option2, &currentSettings.option3 };
     using Slot = void (BarCodeWidget::*)(int);
-    const Slot slides[] = { &BarCodeWidget::opt1_slide, &BarCodeWidget::opt2_slide, &BarCodeWidget::opt3_slide };
-    const Slot checks[] = { &BarCodeWidget::opt1_checked, &BarCodeWidget::opt2_checked,
-                            &BarCodeWidget::opt3_checked };
+    const Slot slides[]
+        = { &BarCodeWidget::opt1_slide, &BarCodeWidget::opt2_slide, &BarCodeWidget::opt3_slide };
+    const Slot checks[]
+        = { &BarCodeWidget::opt1_checked, &BarCodeWidget::opt2_checked, &BarCodeWidget::opt3_checked };
     for (int n = 0; n < 3; ++n) {
         const BarCodeOption& option = typeInfo.Options[size_t(n)];
         if (!option.Enabled || option.Values.isEmpty()) continue;
@@ -264,12 +266,13 @@ void BarCodeWidget::RebuildOptions()
             if (at < 0) at = list->findData(option.Default);
             list->setCurrentIndex(at);
             connect(list, &QComboBox::currentIndexChanged, this,
-                    [this, list, n](int i) { OptionValue(n, list->itemData(i).toInt()); });
+                [this, list, n](int i) { OptionValue(n, list->itemData(i).toInt()); });
             row->addWidget(title);
             row->addWidget(list);
             break;
         }
-        default: break;
+        default:
+            break;
         }
         for (int i = 0; i < row->count(); ++i)
             row->setStretch(i, 1);
@@ -281,13 +284,15 @@ void BarCodeWidget::ApplyDataMatrixRule()
 {
     // A fixed symbol size decides the shape: squareness is no choice then.
     if (option3Box)
-        option3Box->setEnabled(!(currentSettings.barCodeType == DataMatrixType && currentSettings.option2 != 0));
+        option3Box->setEnabled(
+            !(currentSettings.barCodeType == DataMatrixType && currentSettings.option2 != 0));
 }
 
 void BarCodeWidget::OptionChecked(int n, bool checked)
 {
     const BarCodeOption& option = typeInfo.Options[size_t(n)];
-    int32_t* const values[] = { &currentSettings.option1, &currentSettings.option2, &currentSettings.option3 };
+    int32_t* const values[]
+        = { &currentSettings.option1, &currentSettings.option2, &currentSettings.option3 };
     *values[n] = checked ? option.Default : (n == 0 ? -1 : 0);
     WriteSettings();
     Refresh();
@@ -295,7 +300,8 @@ void BarCodeWidget::OptionChecked(int n, bool checked)
 
 void BarCodeWidget::OptionValue(int n, int value)
 {
-    int32_t* const values[] = { &currentSettings.option1, &currentSettings.option2, &currentSettings.option3 };
+    int32_t* const values[]
+        = { &currentSettings.option1, &currentSettings.option2, &currentSettings.option3 };
     *values[n] = value;
     if (QLabel* shown = valueLabels[size_t(n)]) shown->setText(ValueText(typeInfo.Options[size_t(n)], value));
     ApplyDataMatrixRule();
@@ -303,12 +309,30 @@ void BarCodeWidget::OptionValue(int n, int value)
     Refresh();
 }
 
-void BarCodeWidget::opt1_checked(int state) { OptionChecked(0, state == Qt::Checked); }
-void BarCodeWidget::opt2_checked(int state) { OptionChecked(1, state == Qt::Checked); }
-void BarCodeWidget::opt3_checked(int state) { OptionChecked(2, state == Qt::Checked); }
-void BarCodeWidget::opt1_slide(int value) { OptionValue(0, value); }
-void BarCodeWidget::opt2_slide(int value) { OptionValue(1, value); }
-void BarCodeWidget::opt3_slide(int value) { OptionValue(2, value); }
+void BarCodeWidget::opt1_checked(int state)
+{
+    OptionChecked(0, state == Qt::Checked);
+}
+void BarCodeWidget::opt2_checked(int state)
+{
+    OptionChecked(1, state == Qt::Checked);
+}
+void BarCodeWidget::opt3_checked(int state)
+{
+    OptionChecked(2, state == Qt::Checked);
+}
+void BarCodeWidget::opt1_slide(int value)
+{
+    OptionValue(0, value);
+}
+void BarCodeWidget::opt2_slide(int value)
+{
+    OptionValue(1, value);
+}
+void BarCodeWidget::opt3_slide(int value)
+{
+    OptionValue(2, value);
+}
 
 // ---- Content.
 
@@ -463,22 +487,22 @@ void BarCodeWidget::Refresh()
 void BarCodeWidget::buildWifiPayload()
 {
     const QByteArray payload = BuildWifiPayload({ ui->leSSID->text(), ui->lePassword->text(),
-                                                  ui->cbAuthType->currentIndex(), ui->cbHidden->isChecked() });
+        ui->cbAuthType->currentIndex(), ui->cbHidden->isChecked() });
     if (!payload.isEmpty()) SetCurrentData(payload);
 }
 
 void BarCodeWidget::buildContactPayload()
 {
-    const QByteArray payload = BuildContactPayload({ ui->leFirstName->text(), ui->leLastName->text(),
-                                                     ui->leAddress->text(), ui->lePhone->text(),
-                                                     ui->leEmail->text(), ui->leNote->text(), ui->leURL->text() });
+    const QByteArray payload
+        = BuildContactPayload({ ui->leFirstName->text(), ui->leLastName->text(), ui->leAddress->text(),
+            ui->lePhone->text(), ui->leEmail->text(), ui->leNote->text(), ui->leURL->text() });
     if (!payload.isEmpty()) SetCurrentData(payload);
 }
 
 bool BarCodeWidget::parseWifiPayload()
 {
     WifiPayloadFields fields { ui->leSSID->text(), ui->lePassword->text(), ui->cbAuthType->currentIndex(),
-                               ui->cbHidden->isChecked() };
+        ui->cbHidden->isChecked() };
     const bool parsed = ParseWifiPayload(currentData, fields);
     fillingFields = true;
     ui->leSSID->setText(fields.ssid);
@@ -492,8 +516,7 @@ bool BarCodeWidget::parseWifiPayload()
 bool BarCodeWidget::parseContactPayload()
 {
     ContactPayloadFields fields { ui->leFirstName->text(), ui->leLastName->text(), ui->leAddress->text(),
-                                  ui->lePhone->text(),     ui->leEmail->text(),    ui->leNote->text(),
-                                  ui->leURL->text() };
+        ui->lePhone->text(), ui->leEmail->text(), ui->leNote->text(), ui->leURL->text() };
     const bool parsed = ParseContactPayload(currentData, fields);
     ui->leFirstName->setText(fields.firstName);
     ui->leLastName->setText(fields.lastName);
@@ -505,8 +528,14 @@ bool BarCodeWidget::parseContactPayload()
     return parsed;
 }
 
-void BarCodeWidget::on_leSSID_editingFinished() { buildWifiPayload(); }
-void BarCodeWidget::on_lePassword_editingFinished() { buildWifiPayload(); }
+void BarCodeWidget::on_leSSID_editingFinished()
+{
+    buildWifiPayload();
+}
+void BarCodeWidget::on_lePassword_editingFinished()
+{
+    buildWifiPayload();
+}
 
 void BarCodeWidget::on_cbHidden_stateChanged(int)
 {
@@ -518,10 +547,31 @@ void BarCodeWidget::on_cbAuthType_currentIndexChanged(int)
     if (!fillingFields) buildWifiPayload();
 }
 
-void BarCodeWidget::on_leFirstName_editingFinished() { buildContactPayload(); }
-void BarCodeWidget::on_leLastName_editingFinished() { buildContactPayload(); }
-void BarCodeWidget::on_leAddress_editingFinished() { buildContactPayload(); }
-void BarCodeWidget::on_lePhone_editingFinished() { buildContactPayload(); }
-void BarCodeWidget::on_leEmail_editingFinished() { buildContactPayload(); }
-void BarCodeWidget::on_leNote_editingFinished() { buildContactPayload(); }
-void BarCodeWidget::on_leURL_editingFinished() { buildContactPayload(); }
+void BarCodeWidget::on_leFirstName_editingFinished()
+{
+    buildContactPayload();
+}
+void BarCodeWidget::on_leLastName_editingFinished()
+{
+    buildContactPayload();
+}
+void BarCodeWidget::on_leAddress_editingFinished()
+{
+    buildContactPayload();
+}
+void BarCodeWidget::on_lePhone_editingFinished()
+{
+    buildContactPayload();
+}
+void BarCodeWidget::on_leEmail_editingFinished()
+{
+    buildContactPayload();
+}
+void BarCodeWidget::on_leNote_editingFinished()
+{
+    buildContactPayload();
+}
+void BarCodeWidget::on_leURL_editingFinished()
+{
+    buildContactPayload();
+}

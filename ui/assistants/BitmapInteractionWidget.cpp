@@ -73,7 +73,8 @@ void BitmapInteractionWidget::wheelEvent(QWheelEvent* event)
     if (!zoomAndPanEnabled || renderFunction) return;
     const Preferences* prefs = theApp.preferences;
     const int angle = event->angleDelta().y();
-    const int steps = BitmapView::TakeWheelSteps(wheelRemainder, prefs && prefs->InvertMouseZoom ? -angle : angle);
+    const int steps
+        = BitmapView::TakeWheelSteps(wheelRemainder, prefs && prefs->InvertMouseZoom ? -angle : angle);
     if (steps == 0) return;
     const double factor = BitmapView::WheelZoomFactor(steps);
     if ((factor < 1.0 && zoom == minimumZoom) || (factor > 1.0 && zoom == maximumZoom)) return;
@@ -199,8 +200,8 @@ void BitmapInteractionWidget::Paint(QPainter& painter)
         }
         painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
         if (shown == &reducedPixmap)
-            painter.drawPixmap(QRectF(0, 0, pixmap.width(), pixmap.height()), reducedPixmap,
-                               QRectF(reducedPixmap.rect()));
+            painter.drawPixmap(
+                QRectF(0, 0, pixmap.width(), pixmap.height()), reducedPixmap, QRectF(reducedPixmap.rect()));
         else
             painter.drawPixmap(0, 0, pixmap);
     }
@@ -213,7 +214,8 @@ void BitmapInteractionWidget::Paint(QPainter& painter)
         painter.fillRect(selection, fill);
         QColor line = blue;
         line.setAlpha(220);
-        QPen pen(line, pixelsPerUnit > 0 ? 2.0 / pixelsPerUnit : 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        QPen pen(
+            line, pixelsPerUnit > 0 ? 2.0 / pixelsPerUnit : 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(selection);

@@ -19,7 +19,8 @@ BitmapViewTransform ComputeTransform(const BitmapViewFrame& frame)
     BitmapViewTransform out;
     out.zoom = frame.zoom;
     const double fitX = frame.viewExtent.width() > 0 ? frame.widget.width() / frame.viewExtent.width() : 1.0;
-    const double fitY = frame.viewExtent.height() > 0 ? frame.widget.height() / frame.viewExtent.height() : 1.0;
+    const double fitY
+        = frame.viewExtent.height() > 0 ? frame.widget.height() / frame.viewExtent.height() : 1.0;
     out.pixelsPerUnit = float(std::min(fitX, fitY) * frame.zoom);
     if (frame.pixelSnap && frame.pixmapWidth > 0.0f) {
         const float s = PicturePixelScreenSize(frame, out.pixelsPerUnit);
@@ -61,7 +62,7 @@ QPointF ZoomAboutPoint(const QPointF& centre, const QPointF& fixed, double facto
 QPointF ClampToBounds(const QPointF& point, const QPointF& origin, const QSizeF& extent)
 {
     return { qBound(origin.x(), point.x(), origin.x() + extent.width()),
-             qBound(origin.y(), point.y(), origin.y() + extent.height()) };
+        qBound(origin.y(), point.y(), origin.y() + extent.height()) };
 }
 
 QPointF NormalisedCentre(const QPointF& centre, const QPointF& origin, const QSizeF& extent)

@@ -26,7 +26,7 @@ BooleanHelper::BooleanHelper(AssistantHost& host, QWidget* parent)
     if (startSelection.size() >= 2) {
         swapped = { startSelection[1], startSelection[0] };
         hoverPreview = startSelection[0]->CountPrimitives() + startSelection[1]->CountPrimitives()
-                       < HoverPrimitiveLimit;
+            < HoverPrimitiveLimit;
     }
     const struct
     {

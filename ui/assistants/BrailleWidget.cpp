@@ -94,7 +94,8 @@ void BrailleWidget::applyChanges()
     // A field shows its value rounded (4 decimals of an inch); read back
     // untouched, the rounding would change sizes the user never edited.
     const auto read = [](QNumEntry* field, float kept) {
-        return field->lineEdit()->text() == field->displayText() ? kept : field->value(UnitMillimetres, false);
+        return field->lineEdit()->text() == field->displayText() ? kept
+                                                                 : field->value(UnitMillimetres, false);
     };
     current.dotDiameter = read(ui->sbDotDiameter, current.dotDiameter);
     current.dotPitch = read(ui->sbDotPitch, current.dotPitch);

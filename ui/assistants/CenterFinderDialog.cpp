@@ -36,7 +36,7 @@ QPixmap PointPicture(int next)
     painter.drawLine(QPointF(58, 64), QPointF(70, 64));
     painter.drawLine(QPointF(64, 58), QPointF(64, 70));
     const QPointF at[3] = { c + QPointF(-r * 0.94, -r * 0.34), c + QPointF(r * 0.5, -r * 0.866),
-                            c + QPointF(r * 0.7, r * 0.71) };
+        c + QPointF(r * 0.7, r * 0.71) };
     for (int i = 0; i < 3; ++i) {
         const bool done = i < next;
         const bool current = i == next;
@@ -49,7 +49,8 @@ QPixmap PointPicture(int next)
         font.setBold(true);
         font.setPixelSize(11);
         painter.setFont(font);
-        painter.drawText(QRectF(at[i] - QPointF(9, 9), QSizeF(18, 18)), Qt::AlignCenter, QString::number(i + 1));
+        painter.drawText(
+            QRectF(at[i] - QPointF(9, 9), QSizeF(18, 18)), Qt::AlignCenter, QString::number(i + 1));
     }
     return picture;
 }
@@ -104,7 +105,8 @@ bool CenterFinderDialog::ReadPoint(Protocol* protocol, Reading& point)
     return ok;
 }
 
-void CenterFinderDialog::CheckSeparation(const Reading& previous, const Reading& point, bool& flag, float& distance)
+void CenterFinderDialog::CheckSeparation(
+    const Reading& previous, const Reading& point, bool& flag, float& distance)
 {
     distance = (Point2(previous.x, previous.y) - Point2(point.x, point.y)).Length();
     flag = distance >= MinimumSeparation;
@@ -114,19 +116,22 @@ void CenterFinderDialog::CheckSeparation(const Reading& previous, const Reading&
 void CenterFinderDialog::SetTargetA(Protocol* protocol)
 {
     ReadPoint(protocol, points[0]);
-    if (DebugLogEnabled) qDebug() << "1st Actual:" << points[0].x << points[0].y << "1st Valid:" << points[0].valid;
+    if (DebugLogEnabled)
+        qDebug() << "1st Actual:" << points[0].x << points[0].y << "1st Valid:" << points[0].valid;
 }
 
 void CenterFinderDialog::SetTargetB(Protocol* protocol)
 {
     if (ReadPoint(protocol, points[1])) CheckSeparation(points[0], points[1], separationAB, distanceAB);
-    if (DebugLogEnabled) qDebug() << "2nd Actual:" << points[1].x << points[1].y << "2nd Valid:" << points[1].valid;
+    if (DebugLogEnabled)
+        qDebug() << "2nd Actual:" << points[1].x << points[1].y << "2nd Valid:" << points[1].valid;
 }
 
 void CenterFinderDialog::SetTargetC(Protocol* protocol)
 {
     if (ReadPoint(protocol, points[2])) CheckSeparation(points[1], points[2], separationBC, distanceBC);
-    if (DebugLogEnabled) qDebug() << "3rd Actual:" << points[2].x << points[2].y << "3rd Valid:" << points[2].valid;
+    if (DebugLogEnabled)
+        qDebug() << "3rd Actual:" << points[2].x << points[2].y << "3rd Valid:" << points[2].valid;
 }
 
 void CenterFinderDialog::ChoosePage()
@@ -144,8 +149,8 @@ void CenterFinderDialog::ChoosePage()
 
 void CenterFinderDialog::ShowCommunicationFailure()
 {
-    ShowCritical(tr("Communication failed"), tr("Unable to query the current position of the machine"), false, false,
-                 this);
+    ShowCritical(tr("Communication failed"), tr("Unable to query the current position of the machine"), false,
+        false, this);
 }
 
 void CenterFinderDialog::ShowSeparationFailure()

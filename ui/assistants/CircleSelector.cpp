@@ -62,7 +62,8 @@ void CircleSelector::readControls()
 {
     // The fields show rounded values: one not edited keeps the exact size.
     const auto read = [](QNumEntry* entry, float kept) {
-        return entry->lineEdit()->text() == entry->displayText() ? kept : entry->value(UnitMillimetres, false);
+        return entry->lineEdit()->text() == entry->displayText() ? kept
+                                                                 : entry->value(UnitMillimetres, false);
     };
     minDiameter = read(ui->numMin, minDiameter);
     maxDiameter = read(ui->numMax, maxDiameter);
@@ -86,12 +87,12 @@ void CircleSelector::selectMatches()
     for (ShapeIterator it(static_cast<Shape*>(page->shapes.head)); it.Current(); it.Next(true)) {
         Shape* s = it.Current();
         const ShapeType type = s->GetType();
-        if (s->IsHidden() || s->IsLocked() || type == ShapeType::VirtualArray || type == ShapeType::Group) continue;
+        if (s->IsHidden() || s->IsLocked() || type == ShapeType::VirtualArray || type == ShapeType::Group)
+            continue;
         if (!IsCircleShape(*s)) continue;
         const float d = s->GetBounds().width;
-        const bool match = exactSize
-            ? std::fabs(minDiameter - d) < matchTolerance
-            : d >= minDiameter - matchTolerance && d <= maxDiameter + matchTolerance;
+        const bool match = exactSize ? std::fabs(minDiameter - d) < matchTolerance
+                                     : d >= minDiameter - matchTolerance && d <= maxDiameter + matchTolerance;
         if (!match) continue;
         matches.append(s);
         if (s->Parent) groupedMatches.append(s);
@@ -107,10 +108,22 @@ void CircleSelector::ControlsChanged()
     selectMatches();
 }
 
-void CircleSelector::on_numMin_editingFinished() { ControlsChanged(); }
-void CircleSelector::on_numMax_editingFinished() { ControlsChanged(); }
-void CircleSelector::on_rbExact_clicked() { ControlsChanged(); }
-void CircleSelector::on_rbRange_clicked() { ControlsChanged(); }
+void CircleSelector::on_numMin_editingFinished()
+{
+    ControlsChanged();
+}
+void CircleSelector::on_numMax_editingFinished()
+{
+    ControlsChanged();
+}
+void CircleSelector::on_rbExact_clicked()
+{
+    ControlsChanged();
+}
+void CircleSelector::on_rbRange_clicked()
+{
+    ControlsChanged();
+}
 
 void CircleSelector::showEvent(QShowEvent* event)
 {

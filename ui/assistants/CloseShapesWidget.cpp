@@ -44,7 +44,8 @@ void CloseShapesWidget::updateResult()
     const float threshold = Threshold(ui->hsTolerance->value());
     const int units = theApp.designUnits.type;
     if (units >= 2 && units <= 5)
-        ui->lblTolerance->setText(QString::asprintf("%1.5f in", threshold * theApp.designUnits.distanceScale));
+        ui->lblTolerance->setText(
+            QString::asprintf("%1.5f in", threshold * theApp.designUnits.distanceScale));
     else
         ui->lblTolerance->setText(QString::asprintf("%1.3f mm", threshold));
 

@@ -54,7 +54,8 @@ void ConvertToBitmapDialog::Init(BitmapRenderSettings* renderSettings, const QLi
     ui->graphicsView->setScene(scene.get());
 
     Rect2 bounds = shapes.first()->GetBounds();
-    for (qsizetype i = 1; i < shapes.size(); ++i) bounds.Unite(shapes[i]->GetBounds());
+    for (qsizetype i = 1; i < shapes.size(); ++i)
+        bounds.Unite(shapes[i]->GetBounds());
     const int maximum = MaximumBitmapDpi(bounds.width, bounds.height);
     {
         const QSignalBlocker quietSlider(ui->sliderDPI);
@@ -89,9 +90,12 @@ void ConvertToBitmapDialog::SetMaxDPI(int dpi)
 void ConvertToBitmapDialog::UpdateRenderType()
 {
     if (!settings) return;
-    if (ui->rbRender_FillAll->isChecked()) settings->renderMode = BitmapRenderSettings::RenderFillAll;
-    else if (ui->rbRender_NoFill->isChecked()) settings->renderMode = BitmapRenderSettings::RenderOutlines;
-    else if (ui->rbRender_UseCuts->isChecked()) settings->renderMode = BitmapRenderSettings::RenderUseCutSettings;
+    if (ui->rbRender_FillAll->isChecked())
+        settings->renderMode = BitmapRenderSettings::RenderFillAll;
+    else if (ui->rbRender_NoFill->isChecked())
+        settings->renderMode = BitmapRenderSettings::RenderOutlines;
+    else if (ui->rbRender_UseCuts->isChecked())
+        settings->renderMode = BitmapRenderSettings::RenderUseCutSettings;
     ConvertToBitmap();
 }
 

@@ -108,7 +108,8 @@ void CopyAlongPathDialog::setShapes(Shape* copied, PathShape* along)
     const Point2 p0 = pm.Map(path->verts()[prim.p0].pos);
     const Point2 p3 = pm.Map(path->verts()[prim.p1].pos);
     if (prim.type == Prim::Bezier) {
-        const BezierCurve curve { p0, pm.Map(path->verts()[prim.p0].c0), pm.Map(path->verts()[prim.p1].c1), p3 };
+        const BezierCurve curve { p0, pm.Map(path->verts()[prim.p0].c0), pm.Map(path->verts()[prim.p1].c1),
+            p3 };
         BezierCurve first;
         BezierSubCurve(curve, 0.0f, startParam, first);
         startOffset = BezierLength(first[0], first[1], first[2], first[3]);
@@ -263,7 +264,8 @@ void CopyAlongPathDialog::on_CopyAlongPathDialog_accepted()
 {
     // The caller adds them back as one undo step.
     if (Project* project = theApp.project)
-        for (Shape* copy : std::as_const(copies)) project->RemoveShape(copy, true);
+        for (Shape* copy : std::as_const(copies))
+            project->RemoveShape(copy, true);
 }
 
 void CopyAlongPathDialog::on_rbCopies_clicked()

@@ -139,7 +139,8 @@ void GridArrayDialog::prepare(bool initControls)
         if (!workingArray) return;
         settings = &workingArray->Params;
         if (!editing && workingArray->Sources.isEmpty()) {
-            for (Shape* s : host.SelectedShapes()) workingArray->AddSourceShape(s, true, false);
+            for (Shape* s : host.SelectedShapes())
+                workingArray->AddSourceShape(s, true, false);
         }
         if (workingArray->Sources.isEmpty()) return;
         workingArray->Rebuild(true);
@@ -159,7 +160,8 @@ void GridArrayDialog::prepare(bool initControls)
 
     const QList<Shape*> sources = settings->ArraySources;
     sourceBounds = sources.isEmpty() ? Rect2 {} : sources.first()->GetBounds();
-    for (int i = 1; i < sources.size(); ++i) sourceBounds.Unite(sources[i]->GetBounds());
+    for (int i = 1; i < sources.size(); ++i)
+        sourceBounds.Unite(sources[i]->GetBounds());
 
     if (!initControls) return;
     for (QDoubleSpinBox* spin : { ui->sbColSpacing, ui->sbColShift, ui->sbRowSpacing, ui->sbRowShift })
@@ -250,8 +252,8 @@ void GridArrayDialog::updateResult()
     if (updating || !ui) return;
     on_GridArrayDialog_cancelled();
     if (!settings) return;
-    const QList<Shape*> sources = virtualMode ? (workingArray ? workingArray->Sources : QList<Shape*> {})
-                                              : preview.ArraySources;
+    const QList<Shape*> sources
+        = virtualMode ? (workingArray ? workingArray->Sources : QList<Shape*> {}) : preview.ArraySources;
     if (sources.isEmpty()) return;
 
     const float k = scale();
@@ -303,8 +305,8 @@ void GridArrayDialog::updateResult()
     const QString units = theApp.designUnits.abbreviation;
     ui->lblTotalSize->setText(tr("Total Size: %1 %3 x %2 %3  (Count: %4)")
                                   .arg(locale.toString(double(result.width * k), 'g', 6),
-                                       locale.toString(double(result.height * k), 'g', 6), units,
-                                       QString::number(qint64(p.Columns) * p.Rows)));
+                                      locale.toString(double(result.height * k), 'g', 6), units,
+                                      QString::number(qint64(p.Columns) * p.Rows)));
     sendLaserEvent(LE_REDRAW);
 }
 
@@ -381,12 +383,14 @@ void GridArrayDialog::accept()
     const bool single = settings && settings->Columns == 1 && settings->Rows == 1;
     if (virtualMode && (!settings || single)) {
         const QString text = editing
-            ? tr("A virtual array cannot be of 1x1 size.\nIf you continue, the virtual array will be removed.\n"
+            ? tr("A virtual array cannot be of 1x1 size.\nIf you continue, the virtual array will be "
+                 "removed.\n"
                  "Are you sure you want to continue?\nClick Yes to continue and remove.\n"
                  "Click No to return and alter the size.")
-            : tr("A virtual array cannot be of 1x1 size.\nIf you continue, no virtual array will be created.\n"
-                 "Are you sure you want to continue?\nClick Yes to cancel array creation.\n"
-                 "Click No to return and alter the size.");
+            : tr(
+                "A virtual array cannot be of 1x1 size.\nIf you continue, no virtual array will be created.\n"
+                "Are you sure you want to continue?\nClick Yes to cancel array creation.\n"
+                "Click No to return and alter the size.");
         if (!ShowWarning(tr("Invalid virtual array size"), text, true, false, this)) return;
     }
     if (Preferences* prefs = theApp.preferences) {
@@ -411,24 +415,78 @@ void GridArrayDialog::accept()
     QDialog::accept();
 }
 
-void GridArrayDialog::on_sbCols_valueChanged(int) { updateResult(); }
-void GridArrayDialog::on_sbTotalWidth_valueChanged(double) { fitCountsToTotals(); }
-void GridArrayDialog::on_sbColSpacing_valueChanged(double) { updateResult(); }
-void GridArrayDialog::on_rbColSpaceCenters_clicked(bool isEnabled) { setColumnSpacingMode(isEnabled); }
-void GridArrayDialog::on_rbColSpaceEdges_clicked(bool isEnabled) { setColumnSpacingMode(!isEnabled); }
-void GridArrayDialog::on_cbColReverse_clicked(bool) { updateResult(); }
-void GridArrayDialog::on_cbColMirrorAltsX_clicked(bool) { updateResult(); }
-void GridArrayDialog::on_cbColMirrorAltsY_clicked(bool) { updateResult(); }
-void GridArrayDialog::on_sbRows_valueChanged(int) { updateResult(); }
-void GridArrayDialog::on_sbTotalHeight_valueChanged(double) { fitCountsToTotals(); }
-void GridArrayDialog::on_sbRowSpacing_valueChanged(double) { updateResult(); }
-void GridArrayDialog::on_rbRowSpaceCenters_clicked(bool isEnabled) { setRowSpacingMode(isEnabled); }
-void GridArrayDialog::on_rbRowSpaceEdges_clicked(bool isEnabled) { setRowSpacingMode(!isEnabled); }
-void GridArrayDialog::on_cbRowReverse_clicked(bool) { updateResult(); }
-void GridArrayDialog::on_cbRowMirrorAltsX_clicked(bool) { updateResult(); }
-void GridArrayDialog::on_cbRowMirrorAltsY_clicked(bool) { updateResult(); }
-void GridArrayDialog::on_sbColShift_valueChanged(double) { updateResult(); }
-void GridArrayDialog::on_sbRowShift_valueChanged(double) { updateResult(); }
+void GridArrayDialog::on_sbCols_valueChanged(int)
+{
+    updateResult();
+}
+void GridArrayDialog::on_sbTotalWidth_valueChanged(double)
+{
+    fitCountsToTotals();
+}
+void GridArrayDialog::on_sbColSpacing_valueChanged(double)
+{
+    updateResult();
+}
+void GridArrayDialog::on_rbColSpaceCenters_clicked(bool isEnabled)
+{
+    setColumnSpacingMode(isEnabled);
+}
+void GridArrayDialog::on_rbColSpaceEdges_clicked(bool isEnabled)
+{
+    setColumnSpacingMode(!isEnabled);
+}
+void GridArrayDialog::on_cbColReverse_clicked(bool)
+{
+    updateResult();
+}
+void GridArrayDialog::on_cbColMirrorAltsX_clicked(bool)
+{
+    updateResult();
+}
+void GridArrayDialog::on_cbColMirrorAltsY_clicked(bool)
+{
+    updateResult();
+}
+void GridArrayDialog::on_sbRows_valueChanged(int)
+{
+    updateResult();
+}
+void GridArrayDialog::on_sbTotalHeight_valueChanged(double)
+{
+    fitCountsToTotals();
+}
+void GridArrayDialog::on_sbRowSpacing_valueChanged(double)
+{
+    updateResult();
+}
+void GridArrayDialog::on_rbRowSpaceCenters_clicked(bool isEnabled)
+{
+    setRowSpacingMode(isEnabled);
+}
+void GridArrayDialog::on_rbRowSpaceEdges_clicked(bool isEnabled)
+{
+    setRowSpacingMode(!isEnabled);
+}
+void GridArrayDialog::on_cbRowReverse_clicked(bool)
+{
+    updateResult();
+}
+void GridArrayDialog::on_cbRowMirrorAltsX_clicked(bool)
+{
+    updateResult();
+}
+void GridArrayDialog::on_cbRowMirrorAltsY_clicked(bool)
+{
+    updateResult();
+}
+void GridArrayDialog::on_sbColShift_valueChanged(double)
+{
+    updateResult();
+}
+void GridArrayDialog::on_sbRowShift_valueChanged(double)
+{
+    updateResult();
+}
 
 void GridArrayDialog::on_cbIncVariableText_clicked(bool checked)
 {
@@ -436,8 +494,14 @@ void GridArrayDialog::on_cbIncVariableText_clicked(bool checked)
     updateResult();
 }
 
-void GridArrayDialog::on_sbVariableInc_valueChanged(int) { updateResult(); }
-void GridArrayDialog::on_cbCopyOperations_clicked(bool) { updateResult(); }
+void GridArrayDialog::on_sbVariableInc_valueChanged(int)
+{
+    updateResult();
+}
+void GridArrayDialog::on_cbCopyOperations_clicked(bool)
+{
+    updateResult();
+}
 
 void GridArrayDialog::on_cbColShiftHalf_stateChanged(int state)
 {
@@ -457,4 +521,7 @@ void GridArrayDialog::on_cbRandomOrientation_stateChanged(int state)
     updateResult();
 }
 
-void GridArrayDialog::on_sbRandomSeed_valueChanged(int) { updateResult(); }
+void GridArrayDialog::on_sbRandomSeed_valueChanged(int)
+{
+    updateResult();
+}

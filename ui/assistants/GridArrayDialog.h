@@ -69,7 +69,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private slots:
-    void on_GridArrayDialog_accepted() {}
+    void on_GridArrayDialog_accepted() { }
     void on_sbCols_valueChanged(int);
     void on_sbTotalWidth_valueChanged(double);
     void on_sbColSpacing_valueChanged(double);

@@ -82,7 +82,8 @@ QString MeasureToolDialog::Number(double millimetres) const
 
 QString MeasureToolDialog::Area(double squareMillimetres) const
 {
-    const QString value = QLocale().toString(metric ? squareMillimetres : squareMillimetres / 645.16, 'f', decimals);
+    const QString value
+        = QLocale().toString(metric ? squareMillimetres : squareMillimetres / 645.16, 'f', decimals);
     return metric ? tr("%1 mm^2").arg(value) : tr("%1 in^2").arg(value);
 }
 
@@ -112,8 +113,8 @@ QString MeasureToolDialog::AngleOf(const Point2& d) const
 
 void MeasureToolDialog::ClearShapeRows()
 {
-    for (QLabel* label : { ui->lblArea, ui->lblNodes, ui->lblLines, ui->lblCurves, ui->lblPerimeter, ui->lblWidth,
-                           ui->lblHeight, ui->lblClosedOpen, ui->lblArcCenter, ui->lblArcRadius })
+    for (QLabel* label : { ui->lblArea, ui->lblNodes, ui->lblLines, ui->lblCurves, ui->lblPerimeter,
+             ui->lblWidth, ui->lblHeight, ui->lblClosedOpen, ui->lblArcCenter, ui->lblArcRadius })
         label->clear();
     if (mode != Points)
         for (QLabel* label : { ui->lblStartPt, ui->lblEndPt, ui->lblLength, ui->lblDifference, ui->lblAngle })
@@ -127,7 +128,8 @@ double MeasureToolDialog::ChordLength(const Point2& p0, const Point2& p1, const 
     Point2 q1 = BezierPoint(p0, p1, p2, p3, float(1.0 / 3.0));
     Point2 q2 = BezierPoint(p0, p1, p2, p3, float(2.0 / 3.0));
     // A chord of no length is flat: nothing lies off it to halve for.
-    for (int i = 0; i < MaxHalvings && (q2 - p0).Length() > 0.0f && PointLineDistance(q1, p0, q2) >= 0.001f; ++i) {
+    for (int i = 0; i < MaxHalvings && (q2 - p0).Length() > 0.0f && PointLineDistance(q1, p0, q2) >= 0.001f;
+         ++i) {
         q2 = q1;
         h /= 2.0;
         q1 = BezierPoint(p0, p1, p2, p3, float(h));
@@ -165,8 +167,10 @@ void MeasureToolDialog::Refresh()
             bounds = shape->GetBounds();
             nodes = int(path->verts().size());
             for (const Prim& p : path->prims()) {
-                if (p.type == Prim::Line) ++lines;
-                else if (p.type == Prim::Bezier) ++curves;
+                if (p.type == Prim::Line)
+                    ++lines;
+                else if (p.type == Prim::Bezier)
+                    ++curves;
             }
         }
         const QString unit = UnitWord();
@@ -224,8 +228,10 @@ void MeasureToolDialog::Refresh()
         if (circle) {
             ui->lblArcCenter->setText(PointText(centre));
             ui->lblArcRadius->setText(LengthText(radius));
-            const float cosine = std::clamp((p0 - centre).Normalized().Dot((p3 - centre).Normalized()), -1.0f, 1.0f);
-            ui->lblAngle->setText(tr("%1\u00b0").arg(QLocale().toString(std::acos(cosine) * RadiansToDegrees, 'f', 1)));
+            const float cosine
+                = std::clamp((p0 - centre).Normalized().Dot((p3 - centre).Normalized()), -1.0f, 1.0f);
+            ui->lblAngle->setText(
+                tr("%1\u00b0").arg(QLocale().toString(std::acos(cosine) * RadiansToDegrees, 'f', 1)));
         } else {
             ui->lblArcCenter->clear();
             ui->lblArcRadius->clear();

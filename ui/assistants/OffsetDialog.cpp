@@ -84,10 +84,10 @@ OffsetDialog::OffsetDialog(AssistantHost& host, QWidget* parent)
     overlap = CheckOverlaps(host.SelectedShapes());
     if (overlap) {
         ShowWarning(tr("Intersecting Shapes Detected"),
-                    tr("Some of the selected shapes overlap!\n\nOffsets will be applied to each shape individually, "
-                       "which may produce unexpected results. \n\nConsider using Boolean operations to combine "
-                       "overlapping shapes before offsetting."),
-                    false, false, this);
+            tr("Some of the selected shapes overlap!\n\nOffsets will be applied to each shape individually, "
+               "which may produce unexpected results. \n\nConsider using Boolean operations to combine "
+               "overlapping shapes before offsetting."),
+            false, false, this);
     }
 }
 
@@ -101,9 +101,10 @@ OffsetDialogValues OffsetDialog::Values() const
     // Unchecked groups keep the stored choice (a form has one checked).
     const Preferences* prefs = theApp.preferences;
     OffsetDialogValues v;
-    v.direction = CheckedIndex({ ui->rbOutward, ui->rbInward, ui->rbBoth }, prefs ? prefs->OffsetDirection : 0);
-    v.corners = CheckedIndex({ ui->rbRoundCorner, ui->rbSquareCorner, ui->rbMiteredCorner },
-                             prefs ? prefs->OffsetCorners : 0);
+    v.direction
+        = CheckedIndex({ ui->rbOutward, ui->rbInward, ui->rbBoth }, prefs ? prefs->OffsetDirection : 0);
+    v.corners = CheckedIndex(
+        { ui->rbRoundCorner, ui->rbSquareCorner, ui->rbMiteredCorner }, prefs ? prefs->OffsetCorners : 0);
     v.distance = DistanceMm();
     v.outerOnly = ui->cbOuterOnly->isChecked();
     v.selectOutput = ui->cbSelectResult->isChecked();
@@ -165,7 +166,7 @@ bool OffsetDialog::CheckOverlaps(const QList<Shape*>& shapes)
     bool found = false;
     if (paths.size() >= 2) {
         std::sort(paths.begin(), paths.end(),
-                  [](const PathShape* a, const PathShape* b) { return a->Bounds.x < b->Bounds.x; });
+            [](const PathShape* a, const PathShape* b) { return a->Bounds.x < b->Bounds.x; });
         for (qsizetype i = 0; i < paths.size() && !found; ++i) {
             const float right = paths[i]->Bounds.Right();
             for (qsizetype j = i + 1; j < paths.size(); ++j) {
@@ -204,8 +205,8 @@ void OffsetDialog::Preview()
     const float distance = DistanceMm();
     offsetter->delta = ui->rbInward->isChecked() ? -distance : distance;
     both = ui->rbBoth->isChecked();
-    offsetter->joinMode = CheckedIndex({ ui->rbRoundCorner, ui->rbSquareCorner, ui->rbMiteredCorner },
-                                       offsetter->joinMode);
+    offsetter->joinMode
+        = CheckedIndex({ ui->rbRoundCorner, ui->rbSquareCorner, ui->rbMiteredCorner }, offsetter->joinMode);
     if (!sourcesTaken) {
         // Later selection changes must not change what this dialog offsets.
         offsetter->inputs = host.SelectedShapes();

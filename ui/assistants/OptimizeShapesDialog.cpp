@@ -19,8 +19,10 @@ void AddCounts(Shape* shape, RefitCounts& counts)
     if (!path) return;
     counts.points += int(path->verts().size());
     for (const Prim& p : path->prims()) {
-        if (p.type == Prim::Line) ++counts.lines;
-        else if (p.type == Prim::Bezier) ++counts.curves;
+        if (p.type == Prim::Line)
+            ++counts.lines;
+        else if (p.type == Prim::Bezier)
+            ++counts.curves;
     }
 }
 

@@ -3,10 +3,10 @@
 #include "ui/assistants/PrintAndCutHost.h"
 #include "ui_PnCDialog.h"
 
+#include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/PrintCutState.h"
-#include "core/AppContext.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -8,8 +8,8 @@
 
 namespace PathPreview {
 
-QTransform ViewTransform(const QSizeF& widget, const QSizeF& extent, const Point2& centre, float zoom, bool mirrorX,
-                         bool mirrorY)
+QTransform ViewTransform(
+    const QSizeF& widget, const QSizeF& extent, const Point2& centre, float zoom, bool mirrorX, bool mirrorY)
 {
     const double w = extent.width() > 0 ? extent.width() : 1.0;
     const double h = extent.height() > 0 ? extent.height() : 1.0;
@@ -46,9 +46,7 @@ int CountItems(const QList<Shape*>& shapes)
 int GrabbedCorner(const Rect2& rect, const Point2& point, float reach)
 {
     const Point2 corners[] = { { rect.x, rect.y + rect.height },
-                               { rect.x + rect.width, rect.y + rect.height },
-                               { rect.x, rect.y },
-                               { rect.x + rect.width, rect.y } };
+        { rect.x + rect.width, rect.y + rect.height }, { rect.x, rect.y }, { rect.x + rect.width, rect.y } };
     for (int i = 0; i < 4; ++i)
         if (std::hypot(corners[i].x - point.x, corners[i].y - point.y) < reach) return i;
     return -1;
@@ -57,10 +55,14 @@ int GrabbedCorner(const Rect2& rect, const Point2& point, float reach)
 Point2 OppositeCorner(const Rect2& rect, int corner)
 {
     switch (corner) {
-    case 0: return { rect.x + rect.width, rect.y };
-    case 1: return { rect.x, rect.y };
-    case 2: return { rect.x + rect.width, rect.y + rect.height };
-    default: return { rect.x, rect.y + rect.height };
+    case 0:
+        return { rect.x + rect.width, rect.y };
+    case 1:
+        return { rect.x, rect.y };
+    case 2:
+        return { rect.x + rect.width, rect.y + rect.height };
+    default:
+        return { rect.x, rect.y + rect.height };
     }
 }
 

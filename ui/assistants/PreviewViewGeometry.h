@@ -17,8 +17,8 @@ namespace PathPreview {
 
 // The extent fitted into the widget at zoom about the centre, design y up;
 // each mirror flag turns its axis.
-QTransform ViewTransform(const QSizeF& widget, const QSizeF& extent, const Point2& centre, float zoom, bool mirrorX,
-                         bool mirrorY);
+QTransform ViewTransform(
+    const QSizeF& widget, const QSizeF& extent, const Point2& centre, float zoom, bool mirrorX, bool mirrorY);
 
 // The items the path shapes of the list draw: one per primitive that starts
 // away from where the previous one ended (a travel move; the first is taken

@@ -78,7 +78,8 @@ void PreviewWidget::setShapes(const QList<Shape*>* shapes, bool refit)
     if (refit || !contentKnown) {
         if (!any) contentBounds = Rect2::FromCoords(0, 0, 100, 100);
         extent = QSizeF(contentBounds.width, contentBounds.height);
-        viewCentre = Point2(contentBounds.x + contentBounds.width / 2, contentBounds.y + contentBounds.height / 2);
+        viewCentre
+            = Point2(contentBounds.x + contentBounds.width / 2, contentBounds.y + contentBounds.height / 2);
     }
     if (any) contentKnown = true;
 }
@@ -123,7 +124,8 @@ void PreviewWidget::paintEvent(QPaintEvent*)
 {
     QElapsedTimer clock;
     clock.start();
-    const qreal ratio = theApp.preferences && !theApp.preferences->DPIDrawScaleEnabled ? 1.0 : devicePixelRatioF();
+    const qreal ratio
+        = theApp.preferences && !theApp.preferences->DPIDrawScaleEnabled ? 1.0 : devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (image.size() != pixels) {
         image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -139,7 +141,8 @@ void PreviewWidget::paintEvent(QPaintEvent*)
     }
     {
         QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, !theApp.preferences || theApp.preferences->Antialiasing);
+        painter.setRenderHint(
+            QPainter::Antialiasing, !theApp.preferences || theApp.preferences->Antialiasing);
         if (fresh) {
             lastEndDesign = Point2(0, 0);
             lastEnd = view.map(QPointF(0, 0));
@@ -211,10 +214,12 @@ void PreviewWidget::drawPaths(QPainter& painter, const QElapsedTimer& clock)
                         return Point2(float(q.x()), float(q.y()));
                     };
                     QList<Point2> points;
-                    FlattenBezier(mapped(from.pos), mapped(from.c0), mapped(to.c1), mapped(to.pos), 0.5f, points);
+                    FlattenBezier(
+                        mapped(from.pos), mapped(from.c0), mapped(to.c1), mapped(to.pos), 0.5f, points);
                     QPolygonF line;
                     line.reserve(points.size());
-                    for (const Point2& p : std::as_const(points)) line << QPointF(p.x, p.y);
+                    for (const Point2& p : std::as_const(points))
+                        line << QPointF(p.x, p.y);
                     painter.drawPolyline(line);
                 } else {
                     painter.drawLine(a, b);
@@ -235,8 +240,8 @@ void PreviewWidget::drawBitmap(QPainter& painter, BitmapShape* bitmap)
     if (!bitmap) return;
     lastPaintBitmaps << bitmap;
     const QImage& raster = bitmap->ProcessedImage.isNull() ? bitmap->SourceImage : bitmap->ProcessedImage;
-    const QPixmap& pixmap = bitmap->GetPixmapForScale(float(std::abs(view.m11())) * 2 * bitmap->HalfWidth
-                                                      / float(std::max(raster.width(), 1)));
+    const QPixmap& pixmap = bitmap->GetPixmapForScale(
+        float(std::abs(view.m11())) * 2 * bitmap->HalfWidth / float(std::max(raster.width(), 1)));
     if (pixmap.isNull()) return;
     const QTransform saved = painter.transform();
     painter.setOpacity(bitmapOpacity / 255.0);
@@ -246,7 +251,8 @@ void PreviewWidget::drawBitmap(QPainter& painter, BitmapShape* bitmap)
         target = QRectF(0, 0, raster.width(), raster.height());
     } else {
         painter.setTransform(bitmap->GetWorldTransform().ToQTransform() * view);
-        target = QRectF(-bitmap->HalfWidth, -bitmap->HalfHeight, 2 * bitmap->HalfWidth, 2 * bitmap->HalfHeight);
+        target
+            = QRectF(-bitmap->HalfWidth, -bitmap->HalfHeight, 2 * bitmap->HalfWidth, 2 * bitmap->HalfHeight);
     }
     painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
     painter.setTransform(saved);
@@ -282,7 +288,8 @@ void PreviewWidget::mouseMoveEvent(QMouseEvent* event)
         QPointF delta = event->position() - lastPan;
         if (MirrorX()) delta.setX(-delta.x());
         if (MirrorY()) delta.setY(-delta.y());
-        viewCentre = Point2(viewCentre.x - float(delta.x()) * pixelSize, viewCentre.y + float(delta.y()) * pixelSize);
+        viewCentre = Point2(
+            viewCentre.x - float(delta.x()) * pixelSize, viewCentre.y + float(delta.y()) * pixelSize);
         updateViewTransform();
         restartDrawing();
         lastPan = event->position();
@@ -314,7 +321,8 @@ void PreviewWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::RightButton && event->button() != Qt::MiddleButton) return;
     zoomFactor = 0.92f;
-    viewCentre = Point2(contentBounds.x + contentBounds.width / 2, contentBounds.y + contentBounds.height / 2);
+    viewCentre
+        = Point2(contentBounds.x + contentBounds.width / 2, contentBounds.y + contentBounds.height / 2);
     updateViewTransform();
     restartDrawing();
     update();
@@ -330,7 +338,8 @@ void PreviewWidget::wheelEvent(QWheelEvent* event)
     updateViewTransform();
     const Point2 fixed = toDesign(event->position());
     const float keep = float(1.0 - 1.0 / factor);
-    viewCentre = Point2(viewCentre.x + (fixed.x - viewCentre.x) * keep, viewCentre.y + (fixed.y - viewCentre.y) * keep);
+    viewCentre = Point2(
+        viewCentre.x + (fixed.x - viewCentre.x) * keep, viewCentre.y + (fixed.y - viewCentre.y) * keep);
     zoomFactor = std::clamp(float(zoomFactor * factor), minimumZoom, maximumZoom);
     restartDrawing();
     updateViewTransform();

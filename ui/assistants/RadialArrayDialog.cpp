@@ -52,7 +52,8 @@ void RadialArrayDialog::prepare()
     if (array.sources.isEmpty()) return;
 
     Rect2 bounds = array.sources.first()->GetBounds();
-    for (int i = 1; i < array.sources.size(); ++i) bounds.Unite(array.sources[i]->GetBounds());
+    for (int i = 1; i < array.sources.size(); ++i)
+        bounds.Unite(array.sources[i]->GetBounds());
     const float k = scale();
     updating = true;
     if (const Preferences* prefs = theApp.preferences) {
@@ -90,7 +91,8 @@ void RadialArrayDialog::updateResult()
     array.project = theApp.project;
     array.Generate();
     if (theApp.project)
-        for (Shape* copy : std::as_const(array.created)) theApp.project->AddShape(copy, true);
+        for (Shape* copy : std::as_const(array.created))
+            theApp.project->AddShape(copy, true);
     sendLaserEvent(LE_REDRAW);
 }
 
@@ -120,7 +122,10 @@ void RadialArrayDialog::accept()
     QDialog::accept();
 }
 
-void RadialArrayDialog::on_sbStart_valueChanged(double) { updateResult(); }
+void RadialArrayDialog::on_sbStart_valueChanged(double)
+{
+    updateResult();
+}
 
 void RadialArrayDialog::on_sbEnd_valueChanged(double arg1)
 {
@@ -136,8 +141,8 @@ void RadialArrayDialog::on_sbStep_valueChanged(double)
 {
     if (updating) return;
     updating = true;
-    ui->sbEnd->setValue(double(float(ui->sbStep->value()) * float(ui->sbCopies->value())
-                               + float(ui->sbStart->value())));
+    ui->sbEnd->setValue(
+        double(float(ui->sbStep->value()) * float(ui->sbCopies->value()) + float(ui->sbStart->value())));
     updating = false;
     updateResult();
 }
@@ -146,15 +151,33 @@ void RadialArrayDialog::on_sbCopies_valueChanged(int)
 {
     if (updating) return;
     updating = true;
-    ui->sbStep->setValue(double((float(ui->sbEnd->value()) - float(ui->sbStart->value()))
-                                / float(ui->sbCopies->value())));
+    ui->sbStep->setValue(
+        double((float(ui->sbEnd->value()) - float(ui->sbStart->value())) / float(ui->sbCopies->value())));
     updating = false;
     updateResult();
 }
 
-void RadialArrayDialog::on_sbCenterX_valueChanged(double) { updateResult(); }
-void RadialArrayDialog::on_sbCenterY_valueChanged(double) { updateResult(); }
-void RadialArrayDialog::on_cbUseLastSelected_clicked(bool) { updateResult(); }
-void RadialArrayDialog::on_cbRotateObjects_clicked(bool) { updateResult(); }
-void RadialArrayDialog::on_cbIncVariableText_stateChanged(int) { updateResult(); }
-void RadialArrayDialog::on_sbIncrementBy_valueChanged(int) { updateResult(); }
+void RadialArrayDialog::on_sbCenterX_valueChanged(double)
+{
+    updateResult();
+}
+void RadialArrayDialog::on_sbCenterY_valueChanged(double)
+{
+    updateResult();
+}
+void RadialArrayDialog::on_cbUseLastSelected_clicked(bool)
+{
+    updateResult();
+}
+void RadialArrayDialog::on_cbRotateObjects_clicked(bool)
+{
+    updateResult();
+}
+void RadialArrayDialog::on_cbIncVariableText_stateChanged(int)
+{
+    updateResult();
+}
+void RadialArrayDialog::on_sbIncrementBy_valueChanged(int)
+{
+    updateResult();
+}

@@ -14,7 +14,7 @@ RefitShapesDialog::RefitShapesDialog(QWidget* parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(false);
     connect(ui->buttonBox->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
-            &RefitShapesDialog::applyRequested);
+        &RefitShapesDialog::applyRequested);
     connect(this, &RefitShapesDialog::applyRequested, this, [this] {
         if (RefitShapesPanel::applyRequested) RefitShapesPanel::applyRequested();
     });
@@ -40,8 +40,8 @@ RefitSettings RefitShapesDialog::Options() const
 
 void RefitShapesDialog::ShowCounts(const RefitCounts& before, const RefitCounts& after)
 {
-    ui->refitShapesWidget->setResults(before.points, before.lines, before.curves, after.points, after.lines,
-                                      after.curves);
+    ui->refitShapesWidget->setResults(
+        before.points, before.lines, before.curves, after.points, after.lines, after.curves);
 }
 
 void RefitShapesDialog::ShowPanel()

@@ -58,15 +58,15 @@ void RefitShapesWidget::ResetRemembered()
 RefitSettings RefitShapesWidget::options() const
 {
     const bool preSmooth = ui->rbPreSmooth->isChecked();
-    return RefitOptionsFromSliders(ui->sldTolerance->value(), preSmooth, ui->sldPreSmooth->value(), !preSmooth,
-                                   ui->sldCornerAngle->value());
+    return RefitOptionsFromSliders(ui->sldTolerance->value(), preSmooth, ui->sldPreSmooth->value(),
+        !preSmooth, ui->sldCornerAngle->value());
 }
 
-void RefitShapesWidget::setResults(int sourcePoints, int sourceLines, int sourceCurves, int resultPoints,
-                                   int resultLines, int resultCurves)
+void RefitShapesWidget::setResults(
+    int sourcePoints, int sourceLines, int sourceCurves, int resultPoints, int resultLines, int resultCurves)
 {
-    ui->lblResults->setText(RefitCountsText({ sourcePoints, sourceLines, sourceCurves },
-                                            { resultPoints, resultLines, resultCurves }));
+    ui->lblResults->setText(RefitCountsText(
+        { sourcePoints, sourceLines, sourceCurves }, { resultPoints, resultLines, resultCurves }));
 }
 
 void RefitShapesWidget::onControlChanged()
@@ -99,8 +99,8 @@ void RefitShapesWidget::UpdateLabels()
     ui->lblPreSmoothValue->setEnabled(preSmooth);
     ui->sldCornerAngle->setEnabled(!preSmooth);
     ui->lblCornerAngleValue->setEnabled(!preSmooth);
-    const RefitSettings values = RefitOptionsFromSliders(ui->sldTolerance->value(), true, ui->sldPreSmooth->value(),
-                                                         true, ui->sldCornerAngle->value());
+    const RefitSettings values = RefitOptionsFromSliders(
+        ui->sldTolerance->value(), true, ui->sldPreSmooth->value(), true, ui->sldCornerAngle->value());
     ui->lblToleranceValue->setText(LengthText(values.tolerance));
     ui->lblPreSmoothValue->setText(LengthText(values.smoothing));
     ui->lblCornerAngleValue->setText(QStringLiteral("%1\u00b0").arg(ui->sldCornerAngle->value()));

@@ -29,7 +29,7 @@ public:
 
     RefitSettings options() const;
     void setResults(int sourcePoints, int sourceLines, int sourceCurves, int resultPoints, int resultLines,
-                    int resultCurves);
+        int resultCurves);
 
     // The remembered settings as a fresh program has them.
     static void ResetRemembered();

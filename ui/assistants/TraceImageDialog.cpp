@@ -174,7 +174,7 @@ void TraceImageDialog::DoTrace()
     if (firstTrace) {
         bitmapTracer.SetSource(raster);
         pixelToDesign = PixelToDesign(source->Transform, 2 * source->HalfWidth, 2 * source->HalfHeight,
-                                      raster.width(), raster.height());
+            raster.width(), raster.height());
     }
     bitmapTracer.sketchTrace = ui->cbSketchTrace->isChecked();
     bitmapTracer.centerline = ui->cbCenterline->isChecked();
@@ -204,8 +204,8 @@ void TraceImageDialog::DoTrace()
         if (copy->CropShape) copy->RemoveCrop();
         const float w = 2 * source->HalfWidth;
         const float h = 2 * source->HalfHeight;
-        Matrix2 placed(w > 0 ? float(raster.width()) / w : 1.0f, 0, 0, h > 0 ? float(raster.height()) / h : 1.0f,
-                       float(raster.width() / 2), float(raster.height() / 2));
+        Matrix2 placed(w > 0 ? float(raster.width()) / w : 1.0f, 0, 0,
+            h > 0 ? float(raster.height()) / h : 1.0f, float(raster.width() / 2), float(raster.height() / 2));
         copy->SetTransform(placed);
         previewCopy.reset(copy);
     }

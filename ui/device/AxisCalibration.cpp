@@ -23,19 +23,21 @@ double SettingAsDouble(const QMap<int, QVariant>& values, int setting)
     return values.value(setting).toDouble();
 }
 
-QStringList QueuedCalibrationChanges(const QMap<QString, double>& current, const QMap<QString, double>& updated)
+QStringList QueuedCalibrationChanges(
+    const QMap<QString, double>& current, const QMap<QString, double>& updated)
 {
     QStringList lines;
     for (auto it = current.cbegin(); it != current.cend(); ++it) {
         const double now = updated.value(it.key(), it.value());
         if (now != it.value())
-            lines << QStringLiteral("%1: %2 -> %3").arg(it.key(), FormatStepValue(it.value()), FormatStepValue(now));
+            lines << QStringLiteral("%1: %2 -> %3")
+                         .arg(it.key(), FormatStepValue(it.value()), FormatStepValue(now));
     }
     return lines;
 }
 
-QMap<int, QVariant> CalibrationWrites(const QMap<QString, quint16>& axes, const QMap<QString, double>& current,
-                                      const QMap<QString, double>& updated)
+QMap<int, QVariant> CalibrationWrites(const QMap<QString, quint16>& axes,
+    const QMap<QString, double>& current, const QMap<QString, double>& updated)
 {
     QMap<int, QVariant> writes;
     for (auto it = axes.cbegin(); it != axes.cend(); ++it) {

@@ -25,8 +25,9 @@ double SettingAsDouble(const QMap<int, QVariant>& values, int setting);
 
 // "X: 80 -> 84.2105" for every axis, in map order, whose new value differs
 // from its current one.
-QStringList QueuedCalibrationChanges(const QMap<QString, double>& current, const QMap<QString, double>& updated);
+QStringList QueuedCalibrationChanges(
+    const QMap<QString, double>& current, const QMap<QString, double>& updated);
 
 // The setting number and new value of every changed axis.
-QMap<int, QVariant> CalibrationWrites(const QMap<QString, quint16>& axes, const QMap<QString, double>& current,
-                                      const QMap<QString, double>& updated);
+QMap<int, QVariant> CalibrationWrites(const QMap<QString, quint16>& axes,
+    const QMap<QString, double>& current, const QMap<QString, double>& updated);

@@ -5,15 +5,12 @@
 #include "cnc/sim/JobTimeEstimator.h"
 #include "core/JsonMembers.h"
 
-
 namespace DiscoveredDeviceProfile {
 
 QString FlavorKey(const QString& controllerName)
 {
-    if (controllerName == QLatin1String("GRBL-M3 (1.1e or earlier)"))
-        return QStringLiteral("grbl_m3");
-    if (controllerName == QLatin1String("Gerbil-STM"))
-        return QStringLiteral("gerbil_stm");
+    if (controllerName == QLatin1String("GRBL-M3 (1.1e or earlier)")) return QStringLiteral("grbl_m3");
+    if (controllerName == QLatin1String("Gerbil-STM")) return QStringLiteral("gerbil_stm");
     if (controllerName == QLatin1String("Smoothieware") || controllerName == QLatin1String("Rureredi Pro"))
         return QStringLiteral("smoothie");
     return QStringLiteral("grbl");
@@ -42,8 +39,7 @@ void Fill(const DiscoveredDevice& found, const QString& guid, UserDeviceDef& dev
     JobTimeEstimator::WriteSimSettings(found.motionLimits, &device.Settings);
     if (found.maxSpindle > 0)
         WriteJsonFloat(device.Settings, QLatin1StringView("S_Scale"), float(found.maxSpindle));
-    if (found.baudRate != 0)
-        WriteJsonInt(device.Settings, QLatin1StringView("BaudRate"), found.baudRate);
+    if (found.baudRate != 0) WriteJsonInt(device.Settings, QLatin1StringView("BaudRate"), found.baudRate);
     if (found.isDsp)
         device.MirrorY = true;
     else if (found.needsDtr)

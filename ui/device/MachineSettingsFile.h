@@ -32,7 +32,8 @@ int ParseId(const QString& text);
 // The root object: "Settings" (one object per table entry that has a value
 // in the source, in table order, groups and text settings left out) and,
 // when name is not null, "Name".
-QJsonObject Build(const FirmwareSettingsTable& table, const FirmwareSettingValues& source, const QString& name);
+QJsonObject Build(
+    const FirmwareSettingsTable& table, const FirmwareSettingValues& source, const QString& name);
 // The document as saved: indented, keys in alphabetical order.
 QByteArray Serialise(const QJsonObject& root);
 // Replaces the file at once or not at all; false when it cannot be written.
@@ -55,8 +56,9 @@ struct Edit
 // The elements of "Settings" whose value differs from the current one, as
 // tree values. An id without a current value is skipped silently; hasProperty
 // says whether the tree shows an id; every mismatch is described in log.
-QList<Edit> Edits(const QJsonObject& root, const FirmwareSettingsTable& table, const FirmwareSettingValues& current,
-                  const std::function<bool(int id)>& hasProperty, QStringList* log = nullptr);
+QList<Edit> Edits(const QJsonObject& root, const FirmwareSettingsTable& table,
+    const FirmwareSettingValues& current, const std::function<bool(int id)>& hasProperty,
+    QStringList* log = nullptr);
 
 // A device GUID that may name a backup folder: letters and digits only.
 bool IsSafeGuid(const QString& guid);

@@ -40,33 +40,34 @@ QString OrturModel(const QByteArray& text)
 {
     // Longer names first: the first prefix that matches names the model.
     static const char* const models[][2] = {
-        {"Ortur Laser Master 3", "Ortur LM3"},
-        {"Ortur Laser Master 2 Pro", "Ortur LM2 Pro"},
-        {"Ortur Laser Master 2", "Ortur LM2"},
-        {"Ortur Aufero", "Ortur Aufero"},
-        {"Ortur", "Ortur"},
+        { "Ortur Laser Master 3", "Ortur LM3" },
+        { "Ortur Laser Master 2 Pro", "Ortur LM2 Pro" },
+        { "Ortur Laser Master 2", "Ortur LM2" },
+        { "Ortur Aufero", "Ortur Aufero" },
+        { "Ortur", "Ortur" },
     };
     for (const auto& m : models) {
-        if (text.startsWith(m[0]))
-            return QString::fromLatin1(m[1]);
+        if (text.startsWith(m[0])) return QString::fromLatin1(m[1]);
     }
     return QString();
 }
 
 QJsonArray XToolReverseIntervals(const QString& model)
 {
-    struct Entry {
+    struct Entry
+    {
         float lineShift;
         float speed;
     };
     QList<Entry> entries;
     if (model == QLatin1String("xTool D1"))
-        entries = {{0.08f, 50}, {0.15f, 100}};
+        entries = { { 0.08f, 50 }, { 0.15f, 100 } };
     else if (model == QLatin1String("xTool D1Pro"))
-        entries = {{0.06f, 50}, {0.1f, 100}, {0.08f, 200}, {0.08f, 300}, {0.1f, 400}};
+        entries = { { 0.06f, 50 }, { 0.1f, 100 }, { 0.08f, 200 }, { 0.08f, 300 }, { 0.1f, 400 } };
     QJsonArray array;
     for (const Entry& e : entries)
-        array.append(QJsonObject{{QStringLiteral("LineShift"), double(e.lineShift)}, {QStringLiteral("Speed"), double(e.speed)}});
+        array.append(QJsonObject { { QStringLiteral("LineShift"), double(e.lineShift) },
+            { QStringLiteral("Speed"), double(e.speed) } });
     return array;
 }
 
@@ -104,17 +105,16 @@ bool SerialControllerProbe::IsReadable(const QByteArray& line)
 {
     for (const char c : line) {
         const auto u = static_cast<unsigned char>(c);
-        if ((u < 0x20 || u > 0x7E) && c != '\r' && c != '\n')
-            return false;
+        if ((u < 0x20 || u > 0x7E) && c != '\r' && c != '\n') return false;
     }
     return true;
 }
 
-std::unique_ptr<Connection_Serial> SerialControllerProbe::Open(const QString& portName, int baud, bool flow, bool dtr)
+std::unique_ptr<Connection_Serial> SerialControllerProbe::Open(
+    const QString& portName, int baud, bool flow, bool dtr)
 {
     std::unique_ptr<Connection_Serial> connection = makeConnection(portName);
-    if (!connection)
-        return nullptr;
+    if (!connection) return nullptr;
     connection->baudRate = baud;
     connection->useHardwareFlow = flow;
     connection->enableDTR = dtr;
@@ -137,8 +137,8 @@ void SerialControllerProbe::Send(Connection_Serial& connection, const QByteArray
     connection.Send(text.constData(), int(text.size()));
 }
 
-bool SerialControllerProbe::ProbeSerialPort(QList<DiscoveredDevice>& found, const QString& portName, ProbeKind kind,
-                                            int progressValue)
+bool SerialControllerProbe::ProbeSerialPort(
+    QList<DiscoveredDevice>& found, const QString& portName, ProbeKind kind, int progressValue)
 {
     const bool flow = kind == ProbeKind::Smoothie;
     bool dtr = kind == ProbeKind::Smoothie || kind == ProbeKind::Gerbil;
@@ -146,13 +146,13 @@ bool SerialControllerProbe::ProbeSerialPort(QList<DiscoveredDevice>& found, cons
     const int baud = fast ? 230400 : 115200;
     if (fast)
         Log(QStringLiteral("attempting connection... 230400, %1 DTR setting: %2")
-                .arg(kind == ProbeKind::XTool ? QStringLiteral("XTool") : QStringLiteral("Gerbil"), Flag(dtr)));
+                .arg(kind == ProbeKind::XTool ? QStringLiteral("XTool") : QStringLiteral("Gerbil"),
+                    Flag(dtr)));
     else
         Log(QStringLiteral("attempting connection... 115200, DTR setting: %1").arg(Flag(dtr)));
 
     std::unique_ptr<Connection_Serial> connection = Open(portName, baud, flow, dtr);
-    if (!connection)
-        return false;
+    if (!connection) return false;
     bool up = connection->Connect(ConnectTimeoutMs);
     if (!up && (kind == ProbeKind::Generic || kind == ProbeKind::Ch340)) {
         // Some boards only answer once DTR is asserted.
@@ -165,8 +165,7 @@ bool SerialControllerProbe::ProbeSerialPort(QList<DiscoveredDevice>& found, cons
         up = connection && connection->Connect(ConnectTimeoutMs);
     }
     if (!up) {
-        if (connection)
-            connection->Disconnect();
+        if (connection) connection->Disconnect();
         connection.reset();
         sleep(50);
         return false;
@@ -174,13 +173,15 @@ bool SerialControllerProbe::ProbeSerialPort(QList<DiscoveredDevice>& found, cons
 
     bool foundFlag = false;
     const auto handshake = [&](auto&& run) {
-        if (setProgress)
-            setProgress(progressValue);
+        if (setProgress) setProgress(progressValue);
         run();
     };
-    const auto smoothie = [&] { handshake([&] { ProbeSmoothieController(found, *connection, portName, foundFlag); }); };
+    const auto smoothie
+        = [&] { handshake([&] { ProbeSmoothieController(found, *connection, portName, foundFlag); }); };
     const auto grbl = [&](int major, int minor, char letter, ProbeKind k) {
-        handshake([&] { ProbeGrblController(found, *connection, major, minor, letter, portName, k, dtr, foundFlag); });
+        handshake([&] {
+            ProbeGrblController(found, *connection, major, minor, letter, portName, k, dtr, foundFlag);
+        });
     };
 
     const qint64 start = nowMs();
@@ -188,10 +189,8 @@ bool SerialControllerProbe::ProbeSerialPort(QList<DiscoveredDevice>& found, cons
     bool decided = false;
     QByteArray line;
     while (!decided) {
-        if (nowMs() - start >= BannerMs || !ReadLine(*connection, line, BannerMs))
-            break;
-        if (line.isEmpty())
-            continue;
+        if (nowMs() - start >= BannerMs || !ReadLine(*connection, line, BannerMs)) break;
+        if (line.isEmpty()) continue;
         Log(QString::fromLatin1(line));
         if (line == "Smoothie") {
             smoothie();
@@ -227,9 +226,8 @@ bool SerialControllerProbe::ProbeSerialPort(QList<DiscoveredDevice>& found, cons
     return foundFlag;
 }
 
-void SerialControllerProbe::ProbeGrblController(QList<DiscoveredDevice>& found, Connection_Serial& connection, int major,
-                                                int minor, char letter, const QString& portName, ProbeKind kind,
-                                                bool dtr, bool& foundFlag)
+void SerialControllerProbe::ProbeGrblController(QList<DiscoveredDevice>& found, Connection_Serial& connection,
+    int major, int minor, char letter, const QString& portName, ProbeKind kind, bool dtr, bool& foundFlag)
 {
     bool old = major < 1;
     int blocks = 0;
@@ -241,28 +239,25 @@ void SerialControllerProbe::ProbeGrblController(QList<DiscoveredDevice>& found, 
     bool readable = false;
     QByteArray line;
 
-    const auto readFor = [&](int totalMs, int eachMs, bool stopOnTimeout, const std::function<bool()>& onLine) {
-        const qint64 start = nowMs();
-        while (nowMs() - start < totalMs) {
-            if (!ReadLine(connection, line, eachMs)) {
-                if (stopOnTimeout)
-                    return;
-                continue;
-            }
-            if (line.isEmpty())
-                continue;
-            Log(QString::fromLatin1(line));
-            if (!onLine())
-                return;
-        }
-    };
+    const auto readFor
+        = [&](int totalMs, int eachMs, bool stopOnTimeout, const std::function<bool()>& onLine) {
+              const qint64 start = nowMs();
+              while (nowMs() - start < totalMs) {
+                  if (!ReadLine(connection, line, eachMs)) {
+                      if (stopOnTimeout) return;
+                      continue;
+                  }
+                  if (line.isEmpty()) continue;
+                  Log(QString::fromLatin1(line));
+                  if (!onLine()) return;
+              }
+          };
 
     if (kind == ProbeKind::XTool) {
         Send(connection, "M17\nM100\n");
         sleep(50);
         readFor(700, 200, false, [&] {
-            if (IsReadable(line))
-                readable = true;
+            if (IsReadable(line)) readable = true;
             if (line.startsWith("M100 xTool")) {
                 Log(QStringLiteral("XTool M100 response"));
                 xtool = true;
@@ -276,8 +271,7 @@ void SerialControllerProbe::ProbeGrblController(QList<DiscoveredDevice>& found, 
         Send(connection, "$i\r\n");
         sleep(50);
         readFor(1000000, 200, true, [] { return true; });
-        if (!readable)
-            return;
+        if (!readable) return;
     } else {
         Send(connection, "\n");
         Log(QStringLiteral("Wait for initial response..."));
@@ -286,15 +280,13 @@ void SerialControllerProbe::ProbeGrblController(QList<DiscoveredDevice>& found, 
             sawOk = line == "ok";
             return !sawOk;
         });
-        if (sawOk)
-            readFor(1000000, 200, true, [] { return true; });
+        if (sawOk) readFor(1000000, 200, true, [] { return true; });
 
         Send(connection, "$i\n");
         sleep(50);
         Log(QStringLiteral("$i response"));
         readFor(1000, 200, true, [&] {
-            if (IsReadable(line))
-                readable = true;
+            if (IsReadable(line)) readable = true;
             if (line.startsWith("[OPT:")) {
                 readable = true;
                 const QList<QByteArray> fields = TagText(line, 5).split(',');
@@ -308,15 +300,12 @@ void SerialControllerProbe::ProbeGrblController(QList<DiscoveredDevice>& found, 
                 major = At(line, 5) - '0';
                 minor = At(line, 7) - '0';
                 letter = At(line, 8, ' ');
-                if (VersionAtLeast11f(major, minor, letter))
-                    old = false;
+                if (VersionAtLeast11f(major, minor, letter)) old = false;
             } else if (line.startsWith("[MODEL:")) {
                 const QString name = OrturModel(TagText(line, 7));
-                if (!name.isEmpty())
-                    model = name;
+                if (!name.isEmpty()) model = name;
             } else if (line.startsWith("[BUILD:")) {
-                if (TagText(line, 7).startsWith("Ortur"))
-                    model = QStringLiteral("Ortur");
+                if (TagText(line, 7).startsWith("Ortur")) model = QStringLiteral("Ortur");
             } else if (line.startsWith("[MSG:Using machine:")) {
                 if (line.indexOf("MKS DLC32") >= 19) {
                     mks = true;
@@ -328,8 +317,7 @@ void SerialControllerProbe::ProbeGrblController(QList<DiscoveredDevice>& found, 
             }
             return true;
         });
-        if (!readable)
-            return;
+        if (!readable) return;
 
         if (!iLaser && !mks && model.isEmpty()) {
             // Check mode on and off again: only an iLaser board names itself in the answer.
@@ -347,8 +335,7 @@ void SerialControllerProbe::ProbeGrblController(QList<DiscoveredDevice>& found, 
         }
     }
 
-    if (iLaser)
-        kind = ProbeKind::ILaser;
+    if (iLaser) kind = ProbeKind::ILaser;
     if (major == 1 && minor == 1 && mks) {
         blocks = 32;
         rxBuffer = 128;
@@ -358,26 +345,19 @@ void SerialControllerProbe::ProbeGrblController(QList<DiscoveredDevice>& found, 
     const qint64 sent = nowMs();
     Send(connection, "$$\n");
     sleep(50);
-    if (const qint64 waited = nowMs() - sent; waited < 1000)
-        sleep(int(1000 - waited));
+    if (const qint64 waited = nowMs() - sent; waited < 1000) sleep(int(1000 - waited));
     QMap<int, float> values;
     while (nowMs() - sent < 2000) {
-        if (!ReadLine(connection, line, 200))
-            break;
-        if (line.isEmpty())
-            continue;
+        if (!ReadLine(connection, line, 200)) break;
+        if (line.isEmpty()) continue;
         Log(QString::fromLatin1(line));
-        if (!xtool && line == "ok")
-            break;
-        if (!line.startsWith('$') || !line.contains('='))
-            continue;
+        if (!xtool && line == "ok") break;
+        if (!line.startsWith('$') || !line.contains('=')) continue;
         const QList<QByteArray> parts = line.mid(1).split('=');
-        if (parts.size() != 2)
-            continue;
+        if (parts.size() != 2) continue;
         QByteArray value = parts[1];
         // The verbose listing follows the value with its description.
-        if (const qsizetype cut = value.indexOf(" ("); cut > 0)
-            value.truncate(cut);
+        if (const qsizetype cut = value.indexOf(" ("); cut > 0) value.truncate(cut);
         values.insert(parts[0].toInt(), value.trimmed().toFloat());
     }
     const auto get = [&](int key, float fallback) { return values.value(key, fallback); };
@@ -410,18 +390,19 @@ void SerialControllerProbe::ProbeGrblController(QList<DiscoveredDevice>& found, 
         d.needsDtr = true;
         d.slowAxes = true;
         d.baudRate = 230400;
-        d.profileJson = QJsonObject{
-            {QStringLiteral("EnableProcessOffset"), true},
-            {QStringLiteral("ProcessOffsetX"), -16},
-            {QStringLiteral("ProcessOffsetY"), 0},
-            {QStringLiteral("MirrorX"), false},
-            {QStringLiteral("MirrorY"), true},
-            {QStringLiteral("ReverseIntervals"), XToolReverseIntervals(model)},
-            {QStringLiteral("ReverseIntervalCompensation"), true},
-            {QStringLiteral("Settings"), QJsonObject{{QStringLiteral("StartGCode"), QStringLiteral("M106 S0")},
-                                                      {QStringLiteral("LaserFire_Enable"), true},
-                                                      {QStringLiteral("LaserFrame_Enable"), false},
-                                                      {QStringLiteral("LaserFire_Power"), 10}}},
+        d.profileJson = QJsonObject {
+            { QStringLiteral("EnableProcessOffset"), true },
+            { QStringLiteral("ProcessOffsetX"), -16 },
+            { QStringLiteral("ProcessOffsetY"), 0 },
+            { QStringLiteral("MirrorX"), false },
+            { QStringLiteral("MirrorY"), true },
+            { QStringLiteral("ReverseIntervals"), XToolReverseIntervals(model) },
+            { QStringLiteral("ReverseIntervalCompensation"), true },
+            { QStringLiteral("Settings"),
+                QJsonObject { { QStringLiteral("StartGCode"), QStringLiteral("M106 S0") },
+                    { QStringLiteral("LaserFire_Enable"), true },
+                    { QStringLiteral("LaserFrame_Enable"), false },
+                    { QStringLiteral("LaserFire_Power"), 10 } } },
         };
     } else if (kind == ProbeKind::Gerbil) {
         d.controllerName = QStringLiteral("Gerbil-STM");
@@ -435,12 +416,13 @@ void SerialControllerProbe::ProbeGrblController(QList<DiscoveredDevice>& found, 
         d.displayName = model;
         d.homingEnabled = true;
         d.slowAxes = true;
-        d.profileJson = QJsonObject{
-            {QStringLiteral("Settings"), QJsonObject{{QStringLiteral("LaserFire_Enable"), true},
-                                                      {QStringLiteral("LaserFrame_Enable"), true},
-                                                      {QStringLiteral("LaserFire_Power"), 2}}},
-            {QStringLiteral("MirrorX"), false},
-            {QStringLiteral("MirrorY"), false},
+        d.profileJson = QJsonObject {
+            { QStringLiteral("Settings"),
+                QJsonObject { { QStringLiteral("LaserFire_Enable"), true },
+                    { QStringLiteral("LaserFrame_Enable"), true },
+                    { QStringLiteral("LaserFire_Power"), 2 } } },
+            { QStringLiteral("MirrorX"), false },
+            { QStringLiteral("MirrorY"), false },
         };
     } else {
         d.controllerName = QStringLiteral("GRBL");
@@ -456,14 +438,13 @@ void SerialControllerProbe::ProbeGrblController(QList<DiscoveredDevice>& found, 
         d.motionLimits.MaxAccelY = d.motionLimits.ScanAccelY = values.value(121);
         d.motionLimits.MaxAccelZ = d.motionLimits.ScanAccelZ = values.value(122, 0.0f);
     }
-    if (d.displayName.isEmpty())
-        d.displayName = d.controllerName;
+    if (d.displayName.isEmpty()) d.displayName = d.controllerName;
     found.append(d);
     foundFlag = true;
 }
 
-void SerialControllerProbe::ProbeSmoothieController(QList<DiscoveredDevice>& found, Connection_Serial& connection,
-                                                    const QString& portName, bool& foundFlag)
+void SerialControllerProbe::ProbeSmoothieController(
+    QList<DiscoveredDevice>& found, Connection_Serial& connection, const QString& portName, bool& foundFlag)
 {
     QByteArray line;
     sleep(50);
@@ -473,16 +454,12 @@ void SerialControllerProbe::ProbeSmoothieController(QList<DiscoveredDevice>& fou
     QByteArray machineType;
     qint64 start = nowMs();
     while (nowMs() - start < 1000 && ReadLine(connection, line, 200)) {
-        if (line.isEmpty())
-            continue;
+        if (line.isEmpty()) continue;
         Log(QString::fromLatin1(line));
-        if (line.startsWith('<'))
-            line.remove(0, 1);
-        if (line.endsWith('>'))
-            line.chop(1);
+        if (line.startsWith('<')) line.remove(0, 1);
+        if (line.endsWith('>')) line.chop(1);
         for (const QByteArray& part : line.split('|')) {
-            if (part.startsWith("MTYP:"))
-                machineType = part.mid(5);
+            if (part.startsWith("MTYP:")) machineType = part.mid(5);
         }
     }
 
@@ -495,23 +472,18 @@ void SerialControllerProbe::ProbeSmoothieController(QList<DiscoveredDevice>& fou
     float height = 10.0f;
     start = nowMs();
     while (nowMs() - start < 3000 && ReadLine(connection, line, 100)) {
-        if (const qsizetype hash = line.indexOf('#'); hash >= 0)
-            line.truncate(hash);
+        if (const qsizetype hash = line.indexOf('#'); hash >= 0) line.truncate(hash);
         line = line.trimmed();
-        if (line.isEmpty())
-            continue;
+        if (line.isEmpty()) continue;
         Log(QString::fromLatin1(line));
         line.replace('\t', ' ');
         const bool alpha = line.startsWith("alpha_max ");
-        if (!alpha && !line.startsWith("beta_max "))
-            continue;
+        if (!alpha && !line.startsWith("beta_max ")) continue;
         QList<QByteArray> parts;
         for (const QByteArray& part : line.split(' ')) {
-            if (parts.isEmpty() || !part.isEmpty())
-                parts.append(part);
+            if (parts.isEmpty() || !part.isEmpty()) parts.append(part);
         }
-        if (parts.size() != 2)
-            continue;
+        if (parts.size() != 2) continue;
         (alpha ? width : height) = parts[1].toFloat();
     }
 

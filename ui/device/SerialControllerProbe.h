@@ -20,7 +20,8 @@ class Connection_Serial;
 // machine. Everything blocks the calling thread; the pauses give slow
 // controllers time to answer. The seams let tests run it against a scripted
 // port on a virtual clock.
-class SerialControllerProbe {
+class SerialControllerProbe
+{
 public:
     SerialControllerProbe();
     ~SerialControllerProbe();
@@ -36,12 +37,13 @@ public:
     std::function<void(int value)> setProgress;
 
     // True when a record was appended to found.
-    bool ProbeSerialPort(QList<DiscoveredDevice>& found, const QString& portName, ProbeKind kind, int progressValue);
+    bool ProbeSerialPort(
+        QList<DiscoveredDevice>& found, const QString& portName, ProbeKind kind, int progressValue);
     // Grbl family and xTool; major and minor are 0 when no banner was seen.
-    void ProbeGrblController(QList<DiscoveredDevice>& found, Connection_Serial& connection, int major, int minor,
-                             char letter, const QString& portName, ProbeKind kind, bool dtr, bool& foundFlag);
-    void ProbeSmoothieController(QList<DiscoveredDevice>& found, Connection_Serial& connection, const QString& portName,
-                                 bool& foundFlag);
+    void ProbeGrblController(QList<DiscoveredDevice>& found, Connection_Serial& connection, int major,
+        int minor, char letter, const QString& portName, ProbeKind kind, bool dtr, bool& foundFlag);
+    void ProbeSmoothieController(QList<DiscoveredDevice>& found, Connection_Serial& connection,
+        const QString& portName, bool& foundFlag);
 
     // Every byte printable ASCII, carriage return or line feed: a port opened
     // at the wrong speed gives anything else.

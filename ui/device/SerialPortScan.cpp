@@ -58,22 +58,22 @@ void SerialPortScan::Log(const QString& line) const
 
 SerialPortScan::Choice SerialPortScan::Classify(quint16 vendorId, quint16 productId)
 {
-    struct Row {
+    struct Row
+    {
         quint16 vendor;
         quint16 product;
         Choice choice;
     };
     static const Row rows[] = {
-        {0x1D50, 0x6015, {ProbeKind::Smoothie, false, "Smoothieware / Rureredi 2"}},
-        {0x0483, 0x5740, {ProbeKind::Gerbil, false, "STM32: Probably Gerbil-STM"}},
-        {0x1A86, 0x7523, {ProbeKind::Ch340, true, nullptr}},
-        {0xFFFF, 0x0005, {ProbeKind::Generic, false, "Atmega: Probably GRBL, could be LPC"}},
-        {0x2341, 0x0043, {ProbeKind::Generic, false, "Uno: Probably GRBL"}},
-        {0x0403, 0x6001, {ProbeKind::Generic, false, "FTDI: Probable Ruida / TopWisdom (possibly GRBL)"}},
+        { 0x1D50, 0x6015, { ProbeKind::Smoothie, false, "Smoothieware / Rureredi 2" } },
+        { 0x0483, 0x5740, { ProbeKind::Gerbil, false, "STM32: Probably Gerbil-STM" } },
+        { 0x1A86, 0x7523, { ProbeKind::Ch340, true, nullptr } },
+        { 0xFFFF, 0x0005, { ProbeKind::Generic, false, "Atmega: Probably GRBL, could be LPC" } },
+        { 0x2341, 0x0043, { ProbeKind::Generic, false, "Uno: Probably GRBL" } },
+        { 0x0403, 0x6001, { ProbeKind::Generic, false, "FTDI: Probable Ruida / TopWisdom (possibly GRBL)" } },
     };
     for (const Row& r : rows) {
-        if (r.vendor == vendorId && r.product == productId)
-            return r.choice;
+        if (r.vendor == vendorId && r.product == productId) return r.choice;
     }
     return {};
 }
@@ -83,11 +83,9 @@ void SerialPortScan::Run(QList<DiscoveredDevice>& found)
     found.clear();
     const qsizetype count = Ports().size();
     const auto value = [this](int v) {
-        if (setValue)
-            setValue(v);
+        if (setValue) setValue(v);
     };
-    if (setRange)
-        setRange(0, int(2 * count + 4));
+    if (setRange) setRange(0, int(2 * count + 4));
     // Lets the progress dialog paint before the first port blocks the thread.
     value(0);
     sleep(10);
@@ -96,14 +94,12 @@ void SerialPortScan::Run(QList<DiscoveredDevice>& found)
 
     int k = 0;
     for (const SerialPortCandidate& port : Ports()) {
-        if (!SerialPortMatchesFilter(port, 0))
-            continue;
+        if (!SerialPortMatchesFilter(port, 0)) continue;
         Log(QStringLiteral("Found port: PID %1 VID %2").arg(port.productId).arg(port.vendorId));
         Log(QStringLiteral("Manufacturer: %1").arg(port.manufacturer));
         Log(QStringLiteral("Product: %1 on %2").arg(port.description, port.name));
         const Choice choice = Classify(port.vendorId, port.productId);
-        if (choice.note)
-            Log(QString::fromLatin1(choice.note));
+        if (choice.note) Log(QString::fromLatin1(choice.note));
         if (!probe(found, port.name, choice.kind, k + 1) && choice.retryAsXTool)
             probe(found, port.name, ProbeKind::XTool, k + 1);
         value(k + 2);

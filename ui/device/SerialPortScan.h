@@ -12,7 +12,8 @@
 // The port scan of the device discovery: every serial port the user has not
 // excluded, probed once (a USB bridge chip that finds nothing twice) with a
 // probe kind chosen by its USB ids. Headless; the wizard shows the progress.
-class SerialPortScan {
+class SerialPortScan
+{
 public:
     SerialPortScan();
 
@@ -20,7 +21,8 @@ public:
     std::function<QList<SerialPortCandidate>()> listPorts;
     std::function<QStringList()> excludedPorts;
     // Probes one port; true when it appended a record.
-    std::function<bool(QList<DiscoveredDevice>& found, const QString& portName, ProbeKind kind, int progressValue)>
+    std::function<bool(
+        QList<DiscoveredDevice>& found, const QString& portName, ProbeKind kind, int progressValue)>
         probe;
     std::function<void(int minimum, int maximum)> setRange;
     std::function<void(int value)> setValue;
@@ -32,7 +34,8 @@ public:
 
     // The kind a port is probed with first, whether a port that found nothing
     // is tried again as an xTool, and the log line its ids give (if any).
-    struct Choice {
+    struct Choice
+    {
         ProbeKind kind = ProbeKind::Generic;
         bool retryAsXTool = false;
         const char* note = nullptr;

@@ -16,11 +16,16 @@ namespace {
 float ResolutionOfIndex(int index)
 {
     switch (index) {
-    case 0: return 5.0f;
-    case 1: return 10.0f;
-    case 2: return 20.0f;
-    case 3: return 40.0f;
-    default: return 10.0f;
+    case 0:
+        return 5.0f;
+    case 1:
+        return 10.0f;
+    case 2:
+        return 20.0f;
+    case 3:
+        return 40.0f;
+    default:
+        return 10.0f;
     }
 }
 
@@ -67,12 +72,14 @@ DepthMapConvertWidget::DepthMapConvertWidget(QWidget* parent)
     ui->setupUi(this);
     ui->cmbBitDepth->setCurrentIndex(1);
     ui->cmbResolution->setCurrentIndex(1);
-    connect(ui->chkTransparentBg, &QCheckBox::clicked, this, &DepthMapConvertWidget::onChkTransparentBgToggled);
+    connect(
+        ui->chkTransparentBg, &QCheckBox::clicked, this, &DepthMapConvertWidget::onChkTransparentBgToggled);
     connect(ui->chkInvert, &QCheckBox::clicked, this, &DepthMapConvertWidget::onChkInvertToggled);
     connect(ui->chkAutoDepth, &QCheckBox::clicked, this, &DepthMapConvertWidget::onChkAutoDepthToggled);
     connect(ui->chkEqualize, &QCheckBox::clicked, this, &DepthMapConvertWidget::onChkEqualizeToggled);
     connect(ui->chkOutline, &QCheckBox::clicked, this, &DepthMapConvertWidget::onChkTraceOutlineToggled);
-    connect(ui->sldDepthCutoff, &QSlider::valueChanged, this, &DepthMapConvertWidget::onSldDepthCutoffValueChanged);
+    connect(ui->sldDepthCutoff, &QSlider::valueChanged, this,
+        &DepthMapConvertWidget::onSldDepthCutoffValueChanged);
     connect(ui->cmbBitDepth, &QComboBox::currentIndexChanged, this,
         &DepthMapConvertWidget::onCmbBitDepthCurrentIndexChanged);
     connect(ui->cmbResolution, &QComboBox::currentIndexChanged, this,
@@ -107,7 +114,8 @@ void DepthMapConvertWidget::setMetric(bool on)
 
 void DepthMapConvertWidget::applyPreviewStyle()
 {
-    ui->lblPreview->setStyleSheet(uiStyle ? uiStyle->styleSheet(QStringLiteral("DepthMapPreviewBg")) : QString());
+    ui->lblPreview->setStyleSheet(
+        uiStyle ? uiStyle->styleSheet(QStringLiteral("DepthMapPreviewBg")) : QString());
 }
 
 void DepthMapConvertWidget::setSettings(const DepthMapSettings& value)
@@ -164,8 +172,10 @@ void DepthMapConvertWidget::setModel(ModelShape* model)
     disposeConverter();
     boundModel = model;
     convert = new DepthMapConvert(model);
-    connect(convert, &DepthMapConvert::DepthCacheProgress, this, &DepthMapConvertWidget::onDepthCacheProgressUpdate);
-    connect(convert, &DepthMapConvert::DepthCacheFinished, this, &DepthMapConvertWidget::onDepthCacheFinished);
+    connect(convert, &DepthMapConvert::DepthCacheProgress, this,
+        &DepthMapConvertWidget::onDepthCacheProgressUpdate);
+    connect(
+        convert, &DepthMapConvert::DepthCacheFinished, this, &DepthMapConvertWidget::onDepthCacheFinished);
     convert->setSixteenBit(ui->cmbBitDepth->currentIndex() != 0);
     convert->setResolution(ResolutionOfIndex(ui->cmbResolution->currentIndex()));
     convert->setInvert(ui->chkInvert->isChecked());

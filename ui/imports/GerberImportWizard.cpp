@@ -79,8 +79,9 @@ void GerberImportWizard::addRow(const GerberFileEntry& e)
     QString detected = roleText(e);
     if (e.negativePolarity) {
         detected += QStringLiteral("  ") + QChar(0x26A0);
-        item->setToolTip(1, tr("This file declares negative polarity: it describes where material is absent, so the "
-                               "imported shapes are the complement of the intended image."));
+        item->setToolTip(1,
+            tr("This file declares negative polarity: it describes where material is absent, so the "
+               "imported shapes are the complement of the intended image."));
     }
     item->setText(1, detected);
     if (!e.exists) {
@@ -133,7 +134,8 @@ void GerberImportWizard::updateNotes()
         lines << tr("%1 file(s) listed by the job file could not be found and will be skipped.").arg(missing);
     const float w = theApp.workArea.viewSize.width;
     const float h = theApp.workArea.viewSize.height;
-    if (set.boardWidth > 0 && set.boardHeight > 0 && w > 0 && h > 0 && (set.boardWidth > w || set.boardHeight > h))
+    if (set.boardWidth > 0 && set.boardHeight > 0 && w > 0 && h > 0
+        && (set.boardWidth > w || set.boardHeight > h))
         lines << tr("The board is %1 x %2 mm, larger than the current workspace (%3 x %4 mm).")
                      .arg(double(set.boardWidth), 0, 'f', 1)
                      .arg(double(set.boardHeight), 0, 'f', 1)
@@ -150,18 +152,19 @@ void GerberImportWizard::updateButtons()
     ui->pbReset->setEnabled(!set.entries.isEmpty());
     const bool outline = set.hasOutline();
     ui->cbInvert->setEnabled(outline);
-    ui->cbInvert->setToolTip(outline ? tr("Adds a copy of the board outline to each copper layer, so a filled layer "
-                                          "becomes the copper to remove rather than the copper that remains.")
-                                     : tr("Needs a board outline (Profile / Edge Cuts) file in the set"));
+    ui->cbInvert->setToolTip(outline
+            ? tr("Adds a copy of the board outline to each copper layer, so a filled layer "
+                 "becomes the copper to remove rather than the copper that remains.")
+            : tr("Needs a board outline (Profile / Edge Cuts) file in the set"));
 }
 
 void GerberImportWizard::onAddFiles()
 {
     Preferences* prefs = theApp.preferences;
     int filter = 0;
-    const QStringList chosen = RunExternalFileDialog(this, tr("Add PCB files"),
-        { tr("PCB files (%1)").arg(fileFilterPatterns()) }, &filter, prefs ? prefs->LastImportPath : QString(),
-        OpenFiles);
+    const QStringList chosen
+        = RunExternalFileDialog(this, tr("Add PCB files"), { tr("PCB files (%1)").arg(fileFilterPatterns()) },
+            &filter, prefs ? prefs->LastImportPath : QString(), OpenFiles);
     if (chosen.isEmpty()) return;
     if (prefs) prefs->LastImportPath = QFileInfo(chosen.first()).absolutePath();
     addFiles(chosen);
@@ -181,7 +184,8 @@ void GerberImportWizard::onRemove()
 void GerberImportWizard::onReset()
 {
     for (int row = 0; row < ui->twFiles->topLevelItemCount() && row < set.entries.size(); ++row)
-        if (auto* combo = qobject_cast<QComboBox*>(ui->twFiles->itemWidget(ui->twFiles->topLevelItem(row), 2)))
+        if (auto* combo
+            = qobject_cast<QComboBox*>(ui->twFiles->itemWidget(ui->twFiles->topLevelItem(row), 2)))
             combo->setCurrentIndex(PcbFileSet::defaultLayer(set.entries.at(row)));
 }
 

@@ -55,7 +55,8 @@ Model3DImportWizard::Model3DImportWizard(QWidget* parent)
         ui->prgLoading->setValue(prog);
         QCoreApplication::processEvents();
     });
-    connect(depth, &DepthMapConvertWidget::DepthCacheFinished, this, &Model3DImportWizard::onDepthMapFinished);
+    connect(
+        depth, &DepthMapConvertWidget::DepthCacheFinished, this, &Model3DImportWizard::onDepthMapFinished);
     ui->pagDepthMap->setWindowTitle(tr("Depth Map Settings"));
     updatePage();
 }
@@ -191,7 +192,8 @@ void Model3DImportWizard::onPbBackClicked()
 
 void Model3DImportWizard::onPbDepthMapClicked()
 {
-    if (!ui->obj3DImport->hasModel() || currentPage() != ModelPage || !DepthMapConvertWidget::isAvailable()) return;
+    if (!ui->obj3DImport->hasModel() || currentPage() != ModelPage || !DepthMapConvertWidget::isAvailable())
+        return;
     ui->obj3DImport->applyTransformToModel();
     onDepthMapRecalculate();
     ui->objDepthMap->setModel(current);
@@ -249,7 +251,7 @@ void Model3DImportWizard::onPbInsertClicked()
     const DepthMapSettings chosen = ui->objDepthMap->settings();
     if (!(chosen == current->DepthSettings)) {
         const float made = current->DepthCache.image.isNull() ? current->DepthSettings.dotsPerMillimetre
-                                                               : current->DepthCache.resolution;
+                                                              : current->DepthCache.resolution;
         if (made != chosen.dotsPerMillimetre) current->DepthCache = DepthCacheEntry();
         current->SetDepthMapSettings(chosen);
         current->DepthMapDirty = true;
@@ -265,8 +267,9 @@ void Model3DImportWizard::onPbInsertClicked()
             }
             if (!image.isNull()) current->SetDepthMap(image, dpmm);
         }
-        Shape* refresh = current->IsModelGroup() && (assembleSeparate() || assembleGrouped()) ? takeModelResult()
-                                                                                             : current;
+        Shape* refresh = current->IsModelGroup() && (assembleSeparate() || assembleGrouped())
+            ? takeModelResult()
+            : current;
         QList<ModelShape*> dirty;
         CollectModelShapes(refresh, dirty);
         if (!dirty.isEmpty()) {

@@ -26,7 +26,12 @@ class Model3DImportWizard : public QDialog
     Q_OBJECT
 
 public:
-    enum Page { LoadingPage = 0, ModelPage = 1, DepthMapPage = 2 };
+    enum Page
+    {
+        LoadingPage = 0,
+        ModelPage = 1,
+        DepthMapPage = 2
+    };
 
     explicit Model3DImportWizard(QWidget* parent = nullptr);
     ~Model3DImportWizard() override;
@@ -34,7 +39,8 @@ public:
     void setWorkspaceSize(float width, float height);
     // The translator and bytes stay the caller's; the import runs 50 ms
     // after the dialog is first shown.
-    void setImportData(Translator* translator, const char* data, int64_t length, float workWidth, float workHeight);
+    void setImportData(
+        Translator* translator, const char* data, int64_t length, float workWidth, float workHeight);
     void setEditModel(ModelShape* model, bool editing);
     void setDepthMapMode(bool on);
 

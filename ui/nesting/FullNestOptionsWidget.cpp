@@ -12,7 +12,7 @@
 namespace {
 
 void SetRanges(QNumEntry* field, float maxMm, float stepMm, int decimalsMm, float maxIn, float stepIn,
-               int decimalsIn, float minMm = 0, float minIn = 0)
+    int decimalsIn, float minMm = 0, float minIn = 0)
 {
     field->setMinMax(minMm, maxMm, stepMm, decimalsMm, UnitMillimetres);
     field->setMinMax(minIn, maxIn, stepIn, decimalsIn, UnitInches);
@@ -52,7 +52,8 @@ FullNestOptionsWidget::FullNestOptionsWidget(QWidget* parent)
     , ui(std::make_unique<Ui::FullNestOptionsWidget>())
 {
     ui->setupUi(this);
-    for (const double step : RotationSteps()) ui->cmbRotation->addItem(RotationStepLabel(step), step);
+    for (const double step : RotationSteps())
+        ui->cmbRotation->addItem(RotationStepLabel(step), step);
     const std::pair<const char*, int> goals[] = {
         { QT_TR_NOOP("Most compact (largest leftover area)"), FullNestOptions::MostCompact },
         { QT_TR_NOOP("Smallest bounding box"), FullNestOptions::SmallestBox },
@@ -61,7 +62,8 @@ FullNestOptionsWidget::FullNestOptionsWidget(QWidget* parent)
         { QT_TR_NOOP("Push to top"), FullNestOptions::PushTop },
         { QT_TR_NOOP("Push to bottom"), FullNestOptions::PushBottom },
     };
-    for (const auto& [text, goal] : goals) ui->cmbDensity->addItem(tr(text), goal);
+    for (const auto& [text, goal] : goals)
+        ui->cmbDensity->addItem(tr(text), goal);
     for (int layer = 0; layer < 30; ++layer)
         ui->cmbKeyLayer->addItem(QStringLiteral("%1").arg(layer, 2, 10, QLatin1Char('0')), layer);
 
@@ -71,7 +73,8 @@ FullNestOptionsWidget::FullNestOptionsWidget(QWidget* parent)
     SetRanges(ui->sbKeyMaxHeight, 1000, 1, 1, 40, 0.05f, 2, 1, 0.04f);
     const int type = theApp.designUnits.type;
     const int units = type >= 2 && type <= 5 ? UnitInches : UnitMillimetres;
-    for (QNumEntry* field : { ui->sbSpacing, ui->sbBorder, ui->sbSimplify, ui->sbKeyMaxHeight }) field->setUnits(units);
+    for (QNumEntry* field : { ui->sbSpacing, ui->sbBorder, ui->sbSimplify, ui->sbKeyMaxHeight })
+        field->setUnits(units);
 
     for (QCheckBox* box : { ui->cbPreRotate, ui->cbClustering, ui->cbAllSheets, ui->cbPartKey })
         connect(box, &QCheckBox::toggled, this, &FullNestOptionsWidget::updateEnabled);
@@ -131,9 +134,10 @@ void FullNestOptionsWidget::setSimpleMode(bool simple)
 {
     m_simple = simple;
     const QList<QWidget*> advanced { ui->cbPreRotate, ui->cbTryBoth, ui->cbPartsInParts, ui->cbMergeOutlines,
-        ui->cbClustering, ui->sbClusterThreads, ui->lblClusterThreads, ui->lblDensity, ui->cmbDensity, ui->line,
-        ui->grpPages };
-    for (QWidget* w : advanced) w->setVisible(!simple);
+        ui->cbClustering, ui->sbClusterThreads, ui->lblClusterThreads, ui->lblDensity, ui->cmbDensity,
+        ui->line, ui->grpPages };
+    for (QWidget* w : advanced)
+        w->setVisible(!simple);
     updateEnabled();
 }
 

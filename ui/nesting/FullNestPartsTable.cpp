@@ -1,7 +1,7 @@
 #include "ui/nesting/FullNestPartsTable.h"
 
-QItemSelectionModel::SelectionFlags FullNestPartsTable::selectionCommand(const QModelIndex& index,
-                                                                         const QEvent* event) const
+QItemSelectionModel::SelectionFlags FullNestPartsTable::selectionCommand(
+    const QModelIndex& index, const QEvent* event) const
 {
     if (!event && index.isValid() && cellWidget(index.row(), index.column())
         && selectionModel()->isRowSelected(index.row(), index.parent()))

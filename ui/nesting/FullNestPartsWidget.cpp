@@ -18,7 +18,15 @@
 
 namespace {
 
-enum Column { NumberColumn, ShapeColumn, CountColumn, LockedColumn, RotationColumn, ColumnCount };
+enum Column
+{
+    NumberColumn,
+    ShapeColumn,
+    CountColumn,
+    LockedColumn,
+    RotationColumn,
+    ColumnCount
+};
 
 void SelectRotation(QComboBox* box, double step)
 {
@@ -34,7 +42,8 @@ FullNestPartsWidget::FullNestPartsWidget(QWidget* parent)
 {
     ui->setupUi(this);
     ui->tblParts->setColumnCount(ColumnCount);
-    ui->tblParts->setHorizontalHeaderLabels({ tr("#"), tr("Shape"), tr("Count"), tr("Locked"), tr("Rotation") });
+    ui->tblParts->setHorizontalHeaderLabels(
+        { tr("#"), tr("Shape"), tr("Count"), tr("Locked"), tr("Rotation") });
     ui->tblParts->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->tblParts->horizontalHeader()->setStretchLastSection(true);
     connect(ui->pbSetContainers, &QPushButton::clicked, this, [this] { setSelectedAs(true); });
@@ -64,7 +73,8 @@ void FullNestPartsWidget::setJob(FullNestJob* job)
 void FullNestPartsWidget::rebuild()
 {
     QSet<int> selected;
-    for (const int row : selectedEntryRows()) selected.insert(m_rowMap[row]);
+    for (const int row : selectedEntryRows())
+        selected.insert(m_rowMap[row]);
 
     m_rowMap.clear();
     if (m_job) {
@@ -119,9 +129,11 @@ void FullNestPartsWidget::fillRow(int row, int number)
     count->setValue(e.count);
     if (container) {
         count->setSpecialValueText(tr("Auto"));
-        count->setToolTip(tr("How many copies of this container may be used. Auto follows the single / multi-page option."));
+        count->setToolTip(tr(
+            "How many copies of this container may be used. Auto follows the single / multi-page option."));
     } else {
-        count->setToolTip(tr("How many of this part to nest. For a locked part, how many pages it appears on, from the first."));
+        count->setToolTip(tr("How many of this part to nest. For a locked part, how many pages it appears "
+                             "on, from the first."));
     }
     connect(count, &QSpinBox::valueChanged, this, [this, row](int value) { onCountChanged(row, value); });
     ui->tblParts->setCellWidget(row, CountColumn, count);
@@ -140,7 +152,7 @@ void FullNestPartsWidget::fillRow(int row, int number)
     SelectRotation(rotation, e.rotationOverride);
     rotation->setEnabled(!container && !e.locked);
     connect(rotation, &QComboBox::currentIndexChanged, this,
-            [this, row, rotation] { onRotationChanged(row, rotation->currentData().toDouble()); });
+        [this, row, rotation] { onRotationChanged(row, rotation->currentData().toDouble()); });
     ui->tblParts->setCellWidget(row, RotationColumn, rotation);
 
     updateRowStatus(row);
@@ -251,8 +263,8 @@ void FullNestPartsWidget::previewSelection()
         const int entry = entryOfRow(row);
         const FullNestJob::Row& e = m_job->rows[entry];
         const int kind = e.role == FullNestJob::Container ? FullNestPreviewWidget::ContainerKind
-                         : e.locked                          ? FullNestPreviewWidget::LockedKind
-                                                             : FullNestPreviewWidget::PartKind;
+            : e.locked                                    ? FullNestPreviewWidget::LockedKind
+                                                          : FullNestPreviewWidget::PartKind;
         ui->canPreview->addPaths(m_job->RowOutline(entry), kind, scale, QPointF());
     }
 }

@@ -31,7 +31,8 @@ bool Same(double a, double b)
 
 bool SameRect(const QRectF& a, const QRectF& b)
 {
-    return Same(a.x(), b.x()) && Same(a.y(), b.y()) && Same(a.width(), b.width()) && Same(a.height(), b.height());
+    return Same(a.x(), b.x()) && Same(a.y(), b.y()) && Same(a.width(), b.width())
+        && Same(a.height(), b.height());
 }
 
 } // namespace
@@ -49,7 +50,8 @@ void FullNestPreviewWidget::clear()
     update();
 }
 
-void FullNestPreviewWidget::addPaths(const FullNest::Contours& paths, int kind, double scale, const QPointF& offset)
+void FullNestPreviewWidget::addPaths(
+    const FullNest::Contours& paths, int kind, double scale, const QPointF& offset)
 {
     if (scale <= 0) return;
     QPainterPath path;
@@ -60,12 +62,14 @@ void FullNestPreviewWidget::addPaths(const FullNest::Contours& paths, int kind, 
     const auto addRing = [&](const FullNest::Path64& ring) {
         if (ring.size() < 2) return;
         path.moveTo(at(ring.front()));
-        for (std::size_t i = 1; i < ring.size(); ++i) path.lineTo(at(ring[i]));
+        for (std::size_t i = 1; i < ring.size(); ++i)
+            path.lineTo(at(ring[i]));
         path.closeSubpath();
     };
     for (const FullNest::Contour& contour : paths) {
         addRing(contour.outer);
-        for (const FullNest::Path64& hole : contour.holes) addRing(hole);
+        for (const FullNest::Path64& hole : contour.holes)
+            addRing(hole);
     }
     if (path.isEmpty()) return;
     const QRectF box = path.boundingRect();
@@ -131,10 +135,20 @@ void FullNestPreviewWidget::paintEvent(QPaintEvent*)
     for (const Item& item : std::as_const(m_items)) {
         int line = DrawLine, fill = SuccessFill;
         switch (item.kind) {
-        case ContainerKind: line = SelectLine; fill = SelectFill; break;
-        case LockedKind: line = WarningLine; fill = WarningFill; break;
-        case PartKind: line = SelectIncLine; fill = SelectIncFill; break;
-        default: break;
+        case ContainerKind:
+            line = SelectLine;
+            fill = SelectFill;
+            break;
+        case LockedKind:
+            line = WarningLine;
+            fill = WarningFill;
+            break;
+        case PartKind:
+            line = SelectIncLine;
+            fill = SelectIncFill;
+            break;
+        default:
+            break;
         }
         QPen pen(ThemeColor(line, Qt::black), 1.0);
         pen.setCosmetic(true);

@@ -18,7 +18,13 @@ class FullNestPreviewWidget : public QWidget
     Q_OBJECT
 
 public:
-    enum Kind { ContainerKind = 0, PlacedKind = 1, LockedKind = 2, PartKind = 3 };
+    enum Kind
+    {
+        ContainerKind = 0,
+        PlacedKind = 1,
+        LockedKind = 2,
+        PartKind = 3
+    };
 
     explicit FullNestPreviewWidget(QWidget* parent = nullptr);
 

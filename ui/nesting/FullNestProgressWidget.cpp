@@ -26,8 +26,8 @@ FullNest::Layout EmptyLayout()
 }
 
 // The contours turned as a placement says (mirror first), then moved; all in units.
-FullNest::Contours Placed(const FullNest::Contours& in, double scale, double angle, bool mirrored, double xMm,
-                          double yMm)
+FullNest::Contours Placed(
+    const FullNest::Contours& in, double scale, double angle, bool mirrored, double xMm, double yMm)
 {
     QTransform t;
     t.translate(xMm * scale, yMm * scale);
@@ -47,7 +47,8 @@ FullNest::Contours Placed(const FullNest::Contours& in, double scale, double ang
     for (const FullNest::Contour& c : in) {
         FullNest::Contour moved;
         moved.outer = ring(c.outer);
-        for (const FullNest::Path64& hole : c.holes) moved.holes.push_back(ring(hole));
+        for (const FullNest::Path64& hole : c.holes)
+            moved.holes.push_back(ring(hole));
         out.push_back(std::move(moved));
     }
     return out;
@@ -64,7 +65,8 @@ FullNest::Contours Moved(const FullNest::Contours& in, std::int64_t dx, std::int
     };
     for (FullNest::Contour& c : out) {
         shift(c.outer);
-        for (FullNest::Path64& hole : c.holes) shift(hole);
+        for (FullNest::Path64& hole : c.holes)
+            shift(hole);
     }
     return out;
 }
@@ -75,14 +77,14 @@ FullNest::Contours Moved(const FullNest::Contours& in, std::int64_t dx, std::int
 bool SameLayout(const FullNest::Layout& a, const FullNest::Layout& b)
 {
     return a.container == b.container && a.stage == b.stage && a.placements.size() == b.placements.size()
-           && a.sheets.size() == b.sheets.size() && a.fill == b.fill && a.score == b.score && a.last == b.last
-           && a.density == b.density;
+        && a.sheets.size() == b.sheets.size() && a.fill == b.fill && a.score == b.score && a.last == b.last
+        && a.density == b.density;
 }
 
 QRectF BoxMm(const FullNest::Box& box, double scale)
 {
     return QRectF(QPointF(double(box.left) / scale, double(box.top) / scale),
-                  QPointF(double(box.right) / scale, double(box.bottom) / scale));
+        QPointF(double(box.right) / scale, double(box.bottom) / scale));
 }
 
 } // namespace
@@ -102,7 +104,8 @@ FullNestProgressWidget::FullNestProgressWidget(QWidget* parent)
     connect(&m_tick, &QTimer::timeout, this, &FullNestProgressWidget::onTick);
     connect(ui->rbShowOriginals, &QRadioButton::toggled, this, &FullNestProgressWidget::refreshPreview);
     ui->lblWarning->hide();
-    if (theApp.uiStyle) ui->lblWarning->setStyleSheet(theApp.uiStyle->styleSheet(QStringLiteral("LabelStatusWarning")));
+    if (theApp.uiStyle)
+        ui->lblWarning->setStyleSheet(theApp.uiStyle->styleSheet(QStringLiteral("LabelStatusWarning")));
     emit stateChanged();
 }
 
@@ -139,8 +142,8 @@ void FullNestProgressWidget::Start(const FullNestJob& job)
     m_snapshot = FullNest::EngineSnapshot {};
     m_snapshot.current = EmptyLayout();
     ui->canPreview->clear();
-    for (QLabel* label : { ui->lblElapsed, ui->lblEvaluations, ui->lblUtilization, ui->lblPlaced, ui->lblContainer,
-                           ui->lblRotation, ui->lblWarning })
+    for (QLabel* label : { ui->lblElapsed, ui->lblEvaluations, ui->lblUtilization, ui->lblPlaced,
+             ui->lblContainer, ui->lblRotation, ui->lblWarning })
         label->clear();
     ui->lblWarning->hide();
     ui->prgFill->setValue(0);
@@ -148,7 +151,8 @@ void FullNestProgressWidget::Start(const FullNestJob& job)
     const double step = job.EffectiveOptions().rotationStep;
     m_levels.clear();
     if (step > 0 && step < 360)
-        for (const double level : FullNest::rotationStepLadder(step, job.MakeEngineOptions().progressiveRotation))
+        for (const double level :
+            FullNest::rotationStepLadder(step, job.MakeEngineOptions().progressiveRotation))
             m_levels.append(level);
 
     QString message;
@@ -190,7 +194,8 @@ void FullNestProgressWidget::onPrepared()
     }
     const int n = int(m_session->prepared.unplaceable.size());
     if (n > 0) {
-        ui->lblWarning->setText(tr("%n part(s) are larger than every container and won't be placed.", nullptr, n));
+        ui->lblWarning->setText(
+            tr("%n part(s) are larger than every container and won't be placed.", nullptr, n));
         ui->lblWarning->show();
     } else {
         ui->lblWarning->clear();
@@ -236,11 +241,13 @@ void FullNestProgressWidget::onSnapshot(const FullNest::EngineSnapshot& s, quint
 void FullNestProgressWidget::onTick()
 {
     if (m_preparing) {
-        if (m_state && m_state->clustering.load()) ui->lblStatus->setText(tr("Finding parts that nest well together..."));
+        if (m_state && m_state->clustering.load())
+            ui->lblStatus->setText(tr("Finding parts that nest well together..."));
         return;
     }
     if (m_running)
-        ui->lblElapsed->setText(tr("%1 s").arg(QLocale().toString(double(m_elapsed.elapsed()) / 1000.0, 'f', 1)));
+        ui->lblElapsed->setText(
+            tr("%1 s").arg(QLocale().toString(double(m_elapsed.elapsed()) / 1000.0, 'f', 1)));
     else
         m_tick.stop();
     updateLabels();
@@ -272,10 +279,12 @@ void FullNestProgressWidget::updateLabels()
         if (r.sheets.empty()) {
             available += areaOf(r.container);
         } else {
-            for (const FullNest::SheetUse& sheet : r.sheets) available += areaOf(sheet.container);
+            for (const FullNest::SheetUse& sheet : r.sheets)
+                available += areaOf(sheet.container);
         }
     };
-    for (const FullNest::Layout& r : s.finished) add(r);
+    for (const FullNest::Layout& r : s.finished)
+        add(r);
     add(s.current);
     if (available > 0)
         ui->lblUtilization->setText(tr("%1%").arg(locale.toString(100.0 * used / available, 'f', 1)));
@@ -287,9 +296,8 @@ void FullNestProgressWidget::updateLabels()
     } else {
         const int i = std::clamp(s.rotationLevel, 0, int(m_levels.size()) - 1);
         const QString text = FullNestOptionsWidget::RotationStepLabel(m_levels[i]);
-        ui->lblRotation->setText(m_levels.size() < 2
-                                     ? text
-                                     : tr("%1 (level %2 of %3)").arg(text).arg(i + 1).arg(m_levels.size()));
+        ui->lblRotation->setText(
+            m_levels.size() < 2 ? text : tr("%1 (level %2 of %3)").arg(text).arg(i + 1).arg(m_levels.size()));
     }
     double fill = s.current.fill;
     if (!s.current.sheets.empty()) fill = s.current.last;
@@ -339,8 +347,9 @@ void FullNestProgressWidget::addLockedShapes(int container, const QPointF& offse
 {
     const FullNest::PreparedNest& p = m_session->prepared;
     if (container < 0 || std::size_t(container) >= p.containers.size()) return;
-    const FullNest::Contours outline = ui->rbShowOriginals->isChecked() ? m_session->LockedOutline(container)
-                                                                        : p.containers[std::size_t(container)].obstacles;
+    const FullNest::Contours outline = ui->rbShowOriginals->isChecked()
+        ? m_session->LockedOutline(container)
+        : p.containers[std::size_t(container)].obstacles;
     ui->canPreview->addPaths(outline, FullNestPreviewWidget::LockedKind, p.options.scale, offset);
 }
 
@@ -361,17 +370,17 @@ void FullNestProgressWidget::addParts(const FullNest::Layout& result, const QLis
                 const FullNest::PreparedContainer& pc = p.containers[std::size_t(result.sheets[k].container)];
                 if (pc.container == r.container && result.sheets[k].copy == r.sheet) sheet = int(k);
             }
-            ui->canPreview->addPaths(Placed(m_session->partOutlines[std::size_t(r.part)], scale, r.angle, r.mirrored,
-                                            r.x, r.y),
-                                     FullNestPreviewWidget::PlacedKind, scale, offsetOfSheet(sheet));
+            ui->canPreview->addPaths(
+                Placed(m_session->partOutlines[std::size_t(r.part)], scale, r.angle, r.mirrored, r.x, r.y),
+                FullNestPreviewWidget::PlacedKind, scale, offsetOfSheet(sheet));
         }
         return;
     }
     for (const FullNest::Placement& q : result.placements) {
         const FullNest::Geometry& g = p.geometries[std::size_t(q.geometry)];
         const FullNest::Orientation& o = g.orientations[std::size_t(q.orientation)];
-        ui->canPreview->addPaths(Moved(o.contours, q.x, q.y), FullNestPreviewWidget::PlacedKind, scale,
-                                 offsetOfSheet(q.sheet));
+        ui->canPreview->addPaths(
+            Moved(o.contours, q.x, q.y), FullNestPreviewWidget::PlacedKind, scale, offsetOfSheet(q.sheet));
     }
 }
 
@@ -430,7 +439,7 @@ void FullNestProgressWidget::showAllSheets(const FullNest::Layout& result)
         const int k = result.sheets[std::size_t(i)].container;
         const FullNest::PreparedContainer& pc = p.containers[std::size_t(k)];
         ui->canPreview->addPaths(m_session->containers[std::size_t(pc.container)].contours,
-                                 FullNestPreviewWidget::ContainerKind, scale, offsets[i]);
+            FullNestPreviewWidget::ContainerKind, scale, offsets[i]);
         addLockedShapes(k, offsets[i]);
     }
     addParts(result, offsets);

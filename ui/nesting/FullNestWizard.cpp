@@ -87,12 +87,15 @@ bool FullNestWizard::offersNextContainer() const
 bool FullNestWizard::canGoNext() const
 {
     switch (m_page) {
-    case OptionsPage: return m_advanced || m_job.Validate(nullptr);
-    case PartsPage: return m_job.Validate(nullptr);
+    case OptionsPage:
+        return m_advanced || m_job.Validate(nullptr);
+    case PartsPage:
+        return m_job.Validate(nullptr);
     case ProgressPage:
         if (offersNextContainer()) return m_progress->session().HasPlacements();
         return m_progress->snapshot().placed > 0;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -107,7 +110,9 @@ void FullNestWizard::next()
         else
             startNesting();
         return;
-    case PartsPage: startNesting(); return;
+    case PartsPage:
+        startNesting();
+        return;
     case ProgressPage: {
         if (offersNextContainer()) {
             m_progress->session().AdvanceContainer();
@@ -125,7 +130,8 @@ void FullNestWizard::next()
         emit applyRequested();
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -148,12 +154,15 @@ void FullNestWizard::back()
         readOptions();
         goToPage(ModePage);
         break;
-    case PartsPage: goToPage(OptionsPage); break;
+    case PartsPage:
+        goToPage(OptionsPage);
+        break;
     case ProgressPage:
         m_progress->Stop();
         goToPage(m_advanced ? PartsPage : OptionsPage);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

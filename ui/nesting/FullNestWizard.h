@@ -25,7 +25,13 @@ class FullNestWizard : public QWidget
     Q_OBJECT
 
 public:
-    enum Page { ModePage = 0, OptionsPage = 1, PartsPage = 2, ProgressPage = 3 };
+    enum Page
+    {
+        ModePage = 0,
+        OptionsPage = 1,
+        PartsPage = 2,
+        ProgressPage = 3
+    };
 
     FullNestWizard(const QList<Shape*>& selection, bool mirrorX, bool mirrorY, QWidget* parent = nullptr);
     ~FullNestWizard() override;

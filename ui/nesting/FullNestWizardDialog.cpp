@@ -21,8 +21,8 @@ constexpr QLatin1StringView SizeKey("FullNest_WindowSize");
 
 } // namespace
 
-FullNestWizardDialog::FullNestWizardDialog(const QList<Shape*>& selection, bool mirrorX, bool mirrorY,
-                                           QWidget* parent)
+FullNestWizardDialog::FullNestWizardDialog(
+    const QList<Shape*>& selection, bool mirrorX, bool mirrorY, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(tr("Nest Wizard"));
@@ -63,13 +63,19 @@ void FullNestWizardDialog::updateButtons()
     m_next->setEnabled(m_wizard->canGoNext());
     m_stop->setVisible(page == FullNestWizard::ProgressPage);
     switch (page) {
-    case FullNestWizard::OptionsPage: m_next->setText(m_wizard->isAdvanced() ? tr("Next >") : tr("Start")); break;
-    case FullNestWizard::PartsPage: m_next->setText(tr("Start")); break;
+    case FullNestWizard::OptionsPage:
+        m_next->setText(m_wizard->isAdvanced() ? tr("Next >") : tr("Start"));
+        break;
+    case FullNestWizard::PartsPage:
+        m_next->setText(tr("Start"));
+        break;
     case FullNestWizard::ProgressPage:
         m_next->setText(m_wizard->offersNextContainer() ? tr("Next Container >") : tr("Apply"));
         m_stop->setEnabled(m_wizard->progressPage()->isPreparing() || m_wizard->progressPage()->isRunning());
         break;
-    default: m_next->setText(tr("Next >")); break;
+    default:
+        m_next->setText(tr("Next >"));
+        break;
     }
 }
 

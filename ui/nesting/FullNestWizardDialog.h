@@ -16,7 +16,8 @@ class FullNestWizardDialog : public QDialog
     Q_OBJECT
 
 public:
-    FullNestWizardDialog(const QList<Shape*>& selection, bool mirrorX, bool mirrorY, QWidget* parent = nullptr);
+    FullNestWizardDialog(
+        const QList<Shape*>& selection, bool mirrorX, bool mirrorY, QWidget* parent = nullptr);
 
     FullNestWizard* wizard() const { return m_wizard; }
 

@@ -6,8 +6,7 @@
 
 void RegisterFullNestWizard()
 {
-    DialogFactory::instance().addDialog<QList<Shape*>, bool, bool>(
-        QLatin1String(DialogNames::NestWizard),
+    DialogFactory::instance().addDialog<QList<Shape*>, bool, bool>(QLatin1String(DialogNames::NestWizard),
         [](QWidget* parent, QList<Shape*> selection, bool mirrorX, bool mirrorY) -> QDialog* {
             return new FullNestWizardDialog(selection, mirrorX, mirrorY, parent);
         });

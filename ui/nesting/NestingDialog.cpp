@@ -28,15 +28,15 @@ NestingDialog::NestingDialog(AppContext* context, QWidget* parent)
     setDisplayUnits();
 
     connect(ui->numPadding, &QAbstractSpinBox::editingFinished, this,
-            [this] { emit nestingPrefChanged(Padding, QVariant(enteredMillimetres(ui->numPadding))); });
+        [this] { emit nestingPrefChanged(Padding, QVariant(enteredMillimetres(ui->numPadding))); });
     connect(ui->numEdgeBuffer, &QAbstractSpinBox::editingFinished, this,
-            [this] { emit nestingPrefChanged(EdgeBuffer, QVariant(enteredMillimetres(ui->numEdgeBuffer))); });
+        [this] { emit nestingPrefChanged(EdgeBuffer, QVariant(enteredMillimetres(ui->numEdgeBuffer))); });
     connect(ui->cbLockInner, &QCheckBox::clicked, this,
-            [this] { emit nestingPrefChanged(LockInner, QVariant(ui->cbLockInner->isChecked())); });
+        [this] { emit nestingPrefChanged(LockInner, QVariant(ui->cbLockInner->isChecked())); });
     connect(ui->cbLockRotation, &QCheckBox::clicked, this,
-            [this] { emit nestingPrefChanged(LockRotation, QVariant(ui->cbLockRotation->isChecked())); });
+        [this] { emit nestingPrefChanged(LockRotation, QVariant(ui->cbLockRotation->isChecked())); });
     connect(ui->cbMultipage, &QCheckBox::clicked, this,
-            [this] { emit nestingPrefChanged(MultiPage, QVariant(ui->cbMultipage->isChecked())); });
+        [this] { emit nestingPrefChanged(MultiPage, QVariant(ui->cbMultipage->isChecked())); });
     connect(ui->rbQuickNest, &QRadioButton::clicked, this, [this] {
         if (ui->rbQuickNest->isChecked()) emit nestingPrefChanged(Mode, QVariant(0));
     });

@@ -24,7 +24,15 @@ class NestingDialog : public QDialog
     Q_OBJECT
 
 public:
-    enum NestingPref { Padding = 0, EdgeBuffer = 1, LockInner = 2, LockRotation = 3, MultiPage = 4, Mode = 5 };
+    enum NestingPref
+    {
+        Padding = 0,
+        EdgeBuffer = 1,
+        LockInner = 2,
+        LockRotation = 3,
+        MultiPage = 4,
+        Mode = 5
+    };
     Q_ENUM(NestingPref)
 
     NestingDialog(AppContext* context, QWidget* parent = nullptr);

@@ -13,9 +13,9 @@ void RegisterNestingDialogs(NestingHost& host)
             if (!NestingDialog::validateSelection(selection)) return;
             NestingDialog dialog(&theApp, parent);
             QObject::connect(&dialog, &NestingDialog::nestingPrefChanged, &dialog,
-                             [&host](NestingDialog::NestingPref which, const QVariant& value) {
-                                 host.NestingPrefChanged(int(which), value);
-                             });
+                [&host](NestingDialog::NestingPref which, const QVariant& value) {
+                    host.NestingPrefChanged(int(which), value);
+                });
             dialog.runNesting(selection);
         });
 }

@@ -21,7 +21,8 @@ namespace {
 class StripNesterSearch : public PackwiseSearch
 {
 public:
-    StripNesterSearch(const Preferences& prefs, float stripHeight, const QList<Shape*>& parts, float rotationStep)
+    StripNesterSearch(
+        const Preferences& prefs, float stripHeight, const QList<Shape*>& parts, float rotationStep)
         : nester(prefs, stripHeight, parts, rotationStep)
     {
     }
@@ -39,7 +40,7 @@ private:
 int PlacedCount(const StripNestResult& result)
 {
     return int(std::count_if(result.transforms.cbegin(), result.transforms.cend(),
-                             [](const StripNestPartTransform& t) { return t.placed; }));
+        [](const StripNestPartTransform& t) { return t.placed; }));
 }
 
 bool MayCarryCompleteLayout(int kind)
@@ -125,9 +126,9 @@ void PackwiseDialog::updateTimeProgress(qint64 token)
     ui->barProgress->setMaximum(timeBudget);
     ui->barProgress->setValue(elapsed);
     // Plain text: the bar's own placeholders start with '%'.
-    QString text = timeBudget <= 0 ? statusText
-                                   : QStringLiteral("%1  %2 / %3")
-                                         .arg(statusText, formatMinutes(elapsed), formatMinutes(timeBudget));
+    QString text = timeBudget <= 0
+        ? statusText
+        : QStringLiteral("%1  %2 / %3").arg(statusText, formatMinutes(elapsed), formatMinutes(timeBudget));
     ui->barProgress->setFormat(text.replace(QLatin1Char('%'), QLatin1String("%%")));
     QTimer::singleShot(1000, this, [this, token] { updateTimeProgress(token); });
 }
@@ -138,20 +139,19 @@ void LiveNestProgress::updateLabels(const StripNestResult& report, int kind, int
     if (kind > StripNestSeparate) dialog->statusText = PackwiseDialog::tr("Compressing");
     if (placedCount >= 0) {
         const int n = std::min(placedCount + placedBefore, total);
-        ui.lblPlaced->setText(page <= 1 ? PackwiseDialog::tr("Placed: %1 / %2").arg(n).arg(total)
-                                        : PackwiseDialog::tr("Placed: %1 / %2  \u2022  Page %3")
-                                              .arg(n)
-                                              .arg(total)
-                                              .arg(page));
+        ui.lblPlaced->setText(page <= 1
+                ? PackwiseDialog::tr("Placed: %1 / %2").arg(n).arg(total)
+                : PackwiseDialog::tr("Placed: %1 / %2  \u2022  Page %3").arg(n).arg(total).arg(page));
     }
     if (referenceLength > 0.0f) {
-        const double saved = std::max(0.0, (1.0 - double(report.stripWidth) / double(referenceLength)) * 100.0);
+        const double saved
+            = std::max(0.0, (1.0 - double(report.stripWidth) / double(referenceLength)) * 100.0);
         ui.lblMaterialSaved->setText(PackwiseDialog::tr("Material saved: %1%").arg(saved, 0, 'f', 1));
     }
 }
 
-void PackwiseDialog::startRun(PageRun& run, const Preferences& prefs, const QList<Shape*>& remaining,
-                              float stripHeight)
+void PackwiseDialog::startRun(
+    PageRun& run, const Preferences& prefs, const QList<Shape*>& remaining, float stripHeight)
 {
     // A new search replaces the page's earlier one, which must have ended.
     if (run.search) {
@@ -175,28 +175,30 @@ void PackwiseDialog::startRun(PageRun& run, const Preferences& prefs, const QLis
     StripNester::Progress report = [&run, context](const StripNestResult& solution, int kind) {
         if (MayCarryCompleteLayout(kind) && PlacedCount(solution) == run.accepted) {
             if (run.previewPending.exchange(true)) return;
-            QMetaObject::invokeMethod(context, [&run, solution, kind] { run.preview(solution, kind); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                context, [&run, solution, kind] { run.preview(solution, kind); }, Qt::QueuedConnection);
             return;
         }
-        QMetaObject::invokeMethod(context, [&run, solution, kind] { run.progress.updateLabels(solution, kind, -1); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [&run, solution, kind] { run.progress.updateLabels(solution, kind, -1); },
+            Qt::QueuedConnection);
     };
     const int seconds = timeBudget;
     run.worker = std::thread([this, &run, search, context, report = std::move(report), seconds] {
         StripNestResult result = search->Run(report, seconds);
-        QMetaObject::invokeMethod(context, [this, &run, result] {
-            run.result = result;
-            accept();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context,
+            [this, &run, result] {
+                run.result = result;
+                accept();
+            },
+            Qt::QueuedConnection);
     });
 }
 
 StripNestResult PackwiseDialog::PerformLiveNesting(const Preferences& prefs, const NestData& data,
-                                                   const QList<Shape*>& remaining, QList<Shape*>& sources,
-                                                   QList<Matrix2>& liveTransforms, const Point2& origin,
-                                                   float containerHeight, float containerWidth, int page,
-                                                   int placedBefore, int total)
+    const QList<Shape*>& remaining, QList<Shape*>& sources, QList<Matrix2>& liveTransforms,
+    const Point2& origin, float containerHeight, float containerWidth, int page, int placedBefore, int total)
 {
     // Locked rotation nests every part as it lies.
     if (!started) ui->cmbAllowedOrientations->setEnabled(!prefs.DockQuickNestLockRotation);
@@ -239,7 +241,9 @@ StripNestResult PackwiseDialog::PerformLiveNesting(const Preferences& prefs, con
         if (!accepted) run.search->Stop();
         if (run.worker.joinable()) run.worker.join();
         result = run.result;
-        result.status = !accepted ? StripNestCancelled : run.stopPressed ? StripNestStopped : run.result.status;
+        result.status = !accepted ? StripNestCancelled
+            : run.stopPressed     ? StripNestStopped
+                                  : run.result.status;
     } else {
         result.status = StripNestCancelled;
     }

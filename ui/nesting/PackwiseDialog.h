@@ -57,10 +57,10 @@ public:
     explicit PackwiseDialog(QWidget* parent = nullptr);
     ~PackwiseDialog() override;
 
-    StripNestResult PerformLiveNesting(const Preferences& prefs, const NestData& data, const QList<Shape*>& remaining,
-                                       QList<Shape*>& sources, QList<Matrix2>& liveTransforms, const Point2& origin,
-                                       float containerHeight, float containerWidth, int page, int placedBefore,
-                                       int total) override;
+    StripNestResult PerformLiveNesting(const Preferences& prefs, const NestData& data,
+        const QList<Shape*>& remaining, QList<Shape*>& sources, QList<Matrix2>& liveTransforms,
+        const Point2& origin, float containerHeight, float containerWidth, int page, int placedBefore,
+        int total) override;
 
     float rotationStep() const;
     void updateTimeProgress(qint64 token);

@@ -95,7 +95,8 @@ QString SvgNestRoundTrip::CreateFreeExportFile(const QString& folder)
     // taken instead, and the file is made in one step so that nothing else
     // can take the name in between.
     for (int n = 1; n <= 1000; ++n) {
-        const QString name = n == 1 ? QStringLiteral("QuenmarkNest.svg") : QStringLiteral("QuenmarkNest (%1).svg").arg(n);
+        const QString name
+            = n == 1 ? QStringLiteral("QuenmarkNest.svg") : QStringLiteral("QuenmarkNest (%1).svg").arg(n);
         const QString path = dir.filePath(name);
         if (CreateNew(path)) return path;
         if (!QFile::exists(path)) return {};
@@ -106,12 +107,14 @@ QString SvgNestRoundTrip::CreateFreeExportFile(const QString& folder)
 void SvgNestRoundTrip::Run(const QList<Shape*>& shapes)
 {
     Release();
-    const QJsonValue configured = theApp.preferences ? theApp.preferences->Misc.value(QLatin1String(PageAddressKey))
-                                                     : QJsonValue();
-    const QString address = configured.isString() ? configured.toString() : QString::fromLatin1(DefaultPageAddress);
+    const QJsonValue configured
+        = theApp.preferences ? theApp.preferences->Misc.value(QLatin1String(PageAddressKey)) : QJsonValue();
+    const QString address
+        = configured.isString() ? configured.toString() : QString::fromLatin1(DefaultPageAddress);
     const QUrl page = PageUrl(address);
     if (page.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("SVG nest: the page address is not an https URL, nothing exported:")
+        qWarning().noquote() << QStringLiteral(
+            "SVG nest: the page address is not an https URL, nothing exported:")
                              << address;
         return;
     }
@@ -148,13 +151,14 @@ void SvgNestRoundTrip::Run(const QList<Shape*>& shapes)
     if (Opener())
         Opener()(page);
     else
-        qInfo().noquote() << QStringLiteral("SVG nest: open") << page.toString() << QStringLiteral("in a browser");
+        qInfo().noquote() << QStringLiteral("SVG nest: open") << page.toString()
+                          << QStringLiteral("in a browser");
 
     ShowInfo(Tr("Waiting for nesting..."),
-             Tr("The filename to import has been copied to the Clipboard.  Click OK when nesting is complete."), false,
-             false, parent);
-    const QStringList chosen
-        = RunExternalFileDialogSimple(parent, Tr("Import Nested SVG"), Tr("SVG files (*.svg)"), folder, OpenFiles);
+        Tr("The filename to import has been copied to the Clipboard.  Click OK when nesting is complete."),
+        false, false, parent);
+    const QStringList chosen = RunExternalFileDialogSimple(
+        parent, Tr("Import Nested SVG"), Tr("SVG files (*.svg)"), folder, OpenFiles);
     if (chosen.isEmpty()) return Release();
 
     flip = Matrix2();
@@ -190,7 +194,8 @@ void SvgNestRoundTrip::ReadPathTransforms(const QDomElement& element, const Matr
     Matrix2 own;
     ParseSvgTransform(element, own);
     const Matrix2 transform = Matrix2::Multiply(own, parentTransform);
-    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
         const QString tag = child.tagName().section(QLatin1Char(':'), -1);
         if (tag == QLatin1String("g")) {
             ReadPathTransforms(child, transform);
@@ -198,22 +203,24 @@ void SvgNestRoundTrip::ReadPathTransforms(const QDomElement& element, const Matr
             Matrix2 pathOwn;
             ParseSvgTransform(child, pathOwn);
             if (child.hasAttribute(QStringLiteral("id")))
-                idTransforms.insert(child.attribute(QStringLiteral("id")).toInt(), Matrix2::Multiply(pathOwn, transform));
+                idTransforms.insert(
+                    child.attribute(QStringLiteral("id")).toInt(), Matrix2::Multiply(pathOwn, transform));
         }
     }
 }
 
-void SvgNestRoundTrip::ApplyNodeTransform(const PathTree::Node* node, const Matrix2& movement, QList<Shape*>& shapes,
-                                          QList<Matrix2>& transforms) const
+void SvgNestRoundTrip::ApplyNodeTransform(const PathTree::Node* node, const Matrix2& movement,
+    QList<Shape*>& shapes, QList<Matrix2>& transforms) const
 {
     if (!node) return;
     if (Shape* source = sources.value(node->shape)) {
-        const Matrix2 parentWorld =
-            source->Parent ? static_cast<const Shape*>(source->Parent)->GetWorldTransform() : Matrix2::Identity;
+        const Matrix2 parentWorld = source->Parent
+            ? static_cast<const Shape*>(source->Parent)->GetWorldTransform()
+            : Matrix2::Identity;
         const Matrix2 world = source->GetWorldTransform();
         shapes.append(source);
-        transforms.append(
-            Matrix2::Multiply(Matrix2::Multiply(Matrix2::Multiply(world, movement), flip), parentWorld.Inverted()));
+        transforms.append(Matrix2::Multiply(
+            Matrix2::Multiply(Matrix2::Multiply(world, movement), flip), parentWorld.Inverted()));
     }
     for (const PathTree::Node* child : node->children)
         ApplyNodeTransform(child, movement, shapes, transforms);

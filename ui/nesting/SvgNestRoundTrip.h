@@ -48,7 +48,7 @@ public:
     // The source shapes of the node and of everything inside it, each with the
     // local transform that carries the page's movement over into the design.
     void ApplyNodeTransform(const PathTree::Node* node, const Matrix2& movement, QList<Shape*>& shapes,
-                            QList<Matrix2>& transforms) const;
+        QList<Matrix2>& transforms) const;
 
     // A file in the folder that does not exist yet, made empty and closed:
     // "QuenmarkNest.svg", else "QuenmarkNest (2).svg" and so on. Empty when

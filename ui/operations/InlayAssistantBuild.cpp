@@ -37,8 +37,7 @@ float OutputTolerance()
 }
 
 // A new operation of a type cut with tool, its feeds and pass depth the tool's.
-template <class Kind>
-Kind* NewOperationWithTool(int type, const cncToolDef& tool)
+template<class Kind> Kind* NewOperationWithTool(int type, const cncToolDef& tool)
 {
     std::unique_ptr<CutSetting> created(CreateOperation(type));
     auto* op = dynamic_cast<Kind*>(created.get());
@@ -63,7 +62,8 @@ void AddClearingPass(UndoManager& history, const InlayAssistantChoices& choices,
 QList<Shape*> OnCurrentLayer(const QList<Shape*>& shapes)
 {
     Layer* layer = theApp.GetCurrentCutSetting();
-    for (Shape* shape : shapes) shape->SetLayer(layer);
+    for (Shape* shape : shapes)
+        shape->SetLayer(layer);
     return shapes;
 }
 
@@ -74,14 +74,16 @@ PathShape* HullPath(const QList<Point2>& hull)
     if (points.size() > 1 && points.first() == points.last()) points.removeLast();
     if (points.size() < 3) return nullptr;
     auto* path = new PathShape;
-    for (const Point2& p : std::as_const(points)) path->AddVert(p);
+    for (const Point2& p : std::as_const(points))
+        path->AddVert(p);
     const int n = int(points.size());
-    for (int i = 0; i < n; ++i) path->AddPrim(Prim::Line, i, (i + 1) % n);
+    for (int i = 0; i < n; ++i)
+        path->AddPrim(Prim::Line, i, (i + 1) % n);
     return path;
 }
 
-QList<Shape*> MakeBorder(UndoManager& history, const InlayAssistantChoices& choices, const QList<Shape*>& plug,
-    const Rect2& bounds, float margin)
+QList<Shape*> MakeBorder(UndoManager& history, const InlayAssistantChoices& choices,
+    const QList<Shape*>& plug, const Rect2& bounds, float margin)
 {
     QList<Shape*> border;
     switch (choices.outlineType) {
@@ -100,7 +102,8 @@ QList<Shape*> MakeBorder(UndoManager& history, const InlayAssistantChoices& choi
     case 1: {
         const float tolerance = OutputTolerance();
         ConvexHull hull;
-        for (Shape* shape : plug) hull.addShape(shape, tolerance);
+        for (Shape* shape : plug)
+            hull.addShape(shape, tolerance);
         hull.ComputeConvexHull();
         std::unique_ptr<PathShape> path(HullPath(hull.hull));
         if (!path) break;
@@ -192,7 +195,8 @@ void MakePlug(UndoManager& history, const InlayAssistantChoices& choices, const 
 
 float BorderMargin(const InlayAssistantChoices& choices)
 {
-    return choices.vbitTool.RadiusAtHeightUnbounded(choices.inlayDepth + choices.surfaceGap) + choices.borderGap;
+    return choices.vbitTool.RadiusAtHeightUnbounded(choices.inlayDepth + choices.surfaceGap)
+        + choices.borderGap;
 }
 
 void Build(const InlayAssistantChoices& choices, const QList<Shape*>& selection, const QString& groupName)

@@ -53,8 +53,8 @@ QList<CutSetting*> ShapeTargets(CutSetting* op)
     return targets;
 }
 
-QList<Shape*> AssignedShapes(const QList<Shape*>& current, const QSet<Shape*>& currentPage,
-    const QList<Shape*>& selection)
+QList<Shape*> AssignedShapes(
+    const QList<Shape*>& current, const QSet<Shape*>& currentPage, const QList<Shape*>& selection)
 {
     QList<Shape*> shapes;
     for (Shape* shape : current)
@@ -78,7 +78,8 @@ QList<Shape*> AddedShapes(const QList<Shape*>& current, const QList<Shape*>& sel
 QList<Shape*> RemovedShapes(const QList<Shape*>& current, const QList<Shape*>& selection)
 {
     QList<Shape*> shapes = current;
-    for (Shape* leaf : CollectLeafShapesFromList(selection)) shapes.removeOne(leaf);
+    for (Shape* leaf : CollectLeafShapesFromList(selection))
+        shapes.removeOne(leaf);
     return shapes;
 }
 
@@ -87,7 +88,8 @@ void ChangeShapesOf(CutSetting* op, const QList<Shape*>& shapes)
     if (!op) return;
     UndoManager& history = UndoManager::Instance();
     history.BeginGroup();
-    for (CutSetting* target : ShapeTargets(op)) history.Push(new UndoChangeCutOperationShapes(target, shapes));
+    for (CutSetting* target : ShapeTargets(op))
+        history.Push(new UndoChangeCutOperationShapes(target, shapes));
     history.EndGroup();
 }
 
@@ -160,7 +162,8 @@ void DeleteOperations(const QList<CutSetting*>& operations)
     if (operations.isEmpty()) return;
     UndoManager& history = UndoManager::Instance();
     history.BeginGroup();
-    for (CutSetting* op : operations) history.Push(new UndoDeleteCutOperation(op));
+    for (CutSetting* op : operations)
+        history.Push(new UndoDeleteCutOperation(op));
     history.EndGroup();
 }
 

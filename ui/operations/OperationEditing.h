@@ -27,8 +27,8 @@ QList<CutSetting*> ShapeTargets(CutSetting* op);
 // shapes that are not on the current page and takes the selection as it is;
 // Add appends the selection's leaves not yet present; Remove drops the first
 // occurrence of each selected leaf.
-QList<Shape*> AssignedShapes(const QList<Shape*>& current, const QSet<Shape*>& currentPage,
-    const QList<Shape*>& selection);
+QList<Shape*> AssignedShapes(
+    const QList<Shape*>& current, const QSet<Shape*>& currentPage, const QList<Shape*>& selection);
 QList<Shape*> AddedShapes(const QList<Shape*>& current, const QList<Shape*>& selection);
 QList<Shape*> RemovedShapes(const QList<Shape*>& current, const QList<Shape*>& selection);
 

@@ -28,28 +28,30 @@ OperationsExportPresets::OperationsExportPresets(const QString& path)
 void OperationsExportPresets::addPreset(const QString& format, const QString& title)
 {
     const QString key = QString::number(builtIn.size());
-    builtIn.insert(key, QVariantMap { { QStringLiteral("name"), key }, { QStringLiteral("title"), title },
-                            { FormatKey(), format } });
+    builtIn.insert(key,
+        QVariantMap {
+            { QStringLiteral("name"), key }, { QStringLiteral("title"), title }, { FormatKey(), format } });
 }
 
 void OperationsExportPresets::load()
 {
     builtIn.clear();
     addPreset(QStringLiteral("file.{ext}"), tr("Single File", TitleDisambiguation));
-    addPreset(QStringLiteral("Step {seq} - Tool {tool} {tool name}.{ext}"), tr("Sequences", TitleDisambiguation));
+    addPreset(
+        QStringLiteral("Step {seq} - Tool {tool} {tool name}.{ext}"), tr("Sequences", TitleDisambiguation));
     addPreset(QStringLiteral("Op {op} {op name} - Tool {tool} {tool name}.{ext}"),
-              tr("Operations", TitleDisambiguation));
+        tr("Operations", TitleDisambiguation));
     addPreset(QStringLiteral("Tool {tool} {tool name}.{ext}"), tr("Tools", TitleDisambiguation));
     addPreset(QStringLiteral("{project}-{seq}-{tool}-{tool name}.{ext}"),
-              tr("Project - Sequence", TitleDisambiguation));
+        tr("Project - Sequence", TitleDisambiguation));
     addPreset(QStringLiteral("{project}-{op}-{tool name}-{op name}.{ext}"),
-              tr("Project - Named Operation", TitleDisambiguation));
+        tr("Project - Named Operation", TitleDisambiguation));
     addPreset(QStringLiteral("{project}-Tool {tool index}-{tool}.{ext}"),
-              tr("Project - Indexed Tool", TitleDisambiguation));
+        tr("Project - Indexed Tool", TitleDisambiguation));
     addPreset(QStringLiteral("{project}-{timestamp}/Step {seq}-T{tool index} {tool}.{ext}"),
-              tr("Project - Build / Sequence - Tool", TitleDisambiguation));
+        tr("Project - Build / Sequence - Tool", TitleDisambiguation));
     addPreset(QStringLiteral("{project}/{timestamp}/Step {seq}-T{tool index} {tool}.{ext}"),
-              tr("Project / Build / Sequence - Tool", TitleDisambiguation));
+        tr("Project / Build / Sequence - Tool", TitleDisambiguation));
 
     // A missing, unreadable or malformed file, or one that holds no object,
     // is an empty list; the next save writes an object.
@@ -91,9 +93,12 @@ QString OperationsExportPresets::formatOf(int entry) const
     if (entry < 0 || entry >= boxEntries.size()) return QString();
     const QVariant& data = boxEntries.at(entry).data;
     switch (stateOf(data)) {
-    case BuiltIn: return builtIn.value(QString::number(data.toInt())).toMap().value(FormatKey()).toString();
-    case User: return user.value(data.toString()).toMap().value(FormatKey()).toString();
-    default: return QString();
+    case BuiltIn:
+        return builtIn.value(QString::number(data.toInt())).toMap().value(FormatKey()).toString();
+    case User:
+        return user.value(data.toString()).toMap().value(FormatKey()).toString();
+    default:
+        return QString();
     }
 }
 

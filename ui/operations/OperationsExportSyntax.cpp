@@ -80,11 +80,13 @@ QString TrimSpacesAroundSeparators(const QString& path)
     for (qsizetype i = 0; i < path.size(); ++i) {
         if (!IsSeparator(path[i])) continue;
         qsizetype end = i;
-        while (end > start && path[end - 1] == QLatin1Char(' ')) --end;
+        while (end > start && path[end - 1] == QLatin1Char(' '))
+            --end;
         out += QStringView(path).mid(start, end - start);
         out += path[i];
         start = i + 1;
-        while (start < path.size() && path[start] == QLatin1Char(' ')) ++start;
+        while (start < path.size() && path[start] == QLatin1Char(' '))
+            ++start;
         i = start - 1;
     }
     out += QStringView(path).mid(start);
@@ -107,8 +109,8 @@ QString OperationsExportSyntax::dateText(const QString& pattern) const
     return QLocale::c().toString(captureTime, pattern);
 }
 
-void OperationsExportSyntax::addSyntaxEntry(const QString& name, const QString& alias, const QString& description,
-                                            int flags, std::function<QString(const CutSetting*)> value)
+void OperationsExportSyntax::addSyntaxEntry(const QString& name, const QString& alias,
+    const QString& description, int flags, std::function<QString(const CutSetting*)> value)
 {
     auto* entry = new SyntaxEntry { name, alias, description, flags, std::move(value) };
     registry.append(entry);
@@ -143,7 +145,7 @@ void OperationsExportSyntax::addSyntax(const std::function<void(const SyntaxEntr
         [](const CutSetting* op) { return RemoveFileNameChars(op->name); });
     add("seq", "",
         tr("Operations are grouped into Sequences that use the the same tool and are given a numeric order",
-           Disambiguation),
+            Disambiguation),
         Splits, [this](const CutSetting* op) {
             const int sequence = sequenceNumbers.value(op, -1);
             return sequence < 0 ? QString() : ZeroPad(sequence, sequences);
@@ -219,7 +221,8 @@ void OperationsExportSyntax::appendToken(Parsed& parsed, const QString& name) co
 void OperationsExportSyntax::parseTextToken(Parsed& parsed, const QString& text) const
 {
     const QString cleaned = RemoveChars(text, LiteralStrip);
-    parsed.append(SyntaxEntry { QString(), QString(), cleaned, 0, [cleaned](const CutSetting*) { return cleaned; } });
+    parsed.append(
+        SyntaxEntry { QString(), QString(), cleaned, 0, [cleaned](const CutSetting*) { return cleaned; } });
 }
 
 QString OperationsExportSyntax::fileNameFor(const Parsed& parsed, const CutSetting* operation) const
@@ -228,7 +231,8 @@ QString OperationsExportSyntax::fileNameFor(const Parsed& parsed, const CutSetti
     for (const SyntaxEntry& entry : parsed)
         if (entry.value) text += entry.value(operation);
     text = TrimSpacesAroundSeparators(text).trimmed();
-    while (!text.isEmpty() && IsSeparator(text.back())) text.chop(1);
+    while (!text.isEmpty() && IsSeparator(text.back()))
+        text.chop(1);
     for (const QStringView part : QStringView(text).split(u'/'))
         for (const QStringView piece : part.split(u'\\'))
             if (piece == u"..") return QString();

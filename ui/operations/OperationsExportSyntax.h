@@ -62,7 +62,7 @@ public:
     // registered (the panel adds a row of its syntax table).
     void addSyntax(const std::function<void(const SyntaxEntry&)>& added = {});
     void addSyntaxEntry(const QString& name, const QString& alias, const QString& description, int flags,
-                        std::function<QString(const CutSetting*)> value);
+        std::function<QString(const CutSetting*)> value);
     const QList<SyntaxEntry*>& entries() const { return registry; }
 
     Parsed parseFormat(const QString& format) const;

@@ -19,8 +19,8 @@ QString OperationsExportWriter::FullPath(const QString& folder, const QString& r
     return full;
 }
 
-bool OperationsExportWriter::ExportFile(const QList<CutSetting*>& group, const QList<CutSetting*>& ordered,
-                                        JobSink& sink, const JobRunner& run)
+bool OperationsExportWriter::ExportFile(
+    const QList<CutSetting*>& group, const QList<CutSetting*>& ordered, JobSink& sink, const JobRunner& run)
 {
     // The flags are switched directly: the job reads them, the user never
     // sees them change, and nothing is left for undo.
@@ -31,12 +31,13 @@ bool OperationsExportWriter::ExportFile(const QList<CutSetting*>& group, const Q
         op->doOutput = group.contains(op);
     }
     const bool delivered = run && run(sink);
-    for (const auto& [op, output] : std::as_const(saved)) op->doOutput = output;
+    for (const auto& [op, output] : std::as_const(saved))
+        op->doOutput = output;
     return delivered;
 }
 
-OperationsExportWriter::Result OperationsExportWriter::Export(const QString& folder, const Groups& groups,
-                                                              const QList<CutSetting*>& ordered, const JobRunner& run)
+OperationsExportWriter::Result OperationsExportWriter::Export(
+    const QString& folder, const Groups& groups, const QList<CutSetting*>& ordered, const JobRunner& run)
 {
     Result result;
     const auto fail = [&result](const QString& title, const QString& text) {
@@ -61,8 +62,9 @@ OperationsExportWriter::Result OperationsExportWriter::Export(const QString& fol
             return fail(tr("Save failed"), unable.arg(ProductName, path, tr("The folder cannot be created")));
         QSaveFile file(path);
         if (info.isDir() || !file.open(QIODevice::WriteOnly))
-            return fail(tr("Save failed"), unable.arg(ProductName, path,
-                                                      info.isDir() ? tr("A folder has that name") : file.errorString()));
+            return fail(tr("Save failed"),
+                unable.arg(
+                    ProductName, path, info.isDir() ? tr("A folder has that name") : file.errorString()));
         JobSink sink;
         sink.write = [&file](const char* bytes, qint64 length) { file.write(bytes, length); };
         if (!ExportFile(it.value(), ordered, sink, run)) {
@@ -70,13 +72,12 @@ OperationsExportWriter::Result OperationsExportWriter::Export(const QString& fol
             result.notWritten.append(path);
             continue;
         }
-        if (!file.commit())
-            return fail(tr("Save failed"), unable.arg(ProductName, path, file.errorString()));
+        if (!file.commit()) return fail(tr("Save failed"), unable.arg(ProductName, path, file.errorString()));
         result.written.append(path);
     }
     if (!result.notWritten.isEmpty())
         return fail(tr("Export failed"),
-                    tr("These files were not written, as their jobs did not complete:\n%1")
-                        .arg(result.notWritten.join(QLatin1Char('\n'))));
+            tr("These files were not written, as their jobs did not complete:\n%1")
+                .arg(result.notWritten.join(QLatin1Char('\n'))));
     return result;
 }

@@ -43,12 +43,12 @@ public:
 
     // folder must exist; it is never created. ordered is the project's
     // operation list: every output flag is set for each file and restored.
-    static Result Export(const QString& folder, const Groups& groups, const QList<CutSetting*>& ordered,
-                         const JobRunner& run);
+    static Result Export(
+        const QString& folder, const Groups& groups, const QList<CutSetting*>& ordered, const JobRunner& run);
     // The cleaned full path of a relative file path inside folder (a backslash
     // separates folders too); empty when it would fall outside the folder.
     static QString FullPath(const QString& folder, const QString& relative);
     // Runs the job for exactly these operations and restores every flag.
     static bool ExportFile(const QList<CutSetting*>& group, const QList<CutSetting*>& ordered, JobSink& sink,
-                           const JobRunner& run);
+        const JobRunner& run);
 };

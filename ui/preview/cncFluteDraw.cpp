@@ -91,8 +91,8 @@ cncFluteDraw::cncFluteDraw(const cncToolDef& tool, float depth, float runLength,
     m_dimension = roleColor(BrandColorLow);
     m_guide = roleColor(GridMinor).darker(200);
 
-    m_canvas = QImage(int(m_size.width() * m_ratio), int(m_size.height() * m_ratio),
-        QImage::Format_ARGB32_Premultiplied);
+    m_canvas = QImage(
+        int(m_size.width() * m_ratio), int(m_size.height() * m_ratio), QImage::Format_ARGB32_Premultiplied);
     m_canvas.fill(m_background);
     m_canvas.setDevicePixelRatio(m_ratio);
 
@@ -240,7 +240,8 @@ void cncFluteDraw::_buildPaths()
 
     const float U = m_depthExtent * m_sideScale;
     const float top = float(m_sideRect.top());
-    m_entryArrow = QPointF(m_x0 + H / 2.0f, top + RampShapeValue(m_entry, 0.5f) * m_depthExtent * m_sideScale);
+    m_entryArrow
+        = QPointF(m_x0 + H / 2.0f, top + RampShapeValue(m_entry, 0.5f) * m_depthExtent * m_sideScale);
     m_entryAngle = float(std::max(std::atan(U / H), std::atan(RampShapeSlope(m_entry, 0.5f) * U / H)));
     m_flatArrow = QPointF(m_flatMiddle, top + U);
     m_exitArrow = QPointF(m_x3 - I / 2.0f, top + RampShapeValue(m_exit, 0.5f) * m_depthExtent * m_sideScale);
@@ -256,7 +257,8 @@ QImage cncFluteDraw::render()
     painter.setFont(m_font);
     const QColor workpiece = roleColor(PreviewWorkpiece);
     const float width = float(m_size.width());
-    painter.fillRect(QRectF(-10.0, m_topRect.center().y() - m_topBandHeight / 2.0, width + 20.0, m_topBandHeight),
+    painter.fillRect(
+        QRectF(-10.0, m_topRect.center().y() - m_topBandHeight / 2.0, width + 20.0, m_topBandHeight),
         workpiece);
     painter.fillRect(
         QRectF(-10.0, m_sideRect.top(), width + 20.0, m_stockThickness * m_sideScale), workpiece);
@@ -318,7 +320,8 @@ void cncFluteDraw::_drawTopView(QPainter& painter) const
     const struct
     {
         float middle, length;
-    } segments[] = { { m_entryMiddle, m_x1 - m_x0 }, { m_flatMiddle, m_x2 - m_x1 }, { m_exitMiddle, m_x3 - m_x2 } };
+    } segments[]
+        = { { m_entryMiddle, m_x1 - m_x0 }, { m_flatMiddle, m_x2 - m_x1 }, { m_exitMiddle, m_x3 - m_x2 } };
     for (const auto& segment : segments)
         if (segment.length >= m_arrowWidth)
             painter.fillPath(_arrowPath(QPointF(segment.middle, cy), 0.0f, true, true), m_outline);
@@ -350,7 +353,8 @@ void cncFluteDraw::_drawSideView(QPainter& painter) const
     const float top = float(m_sideRect.top());
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_outline);
-    for (const QPointF& p : { QPointF(m_x0, top), QPointF(m_x1, top + U), QPointF(m_x2, top + U), QPointF(m_x3, top) })
+    for (const QPointF& p :
+        { QPointF(m_x0, top), QPointF(m_x1, top + U), QPointF(m_x2, top + U), QPointF(m_x3, top) })
         painter.drawEllipse(p, m_markerRadius, m_markerRadius);
     if (std::hypot(m_x1 - m_x0, U) >= m_arrowWidth)
         painter.fillPath(_arrowPath(m_entryArrow, m_entryAngle, true, true), m_outline);
@@ -563,7 +567,8 @@ QImage cncFluteDraw::_buildWidthGradientImage() const
         }
         return best;
     };
-    const float scale = m_stockThickness > 0.0f ? 255.0f / m_stockThickness : std::numeric_limits<float>::infinity();
+    const float scale
+        = m_stockThickness > 0.0f ? 255.0f / m_stockThickness : std::numeric_limits<float>::infinity();
     return _buildGradientImage(columns, rows, scale, rule);
 }
 
@@ -611,7 +616,8 @@ QList<QRgb> cncFluteDraw::colorTable()
         const QColor& to = first ? base : lo;
         const float f = first ? 2.0f * t : 2.0f * (t - 0.5f);
         const auto mix = [f](int a, int b) { return a + int(float(b - a) * f); };
-        table.append(qRgba(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()), 255));
+        table.append(qRgba(
+            mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()), 255));
     }
     return table;
 }

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFuture>
 #include <QImage>
 #include <QList>
 #include <QPainterPath>
@@ -13,9 +14,8 @@
 #include <QRectF>
 #include <QRgb>
 #include <QSize>
-#include <QtConcurrent/QtConcurrentRun>
-#include <QFuture>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <vector>
@@ -63,8 +63,8 @@ public:
     };
     // Places labels over their spans (a, b) left to right; an earlier label
     // that a later one would overlap moves left, 4 pixels clear of it.
-    static QList<Label> placeLabels(const QList<QString>& texts, const QList<QPair<float, float>>& spans,
-        const QList<float>& halfWidths);
+    static QList<Label> placeLabels(
+        const QList<QString>& texts, const QList<QPair<float, float>>& spans, const QList<float>& halfWidths);
     // The texts of the entry, flat and exit labels; empty where none shows.
     QList<QString> labelTexts() const;
 
@@ -113,7 +113,8 @@ private:
     float m_margin = 10.0f;
     float m_markerRadius = 4.0f;
     QFont m_font;
-    float m_arrowWidth = 0, m_arrowLength = 0, m_labelColumnWidth = 0, m_fontPixelSize = 0, m_headerHeight = 0;
+    float m_arrowWidth = 0, m_arrowLength = 0, m_labelColumnWidth = 0, m_fontPixelSize = 0,
+          m_headerHeight = 0;
     QColor m_background, m_outline, m_dimension, m_guide;
     QPen m_dimensionPen, m_outlinePen, m_guidePen;
     QRectF m_topRect, m_sideRect;
@@ -127,7 +128,8 @@ private:
     float m_entryAngle = 0, m_exitAngle = 0;
 };
 
-template<typename Rule> QImage cncFluteDraw::_buildGradientImage(int width, int height, float scale, Rule rule)
+template<typename Rule>
+QImage cncFluteDraw::_buildGradientImage(int width, int height, float scale, Rule rule)
 {
     QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_Indexed8);
     image.setColorCount(256);
@@ -156,7 +158,8 @@ template<typename Rule> QImage cncFluteDraw::_buildGradientImage(int width, int 
     // The bands write disjoint rows of one bitmap; everything else is read.
     QList<QFuture<void>> futures;
     for (int start = 0; start < height; start += 32)
-        futures.append(QtConcurrent::run(QThreadPool::globalInstance(), band, start, std::min(start + 32, height)));
+        futures.append(
+            QtConcurrent::run(QThreadPool::globalInstance(), band, start, std::min(start + 32, height)));
     for (QFuture<void>& future : futures)
         future.waitForFinished();
     return image;

@@ -12,8 +12,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
-BrowserPage::BrowserPage(QWebEngineProfile* profile, const QStringList& allowedDomains, bool allowAll,
-                         QObject* parent)
+BrowserPage::BrowserPage(
+    QWebEngineProfile* profile, const QStringList& allowedDomains, bool allowAll, QObject* parent)
     : QWebEnginePage(profile, parent)
     , allowedDomains(allowedDomains)
     , allowAll(allowAll)
@@ -45,7 +45,8 @@ void BrowserPage::openExternally(const QUrl& url)
     // The address comes from the page: a file or an unknown scheme handed to
     // the desktop could open or run something local.
     const QString scheme = url.scheme();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")) {
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")
+        && scheme != QLatin1String("mailto")) {
         qDebug().noquote() << "BrowserPage: not opened outside:" << url.toString();
         return;
     }
@@ -69,7 +70,8 @@ BrowserPage::NewWindowAction BrowserPage::newWindowAction(const QUrl& url, bool 
     if (!allowAll) {
         // A sign-in that returns to a site outside the tool belongs to the
         // system browser.
-        const QString redirect = QUrlQuery(url).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded);
+        const QString redirect
+            = QUrlQuery(url).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded);
         if (!redirect.isEmpty()) {
             const QString host = QUrl(redirect).host(QUrl::FullyDecoded);
             if (!host.isEmpty() && !isHostAllowed(host)) return NewWindowAction::OpenExternally;
@@ -139,8 +141,10 @@ const char* BrowserPage::featureName(QWebEnginePage::Feature feature)
 
 void BrowserPage::handlePermissionRequested(const QUrl& securityOrigin, QWebEnginePage::Feature feature)
 {
-    const QString text = tr("%1 wants to use your %2.\n\nAllow?")
-                             .arg(securityOrigin.host(), QCoreApplication::translate("QObject", featureName(feature)));
-    const bool allow = ShowQuestion(tr("Permission Request"), text, true, false, qobject_cast<QWidget*>(parent()));
+    const QString text
+        = tr("%1 wants to use your %2.\n\nAllow?")
+              .arg(securityOrigin.host(), QCoreApplication::translate("QObject", featureName(feature)));
+    const bool allow
+        = ShowQuestion(tr("Permission Request"), text, true, false, qobject_cast<QWidget*>(parent()));
     setFeaturePermission(securityOrigin, feature, allow ? PermissionGrantedByUser : PermissionDeniedByUser);
 }

@@ -16,10 +16,16 @@ class BrowserPage : public QWebEnginePage
     Q_OBJECT
 public:
     // What a pop-up request turns into.
-    enum class NewWindowAction { Ignore, Navigate, OpenExternally, Authenticate };
+    enum class NewWindowAction
+    {
+        Ignore,
+        Navigate,
+        OpenExternally,
+        Authenticate
+    };
 
     BrowserPage(QWebEngineProfile* profile, const QStringList& allowedDomains, bool allowAll,
-                QObject* parent = nullptr);
+        QObject* parent = nullptr);
 
     bool isHostAllowed(const QString& host) const;
     // The host is one of the domains or a subdomain of one; exact letters.

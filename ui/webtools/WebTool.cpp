@@ -40,7 +40,7 @@ constexpr int ProgressDelayMs = 1000;
 } // namespace
 
 WebTool::WebTool(const QString& name, const QUrl& homeUrl, const QStringList& allowedDomains,
-                 const QString& userAgentSuffix, bool allowAll, QWidget* parent)
+    const QString& userAgentSuffix, bool allowAll, QWidget* parent)
     : WebToolWindow(parent)
     , ui(std::make_unique<Ui::WebTool>())
     , homeUrl(homeUrl)
@@ -64,9 +64,10 @@ WebTool::WebTool(const QString& name, const QUrl& homeUrl, const QStringList& al
     }
     browserPage = new BrowserPage(webProfile, domains, allowAll, this);
     browserPage->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-    connect(browserPage, &QWebEnginePage::newWindowRequested, browserPage, &BrowserPage::handleNewWindowRequested);
+    connect(browserPage, &QWebEnginePage::newWindowRequested, browserPage,
+        &BrowserPage::handleNewWindowRequested);
     connect(browserPage, &QWebEnginePage::featurePermissionRequested, browserPage,
-            &BrowserPage::handlePermissionRequested);
+        &BrowserPage::handlePermissionRequested);
     browserPage->setBackgroundColor(Qt::white);
     ui->webView->setPage(browserPage);
 
@@ -75,7 +76,8 @@ WebTool::WebTool(const QString& name, const QUrl& homeUrl, const QStringList& al
     connect(ui->btnHome, &QPushButton::clicked, this, &WebTool::onHomeClicked);
     connect(ui->btnCopyUrl, &QPushButton::clicked, this, &WebTool::onCopyUrlClicked);
     connect(ui->urlDisplay, &QLineEdit::returnPressed, this, &WebTool::onUrlEntered);
-    connect(ui->chkAlwaysStartFromHome, &QCheckBox::toggled, this, [this](bool on) { alwaysStartFromHome = on; });
+    connect(
+        ui->chkAlwaysStartFromHome, &QCheckBox::toggled, this, [this](bool on) { alwaysStartFromHome = on; });
     connect(browserPage, &QWebEnginePage::urlChanged, this, &WebTool::onUrlChanged);
     connect(browserPage, &QWebEnginePage::loadStarted, this, [this] {
         ui->downloadProgress->setValue(0);
@@ -98,7 +100,8 @@ WebTool::~WebTool()
     ui->webView->setPage(new QWebEnginePage(ui->webView));
     browserPage->setParent(nullptr);
     delete browserPage;
-    for (QDialog* signIn : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) delete signIn;
+    for (QDialog* signIn : findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+        delete signIn;
     delete webProfile;
 }
 
@@ -187,7 +190,8 @@ void WebTool::onUrlEntered()
     if (text.isEmpty()) return;
     const QUrl url = QUrl::fromUserInput(text);
     if (!url.isValid()
-        || (!allowAll && !browserPage->domains().isEmpty() && !browserPage->isHostAllowed(url.host(QUrl::FullyDecoded)))) {
+        || (!allowAll && !browserPage->domains().isEmpty()
+            && !browserPage->isHostAllowed(url.host(QUrl::FullyDecoded)))) {
         ui->urlDisplay->setText(ui->webView->url().toString());
         return;
     }
@@ -254,23 +258,23 @@ void WebTool::onDownloadRequested(QWebEngineDownloadRequest* download)
         if (total > 0) ui->downloadProgress->setValue(int(download->receivedBytes() * 100 / total));
     });
     connect(download, &QWebEngineDownloadRequest::stateChanged, this,
-            [this, path](QWebEngineDownloadRequest::DownloadState state) {
-                switch (state) {
-                case QWebEngineDownloadRequest::DownloadCompleted:
-                    hideDownloadProgress();
-                    if (downloadHandler) downloadHandler(path);
-                    QFile::remove(path);
-                    close();
-                    break;
-                case QWebEngineDownloadRequest::DownloadCancelled:
-                case QWebEngineDownloadRequest::DownloadInterrupted:
-                    hideDownloadProgress();
-                    QFile::remove(path);
-                    break;
-                default:
-                    break;
-                }
-            });
+        [this, path](QWebEngineDownloadRequest::DownloadState state) {
+            switch (state) {
+            case QWebEngineDownloadRequest::DownloadCompleted:
+                hideDownloadProgress();
+                if (downloadHandler) downloadHandler(path);
+                QFile::remove(path);
+                close();
+                break;
+            case QWebEngineDownloadRequest::DownloadCancelled:
+            case QWebEngineDownloadRequest::DownloadInterrupted:
+                hideDownloadProgress();
+                QFile::remove(path);
+                break;
+            default:
+                break;
+            }
+        });
 }
 
 void WebTool::clearSessionAndClose()
@@ -283,6 +287,5 @@ void WebTool::clearSessionAndClose()
     emit hidden();
     reject();
     deleteLater();
-    if (!storage.isEmpty())
-        QTimer::singleShot(0, qApp, [storage] { QDir(storage).removeRecursively(); });
+    if (!storage.isEmpty()) QTimer::singleShot(0, qApp, [storage] { QDir(storage).removeRecursively(); });
 }

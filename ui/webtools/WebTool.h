@@ -26,7 +26,7 @@ class WebTool : public WebToolWindow
     Q_OBJECT
 public:
     WebTool(const QString& name, const QUrl& homeUrl, const QStringList& allowedDomains,
-            const QString& userAgentSuffix, bool allowAll, QWidget* parent = nullptr);
+        const QString& userAgentSuffix, bool allowAll, QWidget* parent = nullptr);
     ~WebTool() override;
 
     void setDownloadHandler(std::function<void(const QString& path)> handler) override;

@@ -6,8 +6,8 @@
 
 #include <QPushButton>
 
-WebToolsManageDialog::WebToolsManageDialog(const QJsonObject& userTools, const QJsonObject& officialTools,
-                                           QWidget* parent)
+WebToolsManageDialog::WebToolsManageDialog(
+    const QJsonObject& userTools, const QJsonObject& officialTools, QWidget* parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::WebToolsManageDialog>())
 {

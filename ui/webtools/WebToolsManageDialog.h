@@ -17,7 +17,8 @@ class WebToolsManageDialog : public QDialog
 {
     Q_OBJECT
 public:
-    WebToolsManageDialog(const QJsonObject& userTools, const QJsonObject& officialTools, QWidget* parent = nullptr);
+    WebToolsManageDialog(
+        const QJsonObject& userTools, const QJsonObject& officialTools, QWidget* parent = nullptr);
     ~WebToolsManageDialog() override;
 
     // The new "UserWebTools" object (see WebToolsManageWidget::toJson).

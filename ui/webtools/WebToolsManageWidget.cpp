@@ -32,8 +32,8 @@ QStringList stringsOf(const QJsonValue& value)
 
 } // namespace
 
-WebToolsManageWidget::WebToolsManageWidget(const QJsonObject& userTools, const QJsonObject& officialTools,
-                                           QWidget* parent)
+WebToolsManageWidget::WebToolsManageWidget(
+    const QJsonObject& userTools, const QJsonObject& officialTools, QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::WebToolsManageWidget>())
     , officialTools(officialTools)
@@ -122,9 +122,11 @@ void WebToolsManageWidget::addToolItem(int row, const QString& name, const QJson
 void WebToolsManageWidget::updateItemText(QListWidgetItem* item)
 {
     const QString name = item->data(NameRole).toString();
-    const QString category = item->data(RecordRole).toJsonObject().value(QLatin1String("Category")).toString();
-    item->setText(category.isEmpty() ? name
-                                     : tr("%1 (%2)", "A web tool's name followed by its category").arg(name, category));
+    const QString category
+        = item->data(RecordRole).toJsonObject().value(QLatin1String("Category")).toString();
+    item->setText(category.isEmpty()
+            ? name
+            : tr("%1 (%2)", "A web tool's name followed by its category").arg(name, category));
 }
 
 void WebToolsManageWidget::addOfficialTools()
@@ -233,7 +235,8 @@ void WebToolsManageWidget::onCurrentRowChanged()
     ui->txtUrl->setText(record.value(QLatin1String("URL")).toString());
     ui->txtCategory->setText(record.value(QLatin1String("Category")).toString());
     const bool allowAll = record.value(QLatin1String("AllowAll")).toBool();
-    ui->txtAllowedDomains->setPlainText(stringsOf(record.value(QLatin1String("AllowedDomains"))).join(QLatin1Char('\n')));
+    ui->txtAllowedDomains->setPlainText(
+        stringsOf(record.value(QLatin1String("AllowedDomains"))).join(QLatin1Char('\n')));
     ui->txtAllowedDomains->setEnabled(!allowAll);
     ui->cbAllowAll->setChecked(allowAll);
     ui->txtUserAgent->setText(record.value(QLatin1String("UserAgentSuffix")).toString());
@@ -310,7 +313,8 @@ void WebToolsManageWidget::onIconFetched(const QImage& icon)
     if (iconPendingItem && !icon.isNull()) {
         QImage stored = icon;
         if (stored.width() > StoredIconSize || stored.height() > StoredIconSize)
-            stored = stored.scaled(StoredIconSize, StoredIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            stored = stored.scaled(
+                StoredIconSize, StoredIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
@@ -356,7 +360,8 @@ void WebToolsManageWidget::validate()
         const QUrl url(item->data(RecordRole).toJsonObject().value(QLatin1String("URL")).toString());
         if (name.isEmpty())
             error = tr("Every web tool needs a name.");
-        else if (earlier.contains(name, Qt::CaseInsensitive) || reservedNames.contains(name, Qt::CaseInsensitive))
+        else if (earlier.contains(name, Qt::CaseInsensitive)
+            || reservedNames.contains(name, Qt::CaseInsensitive))
             error = tr("A web tool named \"%1\" already exists.").arg(name);
         else if (!isUsableUrl(url))
             error = tr("\"%1\" needs a valid web address or file path.").arg(name);
@@ -376,21 +381,26 @@ void WebToolsManageWidget::updateCategoryCompleter()
     for (int row = 0; row < ui->lvwTools->count(); ++row) {
         const QListWidgetItem* item = ui->lvwTools->item(row);
         if (item == current || itemKind(item) != User) continue;
-        const QString category = item->data(RecordRole).toJsonObject().value(QLatin1String("Category")).toString();
-        if (!category.isEmpty() && !categories.contains(category, Qt::CaseInsensitive)) categories << category;
+        const QString category
+            = item->data(RecordRole).toJsonObject().value(QLatin1String("Category")).toString();
+        if (!category.isEmpty() && !categories.contains(category, Qt::CaseInsensitive))
+            categories << category;
     }
     std::sort(categories.begin(), categories.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     categoryModel->setStringList(categories);
 }
 
 void WebToolsManageWidget::updateIconStatus()
 {
     QListWidgetItem* item = ui->lvwTools->currentItem();
-    const QJsonObject record = itemKind(item) != Header ? item->data(RecordRole).toJsonObject() : QJsonObject();
+    const QJsonObject record
+        = itemKind(item) != Header ? item->data(RecordRole).toJsonObject() : QJsonObject();
     const QPixmap icon = iconFromBase64(record.value(QLatin1String("Icon")).toString());
-    if (icon.isNull()) ui->icoPreview->clear();
-    else ui->icoPreview->setPixmap(icon);
+    if (icon.isNull())
+        ui->icoPreview->clear();
+    else
+        ui->icoPreview->setPixmap(icon);
     QString status;
     if (!icon.isNull())
         status = tr("Fetched from the site");
@@ -423,6 +433,7 @@ QJsonObject WebToolsManageWidget::toJson() const
         if (itemKind(item) == User)
             result.insert(item->data(NameRole).toString().trimmed(), item->data(RecordRole).toJsonObject());
     }
-    if (!hiddenOfficialTools.isEmpty()) result.insert(HiddenKey, QJsonArray::fromStringList(hiddenOfficialTools));
+    if (!hiddenOfficialTools.isEmpty())
+        result.insert(HiddenKey, QJsonArray::fromStringList(hiddenOfficialTools));
     return result;
 }

@@ -32,9 +32,15 @@ public:
     static constexpr int RecordRole = Qt::UserRole;
     static constexpr int NameRole = Qt::UserRole + 1;
     static constexpr int KindRole = Qt::UserRole + 2;
-    enum Kind { Header = 0, Official = 1, User = 2 };
+    enum Kind
+    {
+        Header = 0,
+        Official = 1,
+        User = 2
+    };
 
-    WebToolsManageWidget(const QJsonObject& userTools, const QJsonObject& officialTools, QWidget* parent = nullptr);
+    WebToolsManageWidget(
+        const QJsonObject& userTools, const QJsonObject& officialTools, QWidget* parent = nullptr);
     ~WebToolsManageWidget() override;
 
     // The new "UserWebTools" object: the user's tools by trimmed name, and

@@ -21,11 +21,13 @@ void RegisterWebToolsDialogs()
     InitWebToolsResources();
     DialogFactory::instance().addDialog<QJsonObject, QJsonObject, QJsonObject*>(
         QLatin1String(DialogNames::WebToolsManage),
-        [](QWidget* parent, QJsonObject userTools, QJsonObject officialTools, QJsonObject* result) -> QDialog* {
+        [](QWidget* parent, QJsonObject userTools, QJsonObject officialTools,
+            QJsonObject* result) -> QDialog* {
             auto* dialog = new WebToolsManageDialog(userTools, officialTools, parent);
             // The caller's result is written only on OK: Cancel leaves it.
             if (result)
-                QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, result] { *result = dialog->toJson(); });
+                QObject::connect(
+                    dialog, &QDialog::accepted, dialog, [dialog, result] { *result = dialog->toJson(); });
             return dialog;
         });
 }
@@ -36,7 +38,7 @@ void UnregisterWebToolsDialogs()
 }
 
 WebToolWindow* MakeWebTool(const QString& name, const QUrl& url, const QStringList& allowedDomains,
-                           const QString& userAgentSuffix, bool allowAll, QWidget* parent)
+    const QString& userAgentSuffix, bool allowAll, QWidget* parent)
 {
     InitWebToolsResources();
     return new WebTool(name, url, allowedDomains, userAgentSuffix, allowAll, parent);

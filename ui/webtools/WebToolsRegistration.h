@@ -13,5 +13,5 @@ class WebToolWindow;
 void RegisterWebToolsDialogs();
 void UnregisterWebToolsDialogs();
 WebToolWindow* MakeWebTool(const QString& name, const QUrl& url, const QStringList& allowedDomains,
-                           const QString& userAgentSuffix, bool allowAll, QWidget* parent);
+    const QString& userAgentSuffix, bool allowAll, QWidget* parent);
 void InitWebToolsResources();

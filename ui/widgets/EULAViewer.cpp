@@ -33,8 +33,8 @@ EULAViewer::EULAViewer(QWidget* parent, const QString& agreementPath)
         ui->txtEULA->setHtml(text);
     }
     textFingerprint = Fingerprint(text);
-    alreadyAccepted = theApp.preferences
-        && theApp.preferences->LastAcceptedEULA == QString::fromLatin1(textFingerprint);
+    alreadyAccepted
+        = theApp.preferences && theApp.preferences->LastAcceptedEULA == QString::fromLatin1(textFingerprint);
     if (alreadyAccepted) {
         ui->buttonBox->button(QDialogButtonBox::Cancel)->hide();
     } else {
@@ -52,8 +52,8 @@ QByteArray EULAViewer::Fingerprint(const QString& text)
 
 void EULAViewer::on_pbSave_clicked()
 {
-    const QStringList paths = RunExternalFileDialogSimple(this, tr("Save EULA"), tr("EULA File (*.html)"), QString(),
-                                                          SaveFile, QString(), QStringLiteral("html"));
+    const QStringList paths = RunExternalFileDialogSimple(this, tr("Save EULA"), tr("EULA File (*.html)"),
+        QString(), SaveFile, QString(), QStringLiteral("html"));
     if (paths.size() != 1) return;
     const QString& path = paths.first();
     // Written in one piece: a save that fails leaves any earlier copy intact.
@@ -61,8 +61,9 @@ void EULAViewer::on_pbSave_clicked()
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return;
     ShowWarning(tr("Save EULA"),
-                tr("The agreement could not be saved to \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString()),
-                false, false, this);
+        tr("The agreement could not be saved to \"%1\": %2")
+            .arg(QDir::toNativeSeparators(path), file.errorString()),
+        false, false, this);
 }
 
 void EULAViewer::on_buttonBox_accepted()

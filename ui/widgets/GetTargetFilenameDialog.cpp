@@ -13,7 +13,7 @@ GetTargetFilenameDialog::GetTargetFilenameDialog(QWidget* parent)
 GetTargetFilenameDialog::~GetTargetFilenameDialog() = default;
 
 void GetTargetFilenameDialog::configure(const QString& title, const QString& label, const QString& proposed,
-                                        int maximumLength, bool overwriteChecked, bool overwriteEnabled)
+    int maximumLength, bool overwriteChecked, bool overwriteEnabled)
 {
     setWindowTitle(title);
     ui->lblLabel->setText(label);

@@ -26,7 +26,7 @@ public:
     // A disabled overwrite box is for targets whose storage cannot be listed:
     // its state is the caller's and it says why it cannot be changed.
     void configure(const QString& title, const QString& label, const QString& proposed, int maximumLength,
-                   bool overwriteChecked, bool overwriteEnabled);
+        bool overwriteChecked, bool overwriteEnabled);
 
     QString fileName;
     QByteArray fileNameLatin1;

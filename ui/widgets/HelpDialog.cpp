@@ -34,53 +34,67 @@ struct Credit
 
 const Credit credits[] = {
     { "Potrace", "https://potrace.sourceforge.net",
-      QT_TRANSLATE_NOOP("HelpDialog", "traces bitmaps into outlines; licensed under the GNU General Public License, "
-                                      "version 2 or later."),
-      nullptr },
+        QT_TRANSLATE_NOOP("HelpDialog",
+            "traces bitmaps into outlines; licensed under the GNU General Public License, "
+            "version 2 or later."),
+        nullptr },
     { "OpenCV", "https://opencv.org",
-      QT_TRANSLATE_NOOP("HelpDialog", "computer vision for the camera; licensed under the Apache License 2.0."),
-      "OpenCV_License.txt" },
+        QT_TRANSLATE_NOOP(
+            "HelpDialog", "computer vision for the camera; licensed under the Apache License 2.0."),
+        "OpenCV_License.txt" },
     { "Zstandard", "https://facebook.github.io/zstd/",
-      QT_TRANSLATE_NOOP("HelpDialog", "compression; licensed under the BSD license."), "zstd_License.txt" },
+        QT_TRANSLATE_NOOP("HelpDialog", "compression; licensed under the BSD license."), "zstd_License.txt" },
     { "liblouis", "https://liblouis.io",
-      QT_TRANSLATE_NOOP("HelpDialog", "Braille translation; licensed under the GNU Lesser General Public License, "
-                                      "version 2.1 or later."),
-      "liblouis_License.txt" },
+        QT_TRANSLATE_NOOP("HelpDialog",
+            "Braille translation; licensed under the GNU Lesser General Public License, "
+            "version 2.1 or later."),
+        "liblouis_License.txt" },
     { "Qt", "https://www.qt.io",
-      QT_TRANSLATE_NOOP("HelpDialog", "the application framework; licensed under the GNU Lesser General Public "
-                                      "License, version 3."),
-      "Qt_License.txt" },
+        QT_TRANSLATE_NOOP("HelpDialog",
+            "the application framework; licensed under the GNU Lesser General Public "
+            "License, version 3."),
+        "Qt_License.txt" },
     { "Zint", "https://www.zint.org.uk",
-      QT_TRANSLATE_NOOP("HelpDialog", "bar code generation; licensed under the BSD license."), "zint_License.txt" },
+        QT_TRANSLATE_NOOP("HelpDialog", "bar code generation; licensed under the BSD license."),
+        "zint_License.txt" },
     { "QPDF", "https://qpdf.sourceforge.io",
-      QT_TRANSLATE_NOOP("HelpDialog", "PDF reading; licensed under the Apache License 2.0."), "qpdf_License.txt" },
+        QT_TRANSLATE_NOOP("HelpDialog", "PDF reading; licensed under the Apache License 2.0."),
+        "qpdf_License.txt" },
     { "libzip", "https://libzip.org",
-      QT_TRANSLATE_NOOP("HelpDialog", "ZIP archives; licensed under the BSD license."), "libzip_License.txt" },
+        QT_TRANSLATE_NOOP("HelpDialog", "ZIP archives; licensed under the BSD license."),
+        "libzip_License.txt" },
     { "QR Code generator", "https://www.nayuki.io/page/qr-code-generator-library",
-      QT_TRANSLATE_NOOP("HelpDialog", "QR codes; licensed under the MIT license."), "qrcodegen_License.txt" },
+        QT_TRANSLATE_NOOP("HelpDialog", "QR codes; licensed under the MIT license."),
+        "qrcodegen_License.txt" },
     { "libusb", "https://libusb.info",
-      QT_TRANSLATE_NOOP("HelpDialog", "USB device access; licensed under the GNU Lesser General Public License, "
-                                      "version 2.1 or later."),
-      "libusb_License.txt" },
+        QT_TRANSLATE_NOOP("HelpDialog",
+            "USB device access; licensed under the GNU Lesser General Public License, "
+            "version 2.1 or later."),
+        "libusb_License.txt" },
     { "libudev", "https://systemd.io",
-      QT_TRANSLATE_NOOP("HelpDialog", "device discovery; licensed under the GNU Lesser General Public License, "
-                                      "version 2.1 or later."),
-      "libudev_License.txt" },
+        QT_TRANSLATE_NOOP("HelpDialog",
+            "device discovery; licensed under the GNU Lesser General Public License, "
+            "version 2.1 or later."),
+        "libudev_License.txt" },
     { "libsecret", "https://gnome.pages.gitlab.gnome.org/libsecret/",
-      QT_TRANSLATE_NOOP("HelpDialog", "the desktop keyring; licensed under the GNU Lesser General Public License, "
-                                      "version 2.1 or later."),
-      "libsecret_License.txt" },
+        QT_TRANSLATE_NOOP("HelpDialog",
+            "the desktop keyring; licensed under the GNU Lesser General Public License, "
+            "version 2.1 or later."),
+        "libsecret_License.txt" },
     { "libexif", "https://libexif.github.io",
-      QT_TRANSLATE_NOOP("HelpDialog", "photo metadata; licensed under the GNU Lesser General Public License, "
-                                      "version 2.1 or later."),
-      "libexif_License.txt" },
+        QT_TRANSLATE_NOOP("HelpDialog",
+            "photo metadata; licensed under the GNU Lesser General Public License, "
+            "version 2.1 or later."),
+        "libexif_License.txt" },
     { "SQLite", "https://sqlite.org",
-      QT_TRANSLATE_NOOP("HelpDialog", "the art library's database; in the public domain."), "SQLite_License.txt" },
+        QT_TRANSLATE_NOOP("HelpDialog", "the art library's database; in the public domain."),
+        "SQLite_License.txt" },
     { "OpenSSL", "https://www.openssl.org",
-      QT_TRANSLATE_NOOP("HelpDialog", "cryptography; licensed under the Apache License 2.0."),
-      "OpenSSL_License.txt" },
-    { "zlib", "https://zlib.net", QT_TRANSLATE_NOOP("HelpDialog", "compression; licensed under the zlib license."),
-      "zlib_License.txt" },
+        QT_TRANSLATE_NOOP("HelpDialog", "cryptography; licensed under the Apache License 2.0."),
+        "OpenSSL_License.txt" },
+    { "zlib", "https://zlib.net",
+        QT_TRANSLATE_NOOP("HelpDialog", "compression; licensed under the zlib license."),
+        "zlib_License.txt" },
 };
 
 QString LicenceFolderUrl()
@@ -102,7 +116,7 @@ HelpDialog::HelpDialog(QWidget* parent)
     ui->textBrowser_3->setOpenLinks(false);
     ui->textBrowser_3->setOpenExternalLinks(false);
     connect(ui->textBrowser_3, &QTextBrowser::anchorClicked, this,
-            [](const QUrl& url) { QDesktopServices::openUrl(url); });
+        [](const QUrl& url) { QDesktopServices::openUrl(url); });
     updateTexts();
 }
 
@@ -159,9 +173,11 @@ QString HelpDialog::AboutPageHtml()
     QString html = QStringLiteral(
         "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\" \"http://www.w3.org/TR/REC-html40/strict.dtd\">"
         "<html><head><meta name=\"qrichtext\" content=\"1\" /><style type=\"text/css\">p, li { white-space: "
-        "pre-wrap; }</style></head><body><p align=\"left\"></p><p align=\"left\"><span style=\"font-size:10pt;\">");
+        "pre-wrap; }</style></head><body><p align=\"left\"></p><p align=\"left\"><span "
+        "style=\"font-size:10pt;\">");
     html += ProgramTitle.toHtmlEscaped() + QStringLiteral("<br><br>");
-    html += tr("Made by %1.").arg(QStringLiteral("<b>") + tr("the Quenmark developers") + QStringLiteral("</b>"))
+    html += tr("Made by %1.")
+                .arg(QStringLiteral("<b>") + tr("the Quenmark developers") + QStringLiteral("</b>"))
         + QStringLiteral("<br><br>");
     html += tr("<b>Built on: </b>")
         + QDateTime::fromSecsSinceEpoch(BuildTimestamp(), QTimeZone::utc())
@@ -169,12 +185,13 @@ QString HelpDialog::AboutPageHtml()
         + QStringLiteral(" UTC<br><br>") + QStringLiteral("<br><br><br>");
     const QString folder = LicenceFolderUrl();
     for (const Credit& credit : credits) {
-        html += QChar(0x2022) + QStringLiteral(" <a href=\"%1\"><b>%2</b></a> ")
-                                    .arg(QLatin1String(credit.homePage), QLatin1String(credit.name))
+        html += QChar(0x2022)
+            + QStringLiteral(" <a href=\"%1\"><b>%2</b></a> ")
+                  .arg(QLatin1String(credit.homePage), QLatin1String(credit.name))
             + QCoreApplication::translate("HelpDialog", credit.notice);
         if (credit.licenceFile)
-            html += QStringLiteral(" (<a href=\"%1/%2\">").arg(folder, QLatin1String(credit.licenceFile)) + tr("license")
-                + QStringLiteral("</a>)");
+            html += QStringLiteral(" (<a href=\"%1/%2\">").arg(folder, QLatin1String(credit.licenceFile))
+                + tr("license") + QStringLiteral("</a>)");
         html += QStringLiteral("<br>");
     }
     html += QStringLiteral("</span></p></body></html>");

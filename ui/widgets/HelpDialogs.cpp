@@ -11,18 +11,19 @@ void RegisterHelpDialogs()
 {
     InitUiWidgetsResources();
     DialogFactory& dialogs = DialogFactory::instance();
-    dialogs.addDialog<>(QLatin1String(DialogNames::HelpAndNotes),
-                        [](QWidget* parent) { return new HelpDialog(parent); });
-    dialogs.addDialog<>(QLatin1String(DialogNames::LicenceAgreement),
-                        [](QWidget* parent) { return new EULAViewer(parent); });
+    dialogs.addDialog<>(
+        QLatin1String(DialogNames::HelpAndNotes), [](QWidget* parent) { return new HelpDialog(parent); });
+    dialogs.addDialog<>(
+        QLatin1String(DialogNames::LicenceAgreement), [](QWidget* parent) { return new EULAViewer(parent); });
     dialogs.addDialog<>(QLatin1String(DialogNames::NumericEntry),
-                        [](QWidget* parent) { return new NumericEntryDialog(parent); });
+        [](QWidget* parent) { return new NumericEntryDialog(parent); });
 }
 
 void UnregisterHelpDialogs()
 {
     DialogFactory& dialogs = DialogFactory::instance();
-    for (const char* name : { DialogNames::HelpAndNotes, DialogNames::LicenceAgreement, DialogNames::NumericEntry })
+    for (const char* name :
+        { DialogNames::HelpAndNotes, DialogNames::LicenceAgreement, DialogNames::NumericEntry })
         dialogs.remove(QLatin1String(name));
 }
 

@@ -125,8 +125,9 @@ bool HotKeyEditor::AssignShortcut(const QKeySequence& keys)
     if (!editingAction) return false;
     const QString shown = keys.toString(QKeySequence::NativeText);
     if (QAction* holder = manager.FindAction(keys)) {
-        ui->lblStatus->setText(tr("%0 is already used by %1").replace(QLatin1String("%0"), shown)
-                                       .replace(QLatin1String("%1"), manager.ActionDisplayName(holder)));
+        ui->lblStatus->setText(tr("%0 is already used by %1")
+                                   .replace(QLatin1String("%0"), shown)
+                                   .replace(QLatin1String("%1"), manager.ActionDisplayName(holder)));
         ui->ksEditKey->clear();
         return false;
     }
@@ -135,7 +136,8 @@ bool HotKeyEditor::AssignShortcut(const QKeySequence& keys)
         if (chord.isEmpty() || chord.contains(QLatin1String("Alt+")) || chord.contains(QLatin1String("Ctrl+"))
             || allowedPlainKeys.contains(chord))
             continue;
-        ui->lblStatus->setText(tr("%0 uses an un-modified character key").replace(QLatin1String("%0"), shown));
+        ui->lblStatus->setText(
+            tr("%0 uses an un-modified character key").replace(QLatin1String("%0"), shown));
         ui->ksEditKey->clear();
         return false;
     }
@@ -166,17 +168,17 @@ QString HotKeyEditor::HotkeyFileFilter() const
 void HotKeyEditor::on_pbExport_clicked()
 {
     const QStringList chosen = RunExternalFileDialogSimple(this, tr("Export Hotkeys"), HotkeyFileFilter(),
-                                                           GetDocumentsDir(), SaveFile, QString(),
-                                                           QLatin1String(HotkeyExtension));
+        GetDocumentsDir(), SaveFile, QString(), QLatin1String(HotkeyExtension));
     if (chosen.isEmpty()) return;
     QString error;
-    if (!manager.SaveShortcuts(chosen.first(), &error)) ShowWarning(tr("Export Hotkeys"), error, false, false, this);
+    if (!manager.SaveShortcuts(chosen.first(), &error))
+        ShowWarning(tr("Export Hotkeys"), error, false, false, this);
 }
 
 void HotKeyEditor::on_pbImport_clicked()
 {
-    const QStringList chosen = RunExternalFileDialogSimple(this, tr("Import Hotkeys"), HotkeyFileFilter(),
-                                                           GetDocumentsDir(), OpenFile);
+    const QStringList chosen = RunExternalFileDialogSimple(
+        this, tr("Import Hotkeys"), HotkeyFileFilter(), GetDocumentsDir(), OpenFile);
     if (chosen.isEmpty()) return;
     if (LoadActionShortcuts(manager, chosen.first())) LoadCategories();
 }
@@ -184,8 +186,8 @@ void HotKeyEditor::on_pbImport_clicked()
 void HotKeyEditor::on_pbResetAll_clicked()
 {
     if (!ShowWarning(tr("Are you sure?"),
-                     tr("This will reset all shortcut keys back to their original values.\nAre you sure?"), true,
-                     false, this))
+            tr("This will reset all shortcut keys back to their original values.\nAre you sure?"), true,
+            false, this))
         return;
     manager.SyncShortcuts();
     LoadCategories();

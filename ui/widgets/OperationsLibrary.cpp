@@ -63,9 +63,8 @@ OperationsLibrary::OperationsLibrary(QWidget* parent)
     InitUiWidgetsResources();
     ui->setupUi(this);
     if (!OperationsLibraryFile::warningMessage)
-        OperationsLibraryFile::warningMessage = [](const QString& title, const QString& text) {
-            ShowWarning(title, text);
-        };
+        OperationsLibraryFile::warningMessage
+            = [](const QString& title, const QString& text) { ShowWarning(title, text); };
 
     m_model = new OperationsLibraryModel(this);
     m_model->buildTypeTables();
@@ -176,7 +175,8 @@ void OperationsLibrary::removeLibrary(OperationsLibraryFile* library, bool store
 void OperationsLibrary::closeAllLibraries()
 {
     m_model->removeAllLibraries();
-    for (const auto& library : std::as_const(openOperationsLibraries)) theApp.operationsLibraries.removeAll(library.get());
+    for (const auto& library : std::as_const(openOperationsLibraries))
+        theApp.operationsLibraries.removeAll(library.get());
     openOperationsLibraries.clear();
 }
 
@@ -184,7 +184,8 @@ void OperationsLibrary::storeLibraryList(UserDeviceDef* device)
 {
     if (!device) return;
     QStringList paths;
-    for (const auto& library : std::as_const(openOperationsLibraries)) paths << library->path;
+    for (const auto& library : std::as_const(openOperationsLibraries))
+        paths << library->path;
     device->OperationsLibraries = paths;
 }
 
@@ -296,7 +297,8 @@ void OperationsLibrary::on_pbCreateLibrary_clicked()
 
 QString OperationsLibrary::chooseLibraryToOpen()
 {
-    return RunExternalFileDialogSimple(this, tr("Open Library"), libraryFilter(), GetDocumentsAppDir(), OpenFile)
+    return RunExternalFileDialogSimple(
+        this, tr("Open Library"), libraryFilter(), GetDocumentsAppDir(), OpenFile)
         .value(0);
 }
 
@@ -364,9 +366,14 @@ QList<QAction*> OperationsLibrary::contextActions()
             ++libraries;
             libraryEditable = editable(entry->file);
             break;
-        case OperationsLibraryEntry::Folder: ++folders; break;
-        case OperationsLibraryEntry::Operation: ++operations; break;
-        default: break;
+        case OperationsLibraryEntry::Folder:
+            ++folders;
+            break;
+        case OperationsLibraryEntry::Operation:
+            ++operations;
+            break;
+        default:
+            break;
         }
     }
     QList<QAction*> actions;
@@ -430,7 +437,8 @@ void OperationsLibrary::runContextAction(QAction* action, const QModelIndexList&
             const CutSetting* source = m_host ? m_host->firstSelectedOperation() : nullptr;
             if (!source) continue;
             entry->json = source->ToJson(false);
-            entry->properties.insert(QStringLiteral("icon"), QStringLiteral("operation:") + source->TypeKey());
+            entry->properties.insert(
+                QStringLiteral("icon"), QStringLiteral("operation:") + source->TypeKey());
             m_model->saveLibrary(library);
             m_model->entryChanged(entry, 0);
         } else if (action == ui->actionNewFolder
@@ -445,8 +453,8 @@ void OperationsLibrary::runContextAction(QAction* action, const QModelIndexList&
             expand(folder);
         } else if (action == ui->actionRenameFolder && kind == OperationsLibraryEntry::Folder) {
             bool ok = false;
-            const QString name
-                = askFolderName(tr("Rename Folder"), entry->json.value(QStringLiteral("name")).toString(), &ok);
+            const QString name = askFolderName(
+                tr("Rename Folder"), entry->json.value(QStringLiteral("name")).toString(), &ok);
             if (!ok || name.isEmpty()) continue;
             entry->json.insert(QStringLiteral("name"), name);
             m_model->entryChanged(entry, 0);

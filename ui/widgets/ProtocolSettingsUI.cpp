@@ -2,8 +2,8 @@
 
 #include "CoreGui/laser/Protocol.h"
 #include "app/UiStyle.h"
-#include "core/JsonMembers.h"
 #include "controls/QNumEntry.h"
+#include "core/JsonMembers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,8 +18,22 @@ namespace ProtocolSettings {
 
 namespace {
 
-enum OptionType { CheckBox = 0, ComboBox = 1, LineEdit = 2, RadioGroup = 3, NumberEntry = 4, GroupBox = 5 };
-enum ValueKind { BoolValue = 0, FloatValue = 1, IntValue = 2, TextValue = 3 };
+enum OptionType
+{
+    CheckBox = 0,
+    ComboBox = 1,
+    LineEdit = 2,
+    RadioGroup = 3,
+    NumberEntry = 4,
+    GroupBox = 5
+};
+enum ValueKind
+{
+    BoolValue = 0,
+    FloatValue = 1,
+    IntValue = 2,
+    TextValue = 3
+};
 
 // Property of a radio group's container (the chosen index) and of each of
 // its buttons (the button's own index).
@@ -30,10 +44,14 @@ const char* const RadioIndex = "radIdx";
 int StoredKind(const ProtocolOption& option)
 {
     switch (option.Type) {
-    case CheckBox: return BoolValue;
-    case LineEdit: return TextValue;
-    case NumberEntry: return FloatValue;
-    default: return option.ValueKind;
+    case CheckBox:
+        return BoolValue;
+    case LineEdit:
+        return TextValue;
+    case NumberEntry:
+        return FloatValue;
+    default:
+        return option.ValueKind;
     }
 }
 
@@ -62,7 +80,8 @@ QVariant ReadSetting(const QJsonObject& settings, const QString& name, int kind)
         ReadJsonString(settings, k, v);
         return v;
     }
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 
@@ -97,14 +116,12 @@ bool ProtocolSettingsUI::StoreValue(const ProtocolOption& option, const QVariant
     bool ok = false;
     switch (StoredKind(option)) {
     case BoolValue:
-        if (!value.canConvert<bool>())
-            return false;
+        if (!value.canConvert<bool>()) return false;
         WriteJsonBool(settings, k, value.toBool());
         return true;
     case FloatValue: {
         const float v = value.toFloat(&ok);
-        if (!ok)
-            return false;
+        if (!ok) return false;
         WriteJsonFloat(settings, k, v);
         return true;
     }
@@ -112,32 +129,28 @@ bool ProtocolSettingsUI::StoreValue(const ProtocolOption& option, const QVariant
         // Item data may hold the number as text ("2"); a text with a fraction
         // or letters is no whole number and leaves the setting alone.
         const int v = value.toInt(&ok);
-        if (!ok)
-            return false;
+        if (!ok) return false;
         WriteJsonInt(settings, k, v);
         return true;
     }
     case TextValue:
-        if (!value.canConvert<QString>())
-            return false;
+        if (!value.canConvert<QString>()) return false;
         WriteJsonString(settings, k, value.toString());
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
 QWidget* ProtocolSettingsUI::CreateSettingWidget(const ProtocolOption& option, QWidget* page)
 {
     options.insert(option.Name, option);
-    if (option.Type < CheckBox || option.Type > GroupBox)
-        return nullptr;
+    if (option.Type < CheckBox || option.Type > GroupBox) return nullptr;
     int choice = -1;
     if (option.Type == ComboBox || option.Type == RadioGroup) {
-        if (option.ChoiceLabels.size() != option.ChoiceValues.size())
-            return nullptr;
+        if (option.ChoiceLabels.size() != option.ChoiceValues.size()) return nullptr;
         choice = CurrentValueIndex(option);
-        if (choice < 0)
-            return nullptr;
+        if (choice < 0) return nullptr;
     }
 
     // A group's members go straight into its box; every other option gets a
@@ -146,8 +159,7 @@ QWidget* ProtocolSettingsUI::CreateSettingWidget(const ProtocolOption& option, Q
     QWidget* row = nullptr;
     if (!option.Group.isEmpty()) {
         parent = qobject_cast<QGroupBox*>(FindWidget(option.Group));
-        if (!parent)
-            return nullptr;
+        if (!parent) return nullptr;
     } else {
         row = new QWidget(page);
         auto* layout = BareLayout(new QHBoxLayout(row));
@@ -170,11 +182,21 @@ QWidget* ProtocolSettingsUI::CreateSettingWidget(const ProtocolOption& option, Q
         main = box;
         break;
     }
-    case ComboBox: main = CreateComboBox(option, parent, choice); break;
-    case LineEdit: main = CreateLineEdit(option, parent); break;
-    case RadioGroup: main = CreateRadioGroup(option, parent, choice); break;
-    case NumberEntry: main = CreateNumberEntry(option, parent); break;
-    case GroupBox: main = CreateGroupBox(option, parent); break;
+    case ComboBox:
+        main = CreateComboBox(option, parent, choice);
+        break;
+    case LineEdit:
+        main = CreateLineEdit(option, parent);
+        break;
+    case RadioGroup:
+        main = CreateRadioGroup(option, parent, choice);
+        break;
+    case NumberEntry:
+        main = CreateNumberEntry(option, parent);
+        break;
+    case GroupBox:
+        main = CreateGroupBox(option, parent);
+        break;
     }
     senderNames.insert(main, option.Name);
     widgets.insert(option.Name, main);
@@ -248,7 +270,7 @@ QWidget* ProtocolSettingsUI::CreateNumberEntry(const ProtocolOption& option, QWi
     // Stored lengths are millimetres whatever the field shows.
     entry->setValue(value, UnitMillimetres);
     const QString suffix = option.UnitsMode == UnitInches ? QStringLiteral("in")
-                           : option.UnitsMode == UnitNone ? QString()
+        : option.UnitsMode == UnitNone                    ? QString()
                                                           : QStringLiteral("mm");
     entry->setUnits(option.UnitsMode, suffix);
     layout->addWidget(label);
@@ -263,8 +285,7 @@ QWidget* ProtocolSettingsUI::CreateGroupBox(const ProtocolOption& option, QWidge
     auto* group = new QGroupBox(option.Label + QLatin1Char(' '), parent);
     new QVBoxLayout(group);
     group->setLayoutDirection(Qt::RightToLeft);
-    if (style)
-        group->setStyleSheet(style->styleSheet(QStringLiteral("SettingsGrpBox")));
+    if (style) group->setStyleSheet(style->styleSheet(QStringLiteral("SettingsGrpBox")));
     parent->layout()->addWidget(group);
     return group;
 }
@@ -277,21 +298,17 @@ void ProtocolSettingsUI::RefreshDependencies()
 
 void ProtocolSettingsUI::OnSettingChanged(const QString& name, bool emitSignal)
 {
-    if (emitSignal)
-        emit SettingChanged(name);
+    if (emitSignal) emit SettingChanged(name);
     const auto it = options.constFind(name);
-    if (it == options.constEnd() || it->Type != CheckBox)
-        return;
+    if (it == options.constEnd() || it->Type != CheckBox) return;
     const auto* box = qobject_cast<QCheckBox*>(FindWidget(name));
-    if (!box)
-        return;
+    if (!box) return;
     const bool checked = box->isChecked();
     // Only the value widgets switch: labels stay as they are, and a group
     // box takes its members with it.
     for (const ProtocolOption& option : std::as_const(optionTable)) {
         QWidget* widget = FindWidget(option.Name);
-        if (!widget)
-            continue;
+        if (!widget) continue;
         if (option.EnabledBy.isEmpty())
             widget->setEnabled(true);
         else if (option.EnabledBy.contains(name))
@@ -312,22 +329,19 @@ QString ProtocolSettingsUI::SenderName() const
 void ProtocolSettingsUI::onProtocolCheckClicked(bool)
 {
     const QString name = SenderName();
-    if (!name.isEmpty())
-        OnSettingChanged(name, true);
+    if (!name.isEmpty()) OnSettingChanged(name, true);
 }
 
 void ProtocolSettingsUI::onProtocolComboChanged(int)
 {
     const QString name = SenderName();
-    if (!name.isEmpty())
-        OnSettingChanged(name, true);
+    if (!name.isEmpty()) OnSettingChanged(name, true);
 }
 
 void ProtocolSettingsUI::onProtocolSpinTextChanged(QString)
 {
     const QString name = SenderName();
-    if (!name.isEmpty())
-        OnSettingChanged(name, true);
+    if (!name.isEmpty()) OnSettingChanged(name, true);
 }
 
 void ProtocolSettingsUI::onProtocolRadioClicked()
@@ -335,8 +349,7 @@ void ProtocolSettingsUI::onProtocolRadioClicked()
     QObject* button = sender();
     QObject* container = button ? button->parent() : nullptr;
     const QString name = senderNames.value(container);
-    if (name.isEmpty())
-        return;
+    if (name.isEmpty()) return;
     container->setProperty(RadioIndex, button->property(RadioIndex));
     OnSettingChanged(name, true);
 }
@@ -344,8 +357,7 @@ void ProtocolSettingsUI::onProtocolRadioClicked()
 void ProtocolSettingsUI::onProtocolStringChanged(QString text)
 {
     const QString name = SenderName();
-    if (name.isEmpty())
-        return;
+    if (name.isEmpty()) return;
     const QString allowed = options.value(name).AllowedChars;
     auto* edit = qobject_cast<QLineEdit*>(sender());
     if (!allowed.isEmpty() && edit) {
@@ -368,13 +380,11 @@ void ProtocolSettingsUI::onProtocolStringChanged(QString text)
 
 void ProtocolSettingsUI::StoreSettings()
 {
-    if (!protocol)
-        return;
+    if (!protocol) return;
     const QList<ProtocolOption> table = protocol->GetOptionTable();
     for (const ProtocolOption& option : table) {
         QWidget* widget = FindWidget(option.Name);
-        if (!widget)
-            continue;
+        if (!widget) continue;
         const QByteArray key = option.Name.toLatin1();
         const QLatin1StringView k(key);
         switch (option.Type) {
@@ -403,7 +413,8 @@ void ProtocolSettingsUI::StoreSettings()
                 WriteJsonFloat(settings, k, entry->value(mode, false));
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }

@@ -7,8 +7,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 
 class Protocol;
 class UiStyle;
@@ -22,7 +22,8 @@ namespace ProtocolSettings {
 // Edits are reported by SettingChanged and reach the device settings only
 // through ApplySettings. The widgets belong to the page; this object keeps
 // pointers to them. GUI thread only.
-class ProtocolSettingsUI : public QObject {
+class ProtocolSettingsUI : public QObject
+{
     Q_OBJECT
 public:
     // settings is the device's settings object; it must outlive this object.
@@ -32,8 +33,7 @@ public:
     // A null style keeps the one set before.
     void setStyle(UiStyle* value)
     {
-        if (value)
-            style = value;
+        if (value) style = value;
     }
 
     // The row to add to the page for a top-level option. A member of a group

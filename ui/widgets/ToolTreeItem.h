@@ -8,7 +8,12 @@
 class ToolTreeItem : public QTreeWidgetItem
 {
 public:
-    enum Kind { None = 0, Category = 1, Tool = 2 };
+    enum Kind
+    {
+        None = 0,
+        Category = 1,
+        Tool = 2
+    };
 
     ToolTreeItem();
     ~ToolTreeItem() override;

@@ -118,11 +118,11 @@ void UndoHistoryDialog::on_UndoHistoryDialog_finished(int result)
     // Escape and the title bar reject without the Cancel button: they too
     // return to the state the window was opened on, as a rejection should.
     if (result == QDialog::Rejected) goToPosition(0);
-    if (theApp.preferences)
-        storeGeometry(theApp.preferences->Misc, pos(), size(), devicePixelRatioF());
+    if (theApp.preferences) storeGeometry(theApp.preferences->Misc, pos(), size(), devicePixelRatioF());
 }
 
-void UndoHistoryDialog::storeGeometry(QJsonObject& state, const QPoint& position, const QSize& size, double ratio)
+void UndoHistoryDialog::storeGeometry(
+    QJsonObject& state, const QPoint& position, const QSize& size, double ratio)
 {
     const QPoint storedPosition = toDevicePixels(position, ratio);
     const QSize storedSize = toDeviceSize(size, ratio);

@@ -55,8 +55,9 @@ cncToolLibraryWidget::cncToolLibraryWidget(QWidget* parent)
 
     if (VendorEditFileExists()) {
         ui->pbRemoveLibrary->setText(tr("Remove Library"));
-        ui->pbRemoveLibrary->setToolTip(tr("Remove the selected library from the vendor bundle. Devices linked to it "
-                                           "are saved without a library. The file is not deleted."));
+        ui->pbRemoveLibrary->setToolTip(
+            tr("Remove the selected library from the vendor bundle. Devices linked to it "
+               "are saved without a library. The file is not deleted."));
     }
 
     setToolUnits(true);
@@ -82,20 +83,24 @@ cncToolLibraryWidget::cncToolLibraryWidget(QWidget* parent)
     ui->pbApplyChanges->hide();
     ui->pbCancelChanges->hide();
     ui->cbToolType->clear();
-    for (int kind = 0; kind < ToolKindCount; ++kind) ui->cbToolType->addItem(cncToolDef::KindDisplayName(kind));
+    for (int kind = 0; kind < ToolKindCount; ++kind)
+        ui->cbToolType->addItem(cncToolDef::KindDisplayName(kind));
 
     QTreeWidget* tree = ui->tvTools;
     connect(tree, &QTreeWidget::currentItemChanged, this, &cncToolLibraryWidget::onTvToolsCurrentItemChanged);
     connect(tree, &QTreeWidget::itemChanged, this, &cncToolLibraryWidget::onTvToolsItemChanged);
-    connect(tree, &QTreeWidget::itemSelectionChanged, this, &cncToolLibraryWidget::onTvToolsItemSelectionChanged);
+    connect(
+        tree, &QTreeWidget::itemSelectionChanged, this, &cncToolLibraryWidget::onTvToolsItemSelectionChanged);
     connect(tree, &QTreeWidget::itemDoubleClicked, this, &cncToolLibraryWidget::onTvToolsItemDoubleClicked);
     connect(tree, &QTreeWidget::itemExpanded, this, &cncToolLibraryWidget::onTvToolsItemExpanded);
     connect(tree, &QTreeWidget::itemCollapsed, this, &cncToolLibraryWidget::onTvToolsItemCollapsed);
     connect(ui->pbApplyChanges, &QPushButton::clicked, this, &cncToolLibraryWidget::onPbApplyChangesClicked);
-    connect(ui->pbCancelChanges, &QPushButton::clicked, this, &cncToolLibraryWidget::onPbCancelChangesClicked);
+    connect(
+        ui->pbCancelChanges, &QPushButton::clicked, this, &cncToolLibraryWidget::onPbCancelChangesClicked);
     connect(ui->pbNewLibrary, &QPushButton::clicked, this, &cncToolLibraryWidget::onPbNewLibraryClicked);
     connect(ui->pbLoadLibrary, &QPushButton::clicked, this, &cncToolLibraryWidget::onPbLoadLibraryClicked);
-    connect(ui->pbRemoveLibrary, &QPushButton::clicked, this, &cncToolLibraryWidget::onPbRemoveLibraryClicked);
+    connect(
+        ui->pbRemoveLibrary, &QPushButton::clicked, this, &cncToolLibraryWidget::onPbRemoveLibraryClicked);
     connect(ui->pbToolAdd, &QToolButton::clicked, this, &cncToolLibraryWidget::onPbToolAddClicked);
     connect(ui->pbCategoryAdd, &QToolButton::clicked, this, &cncToolLibraryWidget::onPbCategoryAddClicked);
     connect(ui->pbEdit, &QToolButton::clicked, this, &cncToolLibraryWidget::onPbEditClicked);
@@ -105,11 +110,14 @@ cncToolLibraryWidget::cncToolLibraryWidget(QWidget* parent)
         &cncToolLibraryWidget::onSbToolDiameterEditingFinished);
     connect(ui->sbFluteLength, &QNumEntry::editingFinished, this,
         &cncToolLibraryWidget::onSbFluteLengthEditingFinished);
-    connect(ui->sbRadius, &QNumEntry::editingFinished, this, &cncToolLibraryWidget::onSbRadiusEditingFinished);
+    connect(
+        ui->sbRadius, &QNumEntry::editingFinished, this, &cncToolLibraryWidget::onSbRadiusEditingFinished);
     connect(ui->sbTipDiameter, &QNumEntry::editingFinished, this,
         &cncToolLibraryWidget::onSbTipDiameterEditingFinished);
-    connect(ui->sbTipLength, &QNumEntry::editingFinished, this, &cncToolLibraryWidget::onSbTipLengthEditingFinished);
-    connect(ui->sbStepover, &QNumEntry::editingFinished, this, &cncToolLibraryWidget::onSbStepoverEditingFinished);
+    connect(ui->sbTipLength, &QNumEntry::editingFinished, this,
+        &cncToolLibraryWidget::onSbTipLengthEditingFinished);
+    connect(ui->sbStepover, &QNumEntry::editingFinished, this,
+        &cncToolLibraryWidget::onSbStepoverEditingFinished);
     connect(ui->sbIncludedAngle, &QDoubleSpinBox::textChanged, this,
         &cncToolLibraryWidget::onSbIncludedAngleTextChanged);
     connect(ui->cbToolType, &QComboBox::currentTextChanged, this,
@@ -170,7 +178,8 @@ void cncToolLibraryWidget::applyToolButtonSize()
 {
     const int step = theApp.preferences ? theApp.preferences->ToolButtonSize : 2;
     const QSize icon = uiStyle().iconSizeForStep(step, false);
-    for (QToolButton* button : { ui->pbToolAdd, ui->pbCategoryAdd, ui->pbEdit, ui->pbToolCopy, ui->pbToolDelete }) {
+    for (QToolButton* button :
+        { ui->pbToolAdd, ui->pbCategoryAdd, ui->pbEdit, ui->pbToolCopy, ui->pbToolDelete }) {
         button->setIconSize(icon);
         button->setMinimumSize(icon + QSize(8, 8));
     }
@@ -185,7 +194,8 @@ void cncToolLibraryWidget::restoreDialogLayout()
     dialogSize.setWidth(sizeX > 0 ? sizeX / ratio : baseSize().width());
     dialogSize.setHeight(sizeY > 0 ? sizeY / ratio : sizeHint().height());
 
-    const auto width = [ratio](int stored, int fallback) { return stored >= 1 ? int(stored / ratio) : fallback; };
+    const auto width
+        = [ratio](int stored, int fallback) { return stored >= 1 ? int(stored / ratio) : fallback; };
     const QList<int> columns {
         width(prefs ? prefs->ToolLibListWidth : -1, ui->gbTools->baseSize().width()),
         width(prefs ? prefs->ToolLibPropsWidth : -1, ui->gbToolProperties->baseSize().width()),
@@ -294,8 +304,9 @@ void cncToolLibraryWidget::keepChanges()
     pendingLibraries.clear();
     editedProjectTools.clear();
     if (!failures.isEmpty())
-        ShowWarning(tr("Save Tool Library"), tr("These tool libraries could not be saved:\n%1").arg(failures.join(QLatin1Char('\n'))),
-            false, false, this);
+        ShowWarning(tr("Save Tool Library"),
+            tr("These tool libraries could not be saved:\n%1").arg(failures.join(QLatin1Char('\n'))), false,
+            false, this);
 }
 
 void cncToolLibraryWidget::rollBack()
@@ -308,7 +319,8 @@ void cncToolLibraryWidget::rollBack()
     pendingLibraries.clear();
     editedProjectTools.clear();
     if (Preferences* prefs = theApp.preferences) {
-        for (const QString& path : std::as_const(removedLibraryPaths)) AddRecentPath(prefs->ToolLibraries, path);
+        for (const QString& path : std::as_const(removedLibraryPaths))
+            AddRecentPath(prefs->ToolLibraries, path);
         if (deviceAtOpen && prefs->DeviceList.contains(deviceAtOpen))
             deviceAtOpen->LastDevLibraryPath = deviceLibraryPathAtOpen;
     }
@@ -318,10 +330,12 @@ void cncToolLibraryWidget::setEditState(bool editing)
 {
     qDebug() << "Set Edit State: " << editing;
     ui->gbFeedsAndSpeeds->setEnabled(editing);
-    const QString sheet = editing ? QString() : uiStyle().styleSheet(QStringLiteral("ToolLibPropertyDisabled"));
+    const QString sheet
+        = editing ? QString() : uiStyle().styleSheet(QStringLiteral("ToolLibPropertyDisabled"));
     if (!editing) {
         if (auto* kinds = qobject_cast<QStandardItemModel*>(ui->cbToolType->model()))
-            for (int row = 0; row < kinds->rowCount(); ++row) kinds->item(row)->setEnabled(true);
+            for (int row = 0; row < kinds->rowCount(); ++row)
+                kinds->item(row)->setEnabled(true);
     }
     ui->tvTools->setDragEnabled(!editing && currentItemType == ToolTreeItem::Tool && !selectedIsProjectTool);
 
@@ -338,9 +352,9 @@ void cncToolLibraryWidget::setEditState(bool editing)
     ui->teNotes->setReadOnly(!editing);
     ui->teNotes->setFrameShape(editing ? QFrame::NoFrame : QFrame::StyledPanel);
     ui->teNotes->setStyleSheet(sheet);
-    const QList<QAbstractSpinBox*> spins { ui->sbToolNumber, ui->sbToolDiameter, ui->sbFluteLength, ui->sbFluteCount,
-        ui->sbRadius, ui->sbTipDiameter, ui->sbIncludedAngle, ui->sbTipLength, ui->sbPassDepth, ui->sbStepover,
-        ui->sbStepoverPercent };
+    const QList<QAbstractSpinBox*> spins { ui->sbToolNumber, ui->sbToolDiameter, ui->sbFluteLength,
+        ui->sbFluteCount, ui->sbRadius, ui->sbTipDiameter, ui->sbIncludedAngle, ui->sbTipLength,
+        ui->sbPassDepth, ui->sbStepover, ui->sbStepoverPercent };
     for (QAbstractSpinBox* spin : spins) {
         spin->setReadOnly(!editing);
         spin->setButtonSymbols(editing ? QAbstractSpinBox::UpDownArrows : QAbstractSpinBox::NoButtons);
@@ -356,8 +370,8 @@ void cncToolLibraryWidget::updateOkButton()
     bool enabled = false;
     if (!editedItem) {
         enabled = manageMode
-            || (ToolTreeItem::kindOf(ui->tvTools->currentItem()) == ToolTreeItem::Tool && !selectedToolGuid.isEmpty()
-                && !isExcluded(selectedTool.type));
+            || (ToolTreeItem::kindOf(ui->tvTools->currentItem()) == ToolTreeItem::Tool
+                && !selectedToolGuid.isEmpty() && !isExcluded(selectedTool.type));
     }
     if (QPushButton* ok = ui->btnBox->button(QDialogButtonBox::Ok)) ok->setEnabled(enabled);
 }

@@ -31,10 +31,12 @@ void cncToolLibraryWidget::beginToolEdit(ToolTreeItem* item, const cncToolDef* t
     editedItem = item;
     ui->tvTools->scrollToItem(item);
     editingExistingTool = tool && !isCopy;
-    quint32 excluded = tool && tool->projectTool ? quint32(library().ExcludedKindsForProjectTool(tool->guid)) : 0u;
+    quint32 excluded
+        = tool && tool->projectTool ? quint32(library().ExcludedKindsForProjectTool(tool->guid)) : 0u;
     if (!manageMode) excluded |= excludedToolKinds;
     if (auto* kinds = qobject_cast<QStandardItemModel*>(ui->cbToolType->model()))
-        for (int row = 0; row < kinds->rowCount(); ++row) kinds->item(row)->setEnabled(!((excluded >> row) & 1u));
+        for (int row = 0; row < kinds->rowCount(); ++row)
+            kinds->item(row)->setEnabled(!((excluded >> row) & 1u));
     setEditState(true);
     ui->gbTools->setEnabled(false);
     ui->pbApplyChanges->show();
@@ -225,11 +227,12 @@ void cncToolLibraryWidget::onPbToolDeleteClicked()
     if (kind == ToolTreeItem::Category) {
         if (current->childCount() > 0
             && !ShowQuestion(tr("Delete Category"),
-                tr("All tools contained in this category will also be deleted, do you wish to continue?"), true,
-                false, this))
+                tr("All tools contained in this category will also be deleted, do you wish to continue?"),
+                true, false, this))
             return;
         changed = lib.DeleteGroup(current->text(0));
-    } else if (kind == ToolTreeItem::Tool && ToolTreeItem::kindOf(current->parent()) == ToolTreeItem::Category) {
+    } else if (kind == ToolTreeItem::Tool
+        && ToolTreeItem::kindOf(current->parent()) == ToolTreeItem::Category) {
         changed = lib.RemoveTool(current->parent()->text(0), static_cast<ToolTreeItem*>(current)->id);
     }
     if (changed) {
@@ -260,7 +263,8 @@ void cncToolLibraryWidget::onTvToolsItemChanged(QTreeWidgetItem* item, int colum
         newCategoryItem = nullptr;
         const int index = ui->tvTools->indexOfTopLevelItem(item);
         if (index >= 0) ui->tvTools->takeTopLevelItem(index);
-        QMetaObject::invokeMethod(this, [item] { delete item; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [item] { delete item; }, Qt::QueuedConnection);
         if (column == 0 && name != tr("<New Category>") && library().AddGroup(name))
             categoryItems.insert(name, findOrAddCategoryItem(name));
         return;
@@ -323,7 +327,8 @@ void cncToolLibraryWidget::selectCurrentLibraryChoice()
         const QSignalBlocker blocker(choice);
         choice->setCurrentIndex(index);
     }
-    ui->pbRemoveLibrary->setEnabled(choice->count() - 1 >= 2 && canRemoveLibrary(choice->currentData().toString()));
+    ui->pbRemoveLibrary->setEnabled(
+        choice->count() - 1 >= 2 && canRemoveLibrary(choice->currentData().toString()));
 }
 
 bool cncToolLibraryWidget::canRemoveLibrary(const QString& path) const
@@ -379,8 +384,8 @@ void cncToolLibraryWidget::on_cmbLibraryChoice_currentIndexChanged(int index)
 void cncToolLibraryWidget::onPbLoadLibraryClicked()
 {
     keepModifiedLibrary();
-    const QStringList files = RunExternalFileDialogSimple(this, tr("Load Tool Library"),
-        tr("Tool Library (*.tools)"), GetToolLibrariesDir(), OpenFile);
+    const QStringList files = RunExternalFileDialogSimple(
+        this, tr("Load Tool Library"), tr("Tool Library (*.tools)"), GetToolLibrariesDir(), OpenFile);
     if (files.size() == 1) {
         switchToLibrary(files.first());
         library().RememberPath(files.first());
@@ -394,8 +399,8 @@ void cncToolLibraryWidget::onPbLoadLibraryClicked()
 void cncToolLibraryWidget::onPbNewLibraryClicked()
 {
     keepModifiedLibrary();
-    const QStringList files = RunExternalFileDialogSimple(this, tr("New Tool Library"),
-        tr("Tool Library (*.tools)"), GetToolLibrariesDir(), SaveFile);
+    const QStringList files = RunExternalFileDialogSimple(
+        this, tr("New Tool Library"), tr("Tool Library (*.tools)"), GetToolLibrariesDir(), SaveFile);
     if (files.size() != 1) return;
     cncToolLibrary& lib = library();
     lib.Clear();

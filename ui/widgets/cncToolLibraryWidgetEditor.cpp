@@ -41,8 +41,8 @@ void cncToolLibraryWidget::showToolInEditor(const cncToolDef& tool)
     setToolUnits(tool.metricTool);
     ui->cbToolType->setCurrentIndex(tool.type);
     applyKindChange(tool.type);
-    const std::pair<QLineEdit*, QString> lines[] = {
-        { ui->leName, tool.name }, { ui->leVendor, tool.vendor }, { ui->leToolSpecURL, tool.toolSpecURL } };
+    const std::pair<QLineEdit*, QString> lines[] = { { ui->leName, tool.name }, { ui->leVendor, tool.vendor },
+        { ui->leToolSpecURL, tool.toolSpecURL } };
     for (const auto& [line, text] : lines) {
         line->setText(text);
         line->setToolTip(text);
@@ -120,7 +120,8 @@ void cncToolLibraryWidget::setToolUnits(bool metric)
 {
     QDoubleSpinBox* const rates[] = { ui->sbFeedRate, ui->sbRampRate, ui->sbPlungeRate };
     double shown[3];
-    for (int i = 0; i < 3; ++i) shown[i] = rates[i]->value();
+    for (int i = 0; i < 3; ++i)
+        shown[i] = rates[i]->value();
     const float oldScale = toolSpeedUnits.speedScale;
 
     QNumEntry::setUnitsInTree(ui->gbToolProperties, metric ? UnitMillimetres : UnitInches,
@@ -168,8 +169,8 @@ void cncToolLibraryWidget::applyKindChange(int kind)
         w->setEnabled(false);
     }
 
-    const bool angled = kind == ToolKind_VBit || kind == ToolKind_TaperedBallMill || kind == ToolKind_TaperedEndMill
-        || kind == ToolKind_Drill || kind == ToolKind_Scribe;
+    const bool angled = kind == ToolKind_VBit || kind == ToolKind_TaperedBallMill
+        || kind == ToolKind_TaperedEndMill || kind == ToolKind_Drill || kind == ToolKind_Scribe;
     ui->sbIncludedAngle->setEnabled(angled);
     ui->lblIncludedAngle->setEnabled(angled);
     if (!angled) ui->sbIncludedAngle->setValue(0);
@@ -210,8 +211,9 @@ void cncToolLibraryWidget::applyKindChange(int kind)
         for (QWidget* w : { static_cast<QWidget*>(ui->sbRadius), static_cast<QWidget*>(ui->lblRadius),
                  static_cast<QWidget*>(ui->lblValidRadius) })
             w->hide();
-        for (QWidget* w : { static_cast<QWidget*>(ui->sbTipDiameter), static_cast<QWidget*>(ui->lblTipDiameter),
-                 static_cast<QWidget*>(ui->lblValidTipDiameter) }) {
+        for (QWidget* w :
+            { static_cast<QWidget*>(ui->sbTipDiameter), static_cast<QWidget*>(ui->lblTipDiameter),
+                static_cast<QWidget*>(ui->lblValidTipDiameter) }) {
             w->show();
             w->setEnabled(true);
         }
@@ -235,7 +237,8 @@ void cncToolLibraryWidget::applyKindChange(int kind)
         ui->sbSpindleSpeed->setValue(0);
         ui->sbPassDepth->setValue(0.1f, UnitMillimetres);
         break;
-    default: break;
+    default:
+        break;
     }
     ui->sbFluteCount->setValue(flutes);
     if (kind != ToolKind_Scribe && ui->sbSpindleSpeed->value() < 0.1) ui->sbSpindleSpeed->setValue(1000);
@@ -387,8 +390,8 @@ void cncToolLibraryWidget::onFeedsAndSpeedsChanged()
     const QString lengthUnit = type == 2 || type == 3 ? tr("in", "abbreviation for inches")
                                                       : tr("mm", "abbreviation for millimeters");
     const ToolEditorRules::FeedTexts texts = ToolEditorRules::feedTexts(ui->cbToolType->currentIndex(),
-        ui->sbSpindleSpeed->value(), ui->sbFeedRate->value(), ui->sbPlungeRate->value(), ui->sbFluteCount->value(),
-        perSecond(type), lengthUnit);
+        ui->sbSpindleSpeed->value(), ui->sbFeedRate->value(), ui->sbPlungeRate->value(),
+        ui->sbFluteCount->value(), perSecond(type), lengthUnit);
     if (!texts.chipLoad.isEmpty()) ui->lblChipLoadVal->setText(texts.chipLoad);
     if (!texts.feedPerRevolution.isEmpty()) ui->lblSpindleAdvanceVal->setText(texts.feedPerRevolution);
 }
@@ -423,18 +426,20 @@ void cncToolLibraryWidget::createValidityIcons()
                     .scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     alertIcon.setDevicePixelRatio(ratio);
     // The red disc would drown in a dark window; its lightness is turned around there.
-    if (theApp.theme && theApp.theme->colorScheme() == Core_Theme::Dark) alertIcon = InvertPixmapLightness(alertIcon);
+    if (theApp.theme && theApp.theme->colorScheme() == Core_Theme::Dark)
+        alertIcon = InvertPixmapLightness(alertIcon);
     blankIcon = QPixmap(size);
     blankIcon.fill(QColor(255, 255, 255, 0));
     blankIcon.setDevicePixelRatio(ratio);
-    validityLabels = { ui->lblValidDiameter, ui->lblValidFluteLength, ui->lblValidRadius, ui->lblValidTipLength,
-        ui->lblValidTipDiameter };
+    validityLabels = { ui->lblValidDiameter, ui->lblValidFluteLength, ui->lblValidRadius,
+        ui->lblValidTipLength, ui->lblValidTipDiameter };
 }
 
 void cncToolLibraryWidget::setFieldValidity(const QList<bool>& valid)
 {
     if (alertIcon.isNull() || blankIcon.isNull() || validityLabels.size() != 5 || valid.size() != 5) return;
-    for (int i = 0; i < 5; ++i) validityLabels.at(i)->setPixmap(valid.at(i) ? blankIcon : alertIcon);
+    for (int i = 0; i < 5; ++i)
+        validityLabels.at(i)->setPixmap(valid.at(i) ? blankIcon : alertIcon);
 }
 
 bool cncToolLibraryWidget::validateTool()

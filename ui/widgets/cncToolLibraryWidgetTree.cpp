@@ -100,7 +100,8 @@ ToolTreeItem* cncToolLibraryWidget::findOrAddToolItem(ToolTreeItem* category, co
         item->setIcon(0, toolKindIcon(tool));
         item->id = tool.guid;
         item->sortKey = key;
-        item->setBackground(0, ui->tvTools->palette().brush(tool.metricTool ? QPalette::Base : QPalette::Midlight));
+        item->setBackground(
+            0, ui->tvTools->palette().brush(tool.metricTool ? QPalette::Base : QPalette::Midlight));
         category->insertChild(lo, item);
     }
     toolItemsByHash.insert(tool.hash, item);
@@ -265,17 +266,20 @@ void cncToolLibraryWidget::onTvToolsCurrentItemChanged(QTreeWidgetItem* current,
     newCategoryItem = nullptr;
     const int index = ui->tvTools->indexOfTopLevelItem(current);
     if (index >= 0) ui->tvTools->takeTopLevelItem(index);
-    QMetaObject::invokeMethod(this, [current] { delete current; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [current] { delete current; }, Qt::QueuedConnection);
 }
 
 void cncToolLibraryWidget::onTvToolsItemExpanded(QTreeWidgetItem* item)
 {
-    if (ToolTreeItem::kindOf(item) == ToolTreeItem::Category) library().expandedCategories.insert(item->text(0), true);
+    if (ToolTreeItem::kindOf(item) == ToolTreeItem::Category)
+        library().expandedCategories.insert(item->text(0), true);
 }
 
 void cncToolLibraryWidget::onTvToolsItemCollapsed(QTreeWidgetItem* item)
 {
-    if (ToolTreeItem::kindOf(item) == ToolTreeItem::Category) library().expandedCategories.remove(item->text(0));
+    if (ToolTreeItem::kindOf(item) == ToolTreeItem::Category)
+        library().expandedCategories.remove(item->text(0));
 }
 
 void cncToolLibraryWidget::on_toolItemMoved(ToolTreeItem* item, ToolTreeItem* target)

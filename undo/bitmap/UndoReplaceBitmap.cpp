@@ -55,8 +55,9 @@ void UndoReplaceBitmap::Undo()
 
 void InstallBitmapReplaceStep()
 {
-    BitmapShapeServices::Get().pushReplaceStep = [](BitmapShape* bitmap, const QImage& image, const QString& path,
-                                                    const QString& label, bool replace, bool fit) {
-        UndoManager::Instance().Push(new UndoReplaceBitmap(bitmap, image, path, label, replace, fit));
-    };
+    BitmapShapeServices::Get().pushReplaceStep
+        = [](BitmapShape* bitmap, const QImage& image, const QString& path, const QString& label,
+              bool replace, bool fit) {
+              UndoManager::Instance().Push(new UndoReplaceBitmap(bitmap, image, path, label, replace, fit));
+          };
 }

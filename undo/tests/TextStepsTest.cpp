@@ -89,7 +89,8 @@ TEST_F(TextStepsTest, AHeightBeyondAWorkAreaIsBroughtWithinIt)
     };
     for (const Case& c : cases) {
         history.Push(new UndoChangeTextProperty(all, c.entered, UndoChangeTextProperty::Height));
-        for (TextShape* t : all) EXPECT_FLOAT_EQ(t->Height, c.height) << c.entered;
+        for (TextShape* t : all)
+            EXPECT_FLOAT_EQ(t->Height, c.height) << c.entered;
         history.Undo();
         EXPECT_FLOAT_EQ(a->Height, 10.0f);
         EXPECT_FLOAT_EQ(b->Height, 20.0f);

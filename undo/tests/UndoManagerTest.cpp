@@ -1,8 +1,8 @@
-#include "undo/UndoGroup.h"
 #include "undo/UndoManager.h"
-#include "undo/UndoNode.h"
 #include "core/AppContext.h"
 #include "core/LaserEventType.h"
+#include "undo/UndoGroup.h"
+#include "undo/UndoNode.h"
 #include "undo/tests/UndoTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -203,7 +203,8 @@ TEST_F(UndoManagerTest, TypeZeroIsNeverAskedNorOffered)
         qint32 newType;
         bool asked;
     };
-    const Case cases[] = { { 0, 9, false }, { 9, 0, false }, { 0, 0, false }, { 9, 9, true }, { 1, 9, true } };
+    const Case cases[]
+        = { { 0, 9, false }, { 9, 0, false }, { 0, 0, false }, { 9, 9, true }, { 1, 9, true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.previousType << " then " << c.newType);
         history.Clear();
@@ -348,10 +349,14 @@ TEST_F(UndoManagerTest, CombineLastTwoShapes)
             history.Push(step(second));
             history.EndGroup();
         };
-        if (c.olderIsGroup) pushGroup("gb", "b1", "b2");
-        else history.Push(step("b"));
-        if (c.newerIsGroup) pushGroup("ga", "a1", "a2");
-        else history.Push(step("a"));
+        if (c.olderIsGroup)
+            pushGroup("gb", "b1", "b2");
+        else
+            history.Push(step("b"));
+        if (c.newerIsGroup)
+            pushGroup("ga", "a1", "a2");
+        else
+            history.Push(step("a"));
         history.Undo();
         history.Redo();
         history.Push(step("r"));

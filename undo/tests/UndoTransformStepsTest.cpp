@@ -1,3 +1,6 @@
+#include "core/LaserEventType.h"
+#include "shapes/GroupShape.h"
+#include "shapes/PathShape.h"
 #include "undo/UndoBakeTransform.h"
 #include "undo/UndoManager.h"
 #include "undo/UndoMirrorShapes.h"
@@ -6,9 +9,6 @@
 #include "undo/UndoSetShapePositions.h"
 #include "undo/UndoSetShapeTransforms.h"
 #include "undo/UndoShearShapes.h"
-#include "core/LaserEventType.h"
-#include "shapes/GroupShape.h"
-#include "shapes/PathShape.h"
 #include "undo/tests/UndoTestSupport.h"
 
 #include <gtest/gtest.h>

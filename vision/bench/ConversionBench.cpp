@@ -34,7 +34,8 @@ void nv12(benchmark::State& state)
 {
     std::vector<uchar> luma = noise(std::size_t(Width) * Height);
     std::vector<uchar> chroma = noise(std::size_t(Width) * Height / 2);
-    const VisionPlaneList planes { plane(luma, Width, Height, Width), plane(chroma, Width / 2, Height / 2, Width) };
+    const VisionPlaneList planes { plane(luma, Width, Height, Width),
+        plane(chroma, Width / 2, Height / 2, Width) };
     std::vector<quint32> out(std::size_t(Width) * Height);
     for (auto _ : state) {
         nv12ToRgb32(QSize(Width, Height), planes, out.data());

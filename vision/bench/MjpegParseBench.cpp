@@ -21,8 +21,7 @@ QByteArray stream()
         for (char& c : part)
             c = char('a' + random() % 26); // never a '-'
         body += "--frame\r\nContent-Type: image/jpeg\r\n";
-        if (i % 2 == 0)
-            body += "Content-Length: " + QByteArray::number(part.size()) + "\r\n";
+        if (i % 2 == 0) body += "Content-Length: " + QByteArray::number(part.size()) + "\r\n";
         body += "\r\n" + part + "\r\n";
     }
     body += "--frame\r\n";
@@ -41,8 +40,7 @@ void parseOneSecond(benchmark::State& state)
             buffer.append(input.constData() + at, qMin<qsizetype>(ReadBytes, input.size() - at));
             for (;;) {
                 const MjpegPartParser::Result r = parser.next(buffer);
-                if (r.outcome != MjpegPartParser::Outcome::Part)
-                    break;
+                if (r.outcome != MjpegPartParser::Outcome::Part) break;
                 ++parts;
                 benchmark::DoNotOptimize(r.part.constData());
             }

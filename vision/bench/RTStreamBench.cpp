@@ -27,7 +27,10 @@ constexpr int Seconds = 2;
 class PoolBuffer : public RTFrameBuffer
 {
 public:
-    explicit PoolBuffer(uchar* memory) : memory(memory) { }
+    explicit PoolBuffer(uchar* memory)
+        : memory(memory)
+    {
+    }
     uchar* data() override { return memory; }
     quint32 capacity() const override { return quint32(Width * Height * 3 / 2); }
     void close() override { }
@@ -41,7 +44,7 @@ double cpuSeconds()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void ensureApplication()
@@ -86,8 +89,7 @@ void streamFrames(benchmark::State& state)
         auto stream = std::make_shared<VisionStream>();
         stream->onFrame = [&delivered, consumerMs](VisionFrame) {
             ++delivered;
-            if (consumerMs > 0)
-                QThread::msleep(consumerMs);
+            if (consumerMs > 0) QThread::msleep(consumerMs);
         };
         device->addStream(0, stream);
         while (!backend->streaming("cam"))
@@ -101,7 +103,8 @@ void streamFrames(benchmark::State& state)
             for (int i = 0; i < Fps * Seconds; ++i) {
                 RTFrame frame;
                 frame.format = nv12;
-                frame.planes = { { 0, Width, Height, Width }, { Width * Height, Width / 2, Height / 2, Width } };
+                frame.planes
+                    = { { 0, Width, Height, Width }, { Width * Height, Width / 2, Height / 2, Width } };
                 frame.buffer = std::make_shared<PoolBuffer>(memory.data());
                 session->arrive(frame);
                 std::this_thread::sleep_for(std::chrono::microseconds(1000000 / Fps));

@@ -28,8 +28,7 @@ CameraCap::~CameraCap() = default;
 
 bool CameraCap::event(QEvent* ev)
 {
-    if (ev->type() == QEvent::Type(CameraIgnoredEvent))
-        return true;
+    if (ev->type() == QEvent::Type(CameraIgnoredEvent)) return true;
     return QObject::event(ev);
 }
 

@@ -5,7 +5,8 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
-TaskQueue::TaskQueue(QObject* parent) : QObject(parent)
+TaskQueue::TaskQueue(QObject* parent)
+    : QObject(parent)
 {
     connect(&taskThread, &QThread::finished, this, [this] {
         finishCurrent();
@@ -45,8 +46,7 @@ void TaskQueue::runNow(Work work, Completion completion)
     }
     const quint32 elapsed = quint32(clock.elapsed());
     try {
-        if (completion)
-            completion(result, failed, elapsed);
+        if (completion) completion(result, failed, elapsed);
     } catch (...) {
     }
     work = nullptr;
@@ -55,8 +55,7 @@ void TaskQueue::runNow(Work work, Completion completion)
 
 void TaskQueue::startNext()
 {
-    if (current || waiting.empty())
-        return;
+    if (current || waiting.empty()) return;
     current = waiting.front();
     waiting.pop_front();
     // finished reaches us before the thread has quite ended; start() after
@@ -68,12 +67,10 @@ void TaskQueue::startNext()
 
 void TaskQueue::finishCurrent()
 {
-    if (!current)
-        return;
+    if (!current) return;
     TaskJob* job = current;
     try {
-        if (job->completion)
-            job->completion(job->result, job->failed, job->elapsed);
+        if (job->completion) job->completion(job->result, job->failed, job->elapsed);
     } catch (...) {
         qDebug() << "TaskQueue: caught exception in callback";
     }

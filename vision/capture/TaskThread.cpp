@@ -2,12 +2,14 @@
 
 #include "vision/capture/TaskJob.h"
 
-TaskThread::TaskThread(QObject* parent) : QThread(parent) { }
+TaskThread::TaskThread(QObject* parent)
+    : QThread(parent)
+{
+}
 
 void TaskThread::run()
 {
-    if (!job)
-        return;
+    if (!job) return;
     clock.restart();
     try {
         // An empty work function throws std::bad_function_call: a failure too.

@@ -1,14 +1,15 @@
 #include "vision/http/HTTPVisionDeviceSource.h"
 
 #include "vision/VisionDevice.h"
-#include "vision/http/HTTPVisionWorker.h"
 #include "vision/VisionSourceThread.h"
+#include "vision/http/HTTPVisionWorker.h"
 
 #include <QPointer>
 #include <QThread>
 
 HTTPVisionDeviceSource::HTTPVisionDeviceSource(QObject* parent)
-    : VisionDeviceSource(parent), thread(new QThread)
+    : VisionDeviceSource(parent)
+    , thread(new QThread)
 {
     thread->setObjectName(QStringLiteral("HTTP cameras"));
     thread->start(QThread::InheritPriority);
@@ -31,8 +32,7 @@ void HTTPVisionDeviceSource::refresh()
 {
     QStringList list;
     for (const std::shared_ptr<VisionDevice>& device : devices) {
-        if (auto* worker = qobject_cast<HTTPVisionWorker*>(device->worker))
-            list << worker->displayName;
+        if (auto* worker = qobject_cast<HTTPVisionWorker*>(device->worker)) list << worker->displayName;
     }
     publish(list);
 }
@@ -45,11 +45,11 @@ std::shared_ptr<VisionDevice> HTTPVisionDeviceSource::addCamera(const HttpCamera
     // Told on the worker's thread; the device is told on ours.
     worker->availabilityCallback = [self, id](bool available) {
         QMetaObject::invokeMethod(
-                self.data(), [self, id, available] {
-                    if (self)
-                        self->setAvailable(id, available);
-                },
-                Qt::QueuedConnection);
+            self.data(),
+            [self, id, available] {
+                if (self) self->setAvailable(id, available);
+            },
+            Qt::QueuedConnection);
     };
     auto device = std::make_shared<VisionDevice>(worker, thread);
     device->id = camera.id;

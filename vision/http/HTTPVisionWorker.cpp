@@ -24,8 +24,12 @@ constexpr qint64 DefaultDownloadLimit = 16 * 1024 * 1024;
 } // namespace
 
 HTTPVisionWorker::HTTPVisionWorker(const HttpCameraDef& def, QObject* parent)
-    : VisionWorker(parent), displayName(def.name), cameraId(def.id), camera(def),
-      pacingTimer(new QTimer(this)), offlineTimer(new QTimer(this))
+    : VisionWorker(parent)
+    , displayName(def.name)
+    , cameraId(def.id)
+    , camera(def)
+    , pacingTimer(new QTimer(this))
+    , offlineTimer(new QTimer(this))
 {
     maxFramesInFlight = 2;
     parser.downloadLimit = DefaultDownloadLimit;
@@ -67,8 +71,7 @@ void HTTPVisionWorker::start()
     }
     modes.publish();
     QString probe = camera.startUrl;
-    if (probe.isEmpty() && !camera.modes.isEmpty())
-        probe = camera.modes.first().url;
+    if (probe.isEmpty() && !camera.modes.isEmpty()) probe = camera.modes.first().url;
     startRequestFactory = [this, probe] {
         HttpCameraRequest r;
         r.delayMs = StartRetryMs;
@@ -89,8 +92,7 @@ void HTTPVisionWorker::start()
 
 void HTTPVisionWorker::cancelStart()
 {
-    if (!running || startReported)
-        return;
+    if (!running || startReported) return;
     stop();
 }
 
@@ -113,10 +115,8 @@ void HTTPVisionWorker::startMode(int mode)
         qDebug() << "VISION_HTTP: cannot start mode" << mode;
         return;
     }
-    if (activeMode == mode)
-        return;
-    if (activeMode != -1)
-        stopMode(activeMode);
+    if (activeMode == mode) return;
+    if (activeMode != -1) stopMode(activeMode);
     activeMode = mode;
     modeRequestFactories.insert(mode, [this, mode] { return modeRequest(mode); });
     queue.append(modeRequest(mode));
@@ -127,10 +127,8 @@ void HTTPVisionWorker::stopMode(int mode)
 {
     modeRequestFactories.remove(mode);
     dropQueued(mode);
-    if (reply && currentRequestMode == mode)
-        dropReply();
-    if (activeMode == mode)
-        activeMode = -1;
+    if (reply && currentRequestMode == mode) dropReply();
+    if (activeMode == mode) activeMode = -1;
     scheduleNext();
 }
 
@@ -141,8 +139,7 @@ HttpCameraRequest HTTPVisionWorker::modeRequest(int mode)
     r.delayMs = def.periodMs;
     r.url = def.url;
     r.onData = [this, size = def.frameSize](const QByteArray& data) {
-        if (!data.isEmpty())
-            frameChanged(data, size);
+        if (!data.isEmpty()) frameChanged(data, size);
     };
     r.mode = mode;
     return r;
@@ -169,8 +166,7 @@ void HTTPVisionWorker::setPollingInterval(int msecs)
 void HTTPVisionWorker::scheduleNext()
 {
     // One reply at a time: the next goes when this one has finished.
-    if (reply || queue.isEmpty())
-        return;
+    if (reply || queue.isEmpty()) return;
     const HttpCameraRequest& r = queue.first();
     const qint64 wait = pollingIntervalMs > 0 && r.mode != -1 ? pollingIntervalMs : r.delayMs;
     if (r.mode == -1) {
@@ -181,14 +177,12 @@ void HTTPVisionWorker::scheduleNext()
         return;
     }
     // A running pacing timer sends the request when it expires.
-    if (wait <= 0 || !pacingTimer->isActive())
-        takeFrontAndSend();
+    if (wait <= 0 || !pacingTimer->isActive()) takeFrontAndSend();
 }
 
 void HTTPVisionWorker::wait_timeout()
 {
-    if (reply || queue.isEmpty())
-        return;
+    if (reply || queue.isEmpty()) return;
     takeFrontAndSend();
 }
 
@@ -201,8 +195,7 @@ void HTTPVisionWorker::takeFrontAndSend()
 void HTTPVisionWorker::send(const HttpCameraRequest& r)
 {
     if (r.url.isEmpty()) {
-        if (r.onData)
-            r.onData(QByteArray());
+        if (r.onData) r.onData(QByteArray());
         scheduleNext();
         return;
     }
@@ -217,19 +210,16 @@ void HTTPVisionWorker::send(const HttpCameraRequest& r)
     if (url.host() == QLatin1String("0.0.0.0")) {
         // The machine selected in the application serves this camera.
         const UserDeviceDef* device = theApp.currentDevice;
-        if (device && !device->Info.isEmpty())
-            url.setHost(device->Info);
+        if (device && !device->Info.isEmpty()) url.setHost(device->Info);
     }
-    if (!network)
-        network = new QNetworkAccessManager(this);
+    if (!network) network = new QNetworkAccessManager(this);
     request.setUrl(url);
     reply = network->get(request);
     ++requestSerial;
 
     if (r.mode != -1) {
         const qint64 period = pollingIntervalMs > 0 ? pollingIntervalMs : r.delayMs;
-        if (period > 0)
-            pacingTimer->start(int(period));
+        if (period > 0) pacingTimer->start(int(period));
     }
     headersPending = true;
     multipart = false;
@@ -246,18 +236,15 @@ void HTTPVisionWorker::decideMultipart()
 {
     const QMap<QString, QString> type = parseContentType(QString::fromUtf8(reply->rawHeader("Content-Type")));
     multipart = type.value(QString()).toLower() == QLatin1String("multipart/x-mixed-replace");
-    if (!multipart)
-        return;
+    if (!multipart) return;
     QString boundary = type.value(QStringLiteral("boundary"));
-    if (!boundary.startsWith(QLatin1String("--")))
-        boundary.prepend(QLatin1String("--"));
+    if (!boundary.startsWith(QLatin1String("--"))) boundary.prepend(QLatin1String("--"));
     parser.reset(boundary.toUtf8());
 }
 
 void HTTPVisionWorker::requestReadyRead()
 {
-    if (!reply)
-        return;
+    if (!reply) return;
     if (headersPending) {
         headersPending = false;
         decideMultipart();
@@ -277,17 +264,14 @@ void HTTPVisionWorker::requestReadyRead()
         abortReply(true);
         return;
     }
-    if (multipart)
-        runParser();
+    if (multipart) runParser();
 }
 
 void HTTPVisionWorker::abortReply(bool countAsFailure)
 {
     buffer.clear();
-    if (countAsFailure)
-        aborted = true;
-    if (reply)
-        reply->abort();
+    if (countAsFailure) aborted = true;
+    if (reply) reply->abort();
 }
 
 void HTTPVisionWorker::runParser()
@@ -310,8 +294,7 @@ void HTTPVisionWorker::runParser()
         case MjpegPartParser::Outcome::Part:
             partFinished(r.part);
             // The part may have ended this reply, and a new one may run.
-            if (!reply || serial != requestSerial || aborted)
-                return;
+            if (!reply || serial != requestSerial || aborted) return;
             break;
         }
     }
@@ -320,8 +303,7 @@ void HTTPVisionWorker::runParser()
 void HTTPVisionWorker::partFinished(QByteArray part)
 {
     ++partsReceived;
-    if (currentOnData)
-        currentOnData(part);
+    if (currentOnData) currentOnData(part);
     if (!aborted) {
         failures = 0;
         cameraAnswered();
@@ -334,37 +316,35 @@ void HTTPVisionWorker::partFinished(QByteArray part)
 
 void HTTPVisionWorker::requestError(QNetworkReply::NetworkError)
 {
-    if (reply)
-        qDebug().noquote() << "VISION_HTTP: network error: " + reply->errorString();
+    if (reply) qDebug().noquote() << "VISION_HTTP: network error: " + reply->errorString();
 }
 
 void HTTPVisionWorker::requestFinished()
 {
-    if (!reply)
-        return;
+    if (!reply) return;
     QNetworkReply* finishedReply = reply;
     const QNetworkReply::NetworkError error = finishedReply->error();
     if (headersPending) {
         headersPending = false;
         decideMultipart();
     }
-    if (error == QNetworkReply::NoError && !multipart && currentOnData)
-        currentOnData(buffer);
-    const bool failed = aborted || (error != QNetworkReply::NoError && error != QNetworkReply::OperationCanceledError)
-            || (multipart && error == QNetworkReply::NoError && partsReceived == 0);
+    if (error == QNetworkReply::NoError && !multipart && currentOnData) currentOnData(buffer);
+    const bool failed = aborted
+        || (error != QNetworkReply::NoError && error != QNetworkReply::OperationCanceledError)
+        || (multipart && error == QNetworkReply::NoError && partsReceived == 0);
     reply = nullptr;
     finishedReply->disconnect(this);
     finishedReply->deleteLater();
     buffer.clear();
     if (failed) {
         if (failures++ == 2) {
-            qDebug().noquote() << "VISION_HTTP: camera" << cameraId << "offline after failed requests, available again in"
+            qDebug().noquote() << "VISION_HTTP: camera" << cameraId
+                               << "offline after failed requests, available again in"
                                << offlinePeriodMs / 1000 << "s";
             offline = true;
             available = false;
             offlineTimer->start(offlinePeriodMs);
-            if (availabilityCallback)
-                availabilityCallback(false);
+            if (availabilityCallback) availabilityCallback(false);
         }
     } else if (error == QNetworkReply::NoError) {
         failures = 0;
@@ -386,11 +366,11 @@ void HTTPVisionWorker::offlineEnded()
 {
     // A camera that comes back is used again.
     failures = 0;
-    if (!running)
-        return;
+    if (!running) return;
     if (!modeRequestFactories.isEmpty()) {
         for (auto it = modeRequestFactories.cbegin(); it != modeRequestFactories.cend(); ++it) {
-            if (std::none_of(queue.cbegin(), queue.cend(), [&](const HttpCameraRequest& r) { return r.mode == it.key(); }))
+            if (std::none_of(queue.cbegin(), queue.cend(),
+                    [&](const HttpCameraRequest& r) { return r.mode == it.key(); }))
                 queue.append(it.value()());
         }
     } else if (startRequestFactory) {
@@ -403,26 +383,22 @@ void HTTPVisionWorker::offlineEnded()
 
 void HTTPVisionWorker::cameraAnswered()
 {
-    if (!offline)
-        return;
+    if (!offline) return;
     offline = false;
     available = true;
-    if (availabilityCallback)
-        availabilityCallback(true);
+    if (availabilityCallback) availabilityCallback(true);
 }
 
 void HTTPVisionWorker::reportStarted()
 {
-    if (startReported)
-        return;
+    if (startReported) return;
     startReported = true;
     emit started(&modes);
 }
 
 void HTTPVisionWorker::dropReply()
 {
-    if (!reply)
-        return;
+    if (!reply) return;
     QNetworkReply* dropped = reply;
     reply = nullptr;
     dropped->disconnect(this);

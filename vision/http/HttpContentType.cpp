@@ -17,8 +17,7 @@ QMap<QString, QString> parseContentType(const QString& value)
     QMap<QString, QString> result;
     const qsizetype firstSemicolon = value.indexOf(QLatin1Char(';'));
     result.insert(QString(), value.left(firstSemicolon < 0 ? value.size() : firstSemicolon).trimmed());
-    if (firstSemicolon < 0)
-        return result;
+    if (firstSemicolon < 0) return result;
     qsizetype i = firstSemicolon + 1;
     const qsizetype n = value.size();
     while (i < n) {
@@ -26,8 +25,7 @@ QMap<QString, QString> parseContentType(const QString& value)
         const qsizetype semicolon = value.indexOf(QLatin1Char(';'), i);
         if (equals < 0 || (semicolon >= 0 && semicolon < equals)) {
             // An empty parameter, or one without a value.
-            if (semicolon < 0)
-                break;
+            if (semicolon < 0) break;
             i = semicolon + 1;
             continue;
         }
@@ -69,11 +67,9 @@ QMap<QString, QString> parseContentType(const QString& value)
                 ++i;
             }
             parsed = parsed.trimmed();
-            if (i < n)
-                ++i;
+            if (i < n) ++i;
         }
-        if (!name.isEmpty())
-            result.insert(name, parsed);
+        if (!name.isEmpty()) result.insert(name, parsed);
     }
     return result;
 }

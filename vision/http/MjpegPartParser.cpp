@@ -28,8 +28,7 @@ qint64 MjpegPartParser::backedOff(const QByteArray& buffer) const
 
 MjpegPartParser::Result MjpegPartParser::next(QByteArray& buffer)
 {
-    if (boundary.isEmpty())
-        return {};
+    if (boundary.isEmpty()) return {};
     for (;;) {
         const qint64 size = buffer.size();
         switch (parseState) {
@@ -46,8 +45,7 @@ MjpegPartParser::Result MjpegPartParser::next(QByteArray& buffer)
             break;
         }
         case EndOfLine: {
-            if (pos + 1 >= size)
-                return {};
+            if (pos + 1 >= size) return {};
             const char a = buffer.at(pos);
             const char b = buffer.at(pos + 1);
             if ((a == CR && b == LF) || (a == LF && b == CR))
@@ -56,8 +54,7 @@ MjpegPartParser::Result MjpegPartParser::next(QByteArray& buffer)
                 pos += 1;
             lineStart = pos;
             parseState = nextState;
-            if (pos >= size)
-                return {};
+            if (pos >= size) return {};
             break;
         }
         case HeaderLine: {
@@ -65,13 +62,13 @@ MjpegPartParser::Result MjpegPartParser::next(QByteArray& buffer)
             const char* data = buffer.constData();
             while (end < size && data[end] != CR && data[end] != LF)
                 ++end;
-            if (end >= size)
-                return {};
+            if (end >= size) return {};
             if (end > pos) {
                 const QString line = QString::fromUtf8(data + pos, end - pos);
                 const qsizetype colon = line.indexOf(QLatin1Char(':'));
                 if (colon >= 0)
-                    partHeaders.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed().toLower());
+                    partHeaders.insert(
+                        line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed().toLower());
                 pos = end;
                 nextState = HeaderLine;
                 parseState = EndOfLine;
@@ -88,8 +85,7 @@ MjpegPartParser::Result MjpegPartParser::next(QByteArray& buffer)
             const qint64 length = text.toLongLong(&ok, 10);
             if (!ok || length < 0 || text.startsWith(QLatin1Char('+')))
                 return { Outcome::BadLength, {}, text, 0 };
-            if (length >= downloadLimit)
-                return { Outcome::OverLimit, {}, text, length };
+            if (length >= downloadLimit) return { Outcome::OverLimit, {}, text, length };
             partLength = length;
             nextState = CountedPart;
             parseState = EndOfLine;
@@ -101,8 +97,7 @@ MjpegPartParser::Result MjpegPartParser::next(QByteArray& buffer)
             parseState = CountedData;
             break;
         case CountedData: {
-            if (size < partEnd)
-                return {};
+            if (size < partEnd) return {};
             Result result { Outcome::Part, buffer.mid(partStart, partLength), {}, 0 };
             buffer.remove(0, partEnd);
             pos = 0;

@@ -13,11 +13,12 @@
 class MjpegPartParser
 {
 public:
-    enum class Outcome {
-        NeedMore,   // wait for more bytes
-        Part,       // part holds one complete part
-        BadLength,  // "content-length" is not a non-negative integer (text)
-        OverLimit,  // the announced length reaches the download limit (length)
+    enum class Outcome
+    {
+        NeedMore, // wait for more bytes
+        Part, // part holds one complete part
+        BadLength, // "content-length" is not a non-negative integer (text)
+        OverLimit, // the announced length reaches the download limit (length)
     };
     struct Result
     {
@@ -27,7 +28,8 @@ public:
         qint64 length = 0;
     };
 
-    enum State {
+    enum State
+    {
         SeekBoundary = 0,
         EndOfLine = 1,
         HeaderLine = 2,

@@ -1,6 +1,7 @@
 #include "vision/qt6/Qt6MediaCameraList.h"
 
-Qt6MediaCameraList::Qt6MediaCameraList(QObject* parent) : Qt6CameraList(parent)
+Qt6MediaCameraList::Qt6MediaCameraList(QObject* parent)
+    : Qt6CameraList(parent)
 {
     connect(&devices, &QMediaDevices::videoInputsChanged, this, &Qt6CameraList::videoInputsChanged);
 }

@@ -11,9 +11,14 @@
 
 #include <algorithm>
 
-Qt6VisionDeviceSource::Qt6VisionDeviceSource() : Qt6VisionDeviceSource(new Qt6MediaCameraList) { }
+Qt6VisionDeviceSource::Qt6VisionDeviceSource()
+    : Qt6VisionDeviceSource(new Qt6MediaCameraList)
+{
+}
 
-Qt6VisionDeviceSource::Qt6VisionDeviceSource(Qt6CameraList* list) : cameras(list), thread(new QThread)
+Qt6VisionDeviceSource::Qt6VisionDeviceSource(Qt6CameraList* list)
+    : cameras(list)
+    , thread(new QThread)
 {
     cameras->setParent(this);
     thread->setObjectName(QStringLiteral("Qt cameras"));
@@ -48,8 +53,7 @@ void Qt6VisionDeviceSource::inputsChanged()
 VisionDevice* Qt6VisionDeviceSource::deviceOf(const QString& id) const
 {
     for (const std::shared_ptr<VisionDevice>& device : devices) {
-        if (device->id == id)
-            return device.get();
+        if (device->id == id) return device.get();
     }
     return nullptr;
 }
@@ -71,8 +75,7 @@ void Qt6VisionDeviceSource::updateDevices(bool notifyOnChange, bool force)
         } else if (!worker->available) {
             worker->available = true;
             changed = true;
-            if (VisionDevice* device = deviceOf(camera.id))
-                emit device->availableChanged(true);
+            if (VisionDevice* device = deviceOf(camera.id)) emit device->availableChanged(true);
         }
         unseen.remove(camera.id);
     }
@@ -83,16 +86,14 @@ void Qt6VisionDeviceSource::updateDevices(bool notifyOnChange, bool force)
         if (worker && worker->available) {
             worker->available = false;
             changed = true;
-            if (VisionDevice* device = deviceOf(id))
-                emit device->availableChanged(false);
+            if (VisionDevice* device = deviceOf(id)) emit device->availableChanged(false);
         }
     }
     if ((changed && notifyOnChange) || force) {
         QStringList list;
         for (const std::shared_ptr<VisionDevice>& device : devices) {
             auto* worker = qobject_cast<Qt6VisionWorker*>(device->worker);
-            if (worker && worker->available)
-                list << device->name;
+            if (worker && worker->available) list << device->name;
         }
         publish(list);
     }

@@ -10,7 +10,8 @@
 #include <QVideoSink>
 
 Qt6VisionWorker::Qt6VisionWorker(const Qt6CameraEntry& entry, QObject* parent)
-    : VisionWorker(parent), cameraDevice(entry.device)
+    : VisionWorker(parent)
+    , cameraDevice(entry.device)
 {
     maxFramesInFlight = 2;
 }
@@ -25,14 +26,14 @@ Qt6VisionWorker::~Qt6VisionWorker()
 void Qt6VisionWorker::start()
 {
     qDebug() << "starting camera device";
-    if (!camera)
-        camera = new QCamera(cameraDevice);
+    if (!camera) camera = new QCamera(cameraDevice);
     const QList<QCameraFormat> formats = cameraDevice.videoFormats();
     const QCameraFormat current = camera->cameraFormat();
     modes.clear();
     for (int i = 0; i < formats.size(); ++i) {
         const QCameraFormat& f = formats.at(i);
-        modes.addMode(i, f.resolution(), pixelFormatName(int(f.pixelFormat())), f.maxFrameRate(), f == current);
+        modes.addMode(
+            i, f.resolution(), pixelFormatName(int(f.pixelFormat())), f.maxFrameRate(), f == current);
     }
     modes.publish();
     emit started(&modes);
@@ -40,18 +41,19 @@ void Qt6VisionWorker::start()
 
 void Qt6VisionWorker::startMode(int index)
 {
-    if (activeIndex != -1)
-        return;
+    if (activeIndex != -1) return;
     const QList<QCameraFormat> formats = cameraDevice.videoFormats();
     // Before start there is no camera to stream; an index off the list
     // names no format.
     if (!camera || index < 0 || index >= formats.size()) {
-        qDebug() << "VISION Qt6: cannot start mode" << index << (camera ? "(no such format)" : "(not started)");
+        qDebug() << "VISION Qt6: cannot start mode" << index
+                 << (camera ? "(no such format)" : "(not started)");
         return;
     }
     const QCameraFormat format = formats.at(index);
     // QDebug writes a pixel format as its enumerator name.
-    qDebug() << "VISION Qt6: mode change" << format.resolution() << format.pixelFormat() << format.maxFrameRate();
+    qDebug() << "VISION Qt6: mode change" << format.resolution() << format.pixelFormat()
+             << format.maxFrameRate();
     camera->setCameraFormat(format);
     if (!session) {
         session = new QMediaCaptureSession;
@@ -68,10 +70,8 @@ void Qt6VisionWorker::startMode(int index)
 
 void Qt6VisionWorker::stopMode(int index)
 {
-    if (activeIndex == -1 || activeIndex != index)
-        return;
-    if (camera)
-        camera->setActive(false);
+    if (activeIndex == -1 || activeIndex != index) return;
+    if (camera) camera->setActive(false);
     activeIndex = -1;
 }
 
@@ -104,14 +104,12 @@ void Qt6VisionWorker::frameChanged(const QVideoFrame& qframe)
 
 void Qt6VisionWorker::requestSettings()
 {
-    if (!camera)
-        return;
+    if (!camera) return;
     emit cameraSettings(readQt6CameraControls(*camera));
 }
 
 void Qt6VisionWorker::updateSettings(VisionCameraSettings settings)
 {
-    if (!camera)
-        return;
+    if (!camera) return;
     applyQt6CameraControls(*camera, settings);
 }

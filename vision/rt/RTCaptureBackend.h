@@ -18,7 +18,8 @@ public:
     virtual QList<RTSourceGroup> findAllSourceGroups() = 0;
     // Opens the group's device for the given source, shared for reading
     // only or for exclusive control. Throws RTError when it cannot.
-    virtual std::unique_ptr<RTCaptureSession> open(const RTSourceGroup& group, const RTSourceInfo& source,
-                                                   bool exclusive) = 0;
+    virtual std::unique_ptr<RTCaptureSession> open(
+        const RTSourceGroup& group, const RTSourceInfo& source, bool exclusive)
+        = 0;
     virtual std::unique_ptr<RTDeviceWatcher> createWatcher() = 0;
 };

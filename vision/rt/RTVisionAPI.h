@@ -37,8 +37,8 @@ void RT_enumerateDevices(std::function<void(DeviceList)> done);
 // The rest run, and call back, on the calling thread before returning.
 void RT_enumerateModes(const QString& id, std::function<void(ModeRecords)> done);
 void RT_getStreamSettings(const QString& id, int mode, std::function<void(VisionCameraSettings)> done);
-void RT_setStreamSettings(const QString& id, int mode, const VisionCameraSettings& settings,
-                          std::function<void()> done);
+void RT_setStreamSettings(
+    const QString& id, int mode, const VisionCameraSettings& settings, std::function<void()> done);
 // onFrame runs on the reader's thread and owns each frame reference it gets.
 void RT_startCapture(const QString& id, int mode, FrameCallback onFrame, std::function<void()> done);
 void RT_stopCapture(const QString& id, int mode, std::function<void()> done);

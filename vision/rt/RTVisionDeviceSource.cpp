@@ -12,7 +12,9 @@
 
 using namespace RTVisionAPI;
 
-RTVisionDeviceSource::RTVisionDeviceSource(QObject* parent) : VisionDeviceSource(parent), thread(new QThread)
+RTVisionDeviceSource::RTVisionDeviceSource(QObject* parent)
+    : VisionDeviceSource(parent)
+    , thread(new QThread)
 {
     thread->setObjectName(QStringLiteral("Cameras"));
     thread->start(QThread::InheritPriority);
@@ -20,11 +22,11 @@ RTVisionDeviceSource::RTVisionDeviceSource(QObject* parent) : VisionDeviceSource
     // The watcher calls back on its own thread.
     RT_startDeviceObservers([self](const QString& id, bool present) {
         QMetaObject::invokeMethod(
-                self.data(), [self, id, present] {
-                    if (self)
-                        self->groupChanged(id, present);
-                },
-                Qt::QueuedConnection);
+            self.data(),
+            [self, id, present] {
+                if (self) self->groupChanged(id, present);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -57,21 +59,20 @@ void RTVisionDeviceSource::new_devices(bool notifyIfChanged, bool notifyAlways)
 {
     const QPointer<RTVisionDeviceSource> self(this);
     RT_enumerateDevices([self, notifyIfChanged, notifyAlways](const QList<QVariantMap>& records) {
-        if (self)
-            self->reconcile(records, notifyIfChanged, notifyAlways);
+        if (self) self->reconcile(records, notifyIfChanged, notifyAlways);
     });
 }
 
 VisionDevice* RTVisionDeviceSource::deviceOf(const QString& id) const
 {
     for (const std::shared_ptr<VisionDevice>& device : devices) {
-        if (device->id == id)
-            return device.get();
+        if (device->id == id) return device.get();
     }
     return nullptr;
 }
 
-void RTVisionDeviceSource::reconcile(const QList<QVariantMap>& records, bool notifyIfChanged, bool notifyAlways)
+void RTVisionDeviceSource::reconcile(
+    const QList<QVariantMap>& records, bool notifyIfChanged, bool notifyAlways)
 {
     QSet<QString> missing(workers.keyBegin(), workers.keyEnd());
     bool changed = false;
@@ -88,8 +89,7 @@ void RTVisionDeviceSource::reconcile(const QList<QVariantMap>& records, bool not
             changed = true;
         } else if (!worker->available) {
             worker->available = true;
-            if (VisionDevice* device = deviceOf(id))
-                emit device->availableChanged(true);
+            if (VisionDevice* device = deviceOf(id)) emit device->availableChanged(true);
             changed = true;
         }
         missing.remove(id);
@@ -98,13 +98,11 @@ void RTVisionDeviceSource::reconcile(const QList<QVariantMap>& records, bool not
         RTVisionWorker* worker = workers.value(id);
         if (worker && worker->available) {
             worker->available = false;
-            if (VisionDevice* device = deviceOf(id))
-                emit device->availableChanged(false);
+            if (VisionDevice* device = deviceOf(id)) emit device->availableChanged(false);
             changed = true;
         }
     }
-    if ((changed && notifyIfChanged) || notifyAlways)
-        publishAvailable();
+    if ((changed && notifyIfChanged) || notifyAlways) publishAvailable();
 }
 
 void RTVisionDeviceSource::publishAvailable()

@@ -31,21 +31,18 @@ QImage toPicture(quint32 code, const VisionPlaneList& planes, QSize size)
     case PixelFormatCode::Yuy2:
         return planes.size() == 1 ? converted(yuy2ToRgb32) : QImage();
     case PixelFormatCode::Bgra: {
-        if (planes.size() != 1)
-            return QImage();
+        if (planes.size() != 1) return QImage();
         const VisionPlane& p = planes.front();
         // Over the frame's memory: valid while the frame is held.
         return QImage(p.data, p.width, p.height, qsizetype(p.bytesPerLine), QImage::Format_ARGB32);
     }
     case PixelFormatCode::L8: {
-        if (planes.size() != 1)
-            return QImage();
+        if (planes.size() != 1) return QImage();
         const VisionPlane& p = planes.front();
         return QImage(p.data, p.width, p.height, qsizetype(p.bytesPerLine), QImage::Format_Grayscale8);
     }
     case PixelFormatCode::Jpeg: {
-        if (planes.size() != 1)
-            return QImage();
+        if (planes.size() != 1) return QImage();
         QImage picture;
         picture.loadFromData(planes.front().data, int(planes.front().size), "JPG");
         return picture;
@@ -61,19 +58,21 @@ QImage toPicture(quint32 code, const VisionPlaneList& planes, QSize size)
 
 cv::Mat toMatrix(quint32 code, const VisionPlaneList& planes, QSize size)
 {
-    if (code == PixelFormatCode::Uyvy && planes.size() == 1)
-        return uyvyToGray(size, planes);
-    if ((code == PixelFormatCode::Nv12 && planes.size() == 2) || (code == PixelFormatCode::L8 && planes.size() == 1))
+    if (code == PixelFormatCode::Uyvy && planes.size() == 1) return uyvyToGray(size, planes);
+    if ((code == PixelFormatCode::Nv12 && planes.size() == 2)
+        || (code == PixelFormatCode::L8 && planes.size() == 1))
         return planeToGray(size, planes);
-    if (code == PixelFormatCode::Yuy2 && planes.size() == 1)
-        return yuy2ToGray(size, planes);
+    if (code == PixelFormatCode::Yuy2 && planes.size() == 1) return yuy2ToGray(size, planes);
     return {};
 }
 
 // A frame reference on its way to the worker's thread.
 struct HeldFrameRef
 {
-    explicit HeldFrameRef(void* frameRef) : ref(frameRef) { }
+    explicit HeldFrameRef(void* frameRef)
+        : ref(frameRef)
+    {
+    }
     ~HeldFrameRef() { RT_releaseFrameRef(ref); }
     Q_DISABLE_COPY_MOVE(HeldFrameRef)
     void* ref = nullptr;
@@ -82,8 +81,10 @@ struct HeldFrameRef
 } // namespace
 
 RTVisionWorker::RTVisionWorker(const QVariantMap& record, QObject* parent)
-    : VisionWorker(parent), deviceId(record.value(QStringLiteral("id")).toString()),
-      deviceName(record.value(QStringLiteral("name")).toString()), deviceRecord(record)
+    : VisionWorker(parent)
+    , deviceId(record.value(QStringLiteral("id")).toString())
+    , deviceName(record.value(QStringLiteral("name")).toString())
+    , deviceRecord(record)
 {
     maxFramesInFlight = 2;
 }
@@ -91,8 +92,7 @@ RTVisionWorker::RTVisionWorker(const QVariantMap& record, QObject* parent)
 RTVisionWorker::~RTVisionWorker()
 {
     // The reader must not call back into a worker that is gone.
-    if (state == Starting || state == Streaming)
-        RT_stopCapture(deviceId, currentModeIndex, {});
+    if (state == Starting || state == Streaming) RT_stopCapture(deviceId, currentModeIndex, {});
 }
 
 VisionCameraSettings RTVisionWorker::modeSettings(int mode) const
@@ -113,9 +113,10 @@ void RTVisionWorker::emit_modes()
     RT_enumerateModes(deviceId, [this](const ModeRecords& records) {
         modes.clear();
         for (const QVariantMap& r : records) {
-            modes.addMode(r.value(QStringLiteral("index")).toInt(), r.value(QStringLiteral("frameSize")).toSize(),
-                          r.value(QStringLiteral("mediaType")).toString(), r.value(QStringLiteral("fps")).toFloat(),
-                          false);
+            modes.addMode(r.value(QStringLiteral("index")).toInt(),
+                r.value(QStringLiteral("frameSize")).toSize(),
+                r.value(QStringLiteral("mediaType")).toString(), r.value(QStringLiteral("fps")).toFloat(),
+                false);
         }
         modes.publish();
         emit started(&modes);
@@ -143,31 +144,34 @@ void RTVisionWorker::startMode(int device_mode)
         state = Starting;
         currentModeIndex = device_mode;
         RT_startCapture(
-                deviceId, device_mode,
-                [this, device_mode](unsigned int frameId, const QString& format, QSize size, VisionPlaneList planes,
-                                    void* ref) {
-                    // On the reader's thread: hand the frame over as it is. A
-                    // call dropped unrun (the worker went) still releases it.
-                    auto held = std::make_shared<HeldFrameRef>(ref);
-                    QMetaObject::invokeMethod(
-                            this,
-                            [this, device_mode, frameId, format, size, planes = std::move(planes), held] {
-                                frameChanged(device_mode, frameId, format, size, planes, std::exchange(held->ref, nullptr));
-                            },
-                            Qt::QueuedConnection);
-                },
-                [this, device_mode] {
-                    // Also after a failed start: the worker streams without
-                    // frames, and its stop finds no stream.
-                    state = Streaming;
-                    RT_getStreamSettings(deviceId, device_mode, [this, device_mode](const VisionCameraSettings& s) {
+            deviceId, device_mode,
+            [this, device_mode](
+                unsigned int frameId, const QString& format, QSize size, VisionPlaneList planes, void* ref) {
+                // On the reader's thread: hand the frame over as it is. A
+                // call dropped unrun (the worker went) still releases it.
+                auto held = std::make_shared<HeldFrameRef>(ref);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, device_mode, frameId, format, size, planes = std::move(planes), held] {
+                        frameChanged(
+                            device_mode, frameId, format, size, planes, std::exchange(held->ref, nullptr));
+                    },
+                    Qt::QueuedConnection);
+            },
+            [this, device_mode] {
+                // Also after a failed start: the worker streams without
+                // frames, and its stop finds no stream.
+                state = Streaming;
+                RT_getStreamSettings(
+                    deviceId, device_mode, [this, device_mode](const VisionCameraSettings& s) {
                         {
                             QMutexLocker lock(&mutex);
                             settingsCache.insert(device_mode, s);
                         }
-                        qDebug() << "VISION_WINRT: cached" << s.size() << "VDC properties for mode" << device_mode;
+                        qDebug() << "VISION_WINRT: cached" << s.size() << "VDC properties for mode"
+                                 << device_mode;
                     });
-                });
+            });
         break;
     }
     case Stopping:
@@ -187,12 +191,10 @@ void RTVisionWorker::stopStream(bool finish)
 {
     switch (state) {
     case Idle:
-        if (finish)
-            emit finished();
+        if (finish) emit finished();
         break;
     case Stopping:
-        if (finish)
-            state = Finishing;
+        if (finish) state = Finishing;
         break;
     case Starting:
     case Streaming: {
@@ -223,39 +225,37 @@ void RTVisionWorker::stopStream(bool finish)
 
 void RTVisionWorker::stopMode(int device_mode)
 {
-    if (device_mode == currentModeIndex)
-        stopStream(false);
+    if (device_mode == currentModeIndex) stopStream(false);
 }
 
 void RTVisionWorker::accepted(void* ref)
 {
-    if (framesInFlight > 0)
-        --framesInFlight;
+    if (framesInFlight > 0) --framesInFlight;
     RT_releaseFrameRef(ref);
 }
 
 void RTVisionWorker::requestSettings()
 {
-    if (currentModeIndex == -1)
-        return;
+    if (currentModeIndex == -1) return;
     RT_getStreamSettings(deviceId, currentModeIndex,
-                         [this](const VisionCameraSettings& settings) { emit cameraSettings(settings); });
+        [this](const VisionCameraSettings& settings) { emit cameraSettings(settings); });
 }
 
 void RTVisionWorker::updateSettings(VisionCameraSettings settings)
 {
-    if (currentModeIndex == -1)
-        return;
+    if (currentModeIndex == -1) return;
     RT_setStreamSettings(deviceId, currentModeIndex, settings, {});
     for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
         if (it->contains(QStringLiteral("value")))
-            pendingWrites.insert(it.key(), { it->value(QStringLiteral("value")).toDouble(), ReadBackFrames, false });
+            pendingWrites.insert(
+                it.key(), { it->value(QStringLiteral("value")).toDouble(), ReadBackFrames, false });
     }
 }
 
 void RTVisionWorker::setPollingInterval(int) { }
 
-void RTVisionWorker::frameChanged(int mode, uint, QString format, QSize size, VisionPlaneList planes, void* ref)
+void RTVisionWorker::frameChanged(
+    int mode, uint, QString format, QSize size, VisionPlaneList planes, void* ref)
 {
     if (state != Starting && state != Streaming) {
         RT_releaseFrameRef(ref);
@@ -277,15 +277,12 @@ void RTVisionWorker::frameChanged(int mode, uint, QString format, QSize size, Vi
 
 void RTVisionWorker::verifyPendingWrites()
 {
-    if (pendingWrites.isEmpty() || currentModeIndex == -1)
-        return;
+    if (pendingWrites.isEmpty() || currentModeIndex == -1) return;
     bool due = false;
     for (PendingWrite& w : pendingWrites) {
-        if (--w.countdown <= 0)
-            due = true;
+        if (--w.countdown <= 0) due = true;
     }
-    if (!due)
-        return;
+    if (!due) return;
     RT_getStreamSettings(deviceId, currentModeIndex, [this](const VisionCameraSettings& reported) {
         VisionCameraSettings rewrite;
         for (auto it = pendingWrites.begin(); it != pendingWrites.end();) {
@@ -298,18 +295,18 @@ void RTVisionWorker::verifyPendingWrites()
             if (qAbs(x - w.wanted) < WriteTolerance) {
                 it = pendingWrites.erase(it);
             } else if (!w.rewritten) {
-                qDebug().noquote() << "VISION_WINRT:" << it.key() << "wanted" << w.wanted << "camera reports" << x
-                                   << "- rewriting";
+                qDebug().noquote() << "VISION_WINRT:" << it.key() << "wanted" << w.wanted << "camera reports"
+                                   << x << "- rewriting";
                 rewrite[it.key()][QStringLiteral("value")] = w.wanted;
                 w.countdown = ReadBackFrames;
                 w.rewritten = true;
                 ++it;
             } else {
-                qDebug().noquote() << "VISION_WINRT:" << it.key() << "still" << x << "after rewrite, wanted" << w.wanted;
+                qDebug().noquote() << "VISION_WINRT:" << it.key() << "still" << x << "after rewrite, wanted"
+                                   << w.wanted;
                 it = pendingWrites.erase(it);
             }
         }
-        if (!rewrite.isEmpty())
-            RT_setStreamSettings(deviceId, currentModeIndex, rewrite, {});
+        if (!rewrite.isEmpty()) RT_setStreamSettings(deviceId, currentModeIndex, rewrite, {});
     });
 }

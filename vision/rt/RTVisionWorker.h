@@ -17,7 +17,14 @@ class RTVisionWorker : public VisionWorker
 {
     Q_OBJECT
 public:
-    enum State { Idle = 0, Stopping = 1, Starting = 2, Streaming = 3, Finishing = 4 };
+    enum State
+    {
+        Idle = 0,
+        Stopping = 1,
+        Starting = 2,
+        Streaming = 3,
+        Finishing = 4
+    };
 
     struct PendingWrite
     {

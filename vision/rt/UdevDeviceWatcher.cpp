@@ -19,8 +19,8 @@ QString idOf(udev_device* device)
     const char* node = udev_device_get_devnode(device);
     QStringList links;
     udev_list_entry* entry = nullptr;
-    udev_list_entry_foreach(entry, udev_device_get_devlinks_list_entry(device))
-        links << QString::fromLocal8Bit(udev_list_entry_get_name(entry));
+    udev_list_entry_foreach(entry, udev_device_get_devlinks_list_entry(device)) links
+        << QString::fromLocal8Bit(udev_list_entry_get_name(entry));
     return V4l2Formats::stableId(QString::fromLocal8Bit(node ? node : ""), links);
 }
 
@@ -35,8 +35,7 @@ UdevDeviceWatcher::~UdevDeviceWatcher()
 
 void UdevDeviceWatcher::start()
 {
-    if (context)
-        return;
+    if (context) return;
     context = udev_new();
     if (context) {
         monitor = udev_monitor_new_from_netlink(context, "udev");
@@ -45,8 +44,7 @@ void UdevDeviceWatcher::start()
             udev_monitor_enable_receiving(monitor);
         }
     }
-    if (!monitor)
-        qWarning() << "VISION_WINRT: cameras that come and go are not seen (no udev monitor)";
+    if (!monitor) qWarning() << "VISION_WINRT: cameras that come and go are not seen (no udev monitor)";
 
     // The cameras present now make the first enumeration.
     if (context) {
@@ -56,20 +54,18 @@ void UdevDeviceWatcher::start()
             udev_list_entry* entry = nullptr;
             udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate))
             {
-                if (udev_device* device = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry))) {
-                    if (added)
-                        added(idOf(device));
+                if (udev_device* device
+                    = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry))) {
+                    if (added) added(idOf(device));
                     udev_device_unref(device);
                 }
             }
             udev_enumerate_unref(enumerate);
         }
     }
-    if (enumerationCompleted)
-        enumerationCompleted();
+    if (enumerationCompleted) enumerationCompleted();
 
-    if (!monitor)
-        return;
+    if (!monitor) return;
     wakeFd = ::eventfd(0, EFD_CLOEXEC);
     stopping = false;
     thread = std::thread([this] { watch(); });
@@ -102,17 +98,13 @@ void UdevDeviceWatcher::watch()
     pollfd fds[2] = { { udev_monitor_get_fd(monitor), POLLIN, 0 }, { wakeFd, POLLIN, 0 } };
     while (!stopping) {
         if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             break;
         }
-        if (fds[1].revents & POLLIN)
-            break;
-        if (!(fds[0].revents & POLLIN))
-            continue;
+        if (fds[1].revents & POLLIN) break;
+        if (!(fds[0].revents & POLLIN)) continue;
         udev_device* device = udev_monitor_receive_device(monitor);
-        if (!device)
-            continue;
+        if (!device) continue;
         const char* action = udev_device_get_action(device);
         const QString id = idOf(device);
         if (action && std::strcmp(action, "add") == 0 && added)

@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <cmath>
-#include <span>
 #include <linux/videodev2.h>
+#include <span>
 
 namespace {
 
@@ -25,7 +25,8 @@ const QHash<QString, Ids>& table()
         { QStringLiteral("contrast"), { V4L2_CID_CONTRAST, 0 } },
         { QStringLiteral("brightness"), { V4L2_CID_BRIGHTNESS, V4L2_CID_AUTOBRIGHTNESS } },
         { QStringLiteral("exposure"), { V4L2_CID_EXPOSURE_ABSOLUTE, V4L2_CID_EXPOSURE_AUTO } },
-        { QStringLiteral("whitebalance"), { V4L2_CID_WHITE_BALANCE_TEMPERATURE, V4L2_CID_AUTO_WHITE_BALANCE } },
+        { QStringLiteral("whitebalance"),
+            { V4L2_CID_WHITE_BALANCE_TEMPERATURE, V4L2_CID_AUTO_WHITE_BALANCE } },
         { QStringLiteral("focus"), { V4L2_CID_FOCUS_ABSOLUTE, V4L2_CID_FOCUS_AUTO } },
         { QStringLiteral("pan"), { V4L2_CID_PAN_ABSOLUTE, 0 } },
         { QStringLiteral("tilt"), { V4L2_CID_TILT_ABSOLUTE, 0 } },
@@ -49,21 +50,23 @@ quint32 V4l2CameraControl::autoIdOf(const QString& key)
     return table().value(key).autoId;
 }
 
-V4l2CameraControl::V4l2CameraControl(std::shared_ptr<V4l2Device> node, quint32 controlId, quint32 autoControlId)
-    : device(std::move(node)), id(controlId), autoId(autoControlId)
+V4l2CameraControl::V4l2CameraControl(
+    std::shared_ptr<V4l2Device> node, quint32 controlId, quint32 autoControlId)
+    : device(std::move(node))
+    , id(controlId)
+    , autoId(autoControlId)
 {
 }
 
-bool V4l2CameraControl::exists(quint32 controlId, double* min, double* max, double* step, double* defaultValue)
+bool V4l2CameraControl::exists(
+    quint32 controlId, double* min, double* max, double* step, double* defaultValue)
 {
-    if (controlId == 0)
-        return false;
+    if (controlId == 0) return false;
     v4l2_queryctrl query {};
     query.id = controlId;
     if (device->control(VIDIOC_QUERYCTRL, &query) < 0) {
         // A control the node lacks is no error: it is unsupported.
-        if (errno == EINVAL)
-            return false;
+        if (errno == EINVAL) return false;
         throw RTError::fromErrno(QStringLiteral("VIDIOC_QUERYCTRL"));
     }
     if (min) {
@@ -86,8 +89,7 @@ RTControlCapabilities V4l2CameraControl::capabilities()
 bool V4l2CameraControl::tryGetValue(double& value)
 {
     v4l2_control c { id, 0 };
-    if (device->control(VIDIOC_G_CTRL, &c) < 0)
-        return false;
+    if (device->control(VIDIOC_G_CTRL, &c) < 0) return false;
     value = c.value;
     return true;
 }
@@ -100,19 +102,16 @@ bool V4l2CameraControl::trySetValue(double value)
 
 bool V4l2CameraControl::tryGetAuto(bool& on)
 {
-    if (autoId == 0)
-        return false;
+    if (autoId == 0) return false;
     v4l2_control c { autoId, 0 };
-    if (device->control(VIDIOC_G_CTRL, &c) < 0)
-        return false;
+    if (device->control(VIDIOC_G_CTRL, &c) < 0) return false;
     on = autoId == V4L2_CID_EXPOSURE_AUTO ? c.value != V4L2_EXPOSURE_MANUAL : c.value != 0;
     return true;
 }
 
 bool V4l2CameraControl::trySetAuto(bool on)
 {
-    if (autoId == 0)
-        return false;
+    if (autoId == 0) return false;
     if (autoId != V4L2_CID_EXPOSURE_AUTO) {
         v4l2_control c { autoId, on ? 1 : 0 };
         return device->control(VIDIOC_S_CTRL, &c) == 0;
@@ -122,8 +121,7 @@ bool V4l2CameraControl::trySetAuto(bool on)
     static constexpr qint32 manual[] = { V4L2_EXPOSURE_MANUAL };
     for (const qint32 mode : on ? std::span<const qint32>(automatic) : std::span<const qint32>(manual)) {
         v4l2_control c { autoId, mode };
-        if (device->control(VIDIOC_S_CTRL, &c) == 0)
-            return true;
+        if (device->control(VIDIOC_S_CTRL, &c) == 0) return true;
     }
     return false;
 }

@@ -22,8 +22,7 @@ QHash<QString, QStringList> stableLinks()
     for (const char* folder : { "/dev/v4l/by-id", "/dev/v4l/by-path" }) {
         const QDir dir(QString::fromLatin1(folder));
         for (const QFileInfo& link : dir.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-            if (link.isSymLink())
-                links[link.canonicalFilePath()] << link.absoluteFilePath();
+            if (link.isSymLink()) links[link.canonicalFilePath()] << link.absoluteFilePath();
         }
     }
     return links;
@@ -35,9 +34,8 @@ QStringList V4l2CaptureBackend::videoNodes()
 {
     const QDir dev(QStringLiteral("/dev"));
     QStringList nodes = dev.entryList({ QStringLiteral("video*") }, QDir::System | QDir::NoDotAndDotDot);
-    std::sort(nodes.begin(), nodes.end(), [](const QString& a, const QString& b) {
-        return a.mid(5).toInt() < b.mid(5).toInt();
-    });
+    std::sort(nodes.begin(), nodes.end(),
+        [](const QString& a, const QString& b) { return a.mid(5).toInt() < b.mid(5).toInt(); });
     for (QString& node : nodes)
         node.prepend(QStringLiteral("/dev/"));
     return nodes;
@@ -51,13 +49,11 @@ QList<RTSourceGroup> V4l2CaptureBackend::findAllSourceGroups()
         try {
             V4l2Device device(node);
             v4l2_capability capability {};
-            if (device.control(VIDIOC_QUERYCAP, &capability) < 0)
-                continue;
-            const quint32 caps =
-                    (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps : capability.capabilities;
+            if (device.control(VIDIOC_QUERYCAP, &capability) < 0) continue;
+            const quint32 caps = (capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? capability.device_caps
+                                                                                  : capability.capabilities;
             // Metadata and output nodes of a camera are no frame sources.
-            if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING))
-                continue;
+            if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING)) continue;
             const QString id = V4l2Formats::stableId(node, links.value(node));
             const QString name = QString::fromUtf8(reinterpret_cast<const char*>(capability.card)).trimmed();
             groups << RTSourceGroup { RTSourceInfo { id, id, name } };
@@ -68,8 +64,8 @@ QList<RTSourceGroup> V4l2CaptureBackend::findAllSourceGroups()
     return groups;
 }
 
-std::unique_ptr<RTCaptureSession> V4l2CaptureBackend::open(const RTSourceGroup&, const RTSourceInfo& source,
-                                                           bool exclusive)
+std::unique_ptr<RTCaptureSession> V4l2CaptureBackend::open(
+    const RTSourceGroup&, const RTSourceInfo& source, bool exclusive)
 {
     return std::make_unique<V4l2CaptureSession>(source, exclusive);
 }

@@ -8,8 +8,8 @@ class V4l2CaptureBackend : public RTCaptureBackend
 {
 public:
     QList<RTSourceGroup> findAllSourceGroups() override;
-    std::unique_ptr<RTCaptureSession> open(const RTSourceGroup& group, const RTSourceInfo& source,
-                                           bool exclusive) override;
+    std::unique_ptr<RTCaptureSession> open(
+        const RTSourceGroup& group, const RTSourceInfo& source, bool exclusive) override;
     std::unique_ptr<RTDeviceWatcher> createWatcher() override;
 
     // The video nodes of /dev in their number order.

@@ -13,7 +13,8 @@ namespace V4l2Formats {
 // 32-bit BGRA layouts ("BGRA").
 QString subtypeOf(quint32 fourcc);
 // The frame rate of a frame interval (seconds per frame) as a fraction.
-void frameRateOf(quint32 intervalNumerator, quint32 intervalDenominator, quint32& numerator, quint32& denominator);
+void frameRateOf(
+    quint32 intervalNumerator, quint32 intervalDenominator, quint32& numerator, quint32& denominator);
 // The planes of a frame in one V4L2 buffer: NV12 holds its chroma rows after
 // the luma rows; every other format is one plane.
 QList<RTPlaneDescription> planesOf(const QString& subtype, int width, int height, int bytesPerLine);

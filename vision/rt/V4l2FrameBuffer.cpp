@@ -3,7 +3,9 @@
 #include "vision/rt/V4l2Device.h"
 
 V4l2FrameBuffer::V4l2FrameBuffer(std::shared_ptr<V4l2Device> node, int bufferIndex, quint32 bytesUsed)
-    : device(std::move(node)), index(bufferIndex), used(bytesUsed)
+    : device(std::move(node))
+    , index(bufferIndex)
+    , used(bytesUsed)
 {
 }
 
@@ -19,6 +21,5 @@ uchar* V4l2FrameBuffer::data()
 
 void V4l2FrameBuffer::close()
 {
-    if (!closed.exchange(true))
-        device->requeue(index);
+    if (!closed.exchange(true)) device->requeue(index);
 }

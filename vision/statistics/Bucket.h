@@ -24,8 +24,8 @@ struct Bucket
     double aggregateSum = 0.0;
     qint64 aggregateCount = 0;
     qint64 start = 0; // milliseconds since the epoch, inclusive
-    qint64 end = 0;   // inclusive
-    int level = -1;   // -1 for the root
+    qint64 end = 0; // inclusive
+    int level = -1; // -1 for the root
     Bucket* parent = nullptr;
     int key = -1; // in the parent's children
     std::map<int, std::unique_ptr<Bucket>> children;

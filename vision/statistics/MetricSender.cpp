@@ -2,7 +2,10 @@
 
 namespace statistics {
 
-MetricSender::MetricSender(QObject* parent) : QObject(parent) { }
+MetricSender::MetricSender(QObject* parent)
+    : QObject(parent)
+{
+}
 
 MetricSender::~MetricSender() = default;
 

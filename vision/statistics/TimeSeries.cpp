@@ -22,7 +22,7 @@ std::array<int, TimeSeries::Levels> keysOf(qint64 t)
     const qint64 msOfDay = t - days * 86400000;
     constexpr qint64 UnixEpochJulianDay = 2440588;
     return { int(msOfDay % 1000), int(msOfDay / 1000 % 60), int(msOfDay / 60000 % 60), int(msOfDay / 3600000),
-             QDate::fromJulianDay(days + UnixEpochJulianDay).dayOfYear() };
+        QDate::fromJulianDay(days + UnixEpochJulianDay).dayOfYear() };
 }
 
 } // namespace
@@ -73,10 +73,8 @@ Bucket* TimeSeries::createChild(Bucket* parent, int level, int key, qint64 t)
     parent->children.emplace(key, std::move(child));
     Level& l = levels[level];
     ++l.count;
-    if (!l.earliest || made->start < l.earliest->start)
-        l.earliest = made;
-    if (!l.latest || made->start > l.latest->start)
-        l.latest = made;
+    if (!l.earliest || made->start < l.earliest->start) l.earliest = made;
+    if (!l.latest || made->start > l.latest->start) l.latest = made;
     return made;
 }
 
@@ -94,8 +92,7 @@ void TimeSeries::receive(Bucket* bucket, double value)
 
 void TimeSeries::setCutoff(int level, qint64 timeMs)
 {
-    if (level < 0 || level >= Levels)
-        return;
+    if (level < 0 || level >= Levels) return;
     levels[level].cutoff = timeMs;
     foldOlderThan(&rootBucket, level, timeMs);
     recountLevels();
@@ -114,8 +111,7 @@ void TimeSeries::foldOlderThan(Bucket* bucket, int level, qint64 timeMs)
             bucket->coarse = true;
             it = bucket->children.erase(it);
         } else {
-            if (child->level > level)
-                foldOlderThan(child, level, timeMs);
+            if (child->level > level) foldOlderThan(child, level, timeMs);
             ++it;
         }
     }
@@ -135,10 +131,8 @@ void TimeSeries::recountLevels()
         for (auto& [key, child] : b->children) {
             Level& l = levels[child->level];
             ++l.count;
-            if (!l.earliest || child->start < l.earliest->start)
-                l.earliest = child.get();
-            if (!l.latest || child->start > l.latest->start)
-                l.latest = child.get();
+            if (!l.earliest || child->start < l.earliest->start) l.earliest = child.get();
+            if (!l.latest || child->start > l.latest->start) l.latest = child.get();
             pending.push_back(child.get());
         }
     }

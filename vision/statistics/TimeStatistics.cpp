@@ -2,7 +2,8 @@
 
 namespace statistics {
 
-TimeStatistics::TimeStatistics(QObject* parent) : QObject(parent)
+TimeStatistics::TimeStatistics(QObject* parent)
+    : QObject(parent)
 {
     qRegisterMetaType<Metric>("Metric");
 }

@@ -2,7 +2,8 @@
 
 namespace statistics {
 
-TimeStatisticsReciever::TimeStatisticsReciever(QObject* parent) : TimeStatistics(parent)
+TimeStatisticsReciever::TimeStatisticsReciever(QObject* parent)
+    : TimeStatistics(parent)
 {
     qRegisterMetaType<MetricReply>("MetricReply");
 }
@@ -25,8 +26,7 @@ void TimeStatisticsReciever::setQueued(bool on, int capacity)
 
 bool TimeStatisticsReciever::addSample(const Metric& series, double value, qint64 timeMs)
 {
-    if (!series)
-        return false;
+    if (!series) return false;
     if (!queued) {
         series->addSample(value, timeMs);
         return false;
@@ -51,10 +51,8 @@ void TimeStatisticsReciever::drain()
         Item item = std::exchange(ring[std::size_t(readPos)], Item {});
         readPos = (readPos + 1) % int(ring.size());
         freeSlots.release();
-        if (item.kind == 1 && item.series)
-            item.series->addSample(item.value, item.time);
-        if (item.completion)
-            item.completion();
+        if (item.kind == 1 && item.series) item.series->addSample(item.value, item.time);
+        if (item.completion) item.completion();
     }
 }
 
@@ -65,8 +63,7 @@ void TimeStatisticsReciever::recieveSample(Metric metric, double value, qlonglon
 
 void TimeStatisticsReciever::recieveRequest(Metric metric, int, int, MetricReply reply)
 {
-    if (!reply)
-        return;
+    if (!reply) return;
     drain();
     reply->set_value(metric ? metric->aggregate().count : 0);
 }

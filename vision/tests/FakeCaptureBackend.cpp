@@ -7,8 +7,7 @@
 
 RTControlCapabilities FakeCameraControl::capabilities()
 {
-    if (throwOnRead)
-        throw RTError(0x80070005u, QStringLiteral("access denied"));
+    if (throwOnRead) throw RTError(0x80070005u, QStringLiteral("access denied"));
     return caps;
 }
 
@@ -21,8 +20,7 @@ bool FakeCameraControl::tryGetValue(double& v)
 bool FakeCameraControl::trySetValue(double v)
 {
     valueWrites << v;
-    if (refuseValue)
-        return false;
+    if (refuseValue) return false;
     value = v;
     return true;
 }
@@ -41,21 +39,24 @@ bool FakeCameraControl::trySetAuto(bool on)
 }
 
 FakeFrameBuffer::FakeFrameBuffer(std::vector<uchar> frameBytes, std::shared_ptr<std::atomic<int>> closeCount)
-    : bytes(std::move(frameBytes)), closes(std::move(closeCount))
+    : bytes(std::move(frameBytes))
+    , closes(std::move(closeCount))
 {
 }
 
 void FakeFrameBuffer::close()
 {
-    if (closed)
-        return;
+    if (closed) return;
     closed = true;
-    if (closes)
-        ++*closes;
+    if (closes) ++*closes;
 }
 
-FakeCaptureSession::FakeCaptureSession(FakeCaptureBackend* owner, QString id, FakeCamera cam, bool exclusiveControl)
-    : backend(owner), deviceId(std::move(id)), camera(std::move(cam)), exclusive(exclusiveControl)
+FakeCaptureSession::FakeCaptureSession(
+    FakeCaptureBackend* owner, QString id, FakeCamera cam, bool exclusiveControl)
+    : backend(owner)
+    , deviceId(std::move(id))
+    , camera(std::move(cam))
+    , exclusive(exclusiveControl)
 {
     QMutexLocker lock(&backend->mutex);
     backend->sessions.push_back(this);
@@ -65,8 +66,8 @@ FakeCaptureSession::FakeCaptureSession(FakeCaptureBackend* owner, QString id, Fa
 FakeCaptureSession::~FakeCaptureSession()
 {
     QMutexLocker lock(&backend->mutex);
-    backend->sessions.erase(std::remove(backend->sessions.begin(), backend->sessions.end(), this),
-                            backend->sessions.end());
+    backend->sessions.erase(
+        std::remove(backend->sessions.begin(), backend->sessions.end(), this), backend->sessions.end());
 }
 
 void FakeCaptureSession::setFormat(int index)
@@ -100,23 +101,20 @@ void FakeCaptureSession::arrive(std::optional<RTFrame> frame)
 {
     QMutexLocker lock(&mutex);
     pending = std::move(frame);
-    if (handler && reading)
-        handler();
+    if (handler && reading) handler();
     pending.reset();
 }
 
 RTCameraControl* FakeCaptureSession::control(const QString& key)
 {
-    if (key == camera.failingLookup)
-        throw RTError(0x80004005u, QStringLiteral("unspecified failure"));
+    if (key == camera.failingLookup) throw RTError(0x80004005u, QStringLiteral("unspecified failure"));
     auto it = camera.controls.find(key);
     return it == camera.controls.end() ? nullptr : it->second.get();
 }
 
 FakeDeviceWatcher::~FakeDeviceWatcher()
 {
-    if (backend->watcher == this)
-        backend->watcher = nullptr;
+    if (backend->watcher == this) backend->watcher = nullptr;
 }
 
 void FakeDeviceWatcher::start()
@@ -129,11 +127,9 @@ void FakeDeviceWatcher::start()
         present = backend->groups;
     }
     for (const RTSourceGroup& group : present) {
-        if (!group.isEmpty() && added)
-            added(group.first().deviceId);
+        if (!group.isEmpty() && added) added(group.first().deviceId);
     }
-    if (enumerationCompleted)
-        enumerationCompleted();
+    if (enumerationCompleted) enumerationCompleted();
 }
 
 void FakeDeviceWatcher::stop()
@@ -147,15 +143,14 @@ QList<RTSourceGroup> FakeCaptureBackend::findAllSourceGroups()
     return groups;
 }
 
-std::unique_ptr<RTCaptureSession> FakeCaptureBackend::open(const RTSourceGroup&, const RTSourceInfo& source,
-                                                           bool exclusive)
+std::unique_ptr<RTCaptureSession> FakeCaptureBackend::open(
+    const RTSourceGroup&, const RTSourceInfo& source, bool exclusive)
 {
     FakeCamera camera;
     {
         QMutexLocker lock(&mutex);
         auto it = cameras.find(source.deviceId);
-        if (it == cameras.end())
-            throw RTError(0x80070002u, QStringLiteral("no such camera"));
+        if (it == cameras.end()) throw RTError(0x80070002u, QStringLiteral("no such camera"));
         camera = it->second;
     }
     return std::make_unique<FakeCaptureSession>(this, source.deviceId, camera, exclusive);
@@ -182,39 +177,37 @@ void FakeCaptureBackend::removeCamera(const QString& id)
 void FakeCaptureBackend::plug(const QString& id, const QString& name, const QList<RTFormat>& formats)
 {
     addCamera(id, name, formats);
-    if (watcher && watcher->running && watcher->added)
-        watcher->added(id);
+    if (watcher && watcher->running && watcher->added) watcher->added(id);
 }
 
 void FakeCaptureBackend::unplug(const QString& id)
 {
     removeCamera(id);
-    if (watcher && watcher->running && watcher->removed)
-        watcher->removed(id);
+    if (watcher && watcher->running && watcher->removed) watcher->removed(id);
 }
 
 FakeCaptureSession* FakeCaptureBackend::streaming(const QString& id) const
 {
     QMutexLocker lock(&mutex);
     for (FakeCaptureSession* s : sessions) {
-        if (s->deviceId == id && s->reading)
-            return s;
+        if (s->deviceId == id && s->reading) return s;
     }
     return nullptr;
 }
 
-RTFrame FakeCaptureBackend::frame(const RTFormat& format, uchar fill, std::shared_ptr<std::atomic<int>> closes)
+RTFrame FakeCaptureBackend::frame(
+    const RTFormat& format, uchar fill, std::shared_ptr<std::atomic<int>> closes)
 {
     RTFrame f;
     f.format = format;
     const int w = int(format.width);
     const int h = int(format.height);
     const int bpl = format.subtype == QLatin1String("YUY2") || format.subtype == QLatin1String("UYVY") ? 2 * w
-            : format.subtype == QLatin1String("BGRA")                                                  ? 4 * w
-                                                                                                      : w;
+        : format.subtype == QLatin1String("BGRA")                                                      ? 4 * w
+                                                                                                       : w;
     f.planes = V4l2Formats::planesOf(format.subtype, w, h, bpl);
-    const std::size_t bytes = format.subtype == QLatin1String("NV12") ? std::size_t(bpl) * h * 3 / 2
-                                                                      : std::size_t(bpl) * h;
+    const std::size_t bytes
+        = format.subtype == QLatin1String("NV12") ? std::size_t(bpl) * h * 3 / 2 : std::size_t(bpl) * h;
     f.buffer = std::make_shared<FakeFrameBuffer>(std::vector<uchar>(bytes, fill), std::move(closes));
     return f;
 }

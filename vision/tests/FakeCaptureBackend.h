@@ -101,7 +101,10 @@ private:
 class FakeDeviceWatcher : public RTDeviceWatcher
 {
 public:
-    explicit FakeDeviceWatcher(FakeCaptureBackend* backend) : backend(backend) { }
+    explicit FakeDeviceWatcher(FakeCaptureBackend* backend)
+        : backend(backend)
+    {
+    }
     ~FakeDeviceWatcher() override;
     void start() override;
     void stop() override;
@@ -115,8 +118,8 @@ class FakeCaptureBackend : public RTCaptureBackend
 {
 public:
     QList<RTSourceGroup> findAllSourceGroups() override;
-    std::unique_ptr<RTCaptureSession> open(const RTSourceGroup& group, const RTSourceInfo& source,
-                                           bool exclusive) override;
+    std::unique_ptr<RTCaptureSession> open(
+        const RTSourceGroup& group, const RTSourceInfo& source, bool exclusive) override;
     std::unique_ptr<RTDeviceWatcher> createWatcher() override;
 
     // One group of one source per camera, in the order added.

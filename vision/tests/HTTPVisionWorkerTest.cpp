@@ -22,7 +22,10 @@ using Piece = ScriptedHttpServer::Piece;
 // A worker on the test's thread against a scripted server.
 struct HttpRig
 {
-    explicit HttpRig(ScriptedHttpServer::Handler handler) : server(std::move(handler)) { }
+    explicit HttpRig(ScriptedHttpServer::Handler handler)
+        : server(std::move(handler))
+    {
+    }
 
     void make(const QString& startPath, const QString& modePath, qint64 periodMs = 20)
     {
@@ -93,8 +96,8 @@ Script failing()
 
 QByteArray countedPart(const QByteArray& data)
 {
-    return "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " + QByteArray::number(data.size()) + "\r\n\r\n"
-            + data + "\r\n";
+    return "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " + QByteArray::number(data.size())
+        + "\r\n\r\n" + data + "\r\n";
 }
 
 bool nearly(QRgb a, QColor b)
@@ -113,13 +116,15 @@ TEST(HTTPVisionWorker, BoundaryWithOrWithoutDashesSplitsAlikeAcrossReads)
         HttpRig rig([&](int, const ScriptedHttpServer::Request&) {
             // The delimiter arrives in two pieces, a pause between them;
             // the second part has no length and ends at the next boundary.
-            const QByteArray body = countedPart(red) + "--frame\r\nContent-Type: image/jpeg\r\n\r\n" + blue + "\r\n--frame\r\n";
+            const QByteArray body
+                = countedPart(red) + "--frame\r\nContent-Type: image/jpeg\r\n\r\n" + blue + "\r\n--frame\r\n";
             const qsizetype cut1 = 4;
             const qsizetype cut2 = countedPart(red).size() + 5;
-            return Script { { { ScriptedHttpServer::headers("multipart/x-mixed-replace; boundary=" + param) + body.left(cut1), 0 },
-                              { body.mid(cut1, cut2 - cut1), 40 },
-                              { body.mid(cut2), 40 } },
-                            false };
+            return Script { { { ScriptedHttpServer::headers("multipart/x-mixed-replace; boundary=" + param)
+                                      + body.left(cut1),
+                                  0 },
+                                { body.mid(cut1, cut2 - cut1), 40 }, { body.mid(cut2), 40 } },
+                false };
         });
         rig.make(QString(), QStringLiteral("/stream"));
         auto series = std::make_shared<statistics::TimeSeries>();
@@ -148,11 +153,13 @@ TEST(HTTPVisionWorker, FramesBeyondTheBoundAreDroppedAndCounted)
 {
     const QByteArray part = countedPart(ScriptedHttpServer::jpeg(Qt::green));
     HttpRig rig([&](int, const ScriptedHttpServer::Request& r) {
-        if (r.path == "/probe")
-            return picture(Qt::green);
-        return Script { { { ScriptedHttpServer::headers("multipart/x-mixed-replace; boundary=frame") + part + part + part, 0 },
-                          { part, 300 } },
-                        false };
+        if (r.path == "/probe") return picture(Qt::green);
+        return Script {
+            { { ScriptedHttpServer::headers("multipart/x-mixed-replace; boundary=frame") + part + part + part,
+                  0 },
+                { part, 300 } },
+            false
+        };
     });
     rig.make(QStringLiteral("/probe"), QStringLiteral("/stream"));
     ASSERT_TRUE(rig.start());
@@ -170,8 +177,7 @@ TEST(HTTPVisionWorker, APolledCameraGivesOnePicturePerRequest)
 {
     const QList<QColor> colours { Qt::red, Qt::green, Qt::blue, Qt::white, Qt::black };
     HttpRig rig([&](int index, const ScriptedHttpServer::Request& r) {
-        if (r.path == "/probe")
-            return picture(Qt::gray);
+        if (r.path == "/probe") return picture(Qt::gray);
         return picture(colours.value(index - 1, Qt::black));
     });
     rig.make(QStringLiteral("/probe"), QStringLiteral("/still"), 30);
@@ -193,8 +199,7 @@ TEST(HTTPVisionWorker, ThreeFailuresPutTheCameraOfflineUntilItAnswersAgain)
 {
     int bad = 0;
     HttpRig rig([&bad](int, const ScriptedHttpServer::Request& r) {
-        if (r.path == "/probe")
-            return picture(Qt::gray);
+        if (r.path == "/probe") return picture(Qt::gray);
         return ++bad <= 3 ? failing() : picture(Qt::blue);
     });
     rig.make(QStringLiteral("/probe"), QStringLiteral("/cam"));
@@ -206,7 +211,9 @@ TEST(HTTPVisionWorker, ThreeFailuresPutTheCameraOfflineUntilItAnswersAgain)
     EXPECT_EQ(rig.availability, QList<bool> { false });
     EXPECT_FALSE(rig.worker->isAvailable());
     EXPECT_EQ(rig.server.requestCount("/cam"), 3);
-    EXPECT_EQ(log.count(QStringLiteral("VISION_HTTP: camera cam offline after failed requests, available again in")), 1);
+    EXPECT_EQ(log.count(QStringLiteral(
+                  "VISION_HTTP: camera cam offline after failed requests, available again in")),
+        1);
     EXPECT_EQ(log.count(QStringLiteral("VISION_HTTP: network error: ")), 3);
     QTest::qWait(150);
     EXPECT_EQ(rig.server.requestCount("/cam"), 3) << "no fourth request while offline";
@@ -223,12 +230,11 @@ TEST(HTTPVisionWorker, ThreeFailuresPutTheCameraOfflineUntilItAnswersAgain)
 TEST(HTTPVisionWorker, ALengthAtTheDownloadLimitTakesTheCameraOfflineAtOnce)
 {
     HttpRig rig([](int, const ScriptedHttpServer::Request& r) {
-        if (r.path == "/probe")
-            return picture(Qt::gray);
+        if (r.path == "/probe") return picture(Qt::gray);
         return Script { { { ScriptedHttpServer::headers("multipart/x-mixed-replace; boundary=frame")
-                                    + "--frame\r\nContent-Length: 4096\r\n\r\n",
+                                + "--frame\r\nContent-Length: 4096\r\n\r\n",
                             0 } },
-                        false };
+            false };
     });
     rig.make(QStringLiteral("/probe"), QStringLiteral("/big"));
     rig.worker->setDownloadLimit(4096);
@@ -246,18 +252,18 @@ TEST(HTTPVisionWorker, ALengthAtTheDownloadLimitTakesTheCameraOfflineAtOnce)
 TEST(HTTPVisionWorker, ABadPartLengthIsOneFailure)
 {
     HttpRig rig([](int, const ScriptedHttpServer::Request& r) {
-        if (r.path == "/probe")
-            return picture(Qt::gray);
+        if (r.path == "/probe") return picture(Qt::gray);
         return Script { { { ScriptedHttpServer::headers("multipart/x-mixed-replace; boundary=frame")
-                                    + "--frame\r\nContent-Length: 12x\r\n\r\nabc",
+                                + "--frame\r\nContent-Length: 12x\r\n\r\nabc",
                             0 } },
-                        false };
+            false };
     });
     rig.make(QStringLiteral("/probe"), QStringLiteral("/odd"), 500);
     LogCapture log;
     ASSERT_TRUE(rig.start());
     rig.startMode(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("VISION_HTTP: bad part length 12x")); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return log.contains(QStringLiteral("VISION_HTTP: bad part length 12x")); }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return rig.worker->failureCount() == 1; }, 1000));
     EXPECT_TRUE(rig.availability.isEmpty());
 }

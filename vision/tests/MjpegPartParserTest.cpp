@@ -1,5 +1,5 @@
-#include "vision/http/HttpContentType.h"
 #include "vision/http/MjpegPartParser.h"
+#include "vision/http/HttpContentType.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +23,10 @@ Fed feed(const QByteArray& boundary, const QByteArray& text, qsizetype split, qi
         fed.buffer += read;
         for (;;) {
             fed.last = parser.next(fed.buffer);
-            if (fed.last.outcome != MjpegPartParser::Outcome::Part)
-                break;
+            if (fed.last.outcome != MjpegPartParser::Outcome::Part) break;
             fed.parts << fed.last.part;
         }
-        if (fed.last.outcome != MjpegPartParser::Outcome::NeedMore)
-            break;
+        if (fed.last.outcome != MjpegPartParser::Outcome::NeedMore) break;
     }
     return fed;
 }
@@ -119,10 +117,11 @@ TEST(HttpContentType, MediaTypeAndParameters)
     const Case cases[] = {
         { "image/jpeg", { { "", "image/jpeg" } } },
         { " multipart/x-mixed-replace ; boundary=--myboundary",
-          { { "", "multipart/x-mixed-replace" }, { "boundary", "--myboundary" } } },
+            { { "", "multipart/x-mixed-replace" }, { "boundary", "--myboundary" } } },
         { "multipart/x-mixed-replace;;BOUNDARY=\"a \\\"b\\\";c\" trailing ; q=1",
-          { { "", "multipart/x-mixed-replace" }, { "boundary", "a \"b\";c" }, { "q", "1" } } },
-        { "text/plain; charset=utf-8 (a comment); x=(unclosed", { { "", "text/plain" }, { "charset", "utf-8" }, { "x", "" } } },
+            { { "", "multipart/x-mixed-replace" }, { "boundary", "a \"b\";c" }, { "q", "1" } } },
+        { "text/plain; charset=utf-8 (a comment); x=(unclosed",
+            { { "", "text/plain" }, { "charset", "utf-8" }, { "x", "" } } },
         { "text/plain; a=\"unfinished\\", { { "", "text/plain" }, { "a", "unfinished" } } },
     };
     for (const Case& c : cases) {

@@ -95,7 +95,8 @@ TEST(Qt6VisionDeviceSource, PublishesOnRefreshAndOnChangesOnly)
     QSignalSpy availability(front.get(), &VisionDevice::availableChanged);
     cameras->set({ { "cam-2", "Side" }, { "cam-3", "Top" } });
     ASSERT_EQ(lists.size(), 2);
-    EXPECT_EQ(lists.last().at(1).toStringList(), (QStringList { "Side", "Top" })) << "available, first seen first";
+    EXPECT_EQ(lists.last().at(1).toStringList(), (QStringList { "Side", "Top" }))
+        << "available, first seen first";
     cameras->set({ { "cam-3", "Top" }, { "cam-1", "Front" }, { "cam-2", "Side" } });
     ASSERT_EQ(lists.size(), 3);
     EXPECT_EQ(lists.last().at(1).toStringList(), (QStringList { "Front", "Side", "Top" }));
@@ -146,7 +147,8 @@ TEST(Qt6VisionWorker, ModesAreRefusedBeforeStartAndOffTheList)
     EXPECT_TRUE(started.at(0).at(0).value<ModeList*>()->modes.empty());
     for (const int index : { 0, -1 }) {
         worker.startMode(index);
-        EXPECT_TRUE(log.contains(QStringLiteral("VISION Qt6: cannot start mode %1 (no such format)").arg(index)));
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("VISION Qt6: cannot start mode %1 (no such format)").arg(index)));
         EXPECT_EQ(worker.activeFormat(), -1);
     }
     QSignalSpy finished(&worker, &VisionWorker::finished);
@@ -158,10 +160,10 @@ TEST(Qt6CameraControls, ReportedAndAppliedControls)
 {
     StandInCamera camera;
     camera.features = QCamera::Feature::ColorTemperature | QCamera::Feature::IsoSensitivity
-            | QCamera::Feature::ManualExposureTime | QCamera::Feature::ExposureCompensation;
+        | QCamera::Feature::ManualExposureTime | QCamera::Feature::ExposureCompensation;
     VisionCameraSettings read = readQt6CameraControls(camera);
     EXPECT_EQ(read.keys(), (QStringList { "exposure", "exposure compensation", "iso", "whitebalance" }))
-            << "no FocusDistance, no focus";
+        << "no FocusDistance, no focus";
     EXPECT_FALSE(read.value("iso").contains("auto"));
     EXPECT_EQ(read.value("iso").value("max").toInt(), 3200);
     EXPECT_EQ(read.value("whitebalance").value("name").toString(), "whitebalance");
@@ -169,10 +171,10 @@ TEST(Qt6CameraControls, ReportedAndAppliedControls)
     EXPECT_TRUE(read.value("exposure").value("auto").toBool());
     EXPECT_FLOAT_EQ(read.value("exposure").value("value").toFloat(), 0.02f) << "the automatic time";
 
-    applyQt6CameraControls(camera, { { "whitebalance", { { "auto", false }, { "value", 5000.9 } } },
-                                     { "exposure", { { "auto", false }, { "value", 0.125 } } },
-                                     { "focus", { { "auto", false }, { "value", 0.75 } } },
-                                     { "iso", { { "value", 800 } } } });
+    applyQt6CameraControls(camera,
+        { { "whitebalance", { { "auto", false }, { "value", 5000.9 } } },
+            { "exposure", { { "auto", false }, { "value", 0.125 } } },
+            { "focus", { { "auto", false }, { "value", 0.75 } } }, { "iso", { { "value", 800 } } } });
     EXPECT_EQ(camera.temperature, 5000);
     EXPECT_EQ(camera.wb, QCamera::WhiteBalanceManual);
     EXPECT_EQ(camera.exposure, QCamera::ExposureManual);
@@ -194,7 +196,8 @@ TEST(Qt6PixelFormatNames, ByValue)
         int value;
         const char* name;
     };
-    const Case cases[] = { { 0, "Invalid" }, { 18, "NV12" }, { 29, "JPEG" }, { 31, "YUV420P10" }, { 32, "none" }, { -1, "none" } };
+    const Case cases[] = { { 0, "Invalid" }, { 18, "NV12" }, { 29, "JPEG" }, { 31, "YUV420P10" },
+        { 32, "none" }, { -1, "none" } };
     for (const Case& c : cases)
         EXPECT_EQ(pixelFormatName(c.value), QString::fromLatin1(c.name)) << c.value;
     EXPECT_EQ(pixelFormatName(int(QVideoFrameFormat::Format_NV12)), "NV12");
@@ -203,8 +206,7 @@ TEST(Qt6PixelFormatNames, ByValue)
 
 TEST(Qt6VisionDeviceSource, RealCamerasWhenThereAreAny)
 {
-    if (QMediaDevices::videoInputs().isEmpty())
-        GTEST_SKIP() << "Qt Multimedia sees no camera here";
+    if (QMediaDevices::videoInputs().isEmpty()) GTEST_SKIP() << "Qt Multimedia sees no camera here";
     Qt6VisionDeviceSource source;
     QSignalSpy lists(&source, &VisionDeviceSource::deviceList);
     source.refresh();

@@ -20,10 +20,7 @@ struct FakeLayer
         backend = std::make_shared<FakeCaptureBackend>();
         RT_setBackend(backend);
     }
-    ~FakeLayer()
-    {
-        RT_setBackend(nullptr);
-    }
+    ~FakeLayer() { RT_setBackend(nullptr); }
 
     DeviceList devices()
     {
@@ -43,11 +40,12 @@ struct FakeLayer
     {
         bool done = false;
         RT_startCapture(
-                id, mode,
-                [this](unsigned int frameId, const QString& format, QSize size, VisionPlaneList planes, void* ref) {
-                    frames << Frame { frameId, format, size, planes, ref };
-                },
-                [&done] { done = true; });
+            id, mode,
+            [this](
+                unsigned int frameId, const QString& format, QSize size, VisionPlaneList planes, void* ref) {
+                frames << Frame { frameId, format, size, planes, ref };
+            },
+            [&done] { done = true; });
         EXPECT_TRUE(done) << "done before the start returns";
     }
     void stop(const QString& id, int mode)
@@ -70,7 +68,7 @@ struct FakeLayer
 };
 
 const QList<RTFormat> ThreeFormats { fakeFormat("NV12", 640, 480), fakeFormat("MJPG", 1920, 1080),
-                                     fakeFormat("YUY2", 1280, 720) };
+    fakeFormat("YUY2", 1280, 720) };
 
 } // namespace
 
@@ -88,7 +86,8 @@ TEST(RTVisionAPI, ADeviceIsListedOnceUnderItsFirstGroup)
     EXPECT_EQ(devices[0].value("id").toString(), "cam-a");
     EXPECT_EQ(devices[0].value("name").toString(), "Camera A");
     EXPECT_EQ(devices[1].value("id").toString(), "cam-c");
-    EXPECT_FALSE(RT_findFrameSource(layer.backend->groups, "cam-d").group) << "only first sources name devices";
+    EXPECT_FALSE(RT_findFrameSource(layer.backend->groups, "cam-d").group)
+        << "only first sources name devices";
 }
 
 TEST(RTVisionAPI, ModesKeepTheirPositionsAndMjpegStartsAllTheSame)
@@ -147,7 +146,8 @@ TEST(RTVisionAPI, FirstFrameIsLoggedAndCountedFromZero)
         QList<quint32> planeSizes;
     };
     // One plane reports the buffer's capacity; two report stride x height.
-    const Case cases[] = { { fakeFormat("YUY2", 8, 4), { 8 * 2 * 4 } }, { fakeFormat("NV12", 8, 4), { 8 * 4, 8 * 2 } } };
+    const Case cases[]
+        = { { fakeFormat("YUY2", 8, 4), { 8 * 2 * 4 } }, { fakeFormat("NV12", 8, 4), { 8 * 4, 8 * 2 } } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format.subtype.toStdString());
         FakeLayer layer;
@@ -239,8 +239,10 @@ TEST(RTVisionAPI, ControlUpdatesFollowTheCapabilities)
     };
     const Case cases[] = {
         { "only auto, no automatic mode", { true, false, 0, 10, 1, 5 }, { { "auto", true } }, {}, {} },
-        { "auto first, then the value", { true, true, 0, 10, 1, 5 }, { { "auto", false }, { "value", 3 } }, { 3 }, { false } },
-        { "an unsupported control", { false, true, 0, 10, 1, 5 }, { { "auto", true }, { "value", 3 } }, {}, {} },
+        { "auto first, then the value", { true, true, 0, 10, 1, 5 }, { { "auto", false }, { "value", 3 } },
+            { 3 }, { false } },
+        { "an unsupported control", { false, true, 0, 10, 1, 5 }, { { "auto", true }, { "value", 3 } }, {},
+            {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

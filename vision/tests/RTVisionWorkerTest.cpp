@@ -29,8 +29,8 @@ struct WorkerRig
         brightness->value = 10;
         backend->cameras["cam"].controls = { { "brightness", brightness } };
         worker = std::make_unique<RTVisionWorker>(QVariantMap { { "id", "cam" }, { "name", "Camera" } });
-        QObject::connect(worker.get(), &VisionWorker::frameReady,
-                         [this](int, VisionFrame f) { frames << f; });
+        QObject::connect(
+            worker.get(), &VisionWorker::frameReady, [this](int, VisionFrame f) { frames << f; });
         QObject::connect(worker.get(), &VisionWorker::finished, [this] { ++finishedCount; });
     }
     ~WorkerRig()
@@ -153,7 +153,8 @@ TEST(RTVisionWorker, WrittenControlsAreReadBackTwoFramesLater)
         rig.arrive();
         EXPECT_TRUE(rig.worker->pendingWriteList().contains("brightness")) << "one frame is too early";
         rig.arrive();
-        EXPECT_EQ(log.count("VISION_WINRT: brightness wanted 40 camera reports 35 - rewriting"), c.rewritten ? 1 : 0);
+        EXPECT_EQ(log.count("VISION_WINRT: brightness wanted 40 camera reports 35 - rewriting"),
+            c.rewritten ? 1 : 0);
         EXPECT_EQ(rig.worker->pendingWriteList().contains("brightness"), c.rewritten);
         rig.acceptAll();
         rig.arrive();
@@ -194,8 +195,10 @@ TEST(RTVisionWorker, FramesConvertWhenAskedAccordingToTheirFormat)
         bool overFrameMemory;
     };
     const Case cases[] = {
-        { "YUY2", QImage::Format_ARGB32, true, false }, { "NV12", QImage::Format_ARGB32, true, true },
-        { "L8", QImage::Format_Grayscale8, true, true }, { "BGRA", QImage::Format_ARGB32, false, true },
+        { "YUY2", QImage::Format_ARGB32, true, false },
+        { "NV12", QImage::Format_ARGB32, true, true },
+        { "L8", QImage::Format_Grayscale8, true, true },
+        { "BGRA", QImage::Format_ARGB32, false, true },
         { "RGB3", QImage::Format_Grayscale8, false, false },
     };
     for (const Case& c : cases) {
@@ -236,7 +239,8 @@ TEST(RTVisionDeviceSource, CamerasThatComeAndGoKeepTheirDevices)
         QSignalSpy lists(&source, &VisionDeviceSource::deviceList);
         source.refresh();
         ASSERT_TRUE(lists.wait(2000));
-        EXPECT_EQ(lists.last().at(1).toStringList(), (QStringList { "Twin", "Twin" })) << "same names, both published";
+        EXPECT_EQ(lists.last().at(1).toStringList(), (QStringList { "Twin", "Twin" }))
+            << "same names, both published";
         ASSERT_EQ(source.devices.size(), 2);
         std::shared_ptr<VisionDevice> a = source.devices.first();
         QSignalSpy availability(a.get(), &VisionDevice::availableChanged);

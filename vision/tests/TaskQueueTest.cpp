@@ -36,28 +36,28 @@ TEST(TaskQueue, JobsRunInOrderEachAfterThePreviousCompletion)
     int a = 1, b = 2;
     QThread* workThread = nullptr;
     queue.enqueue(
-            [&] {
-                QThread::msleep(30);
-                workThread = QThread::currentThread();
-                note(QStringLiteral("work a"));
-                return static_cast<void*>(&a);
-            },
-            [&](void* r, bool failed, quint32 elapsed) {
-                EXPECT_EQ(r, &a);
-                EXPECT_FALSE(failed);
-                EXPECT_GE(elapsed, 25u);
-                EXPECT_EQ(QThread::currentThread(), queue.thread());
-                note(QStringLiteral("done a"));
-            });
+        [&] {
+            QThread::msleep(30);
+            workThread = QThread::currentThread();
+            note(QStringLiteral("work a"));
+            return static_cast<void*>(&a);
+        },
+        [&](void* r, bool failed, quint32 elapsed) {
+            EXPECT_EQ(r, &a);
+            EXPECT_FALSE(failed);
+            EXPECT_GE(elapsed, 25u);
+            EXPECT_EQ(QThread::currentThread(), queue.thread());
+            note(QStringLiteral("done a"));
+        });
     queue.enqueue(
-            [&] {
-                note(QStringLiteral("work b"));
-                return static_cast<void*>(&b);
-            },
-            [&](void* r, bool, quint32) {
-                EXPECT_EQ(r, &b);
-                note(QStringLiteral("done b"));
-            });
+        [&] {
+            note(QStringLiteral("work b"));
+            return static_cast<void*>(&b);
+        },
+        [&](void* r, bool, quint32) {
+            EXPECT_EQ(r, &b);
+            note(QStringLiteral("done b"));
+        });
     ASSERT_TRUE(QTest::qWaitFor([&] { return queue.isIdle(); }, 2000));
     EXPECT_EQ(events, (QStringList { "work a", "done a", "work b", "done b" }));
     EXPECT_NE(workThread, QThread::currentThread());
@@ -75,13 +75,12 @@ TEST(TaskQueue, AJobQueuedFromACompletionWaitsForThatJob)
     auto probe = std::make_shared<Probe>();
     probe->events = &events;
     queue.enqueue([] { return nullptr; },
-                  [&, probe](void*, bool, quint32) {
-                      events << QStringLiteral("first done");
-                      queue.enqueue(
-                              [] { return nullptr; },
-                              [&](void*, bool, quint32) { events << QStringLiteral("second done"); });
-                      EXPECT_FALSE(queue.isIdle());
-                  });
+        [&, probe](void*, bool, quint32) {
+            events << QStringLiteral("first done");
+            queue.enqueue([] { return nullptr; },
+                [&](void*, bool, quint32) { events << QStringLiteral("second done"); });
+            EXPECT_FALSE(queue.isIdle());
+        });
     probe.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return events.contains(QStringLiteral("second done")); }, 2000));
     EXPECT_EQ(events, (QStringList { "first done", "first deleted", "second done" }));
@@ -92,7 +91,9 @@ TEST(TaskQueue, FailuresAreReportedAndTheQueueGoesOn)
     // A throwing work function and an empty one both fail; the next job runs.
     TaskQueue queue;
     QList<Completion> done;
-    auto record = [&done](void* r, bool failed, quint32 elapsed) { done << Completion { r, failed, elapsed }; };
+    auto record = [&done](void* r, bool failed, quint32 elapsed) {
+        done << Completion { r, failed, elapsed };
+    };
     int value = 3;
     queue.enqueue([]() -> void* { throw std::runtime_error("camera gone"); }, record);
     queue.enqueue(TaskQueue::Work(), record);
@@ -117,16 +118,17 @@ TEST(TaskQueue, DestructionDropsWaitingJobsAndCompletesTheRunningOne)
     {
         TaskQueue queue;
         queue.enqueue(
-                [&running] {
-                    running = true;
-                    QThread::msleep(80);
-                    return nullptr;
-                },
-                [&completions](void*, bool failed, quint32) {
-                    completions << (failed ? QStringLiteral("running failed") : QStringLiteral("running done"));
-                });
+            [&running] {
+                running = true;
+                QThread::msleep(80);
+                return nullptr;
+            },
+            [&completions](void*, bool failed, quint32) {
+                completions << (failed ? QStringLiteral("running failed") : QStringLiteral("running done"));
+            });
         for (int i = 0; i < 2; ++i)
-            queue.enqueue([] { return nullptr; }, [&completions](void*, bool, quint32) { completions << "waiting"; });
+            queue.enqueue(
+                [] { return nullptr; }, [&completions](void*, bool, quint32) { completions << "waiting"; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return running.load(); }, 2000));
     }
     EXPECT_EQ(completions, QStringList { "running done" });
@@ -138,24 +140,22 @@ TEST(TaskQueue, RunNowCompletesBeforeReturning)
     int value = 5;
     Completion got;
     bool completed = false;
-    queue.runNow(
-            [&value] {
-                return static_cast<void*>(&value);
-            },
-            [&](void* r, bool failed, quint32 elapsed) {
-                got = { r, failed, elapsed };
-                completed = true;
-                throw std::runtime_error("ignored");
-            });
+    queue.runNow([&value] { return static_cast<void*>(&value); },
+        [&](void* r, bool failed, quint32 elapsed) {
+            got = { r, failed, elapsed };
+            completed = true;
+            throw std::runtime_error("ignored");
+        });
     EXPECT_TRUE(completed);
     EXPECT_EQ(got.result, &value);
     EXPECT_FALSE(got.failed);
 
     completed = false;
-    queue.runNow([]() -> void* { throw 1; }, [&](void* r, bool failed, quint32) {
-        got = { r, failed, 0 };
-        completed = true;
-    });
+    queue.runNow([]() -> void* { throw 1; },
+        [&](void* r, bool failed, quint32) {
+            got = { r, failed, 0 };
+            completed = true;
+        });
     EXPECT_TRUE(completed);
     EXPECT_TRUE(got.failed);
     EXPECT_EQ(got.result, nullptr);
@@ -176,8 +176,8 @@ TEST(CameraCap, TakesEvent1022AndChangesNothing)
     EXPECT_TRUE(errors.isEmpty());
 
     // The records travel by the names queued calls use.
-    for (const char* name : { "ModeList&", "cv::Mat&", "QList<QString>", "VisionCameraSettings", "VisionFrame",
-                              "VisionPlane", "VisionPlaneList", "cv::Mat", "ModeList" })
+    for (const char* name : { "ModeList&", "cv::Mat&", "QList<QString>", "VisionCameraSettings",
+             "VisionFrame", "VisionPlane", "VisionPlaneList", "cv::Mat", "ModeList" })
         EXPECT_TRUE(QMetaType::fromName(name).isValid()) << name;
     EXPECT_EQ(&theCameraCap.taskQueue(), &theCameraCap.taskQueue());
     EXPECT_TRUE(CameraTaskQueue.isIdle());

@@ -1,5 +1,5 @@
-#include "vision/statistics/MetricSender.h"
 #include "vision/statistics/TimeSeries.h"
+#include "vision/statistics/MetricSender.h"
 #include "vision/statistics/TimeStatisticsReciever.h"
 
 #include <QDateTime>
@@ -120,10 +120,12 @@ TEST(TimeSeries, QueuedSamplesFromAnotherThreadArriveInOrder)
             receiver.addSample(series, double(i), t + i);
     }));
     producer->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        receiver.drain();
-        return producer->isFinished();
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            receiver.drain();
+            return producer->isFinished();
+        },
+        5000));
     receiver.drain();
     EXPECT_EQ(series->aggregate().count, 20);
     EXPECT_DOUBLE_EQ(series->aggregate().sum, 190.0);

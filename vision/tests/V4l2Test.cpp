@@ -18,9 +18,14 @@ TEST(V4l2Formats, FormatNamesAndRates)
         const char* subtype;
     };
     const Case cases[] = {
-        { V4L2_PIX_FMT_NV12, "NV12" }, { V4L2_PIX_FMT_MJPEG, "MJPG" }, { V4L2_PIX_FMT_YUYV, "YUY2" },
-        { V4L2_PIX_FMT_UYVY, "UYVY" }, { V4L2_PIX_FMT_GREY, "L8" },    { V4L2_PIX_FMT_ABGR32, "BGRA" },
-        { V4L2_PIX_FMT_RGB24, "RGB3" }, { V4L2_PIX_FMT_Y16, "Y16" },
+        { V4L2_PIX_FMT_NV12, "NV12" },
+        { V4L2_PIX_FMT_MJPEG, "MJPG" },
+        { V4L2_PIX_FMT_YUYV, "YUY2" },
+        { V4L2_PIX_FMT_UYVY, "UYVY" },
+        { V4L2_PIX_FMT_GREY, "L8" },
+        { V4L2_PIX_FMT_ABGR32, "BGRA" },
+        { V4L2_PIX_FMT_RGB24, "RGB3" },
+        { V4L2_PIX_FMT_Y16, "Y16" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(subtypeOf(c.fourcc), QString::fromLatin1(c.subtype)) << c.subtype;
@@ -51,9 +56,10 @@ TEST(V4l2Formats, PlanesOfOneBuffer)
 TEST(V4l2Formats, StableIds)
 {
     EXPECT_EQ(stableId("/dev/video2", {}), "/dev/video2");
-    EXPECT_EQ(stableId("/dev/video2", { "/dev/v4l/by-path/pci-0000:00:14.0-usb-0:1:1.0-video-index0",
-                                        "/dev/v4l/by-id/usb-Maker_Cam-video-index0" }),
-              "/dev/v4l/by-id/usb-Maker_Cam-video-index0");
+    EXPECT_EQ(stableId("/dev/video2",
+                  { "/dev/v4l/by-path/pci-0000:00:14.0-usb-0:1:1.0-video-index0",
+                      "/dev/v4l/by-id/usb-Maker_Cam-video-index0" }),
+        "/dev/v4l/by-id/usb-Maker_Cam-video-index0");
     EXPECT_EQ(stableId("/dev/video0", { "/dev/v4l/by-path/b", "/dev/v4l/by-path/a" }), "/dev/v4l/by-path/a");
 }
 
@@ -64,16 +70,15 @@ TEST(V4l2Controls, TheElevenControlsAndTheirAutoModes)
     EXPECT_EQ(V4l2CameraControl::autoIdOf("whitebalance"), quint32(V4L2_CID_AUTO_WHITE_BALANCE));
     EXPECT_EQ(V4l2CameraControl::autoIdOf("focus"), quint32(V4L2_CID_FOCUS_AUTO));
     EXPECT_EQ(V4l2CameraControl::autoIdOf("contrast"), 0u);
-    for (const char* key : { "contrast", "brightness", "exposure", "whitebalance", "focus", "pan", "tilt", "roll",
-                             "zoom", "hue", "backlightcompensation" })
+    for (const char* key : { "contrast", "brightness", "exposure", "whitebalance", "focus", "pan", "tilt",
+             "roll", "zoom", "hue", "backlightcompensation" })
         EXPECT_NE(V4l2CameraControl::idOf(key), 0u) << key;
     EXPECT_EQ(V4l2CameraControl::idOf("iso"), 0u);
 }
 
 TEST(V4l2CaptureBackend, ListsTheCamerasOfThisMachine)
 {
-    if (V4l2CaptureBackend::videoNodes().isEmpty())
-        GTEST_SKIP() << "no /dev/video node here";
+    if (V4l2CaptureBackend::videoNodes().isEmpty()) GTEST_SKIP() << "no /dev/video node here";
     V4l2CaptureBackend backend;
     const QList<RTSourceGroup> groups = backend.findAllSourceGroups();
     for (const RTSourceGroup& group : groups) {

@@ -44,14 +44,17 @@ struct DeviceRig
     void sendFrame(int mode, void* ref)
     {
         FakeVisionWorker* w = worker;
-        QMetaObject::invokeMethod(w, [w, mode, ref] { w->sendFrame(mode, ref); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            w, [w, mode, ref] { w->sendFrame(mode, ref); }, Qt::QueuedConnection);
         // A round trip through the worker's thread and back.
         bool back = false;
         QMetaObject::invokeMethod(
-                w, [&back, d = device.get()] {
-                    QMetaObject::invokeMethod(d, [&back] { back = true; }, Qt::QueuedConnection);
-                },
-                Qt::QueuedConnection);
+            w,
+            [&back, d = device.get()] {
+                QMetaObject::invokeMethod(
+                    d, [&back] { back = true; }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
         EXPECT_TRUE(QTest::qWaitFor([&] { return back; }, 2000));
     }
     // Lets queued calls to and from the worker run.
@@ -61,10 +64,12 @@ struct DeviceRig
             bool back = false;
             FakeVisionWorker* w = worker;
             QMetaObject::invokeMethod(
-                    w, [&back, d = device.get()] {
-                        QMetaObject::invokeMethod(d, [&back] { back = true; }, Qt::QueuedConnection);
-                    },
-                    Qt::QueuedConnection);
+                w,
+                [&back, d = device.get()] {
+                    QMetaObject::invokeMethod(
+                        d, [&back] { back = true; }, Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
             EXPECT_TRUE(QTest::qWaitFor([&] { return back; }, 2000));
         }
     }
@@ -95,7 +100,7 @@ TEST(VisionDevice, StopDuringStartRunsAfterTheWorkerAnswers)
         rig.worker->answerStart = !honourCancel;
         QStringList events;
         QObject::connect(rig.device.get(), &VisionDevice::stateChanged,
-                         [&events](int s) { events << QStringLiteral("state %1").arg(s); });
+            [&events](int s) { events << QStringLiteral("state %1").arg(s); });
         rig.device->Start([&events](ModeList*) { events << QStringLiteral("started"); });
         rig.device->Stop([&events] { events << QStringLiteral("stopped"); });
         EXPECT_EQ(events, QStringList { "state 2" }) << "nothing before the worker answers";
@@ -106,7 +111,8 @@ TEST(VisionDevice, StopDuringStartRunsAfterTheWorkerAnswers)
             EXPECT_EQ(rig.record->cancels, 1);
             EXPECT_EQ(rig.record->starts, 1) << "a cancelled start is not made again";
         } else {
-            EXPECT_EQ(events, (QStringList { "state 2", "started", "state 3", "state 1", "stopped", "state 0" }));
+            EXPECT_EQ(
+                events, (QStringList { "state 2", "started", "state 3", "state 1", "stopped", "state 0" }));
             EXPECT_EQ(rig.record->stops, 1);
         }
         EXPECT_EQ(rig.device->currentState(), VisionDevice::Stopped);
@@ -277,7 +283,7 @@ TEST(VisionDevice, FramesReleasedAfterTheDeviceWentReachNoWorker)
     LogCapture log;
     rig.device.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.record->destroyed.load(); }, 2000))
-            << "the worker deletes itself on its thread";
+        << "the worker deletes itself on its thread";
     kept.clear();
     QTest::qWait(20);
     EXPECT_TRUE(rig.record->acceptedRefs().isEmpty());

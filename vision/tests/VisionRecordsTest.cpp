@@ -14,8 +14,8 @@ namespace {
 
 // A packed 4:2:2 plane of the frame size: every sample pair (y, u, y, v) in
 // the format's byte order, rows bytesPerLine apart, padding filled with pad.
-std::vector<uchar> packedPlane(bool uyvy, int width, int height, int bytesPerLine, uchar y, uchar u, uchar v,
-                               uchar pad = 0xEE)
+std::vector<uchar> packedPlane(
+    bool uyvy, int width, int height, int bytesPerLine, uchar y, uchar u, uchar v, uchar pad = 0xEE)
 {
     std::vector<uchar> bytes(std::size_t(bytesPerLine) * height, pad);
     if (bytesPerLine == 2 * width) {
@@ -51,7 +51,12 @@ VisionPlane planeOver(std::vector<uchar>& bytes, int width, int height, int byte
     return p;
 }
 
-enum class Format { Uyvy, Yuy2, Nv12 };
+enum class Format
+{
+    Uyvy,
+    Yuy2,
+    Nv12
+};
 
 // Converts a frame of one colour (y, u, v) in the standard layout of the
 // format (rows padded to whole sample pairs) into exactly width x height
@@ -65,7 +70,8 @@ struct Converted
 
 constexpr quint32 Guard = 0x12345678;
 
-Converted convertUniform(Format format, int width, int height, uchar y, uchar u, uchar v, int packedBytesPerLine = 0)
+Converted convertUniform(
+    Format format, int width, int height, uchar y, uchar u, uchar v, int packedBytesPerLine = 0)
 {
     Converted result;
     std::vector<quint32> out(std::size_t(width) * height + 8, Guard);
@@ -77,13 +83,14 @@ Converted convertUniform(Format format, int width, int height, uchar y, uchar u,
         for (std::size_t i = 0; i < chroma.size(); i += 2)
             chroma[i] = u, chroma[i + 1] = v;
         const VisionPlaneList planes { planeOver(luma, width, height, width),
-                                       planeOver(chroma, (width + 1) / 2, (height + 1) / 2, chromaBytesPerLine) };
+            planeOver(chroma, (width + 1) / 2, (height + 1) / 2, chromaBytesPerLine) };
         result.ok = nv12ToRgb32(size, planes, out.data());
     } else {
         const int bpl = packedBytesPerLine > 0 ? packedBytesPerLine : 4 * ((width + 1) / 2);
         std::vector<uchar> bytes = packedPlane(format == Format::Uyvy, width, height, bpl, y, u, v);
         const VisionPlaneList planes { planeOver(bytes, width, height, bpl) };
-        result.ok = format == Format::Uyvy ? uyvyToRgb32(size, planes, out.data()) : yuy2ToRgb32(size, planes, out.data());
+        result.ok = format == Format::Uyvy ? uyvyToRgb32(size, planes, out.data())
+                                           : yuy2ToRgb32(size, planes, out.data());
     }
     for (std::size_t i = std::size_t(width) * height; i < out.size(); ++i)
         result.guardIntact = result.guardIntact && out[i] == Guard;
@@ -177,14 +184,21 @@ TEST(YuvConversion, OddSizesConvertEveryPixelAndStayInsideTheDestination)
         int packedBytesPerLine; // 0: rows padded to whole sample pairs
     };
     const Case cases[] = {
-        { Format::Uyvy, 1, 1, 0 }, { Format::Uyvy, 3, 2, 0 }, { Format::Yuy2, 5, 3, 0 },
+        { Format::Uyvy, 1, 1, 0 },
+        { Format::Uyvy, 3, 2, 0 },
+        { Format::Yuy2, 5, 3, 0 },
         // Rows of exactly 2 bytes a pixel: one run, the lone last pixel
         // borrows the chroma of the pair before it.
-        { Format::Yuy2, 3, 3, 6 }, { Format::Uyvy, 3, 1, 6 },
-        { Format::Nv12, 1, 1, 0 }, { Format::Nv12, 3, 3, 0 }, { Format::Nv12, 4, 3, 0 }, { Format::Nv12, 5, 2, 0 },
+        { Format::Yuy2, 3, 3, 6 },
+        { Format::Uyvy, 3, 1, 6 },
+        { Format::Nv12, 1, 1, 0 },
+        { Format::Nv12, 3, 3, 0 },
+        { Format::Nv12, 4, 3, 0 },
+        { Format::Nv12, 5, 2, 0 },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 %2x%3").arg(nameOf(c.format)).arg(c.width).arg(c.height).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2x%3").arg(nameOf(c.format)).arg(c.width).arg(c.height).toStdString());
         const Converted red = convertUniform(c.format, c.width, c.height, 81, 90, 240, c.packedBytesPerLine);
         ASSERT_TRUE(red.ok);
         EXPECT_TRUE(red.guardIntact);
@@ -246,8 +260,7 @@ TEST(YuvConversion, PlanesTooShortForTheFrameAreRefused)
         VisionPlane luma = planeOver(bytes, c.size.width(), c.size.height(), int(c.bytesPerLine));
         luma.size = c.planeSize;
         VisionPlane chroma = luma;
-        if (c.size.width() == 3)
-            chroma.bytesPerLine = 3; // two pairs need 4 bytes a row
+        if (c.size.width() == 3) chroma.bytesPerLine = 3; // two pairs need 4 bytes a row
         EXPECT_FALSE(nv12ToRgb32(c.size, { luma, chroma }, out.data()));
     }
     EXPECT_FALSE(nv12ToRgb32(QSize(2, 2), { planeOver(bytes, 2, 2, 2) }, out.data())) << "one plane";
@@ -262,7 +275,8 @@ TEST(YuvConversion, GreyMatrices)
     std::vector<uchar> uyvy = packedPlane(true, 4, 2, bpl, 200, 50, 60, 7);
     const cv::Mat fromYuy2 = yuy2ToGray(QSize(4, 2), { planeOver(yuy2, 4, 2, bpl) });
     const cv::Mat fromUyvy = uyvyToGray(QSize(4, 2), { planeOver(uyvy, 4, 2, bpl) });
-    for (const auto& [m, y, source] : { std::tuple { fromYuy2, 100, &yuy2 }, std::tuple { fromUyvy, 200, &uyvy } }) {
+    for (const auto& [m, y, source] :
+        { std::tuple { fromYuy2, 100, &yuy2 }, std::tuple { fromUyvy, 200, &uyvy } }) {
         ASSERT_EQ(m.rows, 2);
         ASSERT_EQ(m.cols, 4);
         ASSERT_EQ(m.type(), CV_8UC1);
@@ -295,7 +309,8 @@ TEST(VisionFrame, DroppedByEveryHolderIsAcceptedOnce)
     VisionFrame frame(data);
     VisionFrame copy = frame;
     // The last copy goes on another thread.
-    std::unique_ptr<QThread> other(QThread::create([held = std::move(copy)]() mutable { held = VisionFrame(); }));
+    std::unique_ptr<QThread> other(
+        QThread::create([held = std::move(copy)]() mutable { held = VisionFrame(); }));
     frame = VisionFrame();
     EXPECT_EQ(accepts, 0);
     other->start();

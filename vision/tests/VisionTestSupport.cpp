@@ -44,13 +44,13 @@ int LogCapture::count(const QString& text) const
     QMutexLocker lock(&mutex);
     int n = 0;
     for (const QString& line : collected) {
-        if (line.contains(text))
-            ++n;
+        if (line.contains(text)) ++n;
     }
     return n;
 }
 
-FakeVisionWorker::FakeVisionWorker(std::shared_ptr<FakeWorkerRecord> workerRecord) : record(std::move(workerRecord))
+FakeVisionWorker::FakeVisionWorker(std::shared_ptr<FakeWorkerRecord> workerRecord)
+    : record(std::move(workerRecord))
 {
     modes.addMode(0, QSize(640, 480), QStringLiteral("YUY2"), 30.0f, true);
     modes.addMode(1, QSize(1280, 720), QStringLiteral("MJPG"), 30.0f, false);
@@ -65,8 +65,7 @@ FakeVisionWorker::~FakeVisionWorker()
 void FakeVisionWorker::start()
 {
     ++record->starts;
-    if (answerStart)
-        emit started(&modes);
+    if (answerStart) emit started(&modes);
 }
 
 void FakeVisionWorker::answerNow()
@@ -77,8 +76,7 @@ void FakeVisionWorker::answerNow()
 void FakeVisionWorker::cancelStart()
 {
     ++record->cancels;
-    if (honourCancel)
-        emit finished();
+    if (honourCancel) emit finished();
 }
 
 void FakeVisionWorker::stop()
@@ -119,7 +117,8 @@ void FakeVisionWorker::sendFrame(int mode, void* ref)
     emit frameReady(mode, VisionFrame(new VisionFrameData(QSize(4, 2), VisionPlaneList {}, ref)));
 }
 
-ScriptedHttpServer::ScriptedHttpServer(Handler scriptFor) : handler(std::move(scriptFor))
+ScriptedHttpServer::ScriptedHttpServer(Handler scriptFor)
+    : handler(std::move(scriptFor))
 {
     server.listen(QHostAddress::LocalHost);
     connect(&server, &QTcpServer::newConnection, this, &ScriptedHttpServer::accept);
@@ -136,8 +135,7 @@ int ScriptedHttpServer::requestCount(const QByteArray& path) const
 {
     int n = 0;
     for (const Request& r : received) {
-        if (r.path == path)
-            ++n;
+        if (r.path == path) ++n;
     }
     return n;
 }
@@ -146,8 +144,7 @@ QByteArray ScriptedHttpServer::headers(const QByteArray& contentType, qint64 con
 {
     QByteArray h = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Error") + "\r\n";
     h += "Content-Type: " + contentType + "\r\n";
-    if (contentLength >= 0)
-        h += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
+    if (contentLength >= 0) h += "Content-Length: " + QByteArray::number(contentLength) + "\r\n";
     h += "Connection: close\r\n\r\n";
     return h;
 }
@@ -175,23 +172,20 @@ void ScriptedHttpServer::readRequest(QTcpSocket* socket)
 {
     QByteArray head = socket->property("head").toByteArray() + socket->readAll();
     socket->setProperty("head", head);
-    if (!head.contains("\r\n\r\n") || socket->property("answered").toBool())
-        return;
+    if (!head.contains("\r\n\r\n") || socket->property("answered").toBool()) return;
     socket->setProperty("answered", true);
     Request request;
     const QList<QByteArray> lines = head.left(head.indexOf("\r\n\r\n")).split('\n');
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
     request.path = first.value(1);
     for (const QByteArray& line : lines) {
-        if (line.toLower().startsWith("host:"))
-            request.host = line.mid(5).trimmed();
+        if (line.toLower().startsWith("host:")) request.host = line.mid(5).trimmed();
     }
     const int index = int(received.size());
     received << request;
     auto script = std::make_shared<Script>(handler(index, request));
     connect(socket, &QTcpSocket::disconnected, this, [this, socket, script] {
-        if (!socket->property("done").toBool())
-            ++closedByClient;
+        if (!socket->property("done").toBool()) ++closedByClient;
         socket->deleteLater();
     });
     writeNext(socket, script, 0);
@@ -200,8 +194,7 @@ void ScriptedHttpServer::readRequest(QTcpSocket* socket)
 void ScriptedHttpServer::writeNext(QTcpSocket* socket, std::shared_ptr<Script> script, int index)
 {
     const QPointer<QTcpSocket> guard(socket);
-    if (!guard || guard->state() != QAbstractSocket::ConnectedState)
-        return;
+    if (!guard || guard->state() != QAbstractSocket::ConnectedState) return;
     if (index >= script->pieces.size()) {
         if (script->closeAtEnd) {
             socket->setProperty("done", true);
@@ -211,8 +204,7 @@ void ScriptedHttpServer::writeNext(QTcpSocket* socket, std::shared_ptr<Script> s
     }
     const Piece& piece = script->pieces.at(index);
     auto write = [this, guard, script, index] {
-        if (!guard || guard->state() != QAbstractSocket::ConnectedState)
-            return;
+        if (!guard || guard->state() != QAbstractSocket::ConnectedState) return;
         guard->write(script->pieces.at(index).bytes);
         guard->flush();
         writeNext(guard, script, index + 1);

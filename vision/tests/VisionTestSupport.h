@@ -77,7 +77,7 @@ public:
     VisionCameraSettings modeSettings(int) const override { return {}; }
 
     // Set before the device starts the worker.
-    bool answerStart = true;  // false: wait for cancelStart or answerNow
+    bool answerStart = true; // false: wait for cancelStart or answerNow
     bool honourCancel = false; // cancelStart gives the start up with finished
 
     // Queued onto the worker's thread by the tests.

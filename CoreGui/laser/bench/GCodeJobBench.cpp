@@ -2,8 +2,8 @@
 #include "CoreGui/laser/JobSettings.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/UserDeviceDef.h"
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Pocket.h"
+#include "cnc/builder/CutBuilder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,10 +21,11 @@ static void BM_GenerateMillionMoves(benchmark::State& state)
     auto info = std::make_shared<OP_INFO>();
     info->operation = &op;
     Toolpath path;
-    int prev = path.AddVert({0, 0, 18000, -1, 0});
+    int prev = path.AddVert({ 0, 0, 18000, -1, 0 });
     for (int i = 1; i <= moves; ++i) {
         const float t = float(i) * 0.01f;
-        const int v = path.AddVert({50 + 40 * std::cos(t), 50 + 40 * std::sin(t), 18000, -1 - 0.001f * float(i % 7), 25});
+        const int v = path.AddVert(
+            { 50 + 40 * std::cos(t), 50 + 40 * std::sin(t), 18000, -1 - 0.001f * float(i % 7), 25 });
         path.AddLine(prev, v);
         prev = v;
     }

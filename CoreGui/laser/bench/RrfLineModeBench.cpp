@@ -24,18 +24,18 @@ void BM_RrfLineMode100kLines(benchmark::State& state)
 {
     static int argc = 1;
     static char name[] = "rrf_line_mode_bench";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = { name, nullptr };
     static QCoreApplication app(argc, argv);
 
     FakeRrfBoard board(false);
     board.With([](FakeRrfBoard::Board& b) {
         b.model = FakeRrfBoard::TypicalModel();
-        b.live = QJsonObject{{"state", QJsonObject{{"status", "idle"}, {"upTime", 100}}}};
+        b.live = QJsonObject { { "state", QJsonObject { { "status", "idle" }, { "upTime", 100 } } } };
         b.buffer = 1024;
     });
     UserDeviceDef device;
     device.Info = QStringLiteral("127.0.0.1");
-    device.Settings = QJsonObject{{"GCodeFlavor", "rrf_http"}};
+    device.Settings = QJsonObject { { "GCodeFlavor", "rrf_http" } };
     Connection_TCP connection;
     RecordingCallback messages;
     Protocol_Flavor_RRF_HTTP protocol;
@@ -61,13 +61,14 @@ void BM_RrfLineMode100kLines(benchmark::State& state)
     constexpr int Lines = 100000;
     for (int i = 0; i < Lines; ++i)
         job += "G1 X" + QByteArray::number(i % 300) + '.' + QByteArray::number(i % 1000) + " Y"
-               + QByteArray::number(i % 200) + " S" + QByteArray::number(i % 1000) + '\n';
+            + QByteArray::number(i % 200) + " S" + QByteArray::number(i % 1000) + '\n';
 
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
     QTimer tick;
     tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    QObject::connect(
+        &tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     const int callsBefore = board.With([](FakeRrfBoard::Board& b) { return int(b.calls.size()); });
     qint64 ms = 0;
     for (auto _ : state) {

@@ -1,7 +1,7 @@
 // Streaming speed: short lines to the fake controller over loopback TCP,
-// answered at once, with the counting sender (mode 0) or line by line (mode 1). Reports lines per second, the stream thread's own CPU
-// time per second of streaming, and the process CPU time per second (stream
-// thread, transport thread and the fake together).
+// answered at once, with the counting sender (mode 0) or line by line (mode 1). Reports lines per second, the
+// stream thread's own CPU time per second of streaming, and the process CPU time per second (stream thread,
+// transport thread and the fake together).
 #include "../tests/FakeController.h"
 #include "../tests/StreamTestSupport.h"
 
@@ -27,21 +27,21 @@ double Seconds(const timespec& ts)
 
 double ProcessCpuSeconds()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return Seconds(ts);
 }
 
 // The Grbl stream thread, remembering its own CPU clock once it runs.
-class TimedGrblThread : public Protocol_GCode_Thread_Grbl {
+class TimedGrblThread : public Protocol_GCode_Thread_Grbl
+{
 public:
     using Protocol_GCode_Thread_Grbl::Protocol_GCode_Thread_Grbl;
 
     double CpuSeconds() const
     {
-        if (!clockReady)
-            return 0;
-        timespec ts{};
+        if (!clockReady) return 0;
+        timespec ts {};
         clock_gettime(clock, &ts);
         return Seconds(ts);
     }
@@ -49,14 +49,13 @@ public:
 protected:
     void run() override
     {
-        if (pthread_getcpuclockid(pthread_self(), &clock) == 0)
-            clockReady = true;
+        if (pthread_getcpuclockid(pthread_self(), &clock) == 0) clockReady = true;
         Protocol_GCode_Thread_Grbl::run();
     }
 
 private:
-    clockid_t clock{};
-    std::atomic<bool> clockReady{false};
+    clockid_t clock {};
+    std::atomic<bool> clockReady { false };
 };
 } // namespace
 
@@ -88,7 +87,7 @@ static void BM_StreamShortLines(benchmark::State& state)
         const double thread0 = thread->CpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        PostJob(protocol, {job});
+        PostJob(protocol, { job });
         FakeController::WaitFor([&] { return thread->busy.load(); }, 2000);
         FakeController::WaitFor([&] { return !thread->busy && protocol.commandSlotFree; }, 600000);
         const double seconds = double(wall.nsecsElapsed()) * 1e-9;
@@ -105,4 +104,9 @@ static void BM_StreamShortLines(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_StreamShortLines)->Args({1000000, 0})->Args({200000, 1})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamShortLines)
+    ->Args({ 1000000, 0 })
+    ->Args({ 200000, 1 })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -24,7 +24,7 @@ namespace {
 
 double PeakRssMb()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
 }
@@ -33,7 +33,7 @@ void BM_WeCreatUpload80MiB(benchmark::State& state)
 {
     static int argc = 1;
     static char name[] = "wecreat_upload_bench";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = { name, nullptr };
     static QCoreApplication app(argc, argv);
 
     LoopbackHttpServer server(
@@ -44,7 +44,7 @@ void BM_WeCreatUpload80MiB(benchmark::State& state)
         },
         false);
     UserDeviceDef device;
-    device.Settings = QJsonObject{{"GCodeFlavor", "wecreat_http"}};
+    device.Settings = QJsonObject { { "GCodeFlavor", "wecreat_http" } };
     Connection_WebApi connection;
     RecordingCallback messages;
     Protocol_Flavor_WeCreat_Http protocol;
@@ -53,7 +53,8 @@ void BM_WeCreatUpload80MiB(benchmark::State& state)
     protocol.msgCallback = &messages;
     protocol.deviceHost = QStringLiteral("127.0.0.1");
     protocol.devicePort = server.port();
-    protocol.localAddresses = [] { return QList<QHostAddress>{QHostAddress(QStringLiteral("192.168.42.100"))}; };
+    protocol.localAddresses
+        = [] { return QList<QHostAddress> { QHostAddress(QStringLiteral("192.168.42.100")) }; };
     if (!protocol.Init()) {
         state.SkipWithError("init failed");
         return;
@@ -68,9 +69,8 @@ void BM_WeCreatUpload80MiB(benchmark::State& state)
     qint64 longestGap = 0;
     QTimer tick;
     tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
-    });
+    QObject::connect(
+        &tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     int status = -1;
     qint64 ms = 0;
     for (auto _ : state) {

@@ -19,7 +19,8 @@ public:
     bool isEmpty() const override { return false; }
     QString translate(const char* context, const char* sourceText, const char*, int) const override
     {
-        return qstrcmp(context, "Connection") == 0 ? QStringLiteral("Translated") : QString::fromUtf8(sourceText);
+        return qstrcmp(context, "Connection") == 0 ? QStringLiteral("Translated")
+                                                   : QString::fromUtf8(sourceText);
     }
 };
 

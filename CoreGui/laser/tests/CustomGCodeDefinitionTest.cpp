@@ -14,7 +14,8 @@ void captureLog(QtMsgType, const QMessageLogContext&, const QString& msg)
     g_log.append(msg);
 }
 
-struct Loaded {
+struct Loaded
+{
     explicit Loaded(int flavor)
     {
         def.SetFlavor(flavor);
@@ -23,25 +24,33 @@ struct Loaded {
     }
     QString text(const char* name) const { return engine.GetBlockText(QString::fromLatin1(name)); }
     GCodeTemplateEngine engine;
-    CustomGCodeDefinition def{&engine};
+    CustomGCodeDefinition def { &engine };
 };
 
 } // namespace
 
 TEST(CustomGCodeDefinition, ResolvesInheritedBlocks)
 {
-    struct Case {
+    struct Case
+    {
         const char* flavor;
         const char* block;
         const char* text;
     } cases[] = {
-        {"grbl_m3", "tool_on", "M3"},          {"grbl_m3", "home", "$H"},
-        {"grbl_m3", "dwell", "G4 P{dwell}"},   {"grbl", "abort", "\\x18"},
-        {"masso", "get_status", " "},          {"masso", "fire_on", "M67 E0 Q{power}"},
-        {"masso", "safe_rapid", "G53 Z0"},     {"mach", "raster", ""},
-        {"ddcs", "zero_all", "G10 L20 P1 X0Y0Z0"}, {"centroid", "tool_offset", "G43 H{tool}"},
-        {"rrf_http", "header", "G00 G17"},     {"rrf_http", "air_on", " "},
-        {"marlin", "end_cmd", "G0"},           {"base", "pierce", "M3\nG1 F100 S{power}\nG4 P{dwell}\nG1 S0\nG0\nM5"},
+        { "grbl_m3", "tool_on", "M3" },
+        { "grbl_m3", "home", "$H" },
+        { "grbl_m3", "dwell", "G4 P{dwell}" },
+        { "grbl", "abort", "\\x18" },
+        { "masso", "get_status", " " },
+        { "masso", "fire_on", "M67 E0 Q{power}" },
+        { "masso", "safe_rapid", "G53 Z0" },
+        { "mach", "raster", "" },
+        { "ddcs", "zero_all", "G10 L20 P1 X0Y0Z0" },
+        { "centroid", "tool_offset", "G43 H{tool}" },
+        { "rrf_http", "header", "G00 G17" },
+        { "rrf_http", "air_on", " " },
+        { "marlin", "end_cmd", "G0" },
+        { "base", "pierce", "M3\nG1 F100 S{power}\nG4 P{dwell}\nG1 S0\nG0\nM5" },
     };
     for (const Case& c : cases) {
         Loaded l(GCodeFlavorFromKey(c.flavor));
@@ -64,36 +73,37 @@ TEST(CustomGCodeDefinition, EveryFlavourWithEntryLoadsTheBaseBlockNames)
 
 TEST(CustomGCodeDefinition, ProfileTableResolvesExactly)
 {
-    struct Row {
+    struct Row
+    {
         int id;
         bool comms, dwellMs, hwFlow, dtr, text;
         int sScale, baud, transfer, buffer;
         const char* ext;
     } rows[] = {
-        {0, false, false, false, false, true, 1, 115200, 0, 128, ""},
-        {1, true, false, false, false, true, 1000, 115200, 0, 127, "nc"},
-        {2, true, false, false, false, true, 255, 115200, 0, 127, "nc"},
-        {3, true, false, false, false, true, 1000, 115200, 0, 127, "nc"},
-        {4, true, false, false, false, true, 1000, 115200, 0, 127, "nc"},
-        {5, true, true, false, false, true, 1000, 230400, 0, 250, "nc"},
-        {6, false, false, false, false, false, 0, 0, 0, 0, ""},
-        {7, false, false, false, false, false, 0, 0, 0, 0, ""},
-        {8, true, true, true, true, true, 1, 115200, 0, 248, "gcode"},
-        {9, true, true, false, false, true, 255, 250000, 0, 127, "gcode"},
-        {10, false, false, false, false, true, 1, 115200, 0, 128, "ngc"},
-        {11, false, false, false, false, true, 1, 115200, 0, 128, "nc"},
-        {12, true, true, false, true, true, 1, 9600, 0, 128, "gcode"},
-        {13, true, true, false, true, true, 1, 9600, 0, 128, "gcode"},
-        {14, true, false, false, false, true, 1000, 115200, 0, 127, "nc"},
-        {15, false, false, false, false, true, 1, 115200, 0, 128, "nc"},
-        {16, false, false, false, false, true, 1, 115200, 0, 128, ""},
-        {17, false, false, false, false, true, 1, 115200, 0, 128, "tap"},
-        {18, false, false, false, false, true, 1, 115200, 0, 128, "nc"},
-        {19, false, false, false, false, true, 1, 115200, 0, 128, "tap"},
-        {20, false, false, false, false, true, 1, 115200, 0, 128, "ngc"},
-        {21, false, false, false, false, true, 1, 115200, 0, 128, "nc"},
-        {22, false, false, false, false, true, 1, 115200, 0, 128, "nc"},
-        {23, false, false, false, false, true, 1, 115200, 0, 128, "cnc"},
+        { 0, false, false, false, false, true, 1, 115200, 0, 128, "" },
+        { 1, true, false, false, false, true, 1000, 115200, 0, 127, "nc" },
+        { 2, true, false, false, false, true, 255, 115200, 0, 127, "nc" },
+        { 3, true, false, false, false, true, 1000, 115200, 0, 127, "nc" },
+        { 4, true, false, false, false, true, 1000, 115200, 0, 127, "nc" },
+        { 5, true, true, false, false, true, 1000, 230400, 0, 250, "nc" },
+        { 6, false, false, false, false, false, 0, 0, 0, 0, "" },
+        { 7, false, false, false, false, false, 0, 0, 0, 0, "" },
+        { 8, true, true, true, true, true, 1, 115200, 0, 248, "gcode" },
+        { 9, true, true, false, false, true, 255, 250000, 0, 127, "gcode" },
+        { 10, false, false, false, false, true, 1, 115200, 0, 128, "ngc" },
+        { 11, false, false, false, false, true, 1, 115200, 0, 128, "nc" },
+        { 12, true, true, false, true, true, 1, 9600, 0, 128, "gcode" },
+        { 13, true, true, false, true, true, 1, 9600, 0, 128, "gcode" },
+        { 14, true, false, false, false, true, 1000, 115200, 0, 127, "nc" },
+        { 15, false, false, false, false, true, 1, 115200, 0, 128, "nc" },
+        { 16, false, false, false, false, true, 1, 115200, 0, 128, "" },
+        { 17, false, false, false, false, true, 1, 115200, 0, 128, "tap" },
+        { 18, false, false, false, false, true, 1, 115200, 0, 128, "nc" },
+        { 19, false, false, false, false, true, 1, 115200, 0, 128, "tap" },
+        { 20, false, false, false, false, true, 1, 115200, 0, 128, "ngc" },
+        { 21, false, false, false, false, true, 1, 115200, 0, 128, "nc" },
+        { 22, false, false, false, false, true, 1, 115200, 0, 128, "nc" },
+        { 23, false, false, false, false, true, 1, 115200, 0, 128, "cnc" },
     };
     GCodeTemplateEngine engine;
     CustomGCodeDefinition def(&engine);
@@ -161,7 +171,7 @@ TEST(CustomGCodeDefinition, ArrayBlocksJoinAndCyclesFallBackToBase)
     GCodeTemplateEngine engine;
     CustomGCodeDefinition def(&engine);
     def.SetResourcePaths(QStringLiteral(QM_TEST_DATA_DIR "/odd_defaults.json"),
-                         QStringLiteral(QM_TEST_DATA_DIR "/odd_profiles.json"));
+        QStringLiteral(QM_TEST_DATA_DIR "/odd_profiles.json"));
     def.BuildProfileSettings();
     def.SetFlavor(Flavor_Grbl);
     def.LoadCustomGCodeDefaults();

@@ -18,8 +18,8 @@ TEST(CustomProtocolStream, SerialDeviceConnectsAndStreamsAJob)
     ASSERT_FALSE(path.isEmpty());
     UserDeviceDef device;
     device.HomeOnStartup = false;
-    device.Settings = QJsonObject{{"GCodeFlavor", "grbl"}, {"TargetPort", path}, {"EnableDTR", true},
-                                  {"BaudRate", 57600}, {"AllowSettingsFetch", false}};
+    device.Settings = QJsonObject { { "GCodeFlavor", "grbl" }, { "TargetPort", path }, { "EnableDTR", true },
+        { "BaudRate", 57600 }, { "AllowSettingsFetch", false } };
     Protocol_GCode_Custom protocol(1);
     RecordingCallback messages;
     protocol.msgCallback = &messages;
@@ -34,14 +34,16 @@ TEST(CustomProtocolStream, SerialDeviceConnectsAndStreamsAJob)
     ASSERT_TRUE(protocol.Init());
     ASSERT_NE(protocol.StreamThread(), nullptr);
     auto* thread = static_cast<Protocol_GCode_Thread*>(protocol.StreamThread());
-    ASSERT_TRUE(FakeController::WaitFor([&] { return protocol.IsConnected() && thread->ConnectStep() >= 6 && !protocol.IsBusy(); }, 4000))
+    ASSERT_TRUE(FakeController::WaitFor(
+        [&] { return protocol.IsConnected() && thread->ConnectStep() >= 6 && !protocol.IsBusy(); }, 4000))
         << messages.Dump().toStdString();
     EXPECT_EQ(fake.CountLines("$I"), 1);
     EXPECT_EQ(fake.CountLines("$$"), 0); // the device does not allow the settings fetch
 
     ASSERT_EQ(protocol.SendJob(MakeJob(500), 0, 1), 0);
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake.LineCount() > 100; }, 3000));
-    ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol.IsBusy() && protocol.commandSlotFree; }, 5000));
+    ASSERT_TRUE(
+        FakeController::WaitFor([&] { return !protocol.IsBusy() && protocol.commandSlotFree; }, 5000));
     EXPECT_TRUE(protocol.lastJobComplete) << messages.Dump().toStdString();
     EXPECT_FALSE(fake.Overflowed());
     EXPECT_FLOAT_EQ(protocol.GetJobProgress(), 1.0f);

@@ -18,7 +18,8 @@
 
 namespace {
 
-struct CustomFixture : ::testing::Test {
+struct CustomFixture : ::testing::Test
+{
     void Bind(const char* flavor, QJsonObject extra = {})
     {
         device.Settings = extra;
@@ -33,7 +34,7 @@ struct CustomFixture : ::testing::Test {
         return link;
     }
     UserDeviceDef device;
-    Protocol_GCode_Custom protocol{1};
+    Protocol_GCode_Custom protocol { 1 };
 };
 
 } // namespace
@@ -50,21 +51,21 @@ TEST_F(CustomFixture, OptionTableShape)
     }
     EXPECT_EQ(shown, 19);
     EXPECT_EQ(groups, 3);
-    EXPECT_EQ(table[0].ChoiceValues, (QVariantList{false, true}));
+    EXPECT_EQ(table[0].ChoiceValues, (QVariantList { false, true }));
     EXPECT_EQ(table[10].Name, "AirPowerMax");
     EXPECT_EQ(table[10].UnitsMode, 3);
-    EXPECT_EQ(table[21].EnabledBy, QStringList{"HasVacuum"});
+    EXPECT_EQ(table[21].EnabledBy, QStringList { "HasVacuum" });
     EXPECT_EQ(table[21].Group, "AbortAuxGroup");
 }
 
 TEST_F(CustomFixture, LoadWritesEveryOptionBack)
 {
-    Bind("grbl", QJsonObject{{"AirPowerMax", -5}, {"SaveFileExtension", ""}});
+    Bind("grbl", QJsonObject { { "AirPowerMax", -5 }, { "SaveFileExtension", "" } });
     QStringList expected;
     for (const ProtocolOption& o : protocol.GetOptionTable())
-        if (o.Type != 5)
-            expected << o.Name;
-    expected << "HasAir" << "Laser2_OnlyOneAtOnce";
+        if (o.Type != 5) expected << o.Name;
+    expected << "HasAir"
+             << "Laser2_OnlyOneAtOnce";
     ASSERT_EQ(expected.size(), 24);
     for (const QString& k : expected)
         EXPECT_TRUE(device.Settings.contains(k)) << k.toStdString();
@@ -77,12 +78,13 @@ TEST_F(CustomFixture, LoadWritesEveryOptionBack)
 
 TEST_F(CustomFixture, CommentCharacters)
 {
-    struct Case {
+    struct Case
+    {
         const char* chars;
         QChar open, close;
-    } cases[] = {{"()", '(', ')'}, {"", ';', QChar()}, {";", ';', QChar()}};
+    } cases[] = { { "()", '(', ')' }, { "", ';', QChar() }, { ";", ';', QChar() } };
     for (const Case& c : cases) {
-        Bind("grbl", QJsonObject{{"CommentChars", c.chars}});
+        Bind("grbl", QJsonObject { { "CommentChars", c.chars } });
         EXPECT_EQ(protocol.commentOpen, c.open) << c.chars;
         EXPECT_EQ(protocol.commentClose, c.close) << c.chars;
         EXPECT_EQ(protocol.Engine()->commentOpen, c.open);
@@ -94,16 +96,19 @@ TEST_F(CustomFixture, OverrideBytes)
     Bind("grbl");
     EXPECT_FALSE(protocol.OverrideFeed(0)); // no stream thread
     FakeStreamLink* link = AttachLink();
-    for (int step : {0, 1, 2, -1, -2})
+    for (int step : { 0, 1, 2, -1, -2 })
         EXPECT_TRUE(protocol.OverrideFeed(step));
-    for (int step : {0, 1, 2, -1, -2})
+    for (int step : { 0, 1, 2, -1, -2 })
         EXPECT_TRUE(protocol.OverridePower(step));
     EXPECT_FALSE(protocol.OverrideFeed(5));
     EXPECT_FALSE(protocol.OverridePower(-3));
     EXPECT_TRUE(protocol.ToggleSpindleOverride());
     EXPECT_TRUE(protocol.ToggleCoolantOverride());
     EXPECT_TRUE(protocol.ToggleVacuumOverride());
-    EXPECT_EQ(link->realtime, QByteArray::fromHex("9093919492" "999c9a9d9b" "9ea0a1"));
+    EXPECT_EQ(link->realtime,
+        QByteArray::fromHex("9093919492"
+                            "999c9a9d9b"
+                            "9ea0a1"));
 
     Bind("marlin");
     EXPECT_FALSE(protocol.SupportsOverrides());
@@ -143,9 +148,10 @@ TEST_F(CustomFixture, CommandWithTimeoutReportsItsOwnReply)
     EXPECT_FALSE(protocol.SendCommandWithTimeout("G0 X1\n", true));
     dropper.join();
 
-    struct Case {
+    struct Case
+    {
         bool ok;
-    } cases[] = {{true}, {false}};
+    } cases[] = { { true }, { false } };
     link->advancing = true;
     for (const Case& c : cases) {
         link->connected = true;
@@ -182,8 +188,8 @@ TEST_F(CustomFixture, SendJobChunks)
     int splits = 0;
     protocol.splitJobAtDirectives = [&](const QByteArray& g, QList<JobDirective>& d) {
         ++splits;
-        d.append(JobDirective{1, QString()});
-        return QList<QByteArray>{g.left(3), g.mid(3)};
+        d.append(JobDirective { 1, QString() });
+        return QList<QByteArray> { g.left(3), g.mid(3) };
     };
     EXPECT_EQ(protocol.SendJob("G0\n@T\nG1\n", 0, 0), 0);
     EXPECT_EQ(splits, 1);
@@ -193,7 +199,7 @@ TEST_F(CustomFixture, SendJobChunks)
     protocol.CompleteItem(true);
     EXPECT_EQ(protocol.SendJob("G0\n@T\nG1\n", 0, 1), 0);
     EXPECT_EQ(splits, 1);
-    EXPECT_EQ(protocol.jobChunks, QList<QByteArray>{"G0\n@T\nG1\n"});
+    EXPECT_EQ(protocol.jobChunks, QList<QByteArray> { "G0\n@T\nG1\n" });
 }
 
 TEST_F(CustomFixture, ShutdownStopsThreadOnce)
@@ -212,7 +218,7 @@ TEST_F(CustomFixture, ShutdownStopsThreadOnce)
 
 TEST_F(CustomFixture, StopWhileBusyRequestsStop)
 {
-    Bind("grbl", QJsonObject{{"HasVacuum", true}});
+    Bind("grbl", QJsonObject { { "HasVacuum", true } });
     FakeStreamLink* link = AttachLink();
     link->busy = true;
     theApp.runType = 1;
@@ -229,14 +235,14 @@ TEST_F(CustomFixture, NetworkPortDefault)
     quint16 port = 0;
     EXPECT_TRUE(bare.GetNetworkPort(port));
     EXPECT_EQ(port, 23);
-    Bind("grbl", QJsonObject{{"NetworkPort", 8080}});
+    Bind("grbl", QJsonObject { { "NetworkPort", 8080 } });
     EXPECT_TRUE(protocol.GetNetworkPort(port));
     EXPECT_EQ(port, 8080);
 }
 
 TEST_F(CustomFixture, CommandBuilders)
 {
-    Bind("grbl", QJsonObject{{"GCodeBlocks", QJsonObject{{"coolant_on", "M8"}}}});
+    Bind("grbl", QJsonObject { { "GCodeBlocks", QJsonObject { { "coolant_on", "M8" } } } });
     EXPECT_TRUE(protocol.CoolantOnCommand().isEmpty()); // no coolant on this machine
     EXPECT_EQ(protocol.ToolOnCommand(12000), "M3 S12000\n");
     EXPECT_EQ(protocol.AbortCommand(0), QByteArray(1, '\x18'));
@@ -249,8 +255,9 @@ TEST_F(CustomFixture, CommandBuilders)
     EXPECT_EQ(protocol.FireOnCommand(1), "M3\nG1 F100 S10\n");
     EXPECT_EQ(protocol.GetToolCount(), 1);
 
-    Bind("grbl", QJsonObject{{"HasCoolant", true},
-                             {"GCodeBlocks", QJsonObject{{"coolant_on", "M8"}, {"metric_modal", "G21 ;metric"}}}});
+    Bind("grbl",
+        QJsonObject { { "HasCoolant", true },
+            { "GCodeBlocks", QJsonObject { { "coolant_on", "M8" }, { "metric_modal", "G21 ;metric" } } } });
     EXPECT_EQ(protocol.CoolantOnCommand(), "M8\n");
     EXPECT_EQ(protocol.MetricModalCommand(), "G21");
     EXPECT_FALSE(protocol.IsBlockAtDefault("metric_modal"));
@@ -265,10 +272,10 @@ TEST_F(CustomFixture, SetCustomBlocksDropsDefaults)
 {
     Bind("grbl");
     FakeStreamLink* link = AttachLink();
-    protocol.SetCustomBlocks(QVariantMap{{"home", "$H"}, {"tool_on", "M4 S{spindlespeed}"},
-                                         {"metric_modal", "G21"}, {"abort", ""}, {"not_a_block", "M0"}});
+    protocol.SetCustomBlocks(QVariantMap { { "home", "$H" }, { "tool_on", "M4 S{spindlespeed}" },
+        { "metric_modal", "G21" }, { "abort", "" }, { "not_a_block", "M0" } });
     const QJsonObject stored = device.Settings.value("GCodeBlocks").toObject();
-    EXPECT_EQ(stored.keys(), (QStringList{"not_a_block", "tool_on"}));
+    EXPECT_EQ(stored.keys(), (QStringList { "not_a_block", "tool_on" }));
     EXPECT_EQ(protocol.Engine()->GetBlockText("tool_on"), "M4 S{spindlespeed}");
     EXPECT_EQ(link->metric, "G21");
     EXPECT_TRUE(link->imperial.isEmpty());
@@ -281,21 +288,25 @@ TEST_F(CustomFixture, SetCustomBlocksDropsDefaults)
 TEST_F(CustomFixture, OutputFileExtensions)
 {
     Protocol_GCode_Custom bare(1);
-    EXPECT_EQ(bare.GetOutputFileExtensions(), (QStringList{"gc", "g", "gcode", "txt", "nc", "ngc"}));
-    Bind("grbl", QJsonObject{{"SaveFileExtension", "nc"}});
-    EXPECT_EQ(protocol.GetOutputFileExtensions(), (QStringList{"nc", "gc", "g", "gcode", "txt", "ngc"}));
+    EXPECT_EQ(bare.GetOutputFileExtensions(), (QStringList { "gc", "g", "gcode", "txt", "nc", "ngc" }));
+    Bind("grbl", QJsonObject { { "SaveFileExtension", "nc" } });
+    EXPECT_EQ(protocol.GetOutputFileExtensions(), (QStringList { "nc", "gc", "g", "gcode", "txt", "ngc" }));
     EXPECT_EQ(device.Settings.value("LastExportExt").toString(), "nc");
 }
 
 TEST_F(CustomFixture, FlavourCapabilities)
 {
-    struct Case {
+    struct Case
+    {
         const char* key;
         bool grbl, split, jog, lineEnding;
     } cases[] = {
-        {"grbl", true, true, true, true},       {"grbl_m3", true, true, false, true},
-        {"gerbil_stm", false, true, true, true}, {"marlin", false, false, false, true},
-        {"rrf_http", false, false, false, false}, {"linuxcnc", false, false, false, true},
+        { "grbl", true, true, true, true },
+        { "grbl_m3", true, true, false, true },
+        { "gerbil_stm", false, true, true, true },
+        { "marlin", false, false, false, true },
+        { "rrf_http", false, false, false, false },
+        { "linuxcnc", false, false, false, true },
     };
     for (const Case& c : cases) {
         Bind(c.key);
@@ -306,7 +317,7 @@ TEST_F(CustomFixture, FlavourCapabilities)
     }
     Bind("linuxcnc");
     EXPECT_FALSE(protocol.AllowComms());
-    Bind("grbl", QJsonObject{{"AllowComms", false}});
+    Bind("grbl", QJsonObject { { "AllowComms", false } });
     EXPECT_FALSE(protocol.CanCommunicate());
     EXPECT_TRUE(protocol.IsJogLimitError("error:15 travel"));
     EXPECT_FALSE(protocol.IsJogLimitError("Error:15"));
@@ -315,10 +326,10 @@ TEST_F(CustomFixture, FlavourCapabilities)
 TEST_F(CustomFixture, DeviceSettingsLoad)
 {
     device.HomeOnStartup = true;
-    Bind("smoothie", QJsonObject{{"UserOriginX", 12.5}, {"SkipWhiteFlag", true}, {"SkipWhiteSpeed", 0},
-                                 {"SmoothieClustering", true}, {"GCodeClustering", false},
-                                 {"TransferMode", 3}, {"NegativeWorkspace", true}, {"S_Scale", 255},
-                                 {"TargetBufferSize", 64}});
+    Bind("smoothie",
+        QJsonObject { { "UserOriginX", 12.5 }, { "SkipWhiteFlag", true }, { "SkipWhiteSpeed", 0 },
+            { "SmoothieClustering", true }, { "GCodeClustering", false }, { "TransferMode", 3 },
+            { "NegativeWorkspace", true }, { "S_Scale", 255 }, { "TargetBufferSize", 64 } });
     protocol.LoadDeviceSettings();
     EXPECT_FLOAT_EQ(protocol.userOriginX, 12.5f);
     EXPECT_TRUE(protocol.skipWhiteAtRapid);
@@ -341,23 +352,24 @@ TEST_F(CustomFixture, DeviceSettingsLoad)
 
 TEST_F(CustomFixture, CrLfLineEndingsFollowTheDeviceSetting)
 {
-    struct Case {
+    struct Case
+    {
         const char* flavor;
         bool crlf;
         QByteArray in, out;
     } cases[] = {
-        {"grbl", true, "G0 X1\nG1 Y2\n", "G0 X1\r\nG1 Y2\r\n"},
+        { "grbl", true, "G0 X1\nG1 Y2\n", "G0 X1\r\nG1 Y2\r\n" },
         // Lines already ended by CR LF stay as they are; an LF first gets one too.
-        {"grbl", true, "\nG0\r\nG1\n\nM5", "\r\nG0\r\nG1\r\n\r\nM5"},
-        {"marlin", true, "A\rB\n", "A\rB\r\n"},
-        {"grbl", true, "G0 X1", "G0 X1"},
-        {"grbl", true, "", ""},
-        {"grbl", false, "G0\nG1\n", "G0\nG1\n"},
+        { "grbl", true, "\nG0\r\nG1\n\nM5", "\r\nG0\r\nG1\r\n\r\nM5" },
+        { "marlin", true, "A\rB\n", "A\rB\r\n" },
+        { "grbl", true, "G0 X1", "G0 X1" },
+        { "grbl", true, "", "" },
+        { "grbl", false, "G0\nG1\n", "G0\nG1\n" },
         // The network flavours do not offer the option, so a stored "true" is ignored.
-        {"rrf_http", true, "G0\nG1\n", "G0\nG1\n"},
+        { "rrf_http", true, "G0\nG1\n", "G0\nG1\n" },
     };
     for (const Case& c : cases) {
-        Bind(c.flavor, QJsonObject{{"GCodeUseCRLF", c.crlf}});
+        Bind(c.flavor, QJsonObject { { "GCodeUseCRLF", c.crlf } });
         protocol.LoadDeviceSettings();
         QByteArray gcode = c.in;
         protocol.ConvertLineEndings(gcode);
@@ -372,7 +384,8 @@ TEST_F(CustomFixture, CrLfLineEndingsFollowTheDeviceSetting)
 // reset), and the accessories go off once it is reset.
 TEST_F(CustomFixture, StopWhileIdleGoesThroughTheThreadWithAccessoriesOff)
 {
-    Bind("grbl", QJsonObject{{"HasVacuum", true}, {"GCodeBlocks", QJsonObject{{"vacuum_off", "M11"}}}});
+    Bind("grbl",
+        QJsonObject { { "HasVacuum", true }, { "GCodeBlocks", QJsonObject { { "vacuum_off", "M11" } } } });
     FakeStreamLink* link = AttachLink();
     EXPECT_TRUE(protocol.Stop(0));
     EXPECT_TRUE(link->stopRequested);
@@ -415,11 +428,11 @@ TEST_F(CustomFixture, CommandSequenceWaitsForTheThreadToTakeIt)
 
 TEST_F(CustomFixture, VacuumCommandsNeedTheVacuumCapability)
 {
-    const QJsonObject blocks{{"vacuum_on", "M10"}, {"vacuum_off", "M11"}};
-    Bind("grbl", QJsonObject{{"HasVacuum", false}, {"GCodeBlocks", blocks}});
+    const QJsonObject blocks { { "vacuum_on", "M10" }, { "vacuum_off", "M11" } };
+    Bind("grbl", QJsonObject { { "HasVacuum", false }, { "GCodeBlocks", blocks } });
     EXPECT_TRUE(protocol.VacuumOnCommand().isEmpty());
     EXPECT_TRUE(protocol.VacuumOffCommand().isEmpty());
-    Bind("grbl", QJsonObject{{"HasVacuum", true}, {"GCodeBlocks", blocks}});
+    Bind("grbl", QJsonObject { { "HasVacuum", true }, { "GCodeBlocks", blocks } });
     EXPECT_EQ(protocol.VacuumOnCommand(), "M10\n");
     EXPECT_EQ(protocol.VacuumOffCommand(), "M11\n");
 }
@@ -487,7 +500,8 @@ TEST_F(CustomFixture, FlavourDefaultsOfTheBaseProtocols)
 // answers itself: one row per link state.
 TEST(GCodeBaseDefaults, AnswersFollowTheStreamLink)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         bool link;
         bool linkConnected;
@@ -497,11 +511,11 @@ TEST(GCodeBaseDefaults, AnswersFollowTheStreamLink)
         bool connected, busy, idle, inches;
     };
     const Case cases[] = {
-        {"no stream link", false, false, false, false, std::nullopt, false, false, false, false},
-        {"idle controller in inches", true, true, false, true, 1.0f, true, false, true, true},
-        {"streaming", true, true, true, true, 0.0f, true, true, false, false},
-        {"controller not idle", true, true, false, false, std::nullopt, true, false, false, false},
-        {"link down", true, false, false, true, 1.0f, false, false, false, true},
+        { "no stream link", false, false, false, false, std::nullopt, false, false, false, false },
+        { "idle controller in inches", true, true, false, true, 1.0f, true, false, true, true },
+        { "streaming", true, true, true, true, 0.0f, true, true, false, false },
+        { "controller not idle", true, true, false, false, std::nullopt, true, false, false, false },
+        { "link down", true, false, false, true, 1.0f, false, false, false, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

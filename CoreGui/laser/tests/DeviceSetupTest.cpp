@@ -50,11 +50,11 @@ class RecordingDescriptor : public ProtocolDescriptor
 public:
     RecordingDescriptor()
         : ProtocolDescriptor(QStringLiteral("Flavour Probe"), QString(), { 0 },
-                             [this](const std::optional<QString>& flavor) -> Protocol* {
-                                 calls++;
-                                 last = flavor;
-                                 return new Protocol_GCode_Custom(0);
-                             })
+            [this](const std::optional<QString>& flavor) -> Protocol* {
+                calls++;
+                last = flavor;
+                return new Protocol_GCode_Custom(0);
+            })
     {
     }
     int calls = 0;
@@ -65,7 +65,7 @@ public:
 class PlainProtocol : public Protocol
 {
 public:
-    void SetConnection(Connection*) override {}
+    void SetConnection(Connection*) override { }
     bool Init() override { return true; }
     QString GetName() override { return QStringLiteral("Plain"); }
     QString GetOutputFileTypeName() override { return QString(); }
@@ -122,8 +122,8 @@ TEST(DeviceProtocol, NameMustMatchExactly)
 TEST(DeviceIcon, OwnPictureThenVendorThenDescriptor)
 {
     const QJsonObject vendor { { QStringLiteral("device_png"), pngBase64(Qt::blue) } };
-    UserDeviceDef d = customDevice({ { QStringLiteral("DeviceIcon"), pngBase64(Qt::red) },
-                                     { QStringLiteral("VendorInfo"), vendor } });
+    UserDeviceDef d = customDevice(
+        { { QStringLiteral("DeviceIcon"), pngBase64(Qt::red) }, { QStringLiteral("VendorInfo"), vendor } });
     EXPECT_EQ(centre(DeviceIcon(d)), QColor(Qt::red));
 
     d.Settings.insert(QStringLiteral("DeviceIcon"), QStringLiteral("this is not a picture"));
@@ -131,7 +131,8 @@ TEST(DeviceIcon, OwnPictureThenVendorThenDescriptor)
     d.Settings.insert(QStringLiteral("DeviceIcon"), QString());
     EXPECT_EQ(centre(DeviceIcon(d)), QColor(Qt::blue));
 
-    d.Settings.insert(QStringLiteral("VendorInfo"), QJsonObject { { QStringLiteral("device_png"), QStringLiteral("@@@") } });
+    d.Settings.insert(QStringLiteral("VendorInfo"),
+        QJsonObject { { QStringLiteral("device_png"), QStringLiteral("@@@") } });
     const QIcon fromDescriptor = DeviceIcon(d);
     EXPECT_FALSE(fromDescriptor.isNull()) << "the descriptor's picture is a resource of this library";
 
@@ -144,7 +145,8 @@ TEST(DeviceIcon, DescriptorPictureIsLoadedOncePerDescriptor)
     const ProtocolDescriptor* descriptor = FindProtocolDescriptor(QStringLiteral("Custom GCode"));
     ASSERT_NE(descriptor, nullptr);
     const UserDeviceDef first = customDevice();
-    const UserDeviceDef second = customDevice({ { QStringLiteral("GCodeFlavor"), QStringLiteral("marlin") } });
+    const UserDeviceDef second
+        = customDevice({ { QStringLiteral("GCodeFlavor"), QStringLiteral("marlin") } });
     const QIcon a = DeviceIcon(first);
     const QIcon b = DeviceIcon(second);
     const QIcon c = DeviceIcon(first);
@@ -158,16 +160,19 @@ TEST(GCodeFeatureCheck, RequirementsMergeWithoutDuplicates)
     GCodeFeatureCheck check;
     check.AddRequirement(QStringLiteral("HasVacuum"), { QStringLiteral("vacuum_on") });
     check.AddRequirement(QStringLiteral("HasVacuum"),
-                         { QStringLiteral("vacuum_on"), QString(), QStringLiteral("vacuum_on"), QStringLiteral("vacuum_off") });
+        { QStringLiteral("vacuum_on"), QString(), QStringLiteral("vacuum_on"),
+            QStringLiteral("vacuum_off") });
     EXPECT_EQ(check.Requirements(QStringLiteral("HasVacuum")),
-              (QStringList { QStringLiteral("vacuum_on"), QStringLiteral("vacuum_off") }));
+        (QStringList { QStringLiteral("vacuum_on"), QStringLiteral("vacuum_off") }));
 
     check.AddRequirement(QString(), { QStringLiteral("x") });
     check.AddRequirement(QStringLiteral("HasAir"), {});
-    check.AddRequirement(QStringLiteral("HasCoolant"), { QStringLiteral("coolant_on"), QStringLiteral("vacuum_off") });
-    EXPECT_EQ(check.RequirementKeys(), (QStringList { QStringLiteral("HasCoolant"), QStringLiteral("HasVacuum") }));
+    check.AddRequirement(
+        QStringLiteral("HasCoolant"), { QStringLiteral("coolant_on"), QStringLiteral("vacuum_off") });
+    EXPECT_EQ(
+        check.RequirementKeys(), (QStringList { QStringLiteral("HasCoolant"), QStringLiteral("HasVacuum") }));
     EXPECT_EQ(check.FeaturesRequiringBlock(QStringLiteral("vacuum_off")),
-              (QStringList { QStringLiteral("HasCoolant"), QStringLiteral("HasVacuum") }));
+        (QStringList { QStringLiteral("HasCoolant"), QStringLiteral("HasVacuum") }));
     EXPECT_TRUE(check.FeaturesRequiringBlock(QStringLiteral("VACUUM_OFF")).isEmpty());
     EXPECT_TRUE(check.FeaturesRequiringBlock(QString()).isEmpty());
     EXPECT_TRUE(check.Requirements(QStringLiteral("Unknown")).isEmpty());
@@ -178,8 +183,10 @@ class FeatureCheck : public ::testing::Test
 protected:
     void SetUp() override
     {
-        check.AddRequirement(QStringLiteral("HasVacuum"), { QStringLiteral("vacuum_on"), QStringLiteral("vacuum_off") });
-        check.AddRequirement(QStringLiteral("HasCoolant"), { QStringLiteral("coolant_on"), QStringLiteral("coolant_off") });
+        check.AddRequirement(
+            QStringLiteral("HasVacuum"), { QStringLiteral("vacuum_on"), QStringLiteral("vacuum_off") });
+        check.AddRequirement(
+            QStringLiteral("HasCoolant"), { QStringLiteral("coolant_on"), QStringLiteral("coolant_off") });
     }
     GCodeFeatureCheck check;
 };
@@ -189,13 +196,15 @@ TEST_F(FeatureCheck, SwitchedOnFeatureWithAnEmptyBlockIsReported)
     // Grbl's defaults leave both vacuum blocks empty; the device fills one.
     const UserDeviceDef device = customDevice(
         { { QStringLiteral("GCodeFlavor"), QStringLiteral("grbl") }, { QStringLiteral("HasVacuum"), true },
-          { QStringLiteral("GCodeBlocks"), QJsonObject { { QStringLiteral("vacuum_on"), QStringLiteral("M7") } } } });
+            { QStringLiteral("GCodeBlocks"),
+                QJsonObject { { QStringLiteral("vacuum_on"), QStringLiteral("M7") } } } });
     const QJsonObject before = device.Settings;
     check.SetDevice(&device);
     EXPECT_FALSE(check.Evaluate());
     EXPECT_EQ(check.MissingKeys(), QStringList { QStringLiteral("HasVacuum") });
     EXPECT_EQ(check.Missing(QStringLiteral("HasVacuum")), QStringList { QStringLiteral("vacuum_off") });
-    EXPECT_EQ(check.MissingBlockNames(QStringLiteral("HasVacuum")), QStringList { QStringLiteral("Vacuum Off") });
+    EXPECT_EQ(
+        check.MissingBlockNames(QStringLiteral("HasVacuum")), QStringList { QStringLiteral("Vacuum Off") });
     EXPECT_EQ(check.Label(QStringLiteral("HasVacuum")), QStringLiteral("Has Vacuum"));
     EXPECT_EQ(check.MissingLabels(), QStringList { QStringLiteral("Has Vacuum") });
     EXPECT_EQ(check.BlockDisplayName(QStringLiteral("coolant_on")), QStringLiteral("Coolant On"));
@@ -219,8 +228,7 @@ TEST_F(FeatureCheck, OnlySwitchedOnFeaturesCount)
     };
     for (const auto& c : cases) {
         UserDeviceDef device = customDevice({ { QStringLiteral("GCodeFlavor"), QLatin1String(c.flavor) },
-                                              { QStringLiteral("HasVacuum"), c.vacuum },
-                                              { QStringLiteral("HasCoolant"), c.coolant } });
+            { QStringLiteral("HasVacuum"), c.vacuum }, { QStringLiteral("HasCoolant"), c.coolant } });
         check.SetDevice(&device);
         EXPECT_EQ(check.Evaluate(), c.complete) << c.flavor << c.vacuum << c.coolant;
         EXPECT_EQ(check.Missing(QStringLiteral("HasCoolant")), c.missingCoolant) << c.flavor;
@@ -244,7 +252,7 @@ TEST_F(FeatureCheck, NothingIsEvaluatedWithoutDeviceRequirementOrCustomProtocol)
     EXPECT_TRUE(check.Label(QStringLiteral("HasVacuum")).isEmpty());
 
     ProtocolDescriptor plain(QStringLiteral("Plain"), QString(), { 0 },
-                             [](const std::optional<QString>&) -> Protocol* { return new PlainProtocol; });
+        [](const std::optional<QString>&) -> Protocol* { return new PlainProtocol; });
     device.Name = QStringLiteral("Custom GCode");
     ASSERT_FALSE(check.Evaluate());
     ASSERT_FALSE(check.MissingKeys().isEmpty());
@@ -269,11 +277,25 @@ TEST(DeviceNetwork, NetworkTransportIds)
         int type;
         bool network;
     } cases[] = {
-        { ConnectionType_Serial, false }, { 1, false }, { ConnectionType_UDP, true }, { ConnectionType_TCP, true },
-        { ConnectionType_TCP_Relay, true }, { ConnectionType_TCP_Packet, true }, { ConnectionType_LibUSB, false },
-        { 7, true }, { 8, false }, { ConnectionType_HTTP_Sync, true }, { 10, false }, { 11, false },
-        { ConnectionType_WebApi, true }, { ConnectionType_None, false }, { 14, false }, { 28, false }, { 4108, false },
-        { -1, false }, { -2, false },
+        { ConnectionType_Serial, false },
+        { 1, false },
+        { ConnectionType_UDP, true },
+        { ConnectionType_TCP, true },
+        { ConnectionType_TCP_Relay, true },
+        { ConnectionType_TCP_Packet, true },
+        { ConnectionType_LibUSB, false },
+        { 7, true },
+        { 8, false },
+        { ConnectionType_HTTP_Sync, true },
+        { 10, false },
+        { 11, false },
+        { ConnectionType_WebApi, true },
+        { ConnectionType_None, false },
+        { 14, false },
+        { 28, false },
+        { 4108, false },
+        { -1, false },
+        { -2, false },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsNetworkConnectionType(c.type), c.network) << c.type;
@@ -290,15 +312,17 @@ TEST(DeviceProfileBinding, ProfilesUseTheRegisteredTransportNames)
     {
         const char* name;
         int type;
-    } registered[] = { { "Serial", ConnectionType_Serial }, { "UDP", ConnectionType_UDP }, { "TCP", ConnectionType_TCP },
-                       { "TCP_R", ConnectionType_TCP_Relay }, { "TCP_PK", ConnectionType_TCP_Packet },
-                       { "LibUSB", ConnectionType_LibUSB }, { "HTTP", ConnectionType_HTTP_Sync },
-                       { "WebApi", ConnectionType_WebApi },
-                       { "None", ConnectionType_None } };
+    } registered[]
+        = { { "Serial", ConnectionType_Serial }, { "UDP", ConnectionType_UDP }, { "TCP", ConnectionType_TCP },
+              { "TCP_R", ConnectionType_TCP_Relay }, { "TCP_PK", ConnectionType_TCP_Packet },
+              { "LibUSB", ConnectionType_LibUSB }, { "HTTP", ConnectionType_HTTP_Sync },
+              { "WebApi", ConnectionType_WebApi }, { "None", ConnectionType_None } };
     for (const auto& r : registered) {
         UserDeviceDef d;
         d.ConnectionType = -5;
-        EXPECT_TRUE(DeviceProfile::FromJson(d, QJsonObject { { QStringLiteral("Type"), QLatin1String(r.name) } })) << r.name;
+        EXPECT_TRUE(
+            DeviceProfile::FromJson(d, QJsonObject { { QStringLiteral("Type"), QLatin1String(r.name) } }))
+            << r.name;
         EXPECT_EQ(d.ConnectionType, r.type) << r.name;
         QJsonObject o;
         DeviceProfile::ToJson(d, o);
@@ -307,7 +331,9 @@ TEST(DeviceProfileBinding, ProfilesUseTheRegisteredTransportNames)
     UserDeviceDef d = customDevice();
     for (const char* unknown : { "tcp", "usb", "USB", "serial", "Serial ", "" }) {
         d.ConnectionType = ConnectionType_TCP_Relay;
-        EXPECT_FALSE(DeviceProfile::FromJson(d, QJsonObject { { QStringLiteral("Type"), QLatin1String(unknown) } })) << unknown;
+        EXPECT_FALSE(
+            DeviceProfile::FromJson(d, QJsonObject { { QStringLiteral("Type"), QLatin1String(unknown) } }))
+            << unknown;
         EXPECT_EQ(d.ConnectionType, ConnectionType_TCP_Relay) << unknown << ": the previous id stays";
     }
 
@@ -322,9 +348,11 @@ TEST(DeviceProfileBinding, ProfilesUseTheRegisteredTransportNames)
 TEST(DeviceProbes, DefinitionsRoundTripByName)
 {
     UserDeviceDef d;
-    DeviceProfile::FromJson(d, QJsonDocument::fromJson(R"({"ProbeList": [
+    DeviceProfile::FromJson(d,
+        QJsonDocument::fromJson(R"({"ProbeList": [
         {"Name": "Block", "ProbeType": 3, "GoToSpeed": 25, "ZThreshold": 0.5},
-        {"Name": "Tool", "ProbeType": 2, "id": "Tool:Tool"}]})").object());
+        {"Name": "Tool", "ProbeType": 2, "id": "Tool:Tool"}]})")
+            .object());
     const QMap<QString, cncProbeDef> probes = DeviceProbeMap(d);
     ASSERT_EQ(probes.keys(), (QStringList { QStringLiteral("Block"), QStringLiteral("Tool") }));
     EXPECT_EQ(probes.value(QStringLiteral("Block")).Type(), PT_ZBLOCK);

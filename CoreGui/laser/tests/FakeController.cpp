@@ -28,23 +28,22 @@ const QByteArray LockMessage = "[MSG:'$H'|'$X' to unlock]";
 // The firmware's own defaults, as far as a sender reads them.
 QMap<int, QByteArray> DefaultSettings()
 {
-    return {{0, "10"},        {1, "25"},        {2, "0"},         {3, "0"},         {4, "0"},
-            {5, "0"},         {6, "0"},         {10, "1"},        {11, "0.010"},    {12, "0.002"},
-            {13, "0"},        {20, "0"},        {21, "0"},        {22, "0"},        {23, "0"},
-            {24, "25.000"},   {25, "500.000"},  {26, "250"},      {27, "1.000"},    {30, "1000"},
-            {31, "0"},        {32, "0"},        {100, "250.000"}, {101, "250.000"}, {102, "250.000"},
-            {110, "1000.000"}, {111, "1000.000"}, {112, "500.000"}, {120, "10.000"}, {121, "10.000"},
-            {122, "10.000"},  {130, "200.000"}, {131, "200.000"}, {132, "200.000"}};
+    return { { 0, "10" }, { 1, "25" }, { 2, "0" }, { 3, "0" }, { 4, "0" }, { 5, "0" }, { 6, "0" },
+        { 10, "1" }, { 11, "0.010" }, { 12, "0.002" }, { 13, "0" }, { 20, "0" }, { 21, "0" }, { 22, "0" },
+        { 23, "0" }, { 24, "25.000" }, { 25, "500.000" }, { 26, "250" }, { 27, "1.000" }, { 30, "1000" },
+        { 31, "0" }, { 32, "0" }, { 100, "250.000" }, { 101, "250.000" }, { 102, "250.000" },
+        { 110, "1000.000" }, { 111, "1000.000" }, { 112, "500.000" }, { 120, "10.000" }, { 121, "10.000" },
+        { 122, "10.000" }, { 130, "200.000" }, { 131, "200.000" }, { 132, "200.000" } };
 }
 
 // "G1 X10 Y5" -> the value of the word, or false when it is not there.
 bool Word(const QByteArray& line, char letter, float& value)
 {
     for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] != letter)
-            continue;
+        if (line[i] != letter) continue;
         qsizetype e = i + 1;
-        while (e < line.size() && (isdigit(uchar(line[e])) || line[e] == '.' || line[e] == '-' || line[e] == '+'))
+        while (e < line.size()
+            && (isdigit(uchar(line[e])) || line[e] == '.' || line[e] == '-' || line[e] == '+'))
             ++e;
         bool ok = false;
         const float v = line.mid(i + 1, e - i - 1).toFloat(&ok);
@@ -64,23 +63,20 @@ bool HasAxisWord(const QByteArray& line)
 
 bool IsMotionLine(const QByteArray& line)
 {
-    if (!HasAxisWord(line))
-        return false;
-    if (line.startsWith('X') || line.startsWith('Y') || line.startsWith('Z'))
-        return true;
-    for (const char* g : {"G0 ", "G1 ", "G2 ", "G3 ", "G00", "G01", "G02", "G03", "G0X", "G1X", "G0Z", "G1Z", "G0Y", "G1Y"})
-        if (line.startsWith(g))
-            return true;
-    return line.startsWith("G53") || line.startsWith("G90 G0") || line.startsWith("G91 G0") || line.startsWith("G90 G1")
-        || line.startsWith("G91 G1");
+    if (!HasAxisWord(line)) return false;
+    if (line.startsWith('X') || line.startsWith('Y') || line.startsWith('Z')) return true;
+    for (const char* g :
+        { "G0 ", "G1 ", "G2 ", "G3 ", "G00", "G01", "G02", "G03", "G0X", "G1X", "G0Z", "G1Z", "G0Y", "G1Y" })
+        if (line.startsWith(g)) return true;
+    return line.startsWith("G53") || line.startsWith("G90 G0") || line.startsWith("G91 G0")
+        || line.startsWith("G90 G1") || line.startsWith("G91 G1");
 }
 
 // Spindle changes, dwells and program ends wait for the planner to empty.
 bool NeedsSync(const QByteArray& line)
 {
-    for (const char* word : {"M2", "M30", "M3", "M4", "M5", "G4"})
-        if (line.startsWith(word))
-            return true;
+    for (const char* word : { "M2", "M30", "M3", "M4", "M5", "G4" })
+        if (line.startsWith(word)) return true;
     return false;
 }
 
@@ -90,16 +86,18 @@ bool IsCriticalAlarm(int code)
 }
 } // namespace
 
-FakeController::FakeController(Firmware fw) : firmware(fw), settings(DefaultSettings()) {}
+FakeController::FakeController(Firmware fw)
+    : firmware(fw)
+    , settings(DefaultSettings())
+{
+}
 
 FakeController::~FakeController()
 {
     stop = true;
-    if (worker.joinable())
-        worker.join();
-    for (int fd : {clientFd.load(), listenFd, ptyMaster, ptySlave}) {
-        if (fd >= 0)
-            ::close(fd);
+    if (worker.joinable()) worker.join();
+    for (int fd : { clientFd.load(), listenFd, ptyMaster, ptySlave }) {
+        if (fd >= 0) ::close(fd);
     }
 }
 
@@ -108,8 +106,7 @@ bool FakeController::WaitFor(const std::function<bool()>& pred, int timeoutMs)
     QElapsedTimer t;
     t.start();
     while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return pred();
+        if (t.elapsed() > timeoutMs) return pred();
         QThread::msleep(2);
     }
     return true;
@@ -120,7 +117,7 @@ quint16 FakeController::ListenTcp()
     listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     ::setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
+    sockaddr_in addr {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
@@ -135,9 +132,8 @@ quint16 FakeController::ListenTcp()
 QString FakeController::OpenPty()
 {
     char name[256] = {};
-    if (::openpty(&ptyMaster, &ptySlave, name, nullptr, nullptr) != 0)
-        return QString();
-    termios t{};
+    if (::openpty(&ptyMaster, &ptySlave, name, nullptr, nullptr) != 0) return QString();
+    termios t {};
     ::tcgetattr(ptySlave, &t);
     ::cfmakeraw(&t);
     ::tcsetattr(ptySlave, TCSANOW, &t);
@@ -160,8 +156,7 @@ void FakeController::DropLink()
         ::shutdown(fd, SHUT_RDWR);
         ::close(fd);
     }
-    if (fd == ptyMaster)
-        ptyMaster = -1;
+    if (fd == ptyMaster) ptyMaster = -1;
 }
 
 void FakeController::RaiseAlarm(int code)
@@ -260,11 +255,9 @@ void FakeController::PowerUp()
         const qsizetype eq = line.indexOf('=');
         bool ok = false;
         const int key = line.mid(1, eq - 1).toInt(&ok);
-        if (line.startsWith('$') && eq > 1 && ok)
-            settings.insert(key, line.mid(eq + 1));
+        if (line.startsWith('$') && eq > 1 && ok) settings.insert(key, line.mid(eq + 1));
     }
-    if (firmware == Grbl && HomingEnabled())
-        mode = Mode::Alarm;
+    if (firmware == Grbl && HomingEnabled()) mode = Mode::Alarm;
 }
 
 void FakeController::Greet()
@@ -274,8 +267,7 @@ void FakeController::Greet()
         return;
     }
     Reply(Banner);
-    if (mode == Mode::Alarm)
-        Reply(LockMessage);
+    if (mode == Mode::Alarm) Reply(LockMessage);
 }
 
 void FakeController::Loop()
@@ -284,7 +276,7 @@ void FakeController::Loop()
     while (!stop) {
         int fd = clientFd.load();
         if (fd < 0 && listenFd >= 0 && !dropped) {
-            pollfd p{listenFd, POLLIN, 0};
+            pollfd p { listenFd, POLLIN, 0 };
             if (::poll(&p, 1, 5) > 0) {
                 const int c = ::accept(listenFd, nullptr, nullptr);
                 if (c >= 0) {
@@ -299,8 +291,7 @@ void FakeController::Loop()
                             poweredUp = true;
                         }
                         // A silent controller does not even greet.
-                        if (answer)
-                            Greet();
+                        if (answer) Greet();
                     }
                     clientFd = c;
                     FlushReplies(c);
@@ -318,7 +309,7 @@ void FakeController::Loop()
 
 void FakeController::Serve(int fd)
 {
-    pollfd p{fd, POLLIN, 0};
+    pollfd p { fd, POLLIN, 0 };
     bool timed = lineDelayMs > 0 || replyDelayMs > 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -330,8 +321,7 @@ void FakeController::Serve(int fd)
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n == 0 && listenFd >= 0) {
             // The client went away; wait for the next one.
-            if (clientFd.compare_exchange_strong(fd, -1))
-                ::close(fd);
+            if (clientFd.compare_exchange_strong(fd, -1)) ::close(fd);
             return;
         }
         std::lock_guard<std::mutex> lock(mutex);
@@ -342,15 +332,12 @@ void FakeController::Serve(int fd)
     {
         std::lock_guard<std::mutex> lock(mutex);
         const long long now = NowMs();
-        if (const int code = pendingAlarm.exchange(0))
-            Alarm(code);
+        if (const int code = pendingAlarm.exchange(0)) Alarm(code);
         Advance(now);
         // Lines leave the receive buffer as the firmware gets to them.
         while (!queued.isEmpty() && MayTake(queued.first().line)) {
-            if (lineDelayMs > 0 && now < nextProcessMs)
-                break;
-            if (now < queued.first().arrivedMs + replyDelayMs)
-                break;
+            if (lineDelayMs > 0 && now < nextProcessMs) break;
+            if (now < queued.first().arrivedMs + replyDelayMs) break;
             const QByteArray line = queued.takeFirst().line;
             held -= int(line.size()) + 1;
             nextProcessMs = now + lineDelayMs;
@@ -362,19 +349,13 @@ void FakeController::Serve(int fd)
 
 bool FakeController::MayTake(const QByteArray& line) const
 {
-    if (!answer || resetting)
-        return false;
-    if (firmware != Grbl)
-        return true;
+    if (!answer || resetting) return false;
+    if (firmware != Grbl) return true;
     // A hold suspends the parser; homing and a critical alarm block it.
-    if (mode == Mode::Hold || mode == Mode::Home || critical)
-        return false;
-    if (motionMs <= 0)
-        return true;
-    if (IsMotionLine(line) || line.startsWith("$J="))
-        return planner.size() < PlannerBlocks;
-    if (NeedsSync(line) || line.startsWith("$H"))
-        return planner.isEmpty();
+    if (mode == Mode::Hold || mode == Mode::Home || critical) return false;
+    if (motionMs <= 0) return true;
+    if (IsMotionLine(line) || line.startsWith("$J=")) return planner.size() < PlannerBlocks;
+    if (NeedsSync(line) || line.startsWith("$H")) return planner.isEmpty();
     return true;
 }
 
@@ -383,8 +364,7 @@ void FakeController::OnByte(char c, long long now)
     const uchar u = uchar(c);
     if (firmware == Grbl && (c == '?' || c == '!' || c == '~' || c == '\x18' || u >= 0x80)) {
         ++realtime[u];
-        if (c != '?')
-            realtimeSequence.append(c);
+        if (c != '?') realtimeSequence.append(c);
         if (c == '?')
             Reply(statusReport.empty() ? StatusLine() : QByteArray::fromStdString(statusReport));
         else if (c == '!')
@@ -398,18 +378,15 @@ void FakeController::OnByte(char c, long long now)
         return;
     }
     // Lost while the controller starts over.
-    if (resetting)
-        return;
-    if (c == '\r')
-        return;
+    if (resetting) return;
+    if (c == '\r') return;
     ++held;
-    if (held > bufferSize - 1)
-        overflow = true;
+    if (held > bufferSize - 1) overflow = true;
     maxHeld = std::max(maxHeld.load(), held);
     if (c == '\n') {
         lines.append(partial);
         ++linesSinceReset;
-        queued.append({partial, now});
+        queued.append({ partial, now });
         maxOutstanding = std::max(maxOutstanding.load(), int(queued.size()));
         partial.clear();
     } else {
@@ -421,8 +398,7 @@ void FakeController::FeedHold(long long now, bool cancelJog)
 {
     if (mode == Mode::Run || mode == Mode::Jog) {
         holdCancelsJog = mode == Mode::Jog;
-        if (cancelJog && !holdCancelsJog)
-            return;
+        if (cancelJog && !holdCancelsJog) return;
         // The running block stops where the deceleration ends.
         blockLeftMs = std::max(0LL, blockEndsMs - now);
         mode = Mode::Hold;
@@ -440,8 +416,7 @@ void FakeController::FeedHold(long long now, bool cancelJog)
 void FakeController::CycleStart(long long now)
 {
     // Taken only once the hold is complete: during the deceleration it is lost.
-    if (mode != Mode::Hold || !holdDone)
-        return;
+    if (mode != Mode::Hold || !holdDone) return;
     if (planner.isEmpty()) {
         mode = Mode::Idle;
         return;
@@ -476,8 +451,7 @@ void FakeController::Reset(long long now)
 
 void FakeController::Alarm(int code)
 {
-    if (code >= 0 && code < 16)
-        ++alarms[code];
+    if (code >= 0 && code < 16) ++alarms[code];
     Reply("ALARM:" + QByteArray::number(code));
     planner.clear();
     mode = Mode::Alarm;
@@ -531,12 +505,24 @@ QByteArray FakeController::StatusLine() const
 {
     QByteArray state;
     switch (mode) {
-    case Mode::Idle: state = "Idle"; break;
-    case Mode::Run: state = "Run"; break;
-    case Mode::Jog: state = "Jog"; break;
-    case Mode::Hold: state = holdDone ? "Hold:0" : "Hold:1"; break;
-    case Mode::Home: state = "Home"; break;
-    case Mode::Alarm: state = "Alarm"; break;
+    case Mode::Idle:
+        state = "Idle";
+        break;
+    case Mode::Run:
+        state = "Run";
+        break;
+    case Mode::Jog:
+        state = "Jog";
+        break;
+    case Mode::Hold:
+        state = holdDone ? "Hold:0" : "Hold:1";
+        break;
+    case Mode::Home:
+        state = "Home";
+        break;
+    case Mode::Alarm:
+        state = "Alarm";
+        break;
     }
     QByteArray line = "<" + state + "|MPos:";
     for (int i = 0; i < 3; ++i)
@@ -552,20 +538,17 @@ bool FakeController::HomingEnabled() const
 
 bool FakeController::PlanMotion(const QByteArray& line, bool jog, long long now)
 {
-    if (line.contains("G90"))
-        absolute = true;
+    if (line.contains("G90")) absolute = true;
     const bool relative = line.contains("G91") || (!absolute && !jog);
     Block block;
-    const char axes[3] = {'X', 'Y', 'Z'};
+    const char axes[3] = { 'X', 'Y', 'Z' };
     for (int i = 0; i < 3; ++i) {
         float v = 0;
         const bool given = Word(line, axes[i], v);
         block.target[i] = given ? (relative ? position[i] + v : v) : position[i];
-        if (!planner.isEmpty() && !given)
-            block.target[i] = planner.last().target[i];
+        if (!planner.isEmpty() && !given) block.target[i] = planner.last().target[i];
     }
-    if (!jog && line.contains("G91"))
-        absolute = false;
+    if (!jog && line.contains("G91")) absolute = false;
     block.jog = jog;
     if (motionMs <= 0) {
         std::copy(block.target, block.target + 3, position);
@@ -583,13 +566,11 @@ bool FakeController::PlanMotion(const QByteArray& line, bool jog, long long now)
 void FakeController::ProcessLine(const QByteArray& line, long long now)
 {
     if (firmware == Marlin) {
-        if (line.startsWith("M114"))
-            Reply("X:1.00 Y:2.00 Z:3.00 E:0.00 Count X:100 Y:200 Z:300");
+        if (line.startsWith("M114")) Reply("X:1.00 Y:2.00 Z:3.00 E:0.00 Count X:100 Y:200 Z:300");
         Reply("ok");
         return;
     }
-    if (silent)
-        return;
+    if (silent) return;
     if (line.startsWith('$')) {
         SystemLine(line, now);
         return;
@@ -644,7 +625,7 @@ void FakeController::SystemLine(const QByteArray& line, long long now)
     } else if (command == "G") {
         Reply("[GC:G0 G54 G17 G21 G90 G94 M5 M9 T0 F0 S0]");
     } else if (command == "#") {
-        for (const char* offset : {"G54", "G55", "G56", "G57", "G58", "G59", "G28", "G30", "G92"})
+        for (const char* offset : { "G54", "G55", "G56", "G57", "G58", "G59", "G28", "G30", "G92" })
             Reply(QByteArray("[") + offset + ":0.000,0.000,0.000]");
         Reply("[TLO:0.000]");
         Reply("[PRB:0.000,0.000,0.000:0]");
@@ -683,8 +664,7 @@ void FakeController::SystemLine(const QByteArray& line, long long now)
         const qsizetype eq = command.indexOf('=');
         bool ok = false;
         const int key = command.left(eq).toInt(&ok);
-        if (ok)
-            settings.insert(key, command.mid(eq + 1));
+        if (ok) settings.insert(key, command.mid(eq + 1));
     } else {
         // What Grbl answers to a system command it does not know.
         Reply("error:3");

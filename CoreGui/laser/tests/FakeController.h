@@ -26,9 +26,14 @@
 //
 // It listens on loopback TCP or serves a pseudo-terminal; all its loops are
 // bounded by a stop flag and short polls.
-class FakeController {
+class FakeController
+{
 public:
-    enum Firmware { Grbl, Marlin };
+    enum Firmware
+    {
+        Grbl,
+        Marlin
+    };
 
     explicit FakeController(Firmware firmware = Grbl);
     ~FakeController();
@@ -41,21 +46,23 @@ public:
     void DropLink();
 
     // Settings; change them at any time.
-    std::atomic<int> lineDelayMs{0};     // processing time per line
-    std::atomic<int> replyDelayMs{0};    // a line is answered no sooner than this after it arrived
-    std::atomic<bool> answer{true};      // reply to lines at all
-    std::atomic<int> errorOnLine{-1};    // this 1-based job line gets "error:20"; unknown "$" lines get "error:3"
-    std::atomic<int> alarmOnLine{-1};    // this 1-based job line raises alarmCode instead of its "ok"
-    std::atomic<int> alarmCode{1};
+    std::atomic<int> lineDelayMs { 0 }; // processing time per line
+    std::atomic<int> replyDelayMs { 0 }; // a line is answered no sooner than this after it arrived
+    std::atomic<bool> answer { true }; // reply to lines at all
+    std::atomic<int> errorOnLine {
+        -1
+    }; // this 1-based job line gets "error:20"; unknown "$" lines get "error:3"
+    std::atomic<int> alarmOnLine { -1 }; // this 1-based job line raises alarmCode instead of its "ok"
+    std::atomic<int> alarmCode { 1 };
     // This 1-based job line and every line after it are taken but never
     // answered, as by a controller that fell silent; status queries are still
     // answered, and a reset brings it back.
-    std::atomic<int> silentFromLine{-1};
-    std::atomic<int> inchSetting{0};     // value of $13 in the "$$" listing
-    std::atomic<int> motionMs{0};        // run time of each motion block; 0 moves at once
-    std::atomic<int> holdMs{0};          // deceleration of a feed hold
-    std::atomic<int> homeMs{50};         // a homing cycle
-    std::atomic<int> resetMs{5};         // bytes arriving this soon after a reset are lost
+    std::atomic<int> silentFromLine { -1 };
+    std::atomic<int> inchSetting { 0 }; // value of $13 in the "$$" listing
+    std::atomic<int> motionMs { 0 }; // run time of each motion block; 0 moves at once
+    std::atomic<int> holdMs { 0 }; // deceleration of a feed hold
+    std::atomic<int> homeMs { 50 }; // a homing cycle
+    std::atomic<int> resetMs { 5 }; // bytes arriving this soon after a reset are lost
     int bufferSize = 128;
     // When set, every status query gets it verbatim instead of the modelled report.
     std::string statusReport;
@@ -67,8 +74,8 @@ public:
     bool fullSettingsListing = true;
     // A "G38.2" line is answered with a contact report at this Z, or with an
     // alarm when the probe does not touch.
-    std::atomic<bool> probeTouches{true};
-    std::atomic<float> probeZ{-12.5f};
+    std::atomic<bool> probeTouches { true };
+    std::atomic<float> probeZ { -12.5f };
 
     // Raises an alarm as a limit switch would; codes 1, 2 and 10 are critical
     // and make the controller wait for a reset ("[MSG:Reset to continue]").
@@ -98,9 +105,18 @@ public:
     static bool WaitFor(const std::function<bool()>& pred, int timeoutMs);
 
 private:
-    enum class Mode { Idle, Run, Jog, Hold, Home, Alarm };
-    struct Block {
-        float target[3] = {0, 0, 0};
+    enum class Mode
+    {
+        Idle,
+        Run,
+        Jog,
+        Hold,
+        Home,
+        Alarm
+    };
+    struct Block
+    {
+        float target[3] = { 0, 0, 0 };
         bool jog = false;
     };
     static constexpr int PlannerBlocks = 15;
@@ -126,19 +142,20 @@ private:
     void FlushReplies(int fd);
 
     Firmware firmware;
-    std::atomic<bool> stop{false};
-    std::atomic<bool> dropped{false};
-    std::atomic<int> pendingAlarm{0};
+    std::atomic<bool> stop { false };
+    std::atomic<bool> dropped { false };
+    std::atomic<int> pendingAlarm { 0 };
     int listenFd = -1;
     int ptyMaster = -1, ptySlave = -1;
-    std::atomic<int> clientFd{-1};
+    std::atomic<int> clientFd { -1 };
     std::thread worker;
 
     mutable std::mutex mutex;
     QList<QByteArray> lines;
     int realtime[256] = {};
     QByteArray partial;
-    struct Queued {
+    struct Queued
+    {
         QByteArray line;
         long long arrivedMs = 0;
     };
@@ -146,9 +163,9 @@ private:
     int linesSinceReset = 0;
     QByteArray realtimeSequence;
     int held = 0;
-    std::atomic<int> maxHeld{0};
-    std::atomic<bool> overflow{false};
-    std::atomic<int> maxOutstanding{0};
+    std::atomic<int> maxHeld { 0 };
+    std::atomic<bool> overflow { false };
+    std::atomic<int> maxOutstanding { 0 };
     int jobLine = 0;
     bool silent = false;
     long long nextProcessMs = 0;
@@ -157,13 +174,13 @@ private:
     // The machine.
     QMap<int, QByteArray> settings;
     Mode mode = Mode::Idle;
-    bool holdDone = true;       // Hold:0 once the deceleration ended
+    bool holdDone = true; // Hold:0 once the deceleration ended
     bool holdCancelsJog = false;
-    bool critical = false;      // waits for a reset
+    bool critical = false; // waits for a reset
     bool resetting = false;
     long long holdEndsMs = 0, homeEndsMs = 0, blockEndsMs = 0, blockLeftMs = 0, resetEndsMs = 0;
     QList<Block> planner;
-    float position[3] = {0, 0, 0};
+    float position[3] = { 0, 0, 0 };
     bool absolute = true;
     int alarms[16] = {};
 };

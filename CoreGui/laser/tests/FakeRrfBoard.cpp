@@ -27,8 +27,7 @@ QHash<QByteArray, QByteArray> DecodeQuery(const QByteArray& query)
 {
     QHash<QByteArray, QByteArray> out;
     for (const QByteArray& pair : query.split('&')) {
-        if (pair.isEmpty())
-            continue;
+        if (pair.isEmpty()) continue;
         const qsizetype eq = pair.indexOf('=');
         QByteArray name = eq < 0 ? pair : pair.left(eq);
         QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
@@ -65,22 +64,19 @@ LoopbackHttpServer::Reply FakeRrfBoard::Answer(const Request& r)
             --b.unavailableConnect;
             return done(Status(503));
         }
-        if (b.connectErr)
-            return done(Json({{"err", *b.connectErr}}));
+        if (b.connectErr) return done(Json({ { "err", *b.connectErr } }));
         if (call.query.value("password") != b.password.toUtf8() || call.query.value("sessionKey") != "yes")
-            return done(Json({{"err", 1}}));
-        return done(Json({{"err", 0}, {"sessionTimeout", 8000}, {"boardType", "fake"},
-                          {"sessionKey", QString::fromLatin1(b.sessionKey)}}));
+            return done(Json({ { "err", 1 } }));
+        return done(Json({ { "err", 0 }, { "sessionTimeout", 8000 }, { "boardType", "fake" },
+            { "sessionKey", QString::fromLatin1(b.sessionKey) } }));
     }
-    if (call.sessionHeader != b.sessionKey)
-        return done(Status(401));
+    if (call.sessionHeader != b.sessionKey) return done(Status(401));
     if (b.expireNext > 0) {
         --b.expireNext;
         b.sessionKey += "-renewed";
         return done(Status(401));
     }
-    if (call.path == "/rr_disconnect")
-        return done(Json({{"err", 0}}));
+    if (call.path == "/rr_disconnect") return done(Json({ { "err", 0 } }));
     if (call.path == "/rr_gcode") {
         const QByteArray gcode = call.query.value("gcode");
         b.batches.append(gcode);
@@ -99,13 +95,13 @@ LoopbackHttpServer::Reply FakeRrfBoard::Answer(const Request& r)
         }
         if (!gcode.isEmpty() && b.err1Next > 0) {
             --b.err1Next;
-            return done(Json({{"err", 1}}));
+            return done(Json({ { "err", 1 } }));
         }
         if (b.omitBuffNext > 0) {
             --b.omitBuffNext;
-            return done(Json({{"err", 0}}));
+            return done(Json({ { "err", 0 } }));
         }
-        return done(Json({{"err", 0}, {"buff", b.buffer}}));
+        return done(Json({ { "err", 0 }, { "buff", b.buffer } }));
     }
     if (call.path == "/rr_reply") {
         Reply reply;
@@ -120,27 +116,28 @@ LoopbackHttpServer::Reply FakeRrfBoard::Answer(const Request& r)
             return done(Status(500));
         }
         if (key.isEmpty())
-            return done(Json({{"key", ""}, {"flags", QString::fromLatin1(flags)}, {"result", b.live}}));
-        if (key == QLatin1String("seqs"))
-            return done(Json({{"key", key}, {"result", b.seqs}}));
+            return done(
+                Json({ { "key", "" }, { "flags", QString::fromLatin1(flags) }, { "result", b.live } }));
+        if (key == QLatin1String("seqs")) return done(Json({ { "key", key }, { "result", b.seqs } }));
         if (key == QLatin1String("move.axes"))
-            return done(Json({{"key", key}, {"result", b.model.value("move").toObject().value("axes")}}));
-        return done(Json({{"key", key}, {"flags", QString::fromLatin1(flags)}, {"result", b.model.value(key)}}));
+            return done(
+                Json({ { "key", key }, { "result", b.model.value("move").toObject().value("axes") } }));
+        return done(Json(
+            { { "key", key }, { "flags", QString::fromLatin1(flags) }, { "result", b.model.value(key) } }));
     }
     if (call.path == "/rr_upload") {
-        b.uploads.append({call.query.value("name"), r.body});
+        b.uploads.append({ call.query.value("name"), r.body });
         if (b.holdUploads) {
             Reply reply;
             reply.hold = true;
             return done(reply);
         }
-        return done(Json({{"err", b.uploadErr}}));
+        return done(Json({ { "err", b.uploadErr } }));
     }
     if (call.path == "/rr_filelist") {
-        if (b.fileListErr)
-            return done(Json({{"err", b.fileListErr}}));
-        return done(Json({{"dir", QString::fromUtf8(call.query.value("dir"))}, {"first", 0}, {"files", b.files},
-                          {"next", 0}}));
+        if (b.fileListErr) return done(Json({ { "err", b.fileListErr } }));
+        return done(Json({ { "dir", QString::fromUtf8(call.query.value("dir")) }, { "first", 0 },
+            { "files", b.files }, { "next", 0 } }));
     }
     return done(Status(404));
 }
@@ -151,8 +148,7 @@ QList<QByteArray> FakeRrfBoard::Lines()
     QList<QByteArray> out;
     for (const QByteArray& batch : std::as_const(board.batches))
         for (const QByteArray& line : batch.split('\n'))
-            if (!line.isEmpty())
-                out.append(line);
+            if (!line.isEmpty()) out.append(line);
     return out;
 }
 
@@ -170,26 +166,30 @@ QList<QByteArray> FakeRrfBoard::StaticKeysRead()
     QMutexLocker lock(&mutex);
     QList<QByteArray> out;
     for (const Call& c : std::as_const(board.calls))
-        if (c.path == "/rr_model" && c.query.value("flags") == "d99vno")
-            out.append(c.query.value("key"));
+        if (c.path == "/rr_model" && c.query.value("flags") == "d99vno") out.append(c.query.value("key"));
     return out;
 }
 
 QJsonObject FakeRrfBoard::TypicalModel()
 {
     const auto axis = [](const char* letter, double min, double max, double position) {
-        return QJsonObject{{"letter", letter},          {"min", min},
-                           {"max", max},                {"machinePosition", position},
-                           {"userPosition", position},  {"workplaceOffsets", QJsonArray{0, 0, 0}},
-                           {"speed", 6000},             {"acceleration", 1000}};
+        return QJsonObject { { "letter", letter }, { "min", min }, { "max", max },
+            { "machinePosition", position }, { "userPosition", position },
+            { "workplaceOffsets", QJsonArray { 0, 0, 0 } }, { "speed", 6000 }, { "acceleration", 1000 } };
     };
-    return QJsonObject{
-        {"boards", QJsonArray{QJsonObject{{"name", "Fake 3"}, {"firmwareVersion", "3.5"}, {"firmwareDate", "2026-01-02"}}}},
-        {"network", QJsonObject{{"name", "bench"}, {"hostname", "bench.local"}}},
-        {"state", QJsonObject{{"status", "idle"}, {"machineMode", "CNC"}, {"upTime", 100}}},
-        {"volumes", QJsonArray{QJsonObject{{"mounted", true}, {"freeSpace", 1073741824.0}, {"capacity", 4294967296.0}}}},
-        {"move", QJsonObject{{"workplaceNumber", 0},
-                             {"axes", QJsonArray{axis("X", 0, 300, 10), axis("Y", 0, 200, 20), axis("Z", -5, 45, 1)}}}},
-        {"job", QJsonObject{{"file", QJsonObject{{"size", 0}}}}},
+    return QJsonObject {
+        { "boards",
+            QJsonArray { QJsonObject {
+                { "name", "Fake 3" }, { "firmwareVersion", "3.5" }, { "firmwareDate", "2026-01-02" } } } },
+        { "network", QJsonObject { { "name", "bench" }, { "hostname", "bench.local" } } },
+        { "state", QJsonObject { { "status", "idle" }, { "machineMode", "CNC" }, { "upTime", 100 } } },
+        { "volumes",
+            QJsonArray { QJsonObject {
+                { "mounted", true }, { "freeSpace", 1073741824.0 }, { "capacity", 4294967296.0 } } } },
+        { "move",
+            QJsonObject { { "workplaceNumber", 0 },
+                { "axes",
+                    QJsonArray { axis("X", 0, 300, 10), axis("Y", 0, 200, 20), axis("Z", -5, 45, 1) } } } },
+        { "job", QJsonObject { { "file", QJsonObject { { "size", 0 } } } } },
     };
 }

@@ -16,12 +16,14 @@
 // replies, the object model by key and flags, uploads and the file list. It
 // answers on the server's thread; everything it holds is behind its mutex.
 // A line it executes at once, so its buffer is always empty again.
-class FakeRrfBoard {
+class FakeRrfBoard
+{
 public:
     using Request = LoopbackHttpServer::Request;
     using Reply = LoopbackHttpServer::Reply;
 
-    struct Call {
+    struct Call
+    {
         QByteArray path;
         QHash<QByteArray, QByteArray> query; // decoded as a board decodes it
         QByteArray sessionHeader;
@@ -33,31 +35,32 @@ public:
     quint16 port() const { return server.port(); }
 
     // Settings (take the lock through With).
-    struct Board {
+    struct Board
+    {
         QString password = QStringLiteral("secret-pw");
         QByteArray sessionKey = "key-one";
-        std::optional<int> connectErr;   // answered instead of checking the password
-        int buffer = 1024;               // free space reported after every batch
-        int omitBuffNext = 0;            // that many batch replies leave "buff" out
-        int err1Next = 0;                // that many non-empty batches answer err 1
-        int failGCode = 0;               // that many batches answer HTTP 500
-        int unavailableGCode = 0;        // that many batches answer HTTP 503
-        int unavailableConnect = 0;      // that many connects answer HTTP 503
-        int failModelKey = 0;            // that many reads of failKey answer HTTP 500
+        std::optional<int> connectErr; // answered instead of checking the password
+        int buffer = 1024; // free space reported after every batch
+        int omitBuffNext = 0; // that many batch replies leave "buff" out
+        int err1Next = 0; // that many non-empty batches answer err 1
+        int failGCode = 0; // that many batches answer HTTP 500
+        int unavailableGCode = 0; // that many batches answer HTTP 503
+        int unavailableConnect = 0; // that many connects answer HTTP 503
+        int failModelKey = 0; // that many reads of failKey answer HTTP 500
         QString failKey;
-        int expireNext = 0;              // that many keyed requests answer 401, and the key changes
-        int failEstop = 0;               // that many pause/resume/stop lines answer HTTP 500
-        QJsonObject model;               // the static model by key
-        QJsonObject live;                // the live model ("d99fn")
+        int expireNext = 0; // that many keyed requests answer 401, and the key changes
+        int failEstop = 0; // that many pause/resume/stop lines answer HTTP 500
+        QJsonObject model; // the static model by key
+        QJsonObject live; // the live model ("d99fn")
         QJsonObject seqs;
-        QStringList replies;             // rr_reply texts, oldest first
+        QStringList replies; // rr_reply texts, oldest first
         QJsonArray files;
         int fileListErr = 0;
         int uploadErr = 0;
-        bool holdUploads = false;        // never answer an upload
+        bool holdUploads = false; // never answer an upload
         // Everything received, in order.
         QList<Call> calls;
-        QList<QByteArray> batches;       // "gcode" of every rr_gcode, estop lines included
+        QList<QByteArray> batches; // "gcode" of every rr_gcode, estop lines included
         QList<QPair<QByteArray, QByteArray>> uploads; // name, body
     };
     template<typename F> auto With(F f)

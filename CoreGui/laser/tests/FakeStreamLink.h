@@ -10,7 +10,8 @@
 #include <atomic>
 
 // A stream thread stand-in that records what the protocol hands it.
-class FakeStreamLink : public GCodeStreamLink {
+class FakeStreamLink : public GCodeStreamLink
+{
 public:
     bool IsLinkConnected() const override { return connected; }
     bool IsStreamBusy() const override { return busy; }
@@ -52,16 +53,16 @@ public:
     }
     bool FirmwareIdle() const override { return idle; }
 
-    std::atomic<bool> connected{true};
-    std::atomic<bool> busy{false};
-    mutable std::atomic<float> progress{0};
-    std::atomic<bool> advancing{false};
+    std::atomic<bool> connected { true };
+    std::atomic<bool> busy { false };
+    mutable std::atomic<float> progress { 0 };
+    std::atomic<bool> advancing { false };
     bool stopRequested = false;
     QByteArray closingLines;
     bool stopsCleanly = true;
     int stopCalls = 0;
     int terminateCalls = 0;
-    std::atomic<bool> idle{false};
+    std::atomic<bool> idle { false };
     QMap<int, float> settings;
     mutable QMutex mutex;
     QByteArray realtime;

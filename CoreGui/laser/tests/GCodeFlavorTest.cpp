@@ -32,7 +32,7 @@ TEST(GCodeFlavor, SelectableListLeavesOutVendorFlavours)
 {
     const QList<int>& ids = SelectableFlavors();
     EXPECT_EQ(ids.size(), 20);
-    for (int hidden : {0, 6, 7, 14})
+    for (int hidden : { 0, 6, 7, 14 })
         EXPECT_FALSE(ids.contains(hidden));
     EXPECT_EQ(ids.indexOf(9), 6);
 }

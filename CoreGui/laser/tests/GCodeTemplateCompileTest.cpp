@@ -6,8 +6,10 @@
 
 namespace {
 
-struct EscapeGuard {
-    explicit EscapeGuard(const QString& chars) : saved(QString::fromLatin1(GCodeTemplateEngine::EscapeChars()))
+struct EscapeGuard
+{
+    explicit EscapeGuard(const QString& chars)
+        : saved(QString::fromLatin1(GCodeTemplateEngine::EscapeChars()))
     {
         GCodeTemplateEngine::SetEscapeChars(chars);
     }
@@ -15,12 +17,15 @@ struct EscapeGuard {
     QString saved;
 };
 
-struct CompileErrorCase {
+struct CompileErrorCase
+{
     const char* text;
     const char* expected;
 };
 
-class CompileError : public ::testing::TestWithParam<CompileErrorCase> {};
+class CompileError : public ::testing::TestWithParam<CompileErrorCase>
+{
+};
 
 } // namespace
 
@@ -32,20 +37,22 @@ TEST_P(CompileError, ReportsMessageWithPosition)
     EXPECT_EQ(block.error.toStdString(), std::string(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grammar, CompileError,
+INSTANTIATE_TEST_SUITE_P(Grammar, CompileError,
     ::testing::Values(
-        CompileErrorCase{"{x}{y}", "Unknown variable provided: {xy}\nPlease see the documentation for valid variables."},
-        CompileErrorCase{"G1 X{X}", "Invalid variable character @ Line 1, Column 6"},
-        CompileErrorCase{"[XY]{x}", "Commands may only be 1 character @ Line 1, Column 3"},
-        CompileErrorCase{"[1]{x}", "Invalid command character @ Line 1, Column 2"},
-        CompileErrorCase{"G0\n[X{x}", "Failed to close optional command @ Line 2, Column 3"},
-        CompileErrorCase{"\\xZZ", "Invalid hex value @ Line 1, Column 1"},
-        CompileErrorCase{"\\x1", "Malformed hex code entry @ Line 1, Column 1"},
-        CompileErrorCase{"|REL|", "Invalid mode specified @ Line 1, Column 1"},
-        CompileErrorCase{"G1 [X{x}", "Failed to close optional command @ Line 1, Column 6"},
-        CompileErrorCase{"G1 {x", "Variable not closed: {x}\nMust end with a }"}),
-    [](const ::testing::TestParamInfo<CompileErrorCase>& info) { return "case" + std::to_string(info.index); });
+        CompileErrorCase {
+            "{x}{y}", "Unknown variable provided: {xy}\nPlease see the documentation for valid variables." },
+        CompileErrorCase { "G1 X{X}", "Invalid variable character @ Line 1, Column 6" },
+        CompileErrorCase { "[XY]{x}", "Commands may only be 1 character @ Line 1, Column 3" },
+        CompileErrorCase { "[1]{x}", "Invalid command character @ Line 1, Column 2" },
+        CompileErrorCase { "G0\n[X{x}", "Failed to close optional command @ Line 2, Column 3" },
+        CompileErrorCase { "\\xZZ", "Invalid hex value @ Line 1, Column 1" },
+        CompileErrorCase { "\\x1", "Malformed hex code entry @ Line 1, Column 1" },
+        CompileErrorCase { "|REL|", "Invalid mode specified @ Line 1, Column 1" },
+        CompileErrorCase { "G1 [X{x}", "Failed to close optional command @ Line 1, Column 6" },
+        CompileErrorCase { "G1 {x", "Variable not closed: {x}\nMust end with a }" }),
+    [](const ::testing::TestParamInfo<CompileErrorCase>& info) {
+        return "case" + std::to_string(info.index);
+    });
 
 TEST(GCodeTemplateCompile, CarriageReturnsCountAsLineBreaks)
 {
@@ -71,16 +78,17 @@ TEST(GCodeTemplateCompile, HexEscapeIsOneByte)
 TEST(GCodeTemplateCompile, ItemsOfTypicalLines)
 {
     GCodeTemplateEngine engine;
-    struct Case {
+    struct Case
+    {
         const char* text;
         QList<QByteArray> items;
     } cases[] = {
-        {"G1 [X]{x}[Y]{y}[F]{speed}", {"G1 ", "[X]{x}", "[Y]{y}", "[F]{speed}"}},
-        {"M3 S{power}", {"M3 ", "S{power}"}},
-        {"G0 ;go there", {"G0 ", ";go there"}},
-        {"(a comment) G0", {"(a comment)", " ", "G0"}},
-        {"M3\r\nM5", {"M3", "\r", "\n", "M5"}},
-        {"M3\n  G1", {"M3", "\n  ", "G1"}},
+        { "G1 [X]{x}[Y]{y}[F]{speed}", { "G1 ", "[X]{x}", "[Y]{y}", "[F]{speed}" } },
+        { "M3 S{power}", { "M3 ", "S{power}" } },
+        { "G0 ;go there", { "G0 ", ";go there" } },
+        { "(a comment) G0", { "(a comment)", " ", "G0" } },
+        { "M3\r\nM5", { "M3", "\r", "\n", "M5" } },
+        { "M3\n  G1", { "M3", "\n  ", "G1" } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(engine.SplitItems(c.text), c.items) << c.text;
@@ -140,8 +148,8 @@ TEST(GCodeTemplateCompile, EscapedTextIsVerbatim)
 TEST(GCodeTemplateCompile, SetBlocksPrefersUserTextAndKeepsFailedBlocks)
 {
     GCodeTemplateEngine engine;
-    engine.SetBlocks({{"home", "$H"}, {"tool_on", "M3 S{spindlespeed}"}, {"abort", "\\x18"}},
-                     {{"home", "G28 {bogus}"}, {"tool_on", ""}, {"extra", "M0"}});
+    engine.SetBlocks({ { "home", "$H" }, { "tool_on", "M3 S{spindlespeed}" }, { "abort", "\\x18" } },
+        { { "home", "G28 {bogus}" }, { "tool_on", "" }, { "extra", "M0" } });
     EXPECT_EQ(engine.blocks.size(), 3);
     EXPECT_FALSE(engine.blocks["home"].valid);
     EXPECT_TRUE(engine.blocks["home"].defaultText.isEmpty());
@@ -175,11 +183,11 @@ TEST(GCodeTemplateCompile, EscapeCharsComeFromCurrentDevice)
 {
     EscapeGuard guard("^");
     UserDeviceDef device;
-    device.Settings = QJsonObject{{"EscapeChar", "|"}};
+    device.Settings = QJsonObject { { "EscapeChar", "|" } };
     theApp.currentDevice = &device;
     GCodeTemplateEngine engine;
     EXPECT_EQ(GCodeTemplateEngine::EscapeChars(), "|");
-    device.Settings = QJsonObject{{"EscapeChar", 5}};
+    device.Settings = QJsonObject { { "EscapeChar", 5 } };
     engine.BuildTables();
     EXPECT_EQ(GCodeTemplateEngine::EscapeChars(), "|"); // a non-string leaves it unchanged
     theApp.currentDevice = nullptr;

@@ -5,7 +5,8 @@
 
 namespace {
 
-QByteArray expand(GCodeTemplateEngine& engine, const QByteArray& text, GCodeEmitState& state, bool force = false)
+QByteArray expand(
+    GCodeTemplateEngine& engine, const QByteArray& text, GCodeEmitState& state, bool force = false)
 {
     const CompiledGCodeBlock block = engine.CompileBlock(text);
     EXPECT_TRUE(block.valid) << block.error.toStdString();
@@ -14,8 +15,10 @@ QByteArray expand(GCodeTemplateEngine& engine, const QByteArray& text, GCodeEmit
     return out;
 }
 
-struct EscapeGuard {
-    explicit EscapeGuard(const QString& chars) : saved(QString::fromLatin1(GCodeTemplateEngine::EscapeChars()))
+struct EscapeGuard
+{
+    explicit EscapeGuard(const QString& chars)
+        : saved(QString::fromLatin1(GCodeTemplateEngine::EscapeChars()))
     {
         GCodeTemplateEngine::SetEscapeChars(chars);
     }
@@ -27,16 +30,30 @@ struct EscapeGuard {
 
 TEST(FormatNumber, RoundsTruncatesAndKeepsSign)
 {
-    struct Case {
+    struct Case
+    {
         float value;
         int decimals;
         const char* text;
     } cases[] = {
-        {12.3456f, 3, "12.346"}, {0.9996f, 3, "1"},     {2.0f, 3, "2"},      {1.05f, 3, "1.05"},
-        {-0.4f, 3, "-0.4"},      {-0.0004f, 3, "-0"},   {-0.0001f, 3, "-0"}, {0.99996f, 4, "1"},
-        {1.5f, 3, "1.5"},        {0.05f, 3, "0.05"},    {2.9996f, 3, "3"},   {12.0f, 1, "12"},
-        {-1.9996f, 3, "-2"},     {600.0f, 2, "600"},    {0.5f, 0, "1"},      {-2.5f, 0, "-3"},
-        {0.0625f, 4, "0.0625"},  {1234567.0f, 3, "1234567"},
+        { 12.3456f, 3, "12.346" },
+        { 0.9996f, 3, "1" },
+        { 2.0f, 3, "2" },
+        { 1.05f, 3, "1.05" },
+        { -0.4f, 3, "-0.4" },
+        { -0.0004f, 3, "-0" },
+        { -0.0001f, 3, "-0" },
+        { 0.99996f, 4, "1" },
+        { 1.5f, 3, "1.5" },
+        { 0.05f, 3, "0.05" },
+        { 2.9996f, 3, "3" },
+        { 12.0f, 1, "12" },
+        { -1.9996f, 3, "-2" },
+        { 600.0f, 2, "600" },
+        { 0.5f, 0, "1" },
+        { -2.5f, 0, "-3" },
+        { 0.0625f, 4, "0.0625" },
+        { 1234567.0f, 3, "1234567" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(GCodeTemplateEngine::FormatNumber(c.value, c.decimals), QByteArray(c.text))
@@ -73,15 +90,19 @@ TEST(Expansion, PlainWordFollowsItsValue)
 
 TEST(Expansion, RealtimeBytesGetNoLineFeedOnGrbl)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int flavor;
         QByteArray out;
     } cases[] = {
-        {"\\x18", 1, QByteArray(1, '\x18')},  {"\\x18", 2, QByteArray(1, '\x18')},
-        {"\\x18", 9, QByteArray("\x18\n")},   {"!", 1, "!"},
-        {"~", 2, "~"},                        {"~", 10, "~\n"},
-        {"M5", 1, "M5\n"},
+        { "\\x18", 1, QByteArray(1, '\x18') },
+        { "\\x18", 2, QByteArray(1, '\x18') },
+        { "\\x18", 9, QByteArray("\x18\n") },
+        { "!", 1, "!" },
+        { "~", 2, "~" },
+        { "~", 10, "~\n" },
+        { "M5", 1, "M5\n" },
     };
     for (const Case& c : cases) {
         GCodeTemplateEngine engine;
@@ -99,7 +120,7 @@ TEST(Expansion, SuppressedCommentsAndEmptyBlocks)
     EXPECT_EQ(expand(engine, "G0 ;comment", state), "G0 \n");
     EXPECT_EQ(expand(engine, "", state), "");
 
-    engine.SetBlocks({{"raster", ""}, {"move_cut", "G1 [X]{x}"}}, {});
+    engine.SetBlocks({ { "raster", "" }, { "move_cut", "G1 [X]{x}" } }, {});
     state.SetValue(0, 3);
     QByteArray out;
     ASSERT_TRUE(engine.EmitBlock("raster", out, state, false));
@@ -111,17 +132,18 @@ TEST(Expansion, SuppressedCommentsAndEmptyBlocks)
 // "; T{tool}" does; what it does not name stays as written.
 TEST(Expansion, VariablesInCommentsAreExpanded)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         QChar open, close;
         bool suppress;
         QByteArray out;
     } cases[] = {
-        {"; T{tool}", ';', QChar(), false, "; T3\n"},
-        {"M6 T{tool} ; tool {tool} {tool_name}", ';', QChar(), false, "M6 T3 ; tool 3 1/8 in\n"},
-        {"(T{tool} {unknown} {)", '(', ')', false, "(T3 {unknown} {)\n"},
-        {"; {notavariable} plain", ';', QChar(), false, "; {notavariable} plain\n"},
-        {"M6 ; T{tool}", ';', QChar(), true, "M6 \n"},
+        { "; T{tool}", ';', QChar(), false, "; T3\n" },
+        { "M6 T{tool} ; tool {tool} {tool_name}", ';', QChar(), false, "M6 T3 ; tool 3 1/8 in\n" },
+        { "(T{tool} {unknown} {)", '(', ')', false, "(T3 {unknown} {)\n" },
+        { "; {notavariable} plain", ';', QChar(), false, "; {notavariable} plain\n" },
+        { "M6 ; T{tool}", ';', QChar(), true, "M6 \n" },
     };
     for (const Case& c : cases) {
         GCodeTemplateEngine engine;
@@ -135,22 +157,23 @@ TEST(Expansion, VariablesInCommentsAreExpanded)
 
 TEST(Expansion, VariableFormats)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int word;
         float value;
         int unitType;
         const char* out;
     } cases[] = {
-        {"P{progress_pcnt}", 17, 150, 0, "P100\n"},
-        {"P{progress_pcnt}", 17, -5, 0, "P0\n"},
-        {"R{remaining_minutes}", 18, 2.5f, 0, "R2.5\n"},
-        {"F{speed}", 7, 10, 0, "F600\n"},
-        {"F{speed}", 7, 10, 2, "F23.62\n"},   // inch speeds: 600 mm/min is 23.622 in/min
-        {"F{speed}", 7, 10, 4, "F23.62\n"},
-        {"X{x}", 0, 25.4f, 2, "X1\n"},
-        {"S{power}", 8, 12.345f, 0, "S12.3\n"},
-        {"T{tool}", 10, 3, 0, "T3\n"},
+        { "P{progress_pcnt}", 17, 150, 0, "P100\n" },
+        { "P{progress_pcnt}", 17, -5, 0, "P0\n" },
+        { "R{remaining_minutes}", 18, 2.5f, 0, "R2.5\n" },
+        { "F{speed}", 7, 10, 0, "F600\n" },
+        { "F{speed}", 7, 10, 2, "F23.62\n" }, // inch speeds: 600 mm/min is 23.622 in/min
+        { "F{speed}", 7, 10, 4, "F23.62\n" },
+        { "X{x}", 0, 25.4f, 2, "X1\n" },
+        { "S{power}", 8, 12.345f, 0, "S12.3\n" },
+        { "T{tool}", 10, 3, 0, "T3\n" },
     };
     for (const Case& c : cases) {
         GCodeTemplateEngine engine;
@@ -239,20 +262,20 @@ TEST(Expansion, ModeMarkersFollowDistanceWord)
     EscapeGuard guard("^|");
     GCodeTemplateEngine engine;
     const QByteArray text = "|REL|\nG0 X{x}";
-    struct Case {
+    struct Case
+    {
         bool hasValue;
         float mode;
         const char* out;
     } cases[] = {
-        {true, 1, "G91\nG0 X5\nG90\n"},
-        {true, 0, "\nG0 X5\nG91\n"},
-        {false, 0, "\nG0 X5\nG91\n"},
+        { true, 1, "G91\nG0 X5\nG90\n" },
+        { true, 0, "\nG0 X5\nG91\n" },
+        { false, 0, "\nG0 X5\nG91\n" },
     };
     for (const Case& c : cases) {
         GCodeEmitState state;
         state.SetValue(0, 5);
-        if (c.hasValue)
-            state.SetValue(GCodeEmitState::DistanceMode, c.mode);
+        if (c.hasValue) state.SetValue(GCodeEmitState::DistanceMode, c.mode);
         EXPECT_EQ(expand(engine, text, state), QByteArray(c.out));
     }
 }
@@ -261,14 +284,15 @@ TEST(Expansion, RestoreModalStateRequests)
 {
     GCodeTemplateEngine engine;
     engine.SetOptions(';', QChar(), false, false);
-    engine.SetBlocks({{"metric_modal", "G21"}, {"imperial_modal", "G20"}}, {});
+    engine.SetBlocks({ { "metric_modal", "G21" }, { "imperial_modal", "G20" } }, {});
     GCodeEmitState state;
-    struct Case {
+    struct Case
+    {
         int request;
         const char* out;
-    } cases[] = {{1, "G90;Restore absolute mode\n"}, {2, "G91;Restore relative mode\n"},
-                 {3, "G21;Restore metric mode\n"},   {4, "G20;Restore imperial mode\n"},
-                 {5, "G0 "},                         {6, "G1 "}};
+    } cases[] = { { 1, "G90;Restore absolute mode\n" }, { 2, "G91;Restore relative mode\n" },
+        { 3, "G21;Restore metric mode\n" }, { 4, "G20;Restore imperial mode\n" }, { 5, "G0 " },
+        { 6, "G1 " } };
     for (const Case& c : cases) {
         QByteArray out;
         EXPECT_TRUE(engine.RestoreModalState(c.request, out, state));

@@ -28,8 +28,7 @@ namespace {
 LoopbackHttpServer::Reply canned(const LoopbackHttpServer::Request& r)
 {
     LoopbackHttpServer::Reply reply;
-    if (r.target == "/hold")
-        reply.hold = true;
+    if (r.target == "/hold") reply.hold = true;
     reply.body = R"({"ok": true})";
     return reply;
 }
@@ -43,11 +42,13 @@ QUrl at(const LoopbackHttpServer& server, const char* path)
 
 TEST(ConnectionRegistry, NetworkTransportsByTypeId)
 {
-    struct Case {
+    struct Case
+    {
         int type;
         const char* code;
         const char* className;
-    } cases[] = {{5, "TCP_PK", "Connection"}, {9, "HTTP", "Connection_HTTP_Sync"}, {12, "WebApi", "Connection_WebApi"}};
+    } cases[] = { { 5, "TCP_PK", "Connection" }, { 9, "HTTP", "Connection_HTTP_Sync" },
+        { 12, "WebApi", "Connection_WebApi" } };
     for (const Case& c : cases) {
         ASSERT_NE(FindConnectionType(c.type), nullptr) << c.type;
         EXPECT_EQ(FindConnectionType(c.type)->code, QLatin1String(c.code));
@@ -62,7 +63,7 @@ TEST(ConnectionRegistry, NetworkTransportsByTypeId)
     }
     // Device lists show the transports in this order.
     QStringList codes;
-    for (int type : {6, 3, 2, 0, 9, 4, 5, 12, 13})
+    for (int type : { 6, 3, 2, 0, 9, 4, 5, 12, 13 })
         codes.append(FindConnectionType(type)->code);
     QStringList registered;
     RegisterConnectionTypes();
@@ -87,7 +88,7 @@ TEST(ConnectionHttpSync, BlockingRequestsReachTheServer)
     ASSERT_TRUE(server.waitForRequests(1, 3000));
     emit http.internalDelete(at(server, "/files/a.gc"));
     ASSERT_TRUE(server.waitForRequests(2, 3000));
-    emit http.internalPostJson(at(server, "/job"), QJsonObject{{"run", true}});
+    emit http.internalPostJson(at(server, "/job"), QJsonObject { { "run", true } });
     ASSERT_TRUE(server.waitForRequests(3, 3000));
     emit http.internalPostFile(at(server, "/upload"), QByteArray("a.gc"), QByteArray("G0 X1\n"));
     ASSERT_TRUE(server.waitForRequests(4, 3000));
@@ -135,7 +136,8 @@ TEST(ConnectionHttpSync, AsyncUploadReportsProgressAndCompletion)
     emit http.internalPostFileAsync(at(server, "/upload"), dir.filePath("missing.nc"));
     ASSERT_TRUE(done.wait(2000));
     EXPECT_FALSE(done[1][0].toBool());
-    EXPECT_TRUE(done[1][1].toString().startsWith("Failed to open file: ")) << done[1][1].toString().toStdString();
+    EXPECT_TRUE(done[1][1].toString().startsWith("Failed to open file: "))
+        << done[1][1].toString().toStdString();
 }
 
 TEST(ConnectionHttpSync, SecondUploadAbortsTheFirst)
@@ -184,7 +186,7 @@ namespace {
 class StubReply : public QNetworkReply
 {
 public:
-    void abort() override {}
+    void abort() override { }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -328,21 +330,24 @@ TEST(LinkPayload, SmallestMtuOfTheEthernetAndWifiLinksThatAreUp)
 {
     using Type = QNetworkInterface::InterfaceType;
     const auto link = [](Type type, int mtu, bool up = true, bool valid = true) {
-        return LinkInterface{valid, up, type, mtu};
+        return LinkInterface { valid, up, type, mtu };
     };
-    struct Case {
+    struct Case
+    {
         const char* what;
         QList<LinkInterface> interfaces;
         int payload;
     } cases[] = {
-        {"none", {}, 0},
-        {"loopback and down links only",
-         {link(Type::Loopback, 65536), link(Type::Ethernet, 1500, false), link(Type::Wifi, 1500, false)},
-         0},
-        {"Wi-Fi and Ethernet", {link(Type::Wifi, 1500), link(Type::Ethernet, 9000)}, 1488},
-        {"other kinds do not count", {link(Type::Ethernet, 9000), link(Type::Virtual, 576), link(Type::Ppp, 296)}, 8988},
-        {"an invalid entry does not count", {link(Type::Ethernet, 1500), link(Type::Ethernet, 576, true, false)}, 1488},
-        {"never negative", {link(Type::Ethernet, 8)}, 0},
+        { "none", {}, 0 },
+        { "loopback and down links only",
+            { link(Type::Loopback, 65536), link(Type::Ethernet, 1500, false), link(Type::Wifi, 1500, false) },
+            0 },
+        { "Wi-Fi and Ethernet", { link(Type::Wifi, 1500), link(Type::Ethernet, 9000) }, 1488 },
+        { "other kinds do not count",
+            { link(Type::Ethernet, 9000), link(Type::Virtual, 576), link(Type::Ppp, 296) }, 8988 },
+        { "an invalid entry does not count",
+            { link(Type::Ethernet, 1500), link(Type::Ethernet, 576, true, false) }, 1488 },
+        { "never negative", { link(Type::Ethernet, 8) }, 0 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(SmallestLinkPayload(c.interfaces), c.payload) << c.what;

@@ -21,15 +21,13 @@ QByteArray generate(const char* flavor, QJsonObject extra = {}, bool* ok = nullp
     UserDeviceDef device;
     device.Settings = extra;
     device.Settings.insert("GCodeFlavor", QString::fromLatin1(flavor));
-    if (!device.Settings.contains("OutputToolChange"))
-        device.Settings.insert("OutputToolChange", true);
+    if (!device.Settings.contains("OutputToolChange")) device.Settings.insert("OutputToolChange", true);
     Protocol_GCode_Custom protocol(1);
     protocol.SetDevice(&device);
     SampleJob job;
     QByteArray out;
     const bool result = protocol.GenerateCuts(job.builder, job.settings, out, false);
-    if (ok)
-        *ok = result;
+    if (ok) *ok = result;
     return out;
 }
 
@@ -43,11 +41,12 @@ QByteArray dropFirstLine(const QByteArray& text)
 TEST(JobGeneration, GoldenFilesPerFlavour)
 {
     const bool update = qEnvironmentVariableIsSet("QM_UPDATE_GOLDEN");
-    for (const char* flavor : {"grbl", "marlin", "linuxcnc"}) {
+    for (const char* flavor : { "grbl", "marlin", "linuxcnc" }) {
         bool ok = false;
         const QByteArray out = generate(flavor, {}, &ok);
         ASSERT_TRUE(ok) << flavor;
-        const QString path = QStringLiteral(QM_TEST_DATA_DIR "/job_%1.gcode").arg(QString::fromLatin1(flavor));
+        const QString path
+            = QStringLiteral(QM_TEST_DATA_DIR "/job_%1.gcode").arg(QString::fromLatin1(flavor));
         QFile file(path);
         if (update) {
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -62,7 +61,8 @@ TEST(JobGeneration, GoldenFilesPerFlavour)
 
 namespace {
 
-struct JobFixture : ::testing::Test {
+struct JobFixture : ::testing::Test
+{
     QByteArray Run(const char* flavor, QJsonObject extra = {}, bool* ok = nullptr)
     {
         device.Settings = extra;
@@ -70,12 +70,11 @@ struct JobFixture : ::testing::Test {
         protocol.SetDevice(&device);
         QByteArray out;
         const bool result = protocol.GenerateCuts(job.builder, job.settings, out, false);
-        if (ok)
-            *ok = result;
+        if (ok) *ok = result;
         return out;
     }
     UserDeviceDef device;
-    Protocol_GCode_Custom protocol{1};
+    Protocol_GCode_Custom protocol { 1 };
     SampleJob job;
 };
 
@@ -83,16 +82,17 @@ struct JobFixture : ::testing::Test {
 
 TEST_F(JobFixture, SuppressedCommentsLeaveBareModalLines)
 {
-    const QByteArray out = Run("grbl", QJsonObject{{"SuppressComments", true},
-                                                   {"GCodeBlocks", QJsonObject{{"start_user", "M7"}}}});
+    const QByteArray out = Run("grbl",
+        QJsonObject {
+            { "SuppressComments", true }, { "GCodeBlocks", QJsonObject { { "start_user", "M7" } } } });
     EXPECT_FALSE(out.contains(';'));
     EXPECT_TRUE(out.startsWith("G00 G17 G40\nG21\nG54\n\nG90\n\nM7\n\nM3 S18000\n")) << out.constData();
 }
 
 TEST_F(JobFixture, UserScriptsAreFramed)
 {
-    const QByteArray out =
-        Run("grbl", QJsonObject{{"GCodeBlocks", QJsonObject{{"start_user", "M7"}, {"end_user", "M9"}}}});
+    const QByteArray out = Run("grbl",
+        QJsonObject { { "GCodeBlocks", QJsonObject { { "start_user", "M7" }, { "end_user", "M9" } } } });
     EXPECT_TRUE(out.contains("G90;Restore absolute mode\n\n;USER START SCRIPT\nM7\n\n;USER START SCRIPT\n"));
     EXPECT_TRUE(out.endsWith("\n;USER END SCRIPT\nM9\n\n;USER END SCRIPT\nM2\n"));
 }
@@ -100,12 +100,13 @@ TEST_F(JobFixture, UserScriptsAreFramed)
 TEST_F(JobFixture, FinishRapidToWhereTheToolStandsIsLeftOut)
 {
     // The sample job ends over its last drill hole, at X50 Y25.
-    struct Case {
+    struct Case
+    {
         float x, y;
         const char* tail;
     } cases[] = {
-        {50, 25, "G0 Z5\nM5\nG90;Restore absolute mode\nM2\n"},
-        {0, 25, "M5\nG90;Restore absolute mode\n;return to user-defined finish pos\nG0 X0\nM2\n"},
+        { 50, 25, "G0 Z5\nM5\nG90;Restore absolute mode\nM2\n" },
+        { 0, 25, "M5\nG90;Restore absolute mode\n;return to user-defined finish pos\nG0 X0\nM2\n" },
     };
     for (const Case& c : cases) {
         protocol.enableUserFinish = true;
@@ -126,31 +127,35 @@ TEST_F(JobFixture, NoMoveWithoutAnAxisWord)
     Toolpath& holes = drill.toolpaths[1];
     holes.verts.last().feed = 5; // the last retract runs at the feed rate
     Toolpath next;
-    const int start = next.AddVert({50, 25, 12000, 5, 0});
-    const int down = next.AddVert({50, 25, 12000, -2, 5});
-    const int slower = next.AddVert({50, 25, 12000, -2, 2});
+    const int start = next.AddVert({ 50, 25, 12000, 5, 0 });
+    const int down = next.AddVert({ 50, 25, 12000, -2, 5 });
+    const int slower = next.AddVert({ 50, 25, 12000, -2, 2 });
     next.AddLine(start, down);
     next.AddLine(down, slower);
     drill.toolpaths.append(next);
     const QRegularExpression bare(QStringLiteral("^G[01] *(F[0-9.]*)? *$"));
     // (Marlin's own end block is a deliberate "G0" and not a move of the job.)
-    for (const char* flavor : {"grbl", "linuxcnc"}) {
+    for (const char* flavor : { "grbl", "linuxcnc" }) {
         const QByteArray out = Run(flavor);
         EXPECT_TRUE(out.contains("G1 Z-2")) << flavor;
         for (const QByteArray& line : out.split('\n'))
             EXPECT_FALSE(bare.match(QString::fromLatin1(line.trimmed())).hasMatch())
-                << flavor << ": \"" << line.constData() << "\" in\n" << out.right(200).constData();
+                << flavor << ": \"" << line.constData() << "\" in\n"
+                << out.right(200).constData();
     }
 }
 
 TEST_F(JobFixture, CustomHeaderReplacesDefaultHeader)
 {
-    const QByteArray out = Run("grbl", QJsonObject{{"GCodeBlocks", QJsonObject{{"header", "G17 G94"}}}});
+    const QByteArray out
+        = Run("grbl", QJsonObject { { "GCodeBlocks", QJsonObject { { "header", "G17 G94" } } } });
     EXPECT_FALSE(out.contains("G00 G17 G40"));
     EXPECT_FALSE(out.contains("G54"));
-    EXPECT_TRUE(out.contains(";Workpiece origin is at the Bottom Left\nG21;Restore metric mode\nG17 G94\n;Profile 1"));
+    EXPECT_TRUE(out.contains(
+        ";Workpiece origin is at the Bottom Left\nG21;Restore metric mode\nG17 G94\n;Profile 1"));
     // A blank custom header falls back to the default one.
-    const QByteArray blank = Run("grbl", QJsonObject{{"GCodeBlocks", QJsonObject{{"header", "  "}}}});
+    const QByteArray blank
+        = Run("grbl", QJsonObject { { "GCodeBlocks", QJsonObject { { "header", "  " } } } });
     EXPECT_TRUE(blank.contains("G00 G17 G40\n"));
 }
 
@@ -158,29 +163,32 @@ TEST_F(JobFixture, OneToolChangePerTool)
 {
     job.drill.ToolDef.hash = job.profile.ToolDef.hash;
     job.drill.ToolDef.index = 7;
-    struct Case {
+    struct Case
+    {
         bool atc;
         int changes;
-    } cases[] = {{false, 1}, {true, 2}};
+    } cases[] = { { false, 1 }, { true, 2 } };
     for (const Case& c : cases) {
-        const QByteArray out = Run("grbl", QJsonObject{{"OutputToolChange", true}, {"HasATC", c.atc}});
+        const QByteArray out = Run("grbl", QJsonObject { { "OutputToolChange", true }, { "HasATC", c.atc } });
         EXPECT_EQ(out.count("\n; T"), c.changes) << c.atc;
     }
     job.drill.ToolDef.index = job.profile.ToolDef.index;
     job.drill.ToolDef.hash = "other";
-    EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", true}, {"HasATC", true}}).count("\n; T"), 1);
-    EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", false}}).count("\n; T"), 0);
+    EXPECT_EQ(
+        Run("grbl", QJsonObject { { "OutputToolChange", true }, { "HasATC", true } }).count("\n; T"), 1);
+    EXPECT_EQ(Run("grbl", QJsonObject { { "OutputToolChange", false } }).count("\n; T"), 0);
 }
 
 TEST_F(JobFixture, ToolLengthProbeDirectiveOnSplittingFlavours)
 {
-    const QByteArray out = Run("grbl", QJsonObject{{"OutputToolChange", true}, {"HasToolLengthProbe", true}});
+    const QByteArray out
+        = Run("grbl", QJsonObject { { "OutputToolChange", true }, { "HasToolLengthProbe", true } });
     EXPECT_EQ(out.count("\n@T\nG21;Restore metric mode\n\n"), 2);
 }
 
 TEST_F(JobFixture, ToolProbeQuestionOnOtherFlavours)
 {
-    const QJsonObject probe{{"OutputToolChange", true}, {"HasToolLengthProbe", true}};
+    const QJsonObject probe { { "OutputToolChange", true }, { "HasToolLengthProbe", true } };
     int asked = 0;
     protocol.askYesNo = [&](const QString& title, const QString&) {
         ++asked;
@@ -201,10 +209,10 @@ TEST_F(JobFixture, ToolProbeQuestionOnOtherFlavours)
 TEST_F(JobFixture, SpindleNotSwitchedOnAgainAtSameSpeed)
 {
     job.drill.spindleSpeed = 18000.005f;
-    const QByteArray same = Run("grbl", QJsonObject{{"OutputToolChange", false}});
+    const QByteArray same = Run("grbl", QJsonObject { { "OutputToolChange", false } });
     EXPECT_EQ(same.count("M3 S"), 1);
     job.drill.spindleSpeed = 12000;
-    EXPECT_EQ(Run("grbl", QJsonObject{{"OutputToolChange", false}}).count("M3 S"), 2);
+    EXPECT_EQ(Run("grbl", QJsonObject { { "OutputToolChange", false } }).count("M3 S"), 2);
 }
 
 TEST_F(JobFixture, FeedZeroVertexIsRapidAndRelativeJobSkipsTinyMoves)
@@ -242,7 +250,8 @@ TEST_F(JobFixture, StartFromSkipsEarlierOperationsAndStartMoves)
 TEST_F(JobFixture, ResultWithoutOperation)
 {
     job.builder.results[1]->operation = nullptr;
-    const QByteArray out = Run("grbl", QJsonObject{{"GCodeBlocks", QJsonObject{{"op_start", "M0"}}}});
+    const QByteArray out
+        = Run("grbl", QJsonObject { { "GCodeBlocks", QJsonObject { { "op_start", "M0" } } } });
     EXPECT_FALSE(out.contains("Drill 1"));
     EXPECT_EQ(out.count("M0\n"), 2);
     EXPECT_TRUE(out.contains("G1 Z-4F300\n")); // the feed comes from the vertices
@@ -253,7 +262,8 @@ TEST_F(JobFixture, RelativeJobKeepsToolPositionBetweenToolpaths)
     job.settings.originType = 0;
     const QByteArray out = Run("grbl");
     // The profile ends at (10, 10, 5); the drill starts at (20, 25, 5).
-    EXPECT_TRUE(out.contains(";Drill 1 @ 5 mm/sec, 12000 RPMs\nM3 S12000\nG0 Z0\nG0 X10Y15Z0\n")) << out.constData();
+    EXPECT_TRUE(out.contains(";Drill 1 @ 5 mm/sec, 12000 RPMs\nM3 S12000\nG0 Z0\nG0 X10Y15Z0\n"))
+        << out.constData();
     // The return move brings the tool back to where the job started.
     EXPECT_TRUE(out.contains(";return to starting pos\nG0 X-50Y-25\n")) << out.constData();
 }
@@ -261,12 +271,11 @@ TEST_F(JobFixture, RelativeJobKeepsToolPositionBetweenToolpaths)
 TEST_F(JobFixture, StreamThreadCommandsWhileGenerating)
 {
     Run("grbl");
-    std::atomic<bool> done{false};
-    std::atomic<int> wrong{0};
+    std::atomic<bool> done { false };
+    std::atomic<int> wrong { 0 };
     std::thread streamer([&] {
         while (!done) {
-            if (protocol.ToolOffCommand() != "M5\n" || protocol.MetricModalCommand() != "G21")
-                ++wrong;
+            if (protocol.ToolOffCommand() != "M5\n" || protocol.MetricModalCommand() != "G21") ++wrong;
         }
     });
     for (int i = 0; i < 20; ++i) {

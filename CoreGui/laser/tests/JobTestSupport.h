@@ -2,15 +2,16 @@
 
 #include "CoreGui/laser/JobSettings.h"
 #include "cnc/CNCProjectSetup.h"
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Drill.h"
 #include "cnc/Cut_Profile.h"
+#include "cnc/builder/CutBuilder.h"
 
 #include <memory>
 
 // A small job as the toolpath builder makes it: a two-pass profile around a
 // rectangle, then a drill operation with a different tool.
-struct SampleJob {
+struct SampleJob
+{
     SampleJob()
     {
         setup.SafeZ = 5;
@@ -39,7 +40,7 @@ struct SampleJob {
         profileInfo->toolpaths.append(Marker(5));
         Toolpath rect;
         auto add = [&](float x, float y, float z, float feed, float spindle) {
-            return rect.AddVert({x, y, spindle, z, feed});
+            return rect.AddVert({ x, y, spindle, z, feed });
         };
         int prev = add(10, 10, 5, 0, 18000);
         auto to = [&](float x, float y, float z, float feed) {
@@ -48,7 +49,7 @@ struct SampleJob {
             prev = v;
         };
         to(10, 10, 0.5f, 0);
-        for (float depth : {-1.5f, -3.0f}) {
+        for (float depth : { -1.5f, -3.0f }) {
             to(10, 10, depth, 8.333333f); // plunge
             to(60, 10, depth, 20);
             to(60, 40, depth, 20);
@@ -65,9 +66,8 @@ struct SampleJob {
         Toolpath holes;
         int last = -1;
         auto hole = [&](float x, float y, float z, float feed) {
-            const int v = holes.AddVert({x, y, 12000, z, feed});
-            if (last >= 0)
-                holes.AddLine(last, v);
+            const int v = holes.AddVert({ x, y, 12000, z, feed });
+            if (last >= 0) holes.AddLine(last, v);
             last = v;
         };
         hole(20, 25, 5, 0);
@@ -83,7 +83,7 @@ struct SampleJob {
     static Toolpath Marker(float z)
     {
         Toolpath m;
-        m.AddVert({Toolpath::NotGiven, Toolpath::NotGiven, 0, z, 0});
+        m.AddVert({ Toolpath::NotGiven, Toolpath::NotGiven, 0, z, 0 });
         return m;
     }
 

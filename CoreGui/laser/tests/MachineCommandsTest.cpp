@@ -16,7 +16,8 @@
 
 namespace {
 
-struct MachineFixture : ::testing::Test {
+struct MachineFixture : ::testing::Test
+{
     void Bind(const char* flavor, QJsonObject settings = {}, QJsonObject profile = {})
     {
         // Read as a stored profile is; the settings given here replace its own.
@@ -41,7 +42,7 @@ struct MachineFixture : ::testing::Test {
     }
     void TearDown() override { theApp.toolModel.state().Clear(); }
     UserDeviceDef device;
-    Protocol_GCode_Custom protocol{1};
+    Protocol_GCode_Custom protocol { 1 };
     FakeStreamLink* link = nullptr;
 };
 
@@ -49,7 +50,7 @@ struct MachineFixture : ::testing::Test {
 
 TEST_F(MachineFixture, JogUsesGrblJogLineWhereTheFlavourHasOne)
 {
-    Bind("grbl", QJsonObject{{"EnableGrblJCommand", true}});
+    Bind("grbl", QJsonObject { { "EnableGrblJCommand", true } });
     ASSERT_TRUE(protocol.JogXY(10, -2.5f, 10, 0, OT_RELATIVE));
     EXPECT_EQ(Sent(), "$J=G91G21 X10 Y-2.5 F600");
     ASSERT_TRUE(protocol.JogXY(100, 50, 20, 0, OT_MACHINE));
@@ -60,7 +61,7 @@ TEST_F(MachineFixture, JogUsesGrblJogLineWhereTheFlavourHasOne)
 
 TEST_F(MachineFixture, JogOnGrblM3IsBuiltFromBlocks)
 {
-    Bind("grbl_m3", QJsonObject{{"EnableGrblJCommand", true}});
+    Bind("grbl_m3", QJsonObject { { "EnableGrblJCommand", true } });
     ASSERT_TRUE(protocol.JogXY(10, 20, 0, 0, OT_RELATIVE));
     const QByteArray text = Sent();
     EXPECT_FALSE(text.contains("$J=")) << text.constData();
@@ -70,7 +71,7 @@ TEST_F(MachineFixture, JogOnGrblM3IsBuiltFromBlocks)
 
 TEST_F(MachineFixture, JogToMovesXYThenZInOneProgram)
 {
-    Bind("grbl_m3", QJsonObject{{"SuppressComments", true}});
+    Bind("grbl_m3", QJsonObject { { "SuppressComments", true } });
     ASSERT_TRUE(protocol.JogTo(1, 2, 3, 10, 5, 0, OT_MACHINE));
     EXPECT_EQ(Sent(), "G21\nG90\nG53 G1 X1Y2F600\nG53 G1 Z3F300\nG90\nM2\n");
 }
@@ -93,28 +94,32 @@ TEST_F(MachineFixture, ZeroingAndWorkOffsetOverride)
 
 TEST_F(MachineFixture, ContinuousJogTargetsFollowOriginCornerAndDirection)
 {
-    struct Case {
+    struct Case
+    {
         int origin, xDir, direction;
         const char* line;
     } cases[] = {
-        {0, 1, +1, "$J=G21 G53G90 X399 F600\n"},
-        {0, 1, -1, "$J=G21 G53G90 X0 F600\n"},
-        {0, 0, +1, "$J=G21 G53G90 X0 F600\n"},
-        {0, 0, -1, "$J=G21 G53G90 X-399 F600\n"},
-        {1, 1, +1, "$J=G21 G53G90 X0 F600\n"},
-        {3, 0, +1, "$J=G21 G53G90 X399 F600\n"},
+        { 0, 1, +1, "$J=G21 G53G90 X399 F600\n" },
+        { 0, 1, -1, "$J=G21 G53G90 X0 F600\n" },
+        { 0, 0, +1, "$J=G21 G53G90 X0 F600\n" },
+        { 0, 0, -1, "$J=G21 G53G90 X-399 F600\n" },
+        { 1, 1, +1, "$J=G21 G53G90 X0 F600\n" },
+        { 3, 0, +1, "$J=G21 G53G90 X399 F600\n" },
     };
     for (const Case& c : cases) {
-        Bind("grbl", {}, QJsonObject{{"XYOrigin", c.origin}, {"XDir", c.xDir}, {"Width", 400}, {"Height", 300}});
+        Bind("grbl", {},
+            QJsonObject {
+                { "XYOrigin", c.origin }, { "XDir", c.xDir }, { "Width", 400 }, { "Height", 300 } });
         EXPECT_TRUE(protocol.ContinuousJogStart('X', c.direction, 10));
-        EXPECT_EQ(protocol.pendingCommand, QByteArray(c.line)) << c.origin << " " << c.xDir << " " << c.direction;
+        EXPECT_EQ(protocol.pendingCommand, QByteArray(c.line))
+            << c.origin << " " << c.xDir << " " << c.direction;
         Sent();
     }
 }
 
 TEST_F(MachineFixture, ContinuousJogStopSendsOnlyAfterAStart)
 {
-    Bind("grbl", {}, QJsonObject{{"Width", 400}});
+    Bind("grbl", {}, QJsonObject { { "Width", 400 } });
     EXPECT_TRUE(protocol.ContinuousJogStop());
     EXPECT_TRUE(protocol.pendingCommand.isEmpty());
     EXPECT_TRUE(protocol.ContinuousJogStart('Y', 1, 5));
@@ -128,18 +133,19 @@ TEST_F(MachineFixture, ContinuousJogStopSendsOnlyAfterAStart)
 
 TEST_F(MachineFixture, ClampToTravel)
 {
-    struct Case {
+    struct Case
+    {
         float width, height, depth;
         int xyOrigin, zOrigin;
         int axis;
         float value, expected;
     } cases[] = {
-        {300, 200, 0, 3, 1, 2, 12000, 10000},
-        {300, 200, 0, 3, 0, 2, -12000, -10000},
-        {300, 200, 0, 3, 0, 2, 5, 0},
-        {300, 200, 80, 3, 1, 2, 95, 80},
-        {300, 200, 0, 0, 0, 0, 300, 299},
-        {300, 200, 0, 2, 0, 1, -500, -199},
+        { 300, 200, 0, 3, 1, 2, 12000, 10000 },
+        { 300, 200, 0, 3, 0, 2, -12000, -10000 },
+        { 300, 200, 0, 3, 0, 2, 5, 0 },
+        { 300, 200, 80, 3, 1, 2, 95, 80 },
+        { 300, 200, 0, 0, 0, 0, 300, 299 },
+        { 300, 200, 0, 2, 0, 1, -500, -199 },
     };
     for (const Case& c : cases) {
         Bind("grbl");
@@ -150,7 +156,7 @@ TEST_F(MachineFixture, ClampToTravel)
         device.ZOrigin = c.zOrigin;
         EXPECT_FLOAT_EQ(protocol.ClampAxis(c.axis, c.value), c.expected) << c.axis << " " << c.value;
     }
-    Bind("grbl", {}, QJsonObject{{"Width", 300}, {"Height", 200}, {"XYOrigin", 0}});
+    Bind("grbl", {}, QJsonObject { { "Width", 300 }, { "Height", 200 }, { "XYOrigin", 0 } });
     const AxisPosition clamped = protocol.ClampToMachine(AxisPosition(150.12345f, 250.0f), OT_MACHINE);
     EXPECT_FLOAT_EQ(clamped.x.value, 150.123f);
     EXPECT_FLOAT_EQ(clamped.y.value, 199.0f);
@@ -174,7 +180,7 @@ TEST_F(MachineFixture, AutoFocusRunsTheFocusBlockOnly)
     Bind("grbl");
     EXPECT_FALSE(protocol.AutoFocus(5)) << "the default block is empty";
     EXPECT_TRUE(protocol.pendingCommand.isEmpty());
-    Bind("grbl", QJsonObject{{"GCodeBlocks", QJsonObject{{"focus_z", "G38.2 Z-20 F100"}}}});
+    Bind("grbl", QJsonObject { { "GCodeBlocks", QJsonObject { { "focus_z", "G38.2 Z-20 F100" } } } });
     EXPECT_TRUE(protocol.SupportsProbing());
     ASSERT_TRUE(protocol.AutoFocus(5));
     EXPECT_EQ(Sent(), "G38.2 Z-20 F100\n");
@@ -184,7 +190,7 @@ TEST_F(MachineFixture, AutoFocusRunsTheFocusBlockOnly)
 
 TEST_F(MachineFixture, FinishPositionOutsideTheWorkAreaAsksFirst)
 {
-    Bind("marlin", {}, QJsonObject{{"Width", 300}, {"Height", 200}});
+    Bind("marlin", {}, QJsonObject { { "Width", 300 }, { "Height", 200 } });
     theApp.toolModel.state().UpdatePosition(AxisPosition(-1, 10, 0), OT_MACHINE, nullptr);
     QString asked;
     protocol.askYesNo = [&](const QString& title, const QString&) {
@@ -228,7 +234,8 @@ TEST_F(MachineFixture, RotarySettingsLiveInTheDeviceSettings)
 // on the stock: it lifts to the job's safe height first, and never lowers.
 TEST_F(MachineFixture, FrameLiftsToTheSafeHeightFirst)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool hasZ;
         float safeZ;
@@ -236,40 +243,42 @@ TEST_F(MachineFixture, FrameLiftsToTheSafeHeightFirst)
         float toolZ;
         const char* lift;
     } cases[] = {
-        {"on the stock top", true, 5, true, 0, "G90\nG0 Z5\n"},
-        {"height unknown", true, 5, false, 0, "G90\nG0 Z5\n"},
-        {"above the safe height", true, 5, true, 12, ""},
-        {"no Z axis", false, 5, true, 0, ""},
-        {"no safe height", true, std::numeric_limits<float>::quiet_NaN(), true, 0, ""},
+        { "on the stock top", true, 5, true, 0, "G90\nG0 Z5\n" },
+        { "height unknown", true, 5, false, 0, "G90\nG0 Z5\n" },
+        { "above the safe height", true, 5, true, 12, "" },
+        { "no Z axis", false, 5, true, 0, "" },
+        { "no safe height", true, std::numeric_limits<float>::quiet_NaN(), true, 0, "" },
     };
-    const QList<QPointF> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const QList<QPointF> square { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bind("grbl", QJsonObject{{"SuppressComments", true}, {"EnableZ", c.hasZ}});
+        Bind("grbl", QJsonObject { { "SuppressComments", true }, { "EnableZ", c.hasZ } });
         theApp.toolModel.state().Clear();
-        if (c.zKnown)
-            theApp.toolModel.state().UpdatePosition(AxisPosition(0, 0, c.toolZ, 0), 2, nullptr);
+        if (c.zKnown) theApp.toolModel.state().UpdatePosition(AxisPosition(0, 0, c.toolZ, 0), 2, nullptr);
         JobSettings job;
         job.originType = 2;
         job.safeZ = c.safeZ;
         ASSERT_TRUE(protocol.ShowTightFrame(square, job, 10, 0, false, false));
-        EXPECT_EQ(Sent(), "G00 G17 G40\nG21\nG54\n" + QByteArray(c.lift) + "G90\nG1 X10Y0F600\nG1 Y10\nG1 X0\nG1 Y0\nG90\nM2\n");
+        EXPECT_EQ(Sent(),
+            "G00 G17 G40\nG21\nG54\n" + QByteArray(c.lift)
+                + "G90\nG1 X10Y0F600\nG1 Y10\nG1 X0\nG1 Y0\nG90\nM2\n");
     }
 }
 
 TEST_F(MachineFixture, FrameTracesTheOutlineOnce)
 {
-    Bind("grbl", QJsonObject{{"SuppressComments", true}});
+    Bind("grbl", QJsonObject { { "SuppressComments", true } });
     JobSettings job;
     job.originType = 2;
-    const QList<QPointF> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+    const QList<QPointF> square { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 }, { 0, 0 } };
     // The head stands on the nearest corner: no positioning rapid, the first move is forced.
     ASSERT_TRUE(protocol.ShowTightFrame(square, job, 10, 0, false, false));
     EXPECT_EQ(Sent(), "G00 G17 G40\nG21\nG54\nG90\nG1 X10Y0F600\nG1 Y10\nG1 X0\nG1 Y0\nG90\nM2\n");
     // Relative to the current position, with the laser on and off around the trace.
     job.originType = 0;
     ASSERT_TRUE(protocol.ShowTightFrame(square, job, 10, 50, false, false));
-    EXPECT_EQ(Sent(), "G00 G17 G40\nG21\nG54\nG91\nM3\nG1 F100 S500\nG1 X10Y0F600\nG1 Y10\nG1 X-10\nG1 Y-10\n"
-                      "S0\nG0\nM5\nG0\nG90\nM2\n");
-    EXPECT_FALSE(protocol.ShowTightFrame({{1, 1}}, job, 10, 0, false, false));
+    EXPECT_EQ(Sent(),
+        "G00 G17 G40\nG21\nG54\nG91\nM3\nG1 F100 S500\nG1 X10Y0F600\nG1 Y10\nG1 X-10\nG1 Y-10\n"
+        "S0\nG0\nM5\nG0\nG90\nM2\n");
+    EXPECT_FALSE(protocol.ShowTightFrame({ { 1, 1 } }, job, 10, 0, false, false));
 }

@@ -19,16 +19,17 @@ namespace {
 
 QJsonArray ToolSetterList()
 {
-    cncProbeDef setter(PT_TOOL, AxisPosition(-10, -20, 0), AxisPosition(0, 0, 0), 30.0f, 30.0f, 50.0f, OptionalFloat(),
-                       OptionalFloat(), OptionalFloat(), 40.0f, 2.5f, 0.5f, OptionalFloat(), OptionalFloat(), 3.0f,
-                       AxisPosition(), "Setter");
+    cncProbeDef setter(PT_TOOL, AxisPosition(-10, -20, 0), AxisPosition(0, 0, 0), 30.0f, 30.0f, 50.0f,
+        OptionalFloat(), OptionalFloat(), OptionalFloat(), 40.0f, 2.5f, 0.5f, OptionalFloat(),
+        OptionalFloat(), 3.0f, AxisPosition(), "Setter");
     QJsonObject obj;
     setter.ToJson(obj);
-    return QJsonArray{obj};
+    return QJsonArray { obj };
 }
 
 // The custom protocol on a serial link to the test controller, connected and idle.
-struct MachineStream : ::testing::Test {
+struct MachineStream : ::testing::Test
+{
     void Connect(QJsonObject settings = {}, QJsonObject profile = {})
     {
         const QString path = fake.OpenPty();
@@ -63,7 +64,7 @@ struct MachineStream : ::testing::Test {
     }
     FakeController fake;
     UserDeviceDef device;
-    Protocol_GCode_Custom protocol{1};
+    Protocol_GCode_Custom protocol { 1 };
     RecordingCallback messages;
     Connection_Serial_Async serial;
     Protocol_GCode_Thread* thread = nullptr;
@@ -74,7 +75,7 @@ struct MachineStream : ::testing::Test {
 TEST_F(MachineStream, JogAndHomingDetectTheOriginCorner)
 {
     fake.statusReport = "<Idle|MPos:-1.000,-1.000,0.000|FS:0,0>";
-    Connect(QJsonObject{{"EnableGrblJCommand", true}});
+    Connect(QJsonObject { { "EnableGrblJCommand", true } });
     // Homing enabled now, so the controller did not start locked.
     protocol.pollIntervalMs = 10;
     ASSERT_TRUE(protocol.SendCommandWithTimeout("$22=1\n", true));
@@ -86,7 +87,8 @@ TEST_F(MachineStream, JogAndHomingDetectTheOriginCorner)
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake.CountLines("$H") == 1; }, 2000));
     ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(protocol.QueryPosition());
-    ASSERT_TRUE(FakeController::WaitFor([&] { return device.Settings.value("DeviceOriginDetected").toBool(); }, 5000));
+    ASSERT_TRUE(FakeController::WaitFor(
+        [&] { return device.Settings.value("DeviceOriginDetected").toBool(); }, 5000));
     EXPECT_EQ(device.XYOrigin, 3);
     // Detected once: a later homing does not arm the check again.
     EXPECT_TRUE(protocol.Home(0));
@@ -97,12 +99,13 @@ TEST_F(MachineStream, JogAndHomingDetectTheOriginCorner)
 TEST_F(MachineStream, AnUndecidedPositionAsksForTheHomingDirections)
 {
     fake.statusReport = "<Idle|MPos:0.000,-1.000,0.000|FS:0,0>";
-    fake.extraSettings = {"$23=1", "$22=1"};
+    fake.extraSettings = { "$23=1", "$22=1" };
     Connect();
     EXPECT_TRUE(protocol.Home(0));
     ASSERT_TRUE(WaitIdle());
     EXPECT_TRUE(protocol.QueryPosition());
-    ASSERT_TRUE(FakeController::WaitFor([&] { return device.Settings.value("DeviceOriginDetected").toBool(); }, 5000))
+    ASSERT_TRUE(
+        FakeController::WaitFor([&] { return device.Settings.value("DeviceOriginDetected").toBool(); }, 5000))
         << messages.Dump().toStdString();
     EXPECT_EQ(device.XYOrigin, 2);
     EXPECT_TRUE(device.Settings.value("DeviceOriginDetectedGRBLSettings").toBool());
@@ -114,8 +117,8 @@ TEST_F(MachineStream, AnUndecidedPositionAsksForTheHomingDirections)
 // reports homing off (it would only answer error:5).
 TEST_F(MachineStream, ReportedSettingsShapeJogsAndHoming)
 {
-    fake.extraSettings = {"$110=500.000"};
-    Connect(QJsonObject{{"EnableGrblJCommand", true}, {"AllowSettingsFetch", true}});
+    fake.extraSettings = { "$110=500.000" };
+    Connect(QJsonObject { { "EnableGrblJCommand", true }, { "AllowSettingsFetch", true } });
     ASSERT_TRUE(protocol.JogXY(10, 0, 0, 0, OT_RELATIVE));
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake.CountLines("$J=G91G21 X10 Y0 F500") == 1; }, 5000))
         << fake.Lines().join('|').constData();
@@ -128,9 +131,11 @@ TEST_F(MachineStream, ReportedSettingsShapeJogsAndHoming)
 
 TEST_F(MachineStream, SettingsAreCheckedOnConnectReadAndWritten)
 {
-    fake.extraSettings = {"$22=1", "$23=3", "$130=299.6", "$131=200.000", "$132=80.000", "$2=5"};
-    Connect(QJsonObject{{"AllowSettingsFetch", true}}, QJsonObject{{"Width", 300}, {"Height", 250}, {"Depth", 0}});
-    ASSERT_TRUE(FakeController::WaitFor([&] { return protocol.sizeMismatch; }, 5000)) << messages.Dump().toStdString();
+    fake.extraSettings = { "$22=1", "$23=3", "$130=299.6", "$131=200.000", "$132=80.000", "$2=5" };
+    Connect(QJsonObject { { "AllowSettingsFetch", true } },
+        QJsonObject { { "Width", 300 }, { "Height", 250 }, { "Depth", 0 } });
+    ASSERT_TRUE(FakeController::WaitFor([&] { return protocol.sizeMismatch; }, 5000))
+        << messages.Dump().toStdString();
     EXPECT_TRUE(messages.Has(-3, "Machine size mismatch"));
     EXPECT_FLOAT_EQ(protocol.firmwareTravel[0], 299.6f);
     EXPECT_EQ(device.XYOrigin, 0);
@@ -143,21 +148,21 @@ TEST_F(MachineStream, SettingsAreCheckedOnConnectReadAndWritten)
     EXPECT_EQ(values.value(23 * 65536 + 1), QVariant(true));
     EXPECT_NEAR(values.value(130).toDouble(), 299.6, 1e-4);
 
-    ASSERT_TRUE(protocol.WriteFirmwareSettings({{22, true}, {130, 300.0}, {2 * 65536 + 1, true}}));
+    ASSERT_TRUE(protocol.WriteFirmwareSettings({ { 22, true }, { 130, 300.0 }, { 2 * 65536 + 1, true } }));
     const QList<QByteArray> lines = fake.Lines();
     const qsizetype first = lines.indexOf("$22=1");
     ASSERT_GE(first, 0);
-    EXPECT_EQ(lines.mid(first), (QList<QByteArray>{"$22=1", "$2=2", "$130=300.000000"}));
+    EXPECT_EQ(lines.mid(first), (QList<QByteArray> { "$22=1", "$2=2", "$130=300.000000" }));
 }
 
 TEST_F(MachineStream, ProbeCycleAndToolLengthOffset)
 {
-    QJsonObject blocks{{"tool_probe", "G38.2 Z-50 F100\nG38.2 Z-60 F20"}};
-    Connect(QJsonObject{{"GCodeBlocks", blocks}});
+    QJsonObject blocks { { "tool_probe", "G38.2 Z-50 F100\nG38.2 Z-60 F20" } };
+    Connect(QJsonObject { { "GCodeBlocks", blocks } });
     protocol.probePollMs = 10;
     cncProbeDef plate(PT_ZBLOCK, AxisPosition(), AxisPosition(0, 0, 5), 30.0f, 30.0f, 25.0f, OptionalFloat(),
-                      OptionalFloat(), OptionalFloat(), 40.0f, 2.5f, 0.5f, OptionalFloat(), OptionalFloat(), 0.0f,
-                      AxisPosition(), "Plate");
+        OptionalFloat(), OptionalFloat(), 40.0f, 2.5f, 0.5f, OptionalFloat(), OptionalFloat(), 0.0f,
+        AxisPosition(), "Plate");
     ASSERT_EQ(protocol.ProbeMove(plate, 'z', -1, AxisPosition(0, 0, -2)), 0);
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake.CountLines("G53 G0 Z-2") == 1; }, 8000));
     EXPECT_EQ(fake.CountLines("G10 L20 P1 Z5"), 1);
@@ -177,23 +182,26 @@ TEST_F(MachineStream, ProbeCycleAndToolLengthOffset)
 
 TEST_F(MachineStream, JobToolProbeBetweenChunks)
 {
-    struct Case {
+    struct Case
+    {
         bool touches;
         bool secondChunkSent;
-    } cases[] = {{true, true}, {false, false}};
+    } cases[] = { { true, true }, { false, false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.touches);
         fake.probeTouches = c.touches;
         if (!thread) {
-            QJsonObject blocks{{"tool_probe", "G38.2 Z-50 F100\nG38.2 Z-60 F20"}};
-            Connect(QJsonObject{{"GCodeBlocks", blocks}, {"HasToolLengthProbe", true}},
-                    QJsonObject{{"ProbeList", ToolSetterList()}});
+            QJsonObject blocks { { "tool_probe", "G38.2 Z-50 F100\nG38.2 Z-60 F20" } };
+            Connect(QJsonObject { { "GCodeBlocks", blocks }, { "HasToolLengthProbe", true } },
+                QJsonObject { { "ProbeList", ToolSetterList() } });
         }
         messages.Clear();
         const int before = fake.CountLines("G1 X2");
         ASSERT_EQ(protocol.SendJob("G1 X1\n@T\nG1 X2\n", 0, 0), 0);
-        ASSERT_TRUE(FakeController::WaitFor([&] { return thread->jobRunning || fake.CountLines("G1 X1") >= 1; }, 5000));
-        ASSERT_TRUE(FakeController::WaitFor([&] { return !thread->jobRunning && protocol.commandSlotFree; }, 10000))
+        ASSERT_TRUE(FakeController::WaitFor(
+            [&] { return thread->jobRunning || fake.CountLines("G1 X1") >= 1; }, 5000));
+        ASSERT_TRUE(
+            FakeController::WaitFor([&] { return !thread->jobRunning && protocol.commandSlotFree; }, 10000))
             << messages.Dump().toStdString();
         EXPECT_EQ(fake.CountLines("G1 X2") - before == 1, c.secondChunkSent) << messages.Dump().toStdString();
         EXPECT_EQ(messages.Has(2, "Tool length probe failed"), !c.touches) << messages.Dump().toStdString();
@@ -214,7 +222,8 @@ TEST_F(MachineStream, PauseAndResumeHoldARunningGrblJobWithItsRealtimeBytes)
     ASSERT_EQ(protocol.SendJob(job, 0, 0), 0);
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake.LineCount() > 30; }, 5000));
     ASSERT_TRUE(protocol.Pause());
-    ASSERT_TRUE(FakeController::WaitFor([&] { return fake.RealtimeCount('!') == 1 && protocol.IsPaused(); }, 2000));
+    ASSERT_TRUE(
+        FakeController::WaitFor([&] { return fake.RealtimeCount('!') == 1 && protocol.IsPaused(); }, 2000));
     QThread::msleep(100);
     const int during = fake.LineCount();
     QThread::msleep(150);
@@ -231,9 +240,10 @@ TEST_F(MachineStream, PositionsInInchesWhenTheControllerReportsThem)
 {
     fake.inchSetting = 1;
     fake.statusReport = "<Idle|MPos:1.000,2.000,0.000|FS:0,0>";
-    Connect(QJsonObject{{"AllowSettingsFetch", true}});
+    Connect(QJsonObject { { "AllowSettingsFetch", true } });
     ASSERT_TRUE(protocol.QueryPosition());
-    EXPECT_TRUE(FakeController::WaitFor([&] { return protocol.GetMachineStatus().machinePosition[0] == 25.4f; }, 5000))
+    EXPECT_TRUE(FakeController::WaitFor(
+        [&] { return protocol.GetMachineStatus().machinePosition[0] == 25.4f; }, 5000))
         << protocol.GetMachineStatus().machinePosition[0];
     EXPECT_FLOAT_EQ(protocol.GetMachineStatus().machinePosition[1], 50.8f);
 }

@@ -25,7 +25,8 @@ namespace {
 // A device description whose base URL always leads to the loopback stand-in
 // and carries the scheme, host and port the client was given in its path, so
 // a test reads them off the request without addressing the real host.
-class RevealingDescriptor {
+class RevealingDescriptor
+{
 public:
     RevealingDescriptor()
         : server([](const LoopbackHttpServer::Request&) {
@@ -37,7 +38,8 @@ public:
         path = dir.filePath("device.json");
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        f.write(R"({"connection": {"base_url": ")" + server.baseUrl() + R"(/{scheme}/{host}/{port}", "transport": "http"},
+        f.write(R"({"connection": {"base_url": ")" + server.baseUrl()
+            + R"(/{scheme}/{host}/{port}", "transport": "http"},
                     "queues": {"q": {}}, "policies": {"p": {"queue": "q"}},
                     "endpoints": {"probe": {"policy": "p", "url": "/probe", "response": {"type": "json"}}}})");
     }
@@ -46,8 +48,7 @@ public:
     QByteArray Probe(WebAPI::ApiClient* client)
     {
         const qsizetype before = server.requests().size();
-        if (!client->call("probe").waitFor(3000) || server.requests().size() == before)
-            return QByteArray();
+        if (!client->call("probe").waitFor(3000) || server.requests().size() == before) return QByteArray();
         return server.requests().last().target;
     }
 
@@ -56,15 +57,16 @@ public:
     QString path;
 };
 
-struct Flavor {
+struct Flavor
+{
     const char* name;
     std::function<Protocol_GCode_Custom*()> make;
     QByteArray port;
 };
 
 const Flavor kFlavors[] = {
-    {"Creality Falcon", [] { return new Protocol_Flavor_Creality_Falcon; }, "8080"},
-    {"RepRapFirmware", [] { return new Protocol_Flavor_RRF_HTTP; }, "80"},
+    { "Creality Falcon", [] { return new Protocol_Flavor_Creality_Falcon; }, "8080" },
+    { "RepRapFirmware", [] { return new Protocol_Flavor_RRF_HTTP; }, "80" },
 };
 
 void SetDescriptor(Protocol_GCode_Custom* p, const QString& path)
@@ -77,19 +79,18 @@ void SetDescriptor(Protocol_GCode_Custom* p, const QString& path)
 
 WebAPI::ApiClient* ClientOf(Protocol_GCode_Custom* p)
 {
-    if (auto* falcon = qobject_cast<Protocol_Flavor_Creality_Falcon*>(p))
-        return falcon->apiClient;
+    if (auto* falcon = qobject_cast<Protocol_Flavor_Creality_Falcon*>(p)) return falcon->apiClient;
     return qobject_cast<Protocol_Flavor_RRF_HTTP*>(p)->apiClient;
 }
 
 Connection_WebApi* WebApiOf(Protocol_GCode_Custom* p)
 {
-    if (auto* falcon = qobject_cast<Protocol_Flavor_Creality_Falcon*>(p))
-        return falcon->webApiConnection;
+    if (auto* falcon = qobject_cast<Protocol_Flavor_Creality_Falcon*>(p)) return falcon->webApiConnection;
     return qobject_cast<Protocol_Flavor_RRF_HTTP*>(p)->webApiConnection;
 }
 
-struct Bound {
+struct Bound
+{
     explicit Bound(const Flavor& f, Connection* c, const QString& descriptor)
         : protocol(f.make())
         , connection(c)
@@ -160,11 +161,12 @@ TEST(NetworkFlavorInit, OverTheWebApiTransportTheConnectionIsConfiguredAndConnec
 TEST(NetworkFlavorInit, ADescriptionThatDoesNotLoadFailsInitAndSaysSo)
 {
     for (const Flavor& f : kFlavors) {
-        for (const int type : {ConnectionType_TCP, ConnectionType_WebApi}) {
+        for (const int type : { ConnectionType_TCP, ConnectionType_WebApi }) {
             SCOPED_TRACE(std::string(f.name) + " on " + std::to_string(type));
             Bound b(f, CreateConnection(type, true), QStringLiteral("/nonexistent/device.json"));
             EXPECT_FALSE(b.protocol->Init());
-            EXPECT_TRUE(b.messages.Has(1, "The device description /nonexistent/device.json could not be loaded."))
+            EXPECT_TRUE(
+                b.messages.Has(1, "The device description /nonexistent/device.json could not be loaded."))
                 << b.messages.Dump().toStdString();
             if (auto* web = qobject_cast<Connection_WebApi*>(b.connection.get())) {
                 EXPECT_FALSE(web->ClientReady());

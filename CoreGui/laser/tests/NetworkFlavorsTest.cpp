@@ -43,7 +43,8 @@ void Finish(RequestState& state, bool ok)
 
 // Stands in for the firmware's message box, which the protocol reaches only
 // through the widget's slots.
-class FakeMessageBox : public QObject {
+class FakeMessageBox : public QObject
+{
     Q_OBJECT
 public:
     bool hidden = false;
@@ -51,19 +52,20 @@ public slots:
     void hide() { hidden = true; }
 };
 
-struct FalconFixture : ::testing::Test {
+struct FalconFixture : ::testing::Test
+{
     void Bind(const QString& source, bool qPulse)
     {
-        device.Settings = QJsonObject{{"GCodeFlavor", "creality_falcon"}, {"EnableQPulse", qPulse}};
-        if (!source.isNull())
-            device.Settings.insert("DeviceClassSource", source);
+        device.Settings = QJsonObject { { "GCodeFlavor", "creality_falcon" }, { "EnableQPulse", qPulse } };
+        if (!source.isNull()) device.Settings.insert("DeviceClassSource", source);
         protocol.SetDevice(&device);
     }
     UserDeviceDef device;
     Protocol_Flavor_Creality_Falcon protocol;
 };
 
-struct RrfFixture : ::testing::Test {
+struct RrfFixture : ::testing::Test
+{
     RrfFixture()
     {
         protocol.msgCallback = &callback;
@@ -77,7 +79,8 @@ struct RrfFixture : ::testing::Test {
 
 TEST_F(FalconFixture, PulseAnswersFollowTheLaserSource)
 {
-    struct Row {
+    struct Row
+    {
         const char* source; // null: no "DeviceClassSource" at all
         bool qPulse;
         int laserType;
@@ -86,13 +89,13 @@ TEST_F(FalconFixture, PulseAnswersFollowTheLaserSource)
         bool second;
     };
     const Row rows[] = {
-        {nullptr, true, 0, true, {1, 4000}, true},
-        {nullptr, false, 0, false, {1, 4000}, false},
-        {"no-such-source", true, 0, true, {1, 4000}, true},
-        {"T1_IR_20W", true, 4, true, {30, 60}, false},
-        {"T1_UV_5W", false, 9, true, {30, 120}, false},
-        {"T1_MOPA_60W", false, 10, true, {1, 4000}, true},
-        {"A1_Blue_20W", true, 1, false, {1, 4000}, false},
+        { nullptr, true, 0, true, { 1, 4000 }, true },
+        { nullptr, false, 0, false, { 1, 4000 }, false },
+        { "no-such-source", true, 0, true, { 1, 4000 }, true },
+        { "T1_IR_20W", true, 4, true, { 30, 60 }, false },
+        { "T1_UV_5W", false, 9, true, { 30, 120 }, false },
+        { "T1_MOPA_60W", false, 10, true, { 1, 4000 }, true },
+        { "A1_Blue_20W", true, 1, false, { 1, 4000 }, false },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.source ? r.source : "(none)");
@@ -102,7 +105,7 @@ TEST_F(FalconFixture, PulseAnswersFollowTheLaserSource)
         EXPECT_EQ(protocol.SourcePulseRange(), r.range);
         EXPECT_EQ(protocol.OffersSecondSourcePulse(), r.second);
         // The second range is never the source's own.
-        EXPECT_EQ(protocol.SecondSourcePulseRange(), (std::pair<float, float>{1, 500}));
+        EXPECT_EQ(protocol.SecondSourcePulseRange(), (std::pair<float, float> { 1, 500 }));
     }
 }
 
@@ -127,7 +130,8 @@ TEST(NetworkFlavors, FixedAnswers)
     Protocol_GCode_Custom customFalcon(Flavor_CrealityFalcon);
 
     using Ask = std::function<bool(Protocol_GCode_Custom&)>;
-    struct Row {
+    struct Row
+    {
         const char* operation;
         Ask ask;
         bool wecreat, rrf, falcon;
@@ -136,21 +140,24 @@ TEST(NetworkFlavors, FixedAnswers)
     const Ask firmware = [](Protocol_GCode_Custom& p) { return p.HasFirmwareSettings(); };
     const Ask sim = [](Protocol_GCode_Custom& p) { return p.CanReadSimSettings(); };
     const Row rows[] = {
-        {"IsGrblFamily", grbl, grbl(customWeCreat), false, grbl(customFalcon)},
-        {"HasFirmwareSettings", firmware, firmware(customWeCreat), false, true},
-        {"CanReadSimSettings", sim, sim(customWeCreat), true, sim(customFalcon)},
-        {"StreamsLineByLine", [](Protocol_GCode_Custom& p) { return p.StreamsLineByLine(); }, true, true, false},
-        {"HasDeviceClasses", [](Protocol_GCode_Custom& p) { return p.HasDeviceClasses(); }, false, false, true},
-        {"UploadsWholeFile", [](Protocol_GCode_Custom& p) { return p.UploadsWholeFile(); }, true, true, false},
-        {"HasStoredFiles", [](Protocol_GCode_Custom& p) { return p.HasStoredFiles(); }, false, true, false},
+        { "IsGrblFamily", grbl, grbl(customWeCreat), false, grbl(customFalcon) },
+        { "HasFirmwareSettings", firmware, firmware(customWeCreat), false, true },
+        { "CanReadSimSettings", sim, sim(customWeCreat), true, sim(customFalcon) },
+        { "StreamsLineByLine", [](Protocol_GCode_Custom& p) { return p.StreamsLineByLine(); }, true, true,
+            false },
+        { "HasDeviceClasses", [](Protocol_GCode_Custom& p) { return p.HasDeviceClasses(); }, false, false,
+            true },
+        { "UploadsWholeFile", [](Protocol_GCode_Custom& p) { return p.UploadsWholeFile(); }, true, true,
+            false },
+        { "HasStoredFiles", [](Protocol_GCode_Custom& p) { return p.HasStoredFiles(); }, false, true, false },
         // With a stream thread the base still takes realtime bytes; the
         // RepRapFirmware flavour never does.
-        {"PostRealtimeCommand",
-         [](Protocol_GCode_Custom& p) {
-             p.AttachStreamThread(new FakeStreamLink);
-             return p.PostRealtimeCommand(QByteArray("!"));
-         },
-         true, false, true},
+        { "PostRealtimeCommand",
+            [](Protocol_GCode_Custom& p) {
+                p.AttachStreamThread(new FakeStreamLink);
+                return p.PostRealtimeCommand(QByteArray("!"));
+            },
+            true, false, true },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.operation);
@@ -201,7 +208,7 @@ TEST_F(RrfFixture, RawCommandsEchoOnceAndQueueByLine)
     ASSERT_EQ(callback.Bytes().size(), 1);
     EXPECT_EQ(callback.Bytes()[0].first, -11);
     EXPECT_EQ(callback.Bytes()[0].second, QByteArray("G1 X1\n\nG1 Y2\n"));
-    EXPECT_EQ(protocol.gcodeQueue, (QList<QByteArray>{"G1 X1", "G1 Y2"}));
+    EXPECT_EQ(protocol.gcodeQueue, (QList<QByteArray> { "G1 X1", "G1 Y2" }));
 
     // With every command shown the state machine echoes, not this call.
     protocol.showAllCommands = true;
@@ -213,28 +220,34 @@ TEST_F(RrfFixture, RawCommandsEchoOnceAndQueueByLine)
     EXPECT_TRUE(protocol.SendCommandWithTimeout(QByteArray("!"), true));
     EXPECT_EQ(protocol.gcodeQueue.last(), QByteArray("!"));
     EXPECT_TRUE(protocol.SendCommandSequence(QByteArray("G90\nG0 X0\n")));
-    EXPECT_EQ(protocol.gcodeQueue.mid(4), (QList<QByteArray>{"G90", "G0 X0"}));
+    EXPECT_EQ(protocol.gcodeQueue.mid(4), (QList<QByteArray> { "G90", "G0 X0" }));
     EXPECT_EQ(callback.Bytes().size(), 1);
 }
 
 TEST_F(RrfFixture, CommandsAreRefusedUnlessIdleOrHaltedAndNoUploadRuns)
 {
-    struct Row {
+    struct Row
+    {
         const char* status;
         bool uploading;
         bool accepted;
     };
     const Row rows[] = {
-        {"idle", false, true},        {"halted", false, true},      {"processing", false, false},
-        {"paused", false, false},     {"unknown", false, false},    {"disconnected", false, false},
-        {"Idle", false, false},       {"idle", true, false},        {"halted", true, false},
+        { "idle", false, true },
+        { "halted", false, true },
+        { "processing", false, false },
+        { "paused", false, false },
+        { "unknown", false, false },
+        { "disconnected", false, false },
+        { "Idle", false, false },
+        { "idle", true, false },
+        { "halted", true, false },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.status) + (r.uploading ? " uploading" : ""));
         protocol.firmwareStatus = QString::fromLatin1(r.status);
         protocol.uploadRequest.reset();
-        if (r.uploading)
-            protocol.uploadRequest = RequestHandle(PendingRequest());
+        if (r.uploading) protocol.uploadRequest = RequestHandle(PendingRequest());
         protocol.gcodeQueue.clear();
         callback.Clear();
         EXPECT_EQ(protocol.SendRawCommand(QByteArray("M114"), false), r.accepted);
@@ -268,7 +281,8 @@ TEST(NetworkFlavors, WaitForRequestOfAFinishedOrEmptyRequestAnswersAtOnce)
     int progressCalls = 0;
     bool eventRan = false;
     QObject context;
-    QMetaObject::invokeMethod(&context, [&] { eventRan = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context, [&] { eventRan = true; }, Qt::QueuedConnection);
 
     RequestHandle empty;
     EXPECT_FALSE(protocol.WaitForRequest(empty, [&] { ++progressCalls; }));
@@ -392,8 +406,8 @@ TEST(NetworkFlavors, RequestErrorTextSaysWhyARequestFailed)
     const auto timedOut = PendingRequest();
     timedOut->settled.store(true);
     timedOut->finished.store(true);
-    timedOut->promise.set_exception(
-        std::make_exception_ptr(WebAPI::ApiError(WebAPI::ApiError::Timeout, QStringLiteral("Request timed out"))));
+    timedOut->promise.set_exception(std::make_exception_ptr(
+        WebAPI::ApiError(WebAPI::ApiError::Timeout, QStringLiteral("Request timed out"))));
     EXPECT_EQ(protocol.RequestErrorText(RequestHandle(timedOut)), QStringLiteral("Request timed out"));
 
     // Any other failure has no message of the engine's.
@@ -404,14 +418,14 @@ TEST(NetworkFlavors, RequestErrorTextSaysWhyARequestFailed)
 
 namespace {
 
-class LaserEventSink : public QObject {
+class LaserEventSink : public QObject
+{
 public:
     LaserEventSink() { MainWindowReceiver = this; }
     ~LaserEventSink() override { MainWindowReceiver = nullptr; }
     bool event(QEvent* e) override
     {
-        if (e->type() < 1000 || e->type() >= 1100)
-            return QObject::event(e);
+        if (e->type() < 1000 || e->type() >= 1100) return QObject::event(e);
         types.append(int(e->type()));
         return true;
     }
@@ -430,7 +444,7 @@ TEST_F(FalconFixture, ANewSourceIsAnnouncedOnlyWhenAsked)
     protocol.SetDeviceClassSource(QStringLiteral("no-such-source"), true);
     EXPECT_EQ(protocol.laserType, 0);
     EXPECT_EQ(device.Settings.value("DeviceClassSource").toString(), "no-such-source");
-    EXPECT_EQ(sink.types, QList<int>{1042});
+    EXPECT_EQ(sink.types, QList<int> { 1042 });
 }
 
 #include "NetworkFlavorsTest.moc"

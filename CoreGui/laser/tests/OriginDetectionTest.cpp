@@ -15,7 +15,8 @@ namespace {
 
 // A Grbl protocol with a stream thread that is never started: replies are fed
 // to its parser directly.
-struct OriginFixture : ::testing::Test {
+struct OriginFixture : ::testing::Test
+{
     void Bind(QJsonObject settings = {}, QJsonObject profile = {})
     {
         // Read as a stored profile is; the settings given here replace its own.
@@ -38,7 +39,7 @@ struct OriginFixture : ::testing::Test {
         theApp.toolModel.state().Clear();
     }
     UserDeviceDef device;
-    Protocol_GCode_Custom protocol{1};
+    Protocol_GCode_Custom protocol { 1 };
     RecordingCallback messages;
     Protocol_GCode_Thread* thread = nullptr;
 };
@@ -47,12 +48,14 @@ struct OriginFixture : ::testing::Test {
 
 TEST_F(OriginFixture, HomingDirectionsGiveTheOriginCorner)
 {
-    struct Case {
+    struct Case
+    {
         const char* setting;
         int corner; // -1: unchanged
-    } cases[] = {{"$23=0", 3}, {"$23=1", 2}, {"$23=2", 1}, {"$23=3", 0}, {"$23=4", 3}, {"$23=7", 0}, {"$23=9", -1}};
+    } cases[] = { { "$23=0", 3 }, { "$23=1", 2 }, { "$23=2", 1 }, { "$23=3", 0 }, { "$23=4", 3 },
+        { "$23=7", 0 }, { "$23=9", -1 } };
     for (const Case& c : cases) {
-        Bind({}, QJsonObject{{"XYOrigin", 5}});
+        Bind({}, QJsonObject { { "XYOrigin", 5 } });
         Reply(c.setting);
         protocol.OnMachineIdle();
         EXPECT_EQ(device.XYOrigin, c.corner < 0 ? 5 : c.corner) << c.setting;
@@ -63,13 +66,13 @@ TEST_F(OriginFixture, HomingDirectionsGiveTheOriginCorner)
 
 TEST_F(OriginFixture, DetectionHappensOnceAndCanBeSwitchedOff)
 {
-    Bind(QJsonObject{{"DisableOriginDetection", true}}, QJsonObject{{"XYOrigin", 1}});
+    Bind(QJsonObject { { "DisableOriginDetection", true } }, QJsonObject { { "XYOrigin", 1 } });
     Reply("$23=3");
     protocol.OnMachineIdle();
     EXPECT_EQ(device.XYOrigin, 1);
     protocol.Shutdown();
 
-    Bind(QJsonObject{{"DeviceOriginDetected", true}}, QJsonObject{{"XYOrigin", 1}});
+    Bind(QJsonObject { { "DeviceOriginDetected", true } }, QJsonObject { { "XYOrigin", 1 } });
     Reply("$23=3");
     protocol.OnMachineIdle();
     EXPECT_EQ(device.XYOrigin, 1);
@@ -77,12 +80,14 @@ TEST_F(OriginFixture, DetectionHappensOnceAndCanBeSwitchedOff)
 
 TEST_F(OriginFixture, TravelIsComparedRounded)
 {
-    struct Case {
+    struct Case
+    {
         const char* travelX;
         bool mismatch;
-    } cases[] = {{"$130=299.6", false}, {"$130=299.4", true}, {"$130=300", false}, {"$130=400", false}};
+    } cases[]
+        = { { "$130=299.6", false }, { "$130=299.4", true }, { "$130=300", false }, { "$130=400", false } };
     for (const Case& c : cases) {
-        Bind({}, QJsonObject{{"Width", 300}, {"Height", 200}, {"Depth", 50}});
+        Bind({}, QJsonObject { { "Width", 300 }, { "Height", 200 }, { "Depth", 50 } });
         Reply(c.travelX);
         Reply("$131=200");
         Reply("$132=75");
@@ -94,7 +99,7 @@ TEST_F(OriginFixture, TravelIsComparedRounded)
         protocol.Shutdown();
     }
     // Without the travel settings there is no check and the depth stays.
-    Bind({}, QJsonObject{{"Width", 300}, {"Depth", 50}});
+    Bind({}, QJsonObject { { "Width", 300 }, { "Depth", 50 } });
     Reply("$131=100");
     protocol.OnMachineIdle();
     EXPECT_FALSE(protocol.sizeMismatch);
@@ -103,15 +108,14 @@ TEST_F(OriginFixture, TravelIsComparedRounded)
 
 TEST_F(OriginFixture, PositionAfterHomingDecides)
 {
-    struct Case {
+    struct Case
+    {
         const char* status;
         int corner;
-    } cases[] = {{"<Idle|MPos:-1.000,-1.000,0.000>", 3},
-                 {"<Idle|MPos:299.000,1.000,0.000>", 0},
-                 {"<Idle|MPos:5.000,-3.000,0.000>", 2},
-                 {"<Idle|MPos:-5.000,3.000,0.000>", 1}};
+    } cases[] = { { "<Idle|MPos:-1.000,-1.000,0.000>", 3 }, { "<Idle|MPos:299.000,1.000,0.000>", 0 },
+        { "<Idle|MPos:5.000,-3.000,0.000>", 2 }, { "<Idle|MPos:-5.000,3.000,0.000>", 1 } };
     for (const Case& c : cases) {
-        Bind({}, QJsonObject{{"XYOrigin", 9}});
+        Bind({}, QJsonObject { { "XYOrigin", 9 } });
         protocol.lastJobComplete = true;
         thread->originCheckPending = true;
         Reply(c.status);
@@ -120,7 +124,7 @@ TEST_F(OriginFixture, PositionAfterHomingDecides)
         protocol.Shutdown();
     }
     // A homing that ended in an alarm decides nothing.
-    Bind({}, QJsonObject{{"XYOrigin", 9}});
+    Bind({}, QJsonObject { { "XYOrigin", 9 } });
     protocol.lastJobComplete = false;
     thread->originCheckPending = true;
     Reply("<Idle|MPos:-1.000,-1.000,0.000>");

@@ -1,9 +1,9 @@
 #include "FakeStreamLink.h"
 
+#include "CoreGui/laser/ProbeEntries.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
 #include "CoreGui/laser/Protocol_GCode_Thread_Grbl.h"
-#include "CoreGui/laser/ProbeEntries.h"
 #include "CoreGui/laser/SplitJobAtDirectives.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/CNCProjectSetup.h"
@@ -21,23 +21,25 @@ namespace {
 
 cncProbeDef EdgeProbe(int type = PT_BLOCK)
 {
-    cncProbeDef p(type, AxisPosition(), AxisPosition(0, 0, 5), 30.0f, 20.0f, 25.0f, OptionalFloat(), OptionalFloat(),
-                  10.0f, 40.0f, 2.5f, 0.5f, OptionalFloat(), OptionalFloat(), 0.0f, AxisPosition(), "Block");
+    cncProbeDef p(type, AxisPosition(), AxisPosition(0, 0, 5), 30.0f, 20.0f, 25.0f, OptionalFloat(),
+        OptionalFloat(), 10.0f, 40.0f, 2.5f, 0.5f, OptionalFloat(), OptionalFloat(), 0.0f, AxisPosition(),
+        "Block");
     p.SetTipDiameter(6.0f);
     return p;
 }
 
 cncProbeDef ToolSetter()
 {
-    return cncProbeDef(PT_TOOL, AxisPosition(-10, -20, 0), AxisPosition(0, 0, 0), 30.0f, 30.0f, 50.0f, OptionalFloat(),
-                       OptionalFloat(), OptionalFloat(), 40.0f, 2.5f, 0.5f, OptionalFloat(), OptionalFloat(), 3.0f,
-                       AxisPosition(), "Setter");
+    return cncProbeDef(PT_TOOL, AxisPosition(-10, -20, 0), AxisPosition(0, 0, 0), 30.0f, 30.0f, 50.0f,
+        OptionalFloat(), OptionalFloat(), OptionalFloat(), 40.0f, 2.5f, 0.5f, OptionalFloat(),
+        OptionalFloat(), 3.0f, AxisPosition(), "Setter");
 }
 
-struct ProbeFixture : ::testing::Test {
+struct ProbeFixture : ::testing::Test
+{
     void SetUp() override
     {
-        device.Settings = QJsonObject{{"GCodeFlavor", "grbl"}, {"SuppressComments", true}};
+        device.Settings = QJsonObject { { "GCodeFlavor", "grbl" }, { "SuppressComments", true } };
         protocol.SetDevice(&device);
         protocol.LoadDeviceSettings();
         setup.StockWidth = 300;
@@ -48,7 +50,7 @@ struct ProbeFixture : ::testing::Test {
     void TearDown() override { theApp.toolModel.state().Clear(); }
     UserDeviceDef device;
     CNCProjectSetup setup;
-    Protocol_GCode_Custom protocol{1};
+    Protocol_GCode_Custom protocol { 1 };
 };
 
 } // namespace
@@ -57,30 +59,32 @@ TEST_F(ProbeFixture, EdgeProgramsComeOutExactly)
 {
     const AxisPosition start(100, 50, -5);
     EXPECT_EQ(protocol.BuildProbeXCommands(EdgeProbe(), -1, start),
-              "G91\nM5\nG1 X30F2400\nG90\nG54 G1 Z5F150\nG91\nG1 Z-10F150\nG38.2 X-30 F150\nG1 X1.5F150\n"
-              "G38.2 X-3.5 F30\nG10 L20 P1 X303\nG1 X1F150\nG90\nG54 G1 Z5F150\nG91\nG53 G1 Z-5F150\nG90\n"
-              "G53 G1 X100F2400\n");
+        "G91\nM5\nG1 X30F2400\nG90\nG54 G1 Z5F150\nG91\nG1 Z-10F150\nG38.2 X-30 F150\nG1 X1.5F150\n"
+        "G38.2 X-3.5 F30\nG10 L20 P1 X303\nG1 X1F150\nG90\nG54 G1 Z5F150\nG91\nG53 G1 Z-5F150\nG90\n"
+        "G53 G1 X100F2400\n");
     // Y differs at the end: Z goes back while absolute mode is still on.
     EXPECT_EQ(protocol.BuildProbeYCommands(EdgeProbe(), 1, start),
-              "G91\nM5\nG1 Y-20F2400\nG90\nG54 G1 Z5F150\nG91\nG1 Z-10F150\nG38.2 Y20 F150\nG1 Y-1.5F150\n"
-              "G38.2 Y3.5 F30\nG10 L20 P1 Y-3\nG1 Y-1F150\nG90\nG54 G1 Z5F150\nG53 G1 Z-5F150\nG91\nG90\n"
-              "G53 G1 Y50F2400\n");
+        "G91\nM5\nG1 Y-20F2400\nG90\nG54 G1 Z5F150\nG91\nG1 Z-10F150\nG38.2 Y20 F150\nG1 Y-1.5F150\n"
+        "G38.2 Y3.5 F30\nG10 L20 P1 Y-3\nG1 Y-1F150\nG90\nG54 G1 Z5F150\nG53 G1 Z-5F150\nG91\nG90\n"
+        "G53 G1 Y50F2400\n");
 }
 
 TEST_F(ProbeFixture, DeclaredEdgeDependsOnDirectionTipAndProbeType)
 {
-    struct Case {
+    struct Case
+    {
         int type;
         float direction;
         const char* declared;
     } cases[] = {
-        {PT_BLOCK, -1, "G10 L20 P1 X303\n"},
-        {PT_BLOCK, +1, "G10 L20 P1 X-3\n"},
-        {PT_3D, -1, "G10 L20 P1 X300\n"}, // a 3D probe's tip is taken as a point
-        {PT_3D, +1, "G10 L20 P1 X0\n"},
+        { PT_BLOCK, -1, "G10 L20 P1 X303\n" },
+        { PT_BLOCK, +1, "G10 L20 P1 X-3\n" },
+        { PT_3D, -1, "G10 L20 P1 X300\n" }, // a 3D probe's tip is taken as a point
+        { PT_3D, +1, "G10 L20 P1 X0\n" },
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(protocol.BuildProbeXCommands(EdgeProbe(c.type), c.direction, AxisPosition(1, 2, 3)).contains(c.declared))
+        EXPECT_TRUE(protocol.BuildProbeXCommands(EdgeProbe(c.type), c.direction, AxisPosition(1, 2, 3))
+                        .contains(c.declared))
             << c.type << " " << c.direction;
 }
 
@@ -103,10 +107,10 @@ TEST_F(ProbeFixture, StockBottomZeroRaisesApproachAndRetract)
 TEST_F(ProbeFixture, ZAndToolSetterPrograms)
 {
     EXPECT_EQ(protocol.BuildProbeZCommands(EdgeProbe(), AxisPosition(0, 0, -5)),
-              "G91\nM5\nG38.2 Z-25 F150\nG1 Z1.5F150\nG38.2 Z-3.5 F30\nG10 L20 P1 Z5\nG90\nG53 G0 Z-5\n");
+        "G91\nM5\nG38.2 Z-25 F150\nG1 Z1.5F150\nG38.2 Z-3.5 F30\nG10 L20 P1 Z5\nG90\nG53 G0 Z-5\n");
     EXPECT_EQ(protocol.BuildProbeZCommands(ToolSetter(), AxisPosition(0, 0, -5)),
-              "M5\nG21\nG53 G1 Z-3F2400\nG53 G1 X-10Y-20F2400\nG91\nG1 Z-0.1F150\nG38.2 Z-50 F150\nG1 Z5F2400\n"
-              "G38.2 Z-7 F30\nG90\nG53 G1 Z-3F2400\nG90\nG54\nG1 X0Y0F2400\n");
+        "M5\nG21\nG53 G1 Z-3F2400\nG53 G1 X-10Y-20F2400\nG91\nG1 Z-0.1F150\nG38.2 Z-50 F150\nG1 Z5F2400\n"
+        "G38.2 Z-7 F30\nG90\nG53 G1 Z-3F2400\nG90\nG54\nG1 X0Y0F2400\n");
     EXPECT_EQ(protocol.BuildToolOffsetCommand(1.25f), "M5\nG43.1 Z1.25\n");
 }
 
@@ -130,23 +134,23 @@ TEST_F(ProbeFixture, ReturnMovesWithoutMachineCoordinates)
 
 TEST(GrblProbeReport, Parsing)
 {
-    struct Case {
+    struct Case
+    {
         const char* line;
         bool added;
         float x, y, z;
     } cases[] = {
-        {"[PRB:10.000,20.000,-5.000:1]", true, 10, 20, -5},
-        {"[PRB:10.000,20.000,-5.000:0]", false, 0, 0, 0},
-        {"[PRB:1.0:1]", false, 0, 0, 0},
-        {"[PRB:1.0,2.0,x:1]", false, 0, 0, 0},
-        {"[PRB:1.0,2.0,3.0]", false, 0, 0, 0},
-        {"[PRB:1.5,-2,3,4:1]", true, 1.5f, -2, 3},
+        { "[PRB:10.000,20.000,-5.000:1]", true, 10, 20, -5 },
+        { "[PRB:10.000,20.000,-5.000:0]", false, 0, 0, 0 },
+        { "[PRB:1.0:1]", false, 0, 0, 0 },
+        { "[PRB:1.0,2.0,x:1]", false, 0, 0, 0 },
+        { "[PRB:1.0,2.0,3.0]", false, 0, 0, 0 },
+        { "[PRB:1.5,-2,3,4:1]", true, 1.5f, -2, 3 },
     };
     for (const Case& c : cases) {
         ProbeResult r;
         ASSERT_EQ(ParseGrblProbeReport(c.line, r), c.added) << c.line;
-        if (!c.added)
-            continue;
+        if (!c.added) continue;
         EXPECT_FLOAT_EQ(r.value[0], c.x);
         EXPECT_FLOAT_EQ(r.value[1], c.y);
         EXPECT_FLOAT_EQ(r.value[2], c.z);
@@ -158,7 +162,8 @@ TEST(GrblProbeReport, Parsing)
 TEST(JobDirectives, SplitAtPauseAndProbeLines)
 {
     QList<JobDirective> d;
-    EXPECT_EQ(SplitJobAtDirectives("G1 X1\n@P Change bit\nG1 X2\n@T\n", d), (QList<QByteArray>{"G1 X1\n", "G1 X2\n"}));
+    EXPECT_EQ(SplitJobAtDirectives("G1 X1\n@P Change bit\nG1 X2\n@T\n", d),
+        (QList<QByteArray> { "G1 X1\n", "G1 X2\n" }));
     ASSERT_EQ(d.size(), 2);
     EXPECT_EQ(d[0].kind, 0);
     EXPECT_EQ(d[0].text, "Change bit");
@@ -166,7 +171,8 @@ TEST(JobDirectives, SplitAtPauseAndProbeLines)
     EXPECT_EQ(d[1].text, "Probe tool");
 
     d.clear();
-    EXPECT_EQ(SplitJobAtDirectives("@P\r\n  G0 X0\r\n@Other\nG1", d), (QList<QByteArray>{"", "G0 X0\n@Other\nG1\n"}));
+    EXPECT_EQ(SplitJobAtDirectives("@P\r\n  G0 X0\r\n@Other\nG1", d),
+        (QList<QByteArray> { "", "G0 X0\n@Other\nG1\n" }));
     ASSERT_EQ(d.size(), 1);
     EXPECT_TRUE(d[0].text.isEmpty());
 
@@ -174,7 +180,7 @@ TEST(JobDirectives, SplitAtPauseAndProbeLines)
     // lines after the last directive make no chunk.
     d.clear();
     EXPECT_EQ(SplitJobAtDirectives("G1 X1\n\n\r\nG1 X2\r@P Change\n\nG1 X3\n\n@T\n\n", d),
-              (QList<QByteArray>{"G1 X1\n\n\nG1 X2\n", "\nG1 X3\n\n"}));
+        (QList<QByteArray> { "G1 X1\n\n\nG1 X2\n", "\nG1 X3\n\n" }));
     EXPECT_EQ(d.size(), 2);
 }
 
@@ -184,7 +190,7 @@ TEST_F(ProbeFixture, ZProbeWithUnusableSetterStillClearsTheOffset)
     protocol.AttachStreamThread(link);
     protocol.pollIntervalMs = 2;
     // The stream thread takes the sequence at once.
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     std::thread taker([&] {
         while (!done) {
             protocol.commandPending = false;
@@ -192,7 +198,7 @@ TEST_F(ProbeFixture, ZProbeWithUnusableSetterStillClearsTheOffset)
         }
     });
     cncProbeDef broken(PT_TOOL, AxisPosition(), AxisPosition(1, 1), 30.0f, 30.0f, OptionalFloat(), 1.0f, 1.0f,
-                       OptionalFloat(), 40.0f, 2.5f, 0.5f, OptionalFloat(), OptionalFloat(), 0.0f, AxisPosition(), "x");
+        OptionalFloat(), 40.0f, 2.5f, 0.5f, OptionalFloat(), OptionalFloat(), 0.0f, AxisPosition(), "x");
     ASSERT_FALSE(broken.IsValid());
     theApp.toolModel.state().SetFlagA(false);
     EXPECT_EQ(protocol.ProbeMove(broken, 'z', -1, AxisPosition(0, 0, 0)), 0);
@@ -218,7 +224,7 @@ TEST_F(ProbeFixture, ToolProbeWithoutProbeReportsOnFlavourWithoutThemTimesOut)
     thread->connectStep = 6;
     protocol.pollIntervalMs = 2;
     EXPECT_FALSE(protocol.WaitForProbeParse(2, 120, {}));
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     std::thread taker([&] {
         while (!done) {
             protocol.commandPending = false;
@@ -255,9 +261,11 @@ TEST_F(ProbeFixture, ToolLengthProbeIsTheFirstSetterByName)
     cncProbeDef found;
     Protocol_GCode_Custom unbound(1);
     EXPECT_FALSE(unbound.GetToolLengthProbe(found));
-    device.ProbeList = {{"a", entry(PT_3D, "a")}, {"b", entry(PT_BLOCK, "b")}, {"c", entry(PT_ZBLOCK, "c")}};
+    device.ProbeList
+        = { { "a", entry(PT_3D, "a") }, { "b", entry(PT_BLOCK, "b") }, { "c", entry(PT_ZBLOCK, "c") } };
     EXPECT_FALSE(protocol.GetToolLengthProbe(found));
-    device.ProbeList = {{"zeta", entry(PT_TOOL, "zeta")}, {"b", entry(PT_BLOCK, "b")}, {"alpha", entry(PT_TOOL, "alpha")}};
+    device.ProbeList = { { "zeta", entry(PT_TOOL, "zeta") }, { "b", entry(PT_BLOCK, "b") },
+        { "alpha", entry(PT_TOOL, "alpha") } };
     ASSERT_TRUE(protocol.GetToolLengthProbe(found));
     EXPECT_EQ(found.Name(), "alpha");
     EXPECT_EQ(found.Type(), PT_TOOL);

@@ -14,7 +14,8 @@
 
 namespace {
 
-struct HookFixture : ::testing::Test {
+struct HookFixture : ::testing::Test
+{
     void SetUp() override
     {
         device.Settings.insert("GCodeFlavor", "grbl");
@@ -28,7 +29,7 @@ struct HookFixture : ::testing::Test {
         SetCurrentDeviceClearedHook({});
     }
     UserDeviceDef device;
-    Protocol_GCode_Custom protocol{1};
+    Protocol_GCode_Custom protocol { 1 };
 };
 
 } // namespace

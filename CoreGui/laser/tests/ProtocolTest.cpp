@@ -14,7 +14,7 @@ TEST(ProtocolRegistry, HoldsOnlyTheCustomGCodeFamily)
     ASSERT_EQ(reg.count, 1);
     auto* d = static_cast<ProtocolDescriptor*>(reg.head);
     EXPECT_EQ(d->name, "Custom GCode");
-    EXPECT_EQ(d->connectionTypes, (QList<int>{13, 0, 3}));
+    EXPECT_EQ(d->connectionTypes, (QList<int> { 13, 0, 3 }));
     EXPECT_EQ(d->Category(), "GCode");
     EXPECT_FALSE(d->IsLabs());
     EXPECT_EQ(FindProtocolDescriptor("Custom GCode"), d);
@@ -24,10 +24,11 @@ TEST(ProtocolRegistry, HoldsOnlyTheCustomGCodeFamily)
 
 TEST(ProtocolRegistry, FactoryTakesFlavourFromKey)
 {
-    struct Case {
+    struct Case
+    {
         std::optional<QString> key;
         int flavor;
-    } cases[] = {{std::nullopt, 1}, {QString("marlin"), 9}, {QString("nonsense"), 0}};
+    } cases[] = { { std::nullopt, 1 }, { QString("marlin"), 9 }, { QString("nonsense"), 0 } };
     for (const Case& c : cases) {
         std::unique_ptr<Protocol> p(CreateProtocol("Custom GCode", c.key));
         auto* custom = dynamic_cast<Protocol_GCode_Custom*>(p.get());
@@ -40,16 +41,17 @@ TEST(ProtocolRegistry, FactoryTakesFlavourFromKey)
 
 TEST(ProtocolRegistry, NetworkedFlavoursGetTheirOwnProtocols)
 {
-    struct Case {
+    struct Case
+    {
         std::optional<QString> key;
         const char* className;
         int flavor;
-    } cases[] = {{std::nullopt, "Protocol_GCode_Custom", 1},
-                 {QString("creality_falcon"), "Protocol_Flavor_Creality_Falcon", 14},
-                 {QString("wecreat_http"), "Protocol_Flavor_WeCreat_Http", 7},
-                 {QString("rrf_http"), "Protocol_Flavor_RRF_HTTP", 13},
-                 {QString("wecreat"), "Protocol_GCode_Custom", 6},
-                 {QString("no_such_flavour"), "Protocol_GCode_Custom", 0}};
+    } cases[] = { { std::nullopt, "Protocol_GCode_Custom", 1 },
+        { QString("creality_falcon"), "Protocol_Flavor_Creality_Falcon", 14 },
+        { QString("wecreat_http"), "Protocol_Flavor_WeCreat_Http", 7 },
+        { QString("rrf_http"), "Protocol_Flavor_RRF_HTTP", 13 },
+        { QString("wecreat"), "Protocol_GCode_Custom", 6 },
+        { QString("no_such_flavour"), "Protocol_GCode_Custom", 0 } };
     for (const Case& c : cases) {
         std::unique_ptr<Protocol> p(CreateGCodeProtocol(c.key));
         ASSERT_NE(p, nullptr) << c.className;
@@ -64,12 +66,14 @@ TEST(ProtocolRegistry, NetworkedFlavoursGetTheirOwnProtocols)
 
 TEST(ProtocolRegistry, CategoryByFlagsThenName)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool dsp, galvo;
         const char* category;
-    } cases[] = {{"Epilog", false, false, "Print"}, {"Epilog", true, false, "DSP"}, {"Epilog", false, true, "Galvo"},
-                 {"Other", true, true, "DSP"},      {"Other", false, false, "GCode"}, {"epilog", false, false, "GCode"}};
+    } cases[] = { { "Epilog", false, false, "Print" }, { "Epilog", true, false, "DSP" },
+        { "Epilog", false, true, "Galvo" }, { "Other", true, true, "DSP" },
+        { "Other", false, false, "GCode" }, { "epilog", false, false, "GCode" } };
     for (const Case& c : cases) {
         ProtocolDescriptor d(c.name, QString(), {}, nullptr);
         d.caps[9] = c.dsp;
@@ -81,16 +85,20 @@ TEST(ProtocolRegistry, CategoryByFlagsThenName)
 
 TEST(EscapeDeviceBytes, EscapesControlAndHighBytes)
 {
-    struct Case {
+    struct Case
+    {
         QByteArray in;
         QString out;
     } cases[] = {
-        {QByteArray("ok\r\n"), QStringLiteral("ok\\x0D\n")},
-        {QByteArray(1, '\x18'), QStringLiteral("\\x18")},
-        {QByteArray("G1 X1"), QStringLiteral("G1 X1")},
-        {QByteArray(), QString()},
-        {QByteArray("a\tb"), QStringLiteral("a\tb")},
-        {QByteArray("\x85" "x\x00", 3), QStringLiteral("\\x85x\\x00")},
+        { QByteArray("ok\r\n"), QStringLiteral("ok\\x0D\n") },
+        { QByteArray(1, '\x18'), QStringLiteral("\\x18") },
+        { QByteArray("G1 X1"), QStringLiteral("G1 X1") },
+        { QByteArray(), QString() },
+        { QByteArray("a\tb"), QStringLiteral("a\tb") },
+        { QByteArray("\x85"
+                     "x\x00",
+              3),
+            QStringLiteral("\\x85x\\x00") },
     };
     for (const Case& c : cases)
         EXPECT_EQ(EscapeDeviceBytes(c.in), c.out) << c.in.toHex().constData();

@@ -4,8 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
-#include <QThread>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,11 @@ TEST(RelayConnection, FramesAreReassembledAndLongDataSplit)
     ASSERT_TRUE(FakeController::WaitFor([&] { return relay.IsConnected(); }, 3000));
 
     // A frame split inside its header, an empty frame, then a whole one.
-    for (const QByteArray& piece : {QByteArray("L\x00", 2), QByteArray("\x03" "abc", 4), QByteArray("L\x00\x00", 3),
-                                    QByteArray("L\x00\x04ok\r\n", 7)}) {
+    for (const QByteArray& piece : { QByteArray("L\x00", 2),
+             QByteArray("\x03"
+                        "abc",
+                 4),
+             QByteArray("L\x00\x00", 3), QByteArray("L\x00\x04ok\r\n", 7) }) {
         peer->write(piece);
         peer->waitForBytesWritten(1000);
         QThread::msleep(20);
@@ -65,7 +68,7 @@ TEST(RelayConnection, FramesAreReassembledAndLongDataSplit)
         payload += wire.mid(at + 3, n);
         at += 3 + n;
     }
-    EXPECT_EQ(lengths, (QList<int>{2048, 2048, 904}));
+    EXPECT_EQ(lengths, (QList<int> { 2048, 2048, 904 }));
     EXPECT_EQ(payload, data);
     relay.Close();
 }

@@ -1,8 +1,8 @@
 #include "StreamTestSupport.h"
 
 #include "CoreGui/laser/GCodeFlavor.h"
-#include "app/UserDeviceDef.h"
 #include "CoreGui/laser/Protocol_GCode_Thread_Grbl.h"
+#include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "core/ToolState.h"
 
@@ -12,7 +12,8 @@
 
 namespace {
 
-struct Xyz {
+struct Xyz
+{
     float x, y, z;
 };
 
@@ -26,7 +27,8 @@ void ExpectAxes(const AxisPosition& p, Xyz want, const char* what)
 }
 
 // A thread that is never started: its parser runs on the test thread.
-class ParserFixture : public ::testing::Test {
+class ParserFixture : public ::testing::Test
+{
 protected:
     void Make(int flavor)
     {
@@ -52,23 +54,25 @@ TEST_F(ParserFixture, GrblReportPublishesOffsetWorkThenMachine)
 {
     Make(Flavor_Grbl);
     QList<int> order; // 0 offset, 2 work, 1 machine: which value changed at each signal
-    AxisPosition lastOffset = tool().GetWorkOffset(), lastWork = tool().GetPosition(2), lastMachine = tool().GetPosition(1);
-    QObject::connect(&tool(), &ToolState::updated, &tool(), [&](void*) {
-        const AxisPosition o = tool().GetWorkOffset(), w = tool().GetPosition(2), m = tool().GetPosition(1);
-        if (o.x.value != lastOffset.x.value)
-            order.append(0);
-        if (w.x.value != lastWork.x.value)
-            order.append(2);
-        if (m.x.value != lastMachine.x.value)
-            order.append(1);
-        lastOffset = o, lastWork = w, lastMachine = m;
-    }, Qt::DirectConnection);
+    AxisPosition lastOffset = tool().GetWorkOffset(), lastWork = tool().GetPosition(2),
+                 lastMachine = tool().GetPosition(1);
+    QObject::connect(
+        &tool(), &ToolState::updated, &tool(),
+        [&](void*) {
+            const AxisPosition o = tool().GetWorkOffset(), w = tool().GetPosition(2),
+                               m = tool().GetPosition(1);
+            if (o.x.value != lastOffset.x.value) order.append(0);
+            if (w.x.value != lastWork.x.value) order.append(2);
+            if (m.x.value != lastMachine.x.value) order.append(1);
+            lastOffset = o, lastWork = w, lastMachine = m;
+        },
+        Qt::DirectConnection);
     EXPECT_FALSE(Parse("<Idle|MPos:10,20,5|WCO:1,2,3>"));
     QObject::disconnect(&tool(), &ToolState::updated, &tool(), nullptr);
-    EXPECT_EQ(order, (QList<int>{0, 2, 1}));
-    ExpectAxes(tool().GetWorkOffset(), {1, 2, 3}, "offset");
-    ExpectAxes(tool().GetPosition(2), {9, 18, 2}, "work");
-    ExpectAxes(tool().GetPosition(1), {10, 20, 5}, "machine");
+    EXPECT_EQ(order, (QList<int> { 0, 2, 1 }));
+    ExpectAxes(tool().GetWorkOffset(), { 1, 2, 3 }, "offset");
+    ExpectAxes(tool().GetPosition(2), { 9, 18, 2 }, "work");
+    ExpectAxes(tool().GetPosition(1), { 10, 20, 5 }, "machine");
     EXPECT_EQ(thread->FirmwareState(), 1);
     EXPECT_TRUE(protocol->workOffsetKnown);
     bool posted = false;
@@ -79,26 +83,29 @@ TEST_F(ParserFixture, GrblReportPublishesOffsetWorkThenMachine)
 
 TEST_F(ParserFixture, StatusReportsOfEveryFamily)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int flavor;
         QList<QByteArray> lines;
         std::optional<Xyz> machine, work;
         int state;
     } cases[] = {
-        {"old comma format", Flavor_Grbl, {"<Idle,MPos:1.000,2.000,3.000,WPos:0.500,1.500,2.500,Buf:0>"},
-         Xyz{1, 2, 3}, Xyz{0.5, 1.5, 2.5}, 1},
-        {"inch reports", Flavor_Grbl, {"$13=1 (report inches, bool)", "<Run|MPos:1,2,3|WCO:0,0,0>"},
-         Xyz{25.4f, 50.8f, 76.2f}, Xyz{25.4f, 50.8f, 76.2f}, 2},
-        {"unknown state keeps the last", Flavor_Grbl, {"<Jog|MPos:1,1,1>", "<Door:0|MPos:2,2,2>"}, Xyz{2, 2, 2},
-         std::nullopt, 4},
-        {"marlin stops at Count", Flavor_Marlin, {"X:1.00 Y:2.00 Z:3.00 E:4.00 Count X:100 Y:200 Z:300"},
-         Xyz{1, 2, 3}, Xyz{1, 2, 3}, 0},
-        {"reprap user and machine", Flavor_RRF, {"X:1 Y:2 Z:3 E:4 Count 100 200 300 Machine 5 6 7 Bed 0"},
-         Xyz{5, 6, 7}, Xyz{1, 2, 3}, 0},
-        {"reprap two machine values", Flavor_RRF, {"X:1 Y:2 Z:3 E:4 Machine 5 6"}, Xyz{1, 2, 3}, Xyz{1, 2, 3}, 0},
-        {"smoothie", Flavor_Smoothie, {"<Idle|MPos:4,5,6|WPos:1,2,3>"}, Xyz{4, 5, 6}, Xyz{1, 2, 3}, 0},
-        {"smoothie single value", Flavor_Smoothie, {"<Idle|MPos:4>"}, std::nullopt, std::nullopt, 0},
+        { "old comma format", Flavor_Grbl, { "<Idle,MPos:1.000,2.000,3.000,WPos:0.500,1.500,2.500,Buf:0>" },
+            Xyz { 1, 2, 3 }, Xyz { 0.5, 1.5, 2.5 }, 1 },
+        { "inch reports", Flavor_Grbl, { "$13=1 (report inches, bool)", "<Run|MPos:1,2,3|WCO:0,0,0>" },
+            Xyz { 25.4f, 50.8f, 76.2f }, Xyz { 25.4f, 50.8f, 76.2f }, 2 },
+        { "unknown state keeps the last", Flavor_Grbl, { "<Jog|MPos:1,1,1>", "<Door:0|MPos:2,2,2>" },
+            Xyz { 2, 2, 2 }, std::nullopt, 4 },
+        { "marlin stops at Count", Flavor_Marlin, { "X:1.00 Y:2.00 Z:3.00 E:4.00 Count X:100 Y:200 Z:300" },
+            Xyz { 1, 2, 3 }, Xyz { 1, 2, 3 }, 0 },
+        { "reprap user and machine", Flavor_RRF, { "X:1 Y:2 Z:3 E:4 Count 100 200 300 Machine 5 6 7 Bed 0" },
+            Xyz { 5, 6, 7 }, Xyz { 1, 2, 3 }, 0 },
+        { "reprap two machine values", Flavor_RRF, { "X:1 Y:2 Z:3 E:4 Machine 5 6" }, Xyz { 1, 2, 3 },
+            Xyz { 1, 2, 3 }, 0 },
+        { "smoothie", Flavor_Smoothie, { "<Idle|MPos:4,5,6|WPos:1,2,3>" }, Xyz { 4, 5, 6 }, Xyz { 1, 2, 3 },
+            0 },
+        { "smoothie single value", Flavor_Smoothie, { "<Idle|MPos:4>" }, std::nullopt, std::nullopt, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,8 +117,7 @@ TEST_F(ParserFixture, StatusReportsOfEveryFamily)
             ExpectAxes(m, *c.machine, "machine");
         else
             EXPECT_EQ(m.x.value, 0.0f);
-        if (c.work)
-            ExpectAxes(w, *c.work, "work");
+        if (c.work) ExpectAxes(w, *c.work, "work");
         EXPECT_EQ(thread->FirmwareState(), c.state);
     }
 }
@@ -121,7 +127,7 @@ TEST_F(ParserFixture, NegativeWorkspaceFlipsXAndY)
     Make(Flavor_Grbl);
     protocol->ySign = -1.0f;
     Parse("<Idle|MPos:1,2,3|WCO:0,0,0>");
-    ExpectAxes(tool().GetPosition(1), {-1, -2, 3}, "machine");
+    ExpectAxes(tool().GetPosition(1), { -1, -2, 3 }, "machine");
 }
 
 TEST_F(ParserFixture, AcknowledgementsErrorsAndAlarms)
@@ -200,11 +206,12 @@ TEST_F(ParserFixture, SettingsAndCaptureAndXTool)
 TEST_F(ParserFixture, RealtimeCommandsAndProbePoints)
 {
     Make(Flavor_Grbl);
-    struct Case {
+    struct Case
+    {
         QByteArray line;
         bool realtime;
-    } cases[] = {{"!", true}, {"!\n", true}, {"!\r", false}, {"!!", false}, {"?", true}, {"\x85", true},
-                 {"G0", false}, {"", false}};
+    } cases[] = { { "!", true }, { "!\n", true }, { "!\r", false }, { "!!", false }, { "?", true },
+        { "\x85", true }, { "G0", false }, { "", false } };
     for (const Case& c : cases)
         EXPECT_EQ(thread->IsRealtimeCommand(c.line), c.realtime) << c.line.toHex().constData();
     EXPECT_TRUE(thread->IsProbeReply("[PRB:1,2,3:1]"));
@@ -229,19 +236,20 @@ TEST_F(ParserFixture, RealtimeCommandsAndProbePoints)
 TEST_F(ParserFixture, UnitsModeFollowsTheFirstModalCodeOfTheCommand)
 {
     Make(Flavor_Grbl);
-    struct Case {
+    struct Case
+    {
         QByteArray command;
         bool before, after;
     } cases[] = {
-        {"G21\nG1 X1\n", true, false},
-        {"G1 X1\nG20\n", false, true},
-        {"G20 G21\n", false, true},
+        { "G21\nG1 X1\n", true, false },
+        { "G1 X1\nG20\n", false, true },
+        { "G20 G21\n", false, true },
         // A code followed by a digit is another code.
-        {"G201 X1\nG210\nG21\n", true, false},
-        {"G211\nG20", false, true},
-        {"G1 X1\nG2 X2\n", true, true},
-        {"G1 X1\nG2 X2\n", false, false},
-        {"G2", false, false},
+        { "G201 X1\nG210\nG21\n", true, false },
+        { "G211\nG20", false, true },
+        { "G1 X1\nG2 X2\n", true, true },
+        { "G1 X1\nG2 X2\n", false, false },
+        { "G2", false, false },
     };
     for (const Case& c : cases) {
         protocol->inchMode = c.before;
@@ -260,14 +268,15 @@ TEST_F(ParserFixture, UnitsModeFollowsTheFirstModalCodeOfTheCommand)
 
 TEST(ParseAxisValues, FieldForms)
 {
-    struct Case {
+    struct Case
+    {
         const char* field;
         bool ok;
         int carried;
-    } cases[] = {{"MPos:1,2,3", true, 3}, {"MPos:1,2,3,4", true, 4}, {"MPos:1", false, 0},
-                 {"MPos:1,x,3", false, 1}, {"MPos 1,2", false, 0}, {"WPos:1,2>", true, 2}};
+    } cases[] = { { "MPos:1,2,3", true, 3 }, { "MPos:1,2,3,4", true, 4 }, { "MPos:1", false, 0 },
+        { "MPos:1,x,3", false, 1 }, { "MPos 1,2", false, 0 }, { "WPos:1,2>", true, 2 } };
     for (const Case& c : cases) {
-        float v[4] = {9, 9, 9, 9};
+        float v[4] = { 9, 9, 9, 9 };
         int carried = -1;
         EXPECT_EQ(ParseAxisValues(QString::fromLatin1(c.field), v, &carried), c.ok) << c.field;
         EXPECT_EQ(carried, c.carried) << c.field;
@@ -281,8 +290,7 @@ TEST(StreamThreadFactory, FlavoursWithAndWithoutThread)
         std::unique_ptr<Protocol_GCode_Thread> t(CreateStreamThread(&p, f));
         const bool wants = (f >= 1 && f <= 9) || f == 12;
         EXPECT_EQ(t != nullptr, wants) << f;
-        if (!t)
-            continue;
+        if (!t) continue;
         // grblHAL and FluidNC know the extra realtime bytes; WeCreat only the three.
         EXPECT_EQ(t->IsRealtimeKey(0x87), f == 3 || f == 4) << f;
         EXPECT_EQ(t->IsRealtimeKey('?'), f == 1 || f == 2 || f == 3 || f == 4 || f == 5) << f;

@@ -17,8 +17,8 @@ namespace {
 
 QJsonObject Axis(const char* letter, double machine, double user, const QJsonArray& offsets = {})
 {
-    return QJsonObject{
-        {"letter", letter}, {"machinePosition", machine}, {"userPosition", user}, {"workplaceOffsets", offsets}};
+    return QJsonObject { { "letter", letter }, { "machinePosition", machine }, { "userPosition", user },
+        { "workplaceOffsets", offsets } };
 }
 
 AxisPosition Position(int kind)
@@ -30,19 +30,22 @@ AxisPosition Position(int kind)
 
 TEST(RrfObjectModel, MergingUpdatesOnlyWhatThePatchHolds)
 {
-    QJsonObject model{{"state", QJsonObject{{"status", "idle"}, {"upTime", 5}}},
-                      {"move", QJsonObject{{"axes", QJsonArray{Axis("X", 1, 1), Axis("Y", 2, 2), Axis("Z", 3, 3),
-                                                               Axis("U", 4, 4)}}}}};
+    QJsonObject model { { "state", QJsonObject { { "status", "idle" }, { "upTime", 5 } } },
+        { "move",
+            QJsonObject { { "axes",
+                QJsonArray { Axis("X", 1, 1), Axis("Y", 2, 2), Axis("Z", 3, 3), Axis("U", 4, 4) } } } } };
     // A live reply without "move" keeps it; nested objects merge member by member.
-    Protocol_Flavor_RRF_HTTP::MergeModel(model, QJsonObject{{"state", QJsonObject{{"upTime", 6}}}});
+    Protocol_Flavor_RRF_HTTP::MergeModel(model, QJsonObject { { "state", QJsonObject { { "upTime", 6 } } } });
     EXPECT_EQ(model["state"].toObject()["status"].toString(), "idle");
     EXPECT_EQ(model["state"].toObject()["upTime"].toInt(), 6);
     EXPECT_EQ(model["move"].toObject()["axes"].toArray().size(), 4);
 
     // Arrays take the patch's length, and their objects merge.
-    Protocol_Flavor_RRF_HTTP::MergeModel(
-        model, QJsonObject{{"move", QJsonObject{{"axes", QJsonArray{QJsonObject{{"machinePosition", 9}}, QJsonObject{},
-                                                                     QJsonObject{}}}}}});
+    Protocol_Flavor_RRF_HTTP::MergeModel(model,
+        QJsonObject { { "move",
+            QJsonObject { { "axes",
+                QJsonArray {
+                    QJsonObject { { "machinePosition", 9 } }, QJsonObject {}, QJsonObject {} } } } } });
     const QJsonArray axes = model["move"].toObject()["axes"].toArray();
     ASSERT_EQ(axes.size(), 3);
     EXPECT_EQ(axes[0].toObject()["letter"].toString(), "X");
@@ -50,20 +53,21 @@ TEST(RrfObjectModel, MergingUpdatesOnlyWhatThePatchHolds)
     EXPECT_EQ(axes[2].toObject()["letter"].toString(), "Z");
 
     // A value replaces one of another kind; a longer array grows.
-    QJsonArray grown{1};
-    Protocol_Flavor_RRF_HTTP::MergeModelArray(grown, QJsonArray{QJsonObject{{"a", 1}}, 2, QJsonValue()});
-    EXPECT_EQ(grown, (QJsonArray{QJsonObject{{"a", 1}}, 2, QJsonValue()}));
+    QJsonArray grown { 1 };
+    Protocol_Flavor_RRF_HTTP::MergeModelArray(
+        grown, QJsonArray { QJsonObject { { "a", 1 } }, 2, QJsonValue() });
+    EXPECT_EQ(grown, (QJsonArray { QJsonObject { { "a", 1 } }, 2, QJsonValue() }));
 }
 
 TEST(RrfObjectModel, SequenceNumbersCountTheChangesNotYetRead)
 {
     Protocol_Flavor_RRF_HTTP p;
-    p.TrackSeqs(QJsonObject{{"state", 5}});
+    p.TrackSeqs(QJsonObject { { "state", 5 } });
     EXPECT_EQ(p.pendingSeq[Protocol_Flavor_RRF_HTTP::SeqState], 0) << "the first number only sets the last";
-    p.TrackSeqs(QJsonObject{{"state", 7}, {"job", 1}});
+    p.TrackSeqs(QJsonObject { { "state", 7 }, { "job", 1 } });
     EXPECT_EQ(p.pendingSeq[Protocol_Flavor_RRF_HTTP::SeqState], 2);
     EXPECT_EQ(p.pendingSeq[Protocol_Flavor_RRF_HTTP::SeqJob], 0);
-    p.TrackSeqs(QJsonObject{{"state", 7}, {"job", 4}, {"move", 1}});
+    p.TrackSeqs(QJsonObject { { "state", 7 }, { "job", 4 }, { "move", 1 } });
     EXPECT_EQ(p.pendingSeq[Protocol_Flavor_RRF_HTTP::SeqState], 2);
     EXPECT_EQ(p.pendingSeq[Protocol_Flavor_RRF_HTTP::SeqJob], 3);
     EXPECT_EQ(p.pendingSeq[Protocol_Flavor_RRF_HTTP::SeqMove], 0);
@@ -72,31 +76,34 @@ TEST(RrfObjectModel, SequenceNumbersCountTheChangesNotYetRead)
 
 TEST(RrfObjectModel, AxesGiveMachineAndWorkPositions)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int workplace; // -1: none in the model
         bool negative;
         QJsonArray axes;
         AxisPosition machine, work;
     } cases[] = {
-        {"user positions as reported", -1, false, QJsonArray{Axis("X", 10, 7), Axis("Y", 20, 18)}, {10, 20}, {7, 18}},
-        {"the active work offsets win", 1, false,
-         QJsonArray{Axis("X", 10, 99, QJsonArray{0, 5}), Axis("Y", 20, 99, QJsonArray{0, 0.5})}, {10, 20},
-         {5, 19.5f}},
-        {"an index past the offsets", 3, false, QJsonArray{Axis("X", 10, 4, QJsonArray{1, 2})}, {10, 0}, {4, 0}},
-        {"a negative workspace", -1, true, QJsonArray{Axis("X", 100, 100), Axis("Y", 50, 40)}, {-100, -50},
-         {-100, -40}},
-        {"Z and U, other letters ignored", -1, false,
-         QJsonArray{Axis("X", 1, 1), Axis("Y", 2, 2), Axis("Z", 3, 3), Axis("U", 4, 4), Axis("A", 9, 9),
-                    Axis("XY", 9, 9)},
-         {1, 2, 3, 4}, {1, 2, 3, 4}},
+        { "user positions as reported", -1, false, QJsonArray { Axis("X", 10, 7), Axis("Y", 20, 18) },
+            { 10, 20 }, { 7, 18 } },
+        { "the active work offsets win", 1, false,
+            QJsonArray { Axis("X", 10, 99, QJsonArray { 0, 5 }), Axis("Y", 20, 99, QJsonArray { 0, 0.5 }) },
+            { 10, 20 }, { 5, 19.5f } },
+        { "an index past the offsets", 3, false, QJsonArray { Axis("X", 10, 4, QJsonArray { 1, 2 }) },
+            { 10, 0 }, { 4, 0 } },
+        { "a negative workspace", -1, true, QJsonArray { Axis("X", 100, 100), Axis("Y", 50, 40) },
+            { -100, -50 }, { -100, -40 } },
+        { "Z and U, other letters ignored", -1, false,
+            QJsonArray { Axis("X", 1, 1), Axis("Y", 2, 2), Axis("Z", 3, 3), Axis("U", 4, 4), Axis("A", 9, 9),
+                Axis("XY", 9, 9) },
+            { 1, 2, 3, 4 }, { 1, 2, 3, 4 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Protocol_Flavor_RRF_HTTP p;
         p.negativeWorkspace = c.negative;
         if (c.workplace >= 0)
-            p.objectModel = QJsonObject{{"move", QJsonObject{{"workplaceNumber", c.workplace}}}};
+            p.objectModel = QJsonObject { { "move", QJsonObject { { "workplaceNumber", c.workplace } } } };
         theApp.toolModel.state().Clear();
         p.ReadAxes(c.axes);
         const AxisPosition machine = Position(OT_MACHINE), work = Position(OT_WORKPIECE);
@@ -113,17 +120,22 @@ TEST(RrfObjectModel, AxesGiveMachineAndWorkPositions)
 
 TEST(RrfObjectModel, JobProgressAndTimes)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QJsonObject job;
         float progress, elapsed, remaining;
     } cases[] = {
-        {"running", QJsonObject{{"file", QJsonObject{{"size", 400}}}, {"filePosition", 100}, {"duration", 12.9},
-                                {"timesLeft", QJsonObject{{"file", 30.7}}}},
-         0.25f, 12, 30},
-        {"an empty file", QJsonObject{{"file", QJsonObject{{"size", 0}}}, {"filePosition", 100}}, 0, -1, -1},
-        {"no estimate yet", QJsonObject{{"file", QJsonObject{{"size", 10}}}, {"timesLeft", QJsonObject{{"file", QJsonValue()}}}},
-         0, -1, -1},
+        { "running",
+            QJsonObject { { "file", QJsonObject { { "size", 400 } } }, { "filePosition", 100 },
+                { "duration", 12.9 }, { "timesLeft", QJsonObject { { "file", 30.7 } } } },
+            0.25f, 12, 30 },
+        { "an empty file", QJsonObject { { "file", QJsonObject { { "size", 0 } } }, { "filePosition", 100 } },
+            0, -1, -1 },
+        { "no estimate yet",
+            QJsonObject { { "file", QJsonObject { { "size", 10 } } },
+                { "timesLeft", QJsonObject { { "file", QJsonValue() } } } },
+            0, -1, -1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,21 +155,24 @@ TEST(RrfObjectModel, JobProgressAndTimes)
 
 TEST(RrfObjectModel, StateNamesDecideWhatTheBoardTakes)
 {
-    struct Case {
+    struct Case
+    {
         const char* status; // null: no "status"
         bool ready, paused;
         const char* stored;
     } cases[] = {
-        {"idle", true, false, "idle"},       {"halted", true, false, "halted"},
-        {"pausing", false, true, "pausing"}, {"paused", false, true, "paused"},
-        {"Idle", false, false, "Idle"},      {nullptr, false, false, "unknown"},
+        { "idle", true, false, "idle" },
+        { "halted", true, false, "halted" },
+        { "pausing", false, true, "pausing" },
+        { "paused", false, true, "paused" },
+        { "Idle", false, false, "Idle" },
+        { nullptr, false, false, "unknown" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         Protocol_Flavor_RRF_HTTP p;
-        QJsonObject state{{"laserPwm", 0.5}};
-        if (c.status)
-            state.insert("status", c.status);
+        QJsonObject state { { "laserPwm", 0.5 } };
+        if (c.status) state.insert("status", c.status);
         p.ReadState(state);
         EXPECT_EQ(p.firmwareStatus, c.stored);
         EXPECT_EQ(p.IsMachineIdle(), c.ready);
@@ -172,18 +187,23 @@ TEST(RrfObjectModel, StateNamesDecideWhatTheBoardTakes)
 TEST(RrfObjectModel, MotionLimitsNeedAnXAndAYAxis)
 {
     const auto axis = [](const char* letter, double speed, double accel) {
-        return QJsonObject{{"letter", letter}, {"speed", speed}, {"acceleration", accel}};
+        return QJsonObject { { "letter", letter }, { "speed", speed }, { "acceleration", accel } };
     };
-    struct Case {
+    struct Case
+    {
         const char* name;
         QJsonObject model;
         bool ok;
     } cases[] = {
-        {"no move", QJsonObject{}, false},
-        {"no Y", QJsonObject{{"move", QJsonObject{{"axes", QJsonArray{axis("X", 6000, 500)}}}}}, false},
-        {"no X", QJsonObject{{"move", QJsonObject{{"axes", QJsonArray{axis("Y", 6000, 500)}}}}}, false},
-        {"X and Y", QJsonObject{{"move", QJsonObject{{"axes", QJsonArray{axis("X", 6000, 500), axis("Y", 3000, 400)}}}}},
-         true},
+        { "no move", QJsonObject {}, false },
+        { "no Y", QJsonObject { { "move", QJsonObject { { "axes", QJsonArray { axis("X", 6000, 500) } } } } },
+            false },
+        { "no X", QJsonObject { { "move", QJsonObject { { "axes", QJsonArray { axis("Y", 6000, 500) } } } } },
+            false },
+        { "X and Y",
+            QJsonObject { { "move",
+                QJsonObject { { "axes", QJsonArray { axis("X", 6000, 500), axis("Y", 3000, 400) } } } } },
+            true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,7 +232,8 @@ TEST(RrfObjectModel, MotionLimitsNeedAnXAndAYAxis)
 namespace {
 
 // Stands in for the firmware box the window would show.
-class FakeBox : public QObject {
+class FakeBox : public QObject
+{
     Q_OBJECT
 public:
     bool hidden = false;
@@ -220,22 +241,24 @@ public slots:
     void hide() { hidden = true; }
 };
 
-struct Shown {
+struct Shown
+{
     QString title, text;
     int mode = -1;
     std::function<void(int)> finished;
     QPointer<FakeBox> box;
 };
 
-struct RrfMessageBoxes : ::testing::Test {
+struct RrfMessageBoxes : ::testing::Test
+{
     RrfMessageBoxes()
     {
-        FirmwareDialogHooks::messageBoxMaker() = [this](const QString& title, const QString& text, int mode,
-                                                        std::function<void(int)> finished) {
-            auto* box = new FakeBox;
-            shown.append({title, text, mode, std::move(finished), box});
-            return box;
-        };
+        FirmwareDialogHooks::messageBoxMaker()
+            = [this](const QString& title, const QString& text, int mode, std::function<void(int)> finished) {
+                  auto* box = new FakeBox;
+                  shown.append({ title, text, mode, std::move(finished), box });
+                  return box;
+              };
         protocol.firmwareStatus = QStringLiteral("idle");
     }
     ~RrfMessageBoxes() override
@@ -246,7 +269,7 @@ struct RrfMessageBoxes : ::testing::Test {
     }
     void Read(const QJsonValue& box)
     {
-        protocol.ReadState(QJsonObject{{"status", "idle"}, {"messageBox", box}});
+        protocol.ReadState(QJsonObject { { "status", "idle" }, { "messageBox", box } });
         QCoreApplication::processEvents(); // the box is built by a queued call
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -258,7 +281,8 @@ struct RrfMessageBoxes : ::testing::Test {
 
 TEST_F(RrfMessageBoxes, ABoxIsShownOncePerSequenceNumberAndClosedByNull)
 {
-    const QJsonObject box{{"seq", 4}, {"title", "Probe"}, {"message", "Touch the plate"}, {"mode", 2}};
+    const QJsonObject box { { "seq", 4 }, { "title", "Probe" }, { "message", "Touch the plate" },
+        { "mode", 2 } };
     Read(box);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].title, "RepRap Firmware : Probe");
@@ -274,38 +298,39 @@ TEST_F(RrfMessageBoxes, ABoxIsShownOncePerSequenceNumberAndClosedByNull)
     EXPECT_TRUE(protocol.messageBox.isNull());
 
     // A newer one replaces the open one; one without a title keeps the plain name.
-    Read(QJsonObject{{"seq", 5}, {"message", "a"}, {"mode", 0}});
-    Read(QJsonObject{{"seq", 6}, {"message", "b"}, {"mode", 1}});
+    Read(QJsonObject { { "seq", 5 }, { "message", "a" }, { "mode", 0 } });
+    Read(QJsonObject { { "seq", 6 }, { "message", "b" }, { "mode", 1 } });
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[1].title, "RepRap Firmware");
     EXPECT_TRUE(shown[1].box.isNull());
     EXPECT_EQ(protocol.messageBox, shown[2].box.data());
 
     // Unknown modes show nothing.
-    Read(QJsonObject{{"seq", 7}, {"message", "c"}, {"mode", 9}});
+    Read(QJsonObject { { "seq", 7 }, { "message", "c" }, { "mode", 9 } });
     EXPECT_EQ(shown.size(), 3);
 }
 
 TEST_F(RrfMessageBoxes, TheAnswerFollowsTheButtonOrElseTheMode)
 {
-    struct Case {
+    struct Case
+    {
         int mode;
         int answer;
         QList<QByteArray> queued;
     } cases[] = {
-        {3, FirmwareDialogHooks::Cancel, {"M292 P1"}},        // Escape
-        {3, FirmwareDialogHooks::Ok, {"M292 P0"}},
-        {3, FirmwareDialogHooks::ClosedOtherwise, {"M292 P1"}},
-        {2, FirmwareDialogHooks::Ok, {"M292 P0"}},
-        {2, FirmwareDialogHooks::ClosedOtherwise, {"M292 P0"}},
-        {1, FirmwareDialogHooks::ClosedOtherwise, {"M292 P0"}}, // its Close button
-        {0, FirmwareDialogHooks::ClosedOtherwise, {}},
+        { 3, FirmwareDialogHooks::Cancel, { "M292 P1" } }, // Escape
+        { 3, FirmwareDialogHooks::Ok, { "M292 P0" } },
+        { 3, FirmwareDialogHooks::ClosedOtherwise, { "M292 P1" } },
+        { 2, FirmwareDialogHooks::Ok, { "M292 P0" } },
+        { 2, FirmwareDialogHooks::ClosedOtherwise, { "M292 P0" } },
+        { 1, FirmwareDialogHooks::ClosedOtherwise, { "M292 P0" } }, // its Close button
+        { 0, FirmwareDialogHooks::ClosedOtherwise, {} },
     };
     int seq = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.answer));
         protocol.gcodeQueue.clear();
-        Read(QJsonObject{{"seq", ++seq}, {"message", "?"}, {"mode", c.mode}});
+        Read(QJsonObject { { "seq", ++seq }, { "message", "?" }, { "mode", c.mode } });
         ASSERT_EQ(shown.size(), seq);
         shown.last().finished(c.answer);
         EXPECT_EQ(protocol.gcodeQueue, c.queued);

@@ -28,8 +28,7 @@ bool Until(const std::function<bool()>& done, int ms = 8000)
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
+        if (clock.elapsed() > ms) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
@@ -37,9 +36,14 @@ bool Until(const std::function<bool()>& done, int ms = 8000)
 }
 
 // Every text the protocol wrote: its messages and the debug log.
-class LogCapture {
+class LogCapture
+{
 public:
-    LogCapture() { previous = qInstallMessageHandler(&LogCapture::Handler); Active() = this; }
+    LogCapture()
+    {
+        previous = qInstallMessageHandler(&LogCapture::Handler);
+        Active() = this;
+    }
     ~LogCapture()
     {
         qInstallMessageHandler(previous);
@@ -55,27 +59,27 @@ private:
     }
     static void Handler(QtMsgType, const QMessageLogContext&, const QString& text)
     {
-        if (Active())
-            Active()->lines.append(text);
+        if (Active()) Active()->lines.append(text);
     }
     QtMessageHandler previous = nullptr;
 };
 
 // A protocol bound to a fake board as a TCP-attached "Duet / RepRap HTTP"
 // device, its waits shortened.
-struct RrfBoard : ::testing::Test {
+struct RrfBoard : ::testing::Test
+{
     RrfBoard()
     {
         SecretBox::SetDefaultKeyPath(keys.filePath(QStringLiteral("secret.key")));
         board.With([](FakeRrfBoard::Board& b) {
             b.model = FakeRrfBoard::TypicalModel();
-            b.live = QJsonObject{{"state", QJsonObject{{"status", "idle"}, {"upTime", 100}}}};
-            b.seqs = QJsonObject{{"reply", 0}, {"state", 0}, {"move", 0}, {"job", 0}};
+            b.live = QJsonObject { { "state", QJsonObject { { "status", "idle" }, { "upTime", 100 } } } };
+            b.seqs = QJsonObject { { "reply", 0 }, { "state", 0 }, { "move", 0 }, { "job", 0 } };
         });
         device.Info = QStringLiteral("127.0.0.1");
         device.Width = 300;
         device.Height = 200;
-        device.Settings = QJsonObject{{"GCodeFlavor", "rrf_http"}};
+        device.Settings = QJsonObject { { "GCodeFlavor", "rrf_http" } };
         EXPECT_TRUE(Protocol_Flavor_RRF_HTTP::StorePassword(device, QStringLiteral("secret-pw")));
         protocol.SetDevice(&device);
         protocol.SetConnection(&connection);
@@ -177,18 +181,19 @@ TEST_F(RrfBoard, AFailedStaticKeyIsReadAgainBeforeTheNext)
     Connect();
     const QList<QByteArray> keys = board.StaticKeysRead();
     ASSERT_EQ(keys.size(), 18);
-    EXPECT_EQ(keys.mid(2, 5), (QList<QByteArray>{"global", "heat", "heat", "heat", "inputs"}));
+    EXPECT_EQ(keys.mid(2, 5), (QList<QByteArray> { "global", "heat", "heat", "heat", "inputs" }));
 }
 
 TEST_F(RrfBoard, ARefusedSessionIsReportedAndTriedAgainLater)
 {
-    struct Case {
+    struct Case
+    {
         int err;
         const char* message;
     } cases[] = {
-        {1, "Invalid password"},
-        {2, "No more sessions available"},
-        {7, "The board refused the connection (error 7)."},
+        { 1, "Invalid password" },
+        { 2, "No more sessions available" },
+        { 7, "The board refused the connection (error 7)." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.err);
@@ -222,12 +227,12 @@ TEST_F(RrfBoard, ABoardAnswering503ToConnectIsAskedForItsRepliesFirst)
 {
     board.With([](FakeRrfBoard::Board& b) {
         b.unavailableConnect = 1;
-        b.replies = QStringList{QStringLiteral("Warning: busy starting")};
+        b.replies = QStringList { QStringLiteral("Warning: busy starting") };
     });
     Connect();
     const QStringList paths = board.Paths();
     ASSERT_GE(paths.size(), 3);
-    EXPECT_EQ(paths.mid(0, 3), (QStringList{"/rr_connect", "/rr_reply", "/rr_connect"}));
+    EXPECT_EQ(paths.mid(0, 3), (QStringList { "/rr_connect", "/rr_reply", "/rr_connect" }));
     EXPECT_TRUE(messages.Has(1, "Warning: busy starting"));
 }
 
@@ -236,7 +241,7 @@ TEST_F(RrfBoard, ARejectedKeyOpensANewSessionAndTheInterruptedBatchFollows)
     Connect();
     board.With([](FakeRrfBoard::Board& b) { b.expireNext = 1; });
     protocol.QueueGCode("G1 X5");
-    ASSERT_TRUE(LinesArrive({"G1 X5"})) << messages.Dump().toStdString();
+    ASSERT_TRUE(LinesArrive({ "G1 X5" })) << messages.Dump().toStdString();
     const QList<FakeRrfBoard::Call> calls = board.With([](FakeRrfBoard::Board& b) { return b.calls; });
     int connects = 0;
     for (const auto& c : calls)
@@ -250,7 +255,7 @@ TEST_F(RrfBoard, ALowerUpTimeMeansTheBoardRestartedAndANewSessionStarts)
     Connect();
     ASSERT_TRUE(Until([&] { return protocol.lastUpTime == 100; }));
     board.With([](FakeRrfBoard::Board& b) {
-        b.live = QJsonObject{{"state", QJsonObject{{"status", "idle"}, {"upTime", 3}}}};
+        b.live = QJsonObject { { "state", QJsonObject { { "status", "idle" }, { "upTime", 3 } } } };
     });
     ASSERT_TRUE(Until([&] { return messages.Has(1, "Firmware reboot detected. Reconnecting..."); }));
     ASSERT_TRUE(Until([&] { return board.Paths().count("/rr_connect") == 2; }));
@@ -281,27 +286,29 @@ TEST(RrfStaticModel, WhatTheBoardReportIsMadeOf)
         axes[0] = x;
         move["axes"] = axes;
         m["move"] = move;
-        m["volumes"] = QJsonArray{volume};
+        m["volumes"] = QJsonArray { volume };
         return m;
     };
-    const QJsonObject mounted{{"mounted", true}, {"freeSpace", 536870912.0}, {"capacity", 2147483648.0}};
-    const QJsonObject unmounted{{"mounted", false}};
-    struct Case {
+    const QJsonObject mounted { { "mounted", true }, { "freeSpace", 536870912.0 },
+        { "capacity", 2147483648.0 } };
+    const QJsonObject unmounted { { "mounted", false } };
+    struct Case
+    {
         const char* name;
         QJsonObject model;
         float width;
         QList<QPair<int, QString>> has;
         QList<QPair<int, QString>> hasNot;
     } cases[] = {
-        {"offsets of 0.2", model(QJsonArray{0.2}, mounted), 300,
-         {{-4, "G54 Offset values not 0"}, {-10, "SD card: 0.50 GB free of 2.00 GB (25%)"}},
-         {{1, "SD card: not available"}}},
-        {"offsets within 0.0001", model(QJsonArray{0.00005}, mounted), 300, {},
-         {{-4, "G54 Offset values not 0"}}},
-        {"an unmounted card", model(QJsonArray{0}, unmounted), 300, {{1, "SD card: not available"}},
-         {{-10, "SD card: "}}},
-        {"a profile wider than the board", model(QJsonArray{0}, mounted), 400,
-         {{-3, "Machine size mismatch"}, {-10, "Workspace Size X:300.00 Y:200.00 Z:50.00"}}, {}},
+        { "offsets of 0.2", model(QJsonArray { 0.2 }, mounted), 300,
+            { { -4, "G54 Offset values not 0" }, { -10, "SD card: 0.50 GB free of 2.00 GB (25%)" } },
+            { { 1, "SD card: not available" } } },
+        { "offsets within 0.0001", model(QJsonArray { 0.00005 }, mounted), 300, {},
+            { { -4, "G54 Offset values not 0" } } },
+        { "an unmounted card", model(QJsonArray { 0 }, unmounted), 300, { { 1, "SD card: not available" } },
+            { { -10, "SD card: " } } },
+        { "a profile wider than the board", model(QJsonArray { 0 }, mounted), 400,
+            { { -3, "Machine size mismatch" }, { -10, "Workspace Size X:300.00 Y:200.00 Z:50.00" } }, {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,7 +323,8 @@ TEST(RrfStaticModel, WhatTheBoardReportIsMadeOf)
         p.objectModel = c.model;
         p.ReadStaticModel();
         for (const auto& m : c.has)
-            EXPECT_TRUE(seen.Has(m.first, m.second)) << m.second.toStdString() << "\n" << seen.Dump().toStdString();
+            EXPECT_TRUE(seen.Has(m.first, m.second)) << m.second.toStdString() << "\n"
+                                                     << seen.Dump().toStdString();
         for (const auto& m : c.hasNot)
             EXPECT_FALSE(seen.Has(m.first, m.second)) << m.second.toStdString();
         EXPECT_FLOAT_EQ(device.Depth, 50.0f);
@@ -327,7 +335,8 @@ TEST(RrfStaticModel, WhatTheBoardReportIsMadeOf)
     Protocol_Flavor_RRF_HTTP p;
     RecordingCallback seen;
     p.msgCallback = &seen;
-    p.objectModel = QJsonObject{{"state", QJsonObject{{"startupError", QJsonObject{{"message", "config.g line 3"}}}}}};
+    p.objectModel = QJsonObject { { "state",
+        QJsonObject { { "startupError", QJsonObject { { "message", "config.g line 3" } } } } } };
     p.ReadStaticModel();
     EXPECT_TRUE(seen.Has(1, "config.g line 3"));
     EXPECT_FALSE(seen.Has(-10, "Workspace Size"));
@@ -338,15 +347,16 @@ TEST(RrfStaticModel, WhatTheBoardReportIsMadeOf)
 
 TEST_F(RrfBoard, BatchesTakeTheWholeLinesThatFitTheBoardsFreeSpace)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int buffer;
         QList<QByteArray> lines;
         QList<QByteArray> batches; // after the first, empty one
     } cases[] = {
-        {"all fit", 100, {"G1 X1", "G1 X2"}, {"G1 X1\nG1 X2\n"}},
+        { "all fit", 100, { "G1 X1", "G1 X2" }, { "G1 X1\nG1 X2\n" } },
         // 8 + 1 < 10 fits and leaves 1; "B" + 1 is not below 1.
-        {"a line that no longer fits waits", 10, {"12345678", "B"}, {"12345678\n", "B\n"}},
+        { "a line that no longer fits waits", 10, { "12345678", "B" }, { "12345678\n", "B\n" } },
     };
     Connect();
     for (const Case& c : cases) {
@@ -359,7 +369,9 @@ TEST_F(RrfBoard, BatchesTakeTheWholeLinesThatFitTheBoardsFreeSpace)
         for (const QByteArray& line : c.lines)
             protocol.QueueGCode(line);
         ASSERT_TRUE(LinesArrive(c.lines)) << messages.Dump().toStdString();
-        ASSERT_TRUE(Until([&] { return protocol.gcodeQueue.isEmpty() && protocol.state == Protocol_Flavor_RRF_HTTP::Idle; }));
+        ASSERT_TRUE(Until([&] {
+            return protocol.gcodeQueue.isEmpty() && protocol.state == Protocol_Flavor_RRF_HTTP::Idle;
+        }));
         const QList<QByteArray> batches = board.With([](FakeRrfBoard::Board& b) { return b.batches; });
         ASSERT_EQ(batches.size(), c.batches.size() + 1);
         EXPECT_EQ(batches[0], "") << "space 0: the first batch only reads the space";
@@ -372,9 +384,10 @@ TEST_F(RrfBoard, ALineTooLongForTheSpaceHoldsBackTheLinesBehindIt)
     Connect();
     board.With([](FakeRrfBoard::Board& b) { b.buffer = 10; });
     protocol.QueueGCode("123456789\nB");
-    ASSERT_TRUE(Until([&] { return board.With([](FakeRrfBoard::Board& b) { return b.batches.size(); }) >= 4; }));
+    ASSERT_TRUE(
+        Until([&] { return board.With([](FakeRrfBoard::Board& b) { return b.batches.size(); }) >= 4; }));
     EXPECT_TRUE(board.Lines().isEmpty()) << "9 + 1 is not below 10, and B waits behind it";
-    EXPECT_EQ(protocol.gcodeQueue, (QList<QByteArray>{"123456789", "B"}));
+    EXPECT_EQ(protocol.gcodeQueue, (QList<QByteArray> { "123456789", "B" }));
     EXPECT_TRUE(protocol.IsBusy());
     protocol.Stop(0);
 }
@@ -383,7 +396,7 @@ TEST_F(RrfBoard, AnswersWithoutSpaceOrWithErr1KeepWhatIsNotTaken)
 {
     Connect();
     protocol.QueueGCode("G0 X0");
-    ASSERT_TRUE(LinesArrive({"G0 X0"}));
+    ASSERT_TRUE(LinesArrive({ "G0 X0" }));
     const auto batches = [&] { return board.With([](FakeRrfBoard::Board& b) { return b.batches; }); };
 
     // No "buff": the space is 0, so the next batch is empty again.
@@ -392,12 +405,12 @@ TEST_F(RrfBoard, AnswersWithoutSpaceOrWithErr1KeepWhatIsNotTaken)
         b.omitBuffNext = 1;
     });
     protocol.QueueGCode("G0 X1");
-    ASSERT_TRUE(LinesArrive({"G0 X1"}));
+    ASSERT_TRUE(LinesArrive({ "G0 X1" }));
     ASSERT_TRUE(Until([&] { return protocol.state == Protocol_Flavor_RRF_HTTP::Idle; }));
     EXPECT_EQ(protocol.bufferSpace, 0);
     protocol.QueueGCode("G0 X2");
-    ASSERT_TRUE(LinesArrive({"G0 X1", "G0 X2"}));
-    EXPECT_EQ(batches(), (QList<QByteArray>{"G0 X1\n", "", "G0 X2\n"}));
+    ASSERT_TRUE(LinesArrive({ "G0 X1", "G0 X2" }));
+    EXPECT_EQ(batches(), (QList<QByteArray> { "G0 X1\n", "", "G0 X2\n" }));
 
     // err 1: the batch stays queued and goes again after an empty one.
     board.With([](FakeRrfBoard::Board& b) {
@@ -406,7 +419,7 @@ TEST_F(RrfBoard, AnswersWithoutSpaceOrWithErr1KeepWhatIsNotTaken)
     });
     protocol.QueueGCode("G0 X3");
     ASSERT_TRUE(Until([&] { return batches().size() >= 3; }));
-    EXPECT_EQ(batches().mid(0, 3), (QList<QByteArray>{"G0 X3\n", "", "G0 X3\n"}));
+    EXPECT_EQ(batches().mid(0, 3), (QList<QByteArray> { "G0 X3\n", "", "G0 X3\n" }));
     ASSERT_TRUE(Until([&] { return protocol.gcodeQueue.isEmpty(); }));
 }
 
@@ -431,7 +444,7 @@ TEST_F(RrfBoard, ABoardAnswering503IsRetriedWithoutLimit)
     Connect();
     board.With([](FakeRrfBoard::Board& b) { b.unavailableGCode = 25; });
     protocol.QueueGCode("G1 X1");
-    ASSERT_TRUE(LinesArrive({"G1 X1"}));
+    ASSERT_TRUE(LinesArrive({ "G1 X1" }));
     EXPECT_FALSE(messages.Has(1, "Failed to send command"));
     EXPECT_EQ(board.Paths().count("/rr_connect"), 1);
 }
@@ -440,7 +453,8 @@ TEST_F(RrfBoard, TheBoardsRepliesAreShownLineByLine)
 {
     Connect();
     board.With([](FakeRrfBoard::Board& b) {
-        b.replies = QStringList{QStringLiteral("Error: G1 out of range\nok then\n"), QStringLiteral("Warning: hot\r\n")};
+        b.replies = QStringList { QStringLiteral("Error: G1 out of range\nok then\n"),
+            QStringLiteral("Warning: hot\r\n") };
     });
     protocol.QueueGCode("G1 X9999");
     ASSERT_TRUE(Until([&] { return messages.Has(0, "ok then"); }));
@@ -453,7 +467,7 @@ TEST_F(RrfBoard, TheBoardsRepliesAreShownLineByLine)
 TEST_F(RrfBoard, LinesReachTheBoardByteExact)
 {
     Connect();
-    const QList<QByteArray> lines{R"(M117 "a&b#c+d=e")", "M118 S\"100% ; done\"", "G1 X1+2"};
+    const QList<QByteArray> lines { R"(M117 "a&b#c+d=e")", "M118 S\"100% ; done\"", "G1 X1+2" };
     for (const QByteArray& line : lines)
         protocol.QueueGCode(line);
     ASSERT_TRUE(LinesArrive(lines));
@@ -463,7 +477,8 @@ TEST_F(RrfBoard, LinesReachTheBoardByteExact)
 
 TEST_F(RrfBoard, AnUploadGoesToTheJobFolderAndStartsWhenAsked)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray jobName;
         QString extension;
@@ -474,14 +489,16 @@ TEST_F(RrfBoard, AnUploadGoesToTheJobFolderAndStartsWhenAsked)
         const char* message;
         int code;
     } cases[] = {
-        {"no job name", "", QString(), true, 0, "0:/gcodes/job1.gc", R"(M32 "0:/gcodes/job1.gc")",
-         "Upload Complete. Starting job.", -10},
-        {"a quote in the name", "say\"hi", QStringLiteral("nc"), true, 0, "0:/gcodes/say\"hi.nc",
-         R"(M32 "0:/gcodes/say""hi.nc")", "Upload Complete. Starting job.", -10},
-        {"without starting", "plate", QString(), false, 0, "0:/gcodes/plate.gc", "", "Upload Complete.", -10},
-        {"refused by the board", "plate", QString(), true, 1, "0:/gcodes/plate.gc", "", "Upload Failed.", 1},
-        {"a long name", QByteArray(40, 'n'), QString(), false, 0, "0:/gcodes/" + QByteArray(32, 'n') + ".gc", "",
-         "Upload Complete.", -10},
+        { "no job name", "", QString(), true, 0, "0:/gcodes/job1.gc", R"(M32 "0:/gcodes/job1.gc")",
+            "Upload Complete. Starting job.", -10 },
+        { "a quote in the name", "say\"hi", QStringLiteral("nc"), true, 0, "0:/gcodes/say\"hi.nc",
+            R"(M32 "0:/gcodes/say""hi.nc")", "Upload Complete. Starting job.", -10 },
+        { "without starting", "plate", QString(), false, 0, "0:/gcodes/plate.gc", "", "Upload Complete.",
+            -10 },
+        { "refused by the board", "plate", QString(), true, 1, "0:/gcodes/plate.gc", "", "Upload Failed.",
+            1 },
+        { "a long name", QByteArray(40, 'n'), QString(), false, 0, "0:/gcodes/" + QByteArray(32, 'n') + ".gc",
+            "", "Upload Complete.", -10 },
     };
     Connect();
     for (const Case& c : cases) {
@@ -506,7 +523,7 @@ TEST_F(RrfBoard, AnUploadGoesToTheJobFolderAndStartsWhenAsked)
         EXPECT_EQ(uploads[0].second, job);
         EXPECT_TRUE(messages.Has(0, QString("Uploading 13 bytes to ") + QString::fromUtf8(c.path)));
         if (!c.startLine.isEmpty()) {
-            ASSERT_TRUE(LinesArrive({c.startLine}));
+            ASSERT_TRUE(LinesArrive({ c.startLine }));
         } else {
             QCoreApplication::processEvents();
             EXPECT_TRUE(board.Lines().isEmpty());
@@ -518,16 +535,17 @@ TEST_F(RrfBoard, AnUploadGoesToTheJobFolderAndStartsWhenAsked)
 
 TEST_F(RrfBoard, TheTargetNameIsAskedForWhenTheProjectSaysSo)
 {
-    struct Asked {
+    struct Asked
+    {
         QString title, prompt, proposed;
         int maxLength = 0;
     } asked;
     std::optional<QByteArray> answer;
-    FirmwareDialogHooks::nameAsker() = [&](const QString& title, const QString& prompt, const QString& proposed,
-                                           int maxLength) {
-        asked = {title, prompt, proposed, maxLength};
-        return answer;
-    };
+    FirmwareDialogHooks::nameAsker()
+        = [&](const QString& title, const QString& prompt, const QString& proposed, int maxLength) {
+              asked = { title, prompt, proposed, maxLength };
+              return answer;
+          };
     Connect();
     device.Settings.remove("SaveFileExtension");
     project.askForSendName = true;
@@ -544,7 +562,8 @@ TEST_F(RrfBoard, TheTargetNameIsAskedForWhenTheProjectSaysSo)
     answer = QByteArray("chosen");
     EXPECT_EQ(protocol.UploadLaserFile(job, false, false), 0);
     ASSERT_TRUE(Until([&] { return messages.Has(-10, "Upload Complete."); }));
-    EXPECT_EQ(board.With([](FakeRrfBoard::Board& b) { return b.uploads.value(0).first; }), "0:/gcodes/chosen.gc");
+    EXPECT_EQ(
+        board.With([](FakeRrfBoard::Board& b) { return b.uploads.value(0).first; }), "0:/gcodes/chosen.gc");
     EXPECT_EQ(project.lastSendName, "chosen");
 }
 
@@ -571,7 +590,8 @@ TEST_F(RrfBoard, StopDuringAnUploadCancelsItAndSendsNoGCode)
     board.With([](FakeRrfBoard::Board& b) { b.holdUploads = true; });
     QByteArray job(200000, 'G');
     EXPECT_EQ(protocol.UploadLaserFile(job, false, true), 0);
-    ASSERT_TRUE(Until([&] { return !board.With([](FakeRrfBoard::Board& b) { return b.uploads; }).isEmpty(); }));
+    ASSERT_TRUE(
+        Until([&] { return !board.With([](FakeRrfBoard::Board& b) { return b.uploads; }).isEmpty(); }));
     EXPECT_EQ(protocol.state, Protocol_Flavor_RRF_HTTP::Uploading);
     EXPECT_TRUE(protocol.IsBusy());
     EXPECT_GE(protocol.GetJobProgress2(), 0.0f) << "seconds since the upload started";
@@ -587,10 +607,12 @@ TEST_F(RrfBoard, StopDuringAnUploadCancelsItAndSendsNoGCode)
 TEST_F(RrfBoard, JobsAndCommandsAreTakenOnlyFromAnIdleOrHaltedBoard)
 {
     Connect();
-    struct Case {
+    struct Case
+    {
         const char* status;
         bool accepted;
-    } cases[] = {{"idle", true}, {"halted", true}, {"busy", false}, {"processing", false}, {"paused", false}};
+    } cases[] = { { "idle", true }, { "halted", true }, { "busy", false }, { "processing", false },
+        { "paused", false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         protocol.firmwareStatus = QString::fromLatin1(c.status);
@@ -609,11 +631,11 @@ TEST_F(RrfBoard, SendJobQueuesLinesInMode1AndUploadsAndStartsInMode0)
     Connect();
     board.With([](FakeRrfBoard::Board& b) { b.live = QJsonObject(); }); // the status stays idle
     EXPECT_EQ(protocol.SendJob("G0 X1\nG0 X2\n", 0, 1), 0);
-    ASSERT_TRUE(LinesArrive({"G0 X1", "G0 X2"}));
+    ASSERT_TRUE(LinesArrive({ "G0 X1", "G0 X2" }));
     project.lastSendName = "whole";
     device.Settings.remove("SaveFileExtension");
     EXPECT_EQ(protocol.SendJob("G0 X3\n", 0, 0), 0);
-    ASSERT_TRUE(LinesArrive({"G0 X1", "G0 X2", R"(M32 "0:/gcodes/whole.gc")"}));
+    ASSERT_TRUE(LinesArrive({ "G0 X1", "G0 X2", R"(M32 "0:/gcodes/whole.gc")" }));
     EXPECT_EQ(board.With([](FakeRrfBoard::Board& b) { return b.uploads.value(0).second; }), "G0 X3\n");
 }
 
@@ -622,14 +644,14 @@ TEST_F(RrfBoard, SendJobQueuesLinesInMode1AndUploadsAndStartsInMode0)
 TEST_F(RrfBoard, TheFileListHoldsTheJobFoldersFilesAndRemovalQueuesM30)
 {
     board.With([](FakeRrfBoard::Board& b) {
-        b.files = QJsonArray{QJsonObject{{"type", "f"}, {"name", "a.gc"}, {"size", 12}},
-                             QJsonObject{{"type", "d"}, {"name", "old"}, {"size", 0}},
-                             QJsonObject{{"type", "f"}, {"name", "b \"x\".gc"}, {"size", 3}}};
+        b.files = QJsonArray { QJsonObject { { "type", "f" }, { "name", "a.gc" }, { "size", 12 } },
+            QJsonObject { { "type", "d" }, { "name", "old" }, { "size", 0 } },
+            QJsonObject { { "type", "f" }, { "name", "b \"x\".gc" }, { "size", 3 } } };
     });
     Connect();
     QList<QPair<QByteArray, QByteArray>> files;
     ASSERT_TRUE(protocol.ListFiles(files));
-    EXPECT_EQ(files, (QList<QPair<QByteArray, QByteArray>>{{"a.gc", "12"}, {"b \"x\".gc", "3"}}));
+    EXPECT_EQ(files, (QList<QPair<QByteArray, QByteArray>> { { "a.gc", "12" }, { "b \"x\".gc", "3" } }));
     const auto calls = board.With([](FakeRrfBoard::Board& b) { return b.calls; });
     bool listed = false;
     for (const auto& c : calls)
@@ -637,7 +659,7 @@ TEST_F(RrfBoard, TheFileListHoldsTheJobFoldersFilesAndRemovalQueuesM30)
     EXPECT_TRUE(listed);
 
     ASSERT_TRUE(protocol.DeleteAllFiles());
-    ASSERT_TRUE(LinesArrive({R"(M30 "0:/gcodes/a.gc")", R"(M30 "0:/gcodes/b ""x"".gc")"}));
+    ASSERT_TRUE(LinesArrive({ R"(M30 "0:/gcodes/a.gc")", R"(M30 "0:/gcodes/b ""x"".gc")" }));
     EXPECT_FALSE(protocol.DeleteFile("x.gc\nM112"));
 
     board.With([](FakeRrfBoard::Board& b) { b.fileListErr = 2; });
@@ -649,16 +671,19 @@ TEST_F(RrfBoard, TheFileListHoldsTheJobFoldersFilesAndRemovalQueuesM30)
 TEST_F(RrfBoard, PauseResumeAndStopGoOutAtOnce)
 {
     Connect();
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<bool(Protocol_Flavor_RRF_HTTP&)> run;
         QByteArray line;
         const char* done;
         const char* failed;
     } cases[] = {
-        {"pause", [](Protocol_Flavor_RRF_HTTP& p) { return p.Pause(); }, "M25", "Paused.", "Pause Failed."},
-        {"resume", [](Protocol_Flavor_RRF_HTTP& p) { return p.Resume(); }, "M24", "Resumed.", "Resume Failed."},
-        {"stop", [](Protocol_Flavor_RRF_HTTP& p) { return p.Stop(0); }, "M25 M0", "Stopped.", "Stop Failed."},
+        { "pause", [](Protocol_Flavor_RRF_HTTP& p) { return p.Pause(); }, "M25", "Paused.", "Pause Failed." },
+        { "resume", [](Protocol_Flavor_RRF_HTTP& p) { return p.Resume(); }, "M24", "Resumed.",
+            "Resume Failed." },
+        { "stop", [](Protocol_Flavor_RRF_HTTP& p) { return p.Stop(0); }, "M25 M0", "Stopped.",
+            "Stop Failed." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -691,7 +716,7 @@ TEST_F(RrfBoard, PausedLinesWaitAndStopDropsThem)
     }
     EXPECT_TRUE(board.Lines().isEmpty()) << "nothing moves while paused";
     ASSERT_TRUE(protocol.Resume());
-    ASSERT_TRUE(LinesArrive({"M24", "G1 X10", "G1 X20"}));
+    ASSERT_TRUE(LinesArrive({ "M24", "G1 X10", "G1 X20" }));
 
     // Lines still queued when the user stops are never sent.
     board.With([](FakeRrfBoard::Board& b) {
@@ -707,7 +732,7 @@ TEST_F(RrfBoard, PausedLinesWaitAndStopDropsThem)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(5);
     }
-    EXPECT_EQ(board.Lines(), (QList<QByteArray>{"M25 M0"}));
+    EXPECT_EQ(board.Lines(), (QList<QByteArray> { "M25 M0" }));
 }
 
 TEST_F(RrfBoard, PositionsComeFromAnAxesQueryAndLimitsFromTheModel)
@@ -748,13 +773,15 @@ TEST(RrfPassword, KeptProtectedAndTheDefaultIsASetting)
     EXPECT_EQ(Protocol_Flavor_RRF_HTTP::DevicePassword(device), "site-wide");
 
     ASSERT_TRUE(Protocol_Flavor_RRF_HTTP::StorePassword(device, QStringLiteral("hunter2")));
-    const QString stored = device.Settings.value(QLatin1String(Protocol_Flavor_RRF_HTTP::PasswordKey)).toString();
+    const QString stored
+        = device.Settings.value(QLatin1String(Protocol_Flavor_RRF_HTTP::PasswordKey)).toString();
     EXPECT_TRUE(SecretBox::IsProtected(stored));
     EXPECT_FALSE(stored.contains("hunter2"));
     EXPECT_EQ(Protocol_Flavor_RRF_HTTP::DevicePassword(device), "hunter2");
 
     // A value this user's key does not open is reported; the default is used.
-    device.Settings.insert(QLatin1String(Protocol_Flavor_RRF_HTTP::PasswordKey), QStringLiteral("qmenc1:AAAAbroken"));
+    device.Settings.insert(
+        QLatin1String(Protocol_Flavor_RRF_HTTP::PasswordKey), QStringLiteral("qmenc1:AAAAbroken"));
     QString error;
     EXPECT_EQ(Protocol_Flavor_RRF_HTTP::DevicePassword(device, &error), "site-wide");
     EXPECT_FALSE(error.isEmpty());

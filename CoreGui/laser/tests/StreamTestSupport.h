@@ -12,24 +12,24 @@
 #include <mutex>
 
 // Records every message of the protocol and the stream thread.
-class RecordingCallback : public ProtocolMsgCallback {
+class RecordingCallback : public ProtocolMsgCallback
+{
 public:
     void PostMessage(int code, const QString& text) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        messages.append({code, text});
+        messages.append({ code, text });
     }
     void PostBytes(int code, const QByteArray& data) override
     {
         std::lock_guard<std::mutex> lock(mutex);
-        bytes.append({code, data});
+        bytes.append({ code, data });
     }
     bool Has(int code, const QString& prefix) const
     {
         std::lock_guard<std::mutex> lock(mutex);
         for (const auto& m : messages)
-            if (m.first == code && m.second.startsWith(prefix))
-                return true;
+            if (m.first == code && m.second.startsWith(prefix)) return true;
         return false;
     }
     int Count(int code, const QString& prefix) const
@@ -72,9 +72,14 @@ private:
 };
 
 // A G-code protocol with plain blocks, so tests see exactly what the thread writes.
-class TestProtocol : public Protocol_GCode_Base {
+class TestProtocol : public Protocol_GCode_Base
+{
 public:
-    explicit TestProtocol(int flavor) : flavor(flavor) { homeOnConnect = false; }
+    explicit TestProtocol(int flavor)
+        : flavor(flavor)
+    {
+        homeOnConnect = false;
+    }
 
     void SetConnection(Connection* c) override { connection = c; }
     bool Init() override { return true; }
@@ -98,7 +103,8 @@ public:
 };
 
 // Hands a job to the thread the way the protocol's SendJob does.
-inline void PostJob(Protocol_GCode_Base& p, const QList<QByteArray>& chunks, const QList<JobDirective>& directives = {})
+inline void PostJob(
+    Protocol_GCode_Base& p, const QList<QByteArray>& chunks, const QList<JobDirective>& directives = {})
 {
     p.pendingCommand.clear();
     p.jobChunks = chunks;

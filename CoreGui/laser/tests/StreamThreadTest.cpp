@@ -18,15 +18,15 @@
 namespace {
 
 // A stream thread on a real transport talking to the fake controller.
-class StreamFixture : public ::testing::Test {
+class StreamFixture : public ::testing::Test
+{
 protected:
     void Start(int flavor = Flavor_Grbl, bool serial = false,
-               FakeController::Firmware fw = FakeController::Grbl, bool silent = false)
+        FakeController::Firmware fw = FakeController::Grbl, bool silent = false)
     {
         fake = std::make_unique<FakeController>(fw);
         fake->answer = !silent;
-        if (configure)
-            configure(*fake);
+        if (configure) configure(*fake);
         protocol = std::make_unique<TestProtocol>(flavor);
         protocol->msgCallback = &messages;
         if (serial) {
@@ -54,21 +54,23 @@ protected:
     bool WaitReady(int ms = 3000)
     {
         return FakeController::WaitFor(
-            [&] { return thread->LinkStateValue() == Protocol_GCode_Thread::LINK_READY && thread->ConnectStep() >= 6 && !thread->busy; },
+            [&] {
+                return thread->LinkStateValue() == Protocol_GCode_Thread::LINK_READY
+                    && thread->ConnectStep() >= 6 && !thread->busy;
+            },
             ms);
     }
 
     bool WaitJobEnd(int ms)
     {
-        return FakeController::WaitFor([&] { return !protocol->commandPending && protocol->commandSlotFree && !thread->busy; }, ms);
+        return FakeController::WaitFor(
+            [&] { return !protocol->commandPending && protocol->commandSlotFree && !thread->busy; }, ms);
     }
 
     void TearDown() override
     {
-        if (protocol)
-            protocol->Shutdown();
-        if (link)
-            link->Close();
+        if (protocol) protocol->Shutdown();
+        if (link) link->Close();
     }
 
     // Lines of the job that reached the controller.
@@ -130,7 +132,8 @@ TEST_F(StreamFixture, ACommandSentTheMomentTheLinkLooksIdleReachesTheController)
 {
     for (int round = 0; round < 3; ++round) {
         Start();
-        ASSERT_TRUE(FakeController::WaitFor([&] { return protocol->IsConnected() && !protocol->IsBusy(); }, 3000));
+        ASSERT_TRUE(
+            FakeController::WaitFor([&] { return protocol->IsConnected() && !protocol->IsBusy(); }, 3000));
         EXPECT_GE(thread->ConnectStep(), 6) << "round " << round;
         EXPECT_TRUE(protocol->SendCommandWithTimeout("G0 X7\n", true)) << "round " << round;
         EXPECT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("G0 X7") == 1; }, 2000))
@@ -154,7 +157,8 @@ TEST_F(StreamFixture, StartUpAfterAMissedBannerSendsEachLineOnce)
     const QMap<int, float> settings = thread->FirmwareSettings();
     EXPECT_TRUE(settings.contains(13));
     EXPECT_TRUE(settings.contains(110));
-    EXPECT_TRUE(FakeController::WaitFor([&] { return thread->FirmwareText() == QStringLiteral("Grbl 1.1h"); }, 1000))
+    EXPECT_TRUE(
+        FakeController::WaitFor([&] { return thread->FirmwareText() == QStringLiteral("Grbl 1.1h"); }, 1000))
         << thread->FirmwareText().toStdString();
     // The replies stay in step: a command gets its own answer.
     protocol->pollIntervalMs = 10;
@@ -186,11 +190,12 @@ TEST_F(StreamFixture, PortThatIsNoDeviceIsReported)
     file.close();
     const QString dangling = dir.filePath(QStringLiteral("usb-Unplugged-if00-port0"));
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("ttyUSB9")), dangling));
-    for (const QString& target : {dangling, plain, QStringLiteral("ttyNoSuchPort")}) {
+    for (const QString& target : { dangling, plain, QStringLiteral("ttyNoSuchPort") }) {
         SCOPED_TRACE(target.toStdString());
         targetFor = [&](const QString&) { return target; };
         Start(Flavor_Grbl, true);
-        EXPECT_TRUE(FakeController::WaitFor([&] { return messages.Has(0, QStringLiteral("Port not found: ") + target); }, 3000))
+        EXPECT_TRUE(FakeController::WaitFor(
+            [&] { return messages.Has(0, QStringLiteral("Port not found: ") + target); }, 3000))
             << messages.Dump().toStdString();
         EXPECT_EQ(messages.Count(0, QStringLiteral("Port not found")), 1);
         EXPECT_EQ(thread->LinkStateValue(), Protocol_GCode_Thread::LINK_WAIT_PORT);
@@ -206,18 +211,21 @@ TEST_F(StreamFixture, PortThatIsNoDeviceIsReported)
 // buffer, so the counting sender must count it like any other line.
 TEST_F(StreamFixture, DollarLinesAreCountedAndAcknowledged)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QByteArray job;
     } cases[] = {
-        {"one $G between moves", "G21 G90\n$G\nG0 X1\nG0 X0\n"},
-        {"a start script of system lines", "$X\n$G\n$#\n$N\n$I\n$C\n$C\n" + MakeJob(60, 30)},
-        {"jog lines that fill the buffer", [] {
-             QByteArray job;
-             for (int i = 0; i < 40; ++i)
-                 job += "$J=G91 X1.000 Y1.000 F1000\nG1 X" + QByteArray::number(i) + " Y0000000000000000000\n";
-             return job;
-         }()},
+        { "one $G between moves", "G21 G90\n$G\nG0 X1\nG0 X0\n" },
+        { "a start script of system lines", "$X\n$G\n$#\n$N\n$I\n$C\n$C\n" + MakeJob(60, 30) },
+        { "jog lines that fill the buffer",
+            [] {
+                QByteArray job;
+                for (int i = 0; i < 40; ++i)
+                    job += "$J=G91 X1.000 Y1.000 F1000\nG1 X" + QByteArray::number(i)
+                        + " Y0000000000000000000\n";
+                return job;
+            }() },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,7 +233,7 @@ TEST_F(StreamFixture, DollarLinesAreCountedAndAcknowledged)
         ASSERT_TRUE(WaitReady());
         fake->lineDelayMs = 1;
         const int before = fake->LineCount();
-        PostJob(*protocol, {c.job});
+        PostJob(*protocol, { c.job });
         ASSERT_TRUE(WaitJobEnd(5000));
         EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
         EXPECT_FALSE(fake->Overflowed()) << "max unacknowledged " << fake->MaxUnacknowledged();
@@ -243,10 +251,12 @@ TEST_F(StreamFixture, JobSplitWithDollarLinesRunsEveryPart)
     Start();
     ASSERT_TRUE(WaitReady());
     fake->lineDelayMs = 5; // the replies trickle in, as from a machine that moves
-    PostJob(*protocol, {"$G\nG1 X1\n$#\nG1 X2\n", "$G\nG1 X3\n$G\n", "G1 X4\n"},
-            {JobDirective{0, QStringLiteral("Change the bit")}, JobDirective{0, QStringLiteral("Change again")}});
-    for (const QString& prompt : {QStringLiteral("Change the bit"), QStringLiteral("Change again")}) {
-        ASSERT_TRUE(FakeController::WaitFor([&] { return messages.Has(-2, prompt); }, 3000)) << messages.Dump().toStdString();
+    PostJob(*protocol, { "$G\nG1 X1\n$#\nG1 X2\n", "$G\nG1 X3\n$G\n", "G1 X4\n" },
+        { JobDirective { 0, QStringLiteral("Change the bit") },
+            JobDirective { 0, QStringLiteral("Change again") } });
+    for (const QString& prompt : { QStringLiteral("Change the bit"), QStringLiteral("Change again") }) {
+        ASSERT_TRUE(FakeController::WaitFor([&] { return messages.Has(-2, prompt); }, 3000))
+            << messages.Dump().toStdString();
         ASSERT_TRUE(FakeController::WaitFor([&] { return protocol->chunkBreakPending.load(); }, 1000));
         protocol->chunkBreakPending = false;
     }
@@ -260,7 +270,7 @@ TEST_F(StreamFixture, DollarLineErrorFailsTheJobNamingIt)
 {
     Start();
     ASSERT_TRUE(WaitReady());
-    PostJob(*protocol, {"G1 X1\n\n$Z\n" + MakeJob(200)});
+    PostJob(*protocol, { "G1 X1\n\n$Z\n" + MakeJob(200) });
     ASSERT_TRUE(WaitJobEnd(3000));
     EXPECT_FALSE(protocol->lastJobComplete);
     EXPECT_TRUE(messages.Has(2, QStringLiteral("error:3")));
@@ -302,7 +312,7 @@ TEST_F(StreamFixture, CountingSenderKeepsBufferBelowLimitForLongJob)
     Start();
     ASSERT_TRUE(WaitReady());
     const QByteArray job = MakeJob(10000);
-    PostJob(*protocol, {job});
+    PostJob(*protocol, { job });
     ASSERT_TRUE(FakeController::WaitFor([&] { return thread->busy.load() || fake->LineCount() > 10; }, 2000));
     float lastProgress = 0;
     bool monotonic = true;
@@ -310,8 +320,7 @@ TEST_F(StreamFixture, CountingSenderKeepsBufferBelowLimitForLongJob)
     t.start();
     while (!WaitJobEnd(0) && t.elapsed() < 20000) {
         const float p = thread->Progress();
-        if (p < lastProgress && p != 1.0f)
-            monotonic = false;
+        if (p < lastProgress && p != 1.0f) monotonic = false;
         lastProgress = p;
         QThread::msleep(5);
     }
@@ -336,7 +345,7 @@ TEST_F(StreamFixture, LineByLineWaitsForEachReply)
     ASSERT_TRUE(WaitReady());
     fake->lineDelayMs = 2;
     protocol->transferMode = 1;
-    PostJob(*protocol, {MakeJob(60)});
+    PostJob(*protocol, { MakeJob(60) });
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake->LineCount() > 5; }, 2000));
     ASSERT_TRUE(WaitJobEnd(5000));
     EXPECT_EQ(fake->MaxOutstandingLines(), 1);
@@ -354,7 +363,7 @@ QByteArray JobWithPreamble(int moves)
 TEST_F(StreamFixture, ErrorReplyStopsTheMachineAndNamesTheFailingLine)
 {
     // The 50th "G" line is the job's line 53: "G1 X48 Y11".
-    for (int mode : {0, 1}) {
+    for (int mode : { 0, 1 }) {
         SCOPED_TRACE(mode);
         Start();
         ASSERT_TRUE(WaitReady());
@@ -362,10 +371,11 @@ TEST_F(StreamFixture, ErrorReplyStopsTheMachineAndNamesTheFailingLine)
         fake->lineDelayMs = 1;
         fake->errorOnLine = 50;
         protocol->transferMode = mode;
-        PostJob(*protocol, {JobWithPreamble(400)});
+        PostJob(*protocol, { JobWithPreamble(400) });
         ASSERT_TRUE(WaitJobEnd(5000));
         EXPECT_FALSE(protocol->lastJobComplete);
-        EXPECT_TRUE(messages.Has(1, QStringLiteral("On or near line 53: G1 X48 Y11"))) << messages.Dump().toStdString();
+        EXPECT_TRUE(messages.Has(1, QStringLiteral("On or near line 53: G1 X48 Y11")))
+            << messages.Dump().toStdString();
         EXPECT_EQ(messages.Count(1, QStringLiteral("On or near line")), 1);
         EXPECT_TRUE(messages.Has(2, QStringLiteral("error:20")));
         if (mode == 0) {
@@ -373,11 +383,12 @@ TEST_F(StreamFixture, ErrorReplyStopsTheMachineAndNamesTheFailingLine)
         }
         // The lines the controller still held are stopped: feed hold, reset,
         // then the closing commands, and no job line after the reset.
-        ASSERT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("M2") == 1 && !thread->busy; }, 3000))
+        ASSERT_TRUE(
+            FakeController::WaitFor([&] { return fake->CountLines("M2") == 1 && !thread->busy; }, 3000))
             << fake->RealtimeSequence().toHex().toStdString();
         EXPECT_EQ(fake->RealtimeSequence(), QByteArray("!\x18"));
         const QList<QByteArray> lines = fake->Lines();
-        EXPECT_EQ(lines.mid(lines.size() - fake->LinesSinceReset()), (QList<QByteArray>{"M5", "M2"}));
+        EXPECT_EQ(lines.mid(lines.size() - fake->LinesSinceReset()), (QList<QByteArray> { "M5", "M2" }));
         EXPECT_FALSE(protocol->lastJobComplete) << "the stop's replies must not make the job a success";
         EXPECT_FALSE(thread->IsPaused());
         const float progress = thread->Progress();
@@ -397,16 +408,17 @@ TEST_F(StreamFixture, HaltOnAnIdleControllerLeavesItReadyForTheNextJob)
     ASSERT_TRUE(WaitReady());
     protocol->pause = "!";
     fake->errorOnLine = 2; // the last line: everything before it has run
-    PostJob(*protocol, {"G1 X1\nG1 X2\n"});
+    PostJob(*protocol, { "G1 X1\nG1 X2\n" });
     ASSERT_TRUE(WaitJobEnd(3000));
     EXPECT_FALSE(protocol->lastJobComplete);
     EXPECT_TRUE(messages.Has(1, QStringLiteral("On or near line 2: G1 X2")));
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("M2") == 1 && !thread->busy; }, 3000));
     EXPECT_EQ(fake->RealtimeSequence(), QByteArray("!\x18"));
     EXPECT_FALSE(thread->IsPaused());
-    PostJob(*protocol, {"G1 X3\nG1 X4\n"});
+    PostJob(*protocol, { "G1 X3\nG1 X4\n" });
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("G1 X4") == 1; }, 3000))
-        << fake->Lines().join('|').constData() << "\n" << messages.Dump().toStdString();
+        << fake->Lines().join('|').constData() << "\n"
+        << messages.Dump().toStdString();
     ASSERT_TRUE(WaitJobEnd(3000));
     EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
     EXPECT_FLOAT_EQ(thread->Progress(), 1.0f);
@@ -414,18 +426,19 @@ TEST_F(StreamFixture, HaltOnAnIdleControllerLeavesItReadyForTheNextJob)
 
 TEST_F(StreamFixture, ResetMidJobFailsTheJobAndNothingFollowsTheResetByte)
 {
-    for (int mode : {0, 1}) {
+    for (int mode : { 0, 1 }) {
         SCOPED_TRACE(mode);
         Start();
         ASSERT_TRUE(WaitReady());
         fake->lineDelayMs = 3;
         protocol->transferMode = mode;
-        PostJob(*protocol, {MakeJob(2000)});
+        PostJob(*protocol, { MakeJob(2000) });
         ASSERT_TRUE(FakeController::WaitFor([&] { return fake->LineCount() > 20; }, 3000));
         ASSERT_TRUE(protocol->PostRealtimeCommand("\x18"));
         ASSERT_TRUE(WaitJobEnd(3000));
         EXPECT_FALSE(protocol->lastJobComplete);
-        EXPECT_TRUE(FakeController::WaitFor([&] { return messages.Has(2, QStringLiteral("Job stopped by reset")); }, 1000))
+        EXPECT_TRUE(FakeController::WaitFor(
+            [&] { return messages.Has(2, QStringLiteral("Job stopped by reset")); }, 1000))
             << messages.Dump().toStdString();
         EXPECT_FALSE(messages.Has(2, QStringLiteral("Job halted")));
         EXPECT_LT(thread->Progress(), 1.0f);
@@ -448,10 +461,11 @@ TEST_F(StreamFixture, ResetWhileIdleLeavesNoJobState)
     ASSERT_TRUE(protocol->PostRealtimeCommand("!"));
     ASSERT_TRUE(FakeController::WaitFor([&] { return thread->IsPaused(); }, 2000));
     ASSERT_TRUE(protocol->PostRealtimeCommand("\x18"));
-    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1 && !thread->IsPaused(); }, 2000));
+    ASSERT_TRUE(FakeController::WaitFor(
+        [&] { return fake->RealtimeCount('\x18') == 1 && !thread->IsPaused(); }, 2000));
     EXPECT_FALSE(protocol->IsBusy());
     EXPECT_TRUE(protocol->commandSlotFree);
-    PostJob(*protocol, {"G1 X1\nG1 X2\n"});
+    PostJob(*protocol, { "G1 X1\nG1 X2\n" });
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("G1 X2") == 1; }, 3000));
     ASSERT_TRUE(WaitJobEnd(3000));
     EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
@@ -463,21 +477,22 @@ TEST_F(StreamFixture, UserStopSendsAbortWithoutWaiting)
     Start();
     ASSERT_TRUE(WaitReady());
     fake->lineDelayMs = 5;
-    PostJob(*protocol, {MakeJob(2000)});
+    PostJob(*protocol, { MakeJob(2000) });
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake->LineCount() > 20; }, 3000));
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(protocol->Stop(0));
     EXPECT_LT(t.elapsed(), 50);
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1; }, 2000));
-    EXPECT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("M5") == 1 && fake->CountLines("M2") == 1; }, 2000));
+    EXPECT_TRUE(FakeController::WaitFor(
+        [&] { return fake->CountLines("M5") == 1 && fake->CountLines("M2") == 1; }, 2000));
     EXPECT_LT(fake->LineCount(), 1000);
     EXPECT_TRUE(messages.Has(2, QStringLiteral("Job halted")));
 }
 
 TEST_F(StreamFixture, PauseAndResumeWriteTheirBlocksOnce)
 {
-    for (int mode : {0, 1}) {
+    for (int mode : { 0, 1 }) {
         SCOPED_TRACE(mode);
         Start();
         ASSERT_TRUE(WaitReady());
@@ -485,7 +500,7 @@ TEST_F(StreamFixture, PauseAndResumeWriteTheirBlocksOnce)
         protocol->resume = "M0 R1\n";
         protocol->transferMode = mode;
         fake->lineDelayMs = 1;
-        PostJob(*protocol, {MakeJob(300)});
+        PostJob(*protocol, { MakeJob(300) });
         ASSERT_TRUE(FakeController::WaitFor([&] { return fake->LineCount() > 30; }, 3000));
         thread->SetPaused(true);
         ASSERT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("M0 P1") == 1; }, 2000));
@@ -520,17 +535,18 @@ TEST_F(StreamFixture, PauseMadeOfLinesIsRefusedWithoutAJob)
 
 TEST_F(StreamFixture, RealtimeHoldAndResumeDuringAStream)
 {
-    for (int mode : {0, 1}) {
+    for (int mode : { 0, 1 }) {
         SCOPED_TRACE(mode);
         Start();
         ASSERT_TRUE(WaitReady());
         protocol->transferMode = mode;
         fake->lineDelayMs = 1;
-        PostJob(*protocol, {MakeJob(300)});
+        PostJob(*protocol, { MakeJob(300) });
         ASSERT_TRUE(FakeController::WaitFor([&] { return fake->LineCount() > 30; }, 3000));
         // The byte is written by the sender itself, which pauses when it goes out.
         ASSERT_TRUE(protocol->PostRealtimeCommand("!"));
-        ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('!') == 1 && thread->IsPaused(); }, 2000));
+        ASSERT_TRUE(FakeController::WaitFor(
+            [&] { return fake->RealtimeCount('!') == 1 && thread->IsPaused(); }, 2000));
         QThread::msleep(100);
         const int during = fake->LineCount();
         QThread::msleep(150);
@@ -556,13 +572,13 @@ TEST_F(StreamFixture, RealtimeHoldAndResumeDuringAStream)
 // holds nest, and only the last release lets the job go on to its end.
 TEST_F(StreamFixture, HeldStreamSendsNothingNewUntilTheLastRelease)
 {
-    for (int mode : {0, 1}) {
+    for (int mode : { 0, 1 }) {
         SCOPED_TRACE(mode);
         Start();
         ASSERT_TRUE(WaitReady());
         protocol->transferMode = mode;
         fake->lineDelayMs = 1;
-        PostJob(*protocol, {MakeJob(300)});
+        PostJob(*protocol, { MakeJob(300) });
         ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > 30; }, 3000));
         ASSERT_TRUE(protocol->HoldStream());
         ASSERT_TRUE(protocol->HoldStream());
@@ -594,7 +610,7 @@ TEST_F(StreamFixture, StopWhileHeldActsAtOnceAndTheJobIsNotComplete)
     Start();
     ASSERT_TRUE(WaitReady());
     fake->lineDelayMs = 1;
-    PostJob(*protocol, {MakeJob(2000)});
+    PostJob(*protocol, { MakeJob(2000) });
     ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > 20; }, 3000));
     ASSERT_TRUE(protocol->HoldStream());
     QThread::msleep(50);
@@ -612,8 +628,10 @@ TEST_F(StreamFixture, SplitJobWaitsAtTheChunkBreak)
 {
     Start();
     ASSERT_TRUE(WaitReady());
-    PostJob(*protocol, {"G1 X1\nG1 X2\n", "G1 X3\n"}, {JobDirective{0, QStringLiteral("Change the bit")}});
-    ASSERT_TRUE(FakeController::WaitFor([&] { return messages.Has(-2, QStringLiteral("Change the bit")); }, 3000));
+    PostJob(
+        *protocol, { "G1 X1\nG1 X2\n", "G1 X3\n" }, { JobDirective { 0, QStringLiteral("Change the bit") } });
+    ASSERT_TRUE(
+        FakeController::WaitFor([&] { return messages.Has(-2, QStringLiteral("Change the bit")); }, 3000));
     QThread::msleep(300);
     EXPECT_EQ(fake->CountLines("G1 X3"), 0);
     EXPECT_TRUE(protocol->chunkBreakPending);
@@ -627,7 +645,7 @@ TEST_F(StreamFixture, CommentsAreNotSentAndLayersReported)
 {
     Start();
     ASSERT_TRUE(WaitReady());
-    PostJob(*protocol, {"; Layer Outline\nG1 X1\n; plain note\nG1 X2\n"});
+    PostJob(*protocol, { "; Layer Outline\nG1 X1\n; plain note\nG1 X2\n" });
     ASSERT_TRUE(WaitJobEnd(3000));
     for (const QByteArray& l : fake->Lines())
         EXPECT_FALSE(l.startsWith(';'));
@@ -640,11 +658,12 @@ TEST_F(StreamFixture, CommentsAreNotSentAndLayersReported)
 
 TEST_F(StreamFixture, OverlongLineFailsTheJobNamingIt)
 {
-    for (const QByteArray& overlong : {QByteArray("G1 X3 ") + QByteArray(121, '1'), QByteArray("$J=G91 X") + QByteArray(130, '1')}) {
+    for (const QByteArray& overlong :
+        { QByteArray("G1 X3 ") + QByteArray(121, '1'), QByteArray("$J=G91 X") + QByteArray(130, '1') }) {
         SCOPED_TRACE(overlong.left(3).constData());
         Start();
         ASSERT_TRUE(WaitReady());
-        PostJob(*protocol, {"G1 X1\n; note\n" + overlong + "\nG1 X4\n"});
+        PostJob(*protocol, { "G1 X1\n; note\n" + overlong + "\nG1 X4\n" });
         ASSERT_TRUE(WaitJobEnd(2000)) << "the sender stalled";
         EXPECT_FALSE(protocol->lastJobComplete);
         EXPECT_TRUE(messages.Has(2, QStringLiteral("Line 3 is too long"))) << messages.Dump().toStdString();
@@ -675,7 +694,7 @@ TEST_F(StreamFixture, CommandWithTimeoutReportsTheReplyOfItsOwnCommand)
 // and the job is reported stopped.
 TEST_F(StreamFixture, StopMidJobHoldsUntilTheMachineRestsThenResets)
 {
-    for (int mode : {0, 1}) {
+    for (int mode : { 0, 1 }) {
         SCOPED_TRACE(mode);
         Start();
         ASSERT_TRUE(WaitReady());
@@ -684,20 +703,22 @@ TEST_F(StreamFixture, StopMidJobHoldsUntilTheMachineRestsThenResets)
         fake->motionMs = 15;
         fake->holdMs = 300;
         protocol->transferMode = mode;
-        PostJob(*protocol, {MakeJob(400)});
-        ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > 40 && fake->State() == "Run"; }, 5000));
+        PostJob(*protocol, { MakeJob(400) });
+        ASSERT_TRUE(
+            FakeController::WaitFor([&] { return JobLinesSent() > 40 && fake->State() == "Run"; }, 5000));
         QElapsedTimer sinceStop;
         sinceStop.start();
         ASSERT_TRUE(protocol->Stop(0));
         ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1; }, 3000));
         EXPECT_GE(sinceStop.elapsed(), 300) << "reset before the hold was complete";
-        ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->IsBusy() && protocol->commandSlotFree; }, 4000));
+        ASSERT_TRUE(
+            FakeController::WaitFor([&] { return !protocol->IsBusy() && protocol->commandSlotFree; }, 4000));
         EXPECT_EQ(fake->State(), "Idle");
         EXPECT_EQ(fake->AlarmCount(3), 0);
         EXPECT_EQ(fake->CountLines("$X"), 0);
         EXPECT_EQ(fake->RealtimeSequence(), QByteArray("!\x18"));
         const QList<QByteArray> lines = fake->Lines();
-        EXPECT_EQ(lines.mid(lines.size() - fake->LinesSinceReset()), (QList<QByteArray>{"M5", "M2"}));
+        EXPECT_EQ(lines.mid(lines.size() - fake->LinesSinceReset()), (QList<QByteArray> { "M5", "M2" }));
         EXPECT_FALSE(protocol->lastJobComplete);
         EXPECT_TRUE(messages.Has(-1, QStringLiteral("Job stopped after"))) << messages.Dump().toStdString();
         EXPECT_FALSE(messages.Has(-1, QStringLiteral("Stream completed")));
@@ -712,14 +733,15 @@ TEST_F(StreamFixture, StopMidJobHoldsUntilTheMachineRestsThenResets)
 // Unlock clears it.
 TEST_F(StreamFixture, ControllerLocksAreShownAndClearedOnlyByTheUser)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         QList<QByteArray> settings;
         int alarmOnLine;
         bool waitsForReset;
     } cases[] = {
-        {"homing enabled at start", {"$22=1"}, -1, false},
-        {"hard limit mid-job", {}, 30, true},
+        { "homing enabled at start", { "$22=1" }, -1, false },
+        { "hard limit mid-job", {}, 30, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -729,11 +751,12 @@ TEST_F(StreamFixture, ControllerLocksAreShownAndClearedOnlyByTheUser)
         if (c.alarmOnLine > 0) {
             fake->alarmOnLine = c.alarmOnLine;
             fake->alarmCode = 1;
-            PostJob(*protocol, {MakeJob(200)});
+            PostJob(*protocol, { MakeJob(200) });
             ASSERT_TRUE(WaitJobEnd(4000));
             EXPECT_FALSE(protocol->lastJobComplete);
             EXPECT_TRUE(messages.Has(2, QStringLiteral("ALARM:1")));
-            EXPECT_TRUE(messages.Has(1, QStringLiteral("Hard limit triggered."))) << messages.Dump().toStdString();
+            EXPECT_TRUE(messages.Has(1, QStringLiteral("Hard limit triggered.")))
+                << messages.Dump().toStdString();
             EXPECT_TRUE(messages.Has(-1, QStringLiteral("Job halted after")));
         }
         // Time enough for an unlock or a reset that should not be sent.
@@ -745,14 +768,17 @@ TEST_F(StreamFixture, ControllerLocksAreShownAndClearedOnlyByTheUser)
         EXPECT_EQ(protocol->WaitsForReset(), c.waitsForReset);
 
         ASSERT_TRUE(protocol->Unlock());
-        ASSERT_TRUE(FakeController::WaitFor([&] { return fake->State() == "Idle" && !protocol->IsAlarmLocked(); }, 3000))
-            << fake->State().constData() << "\n" << messages.Dump().toStdString();
+        ASSERT_TRUE(FakeController::WaitFor(
+            [&] { return fake->State() == "Idle" && !protocol->IsAlarmLocked(); }, 3000))
+            << fake->State().constData() << "\n"
+            << messages.Dump().toStdString();
         EXPECT_EQ(fake->CountLines("$X"), 1);
         EXPECT_EQ(fake->RealtimeCount('\x18'), c.waitsForReset ? 1 : 0);
         EXPECT_FALSE(protocol->WaitsForReset());
         fake->alarmOnLine = -1;
-        ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->IsBusy() && protocol->commandSlotFree; }, 2000));
-        PostJob(*protocol, {MakeJob(20)});
+        ASSERT_TRUE(
+            FakeController::WaitFor([&] { return !protocol->IsBusy() && protocol->commandSlotFree; }, 2000));
+        PostJob(*protocol, { MakeJob(20) });
         ASSERT_TRUE(WaitJobEnd(3000));
         EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
         Restart();
@@ -763,7 +789,7 @@ TEST_F(StreamFixture, ControllerLocksAreShownAndClearedOnlyByTheUser)
 // Resume pressed then waits for "Hold:0" and the job runs on to its end.
 TEST_F(StreamFixture, ResumeDuringTheDecelerationWaitsForTheCompletedHold)
 {
-    for (int mode : {0, 1}) {
+    for (int mode : { 0, 1 }) {
         SCOPED_TRACE(mode);
         Start();
         ASSERT_TRUE(WaitReady());
@@ -772,8 +798,9 @@ TEST_F(StreamFixture, ResumeDuringTheDecelerationWaitsForTheCompletedHold)
         fake->motionMs = 10;
         fake->holdMs = 400;
         protocol->transferMode = mode;
-        PostJob(*protocol, {MakeJob(150)});
-        ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > 20 && fake->State() == "Run"; }, 5000));
+        PostJob(*protocol, { MakeJob(150) });
+        ASSERT_TRUE(
+            FakeController::WaitFor([&] { return JobLinesSent() > 20 && fake->State() == "Run"; }, 5000));
         ASSERT_TRUE(protocol->Pause());
         ASSERT_TRUE(FakeController::WaitFor([&] { return fake->State() == "Hold:1"; }, 1000));
         ASSERT_TRUE(protocol->Resume());
@@ -797,11 +824,12 @@ TEST_F(StreamFixture, ToolChangePauseIsARunningJob)
     ASSERT_TRUE(WaitReady());
     protocol->pollStatus = true;
     QList<JobDirective> directives;
-    const QList<QByteArray> chunks =
-        SplitJobAtDirectives("G1 X1\nG1 X2\nG1 X3\n@P Change to tool T2\nG1 X4\n", directives);
+    const QList<QByteArray> chunks
+        = SplitJobAtDirectives("G1 X1\nG1 X2\nG1 X3\n@P Change to tool T2\nG1 X4\n", directives);
     PostJob(*protocol, chunks, directives);
     ASSERT_TRUE(FakeController::WaitFor(
-        [&] { return messages.Has(-2, QStringLiteral("Change to tool T2")) && protocol->chunkBreakPending; }, 3000));
+        [&] { return messages.Has(-2, QStringLiteral("Change to tool T2")) && protocol->chunkBreakPending; },
+        3000));
     const int polls = fake->RealtimeCount('?');
     QThread::msleep(1200);
     EXPECT_GE(fake->RealtimeCount('?') - polls, 2) << "the status is polled during the pause";
@@ -825,16 +853,17 @@ TEST_F(StreamFixture, ToolChangePauseIsARunningJob)
 // link stays usable), a line held back by slow moves does not.
 TEST_F(StreamFixture, AnUnansweredLineEndsTheJobButSlowMotionDoesNot)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int mode;
         int silentFromLine;
         int motionMs;
         bool completes;
     } cases[] = {
-        {"silent line, counting sender", 0, 25, 0, false},
-        {"silent line, line by line", 1, 25, 0, false},
-        {"slow moves, counting sender", 0, -1, 150, true},
+        { "silent line, counting sender", 0, 25, 0, false },
+        { "silent line, line by line", 1, 25, 0, false },
+        { "slow moves, counting sender", 0, -1, 150, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -844,7 +873,7 @@ TEST_F(StreamFixture, AnUnansweredLineEndsTheJobButSlowMotionDoesNot)
         fake->silentFromLine = c.silentFromLine;
         fake->motionMs = c.motionMs;
         protocol->transferMode = c.mode;
-        PostJob(*protocol, {MakeJob(c.completes ? 30 : 60)});
+        PostJob(*protocol, { MakeJob(c.completes ? 30 : 60) });
         ASSERT_TRUE(WaitJobEnd(9000));
         EXPECT_EQ(protocol->lastJobComplete.load(), c.completes) << messages.Dump().toStdString();
         EXPECT_EQ(messages.Has(2, QStringLiteral("No reply from the controller")), !c.completes);
@@ -852,7 +881,7 @@ TEST_F(StreamFixture, AnUnansweredLineEndsTheJobButSlowMotionDoesNot)
             EXPECT_TRUE(messages.Has(1, QStringLiteral("On or near line 25: G1 X24 Y24")))
                 << messages.Dump().toStdString();
             ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->IsBusy(); }, 5000));
-            PostJob(*protocol, {"G1 X1\nG1 X2\n"});
+            PostJob(*protocol, { "G1 X1\nG1 X2\n" });
             ASSERT_TRUE(WaitJobEnd(3000));
             EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
         }
@@ -868,7 +897,8 @@ TEST_F(StreamFixture, AnUnansweredCommandTimesOutAndTheNextOneGoes)
     protocol->pollIntervalMs = 10;
     fake->answer = false;
     ASSERT_TRUE(protocol->SendCommandWithTimeout("G1 X5\n", false));
-    ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->IsBusy() && protocol->commandSlotFree; }, 3000));
+    ASSERT_TRUE(
+        FakeController::WaitFor([&] { return !protocol->IsBusy() && protocol->commandSlotFree; }, 3000));
     EXPECT_TRUE(messages.Has(2, QStringLiteral("No reply from the controller to G1 X5")));
     EXPECT_FALSE(protocol->lastJobComplete);
     fake->answer = true;
@@ -881,7 +911,7 @@ TEST_F(StreamFixture, AnUnansweredCommandTimesOutAndTheNextOneGoes)
 TEST_F(StreamFixture, ErrorNamesTheJobsOwnLineNumberAcrossASplit)
 {
     const QByteArray job = "G21 G90\n\nG1 X1\n\n\nG1 X2\n@P Change\n\nG1 X3\nG1 X4\nG1 X5\n";
-    for (int mode : {0, 1}) {
+    for (int mode : { 0, 1 }) {
         SCOPED_TRACE(mode);
         Start();
         ASSERT_TRUE(WaitReady());
@@ -893,7 +923,8 @@ TEST_F(StreamFixture, ErrorNamesTheJobsOwnLineNumberAcrossASplit)
         protocol->chunkBreakPending = false;
         ASSERT_TRUE(WaitJobEnd(3000));
         EXPECT_FALSE(protocol->lastJobComplete);
-        EXPECT_TRUE(messages.Has(1, QStringLiteral("On or near line 10: G1 X4"))) << messages.Dump().toStdString();
+        EXPECT_TRUE(messages.Has(1, QStringLiteral("On or near line 10: G1 X4")))
+            << messages.Dump().toStdString();
         Restart();
     }
 }
@@ -903,7 +934,7 @@ TEST_F(StreamFixture, ErrorNamesTheJobsOwnLineNumberAcrossASplit)
 TEST_F(StreamFixture, StopDuringHomingResetsAtOnceAndIsSpent)
 {
     configure = [](FakeController& f) {
-        f.extraSettings = {"$22=1"};
+        f.extraSettings = { "$22=1" };
         f.homeMs = 3000;
     };
     Start();
@@ -917,7 +948,8 @@ TEST_F(StreamFixture, StopDuringHomingResetsAtOnceAndIsSpent)
     ASSERT_TRUE(protocol->Stop(0));
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1; }, 2000));
     EXPECT_LT(sinceStop.elapsed(), 1000);
-    ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->IsBusy() && protocol->commandSlotFree; }, 3000));
+    ASSERT_TRUE(
+        FakeController::WaitFor([&] { return !protocol->IsBusy() && protocol->commandSlotFree; }, 3000));
     EXPECT_FALSE(protocol->lastJobComplete);
     EXPECT_TRUE(messages.Has(1, QStringLiteral("Homing fail. Reset during active homing cycle.")))
         << messages.Dump().toStdString();
@@ -926,8 +958,9 @@ TEST_F(StreamFixture, StopDuringHomingResetsAtOnceAndIsSpent)
     EXPECT_TRUE(afterStop.endsWith('\x18'));
 
     ASSERT_TRUE(protocol->Unlock());
-    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->State() == "Idle" && !protocol->IsBusy(); }, 3000));
-    PostJob(*protocol, {MakeJob(10)});
+    ASSERT_TRUE(
+        FakeController::WaitFor([&] { return fake->State() == "Idle" && !protocol->IsBusy(); }, 3000));
+    PostJob(*protocol, { MakeJob(10) });
     ASSERT_TRUE(WaitJobEnd(3000));
     EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
     EXPECT_EQ(JobLinesSent(), 10);
@@ -935,7 +968,9 @@ TEST_F(StreamFixture, StopDuringHomingResetsAtOnceAndIsSpent)
 }
 
 // Pulling the link mid-job must fail the job, whatever the transport.
-class LinkDropTest : public StreamFixture, public ::testing::WithParamInterface<std::tuple<bool, int>> {};
+class LinkDropTest : public StreamFixture, public ::testing::WithParamInterface<std::tuple<bool, int>>
+{
+};
 
 TEST_P(LinkDropTest, JobFailsAndLinkStateClears)
 {
@@ -944,7 +979,7 @@ TEST_P(LinkDropTest, JobFailsAndLinkStateClears)
     ASSERT_TRUE(WaitReady(4000)) << messages.Dump().toStdString();
     fake->lineDelayMs = 2;
     protocol->transferMode = mode;
-    PostJob(*protocol, {MakeJob(3000)});
+    PostJob(*protocol, { MakeJob(3000) });
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake->LineCount() > 40; }, 3000));
     fake->DropLink();
     ASSERT_TRUE(WaitJobEnd(4000));
@@ -954,7 +989,7 @@ TEST_P(LinkDropTest, JobFailsAndLinkStateClears)
     EXPECT_EQ(thread->LinkStateValue(), Protocol_GCode_Thread::LINK_WAIT_PORT);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, LinkDropTest,
-                         ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)));
+INSTANTIATE_TEST_SUITE_P(
+    Transports, LinkDropTest, ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)));
 
 } // namespace

@@ -5,14 +5,14 @@
 #include "CoreGui/laser/Connection_Serial_Async.h"
 #include "CoreGui/laser/Connection_TCP.h"
 #include "CoreGui/laser/Connection_UDP.h"
-#include "CoreGui/laser/RxBuffer.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "CoreGui/laser/RxBuffer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -39,15 +39,16 @@ TEST(RxBuffer, WriteStopsAtCapacityAndReadWrapsInOrder)
 
 TEST(RxBuffer, ReadLineTakesTerminatorRun)
 {
-    struct Case {
+    struct Case
+    {
         QByteArray data;
         int length;
         QByteArray line;
     } cases[] = {
-        {"abc", 0, ""},
-        {"ok\r\nmore", 4, "ok\r\n"},
-        {"\n\nX", 2, "\n\n"},
-        {"ok\r", 3, "ok\r"},
+        { "abc", 0, "" },
+        { "ok\r\nmore", 4, "ok\r\n" },
+        { "\n\nX", 2, "\n\n" },
+        { "ok\r", 3, "ok\r" },
     };
     for (const Case& c : cases) {
         RxBuffer ring(16);
@@ -65,16 +66,17 @@ TEST(RxBuffer, ReadLineTakesTerminatorRun)
 
 TEST(ConnectionRegistry, FactoriesAndUnknownIds)
 {
-    for (int id : {1, 7, 8, 10, 11, 99}) {
+    for (int id : { 1, 7, 8, 10, 11, 99 }) {
         EXPECT_EQ(FindConnectionType(id), nullptr) << id;
         EXPECT_EQ(CreateConnection(id, true), nullptr) << id;
     }
-    struct Case {
+    struct Case
+    {
         int type;
         const char* className;
         bool network;
-    } cases[] = {{0, "Connection_Serial_Async", false}, {3, "Connection_TCP", true}, {13, "Connection_None", false},
-                 {2, "Connection", true}};
+    } cases[] = { { 0, "Connection_Serial_Async", false }, { 3, "Connection_TCP", true },
+        { 13, "Connection_None", false }, { 2, "Connection", true } };
     for (const Case& c : cases) {
         std::unique_ptr<Connection> conn(CreateConnection(c.type, true));
         ASSERT_NE(conn, nullptr) << c.type;
@@ -110,17 +112,15 @@ TEST(ConnectionPortAvailable, FalseWithoutConnection)
 
 TEST(SerialTargetPort, NamesAndIdFilters)
 {
-    struct Case {
+    struct Case
+    {
         QString text;
         QString name;
         QList<quint32> filters;
     } cases[] = {
-        {"ttyUSB3", "ttyUSB3", {}},
-        {"0x7523:0x1A86,1234:0x0403", "", {0x1A867523u, 0x040304D2u}},
-        {"0x7523", "0x7523", {}},
-        {"1:2:3", "", {}},
-        {"65536:1,5:65535", "", {0xFFFF0005u}},
-        {"0X10:1", "", {}}, // only a lower-case prefix means hexadecimal
+        { "ttyUSB3", "ttyUSB3", {} }, { "0x7523:0x1A86,1234:0x0403", "", { 0x1A867523u, 0x040304D2u } },
+        { "0x7523", "0x7523", {} }, { "1:2:3", "", {} }, { "65536:1,5:65535", "", { 0xFFFF0005u } },
+        { "0X10:1", "", {} }, // only a lower-case prefix means hexadecimal
     };
     for (const Case& c : cases) {
         Connection_Serial_Async s;
@@ -132,18 +132,24 @@ TEST(SerialTargetPort, NamesAndIdFilters)
 
 TEST(SerialPortFilter, IdsAndPlatformNames)
 {
-    SerialPortCandidate usb{"ttyUSB0", "/dev/ttyUSB0", 0x1A86, 0x7523, {}, {}};
-    SerialPortCandidate other{"video0", "/dev/video0", 0x1A86, 0x7523, {}, {}};
-    struct Case {
+    SerialPortCandidate usb { "ttyUSB0", "/dev/ttyUSB0", 0x1A86, 0x7523, {}, {} };
+    SerialPortCandidate other { "video0", "/dev/video0", 0x1A86, 0x7523, {}, {} };
+    struct Case
+    {
         const SerialPortCandidate* port;
         quint32 filter;
         bool match;
     } cases[] = {
-        {&usb, 0, true},           {&other, 0, false},          {&usb, 0x1A867523u, true},
-        {&usb, 0x1A860000u, true}, {&usb, 0x04030000u, false}, {&usb, 0x00001234u, false},
+        { &usb, 0, true },
+        { &other, 0, false },
+        { &usb, 0x1A867523u, true },
+        { &usb, 0x1A860000u, true },
+        { &usb, 0x04030000u, false },
+        { &usb, 0x00001234u, false },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SerialPortMatchesFilter(*c.port, c.filter), c.match) << c.port->name.toStdString() << " " << c.filter;
+        EXPECT_EQ(SerialPortMatchesFilter(*c.port, c.filter), c.match)
+            << c.port->name.toStdString() << " " << c.filter;
 }
 
 TEST(SerialAsync, SendFillsRingOnlyAndPtyPathIsAPort)
@@ -177,12 +183,17 @@ TEST(SerialAsync, PortGivenByALinkOpensTheDeviceItNames)
     QFile file(plain);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    struct Case {
+    struct Case
+    {
         QString target;
         bool found;
     } cases[] = {
-        {pty, true}, {link, true}, {chained, true}, {dangling, false}, {plain, false},
-        {QStringLiteral("ttyNoSuchPort"), false},
+        { pty, true },
+        { link, true },
+        { chained, true },
+        { dangling, false },
+        { plain, false },
+        { QStringLiteral("ttyNoSuchPort"), false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target.toStdString());
@@ -276,11 +287,13 @@ TEST(TcpConnection, FullReceiveRingPausesReadingWithoutLosingReplies)
     ASSERT_TRUE(FakeController::WaitFor([&] { return tcp.ReceiveRing().Free() == 0; }, 5000));
     int oks = 0;
     QByteArray line;
-    FakeController::WaitFor([&] {
-        while (tcp.ReadLine(line))
-            oks += line.startsWith("ok");
-        return oks >= count;
-    }, 20000);
+    FakeController::WaitFor(
+        [&] {
+            while (tcp.ReadLine(line))
+                oks += line.startsWith("ok");
+            return oks >= count;
+        },
+        20000);
     EXPECT_EQ(oks, count);
     tcp.Close();
 }
@@ -300,9 +313,11 @@ TEST(TcpConnection, UnresolvableHostKeepsRetryingAndTimesOut)
 
 TEST(UdpConnection, HostNormalisationAndLoopbackDatagrams)
 {
-    struct Case {
+    struct Case
+    {
         QString in, out;
-    } cases[] = {{"010.000.000.001", "10.0.0.1"}, {"192.168.001.020", "192.168.1.20"}, {"a.b", "a.b."}};
+    } cases[]
+        = { { "010.000.000.001", "10.0.0.1" }, { "192.168.001.020", "192.168.1.20" }, { "a.b", "a.b." } };
     for (const Case& c : cases)
         EXPECT_EQ(Connection_UDP::NormaliseHost(c.in), c.out) << c.in.toStdString();
 
@@ -326,7 +341,13 @@ TEST(UdpConnection, HostNormalisationAndLoopbackDatagrams)
     peer.writeDatagram("one", 3, QHostAddress::LocalHost, fromPort);
     peer.writeDatagram("two", 3, QHostAddress::LocalHost, fromPort);
     QByteArray got;
-    ASSERT_TRUE(FakeController::WaitFor([&] { QByteArray b; if (udp.Receive(b)) got += b + "|"; return got.count('|') == 2; }, 2000));
+    ASSERT_TRUE(FakeController::WaitFor(
+        [&] {
+            QByteArray b;
+            if (udp.Receive(b)) got += b + "|";
+            return got.count('|') == 2;
+        },
+        2000));
     EXPECT_EQ(got, "one|two|");
 }
 

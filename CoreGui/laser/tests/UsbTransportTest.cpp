@@ -8,9 +8,11 @@
 namespace {
 
 // Attached devices and the calls made on them.
-class FakeUsb : public LibUsbBackend {
+class FakeUsb : public LibUsbBackend
+{
 public:
-    struct Device {
+    struct Device
+    {
         quint16 vendor, product;
         int address;
         QByteArray serial;
@@ -70,7 +72,8 @@ public:
         ++releases;
         return 0;
     }
-    int BulkTransfer(void*, quint8 endpoint, unsigned char* data, int length, int& transferred, unsigned int) override
+    int BulkTransfer(
+        void*, quint8 endpoint, unsigned char* data, int length, int& transferred, unsigned int) override
     {
         if (endpoint & 0x80) {
             if (incoming.isEmpty()) {
@@ -86,13 +89,15 @@ public:
         transferred = shortWrite && writes.size() == 2 ? length - 1 : length;
         return 0;
     }
-    QString ErrorText(int code) override { return code == -7 ? QStringLiteral("Operation timed out") : QString(); }
+    QString ErrorText(int code) override
+    {
+        return code == -7 ? QStringLiteral("Operation timed out") : QString();
+    }
 
     Device* DeviceOf(void* handle)
     {
         for (Device& d : devices)
-            if (&d.handle == handle)
-                return &d;
+            if (&d.handle == handle) return &d;
         return nullptr;
     }
 
@@ -127,8 +132,8 @@ TEST(UsbTransport, LibraryIsInitialisedOnceAndExitedWithTheLastTransport)
 
     usb.initResult = -99;
     Connection_LibUSB failed(&usb);
-    failed.supportedIds = {Supported};
-    usb.devices = {{0x1a86, 0x7523, 1, "A"}};
+    failed.supportedIds = { Supported };
+    usb.devices = { { 0x1a86, 0x7523, 1, "A" } };
     failed.Connect();
     EXPECT_FALSE(failed.IsConnected());
     QStringList ports;
@@ -137,21 +142,23 @@ TEST(UsbTransport, LibraryIsInitialisedOnceAndExitedWithTheLastTransport)
 
 TEST(UsbTransport, PortTextSelectsTheDevice)
 {
-    struct Case {
+    struct Case
+    {
         const char* port;
         int claimedAddress; // -1: none
     } cases[] = {
-        {"", 4},
-        {"<3|7>", 7},
-        {"<0|9>", -1},
-        {"SN-B", 7},
-        {"sn-b", -1},
+        { "", 4 },
+        { "<3|7>", 7 },
+        { "<0|9>", -1 },
+        { "SN-B", 7 },
+        { "sn-b", -1 },
     };
     for (const Case& c : cases) {
         FakeUsb usb;
-        usb.devices = {{0x0403, 0x6001, 2, "SN-X"}, {0x1a86, 0x7523, 4, "SN-A"}, {0x1a86, 0x7523, 7, "SN-B"}};
+        usb.devices
+            = { { 0x0403, 0x6001, 2, "SN-X" }, { 0x1a86, 0x7523, 4, "SN-A" }, { 0x1a86, 0x7523, 7, "SN-B" } };
         Connection_LibUSB link(&usb);
-        link.supportedIds = {Supported};
+        link.supportedIds = { Supported };
         link.portText = QString::fromLatin1(c.port);
         EXPECT_EQ(link.Connect(100), c.claimedAddress >= 0) << c.port;
         EXPECT_EQ(usb.listsOpen, 0);
@@ -171,10 +178,10 @@ TEST(UsbTransport, PortTextSelectsTheDevice)
 TEST(UsbTransport, FailedClaimLeavesItUnconnected)
 {
     FakeUsb usb;
-    usb.devices = {{0x1a86, 0x7523, 4, "A"}};
+    usb.devices = { { 0x1a86, 0x7523, 4, "A" } };
     usb.claimResult = -3;
     Connection_LibUSB link(&usb);
-    link.supportedIds = {Supported};
+    link.supportedIds = { Supported };
     link.Connect();
     EXPECT_FALSE(link.IsConnected());
     EXPECT_EQ(usb.openHandles, 0);
@@ -183,15 +190,15 @@ TEST(UsbTransport, FailedClaimLeavesItUnconnected)
 TEST(UsbTransport, SendsInChunksAndStopsAtAShortWrite)
 {
     FakeUsb usb;
-    usb.devices = {{0x1a86, 0x7523, 4, "A"}};
+    usb.devices = { { 0x1a86, 0x7523, 4, "A" } };
     Connection_LibUSB link(&usb);
-    link.supportedIds = {Supported};
+    link.supportedIds = { Supported };
     EXPECT_EQ(link.Send("x", 1), 0); // not connected
     link.Connect();
     ASSERT_TRUE(link.IsConnected());
     const QByteArray data(10000, 'G');
     EXPECT_EQ(link.Send(data.constData(), int(data.size())), 10000);
-    EXPECT_EQ(usb.writes, (std::vector<int>{4096, 4096, 1808}));
+    EXPECT_EQ(usb.writes, (std::vector<int> { 4096, 4096, 1808 }));
 
     usb.writes.clear();
     usb.shortWrite = true;
@@ -202,9 +209,9 @@ TEST(UsbTransport, SendsInChunksAndStopsAtAShortWrite)
 TEST(UsbTransport, ReceiveAppendsOrReportsTimeOut)
 {
     FakeUsb usb;
-    usb.devices = {{0x1a86, 0x7523, 4, "A"}};
+    usb.devices = { { 0x1a86, 0x7523, 4, "A" } };
     Connection_LibUSB link(&usb);
-    link.supportedIds = {Supported};
+    link.supportedIds = { Supported };
     link.Connect();
     QByteArray into("<");
     EXPECT_FALSE(link.Receive(into));
@@ -218,11 +225,11 @@ TEST(UsbTransport, ReceiveAppendsOrReportsTimeOut)
 TEST(UsbTransport, ListsEveryMatchingEntry)
 {
     FakeUsb usb;
-    usb.devices = {{0x0403, 0x6001, 2, "X"}, {0x1a86, 0x7523, 9, "A"}};
+    usb.devices = { { 0x0403, 0x6001, 2, "X" }, { 0x1a86, 0x7523, 9, "A" } };
     Connection_LibUSB link(&usb);
-    link.supportedIds = {Supported, 0x0403u << 16 | 0x6001u, Supported};
+    link.supportedIds = { Supported, 0x0403u << 16 | 0x6001u, Supported };
     QStringList ports;
     ASSERT_TRUE(link.ListPorts(ports));
-    EXPECT_EQ(ports, (QStringList{"<0|2>", "<1|9>", "<1|9>"}));
+    EXPECT_EQ(ports, (QStringList { "<0|2>", "<1|9>", "<1|9>" }));
     EXPECT_EQ(usb.listsOpen, 0);
 }

@@ -26,10 +26,9 @@ TEST(WakeSignal, SleeperWakesWhenAnotherThreadNotifies)
     WakeSignal signal;
     for (int round = 0; round < 200; ++round) {
         const quint64 mark = signal.Mark();
-        std::atomic<bool> woke{false};
+        std::atomic<bool> woke { false };
         std::thread sleeper([&] { woke = signal.WaitPast(mark, 10000); });
-        if (round % 2)
-            std::this_thread::yield(); // sometimes before, sometimes after the sleeper settles
+        if (round % 2) std::this_thread::yield(); // sometimes before, sometimes after the sleeper settles
         QElapsedTimer timer;
         timer.start();
         signal.Notify();

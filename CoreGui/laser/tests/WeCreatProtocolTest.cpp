@@ -66,34 +66,37 @@ QByteArray UpperMd5(const QByteArray& data)
 QByteArray ExpectedChunkBody(const QByteArray& chunk, int index, int count, const QByteArray& md5)
 {
     QByteArray b;
-    for (const auto& [name, value] : {std::pair<QByteArray, QByteArray>{"totalNumber", QByteArray::number(count)},
-                                      {"chunkSize", "2097152"},
-                                      {"chunkNumber", QByteArray::number(index)},
-                                      {"md5", md5}})
-        b += "--KestrixWeCreatBoundary\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value
-             + "\r\n";
-    b += "--KestrixWeCreatBoundary\r\nContent-Disposition: form-data; name=\"file\"; filename=\"gcode.nc\"\r\n"
+    for (const auto& [name, value] :
+        { std::pair<QByteArray, QByteArray> { "totalNumber", QByteArray::number(count) },
+            { "chunkSize", "2097152" }, { "chunkNumber", QByteArray::number(index) }, { "md5", md5 } })
+        b += "--KestrixWeCreatBoundary\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n"
+            + value + "\r\n";
+    b += "--KestrixWeCreatBoundary\r\nContent-Disposition: form-data; name=\"file\"; "
+         "filename=\"gcode.nc\"\r\n"
          "Content-Type: application/octet-stream\r\n\r\n"
-         + chunk + "\r\n--KestrixWeCreatBoundary--\r\n";
+        + chunk + "\r\n--KestrixWeCreatBoundary--\r\n";
     return b;
 }
 
 // A WeCreat stand-in on loopback and a protocol bound to it as if this
 // computer were on the device's network.
-class FakeWeCreat {
+class FakeWeCreat
+{
 public:
-    explicit FakeWeCreat(std::function<Reply(const Request&)> answer = [](const Request&) { return Accepted(); })
+    explicit FakeWeCreat(
+        std::function<Reply(const Request&)> answer = [](const Request&) { return Accepted(); })
         : answer(std::move(answer))
         , server([this](const Request& r) { return this->answer(r); })
     {
-        device.Settings = QJsonObject{{"GCodeFlavor", "wecreat_http"}};
+        device.Settings = QJsonObject { { "GCodeFlavor", "wecreat_http" } };
         protocol.SetDevice(&device);
         protocol.SetConnection(&connection);
         protocol.msgCallback = &messages;
         protocol.deviceHost = QStringLiteral("127.0.0.1");
         protocol.devicePort = server.port();
         protocol.localAddresses = [] {
-            return QList<QHostAddress>{QHostAddress::LocalHost, QHostAddress(QStringLiteral("192.168.42.100"))};
+            return QList<QHostAddress> { QHostAddress::LocalHost,
+                QHostAddress(QStringLiteral("192.168.42.100")) };
         };
         EXPECT_TRUE(protocol.Init());
     }
@@ -104,8 +107,7 @@ public:
     {
         QStringList out;
         for (const auto& m : messages.Messages())
-            if (m.first == -1)
-                out.append(m.second);
+            if (m.first == -1) out.append(m.second);
         return out;
     }
 
@@ -152,7 +154,8 @@ TEST(WeCreatUpload, AtTheChunkLimitGoesInChunksWithTheWholeFilesMd5)
         EXPECT_EQ(sent[i].method, "POST");
         EXPECT_EQ(Path(sent[i]), "/process/multipart");
         EXPECT_EQ(Query(sent[i], "md5"), md5);
-        EXPECT_EQ(sent[i].headers.value("content-type"), "multipart/form-data; boundary=KestrixWeCreatBoundary");
+        EXPECT_EQ(
+            sent[i].headers.value("content-type"), "multipart/form-data; boundary=KestrixWeCreatBoundary");
         EXPECT_TRUE(sent[i].body == ExpectedChunkBody(data.mid(i * 2097152, length), i, 13, md5));
     }
 
@@ -188,8 +191,9 @@ TEST(WeCreatUpload, LargestFileIsTakenOneByteMoreIsRefused)
     EXPECT_EQ(fake.Sent().size(), 40) << "nothing more was sent";
     ASSERT_EQ(fake.messages.Messages().size(), 1);
     EXPECT_EQ(fake.messages.Messages()[0],
-              qMakePair(1, QString("This job is 80 Mb. The device accepts files up to 80 Mb - reduce the job size and "
-                                   "send it again.")));
+        qMakePair(1,
+            QString("This job is 80 Mb. The device accepts files up to 80 Mb - reduce the job size and "
+                    "send it again.")));
     EXPECT_EQ(data.size(), 83886081) << "the job is left as it was";
 }
 
@@ -217,26 +221,28 @@ TEST(WeCreatUpload, AChunkFailingThreeTimesEndsTheUpload)
     ASSERT_EQ(sent.size(), 4) << "chunk 0 once, chunk 1 three times, no later chunk";
     for (int i = 1; i < 4; ++i)
         EXPECT_TRUE(sent[i].body == sent[1].body);
-    EXPECT_TRUE(fake.messages.Has(1, "Upload failed on part 2 of 13 - error 500")) << fake.messages.Dump().toStdString();
+    EXPECT_TRUE(fake.messages.Has(1, "Upload failed on part 2 of 13 - error 500"))
+        << fake.messages.Dump().toStdString();
     EXPECT_FALSE(fake.messages.Has(-10, "Upload complete"));
     EXPECT_FALSE(fake.protocol.uploading);
 }
 
 TEST(WeCreatReplies, HowTheDevicesAnswerIsJudged)
 {
-    struct Case {
+    struct Case
+    {
         int status;
         const char* body;
         bool ok;
         const char* failure;
     } cases[] = {
-        {200, R"({"code": 0, "result": "OK"})", true, nullptr},
-        {200, R"({"code": 0, "result": "busy"})", false, "Pause failed - device reported 'busy'"},
-        {200, R"({"result": "ok"})", false, "Pause failed - code -1 and message ok"},
-        {200, R"({"code": 7, "result": "no job"})", false, "Pause failed - code 7 and message no job"},
-        {204, "", true, nullptr},
-        {500, "", false, "Pause failed - error 500"},
-        {200, "<html>", false, "Pause failed - response not understood (HTTP 200): "},
+        { 200, R"({"code": 0, "result": "OK"})", true, nullptr },
+        { 200, R"({"code": 0, "result": "busy"})", false, "Pause failed - device reported 'busy'" },
+        { 200, R"({"result": "ok"})", false, "Pause failed - code -1 and message ok" },
+        { 200, R"({"code": 7, "result": "no job"})", false, "Pause failed - code 7 and message no job" },
+        { 204, "", true, nullptr },
+        { 500, "", false, "Pause failed - error 500" },
+        { 200, "<html>", false, "Pause failed - response not understood (HTTP 200): " },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -252,16 +258,17 @@ TEST(WeCreatReplies, HowTheDevicesAnswerIsJudged)
 
 TEST(WeCreatControl, EachOperationSendsItsAction)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<bool(Protocol_Flavor_WeCreat_Http&)> run;
         const char* action;
         const char* done;
     } cases[] = {
-        {"pause", [](auto& p) { return p.Pause(); }, "0", "Paused"},
-        {"resume", [](auto& p) { return p.Resume(); }, "3", "Resumed"},
-        {"stop", [](auto& p) { return p.Stop(0); }, "2", "Stopped"},
-        {"home", [](auto& p) { return p.Home(1000); }, "4", "Homing X/Y"},
+        { "pause", [](auto& p) { return p.Pause(); }, "0", "Paused" },
+        { "resume", [](auto& p) { return p.Resume(); }, "3", "Resumed" },
+        { "stop", [](auto& p) { return p.Stop(0); }, "2", "Stopped" },
+        { "home", [](auto& p) { return p.Home(1000); }, "4", "Homing X/Y" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,7 +322,8 @@ TEST(WeCreatControl, OffTheDevicesNetworkNothingIsSent)
 {
     FakeWeCreat fake;
     fake.protocol.localAddresses = [] {
-        return QList<QHostAddress>{QHostAddress::LocalHost, QHostAddress(QStringLiteral("192.168.42.101"))};
+        return QList<QHostAddress> { QHostAddress::LocalHost,
+            QHostAddress(QStringLiteral("192.168.42.101")) };
     };
     EXPECT_FALSE(fake.protocol.IsOnDeviceNetwork());
     QByteArray data("G0 X1\n");
@@ -341,9 +349,10 @@ TEST(WeCreatControl, AutofocusAnswers)
     const QByteArray page = QByteArray(150, 'a') + QByteArray(150, 'b');
     fake.answer = [&page](const Request&) { return Json(409, page); };
     EXPECT_FALSE(fake.protocol.AutoFocus(100));
-    EXPECT_TRUE(fake.messages.Has(
-        1, "Autofocus failed with error 409: " + QString(150, 'a') + QString(50, 'b')));
-    EXPECT_FALSE(fake.messages.Has(1, "Autofocus failed with error 409: " + QString(150, 'a') + QString(51, 'b')));
+    EXPECT_TRUE(
+        fake.messages.Has(1, "Autofocus failed with error 409: " + QString(150, 'a') + QString(50, 'b')));
+    EXPECT_FALSE(
+        fake.messages.Has(1, "Autofocus failed with error 409: " + QString(150, 'a') + QString(51, 'b')));
 }
 
 TEST(WeCreatUpload, DuringAnUploadOnlyControlActionsGoOutAndAtOnce)
@@ -351,8 +360,7 @@ TEST(WeCreatUpload, DuringAnUploadOnlyControlActionsGoOutAndAtOnce)
     // The device takes its time over the upload; controls answer at once.
     FakeWeCreat fake([](const Request& r) {
         Reply reply = Accepted();
-        if (Path(r) == "/process/upload")
-            reply.delayMs = 1500;
+        if (Path(r) == "/process/upload") reply.delayMs = 1500;
         return reply;
     });
     QByteArray other("G0 X2\n");
@@ -377,7 +385,8 @@ TEST(WeCreatUpload, DuringAnUploadOnlyControlActionsGoOutAndAtOnce)
     for (const Request& r : fake.Sent())
         paths.append(QString::fromLatin1(r.target));
     // Both actions arrived, and were answered, while the upload was held.
-    EXPECT_EQ(paths, QStringList({"/process/upload?md5=" + QString::fromLatin1(UpperMd5(data)),
-                                  "/process/control?action=0", "/process/control?action=2"}));
+    EXPECT_EQ(paths,
+        QStringList({ "/process/upload?md5=" + QString::fromLatin1(UpperMd5(data)),
+            "/process/control?action=0", "/process/control?action=2" }));
     EXPECT_EQ(fake.messages.Count(1, ""), 0) << fake.messages.Dump().toStdString();
 }

@@ -12,8 +12,7 @@ void FillFlavorCombo(QComboBox* box, int wantedId)
     int index = -1;
     for (int id : SelectableFlavors()) {
         box->addItem(QIcon(), GCodeFlavorName(id), id);
-        if (id == wantedId)
-            index = box->count() - 1;
+        if (id == wantedId) index = box->count() - 1;
     }
     if (index < 0) {
         box->addItem(QIcon(), QCoreApplication::translate("FillFlavorCombo", "(unknown)"), wantedId);

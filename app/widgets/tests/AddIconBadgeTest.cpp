@@ -45,8 +45,8 @@ TEST(AddIconBadge, PaintsTheBadgeOverEverySize)
     {
         int side, x, y;
         QColor color;
-    } probes[] = { { 32, 4, 4, Qt::blue },   { 32, 28, 28, Qt::red }, { 32, 28, 4, Qt::blue },
-                   { 64, 10, 10, Qt::blue }, { 64, 60, 60, Qt::red }, { 64, 10, 60, Qt::blue } };
+    } probes[] = { { 32, 4, 4, Qt::blue }, { 32, 28, 28, Qt::red }, { 32, 28, 4, Qt::blue },
+        { 64, 10, 10, Qt::blue }, { 64, 60, 60, Qt::red }, { 64, 10, 60, Qt::blue } };
     for (const auto& p : probes)
         EXPECT_EQ(QColor(pixelAt(icon, p.side, p.x, p.y)), p.color) << p.side << " " << p.x << "," << p.y;
 }

@@ -71,16 +71,15 @@ TEST(InteractiveAspectQLabel, DoubleClicksMapToPicturePixels)
     const Case cases[] = {
         // Shown 200 x 100, centred: rows 50 to 149.
         { "margins above and below", QSize(100, 50), QSize(200, 200), QSize(200, 100),
-          { { Qt::LeftButton, QPoint(100, 20), false, {} },
-            { Qt::RightButton, QPoint(100, 100), false, {} },
-            { Qt::LeftButton, QPoint(0, 50), true, QPointF(0, 0) },
-            { Qt::LeftButton, QPoint(150, 125), true, QPointF(150, 75) } } },
+            { { Qt::LeftButton, QPoint(100, 20), false, {} },
+                { Qt::RightButton, QPoint(100, 100), false, {} },
+                { Qt::LeftButton, QPoint(0, 50), true, QPointF(0, 0) },
+                { Qt::LeftButton, QPoint(150, 125), true, QPointF(150, 75) } } },
         // Shown 100 x 100, centred: columns 50 to 149.
         { "margins beside", QSize(40, 40), QSize(200, 100), QSize(100, 100),
-          { { Qt::LeftButton, QPoint(20, 50), false, {} },
-            { Qt::LeftButton, QPoint(180, 50), false, {} },
-            { Qt::LeftButton, QPoint(50, 0), true, QPointF(0, 0) },
-            { Qt::RightButton, QPoint(60, 10), false, {} } } },
+            { { Qt::LeftButton, QPoint(20, 50), false, {} }, { Qt::LeftButton, QPoint(180, 50), false, {} },
+                { Qt::LeftButton, QPoint(50, 0), true, QPointF(0, 0) },
+                { Qt::RightButton, QPoint(60, 10), false, {} } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

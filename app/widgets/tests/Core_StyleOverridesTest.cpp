@@ -23,11 +23,11 @@ TEST(Core_StyleOverrides, TheSharedStyleSheetsToolBarGripsExist)
 {
     // A missing style-sheet image is drawn as the icon engine's red "missing" square.
     InitAppWidgetResources();
-    for (const char* path : {":/res/icons/icoToolbarHandle_Horizontal_128.png",
-                             ":/res/icons/icoToolbarHandle_Vertical_128.png"}) {
+    for (const char* path : { ":/res/icons/icoToolbarHandle_Horizontal_128.png",
+             ":/res/icons/icoToolbarHandle_Vertical_128.png" }) {
         SCOPED_TRACE(path);
         EXPECT_TRUE(SwitchStyleSheet.contains(QLatin1String(path)));
-        const QImage grip{QLatin1String(path)};
+        const QImage grip { QLatin1String(path) };
         ASSERT_FALSE(grip.isNull());
         // Drawn in the reference black only, so that the grips take the theme's foreground colour.
         int drawn = 0;
@@ -35,8 +35,7 @@ TEST(Core_StyleOverrides, TheSharedStyleSheetsToolBarGripsExist)
         for (int y = 0; y < plain.height(); ++y)
             for (int x = 0; x < plain.width(); ++x) {
                 const QRgb pixel = plain.pixel(x, y);
-                if (qAlpha(pixel) == 0)
-                    continue;
+                if (qAlpha(pixel) == 0) continue;
                 ++drawn;
                 EXPECT_EQ(pixel & 0xFFFFFFu, 0u) << x << "," << y;
             }

@@ -55,7 +55,8 @@ TEST(FitWidgetOnScreen, ShrinksAnOversizedWindowAndCentresIt)
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         FitWidgetOnScreen(&w, true);
-        EXPECT_EQ(w.frameGeometry().size(), QSize(c.expected.width() + mx, c.expected.height() + my)) << c.name;
+        EXPECT_EQ(w.frameGeometry().size(), QSize(c.expected.width() + mx, c.expected.height() + my))
+            << c.name;
         EXPECT_EQ(w.frameGeometry().center(), area.center()) << c.name;
     }
 }

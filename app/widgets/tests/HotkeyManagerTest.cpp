@@ -210,8 +210,8 @@ TEST_F(HotkeyManagerTest, BadFilesApplyNothingAndBadEntriesAreSkipped)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.value);
         hotkeys.SyncShortcuts();
-        Write("entry.json", QByteArray(R"({"actionView_Style": "F2", "unknown": "F3", "action_Save": )") + row.value
-                                + "}");
+        Write("entry.json",
+            QByteArray(R"({"actionView_Style": "F2", "unknown": "F3", "action_Save": )") + row.value + "}");
         ASSERT_TRUE(LoadActionShortcuts(hotkeys, Path("entry.json")));
         EXPECT_EQ(save->shortcut(), QKeySequence(QString::fromUtf8(row.expected)));
         EXPECT_EQ(style->shortcut(), QKeySequence("Ctrl+Y"));
@@ -279,7 +279,9 @@ TEST_F(HotkeyManagerTest, ClearKeepsTheDefaultsAndASecondSetupStartsOver)
     // set-up rebuilds the keys into it.
     zoomIn->setToolTip("Vergrößern");
     SetUpHotkeys();
-    EXPECT_EQ(zoomIn->toolTip(), QString::fromUtf8("Vergr\xc3\xb6\xc3\x9f" "ern (Ctrl+=)"));
+    EXPECT_EQ(zoomIn->toolTip(),
+        QString::fromUtf8("Vergr\xc3\xb6\xc3\x9f"
+                          "ern (Ctrl+=)"));
     EXPECT_EQ(hotkeys.registeredActions.size(), 7);
 }
 

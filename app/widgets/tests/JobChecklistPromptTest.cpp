@@ -1,6 +1,6 @@
 // The job checklist shown before a job starts or is sent.
-#include "app/UserDeviceDef.h"
 #include "app/widgets/JobChecklistPrompt.h"
+#include "app/UserDeviceDef.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 
 #include <gtest/gtest.h>

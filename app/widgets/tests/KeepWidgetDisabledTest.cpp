@@ -37,8 +37,7 @@ TEST_P(KeepWidgetDisabledTest, TheGuardedWidgetStaysDisabledOnceTheEventIsDelive
 }
 
 INSTANTIATE_TEST_SUITE_P(Enables, KeepWidgetDisabledTest,
-    ::testing::Values(
-        EnableCase { "Directly", [](QWidget&, QPushButton& b) { b.setEnabled(true); } },
+    ::testing::Values(EnableCase { "Directly", [](QWidget&, QPushButton& b) { b.setEnabled(true); } },
         EnableCase { "ThroughSetDisabled", [](QWidget&, QPushButton& b) { b.setDisabled(false); } },
         EnableCase { "ThroughItsParent",
             [](QWidget& p, QPushButton&) {

@@ -34,7 +34,8 @@ TEST(LayerIcons, MissingEntriesGiveEmptyIcons)
 
 TEST(LayerIcons, PaletteLabelsNumberLayersAndNameToolLayers)
 {
-    const struct {
+    const struct
+    {
         int index;
         const char* label;
     } rows[] = { { 0, "00" }, { 7, "07" }, { 29, "29" }, { 30, "T1" }, { 31, "T2" } };
@@ -64,7 +65,8 @@ TEST(LayerIcons, PaletteIconsCarryTheirLabelInAReadableInk)
     const QList<PaletteIcon> plain = MakePaletteIcons(colours, 1, false, 64, 1.0);
     const QList<PaletteIcon> labelled = MakePaletteIcons(colours, 1, true, 64, 1.0);
     ASSERT_EQ(labelled.size(), 2);
-    const struct {
+    const struct
+    {
         int index;
         QColor ink;
     } rows[] = { { 0, Qt::black }, { 1, Qt::white } };

@@ -27,8 +27,7 @@ void onNextBox(std::function<void(QMessageBox*)> act)
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
+        if (!box || !box->isVisible()) return;
         timer->stop();
         timer->deleteLater();
         act(box);
@@ -39,8 +38,7 @@ void onNextBox(std::function<void(QMessageBox*)> act)
 QAbstractButton* buttonWithText(QMessageBox* box, const QString& text)
 {
     for (QAbstractButton* button : box->buttons()) {
-        if (button->text() == text)
-            return button;
+        if (button->text() == text) return button;
     }
     return nullptr;
 }
@@ -97,10 +95,8 @@ Seen look(QMessageBox* box)
     Seen seen;
     for (QAbstractButton* b : box->buttons())
         seen.buttons << b->text();
-    if (box->defaultButton())
-        seen.defaultButton = box->defaultButton()->text();
-    if (box->escapeButton())
-        seen.escapeButton = box->escapeButton()->text();
+    if (box->defaultButton()) seen.defaultButton = box->defaultButton()->text();
+    if (box->escapeButton()) seen.escapeButton = box->escapeButton()->text();
     seen.format = box->textFormat();
     seen.minimumWidth = box->minimumWidth();
     seen.width = box->width();
@@ -108,16 +104,14 @@ Seen look(QMessageBox* box)
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
         for (int column = 0; column < grid->columnCount(); ++column) {
             QLayoutItem* item = grid->itemAtPosition(grid->rowCount() - 1, column);
-            if (item && item->spacerItem())
-                seen.spacerWidth = item->spacerItem()->sizeHint().width();
+            if (item && item->spacerItem()) seen.spacerWidth = item->spacerItem()->sizeHint().width();
         }
     }
     return seen;
 }
 
 // Shows a box through show, answers it and returns what it showed.
-template<typename Show>
-Seen answer(const Answer& how, Show show)
+template<typename Show> Seen answer(const Answer& how, Show show)
 {
     Seen seen;
     onNextBox([&seen, how](QMessageBox* box) {
@@ -132,15 +126,16 @@ Seen answer(const Answer& how, Show show)
 class ScaledParent : public QWidget
 {
 public:
-    explicit ScaledParent(qreal ratio) : ratio(ratio) { }
+    explicit ScaledParent(qreal ratio)
+        : ratio(ratio)
+    {
+    }
 
 protected:
     int metric(PaintDeviceMetric m) const override
     {
-        if (m == PdmDevicePixelRatio)
-            return int(ratio);
-        if (m == PdmDevicePixelRatioScaled)
-            return int(ratio * devicePixelRatioFScale());
+        if (m == PdmDevicePixelRatio) return int(ratio);
+        if (m == PdmDevicePixelRatioScaled) return int(ratio * devicePixelRatioFScale());
         return QWidget::metric(m);
     }
 
@@ -160,22 +155,30 @@ TEST(MessageBoxButtons, ChoiceResultsOfTheOldChoiceAndTheThreeButtonWrappers)
         Answer how;
         int result;
     } cases[] = {
-        { false, press("Accept"), 0 },  { false, press("Reject"), 1 }, { false, press("Destroy"), 2 },
-        { false, key(Qt::Key_Escape), 1 }, { false, closeWindow, 1 },
-        { true, press("first"), 0 },    { true, press("second"), 1 },  { true, press("third"), 2 },
-        { true, key(Qt::Key_Escape), 2 }, { true, closeWindow, 2 },
+        { false, press("Accept"), 0 },
+        { false, press("Reject"), 1 },
+        { false, press("Destroy"), 2 },
+        { false, key(Qt::Key_Escape), 1 },
+        { false, closeWindow, 1 },
+        { true, press("first"), 0 },
+        { true, press("second"), 1 },
+        { true, press("third"), 2 },
+        { true, key(Qt::Key_Escape), 2 },
+        { true, closeWindow, 2 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how.press ? c.how.press : c.how.key == Qt::Key_Escape ? "Escape" : "close");
         int result = -1;
         Seen seen;
         if (c.wrapper) {
-            seen = answer(c.how, [&] { result = ShowWarningChoice("T", "text", "first", "second", "third", 0); });
+            seen = answer(
+                c.how, [&] { result = ShowWarningChoice("T", "text", "first", "second", "third", 0); });
             EXPECT_EQ(seen.escapeButton, "third");
             EXPECT_EQ(seen.buttons.size(), 3);
         } else {
             seen = answer(c.how, [&] {
-                result = ShowChoice(AlertIcon::Warning, "T", "text", "Accept", "Reject", "Destroy", QString(), 0);
+                result = ShowChoice(
+                    AlertIcon::Warning, "T", "text", "Accept", "Reject", "Destroy", QString(), 0);
             });
             EXPECT_EQ(seen.escapeButton, "Reject");
             EXPECT_EQ(seen.buttons.size(), 3) << "an empty extra text adds no button";
@@ -183,7 +186,8 @@ TEST(MessageBoxButtons, ChoiceResultsOfTheOldChoiceAndTheThreeButtonWrappers)
         EXPECT_EQ(result, c.result);
     }
     int critical = -1;
-    answer(press("second"), [&] { critical = ShowCriticalChoice("T", "text", "first", "second", "third", 0); });
+    answer(
+        press("second"), [&] { critical = ShowCriticalChoice("T", "text", "first", "second", "third", 0); });
     EXPECT_EQ(critical, 1);
 }
 
@@ -195,10 +199,12 @@ TEST(MessageBoxButtons, DefaultIndexOfTheThreeButtonWrappers)
         const char* defaultButton;
     } cases[] = { { 0, "first" }, { 1, "third" }, { 2, "second" }, { 3, "" }, { -1, "" } };
     for (const auto& c : cases) {
-        const Seen seen = answer(press("first"), [&] { ShowWarningChoice("T", "x", "first", "second", "third", c.index); });
+        const Seen seen = answer(
+            press("first"), [&] { ShowWarningChoice("T", "x", "first", "second", "third", c.index); });
         EXPECT_EQ(seen.defaultButton, QString::fromUtf8(c.defaultButton)) << c.index;
     }
-    const Seen old = answer(press("A"), [] { ShowChoice(AlertIcon::Warning, "T", "x", "A", "R", "D", QString(), 1); });
+    const Seen old
+        = answer(press("A"), [] { ShowChoice(AlertIcon::Warning, "T", "x", "A", "R", "D", QString(), 1); });
     EXPECT_EQ(old.defaultButton, "R");
 }
 
@@ -211,10 +217,14 @@ TEST(MessageBoxButtons, YesNoAndOkBoxes)
         Answer how;
         bool result;
     } cases[] = {
-        { true, true, press("&Yes"), true },         { true, true, press("&No"), false },
-        { true, true, key(Qt::Key_Escape), false },  { true, true, closeWindow, false },
-        { true, false, key(Qt::Key_Y), true },       { true, true, key(Qt::Key_N), false },
-        { false, false, press("OK"), true },         { false, false, key(Qt::Key_Escape), true },
+        { true, true, press("&Yes"), true },
+        { true, true, press("&No"), false },
+        { true, true, key(Qt::Key_Escape), false },
+        { true, true, closeWindow, false },
+        { true, false, key(Qt::Key_Y), true },
+        { true, true, key(Qt::Key_N), false },
+        { false, false, press("OK"), true },
+        { false, false, key(Qt::Key_Escape), true },
         { false, true, closeWindow, true },
     };
     for (const auto& c : cases) {
@@ -240,8 +250,10 @@ TEST(MessageBoxButtons, TwoButtonWrappers)
         Answer how;
         bool result;
     } cases[] = {
-        { false, true, press("Go"), true },  { false, true, press("Stop"), false },
-        { true, false, press("Go"), true },  { true, false, key(Qt::Key_Escape), false },
+        { false, true, press("Go"), true },
+        { false, true, press("Stop"), false },
+        { true, false, press("Go"), true },
+        { true, false, key(Qt::Key_Escape), false },
         { true, true, closeWindow, false },
     };
     for (const auto& c : cases) {
@@ -254,7 +266,8 @@ TEST(MessageBoxButtons, TwoButtonWrappers)
         EXPECT_EQ(seen.defaultButton, c.defaultAccept ? "Go" : "Stop");
         EXPECT_EQ(seen.escapeButton, "Stop");
         LoadAlertIcons(qApp->devicePixelRatio());
-        EXPECT_EQ(seen.picture.toImage(), AlertPixmap(c.warning ? AlertIcon::Warning : AlertIcon::Information).toImage());
+        EXPECT_EQ(seen.picture.toImage(),
+            AlertPixmap(c.warning ? AlertIcon::Warning : AlertIcon::Information).toImage());
     }
 }
 
@@ -303,8 +316,8 @@ TEST(MessageBoxButtons, PicturesTakeTheParentsRatioOrTheApplications)
         const qreal ratio = parent->devicePixelRatio();
         EXPECT_EQ(seen.picture.size(), QSize(64, 64)) << ratio;
         EXPECT_DOUBLE_EQ(seen.picture.devicePixelRatio(), ratio);
-        for (AlertIcon icon : { AlertIcon::Information, AlertIcon::Question, AlertIcon::Warning, AlertIcon::Critical,
-                                AlertIcon::Tick }) {
+        for (AlertIcon icon : { AlertIcon::Information, AlertIcon::Question, AlertIcon::Warning,
+                 AlertIcon::Critical, AlertIcon::Tick }) {
             EXPECT_FALSE(AlertPixmap(icon).isNull());
             EXPECT_DOUBLE_EQ(AlertPixmap(icon).devicePixelRatio(), ratio);
         }
@@ -335,9 +348,9 @@ TEST(MessageBoxButtons, ThreeButtonWarningScreenshot)
         buttonWithText(box, "Cancel")->click();
     });
     EXPECT_EQ(ShowWarningChoice("Unsaved Changes",
-                                "The project <b>Sign.qnpj</b> has unsaved changes.<br/>Save them before closing?",
-                                "Save", "Discard", "Cancel", 0),
-              2);
+                  "The project <b>Sign.qnpj</b> has unsaved changes.<br/>Save them before closing?", "Save",
+                  "Discard", "Cancel", 0),
+        2);
     EXPECT_FALSE(picture.isNull());
     if (!folder.isEmpty()) {
         const QString path = QDir(folder).filePath(QStringLiteral("warning-choice.png"));

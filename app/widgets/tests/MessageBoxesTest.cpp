@@ -28,8 +28,12 @@ TEST_F(MessageBoxesTest, YesNoDefaultsAndResults)
         int buttons;
         int defaultIndex;
     } cases[] = {
-        { true, true, 0, true, 2, 0 },   { true, false, 0, true, 2, 1 },  { true, false, 1, false, 2, 1 },
-        { true, true, -1, false, 2, 0 }, { false, false, 0, true, 1, 0 }, { false, true, -1, true, 1, 0 },
+        { true, true, 0, true, 2, 0 },
+        { true, false, 0, true, 2, 1 },
+        { true, false, 1, false, 2, 1 },
+        { true, true, -1, false, 2, 0 },
+        { false, false, 0, true, 1, 0 },
+        { false, true, -1, true, 1, 0 },
     };
     for (const auto& c : cases) {
         recorder.requests.clear();
@@ -52,7 +56,7 @@ TEST_F(MessageBoxesTest, EachWrapperCarriesItsIcon)
     ShowMessage(AlertIcon::Tick, "a", "b");
     ASSERT_EQ(recorder.requests.size(), 5);
     const AlertIcon expected[] = { AlertIcon::Information, AlertIcon::Warning, AlertIcon::Critical,
-                                   AlertIcon::Question, AlertIcon::Tick };
+        AlertIcon::Question, AlertIcon::Tick };
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(recorder.requests.at(i).icon, expected[i]);
 }
@@ -83,8 +87,8 @@ TEST_F(MessageBoxesTest, ChoiceWithAFourthButton)
 TEST(AlertIconsTest, IconsAreInTheResources)
 {
     InitAppWidgetResources();
-    for (AlertIcon icon : { AlertIcon::Information, AlertIcon::Question, AlertIcon::Warning, AlertIcon::Critical,
-                            AlertIcon::Tick })
+    for (AlertIcon icon : { AlertIcon::Information, AlertIcon::Question, AlertIcon::Warning,
+             AlertIcon::Critical, AlertIcon::Tick })
         EXPECT_TRUE(QFile::exists(AlertIconPath(icon))) << AlertIconPath(icon).toStdString();
     EXPECT_TRUE(AlertIconPath(AlertIcon::None).isEmpty());
 }

@@ -61,15 +61,13 @@ protected:
     QJsonObject stored()
     {
         QFile file(GetProfilesFilePath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
+        if (!file.open(QIODevice::ReadOnly)) return {};
         return QJsonDocument::fromJson(file.readAll()).object();
     }
     static QAction* menuAction(QToolButton* button, const QString& text)
     {
         for (QAction* action : button->menu()->actions())
-            if (action->text() == text)
-                return action;
+            if (action->text() == text) return action;
         return nullptr;
     }
 
@@ -179,7 +177,8 @@ TEST_F(ProfileManagerTest, DuplicateThenCancelLeavesAnUnlistedFolder)
     EXPECT_EQ(dialog.findChild<QLineEdit*>("txtProfileName")->text(), QStringLiteral("Router (Duplicate)"));
     dialog.findChild<QPushButton*>("pbCancelProfile")->click();
     EXPECT_EQ(dialog.buttonKeys(), (QStringList { DefaultProfileKey, "Ab12Cd34" }));
-    const QStringList folders = QDir(GetProfileDir(QString()) + "/profiles").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList folders
+        = QDir(GetProfileDir(QString()) + "/profiles").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     EXPECT_EQ(folders.size(), 2);
     // The file is as it was: the duplicate was never saved.
     EXPECT_EQ(stored().keys(), (QStringList { "../..", "Ab12Cd34" }));
@@ -222,7 +221,8 @@ TEST_F(ProfileManagerTest, ANewUserDuplicatesTheDefaultProfile)
     ASSERT_EQ(dialog.buttonKeys().size(), 3);
     QString key;
     for (const QString& listed : dialog.buttonKeys()) {
-        if (listed != DefaultProfileKey && stored().value(listed).toObject().value("name").toString() != "Mill")
+        if (listed != DefaultProfileKey
+            && stored().value(listed).toObject().value("name").toString() != "Mill")
             key = listed;
     }
     ASSERT_FALSE(key.isEmpty());

@@ -1,12 +1,12 @@
 #include "app/widgets/ProgressDialog.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEvent>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -24,7 +24,8 @@ bool WaitUntilVisible(QWidget* widget, int ms)
     return widget->isVisible();
 }
 
-struct ProgressDialogTest : ::testing::Test {
+struct ProgressDialogTest : ::testing::Test
+{
     void TearDown() override
     {
         CloseProgressDialog();

@@ -16,7 +16,9 @@ namespace {
 class Block : public QWidget
 {
 public:
-    Block(int height, QWidget* parent) : QWidget(parent), h(height)
+    Block(int height, QWidget* parent)
+        : QWidget(parent)
+        , h(height)
     {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
@@ -69,8 +71,7 @@ class ResizeRecorder : public QObject
 public:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize)
-            sizes << static_cast<QResizeEvent*>(event)->size();
+        if (event->type() == QEvent::Resize) sizes << static_cast<QResizeEvent*>(event)->size();
         return false;
     }
     QList<QSize> sizes;
@@ -146,8 +147,7 @@ TEST(StackedWidgetGroups, APageChangeInsideAPageChangeIsNotFollowed)
     protected:
         bool event(QEvent* e) override
         {
-            if (e->type() == QEvent::ShowToParent && stack)
-                stack->setCurrentIndex(0);
+            if (e->type() == QEvent::ShowToParent && stack) stack->setCurrentIndex(0);
             return QWidget::event(e);
         }
     };

@@ -71,8 +71,8 @@ TEST_F(CutBuildDialogsTest, QuestionsMapToTheProgramsMessageBoxes)
     for (int reply : { 0, 1, -1 }) {
         recorder.requests.clear();
         recorder.reply = reply;
-        EXPECT_EQ(dialogs.AskWarningTwoButtons(
-                      QStringLiteral("T"), QStringLiteral("x"), QStringLiteral("Ignore"), QStringLiteral("Cancel")),
+        EXPECT_EQ(dialogs.AskWarningTwoButtons(QStringLiteral("T"), QStringLiteral("x"),
+                      QStringLiteral("Ignore"), QStringLiteral("Cancel")),
             reply == 0);
         ASSERT_EQ(recorder.requests.size(), 1);
         EXPECT_EQ(recorder.requests[0].buttons, (QStringList { "Ignore", "Cancel" }));

@@ -42,7 +42,7 @@ protected:
         Select({ p });
         return p;
     }
-    template <class T> T* Tool() const { return dynamic_cast<T*>(edit->Tool()); }
+    template<class T> T* Tool() const { return dynamic_cast<T*>(edit->Tool()); }
     static bool HasVertexNear(PathShape* p, const Point2& q, float tolerance = 0.01f)
     {
         const Matrix2 world = p->GetWorldTransform();
@@ -113,8 +113,8 @@ TEST_F(CncCornerTools, FilletRadiiAtARightAngle)
             const Point2 end = path->verts()[pr.p1].pos;
             EXPECT_NEAR((end - (c.centre + Point2(0, y))).Length(), c.arcRadius, 0.01f);
             // A quarter circle bulges away from its centre in its middle.
-            const Point2 mid = BezierPoint(path->verts()[pr.p0].pos, path->verts()[pr.p0].c0,
-                path->verts()[pr.p1].c1, end, 0.5f);
+            const Point2 mid = BezierPoint(
+                path->verts()[pr.p0].pos, path->verts()[pr.p0].c0, path->verts()[pr.p1].c1, end, 0.5f);
             EXPECT_NEAR((mid - (c.centre + Point2(0, y))).Length(), c.arcRadius, 0.01f);
         }
         EXPECT_EQ(arcs, 1) << "a quarter turn is one segment";

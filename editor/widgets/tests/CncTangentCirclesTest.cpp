@@ -13,7 +13,8 @@ namespace {
 bool Tangent(const TangentCircle& a, const TangentCircle& b)
 {
     const float d = (a.centre - b.centre).Length();
-    return std::fabs(d - (a.radius + b.radius)) < 0.01f || std::fabs(d - std::fabs(a.radius - b.radius)) < 0.01f;
+    return std::fabs(d - (a.radius + b.radius)) < 0.01f
+        || std::fabs(d - std::fabs(a.radius - b.radius)) < 0.01f;
 }
 
 bool Contains(const QList<TangentCircle>& list, const Point2& centre, float radius)
@@ -130,8 +131,10 @@ TEST_F(CncTangentCircleTool, AClickSavesOneCandidateAsOneGroup)
     ASSERT_GE(chosen, 0);
     const TangentCircle wanted = Tool()->Candidates()[chosen];
     const int before = PageShapeCount();
-    QTest::mousePress(edit.get(), Qt::LeftButton, Qt::NoModifier, Pixel(wanted.centre.x, wanted.centre.y + wanted.radius));
-    QTest::mouseRelease(edit.get(), Qt::LeftButton, Qt::NoModifier, Pixel(wanted.centre.x, wanted.centre.y + wanted.radius));
+    QTest::mousePress(
+        edit.get(), Qt::LeftButton, Qt::NoModifier, Pixel(wanted.centre.x, wanted.centre.y + wanted.radius));
+    QTest::mouseRelease(
+        edit.get(), Qt::LeftButton, Qt::NoModifier, Pixel(wanted.centre.x, wanted.centre.y + wanted.radius));
     EXPECT_EQ(UndoText(), QStringLiteral("Save Tangent Circles"));
     EXPECT_EQ(UndoCount(), 1) << "the marker step went";
     const QList<EllipseShape*> made = NewEllipses(before);
@@ -159,8 +162,10 @@ TEST_F(CncTangentCircleTool, ShiftClicksPickSeveralAndReleasingShiftSavesThem)
     for (int i : tops) {
         const TangentCircle& c = Tool()->Candidates()[i];
         HoverTop(i);
-        QTest::mousePress(edit.get(), Qt::LeftButton, Qt::ShiftModifier, Pixel(c.centre.x, c.centre.y + c.radius));
-        QTest::mouseRelease(edit.get(), Qt::LeftButton, Qt::ShiftModifier, Pixel(c.centre.x, c.centre.y + c.radius));
+        QTest::mousePress(
+            edit.get(), Qt::LeftButton, Qt::ShiftModifier, Pixel(c.centre.x, c.centre.y + c.radius));
+        QTest::mouseRelease(
+            edit.get(), Qt::LeftButton, Qt::ShiftModifier, Pixel(c.centre.x, c.centre.y + c.radius));
     }
     EXPECT_EQ(Tool()->Picked(), tops);
     EXPECT_EQ(PageShapeCount(), before) << "nothing saved while Shift is held";

@@ -84,7 +84,6 @@ protected:
         project.ListCurrentPageShapes(shapes, false);
         return shapes;
     }
-
 };
 
 void ClearPage(Project& project, FakeToolMainWindow& window)
@@ -141,7 +140,9 @@ TEST_F(EditWindowCornerTools, TheHoverShowsWhatAClickWouldDo)
         for (const Row& r : rows) {
             SCOPED_TRACE(r.what);
             input.Move(mode == ToolMode_Tbone ? r.line : r.corner);
-            const int expected = mode == ToolMode_Fillet ? r.fillet : mode == ToolMode_Dogbone ? r.dogbone : r.tbone;
+            const int expected = mode == ToolMode_Fillet ? r.fillet
+                : mode == ToolMode_Dogbone               ? r.dogbone
+                                                         : r.tbone;
             EXPECT_EQ(CursorId(), expected);
             EXPECT_EQ(Tool()->State() == CornerTool::CanApply, expected == FilletPoint);
             if (mode == ToolMode_Fillet) continue;
@@ -249,8 +250,10 @@ TEST_F(EditWindowCornerTools, AClickOnAReliefTakesItOut)
         // A slot's sides continue each other's direction: the run is widened
         // over them to reach the corner's lines.
         { "dog-bone slot of an acute corner", ToolMode_Dogbone,
-            [&] { return AddPolyline({ { c, s }, { 0, 0 }, { c, -s } }); }, { 0, 0 }, "Dogbone corner", { 0, 0 },
-            { 0, 0 } },
+            [&] {
+                return AddPolyline({ { c, s }, { 0, 0 }, { c, -s } });
+            },
+            { 0, 0 }, "Dogbone corner", { 0, 0 }, { 0, 0 } },
         { "T-bone", ToolMode_Tbone, square, { 2, 0 }, "T-bone corner", { 2, -2 }, { 0, 0 } },
     };
     for (const Row& r : rows) {

@@ -52,7 +52,6 @@ protected:
             Qt::NoButton, m, Qt::NoScrollPhase, false);
         QApplication::sendEvent(edit.get(), &e);
     }
-
 };
 
 TEST_F(EditWindowFreehand, StrokesOfTheFreehandMode)

@@ -43,12 +43,27 @@ TEST(ToolModeTable, ModesAsTabled)
         const char* toolClass;
         bool placesShape;
     } rows[] = {
-        { 1, "SelectionTool", false }, { 2, "LineTool", false }, { 3, "RectTool", true }, { 4, "EllipseTool", true },
-        { 5, "PolygonTool", true }, { 8, "PolygonTool", true }, { 9, "StarTool", true }, { 10, "DualStarTool", true },
-        { 11, "TextTool", false }, { 12, nullptr, false }, { 15, "TboneTool", false }, { 16, "BarCodeTool", true },
-        { 17, "BrailleTool", true }, { 18, "ViewDragTool", false }, { 27, "GenerateTangentCircleTool", false },
-        { 31, "SlotResizerTool", false }, { 32, nullptr, false }, { 33, "FreehandTool", false },
-        { 37, "ToolPathViewerTool", false }, { 0, nullptr, false }, { 38, nullptr, false },
+        { 1, "SelectionTool", false },
+        { 2, "LineTool", false },
+        { 3, "RectTool", true },
+        { 4, "EllipseTool", true },
+        { 5, "PolygonTool", true },
+        { 8, "PolygonTool", true },
+        { 9, "StarTool", true },
+        { 10, "DualStarTool", true },
+        { 11, "TextTool", false },
+        { 12, nullptr, false },
+        { 15, "TboneTool", false },
+        { 16, "BarCodeTool", true },
+        { 17, "BrailleTool", true },
+        { 18, "ViewDragTool", false },
+        { 27, "GenerateTangentCircleTool", false },
+        { 31, "SlotResizerTool", false },
+        { 32, nullptr, false },
+        { 33, "FreehandTool", false },
+        { 37, "ToolPathViewerTool", false },
+        { 0, nullptr, false },
+        { 38, nullptr, false },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.mode);

@@ -33,8 +33,8 @@ TEST_F(EditWindowNodeTools, NodeToolBarReachesTheMainWindowAndGoesWithTheTool)
         names << a->objectName();
     EXPECT_EQ(names,
         QStringList({ "actionSelectNodes", "actionInsertNode", "actionDeleteNode", "actionDeleteLine",
-            "actionMakeSmoothNode", "actionMakeCornerNode", "actionBreakNode", "actionMakeCurve", "actionMakeLine",
-            "actionAlignSelection" }));
+            "actionMakeSmoothNode", "actionMakeCornerNode", "actionBreakNode", "actionMakeCurve",
+            "actionMakeLine", "actionAlignSelection" }));
     EXPECT_TRUE(bar->actions().first()->isChecked());
     EXPECT_FALSE(bar->actions().first()->icon().isNull());
     bar->actions()[6]->trigger();

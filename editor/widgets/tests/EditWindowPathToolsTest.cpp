@@ -49,7 +49,6 @@ protected:
         SetMode(ToolMode_NodeEdit);
         input.Move(at);
     }
-
 };
 
 TEST_F(EditWindowPathTools, NodeKeysFindNodesByPixelsAndConsumeTheirKeyAnyway)

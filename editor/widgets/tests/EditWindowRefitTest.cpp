@@ -20,8 +20,10 @@ RefitCounts CountsOf(const PathShape* path)
     RefitCounts c;
     c.points = int(path->verts().size());
     for (const Prim& p : path->prims()) {
-        if (p.type == Prim::Bezier) ++c.curves;
-        else ++c.lines;
+        if (p.type == Prim::Bezier)
+            ++c.curves;
+        else
+            ++c.lines;
     }
     return c;
 }

@@ -121,7 +121,8 @@ TEST_F(EditWindowRotateTool, AFullTurnOfTheSecondPointTurnsTheSelectionWithoutDr
     EXPECT_EQ(UndoCount(), 1);
     EXPECT_EQ(UndoText(), QStringLiteral("Rotate Selection"));
     const QList<Point2> turned = WorldVertices();
-    EXPECT_LT(Gap(turned, Expected(Point2(0, 0), second, Landed(end))), 1e-3f) << "the release keeps the turn";
+    EXPECT_LT(Gap(turned, Expected(Point2(0, 0), second, Landed(end))), 1e-3f)
+        << "the release keeps the turn";
     UndoManager::Instance().Undo();
     EXPECT_LT(Gap(WorldVertices(), original), 1e-4f);
 }

@@ -16,12 +16,14 @@ using EditWindowState = EditWindowFixture;
 TEST_F(EditWindowState, ReadOutInMillimetresOrInchesRelativeToTheOrigin)
 {
     edit->UpdateCursorReadout(Point2(12.345f, -3.5f));
-    EXPECT_EQ(host.readouts.last(), QStringLiteral("x: %1, y: %2 mm  ")
-                                        .arg(QLocale().toString(12.345, 'f', 2), QLocale().toString(-3.5, 'f', 2)));
+    EXPECT_EQ(host.readouts.last(),
+        QStringLiteral("x: %1, y: %2 mm  ")
+            .arg(QLocale().toString(12.345, 'f', 2), QLocale().toString(-3.5, 'f', 2)));
     theApp.designUnits.SetType(3);
     edit->UpdateCursorReadout(Point2(25.4f, 50.8f));
-    EXPECT_EQ(host.readouts.last(), QStringLiteral("x: %1, y: %2 in  ")
-                                        .arg(QLocale().toString(1.0, 'f', 3), QLocale().toString(2.0, 'f', 3)));
+    EXPECT_EQ(host.readouts.last(),
+        QStringLiteral("x: %1, y: %2 in  ")
+            .arg(QLocale().toString(1.0, 'f', 3), QLocale().toString(2.0, 'f', 3)));
     theApp.designUnits.SetType(0);
 
     // Relative to the workpiece origin: here the top right corner.
@@ -31,8 +33,9 @@ TEST_F(EditWindowState, ReadOutInMillimetresOrInchesRelativeToTheOrigin)
     setup.origin = 4;
     project.SetBaseSetup(setup);
     edit->UpdateCursorReadout(Point2(150, 60));
-    EXPECT_TRUE(host.readouts.last().startsWith(QStringLiteral("x: %1, y: %2 mm")
-                                                    .arg(QLocale().toString(-50.0, 'f', 2), QLocale().toString(-40.0, 'f', 2))));
+    EXPECT_TRUE(host.readouts.last().startsWith(
+        QStringLiteral("x: %1, y: %2 mm")
+            .arg(QLocale().toString(-50.0, 'f', 2), QLocale().toString(-40.0, 'f', 2))));
 
     // The tool's text follows the coordinates, or stands alone.
     tool->status = QStringLiteral("W: 3");

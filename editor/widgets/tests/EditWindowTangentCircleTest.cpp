@@ -21,7 +21,8 @@ protected:
         EditWindowFixture::SetUp();
         edit->toolFactory = &CreateToolForMode;
         input = ViewInput(edit.get());
-        GenerateTangentCircleTool::infoMessage = [this](const QString&, const QString& text) { messages << text; };
+        GenerateTangentCircleTool::infoMessage
+            = [this](const QString&, const QString& text) { messages << text; };
     }
     void TearDown() override
     {
@@ -90,7 +91,8 @@ TEST_F(EditWindowTangentCircle, CirclesInARowOfferCandidatesTheHoverReachesInPix
     for (const TangentCircle& c : candidates) {
         for (const TangentCircle& i : in) {
             const float d = (c.centre - i.centre).Length();
-            EXPECT_TRUE(std::fabs(d - (c.radius + i.radius)) < 0.01f || std::fabs(d - std::fabs(c.radius - i.radius)) < 0.01f)
+            EXPECT_TRUE(std::fabs(d - (c.radius + i.radius)) < 0.01f
+                || std::fabs(d - std::fabs(c.radius - i.radius)) < 0.01f)
                 << c.centre.x << "," << c.centre.y << " r " << c.radius;
         }
     }

@@ -91,7 +91,10 @@ public:
 private:
     void Log(const char* what, const Point2& p)
     {
-        log << QStringLiteral("%1 %2,%3").arg(QLatin1String(what)).arg(double(p.x), 0, 'f', 1).arg(double(p.y), 0, 'f', 1);
+        log << QStringLiteral("%1 %2,%3")
+                   .arg(QLatin1String(what))
+                   .arg(double(p.x), 0, 'f', 1)
+                   .arg(double(p.y), 0, 'f', 1);
     }
 };
 
@@ -169,11 +172,16 @@ protected:
     void SetMode(int mode) { edit->setToolMode(mode); }
     PathShape* Square(float x, float y, float side, int layer = 0)
     {
-        return AddPolyline({ { x, y }, { x + side, y }, { x + side, y + side }, { x, y + side } }, true, layer);
+        return AddPolyline(
+            { { x, y }, { x + side, y }, { x + side, y + side }, { x, y + side } }, true, layer);
     }
     QPoint Pixel(float x, float y) const { return QPoint(int(100 + x), int(150 - y)); }
-    void Key(int key, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(edit.get(), Qt::Key(key), m); }
-    void SendKey(QEvent::Type type, int key, bool autoRepeat = false, Qt::KeyboardModifiers m = Qt::NoModifier)
+    void Key(int key, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QTest::keyClick(edit.get(), Qt::Key(key), m);
+    }
+    void SendKey(
+        QEvent::Type type, int key, bool autoRepeat = false, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
         QKeyEvent e(type, key, m, QString(), autoRepeat);
         QApplication::sendEvent(edit.get(), &e);

@@ -273,7 +273,8 @@ TEST_F(EditWindowTrackingTools, TheStartPointCursorFollowsOnlyAfterAPress)
     input.Move({ 40, 40 });
     EXPECT_NE(CursorId(), PointCursor) << "the pointer is followed from the first press";
     Click({ 70, 80 });
-    EXPECT_EQ(window.Selection().shapes, QList<Shape*>({ square })) << "a click on nothing keeps the selection";
+    EXPECT_EQ(window.Selection().shapes, QList<Shape*>({ square }))
+        << "a click on nothing keeps the selection";
     struct Case
     {
         const char* what;
@@ -298,7 +299,8 @@ TEST_F(EditWindowTrackingTools, AStartPointPickIsNoUndoStep)
 {
     // Two triangles in one path; they touch at (20, 0), vertices 1 and 3.
     auto* path = new PathShape;
-    for (const Point2& p : { Point2(0, 0), Point2(20, 0), Point2(10, 20), Point2(20, 0), Point2(40, 0), Point2(30, 20) })
+    for (const Point2& p :
+        { Point2(0, 0), Point2(20, 0), Point2(10, 20), Point2(20, 0), Point2(40, 0), Point2(30, 20) })
         path->AddVert(p);
     for (int base : { 0, 3 }) {
         for (int i = 0; i < 3; ++i)

@@ -52,9 +52,10 @@ TEST_F(EditWindowWarpSnap, CtrlTurnsObjectSnappingAroundAndTheGridFollowsItsOwnS
         int cursor; // -1: not checked
     } cases[] = {
         { "object snap off, Ctrl: the grid", false, true, Qt::ControlModifier, { 23, -17 }, { 20, -20 }, 17 },
-        { "object snap off, Ctrl, grid off: nowhere", false, false, Qt::ControlModifier, { 23, -17 }, { 23, -17 },
-            -1 },
-        { "object snap off, no Ctrl: not even the grid", false, true, Qt::NoModifier, { 23, -17 }, { 23, -17 }, -1 },
+        { "object snap off, Ctrl, grid off: nowhere", false, false, Qt::ControlModifier, { 23, -17 },
+            { 23, -17 }, -1 },
+        { "object snap off, no Ctrl: not even the grid", false, true, Qt::NoModifier, { 23, -17 },
+            { 23, -17 }, -1 },
         { "object snap on: the node", true, false, Qt::NoModifier, { 23, -17 }, { 24, -16 }, 0 },
         { "object snap on: a midpoint shows the line cursor", true, false, Qt::NoModifier, { 34, -18 },
             { 34, -16 }, 2 },

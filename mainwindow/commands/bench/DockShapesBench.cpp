@@ -22,7 +22,8 @@ PathShape* Box(float x, float y, float w, float h)
     p->AddVert(Point2 { x + w, y });
     p->AddVert(Point2 { x + w, y + h });
     p->AddVert(Point2 { x, y + h });
-    for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
+    for (int i = 0; i < 4; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % 4);
     return p;
 }
 

@@ -40,11 +40,13 @@ TEST_F(ArrangeFixture, WorkingListsTakeLockedShapesOnlyWhereTheyServeAsKey)
     };
     for (const Case& c : cases) {
         Shapes shapes;
-        for (int i = 0; c.locks[i]; ++i) shapes << AddBox(float(i * 20), 0, 10, 10, c.locks[i] == 'L');
+        for (int i = 0; c.locks[i]; ++i)
+            shapes << AddBox(float(i * 20), 0, 10, 10, c.locks[i] == 'L');
         Select(shapes);
         auto names = [&](const Shapes& list) {
             QString out;
-            for (Shape* s : list) out += QString::number(shapes.indexOf(s));
+            for (Shape* s : list)
+                out += QString::number(shapes.indexOf(s));
             return out;
         };
         EXPECT_EQ(names(UnlockedShapes(sel())), c.unlocked) << c.locks;
@@ -109,7 +111,8 @@ TEST_F(ArrangeFixture, AlignCodesAndAxesTable)
             AlignX(sel(), c.code, "x");
         else
             AlignY(sel(), c.code, "y");
-        EXPECT_TRUE(BoundsAre(a, c.moved.x, c.moved.y, c.moved.width, c.moved.height)) << c.axis << " " << c.code;
+        EXPECT_TRUE(BoundsAre(a, c.moved.x, c.moved.y, c.moved.width, c.moved.height))
+            << c.axis << " " << c.code;
         EXPECT_TRUE(BoundsAre(b, 20, 40, 30, 6));
     }
 }
@@ -251,7 +254,8 @@ TEST_F(ArrangeFixture, ALockedInnerShapeStaysOutOfTheDistributionButCountsInTheE
 TEST_F(ArrangeFixture, DistributeNodesNeedsThreeAndSpacesTheMiddle)
 {
     PathShape* p = Add(new PathShape);
-    for (float x : { 0.0f, 9.0f, 30.0f }) p->AddVert(Point2(x, 0));
+    for (float x : { 0.0f, 9.0f, 30.0f })
+        p->AddVert(Point2(x, 0));
     p->AddPrim(Prim::Line, 0, 1);
     p->AddPrim(Prim::Line, 1, 2);
     Select({ p });
@@ -316,7 +320,8 @@ TEST_F(ArrangeFixture, AnchorTable)
             MoveToEdge(sel(), c.h, c.v, false, context);
         else
             MoveToAnchor(sel(), c.h, c.v, false, context);
-        EXPECT_TRUE(BoundsAre(a, c.at.x, c.at.y, 10, 10)) << c.h << " " << c.v << " " << c.edge << " " << c.mirrorX;
+        EXPECT_TRUE(BoundsAre(a, c.at.x, c.at.y, 10, 10))
+            << c.h << " " << c.v << " " << c.edge << " " << c.mirrorX;
     }
     EXPECT_TRUE(protocol.moves().isEmpty());
 }

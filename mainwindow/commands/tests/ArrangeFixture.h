@@ -6,12 +6,12 @@
 
 #include "MachineTestSupport.h"
 
+#include "core/CutRegistry.h"
 #include "core/ShapeSelection.h"
 #include "mainwindow/commands/ArrangeCommands.h"
 #include "project/PageSetup.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
-#include "core/CutRegistry.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "undo/UndoManager.h"
@@ -25,7 +25,8 @@ inline PathShape* Box(float x, float y, float w, float h)
     p->AddVert(Point2 { x + w, y });
     p->AddVert(Point2 { x + w, y + h });
     p->AddVert(Point2 { x, y + h });
-    for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
+    for (int i = 0; i < 4; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % 4);
     return p;
 }
 
@@ -35,8 +36,9 @@ inline ::testing::AssertionResult BoundsAre(Shape* s, float x, float y, float w,
     auto near = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
     if (near(b.x, x) && near(b.y, y) && near(b.width, w) && near(b.height, h))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "bounds (" << b.x << ", " << b.y << ", " << b.width << ", " << b.height
-                                         << "), expected (" << x << ", " << y << ", " << w << ", " << h << ")";
+    return ::testing::AssertionFailure()
+        << "bounds (" << b.x << ", " << b.y << ", " << b.width << ", " << b.height << "), expected (" << x
+        << ", " << y << ", " << w << ", " << h << ")";
 }
 
 // The window's part of the history: its selection.
@@ -99,7 +101,8 @@ protected:
     int Steps() const { return history().undoList.count; }
     QString NewestStep() const
     {
-        return history().undoList.head ? static_cast<UndoNode*>(history().undoList.head)->DisplayName() : QString();
+        return history().undoList.head ? static_cast<UndoNode*>(history().undoList.head)->DisplayName()
+                                       : QString();
     }
     void SetOrigin(int origin)
     {

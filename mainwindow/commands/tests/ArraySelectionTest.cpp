@@ -48,9 +48,11 @@ TEST(ArraySelection, ClassifiesEverySelectionShape)
         EXPECT_EQ(found.canRemove, c.canRemove);
         EXPECT_EQ(found.array, c.array == 1 ? &a : nullptr);
         QList<Shape*> expected;
-        for (int i : c.listed) expected.append(shapes[i]);
+        for (int i : c.listed)
+            expected.append(shapes[i]);
         EXPECT_EQ(found.shapes, expected);
-        for (auto& shape : owned) shape->OwnerArray = nullptr;
+        for (auto& shape : owned)
+            shape->OwnerArray = nullptr;
     }
 }
 

@@ -26,7 +26,8 @@ PathShape* Box(float x, float y, float w, float h)
     p->AddVert(Point2 { x + w, y });
     p->AddVert(Point2 { x + w, y + h });
     p->AddVert(Point2 { x, y + h });
-    for (int i = 0; i < 4; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 4);
+    for (int i = 0; i < 4; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % 4);
     return p;
 }
 
@@ -101,7 +102,8 @@ TEST(DockEdge, DeleteTreeFreesEveryNode)
 int RecomputedHeight(const DockSegment* node, bool& consistent)
 {
     if (!node) return 0;
-    const int h = 1 + std::max(RecomputedHeight(node->left, consistent), RecomputedHeight(node->right, consistent));
+    const int h
+        = 1 + std::max(RecomputedHeight(node->left, consistent), RecomputedHeight(node->right, consistent));
     if (h != node->height) consistent = false;
     return h;
 }
@@ -136,7 +138,8 @@ TEST(DockEdge, SegmentsFaceTheSideAwayFromTheInside)
     const Case cases[] = { { SegmentFacesPosX, 1 }, { SegmentFacesNegX, 3 }, { SegmentFacesPosY, 2 },
         { SegmentFacesNegY, 0 } };
     for (const Case& c : cases)
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(c.faces(*box, i), i == c.facing) << c.facing << " " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(c.faces(*box, i), i == c.facing) << c.facing << " " << i;
 
     // Every segment of an open path faces every way.
     PathShape open;
@@ -213,7 +216,8 @@ TEST(DockObstacles, ContainedShapesAreMappedToTheirContainer)
 TEST(ConvexHullPoints, SortOrderIsXThenYDescending)
 {
     QList<Point2> points { { 3, 1 }, { 3, 2 }, { 5, 0 } };
-    std::sort(points.begin(), points.end(), [](const Point2& a, const Point2& b) { return CompareHullPoints(a, b) < 0; });
+    std::sort(points.begin(), points.end(),
+        [](const Point2& a, const Point2& b) { return CompareHullPoints(a, b) < 0; });
     EXPECT_EQ(points, QList<Point2>({ { 5, 0 }, { 3, 2 }, { 3, 1 } }));
     struct Case
     {
@@ -222,7 +226,8 @@ TEST(ConvexHullPoints, SortOrderIsXThenYDescending)
     };
     const Case cases[] = { { { 1, 0 }, { 2, 0 }, 1 }, { { 2, 0 }, { 1, 0 }, -1 }, { { 1, 1 }, { 1, 2 }, 1 },
         { { 1, 2 }, { 1, 1 }, -1 }, { { 1, 1 }, { 1, 1 }, 0 } };
-    for (const Case& c : cases) EXPECT_EQ(CompareHullPoints(c.a, c.b), c.result) << c.a.x << "," << c.a.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareHullPoints(c.a, c.b), c.result) << c.a.x << "," << c.a.y;
 }
 
 TEST(ConvexHullPoints, GroupsAddTheirChildrenInOrderAndClearEmptiesBoth)

@@ -29,10 +29,22 @@ TEST(FullNestTestOptions, ParsesEachOptionAndIgnoresTheRest)
     EXPECT_EQ(none.partKey, -1);
 
     const FullNestTestOptions o = ParseFullNestTestArguments({
-        "--fullnest-cluster=12", "--fullnest-rotation=45.5", "--fullnest-trim=x", "--fullnest-batch=4",
-        "--fullnest-insert=3", "--fullnest-nearby=0", "--fullnest-separate=250", "--fullnest-progressive=1",
-        "--fullnest-density=7", "--fullnest-slots=0", "--fullnest-multipage=1", "--fullnest-advance-stall=2.5",
-        "--fullnest-allsheets=1", "--fullnest-partkey=3", "--fullnest-partkey=40", "--FULLNEST-batch=9",
+        "--fullnest-cluster=12",
+        "--fullnest-rotation=45.5",
+        "--fullnest-trim=x",
+        "--fullnest-batch=4",
+        "--fullnest-insert=3",
+        "--fullnest-nearby=0",
+        "--fullnest-separate=250",
+        "--fullnest-progressive=1",
+        "--fullnest-density=7",
+        "--fullnest-slots=0",
+        "--fullnest-multipage=1",
+        "--fullnest-advance-stall=2.5",
+        "--fullnest-allsheets=1",
+        "--fullnest-partkey=3",
+        "--fullnest-partkey=40",
+        "--FULLNEST-batch=9",
     });
     EXPECT_EQ(o.cluster, 12);
     EXPECT_DOUBLE_EQ(o.rotation, 45.5);
@@ -91,7 +103,8 @@ TEST(FullNestTestOptions, ApplyChangesOnlyWhatWasGiven)
         { "--fullnest-multipage=0", [](auto& s) { return !s.multiPage; } },
         { "--fullnest-advance=-1", [](auto& s) { return s.autoAdvance == 15; } },
         { "--fullnest-advance=50", [](auto& s) { return s.autoAdvance == 50; } },
-        { "--fullnest-advance-stall=1.5", [](auto& s) { return s.autoAdvance == 15 && s.advanceStall == 1.5; } },
+        { "--fullnest-advance-stall=1.5",
+            [](auto& s) { return s.autoAdvance == 15 && s.advanceStall == 1.5; } },
         { "--fullnest-allsheets=1", [](auto& s) { return s.allSheetsOverride == 1 && !s.allSheets; } },
         { "--fullnest-partkey=40", [](auto& s) { return s.partKey && s.keyLayer == 29; } },
         { "--fullnest-partkey=-3", [](auto& s) { return !s.partKey && s.keyLayer == 0; } },
@@ -186,7 +199,8 @@ protected:
         StartFullNestTest(
             &owner, [this] { return project.get(); }, seconds, arguments, std::move(session),
             [&delay](int ms) { delay = ms; });
-        for (int i = 0; i < 200 && delay < 0; ++i) QTest::qWait(10);
+        for (int i = 0; i < 200 && delay < 0; ++i)
+            QTest::qWait(10);
         return delay;
     }
     QString KeyFile() const { return folder.filePath(QStringLiteral("FullNestKeyTest.kxpj2")); }
@@ -200,16 +214,18 @@ protected:
 TEST_F(FullNestTestRunTest, WithoutOptionsItNestsAndQuitsAtOnceWritingNothing)
 {
     EXPECT_EQ(Run(0, {}), 0);
-    EXPECT_EQ(steps, (QStringList { "create 1", "settings partkey 0 layer 0", "geometry", "container", "prepare",
-                                    "start", "stop", "check", "reset", "delete job" }));
+    EXPECT_EQ(steps,
+        (QStringList { "create 1", "settings partkey 0 layer 0", "geometry", "container", "prepare", "start",
+            "stop", "check", "reset", "delete job" }));
     EXPECT_FALSE(QFile::exists(KeyFile()));
 }
 
 TEST_F(FullNestTestRunTest, APartKeyAppliesWritesTheKeyFileAndWaitsASecond)
 {
     EXPECT_EQ(Run(0, { "--fullnest-partkey=40", "--fullnest-insert=2" }), 1000);
-    EXPECT_EQ(steps, (QStringList { "create 1", "settings partkey 1 layer 29", "geometry", "container", "prepare",
-                                    "start", "stop", "check", "insert 2", "apply 0", "reset", "delete job" }));
+    EXPECT_EQ(steps,
+        (QStringList { "create 1", "settings partkey 1 layer 29", "geometry", "container", "prepare", "start",
+            "stop", "check", "insert 2", "apply 0", "reset", "delete job" }));
     // The apply failed; the project is written all the same.
     QFile written(KeyFile());
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -219,8 +235,9 @@ TEST_F(FullNestTestRunTest, APartKeyAppliesWritesTheKeyFileAndWaitsASecond)
 TEST_F(FullNestTestRunTest, AFailedPreparationStillRunsTheWholeFinish)
 {
     EXPECT_EQ(Run(5, { "--fullnest-partkey=2" }, false), 1000);
-    EXPECT_EQ(steps, (QStringList { "create 1", "settings partkey 1 layer 2", "geometry", "container", "prepare",
-                                    "stop", "check", "apply 0", "reset", "delete job" }));
+    EXPECT_EQ(steps,
+        (QStringList { "create 1", "settings partkey 1 layer 2", "geometry", "container", "prepare", "stop",
+            "check", "apply 0", "reset", "delete job" }));
     EXPECT_TRUE(QFile::exists(KeyFile()));
 }
 
@@ -231,11 +248,13 @@ TEST_F(FullNestTestRunTest, TheRunLastsItsSeconds)
     auto session = std::make_unique<FakeSession>(steps);
     int delay = -1;
     StartFullNestTest(
-        &owner, [this] { return project.get(); }, 1, {}, std::move(session), [&delay](int ms) { delay = ms; });
+        &owner, [this] { return project.get(); }, 1, {}, std::move(session),
+        [&delay](int ms) { delay = ms; });
     EXPECT_EQ(steps.last(), QStringLiteral("start"));
     QTest::qWait(500);
     EXPECT_EQ(delay, -1);
-    for (int i = 0; i < 200 && delay < 0; ++i) QTest::qWait(10);
+    for (int i = 0; i < 200 && delay < 0; ++i)
+        QTest::qWait(10);
     EXPECT_EQ(delay, 0);
     EXPECT_GE(clock.elapsed(), 950);
 }
@@ -244,7 +263,8 @@ TEST_F(FullNestTestRunTest, AnUnwritableFolderOrNoEngineEndsTheRunQuietly)
 {
     // No engine: nothing runs, the program ends.
     int delay = -1;
-    StartFullNestTest(&owner, [this] { return project.get(); }, 3, {}, nullptr, [&delay](int ms) { delay = ms; });
+    StartFullNestTest(
+        &owner, [this] { return project.get(); }, 3, {}, nullptr, [&delay](int ms) { delay = ms; });
     EXPECT_EQ(delay, 0);
 
     project->fileName = folder.filePath(QStringLiteral("missing/job.qnpj"));
@@ -259,7 +279,8 @@ TEST(FullNestKeyTestPath, BesideTheProjectOrInTheWorkingFolder)
     project.fileName = QStringLiteral("/some/where/job.qnpj");
     EXPECT_EQ(FullNestKeyTestPath(project), QStringLiteral("/some/where/FullNestKeyTest.kxpj2"));
     project.fileName.clear();
-    EXPECT_EQ(FullNestKeyTestPath(project), QDir(QDir::currentPath()).filePath(QStringLiteral("FullNestKeyTest.kxpj2")));
+    EXPECT_EQ(FullNestKeyTestPath(project),
+        QDir(QDir::currentPath()).filePath(QStringLiteral("FullNestKeyTest.kxpj2")));
 }
 
 } // namespace
@@ -272,8 +293,8 @@ TEST(FullNestTestSwitch, TakesTheSecondsAndTheArgumentsAfterIt)
     QStringList rest;
     EXPECT_FALSE(FindFullNestTestSwitch({ "Quenmark", "-d", "job.qnpj" }, seconds, rest));
     EXPECT_EQ(seconds, -1);
-    ASSERT_TRUE(FindFullNestTestSwitch({ "Quenmark", "-d", "--fullnest-test=30", "--fullnest-partkey=2", "x" },
-                                       seconds, rest));
+    ASSERT_TRUE(FindFullNestTestSwitch(
+        { "Quenmark", "-d", "--fullnest-test=30", "--fullnest-partkey=2", "x" }, seconds, rest));
     EXPECT_EQ(seconds, 30);
     EXPECT_EQ(rest, (QStringList { "--fullnest-partkey=2", "x" }));
     ASSERT_TRUE(FindFullNestTestSwitch({ "Quenmark", "--fullnest-test=soon" }, seconds, rest));

@@ -17,7 +17,8 @@ protected:
     QList<Shape*> PageShapes() const
     {
         QList<Shape*> list;
-        for (MinNode* n = project->CurrentPage()->shapes.head; n; n = n->next) list << static_cast<Shape*>(n);
+        for (MinNode* n = project->CurrentPage()->shapes.head; n; n = n->next)
+            list << static_cast<Shape*>(n);
         return list;
     }
     // A new empty project, with nothing in the history or the selection.
@@ -88,7 +89,8 @@ TEST_F(ShapeDialogCommandsTest, OffsetDirectionsAndCornersTable)
         ASSERT_TRUE(OffsetShapes(sel().shapes, settings, &layer));
         const QList<Shape*> shapes = PageShapes();
         ASSERT_EQ(shapes.size(), int(c.widths.size()) + 1);
-        for (size_t i = 0; i < c.widths.size(); ++i) EXPECT_NEAR(Width(shapes[int(i) + 1]), c.widths[i], 0.05f);
+        for (size_t i = 0; i < c.widths.size(); ++i)
+            EXPECT_NEAR(Width(shapes[int(i) + 1]), c.widths[i], 0.05f);
     }
 }
 
@@ -145,8 +147,8 @@ TEST_F(ShapeDialogCommandsTest, OffsetRestoresSelectionOnlyForShapesOfOneArray)
         int arrays; // 0 none, 1 both shapes of one array, 2 one each
         bool resultsSelected;
     };
-    for (const Case& c : { Case { "no array", 0, false }, Case { "one array", 1, true },
-                           Case { "two arrays", 2, false } }) {
+    for (const Case& c :
+        { Case { "no array", 0, false }, Case { "one array", 1, true }, Case { "two arrays", 2, false } }) {
         SCOPED_TRACE(c.name);
         Fresh();
         PathShape* a = AddBox(0, 0, 10, 10);
@@ -262,9 +264,9 @@ TEST(TracePixelTransform, PixelCornersLandOnTheImageCorners)
         SCOPED_TRACE(c.name);
         const Matrix2 m = TracePixelTransform(c.bitmap, x0, y0, pw, ph);
         for (const auto& [pixel, local] : { std::pair { Point2(0, 0), Point2(-x0, -y0) },
-                                            std::pair { Point2(float(pw), 0), Point2(x0, -y0) },
-                                            std::pair { Point2(0, float(ph)), Point2(-x0, y0) },
-                                            std::pair { Point2(float(pw), float(ph)), Point2(x0, y0) } }) {
+                 std::pair { Point2(float(pw), 0), Point2(x0, -y0) },
+                 std::pair { Point2(0, float(ph)), Point2(-x0, y0) },
+                 std::pair { Point2(float(pw), float(ph)), Point2(x0, y0) } }) {
             const Point2 got = m.Map(pixel);
             const Point2 want = c.bitmap.Map(local);
             EXPECT_NEAR(got.x, want.x, 1e-4f) << pixel.x << "," << pixel.y;

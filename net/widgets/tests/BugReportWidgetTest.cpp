@@ -1,8 +1,8 @@
 // The report form and the chooser page. Run with QM_SCREENSHOT_DIR set
 // (under a real X server) to save a picture of the form with two attachments.
 
-#include "net/widgets/BugReportChooser.h"
 #include "net/widgets/BugReportWidget.h"
+#include "net/widgets/BugReportChooser.h"
 
 #include "app/Version.h"
 #include "core/AppContext.h"
@@ -107,7 +107,8 @@ TEST_F(BugReportWidgetTest, StartsWithTheFormsInitialState)
     EXPECT_TRUE(form.IncludeProject());
     EXPECT_FALSE(child<QCheckBox>(form, "cbProject")->isHidden());
     EXPECT_TRUE(form.IncludeCrashReports());
-    EXPECT_EQ(child<QCheckBox>(form, "cbCrashReports")->text(), "Include 3 crash report(s) from previous crashes");
+    EXPECT_EQ(
+        child<QCheckBox>(form, "cbCrashReports")->text(), "Include 3 crash report(s) from previous crashes");
     form.SetCrashReportCount(0);
     EXPECT_FALSE(form.IncludeCrashReports());
     EXPECT_TRUE(child<QCheckBox>(form, "cbCrashReports")->isHidden());
@@ -120,7 +121,8 @@ TEST_F(BugReportWidgetTest, ValidationRefusesAnIncompleteForm)
     QApplication::setActiveWindow(&form);
     auto* description = child<QPlainTextEdit>(form, "txtDescription");
     auto* email = child<QLineEdit>(form, "txtEmail");
-    const struct {
+    const struct
+    {
         const char* description;
         const char* email;
         const char* warning; // null: valid
@@ -162,7 +164,8 @@ TEST_F(BugReportWidgetTest, ValidationRefusesAnIncompleteForm)
 TEST_F(BugReportWidgetTest, FilesAreListedWithTheirSizeAndTheLimitHolds)
 {
     BugReportWidget form(nullptr);
-    form.AddFiles({ file("small.LOG", 1023), dir.path(), dir.filePath("missing.txt"), file("shot.JPG", 2048) });
+    form.AddFiles(
+        { file("small.LOG", 1023), dir.path(), dir.filePath("missing.txt"), file("shot.JPG", 2048) });
     ASSERT_EQ(form.attachments.size(), 2);
     EXPECT_EQ(rows(form), (QStringList { "small.LOG (0 KB)", "shot.JPG (2 KB)" }));
     EXPECT_EQ(form.attachments[0].name, "attachment");
@@ -183,8 +186,7 @@ TEST_F(BugReportWidgetTest, AnUnreadableFileIsSkippedSilently)
     const QString locked = file("locked.txt", 10);
     QFile::setPermissions(locked, QFileDevice::Permissions());
     QFile probe(locked);
-    if (probe.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "this user reads any file";
+    if (probe.open(QIODevice::ReadOnly)) GTEST_SKIP() << "this user reads any file";
     BugReportWidget form(nullptr);
     form.AddFiles({ locked, file("ok.txt", 5) });
     EXPECT_EQ(rows(form), QStringList { "ok.txt (0 KB)" });
@@ -230,10 +232,12 @@ TEST_F(BugReportWidgetTest, ScreenshotsAreNumberedAndARefusedOneKeepsItsNumber)
 
     // Fill the report up to the limit: the next screenshot does not fit.
     const qint64 room = 26214400 - form.attachments[0].data.size();
-    form.attachments.append({ QStringLiteral("attachment"), QByteArray(room, 'x'), QStringLiteral("filler.bin"), {} });
+    form.attachments.append(
+        { QStringLiteral("attachment"), QByteArray(room, 'x'), QStringLiteral("filler.bin"), {} });
     form.TakeScreenshot();
     ASSERT_EQ(answers.requests.size(), 1);
-    EXPECT_EQ(answers.requests[0].text, "screenshot-2.png does not fit (limit is 25 MB for the whole report).");
+    EXPECT_EQ(
+        answers.requests[0].text, "screenshot-2.png does not fit (limit is 25 MB for the whole report).");
     EXPECT_EQ(form.attachments.size(), 2);
     form.attachments.removeLast();
     form.TakeScreenshot();
@@ -244,8 +248,7 @@ TEST_F(BugReportWidgetTest, ScreenshotsAreNumberedAndARefusedOneKeepsItsNumber)
 TEST_F(BugReportWidgetTest, PictureWithTwoAttachments)
 {
     const QByteArray folder = qgetenv("QM_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "QM_SCREENSHOT_DIR not set";
+    if (folder.isEmpty()) GTEST_SKIP() << "QM_SCREENSHOT_DIR not set";
     QWidget window;
     window.resize(400, 300);
     BugReportWidget form(&window);
@@ -271,7 +274,8 @@ TEST(BugReportChooserTest, ButtonsOpenTheirPagesOrTheForm)
     ASSERT_TRUE(index.open(QIODevice::WriteOnly));
     index.write(R"({"FeatureRequest": "https://docs.example.org/ideas"})");
     index.close();
-    Core_Docs docs(Version::Parse(QStringLiteral("1.0.00")), QString(), QStringLiteral("https://docs.example.org"));
+    Core_Docs docs(
+        Version::Parse(QStringLiteral("1.0.00")), QString(), QStringLiteral("https://docs.example.org"));
     docs.Load();
     Core_Docs* saved = TheDocs;
     TheDocs = &docs;

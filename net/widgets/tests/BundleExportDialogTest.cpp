@@ -2,8 +2,8 @@
 // the vendor information pane and its editor, and the registered entries.
 // Run with QM_SCREENSHOT_DIR set (under a real X server) to save a picture
 // of the vendor bundle export.
-#include "net/widgets/BundleDialogs.h"
 #include "net/widgets/BundleExportDialog.h"
+#include "net/widgets/BundleDialogs.h"
 
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
@@ -113,7 +113,8 @@ protected:
                 QLayoutItem* title = grid->itemAtPosition(row, 0);
                 QLayoutItem* value = grid->itemAtPosition(row, 1);
                 if (title && value)
-                    rows.insert(qobject_cast<QLabel*>(title->widget())->text(), qobject_cast<QLabel*>(value->widget()));
+                    rows.insert(qobject_cast<QLabel*>(title->widget())->text(),
+                        qobject_cast<QLabel*>(value->widget()));
             }
         }
         return rows;
@@ -121,7 +122,8 @@ protected:
     static QStringList Titles(const QList<MessageRequest>& requests)
     {
         QStringList out;
-        for (const MessageRequest& r : requests) out << r.title + ": " + r.text;
+        for (const MessageRequest& r : requests)
+            out << r.title + ": " + r.text;
         return out;
     }
 
@@ -142,10 +144,10 @@ TEST_F(BundleExportDialogTest, ThePaneLinksOnlyWebAndMail)
     const QMap<QString, QLabel*> rows = PaneRows(dialog);
     ASSERT_TRUE(rows.contains("<b>WebSite:</b>"));
     EXPECT_EQ(rows.value("<b>WebSite:</b>")->text(),
-              "<a href=\"https://www.acme-routers.example\">www.acme-routers.example</a>");
+        "<a href=\"https://www.acme-routers.example\">www.acme-routers.example</a>");
     EXPECT_TRUE(rows.value("<b>WebSite:</b>")->openExternalLinks());
     EXPECT_EQ(rows.value("<b>Support EMail:</b>")->text(),
-              "<a href=\"mailto:help@acme-routers.example\">help@acme-routers.example</a>");
+        "<a href=\"mailto:help@acme-routers.example\">help@acme-routers.example</a>");
     // A bundle's other schemes are shown, never opened.
     QLabel* support = rows.value("<b>Support Page:</b>");
     EXPECT_EQ(support->textFormat(), Qt::PlainText);
@@ -177,7 +179,8 @@ TEST_F(BundleExportDialogTest, AVendorBundleNeedsItsInformationAndADevice)
         BundleExportDialog dialog(nullptr, true);
         dialog.PopulateItems();
         dialog.done(QDialog::Accepted);
-        EXPECT_EQ(Titles(boxes.requests), QStringList { "Vendor Info: Some vendor information fields are still empty" });
+        EXPECT_EQ(Titles(boxes.requests),
+            QStringList { "Vendor Info: Some vendor information fields are still empty" });
         EXPECT_NE(dialog.result(), QDialog::Accepted);
     }
     boxes.requests.clear();
@@ -186,7 +189,8 @@ TEST_F(BundleExportDialogTest, AVendorBundleNeedsItsInformationAndADevice)
     dialog.PopulateItems();
     dialog.done(QDialog::Accepted);
     EXPECT_EQ(Titles(boxes.requests),
-              QStringList { "Export Vendor Bundle: Select at least one device. A vendor bundle cannot be saved without devices." });
+        QStringList { "Export Vendor Bundle: Select at least one device. A vendor bundle cannot be saved "
+                      "without devices." });
     EXPECT_TRUE(files.requests.isEmpty());
 
     // "All" checks the device; the bundle is then written where the user says.
@@ -230,8 +234,7 @@ TEST_F(BundleExportDialogTest, TheEditorSizesItsImages)
     ASSERT_TRUE(chooseBanner && chooseIcon);
 
     const std::pair<QSize, QSize> banners[] = {
-        { { 2048, 1024 }, { 1024, 512 } },
-        { { 300, 150 }, { 1024, 512 } },
+        { { 2048, 1024 }, { 1024, 512 } }, { { 300, 150 }, { 1024, 512 } },
         { { 200, 100 }, { 1024, 512 } }, // refused: the previous one stays
     };
     int n = 0;
@@ -241,7 +244,8 @@ TEST_F(BundleExportDialogTest, TheEditorSizesItsImages)
         EXPECT_EQ(dialog.bannerImage.size(), kept) << in.width();
     }
     bool tooSmall = false;
-    for (QLabel* label : dialog.findChildren<QLabel*>()) tooSmall |= label->text() == "Image Too Small";
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        tooSmall |= label->text() == "Image Too Small";
     EXPECT_TRUE(tooSmall);
 
     const std::pair<QSize, QSize> icons[] = {

@@ -9,9 +9,9 @@
 #include "app/DeviceProfileServices.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
+#include "app/tests/HomeSandbox.h"
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
-#include "app/tests/HomeSandbox.h"
 #include "core/AppContext.h"
 #include "core/StartupTables.h"
 #include "net/bundles/BundleImportHost.h"
@@ -44,11 +44,11 @@ namespace {
 class QuietHost : public BundleImportHost
 {
 public:
-    void CommitPreferences() override {}
-    void ForgetCurrentDevice() override {}
-    void SendEvent(unsigned) override {}
-    void ApplyHotkeys(const QString&) override {}
-    void ShowArtLibrary(ArtLibrary*) override {}
+    void CommitPreferences() override { }
+    void ForgetCurrentDevice() override { }
+    void SendEvent(unsigned) override { }
+    void ApplyHotkeys(const QString&) override { }
+    void ShowArtLibrary(ArtLibrary*) override { }
     bool IsKnownProtocol(const QString&) override { return true; }
     bool CloseProject() override { return true; }
     void RestartInSettingsFolder(const QString& folder) override { restarts << folder; }
@@ -75,8 +75,9 @@ protected:
         SetMessageBoxResponder(&boxes);
         QProcess python;
         python.start("/usr/bin/python3",
-                     { QDir::cleanPath(QStringLiteral(QM_TEST_DATA_DIR "/../../../tests/data/bundles/make-bundles.py")),
-                       bundles() });
+            { QDir::cleanPath(
+                  QStringLiteral(QM_TEST_DATA_DIR "/../../../tests/data/bundles/make-bundles.py")),
+                bundles() });
         ASSERT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0);
     }
     void TearDown() override
@@ -118,7 +119,8 @@ TEST_F(BundleImportDialogTest, TheFormAndItsTree)
     // No vendor information: the panel stays hidden.
     EXPECT_TRUE(dialog.findChild<QScrollArea*>("saVendorInfo")->isHidden());
     QStringList groups;
-    for (ZipAction* group : dialog.Model().Root().children) groups << group->value("name").toString();
+    for (ZipAction* group : dialog.Model().Root().children)
+        groups << group->value("name").toString();
     EXPECT_EQ(groups, QStringList({ "Application", "Devices", "Tool Libraries", "Operation Libraries" }));
     EXPECT_EQ(tree->columnWidth(0), 300);
 }
@@ -181,23 +183,23 @@ TEST_F(BundleImportDialogTest, ImportAcceptsTheDialogAndTheRegisteredRunnersReac
         import.Model().Root().Visit([&](ZipAction* item) {
             if (item->has("filename")) listed << item->value("filename").toString();
         });
-        seen << listed.join(',');
-        QTest::mouseClick(dialog.findChild<QPushButton*>("pbImport"), Qt::LeftButton);
-        return dialog.result();
-    };
-    factory.run(QLatin1String(DialogNames::DeviceBundleImport), nullptr, normal(),
-                QStringList { "import-device", "import-cutlib", "import-toollib" }, false);
-    // A built-in vendor's devices wait for the user's pick: nothing was added.
-    EXPECT_TRUE(prefs.DeviceList.isEmpty());
-    factory.run(QLatin1String(DialogNames::BundleImport), nullptr, normal());
-    factory.runModal = savedRun;
-    ASSERT_EQ(seen.size(), 2);
-    EXPECT_EQ(seen[0], "device.json,Default.tools,Default_1.tools,Empty.tools");
-    EXPECT_TRUE(seen[1].startsWith("prefs.json,hotkeys.json"));
-    EXPECT_EQ(prefs.DeviceList.size(), 1);
-    for (const char* name : { DialogNames::BundleImport, DialogNames::DeviceBundleImport, DialogNames::VendorBundleEdit,
-                              DialogNames::VendorExportDone })
-        factory.remove(QLatin1String(name));
+    seen << listed.join(',');
+    QTest::mouseClick(dialog.findChild<QPushButton*>("pbImport"), Qt::LeftButton);
+    return dialog.result();
+};
+factory.run(QLatin1String(DialogNames::DeviceBundleImport), nullptr, normal(),
+    QStringList { "import-device", "import-cutlib", "import-toollib" }, false);
+// A built-in vendor's devices wait for the user's pick: nothing was added.
+EXPECT_TRUE(prefs.DeviceList.isEmpty());
+factory.run(QLatin1String(DialogNames::BundleImport), nullptr, normal());
+factory.runModal = savedRun;
+ASSERT_EQ(seen.size(), 2);
+EXPECT_EQ(seen[0], "device.json,Default.tools,Default_1.tools,Empty.tools");
+EXPECT_TRUE(seen[1].startsWith("prefs.json,hotkeys.json"));
+EXPECT_EQ(prefs.DeviceList.size(), 1);
+for (const char* name : { DialogNames::BundleImport, DialogNames::DeviceBundleImport,
+         DialogNames::VendorBundleEdit, DialogNames::VendorExportDone })
+    factory.remove(QLatin1String(name));
 }
 
 // A window with what the lock-down looks for: menus, a tool bar, docks and
@@ -256,9 +258,14 @@ TEST_F(BundleImportDialogTest, TheLockDownKeepsOnlyTheListedCommandsUsable)
         bool usable;
     };
     const Case cases[] = {
-        { "actionOpen", false },        { "actionExport_Vendor_Bundle", true }, { "actionExit", true },
-        { "actionRecent1", false },     { "actionGroup", false },               { "actionAbout", true },
-        { "actionUndo", true },         { "actionCut", false },
+        { "actionOpen", false },
+        { "actionExport_Vendor_Bundle", true },
+        { "actionExit", true },
+        { "actionRecent1", false },
+        { "actionGroup", false },
+        { "actionAbout", true },
+        { "actionUndo", true },
+        { "actionCut", false },
     };
     for (const Case& c : cases) {
         QAction* action = window.action(c.action);
@@ -272,7 +279,8 @@ TEST_F(BundleImportDialogTest, TheLockDownKeepsOnlyTheListedCommandsUsable)
     EXPECT_FALSE(window.findChild<QMenu*>("menuRecent")->menuAction()->isEnabled());
     EXPECT_TRUE(window.findChild<QMenu*>("menuFile")->menuAction()->isEnabled());
     EXPECT_TRUE(window.findChild<QMenu*>("menuWindow")->menuAction()->isEnabled());
-    for (QDockWidget* dock : window.findChildren<QDockWidget*>()) EXPECT_TRUE(dock->toggleViewAction()->isEnabled());
+    for (QDockWidget* dock : window.findChildren<QDockWidget*>())
+        EXPECT_TRUE(dock->toggleViewAction()->isEnabled());
     EXPECT_TRUE(window.findChild<QToolBar*>("tbTools")->toggleViewAction()->isEnabled());
 
     // The layers dock's content stays disabled; the job dock with its device button does not.
@@ -292,7 +300,8 @@ TEST_F(BundleImportDialogTest, TheOverlayCoversTheDesignViewAndFollowsIt)
     ASSERT_TRUE(overlay);
     EXPECT_EQ(overlay->parentWidget(), edit->parentWidget());
     EXPECT_FALSE(edit->isEnabled());
-    for (const char* name : { "lblMode", "lblHelp" }) EXPECT_TRUE(overlay->findChild<QLabel*>(name)) << name;
+    for (const char* name : { "lblMode", "lblHelp" })
+        EXPECT_TRUE(overlay->findChild<QLabel*>(name)) << name;
     for (const char* name : { "pbVendorInfo", "pbSaveExit", "pbExit" })
         EXPECT_TRUE(overlay->findChild<QPushButton*>(name)) << name;
     window.show();

@@ -85,7 +85,9 @@ protected:
     static bool waitForResult(const QDialog& dialog)
     {
         return QTest::qWaitFor(
-            [&] { return buttons(dialog)->standardButtons() != QDialogButtonBox::Cancel || !dialog.isVisible(); },
+            [&] {
+                return buttons(dialog)->standardButtons() != QDialogButtonBox::Cancel || !dialog.isVisible();
+            },
             10000);
     }
     QByteArray downloadBase() const { return server.baseUrl() + "/dl/"; }
@@ -124,9 +126,10 @@ TEST_F(CheckForUpdatesDialogTest, AManualCheckShowsTheNewerBuildWithItsChangeLog
     EXPECT_FALSE(changeLog(*dialog)->isVisible());
 
     ASSERT_TRUE(waitForResult(*dialog));
-    EXPECT_EQ(status(*dialog), QStringLiteral("A newer version (9.1.0) is available - would you like to download it?"));
+    EXPECT_EQ(status(*dialog),
+        QStringLiteral("A newer version (9.1.0) is available - would you like to download it?"));
     EXPECT_EQ(buttons(*dialog)->standardButtons(),
-              QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Abort);
+        QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Abort);
     EXPECT_EQ(buttons(*dialog)->button(QDialogButtonBox::Abort)->text(), QStringLiteral("Skip this Version"));
     EXPECT_TRUE(changeLog(*dialog)->isVisible());
     EXPECT_TRUE(changeLog(*dialog)->toPlainText().contains(QStringLiteral("Faster pockets")));
@@ -150,8 +153,8 @@ TEST_F(CheckForUpdatesDialogTest, YesHandsTheDownloadToTheBrowserAndCloses)
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests.first().title, QStringLiteral("Check version"));
     EXPECT_EQ(answers.requests.first().text,
-              QStringLiteral("The download will be handled by your browser. Please quit Quenmark and run the "
-                             "installer when the download completes."));
+        QStringLiteral("The download will be handled by your browser. Please quit Quenmark and run the "
+                       "installer when the download completes."));
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished.first().first().toInt(), int(QDialog::Accepted));
@@ -159,7 +162,8 @@ TEST_F(CheckForUpdatesDialogTest, YesHandsTheDownloadToTheBrowserAndCloses)
 
 TEST_F(CheckForUpdatesDialogTest, OnlyASecureWebAddressIsOpened)
 {
-    const struct {
+    const struct
+    {
         QByteArray file;
         int requests; // the index, and the change log beside a web address
     } rows[] = {
@@ -192,7 +196,8 @@ TEST_F(CheckForUpdatesDialogTest, WithoutAnIndexAddressNothingIsAsked)
     dialog->endpoints = UpdateEndpoints {};
     dialog->Begin();
     ASSERT_TRUE(waitForResult(*dialog));
-    EXPECT_TRUE(status(*dialog).startsWith(QStringLiteral("A network error occurred: "))) << status(*dialog).toStdString();
+    EXPECT_TRUE(status(*dialog).startsWith(QStringLiteral("A network error occurred: ")))
+        << status(*dialog).toStdString();
     EXPECT_EQ(buttons(*dialog)->standardButtons(), QDialogButtonBox::Ok);
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -226,9 +231,10 @@ TEST_F(CheckForUpdatesDialogTest, TheProgramsOwnVersionReleasedLaterIsACriticalP
     auto dialog = makeDialog(false);
     dialog->Begin();
     ASSERT_TRUE(waitForResult(*dialog));
-    EXPECT_EQ(status(*dialog), QStringLiteral("A critical patch update for your version (%1) is available\nWould "
-                                              "you like to download it?")
-                                   .arg(GetAppVersion().text));
+    EXPECT_EQ(status(*dialog),
+        QStringLiteral("A critical patch update for your version (%1) is available\nWould "
+                       "you like to download it?")
+            .arg(GetAppVersion().text));
 }
 
 TEST_F(CheckForUpdatesDialogTest, FailuresAreShownWhenManualAndCloseUnseenWhenAutomatic)
@@ -286,7 +292,7 @@ TEST_F(CheckForUpdatesDialogTest, AnAutomaticCheckShowsItselfOnlyForAnOffer)
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 10000));
     EXPECT_EQ(buttons(*dialog)->standardButtons(),
-              QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Abort);
+        QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Abort);
     buttons(*dialog)->button(QDialogButtonBox::No)->click();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(catcher.opened.isEmpty());

@@ -64,7 +64,8 @@ for part in message.iter_parts():
 print(json.dumps({"multipart": message.is_multipart(), "parts": parts}))
 )";
 
-struct ParsedPart {
+struct ParsedPart
+{
     QString name;
     QString fileName;
     QString type;
@@ -103,8 +104,8 @@ protected:
     }
     std::unique_ptr<ProblemReportDialog> makeDialog(bool onForm, ReportProjectSource project = {})
     {
-        auto dialog = std::make_unique<ProblemReportDialog>(nullptr, QStringLiteral("system information"), onForm,
-                                                            std::move(project));
+        auto dialog = std::make_unique<ProblemReportDialog>(
+            nullptr, QStringLiteral("system information"), onForm, std::move(project));
         dialog->address = QString::fromLatin1(server.baseUrl() + "/report/quenmark/1.0.00/");
         return dialog;
     }
@@ -121,10 +122,9 @@ protected:
         dialog.sendButton()->click();
         EXPECT_EQ(answers.requests.size(), asked) << answers.requests.last().text.toStdString();
         // The request leaves from this thread's event loop.
-        if (!QTest::qWaitFor([&] { return server.requests().size() > before; }, timeoutMs))
-            return false;
-        return QTest::qWaitFor([&] { return dialog.form()->isEnabled() || dialog.result() == QDialog::Accepted; },
-                               timeoutMs);
+        if (!QTest::qWaitFor([&] { return server.requests().size() > before; }, timeoutMs)) return false;
+        return QTest::qWaitFor(
+            [&] { return dialog.form()->isEnabled() || dialog.result() == QDialog::Accepted; }, timeoutMs);
     }
     QString status(const ProblemReportDialog& dialog) const
     {
@@ -142,7 +142,8 @@ protected:
         write("body", request.body);
         write("type", request.headers.value("content-type"));
         QProcess python;
-        python.start(QStringLiteral("python3"), { work.filePath("parse.py"), work.filePath("body"), work.filePath("type") });
+        python.start(QStringLiteral("python3"),
+            { work.filePath("parse.py"), work.filePath("body"), work.filePath("type") });
         EXPECT_TRUE(python.waitForFinished(30000));
         const QByteArray out = python.readAllStandardOutput();
         EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
@@ -152,8 +153,8 @@ protected:
         for (const QJsonValue& value : parsed.value("parts").toArray()) {
             const QJsonObject part = value.toObject();
             parts << ParsedPart { part.value("name").toString(), part.value("filename").toString(),
-                                  part.value("type").toString(), part.value("text").toString(),
-                                  qint64(part.value("size").toDouble()) };
+                part.value("type").toString(), part.value("text").toString(),
+                qint64(part.value("size").toDouble()) };
         }
         return parts;
     }
@@ -185,7 +186,9 @@ TEST_F(ProblemReportDialogTest, TheReportCarriesItsPartsInOrder)
     attached.write("jpeg bytes");
     attached.close();
 
-    auto dialog = makeDialog(false, [] { return ReportProject { "<project/>", QStringLiteral("/jobs/table.old.qnpj") }; });
+    auto dialog = makeDialog(false, [] {
+        return ReportProject { "<project/>", QStringLiteral("/jobs/table.old.qnpj") };
+    });
     EXPECT_EQ(dialog->windowTitle(), "Report a Problem");
     EXPECT_EQ(dialog->crashReports().size(), 2);
     dialog->chooser()->findChild<QToolButton*>("tbbReportBug")->click();
@@ -203,7 +206,8 @@ TEST_F(ProblemReportDialogTest, TheReportCarriesItsPartsInOrder)
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.target, "/report/quenmark/1.0.00/");
     const QList<ParsedPart> parts = parse(request);
-    const struct {
+    const struct
+    {
         const char* name;
         const char* fileName;
         const char* type;
@@ -238,7 +242,8 @@ TEST_F(ProblemReportDialogTest, TheReportCarriesItsPartsInOrder)
 
     // Sent: the reports are renamed, the address kept, the event recorded.
     EXPECT_EQ(QDir(crashFolder()).entryList(QDir::Files, QDir::Name),
-              (QStringList { "Quenmark_Crash_0.sent.txt", "Quenmark_Crash_A.sent.txt", "Quenmark_Crash_B.sent.txt" }));
+        (QStringList {
+            "Quenmark_Crash_0.sent.txt", "Quenmark_Crash_A.sent.txt", "Quenmark_Crash_B.sent.txt" }));
     EXPECT_EQ(preferences.BugReportContactEmail, "ann@example.org");
     const QJsonArray events = store.FullReport().value("events").toArray();
     ASSERT_FALSE(events.isEmpty());
@@ -270,13 +275,13 @@ TEST_F(ProblemReportDialogTest, TheWholeReportMustFitIntoTwentyFiveMegabytes)
     dialog->form()->findChild<QCheckBox*>("cbSupportData")->setChecked(false);
     const qint64 fields = QByteArray("Quenmark").size() + TelemetryVersionText().toUtf8().size()
         + QSysInfo::prettyProductName().toUtf8().size() + 1 + 5;
-    dialog->form()->attachments.append(
-        { QStringLiteral("attachment"), QByteArray(26214400 - fields + 1, 'x'), QStringLiteral("big.bin"), {} });
+    dialog->form()->attachments.append({ QStringLiteral("attachment"), QByteArray(26214400 - fields + 1, 'x'),
+        QStringLiteral("big.bin"), {} });
     dialog->sendButton()->click();
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].title, "Report a Problem");
     EXPECT_EQ(answers.requests[0].text,
-              "The report is too large (25 MB). Please remove some attachments (limit is 25 MB).");
+        "The report is too large (25 MB). Please remove some attachments (limit is 25 MB).");
     EXPECT_TRUE(dialog->form()->isEnabled());
     QTest::qWait(50);
     EXPECT_TRUE(server.requests().isEmpty());
@@ -306,7 +311,8 @@ TEST_F(ProblemReportDialogTest, AnIncompleteFormSendsNothing)
 TEST_F(ProblemReportDialogTest, TheAnswerDecidesWhatTheUserSees)
 {
     writeCrashReport(QStringLiteral("Quenmark_Crash_A.txt"), "stack");
-    const struct {
+    const struct
+    {
         int status;
         bool noService;
         const char* text; // null: sent
@@ -320,8 +326,7 @@ TEST_F(ProblemReportDialogTest, TheAnswerDecidesWhatTheUserSees)
         SCOPED_TRACE(row.status);
         replyStatus = row.status;
         auto dialog = makeDialog(true);
-        if (row.noService)
-            dialog->address.clear();
+        if (row.noService) dialog->address.clear();
         fill(*dialog, QStringLiteral("x"), QStringLiteral("a@b.c"));
         const qsizetype before = server.requests().size();
         dialog->sendButton()->click();
@@ -381,9 +386,10 @@ TEST_F(ProblemReportDialogTest, TheTallFormStaysOnTheScreen)
     const QRect available = dialog->screen()->availableGeometry();
     dialog->move(available.left() + 10, available.bottom() - dialog->frameGeometry().height() - 10);
     dialog->chooser()->findChild<QToolButton*>("tbbReportBug")->click();
-    EXPECT_TRUE(available.contains(dialog->frameGeometry())) << "dialog at " << dialog->frameGeometry().y() << " height "
-                                                              << dialog->frameGeometry().height();
-    EXPECT_TRUE(available.contains(dialog->sendButton()->mapToGlobal(dialog->sendButton()->rect().bottomRight())));
+    EXPECT_TRUE(available.contains(dialog->frameGeometry()))
+        << "dialog at " << dialog->frameGeometry().y() << " height " << dialog->frameGeometry().height();
+    EXPECT_TRUE(
+        available.contains(dialog->sendButton()->mapToGlobal(dialog->sendButton()->rect().bottomRight())));
 }
 
 TEST_F(ProblemReportDialogTest, TheProjectIsCapturedOnceWhenTheFormFirstShows)
@@ -415,8 +421,7 @@ void answerPrompt(bool checkDontAsk, const QString& button, QStringList* seen)
             return;
         }
         *seen << box->text() << box->informativeText();
-        if (checkDontAsk)
-            box->checkBox()->setChecked(true);
+        if (checkDontAsk) box->checkBox()->setChecked(true);
         for (QAbstractButton* candidate : box->buttons()) {
             if (candidate->text() == button) {
                 candidate->click();
@@ -431,7 +436,8 @@ void answerPrompt(bool checkDontAsk, const QString& button, QStringList* seen)
 
 TEST_F(ProblemReportDialogTest, TheCrashPromptAnswers)
 {
-    const struct {
+    const struct
+    {
         const char* button;
         bool dontAsk;
         bool opensForm;
@@ -461,8 +467,9 @@ TEST_F(ProblemReportDialogTest, TheCrashPromptAnswers)
         QStringList seen;
         answerPrompt(row.dontAsk, QString::fromLatin1(row.button), &seen);
         PromptUnsentCrashReports(nullptr, QStringLiteral("system information"));
-        EXPECT_EQ(seen, (QStringList { "2 crash report(s) from a previous run haven't been sent.",
-                                       "Would you like to tell us what happened?" }));
+        EXPECT_EQ(seen,
+            (QStringList { "2 crash report(s) from a previous run haven't been sent.",
+                "Would you like to tell us what happened?" }));
         EXPECT_EQ(preferences.AskToSendCrashReports, !row.dontAsk);
         EXPECT_EQ(opened, row.opensForm);
         if (row.opensForm) {
@@ -482,16 +489,17 @@ TEST_F(ProblemReportDialogTest, TheCrashPromptAnswers)
 TEST_F(ProblemReportDialogTest, PictureWithTwoAttachments)
 {
     const QByteArray folder = qgetenv("QM_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "QM_SCREENSHOT_DIR not set";
+    if (folder.isEmpty()) GTEST_SKIP() << "QM_SCREENSHOT_DIR not set";
     writeCrashReport(QStringLiteral("Quenmark_Crash_A.txt"), "stack");
     QWidget window;
     window.resize(500, 320);
-    auto dialog = std::make_unique<ProblemReportDialog>(&window, QStringLiteral("system information"), false,
-                                                        [] { return ReportProject { "<project/>", QString() }; });
+    auto dialog
+        = std::make_unique<ProblemReportDialog>(&window, QStringLiteral("system information"), false, [] {
+              return ReportProject { "<project/>", QString() };
+          });
     dialog->chooser()->findChild<QToolButton*>("tbbReportBug")->click();
     fill(*dialog, QStringLiteral("The pocket toolpath stops half way through the second pass."),
-         QStringLiteral("ann@example.org"));
+        QStringLiteral("ann@example.org"));
     dialog->form()->findChild<QLineEdit*>("txtName")->setText(QStringLiteral("Ann"));
     QTemporaryDir files;
     QFile log(files.filePath(QStringLiteral("router-log.txt")));

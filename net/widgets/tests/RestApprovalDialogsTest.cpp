@@ -54,14 +54,16 @@ TEST(RestConnectDialog, AsksInPlainWordsAndNoIsTheDefault)
     const auto* request = dialog.findChild<QLabel*>(QStringLiteral("labelRequest"));
     ASSERT_TRUE(request);
     EXPECT_EQ(request->textFormat(), Qt::PlainText);
-    EXPECT_EQ(request->text(), name + QStringLiteral(" is trying to connect to Quenmark with the following access:"));
+    EXPECT_EQ(request->text(),
+        name + QStringLiteral(" is trying to connect to Quenmark with the following access:"));
     // The capabilities in their table's order, whatever the request's.
     EXPECT_EQ(LabelText(dialog, "labelCapabilities"),
-              QStringLiteral("<ul style='margin-left: 0; padding-left: 18px;'>"
-                             "<li><b>State</b> &mdash; View read-only machine and job state.</li>"
-                             "<li><b>File upload</b> &mdash; Send files (SVG, project files, images) for import "
-                             "into the project.</li></ul>"));
-    EXPECT_EQ(LabelText(dialog, "labelCountdown"), QStringLiteral("Automatically declining in 30 seconds..."));
+        QStringLiteral("<ul style='margin-left: 0; padding-left: 18px;'>"
+                       "<li><b>State</b> &mdash; View read-only machine and job state.</li>"
+                       "<li><b>File upload</b> &mdash; Send files (SVG, project files, images) for import "
+                       "into the project.</li></ul>"));
+    EXPECT_EQ(
+        LabelText(dialog, "labelCountdown"), QStringLiteral("Automatically declining in 30 seconds..."));
 
     const auto buttons = dialog.findChildren<QPushButton*>();
     QPushButton* yes = nullptr;
@@ -95,12 +97,15 @@ TEST(RestDialogApprover, EachQuestionIsAnsweredOnceWhenItsDialogCloses)
     const QObject* serverA = &window;
     const QObject* serverB = &approver;
     QList<std::pair<int, bool>> answers;
-    approver.ask(serverA, QStringLiteral("A"), { QStringLiteral("state") },
-                 [&](bool allowed) { answers.append({ 1, allowed }); });
-    approver.ask(serverB, QStringLiteral("B"), { QStringLiteral("state") },
-                 [&](bool allowed) { answers.append({ 2, allowed }); });
-    approver.ask(serverA, QStringLiteral("C"), { QStringLiteral("state") },
-                 [&](bool allowed) { answers.append({ 3, allowed }); });
+    approver.ask(serverA, QStringLiteral("A"), { QStringLiteral("state") }, [&](bool allowed) {
+        answers.append({ 1, allowed });
+    });
+    approver.ask(serverB, QStringLiteral("B"), { QStringLiteral("state") }, [&](bool allowed) {
+        answers.append({ 2, allowed });
+    });
+    approver.ask(serverA, QStringLiteral("C"), { QStringLiteral("state") }, [&](bool allowed) {
+        answers.append({ 3, allowed });
+    });
     QList<RestConnectDialog*> dialogs = window.findChildren<RestConnectDialog*>();
     ASSERT_EQ(dialogs.size(), 3);
     EXPECT_TRUE(answers.isEmpty()); // asking does not wait for the user
@@ -130,20 +135,22 @@ protected:
         const QDateTime at(QDate(2026, 3, 4), QTime(5, 6, 7));
         prefs.RestAppAuths = {
             { QStringLiteral("SecretOfNester01"), QStringLiteral("Nester"), at,
-              { QStringLiteral("project"), QStringLiteral("state") }, {} },
+                { QStringLiteral("project"), QStringLiteral("state") }, {} },
             { QStringLiteral("SecretOfOld00002"), QStringLiteral("Old tool"), at,
-              { QStringLiteral("state"), QStringLiteral("control") }, {} },
+                { QStringLiteral("state"), QStringLiteral("control") }, {} },
             { QStringLiteral("SecretOfBare0003"), QStringLiteral("Bare"), at, {}, {} },
         };
         device.RestPendantAuths = {
             { QStringLiteral("PendantSecret004"), QStringLiteral("Pendant"), QDateTime(),
-              RestAppAuth::PendantCapabilities(), {} },
+                RestAppAuth::PendantCapabilities(), {} },
             { QStringLiteral("PendantSecret007"), QStringLiteral("Pendant"), at.addSecs(60),
-              RestAppAuth::PendantCapabilities(), {} },
+                RestAppAuth::PendantCapabilities(), {} },
         };
         device.RestAppApiAuths = {
-            { QStringLiteral("SecretOfCam00005"), QStringLiteral("Cam"), at, { QStringLiteral("upload") }, {} },
-            { QStringLiteral("SecretOfCam00006"), QStringLiteral("Cam"), at, { QStringLiteral("state") }, {} },
+            { QStringLiteral("SecretOfCam00005"), QStringLiteral("Cam"), at, { QStringLiteral("upload") },
+                {} },
+            { QStringLiteral("SecretOfCam00006"), QStringLiteral("Cam"), at, { QStringLiteral("state") },
+                {} },
         };
     }
     void TearDown() override
@@ -172,18 +179,21 @@ TEST_F(RestSecurityDialogTest, ListsThePendantAndBothListsOfApplications)
     EXPECT_EQ(dialog.size(), QSize(500, 300));
     auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("tableAuths"));
     ASSERT_TRUE(table);
-    EXPECT_EQ(Column(*table, 0), (QStringList { QStringLiteral("Pendant"), QStringLiteral("Pendant"),
-                                                QStringLiteral("Nester"), QStringLiteral("Old tool"),
-                                                QStringLiteral("Bare"), QStringLiteral("Cam"), QStringLiteral("Cam") }));
-    EXPECT_EQ(Column(*table, 1).mid(0, 3), (QStringList { QStringLiteral("—"), QStringLiteral("2026-03-04 05:07:07"),
-                                                          QStringLiteral("2026-03-04 05:06:07") }));
+    EXPECT_EQ(Column(*table, 0),
+        (QStringList { QStringLiteral("Pendant"), QStringLiteral("Pendant"), QStringLiteral("Nester"),
+            QStringLiteral("Old tool"), QStringLiteral("Bare"), QStringLiteral("Cam"),
+            QStringLiteral("Cam") }));
+    EXPECT_EQ(Column(*table, 1).mid(0, 3),
+        (QStringList { QStringLiteral("—"), QStringLiteral("2026-03-04 05:07:07"),
+            QStringLiteral("2026-03-04 05:06:07") }));
     EXPECT_EQ(Column(*table, 2),
-              (QStringList { QStringLiteral("LAN"), QStringLiteral("LAN"), QStringLiteral("Local App (state, project)"),
-                             QStringLiteral("Local App (state, control)"), QStringLiteral("Local App (no capabilities)"),
-                             QStringLiteral("Device App (upload)"), QStringLiteral("Device App (state)") }));
+        (QStringList { QStringLiteral("LAN"), QStringLiteral("LAN"),
+            QStringLiteral("Local App (state, project)"), QStringLiteral("Local App (state, control)"),
+            QStringLiteral("Local App (no capabilities)"), QStringLiteral("Device App (upload)"),
+            QStringLiteral("Device App (state)") }));
     EXPECT_EQ(table->item(2, 2)->toolTip(),
-              QStringLiteral("• State — View read-only machine and job state.\n"
-                             "• Project — Read project data (layers, cut settings, material library)."));
+        QStringLiteral("• State — View read-only machine and job state.\n"
+                       "• Project — Read project data (layers, cut settings, material library)."));
     EXPECT_TRUE(table->item(4, 0)->toolTip().isEmpty());
     SaveScreenshot(dialog, QStringLiteral("rest-security-dialog.png"));
 }
@@ -242,8 +252,9 @@ TEST_F(RestSecurityDialogTest, RevokingRowsOfBothListsRemovesExactlyThose)
     EXPECT_EQ(device.RestAppApiAuths.at(0).secret, QStringLiteral("SecretOfCam00005"));
     EXPECT_EQ(device.RestPendantAuths.size(), 2);
     EXPECT_EQ(events.types().count(LE_UNITS_CHANGED), 1);
-    EXPECT_EQ(Column(*table, 0), (QStringList { QStringLiteral("Pendant"), QStringLiteral("Pendant"),
-                                                QStringLiteral("Old tool"), QStringLiteral("Cam") }));
+    EXPECT_EQ(Column(*table, 0),
+        (QStringList { QStringLiteral("Pendant"), QStringLiteral("Pendant"), QStringLiteral("Old tool"),
+            QStringLiteral("Cam") }));
     EXPECT_FALSE(revoke->isEnabled());
 
     // One phone goes; the other keeps its secret.
@@ -252,7 +263,7 @@ TEST_F(RestSecurityDialogTest, RevokingRowsOfBothListsRemovesExactlyThose)
     QCoreApplication::processEvents();
     ASSERT_EQ(device.RestPendantAuths.size(), 1);
     EXPECT_EQ(device.RestPendantAuths.at(0).secret, QStringLiteral("PendantSecret007"));
-    EXPECT_EQ(Column(*table, 0), (QStringList { QStringLiteral("Pendant"), QStringLiteral("Old tool"),
-                                                QStringLiteral("Cam") }));
+    EXPECT_EQ(Column(*table, 0),
+        (QStringList { QStringLiteral("Pendant"), QStringLiteral("Old tool"), QStringLiteral("Cam") }));
     EXPECT_EQ(events.types().count(LE_UNITS_CHANGED), 2);
 }

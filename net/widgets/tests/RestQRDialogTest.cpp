@@ -1,8 +1,8 @@
 // The pendant pairing dialog and the firewall question. Run with
 // QM_SCREENSHOT_DIR set (under a real X server) to save a picture of the dialog.
 
-#include "net/widgets/RestFirewallPrompt.h"
 #include "net/widgets/RestQRDialog.h"
+#include "net/widgets/RestFirewallPrompt.h"
 
 #include "net/rest/RestFirewall.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
@@ -26,7 +26,8 @@ int DarkModules(const QImage& image, int moduleSize, int fromModule, int count)
     int dark = 0;
     for (int y = fromModule; y < fromModule + count; ++y)
         for (int x = fromModule; x < fromModule + count; ++x)
-            if (qGray(image.pixel(x * moduleSize + moduleSize / 2, y * moduleSize + moduleSize / 2)) < 128) ++dark;
+            if (qGray(image.pixel(x * moduleSize + moduleSize / 2, y * moduleSize + moduleSize / 2)) < 128)
+                ++dark;
     return dark;
 }
 
@@ -35,7 +36,8 @@ int DarkModules(const QImage& image, int moduleSize, int fromModule, int count)
 TEST(RestQRDialog, TheCodeHasItsMarginAndFinderPatterns)
 {
     const int module = 3;
-    const QImage image = RestQRDialog::QrImage(QStringLiteral("http://192.168.1.20:20000/pair?s=abc"), module);
+    const QImage image
+        = RestQRDialog::QrImage(QStringLiteral("http://192.168.1.20:20000/pair?s=abc"), module);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), image.height());
     EXPECT_EQ(image.width() % module, 0);
@@ -66,8 +68,8 @@ TEST(RestQRDialog, ShowsTheAddressBelowACodeThatReadsBackAsIt)
     auto* address = dialog.findChild<QLabel*>(QStringLiteral("labelUrl"));
     ASSERT_TRUE(instructions && code && address);
     EXPECT_EQ(instructions->text(),
-              QStringLiteral("Scan this QR code with your phone to open the pendant controls.\nIf you cannot scan "
-                             "the code, enter the URL below in your phone's browser."));
+        QStringLiteral("Scan this QR code with your phone to open the pendant controls.\nIf you cannot scan "
+                       "the code, enter the URL below in your phone's browser."));
     EXPECT_EQ(address->text(), url);
 
     // Eight pixels a module and 16 white pixels around.
@@ -124,9 +126,10 @@ TEST(AskRestFirewallSetup, AsksAndAddsTheRuleOnlyWhenTheUserAgrees)
     EXPECT_EQ(asked.title, QStringLiteral("Firewall Setup"));
     EXPECT_TRUE(asked.text.startsWith(
         "The Pendant API needs an inbound firewall rule so devices on your network can connect."));
-    EXPECT_TRUE(asked.text.endsWith("Click \"Set Up Firewall Rule\" to add the rule to the system's firewall "
-                                    "(firewalld), which asks for administrator permission. You can skip this step "
-                                    "and set it up later if you prefer."));
+    EXPECT_TRUE(
+        asked.text.endsWith("Click \"Set Up Firewall Rule\" to add the rule to the system's firewall "
+                            "(firewalld), which asks for administrator permission. You can skip this step "
+                            "and set it up later if you prefer."));
     EXPECT_EQ(asked.buttons.value(0), QStringLiteral("Set Up Firewall Rule"));
     EXPECT_EQ(asked.buttons.value(1), QStringLiteral("Cancel"));
     EXPECT_EQ(asked.defaultIndex, 0);

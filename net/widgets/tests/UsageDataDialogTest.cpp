@@ -84,7 +84,8 @@ TEST_F(UsageDataDialogTest, ShowsTheReportAndClearsOnlyOnYes)
     dialog.findChild<QPushButton*>("pbClearData")->click();
     ASSERT_EQ(answers.requests.size(), 2);
     EXPECT_EQ(answers.requests[0].title, "Clear Collected Data");
-    EXPECT_EQ(answers.requests[0].text, "Delete all usage data collected on this device? This cannot be undone.");
+    EXPECT_EQ(
+        answers.requests[0].text, "Delete all usage data collected on this device? This cannot be undone.");
     const QMap<QString, int> after = topLevel(*dialog.model());
     EXPECT_EQ(after.keys(), before.keys());
     EXPECT_EQ(after.value("events"), 0);
@@ -111,7 +112,8 @@ TEST_F(UsageDataDialogTest, TheSwitchFollowsTheBuild)
         } else {
             EXPECT_TRUE(sendSwitch->isChecked());
             EXPECT_FALSE(sendSwitch->isEnabled());
-            EXPECT_EQ(sendSwitch->toolTip(), "Usage data is always sent for this pre-release build to help us stabilize it.");
+            EXPECT_EQ(sendSwitch->toolTip(),
+                "Usage data is always sent for this pre-release build to help us stabilize it.");
             EXPECT_FALSE(clear->isEnabled());
             EXPECT_EQ(clear->toolTip(), "Usage data can't be cleared on pre-release builds.");
         }
@@ -131,8 +133,7 @@ TEST_F(UsageDataDialogTest, CopyPutsTheReportOnTheClipboard)
 TEST_F(UsageDataDialogTest, Picture)
 {
     const QByteArray folder = qgetenv("QM_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "QM_SCREENSHOT_DIR not set";
+    if (folder.isEmpty()) GTEST_SKIP() << "QM_SCREENSHOT_DIR not set";
     theApp.releaseMode = true;
     UsageDataDialog dialog;
     dialog.show();

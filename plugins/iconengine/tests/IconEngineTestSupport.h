@@ -43,7 +43,7 @@ inline QColor changedColor(int role, int group)
 inline IconTheme changedTheme()
 {
     IconTheme theme;
-    for (int group : {IconTheme::Normal, IconTheme::Disabled, IconTheme::Active})
+    for (int group : { IconTheme::Normal, IconTheme::Disabled, IconTheme::Active })
         for (int role = 0; role < IconTheme::RoleCount; ++role)
             theme.setColor(role, group, changedColor(role, group));
     return theme;
@@ -71,10 +71,10 @@ inline void clearIconProperties()
 inline void resetIconState()
 {
     clearIconProperties();
-    hostPublishes({{QLatin1String(RecolorIconEngine::PropertyDebug), false},
-                   {QLatin1String(RecolorIconEngine::PropertyMetrics), false},
-                   {QLatin1String(RecolorIconEngine::PropertyIgnoreTransparent), true}},
-                  unseenTheme());
+    hostPublishes({ { QLatin1String(RecolorIconEngine::PropertyDebug), false },
+                      { QLatin1String(RecolorIconEngine::PropertyMetrics), false },
+                      { QLatin1String(RecolorIconEngine::PropertyIgnoreTransparent), true } },
+        unseenTheme());
     clearIconProperties();
     hostPublishes({}, unseenTheme());
 }

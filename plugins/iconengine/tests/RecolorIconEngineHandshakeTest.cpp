@@ -6,10 +6,10 @@ using RecolorIconEngineHandshakeTest = IconEngineTest;
 
 TEST_F(RecolorIconEngineHandshakeTest, TolerancesAreClampedAndWrittenBackUnderTheirNames)
 {
-    hostPublishes({{QLatin1String(RecolorIconEngine::PropertyToleranceRed), 50},
-                   {QLatin1String(RecolorIconEngine::PropertyToleranceGreen), -4},
-                   {QLatin1String(RecolorIconEngine::PropertyToleranceBlue), QStringLiteral("abc")}},
-                  unseenTheme());
+    hostPublishes({ { QLatin1String(RecolorIconEngine::PropertyToleranceRed), 50 },
+                      { QLatin1String(RecolorIconEngine::PropertyToleranceGreen), -4 },
+                      { QLatin1String(RecolorIconEngine::PropertyToleranceBlue), QStringLiteral("abc") } },
+        unseenTheme());
     EXPECT_EQ(qApp->property(RecolorIconEngine::PropertyToleranceRed), QVariant(30));
     EXPECT_EQ(qApp->property(RecolorIconEngine::PropertyToleranceGreen), QVariant(0));
     EXPECT_EQ(qApp->property(RecolorIconEngine::PropertyToleranceBlue), QVariant(3));

@@ -68,8 +68,10 @@ QPixmap row(const QIcon& icon, QIcon::Mode mode = QIcon::Normal)
 TEST_F(RecolorIconEnginePluginTest, TheProgramsPluginFolderHoldsThePluginAndComesFirst)
 {
     const QFileInfo built(QStringLiteral(QM_PLUGIN_FILE));
-    EXPECT_EQ(built.absolutePath(), QFileInfo(ProgramPluginFolder() + QStringLiteral("/iconengines")).absoluteFilePath());
-    EXPECT_EQ(QCoreApplication::libraryPaths().value(0), QFileInfo(ProgramPluginFolder()).canonicalFilePath());
+    EXPECT_EQ(built.absolutePath(),
+        QFileInfo(ProgramPluginFolder() + QStringLiteral("/iconengines")).absoluteFilePath());
+    EXPECT_EQ(
+        QCoreApplication::libraryPaths().value(0), QFileInfo(ProgramPluginFolder()).canonicalFilePath());
 }
 
 TEST_F(RecolorIconEnginePluginTest, QtSeesTheFactoryAndItsFourSuffixes)
@@ -78,9 +80,10 @@ TEST_F(RecolorIconEnginePluginTest, QtSeesTheFactoryAndItsFourSuffixes)
     const QJsonObject meta = loader.metaData();
     EXPECT_EQ(meta.value(QStringLiteral("className")).toString(), QStringLiteral("RecolorIconEnginePlugin"));
     EXPECT_EQ(meta.value(QStringLiteral("IID")).toString(),
-              QStringLiteral("org.qt-project.Qt.QIconEngineFactoryInterface"));
+        QStringLiteral("org.qt-project.Qt.QIconEngineFactoryInterface"));
     EXPECT_EQ(meta.value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray(),
-              (QJsonArray{QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("dfr"), QStringLiteral("dfv")}));
+        (QJsonArray {
+            QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("dfr"), QStringLiteral("dfv") }));
     ASSERT_NE(factory(), nullptr);
     EXPECT_EQ(engineKey(QIcon(ReferenceIcon)), QStringLiteral("RecolorIconEnginePlugin"));
 }
@@ -90,15 +93,16 @@ TEST_F(RecolorIconEnginePluginTest, ReferenceColoursTakeTheThemeColoursOfTheMode
     const IconTheme theme = changedTheme();
     IconTheme::publish(theme);
     const QIcon icon(ReferenceIcon);
-    struct Row {
+    struct Row
+    {
         QIcon::Mode mode;
         int group;
     };
     const Row rows[] = {
-        {QIcon::Normal, IconTheme::Normal},
-        {QIcon::Disabled, IconTheme::Disabled},
-        {QIcon::Active, IconTheme::Active},
-        {QIcon::Selected, IconTheme::Normal},
+        { QIcon::Normal, IconTheme::Normal },
+        { QIcon::Disabled, IconTheme::Disabled },
+        { QIcon::Active, IconTheme::Active },
+        { QIcon::Selected, IconTheme::Normal },
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(int(r.mode));
@@ -116,28 +120,31 @@ TEST_F(RecolorIconEnginePluginTest, TheLogosKeepTheirColoursAndAPieceOfTheirPath
 {
     IconTheme::publish(changedTheme());
     const QPixmap plain = QPixmap(ReferenceIcon);
-    for (const char* logo : {":/res/icons/quenmark-square-256.png", ":/res/icons/kestrix-square-256.png"}) {
+    for (const char* logo : { ":/res/icons/quenmark-square-256.png", ":/res/icons/kestrix-square-256.png" }) {
         SCOPED_TRACE(logo);
-        const QIcon icon{QLatin1String(logo)};
+        const QIcon icon { QLatin1String(logo) };
         EXPECT_EQ(engineKey(icon), QStringLiteral("RecolorIconEnginePlugin"));
-        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active})
+        for (QIcon::Mode mode : { QIcon::Normal, QIcon::Disabled, QIcon::Active })
             for (int x = 0; x < ReferenceWidth; ++x)
                 EXPECT_EQ(pixelAt(row(icon, mode), x), pixelAt(plain, x));
     }
     std::unique_ptr<QIconEngine> piece(factory()->create(QStringLiteral(":/res/icons/")));
     piece->addPixmap(plain, QIcon::Normal, QIcon::Off);
-    EXPECT_EQ(pixelAt(piece->pixmap(QSize(ReferenceWidth, 1), QIcon::Normal, QIcon::Off), 1), pixelAt(plain, 1));
+    EXPECT_EQ(
+        pixelAt(piece->pixmap(QSize(ReferenceWidth, 1), QIcon::Normal, QIcon::Off), 1), pixelAt(plain, 1));
 
-    std::unique_ptr<QIconEngine> other(factory()->create(QStringLiteral(":/res/icons/quenmark-square-64.png")));
+    std::unique_ptr<QIconEngine> other(
+        factory()->create(QStringLiteral(":/res/icons/quenmark-square-64.png")));
     other->addPixmap(plain, QIcon::Normal, QIcon::Off);
-    EXPECT_NE(pixelAt(other->pixmap(QSize(ReferenceWidth, 1), QIcon::Normal, QIcon::Off), 1), pixelAt(plain, 1));
+    EXPECT_NE(
+        pixelAt(other->pixmap(QSize(ReferenceWidth, 1), QIcon::Normal, QIcon::Off), 1), pixelAt(plain, 1));
 }
 
 TEST_F(RecolorIconEnginePluginTest, DfrAndDfvFilesHoldingPngRecolourLikePng)
 {
     IconTheme::publish(changedTheme());
     QTemporaryDir dir;
-    for (const char* name : {"tool.dfr", "tool.dfv", "tool.png"}) {
+    for (const char* name : { "tool.dfr", "tool.dfv", "tool.png" }) {
         SCOPED_TRACE(name);
         const QIcon icon(copyOfReference(dir, QLatin1String(name)));
         EXPECT_EQ(engineKey(icon), QStringLiteral("RecolorIconEnginePlugin"));
@@ -212,7 +219,7 @@ TEST_F(RecolorIconEnginePluginTest, WithDebugOnEachCreatedEngineNamesItsFile)
 {
     static QStringList messages;
     messages.clear();
-    hostPublishes({{QLatin1String(RecolorIconEngine::PropertyDebug), true}}, unseenTheme());
+    hostPublishes({ { QLatin1String(RecolorIconEngine::PropertyDebug), true } }, unseenTheme());
     const QtMessageHandler previous = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext&, const QString& text) { messages << text; });
     const QIcon icon(ReferenceIcon);

@@ -14,8 +14,7 @@ QPixmap filled(QSize size, QRgb colour, QRgb right = 0, int split = -1)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
-    if (split < 0)
-        split = size.width() / 2;
+    if (split < 0) split = size.width() / 2;
     if (right)
         for (int y = 0; y < size.height(); ++y)
             for (int x = split; x < size.width(); ++x)
@@ -23,9 +22,9 @@ QPixmap filled(QSize size, QRgb colour, QRgb right = 0, int split = -1)
     return QPixmap::fromImage(image);
 }
 
-constexpr QRgb Black = 0xFF000000u;    // reference colour 1
-constexpr QRgb Red = 0xFFFF0000u;      // reference colour 6
-constexpr QRgb Green = 0xFF00FF00u;    // reference colour 3
+constexpr QRgb Black = 0xFF000000u; // reference colour 1
+constexpr QRgb Red = 0xFFFF0000u; // reference colour 6
+constexpr QRgb Green = 0xFF00FF00u; // reference colour 3
 
 QRgb themed(int role, int group)
 {
@@ -37,8 +36,7 @@ QByteArray streamed(const RecolorIconEngine& engine, bool* written = nullptr)
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     const bool ok = engine.write(out);
-    if (written)
-        *written = ok;
+    if (written) *written = ok;
     return bytes;
 }
 
@@ -58,27 +56,33 @@ TEST_F(RecolorIconEngineTest, ModesAndStatesNeverAddedComeFromTheDefaultPixmap)
 {
     RecolorIconEngine single;
     single.addPixmap(filled(QSize(4, 4), Black), QIcon::Normal, QIcon::Off);
-    EXPECT_EQ(pixelAt(single.pixmap(QSize(4, 4), QIcon::Disabled, QIcon::On), 0), themed(1, IconTheme::Disabled));
-    EXPECT_EQ(pixelAt(single.pixmap(QSize(4, 4), QIcon::Active, QIcon::Off), 0), themed(1, IconTheme::Active));
+    EXPECT_EQ(
+        pixelAt(single.pixmap(QSize(4, 4), QIcon::Disabled, QIcon::On), 0), themed(1, IconTheme::Disabled));
+    EXPECT_EQ(
+        pixelAt(single.pixmap(QSize(4, 4), QIcon::Active, QIcon::Off), 0), themed(1, IconTheme::Active));
 
     // Normal/On becomes the default; a derived Off mode keeps the Off picture.
     RecolorIconEngine both;
     both.addPixmap(filled(QSize(4, 4), Red), QIcon::Normal, QIcon::Off);
     both.addPixmap(filled(QSize(4, 4), Green), QIcon::Normal, QIcon::On);
-    EXPECT_EQ(pixelAt(both.pixmap(QSize(4, 4), QIcon::Disabled, QIcon::Off), 0), themed(6, IconTheme::Disabled));
-    EXPECT_EQ(pixelAt(both.pixmap(QSize(4, 4), QIcon::Disabled, QIcon::On), 0), themed(3, IconTheme::Disabled));
+    EXPECT_EQ(
+        pixelAt(both.pixmap(QSize(4, 4), QIcon::Disabled, QIcon::Off), 0), themed(6, IconTheme::Disabled));
+    EXPECT_EQ(
+        pixelAt(both.pixmap(QSize(4, 4), QIcon::Disabled, QIcon::On), 0), themed(3, IconTheme::Disabled));
 
     // A later slot above the default does not take its place.
     RecolorIconEngine later;
     later.addPixmap(filled(QSize(4, 4), Red), QIcon::Normal, QIcon::On);
     later.addPixmap(filled(QSize(4, 4), Green), QIcon::Disabled, QIcon::On);
     EXPECT_EQ(pixelAt(later.pixmap(QSize(4, 4), QIcon::Active, QIcon::On), 0), themed(6, IconTheme::Active));
-    EXPECT_EQ(pixelAt(later.pixmap(QSize(4, 4), QIcon::Disabled, QIcon::On), 0), themed(3, IconTheme::Disabled));
+    EXPECT_EQ(
+        pixelAt(later.pixmap(QSize(4, 4), QIcon::Disabled, QIcon::On), 0), themed(3, IconTheme::Disabled));
 }
 
 TEST_F(RecolorIconEngineTest, ScaledPixmapsFitTheTargetKeepingTheirShape)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         QSize source;
         QSize request;
@@ -86,11 +90,11 @@ TEST_F(RecolorIconEngineTest, ScaledPixmapsFitTheTargetKeepingTheirShape)
         QSize result;
     };
     const Row rows[] = {
-        {"the right size comes back as it is", QSize(32, 32), QSize(16, 16), 2.0, QSize(32, 32)},
-        {"a larger one is scaled down", QSize(64, 64), QSize(16, 16), 2.0, QSize(32, 32)},
-        {"a smaller one is scaled up", QSize(8, 8), QSize(16, 16), 1.0, QSize(16, 16)},
-        {"a wide picture at a square size stays wide", QSize(64, 32), QSize(32, 32), 1.0, QSize(32, 16)},
-        {"a fractional scale truncates", QSize(64, 64), QSize(16, 16), 1.5, QSize(24, 24)},
+        { "the right size comes back as it is", QSize(32, 32), QSize(16, 16), 2.0, QSize(32, 32) },
+        { "a larger one is scaled down", QSize(64, 64), QSize(16, 16), 2.0, QSize(32, 32) },
+        { "a smaller one is scaled up", QSize(8, 8), QSize(16, 16), 1.0, QSize(16, 16) },
+        { "a wide picture at a square size stays wide", QSize(64, 32), QSize(32, 32), 1.0, QSize(32, 16) },
+        { "a fractional scale truncates", QSize(64, 64), QSize(16, 16), 1.5, QSize(24, 24) },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -216,38 +220,54 @@ TEST_F(RecolorIconEngineTest, BadStreamsAreRefused)
         return bytes;
     };
     const QPixmap picture = filled(QSize(2, 2), Black);
-    struct Row {
+    struct Row
+    {
         const char* name;
         QByteArray bytes;
         bool read;
         bool nullAfter;
     };
     const Row rows[] = {
-        {"count 0", stream([](QDataStream& s) { s << qint32(0) << true << qint32(0) << qint32(1); }), false, true},
-        {"count 9", stream([](QDataStream& s) { s << qint32(9) << true << qint32(0) << qint32(1); }), false, true},
-        {"mode 4, after a good entry that stays", stream([&](QDataStream& s) {
+        { "count 0", stream([](QDataStream& s) { s << qint32(0) << true << qint32(0) << qint32(1); }), false,
+            true },
+        { "count 9", stream([](QDataStream& s) { s << qint32(9) << true << qint32(0) << qint32(1); }), false,
+            true },
+        { "mode 4, after a good entry that stays", stream([&](QDataStream& s) {
              s << qint32(2) << true << qint32(0) << qint32(1);
              s << qint32(0) << qint32(1) << qint32(0) << picture;
              s << qint32(4) << qint32(1) << qint32(0) << picture;
-         }), false, false},
-        {"a negative mode", stream([&](QDataStream& s) {
-             s << qint32(1) << true << qint32(0) << qint32(1) << qint32(-1) << qint32(1) << qint32(0) << picture;
-         }), false, true},
-        {"state 2", stream([&](QDataStream& s) {
-             s << qint32(1) << true << qint32(0) << qint32(1) << qint32(0) << qint32(2) << qint32(0) << picture;
-         }), false, true},
-        {"kind 2", stream([&](QDataStream& s) {
-             s << qint32(1) << true << qint32(0) << qint32(1) << qint32(0) << qint32(1) << qint32(2) << picture;
-         }), false, true},
-        {"a null pixmap", stream([](QDataStream& s) {
-             s << qint32(1) << true << qint32(0) << qint32(1) << qint32(0) << qint32(1) << qint32(0) << QPixmap();
-         }), false, true},
-        {"an empty file name", stream([](QDataStream& s) {
-             s << qint32(1) << true << qint32(0) << qint32(1) << qint32(0) << qint32(1) << qint32(1) << QString();
-         }), false, true},
-        {"one good entry", stream([&](QDataStream& s) {
-             s << qint32(1) << false << qint32(3) << qint32(0) << qint32(1) << qint32(0) << qint32(0) << picture;
-         }), true, false},
+         }),
+            false, false },
+        { "a negative mode", stream([&](QDataStream& s) {
+             s << qint32(1) << true << qint32(0) << qint32(1) << qint32(-1) << qint32(1) << qint32(0)
+               << picture;
+         }),
+            false, true },
+        { "state 2", stream([&](QDataStream& s) {
+             s << qint32(1) << true << qint32(0) << qint32(1) << qint32(0) << qint32(2) << qint32(0)
+               << picture;
+         }),
+            false, true },
+        { "kind 2", stream([&](QDataStream& s) {
+             s << qint32(1) << true << qint32(0) << qint32(1) << qint32(0) << qint32(1) << qint32(2)
+               << picture;
+         }),
+            false, true },
+        { "a null pixmap", stream([](QDataStream& s) {
+             s << qint32(1) << true << qint32(0) << qint32(1) << qint32(0) << qint32(1) << qint32(0)
+               << QPixmap();
+         }),
+            false, true },
+        { "an empty file name", stream([](QDataStream& s) {
+             s << qint32(1) << true << qint32(0) << qint32(1) << qint32(0) << qint32(1) << qint32(1)
+               << QString();
+         }),
+            false, true },
+        { "one good entry", stream([&](QDataStream& s) {
+             s << qint32(1) << false << qint32(3) << qint32(0) << qint32(1) << qint32(0) << qint32(0)
+               << picture;
+         }),
+            true, false },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -5,7 +5,7 @@
 
 namespace {
 
-void silent(QtMsgType, const QMessageLogContext&, const QString&) {}
+void silent(QtMsgType, const QMessageLogContext&, const QString&) { }
 
 } // namespace
 

@@ -29,7 +29,7 @@ QByteArray readFile(const QString& path)
 
 FileDialogShower choosing(const QStringList& files, int filter)
 {
-    return [=](const FileDialogInstructions&) { return FileDialogChoice{true, files, filter}; };
+    return [=](const FileDialogInstructions&) { return FileDialogChoice { true, files, filter }; };
 }
 
 } // namespace
@@ -38,7 +38,8 @@ TEST(FileDialogAnswer, ExitStatusAndFileByOutcome)
 {
     const QByteArray several = "KXDLG\nM:O\nO:M\n";
     const QByteArray single = "KXDLG\nM:S\n";
-    struct Row {
+    struct Row
+    {
         const char* name;
         QByteArray instructions;
         FileDialogShower show;
@@ -46,18 +47,19 @@ TEST(FileDialogAnswer, ExitStatusAndFileByOutcome)
         QByteArray file; // null: unchanged
     };
     const Row rows[] = {
-        {"a cancelled dialog leaves the file", several, [](const auto&) { return FileDialogChoice{}; },
-         FileDialogCancelled, {}},
-        {"several chosen: one line each, in the dialog's order", several,
-         choosing({QStringLiteral("/w/b.txt"), QStringLiteral("/w/a.txt")}, 2), 2,
-         "\xEF\xBB\xBF/w/b.txt\r\n/w/a.txt\r\n"},
-        {"one file allowed: only the first path", single,
-         choosing({QStringLiteral("/w/x\\y.qnpj"), QStringLiteral("/w/other")}, 0), 0,
-         "\xEF\xBB\xBF/w/x\\y.qnpj\r\n"},
-        {"several allowed and an empty path: emptied", several, choosing({QString()}, 0), FileDialogNoChoice, ""},
-        {"several allowed and nothing: emptied", several, choosing({}, 0), FileDialogNoChoice, ""},
-        {"a dialog without filters answers filter 0", single, choosing({QStringLiteral("/w/a")}, -1), 0,
-         "\xEF\xBB\xBF/w/a\r\n"},
+        { "a cancelled dialog leaves the file", several, [](const auto&) { return FileDialogChoice {}; },
+            FileDialogCancelled, {} },
+        { "several chosen: one line each, in the dialog's order", several,
+            choosing({ QStringLiteral("/w/b.txt"), QStringLiteral("/w/a.txt") }, 2), 2,
+            "\xEF\xBB\xBF/w/b.txt\r\n/w/a.txt\r\n" },
+        { "one file allowed: only the first path", single,
+            choosing({ QStringLiteral("/w/x\\y.qnpj"), QStringLiteral("/w/other") }, 0), 0,
+            "\xEF\xBB\xBF/w/x\\y.qnpj\r\n" },
+        { "several allowed and an empty path: emptied", several, choosing({ QString() }, 0),
+            FileDialogNoChoice, "" },
+        { "several allowed and nothing: emptied", several, choosing({}, 0), FileDialogNoChoice, "" },
+        { "a dialog without filters answers filter 0", single, choosing({ QStringLiteral("/w/a") }, -1), 0,
+            "\xEF\xBB\xBF/w/a\r\n" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -74,7 +76,7 @@ TEST(FileDialogAnswer, FileFailuresEndWithMinusTwo)
     bool shown = false;
     const FileDialogShower show = [&](const FileDialogInstructions&) {
         shown = true;
-        return FileDialogChoice{true, {QStringLiteral("/w/a")}, 0};
+        return FileDialogChoice { true, { QStringLiteral("/w/a") }, 0 };
     };
     EXPECT_EQ(AnswerFileDialog(dir.filePath(QStringLiteral("missing.txt")), show), FileDialogFileFailed);
     EXPECT_EQ(AnswerFileDialog(QString(), show), FileDialogFileFailed);
@@ -83,18 +85,18 @@ TEST(FileDialogAnswer, FileFailuresEndWithMinusTwo)
     // The file turned into a folder while the dialog was open: nothing can be written back.
     const QString path = writeFile(dir, "KXDLG\nM:S\n");
     EXPECT_EQ(AnswerFileDialog(path,
-                               [&](const FileDialogInstructions& i) {
-                                   QFile::remove(path);
-                                   QDir().mkdir(path);
-                                   return show(i);
-                               }),
-              FileDialogFileFailed);
+                  [&](const FileDialogInstructions& i) {
+                      QFile::remove(path);
+                      QDir().mkdir(path);
+                      return show(i);
+                  }),
+        FileDialogFileFailed);
 }
 
 TEST(FileDialogAnswer, TheMainProgramReadsTheAnswerBack)
 {
     QTemporaryDir dir;
-    const QStringList chosen{QStringLiteral("/w/Füße.svg"), QStringLiteral("/w/back\\slash.svg")};
+    const QStringList chosen { QStringLiteral("/w/Füße.svg"), QStringLiteral("/w/back\\slash.svg") };
     const QString path = writeFile(dir, "KXDLG\nM:O\nO:M\n");
     ASSERT_EQ(AnswerFileDialog(path, choosing(chosen, 0)), 0);
     QStringList read;

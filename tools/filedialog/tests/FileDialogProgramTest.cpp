@@ -29,17 +29,14 @@ QList<pid_t> runningHelpers()
     for (const QString& entry : entries) {
         bool number = false;
         const pid_t pid = entry.toInt(&number);
-        if (!number)
-            continue;
+        if (!number) continue;
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
+        if (!stat.open(QIODevice::ReadOnly)) continue;
         // "pid (comm) state ppid ...": the name may hold blanks, so read after its closing bracket.
         const QByteArray text = stat.readAll();
         const qsizetype open = text.indexOf('(');
         const qsizetype close = text.lastIndexOf(')');
-        if (open < 0 || close < open)
-            continue;
+        if (open < 0 || close < open) continue;
         const QList<QByteArray> rest = text.mid(close + 2).split(' ');
         if (text.mid(open + 1, close - open - 1) == "KXFileDialog" && rest.size() > 1
             && rest.at(1).toInt() == int(getpid()) && rest.at(0) != "Z")
@@ -66,7 +63,7 @@ public:
     }
     QStringList instructionFiles() const
     {
-        return QDir(m_dir.path()).entryList({QStringLiteral("KestrixFileDialog_*.txt")}, QDir::Files);
+        return QDir(m_dir.path()).entryList({ QStringLiteral("KestrixFileDialog_*.txt") }, QDir::Files);
     }
     QString path() const { return m_dir.path(); }
 
@@ -77,12 +74,12 @@ private:
 
 struct Seen
 {
-    bool helper = false;       // a KXFileDialog process ran
-    bool qtDialog = false;     // a QFileDialog showed in this process
-    bool nativeOff = false;    // that dialog was told not to use the desktop's
-    int instructionFiles = 0;  // instruction files while the helper ran
-    unsigned mode = 0;         // their permission bits
-    QByteArray instructions;   // and their text
+    bool helper = false; // a KXFileDialog process ran
+    bool qtDialog = false; // a QFileDialog showed in this process
+    bool nativeOff = false; // that dialog was told not to use the desktop's
+    int instructionFiles = 0; // instruction files while the helper ran
+    unsigned mode = 0; // their permission bits
+    QByteArray instructions; // and their text
 };
 
 // Watches while a chooser runs: records the helper and its instruction file,
@@ -96,20 +93,19 @@ void watch(const PrivateTemp& temp, Seen* seen)
         const QStringList files = temp.instructionFiles();
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         const bool done = (!helpers.isEmpty() && !files.isEmpty()) || dialog || deadline.hasExpired();
-        if (!done)
-            return;
+        if (!done) return;
         timer->stop();
         timer->deleteLater();
         if (!helpers.isEmpty()) {
             seen->helper = true;
             seen->instructionFiles = int(files.size());
             const QString file = temp.path() + QLatin1Char('/') + files.value(0);
-            struct stat info {};
-            if (::stat(QFile::encodeName(file).constData(), &info) == 0)
-                seen->mode = info.st_mode & 07777;
+            struct stat info
+            {
+            };
+            if (::stat(QFile::encodeName(file).constData(), &info) == 0) seen->mode = info.st_mode & 07777;
             QFile text(file);
-            if (text.open(QIODevice::ReadOnly))
-                seen->instructions = text.readAll();
+            if (text.open(QIODevice::ReadOnly)) seen->instructions = text.readAll();
             for (pid_t pid : helpers)
                 ::kill(pid, SIGTERM);
         }
@@ -118,8 +114,7 @@ void watch(const PrivateTemp& temp, Seen* seen)
             seen->nativeOff = dialog->testOption(QFileDialog::DontUseNativeDialog);
             dialog->reject();
         }
-        if (deadline.hasExpired())
-            ADD_FAILURE() << "neither the helper nor a dialog showed";
+        if (deadline.hasExpired()) ADD_FAILURE() << "neither the helper nor a dialog showed";
     });
     timer->start(10);
 }
@@ -129,7 +124,8 @@ void watch(const PrivateTemp& temp, Seen* seen)
 TEST(FileDialogProgram, AMissingInstructionFileExits254)
 {
     QTemporaryDir dir;
-    for (const QStringList& arguments : {QStringList{dir.filePath(QStringLiteral("missing.txt"))}, QStringList{}}) {
+    for (const QStringList& arguments :
+        { QStringList { dir.filePath(QStringLiteral("missing.txt")) }, QStringList {} }) {
         QProcess program;
         program.start(QStringLiteral(QM_FILEDIALOG_PROGRAM), arguments);
         ASSERT_TRUE(program.waitForFinished(30000));
@@ -145,11 +141,12 @@ TEST(FileDialogProgram, TheLauncherHandsItAnOwnerOnlyFileAndRemovesIt)
     FileDialogRequest request;
     request.mode = OpenFiles;
     request.title = QStringLiteral("Import");
-    request.filters = {QStringLiteral("SVG (*.svg *.svgz)")};
+    request.filters = { QStringLiteral("SVG (*.svg *.svgz)") };
     request.folder = temp.path();
     Seen seen;
     watch(temp, &seen);
-    const ExternalDialogOutcome outcome = LaunchExternalFileDialog(QStringLiteral(QM_FILEDIALOG_PROGRAM), request);
+    const ExternalDialogOutcome outcome
+        = LaunchExternalFileDialog(QStringLiteral(QM_FILEDIALOG_PROGRAM), request);
 
     EXPECT_TRUE(seen.helper);
     EXPECT_EQ(seen.instructionFiles, 1);
@@ -162,16 +159,17 @@ TEST(FileDialogProgram, TheLauncherHandsItAnOwnerOnlyFileAndRemovesIt)
 
 TEST(FileDialogProgram, EveryChooserRunsTheHelperWhenThePreferencesSaySo)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         bool useExternal;
         bool bypass;
         bool helper;
     };
     const Row rows[] = {
-        {"external dialog on", true, false, true},
-        {"external dialog off", false, false, false},
-        {"system dialogs bypassed", true, true, false},
+        { "external dialog on", true, false, true },
+        { "external dialog off", false, false, false },
+        { "system dialogs bypassed", true, true, false },
     };
     Preferences prefs;
     Preferences* saved = theApp.preferences;
@@ -185,8 +183,7 @@ TEST(FileDialogProgram, EveryChooserRunsTheHelperWhenThePreferencesSaySo)
         watch(temp, &seen);
         int filter = 0;
         const QStringList chosen = RunExternalFileDialog(nullptr, QStringLiteral("Open"),
-                                                         {QStringLiteral("Project (*.qnpj)")}, &filter,
-                                                         temp.path(), OpenFile);
+            { QStringLiteral("Project (*.qnpj)") }, &filter, temp.path(), OpenFile);
         EXPECT_TRUE(chosen.isEmpty());
         EXPECT_EQ(seen.helper, row.helper);
         EXPECT_EQ(seen.qtDialog, !row.helper) << "no second dialog after the helper";

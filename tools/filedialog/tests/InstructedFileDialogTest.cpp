@@ -1,6 +1,6 @@
+#include "tools/filedialog/widgets/InstructedFileDialog.h"
 #include "tools/filedialog/FileDialogAnswer.h"
 #include "tools/filedialog/FileDialogInstructions.h"
-#include "tools/filedialog/widgets/InstructedFileDialog.h"
 
 #include "app/ExternalFileDialog.h"
 
@@ -23,8 +23,7 @@ namespace {
 
 // Acts on the first modal widget of type T once it shows; gives up after a while
 // so that a dialog that never opens fails the test instead of hanging it.
-template<typename T>
-void whenShown(std::function<void(T*)> act)
+template<typename T> void whenShown(std::function<void(T*)> act)
 {
     auto* timer = new QTimer(qApp);
     const QDeadlineTimer deadline(20000);
@@ -37,8 +36,7 @@ void whenShown(std::function<void(T*)> act)
             timer->deleteLater();
             timer->stop();
             ADD_FAILURE() << "no " << T::staticMetaObject.className() << " showed";
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
         }
     });
     timer->start(10);
@@ -55,9 +53,10 @@ void type(QFileDialog* dialog, const QString& text)
 void press(QFileDialog* dialog)
 {
     auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    QPushButton* button = box ? box->button(dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                                          : QDialogButtonBox::Open)
-                              : nullptr;
+    QPushButton* button = box
+        ? box->button(
+            dialog->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save : QDialogButtonBox::Open)
+        : nullptr;
     if (!button || !button->isEnabled()) {
         ADD_FAILURE() << "no enabled accept button";
         dialog->reject();
@@ -72,7 +71,8 @@ struct DialogRun
     QByteArray file;
 };
 
-DialogRun runDialog(const QTemporaryDir& dir, const QByteArray& instructions, std::function<void(QFileDialog*)> act)
+DialogRun runDialog(
+    const QTemporaryDir& dir, const QByteArray& instructions, std::function<void(QFileDialog*)> act)
 {
     const QString path = dir.filePath(QStringLiteral("KestrixFileDialog_test.txt"));
     QFile file(path);
@@ -100,7 +100,7 @@ const QByteArray Bom("\xEF\xBB\xBF");
 TEST(InstructedFileDialog, ThreeChosenFilesGiveThreeFullPathsAndTheFilter)
 {
     QTemporaryDir dir;
-    const QStringList names{QStringLiteral("a.txt"), QStringLiteral("Füße.txt"), QStringLiteral("c.txt")};
+    const QStringList names { QStringLiteral("a.txt"), QStringLiteral("Füße.txt"), QStringLiteral("c.txt") };
     for (const QString& name : names)
         touch(dir.filePath(name));
     const QByteArray instructions = "KXDLG\nH:0\nM:O\nO:M\nT:Import\nF:Text (*.txt)|*.txt|All (*)|*\nI:1\nP:"
@@ -137,12 +137,13 @@ TEST(InstructedFileDialog, OneFileInTheSeveralFilesDialogGivesOneLine)
 {
     QTemporaryDir dir;
     touch(dir.filePath(QStringLiteral("only.txt")));
-    const DialogRun run = runDialog(dir, "KXDLG\nM:O\nO:M\nF:Text (*.txt)|*.txt\nI:0\nP:" + dir.path().toUtf8() + "\n",
-                              [](QFileDialog* dialog) {
-                                  EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
-                                  type(dialog, QStringLiteral("only.txt"));
-                                  press(dialog);
-                              });
+    const DialogRun run
+        = runDialog(dir, "KXDLG\nM:O\nO:M\nF:Text (*.txt)|*.txt\nI:0\nP:" + dir.path().toUtf8() + "\n",
+            [](QFileDialog* dialog) {
+                EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
+                type(dialog, QStringLiteral("only.txt"));
+                press(dialog);
+            });
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.file, Bom + dir.filePath(QStringLiteral("only.txt")).toUtf8() + "\r\n");
 }
@@ -165,8 +166,9 @@ TEST(InstructedFileDialog, SavingATypedNameAddsTheExtensionAndAsksBeforeReplacin
     QTemporaryDir dir;
     touch(dir.filePath(QStringLiteral("a.qnpj")));
     QString question;
-    const DialogRun run = runDialog(
-        dir, "KXDLG\nH:0\nM:S\nT:Save Project\nE:qnpj\nF:Project (*.qnpj)|*.qnpj\nI:0\nP:" + dir.path().toUtf8() + "\n",
+    const DialogRun run = runDialog(dir,
+        "KXDLG\nH:0\nM:S\nT:Save Project\nE:qnpj\nF:Project (*.qnpj)|*.qnpj\nI:0\nP:" + dir.path().toUtf8()
+            + "\n",
         [&](QFileDialog* dialog) {
             EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
             type(dialog, QStringLiteral("a"));

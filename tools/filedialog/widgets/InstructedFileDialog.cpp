@@ -16,7 +16,8 @@ FileDialogChoice ShowInstructedFileDialog(const FileDialogInstructions& instruct
         dialog.setFileMode(QFileDialog::AnyFile);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(instructions.severalFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialog.setFileMode(
+            instructions.severalFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
     const QStringList filters = instructions.nameFilters();
     if (!filters.isEmpty()) {
@@ -24,12 +25,9 @@ FileDialogChoice ShowInstructedFileDialog(const FileDialogInstructions& instruct
         if (instructions.filterIndex >= 0 && instructions.filterIndex < filters.size())
             dialog.selectNameFilter(filters.at(instructions.filterIndex));
     }
-    if (!instructions.defaultSuffix.isEmpty())
-        dialog.setDefaultSuffix(instructions.defaultSuffix);
-    if (!instructions.folder.isEmpty())
-        dialog.setDirectory(instructions.folder);
-    if (!instructions.fileName.isEmpty())
-        dialog.selectFile(instructions.fileName);
+    if (!instructions.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(instructions.defaultSuffix);
+    if (!instructions.folder.isEmpty()) dialog.setDirectory(instructions.folder);
+    if (!instructions.fileName.isEmpty()) dialog.selectFile(instructions.fileName);
 
     // Only an X11 window identifier can be wrapped; the foreign window must
     // outlive the dialog that names it as its parent.
@@ -37,8 +35,7 @@ FileDialogChoice ShowInstructedFileDialog(const FileDialogInstructions& instruct
     if (instructions.owner != 0 && QGuiApplication::platformName() == QLatin1String("xcb")) {
         owner.reset(QWindow::fromWinId(WId(instructions.owner)));
         dialog.winId();
-        if (owner && dialog.windowHandle())
-            dialog.windowHandle()->setTransientParent(owner.get());
+        if (owner && dialog.windowHandle()) dialog.windowHandle()->setTransientParent(owner.get());
     }
 
     FileDialogChoice choice;

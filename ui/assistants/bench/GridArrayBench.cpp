@@ -30,9 +30,9 @@ public:
     QList<Shape*> SelectedShapes() const override { return selection; }
     void SetSelection(const QList<Shape*>& shapes) override { selection = shapes; }
     bool BooleanOfSelection(int) override { return false; }
-    void Align(AlignCommand) override {}
-    void SetToolMode(int) override {}
-    void OpenDocumentation(const QString&) override {}
+    void Align(AlignCommand) override { }
+    void SetToolMode(int) override { }
+    void OpenDocumentation(const QString&) override { }
     QList<Shape*> selection;
 };
 
@@ -45,7 +45,8 @@ PathShape* Star()
         const float r = i % 2 ? 5.0f : 3.5f;
         p->AddVert(Point2(r * std::cos(a), r * std::sin(a)));
     }
-    for (int i = 0; i < 200; ++i) p->AddPrim(Prim::Line, i, (i + 1) % 200);
+    for (int i = 0; i < 200; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % 200);
     return p;
 }
 
@@ -77,7 +78,8 @@ void BM_GridArrayChange(benchmark::State& state)
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
             spacing->setValue(changes % 2 ? 5.0 : 6.0);
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const double ms
+                = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             slowest = std::max(slowest, ms);
             ++changes;
             benchmark::DoNotOptimize(dialog.Copies().size());

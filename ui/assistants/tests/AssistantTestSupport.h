@@ -59,9 +59,15 @@ public:
             const Rect2 from = s->GetBounds();
             Point2 d(0, 0);
             switch (command) {
-            case AlignCommand::Left: d.x = to.x - from.x; break;
-            case AlignCommand::Top: d.y = (to.Bottom()) - (from.Bottom()); break;
-            default: d.x = (to.x + to.width / 2) - (from.x + from.width / 2); break;
+            case AlignCommand::Left:
+                d.x = to.x - from.x;
+                break;
+            case AlignCommand::Top:
+                d.y = (to.Bottom()) - (from.Bottom());
+                break;
+            default:
+                d.x = (to.x + to.width / 2) - (from.x + from.width / 2);
+                break;
             }
             if (d.x != 0.0f || d.y != 0.0f) step->moves.append({ s, d });
         }
@@ -143,11 +149,13 @@ private:
         QString DisplayName() const override { return name; }
         void Redo() override
         {
-            for (const auto& [shape, d] : moves) shape->Translate(d);
+            for (const auto& [shape, d] : moves)
+                shape->Translate(d);
         }
         void Undo() override
         {
-            for (const auto& [shape, d] : moves) shape->Translate(Point2(-d.x, -d.y));
+            for (const auto& [shape, d] : moves)
+                shape->Translate(Point2(-d.x, -d.y));
         }
         QString name;
         QList<std::pair<Shape*, Point2>> moves;

@@ -48,7 +48,7 @@ TEST(BarCodePayloads, ContactPayloadsAsBuilt)
     EXPECT_EQ(BuildContactPayload(ann), QByteArray("MECARD:N:,Ann;;"));
     EXPECT_EQ(BuildContactPayload(annDoe), QByteArray("MECARD:N:Doe,Ann;TEL:123;;"));
     EXPECT_EQ(BuildContactPayload(all),
-              QByteArray("MECARD:N:Doe,Ann;ADR:1 Road;TEL:123;EMAIL:a@b.c;NOTE:Shop;URL:http://x;;"));
+        QByteArray("MECARD:N:Doe,Ann;ADR:1 Road;TEL:123;EMAIL:a@b.c;NOTE:Shop;URL:http://x;;"));
     EXPECT_EQ(BuildContactPayload(phoneOnly), QByteArray("MECARD:TEL:9;;"));
     EXPECT_TRUE(BuildContactPayload({}).isEmpty());
 
@@ -100,7 +100,9 @@ TEST(BarCodePayloads, EvaluatedTextMarksCodesThatDoNotPrint)
         QString markup;
     } cases[] = {
         { QStringLiteral("a\x1f"), QStringLiteral("a<font color='red'>\\x1f</font>") },
-        { QStringLiteral("\x05\x1f" "b"), QStringLiteral("<font color='red'>\\x05\\x1f</font>b") },
+        { QStringLiteral("\x05\x1f"
+                         "b"),
+            QStringLiteral("<font color='red'>\\x05\\x1f</font>b") },
         { QStringLiteral("<x>"), QStringLiteral("&lt;x&gt;") },
         { QStringLiteral("1\n2\r"), QStringLiteral("1\n2\r") },
         { QStringLiteral("\t"), QStringLiteral("<font color='red'>\\x09</font>") },

@@ -199,7 +199,7 @@ TEST_F(BarCodeEditor, ControlCharactersShowInRedInTheEvaluatedText)
     Child<QCheckBox>("cbProcessControlChars")->setChecked(true);
     Child<QPlainTextEdit>("teContent")->setPlainText(QStringLiteral("A<US>B<ENQ>"));
     EXPECT_EQ(Child<QLabel>("lblEvaluatedText")->text(),
-              QStringLiteral("A<font color='red'>\\x1f</font>B<font color='red'>\\x05</font>"));
+        QStringLiteral("A<font color='red'>\\x1f</font>B<font color='red'>\\x05</font>"));
 }
 
 TEST_F(BarCodeEditor, RenderErrorsShowAndClear)
@@ -268,7 +268,8 @@ TEST_F(BarCodeEditor, WifiTabBuildsAndReads)
     // The raw editors show it when their tab is clicked.
     EXPECT_EQ(Child<QPlainTextEdit>("teContent")->toPlainText(), QStringLiteral("plain text"));
     emit tabs->tabBarClicked(0);
-    EXPECT_EQ(Child<QPlainTextEdit>("teContent")->toPlainText(), QStringLiteral("WIFI:S:Shop;T:nopass;H:true;;"));
+    EXPECT_EQ(
+        Child<QPlainTextEdit>("teContent")->toPlainText(), QStringLiteral("WIFI:S:Shop;T:nopass;H:true;;"));
     dialog->reject();
 
     // Opening on a payload: its tab, filled in, the data as it was.

@@ -31,14 +31,15 @@ protected:
     void Wheel(int angle, const QPointF& at = QPointF(100, 100))
     {
         QWheelEvent e(at, view.mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+            Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(&view, &e);
     }
     void Mouse(QEvent::Type type, Qt::MouseButton button, const QPointF& at)
     {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        const Qt::MouseButtons held
+            = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
         QMouseEvent e(type, at, view.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                      Qt::NoModifier);
+            Qt::NoModifier);
         QCoreApplication::sendEvent(&view, &e);
     }
 

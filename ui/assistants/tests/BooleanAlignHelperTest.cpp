@@ -24,9 +24,15 @@ protected:
         helper->keyboardModifiers = [] { return Qt::KeyboardModifiers(); };
         helper->show();
     }
-    HoverPushButton* Button(const char* name) { return helper->findChild<HoverPushButton*>(QLatin1String(name)); }
+    HoverPushButton* Button(const char* name)
+    {
+        return helper->findChild<HoverPushButton*>(QLatin1String(name));
+    }
     // The result in the project: the fake boolean names its kind in the size.
-    Shape* Result() const { return window.selection.shapes.size() == 1 ? window.selection.shapes[0] : nullptr; }
+    Shape* Result() const
+    {
+        return window.selection.shapes.size() == 1 ? window.selection.shapes[0] : nullptr;
+    }
     void TearDown() override
     {
         helper.reset();
@@ -187,7 +193,10 @@ protected:
         helper.reset();
         AssistantFixture::TearDown();
     }
-    HoverPushButton* Button(const char* name) { return helper->findChild<HoverPushButton*>(QLatin1String(name)); }
+    HoverPushButton* Button(const char* name)
+    {
+        return helper->findChild<HoverPushButton*>(QLatin1String(name));
+    }
     Point2 Where() const { return Point2(moved->Transform.dx, moved->Transform.dy); }
 
     Shape* moved = nullptr;
@@ -202,7 +211,8 @@ TEST_F(AlignAssistant, RestingOnAButtonAlignsAndPressingItAfterAddsNothing)
     RestOn(Button("pbAlignLeft"));
     ASSERT_EQ(UndoCount(), 1);
 
-    SavePicture(helper.get(), "AlignToolsHelper.png");    EXPECT_FLOAT_EQ(moved->GetBounds().x, target->GetBounds().x);
+    SavePicture(helper.get(), "AlignToolsHelper.png");
+    EXPECT_FLOAT_EQ(moved->GetBounds().x, target->GetBounds().x);
     Button("pbAlignLeft")->click();
     EXPECT_EQ(UndoCount(), 1);
     EXPECT_EQ(host.aligned.size(), 1);

@@ -93,7 +93,7 @@ TEST_F(BrailleEditor, SizeFieldsWriteWhenEditingFinishes)
 TEST_F(BrailleEditor, TablesOutsideTheListShowTheErrorOnly)
 {
     const QString names[] = { QStringLiteral("xx-unknown.ctb"), QStringLiteral("../en-ueb-g2.ctb"),
-                              QStringLiteral("sub/en-ueb-g2.ctb"), QStringLiteral("..\\en-ueb-g2.ctb") };
+        QStringLiteral("sub/en-ueb-g2.ctb"), QStringLiteral("..\\en-ueb-g2.ctb") };
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         BrailleShape* braille = AddBraille(QStringLiteral("Exit"), name);

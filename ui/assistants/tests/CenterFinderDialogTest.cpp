@@ -74,7 +74,8 @@ TEST_F(CenterFinder, PointsCloserThanFourMillimetresAreRefused)
         scene.protocol.positions = { QPointF(50, 50), QPointF(50 + c.apart, 50) };
         Click("pbSetFirst");
         Click("pbSetSecond");
-        EXPECT_EQ(messages.titles, c.refused ? QStringList { "Unable to Calculate" } : QStringList()) << c.apart;
+        EXPECT_EQ(messages.titles, c.refused ? QStringList { "Unable to Calculate" } : QStringList())
+            << c.apart;
         EXPECT_EQ(dialog->CurrentPage(), c.refused ? 1 : 2) << c.apart;
     }
 }

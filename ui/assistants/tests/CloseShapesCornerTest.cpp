@@ -27,7 +27,8 @@ protected:
     // A square outline whose end stops short of its start by the gap.
     PathShape* OpenSquare(float x, float gap)
     {
-        return AddPolyline({ Point2(x, 0), Point2(x + 10, 0), Point2(x + 10, 10), Point2(x, 10), Point2(x, gap) });
+        return AddPolyline(
+            { Point2(x, 0), Point2(x + 10, 0), Point2(x + 10, 10), Point2(x, 10), Point2(x, gap) });
     }
     void Open(const QList<Shape*>& shapes)
     {
@@ -62,7 +63,8 @@ TEST_F(ClosePaths, TheSliderSetsTheGapThatCloses)
         int slider;
         const char* label;
         int closed;
-    } rows[] = { { 8, "0.160 mm", 1 }, { 10, "0.250 mm", 2 }, { 20, "1.000 mm", 3 }, { 200, "100.000 mm", 3 } };
+    } rows[]
+        = { { 8, "0.160 mm", 1 }, { 10, "0.250 mm", 2 }, { 20, "1.000 mm", 3 }, { 200, "100.000 mm", 3 } };
     for (const Row& r : rows) {
         Slider()->setValue(r.slider);
         EXPECT_EQ(Label("lblTolerance"), QLatin1String(r.label));
@@ -109,9 +111,15 @@ TEST_F(ClosePaths, EveryRejectionTakesTheTrialBack)
         Slider()->setValue(10);
         ASSERT_EQ(UndoCount(), 1);
         switch (how) {
-        case Cancel: dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click(); break;
-        case Escape: QTest::keyClick(dialog.get(), Qt::Key_Escape); break;
-        case CloseButton: dialog->close(); break;
+        case Cancel:
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+            break;
+        case Escape:
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            break;
+        case CloseButton:
+            dialog->close();
+            break;
         }
         EXPECT_EQ(dialog->result(), QDialog::Rejected) << how;
         EXPECT_EQ(UndoCount(), 0) << how;

@@ -1,5 +1,5 @@
-#include "ui/assistants/BitmapDpiLimits.h"
 #include "ui/assistants/ConvertToBitmapDialog.h"
+#include "ui/assistants/BitmapDpiLimits.h"
 
 #include "geometry/raster/BitmapRenderSettings.h"
 #include "shapes/PathShape.h"
@@ -23,8 +23,10 @@ std::unique_ptr<PathShape> box(float width, float height)
 {
     auto shape = std::make_unique<PathShape>();
     const Point2 corners[] = { { 0, 0 }, { width, 0 }, { width, height }, { 0, height } };
-    for (const Point2& c : corners) shape->AddVert(c);
-    for (int i = 0; i < 4; ++i) shape->AddPrim(Prim::Line, i, (i + 1) % 4);
+    for (const Point2& c : corners)
+        shape->AddVert(c);
+    for (int i = 0; i < 4; ++i)
+        shape->AddPrim(Prim::Line, i, (i + 1) % 4);
     return shape;
 }
 
@@ -32,7 +34,8 @@ std::unique_ptr<PathShape> box(float width, float height)
 // resolution.
 struct Fixture
 {
-    explicit Fixture(float width, float height, int startDpi = 254, int mode = BitmapRenderSettings::RenderFillAll)
+    explicit Fixture(
+        float width, float height, int startDpi = 254, int mode = BitmapRenderSettings::RenderFillAll)
         : shape(box(width, height))
     {
         settings.dpi = startDpi;
@@ -72,9 +75,16 @@ TEST(ConvertToBitmapDialog, TheResolutionIsLimitedByAreaSideAndCap)
         int maximum;
     };
     const Row rows[] = {
-        { 100, 100, 2000 },  { 1200, 1200, 690 }, { 2000, 1000, 416 }, { 1000, 2000, 416 },
-        { 10000, 10, 83 },   { 4380, 10, 190 },   { 0, 10000, 83 },    { 10000, 0, 83 },
-        { 0, 0, 2000 },      { 0, 100, 2000 },
+        { 100, 100, 2000 },
+        { 1200, 1200, 690 },
+        { 2000, 1000, 416 },
+        { 1000, 2000, 416 },
+        { 10000, 10, 83 },
+        { 4380, 10, 190 },
+        { 0, 10000, 83 },
+        { 10000, 0, 83 },
+        { 0, 0, 2000 },
+        { 0, 100, 2000 },
     };
     for (const Row& row : rows)
         EXPECT_EQ(MaximumBitmapDpi(row.width, row.height), row.maximum) << row.width << " x " << row.height;
@@ -152,7 +162,8 @@ TEST(ConvertToBitmapDialog, TheRenderTypeFollowsTheRadioButtons)
         int stored;
         const char* checked;
     };
-    const Row rows[] = { { 0, "rbRender_NoFill" }, { 1, "rbRender_FillAll" }, { 2, "rbRender_UseCuts" }, { 7, "rbRender_FillAll" } };
+    const Row rows[] = { { 0, "rbRender_NoFill" }, { 1, "rbRender_FillAll" }, { 2, "rbRender_UseCuts" },
+        { 7, "rbRender_FillAll" } };
     for (const Row& row : rows) {
         Fixture f(100, 100, 254, row.stored);
         EXPECT_TRUE(f.find<QRadioButton>(row.checked)->isChecked()) << row.stored;

@@ -156,7 +156,8 @@ TEST_F(CopyAlongPath, ASourceNearTheEndCopiesBackwards)
 
     Shape* outside = AddRect(-20, 30, 2, 2);
     Open(outside, line);
-    EXPECT_NEAR(dialog->StartDistance(), 0.0f, 1e-3f) << "projecting onto no primitive starts at the beginning";
+    EXPECT_NEAR(dialog->StartDistance(), 0.0f, 1e-3f)
+        << "projecting onto no primitive starts at the beginning";
 }
 
 TEST_F(CopyAlongPath, OkHandsTheCopiesOverAndCancelLeavesNone)

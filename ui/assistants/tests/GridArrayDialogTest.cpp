@@ -46,13 +46,15 @@ protected:
     int PageShapes() const
     {
         int n = 0;
-        for (MinNode* m = project.CurrentPage()->shapes.head; m; m = m->next) ++n;
+        for (MinNode* m = project.CurrentPage()->shapes.head; m; m = m->next)
+            ++n;
         return n;
     }
     float LeftmostCopyX() const
     {
         float x = 1e9f;
-        for (Shape* copy : dialog->preview.MaterializedCopies) x = std::min(x, copy->GetBounds().x);
+        for (Shape* copy : dialog->preview.MaterializedCopies)
+            x = std::min(x, copy->GetBounds().x);
         return x;
     }
 
@@ -185,8 +187,14 @@ TEST_F(GridArrayDialogTest, ATotalWidthGivesTheColumnCountAndStaysInItsField)
     // a positive row shift is taken off the total first; padding at or below
     // -W gives one.
     const Case cases[] = {
-        { 50, 5, 0, 3 },  { 55, 5, 0, 4 },   { 100, 0, 0, 10 }, { 10, 5, 0, 1 },
-        { 9, 0, 0, 1 },   { 55, 5, 6, 3 },   { 55, -10, 0, 1 }, { 55, -12, 0, 1 },
+        { 50, 5, 0, 3 },
+        { 55, 5, 0, 4 },
+        { 100, 0, 0, 10 },
+        { 10, 5, 0, 1 },
+        { 9, 0, 0, 1 },
+        { 55, 5, 6, 3 },
+        { 55, -10, 0, 1 },
+        { 55, -12, 0, 1 },
         { 55, 5, -6, 4 },
     };
     Select({ square });
@@ -267,7 +275,8 @@ TEST_F(GridArrayDialogTest, Picture)
     Box("cbColMirrorAltsY")->click();
     QImage page = view.Render(nullptr, &project);
     const QImage form = dialog->grab().toImage();
-    QImage picture(page.width() + form.width(), std::max(page.height(), form.height()), QImage::Format_ARGB32);
+    QImage picture(
+        page.width() + form.width(), std::max(page.height(), form.height()), QImage::Format_ARGB32);
     picture.fill(Qt::white);
     QPainter p(&picture);
     p.drawImage(0, 0, page);

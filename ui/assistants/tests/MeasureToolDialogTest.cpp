@@ -60,7 +60,8 @@ TEST_F(MeasureReadout, AnOpenPathHasNoAreaAndTheCountsOfItsParts)
     EXPECT_EQ(Text("lblLines"), QStringLiteral("2"));
     EXPECT_EQ(Text("lblCurves"), QStringLiteral("0"));
 
-    PathShape* square = AddPolyline({ Point2(0, 0), Point2(25.4f, 0), Point2(25.4f, 25.4f), Point2(0, 25.4f) }, true);
+    PathShape* square
+        = AddPolyline({ Point2(0, 0), Point2(25.4f, 0), Point2(25.4f, 25.4f), Point2(0, 25.4f) }, true);
     dialog->SetShape(square);
     EXPECT_EQ(Text("lblArea"), QStringLiteral("645.16 mm^2"));
     EXPECT_EQ(Text("lblClosedOpen"), QStringLiteral("Closed"));
@@ -89,7 +90,8 @@ TEST_F(MeasureReadout, LineDirectionsAndTheMirror)
 
     dialog->SetSegment(path, 0);
     dialog->SetSegment(path, 2);
-    EXPECT_EQ(Text("lblLength"), QStringLiteral("20.00 mm")) << "an index past the primitives leaves the rows";
+    EXPECT_EQ(Text("lblLength"), QStringLiteral("20.00 mm"))
+        << "an index past the primitives leaves the rows";
     EXPECT_EQ(Text("lblAngle"), QStringLiteral("0.0\u00b0"));
 
     dialog->SetPoints(Point2(5, 5), Point2(5, 15));

@@ -4,8 +4,8 @@
 
 #include "AssistantTestSupport.h"
 
-#include "core/LaserEventType.h"
 #include "controls/QNumEntry.h"
+#include "core/LaserEventType.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -26,8 +26,8 @@ protected:
     }
     PathShape* Square(float x, float y, float side)
     {
-        return AddPolyline({ Point2(x, y), Point2(x + side, y), Point2(x + side, y + side), Point2(x, y + side) },
-                           true);
+        return AddPolyline(
+            { Point2(x, y), Point2(x + side, y), Point2(x + side, y + side), Point2(x, y + side) }, true);
     }
     void Open(const QList<Shape*>& shapes)
     {
@@ -59,8 +59,8 @@ TEST_F(OffsetDialogTest, OverlapMeansAProperCrossing)
         { "nested", { QRectF(0, 0, 30, 30), QRectF(10, 10, 5, 5) }, false },
         { "apart", { QRectF(0, 0, 10, 10), QRectF(40, 0, 10, 10) }, false },
         { "one shape", { QRectF(0, 0, 10, 10) }, false },
-        { "crossing after a sort by left edge", { QRectF(50, 0, 10, 10), QRectF(0, 40, 5, 5), QRectF(45, 5, 10, 10) },
-          true },
+        { "crossing after a sort by left edge",
+            { QRectF(50, 0, 10, 10), QRectF(0, 40, 5, 5), QRectF(45, 5, 10, 10) }, true },
     };
     for (const Row& r : rows) {
         QList<Shape*> shapes;

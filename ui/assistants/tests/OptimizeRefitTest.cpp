@@ -31,7 +31,8 @@ protected:
     PathShape* DenseSquare(float x, float side, int perSide)
     {
         auto* p = new PathShape;
-        const Point2 corners[] = { Point2(x, 0), Point2(x + side, 0), Point2(x + side, side), Point2(x, side) };
+        const Point2 corners[]
+            = { Point2(x, 0), Point2(x + side, 0), Point2(x + side, side), Point2(x, side) };
         for (int c = 0; c < 4; ++c) {
             const Point2 a = corners[c];
             const Point2 b = corners[(c + 1) % 4];
@@ -70,9 +71,9 @@ TEST_F(OptimizeDialog, OkUntouchedKeepsTheLineFitAtZeroAsOneStep)
     EXPECT_EQ(UndoText(), QStringLiteral("Smooth / Optimize shapes"));
     EXPECT_LT(dialog->CurrentCounts().points, 40);
     EXPECT_EQ(Child<QLabel>("lblResults")->text(),
-              QStringLiteral("40 points  -=>  %1 points").arg(dialog->CurrentCounts().points));
+        QStringLiteral("40 points  -=>  %1 points").arg(dialog->CurrentCounts().points));
     EXPECT_EQ(Child<QLabel>("lblResults_stats")->text(),
-              QStringLiteral("40 lines / 0 curves -=>  %1 lines / 0 curves").arg(dialog->CurrentCounts().lines));
+        QStringLiteral("40 lines / 0 curves -=>  %1 lines / 0 curves").arg(dialog->CurrentCounts().lines));
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     dialog.reset();
     EXPECT_EQ(UndoCount(), 1);
@@ -94,7 +95,8 @@ TEST_F(OptimizeDialog, CancelAfterSeveralChangesTakesBackOneStep)
     EXPECT_EQ(UndoCount(), 1) << "each change took back the one before";
     EXPECT_EQ(Child<QLabel>("lblSmoothDistance")->text(), QStringLiteral("1.000 mm"));
     EXPECT_EQ(Child<QLabel>("lblLineTolerance")->text(), QStringLiteral("0.100 mm"));
-    EXPECT_EQ(Child<QLabel>("lblArcTolerance")->text(), QStringLiteral("0.000 mm")) << "a row switched off is 0";
+    EXPECT_EQ(Child<QLabel>("lblArcTolerance")->text(), QStringLiteral("0.000 mm"))
+        << "a row switched off is 0";
     dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
     dialog.reset();
     EXPECT_EQ(UndoCount(), 0);
@@ -111,7 +113,8 @@ TEST_F(OptimizeDialog, NoPathChangesNothingAndCountsZero)
     Open({ rect });
     EXPECT_EQ(UndoCount(), 0);
     EXPECT_EQ(Child<QLabel>("lblResults")->text(), QStringLiteral("0 points  -=>  0 points"));
-    EXPECT_EQ(Child<QLabel>("lblResults_stats")->text(), QStringLiteral("0 lines / 0 curves -=>  0 lines / 0 curves"));
+    EXPECT_EQ(Child<QLabel>("lblResults_stats")->text(),
+        QStringLiteral("0 lines / 0 curves -=>  0 lines / 0 curves"));
     Child<QSlider>("hsLineFit")->setValue(20);
     EXPECT_EQ(UndoCount(), 0);
     dialog->reject();
@@ -144,7 +147,10 @@ protected:
         RefitShapesWidget::ResetRemembered();
         theApp.designUnits.SetType(0);
     }
-    template<class T> static T* Child(QWidget* w, const char* name) { return w->findChild<T*>(QLatin1String(name)); }
+    template<class T> static T* Child(QWidget* w, const char* name)
+    {
+        return w->findChild<T*>(QLatin1String(name));
+    }
 };
 
 } // namespace
@@ -178,7 +184,8 @@ TEST_F(RefitPanel, TheModeDecidesWhatTheOptionsCarryAndIsRemembered)
         EXPECT_FLOAT_EQ(panel.options().cornerAngle, 60.0f);
     }
     RefitShapesWidget next;
-    EXPECT_TRUE(Child<QRadioButton>(&next, "rbPreSmooth")->isChecked()) << "the next panel starts where this ended";
+    EXPECT_TRUE(Child<QRadioButton>(&next, "rbPreSmooth")->isChecked())
+        << "the next panel starts where this ended";
     EXPECT_EQ(Child<QSlider>(&next, "sldPreSmooth")->value(), 40);
     Child<QRadioButton>(&next, "rbCornerAngle")->click();
     EXPECT_FLOAT_EQ(next.options().smoothing, 0.0f);
@@ -251,6 +258,6 @@ TEST_F(RefitPanel, TheWindowAppliesOnlyOnApply)
 
     panel.ShowCounts({ 10, 8, 2 }, { 4, 3, 1 });
     EXPECT_EQ(dialog.Panel()->findChild<QLabel*>(QStringLiteral("lblResults"))->text(),
-              QStringLiteral("10 points, 8 lines, 2 curves  \u2192  4 points, 3 lines, 1 curves"));
+        QStringLiteral("10 points, 8 lines, 2 curves  \u2192  4 points, 3 lines, 1 curves"));
     SavePicture(&dialog, "RefitShapesDialog.png");
 }

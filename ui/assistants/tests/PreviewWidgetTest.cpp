@@ -1,8 +1,8 @@
 // The path preview: fitting, the progressive drawing (what each paint
 // draws), the wheel and the crop rectangle; the arithmetic without the widget.
 
-#include "ui/assistants/PreviewViewGeometry.h"
 #include "ui/assistants/PreviewWidget.h"
+#include "ui/assistants/PreviewViewGeometry.h"
 
 #include "app/Preferences.h"
 #include "core/AppContext.h"
@@ -24,8 +24,10 @@ namespace {
 std::unique_ptr<PathShape> Line(std::initializer_list<Point2> points)
 {
     auto p = std::make_unique<PathShape>();
-    for (const Point2& q : points) p->AddVert(q);
-    for (int i = 0; i + 1 < int(points.size()); ++i) p->AddPrim(Prim::Line, i, i + 1);
+    for (const Point2& q : points)
+        p->AddVert(q);
+    for (int i = 0; i + 1 < int(points.size()); ++i)
+        p->AddPrim(Prim::Line, i, i + 1);
     return p;
 }
 
@@ -64,17 +66,18 @@ TEST(PathPreviewGeometry, ItemsCountTravelsFromTheOriginAndSegmentsWithTwoEnds)
         { "a lone point elsewhere travels only", { degenerate.get() }, 1 },
         { "bitmaps count nothing", { bitmap.get() }, 0 },
     };
-    for (const auto& c : cases) EXPECT_EQ(PathPreview::CountItems(c.shapes), c.items) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(PathPreview::CountItems(c.shapes), c.items) << c.name;
 }
 
 TEST(PathPreviewGeometry, ViewTransformFitsTheExtentDesignYUpAndMirrors)
 {
-    const QTransform plain = PathPreview::ViewTransform(QSizeF(400, 300), QSizeF(100, 100), Point2(50, 50), 1.0f,
-                                                        false, false);
+    const QTransform plain
+        = PathPreview::ViewTransform(QSizeF(400, 300), QSizeF(100, 100), Point2(50, 50), 1.0f, false, false);
     EXPECT_EQ(plain.map(QPointF(50, 50)), QPointF(200, 150));
     EXPECT_EQ(plain.map(QPointF(50, 100)), QPointF(200, 0)) << "height decides, y up";
-    const QTransform mirrored = PathPreview::ViewTransform(QSizeF(400, 300), QSizeF(100, 100), Point2(50, 50), 1.0f,
-                                                           true, true);
+    const QTransform mirrored
+        = PathPreview::ViewTransform(QSizeF(400, 300), QSizeF(100, 100), Point2(50, 50), 1.0f, true, true);
     EXPECT_EQ(mirrored.map(QPointF(100, 100)), QPointF(50, 300));
 }
 
@@ -125,9 +128,10 @@ protected:
     QPointF Screen(float x, float y) const { return widget.viewTransform().map(QPointF(x, y)); }
     void Mouse(QEvent::Type type, const QPointF& at, Qt::MouseButton button)
     {
-        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-        QMouseEvent event(type, at, widget.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button, held,
-                          Qt::NoModifier);
+        const Qt::MouseButtons held
+            = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, at, widget.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
+            held, Qt::NoModifier);
         QApplication::sendEvent(&widget, &event);
     }
     void Drag(const QPointF& from, const QPointF& to)
@@ -139,8 +143,8 @@ protected:
     void Wheel(int delta)
     {
         const QPointF at(200, 150);
-        QWheelEvent event(at, widget.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent event(at, widget.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&widget, &event);
     }
 
@@ -158,13 +162,13 @@ TEST_F(PreviewWidgetTest, AnEmptyListFitsTheSquareUntilContentCameAndThenTheView
     EXPECT_EQ(picture.pixelColor(200, 150), widget.backgroundColour);
 
     auto first = Line({ { 200, 200 }, { 220, 240 } });
-    QList<Shape*> one{ first.get() };
+    QList<Shape*> one { first.get() };
     widget.setShapes(&one, false);
     EXPECT_EQ(widget.centre().x, 210.0f) << "the first content fits";
     EXPECT_EQ(widget.centre().y, 220.0f);
 
     auto second = Line({ { -100, -100 }, { -80, -80 } });
-    QList<Shape*> other{ second.get() };
+    QList<Shape*> other { second.get() };
     widget.setShapes(&other, false);
     EXPECT_EQ(widget.centre().x, 210.0f) << "kept without refit";
     widget.setShapes(&other, true);
@@ -190,7 +194,8 @@ TEST_F(PreviewWidgetTest, AnEmptyListKeepsRepainting)
     const int before = counter.paints;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 450) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (clock.elapsed() < 450)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_GE(counter.paints - before, 3);
     widget.removeEventFilter(&counter);
 }
@@ -199,14 +204,14 @@ TEST_F(PreviewWidgetTest, ALoneBitmapDrawsOnEveryPaintAndOneAfterThePathsNever)
 {
     auto bitmap = Picture();
     auto path = Line({ { 0, 0 }, { 10, 0 } });
-    QList<Shape*> alone{ bitmap.get() };
+    QList<Shape*> alone { bitmap.get() };
     widget.setShapes(&alone, true);
     Paint();
     EXPECT_EQ(widget.lastPaintBitmaps.size(), 1);
     Paint();
     EXPECT_EQ(widget.lastPaintBitmaps.size(), 1) << "again";
 
-    QList<Shape*> first{ bitmap.get(), path.get() };
+    QList<Shape*> first { bitmap.get(), path.get() };
     widget.setShapes(&first, true);
     Paint();
     EXPECT_EQ(widget.lastPaintBitmaps.size(), 1);
@@ -214,7 +219,7 @@ TEST_F(PreviewWidgetTest, ALoneBitmapDrawsOnEveryPaintAndOneAfterThePathsNever)
     Paint();
     EXPECT_TRUE(widget.lastPaintBitmaps.isEmpty()) << "drawn once, kept in the picture";
 
-    QList<Shape*> last{ path.get(), bitmap.get() };
+    QList<Shape*> last { path.get(), bitmap.get() };
     widget.setShapes(&last, true);
     Paint();
     EXPECT_TRUE(widget.lastPaintBitmaps.isEmpty()) << "every item drawn before it came";
@@ -223,7 +228,7 @@ TEST_F(PreviewWidgetTest, ALoneBitmapDrawsOnEveryPaintAndOneAfterThePathsNever)
 TEST_F(PreviewWidgetTest, TravelStartsAtTheDesignOriginAndShadingKeepsThePathColour)
 {
     auto path = Line({ { 10, 10 }, { 90, 10 } });
-    QList<Shape*> list{ path.get() };
+    QList<Shape*> list { path.get() };
     widget.setShapes(&list, true);
     widget.setShadeByValue(true);
     widget.pathColour = QColor(0, 128, 255);

@@ -9,9 +9,9 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QDoubleSpinBox>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include <cmath>
@@ -41,7 +41,8 @@ protected:
     int PageShapes() const
     {
         int n = 0;
-        for (MinNode* m = project.CurrentPage()->shapes.head; m; m = m->next) ++n;
+        for (MinNode* m = project.CurrentPage()->shapes.head; m; m = m->next)
+            ++n;
         return n;
     }
     // The copies' turns about the origin from the source at (10, 0), in
@@ -55,7 +56,8 @@ protected:
             angles << std::fmod(a + 360.0, 360.0);
         }
         if (!angles.isEmpty() && angles.first() > 180.0)
-            for (double& a : angles) a = std::fmod(360.0 - a, 360.0);
+            for (double& a : angles)
+                a = std::fmod(360.0 - a, 360.0);
         return angles;
     }
 
@@ -88,7 +90,8 @@ TEST_F(RadialArrayDialogTest, CopiesStandAtEvenStepsAroundTheCentre)
         Number("sbEnd")->setValue(c.end);
         const QList<double> angles = CopyAngles();
         ASSERT_EQ(angles.size(), c.angles.size()) << c.end;
-        for (int i = 0; i < angles.size(); ++i) EXPECT_NEAR(angles[i], c.angles[i], 1e-2) << c.end << " " << i;
+        for (int i = 0; i < angles.size(); ++i)
+            EXPECT_NEAR(angles[i], c.angles[i], 1e-2) << c.end << " " << i;
         dialog.reset();
         Discard({ source });
     }
@@ -192,7 +195,8 @@ TEST_F(RadialArrayDialogTest, Picture)
     Open();
     QImage page = view.Render(nullptr, &project);
     const QImage form = dialog->grab().toImage();
-    QImage picture(page.width() + form.width(), std::max(page.height(), form.height()), QImage::Format_ARGB32);
+    QImage picture(
+        page.width() + form.width(), std::max(page.height(), form.height()), QImage::Format_ARGB32);
     picture.fill(Qt::white);
     QPainter p(&picture);
     p.drawImage(0, 0, page);

@@ -28,8 +28,8 @@ protected:
     PathShape* AddNotched(float depth)
     {
         return AddPolyline({ { 0, 0 }, { 20, 0 }, { 20, 20 }, { 12.5f, 20 }, { 12.5f, 20 - depth },
-                             { 7.5f, 20 - depth }, { 7.5f, 20 }, { 0, 20 } },
-                           true);
+                               { 7.5f, 20 - depth }, { 7.5f, 20 }, { 0, 20 } },
+            true);
     }
     static float NotchDepth(Shape* s)
     {
@@ -68,9 +68,10 @@ TEST_F(SlotResizer, ReportsWhatItCannotResize)
         { { locked }, head + QStringLiteral("- Shapes that are not paths or rectangles\n"), {} },
         { { open }, head + QStringLiteral("- Shapes that are not closed\n"), { open } },
         { { open, group, locked },
-          head + QStringLiteral("- Grouped shapes\n- Shapes that are not paths or rectangles\n"
-                                "- Shapes that are not closed\n"),
-          { open } },
+            head
+                + QStringLiteral("- Grouped shapes\n- Shapes that are not paths or rectangles\n"
+                                 "- Shapes that are not closed\n"),
+            { open } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status.toStdString());

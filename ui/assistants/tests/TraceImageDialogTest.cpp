@@ -2,8 +2,8 @@
 // the level coupling, the traces each edit runs, the crop rectangle, the
 // hand-over on OK and Cancel, help and the preview's view.
 
-#include "ui/assistants/PreviewWidget.h"
 #include "ui/assistants/TraceImageDialog.h"
+#include "ui/assistants/PreviewWidget.h"
 #include "ui/assistants/TraceLevels.h"
 
 #include "AssistantTestSupport.h"
@@ -43,18 +43,21 @@ TEST(TraceLevels, TheCutoffNeverExceedsTheThreshold)
         int value;
         TraceLevels to;
     } cases[] = {
-        { { 128, 100 }, true, 50, { 50, 50 } },   { { 128, 100 }, true, 100, { 100, 100 } },
-        { { 128, 100 }, true, 200, { 200, 100 } }, { { 128, 0 }, false, 200, { 200, 200 } },
-        { { 128, 0 }, false, 128, { 128, 128 } },  { { 128, 50 }, false, 10, { 128, 10 } },
+        { { 128, 100 }, true, 50, { 50, 50 } },
+        { { 128, 100 }, true, 100, { 100, 100 } },
+        { { 128, 100 }, true, 200, { 200, 100 } },
+        { { 128, 0 }, false, 200, { 200, 200 } },
+        { { 128, 0 }, false, 128, { 128, 128 } },
+        { { 128, 50 }, false, 10, { 128, 10 } },
     };
     for (const auto& c : cases) {
         const TraceLevels got = c.threshold ? WithThreshold(c.from, c.value) : WithCutoff(c.from, c.value);
-        EXPECT_EQ(got, c.to) << c.from.threshold << "/" << c.from.cutoff << (c.threshold ? " threshold " : " cutoff ")
-                             << c.value;
+        EXPECT_EQ(got, c.to) << c.from.threshold << "/" << c.from.cutoff
+                             << (c.threshold ? " threshold " : " cutoff ") << c.value;
     }
-    EXPECT_EQ(TracerLevels({ 3, 2 }, true), (TraceLevels{ 5, 2 }));
-    EXPECT_EQ(TracerLevels({ 255, 253 }, true), (TraceLevels{ 255, 250 }));
-    EXPECT_EQ(TracerLevels({ 3, 2 }, false), (TraceLevels{ 3, 2 }));
+    EXPECT_EQ(TracerLevels({ 3, 2 }, true), (TraceLevels { 5, 2 }));
+    EXPECT_EQ(TracerLevels({ 255, 253 }, true), (TraceLevels { 255, 250 }));
+    EXPECT_EQ(TracerLevels({ 3, 2 }, false), (TraceLevels { 3, 2 }));
 }
 
 class HelpRecorder : public QObject
@@ -76,9 +79,11 @@ protected:
         QImage image(100, 60, QImage::Format_Grayscale8);
         image.fill(255);
         for (int y = 10; y < 30; ++y)
-            for (int x = 10; x < 30; ++x) image.setPixel(x, y, 0);
+            for (int x = 10; x < 30; ++x)
+                image.setPixel(x, y, 0);
         for (int y = 20; y < 50; ++y)
-            for (int x = 60; x < 90; ++x) image.setPixel(x, y, 0);
+            for (int x = 60; x < 90; ++x)
+                image.setPixel(x, y, 0);
         bitmap.SetImage(image, false, false);
         bitmap.HalfWidth = 50;
         bitmap.HalfHeight = 30;
@@ -107,8 +112,9 @@ protected:
     void Mouse(QEvent::Type type, const QPointF& at)
     {
         PreviewWidget* pw = dialog->preview();
-        QMouseEvent event(type, at, pw->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent event(type, at, pw->mapToGlobal(at),
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(pw, &event);
     }
     QList<Rect2> Outlines() const
@@ -119,7 +125,10 @@ protected:
             bool any = false;
             for (const Vert& v : path->verts()) {
                 const Rect2 p = Rect2::FromPoints(v.pos, v.pos);
-                if (any) b.Unite(p); else b = p;
+                if (any)
+                    b.Unite(p);
+                else
+                    b = p;
                 any = true;
             }
             out << b;
@@ -271,7 +280,7 @@ TEST_F(TraceImageDialogTest, TheFirstTraceFitsTheViewAndLaterOnesKeepIt)
     EXPECT_EQ(pw->centre().y, 30.0f);
     const QPointF at(100, 100);
     QWheelEvent wheel(at, pw->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+        Qt::NoScrollPhase, false);
     QApplication::sendEvent(pw, &wheel);
     const float zoom = pw->zoom();
     const Point2 centre = pw->centre();

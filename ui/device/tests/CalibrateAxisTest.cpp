@@ -1,11 +1,11 @@
 // The axis calibration: its arithmetic, and the dialog over a protocol that
 // supplies an axis map and records what is written.
 
+#include "ui/device/widgets/CalibrateAxis.h"
 #include "CoreGui/laser/Protocol.h"
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "ui/device/AxisCalibration.h"
-#include "ui/device/widgets/CalibrateAxis.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,7 +43,7 @@ TEST(AxisCalibration, StepValuesAndStartingDistances)
         int units;
         double distance;
     } cases[] = { { "Z", 0, 25 }, { "Z", 1, 25 }, { "X", 0, 200 }, { "A", 1, 200 }, { "z", 0, 200 },
-                  { "Z", 2, 1 },  { "Y", 2, 8 },  { "Z", 3, 1 } };
+        { "Z", 2, 1 }, { "Y", 2, 8 }, { "Z", 3, 1 } };
     for (const auto& c : cases)
         EXPECT_EQ(DefaultCalibrationDistance(c.axis, c.units), c.distance) << c.axis << " units " << c.units;
 }
@@ -65,10 +65,7 @@ protected:
         CalibrateAxis::lastAxis = QStringLiteral("X");
         CalibrateAxis::requestedDistances.clear();
     }
-    void Open(Protocol* with)
-    {
-        dialog = std::make_unique<CalibrateAxis>(values, axes, labels, with);
-    }
+    void Open(Protocol* with) { dialog = std::make_unique<CalibrateAxis>(values, axes, labels, with); }
     void Open() { Open(&protocol); }
     template<class T> T* Child(const char* name) const { return dialog->findChild<T*>(name); }
     void Measure(double requested, double actual)
@@ -85,15 +82,16 @@ protected:
     {
         QStringList out;
         auto* list = Child<QListWidget>("listChanges");
-        for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
         return out;
     }
 
     Preferences prefs;
     AxisProtocol protocol;
-    QMap<int, QVariant> values{ { 100, 80.0 }, { 101, 80.0 }, { 102, 400.0 } };
-    QMap<QString, quint16> axes{ { "X", 100 }, { "Y", 101 }, { "Z", 102 } };
-    QMap<QString, QString> labels{ { "X", "X steps/mm" }, { "Y", "Y steps/mm" } };
+    QMap<int, QVariant> values { { 100, 80.0 }, { 101, 80.0 }, { 102, 400.0 } };
+    QMap<QString, quint16> axes { { "X", 100 }, { "Y", 101 }, { "Z", 102 } };
+    QMap<QString, QString> labels { { "X", "X steps/mm" }, { "Y", "Y steps/mm" } };
     std::unique_ptr<CalibrateAxis> dialog;
 };
 
@@ -106,11 +104,11 @@ TEST_F(CalibrateAxisTest, AMeasuredMoveQueuesTheCorrectedValue)
     Measure(200, 190);
     EXPECT_EQ(Child<QLabel>("lblCurSteps")->text(), "80");
     EXPECT_EQ(Child<QLabel>("lblNewSteps")->text(), "84.2105");
-    EXPECT_EQ(Queue(), QStringList{ "X: 80 -> 84.2105" });
+    EXPECT_EQ(Queue(), QStringList { "X: 80 -> 84.2105" });
     EXPECT_TRUE(Child<QPushButton>("pbWrite")->isEnabled());
 
     Measure(150, 150);
-    EXPECT_EQ(Queue(), QStringList{ "No Current Calibration Changes" });
+    EXPECT_EQ(Queue(), QStringList { "No Current Calibration Changes" });
     EXPECT_FALSE(Child<QPushButton>("pbWrite")->isEnabled());
 }
 
@@ -140,7 +138,7 @@ TEST_F(CalibrateAxisTest, StartingDistancesFollowTheUnitsAndTheRememberedOnes)
         EXPECT_EQ(Child<QComboBox>("cbAxis")->currentText(), c.axis);
         EXPECT_EQ(Child<QDoubleSpinBox>("dsReqDist")->value(), c.requested);
         EXPECT_EQ(Child<QDoubleSpinBox>("dsActDist")->value(), c.requested) << "nothing measured yet";
-        EXPECT_EQ(Queue(), QStringList{ "No Current Calibration Changes" });
+        EXPECT_EQ(Queue(), QStringList { "No Current Calibration Changes" });
     }
 }
 
@@ -157,13 +155,13 @@ TEST_F(CalibrateAxisTest, SwitchingAxesKeepsEachAxisQueueAndWriteHandsOverOneMap
     Choose("X");
     EXPECT_EQ(Child<QDoubleSpinBox>("dsReqDist")->value(), 200);
     EXPECT_EQ(Child<QDoubleSpinBox>("dsActDist")->value(), 190);
-    EXPECT_EQ(Queue(), (QStringList{ "X: 80 -> 84.2105", "Z: 400 -> 416.667" }));
+    EXPECT_EQ(Queue(), (QStringList { "X: 80 -> 84.2105", "Z: 400 -> 416.667" }));
 
     Child<QPushButton>("pbWrite")->click();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     ASSERT_EQ(protocol.writes.size(), 1);
     const FirmwareSettingValues& written = protocol.writes[0];
-    EXPECT_EQ(written.keys(), (QList<int>{ 100, 102 })) << "Y did not change";
+    EXPECT_EQ(written.keys(), (QList<int> { 100, 102 })) << "Y did not change";
     EXPECT_NEAR(written.value(100).toDouble(), 84.2105263, 1e-6);
     EXPECT_NEAR(written.value(102).toDouble(), 416.6666667, 1e-6);
     EXPECT_EQ(written.value(100).typeId(), QMetaType::Double);
@@ -192,7 +190,7 @@ TEST_F(CalibrateAxisTest, AMissingSettingNeverShowsAsChangedAndNoProtocolRejects
     Choose("Y");
     Measure(200, 100);
     EXPECT_EQ(Child<QLabel>("lblCurSteps")->text(), "0");
-    EXPECT_EQ(Queue(), QStringList{ "No Current Calibration Changes" });
+    EXPECT_EQ(Queue(), QStringList { "No Current Calibration Changes" });
 
     Open(nullptr);
     EXPECT_EQ(dialog->result(), QDialog::Rejected);

@@ -1,12 +1,12 @@
 // The custom G-code page: block editors with their live check, the comment
 // and escape options, the flavour change and the two code tables.
-#include "app/UserDeviceDef.h"
+#include "ui/device/widgets/CustomGCodeConfig.h"
 #include "CoreGui/laser/GCodeFeatureCheck.h"
 #include "CoreGui/laser/GCodeFlavor.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
-#include "testsupport/RecordingMessageBoxResponder.h"
+#include "app/UserDeviceDef.h"
 #include "controls/BlockEdit.h"
-#include "ui/device/widgets/CustomGCodeConfig.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/widgets/ProtocolSettingsUI.h"
 
 #include <QCheckBox>
@@ -48,13 +48,14 @@ protected:
 
     void Open(QJsonObject settings = {})
     {
-        if (!settings.contains(QStringLiteral("GCodeFlavor"))) settings.insert(QStringLiteral("GCodeFlavor"), "grbl");
+        if (!settings.contains(QStringLiteral("GCodeFlavor")))
+            settings.insert(QStringLiteral("GCodeFlavor"), "grbl");
         device.Settings = settings;
         protocol.SetDevice(&device);
         page = std::make_unique<CustomGCodeConfig>();
         page->SetDevice(&device, &protocol);
     }
-    template <class T> T* child(const QString& name) { return page->findChild<T*>(name); }
+    template<class T> T* child(const QString& name) { return page->findChild<T*>(name); }
     QLineEdit* option(const char* name)
     {
         return qobject_cast<QLineEdit*>(page->SettingsUI()->FindWidget(QString::fromLatin1(name)));
@@ -198,7 +199,8 @@ TEST_F(CustomGCodePage, BlocksAtTheirDefaultShowThePlaceholder)
     // The example is built from the default.
     EXPECT_FALSE(page->ExampleLabel(QStringLiteral("home"))->isHidden());
     EXPECT_TRUE(page->ErrorLabel(QStringLiteral("home"))->isHidden());
-    EXPECT_EQ(home->height(), home->fontMetrics().lineSpacing() * int(home->placeholderText().count('\n') + 2));
+    EXPECT_EQ(
+        home->height(), home->fontMetrics().lineSpacing() * int(home->placeholderText().count('\n') + 2));
 
     // A stored text equal to the default is shown as the default; another one
     // as itself, and Apply hands on only that one.
@@ -212,7 +214,8 @@ TEST_F(CustomGCodePage, BlocksAtTheirDefaultShowThePlaceholder)
     EXPECT_EQ(end->height(), end->fontMetrics().lineSpacing() * 3);
     EXPECT_EQ(page->EditedBlocks(), (QMap<QString, QString> { { "end_cmd", "M30\nM5" } }));
     page->Apply();
-    EXPECT_EQ(device.Settings.value(QStringLiteral("GCodeBlocks")).toObject(), (QJsonObject { { "end_cmd", "M30\nM5" } }));
+    EXPECT_EQ(device.Settings.value(QStringLiteral("GCodeBlocks")).toObject(),
+        (QJsonObject { { "end_cmd", "M30\nM5" } }));
 }
 
 TEST_F(CustomGCodePage, TwoEditsInQuickSuccessionAreCheckedOnce)
@@ -331,7 +334,8 @@ TEST_F(CustomGCodePage, FlavourChangeAsksAboutChangedBlocks)
         const MessageRequest& asked = choice.requests[0];
         EXPECT_EQ(asked.title, "Overwrite G-code Blocks?");
         // Block-name order: end_cmd before home.
-        EXPECT_EQ(asked.text, "The following blocks have changes.\nWhat would you like to do?\n\nJob End\nHome\n");
+        EXPECT_EQ(
+            asked.text, "The following blocks have changes.\nWhat would you like to do?\n\nJob End\nHome\n");
         EXPECT_EQ(asked.buttons.value(asked.escapeIndex), "Abort");
         EXPECT_EQ(asked.buttons.value(asked.defaultIndex), "Abort");
         EXPECT_EQ(changed.count(), c.emitted);

@@ -50,7 +50,10 @@ TEST(ChecklistEditDialog, StoresOnlyAnAcceptedChange)
             QTest::keyClick(t, Qt::Key_Backspace);
     };
     const auto replace = [](QPlainTextEdit* t) { t->setPlainText(QStringLiteral("Air on")); };
-    const auto clear = [](QPlainTextEdit* t) { t->selectAll(); QTest::keyClick(t, Qt::Key_Delete); };
+    const auto clear = [](QPlainTextEdit* t) {
+        t->selectAll();
+        QTest::keyClick(t, Qt::Key_Delete);
+    };
     const struct
     {
         const char* name;
@@ -170,9 +173,10 @@ protected:
         savedFree = DeviceExtensionsTab::portIsFree;
         savedRestart = DeviceExtensionsTab::restartApiServers;
         DeviceExtensionsTab::portIsFree = [this](int port) { return !busy.count(port); };
-        DeviceExtensionsTab::restartApiServers = [this](UserDeviceDef* d, const DeviceExtensionsTab::Changes& c) {
-            restarts << std::make_pair(d, c.api);
-        };
+        DeviceExtensionsTab::restartApiServers
+            = [this](UserDeviceDef* d, const DeviceExtensionsTab::Changes& c) {
+                  restarts << std::make_pair(d, c.api);
+              };
         theApp.preferences = &preferences;
     }
     void TearDown() override
@@ -182,7 +186,7 @@ protected:
         theApp.preferences = nullptr;
         theApp.currentDevice = nullptr;
     }
-    template <class T> T* child(const char* name) { return tab.findChild<T*>(QString::fromLatin1(name)); }
+    template<class T> T* child(const char* name) { return tab.findChild<T*>(QString::fromLatin1(name)); }
 
     std::function<bool(int)> savedFree;
     std::function<void(UserDeviceDef*, const DeviceExtensionsTab::Changes&)> savedRestart;
@@ -313,11 +317,13 @@ TEST_F(ExtensionsTabTest, FerryloftIsOfferedForGCodeDevices)
 {
     const bool savedRelease = theApp.releaseMode;
     auto* box = child<QCheckBox>("cbFerryloft");
-    const struct {
+    const struct
+    {
         const char* protocol;
         bool release;
         bool offered;
-    } rows[] = { { "Custom GCode", false, true }, { "Custom GCode", true, false }, { "No Such Protocol", false, false } };
+    } rows[] = { { "Custom GCode", false, true }, { "Custom GCode", true, false },
+        { "No Such Protocol", false, false } };
     for (const auto& row : rows) {
         theApp.releaseMode = row.release;
         device.Name = QString::fromLatin1(row.protocol);

@@ -19,7 +19,8 @@
 
 namespace {
 
-DiscoveredDevice Record(const char* display, float w, float h, const char* port, int baud, bool supported = true)
+DiscoveredDevice Record(
+    const char* display, float w, float h, const char* port, int baud, bool supported = true)
 {
     DiscoveredDevice d;
     d.controllerName = QStringLiteral("GRBL");
@@ -33,7 +34,8 @@ DiscoveredDevice Record(const char* display, float w, float h, const char* port,
 }
 
 // Runs the wizard's scans on the given records instead of the serial ports.
-class DiscoveryWizardTest : public ::testing::Test {
+class DiscoveryWizardTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -43,7 +45,7 @@ protected:
             scan.listPorts = [] { return QList<SerialPortCandidate>(); };
             scan.excludedPorts = [] { return QStringList(); };
             scan.sleep = [](int) {};
-            scan.setRange = [this](int lo, int hi) { range = {lo, hi}; };
+            scan.setRange = [this](int lo, int hi) { range = { lo, hi }; };
             auto setValue = scan.setValue;
             scan.setValue = [this, setValue](int v) {
                 values.append(v);
@@ -82,7 +84,8 @@ protected:
 TEST(DiscoveryRows, RowTextsOfARecord)
 {
     RegisterConnectionTypes();
-    struct Case {
+    struct Case
+    {
         DiscoveredDevice device;
         QStringList texts;
     };
@@ -94,12 +97,12 @@ TEST(DiscoveryRows, RowTextsOfARecord)
     DiscoveredDevice unsupported = galvo;
     unsupported.supported = false;
     const Case cases[] = {
-        {Record("Ortur LM2", 400, 430, "ttyUSB0", 115200),
-         {"Ortur LM2 (400mm x 430mm) at ttyUSB0 115200 baud", "(G-code)", "Serial/USB"}},
-        {smoothie, {"Smoothieware (299mm x 200mm) at ttyACM0", "(G-code)", "Serial/USB"}},
-        {dsp, {"Ruida (600mm x 400mm) 115200 baud", "(DSP)", "Serial/USB"}},
-        {galvo, {"Galvo (110mm x 110mm)", "(Galvo)", "Serial/USB"}},
-        {unsupported, {"Galvo (110mm x 110mm)", "(Not Supported)", "Serial/USB"}},
+        { Record("Ortur LM2", 400, 430, "ttyUSB0", 115200),
+            { "Ortur LM2 (400mm x 430mm) at ttyUSB0 115200 baud", "(G-code)", "Serial/USB" } },
+        { smoothie, { "Smoothieware (299mm x 200mm) at ttyACM0", "(G-code)", "Serial/USB" } },
+        { dsp, { "Ruida (600mm x 400mm) 115200 baud", "(DSP)", "Serial/USB" } },
+        { galvo, { "Galvo (110mm x 110mm)", "(Galvo)", "Serial/USB" } },
+        { unsupported, { "Galvo (110mm x 110mm)", "(Not Supported)", "Serial/USB" } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(DeviceDiscoveryWizard::RowTexts(c.device), c.texts);
@@ -107,7 +110,8 @@ TEST(DiscoveryRows, RowTextsOfARecord)
 
 TEST_F(DiscoveryWizardTest, ListsWhatTheScanFoundAndKeepsTheChoice)
 {
-    records = {Record("Ortur LM2", 400, 430, "ttyUSB0", 115200), Record("Smoothieware", 300, 200, "ttyACM0", 0)};
+    records = { Record("Ortur LM2", 400, 430, "ttyUSB0", 115200),
+        Record("Smoothieware", 300, 200, "ttyACM0", 0) };
     DeviceDiscoveryWizard wizard;
     EXPECT_EQ(wizard.windowTitle(), QString("Device Discovery Wizard"));
     wizard.show();
@@ -115,7 +119,7 @@ TEST_F(DiscoveryWizardTest, ListsWhatTheScanFoundAndKeepsTheChoice)
     wizard.next();
     EXPECT_EQ(scans, 1);
     EXPECT_EQ(range, std::make_pair(0, 8));
-    EXPECT_EQ(values, (QList<int>{0, 0, 1, 2, 3}));
+    EXPECT_EQ(values, (QList<int> { 0, 0, 1, 2, 3 }));
     QTreeWidget* tree = Tree(wizard);
     ASSERT_EQ(tree->topLevelItemCount(), 2);
     EXPECT_EQ(tree->headerItem()->text(0), QString("Device info"));
@@ -134,7 +138,8 @@ TEST_F(DiscoveryWizardTest, ListsWhatTheScanFoundAndKeepsTheChoice)
 
 TEST_F(DiscoveryWizardTest, AnUnsupportedRowCannotBeAdded)
 {
-    records = {Record("Nano", 300, 200, "ttyUSB0", 115200, false), Record("GRBL", 300, 200, "ttyUSB1", 115200)};
+    records
+        = { Record("Nano", 300, 200, "ttyUSB0", 115200, false), Record("GRBL", 300, 200, "ttyUSB1", 115200) };
     DeviceDiscoveryWizard wizard;
     wizard.show();
     wizard.next();
@@ -162,7 +167,7 @@ TEST_F(DiscoveryWizardTest, NothingFoundKeepsFinishOffAndBackAndNextScanAfresh)
     DeviceDiscoveryWizard again;
     again.show();
     again.next();
-    records = {Record("GRBL", 300, 200, "ttyUSB0", 115200)};
+    records = { Record("GRBL", 300, 200, "ttyUSB0", 115200) };
     again.back();
     again.next();
     EXPECT_EQ(scans, 3);
@@ -174,7 +179,8 @@ TEST_F(DiscoveryWizardTest, NothingFoundKeepsFinishOffAndBackAndNextScanAfresh)
 namespace {
 
 // A made-up USB device tree in the kernel's form.
-class UsbTree {
+class UsbTree
+{
 public:
     UsbTree() { USBDeviceFinderWizard::usbDeviceRoot = dir.path(); }
     ~UsbTree() { USBDeviceFinderWizard::usbDeviceRoot = QStringLiteral("/sys/bus/usb/devices"); }
@@ -182,8 +188,7 @@ public:
     {
         Write(node + "/idVendor", vendor);
         Write(node + "/idProduct", product);
-        if (port)
-            QDir().mkpath(dir.path() + "/" + node + "/" + node + ":1.0/" + port);
+        if (port) QDir().mkpath(dir.path() + "/" + node + "/" + node + ":1.0/" + port);
     }
     void Remove(const QString& node) { QDir(dir.path() + "/" + node).removeRecursively(); }
 
@@ -200,10 +205,13 @@ private:
 
 UsbSerialPortInfo Usb(quint16 vendor, quint16 product, const char* path, const char* port = "")
 {
-    return {QByteArray(port), QByteArray(path), product, vendor};
+    return { QByteArray(port), QByteArray(path), product, vendor };
 }
 
-QString Text(USBDeviceFinderWizard& w) { return w.findChild<QTextEdit*>("teText")->toPlainText(); }
+QString Text(USBDeviceFinderWizard& w)
+{
+    return w.findChild<QTextEdit*>("teText")->toPlainText();
+}
 
 } // namespace
 
@@ -232,8 +240,9 @@ TEST(UsbFinder, NextBeforeAnyPollListsTheDevicesOnce)
     tree.Add("1-2", "1a86", "5512");
     wizard.next();
     EXPECT_EQ(wizard.currentId(), 2);
-    EXPECT_EQ(Text(wizard), QString("Vendor Id: 6790\nProduct Id: 21778\n"
-                                    "The connected device is an M2 Nano controller, and is not supported by Quenmark."));
+    EXPECT_EQ(Text(wizard),
+        QString("Vendor Id: 6790\nProduct Id: 21778\n"
+                "The connected device is an M2 Nano controller, and is not supported by Quenmark."));
 }
 
 TEST(UsbFinder, WhichDeviceIsNew)
@@ -241,18 +250,19 @@ TEST(UsbFinder, WhichDeviceIsNew)
     const UsbSerialPortInfo a = Usb(0x1A86, 0x7523, "/d/1-1", "ttyUSB0");
     const UsbSerialPortInfo b = Usb(0x0403, 0x6001, "/d/1-2");
     const UsbSerialPortInfo c = Usb(0x2341, 0x0043, "/d/1-3", "ttyACM0");
-    struct Case {
+    struct Case
+    {
         const char* name;
         QList<UsbSerialPortInfo> before, after;
         int index;
     };
     const Case cases[] = {
-        {"one plugged in", {a}, {a, b}, 1},
-        {"a swap with equal counts", {a, b}, {a, c}, -1},
-        {"several: the last", {a}, {b, a, c}, 2},
-        {"one unplugged", {a, b}, {a}, -1},
-        {"none left", {a}, {}, -1},
-        {"the same device on another port", {a}, {a, Usb(0x1A86, 0x7523, "/d/1-1", "ttyUSB1")}, 1},
+        { "one plugged in", { a }, { a, b }, 1 },
+        { "a swap with equal counts", { a, b }, { a, c }, -1 },
+        { "several: the last", { a }, { b, a, c }, 2 },
+        { "one unplugged", { a, b }, { a }, -1 },
+        { "none left", { a }, {}, -1 },
+        { "the same device on another port", { a }, { a, Usb(0x1A86, 0x7523, "/d/1-1", "ttyUSB1") }, 1 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(USBDeviceFinderWizard::NewDeviceIndex(c.before, c.after), c.index) << c.name;
@@ -260,35 +270,38 @@ TEST(UsbFinder, WhichDeviceIsNew)
 
 TEST(UsbFinder, Findings)
 {
-    struct Case {
+    struct Case
+    {
         UsbSerialPortInfo device;
         QString text;
     };
     const Case cases[] = {
-        {Usb(0x1D50, 0x6015, "/d"),
-         "Vendor Id: 7504\nProduct Id: 24597\n"
-         "The connected device uses Smoothieware firmware, but you appear to be missing a driver.\n"
-         "The kernel module it needs is cdc_acm.\n"},
-        {Usb(0x1A86, 0x7523, "/d"),
-         "Vendor Id: 6790\nProduct Id: 29987\n"
-         "The connected device uses a CH340 USB connection, but you appear to be missing a driver.\n"
-         "The kernel module it needs is ch341.\n"},
-        {Usb(0x0403, 0x6001, "/d"),
-         "Vendor Id: 1027\nProduct Id: 24577\n"
-         "The connected device uses an FTDI USB chip, but you appear to be missing a driver.\n"
-         "The kernel module it needs is ftdi_sio.\n"},
+        { Usb(0x1D50, 0x6015, "/d"),
+            "Vendor Id: 7504\nProduct Id: 24597\n"
+            "The connected device uses Smoothieware firmware, but you appear to be missing a driver.\n"
+            "The kernel module it needs is cdc_acm.\n" },
+        { Usb(0x1A86, 0x7523, "/d"),
+            "Vendor Id: 6790\nProduct Id: 29987\n"
+            "The connected device uses a CH340 USB connection, but you appear to be missing a driver.\n"
+            "The kernel module it needs is ch341.\n" },
+        { Usb(0x0403, 0x6001, "/d"),
+            "Vendor Id: 1027\nProduct Id: 24577\n"
+            "The connected device uses an FTDI USB chip, but you appear to be missing a driver.\n"
+            "The kernel module it needs is ftdi_sio.\n" },
         // With its port the chip has its driver.
-        {Usb(0x1D50, 0x6015, "/d", "ttyACM0"), "Vendor Id: 7504\nProduct Id: 24597\nSerial port: ttyACM0\n"},
-        {Usb(0x1A86, 0x5512, "/d", "ttyUSB0"),
-         "Vendor Id: 6790\nProduct Id: 21778\nSerial port: ttyUSB0\n"
-         "The connected device is an M2 Nano controller, and is not supported by Quenmark."},
-        {Usb(0x9588, 0x9979, "/d"), "Vendor Id: 38280\nProduct Id: 39289\n"
-                                    "The connected device is an EZCad3 BJJCZ controller"},
+        { Usb(0x1D50, 0x6015, "/d", "ttyACM0"),
+            "Vendor Id: 7504\nProduct Id: 24597\nSerial port: ttyACM0\n" },
+        { Usb(0x1A86, 0x5512, "/d", "ttyUSB0"),
+            "Vendor Id: 6790\nProduct Id: 21778\nSerial port: ttyUSB0\n"
+            "The connected device is an M2 Nano controller, and is not supported by Quenmark." },
+        { Usb(0x9588, 0x9979, "/d"),
+            "Vendor Id: 38280\nProduct Id: 39289\n"
+            "The connected device is an EZCad3 BJJCZ controller" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(USBDeviceFinderWizard::Findings(&c.device), c.text);
     EXPECT_EQ(USBDeviceFinderWizard::Findings(nullptr),
-              QString("No new devices were discovered.\nBe sure that the USB connection is secure and try again."));
+        QString("No new devices were discovered.\nBe sure that the USB connection is secure and try again."));
 }
 
 TEST(UsbFinder, NoNewDeviceSaysSo)
@@ -301,5 +314,5 @@ TEST(UsbFinder, NoNewDeviceSaysSo)
     tree.Remove("1-1");
     wizard.next();
     EXPECT_EQ(Text(wizard),
-              QString("No new devices were discovered.\nBe sure that the USB connection is secure and try again."));
+        QString("No new devices were discovered.\nBe sure that the USB connection is secure and try again."));
 }

@@ -1,29 +1,29 @@
 // The device settings dialog over the custom G-code protocol: what it shows,
 // what OK stores and what it leaves alone, the feature-block checks on OK
 // and on closing, the address check and the events it sends.
+#include "ui/device/widgets/DeviceSettingsDialog.h"
 #include "CoreGui/laser/GCodeFlavor.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/BuildInfo.h"
-#include "app/Version.h"
 #include "app/Preferences.h"
-#include "cnc/sim/SimMotionLimits.h"
 #include "app/UserDeviceDef.h"
+#include "app/Version.h"
+#include "cnc/sim/SimMotionLimits.h"
+#include "controls/BlockEdit.h"
+#include "controls/KXLineEdit.h"
 #include "core/AppContext.h"
 #include "core/LaserEventType.h"
 #include "net/Core_Docs.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "controls/BlockEdit.h"
-#include "controls/KXLineEdit.h"
 #include "ui/device/widgets/CustomGCodeConfig.h"
-#include "ui/device/widgets/DeviceSettingsDialog.h"
 #include "ui/widgets/ProtocolSettingsUI.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QDesktopServices>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -74,7 +74,7 @@ protected:
         device.GUID = QStringLiteral("AbC123xyZ9");
         device.Width = 400;
         device.Height = 300;
-        device.Settings = QJsonObject{ { "GCodeFlavor", "grbl" } };
+        device.Settings = QJsonObject { { "GCodeFlavor", "grbl" } };
     }
     void TearDown() override
     {
@@ -99,7 +99,7 @@ protected:
         dialog->show();
         QApplication::processEvents();
     }
-    template <class T> T* Child(const char* name) const
+    template<class T> T* Child(const char* name) const
     {
         T* child = dialog->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(child, nullptr) << name;
@@ -172,7 +172,7 @@ TEST_F(DeviceSettingsTest, ShowsTheDeviceAndItsDefaultsOnTheFirstTab)
 
 TEST_F(DeviceSettingsTest, OkUntouchedKeepsWhatTheDialogDoesNotShow)
 {
-    device.Settings = QJsonObject{ { "GCodeFlavor", "grbl" }, { "StartGCode", "G90" }, { "EndGCode", "M5" },
+    device.Settings = QJsonObject { { "GCodeFlavor", "grbl" }, { "StartGCode", "G90" }, { "EndGCode", "M5" },
         { "Sim_FastWhiteScan", true }, { "Sim_FastWhiteScanSpeed", 123.5 }, { "AllowSettingsFetch", true },
         { "BaudRate", 250000 }, { "UseHardwareFlow", false }, { "EnableDTR", false } };
     Open();
@@ -191,7 +191,7 @@ TEST_F(DeviceSettingsTest, OkUntouchedKeepsWhatTheDialogDoesNotShow)
     EXPECT_TRUE(events.isEmpty());
 
     // A device without the fast-scan keys gets none.
-    device.Settings = QJsonObject{ { "GCodeFlavor", "grbl" } };
+    device.Settings = QJsonObject { { "GCodeFlavor", "grbl" } };
     Open();
     PressOk();
     EXPECT_FALSE(device.Settings.contains("Sim_FastWhiteScan"));
@@ -228,7 +228,7 @@ TEST_F(DeviceSettingsTest, ANetworkDeviceShowsItsPortAndNeverTheBaudRate)
     device.Info = QStringLiteral("192.168.1.20");
     for (const int port : { -1, 8080 }) {
         SCOPED_TRACE(port);
-        device.Settings = QJsonObject{ { "GCodeFlavor", "grbl" } };
+        device.Settings = QJsonObject { { "GCodeFlavor", "grbl" } };
         if (port > 0) device.Settings.insert("NetworkPort", port);
         Open();
         EXPECT_EQ(Child<QSpinBox>("sbNetworkPort")->value(), port > 0 ? port : 23);
@@ -256,7 +256,7 @@ TEST_F(DeviceSettingsTest, AnInvalidAddressKeepsTheDialogOpenOnTheFirstTab)
     EXPECT_FALSE(Child<QWidget>("addressStatWidget")->isHidden());
     Child<QTabWidget>("twTabs")->setCurrentIndex(2);
     PressOk();
-    EXPECT_EQ(Titles(), QStringList{ "Device Settings" });
+    EXPECT_EQ(Titles(), QStringList { "Device Settings" });
     EXPECT_EQ(messages.requests[0].text, "Invalid IP Address/Hostname");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(Child<QTabWidget>("twTabs")->currentIndex(), 0);
@@ -285,18 +285,19 @@ TEST_F(DeviceSettingsTest, TheCrlfBoxHidesForHttpFlavoursButIsStillStored)
 
 TEST_F(DeviceSettingsTest, AFeatureWithoutItsBlockAsksOnOk)
 {
-    device.Settings = QJsonObject{ { "GCodeFlavor", "grbl" }, { "HasVacuum", false },
-        { "GCodeBlocks", QJsonObject{ { "vacuum_on", "M8" } } } };
+    device.Settings = QJsonObject { { "GCodeFlavor", "grbl" }, { "HasVacuum", false },
+        { "GCodeBlocks", QJsonObject { { "vacuum_on", "M8" } } } };
     Open();
     ASSERT_NE(Option("HasVacuum"), nullptr);
     Option("HasVacuum")->click();
     messages.reply = 1; // Cancel
     PressOk();
-    ASSERT_EQ(Titles(), QStringList{ "Missing G-code for selected settings" });
+    ASSERT_EQ(Titles(), QStringList { "Missing G-code for selected settings" });
     const MessageRequest& ask = messages.requests[0];
-    EXPECT_EQ(ask.buttons, (QStringList{ "Continue", "Cancel" }));
+    EXPECT_EQ(ask.buttons, (QStringList { "Continue", "Cancel" }));
     EXPECT_EQ(ask.text.count("requires valid G-code in the following blocks"), 1);
-    EXPECT_TRUE(ask.text.contains("\nSetting \"Has Vacuum\" requires valid G-code in the following blocks:\n  - Vacuum Off\n"))
+    EXPECT_TRUE(ask.text.contains(
+        "\nSetting \"Has Vacuum\" requires valid G-code in the following blocks:\n  - Vacuum Off\n"))
         << ask.text.toStdString();
     EXPECT_FALSE(ask.text.contains("Vacuum On"));
     EXPECT_TRUE(dialog->isVisible());
@@ -318,7 +319,7 @@ TEST_F(DeviceSettingsTest, TheBlockQuestionComesBeforeTheAddressWarning)
     Open();
     messages.reply = 0; // Continue
     PressOk();
-    EXPECT_EQ(Titles(), (QStringList{ "Missing G-code for selected settings", "Device Settings" }));
+    EXPECT_EQ(Titles(), (QStringList { "Missing G-code for selected settings", "Device Settings" }));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(Option("HasVacuum")->isChecked());
 }
@@ -338,14 +339,15 @@ TEST_F(DeviceSettingsTest, ClosingWithoutOkSwitchesOffFeaturesWithoutBlocks)
     Open();
     dialog->reject();
     EXPECT_EQ(device.Settings.value("HasCoolant"), QJsonValue(false));
-    ASSERT_EQ(Titles(), QStringList{ "Device Misconfiguration" });
-    EXPECT_TRUE(messages.requests[0].text.contains("have been disabled;\n- Has Coolant\n\nThey can be enabled"))
+    ASSERT_EQ(Titles(), QStringList { "Device Misconfiguration" });
+    EXPECT_TRUE(
+        messages.requests[0].text.contains("have been disabled;\n- Has Coolant\n\nThey can be enabled"))
         << messages.requests[0].text.toStdString();
 
     // Valid blocks: closing changes nothing and says nothing.
     messages.requests.clear();
     device.Settings.insert("HasCoolant", true);
-    device.Settings.insert("GCodeBlocks", QJsonObject{ { "coolant_on", "M8" }, { "coolant_off", "M9" } });
+    device.Settings.insert("GCodeBlocks", QJsonObject { { "coolant_on", "M8" }, { "coolant_off", "M9" } });
     Open(DeviceSettingsDialog::CustomGCodePage);
     EXPECT_EQ(Child<QTabWidget>("twTabs")->currentIndex(), 1);
     EXPECT_EQ(Child<QScrollArea>("scrollCustom")->verticalScrollBar()->value(), 0);
@@ -356,13 +358,14 @@ TEST_F(DeviceSettingsTest, ClosingWithoutOkSwitchesOffFeaturesWithoutBlocks)
 
 TEST_F(DeviceSettingsTest, LinkAndConnectionChangesSendTheirEvents)
 {
-    device.Settings = QJsonObject{ { "GCodeFlavor", "grbl" }, { "BaudRate", 115200 }, { "UseHardwareFlow", false },
-        { "EnableDTR", false } };
+    device.Settings = QJsonObject { { "GCodeFlavor", "grbl" }, { "BaudRate", 115200 },
+        { "UseHardwareFlow", false }, { "EnableDTR", false } };
     Open();
     Child<QCheckBox>("cbLinkUnits")->click();
     PressOk();
-    EXPECT_EQ(events, (QList<unsigned>{ LE_CONTROL_UNITS_CHANGED, LE_UNITS_CHANGED, LE_REDRAW,
-                          LE_TOOL_SETTINGS_CHANGED }));
+    EXPECT_EQ(events,
+        (QList<unsigned> {
+            LE_CONTROL_UNITS_CHANGED, LE_UNITS_CHANGED, LE_REDRAW, LE_TOOL_SETTINGS_CHANGED }));
     EXPECT_EQ(device.Settings.value("LinkDesignAndControlUnits"), QJsonValue(false));
 
     const char* boxes[] = { "cbHardwareFlow", "cbEnableDTR" };
@@ -372,14 +375,14 @@ TEST_F(DeviceSettingsTest, LinkAndConnectionChangesSendTheirEvents)
         Open();
         Child<QCheckBox>(box)->click();
         PressOk();
-        EXPECT_EQ(events, QList<unsigned>{ LE_RESET_DEVICE });
+        EXPECT_EQ(events, QList<unsigned> { LE_RESET_DEVICE });
     }
     events.clear();
     Open();
     Child<QComboBox>("cbBaudRate")->setCurrentText("9,600");
     PressOk();
     EXPECT_EQ(device.Settings.value("BaudRate").toInt(), 9600);
-    EXPECT_EQ(events, QList<unsigned>{ LE_RESET_DEVICE });
+    EXPECT_EQ(events, QList<unsigned> { LE_RESET_DEVICE });
 }
 
 TEST_F(DeviceSettingsTest, TheChecklistEditWaitsForOk)
@@ -456,13 +459,15 @@ TEST_F(DeviceSettingsTest, AProtocolWithoutGCodeShowsAndStoresOnlyWhatItHas)
     EXPECT_EQ(tabs->tabText(1), "Additional Settings");
     EXPECT_EQ(dialog->findChild<CustomGCodeConfig*>(), nullptr);
     EXPECT_FALSE(Child<QDoubleSpinBox>("sbPageWidth")->isEnabled());
-    for (const char* name : { "cbEnableDTR", "sbSValueMax", "cbBaudRate", "sbNetworkPort", "pbReadSimParams" })
+    for (const char* name :
+        { "cbEnableDTR", "sbSValueMax", "cbBaudRate", "sbNetworkPort", "pbReadSimParams" })
         EXPECT_TRUE(Child<QWidget>(name)->isHidden()) << name;
     Child<QDoubleSpinBox>("sbPageWidth")->setValue(900);
     PressOk();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_FLOAT_EQ(device.Width, 400.0f);
-    for (const char* key : { "EnableDTR", "BaudRate", "TransferMode", "TargetBufferSize", "UseG0ForOverscan" })
+    for (const char* key :
+        { "EnableDTR", "BaudRate", "TransferMode", "TargetBufferSize", "UseG0ForOverscan" })
         EXPECT_FALSE(device.Settings.contains(key)) << key;
     EXPECT_EQ(device.Settings.value("ForceSValueOutput"), QJsonValue(false));
     EXPECT_EQ(device.Settings.value("GCodeFlavor").toString(), "grbl");
@@ -484,7 +489,8 @@ TEST_F(DeviceSettingsTest, Screenshot)
         const QImage picture = dialog->grab().toImage();
         EXPECT_FALSE(picture.isNull());
         if (!folder.isEmpty()) {
-            EXPECT_TRUE(picture.save(QDir(folder).filePath(QStringLiteral("DeviceSettingsDialog-%1.png").arg(i))));
+            EXPECT_TRUE(
+                picture.save(QDir(folder).filePath(QStringLiteral("DeviceSettingsDialog-%1.png").arg(i))));
         }
     }
 }

@@ -1,6 +1,7 @@
 // The device list: rows of the usable devices, the working copy that OK
 // commits, the row menu, icons, renaming, duplicates, reordering, and the
 // imports of profiles and bundles.
+#include "ui/device/widgets/DevicesDialog.h"
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/ConnectionTypeInfo.h"
 #include "CoreGui/laser/DeviceProfileBinding.h"
@@ -13,11 +14,10 @@
 #include "core/JsonMembers.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
-#include "testsupport/RecordingMessageBoxResponder.h"
 #include "net/beacon/BeaconEngine.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/device/SerialPortScan.h"
 #include "ui/device/widgets/DeviceDiscoveryWizard.h"
-#include "ui/device/widgets/DevicesDialog.h"
 #include "ui/device/widgets/NewDeviceWizard.h"
 #include "ui/device/widgets/UserItem.h"
 
@@ -84,8 +84,8 @@ struct BundleCall
     bool checkConflicting = false;
 };
 
-UserDeviceDef* MakeDevice(const QString& display, const QString& guid, const QString& protocol = "Custom GCode",
-                          int connection = ConnectionType_Serial)
+UserDeviceDef* MakeDevice(const QString& display, const QString& guid,
+    const QString& protocol = "Custom GCode", int connection = ConnectionType_Serial)
 {
     auto* device = new UserDeviceDef;
     device->Name = protocol;
@@ -116,14 +116,14 @@ QStringList Guids(const QList<UserDeviceDef*>& devices)
 QAction* FindAction(const QList<QAction*>& actions, const QString& text)
 {
     for (QAction* action : actions)
-        if (action && action->text() == text)
-            return action;
+        if (action && action->text() == text) return action;
     return nullptr;
 }
 
 void WriteProfile(const QString& path, const QString& display, const QString& guid)
 {
-    QJsonObject device { { "Name", "Custom GCode" }, { "Type", "Serial" }, { "DisplayName", display }, { "GUID", guid } };
+    QJsonObject device { { "Name", "Custom GCode" }, { "Type", "Serial" }, { "DisplayName", display },
+        { "GUID", guid } };
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument(QJsonObject { { "DeviceList", QJsonArray { device } } }).toJson());
@@ -166,8 +166,8 @@ protected:
     void FillMixedList()
     {
         prefs.DeviceList = { MakeDevice("Shop", "AAAAAAAAAA"), MakeDevice("Old", "BBBBBBBBBB", "Gone Laser"),
-                             MakeDevice("Odd", "CCCCCCCCCC", "Custom GCode", 77),
-                             MakeDevice("Garage", "DDDDDDDDDD", "Custom GCode", ConnectionType_TCP) };
+            MakeDevice("Odd", "CCCCCCCCCC", "Custom GCode", 77),
+            MakeDevice("Garage", "DDDDDDDDDD", "Custom GCode", ConnectionType_TCP) };
         prefs.DeviceList[3]->Info = QStringLiteral("10.0.0.2");
         prefs.DefaultDevice = 3;
     }
@@ -208,7 +208,8 @@ TEST_F(DevicesDialogTest, OnlyUsableDevicesGetRowsWithTheirSummary)
     EXPECT_EQ(Titles(*list), (QStringList { "Shop", "*Garage" }));
     EXPECT_FALSE(Child<QPushButton>(dialog, "pbImportPrefs")->isVisibleTo(&dialog));
     auto* first = static_cast<UserItem*>(list->item(0));
-    EXPECT_EQ(first->subtitle(), QStringLiteral("%1 | GCode").arg(GCodeFlavorName(GCodeFlavorFromKey("grbl"))));
+    EXPECT_EQ(
+        first->subtitle(), QStringLiteral("%1 | GCode").arg(GCodeFlavorName(GCodeFlavorFromKey("grbl"))));
     EXPECT_EQ(static_cast<UserItem*>(list->item(1))->subtitle(), QStringLiteral("Custom GCode | GCode"));
     EXPECT_EQ(first->text(), first->title() + "\n" + first->subtitle());
     EXPECT_FALSE(first->icon().isNull());
@@ -230,7 +231,8 @@ TEST_F(DevicesDialogTest, OnlyUsableDevicesGetRowsWithTheirSummary)
     }
     Child<QPushButton>(dialog, "pbExport")->click();
     EXPECT_EQ(exported, QList<QString> { "DDDDDDDDDD" });
-    EXPECT_EQ(Guids(dialog.WorkingList()), (QStringList { "AAAAAAAAAA", "BBBBBBBBBB", "CCCCCCCCCC", "DDDDDDDDDD" }));
+    EXPECT_EQ(Guids(dialog.WorkingList()),
+        (QStringList { "AAAAAAAAAA", "BBBBBBBBBB", "CCCCCCCCCC", "DDDDDDDDDD" }));
 }
 
 TEST_F(DevicesDialogTest, ExportIsOffUntilTheBundleExportIsThere)
@@ -307,8 +309,9 @@ TEST_F(DevicesDialogTest, RowMenuNeedsOneRowAndOrderingsNeedTwo)
     QStringList texts;
     for (QAction* a : dialog.ContextMenuActions())
         texts << (a ? a->text() : "|");
-    EXPECT_EQ(texts, (QStringList { "Duplicate", "Set Icon", "Rename", "Remove Icon", "|", "Order by Name",
-                                    "Order by Type" }));
+    EXPECT_EQ(texts,
+        (QStringList {
+            "Duplicate", "Set Icon", "Rename", "Remove Icon", "|", "Order by Name", "Order by Type" }));
     FindAction(dialog.ContextMenuActions(), "Remove Icon")->trigger();
     EXPECT_FALSE(dialog.WorkingList()[1]->Settings.contains("DeviceIcon"));
     EXPECT_TRUE(prefs.DeviceList[1]->Settings.contains("DeviceIcon")) << "only the copy changes before OK";
@@ -316,17 +319,20 @@ TEST_F(DevicesDialogTest, RowMenuNeedsOneRowAndOrderingsNeedTwo)
 
 TEST_F(DevicesDialogTest, OrderingsAreStableAndKeepTheDefaultMark)
 {
-    prefs.DeviceList = { MakeDevice("Beta", "B1B1B1B1B1", "Custom GCode"), MakeDevice("Alpha", "A1A1A1A1A1", "Custom GCode"),
-                         MakeDevice("Beta", "B2B2B2B2B2", "Bench Router"), MakeDevice("alpha", "a1a1a1a1a1", "Bench Router") };
+    prefs.DeviceList = { MakeDevice("Beta", "B1B1B1B1B1", "Custom GCode"),
+        MakeDevice("Alpha", "A1A1A1A1A1", "Custom GCode"), MakeDevice("Beta", "B2B2B2B2B2", "Bench Router"),
+        MakeDevice("alpha", "a1a1a1a1a1", "Bench Router") };
     prefs.DefaultDevice = 2;
     DevicesDialog dialog;
     Select(dialog, 0);
     FindAction(dialog.ContextMenuActions(), "Order by Name")->trigger();
-    EXPECT_EQ(Guids(dialog.WorkingList()), (QStringList { "A1A1A1A1A1", "B1B1B1B1B1", "B2B2B2B2B2", "a1a1a1a1a1" }));
+    EXPECT_EQ(Guids(dialog.WorkingList()),
+        (QStringList { "A1A1A1A1A1", "B1B1B1B1B1", "B2B2B2B2B2", "a1a1a1a1a1" }));
     EXPECT_EQ(Titles(*List(dialog)), (QStringList { "Alpha", "Beta", "*Beta", "alpha" }));
     Select(dialog, 0);
     FindAction(dialog.ContextMenuActions(), "Order by Type")->trigger();
-    EXPECT_EQ(Guids(dialog.WorkingList()), (QStringList { "B2B2B2B2B2", "a1a1a1a1a1", "A1A1A1A1A1", "B1B1B1B1B1" }));
+    EXPECT_EQ(Guids(dialog.WorkingList()),
+        (QStringList { "B2B2B2B2B2", "a1a1a1a1a1", "A1A1A1A1A1", "B1B1B1B1B1" }));
 }
 
 TEST_F(DevicesDialogTest, DraggingReordersOnlyTheListedDevices)
@@ -336,9 +342,11 @@ TEST_F(DevicesDialogTest, DraggingReordersOnlyTheListedDevices)
     QAbstractItemModel* model = List(dialog)->model();
     ASSERT_TRUE(model->moveRow(QModelIndex(), 1, QModelIndex(), 0));
     EXPECT_EQ(Titles(*List(dialog)), (QStringList { "*Garage", "Shop" }));
-    EXPECT_EQ(Guids(dialog.WorkingList()), (QStringList { "DDDDDDDDDD", "BBBBBBBBBB", "CCCCCCCCCC", "AAAAAAAAAA" }));
+    EXPECT_EQ(Guids(dialog.WorkingList()),
+        (QStringList { "DDDDDDDDDD", "BBBBBBBBBB", "CCCCCCCCCC", "AAAAAAAAAA" }));
     PressOk(dialog);
-    EXPECT_EQ(Guids(prefs.DeviceList), (QStringList { "DDDDDDDDDD", "BBBBBBBBBB", "CCCCCCCCCC", "AAAAAAAAAA" }));
+    EXPECT_EQ(
+        Guids(prefs.DeviceList), (QStringList { "DDDDDDDDDD", "BBBBBBBBBB", "CCCCCCCCCC", "AAAAAAAAAA" }));
     EXPECT_EQ(prefs.DefaultDevice, 0);
 }
 
@@ -449,9 +457,11 @@ TEST_F(DevicesDialogTest, DuplicateJoinsOnlyAcceptedAndWithoutTheRestAccess)
     UserDeviceDef* original = prefs.DeviceList[0];
     original->Info = QStringLiteral("shop.local");
     original->RestPendantEnabled = true;
-    original->RestPendantAuths = { { QStringLiteral("pendant-secret"), QStringLiteral("Pendant"), QDateTime(), RestAppAuth::PendantCapabilities(), QString() } };
+    original->RestPendantAuths = { { QStringLiteral("pendant-secret"), QStringLiteral("Pendant"), QDateTime(),
+        RestAppAuth::PendantCapabilities(), QString() } };
     original->RestAppApiEnabled = true;
-    original->RestAppApiAuths.append(RestAppAuth { QStringLiteral("app-secret"), QStringLiteral("Phone"), {}, {}, {} });
+    original->RestAppApiAuths.append(
+        RestAppAuth { QStringLiteral("app-secret"), QStringLiteral("Phone"), {}, {}, {} });
     DevicesDialog dialog;
     int answer = QDialog::Rejected;
     QString presetName;
@@ -646,7 +656,8 @@ TEST_F(DevicesDialogTest, TheFinderButtonsOpenTheirWizards)
     };
     for (const char* name : { "pbAuto", "pbFindNetwork", "pbFindUsb" })
         Child<QPushButton>(dialog, name)->click();
-    EXPECT_EQ(opened, (QStringList { "DeviceDiscoveryWizard", "MDNSDeviceFinderWizard", "USBDeviceFinderWizard" }));
+    EXPECT_EQ(
+        opened, (QStringList { "DeviceDiscoveryWizard", "MDNSDeviceFinderWizard", "USBDeviceFinderWizard" }));
     EXPECT_EQ(wizards, 0) << "a cancelled finder adds nothing";
     EXPECT_TRUE(dialog.WorkingList().isEmpty());
     QCoreApplication::processEvents();

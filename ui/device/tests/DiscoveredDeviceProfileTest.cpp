@@ -21,9 +21,9 @@ TEST(DiscoveredDeviceProfile, FillsTheProfileFromTheRecord)
     d.homingEnabled = true;
     d.needsDtr = true;
     d.motionLimits.MaxSpeedX = 123;
-    d.profileJson = QJsonObject{{"MirrorY", true},
-                                {"ReverseIntervals", QJsonArray{QJsonObject{{"LineShift", 0.08}, {"Speed", 50}}}},
-                                {"Settings", QJsonObject{{"StartGCode", "M106 S0"}}}};
+    d.profileJson = QJsonObject { { "MirrorY", true },
+        { "ReverseIntervals", QJsonArray { QJsonObject { { "LineShift", 0.08 }, { "Speed", 50 } } } },
+        { "Settings", QJsonObject { { "StartGCode", "M106 S0" } } } };
     UserDeviceDef device;
     DiscoveredDeviceProfile::Fill(d, QStringLiteral("abc123"), device);
 
@@ -66,8 +66,12 @@ TEST(DiscoveredDeviceProfile, LeavesWhatTheRecordDoesNotSay)
 TEST(DiscoveredDeviceProfile, FlavourByFirmware)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"GRBL", "grbl"}, {"GRBL-M3 (1.1e or earlier)", "grbl_m3"}, {"Gerbil-STM", "gerbil_stm"},
-        {"iLaser", "grbl"}, {"Smoothieware", "smoothie"}, {"Rureredi Pro", "smoothie"},
+        { "GRBL", "grbl" },
+        { "GRBL-M3 (1.1e or earlier)", "grbl_m3" },
+        { "Gerbil-STM", "gerbil_stm" },
+        { "iLaser", "grbl" },
+        { "Smoothieware", "smoothie" },
+        { "Rureredi Pro", "smoothie" },
     };
     for (const auto& [name, key] : cases)
         EXPECT_EQ(DiscoveredDeviceProfile::FlavorKey(name), QString(key)) << name;

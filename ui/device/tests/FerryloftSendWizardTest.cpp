@@ -23,25 +23,25 @@ namespace {
 using Request = LoopbackHttpServer::Request;
 using Reply = LoopbackHttpServer::Reply;
 
-class FerryloftSendWizardTest : public ::testing::Test {
+class FerryloftSendWizardTest : public ::testing::Test
+{
 protected:
     FerryloftSendWizardTest()
         : server([this](const Request& r) {
-              Reply reply;
-              if (r.target == "/info")
-                  reply.body = R"({"api_version":1})";
-              else if (r.target == "/check")
-                  reply.status = checkStatus.loadRelaxed();
-              else if (r.target == "/upload")
-                  reply.status = uploadStatus.loadRelaxed();
-              else if (r.target == "/list")
-                  reply.body = R"({"files":[{"Path":"out/","Name":"part1.gc","Size":2047}]})";
-              else if (r.target != "/link")
-                  reply.status = 404;
-              if (reply.status != 200)
-                  reply.reason = "Other";
-              return reply;
-          })
+            Reply reply;
+            if (r.target == "/info")
+                reply.body = R"({"api_version":1})";
+            else if (r.target == "/check")
+                reply.status = checkStatus.loadRelaxed();
+            else if (r.target == "/upload")
+                reply.status = uploadStatus.loadRelaxed();
+            else if (r.target == "/list")
+                reply.body = R"({"files":[{"Path":"out/","Name":"part1.gc","Size":2047}]})";
+            else if (r.target != "/link")
+                reply.status = 404;
+            if (reply.status != 200) reply.reason = "Other";
+            return reply;
+        })
     {
     }
     void SetUp() override
@@ -72,7 +72,7 @@ protected:
         device.Settings.insert("FerryloftNetworkAddress", address);
         device.Settings.insert("FerryloftSecureToken", token);
     }
-    template <typename T> static T* Child(FerryloftSendWizard& w, const char* name)
+    template<typename T> static T* Child(FerryloftSendWizard& w, const char* name)
     {
         return w.findChild<T*>(QString::fromLatin1(name));
     }
@@ -82,7 +82,7 @@ protected:
         QListWidget* list = Child<QListWidget>(w, "_lwFerrylofts");
         for (int i = 0; i < list->count(); ++i)
             rows << list->item(i)->text() + (list->item(i)->font().italic() ? "/i" : "")
-                        + (list->item(i)->isSelected() ? "/s" : "");
+                    + (list->item(i)->isSelected() ? "/s" : "");
         return rows;
     }
     int Count(const QByteArray& target) const
@@ -98,8 +98,8 @@ protected:
     }
     void Search(FerryloftSendWizard& w) { Child<QPushButton>(w, "_pbFindFerrylofts")->click(); }
 
-    QAtomicInt checkStatus{200};
-    QAtomicInt uploadStatus{200};
+    QAtomicInt checkStatus { 200 };
+    QAtomicInt uploadStatus { 200 };
     LoopbackHttpServer server;
     QList<FerryloftReceiver> answering;
     UserDeviceDef device;
@@ -116,22 +116,23 @@ TEST_F(FerryloftSendWizardTest, TheRememberedReceiverComesFirstAndIsCheckedBefor
     Remember("Shop PC", "127.0.0.1", 0x2A0F31);
     FerryloftSendWizard wizard({});
     wizard.show();
-    EXPECT_EQ(Rows(wizard), QStringList{"Shop PC (remembered)/i"});
+    EXPECT_EQ(Rows(wizard), QStringList { "Shop PC (remembered)/i" });
 
-    answering = {{"Attic PC", "127.0.0.1"}};
+    answering = { { "Attic PC", "127.0.0.1" } };
     Search(wizard);
-    EXPECT_EQ(Rows(wizard), (QStringList{"Shop PC (remembered)/i", "Attic PC"}));
+    EXPECT_EQ(Rows(wizard), (QStringList { "Shop PC (remembered)/i", "Attic PC" }));
 
-    answering = {{"Shop PC", "127.0.0.1"}, {"Attic PC", "127.0.0.1"}};
+    answering = { { "Shop PC", "127.0.0.1" }, { "Attic PC", "127.0.0.1" } };
     Search(wizard);
-    EXPECT_EQ(Rows(wizard), (QStringList{"Shop PC (preferred)/s", "Attic PC"}));
+    EXPECT_EQ(Rows(wizard), (QStringList { "Shop PC (preferred)/s", "Attic PC" }));
     // The info, then a check of the remembered code, which moves past pairing.
     ASSERT_TRUE(WaitFor("/check"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.currentId() == FerryloftSendWizard::OutputPage; }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return wizard.currentId() == FerryloftSendWizard::OutputPage; }, 10000));
     EXPECT_EQ(Count("/link"), 0);
     const Request check = server.requests().last();
     EXPECT_EQ(check.headers.value("authorization"),
-              FerryloftConnection::authorization(0x2A0F31, QDate::currentDate()).toLatin1());
+        FerryloftConnection::authorization(0x2A0F31, QDate::currentDate()).toLatin1());
     EXPECT_TRUE(wizard.Connection().isLinked());
 }
 
@@ -140,10 +141,10 @@ TEST_F(FerryloftSendWizardTest, TheRememberedReceiverComesFirstAndIsCheckedBefor
 TEST_F(FerryloftSendWizardTest, TheStoredNameAtAnotherAddressIsANewReceiver)
 {
     Remember("Shop PC", "192.0.2.7", 0x2A0F31);
-    answering = {{"Shop PC", "127.0.0.1"}};
+    answering = { { "Shop PC", "127.0.0.1" } };
     FerryloftSendWizard wizard({});
     wizard.show();
-    EXPECT_EQ(Rows(wizard), (QStringList{"Shop PC (remembered)/i", "Shop PC"}));
+    EXPECT_EQ(Rows(wizard), (QStringList { "Shop PC (remembered)/i", "Shop PC" }));
     QListWidget* list = Child<QListWidget>(wizard, "_lwFerrylofts");
     emit list->itemClicked(list->item(1));
     ASSERT_TRUE(WaitFor("/link"));
@@ -155,7 +156,7 @@ TEST_F(FerryloftSendWizardTest, TheStoredNameAtAnotherAddressIsANewReceiver)
 
 TEST_F(FerryloftSendWizardTest, TheLinkCodeIsSixHexDigitsAndIsStoredOnceTheReceiverTakesIt)
 {
-    answering = {{"Attic PC", "127.0.0.1"}};
+    answering = { { "Attic PC", "127.0.0.1" } };
     FerryloftSendWizard wizard({});
     wizard.show();
     QListWidget* list = Child<QListWidget>(wizard, "_lwFerrylofts");
@@ -169,7 +170,7 @@ TEST_F(FerryloftSendWizardTest, TheLinkCodeIsSixHexDigitsAndIsStoredOnceTheRecei
     auto* confirm = Child<QPushButton>(wizard, "_pbLinkCodeValidation");
     auto* warning = Child<QLabel>(wizard, "_lbHexWarning");
     EXPECT_FALSE(warning->isVisibleTo(&wizard));
-    for (const char* bad : {"12345", "12345G", "1234567", "0x1234"}) {
+    for (const char* bad : { "12345", "12345G", "1234567", "0x1234" }) {
         code->setText(bad);
         confirm->click();
         EXPECT_TRUE(warning->isVisibleTo(&wizard)) << bad;
@@ -201,7 +202,7 @@ TEST_F(FerryloftSendWizardTest, FilesAreUploadedOneByOneThenTheListIsShown)
 {
     FerryloftSendWizard wizard({});
     wizard.show();
-    wizard.Connection().selectReceiver({"Attic PC", "127.0.0.1", 0x2A0F31, 1});
+    wizard.Connection().selectReceiver({ "Attic PC", "127.0.0.1", 0x2A0F31, 1 });
     wizard.next();
     wizard.next();
     wizard.next();
@@ -209,7 +210,7 @@ TEST_F(FerryloftSendWizardTest, FilesAreUploadedOneByOneThenTheListIsShown)
 
     const QString folder = wizard.OutputFolder();
     ASSERT_TRUE(QDir().mkpath(folder + "/out"));
-    for (const char* name : {"/out/part1.gc", "/top.gc", "/notes.nc"}) {
+    for (const char* name : { "/out/part1.gc", "/top.gc", "/notes.nc" }) {
         QFile f(folder + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("G0 X0\n") + name);
@@ -218,8 +219,7 @@ TEST_F(FerryloftSendWizardTest, FilesAreUploadedOneByOneThenTheListIsShown)
     ASSERT_TRUE(WaitFor("/list"));
     QList<Request> uploads;
     for (const Request& r : server.requests())
-        if (r.target == "/upload")
-            uploads.append(r);
+        if (r.target == "/upload") uploads.append(r);
     ASSERT_EQ(uploads.size(), 2);
     EXPECT_EQ(uploads[0].headers.value("name"), "part1");
     EXPECT_EQ(uploads[0].headers.value("extension"), "gc");
@@ -227,8 +227,10 @@ TEST_F(FerryloftSendWizardTest, FilesAreUploadedOneByOneThenTheListIsShown)
     EXPECT_EQ(uploads[0].body, QByteArray("G0 X0\n/out/part1.gc"));
     EXPECT_EQ(uploads[1].headers.value("name"), "top");
     EXPECT_FALSE(uploads[1].headers.contains("path"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Child<QListWidget>(wizard, "_lwRemoteFiles")->count() == 1; }, 10000));
-    EXPECT_EQ(Child<QListWidget>(wizard, "_lwRemoteFiles")->item(0)->text(), QString("out/part1.gc\tSize: 2kB"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return Child<QListWidget>(wizard, "_lwRemoteFiles")->count() == 1; }, 10000));
+    EXPECT_EQ(
+        Child<QListWidget>(wizard, "_lwRemoteFiles")->item(0)->text(), QString("out/part1.gc\tSize: 2kB"));
     EXPECT_TRUE(wizard.UploadQueue().isEmpty());
     EXPECT_FALSE(QFile::exists(folder + "/out/part1.gc"));
     EXPECT_FALSE(QFile::exists(folder + "/top.gc"));
@@ -240,12 +242,12 @@ TEST_F(FerryloftSendWizardTest, ThreeFailedAttemptsStopTheSendingAndKeepTheQueue
     uploadStatus.storeRelaxed(500);
     FerryloftSendWizard wizard({});
     wizard.show();
-    wizard.Connection().selectReceiver({"Attic PC", "127.0.0.1", 0x2A0F31, 1});
+    wizard.Connection().selectReceiver({ "Attic PC", "127.0.0.1", 0x2A0F31, 1 });
     wizard.next();
     wizard.next();
     wizard.next();
     const QString folder = wizard.OutputFolder();
-    for (const char* name : {"/a.gc", "/b.gc"}) {
+    for (const char* name : { "/a.gc", "/b.gc" }) {
         QFile f(folder + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
@@ -292,7 +294,8 @@ TEST(FerryloftUploads, NameExtensionAndFolderOfAnOutputFile)
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.path();
     ASSERT_TRUE(QDir().mkpath(root + "/a/b"));
-    struct Case {
+    struct Case
+    {
         const char* file;
         const char* extension;
         const char* name;
@@ -300,9 +303,9 @@ TEST(FerryloftUploads, NameExtensionAndFolderOfAnOutputFile)
         const char* folder;
     };
     const Case cases[] = {
-        {"/out/part1.gc", ".gc", "part1", "gc", "out/"},
-        {"/top.gc", ".gc", "top", "gc", ""},
-        {"/a/b/deep.part.nc", ".nc", "deep.part", "nc", "a/b/"},
+        { "/out/part1.gc", ".gc", "part1", "gc", "out/" },
+        { "/top.gc", ".gc", "top", "gc", "" },
+        { "/a/b/deep.part.nc", ".nc", "deep.part", "nc", "a/b/" },
     };
     for (const Case& c : cases) {
         QDir().mkpath(QFileInfo(root + c.file).path());

@@ -39,12 +39,13 @@ FirmwareSettingsTable Table()
 
 FirmwareSettingValues Values()
 {
-    return { { 100, 80.0 }, { 10, 3 }, { 0xa0001, true }, { 13, 1 }, { 1, QStringLiteral("mm") }, { 999, 7 } };
+    return { { 100, 80.0 }, { 10, 3 }, { 0xa0001, true }, { 13, 1 }, { 1, QStringLiteral("mm") },
+        { 999, 7 } };
 }
 
 QJsonObject Element(const char* id, const QJsonValue& value, const char* desc = "Desc")
 {
-    return QJsonObject{ { "ID", id }, { "Value", value }, { "Desc", desc } };
+    return QJsonObject { { "ID", id }, { "Value", value }, { "Desc", desc } };
 }
 
 } // namespace
@@ -54,12 +55,20 @@ TEST(MachineSettingsFile, IdsAreLowerCaseHexWithoutLeadingZeros)
     EXPECT_EQ(FormatId(100), "0x64");
     EXPECT_EQ(FormatId(0xa0001), "0xa0001");
     EXPECT_EQ(FormatId(0), "0x0");
-    const struct {
+    const struct
+    {
         const char* text;
         int id;
     } cases[] = {
-        { "0x64", 100 }, { "0xA0001", 0xa0001 }, { "0XA0001", 0xa0001 }, { "a0001", 0xa0001 },
-        { "0x", 0 }, { "zz", 0 }, { "", 0 }, { "0x123456789", 0 }, { "0xffffffff", -1 },
+        { "0x64", 100 },
+        { "0xA0001", 0xa0001 },
+        { "0XA0001", 0xa0001 },
+        { "a0001", 0xa0001 },
+        { "0x", 0 },
+        { "zz", 0 },
+        { "", 0 },
+        { "0x123456789", 0 },
+        { "0xffffffff", -1 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseId(QString::fromLatin1(c.text)), c.id) << c.text;
@@ -72,7 +81,8 @@ TEST(MachineSettingsFile, SavesEachKindInTableOrderAndLeavesTheRestOut)
     EXPECT_EQ(root.value("Name").toString(), "Custom GCode");
     const QJsonArray settings = root.value("Settings").toArray();
     ASSERT_EQ(settings.size(), 4); // no group, no text, nothing without a value or without an entry
-    EXPECT_EQ(settings[0].toObject(), (QJsonObject{ { "Desc", "X steps/mm" }, { "ID", "0x64" }, { "Value", 80.0 } }));
+    EXPECT_EQ(settings[0].toObject(),
+        (QJsonObject { { "Desc", "X steps/mm" }, { "ID", "0x64" }, { "Value", 80.0 } }));
     EXPECT_EQ(settings[1].toObject().value("Value"), QJsonValue(3));
     EXPECT_EQ(settings[2].toObject().value("ID").toString(), "0xa0001");
     EXPECT_EQ(settings[2].toObject().value("Value"), QJsonValue(true));
@@ -100,8 +110,8 @@ TEST(MachineSettingsFile, AFileRoundTripsAndBadFilesSayNothingOrWhy)
     ASSERT_TRUE(Read(path, root));
     EXPECT_TRUE(NameMatches(root, "Custom GCode"));
     EXPECT_FALSE(NameMatches(root, "custom gcode"));
-    EXPECT_FALSE(NameMatches(QJsonObject{ { "Settings", QJsonArray() } }, "Custom GCode"));
-    EXPECT_FALSE(NameMatches(QJsonObject{ { "Name", 3 } }, "3"));
+    EXPECT_FALSE(NameMatches(QJsonObject { { "Settings", QJsonArray() } }, "Custom GCode"));
+    EXPECT_FALSE(NameMatches(QJsonObject { { "Name", 3 } }, "3"));
 
     QString error = "x";
     EXPECT_FALSE(Read(dir.filePath("missing.qnset"), root, &error));
@@ -124,25 +134,26 @@ TEST(MachineSettingsFile, AFileRoundTripsAndBadFilesSayNothingOrWhy)
 
 TEST(MachineSettingsFile, OnlyDifferingValuesOfTheRightKindBecomeEdits)
 {
-    const QJsonObject root{ { "Name", "Custom GCode" },
+    const QJsonObject root { { "Name", "Custom GCode" },
         { "Settings",
-            QJsonArray{
-                Element("0x64", 80.0),          // equal: nothing
-                Element("0xA", 7),              // upper case id, differs
-                Element("0xa0001", false),      // a bit, differs
-                Element("0xd", "mm"),           // enum by name: index 0
-                Element("0x3e7", 1),            // reported but not in the table
-                Element("0x5", true),           // in the table, not reported
-                Element("0x64", "fast", "X"),   // wrong kind
-                Element("0xa", 2.5, "Mask"),    // not whole: 0
+            QJsonArray {
+                Element("0x64", 80.0), // equal: nothing
+                Element("0xA", 7), // upper case id, differs
+                Element("0xa0001", false), // a bit, differs
+                Element("0xd", "mm"), // enum by name: index 0
+                Element("0x3e7", 1), // reported but not in the table
+                Element("0x5", true), // in the table, not reported
+                Element("0x64", "fast", "X"), // wrong kind
+                Element("0xa", 2.5, "Mask"), // not whole: 0
                 Element("0xd", "furlong", "R"), // no such choice
                 Element("0xd", QJsonValue(QJsonValue::Null), "N"),
-                Element("nonsense", 1),         // id 0 is not reported
+                Element("nonsense", 1), // id 0 is not reported
                 QJsonValue(5),
-                QJsonObject{ { "ID", "0x64" } },
+                QJsonObject { { "ID", "0x64" } },
             } } };
     QStringList log;
-    const QList<Edit> edits = Edits(root, Table(), Values(), [](int id) { return id != 999; }, &log);
+    const QList<Edit> edits = Edits(
+        root, Table(), Values(), [](int id) { return id != 999; }, &log);
     ASSERT_EQ(edits.size(), 4);
     EXPECT_EQ(edits[0].id, 10);
     EXPECT_EQ(edits[0].value, QVariant(7));
@@ -152,14 +163,17 @@ TEST(MachineSettingsFile, OnlyDifferingValuesOfTheRightKindBecomeEdits)
     EXPECT_EQ(edits[2].value, QVariant(0));
     EXPECT_EQ(edits[3].id, 10);
     EXPECT_EQ(edits[3].value, QVariant(0));
-    EXPECT_EQ(log, (QStringList{ "Could not find a property for Desc", "Loaded setting for X is not numeric, but \"fast\"",
-                       "Loaded setting for R : Enum value furlong not found.",
-                       "Loaded setting for N is not a string, but null" }));
+    EXPECT_EQ(log,
+        (QStringList { "Could not find a property for Desc",
+            "Loaded setting for X is not numeric, but \"fast\"",
+            "Loaded setting for R : Enum value furlong not found.",
+            "Loaded setting for N is not a string, but null" }));
 }
 
 TEST(MachineSettingsFile, BackupFoldersNeedAPlainGuid)
 {
-    const struct {
+    const struct
+    {
         const char* guid;
         bool safe;
     } cases[] = { { "AB12cd34EF", true }, { "", false }, { "..", false }, { "a/b", false }, { "a\\b", false },

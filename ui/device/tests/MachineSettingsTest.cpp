@@ -1,6 +1,7 @@
 // The controller settings editor over a protocol whose table and values the
 // tests write: reading, the tree, edits, writing, the vendor warning,
 // closing, files and backups.
+#include "ui/device/widgets/MachineSettings.h"
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/Protocol.h"
 #include "app/BackupHandler.h"
@@ -11,7 +12,6 @@
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/device/MachineSettingsFile.h"
 #include "ui/device/widgets/CalibrateAxis.h"
-#include "ui/device/widgets/MachineSettings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -101,7 +101,7 @@ public:
     QStringList answer(const FileDialogRequest& request) override
     {
         requests << request;
-        return path.isEmpty() ? QStringList() : QStringList{ path };
+        return path.isEmpty() ? QStringList() : QStringList { path };
     }
     QString path;
     QList<FileDialogRequest> requests;
@@ -155,8 +155,8 @@ protected:
             Entry(-1, FST_Group, "Axes"),
             steps,
         };
-        protocol.values = { { 10, 9 }, { 0xa0000, true }, { 0xa0001, false }, { 13, 5 }, { 1, QStringLiteral("mm") },
-            { 100, 80.0 }, { 555, 1 } };
+        protocol.values = { { 10, 9 }, { 0xa0000, true }, { 0xa0001, false }, { 13, 5 },
+            { 1, QStringLiteral("mm") }, { 100, 80.0 }, { 555, 1 } };
     }
     void TearDown() override
     {
@@ -181,7 +181,8 @@ protected:
     QPushButton* Button(const char* name) const { return dialog->findChild<QPushButton*>(name); }
     QStringList Backups() const
     {
-        return QDir(dir.filePath("backup/machine_settings/AbC123xyZ9")).entryList({ "*.qnset" }, QDir::Files, QDir::Name);
+        return QDir(dir.filePath("backup/machine_settings/AbC123xyZ9"))
+            .entryList({ "*.qnset" }, QDir::Files, QDir::Name);
     }
 
     RecordingMessageBoxResponder messages;
@@ -230,7 +231,8 @@ TEST_F(MachineSettingsTest, TheFirstReadBuildsTheTreeOfReportedSettings)
 
 TEST_F(MachineSettingsTest, AReadWithoutSettingsLeavesTheFileButtonsOff)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         bool readOk;
         bool emptyTable;
@@ -270,25 +272,25 @@ TEST_F(MachineSettingsTest, EditsMarkTheirSettingAndWriteOnlyThemWithTheirWholeS
     tree->setValue(Prop(13), 1);
     EXPECT_EQ(dialog->currentValues().value(13).toInt(), 1);
     tree->setValue(Prop(1), QStringLiteral("inch")); // text settings are not edits
-    EXPECT_EQ(dialog->changedSettings().keys(), (QList<int>{ 13, 0xa0001 }));
+    EXPECT_EQ(dialog->changedSettings().keys(), (QList<int> { 13, 0xa0001 }));
 
     connection.connected = true;
     Button("pbWrite")->click();
     ASSERT_EQ(protocol.writes.size(), 1);
-    EXPECT_EQ(protocol.writes[0], (FirmwareSettingValues{ { 13, 1 }, { 0xa0001, true }, { 10, 9 } }));
+    EXPECT_EQ(protocol.writes[0], (FirmwareSettingValues { { 13, 1 }, { 0xa0001, true }, { 10, 9 } }));
     EXPECT_EQ(Status(), "Controller settings written successfully, reconnecting");
     EXPECT_TRUE(dialog->changedSettings().isEmpty());
     EXPECT_EQ(dialog->controllerValues(), dialog->currentValues());
-    EXPECT_EQ(connection.calls, (QStringList{ "disconnect", "connect" }));
+    EXPECT_EQ(connection.calls, (QStringList { "disconnect", "connect" }));
 
     // A plain setting goes alone; a refused write keeps the edit for a retry.
     tree->setValue(Prop(100), 250.5);
     protocol.writeOk = false;
     connection.calls.clear();
     Button("pbWrite")->click();
-    EXPECT_EQ(protocol.writes.last(), (FirmwareSettingValues{ { 100, 250.5 } }));
+    EXPECT_EQ(protocol.writes.last(), (FirmwareSettingValues { { 100, 250.5 } }));
     EXPECT_EQ(Status(), "Controller settings failed to write");
-    EXPECT_EQ(dialog->changedSettings().keys(), QList<int>{ 100 });
+    EXPECT_EQ(dialog->changedSettings().keys(), QList<int> { 100 });
     EXPECT_TRUE(connection.calls.isEmpty());
     for (const char* name : { "pbRead", "pbWrite", "pbSave" })
         EXPECT_TRUE(Button(name)->isEnabled()) << name;
@@ -409,7 +411,8 @@ TEST_F(MachineSettingsTest, NoBackupWithoutValuesOrWithAnUnsafeGuid)
         EXPECT_FALSE(protocol.writes.isEmpty()) << guid; // the write goes on all the same
     }
     EXPECT_FALSE(QDir(dir.filePath("escape")).exists());
-    EXPECT_TRUE(QDir(dir.filePath("backup/machine_settings")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(
+        QDir(dir.filePath("backup/machine_settings")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST_F(MachineSettingsTest, SaveAndLoadTurnOnlyDifferencesIntoEdits)
@@ -420,7 +423,7 @@ TEST_F(MachineSettingsTest, SaveAndLoadTurnOnlyDifferencesIntoEdits)
     Button("pbSave")->click();
     ASSERT_EQ(files.requests.size(), 1);
     EXPECT_EQ(files.requests[0].title, "Save Machine Settings");
-    EXPECT_EQ(files.requests[0].filters, QStringList{ "Machine Settings (*.qnset)" });
+    EXPECT_EQ(files.requests[0].filters, QStringList { "Machine Settings (*.qnset)" });
     EXPECT_EQ(files.requests[0].defaultSuffix, "qnset");
     EXPECT_EQ(prefs.LastMachineSettingsPath, dir.path());
 
@@ -429,7 +432,7 @@ TEST_F(MachineSettingsTest, SaveAndLoadTurnOnlyDifferencesIntoEdits)
     EXPECT_EQ(files.requests[1].title, "Load Machine Settings");
     EXPECT_EQ(files.requests[1].folder, dir.path());
     EXPECT_EQ(protocol.reads, 2);
-    EXPECT_EQ(dialog->changedSettings().keys(), QList<int>{ 10 });
+    EXPECT_EQ(dialog->changedSettings().keys(), QList<int> { 10 });
     EXPECT_EQ(dialog->currentValues().value(10).toInt(), 1);
     EXPECT_EQ(Status(), "Controller settings changed");
 
@@ -446,16 +449,16 @@ TEST_F(MachineSettingsTest, AFileOfAnotherOrNoNameChangesNothing)
 {
     Open();
     dialog->tree()->setValue(Prop(10), 2);
-    const QJsonArray settings{ QJsonObject{ { "ID", "0xa" }, { "Value", 0 }, { "Desc", "mask" } } };
-    const QJsonObject other{ { "Name", "Other" }, { "Settings", settings } };
-    const QJsonObject unnamed{ { "Settings", settings } };
+    const QJsonArray settings { QJsonObject { { "ID", "0xa" }, { "Value", 0 }, { "Desc", "mask" } } };
+    const QJsonObject other { { "Name", "Other" }, { "Settings", settings } };
+    const QJsonObject unnamed { { "Settings", settings } };
     for (const QJsonObject& root : { other, unnamed }) {
         const QString path = dir.filePath("other.qnset");
         ASSERT_TRUE(MachineSettingsFile::Save(path, root));
         dialog->loadFromFile(path);
         EXPECT_EQ(protocol.reads, 1);
         EXPECT_EQ(dialog->currentValues().value(10).toInt(), 2);
-        EXPECT_EQ(dialog->changedSettings().keys(), QList<int>{ 10 });
+        EXPECT_EQ(dialog->changedSettings().keys(), QList<int> { 10 });
     }
 }
 
@@ -465,7 +468,8 @@ TEST_F(MachineSettingsTest, LoadFromBackupAppliesTheChosenBackup)
     const QString path = dir.filePath("chosen.qnset");
     FirmwareSettingValues older = protocol.values;
     older.insert(100, 40.0);
-    ASSERT_TRUE(MachineSettingsFile::Save(path, MachineSettingsFile::Build(protocol.table, older, "Custom GCode")));
+    ASSERT_TRUE(
+        MachineSettingsFile::Save(path, MachineSettingsFile::Build(protocol.table, older, "Custom GCode")));
     QString folder;
     dialog->chooseBackup = [&](const BackupHandler& handler) {
         folder = handler.folder().absolutePath();
@@ -473,7 +477,7 @@ TEST_F(MachineSettingsTest, LoadFromBackupAppliesTheChosenBackup)
     };
     Button("pbLoadBackup")->click();
     EXPECT_TRUE(folder.endsWith("machine_settings/AbC123xyZ9"));
-    EXPECT_EQ(dialog->changedSettings().keys(), QList<int>{ 100 });
+    EXPECT_EQ(dialog->changedSettings().keys(), QList<int> { 100 });
     EXPECT_DOUBLE_EQ(dialog->currentValues().value(100).toDouble(), 40.0);
 
     // Without a usable GUID there is no backup to offer.

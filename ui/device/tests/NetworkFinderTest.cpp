@@ -32,8 +32,7 @@ Endpoint MakeEndpoint(const QString& key, const char* name, const char* address,
     e.key = key;
     e.address = QHostAddress(QString::fromLatin1(address));
     e.port = port;
-    if (name)
-        e.properties.insert(QStringLiteral("name"), QString::fromLatin1(name));
+    if (name) e.properties.insert(QStringLiteral("name"), QString::fromLatin1(name));
     return e;
 }
 
@@ -47,7 +46,8 @@ quint16 FreePort()
 // The engine of the test: loopback only, with two profiles listening on
 // ports of their own, one making a device of a registered protocol and one
 // of a protocol that does not exist.
-class NetworkFinderTest : public ::testing::Test {
+class NetworkFinderTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -62,11 +62,12 @@ protected:
         loopback.name = QStringLiteral("lo");
         loopback.address = lo;
         loopback.prefixLength = 8;
-        env.scanInterfaces = [loopback] { return QList<InterfaceInfo>{loopback}; };
+        env.scanInterfaces = [loopback] { return QList<InterfaceInfo> { loopback }; };
         env.sharedPortAddress = lo;
         env.tickIntervalMs = 20;
-        env.registry = {{QStringLiteral("bench"), [this] { return Listening("bench", goodPort, "Custom GCode"); }},
-                        {QStringLiteral("odd"), [this] { return Listening("odd", oddPort, "No Such Protocol"); }}};
+        env.registry = { { QStringLiteral("bench"),
+                             [this] { return Listening("bench", goodPort, "Custom GCode"); } },
+            { QStringLiteral("odd"), [this] { return Listening("odd", oddPort, "No Such Protocol"); } } };
         NetworkBeacon::Engine::setEnvironment(env);
     }
     void TearDown() override
@@ -81,8 +82,8 @@ protected:
     {
         Profile p;
         p.id = QString::fromLatin1(id);
-        p.listenPorts = {port};
-        p.fieldMap = {{QStringLiteral("name"), QStringLiteral("n")}};
+        p.listenPorts = { port };
+        p.fieldMap = { { QStringLiteral("name"), QStringLiteral("n") } };
         const QString name = QString::fromLatin1(protocol);
         p.toDeviceDef = [name](const Endpoint& e, UserDeviceDef& def) {
             def.Name = name;
@@ -93,7 +94,7 @@ protected:
     }
     void Announce(quint16 port, const char* name)
     {
-        const QByteArray data = QJsonDocument(QJsonObject{{"n", name}}).toJson(QJsonDocument::Compact);
+        const QByteArray data = QJsonDocument(QJsonObject { { "n", name } }).toJson(QJsonDocument::Compact);
         machine.writeDatagram(data, lo, port);
     }
     static void Settle()
@@ -150,8 +151,9 @@ TEST(NetworkFinderToolTip, PortAndProperties)
     Endpoint e = MakeEndpoint("k", "Laser", "10.0.0.1", 0);
     e.properties.insert("model", "cv_laser_40pro");
     e.properties.insert("empty", "");
-    e.properties.insert("net", QVariantMap{{"ssid", "Shop"}, {"rssi", -40}, {"blank", ""}});
-    EXPECT_EQ(MDNSDeviceFinderWizard::ToolTip(e), QString("model: cv_laser_40pro\nname: Laser\nrssi: -40\nssid: Shop"));
+    e.properties.insert("net", QVariantMap { { "ssid", "Shop" }, { "rssi", -40 }, { "blank", "" } });
+    EXPECT_EQ(MDNSDeviceFinderWizard::ToolTip(e),
+        QString("model: cv_laser_40pro\nname: Laser\nrssi: -40\nssid: Shop"));
     e.port = 8080;
     EXPECT_TRUE(MDNSDeviceFinderWizard::ToolTip(e).startsWith("Port: 8080\nmodel: "));
 }
@@ -161,10 +163,12 @@ TEST_F(NetworkFinderTest, KnownMachinesAreListedAtOnceAndAChoiceMakesADevice)
     // Discovery already knows the machine before the finder opens.
     NetworkBeacon earlier;
     Settle();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        Announce(goodPort, "Shop Laser");
-        return !earlier.endpoints().isEmpty();
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            Announce(goodPort, "Shop Laser");
+            return !earlier.endpoints().isEmpty();
+        },
+        5000));
 
     MDNSDeviceFinderWizard wizard;
     wizard.show();
@@ -189,17 +193,20 @@ TEST_F(NetworkFinderTest, AMachineOfNoKnownProtocolKeepsTheFinderOpen)
     wizard.show();
     Settle();
     QListWidget* list = List(wizard);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        Announce(oddPort, "Mystery");
-        return list->count() == 1;
-    }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            Announce(oddPort, "Mystery");
+            return list->count() == 1;
+        },
+        5000));
     list->item(0)->setSelected(true);
     wizard.accept();
     EXPECT_EQ(wizard.deviceChosen, 0);
     EXPECT_TRUE(wizard.isVisible());
     ASSERT_EQ(messages.requests.size(), 1);
     EXPECT_EQ(messages.requests[0].title, QString("Unsupported device"));
-    EXPECT_EQ(messages.requests[0].text, QString("'Mystery (127.0.0.1)' could not be matched to a machine profile."));
+    EXPECT_EQ(messages.requests[0].text,
+        QString("'Mystery (127.0.0.1)' could not be matched to a machine profile."));
     wizard.reject();
     EXPECT_EQ(wizard.deviceChosen, 0);
 }

@@ -1,32 +1,32 @@
 // The new-device wizard: its page order, the vendor list, and a custom device
 // built page by page (name, units, connection, flavour, summary).
+#include "ui/device/widgets/NewDeviceWizard.h"
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/ConnectionTypeInfo.h"
 #include "CoreGui/laser/CustomGCodeDefinition.h"
+#include "CoreGui/laser/DeviceProtocol.h"
 #include "CoreGui/laser/GCodeFlavor.h"
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 #include "CoreGui/laser/Protocol.h"
-#include "CoreGui/laser/DeviceProtocol.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
-#include "core/AppContext.h"
-#include "core/JsonMembers.h"
 #include "controls/KXLineEdit.h"
 #include "controls/StatusWidget.h"
-#include "ui/device/widgets/NewDeviceWizard.h"
+#include "core/AppContext.h"
+#include "core/JsonMembers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLocale>
-#include <QPushButton>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -222,9 +222,9 @@ TEST_F(NewDeviceWizardTest, CustomDeviceKeepsItsLengthsInMillimetres)
     wizard.next();
     ASSERT_EQ(wizard.currentId(), 6);
     EXPECT_EQ(Child<QLabel>(wizard, "lblSummaryHeader")->text(),
-              QStringLiteral("That's it - you're done.  Here's a summary:"));
+        QStringLiteral("That's it - you're done.  Here's a summary:"));
     EXPECT_EQ(Child<QLabel>(wizard, "lblSummary")->text(),
-              QStringLiteral("24%1 x 16%1, origin at rear right").arg(inches.abbreviation));
+        QStringLiteral("24%1 x 16%1, origin at rear right").arg(inches.abbreviation));
     EXPECT_EQ(wizard.buttonText(QWizard::FinishButton), QStringLiteral("Finish"));
     wizard.accept();
 
@@ -288,7 +288,8 @@ TEST_F(NewDeviceWizardTest, PresetDeviceStartsOnTheConnectionPageWithoutBack)
     wizard->next();
     wizard->next();
     wizard->accept();
-    EXPECT_EQ(wizard->GetDevice().GUID, QStringLiteral("abcdefghij")) << "an edited device keeps its identifier";
+    EXPECT_EQ(wizard->GetDevice().GUID, QStringLiteral("abcdefghij"))
+        << "an edited device keeps its identifier";
 }
 
 TEST_F(NewDeviceWizardTest, AddressIsStoredWhenConfirmedAndRefusedWhenInvalid)
@@ -338,8 +339,7 @@ TEST_F(NewDeviceWizardTest, NetworkConnectionsUseThePortAndNotTheSerialSettings)
         SCOPED_TRACE(row.name);
         UserDeviceDef device = CustomDevice(row.connection);
         device.Info = QStringLiteral("10.0.0.5");
-        if (row.storedPort)
-            WriteJsonInt(device.Settings, QLatin1StringView("NetworkPort"), row.storedPort);
+        if (row.storedPort) WriteJsonInt(device.Settings, QLatin1StringView("NetworkPort"), row.storedPort);
         auto wizard = PresetAt(device, 5);
         EXPECT_EQ(Child<QCheckBox>(*wizard, "cbEnableDTR")->isEnabled(), !row.network);
         EXPECT_EQ(Child<QComboBox>(*wizard, "cbBaudRate")->isEnabled(), !row.network);
@@ -420,7 +420,8 @@ TEST_F(NewDeviceWizardTest, VacuumWithoutBlocksAsksForMoreSetup)
     UserDeviceDef device = CustomDevice(ConnectionType_Serial);
     WriteJsonBool(device.Settings, QLatin1StringView("HasVacuum"), true);
     auto wizard = PresetAt(device, 6);
-    EXPECT_EQ(Child<QLabel>(*wizard, "lblSummaryHeader")->text(), QStringLiteral("Additional feature setup required:"));
+    EXPECT_EQ(Child<QLabel>(*wizard, "lblSummaryHeader")->text(),
+        QStringLiteral("Additional feature setup required:"));
     EXPECT_EQ(wizard->buttonText(QWizard::FinishButton), QStringLiteral("Continue"));
     auto* warnings = Child<QListWidget>(*wizard, "lwWarnings");
     ASSERT_EQ(warnings->count(), 1);
@@ -430,8 +431,7 @@ TEST_F(NewDeviceWizardTest, VacuumWithoutBlocksAsksForMoreSetup)
     ASSERT_NE(protocol, nullptr);
     QString label;
     for (const ProtocolOption& option : protocol->GetOptionTable())
-        if (option.Name == QLatin1String("HasVacuum"))
-            label = option.Label;
+        if (option.Name == QLatin1String("HasVacuum")) label = option.Label;
     ASSERT_FALSE(label.isEmpty());
     EXPECT_TRUE(warnings->item(0)->text().endsWith(label)) << warnings->item(0)->text().toStdString();
     EXPECT_TRUE(warnings->item(0)->toolTip().startsWith("The following G-code blocks invalid or empty: "));
@@ -518,8 +518,10 @@ TEST_F(NewDeviceWizardTest, IgnoringTheZeroPointDetectionReachesTheDevice)
     wizard->accept();
     bool disabled = false;
     bool detected = true;
-    EXPECT_TRUE(ReadJsonBool(wizard->GetDevice().Settings, QLatin1StringView("DisableOriginDetection"), disabled));
-    EXPECT_TRUE(ReadJsonBool(wizard->GetDevice().Settings, QLatin1StringView("DeviceOriginDetected"), detected));
+    EXPECT_TRUE(
+        ReadJsonBool(wizard->GetDevice().Settings, QLatin1StringView("DisableOriginDetection"), disabled));
+    EXPECT_TRUE(
+        ReadJsonBool(wizard->GetDevice().Settings, QLatin1StringView("DeviceOriginDetected"), detected));
     EXPECT_TRUE(disabled);
     EXPECT_FALSE(detected);
 }

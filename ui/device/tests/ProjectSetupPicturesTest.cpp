@@ -13,13 +13,14 @@ TEST(ProjectSetupPictures, EveryPictureIsItsCurrentDrawingInBothThemes)
 {
     InitDeviceWidgetsResources();
     const QString drawings = QStringLiteral(QM_SETUP_PICTURE_DRAWINGS);
-    const QStringList files = QDir(drawings).entryList({QStringLiteral("*.svg")}, QDir::Files);
+    const QStringList files = QDir(drawings).entryList({ QStringLiteral("*.svg") }, QDir::Files);
     EXPECT_EQ(files.size(), 16);
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         QString stem = file;
         stem.chop(4);
-        const QImage stored = QImage(QStringLiteral(":/res/graphics/") + stem + QLatin1String(".png")).convertToFormat(QImage::Format_RGB32);
+        const QImage stored = QImage(QStringLiteral(":/res/graphics/") + stem + QLatin1String(".png"))
+                                  .convertToFormat(QImage::Format_RGB32);
         ASSERT_FALSE(stored.isNull());
         QImageReader reader(drawings + QLatin1Char('/') + file);
         reader.setScaledSize(stored.size());

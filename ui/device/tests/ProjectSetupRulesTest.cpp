@@ -44,7 +44,7 @@ TEST(ProjectSetupRules, ADisplayedValueDiffersByMoreThanHalfItsResolution)
     } cases[] = {
         { 100.0f, 100.004f, 2, false, false },
         { 100.0f, 100.006f, 2, false, true },
-        { 25.4f, 25.41f, 3, true, false },  // 0.0127 mm is half a thousandth of an inch
+        { 25.4f, 25.41f, 3, true, false }, // 0.0127 mm is half a thousandth of an inch
         { 25.4f, 25.42f, 3, true, true },
         { 10.0f, 10.0f, 0, false, false },
     };

@@ -4,10 +4,10 @@
 
 #include "app/Core_Theme.h"
 #include "app/ThemeColorRole.h"
-#include "core/LaserEventType.h"
-#include "core/StartupTables.h"
 #include "controls/QDeviceComboBox.h"
 #include "controls/QNumEntry.h"
+#include "core/LaserEventType.h"
+#include "core/StartupTables.h"
 #include "ui/device/widgets/StackedProjectSetup.h"
 
 #include <QAction>
@@ -70,7 +70,8 @@ TEST_F(ProjectSetupTest, CancelAsksOnlyBeforeAnyProjectWasSetUp)
         { true, 0.0f, 1, false, true },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "edit " << c.editMode << " stock " << c.stockWidth << " reply " << c.reply);
+        SCOPED_TRACE(
+            testing::Message() << "edit " << c.editMode << " stock " << c.stockWidth << " reply " << c.reply);
         messages.asked.clear();
         messages.reply = c.reply;
         theApp.workArea.stockSize = { c.stockWidth, c.stockWidth };
@@ -82,7 +83,8 @@ TEST_F(ProjectSetupTest, CancelAsksOnlyBeforeAnyProjectWasSetUp)
             EXPECT_EQ(messages.asked.first().title, QStringLiteral("Confirm cancel?"));
             EXPECT_EQ(messages.asked.first().defaultIndex, 1) << "No is the default";
             EXPECT_EQ(messages.asked.first().text,
-                      QStringLiteral("Are you sure you want to cancel project setup? This will close ") + ProductName);
+                QStringLiteral("Are you sure you want to cancel project setup? This will close ")
+                    + ProductName);
         }
         EXPECT_EQ(dialog.isVisible(), !c.closes);
         if (c.closes) {
@@ -229,7 +231,8 @@ TEST_F(ProjectSetupTest, RecentFilesOpenOnlyWhenTheyStillExist)
     dialog.show();
     QListWidget* recents = child<QListWidget>(&dialog, "lwRecents");
     ASSERT_EQ(recents->count(), 2);
-    EXPECT_EQ(recents->item(0)->text(), QStringLiteral("Gone.QNPJ")) << "the extension is cut case-sensitively";
+    EXPECT_EQ(recents->item(0)->text(), QStringLiteral("Gone.QNPJ"))
+        << "the extension is cut case-sensitively";
     EXPECT_EQ(recents->item(1)->text(), QStringLiteral("Sign"));
     EXPECT_EQ(recents->item(1)->toolTip(), present);
     QListWidget* templates = child<QListWidget>(&dialog, "lwTemplates");
@@ -300,7 +303,7 @@ TEST_F(ProjectSetupTest, DefaultsReachPagesWithoutAnOverride)
         { 1, 200, false }, // page 1 follows the defaults
         { 2, 300, false }, // page 2 keeps its own stock
         { 3, 300, false }, // page 3 follows page 2
-        { 0, 200, true },  // the defaults were stored
+        { 0, 200, true }, // the defaults were stored
     };
     for (const auto& v : views) {
         SCOPED_TRACE(testing::Message() << "row " << v.row);
@@ -320,7 +323,7 @@ TEST_F(ProjectSetupTest, LeavingAPageStoresAnOverrideOnlyWhereItDiffers)
     const struct
     {
         const char* name;
-        int page;         // the page edited (row page + 1)
+        int page; // the page edited (row page + 1)
         const char* text; // typed into the width, null for no edit
         bool overrideAfter;
     } cases[] = {
@@ -390,9 +393,9 @@ TEST_F(ProjectSetupTest, ThePageMenuOpensOnlyWhereThereIsSomethingToReset)
     } rows[] = {
         { 0, false, false, false }, // "Project Defaults"
         { 1, false, false, false }, // no override, equal to the defaults
-        { 2, true, true, true },    // its own stock
-        { 3, true, true, false },   // follows page 2
-        { 4, true, false, true },   // an override equal to the defaults
+        { 2, true, true, true }, // its own stock
+        { 3, true, true, false }, // follows page 2
+        { 4, true, false, true }, // an override equal to the defaults
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << "row " << r.row);
@@ -431,7 +434,8 @@ TEST_F(ProjectSetupTest, MenuActionsAndResetAllDropTheUnsavedView)
             Trigger(menu.get(), QString::fromLatin1(c.action));
         }
         Pages(d)->setCurrentRow(0);
-        for (const PageSetupEntry& entry : d.PageEntries()) EXPECT_NE(entry.Setup.width, 555);
+        for (const PageSetupEntry& entry : d.PageEntries())
+            EXPECT_NE(entry.Setup.width, 555);
         EXPECT_NE(d.ProjectDefaults().width, 555);
     }
 }
@@ -559,7 +563,7 @@ TEST_F(ProjectSetupTest, AFieldDiffersOnlyBeyondHalfItsLastShownDigit)
         float value;
         bool differs;
     } cases[] = {
-        { UnitInches, 3, 100.012f, false },     // within 0.0128 mm
+        { UnitInches, 3, 100.012f, false }, // within 0.0128 mm
         { UnitInches, 3, 100.013f, true },
         { UnitMillimetres, 2, 100.012f, true }, // beyond 0.0051 mm
         { UnitMillimetres, 2, 100.005f, false },
@@ -580,8 +584,8 @@ TEST_F(ProjectSetupTest, TheUnitChoiceConvertsTheSixLengthFields)
     ProjectSetup d(nullptr, false);
     QComboBox* units = child<QComboBox>(&d, "cbUnits");
     units->setCurrentIndex(0);
-    const char* names[] = { "sbStockWidth", "sbStockHeight", "sbMaterialThickness", "sbRetract", "sbSafeZ",
-        "sbPocketLift" };
+    const char* names[]
+        = { "sbStockWidth", "sbStockHeight", "sbMaterialThickness", "sbRetract", "sbSafeZ", "sbPocketLift" };
     for (const char* name : names)
         child<QNumEntry>(&d, name)->setValue(25.4f, UnitMillimetres);
     for (const char* name : names)

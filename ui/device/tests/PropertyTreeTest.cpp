@@ -54,13 +54,13 @@ TEST(PropertyTree, EnumsTakeAnIndexAmongTheirNames)
     PropertyTree tree;
     auto* mode = tree.addProperty(PropertyTree::Enum, "Mode");
     EXPECT_EQ(tree.value(mode).toInt(), -1);
-    tree.setAttribute(mode, "enumNames", QStringList{ "Off", "On", "Auto" });
+    tree.setAttribute(mode, "enumNames", QStringList { "Off", "On", "Auto" });
     EXPECT_EQ(tree.value(mode).toInt(), 0);
     tree.setValue(mode, 2);
     EXPECT_EQ(tree.valueText(mode), "Auto");
     tree.setValue(mode, 7); // no such name: unchanged
     EXPECT_EQ(tree.value(mode).toInt(), 2);
-    tree.setAttribute(mode, "enumNames", QStringList{ "Off", "On" });
+    tree.setAttribute(mode, "enumNames", QStringList { "Off", "On" });
     EXPECT_EQ(tree.value(mode).toInt(), 0);
 
     QSignalSpy spy(&tree, &PropertyTree::valueChanged);

@@ -12,20 +12,23 @@
 // port opens, and the lines it answers each command with. Time is virtual:
 // a read that finds nothing waits out its whole time-out at once, and the
 // probe's pauses advance the same clock, so a probe runs in no real time.
-struct VirtualClock {
+struct VirtualClock
+{
     qint64 now = 0;
 };
 
-struct PortScript {
+struct PortScript
+{
     QList<QByteArray> banner;
     // By command as sent, without its line end ("$i", "$$", "?", ...).
     QMap<QByteArray, QList<QByteArray>> answers;
-    bool opens = true;         // Connect succeeds
+    bool opens = true; // Connect succeeds
     bool opensWithDtr = false; // Connect succeeds only with DTR asserted
 };
 
 // What one opening of the port saw.
-struct PortOpening {
+struct PortOpening
+{
     int baudRate = 0;
     bool flow = false;
     bool dtr = false;
@@ -33,10 +36,13 @@ struct PortOpening {
     QList<QByteArray> commands; // every line sent, without its line end
 };
 
-class ScriptedSerialPort : public Connection_Serial {
+class ScriptedSerialPort : public Connection_Serial
+{
 public:
     ScriptedSerialPort(const PortScript& script, VirtualClock& clock, QList<PortOpening>& openings)
-        : script(script), clock(clock), openings(openings)
+        : script(script)
+        , clock(clock)
+        , openings(openings)
     {
     }
 

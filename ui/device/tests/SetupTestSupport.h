@@ -1,17 +1,17 @@
 #pragma once
 
+#include "CoreGui/laser/ProtocolDescriptor.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/MessageBoxes.h"
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/ProjectOperationsBinding.h"
-#include "CoreGui/laser/ProtocolDescriptor.h"
-#include "core/AppContext.h"
-#include "core/LaserEvent_Arg.h"
-#include "core/LaserEventDelivery.h"
-#include "project/Project.h"
 #include "controls/NumberText.h"
 #include "controls/QNumEntry.h"
+#include "core/AppContext.h"
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEvent_Arg.h"
+#include "project/Project.h"
 #include "ui/device/widgets/ProjectSetupHost.h"
 #include "undo/UndoManager.h"
 
@@ -30,7 +30,8 @@
 // The protocol the test machines name, registered for the program's life.
 inline const ProtocolDescriptor& setupTestProtocol()
 {
-    static const ProtocolDescriptor descriptor(QStringLiteral("Setup Test Router"), QString(), { 0 }, nullptr);
+    static const ProtocolDescriptor descriptor(
+        QStringLiteral("Setup Test Router"), QString(), { 0 }, nullptr);
     return descriptor;
 }
 
@@ -161,7 +162,8 @@ protected:
         binding.reset();
         project = std::make_unique<Project>();
         project->MakeCurrent();
-        while (project->PageCount() < pages) project->AppendPage();
+        while (project->PageCount() < pages)
+            project->AppendPage();
         binding = std::make_unique<ProjectOperationsBinding>(*project);
         PageSetup base = project->GetBaseSetup();
         base.device = device;
@@ -191,8 +193,7 @@ protected:
         return setup;
     }
 
-    template <typename T>
-    static T* child(QWidget* dialog, const char* name)
+    template<typename T> static T* child(QWidget* dialog, const char* name)
     {
         T* widget = dialog->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(widget, nullptr) << name;

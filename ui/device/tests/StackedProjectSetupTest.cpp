@@ -2,9 +2,9 @@
 
 #include "SetupTestSupport.h"
 
+#include "controls/QDeviceComboBox.h"
 #include "core/LaserEventType.h"
 #include "core/StartupTables.h"
-#include "controls/QDeviceComboBox.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -46,7 +46,8 @@ TEST_F(StackedProjectSetupTest, BackAndNextWalkThePages)
         { "pbBack", 1, 0, false, true, false },
     };
     for (const auto& s : steps) {
-        for (int i = 0; i < s.times; ++i) Click(&dialog, s.press);
+        for (int i = 0; i < s.times; ++i)
+            Click(&dialog, s.press);
         SCOPED_TRACE(testing::Message() << "page " << s.page);
         EXPECT_EQ(pages->currentIndex(), s.page);
         EXPECT_EQ(back->isVisible(), s.back);
@@ -61,7 +62,8 @@ TEST_F(StackedProjectSetupTest, LengthsInInchesAreStoredInMillimetres)
 {
     StackedProjectSetup dialog(nullptr, true);
     child<QComboBox>(&dialog, "cbUnits")->setCurrentIndex(0);
-    EXPECT_TRUE(child<QNumEntry>(&dialog, "sbPocketLift")->lineEdit()->text().endsWith(QStringLiteral(" in")));
+    EXPECT_TRUE(
+        child<QNumEntry>(&dialog, "sbPocketLift")->lineEdit()->text().endsWith(QStringLiteral(" in")));
     Enter(child<QNumEntry>(&dialog, "sbPocketLift"), QStringLiteral("0.25"));
     Enter(child<QNumEntry>(&dialog, "sbSafeZ"), QStringLiteral("1"));
     Click(&dialog, "pbOk");
@@ -90,7 +92,8 @@ TEST_F(StackedProjectSetupTest, CancelAlwaysAsks)
         { true, 100.0f, 0, plain },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "edit " << c.editMode << " stock " << c.stock << " reply " << c.reply);
+        SCOPED_TRACE(
+            testing::Message() << "edit " << c.editMode << " stock " << c.stock << " reply " << c.reply);
         messages.asked.clear();
         messages.reply = c.reply;
         theApp.workArea.stockSize = { c.stock, c.stock };
@@ -116,7 +119,8 @@ TEST_F(StackedProjectSetupTest, EditingLeavesPagesWithTheirOwnStock)
     givePage(1, 300);
     project->SetCurrentPage(1);
     StackedProjectSetup dialog(nullptr, true);
-    EXPECT_FLOAT_EQ(Mm(child<QNumEntry>(&dialog, "sbStockWidth")), 100) << "the project's stock, not the page's";
+    EXPECT_FLOAT_EQ(Mm(child<QNumEntry>(&dialog, "sbStockWidth")), 100)
+        << "the project's stock, not the page's";
     Enter(child<QNumEntry>(&dialog, "sbStockWidth"), QStringLiteral("222"));
     Enter(child<QNumEntry>(&dialog, "sbSafeZ"), QStringLiteral("40"));
     Click(&dialog, "pbOk");
@@ -135,7 +139,8 @@ TEST_F(StackedProjectSetupTest, NewProjectWaitsForTheSaveQuestion)
 {
     StackedProjectSetup dialog(nullptr, false);
     dialog.show();
-    for (int i = 0; i < 7; ++i) Click(&dialog, "pbNext");
+    for (int i = 0; i < 7; ++i)
+        Click(&dialog, "pbNext");
     Enter(child<QNumEntry>(&dialog, "sbStockWidth"), QStringLiteral("640"));
     host.closeAnswer = false;
     Click(&dialog, "pbOk");
@@ -203,7 +208,8 @@ TEST_F(StackedProjectSetupTest, Screenshot)
     StackedProjectSetup dialog(nullptr, false);
     dialog.show();
     savePicture(&dialog, "stacked-setup-machine.png");
-    for (int i = 0; i < 5; ++i) Click(&dialog, "pbNext");
+    for (int i = 0; i < 5; ++i)
+        Click(&dialog, "pbNext");
     savePicture(&dialog, "stacked-setup-safe.png");
 }
 

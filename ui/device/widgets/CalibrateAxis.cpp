@@ -13,7 +13,7 @@ QString CalibrateAxis::lastAxis = QStringLiteral("X");
 QMap<QString, double> CalibrateAxis::requestedDistances;
 
 CalibrateAxis::CalibrateAxis(const QMap<int, QVariant>& settingValues, const QMap<QString, quint16>& axes,
-                             const QMap<QString, QString>& labels, Protocol* device, QWidget* parent)
+    const QMap<QString, QString>& labels, Protocol* device, QWidget* parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::CalibrateAxis>())
     , protocol(device)
@@ -31,7 +31,8 @@ CalibrateAxis::CalibrateAxis(const QMap<int, QVariant>& settingValues, const QMa
     }
     {
         const QSignalBlocker quiet(ui->cbAxis);
-        for (auto it = axisMap.cbegin(); it != axisMap.cend(); ++it) ui->cbAxis->addItem(it.key());
+        for (auto it = axisMap.cbegin(); it != axisMap.cend(); ++it)
+            ui->cbAxis->addItem(it.key());
     }
     const QString initial = axisMap.contains(lastAxis) ? lastAxis : axisMap.firstKey();
     for (auto it = axisMap.cbegin(); it != axisMap.cend(); ++it) {

@@ -24,7 +24,7 @@ class CalibrateAxis : public QDialog
 
 public:
     CalibrateAxis(const QMap<int, QVariant>& values, const QMap<QString, quint16>& axisMap,
-                  const QMap<QString, QString>& axisLabels, Protocol* protocol, QWidget* parent = nullptr);
+        const QMap<QString, QString>& axisLabels, Protocol* protocol, QWidget* parent = nullptr);
     ~CalibrateAxis() override;
 
     void SelectAxis(const QString& axis);

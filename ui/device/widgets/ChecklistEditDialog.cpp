@@ -39,8 +39,8 @@ void ChecklistEditDialog::on_buttonBox_rejected()
     result = given;
 }
 
-bool ChecklistEditDialog::EditDeviceChecklist(UserDeviceDef* device, QWidget* parent,
-                                              const std::function<int(QDialog&)>& run)
+bool ChecklistEditDialog::EditDeviceChecklist(
+    UserDeviceDef* device, QWidget* parent, const std::function<int(QDialog&)>& run)
 {
     if (!device) return false;
     ChecklistEditDialog dialog(parent);

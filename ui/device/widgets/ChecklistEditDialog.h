@@ -33,8 +33,8 @@ public:
     // What the device settings dialog does with its pbChecklist button: runs
     // the dialog over the device and stores an accepted change. The runner
     // stands in for exec() in tests.
-    static bool EditDeviceChecklist(UserDeviceDef* device, QWidget* parent,
-                                    const std::function<int(QDialog&)>& run = {});
+    static bool EditDeviceChecklist(
+        UserDeviceDef* device, QWidget* parent, const std::function<int(QDialog&)>& run = {});
 
 private slots:
     void on_teChecklist_textChanged();

@@ -1,17 +1,17 @@
 #include "ui/device/widgets/CustomGCodeConfig.h"
 
-#include "app/GCodeLineToHtml.h"
-#include "app/UiStyle.h"
-#include "app/UserDeviceDef.h"
-#include "app/widgets/MessageBoxes.h"
-#include "core/AppContext.h"
-#include "core/JsonMembers.h"
 #include "CoreGui/laser/CustomGCodeDefinition.h"
 #include "CoreGui/laser/GCodeFeatureCheck.h"
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "app/GCodeLineToHtml.h"
+#include "app/UiStyle.h"
+#include "app/UserDeviceDef.h"
+#include "app/widgets/MessageBoxes.h"
 #include "controls/BlockEdit.h"
+#include "core/AppContext.h"
+#include "core/JsonMembers.h"
 #include "ui/widgets/ProtocolSettingsUI.h"
 
 #include <QCheckBox>
@@ -37,14 +37,14 @@ constexpr auto GCodeFlavorKeyName = QLatin1StringView("GCodeFlavor");
 GCodeEmitState ExampleVariables()
 {
     GCodeEmitState s;
-    s.SetValue(0, 10);   // x
-    s.SetValue(1, 20);   // y
-    s.SetValue(2, 40);   // z
-    s.SetValue(3, 30);   // r, a, u, rot, rotation
-    s.SetValue(7, 50);   // s, speed, feed, feedrate
-    s.SetValue(8, 50);   // p, power, rpms, spindlespeed
-    s.SetValue(9, 60);   // dwell
-    s.SetValue(10, 3);   // tool
+    s.SetValue(0, 10); // x
+    s.SetValue(1, 20); // y
+    s.SetValue(2, 40); // z
+    s.SetValue(3, 30); // r, a, u, rot, rotation
+    s.SetValue(7, 50); // s, speed, feed, feedrate
+    s.SetValue(8, 50); // p, power, rpms, spindlespeed
+    s.SetValue(9, 60); // dwell
+    s.SetValue(10, 3); // tool
     s.SetValue(13, 1000); // freq
     s.SetValue(14, 600); // qpulse
     s.SetValue(16, 100); // rot_diameter
@@ -62,12 +62,12 @@ CustomGCodeConfig::CustomGCodeConfig(QWidget* parent)
     , iconPath(QStringLiteral(":/res/icons/icoAlertWarning-Black64.png"))
 {
     errorTable = { QT_TR_NOOP("Custom Error Codes"),
-        QT_TR_NOOP("Enter any Custom Error codes and their description supported by this device"), "ErrorLayout",
-        QT_TR_NOOP("Error Code"), QT_TR_NOOP("Error Description"), QStringLiteral("ErrorCode"),
+        QT_TR_NOOP("Enter any Custom Error codes and their description supported by this device"),
+        "ErrorLayout", QT_TR_NOOP("Error Code"), QT_TR_NOOP("Error Description"), QStringLiteral("ErrorCode"),
         QStringLiteral("ErrorDesc"), {}, {}, {} };
     alarmTable = { QT_TR_NOOP("Custom Alarm Codes"),
-        QT_TR_NOOP("Enter any Custom Alarm codes and their description supported by this device"), "AlarmLayout",
-        QT_TR_NOOP("Alarm Code"), QT_TR_NOOP("Alarm Description"), QStringLiteral("AlarmCode"),
+        QT_TR_NOOP("Enter any Custom Alarm codes and their description supported by this device"),
+        "AlarmLayout", QT_TR_NOOP("Alarm Code"), QT_TR_NOOP("Alarm Description"), QStringLiteral("AlarmCode"),
         QStringLiteral("AlarmDesc"), {}, {}, {} };
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -129,8 +129,8 @@ void CustomGCodeConfig::CreateOptionWidgets()
         ui->lblProtocolRemove = nullptr;
     }
     if (settingsUi) {
-        for (QObject* row : ui->scrollCustomBase_3->findChildren<QObject*>(QStringLiteral("ProtocolOptionRow"),
-                 Qt::FindDirectChildrenOnly))
+        for (QObject* row : ui->scrollCustomBase_3->findChildren<QObject*>(
+                 QStringLiteral("ProtocolOptionRow"), Qt::FindDirectChildrenOnly))
             delete row;
         settingsUi.reset();
     }
@@ -257,7 +257,7 @@ void CustomGCodeConfig::rebuildBlocks()
 }
 
 void CustomGCodeConfig::AddBlockEditor(const QString& name, const QString& text, const QString& defaultText,
-                                       const QString& label, const QString& tooltip)
+    const QString& label, const QString& tooltip)
 {
     QWidget* base = ui->scrollCustomBase;
     auto* row = new QHBoxLayout;
@@ -430,8 +430,8 @@ void CustomGCodeConfig::on_cmbFlavor_currentIndexChanged(int index)
             text += title + QLatin1Char('\n');
         // Overwrite accepts, Keep is the destructive choice, Abort (also
         // Escape) is the default.
-        const int answer = ShowWarningChoice(tr("Overwrite G-code Blocks?"), text, tr("Overwrite"), tr("Keep"),
-            tr("Abort"), 1, this);
+        const int answer = ShowWarningChoice(
+            tr("Overwrite G-code Blocks?"), text, tr("Overwrite"), tr("Keep"), tr("Abort"), 1, this);
         if (answer != 0 && answer != 1) {
             const QSignalBlocker block(ui->cmbFlavor);
             ui->cmbFlavor->setCurrentIndex(ui->cmbFlavor->findData(flavor));
@@ -460,7 +460,8 @@ void CustomGCodeConfig::BuildAlarmCodeTable()
         &CustomGCodeConfig::AddMoreLinesToCustomAlarmCodeBlock);
 }
 
-void CustomGCodeConfig::BuildCodeTable(CodeTable& table, const QVariantMap& codes, void (CustomGCodeConfig::*slot)())
+void CustomGCodeConfig::BuildCodeTable(
+    CodeTable& table, const QVariantMap& codes, void (CustomGCodeConfig::*slot)())
 {
     ClearCodeTable(table);
     QWidget* base = ui->scrollCustomBase;
@@ -501,8 +502,8 @@ void CustomGCodeConfig::BuildCodeTable(CodeTable& table, const QVariantMap& code
         const qlonglong number = it.key().trimmed().toLongLong(&ok);
         if (ok) numbered.append({ number, it.value().toString() });
     }
-    std::stable_sort(numbered.begin(), numbered.end(),
-        [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(
+        numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     int n = 1;
     for (const auto& [number, description] : std::as_const(numbered)) {
         auto* code = frame->findChild<QLineEdit*>(table.codePrefix + QString::number(n));

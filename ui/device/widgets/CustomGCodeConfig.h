@@ -133,8 +133,8 @@ private:
         QPointer<QPushButton> button;
     };
 
-    void AddBlockEditor(const QString& name, const QString& text, const QString& defaultText, const QString& label,
-                        const QString& tooltip);
+    void AddBlockEditor(const QString& name, const QString& text, const QString& defaultText,
+        const QString& label, const QString& tooltip);
     void BuildCodeTable(CodeTable& table, const QVariantMap& codes, void (CustomGCodeConfig::*slot)());
     void ClearCodeTable(CodeTable& table);
     void AddCodeRows(CodeTable& table, QGridLayout* grid, int first, int last);

@@ -14,8 +14,7 @@
 QStringList CustomGCodeConfig::MissingBlocks(const QString& featureKey) const
 {
     QStringList missing;
-    if (!requirements || featureKey.isEmpty())
-        return missing;
+    if (!requirements || featureKey.isEmpty()) return missing;
     for (const QString& block : requirements->Requirements(featureKey)) {
         const BlockEdit* editor = blockEditors.value(block);
         // An empty editor that shows the flavour's default still has code.
@@ -28,25 +27,21 @@ QStringList CustomGCodeConfig::MissingBlocks(const QString& featureKey) const
 QStringList CustomGCodeConfig::MisconfiguredFeatures() const
 {
     QStringList keys;
-    if (!requirements)
-        return keys;
+    if (!requirements) return keys;
     for (const QString& key : requirements->RequirementKeys()) {
         const auto* box = qobject_cast<QCheckBox*>(OptionWidget(key));
-        if (box && box->isChecked() && !MissingBlocks(key).isEmpty())
-            keys.append(key);
+        if (box && box->isChecked() && !MissingBlocks(key).isEmpty()) keys.append(key);
     }
     return keys;
 }
 
 void CustomGCodeConfig::DisableMisconfiguredFeatures()
 {
-    if (!requirements)
-        return;
+    if (!requirements) return;
     for (const QString& key : MisconfiguredFeatures()) {
         if (auto* box = qobject_cast<QCheckBox*>(OptionWidget(key))) {
             box->setChecked(false);
-            if (settingsUi)
-                settingsUi->OnSettingChanged(key, true);
+            if (settingsUi) settingsUi->OnSettingChanged(key, true);
         }
     }
 }
@@ -54,10 +49,8 @@ void CustomGCodeConfig::DisableMisconfiguredFeatures()
 void CustomGCodeConfig::ScrollToBlock(const QString& block)
 {
     BlockEdit* editor = blockEditors.value(block);
-    if (!editor)
-        return;
+    if (!editor) return;
     // Rows built a moment ago have no place yet until their layout runs.
-    if (QLayout* layout = ui->scrollCustomBase->layout())
-        layout->activate();
+    if (QLayout* layout = ui->scrollCustomBase->layout()) layout->activate();
     ui->scrollCustom->ensureWidgetVisible(editor, 50, 50);
 }

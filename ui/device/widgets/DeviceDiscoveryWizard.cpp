@@ -14,7 +14,8 @@
 std::function<void(SerialPortScan& scan)> DeviceDiscoveryWizard::configureScan;
 
 DeviceDiscoveryWizard::DeviceDiscoveryWizard(QWidget* parent)
-    : QWizard(parent), ui(std::make_unique<Ui::DeviceDiscoveryWizard>())
+    : QWizard(parent)
+    , ui(std::make_unique<Ui::DeviceDiscoveryWizard>())
 {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -26,12 +27,10 @@ DeviceDiscoveryWizard::~DeviceDiscoveryWizard() = default;
 
 QStringList DeviceDiscoveryWizard::RowTexts(const DiscoveredDevice& d)
 {
-    QString info = d.displayName
-                   + QStringLiteral(" (%1mm x %2mm)").arg(int(d.workWidth)).arg(int(d.workHeight));
-    if (!d.portName.isEmpty())
-        info += QStringLiteral(" at ") + d.portName;
-    if (d.baudRate != 0)
-        info += QStringLiteral(" %1 baud").arg(d.baudRate);
+    QString info
+        = d.displayName + QStringLiteral(" (%1mm x %2mm)").arg(int(d.workWidth)).arg(int(d.workHeight));
+    if (!d.portName.isEmpty()) info += QStringLiteral(" at ") + d.portName;
+    if (d.baudRate != 0) info += QStringLiteral(" %1 baud").arg(d.baudRate);
     QString type;
     if (!d.supported)
         type = tr("(Not Supported)", "unsupported controller type");
@@ -42,13 +41,12 @@ QStringList DeviceDiscoveryWizard::RowTexts(const DiscoveredDevice& d)
     else
         type = tr("(G-code)", "gcode controller type");
     const ConnectionTypeInfo* connection = FindConnectionType(d.connectionType);
-    return {info, type, connection ? connection->label : QString()};
+    return { info, type, connection ? connection->label : QString() };
 }
 
 void DeviceDiscoveryWizard::on_DeviceDiscoveryWizard_currentIdChanged(int id)
 {
-    if (id != 1)
-        return;
+    if (id != 1) return;
     SetupDeviceColumns();
     ScanSerialPorts();
     FillDeviceList();
@@ -58,7 +56,7 @@ void DeviceDiscoveryWizard::SetupDeviceColumns()
 {
     ui->tvDevices->setColumnCount(3);
     ui->tvDevices->setHeaderLabels(
-        {tr("Device info"), tr("Type", "device type"), tr("Connection", "connection type")});
+        { tr("Device info"), tr("Type", "device type"), tr("Connection", "connection type") });
     ui->tvDevices->setColumnWidth(0, 300);
     ui->tvDevices->setColumnWidth(1, 60);
     ui->tvDevices->setColumnWidth(2, 90);
@@ -81,8 +79,7 @@ void DeviceDiscoveryWizard::ScanSerialPorts()
         probe.setProgress = [&progress](int v) { progress.setValue(v); };
         return probe.ProbeSerialPort(found, port, kind, value);
     };
-    if (configureScan)
-        configureScan(scan);
+    if (configureScan) configureScan(scan);
     scan.Run(devices);
     progress.close();
 }
@@ -101,8 +98,7 @@ void DeviceDiscoveryWizard::FillDeviceList()
 
 void DeviceDiscoveryWizard::SetFinishEnabled(bool enabled)
 {
-    if (QAbstractButton* finish = button(QWizard::FinishButton))
-        finish->setEnabled(enabled);
+    if (QAbstractButton* finish = button(QWizard::FinishButton)) finish->setEnabled(enabled);
 }
 
 void DeviceDiscoveryWizard::on_tvDevices_itemSelectionChanged()
@@ -114,11 +110,9 @@ void DeviceDiscoveryWizard::on_tvDevices_itemSelectionChanged()
         return;
     }
     const int row = ui->tvDevices->indexOfTopLevelItem(selected.first());
-    if (row < 0 || row >= devices.size())
-        return;
+    if (row < 0 || row >= devices.size()) return;
     if (!devices[row].supported) {
-        ui->lblStatus->setText(
-            tr("The selected device is not currently supported by %1.").arg(ProductName));
+        ui->lblStatus->setText(tr("The selected device is not currently supported by %1.").arg(ProductName));
         SetFinishEnabled(false);
         return;
     }
@@ -128,9 +122,7 @@ void DeviceDiscoveryWizard::on_tvDevices_itemSelectionChanged()
 void DeviceDiscoveryWizard::on_DeviceDiscoveryWizard_accepted()
 {
     const QList<QTreeWidgetItem*> selected = ui->tvDevices->selectedItems();
-    if (selected.isEmpty())
-        return;
+    if (selected.isEmpty()) return;
     const int row = ui->tvDevices->indexOfTopLevelItem(selected.first());
-    if (row >= 0 && row < devices.size())
-        selectedDevice = devices[row];
+    if (row >= 0 && row < devices.size()) selectedDevice = devices[row];
 }

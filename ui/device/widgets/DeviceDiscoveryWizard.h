@@ -18,7 +18,8 @@ class DeviceDiscoveryWizard;
 // the machine, entering page 1 probes every port (blocking, with a progress
 // dialog) and lists what answered. Finish ("Add Device") keeps a copy of the
 // selected record for the caller, who makes the device profile from it.
-class DeviceDiscoveryWizard : public QWizard {
+class DeviceDiscoveryWizard : public QWizard
+{
     Q_OBJECT
 public:
     explicit DeviceDiscoveryWizard(QWidget* parent = nullptr);

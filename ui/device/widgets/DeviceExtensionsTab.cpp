@@ -21,10 +21,11 @@ std::function<bool(int port)> DeviceExtensionsTab::portIsFree = [](int port) {
 };
 // The receiver app takes G-code files: offered for the devices driven by a
 // G-code protocol.
-std::function<bool(const UserDeviceDef& device)> DeviceExtensionsTab::ferryloftAvailable = [](const UserDeviceDef& device) {
-    const ProtocolDescriptor* descriptor = FindProtocolDescriptor(device.Name);
-    return descriptor && descriptor->Category() == QLatin1String("GCode");
-};
+std::function<bool(const UserDeviceDef& device)> DeviceExtensionsTab::ferryloftAvailable
+    = [](const UserDeviceDef& device) {
+          const ProtocolDescriptor* descriptor = FindProtocolDescriptor(device.Name);
+          return descriptor && descriptor->Category() == QLatin1String("GCode");
+      };
 std::function<void(UserDeviceDef* device, const DeviceExtensionsTab::Changes& changes)>
     DeviceExtensionsTab::restartApiServers;
 
@@ -34,7 +35,8 @@ DeviceExtensionsTab::DeviceExtensionsTab(QWidget* parent)
 {
     ui->setupUi(this);
     ui->lblNetworkStatus->clear();
-    connect(ui->pPendantControl, &PendantBindingPanel::bindRequested, this, &DeviceExtensionsTab::OnBindRequested);
+    connect(ui->pPendantControl, &PendantBindingPanel::bindRequested, this,
+        &DeviceExtensionsTab::OnBindRequested);
     SetPendantPanel(new PendantControlWidget(this));
     UpdatePortControls();
     connect(ui->cbEnableFixedPort, &QCheckBox::toggled, this, [this] {
@@ -165,5 +167,6 @@ void DeviceExtensionsTab::UpdatePortStatus()
     const bool external = theApp.preferences && theApp.preferences->RestAllowNetwork;
     const QString text = external ? tr("Port %1 - Externally Accessible") : tr("Port %1 - Local Access Only");
     ui->lblNetworkStatus->setText(text.arg(ui->sbFixedPort->value()));
-    ui->lblNetworkStatus->setToolTip(tr("Local vs external system API access is set under Settings > Extensions."));
+    ui->lblNetworkStatus->setToolTip(
+        tr("Local vs external system API access is set under Settings > Extensions."));
 }

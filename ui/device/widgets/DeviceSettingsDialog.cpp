@@ -24,8 +24,8 @@
 
 #include <QDebug>
 #include <QKeyEvent>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -73,22 +73,21 @@ DeviceSettingsDialog::DeviceSettingsDialog(QWidget* parent)
     UnitInfo units;
     units.SetType(theApp.preferences ? theApp.preferences->GetUnits() : theApp.designUnits.type);
     (units.type < 2 ? ui->rbMmMin : ui->rbInMin)->setChecked(true);
-    connect(ui->customCustomConfig, &CustomGCodeConfig::flavorChanged, this, &DeviceSettingsDialog::on_flavorChanged);
+    connect(ui->customCustomConfig, &CustomGCodeConfig::flavorChanged, this,
+        &DeviceSettingsDialog::on_flavorChanged);
 }
 
 DeviceSettingsDialog::~DeviceSettingsDialog() = default;
 
 void DeviceSettingsDialog::Send(unsigned type)
 {
-    if (sendEvent)
-        sendEvent(type);
+    if (sendEvent) sendEvent(type);
 }
 
 void DeviceSettingsDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        if (TheDocs)
-            TheDocs->OpenDoc(QStringLiteral("DeviceSettings"));
+        if (TheDocs) TheDocs->OpenDoc(QStringLiteral("DeviceSettings"));
         return;
     }
     QDialog::keyPressEvent(event);
@@ -123,8 +122,7 @@ void DeviceSettingsDialog::ShowBaudRate(int rate)
 void DeviceSettingsDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (device && protocol)
-        LoadDevice();
+    if (device && protocol) LoadDevice();
 }
 
 void DeviceSettingsDialog::LoadDevice()
@@ -134,8 +132,9 @@ void DeviceSettingsDialog::LoadDevice()
     const bool gcode = protocol->IsGCodeProtocol();
 
     unitsAtShow = theApp.designUnits.type;
-    linkAtShow = theApp.currentDevice ? SettingBool(theApp.currentDevice->Settings, "LinkDesignAndControlUnits", true)
-                                      : SettingBool(s, "LinkDesignAndControlUnits", true);
+    linkAtShow = theApp.currentDevice
+        ? SettingBool(theApp.currentDevice->Settings, "LinkDesignAndControlUnits", true)
+        : SettingBool(s, "LinkDesignAndControlUnits", true);
     ui->cbLinkUnits->setChecked(linkAtShow);
     setWindowTitle(tr("Device settings for %1").arg(device->DisplayName));
 
@@ -171,13 +170,11 @@ void DeviceSettingsDialog::LoadDevice()
     const bool sValue = protocol->HasCustomGCode() || protocol->SupportsSScale();
     ui->lblSRange->setVisible(sValue);
     ui->sbSValueMax->setVisible(sValue);
-    if (sValue)
-        ui->sbSValueMax->setValue(int(protocol->GetSScale()));
+    if (sValue) ui->sbSValueMax->setValue(int(protocol->GetSScale()));
     const bool baud = protocol->SupportsBaudRate() && !network;
     ui->lblBaudRate->setVisible(baud);
     ui->cbBaudRate->setVisible(baud);
-    if (protocol->SupportsBaudRate())
-        ShowBaudRate(protocol->GetBaudRate());
+    if (protocol->SupportsBaudRate()) ShowBaudRate(protocol->GetBaudRate());
     ui->cbTransferMode->setCurrentIndex(SettingInt(s, "TransferMode", 0) == 0 ? 0 : 1);
 
     ui->sbTargetBuffer->setValue(SettingInt(s, "TargetBufferSize", 64));
@@ -213,7 +210,8 @@ void DeviceSettingsDialog::LoadDevice()
     ui->twTabs->setCurrentIndex(startTab);
     ui->pgGCode->setMinimumSize(ui->pgGCode->sizeHint());
     ui->grpControllerStacks->setMinimumSize(ui->grpControllerStacks->sizeHint());
-    const QString error = theApp.uiStyle ? theApp.uiStyle->styleSheet(QStringLiteral("LabelError")) : QString();
+    const QString error
+        = theApp.uiStyle ? theApp.uiStyle->styleSheet(QStringLiteral("LabelError")) : QString();
     for (QLabel* label : { ui->lblSimInfo, ui->lblSimInfo2 })
         label->setStyleSheet(error);
 
@@ -226,8 +224,7 @@ void DeviceSettingsDialog::LoadDevice()
                 const QString block = requirements->Missing(keys.first()).first();
                 QPointer<CustomGCodeConfig> page = ui->customCustomConfig;
                 QTimer::singleShot(0, this, [page, block] {
-                    if (page)
-                        page->ScrollToBlock(block);
+                    if (page) page->ScrollToBlock(block);
                 });
             }
         }
@@ -274,8 +271,7 @@ void DeviceSettingsDialog::on_flavorChanged(GCodeFlavor flavor)
     const bool sValue = protocol && (protocol->HasCustomGCode() || protocol->SupportsSScale());
     ui->lblSRange->setVisible(sValue);
     ui->sbSValueMax->setVisible(sValue);
-    if (sValue)
-        ui->sbSValueMax->setValue(int(protocol->GetSScale()));
+    if (sValue) ui->sbSValueMax->setValue(int(protocol->GetSScale()));
     const bool network = device && device->IsNetworkConnection();
     if (protocol && protocol->SupportsBaudRate()) {
         ui->lblBaudRate->setVisible(!network);
@@ -309,8 +305,7 @@ void DeviceSettingsDialog::ShowSimLimits(const SimMotionLimits& limits)
 
 void DeviceSettingsDialog::on_pbReadSimParams_clicked()
 {
-    if (!protocol)
-        return;
+    if (!protocol) return;
     SimMotionLimits limits;
     if (!protocol->ReadSimSettings(limits)) {
         // Without a word the user would take the unchanged fields for the controller's.
@@ -326,14 +321,12 @@ void DeviceSettingsDialog::on_pbReadSimParams_clicked()
 
 void DeviceSettingsDialog::on_pbChecklist_clicked()
 {
-    if (!device)
-        return;
+    if (!device) return;
     // The edit waits for OK like every other field: the editor works on a
     // scratch record holding the text as edited so far.
     UserDeviceDef scratch;
     scratch.Checklist = checklist.value_or(device->Checklist);
-    if (ChecklistEditDialog::EditDeviceChecklist(&scratch, this, runChecklist))
-        checklist = scratch.Checklist;
+    if (ChecklistEditDialog::EditDeviceChecklist(&scratch, this, runChecklist)) checklist = scratch.Checklist;
 }
 
 void DeviceSettingsDialog::on_tbIPAddress_lineEditChanged(bool isValid, KXLineEdit::Event)
@@ -343,43 +336,42 @@ void DeviceSettingsDialog::on_tbIPAddress_lineEditChanged(bool isValid, KXLineEd
 
 void DeviceSettingsDialog::BuildFeatureRequirements()
 {
-    if (!device)
-        return;
+    if (!device) return;
     if (!requirements) {
         requirements = std::make_unique<GCodeFeatureCheck>();
         requirements->SetDevice(device);
-        featureBlocks.insert(QStringLiteral("HasVacuum"), { QStringLiteral("vacuum_on"), QStringLiteral("vacuum_off") });
-        featureBlocks.insert(QStringLiteral("HasCoolant"), { QStringLiteral("coolant_on"), QStringLiteral("coolant_off") });
+        featureBlocks.insert(
+            QStringLiteral("HasVacuum"), { QStringLiteral("vacuum_on"), QStringLiteral("vacuum_off") });
+        featureBlocks.insert(
+            QStringLiteral("HasCoolant"), { QStringLiteral("coolant_on"), QStringLiteral("coolant_off") });
         for (auto it = featureBlocks.cbegin(); it != featureBlocks.cend(); ++it)
             requirements->AddRequirement(it.key(), it.value());
         requirements->Evaluate();
     }
-    if (ui->customCustomConfig)
-        ui->customCustomConfig->SetRequirements(requirements.get());
+    if (ui->customCustomConfig) ui->customCustomConfig->SetRequirements(requirements.get());
 }
 
 bool DeviceSettingsDialog::ConfirmFeatureBlocks(bool prompt)
 {
     BuildFeatureRequirements();
     CustomGCodeConfig* page = ui->customCustomConfig;
-    if (!requirements || !page)
-        return true;
+    if (!requirements || !page) return true;
     const QStringList keys = page->MisconfiguredFeatures();
-    if (keys.isEmpty() || !prompt)
-        return keys.isEmpty();
+    if (keys.isEmpty() || !prompt) return keys.isEmpty();
     QString text = tr("The following Custom G-code Options require attention:\n");
     QString firstBlock;
     for (const QString& key : keys) {
-        text += tr("\nSetting \"%1\" requires valid G-code in the following blocks:\n").arg(requirements->Label(key));
+        text += tr("\nSetting \"%1\" requires valid G-code in the following blocks:\n")
+                    .arg(requirements->Label(key));
         for (const QString& block : page->MissingBlocks(key)) {
             text += QStringLiteral("  - ") + requirements->BlockDisplayName(block) + QLatin1Char('\n');
-            if (firstBlock.isEmpty())
-                firstBlock = block;
+            if (firstBlock.isEmpty()) firstBlock = block;
         }
     }
     text += tr("\nClick \"Cancel\" to go back and fix these issues.\n"
                "Click \"Continue\" to disable these features and close Device Settings.");
-    if (ShowWarningTwoButtons(tr("Missing G-code for selected settings"), text, tr("Continue"), tr("Cancel"), true)) {
+    if (ShowWarningTwoButtons(
+            tr("Missing G-code for selected settings"), text, tr("Continue"), tr("Cancel"), true)) {
         page->DisableMisconfiguredFeatures();
         return true;
     }
@@ -395,27 +387,22 @@ void DeviceSettingsDialog::accept()
         return;
     }
     bool ok = true;
-    if (protocol->IsGCodeProtocol() && protocol->HasCustomGCode())
-        ok = ConfirmFeatureBlocks(true);
+    if (protocol->IsGCodeProtocol() && protocol->HasCustomGCode()) ok = ConfirmFeatureBlocks(true);
     if (device->IsNetworkConnection() && !IsValidHostName(ui->tbIPAddress->text())) {
         ShowWarning(tr("Device Settings"), tr("Invalid IP Address/Hostname"), false, false, this);
         ui->twTabs->setCurrentIndex(0);
         return;
     }
-    if (!ok)
-        return;
+    if (!ok) return;
     StoreSettings();
     QDialog::accept();
 }
 
-void DeviceSettingsDialog::on_DeviceSettingsDialog_accepted()
-{
-}
+void DeviceSettingsDialog::on_DeviceSettingsDialog_accepted() { }
 
 void DeviceSettingsDialog::StoreSettings()
 {
-    if (!device || !protocol)
-        return;
+    if (!device || !protocol) return;
     QJsonObject& s = device->Settings;
     const bool network = device->IsNetworkConnection();
     bool changed = false;
@@ -432,8 +419,7 @@ void DeviceSettingsDialog::StoreSettings()
 
     WriteJsonBool(s, Key("Checklist"), ui->cbChecklist->isChecked());
     ui->extensionsTab->SaveToDevice(device);
-    if (protocol->SupportsSScale())
-        protocol->SetSScale(float(ui->sbSValueMax->value()));
+    if (protocol->SupportsSScale()) protocol->SetSScale(float(ui->sbSValueMax->value()));
     if (!protocol->HidesBoundsCheck())
         WriteJsonBool(s, Key("EnableBoundsCheck"), ui->cbEnableBoundsWarning->isChecked());
     if (protocol->SupportsDTR()) {
@@ -444,11 +430,9 @@ void DeviceSettingsDialog::StoreSettings()
     WriteJsonBool(s, Key("UseHardwareFlow"), ui->cbHardwareFlow->isChecked());
     if (protocol->IsGrblFamily() && (protocol->HasCustomGCode() || protocol->SupportsGrblJogCommand())) {
         WriteJsonBool(s, Key("EnableGrblJCommand"), ui->cbEnableNewGrblJog->isChecked());
-        if (!ui->cbEnableNewGrblJog->isChecked())
-            device->JogContinuous = false;
+        if (!ui->cbEnableNewGrblJog->isChecked()) device->JogContinuous = false;
     }
-    if (protocol->SupportsOverscanG0())
-        WriteJsonBool(s, Key("UseG0ForOverscan"), useG0ForOverscan);
+    if (protocol->SupportsOverscanG0()) WriteJsonBool(s, Key("UseG0ForOverscan"), useG0ForOverscan);
     WriteJsonBool(s, Key("ForceSValueOutput"), forceSValueOutput);
     WriteJsonBool(s, Key("GCodeUseCRLF"), ui->cbGCodeUseCRLF->isChecked());
     if (protocol->SupportsBaudRate()) {
@@ -460,12 +444,10 @@ void DeviceSettingsDialog::StoreSettings()
         WriteJsonInt(s, Key("TransferMode"), ui->cbTransferMode->currentIndex());
         WriteJsonInt(s, Key("TargetBufferSize"), ui->sbTargetBuffer->value());
         WriteJsonBool(s, Key("TargetBufferOverride"), ui->cbTargetBufferOverride->isChecked());
-        if (network)
-            WriteJsonInt(s, Key("NetworkPort"), ui->sbNetworkPort->value());
+        if (network) WriteJsonInt(s, Key("NetworkPort"), ui->sbNetworkPort->value());
     }
     device->PositionTimerEnable = ui->cbPositionQuery->isChecked();
-    if (protocol->IsGCodeProtocol())
-        protocol->SetPositionPolling(device->PositionTimerEnable);
+    if (protocol->IsGCodeProtocol()) protocol->SetPositionPolling(device->PositionTimerEnable);
 
     SimMotionLimits limits;
     JobTimeEstimator::LoadSimSettings(limits, &s);
@@ -513,8 +495,7 @@ void DeviceSettingsDialog::StoreSettings()
         ReadJsonString(s, Key("GCodeFlavor"), after);
         changed |= before != after;
     }
-    if (network)
-        device->Info = ui->tbIPAddress->text();
+    if (network) device->Info = ui->tbIPAddress->text();
     device->XYOrigin = ui->homingAxis->xyCorner;
     device->ZOrigin = ui->homingAxis->zEnd;
     device->XDir = ui->homingAxis->xDirection;
@@ -522,32 +503,30 @@ void DeviceSettingsDialog::StoreSettings()
     device->ZDir = ui->homingAxis->zDirection;
     ui->homingAxis->WriteDetectionFlags(s);
     ui->extensionsTab->Apply();
-    if (checklist)
-        device->Checklist = *checklist;
-    if (changed)
-        Send(LE_RESET_DEVICE);
+    if (checklist) device->Checklist = *checklist;
+    if (changed) Send(LE_RESET_DEVICE);
 }
 
 void DeviceSettingsDialog::on_DeviceSettingsDialog_finished(int result)
 {
     if (result != QDialog::Accepted && theApp.designUnits.type != unitsAtShow)
         theApp.designUnits.SetType(unitsAtShow);
-    if (result == QDialog::Accepted || !protocol || !device)
-        return;
-    if (!protocol->IsGCodeProtocol() || !protocol->HasCustomGCode() || !requirements || requirements->Evaluate())
+    if (result == QDialog::Accepted || !protocol || !device) return;
+    if (!protocol->IsGCodeProtocol() || !protocol->HasCustomGCode() || !requirements
+        || requirements->Evaluate())
         return;
     for (const QString& key : requirements->MissingKeys()) {
         qInfo().noquote() << "\t\t- Switch off setting:\t" + key;
         WriteJsonBool(device->Settings, QLatin1StringView(key.toLatin1()), false);
     }
     const QStringList labels = requirements->MissingLabels();
-    if (labels.isEmpty())
-        return;
+    if (labels.isEmpty()) return;
     QString list;
     for (const QString& label : labels)
         list += QStringLiteral("\n- ") + label;
     ShowWarning(tr("Device Misconfiguration"),
-        tr("To prevent unsafe operations, the following misconfigured device settings have been disabled;%1\n\n"
+        tr("To prevent unsafe operations, the following misconfigured device settings have been "
+           "disabled;%1\n\n"
            "They can be enabled again in the Device Settings menu, provided all G-code blocks are free from "
            "errors.")
             .arg(list),

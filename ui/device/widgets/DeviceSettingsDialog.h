@@ -36,7 +36,11 @@ class DeviceSettingsDialog : public QDialog
 
 public:
     // The pages setStartPage takes.
-    enum Page { BasicSettingsPage = 0, CustomGCodePage = 1 };
+    enum Page
+    {
+        BasicSettingsPage = 0,
+        CustomGCodePage = 1
+    };
 
     explicit DeviceSettingsDialog(QWidget* parent = nullptr);
     ~DeviceSettingsDialog() override;

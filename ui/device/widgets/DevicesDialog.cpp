@@ -63,17 +63,17 @@ DevicesDialog::DevicesDialog(QWidget* parent)
     runFinder = [](QDialog& finder) { return finder.exec(); };
     askName = [this](QString& name) {
         bool ok = false;
-        const QString text =
-            QInputDialog::getText(this, tr("Rename Device"), tr("Device Name"), QLineEdit::Normal, name, &ok);
-        if (ok)
-            name = text;
+        const QString text = QInputDialog::getText(
+            this, tr("Rename Device"), tr("Device Name"), QLineEdit::Normal, name, &ok);
+        if (ok) name = text;
         return ok;
     };
     showMenu = [](QMenu& menu, const QPoint& globalPosition) { menu.exec(globalPosition); };
-    importBundle = [](QWidget* parent, const QString& path, const QStringList& actions, bool checkConflicting) {
-        DialogFactory::instance().run(QLatin1String(DialogNames::DeviceBundleImport), parent, path, actions,
-                                      checkConflicting);
-    };
+    importBundle
+        = [](QWidget* parent, const QString& path, const QStringList& actions, bool checkConflicting) {
+              DialogFactory::instance().run(
+                  QLatin1String(DialogNames::DeviceBundleImport), parent, path, actions, checkConflicting);
+          };
 
     actDuplicate = new QAction(tr("Duplicate", "Make a copy of the item"), this);
     actSetIcon = new QAction(tr("Set Icon"), this);
@@ -89,7 +89,8 @@ DevicesDialog::DevicesDialog(QWidget* parent)
     connect(actOrderByType, &QAction::triggered, this, &DevicesDialog::on_orderByType);
 
     LoadDevices();
-    connect(ui->lvDevices->model(), &QAbstractItemModel::rowsMoved, this, &DevicesDialog::on_lvDevices_rowsMoved);
+    connect(
+        ui->lvDevices->model(), &QAbstractItemModel::rowsMoved, this, &DevicesDialog::on_lvDevices_rowsMoved);
 }
 
 DevicesDialog::~DevicesDialog()
@@ -100,7 +101,8 @@ DevicesDialog::~DevicesDialog()
 
 QStringList DevicesDialog::DeviceBundleActions()
 {
-    return { QStringLiteral("import-device"), QStringLiteral("import-cutlib"), QStringLiteral("import-toollib") };
+    return { QStringLiteral("import-device"), QStringLiteral("import-cutlib"),
+        QStringLiteral("import-toollib") };
 }
 
 bool DevicesDialog::IsUsable(const UserDeviceDef& device)
@@ -111,11 +113,11 @@ bool DevicesDialog::IsUsable(const UserDeviceDef& device)
 QString DevicesDialog::Subtitle(const UserDeviceDef& device)
 {
     const ProtocolDescriptor* descriptor = FindProtocolDescriptor(device.Name);
-    if (!descriptor)
-        return QString();
+    if (!descriptor) return QString();
     QString name = descriptor->name;
     QString flavorKey;
-    if (device.Name == CustomName && ReadJsonString(device.Settings, QLatin1StringView("GCodeFlavor"), flavorKey))
+    if (device.Name == CustomName
+        && ReadJsonString(device.Settings, QLatin1StringView("GCodeFlavor"), flavorKey))
         name = GCodeFlavorName(GCodeFlavorFromKey(flavorKey));
     return QStringLiteral("%1 | %2").arg(name, descriptor->Category());
 }
@@ -139,14 +141,11 @@ void DevicesDialog::LoadDevices()
     if (prefs) {
         for (qsizetype i = 0; i < prefs->DeviceList.size(); ++i) {
             const UserDeviceDef* device = prefs->DeviceList.at(i);
-            if (!device)
-                continue;
+            if (!device) continue;
             auto* copy = new UserDeviceDef(*device);
             workingList.append(copy);
-            if (i == prefs->DefaultDevice)
-                defaultDevice = copy;
-            if (FindProtocolDescriptor(device->Name))
-                anyRegistered = true;
+            if (i == prefs->DefaultDevice) defaultDevice = copy;
+            if (FindProtocolDescriptor(device->Name)) anyRegistered = true;
         }
     }
     ui->lblSummary->clear();
@@ -166,8 +165,7 @@ void DevicesDialog::RebuildList()
 
 void DevicesDialog::UpdateItem(UserDeviceDef* device, bool isDefault, UserItem* item)
 {
-    if (!device || !IsUsable(*device))
-        return;
+    if (!device || !IsUsable(*device)) return;
     if (!item) {
         item = new UserItem(device);
         ui->lvDevices->addItem(item);
@@ -196,14 +194,12 @@ void DevicesDialog::on_lvDevices_itemSelectionChanged()
         button->setEnabled(item != nullptr);
     // Export stays off until the bundle export is there.
     ui->pbExport->setEnabled(item && CanExport());
-    if (!item || !item->device())
-        return;
+    if (!item || !item->device()) return;
     const UserDeviceDef& device = *item->device();
     const ConnectionTypeInfo* info = FindConnectionType(device.ConnectionType);
     QString summary = info ? info->label : QString();
     static const QList<int> addressed { 2, 3, 4, 7, 9, 12 };
-    if (addressed.contains(device.ConnectionType))
-        summary += QStringLiteral(" : ") + device.Info;
+    if (addressed.contains(device.ConnectionType)) summary += QStringLiteral(" : ") + device.Info;
     ui->lblSummary->setText(summary);
     ui->lblSummary2->setText(QString::asprintf("%dmm x %dmm", int(device.Width), int(device.Height)));
 }
@@ -249,18 +245,15 @@ void DevicesDialog::AfterWizard(NewDeviceWizard& wizard, UserDeviceDef* device)
 void DevicesDialog::on_pbEdit_clicked()
 {
     UserItem* item = FirstSelected();
-    if (!item || !item->device())
-        return;
+    if (!item || !item->device()) return;
     UserDeviceDef* device = item->device();
     NewDeviceWizard wizard(this);
     wizard.SetDevice(*device);
     const bool accepted = runWizard(wizard) == QDialog::Accepted;
-    if (accepted)
-        *device = wizard.GetDevice();
+    if (accepted) *device = wizard.GetDevice();
     UpdateItem(device, device == defaultDevice, item);
     on_lvDevices_itemSelectionChanged();
-    if (accepted)
-        AfterWizard(wizard, device);
+    if (accepted) AfterWizard(wizard, device);
 }
 
 void DevicesDialog::on_lvDevices_doubleClicked(const QModelIndex&)
@@ -271,8 +264,7 @@ void DevicesDialog::on_lvDevices_doubleClicked(const QModelIndex&)
 void DevicesDialog::on_pbAddNew_clicked()
 {
     NewDeviceWizard wizard(this);
-    if (runWizard(wizard) != QDialog::Accepted)
-        return;
+    if (runWizard(wizard) != QDialog::Accepted) return;
     const QString vendor = wizard.VendorProfile();
     if (!vendor.isEmpty()) {
         // The bundle import changes the preferences directly.
@@ -290,8 +282,7 @@ void DevicesDialog::ContinueWithFound(const UserDeviceDef& found)
 {
     NewDeviceWizard wizard(this);
     wizard.SetDevice(found);
-    if (runWizard(wizard) != QDialog::Accepted)
-        return;
+    if (runWizard(wizard) != QDialog::Accepted) return;
     auto* device = new UserDeviceDef(wizard.GetDevice());
     AddDevice(device);
     AfterWizard(wizard, device);
@@ -299,11 +290,9 @@ void DevicesDialog::ContinueWithFound(const UserDeviceDef& found)
 
 void DevicesDialog::on_pbAuto_clicked()
 {
-    if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier)
-        return;
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) return;
     DeviceDiscoveryWizard wizard(this);
-    if (runFinder(wizard) != QDialog::Accepted)
-        return;
+    if (runFinder(wizard) != QDialog::Accepted) return;
     UserDeviceDef device;
     DiscoveredDeviceProfile::Fill(wizard.SelectedDevice(), Prefs()->NewUniqueId(), device);
     ContinueWithFound(device);
@@ -312,8 +301,7 @@ void DevicesDialog::on_pbAuto_clicked()
 void DevicesDialog::on_pbFindNetwork_clicked()
 {
     MDNSDeviceFinderWizard wizard(this);
-    if (runFinder(wizard) != QDialog::Accepted || wizard.deviceChosen != 1)
-        return;
+    if (runFinder(wizard) != QDialog::Accepted || wizard.deviceChosen != 1) return;
     ContinueWithFound(wizard.device);
 }
 
@@ -326,8 +314,7 @@ void DevicesDialog::on_pbFindUsb_clicked()
 void DevicesDialog::on_pbMakeDefault_clicked()
 {
     const UserItem* item = FirstSelected();
-    if (!item)
-        return;
+    if (!item) return;
     defaultDevice = item->device();
     RebuildList();
 }
@@ -335,12 +322,10 @@ void DevicesDialog::on_pbMakeDefault_clicked()
 void DevicesDialog::on_pbRemove_clicked()
 {
     UserItem* item = FirstSelected();
-    if (!item)
-        return;
+    if (!item) return;
     UserDeviceDef* device = item->device();
     workingList.removeOne(device);
-    if (device == defaultDevice)
-        defaultDevice = nullptr;
+    if (device == defaultDevice) defaultDevice = nullptr;
     if (device == setupDevice) {
         setupDevice = nullptr;
         setupRequested = false;
@@ -352,22 +337,19 @@ void DevicesDialog::on_pbRemove_clicked()
 QList<QAction*> DevicesDialog::ContextMenuActions() const
 {
     const UserItem* item = OnlySelected();
-    if (!item || !item->device())
-        return {};
+    if (!item || !item->device()) return {};
     QList<QAction*> actions { actDuplicate, actSetIcon, actRename };
     QString icon;
     if (ReadJsonString(item->device()->Settings, QLatin1StringView("DeviceIcon"), icon) && !icon.isEmpty())
         actions.append(actRemoveIcon);
-    if (ui->lvDevices->count() > 1)
-        actions << nullptr << actOrderByName << actOrderByType;
+    if (ui->lvDevices->count() > 1) actions << nullptr << actOrderByName << actOrderByType;
     return actions;
 }
 
 void DevicesDialog::on_lvDevices_customContextMenuRequested(const QPoint& position)
 {
     const QList<QAction*> actions = ContextMenuActions();
-    if (actions.isEmpty())
-        return;
+    if (actions.isEmpty()) return;
     QMenu menu(this);
     for (QAction* action : actions) {
         if (action)
@@ -375,15 +357,13 @@ void DevicesDialog::on_lvDevices_customContextMenuRequested(const QPoint& positi
         else
             menu.addSeparator();
     }
-    if (showMenu)
-        showMenu(menu, ui->lvDevices->viewport()->mapToGlobal(position));
+    if (showMenu) showMenu(menu, ui->lvDevices->viewport()->mapToGlobal(position));
 }
 
 void DevicesDialog::on_duplicate()
 {
     const UserItem* item = OnlySelected();
-    if (!item || !item->device() || !Prefs())
-        return;
+    if (!item || !item->device() || !Prefs()) return;
     QJsonObject file;
     file.insert(QStringLiteral("DeviceList"), Preferences::DevicesToJson({ item->device() }));
     Preferences::DevicePtrList copies = Prefs()->DevicesFromJson(file.value(QStringLiteral("DeviceList")));
@@ -400,8 +380,7 @@ void DevicesDialog::on_duplicate()
 
     NewDeviceWizard wizard(this);
     wizard.SetDevice(*copy);
-    if (runWizard(wizard) != QDialog::Accepted)
-        return;
+    if (runWizard(wizard) != QDialog::Accepted) return;
     *copy = wizard.GetDevice();
     AddDevice(copy.release());
 }
@@ -409,12 +388,10 @@ void DevicesDialog::on_duplicate()
 void DevicesDialog::on_rename()
 {
     UserItem* item = OnlySelected();
-    if (!item || !item->device())
-        return;
+    if (!item || !item->device()) return;
     UserDeviceDef* device = item->device();
     QString name = device->DisplayName;
-    if (!askName || !askName(name))
-        return;
+    if (!askName || !askName(name)) return;
     if (name.isEmpty()) {
         ShowWarning(tr("Rename Device"), tr("Device name cannot be empty."), false, false, this);
         return;
@@ -452,16 +429,13 @@ bool DevicesDialog::MakeDeviceIcon(const QImage& image, QImage& icon, QString& e
 void DevicesDialog::on_setIcon()
 {
     UserItem* item = OnlySelected();
-    if (!item || !item->device())
-        return;
+    if (!item || !item->device()) return;
     Preferences* prefs = Prefs();
     QString folder = prefs ? prefs->LastImportPath : QString();
-    if (folder.isEmpty())
-        folder = GetDocumentsDir();
-    const QStringList files =
-        RunExternalFileDialogSimple(this, tr("Load Icon"), tr("PNG Files (*.png)"), folder, OpenFiles);
-    if (files.isEmpty())
-        return;
+    if (folder.isEmpty()) folder = GetDocumentsDir();
+    const QStringList files
+        = RunExternalFileDialogSimple(this, tr("Load Icon"), tr("PNG Files (*.png)"), folder, OpenFiles);
+    if (files.isEmpty()) return;
     const QString path = files.first();
     QImage icon;
     QString error;
@@ -473,22 +447,22 @@ void DevicesDialog::on_setIcon()
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     icon.save(&buffer, "PNG");
-    WriteJsonString(item->device()->Settings, QLatin1StringView("DeviceIcon"), QString::fromLatin1(png.toBase64()));
-    if (prefs)
-        prefs->LastImportPath = QFileInfo(path).absolutePath();
+    WriteJsonString(
+        item->device()->Settings, QLatin1StringView("DeviceIcon"), QString::fromLatin1(png.toBase64()));
+    if (prefs) prefs->LastImportPath = QFileInfo(path).absolutePath();
     RebuildList();
 }
 
 void DevicesDialog::on_removeIcon()
 {
     const UserItem* item = OnlySelected();
-    if (!item || !item->device())
-        return;
+    if (!item || !item->device()) return;
     item->device()->Settings.remove(QStringLiteral("DeviceIcon"));
     RebuildList();
 }
 
-void DevicesDialog::SortWorkingList(const std::function<bool(const UserDeviceDef*, const UserDeviceDef*)>& less)
+void DevicesDialog::SortWorkingList(
+    const std::function<bool(const UserDeviceDef*, const UserDeviceDef*)>& less)
 {
     std::stable_sort(workingList.begin(), workingList.end(), less);
     RebuildList();
@@ -497,7 +471,8 @@ void DevicesDialog::SortWorkingList(const std::function<bool(const UserDeviceDef
 void DevicesDialog::on_orderByName()
 {
     // QString's operator< compares UTF-16 code units, case-sensitively.
-    SortWorkingList([](const UserDeviceDef* a, const UserDeviceDef* b) { return a->DisplayName < b->DisplayName; });
+    SortWorkingList(
+        [](const UserDeviceDef* a, const UserDeviceDef* b) { return a->DisplayName < b->DisplayName; });
 }
 
 void DevicesDialog::on_orderByType()
@@ -515,15 +490,13 @@ void DevicesDialog::on_lvDevices_rowsMoved()
             rowOrder.append(item->device());
     qsizetype next = 0;
     for (UserDeviceDef*& slot : workingList)
-        if (rowOrder.contains(slot) && next < rowOrder.size())
-            slot = rowOrder.at(next++);
+        if (rowOrder.contains(slot) && next < rowOrder.size()) slot = rowOrder.at(next++);
 }
 
 void DevicesDialog::on_pbExport_clicked()
 {
     const UserItem* item = FirstSelected();
-    if (!item || !item->device())
-        return;
+    if (!item || !item->device()) return;
     if (exportDevice)
         exportDevice(this, *item->device());
     else
@@ -537,25 +510,23 @@ bool DevicesDialog::CanExport() const
 
 void DevicesDialog::on_pbImportPrefs_clicked()
 {
-    if (importPreferences)
-        importPreferences(this);
+    if (importPreferences) importPreferences(this);
     LoadDevices();
 }
 
 void DevicesDialog::on_pbImport_clicked()
 {
     const Preferences* prefs = Prefs();
-    const QString filter = tr("Device Profile (*.%1 *.%2 *.%3)")
-                               .arg(QStringLiteral("qndev"), QStringLiteral("qnzip"), QStringLiteral("qnvendor"));
-    const QStringList files = RunExternalFileDialogSimple(this, tr("Load Device Profile"), filter,
-                                                          prefs ? prefs->LastImportPath : QString(), OpenFiles);
-    if (files.isEmpty())
-        return;
+    const QString filter
+        = tr("Device Profile (*.%1 *.%2 *.%3)")
+              .arg(QStringLiteral("qndev"), QStringLiteral("qnzip"), QStringLiteral("qnvendor"));
+    const QStringList files = RunExternalFileDialogSimple(
+        this, tr("Load Device Profile"), filter, prefs ? prefs->LastImportPath : QString(), OpenFiles);
+    if (files.isEmpty()) return;
     const QString path = files.first();
     on_DevicesDialog_accepted();
     if (path.endsWith(QLatin1String("qnzip")) || path.endsWith(QLatin1String("qnvendor"))) {
-        if (importBundle)
-            importBundle(this, path, DeviceBundleActions(), true);
+        if (importBundle) importBundle(this, path, DeviceBundleActions(), true);
     } else if (Prefs()) {
         Prefs()->LoadDeviceProfile(path);
     }
@@ -565,22 +536,19 @@ void DevicesDialog::on_pbImport_clicked()
 void DevicesDialog::on_DevicesDialog_accepted()
 {
     Preferences* prefs = Prefs();
-    if (!prefs)
-        return;
+    if (!prefs) return;
     // The whole list is replaced: the default index is that of the new list,
     // and keeps its value when the working list has no default.
     const int defaultIndex = prefs->DefaultDevice;
-    prefs->RemoveUnsupportedDevices([](const QString& name) { return FindProtocolDescriptor(name) != nullptr; });
+    prefs->RemoveUnsupportedDevices(
+        [](const QString& name) { return FindProtocolDescriptor(name) != nullptr; });
     prefs->ClearDevices();
     prefs->DefaultDevice = defaultIndex;
     theApp.currentDevice = nullptr;
-    if (theApp.protocol)
-        theApp.protocol->SetDevice(nullptr);
+    if (theApp.protocol) theApp.protocol->SetDevice(nullptr);
     for (UserDeviceDef*& device : workingList) {
-        if (!device)
-            continue;
-        if (device == defaultDevice)
-            prefs->DefaultDevice = int(prefs->DeviceList.size());
+        if (!device) continue;
+        if (device == defaultDevice) prefs->DefaultDevice = int(prefs->DeviceList.size());
         prefs->DeviceList.append(device);
         device = nullptr;
     }
@@ -595,20 +563,18 @@ void DevicesDialog::on_DevicesDialog_accepted()
 void DevicesDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        if (TheDocs)
-            TheDocs->OpenDoc(QStringLiteral("AddDevice"));
+        if (TheDocs) TheDocs->OpenDoc(QStringLiteral("AddDevice"));
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
-bool RunDevicesDialog(QWidget* parent, QString& settingsDevice, std::function<void(QWidget*)> importPreferences)
+bool RunDevicesDialog(
+    QWidget* parent, QString& settingsDevice, std::function<void(QWidget*)> importPreferences)
 {
     DevicesDialog dialog(parent);
     dialog.importPreferences = std::move(importPreferences);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    if (dialog.SetupRequested() && dialog.SetupDevice())
-        settingsDevice = dialog.SetupDevice()->DisplayName;
+    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.SetupRequested() && dialog.SetupDevice()) settingsDevice = dialog.SetupDevice()->DisplayName;
     return true;
 }

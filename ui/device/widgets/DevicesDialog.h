@@ -69,7 +69,8 @@ public:
     std::function<void(QMenu& menu, const QPoint& globalPosition)> showMenu;
     // The bundle import restricted to the item actions; devices that clash
     // with existing ones start checked when checkConflicting is set.
-    std::function<void(QWidget* parent, const QString& path, const QStringList& actions, bool checkConflicting)>
+    std::function<void(
+        QWidget* parent, const QString& path, const QStringList& actions, bool checkConflicting)>
         importBundle;
     // The bundle export with the one device to export; unset, the one the
     // dialog factory holds (Export is disabled without either).
@@ -138,4 +139,5 @@ private:
 // Opens the device list modally over parent; true when it was accepted. When
 // the user asked to finish a device's custom G-code settings, settingsDevice
 // gets its display name. importPreferences is the window's import command.
-bool RunDevicesDialog(QWidget* parent, QString& settingsDevice, std::function<void(QWidget*)> importPreferences);
+bool RunDevicesDialog(
+    QWidget* parent, QString& settingsDevice, std::function<void(QWidget*)> importPreferences);

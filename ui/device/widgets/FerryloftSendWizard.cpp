@@ -33,7 +33,9 @@ const QLatin1StringView TokenKey("FerryloftSecureToken");
 } // namespace
 
 FerryloftSendWizard::FerryloftSendWizard(OperationsExport::JobRunner runner, QWidget* parent)
-    : QWizard(parent), ui(std::make_unique<Ui::FerryloftSendWizard>()), connection(this)
+    : QWizard(parent)
+    , ui(std::make_unique<Ui::FerryloftSendWizard>())
+    , connection(this)
 {
     ui->setupUi(this);
     RetranslateTexts();
@@ -59,12 +61,14 @@ void FerryloftSendWizard::RetranslateTexts()
     //: Send files to receiver over the network
     ui->_pbSendFiles->setText(tr("Send Files"));
     ui->selectFerryloft->setTitle(tr("Select your Ferryloft Receiver"));
-    ui->selectFerryloft->setSubTitle(tr("Use the Search Ferryloft button to find the running Ferryloft on your network."));
+    ui->selectFerryloft->setSubTitle(
+        tr("Use the Search Ferryloft button to find the running Ferryloft on your network."));
     ui->linkCodePage->setTitle(tr("Enter the Link Code"));
-    ui->linkCodePage->setSubTitle(tr("The Link Code is shown on Ferryloft, please enter the 6 characters below."));
+    ui->linkCodePage->setSubTitle(
+        tr("The Link Code is shown on Ferryloft, please enter the 6 characters below."));
     ui->configureFileOutput->setTitle(tr("Set the Project Output"));
-    ui->configureFileOutput->setSubTitle(
-        tr("Use this form to define how you want the files to be named and organized on your remote computer."));
+    ui->configureFileOutput->setSubTitle(tr(
+        "Use this form to define how you want the files to be named and organized on your remote computer."));
     ui->sendFiles->setTitle(tr("Send Files to Ferryloft"));
     ui->sendFiles->setSubTitle(tr("Here you can view the remote files in the Ferryloft folder.\n"
                                   "Use the Send Files button to transmit your project."));
@@ -111,16 +115,15 @@ void FerryloftSendWizard::SetupPages()
     connect(this, &QWizard::currentIdChanged, this, &FerryloftSendWizard::OnCurrentIdChanged);
 
     if (!outputFolder.isValid())
-        qWarning().noquote() << "Ferryloft: no temporary folder for the output:" << outputFolder.errorString();
-    if (configureConnection)
-        configureConnection(connection);
+        qWarning().noquote() << "Ferryloft: no temporary folder for the output:"
+                             << outputFolder.errorString();
+    if (configureConnection) configureConnection(connection);
     connection.startSearch();
 }
 
 void FerryloftSendWizard::OnCurrentIdChanged(int id)
 {
-    if (id != ReceiverPage)
-        return;
+    if (id != ReceiverPage) return;
     connection.startSearch();
     RefreshReceivers();
 }
@@ -149,8 +152,7 @@ void FerryloftSendWizard::RefreshReceivers()
     FerryloftReceiver previous;
     if (const QList<QListWidgetItem*> selected = ui->_lwFerrylofts->selectedItems(); !selected.isEmpty()) {
         const int index = selected.first()->data(ReceiverIndexRole).toInt();
-        if (index >= 0 && index < receivers.size())
-            previous = receivers[index];
+        if (index >= 0 && index < receivers.size()) previous = receivers[index];
     }
     ui->_lwFerrylofts->clear();
     receivers.clear();
@@ -165,7 +167,7 @@ void FerryloftSendWizard::RefreshReceivers()
 
     QList<FerryloftReceiver> found = connection.found();
     std::stable_sort(found.begin(), found.end(),
-                     [](const FerryloftReceiver& a, const FerryloftReceiver& b) { return a.name < b.name; });
+        [](const FerryloftReceiver& a, const FerryloftReceiver& b) { return a.name < b.name; });
 
     const auto addRow = [this](const QString& text, const FerryloftReceiver& receiver, bool italic) {
         auto* item = new QListWidgetItem(text, ui->_lwFerrylofts);
@@ -189,18 +191,18 @@ void FerryloftSendWizard::RefreshReceivers()
         const QString suffix = online
             //: Suffix on the saved Ferryloft in the picker, indicating it's currently online and ready to use
             ? tr(" (preferred)")
-            //: Suffix on the saved Ferryloft in the picker, indicating it's not currently visible on the network
+            //: Suffix on the saved Ferryloft in the picker, indicating it's not currently visible on the
+            //: network
             : tr(" (remembered)");
-        addRow(storedName + suffix, {storedName, storedAddress, storedToken, 0}, !online);
+        addRow(storedName + suffix, { storedName, storedAddress, storedToken, 0 }, !online);
     }
     for (const FerryloftReceiver& r : std::as_const(found)) {
-        if (r.name.isEmpty() || isStored(r))
-            continue;
-        const bool listed = std::any_of(receivers.cbegin(), receivers.cend(), [&](const FerryloftReceiver& known) {
-            return known.name == r.name && known.address == r.address;
-        });
-        if (!listed)
-            addRow(r.name, {r.name, r.address, 0, 0}, false);
+        if (r.name.isEmpty() || isStored(r)) continue;
+        const bool listed
+            = std::any_of(receivers.cbegin(), receivers.cend(), [&](const FerryloftReceiver& known) {
+                  return known.name == r.name && known.address == r.address;
+              });
+        if (!listed) addRow(r.name, { r.name, r.address, 0, 0 }, false);
     }
 
     for (int i = 0; i < ui->_lwFerrylofts->count(); ++i) {
@@ -216,11 +218,9 @@ void FerryloftSendWizard::RefreshReceivers()
 
 void FerryloftSendWizard::SelectReceiver(QListWidgetItem* item)
 {
-    if (!item)
-        return;
+    if (!item) return;
     const int index = item->data(ReceiverIndexRole).toInt();
-    if (index < 0 || index >= receivers.size())
-        return;
+    if (index < 0 || index >= receivers.size()) return;
     const FerryloftReceiver& r = receivers[index];
     receiverName = r.name;
     receiverAddress = r.address;
@@ -238,17 +238,19 @@ void FerryloftSendWizard::OnReceiverInfo()
             //: Title of a dialog warning that the Ferryloft receiver is older than expected.
             tr("Ferryloft Version Notice"),
             //: Ferryloft is a companion app running on a networked computer.
-            tr("This Ferryloft receiver appears to be running an older version that may not fully support the "
+            tr("This Ferryloft receiver appears to be running an older version that may not fully support "
+               "the "
                "current sender. Pairing will continue, but updating Ferryloft is recommended."),
             false, false, this);
     } else if (receiverApiVersion > ApiVersion) {
         qWarning().noquote() << "Ferryloft receiver" << receiverName << "reports a newer API version"
-                             << receiverApiVersion << "than this sender knows (" << ApiVersion << "). Proceeding.";
+                             << receiverApiVersion << "than this sender knows (" << ApiVersion
+                             << "). Proceeding.";
     }
-    if (connection.isLinked())
-        return;
+    if (connection.isLinked()) return;
     // A remembered pairing is trusted only once the receiver confirms its code.
-    if (receiverToken >= FerryloftConnection::LowestLinkValue && receiverToken <= FerryloftConnection::HighestLinkValue)
+    if (receiverToken >= FerryloftConnection::LowestLinkValue
+        && receiverToken <= FerryloftConnection::HighestLinkValue)
         connection.requestCheck();
     else
         connection.requestLink();
@@ -257,10 +259,9 @@ void FerryloftSendWizard::OnReceiverInfo()
 bool FerryloftSendWizard::IsLinkCode(const QString& text)
 {
     const QString code = text.trimmed().toLower();
-    if (code.size() != 6)
-        return false;
+    if (code.size() != 6) return false;
     return std::all_of(code.cbegin(), code.cend(),
-                       [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
+        [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'); });
 }
 
 void FerryloftSendWizard::ConfirmLinkCode()
@@ -274,7 +275,7 @@ void FerryloftSendWizard::ConfirmLinkCode()
         return;
     }
     receiverToken = text.trimmed().toInt(nullptr, 16);
-    connection.selectReceiver({receiverName, receiverAddress, receiverToken, receiverApiVersion});
+    connection.selectReceiver({ receiverName, receiverAddress, receiverToken, receiverApiVersion });
     connection.requestCheck();
 }
 
@@ -326,16 +327,15 @@ void FerryloftSendWizard::requestFailed()
         ui->_pbLinkCodeValidation->setText(tr("Confirm Link"));
         break;
     case SendPage:
-        if (kind == FerryloftConnection::Upload && ++sendAttempts < MaxAttempts)
-            SendNext();
+        if (kind == FerryloftConnection::Upload && ++sendAttempts < MaxAttempts) SendNext();
         break;
     default:
         break;
     }
 }
 
-FerryloftUploadItem FerryloftSendWizard::UploadFor(const QString& folder, const QString& filePath,
-                                                   const QString& extension)
+FerryloftUploadItem FerryloftSendWizard::UploadFor(
+    const QString& folder, const QString& filePath, const QString& extension)
 {
     const QString relative = QDir(folder).relativeFilePath(filePath);
     FerryloftUploadItem item;
@@ -346,8 +346,7 @@ FerryloftUploadItem FerryloftSendWizard::UploadFor(const QString& folder, const 
     item.extension = extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;
     const QStringList parts = relative.split(QLatin1Char('/'));
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-        if (!parts[i].isEmpty())
-            item.targetPath += parts[i] + QLatin1Char('/');
+        if (!parts[i].isEmpty()) item.targetPath += parts[i] + QLatin1Char('/');
     }
     return item;
 }
@@ -356,24 +355,24 @@ void FerryloftSendWizard::SendFiles()
 {
     if (!outputFolder.isValid() || !outputConfig->Export()) {
         ShowCritical(tr("Writing Files Error"),
-                     tr("There was an error writing files to a temporary directory\n"
-                        "for the transmission over the network."),
-                     false, false, this);
+            tr("There was an error writing files to a temporary directory\n"
+               "for the transmission over the network."),
+            false, false, this);
         return;
     }
     QStringList files;
-    QDirIterator it(outputFolder.path(), {fileFilter}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(outputFolder.path(), { fileFilter }, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files.append(it.next());
     files.sort();
     for (const QString& path : std::as_const(files)) {
         const bool queued = std::any_of(uploadQueue.cbegin(), uploadQueue.cend(),
-                                        [&](const FerryloftUploadItem& item) { return item.localPath == path; });
-        if (queued)
-            continue;
+            [&](const FerryloftUploadItem& item) { return item.localPath == path; });
+        if (queued) continue;
         const FerryloftUploadItem item = UploadFor(outputFolder.path(), path, fileExtension);
         uploadQueue.append(item);
-        qDebug().noquote() << "File path after removing tempdir: " + QDir(outputFolder.path()).relativeFilePath(path);
+        qDebug().noquote() << "File path after removing tempdir: "
+                + QDir(outputFolder.path()).relativeFilePath(path);
     }
     sendAttempts = 0;
     SendNext();
@@ -389,8 +388,7 @@ void FerryloftSendWizard::SendNext()
 
 void FerryloftSendWizard::OnUploadDone()
 {
-    if (uploadQueue.isEmpty())
-        return;
+    if (uploadQueue.isEmpty()) return;
     QFile::remove(uploadQueue.takeFirst().localPath);
     sendAttempts = 0;
     SendNext();

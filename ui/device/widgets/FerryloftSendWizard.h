@@ -25,10 +25,17 @@ class FerryloftSendWizard;
 // kept in the current device's settings; a remembered receiver counts only
 // at the address it was paired at, and its code is checked again before it
 // is trusted with files.
-class FerryloftSendWizard : public QWizard {
+class FerryloftSendWizard : public QWizard
+{
     Q_OBJECT
 public:
-    enum PageId { ReceiverPage = 0, LinkCodePage = 1, OutputPage = 2, SendPage = 3 };
+    enum PageId
+    {
+        ReceiverPage = 0,
+        LinkCodePage = 1,
+        OutputPage = 2,
+        SendPage = 3
+    };
     // An upload is tried this many times before the sending stops.
     static constexpr int MaxAttempts = 3;
     static constexpr int ApiVersion = 1;
@@ -46,7 +53,8 @@ public:
 
     // The upload of a file below folder: its name without and its extension
     // without the dot, and its folder below folder ("a/b/", empty at the top).
-    static FerryloftUploadItem UploadFor(const QString& folder, const QString& filePath, const QString& extension);
+    static FerryloftUploadItem UploadFor(
+        const QString& folder, const QString& filePath, const QString& extension);
     // Six hexadecimal digits, in either case.
     static bool IsLinkCode(const QString& text);
 

@@ -16,7 +16,12 @@ class InitialDeviceDialog : public QDialog
 
 public:
     // Results of exec(); closing the window or Escape is GoBack as well.
-    enum Choice { GoBack = 0, CreateDummy = 1, Quit = 2 };
+    enum Choice
+    {
+        GoBack = 0,
+        CreateDummy = 1,
+        Quit = 2
+    };
 
     explicit InitialDeviceDialog(QWidget* parent = nullptr);
     ~InitialDeviceDialog() override;

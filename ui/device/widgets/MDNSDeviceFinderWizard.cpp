@@ -24,15 +24,15 @@ constexpr int EndpointFlagRole = Qt::UserRole + 1;
 
 QString NewDeviceId()
 {
-    if (const Preferences* prefs = theApp.preferences)
-        return prefs->NewUniqueId();
+    if (const Preferences* prefs = theApp.preferences) return prefs->NewUniqueId();
     return QUuid::createUuid().toString(QUuid::Id128);
 }
 
 } // namespace
 
 MDNSDeviceFinderWizard::MDNSDeviceFinderWizard(QWidget* parent)
-    : QWizard(parent), ui(std::make_unique<Ui::MDNSDeviceFinderWizard>())
+    : QWizard(parent)
+    , ui(std::make_unique<Ui::MDNSDeviceFinderWizard>())
 {
     ui->setupUi(this);
     setPixmap(QWizard::BackgroundPixmap, WizardPictures::Backdrop());
@@ -40,12 +40,13 @@ MDNSDeviceFinderWizard::MDNSDeviceFinderWizard(QWidget* parent)
     Beacon::registerMetaTypes();
     beacon = new Beacon::NetworkBeacon({}, this);
     connect(beacon, &Beacon::NetworkBeacon::endpointEvent, this,
-            [this](const Beacon::Endpoint& endpoint, Beacon::EndpointEvent event) { ListEndpoint(endpoint, event); });
+        [this](const Beacon::Endpoint& endpoint, Beacon::EndpointEvent event) {
+            ListEndpoint(endpoint, event);
+        });
     connect(beacon, &Beacon::NetworkBeacon::networkIssue, this,
-            [](const QString& profileId, Beacon::NetworkIssue issue, const QString& detail) {
-                if (DebugLogEnabled)
-                    qDebug().noquote() << "Beacon issue" << profileId << int(issue) << detail;
-            });
+        [](const QString& profileId, Beacon::NetworkIssue issue, const QString& detail) {
+            if (DebugLogEnabled) qDebug().noquote() << "Beacon issue" << profileId << int(issue) << detail;
+        });
 }
 
 MDNSDeviceFinderWizard::~MDNSDeviceFinderWizard()
@@ -55,8 +56,7 @@ MDNSDeviceFinderWizard::~MDNSDeviceFinderWizard()
 
 void MDNSDeviceFinderWizard::StopTimer()
 {
-    if (timerId != 0)
-        killTimer(timerId);
+    if (timerId != 0) killTimer(timerId);
     timerId = 0;
 }
 
@@ -88,8 +88,7 @@ void MDNSDeviceFinderWizard::UpdateFinish()
 
 void MDNSDeviceFinderWizard::on_MDNSDeviceFinderWizard_currentIdChanged(int id)
 {
-    if (id != 0)
-        return;
+    if (id != 0) return;
     ClearList();
     AddKnownEndpoints();
     ui->pbRefresh->setEnabled(true);
@@ -117,23 +116,18 @@ void MDNSDeviceFinderWizard::timerEvent(QTimerEvent* event)
         QWizard::timerEvent(event);
         return;
     }
-    if (currentId() != 0 || refreshCountdown <= 0)
-        return;
-    if (--refreshCountdown == 0)
-        ui->pbRefresh->setEnabled(true);
+    if (currentId() != 0 || refreshCountdown <= 0) return;
+    if (--refreshCountdown == 0) ui->pbRefresh->setEnabled(true);
 }
 
 QString MDNSDeviceFinderWizard::ToolTip(const Beacon::Endpoint& endpoint)
 {
     QString tip;
-    if (endpoint.port != 0)
-        tip = QStringLiteral("Port: ") + QString::number(endpoint.port);
+    if (endpoint.port != 0) tip = QStringLiteral("Port: ") + QString::number(endpoint.port);
     const auto add = [&tip](const QString& key, const QVariant& value) {
         const QString text = value.toString();
-        if (text.isEmpty())
-            return;
-        if (!tip.isEmpty())
-            tip += QLatin1Char('\n');
+        if (text.isEmpty()) return;
+        if (!tip.isEmpty()) tip += QLatin1Char('\n');
         tip += key + QStringLiteral(": ") + text;
     };
     for (auto it = endpoint.properties.cbegin(); it != endpoint.properties.cend(); ++it) {
@@ -163,7 +157,7 @@ void MDNSDeviceFinderWizard::ListEndpoint(const Beacon::Endpoint& endpoint, int 
         item->setData(EndpointFlagRole, 1);
     }
     item->setText(endpoint.properties.value(QStringLiteral("name")).toString()
-                  + QStringLiteral(" (%1)").arg(endpoint.address.toString()));
+        + QStringLiteral(" (%1)").arg(endpoint.address.toString()));
     item->setToolTip(ToolTip(endpoint));
     // Under the row's key, so that the row's newest report is the one chosen.
     endpointsByKey.insert(item->data(KeyRole).toString(), endpoint);
@@ -187,8 +181,7 @@ void MDNSDeviceFinderWizard::on_lwDevices_itemSelectionChanged()
 
 void MDNSDeviceFinderWizard::on_lwDevices_itemDoubleClicked(QListWidgetItem* item)
 {
-    if (!item || !(item->flags() & Qt::ItemIsEnabled))
-        return;
+    if (!item || !(item->flags() & Qt::ItemIsEnabled)) return;
     item->setSelected(true);
     accept();
 }
@@ -201,9 +194,9 @@ bool MDNSDeviceFinderWizard::DeviceFromItem(const QListWidgetItem* item, UserDev
         return true;
     }
     ShowCritical(QCoreApplication::translate("DevicesDialog", "Unsupported device"),
-                 QCoreApplication::translate("DevicesDialog", "'%1' could not be matched to a machine profile.")
-                     .arg(item->text()),
-                 false, false, this);
+        QCoreApplication::translate("DevicesDialog", "'%1' could not be matched to a machine profile.")
+            .arg(item->text()),
+        false, false, this);
     return false;
 }
 
@@ -213,11 +206,9 @@ void MDNSDeviceFinderWizard::accept()
     const QList<QListWidgetItem*> selected = ui->lwDevices->selectedItems();
     if (!selected.isEmpty()) {
         const QListWidgetItem* item = selected.first();
-        if (item->data(EndpointFlagRole).toInt() != 1)
-            return;
+        if (item->data(EndpointFlagRole).toInt() != 1) return;
         UserDeviceDef def;
-        if (!DeviceFromItem(item, def))
-            return;
+        if (!DeviceFromItem(item, def)) return;
         device = def;
         deviceChosen = 1;
     }

@@ -21,7 +21,8 @@ class MDNSDeviceFinderWizard;
 // while it is open (stale and lost ones stay, greyed, until Refresh), and
 // makes a device definition from the one the user picks through the
 // discovery profile that found it.
-class MDNSDeviceFinderWizard : public QWizard {
+class MDNSDeviceFinderWizard : public QWizard
+{
     Q_OBJECT
 public:
     static constexpr int PollMs = 500;

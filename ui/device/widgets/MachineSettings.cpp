@@ -110,8 +110,7 @@ void MachineSettings::on_pbRead_clicked()
     ui->pbSave->setEnabled(false);
     ui->pbLoad->setEnabled(false);
     ui->pbLoadBackup->setEnabled(false);
-    if (!protocol)
-        return;
+    if (!protocol) return;
     ClearAll();
     protocol->ShowFirmwareSettings(table);
     setBusy(true);
@@ -156,8 +155,7 @@ void MachineSettings::BuildTree()
             continue;
         }
         const auto found = current.constFind(entry.id);
-        if (found == current.constEnd())
-            continue;
+        if (found == current.constEnd()) continue;
         PropertyTree::Property* p = nullptr;
         // The value goes in before the range and before the maps know the
         // property, so that a clamped display changes no current value.
@@ -187,8 +185,7 @@ void MachineSettings::BuildTree()
             int choice = 0;
             for (int i = 0; i < entry.options.size(); ++i) {
                 names.append(entry.options.at(i).second);
-                if (entry.options.at(i).first == found->toInt())
-                    choice = i;
+                if (entry.options.at(i).first == found->toInt()) choice = i;
             }
             t->setAttribute(p, QStringLiteral("enumNames"), names);
             t->setValue(p, choice);
@@ -199,7 +196,8 @@ void MachineSettings::BuildTree()
             t->setAttribute(p, QStringLiteral("readOnly"), true);
             t->setValue(p, found->toString());
             break;
-        default: continue;
+        default:
+            continue;
         }
         idByProperty.insert(p, entry.id);
         propertyById.insert(entry.id, p);
@@ -209,8 +207,7 @@ void MachineSettings::BuildTree()
 
 void MachineSettings::onItemExpanded(QTreeWidgetItem* item)
 {
-    if (!vendorWarningPending || !item || item != propertyById.value(VendorGroupId))
-        return;
+    if (!vendorWarningPending || !item || item != propertyById.value(VendorGroupId)) return;
     const bool accepted = ShowWarning(tr("Safety warning"),
         tr("Editing vendor settings is potentially dangerous to you and your machine.\n"
            "Settings stored here can affect both operation and safety of the laser.\n"
@@ -227,21 +224,17 @@ void MachineSettings::onItemExpanded(QTreeWidgetItem* item)
 void MachineSettings::onVariantValueChanged(PropertyTree::Property* property, const QVariant& value)
 {
     const auto it = idByProperty.constFind(property);
-    if (it == idByProperty.constEnd())
-        return;
+    if (it == idByProperty.constEnd()) return;
     const int id = it.value();
-    if (!current.contains(id))
-        return;
+    if (!current.contains(id)) return;
     const int type = value.typeId();
-    if (type != QMetaType::Bool && type != QMetaType::Int && type != QMetaType::Double)
-        return;
+    if (type != QMetaType::Bool && type != QMetaType::Int && type != QMetaType::Double) return;
     QVariant stored = value;
     const FirmwareSettingInfo& entry = table.at(indexById.value(id));
     if (entry.type == FST_Choice) {
         // The tree holds the choice's position; the controller its value.
         const int index = value.toInt();
-        if (index < 0 || index >= entry.options.size())
-            return;
+        if (index < 0 || index >= entry.options.size()) return;
         stored = entry.options.at(index).first;
     }
     current.insert(id, stored);
@@ -258,18 +251,15 @@ void MachineSettings::on_pbWrite_clicked()
         return;
     }
     writeAutoBackup();
-    if (table.isEmpty() || current.isEmpty())
-        return;
+    if (table.isEmpty() || current.isEmpty()) return;
     FirmwareSettingValues values;
     for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
-        if (!it.value())
-            continue;
+        if (!it.value()) continue;
         values.insert(it.key(), current.value(it.key()));
         // A bit travels with its whole setting, into which the protocol folds it.
         if (it.key() > 0xffff) {
             const int whole = it.key() / 0x10000;
-            if (current.contains(whole))
-                values.insert(whole, current.value(whole));
+            if (current.contains(whole)) values.insert(whole, current.value(whole));
         }
     }
     setBusy(true);
@@ -300,8 +290,7 @@ void MachineSettings::done(int result)
         if (write) {
             on_pbWrite_clicked();
             // Closing now would lose the edits the controller refused.
-            if (!lastWriteOk)
-                return;
+            if (!lastWriteOk) return;
         }
     }
     qInfo().noquote() << "storing machine settings window";
@@ -318,17 +307,17 @@ void MachineSettings::done(int result)
 void MachineSettings::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!firstShow)
-        return;
+    if (!firstShow) return;
     firstShow = false;
     const Preferences* prefs = theApp.preferences;
-    if (!prefs || (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) || prefs->MachineSettingsSizeX <= 0)
+    if (!prefs || (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier)
+        || prefs->MachineSettingsSizeX <= 0)
         return;
     qInfo().noquote() << "restoring machine settings window";
     const qreal ratio = devicePixelRatioF();
-    const QPoint at(int(int(prefs->MachineSettingsPosX) / ratio), int(int(prefs->MachineSettingsPosY) / ratio));
-    if (!QGuiApplication::screenAt(at))
-        return;
+    const QPoint at(
+        int(int(prefs->MachineSettingsPosX) / ratio), int(int(prefs->MachineSettingsPosY) / ratio));
+    if (!QGuiApplication::screenAt(at)) return;
     move(at);
     resize(int(prefs->MachineSettingsSizeX / ratio), int(prefs->MachineSettingsSizeY / ratio));
 }
@@ -340,43 +329,36 @@ QString MachineSettings::FileFilter() const
 
 void MachineSettings::on_pbSave_clicked()
 {
-    if (!protocol)
-        return;
+    if (!protocol) return;
     const QString folder = theApp.preferences ? theApp.preferences->LastMachineSettingsPath : QString();
-    const QStringList paths = RunExternalFileDialogSimple(this, tr("Save Machine Settings"), FileFilter(), folder,
-        SaveFile, QString(), QLatin1String(MachineSettingsFile::Extension));
-    if (!paths.isEmpty() && !paths.first().isEmpty())
-        saveToFile(paths.first(), true, false);
+    const QStringList paths = RunExternalFileDialogSimple(this, tr("Save Machine Settings"), FileFilter(),
+        folder, SaveFile, QString(), QLatin1String(MachineSettingsFile::Extension));
+    if (!paths.isEmpty() && !paths.first().isEmpty()) saveToFile(paths.first(), true, false);
 }
 
 void MachineSettings::on_pbLoad_clicked()
 {
-    if (!protocol)
-        return;
+    if (!protocol) return;
     const QString folder = theApp.preferences ? theApp.preferences->LastMachineSettingsPath : QString();
-    const QStringList paths =
-        RunExternalFileDialogSimple(this, tr("Load Machine Settings"), FileFilter(), folder, OpenFile);
-    if (!paths.isEmpty() && !paths.first().isEmpty())
-        loadFromFile(paths.first());
+    const QStringList paths
+        = RunExternalFileDialogSimple(this, tr("Load Machine Settings"), FileFilter(), folder, OpenFile);
+    if (!paths.isEmpty() && !paths.first().isEmpty()) loadFromFile(paths.first());
 }
 
 void MachineSettings::on_pbLoadBackup_clicked()
 {
     const UserDeviceDef* device = theApp.currentDevice;
-    if (!device || !MachineSettingsFile::IsSafeGuid(device->GUID))
-        return;
+    if (!device || !MachineSettingsFile::IsSafeGuid(device->GUID)) return;
     const MachineBackupHandler handler(device->GUID);
     const QString path = chooseBackup ? chooseBackup(handler) : QString();
-    if (!path.isEmpty())
-        loadFromFile(path);
+    if (!path.isEmpty()) loadFromFile(path);
 }
 
 void MachineSettings::saveToFile(const QString& path, bool remember, bool fromController)
 {
     const QString name = protocol ? protocol->GetName() : QString();
     const QJsonObject root = MachineSettingsFile::Build(table, fromController ? controller : current, name);
-    if (!MachineSettingsFile::Save(path, root))
-        return;
+    if (!MachineSettingsFile::Save(path, root)) return;
     if (remember && theApp.preferences)
         theApp.preferences->LastMachineSettingsPath = QFileInfo(path).absolutePath();
 }
@@ -386,20 +368,16 @@ void MachineSettings::loadFromFile(const QString& path)
     QJsonObject root;
     QString error;
     if (!MachineSettingsFile::Read(path, root, &error)) {
-        if (!error.isEmpty())
-            qInfo().noquote() << "Machine settings parse error:" << error;
+        if (!error.isEmpty()) qInfo().noquote() << "Machine settings parse error:" << error;
         return;
     }
-    if (theApp.preferences)
-        theApp.preferences->LastMachineSettingsPath = QFileInfo(path).absolutePath();
-    if (!protocol || !MachineSettingsFile::NameMatches(root, protocol->GetName()))
-        return;
+    if (theApp.preferences) theApp.preferences->LastMachineSettingsPath = QFileInfo(path).absolutePath();
+    if (!protocol || !MachineSettingsFile::NameMatches(root, protocol->GetName())) return;
     on_pbRead_clicked();
-    if (current.isEmpty() || propertyById.isEmpty())
-        return;
+    if (current.isEmpty() || propertyById.isEmpty()) return;
     QStringList log;
-    const QList<MachineSettingsFile::Edit> edits = MachineSettingsFile::Edits(root, table, current,
-        [this](int id) { return propertyById.contains(id); }, &log);
+    const QList<MachineSettingsFile::Edit> edits = MachineSettingsFile::Edits(
+        root, table, current, [this](int id) { return propertyById.contains(id); }, &log);
     for (const QString& line : std::as_const(log))
         qInfo().noquote() << line;
     // Each change runs through the tree's signal, which marks the setting.
@@ -412,14 +390,12 @@ void MachineSettings::writeAutoBackup()
     const UserDeviceDef* device = theApp.currentDevice;
     // Without controller values a backup would be empty, yet count toward
     // the limit and push out a real one.
-    if (!device || !MachineSettingsFile::IsSafeGuid(device->GUID) || controller.isEmpty())
-        return;
+    if (!device || !MachineSettingsFile::IsSafeGuid(device->GUID) || controller.isEmpty()) return;
     const QString folder = GetMachineSettingsBackupSubdir(device->GUID);
-    if (folder.isEmpty())
-        return;
+    if (folder.isEmpty()) return;
     MachineSettingsFile::PruneBackups(folder);
-    const QString path = QStringLiteral("%1/%2.").arg(folder, QDateTime::currentDateTime().toString(
-                             QStringLiteral("yyyyMMdd_hhmmss")))
+    const QString path = QStringLiteral("%1/%2.").arg(
+                             folder, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")))
         + QLatin1String(MachineSettingsFile::Extension);
     saveToFile(path, false, true);
 }
@@ -430,10 +406,10 @@ void MachineSettings::on_pbCalibrate_clicked()
     bool rotary = false;
     if (protocol->GetRotaryMode(rotary) && rotary
         && !ShowWarning(tr("Rotary Mode Enabled"),
-                        tr("You currently have Rotary Mode enabled. Calibrating your Y axis with this enabled is "
-                           "likely to cause issues and could be the reason you are trying to calibrate in the first "
-                           "place. Do you wish to continue?"),
-                        true, false, this))
+            tr("You currently have Rotary Mode enabled. Calibrating your Y axis with this enabled is "
+               "likely to cause issues and could be the reason you are trying to calibrate in the first "
+               "place. Do you wish to continue?"),
+            true, false, this))
         return;
     const QMap<QString, quint16> axes = protocol->GetCalibrationAxisMap(current);
     if (axes.isEmpty()) {

@@ -59,7 +59,8 @@ QPixmap SmallPicture(const QString& path, const QSize& size)
 
 // A device's communication setting, or the flavour's default when the device
 // does not hold it (or holds another type).
-template<typename T, typename Reader> T Stored(const QJsonObject& settings, const char* key, T fallback, Reader read)
+template<typename T, typename Reader>
+T Stored(const QJsonObject& settings, const char* key, T fallback, Reader read)
 {
     read(settings, QLatin1StringView(key), fallback);
     return fallback;
@@ -146,8 +147,7 @@ bool NewDeviceWizard::validateCurrentPage()
 {
     switch (currentId()) {
     case DeviceListPage: {
-        if (accepting)
-            return true;
+        if (accepting) return true;
         if (!vendorProfile.isEmpty()) {
             // Qt validates the page once more while accepting; the flag lets
             // that pass.
@@ -155,8 +155,7 @@ bool NewDeviceWizard::validateCurrentPage()
             QTimer::singleShot(0, this, &QDialog::accept);
             return false;
         }
-        if (ui->lwDevices->selectedItems().size() != 1)
-            return false;
+        if (ui->lwDevices->selectedItems().size() != 1) return false;
         if (const ProtocolDescriptor* custom = FindProtocolDescriptor(CustomName);
             custom && custom->connectionTypes.size() == 1)
             device.ConnectionType = custom->connectionTypes.first();
@@ -187,8 +186,7 @@ void NewDeviceWizard::FitToContents()
 
 void NewDeviceWizard::SetNextEnabled(bool enabled)
 {
-    if (QAbstractButton* next = button(QWizard::NextButton))
-        next->setEnabled(enabled);
+    if (QAbstractButton* next = button(QWizard::NextButton)) next->setEnabled(enabled);
 }
 
 bool NewDeviceWizard::IsCustomDescriptor() const
@@ -212,13 +210,11 @@ void NewDeviceWizard::on_NewDeviceWizard_currentIdChanged(int id)
     case CommListPage:
         FillConnectionList();
         if (!fromList)
-            if (QAbstractButton* back = button(QWizard::BackButton))
-                back->setEnabled(false);
+            if (QAbstractButton* back = button(QWizard::BackButton)) back->setEnabled(false);
         break;
     case AddressPage: {
         const ConnectionTypeInfo* info = FindConnectionType(device.ConnectionType);
-        if (info && IsNetworkConnectionType(info->type))
-            ui->tbAddress->setTextChecked(device.Info);
+        if (info && IsNetworkConnectionType(info->type)) ui->tbAddress->setTextChecked(device.Info);
         const QString text = ui->tbAddress->text();
         if (text.isEmpty()) {
             SetNextEnabled(false);
@@ -252,12 +248,12 @@ void NewDeviceWizard::FillDeviceList()
         updating = true;
         ui->lwDevices->clear();
         ui->lwDevices->setDragDropMode(QAbstractItemView::NoDragDrop);
-        const QIcon customIcon =
-            custom && !custom->iconPath.isEmpty() ? QIcon(custom->iconPath) : QIcon();
+        const QIcon customIcon = custom && !custom->iconPath.isEmpty() ? QIcon(custom->iconPath) : QIcon();
 
         vendorFiles.clear();
         const QDir folder(VendorFolder());
-        for (const QString& file : folder.entryList({ QStringLiteral("*.qnzip") }, QDir::Files, QDir::Unsorted))
+        for (const QString& file :
+            folder.entryList({ QStringLiteral("*.qnzip") }, QDir::Files, QDir::Unsorted))
             vendorFiles.insert(file, QString(file).remove(QStringLiteral(".qnzip"), Qt::CaseSensitive));
         for (auto it = vendorFiles.cbegin(); it != vendorFiles.cend(); ++it) {
             auto* item = new QListWidgetItem(it.value(), ui->lwDevices);
@@ -283,8 +279,7 @@ void NewDeviceWizard::FillDeviceList()
 
 void NewDeviceWizard::on_lwDevices_itemSelectionChanged()
 {
-    if (updating)
-        return;
+    if (updating) return;
     const QList<QListWidgetItem*> selected = ui->lwDevices->selectedItems();
     if (selected.size() == 1) {
         vendorProfile = selected.first()->data(Qt::UserRole).toString();
@@ -301,8 +296,7 @@ void NewDeviceWizard::on_lwDevices_itemSelectionChanged()
 
 void NewDeviceWizard::on_lwDevices_doubleClicked(const QModelIndex&)
 {
-    if (QAbstractButton* next = button(QWizard::NextButton))
-        next->click();
+    if (QAbstractButton* next = button(QWizard::NextButton)) next->click();
 }
 
 void NewDeviceWizard::on_lwDevices_currentItemChanged(QListWidgetItem* current, QListWidgetItem*)
@@ -329,12 +323,10 @@ void NewDeviceWizard::FillConnectionList()
         }
         for (const int id : custom->connectionTypes) {
             const ConnectionTypeInfo* info = FindConnectionType(id);
-            if (!info)
-                continue;
+            if (!info) continue;
             auto* item = new QListWidgetItem(info->label, ui->lw_Comms);
             item->setData(Qt::UserRole, id);
-            if (!info->icon.isEmpty())
-                item->setIcon(QIcon(info->icon));
+            if (!info->icon.isEmpty()) item->setIcon(QIcon(info->icon));
             if (connectionLabel == info->label || (connectionLabel.isEmpty() && !matched)) {
                 matched = item;
                 device.ConnectionType = id;
@@ -351,8 +343,7 @@ void NewDeviceWizard::FillConnectionList()
 
 void NewDeviceWizard::on_lw_Comms_itemSelectionChanged()
 {
-    if (updating)
-        return;
+    if (updating) return;
     const QList<QListWidgetItem*> selected = ui->lw_Comms->selectedItems();
     if (selected.size() == 1) {
         device.ConnectionType = selected.first()->data(Qt::UserRole).toInt();
@@ -366,8 +357,7 @@ void NewDeviceWizard::on_lw_Comms_itemSelectionChanged()
 
 void NewDeviceWizard::on_lw_Comms_doubleClicked(const QModelIndex&)
 {
-    if (QAbstractButton* next = button(QWizard::NextButton))
-        next->click();
+    if (QAbstractButton* next = button(QWizard::NextButton)) next->click();
 }
 
 void NewDeviceWizard::on_tbAddress_lineEditChanged(bool valid, KXLineEdit::Event event)
@@ -375,8 +365,7 @@ void NewDeviceWizard::on_tbAddress_lineEditChanged(bool valid, KXLineEdit::Event
     if (valid) {
         ui->addressStatWidget->hide();
         SetNextEnabled(true);
-        if (event == KXLineEdit::EditingDone)
-            device.Info = ui->tbAddress->text();
+        if (event == KXLineEdit::EditingDone) device.Info = ui->tbAddress->text();
     } else {
         ui->addressStatWidget->show();
         SetNextEnabled(false);
@@ -385,10 +374,8 @@ void NewDeviceWizard::on_tbAddress_lineEditChanged(bool valid, KXLineEdit::Event
 
 void NewDeviceWizard::InitNameSizePage()
 {
-    if (!FindProtocolDescriptor(device.Name))
-        return;
-    if (device.DisplayName == QLatin1String("unnamed"))
-        device.DisplayName = device.Name;
+    if (!FindProtocolDescriptor(device.Name)) return;
+    if (device.DisplayName == QLatin1String("unnamed")) device.DisplayName = device.Name;
     {
         const QSignalBlocker block(ui->leDevName);
         ui->leDevName->setText(device.DisplayName);
@@ -412,8 +399,8 @@ void NewDeviceWizard::InitNameSizePage()
     // From here on the ignore box writes straight into the device's settings.
     homing->SetDeviceSettings(&device.Settings);
 
-    ui->lblSizeDesc->setText(QObjectTr("(The lengths, in %1, of the X and Y axis of your device)",
-                                       "%1 will be millimeters or inches")
+    ui->lblSizeDesc->setText(QObjectTr(
+        "(The lengths, in %1, of the X and Y axis of your device)", "%1 will be millimeters or inches")
                                  .arg(units.name));
     ui->stackedWidget->setCurrentWidget(ui->pg_NumericArea);
     ui->lblXUnit->setText(units.abbreviation);
@@ -482,8 +469,7 @@ void NewDeviceWizard::on_rbImperial_clicked()
 
 void NewDeviceWizard::UpdateUnits(int)
 {
-    if (unitsUpdating)
-        return;
+    if (unitsUpdating) return;
     // Stores the lengths with the old scale and switches the units, then
     // shows them again in the new ones.
     validateCurrentPage();
@@ -493,8 +479,7 @@ void NewDeviceWizard::UpdateUnits(int)
 void NewDeviceWizard::InitFlavorPage()
 {
     ClearAdvancedOptions();
-    if (!IsCustomDescriptor())
-        return;
+    if (!IsCustomDescriptor()) return;
     const bool network = IsNetworkType();
 
     QString flavorKey = QStringLiteral("grbl");
@@ -522,22 +507,25 @@ void NewDeviceWizard::InitFlavorPage()
             break;
         }
     ui->cbBaudRate->setEnabled(!network);
-    ui->cbTransferMode->setCurrentIndex(Stored(s, "TransferMode", defaults.TransferMode, ReadJsonInt) == 0 ? 0 : 1);
+    ui->cbTransferMode->setCurrentIndex(
+        Stored(s, "TransferMode", defaults.TransferMode, ReadJsonInt) == 0 ? 0 : 1);
     ui->sbTargetBuffer->setValue(Stored(s, "TargetBufferSize", defaults.TargetBufferSize, ReadJsonInt));
     ui->sbNetworkPort->setValue(Stored(s, "NetworkPort", 23, ReadJsonInt));
     ui->sbNetworkPort->setEnabled(network);
 
     const ConnectionTypeInfo* none = FindConnectionType(ConnectionType_None);
-    const bool comms = !connectionLabel.isEmpty() && connectionLabel != QLatin1String("None") &&
-                       !(none && connectionLabel == none->label);
+    const bool comms = !connectionLabel.isEmpty() && connectionLabel != QLatin1String("None")
+        && !(none && connectionLabel == none->label);
     ui->tabFlavorBasic->setEnabled(comms);
     ui->tabFlavorSettings->setCurrentWidget(comms ? ui->tabFlavorBasic : ui->tabFlavorAdv);
 
     const bool dwellMs = Stored(s, "DwellIsMilliseconds", defaults.DwellIsMilliseconds, ReadJsonBool);
     BuildAdvancedOptions();
     if (settingsUi)
-        if (auto* dwell = qobject_cast<QComboBox*>(settingsUi->FindWidget(QStringLiteral("DwellIsMilliseconds")))) {
-            const QVariantList values = optionEntries.value(QStringLiteral("DwellIsMilliseconds")).ChoiceValues;
+        if (auto* dwell
+            = qobject_cast<QComboBox*>(settingsUi->FindWidget(QStringLiteral("DwellIsMilliseconds")))) {
+            const QVariantList values
+                = optionEntries.value(QStringLiteral("DwellIsMilliseconds")).ChoiceValues;
             int index = -1;
             for (int i = 0; i < values.size(); ++i)
                 if (values.at(i).toBool() == dwellMs) {
@@ -553,10 +541,10 @@ void NewDeviceWizard::InitFlavorPage()
 
 void NewDeviceWizard::StoreFlavorPage()
 {
-    if (!IsCustomDescriptor())
-        return;
+    if (!IsCustomDescriptor()) return;
     QJsonObject& s = device.Settings;
-    WriteJsonString(s, QLatin1StringView("GCodeFlavor"), GCodeFlavorKey(ui->cmbFlavor->currentData().toInt()));
+    WriteJsonString(
+        s, QLatin1StringView("GCodeFlavor"), GCodeFlavorKey(ui->cmbFlavor->currentData().toInt()));
     WriteJsonBool(s, QLatin1StringView("UseHardwareFlow"), ui->cbHardwareFlow->isChecked());
     WriteJsonBool(s, QLatin1StringView("EnableDTR"), ui->cbEnableDTR->isChecked());
     WriteJsonBool(s, QLatin1StringView("IsTextBased"), ui->cbTextBased->isChecked());
@@ -565,23 +553,22 @@ void NewDeviceWizard::StoreFlavorPage()
     WriteJsonInt(s, QLatin1StringView("TargetBufferSize"), ui->sbTargetBuffer->value());
     WriteJsonInt(s, QLatin1StringView("NetworkPort"), ui->sbNetworkPort->value());
     WriteJsonBool(s, QLatin1StringView("AllowComms"), ui->grpComms->isChecked());
-    if (settingsUi)
-        settingsUi->ApplySettings();
+    if (settingsUi) settingsUi->ApplySettings();
 }
 
 void NewDeviceWizard::on_cmbFlavor_currentIndexChanged(int)
 {
     WriteJsonString(device.Settings, QLatin1StringView("GCodeFlavor"),
-                    GCodeFlavorKey(ui->cmbFlavor->currentData().toInt()));
+        GCodeFlavorKey(ui->cmbFlavor->currentData().toInt()));
     RemoveJsonKey(device.Settings, QStringLiteral("DwellIsMilliseconds"));
     InitFlavorPage();
 }
 
 void NewDeviceWizard::on_pbResetFlavorValues_clicked()
 {
-    static const char* const keys[] = { "GCodeFlavor", "DwellIsMilliseconds", "S_Scale", "UseHardwareFlow",
-                                        "EnableDTR", "IsTextBased", "BaudRate", "TransferMode",
-                                        "TargetBufferSize", "NetworkPort", "AllowComms" };
+    static const char* const keys[]
+        = { "GCodeFlavor", "DwellIsMilliseconds", "S_Scale", "UseHardwareFlow", "EnableDTR", "IsTextBased",
+              "BaudRate", "TransferMode", "TargetBufferSize", "NetworkPort", "AllowComms" };
     for (const char* key : keys)
         RemoveJsonKey(device.Settings, QString::fromLatin1(key));
     on_cmbFlavor_currentIndexChanged(ui->cmbFlavor->currentIndex());
@@ -589,8 +576,7 @@ void NewDeviceWizard::on_pbResetFlavorValues_clicked()
 
 void NewDeviceWizard::BuildAdvancedOptions()
 {
-    if (!protocol)
-        return;
+    if (!protocol) return;
     protocol->SetDevice(&device);
     const QList<ProtocolOption> table = protocol->GetOptionTable();
     settingsUi = std::make_unique<ProtocolSettings::ProtocolSettingsUI>(protocol.get(), device.Settings);
@@ -598,8 +584,7 @@ void NewDeviceWizard::BuildAdvancedOptions()
     optionEntries.clear();
     for (const ProtocolOption& option : table) {
         optionEntries.insert(option.Name, option);
-        if (option.ApplicationKind != 2 && option.ApplicationKind != 255)
-            continue;
+        if (option.ApplicationKind != 2 && option.ApplicationKind != 255) continue;
         if (QWidget* row = settingsUi->CreateSettingWidget(option, ui->tabFlavorAdv)) {
             optionWidgets.insert(option.Name, row);
             ui->layFlavorAdv->addWidget(row);
@@ -613,8 +598,7 @@ void NewDeviceWizard::ClearAdvancedOptions()
     qDeleteAll(optionWidgets);
     optionWidgets.clear();
     settingsUi.reset();
-    if (protocol)
-        protocol->SetDevice(nullptr);
+    if (protocol) protocol->SetDevice(nullptr);
 }
 
 void NewDeviceWizard::InitSummaryPage()
@@ -625,8 +609,7 @@ void NewDeviceWizard::InitSummaryPage()
     ui->lblDeviceName_3->setText(device.Name);
     if (const ConnectionTypeInfo* info = FindConnectionType(device.ConnectionType)) {
         ui->lblConnName_3->setText(info->label);
-        if (!info->icon.isEmpty())
-            ui->lblConnIcon_3->setPixmap(SmallPicture(info->icon, iconSize));
+        if (!info->icon.isEmpty()) ui->lblConnIcon_3->setPixmap(SmallPicture(info->icon, iconSize));
     } else {
         ui->lblConnName_3->setText(QString());
         ui->lblConnIcon_3->setText(QString());
@@ -634,17 +617,18 @@ void NewDeviceWizard::InitSummaryPage()
     ui->lblGivenName->setText(device.DisplayName);
 
     const QString size = QString::asprintf("%1.0f%s x %1.0f%s", double(device.Width * units.distanceScale),
-                                           units.abbreviation.toUtf8().constData(),
-                                           double(device.Height * units.distanceScale),
-                                           units.abbreviation.toUtf8().constData());
+        units.abbreviation.toUtf8().constData(), double(device.Height * units.distanceScale),
+        units.abbreviation.toUtf8().constData());
     const QString frontRear = device.XYOrigin == 2 || device.XYOrigin == 3 ? tr("rear") : tr("front");
     const QString leftRight = (device.XYOrigin & ~2) != 0 ? tr("right") : tr("left");
     ui->lblSummary->setText(tr("%1, origin at %2 %3").arg(size, frontRear, leftRight));
     ui->lblSummary2->setText(device.Info);
 
     featureBlocks.clear();
-    featureBlocks.insert(QStringLiteral("HasVacuum"), { QStringLiteral("vacuum_on"), QStringLiteral("vacuum_off") });
-    featureBlocks.insert(QStringLiteral("HasCoolant"), { QStringLiteral("coolant_on"), QStringLiteral("coolant_off") });
+    featureBlocks.insert(
+        QStringLiteral("HasVacuum"), { QStringLiteral("vacuum_on"), QStringLiteral("vacuum_off") });
+    featureBlocks.insert(
+        QStringLiteral("HasCoolant"), { QStringLiteral("coolant_on"), QStringLiteral("coolant_off") });
     CheckFeatureBlocks();
 }
 
@@ -659,14 +643,14 @@ void NewDeviceWizard::CheckFeatureBlocks()
     ui->lblSummaryHeader->setText(valid ? QObjectTr("That's it - you're done.  Here's a summary:")
                                         : QObjectTr("Additional feature setup required:"));
     setButtonText(QWizard::FinishButton, valid ? tr("Finish") : tr("Continue"));
-    ui->lblSummaryMessage->setText(
-        valid ? QObjectTr("Click \"Finish\" to add the new device.")
-              : QObjectTr("Some selected features require additional configuration.\nClick \"Continue\" to open "
-                          "Custom G-code Settings."));
+    ui->lblSummaryMessage->setText(valid
+            ? QObjectTr("Click \"Finish\" to add the new device.")
+            : QObjectTr(
+                "Some selected features require additional configuration.\nClick \"Continue\" to open "
+                "Custom G-code Settings."));
 
     ui->lwWarnings->clear();
-    if (valid)
-        return;
+    if (valid) return;
     qDebug() << "Settings Not Valid";
     for (const QString& key : check.MissingKeys()) {
         QString tip = tr("The following G-code blocks invalid or empty: ");
@@ -674,11 +658,11 @@ void NewDeviceWizard::CheckFeatureBlocks()
             tip += block + QLatin1Char(' ');
             qDebug().noquote() << "Setting:  " << key << "\t\tBlock:  " << block;
         }
-        const QString text =
-            tr("G-code config not set up for feature: %1",
-               "Warning message to the user that the GCode for a feature has not been configured, is invalid or is "
-               "empty.")
-                .arg(check.Label(key));
+        const QString text = tr("G-code config not set up for feature: %1",
+            "Warning message to the user that the GCode for a feature has not been configured, is invalid or "
+            "is "
+            "empty.")
+                                 .arg(check.Label(key));
         auto* item = new QListWidgetItem(QIcon(warningIcon), text, ui->lwWarnings);
         item->setToolTip(tip);
     }
@@ -688,8 +672,7 @@ void NewDeviceWizard::on_NewDeviceWizard_accepted()
 {
     // A device built here gets its own identifier; an edited one keeps its
     // own unless its protocol changed.
-    if (!vendorProfile.isEmpty())
-        return;
+    if (!vendorProfile.isEmpty()) return;
     if (device.Name != nameAtShow || device.GUID.isEmpty())
         device.GUID = theApp.preferences ? theApp.preferences->NewUniqueId() : Preferences().NewUniqueId();
 }

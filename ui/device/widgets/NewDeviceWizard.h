@@ -2,8 +2,8 @@
 
 #include "CoreGui/laser/ProtocolOption.h"
 #include "app/UserDeviceDef.h"
-#include "core/UnitInfo.h"
 #include "controls/KXLineEdit.h"
+#include "core/UnitInfo.h"
 
 #include <QList>
 #include <QMap>
@@ -38,7 +38,15 @@ class NewDeviceWizard : public QWizard
     Q_OBJECT
 
 public:
-    enum PageId { DeviceListPage = 0, CommListPage = 1, AddressPage = 2, NameSizePage = 3, FlavorPage = 5, SummaryPage = 6 };
+    enum PageId
+    {
+        DeviceListPage = 0,
+        CommListPage = 1,
+        AddressPage = 2,
+        NameSizePage = 3,
+        FlavorPage = 5,
+        SummaryPage = 6
+    };
 
     explicit NewDeviceWizard(QWidget* parent = nullptr);
     ~NewDeviceWizard() override;

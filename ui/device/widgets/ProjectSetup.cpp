@@ -10,13 +10,13 @@
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "cnc/undo/UndoChangeCncBaseSetup.h"
+#include "controls/NumberText.h"
 #include "core/AppContext.h"
-#include "core/StartupTables.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "core/StartupTables.h"
 #include "project/Project.h"
 #include "project/undo/UndoChangeCncPageOverride.h"
-#include "controls/NumberText.h"
 #include "ui/device/widgets/ProjectSetupHost.h"
 #include "undo/UndoManager.h"
 
@@ -122,8 +122,8 @@ ProjectSetup::~ProjectSetup() = default;
 
 ProjectSetupFields ProjectSetup::Fields() const
 {
-    return { ui->sbStockWidth, ui->sbStockHeight, ui->sbMaterialThickness,
-             ui->sbSafeZ, ui->sbRetract, ui->sbPocketLift };
+    return { ui->sbStockWidth, ui->sbStockHeight, ui->sbMaterialThickness, ui->sbSafeZ, ui->sbRetract,
+        ui->sbPocketLift };
 }
 
 UserDeviceDef* ProjectSetup::SelectedDevice() const
@@ -189,12 +189,14 @@ void ProjectSetup::on_cbFastRetract_stateChanged(int arg1)
 
 void ProjectSetup::on_cbProjectOrigin_currentIndexChanged(int index)
 {
-    ui->lblProjectOriginImage->setPixmap(ProjectSetupPictures::Load(pictures.Origin(index), devicePixelRatioF()));
+    ui->lblProjectOriginImage->setPixmap(
+        ProjectSetupPictures::Load(pictures.Origin(index), devicePixelRatioF()));
 }
 
 void ProjectSetup::on_cbZZero_currentIndexChanged(int index)
 {
-    ui->lblMaterialThicknessHint->setPixmap(ProjectSetupPictures::Load(pictures.ZZero(index), devicePixelRatioF()));
+    ui->lblMaterialThicknessHint->setPixmap(
+        ProjectSetupPictures::Load(pictures.ZZero(index), devicePixelRatioF()));
 }
 
 void ProjectSetup::on_simpleModeButton_clicked()
@@ -239,7 +241,8 @@ void ProjectSetup::FillPageList()
     auto* defaults = new QListWidgetItem(tr("Project Defaults"), ui->lwPages);
     defaults->setData(Qt::UserRole, -1);
     for (int p = 0; p < project->PageCount(); ++p) {
-        const bool overridden = p < pageEntries.size() ? pageEntries.at(p).Override : project->PageHasOwnSetup(p);
+        const bool overridden
+            = p < pageEntries.size() ? pageEntries.at(p).Override : project->PageHasOwnSetup(p);
         auto* item = new QListWidgetItem(pageText(*project, p, overridden), ui->lwPages);
         item->setData(Qt::UserRole, p);
     }
@@ -326,8 +329,9 @@ bool ProjectSetup::PageNeedsOverride(const PageSetup& values, const PageSetup& i
     return differs(ui->sbStockWidth, values.width, inherited.width)
         || differs(ui->sbStockHeight, values.height, inherited.height)
         || differs(ui->sbMaterialThickness, values.thickness, inherited.thickness)
-        || values.origin != inherited.origin || values.zZero != inherited.zZero || values.device != inherited.device
-        || values.units != inherited.units || differs(ui->sbSafeZ, values.safeZ, inherited.safeZ)
+        || values.origin != inherited.origin || values.zZero != inherited.zZero
+        || values.device != inherited.device || values.units != inherited.units
+        || differs(ui->sbSafeZ, values.safeZ, inherited.safeZ)
         || differs(ui->sbRetract, values.retractZ, inherited.retractZ)
         || differs(ui->sbPocketLift, values.pocketLift, inherited.pocketLift)
         || values.useRetract != inherited.useRetract;
@@ -413,7 +417,8 @@ void ProjectSetup::ClearPageOverride(int page)
 void ProjectSetup::on_pbResetAllPages_clicked()
 {
     if (!theApp.project) return;
-    for (PageSetupEntry& entry : pageEntries) entry = PageSetupEntry();
+    for (PageSetupEntry& entry : pageEntries)
+        entry = PageSetupEntry();
     previousRow = -1;
     const int row = ui->lwPages->currentRow();
     RefillAndSelect(row >= 0 ? row : 0);
@@ -513,16 +518,15 @@ void ProjectSetup::ApplyWithUndo()
     history->BeginGroup();
     if (!SameSetupValues(before.base, after.base) || before.deviceName != after.deviceName)
         history->Push(new UndoChangeCncBaseSetup(before.cnc, before.deviceName, after.cnc, after.deviceName,
-                                                 before.device, before.deviceDefaults, after.device,
-                                                 after.deviceDefaults));
+            before.device, before.deviceDefaults, after.device, after.deviceDefaults));
     const int pages = std::min(before.ownSetup.size(), after.ownSetup.size());
     for (int p = 0; p < pages; ++p) {
         const bool wasOwn = before.ownSetup.at(p);
         const bool isOwn = after.ownSetup.at(p);
         if (wasOwn == isOwn && (!wasOwn || SameSetupValues(before.pageSetups.at(p), after.pageSetups.at(p))))
             continue;
-        history->Push(new UndoChangeCncPageOverride(p, wasOwn, before.pageSetups.at(p), isOwn,
-                                                    after.pageSetups.at(p)));
+        history->Push(
+            new UndoChangeCncPageOverride(p, wasOwn, before.pageSetups.at(p), isOwn, after.pageSetups.at(p)));
     }
     history->SetGroupName(tr("Project Setup"));
     history->EndGroup();
@@ -609,7 +613,7 @@ void ProjectSetup::reject()
     }
     // Before any project was set up, cancelling ends the program.
     if (ShowWarning(tr("Confirm cancel?"),
-                    tr("Are you sure you want to cancel project setup? This will close %1").arg(ProductName), true,
-                    false, this))
+            tr("Are you sure you want to cancel project setup? This will close %1").arg(ProductName), true,
+            false, this))
         QDialog::reject();
 }

@@ -4,8 +4,8 @@
 #include "controls/QNumEntry.h"
 #include "ui/device/widgets/DeviceWidgetsResources.h"
 
-#include <QCoreApplication>
 #include <QColor>
+#include <QCoreApplication>
 #include <QPixmap>
 
 namespace {
@@ -43,7 +43,8 @@ void ProjectSetupFields::SetRanges() const
 void ProjectSetupFields::SetUnits(int unitsIndex) const
 {
     const int mode = unitsIndex == 1 ? UnitMillimetres : UnitInches;
-    for (QNumEntry* field : { width, height, thickness, safeZ, retract, pocketLift }) field->setUnits(mode);
+    for (QNumEntry* field : { width, height, thickness, safeZ, retract, pocketLift })
+        field->setUnits(mode);
 }
 
 void ProjectSetupFields::SetUnitSuffix(int unitsIndex) const
@@ -51,7 +52,8 @@ void ProjectSetupFields::SetUnitSuffix(int unitsIndex) const
     const QString suffix = unitsIndex == 0
         ? QCoreApplication::translate("ProjectSetup", " in", "Inches abbreviation with leading space")
         : QCoreApplication::translate("ProjectSetup", " mm", "Millimeters abbreviation with leading space");
-    for (QNumEntry* field : { width, height, thickness, safeZ, retract, pocketLift }) field->setSuffix(suffix);
+    for (QNumEntry* field : { width, height, thickness, safeZ, retract, pocketLift })
+        field->setSuffix(suffix);
 }
 
 ProjectSetupPictures ProjectSetupPictures::ForBackground(const QColor& window)
@@ -64,15 +66,17 @@ ProjectSetupPictures ProjectSetupPictures::ForBackground(const QColor& window)
     // The animations' light variants carry no suffix.
     const QString animationSuffix = theme == QStringLiteral("_Dark") ? theme : QString();
     const auto animation = [&animationSuffix](const char* name) {
-        return QStringLiteral(":/res/graphics/") + QLatin1String(name) + animationSuffix + QStringLiteral(".webp");
+        return QStringLiteral(":/res/graphics/") + QLatin1String(name) + animationSuffix
+            + QStringLiteral(".webp");
     };
     ProjectSetupPictures p;
     p.stock = picture("imgPrjWizStockXYZIso");
     p.zZero[0] = picture("imgPrjWizZOriginTop");
     p.zZero[1] = picture("imgPrjWizZOriginBase");
-    const char* origins[] = { "imgPrjWizOriginBL", "imgPrjWizOriginBR", "imgPrjWizOriginC", "imgPrjWizOriginTL",
-                              "imgPrjWizOriginTR" };
-    for (int i = 0; i < 5; ++i) p.origin[i] = picture(origins[i]);
+    const char* origins[] = { "imgPrjWizOriginBL", "imgPrjWizOriginBR", "imgPrjWizOriginC",
+        "imgPrjWizOriginTL", "imgPrjWizOriginTR" };
+    for (int i = 0; i < 5; ++i)
+        p.origin[i] = picture(origins[i]);
     p.animation[0] = animation("anmClearSafe");
     p.animation[1] = animation("anmClearFast");
     p.animation[2] = animation("anmClearPocket");

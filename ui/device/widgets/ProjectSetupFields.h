@@ -30,8 +30,8 @@ struct ProjectSetupFields
 struct ProjectSetupPictures
 {
     QString stock;
-    QString zZero[2];     // top, bottom
-    QString origin[5];    // front left, front right, centre, rear left, rear right
+    QString zZero[2]; // top, bottom
+    QString origin[5]; // front left, front right, centre, rear left, rear right
     QString animation[3]; // safe clearance, fast retraction, pocket lift
 
     static ProjectSetupPictures ForBackground(const QColor& window);

@@ -20,7 +20,7 @@ public:
     virtual bool LoadProject(const QString& path) = 0;
     // Writes which docks are shown into the current device's settings,
     // before the project's device takes its place.
-    virtual void StorePanelVisibility() {}
+    virtual void StorePanelVisibility() { }
 
     // The installed host, or null; not owned.
     static ProjectSetupHost* instance();

@@ -29,8 +29,8 @@ QIcon MakeSwitchIcon(const QString& path)
     const QPixmap picture(path);
     if (!picture.isNull()) {
         QPainter painter(&pixmap);
-        painter.drawPixmap(QRect(0, 0, 16, 16),
-            picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.drawPixmap(
+            QRect(0, 0, 16, 16), picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
     return QIcon(pixmap);
 }
@@ -65,12 +65,23 @@ PropertyTree::Property* PropertyTree::addProperty(Kind kind, const QString& name
     Data d;
     d.kind = kind;
     switch (kind) {
-    case Bool: d.value = false; break;
-    case Int: d.value = 0; break;
-    case Double: d.value = 0.0; break;
-    case Enum: d.value = -1; break;
-    case Text: d.value = QString(); break;
-    case Group: break;
+    case Bool:
+        d.value = false;
+        break;
+    case Int:
+        d.value = 0;
+        break;
+    case Double:
+        d.value = 0.0;
+        break;
+    case Enum:
+        d.value = -1;
+        break;
+    case Text:
+        d.value = QString();
+        break;
+    case Group:
+        break;
     }
     if (kind == Group) {
         QFont font = item->font(0);
@@ -113,33 +124,31 @@ QWidget* PropertyTree::editor(const Property* property) const
 QVariant PropertyTree::Normalised(const Data& d, const QVariant& value) const
 {
     switch (d.kind) {
-    case Bool: return value.toBool();
+    case Bool:
+        return value.toBool();
     case Int: {
         qint64 v = value.toLongLong();
-        if (d.attributes.contains(Minimum))
-            v = std::max<qint64>(v, d.attributes.value(Minimum).toInt());
-        if (d.attributes.contains(Maximum))
-            v = std::min<qint64>(v, d.attributes.value(Maximum).toInt());
+        if (d.attributes.contains(Minimum)) v = std::max<qint64>(v, d.attributes.value(Minimum).toInt());
+        if (d.attributes.contains(Maximum)) v = std::min<qint64>(v, d.attributes.value(Maximum).toInt());
         v = std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         return int(v);
     }
     case Double: {
         double v = value.toDouble();
-        if (d.attributes.contains(Minimum))
-            v = std::max(v, d.attributes.value(Minimum).toDouble());
-        if (d.attributes.contains(Maximum))
-            v = std::min(v, d.attributes.value(Maximum).toDouble());
+        if (d.attributes.contains(Minimum)) v = std::max(v, d.attributes.value(Minimum).toDouble());
+        if (d.attributes.contains(Maximum)) v = std::min(v, d.attributes.value(Maximum).toDouble());
         return v;
     }
     case Enum: {
         const int count = int(d.attributes.value(EnumNames).toStringList().size());
         const int v = value.toInt();
-        if (count == 0)
-            return -1;
+        if (count == 0) return -1;
         return v >= 0 && v < count ? v : d.value;
     }
-    case Text: return value.toString();
-    case Group: return QVariant();
+    case Text:
+        return value.toString();
+    case Group:
+        return QVariant();
     }
     return QVariant();
 }
@@ -147,11 +156,9 @@ QVariant PropertyTree::Normalised(const Data& d, const QVariant& value) const
 void PropertyTree::setValue(Property* property, const QVariant& value)
 {
     auto it = data.find(property);
-    if (it == data.end() || it->kind == Group)
-        return;
+    if (it == data.end() || it->kind == Group) return;
     const QVariant v = Normalised(*it, value);
-    if (v == it->value)
-        return;
+    if (v == it->value) return;
     it->value = v;
     Show(property);
     emit valueChanged(property, v);
@@ -160,8 +167,7 @@ void PropertyTree::setValue(Property* property, const QVariant& value)
 void PropertyTree::setAttribute(Property* property, const QString& name, const QVariant& value)
 {
     auto it = data.find(property);
-    if (it == data.end())
-        return;
+    if (it == data.end()) return;
     it->attributes.insert(name, value);
     if (it->kind == Enum && name == EnumNames) {
         // New names: an index past them falls back to the first name.
@@ -249,10 +255,10 @@ void PropertyTree::MakeEditor(Property* property)
         break;
     }
     case Bool:
-    case Group: break;
+    case Group:
+        break;
     }
-    if (!editor)
-        return;
+    if (!editor) return;
     // Spin boxes and combos take the wheel only once clicked, so that
     // scrolling the list changes no setting.
     editor->setFocusPolicy(Qt::StrongFocus);
@@ -265,8 +271,7 @@ void PropertyTree::MakeEditor(Property* property)
 void PropertyTree::Show(Property* property)
 {
     const auto it = data.constFind(property);
-    if (it == data.constEnd())
-        return;
+    if (it == data.constEnd()) return;
     showing = true;
     switch (it->kind) {
     case Bool: {
@@ -299,7 +304,8 @@ void PropertyTree::Show(Property* property)
         }
         property->setText(1, it->value.toString());
         break;
-    case Group: break;
+    case Group:
+        break;
     }
     showing = false;
 }
@@ -311,8 +317,7 @@ QString PropertyTree::valueText(const Property* property) const
 
 void PropertyTree::OnItemClicked(QTreeWidgetItem* item, int column)
 {
-    if (column == 1 && kind(item) == Bool && data.contains(item))
-        setValue(item, !value(item).toBool());
+    if (column == 1 && kind(item) == Bool && data.contains(item)) setValue(item, !value(item).toBool());
 }
 
 bool PropertyTree::eventFilter(QObject* watched, QEvent* event)

@@ -25,7 +25,15 @@ class PropertyTree : public QTreeWidget
     Q_OBJECT
 
 public:
-    enum Kind { Group, Bool, Int, Double, Enum, Text };
+    enum Kind
+    {
+        Group,
+        Bool,
+        Int,
+        Double,
+        Enum,
+        Text
+    };
     using Property = QTreeWidgetItem;
 
     explicit PropertyTree(QWidget* parent = nullptr);

@@ -8,12 +8,12 @@
 #include "app/widgets/MessageBoxes.h"
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/ProjectOperationsBinding.h"
+#include "controls/NumberText.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "core/StartupTables.h"
 #include "project/Project.h"
-#include "controls/NumberText.h"
 #include "ui/device/widgets/ProjectSetupHost.h"
 #include "ui/device/widgets/ProjectSetupRules.h"
 
@@ -72,7 +72,8 @@ StackedProjectSetup::StackedProjectSetup(QWidget* parent, bool editMode)
     on_cbDevice_currentIndexChanged(deviceRowAtOpen);
 
     StartAnimations();
-    ui->lblMaterialDimensionsImage->setPixmap(ProjectSetupPictures::Load(pictures.stock, devicePixelRatioF()));
+    ui->lblMaterialDimensionsImage->setPixmap(
+        ProjectSetupPictures::Load(pictures.stock, devicePixelRatioF()));
     on_cbZZero_currentIndexChanged(ui->cbZZero->currentIndex());
     on_cbProjectOrigin_currentIndexChanged(ui->cbProjectOrigin->currentIndex());
 }
@@ -81,8 +82,8 @@ StackedProjectSetup::~StackedProjectSetup() = default;
 
 ProjectSetupFields StackedProjectSetup::Fields() const
 {
-    return { ui->sbStockWidth, ui->sbStockHeight, ui->sbMaterialThickness,
-             ui->sbSafeZ, ui->sbRetract, ui->sbPocketLift };
+    return { ui->sbStockWidth, ui->sbStockHeight, ui->sbMaterialThickness, ui->sbSafeZ, ui->sbRetract,
+        ui->sbPocketLift };
 }
 
 UserDeviceDef* StackedProjectSetup::SelectedDevice() const
@@ -234,12 +235,14 @@ void StackedProjectSetup::on_cbUnits_currentIndexChanged(int index)
 
 void StackedProjectSetup::on_cbProjectOrigin_currentIndexChanged(int index)
 {
-    ui->lblProjectOriginImage->setPixmap(ProjectSetupPictures::Load(pictures.Origin(index), devicePixelRatioF()));
+    ui->lblProjectOriginImage->setPixmap(
+        ProjectSetupPictures::Load(pictures.Origin(index), devicePixelRatioF()));
 }
 
 void StackedProjectSetup::on_cbZZero_currentIndexChanged(int index)
 {
-    ui->lblMaterialThicknessHint->setPixmap(ProjectSetupPictures::Load(pictures.ZZero(index), devicePixelRatioF()));
+    ui->lblMaterialThicknessHint->setPixmap(
+        ProjectSetupPictures::Load(pictures.ZZero(index), devicePixelRatioF()));
 }
 
 void StackedProjectSetup::on_chkFastRetractEnable_stateChanged(int arg1)

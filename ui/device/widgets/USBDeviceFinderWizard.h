@@ -16,7 +16,8 @@ class USBDeviceFinderWizard;
 // devices is taken on page 1, polled every 500 ms, and the first poll that
 // shows a new device moves on to page 2, which reports its ids, its serial
 // port, or the kernel module a known serial chip without a port lacks.
-class USBDeviceFinderWizard : public QWizard {
+class USBDeviceFinderWizard : public QWizard
+{
     Q_OBJECT
 public:
     static constexpr int PollMs = 500;

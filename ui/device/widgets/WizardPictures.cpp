@@ -47,7 +47,7 @@ QPixmap SendLogo(int side)
     p.drawLine(QPointF(24, 108), QPointF(100, 108));
     p.setBrush(QColor(46, 140, 90));
     p.setPen(Qt::NoPen);
-    p.drawPolygon(QPolygonF({QPointF(96, 98), QPointF(116, 108), QPointF(96, 118)}));
+    p.drawPolygon(QPolygonF({ QPointF(96, 98), QPointF(116, 108), QPointF(96, 118) }));
     return pixmap;
 }
 

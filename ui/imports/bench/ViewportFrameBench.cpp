@@ -106,7 +106,12 @@ void BM_TimeToFirstFrame(benchmark::State& state)
     }
     state.counters["triangles"] = double(sphere->Faces.size());
 }
-BENCHMARK(BM_TimeToFirstFrame)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TimeToFirstFrame)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_RotatingFramesPerSecond(benchmark::State& state)
 {
@@ -127,12 +132,14 @@ void BM_RotatingFramesPerSecond(benchmark::State& state)
     // Each finished frame turns the model a degree further, as a drag does.
     float angle = 0.0f;
     int frames = 0;
-    const QMetaObject::Connection c
-        = QObject::connect(view.quickWidget()->quickWindow(), &QQuickWindow::afterFrameEnd, &view, [&] {
-              ++frames;
-              angle += 1.0f;
-              view.setModelRotation(QQuaternion::fromAxisAndAngle(0.3f, 1.0f, 0.2f, angle));
-          }, Qt::QueuedConnection);
+    const QMetaObject::Connection c = QObject::connect(
+        view.quickWidget()->quickWindow(), &QQuickWindow::afterFrameEnd, &view,
+        [&] {
+            ++frames;
+            angle += 1.0f;
+            view.setModelRotation(QQuaternion::fromAxisAndAngle(0.3f, 1.0f, 0.2f, angle));
+        },
+        Qt::QueuedConnection);
     double seconds = 0.0;
     double cpuSeconds = 0.0;
     for (auto _ : state) {
@@ -156,6 +163,11 @@ void BM_RotatingFramesPerSecond(benchmark::State& state)
     if (frames > 0) state.counters["cpu_ms_per_frame"] = cpuSeconds * 1e3 / double(frames);
     state.counters["triangles"] = double(sphere->Faces.size());
 }
-BENCHMARK(BM_RotatingFramesPerSecond)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RotatingFramesPerSecond)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

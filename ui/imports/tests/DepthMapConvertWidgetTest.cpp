@@ -1,9 +1,9 @@
 // The depth-map page: the stored map against a render of its own, what each
 // option change costs, the cut-off slider and automatic depth, the labels and
 // the preview; and the progress window of bulk re-rendering.
+#include "ui/imports/DepthMapConvertWidget.h"
 #include "geometry/raster/DepthMapConvert.h"
 #include "geometry/tests/DepthMeshes.h"
-#include "ui/imports/DepthMapConvertWidget.h"
 #include "ui/imports/RenderDepthWithProgress.h"
 
 #include <QApplication>
@@ -21,8 +21,7 @@
 
 namespace {
 
-template <class T>
-T* Find(QWidget& page, const char* name)
+template<class T> T* Find(QWidget& page, const char* name)
 {
     T* w = page.findChild<T*>(QLatin1String(name));
     EXPECT_TRUE(w) << name;
@@ -35,9 +34,12 @@ protected:
     void SetUp() override
     {
         InstallDepthMapRenderer();
-        QObject::connect(&page, &DepthMapConvertWidget::DepthCacheRecalculate, &page, [this] { events << "recalculate"; });
-        QObject::connect(&page, &DepthMapConvertWidget::DepthCacheProgress, &page, [this](int) { events << "progress"; });
-        QObject::connect(&page, &DepthMapConvertWidget::DepthCacheFinished, &page, [this] { events << "finished"; });
+        QObject::connect(
+            &page, &DepthMapConvertWidget::DepthCacheRecalculate, &page, [this] { events << "recalculate"; });
+        QObject::connect(
+            &page, &DepthMapConvertWidget::DepthCacheProgress, &page, [this](int) { events << "progress"; });
+        QObject::connect(
+            &page, &DepthMapConvertWidget::DepthCacheFinished, &page, [this] { events << "finished"; });
         page.resize(600, 400);
     }
     void TearDown() override { ModelShapeServices::Get().renderDepthMap = nullptr; }
@@ -98,7 +100,8 @@ TEST_F(DepthPage, OnlyANewResolutionRendersAgain)
 {
     auto model = Steps();
     page.setModel(model.get());
-    struct Case {
+    struct Case
+    {
         const char* control;
         std::function<void()> change;
     };
@@ -134,7 +137,8 @@ TEST_F(DepthPage, MovingTheSliderLeavesAutomaticDepth)
     Find<QSlider>(page, "sldDepthCutoff")->setValue(300);
     EXPECT_FALSE(Find<QCheckBox>(page, "chkAutoDepth")->isChecked());
     EXPECT_FALSE(page.converter()->autoDepth());
-    EXPECT_EQ(Find<QSlider>(page, "sldDepthCutoff")->value(), 300) << "the automatic slot would have moved it to 0";
+    EXPECT_EQ(Find<QSlider>(page, "sldDepthCutoff")->value(), 300)
+        << "the automatic slot would have moved it to 0";
     EXPECT_FLOAT_EQ(page.converter()->cutoff(), 0.3f);
 
     // Switching automatic depth off by hand puts the plane back at 0.
@@ -162,7 +166,8 @@ TEST_F(DepthPage, DraggingTheSliderRedrawsAtMostEvery20Milliseconds)
 
 TEST_F(DepthPage, DepthLabelsInMillimetresAndInches)
 {
-    struct Case {
+    struct Case
+    {
         bool metric;
         const char* low;
         const char* high;
@@ -182,7 +187,8 @@ TEST_F(DepthPage, SetSettingsPicksTheNearestChoicesWithoutRunningSlots)
 {
     auto model = Steps();
     page.setModel(model.get());
-    struct Case {
+    struct Case
+    {
         int bits;
         float dpmm;
         int bitIndex;

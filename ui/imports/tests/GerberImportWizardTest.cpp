@@ -1,10 +1,10 @@
 // The PCB import window: its rows, notes and buttons, and what it keeps in
 // the preferences.
+#include "ui/imports/GerberImportWizard.h"
 #include "app/Preferences.h"
 #include "app/widgets/FileDialogs.h"
 #include "core/AppContext.h"
 #include "formats/pcb/GerberLayers.h"
-#include "ui/imports/GerberImportWizard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,10 +53,14 @@ protected:
     {
         QJsonObject root { { "FilesAttributes", files } };
         if (width > 0)
-            root.insert("GeneralSpecs", QJsonObject { { "Size", QJsonObject { { "X", width }, { "Y", height } } } });
+            root.insert(
+                "GeneralSpecs", QJsonObject { { "Size", QJsonObject { { "X", width }, { "Y", height } } } });
         return Write(name, QJsonDocument(root).toJson());
     }
-    template <class T> static T* child(QWidget& w, const char* name) { return w.findChild<T*>(QString::fromLatin1(name)); }
+    template<class T> static T* child(QWidget& w, const char* name)
+    {
+        return w.findChild<T*>(QString::fromLatin1(name));
+    }
     static QPushButton* importButton(QWidget& w)
     {
         return child<QDialogButtonBox>(w, "buttonBox")->button(QDialogButtonBox::Ok);

@@ -216,7 +216,9 @@ TEST(ImportPage, ControlsWaitForAModelAndTheHelpCardForItsHelpers)
         << "centred over the viewport";
     EXPECT_GE(page.helpCard()->width(), page.viewport()->width());
     EXPECT_EQ(page.helpCard()->findChildren<QLabel*>().size(), 14) << "seven rows of text and picture";
-    EXPECT_FALSE(page.findChild<QWidget*>(QStringLiteral("helpCardInner"))->styleSheet().contains(QLatin1String("%1")));
+    EXPECT_FALSE(page.findChild<QWidget*>(QStringLiteral("helpCardInner"))
+                     ->styleSheet()
+                     .contains(QLatin1String("%1")));
     help->click();
     EXPECT_FALSE(help->isChecked());
     EXPECT_FALSE(page.helpCard()->isVisible());

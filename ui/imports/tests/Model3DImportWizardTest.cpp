@@ -1,6 +1,7 @@
 // The 3-D model import wizard with its model and depth-map pages:
 // the import on the loading page, Insert, Cancel and what happens to the
 // model in each case.
+#include "ui/imports/Model3DImportWizard.h"
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "formats/mesh/STLTranslator.h"
@@ -12,7 +13,6 @@
 #include "shapes/Layer.h"
 #include "shapes/model/ModelShape.h"
 #include "ui/imports/Model3DImportWidget.h"
-#include "ui/imports/Model3DImportWizard.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -243,7 +243,8 @@ TEST_F(ModelWizardTest, SeparateObjectsSplitAMultiMeshModel)
         imported->SetLayer(&layer);
         auto* combo = wizard.findChild<QComboBox*>(QStringLiteral("assembleCombo"));
         ASSERT_TRUE(combo);
-        EXPECT_EQ(combo->itemText(assemble), QStringList({ "Group object", "Separate objects", "Grouped objects" })[assemble]);
+        EXPECT_EQ(combo->itemText(assemble),
+            QStringList({ "Group object", "Separate objects", "Grouped objects" })[assemble]);
         combo->setCurrentIndex(assemble);
         wizard.insertButtonWidget()->click();
         ASSERT_TRUE(wizard.insertModelChosen());
@@ -298,7 +299,8 @@ TEST_F(ModelWizardTest, EditingReadsUpdateOnBothPagesAndBackReturns)
     ASSERT_EQ(wizard.currentPage(), int(Model3DImportWizard::ModelPage));
     EXPECT_EQ(wizard.insertButtonWidget()->text(), "Update 3D Model");
     wizard.depthMapButtonWidget()->click();
-    ASSERT_EQ(wizard.currentPage(), int(Model3DImportWizard::DepthMapPage)) << "the render ran inside the click";
+    ASSERT_EQ(wizard.currentPage(), int(Model3DImportWizard::DepthMapPage))
+        << "the render ran inside the click";
     EXPECT_EQ(wizard.windowTitle(), "Depth Map Settings");
     EXPECT_EQ(wizard.insertButtonWidget()->text(), "Update 3D Model");
     EXPECT_TRUE(wizard.backButtonWidget()->isVisible());
@@ -321,8 +323,8 @@ TEST_F(ModelWizardTest, OpeningAtTheDepthMapCalculatesFirstAndInsertsTheBitmap)
     EXPECT_EQ(wizard.currentPage(), int(Model3DImportWizard::LoadingPage));
     EXPECT_EQ(wizard.findChild<QLabel*>(QStringLiteral("lblLoading"))->text(), "Calculating depth map...");
     EXPECT_EQ(wizard.windowTitle(), "Depth Map Settings");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return wizard.currentPage() == int(Model3DImportWizard::DepthMapPage); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return wizard.currentPage() == int(Model3DImportWizard::DepthMapPage); }, 3000));
     EXPECT_EQ(wizard.windowTitle(), "Depth Map Settings");
     wizard.insertButtonWidget()->click();
     EXPECT_TRUE(wizard.insertDepthMapChosen());
@@ -357,7 +359,8 @@ TEST_F(ModelWizardTest, AnImportedStlGoesInWithTheDepthMapChosenOnPageTwo)
 {
     InstallDepthMapRenderer();
     for (const char* name : { "cube-ascii.stl", "cube-binary.stl" }) {
-        QFile file(QStringLiteral(QM_TEST_DATA_DIR "/../../../../formats/tests/data/mesh/") + QLatin1String(name));
+        QFile file(
+            QStringLiteral(QM_TEST_DATA_DIR "/../../../../formats/tests/data/mesh/") + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         const QByteArray bytes = file.readAll();
         STLTranslator translator;
@@ -365,7 +368,8 @@ TEST_F(ModelWizardTest, AnImportedStlGoesInWithTheDepthMapChosenOnPageTwo)
         wizard.setImportData(&translator, bytes.constData(), bytes.size(), 300, 200);
         wizard.show();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 3000)) << name;
+            [&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 3000))
+            << name;
         wizard.depthMapButtonWidget()->click();
         ASSERT_EQ(wizard.currentPage(), int(Model3DImportWizard::DepthMapPage));
         // 8 bits at 5 px/mm, as the user would pick them.

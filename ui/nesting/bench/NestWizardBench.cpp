@@ -58,7 +58,7 @@ void PreviewPaint(benchmark::State& state)
         for (const nestbench::PieceType& piece : shirts.pieces)
             for (int d = 0; d < piece.demand; ++d, ++parts) {
                 preview.addPaths(piece.contours, FullNestPreviewWidget::PlacedKind, shirts.scale,
-                                 QPointF(x, double(copy) * 60));
+                    QPointF(x, double(copy) * 60));
                 x = std::fmod(x + 8, 400);
             }
     QImage target(preview.size(), QImage::Format_ARGB32_Premultiplied);
@@ -73,7 +73,7 @@ BENCHMARK(PreviewPaint)->Unit(benchmark::kMillisecond);
 // Every shirt copy as a path (one source unit a millimetre), stacked far from the
 // sheet, then the sheet: the instance's height by sheetLength millimetres.
 QList<Shape*> ShirtShapes(const nestbench::NestingInstance& shirts, double sheetLength,
-                          std::vector<std::unique_ptr<PathShape>>& owned, double mm = 1)
+    std::vector<std::unique_ptr<PathShape>>& owned, double mm = 1)
 {
     QList<Shape*> shapes;
     double y = 0;
@@ -82,9 +82,11 @@ QList<Shape*> ShirtShapes(const nestbench::NestingInstance& shirts, double sheet
             auto path = std::make_unique<PathShape>();
             const FullNest::Path64& ring = piece.contours.front().outer;
             for (const FullNest::Point64& p : ring)
-                path->AddVert(Point2(float(double(p.x) / shirts.scale * mm), float(double(p.y) / shirts.scale * mm + y)));
+                path->AddVert(Point2(
+                    float(double(p.x) / shirts.scale * mm), float(double(p.y) / shirts.scale * mm + y)));
             const int n = int(ring.size());
-            for (int i = 0; i < n; ++i) path->AddPrim(Prim::Line, i, (i + 1) % n);
+            for (int i = 0; i < n; ++i)
+                path->AddPrim(Prim::Line, i, (i + 1) % n);
             y += 1000 * mm;
             shapes << path.get();
             owned.push_back(std::move(path));
@@ -92,8 +94,10 @@ QList<Shape*> ShirtShapes(const nestbench::NestingInstance& shirts, double sheet
     const float h = float(double(shirts.height) / shirts.scale * mm);
     const float x0 = float(-5000 * mm), x1 = x0 + float(sheetLength);
     auto sheet = std::make_unique<PathShape>();
-    for (const Point2& p : { Point2(x0, 0), Point2(x1, 0), Point2(x1, h), Point2(x0, h) }) sheet->AddVert(p);
-    for (int i = 0; i < 4; ++i) sheet->AddPrim(Prim::Line, i, (i + 1) % 4);
+    for (const Point2& p : { Point2(x0, 0), Point2(x1, 0), Point2(x1, h), Point2(x0, h) })
+        sheet->AddVert(p);
+    for (int i = 0; i < 4; ++i)
+        sheet->AddPrim(Prim::Line, i, (i + 1) % 4);
     shapes << sheet.get();
     owned.push_back(std::move(sheet));
     return shapes;
@@ -155,7 +159,8 @@ public:
     {
         if (e->type() != QEvent::Paint || !counting) return false;
         const qint64 t = m_clock.elapsed();
-        if (paints > 0 && (shortestInterval < 0 || t - m_last < shortestInterval)) shortestInterval = t - m_last;
+        if (paints > 0 && (shortestInterval < 0 || t - m_last < shortestInterval))
+            shortestInterval = t - m_last;
         m_last = t;
         ++paints;
         return false;
@@ -209,14 +214,15 @@ PageRun RunPage(const FullNestJob& job, int searchMs)
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     const QMetaObject::Connection awake
         = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { awakeAt = clock.elapsed(); });
-    const QMetaObject::Connection blocks = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
-        const qint64 t = clock.elapsed();
-        if (awakeAt >= 0 && t - awakeAt > run.longestBusy) {
-            run.longestBusy = t - awakeAt;
-            run.longestBusyAt = searchStart < 0 ? -1 : awakeAt - searchStart;
-        }
-        awakeAt = -1;
-    });
+    const QMetaObject::Connection blocks
+        = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] {
+              const qint64 t = clock.elapsed();
+              if (awakeAt >= 0 && t - awakeAt > run.longestBusy) {
+                  run.longestBusy = t - awakeAt;
+                  run.longestBusyAt = searchStart < 0 ? -1 : awakeAt - searchStart;
+              }
+              awakeAt = -1;
+          });
     const std::pair<double, double> scheduleBefore = ThreadSchedule();
     probe.start();
     QTimer::singleShot(120000, &loop, &QEventLoop::quit); // a preparation that never ends
@@ -264,8 +270,8 @@ void ProgressRun(benchmark::State& state)
 BENCHMARK(ProgressRun)->Arg(90)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The engine alone over a prepared problem, for the time given; the last best.
-FullNest::Layout RunHeadless(const FullNest::PreparedNest& problem, std::unique_ptr<FullNest::NfpCache> cache,
-                             int searchMs)
+FullNest::Layout RunHeadless(
+    const FullNest::PreparedNest& problem, std::unique_ptr<FullNest::NfpCache> cache, int searchMs)
 {
     FullNest::FullNestEngine engine(problem, std::move(cache));
     engine.setHardwareThreads(RunThreads + 1);
@@ -326,8 +332,8 @@ void WizardDensity(benchmark::State& state)
         double headlessJob = 0;
         if (session.PrepareForTest(job, &error)) {
             session.prepared.options.seed = RunSeed;
-            headlessJob = LayoutDensity(RunHeadless(session.prepared, std::move(session.spareCache), searchMs),
-                                        sheetArea);
+            headlessJob = LayoutDensity(
+                RunHeadless(session.prepared, std::move(session.spareCache), searchMs), sheetArea);
         }
         const FullNest::Layout bench = RunHeadless(benchProblem, nullptr, searchMs);
         const double headlessBench = bench.placements.empty() ? 0 : nestbench::SheetFill(benchProblem, bench);
@@ -342,6 +348,11 @@ void WizardDensity(benchmark::State& state)
     }
     state.counters["sheet_mm"] = length * mm;
 }
-BENCHMARK(WizardDensity)->Args({10, 1})->Args({10, 10})->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(WizardDensity)
+    ->Args({ 10, 1 })
+    ->Args({ 10, 10 })
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 } // namespace

@@ -1,11 +1,11 @@
 // The nesting wizard's pages driven offscreen: the options page's record round
 // trip, the preview's zoom and pan, the parts table's edits over a selection,
 // and whole runs from the mode page to Apply on a small project.
+#include "ui/nesting/FullNestWizard.h"
 #include "ui/nesting/FullNestOptionsWidget.h"
 #include "ui/nesting/FullNestPartsWidget.h"
 #include "ui/nesting/FullNestPreviewWidget.h"
 #include "ui/nesting/FullNestProgressWidget.h"
-#include "ui/nesting/FullNestWizard.h"
 #include "ui/nesting/FullNestWizardDialog.h"
 
 #include "app/Preferences.h"
@@ -127,12 +127,13 @@ TEST(FullNestOptionsPage, ShowsAndReadsARecord)
 {
     FullNestOptionsWidget page;
     auto* rotation = Child<QComboBox>(&page, "cmbRotation");
-    struct Case {
+    struct Case
+    {
         double stored;
         QString shown;
     };
     for (const Case& c : { Case { 30, "Every 22.5°" }, Case { 7.5, "Every 5°" }, Case { 0, "No rotation" },
-                           Case { 90, "Every 90°" }, Case { 400, "Every 180°" } }) {
+             Case { 90, "Every 90°" }, Case { 400, "Every 180°" } }) {
         FullNestOptions o;
         o.rotationStep = c.stored;
         page.setOptions(o);
@@ -191,7 +192,7 @@ TEST(FullNestOptionsPage, EnablingRulesAndSimpleMode)
     page.setSimpleMode(true);
     int hidden = 0;
     for (const char* name : { "cbPreRotate", "cbTryBoth", "cbPartsInParts", "cbMergeOutlines", "cbClustering",
-                              "sbClusterThreads", "lblClusterThreads", "lblDensity", "cmbDensity", "line", "grpPages" })
+             "sbClusterThreads", "lblClusterThreads", "lblDensity", "cmbDensity", "line", "grpPages" })
         hidden += Child<QWidget>(&page, name)->isHidden();
     EXPECT_EQ(hidden, 11);
     for (const char* name : { "cmbRotation", "cbMirror", "sbSpacing", "sbBorder", "sbSimplify" })
@@ -213,7 +214,7 @@ TEST(FullNestPreview, WheelZoomsAboutTheCursorWithinItsLimitsAndADragStaysInside
 
     const auto wheel = [&](QPointF at, int delta) {
         QWheelEvent e(at, preview.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+            Qt::NoScrollPhase, false);
         QApplication::sendEvent(&preview, &e);
     };
     wheel(QPointF(108, 108), -120);
@@ -225,7 +226,8 @@ TEST(FullNestPreview, WheelZoomsAboutTheCursorWithinItsLimitsAndADragStaysInside
     const QPointF after = preview.viewTransform().inverted().map(cursor);
     EXPECT_NEAR(after.x(), under.x(), 1e-9);
     EXPECT_NEAR(after.y(), under.y(), 1e-9);
-    for (int i = 1; i < 32; ++i) wheel(QPointF(108, 108), 120);
+    for (int i = 1; i < 32; ++i)
+        wheel(QPointF(108, 108), 120);
     EXPECT_LT(preview.zoom(), 200.0) << "32 notches";
     wheel(QPointF(108, 108), 120);
     EXPECT_EQ(preview.zoom(), 200.0) << "33 notches reach the limit";
@@ -276,7 +278,8 @@ TEST_F(WizardFixture, PartsTableEditsReachTheSelectedRowsOfTheirKind)
     // Three parts and the container selected: a count goes to the parts only.
     table->selectAll();
     count(2)->setValue(4);
-    for (int row : { 1, 2, 3, 4 }) EXPECT_EQ(job.rows[page.entryOfRow(row)].count, 4) << row;
+    for (int row : { 1, 2, 3, 4 })
+        EXPECT_EQ(job.rows[page.entryOfRow(row)].count, 4) << row;
     EXPECT_EQ(job.rows[page.entryOfRow(6)].count, 0);
 
     // A row outside the selection changes alone.
@@ -353,7 +356,8 @@ TEST_F(WizardFixture, AdvancedShowsThePartsPageAndBackStopsTheRun)
     Child<QPushButton>(wizard, "pbAdvanced")->click();
     EXPECT_EQ(next->text(), "Next >");
     // The parts page can fix roles: Next stays enabled for a job that does not validate.
-    for (FullNestJob::Row& row : wizard->job().rows) row.role = FullNestJob::Part;
+    for (FullNestJob::Row& row : wizard->job().rows)
+        row.role = FullNestJob::Part;
     wizard->updateStatus();
     EXPECT_TRUE(wizard->canGoNext());
     EXPECT_EQ(wizard->statusText(), QString()) << "Advanced does not validate on the options page";
@@ -411,13 +415,15 @@ TEST_F(WizardFixture, StopWhilePreparingIgnoresTheLateResultAndStopWhileSearchin
     EXPECT_EQ(page.statusText(), "Stopped. The best arrangement found is shown.");
     EXPECT_EQ(Child<QLabel>(&page, "lblRotation")->text(), "No rotation");
     page.Stop();
-    EXPECT_EQ(page.statusText(), "Stopped. The best arrangement found is shown.") << "a second stop says nothing new";
+    EXPECT_EQ(page.statusText(), "Stopped. The best arrangement found is shown.")
+        << "a second stop says nothing new";
 }
 
 TEST_F(WizardFixture, MultiPageOffersTheNextContainerUntilEverythingIsPlaced)
 {
     QList<Shape*> shapes;
-    for (int i = 0; i < 8; ++i) shapes << Add(200 + 30 * i, 0, 40);
+    for (int i = 0; i < 8; ++i)
+        shapes << Add(200 + 30 * i, 0, 40);
     shapes << Add(0, 0, 100); // four 40 mm squares a sheet
     FullNestWizardDialog dialog(shapes, false, false);
     FullNestWizard* wizard = dialog.wizard();
@@ -445,12 +451,13 @@ TEST_F(WizardFixture, MultiPageOffersTheNextContainerUntilEverythingIsPlaced)
 TEST_F(WizardFixture, TheRotationFigureNamesTheStepAndItsLevel)
 {
     const QList<Shape*> shapes = SmallJob();
-    struct Case {
+    struct Case
+    {
         double step;
         QString pattern;
     };
     for (const Case& c : { Case { 0, "^No rotation$" }, Case { 90, "^Every 90°$" },
-                           Case { 1, "^Every (36|9|3|1)° \\(level [1-4] of 4\\)$" } }) {
+             Case { 1, "^Every (36|9|3|1)° \\(level [1-4] of 4\\)$" } }) {
         FullNestJob job;
         job.SetShapes(shapes);
         job.RefreshGeometry();
@@ -461,14 +468,16 @@ TEST_F(WizardFixture, TheRotationFigureNamesTheStepAndItsLevel)
         ASSERT_TRUE(WaitFor([&] { return page.isRunning() && page.snapshot().placed > 0; }, 30000));
         QTest::qWait(150);
         const QString text = Child<QLabel>(&page, "lblRotation")->text();
-        EXPECT_TRUE(QRegularExpression(c.pattern).match(text).hasMatch()) << c.step << ": " << text.toStdString();
+        EXPECT_TRUE(QRegularExpression(c.pattern).match(text).hasMatch())
+            << c.step << ": " << text.toStdString();
         page.Stop();
     }
 }
 
 TEST_F(WizardFixture, ARunThatEndsSaysWhatWasLeftOut)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int squares;
         float side;
@@ -477,10 +486,11 @@ TEST_F(WizardFixture, ARunThatEndsSaysWhatWasLeftOut)
         QString status;
     };
     for (const Case& c : { Case { "everything fits", 3, 20, false, 3, "Finished. Every part was placed." },
-                           Case { "two of six do not fit", 6, 40, false, 4, "Finished. 2 part(s) did not fit." },
-                           Case { "only the oversize part is out", 3, 20, true, 3, "Finished." } }) {
+             Case { "two of six do not fit", 6, 40, false, 4, "Finished. 2 part(s) did not fit." },
+             Case { "only the oversize part is out", 3, 20, true, 3, "Finished." } }) {
         QList<Shape*> shapes;
-        for (int i = 0; i < c.squares; ++i) shapes << Add(200 + 50 * float(i), 0, c.side);
+        for (int i = 0; i < c.squares; ++i)
+            shapes << Add(200 + 50 * float(i), 0, c.side);
         if (c.oversize) shapes << Add(600, 0, 150);
         shapes << Add(0, 0, 100);
         FullNestJob job;
@@ -503,7 +513,7 @@ TEST_F(WizardFixture, ARunThatEndsSaysWhatWasLeftOut)
         ASSERT_TRUE(WaitFor([&] { return !page.isRunning(); }, 10000)) << c.name;
         EXPECT_EQ(page.statusText().toStdString(), c.status.toStdString()) << c.name;
         EXPECT_EQ(Child<QLabel>(&page, "lblPlaced")->text(),
-                  QString("%1 of %2").arg(c.placeable).arg(c.squares + (c.oversize ? 1 : 0)))
+            QString("%1 of %2").arg(c.placeable).arg(c.squares + (c.oversize ? 1 : 0)))
             << c.name << ": the figures are those of the end";
     }
 }
@@ -574,7 +584,8 @@ TEST_F(HandFedRun, APreviewOfEverythingPlacedFollowsATighterLayout)
 TEST_F(HandFedRun, FiveSheetsInOneLayoutShowAsThreeColumnsOfTwoRows)
 {
     QList<Shape*> shapes;
-    for (int i = 0; i < 5; ++i) shapes << Add(200 + 70 * float(i), 0, 60);
+    for (int i = 0; i < 5; ++i)
+        shapes << Add(200 + 70 * float(i), 0, 60);
     shapes << Add(0, 0, 100); // one 60 mm square a sheet
     FullNestJob job;
     job.SetShapes(shapes);
@@ -607,13 +618,15 @@ TEST_F(WizardFixture, ShiftAtOpenIgnoresTheStoredPlaceAndCancelStoresIt)
         dialog.reject();
     }
     const QSize stored = defaultSize + QSize(37, 23);
-    struct Case {
+    struct Case
+    {
         bool shift;
         bool restored;
     };
     for (const Case& c : { Case { false, true }, Case { true, false } }) {
         WriteJsonIntPair(preferences.Misc, QLatin1StringView("FullNest_WindowPos"), 30, 40);
-        WriteJsonIntPair(preferences.Misc, QLatin1StringView("FullNest_WindowSize"), stored.width(), stored.height());
+        WriteJsonIntPair(
+            preferences.Misc, QLatin1StringView("FullNest_WindowSize"), stored.width(), stored.height());
         QWidget keys;
         if (c.shift) QTest::keyPress(&keys, Qt::Key_Shift, Qt::ShiftModifier);
         FullNestWizardDialog dialog(shapes, false, false);

@@ -67,7 +67,8 @@ protected:
     QStringList Asked() const
     {
         QStringList out;
-        for (const MessageRequest& r : answers.requests) out << r.title + QLatin1Char('|') + r.text;
+        for (const MessageRequest& r : answers.requests)
+            out << r.title + QLatin1Char('|') + r.text;
         return out;
     }
     template<class T> static T* Child(QDialog& dialog, const char* name)
@@ -102,7 +103,8 @@ TEST_F(NestingDialogTest, TheSelectionNeedsPartsAndATargetRectangle)
         QStringList criticals;
     };
     const QString nothing = QStringLiteral("Nesting|Select shapes and a target rectangle to nest into.");
-    const QString alone = QStringLiteral("Nesting|Select one or more shapes to nest into the target rectangle.");
+    const QString alone
+        = QStringLiteral("Nesting|Select one or more shapes to nest into the target rectangle.");
     const QString degenerate = QStringLiteral("Nesting|At least one selected shape is degenerate.");
     const Case cases[] = {
         { {}, false, { nothing }, {} },
@@ -129,9 +131,10 @@ TEST_F(NestingDialogTest, InchesShowAndReportMillimetresConverted)
     prefs.DockEdgeBuffer = 12.7f;
     NestingDialog dialog(&theApp);
     QList<std::pair<int, QVariant>> sent;
-    QObject::connect(&dialog, &NestingDialog::nestingPrefChanged, [&](NestingDialog::NestingPref which, QVariant v) {
-        sent.append({ int(which), v });
-    });
+    QObject::connect(
+        &dialog, &NestingDialog::nestingPrefChanged, [&](NestingDialog::NestingPref which, QVariant v) {
+            sent.append({ int(which), v });
+        });
     dialog.show();
     auto* padding = Child<QNumEntry>(dialog, "numPadding");
     EXPECT_EQ(padding->lineEdit()->text(), QStringLiteral("0.100"));
@@ -151,9 +154,10 @@ TEST_F(NestingDialogTest, EveryClickIsReportedAndShowingRefillsFromThePreference
     prefs.NestLastMode = 1;
     NestingDialog dialog(&theApp);
     QList<std::pair<int, QVariant>> sent;
-    QObject::connect(&dialog, &NestingDialog::nestingPrefChanged, [&](NestingDialog::NestingPref which, QVariant v) {
-        sent.append({ int(which), v });
-    });
+    QObject::connect(
+        &dialog, &NestingDialog::nestingPrefChanged, [&](NestingDialog::NestingPref which, QVariant v) {
+            sent.append({ int(which), v });
+        });
     dialog.show();
     auto* packwise = Child<QRadioButton>(dialog, "rbPackwise");
     EXPECT_TRUE(packwise->isChecked());
@@ -168,8 +172,11 @@ TEST_F(NestingDialogTest, EveryClickIsReportedAndShowingRefillsFromThePreference
     Child<QRadioButton>(dialog, "rbQuickNest")->click();
     Child<QRadioButton>(dialog, "rbQuickNest")->click();
     const QList<std::pair<int, QVariant>> expected = {
-        { NestingDialog::LockInner, true }, { NestingDialog::MultiPage, true }, { NestingDialog::MultiPage, false },
-        { NestingDialog::Mode, 0 },         { NestingDialog::Mode, 0 },
+        { NestingDialog::LockInner, true },
+        { NestingDialog::MultiPage, true },
+        { NestingDialog::MultiPage, false },
+        { NestingDialog::Mode, 0 },
+        { NestingDialog::Mode, 0 },
     };
     EXPECT_EQ(sent, expected);
 
@@ -186,9 +193,10 @@ TEST_F(NestingDialogTest, CancelRunsNothingAndKeepsTheChangedOption)
     Shape* sheet = Add(Rect(0, 0, 100, 50));
     Shape* part = Add(Rect(200, 0, 210, 10));
     NestingDialog dialog(&theApp);
-    QObject::connect(&dialog, &NestingDialog::nestingPrefChanged, [&](NestingDialog::NestingPref which, QVariant v) {
-        if (which == NestingDialog::MultiPage) prefs.NestMultisheet = v.toBool();
-    });
+    QObject::connect(
+        &dialog, &NestingDialog::nestingPrefChanged, [&](NestingDialog::NestingPref which, QVariant v) {
+            if (which == NestingDialog::MultiPage) prefs.NestMultisheet = v.toBool();
+        });
     prefs.NestMultisheet = false;
     DialogFactory::instance().runModal = [](QDialog& shown) {
         shown.show();

@@ -12,8 +12,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -32,7 +32,8 @@ StripNestResult Report(int placed, int of, float stripWidth = 50.0f)
     StripNestResult r;
     r.status = StripNestDone;
     r.stripWidth = stripWidth;
-    for (int i = 0; i < of; ++i) r.transforms.append(StripNestPartTransform { Matrix2 {}, i < placed });
+    for (int i = 0; i < of; ++i)
+        r.transforms.append(StripNestPartTransform { Matrix2 {}, i < placed });
     return r;
 }
 
@@ -54,8 +55,8 @@ struct SearchLog
 class ScriptedSearch : public PackwiseSearch
 {
 public:
-    ScriptedSearch(SearchLog& log, int items, QList<std::pair<StripNestResult, int>> reports, bool waitForStop,
-                   bool reportAfterStop)
+    ScriptedSearch(SearchLog& log, int items, QList<std::pair<StripNestResult, int>> reports,
+        bool waitForStop, bool reportAfterStop)
         : log(log)
         , items(items)
         , reports(std::move(reports))
@@ -70,7 +71,8 @@ public:
             const std::lock_guard guard(log.lock);
             log.budgets << seconds;
         }
-        for (const auto& [report, kind] : reports) progress(report, kind);
+        for (const auto& [report, kind] : reports)
+            progress(report, kind);
         std::unique_lock guard(log.lock);
         log.reported = true;
         log.changed.notify_all();
@@ -132,8 +134,8 @@ protected:
     {
         QList<Shape*> sources;
         QList<Matrix2> before;
-        return dialog.PerformLiveNesting(prefs, data, {}, sources, before, Point2 {}, 50.0f, referenceLength, page,
-                                         placedBefore, total);
+        return dialog.PerformLiveNesting(
+            prefs, data, {}, sources, before, Point2 {}, 50.0f, referenceLength, page, placedBefore, total);
     }
     template<class T> T* Child(const char* name) { return dialog.findChild<T*>(QLatin1String(name)); }
     QPushButton* Button(const char* name) { return Child<QPushButton>(name); }
@@ -177,11 +179,13 @@ TEST_F(PackwiseDialogTest, CancelBeforeStartMakesNoSearch)
 TEST_F(PackwiseDialogTest, StopNestingKeepsTheBestLayoutAndEndsTheRun)
 {
     Soon([this] { Button("pbStart")->click(); });
-    Soon([this] {
-        WaitUntilReported();
-        EXPECT_FALSE(Button("pbNextPage")->isEnabled()) << "one page only";
-        Button("pbStopNesting")->click();
-    }, 20);
+    Soon(
+        [this] {
+            WaitUntilReported();
+            EXPECT_FALSE(Button("pbNextPage")->isEnabled()) << "one page only";
+            Button("pbStopNesting")->click();
+        },
+        20);
     const StripNestResult r = Page(1, 0, 3);
     EXPECT_EQ(r.status, StripNestStopped);
     EXPECT_EQ(r.transforms.size(), 3);
@@ -199,19 +203,23 @@ TEST_F(PackwiseDialogTest, NextPageEndsThePageAndTheNextStartsAtOnce)
         Child<QComboBox>("cmbAllowedOrientations")->setCurrentIndex(8);
         Button("pbStart")->click();
     });
-    Soon([this] {
-        WaitUntilReported();
-        ASSERT_TRUE(Button("pbNextPage")->isEnabled());
-        Button("pbNextPage")->click();
-    }, 20);
+    Soon(
+        [this] {
+            WaitUntilReported();
+            ASSERT_TRUE(Button("pbNextPage")->isEnabled());
+            Button("pbNextPage")->click();
+        },
+        20);
     EXPECT_EQ(Page(1, 0, 6).status, StripNestDone);
 
-    Soon([this] {
-        EXPECT_FALSE(Child<QWidget>("grpSettings")->isVisible()) << "no second Start";
-        EXPECT_TRUE(Child<QWidget>("grpProgress")->isVisible());
-        WaitUntilReported();
-        Button("pbStopNesting")->click();
-    }, 20);
+    Soon(
+        [this] {
+            EXPECT_FALSE(Child<QWidget>("grpSettings")->isVisible()) << "no second Start";
+            EXPECT_TRUE(Child<QWidget>("grpProgress")->isVisible());
+            WaitUntilReported();
+            Button("pbStopNesting")->click();
+        },
+        20);
     EXPECT_EQ(Page(2, 3, 6).status, StripNestStopped);
     EXPECT_EQ(log.made, 2);
     EXPECT_EQ(log.budgets, (QList<int> { 240, 240 })) << "Thorough, kept for the next page";
@@ -239,43 +247,51 @@ TEST_F(PackwiseDialogTest, LabelsCountEarlierPagesAndNeverSaveBelowNothing)
 {
     prefs.NestMultisheet = true;
     Soon([this] { Button("pbStart")->click(); });
-    Soon([this] {
-        WaitUntilReported();
-        Button("pbNextPage")->click();
-    }, 20);
+    Soon(
+        [this] {
+            WaitUntilReported();
+            Button("pbNextPage")->click();
+        },
+        20);
     Page(1, 0, 20);
 
     // Page 2: 8 parts left of 20. A partial layout moves no label; a
     // complete one counts the earlier 12.
     items = 8;
     script = { { Report(5, 8, 150.0f), 0 } };
-    Soon([this] {
-        WaitUntilReported();
-        QTest::qWait(50);
-        EXPECT_EQ(Placed(), QStringLiteral("Placed: -- / --"));
-        EXPECT_EQ(Child<QLabel>("lblMaterialSaved")->text(), QStringLiteral("Material saved: 0.0%"))
-            << "a strip longer than the reference saves nothing";
-        Button("pbStopNesting")->click();
-    }, 20);
+    Soon(
+        [this] {
+            WaitUntilReported();
+            QTest::qWait(50);
+            EXPECT_EQ(Placed(), QStringLiteral("Placed: -- / --"));
+            EXPECT_EQ(Child<QLabel>("lblMaterialSaved")->text(), QStringLiteral("Material saved: 0.0%"))
+                << "a strip longer than the reference saves nothing";
+            Button("pbStopNesting")->click();
+        },
+        20);
     Page(2, 12, 20);
 
     script = { { Report(8, 8, 75.0f), 0 } };
-    Soon([this] {
-        WaitUntilReported();
-        QTest::qWait(50);
-        EXPECT_EQ(Placed(), QString::fromUtf8("Placed: 20 / 20  \u2022  Page 2"));
-        EXPECT_EQ(Child<QLabel>("lblMaterialSaved")->text(), QStringLiteral("Material saved: 25.0%"));
-        Button("pbStopNesting")->click();
-    }, 20);
+    Soon(
+        [this] {
+            WaitUntilReported();
+            QTest::qWait(50);
+            EXPECT_EQ(Placed(), QString::fromUtf8("Placed: 20 / 20  \u2022  Page 2"));
+            EXPECT_EQ(Child<QLabel>("lblMaterialSaved")->text(), QStringLiteral("Material saved: 25.0%"));
+            Button("pbStopNesting")->click();
+        },
+        20);
     Page(2, 12, 20);
 
     script = { { Report(3, 3, 80.0f), 4 } };
     items = 3;
-    Soon([this] {
-        WaitUntilReported();
-        QTest::qWait(50);
-        Button("pbStopNesting")->click();
-    }, 20);
+    Soon(
+        [this] {
+            WaitUntilReported();
+            QTest::qWait(50);
+            Button("pbStopNesting")->click();
+        },
+        20);
     // Page 1 labels carry no page.
     Page(1, 0, 3);
     EXPECT_EQ(Placed(), QStringLiteral("Placed: 3 / 3"));
@@ -290,10 +306,12 @@ TEST_F(PackwiseDialogTest, AtMostOnePreviewIsQueued)
         // The window's thread is held here: all four reports queue at once.
         WaitUntilReported();
     });
-    Soon([this] {
-        QTest::qWait(50);
-        Button("pbStopNesting")->click();
-    }, 20);
+    Soon(
+        [this] {
+            QTest::qWait(50);
+            Button("pbStopNesting")->click();
+        },
+        20);
     Page(1, 0, 3);
     EXPECT_EQ(redraws.count, 1);
 }
@@ -304,11 +322,13 @@ TEST_F(PackwiseDialogTest, NothingOfAnEndedPageRunsAfterIt)
     reportAfterStop = true; // a complete layout arrives while the page closes
     QSignalSpy cancels(&dialog, &PackwiseDialog::cancelRequested);
     Soon([this] { Button("pbStart")->click(); });
-    Soon([this] {
-        WaitUntilReported();
-        // Escape closes like Cancel, without its signal.
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-    }, 20);
+    Soon(
+        [this] {
+            WaitUntilReported();
+            // Escape closes like Cancel, without its signal.
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        },
+        20);
     const StripNestResult r = Page(1, 0, 3);
     EXPECT_EQ(r.status, StripNestCancelled);
     EXPECT_TRUE(log.returned) << "joined before returning";
@@ -322,19 +342,25 @@ TEST_F(PackwiseDialogTest, NothingOfAnEndedPageRunsAfterIt)
 
 TEST_F(PackwiseDialogTest, TheTimeReadsInMinutesAndSeconds)
 {
-    const std::pair<int, const char*> cases[] = { { 0, "0:00" }, { 9, "0:09" }, { 75, "1:15" }, { 240, "4:00" } };
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(PackwiseDialog::formatMinutes(seconds), QLatin1String(text));
+    const std::pair<int, const char*> cases[]
+        = { { 0, "0:00" }, { 9, "0:09" }, { 75, "1:15" }, { 240, "4:00" } };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(PackwiseDialog::formatMinutes(seconds), QLatin1String(text));
 
     Soon([this] { Button("pbStart")->click(); });
     // The first tick comes before the run has its budget; the next, a
     // second later, counts against it.
-    Soon([this] {
-        auto* bar = Child<QProgressBar>("barProgress");
-        EXPECT_EQ(bar->maximum(), 15);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Exploring\\.\\.\\.  0:0[12] / 0:15$")).match(bar->text()).hasMatch())
-            << bar->text().toStdString();
-        Button("pbStopNesting")->click();
-    }, 1300);
+    Soon(
+        [this] {
+            auto* bar = Child<QProgressBar>("barProgress");
+            EXPECT_EQ(bar->maximum(), 15);
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^Exploring\\.\\.\\.  0:0[12] / 0:15$"))
+                            .match(bar->text())
+                            .hasMatch())
+                << bar->text().toStdString();
+            Button("pbStopNesting")->click();
+        },
+        1300);
     Page(1, 0, 3);
 }
 
@@ -343,9 +369,11 @@ TEST_F(PackwiseDialogTest, Picture)
     items = 12;
     script = { { Report(12, 12, 82.0f), StripNestCompress } };
     Soon([this] { Button("pbStart")->click(); });
-    Soon([this] {
-        SavePicture(&dialog, "packwise.png");
-        Button("pbStopNesting")->click();
-    }, 1300);
+    Soon(
+        [this] {
+            SavePicture(&dialog, "packwise.png");
+            Button("pbStopNesting")->click();
+        },
+        1300);
     Page(2, 5, 17);
 }

@@ -43,8 +43,9 @@ Bounds PathDataBounds(const QString& d)
 {
     QList<float> numbers;
     static const QRegularExpression number(QStringLiteral("-?[0-9]*\\.?[0-9]+(e-?[0-9]+)?"));
-    for (auto it = number.globalMatch(d); it.hasNext();) numbers << it.next().captured().toFloat();
-    Bounds b{1e9f, 1e9f, -1e9f, -1e9f};
+    for (auto it = number.globalMatch(d); it.hasNext();)
+        numbers << it.next().captured().toFloat();
+    Bounds b { 1e9f, 1e9f, -1e9f, -1e9f };
     for (int i = 0; i + 1 < numbers.size(); i += 2) {
         b.left = std::min(b.left, numbers[i]);
         b.right = std::max(b.right, numbers[i]);
@@ -58,7 +59,8 @@ QList<QDomElement> Paths(const QDomDocument& document)
 {
     QList<QDomElement> out;
     const QDomNodeList list = document.elementsByTagName(QStringLiteral("path"));
-    for (int i = 0; i < list.size(); ++i) out << list.at(i).toElement();
+    for (int i = 0; i < list.size(); ++i)
+        out << list.at(i).toElement();
     return out;
 }
 
@@ -142,8 +144,8 @@ protected:
 
     // A page that moves the paths with the given ids: each is wrapped in a
     // group with the transform, keeping its own attributes.
-    static std::function<QDomDocument(const QDomDocument&)> Moving(std::function<QString(const QDomDocument&)> ids,
-                                                                   QString transform)
+    static std::function<QDomDocument(const QDomDocument&)> Moving(
+        std::function<QString(const QDomDocument&)> ids, QString transform)
     {
         return [ids, transform](const QDomDocument& in) {
             QDomDocument out = in.cloneNode(true).toDocument();
@@ -224,14 +226,16 @@ TEST_F(SvgNestRoundTripTest, ThePageAndTheBoxAndTheDialogAsTheUserMeetsThem)
     EXPECT_EQ(opened[0], QUrl(QString::fromLatin1(SvgNestRoundTrip::DefaultPageAddress)));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].title, QStringLiteral("Waiting for nesting..."));
-    EXPECT_EQ(boxes[0].text, QStringLiteral("The filename to import has been copied to the Clipboard.  Click OK when "
-                                            "nesting is complete."));
+    EXPECT_EQ(boxes[0].text,
+        QStringLiteral("The filename to import has been copied to the Clipboard.  Click OK when "
+                       "nesting is complete."));
     EXPECT_EQ(clipboard, QDir::toNativeSeparators(folder.filePath(QStringLiteral("QuenmarkNest.svg"))));
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs[0].title, QStringLiteral("Import Nested SVG"));
-    EXPECT_EQ(dialogs[0].filters, QStringList{ QStringLiteral("SVG files (*.svg)") });
+    EXPECT_EQ(dialogs[0].filters, QStringList { QStringLiteral("SVG files (*.svg)") });
     EXPECT_EQ(dialogs[0].folder, folder.path());
-    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("QuenmarkNest.svg")))) << "deleted after the run";
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("QuenmarkNest.svg"))))
+        << "deleted after the run";
 }
 
 TEST_F(SvgNestRoundTripTest, APartWithHolesExportsOneOutlineAndWhatIsInsideMovesWithIt)
@@ -272,12 +276,15 @@ TEST_F(SvgNestRoundTripTest, ThePagesMovementIsTakenBackThroughTheMirrorFlags)
         QString transform;
         float dx, dy;
     } cases[] = {
-        { false, false, "translate(10,20)", 10, -20 }, { true, false, "translate(10,20)", -10, -20 },
-        { false, true, "translate(10,20)", 10, 20 },   { true, true, "translate(10,20)", -10, 20 },
+        { false, false, "translate(10,20)", 10, -20 },
+        { true, false, "translate(10,20)", -10, -20 },
+        { false, true, "translate(10,20)", 10, 20 },
+        { true, true, "translate(10,20)", -10, 20 },
         { false, false, "translate(10 20) rotate(90)", 0, 0 },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.transform.toStdString() + (c.mirrorX ? " mirror x" : "") + (c.mirrorY ? " mirror y" : ""));
+        SCOPED_TRACE(
+            c.transform.toStdString() + (c.mirrorX ? " mirror x" : "") + (c.mirrorY ? " mirror y" : ""));
         prefs.mirrorX = c.mirrorX;
         prefs.mirrorY = c.mirrorY;
         selection.clear();
@@ -323,7 +330,8 @@ TEST_F(SvgNestRoundTripTest, NestedGroupsComposeAndOnlyNumberedPathsOfGroupsCoun
     </svg>)xml";
     ASSERT_TRUE(document.setContent(QByteArray(text)));
     trip.ReadPathTransforms(document.documentElement(), Matrix2::Identity);
-    EXPECT_EQ(trip.idTransforms.keys(), (QList<int>{ 0, 3, 7, 8 })) << "a text id counts as 0, never a part's";
+    EXPECT_EQ(trip.idTransforms.keys(), (QList<int> { 0, 3, 7, 8 }))
+        << "a text id counts as 0, never a part's";
     const Matrix2 three = trip.idTransforms.value(3);
     // Its own first, then each enclosing group outward, the root last.
     EXPECT_NEAR(three.Map(Point2(0, 0)).x, 111.0f, 1e-4f);
@@ -350,7 +358,7 @@ TEST_F(SvgNestRoundTripTest, PathsWithoutAPartsIdAreIgnoredAndThePartsFoundMoveI
             root.appendChild(g);
         }
         return Moving([](const QDomDocument& d) { return Paths(d).value(0).attribute("id"); },
-                      QStringLiteral("translate(5,0)"))(out);
+            QStringLiteral("translate(5,0)"))(out);
     };
     chosen = { nestedPath };
     Run();
@@ -390,7 +398,7 @@ TEST_F(SvgNestRoundTripTest, NoUsableResultChangesNothing)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(c.content);
         }
-        chosen = c.cancel ? QStringList() : QStringList{ path };
+        chosen = c.cancel ? QStringList() : QStringList { path };
         Run();
         EXPECT_FALSE(history.CanUndo());
         EXPECT_TRUE(part->Transform.IsIdentity());
@@ -400,7 +408,8 @@ TEST_F(SvgNestRoundTripTest, NoUsableResultChangesNothing)
 
 TEST_F(SvgNestRoundTripTest, AUsersFileOfTheNameIsKeptAndAFreeNameTaken)
 {
-    for (const QString& name : { QStringLiteral("QuenmarkNest.svg"), QStringLiteral("QuenmarkNest (2).svg") }) {
+    for (const QString& name :
+        { QStringLiteral("QuenmarkNest.svg"), QStringLiteral("QuenmarkNest (2).svg") }) {
         QFile file(folder.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("the user's own " + name.toUtf8());
@@ -411,7 +420,8 @@ TEST_F(SvgNestRoundTripTest, AUsersFileOfTheNameIsKeptAndAFreeNameTaken)
     EXPECT_EQ(clipboard, QDir::toNativeSeparators(folder.filePath(QStringLiteral("QuenmarkNest (3).svg"))));
     EXPECT_EQ(Paths(exported).size(), 1) << "the part went into the new file";
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("QuenmarkNest (3).svg"))));
-    for (const QString& name : { QStringLiteral("QuenmarkNest.svg"), QStringLiteral("QuenmarkNest (2).svg") }) {
+    for (const QString& name :
+        { QStringLiteral("QuenmarkNest.svg"), QStringLiteral("QuenmarkNest (2).svg") }) {
         QFile file(folder.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), "the user's own " + name.toUtf8());

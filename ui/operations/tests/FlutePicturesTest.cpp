@@ -43,9 +43,10 @@ TEST_P(FlutePicture, DrawsTheBuildersRampShape)
     InitOperationsWidgetsResources();
     RampSettings ramp;
     ramp.shape = GetParam().shape;
-    for (const bool entry : {true, false}) {
-        const QString name = QStringLiteral(":/res/icons/flute/%1%2.png")
-                                 .arg(QLatin1String(entry ? "Entry" : "Exit"), QLatin1String(GetParam().picture));
+    for (const bool entry : { true, false }) {
+        const QString name
+            = QStringLiteral(":/res/icons/flute/%1%2.png")
+                  .arg(QLatin1String(entry ? "Entry" : "Exit"), QLatin1String(GetParam().picture));
         SCOPED_TRACE(name.toStdString());
         const QImage image = QImage(name).convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(image.size(), QSize(64, 64));
@@ -68,13 +69,13 @@ TEST_P(FlutePicture, DrawsTheBuildersRampShape)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryShape, FlutePicture,
-                         ::testing::Values(FluteCase { "Ramp", RampShape_Linear }, FluteCase { "Fall", RampShape_Fall },
-                                           FluteCase { "Arc", RampShape_Arc }, FluteCase { "Ogee", RampShape_Ogee },
-                                           FluteCase { "Smooth", RampShape_Smooth }));
+    ::testing::Values(FluteCase { "Ramp", RampShape_Linear }, FluteCase { "Fall", RampShape_Fall },
+        FluteCase { "Arc", RampShape_Arc }, FluteCase { "Ogee", RampShape_Ogee },
+        FluteCase { "Smooth", RampShape_Smooth }));
 
 TEST(FluteShapeCombo, EveryShapeHasItsPicture)
 {
-    for (const bool entry : {true, false}) {
+    for (const bool entry : { true, false }) {
         QComboBox combo;
         FillFluteShapeCombo(&combo, entry);
         ASSERT_EQ(combo.count(), 5);

@@ -103,7 +103,8 @@ protected:
     QList<Shape*> pageShapes(int page) const
     {
         QList<Shape*> shapes;
-        for (MinNode* n = project->Page(page)->shapes.head; n; n = n->next) shapes.append(static_cast<Shape*>(n));
+        for (MinNode* n = project->Page(page)->shapes.head; n; n = n->next)
+            shapes.append(static_cast<Shape*>(n));
         return shapes;
     }
 
@@ -289,7 +290,8 @@ TEST_F(InlayAssistantTest, BothOnANewPageMirrorsDuplicatesAndCutsOutTheBorder)
     const QList<CutSetting*> ops = registry.Cuts();
     ASSERT_EQ(ops.size(), 5);
     QList<int> types;
-    for (CutSetting* op : ops) types.append(op->GetType());
+    for (CutSetting* op : ops)
+        types.append(op->GetType());
     ASSERT_EQ(types, (QList<int> { 16, 18, 16, 17, 0 }));
     CutSetting* pocket = ops[1];
     CutSetting* plugOp = ops[3];

@@ -5,9 +5,9 @@
 #include "cnc/CutSetting.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "cnc/cncToolLibrary.h"
+#include "controls/QNumEntry.h"
 #include "core/AppContext.h"
 #include "project/Project.h"
-#include "controls/QNumEntry.h"
 #include "ui/operations/widgets/CNCOperationDialog.h"
 #include "ui/operations/widgets/CNCOperationWidget.h"
 

@@ -43,7 +43,8 @@ protected:
         QStringList out;
         for (auto it = panel->fileGroups().cbegin(); it != panel->fileGroups().cend(); ++it) {
             QStringList ops;
-            for (CutSetting* op : it.value()) ops.append(op->name);
+            for (CutSetting* op : it.value())
+                ops.append(op->name);
             out.append(it.key() + "=" + ops.join(","));
         }
         return out;
@@ -57,14 +58,16 @@ protected:
     QStringList treeTexts(QTreeWidgetItem* item, int depth = 0) const
     {
         QStringList out { QString(depth * 2, ' ') + item->text(0) };
-        for (int i = 0; i < item->childCount(); ++i) out += treeTexts(item->child(i), depth + 1);
+        for (int i = 0; i < item->childCount(); ++i)
+            out += treeTexts(item->child(i), depth + 1);
         return out;
     }
     QStringList filesTree() const
     {
         QStringList out;
         QTreeWidget* tree = panel->ui->tvFiles;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i) out += treeTexts(tree->topLevelItem(i));
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            out += treeTexts(tree->topLevelItem(i));
         return out;
     }
 
@@ -110,15 +113,17 @@ TEST_F(ExportPanelTest, NestedTemplatesMakeTheirFoldersAndShowThemAsATree)
     panel->ui->lePath->setText(output.path());
     applyNow("{project}/{timestamp}/Step {seq}-T{tool index} {tool}.{ext}");
     const QString stamp = QLocale::c().toString(panel->syntax().captureTime, "yyyy_MM_dd-hh_mm_ss");
-    EXPECT_EQ(filesTree(), QStringList({ "📁 My Part", "  📁 " + stamp, "    📜 Step 1-T1 1.gc", "      📐 A",
-        "      📐 B", "    📜 Step 2-T2 2.gc", "      📐 C", "    📜 Step 3-T1 1.gc", "      📐 D" }));
+    EXPECT_EQ(filesTree(),
+        QStringList({ "📁 My Part", "  📁 " + stamp, "    📜 Step 1-T1 1.gc", "      📐 A", "      📐 B",
+            "    📜 Step 2-T2 2.gc", "      📐 C", "    📜 Step 3-T1 1.gc", "      📐 D" }));
     QTreeWidget* ops = panel->ui->tvOperations;
     ASSERT_EQ(ops->topLevelItemCount(), 4);
     EXPECT_EQ(ops->topLevelItem(2)->text(0), "📐 C");
     EXPECT_EQ(ops->topLevelItem(2)->text(3), "📜 My Part/" + stamp + "/Step 2-T2 2.gc");
     ASSERT_TRUE(exportClicked());
-    EXPECT_EQ(writtenFiles(), QStringList({ "My Part/" + stamp + "/Step 1-T1 1.gc",
-        "My Part/" + stamp + "/Step 2-T2 2.gc", "My Part/" + stamp + "/Step 3-T1 1.gc" }));
+    EXPECT_EQ(writtenFiles(),
+        QStringList({ "My Part/" + stamp + "/Step 1-T1 1.gc", "My Part/" + stamp + "/Step 2-T2 2.gc",
+            "My Part/" + stamp + "/Step 3-T1 1.gc" }));
 }
 
 TEST_F(ExportPanelTest, AMissingFolderWritesNothingAndKeepsThePanelOpen)
@@ -130,7 +135,8 @@ TEST_F(ExportPanelTest, AMissingFolderWritesNothingAndKeepsThePanelOpen)
         bool button; // an empty folder leaves Export off; a host may still call it
     } cases[] = {
         { "", "Please select an export directory", false },
-        { output.filePath("nowhere"), "The export directory '" + output.filePath("nowhere") + "' does not exist", true },
+        { output.filePath("nowhere"),
+            "The export directory '" + output.filePath("nowhere") + "' does not exist", true },
     };
     for (const auto& c : cases) {
         messages.requests.clear();
@@ -163,18 +169,15 @@ TEST_F(ExportPanelTest, ExportWaitsForAFolderAndAFileName)
         bool applied; // false: typed, the files tree not yet rebuilt
         bool enabled;
     } cases[] = {
-        { "", "", true, false },
-        { "", "{seq}.gc", true, false },
-        { "   ", "{seq}.gc", true, false },
-        { output.path(), "", true, false },
-        { output.path(), "   /  ", true, false },
-        { output.path(), "{seq}.gc", true, true },
-        { output.path(), "{seq}.gc", false, true },
+        { "", "", true, false }, { "", "{seq}.gc", true, false }, { "   ", "{seq}.gc", true, false },
+        { output.path(), "", true, false }, { output.path(), "   /  ", true, false },
+        { output.path(), "{seq}.gc", true, true }, { output.path(), "{seq}.gc", false, true },
         { output.path(), "   /  ", false, false },
         { output.filePath("nowhere"), "{seq}.gc", true, true }, // its message says why
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "'" << c.folder.toStdString() << "' '" << c.format.toStdString() << "'");
+        SCOPED_TRACE(
+            testing::Message() << "'" << c.folder.toStdString() << "' '" << c.format.toStdString() << "'");
         openPanel();
         panel->ui->lePath->setText(c.folder);
         if (c.applied)
@@ -184,7 +187,8 @@ TEST_F(ExportPanelTest, ExportWaitsForAFolderAndAFileName)
         EXPECT_EQ(panel->ui->pbSave->isEnabled(), c.enabled);
     }
     // Operations without output name no file.
-    for (CutSetting* op : registry.Cuts()) op->doOutput = false;
+    for (CutSetting* op : registry.Cuts())
+        op->doOutput = false;
     openPanel();
     panel->ui->lePath->setText(output.path());
     applyNow("{seq}.gc");
@@ -277,7 +281,8 @@ TEST_F(ExportPanelTest, NothingToWriteIsACompleteExport)
     EXPECT_EQ(device.LastMachineExportFormat, "   /  ");
     EXPECT_EQ(panel->exportSummary(), "No G-code file was written: no operation has a file name");
 
-    for (CutSetting* op : registry.Cuts()) op->doOutput = false;
+    for (CutSetting* op : registry.Cuts())
+        op->doOutput = false;
     openPanel();
     EXPECT_EQ(panel->ui->tvOperations->topLevelItemCount(), 0);
     EXPECT_FALSE(panel->ui->pbSave->isEnabled());
@@ -399,7 +404,8 @@ TEST_F(ExportPanelTest, Screenshot)
     device.Settings.insert("HasATC", false);
     OperationsExportDialog dialog([this](JobSink& sink) { return runner(sink); });
     dialog.panel()->ui->lePath->setText("/home/user/exports");
-    dialog.panel()->ui->leFormatString->setText("{project}/{timestamp}/Step {seq}-T{tool index} {tool}.{ext}");
+    dialog.panel()->ui->leFormatString->setText(
+        "{project}/{timestamp}/Step {seq}-T{tool index} {tool}.{ext}");
     dialog.panel()->applyCurrentFormat();
     dialog.resize(820, 600);
     dialog.show();

@@ -34,7 +34,10 @@ protected:
         return *panel;
     }
 
-    QString presetFile() const { return QDir(settings.path()).filePath("presets/operations_export_presets.kxmt"); }
+    QString presetFile() const
+    {
+        return QDir(settings.path()).filePath("presets/operations_export_presets.kxmt");
+    }
     void writePresetFile(const QByteArray& bytes) const
     {
         QDir().mkpath(QFileInfo(presetFile()).absolutePath());
@@ -71,11 +74,13 @@ TEST_F(ExportPresetsTest, TheBoxListsTheBuiltInsAndTheUsersPresets)
                         "Another": {"name": "Another", "format": "a.gc"}})");
     openPanel();
     QStringList texts;
-    for (int i = 0; i < box()->count(); ++i) texts.append(box()->itemText(i));
-    EXPECT_EQ(texts, QStringList({ "", "-----Built-In Presets-----", "Single File", "Sequences", "Operations", "Tools",
-        "Project - Sequence", "Project - Named Operation", "Project - Indexed Tool",
-        "Project - Build / Sequence - Tool", "Project / Build / Sequence - Tool", "-------User Presets-------",
-        "Another", "Mine" }));
+    for (int i = 0; i < box()->count(); ++i)
+        texts.append(box()->itemText(i));
+    EXPECT_EQ(texts,
+        QStringList({ "", "-----Built-In Presets-----", "Single File", "Sequences", "Operations", "Tools",
+            "Project - Sequence", "Project - Named Operation", "Project - Indexed Tool",
+            "Project - Build / Sequence - Tool", "Project / Build / Sequence - Tool",
+            "-------User Presets-------", "Another", "Mine" }));
     EXPECT_FALSE(box()->itemData(0).isValid());
     EXPECT_EQ(box()->itemData(1), QVariant(false));
     EXPECT_EQ(box()->itemData(3), QVariant(1));
@@ -118,7 +123,8 @@ TEST_F(ExportPresetsTest, SavingRenamingAndDeletingKeepTheFile)
     names = QStringList { "Mine" };
     panel->ui->actionPreset_Save->trigger();
     EXPECT_EQ(prompts.last(), "Save Preset|Preset Name|{op name}.gc");
-    EXPECT_EQ(presetObject(), QJsonDocument::fromJson(R"({"Mine": {"name": "Mine", "format": "{op name}.gc"}})").object());
+    EXPECT_EQ(presetObject(),
+        QJsonDocument::fromJson(R"({"Mine": {"name": "Mine", "format": "{op name}.gc"}})").object());
     EXPECT_EQ(box()->currentText(), "Mine");
     EXPECT_EQ(actions(), "011");
     {
@@ -198,7 +204,8 @@ TEST_F(ExportPresetsTest, OddFilesReadAsEmptyAndAreSavedAsAnObject)
     OperationsExportPresets presets(presetFile());
     presets.populate();
     EXPECT_EQ(presets.addUser("One", "one.gc"), OperationsExportPresets::Done);
-    EXPECT_EQ(presetObject(), QJsonDocument::fromJson(R"({"One": {"name": "One", "format": "one.gc"}})").object());
+    EXPECT_EQ(
+        presetObject(), QJsonDocument::fromJson(R"({"One": {"name": "One", "format": "one.gc"}})").object());
 
     // Another reader sees the same presets, other members kept on rename.
     writePresetFile(R"({"One": {"name": "One", "format": "one.gc", "extra": 5}})");

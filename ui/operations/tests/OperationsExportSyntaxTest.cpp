@@ -42,7 +42,8 @@ TEST(ExportNameHelpersTest, PaddingTrimmingAndCleaning)
         int value, reference;
         const char* padded;
     } pads[] = { { 3, 12, "03" }, { 12, 12, "12" }, { 7, 5, "7" }, { 0, 100, "000" }, { 5, 0, "5" } };
-    for (const auto& p : pads) EXPECT_EQ(ZeroPad(p.value, p.reference), p.padded) << p.value << " of " << p.reference;
+    for (const auto& p : pads)
+        EXPECT_EQ(ZeroPad(p.value, p.reference), p.padded) << p.value << " of " << p.reference;
 
     const struct
     {
@@ -57,7 +58,8 @@ TEST(ExportNameHelpersTest, PaddingTrimmingAndCleaning)
         { "no separators here", "no separators here" },
         { "/ x", "/x" },
     };
-    for (const auto& t : trims) EXPECT_EQ(TrimSpacesAroundSeparators(t.in).toStdString(), t.out) << t.in;
+    for (const auto& t : trims)
+        EXPECT_EQ(TrimSpacesAroundSeparators(t.in).toStdString(), t.out) << t.in;
 
     EXPECT_EQ(RemoveFileNameChars("a:b*c?d\"e<f>g`h|i/j\\k"), "abcdefghijk");
     EXPECT_EQ(RemoveFileNameChars("plain name.gc"), "plain name.gc");
@@ -86,7 +88,8 @@ TEST_F(ExportSyntaxTest, TemplatesEvaluateToRelativePaths)
         { "{date}-{time}", a, "2026_03_05-15_04_09" },
         { "{hour short}", a, "15" },
         { "{hour}:{minute}:{second}", a, "150409" },
-        { "{hour ap} {day name} {month name} {day}.{month}.{year} {year short}", a, "pm Thu March 05.03.2026 26" },
+        { "{hour ap} {day name} {month name} {day}.{month}.{year} {year short}", a,
+            "pm Thu March 05.03.2026 26" },
         { "Step {seq", b, "Step 1" },
         { "a}b", a, "a}b" },
         { "{nosuch}.gc", a, ".gc" },
@@ -107,7 +110,8 @@ TEST_F(ExportSyntaxTest, TemplatesEvaluateToRelativePaths)
         { "x/..\\..\\{op name}", a, "" },
         { "..{op name}../...", a, "..A../..." },
     };
-    for (const auto& t : cases) EXPECT_EQ(eval(t.format, t.op).toStdString(), t.path) << t.format;
+    for (const auto& t : cases)
+        EXPECT_EQ(eval(t.format, t.op).toStdString(), t.path) << t.format;
 }
 
 TEST_F(ExportSyntaxTest, ProjectAndDeviceValuesAreReadWhenEvaluated)
@@ -160,9 +164,11 @@ TEST_F(ExportSyntaxTest, SequencesFollowRunsOfOneToolAndToolsKeepTheirIndex)
 
 TEST_F(ExportSyntaxTest, OperationPositionsArePaddedToTheListLength)
 {
-    for (int i = 0; i < 5; ++i) addOperationWithTool(QString("E%1").arg(i), "T1"); // 9 in all
+    for (int i = 0; i < 5; ++i)
+        addOperationWithTool(QString("E%1").arg(i), "T1"); // 9 in all
     EXPECT_EQ(eval("{op}/{op index}", c), "3/3");
-    for (int i = 0; i < 3; ++i) addOperationWithTool(QString("F%1").arg(i), "T1"); // 12
+    for (int i = 0; i < 3; ++i)
+        addOperationWithTool(QString("F%1").arg(i), "T1"); // 12
     EXPECT_EQ(eval("{op}/{op index}", c), "03/3");
     Cut_Profile outside;
     EXPECT_EQ(eval("{op}/{op index}", &outside), "00/0");

@@ -3,8 +3,8 @@
 #include "OperationsViewTestSupport.h"
 
 #include "app/UserDeviceDef.h"
-#include "testsupport/RecordingMessageBoxResponder.h"
 #include "machine/JobRequest.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +40,6 @@ public:
     QList<QStringList> runs;
     QSet<QString> failFor;
 };
-
 
 // The operations list fixture with a current device, a project file name,
 // a settings folder of its own (the presets file lives there), an export
@@ -106,7 +105,8 @@ protected:
     QList<bool> outputFlags() const
     {
         QList<bool> flags;
-        for (CutSetting* op : registry.Cuts()) flags.append(op->doOutput);
+        for (CutSetting* op : registry.Cuts())
+            flags.append(op->doOutput);
         return flags;
     }
 

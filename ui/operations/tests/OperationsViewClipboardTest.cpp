@@ -50,7 +50,8 @@ protected:
     static QStringList texts(const QMenu& menu)
     {
         QStringList out;
-        for (QAction* a : menu.actions()) out.append(a->isSeparator() ? "--" : a->text());
+        for (QAction* a : menu.actions())
+            out.append(a->isSeparator() ? "--" : a->text());
         return out;
     }
     static QAction* entry(const QMenu& menu, const QString& text)
@@ -87,7 +88,8 @@ protected:
     static QStringList chainNames(CutSetting* op)
     {
         QStringList out;
-        for (CutSetting* member : op->LinkedOperations()) out.append(member->name);
+        for (CutSetting* member : op->LinkedOperations())
+            out.append(member->name);
         return out;
     }
 
@@ -187,7 +189,8 @@ TEST_F(ClipboardTest, BadLinksAndUnknownKindsPasteUnlinked)
     QStringList linked;
     for (CutSetting* op : registry.Cuts())
         if (op->LinkPrimary() && op->LinkPrimary() != op) linked.append(op->name);
-    EXPECT_EQ(registryNames(), QStringList({ "First", "Good", "Self", "Later", "Negative", "Text", "ToUnknown" }));
+    EXPECT_EQ(
+        registryNames(), QStringList({ "First", "Good", "Self", "Later", "Negative", "Text", "ToUnknown" }));
     EXPECT_EQ(linked, QStringList({ "Good" }));
     EXPECT_EQ(undoCount(), 1);
 }
@@ -209,7 +212,8 @@ TEST_F(ClipboardTest, PastingNothingChangesNothing)
     if (shown.elapsed() < 2800) {
         EXPECT_EQ(bar->currentMessage(), "No operations on the clipboard to paste");
     }
-    while (!bar->currentMessage().isEmpty() && shown.elapsed() < 15000) QTest::qWait(50);
+    while (!bar->currentMessage().isEmpty() && shown.elapsed() < 15000)
+        QTest::qWait(50);
     EXPECT_EQ(bar->currentMessage(), "");
     EXPECT_GE(shown.elapsed(), 2800);
 
@@ -233,8 +237,8 @@ TEST_F(ClipboardTest, CutTakesWholeChainsOnly)
     {
         QList<int> rows;
         bool cut, copy;
-    } cases[] = { { { 0 }, false, true }, { { 1 }, true, false }, { { 0, 1 }, true, true }, { { 2 }, true, true },
-        { {}, false, false } };
+    } cases[] = { { { 0 }, false, true }, { { 1 }, true, false }, { { 0, 1 }, true, true },
+        { { 2 }, true, true }, { {}, false, false } };
     for (const auto& c : cases) {
         const auto menu = menuFor(c.rows);
         EXPECT_EQ(entry(*menu, "Cut")->isEnabled(), c.cut) << c.rows.size();
@@ -260,19 +264,22 @@ TEST_F(ClipboardTest, TheMenuFollowsTheSelectionAndTheProject)
     reload();
     selectRows({ 0 });
     view->on_tvOperations_customContextMenuRequested(QPoint(5, 5));
-    EXPECT_EQ(menuTexts, QStringList({ "Cut", "Copy", "Paste", "--", "Assign Selected Shapes to Operation",
-        "Add Selected Shapes to Operation", "Remove Selected Shapes from Operation",
-        "Select the Shapes Assigned to This Operation", "--", "Disable Operation", "Enable *Only* This Operation",
-        "--", "Enable All Operations", "Disable All Operations", "--", "Set Tool", "--", "Export Operations", "--",
-        "Export Operations With Same Tool to G-code", "--", "Save to Library" }));
+    EXPECT_EQ(menuTexts,
+        QStringList({ "Cut", "Copy", "Paste", "--", "Assign Selected Shapes to Operation",
+            "Add Selected Shapes to Operation", "Remove Selected Shapes from Operation",
+            "Select the Shapes Assigned to This Operation", "--", "Disable Operation",
+            "Enable *Only* This Operation", "--", "Enable All Operations", "Disable All Operations", "--",
+            "Set Tool", "--", "Export Operations", "--", "Export Operations With Same Tool to G-code", "--",
+            "Save to Library" }));
 
     addOperation<Cut_Profile>("Second")->doOutput = false;
     reload();
     EXPECT_TRUE(menuFor({ 1 })->actions().contains(view->ui->actionEnable_operation));
     EXPECT_TRUE(menuFor({ 1 })->actions().contains(view->ui->actionExport_operation_GCode));
     EXPECT_FALSE(menuFor({ 0, 1 })->actions().contains(view->ui->actionExport_operation_GCode));
-    EXPECT_EQ(texts(*menuFor({})).mid(4), QStringList({ "Enable All Operations", "Disable All Operations", "--",
-        "Export Operations", "--", "Save to Library" }));
+    EXPECT_EQ(texts(*menuFor({})).mid(4),
+        QStringList({ "Enable All Operations", "Disable All Operations", "--", "Export Operations", "--",
+            "Save to Library" }));
 }
 
 TEST_F(ClipboardTest, OutputFlagsChangeInOneUndoStep)
@@ -354,7 +361,8 @@ TEST_F(ClipboardTest, SetToolGivesEverySelectedOperationTheChosenTool)
     chooseFromMenu("Set Tool");
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[1].excludedKinds,
-        quint32(ExcludedToolKindsForOperation(OpType_Profile) | ExcludedToolKindsForOperation(OpType_Pocket)));
+        quint32(
+            ExcludedToolKindsForOperation(OpType_Profile) | ExcludedToolKindsForOperation(OpType_Pocket)));
     EXPECT_EQ(undoCount(), 1);
     EXPECT_EQ(registry.Cuts()[0]->ToolDef.name, "Chosen");
     EXPECT_EQ(registry.Cuts()[1]->ToolDef.name, "Chosen");
@@ -384,7 +392,8 @@ TEST_F(ClipboardTest, ExportOperationsRunsTheExportDialogOverTheHostsJob)
     chooseFromMenu("Export Operations");
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(readAll(outPath("A.nc")), "A\n");
-    EXPECT_EQ(host.statusMessages, QStringList { "G-code written to " + QDir::toNativeSeparators(outPath("A.nc")) });
+    EXPECT_EQ(host.statusMessages,
+        QStringList { "G-code written to " + QDir::toNativeSeparators(outPath("A.nc")) });
 }
 
 TEST_F(ClipboardTest, SaveToLibraryOffersTheOpenLibraries)
@@ -416,5 +425,6 @@ TEST_F(ClipboardTest, SaveToLibraryOffersTheOpenLibraries)
     view->on_tvOperations_customContextMenuRequested(QPoint(5, 5));
     ASSERT_EQ(host.librarySaves.size(), 2);
     EXPECT_EQ(host.librarySaves[1].second, 2);
-    EXPECT_TRUE(entry(*menuFor({}), "Save to Library") && !entry(*menuFor({}), "Save to Library")->isEnabled());
+    EXPECT_TRUE(
+        entry(*menuFor({}), "Save to Library") && !entry(*menuFor({}), "Save to Library")->isEnabled());
 }

@@ -36,11 +36,12 @@ TEST_F(OperationsViewTest, TheNewOperationMenuHasFiveSectionsAndLinkedKindsFollo
     {
         CutSetting* selected;
         bool rest, roughing, clearing;
-    } cases[] = { { pocket, true, false, false }, { rest, false, false, false }, { relief, false, true, false },
-        { nullptr, false, false, false } };
+    } cases[] = { { pocket, true, false, false }, { rest, false, false, false },
+        { relief, false, true, false }, { nullptr, false, false, false } };
     for (const Case& c : cases) {
         selectRows(c.selected ? QList<int> { int(registry.Cuts().indexOf(c.selected)) } : QList<int>());
-        EXPECT_EQ(f.actionRest_Pocket->isEnabled(), c.rest) << (c.selected ? c.selected->name.toStdString() : "none");
+        EXPECT_EQ(f.actionRest_Pocket->isEnabled(), c.rest)
+            << (c.selected ? c.selected->name.toStdString() : "none");
         EXPECT_EQ(f.actionRoughing->isEnabled(), c.roughing);
         EXPECT_EQ(f.actionVCarveClear->isEnabled(), c.clearing);
     }
@@ -169,8 +170,8 @@ TEST_F(OperationsViewTest, DuplicatesAreNamedOnceAndGoAfterTheCurrentRow)
     {
         const char* name;
         const char* expected;
-    } names[] = { { "Pocket", "Pocket (Copy)" }, { "Pocket (Copy)", "Pocket (Copy)" }, { "Pocket (copy)", "Pocket (copy) (Copy)" },
-        { "", " (Copy)" } };
+    } names[] = { { "Pocket", "Pocket (Copy)" }, { "Pocket (Copy)", "Pocket (Copy)" },
+        { "Pocket (copy)", "Pocket (copy) (Copy)" }, { "", " (Copy)" } };
     for (const auto& n : names)
         EXPECT_EQ(OperationEditing::DuplicateName(n.name, "(Copy)"), n.expected) << n.name;
 }
@@ -248,7 +249,8 @@ TEST_F(OperationsViewTest, DragsAreRefusedAtTheFirstChainMemberThatMustStayBefor
         int to;
         bool allowed;
     } cases[] = { { 3, true }, { 2, true }, { 1, false }, { 0, false } };
-    for (const Case& c : cases) EXPECT_EQ(view->allowMove(4, c.to), c.allowed) << c.to;
+    for (const Case& c : cases)
+        EXPECT_EQ(view->allowMove(4, c.to), c.allowed) << c.to;
     selectRows({ 1 });
     EXPECT_TRUE(view->allowMove(1, 3));
     EXPECT_FALSE(view->allowMove(1, 4));
@@ -272,13 +274,15 @@ TEST_F(OperationsViewTest, AssignKeepsOtherPagesShapesAndTakesGroupsWhole)
     const QList<Shape*> assigned = registry.ShapesOf(profile);
     EXPECT_TRUE(assigned.contains(onFirst));
     EXPECT_FALSE(assigned.contains(old));
-    for (Shape* m : members) EXPECT_TRUE(assigned.contains(m));
+    for (Shape* m : members)
+        EXPECT_TRUE(assigned.contains(m));
     EXPECT_EQ(undoCount(), 1);
 
     // The list handed to the step holds the group as it was selected.
     QSet<Shape*> page;
     project->CollectCurrentPageShapes(page);
-    EXPECT_EQ(OperationEditing::AssignedShapes({ onFirst, old }, page, { group }), (QList<Shape*> { onFirst, group }));
+    EXPECT_EQ(OperationEditing::AssignedShapes({ onFirst, old }, page, { group }),
+        (QList<Shape*> { onFirst, group }));
 }
 
 TEST_F(OperationsViewTest, AddTakesTheLeavesOnceAndRemoveAlwaysPushesAGroup)
@@ -337,7 +341,8 @@ TEST_F(OperationsViewTest, SelectTakesWholeGroupsAndUngroupsPartlyUsedOnes)
         = OperationEditing::PlanShapeSelection({ members[0], members[1], members[2], loose }, page);
     EXPECT_EQ(all.tops, (QList<Shape*> { group, loose }));
     EXPECT_TRUE(all.leftOver.isEmpty());
-    const OperationEditing::ShapeSelectionPlan part = OperationEditing::PlanShapeSelection({ members[0], members[2] }, page);
+    const OperationEditing::ShapeSelectionPlan part
+        = OperationEditing::PlanShapeSelection({ members[0], members[2] }, page);
     EXPECT_TRUE(part.tops.isEmpty());
     EXPECT_EQ(part.leftOver, (QList<Shape*> { members[0], members[2] }));
 

@@ -56,7 +56,8 @@ TEST_F(OperationsViewTest, ALoadedProjectListsItsOperationsInOrderWithTheirCells
     ASSERT_EQ(tree->topLevelItemCount(), 2);
     EXPECT_EQ(rowNames(), (QStringList { "Clear", "Edge" }));
     const QStringList headers = { "Operation", "Mode", "Tool", "Output", "Vacuum", "Coolant" };
-    for (int c = 0; c < 6; ++c) EXPECT_EQ(tree->headerItem()->text(c), headers[c]);
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(tree->headerItem()->text(c), headers[c]);
     QTreeWidgetItem* first = tree->topLevelItem(0);
     EXPECT_EQ(first->text(1), CutSetting::TypeDisplayName(1));
     EXPECT_EQ(first->text(2), pocket->ToolDef.DisplayName());
@@ -111,7 +112,8 @@ TEST_F(OperationsViewTest, TheDeviceCommandsDecideWhichSwitchColumnsShow)
         protocol.coolantOff = c.coolantOff;
         theApp.protocol = &protocol;
         view->UpdateColumns();
-        EXPECT_EQ(view->ui->tvOperations->isColumnHidden(4), c.vacuumHidden) << c.vacuumOn.data() << "/" << c.vacuumOff.data();
+        EXPECT_EQ(view->ui->tvOperations->isColumnHidden(4), c.vacuumHidden)
+            << c.vacuumOn.data() << "/" << c.vacuumOff.data();
         EXPECT_EQ(view->ui->tvOperations->isColumnHidden(5), c.coolantHidden);
     }
     theApp.protocol = nullptr;
@@ -194,8 +196,8 @@ TEST_F(OperationsViewTest, ButtonsFollowTheSelectedRowsAndShapes)
     const auto states = [this] {
         const Ui::OperationsView& f = *view->ui;
         QString s;
-        for (QPushButton* b : { f.pbSelectShapes, f.pbAssignShapes, f.pbAddTabs, f.pbAddShapes, f.pbRemoveShapes,
-                 f.pbDelete, f.pbDecOrder, f.pbIncOrder, f.pbDuplicate })
+        for (QPushButton* b : { f.pbSelectShapes, f.pbAssignShapes, f.pbAddTabs, f.pbAddShapes,
+                 f.pbRemoveShapes, f.pbDelete, f.pbDecOrder, f.pbIncOrder, f.pbDuplicate })
             s += b->isEnabled() ? '1' : '0';
         return s;
     };
@@ -209,7 +211,7 @@ TEST_F(OperationsViewTest, ButtonsFollowTheSelectedRowsAndShapes)
         { { 0 }, {}, "110001011" },
         { { 0 }, { a }, "111111011" },
         { { 0 }, { a, b }, "110111011" }, // b is not the profile's: no tabs
-        { { 1 }, { a }, "110111101" },    // a pocket takes no tabs
+        { { 1 }, { a }, "110111101" }, // a pocket takes no tabs
         { {}, { a }, "000000000" },
     };
     for (const Case& c : cases) {
@@ -409,7 +411,8 @@ TEST_F(OperationsViewTest, DepthFieldsFollowTheControlUnits)
     const int saved = theApp.controlUnits.type;
     for (int type = 0; type < 4; ++type) {
         theApp.controlUnits.SetType(type);
-        SCOPED_TRACE(testing::Message() << "units type " << type << " (" << theApp.controlUnits.abbreviation.toStdString() << ")");
+        SCOPED_TRACE(testing::Message()
+            << "units type " << type << " (" << theApp.controlUnits.abbreviation.toStdString() << ")");
         view->UpdateDepthUnits();
         for (QNumEntry* field : { view->ui->sbStartDepth, view->ui->sbFinalDepth }) {
             EXPECT_EQ(field->unitMode(), type > 1 ? UnitInches : UnitMillimetres);

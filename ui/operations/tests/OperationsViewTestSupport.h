@@ -95,7 +95,8 @@ protected:
         view = std::make_unique<OperationsView>();
         forwarder.view = view.get();
         view->setHost(&host);
-        view->runDialog = [this](QDialog& dialog) { return answer ? answer(dialog) : int(QDialog::Rejected); };
+        view->runDialog
+            = [this](QDialog& dialog) { return answer ? answer(dialog) : int(QDialog::Rejected); };
         view->resize(420, 560);
     }
 
@@ -113,8 +114,7 @@ protected:
     }
 
     // An operation put straight into the registry, as a loaded project has it.
-    template <class Kind>
-    Kind* addOperation(const QString& name)
+    template<class Kind> Kind* addOperation(const QString& name)
     {
         auto* op = new Kind;
         op->name = name;
@@ -168,8 +168,10 @@ protected:
     {
         QTreeWidget* tree = view->ui->tvOperations;
         tree->clearSelection();
-        for (int row : rows) tree->topLevelItem(row)->setSelected(true);
-        if (!rows.isEmpty()) tree->setCurrentItem(tree->topLevelItem(rows.first()), 0, QItemSelectionModel::NoUpdate);
+        for (int row : rows)
+            tree->topLevelItem(row)->setSelected(true);
+        if (!rows.isEmpty())
+            tree->setCurrentItem(tree->topLevelItem(rows.first()), 0, QItemSelectionModel::NoUpdate);
     }
 
     QStringList rowNames() const
@@ -184,7 +186,8 @@ protected:
     QStringList registryNames() const
     {
         QStringList names;
-        for (CutSetting* op : registry.Cuts()) names.append(op->name);
+        for (CutSetting* op : registry.Cuts())
+            names.append(op->name);
         return names;
     }
 
@@ -201,7 +204,8 @@ protected:
         QStringList names;
         auto* group = dynamic_cast<UndoGroup*>(newestStep());
         if (!group) return names;
-        for (MinNode* n = group->children.head; n; n = n->next) names.prepend(static_cast<UndoNode*>(n)->DisplayName());
+        for (MinNode* n = group->children.head; n; n = n->next)
+            names.prepend(static_cast<UndoNode*>(n)->DisplayName());
         return names;
     }
 

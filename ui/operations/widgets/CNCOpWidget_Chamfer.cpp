@@ -1,8 +1,8 @@
 #include "ui/operations/widgets/CNCOpWidget_Chamfer.h"
 
 #include "cnc/Cut_Chamfer.h"
-#include "core/AppContext.h"
 #include "controls/QNumEntry.h"
+#include "core/AppContext.h"
 #include "ui/operations/widgets/OperationPageHelpers.h"
 #include "ui/operations/widgets/OperationPictures.h"
 
@@ -28,8 +28,8 @@ CNCOpWidget_Chamfer::CNCOpWidget_Chamfer(QWidget* parent)
 void CNCOpWidget_Chamfer::setupForKind(int newKind)
 {
     const UnitInfo& units = theApp.controlUnits;
-    QNumEntry::setUnitsOfChildren({ neChamferWidth, neTipOffset }, units.type > 1 ? UnitInches : UnitMillimetres,
-        QStringLiteral(" %1").arg(units.abbreviation));
+    QNumEntry::setUnitsOfChildren({ neChamferWidth, neTipOffset },
+        units.type > 1 ? UnitInches : UnitMillimetres, QStringLiteral(" %1").arg(units.abbreviation));
     neChamferWidth->setMinMax(0.0f, 50.0f, 0.25f, 2, UnitMillimetres);
     neChamferWidth->setMinMax(0.0f, 2.0f, 0.03125f, 5, UnitInches);
     neTipOffset->setMinMax(0.0f, 12.0f, 0.25f, 2, UnitMillimetres);

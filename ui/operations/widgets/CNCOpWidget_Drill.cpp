@@ -2,11 +2,11 @@
 
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/Cut_Drill.h"
-#include "core/AppContext.h"
-#include "core/widgets/SpinBoxValues.h"
 #include "controls/FieldWarning.h"
 #include "controls/QNumEntry.h"
 #include "controls/SmartDoubleSpinBox.h"
+#include "core/AppContext.h"
+#include "core/widgets/SpinBoxValues.h"
 #include "ui/operations/widgets/OperationPageHelpers.h"
 #include "ui/operations/widgets/OperationPictures.h"
 
@@ -20,7 +20,13 @@ using namespace OperationPage;
 
 namespace {
 
-enum DrillType { Plunge = 0, Peck = 1, Spot = 2, Countersink = 3 };
+enum DrillType
+{
+    Plunge = 0,
+    Peck = 1,
+    Spot = 2,
+    Countersink = 3
+};
 
 } // namespace
 
@@ -76,8 +82,9 @@ void CNCOpWidget_Drill::setupForKind(int newKind)
         for (const auto& [text, data] : items)
             combo->addItem(text, data);
     };
-    fill(cbDrillType, { { tr("Plunge"), Plunge }, { tr("Peck"), Peck }, { tr("Spot"), Spot },
-                          { tr("Countersink"), Countersink } });
+    fill(cbDrillType,
+        { { tr("Plunge"), Plunge }, { tr("Peck"), Peck }, { tr("Spot"), Spot },
+            { tr("Countersink"), Countersink } });
     fill(cbRetractType, { { tr("Above Material"), 0 }, { tr("Distance"), 1 } });
 
     {
@@ -185,10 +192,10 @@ void CNCOpWidget_Drill::afterValueEdited()
 void CNCOpWidget_Drill::updatePreviewPictures()
 {
     const int type = comboData(cbDrillType);
-    const QString key = type == Peck  ? QStringLiteral("Drill_Peck")
-        : type == Spot                ? QStringLiteral("Drill_Spot")
-        : type == Countersink         ? QStringLiteral("Drill_Countersink")
-                                      : QStringLiteral("Drill_Plunge");
+    const QString key = type == Peck ? QStringLiteral("Drill_Peck")
+        : type == Spot               ? QStringLiteral("Drill_Spot")
+        : type == Countersink        ? QStringLiteral("Drill_Countersink")
+                                     : QStringLiteral("Drill_Plunge");
     lblPatternPicture->setPixmap(loadOperationPicture(key, devicePixelRatioF()));
 }
 

@@ -1,8 +1,8 @@
 #include "ui/operations/widgets/CNCOpWidget_Flute.h"
 
 #include "cnc/Cut_Flute.h"
-#include "core/AppContext.h"
 #include "controls/QNumEntry.h"
+#include "core/AppContext.h"
 #include "ui/operations/widgets/FlutingPatternWidget.h"
 #include "ui/operations/widgets/OperationHeader.h"
 #include "ui/operations/widgets/OperationPageHelpers.h"

@@ -2,11 +2,11 @@
 
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/Cut_Texturing.h"
-#include "core/AppContext.h"
-#include "core/widgets/SpinBoxValues.h"
 #include "controls/FieldWarning.h"
 #include "controls/QNumEntry.h"
 #include "controls/SmartDoubleSpinBox.h"
+#include "core/AppContext.h"
+#include "core/widgets/SpinBoxValues.h"
 #include "ui/operations/widgets/FluteShapeCombo.h"
 #include "ui/operations/widgets/OperationPageHelpers.h"
 
@@ -32,7 +32,8 @@ CNCOpWidget_Texturing::CNCOpWidget_Texturing(QWidget* parent)
     fwMaxLength = named(new FieldWarning(gbClearingPattern), "fwMaxLength");
     neDiscardBelow = named(new QNumEntry(gbClearingPattern), "neDiscardBelow");
     sbLineOverlap = named(new QDoubleSpinBox(gbClearingPattern), "sbLineOverlap");
-    cbOffsetAlternate = named(new QCheckBox(tr("Offset Alternate Lines"), gbClearingPattern), "cbOffsetAlternate");
+    cbOffsetAlternate
+        = named(new QCheckBox(tr("Offset Alternate Lines"), gbClearingPattern), "cbOffsetAlternate");
     cbDepthShape = named(new QComboBox(gbClearingPattern), "cbDepthShape");
     cbDepthShape->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     sbRampPercent = named(new QDoubleSpinBox(gbClearingPattern), "sbRampPercent");
@@ -44,7 +45,8 @@ CNCOpWidget_Texturing::CNCOpWidget_Texturing(QWidget* parent)
     addRow(appendRowIndex(depths), tr("Stepover Variance (%)"), sbStepoverVariance, depths, texturing);
     QGridLayout* pattern = gridOf(gbClearingPattern);
     addRow(appendRowIndex(pattern), tr("Min Length"), neMinLength, pattern, texturing);
-    addRow(appendRowIndex(pattern), tr("Max Length"), neMaxLength, pattern, texturing, QString(), fwMaxLength);
+    addRow(
+        appendRowIndex(pattern), tr("Max Length"), neMaxLength, pattern, texturing, QString(), fwMaxLength);
     addRow(appendRowIndex(pattern), tr("Discard Below"), neDiscardBelow, pattern, texturing);
     addRow(appendRowIndex(pattern), tr("Line Overlap (%)"), sbLineOverlap, pattern, texturing);
     pattern->addWidget(cbOffsetAlternate, appendRowIndex(pattern), 0, 1, 2);

@@ -3,10 +3,10 @@
 #include "cnc/Cut_VCarve.h"
 #include "cnc/Cut_VCarveInlayPlug.h"
 #include "cnc/Cut_VCarveInlayPocket.h"
-#include "core/widgets/SpinBoxValues.h"
 #include "controls/FieldWarning.h"
 #include "controls/QNumEntry.h"
 #include "controls/SmartDoubleSpinBox.h"
+#include "core/widgets/SpinBoxValues.h"
 #include "ui/operations/widgets/OperationPageHelpers.h"
 
 #include <QCheckBox>
@@ -54,7 +54,8 @@ CNCOpWidget_VCarve::CNCOpWidget_VCarve(QWidget* parent, bool depthLimit)
     grid->addWidget(cbLimitMaxDepth, appendRowIndex(grid), 0, 1, 2);
     neMaxDepth = named(new QNumEntry(gbDepths), "neMaxDepth");
     fwMaxDepth = named(new FieldWarning(gbDepths), "fwMaxDepth");
-    addRow(appendRowIndex(grid), tr("Max Depth"), neMaxDepth, grid, only(OpType_VCarve), QString(), fwMaxDepth);
+    addRow(
+        appendRowIndex(grid), tr("Max Depth"), neMaxDepth, grid, only(OpType_VCarve), QString(), fwMaxDepth);
     addFinishStepoverRows(OpType_VCarve);
 
     connect(neMaxDepth, &QNumEntry::editingFinished, this, &CNCOperationWidget::onCutValueEdited);
@@ -210,8 +211,10 @@ CNCOpWidget_VCarveInlayPlug::CNCOpWidget_VCarveInlayPlug(QWidget* parent)
     : CNCOpWidget_VCarve(parent, false)
 {
     const int kind = OpType_VCarveInlayPlug;
-    neInlayDepth = inlayRow(this, neStartDepth, tr("Inlay Depth"), "neInlayDepth", "fwInlayDepth", fwInlayDepth, kind);
-    neSurfaceGap = inlayRow(this, nePassDepth, tr("Surface Gap"), "neSurfaceGap", "fwSurfaceGap", fwSurfaceGap, kind);
+    neInlayDepth
+        = inlayRow(this, neStartDepth, tr("Inlay Depth"), "neInlayDepth", "fwInlayDepth", fwInlayDepth, kind);
+    neSurfaceGap
+        = inlayRow(this, nePassDepth, tr("Surface Gap"), "neSurfaceGap", "fwSurfaceGap", fwSurfaceGap, kind);
     neGlueGap = inlayRow(this, neSurfaceGap, tr("Glue Gap"), "neGlueGap", "fwGlueGap", fwGlueGap, kind);
     addFinishStepoverRows(kind);
 }
@@ -225,8 +228,8 @@ void CNCOpWidget_VCarveInlayPlug::setupForKind(int newKind)
         percentOfStock(entry);
     setupFinishStepover();
     CNCOperationWidget::setupForKind(newKind);
-    const QList<QWidget*> order { neStartDepth, neInlayDepth, nePassDepth, neSurfaceGap, neGlueGap, cbEntryType,
-        sbRampAngle, sbStepoverPercent, cbUseFinishStepover, neFinishDistance, sbFinishPercent };
+    const QList<QWidget*> order { neStartDepth, neInlayDepth, nePassDepth, neSurfaceGap, neGlueGap,
+        cbEntryType, sbRampAngle, sbStepoverPercent, cbUseFinishStepover, neFinishDistance, sbFinishPercent };
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -284,7 +287,8 @@ CNCOpWidget_VCarveInlayPocket::CNCOpWidget_VCarveInlayPocket(QWidget* parent)
     : CNCOpWidget_VCarve(parent, false)
 {
     const int kind = OpType_VCarveInlayPocket;
-    neInlayDepth = inlayRow(this, neStartDepth, tr("Inlay Depth"), "neInlayDepth", "fwInlayDepth", fwInlayDepth, kind);
+    neInlayDepth
+        = inlayRow(this, neStartDepth, tr("Inlay Depth"), "neInlayDepth", "fwInlayDepth", fwInlayDepth, kind);
     addFinishStepoverRows(kind);
 }
 
@@ -294,8 +298,8 @@ void CNCOpWidget_VCarveInlayPocket::setupForKind(int newKind)
     percentOfStock(neInlayDepth);
     setupFinishStepover();
     CNCOperationWidget::setupForKind(newKind);
-    const QList<QWidget*> order { neStartDepth, neInlayDepth, nePassDepth, cbUseFinishStepover, neFinishDistance,
-        sbFinishPercent };
+    const QList<QWidget*> order { neStartDepth, neInlayDepth, nePassDepth, cbUseFinishStepover,
+        neFinishDistance, sbFinishPercent };
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -303,13 +307,15 @@ void CNCOpWidget_VCarveInlayPocket::setupForKind(int newKind)
 void CNCOpWidget_VCarveInlayPocket::loadKindValues(CutSetting* operation)
 {
     CNCOpWidget_VCarve::loadKindValues(operation);
-    if (auto* pocket = dynamic_cast<Cut_VCarveInlayPocket*>(operation)) setLength(neInlayDepth, pocket->inlayDepth);
+    if (auto* pocket = dynamic_cast<Cut_VCarveInlayPocket*>(operation))
+        setLength(neInlayDepth, pocket->inlayDepth);
 }
 
 void CNCOpWidget_VCarveInlayPocket::storeKindValues(CutSetting* operation)
 {
     CNCOpWidget_VCarve::storeKindValues(operation);
-    if (auto* pocket = dynamic_cast<Cut_VCarveInlayPocket*>(operation)) pocket->inlayDepth = lengthOf(neInlayDepth);
+    if (auto* pocket = dynamic_cast<Cut_VCarveInlayPocket*>(operation))
+        pocket->inlayDepth = lengthOf(neInlayDepth);
 }
 
 void CNCOpWidget_VCarveInlayPocket::updateKindControls()

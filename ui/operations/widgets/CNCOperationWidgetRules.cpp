@@ -6,10 +6,10 @@
 #include "cnc/CutSetting.h"
 #include "cnc/OperationType.h"
 #include "cnc/cncToolLibrary.h"
-#include "core/AppContext.h"
 #include "controls/FieldWarning.h"
 #include "controls/QNumEntry.h"
 #include "controls/SmartDoubleSpinBox.h"
+#include "core/AppContext.h"
 #include "ui/operations/OperationEditorRules.h"
 #include "ui/operations/widgets/OperationPictures.h"
 

@@ -13,8 +13,8 @@ void FillFluteShapeCombo(QComboBox* combo, bool entry)
     InitOperationsWidgetsResources();
     const QSignalBlocker blocker(combo);
     combo->clear();
-    const char* const names[] = { QT_TR_NOOP("Linear"), QT_TR_NOOP("Fall"), QT_TR_NOOP("Arc"), QT_TR_NOOP("Ogee"),
-        QT_TR_NOOP("Smooth") };
+    const char* const names[] = { QT_TR_NOOP("Linear"), QT_TR_NOOP("Fall"), QT_TR_NOOP("Arc"),
+        QT_TR_NOOP("Ogee"), QT_TR_NOOP("Smooth") };
     const char* const icons[] = { "Ramp", "Fall", "Arc", "Ogee", "Smooth" };
     for (int i = 0; i < 5; ++i)
         combo->addItem(QObject::tr(names[i]), i + 1);

@@ -1,8 +1,8 @@
 #include "ui/operations/widgets/FlutingPatternWidget.h"
 
 #include "cnc/cncToolDef.h"
-#include "core/AppContext.h"
 #include "controls/QNumEntry.h"
+#include "core/AppContext.h"
 #include "ui/operations/widgets/FluteShapeCombo.h"
 #include "ui/operations/widgets/OperationPageHelpers.h"
 #include "ui/preview/cncFluteDraw.h"
@@ -25,7 +25,8 @@ namespace {
 
 bool sameRamp(const RampSettings& a, const RampSettings& b)
 {
-    return a.shape == b.shape && a.lengthType == b.lengthType && a.percent == b.percent && a.length == b.length;
+    return a.shape == b.shape && a.lengthType == b.lengthType && a.percent == b.percent
+        && a.length == b.length;
 }
 
 bool inchUnits()
@@ -137,11 +138,13 @@ void FlutingPatternWidget::readRamps()
     }
     if (entry.lengthType == 0) {
         entry.percent = neEntryValue->valueAsEntered(false);
-        entry.length = entry.percent / 100.0f * (exit.lengthType != 0 ? referenceLength - exit.length : referenceLength);
+        entry.length = entry.percent / 100.0f
+            * (exit.lengthType != 0 ? referenceLength - exit.length : referenceLength);
     }
     if (exit.lengthType == 0) {
         exit.percent = neExitValue->valueAsEntered(false);
-        exit.length = exit.percent / 100.0f * (entry.lengthType != 0 ? referenceLength - entry.length : referenceLength);
+        exit.length = exit.percent / 100.0f
+            * (entry.lengthType != 0 ? referenceLength - entry.length : referenceLength);
     }
 }
 

@@ -26,7 +26,8 @@ const QString WarningMark = QStringLiteral("\u26A0\uFE0F ");
 
 bool DeviceHasToolChanger()
 {
-    return theApp.currentDevice && theApp.currentDevice->Settings.value(QLatin1String("HasATC")).toBool(false);
+    return theApp.currentDevice
+        && theApp.currentDevice->Settings.value(QLatin1String("HasATC")).toBool(false);
 }
 
 qsizetype LastSeparator(const QString& path)
@@ -80,13 +81,16 @@ void OperationsExport::initPanel()
     ui->tvFiles->setHeaderLabels({ tr("File Operations", "list of cut operations for a file"),
         tr("Mode", "cut type"), tr("Tool", "tool description") });
     const int fileWidths[] = { 400, 150, 150 };
-    for (int column = 0; column < 3; ++column) ui->tvFiles->setColumnWidth(column, fileWidths[column]);
+    for (int column = 0; column < 3; ++column)
+        ui->tvFiles->setColumnWidth(column, fileWidths[column]);
     ui->tvOperations->setHeaderLabels({ tr("Operation", "cut name"), tr("Mode", "cut type"),
         tr("Tool", "tool description"), tr("File", "output file") });
     const int operationWidths[] = { 200, 100, 100, 400 };
-    for (int column = 0; column < 4; ++column) ui->tvOperations->setColumnWidth(column, operationWidths[column]);
+    for (int column = 0; column < 4; ++column)
+        ui->tvOperations->setColumnWidth(column, operationWidths[column]);
     const int syntaxWidths[] = { 150, 50, 600 };
-    for (int column = 0; column < 3; ++column) ui->twSyntax->setColumnWidth(column, syntaxWidths[column]);
+    for (int column = 0; column < 3; ++column)
+        ui->twSyntax->setColumnWidth(column, syntaxWidths[column]);
 
     ui->leWarning->clear();
     ui->leWarning->hide();
@@ -111,7 +115,8 @@ void OperationsExport::addSyntax()
         const int row = table->rowCount();
         table->insertRow(row);
         table->setItem(row, 0, new QTableWidgetItem(QLatin1Char('{') + entry.name + QLatin1Char('}')));
-        table->setItem(row, 1, new QTableWidgetItem(entry.flags & OperationsExportSyntax::Splits ? SplitMark : QString()));
+        table->setItem(row, 1,
+            new QTableWidgetItem(entry.flags & OperationsExportSyntax::Splits ? SplitMark : QString()));
         table->setItem(row, 2, new QTableWidgetItem(entry.description));
     });
 }
@@ -151,9 +156,10 @@ void OperationsExport::applyCurrentFormat()
     QString warning;
     if (names.toolCount() >= 2 && !OperationsExportSyntax::splitsOutput(parsed) && !DeviceHasToolChanger())
         warning = WarningMark
-            + tr("You do not have an Automatic Tool Changer and have not split the files on Sequence, Operation or "
+            + tr("You do not have an Automatic Tool Changer and have not split the files on Sequence, "
+                 "Operation or "
                  "Tool index",
-                 "automatic tool changer warning message");
+                "automatic tool changer warning message");
     ui->leWarning->setText(warning);
     ui->leWarning->setCursorPosition(0);
     ui->leWarning->setVisible(!warning.isEmpty());
@@ -304,13 +310,15 @@ void OperationsExport::fillPresetBox()
     // template alone; the caller selects the entry it wants.
     QComboBox* box = ui->cbPreset;
     box->clear();
-    for (const OperationsExportPresets::Entry& entry : presetStore.entries()) box->addItem(entry.text, entry.data);
+    for (const OperationsExportPresets::Entry& entry : presetStore.entries())
+        box->addItem(entry.text, entry.data);
 }
 
 void OperationsExport::setPresetState(OperationsExportPresets::State state)
 {
     const bool user = state == OperationsExportPresets::User;
-    const bool saveable = state == OperationsExportPresets::BuiltIn || state == OperationsExportPresets::Custom;
+    const bool saveable
+        = state == OperationsExportPresets::BuiltIn || state == OperationsExportPresets::Custom;
     ui->actionPreset_Save->setEnabled(saveable);
     ui->actionPreset_Rename->setEnabled(user);
     ui->actionPreset_Delete->setEnabled(user);
@@ -323,7 +331,8 @@ void OperationsExport::selectEntry(int entry)
 
 void OperationsExport::on_cbPreset_currentIndexChanged(int index)
 {
-    const OperationsExportPresets::State state = OperationsExportPresets::stateOf(ui->cbPreset->itemData(index));
+    const OperationsExportPresets::State state
+        = OperationsExportPresets::stateOf(ui->cbPreset->itemData(index));
     setPresetState(state);
     if (state == OperationsExportPresets::None) return;
     const QString format = presetStore.formatOf(index);
@@ -376,7 +385,8 @@ void OperationsExport::showPresetResult(OperationsExportPresets::Result result, 
 {
     switch (result) {
     case OperationsExportPresets::NameTaken:
-        ShowCritical(tr("Save Operations Export Preset"), tr("A preset named \"%1\" already exists").arg(name));
+        ShowCritical(
+            tr("Save Operations Export Preset"), tr("A preset named \"%1\" already exists").arg(name));
         break;
     case OperationsExportPresets::WriteFailed:
         // The file keeps what it had, and the reload shows it; the user must
@@ -389,7 +399,8 @@ void OperationsExport::showPresetResult(OperationsExportPresets::Result result, 
         fillPresetBox();
         selectEntry(presetStore.entryOfUser(name));
         break;
-    case OperationsExportPresets::Cancelled: break;
+    case OperationsExportPresets::Cancelled:
+        break;
     }
 }
 
@@ -421,7 +432,7 @@ void OperationsExport::on_actionPreset_Delete_triggered()
     const QString name = data.toString();
     if (!presetStore.userPresets().contains(name)) return;
     if (!ShowWarning(tr("Delete Operations Export Preset"),
-                     tr("Are you sure you want to delete the preset \"%1\"?").arg(name), true, false, this))
+            tr("Are you sure you want to delete the preset \"%1\"?").arg(name), true, false, this))
         return;
     const OperationsExportPresets::Result result = presetStore.remove(name);
     fillPresetBox();

@@ -20,12 +20,12 @@
 #include "cnc/undo/UndoChangeOperationMaxDepth.h"
 #include "cnc/undo/UndoChangeOperationOrder.h"
 #include "cnc/undo/UndoChangeOperationStartDepth.h"
+#include "controls/NumberText.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "project/Project.h"
-#include "controls/NumberText.h"
 #include "ui/operations/CreateOperation.h"
 #include "ui/operations/InlayAssistantBuild.h"
 #include "ui/operations/OperationEditing.h"
@@ -97,7 +97,8 @@ CutRegistry* Registry()
 
 QString OnOff(bool on)
 {
-    return on ? QCoreApplication::translate("OperationsView", "On") : QCoreApplication::translate("OperationsView", "Off");
+    return on ? QCoreApplication::translate("OperationsView", "On")
+              : QCoreApplication::translate("OperationsView", "Off");
 }
 
 } // namespace
@@ -122,8 +123,9 @@ OperationsView::OperationsView(QWidget* parent)
     // A selection the user changes in the tree repaints the design view's
     // highlight of the selected operation.
     connect(ui->tvOperations, &QTreeWidget::itemSelectionChanged, this, [] { postLaserEvent(LE_REDRAW); });
-    sizedButtons = { ui->pbPreview, ui->pbAddShapes, ui->pbAssignShapes, ui->pbRemoveShapes, ui->pbSelectShapes,
-        ui->pbAddTabs, ui->pbEditTools, ui->pbIncOrder, ui->pbDecOrder, ui->pbDelete, ui->pbDuplicate };
+    sizedButtons
+        = { ui->pbPreview, ui->pbAddShapes, ui->pbAssignShapes, ui->pbRemoveShapes, ui->pbSelectShapes,
+              ui->pbAddTabs, ui->pbEditTools, ui->pbIncOrder, ui->pbDecOrder, ui->pbDelete, ui->pbDuplicate };
     SetupClipboard();
 }
 
@@ -162,12 +164,15 @@ bool OperationsView::handleLaserEvent(unsigned type, void* arg)
 void OperationsView::LoadOperationIcons()
 {
     typeIcons.clear();
-    for (const char* file : iconFiles) typeIcons.append(QIcon(QLatin1String(file)));
+    for (const char* file : iconFiles)
+        typeIcons.append(QIcon(QLatin1String(file)));
     const qreal ratio = devicePixelRatioF();
-    QPixmap critical = QPixmap(QLatin1String(criticalIconFile))
-                           .scaled(toDeviceSize(QSize(16, 16), ratio), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap critical
+        = QPixmap(QLatin1String(criticalIconFile))
+              .scaled(toDeviceSize(QSize(16, 16), ratio), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     critical.setDevicePixelRatio(ratio);
-    if (theApp.theme && theApp.theme->colorScheme() == Core_Theme::Dark) critical = InvertPixmapLightness(critical);
+    if (theApp.theme && theApp.theme->colorScheme() == Core_Theme::Dark)
+        critical = InvertPixmapLightness(critical);
     typeIcons.append(QIcon(critical));
 }
 
@@ -180,7 +185,8 @@ QIcon OperationsView::IconForType(int type) const
 void OperationsView::ResetList()
 {
     QTreeWidget* tree = ui->tvOperations;
-    tree->setStyleSheet(QStringLiteral("QCheckBox{ min-height: 1.5em; }\nQCheckBox::indicator { width: 22px; height: 20px; }\n"));
+    tree->setStyleSheet(QStringLiteral(
+        "QCheckBox{ min-height: 1.5em; }\nQCheckBox::indicator { width: 22px; height: 20px; }\n"));
     tree->clear();
     tree->setHeaderLabels({ QCoreApplication::translate("QObject", "Operation"),
         QCoreApplication::translate("QObject", "Mode", "cut type"),
@@ -189,7 +195,8 @@ void OperationsView::ResetList()
         QCoreApplication::translate("QObject", "Vacuum", "enable vacuum?"),
         QCoreApplication::translate("QObject", "Coolant", "enable coolant?") });
     const int widths[] = { 180, 80, 140, 60, 60, 60 };
-    for (int column = 0; column < 6; ++column) tree->setColumnWidth(column, widths[column]);
+    for (int column = 0; column < 6; ++column)
+        tree->setColumnWidth(column, widths[column]);
     UpdateColumns();
     on_tvOperations_itemSelectionChanged();
 }
@@ -204,7 +211,8 @@ void OperationsView::UpdateColumns()
         return;
     }
     tree->setColumnHidden(4, protocol->VacuumOffCommand().isEmpty() || protocol->VacuumOnCommand().isEmpty());
-    tree->setColumnHidden(5, protocol->CoolantOffCommand().isEmpty() || protocol->CoolantOnCommand().isEmpty());
+    tree->setColumnHidden(
+        5, protocol->CoolantOffCommand().isEmpty() || protocol->CoolantOnCommand().isEmpty());
 }
 
 int OperationsView::RegistryIndex(const CutSetting* operation) const
@@ -308,7 +316,8 @@ void OperationsView::UpdateItemIcon(QTreeWidgetItem* item)
 void OperationsView::RefreshIcons()
 {
     QTreeWidget* tree = ui->tvOperations;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) UpdateItemIcon(tree->topLevelItem(i));
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        UpdateItemIcon(tree->topLevelItem(i));
 }
 
 void OperationsView::Reload()
@@ -406,9 +415,9 @@ CutSetting* OperationsView::FirstSelectedOperation() const
 CutSetting* OperationsView::SelectedOperation(bool onlyWhenFocused) const
 {
     if (!onlyWhenFocused || editorOpen) return FirstSelectedOperation();
-    for (const QWidget* widget : { static_cast<QWidget*>(ui->tvOperations), static_cast<QWidget*>(ui->pbAssignShapes),
-             static_cast<QWidget*>(ui->pbSelectShapes), static_cast<QWidget*>(ui->pbAddShapes),
-             static_cast<QWidget*>(ui->pbRemoveShapes) })
+    for (const QWidget* widget : { static_cast<QWidget*>(ui->tvOperations),
+             static_cast<QWidget*>(ui->pbAssignShapes), static_cast<QWidget*>(ui->pbSelectShapes),
+             static_cast<QWidget*>(ui->pbAddShapes), static_cast<QWidget*>(ui->pbRemoveShapes) })
         if (widget->hasFocus()) return FirstSelectedOperation();
     return nullptr;
 }
@@ -478,7 +487,8 @@ void OperationsView::on_tvOperations_itemSelectionChanged()
 void OperationsView::UpdateHostButtons(bool oneSelected, bool tabsPossible, int shapeCount)
 {
     const OperationsViewHost* host = m_host;
-    ui->pbAddTabs->setEnabled(host && host->tabWizardAvailable() && shapeCount > 0 && oneSelected && tabsPossible);
+    ui->pbAddTabs->setEnabled(
+        host && host->tabWizardAvailable() && shapeCount > 0 && oneSelected && tabsPossible);
     ui->pbPreview->setEnabled(host && host->jobRequestAvailable(JobModePreview));
     ui->pbViewPaths->setEnabled(host && host->toolModeAvailable(ToolpathViewerMode));
     ui->pbTroubleshoot->setEnabled(host && host->toolModeAvailable(TroubleshootToolMode));
@@ -578,15 +588,16 @@ void OperationsView::MarkLinkedItems(const QList<CutSetting*>& operations)
     const QPalette palette = ui->tvOperations->palette();
     const QColor base = palette.color(QPalette::Base);
     const QColor highlight = palette.color(QPalette::Highlight);
-    const QBrush tint(QColor((5 * base.red() + highlight.red()) / 6, (5 * base.green() + highlight.green()) / 6,
-        (5 * base.blue() + highlight.blue()) / 6, 255));
+    const QBrush tint(QColor((5 * base.red() + highlight.red()) / 6,
+        (5 * base.green() + highlight.green()) / 6, (5 * base.blue() + highlight.blue()) / 6, 255));
     QTreeWidget* tree = ui->tvOperations;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         auto* item = static_cast<CutSettingTreeItem*>(tree->topLevelItem(i));
         const bool linked = operations.contains(item->operation);
         const QString text = item->operation->name + (linked ? QStringLiteral(" (Link)") : QString());
         if (item->text(0) != text) item->setText(0, text);
-        for (int column = 0; column < 3; ++column) item->setBackground(column, linked ? tint : QBrush());
+        for (int column = 0; column < 3; ++column)
+            item->setBackground(column, linked ? tint : QBrush());
     }
 }
 
@@ -666,10 +677,11 @@ void OperationsView::on_pbNewOperation_clicked()
         return;
     }
     const QList<QPair<QAction*, int>> types = { { ui->actionPocket, 1 }, { ui->actionRest_Pocket, 2 },
-        { ui->actionProfile, 0 }, { ui->actionChamfer, 5 }, { ui->actionDogbone_Slot, 4 }, { ui->actionDrill, 3 },
-        { ui->actionSurfacing, 9 }, { ui->actionFace, 10 }, { ui->actionBore, 11 }, { ui->actionFlute, 8 },
-        { ui->actionRelief, 12 }, { ui->actionRoughing, 13 }, { ui->actionTexturing, 14 }, { ui->actionVCarving, 15 },
-        { ui->actionVCarveClear, 16 }, { ui->actionVCarveInlayPlug, 17 }, { ui->actionVCarveInlayPocket, 18 } };
+        { ui->actionProfile, 0 }, { ui->actionChamfer, 5 }, { ui->actionDogbone_Slot, 4 },
+        { ui->actionDrill, 3 }, { ui->actionSurfacing, 9 }, { ui->actionFace, 10 }, { ui->actionBore, 11 },
+        { ui->actionFlute, 8 }, { ui->actionRelief, 12 }, { ui->actionRoughing, 13 },
+        { ui->actionTexturing, 14 }, { ui->actionVCarving, 15 }, { ui->actionVCarveClear, 16 },
+        { ui->actionVCarveInlayPlug, 17 }, { ui->actionVCarveInlayPocket, 18 } };
     for (const auto& [action, type] : types)
         if (action == chosen) {
             NewOperation(type);
@@ -807,7 +819,8 @@ void OperationsView::on_pbIncOrder_clicked()
     CutSetting* op = FirstSelectedOperation();
     const QList<CutSetting*> rows = RowOperations();
     const int row = int(rows.indexOf(op));
-    if (!op || row < 0 || row + 1 >= rows.size() || !OperationEditing::CanOrderBefore(rows[row + 1], op)) return;
+    if (!op || row < 0 || row + 1 >= rows.size() || !OperationEditing::CanOrderBefore(rows[row + 1], op))
+        return;
     MoveRow(row, row + 1);
 }
 
@@ -919,7 +932,8 @@ void OperationsView::SaveGCodeForOperations(const QList<CutSetting*>& operations
         op->doOutput = operations.contains(op);
     }
     m_host->requestJobRun(JobModeSave);
-    for (const auto& [op, output] : std::as_const(saved)) op->doOutput = output;
+    for (const auto& [op, output] : std::as_const(saved))
+        op->doOutput = output;
 }
 
 // ---- The inlay assistant.
@@ -928,8 +942,8 @@ void OperationsView::RunInlayAssistant()
 {
     const QList<Shape*> selection = SelectedShapes();
     if (selection.isEmpty()) {
-        ShowWarning(tr("No Shapes Selected"), tr("You must select a set of shapes to V-carve first."), false, false,
-            this);
+        ShowWarning(tr("No Shapes Selected"), tr("You must select a set of shapes to V-carve first."), false,
+            false, this);
         return;
     }
     VCarveInlayWizard wizard(this);

@@ -103,7 +103,8 @@ void OperationsView::CopySelectedOperations()
     for (CutSetting* op : std::as_const(collected)) {
         QJsonObject object = op->ToJson(false);
         CutSetting* primary = IsLinked(op) ? op->LinkPrimary() : nullptr;
-        if (primary && primary != op) object.insert(QStringLiteral("linkedTo"), int(collected.indexOf(primary)));
+        if (primary && primary != op)
+            object.insert(QStringLiteral("linkedTo"), int(collected.indexOf(primary)));
         array.append(object);
     }
     if (array.isEmpty()) return;
@@ -193,7 +194,8 @@ void OperationsView::SetToolForSelectedOperations()
     const QList<CutSetting*> selected = SelectedOperations();
     if (!registry || registry->Cuts().isEmpty() || selected.isEmpty()) return;
     ToolPickRequest request;
-    for (const CutSetting* op : selected) request.excludedKinds |= quint32(ExcludedToolKindsForOperation(op->GetType()));
+    for (const CutSetting* op : selected)
+        request.excludedKinds |= quint32(ExcludedToolKindsForOperation(op->GetType()));
     const ToolPickResult result = pickTool ? pickTool(this, request) : ToolPickResult();
     cncToolDef tool = result.tool;
     if (result.accepted && !result.outsideLibrary) {
@@ -205,7 +207,8 @@ void OperationsView::SetToolForSelectedOperations()
         for (CutSetting* op : selected)
             if (auto* cnc = dynamic_cast<Cut_Cnc*>(op)) operations.append(cnc);
         if (!operations.isEmpty()) {
-            UndoManager::Instance().Push(new UndoChangeCutSetting_cnc(operations, UndoChangeCutSetting_cnc::Tool, tool));
+            UndoManager::Instance().Push(
+                new UndoChangeCutSetting_cnc(operations, UndoChangeCutSetting_cnc::Tool, tool));
             UpdateColumns();
             on_tvOperations_itemSelectionChanged();
         }
@@ -217,7 +220,8 @@ void OperationsView::RunOperationsExport()
 {
     OperationsViewHost* host = m_host;
     OperationsExportDialog dialog([host](JobSink& sink) { return host && host->runJobToSink(sink); }, this);
-    if (RunDialog(dialog) == QDialog::Accepted && host) host->showStatusMessage(dialog.panel()->exportSummary());
+    if (RunDialog(dialog) == QDialog::Accepted && host)
+        host->showStatusMessage(dialog.panel()->exportSummary());
 }
 
 QMenu* OperationsView::BuildContextMenu()
@@ -252,8 +256,9 @@ QMenu* OperationsView::BuildContextMenu()
     paste->setEnabled(ClipboardHasOperations());
     menu->addSeparator();
     if (op && n == 1) {
-        menu->addActions({ f.actionAssign_selected_shapes_to_Operation, f.actionAdd_selected_shapes_to_Operation,
-            f.actionRemove_selected_shapes_from_Operation, f.actionSelect_the_shapes_assigned_to_this_operation });
+        menu->addActions({ f.actionAssign_selected_shapes_to_Operation,
+            f.actionAdd_selected_shapes_to_Operation, f.actionRemove_selected_shapes_from_Operation,
+            f.actionSelect_the_shapes_assigned_to_this_operation });
         menu->addSeparator();
         menu->addAction(op->doOutput ? f.actionDisable_operation : f.actionEnable_operation);
         menu->addAction(f.actionEnable_only_this_operation);
@@ -311,8 +316,8 @@ void OperationsView::on_tvOperations_customContextMenuRequested(const QPoint& po
     else if (chosen == f.actionSelect_the_shapes_assigned_to_this_operation)
         on_pbSelectShapes_clicked();
     else if ((chosen == f.actionEnable_operation || chosen == f.actionDisable_operation) && op)
-        UndoManager::Instance().Push(
-            new UndoChangeCutSetting_cnc(op, UndoChangeCutSetting_cnc::Output, chosen == f.actionEnable_operation));
+        UndoManager::Instance().Push(new UndoChangeCutSetting_cnc(
+            op, UndoChangeCutSetting_cnc::Output, chosen == f.actionEnable_operation));
     else if (chosen == f.actionEnable_only_this_operation)
         SetOutputFlags(false, op);
     else if (chosen == f.actionEnable_all_operations)

@@ -6,10 +6,10 @@
 #include "cnc/OperationType.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "cnc/cncToolLibrary.h"
+#include "controls/NumberText.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
-#include "controls/NumberText.h"
 #include "ui/operations/widgets/OperationPictures.h"
 
 #include <QFile>
@@ -229,20 +229,27 @@ void VCarveInlayWizard::on_pbCutout_SelectTool_clicked()
 QString VCarveInlayWizard::SummaryHtml() const
 {
     const QString toolText = hasVbitTool
-        ? tr("%1° V-Bit, %2 diameter").arg(QString::number(double(vbitTool.includedAngle), 'f', 1), vbitTool.DiameterText(false))
+        ? tr("%1° V-Bit, %2 diameter")
+              .arg(QString::number(double(vbitTool.includedAngle), 'f', 1), vbitTool.DiameterText(false))
         : tr("(no tool selected)");
     const QString clearText = hasClearTool ? tr("%1 End Mill").arg(clearTool.DiameterText(false)) : QString();
-    const auto li = [](const QString& text) { return QStringLiteral("<li>") + text + QStringLiteral("</li>"); };
+    const auto li
+        = [](const QString& text) { return QStringLiteral("<li>") + text + QStringLiteral("</li>"); };
     QString common = li(tr("V-Carve Tool: %1").arg(toolText));
     if (ui->groupBox_clear->isChecked())
-        common += li(hasClearTool ? tr("Clearing Pass: Enabled - %1").arg(clearText) : tr("Clearing Pass: Enabled"));
+        common += li(
+            hasClearTool ? tr("Clearing Pass: Enabled - %1").arg(clearText) : tr("Clearing Pass: Enabled"));
     else
         common += li(tr("Clearing Pass: None"));
 
     QString html;
-    const bool pocket = ui->rb1_Pocket->isChecked() || ui->rb3_Both->isChecked() || ui->rb4_BothSamePage->isChecked();
-    const bool plug = ui->rb2_Plug->isChecked() || ui->rb3_Both->isChecked() || ui->rb4_BothSamePage->isChecked();
-    if (pocket) html += QStringLiteral("<b>") + tr("V-Carve Inlay Pocket") + QStringLiteral("</b><ul>") + common + QStringLiteral("</ul>");
+    const bool pocket
+        = ui->rb1_Pocket->isChecked() || ui->rb3_Both->isChecked() || ui->rb4_BothSamePage->isChecked();
+    const bool plug
+        = ui->rb2_Plug->isChecked() || ui->rb3_Both->isChecked() || ui->rb4_BothSamePage->isChecked();
+    if (pocket)
+        html += QStringLiteral("<b>") + tr("V-Carve Inlay Pocket") + QStringLiteral("</b><ul>") + common
+            + QStringLiteral("</ul>");
     if (plug) {
         QString items = common;
         items += li(tr("Mirror Shapes: %1").arg(ui->cbMirrorShapes->isChecked() ? tr("Yes") : tr("No")));
@@ -253,24 +260,28 @@ QString VCarveInlayWizard::SummaryHtml() const
             // The number is the field's, so its unit is the field's too.
             QNumEntry* gap = ui->sbBorderGap;
             const bool inch = gap->unitMode() == UnitInches;
-            const QString value = inch ? QString::number(double(gap->value(UnitInches, false)), 'f', 3) + QStringLiteral(" in")
-                                       : QString::number(double(gap->value(UnitMillimetres, false)), 'f', 1) + QStringLiteral(" mm");
+            const QString value = inch
+                ? QString::number(double(gap->value(UnitInches, false)), 'f', 3) + QStringLiteral(" in")
+                : QString::number(double(gap->value(UnitMillimetres, false)), 'f', 1) + QStringLiteral(" mm");
             items += li(tr("Border: %1 (%2)").arg(kind, value));
         } else {
             items += li(tr("Border: None"));
         }
         if (ui->gbCutout->isChecked())
-            items += li(hasCutoutTool ? tr("Cut Out: Enabled - %1").arg(cutoutTool.DiameterText(false)) : tr("Cut Out: Enabled"));
+            items += li(hasCutoutTool ? tr("Cut Out: Enabled - %1").arg(cutoutTool.DiameterText(false))
+                                      : tr("Cut Out: Enabled"));
         else
             items += li(tr("Cut Out: None"));
-        html += QStringLiteral("<b>") + tr("V-Carve Inlay Plug") + QStringLiteral("</b><ul>") + items + QStringLiteral("</ul>");
+        html += QStringLiteral("<b>") + tr("V-Carve Inlay Plug") + QStringLiteral("</b><ul>") + items
+            + QStringLiteral("</ul>");
     }
     return html;
 }
 
 void VCarveInlayWizard::accept()
 {
-    makePocket = ui->rb1_Pocket->isChecked() || ui->rb3_Both->isChecked() || ui->rb4_BothSamePage->isChecked();
+    makePocket
+        = ui->rb1_Pocket->isChecked() || ui->rb3_Both->isChecked() || ui->rb4_BothSamePage->isChecked();
     makePlug = ui->rb2_Plug->isChecked() || ui->rb3_Both->isChecked() || ui->rb4_BothSamePage->isChecked();
     plugOnSamePage = ui->rb4_BothSamePage->isChecked();
     useClearing = ui->groupBox_clear->isChecked();

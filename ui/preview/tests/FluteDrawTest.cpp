@@ -64,7 +64,8 @@ protected:
     static std::unique_ptr<cncFluteDraw> draw(const RampSettings& entry, const RampSettings& exit,
         float depth = 3.0f, const cncToolDef& tool = vBit())
     {
-        return std::make_unique<cncFluteDraw>(tool, depth, 1000.0f, entry, exit, pictureSize, 1.0, 10.0f, 4.0f);
+        return std::make_unique<cncFluteDraw>(
+            tool, depth, 1000.0f, entry, exit, pictureSize, 1.0, 10.0f, 4.0f);
     }
 
     std::unique_ptr<Project> project;
@@ -97,7 +98,8 @@ TEST_F(FluteDrawTest, RampLengthsOnTheRun)
         { "too long together shrink in proportion", percentRamp(80), percentRamp(60),
             [](float E, float) { return E * 0.8f / 1.4f; }, [](float E, float) { return E * 0.6f / 1.4f; } },
         { "percent of what the distance leaves", percentRamp(50), distanceRamp(10),
-            [](float E, float s) { return (E - 10.0f * s) * 0.5f; }, [](float, float s) { return 10.0f * s; } },
+            [](float E, float s) { return (E - 10.0f * s) * 0.5f; },
+            [](float, float s) { return 10.0f * s; } },
         { "distance then percent", distanceRamp(5), percentRamp(25), [](float, float s) { return 5.0f * s; },
             [](float E, float s) { return (E - 5.0f * s) * 0.25f; } },
     };

@@ -13,8 +13,8 @@ GCodeLineItemDelegate::GCodeLineItemDelegate(QObject* parent)
 {
 }
 
-void GCodeLineItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                  const QModelIndex& index) const
+void GCodeLineItemDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     // The row's background, selection and focus, without its text.
     QStyleOptionViewItem row(option);

@@ -166,8 +166,8 @@ void Map3dWidget::mouseDoubleClickEvent(QMouseEvent* event)
     } else if (event->button() == Qt::LeftButton) {
         const qreal ratio = DrawRatio();
         int column = 0, row = 0, height = 0;
-        const bool found = renderer.PickCell(int(event->position().x() * ratio),
-                                             int(event->position().y() * ratio), column, row, height);
+        const bool found = renderer.PickCell(
+            int(event->position().x() * ratio), int(event->position().y() * ratio), column, row, height);
         if (DebugLogEnabled) qDebug().noquote() << "Map3d:" << found << column << row << height;
         if (found) renderer.RemovePiece(column, row);
         MarkTouched();

@@ -10,8 +10,8 @@
 #include "app/Preferences.h"
 #include "app/widgets/MessageBoxes.h"
 #include "cnc/CNCProjectSetup.h"
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/CutSetting.h"
+#include "cnc/builder/CutBuilder.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
@@ -60,7 +60,8 @@ QList<PreviewMaterial> PreviewDialog::MaterialList()
         const char* file;
     };
     static constexpr Row rows[] = {
-        { QT_TRANSLATE_NOOP("PreviewDialog", "Wood"), QT_TRANSLATE_NOOP("PreviewDialog", "Red Oak"), "WoodOakRedFlatsawn.jpg" },
+        { QT_TRANSLATE_NOOP("PreviewDialog", "Wood"), QT_TRANSLATE_NOOP("PreviewDialog", "Red Oak"),
+            "WoodOakRedFlatsawn.jpg" },
         { "Wood", QT_TRANSLATE_NOOP("PreviewDialog", "Bamboo"), "WoodBambooGlulam.jpg" },
         { "Wood", QT_TRANSLATE_NOOP("PreviewDialog", "Basswood"), "WoodBasswoodPeeled.jpg" },
         { "Wood", QT_TRANSLATE_NOOP("PreviewDialog", "Birch"), "WoodBirchPeeled.jpg" },
@@ -75,7 +76,8 @@ QList<PreviewMaterial> PreviewDialog::MaterialList()
         { "Wood", QT_TRANSLATE_NOOP("PreviewDialog", "Pine"), "WoodPineFlatsawn.jpg" },
         { "Wood", QT_TRANSLATE_NOOP("PreviewDialog", "Walnut"), "WoodWallnutBlackFlatsawn.jpg" },
         { "Wood", QT_TRANSLATE_NOOP("PreviewDialog", "MDF"), "MDF.jpg" },
-        { QT_TRANSLATE_NOOP("PreviewDialog", "Painted Wood"), QT_TRANSLATE_NOOP("PreviewDialog", "Pink"), "PaintedWood10Pink.jpg" },
+        { QT_TRANSLATE_NOOP("PreviewDialog", "Painted Wood"), QT_TRANSLATE_NOOP("PreviewDialog", "Pink"),
+            "PaintedWood10Pink.jpg" },
         { "Painted Wood", QT_TRANSLATE_NOOP("PreviewDialog", "Black"), "PaintedWood11Black.jpg" },
         { "Painted Wood", QT_TRANSLATE_NOOP("PreviewDialog", "Gray"), "PaintedWood12Gray.jpg" },
         { "Painted Wood", QT_TRANSLATE_NOOP("PreviewDialog", "White"), "PaintedWood13White.jpg" },
@@ -88,7 +90,8 @@ QList<PreviewMaterial> PreviewDialog::MaterialList()
         { "Painted Wood", QT_TRANSLATE_NOOP("PreviewDialog", "Blue"), "PaintedWood7Blue.jpg" },
         { "Painted Wood", QT_TRANSLATE_NOOP("PreviewDialog", "Purple"), "PaintedWood8Purple.jpg" },
         { "Painted Wood", QT_TRANSLATE_NOOP("PreviewDialog", "Magenta"), "PaintedWood9Magenta.jpg" },
-        { QT_TRANSLATE_NOOP("PreviewDialog", "Metal"), QT_TRANSLATE_NOOP("PreviewDialog", "Aluminum"), "MetalAluminumBrushed.jpg" },
+        { QT_TRANSLATE_NOOP("PreviewDialog", "Metal"), QT_TRANSLATE_NOOP("PreviewDialog", "Aluminum"),
+            "MetalAluminumBrushed.jpg" },
         { "Metal", QT_TRANSLATE_NOOP("PreviewDialog", "Brass"), "MetalBrassBrushed.jpg" },
         { "Metal", QT_TRANSLATE_NOOP("PreviewDialog", "Copper"), "MetalCopperBrushed.jpg" },
         { QT_TRANSLATE_NOOP("PreviewDialog", "Color"), "Black", "Color10Black.jpg" },
@@ -101,7 +104,8 @@ QList<PreviewMaterial> PreviewDialog::MaterialList()
         { "Color", "Purple", "Color7Purple.jpg" },
         { "Color", "White", "Color8White.jpg" },
         { "Color", "Gray", "Color9Gray.jpg" },
-        { QT_TRANSLATE_NOOP("PreviewDialog", "Misc"), QT_TRANSLATE_NOOP("PreviewDialog", "Concrete"), "Aircrete.jpg" },
+        { QT_TRANSLATE_NOOP("PreviewDialog", "Misc"), QT_TRANSLATE_NOOP("PreviewDialog", "Concrete"),
+            "Aircrete.jpg" },
         { "Misc", QT_TRANSLATE_NOOP("PreviewDialog", "Cheese"), "FoodCheese.jpg" },
         { "Misc", QT_TRANSLATE_NOOP("PreviewDialog", "Leopard"), "FurLeopard.jpg" },
         { "Misc", QT_TRANSLATE_NOOP("PreviewDialog", "Gray Fur"), "Fur.jpg" },
@@ -180,7 +184,8 @@ Map3dWidget* PreviewDialog::map() const
 
 void PreviewDialog::SetJob(CutBuilder* builder, const Point2& start)
 {
-    const CNCProjectSetup* setup = builder && builder->projectSetup ? builder->projectSetup : CurrentCncSetup();
+    const CNCProjectSetup* setup
+        = builder && builder->projectSetup ? builder->projectSetup : CurrentCncSetup();
     const float top = setup ? (setup->Z_Zero == 1 ? setup->MaxDepth : 0.0f) : 0.0f;
     simulation()->SetJob(builder, Point3(start.x, start.y, top + 1.0f), true);
     maxTicks = simulation()->maxTicks;
@@ -199,7 +204,8 @@ QList<QPair<int, int>> PreviewDialog::BandsFor(const QList<OperationTimeSpan>& s
     QList<QPair<int, int>> bands;
     if (spans.isEmpty()) return bands;
     for (const OperationTimeSpan& span : spans)
-        if (span.startTime != span.endTime) bands.append({ int(span.startTime * 200.0f), int(span.endTime * 200.0f) });
+        if (span.startTime != span.endTime)
+            bands.append({ int(span.startTime * 200.0f), int(span.endTime * 200.0f) });
     if (bands.isEmpty()) bands.append({ 0, 1 });
     return bands;
 }
@@ -215,17 +221,19 @@ void PreviewDialog::FillInfoLine()
     const SimulationWidget* sim = simulation();
     const UnitInfo& units = theApp.controlUnits;
     if (units.type >= 2 && units.type <= 5) {
-        ui->lblCutStats->setText(tr("Cut: %1 in (~%2)   Rapid: %3 in (~%4)   Total time: %5", "preview info in inches")
-                                     .arg(std::lround(sim->cutDistance * units.distanceScale))
-                                     .arg(PlayTimeText(sim->cutTime))
-                                     .arg(std::lround(sim->rapidDistance * units.distanceScale))
-                                     .arg(PlayTimeText(sim->rapidTime), PlayTimeText(sim->totalTime)));
+        ui->lblCutStats->setText(
+            tr("Cut: %1 in (~%2)   Rapid: %3 in (~%4)   Total time: %5", "preview info in inches")
+                .arg(std::lround(sim->cutDistance * units.distanceScale))
+                .arg(PlayTimeText(sim->cutTime))
+                .arg(std::lround(sim->rapidDistance * units.distanceScale))
+                .arg(PlayTimeText(sim->rapidTime), PlayTimeText(sim->totalTime)));
     } else {
-        ui->lblCutStats->setText(tr("Cut: %1 mm (~%2)   Rapid: %3 mm (~%4)   Total time: %5", "preview info in mm")
-                                     .arg(std::lround(sim->cutDistance))
-                                     .arg(PlayTimeText(sim->cutTime))
-                                     .arg(std::lround(sim->rapidDistance))
-                                     .arg(PlayTimeText(sim->rapidTime), PlayTimeText(sim->totalTime)));
+        ui->lblCutStats->setText(
+            tr("Cut: %1 mm (~%2)   Rapid: %3 mm (~%4)   Total time: %5", "preview info in mm")
+                .arg(std::lround(sim->cutDistance))
+                .arg(PlayTimeText(sim->cutTime))
+                .arg(std::lround(sim->rapidDistance))
+                .arg(PlayTimeText(sim->rapidTime), PlayTimeText(sim->totalTime)));
     }
 }
 
@@ -303,8 +311,8 @@ void PreviewDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!firstShow) return;
     const Preferences& prefs = PreviewPrefs();
-    const Qt::KeyboardModifiers held =
-        keyboardModifiers ? keyboardModifiers() : QGuiApplication::queryKeyboardModifiers();
+    const Qt::KeyboardModifiers held
+        = keyboardModifiers ? keyboardModifiers() : QGuiApplication::queryKeyboardModifiers();
     if (!(held & Qt::ShiftModifier) && prefs.PreviewSizeX > 0.0f) {
         qInfo().noquote() << "restoring preview window";
         const double ratio = devicePixelRatioF();
@@ -346,8 +354,8 @@ void PreviewDialog::PlaybackTick()
         timerId = 0;
         accept();
         ShowCritical(tr("Preview Error"),
-                     tr("Not enough memory to render Preview, your stock dimensions are too large for this PC"), false,
-                     false, parentWidget());
+            tr("Not enough memory to render Preview, your stock dimensions are too large for this PC"), false,
+            false, parentWidget());
     }
 }
 
@@ -444,10 +452,14 @@ void PreviewDialog::on_pbViews_clicked()
     QAction* front = menu.addAction(tr("Front"));
     QAction* side = menu.addAction(tr("Side"));
     QAction* chosen = RunMenu(menu, QCursor::pos());
-    if (chosen == top) setRotation(0, 0);
-    else if (chosen == iso) setRotation(-30, -30);
-    else if (chosen == front) setRotation(-90, 0);
-    else if (chosen == side) setRotation(-90, -90);
+    if (chosen == top)
+        setRotation(0, 0);
+    else if (chosen == iso)
+        setRotation(-30, -30);
+    else if (chosen == front)
+        setRotation(-90, 0);
+    else if (chosen == side)
+        setRotation(-90, -90);
     sendLaserEvent(LE_PROJECT_MODIFIED);
 }
 
@@ -507,10 +519,17 @@ void PreviewDialog::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Plus:
-    case Qt::Key_Equal: simulation()->ZoomBy(1.25f); break;
-    case Qt::Key_Minus: simulation()->ZoomBy(0.8f); break;
-    case Qt::Key_Escape: accept(); break;
-    default: break;
+    case Qt::Key_Equal:
+        simulation()->ZoomBy(1.25f);
+        break;
+    case Qt::Key_Minus:
+        simulation()->ZoomBy(0.8f);
+        break;
+    case Qt::Key_Escape:
+        accept();
+        break;
+    default:
+        break;
     }
     event->accept();
 }

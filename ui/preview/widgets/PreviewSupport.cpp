@@ -43,8 +43,7 @@ QString PlayTimeText(float seconds)
 {
     const long total = seconds > 0.0f ? long(seconds) : 0;
     const long h = total / 3600, m = (total / 60) % 60, s = total % 60;
-    if (h > 0)
-        return QString::asprintf("%ld:%02ld:%02ld", h, m, s);
+    if (h > 0) return QString::asprintf("%ld:%02ld:%02ld", h, m, s);
     return QString::asprintf("%ld:%02ld", total / 60, s);
 }
 

@@ -7,10 +7,10 @@
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/CNCProjectSetup.h"
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/CutSetting.h"
 #include "cnc/OP_INFO.h"
 #include "cnc/ToolMap.h"
+#include "cnc/builder/CutBuilder.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "shapes/PathShape.h"
@@ -65,7 +65,7 @@ SimulationWidget::~SimulationWidget()
 }
 
 int RunSimulationToEnd(JobTimeEstimator& estimator, bool clearTotals,
-                       const std::function<void(const SimulationMove& move)>& each)
+    const std::function<void(const SimulationMove& move)>& each)
 {
     estimator.Rewind(clearTotals);
     const float playback = estimator.playbackTime;
@@ -125,7 +125,8 @@ void SimulationWidget::SetJob(CutBuilder* job, const Point3& start, bool resetVi
             for (const Toolpath& path : std::as_const(info->toolpaths))
                 if (!path.lines.isEmpty())
                     estimator.paths.append(JobTimeEstimator::Path { &path, info->operation, 0.0f, 0.0f });
-            if (info->operation && !jobOperations.contains(info->operation)) jobOperations.append(info->operation);
+            if (info->operation && !jobOperations.contains(info->operation))
+                jobOperations.append(info->operation);
         }
     }
     estimator.distance = estimator.travelDistance = estimator.cutDistance = 0.0f;
@@ -151,8 +152,10 @@ void SimulationWidget::SetJob(CutBuilder* job, const Point3& start, bool resetVi
     if (resetView || !boundsKnown) {
         // A job along one line still has a centre; only no extent at all is empty.
         QRectF bounds = jobBounds;
-        if (bounds.width() <= 0 && bounds.height() <= 0) bounds = QRectF(0, 0, 100, 100);
-        else boundsKnown = true;
+        if (bounds.width() <= 0 && bounds.height() <= 0)
+            bounds = QRectF(0, 0, 100, 100);
+        else
+            boundsKnown = true;
         jobBounds = bounds;
         viewSize = bounds.size();
         viewCentre = bounds.center();
@@ -186,7 +189,8 @@ bool SimulationWidget::PrepareStock()
 {
     const CNCProjectSetup& setup = StockSetup();
     const float W = setup.StockWidth, H = setup.StockHeight, T = setup.MaxDepth;
-    float r = W > 0.0f && H > 0.0f ? std::max(float(quality), std::sqrt(1000000.0f / (W * H))) : float(quality);
+    float r
+        = W > 0.0f && H > 0.0f ? std::max(float(quality), std::sqrt(1000000.0f / (W * H))) : float(quality);
     r = std::min(r, 50.0f);
     const Point3 size(W, H, T);
     const bool same = stock.Heights() && stock.Size().x == W && stock.Size().y == H && stock.Size().z == T
@@ -375,9 +379,9 @@ void SimulationWidget::BuildMoves()
     moves.clear();
     moveColours.clear();
     QList<MapPoint> points;
-    const MapFrame frame = map ? MapFrame { map->StockWidth(), map->StockHeight(), map->StockThickness(),
-                                            JobZReference() }
-                               : MapFrame {};
+    const MapFrame frame = map
+        ? MapFrame { map->StockWidth(), map->StockHeight(), map->StockThickness(), JobZReference() }
+        : MapFrame {};
     RunSimulationToEnd(estimator, false, [&](const SimulationMove& m) {
         if (moves.isEmpty()) {
             const Point3 p = frame.ToMap(m.start);
@@ -404,8 +408,8 @@ void SimulationWidget::DrawJobBackground(QPainter& painter)
     QPen props(PreviewColor(PreviewProps, Qt::gray), 2, Qt::SolidLine);
     painter.setPen(props);
     const QPointF corners[5] = { ProjectToScreen(Point3(0, 0, 0)), ProjectToScreen(Point3(W, 0, 0)),
-                                 ProjectToScreen(Point3(W, H, 0)), ProjectToScreen(Point3(0, H, 0)),
-                                 ProjectToScreen(Point3(0, 0, 0)) };
+        ProjectToScreen(Point3(W, H, 0)), ProjectToScreen(Point3(0, H, 0)),
+        ProjectToScreen(Point3(0, 0, 0)) };
     painter.drawPolyline(corners, 5);
     fullRedraw = false;
 
@@ -427,7 +431,8 @@ void SimulationWidget::FlushPolyline(QPainter& painter)
     polyline.clear();
 }
 
-void SimulationWidget::AddBezier(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d, int depth)
+void SimulationWidget::AddBezier(
+    const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d, int depth)
 {
     // de Casteljau halves at t = 0.5.
     const QPointF ab = Lerp(a, b, 0.5), bc = Lerp(b, c, 0.5), cd = Lerp(c, d, 0.5);
@@ -495,7 +500,7 @@ void SimulationWidget::CutIntoStock(const SimulationMove& move, const Point3& fr
         return Point3(ShapeContext::MirrorX() ? W - p.x : p.x, ShapeContext::MirrorY() ? p.y : H - p.y, p.z);
     };
     stock.CutMove(*cachedStamp, toStock(from), toStock(to), quint8(OperationTag(move.operation)),
-                  &move.operation->ToolDef);
+        &move.operation->ToolDef);
 }
 
 void SimulationWidget::UpdateMap(int referenceMove)
@@ -510,8 +515,10 @@ void SimulationWidget::UpdateMap(int referenceMove)
     const int ref = std::clamp(referenceMove, 0, int(moves.size()) - 1);
     // The end point of a move drawn whole, the start of one in progress.
     const int point = (ref == nextMove && moveFraction > 0.0f) ? ref : ref + 1;
-    if (pathLimit == 0) r.SetOverlayRange(0, 0);
-    else r.SetOverlayRange(std::max(0, point - pathLimit), point + 1);
+    if (pathLimit == 0)
+        r.SetOverlayRange(0, 0);
+    else
+        r.SetOverlayRange(std::max(0, point - pathLimit), point + 1);
     const CutSetting* op = moves[ref].operation;
     r.SetToolDefinition(op ? &op->ToolDef : nullptr);
     const MapFrame frame { map->StockWidth(), map->StockHeight(), map->StockThickness(), JobZReference() };
@@ -581,7 +588,7 @@ void SimulationWidget::paintEvent(QPaintEvent*)
             finished = true;
             if (map) {
                 const MapFrame frame { map->StockWidth(), map->StockHeight(), map->StockThickness(),
-                                       JobZReference() };
+                    JobZReference() };
                 const quint32 colour = index + 1 < moveColours.size() ? quint32(moveColours[index + 1])
                                                                       : quint32(moveColours[index]);
                 mapMarker = frame.ToMap(to);
@@ -683,7 +690,8 @@ void SimulationWidget::mouseMoveEvent(QMouseEvent* event)
         Point3 d = turn.Map(Point3(dx, dy, 0.0f));
         d.y = -d.y;
         const float W = float(std::max(width(), 1)), H = float(std::max(height(), 1));
-        const float pixelsPerMm = projection == 1 ? std::min(W / extent, H / extent) * zoom : H / extent * zoom;
+        const float pixelsPerMm
+            = projection == 1 ? std::min(W / extent, H / extent) * zoom : H / extent * zoom;
         d = d * (1.0f / pixelsPerMm);
         const float jw = float(jobBounds.width()), jh = float(jobBounds.height());
         panX = std::clamp(panX + d.x, -1.25f * jw, 1.25f * jw);

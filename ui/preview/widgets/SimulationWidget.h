@@ -168,7 +168,7 @@ private:
 // Restarts the estimator (clearing its totals when asked) and steps it to the
 // job's end, handing each move on; answers the number of moves.
 int RunSimulationToEnd(JobTimeEstimator& estimator, bool clearTotals,
-                       const std::function<void(const SimulationMove& move)>& each);
+    const std::function<void(const SimulationMove& move)>& each);
 
 // Releases the view's reference to the shared tool stamps; run when the view
 // goes and when the preview's quality changes.

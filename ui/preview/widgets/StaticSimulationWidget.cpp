@@ -6,8 +6,8 @@
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/CNCProjectSetup.h"
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/OP_INFO.h"
+#include "cnc/builder/CutBuilder.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
 #include "shapes/ShapeContext.h"
@@ -109,14 +109,17 @@ void StaticSimulationWidget::SetJob(const CutBuilder& builder, const Point3& sta
         if (info)
             for (const Toolpath& path : info->toolpaths)
                 if (!path.lines.isEmpty()) paths.append(path);
-    if (theApp.currentDevice) ReadJsonFloat(theApp.currentDevice->Settings, QLatin1StringView("Sim_RapidSpeed"), rapidSpeed);
+    if (theApp.currentDevice)
+        ReadJsonFloat(theApp.currentDevice->Settings, QLatin1StringView("Sim_RapidSpeed"), rapidSpeed);
     RestartDrawing();
 
     jobBounds = builder.GetPathBounds();
     if (resetView || !boundsKnown) {
         QRectF bounds = jobBounds;
-        if (bounds.width() <= 0 && bounds.height() <= 0) bounds = QRectF(0, 0, 100, 100);
-        else boundsKnown = true;
+        if (bounds.width() <= 0 && bounds.height() <= 0)
+            bounds = QRectF(0, 0, 100, 100);
+        else
+            boundsKnown = true;
         jobBounds = bounds;
         viewSize = bounds.size();
         viewCentre = bounds.center();
@@ -130,7 +133,8 @@ void StaticSimulationWidget::BuildCoordinateBuffer()
     const int count = int(gcodeLines.size());
     coordinates.reserve(count + 1);
     executableLines.reserve(count + 1);
-    if (openProgress) openProgress(QCoreApplication::translate("StaticSimulationWidget", "Building Coordinate Buffer"));
+    if (openProgress)
+        openProgress(QCoreApplication::translate("StaticSimulationWidget", "Building Coordinate Buffer"));
 
     const int units = theApp.designUnits.type;
     const float u = units >= 2 && units <= 5 ? 25.4f : 1.0f;
@@ -149,12 +153,23 @@ void StaticSimulationWidget::BuildCoordinateBuffer()
                 if (c == QLatin1Char(';')) break;
                 int slot = -1;
                 switch (c.unicode()) {
-                case 'X': slot = 0; break;
-                case 'Y': slot = 1; break;
-                case 'Z': slot = 2; break;
-                case 'F': slot = 3; break;
-                case 'S': slot = 4; break;
-                default: break;
+                case 'X':
+                    slot = 0;
+                    break;
+                case 'Y':
+                    slot = 1;
+                    break;
+                case 'Z':
+                    slot = 2;
+                    break;
+                case 'F':
+                    slot = 3;
+                    break;
+                case 'S':
+                    slot = 4;
+                    break;
+                default:
+                    break;
                 }
                 if (slot < 0 || !WordChar(line.at(k + 1))) continue;
                 int end = k + 1;
@@ -166,8 +181,8 @@ void StaticSimulationWidget::BuildCoordinateBuffer()
                 k = end - 1;
             }
         }
-        coordinates.append({ u * modal[0] + startPoint.x, u * modal[1] + startPoint.y, u * modal[2], modal[3],
-                             modal[4] });
+        coordinates.append(
+            { u * modal[0] + startPoint.x, u * modal[1] + startPoint.y, u * modal[2], modal[3], modal[4] });
         if (!line.isEmpty() && !line.startsWith(QLatin1Char(';'))) executableLines.append(i);
     }
     if (closeProgress) closeProgress();
@@ -286,8 +301,8 @@ void StaticSimulationWidget::DrawPaths(QPainter& painter)
         resumePath = resumeSegment = 0;
         const float W = theApp.workArea.viewSize.width, H = theApp.workArea.viewSize.height;
         painter.setPen(QPen(PreviewColor(PreviewProps, Qt::gray), 2, Qt::SolidLine));
-        const QPointF corners[5] = { Project(Point3(0, 0, 0)), Project(Point3(W, 0, 0)), Project(Point3(W, H, 0)),
-                                     Project(Point3(0, H, 0)), Project(Point3(0, 0, 0)) };
+        const QPointF corners[5] = { Project(Point3(0, 0, 0)), Project(Point3(W, 0, 0)),
+            Project(Point3(W, H, 0)), Project(Point3(0, H, 0)), Project(Point3(0, 0, 0)) };
         painter.drawPolyline(corners, 5);
     }
     if (resumePath == 0 && resumeSegment == 0) lastTo = Project(startPoint);

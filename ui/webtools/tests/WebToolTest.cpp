@@ -1,5 +1,5 @@
-#include "ui/webtools/BrowserPage.h"
 #include "ui/webtools/WebTool.h"
+#include "ui/webtools/BrowserPage.h"
 
 #include "app/BuildInfo.h"
 #include "app/Preferences.h"
@@ -36,7 +36,8 @@ Reply html(const QByteArray& title, const QByteArray& body = {})
 {
     Reply reply;
     reply.headers = { { "Content-Type", "text/html" } };
-    reply.body = "<html><head><title>" + title + "</title></head><body style='margin:0'>" + body + "</body></html>";
+    reply.body
+        = "<html><head><title>" + title + "</title></head><body style='margin:0'>" + body + "</body></html>";
     return reply;
 }
 
@@ -44,7 +45,7 @@ Reply html(const QByteArray& title, const QByteArray& body = {})
 QByteArray corner(const QByteArray& href, const QByteArray& target = {})
 {
     return "<a id='go' href='" + href + "'" + (target.isEmpty() ? QByteArray() : " target='" + target + "'")
-         + " style='display:block;width:400px;height:300px;background:#c00'>go</a>";
+        + " style='display:block;width:400px;height:300px;background:#c00'>go</a>";
 }
 
 // Counts the times a widget is shown.
@@ -83,10 +84,11 @@ protected:
         return "http://localhost:" + QByteArray::number(server.port()) + path;
     }
     // A tool over the loopback server; each test's profile is its own.
-    std::unique_ptr<WebTool> makeTool(const QString& name, const QByteArray& home = "/", bool allowAll = false,
-                                      const QStringList& domains = {})
+    std::unique_ptr<WebTool> makeTool(const QString& name, const QByteArray& home = "/",
+        bool allowAll = false, const QStringList& domains = {})
     {
-        return std::make_unique<WebTool>(name, QUrl(QString::fromLatin1(url(home))), domains, QString(), allowAll);
+        return std::make_unique<WebTool>(
+            name, QUrl(QString::fromLatin1(url(home))), domains, QString(), allowAll);
     }
     static bool showAndLoad(WebTool& tool)
     {
@@ -127,11 +129,12 @@ protected:
         if (path == "/signin")
             return html("signin", corner(url("/login?client_id=abc&redirect_uri=") + url("/back"), "_blank"));
         if (path == "/ask")
-            return html("ask", "<script>Notification.requestPermission().then(r => document.title = r)</script>");
+            return html(
+                "ask", "<script>Notification.requestPermission().then(r => document.title = r)</script>");
         if (path.startsWith("/file")) {
             Reply reply;
             reply.headers = { { "Content-Type", "application/octet-stream" },
-                              { "Content-Disposition", "attachment; filename=\"part.svg\"" } };
+                { "Content-Disposition", "attachment; filename=\"part.svg\"" } };
             reply.body = "<svg xmlns='http://www.w3.org/2000/svg'/>";
             return reply;
         }
@@ -169,7 +172,8 @@ TEST_F(WebToolTest, KeepsItsStateUnderTheNameWithoutSpaces)
     EXPECT_EQ(again->geometry(), QRect(30, 40, 640, 480));
     again.reset();
 
-    preferences.Misc.insert("WebTool_MyTool", QJsonObject { { "WinX", 5 }, { "WinY", 5 }, { "WinW", 0 }, { "WinH", 700 } });
+    preferences.Misc.insert(
+        "WebTool_MyTool", QJsonObject { { "WinX", 5 }, { "WinY", 5 }, { "WinW", 0 }, { "WinH", 700 } });
     auto unsized = makeTool("My Tool");
     EXPECT_EQ(unsized->size(), QSize(1200, 820)) << "a stored width 0 leaves the default";
 }
@@ -195,7 +199,8 @@ TEST_F(WebToolTest, TheFirstShowOpensHomeOrTheLastAddress)
         auto tool = makeTool(row.name);
         ASSERT_TRUE(showAndLoad(*tool)) << row.name;
         EXPECT_EQ(tool->page()->title(), row.expected) << row.name;
-        EXPECT_EQ(tool->findChild<QCheckBox*>("chkAlwaysStartFromHome")->isChecked(), row.fromHome) << row.name;
+        EXPECT_EQ(tool->findChild<QCheckBox*>("chkAlwaysStartFromHome")->isChecked(), row.fromHome)
+            << row.name;
         EXPECT_EQ(tool->findChild<QLineEdit*>("urlDisplay")->text(), tool->page()->url().toString());
 
         // Shown again, it keeps its page.
@@ -216,12 +221,18 @@ TEST_F(WebToolTest, HostsAreAllowedByDomainAndSubdomain)
         bool allowed;
     };
     const Row rows[] = {
-        { "example.com", true }, { "www.example.com", true }, { "a.b.example.com", true },
-        { "badexample.com", false }, { "example.com.evil.test", false }, { "tools.test", false },
-        { "Tools.Test", true }, { "", false },
+        { "example.com", true },
+        { "www.example.com", true },
+        { "a.b.example.com", true },
+        { "badexample.com", false },
+        { "example.com.evil.test", false },
+        { "tools.test", false },
+        { "Tools.Test", true },
+        { "", false },
     };
     for (const Row& row : rows)
-        EXPECT_EQ(BrowserPage::isHostAllowed(QString::fromLatin1(row.host), domains), row.allowed) << row.host;
+        EXPECT_EQ(BrowserPage::isHostAllowed(QString::fromLatin1(row.host), domains), row.allowed)
+            << row.host;
 }
 
 TEST_F(WebToolTest, NavigationOutsideTheDomainsIsRefusedAndALinkGoesToTheSystemBrowser)
@@ -283,9 +294,12 @@ TEST_F(WebToolTest, PopUpsGoToTheSystemBrowserOrASignInWindow)
         { "https://id.test/x?response_type=code", true, true, A::Authenticate },
         { "https://id.test/OAuth2/start", false, true, A::Authenticate },
         { "https://id.test/authorize", false, false, A::Ignore },
-        { "https://id.test/a?client_id=1&redirect_uri=https%3A%2F%2Fapp.tool.test%2Fback", false, true, A::Authenticate },
-        { "https://id.test/a?client_id=1&redirect_uri=https%3A%2F%2Fevil.test%2Fback", false, true, A::OpenExternally },
-        { "https://id.test/a?client_id=1&redirect_uri=https%3A%2F%2Fevil.test%2Fback", true, true, A::Authenticate },
+        { "https://id.test/a?client_id=1&redirect_uri=https%3A%2F%2Fapp.tool.test%2Fback", false, true,
+            A::Authenticate },
+        { "https://id.test/a?client_id=1&redirect_uri=https%3A%2F%2Fevil.test%2Fback", false, true,
+            A::OpenExternally },
+        { "https://id.test/a?client_id=1&redirect_uri=https%3A%2F%2Fevil.test%2Fback", true, true,
+            A::Authenticate },
         { "https://id.test/a?client_id=1&redirect_uri=%2Frelative", false, true, A::Authenticate },
     };
     for (const Row& row : rows) {
@@ -361,8 +375,11 @@ TEST_F(WebToolTest, AFinishedDownloadGoesToTheHandlerOnceThenTheWindowCloses)
     ASSERT_EQ(handled.size(), 1);
     const QFileInfo saved(handled.first());
     EXPECT_EQ(saved.fileName(), "escape.svg");
-    EXPECT_NE(saved.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath()) << "a folder of the window's";
-    EXPECT_EQ(QFileInfo(saved.absolutePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0);
+    EXPECT_NE(saved.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath())
+        << "a folder of the window's";
+    EXPECT_EQ(QFileInfo(saved.absolutePath()).permissions()
+            & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+        0);
     EXPECT_TRUE(existedInHandler);
     EXPECT_TRUE(content.startsWith("<svg"));
     EXPECT_FALSE(saved.exists()) << "deleted after the handler";
@@ -387,12 +404,18 @@ TEST_F(WebToolTest, SuggestedDownloadNamesStayInTheFolder)
         const char* safe;
     };
     const Row rows[] = {
-        { "part.svg", "part.svg" },       { "../../etc/passwd", "passwd" }, { "..\\..\\win.ini", "win.ini" },
-        { "a/b/c.dxf", "c.dxf" },         { "..", "download" },             { "", "download" },
-        { "dir/", "download" },           { "x..y.svg", "xy.svg" },
+        { "part.svg", "part.svg" },
+        { "../../etc/passwd", "passwd" },
+        { "..\\..\\win.ini", "win.ini" },
+        { "a/b/c.dxf", "c.dxf" },
+        { "..", "download" },
+        { "", "download" },
+        { "dir/", "download" },
+        { "x..y.svg", "xy.svg" },
     };
     for (const Row& row : rows)
-        EXPECT_EQ(WebTool::safeDownloadName(QString::fromLatin1(row.suggested)), QString::fromLatin1(row.safe))
+        EXPECT_EQ(
+            WebTool::safeDownloadName(QString::fromLatin1(row.suggested)), QString::fromLatin1(row.safe))
             << row.suggested;
 }
 
@@ -408,8 +431,8 @@ TEST_F(WebToolTest, ClearingTheSessionForgetsTheStateAndEndsTheWindow)
     QSignalSpy finished(tool.data(), &QDialog::finished);
     tool->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(tool.data()));
-    QTest::keyClick(tool->findChild<QLineEdit*>("urlDisplay"), Qt::Key_Delete,
-                    Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(
+        tool->findChild<QLineEdit*>("urlDisplay"), Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(hidden.count(), 1);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(preferences.Misc.contains("WebTool_ClearMe"));

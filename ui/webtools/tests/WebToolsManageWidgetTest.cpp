@@ -1,5 +1,5 @@
-#include "ui/webtools/WebToolsManageDialog.h"
 #include "ui/webtools/WebToolsManageWidget.h"
+#include "ui/webtools/WebToolsManageDialog.h"
 #include "ui/webtools/WebToolsRegistration.h"
 
 #include "app/widgets/DialogFactory.h"
@@ -76,13 +76,16 @@ struct Manager
     static void type(QLineEdit* field, const QString& text)
     {
         field->selectAll();
-        if (text.isEmpty()) QTest::keyClick(field, Qt::Key_Backspace);
-        else QTest::keyClicks(field, text);
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(field, text);
     }
     QStringList rows() const
     {
         QStringList texts;
-        for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->item(i)->text();
         return texts;
     }
     void select(const QString& text)
@@ -114,7 +117,9 @@ struct Manager
 TEST(WebToolsManageWidget, ListsOfficialToolsThenTheUsersAndSelectsTheFirstTool)
 {
     {
-        Manager m(QJsonObject { { "Cutter", tool("https://cut.test") }, { "Area", tool("https://area.test") } }, {});
+        Manager m(
+            QJsonObject { { "Cutter", tool("https://cut.test") }, { "Area", tool("https://area.test") } },
+            {});
         EXPECT_EQ(m.rows(), (QStringList { "User Tools", "Area", "Cutter" }));
         EXPECT_EQ(m.list->currentRow(), 1);
         EXPECT_EQ(m.name->text(), "Area");
@@ -132,10 +137,9 @@ TEST(WebToolsManageWidget, ListsOfficialToolsThenTheUsersAndSelectsTheFirstTool)
     }
     {
         const QJsonObject user { { "Mine", tool("https://mine.test", { { "Category", "Shop" } }) },
-                                 { "HiddenOfficialTools", QJsonArray { "Hidden" } },
-                                 { "Stray", "not a tool" } };
-        const QJsonObject official { { "Hidden", tool("https://hidden.test") }, { "Open", tool("https://open.test") },
-                                     { "Beta", tool("https://beta.test") } };
+            { "HiddenOfficialTools", QJsonArray { "Hidden" } }, { "Stray", "not a tool" } };
+        const QJsonObject official { { "Hidden", tool("https://hidden.test") },
+            { "Open", tool("https://open.test") }, { "Beta", tool("https://beta.test") } };
         Manager m(user, official);
         EXPECT_EQ(m.rows(), (QStringList { "Official Tools", "Beta", "Open", "User Tools", "Mine (Shop)" }));
         EXPECT_EQ(m.list->item(0)->flags(), Qt::NoItemFlags);
@@ -144,8 +148,9 @@ TEST(WebToolsManageWidget, ListsOfficialToolsThenTheUsersAndSelectsTheFirstTool)
         EXPECT_TRUE(m.remove->isEnabled());
         EXPECT_TRUE(m.restore->isEnabled());
         EXPECT_FALSE(m.list->item(1)->toolTip().isEmpty());
-        EXPECT_EQ(m.dialog.toJson(), (QJsonObject { { "Mine", user.value("Mine") },
-                                                    { "HiddenOfficialTools", QJsonArray { "Hidden" } } }))
+        EXPECT_EQ(m.dialog.toJson(),
+            (QJsonObject {
+                { "Mine", user.value("Mine") }, { "HiddenOfficialTools", QJsonArray { "Hidden" } } }))
             << "unchanged, less what is not a tool";
     }
 }
@@ -161,12 +166,11 @@ TEST(WebToolsManageWidget, AddNamesNewToolsAfterEveryTakenName)
     };
     const Row rows[] = {
         { "nothing taken", {}, {}, { "New Tool", "New Tool 2", "New Tool 3" } },
-        { "a user tool in lower case", { { "new tool", tool("https://a.test") } }, {}, { "New Tool 2", "New Tool 3" } },
+        { "a user tool in lower case", { { "new tool", tool("https://a.test") } }, {},
+            { "New Tool 2", "New Tool 3" } },
         { "an official tool", {}, { { "New Tool", tool("https://o.test") } }, { "New Tool 2" } },
-        { "a hidden official tool",
-          { { "HiddenOfficialTools", QJsonArray { "NEW TOOL" } } },
-          { { "NEW TOOL", tool("https://o.test") } },
-          { "New Tool 2" } },
+        { "a hidden official tool", { { "HiddenOfficialTools", QJsonArray { "NEW TOOL" } } },
+            { { "NEW TOOL", tool("https://o.test") } }, { "New Tool 2" } },
     };
     for (const Row& row : rows) {
         Manager m(row.user, row.official);
@@ -184,10 +188,10 @@ TEST(WebToolsManageWidget, AddNamesNewToolsAfterEveryTakenName)
 
 TEST(WebToolsManageWidget, ValidationNamesTheFirstFault)
 {
-    const QJsonObject official { { "Open", tool("https://open.test") }, { "Gone", tool("https://gone.test") } };
+    const QJsonObject official { { "Open", tool("https://open.test") },
+        { "Gone", tool("https://gone.test") } };
     const QJsonObject user { { "HiddenOfficialTools", QJsonArray { "Gone" } },
-                             { "First", tool("https://first.test") },
-                             { "Second", tool("https://second.test") } };
+        { "First", tool("https://first.test") }, { "Second", tool("https://second.test") } };
     struct Row
     {
         const char* first;
@@ -241,7 +245,8 @@ TEST(WebToolsManageWidget, AddressesAreStoredNormalised)
         { "", "", false },
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(WebToolsManageWidget::normalizeUrl(row.typed), QString::fromLatin1(row.stored)) << row.typed;
+        EXPECT_EQ(WebToolsManageWidget::normalizeUrl(row.typed), QString::fromLatin1(row.stored))
+            << row.typed;
         EXPECT_EQ(WebToolsManageWidget::isUsableUrl(QUrl(row.stored)), row.usable) << row.stored;
     }
 
@@ -315,7 +320,8 @@ TEST(WebToolsManageWidget, OkWaitsForTheIconFetchAfterTheLastKeystroke)
 
     const QJsonObject record = m.record("Mine");
     QImage stored;
-    ASSERT_TRUE(stored.loadFromData(QByteArray::fromBase64(record.value("Icon").toString().toLatin1()), "PNG"));
+    ASSERT_TRUE(
+        stored.loadFromData(QByteArray::fromBase64(record.value("Icon").toString().toLatin1()), "PNG"));
     EXPECT_EQ(stored.size(), QSize(32, 24)) << "scaled into 32 x 32, aspect kept";
     EXPECT_EQ(m.iconStatus->text(), "Fetched from the site");
     EXPECT_FALSE(m.preview->pixmap().isNull());
@@ -345,7 +351,8 @@ TEST(WebToolsManageWidget, LeavingTheAddressFetchesAtOnceIntoTheEditedRow)
     EXPECT_EQ(m.iconStatus->text(), "No icon found") << "B has no fetch of its own";
     ASSERT_TRUE(QTest::qWaitFor([&] { return m.ok->isEnabled(); }, 10000));
     QImage stored;
-    EXPECT_TRUE(stored.loadFromData(QByteArray::fromBase64(m.record("A").value("Icon").toString().toLatin1()), "PNG"));
+    EXPECT_TRUE(stored.loadFromData(
+        QByteArray::fromBase64(m.record("A").value("Icon").toString().toLatin1()), "PNG"));
     EXPECT_EQ(stored.size(), QSize(16, 16)) << "a small icon keeps its size";
     EXPECT_FALSE(m.record("B").contains("Icon"));
 }
@@ -374,7 +381,8 @@ TEST(WebToolsManageWidget, AnAddressThatCannotBeFetchedEndsTheWaitAndRemovingAba
 
 TEST(WebToolsManageWidget, RemovingAnOfficialToolHidesItUntilRestored)
 {
-    const QJsonObject official { { "Open", tool("https://open.test") }, { "Shut", tool("https://shut.test") } };
+    const QJsonObject official { { "Open", tool("https://open.test") },
+        { "Shut", tool("https://shut.test") } };
     Manager m(QJsonObject { { "Mine", tool("https://mine.test") } }, official);
     m.select("Open");
     m.remove->click();
@@ -403,17 +411,22 @@ TEST(WebToolsManageWidget, TheRegisteredDialogWritesTheResultOnlyOnOk)
     const QJsonObject official { { "Open", tool("https://open.test") } };
     for (const bool accept : { false, true }) {
         QJsonObject result { { "Untouched", true } };
-        std::unique_ptr<QDialog> dialog = DialogFactory::instance().make<QJsonObject, QJsonObject, QJsonObject*>(
-            QLatin1String(DialogNames::WebToolsManage), nullptr, user, official, &result);
+        std::unique_ptr<QDialog> dialog
+            = DialogFactory::instance().make<QJsonObject, QJsonObject, QJsonObject*>(
+                QLatin1String(DialogNames::WebToolsManage), nullptr, user, official, &result);
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->windowTitle(), "Manage Web Tools");
         auto* list = dialog->findChild<QListWidget*>("lvwTools");
         list->setCurrentRow(1);
         dialog->findChild<QPushButton*>("pbRemove")->click();
-        if (accept) dialog->accept();
-        else dialog->reject();
         if (accept)
-            EXPECT_EQ(result, (QJsonObject { { "Mine", user.value("Mine") }, { "HiddenOfficialTools", QJsonArray { "Open" } } }));
+            dialog->accept();
+        else
+            dialog->reject();
+        if (accept)
+            EXPECT_EQ(result,
+                (QJsonObject {
+                    { "Mine", user.value("Mine") }, { "HiddenOfficialTools", QJsonArray { "Open" } } }));
         else
             EXPECT_EQ(result, (QJsonObject { { "Untouched", true } })) << "Cancel discards everything";
     }

@@ -64,7 +64,8 @@ void BM_FontManagerScreenful(benchmark::State& state)
             delegate.paint(&painter, option, model->index((first + i) % model->rowCount(), 0));
         }
     };
-    for (int first = 0; first < model->rowCount(); first += 12) paintFrom(first);
+    for (int first = 0; first < model->rowCount(); first += 12)
+        paintFrom(first);
     int first = 0;
     for (auto _ : state) {
         paintFrom(first);

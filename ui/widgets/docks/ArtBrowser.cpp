@@ -87,13 +87,13 @@ ArtBrowser::ArtBrowser(ArtBrowserHost& host, QWidget* parent)
     ui->pbImportFromFile->setIcon(QIcon(QStringLiteral(":/res/icons/import-icon.png")));
     ui->pbDeleteGraphic->setIcon(QIcon(QStringLiteral(":/res/icons/delete-128.png")));
     ui->pbDeleteLibrary->hide();
-    for (QWidget* w : { static_cast<QWidget*>(ui->pbUnloadLibrary), static_cast<QWidget*>(ui->pbImportFromFile),
-                        static_cast<QWidget*>(ui->pbImportFromProject), static_cast<QWidget*>(ui->pbAddToProject),
-                        static_cast<QWidget*>(ui->pbDeleteGraphic) })
+    for (QWidget* w : { static_cast<QWidget*>(ui->pbUnloadLibrary),
+             static_cast<QWidget*>(ui->pbImportFromFile), static_cast<QWidget*>(ui->pbImportFromProject),
+             static_cast<QWidget*>(ui->pbAddToProject), static_cast<QWidget*>(ui->pbDeleteGraphic) })
         w->setEnabled(false);
     ui->lblIconSize->setText(QStringLiteral("%1 x %1").arg(ui->lwContent->iconSize().width()));
-    auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), ui->lwContent, nullptr, nullptr,
-                                    Qt::WidgetShortcut);
+    auto* deleteKey
+        = new QShortcut(QKeySequence(Qt::Key_Delete), ui->lwContent, nullptr, nullptr, Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, &ArtBrowser::on_pbDeleteGraphic_clicked);
     // The list moves its own icons about; files dropped on it come here.
     ui->lwContent->viewport()->installEventFilter(this);
@@ -170,10 +170,10 @@ void ArtBrowser::on_twLibs_itemSelectionChanged()
 void ArtBrowser::on_pbNewLibrary_clicked()
 {
     Preferences* prefs = theApp.preferences;
-    const QString start = prefs && !prefs->LastArtLibraryPath.isEmpty() ? prefs->LastArtLibraryPath
-                                                                        : GetDocumentsDir();
-    const QStringList chosen = RunExternalFileDialogSimple(this, tr("Create new Library"), tr("Art Library Files (*.kxart)"),
-                                                           start, SaveFile, QString(), QStringLiteral("kxart"));
+    const QString start
+        = prefs && !prefs->LastArtLibraryPath.isEmpty() ? prefs->LastArtLibraryPath : GetDocumentsDir();
+    const QStringList chosen = RunExternalFileDialogSimple(this, tr("Create new Library"),
+        tr("Art Library Files (*.kxart)"), start, SaveFile, QString(), QStringLiteral("kxart"));
     const QString path = chosen.isEmpty() ? QString() : chosen.first();
     if (path.isEmpty()) return;
     if (prefs) prefs->LastArtLibraryPath = QFileInfo(path).absolutePath();
@@ -185,10 +185,11 @@ void ArtBrowser::on_pbNewLibrary_clicked()
 
 void ArtBrowser::on_pbLoadLibrary_clicked()
 {
-    const QStringList chosen
-        = RunExternalFileDialogSimple(this, tr("Open Art Library"), tr("Art Library Files (*.kxart)"), QString(), OpenFiles);
+    const QStringList chosen = RunExternalFileDialogSimple(
+        this, tr("Open Art Library"), tr("Art Library Files (*.kxart)"), QString(), OpenFiles);
     if (chosen.isEmpty()) return;
-    if (Preferences* prefs = theApp.preferences) prefs->LastArtLibraryPath = QFileInfo(chosen.last()).absolutePath();
+    if (Preferences* prefs = theApp.preferences)
+        prefs->LastArtLibraryPath = QFileInfo(chosen.last()).absolutePath();
     for (const QString& path : chosen)
         OpenLibrary(path);
 }
@@ -219,11 +220,11 @@ bool ArtBrowser::SaveLibrary(ArtLibrary* library)
 void ArtBrowser::ReportNotSaved(const ArtLibrary* library)
 {
     ShowWarning(tr("Art Library Not Saved"),
-                tr("The art library \"%1\" could not be written. Your changes are kept while the program runs and "
-                   "are written with the next change to this library; check that the file and its folder can be "
-                   "written.")
-                    .arg(QDir::toNativeSeparators(library->Path())),
-                false, false, this);
+        tr("The art library \"%1\" could not be written. Your changes are kept while the program runs and "
+           "are written with the next change to this library; check that the file and its folder can be "
+           "written.")
+            .arg(QDir::toNativeSeparators(library->Path())),
+        false, false, this);
 }
 
 // ---- Graphics list
@@ -258,9 +259,9 @@ void ArtBrowser::AddGraphicItem(ArtLibrary* library, int index, bool scroll)
         // bundle: it must not turn into mark-up.
         item->setToolTip(QStringLiteral("<img src=\"data:image/png;base64,%1\"><br>%2")
                              .arg(QString::fromLatin1(thumbnail.toBase64()),
-                                  QStringLiteral("%1 - %2 x %3")
-                                      .arg(entry.name, Units(entry.width, 'f', 2), Units(entry.height, 'f', 2))
-                                      .toHtmlEscaped()));
+                                 QStringLiteral("%1 - %2 x %3")
+                                     .arg(entry.name, Units(entry.width, 'f', 2), Units(entry.height, 'f', 2))
+                                     .toHtmlEscaped()));
     }
     ui->lwContent->insertItem(index, item);
     // Only a graphic just added or renamed is selected: a filled list with
@@ -319,8 +320,8 @@ bool ArtBrowser::AskGraphicName(QString& name)
     QString entered = name;
     DialogFactory& dialogs = DialogFactory::instance();
     std::unique_ptr<QDialog> dialog = dialogs.make<QString, QString, QString, int, bool, bool, QString*>(
-        QLatin1String(DialogNames::TargetFilename), this, tr("Enter a name for your graphic"), tr("Name:"), name,
-        NameLimit, false, false, &entered);
+        QLatin1String(DialogNames::TargetFilename), this, tr("Enter a name for your graphic"), tr("Name:"),
+        name, NameLimit, false, false, &entered);
     if (!dialog) return false;
     dialog->setMinimumWidth(400);
     if (dialogs.runModal(*dialog) != QDialog::Accepted) return false;
@@ -337,20 +338,20 @@ void ArtBrowser::on_pbImportFromProject_clicked()
     const int existing = current->FindEntry(name.left(ArtLibrary::MaxNameLength));
     if (existing >= 0) {
         if (!ShowWarning(tr("Entry already exists"),
-                         tr("A graphic with this name already exists - would you like to replace it?"), true, false,
-                         this))
+                tr("A graphic with this name already exists - would you like to replace it?"), true, false,
+                this))
             return;
         if (!current->RemoveEntry(existing)) {
             ShowCritical(tr("Could not update library"),
-                         tr("The selected shapes could not be added to your Art Library"), false, false, this);
+                tr("The selected shapes could not be added to your Art Library"), false, false, this);
             return;
         }
         SaveLibrary(current);
         delete ui->lwContent->item(existing);
     }
     if (!current->AddShapes(host.artSelection(), name)) {
-        ShowCritical(tr("Could not update library"), tr("The selected shapes could not be added to your Art Library"),
-                     false, false, this);
+        ShowCritical(tr("Could not update library"),
+            tr("The selected shapes could not be added to your Art Library"), false, false, this);
         return;
     }
     SaveLibrary(current);
@@ -364,8 +365,8 @@ void ArtBrowser::on_pbImportFromFile_clicked()
 {
     Preferences* prefs = theApp.preferences;
     int filterIndex = 0;
-    const QStringList chosen = RunExternalFileDialog(this, tr("Import Files"), host.artImportFilters(), &filterIndex,
-                                                     prefs ? prefs->LastImportPath : QString(), OpenFiles);
+    const QStringList chosen = RunExternalFileDialog(this, tr("Import Files"), host.artImportFilters(),
+        &filterIndex, prefs ? prefs->LastImportPath : QString(), OpenFiles);
     if (chosen.isEmpty()) return;
     if (prefs) prefs->LastImportPath = QFileInfo(chosen.first()).absolutePath();
     ImportFiles(chosen);
@@ -419,7 +420,8 @@ void ArtBrowser::on_pbDeleteGraphic_clicked()
         if (items.size() == 1) {
             const int row = ui->lwContent->row(items.first());
             if (row < 0 || row >= current->Count()) return;
-            question = tr("Are you sure you want to delete '%1' from the library?").arg(current->Entries()[row].name);
+            question = tr("Are you sure you want to delete '%1' from the library?")
+                           .arg(current->Entries()[row].name);
         } else {
             question = tr("Are you sure you want to delete the selected graphics from the library?");
         }
@@ -440,9 +442,9 @@ void ArtBrowser::on_pbDeleteGraphic_clicked()
     }
     if (refused)
         ShowWarning(tr("Could not update library"),
-                    tr("The art library \"%1\" cannot be changed: the file is read-only or missing.")
-                        .arg(QDir::toNativeSeparators(current->Path())),
-                    false, false, this);
+            tr("The art library \"%1\" cannot be changed: the file is read-only or missing.")
+                .arg(QDir::toNativeSeparators(current->Path())),
+            false, false, this);
 }
 
 void ArtBrowser::on_lwContent_customContextMenuRequested(const QPoint& point)
@@ -476,7 +478,8 @@ void ArtBrowser::ApplySearch()
     for (int i = 0; i < ArtLibraries::count(); ++i) {
         QTreeWidgetItem* row = ui->twLibs->topLevelItem(i);
         if (!row) {
-            if (DebugLogEnabled) qDebug() << "Top level pItem not found:" << i << "of" << ui->twLibs->topLevelItemCount();
+            if (DebugLogEnabled)
+                qDebug() << "Top level pItem not found:" << i << "of" << ui->twLibs->topLevelItemCount();
             continue;
         }
         const ArtLibrary* library = ArtLibraries::at(i);
@@ -493,7 +496,8 @@ void ArtBrowser::ApplySearch()
         QListWidgetItem* item = ui->lwContent->item(j);
         if (!item) {
             if (DebugLogEnabled)
-                qDebug() << "pItem not found:" << j << "of" << ui->lwContent->count() << "in lib" << current->Name();
+                qDebug() << "pItem not found:" << j << "of" << ui->lwContent->count() << "in lib"
+                         << current->Name();
             continue;
         }
         item->setHidden(!Matches(current->Entries()[j].name, searchText));
@@ -560,7 +564,8 @@ void ArtBrowser::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMimeData* data = event->mimeData();
     if (DebugLogEnabled) qDebug() << "Art library drag formats:" << data->formats();
-    if ((IsGraphicDrag(event) && IsGraphicList(dragSource(event))) || data->hasUrls()) event->acceptProposedAction();
+    if ((IsGraphicDrag(event) && IsGraphicList(dragSource(event))) || data->hasUrls())
+        event->acceptProposedAction();
 }
 
 void ArtBrowser::dragMoveEvent(QDragMoveEvent* event)
@@ -653,8 +658,8 @@ bool ArtBrowser::eventFilter(QObject* watched, QEvent* event)
         drop->setAccepted(mapped.isAccepted());
         if (mapped.isAccepted()) drop->setDropAction(mapped.dropAction());
     } else {
-        QDragMoveEvent mapped(at.toPoint(), drop->possibleActions(), drop->mimeData(), drop->buttons(),
-                              drop->modifiers());
+        QDragMoveEvent mapped(
+            at.toPoint(), drop->possibleActions(), drop->mimeData(), drop->buttons(), drop->modifiers());
         dragMoveEvent(&mapped);
         drop->setAccepted(mapped.isAccepted());
         if (mapped.isAccepted()) drop->setDropAction(mapped.dropAction());

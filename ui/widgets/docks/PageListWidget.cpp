@@ -28,8 +28,10 @@ void PageListWidget::dropEvent(QDropEvent* event)
         // shows above or below; a drop no drag move preceded has no such
         // indicator yet, and the lower half of a row stands for below it.
         const DropIndicatorPosition indicator = dropIndicatorPosition();
-        const bool between = indicator == QAbstractItemView::AboveItem || indicator == QAbstractItemView::BelowItem;
-        if (indicator == QAbstractItemView::BelowItem || (!between && point.y() >= visualRect(under).center().y()))
+        const bool between
+            = indicator == QAbstractItemView::AboveItem || indicator == QAbstractItemView::BelowItem;
+        if (indicator == QAbstractItemView::BelowItem
+            || (!between && point.y() >= visualRect(under).center().y()))
             ++target;
     }
     const int source = dragSourceRow;

@@ -100,17 +100,31 @@ QString PagesPanel::pageItemText(int page) const
         //: Inches abbreviation with leading space
         unit = tr(" in");
     }
-    text += QStringLiteral("\n     Workpiece: (X)=%1%4, (Y)=%2%4, (Z)=%3%4").arg(sizes[0], sizes[1], sizes[2], unit);
+    text += QStringLiteral("\n     Workpiece: (X)=%1%4, (Y)=%2%4, (Z)=%3%4")
+                .arg(sizes[0], sizes[1], sizes[2], unit);
     QString origin;
     switch (setup.origin) {
-    case 0: origin = tr("Front Left"); break;
-    case 1: origin = tr("Front Right"); break;
-    case 2: origin = tr("Center"); break;
-    case 3: origin = tr("Rear Left"); break;
-    case 4: origin = tr("Rear Right"); break;
-    default: origin = QString::number(setup.origin); break;
+    case 0:
+        origin = tr("Front Left");
+        break;
+    case 1:
+        origin = tr("Front Right");
+        break;
+    case 2:
+        origin = tr("Center");
+        break;
+    case 3:
+        origin = tr("Rear Left");
+        break;
+    case 4:
+        origin = tr("Rear Right");
+        break;
+    default:
+        origin = QString::number(setup.origin);
+        break;
     }
-    text += QStringLiteral("\n     Origin: %1, Z-Zero: %2").arg(origin, setup.zZero == 1 ? tr("Bottom") : tr("Top"));
+    text += QStringLiteral("\n     Origin: %1, Z-Zero: %2")
+                .arg(origin, setup.zZero == 1 ? tr("Bottom") : tr("Top"));
     if (!setup.device.isEmpty()) text += QStringLiteral(", Device: %1").arg(setup.device);
     return text;
 }
@@ -198,6 +212,6 @@ void PagesPanel::onPageMoveRequested(int from, int to)
 bool PagesPanel::askDeletePage()
 {
     return ShowWarning(tr("Delete Page"),
-                       tr("Are you sure you want to delete this page?\n(You can use Undo to recover it if needed)"),
-                       true, false, this);
+        tr("Are you sure you want to delete this page?\n(You can use Undo to recover it if needed)"), true,
+        false, this);
 }

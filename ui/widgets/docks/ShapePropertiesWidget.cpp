@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-
 namespace {
 
 const QString Multi = QStringLiteral("multi");
@@ -32,7 +31,8 @@ bool DesignUnitsMetric()
 bool SameDescriptor(const PropertyInfo& a, const PropertyInfo& b)
 {
     return a.id == b.id && a.name == b.name && a.description == b.description && a.kind == b.kind
-        && a.minimum.i == b.minimum.i && a.maximum.i == b.maximum.i && a.step.i == b.step.i && a.flags == b.flags;
+        && a.minimum.i == b.minimum.i && a.maximum.i == b.maximum.i && a.step.i == b.step.i
+        && a.flags == b.flags;
 }
 
 QString TwoDecimals(double value)
@@ -193,7 +193,8 @@ void ShapePropertiesWidget::buildRow(int index, const PropertyInfo& info)
     case PropertyInfo::Length: {
         auto* entry = new QNumEntry(parent);
         ConfigureLength(entry, info, DesignUnitsMetric());
-        connect(entry, &QAbstractSpinBox::editingFinished, this, &ShapePropertiesWidget::numEntry_editingFinished);
+        connect(entry, &QAbstractSpinBox::editingFinished, this,
+            &ShapePropertiesWidget::numEntry_editingFinished);
         editor = entry;
         break;
     }

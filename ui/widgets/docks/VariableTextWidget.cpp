@@ -53,9 +53,11 @@ VariableTextWidget::VariableTextWidget(QWidget* parent)
     ui->pbBake->setIcon(QIcon(QStringLiteral(":/res/icons/letter-a-128.png")));
     ui->cbAutoAdvance->setStyleSheet(QStringLiteral(
         "QCheckBox::indicator { width: 16px; height: 16px; }"
-        "QCheckBox::indicator:checked, QCheckBox::indicator:checked:hover, QCheckBox::indicator:checked:pressed"
+        "QCheckBox::indicator:checked, QCheckBox::indicator:checked:hover, "
+        "QCheckBox::indicator:checked:pressed"
         " { image: url(:/res/icons/switch-on-128-g.png); }"
-        "QCheckBox::indicator:unchecked, QCheckBox::indicator:unchecked:hover, QCheckBox::indicator:unchecked:pressed"
+        "QCheckBox::indicator:unchecked, QCheckBox::indicator:unchecked:hover, "
+        "QCheckBox::indicator:unchecked:pressed"
         " { image: url(:/res/icons/switch-off-128-r.png); }"
         "QCheckBox::indicator:checked:disabled { image: url(:/res/icons/switch-on-128-disabled.png); }"
         "QCheckBox::indicator:unchecked:disabled { image: url(:/res/icons/switch-off-128-disabled.png); }"));
@@ -73,7 +75,8 @@ void VariableTextWidget::refresh()
     ui->sbEnd->setValue(settings.end);
     ui->sbIncrement->setValue(settings.increment);
     ui->cbAutoAdvance->setChecked(settings.autoAdvance);
-    ui->lblFilename->setText(settings.fileName.isEmpty() ? QString() : QFileInfo(settings.fileName).fileName());
+    ui->lblFilename->setText(
+        settings.fileName.isEmpty() ? QString() : QFileInfo(settings.fileName).fileName());
     ui->lblFilename->setToolTip(settings.fileName);
     updating = false;
 }
@@ -164,8 +167,8 @@ void VariableTextWidget::on_pbClear_clicked()
 void VariableTextWidget::on_pbBrowse_clicked()
 {
     Preferences* prefs = theApp.preferences;
-    const QStringList chosen = RunExternalFileDialogSimple(this, tr("Open CSV file"), tr("CSV files (*.csv *.txt)"),
-                                                           prefs ? prefs->LastCSVPath : QString(), OpenFile);
+    const QStringList chosen = RunExternalFileDialogSimple(this, tr("Open CSV file"),
+        tr("CSV files (*.csv *.txt)"), prefs ? prefs->LastCSVPath : QString(), OpenFile);
     if (chosen.isEmpty()) return;
     const QString path = chosen.first();
     VariableTextSettings& settings = GlobalVariableText;
@@ -178,10 +181,10 @@ void VariableTextWidget::on_pbBrowse_clicked()
         settings.fileName = previous;
         if (result == VariableTextSettings::CsvBadFormat)
             ShowCritical(tr("Bad CSV formatting"),
-                         tr("The CSV file had an error on line %1").arg(settings.recordCount + 1), false, false, this);
+                tr("The CSV file had an error on line %1").arg(settings.recordCount + 1), false, false, this);
         else
-            ShowCritical(tr("CSV file not found"), tr("The CSV file was not found, or could not be opened"), false,
-                         false, this);
+            ShowCritical(tr("CSV file not found"), tr("The CSV file was not found, or could not be opened"),
+                false, false, this);
     } else {
         refresh();
     }

@@ -8,13 +8,14 @@
 void RegisterFontDialogs()
 {
     DialogFactory& dialogs = DialogFactory::instance();
-    dialogs.addDialog<>(QLatin1String(DialogNames::ProjectNotes),
-                        [](QWidget* parent) { return new NotesDialog(parent); });
-    dialogs.addDialog<TextShape*>(QLatin1String(DialogNames::TextEditor), [](QWidget* parent, TextShape* text) {
-        auto* dialog = new EditTextDialog(parent);
-        dialog->setTextShape(text);
-        return dialog;
-    });
+    dialogs.addDialog<>(
+        QLatin1String(DialogNames::ProjectNotes), [](QWidget* parent) { return new NotesDialog(parent); });
+    dialogs.addDialog<TextShape*>(
+        QLatin1String(DialogNames::TextEditor), [](QWidget* parent, TextShape* text) {
+            auto* dialog = new EditTextDialog(parent);
+            dialog->setTextShape(text);
+            return dialog;
+        });
 }
 
 void UnregisterFontDialogs()

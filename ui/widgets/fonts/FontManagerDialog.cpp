@@ -11,9 +11,9 @@
 #include <QItemSelectionModel>
 #include <QListView>
 
-#include <algorithm>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <algorithm>
 
 FontManagerDialog::FontManagerDialog(QWidget* parent)
     : QDialog(parent)
@@ -35,7 +35,9 @@ FontManagerDialog::FontManagerDialog(QWidget* parent)
     ui->mainlist->setItemDelegate(delegate);
     connect(delegate, &FontStyledItemDelegate::favoriteToggled, this, &FontManagerDialog::on_favoriteToggled);
     connect(delegate, &FontStyledItemDelegate::activeToggled, this, &FontManagerDialog::on_activeToggled);
-    if (model) connect(model, &FontStandardItemModel::fontModelModified, this, &FontManagerDialog::on_fontModelModified);
+    if (model)
+        connect(
+            model, &FontStandardItemModel::fontModelModified, this, &FontManagerDialog::on_fontModelModified);
 
     ui->mainlist->setUniformItemSizes(false);
     ui->mainlist->setLayoutMode(QListView::SinglePass);
@@ -71,7 +73,8 @@ void FontManagerDialog::populateSidebar()
     list->setSelectionRectVisible(false);
     const bool anyShx = model && model->categoryCounts().value(FontStandardItemModel::ShxFonts) > 0;
     for (int code : FontStandardItemModel::categories()) {
-        if (!anyShx && (code == FontStandardItemModel::ShxFonts || code == FontStandardItemModel::SystemFonts))
+        if (!anyShx
+            && (code == FontStandardItemModel::ShxFonts || code == FontStandardItemModel::SystemFonts))
             continue;
         auto* item = new QListWidgetItem(QStringLiteral("%1 (0)").arg(categoryNames().value(code)));
         item->setData(CategoryRole, code);

@@ -31,5 +31,6 @@ bool FontSortFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sou
     if (!m_filterText.isEmpty()
         && !index.data(Qt::DisplayRole).toString().contains(m_filterText, Qt::CaseInsensitive))
         return false;
-    return FontStandardItemModel::inCategory(m_category, index.data(FontStandardItemModel::FlagsRole).toInt());
+    return FontStandardItemModel::inCategory(
+        m_category, index.data(FontStandardItemModel::FlagsRole).toInt());
 }

@@ -37,7 +37,8 @@ QList<PreferenceFont> toPreferences(const QList<KXFont>& fonts)
 {
     QList<PreferenceFont> out;
     out.reserve(fonts.size());
-    for (const KXFont& f : fonts) out.append(f.ToPreference());
+    for (const KXFont& f : fonts)
+        out.append(f.ToPreference());
     return out;
 }
 
@@ -52,14 +53,22 @@ const QList<int>& FontStandardItemModel::categories()
 bool FontStandardItemModel::inCategory(int category, int flags)
 {
     switch (category) {
-    case AllFonts: return true;
-    case Favorites: return (flags & KXFont::Favorite) != 0;
-    case Recent: return (flags & KXFont::Recent) != 0;
-    case Active: return (flags & KXFont::Hidden) == 0;
-    case Inactive: return (flags & KXFont::Hidden) != 0;
-    case ShxFonts: return (flags & KXFont::Shx) != 0;
-    case SystemFonts: return (flags & KXFont::Shx) == 0;
-    default: return false;
+    case AllFonts:
+        return true;
+    case Favorites:
+        return (flags & KXFont::Favorite) != 0;
+    case Recent:
+        return (flags & KXFont::Recent) != 0;
+    case Active:
+        return (flags & KXFont::Hidden) == 0;
+    case Inactive:
+        return (flags & KXFont::Hidden) != 0;
+    case ShxFonts:
+        return (flags & KXFont::Shx) != 0;
+    case SystemFonts:
+        return (flags & KXFont::Shx) == 0;
+    default:
+        return false;
     }
 }
 
@@ -69,9 +78,11 @@ FontStandardItemModel::FontStandardItemModel(QObject* parent)
     // The program emits the change through either signal of its application
     // object; Qt itself through the QGuiApplication one.
     if (qGuiApp)
-        connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, &FontStandardItemModel::on_fontDatabaseChanged);
+        connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this,
+            &FontStandardItemModel::on_fontDatabaseChanged);
     if (auto* app = qobject_cast<KXApplication*>(QCoreApplication::instance()))
-        connect(app, &KXApplication::fontDatabaseChanged, this, &FontStandardItemModel::on_fontDatabaseChanged);
+        connect(
+            app, &KXApplication::fontDatabaseChanged, this, &FontStandardItemModel::on_fontDatabaseChanged);
 }
 
 FontStandardItemModel::~FontStandardItemModel()
@@ -121,7 +132,8 @@ void FontStandardItemModel::on_fontDatabaseChanged()
     // SHX fonts are tested against the hidden list as well: otherwise
     // deactivating one would be undone at the next start.
     QList<KXFont> shx;
-    for (int i = 0; i < registry->count(); ++i) shx.append(registry->fontAt(i));
+    for (int i = 0; i < registry->count(); ++i)
+        shx.append(registry->fontAt(i));
     registry->removeShxFonts();
     for (KXFont& font : shx) {
         markHidden(font);
@@ -129,7 +141,8 @@ void FontStandardItemModel::on_fontDatabaseChanged()
     }
 
     for (const QString& family : families) {
-        if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isSmoothlyScalable(family, QString())) continue;
+        if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isSmoothlyScalable(family, QString()))
+            continue;
         KXFont font;
         font.font = QFont(family, -1, -1, false);
         font.name = font.font.family();
@@ -235,7 +248,8 @@ void FontStandardItemModel::storeRecentFonts()
 QMap<int, QList<KXFont>> FontStandardItemModel::fontsByCategory() const
 {
     QMap<int, QList<KXFont>> out;
-    for (int code : categories()) out[code].reserve(rowCount());
+    for (int code : categories())
+        out[code].reserve(rowCount());
     for (int row = 0; row < rowCount(); ++row) {
         const KXFont font = fontForIndex(index(row, 0));
         out[AllFonts].append(font);
@@ -251,7 +265,8 @@ QMap<int, int> FontStandardItemModel::categoryCounts() const
 {
     QMap<int, int> counts;
     const QMap<int, QList<KXFont>> fonts = fontsByCategory();
-    for (auto it = fonts.cbegin(); it != fonts.cend(); ++it) counts.insert(it.key(), int(it.value().size()));
+    for (auto it = fonts.cbegin(); it != fonts.cend(); ++it)
+        counts.insert(it.key(), int(it.value().size()));
     return counts;
 }
 

@@ -48,8 +48,9 @@ QString sampleText(QFontDatabase::WritingSystem system)
     const QMutexLocker locker(&c.sampleMutex);
     auto it = c.samples.find(int(system));
     if (it == c.samples.end())
-        it = c.samples.insert(int(system), system == QFontDatabase::Any ? FontStyledItemDelegate::defaultSampleText()
-                                                                         : QFontDatabase::writingSystemSample(system));
+        it = c.samples.insert(int(system),
+            system == QFontDatabase::Any ? FontStyledItemDelegate::defaultSampleText()
+                                         : QFontDatabase::writingSystemSample(system));
     return *it;
 }
 
@@ -59,13 +60,15 @@ bool ascentExceedsHeight(const QFont& font, const QRect& rect)
     Caches& c = caches();
     const QMutexLocker locker(&c.ascentMutex);
     auto it = c.ascents.find(font.pointSize());
-    if (it == c.ascents.end()) it = c.ascents.insert(font.pointSize(), QFontMetricsF(font).ascent() > rect.height());
+    if (it == c.ascents.end())
+        it = c.ascents.insert(font.pointSize(), QFontMetricsF(font).ascent() > rect.height());
     return *it;
 }
 
 QColor paletteColor(QPalette::ColorRole role, const QPalette& fallback)
 {
-    return theApp.theme ? theApp.theme->paletteColor(role, QPalette::Active) : fallback.color(QPalette::Active, role);
+    return theApp.theme ? theApp.theme->paletteColor(role, QPalette::Active)
+                        : fallback.color(QPalette::Active, role);
 }
 
 } // namespace
@@ -136,7 +139,8 @@ QFont FontStyledItemDelegate::familyFont(const KXFont& entry) const
     return *it;
 }
 
-QPainterPath FontStyledItemDelegate::shxPreviewPath(const KXFont& entry, double size, const QRectF& rect) const
+QPainterPath FontStyledItemDelegate::shxPreviewPath(
+    const KXFont& entry, double size, const QRectF& rect) const
 {
     QPainterPath path;
     {
@@ -155,12 +159,14 @@ QPainterPath FontStyledItemDelegate::shxPreviewPath(const KXFont& entry, double 
     const double s = size / br.height();
     QTransform t;
     // Right-aligned in the band and turned the right way up: glyph data has y up.
-    t.translate(rect.right() - br.right() * s, (rect.height() - br.height() * s) * 0.5 + rect.y() + br.bottom() * s);
+    t.translate(
+        rect.right() - br.right() * s, (rect.height() - br.height() * s) * 0.5 + rect.y() + br.bottom() * s);
     t.scale(s, -s);
     return t.map(path);
 }
 
-void FontStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void FontStyledItemDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (!index.isValid()) return;
     const int flags = index.data(FontStandardItemModel::FlagsRole).toInt();
@@ -194,7 +200,8 @@ void FontStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->setFont(nameFont);
     if (ascentExceedsHeight(nameFont, nameRect)) {
         const double tight = QFontMetricsF(nameFont).tightBoundingRect(name).height();
-        painter->drawText(QPointF(nameRect.left(), int(nameRect.y() + (nameRect.height() + tight) * 0.5)), name);
+        painter->drawText(
+            QPointF(nameRect.left(), int(nameRect.y() + (nameRect.height() + tight) * 0.5)), name);
     } else {
         painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
     }
@@ -210,13 +217,15 @@ void FontStyledItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
             ? m_model->writingSystem()
             : CachedWritingSystem(preview.family());
         painter->setFont(preview);
-        painter->drawText(previewRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, sampleText(system));
+        painter->drawText(
+            previewRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, sampleText(system));
     }
     painter->restore();
     if (!entry.name.isNull()) paintToggles(painter, option, flags);
 }
 
-void FontStyledItemDelegate::paintToggles(QPainter* painter, const QStyleOptionViewItem& option, int flags) const
+void FontStyledItemDelegate::paintToggles(
+    QPainter* painter, const QStyleOptionViewItem& option, int flags) const
 {
     painter->save();
     QFont font = painter->font();
@@ -243,8 +252,8 @@ QSize FontStyledItemDelegate::sizeHint(const QStyleOptionViewItem& option, const
         std::max(2 * metrics.height() + 8, 64) };
 }
 
-bool FontStyledItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-    const QModelIndex& index)
+bool FontStyledItemDelegate::editorEvent(
+    QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     if (event->type() != QEvent::MouseButtonPress)
         return QStyledItemDelegate::editorEvent(event, model, option, index);

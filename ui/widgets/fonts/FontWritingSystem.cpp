@@ -57,38 +57,70 @@ QFontDatabase::WritingSystem WritingSystemFromLocale()
     const QStringList languages = QLocale::system().uiLanguages();
     const QLocale locale = languages.isEmpty() ? QLocale::system() : QLocale(languages.first());
     switch (locale.script()) {
-    case QLocale::ArabicScript: return QFontDatabase::Arabic;
-    case QLocale::ArmenianScript: return QFontDatabase::Armenian;
-    case QLocale::BanglaScript: return QFontDatabase::Bengali;
-    case QLocale::CyrillicScript: return QFontDatabase::Cyrillic;
-    case QLocale::DevanagariScript: return QFontDatabase::Devanagari;
-    case QLocale::GeorgianScript: return QFontDatabase::Georgian;
-    case QLocale::GreekScript: return QFontDatabase::Greek;
-    case QLocale::GujaratiScript: return QFontDatabase::Gujarati;
-    case QLocale::GurmukhiScript: return QFontDatabase::Gurmukhi;
-    case QLocale::HebrewScript: return QFontDatabase::Hebrew;
-    case QLocale::JapaneseScript: return QFontDatabase::Japanese;
-    case QLocale::KannadaScript: return QFontDatabase::Kannada;
-    case QLocale::KhmerScript: return QFontDatabase::Khmer;
-    case QLocale::KoreanScript: return QFontDatabase::Korean;
-    case QLocale::LaoScript: return QFontDatabase::Lao;
-    case QLocale::LatinScript: return QFontDatabase::Latin;
-    case QLocale::MalayalamScript: return QFontDatabase::Malayalam;
-    case QLocale::MyanmarScript: return QFontDatabase::Myanmar;
-    case QLocale::NkoScript: return QFontDatabase::Nko;
-    case QLocale::OdiaScript: return QFontDatabase::Oriya;
-    case QLocale::OghamScript: return QFontDatabase::Ogham;
-    case QLocale::RunicScript: return QFontDatabase::Runic;
-    case QLocale::SimplifiedHanScript: return QFontDatabase::SimplifiedChinese;
-    case QLocale::SinhalaScript: return QFontDatabase::Sinhala;
-    case QLocale::SyriacScript: return QFontDatabase::Syriac;
-    case QLocale::TamilScript: return QFontDatabase::Tamil;
-    case QLocale::TeluguScript: return QFontDatabase::Telugu;
-    case QLocale::ThaanaScript: return QFontDatabase::Thaana;
-    case QLocale::ThaiScript: return QFontDatabase::Thai;
-    case QLocale::TibetanScript: return QFontDatabase::Tibetan;
-    case QLocale::TraditionalHanScript: return QFontDatabase::TraditionalChinese;
-    default: return QFontDatabase::Any;
+    case QLocale::ArabicScript:
+        return QFontDatabase::Arabic;
+    case QLocale::ArmenianScript:
+        return QFontDatabase::Armenian;
+    case QLocale::BanglaScript:
+        return QFontDatabase::Bengali;
+    case QLocale::CyrillicScript:
+        return QFontDatabase::Cyrillic;
+    case QLocale::DevanagariScript:
+        return QFontDatabase::Devanagari;
+    case QLocale::GeorgianScript:
+        return QFontDatabase::Georgian;
+    case QLocale::GreekScript:
+        return QFontDatabase::Greek;
+    case QLocale::GujaratiScript:
+        return QFontDatabase::Gujarati;
+    case QLocale::GurmukhiScript:
+        return QFontDatabase::Gurmukhi;
+    case QLocale::HebrewScript:
+        return QFontDatabase::Hebrew;
+    case QLocale::JapaneseScript:
+        return QFontDatabase::Japanese;
+    case QLocale::KannadaScript:
+        return QFontDatabase::Kannada;
+    case QLocale::KhmerScript:
+        return QFontDatabase::Khmer;
+    case QLocale::KoreanScript:
+        return QFontDatabase::Korean;
+    case QLocale::LaoScript:
+        return QFontDatabase::Lao;
+    case QLocale::LatinScript:
+        return QFontDatabase::Latin;
+    case QLocale::MalayalamScript:
+        return QFontDatabase::Malayalam;
+    case QLocale::MyanmarScript:
+        return QFontDatabase::Myanmar;
+    case QLocale::NkoScript:
+        return QFontDatabase::Nko;
+    case QLocale::OdiaScript:
+        return QFontDatabase::Oriya;
+    case QLocale::OghamScript:
+        return QFontDatabase::Ogham;
+    case QLocale::RunicScript:
+        return QFontDatabase::Runic;
+    case QLocale::SimplifiedHanScript:
+        return QFontDatabase::SimplifiedChinese;
+    case QLocale::SinhalaScript:
+        return QFontDatabase::Sinhala;
+    case QLocale::SyriacScript:
+        return QFontDatabase::Syriac;
+    case QLocale::TamilScript:
+        return QFontDatabase::Tamil;
+    case QLocale::TeluguScript:
+        return QFontDatabase::Telugu;
+    case QLocale::ThaanaScript:
+        return QFontDatabase::Thaana;
+    case QLocale::ThaiScript:
+        return QFontDatabase::Thai;
+    case QLocale::TibetanScript:
+        return QFontDatabase::Tibetan;
+    case QLocale::TraditionalHanScript:
+        return QFontDatabase::TraditionalChinese;
+    default:
+        return QFontDatabase::Any;
     }
 }
 
@@ -96,8 +128,8 @@ bool IsSymbolFont(const QFont& font)
 {
     // The last entry is one text, comma included: a family merely named
     // "bamini" is an ordinary Tamil font.
-    static const char* const names[] = { "wingdings", "webdings", "symbol", "dingbats", "marlett", "mt extra",
-        "zapf dingbats,bamini" };
+    static const char* const names[]
+        = { "wingdings", "webdings", "symbol", "dingbats", "marlett", "mt extra", "zapf dingbats,bamini" };
     const QString family = font.family().toLower();
     for (const char* name : names)
         if (family.contains(QLatin1String(name))) return true;

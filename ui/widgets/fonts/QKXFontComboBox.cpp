@@ -61,8 +61,7 @@ void QKXFontComboBox::_q_updateModel()
     clear();
     m_headerRows.clear();
 
-    const QMap<int, QList<KXFont>> fonts
-        = m_model ? m_model->fontsByCategory() : QMap<int, QList<KXFont>>();
+    const QMap<int, QList<KXFont>> fonts = m_model ? m_model->fontsByCategory() : QMap<int, QList<KXFont>>();
     int selected = -1;
     const auto addHeader = [this](const QString& text) {
         m_headerRows.append(count());
@@ -86,7 +85,8 @@ void QKXFontComboBox::_q_updateModel()
     const QList<KXFont> recent = fonts.value(FontStandardItemModel::Recent);
     if (!recent.isEmpty()) {
         addHeader(tr("Recent"));
-        for (const KXFont& f : recent) addFont(f, false);
+        for (const KXFont& f : recent)
+            addFont(f, false);
     }
     addHeader(tr("All Fonts"));
     int allSelected = -1;
@@ -237,7 +237,8 @@ void QKXFontComboBox::showPopup()
     // names, within reason.
     const QFontMetrics metrics(QKXFontFamilyDelegate::baseFont(view()->font()));
     int widest = 0;
-    for (int row = 0; row < count(); ++row) widest = std::max(widest, metrics.horizontalAdvance(itemText(row)));
+    for (int row = 0; row < count(); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(itemText(row)));
     constexpr int iconAndScrollBar = 48;
     view()->setMinimumWidth(std::clamp(widest + iconAndScrollBar, width(), std::max(width(), 480)));
     QComboBox::showPopup();

@@ -24,8 +24,8 @@ namespace {
 void paintIcon(QPainter* painter, const QIcon& icon, QRect& r, bool rightToLeft)
 {
     const QSize size = icon.actualSize(r.size());
-    const QRect iconRect = QStyle::alignedRect(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight,
-        Qt::AlignLeft | Qt::AlignVCenter, size, r);
+    const QRect iconRect = QStyle::alignedRect(
+        rightToLeft ? Qt::RightToLeft : Qt::LeftToRight, Qt::AlignLeft | Qt::AlignVCenter, size, r);
     icon.paint(painter, iconRect, Qt::AlignLeft | Qt::AlignVCenter);
     if (rightToLeft)
         r.setRight(r.right() - size.width() - 4);
@@ -52,7 +52,8 @@ QFont QKXFontFamilyDelegate::baseFont(const QFont& optionFont)
     return font;
 }
 
-void QKXFontFamilyDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void QKXFontFamilyDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QString text = index.data(Qt::DisplayRole).toString();
     const int flags = index.data(Qt::UserRole).toInt();
@@ -100,7 +101,8 @@ void QKXFontFamilyDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
                 rightToLeft);
             const QFontMetricsF metrics(textFont);
             if (metrics.ascent() > r.height()) {
-                const int baseline = int(r.top() + (r.height() + metrics.tightBoundingRect(text).height()) / 2);
+                const int baseline
+                    = int(r.top() + (r.height() + metrics.tightBoundingRect(text).height()) / 2);
                 painter->drawText(QPoint(r.left(), baseline), text);
             } else {
                 painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);

@@ -23,44 +23,77 @@ using Kind = UndoChangeTextProperty::Kind;
 void writeFloat(TextShape* t, int kind, float v)
 {
     switch (kind) {
-    case Kind::Height: t->Height = v; break;
-    case Kind::LetterSpacing: t->LetterSpacing = v; break;
-    case Kind::LineSpacing: t->LineSpacing = v; break;
-    default: break;
+    case Kind::Height:
+        t->Height = v;
+        break;
+    case Kind::LetterSpacing:
+        t->LetterSpacing = v;
+        break;
+    case Kind::LineSpacing:
+        t->LineSpacing = v;
+        break;
+    default:
+        break;
     }
 }
 
 float readFloat(const TextShape* t, int kind)
 {
     switch (kind) {
-    case Kind::Height: return t->Height;
-    case Kind::LetterSpacing: return t->LetterSpacing;
-    case Kind::LineSpacing: return t->LineSpacing;
-    default: return 0.0f;
+    case Kind::Height:
+        return t->Height;
+    case Kind::LetterSpacing:
+        return t->LetterSpacing;
+    case Kind::LineSpacing:
+        return t->LineSpacing;
+    default:
+        return 0.0f;
     }
 }
 
 void writeInt(TextShape* t, int kind, int v)
 {
     switch (kind) {
-    case Kind::AlignH: t->AlignH = v; break;
-    case Kind::AlignV: t->AlignV = v; break;
-    case Kind::EvaluationType: t->VariableType = v; break;
-    case Kind::VariableOffset: t->VariableOffset = v; break;
-    default: break;
+    case Kind::AlignH:
+        t->AlignH = v;
+        break;
+    case Kind::AlignV:
+        t->AlignV = v;
+        break;
+    case Kind::EvaluationType:
+        t->VariableType = v;
+        break;
+    case Kind::VariableOffset:
+        t->VariableOffset = v;
+        break;
+    default:
+        break;
     }
 }
 
 void writeFlag(TextShape* t, int kind, bool v)
 {
     switch (kind) {
-    case Kind::Bold: t->Bold = v; break;
-    case Kind::Italic: t->Italic = v; break;
-    case Kind::Weld: t->Weld = v; break;
-    case Kind::BendDistort: t->BendDistort = v; break;
-    case Kind::ForceCase: t->ForceCase = v; break;
-    case Kind::RightToLeft: t->RightToLeft = v; break;
-    default: break;
+    case Kind::Bold:
+        t->Bold = v;
+        break;
+    case Kind::Italic:
+        t->Italic = v;
+        break;
+    case Kind::Weld:
+        t->Weld = v;
+        break;
+    case Kind::BendDistort:
+        t->BendDistort = v;
+        break;
+    case Kind::ForceCase:
+        t->ForceCase = v;
+        break;
+    case Kind::RightToLeft:
+        t->RightToLeft = v;
+        break;
+    default:
+        break;
     }
 }
 
@@ -202,10 +235,11 @@ void QTextOptions::updateFromShapes()
     ui->cbForceUpperCase->setChecked(upperCase);
     ui->sbVariableOffset->setValue(variableOffset);
 
-    const QList<QWidget*> controls { ui->fcFont, ui->sbHeight, ui->sbLetterSpacing, ui->sbLineSpacing, ui->cbHAlign,
-        ui->cbVAlign, ui->cbEvalType, ui->cbBold, ui->cbItalic, ui->cbWeld, ui->cbDistort, ui->cbRTL,
-        ui->cbForceUpperCase, ui->sbVariableOffset };
-    for (QWidget* w : controls) w->setEnabled(!locked);
+    const QList<QWidget*> controls { ui->fcFont, ui->sbHeight, ui->sbLetterSpacing, ui->sbLineSpacing,
+        ui->cbHAlign, ui->cbVAlign, ui->cbEvalType, ui->cbBold, ui->cbItalic, ui->cbWeld, ui->cbDistort,
+        ui->cbRTL, ui->cbForceUpperCase, ui->sbVariableOffset };
+    for (QWidget* w : controls)
+        w->setEnabled(!locked);
     ui->sbLineSpacing->setEnabled(!attached);
     ui->cbBold->setEnabled(!locked && boldable);
     ui->cbRTL->setVisible(theApp.preferences && theApp.preferences->EnableRTL);
@@ -280,12 +314,14 @@ void QTextOptions::applySpin(QNumEntry* field, float& stored, float value, int k
     if (value == stored && !shapes.isEmpty() && !field->hasFocus()) return;
     stored = value;
     if (shapes.isEmpty()) return;
-    if (std::all_of(shapes.cbegin(), shapes.cend(), [&](const TextShape* t) { return readFloat(t, kind) == value; }))
+    if (std::all_of(
+            shapes.cbegin(), shapes.cend(), [&](const TextShape* t) { return readFloat(t, kind) == value; }))
         return;
     if (undoable) {
         push(new UndoChangeTextProperty(shapes, value, kind));
     } else {
-        for (TextShape* t : std::as_const(shapes)) writeFloat(t, kind, value);
+        for (TextShape* t : std::as_const(shapes))
+            writeFloat(t, kind, value);
         refreshShapes();
     }
 }
@@ -297,7 +333,8 @@ void QTextOptions::applyInt(int& stored, int value, int kind)
     if (undoable) {
         push(new UndoChangeTextProperty(shapes, value, kind));
     } else {
-        for (TextShape* t : std::as_const(shapes)) writeInt(t, kind, value);
+        for (TextShape* t : std::as_const(shapes))
+            writeInt(t, kind, value);
         refreshShapes();
     }
 }
@@ -309,7 +346,8 @@ void QTextOptions::applyFlag(bool& stored, bool value, int kind)
     if (undoable) {
         push(new UndoChangeTextProperty(shapes, value, kind));
     } else {
-        for (TextShape* t : std::as_const(shapes)) writeFlag(t, kind, value);
+        for (TextShape* t : std::as_const(shapes))
+            writeFlag(t, kind, value);
         refreshShapes();
     }
 }
@@ -323,7 +361,8 @@ void QTextOptions::on_sbHeight_editingFinished()
 void QTextOptions::on_sbLetterSpacing_editingFinished()
 {
     if (updating) return;
-    applySpin(ui->sbLetterSpacing, letterSpacing, ui->sbLetterSpacing->valueAsEntered(true), Kind::LetterSpacing);
+    applySpin(
+        ui->sbLetterSpacing, letterSpacing, ui->sbLetterSpacing->valueAsEntered(true), Kind::LetterSpacing);
 }
 
 void QTextOptions::on_sbLineSpacing_editingFinished()
@@ -393,7 +432,8 @@ void QTextOptions::applyFont(const KXFont& newFont, bool withUndo)
     if (withUndo) {
         push(new UndoChangeTextProperty(differ, font));
     } else {
-        for (TextShape* t : std::as_const(shapes)) t->font = font;
+        for (TextShape* t : std::as_const(shapes))
+            t->font = font;
         refreshShapes();
     }
 }
@@ -413,8 +453,8 @@ void QTextOptions::onCurrentFontChanged(const KXFont& announced)
 {
     if (updating || announced.name.isEmpty()) return;
     const KXFont chosen = ui->fcFont->currentFont();
-    const bool anyDiffers
-        = std::any_of(shapes.cbegin(), shapes.cend(), [&](const TextShape* t) { return !(t->font == chosen); });
+    const bool anyDiffers = std::any_of(
+        shapes.cbegin(), shapes.cend(), [&](const TextShape* t) { return !(t->font == chosen); });
     applyFont(chosen, undoable);
     if (anyDiffers) updateFromShapes();
 }
@@ -425,11 +465,13 @@ void QTextOptions::on_fcFont_popupStateChanged(bool shown)
         // Welding waits while fonts are previewed.
         TextEditInProgress = true;
         savedFonts.clear();
-        for (const TextShape* t : std::as_const(shapes)) savedFonts.append(t->font);
+        for (const TextShape* t : std::as_const(shapes))
+            savedFonts.append(t->font);
     } else if (popupOpen && !shown) {
         TextEditInProgress = false;
         const qsizetype n = std::min(shapes.size(), savedFonts.size());
-        for (qsizetype i = 0; i < n; ++i) shapes[i]->font = savedFonts[i];
+        for (qsizetype i = 0; i < n; ++i)
+            shapes[i]->font = savedFonts[i];
         // With nothing bound the font shown in the box stays the panel's,
         // so that the next text gets the font the user saw.
         font = savedFonts.isEmpty() ? ui->fcFont->currentFont() : savedFonts.first();

@@ -40,6 +40,7 @@ void RestExtensionsWidget::on_pbViewDocs_clicked()
 
 void RestExtensionsWidget::manageAuthorizations()
 {
-    RestSecurityDialog dialog(theApp.appApiManager, theApp.perDeviceAppApiManager, theApp.pendantApiManager, this);
+    RestSecurityDialog dialog(
+        theApp.appApiManager, theApp.perDeviceAppApiManager, theApp.pendantApiManager, this);
     DialogFactory::instance().runModal(dialog);
 }

@@ -1,9 +1,9 @@
 #include "ui/widgets/settings/SettingRow.h"
 
 #include "app/KeyNames.h"
+#include "controls/QNumEntry.h"
 #include "core/AppContext.h"
 #include "shapes/text/KXFont.h"
-#include "controls/QNumEntry.h"
 #include "ui/widgets/fonts/QKXFontComboBox.h"
 #include "ui/widgets/settings/SettingsBrowser.h"
 #include "ui/widgets/settings/SettingsCheckBox.h"

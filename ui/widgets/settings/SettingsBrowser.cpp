@@ -1,8 +1,8 @@
 #include "ui/widgets/settings/SettingsBrowser.h"
 
 #include "app/UiStyle.h"
-#include "core/AppContext.h"
 #include "controls/QNumEntry.h"
+#include "core/AppContext.h"
 #include "ui/widgets/settings/SettingRow.h"
 
 #include <QCoreApplication>

@@ -59,7 +59,7 @@ void WriteLibrary(const QString& path, const QList<Graphic>& graphics)
     for (const Graphic& g : graphics) {
         const QByteArray shapes = qCompress(g.shapeXml);
         offsets.append({ qint32(8 + data.size()), qint32(g.thumbnail.size()),
-                         qint32(8 + data.size() + g.thumbnail.size()), qint32(shapes.size()) });
+            qint32(8 + data.size() + g.thumbnail.size()), qint32(shapes.size()) });
         data += g.thumbnail + shapes;
     }
     QFile file(path);
@@ -132,7 +132,7 @@ protected:
         dialogs.addDialog<QString, QString, QString, int, bool, bool, QString*>(
             QLatin1String(DialogNames::TargetFilename),
             [this](QWidget* parent, QString title, QString, QString proposed, int maximum, bool, bool,
-                   QString* entered) {
+                QString* entered) {
                 prompts << title + QLatin1Char('|') + proposed + QLatin1Char('|') + QString::number(maximum);
                 auto* dialog = new QDialog(parent);
                 QObject::connect(dialog, &QDialog::accepted, dialog, [this, entered] {
@@ -157,8 +157,7 @@ protected:
         WidgetsSandbox::TearDown();
     }
 
-    template <class T>
-    T* Child(ArtBrowser& dock, const char* name)
+    template<class T> T* Child(ArtBrowser& dock, const char* name)
     {
         T* child = dock.findChild<T*>(QString::fromLatin1(name));
         EXPECT_TRUE(child) << name;
@@ -270,8 +269,8 @@ TEST_F(ArtBrowserTest, TheFormStartsEmptyWithItsCommandsDisabled)
     EXPECT_EQ(Child<QLineEdit>(dock, "leSearch")->placeholderText(), QStringLiteral("Search..."));
     EXPECT_EQ(Child<QSlider>(dock, "hsIconSize")->value(), 4);
     EXPECT_EQ(Child<QLabel>(dock, "lblIconSize")->text(), QStringLiteral("64 x 64"));
-    for (const char* name : { "pbUnloadLibrary", "pbImportFromFile", "pbImportFromProject", "pbAddToProject",
-                              "pbDeleteGraphic" })
+    for (const char* name :
+        { "pbUnloadLibrary", "pbImportFromFile", "pbImportFromProject", "pbAddToProject", "pbDeleteGraphic" })
         EXPECT_FALSE(Child<QPushButton>(dock, name)->isEnabled()) << name;
     EXPECT_TRUE(Child<QPushButton>(dock, "pbLoadLibrary")->isEnabled());
     EXPECT_TRUE(Child<QPushButton>(dock, "pbDeleteLibrary")->isHidden());
@@ -352,7 +351,8 @@ TEST_F(ArtBrowserTest, ANewLibraryIsCreatedSelectedAndAnOpenPathIsLeftAlone)
 
 TEST_F(ArtBrowserTest, SearchShowsMatchingGraphicsAndHidesLibrariesWithoutOne)
 {
-    const QString stars = Library("Stars.kxart", { Named("Star 2"), Named("STARS"), Named("Big star"), Named("Moon") });
+    const QString stars
+        = Library("Stars.kxart", { Named("Star 2"), Named("STARS"), Named("Big star"), Named("Moon") });
     const QString plain = Library("Plain.kxart", { Named("Circle") });
     const QString empty = Library("Empty.kxart", {});
     ArtBrowser dock(host);
@@ -437,7 +437,8 @@ TEST_F(ArtBrowserTest, AddingTheSelectionAsksAboutATakenNameAndReportsFailures)
     names << QStringLiteral("item 2");
     add->click();
     ASSERT_EQ(prompts.size(), 1);
-    EXPECT_TRUE(prompts.first().startsWith(QStringLiteral("Enter a name for your graphic|"))) << prompts.first().toStdString();
+    EXPECT_TRUE(prompts.first().startsWith(QStringLiteral("Enter a name for your graphic|")))
+        << prompts.first().toStdString();
     EXPECT_TRUE(prompts.first().endsWith(QStringLiteral("|56")));
     ASSERT_EQ(messages.asked.size(), 1);
     EXPECT_EQ(messages.asked.first().title, QStringLiteral("Entry already exists"));
@@ -494,7 +495,8 @@ TEST_F(ArtBrowserTest, DeletingRemovesExactlyTheSelectedGraphics)
     remove->click();
     ASSERT_EQ(messages.asked.size(), 1);
     EXPECT_EQ(messages.asked.first().title, QStringLiteral("Delete Graphic?"));
-    EXPECT_EQ(messages.asked.first().text, QStringLiteral("Are you sure you want to delete 'B' from the library?"));
+    EXPECT_EQ(
+        messages.asked.first().text, QStringLiteral("Are you sure you want to delete 'B' from the library?"));
     EXPECT_EQ(Items(dock).size(), 5);
 
     // Three items with Ctrl held: nothing asked, exactly those three go.

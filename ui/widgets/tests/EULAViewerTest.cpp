@@ -76,7 +76,8 @@ TEST_F(Agreement, AcceptingStoresTheFingerprintAndTellsTheWindowWhileRejectingSt
         EXPECT_EQ(button(*viewer, QDialogButtonBox::Ok)->text(), QStringLiteral("Accept"));
         EXPECT_EQ(button(*viewer, QDialogButtonBox::Cancel)->text(), QStringLiteral("Reject"));
         EXPECT_TRUE(button(*viewer, QDialogButtonBox::Cancel)->isVisible());
-        EXPECT_EQ(child<QTextBrowser>(*viewer, "txtEULA")->toPlainText(), QStringLiteral("Gr\u00f6\u00dfe: use it well."));
+        EXPECT_EQ(child<QTextBrowser>(*viewer, "txtEULA")->toPlainText(),
+            QStringLiteral("Gr\u00f6\u00dfe: use it well."));
         button(*viewer, QDialogButtonBox::Cancel)->click();
         EXPECT_EQ(viewer->result(), QDialog::Rejected);
         EXPECT_TRUE(prefs.LastAcceptedEULA.isEmpty());
@@ -109,7 +110,9 @@ TEST_F(Agreement, AnAcceptedAgreementShowsOnlyOkAndOnlyItsButtonsEndInAcceptance
         { "Escape", [](EULAViewer& v) { QTest::keyClick(&v, Qt::Key_Escape); }, QDialog::Rejected },
         { "close button", [](EULAViewer& v) { v.close(); }, QDialog::Rejected },
         // The box's own rejection (no button shows it any more) still accepts.
-        { "button box rejection", [](EULAViewer& v) { emit child<QDialogButtonBox>(v, "buttonBox")->rejected(); }, QDialog::Accepted },
+        { "button box rejection",
+            [](EULAViewer& v) { emit child<QDialogButtonBox>(v, "buttonBox")->rejected(); },
+            QDialog::Accepted },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);

@@ -11,13 +11,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QImage>
 #include <QMimeData>
-#include <QComboBox>
 #include <QTest>
 
-#include <memory>
 #include <QTimer>
+#include <memory>
 
 namespace {
 

@@ -20,20 +20,23 @@ protected:
     QStringList rows() const
     {
         QStringList out;
-        for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
         return out;
     }
     // Favourites DejaVu Sans and Liberation Mono, recent DejaVu Serif and Liberation Serif.
     void withSections()
     {
-        prefs.FontFavorites = { Pref(QStringLiteral("DejaVu Sans")), Pref(QStringLiteral("Liberation Mono")) };
-        prefs.FontRecents = { Pref(QStringLiteral("DejaVu Serif")), Pref(QStringLiteral("Liberation Serif")) };
+        prefs.FontFavorites
+            = { Pref(QStringLiteral("DejaVu Sans")), Pref(QStringLiteral("Liberation Mono")) };
+        prefs.FontRecents
+            = { Pref(QStringLiteral("DejaVu Serif")), Pref(QStringLiteral("Liberation Serif")) };
         rebuild();
     }
     void wheel(int dy, bool inverted)
     {
-        QWheelEvent event(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, dy), Qt::NoButton,
-            Qt::NoModifier, Qt::NoScrollPhase, inverted);
+        QWheelEvent event(QPointF(5, 5), box->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, dy),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, inverted);
         QApplication::sendEvent(box.get(), &event);
     }
     std::unique_ptr<QKXFontComboBox> box = std::make_unique<QKXFontComboBox>();
@@ -54,7 +57,8 @@ TEST_F(FontCombo, ListHasTheSectionsOfTheModelUnderHeaders)
         QStringLiteral("Liberation Serif"), QStringLiteral("All Fonts") };
     EXPECT_EQ(rows().mid(0, 7), expectedHead);
     EXPECT_EQ(box->count(), registry().count() + 7);
-    for (int row : { 0, 3, 6 }) EXPECT_TRUE(box->isHeaderRow(row));
+    for (int row : { 0, 3, 6 })
+        EXPECT_TRUE(box->isHeaderRow(row));
     // Only the "All Fonts" rows carry tooltips.
     EXPECT_TRUE(box->itemData(1, Qt::ToolTipRole).isNull());
 
@@ -215,7 +219,8 @@ TEST_F(FontCombo, ALargeListDrawsEveryNameInTheInterfaceFont)
         return image;
     };
     const QImage small = picture();
-    while (box->count() < QKXFontFamilyDelegate::OwnTypefaceLimit) box->addItem(QStringLiteral("filler"), 0);
+    while (box->count() < QKXFontFamilyDelegate::OwnTypefaceLimit)
+        box->addItem(QStringLiteral("filler"), 0);
     const QImage large = picture();
     EXPECT_NE(large, small); // the small list shows the name in its own face
     FontRegistry* saved = TheFontRegistry;

@@ -8,17 +8,17 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QMenu>
-#include <QPainter>
-#include <QSignalSpy>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 
-#include <memory>
 #include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -48,7 +48,8 @@ protected:
     QStringList categories() const
     {
         QStringList out;
-        for (int i = 0; i < child<QListWidget>(dialog, "sidebarlist")->count(); ++i) out << child<QListWidget>(dialog, "sidebarlist")->item(i)->text();
+        for (int i = 0; i < child<QListWidget>(dialog, "sidebarlist")->count(); ++i)
+            out << child<QListWidget>(dialog, "sidebarlist")->item(i)->text();
         return out;
     }
     QString category(int code) const
@@ -67,12 +68,15 @@ protected:
     void click(const QModelIndex& index, bool star)
     {
         const QRect rect = child<QListView>(dialog, "mainlist")->visualRect(index);
-        const QRect target = star ? FontStyledItemDelegate::starRect(rect) : FontStyledItemDelegate::dotRect(rect);
-        QTest::mouseClick(child<QListView>(dialog, "mainlist")->viewport(), Qt::LeftButton, {}, target.center());
+        const QRect target
+            = star ? FontStyledItemDelegate::starRect(rect) : FontStyledItemDelegate::dotRect(rect);
+        QTest::mouseClick(
+            child<QListView>(dialog, "mainlist")->viewport(), Qt::LeftButton, {}, target.center());
     }
     int selectedRow() const
     {
-        const QModelIndexList rows = child<QListView>(dialog, "mainlist")->selectionModel()->selectedIndexes();
+        const QModelIndexList rows
+            = child<QListView>(dialog, "mainlist")->selectionModel()->selectedIndexes();
         return rows.isEmpty() ? -1 : rows.first().row();
     }
     std::unique_ptr<FontManagerDialog> dialog;
@@ -163,17 +167,19 @@ TEST_F(FontManager, ScaleAndSearchReachDelegateAndFilter)
     EXPECT_EQ(scale->maximum(), 99);
     EXPECT_EQ(scale->singleStep(), 5);
     EXPECT_EQ(scale->suffix(), QStringLiteral("%"));
-    auto* delegate = qobject_cast<FontStyledItemDelegate*>(child<QListView>(dialog, "mainlist")->itemDelegate());
+    auto* delegate
+        = qobject_cast<FontStyledItemDelegate*>(child<QListView>(dialog, "mainlist")->itemDelegate());
     ASSERT_TRUE(delegate);
     EXPECT_DOUBLE_EQ(delegate->scale, 1.1);
-    for (const auto& [value, expected] :
-         std::initializer_list<std::pair<int, double>> { { 10, 1.10 }, { 55, 1.55 }, { 99, 1.99 }, { 25, 1.25 } }) {
+    for (const auto& [value, expected] : std::initializer_list<std::pair<int, double>> {
+             { 10, 1.10 }, { 55, 1.55 }, { 99, 1.99 }, { 25, 1.25 } }) {
         scale->setValue(value);
         EXPECT_NEAR(delegate->scale, expected, 1e-9) << value;
     }
     QTest::keyClicks(child<QLineEdit>(dialog, "leSearch"), QStringLiteral("LIBERATION s"));
     QStringList shown;
-    for (int row = 0; row < dialog->proxy->rowCount(); ++row) shown << dialog->proxy->index(row, 0).data().toString();
+    for (int row = 0; row < dialog->proxy->rowCount(); ++row)
+        shown << dialog->proxy->index(row, 0).data().toString();
     QStringList expected;
     for (int row = 0; row < model->rowCount(); ++row)
         if (model->item(row)->text().contains(QStringLiteral("liberation s"), Qt::CaseInsensitive))
@@ -228,8 +234,8 @@ TEST_F(FontManager, TheComboBoxOpensItFromItsContextMenuAndRefreshesAfter)
         ASSERT_TRUE(manager);
         wasModal = true;
         child<QListWidget>(manager, "sidebarlist")->setCurrentRow(0);
-        const QModelIndexList found = manager->proxy->match(
-            manager->proxy->index(0, 0), Qt::DisplayRole, QStringLiteral("Liberation Mono"), 1, Qt::MatchExactly);
+        const QModelIndexList found = manager->proxy->match(manager->proxy->index(0, 0), Qt::DisplayRole,
+            QStringLiteral("Liberation Mono"), 1, Qt::MatchExactly);
         ASSERT_FALSE(found.isEmpty());
         manager->on_favoriteToggled(found.first());
         manager->reject();
@@ -301,9 +307,9 @@ TEST_F(FontRows, SymbolFontsAndRowHeights)
     {
         const char* family;
         bool symbol;
-    } cases[] = { { "Wingdings", true }, { "Webdings 2", true }, { "Symbol", true }, { "ITC Zapf Dingbats", true },
-        { "Marlett", true }, { "MT Extra", true }, { "Bamini", false }, { "TAM Bamini Plain", false },
-        { "DejaVu Sans", false } };
+    } cases[] = { { "Wingdings", true }, { "Webdings 2", true }, { "Symbol", true },
+        { "ITC Zapf Dingbats", true }, { "Marlett", true }, { "MT Extra", true }, { "Bamini", false },
+        { "TAM Bamini Plain", false }, { "DejaVu Sans", false } };
     for (const auto& c : cases)
         EXPECT_EQ(IsSymbolFont(QFont(QString::fromLatin1(c.family))), c.symbol) << c.family;
 

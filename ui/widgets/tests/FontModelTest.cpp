@@ -19,7 +19,8 @@ TEST_F(FontModel, RowsFollowTheRegistryAndTheStoredListsAreReconciled)
     addShx(QStringLiteral("romans"));
     prefs.FontFavorites = { Pref(QStringLiteral("DejaVu Serif")), Pref(QStringLiteral("No Such Font")),
         Pref(QStringLiteral("romans"), KXFont::Shx), Pref(QStringLiteral("Liberation Sans"), KXFont::Shx) };
-    prefs.FontRecents = { Pref(QStringLiteral("Liberation Mono")), Pref(QStringLiteral("gone"), KXFont::Shx) };
+    prefs.FontRecents
+        = { Pref(QStringLiteral("Liberation Mono")), Pref(QStringLiteral("gone"), KXFont::Shx) };
     prefs.SetFontsHidden({ Pref(QStringLiteral("Liberation Serif")), Pref(QStringLiteral("Nowhere")) });
     QSignalSpy modified(model, &Model::fontModelModified);
     rebuild();
@@ -40,11 +41,13 @@ TEST_F(FontModel, RowsFollowTheRegistryAndTheStoredListsAreReconciled)
     EXPECT_EQ(flagsOf(QStringLiteral("Liberation Serif")), int(KXFont::Hidden));
     // A favourite of the wrong kind marks nothing.
     EXPECT_EQ(flagsOf(QStringLiteral("Liberation Sans")), 0);
-    EXPECT_EQ(model->fontForIndex(model->index(rowOf(QStringLiteral("romans"), KXFont::Shx), 0)).format.HasGlyph('X'),
+    EXPECT_EQ(model->fontForIndex(model->index(rowOf(QStringLiteral("romans"), KXFont::Shx), 0))
+                  .format.HasGlyph('X'),
         true);
 
     // Fonts that are not installed leave the lists.
-    EXPECT_EQ(names(prefs.FontFavorites), (QStringList { QStringLiteral("DejaVu Serif"), QStringLiteral("romans") }));
+    EXPECT_EQ(names(prefs.FontFavorites),
+        (QStringList { QStringLiteral("DejaVu Serif"), QStringLiteral("romans") }));
     EXPECT_EQ(names(prefs.FontRecents), QStringList { QStringLiteral("Liberation Mono") });
     EXPECT_EQ(names(prefs.FontsHidden), QStringList { QStringLiteral("Liberation Serif") });
 }
@@ -61,14 +64,16 @@ TEST_F(FontModel, HiddenFontsOfBothKindsStayHiddenAcrossRebuilds)
     model->toggleFlag(model->index(rowOf(QStringLiteral("DejaVu Sans")), 0), KXFont::Hidden);
     model->toggleFlag(model->index(rowOf(QStringLiteral("DejaVu Sans")), 0), 64); // not a flag it toggles
     model->storeFontLists();
-    EXPECT_EQ(names(prefs.FontsHidden), (QStringList { QStringLiteral("DejaVu Sans"), QStringLiteral("romans") }));
+    EXPECT_EQ(
+        names(prefs.FontsHidden), (QStringList { QStringLiteral("DejaVu Sans"), QStringLiteral("romans") }));
 
     for (int pass = 0; pass < 2; ++pass) {
         rebuild();
         EXPECT_TRUE(flagsOf(QStringLiteral("romans"), KXFont::Shx) & KXFont::Hidden);
         EXPECT_TRUE(flagsOf(QStringLiteral("DejaVu Sans")) & KXFont::Hidden);
         EXPECT_FALSE(flagsOf(QStringLiteral("simplex"), KXFont::Shx) & KXFont::Hidden);
-        EXPECT_EQ(names(prefs.FontsHidden), (QStringList { QStringLiteral("DejaVu Sans"), QStringLiteral("romans") }));
+        EXPECT_EQ(names(prefs.FontsHidden),
+            (QStringList { QStringLiteral("DejaVu Sans"), QStringLiteral("romans") }));
     }
     // Reactivated, the registry's font loses the mark at the next rebuild.
     model->toggleFlag(model->index(rowOf(QStringLiteral("romans"), KXFont::Shx), 0), KXFont::Hidden);
@@ -80,7 +85,8 @@ TEST_F(FontModel, HiddenFontsOfBothKindsStayHiddenAcrossRebuilds)
 
 TEST_F(FontModel, RecentFontsKeepAtMostFiveNewOnesAndRetireOneAtATime)
 {
-    for (const char* n : { "shx1", "shx2", "shx3", "shx4", "shx5", "shx6" }) addShx(QString::fromLatin1(n));
+    for (const char* n : { "shx1", "shx2", "shx3", "shx4", "shx5", "shx6" })
+        addShx(QString::fromLatin1(n));
     rebuild();
     const QList<KXFont> all = model->fontsByCategory().value(Model::AllFonts);
     ASSERT_GE(all.size(), 11);
@@ -89,13 +95,15 @@ TEST_F(FontModel, RecentFontsKeepAtMostFiveNewOnesAndRetireOneAtATime)
     // Eight stored recent fonts are all kept; the next one retires the oldest,
     // which after a rebuild is the first in font order.
     QList<PreferenceFont> stored;
-    for (int i = 0; i < 8; ++i) stored << all[i].ToPreference();
+    for (int i = 0; i < 8; ++i)
+        stored << all[i].ToPreference();
     prefs.FontRecents = stored;
     rebuild();
     EXPECT_EQ(recentNames().size(), 8);
     EXPECT_TRUE(model->addRecentFont(all[9]).isValid());
     QStringList expected;
-    for (int i = 1; i < 8; ++i) expected << all[i].name;
+    for (int i = 1; i < 8; ++i)
+        expected << all[i].name;
     expected << all[9].name;
     EXPECT_EQ(recentNames(), expected);
     EXPECT_EQ(prefs.FontRecents.size(), 8);
@@ -104,9 +112,11 @@ TEST_F(FontModel, RecentFontsKeepAtMostFiveNewOnesAndRetireOneAtATime)
     prefs.FontRecents.clear();
     rebuild();
     const int order[] = { 10, 2, 7, 0, 5, 3 };
-    for (int i : order) model->addRecentFont(all[i]);
+    for (int i : order)
+        model->addRecentFont(all[i]);
     QStringList five;
-    for (int i : { 0, 2, 3, 5, 7 }) five << all[i].name;
+    for (int i : { 0, 2, 3, 5, 7 })
+        five << all[i].name;
     EXPECT_EQ(recentNames(), five);
     EXPECT_FALSE(model->item(model->indexOf(all[10]).row())->data(Model::FlagsRole).toInt() & KXFont::Recent);
     EXPECT_EQ(names(prefs.FontRecents), five);
@@ -170,7 +180,8 @@ TEST_F(FontModel, FilterKeepsTheCategoryRowsContainingTheText)
     EXPECT_EQ(proxy.category(), int(Model::Active));
     const auto shown = [&proxy] {
         QStringList out;
-        for (int row = 0; row < proxy.rowCount(); ++row) out << proxy.index(row, 0).data().toString();
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            out << proxy.index(row, 0).data().toString();
         return out;
     };
     // Expected rows computed from the model, so other installed fonts do not matter.

@@ -82,13 +82,15 @@ protected:
     static QStringList names(const QList<PreferenceFont>& list)
     {
         QStringList out;
-        for (const PreferenceFont& f : list) out << f.name;
+        for (const PreferenceFont& f : list)
+            out << f.name;
         return out;
     }
     static QStringList names(const QList<KXFont>& list)
     {
         QStringList out;
-        for (const KXFont& f : list) out << f.name;
+        for (const KXFont& f : list)
+            out << f.name;
         return out;
     }
 

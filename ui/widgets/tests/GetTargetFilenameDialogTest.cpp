@@ -32,8 +32,8 @@ TEST(GetTargetFilenameDialog, ShowsTheProposalAndReturnsTheTypedNameAsTextAndByt
     GetTargetFilenameDialog dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Dialog"));
     EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
-    dialog.configure(QStringLiteral("Enter new name"), QStringLiteral("Name:"), QStringLiteral("plate"), 32, false,
-                     true);
+    dialog.configure(
+        QStringLiteral("Enter new name"), QStringLiteral("Name:"), QStringLiteral("plate"), 32, false, true);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Enter new name"));
     EXPECT_EQ(Child<QLabel>(&dialog, "lblLabel")->text(), QStringLiteral("Name:"));
     auto* edit = Child<QLineEdit>(&dialog, "leEdit");
@@ -69,8 +69,8 @@ TEST(GetTargetFilenameDialog, ShowsTheProposalAndReturnsTheTypedNameAsTextAndByt
 TEST(GetTargetFilenameDialog, ControllerUploadsBoundTheNameAndForceTheOverwriteBox)
 {
     GetTargetFilenameDialog dialog;
-    dialog.configure(QStringLiteral("Upload"), QStringLiteral("Filename: "), QStringLiteral("job.gc"), 8, true,
-                     false);
+    dialog.configure(
+        QStringLiteral("Upload"), QStringLiteral("Filename: "), QStringLiteral("job.gc"), 8, true, false);
     auto* box = Child<QCheckBox>(&dialog, "defaultOverwrite");
     EXPECT_FALSE(box->isEnabled());
     EXPECT_TRUE(box->isChecked());

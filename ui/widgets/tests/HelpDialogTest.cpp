@@ -101,7 +101,8 @@ protected:
     static QStringList tabTitles(const HelpDialog& help)
     {
         QStringList titles;
-        for (int i = 0; i < tabs(help)->count(); ++i) titles << tabs(help)->tabText(i);
+        for (int i = 0; i < tabs(help)->count(); ++i)
+            titles << tabs(help)->tabText(i);
         return titles;
     }
     // The licence links of the About page in order.
@@ -109,7 +110,8 @@ protected:
     {
         QStringList links;
         const QRegularExpression href(QStringLiteral("href=\"([^\"]*/Licenses/[^\"]*)\""));
-        for (const QRegularExpressionMatch& m : href.globalMatch(aboutHtml(help))) links << m.captured(1);
+        for (const QRegularExpressionMatch& m : href.globalMatch(aboutHtml(help)))
+            links << m.captured(1);
         return links;
     }
 
@@ -128,7 +130,8 @@ TEST_F(Help, TheFormHasItsThreePagesAndOpensOnTheUsageNotesNamingTheProgram)
     EXPECT_EQ(help.size(), QSize(700, 674));
     EXPECT_FALSE(help.windowFlags() & Qt::WindowContextHelpButtonHint);
     EXPECT_EQ(tabTitles(help), QStringList({ "Hotkeys", "Usage", "About" }));
-    for (const char* name : { "tb_Hotkeys", "tb_Notes", "tb_About", "textBrowser_1", "textBrowser_2", "textBrowser_3" })
+    for (const char* name :
+        { "tb_Hotkeys", "tb_Notes", "tb_About", "textBrowser_1", "textBrowser_2", "textBrowser_3" })
         EXPECT_TRUE(help.findChild<QWidget*>(QLatin1String(name))) << name;
     EXPECT_EQ(tabs(help)->currentIndex(), 1);
     EXPECT_TRUE(page(help, "textBrowser_1")->toPlainText().contains(QStringLiteral("Hotkeys and Gestures:")));
@@ -153,7 +156,8 @@ TEST_F(Help, EachCommandOpensItsPage)
     } cases[] = { { 2, 2 }, { 1, 1 }, { 0, 1 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
-        std::unique_ptr<QDialog> made = DialogFactory::instance().make(QLatin1String(DialogNames::HelpAndNotes), nullptr);
+        std::unique_ptr<QDialog> made
+            = DialogFactory::instance().make(QLatin1String(DialogNames::HelpAndNotes), nullptr);
         auto* help = qobject_cast<HelpDialog*>(made.get());
         ASSERT_TRUE(help);
         PrepareHelpDialog(*help, c.page, actions);
@@ -188,17 +192,20 @@ TEST_F(Help, TheAboutPageCreditsTheBuildInUtcAndLinksTheInstalledLicences)
     // Every credited library but image tracing links its licence, in the
     // "Licenses" folder beside the program, where the build put it.
     const QString raw = HelpDialog::AboutPageHtml();
-    EXPECT_TRUE(raw.contains(QStringLiteral("\u2022 <a href=\"https://potrace.sourceforge.net\"><b>Potrace</b></a>")));
+    EXPECT_TRUE(raw.contains(
+        QStringLiteral("\u2022 <a href=\"https://potrace.sourceforge.net\"><b>Potrace</b></a>")));
     const qsizetype potrace = raw.indexOf(QStringLiteral("Potrace"));
     const qsizetype openCv = raw.indexOf(QStringLiteral("<b>OpenCV</b>"));
     EXPECT_FALSE(raw.mid(potrace, openCv - potrace).contains(QStringLiteral("Licenses")));
     EXPECT_LT(potrace, openCv);
     EXPECT_LT(openCv, raw.indexOf(QStringLiteral("<b>Zstandard</b>")));
-    EXPECT_LT(raw.indexOf(QStringLiteral("<b>Zstandard</b>")), raw.indexOf(QStringLiteral("<b>liblouis</b>")));
+    EXPECT_LT(
+        raw.indexOf(QStringLiteral("<b>Zstandard</b>")), raw.indexOf(QStringLiteral("<b>liblouis</b>")));
     const QString folder = QUrl::fromLocalFile(QCoreApplication::applicationDirPath()).toString()
         + QStringLiteral("/Licenses/");
     QStringList expected;
-    for (const QString& name : HelpDialog::LicenceFileNames()) expected << folder + name;
+    for (const QString& name : HelpDialog::LicenceFileNames())
+        expected << folder + name;
     EXPECT_EQ(licenceLinks(help), expected);
     EXPECT_EQ(expected.first(), folder + QStringLiteral("OpenCV_License.txt"));
     for (const QString& link : expected) {
@@ -206,7 +213,8 @@ TEST_F(Help, TheAboutPageCreditsTheBuildInUtcAndLinksTheInstalledLicences)
         ASSERT_TRUE(licence.open(QIODevice::ReadOnly)) << link.toStdString();
         EXPECT_TRUE(licence.readAll().contains("Copyright")) << link.toStdString();
     }
-    EXPECT_TRUE(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/Licenses/potrace_License.txt")));
+    EXPECT_TRUE(QFile::exists(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/Licenses/potrace_License.txt")));
 }
 
 TEST_F(Help, ALicenceLinkOpensOnTheDesktopAndTheAboutPageStaysPut)
@@ -221,7 +229,8 @@ TEST_F(Help, ALicenceLinkOpensOnTheDesktopAndTheAboutPageStaysPut)
     // Find the first licence link in the laid-out page and click it.
     QTextCursor cursor;
     QString href;
-    for (QTextBlock block = browser->document()->begin(); block.isValid() && href.isEmpty(); block = block.next())
+    for (QTextBlock block = browser->document()->begin(); block.isValid() && href.isEmpty();
+         block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.charFormat().anchorHref().contains(QStringLiteral("/Licenses/"))) {
@@ -290,7 +299,8 @@ TEST_F(Help, TheSelectorStartsOnTheLastCheckedLanguageOrNone)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.current);
-        for (int i = 0; i < 3; ++i) actions[i]->setChecked(c.checked[i]);
+        for (int i = 0; i < 3; ++i)
+            actions[i]->setChecked(c.checked[i]);
         HelpDialog help;
         help.setLanguageActions(actions);
         EXPECT_EQ(help.findChild<QComboBox*>(QStringLiteral("cmbLanguage"))->currentIndex(), c.current);
@@ -299,7 +309,8 @@ TEST_F(Help, TheSelectorStartsOnTheLastCheckedLanguageOrNone)
 
 TEST_F(Help, ChoosingAnotherLanguageRetitlesTheWindowItsTabsLabelAndAboutPage)
 {
-    QObject::connect(actions[1], &QAction::triggered, [this] { QCoreApplication::installTranslator(&pseudo); });
+    QObject::connect(
+        actions[1], &QAction::triggered, [this] { QCoreApplication::installTranslator(&pseudo); });
     HelpDialog help;
     help.setLanguageActions(actions);
     help.showAboutPage();
@@ -310,7 +321,8 @@ TEST_F(Help, ChoosingAnotherLanguageRetitlesTheWindowItsTabsLabelAndAboutPage)
     EXPECT_EQ(tabTitles(help), QStringList({ "Tastenk\u00fcrzel", "Bedienung", "\u00dcber" }));
     EXPECT_EQ(help.findChild<QLabel*>(QStringLiteral("lblLanguage"))->text(), QStringLiteral("Sprache"));
     const QString about = page(help, "textBrowser_3")->toPlainText();
-    EXPECT_TRUE(about.contains(QStringLiteral("Erstellt am: 2026-11-11 @ 12:03:30 UTC"))) << about.toStdString();
+    EXPECT_TRUE(about.contains(QStringLiteral("Erstellt am: 2026-11-11 @ 12:03:30 UTC")))
+        << about.toStdString();
     EXPECT_TRUE(about.contains(QStringLiteral("(Lizenz)")));
     EXPECT_FALSE(about.contains(QStringLiteral("(license)")));
     // The notes come back from the form, and the name is replaced again.

@@ -63,7 +63,10 @@ protected:
         placeIn->addAction(action);
         return action;
     }
-    template<typename T> T* Find(const char* name) const { return editor->findChild<T*>(QLatin1String(name)); }
+    template<typename T> T* Find(const char* name) const
+    {
+        return editor->findChild<T*>(QLatin1String(name));
+    }
     QStringList Categories() const
     {
         QStringList out;
@@ -88,7 +91,8 @@ protected:
     {
         QTreeWidget* tree = Find<QTreeWidget>("twCommands");
         tree->clearSelection();
-        for (QTreeWidgetItem* item : tree->findItems(command, Qt::MatchExactly, 0)) item->setSelected(true);
+        for (QTreeWidgetItem* item : tree->findItems(command, Qt::MatchExactly, 0))
+            item->setSelected(true);
     }
     // Types a sequence into the key field and finishes the entry.
     void Enter(const QKeySequence& keys)
@@ -176,9 +180,10 @@ TEST_F(HotKeys, ShortcutRules)
         if (c.accepted) {
             EXPECT_TRUE(Status().isEmpty()) << name;
             EXPECT_EQ(Find<QTreeWidget>("twCommands")->selectedItems().first()->text(1),
-                      c.keys.toString(QKeySequence::NativeText));
+                c.keys.toString(QKeySequence::NativeText));
         } else {
-            EXPECT_EQ(Status(), c.keys.toString(QKeySequence::NativeText) + " uses an un-modified character key")
+            EXPECT_EQ(
+                Status(), c.keys.toString(QKeySequence::NativeText) + " uses an un-modified character key")
                 << name;
             EXPECT_TRUE(Find<QKeySequenceEdit>("ksEditKey")->keySequence().isEmpty()) << name;
             EXPECT_TRUE(rectangle->shortcut().isEmpty()) << name;
@@ -288,7 +293,8 @@ TEST_F(HotKeys, AnUnwritableHotkeyFileIsReported)
     messages.asked.clear();
     editor->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
     ASSERT_EQ(messages.asked.size(), 1);
-    EXPECT_EQ(messages.asked[0].text, "Unable to open file: " + dir.filePath("missing/folder") + "/hotkeys.json");
+    EXPECT_EQ(
+        messages.asked[0].text, "Unable to open file: " + dir.filePath("missing/folder") + "/hotkeys.json");
 }
 
 } // namespace

@@ -132,12 +132,21 @@ TEST(MultiActionButton, TheCornerDiagonalSeparatesRunningFromTheMenu)
         bool menu;
     };
     const Case cases[] = {
-        { 40, 40, 30, 30, false }, { 40, 40, 31, 30, true }, { 40, 40, 30, 31, true },
-        { 40, 40, 39, 21, false }, { 40, 40, 39, 22, true }, { 40, 40, 5, 5, false },
+        { 40, 40, 30, 30, false },
+        { 40, 40, 31, 30, true },
+        { 40, 40, 30, 31, true },
+        { 40, 40, 39, 21, false },
+        { 40, 40, 39, 22, true },
+        { 40, 40, 5, 5, false },
         // Wide: the square is centred horizontally (x 10..49).
-        { 60, 40, 40, 30, false }, { 60, 40, 41, 30, true }, { 60, 40, 49, 22, true }, { 60, 40, 55, 15, false },
+        { 60, 40, 40, 30, false },
+        { 60, 40, 41, 30, true },
+        { 60, 40, 49, 22, true },
+        { 60, 40, 55, 15, false },
         // Tall: the square sits at the top.
-        { 40, 60, 30, 30, false }, { 40, 60, 30, 31, true }, { 40, 60, 20, 50, true },
+        { 40, 60, 30, 30, false },
+        { 40, 60, 30, 31, true },
+        { 40, 60, 20, 50, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.x << "," << c.y);
@@ -232,11 +241,13 @@ TEST(MultiActionButton, TheMenuOpensBelowOrBesideTheButtonOnTheScreen)
     };
     const Case cases[] = {
         { "below", false, QPoint(100, 100), QPoint(100, 100 + 40) },
-        { "above near the bottom", false, QPoint(100, screen.bottom() - 60), QPoint(100, screen.bottom() - 60 - 200 + 1) },
-        { "clamped at the right", false, QPoint(screen.right() - 50, 100), QPoint(screen.right() - 100, 140) },
+        { "above near the bottom", false, QPoint(100, screen.bottom() - 60),
+            QPoint(100, screen.bottom() - 60 - 200 + 1) },
+        { "clamped at the right", false, QPoint(screen.right() - 50, 100),
+            QPoint(screen.right() - 100, 140) },
         { "beside in a vertical bar", true, QPoint(100, 100), QPoint(139, 101) },
         { "left of it near the right edge", true, QPoint(screen.right() - 60, 100),
-          QPoint(screen.right() - 60 - 100, 101) },
+            QPoint(screen.right() - 60 - 100, 101) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,8 +11,8 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QTest>
+#include <QTextEdit>
 
 #include <memory>
 
@@ -57,7 +57,8 @@ protected:
 TEST_F(Notes, OkWritesBothValuesAndMarksTheProjectModified)
 {
     RegisterFontDialogs();
-    std::unique_ptr<QDialog> made = DialogFactory::instance().make(QLatin1String(DialogNames::ProjectNotes), nullptr);
+    std::unique_ptr<QDialog> made
+        = DialogFactory::instance().make(QLatin1String(DialogNames::ProjectNotes), nullptr);
     auto* dialog = qobject_cast<NotesDialog*>(made.get());
     ASSERT_TRUE(dialog);
     UnregisterFontDialogs();

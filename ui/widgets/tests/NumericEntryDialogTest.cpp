@@ -15,8 +15,7 @@
 
 namespace {
 
-template <class T>
-T* Child(QWidget* dialog, const char* name)
+template<class T> T* Child(QWidget* dialog, const char* name)
 {
     T* child = dialog->findChild<T*>(QString::fromLatin1(name));
     EXPECT_TRUE(child) << name;
@@ -35,7 +34,9 @@ void AnswerNextDialog(bool accept, const QString& typed = QString())
         EXPECT_EQ(Child<QSpinBox>(dialog, "sbPageIndex")->maximum(), 3);
         savePicture(dialog, "NumericEntryDialog.png");
         if (!typed.isEmpty()) QTest::keyClicks(Child<QSpinBox>(dialog, "sbPageIndex"), typed);
-        Child<QDialogButtonBox>(dialog, "buttonBox")->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        Child<QDialogButtonBox>(dialog, "buttonBox")
+            ->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+            ->click();
     });
 }
 
@@ -68,7 +69,8 @@ TEST(NumericEntryDialog, PagePrompt)
         int page;
     };
     // The text is selected, so what is typed replaces the 1.
-    const Case cases[] = { { true, QString(), 0 }, { true, QStringLiteral("3"), 2 }, { false, QString(), -1 } };
+    const Case cases[]
+        = { { true, QString(), 0 }, { true, QStringLiteral("3"), 2 }, { false, QString(), -1 } };
     for (const Case& c : cases) {
         AnswerNextDialog(c.accept, c.typed);
         EXPECT_EQ(AskPdfPage(nullptr, 3), c.page) << c.typed.toStdString();

@@ -117,7 +117,8 @@ protected:
     {
         auto* next = new UserDeviceDef;
         prefs.DeviceList.append(next);
-        for (const QString& n : names) next->OperationsLibraries << file(n);
+        for (const QString& n : names)
+            next->OperationsLibraries << file(n);
         theApp.currentDevice = next;
         dock->setDevice(next);
     }
@@ -144,7 +145,8 @@ protected:
     QStringList menuTexts()
     {
         QStringList texts;
-        for (QAction* a : dock->contextActions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        for (QAction* a : dock->contextActions())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return texts;
     }
     QAction* action(const char* name) const { return dock->findChild<QAction*>(QString::fromLatin1(name)); }
@@ -227,7 +229,8 @@ TEST_F(OperationsLibraryDockTest, MenusFollowTheSelection)
 
     // A selection never spans entries of different parents.
     selectRows({ wood });
-    tree()->selectionModel()->setCurrentIndex(row("Holes", wood), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    tree()->selectionModel()->setCurrentIndex(
+        row("Holes", wood), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const QModelIndexList selected = dock->selectedEntries();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected.at(0).data().toString(), "Holes");
@@ -251,7 +254,8 @@ TEST_F(OperationsLibraryDockTest, ApplyAddsOneUndoStepPerOperation)
     const int before = UndoManager::Instance().undoList.count;
     apply->click();
     ASSERT_EQ(registry.Cuts().size(), 2);
-    for (CutSetting* op : registry.Cuts()) EXPECT_EQ(registry.ShapesOf(op).size(), 3);
+    for (CutSetting* op : registry.Cuts())
+        EXPECT_EQ(registry.ShapesOf(op).size(), 3);
     EXPECT_EQ(registry.Cuts().at(0)->name, "Clear");
     EXPECT_EQ(UndoManager::Instance().undoList.count, before + 2);
     EXPECT_EQ(messages.asked.size(), 1);

@@ -18,9 +18,15 @@ struct Anchor
 };
 
 const Anchor Anchors[] = {
-    { "rb_UL", 0, 0 }, { "rb_UM", 1, 0 }, { "rb_UR", 2, 0 },
-    { "rb_ML", 0, 1 }, { "rb_MM", 1, 1 }, { "rb_MR", 2, 1 },
-    { "rb_BL", 0, 2 }, { "rb_BM", 1, 2 }, { "rb_BR", 2, 2 },
+    { "rb_UL", 0, 0 },
+    { "rb_UM", 1, 0 },
+    { "rb_UR", 2, 0 },
+    { "rb_ML", 0, 1 },
+    { "rb_MM", 1, 1 },
+    { "rb_MR", 2, 1 },
+    { "rb_BL", 0, 2 },
+    { "rb_BM", 1, 2 },
+    { "rb_BR", 2, 2 },
 };
 
 QRadioButton* Button(OriginWidget& w, const char* name)
@@ -30,8 +36,9 @@ QRadioButton* Button(OriginWidget& w, const char* name)
 
 void Record(OriginWidget& w, QList<std::pair<int, int>>& out)
 {
-    QObject::connect(&w, &OriginWidget::originChanged, &w,
-        [&out](ALIGN_H h, ALIGN_V v) { out.append({ int(h), int(v) }); });
+    QObject::connect(&w, &OriginWidget::originChanged, &w, [&out](ALIGN_H h, ALIGN_V v) {
+        out.append({ int(h), int(v) });
+    });
 }
 
 QRadioButton* CheckedButton(OriginWidget& w)

@@ -55,7 +55,10 @@ protected:
         while (project.PageCount() > count)
             project.RemovePage(project.PageCount() - 1);
     }
-    PageListWidget* List(PagesPanel& panel) { return panel.findChild<PageListWidget*>(QStringLiteral("listPages")); }
+    PageListWidget* List(PagesPanel& panel)
+    {
+        return panel.findChild<PageListWidget*>(QStringLiteral("listPages"));
+    }
     QToolButton* Button(PagesPanel& panel, const char* name)
     {
         return panel.findChild<QToolButton*>(QString::fromLatin1(name));
@@ -102,7 +105,8 @@ TEST_F(PagesPanelTest, FormListsThePagesAndFollowsTheCurrentPage)
     PageListWidget* list = List(panel);
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->currentRow(), 1);
-    EXPECT_EQ(list->item(1)->text(), project.PageName(1)) << "a page without its own set-up shows only its name";
+    EXPECT_EQ(list->item(1)->text(), project.PageName(1))
+        << "a page without its own set-up shows only its name";
     EXPECT_TRUE(host.calls.isEmpty()) << "building the list changes no page";
     // Clicking the current page's row pushes nothing; another row changes page.
     list->setCurrentRow(0);
@@ -133,8 +137,10 @@ public:
     QList<QPair<int, int>> Drop(int sourceRow, const QPoint& point)
     {
         QList<QPair<int, int>> requested;
-        const QMetaObject::Connection c = connect(this, &PageListWidget::pageMoveRequested, this,
-                                                  [&requested](int from, int to) { requested.append({ from, to }); });
+        const QMetaObject::Connection c
+            = connect(this, &PageListWidget::pageMoveRequested, this, [&requested](int from, int to) {
+                  requested.append({ from, to });
+              });
         setCurrentRow(sourceRow);
         QMimeData data;
         data.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), QByteArray());
@@ -160,8 +166,10 @@ TEST_F(PagesPanelTest, DroppingARowRequestsTheMoveTheListItselfDoesNot)
     list.resize(200, 400);
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    const auto lowerHalf = [&list](int row) { return list.visualItemRect(list.item(row)).center() + QPoint(0, 3); };
-    const auto upperHalf = [&list](int row) { return list.visualItemRect(list.item(row)).center() - QPoint(0, 3); };
+    const auto lowerHalf
+        = [&list](int row) { return list.visualItemRect(list.item(row)).center() + QPoint(0, 3); };
+    const auto upperHalf
+        = [&list](int row) { return list.visualItemRect(list.item(row)).center() - QPoint(0, 3); };
     const QPoint empty = list.visualItemRect(list.item(4)).bottomLeft() + QPoint(4, 40);
     using Moves = QList<QPair<int, int>>;
     const struct
@@ -183,7 +191,8 @@ TEST_F(PagesPanelTest, DroppingARowRequestsTheMoveTheListItselfDoesNot)
         EXPECT_EQ(list.count(), 5);
     }
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(list.item(i)->text(), QStringLiteral("Page %1").arg(i + 1)) << "the rows stay where they were";
+        EXPECT_EQ(list.item(i)->text(), QStringLiteral("Page %1").arg(i + 1))
+            << "the rows stay where they were";
 }
 
 TEST_F(PagesPanelTest, AMoveRequestWithinThePagesReachesTheHost)
@@ -218,9 +227,8 @@ TEST_F(PagesPanelTest, OnePageCannotBeDeletedAndTheEmptyAreaOnlyInserts)
     EXPECT_TRUE(Button(panel, "btnDeletePage")->isEnabled());
     const QPoint below = list->visualItemRect(list->item(2)).bottomLeft() + QPoint(4, 40);
     const QMap<QString, bool> emptyMenu = ContextMenu(panel, below, QStringLiteral("Insert Page"));
-    const QMap<QString, bool> expected { { "Insert Page", true },       { "Duplicate Page", false },
-                                         { "Rename Page...", false },   { "Page Settings...", false },
-                                         { "Delete Page", false } };
+    const QMap<QString, bool> expected { { "Insert Page", true }, { "Duplicate Page", false },
+        { "Rename Page...", false }, { "Page Settings...", false }, { "Delete Page", false } };
     EXPECT_EQ(emptyMenu, expected);
     EXPECT_EQ(host.calls, QStringList { "insert" }) << "inserted after the current page by the host";
 }

@@ -27,7 +27,8 @@ using ProtocolSettings::ProtocolSettingsUI;
 namespace {
 
 // A protocol whose option table the test writes.
-class TableProtocol : public Protocol_Dummy {
+class TableProtocol : public Protocol_Dummy
+{
 public:
     QList<ProtocolOption> table;
     QList<ProtocolOption> GetOptionTable() override { return table; }
@@ -62,7 +63,8 @@ ProtocolOption Number(const char* name, int unitsMode, float min = 0, float max 
     return o;
 }
 
-struct SettingsPage : ::testing::Test {
+struct SettingsPage : ::testing::Test
+{
     // Builds one widget per table entry, as an owning page does.
     void Build()
     {
@@ -70,8 +72,7 @@ struct SettingsPage : ::testing::Test {
         page = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(page.get());
         for (const ProtocolOption& o : std::as_const(protocol.table))
-            if (QWidget* row = ui->CreateSettingWidget(o, page.get()))
-                layout->addWidget(row);
+            if (QWidget* row = ui->CreateSettingWidget(o, page.get())) layout->addWidget(row);
         ui->RefreshDependencies();
         spy = std::make_unique<QSignalSpy>(ui.get(), &ProtocolSettingsUI::SettingChanged);
     }
@@ -102,9 +103,10 @@ TEST(ProtocolSettingsUIMeta, HasTheSignalAndFiveSlotsInOrder)
     QStringList methods;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
         methods << QString::fromLatin1(meta.method(i).methodSignature());
-    EXPECT_EQ(methods, (QStringList{"SettingChanged(QString)", "onProtocolCheckClicked(bool)",
-                                    "onProtocolComboChanged(int)", "onProtocolStringChanged(QString)",
-                                    "onProtocolRadioClicked()", "onProtocolSpinTextChanged(QString)"}));
+    EXPECT_EQ(methods,
+        (QStringList { "SettingChanged(QString)", "onProtocolCheckClicked(bool)",
+            "onProtocolComboChanged(int)", "onProtocolStringChanged(QString)", "onProtocolRadioClicked()",
+            "onProtocolSpinTextChanged(QString)" }));
     EXPECT_EQ(meta.method(meta.methodOffset()).methodType(), QMetaMethod::Signal);
 }
 
@@ -112,14 +114,15 @@ TEST_F(SettingsPage, EverySixTypesShowTheirStoredValues)
 {
     protocol.table = {
         Option("Enabled", 0, "Enabled"),
-        Choices("Dwell", 1, 0, {"seconds", "milliseconds"}, {false, true}),
+        Choices("Dwell", 1, 0, { "seconds", "milliseconds" }, { false, true }),
         Option("Comment", 2, "Comment"),
-        Choices("Mode", 3, 2, {"First", "Second", "Third"}, {10, 20, 30}),
+        Choices("Mode", 3, 2, { "First", "Second", "Third" }, { 10, 20, 30 }),
         Number("Height", 0),
         Option("Group", 5, "Tools"),
     };
     protocol.table[2].MaxLength = 2;
-    settings = QJsonObject{{"Enabled", true}, {"Dwell", true}, {"Comment", "()"}, {"Mode", 20}, {"Height", 12.5}};
+    settings = QJsonObject { { "Enabled", true }, { "Dwell", true }, { "Comment", "()" }, { "Mode", 20 },
+        { "Height", 12.5 } };
     UiStyle style;
     ui = std::make_unique<ProtocolSettingsUI>(&protocol, settings);
     ui->setStyle(&style);
@@ -174,8 +177,9 @@ TEST_F(SettingsPage, EverySixTypesShowTheirStoredValues)
     // Untouched widgets write back what they show, in each option's own kind.
     settings = QJsonObject();
     ui->ApplySettings();
-    EXPECT_EQ(settings, (QJsonObject{{"Enabled", true}, {"Dwell", true}, {"Comment", "()"}, {"Mode", 20},
-                                     {"Height", 12.5}}));
+    EXPECT_EQ(settings,
+        (QJsonObject { { "Enabled", true }, { "Dwell", true }, { "Comment", "()" }, { "Mode", 20 },
+            { "Height", 12.5 } }));
 }
 
 TEST_F(SettingsPage, OptionsThatCannotBeShownGetNoWidgetAndKeepTheirSettings)
@@ -183,13 +187,14 @@ TEST_F(SettingsPage, OptionsThatCannotBeShownGetNoWidgetAndKeepTheirSettings)
     ProtocolOption grouped = Option("Orphan", 0);
     grouped.Group = QStringLiteral("NoSuchGroup");
     protocol.table = {
-        Choices("Speed", 1, 2, {"Slow", "Fast"}, {1, 2}),
-        Choices("Mismatch", 1, 2, {"One", "Two"}, {1}),
-        Choices("Radio", 3, 3, {"A", "B"}, {"a", "b"}),
+        Choices("Speed", 1, 2, { "Slow", "Fast" }, { 1, 2 }),
+        Choices("Mismatch", 1, 2, { "One", "Two" }, { 1 }),
+        Choices("Radio", 3, 3, { "A", "B" }, { "a", "b" }),
         Option("Unknown", 6),
         grouped,
     };
-    settings = QJsonObject{{"Speed", 7}, {"Mismatch", 1}, {"Radio", "c"}, {"Unknown", 3}, {"Orphan", true}};
+    settings = QJsonObject { { "Speed", 7 }, { "Mismatch", 1 }, { "Radio", "c" }, { "Unknown", 3 },
+        { "Orphan", true } };
     const QJsonObject stored = settings;
     Build();
     for (const ProtocolOption& o : std::as_const(protocol.table))
@@ -205,7 +210,7 @@ TEST_F(SettingsPage, LineEditDropsCharactersOutsideTheAllowedOnesAtOnce)
     ProtocolOption comment = Option("CommentChars", 2);
     comment.AllowedChars = QStringLiteral(";()!@#%^&");
     ProtocolOption free = Option("Title", 2);
-    protocol.table = {comment, free};
+    protocol.table = { comment, free };
     Build();
     auto* edit = Widget<QLineEdit>("CommentChars");
     ASSERT_NE(edit, nullptr);
@@ -231,14 +236,14 @@ TEST_F(SettingsPage, LineEditDropsCharactersOutsideTheAllowedOnesAtOnce)
 TEST_F(SettingsPage, CheckBoxesSwitchTheOptionsTheyEnable)
 {
     ProtocolOption vacuumStop = Option("AbortVacOff", 0);
-    vacuumStop.EnabledBy = {QStringLiteral("HasVacuum")};
+    vacuumStop.EnabledBy = { QStringLiteral("HasVacuum") };
     ProtocolOption coolantStop = Option("AbortCoolantOff", 0);
-    coolantStop.EnabledBy = {QStringLiteral("HasCoolant")};
+    coolantStop.EnabledBy = { QStringLiteral("HasCoolant") };
     ProtocolOption power = Number("AirPowerMax", 3);
-    power.EnabledBy = {QStringLiteral("HasVacuum"), QStringLiteral("HasCoolant")};
-    protocol.table = {Option("HasVacuum", 0), Option("HasCoolant", 0), vacuumStop, coolantStop, power,
-                      Option("Plain", 2)};
-    settings = QJsonObject{{"HasVacuum", false}, {"HasCoolant", true}};
+    power.EnabledBy = { QStringLiteral("HasVacuum"), QStringLiteral("HasCoolant") };
+    protocol.table = { Option("HasVacuum", 0), Option("HasCoolant", 0), vacuumStop, coolantStop, power,
+        Option("Plain", 2) };
+    settings = QJsonObject { { "HasVacuum", false }, { "HasCoolant", true } };
     Build();
 
     // The initial states follow the check boxes, and nothing is reported.
@@ -249,7 +254,7 @@ TEST_F(SettingsPage, CheckBoxesSwitchTheOptionsTheyEnable)
 
     ui->FindWidget("Plain")->setEnabled(false);
     Widget<QCheckBox>("HasCoolant")->click();
-    EXPECT_EQ(Reported(), QStringList{"HasCoolant"});
+    EXPECT_EQ(Reported(), QStringList { "HasCoolant" });
     EXPECT_FALSE(ui->FindWidget("AbortCoolantOff")->isEnabled());
     EXPECT_FALSE(ui->FindWidget("AirPowerMax")->isEnabled());
     EXPECT_FALSE(ui->FindWidget("AbortVacOff")->isEnabled());
@@ -273,11 +278,11 @@ TEST_F(SettingsPage, CheckBoxesSwitchTheOptionsTheyEnable)
 TEST_F(SettingsPage, DisablingAGroupDisablesItsMembers)
 {
     ProtocolOption group = Option("AbortAuxGroup", 5, "When Cancelling");
-    group.EnabledBy = {QStringLiteral("Master")};
+    group.EnabledBy = { QStringLiteral("Master") };
     ProtocolOption member = Option("AbortVacOff", 0);
     member.Group = QStringLiteral("AbortAuxGroup");
-    protocol.table = {Option("Master", 0), group, member};
-    settings = QJsonObject{{"Master", true}, {"AbortVacOff", true}};
+    protocol.table = { Option("Master", 0), group, member };
+    settings = QJsonObject { { "Master", true }, { "AbortVacOff", true } };
     Build();
     auto* box = Widget<QCheckBox>("AbortVacOff");
     ASSERT_NE(box, nullptr);
@@ -292,11 +297,11 @@ TEST_F(SettingsPage, DisablingAGroupDisablesItsMembers)
 TEST_F(SettingsPage, ComboAndRadioEditsApplyTheirChoiceValues)
 {
     protocol.table = {
-        Choices("Rate", 1, 1, {"Half", "Full"}, {0.5f, 1.0f}),
-        Choices("Port", 3, 3, {"Front", "Back"}, {"front", "back"}),
-        Choices("Flag", 3, 0, {"Off", "On"}, {false, true}),
+        Choices("Rate", 1, 1, { "Half", "Full" }, { 0.5f, 1.0f }),
+        Choices("Port", 3, 3, { "Front", "Back" }, { "front", "back" }),
+        Choices("Flag", 3, 0, { "Off", "On" }, { false, true }),
     };
-    settings = QJsonObject{{"Rate", 0.5}, {"Port", "front"}};
+    settings = QJsonObject { { "Rate", 0.5 }, { "Port", "front" } };
     Build();
     auto* combo = Widget<QComboBox>("Rate");
     ASSERT_NE(combo, nullptr);
@@ -306,7 +311,7 @@ TEST_F(SettingsPage, ComboAndRadioEditsApplyTheirChoiceValues)
     ASSERT_EQ(buttons.size(), 2);
     buttons[1]->click();
     EXPECT_EQ(ui->FindWidget("Port")->property("radIdx").toInt(), 1);
-    EXPECT_EQ(Reported(), (QStringList{"Rate", "Port"}));
+    EXPECT_EQ(Reported(), (QStringList { "Rate", "Port" }));
     // A missing bool setting reads false, the first choice.
     ASSERT_NE(ui->FindWidget("Flag"), nullptr);
     ui->FindWidget("Flag")->setProperty("radIdx", 5);
@@ -321,8 +326,9 @@ TEST_F(SettingsPage, ComboAndRadioEditsApplyTheirChoiceValues)
 TEST_F(SettingsPage, NumberRowsShowTheirUnitAndApplyLengthsInMillimetres)
 {
     ProtocolOption withDefault = Number("Missing", 0, 3, 50);
-    protocol.table = {Number("Inch", 1, 0, 100), Number("Plain", 3, 1, 1000), Number("Metric", 0), withDefault};
-    settings = QJsonObject{{"Inch", 25.4}, {"Plain", 255}, {"Metric", 10}};
+    protocol.table
+        = { Number("Inch", 1, 0, 100), Number("Plain", 3, 1, 1000), Number("Metric", 0), withDefault };
+    settings = QJsonObject { { "Inch", 25.4 }, { "Plain", 255 }, { "Metric", 10 } };
     Build();
     auto* inch = Widget<QNumEntry>("Inch");
     auto* plain = Widget<QNumEntry>("Plain");
@@ -339,7 +345,7 @@ TEST_F(SettingsPage, NumberRowsShowTheirUnitAndApplyLengthsInMillimetres)
 
     inch->lineEdit()->setText(QStringLiteral("2"));
     plain->lineEdit()->setText(QStringLiteral("7.5"));
-    EXPECT_EQ(Reported(), (QStringList{"Inch", "Plain"}));
+    EXPECT_EQ(Reported(), (QStringList { "Inch", "Plain" }));
     ui->ApplySettings();
     EXPECT_NEAR(settings.value("Inch").toDouble(), 50.8, 1e-4);
     EXPECT_NEAR(settings.value("Plain").toDouble(), 7.5, 1e-6);
@@ -349,7 +355,7 @@ TEST_F(SettingsPage, NumberRowsShowTheirUnitAndApplyLengthsInMillimetres)
 
 TEST_F(SettingsPage, SignalsOfUnknownSendersAreIgnored)
 {
-    protocol.table = {Option("Known", 0)};
+    protocol.table = { Option("Known", 0) };
     Build();
     QCheckBox stranger;
     QObject::connect(&stranger, SIGNAL(clicked(bool)), ui.get(), SLOT(onProtocolCheckClicked(bool)));
@@ -365,8 +371,8 @@ TEST_F(SettingsPage, SignalsOfUnknownSendersAreIgnored)
 TEST(ProtocolSettingsPage, CustomProtocolOptions)
 {
     Protocol_GCode_Custom protocol(1);
-    QJsonObject settings{{"SupportsAirAssistPower", true}, {"HasVacuum", true}, {"CommentChars", ";"},
-                         {"SaveFileExtension", "nc"}, {"AirPowerMax", 255}, {"AllowSettingsFetch", true}};
+    QJsonObject settings { { "SupportsAirAssistPower", true }, { "HasVacuum", true }, { "CommentChars", ";" },
+        { "SaveFileExtension", "nc" }, { "AirPowerMax", 255 }, { "AllowSettingsFetch", true } };
     UiStyle style;
     ProtocolSettingsUI ui(&protocol, settings);
     ui.setStyle(&style);
@@ -374,10 +380,8 @@ TEST(ProtocolSettingsPage, CustomProtocolOptions)
     auto* layout = new QVBoxLayout(&page);
     int shown = 0;
     for (const ProtocolOption& o : protocol.GetOptionTable()) {
-        if (o.ApplicationKind != 255 && o.ApplicationKind != 2)
-            continue;
-        if (QWidget* row = ui.CreateSettingWidget(o, &page))
-            layout->addWidget(row);
+        if (o.ApplicationKind != 255 && o.ApplicationKind != 2) continue;
+        if (QWidget* row = ui.CreateSettingWidget(o, &page)) layout->addWidget(row);
         shown += ui.FindWidget(o.Name) != nullptr;
     }
     layout->addStretch();
@@ -399,42 +403,43 @@ TEST(ProtocolSettingsPage, CustomProtocolOptions)
 
 TEST_F(SettingsPage, StoreValueWritesTheKindTheOptionStores)
 {
-    const struct {
+    const struct
+    {
         ProtocolOption option;
         QVariant value;
         bool stored;
         QJsonValue json;
     } cases[] = {
-        {Choices("Count", 1, 2, {}, {}), QVariant(QStringLiteral("42")), true, QJsonValue(42)},
-        {Choices("Count", 1, 2, {}, {}), QVariant(QStringLiteral("4.5")), false, QJsonValue()},
-        {Choices("Count", 1, 2, {}, {}), QVariant(QStringLiteral("abc")), false, QJsonValue()},
-        {Choices("Count", 1, 2, {}, {}), QVariant(), false, QJsonValue()},
-        {Choices("Rate", 3, 1, {}, {}), QVariant(QStringLiteral("0.25")), true, QJsonValue(0.25)},
-        {Choices("Name", 1, 3, {}, {}), QVariant(7), true, QJsonValue(QStringLiteral("7"))},
-        {Choices("Flag", 1, 0, {}, {}), QVariant(1), true, QJsonValue(true)},
+        { Choices("Count", 1, 2, {}, {}), QVariant(QStringLiteral("42")), true, QJsonValue(42) },
+        { Choices("Count", 1, 2, {}, {}), QVariant(QStringLiteral("4.5")), false, QJsonValue() },
+        { Choices("Count", 1, 2, {}, {}), QVariant(QStringLiteral("abc")), false, QJsonValue() },
+        { Choices("Count", 1, 2, {}, {}), QVariant(), false, QJsonValue() },
+        { Choices("Rate", 3, 1, {}, {}), QVariant(QStringLiteral("0.25")), true, QJsonValue(0.25) },
+        { Choices("Name", 1, 3, {}, {}), QVariant(7), true, QJsonValue(QStringLiteral("7")) },
+        { Choices("Flag", 1, 0, {}, {}), QVariant(1), true, QJsonValue(true) },
         // The widget fixes the kind of check boxes, line edits and number entries.
-        {Option("Box", 0), QVariant(0), true, QJsonValue(false)},
-        {Option("Text", 2), QVariant(12), true, QJsonValue(QStringLiteral("12"))},
-        {Number("Length", 1), QVariant(QStringLiteral("3.5")), true, QJsonValue(3.5)},
-        {Choices("Odd", 1, 9, {}, {}), QVariant(1), false, QJsonValue()},
+        { Option("Box", 0), QVariant(0), true, QJsonValue(false) },
+        { Option("Text", 2), QVariant(12), true, QJsonValue(QStringLiteral("12")) },
+        { Number("Length", 1), QVariant(QStringLiteral("3.5")), true, QJsonValue(3.5) },
+        { Choices("Odd", 1, 9, {}, {}), QVariant(1), false, QJsonValue() },
     };
     Build();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option.Name.toStdString() + " " + c.value.toString().toStdString());
-        settings = QJsonObject{{"Keep", 1}};
+        settings = QJsonObject { { "Keep", 1 } };
         EXPECT_EQ(ui->StoreValue(c.option, c.value), c.stored);
         if (c.stored) {
-            EXPECT_EQ(settings, (QJsonObject{{"Keep", 1}, {c.option.Name, c.json}}));
+            EXPECT_EQ(settings, (QJsonObject { { "Keep", 1 }, { c.option.Name, c.json } }));
         } else {
-            EXPECT_EQ(settings, (QJsonObject{{"Keep", 1}})); // a refused value loses nothing
+            EXPECT_EQ(settings, (QJsonObject { { "Keep", 1 } })); // a refused value loses nothing
         }
     }
 }
 
 TEST_F(SettingsPage, ComboItemDataHoldingAWholeNumberAsTextStoresANumber)
 {
-    protocol.table = {Choices("Axis", 1, 2, {"X", "Y"}, {1, 2})};
-    settings = QJsonObject{{"Axis", 1}};
+    protocol.table = { Choices("Axis", 1, 2, { "X", "Y" }, { 1, 2 }) };
+    settings = QJsonObject { { "Axis", 1 } };
     Build();
     auto* combo = Widget<QComboBox>("Axis");
     ASSERT_NE(combo, nullptr);
@@ -459,5 +464,6 @@ TEST(ProtocolSettingsUIStyle, ANullStyleKeepsTheOneSetBefore)
     QWidget page;
     page.setLayout(new QVBoxLayout);
     ASSERT_NE(ui.CreateSettingWidget(group, &page), nullptr);
-    EXPECT_EQ(qobject_cast<QGroupBox*>(ui.FindWidget("Group"))->styleSheet(), style.styleSheet("SettingsGrpBox"));
+    EXPECT_EQ(
+        qobject_cast<QGroupBox*>(ui.FindWidget("Group"))->styleSheet(), style.styleSheet("SettingsGrpBox"));
 }

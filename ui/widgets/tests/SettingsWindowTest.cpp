@@ -1,10 +1,10 @@
 // The settings rows, the browser of pages and the settings window.
 #include "app/BuildInfo.h"
-#include "app/Version.h"
 #include "app/Core_Theme.h"
 #include "app/EnvSettings.h"
 #include "app/SettingsPrefBinding.h"
 #include "app/UiStyle.h"
+#include "app/Version.h"
 #include "app/widgets/DialogFactory.h"
 #include "controls/QNumEntry.h"
 #include "net/Core_Docs.h"
@@ -696,7 +696,8 @@ TEST_F(SettingsWindow, RestExtensionsWidgetShowsItsFormAndStoresNetworkAccess)
         QStringLiteral("Manage API Authorizations"));
     EXPECT_EQ(widget.findChild<QPushButton*>(QStringLiteral("pbViewDocs"))->text(),
         QStringLiteral("View API Documentaion"));
-    EXPECT_TRUE(widget.findChild<QLabel*>(QStringLiteral("label"))->text().contains(QStringLiteral("Labs feature")));
+    EXPECT_TRUE(
+        widget.findChild<QLabel*>(QStringLiteral("label"))->text().contains(QStringLiteral("Labs feature")));
 
     // Before the preferences exist the box shows unchecked and nothing is stored.
     theApp.preferences = nullptr;
@@ -839,7 +840,8 @@ TEST_F(SettingsWindow, RowsWithoutAValueNeverShowReset)
     SettingEntry button
         = SettingEntry::Action(QStringLiteral("B"), QStringLiteral("Go"), [&runs](SettingRow&) { ++runs; });
     button.defaultValue = true;
-    SettingEntry custom = SettingEntry::Custom(QStringLiteral("C"), [](SettingRow&) { return new QCheckBox; });
+    SettingEntry custom
+        = SettingEntry::Custom(QStringLiteral("C"), [](SettingRow&) { return new QCheckBox; });
     custom.defaultValue = true;
     for (const SettingEntry& entry : { button, custom }) {
         SettingRow row(entry, nullptr);

@@ -79,8 +79,7 @@ protected:
             labels << row.label->text();
         return labels;
     }
-    template <class T>
-    T* Editor(const QString& label) const
+    template<class T> T* Editor(const QString& label) const
     {
         for (const auto& row : dock->rows())
             if (row.label->text() == label) return qobject_cast<T*>(row.editor);
@@ -198,7 +197,7 @@ TEST_F(ShapePropertiesWidgetTest, AGroupEditsItselfAndEveryShapeInsideAsOneStep)
     EXPECT_EQ(Labels(), (QStringList { "Locked" }));
     Editor<QCheckBox>("Locked")->click();
     for (Shape* s : { static_cast<Shape*>(group), static_cast<Shape*>(inner), static_cast<Shape*>(nested),
-                      static_cast<Shape*>(deep) })
+             static_cast<Shape*>(deep) })
         EXPECT_TRUE(s->IsLocked());
     EXPECT_EQ(history.UndoText(), QStringLiteral("Edit Shape Properties"));
     history.Undo();
@@ -237,7 +236,8 @@ TEST_F(ShapePropertiesWidgetTest, NothingIsTouchedWhileTheDockIsHidden)
     EXPECT_TRUE(dock->rows().isEmpty()) << "hidden: only marked";
     Show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(Labels(), (QStringList { "Locked", "Width", "Height", "Corner Radius" })) << "the paint caught up";
+    EXPECT_EQ(Labels(), (QStringList { "Locked", "Width", "Height", "Corner Radius" }))
+        << "the paint caught up";
     QNumEntry* width = Editor<QNumEntry>("Width");
 
     dock->hide();

@@ -67,9 +67,9 @@ protected:
     QList<QWidget*> controls() const
     {
         QList<QWidget*> out;
-        for (const char* name : { "fcFont", "sbHeight", "sbLetterSpacing", "sbLineSpacing", "cbHAlign", "cbVAlign",
-                 "cbEvalType", "cbBold", "cbItalic", "cbWeld", "cbDistort", "cbRTL", "cbForceUpperCase",
-                 "sbVariableOffset" })
+        for (const char* name : { "fcFont", "sbHeight", "sbLetterSpacing", "sbLineSpacing", "cbHAlign",
+                 "cbVAlign", "cbEvalType", "cbBold", "cbItalic", "cbWeld", "cbDistort", "cbRTL",
+                 "cbForceUpperCase", "sbVariableOffset" })
             out << child<QWidget>(panel.get(), name);
         return out;
     }
@@ -139,19 +139,22 @@ TEST_F(TextOptions, LockedAndAttachedTextsDisableTheirControls)
         bool locked;
         bool onPath;
         bool shx;
-    } cases[] = { { false, false, false }, { true, false, false }, { false, true, false }, { false, false, true } };
+    } cases[]
+        = { { false, false, false }, { true, false, false }, { false, true, false }, { false, false, true } };
     addShx(QStringLiteral("romans"));
     rebuild();
     for (const auto& c : cases) {
         t->SetFlag(Shape::Locked, c.locked);
         t->PathLink = c.onPath ? path.get() : nullptr;
-        t->font = c.shx ? registry().shxFont(QStringLiteral("romans")) : registry().systemFont(QStringLiteral("DejaVu Sans"));
+        t->font = c.shx ? registry().shxFont(QStringLiteral("romans"))
+                        : registry().systemFont(QStringLiteral("DejaVu Sans"));
         panel->setTextShape(t.get(), true);
         for (QWidget* w : controls()) {
             bool enabled = !c.locked;
             if (w == child<QNumEntry>(panel, "sbLineSpacing")) enabled = !c.locked && !c.onPath;
             if (w == child<QCheckBox>(panel, "cbBold")) enabled = !c.locked && !c.shx;
-            EXPECT_EQ(w->isEnabled(), enabled) << w->objectName().toStdString() << " " << c.locked << c.onPath << c.shx;
+            EXPECT_EQ(w->isEnabled(), enabled)
+                << w->objectName().toStdString() << " " << c.locked << c.onPath << c.shx;
         }
     }
     t->PathLink = nullptr;

@@ -9,8 +9,8 @@
 #include "cnc/Cut_Chamfer.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/cncToolLibrary.h"
-#include "core/CutRegistry.h"
 #include "controls/QNumEntry.h"
+#include "core/CutRegistry.h"
 #include "ui/widgets/ToolTreeItem.h"
 #include "ui/widgets/ToolTreeWidget.h"
 #include "ui/widgets/cncToolLibraryWidget.h"
@@ -137,13 +137,15 @@ protected:
     QStringList childTexts(QTreeWidgetItem* category) const
     {
         QStringList texts;
-        for (int i = 0; i < category->childCount(); ++i) texts << category->child(i)->text(0);
+        for (int i = 0; i < category->childCount(); ++i)
+            texts << category->child(i)->text(0);
         return texts;
     }
     QStringList topTexts() const
     {
         QStringList texts;
-        for (int i = 0; i < tree()->topLevelItemCount(); ++i) texts << tree()->topLevelItem(i)->text(0);
+        for (int i = 0; i < tree()->topLevelItemCount(); ++i)
+            texts << tree()->topLevelItem(i)->text(0);
         return texts;
     }
     // Starts editing the current tool, sets a field and leaves it.
@@ -190,7 +192,8 @@ TEST_F(ToolLibraryDialogTest, FormTitlesAndFirstSize)
     show();
     EXPECT_EQ(dialog->windowTitle(), "Manage Tool Library");
     const QRect area = dialog->screen()->availableGeometry();
-    if (area.width() < 1300 || area.height() < 800) GTEST_SKIP() << "the screen is too small for the first size";
+    if (area.width() < 1300 || area.height() < 800)
+        GTEST_SKIP() << "the screen is too small for the first size";
     EXPECT_EQ(dialog->width(), 1200);
     EXPECT_EQ(dialog->columnWidths(), (QList<int> { 500, 350, 250 }));
     dialog->accept();
@@ -632,8 +635,8 @@ TEST_F(ToolLibraryDialogTest, SpecUrlOpensOnlyHttpsPages)
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    EXPECT_EQ(recorder.opened,
-        (QList<QUrl> { QUrl("https://example.com/bits"), QUrl("https://example.com/a") }));
+    EXPECT_EQ(
+        recorder.opened, (QList<QUrl> { QUrl("https://example.com/bits"), QUrl("https://example.com/a") }));
 }
 
 TEST_F(ToolLibraryDialogTest, ViewedKindAndUnitsReadAsPlainText)

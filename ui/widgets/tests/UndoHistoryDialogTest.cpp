@@ -50,7 +50,10 @@ protected:
         QCoreApplication::sendPostedEvents();
         window.events.clear();
     }
-    QListWidget* List(UndoHistoryDialog& dialog) { return dialog.findChild<QListWidget*>(QStringLiteral("lwHistory")); }
+    QListWidget* List(UndoHistoryDialog& dialog)
+    {
+        return dialog.findChild<QListWidget*>(QStringLiteral("lwHistory"));
+    }
     QPushButton* Button(UndoHistoryDialog& dialog, QDialogButtonBox::StandardButton which)
     {
         return dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(which);
@@ -83,7 +86,7 @@ TEST_F(UndoHistoryDialogTest, RowsRunOldestFirstAroundTheCurrentStateAndOpeningM
     EXPECT_EQ(dialog.objectName(), QStringLiteral("UndoHistoryDialog"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Undo History"));
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("label"))->text(),
-              QStringLiteral("Select an entry below to go to that point in the history"));
+        QStringLiteral("Select an entry below to go to that point in the history"));
     QListWidget* list = List(dialog);
     EXPECT_EQ(Texts(list), (QStringList { "A", "B", "C", "Current State", "D" }));
     EXPECT_EQ(Positions(list), (QList<int> { -3, -2, -1, 0, 1 }));
@@ -91,7 +94,8 @@ TEST_F(UndoHistoryDialogTest, RowsRunOldestFirstAroundTheCurrentStateAndOpeningM
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     savePicture(&dialog, "UndoHistoryDialog.png");
-    EXPECT_TRUE(journal.isEmpty()) << "opening the window changes nothing: " << journal.join(", ").toStdString();
+    EXPECT_TRUE(journal.isEmpty()) << "opening the window changes nothing: "
+                                   << journal.join(", ").toStdString();
     EXPECT_EQ(dialog.position(), 0);
 }
 
@@ -131,7 +135,14 @@ TEST_F(UndoHistoryDialogTest, AHistoryShorterThanTheRowStopsAtTheLastStepThatApp
 
 TEST_F(UndoHistoryDialogTest, EveryRejectionReturnsToTheOpeningStateWhileOkKeepsTheChoice)
 {
-    enum Close { Ok, Cancel, Escape, TitleBar, DoubleClick };
+    enum Close
+    {
+        Ok,
+        Cancel,
+        Escape,
+        TitleBar,
+        DoubleClick
+    };
     const struct
     {
         Close how;
@@ -154,11 +165,21 @@ TEST_F(UndoHistoryDialogTest, EveryRejectionReturnsToTheOpeningStateWhileOkKeeps
         QListWidget* list = List(dialog);
         if (row.how != DoubleClick) list->setCurrentRow(0);
         switch (row.how) {
-        case Ok: Button(dialog, QDialogButtonBox::Ok)->click(); break;
-        case Cancel: Button(dialog, QDialogButtonBox::Cancel)->click(); break;
-        case Escape: QTest::keyClick(&dialog, Qt::Key_Escape); break;
-        case TitleBar: dialog.close(); break;
-        case DoubleClick: emit list->itemDoubleClicked(list->item(0)); break;
+        case Ok:
+            Button(dialog, QDialogButtonBox::Ok)->click();
+            break;
+        case Cancel:
+            Button(dialog, QDialogButtonBox::Cancel)->click();
+            break;
+        case Escape:
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            break;
+        case TitleBar:
+            dialog.close();
+            break;
+        case DoubleClick:
+            emit list->itemDoubleClicked(list->item(0));
+            break;
         }
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), row.result);

@@ -12,8 +12,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,8 +34,7 @@ protected:
         GlobalVariableText = saved;
         WidgetsSandbox::TearDown();
     }
-    template <class T>
-    static T* Child(QWidget& dock, const char* name)
+    template<class T> static T* Child(QWidget& dock, const char* name)
     {
         T* child = dock.findChild<T*>(QString::fromLatin1(name));
         EXPECT_TRUE(child) << name;
@@ -68,8 +67,12 @@ TEST_F(VariableTextWidgetTest, NextAndPreviousWrapAroundTheSequence)
         const char* button;
         int expected;
     } rows[] = {
-        { 1, 10, 3, 10, "pbNext", 1 },  { 1, 10, 3, 1, "pbPrev", 10 }, { 0, 10, 3, 9, "pbNext", 0 },
-        { 0, 10, 3, 0, "pbPrev", 9 },   { 5, 20, 4, 7, "pbPrev", 17 }, { 1, 10, 3, 4, "pbNext", 7 },
+        { 1, 10, 3, 10, "pbNext", 1 },
+        { 1, 10, 3, 1, "pbPrev", 10 },
+        { 0, 10, 3, 9, "pbNext", 0 },
+        { 0, 10, 3, 0, "pbPrev", 9 },
+        { 5, 20, 4, 7, "pbPrev", 17 },
+        { 1, 10, 3, 4, "pbNext", 7 },
         { 5, 20, 4, 13, "pbReset", 5 },
     };
     VariableTextWidget dock;

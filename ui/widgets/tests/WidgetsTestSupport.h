@@ -5,8 +5,8 @@
 #include "app/widgets/FileDialogs.h"
 #include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
-#include "core/LaserEvent_Arg.h"
 #include "core/LaserEventDelivery.h"
+#include "core/LaserEvent_Arg.h"
 
 #include <QDir>
 #include <QEvent>

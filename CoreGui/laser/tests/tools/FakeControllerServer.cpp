@@ -18,7 +18,7 @@
 #include <cstdio>
 
 namespace {
-std::atomic<bool> interrupted{false};
+std::atomic<bool> interrupted { false };
 
 void OnSignal(int)
 {
@@ -86,8 +86,7 @@ int main(int argc, char** argv)
         std::printf("  %s\n", line.constData());
     std::printf("realtime %s\n", fake.RealtimeSequence().toHex(' ').constData());
     std::printf("$X %d, ALARM:3 %d, ALARM:6 %d, state %s\n", fake.CountLines("$X"), fake.AlarmCount(3),
-                fake.AlarmCount(6), fake.State().constData());
-    if (!link.isEmpty())
-        QFile::remove(link);
+        fake.AlarmCount(6), fake.State().constData());
+    if (!link.isEmpty()) QFile::remove(link);
     return 0;
 }

@@ -20,7 +20,7 @@ TEST(FillFlavorCombo, SelectsKnownFlavour)
 
 TEST(FillFlavorCombo, UnknownIdsGetTheirOwnEntry)
 {
-    for (int id : {0, 6, 7, 14}) {
+    for (int id : { 0, 6, 7, 14 }) {
         QComboBox box;
         FillFlavorCombo(&box, id);
         ASSERT_EQ(box.count(), 21) << id;

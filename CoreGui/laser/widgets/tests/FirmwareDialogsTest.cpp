@@ -15,7 +15,8 @@
 
 namespace {
 
-struct Made {
+struct Made
+{
     QPointer<QMessageBox> box;
     int answer = -100;
 };
@@ -25,8 +26,7 @@ Made Make(int mode)
     Made made;
     auto* answer = &made.answer;
     QObject* object = FirmwareDialogHooks::messageBoxMaker()(QStringLiteral("RepRap Firmware : Probe"),
-                                                             QStringLiteral("Touch the plate"), mode,
-                                                             [answer](int a) { *answer = a; });
+        QStringLiteral("Touch the plate"), mode, [answer](int a) { *answer = a; });
     made.box = qobject_cast<QMessageBox*>(object);
     return made;
 }
@@ -37,7 +37,8 @@ void Flush()
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-struct FirmwareDialogs : ::testing::Test {
+struct FirmwareDialogs : ::testing::Test
+{
     FirmwareDialogs() { UseFirmwareDialogs(nullptr); }
     ~FirmwareDialogs() override
     {
@@ -51,12 +52,15 @@ struct FirmwareDialogs : ::testing::Test {
 
 TEST_F(FirmwareDialogs, BoxesAreNonModalWithTheModesButtonsAndGoWhenClosed)
 {
-    struct Case {
+    struct Case
+    {
         int mode;
         QMessageBox::StandardButtons buttons;
     } cases[] = {
-        {0, QMessageBox::Close}, {1, QMessageBox::Close}, {2, QMessageBox::Ok},
-        {3, QMessageBox::Ok | QMessageBox::Cancel},
+        { 0, QMessageBox::Close },
+        { 1, QMessageBox::Close },
+        { 2, QMessageBox::Ok },
+        { 3, QMessageBox::Ok | QMessageBox::Cancel },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -88,7 +92,8 @@ TEST_F(FirmwareDialogs, EscapeOnAnOkCancelBoxIsCancel)
 
 TEST_F(FirmwareDialogs, TheTargetNameComesFromTheRegisteredDialog)
 {
-    struct Seen {
+    struct Seen
+    {
         QString title, label, proposed;
         int maximumLength = 0;
         bool checked = false, enabled = true;
@@ -99,7 +104,7 @@ TEST_F(FirmwareDialogs, TheTargetNameComesFromTheRegisteredDialog)
         QLatin1String(DialogNames::TargetFilename),
         [&](QWidget* parent, QString title, QString label, QString proposed, int maximumLength, bool checked,
             bool enabled, QString* entered) {
-            seen = {title, label, proposed, maximumLength, checked, enabled};
+            seen = { title, label, proposed, maximumLength, checked, enabled };
             auto* dialog = new QDialog(parent);
             QObject::connect(dialog, &QDialog::accepted, dialog, [&typed, entered] { *entered = typed; });
             return dialog;
@@ -109,13 +114,13 @@ TEST_F(FirmwareDialogs, TheTargetNameComesFromTheRegisteredDialog)
     const auto keptRun = dialogs.runModal;
     dialogs.runModal = [&](QDialog& dialog) {
         minimumWidth = dialog.minimumWidth();
-        if (result == QDialog::Accepted)
-            dialog.accept();
+        if (result == QDialog::Accepted) dialog.accept();
         return result;
     };
     const FirmwareDialogHooks::NameAsker& ask = FirmwareDialogHooks::nameAsker();
     ASSERT_TRUE(ask);
-    EXPECT_EQ(ask("Enter a name for the target file", "Filename: ", "job1", 32), std::optional<QByteArray>("plate-2"));
+    EXPECT_EQ(ask("Enter a name for the target file", "Filename: ", "job1", 32),
+        std::optional<QByteArray>("plate-2"));
     EXPECT_EQ(seen.title, "Enter a name for the target file");
     EXPECT_EQ(seen.label, "Filename: ");
     EXPECT_EQ(seen.proposed, "job1");

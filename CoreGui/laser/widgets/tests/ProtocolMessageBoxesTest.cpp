@@ -2,9 +2,9 @@
 
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 
-#include <QPushButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -12,13 +12,13 @@
 namespace {
 
 // Answers the next message box with the given button and records its default.
-void AnswerNextBox(QMessageBox::StandardButton answer, QMessageBox::StandardButton* shownDefault, QString* title)
+void AnswerNextBox(
+    QMessageBox::StandardButton answer, QMessageBox::StandardButton* shownDefault, QString* title)
 {
     auto* timer = new QTimer;
     QObject::connect(timer, &QTimer::timeout, [=] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
+        if (!box) return;
         timer->stop();
         timer->deleteLater();
         *shownDefault = box->standardButton(box->defaultButton());
@@ -35,7 +35,7 @@ TEST(ProtocolMessageBoxes, QuestionsGoToAMessageBoxWithNoAsDefault)
     Protocol_GCode_Custom protocol(1);
     UseMessageBoxes(protocol, nullptr);
     ASSERT_TRUE(protocol.askYesNo);
-    for (QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::No}) {
+    for (QMessageBox::StandardButton answer : { QMessageBox::Yes, QMessageBox::No }) {
         QMessageBox::StandardButton shownDefault = QMessageBox::NoButton;
         QString title;
         AnswerNextBox(answer, &shownDefault, &title);

@@ -6,10 +6,10 @@
 #include "ui/preview/widgets/SimulationWidget.h"
 
 #include "cnc/CNCProjectSetup.h"
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/OP_INFO.h"
 #include "cnc/Toolpath.h"
+#include "cnc/builder/CutBuilder.h"
 
 #include <QElapsedTimer>
 #include <QWindow>

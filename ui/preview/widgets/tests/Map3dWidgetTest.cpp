@@ -116,7 +116,7 @@ TEST_F(MapViewTest, PanningStopsAtTheStockLimits)
         map->zoom = 0.01f;
         QTest::mousePress(map, Qt::MiddleButton, Qt::NoModifier, QPoint(200, 200));
         QMouseEvent move(QEvent::MouseMove, QPointF(c.to), map->mapToGlobal(QPointF(c.to)), Qt::NoButton,
-                         Qt::MiddleButton, Qt::NoModifier);
+            Qt::MiddleButton, Qt::NoModifier);
         QApplication::sendEvent(map, &move);
         QTest::mouseRelease(map, Qt::MiddleButton, Qt::NoModifier, c.to);
         EXPECT_NEAR(map->panX, c.x, 1e-3f) << c.tilt;
@@ -130,7 +130,7 @@ TEST_F(MapViewTest, LeftDragRotatesAndAltDragPans)
     map->Renderer().SetGridGeometry(300.0f, 200.0f, 20.0f);
     QTest::mousePress(map, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QMouseEvent move(QEvent::MouseMove, QPointF(140, 120), map->mapToGlobal(QPointF(140, 120)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(map, &move);
     EXPECT_FLOAT_EQ(map->spin, -30.0f + 10.0f);
     EXPECT_FLOAT_EQ(map->tilt, -30.0f + 5.0f);
@@ -142,7 +142,7 @@ TEST_F(MapViewTest, LeftDragRotatesAndAltDragPans)
     const float zoom = map->zoom;
     QTest::mousePress(map, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QMouseEvent pan(QEvent::MouseMove, QPointF(110, 100), map->mapToGlobal(QPointF(110, 100)), Qt::NoButton,
-                    Qt::LeftButton, Qt::AltModifier);
+        Qt::LeftButton, Qt::AltModifier);
     QApplication::sendEvent(map, &pan);
     EXPECT_NEAR(map->panX, 10.0f * 200.0f / (400.0f * zoom), 1e-4f);
     EXPECT_FLOAT_EQ(map->spin, 0.0f);
@@ -154,7 +154,8 @@ TEST_F(MapViewTest, CameraTransformsAreInversesOfEachOther)
     {
         float tilt, spin, x, y, z, zoom;
     };
-    const Case cases[] = { { -30, -30, 0, 0, 0, 0.92f }, { 0, 0, 10, -5, 2, 2.0f }, { -75, 140, -40, 22, -8, 0.3f } };
+    const Case cases[]
+        = { { -30, -30, 0, 0, 0, 0.92f }, { 0, 0, 10, -5, 2, 2.0f }, { -75, 140, -40, 22, -8, 0.3f } };
     for (const Case& c : cases) {
         map->tilt = c.tilt;
         map->spin = c.spin;
@@ -253,7 +254,8 @@ TEST_F(MapViewTest, DraggingLowersTheQualityOfSlowFrames)
         int estimate;
         int quality;
     };
-    const Case cases[] = { { false, 500, 0 }, { true, 75, 0 }, { true, 76, 1 }, { true, 150, 1 }, { true, 151, 2 } };
+    const Case cases[]
+        = { { false, 500, 0 }, { true, 75, 0 }, { true, 76, 1 }, { true, 150, 1 }, { true, 151, 2 } };
     for (const Case& c : cases) {
         map->dragging = c.dragging;
         map->frameEstimateMs = c.estimate;

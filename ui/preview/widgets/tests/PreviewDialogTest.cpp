@@ -58,10 +58,12 @@ protected:
     // Two timed profile operations.
     void BuildJob()
     {
-        job.AddOperation({ ChainPath({ { 20, 50, 5, 0 }, { 20, 50, -2 }, { 120, 50, -2 }, { 120, 50, 5, 0 } }) },
-                         QStringLiteral("First"));
-        job.AddOperation({ ChainPath({ { 150, 150, 5, 0 }, { 150, 150, -2 }, { 250, 150, -2 }, { 250, 150, 5, 0 } }) },
-                         QStringLiteral("Second"));
+        job.AddOperation(
+            { ChainPath({ { 20, 50, 5, 0 }, { 20, 50, -2 }, { 120, 50, -2 }, { 120, 50, 5, 0 } }) },
+            QStringLiteral("First"));
+        job.AddOperation(
+            { ChainPath({ { 150, 150, 5, 0 }, { 150, 150, -2 }, { 250, 150, -2 }, { 250, 150, 5, 0 } }) },
+            QStringLiteral("Second"));
     }
 
     RecordingMessageBoxResponder responder;
@@ -91,8 +93,9 @@ TEST_F(PreviewDialogTest, OpensAtTheFinishedJobWithBandsAndTheInfoLine)
     ASSERT_EQ(dialog.form()->hsProgress->ranges().size(), 2);
     const auto& spans = sim->estimator.operationTimes;
     EXPECT_EQ(dialog.form()->hsProgress->ranges()[1],
-              RangeSlider::Range(int(spans[1].startTime * 200), int(spans[1].endTime * 200)));
-    EXPECT_EQ(dialog.form()->lblOpName->text(), QStringLiteral("Second : ") + job.operations[1]->ToolDef.DisplayName());
+        RangeSlider::Range(int(spans[1].startTime * 200), int(spans[1].endTime * 200)));
+    EXPECT_EQ(dialog.form()->lblOpName->text(),
+        QStringLiteral("Second : ") + job.operations[1]->ToolDef.DisplayName());
 
     const QString expected = QStringLiteral("Cut: %1 mm (~%2)   Rapid: %3 mm (~%4)   Total time: %5")
                                  .arg(std::lround(sim->cutDistance))
@@ -157,7 +160,7 @@ TEST_F(PreviewDialogTest, PlaybackSpeedLabelsAndSliderStep)
         int step; // -1: unchanged
     };
     const Case cases[] = { { -3, "/ 10", 0.1f, -1 }, { -2, "/ 5", 0.2f, -1 }, { -1, "/ 2", 0.5f, -1 },
-                           { 0, "x 1", 1.0f, 1 },    { 2, "x 5", 5.0f, 5 },   { 5, "x 40", 40.0f, 40 } };
+        { 0, "x 1", 1.0f, 1 }, { 2, "x 5", 5.0f, 5 }, { 5, "x 40", 40.0f, 40 } };
     PreviewDialog dialog;
     for (const Case& c : cases) {
         dialog.form()->hsProgress->setSingleStep(7);
@@ -208,7 +211,8 @@ TEST_F(PreviewDialogTest, AFailedStockAllocationClosesTheDialogWithAMessage)
     ASSERT_EQ(responder.requests.size(), 1);
     EXPECT_EQ(responder.requests[0].title, QStringLiteral("Preview Error"));
     EXPECT_EQ(responder.requests[0].text,
-              QStringLiteral("Not enough memory to render Preview, your stock dimensions are too large for this PC"));
+        QStringLiteral(
+            "Not enough memory to render Preview, your stock dimensions are too large for this PC"));
 }
 
 TEST_F(PreviewDialogTest, SavedGeometryIsRestoredOnlyOntoAScreenAndNotWhileShiftIsHeld)
@@ -220,8 +224,7 @@ TEST_F(PreviewDialogTest, SavedGeometryIsRestoredOnlyOntoAScreenAndNotWhileShift
         bool restored;
     };
     const Case cases[] = { { QPoint(40, 30), Qt::NoModifier, true },
-                           { QPoint(40, 30), Qt::ShiftModifier, false },
-                           { QPoint(50000, 40000), Qt::NoModifier, false } };
+        { QPoint(40, 30), Qt::ShiftModifier, false }, { QPoint(50000, 40000), Qt::NoModifier, false } };
     for (const Case& c : cases) {
         prefs.PreviewPosX = float(c.position.x());
         prefs.PreviewPosY = float(c.position.y());
@@ -312,7 +315,8 @@ TEST_F(PreviewDialogTest, EveryMaterialsResourceIsItsGeneratedTexture)
     ASSERT_EQ(dialog.materials.size(), MaterialTexture::names().size());
     for (const PreviewMaterial& m : std::as_const(dialog.materials)) {
         SCOPED_TRACE(m.file.toStdString());
-        const QImage stored = QImage(QStringLiteral(":/res/graphics/textures/") + m.file).convertToFormat(QImage::Format_RGB32);
+        const QImage stored = QImage(QStringLiteral(":/res/graphics/textures/") + m.file)
+                                  .convertToFormat(QImage::Format_RGB32);
         const QImage made = MaterialTexture::generate(m.file);
         ASSERT_EQ(stored.size(), made.size());
         double difference = 0;
@@ -396,7 +400,8 @@ TEST_F(PreviewDialogTest, MidPlaybackShowsTheCutSoFarOnATexturedMap)
         QList<JobPoint> points { { 60, 60, 5, 0 }, { 60, 60, -3 } };
         for (int i = 0; i <= 16; ++i) {
             const float y = 60.0f + float(i) * 5.0f;
-            points << JobPoint { (i % 2) ? 60.0f : 200.0f, y, -3 } << JobPoint { (i % 2) ? 200.0f : 60.0f, y, -3 };
+            points << JobPoint { (i % 2) ? 60.0f : 200.0f, y, -3 }
+                   << JobPoint { (i % 2) ? 200.0f : 60.0f, y, -3 };
         }
         points << JobPoint { 60, 140, 5, 0 };
         int prev = -1;
@@ -413,8 +418,8 @@ TEST_F(PreviewDialogTest, MidPlaybackShowsTheCutSoFarOnATexturedMap)
     }
     job.AddOperation({ zigzag }, QStringLiteral("Pocket"));
     job.AddOperation({ ChainPath({ { 40, 40, 5, 0 }, { 40, 40, -6 }, { 220, 40, -6 }, { 220, 160, -6 },
-                                   { 40, 160, -6 }, { 40, 40, -6 }, { 40, 40, 5, 0 } }) },
-                     QStringLiteral("Outline"));
+                         { 40, 160, -6 }, { 40, 40, -6 }, { 40, 40, 5, 0 } }) },
+        QStringLiteral("Outline"));
     PreviewDialog dialog;
     dialog.SetJob(&job.builder, Point2(0, 0));
     dialog.show();

@@ -6,10 +6,10 @@
 #include "app/Core_Theme.h"
 #include "app/Preferences.h"
 #include "cnc/CNCProjectSetup.h"
-#include "cnc/builder/CutBuilder.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/OP_INFO.h"
 #include "cnc/Toolpath.h"
+#include "cnc/builder/CutBuilder.h"
 #include "core/AppContext.h"
 
 #include <QApplication>
@@ -117,8 +117,8 @@ protected:
     static void Wheel(QWidget* widget, int delta)
     {
         const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-        QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(widget, &event);
     }
 

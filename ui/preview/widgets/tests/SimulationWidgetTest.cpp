@@ -68,8 +68,8 @@ TEST_F(SimulationViewTest, AJobWithoutToolpathsShowsOnlyTheWorkArea)
     const QImage picture = sim->Picture().convertToFormat(QImage::Format_RGB32);
     const QRgb background = PreviewColor(PreviewBackground).rgb();
     QList<QRgb> moveColours;
-    for (ThemeColorRole role : { PreviewMove, PreviewCut, PreviewPlungeRapid, PreviewPlungeFeed, PreviewRetractRapid,
-                                 PreviewRetractFeed })
+    for (ThemeColorRole role : { PreviewMove, PreviewCut, PreviewPlungeRapid, PreviewPlungeFeed,
+             PreviewRetractRapid, PreviewRetractFeed })
         moveColours << PreviewColor(role).rgb();
     int outline = 0;
     for (int y = 0; y < picture.height(); ++y)
@@ -109,7 +109,7 @@ TEST_F(SimulationViewTest, TotalsTicksAndTheMapFrameOfAJob)
     // Running the clock to the end gives the same moves and keeps the totals.
     QList<SimulationMove> again;
     EXPECT_EQ(RunSimulationToEnd(sim->estimator, false, [&](const SimulationMove& m) { again << m; }),
-              sim->Moves().size());
+        sim->Moves().size());
     ASSERT_EQ(again.size(), sim->Moves().size());
     EXPECT_EQ(again.last().end, sim->Moves().last().end);
     EXPECT_FLOAT_EQ(again.last().endTime, sim->Moves().last().endTime);
@@ -119,7 +119,8 @@ TEST_F(SimulationViewTest, TotalsTicksAndTheMapFrameOfAJob)
 TEST_F(SimulationViewTest, SliderBackRecutsFromTheStartAndForwardCutsOnlyNewMoves)
 {
     job.AddOperation({ ChainPath({ { 20, 50, 5, 0 }, { 20, 50, -2 }, { 60, 50, -2 }, { 60, 50, 5, 0 } }) });
-    job.AddOperation({ ChainPath({ { 200, 150, 5, 0 }, { 200, 150, -2 }, { 260, 150, -2 }, { 260, 150, 5, 0 } }) });
+    job.AddOperation(
+        { ChainPath({ { 200, 150, 5, 0 }, { 200, 150, -2 }, { 260, 150, -2 }, { 260, 150, 5, 0 } }) });
     sim->SetJob(&job.builder, Point3(0, 0, 1), true);
     PaintAll();
     ASSERT_LT(Height(40, 50), 0xFFFF);
@@ -214,13 +215,13 @@ TEST_F(SimulationViewTest, ZoomAndPanStayWithinTheirLimits)
     sim->rotation = 0.0f;
     QTest::mousePress(sim, Qt::MiddleButton, Qt::NoModifier, QPoint(200, 200));
     QMouseEvent move(QEvent::MouseMove, QPointF(390, 10), sim->mapToGlobal(QPointF(390, 10)), Qt::NoButton,
-                     Qt::MiddleButton, Qt::NoModifier);
+        Qt::MiddleButton, Qt::NoModifier);
     QApplication::sendEvent(sim, &move);
     EXPECT_FLOAT_EQ(std::fabs(sim->panX), 125.0f);
     EXPECT_FLOAT_EQ(std::fabs(sim->panY), 50.0f);
     sim->tilt = -90.0f;
-    QMouseEvent down(QEvent::MouseMove, QPointF(390, 4000), sim->mapToGlobal(QPointF(390, 4000)), Qt::NoButton,
-                     Qt::MiddleButton, Qt::NoModifier);
+    QMouseEvent down(QEvent::MouseMove, QPointF(390, 4000), sim->mapToGlobal(QPointF(390, 4000)),
+        Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
     QApplication::sendEvent(sim, &down);
     EXPECT_FLOAT_EQ(std::fabs(sim->panZ), 100.0f);
     EXPECT_TRUE(sim->handledLast);
@@ -235,8 +236,8 @@ TEST_F(SimulationViewTest, WheelStepsZoomByAThirdOfANotch)
         int delta;
         double factor;
     };
-    const Case cases[] = { { 40, std::pow(1.1764705, 1.0 / 3.0) }, { 120, 1.1764705 }, { -40, std::pow(0.85, 1.0 / 3.0) },
-                           { 39, 1.0 } };
+    const Case cases[] = { { 40, std::pow(1.1764705, 1.0 / 3.0) }, { 120, 1.1764705 },
+        { -40, std::pow(0.85, 1.0 / 3.0) }, { 39, 1.0 } };
     for (const Case& c : cases) {
         sim->zoom = 1.0f;
         sim->wheelRest = 0;

@@ -79,14 +79,10 @@ TEST_F(StaticViewTest, ScanningTakesUpperCaseWordsUntilASemicolon)
     };
     // Each line starts from the modal values of the one before.
     const Case cases[] = {
-        { "G1X10Y-2.5F600", 10, -2.5f, 0, 600, 0 },
-        { "G1 x20 y7", 10, -2.5f, 0, 600, 0 },
-        { "G1 Z-1 ; X99", 10, -2.5f, -1, 600, 0 },
-        { "(comment X5)", 5, -2.5f, -1, 600, 0 },
-        { "", 5, -2.5f, -1, 600, 0 },
-        { "M3 S12000", 5, -2.5f, -1, 600, 12000 },
-        { "X", 5, -2.5f, -1, 600, 12000 },
-        { "G0 X.5Y-", 0.5f, 0, -1, 600, 12000 },
+        { "G1X10Y-2.5F600", 10, -2.5f, 0, 600, 0 }, { "G1 x20 y7", 10, -2.5f, 0, 600, 0 },
+        { "G1 Z-1 ; X99", 10, -2.5f, -1, 600, 0 }, { "(comment X5)", 5, -2.5f, -1, 600, 0 },
+        { "", 5, -2.5f, -1, 600, 0 }, { "M3 S12000", 5, -2.5f, -1, 600, 12000 },
+        { "X", 5, -2.5f, -1, 600, 12000 }, { "G0 X.5Y-", 0.5f, 0, -1, 600, 12000 },
         { "G0 X3", 3, 0, -1, 600, 12000 }, // the last character is never a word start
     };
     QStringList lines;
@@ -312,16 +308,23 @@ public:
     int metric(PaintDeviceMetric metric) const override
     {
         switch (metric) {
-        case PdmWidth: return 600;
-        case PdmHeight: return 24;
+        case PdmWidth:
+            return 600;
+        case PdmHeight:
+            return 24;
         case PdmDpiX:
         case PdmDpiY:
         case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-        default: return 0;
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 0;
         }
     }
     mutable Engine engine;
@@ -390,7 +393,7 @@ TEST_F(DelegateTest, SizeHintIsTheTextsAdvanceAndAnEmptyLinePaintsOnlyTheRow)
     GCodeLineItemDelegate delegate;
     const QFontMetrics metrics(QApplication::font());
     EXPECT_EQ(delegate.sizeHint(QStyleOptionViewItem(), rows.index(0, 0)),
-              QSize(metrics.horizontalAdvance(QStringLiteral("G1 X10 Y20")), metrics.height()));
+        QSize(metrics.horizontalAdvance(QStringLiteral("G1 X10 Y20")), metrics.height()));
     EXPECT_EQ(delegate.sizeHint(QStyleOptionViewItem(), QModelIndex()), QSize(0, metrics.height()));
 
     QImage image(200, 20, QImage::Format_ARGB32_Premultiplied);

@@ -31,7 +31,7 @@ int main(int argc, char** argv)
         writer.setQuality(92);
         if (!writer.write(MaterialTexture::generate(name))) {
             std::fprintf(stderr, "preview_texture_maker: %s: %s\n", qPrintable(name),
-                         qPrintable(writer.errorString()));
+                qPrintable(writer.errorString()));
             return 1;
         }
         qrc += QStringLiteral("        <file alias=\"res/graphics/textures/%1\">%1</file>\n").arg(name);
