@@ -27,7 +27,6 @@ namespace {
 
 constexpr quint64 VendorInfoLimit = 1048576;
 constexpr quint64 FileLimit = 104857600;
-constexpr quint64 ArtLibraryLimit = 4294967296ull;
 
 const QString kChecked = QStringLiteral("checked");
 const QString kCheckable = QStringLiteral("checkable");
@@ -142,7 +141,7 @@ QString BundleImport::CheckSizes()
     quint64 total = 0;
     for (int index : EntriesToWrite(*reader, model))
         total += reader->FileSize(index);
-    if (total > ImportBudget) return Tr("The bundle would unpack to more than 8 GB.");
+    if (total > ImportBudget) return Tr("The bundle would unpack to more than 2 GB.");
     // Settings and libraries may live on different disks; the tighter one counts.
     qint64 free = -1;
     const QString folder = DataFolder(QStringLiteral("ToolLibraries"));
@@ -304,7 +303,12 @@ void BundleImport::ImportDevice(ZipAction* item)
                 device.insert(QStringLiteral("Settings"), settings);
             }
         }
-        theApp.preferences->ImportDevices({ { QStringLiteral("DeviceList"), QJsonArray { device } } });
+        // A profile this installation cannot read (an unknown connection
+        // type) is not imported: say so rather than count it in.
+        if (!theApp.preferences->ImportDevices({ { QStringLiteral("DeviceList"), QJsonArray { device } } })) {
+            Failed(item);
+            return;
+        }
     } else {
         // Checked by the user although its check failed: only the profile
         // reader's rules apply, and what an export strips stays out.
@@ -321,7 +325,10 @@ void BundleImport::ImportDevice(ZipAction* item)
             if (one.contains(QStringLiteral("Settings"))) one.insert(QStringLiteral("Settings"), settings);
             devices.append(one);
         }
-        if (!theApp.preferences->ImportDevices({ { QStringLiteral("DeviceList"), devices } })) Failed(item);
+        if (!theApp.preferences->ImportDevices({ { QStringLiteral("DeviceList"), devices } })) {
+            Failed(item);
+            return;
+        }
     }
     devicesChanged = true;
 }
@@ -329,13 +336,26 @@ void BundleImport::ImportDevice(ZipAction* item)
 void BundleImport::ImportArtLibrary(ZipAction* item)
 {
     const QString path = item->value(kPath).toString();
-    if (path.isEmpty()) return;
-    if (item->value(kStatus).toString() != QLatin1String("done") && !item->isTrue(kSkipFile)
-        && !ExtractEntryInPlace(*reader, item->value(kFilename).toString(), path, ArtLibraryLimit)) {
-        Failed(item);
+    // No target: its check found no art library there.
+    if (path.isEmpty()) return Failed(item);
+    const QString entry = item->value(kFilename).toString();
+    if (item->value(kStatus).toString() != QLatin1String("done") && !item->isTrue(kSkipFile)) {
+        // Looked at before a byte is written: a small zip can unpack to
+        // gigabytes of something that is no library.
+        if (!IsArtLibraryEntry(*reader, entry, ArtLibraryLimit)
+            || !ExtractEntryInPlace(*reader, entry, path, ArtLibraryLimit))
+            return Failed(item);
+        // The target was a new name: what does not open is not left there.
+        if (!ArtLibraries::open(path)) {
+            QFile::remove(path);
+            return Failed(item);
+        }
+    } else if (ArtLibraries::indexOf(path) >= 0) {
         return;
+    } else if (!ArtLibraries::open(path)) {
+        return Failed(item);
     }
-    if (ArtLibraries::open(path) && host) host->ShowArtLibrary(ArtLibraries::find(path));
+    if (host) host->ShowArtLibrary(ArtLibraries::find(path));
 }
 
 void BundleImport::ImportToolLibrary(ZipAction* item)

@@ -52,8 +52,11 @@ public:
     const bool devicesOnly;
     const bool leaveDevicesUnchecked;
 
-    // Checked entries may unpack to at most this many bytes in all.
-    static constexpr quint64 ImportBudget = 8ull << 30;
+    // Checked entries may unpack to at most this many bytes in all: a few
+    // kilobytes of zip can claim gigabytes.
+    static constexpr quint64 ImportBudget = 2ull << 30;
+    // One art library may be this large.
+    static constexpr quint64 ArtLibraryLimit = 4ull << 30;
 
 private:
     // Empty when the import may write; else why not.

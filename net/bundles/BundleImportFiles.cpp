@@ -4,12 +4,14 @@
 #include "core/StartupTables.h"
 #include "net/bundles/ZipActionModel.h"
 #include "net/bundles/ZipReader.h"
+#include "project/ArtLibrary.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QtEndian>
 
 #include <cstdio>
 #include <memory>
@@ -95,6 +97,62 @@ QString StoreCorrectionFile(const QString& kind, const QString& fileName, const 
     for (int j = 1; QFileInfo(target).exists() || QFileInfo(target).isSymLink(); ++j)
         target = folder + base + QLatin1Char('_') + QString::number(j) + QLatin1Char('.') + tail;
     return WriteFileInPlace(target, bytes) ? target : QString();
+}
+
+bool IsArtLibraryEntry(ZipReader& reader, const QString& entry, uint64_t limit)
+{
+    const int index = reader.IndexOf(entry);
+    if (index < 0) return false;
+    const qint64 size = qint64(reader.FileSize(index));
+    if (size < ArtLibrary::HeaderSize || uint64_t(size) > limit) return false;
+    const auto int32At = [](const QByteArray& bytes, qsizetype at) {
+        return qint64(qint32(qFromBigEndian<quint32>(bytes.constData() + at)));
+    };
+    QByteArray header;
+    QByteArray record; // the directory record being read
+    qint64 directoryAt = -1;
+    qint64 offset = 0;
+    qint64 filled = 0;
+    // Each record as it completes: nothing of the entry is kept but one.
+    const auto takeRecord = [&] {
+        // After the name's 52 UTF-16 units: thumbnail offset and size, data offset and size.
+        const qsizetype numbers = ArtLibrary::MaxNameLength * 2;
+        for (int part = 0; part < 2; ++part) {
+            const qint64 start = int32At(record, numbers + part * 8);
+            const qint64 length = int32At(record, numbers + part * 8 + 4);
+            if (start < ArtLibrary::HeaderSize || length < 0 || start + length > directoryAt) return false;
+            filled += length;
+        }
+        record.clear();
+        return true;
+    };
+    const bool read = reader.ReadChunks(index, limit, [&](QByteArrayView piece) {
+        if (header.size() < ArtLibrary::HeaderSize) {
+            header += piece.first(std::min<qsizetype>(piece.size(), ArtLibrary::HeaderSize - header.size()))
+                          .toByteArray();
+            if (header.size() < ArtLibrary::HeaderSize) {
+                offset += piece.size();
+                return true;
+            }
+            directoryAt = int32At(header, 0);
+            const qint64 count = int32At(header, 4);
+            // The records fill the file from the directory to its end.
+            if (directoryAt < ArtLibrary::HeaderSize || count < 0
+                || directoryAt + count * ArtLibrary::RecordSize != size)
+                return false;
+        }
+        qsizetype at = qsizetype(std::max<qint64>(0, std::min<qint64>(piece.size(), directoryAt - offset)));
+        while (at < piece.size()) {
+            const qsizetype take
+                = std::min<qsizetype>(piece.size() - at, ArtLibrary::RecordSize - record.size());
+            record += piece.sliced(at, take).toByteArray();
+            at += take;
+            if (record.size() == ArtLibrary::RecordSize && !takeRecord()) return false;
+        }
+        offset += piece.size();
+        return true;
+    });
+    return read && directoryAt >= 0 && filled == directoryAt - ArtLibrary::HeaderSize;
 }
 
 bool ExtractEntryInPlace(ZipReader& reader, const QString& entry, const QString& target, uint64_t limit)

@@ -30,6 +30,12 @@ QString FreeKeyName(const QJsonObject& object, const QString& key, int limit);
 // before is reused. Empty when it could not be written.
 QString StoreCorrectionFile(const QString& kind, const QString& fileName, const QByteArray& bytes);
 
+// Whether the entry is an art library as the program writes one: the header
+// names a directory at the end, the directory's records lie inside the
+// file, and their thumbnails and data fill the data area. Read through
+// without being kept or written; false for an entry over limit.
+bool IsArtLibraryEntry(ZipReader& reader, const QString& entry, uint64_t limit);
+
 // Writes the entry as a new file beside the target and renames it into
 // place, so a link at the target is replaced rather than written through.
 // False, with the target untouched, when the entry is missing, over the

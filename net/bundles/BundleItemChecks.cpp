@@ -1,5 +1,6 @@
 #include "net/bundles/BundleImport.h"
 
+#include "app/DeviceProfile.h"
 #include "app/NormalizePath.h"
 #include "app/Preferences.h"
 #include "app/SettingsPaths.h"
@@ -137,6 +138,8 @@ QString CheckLibraryFile(ZipReader& reader, ZipActionModel& model, QVariantMap& 
 
 QString CheckArtLibrary(ZipReader& reader, ZipActionModel& model, QVariantMap& item)
 {
+    if (!IsArtLibraryEntry(reader, item.value(kFilename).toString(), BundleImport::ArtLibraryLimit))
+        return Error;
     const QString status = CheckLibraryFile(reader, model, item, DataFolder(QStringLiteral("ArtLibraries")));
     if (status != Done) return status;
     if (ArtLibraries::indexOf(item.value(kPath).toString()) >= 0) return Done;
@@ -164,6 +167,9 @@ QString CheckDevice(ZipReader& reader, QVariantMap& item, const QJsonObject& ven
     if (!device.value(QStringLiteral("GUID")).isString()) return Error;
     // Read like any profile from elsewhere: what an export strips is not taken in.
     StripDeviceForBundle(device);
+    // A connection type this installation does not know cannot be imported.
+    UserDeviceDef readable;
+    if (!DeviceProfile::FromJson(readable, device)) return Error;
 
     QString icon;
     if (device.value(QStringLiteral("Settings")).isObject()) {

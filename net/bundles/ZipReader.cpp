@@ -87,7 +87,8 @@ bool ZipReader::EntrySize(int index, uint64_t& size)
 int ZipReader::Locate(const QString& name) const
 {
     if (!archive) return -1;
-    const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), ZIP_FL_NOCASE);
+    // Exact: ignoring case would hand "Case.tools" the bytes of "case.tools".
+    const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), 0);
     return index < 0 || index > INT32_MAX ? -1 : int(index);
 }
 
@@ -125,6 +126,28 @@ QByteArray ZipReader::ReadFile(int index, uint64_t maxSize)
     if (ok && zip_fread(file, &extra, 1) != 0) ok = false;
     zip_fclose(file);
     return ok ? out : QByteArray();
+}
+
+bool ZipReader::ReadChunks(
+    int index, uint64_t maxSize, const std::function<bool(QByteArrayView piece)>& consume)
+{
+    uint64_t size = 0;
+    if (!archive || !EntrySize(index, size) || size > maxSize) return false;
+    zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+    if (!file) return false;
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    uint64_t read = 0;
+    bool ok = true;
+    while (ok) {
+        const zip_int64_t n = zip_fread(file, buffer.data(), zip_uint64_t(buffer.size()));
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        read += uint64_t(n);
+        // More than the directory promised means the entry lies.
+        if (read > size || !consume(QByteArrayView(buffer.constData(), qsizetype(n)))) ok = false;
+    }
+    zip_fclose(file);
+    return ok && read == size;
 }
 
 QString ZipReader::FileName(int index)

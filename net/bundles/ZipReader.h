@@ -5,13 +5,15 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 struct zip;
 struct zip_source;
 
 // An existing zip archive, from a file or from bytes in memory, read entry by
 // entry. Failures to open go to the debug log; everything else shows as an
-// empty result. Names match the whole stored path, ignoring ASCII case.
+// empty result. Names match the whole stored path exactly: two entries may
+// differ only in letter case, and each must be found as itself.
 class ZipReader : public QObject
 {
 public:
@@ -28,6 +30,10 @@ public:
     // while inflating, so a directory that lies cannot get past it.
     QByteArray ReadFile(const QString& name, uint64_t maxSize);
     QByteArray ReadFile(int index, uint64_t maxSize);
+    // Hands the entry to consume piece by piece, nothing kept. True when the
+    // whole entry, exactly as large as the directory says and at most
+    // maxSize, went through and consume never answered false.
+    bool ReadChunks(int index, uint64_t maxSize, const std::function<bool(QByteArrayView piece)>& consume);
     QString FileName(int index);
     uint64_t FileSize(int index);
     // The entry's stored (compressed) size from the central directory; 0

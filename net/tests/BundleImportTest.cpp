@@ -18,6 +18,7 @@
 #include "net/bundles/BundleImportHost.h"
 #include "net/bundles/ZipActionModel.h"
 #include "net/bundles/ZipReader.h"
+#include "project/ArtLibraries.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -482,6 +483,64 @@ TEST_F(BundleImportTest, ACorrectionFileThatCannotBeStoredKeepsItsData)
         QByteArray::fromBase64(settings.value("CorrectionData").toString().toLatin1()), "0,0.10\n100,0.25\n");
     ASSERT_EQ(host.warnings.size(), 1);
     EXPECT_TRUE(host.warnings.first().contains("Fixture Router")) << host.warnings.first().toStdString();
+}
+
+TEST_F(BundleImportTest, NamesThatDifferInLetterCaseEachImportTheirOwnBytes)
+{
+    BundleImport import(bundle("cases.qnzip"), false, false, &host);
+    ASSERT_TRUE(import.ParseBundleManifest());
+    EXPECT_TRUE(import.ImportSelected());
+    EXPECT_EQ(Read(tools() + "Case.tools"), R"({"up": 1})");
+    EXPECT_EQ(Read(tools() + "case.tools"), R"({"low": 1})");
+    ZipReader reader(bundle("cases.qnzip"));
+    EXPECT_TRUE(reader.ReadFile(QStringLiteral("CASE.TOOLS"), 100).isEmpty());
+}
+
+TEST_F(BundleImportTest, ADeviceThisProgramCannotConnectIsNotReportedImported)
+{
+    BundleImport import(bundle("unknown-device.qnzip"), false, false, &host);
+    ASSERT_TRUE(import.ParseBundleManifest());
+    EXPECT_EQ(Status(import, "device.json"), "error");
+    EXPECT_FALSE(Item(import, "device.json")->isTrue("checked"));
+    // Checked by hand: it still does not go in, and the user is told.
+    Item(import, "device.json")->set("checked", true);
+    EXPECT_FALSE(import.ImportSelected());
+    EXPECT_TRUE(prefs.DeviceList.isEmpty());
+    EXPECT_FALSE(import.DevicesChanged());
+    EXPECT_FALSE(host.events.contains(LE_DEVICES_CHANGED));
+    ASSERT_EQ(host.warnings.size(), 1);
+    EXPECT_TRUE(host.warnings.first().contains("Telepathic Router")) << host.warnings.first().toStdString();
+}
+
+TEST_F(BundleImportTest, AnArtLibraryIsCheckedBeforeAByteOfItIsWritten)
+{
+    const QString art = DataFolder(QStringLiteral("ArtLibraries"));
+    {
+        BundleImport import(bundle("art.qnzip"), false, false, &host);
+        ASSERT_TRUE(import.ParseBundleManifest());
+        EXPECT_EQ(Status(import, "real.kxart"), "merge");
+        EXPECT_EQ(Status(import, "bomb.kxart"), "error");
+        EXPECT_EQ(Status(import, "filler.kxart"), "error");
+        for (const char* name : { "bomb.kxart", "filler.kxart" })
+            Item(import, QString::fromLatin1(name))->set("checked", true);
+        EXPECT_FALSE(import.ImportSelected());
+        ASSERT_EQ(host.warnings.size(), 1);
+        EXPECT_TRUE(host.warnings.first().contains("Bomb")) << host.warnings.first().toStdString();
+        EXPECT_TRUE(host.warnings.first().contains("Filler")) << host.warnings.first().toStdString();
+    }
+    // Only the real one is there, and it opened.
+    EXPECT_EQ(QDir(art).entryList(QDir::Files | QDir::Hidden), QStringList { "real.kxart" });
+    EXPECT_GE(ArtLibraries::indexOf(art + "real.kxart"), 0);
+    ArtLibraries::closeAll();
+
+    // The header alone is no proof: a directory that claims the whole
+    // filler is refused too, before anything is unpacked.
+    ZipReader reader(bundle("art.qnzip"));
+    EXPECT_TRUE(IsArtLibraryEntry(reader, QStringLiteral("real.kxart"), BundleImport::ArtLibraryLimit));
+    EXPECT_FALSE(IsArtLibraryEntry(reader, QStringLiteral("bomb.kxart"), BundleImport::ArtLibraryLimit));
+    EXPECT_FALSE(IsArtLibraryEntry(reader, QStringLiteral("filler.kxart"), BundleImport::ArtLibraryLimit));
+    EXPECT_FALSE(IsArtLibraryEntry(reader, QStringLiteral("real.kxart"), 100));
+    EXPECT_FALSE(IsArtLibraryEntry(reader, QStringLiteral("missing.kxart"), BundleImport::ArtLibraryLimit));
 }
 
 TEST_F(BundleImportTest, AnUnreadableBundleShowsNothingAndImportsNothing)

@@ -26,8 +26,9 @@ TEST(ZipReader, FileAndMemoryArchivesReadAlike)
         EXPECT_EQ(zip->FileCount(), 3);
         EXPECT_EQ(zip->FileName(1), QStringLiteral("Dir/Read Me.TXT"));
         EXPECT_EQ(zip->FileSize(2), 1000u);
-        // Names ignore ASCII case; the whole path must match.
-        EXPECT_EQ(zip->ReadFile(QStringLiteral("dir/read me.txt"), 100), QByteArray("hello, archive\n"));
+        // Names match exactly, the whole path.
+        EXPECT_EQ(zip->ReadFile(QStringLiteral("Dir/Read Me.TXT"), 100), QByteArray("hello, archive\n"));
+        EXPECT_TRUE(zip->ReadFile(QStringLiteral("dir/read me.txt"), 100).isEmpty());
         EXPECT_TRUE(zip->ReadFile(QStringLiteral("Read Me.TXT"), 100).isEmpty());
         EXPECT_EQ(zip->ReadFile(1, 100), QByteArray("hello, archive\n"));
         // The limit: equal is read, one byte less is not.

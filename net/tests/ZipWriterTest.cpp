@@ -69,7 +69,8 @@ TEST_F(ZipWriterTest, EntriesFromMemoryAndDiskReadBackAndPassUnzip)
     ASSERT_EQ(reader.FileCount(), 3);
     EXPECT_EQ(reader.FileName(0), "Settings.JSON");
     EXPECT_EQ(reader.FileName(0).size(), 13);
-    EXPECT_EQ(reader.ReadFile("settings.json", 100), QByteArray("{\"a\": 1}"));
+    EXPECT_EQ(reader.ReadFile("Settings.JSON", 100), QByteArray("{\"a\": 1}"));
+    EXPECT_TRUE(reader.ReadFile("settings.json", 100).isEmpty()); // names match exactly
     EXPECT_EQ(reader.ReadFile("library.tools", 100000), Pattern(70000));
     // A file entry carries the file's time, a memory entry the time it was
     // added; zip times have a resolution of two seconds.
@@ -133,7 +134,7 @@ TEST_F(ZipWriterTest, ExtractAndCompare)
     const Case cases[] = {
         { "empty", "empty.disk", false }, // two empty ones are not taken as equal
         { "big.bin", "same.disk", true }, // three chunks
-        { "BIG.BIN", "same.disk", true },
+        { "BIG.BIN", "same.disk", false }, // another name
         { "big.bin", "last.disk", false },
         { "big.bin", "short.disk", false },
         { "big.bin", "missing.disk", false },

@@ -150,6 +150,39 @@ def shared_data(name, copies):
     open(path, "wb").write(head + directory + end_record)
 
 
+def art_library(entries):
+    """An art library as the program writes one: header, data area, directory."""
+    data, records = b"", b""
+    for name, thumbnail, shapes in entries:
+        at = 8 + len(data)
+        data += thumbnail + shapes
+        units = name.encode("utf-16-be").ljust(104, b"\0")
+        records += units + struct.pack(">iiii", at, len(thumbnail), at + len(thumbnail), len(shapes))
+        records += struct.pack(">dd", 10.0, 20.0)
+    return struct.pack(">ii", 8 + len(data), len(entries)) + data + records
+
+
+def art():
+    """A real library beside two that only claim to be one: 64 MiB of zeros
+    in 64 KiB of zip, and a right header over a filler."""
+    real = art_library([("Star", b"\x89PNG thumbnail", b"compressed shapes")])
+    filler = struct.pack(">ii", 8 + (1 << 20), 0) + b"\0" * (1 << 20)
+    items = [item("import-artlib", "Real", "real.kxart", "Art Libraries", len(real), source="real.kxart"),
+             item("import-artlib", "Bomb", "bomb.kxart", "Art Libraries", 64 << 20, source="bomb.kxart"),
+             item("import-artlib", "Filler", "filler.kxart", "Art Libraries", len(filler),
+                  source="filler.kxart")]
+    with zipfile.ZipFile(os.path.join(OUT, "art.qnzip"), "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("KestrixSoftware.json", manifest(items))
+        z.writestr("real.kxart", real)
+        z.writestr("filler.kxart", filler)
+        info = zipfile.ZipInfo("bomb.kxart")
+        info.compress_type = zipfile.ZIP_DEFLATED
+        with z.open(info, "w") as bomb:
+            zeros = b"\0" * (1 << 20)
+            for _ in range(64):
+                bomb.write(zeros)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     normal()
@@ -170,6 +203,18 @@ def main():
             {"link.tools": os.path.join(OUT, "outside", "target.tools").encode()}, link_names=("link.tools",))
     huge_sizes("huge.qnzip", ["big1.tools", "big2.tools", "big3.tools"])
     shared_data("shared.qnzip", 6)
+    # Two names that differ in letter case only, each with bytes of its own.
+    crafted("cases.qnzip",
+            [item("import-toollib", "Case", "Case.tools", "Tool Libraries", 12, source="Case.tools"),
+             item("import-toollib", "case", "case.tools", "Tool Libraries", 12, source="case.tools")],
+            {"case.tools": b'{"low": 1}', "Case.tools": b'{"up": 1}'})
+    # A device over a connection this program does not have.
+    unknown = json.loads(device("DEVUNKNOWN1", "Telepathic Router"))
+    unknown["DeviceList"][0]["Type"] = "Telepathy"
+    crafted("unknown-device.qnzip",
+            [item("import-device", "Telepathic Router", "device.json", "Devices", 100)],
+            {"device.json": json.dumps(unknown).encode()})
+    art()
     os.makedirs(os.path.join(OUT, "outside"), exist_ok=True)
     with open(os.path.join(OUT, "not-a-zip.qnvendor"), "wb") as f:
         f.write(b"this is not a zip archive\n")
