@@ -6,6 +6,7 @@
 #include "app/UserDeviceDef.h"
 #include "cnc/CutSetting.h"
 #include "cnc/DataPropertyMap.h"
+#include "cnc/OperationFieldLimits.h"
 #include "cnc/oplibrary/OperationsLibraryFile.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
@@ -194,7 +195,17 @@ QString SetField(CutSetting& copy, const CutSetting& op, const QString& name, co
     QVariant value;
     if (IsFloating(current)) {
         if (!json.isDouble()) return QStringLiteral("'settings.%1' must be a number").arg(name);
-        value = json.toDouble();
+        const double number = json.toDouble();
+        // Operations keep floats: a larger number would be stored as infinity.
+        if (!std::isfinite(number) || std::fabs(number) > double(std::numeric_limits<float>::max()))
+            return QStringLiteral("'settings.%1' must be a finite number").arg(name);
+        if (const std::optional<OperationFieldLimits> limits = OperationFieldLimitsOf(name);
+            limits && (number < limits->minimum || number > limits->maximum))
+            return QStringLiteral("'settings.%1' must be between %2 and %3")
+                .arg(name)
+                .arg(limits->minimum)
+                .arg(limits->maximum);
+        value = number;
     } else if (current.typeId() == QMetaType::Int) {
         const auto table = EnumTables().constFind(name);
         if (table != EnumTables().cend()) {

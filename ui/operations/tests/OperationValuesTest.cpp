@@ -11,8 +11,10 @@
 #include "cnc/Cut_VCarve.h"
 #include "cnc/Cut_VCarveClear.h"
 #include "cnc/Cut_VCarveInlayPlug.h"
+#include "cnc/OperationFieldLimits.h"
 #include "cnc/OperationType.h"
 #include "controls/FieldWarning.h"
+#include "controls/QNumEntry.h"
 #include "controls/SmartDoubleSpinBox.h"
 #include "ui/operations/CreateOperation.h"
 #include "ui/operations/OperationEditorRules.h"
@@ -571,4 +573,51 @@ TEST_F(OperationEditorTest, EveryKindKeepsItsValuesThroughTheForm)
                        .toStdString();
         }
     }
+}
+
+// Changes that do not come through the form (the REST cut update) are held
+// to the form's ranges: the table and the form's fields must agree.
+TEST_F(OperationEditorTest, TheFieldRangesAreTheOperationFormsOwn)
+{
+    auto pocket = pocketWithTool(6.0f);
+    auto dialog = openDialog(pocket.get());
+    CNCOperationWidget* page = dialog->page;
+    struct Length
+    {
+        const char* field;
+        QNumEntry* entry;
+    };
+    for (const Length& row :
+        { Length { "startDepth", page->neStartDepth }, Length { "finalDepth", page->neFinalDepth },
+            Length { "passDepth", page->nePassDepth }, Length { "stockToLeave", page->neStockToLeave } }) {
+        SCOPED_TRACE(row.field);
+        const std::optional<OperationFieldLimits> limits
+            = OperationFieldLimitsOf(QString::fromLatin1(row.field));
+        ASSERT_TRUE(limits);
+        EXPECT_DOUBLE_EQ(limits->maximum, row.entry->metricMax);
+        // The form takes a depth per pass of 0 only to warn about it.
+        if (QLatin1String(row.field) == QLatin1String("passDepth"))
+            EXPECT_GT(limits->minimum, row.entry->metricMin);
+        else
+            EXPECT_DOUBLE_EQ(limits->minimum, row.entry->metricMin);
+    }
+    struct Number
+    {
+        const char* field;
+        QDoubleSpinBox* box;
+    };
+    // In mm/s, the units the operations keep speeds in.
+    for (const Number& row :
+        { Number { "feedRate", page->sbFeedRate }, Number { "plungeRate", page->sbPlunge },
+            Number { "rampRate", page->sbRampFeed }, Number { "spindleSpeed", page->sbSpindleSpeed },
+            Number { "rampAngle", page->sbRampAngle }, Number { "rasterAngle", page->sbRasterAngle },
+            Number { "initialFeedScale", page->sbInitialFeedScale } }) {
+        SCOPED_TRACE(row.field);
+        const std::optional<OperationFieldLimits> limits
+            = OperationFieldLimitsOf(QString::fromLatin1(row.field));
+        ASSERT_TRUE(limits);
+        EXPECT_NEAR(limits->minimum, row.box->minimum(), 1e-6);
+        EXPECT_NEAR(limits->maximum, row.box->maximum(), 1e-6);
+    }
+    EXPECT_FALSE(OperationFieldLimitsOf(QStringLiteral("cutDirection")));
 }
