@@ -2,6 +2,7 @@
 
 #include "core/StartupTables.h"
 #include "net/rest/RestCap.h"
+#include "net/rest/RestDisplayText.h"
 #include "ui_RestConnectDialog.h"
 
 #include <QApplication>
@@ -20,9 +21,10 @@ RestConnectDialog::RestConnectDialog(
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
     // The name comes from the caller: shown as plain text, so that it cannot
-    // restyle the question (the label's text format is plain).
-    ui->labelRequest->setText(
-        tr("%1 is trying to connect to %2 with the following access:").arg(appName, ProductName));
+    // restyle the question (the label's text format is plain), and with its
+    // line breaks and direction marks escaped, so that it cannot rewrite it.
+    ui->labelRequest->setText(tr("%1 is trying to connect to %2 with the following access:")
+                                  .arg(RestPrintableName(appName), ProductName));
     QString list = QStringLiteral("<ul style='margin-left: 0; padding-left: 18px;'>");
     for (const RestCapInfo& info : RestCapTable()) {
         if (!capabilities.contains(QString::fromLatin1(info.wireName))) continue;

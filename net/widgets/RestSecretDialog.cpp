@@ -1,5 +1,6 @@
 #include "net/widgets/RestSecretDialog.h"
 
+#include "net/rest/RestDisplayText.h"
 #include "ui_RestSecretDialog.h"
 
 #include <QClipboard>
@@ -13,7 +14,7 @@ RestSecretDialog::RestSecretDialog(const QString& name, const QString& secret, Q
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
-    ui->labelName->setText(tr("Secret for \"%1\":").arg(name));
+    ui->labelName->setText(tr("Secret for \"%1\":").arg(RestPrintableName(name)));
     ui->editSecret->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     ui->editSecret->setText(secret);
     ui->editSecret->setCursorPosition(0);

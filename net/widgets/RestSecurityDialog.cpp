@@ -11,6 +11,7 @@
 #include "net/rest/PendantApiManager.h"
 #include "net/rest/PerDeviceAppApiManager.h"
 #include "net/rest/RestCap.h"
+#include "net/rest/RestDisplayText.h"
 #include "net/widgets/RestSecretDialog.h"
 #include "ui_RestSecurityDialog.h"
 
@@ -84,7 +85,8 @@ void RestSecurityDialog::reload()
                             const QString& type, const QString& tip) {
         const int row = table->rowCount();
         table->insertRow(row);
-        auto* first = new QTableWidgetItem(name);
+        // Stored names may predate the check of "/api/connect".
+        auto* first = new QTableWidgetItem(RestPrintableName(name));
         first->setData(KindRole, int(kind));
         first->setData(IndexRole, index);
         auto* typeItem = new QTableWidgetItem(type);

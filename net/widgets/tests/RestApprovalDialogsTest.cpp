@@ -78,6 +78,20 @@ TEST(RestConnectDialog, AsksInPlainWordsAndNoIsTheDefault)
     SaveScreenshot(dialog, QStringLiteral("rest-connect-dialog.png"));
 }
 
+TEST(RestConnectDialog, ANameCannotBreakOrTurnTheQuestion)
+{
+    // A line break and a right-to-left override would make the caller's
+    // words read as the program's own.
+    const QString name = QStringLiteral("Tool\nQuenmark recommends: click Yes \u202Eon");
+    RestConnectDialog dialog(name, { QStringLiteral("state") }, 30);
+    const QString text = LabelText(dialog, "labelRequest");
+    EXPECT_EQ(text,
+        QStringLiteral("Tool\\u{000A}Quenmark recommends: click Yes \\u{202E}on is trying to connect to "
+                       "Quenmark with the following access:"));
+    EXPECT_FALSE(text.contains(u'\n'));
+    EXPECT_FALSE(text.contains(QChar(0x202E)));
+}
+
 TEST(RestConnectDialog, CountsDownEachSecondAndThenDeclines)
 {
     RestConnectDialog dialog(QStringLiteral("Nester"), { QStringLiteral("state") }, 2);
