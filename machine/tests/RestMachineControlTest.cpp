@@ -8,6 +8,11 @@
 #include "net/rest/RestBridge.h"
 #include "net/tests/RestTestSupport.h"
 
+#include <QMessageBox>
+#include <QTimer>
+
+#include <tuple>
+
 namespace {
 
 using Calls = QStringList;
@@ -151,4 +156,142 @@ TEST_F(RestMachineTest, TheRoutesDriveTheMachineControl)
     EXPECT_EQ(post("/api/job/stop", ""), 200);
     EXPECT_EQ(progressProtocol.moves().last(), "Stop");
     EXPECT_FALSE(settings().spindleEnabled());
+}
+
+namespace {
+
+// The routes over the real machine control and the recording protocol, on
+// a 300 x 300 mm machine (X and Y from 0 up, Z from -100 to 0).
+class RestMachineRoutesEndToEnd : public RestMachineTest
+{
+protected:
+    void SetUp() override
+    {
+        RestMachineTest::SetUp();
+        device.Width = 300.0f;
+        device.Height = 300.0f;
+        device.Depth = 100.0f;
+        device.XYOrigin = 0;
+        device.XDir = 1;
+        device.YDir = 1;
+        device.UserCoords = { UserCoord { "lost", 1e30f, 0, 0, false, false } };
+        bridge.setMachine(std::make_unique<RestMachineControl>());
+        server = std::make_unique<RunningServer>(
+            RestServerKind::Pendant, &bridge, [this](RestServer& s) { s.setAppAuths(PendantGrant(secret)); });
+        QObject::connect(
+            &bridge, &RestBridge::savedPositionsChanged, server->get(), &RestServer::onSavedPositionsChanged);
+        bridge.pollState();
+    }
+    void TearDown() override
+    {
+        server.reset();
+        RestMachineTest::TearDown();
+    }
+    CurlReply send(const char* method, const char* path, const QByteArray& body)
+    {
+        const CurlReply reply = RunCurl({ "-X", method, "-H", MinuteAuth(secret), "--data-binary", body,
+            server->url(QString::fromLatin1(path)) });
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return reply;
+    }
+
+    const QString secret = QStringLiteral("pendant");
+    RestBridge bridge;
+    std::unique_ptr<RunningServer> server;
+};
+
+} // namespace
+
+TEST_F(RestMachineRoutesEndToEnd, BadNumbersAreRefusedAndNothingReachesTheController)
+{
+    struct Case
+    {
+        const char* method;
+        const char* path;
+        QByteArray body;
+        const char* field; // the answer names it
+    };
+    const QList<Case> cases {
+        { "POST", "/api/goto", R"({"x":"abc","y":true})", "'x'" },
+        { "POST", "/api/goto", R"({"y":true})", "'y'" },
+        { "POST", "/api/goto", R"({"x":[1],"z":{}})", "'x'" },
+        { "POST", "/api/goto", R"({"z":{}})", "'z'" },
+        { "PUT", "/api/zero/edit", R"({"y":"abc"})", "'y'" },
+        { "PUT", "/api/zero/edit", R"({"x":1e39})", "'x'" },
+        { "POST", "/api/goto", R"({"x":-5000,"y":99999,"origin":"machine"})", "'x'" },
+        { "POST", "/api/goto", R"({"y":99999,"origin":"machine"})", "'y'" },
+        { "POST", "/api/goto/saved/go", R"({"index":0})", "'index'" },
+        { "POST", "/api/goto/saved/add", R"({"name":"far","x":1e39,"y":0})", "'x'" },
+        { "PUT", "/api/jog/settings", R"({"xy_speed":1e39})", "'xy_speed'" },
+        { "POST", "/api/jog", R"({"axis":"x+","distance":0.00001})", "'distance'" },
+        { "POST", "/api/jog", R"({"axis":"y-","distance":1e39})", "'distance'" },
+        { "PUT", "/api/spindle/speed", R"({"rpm":1e12})", "'rpm'" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.method, c.path, c.body).toStdString());
+        progressProtocol.calls.clear();
+        const CurlReply reply = send(c.method, c.path, c.body);
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_TRUE(reply.json().value("error").toString().contains(QLatin1String(c.field)))
+            << reply.body.toStdString();
+        EXPECT_TRUE(progressProtocol.calls.isEmpty()) << progressProtocol.calls.join(", ").toStdString();
+    }
+    // Nothing was asked of the user at the computer either, and nothing changed.
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FLOAT_EQ(settings().xyJogSpeed(), 25.0f);
+    EXPECT_EQ(device.UserCoords.size(), 1);
+}
+
+TEST_F(RestMachineRoutesEndToEnd, RefusalsWhileAJobStreamsSayAJobIsRunning)
+{
+    progressProtocol.busy = true;
+    theApp.runType = 1;
+    bridge.pollState();
+    for (const auto& [method, path, body] :
+        QList<std::tuple<const char*, const char*, QByteArray>> { { "POST", "/api/jog", R"({"axis":"x+"})" },
+            { "POST", "/api/home", "{}" }, { "POST", "/api/zero", "{}" },
+            { "POST", "/api/goto", R"({"x":5})" }, { "POST", "/api/job/start", "" } }) {
+        SCOPED_TRACE(path);
+        progressProtocol.calls.clear();
+        const CurlReply reply = send(method, path, body);
+        EXPECT_EQ(reply.status, 409);
+        EXPECT_EQ(reply.body, R"({"error":"a job is running"})");
+        EXPECT_TRUE(progressProtocol.moves().isEmpty()) << progressProtocol.moves().join(", ").toStdString();
+    }
+    theApp.runType = 0;
+}
+
+TEST_F(RestMachineRoutesEndToEnd, AStopReachesTheControllerWhileAnEarlierCommandsMessageIsOpen)
+{
+    // The coolant has no command on this device: the machine control warns
+    // in a real modal box, which waits for a click.
+    progressProtocol.coolantOn.clear();
+    QStringList whileOpen;
+    int stopStatus = 0;
+    qint64 stopMs = -1;
+    control.showWarning = [&](const QString& title, const QString& text) {
+        QMessageBox box(QMessageBox::Warning, title, text);
+        QTimer::singleShot(0, &box, [&] {
+            QElapsedTimer clock;
+            clock.start();
+            stopStatus = send("POST", "/api/job/stop", "").status;
+            while (!progressProtocol.calls.contains("Stop") && clock.elapsed() < 2000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            stopMs = clock.elapsed();
+            whileOpen = progressProtocol.moves();
+            box.accept();
+        });
+        box.exec();
+    };
+    EXPECT_EQ(send("POST", "/api/coolant/toggle", "").status, 200);
+    QElapsedTimer clock;
+    clock.start();
+    while (whileOpen.isEmpty() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(stopStatus, 200);
+    EXPECT_TRUE(whileOpen.contains("Stop")) << whileOpen.join(", ").toStdString();
+    EXPECT_LT(stopMs, 1000);
 }

@@ -118,8 +118,11 @@ bool RestApiManagerBase::start(int newPort)
         return false;
     }
     if (restBridge) {
+        const bool first = !restBridge->isPolling();
         restBridge->retainPolling();
         holdsPolling = true;
+        // The first retain polled and reached this server already.
+        if (!first) restBridge->sendCurrentState(server.get());
     }
     return true;
 }

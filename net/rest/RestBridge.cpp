@@ -2,6 +2,7 @@
 
 #include "net/rest/RestGuiCall.h"
 #include "net/rest/RestMachine.h"
+#include "net/rest/RestMachineChecks.h"
 
 #include <QDebug>
 #include <QThread>
@@ -39,16 +40,54 @@ void RestBridge::setMachine(std::unique_ptr<RestMachine> machine)
     restMachine = std::move(machine);
 }
 
+namespace {
+
+// What must act at once, whatever runs on the GUI thread.
+bool IsUrgent(const RestSimpleCommand& command)
+{
+    return std::holds_alternative<RestSimple::JobStop>(command)
+        || std::holds_alternative<RestSimple::JobPause>(command)
+        || std::holds_alternative<RestSimple::JogStop>(command)
+        || std::holds_alternative<RestSimple::AuxStop>(command);
+}
+
+bool IsStop(const RestSimpleCommand& command)
+{
+    return std::holds_alternative<RestSimple::JobStop>(command)
+        || std::holds_alternative<RestSimple::JogStop>(command);
+}
+
+// Commands that would move the machine or switch an output after a stop.
+bool StopCancels(const RestCommand& command)
+{
+    return !std::holds_alternative<RestCmd::JogSettings>(command)
+        && !std::holds_alternative<RestCmd::AddSavedPosition>(command)
+        && !std::holds_alternative<RestCmd::SpindleSpeed>(command)
+        && !std::holds_alternative<RestCmd::SetUnits>(command)
+        && !std::holds_alternative<RestCmd::ImportFile>(command)
+        && !std::holds_alternative<RestCmd::OpenFile>(command);
+}
+
+} // namespace
+
 void RestBridge::postSimpleCommand(const RestSimpleCommand& command)
 {
+    if (IsUrgent(command)) {
+        if (IsStop(command)) stopsPosted.fetch_add(1);
+        // The consumer may be waiting for a command that waits for the user
+        // (a message box): the event queue is served even then.
+        QMetaObject::invokeMethod(
+            this, [this, command] { execute(command); }, Qt::QueuedConnection);
+        return;
+    }
     // The command before its token: a token never finds its ring empty.
-    simpleRing.push(command);
+    simpleRing.push({ command, stopsPosted.load() });
     wakeRing.push(1);
 }
 
 void RestBridge::postCommand(const RestCommand& command)
 {
-    commandRing.push(command);
+    commandRing.push({ command, stopsPosted.load() });
     wakeRing.push(1);
 }
 
@@ -58,17 +97,29 @@ void RestBridge::runConsumer()
     while (running) {
         wakeRing.pop();
         if (!running) break;
-        RestSimpleCommand simple;
+        Queued<RestSimpleCommand> simple;
         if (simpleRing.tryPop(simple)) {
+            // A start or a spindle switched on after a stop was asked for would undo it.
+            if (cancelledByStop(simple.stops)) continue;
             RunOnThreadOf(
-                this, [this, simple] { execute(simple); }, stopping);
+                this, [this, command = simple.command] { execute(command); }, stopping);
             continue;
         }
-        RestCommand command;
-        if (commandRing.tryPop(command))
-            RunOnThreadOf(
-                this, [this, command = std::move(command)] { execute(command); }, stopping);
+        Queued<RestCommand> record;
+        if (!commandRing.tryPop(record)) continue;
+        if (cancelledByStop(record.stops) && StopCancels(record.command)) {
+            qDebug().noquote() << "RestBridge: a command queued before a stop was dropped";
+            continue;
+        }
+        RunOnThreadOf(
+            this, [this, command = std::move(record.command)] { execute(command); }, stopping);
     }
+}
+
+RestMachineSnapshot RestBridge::machineSnapshot() const
+{
+    QMutexLocker lock(&snapshotMutex);
+    return polledSnapshot;
 }
 
 void RestBridge::retainPolling()

@@ -3,9 +3,11 @@
 #include "core/AxisPosition.h"
 #include "net/rest/BoundedRing.h"
 #include "net/rest/RestCommand.h"
+#include "net/rest/RestMachineSnapshot.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -14,12 +16,16 @@
 
 class QThread;
 class RestMachine;
+class RestServer;
 
 // The one meeting point of the REST servers and the program. It lives on the
 // GUI thread; the servers run on threads of their own and reach it three ways:
 // - commands: a handler posts a command into one of two bounded rings and
 //   answers at once; the bridge's consumer thread runs the commands one after
-//   another on the GUI thread, simple commands (stops, pauses) first;
+//   another on the GUI thread. Stops, pauses and resumes skip the rings: they
+//   go straight into the GUI thread's event queue, which every event loop
+//   serves (a message box's too), so a command that waits for the user never
+//   holds them; a stop also drops the machine commands still queued;
 // - queries: a handler runs a builder slot on the GUI thread and waits for it
 //   (RunOnThreadOf);
 // - notifications: while some server runs, a 500 ms poll builds the machine
@@ -49,12 +55,20 @@ public:
     int queuedSimpleCommands() const { return simpleRing.count(); }
     int queuedCommands() const { return commandRing.count(); }
 
+    // The machine as the last poll saw it; any thread.
+    RestMachineSnapshot machineSnapshot() const;
+    // The machine now; GUI thread.
+    RestMachineSnapshot snapshotNow() const;
+
     // Each running server holds one retain; the poll runs while any is held.
     // The first retain polls at once; the last release empties the cached
     // documents, so that the next first poll emits all of them. GUI thread.
     void retainPolling();
     void releasePolling();
     bool isPolling() const { return pollTimerId != 0; }
+    // A document goes out only when it changes: a server that starts while
+    // others run is handed every current one (queued). GUI thread.
+    void sendCurrentState(RestServer* server);
 
     // Runs one command now; GUI thread. The consumer calls these.
     void execute(const RestSimpleCommand& command);
@@ -109,8 +123,22 @@ private:
     bool busy() const;
     bool withMachineControl() const;
 
-    BoundedRing<RestSimpleCommand> simpleRing { SimpleRingSize };
-    BoundedRing<RestCommand> commandRing { CommandRingSize };
+    // Each queued command with the count of stops posted before it.
+    template<typename Command> struct Queued
+    {
+        Command command;
+        quint64 stops = 0;
+    };
+    // Whether a stop posted after the command was queued cancels it.
+    bool cancelledByStop(quint64 stopsBefore) const { return stopsBefore != stopsPosted.load(); }
+    // Runs a command that moves the machine only when the machine takes it now.
+    template<typename Command> void executeChecked(const Command& command);
+
+    BoundedRing<Queued<RestSimpleCommand>> simpleRing { SimpleRingSize };
+    BoundedRing<Queued<RestCommand>> commandRing { CommandRingSize };
+    std::atomic<quint64> stopsPosted { 0 };
+    mutable QMutex snapshotMutex;
+    RestMachineSnapshot polledSnapshot;
     // One token per queued command; the consumer sleeps on it.
     BoundedRing<char> wakeRing { SimpleRingSize + CommandRingSize };
     QThread* consumer = nullptr;
@@ -124,6 +152,9 @@ private:
     QJsonObject cachedAux;
     QJsonObject cachedConnection;
     QJsonArray cachedSavedPositions;
+    QJsonObject cachedMachinePosition;
+    QJsonObject cachedWorkPosition;
+    QJsonObject cachedJob;
     // An empty list is news too when none was sent yet.
     bool savedPositionsSent = false;
 

@@ -1,7 +1,7 @@
-// What each REST command does on the GUI thread. A command that cannot run
-// now (no machine control, no protocol, not connected, busy) does nothing:
-// its request was answered long ago, and clients see the outcome in the
-// state documents.
+// What each REST command does on the GUI thread. The route answered from the
+// machine as the last poll saw it; a command that the machine does not take
+// now after all (no machine control, no protocol, not connected, a job
+// started meanwhile, outside the travel) does nothing but log.
 #include "net/rest/RestBridge.h"
 #include "net/rest/RestUploadStore.h"
 
@@ -12,6 +12,9 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "net/rest/RestMachine.h"
+#include "net/rest/RestMachineChecks.h"
+
+#include <QDebug>
 
 namespace {
 
@@ -80,6 +83,10 @@ void RestBridge::execute(const RestSimpleCommand& command)
 
 void RestBridge::execute(const RestCommand& command)
 {
+    if (const RestCheck refused = CheckAgainstMachine(command, snapshotNow())) {
+        qDebug().noquote() << "RestBridge: command not run:" << refused->message;
+        return;
+    }
     const UnitInfo& units = theApp.controlUnits;
     std::visit(Overloaded {
                    [this](const RestCmd::Jog& jog) { this->jog(jog); },
@@ -170,6 +177,9 @@ void RestBridge::jog(const RestCmd::Jog& command)
         else
             Settings().setXYJogDistance(step, this);
     }
+    // A zero step would only ask the user about it, on this computer.
+    const ToolSettings& settings = Settings();
+    if ((z ? settings.zJogDistance() : settings.xyJogDistance()) < RestMinJogStep) return;
     if (z) {
         restMachine->jogZ(command.axis == u"z+" ? 1.0f : -1.0f);
         return;

@@ -6,6 +6,7 @@
 #include "core/AppContext.h"
 #include "net/rest/RestMachine.h"
 #include "net/rest/RestNumbers.h"
+#include "net/rest/RestServer.h"
 
 #include <cmath>
 
@@ -66,13 +67,87 @@ bool RestBridge::withMachineControl() const
     return restMachine && restMachine->hasMachineControl();
 }
 
+RestMachineSnapshot RestBridge::snapshotNow() const
+{
+    RestMachineSnapshot machine;
+    machine.known = true;
+    machine.connected = connected();
+    machine.jobRunning = busy() && theApp.runType != 0;
+    machine.supportsZ = restMachine && restMachine->hasProtocol() && restMachine->supportsZ();
+    const UnitInfo& units = theApp.controlUnits;
+    if (units.distanceScale > 0.0) machine.distanceScale = units.distanceScale;
+    if (units.speedScale > 0.0) machine.speedScale = units.speedScale;
+    const ToolSettings& settings = theApp.toolModel.settings();
+    machine.xyJogStep = settings.xyJogDistance();
+    machine.zJogStep = settings.zJogDistance();
+
+    if (const UserDeviceDef* device = theApp.currentDevice) {
+        // As the G-code protocols clamp their moves: each axis from 0 toward
+        // the side its range lies on.
+        const auto travel = [](float length, bool positive) -> std::optional<RestMachineSnapshot::Travel> {
+            if (!(length > 0.0f) || !std::isfinite(length)) return std::nullopt;
+            return positive ? RestMachineSnapshot::Travel { 0.0, double(length) }
+                            : RestMachineSnapshot::Travel { -double(length), 0.0 };
+        };
+        machine.travel[0] = travel(device->Width, device->XRangePositive());
+        machine.travel[1] = travel(device->Height, device->YRangePositive());
+        machine.travel[2] = travel(device->Depth, device->ZRangePositive());
+        for (const UserCoord& coord : device->UserCoords)
+            machine.savedPositions.append(
+                { coord.XPos, coord.YPos, coord.ZPos, coord.IncludeZ, coord.WorkpieceCoord });
+    }
+    const ToolState& state = theApp.toolModel.state();
+    const AxisPosition inMachine = state.GetPosition(1);
+    const AxisPosition inWork = state.GetPosition(2);
+    const AxisPosition::Axis* machineAxes[3] = { &inMachine.x, &inMachine.y, &inMachine.z };
+    const AxisPosition::Axis* workAxes[3] = { &inWork.x, &inWork.y, &inWork.z };
+    for (int axis = 0; axis < 3; ++axis) {
+        if (machineAxes[axis]->hasValue && workAxes[axis]->hasValue)
+            machine.workOffset[axis] = double(machineAxes[axis]->value) - double(workAxes[axis]->value);
+    }
+    return machine;
+}
+
+void RestBridge::sendCurrentState(RestServer* server)
+{
+    if (!server) return;
+    pollState();
+    const QJsonObject machine = cachedMachinePosition;
+    const QJsonObject work = cachedWorkPosition;
+    const QJsonObject job = cachedJob;
+    const QJsonObject settings = cachedSettings;
+    const QJsonObject overrides = cachedOverrides;
+    const QJsonObject aux = cachedAux;
+    const QJsonObject connection = cachedConnection;
+    const QJsonArray saved = cachedSavedPositions;
+    QMetaObject::invokeMethod(
+        server,
+        [=] {
+            server->onPositionChanged(machine, work);
+            server->onJobChanged(job);
+            if (!settings.isEmpty()) server->onSettingsChanged(settings);
+            server->onOverridesChanged(overrides);
+            server->onAuxChanged(aux);
+            server->onConnectionChanged(connection);
+            server->onSavedPositionsChanged(saved);
+        },
+        Qt::QueuedConnection);
+}
+
 void RestBridge::pollState()
 {
+    {
+        const RestMachineSnapshot machine = snapshotNow();
+        QMutexLocker lock(&snapshotMutex);
+        polledSnapshot = machine;
+    }
     const ToolState& state = theApp.toolModel.state();
     const ToolSettings& settings = theApp.toolModel.settings();
     const bool protocol = restMachine && restMachine->hasProtocol();
 
-    emit positionChanged(PositionObject(state.GetPosition(1)), PositionObject(state.GetPosition(2)));
+    cachedMachinePosition = PositionObject(state.GetPosition(1));
+    cachedWorkPosition = PositionObject(state.GetPosition(2));
+    emit positionChanged(cachedMachinePosition, cachedWorkPosition);
 
     QJsonObject job;
     const float progress = protocol ? restMachine->jobProgress() : -1.0f;
@@ -91,6 +166,7 @@ void RestBridge::pollState()
             wasBusy = false;
         }
     }
+    cachedJob = job;
     emit jobChanged(job);
 
     if (Preferences* prefs = theApp.preferences) {

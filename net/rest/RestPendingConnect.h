@@ -1,13 +1,10 @@
 #pragma once
 
-#include <QHttpServerResponder>
+#include "net/rest/http/RestResponder.h"
+
 #include <QMutex>
-#include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QTcpSocket>
-
-#include <memory>
 
 class RestServer;
 
@@ -15,8 +12,7 @@ class RestServer;
 // what it asked for. Server thread only.
 struct RestPendingConnect
 {
-    std::unique_ptr<QHttpServerResponder> responder;
-    QPointer<QTcpSocket> socket;
+    RestResponder responder;
     QString appName;
     QSet<QString> capabilities;
 };

@@ -3,18 +3,18 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-QHttpServerResponse JsonErrorResponse(const QString& text, QHttpServerResponse::StatusCode status)
+RestResponse JsonErrorResponse(const QString& text, int status)
 {
     return JsonResponse(QJsonObject { { QStringLiteral("error"), text } }, status);
 }
 
-QHttpServerResponse JsonResponse(const QJsonObject& object, QHttpServerResponse::StatusCode status)
+RestResponse JsonResponse(const QJsonObject& object, int status)
 {
-    return QHttpServerResponse(
+    return RestResponse(
         QByteArrayLiteral("application/json"), QJsonDocument(object).toJson(QJsonDocument::Compact), status);
 }
 
-QHttpServerResponse OkResponse()
+RestResponse OkResponse()
 {
     return JsonResponse(QJsonObject { { QStringLiteral("status"), QStringLiteral("ok") } });
 }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QHttpServerResponse>
+#include "net/rest/http/RestResponse.h"
 
 class QJsonObject;
 class QString;
 
 // The answers every REST handler gives, all compact JSON.
 // {"error": text} with the status.
-QHttpServerResponse JsonErrorResponse(const QString& text, QHttpServerResponse::StatusCode status);
-QHttpServerResponse JsonResponse(
-    const QJsonObject& object, QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok);
+RestResponse JsonErrorResponse(const QString& text, int status);
+RestResponse JsonResponse(const QJsonObject& object, int status = RestStatus::Ok);
 // {"status":"ok"}, 200.
-QHttpServerResponse OkResponse();
+RestResponse OkResponse();

@@ -3,19 +3,18 @@
 #include "app/BuildInfo.h"
 #include "core/ResourceBundles.h"
 #include "net/rest/RestBridge.h"
-#include "net/rest/RestHttpFront.h"
 #include "net/rest/RestPendingConnect.h"
 #include "net/rest/RestResponses.h"
 #include "net/rest/RestTokens.h"
+#include "net/rest/http/RestHttpServer.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostInfo>
-#include <QHttpServerResponder>
 #include <QNetworkInterface>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 #include <QTimerEvent>
 
@@ -27,8 +26,8 @@ RestServerFactory& Factory()
     return factory;
 }
 
-using Method = QHttpServerRequest::Method;
-using Status = QHttpServerResponse::StatusCode;
+using Method = RestMethod;
+namespace Status = RestStatus;
 
 bool ParseIndex(const QString& text, int& index)
 {
@@ -51,9 +50,7 @@ RestServer::RestServer(RestServerKind kind, RestBridge* bridge)
 {
     approvalLink = std::make_shared<RestApprovalLink>();
     approvalLink->server = this;
-    http = new RestHttpFront([this](const QHttpServerRequest& request,
-                                 QHttpServerResponder&& responder) { handle(request, std::move(responder)); },
-        this);
+    http = new RestHttpServer([this](const RestRequest& head) { return admit(head); }, this);
     isLocalClient = [](const QHostAddress& address) {
         bool mapped = false;
         const QHostAddress v4(address.toIPv4Address(&mapped));
@@ -69,26 +66,58 @@ RestServer::~RestServer()
         approvalLink->server = nullptr;
     }
     close();
+    // Its connections go while this server's members still exist.
+    delete http;
+    http = nullptr;
 }
 
 void RestServer::setAppAuths(const QList<RestAppGrant>& newGrants)
 {
+    const QList<RestAppGrant> before = grants;
     grants = newGrants;
+    dropRevoked(before);
+}
+
+void RestServer::dropRevoked(const QList<RestAppGrant>& before)
+{
+    const auto granted = [this](const QString& secret, const char* capability) {
+        return std::any_of(grants.cbegin(), grants.cend(), [&](const RestAppGrant& grant) {
+            return grant.secret == secret
+                && (!capability || grant.capabilities.contains(QLatin1String(capability)));
+        });
+    };
+    for (const RestAppGrant& grant : before) {
+        if (!grant.secret.isEmpty() && !granted(grant.secret, nullptr))
+            http->closeConnectionsOf(grant.secret);
+    }
+    // A stream that may no longer read the state ends as well.
+    for (EventClient& client : eventClients) {
+        if (!client.credential.isEmpty() && !granted(client.credential, "state"))
+            http->closeConnectionsOf(client.credential);
+    }
+    pruneEventClients();
+}
+
+RestHttpLimits& RestServer::httpLimits()
+{
+    return http->limits;
+}
+
+int RestServer::connectionCount() const
+{
+    return http->connectionCount();
 }
 
 bool RestServer::listen(int port, QString* reason)
 {
-    auto* tcp = new QTcpServer(this);
     const QHostAddress address
         = networkAllowed ? QHostAddress(QHostAddress::Any) : QHostAddress(QHostAddress::LocalHost);
-    if (port < 0 || port > 65535 || !tcp->listen(address, quint16(port))) {
-        if (reason) *reason = tcp->errorString();
-        delete tcp;
+    if (port < 0 || port > 65535) {
+        if (reason) *reason = QStringLiteral("invalid port %1").arg(port);
         return false;
     }
-    tcpServer = tcp;
-    listenPort = tcp->serverPort();
-    http->bind(tcp);
+    if (!http->listen(address, quint16(port), reason)) return false;
+    listenPort = http->port();
     keepaliveTimerId = startTimer(keepaliveIntervalMs, Qt::CoarseTimer);
     return true;
 }
@@ -100,31 +129,23 @@ void RestServer::close()
         killTimer(keepaliveTimerId);
         keepaliveTimerId = 0;
     }
+    http->stopListening();
     if (uploadsInFlight.load() > 0) {
+        // Uploads arrive on this thread: it keeps serving them meanwhile, and
+        // new requests are refused.
         QElapsedTimer waited;
         waited.start();
         while (uploadsInFlight.load() > 0 && waited.elapsed() < 5000)
-            QThread::msleep(20);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (const int left = uploadsInFlight.load(); left > 0)
             qDebug().noquote() << "RestServer::stop: aborting" << left
                                << "in-flight upload(s) after 5 s drain timeout";
     }
     // The question still open is answered no, so its client is not left waiting.
     finishConnect(false);
-    for (EventClient& client : eventClients) {
-        if (client.socket && client.socket->state() == QAbstractSocket::ConnectedState) {
-            // The last chunk: the client sees the stream end, not a broken connection.
-            client.socket->write("0\r\n\r\n");
-            client.socket->disconnectFromHost();
-        }
-    }
+    // The streams end with their last chunk; keep-alive connections close.
     eventClients.clear();
-    if (tcpServer) {
-        tcpServer->close();
-        // Keep-alive connections would otherwise still reach the routes.
-        for (QTcpSocket* socket : tcpServer->findChildren<QTcpSocket*>())
-            socket->disconnectFromHost();
-    }
+    http->closeAll();
 }
 
 RestServer::UploadScope::UploadScope(RestServer& server)
@@ -140,12 +161,22 @@ RestServer::UploadScope::~UploadScope()
 
 void RestServer::route(const QString& path, Methods methods, Handler handler)
 {
-    routes.append(Route { path, methods, Gate::None, RestCap::State, std::move(handler), {}, {} });
+    Route entry;
+    entry.path = path;
+    entry.methods = methods;
+    entry.handler = std::move(handler);
+    routes.push_back(std::move(entry));
 }
 
 void RestServer::gatedRoute(const QString& path, Methods methods, RestCap cap, Handler handler)
 {
-    routes.append(Route { path, methods, Gate::Capability, cap, std::move(handler), {}, {} });
+    Route entry;
+    entry.path = path;
+    entry.methods = methods;
+    entry.gate = Gate::Capability;
+    entry.cap = cap;
+    entry.handler = std::move(handler);
+    routes.push_back(std::move(entry));
 }
 
 void RestServer::registerRoutes()
@@ -153,88 +184,132 @@ void RestServer::registerRoutes()
     const bool pendant = serverKind == RestServerKind::Pendant;
     const bool appApi = serverKind == RestServerKind::AppApi;
 
-    route(QStringLiteral("/"), Method::AnyKnown, [this](const QHttpServerRequest&) { return rootPage(); });
-    routes.append(Route { QStringLiteral("/api/version"), Method::Get, Gate::NetworkOnly, RestCap::State,
-        [this](const QHttpServerRequest& request) { return version(request); }, {}, {} });
-    if (pendant)
+    route(QStringLiteral("/"), Method::AnyKnown, [this](const RestRequest&) { return rootPage(); });
+    route(QStringLiteral("/api/version"), Method::Get,
+        [this](const RestRequest& request) { return version(request); });
+    routes.back().gate = Gate::NetworkOnly;
+    if (pendant) {
         route(QStringLiteral("/api/bind"), Method::Post,
-            [this](const QHttpServerRequest& request) { return bindPendant(request); });
-    else
-        routes.append(Route { QStringLiteral("/api/connect"), Method::Post, Gate::None, RestCap::State, {},
-            [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-                connectApp(request, std::move(responder));
-            },
-            {} });
+            [this](const RestRequest& request) { return bindPendant(request); });
+    } else {
+        Route connect;
+        connect.path = QStringLiteral("/api/connect");
+        connect.methods = Method::Post;
+        connect.stream = [this](const RestRequest& request, RestResponder&& responder) {
+            connectApp(request, std::move(responder));
+        };
+        routes.push_back(std::move(connect));
+    }
     if (appApi)
         route(QStringLiteral("/api/_internal/standby"), Method::Post,
-            [this](const QHttpServerRequest& request) { return standby(request); });
+            [this](const RestRequest& request) { return standby(request); });
     gatedRoute(QStringLiteral("/api/status"), Method::Get, RestCap::State,
-        [this](const QHttpServerRequest&) { return JsonResponse(cachedConnection); });
+        [this](const RestRequest&) { return JsonResponse(cachedConnection); });
     gatedRoute(QStringLiteral("/api/position"), Method::Get, RestCap::State,
-        [this](const QHttpServerRequest&) { return JsonResponse(cachedPosition); });
+        [this](const RestRequest&) { return JsonResponse(cachedPosition); });
     registerMachineRoutes();
 
-    gatedRoute(QStringLiteral("/api/file/upload"), Method::Post, RestCap::Upload,
-        [this](const QHttpServerRequest& request) { return uploadFile(request, false); });
-    if (!pendant)
-        gatedRoute(QStringLiteral("/api/file/open"), Method::Post, RestCap::Upload,
-            [this](const QHttpServerRequest& request) { return uploadFile(request, true); });
+    for (const bool open : { false, true }) {
+        if (open && pendant) continue;
+        Route upload;
+        upload.path = open ? QStringLiteral("/api/file/open") : QStringLiteral("/api/file/upload");
+        upload.methods = Method::Post;
+        upload.gate = Gate::Capability;
+        upload.cap = RestCap::Upload;
+        upload.bodyLimit = UploadLimit;
+        upload.upload = true;
+        upload.openAsProject = open;
+        routes.push_back(std::move(upload));
+    }
     registerProjectRoutes();
     for (const char* path : { "/api/overlay", "/api/overlay/metadata" })
         gatedRoute(QString::fromLatin1(path), Method::Get, RestCap::Project,
-            [this](const QHttpServerRequest&) { return noOverlay(); });
+            [this](const RestRequest&) { return noOverlay(); });
 
-    routes.append(Route { QStringLiteral("/api/events"), Method::Get, Gate::InHandler, RestCap::State, {},
-        [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-            openEventStream(request, std::move(responder));
-        },
-        {} });
+    Route events;
+    events.path = QStringLiteral("/api/events");
+    events.methods = Method::Get;
+    events.gate = Gate::Capability;
+    events.cap = RestCap::State;
+    events.bareRefusal = true;
+    events.stream = [this](const RestRequest& request, RestResponder&& responder) {
+        openEventStream(request, std::move(responder));
+    };
+    routes.push_back(std::move(events));
     gatedRoute(QStringLiteral("/api/events/poll"), Method::Get, RestCap::State,
-        [this](const QHttpServerRequest&) { return pollEvents(); });
+        [this](const RestRequest&) { return pollEvents(); });
 }
 
-void RestServer::handle(const QHttpServerRequest& request, QHttpServerResponder&& responder)
+RestAdmission RestServer::admit(const RestRequest& head)
 {
-    if (!hostAllowed(request)) {
-        JsonErrorResponse(QStringLiteral("Forbidden"), Status::Forbidden).write(std::move(responder));
-        return;
+    RestAdmission admission;
+    if (stopping) {
+        admission.refusal
+            = JsonErrorResponse(QStringLiteral("The server is stopping"), Status::ServiceUnavailable);
+        return admission;
     }
-    const QString path = request.url().path();
-    const Method method = request.method();
+    if (!hostAllowed(head)) {
+        admission.refusal = JsonErrorResponse(QStringLiteral("Forbidden"), Status::Forbidden);
+        return admission;
+    }
+    const QString path = head.url().path();
     for (const Route& candidate : routes) {
-        if (!candidate.methods.testFlag(method)) continue;
+        if (!candidate.methods.testFlag(head.method())) continue;
+        int index = 0;
         if (candidate.indexed) {
-            int index = 0;
             const QString prefix = candidate.path + u'/';
             if (!path.startsWith(prefix) || !ParseIndex(path.mid(prefix.size()), index)) continue;
-            candidate.indexed(request, index).write(std::move(responder));
-            return;
+        } else if (path != candidate.path) {
+            continue;
         }
-        if (path != candidate.path) continue;
-        if (candidate.stream) {
-            candidate.stream(request, std::move(responder));
-            return;
+        // Who may send it is known from the head: nobody else's body is read.
+        const auto unauthorized = [&candidate] {
+            return candidate.bareRefusal
+                ? RestResponse(Status::Unauthorized)
+                : JsonErrorResponse(QStringLiteral("Unauthorized"), Status::Unauthorized);
+        };
+        if (candidate.gate != Gate::None && !passesNetworkRule(head)) {
+            admission.refusal = unauthorized();
+            return admission;
         }
-        if ((candidate.gate == Gate::NetworkOnly || candidate.gate == Gate::Capability)
-            && !passesNetworkRule(request)) {
-            JsonErrorResponse(QStringLiteral("Unauthorized"), Status::Unauthorized)
-                .write(std::move(responder));
-            return;
+        if (candidate.gate == Gate::Capability && !checkBearer(head, candidate.cap, &admission.credential)) {
+            admission.refusal = unauthorized();
+            return admission;
         }
-        if (candidate.gate == Gate::Capability && !checkBearer(request, candidate.cap)) {
-            JsonErrorResponse(QStringLiteral("Unauthorized"), Status::Unauthorized)
-                .write(std::move(responder));
-            return;
+        admission.bodyLimit = candidate.bodyLimit;
+        if (head.contentLength() > candidate.bodyLimit) {
+            admission.refusal = JsonErrorResponse(
+                QStringLiteral("Request body too large (at most %1 bytes)").arg(candidate.bodyLimit),
+                Status::PayloadTooLarge);
+            return admission;
         }
-        candidate.handler(request).write(std::move(responder));
-        return;
+        if (candidate.upload) {
+            admitUpload(head, candidate.openAsProject, admission);
+            return admission;
+        }
+        const Route* chosen = &candidate;
+        admission.run = [chosen, index](const RestRequest& request, RestResponder&& responder) {
+            if (chosen->stream)
+                chosen->stream(request, std::move(responder));
+            else if (chosen->indexed)
+                responder.write(chosen->indexed(request, index));
+            else
+                responder.write(chosen->handler(request));
+        };
+        return admission;
     }
-    responder.write(QHttpServerResponder::StatusCode::NotFound);
+    admission.refusal = RestResponse(Status::NotFound);
+    return admission;
 }
 
-bool RestServer::hostAllowed(const QHttpServerRequest& request) const
+bool RestServer::hostAllowed(const RestRequest& request) const
 {
-    const QByteArray host = request.value(QByteArrayLiteral("Host")).trimmed().toLower();
+    return isOwnAuthority(request.value(QByteArrayLiteral("Host")), false);
+}
+
+bool RestServer::isOwnAuthority(const QByteArray& authority, bool portRequired) const
+{
+    const QByteArray host = authority.trimmed().toLower();
     QByteArray name = host;
     QByteArray portPart;
     if (host.startsWith('[')) {
@@ -247,7 +322,9 @@ bool RestServer::hostAllowed(const QHttpServerRequest& request) const
         portPart = host.mid(colon);
     }
     if (name.isEmpty()) return false;
-    if (!portPart.isEmpty() && portPart != ':' + QByteArray::number(listenPort)) return false;
+    if (portPart.isEmpty() ? portRequired && listenPort != 80
+                           : portPart != ':' + QByteArray::number(listenPort))
+        return false;
     if (name == "127.0.0.1" || name == "localhost" || name == "[::1]") return true;
     if (!networkAllowed) return false;
     const QByteArray machine = QHostInfo::localHostName().toLower().toUtf8();
@@ -261,16 +338,28 @@ bool RestServer::hostAllowed(const QHttpServerRequest& request) const
         own.cbegin(), own.cend(), [&](const QHostAddress& mine) { return mine.isEqual(address); });
 }
 
-QHttpServerResponse RestServer::rootPage() const
+bool RestServer::isOwnOrigin(const RestRequest& request) const
+{
+    if (!request.hasHeader(QByteArrayLiteral("Origin"))) return true;
+    // A page served by this server: "http://" and this server's own address.
+    const QByteArray origin = request.value(QByteArrayLiteral("Origin")).trimmed();
+    const QByteArray scheme = QByteArrayLiteral("http://");
+    if (!origin.toLower().startsWith(scheme)) return false;
+    const QByteArray authority = origin.mid(scheme.size());
+    if (authority.isEmpty() || authority.contains('/') || authority.contains('@')) return false;
+    return isOwnAuthority(authority, true);
+}
+
+RestResponse RestServer::rootPage() const
 {
     QFile page(QString::fromLatin1(RestIndexPage));
     if (!page.open(QIODevice::ReadOnly))
-        return QHttpServerResponse(
+        return RestResponse(
             QByteArrayLiteral("text/plain"), QByteArrayLiteral("REST UI not available"), Status::NotFound);
-    return QHttpServerResponse(QByteArrayLiteral("text/html"), page.readAll());
+    return RestResponse(QByteArrayLiteral("text/html"), page.readAll());
 }
 
-QHttpServerResponse RestServer::version(const QHttpServerRequest&) const
+RestResponse RestServer::version(const RestRequest&) const
 {
     return JsonResponse(QJsonObject {
         { QStringLiteral("api_version"), QStringLiteral("1.1") },
@@ -279,7 +368,7 @@ QHttpServerResponse RestServer::version(const QHttpServerRequest&) const
     });
 }
 
-QHttpServerResponse RestServer::standby(const QHttpServerRequest& request)
+RestResponse RestServer::standby(const RestRequest& request)
 {
     if (!isLocal(request) || standbyKey.isEmpty())
         return JsonErrorResponse(QStringLiteral("Not Found"), Status::NotFound);

@@ -2,13 +2,18 @@
 
 #include "net/rest/RestAppGrant.h"
 #include "net/rest/RestCap.h"
+#include "net/rest/RestCommand.h"
+#include "net/rest/RestMachineSnapshot.h"
 #include "net/rest/RestNonceStore.h"
+#include "net/rest/http/RestAdmission.h"
+#include "net/rest/http/RestHttpLimits.h"
+#include "net/rest/http/RestRequest.h"
+#include "net/rest/http/RestResponder.h"
+#include "net/rest/http/RestResponse.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
-#include <QHttpServerRequest>
-#include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -23,12 +28,9 @@
 #include <optional>
 #include <vector>
 
-class QHttpServerResponder;
-class QTcpServer;
-class QTcpSocket;
 class RestBridge;
 class RestConnectApprover;
-class RestHttpFront;
+class RestHttpServer;
 struct RestApprovalLink;
 struct RestPendingConnect;
 
@@ -56,6 +58,11 @@ enum class RestServerKind : int
 // that renames its own site to this address cannot reach the routes.
 // Clients on this computer may send minute tokens; clients elsewhere only the
 // one-time tokens, which a listener on the network cannot replay.
+//
+// Each request is judged on its head: route, network rule, token and body
+// size are checked before any of the body is read, and uploads go straight
+// into the private upload store as they arrive. Revoking a credential ends
+// the connections and event streams it opened.
 class RestServer : public QObject
 {
     Q_OBJECT
@@ -67,7 +74,8 @@ public:
     RestBridge* bridge() const { return restBridge; }
 
     // Credentials: the paired phones' grants on a pendant server, the
-    // approved applications' on the others.
+    // approved applications' on the others. A secret that is no longer
+    // granted loses its connections and streams at once.
     void setAppAuths(const QList<RestAppGrant>& grants);
     const QList<RestAppGrant>& appAuths() const { return grants; }
 
@@ -103,6 +111,12 @@ public:
 
     int port() const { return listenPort; }
     int eventClientCount() const { return int(eventClients.size()); }
+    int connectionCount() const;
+    // The caps and time-outs of the connections; set before listen.
+    RestHttpLimits& httpLimits();
+    // Bodies of the JSON routes, and uploads, may be this large.
+    static constexpr qint64 JsonBodyLimit = 64 * 1024;
+    static constexpr qint64 UploadLimit = qint64(256) << 20;
     int inFlightUploads() const { return uploadsInFlight.load(); }
     // Counts one upload being stored while it lives; any thread.
     class UploadScope
@@ -141,17 +155,15 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    using Methods = QHttpServerRequest::Methods;
-    using Handler = std::function<QHttpServerResponse(const QHttpServerRequest& request)>;
-    using StreamHandler
-        = std::function<void(const QHttpServerRequest& request, QHttpServerResponder&& responder)>;
-    using IndexHandler = std::function<QHttpServerResponse(const QHttpServerRequest& request, int index)>;
+    using Methods = RestMethods;
+    using Handler = std::function<RestResponse(const RestRequest& request)>;
+    using StreamHandler = std::function<void(const RestRequest& request, RestResponder&& responder)>;
+    using IndexHandler = std::function<RestResponse(const RestRequest& request, int index)>;
     enum class Gate
     {
         None, // no check at all
         NetworkOnly, // the network rule
         Capability, // the network rule and the bearer check for the route's capability
-        InHandler, // the handler checks
     };
     struct Route
     {
@@ -162,42 +174,59 @@ private:
         Handler handler;
         StreamHandler stream; // instead of handler
         IndexHandler indexed; // instead of handler: path + "/<integer>"
+        // Refused by the gate with 401 and no body (the event stream).
+        bool bareRefusal = false;
+        qint64 bodyLimit = JsonBodyLimit;
+        // The body goes into the upload store as it arrives: the handler
+        // is the upload's own (admitUpload).
+        bool upload = false;
+        bool openAsProject = false;
     };
     struct EventClient
     {
-        std::unique_ptr<QHttpServerResponder> responder;
-        QPointer<QTcpSocket> socket;
+        RestResponder responder;
+        QString credential;
     };
 
-    // RestServer.cpp: the route table and the dispatch.
+    // RestServer.cpp: the route table and the admission of a request head.
     void registerRoutes();
     void route(const QString& path, Methods methods, Handler handler);
     void gatedRoute(const QString& path, Methods methods, RestCap cap, Handler handler);
-    void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
-    bool hostAllowed(const QHttpServerRequest& request) const;
-    QHttpServerResponse rootPage() const;
-    QHttpServerResponse version(const QHttpServerRequest& request) const;
-    QHttpServerResponse standby(const QHttpServerRequest& request);
+    RestAdmission admit(const RestRequest& head);
+    bool hostAllowed(const RestRequest& request) const;
+    // "host[:port]" names this server: a loopback name, or with network
+    // access one of this computer's names or addresses; the port is this
+    // server's (and must be written out when portRequired).
+    bool isOwnAuthority(const QByteArray& authority, bool portRequired) const;
+    // No "Origin", or the origin of a page this server served.
+    bool isOwnOrigin(const RestRequest& request) const;
+    RestResponse rootPage() const;
+    RestResponse version(const RestRequest& request) const;
+    RestResponse standby(const RestRequest& request);
+    // Ends what a credential opened that it no longer may.
+    void dropRevoked(const QList<RestAppGrant>& before);
 
     // RestServerAuth.cpp: the network rule and the bearer check.
-    bool isLocal(const QHttpServerRequest& request) const;
-    bool passesNetworkRule(const QHttpServerRequest& request) const;
-    bool checkBearer(const QHttpServerRequest& request, RestCap cap);
-    // The capabilities of the credential the token was made from, or none.
-    std::optional<QSet<QString>> credentialOf(const QByteArray& token, const QHttpServerRequest& request);
+    bool isLocal(const RestRequest& request) const;
+    bool passesNetworkRule(const RestRequest& request) const;
+    // True when the request's token grants the capability; the secret it
+    // was made from goes to credential.
+    bool checkBearer(const RestRequest& request, RestCap cap, QString* credential = nullptr);
+    // The grant the token was made from, or none.
+    const RestAppGrant* credentialOf(const QByteArray& token, const RestRequest& request);
 
     // RestServerEvents.cpp: the event streams.
-    void openEventStream(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    void openEventStream(const RestRequest& request, RestResponder&& responder);
     void broadcastEvent(const QString& name, const QJsonObject& payload);
     void pruneEventClients();
     void writeToClients(const QByteArray& bytes);
-    QHttpServerResponse pollEvents() const;
+    RestResponse pollEvents() const;
 
     // RestServerPairing.cpp: "/api/connect" and "/api/bind".
     // The request waits for the user's answer without holding the server's
     // thread, so other requests are served meanwhile.
-    void connectApp(const QHttpServerRequest& request, QHttpServerResponder&& responder);
-    QHttpServerResponse bindPendant(const QHttpServerRequest& request);
+    void connectApp(const RestRequest& request, RestResponder&& responder);
+    RestResponse bindPendant(const RestRequest& request);
     // Counts the request; true when its address asked too often this minute.
     bool tooManyRequests(const QHostAddress& address);
     // Puts the pending request's question to the user on the bridge's thread.
@@ -205,21 +234,26 @@ private:
     // Answers the pending request: a new grant on yes.
     void finishConnect(bool allowed);
 
-    // RestServerFiles.cpp: uploads and the overlay.
-    QHttpServerResponse uploadFile(const QHttpServerRequest& request, bool openAsProject);
-    QHttpServerResponse noOverlay() const;
+    // RestServerFiles.cpp: uploads and the overlay. An upload's headers are
+    // checked and its file made before the body is read.
+    void admitUpload(const RestRequest& head, bool openAsProject, RestAdmission& admission);
+    RestResponse noOverlay() const;
 
     // RestServerProject.cpp: the project documents and the cut update, run
     // on the bridge's thread while this one waits.
     void registerProjectRoutes();
-    QHttpServerResponse projectDocument(const std::function<QJsonObject(const RestBridge& bridge)>& build);
-    QHttpServerResponse updateCut(const QHttpServerRequest& request, int index);
+    RestResponse projectDocument(const std::function<QJsonObject(const RestBridge& bridge)>& build);
+    RestResponse updateCut(const RestRequest& request, int index);
 
     // RestServerMachine.cpp: the machine-control routes.
     void registerMachineRoutes();
+    // The machine as the bridge's last poll saw it.
+    RestMachineSnapshot machine() const;
+    // Posts the command when the machine takes it now; else why not.
+    RestResponse postChecked(const RestCommand& command);
+    RestResponse postChecked(const RestSimpleCommand& command);
 
-    RestHttpFront* http = nullptr; // a child
-    QTcpServer* tcpServer = nullptr;
+    RestHttpServer* http = nullptr; // a child
     int listenPort = 0;
     RestServerKind serverKind;
     QList<RestAppGrant> grants;
@@ -239,7 +273,8 @@ private:
     RestBridge* restBridge;
     std::atomic<int> uploadsInFlight { 0 };
     std::atomic<bool> stopping { false };
-    QList<Route> routes;
+    // Never changed after construction: admitted requests point into it.
+    std::vector<Route> routes;
 
     QJsonObject cachedPosition;
     QJsonObject cachedJob;

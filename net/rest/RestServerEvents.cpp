@@ -3,55 +3,38 @@
 
 #include "net/rest/RestResponses.h"
 
-#include <QHttpServerResponder>
 #include <QJsonDocument>
-#include <QTcpSocket>
 #include <QTimerEvent>
 
-namespace {
-
-// One chunk of a chunked body.
-QByteArray Chunk(const QByteArray& bytes)
+// The gate (a "state" token) was passed on the head.
+void RestServer::openEventStream(const RestRequest&, RestResponder&& responder)
 {
-    return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
-}
-
-} // namespace
-
-void RestServer::openEventStream(const QHttpServerRequest& request, QHttpServerResponder&& responder)
-{
-    if (!passesNetworkRule(request) || !checkBearer(request, RestCap::State)) {
-        responder.write(QHttpServerResponder::StatusCode::Unauthorized);
-        return;
-    }
-    auto kept = std::make_unique<QHttpServerResponder>(std::move(responder));
-    kept->writeStatusLine(QHttpServerResponder::StatusCode::Ok);
-    kept->writeHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/event-stream"));
-    kept->writeHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
-    kept->writeHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("keep-alive"));
-    kept->writeHeader(QByteArrayLiteral("Access-Control-Allow-Origin"), QByteArrayLiteral("*"));
-    // The HTTP layer has no chunked writes: the chunks are framed here.
-    kept->writeHeader(QByteArrayLiteral("Transfer-Encoding"), QByteArrayLiteral("chunked"));
-    kept->writeBody(Chunk(QByteArrayLiteral(":connected\n\n")));
-    QPointer<QTcpSocket> socket = kept->socket();
-    eventClients.push_back({ std::move(kept), socket });
+    const QString credential = responder.credential();
+    responder.beginStream(RestStatus::Ok,
+        {
+            { QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/event-stream") },
+            { QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache") },
+            { QByteArrayLiteral("Connection"), QByteArrayLiteral("keep-alive") },
+            { QByteArrayLiteral("Access-Control-Allow-Origin"), QByteArrayLiteral("*") },
+        });
+    if (!responder.writeChunk(QByteArrayLiteral(":connected\n\n"))) return;
+    eventClients.push_back({ std::move(responder), credential });
 }
 
 void RestServer::pruneEventClients()
 {
     for (auto it = eventClients.end(); it != eventClients.begin();) {
         --it;
-        // A closed connection's socket is deleted by the HTTP layer.
-        if (!it->responder || !it->socket || it->socket->state() != QAbstractSocket::ConnectedState)
-            it = eventClients.erase(it);
+        // A closed connection is gone, or going, in the HTTP layer.
+        if (!it->responder.isConnected()) it = eventClients.erase(it);
     }
 }
 
 void RestServer::writeToClients(const QByteArray& bytes)
 {
-    const QByteArray chunk = Chunk(bytes);
-    for (const EventClient& client : eventClients)
-        client.socket->write(chunk);
+    // A client that fell behind is closed by its write and pruned next time.
+    for (EventClient& client : eventClients)
+        client.responder.writeChunk(bytes);
 }
 
 void RestServer::broadcastEvent(const QString& name, const QJsonObject& payload)
@@ -68,7 +51,7 @@ void RestServer::timerEvent(QTimerEvent* event)
     writeToClients(QByteArrayLiteral(":keepalive\n\n"));
 }
 
-QHttpServerResponse RestServer::pollEvents() const
+RestResponse RestServer::pollEvents() const
 {
     return JsonResponse(QJsonObject {
         { QStringLiteral("position"), cachedPosition },

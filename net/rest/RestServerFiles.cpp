@@ -8,9 +8,13 @@
 
 #include <QFileInfo>
 
+#include <cmath>
+#include <memory>
+#include <optional>
+
 namespace {
 
-using Status = QHttpServerResponse::StatusCode;
+namespace Status = RestStatus;
 
 bool IsOriginName(const QString& origin)
 {
@@ -21,7 +25,20 @@ bool IsOriginName(const QString& origin)
     return names.contains(origin);
 }
 
-QHttpServerResponse Accepted(const QString& name)
+// Where an upload may be placed, in millimetres: the main window's own
+// position fields go this far.
+constexpr int UploadPositionLimit = 9000;
+
+std::optional<float> UploadCoordinate(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    // "nan" and "inf" convert; they place nothing anywhere.
+    if (!ok || !std::isfinite(value) || std::fabs(value) > UploadPositionLimit) return std::nullopt;
+    return float(value);
+}
+
+RestResponse Accepted(const QString& name)
 {
     return JsonResponse(QJsonObject { { QStringLiteral("status"), QStringLiteral("accepted") },
                             { QStringLiteral("filename"), name } },
@@ -30,47 +47,60 @@ QHttpServerResponse Accepted(const QString& name)
 
 } // namespace
 
-QHttpServerResponse RestServer::uploadFile(const QHttpServerRequest& request, bool openAsProject)
+void RestServer::admitUpload(const RestRequest& head, bool openAsProject, RestAdmission& admission)
 {
-    UploadScope counted(*this);
-    const QByteArray body = request.body();
-    if (body.isEmpty()) return JsonErrorResponse(QStringLiteral("Empty request body"), Status::BadRequest);
-    QString name
-        = QFileInfo(QString::fromUtf8(request.value(QByteArrayLiteral("X-Filename")))).fileName().trimmed();
-    if (name.isEmpty() || name == u"." || name == u"..") name = QStringLiteral("upload.kxpj2");
-    const QString path = restBridge ? RestUploadStore::instance().store(name, body) : QString();
-    if (path.isEmpty())
-        return JsonErrorResponse(QStringLiteral("Failed to save uploaded file"), Status::BadRequest);
+    const auto refuse = [&admission](const QString& message) {
+        admission.refusal = JsonErrorResponse(message, Status::BadRequest);
+    };
+    if (head.contentLength() <= 0) return refuse(QStringLiteral("Empty request body"));
 
-    if (openAsProject) {
-        restBridge->postCommand(RestCmd::OpenFile { path });
-        return Accepted(name);
-    }
     RestCmd::ImportFile import;
-    import.filePath = path;
-    import.groupShapes
-        = QString::fromUtf8(request.value(QByteArrayLiteral("X-Group-Shapes"))).toLower() == u"true";
-    const QString x = QString::fromUtf8(request.value(QByteArrayLiteral("X-Position-X")));
-    const QString y = QString::fromUtf8(request.value(QByteArrayLiteral("X-Position-Y")));
-    if (!x.isEmpty() || !y.isEmpty()) {
-        bool xOk = false;
-        bool yOk = false;
-        const float xValue = x.toFloat(&xOk);
-        const float yValue = y.toFloat(&yOk);
-        if (!xOk || !yOk)
-            return JsonErrorResponse(
-                QStringLiteral("X-Position-X and X-Position-Y must both be valid numbers"),
-                Status::BadRequest);
-        import.position = ToolPosition(xValue, yValue);
+    if (!openAsProject) {
+        import.groupShapes
+            = QString::fromUtf8(head.value(QByteArrayLiteral("X-Group-Shapes"))).toLower() == u"true";
+        const QString x = QString::fromUtf8(head.value(QByteArrayLiteral("X-Position-X")));
+        const QString y = QString::fromUtf8(head.value(QByteArrayLiteral("X-Position-Y")));
+        if (!x.isEmpty() || !y.isEmpty()) {
+            const std::optional<float> xValue = UploadCoordinate(x);
+            const std::optional<float> yValue = UploadCoordinate(y);
+            if (!xValue || !yValue)
+                return refuse(QStringLiteral("X-Position-X and X-Position-Y must both be valid numbers"));
+            import.position = ToolPosition(*xValue, *yValue);
+        }
+        import.origin = QString::fromUtf8(head.value(QByteArrayLiteral("X-Origin"))).toLower();
+        if (!import.origin.isEmpty() && !IsOriginName(import.origin))
+            return refuse(QStringLiteral("Invalid X-Origin value"));
     }
-    import.origin = QString::fromUtf8(request.value(QByteArrayLiteral("X-Origin"))).toLower();
-    if (!import.origin.isEmpty() && !IsOriginName(import.origin))
-        return JsonErrorResponse(QStringLiteral("Invalid X-Origin value"), Status::BadRequest);
-    restBridge->postCommand(import);
-    return Accepted(name);
+
+    QString name
+        = QFileInfo(QString::fromUtf8(head.value(QByteArrayLiteral("X-Filename")))).fileName().trimmed();
+    if (name.isEmpty() || name == u"." || name == u"..") name = QStringLiteral("upload.kxpj2");
+    std::unique_ptr<QFile> file = restBridge ? RestUploadStore::instance().reserve(name) : nullptr;
+    if (!file) return refuse(QStringLiteral("Failed to save uploaded file"));
+
+    const QString path = file->fileName();
+    // Counted from here until the body is in or given up, for close's drain.
+    const auto counted = std::make_shared<UploadScope>(*this);
+    admission.bodyFile = std::move(file);
+    admission.abandoned = [path, counted] { RestUploadStore::instance().release(path); };
+    admission.run = [this, path, name, openAsProject, import, counted](
+                        const RestRequest& request, RestResponder&& responder) mutable {
+        if (!request.bodyStored()) {
+            RestUploadStore::instance().release(path);
+            return responder.write(
+                JsonErrorResponse(QStringLiteral("Failed to save uploaded file"), Status::BadRequest));
+        }
+        if (openAsProject) {
+            restBridge->postCommand(RestCmd::OpenFile { path });
+        } else {
+            import.filePath = path;
+            restBridge->postCommand(import);
+        }
+        responder.write(Accepted(name));
+    };
 }
 
-QHttpServerResponse RestServer::noOverlay() const
+RestResponse RestServer::noOverlay() const
 {
     // The program has no camera overlay to serve.
     return JsonErrorResponse(QStringLiteral("No camera overlay image is loaded"), Status::NotFound);

@@ -4,6 +4,7 @@
 
 #include "net/rest/RestBridge.h"
 #include "net/rest/RestConnectApprover.h"
+#include "net/rest/RestDisplayText.h"
 #include "net/rest/RestPairing.h"
 #include "net/rest/RestPendingConnect.h"
 #include "net/rest/RestResponses.h"
@@ -18,18 +19,18 @@
 
 namespace {
 
-using Status = QHttpServerResponse::StatusCode;
+namespace Status = RestStatus;
 
 // More connect or bind requests than this from one address within a minute
 // are refused without asking the user.
 constexpr int RequestsPerMinute = 5;
 
-QHttpServerResponse TooMany()
+RestResponse TooMany()
 {
     return JsonErrorResponse(QStringLiteral("Too many requests"), Status::TooManyRequests);
 }
 
-QHttpServerResponse Rejected()
+RestResponse Rejected()
 {
     return JsonErrorResponse(QStringLiteral("Connection rejected by user"), Status::Forbidden);
 }
@@ -83,26 +84,23 @@ void RestServer::finishConnect(bool allowed)
     if (!pendingConnect) return;
     const std::unique_ptr<RestPendingConnect> pending = std::move(pendingConnect);
     // A client that gave up gets no secret.
-    if (!pending->socket || pending->socket->state() != QAbstractSocket::ConnectedState) return;
+    if (!pending->responder.isConnected()) return;
     if (!allowed) {
-        Rejected().write(std::move(*pending->responder));
-        // A stopping server ends its thread next: the answer must be out before.
-        pending->socket->flush();
+        pending->responder.write(Rejected());
         return;
     }
     const QString secret = GenerateRestSecret();
     // Usable at once; the program stores the record for the next start.
     grants.append(RestAppGrant { secret, pending->capabilities });
     emit appConnected(pending->appName, secret, pending->capabilities);
-    JsonResponse(QJsonObject { { QStringLiteral("status"), QStringLiteral("ok") },
-                     { QStringLiteral("secret"), secret } })
-        .write(std::move(*pending->responder));
+    pending->responder.write(JsonResponse(QJsonObject {
+        { QStringLiteral("status"), QStringLiteral("ok") }, { QStringLiteral("secret"), secret } }));
 }
 
-void RestServer::connectApp(const QHttpServerRequest& request, QHttpServerResponder&& responder)
+void RestServer::connectApp(const RestRequest& request, RestResponder&& responder)
 {
-    const auto answer = [&responder](const QString& message, Status status) {
-        JsonErrorResponse(message, status).write(std::move(responder));
+    const auto answer = [&responder](const QString& message, int status) {
+        responder.write(JsonErrorResponse(message, status));
     };
     // A page in a browser sends "Origin": it may not pair itself with the
     // user's program any more than a client on another computer may.
@@ -114,6 +112,9 @@ void RestServer::connectApp(const QHttpServerRequest& request, QHttpServerRespon
     const QString appName = body.value(QStringLiteral("application_name")).toString().trimmed();
     if (appName.isEmpty())
         return answer(QStringLiteral("Missing 'application_name' parameter"), Status::BadRequest);
+    if (HasUnprintableNameCharacters(appName))
+        return answer(QStringLiteral("'application_name' must not contain control or formatting characters"),
+            Status::BadRequest);
     const QJsonValue capsValue = body.value(QStringLiteral("capabilities"));
     if (!capsValue.isArray())
         return answer(QStringLiteral("'capabilities' required (array of strings)"), Status::BadRequest);
@@ -131,19 +132,20 @@ void RestServer::connectApp(const QHttpServerRequest& request, QHttpServerRespon
     }
 
     // One question at a time; only requests that would ask count.
-    if (pendingConnect || tooManyRequests(request.remoteAddress()))
-        return TooMany().write(std::move(responder));
+    if (pendingConnect || tooManyRequests(request.remoteAddress())) return responder.write(TooMany());
     auto pending = std::make_unique<RestPendingConnect>();
-    pending->responder = std::make_unique<QHttpServerResponder>(std::move(responder));
-    pending->socket = pending->responder->socket();
+    pending->responder = std::move(responder);
     pending->appName = appName;
     pending->capabilities = requested;
     pendingConnect = std::move(pending);
     askApproval(appName, requested);
 }
 
-QHttpServerResponse RestServer::bindPendant(const QHttpServerRequest& request)
+RestResponse RestServer::bindPendant(const RestRequest& request)
 {
+    // A web page elsewhere could otherwise pop the pairing code up over the
+    // user's work with a form that posts here.
+    if (!isOwnOrigin(request)) return JsonErrorResponse(QStringLiteral("Forbidden"), Status::Forbidden);
     if (pairingPending || tooManyRequests(request.remoteAddress())) return TooMany();
     triggerBind();
     return OkResponse();

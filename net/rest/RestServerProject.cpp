@@ -10,17 +10,12 @@
 
 namespace {
 
-using Method = QHttpServerRequest::Method;
-using Status = QHttpServerResponse::StatusCode;
+using Method = RestMethod;
+namespace Status = RestStatus;
 
-QHttpServerResponse NoAnswer()
+RestResponse NoAnswer()
 {
     return JsonErrorResponse(QStringLiteral("The application did not answer"), Status::InternalServerError);
-}
-
-QHttpServerResponse Unauthorized()
-{
-    return JsonErrorResponse(QStringLiteral("Unauthorized"), Status::Unauthorized);
 }
 
 } // namespace
@@ -35,32 +30,35 @@ void RestServer::registerProjectRoutes()
     };
     for (const auto& [path, build] : documents)
         gatedRoute(QString::fromLatin1(path), Method::Get, RestCap::Project,
-            [this, build = build](const QHttpServerRequest&) { return projectDocument(build); });
+            [this, build = build](const RestRequest&) { return projectDocument(build); });
 
-    // These two check their token themselves: the capability depends on the method.
-    routes.append(Route { QStringLiteral("/api/cuts"), Method::Get, Gate::InHandler, RestCap::Project, {}, {},
-        [this](const QHttpServerRequest& request, int index) {
-            if (!passesNetworkRule(request) || !checkBearer(request, RestCap::Project)) return Unauthorized();
-            QJsonObject cut;
-            if (!restBridge
-                || !RunOnThreadOf(
-                    restBridge, [&] { cut = restBridge->buildCut(index); },
-                    [this] { return stopRequested(); }))
-                return NoAnswer();
-            if (cut.isEmpty())
-                return JsonErrorResponse(QStringLiteral("Cut index out of range"), Status::NotFound);
-            return JsonResponse(cut);
-        } });
-    routes.append(Route { QStringLiteral("/api/cuts"), Method::Post, Gate::InHandler, RestCap::ProjectWrite,
-        {}, {}, [this](const QHttpServerRequest& request, int index) {
-            if (!passesNetworkRule(request) || !checkBearer(request, RestCap::ProjectWrite))
-                return Unauthorized();
-            return updateCut(request, index);
-        } });
+    // Their capability depends on the method; both are checked on the head.
+    Route read;
+    read.path = QStringLiteral("/api/cuts");
+    read.methods = Method::Get;
+    read.gate = Gate::Capability;
+    read.cap = RestCap::Project;
+    read.indexed = [this](const RestRequest&, int index) {
+        QJsonObject cut;
+        if (!restBridge
+            || !RunOnThreadOf(
+                restBridge, [&] { cut = restBridge->buildCut(index); }, [this] { return stopRequested(); }))
+            return NoAnswer();
+        if (cut.isEmpty())
+            return JsonErrorResponse(QStringLiteral("Cut index out of range"), Status::NotFound);
+        return JsonResponse(cut);
+    };
+    routes.push_back(std::move(read));
+    Route update;
+    update.path = QStringLiteral("/api/cuts");
+    update.methods = Method::Post;
+    update.gate = Gate::Capability;
+    update.cap = RestCap::ProjectWrite;
+    update.indexed = [this](const RestRequest& request, int index) { return updateCut(request, index); };
+    routes.push_back(std::move(update));
 }
 
-QHttpServerResponse RestServer::projectDocument(
-    const std::function<QJsonObject(const RestBridge& bridge)>& build)
+RestResponse RestServer::projectDocument(const std::function<QJsonObject(const RestBridge& bridge)>& build)
 {
     QJsonObject document;
     if (!restBridge
@@ -70,7 +68,7 @@ QHttpServerResponse RestServer::projectDocument(
     return JsonResponse(document);
 }
 
-QHttpServerResponse RestServer::updateCut(const QHttpServerRequest& request, int index)
+RestResponse RestServer::updateCut(const RestRequest& request, int index)
 {
     const QJsonDocument body = QJsonDocument::fromJson(request.body());
     if (!body.isObject())
@@ -82,5 +80,5 @@ QHttpServerResponse RestServer::updateCut(const QHttpServerRequest& request, int
             restBridge, [&] { status = restBridge->applyCutUpdate(index, body.object(), result); },
             [this] { return stopRequested(); }))
         return NoAnswer();
-    return JsonResponse(result, Status(status));
+    return JsonResponse(result, status);
 }

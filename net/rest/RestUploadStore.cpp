@@ -28,32 +28,24 @@ QString RestUploadStore::root()
     return folder->isValid() ? folder->path() : QString();
 }
 
-QString RestUploadStore::store(const QString& name, const QByteArray& bytes)
+std::unique_ptr<QFile> RestUploadStore::reserve(const QString& name)
 {
     const QString base = root();
-    if (base.isEmpty()) return QString();
+    if (base.isEmpty()) return nullptr;
     int number = 0;
     {
         QMutexLocker lock(&mutex);
         number = next++;
     }
     const QString subfolder = QDir(base).filePath(QString::number(number));
-    if (!QDir().mkdir(subfolder)) return QString();
-    const QString path = QDir(subfolder).filePath(name);
-    QFile file(path);
+    if (!QDir().mkdir(subfolder)) return nullptr;
+    auto file = std::make_unique<QFile>(QDir(subfolder).filePath(name));
     // NewOnly: created here or not at all, so nothing planted is written through.
-    bool stored = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    stored = stored && file.write(bytes) == bytes.size();
-    stored = stored && file.flush();
-    if (file.isOpen()) {
-        file.close();
-        stored = stored && file.error() == QFileDevice::NoError;
-    }
-    if (!stored) {
+    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         QDir(subfolder).removeRecursively();
-        return QString();
+        return nullptr;
     }
-    return path;
+    return file;
 }
 
 void RestUploadStore::release(const QString& path)

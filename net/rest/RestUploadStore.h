@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QMutex>
 #include <QString>
 
@@ -20,9 +21,10 @@ public:
     RestUploadStore();
     ~RestUploadStore();
 
-    // Stores the bytes as name in a new folder; the file's path, or empty
-    // when it could not be stored whole (nothing is left behind then).
-    QString store(const QString& name, const QByteArray& bytes);
+    // A new, empty file named name in a new folder, open for writing, for a
+    // body that arrives piece by piece; null when it cannot be made. The
+    // caller releases its path when the file is not wanted.
+    std::unique_ptr<QFile> reserve(const QString& name);
     // The file's import or open has run: its folder and the file go.
     void release(const QString& path);
     // The private folder; empty when it could not be made.

@@ -120,14 +120,14 @@ TEST(RestBridgeRings, AStalledGuiThreadLetsSixtyFourSimpleCommandsQueue)
     RestBridge bridge;
     FakeMachine& machine = InstallFakeMachine(bridge);
     // This thread is the GUI thread and processes no events until told.
-    std::thread first([&] { bridge.postSimpleCommand(RestSimple::JogStop {}); });
+    std::thread first([&] { bridge.postSimpleCommand(RestSimple::SpindleToggle {}); });
     first.join();
     ASSERT_TRUE(WaitWithoutEvents([&] { return bridge.queuedSimpleCommands() == 0; }));
 
     std::atomic<int> posted { 0 };
     std::thread filler([&] {
         for (int i = 0; i < RestBridge::SimpleRingSize; ++i) {
-            bridge.postSimpleCommand(RestSimple::JogStop {});
+            bridge.postSimpleCommand(RestSimple::SpindleToggle {});
             ++posted;
         }
     });
@@ -137,22 +137,27 @@ TEST(RestBridgeRings, AStalledGuiThreadLetsSixtyFourSimpleCommandsQueue)
 
     std::atomic<bool> lastReturned { false };
     std::thread last([&] {
-        bridge.postSimpleCommand(RestSimple::JobStop {});
+        bridge.postSimpleCommand(RestSimple::SpindleToggle {});
         lastReturned = true;
     });
     QThread::msleep(300);
     EXPECT_FALSE(lastReturned);
+    // A stop waits for no ring: it is queued at once, whatever fills them.
+    std::thread stop([&] { bridge.postSimpleCommand(RestSimple::JobStop {}); });
+    stop.join();
     EXPECT_TRUE(machine.calls.isEmpty());
 
-    // The GUI thread runs again: everything runs, in order, nothing is lost.
+    // The GUI thread runs again: the stop first, and after it nothing that
+    // was queued before it; the toggle posted after the stop runs.
     QElapsedTimer clock;
     clock.start();
-    while (machine.calls.size() < 66 && clock.elapsed() < 5000)
+    while (!lastReturned && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     last.join();
-    EXPECT_TRUE(lastReturned);
-    ASSERT_EQ(machine.calls.size(), 66);
-    EXPECT_EQ(machine.calls.count("stop"), 66); // JobStop stops too
+    RunPostedCommands(bridge, 100);
+    ASSERT_FALSE(machine.calls.isEmpty());
+    EXPECT_EQ(machine.calls.count("stop"), 1);
+    EXPECT_LE(machine.calls.count("toggleSpindle"), 2);
 }
 
 TEST(RestBridgeRings, ASimpleCommandOvertakesQueuedRecords)
@@ -164,9 +169,29 @@ TEST(RestBridgeRings, ASimpleCommandOvertakesQueuedRecords)
     ASSERT_TRUE(WaitWithoutEvents([&] { return bridge.queuedCommands() == 0; }));
     bridge.postCommand(RestCmd::Zero { "y" });
     bridge.postCommand(RestCmd::Zero { "z" });
-    bridge.postSimpleCommand(RestSimple::JogStop {});
+    bridge.postSimpleCommand(RestSimple::SpindleToggle {});
     RunPostedCommands(bridge);
-    EXPECT_EQ(machine.calls, (QStringList { "home 0", "stop", "zero 1", "zero 2" }));
+    EXPECT_EQ(machine.calls, (QStringList { "home 0", "toggleSpindle", "zero 1", "zero 2" }));
+}
+
+TEST(RestBridgeRings, AStopDropsTheMovesQueuedBeforeItButNotTheSettings)
+{
+    RestBridge bridge;
+    FakeMachine& machine = InstallFakeMachine(bridge);
+    theApp.toolModel.Reset();
+    bridge.postCommand(RestCmd::Home { "x" });
+    ASSERT_TRUE(WaitWithoutEvents([&] { return bridge.queuedCommands() == 0; }));
+    bridge.postCommand(RestCmd::GoTo { 1, 2, std::nullopt, "workpiece" });
+    bridge.postCommand(RestCmd::JogSettings { 3.0f, std::nullopt, std::nullopt, std::nullopt });
+    bridge.postCommand(RestCmd::CoolantToggle {});
+    bridge.postSimpleCommand(RestSimple::JobStart {});
+    bridge.postSimpleCommand(RestSimple::JogStop {});
+    bridge.postCommand(RestCmd::Zero { "z" });
+    RunPostedCommands(bridge);
+    // The home was running; the stop came next; only the later zero moves again.
+    EXPECT_EQ(machine.calls, (QStringList { "home 0", "stop", "zero 2" }));
+    EXPECT_FLOAT_EQ(theApp.toolModel.settings().xyJogDistance(), 3.0f);
+    theApp.toolModel.Reset();
 }
 
 TEST(RestBridgeRings, DestroyingTheBridgeDropsWhatIsStillQueued)
@@ -402,6 +427,7 @@ TEST_F(RestPollTest, CommandsThatCannotRunNowDoNothing)
         std::variant<RestSimpleCommand, RestCommand> command;
         QStringList calls;
         int starts = 0;
+        bool zeroStep = false;
     };
     const QList<Case> cases {
         { "stop", true, true, false, true, true, RestSimple::JobStop {}, { "stop" } },
@@ -417,6 +443,8 @@ TEST_F(RestPollTest, CommandsThatCannotRunNowDoNothing)
         { "spindle, no control", true, false, false, false, true, RestSimple::SpindleToggle {}, {} },
         { "aux stop", true, false, false, true, true, RestSimple::AuxStop {}, { "auxStop" } },
         { "diagonal jog", true, false, false, true, true, RestCmd::Jog { "x+y-", 0 }, { "jogXY 1 -1" } },
+        // Would only ask the user about a zero distance, on the computer.
+        { "jog of a zero step", true, false, false, true, true, RestCmd::Jog { "x+", 0 }, {}, 0, true },
         { "jog y", true, false, false, true, true, RestCmd::Jog { "y+", 0 }, { "jogXY 0 1" } },
         { "jog z up", true, false, false, true, true, RestCmd::Jog { "z+", 0 }, { "jogZ 1" } },
         { "jog z without z", true, false, false, true, false, RestCmd::Jog { "z-", 2 }, {} },
@@ -447,6 +475,8 @@ TEST_F(RestPollTest, CommandsThatCannotRunNowDoNothing)
         machine.paused = c.paused;
         machine.control = c.control;
         machine.z = c.z;
+        theApp.toolModel.settings().setXYJogDistance(c.zeroStep ? 0.0f : 1.0f, nullptr);
+        theApp.toolModel.settings().setZJogDistance(1.0f, nullptr);
         start.clear();
         std::visit([&](const auto& command) { bridge.execute(command); }, c.command);
         EXPECT_EQ(machine.calls, c.calls);

@@ -14,6 +14,7 @@
 #include "net/rest/PerDeviceAppApiManager.h"
 #include "net/rest/RestBridge.h"
 #include "net/rest/RestConnectApprover.h"
+#include "net/rest/RestDisplayText.h"
 #include "net/rest/RestPairing.h"
 #include "net/rest/RestStandbyKey.h"
 
@@ -110,6 +111,14 @@ TEST(RestConnect, EachBadRequestGetsItsAnswerAndNoQuestion)
         { R"({"application_name": "Tool", "capabilities": ["state", "control"]})", 400,
             "Unknown capability: control" },
         { R"({"application_name": "Tool", "capabilities": ["State"]})", 400, "Unknown capability: State" },
+        // The name goes into the dialog's own sentence: nothing that breaks
+        // its line or turns its words around.
+        { "{\"application_name\": \"Tool\\nYou may click Yes\", \"capabilities\": [\"state\"]}", 400,
+            "'application_name' must not contain control or formatting characters" },
+        { "{\"application_name\": \"Tool\\u202eseY kcilc\", \"capabilities\": [\"state\"]}", 400,
+            "'application_name' must not contain control or formatting characters" },
+        { "{\"application_name\": \"Tool\\u2028two\", \"capabilities\": [\"state\"]}", 400,
+            "'application_name' must not contain control or formatting characters" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -317,6 +326,71 @@ TEST(RestPairing, EachPairingMakesAPhoneSecretOfItsOwnOneAtATime)
         log.contains(QStringLiteral("RestServer::triggerBind called on non-pendant server — ignored")));
 }
 
+TEST(RestPairing, APairingRequestFromAnotherSitesPageIsRefused)
+{
+    RunningServer pendant(RestServerKind::Pendant, nullptr);
+    QSignalSpy bind(pendant.get(), &RestServer::bindRequested);
+    const QString port = QString::number(pendant.port());
+    struct Case
+    {
+        QString origin; // empty: no Origin header
+        bool paired;
+    };
+    const QList<Case> cases {
+        { QString(), true },
+        { QStringLiteral("http://127.0.0.1:") + port, true },
+        { QStringLiteral("http://localhost:") + port, true },
+        { QStringLiteral("http://evil.example"), false },
+        { QStringLiteral("http://evil.example:") + port, false },
+        { QStringLiteral("null"), false },
+        { QStringLiteral("https://127.0.0.1:") + port, false },
+        { QStringLiteral("http://127.0.0.1:1"), false },
+        { QStringLiteral("http://127.0.0.1"), false },
+        { QStringLiteral("http://user@127.0.0.1:") + port, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.origin.toStdString());
+        bind.clear();
+        QStringList request { QStringLiteral("-X"), QStringLiteral("POST") };
+        if (!c.origin.isEmpty()) request << QStringLiteral("-H") << QStringLiteral("Origin: ") + c.origin;
+        const CurlReply reply = RunCurl(request << pendant.url(QStringLiteral("/api/bind")));
+        EXPECT_EQ(reply.status, c.paired ? 200 : 403);
+        QCoreApplication::processEvents();
+        if (c.paired) {
+            ASSERT_TRUE(WaitUntil([&] { return bind.size() == 1; }, 2000));
+            pendant.call([&] { pendant->pairingFinished(); });
+        } else {
+            EXPECT_EQ(reply.body, R"({"error":"Forbidden"})");
+            QTest::qWait(50);
+            EXPECT_TRUE(bind.isEmpty());
+        }
+    }
+}
+
+TEST(RestDisplayText, ControlAndFormatCharactersAreShownEscaped)
+{
+    struct Case
+    {
+        QString name;
+        bool unprintable;
+        QString shown;
+    };
+    const QList<Case> cases {
+        { QStringLiteral("Plain Tool"), false, QStringLiteral("Plain Tool") },
+        { QStringLiteral("Ünïcödé 工具"), false, QStringLiteral("Ünïcödé 工具") },
+        { QStringLiteral("Tool\nYes"), true, QStringLiteral("Tool\\u{000A}Yes") },
+        { QStringLiteral("a\u202Eb"), true, QStringLiteral("a\\u{202E}b") },
+        { QStringLiteral("a\u2066b\u2069"), true, QStringLiteral("a\\u{2066}b\\u{2069}") },
+        { QStringLiteral("zero\u200Bwidth"), true, QStringLiteral("zero\\u{200B}width") },
+        { QString::fromUcs4(U"tag\U000E0041"), true, QStringLiteral("tag\\u{E0041}") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        EXPECT_EQ(HasUnprintableNameCharacters(c.name), c.unprintable);
+        EXPECT_EQ(RestPrintableName(c.name), c.shown);
+    }
+}
+
 TEST(RestConnect, OneQuestionAtATimeAndTheServerKeepsServingMeanwhile)
 {
     RestBridge bridge;
@@ -366,6 +440,36 @@ protected:
     Preferences* savedPrefs = nullptr;
     UserDeviceDef* savedDevice = nullptr;
 };
+
+TEST_F(RestManagersLiveTest, AServerStartedWhileAnotherRunsAnswersTheCurrentDocuments)
+{
+    AppApiManager appApi(&bridge, nullptr);
+    ASSERT_TRUE(appApi.start(FreePort()));
+    ASSERT_TRUE(bridge.isPolling());
+    UserDeviceDef device;
+    device.DisplayName = QStringLiteral("Router");
+    device.RestPendantEnabled = true;
+    device.RestPendantAuths = { RestAppAuth { QStringLiteral("PhoneSecret00001"), RestAppAuth::PendantName(),
+        QDateTime::currentDateTime(), RestAppAuth::PendantCapabilities(), {} } };
+    device.RestPendantPort = FreePort();
+    theApp.currentDevice = &device;
+    // Nothing changes from now on: the bridge sends no document by itself.
+    bridge.pollState();
+    PendantApiManager pendant(&bridge, nullptr);
+    ASSERT_TRUE(pendant.restartForDevice());
+    const auto get = [&](const char* path) {
+        return RunCurl({ QStringLiteral("-H"), MinuteAuth(QStringLiteral("PhoneSecret00001")),
+                           QStringLiteral("http://127.0.0.1:%1%2").arg(device.RestPendantPort).arg(path) })
+            .json();
+    };
+    EXPECT_TRUE(WaitUntil([&] { return !get("/api/status").isEmpty(); }, 1000));
+    EXPECT_EQ(get("/api/status").value(QStringLiteral("device_name")).toString(), QStringLiteral("Router"));
+    EXPECT_TRUE(get("/api/jog/settings").contains(QStringLiteral("units")));
+    EXPECT_EQ(get("/api/events/poll").value(QStringLiteral("job")).toObject().value(QStringLiteral("state")),
+        QStringLiteral("idle"));
+    pendant.stop();
+    theApp.currentDevice = nullptr;
+}
 
 TEST_F(RestManagersLiveTest, StoredRecordsBecomeGrantsWithoutControl)
 {

@@ -174,3 +174,36 @@ TEST(RestEvents, StateRoutesAnswerWhileTheGuiThreadIsBlocked)
         EXPECT_LT(seconds, 0.05);
     }
 }
+
+TEST(RestEvents, RevokingACallerEndsItsStreamsAndConnectionsAtOnce)
+{
+    RestBridge bridge;
+    RunningServer server(RestServerKind::Pendant, &bridge, [](RestServer& s) {
+        s.setAppAuths(
+            { { "phone-a", PendantCaps() }, { "phone-b", PendantCaps() }, { "phone-c", PendantCaps() } });
+    });
+    CurlStream revoked({ "-H", MinuteAuth("phone-a"), server.url("/api/events") });
+    CurlStream lessened({ "-H", MinuteAuth("phone-c"), server.url("/api/events") });
+    CurlStream kept({ "-H", MinuteAuth("phone-b"), server.url("/api/events") });
+    ASSERT_TRUE(revoked.waitFor(":connected"));
+    ASSERT_TRUE(lessened.waitFor(":connected"));
+    ASSERT_TRUE(kept.waitFor(":connected"));
+    // A kept-alive connection of the revoked phone, idle between requests.
+    RawClient idle(server.port());
+    ASSERT_TRUE(idle.send("GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer "
+        + RestMinuteToken("phone-a", QDateTime::currentSecsSinceEpoch()) + "\r\n\r\n"));
+    EXPECT_EQ(StatusOf(idle.response()), 200);
+
+    // Phone a is revoked; phone c may no longer read the state.
+    server.call([&] {
+        server->setAppAuths({ { "phone-b", PendantCaps() }, { "phone-c", { QStringLiteral("control") } } });
+    });
+    EXPECT_TRUE(revoked.waitForExit(2000));
+    EXPECT_TRUE(lessened.waitForExit(2000));
+    EXPECT_TRUE(idle.closedWithin(2000));
+    server.call([&] { server->onJobChanged(QJsonObject { { "state", "idle" } }); });
+    EXPECT_TRUE(kept.waitFor("event: job"));
+    EXPECT_FALSE(revoked.output().contains("event: job"));
+    EXPECT_EQ(server.call([&] { return server->eventClientCount(); }), 1);
+    EXPECT_EQ(RunCurl({ "-H", MinuteAuth("phone-a"), server.url("/api/events") }).status, 401);
+}

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <functional>
+
 // A machine whose state the test sets and which records every action, one
 // text per call ("jogXY 1 -1", "home 0").
 class FakeMachine : public RestMachine
@@ -24,6 +26,10 @@ public:
     int speed = 100;
     int power = 100;
     QStringList calls;
+    // Run inside a jog or an output toggle, after the call is recorded: a
+    // test opens its "message box" there.
+    std::function<void()> onJog;
+    std::function<void()> onToggle;
 
     bool hasProtocol() const override { return protocol; }
     bool isConnected() const override { return connected; }
@@ -38,7 +44,11 @@ public:
     bool hasMachineControl() const override { return control; }
     int speedOverridePercent() const override { return speed; }
     int powerOverridePercent() const override { return power; }
-    void jogXY(float dx, float dy) override { calls << QStringLiteral("jogXY %1 %2").arg(dx).arg(dy); }
+    void jogXY(float dx, float dy) override
+    {
+        calls << QStringLiteral("jogXY %1 %2").arg(dx).arg(dy);
+        if (onJog) onJog();
+    }
     void jogZ(float dz) override { calls << QStringLiteral("jogZ %1").arg(dz); }
     void home(int axis) override { calls << QStringLiteral("home %1").arg(axis); }
     void zero(int axis) override { calls << QStringLiteral("zero %1").arg(axis); }
@@ -54,7 +64,11 @@ public:
         calls << QStringLiteral("goTo %1 %2 %3 %4").arg(axis(t.x), axis(t.y), axis(t.z)).arg(int(origin));
     }
     void toggleSpindle() override { calls << QStringLiteral("toggleSpindle"); }
-    void toggleCoolant() override { calls << QStringLiteral("toggleCoolant"); }
+    void toggleCoolant() override
+    {
+        calls << QStringLiteral("toggleCoolant");
+        if (onToggle) onToggle();
+    }
     void toggleVacuum() override { calls << QStringLiteral("toggleVacuum"); }
     void auxStop() override { calls << QStringLiteral("auxStop"); }
     void overrideSpeed(int step) override { calls << QStringLiteral("overrideSpeed %1").arg(step); }

@@ -133,7 +133,7 @@ TEST_F(RestFilesTest, AnUploadIsStoredNewAndHandedToTheWindow)
         QFile::Permissions());
 }
 
-TEST_F(RestFilesTest, BadHeadersAreRefusedAndNothingIsImported)
+TEST_F(RestFilesTest, BadHeadersAreRefusedAndNothingIsImportedOrKept)
 {
     struct Case
     {
@@ -141,15 +141,20 @@ TEST_F(RestFilesTest, BadHeadersAreRefusedAndNothingIsImported)
         QByteArray body;
         QStringList headers;
         const char* error;
-        bool stored;
     };
+    const char* const position = "X-Position-X and X-Position-Y must both be valid numbers";
     const QList<Case> cases {
-        { "empty body", QByteArray(), {}, "Empty request body", false },
-        { "only X", Svg, { QStringLiteral("X-Position-X: 5") },
-            "X-Position-X and X-Position-Y must both be valid numbers", true },
+        { "empty body", QByteArray(), {}, "Empty request body" },
+        { "only X", Svg, { QStringLiteral("X-Position-X: 5") }, position },
         { "not a number", Svg, { QStringLiteral("X-Position-X: 5"), QStringLiteral("X-Position-Y: five") },
-            "X-Position-X and X-Position-Y must both be valid numbers", true },
-        { "half an origin", Svg, { QStringLiteral("X-Origin: left") }, "Invalid X-Origin value", true },
+            position },
+        { "nan", Svg, { QStringLiteral("X-Position-X: nan"), QStringLiteral("X-Position-Y: 1") }, position },
+        { "inf", Svg, { QStringLiteral("X-Position-X: 1"), QStringLiteral("X-Position-Y: inf") }, position },
+        { "-inf", Svg, { QStringLiteral("X-Position-X: -inf"), QStringLiteral("X-Position-Y: 1") },
+            position },
+        { "beyond the position fields", Svg,
+            { QStringLiteral("X-Position-X: 3.4e38"), QStringLiteral("X-Position-Y: 1") }, position },
+        { "half an origin", Svg, { QStringLiteral("X-Origin: left") }, "Invalid X-Origin value" },
     };
     const QDir store(RestUploadStore::instance().root());
     for (const Case& c : cases) {
@@ -159,12 +164,16 @@ TEST_F(RestFilesTest, BadHeadersAreRefusedAndNothingIsImported)
             c.headers + QStringList { QStringLiteral("X-Filename: kept.svg") });
         EXPECT_EQ(reply.status, 400);
         EXPECT_EQ(reply.json().value(QStringLiteral("error")).toString(), QString::fromLatin1(c.error));
-        // A refused file stays where it was stored until the program ends.
-        EXPECT_EQ(
-            store.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), foldersBefore + (c.stored ? 1 : 0));
+        // Refused on its head: nothing of it was stored.
+        EXPECT_EQ(store.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), foldersBefore);
     }
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(seen.isEmpty());
+    // At the edge of the position fields it is placed.
+    EXPECT_EQ(post(QStringLiteral("/api/file/upload"), Svg,
+                  { QStringLiteral("X-Position-X: -9000"), QStringLiteral("X-Position-Y: 9000") })
+                  .status,
+        202);
+    ASSERT_TRUE(waitForSeen(1));
+    EXPECT_EQ(seen.at(0).position.x.value, -9000.0f);
 }
 
 TEST_F(RestFilesTest, OpeningIgnoresThePlacementAndKeepsTheFile)

@@ -9,7 +9,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -22,6 +24,17 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator statistics (its header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 struct CurlReply
 {
@@ -272,3 +285,130 @@ private:
     QStringList captured;
     QtMessageHandler previous = nullptr;
 };
+
+// A plain client socket, blocking, bound to a loopback address of the test's
+// choice: 127.0.0.2, 127.0.0.3, ... are further peers on this computer.
+class RawClient
+{
+public:
+    RawClient(quint16 port, const char* from = "127.0.0.1")
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local {};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        sockaddr_in server {};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+        connected = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0
+            && ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server) == 0;
+    }
+    ~RawClient()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    // False once the server no longer takes bytes.
+    bool send(const QByteArray& bytes)
+    {
+        qsizetype sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += n;
+        }
+        return true;
+    }
+    // What arrives within the time, or until the server closes.
+    QByteArray read(int timeoutMs)
+    {
+        QByteArray got;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs && !closed) {
+            pollfd wait { fd, POLLIN, 0 };
+            if (::poll(&wait, 1, int(std::max<qint64>(1, timeoutMs - clock.elapsed()))) <= 0) break;
+            char buffer[65536];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                closed = true;
+                break;
+            }
+            got.append(buffer, n);
+        }
+        return got;
+    }
+    // One whole response (head and Content-Length body), or what came in time.
+    QByteArray response(int timeoutMs = 5000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            const qsizetype end = pending.indexOf("\r\n\r\n");
+            if (end >= 0) {
+                const qsizetype at = pending.toLower().indexOf("content-length:");
+                const qint64 length = at >= 0 && at < end
+                    ? pending.mid(at + 15, pending.indexOf('\r', at) - at - 15).trimmed().toLongLong()
+                    : 0;
+                if (pending.size() >= end + 4 + length) {
+                    const QByteArray one = pending.left(end + 4 + length);
+                    pending.remove(0, one.size());
+                    return one;
+                }
+            }
+            const QByteArray more
+                = read(int(std::max<qint64>(1, std::min<qint64>(100, timeoutMs - clock.elapsed()))));
+            if (more.isEmpty() && closed) break;
+            pending += more;
+        }
+        const QByteArray rest = pending;
+        pending.clear();
+        return rest;
+    }
+    // True when the server closed the connection within the time.
+    bool closedWithin(int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!closed && clock.elapsed() < timeoutMs)
+            pending += read(int(std::max<qint64>(1, timeoutMs - clock.elapsed())));
+        return closed;
+    }
+
+    int fd = -1;
+    bool connected = false;
+    bool closed = false;
+    QByteArray pending;
+};
+
+// The status of a response's first line, 0 without one.
+inline int StatusOf(const QByteArray& response)
+{
+    return response.startsWith("HTTP/1.1 ") ? response.mid(9, 3).toInt() : 0;
+}
+
+// This process's open file descriptors and its peak resident memory (KiB).
+inline int OpenDescriptors()
+{
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+// What this process holds on its heap now (KiB): the allocator's own count
+// under the address sanitizer, whose quarantine keeps freed memory resident,
+// else the resident size.
+inline qint64 HeldMemoryKiB()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+#endif
+}

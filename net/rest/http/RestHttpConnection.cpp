@@ -1,0 +1,404 @@
+#include "net/rest/http/RestHttpConnection.h"
+
+#include "net/rest/http/RestHttpServer.h"
+#include "net/rest/http/RestResponder.h"
+#include "net/rest/http/RestResponse.h"
+
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QTimerEvent>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
+namespace {
+
+// What one read takes from the socket, and what the socket may buffer:
+// without a bound Qt would read everything a client sends into memory.
+constexpr qint64 ReadChunk = 64 * 1024;
+
+RestResponse Error(int status, const QString& text)
+{
+    return RestResponse(QByteArrayLiteral("application/json"),
+        QJsonDocument(QJsonObject { { QStringLiteral("error"), text } }).toJson(QJsonDocument::Compact),
+        status);
+}
+
+// Where the head ends: the index after its empty line (and in headLength
+// the head without it), or -1 while it is incomplete.
+qsizetype HeadEnd(const QByteArray& bytes, qsizetype* headLength)
+{
+    for (qsizetype i = bytes.indexOf('\n'); i >= 0; i = bytes.indexOf('\n', i + 1)) {
+        if (i + 1 < bytes.size() && bytes.at(i + 1) == '\n') {
+            *headLength = i + 1;
+            return i + 2;
+        }
+        if (i + 2 < bytes.size() && bytes.at(i + 1) == '\r' && bytes.at(i + 2) == '\n') {
+            *headLength = i + 1;
+            return i + 3;
+        }
+    }
+    return -1;
+}
+
+bool ConnectionHas(const RestRequest& request, const char* option)
+{
+    for (const QByteArray& part : request.value(QByteArrayLiteral("Connection")).split(',')) {
+        if (part.trimmed().compare(option, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+RestHttpConnection::RestHttpConnection(QTcpSocket* socket, RestHttpServer& server)
+    : QObject(&server)
+    , server(server)
+    , tcp(socket)
+    , peerAddress(RestPeerAddress(socket->peerAddress()))
+{
+    tcp->setParent(this);
+    tcp->setReadBufferSize(ReadChunk);
+    connect(tcp, &QTcpSocket::readyRead, this, &RestHttpConnection::readMore);
+    connect(tcp, &QTcpSocket::disconnected, this, [this] {
+        abandon();
+        shutdown();
+    });
+    connect(tcp, &QTcpSocket::bytesWritten, this, [this] {
+        if (state == State::Lingering && tcp->bytesToWrite() == 0) linger();
+    });
+    waitingSinceMs = QDeadlineTimer::current().deadline();
+    restartClock(server.limits.headTimeoutMs);
+    QMetaObject::invokeMethod(this, &RestHttpConnection::readMore, Qt::QueuedConnection);
+}
+
+RestHttpConnection::~RestHttpConnection()
+{
+    // One that was shut down already may outlive its server's destructor
+    // (deleteLater not yet run): it touches the server no more.
+    if (state == State::Closed) return;
+    abandon();
+    server.forget(this);
+}
+
+void RestHttpConnection::restartClock(int ms)
+{
+    clock.start(ms, Qt::CoarseTimer, this);
+}
+
+void RestHttpConnection::readMore()
+{
+    for (;;) {
+        switch (state) {
+        case State::ReadingHead:
+            if (!readHead()) return;
+            break;
+        case State::ReadingBody:
+            if (!readBody()) return;
+            break;
+        case State::Handling:
+            // The next request waits in the socket, whose buffer is bounded.
+            return;
+        case State::Streaming:
+        case State::Lingering:
+            buffer.clear();
+            drop();
+            return;
+        case State::Closed:
+            return;
+        }
+    }
+}
+
+bool RestHttpConnection::readHead()
+{
+    const qint64 most = server.limits.maxHeadBytes + 4;
+    if (buffer.size() < most) buffer += tcp->read(most - buffer.size());
+    // Empty lines between requests are no requests.
+    qsizetype blank = 0;
+    while (blank < buffer.size() && (buffer.at(blank) == '\r' || buffer.at(blank) == '\n'))
+        ++blank;
+    buffer.remove(0, blank);
+    if (buffer.isEmpty()) return false;
+    if (!headStarted) {
+        headStarted = true;
+        restartClock(server.limits.headTimeoutMs);
+    }
+    qsizetype headLength = 0;
+    const qsizetype end = HeadEnd(buffer, &headLength);
+    if (end < 0 ? buffer.size() >= most : headLength > server.limits.maxHeadBytes) {
+        refuse(Error(RestStatus::HeaderFieldsTooLarge, QStringLiteral("Request head too large")), true);
+        return false;
+    }
+    if (end < 0) return false;
+
+    request = RestRequest();
+    request.peer = peerAddress;
+    int status = RestStatus::BadRequest;
+    const QString problem = request.parseHead(buffer.left(headLength), &status);
+    buffer.remove(0, end);
+    headStarted = false;
+    if (!problem.isEmpty()) {
+        // Where its body would end is unknown: the connection cannot go on.
+        refuse(Error(status, problem), true);
+        return false;
+    }
+    keepAlive = request.minor >= 1 ? !ConnectionHas(request, "close") : ConnectionHas(request, "keep-alive");
+    admit();
+    return state == State::ReadingBody || state == State::ReadingHead;
+}
+
+void RestHttpConnection::admit()
+{
+    admission = server.admitRequest(request);
+    const bool body = request.length > 0;
+    if (admission.refusal) {
+        const RestResponse refusal = *admission.refusal;
+        admission = RestAdmission();
+        refuse(refusal, body);
+        return;
+    }
+    if (request.length > admission.bodyLimit || !admission.run) {
+        abandon();
+        refuse(Error(RestStatus::PayloadTooLarge, QStringLiteral("Request body too large")), body);
+        return;
+    }
+    // The connection belongs to its last authenticated caller until it closes.
+    if (!admission.credential.isEmpty()) requestCredential = admission.credential;
+    bodyLeft = request.length;
+    bodyFailed = false;
+    if (admission.bodyFile)
+        request.contentFile = admission.bodyFile->fileName();
+    else
+        request.content.reserve(bodyLeft);
+    // The client waits for this before it sends a large body.
+    if (body && request.minor >= 1
+        && request.value(QByteArrayLiteral("Expect")).compare("100-continue", Qt::CaseInsensitive) == 0)
+        tcp->write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
+    state = State::ReadingBody;
+    restartClock(server.limits.bodyStallTimeoutMs);
+}
+
+bool RestHttpConnection::readBody()
+{
+    while (bodyLeft > 0) {
+        QByteArrayView piece;
+        QByteArray head;
+        if (!buffer.isEmpty()) {
+            // Bytes that came with the head.
+            head = buffer.left(bodyLeft);
+            buffer.remove(0, head.size());
+            piece = head;
+        } else {
+            // One buffer for every read of the body: a large upload is not a
+            // stream of allocations.
+            if (chunk.isEmpty()) chunk.resize(ReadChunk);
+            const qint64 got = tcp->read(chunk.data(), std::min(bodyLeft, ReadChunk));
+            if (got <= 0) return false;
+            piece = QByteArrayView(chunk.constData(), got);
+        }
+        bodyLeft -= piece.size();
+        restartClock(server.limits.bodyStallTimeoutMs);
+        if (!admission.bodyFile)
+            request.content += piece;
+        else if (!bodyFailed && admission.bodyFile->write(piece.data(), piece.size()) != piece.size())
+            // The rest is still read, so that the answer comes after the body.
+            bodyFailed = true;
+    }
+    finishBody();
+    return true;
+}
+
+void RestHttpConnection::drop()
+{
+    char sink[16384];
+    for (qint64 got = 0; (got = tcp->read(sink, sizeof sink)) > 0;)
+        dropped += got;
+    // A client that keeps sending what nobody reads is cut off.
+    if (dropped > server.limits.maxDroppedBytes) {
+        tcp->abort();
+        shutdown();
+    }
+}
+
+void RestHttpConnection::finishBody()
+{
+    if (admission.bodyFile) {
+        QFile& file = *admission.bodyFile;
+        if (!bodyFailed && !file.flush()) bodyFailed = true;
+        file.close();
+        if (file.error() != QFileDevice::NoError) bodyFailed = true;
+        request.contentStored = !bodyFailed;
+        admission.bodyFile.reset();
+    }
+    clock.stop();
+    state = State::Handling;
+    const auto run = std::move(admission.run);
+    admission = RestAdmission();
+    run(request, RestResponder(this));
+}
+
+void RestHttpConnection::refuse(const RestResponse& response, bool bodyUnread)
+{
+    state = State::Handling;
+    const bool keep = keepAlive && !bodyUnread;
+    keepAlive = keep;
+    respond(response);
+}
+
+void RestHttpConnection::respond(const RestResponse& response)
+{
+    if (state != State::Handling) return;
+    const bool keep = keepAlive && server.isListening();
+    writeResponse(response, keep);
+    if (keep)
+        answered();
+    else
+        linger();
+}
+
+void RestHttpConnection::answered()
+{
+    state = State::ReadingHead;
+    headStarted = false;
+    waitingSinceMs = QDeadlineTimer::current().deadline();
+    request = RestRequest();
+    restartClock(server.limits.idleTimeoutMs);
+    // A request that came with the last one is read now.
+    QMetaObject::invokeMethod(this, &RestHttpConnection::readMore, Qt::QueuedConnection);
+}
+
+void RestHttpConnection::writeResponse(const RestResponse& response, bool keep)
+{
+    const int status = response.statusCode();
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + RestReasonPhrase(status) + "\r\n";
+    if (!response.mimeType().isEmpty()) head += "Content-Type: " + response.mimeType() + "\r\n";
+    for (const auto& [name, value] : response.headers())
+        head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.data().size()) + "\r\n";
+    if (!keep)
+        head += "Connection: close\r\n";
+    else if (request.minor == 0)
+        head += "Connection: keep-alive\r\n";
+    head += "\r\n";
+    tcp->write(head);
+    if (request.method() != RestMethod::Head) tcp->write(response.data());
+}
+
+void RestHttpConnection::beginStream(int status, const QList<QPair<QByteArray, QByteArray>>& headers)
+{
+    if (state != State::Handling) return;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + RestReasonPhrase(status) + "\r\n";
+    for (const auto& [name, value] : headers)
+        head += name + ": " + value + "\r\n";
+    head += "Transfer-Encoding: chunked\r\n\r\n";
+    tcp->write(head);
+    state = State::Streaming;
+    clock.stop();
+}
+
+bool RestHttpConnection::writeChunk(const QByteArray& bytes)
+{
+    if (state != State::Streaming || tcp->state() != QAbstractSocket::ConnectedState) return false;
+    // A client that stopped reading would make the server hold every event for it.
+    if (tcp->bytesToWrite() > server.limits.maxStreamBacklogBytes) {
+        close();
+        return false;
+    }
+    tcp->write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+    return true;
+}
+
+void RestHttpConnection::endStream()
+{
+    if (state != State::Streaming) return;
+    tcp->write(QByteArrayLiteral("0\r\n\r\n"));
+    linger();
+}
+
+void RestHttpConnection::close()
+{
+    if (state == State::Closed) return;
+    if (state == State::Streaming) tcp->write(QByteArrayLiteral("0\r\n\r\n"));
+    abandon();
+    tcp->flush();
+    tcp->abort();
+    shutdown();
+}
+
+void RestHttpConnection::linger()
+{
+    if (state != State::Lingering) {
+        state = State::Lingering;
+        buffer.clear();
+        restartClock(server.limits.lingerMs);
+    }
+    if (tcp->bytesToWrite() > 0 || tcp->state() != QAbstractSocket::ConnectedState) return;
+        // The answer is out: a FIN tells the client so, while what it still
+        // sends is read and dropped rather than answered with a reset, which
+        // could destroy the answer before the client reads it.
+#ifdef Q_OS_WIN
+    ::shutdown(SOCKET(tcp->socketDescriptor()), SD_SEND);
+#else
+    ::shutdown(int(tcp->socketDescriptor()), SHUT_WR);
+#endif
+    drop();
+}
+
+void RestHttpConnection::abandon()
+{
+    // Only a request that was admitted and has not run.
+    if (!admission.run && !admission.abandoned && !admission.bodyFile) return;
+    if (admission.bodyFile) admission.bodyFile->close();
+    admission.bodyFile.reset();
+    const auto abandoned = std::move(admission.abandoned);
+    admission = RestAdmission();
+    if (abandoned) abandoned();
+}
+
+void RestHttpConnection::shutdown()
+{
+    if (state == State::Closed) return;
+    state = State::Closed;
+    clock.stop();
+    // Off the counts at once: the caps see the slot free before the object goes.
+    server.forget(this);
+    deleteLater();
+}
+
+void RestHttpConnection::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != clock.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    clock.stop();
+    switch (state) {
+    case State::ReadingHead:
+        if (headStarted) {
+            refuse(Error(RestStatus::RequestTimeout, QStringLiteral("Request head not completed in time")),
+                true);
+        } else {
+            // Idle: nothing of a request has come.
+            tcp->abort();
+            shutdown();
+        }
+        break;
+    case State::ReadingBody:
+        abandon();
+        state = State::Handling;
+        refuse(Error(RestStatus::RequestTimeout, QStringLiteral("Request body not completed in time")), true);
+        break;
+    case State::Lingering:
+        tcp->abort();
+        shutdown();
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "net/rest/http/RestAdmission.h"
+#include "net/rest/http/RestRequest.h"
+
+#include <QBasicTimer>
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QTcpSocket;
+class RestHttpServer;
+class RestResponse;
+
+// One client connection of a RestHttpServer: reads request heads, lets the
+// server admit each before its body is read, collects the body (in memory
+// or into the admission's file), runs the request and writes its answer,
+// then keeps the connection for the next request or closes it.
+//
+// Reads are bounded: the socket buffers at most a little more than one
+// head, a request is read only once the previous one is answered, and a
+// refused body is dropped as it arrives. Every state but a running request
+// and an open stream has a time limit.
+class RestHttpConnection : public QObject
+{
+    Q_OBJECT
+public:
+    RestHttpConnection(QTcpSocket* socket, RestHttpServer& server);
+    ~RestHttpConnection() override;
+
+    const QHostAddress& peer() const { return peerAddress; }
+    QTcpSocket* socket() const { return tcp; }
+    // What authenticated the last request that ran here; empty when none did.
+    const QString& credential() const { return requestCredential; }
+    bool isStreaming() const { return state == State::Streaming; }
+    bool isAnswering() const { return state == State::Handling || state == State::Streaming; }
+    // No request is under way: a new connection, one kept alive, or a head
+    // still arriving; since when (milliseconds of a monotonic clock).
+    bool isWaitingForHead() const { return state == State::ReadingHead; }
+    qint64 waitingSince() const { return waitingSinceMs; }
+
+    // Ends the connection now (a stream with its last chunk).
+    void close();
+
+    // The responder's side.
+    void respond(const RestResponse& response);
+    void beginStream(int status, const QList<QPair<QByteArray, QByteArray>>& headers);
+    bool writeChunk(const QByteArray& bytes);
+    void endStream();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    enum class State
+    {
+        ReadingHead,
+        ReadingBody,
+        Handling, // the request runs; its answer is not out yet
+        Streaming,
+        Lingering, // answered and closing; input is dropped
+        Closed,
+    };
+
+    void readMore();
+    bool readHead();
+    bool readBody();
+    void admit();
+    void finishBody();
+    // Answers a request that is not run, and closes when a body is unread.
+    void refuse(const RestResponse& response, bool bodyUnread);
+    void answered();
+    void writeResponse(const RestResponse& response, bool keep);
+    // Stops writing once the answer is out, drops what still arrives, and
+    // closes when the client does or the linger time is up.
+    void linger();
+    void abandon();
+    // Reads and forgets what has arrived.
+    void drop();
+    void shutdown();
+    void restartClock(int ms);
+
+    RestHttpServer& server;
+    QTcpSocket* tcp;
+    QHostAddress peerAddress;
+    State state = State::ReadingHead;
+    QBasicTimer clock;
+    QByteArray buffer;
+    QByteArray chunk; // the reads of a body
+    qint64 dropped = 0; // read and forgotten while lingering or streaming
+    bool headStarted = false;
+    qint64 waitingSinceMs = 0;
+
+    RestRequest request;
+    RestAdmission admission;
+    qint64 bodyLeft = 0;
+    bool bodyFailed = false;
+    bool keepAlive = false;
+    QString requestCredential;
+};

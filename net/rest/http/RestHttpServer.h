@@ -1,0 +1,63 @@
+#pragma once
+
+#include "net/rest/http/RestAdmission.h"
+#include "net/rest/http/RestHttpLimits.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QTcpServer;
+class RestHttpConnection;
+class RestRequest;
+
+// The HTTP/1.1 layer of a REST server: takes connections within the caps of
+// its limits (per server and per client address; a connection over a cap is
+// answered 503 and closed at once, unless a full server can drop one that
+// waits for a request head) and hands each request head to admit,
+// which decides before the body is read whether and how the request runs.
+// Connection: close and HTTP/1.0 without keep-alive are honoured; request
+// bodies need a Content-Length. Lives on one thread with its connections.
+class RestHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    using Admit = std::function<RestAdmission(const RestRequest& head)>;
+
+    explicit RestHttpServer(Admit admit, QObject* parent = nullptr);
+    ~RestHttpServer() override;
+
+    // Set before listen.
+    RestHttpLimits limits;
+
+    bool listen(const QHostAddress& address, quint16 port, QString* reason);
+    bool isListening() const;
+    quint16 port() const;
+    // Takes no more connections; the open ones go on.
+    void stopListening();
+    // Ends every connection at once.
+    void closeAll();
+    // Ends the connections whose last request that credential authenticated.
+    void closeConnectionsOf(const QString& credential);
+
+    int connectionCount() const { return int(connections.size()); }
+    int connectionCount(const QHostAddress& peer) const;
+
+private:
+    friend class RestHttpConnection;
+
+    void takeConnections();
+    // Of the connections waiting for a request head, the one waiting longest.
+    RestHttpConnection* longestWaiting() const;
+    void forget(RestHttpConnection* connection);
+    RestAdmission admitRequest(const RestRequest& head) { return admit(head); }
+
+    Admit admit;
+    QTcpServer* listener = nullptr;
+    QList<RestHttpConnection*> connections;
+    QHash<QString, int> perPeer;
+};
