@@ -168,12 +168,7 @@ protected:
     void SetUp() override
     {
         RestMachineTest::SetUp();
-        device.Width = 300.0f;
-        device.Height = 300.0f;
-        device.Depth = 100.0f;
-        device.XYOrigin = 0;
-        device.XDir = 1;
-        device.YDir = 1;
+        GiveBenchTravel(device);
         device.UserCoords = { UserCoord { "lost", 1e30f, 0, 0, false, false } };
         bridge.setMachine(std::make_unique<RestMachineControl>());
         server = std::make_unique<RunningServer>(

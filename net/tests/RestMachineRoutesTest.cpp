@@ -26,12 +26,7 @@ protected:
         savedPrefs = theApp.preferences;
         savedDevice = theApp.currentDevice;
         theApp.preferences = &prefs;
-        device.Width = 300.0f;
-        device.Height = 300.0f;
-        device.Depth = 100.0f;
-        device.XYOrigin = 0;
-        device.XDir = 1;
-        device.YDir = 1;
+        GiveBenchTravel(device);
         device.UserCoords = { UserCoord { "inside", 10, 20, -5, true, false },
             UserCoord { "far away", 1e30f, 20, 0, false, false } };
         theApp.currentDevice = &device;

@@ -4,6 +4,7 @@
 // listening on an ephemeral port of 127.0.0.1; curl as the client, one-shot
 // or streaming; tokens; and a capture of the debug lines.
 
+#include "app/UserDeviceDef.h"
 #include "net/rest/RestServer.h"
 #include "net/rest/RestTokens.h"
 
@@ -229,6 +230,18 @@ private:
     std::unique_ptr<RestServer> server;
     QThread thread;
 };
+
+// The machine of the machine-route tests: 300 x 300 mm, X and Y from 0 up,
+// Z from -100 to 0 in machine coordinates.
+inline void GiveBenchTravel(UserDeviceDef& device)
+{
+    device.Width = 300.0f;
+    device.Height = 300.0f;
+    device.Depth = 100.0f;
+    device.XYOrigin = 0;
+    device.XDir = 1;
+    device.YDir = 1;
+}
 
 // What a pendant server holds for one paired phone.
 inline QList<RestAppGrant> PendantGrant(const QString& secret)
