@@ -13,6 +13,7 @@
 #include <QDomElement>
 
 #include <algorithm>
+#include <cmath>
 
 // The text properties handed down the element tree, by value: a child's
 // changes never reach its parent or its siblings.
@@ -108,7 +109,7 @@ private:
     bool ReadElement(
         const QDomElement& e, SvgTextState& state, QList<float>& xs, QList<float>& ys, bool positioned);
     void ReadPositions(const QString& text, QList<float>& out) const;
-    TextShape* MakeShape(const QString& text, const SvgTextState& state, float x, float y);
+    TextShape* MakeShape(const QString& text, const SvgTextState& state, float x, float y, int line);
     float Advance(TextShape* shape, const QString& text, int index)
     {
         return shape->CharAdvance(text, index);
@@ -242,27 +243,35 @@ bool SvgTextImporter::ReadElement(
     return true;
 }
 
-TextShape* SvgTextImporter::MakeShape(const QString& text, const SvgTextState& state, float x, float y)
+TextShape* SvgTextImporter::MakeShape(
+    const QString& text, const SvgTextState& state, float x, float y, int line)
 {
     if (!t.Spend(1)) return nullptr;
+    const Preferences* prefs = theApp.preferences;
+    Matrix2 m;
+    if (prefs && prefs->mirrorX) m.m11 = -1.0f;
+    if (!prefs || !prefs->mirrorY) m.m22 = -1.0f;
+    m.Translate(Point2(x, y));
+    // The height in millimetres is the size through the transform's
+    // vertical scale.
+    const Matrix2 placed = Matrix2::Multiply(m, state.matrix);
+    const double scale = std::hypot(double(placed.m21), double(placed.m22));
+    double height = state.fontSize;
+    if (!t.textHeights.Bound(height, scale, line, QString::number(double(state.fontSize)))) return nullptr;
+
     auto* shape = new TextShape;
     t.layerMap.AddShape(state.colour, shape);
     shape->AlignH = state.anchor;
     shape->AlignV = state.verticalAlign;
     shape->SetText(text);
     const FontRegistry& registry = FontRegistry::Instance();
-    const Preferences* prefs = theApp.preferences;
     const QString fallback = prefs ? prefs->DefaultFontName : QStringLiteral("Arial");
     shape->font = registry.hasSystemFont(state.fontFamily) ? registry.systemFont(state.fontFamily)
                                                            : registry.systemFont(fallback);
-    shape->Height = state.fontSize;
+    shape->Height = float(height);
     shape->Bold = state.bold;
     shape->Italic = state.italic;
     shape->LetterSpacing = state.letterSpacing;
-    Matrix2 m;
-    if (prefs && prefs->mirrorX) m.m11 = -1.0f;
-    if (!prefs || !prefs->mirrorY) m.m22 = -1.0f;
-    m.Translate(Point2(x, y));
     const Matrix2 ink(Point2(PenCompensation(*shape, shape->DisplayText()), 0.0f));
     shape->SetTransform(Matrix2::Multiply(Matrix2::Multiply(ink, m), state.matrix));
     group->AddChild(shape, false);
@@ -291,7 +300,7 @@ void SvgTextImporter::Node(const QDomNode& node, SvgTextState state)
     if ((node.isText() || node.isCDATASection()) && state.fontSize > 0.0f) {
         const QString text = NodeText(node);
         if (!text.isEmpty()) {
-            TextShape* shape = MakeShape(text, state, pen.x, pen.y);
+            TextShape* shape = MakeShape(text, state, pen.x, pen.y, node.parentNode().lineNumber());
             if (!shape) return;
             QString measured = text;
             if (node.parentNode().toElement().tagName() != QLatin1String("tspan"))
@@ -326,7 +335,7 @@ void SvgTextImporter::Positioned(const QDomNode& node, QList<float>& xs, QList<f
         for (int i = 0; i < text.size(); ++i) {
             const float x = i < xs.size() ? xs[i] : pen.x;
             const float y = i < ys.size() ? ys[i] : pen.y;
-            TextShape* shape = MakeShape(QString(text[i]), state, x, y);
+            TextShape* shape = MakeShape(QString(text[i]), state, x, y, node.parentNode().lineNumber());
             if (!shape) return;
             pen.x = x + Advance(shape, text, i);
         }
