@@ -231,8 +231,8 @@ QByteArray MatplotlibDocument(const QString& style, const QString& sheet = QStri
 
 TEST_F(SvgTextImage, FontShorthandSetsSizeAndFamily)
 {
-    const SvgResult plain
-        = ImportSvg(MatplotlibDocument(QStringLiteral("style=\"font-family:'DejaVu Sans';font-size:36px\"")));
+    const SvgResult plain = ImportAs(QStringLiteral("svg"),
+        MatplotlibDocument(QStringLiteral("style=\"font-family:'DejaVu Sans';font-size:36px\"")));
     const QList<TextShape*> longhand = Texts(plain);
     ASSERT_EQ(longhand.size(), 1);
     const Rect2 expected = ExactBounds(longhand[0]);
@@ -257,7 +257,7 @@ TEST_F(SvgTextImage, FontShorthandSetsSizeAndFamily)
             QString() },
     };
     for (const auto& c : cases) {
-        const SvgResult r = ImportSvg(MatplotlibDocument(c.style, c.sheet));
+        const SvgResult r = ImportAs(QStringLiteral("svg"), MatplotlibDocument(c.style, c.sheet));
         const QList<TextShape*> texts = Texts(r);
         ASSERT_EQ(texts.size(), 1) << c.name;
         EXPECT_EQ(texts[0]->font.name, longhand[0]->font.name) << c.name;
