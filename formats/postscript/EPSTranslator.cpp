@@ -349,6 +349,14 @@ int EPSTranslator::NextToken(QByteArray& out)
                         ++position;
                     continue;
                 }
+                if (b == '<' && position + 1 < end && text[position + 1] == '~') {
+                    // ASCII85 may hold "%", which starts no comment there.
+                    position += 2;
+                    while (position < end
+                        && !(text[position] == '~' && position + 1 < end && text[position + 1] == '>'))
+                        ++position;
+                    continue;
+                }
                 if (b == '{')
                     ++level;
                 else if (b == '}' && --level == 0)

@@ -393,6 +393,7 @@ TEST(PostScriptTokens, ScannerKinds)
         // A brace in a string or a comment belongs to neither the body nor
         // the text after it.
         { "{ (}) % }\n x } y", { 3, 1, 6 }, { " (}) % }\n x ", "y", "" } },
+        { "{ <~a%b~> } <~c>d~>", { 3, 7, 6 }, { " <~a%b~> ", "c>d", "" } },
         { "/ {", { 2, 3, 6 }, { "", "", "" } },
         { ") x", { 6 }, { "" } },
     };
