@@ -725,15 +725,24 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         path.clear();
         hasCurrentPoint = false;
         break;
-    case Op::Rect: {
+    case Op::Rect:
+    case Op::RectFill:
+    case Op::RectStroke: {
         if (!Numbers(4)) break;
         const double x = top(3), y = top(2), w = top(1), h = top(0);
         drop(4);
+        // PDF's re adds to the path; rectfill and rectstroke paint one of
+        // their own.
+        if (found.value() != Op::Rect) {
+            path.clear();
+            hasCurrentPoint = false;
+        }
         MoveTo(x, y);
         LineTo(x + w, y);
         LineTo(x + w, y + h);
         LineTo(x, y + h);
         ClosePath();
+        if (found.value() != Op::Rect) PaintPath(found.value() == Op::RectFill);
         break;
     }
     case Op::Stroke:
@@ -746,21 +755,6 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
     case Op::Fill:
         PaintPath(true);
         break;
-    case Op::RectFill:
-    case Op::RectStroke: {
-        if (!Numbers(4)) break;
-        const double x = top(3), y = top(2), w = top(1), h = top(0);
-        drop(4);
-        path.clear();
-        hasCurrentPoint = false;
-        MoveTo(x, y);
-        LineTo(x + w, y);
-        LineTo(x + w, y + h);
-        LineTo(x, y + h);
-        ClosePath();
-        PaintPath(found.value() == Op::RectFill);
-        break;
-    }
     case Op::RectClip:
         if (n >= 4) drop(4);
         break;
