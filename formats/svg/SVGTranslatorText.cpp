@@ -20,6 +20,8 @@
 struct SvgTextState
 {
     float fontSize = 16.0f;
+    // The size as the file wrote it, for a warning; empty: the number.
+    QString fontSizeText;
     float letterSpacing = 0.0f;
     QColor colour;
     QString fontFamily;
@@ -185,6 +187,7 @@ bool SvgTextImporter::ReadElement(
     float v = 0.0f;
     SvgLengthUnit unit;
     if (e.tagName() != QLatin1String("text") && !size.isEmpty() && t.SplitLength(size, v, unit)) {
+        state.fontSizeText = size.trimmed();
         const float f = state.fontSize;
         const float px = t.pixelSize;
         switch (unit) {
@@ -257,7 +260,9 @@ TextShape* SvgTextImporter::MakeShape(
     const Matrix2 placed = Matrix2::Multiply(m, state.matrix);
     const double scale = std::hypot(double(placed.m21), double(placed.m22));
     double height = state.fontSize;
-    if (!t.textHeights.Bound(height, scale, line, QString::number(double(state.fontSize)))) return nullptr;
+    const QString given
+        = state.fontSizeText.isEmpty() ? QString::number(double(state.fontSize)) : state.fontSizeText;
+    if (!t.textHeights.Bound(height, scale, line, given)) return nullptr;
 
     auto* shape = new TextShape;
     t.layerMap.AddShape(state.colour, shape);
@@ -403,6 +408,11 @@ void SVGTranslator::ImportText(
     }
     state.fontFamily = CleanFamily(family);
     state.fontSize = CurrentFontSize();
+    state.fontSizeText = element.attribute(QStringLiteral("font-size"));
+    if (state.fontSizeText.isEmpty())
+        state.fontSizeText = DeclarationValue(
+            ExpandFontShorthand(element.attribute(QStringLiteral("style"))), QStringLiteral("font-size"))
+                                 .trimmed();
     state.letterSpacing = state.fontSize != 0.0f ? 100.0f / state.fontSize * spacingMm * 4.0f : 0.0f;
     state.bold = weight == QLatin1String("bold");
     const QString baseline = alignment.isEmpty() ? dominant : alignment;

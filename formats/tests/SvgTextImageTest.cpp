@@ -291,11 +291,11 @@ TEST_F(SvgTextImage, TextHeightsAreBounded)
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0],
         QStringLiteral(
-            "Line 2 : the text height '1e+08' does not fit a work area; the text was made 15000 mm high"));
+            "Line 2 : the text height '1e8' does not fit a work area; the text was made 15000 mm high"));
     EXPECT_EQ(lines[1],
         QStringLiteral(
-            "Line 3 : the text height 'inf' is not a number a text can have; the text was left out"));
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Line 4 : the text height '1e+09'")));
+            "Line 3 : the text height '1e39' is not a number a text can have; the text was left out"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Line 4 : the text height '1e9px'")));
 }
 
 TEST_F(SvgTextImage, EmbeddedPicturesFillTheirBox)
