@@ -429,7 +429,8 @@ double GerberTranslator::ReadCoordinate(const QByteArray& text, int axis, char l
                  .arg(MaxExtent));
         return 0;
     }
-    return v;
+    // Single precision, as ParseCoordinate gives it.
+    return double(float(v));
 }
 
 void GerberTranslator::WordCommand(const QByteArray& raw)
