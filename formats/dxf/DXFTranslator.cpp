@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -162,6 +163,25 @@ bool DXFTranslator::ReadEntityPairAfterLeadIn(int& code, QByteArray& value, bool
     return false;
 }
 
+int DXFTranslator::LineBefore(qint64 offset)
+{
+    // Sections are read from the start of the file again and again: the
+    // count goes back only then.
+    offset = std::clamp<qint64>(offset, 0, size);
+    if (offset < countedTo) {
+        countedTo = 0;
+        linesCounted = 0;
+    }
+    for (const char* p = data + countedTo; p < data + offset;) {
+        const void* found = std::memchr(p, '\n', size_t(data + offset - p));
+        if (!found) break;
+        ++linesCounted;
+        p = static_cast<const char*>(found) + 1;
+    }
+    countedTo = offset;
+    return std::max(linesCounted, 1);
+}
+
 double DXFTranslator::ToDouble(const QByteArray& v)
 {
     bool ok = false;
@@ -215,6 +235,10 @@ void DXFTranslator::Reset()
     copiedShapes = 0;
     overBudget = false;
     cancelled = false;
+    textHeights.Clear();
+    faces3d = 0;
+    countedTo = 0;
+    linesCounted = 0;
 }
 
 Shape* DXFTranslator::Import(const char* bytes, size_t count)
@@ -281,6 +305,7 @@ Shape* DXFTranslator::Import(const char* bytes, size_t count)
         ReportBudget();
         return nullptr;
     }
+    ReportLeftOut();
     if (!group->Children.head) {
         delete group;
         layerMap = ImportLayerMap();
@@ -296,6 +321,20 @@ Shape* DXFTranslator::Import(const char* bytes, size_t count)
     group->SetTransform(m);
     group->InvalidateAll();
     return group;
+}
+
+void DXFTranslator::ReportLeftOut()
+{
+    const QString title = QCoreApplication::translate("DXFTranslator", "DXF Import");
+    QStringList text;
+    if (faces3d > 0)
+        text.append(QCoreApplication::translate("DXFTranslator",
+            "%n 3-D face(s) were not imported: the DXF import reads flat drawings. Import the model as a "
+            "mesh "
+            "(STL, OBJ or 3MF) instead.",
+            nullptr, faces3d));
+    if (!textHeights.IsEmpty()) text.append(textHeights.Text());
+    if (!text.isEmpty()) ReportWarning(title, text.join(QLatin1Char('\n')));
 }
 
 void DXFTranslator::ReportBudget()

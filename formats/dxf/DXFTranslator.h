@@ -3,6 +3,7 @@
 #include "core/DPoint2.h"
 #include "core/Point2.h"
 #include "formats/dxf/DXFWriter.h"
+#include "formats/registry/ImportTextHeights.h"
 #include "formats/registry/Translator.h"
 
 #include <QByteArray>
@@ -124,6 +125,9 @@ public:
     // and keeps where the reading is.
     bool ReadEntityPairAfterLeadIn(int& code, QByteArray& value, bool& leadIn);
     bool FindSection(const char* name);
+    // The line of the file that ends just before the offset (the value line
+    // of the pair read last, when given the read position), from 1.
+    int LineBefore(qint64 offset);
     // C-locale values; 0 when the text is not a number.
     static double ToDouble(const QByteArray& v);
     static int ToInt(const QByteArray& v);
@@ -206,6 +210,10 @@ public:
     bool overBudget = false;
     // The progress callback asked to stop.
     bool cancelled = false;
+    // Texts whose height was brought within bounds or left out.
+    ImportTextHeights textHeights;
+    // 3-D faces met in the drawing, which a flat import leaves out.
+    int faces3d = 0;
 
 private:
     // The shape-making steps shared by all readers.
@@ -219,9 +227,14 @@ private:
     void AppendBezierRun(PathShape* path, const QList<Point2>& segments);
     void Reset();
     void ReportBudget();
+    // One warning for the 3-D faces and the texts left out or made smaller.
+    void ReportLeftOut();
 
     QString description;
     QByteArray scratch;
+    // Where LineBefore counted to, and the line breaks before it.
+    qint64 countedTo = 0;
+    int linesCounted = 0;
 };
 
 // The inline codes of DXF texts.

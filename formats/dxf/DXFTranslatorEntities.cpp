@@ -27,6 +27,21 @@ void AddLinePiece(PathShape* path, const Point2& a, const Point2& b)
     path->AddPrim(Prim::Line, i, j);
 }
 
+// A path whose last vertex lands on its first (within rounding) ends on the
+// first instead; true when it did.
+bool CloseOnStart(PathShape& path)
+{
+    QList<Vert>& verts = path.Verts.list;
+    QList<Prim>& prims = path.Prims.list;
+    if (prims.isEmpty() || verts.size() < 2 || prims.last().p1 != int(verts.size()) - 1) return false;
+    const Point2 d = verts.last().pos - verts.first().pos;
+    if (!(std::sqrt(double(d.x) * d.x + double(d.y) * d.y) <= 1e-4)) return false;
+    verts.first().c1 = verts.last().c1;
+    prims.last().p1 = 0;
+    verts.removeLast();
+    return true;
+}
+
 } // namespace
 
 void DXFTranslator::Register(Shape* shape)
@@ -107,6 +122,10 @@ void DXFTranslator::ReadEntities(bool inBlocks)
             ReadSpline();
         } else if (value == "INSERT") {
             ReadInsert();
+        } else if (value == "3DFACE") {
+            // A mesh's faces (ADMesh writes STL models so): a flat drawing
+            // has nothing to make of them, and the import says so.
+            ++faces3d;
         } else if (value == "ENDSEC") {
             break;
         } else if (log) {
@@ -412,6 +431,11 @@ void DXFTranslator::ReadSpline()
     Rect2 box;
     bool haveX = false, haveY = false, first = true;
     double px = 0, py = 0;
+    // Fit points and end tangents, for a spline given by them alone.
+    QList<DPoint2> fitPoints;
+    double fx = 0, fy = 0;
+    bool haveFx = false, haveFy = false;
+    DPoint2 startTangent(0, 0), endTangent(0, 0);
     int code = 0;
     QByteArray value;
     auto addPoint = [&] {
@@ -456,12 +480,53 @@ void DXFTranslator::ReadSpline()
             break;
         case 74:
             break;
+        case 11:
+        case 21:
+            (code == 11 ? fx : fy) = ToDouble(value);
+            (code == 11 ? haveFx : haveFy) = true;
+            if (haveFx && haveFy) {
+                fitPoints.append(DPoint2(X(fx), Y(fy)));
+                haveFx = haveFy = false;
+            }
+            break;
+        // Tangents are directions: the unit scale does not turn them.
+        case 12:
+            startTangent.x = ToDouble(value);
+            break;
+        case 22:
+            startTangent.y = ToDouble(value);
+            break;
+        case 13:
+            endTangent.x = ToDouble(value);
+            break;
+        case 23:
+            endTangent.y = ToDouble(value);
+            break;
+        case 31:
+        case 32:
+        case 33:
+            break;
         default:
             ReadCommonCode(code, value);
             break;
         }
     }
-    if (knotCount == 0 || controlCount == 0 || (skipHidden && !visible)) return;
+    if (skipHidden && !visible) return;
+    if (knotCount == 0 || controlCount == 0 || curve.controlPoints.isEmpty() || curve.knots.isEmpty()) {
+        // Fit points only (as ezdxf writes a spline made through points):
+        // the cubic through them.
+        const QList<Point2> segments = FitPointBeziers(fitPoints, startTangent, endTangent, (flags & 1) != 0);
+        if (segments.isEmpty()) {
+            if (DebugLogEnabled) qDebug() << "SPLINE: neither control points nor fit points";
+            return;
+        }
+        auto* path = new PathShape;
+        Register(path);
+        AppendBezierRun(path, segments);
+        CloseOnStart(*path);
+        Finish(path, path->verts().size() < 2);
+        return;
+    }
     if (curve.degree < 1 || curve.degree > MaxSplineDegree || curve.controlPoints.isEmpty()
         || curve.knots.isEmpty()) {
         if (DebugLogEnabled) qDebug() << "SPLINE: unusable degree or no control points";
@@ -508,13 +573,7 @@ void DXFTranslator::ReadSpline()
             if (to > 0) path->AddPrim(Prim::Line, to - 1, to);
         }
     }
-    QList<Prim>& prims = path->Prims.list;
-    if (!prims.isEmpty() && verts.size() > 1 && verts.first().pos == verts.last().pos) {
-        if (direct) verts.first().c1 = verts.last().c1;
-        prims.last().p1 = 0;
-        verts.removeLast();
-        closed = false;
-    }
+    if (CloseOnStart(*path)) closed = false;
     if (verts.size() >= 2) {
         if (closed) path->AddPrim(Prim::Line, int(verts.size()) - 1, 0);
         if (box.width > 1 || box.height > 1) LineFit(*path, 1e-4f);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -43,6 +44,22 @@ QString StyleFontName(const QMap<QString, DXFTextStyle>& styles, const QString& 
     auto found = styles.constFind(style);
     if (found == styles.constEnd()) return QString();
     return found->fontFamily.isEmpty() ? style.toLower() : found->fontFamily;
+}
+
+// A height code's value as written. A number too large for a double,
+// which toDouble refuses, is an infinity here: such a height is damage, not
+// no height.
+double HeightValue(const QByteArray& text)
+{
+    const QByteArray t = text.trimmed();
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (ok) return v;
+    static const QRegularExpression overflow(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)[eE][+]?\\d+$"));
+    if (overflow.match(QString::fromLatin1(t)).hasMatch())
+        return t.startsWith('-') ? -std::numeric_limits<double>::infinity()
+                                 : std::numeric_limits<double>::infinity();
+    return 0.0;
 }
 
 } // namespace
@@ -218,6 +235,8 @@ bool DXFTranslator::ReadTextCommon(bool attrib)
     int h = 0, v = 0;
     bool haveH = false, haveV = false, second = false;
     int have = 0;
+    QByteArray heightText;
+    int heightLine = 0;
     bool leadIn = true;
     int code = 0;
     QByteArray value;
@@ -250,7 +269,9 @@ bool DXFTranslator::ReadTextCommon(bool attrib)
             second = true;
             break;
         case 40:
-            height = Length(ToDouble(value));
+            height = HeightValue(value) * unitScale;
+            heightText = value;
+            heightLine = LineBefore(pos);
             have |= 4;
             break;
         case 41:
@@ -306,7 +327,10 @@ bool DXFTranslator::ReadTextCommon(bool attrib)
     bool bold = false, italic = false;
     ParseFontGroups(text, fontName, bold, italic);
     float coded = 0.0f;
-    if (ParseTextHeightCode(text, coded)) height = double(coded) * unitScale;
+    if (ParseTextHeightCode(text, coded)) {
+        height = double(coded) * unitScale;
+        heightText = QByteArray::number(coded);
+    }
 
     if (attrib)
         shape->AlignH = h == 0 || h == 1 || h == 2 ? h : 0;
@@ -321,7 +345,11 @@ bool DXFTranslator::ReadTextCommon(bool attrib)
     measured.setPixelSize(100);
     const TextMeasure measure(measured);
     const int cap = measure.capHeight();
-    const double S = cap > 0 ? 100.0 / cap * height : height;
+    double S = cap > 0 ? 100.0 / cap * height : height;
+    if (!textHeights.Bound(S, 1.0, heightLine, QString::fromUtf8(heightText))) {
+        Discard(shape);
+        return false;
+    }
     const int fontHeight = measure.height();
     double u = 0.0;
     if (fontHeight > 0) {
@@ -377,6 +405,8 @@ void DXFTranslator::ReadMText()
     double x = 0, y = 0, dx = 1, dy = 0, height = 0, width = 0, spacing = 1, rotation = 0;
     int attachment = 1;
     int have = 0;
+    QByteArray heightText;
+    int heightLine = 0;
     QString dictionary;
     int code = 0;
     QByteArray value;
@@ -410,12 +440,14 @@ void DXFTranslator::ReadMText()
             rotation = 0;
             break;
         case 40:
-            height = Length(ToDouble(value));
+            height = HeightValue(value) * unitScale;
+            heightText = value;
+            heightLine = LineBefore(pos);
             have |= 8;
             break;
         case 41:
+            // The reference column width; 0 (or none) sets no limit.
             width = Length(ToDouble(value));
-            have |= 16;
             break;
         case 44:
             spacing = (ToDouble(value) - 1.0) * 1.375;
@@ -427,10 +459,9 @@ void DXFTranslator::ReadMText()
             break;
         case 71:
             attachment = ToInt(value);
-            have |= 32;
             break;
         case 72:
-            have |= 64;
+            // The drawing direction; left to right when none is given.
             break;
         case 101:
             stop = true;
@@ -444,7 +475,10 @@ void DXFTranslator::ReadMText()
         }
         if (stop) break;
     }
-    if (have != 127 || (skipHidden && !visible)) return;
+    // The text, its insertion point and its height; width, attachment and
+    // direction are optional (ezdxf writes none of them) and default to no
+    // width limit, top left and left to right.
+    if (have != 15 || (skipHidden && !visible)) return;
 
     ParseTextColourCode(text, currentColour);
     auto* shape = new TextShape;
@@ -488,7 +522,10 @@ void DXFTranslator::ReadMText()
     bool bold = false, italic = false;
     ParseFontGroups(text, fontName, bold, italic);
     float coded = 0.0f;
-    if (ParseTextHeightCode(text, coded)) height = double(coded) * unitScale;
+    if (ParseTextHeightCode(text, coded)) {
+        height = double(coded) * unitScale;
+        heightText = QByteArray::number(coded);
+    }
 
     const int t = attachment;
     int alignH = (t - 1) % 3;
@@ -505,7 +542,12 @@ void DXFTranslator::ReadMText()
     const int n = int(text.count(QLatin1String("\\P")));
     const int lines = n + 1;
     const int cap = measure.capHeight();
-    const double S = cap > 0 ? height * 100.0 / cap : height;
+    double S = cap > 0 ? height * 100.0 / cap : height;
+    if (!textHeights.Bound(S, 1.0, heightLine, QString::fromUtf8(heightText))) {
+        Discard(shape);
+        return;
+    }
+    if (cap > 0) height = S * cap / 100.0;
     shape->Height = float(S);
     shape->LineSpacing = float(spacing * 100.0);
 

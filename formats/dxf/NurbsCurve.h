@@ -12,9 +12,17 @@
 class NurbsCurve
 {
 public:
-    // Clamps the knot vector at both ends, sets the domain, falls back on unit
-    // weights when their count does not match, and wraps a periodic curve.
+    // Falls back on unit weights when their count does not match, then sets
+    // the domain. A knot vector that fits the control points keeps its own
+    // domain [knot p, knot n], the curve clamped to it exactly; one that
+    // does not is clamped at both ends, and a periodic curve wrapped.
     void Prepare(bool periodic);
+    // A periodic curve given as one period (one knot more than control
+    // points) spelled out into an ordinary curve over that period.
+    void UnrollPeriod();
+    // The same curve with its knot vector clamped to its domain, by knot
+    // insertion; the knots must fit the control points.
+    void ClampToDomain();
 
     // Cox-de Boor basis value N(i, q, u) over the knots.
     double Basis(int i, int q, double u) const;
@@ -48,6 +56,14 @@ public:
 private:
     int subdivisionDepth = 0;
 };
+
+// The cubic through the fit points, as CAD programs interpolate a spline
+// given only by them: continuous in curvature over their chord lengths,
+// with the given end tangents (directions; a zero one is none) or natural
+// ends, a closed one periodic through its first point again. Four points
+// per Bezier segment; empty for fewer than two distinct points.
+QList<Point2> FitPointBeziers(
+    const QList<DPoint2>& fitPoints, const DPoint2& startTangent, const DPoint2& endTangent, bool closed);
 
 // In knots[lo..hi]: the first of a run of knots equal to x, else the first
 // index whose knot is greater than x.

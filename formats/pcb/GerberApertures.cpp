@@ -3,6 +3,8 @@
 #include "geometry/Clipper.h"
 #include "geometry/ClipperUtils.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
@@ -20,6 +22,14 @@ QList<DPoint2> CirclePoints(double cx, double cy, double r)
         pts.append(DPoint2(cx + r * std::cos(a), cy + r * std::sin(a)));
     }
     return pts;
+}
+
+// A polygon's vertex count as a file gives it: at most as many as a circle
+// gets, 0 for fewer than three (or none at all).
+int PolygonVertices(double n)
+{
+    if (!(n >= 3.0)) return 0;
+    return n >= 128.0 ? 128 : int(n);
 }
 
 QList<DPoint2> RectPoints(double x, double y, double w, double h)
@@ -242,7 +252,7 @@ int EvaluateMacro(
             break;
         }
         case 5: {
-            const int n = F >= 3 ? int(v[2]) : 0;
+            const int n = F >= 3 ? PolygonVertices(v[2]) : 0;
             if (F < 6 || n <= 2) {
                 ++skipped;
                 break;
@@ -264,7 +274,8 @@ int EvaluateMacro(
                 break;
             }
             const double cx = v[1] * unit, cy = v[2] * unit, thick = v[4] * unit, gap = v[5] * unit;
-            const int maxRings = int(v[6]);
+            // Rings that do not shrink would go on for ever.
+            const int maxRings = v[6] > 0 ? int(std::min(v[6], 64.0)) : 0;
             double r = v[3] * unit;
             for (int ring = 0; r > 0 && ring < maxRings; ++ring) {
                 AddMacroDisc(out, cx, cy, r / 2, rot(9), true);
@@ -363,6 +374,24 @@ void GerberTranslator::DefineAperture(const QByteArray& arg)
     if (comma >= 0)
         for (const QByteArray& piece : arg.mid(comma + 1).split('X'))
             a.parameters.append(piece.trimmed().toDouble());
+    // Sizes and holes (a polygon's second and third values are its vertex
+    // count and turn; a macro's outline is measured when it is built).
+    for (qsizetype k = 0; k < a.parameters.size() && a.kind != GerberMacroKind; ++k) {
+        if (a.kind == GerberPolygon && (k == 1 || k == 2)) continue;
+        const double v = a.parameters[k];
+        if (!(std::fabs(v * s.unitScale) <= MaxExtent)) {
+            Fail(QCoreApplication::translate("GerberTranslator",
+                "Line %1: aperture D%2 is given a size of %3 mm, larger than a board can be (%4 mm); nothing "
+                "was imported.")
+                     .arg(s.line)
+                     .arg(code)
+                     .arg(v * s.unitScale, 0, 'g', 10)
+                     .arg(MaxExtent));
+            return;
+        }
+    }
+    a.code = code;
+    a.line = s.line;
     a.defined = a.kind != GerberMacroKind || s.macros.contains(name);
     s.apertures[code] = a;
 }
@@ -371,6 +400,26 @@ void GerberTranslator::BuildApertureOutline(GerberAperture& a)
 {
     if (a.outlineBuilt) return;
     a.outlineBuilt = true;
+    BuildOutline(a);
+    double reach = 0.0;
+    for (const QList<DPoint2>& ring : std::as_const(a.outline))
+        for (const DPoint2& q : ring)
+            reach = std::max({ reach, std::fabs(q.x), std::fabs(q.y) });
+    if (!(reach <= MaxExtent)) {
+        Fail(QCoreApplication::translate("GerberTranslator",
+            "Line %1: aperture D%2 reaches %3 mm from its centre, larger than a board can be (%4 mm); "
+            "nothing "
+            "was imported.")
+                 .arg(a.line)
+                 .arg(a.code)
+                 .arg(reach, 0, 'g', 6)
+                 .arg(MaxExtent));
+        a.outline.clear();
+    }
+}
+
+void GerberTranslator::BuildOutline(GerberAperture& a)
+{
     if (a.kind == GerberMacroKind) {
         InstantiateMacro(a);
         return;
@@ -409,7 +458,7 @@ void GerberTranslator::BuildApertureOutline(GerberAperture& a)
         hole = p.value(2) * u;
         break;
     case GerberPolygon: {
-        const int n = p.size() >= 2 ? int(p[1]) : 0;
+        const int n = p.size() >= 2 ? PolygonVertices(p[1]) : 0;
         if (p.size() >= 2 && p[0] > 0 && n > 2) {
             const double r = p[0] * u / 2, rot = p.value(2) * Pi / 180.0;
             for (int i = 0; i < n; ++i) {

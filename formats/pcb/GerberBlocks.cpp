@@ -132,7 +132,7 @@ void GerberTranslator::FlashBlockAperture(GerberBlockAperture& block, const DPoi
         return;
     }
     FlushRun();
-    const ClipperLib::cInt dx = std::llround(p.x * GridScale), dy = std::llround(p.y * GridScale);
+    const ClipperLib::cInt dx = ToGrid(p.x), dy = ToGrid(p.y);
     for (const GerberRun& run : std::as_const(block.runs)) {
         if (run.polygons.empty()) continue;
         if (!Spend(qint64(run.polygons.size()))) return;
@@ -144,8 +144,8 @@ void GerberTranslator::FlashBlockAperture(GerberBlockAperture& block, const DPoi
                 for (ClipperLib::IntPoint& q : path) {
                     const DPoint2 m
                         = s.loadMatrix.Map(DPoint2(double(q.X) / GridScale, double(q.Y) / GridScale));
-                    q.X = std::llround(m.x * GridScale) + dx;
-                    q.Y = std::llround(m.y * GridScale) + dy;
+                    q.X = ToGrid(m.x) + dx;
+                    q.Y = ToGrid(m.y) + dy;
                 }
         } else {
             polys = Moved(run.polygons, dx, dy);
@@ -193,8 +193,9 @@ void GerberTranslator::CloseStepRepeat()
         for (int i = 0; i < s.srY; ++i)
             for (int j = 0; j < s.srX; ++j) {
                 if (i == 0 && j == 0) continue;
-                const ClipperLib::cInt dx = std::llround(s.srStepX * j * GridScale);
-                const ClipperLib::cInt dy = std::llround(s.srStepY * i * GridScale);
+                const ClipperLib::cInt dx = ToGrid(s.srStepX * j);
+                const ClipperLib::cInt dy = ToGrid(s.srStepY * i);
+                if (s.cancelled) return;
                 for (int r = s.srFirstRun; r < last; ++r) {
                     const GerberRun copy { Moved(s.runs[r].polygons, dx, dy), s.runs[r].dark };
                     s.runs.append(copy);

@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr double Pi = 3.14159265358979323846;
+
 struct Box
 {
     ClipperLib::cInt x0, y0, x1, y1;
@@ -132,11 +134,19 @@ void GerberTranslator::StrokeTracks()
         if (found == s.apertures.end()) continue;
         GerberAperture& a = *found;
         BuildApertureOutline(a);
+        if (s.cancelled) return;
         if (a.kind == GerberCircle && !a.parameters.isEmpty()) {
             double w = a.parameters[0] * s.unitScale / 2;
             if (s.loadActive && s.loadScale > 0) w *= s.loadScale;
+            if (w > 4 * MaxExtent) {
+                ToGrid(w);
+                return;
+            }
             if (w > 0) {
-                ClipperLib::PolygonOffsetter off(2.0, 20.48);
+                // The round ends get the chords of a flashed circle: about
+                // 0.005 mm from the arc, and no more than 128 to a circle.
+                const double arcTolerance = std::max(20.48, w * GridScale * (1 - std::cos(Pi / 128)));
+                ClipperLib::PolygonOffsetter off(2.0, arcTolerance);
                 off.AddPaths(*it, ClipperLib::Round, ClipperLib::OpenRound);
                 ClipperLib::Paths out;
                 ClipperLib::Path centres;

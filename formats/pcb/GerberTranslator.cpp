@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -121,6 +122,12 @@ Shape* GerberTranslator::Import(const char* data, size_t size)
                  << "so the imported shapes are the complement of the intended"
                  << "material.  Inverting needs a boundary (the profile layer or a"
                  << "box) and a boolean difference.";
+    if (!s.error.isEmpty()) {
+        ReportCritical(QCoreApplication::translate("GerberTranslator", "Gerber Import"), s.error);
+        s.result = nullptr;
+        layerMap = ImportLayerMap();
+        return nullptr;
+    }
     if (s.overBudget) {
         ReportCritical(QCoreApplication::translate("GerberTranslator", "Gerber Import"),
             QCoreApplication::translate("GerberTranslator",
@@ -135,6 +142,17 @@ Shape* GerberTranslator::Import(const char* data, size_t size)
     const Rect2 b = group->GetBounds();
     qDebug().noquote() << QString::asprintf(
         "Gerber: extent  min %.3f %.3f  max %.3f %.3f mm", b.x, b.y, b.x + b.width, b.y + b.height);
+    if (!(b.width <= MaxExtent && b.height <= MaxExtent)) {
+        ReportCritical(QCoreApplication::translate("GerberTranslator", "Gerber Import"),
+            QCoreApplication::translate("GerberTranslator",
+                "The board is %1 by %2 mm, larger than a board can be (%3 mm); nothing was imported.")
+                .arg(double(b.width), 0, 'f', 0)
+                .arg(double(b.height), 0, 'f', 0)
+                .arg(MaxExtent));
+        s.result = nullptr;
+        layerMap = ImportLayerMap();
+        return nullptr;
+    }
     layerMap.AssignLayers();
     if (!s.outlineMode) JoinCenterlinePaths();
     Matrix2 m = s.imageMatrixSet ? s.imageMatrix : Matrix2();
@@ -196,11 +214,22 @@ void GerberTranslator::TokenizeGerber(const char* data, size_t length)
 {
     size_t pos = 0;
     int commands = 0;
+    // Line breaks before pos, for the line an error names.
+    size_t counted = 0;
     while (pos < length && !s.cancelled) {
         const char c = data[pos];
         if (c == '\t' || c == '\n' || c == '\r' || c == ' ') {
             ++pos;
             continue;
+        }
+        if (s.nestingLevel == 0) {
+            for (const char* q = data + counted; q < data + pos;) {
+                const void* found = std::memchr(q, '\n', size_t(data + pos - q));
+                if (!found) break;
+                ++s.line;
+                q = static_cast<const char*>(found) + 1;
+            }
+            counted = pos;
         }
         QByteArray text;
         bool extended = false;
@@ -236,6 +265,7 @@ void GerberTranslator::ExtendedCommand(const QByteArray& block)
     const QByteArray cmd = first.left(2);
     const QByteArray arg = first.mid(2);
     if (cmd == "FS") {
+        s.formatGiven = true;
         for (qsizetype i = 0; i < arg.size(); ++i) {
             const char c = arg[i];
             if (c == 'L')
@@ -339,8 +369,13 @@ void GerberTranslator::ImageTransform(const QByteArray& cmd, const QByteArray& a
 
 float GerberTranslator::ParseCoordinate(const QByteArray& text, int axis) const
 {
+    return float(ParseCoordinateValue(text, axis));
+}
+
+double GerberTranslator::ParseCoordinateValue(const QByteArray& text, int axis) const
+{
     if (text.isEmpty()) return 0;
-    if (text.contains('.')) return float(text.toDouble() * s.unitScale);
+    if (text.contains('.')) return text.toDouble() * s.unitScale;
     QByteArray digits = text;
     double sign = 1;
     if (digits.startsWith('-')) {
@@ -356,7 +391,46 @@ float GerberTranslator::ParseCoordinate(const QByteArray& text, int axis) const
     double v = digits.toDouble();
     for (int i = 0; i < s.formatDec[axis]; ++i)
         v /= 10.0;
-    return float(v * sign * s.unitScale);
+    return v * sign * s.unitScale;
+}
+
+double GerberTranslator::ReadCoordinate(const QByteArray& text, int axis, char letter)
+{
+    if (text.isEmpty()) return 0;
+    const QString word = QLatin1Char(letter) + QString::fromLatin1(text.left(40));
+    if (!text.contains('.') && s.formatGiven) {
+        // Leading zeros say nothing; the digits that carry the value must fit
+        // the format.
+        qsizetype first = text.startsWith('+') || text.startsWith('-') ? 1 : 0;
+        const qsizetype signedFrom = first;
+        if (!s.trailingZeros)
+            while (first < text.size() - 1 && text[first] == '0')
+                ++first;
+        const qsizetype digits = text.size() - (s.trailingZeros ? signedFrom : first);
+        const int allowed = s.formatInt[axis] + s.formatDec[axis];
+        if (allowed > 0 && digits > allowed) {
+            Fail(QCoreApplication::translate("GerberTranslator",
+                "Line %1: the coordinate %2 has more digits than the file's number format (%3.%4) holds; "
+                "nothing was imported.")
+                     .arg(s.line)
+                     .arg(word)
+                     .arg(s.formatInt[axis])
+                     .arg(s.formatDec[axis]));
+            return 0;
+        }
+    }
+    const double v = ParseCoordinateValue(text, axis);
+    if (!(std::fabs(v) <= MaxExtent)) {
+        Fail(QCoreApplication::translate("GerberTranslator",
+            "Line %1: the coordinate %2 lies farther from the origin than a board reaches (%3 mm); nothing "
+            "was imported.")
+                 .arg(s.line)
+                 .arg(word)
+                 .arg(MaxExtent));
+        return 0;
+    }
+    // Single precision, as ParseCoordinate gives it.
+    return double(float(v));
 }
 
 void GerberTranslator::WordCommand(const QByteArray& raw)
@@ -435,25 +509,26 @@ void GerberTranslator::WordCommand(const QByteArray& raw)
             break;
         }
         case 'X':
-            p.x = ParseCoordinate(num, 0);
+            p.x = ReadCoordinate(num, 0, 'X');
             haveXY = true;
             break;
         case 'Y':
-            p.y = ParseCoordinate(num, 1);
+            p.y = ReadCoordinate(num, 1, 'Y');
             haveXY = true;
             break;
         case 'I':
-            i = ParseCoordinate(num, 0);
+            i = ReadCoordinate(num, 0, 'I');
             haveI = true;
             break;
         case 'J':
-            j = ParseCoordinate(num, 1);
+            j = ReadCoordinate(num, 1, 'J');
             haveJ = true;
             break;
         default:
             break;
         }
     }
+    if (s.cancelled) return;
     if (aperture >= 0 && aperture != s.currentAperture) {
         if (!s.regionMode) FlushOpenPath(false);
         s.currentAperture = aperture;
@@ -544,17 +619,40 @@ bool GerberTranslator::FindQuadrantArcCentre(
     return true;
 }
 
-ClipperLib::Path GerberTranslator::ToClipperPathRaw(const QList<DPoint2>& points, const DPoint2& offset) const
+ClipperLib::cInt GerberTranslator::ToGrid(double mm)
+{
+    // Coordinates and apertures are held to MaxExtent as they are read;
+    // what lies much farther comes of load scales, repeats and macros that
+    // multiply them, and the clipper's integers would overflow on it.
+    constexpr double reach = 4 * MaxExtent;
+    if (!(std::fabs(mm) <= reach)) {
+        Fail(QCoreApplication::translate("GerberTranslator",
+            "Line %1: the drawing reaches %2 mm from the origin, farther than a board can (%3 mm); "
+            "nothing was imported.")
+                 .arg(s.line)
+                 .arg(std::fabs(mm), 0, 'g', 6)
+                 .arg(MaxExtent));
+        return 0;
+    }
+    return ClipperLib::cInt(std::llround(mm * GridScale));
+}
+
+void GerberTranslator::Fail(const QString& text)
+{
+    if (s.error.isEmpty()) s.error = text;
+    s.cancelled = true;
+}
+
+ClipperLib::Path GerberTranslator::ToClipperPathRaw(const QList<DPoint2>& points, const DPoint2& offset)
 {
     ClipperLib::Path path;
     path.reserve(size_t(points.size()));
     for (const DPoint2& p : points)
-        path.emplace_back(ClipperLib::cInt(std::llround((p.x + offset.x) * GridScale)),
-            ClipperLib::cInt(std::llround((p.y + offset.y) * GridScale)), -1);
+        path.emplace_back(ToGrid(p.x + offset.x), ToGrid(p.y + offset.y), -1);
     return path;
 }
 
-ClipperLib::Path GerberTranslator::ToClipperPath(const QList<DPoint2>& points, const DPoint2& offset) const
+ClipperLib::Path GerberTranslator::ToClipperPath(const QList<DPoint2>& points, const DPoint2& offset)
 {
     if (!s.loadActive) return ToClipperPathRaw(points, offset);
     QList<DPoint2> moved;

@@ -34,6 +34,8 @@ struct GerberAperture
     QByteArray macroName;
     GerberOutline outline; // millimetres about the flash point
     bool outlineBuilt = false;
+    int code = 0; // the D code
+    int line = 0; // of the definition
 };
 
 struct GerberMacro
@@ -67,6 +69,7 @@ struct GerberState
     int formatInt[2] = { 2, 2 };
     int formatDec[2] = { 4, 4 };
     bool trailingZeros = false;
+    bool formatGiven = false; // by %FS; else the digits are a guess
     double unitScale = 1.0;
     QMap<int, GerberAperture> apertures;
     QMap<QByteArray, GerberMacro> macros;
@@ -114,6 +117,10 @@ struct GerberState
     int srFirstRun = 0;
     QList<Shape*> srShapes;
 
+    // The first error, naming its line; it ends the import with nothing.
+    QString error;
+    int line = 1; // of the command being read
+
     int flashesSkipped = 0, macroPrimitivesSkipped = 0, arcsFlattened = 0, arcsAsChords = 0;
     int srTiled = 0, clearRuns = 0, blocksDefined = 0, blockFlashes = 0, knockoutsComposited = 0,
         knockoutsSkipped = 0;
@@ -128,6 +135,10 @@ public:
     // import stops and gives nothing.
     static constexpr qint64 PolygonBudget = 2000000;
     static constexpr double GridScale = 4096.0;
+    // No board is larger, in millimetres: a coordinate farther from the
+    // origin, an aperture or a whole drawing larger than this is damage,
+    // and the file is refused.
+    static constexpr double MaxExtent = 5000.0;
 
     GerberTranslator();
     ~GerberTranslator() override;
@@ -143,12 +154,22 @@ public:
     GerberState& State() { return s; }
     void TokenizeGerber(const char* data, size_t length);
     float ParseCoordinate(const QByteArray& text, int axis) const;
+    // A coordinate of a draw, flash or arc: as ParseCoordinate, but one that
+    // does not fit the number format or lies beyond MaxExtent fails the
+    // import.
+    double ReadCoordinate(const QByteArray& text, int axis, char letter);
     bool FindQuadrantArcCentre(const DPoint2& start, const DPoint2& end, double i, double j, bool ccw);
-    ClipperLib::Path ToClipperPathRaw(const QList<DPoint2>& points, const DPoint2& offset) const;
-    ClipperLib::Path ToClipperPath(const QList<DPoint2>& points, const DPoint2& offset) const;
+    ClipperLib::Path ToClipperPathRaw(const QList<DPoint2>& points, const DPoint2& offset);
+    ClipperLib::Path ToClipperPath(const QList<DPoint2>& points, const DPoint2& offset);
     void BuildApertureOutline(GerberAperture& aperture);
 
 private:
+    // Records the first error (with the line being read) and stops.
+    void Fail(const QString& text);
+    double ParseCoordinateValue(const QByteArray& text, int axis) const;
+    // A length in millimetres on the grid; one beyond the grid's reach (a
+    // transform or repeat that blows the drawing up) fails the import.
+    ClipperLib::cInt ToGrid(double mm);
     void Finish();
     void ExtendedCommand(const QByteArray& block);
     void WordCommand(const QByteArray& command);
@@ -157,6 +178,7 @@ private:
     void AppendArcByCenter(const DPoint2& start, const DPoint2& end, const DPoint2& offset, bool ccw);
     void DefineAperture(const QByteArray& argument);
     void InstantiateMacro(GerberAperture& aperture);
+    void BuildOutline(GerberAperture& aperture);
     void HandleAttribute(const QByteArray& text);
     void SetLayer(int kind, int side, int number);
 

@@ -1,9 +1,6 @@
-// The stack interpreter of EPSTranslator: token loop, built-in operators,
-// path construction and painting.
+// The stack interpreter of EPSTranslator: token loop, name resolution in the
+// dictionary stack, and the built-in operators.
 #include "formats/postscript/EPSTranslator.h"
-
-#include "shapes/GroupShape.h"
-#include "shapes/PathShape.h"
 
 #include <QDebug>
 #include <QHash>
@@ -15,7 +12,8 @@ namespace {
 
 constexpr double DegToRad = 0.01745329238474369;
 constexpr double RadToDeg = 57.295780181884766;
-constexpr double Pi = 3.14159265358979323846;
+// Index of the system dictionary in the interpreter's store.
+constexpr int SystemDictionary = 1;
 
 enum class Op
 {
@@ -25,11 +23,17 @@ enum class Op
     RLineTo,
     CurveTo,
     RCurveTo,
+    // PDF's curves that repeat the current point or the end point as a
+    // control point.
+    CurveV,
+    CurveY,
     Arc,
     ArcN,
     ClosePath,
     NewPath,
+    Rect,
     Stroke,
+    CloseStroke,
     Fill,
     Clip,
     RectFill,
@@ -38,6 +42,7 @@ enum class Op
     RGB,
     CMYK,
     Gray,
+    SetColour,
     GSave,
     GRestore,
     Translate,
@@ -48,11 +53,21 @@ enum class Op
     SetMatrix,
     CurrentPoint,
     PopOne,
+    PopTwo,
+    PopSix,
     Nothing,
     True,
     False,
     Eq,
     Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    Not,
+    And,
+    Or,
+    Xor,
     Dup,
     Exch,
     Copy,
@@ -60,6 +75,9 @@ enum class Op
     Index,
     Clear,
     Count,
+    Mark,
+    ClearToMark,
+    CountToMark,
     Add,
     Sub,
     Mul,
@@ -78,6 +96,38 @@ enum class Op
     Array,
     Pop,
     ShowPage,
+    If,
+    IfElse,
+    Exec,
+    // Loops are not run; their operands go.
+    SkipLoop,
+    SkipRepeat,
+    SkipFor,
+    Def,
+    Store,
+    Load,
+    Where,
+    Known,
+    Get,
+    Put,
+    Dict,
+    Begin,
+    End,
+    CurrentDict,
+    UserDict,
+    SystemDict,
+    CountDictStack,
+    DefineFont,
+    LanguageLevel,
+    Type,
+    // Text: the operator and the number of operands it takes.
+    Show1,
+    Show2,
+    Show3,
+    Show4,
+    Show6,
+    ShowArray,
+    EndText,
 };
 
 const QHash<QByteArray, Op>& Operators()
@@ -92,20 +142,32 @@ const QHash<QByteArray, Op>& Operators()
         { "curveto", Op::CurveTo },
         { "c", Op::CurveTo },
         { "rcurveto", Op::RCurveTo },
+        { "v", Op::CurveV },
+        { "y", Op::CurveY },
         { "arc", Op::Arc },
         { "arcn", Op::ArcN },
         { "closepath", Op::ClosePath },
         { "h", Op::ClosePath },
         { "newpath", Op::NewPath },
+        { "n", Op::NewPath },
+        { "re", Op::Rect },
         { "stroke", Op::Stroke },
         { "S", Op::Stroke },
+        { "s", Op::CloseStroke },
         { "fill", Op::Fill },
         { "f", Op::Fill },
         { "F", Op::Fill },
         { "eofill", Op::Fill },
+        { "f*", Op::Fill },
+        // Fill and stroke: one shape, as a fill.
+        { "B", Op::Fill },
+        { "B*", Op::Fill },
+        { "b", Op::Fill },
+        { "b*", Op::Fill },
         { "clip", Op::Clip },
         { "eoclip", Op::Clip },
         { "W", Op::Clip },
+        { "W*", Op::Clip },
         { "rectfill", Op::RectFill },
         { "rectstroke", Op::RectStroke },
         { "rectclip", Op::RectClip },
@@ -118,6 +180,11 @@ const QHash<QByteArray, Op>& Operators()
         { "setgray", Op::Gray },
         { "g", Op::Gray },
         { "G", Op::Gray },
+        { "setcolor", Op::SetColour },
+        { "sc", Op::SetColour },
+        { "SC", Op::SetColour },
+        { "scn", Op::SetColour },
+        { "SCN", Op::SetColour },
         { "gsave", Op::GSave },
         { "q", Op::GSave },
         { "grestore", Op::GRestore },
@@ -131,27 +198,69 @@ const QHash<QByteArray, Op>& Operators()
         { "setmatrix", Op::SetMatrix },
         { "currentpoint", Op::CurrentPoint },
         { "setlinewidth", Op::PopOne },
+        { "w", Op::PopOne },
         { "setflat", Op::PopOne },
+        { "i", Op::PopOne },
         { "setlinecap", Op::PopOne },
+        { "J", Op::PopOne },
         { "setlinejoin", Op::PopOne },
+        { "j", Op::PopOne },
         { "setmiterlimit", Op::PopOne },
+        { "M", Op::PopOne },
         { "setdash", Op::PopOne },
+        { "d", Op::PopOne },
+        { "setcolorspace", Op::PopOne },
+        // The rest of PDF's page operators: states, text positions and
+        // marked content, which draw nothing here.
+        { "ri", Op::PopOne },
+        { "gs", Op::PopOne },
+        { "cs", Op::PopOne },
+        { "CS", Op::PopOne },
+        { "sh", Op::PopOne },
+        { "Do", Op::PopOne },
+        { "Tc", Op::PopOne },
+        { "Tw", Op::PopOne },
+        { "Tz", Op::PopOne },
+        { "TL", Op::PopOne },
+        { "Ts", Op::PopOne },
+        { "Tr", Op::PopOne },
+        { "BMC", Op::PopOne },
+        { "MP", Op::PopOne },
+        { "Td", Op::PopTwo },
+        { "TD", Op::PopTwo },
+        { "Tf", Op::PopTwo },
+        { "BDC", Op::PopTwo },
+        { "DP", Op::PopTwo },
+        { "d0", Op::PopTwo },
+        { "Tm", Op::PopSix },
+        { "d1", Op::PopSix },
+        { "BT", Op::Nothing },
+        { "ET", Op::EndText },
+        { "T*", Op::Nothing },
+        { "EMC", Op::Nothing },
+        { "BX", Op::Nothing },
+        { "EX", Op::Nothing },
         { "pop", Op::Pop },
-        { "def", Op::Nothing },
         { "bind", Op::Nothing },
+        { "readonly", Op::Nothing },
+        { "executeonly", Op::Nothing },
+        { "noaccess", Op::Nothing },
+        { "cvx", Op::Nothing },
         { "showpage", Op::ShowPage },
         { "copypage", Op::Nothing },
-        { "if", Op::Nothing },
-        { "ifelse", Op::Nothing },
-        { "for", Op::Nothing },
-        { "repeat", Op::Nothing },
-        { "loop", Op::Nothing },
-        { "forall", Op::Nothing },
         { "astore", Op::Nothing },
         { "true", Op::True },
         { "false", Op::False },
         { "eq", Op::Eq },
         { "ne", Op::Ne },
+        { "lt", Op::Lt },
+        { "le", Op::Le },
+        { "gt", Op::Gt },
+        { "ge", Op::Ge },
+        { "not", Op::Not },
+        { "and", Op::And },
+        { "or", Op::Or },
+        { "xor", Op::Xor },
         { "dup", Op::Dup },
         { "exch", Op::Exch },
         { "copy", Op::Copy },
@@ -159,6 +268,9 @@ const QHash<QByteArray, Op>& Operators()
         { "index", Op::Index },
         { "clear", Op::Clear },
         { "count", Op::Count },
+        { "mark", Op::Mark },
+        { "cleartomark", Op::ClearToMark },
+        { "counttomark", Op::CountToMark },
         { "add", Op::Add },
         { "sub", Op::Sub },
         { "mul", Op::Mul },
@@ -175,6 +287,45 @@ const QHash<QByteArray, Op>& Operators()
         { "cos", Op::Cos },
         { "atan", Op::Atan },
         { "array", Op::Array },
+        { "if", Op::If },
+        { "ifelse", Op::IfElse },
+        { "exec", Op::Exec },
+        { "repeat", Op::SkipRepeat },
+        { "forall", Op::SkipRepeat },
+        { "loop", Op::SkipLoop },
+        { "for", Op::SkipFor },
+        { "def", Op::Def },
+        { "store", Op::Store },
+        { "load", Op::Load },
+        { "where", Op::Where },
+        { "known", Op::Known },
+        { "get", Op::Get },
+        { "put", Op::Put },
+        { "dict", Op::Dict },
+        { "begin", Op::Begin },
+        { "end", Op::End },
+        { "currentdict", Op::CurrentDict },
+        { "userdict", Op::UserDict },
+        { "systemdict", Op::SystemDict },
+        { "countdictstack", Op::CountDictStack },
+        { "definefont", Op::DefineFont },
+        { "languagelevel", Op::LanguageLevel },
+        { "type", Op::Type },
+        { "show", Op::Show1 },
+        { "glyphshow", Op::Show1 },
+        { "Tj", Op::Show1 },
+        { "'", Op::Show1 },
+        { "kshow", Op::Show2 },
+        { "xshow", Op::Show2 },
+        { "yshow", Op::Show2 },
+        { "xyshow", Op::Show2 },
+        { "cshow", Op::Show2 },
+        { "charpath", Op::Show2 },
+        { "ashow", Op::Show3 },
+        { "\"", Op::Show3 },
+        { "widthshow", Op::Show4 },
+        { "awidthshow", Op::Show6 },
+        { "TJ", Op::ShowArray },
     };
     return table;
 }
@@ -182,6 +333,39 @@ const QHash<QByteArray, Op>& Operators()
 int Channel(double v)
 {
     return std::clamp(int(v * 255.0 + 0.5), 0, 255);
+}
+
+bool IsText(const PsOperand& o)
+{
+    return o.kind == PsOperand::Name || o.kind == PsOperand::String;
+}
+
+// PostScript's eq: numbers by value, names and strings by their text (a
+// name equals the string of its text), dictionaries by identity.
+bool Equal(const PsOperand& a, const PsOperand& b)
+{
+    if (IsText(a) && IsText(b)) return a.text == b.text;
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+    case PsOperand::Number:
+    case PsOperand::Boolean:
+        return a.number == b.number;
+    case PsOperand::Dictionary:
+        return a.dict == b.dict;
+    case PsOperand::Mark:
+        return true;
+    default:
+        return a.text == b.text;
+    }
+}
+
+// An integer for the bitwise operators; false for a fraction or a number
+// too large.
+bool AsInteger(double v, qint64& out)
+{
+    if (!(std::fabs(v) < 9.0e15) || v != std::trunc(v)) return false;
+    out = qint64(v);
+    return true;
 }
 
 } // namespace
@@ -200,7 +384,17 @@ bool EPSTranslator::Spend(qint64 units)
 
 bool EPSTranslator::Push(double value)
 {
-    return PushOperand(PsOperand { value, -1 });
+    PsOperand o;
+    o.number = value;
+    return PushOperand(o);
+}
+
+bool EPSTranslator::PushBoolean(bool value)
+{
+    PsOperand o;
+    o.kind = PsOperand::Boolean;
+    o.number = value ? 1.0 : 0.0;
+    return PushOperand(o);
 }
 
 bool EPSTranslator::PushOperand(const PsOperand& value)
@@ -225,66 +419,110 @@ bool EPSTranslator::Numbers(qsizetype count) const
     return true;
 }
 
+bool EPSTranslator::IsKind(qsizetype fromTop, PsOperand::Kind kind) const
+{
+    return fromTop < operands.size() && operands[operands.size() - 1 - fromTop].kind == kind;
+}
+
 QList<double> EPSTranslator::Operands() const
 {
     QList<double> numbers;
     for (const PsOperand& o : operands)
-        if (o.IsNumber()) numbers.append(o.number);
+        if (o.kind == PsOperand::Number || o.kind == PsOperand::Boolean) numbers.append(o.number);
     return numbers;
 }
 
-const PsDefinition* EPSTranslator::Lookup(const QByteArray& name) const
+int EPSTranslator::FindDictionary(const QByteArray& name) const
 {
     for (qsizetype i = dictionaryStack.size() - 1; i >= 0; --i) {
-        const QHash<QByteArray, PsDefinition>& dictionary = dictionaries[size_t(dictionaryStack[i])];
+        const int d = dictionaryStack[i];
+        if (dictionaries[size_t(d)].contains(name)) return d;
+    }
+    return -1;
+}
+
+const PsOperand* EPSTranslator::Lookup(const QByteArray& name) const
+{
+    for (qsizetype i = dictionaryStack.size() - 1; i >= 0; --i) {
+        const Dictionary& dictionary = dictionaries[size_t(dictionaryStack[i])];
         auto found = dictionary.constFind(name);
         if (found != dictionary.constEnd()) return &found.value();
     }
     return nullptr;
 }
 
-void EPSTranslator::Define(const QByteArray& name, PsDefinition definition)
+void EPSTranslator::Define(int dictionary, const QByteArray& name, PsOperand value)
 {
-    if (!Spend(1)) return;
-    dictionaries[size_t(dictionaryStack.last())].insert(name, std::move(definition));
+    // The system dictionary holds the built-in operators only.
+    if (dictionary < 0 || dictionary == SystemDictionary || !Spend(1)) return;
+    dictionaries[size_t(dictionary)].insert(name, std::move(value));
 }
 
-// The dictionary operators; false for any other name.
-bool EPSTranslator::DictionaryOperator(const QByteArray& name)
+bool EPSTranslator::IsPlain(const QByteArray& body)
 {
-    if (name == "dict") {
-        // The capacity is only a hint; dictionaries grow as PostScript
-        // level 2 lets them.
-        if (!Numbers(1) || qsizetype(dictionaries.size()) >= MaxDictionaries || !Spend(1)) return true;
-        operands.removeLast();
-        dictionaries.emplace_back();
-        PushOperand(PsOperand { 0.0, int(dictionaries.size()) - 1 });
-    } else if (name == "begin") {
-        if (dictionaryStack.size() >= MaxDictionaryDepth) return true;
-        if (!operands.isEmpty() && !operands.last().IsNumber()) {
-            dictionaryStack.append(operands.takeLast().dict);
-        } else if (qsizetype(dictionaries.size()) < MaxDictionaries) {
-            // A dictionary this interpreter does not know (statusdict and
-            // the like): an empty one keeps the matching end from removing
-            // the file's own.
-            dictionaries.emplace_back();
-            dictionaryStack.append(int(dictionaries.size()) - 1);
+    auto cached = plainBodies.constFind(body);
+    if (cached != plainBodies.constEnd()) return cached.value();
+    if (!Spend(body.size() / 16 + 1)) return false;
+    const char* savedText = text;
+    const qint64 savedPosition = position;
+    const qint64 savedEnd = end;
+    // Bodies nested in the body are scanned in turn.
+    QList<QByteArray> pending { body };
+    bool plain = true;
+    QByteArray token;
+    while (plain && !pending.isEmpty()) {
+        const QByteArray scanned = pending.takeLast();
+        SetText(scanned.constData(), scanned.size());
+        for (int kind = NextToken(token); kind != EndToken && plain; kind = NextToken(token)) {
+            if (kind == NameToken)
+                plain = Operators().contains(token);
+            else if (kind == ImmediateNameToken)
+                plain = false;
+            else if (kind == ProcedureToken)
+                pending.append(QByteArray(token.constData(), token.size()));
         }
-    } else if (name == "end") {
-        if (dictionaryStack.size() > 1) dictionaryStack.removeLast();
-    } else if (name == "currentdict") {
-        PushOperand(PsOperand { 0.0, dictionaryStack.last() });
-    } else if (name == "userdict") {
-        PushOperand(PsOperand { 0.0, 0 });
-    } else if (name == "countdictstack") {
-        Push(double(dictionaryStack.size()));
-    } else if (name == "definefont" || name == "readonly" || name == "executeonly" || name == "noaccess") {
-        // A font is the dictionary itself, left on the stack; the key (a
-        // literal name) never reached the stack.
-    } else {
-        return false;
     }
-    return true;
+    text = savedText;
+    position = savedPosition;
+    end = savedEnd;
+    if (plainBodies.size() < 4096) plainBodies.insert(body, plain);
+    return plain;
+}
+
+void EPSTranslator::Retire(int dictionary)
+{
+    if (dictionary <= SystemDictionary) return;
+    const Dictionary& d = dictionaries[size_t(dictionary)];
+    if (!Spend(d.size())) return;
+    for (auto it = d.constBegin(); it != d.constEnd(); ++it) {
+        const PsOperand& value = it.value();
+        if (value.kind == PsOperand::Operator || (value.kind == PsOperand::Procedure && IsPlain(value.text)))
+            retired.insert(it.key(), value);
+    }
+}
+
+void EPSTranslator::ExecuteValue(const PsOperand& value)
+{
+    if (value.kind == PsOperand::Procedure) {
+        // The body may be replaced while it runs: run a copy.
+        const QByteArray body = value.text;
+        RunProgram(body.constData(), body.size(), runDepth + 1);
+    } else if (value.kind == PsOperand::Operator) {
+        ExecuteOperator(value.text);
+    } else {
+        PushOperand(value);
+    }
+}
+
+void EPSTranslator::ExecuteName(const QByteArray& name)
+{
+    if (const PsOperand* definition = Lookup(name)) {
+        ExecuteValue(*definition);
+        return;
+    }
+    if (ExecuteOperator(name)) return;
+    auto found = retired.constFind(name);
+    if (found != retired.constEnd()) ExecuteValue(found.value());
 }
 
 void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
@@ -293,9 +531,11 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
     const char* savedText = text;
     const qint64 savedPosition = position;
     const qint64 savedEnd = end;
+    const int savedDepth = runDepth;
     text = body;
     position = 0;
     end = length;
+    runDepth = depth;
     QByteArray token;
     qint64 tokens = 0;
     while (position < end && !pageEnded && Spend(1)) {
@@ -307,6 +547,7 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
         }
         const int kind = NextToken(token);
         if (kind == EndToken) break;
+        PsOperand value;
         switch (kind) {
         case NumberToken: {
             bool ok = false;
@@ -314,60 +555,66 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
             Push(ok && std::isfinite(v) ? v : 0.0);
             break;
         }
-        case NameToken: {
-            if (const PsDefinition* definition = Lookup(token)) {
-                if (definition->isProcedure) {
-                    // The body may be replaced while it runs: run a copy.
-                    const QByteArray procedure = definition->procedure;
-                    RunProgram(procedure.constData(), procedure.size(), depth + 1);
-                } else {
-                    PushOperand(definition->value);
-                }
-            } else if (token == "if" || token == "ifelse") {
-                const qsizetype bodies = token == "if" ? 1 : 2;
-                if (procedureOperands.size() < bodies || !Numbers(1)) break;
-                const QByteArray otherwise = bodies == 2 ? procedureOperands.takeLast() : QByteArray();
-                const QByteArray then = procedureOperands.takeLast();
-                double condition = 0.0;
-                PopOperand(condition);
-                const QByteArray& body = condition != 0.0 ? then : otherwise;
-                if (!body.isEmpty()) RunProgram(body.constData(), body.size(), depth + 1);
-            } else if (token == "def" && !pendingName.isEmpty() && operands.size() == pendingDepth + 1) {
-                // A name given one number or one dictionary.
-                PsDefinition definition;
-                definition.value = operands.takeLast();
-                Define(pendingName, std::move(definition));
-                pendingName.clear();
-            } else if (!DictionaryOperator(token)) {
-                ExecuteOperator(token);
+        case NameToken:
+            ExecuteName(token);
+            break;
+        case LiteralNameToken:
+        case StringToken:
+        case ProcedureToken:
+            // Tokens point into the text they were read from: what is kept
+            // is copied.
+            value.kind = kind == LiteralNameToken ? PsOperand::Name
+                : kind == StringToken             ? PsOperand::String
+                                                  : PsOperand::Procedure;
+            value.text = QByteArray(token.constData(), token.size());
+            PushOperand(value);
+            break;
+        case ImmediateNameToken:
+            if (const PsOperand* definition = Lookup(token)) {
+                PushOperand(*definition);
+            } else if (Operators().contains(token)) {
+                value.kind = PsOperand::Operator;
+                value.text = QByteArray(token.constData(), token.size());
+                PushOperand(value);
+            }
+            break;
+        case DictOpenToken:
+            value.kind = PsOperand::Mark;
+            PushOperand(value);
+            break;
+        case DictCloseToken: {
+            // The pairs above the mark make a dictionary; anything that is
+            // no name followed by its value is dropped.
+            qsizetype mark = operands.size() - 1;
+            while (mark >= 0 && operands[mark].kind != PsOperand::Mark)
+                --mark;
+            if (mark < 0) break;
+            Dictionary made;
+            for (qsizetype i = mark + 1; i + 1 < operands.size(); ++i) {
+                if (!IsText(operands[i])) continue;
+                made.insert(operands[i].text, operands[i + 1]);
+                ++i;
+            }
+            if (!Spend(operands.size() - mark)) break;
+            operands.resize(mark);
+            if (qsizetype(dictionaries.size()) < MaxDictionaries) {
+                dictionaries.push_back(std::move(made));
+                value.kind = PsOperand::Dictionary;
+                value.dict = int(dictionaries.size()) - 1;
+                PushOperand(value);
             }
             break;
         }
-        case LiteralNameToken:
-            // Tokens point into the text they were read from: what is kept
-            // is copied.
-            pendingName = QByteArray(token.constData(), token.size());
-            pendingDepth = operands.size();
-            break;
-        case ProcedureToken:
-            if (!pendingName.isEmpty()) {
-                PsDefinition definition;
-                definition.procedure = QByteArray(token.constData(), token.size());
-                definition.isProcedure = true;
-                Define(pendingName, std::move(definition));
-                pendingName.clear();
-            } else {
-                if (procedureOperands.size() >= 64) procedureOperands.removeFirst();
-                procedureOperands.append(QByteArray(token.constData(), token.size()));
-            }
-            break;
         default:
+            // Array brackets: the elements stay on the stack, so an array
+            // of six numbers followed by concat works.
             break;
         }
     }
     text = savedText;
     position = savedPosition;
     end = savedEnd;
+    runDepth = savedDepth;
 }
 
 void EPSTranslator::SetColour(double r, double g, double b)
@@ -375,60 +622,98 @@ void EPSTranslator::SetColour(double r, double g, double b)
     colour = QColor(Channel(r), Channel(g), Channel(b), 255);
 }
 
-void EPSTranslator::ExecuteOperator(const QByteArray& name)
+void EPSTranslator::EndPiece(qsizetype operandCount)
+{
+    // Text is not drawn; the import says how much of it was left out. The
+    // shows of one run (a label set glyph by glyph) are one piece; painting,
+    // a grestore or the end of a text object ends the run.
+    if (!textRun) ++textPieces;
+    textRun = true;
+    operands.resize(operands.size() - std::min(operandCount, operands.size()));
+}
+
+void EPSTranslator::PopToMark()
+{
+    qsizetype mark = operands.size() - 1;
+    while (mark >= 0 && operands[mark].kind != PsOperand::Mark)
+        --mark;
+    if (mark >= 0) operands.resize(mark);
+}
+
+bool EPSTranslator::ExecuteOperator(const QByteArray& name)
 {
     auto found = Operators().constFind(name);
-    if (found == Operators().constEnd()) return;
+    if (found == Operators().constEnd()) return false;
     const qsizetype n = operands.size();
     // The i-th operand from the top (0 = the top).
     auto top = [this](qsizetype i) { return operands[operands.size() - 1 - i].number; };
+    auto at = [this](qsizetype i) -> PsOperand& { return operands[operands.size() - 1 - i]; };
     auto drop = [this](qsizetype count) { operands.resize(operands.size() - count); };
     auto current0 = [this] { return hasCurrentPoint ? current : Point2(0.0f, 0.0f); };
+    auto dictionaryOperand = [&](PsOperand::Kind kind, int index) {
+        PsOperand o;
+        o.kind = kind;
+        o.dict = index;
+        return o;
+    };
 
     switch (found.value()) {
     case Op::MoveTo:
-        if (!Numbers(2)) return;
+        if (!Numbers(2)) break;
         MoveTo(top(1), top(0));
         drop(2);
         break;
     case Op::RMoveTo: {
-        if (!Numbers(2)) return;
+        if (!Numbers(2)) break;
         const Point2 c = current0();
         MoveTo(c.x + top(1), c.y + top(0));
         drop(2);
         break;
     }
     case Op::LineTo:
-        if (!Numbers(2)) return;
+        if (!Numbers(2)) break;
         LineTo(top(1), top(0));
         drop(2);
         break;
     case Op::RLineTo: {
-        if (!Numbers(2)) return;
+        if (!Numbers(2)) break;
         const double dx = top(1), dy = top(0);
         drop(2);
         if (hasCurrentPoint) LineTo(current.x + dx, current.y + dy);
         break;
     }
     case Op::CurveTo:
-        if (!Numbers(6)) return;
+        if (!Numbers(6)) break;
         CurveTo(top(5), top(4), top(3), top(2), top(1), top(0));
         drop(6);
         break;
     case Op::RCurveTo: {
-        if (!Numbers(6)) return;
+        if (!Numbers(6)) break;
         double d[6];
         for (int i = 0; i < 6; ++i)
             d[i] = top(5 - i);
         drop(6);
-        if (!hasCurrentPoint) return;
+        if (!hasCurrentPoint) break;
         const double x = current.x, y = current.y;
         CurveTo(x + d[0], y + d[1], x + d[2], y + d[3], x + d[4], y + d[5]);
         break;
     }
+    case Op::CurveV:
+    case Op::CurveY: {
+        if (!Numbers(4)) break;
+        const double x1 = top(3), y1 = top(2), x2 = top(1), y2 = top(0);
+        drop(4);
+        if (found.value() == Op::CurveY) {
+            CurveTo(x1, y1, x2, y2, x2, y2);
+        } else {
+            const Point2 c = current0();
+            CurveTo(c.x, c.y, x1, y1, x2, y2);
+        }
+        break;
+    }
     case Op::Arc:
     case Op::ArcN:
-        if (!Numbers(5)) return;
+        if (!Numbers(5)) break;
         Arc(top(4), top(3), top(2), top(1), top(0), found.value() == Op::Arc);
         drop(5);
         break;
@@ -440,52 +725,81 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
         path.clear();
         hasCurrentPoint = false;
         break;
-    case Op::Stroke:
-        PaintPath(false);
-        break;
-    case Op::Fill:
-        PaintPath(true);
-        break;
+    case Op::Rect:
     case Op::RectFill:
     case Op::RectStroke: {
-        if (!Numbers(4)) return;
+        if (!Numbers(4)) break;
         const double x = top(3), y = top(2), w = top(1), h = top(0);
         drop(4);
-        path.clear();
-        hasCurrentPoint = false;
+        // PDF's re adds to the path; rectfill and rectstroke paint one of
+        // their own.
+        if (found.value() != Op::Rect) {
+            path.clear();
+            hasCurrentPoint = false;
+        }
         MoveTo(x, y);
         LineTo(x + w, y);
         LineTo(x + w, y + h);
         LineTo(x, y + h);
         ClosePath();
-        PaintPath(found.value() == Op::RectFill);
+        if (found.value() != Op::Rect) PaintPath(found.value() == Op::RectFill);
         break;
     }
+    case Op::Stroke:
+        PaintPath(false);
+        break;
+    case Op::CloseStroke:
+        ClosePath();
+        PaintPath(false);
+        break;
+    case Op::Fill:
+        PaintPath(true);
+        break;
     case Op::RectClip:
         if (n >= 4) drop(4);
         break;
     case Op::RGB:
-        if (!Numbers(3)) return;
+        if (!Numbers(3)) break;
         SetColour(top(2), top(1), top(0));
         drop(3);
         break;
     case Op::CMYK: {
-        if (!Numbers(4)) return;
+        if (!Numbers(4)) break;
         const double c = top(3), m = top(2), y = top(1), k = top(0);
         drop(4);
         SetColour((1 - c) * (1 - k), (1 - m) * (1 - k), (1 - y) * (1 - k));
         break;
     }
     case Op::Gray:
-        if (!Numbers(1)) return;
+        if (!Numbers(1)) break;
         SetColour(top(0), top(0), top(0));
         drop(1);
         break;
+    case Op::SetColour: {
+        // The colour space is not followed: the count of components tells
+        // grey, RGB and CMYK apart. A pattern's name goes with them.
+        if (n >= 1 && at(0).kind == PsOperand::Name) drop(1);
+        qsizetype k = 0;
+        while (k < 4 && k < operands.size() && at(k).IsNumber())
+            ++k;
+        if (k == 4) {
+            const double c = top(3), m = top(2), y = top(1), b = top(0);
+            SetColour((1 - c) * (1 - b), (1 - m) * (1 - b), (1 - y) * (1 - b));
+        } else if (k == 3) {
+            SetColour(top(2), top(1), top(0));
+        } else if (k >= 1) {
+            k = 1;
+            SetColour(top(0), top(0), top(0));
+        }
+        drop(k);
+        break;
+    }
     case Op::GSave:
         if (states.size() < MaxOperands) states.append(PsGraphicsState { colour, ctm, current });
         break;
     case Op::GRestore:
-        if (states.isEmpty()) return;
+        textRun = false;
+        if (states.isEmpty()) break;
         {
             const PsGraphicsState s = states.takeLast();
             colour = s.colour;
@@ -494,17 +808,17 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
         }
         break;
     case Op::Translate:
-        if (!Numbers(2)) return;
+        if (!Numbers(2)) break;
         ctm = Matrix2(1, 0, 0, 1, float(top(1)), float(top(0))) * ctm;
         drop(2);
         break;
     case Op::Scale:
-        if (!Numbers(2)) return;
+        if (!Numbers(2)) break;
         ctm = Matrix2(float(top(1)), 0, 0, float(top(0)), 0, 0) * ctm;
         drop(2);
         break;
     case Op::Rotate: {
-        if (!Numbers(1)) return;
+        if (!Numbers(1)) break;
         const double a = top(0) * DegToRad;
         drop(1);
         const float c = float(std::cos(a)), s = float(std::sin(a));
@@ -513,7 +827,7 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
     }
     case Op::Concat:
     case Op::SetMatrix: {
-        if (!Numbers(6)) return;
+        if (!Numbers(6)) break;
         const Matrix2 m(
             float(top(5)), float(top(4)), float(top(3)), float(top(2)), float(top(1)), float(top(0)));
         drop(6);
@@ -534,6 +848,12 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
     case Op::Pop:
         if (n >= 1) drop(1);
         break;
+    case Op::PopTwo:
+        if (n >= 2) drop(2);
+        break;
+    case Op::PopSix:
+        if (n >= 6) drop(6);
+        break;
     case Op::Nothing:
         break;
     case Op::ShowPage:
@@ -541,36 +861,100 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
         pageEnded = true;
         break;
     case Op::True:
-        Push(1.0);
-        break;
     case Op::False:
-        Push(0.0);
+        PushBoolean(found.value() == Op::True);
         break;
     case Op::Eq:
     case Op::Ne: {
-        if (n < 2) return;
-        const PsOperand& a = operands[n - 2];
-        const PsOperand& b = operands[n - 1];
-        const bool equal = a.dict == b.dict && (a.dict >= 0 || a.number == b.number);
+        if (n < 2) break;
+        const bool equal = Equal(at(1), at(0));
         drop(2);
-        Push(equal == (found.value() == Op::Eq) ? 1.0 : 0.0);
+        PushBoolean(equal == (found.value() == Op::Eq));
+        break;
+    }
+    case Op::Lt:
+    case Op::Le:
+    case Op::Gt:
+    case Op::Ge: {
+        // Numbers, or strings by their bytes.
+        if (n < 2) break;
+        const PsOperand& a = at(1);
+        const PsOperand& b = at(0);
+        int order = 0;
+        if (a.IsNumber() && b.IsNumber()) {
+            if (std::isnan(a.number) || std::isnan(b.number)) break;
+            order = a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+        } else if (a.kind == PsOperand::String && b.kind == PsOperand::String) {
+            order = a.text < b.text ? -1 : a.text == b.text ? 0 : 1;
+        } else {
+            break;
+        }
+        bool result = false;
+        switch (found.value()) {
+        case Op::Lt:
+            result = order < 0;
+            break;
+        case Op::Le:
+            result = order <= 0;
+            break;
+        case Op::Gt:
+            result = order > 0;
+            break;
+        default:
+            result = order >= 0;
+            break;
+        }
+        drop(2);
+        PushBoolean(result);
+        break;
+    }
+    case Op::Not: {
+        if (n < 1) break;
+        qint64 v = 0;
+        if (at(0).kind == PsOperand::Boolean) {
+            at(0).number = at(0).number != 0.0 ? 0.0 : 1.0;
+        } else if (at(0).IsNumber() && AsInteger(at(0).number, v)) {
+            at(0).number = double(~v);
+        }
+        break;
+    }
+    case Op::And:
+    case Op::Or:
+    case Op::Xor: {
+        if (n < 2) break;
+        const PsOperand& a = at(1);
+        const PsOperand& b = at(0);
+        const bool logical = a.kind == PsOperand::Boolean && b.kind == PsOperand::Boolean;
+        qint64 x = 0, y = 0;
+        if (!logical && !(a.IsNumber() && b.IsNumber() && AsInteger(a.number, x) && AsInteger(b.number, y)))
+            break;
+        if (logical) {
+            x = a.number != 0.0;
+            y = b.number != 0.0;
+        }
+        const qint64 r = found.value() == Op::And ? (x & y) : found.value() == Op::Or ? (x | y) : (x ^ y);
+        drop(2);
+        if (logical)
+            PushBoolean(r != 0);
+        else
+            Push(double(r));
         break;
     }
     case Op::Dup:
-        if (n < 1) return;
+        if (n < 1) break;
         PushOperand(operands.last());
         break;
     case Op::Exch:
-        if (n < 2) return;
+        if (n < 2) break;
         std::swap(operands[n - 1], operands[n - 2]);
         break;
     case Op::Copy: {
-        if (!Numbers(1)) return;
+        if (!Numbers(1)) break;
         const double count = top(0);
         drop(1);
-        if (!(count >= 1.0) || count > double(operands.size())) return;
+        if (!(count >= 1.0) || count > double(operands.size())) break;
         const qsizetype k = qsizetype(count);
-        if (operands.size() + k > MaxOperands) return;
+        if (operands.size() + k > MaxOperands) break;
         const qsizetype from = operands.size() - k;
         for (qsizetype i = 0; i < k; ++i) {
             const PsOperand copy = operands[from + i];
@@ -579,25 +963,25 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
         break;
     }
     case Op::Roll: {
-        if (!Numbers(2)) return;
+        if (!Numbers(2)) break;
         const double count = top(1), shift = top(0);
         drop(2);
-        if (!(count >= 1.0) || count > double(operands.size()) || !std::isfinite(shift)) return;
+        if (!(count >= 1.0) || count > double(operands.size()) || !std::isfinite(shift)) break;
         const qsizetype k = qsizetype(count);
         // Positive shifts move elements towards the top.
         qsizetype j = qsizetype(std::fmod(std::trunc(shift), double(k)));
         if (j < 0) j += k;
-        if (j == 0) return;
+        if (j == 0) break;
         auto first = operands.begin() + (operands.size() - k);
         std::rotate(first, first + (k - j), operands.end());
         break;
     }
     case Op::Index: {
-        if (!Numbers(1)) return;
-        const double at = top(0);
+        if (!Numbers(1)) break;
+        const double index = top(0);
         drop(1);
-        if (!(at >= 0.0) || at >= double(operands.size())) return;
-        PushOperand(operands[operands.size() - 1 - qsizetype(at)]);
+        if (!(index >= 0.0) || index >= double(operands.size())) break;
+        PushOperand(operands[operands.size() - 1 - qsizetype(index)]);
         break;
     }
     case Op::Clear:
@@ -606,6 +990,19 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
     case Op::Count:
         Push(double(n));
         break;
+    case Op::Mark:
+        PushOperand(dictionaryOperand(PsOperand::Mark, -1));
+        break;
+    case Op::ClearToMark:
+        PopToMark();
+        break;
+    case Op::CountToMark: {
+        qsizetype k = 0;
+        while (k < n && at(k).kind != PsOperand::Mark)
+            ++k;
+        if (k < n) Push(double(k));
+        break;
+    }
     case Op::Array:
         // The elements stay on the stack, where "concat" finds them.
         if (Numbers(1)) drop(1);
@@ -616,7 +1013,7 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
     case Op::Div:
     case Op::Mod:
     case Op::Atan: {
-        if (!Numbers(2)) return;
+        if (!Numbers(2)) break;
         const double a = top(1), b = top(0);
         drop(2);
         double r = 0.0;
@@ -652,7 +1049,7 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
     case Op::Truncate:
     case Op::Sin:
     case Op::Cos: {
-        if (!Numbers(1)) return;
+        if (!Numbers(1)) break;
         const double a = top(0);
         drop(1);
         double r = 0.0;
@@ -688,144 +1085,237 @@ void EPSTranslator::ExecuteOperator(const QByteArray& name)
         Push(r);
         break;
     }
+    case Op::If:
+    case Op::IfElse: {
+        // A condition (a boolean, or a number: not 0 is true) and one or
+        // two procedures.
+        const qsizetype bodies = found.value() == Op::If ? 1 : 2;
+        if (n < bodies + 1) break;
+        bool procedures = true;
+        for (qsizetype i = 0; i < bodies; ++i)
+            procedures = procedures && IsKind(i, PsOperand::Procedure);
+        const PsOperand& condition = at(bodies);
+        if (!procedures || (condition.kind != PsOperand::Boolean && !condition.IsNumber())) break;
+        const bool yes = condition.number != 0.0;
+        PsOperand chosen;
+        if (bodies == 1) {
+            if (yes) chosen = at(0);
+        } else {
+            chosen = yes ? at(1) : at(0);
+        }
+        drop(bodies + 1);
+        if (chosen.kind == PsOperand::Procedure) ExecuteValue(chosen);
+        break;
     }
-}
-
-void EPSTranslator::MoveTo(double x, double y)
-{
-    if (!Spend(1)) return;
-    PsSubPath sub;
-    const Point2 p { float(x), float(y) };
-    sub.points.push_back(p);
-    sub.kinds.push_back(0);
-    path.push_back(std::move(sub));
-    current = subPathStart = p;
-    hasCurrentPoint = true;
-}
-
-void EPSTranslator::LineTo(double x, double y)
-{
-    if (!hasCurrentPoint) {
-        MoveTo(x, y);
-        return;
+    case Op::Exec: {
+        if (n < 1) break;
+        const PsOperand value = at(0);
+        if (value.kind == PsOperand::Procedure || value.kind == PsOperand::Operator) {
+            drop(1);
+            ExecuteValue(value);
+        } else if (value.kind == PsOperand::Name) {
+            drop(1);
+            ExecuteName(value.text);
+        }
+        break;
     }
-    if (path.empty()) MoveTo(current.x, current.y);
-    if (path.empty() || !Spend(1)) return;
-    const Point2 p { float(x), float(y) };
-    path.back().points.push_back(p);
-    path.back().kinds.push_back(1);
-    current = p;
-}
-
-void EPSTranslator::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3)
-{
-    if (!hasCurrentPoint) MoveTo(x1, y1);
-    if (path.empty()) MoveTo(current.x, current.y);
-    if (path.empty() || !Spend(3)) return;
-    PsSubPath& sub = path.back();
-    sub.points.push_back(Point2(float(x1), float(y1)));
-    sub.points.push_back(Point2(float(x2), float(y2)));
-    sub.points.push_back(Point2(float(x3), float(y3)));
-    sub.kinds.push_back(2);
-    current = Point2(float(x3), float(y3));
-}
-
-void EPSTranslator::ClosePath()
-{
-    if (path.empty()) return;
-    path.back().closed = true;
-    current = subPathStart;
-}
-
-void EPSTranslator::Arc(double x, double y, double r, double angle1, double angle2, bool counterClockwise)
-{
-    const double a1 = angle1 * DegToRad, a2 = angle2 * DegToRad;
-    double sweep = a2 - a1;
-    if (!std::isfinite(sweep) || !std::isfinite(r) || !std::isfinite(x) || !std::isfinite(y)) return;
-    // Sweeps of many turns come down to one.
-    if (std::fabs(sweep) > 4 * Pi) sweep = std::fmod(sweep, 2 * Pi);
-    if (counterClockwise) {
-        while (sweep < 0)
-            sweep += 2 * Pi;
-    } else {
-        while (sweep > 0)
-            sweep -= 2 * Pi;
+    case Op::SkipLoop:
+        if (n >= 1 && IsKind(0, PsOperand::Procedure)) drop(1);
+        break;
+    case Op::SkipRepeat:
+        if (n >= 2 && IsKind(0, PsOperand::Procedure)) drop(2);
+        break;
+    case Op::SkipFor:
+        if (n >= 4 && IsKind(0, PsOperand::Procedure)) drop(4);
+        break;
+    case Op::Def:
+    case Op::Store: {
+        if (n < 2 || !IsText(at(1))) break;
+        const QByteArray key = at(1).text;
+        const PsOperand value = at(0);
+        drop(2);
+        int target = dictionaryStack.last();
+        if (found.value() == Op::Store) {
+            const int holder = FindDictionary(key);
+            if (holder >= 0) target = holder;
+        }
+        Define(target, key, value);
+        break;
     }
-    if (sweep == 0 && a1 != a2) sweep = counterClockwise ? 2 * Pi : -2 * Pi;
-
-    const double px = x + r * std::cos(a1), py = y + r * std::sin(a1);
-    if (hasCurrentPoint) {
-        const double dx = px - current.x, dy = py - current.y;
-        if (dx * dx + dy * dy > 1e-4) LineTo(px, py);
-    } else {
-        MoveTo(px, py);
+    case Op::Load: {
+        if (n < 1 || !IsText(at(0))) break;
+        const QByteArray key = at(0).text;
+        if (const PsOperand* definition = Lookup(key)) {
+            const PsOperand value = *definition;
+            drop(1);
+            PushOperand(value);
+        } else if (Operators().contains(key)) {
+            at(0).kind = PsOperand::Operator;
+        }
+        break;
     }
-    double alpha = a1;
-    while (std::fabs(sweep) > 1e-10) {
-        const double theta = sweep > 0 ? std::min(sweep, Pi / 2) : std::max(sweep, -Pi / 2);
-        const double beta = alpha + theta;
-        const double k = 4.0 / 3.0 * std::tan(theta / 4);
-        CurveTo(x + r * (std::cos(alpha) - k * std::sin(alpha)),
-            y + r * (std::sin(alpha) + k * std::cos(alpha)), x + r * (std::cos(beta) + k * std::sin(beta)),
-            y + r * (std::sin(beta) - k * std::cos(beta)), x + r * std::cos(beta), y + r * std::sin(beta));
-        sweep -= theta;
-        alpha = beta;
-        if (stopped) return;
+    case Op::Where: {
+        if (n < 1 || !IsText(at(0))) break;
+        const QByteArray key = at(0).text;
+        drop(1);
+        const int holder = FindDictionary(key);
+        if (holder >= 0) {
+            PushOperand(dictionaryOperand(PsOperand::Dictionary, holder));
+            PushBoolean(true);
+        } else if (Operators().contains(key)) {
+            PushOperand(dictionaryOperand(PsOperand::Dictionary, SystemDictionary));
+            PushBoolean(true);
+        } else {
+            PushBoolean(false);
+        }
+        break;
     }
-}
-
-Point2 EPSTranslator::Map(const Point2& p) const
-{
-    const Point2 q = ctm.Map(p);
-    return Point2(q.x * sx + tx, q.y * sy + ty);
-}
-
-void EPSTranslator::PaintPath(bool fill)
-{
-    std::vector<PsSubPath> painted;
-    painted.swap(path);
-    hasCurrentPoint = false;
-    if (!result) return;
-    for (const PsSubPath& sub : painted) {
-        if (sub.kinds.empty() || !Spend(64)) continue;
-        auto shape = std::make_unique<PathShape>();
-        QList<Vert>& verts = shape->Verts.list;
-        QList<Prim>& prims = shape->Prims.list;
-        const size_t count = sub.points.size();
-        size_t j = 0;
-        for (const int kind : sub.kinds) {
-            if (kind == 0 && j < count) {
-                verts.append(Vert(Map(sub.points[j])));
-                j += 1;
-            } else if (kind == 1 && j < count && !verts.isEmpty()) {
-                verts.append(Vert(Map(sub.points[j])));
-                prims.append(Prim { Prim::Line, int(verts.size()) - 2, int(verts.size()) - 1 });
-                j += 1;
-            } else if (kind == 2 && j + 2 < count && !verts.isEmpty()) {
-                verts.last().c0 = Map(sub.points[j]);
-                Vert v(Map(sub.points[j + 2]));
-                v.c1 = Map(sub.points[j + 1]);
-                verts.append(v);
-                prims.append(Prim { Prim::Bezier, int(verts.size()) - 2, int(verts.size()) - 1 });
-                j += 3;
+    case Op::Known: {
+        if (n < 2 || !IsKind(1, PsOperand::Dictionary) || !IsText(at(0))) break;
+        const int d = at(1).dict;
+        const QByteArray key = at(0).text;
+        drop(2);
+        PushBoolean(
+            d == SystemDictionary ? Operators().contains(key) : dictionaries[size_t(d)].contains(key));
+        break;
+    }
+    case Op::Get: {
+        // Only dictionaries are read; anything else gives nothing.
+        if (n < 2) break;
+        PsOperand value;
+        bool have = false;
+        if (IsKind(1, PsOperand::Dictionary) && IsText(at(0))) {
+            const int d = at(1).dict;
+            const QByteArray& key = at(0).text;
+            if (d == SystemDictionary) {
+                if (Operators().contains(key)) {
+                    value.kind = PsOperand::Operator;
+                    value.text = key;
+                    have = true;
+                }
+            } else {
+                auto entry = dictionaries[size_t(d)].constFind(key);
+                if (entry != dictionaries[size_t(d)].constEnd()) {
+                    value = entry.value();
+                    have = true;
+                }
             }
         }
-        if (prims.isEmpty()) continue;
-        if ((sub.closed || fill) && prims.last().p1 != 0) {
-            const Point2 first = verts.first().pos;
-            const Point2 last = verts[prims.last().p1].pos;
-            const double dx = double(last.x) - first.x, dy = double(last.y) - first.y;
-            if (dx * dx + dy * dy > 1e-4) {
-                prims.append(Prim { Prim::Line, prims.last().p1, 0 });
-            } else if (prims.size() > 1 || prims.last().type == Prim::Bezier) {
-                // The end lies on the start: the last primitive ends there.
-                const int endVertex = prims.last().p1;
-                verts.first().c1 = verts[endVertex].c1;
-                prims.last().p1 = 0;
-                if (endVertex == int(verts.size()) - 1) verts.removeLast();
-            }
-        }
-        layerMap.AddShape(colour, shape.get());
-        result->AddChild(shape.release(), false);
+        drop(2);
+        if (have) PushOperand(value);
+        break;
     }
+    case Op::Put: {
+        if (n < 3) break;
+        if (IsKind(2, PsOperand::Dictionary) && IsText(at(1))) Define(at(2).dict, at(1).text, at(0));
+        drop(3);
+        break;
+    }
+    case Op::Dict:
+        // The capacity is only a hint; dictionaries grow as PostScript
+        // level 2 lets them.
+        if (!Numbers(1) || qsizetype(dictionaries.size()) >= MaxDictionaries || !Spend(1)) break;
+        drop(1);
+        dictionaries.emplace_back();
+        PushOperand(dictionaryOperand(PsOperand::Dictionary, int(dictionaries.size()) - 1));
+        break;
+    case Op::Begin:
+        if (dictionaryStack.size() >= MaxDictionaryDepth) break;
+        if (IsKind(0, PsOperand::Dictionary)) {
+            dictionaryStack.append(operands.takeLast().dict);
+        } else if (qsizetype(dictionaries.size()) < MaxDictionaries) {
+            // A dictionary this interpreter does not know (statusdict and
+            // the like): an empty one keeps the matching end from removing
+            // the file's own.
+            dictionaries.emplace_back();
+            dictionaryStack.append(int(dictionaries.size()) - 1);
+        }
+        break;
+    case Op::End:
+        if (dictionaryStack.size() > 1) Retire(dictionaryStack.takeLast());
+        break;
+    case Op::CurrentDict:
+        PushOperand(dictionaryOperand(PsOperand::Dictionary, dictionaryStack.last()));
+        break;
+    case Op::UserDict:
+        PushOperand(dictionaryOperand(PsOperand::Dictionary, 0));
+        break;
+    case Op::SystemDict:
+        PushOperand(dictionaryOperand(PsOperand::Dictionary, SystemDictionary));
+        break;
+    case Op::CountDictStack:
+        Push(double(dictionaryStack.size()));
+        break;
+    case Op::DefineFont:
+        // The font is the dictionary itself; its key goes.
+        if (n >= 2 && IsKind(0, PsOperand::Dictionary)) operands.removeAt(n - 2);
+        break;
+    case Op::LanguageLevel:
+        Push(LanguageLevel);
+        break;
+    case Op::Type: {
+        if (n < 1) break;
+        const PsOperand& o = at(0);
+        QByteArray type;
+        qint64 integer = 0;
+        switch (o.kind) {
+        case PsOperand::Number:
+            type = AsInteger(o.number, integer) && std::fabs(o.number) < 2147483648.0 ? "integertype"
+                                                                                      : "realtype";
+            break;
+        case PsOperand::Boolean:
+            type = "booleantype";
+            break;
+        case PsOperand::Dictionary:
+            type = "dicttype";
+            break;
+        case PsOperand::Name:
+            type = "nametype";
+            break;
+        case PsOperand::String:
+            type = "stringtype";
+            break;
+        case PsOperand::Procedure:
+            type = "arraytype";
+            break;
+        case PsOperand::Operator:
+            type = "operatortype";
+            break;
+        case PsOperand::Mark:
+            type = "marktype";
+            break;
+        }
+        at(0) = PsOperand();
+        at(0).kind = PsOperand::Name;
+        at(0).text = type;
+        break;
+    }
+    case Op::Show1:
+        EndPiece(1);
+        break;
+    case Op::Show2:
+        EndPiece(2);
+        break;
+    case Op::Show3:
+        EndPiece(3);
+        break;
+    case Op::Show4:
+        EndPiece(4);
+        break;
+    case Op::Show6:
+        EndPiece(6);
+        break;
+    case Op::EndText:
+        textRun = false;
+        break;
+    case Op::ShowArray: {
+        // The array's strings and adjustments lie loose on the stack.
+        qsizetype k = 0;
+        while (k < n && (at(k).kind == PsOperand::String || at(k).IsNumber()))
+            ++k;
+        EndPiece(k);
+        break;
+    }
+    }
+    return true;
 }

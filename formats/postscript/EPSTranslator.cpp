@@ -52,11 +52,13 @@ void EPSTranslator::Reset()
     operands.clear();
     states.clear();
     path.clear();
-    dictionaries.assign(1, {});
+    dictionaries.assign(2, {});
     dictionaryStack = { 0 };
-    procedureOperands.clear();
-    pendingName.clear();
-    pendingDepth = 0;
+    retired.clear();
+    plainBodies.clear();
+    textPieces = 0;
+    textRun = false;
+    runDepth = 0;
     hasCurrentPoint = false;
     current = subPathStart = Point2(0.0f, 0.0f);
     ctm = Matrix2();
@@ -132,6 +134,12 @@ Shape* EPSTranslator::Import(const char* data, size_t size)
         layerMap = ImportLayerMap();
         return nullptr;
     }
+    if (textPieces > 0)
+        ReportWarning(QCoreApplication::translate("File_Import", "EPS Import"),
+            QCoreApplication::translate("ImportExport",
+                "%n piece(s) of text were left out: text in PostScript files does not import; convert it "
+                "to outlines in the program that wrote the file.",
+                nullptr, textPieces));
     if (!group->Children.head) {
         qDebug() << "EPSTranslator: nothing painted";
         return nullptr;
@@ -231,6 +239,63 @@ bool EPSTranslator::ReadNumberToken(char first, QByteArray& out)
     return true;
 }
 
+qint64 EPSTranslator::SkipString(qint64 from, QByteArray* decoded) const
+{
+    // From just after the "(": nested parentheses belong to the string,
+    // a backslash escapes the character after it.
+    qint64 at = from;
+    int level = 1;
+    while (at < end) {
+        const char c = text[at++];
+        if (c == '\\') {
+            if (at >= end) break;
+            const char e = text[at++];
+            if (!decoded) continue;
+            switch (e) {
+            case 'n':
+                decoded->append('\n');
+                break;
+            case 'r':
+                decoded->append('\r');
+                break;
+            case 't':
+                decoded->append('\t');
+                break;
+            case 'b':
+                decoded->append('\b');
+                break;
+            case 'f':
+                decoded->append('\f');
+                break;
+            case '\r':
+                // A line break after a backslash continues the string.
+                if (at < end && text[at] == '\n') ++at;
+                break;
+            case '\n':
+                break;
+            default:
+                if (e >= '0' && e <= '7') {
+                    int code = e - '0';
+                    for (int k = 0; k < 2 && at < end && text[at] >= '0' && text[at] <= '7'; ++k)
+                        code = code * 8 + (text[at++] - '0');
+                    decoded->append(char(code & 0xFF));
+                } else {
+                    decoded->append(e);
+                }
+                break;
+            }
+            continue;
+        }
+        if (c == '(') {
+            ++level;
+        } else if (c == ')' && --level == 0) {
+            break;
+        }
+        if (decoded) decoded->append(c);
+    }
+    return std::min(at, end);
+}
+
 int EPSTranslator::NextToken(QByteArray& out)
 {
     out.clear();
@@ -261,19 +326,40 @@ int EPSTranslator::NextToken(QByteArray& out)
             return NumberToken;
         }
         if (c == '/') {
-            const qint64 from = ++position;
+            const bool immediate = position + 1 < end && text[position + 1] == '/';
+            position += immediate ? 2 : 1;
+            const qint64 from = position;
             while (position < end && !IsNameDelimiter(text[position]))
                 ++position;
             out = QByteArray::fromRawData(text + from, position - from);
-            return LiteralNameToken;
+            return immediate ? ImmediateNameToken : LiteralNameToken;
         }
         if (c == '{') {
             const qint64 from = ++position;
             int level = 1;
             while (position < end) {
-                if (text[position] == '{')
+                const char b = text[position];
+                if (b == '(') {
+                    // A brace in a string or a comment is none of the body's.
+                    position = SkipString(position + 1, nullptr);
+                    continue;
+                }
+                if (b == '%') {
+                    while (position < end && text[position] != '\r' && text[position] != '\n')
+                        ++position;
+                    continue;
+                }
+                if (b == '<' && position + 1 < end && text[position + 1] == '~') {
+                    // ASCII85 may hold "%", which starts no comment there.
+                    position += 2;
+                    while (position < end
+                        && !(text[position] == '~' && position + 1 < end && text[position + 1] == '>'))
+                        ++position;
+                    continue;
+                }
+                if (b == '{')
                     ++level;
-                else if (text[position] == '}' && --level == 0)
+                else if (b == '}' && --level == 0)
                     break;
                 ++position;
             }
@@ -282,34 +368,56 @@ int EPSTranslator::NextToken(QByteArray& out)
             return ProcedureToken;
         }
         if (c == '(') {
-            ++position;
-            int level = 1;
-            while (position < end && level > 0) {
-                const char s = text[position++];
-                if (s == '\\')
-                    ++position;
-                else if (s == '(')
-                    ++level;
-                else if (s == ')')
-                    --level;
-            }
-            position = std::min(position, end);
-            continue;
+            position = SkipString(position + 1, &out);
+            return StringToken;
         }
         if (c == '<') {
             ++position;
             if (position < end && text[position] == '<') {
                 ++position;
-                continue;
+                out = "<<";
+                return DictOpenToken;
             }
-            while (position < end && text[position] != '>')
-                ++position;
+            if (position < end && text[position] == '~') {
+                // ASCII85, kept as written.
+                const qint64 from = ++position;
+                while (position < end
+                    && !(text[position] == '~' && position + 1 < end && text[position + 1] == '>'))
+                    ++position;
+                out = QByteArray(text + from, position - from);
+                position = std::min(position + 2, end);
+                return StringToken;
+            }
+            int high = -1;
+            while (position < end && text[position] != '>') {
+                const char h = text[position++];
+                int digit = 0;
+                if (h >= '0' && h <= '9')
+                    digit = h - '0';
+                else if (h >= 'a' && h <= 'f')
+                    digit = h - 'a' + 10;
+                else if (h >= 'A' && h <= 'F')
+                    digit = h - 'A' + 10;
+                else
+                    continue;
+                if (high < 0) {
+                    high = digit;
+                } else {
+                    out.append(char(high << 4 | digit));
+                    high = -1;
+                }
+            }
+            if (high >= 0) out.append(char(high << 4));
             if (position < end) ++position;
-            continue;
+            return StringToken;
         }
         if (c == '>') {
             ++position;
-            if (position < end && text[position] == '>') ++position;
+            if (position < end && text[position] == '>') {
+                ++position;
+                out = ">>";
+                return DictCloseToken;
+            }
             continue;
         }
         if (c == '[') {

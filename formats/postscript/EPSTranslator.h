@@ -23,23 +23,30 @@ struct PsSubPath
     bool closed = false;
 };
 
-// One operand: a number, or a dictionary (its index in the interpreter's
-// dictionary store) when dict is 0 or more.
+// One operand. Numbers and booleans keep their value in number (booleans
+// 1 or 0), a dictionary its index in the interpreter's dictionary store,
+// names, strings and procedure bodies their text; an operator is a built-in
+// operator taken as a value (by load, or by a name written with "//"), its
+// text the operator's name. A mark is what "[" leaves.
 struct PsOperand
 {
+    enum Kind : quint8
+    {
+        Number,
+        Boolean,
+        Dictionary,
+        Name,
+        String,
+        Procedure,
+        Operator,
+        Mark,
+    };
+    Kind kind = Number;
     double number = 0.0;
     int dict = -1;
+    QByteArray text;
 
-    bool IsNumber() const { return dict < 0; }
-};
-
-// What a name is defined to in a dictionary: a procedure body, a number or
-// a dictionary.
-struct PsDefinition
-{
-    QByteArray procedure;
-    PsOperand value;
-    bool isProcedure = false;
+    bool IsNumber() const { return kind == Number; }
 };
 
 // What gsave keeps and grestore gives back; the path is not part of it.
@@ -54,14 +61,19 @@ struct PsGraphicsState
 // files (".ps"), which run the same way. The header gives the bounding box
 // and tells Illustrator files, which go to the Illustrator reader, from
 // plain EPS, whose body runs through a small stack interpreter: path, painting,
-// colour, graphics-state, transformation, stack and arithmetic operators,
-// with the one- and two-letter names of the PDF and Illustrator operator
-// sets. Every painted path becomes a path shape on the layer of its colour.
-// Names are defined in PostScript's dictionary stack (begin, end,
-// currentdict, dictionaries made by dict, font dictionaries among them) and
-// resolve in the innermost dictionary that holds them, so a font's glyph
-// procedure of the name of a prolog operator stays in its font. Strings,
-// arrays, loops, images and text are skipped, clipping paths discarded:
+// colour, graphics-state, transformation, stack, arithmetic, comparison and
+// dictionary operators, the conditionals, and the one- and two-letter names
+// of the PDF and Illustrator operator sets. Every painted path becomes a path
+// shape on the layer of its colour. Names are defined in PostScript's
+// dictionary stack (begin, end, currentdict, dictionaries made by dict, font
+// dictionaries among them) and resolve in the innermost dictionary that
+// holds them, so a font's glyph procedure of the name of a prolog operator
+// stays in its font. A prolog may keep its operators in a dictionary it
+// ends, to begin it again from a procedure that reads the page from the
+// file itself, which this interpreter does not follow: a name found nowhere
+// else runs the procedure such a dictionary gave it, when that procedure is
+// made only of operators the interpreter knows. Loops, images and text are
+// skipped (the text is counted, for the warning), clipping paths discarded:
 // drawing programs' prologs define their operators as procedures of these,
 // which is all the interpreter needs. It never runs anything from outside
 // the file.
@@ -78,6 +90,13 @@ public:
         ArrayOpenToken = 4,
         ArrayCloseToken = 5,
         EndToken = 6,
+        // The text of a string, its escapes or hexadecimal digits decoded.
+        StringToken = 7,
+        // A name written with "//": its value, looked up as it is read.
+        ImmediateNameToken = 8,
+        // "<<" and ">>", which make a dictionary of the pairs between them.
+        DictOpenToken = 9,
+        DictCloseToken = 10,
     };
 
     // Procedure bodies nest at most this deep below the top level.
@@ -92,6 +111,9 @@ public:
     // Dictionaries one program may make, and how deep it may begin them.
     static constexpr qsizetype MaxDictionaries = 1 << 16;
     static constexpr qsizetype MaxDictionaryDepth = 1 << 10;
+    // The language level the interpreter answers: prologs test it to pick
+    // their level-2 and level-3 code.
+    static constexpr int LanguageLevel = 3;
 
     EPSTranslator();
     ~EPSTranslator() override;
@@ -103,10 +125,11 @@ public:
     // the file may be imported. The position is left where the body starts.
     bool ScanHeader();
 
-    // Interpreter. Reset empties every stack, the path and the procedures.
+    // Interpreter. Reset empties every stack, the path and the dictionaries.
     void Reset();
     void RunProgram(const char* text, qint64 length, int depth);
-    void ExecuteOperator(const QByteArray& name);
+    // A built-in operator; false when the name is none.
+    bool ExecuteOperator(const QByteArray& name);
     void MoveTo(double x, double y);
     void LineTo(double x, double y);
     void CurveTo(double x1, double y1, double x2, double y2, double x3, double y3);
@@ -116,18 +139,23 @@ public:
     bool PopOperand(double& value);
 
     // Scanner over the text RunProgram set (or SetText, for a caller that
-    // only scans). Tokens point into that text and last as long as it does.
+    // only scans). Tokens point into that text and last as long as it does,
+    // except strings, whose decoded text is a copy.
     void SetText(const char* text, qint64 length);
     int NextToken(QByteArray& text);
     bool ReadNumberToken(char first, QByteArray& text);
+    // Past the string that starts after its "(" at from; its text, the
+    // escapes decoded, goes to decoded when given.
+    qint64 SkipString(qint64 from, QByteArray* decoded) const;
 
     // Where painted shapes go: a group the caller owns while the program
     // runs.
     void SetTarget(GroupShape* group) { result = group; }
 
-    // The numbers on the operand stack, bottom first; dictionaries are left
-    // out.
+    // The numbers and booleans on the operand stack, bottom first; other
+    // operands are left out.
     QList<double> Operands() const;
+    const QList<PsOperand>& OperandStack() const { return operands; }
     qsizetype DictionaryStackDepth() const { return dictionaryStack.size(); }
     const Matrix2& Ctm() const { return ctm; }
     const QColor& Colour() const { return colour; }
@@ -138,6 +166,8 @@ public:
     bool IsAIFormat() const { return aiFormat; }
     // llx, lly, urx, ury in points as the header gives them.
     const float* BoundingBox() const { return box; }
+    // The pieces of text the program showed, none of which is drawn.
+    int TextPieces() const { return textPieces; }
 
     // Output transform: a point through the CTM maps to millimetres as
     // (x * sx + tx, y * sy + ty).
@@ -151,23 +181,43 @@ public:
     bool fromIllustrator = false;
 
 private:
+    using Dictionary = QHash<QByteArray, PsOperand>;
+
     bool ReadLine(QByteArray& line);
     Point2 Map(const Point2& p) const;
     void SetColour(double r, double g, double b);
     bool Spend(qint64 units);
     bool Push(double value);
+    bool PushBoolean(bool value);
     bool PushOperand(const PsOperand& value);
     // Whether the top count operands are all numbers.
     bool Numbers(qsizetype count) const;
-    const PsDefinition* Lookup(const QByteArray& name) const;
-    void Define(const QByteArray& name, PsDefinition definition);
-    bool DictionaryOperator(const QByteArray& name);
+    // Whether the operand count places below the top is of the kind.
+    bool IsKind(qsizetype fromTop, PsOperand::Kind kind) const;
+    // Runs a name as the program wrote it: its definition, else the
+    // built-in operator, else a procedure of an ended dictionary.
+    void ExecuteName(const QByteArray& name);
+    // Runs a value: a procedure's body or an operator; pushes anything else.
+    void ExecuteValue(const PsOperand& value);
+    const PsOperand* Lookup(const QByteArray& name) const;
+    // The dictionary that holds the name, innermost first; -1 when none.
+    int FindDictionary(const QByteArray& name) const;
+    void Define(int dictionary, const QByteArray& name, PsOperand value);
+    // Whether a procedure body names only built-in operators.
+    bool IsPlain(const QByteArray& body);
+    // Keeps the plain procedures of a dictionary that end took off the
+    // dictionary stack.
+    void Retire(int dictionary);
+    void EndPiece(qsizetype operandCount);
+    void PopToMark();
     void ReadBox(const QByteArray& text);
 
     // Source: the text being read and its read and end positions.
     const char* text = nullptr;
     qint64 position = 0;
     qint64 end = 0;
+    // How deep RunProgram runs at the moment.
+    int runDepth = 0;
 
     QList<PsOperand> operands;
     QColor colour { 0, 0, 0, 255 };
@@ -179,16 +229,14 @@ private:
     std::vector<PsSubPath> path;
     // Every dictionary the program made, by index; entry 0 is the user
     // dictionary at the bottom of the dictionary stack, which end never
-    // removes.
-    std::vector<QHash<QByteArray, PsDefinition>> dictionaries
-        = std::vector<QHash<QByteArray, PsDefinition>>(1);
+    // removes, entry 1 the system dictionary, which stands for the built-in
+    // operators and holds nothing.
+    std::vector<Dictionary> dictionaries = std::vector<Dictionary>(2);
     QList<int> dictionaryStack { 0 };
-    // The procedure bodies read without a pending name, which "if" and
-    // "ifelse" take: enough for the compound-path procedures of drawing
-    // programs' prologs.
-    QList<QByteArray> procedureOperands;
-    QByteArray pendingName;
-    qsizetype pendingDepth = 0;
+    // The plain procedures of ended dictionaries, the latest ended winning.
+    Dictionary retired;
+    // Procedure bodies found plain or not, by their text.
+    QHash<QByteArray, bool> plainBodies;
     GroupShape* result = nullptr;
     qint64 work = 0;
     bool stopped = false;
@@ -196,6 +244,9 @@ private:
     bool pageEnded = false;
     // The progress callback said stop.
     bool cancelled = false;
+    int textPieces = 0;
+    // The last text shown belongs to the piece being counted.
+    bool textRun = false;
 
     float box[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
     bool hasBoundingBox = false;

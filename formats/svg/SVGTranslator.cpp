@@ -113,6 +113,7 @@ Shape* SVGTranslator::Import(const char* data, size_t size)
     visits = 0;
     overBudget = false;
     depth = 0;
+    textHeights.Clear();
     while (size > 0 && data[size - 1] == 0)
         --size;
 
@@ -196,6 +197,12 @@ Shape* SVGTranslator::Import(const char* data, size_t size)
         else
             ReportCritical(Tr("Error parsing SVG"), text);
         return nullptr;
+    }
+    if (!textHeights.IsEmpty()) {
+        if (quiet)
+            qDebug().noquote() << Tr("SVG Import") << textHeights.Text();
+        else
+            ReportWarning(Tr("SVG Import"), textHeights.Text());
     }
     if (group->Children.count == 0) {
         qDebug() << "SVG: nothing to import";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Matrix2.h"
+#include "formats/registry/ImportTextHeights.h"
 #include "formats/registry/Translator.h"
 
 #include <QColor>
@@ -236,4 +237,6 @@ private:
     bool overBudget = false;
     int depth = 0;
     bool autoDpi = true;
+    // The texts whose size was brought within bounds or left out.
+    ImportTextHeights textHeights;
 };

@@ -64,7 +64,7 @@ void SVGTranslator::ParseStyleSheet(const QDomElement& element)
         if (pos >= n || text.at(pos) != QLatin1Char('{')) return;
         qsizetype close = text.indexOf(QLatin1Char('}'), pos + 1);
         if (close < 0) close = n;
-        const QString body = text.mid(pos + 1, close - pos - 1).trimmed();
+        const QString body = ExpandFontShorthand(text.mid(pos + 1, close - pos - 1).trimmed());
         for (const QString& selector : selectors) {
             QString key = selector.trimmed();
             if (key.startsWith(QLatin1Char('.'))) key.remove(0, 1);
@@ -90,7 +90,8 @@ void SVGTranslator::PushFontSize(const QDomElement& element)
     const QString name = QStringLiteral("font-size");
     QString text = element.attribute(name);
     if (text.isEmpty()) text = DeclarationValue(GetClassStyle(element), name);
-    if (text.isEmpty()) text = DeclarationValue(element.attribute(QStringLiteral("style")), name);
+    if (text.isEmpty())
+        text = DeclarationValue(ExpandFontShorthand(element.attribute(QStringLiteral("style"))), name);
 
     const float p = CurrentFontSize();
     float size = p;

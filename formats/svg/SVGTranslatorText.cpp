@@ -13,12 +13,15 @@
 #include <QDomElement>
 
 #include <algorithm>
+#include <cmath>
 
 // The text properties handed down the element tree, by value: a child's
 // changes never reach its parent or its siblings.
 struct SvgTextState
 {
     float fontSize = 16.0f;
+    // The size as the file wrote it, for a warning; empty: the number.
+    QString fontSizeText;
     float letterSpacing = 0.0f;
     QColor colour;
     QString fontFamily;
@@ -108,7 +111,7 @@ private:
     bool ReadElement(
         const QDomElement& e, SvgTextState& state, QList<float>& xs, QList<float>& ys, bool positioned);
     void ReadPositions(const QString& text, QList<float>& out) const;
-    TextShape* MakeShape(const QString& text, const SvgTextState& state, float x, float y);
+    TextShape* MakeShape(const QString& text, const SvgTextState& state, float x, float y, int line);
     float Advance(TextShape* shape, const QString& text, int index)
     {
         return shape->CharAdvance(text, index);
@@ -184,6 +187,7 @@ bool SvgTextImporter::ReadElement(
     float v = 0.0f;
     SvgLengthUnit unit;
     if (e.tagName() != QLatin1String("text") && !size.isEmpty() && t.SplitLength(size, v, unit)) {
+        state.fontSizeText = size.trimmed();
         const float f = state.fontSize;
         const float px = t.pixelSize;
         switch (unit) {
@@ -242,27 +246,37 @@ bool SvgTextImporter::ReadElement(
     return true;
 }
 
-TextShape* SvgTextImporter::MakeShape(const QString& text, const SvgTextState& state, float x, float y)
+TextShape* SvgTextImporter::MakeShape(
+    const QString& text, const SvgTextState& state, float x, float y, int line)
 {
     if (!t.Spend(1)) return nullptr;
+    const Preferences* prefs = theApp.preferences;
+    Matrix2 m;
+    if (prefs && prefs->mirrorX) m.m11 = -1.0f;
+    if (!prefs || !prefs->mirrorY) m.m22 = -1.0f;
+    m.Translate(Point2(x, y));
+    // The height in millimetres is the size through the transform's
+    // vertical scale.
+    const Matrix2 placed = Matrix2::Multiply(m, state.matrix);
+    const double scale = std::hypot(double(placed.m21), double(placed.m22));
+    double height = state.fontSize;
+    const QString given
+        = state.fontSizeText.isEmpty() ? QString::number(double(state.fontSize)) : state.fontSizeText;
+    if (!t.textHeights.Bound(height, scale, line, given)) return nullptr;
+
     auto* shape = new TextShape;
     t.layerMap.AddShape(state.colour, shape);
     shape->AlignH = state.anchor;
     shape->AlignV = state.verticalAlign;
     shape->SetText(text);
     const FontRegistry& registry = FontRegistry::Instance();
-    const Preferences* prefs = theApp.preferences;
     const QString fallback = prefs ? prefs->DefaultFontName : QStringLiteral("Arial");
     shape->font = registry.hasSystemFont(state.fontFamily) ? registry.systemFont(state.fontFamily)
                                                            : registry.systemFont(fallback);
-    shape->Height = state.fontSize;
+    shape->Height = float(height);
     shape->Bold = state.bold;
     shape->Italic = state.italic;
     shape->LetterSpacing = state.letterSpacing;
-    Matrix2 m;
-    if (prefs && prefs->mirrorX) m.m11 = -1.0f;
-    if (!prefs || !prefs->mirrorY) m.m22 = -1.0f;
-    m.Translate(Point2(x, y));
     const Matrix2 ink(Point2(PenCompensation(*shape, shape->DisplayText()), 0.0f));
     shape->SetTransform(Matrix2::Multiply(Matrix2::Multiply(ink, m), state.matrix));
     group->AddChild(shape, false);
@@ -291,7 +305,7 @@ void SvgTextImporter::Node(const QDomNode& node, SvgTextState state)
     if ((node.isText() || node.isCDATASection()) && state.fontSize > 0.0f) {
         const QString text = NodeText(node);
         if (!text.isEmpty()) {
-            TextShape* shape = MakeShape(text, state, pen.x, pen.y);
+            TextShape* shape = MakeShape(text, state, pen.x, pen.y, node.parentNode().lineNumber());
             if (!shape) return;
             QString measured = text;
             if (node.parentNode().toElement().tagName() != QLatin1String("tspan"))
@@ -326,7 +340,7 @@ void SvgTextImporter::Positioned(const QDomNode& node, QList<float>& xs, QList<f
         for (int i = 0; i < text.size(); ++i) {
             const float x = i < xs.size() ? xs[i] : pen.x;
             const float y = i < ys.size() ? ys[i] : pen.y;
-            TextShape* shape = MakeShape(QString(text[i]), state, x, y);
+            TextShape* shape = MakeShape(QString(text[i]), state, x, y, node.parentNode().lineNumber());
             if (!shape) return;
             pen.x = x + Advance(shape, text, i);
         }
@@ -394,6 +408,11 @@ void SVGTranslator::ImportText(
     }
     state.fontFamily = CleanFamily(family);
     state.fontSize = CurrentFontSize();
+    state.fontSizeText = element.attribute(QStringLiteral("font-size"));
+    if (state.fontSizeText.isEmpty())
+        state.fontSizeText = DeclarationValue(
+            ExpandFontShorthand(element.attribute(QStringLiteral("style"))), QStringLiteral("font-size"))
+                                 .trimmed();
     state.letterSpacing = state.fontSize != 0.0f ? 100.0f / state.fontSize * spacingMm * 4.0f : 0.0f;
     state.bold = weight == QLatin1String("bold");
     const QString baseline = alignment.isEmpty() ? dominant : alignment;

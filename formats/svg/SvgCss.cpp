@@ -1,7 +1,115 @@
 #include "formats/svg/SvgCss.h"
 
 #include <QDomElement>
+#include <QRegularExpression>
 #include <QStringList>
+
+namespace {
+
+bool IsOneOf(const QString& word, std::initializer_list<const char*> words)
+{
+    for (const char* w : words)
+        if (word == QLatin1String(w)) return true;
+    return false;
+}
+
+bool IsSizeKeyword(const QString& word)
+{
+    return IsOneOf(word,
+        { "xx-small", "x-small", "small", "medium", "large", "x-large", "xx-large", "xxx-large", "larger",
+            "smaller" });
+}
+
+// A length or percentage with its unit (or 0), as a font size must be
+// written inside the shorthand.
+bool IsSizeLength(const QString& word)
+{
+    static const QRegularExpression length(
+        QStringLiteral("^[+]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?(px|pt|pc|in|cm|mm|q|Q|em|ex|ch|rem|cap|"
+                       "vw|vh|vmin|vmax|%)$"));
+    return word == QLatin1String("0") || length.match(word).hasMatch();
+}
+
+// A size keyword as the length browsers give it at the default 16 px.
+QString KeywordLength(const QString& word)
+{
+    static const struct
+    {
+        const char* keyword;
+        const char* length;
+    } table[] = { { "xx-small", "9px" }, { "x-small", "10px" }, { "small", "13px" }, { "medium", "16px" },
+        { "large", "18px" }, { "x-large", "24px" }, { "xx-large", "32px" }, { "xxx-large", "48px" },
+        { "larger", "1.2em" }, { "smaller", "0.8333em" } };
+    for (const auto& row : table)
+        if (word == QLatin1String(row.keyword)) return QLatin1String(row.length);
+    return word;
+}
+
+// The longhands of one shorthand value; empty when it does not read.
+QString FontLonghands(const QString& value)
+{
+    const QString v = value.trimmed();
+    QString style, variant, weight, stretch, size;
+    qsizetype pos = 0;
+    auto nextWord = [&](qsizetype& from) {
+        while (from < v.size() && v.at(from).isSpace())
+            ++from;
+        qsizetype to = from;
+        while (to < v.size() && !v.at(to).isSpace() && v.at(to) != QLatin1Char('/'))
+            ++to;
+        return v.mid(from, to - from);
+    };
+    // Up to four words before the size, in any order.
+    for (int words = 0; size.isEmpty(); ++words) {
+        qsizetype at = pos;
+        const QString word = nextWord(at);
+        if (word.isEmpty() || words > 4) return QString();
+        pos = at + word.size();
+        bool number = false;
+        const double w = word.toDouble(&number);
+        if (IsSizeKeyword(word) || IsSizeLength(word)) {
+            size = word;
+        } else if (word == QLatin1String("normal")) {
+        } else if (style.isEmpty() && IsOneOf(word, { "italic", "oblique" })) {
+            style = word;
+            // An oblique angle may follow.
+            qsizetype after = pos;
+            const QString angle = nextWord(after);
+            if (style == QLatin1String("oblique") && angle.endsWith(QLatin1String("deg")))
+                pos = after + angle.size();
+        } else if (variant.isEmpty() && word == QLatin1String("small-caps")) {
+            variant = word;
+        } else if (weight.isEmpty()
+            && (IsOneOf(word, { "bold", "bolder", "lighter" }) || (number && w >= 1 && w <= 1000))) {
+            weight = word;
+        } else if (stretch.isEmpty()
+            && IsOneOf(word,
+                { "ultra-condensed", "extra-condensed", "condensed", "semi-condensed", "semi-expanded",
+                    "expanded", "extra-expanded", "ultra-expanded" })) {
+            stretch = word;
+        } else {
+            return QString();
+        }
+    }
+    QString lineHeight = QStringLiteral("normal");
+    qsizetype rest = pos;
+    while (rest < v.size() && v.at(rest).isSpace())
+        ++rest;
+    if (rest < v.size() && v.at(rest) == QLatin1Char('/')) {
+        ++rest;
+        lineHeight = nextWord(rest);
+        if (lineHeight.isEmpty()) return QString();
+        rest += lineHeight.size();
+    }
+    const QString family = v.mid(rest).trimmed();
+    if (family.isEmpty()) return QString();
+    auto or_ = [](const QString& a) { return a.isEmpty() ? QStringLiteral("normal") : a; };
+    return QStringLiteral("font-style:%1;font-variant:%2;font-weight:%3;font-stretch:%4;font-size:%5;"
+                          "line-height:%6;font-family:%7")
+        .arg(or_(style), or_(variant), or_(weight), or_(stretch), KeywordLength(size), lineHeight, family);
+}
+
+} // namespace
 
 QString ReadCssSelector(const QString& text, qsizetype& pos)
 {
@@ -33,8 +141,8 @@ QMap<QString, QString> CollectInheritedStyle(const QDomElement& element)
 {
     QMap<QString, QString> map;
     for (QDomNode n = element; n.isElement(); n = n.parentNode()) {
-        const QStringList declarations
-            = n.toElement().attribute(QStringLiteral("style")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const QStringList declarations = ExpandFontShorthand(n.toElement().attribute(QStringLiteral("style")))
+                                             .split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (const QString& d : declarations) {
             const QStringList parts = d.split(QLatin1Char(':'));
             if (parts.size() != 2) continue;
@@ -57,4 +165,22 @@ QString DeclarationValue(const QString& declarations, const QString& name)
     if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))
         value = value.mid(1, value.size() - 2);
     return value;
+}
+
+QString ExpandFontShorthand(const QString& declarations)
+{
+    if (!declarations.contains(QLatin1String("font"))) return declarations;
+    QStringList out;
+    bool changed = false;
+    for (const QString& declaration : declarations.split(QLatin1Char(';'))) {
+        const qsizetype colon = declaration.indexOf(QLatin1Char(':'));
+        if (colon < 0 || declaration.left(colon).trimmed() != QLatin1String("font")) {
+            out.append(declaration);
+            continue;
+        }
+        changed = true;
+        const QString longhands = FontLonghands(declaration.mid(colon + 1));
+        if (!longhands.isEmpty()) out.append(longhands);
+    }
+    return changed ? out.join(QLatin1Char(';')) : declarations;
 }

@@ -20,3 +20,11 @@ QMap<QString, QString> CollectInheritedStyle(const QDomElement& element);
 // first occurrence of the name up to the next ";"; single quotes around it
 // are dropped. Empty when the name does not occur.
 QString DeclarationValue(const QString& declarations, const QString& name);
+
+// The declarations with every "font" shorthand replaced by the properties
+// it sets, as CSS reads it: [style || variant || weight || stretch] size
+// [/ line-height] family; what it leaves out is "normal", a size keyword
+// (small, large, ...) becomes the length CSS gives it. A shorthand that
+// does not read so (no size, no family, a word it does not know) is left
+// out, as CSS drops it.
+QString ExpandFontShorthand(const QString& declarations);

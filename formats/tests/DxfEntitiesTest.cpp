@@ -257,6 +257,109 @@ TEST_F(DxfEntities, ClosedSplineRepeatingItsStartGetsNoClosingLine)
     EXPECT_TRUE(p->IsClosed());
 }
 
+TEST_F(DxfEntities, SplinesThroughFitPoints)
+{
+    // ezdxf's add_spline(fit_points): no knots and no control points,
+    // only the fit points, and for the second the end tangents.
+    const char* file
+        = "  0\nSECTION\n  2\nENTITIES\n"
+          "  0\nSPLINE\n  5\n30\n330\n17\n100\nAcDbEntity\n  8\n0\n100\nAcDbSpline\n 70\n0\n 71\n3\n"
+          " 72\n0\n 73\n0\n 74\n4\n 11\n0.0\n 21\n0.0\n 31\n0.0\n 11\n10.0\n 21\n10.0\n 31\n0.0\n"
+          " 11\n20.0\n 21\n0.0\n 31\n0.0\n 11\n30.0\n 21\n10.0\n 31\n0.0\n"
+          "  0\nSPLINE\n  5\n31\n330\n17\n100\nAcDbEntity\n  8\n0\n100\nAcDbSpline\n 70\n0\n 71\n3\n"
+          " 72\n0\n 73\n0\n 74\n3\n 12\n0.0\n 22\n1.0\n 32\n0.0\n 13\n0.0\n 23\n-1.0\n 33\n0.0\n"
+          " 11\n40.0\n 21\n0.0\n 31\n0.0\n 11\n50.0\n 21\n10.0\n 31\n0.0\n 11\n60.0\n 21\n0.0\n"
+          " 31\n0.0\n"
+          "  0\nSPLINE\n  8\n0\n 70\n1\n 71\n3\n 72\n0\n 73\n0\n 74\n3\n 11\n0\n 21\n0\n 11\n10\n"
+          " 21\n0\n 11\n5\n 21\n8\n"
+          "  0\nENDSEC\n  0\nEOF\n";
+    const DxfResult r = ImportAs(QStringLiteral("dxf"), QByteArray(file));
+    ASSERT_EQ(r.Paths().size(), 3u);
+    const QList<QList<Point2>> through = { { { 0, 0 }, { 10, 10 }, { 20, 0 }, { 30, 10 } },
+        { { 40, 0 }, { 50, 10 }, { 60, 0 } }, { { 0, 0 }, { 10, 0 }, { 5, 8 } } };
+    for (int k = 0; k < 3; ++k) {
+        PathShape* p = r.Paths()[k];
+        ASSERT_EQ(p->verts().size(), through[k].size()) << k;
+        for (qsizetype i = 0; i < through[k].size(); ++i) {
+            EXPECT_NEAR(p->verts()[i].pos.x, through[k][i].x, 1e-4) << k << " " << i;
+            EXPECT_NEAR(p->verts()[i].pos.y, through[k][i].y, 1e-4) << k << " " << i;
+        }
+        for (const Prim& prim : p->prims())
+            EXPECT_EQ(prim.type, Prim::Bezier) << k;
+    }
+    EXPECT_FALSE(r.Paths()[0]->IsClosed());
+    // The given tangents: straight up out of (40, 0), straight down into
+    // (60, 0).
+    PathShape* tangents = r.Paths()[1];
+    EXPECT_NEAR(tangents->verts()[0].c0.x, 40.0f, 1e-4);
+    EXPECT_GT(tangents->verts()[0].c0.y, 0.0f);
+    EXPECT_NEAR(tangents->verts()[2].c1.x, 60.0f, 1e-4);
+    EXPECT_GT(tangents->verts()[2].c1.y, 0.0f);
+    EXPECT_TRUE(r.Paths()[2]->IsClosed()) << "flag 1 closes it through its first point again";
+    EXPECT_EQ(r.Paths()[2]->prims().size(), 3);
+}
+
+TEST_F(DxfEntities, PeriodicSplinesRunOverTheirKnotDomain)
+{
+    // ezdxf's closed spline: a square's four corners with the first three
+    // repeated, uniform knots 0 to 10; the curve is the uniform B-spline
+    // over [3, 7], 5/6 of a unit inside the square at each side's middle.
+    const QString spline = QStringLiteral(
+        "0~SPLINE~8~0~70~3~71~3~72~11~73~7~74~0~"
+        "40~0.0~40~1.0~40~2.0~40~3.0~40~4.0~40~5.0~40~6.0~40~7.0~40~8.0~40~9.0~40~10.0~"
+        "10~260.0~20~40.0~30~0.0~10~280.0~20~40.0~30~0.0~10~280.0~20~60.0~30~0.0~10~260.0~20~60.0~30~0.0~"
+        "10~260.0~20~40.0~30~0.0~10~280.0~20~40.0~30~0.0~10~280.0~20~60.0~30~0.0");
+    const DxfResult r = ImportAs(QStringLiteral("dxf"), DxfFile(spline));
+    ASSERT_EQ(r.Paths().size(), 1u);
+    PathShape* p = r.Paths()[0];
+    const Rect2 box = ExactBounds(p);
+    EXPECT_NEAR(box.x, 260.0 + 5.0 / 6, 1e-3);
+    EXPECT_NEAR(box.Right(), 280.0 - 5.0 / 6, 1e-3);
+    EXPECT_NEAR(box.y, 40.0 + 5.0 / 6, 1e-3);
+    EXPECT_NEAR(box.Bottom(), 60.0 - 5.0 / 6, 1e-3);
+    EXPECT_TRUE(p->IsClosed());
+    EXPECT_EQ(p->prims().size(), 4) << "four Bezier quarters, no closing line";
+    for (const Prim& prim : p->prims())
+        EXPECT_EQ(prim.type, Prim::Bezier);
+
+    // An open curve over an unclamped knot vector starts where the curve
+    // does, not on its first control point.
+    const DxfResult open = ImportAs(QStringLiteral("dxf"),
+        DxfFile(QStringLiteral("0~SPLINE~70~8~71~3~72~8~73~4~40~0~40~1~40~2~40~3~40~4~40~5~40~6~40~7~"
+                               "10~0~20~0~10~10~20~10~10~20~20~0~10~30~20~10")));
+    ASSERT_EQ(open.Paths().size(), 1u);
+    EXPECT_NEAR(open.Paths()[0]->verts().first().pos.x, 10.0f, 1e-4);
+    EXPECT_NEAR(open.Paths()[0]->verts().first().pos.y, 20.0f / 3, 1e-4);
+}
+
+TEST_F(DxfEntities, ThreeDimensionalFacesAreReported)
+{
+    // ADMesh's DXF of an STL model: nothing but 3DFACE entities.
+    const char* admesh
+        = "999\nCreated by ADMesh version 0.98.4\n0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\n"
+          "ENTITIES\n0\n3DFACE\n8\n0\n10\n0.000000\n20\n0.000000\n30\n0.000000\n11\n10.000000\n21\n"
+          "10.000000\n31\n0.000000\n12\n10.000000\n22\n0.000000\n32\n0.000000\n13\n10.000000\n23\n"
+          "0.000000\n33\n0.000000\n0\n3DFACE\n8\n0\n10\n0.000000\n20\n0.000000\n30\n0.000000\n11\n"
+          "0.000000\n21\n10.000000\n31\n0.000000\n12\n10.000000\n22\n10.000000\n32\n0.000000\n13\n"
+          "10.000000\n23\n10.000000\n33\n0.000000\n0\nENDSEC\n0\nEOF\n";
+    const QString text
+        = QStringLiteral("2 3-D face(s) were not imported: the DXF import reads flat drawings. "
+                         "Import the model as a mesh (STL, OBJ or 3MF) instead.");
+    const DxfResult r = ImportAs(QStringLiteral("dxf"), QByteArray(admesh));
+    EXPECT_FALSE(r.shape);
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].warning);
+    EXPECT_EQ(r.messages[0].title, QStringLiteral("DXF Import"));
+    EXPECT_EQ(r.messages[0].text, text);
+    // Beside a drawing, the drawing comes in with the same word.
+    const DxfResult mixed = ImportAs(QStringLiteral("dxf"),
+        QByteArray(admesh).replace(
+            "0\nENDSEC\n0\nEOF", "0\nLINE\n10\n0\n20\n0\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF"));
+    EXPECT_EQ(mixed.Paths().size(), 1u);
+    ASSERT_EQ(mixed.messages.size(), 1);
+    EXPECT_EQ(mixed.messages[0].text, text);
+}
+
 TEST_F(DxfEntities, DimensionsDrawNothing)
 {
     EXPECT_FALSE(

@@ -75,6 +75,68 @@ TEST_F(DxfTexts, MTextLinesAndAttachment)
     EXPECT_NEAR(box.y + box.height / 2, 20.0f, 0.01f);
 }
 
+TEST_F(DxfTexts, MTextWithoutWidthAndDirection)
+{
+    // ezdxf's add_mtext: neither the column width (41) nor the drawing
+    // direction (72), and here once without the attachment (71) either.
+    const char* ezdxf = "  0\nSECTION\n  2\nENTITIES\n  0\nMTEXT\n  5\n2F\n330\n17\n100\nAcDbEntity\n  8\n0\n"
+                        "100\nAcDbMText\n 10\n10.0\n 20\n20.0\n 30\n0.0\n 40\n5.0\n 71\n1\n  1\nHello MTEXT\n"
+                        "  0\nENDSEC\n  0\nEOF\n";
+    const DxfResult full = ImportAs(QStringLiteral("dxf"),
+        DxfFile(QStringLiteral("0~MTEXT~10~10~20~20~40~5~41~0~71~1~72~1~1~Hello MTEXT")));
+    ASSERT_EQ(Texts(full).size(), 1);
+    const Rect2 expected = Texts(full)[0]->GetBounds();
+    for (const QByteArray& file : { QByteArray(ezdxf), QByteArray(ezdxf).replace(" 71\n1\n", "") }) {
+        const DxfResult r = ImportAs(QStringLiteral("dxf"), file);
+        const QList<TextShape*> texts = Texts(r);
+        ASSERT_EQ(texts.size(), 1) << file.constData();
+        EXPECT_EQ(texts[0]->Text, QStringLiteral("Hello MTEXT"));
+        EXPECT_TRUE(r.messages.isEmpty());
+        const Rect2 box = texts[0]->GetBounds();
+        EXPECT_NEAR(box.x, expected.x, 1e-4) << "top left at the insertion point";
+        EXPECT_NEAR(box.y, expected.y, 1e-4);
+        EXPECT_NEAR(box.width, expected.width, 1e-4);
+        EXPECT_NEAR(box.height, expected.height, 1e-4);
+    }
+    EXPECT_NEAR(expected.x, 10.0f, 0.5f);
+}
+
+TEST_F(DxfTexts, TextHeightsAreBounded)
+{
+    const QByteArray file = DxfFile(QStringLiteral("0~TEXT~10~0~20~0~40~2.5~1~Small~"
+                                                   "0~TEXT~10~0~20~0~40~1e8~1~Big~"
+                                                   "0~MTEXT~10~0~20~0~40~1e8~1~Big M~"
+                                                   "0~TEXT~10~0~20~0~40~1e39~1~Endless~"
+                                                   "0~MTEXT~10~0~20~0~40~nan~1~Nothing~"
+                                                   "0~ATTRIB~10~0~20~0~40~2~1~\\H1e9;Coded~2~TAG"));
+    // The line of the n-th value line that reads so.
+    auto lineOf = [&](const char* value, int n = 1) {
+        qsizetype at = -1;
+        for (int i = 0; i < n; ++i)
+            at = file.indexOf(QByteArray("\n") + value + "\n", at + 1);
+        return int(file.left(at + 1).count('\n')) + 1;
+    };
+    const DxfResult r = ImportAs(QStringLiteral("dxf"), file);
+    const QList<TextShape*> texts = Texts(r);
+    ASSERT_EQ(texts.size(), 4) << "the texts of no finite height are left out";
+    EXPECT_EQ(texts[0]->Text, QStringLiteral("Small"));
+    EXPECT_LT(texts[0]->Height, 5.0f);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_FLOAT_EQ(texts[i]->Height, TextShape::MaxHeight) << texts[i]->Text.toStdString();
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].warning);
+    EXPECT_EQ(r.messages[0].title, QStringLiteral("DXF Import"));
+    const QString made
+        = QStringLiteral("Line %1 : the text height '%2' does not fit a work area; the text was "
+                         "made 15000 mm high");
+    const QString left = QStringLiteral(
+        "Line %1 : the text height '%2' is not a number a text can have; the text was left out");
+    EXPECT_EQ(r.messages[0].text.split(QLatin1Char('\n')),
+        QStringList({ made.arg(lineOf("1e8")).arg("1e8"), made.arg(lineOf("1e8", 2)).arg("1e8"),
+            left.arg(lineOf("1e39")).arg("1e39"), left.arg(lineOf("nan")).arg("nan"),
+            made.arg(lineOf("\\H1e9;Coded") - 2).arg("1e+09") }));
+}
+
 TEST_F(DxfTexts, MTextTakesTheExtensionRecordsString)
 {
     const QByteArray file = DxfText(

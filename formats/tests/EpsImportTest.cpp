@@ -231,6 +231,168 @@ TEST_F(EpsImport, PostScriptDocumentsGiveTheirFirstPage)
     EXPECT_EQ(r.Paths()[0]->GetLayer()->colour.rgb(), QColor(0, 0, 255).rgb());
 }
 
+// Ghostscript's eps2write and ps2write: the prolog, a PDF reader written in
+// PostScript, keeps PDF's page operators in a dictionary it ends, and the
+// page follows as a PDF object whose content stream the prolog's stream
+// procedure runs. A rectangle, a circle, a line and a curve.
+QByteArray GhostscriptFile(bool eps)
+{
+    return QByteArray(eps ? "%!PS-Adobe-3.0 EPSF-3.0\n" : "%!PS-Adobe-3.0\n")
+        + "%%BoundingBox: 71 71 337 337\n%%HiResBoundingBox: 71.50 71.50 336.50 336.20\n"
+          "%%Creator: GPL Ghostscript 10000 (eps2write)\n%%LanguageLevel: 2\n%%Pages: 1\n%%EndComments\n"
+          "%%BeginProlog\n10 dict dup begin\n/DSC_OPDFREAD true def\n/EPS2Write true def\nend\n"
+          "count 0 ne{\ndup type/dicttype eq{\ndup/EPS2Write known{\ndup/EPS2Write get "
+          "not\n}{\ntrue\n}ifelse\n"
+          "}{\ntrue\n}ifelse\n}{\ntrue\n}ifelse\n"
+          "10 dict begin\n/this currentdict def\n/y 720 def\nend\n50 dict begin\n/PDFReader currentdict def\n"
+          "/ExecuteStream\n{\n//PDFReader/Operators get begin\ncurrentfile exch()/SubFileDecode filter\n"
+          "cvx mark exch\nexec\ncleartomark\nend\nEPS2Write not{showpage}if\n}bind def\n"
+          "/stream\n{\n1 index GetObject{\ndup xcheck{\nexec\n}{\npop\n}ifelse\n}if\n"
+          "dup/ImmediateExec known{\n//ExecuteStream exec\n}{\n//StoreStream exec\n}ifelse\n}bind def\n"
+          "/endstream\n{\n}bind def\n"
+          "/Operators 50 dict begin\n/q{//GSave exec}bind def\n/Q{//GRestore exec}bind def\n"
+          "/cm{//TempMatrix astore concat}bind def\n/w/setlinewidth load def\n/g/setgray load def\n"
+          "/rg/setrgbcolor load def\n/G/setgray load def\n/RG/setrgbcolor load def\n/m/moveto load def\n"
+          "/l/lineto load def\n/c/curveto load def\n/v{currentpoint 6 2 roll curveto}bind def\n"
+          "/re{\n4 2 roll moveto exch dup 0 rlineto 0 3 -1 roll rlineto neg 0 rlineto\nclosepath\n}def\n"
+          "/h/closepath load def\n/n/newpath load def\n/S/stroke load def\n/f/fill load def\n"
+          "/BT{gsave//GraphicState/InitialTextMatrix get currentmatrix pop}bind def\n/ET{grestore}bind def\n"
+          "/Td{translate 0 0 moveto}bind def\n/Tj{//ShowTextBeg exec//ShowText exec//ShowTextEnd exec}bind "
+          "def\n"
+          "currentdict end readonly def\nend\n%%EndProlog\n%%Page: 1 1\n%%BeginPageSetup\n"
+          "4 0 obj\n<</Type/Page/MediaBox [0 0 595 842]\n/Parent 3 0 R\n/Resources<</ProcSet[/PDF]\n>>\n"
+          "/Contents 5 0 R\n>>\nendobj\n%%EndPageSetup\n5 0 obj\n<</Length 327>>stream\n"
+          "q 0.1 0 0 0.1 0 0 cm\n1 0 0 RG\n1 0 0 rg\n720 720 1440 720 re f\n10 w\n0 0 1 rg\n0 0 1 RG\n"
+          "3360 1080 m\n3360 1278.82 3198.82 1440 3000 1440 c\n2801.18 1440 2640 1278.82 2640 1080 c\n"
+          "2640 881.18 2801.18 720 3000 720 c\n3198.82 720 3360 881.18 3360 1080 c\nh\nS\n"
+          "0 g\n0 G\n720 2000 m\n2880 2600 l\nS\n720 3000 m\n1440 4000 2160 2500 2880 3300 c\nS\nQ\n"
+          "\nendstream\nendobj\n%%PageTrailer\n%%Trailer\nend\n%%EOF\n";
+}
+
+TEST_F(EpsImport, GhostscriptPagesImportWhole)
+{
+    struct Case
+    {
+        const char* extension;
+        bool eps;
+    };
+    // The same file saved as .ai goes to the Illustrator reader, which
+    // hands EPS on and reads the PDF operators of the other itself.
+    const Case cases[]
+        = { { "eps", true }, { "ps", false }, { "eps", false }, { "ai", true }, { "ai", false } };
+    for (const Case& c : cases) {
+        const QString what = QStringLiteral("%1 as .%2").arg(c.eps ? "eps2write" : "ps2write", c.extension);
+        const ImportResult r = ImportAs(QString::fromLatin1(c.extension), GhostscriptFile(c.eps));
+        ASSERT_EQ(r.Paths().size(), 4) << qPrintable(what) << ": the rectangle, circle, line and curve";
+        EXPECT_TRUE(r.messages.isEmpty()) << qPrintable(what);
+        const Rect2 rect = ExactBounds(r.Paths()[0]);
+        EXPECT_NEAR(rect.width, 144 * Pt, 0.01) << qPrintable(what);
+        EXPECT_NEAR(rect.height, 72 * Pt, 0.01) << qPrintable(what);
+        EXPECT_TRUE(r.Paths()[0]->IsClosed()) << qPrintable(what);
+        const Rect2 circle = ExactBounds(r.Paths()[1]);
+        EXPECT_NEAR(circle.width, 72 * Pt, 0.01) << qPrintable(what);
+        EXPECT_NEAR(circle.x - rect.x, 192 * Pt, 0.01) << qPrintable(what);
+        const Rect2 all = ExactBounds(r.Leaves());
+        EXPECT_NEAR(all.width, (336 - 72) * Pt, 0.01) << qPrintable(what);
+        if (QByteArray(c.extension) != "ai") {
+            // The high-resolution box's corner goes to the origin.
+            EXPECT_NEAR(rect.x, 0.5f * Pt, 0.01) << qPrintable(what);
+            EXPECT_NEAR(rect.y, 0.5f * Pt, 0.01) << qPrintable(what);
+        }
+    }
+}
+
+// cairo's PostScript (rsvg-convert -f ps, and Inkscape's export): the prolog
+// first makes sure the printer understands level 2, showing an apology and
+// ending the page where it does not.
+QByteArray CairoFile(const char* guard)
+{
+    return QByteArray(
+               "%!PS-Adobe-3.0\n%%Creator: cairo 1.16.0 (https://cairographics.org)\n%%Pages: 1\n"
+               "%%DocumentData: Clean7Bit\n%%LanguageLevel: 2\n%%DocumentMedia: 100x50mm 283 142 0 () ()\n"
+               "%%BoundingBox: 28 27 256 115\n%%EndComments\n%%BeginProlog\n")
+        + guard
+        + "/q { gsave } bind def\n/Q { grestore } bind def\n/cm { 6 array astore concat } bind def\n"
+          "/w { setlinewidth } bind def\n/m { moveto } bind def\n/l { lineto } bind def\n/h { closepath } "
+          "bind def\n"
+          "/re { exch dup neg 3 1 roll 5 3 roll moveto 0 rlineto\n      0 exch rlineto 0 rlineto closepath } "
+          "bind "
+          "def\n/S { stroke } bind def\n/f { fill } bind def\n/f* { eofill } bind def\n/rg { setrgbcolor } "
+          "bind "
+          "def\n/Tj { show currentpoint cairo_store_point } bind def\n"
+          "/cairo_set_page_size {\n  /setpagedevice where {\n    pop currentpagedevice\n    /PageSize known "
+          "{\n"
+          "      2 copy\n      currentpagedevice /PageSize get aload pop\n      exch 4 1 roll\n"
+          "      sub abs 5 gt\n      3 1 roll\n      sub abs 5 gt\n      or\n    } {\n      true\n    } "
+          "ifelse\n"
+          "    {\n      2 array astore\n      2 dict begin\n        /PageSize exch def\n        /ImagingBBox "
+          "null "
+          "def\n      currentdict end\n      setpagedevice\n    } {\n      pop pop\n    } ifelse\n  } {\n    "
+          "pop\n"
+          "  } ifelse\n} def\n%%EndProlog\n%%BeginSetup\n%%EndSetup\n%%Page: 1 1\n%%BeginPageSetup\n"
+          "%%PageMedia: 100x50mm\n%%PageBoundingBox: 28 27 256 115\n284 142 "
+          "cairo_set_page_size\n%%EndPageSetup\n"
+          "q 28 27 228 88 rectclip\n1 0 0 -1 0 142 cm q\n1 0 0 rg\n28.348 28.348 85.039 56.691 re f\n"
+          "0 0 1 rg\n0.0283465 w\n141.73 28.348 m 255.117 28.348 l 255.117 113.387 l h\n141.73 28.348 m S Q\n"
+          "0 1 0 rg\n170.078 56.691 m 198.426 56.691 l 198.426 85.039 l 170.078 85.039 l h\n"
+          "175.746 62.363 m 187.086 62.363 l 187.086 73.699 l 175.746 73.699 l h\n175.746 62.363 m f*\n"
+          "Q Q\nshowpage\n%%Trailer\n%%EOF\n";
+}
+
+TEST_F(EpsImport, CairoLevelGuardsLeaveThePage)
+{
+    const char* guards[] = {
+        "/languagelevel where\n{ pop languagelevel } { 1 } ifelse\n2 lt { /Helvetica findfont 12 scalefont "
+        "setfont 50 500 moveto\n  (This print job requires a PostScript Language Level 2 printer.) show\n"
+        "  showpage quit } if\n",
+        "languagelevel 3 lt { /Helvetica findfont 12 scalefont setfont 50 500 moveto\n"
+        "  (This print job requires a PostScript Language Level 3 printer.) show\n  showpage quit } if\n",
+    };
+    for (const char* guard : guards) {
+        for (const char* extension : { "ps", "eps", "ai" }) {
+            const ImportResult r = ImportAs(QString::fromLatin1(extension), CairoFile(guard));
+            ASSERT_EQ(r.Paths().size(), 4) << extension << ": the square, the triangle and the framed square";
+            EXPECT_TRUE(r.messages.isEmpty()) << extension << ": the apology is never shown";
+            const Rect2 box = ExactBounds(r.Leaves());
+            EXPECT_NEAR(box.width, 80.0f, 0.01f) << extension;
+            EXPECT_NEAR(box.height, 30.0f, 0.01f) << extension;
+        }
+    }
+}
+
+TEST_F(EpsImport, TextThatIsNotDrawnIsReported)
+{
+    const QString warning = QStringLiteral("%1 piece(s) of text were left out: text in PostScript files does "
+                                           "not import; convert it to outlines in the program that wrote the "
+                                           "file.");
+    struct Case
+    {
+        const char* name;
+        QByteArray body;
+        int paths;
+        int pieces;
+    };
+    const Case cases[] = {
+        { "a plotting library's labels, glyph by glyph",
+            "0 0 moveto 72 0 lineto stroke\ngsave 10 10 translate 0 0 moveto /T glyphshow 6 0 moveto /i "
+            "glyphshow "
+            "grestore\ngsave 10 30 translate 0 0 moveto /x glyphshow grestore\n",
+            1, 2 },
+        { "PDF's text objects", "BT /R7 12 Tf 72 72 Td (Hello)Tj ET\n0 0 72 72 re f\nBT [(W)80(orld)]TJ ET\n",
+            1, 2 },
+        { "nothing but text", "/Helvetica findfont 12 scalefont setfont 72 72 moveto (Alone) show\n", 0, 1 },
+    };
+    for (const Case& c : cases) {
+        const ImportResult r = ImportAs(QStringLiteral("eps"), Eps("%%BoundingBox: 0 0 100 100\n", c.body));
+        EXPECT_EQ(r.Paths().size(), c.paths) << c.name;
+        EXPECT_EQ(bool(r.shape), c.paths > 0) << c.name;
+        ASSERT_EQ(r.messages.size(), 1) << c.name;
+        EXPECT_TRUE(r.messages[0].warning) << c.name;
+        EXPECT_EQ(r.messages[0].title, QStringLiteral("EPS Import")) << c.name;
+        EXPECT_EQ(r.messages[0].text, warning.arg(c.pieces)) << c.name;
+    }
+}
+
 TEST_F(EpsImport, FuzzedFixtures)
 {
     FuzzHarness harness(
@@ -239,6 +401,8 @@ TEST_F(EpsImport, FuzzedFixtures)
     for (const char* file :
         { "cairo.eps", "inkscape.eps", "ps2ai.eps", "dos.eps", "type3-glyphs.eps", "two-pages.ps" })
         harness.Run(QString::fromLatin1(file), ReadFixture(QString::fromLatin1(file)), seed++);
+    harness.Run(QStringLiteral("ghostscript"), GhostscriptFile(true), seed++);
+    harness.Run(QStringLiteral("cairo"), CairoFile("languagelevel 3 lt { showpage } if\n"), seed++);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "FormatsTestSupport.h"
 
+#include "formats/registry/TranslatorRegistry.h"
+
 #include <QtGlobal>
 
 #include <cmath>
@@ -129,6 +131,13 @@ ImportResult ImportWith(Translator& translator, const QByteArray& text)
     result.messages = reporter.messages;
     translator.setReporter(nullptr);
     return result;
+}
+
+ImportResult ImportAs(const QString& extension, const QByteArray& text)
+{
+    std::unique_ptr<Translator> translator(CreateTranslator(extension, 1));
+    if (!translator) return ImportResult();
+    return ImportWith(*translator, text);
 }
 
 SvgResult ImportSvg(const QByteArray& text, SVGTranslator* translator)

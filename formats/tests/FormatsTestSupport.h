@@ -116,6 +116,9 @@ struct ImportResult
 
 // Imports text with translator, collecting the messages it reports.
 ImportResult ImportWith(Translator& translator, const QByteArray& text);
+// Imports text through the registry's translator for the extension, as
+// File > Import does; nothing when the registry has none.
+ImportResult ImportAs(const QString& extension, const QByteArray& text);
 
 using SvgResult = ImportResult;
 SvgResult ImportSvg(const QByteArray& text, SVGTranslator* translator = nullptr);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <cmath>
 
 namespace {
@@ -447,7 +449,7 @@ TEST(GerberComposition, ProgressRunsThroughBothHalves)
 {
     QByteArray text = "%ADD10C,0.5*%D10*";
     for (int i = 0; i < 6000; ++i)
-        text += "X" + QByteArray::number(i * 10000) + "Y0D03*";
+        text += "X" + QByteArray::number(i * 5000) + "Y0D03*";
     QList<int> seen;
     GerberTranslator t;
     t.setProgressCallback([&](int32_t done, int32_t total) {
@@ -717,6 +719,132 @@ TEST(GerberBlocks, RepeatsPastTheBudgetGiveNullWithAMessage)
     EXPECT_FALSE(r.shape);
     ASSERT_EQ(r.messages.size(), 1);
     EXPECT_EQ(r.messages[0].title, QStringLiteral("Gerber Import"));
+}
+
+// --- Numbers and sizes that do not fit -------------------------------------
+
+TEST(GerberLimits, CoordinatesThatDoNotFitFailTheFile)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+        QString message;
+    };
+    // Written by hand as Gerber writers lay a file out, one command a line;
+    // the draw before the bad line does not come in either.
+    const QByteArray head
+        = "G04 by hand*\n%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nX0Y0D02*\nX10000Y0D01*\n";
+    const Case cases[] = {
+        { "20 digits", head + "X99999999999999999999Y0D01*\nM02*\n",
+            QStringLiteral(
+                "Line 8: the coordinate X99999999999999999999 has more digits than the file's number "
+                "format (2.4) holds; nothing was imported.") },
+        { "an arc's offset", head + "G75*\nG02X0Y0I9999999999J0D01*\nM02*\n",
+            QStringLiteral("Line 9: the coordinate I9999999999 has more digits than the file's number format "
+                           "(2.4) holds; nothing was imported.") },
+        { "a decimal point, far away", head + "X99999999999.5Y0D01*\nM02*\n",
+            QStringLiteral("Line 8: the coordinate X99999999999.5 lies farther from the origin than a board "
+                           "reaches (5000 mm); nothing was imported.") },
+        { "no format given, far away", "%ADD10C,0.1*%\nD10*\nX0Y0D02*\nX99999999999999999999Y0D01*\nM02*\n",
+            QStringLiteral("Line 4: the coordinate X99999999999999999999 lies farther from the origin than a "
+                           "board reaches (5000 mm); nothing was imported.") },
+    };
+    for (const Case& c : cases) {
+        // Through the registry, as File > Import does; nothing is thrown.
+        const ImportResult r = ImportAs(QStringLiteral("gbr"), c.file);
+        EXPECT_FALSE(r.shape) << c.name;
+        ASSERT_EQ(r.messages.size(), 1) << c.name;
+        EXPECT_FALSE(r.messages[0].warning) << c.name;
+        EXPECT_EQ(r.messages[0].title, QStringLiteral("Gerber Import")) << c.name;
+        EXPECT_EQ(r.messages[0].text, c.message) << c.name;
+    }
+    // Leading zeros are no digits too many.
+    const ImportResult zeros = ImportAs(QStringLiteral("gbr"), head + "X000000012345Y0D01*\nM02*\n");
+    EXPECT_TRUE(zeros.group());
+    EXPECT_TRUE(zeros.messages.isEmpty());
+}
+
+TEST(GerberLimits, HugeAperturesAndBoardsAreRefusedQuickly)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "a circle of 2^31 - 1 millimetres, stroked twice",
+            "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,2147483647*%\nD10*\nX0Y0D02*\nX10000Y0D01*\nX20000Y10000D01*"
+            "\nM02*\n",
+            "Line 3: aperture D10 is given a size of 2147483647 mm, larger than a board can be (5000 mm); "
+            "nothing was imported." },
+        { "inches", "%FSLAX24Y24*%\n%MOIN*%\n%ADD11R,0.5X300*%\nD11*\nX0Y0D03*\nM02*\n",
+            "Line 3: aperture D11 is given a size of 7620 mm, larger than a board can be (5000 mm); nothing "
+            "was "
+            "imported." },
+        { "a macro's outline",
+            "%FSLAX24Y24*%\n%MOMM*%\n%AMBIG*1,1,$1,0,0*%\n%ADD12BIG,12000*%\nD12*\nX0Y0D03*\nM02*\n",
+            "Line 4: aperture D12 reaches 6000 mm from its centre, larger than a board can be (5000 mm); "
+            "nothing "
+            "was imported." },
+        { "a board six metres wide",
+            "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,1*%\nD10*\nX-3000000000Y0D03*\nX3000000000Y0D03*\nM02*\n",
+            "The board is 6001 by 1 mm, larger than a board can be (5000 mm); nothing was imported." },
+        { "a load scale that blows the drawing up",
+            "%FSLAX24Y24*%\n%MOMM*%\n%LS1000000*%\n%ADD10R,1X1*%\nD10*\nX0Y0D03*\nM02*\n",
+            "Line 6: the drawing reaches 500000 mm from the origin, farther than a board can (5000 mm); "
+            "nothing "
+            "was imported." },
+    };
+    for (const Case& c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        const ImportResult r = ImportAs(QStringLiteral("gbr"), c.file);
+        EXPECT_LT(timer.elapsed(), 2000) << c.name;
+        EXPECT_FALSE(r.shape) << c.name;
+        ASSERT_EQ(r.messages.size(), 1) << c.name;
+        EXPECT_EQ(r.messages[0].title, QStringLiteral("Gerber Import")) << c.name;
+        EXPECT_EQ(r.messages[0].text, QString::fromLatin1(c.message)) << c.name;
+    }
+}
+
+TEST(GerberLimits, FlatteningStaysBounded)
+{
+    // A wide track's round ends get no more chords than a flashed circle,
+    // and vertex counts from the file are held to a circle's.
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+        qsizetype maxPoints;
+    };
+    const Case cases[] = {
+        { "a four-metre track",
+            "%FSLAX24Y24*%\n%MOMM*%\n%ADD10C,4000*%\nD10*\nX0Y0D02*\nX10000Y0D01*\nM02*\n", 2 * 128 + 8 },
+        { "a polygon of a billion vertices",
+            "%FSLAX24Y24*%\n%MOMM*%\n%ADD10P,10X1000000000*%\nD10*\nX0Y0D03*\nM02*\n", 128 },
+        { "a macro polygon of a billion vertices",
+            "%FSLAX24Y24*%\n%MOMM*%\n%AMPOLY*5,1,1000000000,0,0,10,0*%\n%ADD10POLY*%\nD10*\nX0Y0D03*\nM02*\n",
+            128 },
+        { "moire rings that never shrink",
+            "%FSLAX24Y24*%\n%MOMM*%\n%AMM*6,0,0,10,0.5,-0.5,2147483647,0.1,12,0*%\n%ADD10M*%\nD10*\nX0Y0D03*"
+            "\nM02*\n",
+            4096 },
+    };
+    for (const Case& c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        const ImportResult r = ImportAs(QStringLiteral("gbr"), c.file);
+        EXPECT_LT(timer.elapsed(), 2000) << c.name;
+        ASSERT_TRUE(r.group()) << c.name;
+        EXPECT_TRUE(r.messages.isEmpty()) << c.name;
+        qsizetype points = 0;
+        for (PathShape* p : r.Paths())
+            points += p->verts().size();
+        EXPECT_LE(points, c.maxPoints) << c.name;
+        EXPECT_GT(points, 2) << c.name;
+    }
 }
 
 } // namespace

@@ -106,10 +106,13 @@ TEST(PostScriptInterpreter, ProceduresAndNesting)
     QList<double> expected(16, 1.0);
     expected.append(16);
     EXPECT_EQ(Stack("/r { 1 r } def r count"), expected);
-    // A literal name stays pending until the next procedure body, unless
-    // it was given one number.
-    PsRun r("/a (text) def 7 { 0 0 m 5 5 l } a stroke");
+    // def takes the name and the value on the stack, whatever the value:
+    // a string, a number or a procedure that a later def gives a name.
+    PsRun r("/a (text) def { 0 0 m 5 5 l } /p exch def a p stroke");
     EXPECT_EQ(r.Paths().size(), 1);
+    ASSERT_FALSE(r.eps.OperandStack().isEmpty());
+    EXPECT_EQ(r.eps.OperandStack().last().kind, PsOperand::String);
+    EXPECT_EQ(r.eps.OperandStack().last().text, QByteArray("text"));
     EXPECT_EQ(Stack("/n 5 def n n add"), QList<double>({ 10 }));
     // Conditions pick procedure bodies, as compound-path procedures use
     // them.
@@ -243,6 +246,136 @@ TEST(PostScriptInterpreter, ArcsColoursAndGraphicsState)
     }
 }
 
+TEST(PostScriptInterpreter, ComparisonsAndLogic)
+{
+    struct Case
+    {
+        const char* program;
+        QList<double> stack;
+    };
+    const Case cases[] = {
+        { "3 4 lt 4 4 lt 4 4 le 5 4 le", { 1, 0, 1, 0 } },
+        { "5 4 gt 4 4 gt 4 4 ge 3 4 ge", { 1, 0, 1, 0 } },
+        { "-1.5 -1 lt 2 2.0 eq 2 3 ne", { 1, 1, 1 } },
+        // Strings by their bytes.
+        { "(abc) (abd) lt (b) (abc) gt (ab) (abc) le (abc) (abc) ge (abc) (ab) lt", { 1, 1, 1, 1, 0 } },
+        { "(abc) (abc) eq (abc) (abd) ne (a) (a) ne", { 1, 1, 0 } },
+        // A name equals the string of its text; a number no string.
+        { "/abc (abc) eq /abc /abd eq 1 (1) eq", { 1, 0, 0 } },
+        // Unlike kinds are not ordered: the operands stay.
+        { "1 (1) lt count", { 1, 2 } },
+        { "true not false not true false and true false or true true xor", { 0, 1, 0, 1, 0 } },
+        { "12 10 and 12 10 or 12 10 xor 0 not", { 8, 14, 6, -1 } },
+        { "3 4 lt { 1 } { 2 } ifelse (a) (b) gt { 3 } { 4 } ifelse", { 1, 4 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Stack(c.program), c.stack) << c.program;
+}
+
+TEST(PostScriptInterpreter, LevelGuardsAndLookups)
+{
+    struct Case
+    {
+        const char* program;
+        QList<double> stack;
+    };
+    const Case cases[] = {
+        // cairo's guard, as its prologs begin.
+        { "/languagelevel where { pop languagelevel } { 1 } ifelse", { 3 } },
+        { "/nosuchoperator where", { 0 } },
+        { "/x 5 def /x where { /x known } if", { 1 } },
+        { "systemdict /moveto known systemdict /nosuch known", { 1, 0 } },
+        // An operator loaded under another name, as Ghostscript's prolog
+        // names PDF's.
+        { "/mv /moveto load def /ln /lineto load def 1 2 mv 3 4 ln currentpoint", { 3, 4 } },
+        { "/d 2 dict def d /k 7 put d /k get d /none get count", { 7, 1 } },
+        { "<< /a 1 /b 2 >> dup /b get exch /a get", { 2, 1 } },
+        { "/p { 6 } def //p exec /q //p def q", { 6, 6 } },
+        { "/v 1 def 3 dict begin /v 2 store end v", { 2 } },
+        { "mark 1 2 counttomark 3 mark 4 cleartomark", { 1, 2, 2, 3 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Stack(c.program), c.stack) << c.program;
+
+    // A level-2 printer's guard that would end the page runs only on a
+    // level-1 interpreter.
+    for (const char* guard :
+        { "/languagelevel where { pop languagelevel } { 1 } ifelse 2 lt { (level 2) show "
+          "showpage quit } if",
+            "languagelevel 3 lt { showpage } if", "/setpagedevice where { pop showpage } if" }) {
+        const std::string program = std::string(guard) + " 0 0 m 10 10 l S";
+        PsRun r(program.c_str());
+        EXPECT_EQ(r.Paths().size(), 1) << guard;
+        EXPECT_EQ(r.eps.TextPieces(), 0) << guard;
+    }
+}
+
+TEST(PostScriptInterpreter, OperatorsOfEndedDictionaries)
+{
+    // Ghostscript's layout: the page operators are kept in a dictionary
+    // that its prolog ends, to begin it again from a procedure that reads
+    // the page from the file itself.
+    const char* prolog
+        = "10 dict dup begin /EPS2Write true def end "
+          "/Operators 50 dict begin "
+          "/box { 4 2 roll moveto exch dup 0 rlineto 0 3 -1 roll rlineto neg 0 rlineto closepath } def "
+          "/fillit /fill load def "
+          "/stream { //Reader /Operators get begin currentfile exec showpage } def "
+          "/ET { grestore } def "
+          "currentdict end readonly def ";
+    {
+        const std::string program = std::string(prolog) + "10 20 30 40 box fillit";
+        PsRun r(program.c_str());
+        ASSERT_EQ(r.Paths().size(), 1) << "box and fillit come from the ended dictionary";
+        const Rect2 box = ExactBounds(r.Paths()[0]);
+        EXPECT_NEAR(box.x, 10, 1e-4);
+        EXPECT_NEAR(box.y, 20, 1e-4);
+        EXPECT_NEAR(box.width, 30, 1e-4);
+        EXPECT_NEAR(box.height, 40, 1e-4);
+        EXPECT_EQ(r.eps.DictionaryStackDepth(), 1);
+    }
+    {
+        // A procedure of such a dictionary that uses what the interpreter
+        // does not know is not run: this one would end the page. A
+        // built-in operator keeps its own meaning.
+        const std::string program
+            = std::string(prolog) + "<< /Length 10 >> stream 1 0 0 1 50 0 cm q 0 0 m 10 0 l ET S";
+        PsRun r(program.c_str());
+        ASSERT_EQ(r.Paths().size(), 1);
+        EXPECT_NEAR(r.Paths()[0]->verts()[0].pos.x, 50, 1e-4) << "ET restored no state";
+    }
+    {
+        // The dictionary stack still comes first.
+        const std::string program = std::string(prolog) + "/box { pop pop pop pop } def 10 20 30 40 box f";
+        EXPECT_TRUE(PsRun(program.c_str()).Paths().isEmpty());
+    }
+}
+
+TEST(PostScriptInterpreter, TextIsCounted)
+{
+    struct Case
+    {
+        const char* program;
+        int pieces;
+    };
+    const Case cases[] = {
+        { "0 0 moveto (Hello) show", 1 },
+        // A plotting library sets each label glyph by glyph.
+        { "gsave 0 0 m /H glyphshow 6 0 m /i glyphshow grestore gsave 0 9 m /x glyphshow grestore", 2 },
+        { "(a) show 0 0 m 5 5 l S (b) show", 2 },
+        // PDF's text operators, and a prolog that shows through its own.
+        { "BT /F1 12 Tf 10 10 Td (one) Tj ET BT [(t) -250 (wo)] TJ ET BT 1 2 (x) \" ET", 3 },
+        { "/Tj { show } def BT (a) Tj ET", 1 },
+        { "1 0 (a) ashow 1 0 32 (b c) widthshow", 1 },
+        { "0 0 m 5 5 l S", 0 },
+    };
+    for (const Case& c : cases) {
+        PsRun r(c.program);
+        EXPECT_EQ(r.eps.TextPieces(), c.pieces) << c.program;
+        EXPECT_TRUE(r.eps.OperandStack().isEmpty()) << c.program << ": the operands went";
+    }
+}
+
 TEST(PostScriptTokens, ScannerKinds)
 {
     struct Case
@@ -255,7 +388,12 @@ TEST(PostScriptTokens, ScannerKinds)
         { "/sq { 0 { 1 } m } def", { 2, 3, 1, 6 }, { "sq", " 0 { 1 } m ", "def", "" } },
         { "1.5e-3 -x +.5", { 0, 1, 0, 6 }, { "1.5e-3", "-x", "+.5", "" } },
         { "a % note\nb\n%%EOF c", { 1, 1, 6 }, { "a", "b", "%%EOF c" } },
-        { "(s (nested) \\) } ) <41 42> << /K 1 >> [ ]", { 2, 0, 4, 5, 6 }, { "K", "1", "[", "]", "" } },
+        { "(s (nested) \\) } \\101\\\n) <41 4> << /K 1 >> [ ] //N", { 7, 7, 9, 2, 0, 10, 4, 5, 8, 6 },
+            { "s (nested) ) } A", "A@", "<<", "K", "1", ">>", "[", "]", "N", "" } },
+        // A brace in a string or a comment belongs to neither the body nor
+        // the text after it.
+        { "{ (}) % }\n x } y", { 3, 1, 6 }, { " (}) % }\n x ", "y", "" } },
+        { "{ <~a%b~> } <~c>d~>", { 3, 7, 6 }, { " <~a%b~> ", "c>d", "" } },
         { "/ {", { 2, 3, 6 }, { "", "", "" } },
         { ") x", { 6 }, { "" } },
     };

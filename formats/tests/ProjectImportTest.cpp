@@ -8,6 +8,8 @@
 #include "formats/project/SCProTranslator.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "project/Project.h"
+#include "project/XmlValues.h"
+#include "shapes/text/TextShape.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -125,6 +127,33 @@ TEST_F(ProjectImport, ShapesDocumentsAndMirroredProjects)
         KXPJTranslator translator;
         EXPECT_FALSE(ImportWith(translator, nothing).shape) << nothing;
     }
+}
+
+TEST_F(ProjectImport, TextsTallerThanAWorkAreaAreReported)
+{
+    Project source;
+    auto* text = new TextShape;
+    text->SetText(QStringLiteral("Tall"));
+    text->Height = 25.0f;
+    source.AddShape(text, false);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(source.Save(&buffer, 1, QString()));
+    QByteArray file = buffer.data();
+    ASSERT_TRUE(file.contains(" H=\"25\"")) << file.constData();
+    file.replace(" H=\"25\"", " H=\"1e8\"");
+    ProjectLoadWarnings = { QStringLiteral("the open project's own") };
+    const ImportResult r = ImportAs(QStringLiteral("qnpj"), file);
+    ASSERT_TRUE(r.group());
+    ASSERT_EQ(r.Leaves().size(), 1);
+    EXPECT_FLOAT_EQ(static_cast<TextShape*>(r.Leaves()[0])->Height, TextShape::MaxHeight);
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].warning);
+    EXPECT_TRUE(r.messages[0].text.contains(
+        QStringLiteral("the text height '1e8' does not fit a work area; the text was made 15000 mm high")))
+        << r.messages[0].text.toStdString();
+    EXPECT_EQ(ProjectLoadWarnings, QStringList({ QStringLiteral("the open project's own") }));
+    ProjectLoadWarnings.clear();
 }
 
 TEST(SignCutImport, PathsOfTheDrawingScaled)

@@ -236,4 +236,61 @@ TEST(SvgCss, FontSizes)
     EXPECT_FLOAT_EQ(sizes[3], 48.0f) << "rem: three times the root's 16";
 }
 
+TEST(SvgCss, FontShorthand)
+{
+    struct Case
+    {
+        const char* declarations;
+        const char* expanded;
+    };
+    const Case cases[] = {
+        // matplotlib with svg.fonttype none.
+        { "font: 36px 'DejaVu Sans'; text-anchor: start",
+            "font-style:normal;font-variant:normal;font-weight:normal;font-stretch:normal;font-size:36px;"
+            "line-height:normal;font-family:'DejaVu Sans'; text-anchor: start" },
+        { "font: italic 700 12px 'DejaVu Sans', 'Bitstream Vera Sans', sans-serif",
+            "font-style:italic;font-variant:normal;font-weight:700;font-stretch:normal;font-size:12px;"
+            "line-height:normal;font-family:'DejaVu Sans', 'Bitstream Vera Sans', sans-serif" },
+        { "fill:red;font:small-caps bold condensed 2em/1.5 serif",
+            "fill:red;font-style:normal;font-variant:small-caps;font-weight:bold;font-stretch:condensed;"
+            "font-size:2em;line-height:1.5;font-family:serif" },
+        { "font: oblique 10deg 150% / 120% \"Free Sans\"",
+            "font-style:oblique;font-variant:normal;font-weight:normal;font-stretch:normal;font-size:150%;"
+            "line-height:120%;font-family:\"Free Sans\"" },
+        // A keyword size is the length CSS gives it.
+        { "font: large serif",
+            "font-style:normal;font-variant:normal;font-weight:normal;font-stretch:normal;font-size:18px;"
+            "line-height:normal;font-family:serif" },
+        // What does not read is dropped, as CSS drops it: no family, no
+        // size (a bare number is a weight), a system font, a word unknown.
+        { "font: 12px; fill:blue", " fill:blue" },
+        { "font: 700 serif;fill:blue", "fill:blue" },
+        { "font: caption", "" },
+        { "font: huge 12px serif", "" },
+        // Other properties that start with the name are no shorthand.
+        { "font-size:9px;font-family:x", "font-size:9px;font-family:x" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExpandFontShorthand(QString::fromLatin1(c.declarations)), QString::fromLatin1(c.expanded))
+            << c.declarations;
+
+    // Style attributes and class rules read it; the size reaches the
+    // font-size stack.
+    SVGTranslator t;
+    QDomDocument doc;
+    t.ParseStyleSheet(Parse(doc, "<style>.label{font: 30px 'DejaVu Sans'}</style>"));
+    doc.setContent(QByteArray("<svg><text style=\"font: 36px 'DejaVu Sans'\"/><text class='label'/>"
+                              "<text style='font: bold 2em serif'/></svg>"));
+    QList<float> sizes;
+    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        t.PushFontSize(e);
+        sizes.append(t.CurrentFontSize());
+        t.fontSizes.removeLast();
+    }
+    EXPECT_EQ(sizes, QList<float>({ 36.0f, 30.0f, 32.0f }));
+    const QMap<QString, QString> map = CollectInheritedStyle(doc.documentElement().firstChildElement());
+    EXPECT_EQ(map.value("font-family"), QStringLiteral("'DejaVu Sans'"));
+    EXPECT_EQ(map.value("font-size"), QStringLiteral("36px"));
+}
+
 } // namespace

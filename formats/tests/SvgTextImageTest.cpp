@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QRawFont>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -209,6 +211,91 @@ TEST_F(SvgTextImage, StyleOfTexts)
     EXPECT_FLOAT_EQ(texts[4]->Height, 10.0f);
     EXPECT_EQ(texts[5]->Text, QStringLiteral("x"));
     EXPECT_EQ(texts[6]->Text, QStringLiteral("y")) << "white space with a line feed makes nothing";
+}
+
+// matplotlib's SVG with svg.fonttype none: user units are points, texts
+// carry the font shorthand.
+QByteArray MatplotlibDocument(const QString& style, const QString& sheet = QString())
+{
+    return QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+        "<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"216pt\" height=\"72pt\" "
+        "viewBox=\"0 0 216 72\" xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\">\n"
+        " <defs>\n  <style type=\"text/css\">%2*{stroke-linejoin: round; stroke-linecap: butt}</style>\n"
+        " </defs>\n <g id=\"figure_1\">\n  <g id=\"text_1\">\n"
+        "   <text %1 x=\"21.6\" y=\"50.4\" transform=\"rotate(-0 21.6 50.4)\">Hello</text>\n"
+        "  </g>\n </g>\n</svg>\n")
+        .arg(style, sheet)
+        .toUtf8();
+}
+
+TEST_F(SvgTextImage, FontShorthandSetsSizeAndFamily)
+{
+    const SvgResult plain = ImportAs(QStringLiteral("svg"),
+        MatplotlibDocument(QStringLiteral("style=\"font-family:'DejaVu Sans';font-size:36px\"")));
+    const QList<TextShape*> longhand = Texts(plain);
+    ASSERT_EQ(longhand.size(), 1);
+    const Rect2 expected = ExactBounds(longhand[0]);
+    // The ink of "Hello" in DejaVu Sans: 2.381 by 0.774 of the em, here 36
+    // points; before, the shorthand was not read and the text came in at
+    // the default 16.
+    EXPECT_NEAR(expected.width, 36 * 25.4f / 72 * 2.381f, 0.05f);
+    EXPECT_NEAR(expected.height, 36 * 25.4f / 72 * 0.774f, 0.05f);
+    const struct
+    {
+        const char* name;
+        QString style;
+        QString sheet;
+    } cases[] = {
+        { "style",
+            QStringLiteral("style=\"font: 36px 'DejaVu Sans', 'Bitstream Vera Sans', sans-serif; "
+                           "text-anchor: start\""),
+            QString() },
+        { "style sheet", QStringLiteral("class=\"label\""),
+            QStringLiteral(".label { font: 36px 'DejaVu Sans' } ") },
+        { "normal and a line height", QStringLiteral("style=\"font: normal 36px/1.2 'DejaVu Sans'\""),
+            QString() },
+    };
+    for (const auto& c : cases) {
+        const SvgResult r = ImportAs(QStringLiteral("svg"), MatplotlibDocument(c.style, c.sheet));
+        const QList<TextShape*> texts = Texts(r);
+        ASSERT_EQ(texts.size(), 1) << c.name;
+        EXPECT_EQ(texts[0]->font.name, longhand[0]->font.name) << c.name;
+        EXPECT_FLOAT_EQ(texts[0]->Height, 36.0f) << c.name;
+        const Rect2 box = ExactBounds(texts[0]);
+        EXPECT_NEAR(box.width, expected.width, 1e-3) << c.name;
+        EXPECT_NEAR(box.height, expected.height, 1e-3) << c.name;
+    }
+}
+
+TEST_F(SvgTextImage, TextHeightsAreBounded)
+{
+    // 1 user unit is 1 millimetre in SvgDocument's frame.
+    const SvgResult r = ImportSvg(
+        SvgDocument(QStringLiteral("<text x=\"10\" y=\"20\" font-size=\"8\">small</text>\n"
+                                   "<text x=\"10\" y=\"20\" font-size=\"1e8\">huge</text>\n"
+                                   "<text x=\"10\" y=\"20\" font-size=\"1e39\">endless</text>\n"
+                                   "<text x=\"10\" y=\"20\" style=\"font: 1e9px serif\">shorthand</text>")));
+    const QList<TextShape*> texts = Texts(r);
+    ASSERT_EQ(texts.size(), 3) << "the text of no finite size is left out";
+    EXPECT_FLOAT_EQ(texts[0]->Height, 8.0f);
+    for (int i : { 1, 2 }) {
+        EXPECT_FLOAT_EQ(texts[i]->Height, TextShape::MaxHeight) << texts[i]->Text.toStdString();
+        const Matrix2& m = texts[i]->Transform;
+        EXPECT_NEAR(texts[i]->Height * std::hypot(m.m21, m.m22), TextShape::MaxHeight, 1.0f);
+    }
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].warning);
+    EXPECT_EQ(r.messages[0].title, QStringLiteral("SVG Import"));
+    const QStringList lines = r.messages[0].text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0],
+        QStringLiteral(
+            "Line 2 : the text height '1e8' does not fit a work area; the text was made 15000 mm high"));
+    EXPECT_EQ(lines[1],
+        QStringLiteral(
+            "Line 3 : the text height '1e39' is not a number a text can have; the text was left out"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Line 4 : the text height '1e9px'")));
 }
 
 TEST_F(SvgTextImage, EmbeddedPicturesFillTheirBox)
