@@ -1,5 +1,6 @@
 // Profile build of a page of glyph-like outlines: the whole generator against
-// the polygon offset it runs, so the builder's own share can be read off; and
+// the polygon offset it runs, set up as the generator sets it up (tolerance,
+// disjoint groups), so the builder's own share can be read off; and
 // of a sheet of separate parts with its offsets cleaned in one run and group
 // by group.
 #include "cnc/Cut_Profile.h"
@@ -98,12 +99,15 @@ void BM_ProfileOfTenThousandOutlines(benchmark::State& state)
         const QList<Shape*> offsetInputs = Clones(page);
         state.ResumeTiming();
 
-        // The offset alone, as the generator runs it.
+        // The offset alone, as the generator runs it: with the builder's
+        // tolerance, and cleaned group by group when the builder does so.
+        CutBuilder builder;
         const auto t0 = std::chrono::steady_clock::now();
         {
             ShapeOffsetter offsetter;
+            offsetter.clipper.GroupDisjoint = builder.groupDisjointOffsets;
             offsetter.inputs = offsetInputs;
-            offsetter.arcTolerance = 4.0;
+            offsetter.arcTolerance = builder.arcTolerance;
             offsetter.delta = 0.5f;
             offsetter.Offset(false, false, nullptr);
             QList<Shape*> results;
@@ -113,7 +117,6 @@ void BM_ProfileOfTenThousandOutlines(benchmark::State& state)
         }
         const auto t1 = std::chrono::steady_clock::now();
 
-        CutBuilder builder;
         auto info = BuildProfile(builder, op, inputs);
         const auto t2 = std::chrono::steady_clock::now();
         points = 0;

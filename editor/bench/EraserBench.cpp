@@ -37,7 +37,9 @@ struct Page : ToolBenchEnvironment<>
                     p->AddPrim(Prim::Line, k, k + 1);
                 p->SetLayer(&layers[(row + col) % 30]);
                 p->InvalidateAll();
-                project.AddShape(p, false);
+                // As the program adds a shape: its layer counts it, so
+                // that erasing and undoing keep the counts in step.
+                project.AddShape(p, true);
                 p->GetBounds();
             }
         }
