@@ -116,28 +116,28 @@ void PolygonOffsetter::FixOrientations()
 
 namespace {
 
-// The union that turns raw offset outlines into the result: outlines that grow keep
-// what they wind round positively; shrinking ones are united inside a frame, whose
-// own outline comes out first and is dropped.
-bool CleanUp(const Paths& raw, const std::vector<std::size_t>* subset, Paths& solution, double delta,
-    progress_cb* progress)
+// The union that turns raw offset outlines into the result: what they wind
+// round positively. That holds for shrinking too: the outlines of a shrunk
+// region wind once round what is left of it, and the loops where they fold
+// back past a vertex or an opposite side wind round nothing or negatively.
+// (Uniting them with a frame round everything by negative winding, and
+// dropping the frame, gives the same rings at the cost of a longer sweep.)
+bool CleanUp(const Paths& raw, const std::vector<std::size_t>* subset, Paths& solution, progress_cb* progress)
 {
     Clipper clpr;
+    bool added = false;
     if (subset)
         for (const std::size_t i : *subset)
-            clpr.AddPath(raw[i], Subject, true);
+            added = clpr.AddPath(raw[i], Subject, true) || added;
     else
-        clpr.AddPaths(raw, Subject, true);
+        added = clpr.AddPaths(raw, Subject, true);
+    // Outlines that enclose nothing leave nothing, which is no failure.
+    if (!added) {
+        solution.clear();
+        return true;
+    }
     clpr.ProgressCallback = progress;
-    if (delta > 0) return clpr.Execute(Union, solution, Positive, Positive);
-    const IntRect r = clpr.GetBounds();
-    const Path outer { IntPoint(r.Left - 10, r.Bottom + 10), IntPoint(r.Right + 10, r.Bottom + 10),
-        IntPoint(r.Right + 10, r.Top - 10), IntPoint(r.Left - 10, r.Top - 10) };
-    clpr.AddPath(outer, Subject, true);
-    clpr.ReverseSolution(true);
-    const bool ok = clpr.Execute(Union, solution, Negative, Negative);
-    if (!solution.empty()) solution.erase(solution.begin());
-    return ok;
+    return clpr.Execute(Union, solution, Positive, Positive);
 }
 
 } // namespace
@@ -149,7 +149,7 @@ void PolygonOffsetter::Execute(Paths& solution, Path& arcCentres, double delta, 
     DoOffset(delta, directionAngle);
 
     if (!GroupDisjoint) {
-        CleanUp(m_destPolys, nullptr, solution, delta, ProgressCallback);
+        CleanUp(m_destPolys, nullptr, solution, ProgressCallback);
     } else {
         // Raw outlines only meet inside their bounding boxes, so far-apart outlines
         // are cleaned apart.
@@ -162,7 +162,7 @@ void PolygonOffsetter::Execute(Paths& solution, Path& arcCentres, double delta, 
         const bool ok = DisjointGroups::Run(
             groups.size(),
             [&](std::size_t g, progress_cb* poll) {
-                return CleanUp(m_destPolys, &groups[g], results[g], delta, poll);
+                return CleanUp(m_destPolys, &groups[g], results[g], poll);
             },
             ParallelGroups, ProgressCallback);
         if (ok) {

@@ -292,8 +292,9 @@ void ReferenceTwoRingsEvenOdd(benchmark::State& state)
 constexpr double StarDelta = 2048.0; // 1 mm
 constexpr double StarArcTolerance = 2.0; // the shape offsetter's automatic tolerance
 
-// Arguments: how many stars, and the points of each (a star has twice as
-// many vertices).
+// Arguments: how many stars, the points of each (a star has twice as many
+// vertices) and the offset in tenths of a millimetre: -19 eats the arms and
+// leaves a round core, as a tool's inside profile of a small part does.
 const Paths& Stars(int count, int points)
 {
     static std::map<std::pair<int, int>, Paths> made;
@@ -307,6 +308,7 @@ const Paths& Stars(int count, int points)
 void EngineOffsetEachStar(benchmark::State& state)
 {
     const Paths& stars = Stars(int(state.range(0)), int(state.range(1)));
+    const double delta = StarDelta * double(state.range(2)) / 10.0;
     KeepGoing progress;
     std::size_t rings = 0;
     for (auto _ : state) {
@@ -317,7 +319,7 @@ void EngineOffsetEachStar(benchmark::State& state)
             off.AddPath(star, Round, ClosedPolygon);
             Paths out;
             Path centres;
-            off.Execute(out, centres, StarDelta, 9.0e9);
+            off.Execute(out, centres, delta, 9.0e9);
             rings += out.size();
         }
         benchmark::DoNotOptimize(rings);
@@ -331,11 +333,12 @@ void ReferenceOffsetEachStar(benchmark::State& state)
     std::vector<std::unique_ptr<oracle::Prepared>> prepared;
     for (const Path& star : stars)
         prepared.push_back(std::make_unique<oracle::Prepared>(ToRings({ star })));
+    const double delta = StarDelta * double(state.range(2)) / 10.0;
     std::size_t rings = 0;
     for (auto _ : state) {
         rings = 0;
         for (const auto& p : prepared)
-            rings += oracle::Offset(*p, Round, ClosedPolygon, StarDelta, StarArcTolerance);
+            rings += oracle::Offset(*p, Round, ClosedPolygon, delta, StarArcTolerance);
         benchmark::DoNotOptimize(rings);
     }
     state.counters["rings"] = static_cast<double>(rings);
@@ -431,8 +434,18 @@ BENCHMARK(EngineTwoRingsEvenOdd)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReferenceTwoRingsEvenOdd)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineTwoRingsEvenOdd)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReferenceTwoRingsEvenOdd)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(EngineOffsetEachStar)->Args({ 1000, 25 })->Args({ 10000, 10 })->Unit(benchmark::kMillisecond);
-BENCHMARK(ReferenceOffsetEachStar)->Args({ 1000, 25 })->Args({ 10000, 10 })->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineOffsetEachStar)
+    ->Args({ 1000, 25, 10 })
+    ->Args({ 10000, 10, 10 })
+    ->Args({ 1000, 25, -19 })
+    ->Args({ 10000, 10, -19 })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ReferenceOffsetEachStar)
+    ->Args({ 1000, 25, 10 })
+    ->Args({ 10000, 10, 10 })
+    ->Args({ 1000, 25, -19 })
+    ->Args({ 10000, 10, -19 })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(EngineClip, UnionRandom, Union, false)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
