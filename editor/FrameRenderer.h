@@ -4,6 +4,7 @@
 #include "core/Point2.h"
 #include "core/Rect2.h"
 #include "editor/HairlineRasterizer.h"
+#include "editor/PageShapeCache.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -210,6 +211,9 @@ private:
     void DrawListShape(QPainter& painter, Shape* shape, const Matrix2& parent, int depth, bool selected,
         bool insideCopy, bool highlighted);
     void SetShapeTransform(const Matrix2& combined);
+    // The shape-to-widget map of a shape's combined transform for a view
+    // without perspective.
+    void AffineShapeMap(const Matrix2& combined, double (&map)[6]) const;
     // ShapeToWidget() applied to a point, without QTransform's type dispatch.
     QPointF ToWidget(const Point2& p) const
     {
@@ -253,6 +257,9 @@ private:
     // Decides the kind for the pen ChooseOutlinePen chose, counting the
     // frame's point shapes and shapes drawn with chords.
     OutlineKind ClassifyOutline(Shape* shape, const PathShape& path, bool& chordsOnly, bool& tiny);
+    // The same for a pen (none: not yet chosen), counting into counts.
+    OutlineKind Classify(Shape* shape, const PathShape& path, const PenKey* pen, bool& chordsOnly, bool& tiny,
+        Statistics& counts) const;
     // Draws the outline of the kind with the current pen and transform.
     void DrawClassifiedOutline(
         QPainter& painter, Shape* shape, const PathShape& path, OutlineKind kind, bool chordsOnly, bool tiny);
@@ -282,6 +289,8 @@ private:
         bool antialiased;
     };
     OutlineStyle CurrentStyle(bool crisp) const;
+    static OutlineStyle StyleOf(
+        const double (&map)[6], QRgb colour, qreal opacity, bool antialiased, bool crisp);
     // A path's primitives and vertices, read without touching the path.
     struct OutlineGeometry
     {
@@ -317,6 +326,9 @@ private:
             // loop draws, or a whole shape of another type.
             Outline,
             Whole,
+            // Only while the page is collected by several threads: a shape
+            // the frame's thread collects in its turn.
+            Collect,
         };
         Shape* shape;
         const PathShape* path;
@@ -339,6 +351,18 @@ private:
     bool BandedFrame(size_t shapes) const;
     int BandLaneCount() const;
     void CollectBandItem(QPainter& painter, Shape* shape);
+    // The item of an outline with the pen, opacity and antialiasing chosen
+    // for it.
+    BandItem OutlineBandItem(Shape* shape, PathShape* path, const double (&map)[6], const PenKey& pen,
+        qreal opacity, bool antialiased, OutlineKind kind, bool chordsOnly, bool tiny) const;
+    // The item of a top-level path, as the frame's thread would collect it
+    // with the painter's antialiasing as every shape leaves it; false when
+    // the shape is not drawn. Reads the shape and the frame's state only, so
+    // that threads collect a large page's paths at once.
+    bool CollectPathItem(Shape* shape, bool antialiasBefore, BandItem& item, Statistics& counts) const;
+    // Collects the page entries' items in page order: paths by all the
+    // lanes, every other shape on the frame's thread.
+    void CollectInParallel(QPainter& painter, const std::vector<PageShapeCache::Entry>& entries);
     // Draws the collected items: runs of small outlines in bands, the
     // others on the frame's thread between them.
     void DrawBandItems(QPainter& painter);
@@ -360,6 +384,16 @@ private:
     // The tab markers of a shape while the tab wizard is open.
     void DrawShapeTabs(QPainter& painter, Shape* shape);
     void CollectHighlights(CutSetting* focusedOperation);
+    // A shape's pen, opacity and, unless -1, the painter's antialiasing for
+    // it.
+    struct PenChoice
+    {
+        PenKey key;
+        qreal opacity = 1.0;
+        int antialias = -1;
+    };
+    bool ChoosePen(const Shape* shape, const PathShape& path, bool nested, bool selected, bool contrast,
+        bool highlighted, PenChoice& choice) const;
     // The print pen, or for the screen the pen and opacity of a shape; false
     // when the shape is not to be drawn.
     bool ChooseOutlinePen(QPainter& painter, Shape* shape, const PathShape& path, bool nested, bool selected,

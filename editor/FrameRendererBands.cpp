@@ -31,6 +31,14 @@ QThreadPool& BandPool()
 // Bands a thread, so that a page whose shapes gather in part of the frame
 // still keeps every thread busy.
 constexpr int BandsALane = 4;
+
+void PrefetchObject(const void* at, size_t bytes)
+{
+    constexpr quintptr Line = 64;
+    const quintptr end = quintptr(at) + bytes;
+    for (quintptr line = quintptr(at) & ~(Line - 1); line < end; line += Line)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
 constexpr size_t PrefetchAhead = 6;
 
 } // namespace
@@ -65,6 +73,79 @@ void FrameRenderer::CollectBandItem(QPainter& painter, Shape* shape)
         DrawListShape(painter, shape, Matrix2(), 0, false, false, false);
         return;
     }
+}
+
+void FrameRenderer::CollectInParallel(QPainter& painter, const std::vector<PageShapeCache::Entry>& entries)
+{
+    // Chunks of the page in page order, each collected by one lane into its
+    // own list; the frame's thread then joins the lists in order, collecting
+    // the shapes other than paths itself.
+    constexpr size_t Chunk = 1024;
+    constexpr size_t Ahead = 16;
+    const size_t n = entries.size();
+    const size_t chunks = (n + Chunk - 1) / Chunk;
+    struct Part
+    {
+        std::vector<BandItem> items;
+        Statistics counts;
+    };
+    std::vector<Part> parts(chunks);
+    const bool antialiasBefore = antialiasNow;
+    const Rect2 visible = visibleSceneRect;
+    std::atomic<size_t> next { 0 };
+    const auto work = [&] {
+        for (size_t c = next.fetch_add(1, std::memory_order_relaxed); c < chunks;
+             c = next.fetch_add(1, std::memory_order_relaxed)) {
+            Part& part = parts[c];
+            const size_t from = c * Chunk, to = std::min(n, from + Chunk);
+            part.items.reserve(to - from);
+            for (size_t i = from; i < to; ++i) {
+                if (i + Ahead < to && entries[i + Ahead].bounds.Intersects(visible))
+                    PrefetchObject(entries[i + Ahead].shape, sizeof(PathShape));
+                const PageShapeCache::Entry& e = entries[i];
+                if (!e.bounds.Intersects(visible)) {
+                    ++part.counts.skipped;
+                    continue;
+                }
+                if (e.shape->GetType() != ShapeType::Path) {
+                    part.items.push_back(BandItem { e.shape, nullptr, {}, {}, QPointF(), {}, 0, 0,
+                        BandItem::Collect, OutlineKind::General, false, false, false });
+                    continue;
+                }
+                BandItem item;
+                if (CollectPathItem(e.shape, antialiasBefore, item, part.counts)) part.items.push_back(item);
+            }
+        }
+    };
+    const int lanes = chunks > 1 ? BandLaneCount() : 1;
+    QSemaphore finished;
+    int helpers = 0;
+    QThreadPool& pool = BandPool();
+    if (lanes > 1 && pool.maxThreadCount() < lanes - 1) pool.setMaxThreadCount(lanes - 1);
+    for (int k = 1; k < lanes; ++k) {
+        if (pool.tryStart([&work, &finished] {
+                work();
+                finished.release();
+            }))
+            ++helpers;
+    }
+    work();
+    finished.acquire(helpers);
+
+    for (const Part& part : parts) {
+        stats.shapes += part.counts.shapes;
+        stats.pointShapes += part.counts.pointShapes;
+        stats.simple += part.counts.simple;
+        stats.skipped += part.counts.skipped;
+        for (const BandItem& item : part.items) {
+            if (item.kind == BandItem::Collect)
+                CollectBandItem(painter, item.shape);
+            else
+                bandItems.push_back(item);
+        }
+    }
+    // The pen the painter holds is not the last one collected.
+    ForgetPen();
 }
 
 void FrameRenderer::DrawBandItems(QPainter& painter)
@@ -173,6 +254,7 @@ void FrameRenderer::DrawBandItem(OutlineLane& lane, const BandItem& item) const
         break;
     case BandItem::Outline:
     case BandItem::Whole:
+    case BandItem::Collect:
         break;
     }
 }

@@ -133,6 +133,23 @@ void PrefetchGeometry(Shape* shape)
 
 } // namespace
 
+void FrameRenderer::AffineShapeMap(const Matrix2& combined, double (&map)[6]) const
+{
+    // The affine part of Matrix2::ToQTransform with the same sums in the
+    // same order, rounded to float as it rounds them, so the points land
+    // where they did; building the QTransform for every shape of a large
+    // page was a tenth of a frame.
+    const QTransform& t = view.sceneToWidget;
+    const double m11 = combined.m11, m12 = combined.m12, m21 = combined.m21, m22 = combined.m22;
+    const double dx = combined.dx, dy = combined.dy;
+    map[0] = float(m11 * t.m11() + m12 * t.m21() + 0.0 * t.m31());
+    map[1] = float(m11 * t.m12() + m12 * t.m22() + 0.0 * t.m32());
+    map[2] = float(m21 * t.m11() + m22 * t.m21() + 0.0 * t.m31());
+    map[3] = float(m21 * t.m12() + m22 * t.m22() + 0.0 * t.m32());
+    map[4] = float(dx * t.m11() + dy * t.m21() + 1.0 * t.m31());
+    map[5] = float(dx * t.m12() + dy * t.m22() + 1.0 * t.m32());
+}
+
 void FrameRenderer::SetShapeTransform(const Matrix2& combined)
 {
     const QTransform& t = view.sceneToWidget;
@@ -147,18 +164,7 @@ void FrameRenderer::SetShapeTransform(const Matrix2& combined)
         shapeMap[5] = shapeToWidget.dy();
         return;
     }
-    // The affine part of Matrix2::ToQTransform with the same sums in the
-    // same order, rounded to float as it rounds them, so the points land
-    // where they did; building the QTransform for every shape of a large
-    // page was a tenth of a frame.
-    const double m11 = combined.m11, m12 = combined.m12, m21 = combined.m21, m22 = combined.m22;
-    const double dx = combined.dx, dy = combined.dy;
-    shapeMap[0] = float(m11 * t.m11() + m12 * t.m21() + 0.0 * t.m31());
-    shapeMap[1] = float(m11 * t.m12() + m12 * t.m22() + 0.0 * t.m32());
-    shapeMap[2] = float(m21 * t.m11() + m22 * t.m21() + 0.0 * t.m31());
-    shapeMap[3] = float(m21 * t.m12() + m22 * t.m22() + 0.0 * t.m32());
-    shapeMap[4] = float(dx * t.m11() + dy * t.m21() + 1.0 * t.m31());
-    shapeMap[5] = float(dx * t.m12() + dy * t.m22() + 1.0 * t.m32());
+    AffineShapeMap(combined, shapeMap);
     shapeToWidgetStale = true;
 }
 
@@ -262,6 +268,14 @@ void FrameRenderer::DrawPage(QPainter& painter)
         bandItems.clear();
         bandItems.reserve(n);
         collectingBandItems = true;
+        // The painter as every shape leaves it: the paths' own state is then
+        // theirs alone, whichever thread collects them.
+        if (opacityNow == 1.0 && (!antialiasing || antialiasNow)) {
+            CollectInParallel(painter, entries);
+            collectingBandItems = false;
+            DrawBandItems(painter);
+            return;
+        }
     }
     for (size_t i = 0; i < n; ++i) {
         // A large page's geometry does not fit the caches, and each shape is
@@ -375,25 +389,23 @@ void FrameRenderer::DrawCopies(QPainter& painter, Shape* shape, const Matrix2& p
     }
 }
 
-bool FrameRenderer::ChooseOutlinePen(QPainter& painter, Shape* shape, const PathShape& path, bool nested,
-    bool selected, bool contrast, bool highlighted)
+bool FrameRenderer::ChoosePen(const Shape* shape, const PathShape& path, bool nested, bool selected,
+    bool contrast, bool highlighted, PenChoice& choice) const
 {
-    PenTimer timing(stats.penSetupNs);
-    PenKey key;
+    PenKey& key = choice.key;
     key.colour = NoLayerRgb;
     key.width = highlighted ? 2 : 0;
-    qreal opacity = 1.0;
     bool dashedLayer = false;
     if (const Layer* layer = shape->GetLayer()) {
         if (layer->hide) return false;
-        opacity = layer->fade ? 0.2 : 1.0;
+        choice.opacity = layer->fade ? 0.2 : 1.0;
         if (contrast) {
             key.colour = layer->colour.value() > 80 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
             key.width = 0;
             key.dashes = DashVirtualCopy;
         } else {
             dashedLayer = layer->type == 2;
-            if (antialiasing) SetAntialiasing(painter, !dashedLayer);
+            if (antialiasing) choice.antialias = dashedLayer ? 0 : 1;
             if (layer == flashingLayer)
                 key.colour = flashCountdown % 2 != 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
             else
@@ -409,12 +421,22 @@ bool FrameRenderer::ChooseOutlinePen(QPainter& painter, Shape* shape, const Path
         // The dashes run along the path, whichever way it winds.
         key.offset = (path.Direction == 1 ? 1 : -1) * antsPhase * devicePixelRatio;
     }
-    if (!penValid || !(key == penKey)) {
-        penKey = key;
+    return true;
+}
+
+bool FrameRenderer::ChooseOutlinePen(QPainter& painter, Shape* shape, const PathShape& path, bool nested,
+    bool selected, bool contrast, bool highlighted)
+{
+    PenTimer timing(stats.penSetupNs);
+    PenChoice choice;
+    if (!ChoosePen(shape, path, nested, selected, contrast, highlighted, choice)) return false;
+    if (choice.antialias >= 0) SetAntialiasing(painter, choice.antialias != 0);
+    if (!penValid || !(choice.key == penKey)) {
+        penKey = choice.key;
         penValid = true;
         penApplied = false;
     }
-    SetOpacity(painter, opacity);
+    SetOpacity(painter, choice.opacity);
     return true;
 }
 
@@ -430,25 +452,8 @@ void FrameRenderer::DrawShapeOutline(
     if (collectingBandItems) {
         // A banded frame draws the outline later, in page order, with the
         // pen chosen now.
-        const Rect2 b = shape->GetBounds();
-        BandItem item { shape, path, OutlineGeometry::Of(*path), CurrentStyle(tiny), QPointF(), penKey, 0, 0,
-            BandItem::Outline, kind, chordsOnly, tiny, antialiasNow };
-        const QRectF device = view.sceneToWidget.mapRect(QRectF(b.x, b.y, b.width, b.height));
-        const double ratio = devicePixelRatio;
-        // Antialiasing reaches a pixel past the outline.
-        item.top = int(std::floor(device.top() * ratio)) - 2;
-        item.bottom = int(std::ceil(device.bottom() * ratio)) + 2;
-        if (FastHairline()) {
-            if (kind == OutlineKind::Point) {
-                item.kind = BandItem::Point;
-                item.point = view.MapFromScene(Point2(b.x + b.width / 2, b.y + b.height / 2));
-            } else if (kind == OutlineKind::Tiny) {
-                item.kind = BandItem::Tiny;
-            } else if (kind == OutlineKind::Small) {
-                item.kind = BandItem::Small;
-            }
-        }
-        bandItems.push_back(item);
+        bandItems.push_back(
+            OutlineBandItem(shape, path, shapeMap, penKey, opacityNow, antialiasNow, kind, chordsOnly, tiny));
     } else {
         DrawClassifiedOutline(painter, shape, *path, kind, chordsOnly, tiny);
     }
@@ -459,15 +464,21 @@ void FrameRenderer::DrawShapeOutline(
 FrameRenderer::OutlineKind FrameRenderer::ClassifyOutline(
     Shape* shape, const PathShape& path, bool& chordsOnly, bool& tiny)
 {
+    return Classify(shape, path, penValid ? &penKey : nullptr, chordsOnly, tiny, stats);
+}
+
+FrameRenderer::OutlineKind FrameRenderer::Classify(Shape* shape, const PathShape& path, const PenKey* pen,
+    bool& chordsOnly, bool& tiny, Statistics& counts) const
+{
     const Rect2 b = shape->GetBounds();
     const float wpx = b.width * view.pixelsPerMillimetre;
     const float hpx = b.height * view.pixelsPerMillimetre;
     if (wpx <= 1 && hpx <= 1) {
-        ++stats.pointShapes;
+        ++counts.pointShapes;
         return OutlineKind::Point;
     }
     const bool flatten = wpx > 3 && hpx > 3;
-    if (!flatten) ++stats.simple;
+    if (!flatten) ++counts.simple;
     chordsOnly = !flatten;
     tiny = wpx <= 3 && hpx <= 3;
     const bool debugClosing = theApp.drawingDebug.enabled && theApp.drawingDebug.closingPrimitives;
@@ -476,21 +487,80 @@ FrameRenderer::OutlineKind FrameRenderer::ClassifyOutline(
     // the general loop's cost.
     constexpr float SmallOutlinePixels = 48;
     const bool small = !flatten || (wpx <= SmallOutlinePixels && hpx <= SmallOutlinePixels);
-    if (!small || debugClosing || !FastHairline()) return OutlineKind::General;
+    const bool fastHairline = hairlines.Active() && pen && pen->dashes < 0 && pen->width == 0;
+    if (!small || debugClosing || !fastHairline) return OutlineKind::General;
     if (tiny && 2 * path.prims().size() <= HairlineRasterizer::MaxTinyPoints) return OutlineKind::Tiny;
     return OutlineKind::Small;
 }
 
 FrameRenderer::OutlineStyle FrameRenderer::CurrentStyle(bool crisp) const
 {
+    return StyleOf(shapeMap, penKey.colour, opacityNow, antialiasNow, crisp);
+}
+
+FrameRenderer::OutlineStyle FrameRenderer::StyleOf(
+    const double (&map)[6], QRgb colour, qreal opacity, bool antialiased, bool crisp)
+{
     OutlineStyle style {};
-    std::copy(std::begin(shapeMap), std::end(shapeMap), style.map);
-    style.colour = penKey.colour;
-    style.opacity = opacityNow;
+    std::copy(std::begin(map), std::end(map), style.map);
+    style.colour = colour;
+    style.opacity = opacity;
     // A shape three pixels across shows as a ring of single pixels:
     // antialiasing would only spread it over paler pairs.
-    style.antialiased = antialiasNow && !crisp;
+    style.antialiased = antialiased && !crisp;
     return style;
+}
+
+FrameRenderer::BandItem FrameRenderer::OutlineBandItem(Shape* shape, PathShape* path, const double (&map)[6],
+    const PenKey& pen, qreal opacity, bool antialiased, OutlineKind kind, bool chordsOnly, bool tiny) const
+{
+    const Rect2 b = shape->GetBounds();
+    BandItem item { shape, path, OutlineGeometry::Of(*path),
+        StyleOf(map, pen.colour, opacity, antialiased, tiny), QPointF(), pen, 0, 0, BandItem::Outline, kind,
+        chordsOnly, tiny, antialiased };
+    const QRectF device = view.sceneToWidget.mapRect(QRectF(b.x, b.y, b.width, b.height));
+    const double ratio = devicePixelRatio;
+    // Antialiasing reaches a pixel past the outline.
+    item.top = int(std::floor(device.top() * ratio)) - 2;
+    item.bottom = int(std::ceil(device.bottom() * ratio)) + 2;
+    if (hairlines.Active() && pen.dashes < 0 && pen.width == 0) {
+        if (kind == OutlineKind::Point) {
+            item.kind = BandItem::Point;
+            item.point = view.MapFromScene(Point2(b.x + b.width / 2, b.y + b.height / 2));
+        } else if (kind == OutlineKind::Tiny) {
+            item.kind = BandItem::Tiny;
+        } else if (kind == OutlineKind::Small) {
+            item.kind = BandItem::Small;
+        }
+    }
+    return item;
+}
+
+bool FrameRenderer::CollectPathItem(Shape* r, bool antialiasBefore, BandItem& item, Statistics& counts) const
+{
+    // What DrawListShape and DrawShapeOutline collect for a top-level path,
+    // without the painter: its pen, opacity and antialiasing come from the
+    // shape alone, as every shape before it leaves the painter as it found
+    // it.
+    const Matrix2 combined = Matrix2::Multiply(r->Transform, Matrix2());
+    bool lit = false;
+    if (!highlightedShapes.isEmpty() && highlightedShapes.contains(r))
+        lit = true;
+    else if (highlightedLayer && r->GetLayer() == highlightedLayer)
+        lit = true;
+    const bool own = r->IsSelected();
+    PathShape* path = r->GetPath();
+    if (!path) return false;
+    PenChoice choice;
+    if (!ChoosePen(r, *path, Nested(0), own, false, lit, choice)) return false;
+    ++counts.shapes;
+    double map[6];
+    AffineShapeMap(combined, map);
+    const bool antialiased = choice.antialias >= 0 ? choice.antialias != 0 : antialiasBefore;
+    bool chordsOnly = false, tiny = false;
+    const OutlineKind kind = Classify(r, *path, &choice.key, chordsOnly, tiny, counts);
+    item = OutlineBandItem(r, path, map, choice.key, choice.opacity, antialiased, kind, chordsOnly, tiny);
+    return true;
 }
 
 void FrameRenderer::DrawClassifiedOutline(

@@ -16,8 +16,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <random>
 
@@ -105,10 +107,15 @@ void Frame(benchmark::State& state, float zoom, bool antialiasing, bool large = 
     view.CentreOnSize();
     view.zoom = zoom;
     FrameRenderer renderer(view);
+    // The processor time of every thread of the program a frame, which a
+    // busy machine does not stretch as it stretches the frame's wall time.
+    const std::clock_t cpuStart = std::clock();
     for (auto _ : state) {
         const QImage& frame = renderer.Render(1600, 1000, 1.0, nullptr, nullptr);
         benchmark::DoNotOptimize(frame.constBits());
     }
+    state.counters["all_threads_cpu_ms"] = double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC
+        / double(std::max<int64_t>(state.iterations(), 1));
     state.counters["shapes"] = renderer.stats.shapes;
     state.counters["points"] = renderer.stats.points;
     state.counters["simple"] = renderer.stats.simple;

@@ -697,6 +697,11 @@ TEST_F(FrameFixture, BandedFramesMatchOneThread)
     }
     Add(group, 3);
     renderer.highlightedLayer = nullptr;
+    // Highlighted shapes are drawn by the painter in their thick pen.
+    QList<Shape*> all;
+    project.ListCurrentPageShapes(all, true);
+    for (qsizetype k = 0; k < all.size(); k += 151)
+        renderer.highlightedShapes.insert(all[k]);
 
     for (const bool antialiasing : { false, true })
         for (const qreal ratio : { 1.0, 1.5 }) {
