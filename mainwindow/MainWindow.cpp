@@ -218,6 +218,12 @@ MainWindow::MainWindow(QWidget* parent)
     f1Shortcut->setObjectName(QStringLiteral("f1Shortcut"));
     f3Shortcut = new QShortcut(QKeySequence(Qt::Key_F3), this);
     f3Shortcut->setObjectName(QStringLiteral("f3Shortcut"));
+    stopKeyShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Pause), this);
+    stopKeyShortcut->setObjectName(QStringLiteral("stopKeyShortcut"));
+    // Stop wins over any action the user gave the same key.
+    connect(stopKeyShortcut, &QShortcut::activated, this, &MainWindow::on_actionStop_Laser_triggered);
+    connect(
+        stopKeyShortcut, &QShortcut::activatedAmbiguously, this, &MainWindow::on_actionStop_Laser_triggered);
 
     ui->listOperations->setFocusPolicy(Qt::StrongFocus);
 

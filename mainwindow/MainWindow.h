@@ -277,6 +277,9 @@ private:
     QAction* toolOptionFieldAction = nullptr;
     QShortcut* f1Shortcut = nullptr;
     QShortcut* f3Shortcut = nullptr;
+    // Stop's key as a PC keyboard gives it (Ctrl+Break arrives as
+    // Ctrl+Pause under X), beside the action's own Ctrl+Cancel.
+    QShortcut* stopKeyShortcut = nullptr;
     MultiActionButton* shapeButton = nullptr;
     MultiActionButton* drawButton = nullptr;
     MultiActionButton* booleanButton = nullptr;
@@ -955,6 +958,8 @@ public:
     std::function<void(QWidget* parent)> openOperationsExport;
     std::function<void(QWidget* parent)> openCompanionSendWizard;
     std::function<void()> foldConsoleNotice;
+    // The tick: the console's alarm banner follows the controller's state.
+    std::function<void()> followConsoleAlarm;
 
 private:
     void SetupJobControl();
@@ -1513,6 +1518,9 @@ public slots:
 private:
     void OpenDocTopic(const QString& key);
     QString pendingMachineStatus;
+    // The port or address of the link that was lost, taken when the loss
+    // was reported (the link may be gone when the help asks).
+    QString lostLinkName;
 
     // The device the size-mismatch question was asked for: once per device
     // chosen, not on every reconnect.

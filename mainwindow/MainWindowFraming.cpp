@@ -6,6 +6,7 @@
 #include "CoreGui/laser/JobSettings.h"
 #include "CoreGui/laser/Protocol.h"
 #include "app/Preferences.h"
+#include "app/UserDeviceDef.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "controls/EasySpeedWidget.h"
 #include "core/AppContext.h"
@@ -13,6 +14,10 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "project/Project.h"
+
+#include <QJsonValue>
+
+#include <cmath>
 
 namespace {
 
@@ -74,5 +79,22 @@ bool MainWindow::FrameOutline(const QList<QPointF>& points, const JobSettings& s
 {
     Protocol* protocol = theApp.protocol;
     if (!protocol) return false;
-    return protocol->ShowTightFrame(points, settings, FrameSpeed(), value, false, false);
+    // The protocol lifts a frame to the job's safe height only on a device
+    // marked as driving its Z ("EnableZ", a laser's focus axis); a router's
+    // profile does not say so, yet its tool may stand on the stock. A frame
+    // from here always asks for the lift, for that one call.
+    UserDeviceDef* device = theApp.currentDevice;
+    const QLatin1StringView enableZ("EnableZ");
+    const bool lift = device && protocol->SupportsZ() && !std::isnan(settings.safeZ)
+        && !device->Settings.value(enableZ).toBool(false);
+    const QJsonValue before = device ? device->Settings.value(enableZ) : QJsonValue();
+    if (lift) device->Settings.insert(enableZ, true);
+    const bool sent = protocol->ShowTightFrame(points, settings, FrameSpeed(), value, false, false);
+    if (lift) {
+        if (before.isUndefined())
+            device->Settings.remove(enableZ);
+        else
+            device->Settings.insert(enableZ, before);
+    }
+    return sent;
 }

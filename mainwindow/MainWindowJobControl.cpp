@@ -234,7 +234,7 @@ void MainWindow::UpdateStartButton()
         mode->setChecked(inControlMode);
     }
     QAbstractButton* start = button("pbStart");
-    start->setEnabled(enabled);
+    start->setEnabled(enabled && !dock->ControllerLocked());
     if (enabled) start->setText(inControlMode || !requireControlMode ? tr("Start") : tr("Process"));
     button("pbSendFile")->setEnabled(enabled);
     button("pbSaveToUFile")->setEnabled(enabled);

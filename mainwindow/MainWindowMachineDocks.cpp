@@ -6,6 +6,7 @@
 
 #include "ui_MainWindow.h"
 
+#include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
@@ -14,6 +15,7 @@
 #include "machine/PrintCutState.h"
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/ConsoleWidget.h"
+#include "machine/widgets/JobControlWidget.h"
 #include "machine/widgets/MachineDocksHost.h"
 #include "machine/widgets/MacroDock.h"
 #include "mainwindow/DockPanels.h"
@@ -92,6 +94,11 @@ void MainWindow::InstallMachineDocks()
     };
     // The job panel's Stop: the user's word that the alarm is seen.
     foldConsoleNotice = [console] { console->hideAlarm(); };
+    followConsoleAlarm = [console] {
+        Protocol* protocol = theApp.protocol;
+        console->followController(protocol && protocol->IsConnected(),
+            JobControlWidget::IsControllerLocked(protocol), JobControlWidget::LockAdvice(protocol));
+    };
     refreshMacroButtons = [macros] { macros->refreshMacros(); };
     makePnCWizard = [adapter](QWidget* parent) -> QDialog* { return new PnCDialog(*adapter, parent); };
 

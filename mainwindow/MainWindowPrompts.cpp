@@ -9,6 +9,7 @@
 #include "app/UserDeviceDef.h"
 #include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
+#include "machine/widgets/JobControlWidget.h"
 #include "net/Core_Docs.h"
 
 #include <QCoreApplication>
@@ -132,12 +133,15 @@ void MainWindow::ShowConnectionLostHelp()
             break;
         }
     }
+    const QString port
+        = lostLinkName.isEmpty() ? JobControlWidget::LinkDescription(theApp.protocol) : lostLinkName;
+    lostLinkName.clear();
     const int choice = ShowCriticalChoice(tr("Connection Lost - Common hardware issue"),
-        tr("Connection lost means that your %1 connection was dropped, either\n"
+        tr("Connection lost means that your %1 connection (%2) was dropped, either\n"
            "by your controller, or your computer. This is relatively common and\n"
            "there are a number of things that can cause it.  Would you like to\n"
            "see help on troubleshooting this issue?")
-            .arg(link),
+            .arg(link, port),
         tr("Yes"), tr("No"), tr("Don't ask again"), 0, nullptr);
     if (choice == 0)
         OpenDocTopic(QStringLiteral("ConnLost"));

@@ -33,6 +33,9 @@ void MainWindow::ShowSidePanels(bool show)
         for (const char* key : sidePanelKeys) {
             QDockWidget* dock = dockPanels.value(QLatin1String(key));
             if (!dock || !dock->isVisible()) continue;
+            // A panel that must stay at hand (the job panel's Stop while a
+            // device is connected) is not closable, and stays.
+            if (!dock->features().testFlag(QDockWidget::DockWidgetClosable)) continue;
             // A panel tabbed behind another (or fully covered) shows nothing
             // of itself; it is shown again after those in view, so that the
             // same tab ends up in front.

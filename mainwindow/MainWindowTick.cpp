@@ -10,6 +10,7 @@
 #include "machine/Core_MachineControl.h"
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
+#include "machine/widgets/JobControlWidget.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -47,6 +48,7 @@ void MainWindow::timerEvent(QTimerEvent* event)
     if (toolIdleTimeoutMs > 0 && toolIdleTimer.elapsed() > toolIdleTimeoutMs) SetToolMode(1);
     if (refreshJobControl) refreshJobControl();
     if (theApp.protocol) TickProtocol();
+    if (followConsoleAlarm) followConsoleAlarm();
     // A second start hands its files over the command port: it is polled
     // also while no device is connected, so that a fresh install opens them.
     if (commandPortPoll) commandPortPoll();
@@ -109,6 +111,8 @@ void MainWindow::HandleProtocolMessage(qint32 code, const QString& text)
         return;
     }
     if (m_preferences->ShowConnectionLostHelper
-        && text == QCoreApplication::translate("gcode_thread", "Connection lost"))
+        && text == QCoreApplication::translate("gcode_thread", "Connection lost")) {
+        lostLinkName = JobControlWidget::LinkDescription(protocol);
         QTimer::singleShot(50, this, &MainWindow::ShowConnectionLostHelp);
+    }
 }

@@ -55,7 +55,10 @@ QString newUuid()
 
 bool IsTelemetryMandatory()
 {
-    return !IsReleaseBuild();
+    // A pre-release build must report, but only where it has a service to
+    // report to: with none configured nothing would be sent, and refusing
+    // would only close the program.
+    return !IsReleaseBuild() && !UsageSubmitUrl().isEmpty();
 }
 
 QString TelemetryPlatformName()

@@ -227,6 +227,47 @@ TEST_F(DockOnController, StopDuringHomeActsAtOnceAndTheNextJobStreams)
     EXPECT_EQ(fake.RealtimeCount('\x18'), 1) << "nothing of the old stop";
 }
 
+// While the controller reports its lock (homing enabled at boot), Start is
+// off and says why, Home stays on and says what it does, and a start that comes another way (the command
+// port's, the REST server's) sends nothing; after Unlock, Start is back.
+TEST_F(DockOnController, StartIsRefusedWhileTheControllerIsLocked)
+{
+    Connect({ "$22=1" });
+    ASSERT_TRUE(Until([&] { return StateLabel().startsWith("Controller: Alarm") && Idle(); }))
+        << StateLabel().toStdString();
+    ASSERT_TRUE(Until([&] { return !form().pbStart->isEnabled(); }, 1000));
+    EXPECT_EQ(form().pbStart->toolTip(), "Unlock or home the machine first");
+    // The job controls coming back after a command keep Start off.
+    dock->SetControlsEnabled(false);
+    dock->SetControlsEnabled(true);
+    EXPECT_FALSE(form().pbStart->isEnabled());
+    EXPECT_TRUE(form().pbHome->isEnabled()) << "homing is what the lock asks for";
+    // Grbl's cycle homes Z first: the tip must not promise X and Y only.
+    EXPECT_FALSE(form().pbHome->toolTip().contains("X / Y")) << form().pbHome->toolTip().toStdString();
+    EXPECT_TRUE(form().pbHome->toolTip().contains("Z first")) << form().pbHome->toolTip().toStdString();
+
+    const int before = fake.LineCount();
+    dock->RunStartChecklist();
+    ASSERT_EQ(boxes.boxes.size(), 1);
+    EXPECT_EQ(boxes.boxes[0].title, "Machine Locked");
+    EXPECT_TRUE(boxes.boxes[0].text.contains("Unlock or home the machine first"));
+    EXPECT_TRUE(boxes.boxes[0].text.contains("Home the machine, or press Unlock"))
+        << boxes.boxes[0].text.toStdString();
+    QThread::msleep(200);
+    EXPECT_EQ(JobLines(), 0);
+    EXPECT_LE(fake.LineCount(), before + 1) << fake.Lines().join('|').constData();
+
+    boxes.script = { 0 }; // Yes: unlock without homing
+    ASSERT_TRUE(Until([&] { return Idle() && Unlock()->isEnabled(); }));
+    Unlock()->click();
+    ASSERT_TRUE(Until([&] { return fake.State() == "Idle" && form().pbStart->isEnabled(); }))
+        << fake.State().constData();
+    EXPECT_TRUE(form().pbStart->toolTip().isEmpty());
+    host.job = Moves(10);
+    form().pbStart->click();
+    ASSERT_TRUE(Until([&] { return JobLines() == 10 && Idle(); }));
+}
+
 // Home with homing off: the error reply ends the wait and is shown with its
 // meaning; once the controller's settings say homing is off, Home is
 // disabled and says why.

@@ -173,8 +173,14 @@ void ConsoleWidget::showAlarm(const QString& codeText, const QString& descriptio
         ui->alarmIcon->setPixmap(icon.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     ui->alarmCode->setText(codeText);
     ui->alarmDesc->setText(description);
-
     const bool wasVisible = ui->alarmFrame->isVisible();
+    // A new alarm waits for its own alarm state; an error's detail line
+    // arriving for an open alarm banner keeps what was seen.
+    if (!wasVisible || alarmClosing || (isAlarm && !alarmCard)) alarmStateSeen = false;
+    if (!wasVisible || alarmClosing || isAlarm) alarmCard = isAlarm;
+    ui->alarmStopHint->setText(alarmCard ? tr("Press Unlock in the job panel, or home the machine, to clear")
+                                         : tr("Hit [Stop] button to clear"));
+
     alarmClosing = false;
 
     ui->container->setUpdatesEnabled(false);
@@ -198,6 +204,21 @@ void ConsoleWidget::showAlarm(const QString& codeText, const QString& descriptio
     alarmAnimation->setStartValue(0);
     alarmAnimation->setEndValue(alarmHeight);
     alarmAnimation->start();
+}
+
+void ConsoleWidget::followController(bool connected, bool inAlarm, const QString& advice)
+{
+    if (!alarmCard || alarmClosing || ui->alarmFrame->isHidden()) return;
+    if (!connected) {
+        hideAlarm();
+        return;
+    }
+    if (inAlarm) {
+        alarmStateSeen = true;
+        if (!advice.isEmpty() && ui->alarmStopHint->text() != advice) ui->alarmStopHint->setText(advice);
+    } else if (alarmStateSeen) {
+        hideAlarm();
+    }
 }
 
 bool ConsoleWidget::hideAlarm()
@@ -246,10 +267,12 @@ void ConsoleWidget::Retranslate()
     // The form's texts come back; a banner that is showing keeps its own.
     const QString code = ui->alarmCode->text();
     const QString description = ui->alarmDesc->text();
+    const QString hint = ui->alarmStopHint->text();
     ui->retranslateUi(this);
     if (ui->alarmFrame->isVisible()) {
         ui->alarmCode->setText(code);
         ui->alarmDesc->setText(description);
+        ui->alarmStopHint->setText(hint);
     }
 }
 

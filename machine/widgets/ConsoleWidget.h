@@ -15,8 +15,10 @@ class ConsoleWidget;
 
 // The "Console" dock: the traffic and messages of the current protocol, an
 // entry line whose lines go to the controller as raw commands, and a banner
-// that slides open when the controller reports an alarm or an error. Only
-// the user closes the banner (the job panel's Stop button). GUI thread only.
+// that slides open when the controller reports an alarm or an error. The
+// user closes an error's banner (the job panel's Stop button); an alarm's
+// folds once the controller is out of its alarm (the user unlocked or homed
+// it, or reset it at the machine) or the link is gone. GUI thread only.
 class ConsoleWidget : public QDockWidget
 {
     Q_OBJECT
@@ -32,6 +34,11 @@ public:
     // Clears the pending device alarm and folds the banner away; whether
     // the banner was visible.
     bool hideAlarm();
+    // The window's tick: the controller's state as the protocol reports it,
+    // and the job panel's advice about its lock. An alarm's banner shows the
+    // advice, and folds once an alarm state it saw has ended or the link is
+    // down.
+    void followController(bool connected, bool inAlarm, const QString& advice);
     bool isVerbose() const;
     // The view, the banner, the switch and the entry line as one block.
     void SetConsoleEnabled(bool enabled);
@@ -61,6 +68,10 @@ private:
     int alarmHeight = 0;
     bool alarmClosing = false;
     bool followEnd = false;
+    // The banner shows an alarm (not an error), and the controller was seen
+    // in its alarm state since the banner opened.
+    bool alarmCard = false;
+    bool alarmStateSeen = false;
 
     QString errorTemplate;
     QString plainTemplate;

@@ -15,6 +15,8 @@
 #include "machine/widgets/MachineWidgetResources.h"
 #include "project/Project.h"
 
+#include <QAction>
+#include <QCloseEvent>
 #include <QDebug>
 #include <QDir>
 #include <QEvent>
@@ -24,6 +26,14 @@
 #include <cmath>
 
 namespace {
+
+// Grbl's "$H" runs its homing cycle with Z first (clear of the work), then X
+// and Y; other controllers home every axis they have.
+QString HomeToolTip()
+{
+    return JobControlWidget::tr(
+        "Home the machine: the controller runs its homing cycle (Grbl homes Z first, then X and Y)");
+}
 
 void DebugLine(const QString& text)
 {
@@ -181,11 +191,35 @@ JobControlHost* JobControlWidget::Host() const
     return host ? host : &idle;
 }
 
+void JobControlWidget::KeepAtHand(bool connected)
+{
+    if (connected != keptAtHand) {
+        keptAtHand = connected;
+        setFeatures(connected ? features() & ~DockWidgetClosable : features() | DockWidgetClosable);
+        toggleViewAction()->setEnabled(!connected);
+    }
+    // A dock outside a window (a test's) has nowhere to come back to.
+    if (connected && isHidden() && parentWidget()) {
+        show();
+        raise();
+    }
+}
+
+void JobControlWidget::closeEvent(QCloseEvent* event)
+{
+    if (keptAtHand) {
+        event->ignore();
+        return;
+    }
+    QDockWidget::closeEvent(event);
+}
+
 void JobControlWidget::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(this);
         ui->lsLaserStatus->refresh();
+        if (startLocked) ApplyStartLock();
     }
     QDockWidget::changeEvent(event);
 }
@@ -448,6 +482,7 @@ void JobControlWidget::RefreshStatus()
         viewSpace->setEnabled(false);
         status->setState(0);
         RefreshControllerState(nullptr, false, false);
+        KeepAtHand(false);
         return;
     }
     const bool busy = protocol->IsBusy();
@@ -476,9 +511,10 @@ void JobControlWidget::RefreshStatus()
     status->setTimes(
         elapsed < 0 ? -1.0f : std::round(elapsed), remaining < 0 ? -1.0f : std::round(remaining));
     RefreshControllerState(protocol, connected, busy);
+    KeepAtHand(connected);
 }
 
-QString JobControlWidget::LinkDescription(Protocol* protocol) const
+QString JobControlWidget::LinkDescription(Protocol* protocol)
 {
     Connection* connection = protocol ? protocol->GetConnection() : nullptr;
     if (connection && connection->GetType() == ConnectionType_Serial) {
@@ -486,6 +522,10 @@ QString JobControlWidget::LinkDescription(Protocol* protocol) const
         return port.isEmpty() || port.startsWith(QLatin1Char('(')) ? tr("the serial port") : port;
     }
     const UserDeviceDef* device = theApp.currentDevice;
+    if (device && device->ConnectionType == ConnectionType_Serial) {
+        const QString port = device->Settings.value(QLatin1String("TargetPort")).toString();
+        return port.isEmpty() || port.startsWith(QLatin1Char('(')) ? tr("the serial port") : port;
+    }
     return device && !device->Info.isEmpty() ? device->Info : tr("the connection");
 }
 
@@ -516,12 +556,8 @@ void JobControlWidget::RefreshControllerState(Protocol* protocol, bool connected
     const bool locked = answered && protocol->IsAlarmLocked();
     const bool waitsForReset = answered && protocol->WaitsForReset();
     QString detail = answered ? protocol->LastControllerError() : QString();
-    if (waitsForReset)
-        detail += (detail.isEmpty() ? QString() : QStringLiteral("\n"))
-            + tr("The controller waits for a reset: Unlock resets it, then unlocks it.");
-    else if (locked)
-        detail += (detail.isEmpty() ? QString() : QStringLiteral("\n"))
-            + tr("The controller is locked. Home the machine, or press Unlock if its position is known.");
+    const QString advice = answered ? LockAdvice(protocol) : QString();
+    if (!advice.isEmpty()) detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + advice;
     if (message->text() != detail) message->setText(detail);
     message->setVisible(!detail.isEmpty());
 
@@ -532,8 +568,44 @@ void JobControlWidget::RefreshControllerState(Protocol* protocol, bool connected
     // Home while the controller reports homing off would only earn error:5.
     const bool homingOff = protocol && connected && protocol->ReportsHomingOff();
     ui->pbHome->setEnabled(controlsEnabled && !homingOff);
-    ui->pbHome->setToolTip(homingOff ? tr("Homing is disabled in the controller's settings ($22=0)")
-                                     : tr("Home the machine in X / Y"));
+    ui->pbHome->setToolTip(
+        homingOff ? tr("Homing is disabled in the controller's settings ($22=0)") : HomeToolTip());
+
+    const bool lockedNow = answered && IsControllerLocked(protocol);
+    if (lockedNow != startLocked) {
+        startLocked = lockedNow;
+        ApplyStartLock();
+        // Start comes back as the project and the job controls allow.
+        if (!startLocked && controlsEnabled) Host()->UpdateStartButton();
+    }
+}
+
+bool JobControlWidget::IsControllerLocked(Protocol* protocol)
+{
+    if (!protocol || !protocol->IsConnected() || !protocol->ControllerAnswered()) return false;
+    return protocol->IsAlarmLocked() || protocol->WaitsForReset()
+        || protocol->MachineState().startsWith(QLatin1String("Alarm"));
+}
+
+QString JobControlWidget::LockAdvice(Protocol* protocol)
+{
+    if (!protocol || !protocol->IsConnected() || !protocol->ControllerAnswered()) return QString();
+    if (protocol->WaitsForReset())
+        return tr("The controller waits for a reset: Unlock resets it, then unlocks it.");
+    if (protocol->IsAlarmLocked())
+        return tr("The controller is locked. Home the machine, or press Unlock if its position is known.");
+    return QString();
+}
+
+void JobControlWidget::ApplyStartLock()
+{
+    if (startLocked) {
+        ui->pbStart->setEnabled(false);
+        ui->pbStart->setToolTip(tr("Unlock or home the machine first"));
+    } else {
+        ui->pbStart->setToolTip(QString());
+        if (controlsEnabled) ui->pbStart->setEnabled(true);
+    }
 }
 
 void JobControlWidget::SetControlsEnabled(bool enabled)
@@ -546,6 +618,7 @@ void JobControlWidget::SetControlsEnabled(bool enabled)
             ui->pbSendFile, ui->pbRunFile, ui->pbSaveToUFile, ui->pbDevices, ui->pbHome, ui->cbSerialPort,
             ui->cbDeviceList, ui->cbRequireControlMode, ui->cbChangeViewSpace, ui->cbAskForSentName })
         if (widget->isEnabled() != enabled) widget->setEnabled(enabled);
+    if (startLocked && ui->pbStart->isEnabled()) ui->pbStart->setEnabled(false);
 }
 
 QString JobControlWidget::SelectedPort() const

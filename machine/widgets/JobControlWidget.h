@@ -104,12 +104,22 @@ public:
     bool MonitorOff() const { return monitorOff; }
 
     void RefreshStatus();
+    // While a device is connected the dock, with its Stop, Pause and Resume,
+    // cannot be closed or toggled away, and comes back when it was hidden.
+    void KeepAtHand(bool connected);
+    bool KeptAtHand() const { return keptAtHand; }
     void SetControlsEnabled(bool enabled);
     // The icon size of the dock's buttons (all but the mode switch); only a
     // new size touches them.
     void SetButtonIconSize(const QSize& size);
     // Asks the start questions, then starts the job (mode 1).
     void RunStartChecklist();
+    // The controller reports an alarm or its lock: a job would only earn
+    // errors, so Start stays off until the user unlocks or homes.
+    bool ControllerLocked() const { return startLocked; }
+    static bool IsControllerLocked(Protocol* protocol);
+    // What the user can do about the controller's lock; empty when it is not locked.
+    static QString LockAdvice(Protocol* protocol);
 
     // The device and port row.
     void EnumeratePorts();
@@ -175,6 +185,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool Ready() const;
@@ -189,8 +200,13 @@ private:
     void ReselectCurrentDevice();
     void ConnectThroughPort(const QString& port);
     void RefreshControllerState(Protocol* protocol, bool connected, bool busy);
-    QString LinkDescription(Protocol* protocol) const;
+    void ApplyStartLock();
 
+public:
+    // The port or address the protocol's link uses, as the user knows it.
+    static QString LinkDescription(Protocol* protocol);
+
+private:
     std::unique_ptr<Ui::JobControlWidget> ui;
     JobControlHost* host = nullptr;
     bool populating = false;
@@ -198,5 +214,7 @@ private:
     // The job controls are on (off while a job runs); Home also follows the
     // controller's homing setting.
     bool controlsEnabled = true;
+    bool startLocked = false;
+    bool keptAtHand = false;
     QSize buttonIconSize;
 };

@@ -75,6 +75,16 @@ void JobControlWidget::RunStartChecklist()
     Protocol* protocol = theApp.protocol;
     JobControlHost* h = Host();
 
+    // A locked controller answers every job line with an error; nothing is
+    // sent until the user unlocks or homes it.
+    if (IsControllerLocked(protocol)) {
+        QString text = tr("Unlock or home the machine first.");
+        const QString advice = LockAdvice(protocol);
+        if (!advice.isEmpty()) text += QStringLiteral("\n") + advice;
+        ShowWarning(tr("Machine Locked"), text, false, false, this);
+        return;
+    }
+
     if (!ConfirmJobChecklist(device, false)) return;
 
     if (!protocol) return;

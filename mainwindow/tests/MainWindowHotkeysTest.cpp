@@ -7,12 +7,15 @@
 #include "core/AppContext.h"
 #include "editor/widgets/EditWindow.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
+#include "ui/widgets/HelpDialog.h"
 
 #include <QAction>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QShortcut>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -146,3 +149,25 @@ TEST_F(MainWindowHotkeysTest, ANewWindowStartsFromItsOwnActions)
 }
 
 } // namespace
+
+// The help's hotkey page lists the machine's keys as the window binds them.
+TEST_F(MainWindowHotkeysTest, TheHelpListsTheMachineKeysTheWindowBinds)
+{
+    Open();
+    HelpDialog help;
+    const QString page = help.findChild<QTextBrowser*>(QStringLiteral("textBrowser_1"))->toPlainText();
+    for (const char* name :
+        { "actionStop_Laser", "actionPause_Laser", "actionStartLaser", "actionSend_to_Laser",
+            "actionFrame_Laser", "actionRubber_Band_Frame_Laser", "actionJog_Laser_Left",
+            "actionJog_Laser_Right", "actionJog_Laser_Down", "actionJog_Laser_Up" }) {
+        auto* action = window->findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        const QString keys = action->shortcut().toString(QKeySequence::PortableText);
+        ASSERT_FALSE(keys.isEmpty()) << name;
+        EXPECT_TRUE(page.contains(keys)) << name << " " << keys.toStdString();
+    }
+    auto* stopKey = window->findChild<QShortcut*>(QStringLiteral("stopKeyShortcut"));
+    ASSERT_NE(stopKey, nullptr);
+    EXPECT_EQ(stopKey->key(), QKeySequence(QStringLiteral("Ctrl+Pause")));
+    EXPECT_TRUE(page.contains("Ctrl+Break (Ctrl+Pause)"));
+}

@@ -13,6 +13,7 @@
 #include "core/AppContext.h"
 #include "mainwindow/AutoSaveFiles.h"
 #include "mainwindow/tests/UserFolderSandbox.h"
+#include "net/UsageUpload.h"
 #include "project/Project.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/widgets/HelpDialogs.h"
@@ -218,6 +219,29 @@ TEST_F(StartupChecksTest, RefusingMandatoryUsageDataClosesTheProgramAndOptionalG
     EXPECT_FALSE(prefs().TelemetryEnabled);
     EXPECT_TRUE(exitCodes.isEmpty());
     // The set-up of a new project follows.
+    EXPECT_EQ(delays(), QList<int> { 0 });
+}
+
+// A pre-release build with no usage service configured (as a build from
+// source is) would send nothing: "No" is stored and the program goes on.
+TEST_F(StartupChecksTest, WithoutAUsageServiceNoIsStoredAndTheProgramGoesOn)
+{
+    if (!UsageSubmitUrl().isEmpty()) GTEST_SKIP() << "this build names a usage service";
+    const bool savedMode = theApp.releaseMode;
+    const auto restore = qScopeGuard([savedMode] { theApp.releaseMode = savedMode; });
+    theApp.releaseMode = false;
+    SettledUser();
+    prefs().TelemetryLastMsgVersion.clear();
+    prefs().TelemetryEnabled = true;
+    window->telemetryMandatory = nullptr; // the build's own answer
+    answers.reply = 1; // "&No"
+    window->runStartupChecks();
+    EXPECT_EQ(asked(), QStringList { "Send Anonymous Usage Data" });
+    EXPECT_FALSE(answers.requests.first().text.contains("exit"))
+        << answers.requests.first().text.toStdString();
+    EXPECT_TRUE(exitCodes.isEmpty());
+    EXPECT_FALSE(prefs().TelemetryEnabled);
+    EXPECT_EQ(prefs().TelemetryLastMsgVersion, GetAppVersion().text);
     EXPECT_EQ(delays(), QList<int> { 0 });
 }
 

@@ -274,7 +274,11 @@ TEST(TelemetryWordsTest, SendingNeedsConsentAndAService)
         prefs.TelemetryEnabled = row.enabledPref;
         EXPECT_EQ(TelemetryStore::IsEnabled(QString::fromLatin1(row.endpoint)), row.enabled)
             << row.release << row.enabledPref << row.endpoint;
-        EXPECT_EQ(IsTelemetryMandatory(), !row.release);
+        // Mandatory only for a pre-release build that has a service to report to.
+        EXPECT_EQ(IsTelemetryMandatory(), !row.release && !UsageSubmitUrl().isEmpty());
+        if (UsageSubmitUrl().isEmpty()) {
+            EXPECT_FALSE(IsTelemetryMandatory()) << row.release;
+        }
     }
     // The build's own service, empty by default.
     EXPECT_EQ(TelemetryStore::IsEnabled(), !UsageSubmitUrl().isEmpty());

@@ -7,6 +7,7 @@
 #include "app/QJsonModel.h"
 #include "core/AppContext.h"
 #include "net/TelemetryStore.h"
+#include "net/UsageUpload.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 
 #include <QCheckBox>
@@ -92,6 +93,8 @@ TEST_F(UsageDataDialogTest, ShowsTheReportAndClearsOnlyOnYes)
     EXPECT_EQ(store.FullReport().value("events").toArray().size(), 0);
 }
 
+// Usage data is the user's choice, but for a pre-release build that has a
+// usage service to report to (a build from source has none).
 TEST_F(UsageDataDialogTest, TheSwitchFollowsTheBuild)
 {
     for (const bool release : { true, false }) {
@@ -101,14 +104,15 @@ TEST_F(UsageDataDialogTest, TheSwitchFollowsTheBuild)
         UsageDataDialog dialog;
         auto* sendSwitch = dialog.findChild<QCheckBox*>("cbSendUsageData");
         auto* clear = dialog.findChild<QPushButton*>("pbClearData");
-        if (release) {
-            EXPECT_FALSE(sendSwitch->isChecked());
+        const bool mandatory = !release && !UsageSubmitUrl().isEmpty();
+        if (!mandatory) {
+            EXPECT_EQ(sendSwitch->isChecked(), !release);
             EXPECT_TRUE(sendSwitch->isEnabled());
             EXPECT_TRUE(clear->isEnabled());
             sendSwitch->click();
-            EXPECT_TRUE(preferences.TelemetryEnabled);
+            EXPECT_EQ(preferences.TelemetryEnabled, release);
             sendSwitch->click();
-            EXPECT_FALSE(preferences.TelemetryEnabled);
+            EXPECT_EQ(preferences.TelemetryEnabled, !release);
         } else {
             EXPECT_TRUE(sendSwitch->isChecked());
             EXPECT_FALSE(sendSwitch->isEnabled());

@@ -126,37 +126,85 @@ TEST_F(ExportPanelTest, NestedTemplatesMakeTheirFoldersAndShowThemAsATree)
             "My Part/" + stamp + "/Step 3-T1 1.gc" }));
 }
 
-TEST_F(ExportPanelTest, AMissingFolderWritesNothingAndKeepsThePanelOpen)
+TEST_F(ExportPanelTest, WithoutAFolderNothingIsWrittenAndThePanelStaysOpen)
 {
+    openPanel();
+    panel->ui->lePath->setText("");
+    applyNow("{seq}.gc");
+    EXPECT_FALSE(panel->ui->pbSave->isEnabled());
+    // A host may still call it.
+    EXPECT_FALSE(panel->Export());
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_EQ(messages.requests[0].title, "Export failed");
+    EXPECT_EQ(messages.requests[0].text, "Please select an export directory");
+    EXPECT_EQ(messages.requests[0].icon, AlertIcon::Critical);
+    EXPECT_TRUE(writtenFiles().isEmpty());
+    EXPECT_TRUE(runner.runs.isEmpty());
+    EXPECT_TRUE(device.LastMachineExportFormat.isEmpty());
+}
+
+// A folder that is not there is made once the user agrees; refused, nothing
+// is made or written and the panel stays open. A file in its place is no
+// folder.
+TEST_F(ExportPanelTest, AMissingFolderIsCreatedAfterAsking)
+{
+    const QString missing = output.filePath("new/nested");
     const struct
     {
-        QString folder;
-        QString text;
-        bool button; // an empty folder leaves Export off; a host may still call it
-    } cases[] = {
-        { "", "Please select an export directory", false },
-        { output.filePath("nowhere"),
-            "The export directory '" + output.filePath("nowhere") + "' does not exist", true },
-    };
+        int reply; // 0 Yes, 1 No
+        bool written;
+    } cases[] = { { 1, false }, { 0, true } };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply);
         messages.requests.clear();
+        messages.reply = c.reply;
         openPanel();
-        panel->ui->lePath->setText(c.folder);
+        panel->ui->lePath->setText(missing);
         applyNow("{seq}.gc");
-        EXPECT_EQ(panel->ui->pbSave->isEnabled(), c.button);
-        if (c.button)
-            EXPECT_FALSE(exportClicked());
-        else
-            EXPECT_FALSE(panel->Export());
-        ASSERT_EQ(messages.requests.size(), 1);
-        EXPECT_EQ(messages.requests[0].title, "Export failed");
-        EXPECT_EQ(messages.requests[0].text, c.text);
-        EXPECT_EQ(messages.requests[0].icon, AlertIcon::Critical);
-        EXPECT_TRUE(writtenFiles().isEmpty());
-        EXPECT_FALSE(QFileInfo::exists(output.filePath("nowhere")));
-        EXPECT_TRUE(runner.runs.isEmpty());
-        EXPECT_TRUE(device.LastMachineExportFormat.isEmpty());
+        EXPECT_TRUE(panel->ui->pbSave->isEnabled());
+        EXPECT_EQ(exportClicked(), c.written);
+        ASSERT_GE(messages.requests.size(), 1);
+        EXPECT_EQ(messages.requests[0].title, "Create Folder");
+        EXPECT_TRUE(messages.requests[0].text.contains(QDir::toNativeSeparators(missing)));
+        EXPECT_EQ(messages.requests[0].buttons.value(messages.requests[0].defaultIndex), "&Yes");
+        EXPECT_EQ(messages.requests.size(), 1) << messages.requests.last().text.toStdString();
+        EXPECT_EQ(QFileInfo(missing).isDir(), c.written);
+        EXPECT_EQ(QFileInfo::exists(missing + "/1.gc"), c.written);
+        EXPECT_EQ(device.LastMachineExportPath, c.written ? missing : QString());
     }
+
+    messages.requests.clear();
+    messages.reply = 0;
+    QFile file(output.filePath("plain"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    openPanel();
+    panel->ui->lePath->setText(output.filePath("plain"));
+    applyNow("{seq}.gc");
+    EXPECT_FALSE(exportClicked());
+    ASSERT_EQ(messages.requests.size(), 1);
+    EXPECT_EQ(messages.requests[0].title, "Export failed");
+    EXPECT_TRUE(QFileInfo(output.filePath("plain")).isFile());
+}
+
+// The first export of a device opens ready to write: the first preset
+// ("Single File") and the project's folder, with the files it will write
+// listed; later ones take what the device kept.
+TEST_F(ExportPanelTest, TheFirstExportOpensWithTheFirstPresetAndTheProjectsFolder)
+{
+    project->fileName = output.filePath("My Part.qnpj");
+    openPanel();
+    EXPECT_EQ(panel->ui->cbPreset->currentText(), "Single File");
+    EXPECT_EQ(panel->ui->leFormatString->text(), "file.{ext}");
+    EXPECT_EQ(QDir::fromNativeSeparators(panel->ui->lePath->text()), output.path());
+    EXPECT_EQ(filesTree().value(0), "📜 file.gc");
+    EXPECT_TRUE(panel->ui->pbSave->isEnabled());
+
+    device.LastMachineExportFormat = "Tool {tool} {tool name}.{ext}";
+    device.LastMachineExportPath = outPath("kept");
+    openPanel();
+    EXPECT_EQ(panel->ui->cbPreset->currentText(), "Tools");
+    EXPECT_EQ(panel->ui->lePath->text(), QDir::toNativeSeparators(outPath("kept")));
 }
 
 TEST_F(ExportPanelTest, ExportWaitsForAFolderAndAFileName)

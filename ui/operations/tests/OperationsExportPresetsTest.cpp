@@ -85,9 +85,10 @@ TEST_F(ExportPresetsTest, TheBoxListsTheBuiltInsAndTheUsersPresets)
     EXPECT_EQ(box()->itemData(1), QVariant(false));
     EXPECT_EQ(box()->itemData(3), QVariant(1));
     EXPECT_EQ(box()->itemData(13), QVariant(QString("Mine")));
-    // With no template kept by the device the field starts empty, on the blank entry.
-    EXPECT_EQ(format(), "");
-    EXPECT_EQ(box()->currentIndex(), 0);
+    // With no template kept by the device the field starts on the first
+    // built-in, so that the panel opens with files to write.
+    EXPECT_EQ(format(), "file.{ext}");
+    EXPECT_EQ(box()->currentIndex(), entryTitled("Single File"));
     EXPECT_EQ(actions(), "100");
 }
 

@@ -7,6 +7,7 @@
 #include "cnc/CutSetting.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
+#include "project/Project.h"
 #include "ui/operations/widgets/OperationsView.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QInputDialog>
 #include <QJsonValue>
 #include <QSignalBlocker>
+#include <QStandardPaths>
 
 namespace {
 
@@ -28,6 +30,23 @@ bool DeviceHasToolChanger()
 {
     return theApp.currentDevice
         && theApp.currentDevice->Settings.value(QLatin1String("HasATC")).toBool(false);
+}
+
+// The folder of the project's file, else the documents folder.
+QString ProjectFolder()
+{
+    const Project* project = theApp.project;
+    if (project && !project->fileName.isEmpty()) return QFileInfo(project->fileName).absolutePath();
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString FirstBuiltInFormat(const OperationsExportPresets& presets)
+{
+    const QList<OperationsExportPresets::Entry>& entries = presets.entries();
+    for (int i = 0; i < entries.size(); ++i)
+        if (OperationsExportPresets::stateOf(entries[i].data) == OperationsExportPresets::BuiltIn)
+            return presets.formatOf(i);
+    return QString();
 }
 
 qsizetype LastSeparator(const QString& path)
@@ -96,9 +115,13 @@ void OperationsExport::initPanel()
     ui->leWarning->hide();
     const UserDeviceDef* device = theApp.currentDevice;
     connect(ui->lePath, &QLineEdit::textChanged, this, &OperationsExport::updateExportButton);
-    ui->lePath->setText(device ? device->LastMachineExportPath : QString());
+    // The last export's folder and template; the first time, the project's
+    // folder and the first preset, so that the panel opens ready to write.
+    QString folder = device ? device->LastMachineExportPath : QString();
+    if (folder.isEmpty()) folder = ProjectFolder();
+    ui->lePath->setText(QDir::toNativeSeparators(folder));
     QString format = device ? device->LastMachineExportFormat : QString();
-    if (format.isEmpty()) format = ui->cbPreset->currentText();
+    if (format.isEmpty()) format = FirstBuiltInFormat(presetStore);
     {
         const QSignalBlocker blocker(ui->leFormatString);
         ui->leFormatString->clear();
@@ -209,6 +232,7 @@ bool OperationsExport::Export()
     }
     const QString folder = ui->lePath->text();
     const QString format = ui->leFormatString->text();
+    if (!CreateMissingFolder(folder)) return false;
     const OperationsExportWriter::Result result
         = OperationsExportWriter::Export(folder, groups, orderedOperations(), runJob);
     written = result.written;
@@ -221,6 +245,24 @@ bool OperationsExport::Export()
         device->LastMachineExportFormat = format;
     }
     return true;
+}
+
+bool OperationsExport::CreateMissingFolder(const QString& folder)
+{
+    // An empty folder is the writer's to refuse, with its own message.
+    if (folder.trimmed().isEmpty() || QFileInfo(folder).isDir()) return true;
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (QFileInfo::exists(folder)) {
+        ShowCritical(tr("Export failed"), tr("'%1' is a file, not a folder").arg(shown));
+        return false;
+    }
+    if (!ShowWarning(tr("Create Folder"),
+            tr("The export directory '%1' does not exist. Do you want to create it?").arg(shown), true, true,
+            this))
+        return false;
+    if (QDir().mkpath(folder)) return true;
+    ShowCritical(tr("Export failed"), tr("The export directory '%1' could not be created").arg(shown));
+    return false;
 }
 
 QString OperationsExport::exportSummary() const

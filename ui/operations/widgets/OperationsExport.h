@@ -95,6 +95,8 @@ private:
     // A folder is given and the template names at least one file.
     bool hasTarget() const;
     void updateExportButton();
+    // A folder that is missing is made after asking; false when it is not there.
+    bool CreateMissingFolder(const QString& folder);
 
     JobRunner runJob;
     OperationsExportSyntax names;

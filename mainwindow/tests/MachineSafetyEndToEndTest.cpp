@@ -1,0 +1,389 @@
+// The window against the test controller on loopback TCP, for what keeps a
+// machine safe: a frame rises to the safe height before it moves sideways,
+// the job panel with its Stop stays at hand while a device is connected,
+// the console's alarm banner follows the controller, and a lost link is
+// named.
+#include "mainwindow/MainWindow.h"
+
+#include "FakeController.h"
+
+#include "CoreGui/laser/Protocol.h"
+#include "app/Preferences.h"
+#include "app/UserDeviceDef.h"
+#include "app/widgets/MessageBoxes.h"
+#include "cnc/CNCProjectSetup.h"
+#include "cnc/Cut_Profile.h"
+#include "cnc/ProjectOperationsBinding.h"
+#include "cnc/ToolKind.h"
+#include "cnc/tests/CutBuildTestSupport.h"
+#include "core/AppContext.h"
+#include "core/CutRegistry.h"
+#include "machine/widgets/JobControlWidget.h"
+#include "mainwindow/DockPanels.h"
+#include "project/Project.h"
+#include "shapes/Layer.h"
+#include "shapes/PathShape.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Answers every box with its default button, but agrees to unlock, and
+// keeps what was asked.
+class Answers : public MessageBoxResponder
+{
+public:
+    int answer(const MessageRequest& request) override
+    {
+        titles << request.title;
+        texts << request.text;
+        for (int i = 0; i < request.buttons.size(); ++i)
+            if (request.buttons[i].contains(QLatin1String("Ignore Warnings"))) return i;
+        if (request.title == QLatin1String("Unlock the controller")) return 0;
+        return request.defaultIndex < 0 ? 0 : request.defaultIndex;
+    }
+    QStringList titles;
+    QStringList texts;
+};
+
+class MachineSafetyEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settings.isValid());
+        theApp.settingsDir = settings.path();
+        SetMessageBoxResponder(&answers);
+        window = std::make_unique<MainWindow>();
+        if (!window->project()) window->NewProject(false);
+        window->openDoc = [this](const QString& key) { docs << key; };
+        ASSERT_NE(theApp.preferences, nullptr);
+        savedArea = theApp.workArea;
+        const quint16 port = fake.ListenTcp();
+        device = new UserDeviceDef;
+        device->Name = QStringLiteral("Custom GCode");
+        device->DisplayName = QStringLiteral("Loopback Router");
+        device->ConnectionType = 3; // TCP
+        device->Info = QStringLiteral("127.0.0.1");
+        device->Width = 300;
+        device->Height = 200;
+        device->PositionTimerEnable = true;
+        device->Settings = QJsonObject { { "GCodeFlavor", "grbl" }, { "NetworkPort", int(port) },
+            { "SuppressComments", true }, { "AllowSettingsFetch", false },
+            { "RequireControlModeForSend", false } };
+        theApp.preferences->DeviceList = { device };
+        theApp.preferences->DefaultDevice = 0;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        theApp.workArea = savedArea;
+        theApp.protocol = nullptr;
+        theApp.currentDevice = nullptr;
+        LastDeviceAlarm.clear();
+        if (theApp.preferences) {
+            qDeleteAll(theApp.preferences->DeviceList);
+            theApp.preferences->DeviceList.clear();
+        }
+        theApp.toolModel.Reset();
+        SetMessageBoxResponder(nullptr);
+        theApp.settingsDir.clear();
+    }
+    template<class T> T* child(const char* name) const { return window->findChild<T*>(QLatin1String(name)); }
+    // Lets the window's own tick run until the condition holds.
+    static bool WaitFor(const std::function<bool()>& condition, int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            if (condition()) return true;
+            QTest::qWait(20);
+        }
+        return condition();
+    }
+    static bool Idle()
+    {
+        Protocol* p = theApp.protocol;
+        return p && p->IsConnected() && p->ControllerAnswered() && !p->IsBusy();
+    }
+    void Connect()
+    {
+        window->resize(1400, 860);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->SelectStartupDevice();
+        ASSERT_TRUE(WaitFor([this] { return Idle() && fake.CountLines("$I") > 0; }, 8000))
+            << fake.Lines().join(" | ").toStdString();
+    }
+    void AddOutline()
+    {
+        theApp.workArea.stockSize = { 200, 200 };
+        theApp.workArea.viewSize = { 200, 200 };
+        PathShape* rect = MakeRect(20, 20, 20, 20);
+        rect->SetLayer(theApp.layers.value(0));
+        window->project()->AddShape(rect, false);
+        auto* op = new Cut_Profile;
+        op->name = QStringLiteral("Outline");
+        op->whichSide = 2;
+        op->startDepth = 0;
+        op->finalDepth = 2;
+        op->passDepth = 1;
+        op->feedRate = 20;
+        op->spindleSpeed = 12000;
+        op->ToolDef.type = ToolKind_EndMill;
+        op->ToolDef.diameter = 3.0f;
+        theApp.cutRegistry->AddCut(op);
+        theApp.cutRegistry->AssignShape(rect, op);
+        window->UpdateStartButton();
+    }
+    // Moves the tool to work Z z and waits until the window knows it. The
+    // test controller reports machine positions only (no work offset, as
+    // Grbl sends now and then): its work offset is zero, and the window is
+    // told so, as Grbl's reports would.
+    void MoveZTo(float z)
+    {
+        ASSERT_TRUE(theApp.protocol->SendRawCommand("G90 G0 Z" + QByteArray::number(z) + "\n", false));
+        ToolState& tool = theApp.toolModel.state();
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const AxisPosition machine = tool.GetPosition(OT_MACHINE);
+                return Idle() && machine.z.hasValue && std::abs(machine.z.value - z) < 0.01f;
+            },
+            5000))
+            << fake.Lines().join(" | ").toStdString();
+        tool.UpdatePosition(tool.GetPosition(OT_MACHINE), OT_WORKPIECE, nullptr);
+    }
+    QString ConsoleHint() const { return child<QLabel>("alarmStopHint")->text(); }
+
+    QStringList docs;
+    QTemporaryDir settings;
+    Answers answers;
+    FakeController fake;
+    WorkArea savedArea;
+    UserDeviceDef* device = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+// The Z word of a G-code line, if it has one.
+std::optional<float> ZWord(const QByteArray& line)
+{
+    static const QRegularExpression z(QStringLiteral("Z(-?[0-9.]+)"));
+    const QRegularExpressionMatch m = z.match(QString::fromLatin1(line));
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1).toFloat();
+}
+
+bool MovesXY(const QByteArray& line)
+{
+    return (line.startsWith("G0") || line.startsWith("G1") || line.startsWith("G2") || line.startsWith("G3"))
+        && (line.contains('X') || line.contains('Y'));
+}
+
+// Either frame, from under, at and above the safe height: the first move
+// that goes sideways comes after the tool is at the safe height (it rises
+// first when below, and is never lowered), and the frame stays there.
+TEST_F(MachineSafetyEndToEnd, FrameRisesToTheSafeHeightBeforeItMovesSideways)
+{
+    Connect();
+    AddOutline();
+    CNCProjectSetup& setup = ProjectOperationsBinding::Current()->cncSetup;
+    setup.SafeZ = 5.0f;
+    setup.Z_Zero = 0; // zeroed on the stock's top
+    const struct
+    {
+        const char* button;
+        float startZ;
+    } cases[] = {
+        { "pbFrame", -2.0f },
+        { "pbFrame", 0.0f },
+        { "pbFrame", 12.0f },
+        { "pbOFrame", -2.0f },
+        { "pbOFrame", 0.0f },
+        { "pbOFrame", 12.0f },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.button << " from Z " << c.startZ);
+        MoveZTo(c.startZ);
+        const int before = fake.LineCount();
+        auto* frame = child<QPushButton>(c.button);
+        ASSERT_TRUE(frame->isEnabled());
+        frame->click();
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const QList<QByteArray> lines = fake.Lines().mid(before);
+                return Idle() && std::count_if(lines.cbegin(), lines.cend(), MovesXY) >= 3;
+            },
+            5000))
+            << fake.Lines().mid(before).join(" | ").toStdString() << " | "
+            << answers.titles.join(", ").toStdString();
+        const QList<QByteArray> lines = fake.Lines().mid(before);
+        float z = c.startZ;
+        bool sideways = false;
+        for (const QByteArray& line : lines) {
+            if (const std::optional<float> word = ZWord(line)) {
+                EXPECT_GE(*word, z - 0.001f) << "lowered: " << line.constData();
+                EXPECT_FALSE(sideways) << "Z moved during the frame: " << line.constData();
+                z = *word;
+            }
+            if (MovesXY(line)) {
+                sideways = true;
+                EXPECT_GE(z, 5.0f - 0.001f) << "sideways below the safe height: " << line.constData();
+            }
+        }
+        EXPECT_EQ(z, std::max(c.startZ, 5.0f)) << lines.join(" | ").toStdString();
+        EXPECT_FALSE(device->Settings.contains("EnableZ")) << "the profile keeps what it had";
+    }
+}
+
+// Closing the job panel while a device is connected, in Control Mode, by
+// any of its ways, leaves it and its Stop in view; without a device it
+// closes as any panel does.
+TEST_F(MachineSafetyEndToEnd, TheJobPanelsStopStaysAtHandWhileConnected)
+{
+    Connect();
+    AddOutline();
+    window->SetControlMode(true);
+    JobControlWidget* dock = window->jobControlDock();
+    auto* stop = dock->findChild<QPushButton*>("pbStop");
+    ASSERT_TRUE(WaitFor([dock] { return dock->KeptAtHand(); }, 2000));
+    EXPECT_FALSE(dock->features().testFlag(QDockWidget::DockWidgetClosable));
+    EXPECT_FALSE(dock->toggleViewAction()->isEnabled());
+
+    dock->close();
+    EXPECT_TRUE(dock->isVisible());
+    dock->toggleViewAction()->trigger();
+    EXPECT_TRUE(dock->isVisible());
+    window->ShowSidePanels(false);
+    EXPECT_TRUE(dock->isVisible());
+    window->ShowSidePanels(true);
+    // Hidden all the same (a layout restored), it comes back on the next tick.
+    dock->hide();
+    ASSERT_TRUE(WaitFor([dock] { return dock->isVisible(); }, 2000));
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_TRUE(window->IsControlMode());
+
+    // The key a PC keyboard has: Ctrl+Break, which X gives as Ctrl+Pause.
+    auto* key = window->findChild<QShortcut*>("stopKeyShortcut");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->key(), QKeySequence(Qt::CTRL | Qt::Key_Pause));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    fake.motionMs = 3000;
+    ASSERT_TRUE(theApp.protocol->SendRawCommand("G1 X100 F3000\n", false));
+    ASSERT_TRUE(WaitFor([this] { return fake.State() == "Run"; }, 3000));
+    const qsizetype sent = fake.RealtimeSequence().size();
+    const int resets = fake.RealtimeCount('\x18');
+    QTest::keyClick(window.get(), Qt::Key_Pause, Qt::ControlModifier);
+    // Stop holds first, then resets once the machine stands.
+    EXPECT_TRUE(WaitFor([&] { return fake.RealtimeCount('\x18') > resets; }, 2500))
+        << "not stopped: " << fake.RealtimeSequence().toHex().constData();
+    EXPECT_TRUE(fake.RealtimeSequence().mid(sent).startsWith('!'))
+        << fake.RealtimeSequence().mid(sent).toHex().constData();
+    fake.motionMs = 0;
+    ASSERT_TRUE(WaitFor([] { return Idle(); }, 5000));
+
+    // Gone with the device: the panel closes again.
+    window->CloseCurrentDevice();
+    ASSERT_TRUE(WaitFor([dock] { return !dock->KeptAtHand(); }, 3000));
+    EXPECT_TRUE(dock->features().testFlag(QDockWidget::DockWidgetClosable));
+    dock->close();
+    EXPECT_FALSE(dock->isVisible());
+}
+
+// The console's alarm banner gives the job panel's advice and folds once the
+// alarm is cleared: by Unlock, by a "$X" typed in the console (the
+// controller back Idle), or with the link.
+TEST_F(MachineSafetyEndToEnd, TheAlarmBannerFollowsTheController)
+{
+    enum Clear
+    {
+        UnlockButton,
+        TypedUnlock,
+        LinkDropped
+    };
+    const struct
+    {
+        Clear clear;
+        int alarm;
+    } cases[] = { { UnlockButton, 1 }, { TypedUnlock, 9 }, { LinkDropped, 1 } };
+    Connect();
+    auto* banner = child<QFrame>("alarmFrame");
+    JobControlWidget* dock = window->jobControlDock();
+    auto* unlock = dock->findChild<QPushButton*>("pbUnlock");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.clear));
+        fake.RaiseAlarm(c.alarm);
+        ASSERT_TRUE(WaitFor([banner] { return banner->isVisible(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return ConsoleHint().contains("Unlock"); }, 3000))
+            << ConsoleHint().toStdString();
+        EXPECT_FALSE(ConsoleHint().contains("[Stop]")) << ConsoleHint().toStdString();
+        // It stays while the controller is in its alarm.
+        QTest::qWait(600);
+        EXPECT_TRUE(banner->isVisible());
+        const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+        if (!folder.isEmpty() && c.clear == UnlockButton) {
+            EXPECT_TRUE(
+                window->grab().save(QDir(folder).filePath(QStringLiteral("alarm-banner-advice.png"))));
+        }
+        switch (c.clear) {
+        case UnlockButton:
+            ASSERT_TRUE(WaitFor([&] { return unlock->isVisible() && unlock->isEnabled(); }, 3000));
+            unlock->click();
+            break;
+        case TypedUnlock: {
+            auto* entry = child<QLineEdit>("leConsoleEntry");
+            entry->setText("$X");
+            QTest::keyClick(entry, Qt::Key_Return);
+            break;
+        }
+        case LinkDropped:
+            fake.DropLink();
+            break;
+        }
+        EXPECT_TRUE(WaitFor([banner] { return banner->isHidden(); }, 5000)) << fake.State().constData();
+        EXPECT_TRUE(LastDeviceAlarm.isEmpty());
+        if (c.clear != LinkDropped) {
+            ASSERT_TRUE(WaitFor([this] { return fake.State() == "Idle" && Idle(); }, 5000))
+                << fake.State().constData();
+        }
+    }
+}
+
+// The help for a link lost in a job names it as the console does.
+TEST_F(MachineSafetyEndToEnd, TheConnectionLostHelpNamesTheLink)
+{
+    Connect();
+    AddOutline();
+    theApp.toolModel.state().SetFlagA(true); // Z is zeroed
+    fake.motionMs = 50;
+    child<QPushButton>("pbStart")->click();
+    ASSERT_TRUE(WaitFor([this] { return fake.State() == "Run"; }, 8000))
+        << answers.titles.join(", ").toStdString();
+    fake.DropLink();
+    ASSERT_TRUE(
+        WaitFor([this] { return answers.titles.contains("Connection Lost - Common hardware issue"); }, 8000))
+        << answers.titles.join(", ").toStdString();
+    const QString text = answers.texts.at(answers.titles.indexOf("Connection Lost - Common hardware issue"));
+    EXPECT_TRUE(text.contains("network connection (127.0.0.1)")) << text.toStdString();
+}
+
+} // namespace
