@@ -128,6 +128,21 @@ void RemoveNestPages(Run& run)
 
 } // namespace
 
+Rect2 PackwisePageRect(const Point2& origin, float containerWidth, float containerHeight, float padding)
+{
+    Rect2 page = Rect2::FromCoords(origin.x, origin.y, origin.x + containerWidth, origin.y + containerHeight);
+    page.Inflate(-padding / 2);
+    page.Inflate(0.001f);
+    return page;
+}
+
+int PackwisePlacedInside(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
+    const Point2& origin, const Rect2& page)
+{
+    StripNestResult kept;
+    return KeepInside(result, parts, data, origin, page, kept);
+}
+
 void ApplyTransforms(const QList<Shape*>& shapes, const QList<Matrix2>& transforms)
 {
     for (qsizetype i = 0; i < shapes.size() && i < transforms.size(); ++i) {
@@ -180,8 +195,9 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
     bool unnestable = false;
     const int total = int(remaining.size());
     int placedBefore = 0;
-    Rect2 pageRect = inner;
-    pageRect.Inflate(0.001f);
+    const Rect2 pageRect = PackwisePageRect(origin, container.width, container.height, prefs.DockPadding);
+    // A page added for parts of which the next run placed none is dropped.
+    bool emptyPage = false;
     for (int pageNumber = 1;; ++pageNumber) {
         const StripNestResult result = handler.PerformLiveNesting(prefs, *data, remaining, sources,
             liveTransforms, origin, container.height, container.width, pageNumber, placedBefore, total);
@@ -204,6 +220,7 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
         const int placed = KeepInside(result, remaining, *data, origin, pageRect, kept);
         if (placed == 0) {
             incomplete = true;
+            emptyPage = pageNumber >= 2;
             break;
         }
         QList<Shape*> shapes;
@@ -237,6 +254,7 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
 
     if (!movedShapes.isEmpty()) {
         RemoveNestPages(run);
+        if (emptyPage && !run.pages.empty()) run.pages.pop_back();
         ApplyTransforms(sources, startTransforms);
         const bool withPages = !run.pages.empty();
         // Made here rather than by the manager's grouping, which would hand a
