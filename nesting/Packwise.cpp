@@ -128,21 +128,6 @@ void RemoveNestPages(Run& run)
 
 } // namespace
 
-Rect2 PackwisePageRect(const Point2& origin, float containerWidth, float containerHeight, float padding)
-{
-    Rect2 page = Rect2::FromCoords(origin.x, origin.y, origin.x + containerWidth, origin.y + containerHeight);
-    page.Inflate(-padding / 2);
-    page.Inflate(0.001f);
-    return page;
-}
-
-int PackwisePlacedInside(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
-    const Point2& origin, const Rect2& page)
-{
-    StripNestResult kept;
-    return KeepInside(result, parts, data, origin, page, kept);
-}
-
 void ApplyTransforms(const QList<Shape*>& shapes, const QList<Matrix2>& transforms)
 {
     for (qsizetype i = 0; i < shapes.size() && i < transforms.size(); ++i) {
@@ -195,7 +180,8 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
     bool unnestable = false;
     const int total = int(remaining.size());
     int placedBefore = 0;
-    const Rect2 pageRect = PackwisePageRect(origin, container.width, container.height, prefs.DockPadding);
+    Rect2 pageRect = inner;
+    pageRect.Inflate(0.001f);
     // A page added for parts of which the next run placed none is dropped.
     bool emptyPage = false;
     for (int pageNumber = 1;; ++pageNumber) {
