@@ -371,8 +371,7 @@ public:
             const double r = ratio * (0.5 + 0.5 * random.Uniform());
             std::int64_t width = std::max<std::int64_t>(1, std::llround(double(fromWidth) * (1.0 - r)));
             if (width >= fromWidth) break;
-            Load(from);
-            Cut(fromWidth, width);
+            if (!Load(from, end) || !Cut(fromWidth, width, end)) break;
             const std::int64_t t0 = FullNest::SteadyNanoseconds();
             bool separated = PushApart(width, std::min(end, t0 + attemptNs));
             // Retries keep the weights the separator learnt: they mark the
@@ -438,7 +437,7 @@ public:
                 continue;
             }
             ++shared.compressAttempts;
-            Load(from);
+            if (!Load(from, end)) break;
             if (PushApart(limit, std::min(end, now + attemptNs)) && Offer(Compress, reporting))
                 ++shared.compressSuccesses;
             if (s.geometricShrink) ratio *= s.shrinkFactor;
@@ -453,31 +452,38 @@ private:
         width = shared.bestWidth;
     }
 
-    void Load(const Layout& layout)
+    // Placing a copy can fetch no-fit polygons not made yet, costly on
+    // outlines of many points: false once the deadline passed on the way.
+    bool Load(const Layout& layout, std::int64_t deadline)
     {
         state.items.clear();
         for (const Placement& q : layout.placements) {
+            if (stop() || FullNest::SteadyNanoseconds() >= deadline) return false;
             FullNest::SeparatorItem item;
             item.item = q.item;
             item.geometry = q.geometry;
             state.place(item, q.orientation, q.x, q.y);
             state.items.push_back(item);
         }
+        return true;
     }
 
     // Takes a slice of the strip's shortening out at a random place: copies
     // right of it move left by the slice, those reaching past the new end
-    // are pulled back inside. The copies at the cut now overlap.
-    void Cut(std::int64_t width, std::int64_t shorter)
+    // are pulled back inside. The copies at the cut now overlap. False once
+    // the deadline passed on the way.
+    bool Cut(std::int64_t width, std::int64_t shorter, std::int64_t deadline)
     {
         const std::int64_t slice = width - shorter;
         const std::int64_t at = std::llround(random.Uniform() * double(shorter));
         for (FullNest::SeparatorItem& item : state.items) {
+            if (stop() || FullNest::SteadyNanoseconds() >= deadline) return false;
             std::int64_t x = item.x;
             if ((item.left + item.right) / 2 >= at) x -= slice;
             if (x + (item.right - item.x) > shorter) x = shorter - (item.right - item.x);
             state.place(item, item.orientation, x, item.y);
         }
+        return true;
     }
 
     // Trades the places of an overlapping part and another of a different

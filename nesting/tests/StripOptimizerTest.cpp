@@ -319,7 +319,10 @@ TEST(StripOptimizer, TheBudgetHoldsFromTheCallOnManyPointOutlines)
     const Solution final = StripOpt::Optimise(
         150.0f, items, s, [&](const Solution&, Phase p) { phases.push_back(p); }, &times);
     const double took = Seconds(std::chrono::steady_clock::now() - began);
-    EXPECT_LT(took, 3.0 + 1.0);
+    EXPECT_LT(took, 3.0 + 1.0) << "first " << double(times.startNs) * 1e-9 << " s, exploring "
+                               << double(times.exploreNs) * 1e-9 << " s, compressing "
+                               << double(times.compressNs) * 1e-9 << " s, checking "
+                               << double(times.settleNs) * 1e-9 << " s";
     EXPECT_LT(double(times.startNs) * 1e-9, 2.0 * s.firstLayoutShare + 1.0);
     ASSERT_FALSE(phases.empty());
     EXPECT_EQ(phases.front(), StripOpt::Explore);
