@@ -265,8 +265,9 @@ std::string LayoutFault(float height, const std::vector<ItemInput>& items, const
     return {};
 }
 
-void SettleLayout(float height, const std::vector<ItemInput>& items, double step, Solution& s)
+int SettleLayout(float height, const std::vector<ItemInput>& items, double step, Solution& s)
 {
+    int moves = 0;
     for (PlacedCopy& p : s.placements) {
         p.x = ToFloat(p.x, false);
         p.y = ToFloat(p.y, false);
@@ -274,7 +275,7 @@ void SettleLayout(float height, const std::vector<ItemInput>& items, double step
     }
     // Each round parts every overlapping pair once; a move may make a new
     // overlap, which the next round parts.
-    const std::int64_t deadline = FullNest::SteadyNanoseconds() + 1000000000;
+    const std::int64_t deadline = FullNest::SteadyNanoseconds() + 2000000000;
     bool settled = false;
     for (int round = 0; round < 32 && FullNest::SteadyNanoseconds() < deadline; ++round) {
         std::vector<Placed> placed = MapAll(items, s);
@@ -306,11 +307,13 @@ void SettleLayout(float height, const std::vector<ItemInput>& items, double step
             moved[std::size_t(mover)] = true;
             PlacedCopy& p = s.placements[std::size_t(mover)];
             Shift(p, dx, dy);
+            ++moves;
             Contain(height, items[std::size_t(p.itemId)], p);
         }
     }
     if (!settled) Columns(height, items, step, s);
     Measure(height, items, s);
+    return settled ? moves : -1;
 }
 
 } // namespace StripOpt

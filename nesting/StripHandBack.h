@@ -19,7 +19,8 @@ std::string LayoutFault(float height, const std::vector<ItemInput>& items, const
 // Rounds the placements to float, moves copies that leave the strip back in
 // and copies that overlap apart (by the overlap, rounded outward), and
 // falls back to columns of the copies' boxes when that does not settle the
-// layout; the strip width (rounded up to float) and density follow.
-void SettleLayout(float height, const std::vector<ItemInput>& items, double floatStep, Solution& solution);
+// layout; the strip width (rounded up to float) and density follow. Returns
+// the number of moves made, or -1 when the columns had to serve.
+int SettleLayout(float height, const std::vector<ItemInput>& items, double floatStep, Solution& solution);
 
 } // namespace StripOpt

@@ -621,8 +621,11 @@ public:
             throw StripError("internal: the final layout misses copies");
         Solution final = ToSolution(m, shared.best, shared.bestFoundAt);
         const std::int64_t settling = FullNest::SteadyNanoseconds();
-        Settle(final);
-        if (times) times->settleNs = FullNest::SteadyNanoseconds() - settling;
+        const int moves = exact ? SettleLayout(float(m.heightMm), *exact, handBackStep, final) : 0;
+        if (times) {
+            times->settleNs = FullNest::SteadyNanoseconds() - settling;
+            times->settleMoves = moves;
+        }
         if (report) report(final, Final);
         return final;
     }
@@ -770,14 +773,6 @@ private:
             strip = AddStrip(m, right + m.height);
             layout.container = strip;
         }
-    }
-
-    // The final layout at float precision on the exact outlines; what is not
-    // feasible there is mended.
-    void Settle(Solution& final)
-    {
-        if (!exact) return;
-        SettleLayout(float(m.heightMm), *exact, handBackStep, final);
     }
 
     Model& m;

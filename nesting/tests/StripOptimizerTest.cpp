@@ -329,6 +329,7 @@ TEST(StripOptimizer, TheBudgetHoldsFromTheCallOnManyPointOutlines)
     EXPECT_EQ(phases.back(), StripOpt::Final);
     EXPECT_EQ(final.placements.size(), Copies(items));
     EXPECT_EQ(StripOpt::LayoutFault(150.0f, items, final), "");
+    EXPECT_GE(times.settleMoves, 0) << "the search's layout held on the exact outlines";
 }
 
 // A stop while the first layout is still being placed: the run returns at
@@ -452,7 +453,8 @@ TEST(StripOptimizer, TheExactCheckTellsTouchingFromOverlapping)
         s.placements = { { 0, 0.0f, 0.0, 0.0 }, { 0, 0.0f, c.secondX, c.secondY } };
         EXPECT_EQ(StripOpt::LayoutFault(2000.0f, items, s).empty(), c.feasible) << c.what;
         // Settling mends what the check found.
-        StripOpt::SettleLayout(2000.0f, items, step, s);
+        EXPECT_GE(StripOpt::SettleLayout(2000.0f, items, step, s), 0)
+            << c.what << ": mended without the columns";
         EXPECT_EQ(StripOpt::LayoutFault(2000.0f, items, s), "") << c.what;
         EXPECT_LT(s.stripWidth, 2000 + 4 * step) << c.what;
     }
