@@ -182,6 +182,8 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
     int placedBefore = 0;
     Rect2 pageRect = inner;
     pageRect.Inflate(0.001f);
+    // A page added for parts of which the next run placed none is dropped.
+    bool emptyPage = false;
     for (int pageNumber = 1;; ++pageNumber) {
         const StripNestResult result = handler.PerformLiveNesting(prefs, *data, remaining, sources,
             liveTransforms, origin, container.height, container.width, pageNumber, placedBefore, total);
@@ -204,6 +206,7 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
         const int placed = KeepInside(result, remaining, *data, origin, pageRect, kept);
         if (placed == 0) {
             incomplete = true;
+            emptyPage = pageNumber >= 2;
             break;
         }
         QList<Shape*> shapes;
@@ -237,6 +240,7 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
 
     if (!movedShapes.isEmpty()) {
         RemoveNestPages(run);
+        if (emptyPage && !run.pages.empty()) run.pages.pop_back();
         ApplyTransforms(sources, startTransforms);
         const bool withPages = !run.pages.empty();
         // Made here rather than by the manager's grouping, which would hand a

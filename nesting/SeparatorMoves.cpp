@@ -246,6 +246,9 @@ bool SeparatorState::separate(std::int64_t deadline)
             moving.erase(std::unique(moving.begin(), moving.end()), moving.end());
             std::shuffle(moving.begin(), moving.end(), *m_random);
             for (const int a : moving) {
+                // A move can fetch no-fit polygons not made yet, costly on
+                // outlines of many points: the deadline is looked at per move.
+                if (stopRequested(deadline)) break;
                 const SeparatorItem& s = items[static_cast<std::size_t>(a)];
                 if (moveCost(a, s.orientation, { s.x, s.y }, std::numeric_limits<double>::max()) > 0)
                     moveItem(a);

@@ -67,26 +67,20 @@ constexpr std::uint64_t DefaultCompressSeconds = 120;
 // in range.
 constexpr std::uint64_t LongestSeconds = 1000000000ULL;
 
-// The moment the first layout of this process was converted.
-std::atomic<std::int64_t> firstConversion { 0 };
-
-std::int64_t SecondsSinceFirstConversion(std::int64_t foundAt)
+std::int64_t SteadyNow()
 {
-    std::int64_t expected = 0;
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
-    firstConversion.compare_exchange_strong(expected, now);
-    const std::int64_t first = firstConversion.load();
-    return foundAt > first ? (foundAt - first) / 1000000000 : 0;
+        .count();
 }
 
-// Fills the record; the placements are the caller's to free.
-void Convert(const StripOpt::Solution& from, StripNestSolution& to)
+// Fills the record, its time counted from the run's start; the placements
+// are the caller's to free.
+void Convert(const StripOpt::Solution& from, std::int64_t runStart, StripNestSolution& to)
 {
     to.strip_width = float(from.stripWidth);
     to.density = float(from.density);
-    to.found_after_s = std::uint64_t(SecondsSinceFirstConversion(from.foundAt));
+    to.found_after_s = from.foundAt > runStart ? std::uint64_t((from.foundAt - runStart) / 1000000000) : 0;
     to.placement_count = std::uint32_t(from.placements.size());
     to.placements = to.placement_count ? new StripNestPlacement[to.placement_count] : nullptr;
     for (std::uint32_t i = 0; i < to.placement_count; ++i) {
@@ -200,6 +194,8 @@ int32_t stripnest_run(StripNestHandle* handle, const StripNestInstance* instance
         return -1;
     }
     const std::shared_ptr<std::atomic<bool>> stop = handle->stop;
+    // The budgets cover the whole call, the input's conversion included.
+    const std::int64_t runStart = SteadyNow();
     return StripNestGuarded([&] {
         CheckName(instance->name);
         if (instance->item_count && !instance->items)
@@ -223,17 +219,18 @@ int32_t stripnest_run(StripNestHandle* handle, const StripNestInstance* instance
         }
         StripOpt::Settings settings = StripNestSettings(explore_s, compress_s, seed, quality != 0);
         settings.stop = stop.get();
+        settings.startNs = runStart;
         StripOpt::Report report;
         if (progress) {
             report = [&](const StripOpt::Solution& s, StripOpt::Phase phase) {
                 StripNestSolution record {};
-                Convert(s, record);
+                Convert(s, runStart, record);
                 progress(&record, int32_t(phase), user_data);
                 delete[] record.placements;
             };
         }
         const StripOpt::Solution final = StripOpt::Optimise(instance->strip_height, items, settings, report);
-        Convert(final, *result_out);
+        Convert(final, runStart, *result_out);
     });
 }
 

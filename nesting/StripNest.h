@@ -23,7 +23,9 @@ typedef struct StripNestItem
     uint64_t demand; // copies to place
     const float* rotations; // allowed turns in degrees; null or empty gives the item no list
     uint32_t rotation_count;
-    const float* points; // point_count (x, y) pairs, the first point not repeated
+    // point_count (x, y) pairs, the first point not repeated; points closer
+    // than a ten-thousandth to the one before are merged
+    const float* points;
     uint32_t point_count;
 } StripNestItem;
 
@@ -49,7 +51,7 @@ typedef struct StripNestSolution
 {
     float strip_width; // strip length the layout uses
     float density; // placed area over strip_height x strip_width
-    uint64_t found_after_s;
+    uint64_t found_after_s; // whole seconds from the start of the run that found it
     StripNestPlacement* placements;
     uint32_t placement_count;
 } StripNestSolution;
@@ -71,12 +73,13 @@ typedef void (*StripNestProgressFn)(const StripNestSolution* solution, int32_t p
 StripNestHandle* stripnest_create(void);
 
 // Blocks until both phases ran, the run was stopped (0, after a final
-// report, with the best layout so far) or it failed (-1, the thread's last
-// error set, *result_out untouched). Budgets of 0 seconds take 480 s and
-// 120 s; a seed of 0 draws one; a non-zero quality lets the phases end
-// early once they stop making progress. The optimiser searches on worker
-// threads of its own; progress is called on the calling thread only, one
-// report at a time.
+// report, with the best layout so far, every copy placed) or it failed (-1,
+// the thread's last error set, *result_out untouched). The budgets count
+// from the call: exploration ends explore_s after it, compression at most
+// compress_s later. Budgets of 0 seconds take 480 s and 120 s; a seed of 0
+// draws one; a non-zero quality lets the phases end early once they stop
+// making progress. The optimiser searches on worker threads of its own;
+// progress is called on the calling thread only, one report at a time.
 int32_t stripnest_run(StripNestHandle* handle, const StripNestInstance* instance, uint64_t explore_s,
     uint64_t compress_s, uint64_t seed, uint8_t quality, StripNestProgressFn progress, void* user_data,
     StripNestSolution* result_out);

@@ -3,9 +3,13 @@
 #include "nesting/ContourHelpers.h"
 #include "nesting/ExactFits.h"
 #include "nesting/FullNest.h"
+#include "nesting/LoopSimplifier.h"
 #include "nesting/NfpCache.h"
 #include "nesting/NoFitPolygon.h"
+#include "nesting/PolygonKernels.h"
 #include "nesting/SeparatorState.h"
+#include "nesting/StripHandBack.h"
+#include "nesting/StripOutlines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,12 +94,16 @@ double SignedArea(const std::vector<std::array<float, 2>>& pts)
     return a / 2;
 }
 
-// Rejects what the optimiser cannot place, with the texts the interface maps.
-void CheckInput(float stripHeight, const std::vector<ItemInput>& items)
+// Rejects what the optimiser cannot place, with the texts the interface maps,
+// and hands back the items with their outlines cleaned: points closer than
+// one unit merged, needles of no width dropped.
+std::vector<ItemInput> CheckInput(float stripHeight, const std::vector<ItemInput>& items, double scale)
 {
     if (!(stripHeight > 0.0f) || !std::isfinite(stripHeight))
         throw StripError("invalid strip: strip height must be positive");
     bool demanded = false;
+    std::vector<ItemInput> cleaned;
+    cleaned.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ItemInput& item = items[i];
         if (item.id != i) throw StripError("invalid instance: All items should have consecutive IDs");
@@ -116,11 +124,61 @@ void CheckInput(float stripHeight, const std::vector<ItemInput>& items)
         for (const float r : item.rotations)
             if (!std::isfinite(r))
                 throw StripError("failed to convert input: " + where + "rotation is not a finite number");
+        ItemInput clean = item;
+        clean.points = CleanOutline(pts, 1.0 / scale);
+        if (clean.points.size() < 3) throw StripError(where + "Simple polygon must have at least 3 points");
+        if (std::fabs(SignedArea(clean.points)) * scale * scale < 1)
+            throw StripError(where + "Simple polygon has no area");
+        cleaned.push_back(std::move(clean));
     }
     if (!demanded) throw StripError("invalid instance: must have at least one item with positive demand");
+    return cleaned;
 }
 
-Model BuildModel(float stripHeight, const std::vector<ItemInput>& items, double scale)
+// The float step at the largest coordinate a placement of the layout may
+// reach: where the outlines lie, plus a strip at half the density of all
+// copies side by side in the strip's height.
+double HandBackStep(float stripHeight, const std::vector<ItemInput>& items)
+{
+    double reach = 0, area = 0, widest = 0;
+    for (const ItemInput& in : items) {
+        double lo = std::numeric_limits<double>::max(), hi = -lo;
+        for (const auto& p : in.points) {
+            reach = std::max({ reach, std::fabs(double(p[0])), std::fabs(double(p[1])) });
+            lo = std::min(lo, double(p[0])), hi = std::max(hi, double(p[0]));
+        }
+        widest = std::max(widest, hi - lo);
+        area += std::fabs(SignedArea(in.points)) * double(std::min<std::uint64_t>(in.demand, 1u << 20));
+    }
+    const double length = 2 * area / double(stripHeight) + widest;
+    const float far = float(reach + std::max(double(stripHeight), length));
+    return double(std::nextafter(far, std::numeric_limits<float>::infinity())) - double(far);
+}
+
+// Outlines with more points than this are simplified outward for the search:
+// no-fit polygons and overlap probes cost by the points.
+constexpr std::size_t SearchPoints = 64;
+
+// The ring simplified outward by the smallest of a few growing tolerances
+// that gets it to the search's size, else by the largest of them.
+Path64 SearchRing(const Path64& ring)
+{
+    if (ring.size() <= SearchPoints) return ring;
+    const Box box = FullNest::ContourBox(Contour { ring, {} });
+    const double diagonal = std::hypot(double(box.right - box.left), double(box.bottom - box.top));
+    Path64 out = ring;
+    double tolerance = std::max(1.0, diagonal * 0.0005);
+    for (int k = 0; k < 6 && out.size() > SearchPoints; ++k, tolerance *= 2)
+        out = FullNest::SimplifyLoop(ring, std::int64_t(std::ceil(tolerance)), 0, {});
+    return out;
+}
+
+// Every outline is grown by the clearance the float hand-back needs (none
+// while the float step stays well below a unit: exact fits then stay
+// reachable); a part that then fits the strip's height at no turn grows by
+// what the height leaves.
+Model BuildModel(float stripHeight, const std::vector<ItemInput>& items, double scale, double handBackStep,
+    const std::atomic<bool>* stop)
 {
     Model m;
     m.heightMm = stripHeight;
@@ -129,6 +187,11 @@ Model BuildModel(float stripHeight, const std::vector<ItemInput>& items, double 
     m.problem.options.spacing = 0;
     m.problem.options.scale = scale;
     m.problem.options.clustering = false;
+    // The step moves each copy by up to half a step on each axis; rounding to
+    // units and the fit tolerance of the no-fit polygons add a few units.
+    const double stepUnits = handBackStep * scale;
+    const std::int64_t clearance
+        = stepUnits < 0.25 ? 0 : std::int64_t(std::ceil(stepUnits)) + FitTolerance + 1;
     for (const ItemInput& in : items) {
         if (in.demand == 0) continue;
         Path64 ring;
@@ -138,14 +201,36 @@ Model BuildModel(float stripHeight, const std::vector<ItemInput>& items, double 
             if (ring[k] == ring[(k + 1) % ring.size()])
                 throw StripError("item " + std::to_string(in.id) + ": degenerate edge after rounding");
         if (SignedArea(in.points) < 0) std::reverse(ring.begin(), ring.end());
+        if (FullNest::ContourArea(Contour { ring, {} }) <= 0)
+            throw StripError("item " + std::to_string(in.id) + ": Simple polygon has no area after rounding");
+
+        std::vector<float> angles = in.hasRotations ? in.rotations : std::vector<float> { 0.0f };
+        // Once stopped, the run only stacks the copies: the outlines as given
+        // serve for that.
+        const bool stopped = stop && stop->load(std::memory_order_relaxed);
+        Contours contours { Contour { stopped ? ring : SearchRing(ring), {} } };
+        if (clearance > 0 && !stopped) {
+            // The lowest the part stands at any allowed turn bounds its growth.
+            std::int64_t lowest = std::numeric_limits<std::int64_t>::max();
+            for (const float r : angles) {
+                const Box b
+                    = FullNest::ContoursBox(FullNest::RotateContours({ Contour { ring, {} } }, r, false));
+                lowest = std::min(lowest, b.bottom - b.top);
+            }
+            const std::int64_t grow = std::min(clearance, (m.height - lowest - 2) / 2);
+            if (grow > 0) {
+                Contours grown = FullNest::OuterShells(
+                    FullNest::OffsetContours(contours, double(grow), 0.25 * double(grow), ClipperLib::Miter));
+                if (grown.size() == 1) contours = std::move(grown);
+            }
+        }
 
         FullNest::Geometry g;
         g.ownerPart = g.part = int(m.problem.geometries.size());
-        g.contours = { Contour { ring, {} } };
+        g.contours = std::move(contours);
         g.area = std::fabs(FullNest::ContoursArea(g.contours));
         g.sourceArea = std::fabs(SignedArea(in.points));
-        g.vertexCount = int(ring.size());
-        std::vector<float> angles = in.hasRotations ? in.rotations : std::vector<float> { 0.0f };
+        g.vertexCount = int(g.contours.front().outer.size());
         std::set<int> keys;
         for (const float r : angles) {
             double a = std::fmod(double(r), 360.0);
@@ -209,13 +294,19 @@ Solution ToSolution(const Model& m, const Layout& layout, std::int64_t foundAt)
 {
     Solution s;
     const double scale = m.problem.options.scale;
-    s.stripWidth = double(RightEdge(m, layout)) / scale;
+    // The exact outlines may reach a unit or so past their rounded ones; the
+    // width is read back as a float that covers them.
+    const double width = double(RightEdge(m, layout) + 2) / scale;
+    float up = float(width);
+    if (double(up) < width) up = std::nextafter(up, std::numeric_limits<float>::infinity());
+    s.stripWidth = double(up);
     s.foundAt = foundAt;
     double area = 0;
     for (const Placement& q : layout.placements) {
         const FullNest::Orientation& o = OrientationOf(m, q);
-        s.placements.push_back(
-            { m.itemIds[std::size_t(q.geometry)], float(o.angle), double(q.x) / scale, double(q.y) / scale });
+        // At the precision the interface hands placements back in.
+        s.placements.push_back({ m.itemIds[std::size_t(q.geometry)], float(o.angle),
+            double(float(double(q.x) / scale)), double(float(double(q.y) / scale)) });
         area += m.problem.geometries[std::size_t(q.geometry)].sourceArea;
     }
     const double used = s.stripWidth * m.heightMm;
@@ -280,8 +371,7 @@ public:
             const double r = ratio * (0.5 + 0.5 * random.Uniform());
             std::int64_t width = std::max<std::int64_t>(1, std::llround(double(fromWidth) * (1.0 - r)));
             if (width >= fromWidth) break;
-            Load(from);
-            Cut(fromWidth, width);
+            if (!Load(from, end) || !Cut(fromWidth, width, end)) break;
             const std::int64_t t0 = FullNest::SteadyNanoseconds();
             bool separated = PushApart(width, std::min(end, t0 + attemptNs));
             // Retries keep the weights the separator learnt: they mark the
@@ -347,7 +437,7 @@ public:
                 continue;
             }
             ++shared.compressAttempts;
-            Load(from);
+            if (!Load(from, end)) break;
             if (PushApart(limit, std::min(end, now + attemptNs)) && Offer(Compress, reporting))
                 ++shared.compressSuccesses;
             if (s.geometricShrink) ratio *= s.shrinkFactor;
@@ -362,31 +452,38 @@ private:
         width = shared.bestWidth;
     }
 
-    void Load(const Layout& layout)
+    // Placing a copy can fetch no-fit polygons not made yet, costly on
+    // outlines of many points: false once the deadline passed on the way.
+    bool Load(const Layout& layout, std::int64_t deadline)
     {
         state.items.clear();
         for (const Placement& q : layout.placements) {
+            if (stop() || FullNest::SteadyNanoseconds() >= deadline) return false;
             FullNest::SeparatorItem item;
             item.item = q.item;
             item.geometry = q.geometry;
             state.place(item, q.orientation, q.x, q.y);
             state.items.push_back(item);
         }
+        return true;
     }
 
     // Takes a slice of the strip's shortening out at a random place: copies
     // right of it move left by the slice, those reaching past the new end
-    // are pulled back inside. The copies at the cut now overlap.
-    void Cut(std::int64_t width, std::int64_t shorter)
+    // are pulled back inside. The copies at the cut now overlap. False once
+    // the deadline passed on the way.
+    bool Cut(std::int64_t width, std::int64_t shorter, std::int64_t deadline)
     {
         const std::int64_t slice = width - shorter;
         const std::int64_t at = std::llround(random.Uniform() * double(shorter));
         for (FullNest::SeparatorItem& item : state.items) {
+            if (stop() || FullNest::SteadyNanoseconds() >= deadline) return false;
             std::int64_t x = item.x;
             if ((item.left + item.right) / 2 >= at) x -= slice;
             if (x + (item.right - item.x) > shorter) x = shorter - (item.right - item.x);
             state.place(item, item.orientation, x, item.y);
         }
+        return true;
     }
 
     // Trades the places of an overlapping part and another of a different
@@ -471,11 +568,12 @@ private:
 class Run
 {
 public:
-    Run(Model& model, const Settings& settings, const Report& report)
+    Run(Model& model, const Settings& settings, const Report& report, std::int64_t start)
         : m(model)
         , s(settings)
         , report(report)
         , random(settings.seed)
+        , start(start)
     {
         stop = [this] {
             return (s.stop && s.stop->load(std::memory_order_relaxed))
@@ -485,15 +583,17 @@ public:
 
     Solution Go(PhaseTimes* times)
     {
-        const std::int64_t start = FullNest::SteadyNanoseconds();
+        const std::int64_t exploreEnd = start + s.exploreNs;
+        const std::int64_t runEnd = exploreEnd + s.compressNs;
         cache = std::make_unique<FullNest::NfpCache>(m.problem, FittingBase);
         local = std::make_unique<FullNest::NfpCacheLocal>(*cache, std::uint64_t(256) << 20);
-        First();
+        First(start + std::int64_t(double(s.exploreNs) * std::clamp(s.firstLayoutShare, 0.0, 1.0)));
         const std::int64_t explored = FullNest::SteadyNanoseconds();
         const int count = WorkerCount(s.threads);
         if (times) {
             times->startNs = explored - start;
             times->threads = count;
+            times->stackedCopies = stacked;
         }
         if (report) report(ToSolution(m, shared.best, shared.bestFoundAt), Explore);
         // Worker seeds come from the run's generator, so one seed gives one
@@ -502,11 +602,13 @@ public:
         for (int k = 0; k < count; ++k)
             workers.push_back(std::make_unique<Worker>(m, s, shared, *cache, strip, random.Next() | 1, stop));
         const bool reporting = bool(report);
-        RunWorkers(workers, [&](Worker& w) { w.Exploration(explored + s.exploreNs, reporting); });
+        RunWorkers(workers, [&](Worker& w) { w.Exploration(exploreEnd, reporting); });
         const std::int64_t compressing = FullNest::SteadyNanoseconds();
         if (times) times->exploreNs = compressing - explored;
-        RunWorkers(
-            workers, [&](Worker& w) { w.Compression(compressing, compressing + s.compressNs, reporting); });
+        // An exploration that ended early leaves its time unspent; the
+        // compression still ends within the whole budget.
+        const std::int64_t compressEnd = std::min(runEnd, compressing + s.compressNs);
+        RunWorkers(workers, [&](Worker& w) { w.Compression(compressing, compressEnd, reporting); });
         if (times) {
             times->compressNs = FullNest::SteadyNanoseconds() - compressing;
             times->separateNs = shared.separateNs;
@@ -515,10 +617,22 @@ public:
             times->compressAttempts = shared.compressAttempts;
             times->compressSuccesses = shared.compressSuccesses;
         }
+        if (shared.best.placements.size() != m.problem.items.size())
+            throw StripError("internal: the final layout misses copies");
         Solution final = ToSolution(m, shared.best, shared.bestFoundAt);
+        const std::int64_t settling = FullNest::SteadyNanoseconds();
+        const int moves = exact ? SettleLayout(float(m.heightMm), *exact, handBackStep, final) : 0;
+        if (times) {
+            times->settleNs = FullNest::SteadyNanoseconds() - settling;
+            times->settleMoves = moves;
+        }
         if (report) report(final, Final);
         return final;
     }
+
+    // Set before Go: the exact outlines the final layout is checked on.
+    const std::vector<ItemInput>* exact = nullptr;
+    double handBackStep = 0;
 
 private:
     // Runs the phase on every worker and hands their reports to the report
@@ -582,10 +696,12 @@ private:
     }
 
     // Every copy, largest first, each at its best position in a strip long
-    // enough for all of them side by side, at its narrowest turn. That strip
-    // is the container of the whole run: the separator holds later layouts
-    // to their shorter lengths by its strip limit.
-    void First()
+    // enough for all of them side by side, at its narrowest turn, until the
+    // deadline or a stop; the copies still waiting then stand in columns
+    // behind the others, so that the layout is whole however little time
+    // it had. That strip is the container of the whole run: the separator
+    // holds later layouts to their shorter lengths by its strip limit.
+    void First(std::int64_t deadline)
     {
         const int n = int(m.problem.items.size());
         std::vector<int> order(static_cast<std::size_t>(n));
@@ -609,19 +725,54 @@ private:
             const Box& b = g.orientations[std::size_t(pick)].box;
             length += b.right - b.left + 1;
         }
+        const auto late = [&] { return stop() || FullNest::SteadyNanoseconds() >= deadline; };
         for (int attempt = 0; attempt < 4; ++attempt) {
             strip = AddStrip(m, length + m.height);
             Layout layout;
             const bool finished = m.problem.placeSequence(
-                *local, strip, order, turns, layout, stop, nullptr, nullptr, 0, 0.0);
-            // Stopped this early, the copies placed so far are the best layout.
+                *local, strip, order, turns, layout, late, nullptr, nullptr, 0, 0.0);
             if (int(layout.placements.size()) == n || !finished) {
+                if (!finished) Stack(layout, order, turns);
                 Keep(std::move(layout));
                 return;
             }
             length *= 2;
         }
         throw StripError("internal: strip-width is running away: no first layout placed every item");
+    }
+
+    // The copies of order the layout lacks, in columns of the strip's height
+    // right of everything placed, a unit apart.
+    void Stack(Layout& layout, const std::vector<int>& order, const std::vector<int>& turns)
+    {
+        std::vector<bool> placed(m.problem.items.size(), false);
+        for (const Placement& q : layout.placements)
+            placed[std::size_t(q.item)] = true;
+        std::int64_t column = layout.placements.empty() ? 0 : RightEdge(m, layout) + 1;
+        std::int64_t y = 0, widest = 0;
+        for (std::size_t p = 0; p < order.size(); ++p) {
+            const int item = order[p];
+            if (placed[std::size_t(item)]) continue;
+            const int geometry = m.problem.items[std::size_t(item)].geometry;
+            const Box& b
+                = m.problem.geometries[std::size_t(geometry)].orientations[std::size_t(turns[p])].box;
+            const std::int64_t h = b.bottom - b.top, w = b.right - b.left;
+            if (y > 0 && y + h > m.height) {
+                column += widest + 1;
+                y = 0;
+                widest = 0;
+            }
+            layout.placements.push_back({ item, geometry, turns[p], column - b.left, y - b.top, int(p), 0 });
+            y += h + 1;
+            widest = std::max(widest, w);
+            ++stacked;
+        }
+        // Columns beyond the strip's container get a longer one.
+        const std::int64_t right = RightEdge(m, layout);
+        if (right > m.problem.containers[std::size_t(strip)].box.right) {
+            strip = AddStrip(m, right + m.height);
+            layout.container = strip;
+        }
     }
 
     Model& m;
@@ -633,6 +784,8 @@ private:
     std::unique_ptr<FullNest::NfpCacheLocal> local;
     Shared shared;
     int strip = -1;
+    std::int64_t start = 0;
+    int stacked = 0;
 };
 
 } // namespace
@@ -671,9 +824,13 @@ int WorkerCount(int threads)
 Solution Optimise(float stripHeight, const std::vector<ItemInput>& items, const Settings& settings,
     const Report& report, PhaseTimes* times)
 {
-    CheckInput(stripHeight, items);
-    Model model = BuildModel(stripHeight, items, settings.unitsPerMm);
-    Run run(model, settings, report);
+    const std::int64_t start = settings.startNs ? settings.startNs : FullNest::SteadyNanoseconds();
+    const std::vector<ItemInput> cleaned = CheckInput(stripHeight, items, settings.unitsPerMm);
+    const double step = HandBackStep(stripHeight, cleaned);
+    Model model = BuildModel(stripHeight, cleaned, settings.unitsPerMm, step, settings.stop);
+    Run run(model, settings, report, start);
+    run.exact = &cleaned;
+    run.handBackStep = step;
     return run.Go(times);
 }
 

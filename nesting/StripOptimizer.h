@@ -2,12 +2,18 @@
 
 // The strip optimiser behind the strip-nesting interface. A feasible layout
 // of every copy comes first (each copy at its best position one after the
-// other). The exploration phase then takes a slice out of the best layout, so
+// other, the copies still waiting when its share of the time ran out stacked
+// in columns behind them). The exploration phase then takes a slice out of the best layout, so
 // that the strip gets shorter and the copies beside the cut overlap, and the
 // separation step pushes the overlapping copies apart until none overlap or
 // it gives up; the compression phase squeezes the best layout along x by ever
 // smaller steps. Worker threads run attempts side by side on the best layout
 // they share; the shortest feasible layout is kept.
+//
+// The search works on outlines grown a little and, past a few dozen points,
+// simplified outward, so that its layouts hold for the exact outlines; the
+// final layout is checked on the exact outlines at the single precision the
+// interface hands back, and mended where it is not feasible there.
 //
 // Rejected input throws StripError with the texts the interface maps to the
 // user's words.
@@ -67,6 +73,14 @@ struct Settings
     std::uint64_t seed = 1; // not 0
     int threads = 0; // workers; 0: the hardware's threads but one, at most 8
     const std::atomic<bool>* stop = nullptr;
+    // The steady-clock moment both budgets count from, so that the checks
+    // and the first layout spend the run's own time; 0: when Optimise is
+    // called. Exploration ends exploreNs after it, compression at most
+    // exploreNs + compressNs after it.
+    std::int64_t startNs = 0;
+    // The share of the exploration time the first layout may take placing
+    // copies one by one before it stacks the rest.
+    double firstLayoutShare = 0.3;
 };
 
 enum Phase
@@ -97,7 +111,7 @@ struct Solution
 // How long each phase took and how often it tried, for the benchmarks.
 struct PhaseTimes
 {
-    std::int64_t startNs = 0; // to the first feasible layout
+    std::int64_t startNs = 0; // from the start to the first feasible layout
     std::int64_t exploreNs = 0;
     std::int64_t separateNs = 0; // inside exploration, summed over the workers
     std::int64_t compressNs = 0;
@@ -106,6 +120,9 @@ struct PhaseTimes
     int exploreSuccesses = 0;
     int compressAttempts = 0;
     int compressSuccesses = 0;
+    int stackedCopies = 0; // copies the first layout stacked for want of time
+    std::int64_t settleNs = 0; // the final check on the exact outlines
+    int settleMoves = 0; // copies it moved apart; -1: it fell back to columns
 };
 
 using Report = std::function<void(const Solution& solution, Phase phase)>;
@@ -119,7 +136,8 @@ int WorkerCount(int threads);
 // Separate each shorter one the exploration's separation step reaches,
 // ExploreInfeasible the best layout after an attempt that failed; every
 // report but the failed attempts' is free of overlaps and no longer than the
-// one before it.
+// one before it. Placements come back at float precision; the final layout
+// is feasible for the exact outlines at that precision.
 Solution Optimise(float stripHeight, const std::vector<ItemInput>& items, const Settings& settings,
     const Report& report, PhaseTimes* times = nullptr);
 

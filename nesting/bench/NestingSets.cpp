@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -222,6 +224,203 @@ NestingInstance MakeRandomConcave(int pieces, int types, std::uint32_t seed, dou
         out.pieces.push_back(std::move(piece));
     }
     return out;
+}
+
+namespace {
+
+using Outline = std::vector<std::array<double, 2>>;
+
+// Points of the arc about (cx, cy) from angle a0 by sweep (radians), the
+// chord never further than tolerance from the arc; the end point left out.
+void Arc(Outline& out, double cx, double cy, double r, double a0, double sweep, double tolerance = 0.1)
+{
+    const double step = r > tolerance ? 2 * std::acos(1 - tolerance / r) : std::numbers::pi / 2;
+    const int n = std::max(1, int(std::ceil(std::fabs(sweep) / step)));
+    for (int i = 0; i < n; ++i) {
+        const double a = a0 + sweep * i / n;
+        out.push_back({ cx + r * std::cos(a), cy + r * std::sin(a) });
+    }
+}
+
+// The polygon with every corner rounded by radius (where its edges allow).
+Outline Filleted(const Outline& corners, double radius)
+{
+    Outline out;
+    const std::size_t n = corners.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& p = corners[i];
+        const auto& a = corners[(i + n - 1) % n];
+        const auto& b = corners[(i + 1) % n];
+        double ux = a[0] - p[0], uy = a[1] - p[1], vx = b[0] - p[0], vy = b[1] - p[1];
+        const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+        ux /= lu, uy /= lu, vx /= lv, vy /= lv;
+        const double alpha = std::acos(std::clamp(ux * vx + uy * vy, -1.0, 1.0));
+        const double r = std::min(radius, 0.45 * std::min(lu, lv) * std::tan(alpha / 2));
+        if (r <= 0.2 || alpha > 3.1) {
+            out.push_back(p);
+            continue;
+        }
+        const double t = r / std::tan(alpha / 2), h = r / std::sin(alpha / 2);
+        double bx = ux + vx, by = uy + vy;
+        const double lb = std::hypot(bx, by);
+        bx /= lb, by /= lb;
+        const double cx = p[0] + h * bx, cy = p[1] + h * by;
+        const double a0 = std::atan2(p[1] + t * uy - cy, p[0] + t * ux - cx);
+        const double a1 = std::atan2(p[1] + t * vy - cy, p[0] + t * vx - cx);
+        double sweep = a1 - a0;
+        while (sweep > std::numbers::pi)
+            sweep -= 2 * std::numbers::pi;
+        while (sweep < -std::numbers::pi)
+            sweep += 2 * std::numbers::pi;
+        Arc(out, cx, cy, r, a0, sweep);
+    }
+    return out;
+}
+
+// An annular sector from a0 over sweep with round ends: C, U and crescent
+// glyphs.
+Outline Sector(double r, double w, double a0, double sweep)
+{
+    Outline out;
+    const double mid = r - w / 2;
+    Arc(out, 0, 0, r, a0, sweep);
+    Arc(out, mid * std::cos(a0 + sweep), mid * std::sin(a0 + sweep), w / 2, a0 + sweep, std::numbers::pi);
+    Arc(out, 0, 0, r - w, a0 + sweep, -sweep);
+    Arc(out, mid * std::cos(a0), mid * std::sin(a0), w / 2, a0 + std::numbers::pi, std::numbers::pi);
+    return out;
+}
+
+// r(a) sampled at n points, the outline moved by (dx, dy).
+template<class Radius> Outline Polar(int n, double dx, double dy, Radius radius)
+{
+    Outline out;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * std::numbers::pi * i / n;
+        const double r = radius(a);
+        out.push_back({ dx + r * std::cos(a), dy + r * std::sin(a) });
+    }
+    return out;
+}
+
+PieceType Piece(const Outline& outline, int demand, std::vector<double> angles, double scale)
+{
+    Path64 ring;
+    for (const auto& [x, y] : outline) {
+        const Point64 p = FullNest::ScalePoint(x, y, scale);
+        if (ring.empty() || !(ring.back() == p)) ring.push_back(p);
+    }
+    while (ring.size() > 1 && ring.back() == ring.front())
+        ring.pop_back();
+    if (FullNest::ContourArea(Contour { ring, {} }) < 0) std::reverse(ring.begin(), ring.end());
+    PieceType piece;
+    piece.contours.push_back(Contour { std::move(ring), {} });
+    piece.demand = demand;
+    piece.angles = std::move(angles);
+    return piece;
+}
+
+NestingInstance Strip(const std::string& name, double height, double scale)
+{
+    NestingInstance out;
+    out.name = name;
+    out.kind = NestingInstance::Kind::Strip;
+    out.scale = scale;
+    out.height = std::llround(height * scale);
+    return out;
+}
+
+} // namespace
+
+std::vector<NestingInstance> MakeWorkSet(double scale)
+{
+    std::mt19937 rng(2027);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(rng); };
+    std::vector<NestingInstance> set;
+
+    // Glyphs 8 to 40 high in a strip 44 high: 24 kinds, 120 copies.
+    NestingInstance letters = Strip("work-letters", 44, scale);
+    for (int k = 0; k < 24; ++k) {
+        const double h = between(8, 40), w = h * between(0.5, 0.8), s = h * between(0.12, 0.2);
+        Outline o;
+        switch (k % 4) {
+        case 0: // L
+            o = Filleted({ { 0, 0 }, { w, 0 }, { w, s }, { s, s }, { s, h }, { 0, h } }, s / 3);
+            break;
+        case 1: // T
+            o = Filleted({ { w / 2 - s / 2, 0 }, { w / 2 + s / 2, 0 }, { w / 2 + s / 2, h - s }, { w, h - s },
+                             { w, h }, { 0, h }, { 0, h - s }, { w / 2 - s / 2, h - s } },
+                s / 3);
+            break;
+        case 2: // C
+            o = Sector(h / 2, s, between(0.5, 0.9), 2 * std::numbers::pi - between(1.2, 1.8));
+            break;
+        default: // U
+            o = Sector(w / 2, s, std::numbers::pi * between(1.0, 1.1), std::numbers::pi * between(0.8, 1.0));
+            break;
+        }
+        letters.pieces.push_back(Piece(o, 5, { 0, 90, 180, 270 }, scale));
+    }
+    set.push_back(std::move(letters));
+
+    // Flange gaskets of radius 40 to 150 with 3 to 8 ears: 10 kinds, 60 copies.
+    NestingInstance gaskets = Strip("work-gaskets", 600, scale);
+    for (int k = 0; k < 10; ++k) {
+        const double r = between(40, 150), ear = r * between(0.15, 0.3), squash = between(0.6, 1.0);
+        const int ears = 3 + k % 6;
+        const int n = int(between(400, 900));
+        gaskets.pieces.push_back(Piece(Polar(n, 0, 0,
+                                           [&](double a) {
+                                               const double bump
+                                                   = std::pow(std::max(0.0, std::cos(ears * a)), 8);
+                                               const double c = std::cos(a), s = std::sin(a) / squash;
+                                               return r / std::hypot(c, s) + ear * bump;
+                                           }),
+            6, { 0, 90, 180, 270 }, scale));
+    }
+    set.push_back(std::move(gaskets));
+
+    // Panels 300 to 1,200 by 200 to 800 with corner radii and arc notches,
+    // drawn where they lay in a drawing at 20,000 to 40,000: 20 kinds, 100 copies.
+    NestingInstance panels = Strip("work-furniture", 2800, scale);
+    for (int k = 0; k < 20; ++k) {
+        const double w = between(300, 1200), h = between(200, 800), r = between(20, 50);
+        const double x0 = between(20000, 40000), y0 = between(20000, 30000);
+        const double notch = std::min(w, h) * between(0.1, 0.25);
+        Outline o;
+        Arc(o, x0 + r, y0 + r, r, std::numbers::pi, std::numbers::pi / 2);
+        // the notch, an arc cut into the bottom edge
+        o.push_back({ x0 + w / 2 - notch, y0 });
+        Arc(o, x0 + w / 2, y0, notch, std::numbers::pi, -std::numbers::pi);
+        o.push_back({ x0 + w / 2 + notch, y0 });
+        Arc(o, x0 + w - r, y0 + r, r, -std::numbers::pi / 2, std::numbers::pi / 2);
+        Arc(o, x0 + w - r, y0 + h - r, r, 0, std::numbers::pi / 2);
+        Arc(o, x0 + r, y0 + h - r, r, std::numbers::pi / 2, std::numbers::pi / 2);
+        panels.pieces.push_back(Piece(o, 5, { 0, 90, 180, 270 }, scale));
+    }
+    set.push_back(std::move(panels));
+
+    // Ragged blobs 1,500 to 4,000 across traced from scans, at their own
+    // place 10,000 to 30,000 out: 8 kinds, 64 copies, 300 to 1,000 points.
+    NestingInstance traced = Strip("work-traced", 20000, scale);
+    for (int k = 0; k < 8; ++k) {
+        const double r = between(750, 2000), dx = between(10000, 30000), dy = between(10000, 30000);
+        double amp[6], phase[6];
+        for (int j = 0; j < 6; ++j)
+            amp[j] = between(0, 0.12) / (1 + j), phase[j] = between(0, 6.3);
+        const int n = int(between(300, 1000));
+        std::uniform_real_distribution<double> jitter(-0.004, 0.004);
+        traced.pieces.push_back(Piece(Polar(n, dx, dy,
+                                          [&](double a) {
+                                              double f = 1;
+                                              for (int j = 0; j < 6; ++j)
+                                                  f += amp[j] * std::sin((j + 2) * a + phase[j]);
+                                              return r * (f + jitter(rng));
+                                          }),
+            8, { 0, 180 }, scale));
+    }
+    set.push_back(std::move(traced));
+    return set;
 }
 
 void RegisterAbsent(const std::string& what, const QString& why)

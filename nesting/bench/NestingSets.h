@@ -72,4 +72,13 @@ NestingInstance MakeJigsaw(int columns, int rows, std::uint32_t seed, double sca
 // shared out evenly), on a strip 400 high. Turns 0, 90, 180 and 270.
 NestingInstance MakeRandomConcave(int pieces, int types, std::uint32_t seed, double scale = 10000);
 
+// A strip set that looks like the work Pack Wise gets rather than the
+// published sets: letter-like glyph outlines with filleted corners (strip 44
+// high), flange gaskets with bolt ears (600), furniture panels with rounded
+// corners and arc notches whose own coordinates lie in the tens of thousands
+// (2,800), and traced blobs with ragged edges (20,000); arcs flattened at a
+// tenth of a unit, hundreds of points an outline, 50 to 200 copies of 5 to
+// 100 kinds. Seeded: the same set every time.
+std::vector<NestingInstance> MakeWorkSet(double scale = 10000);
+
 } // namespace nestbench

@@ -13,6 +13,11 @@
 // the gap in percentage points and the time of each phase (separate_s: the workers' summed time in the
 // exploration's separation step).
 //
+// StripNestWork/<instance>: the generated work set (MakeWorkSet) the same way,
+// without a published best: density, phase times, the copies the first layout
+// stacked for want of time, the final check's time and the wall time past the
+// budget.
+//
 // The instances are read from $QM_NESTING_SETS or ../shared/nesting-sets; an
 // absent file is skipped and named.
 
@@ -214,8 +219,10 @@ void ReportPublished(benchmark::State& state, const NestingInstance& instance, i
     const int firstSeed = EnvironmentNumber("QM_STRIP_BENCH_FIRST_SEED", 1);
     std::vector<double> density(std::size_t(Seeds), 0.0);
     std::vector<StripOpt::PhaseTimes> times(std::size_t(Seeds), StripOpt::PhaseTimes {});
+    std::vector<double> wall(std::size_t(Seeds), 0.0);
     for (auto _ : state) {
         for (int k = 0; k < Seeds; ++k) {
+            const Clock::time_point began = Clock::now();
             StripOpt::Settings s = StripNestSettings(std::uint64_t(seconds * 80 / 100),
                 std::uint64_t(seconds - seconds * 80 / 100), std::uint64_t(firstSeed + k), false);
             s.threads = threads;
@@ -226,6 +233,7 @@ void ReportPublished(benchmark::State& state, const NestingInstance& instance, i
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "%s seed %d: %s\n", instance.name.c_str(), firstSeed + k, e.what());
             }
+            wall[std::size_t(k)] = SecondsSince(began);
         }
     }
     const double best = PublishedBest(instance.name);
@@ -242,6 +250,10 @@ void ReportPublished(benchmark::State& state, const NestingInstance& instance, i
         state.counters[seed + "explore_tries"] = t.exploreAttempts;
         state.counters[seed + "explore_wins"] = t.exploreSuccesses;
         state.counters[seed + "compress_wins"] = t.compressSuccesses;
+        state.counters[seed + "stacked"] = t.stackedCopies;
+        state.counters[seed + "check_s"] = double(t.settleNs) * 1e-9;
+        state.counters[seed + "check_moves"] = t.settleMoves;
+        state.counters[seed + "wall_over_budget_s"] = wall[std::size_t(k)] - seconds;
         sum += density[std::size_t(k)];
         top = std::max(top, density[std::size_t(k)]);
     }
@@ -281,6 +293,10 @@ int main(int argc, char** argv)
             ("StripNestPublished/" + name + "/s:" + std::to_string(seconds)).c_str(),
             [instance, seconds](benchmark::State& s) { ReportPublished(s, instance, seconds); }));
     }
+    for (const NestingInstance& instance : MakeWorkSet())
+        Once(benchmark::RegisterBenchmark(
+            ("StripNestWork/" + instance.name + "/s:" + std::to_string(seconds)).c_str(),
+            [instance, seconds](benchmark::State& s) { ReportPublished(s, instance, seconds); }));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -34,7 +34,8 @@ Rect2 BoundsOf(Shape* shape)
 
 // Runs each page's nester on a thread of its own and previews the layout on
 // the sources, as the live window does; told to, it stops the run at its
-// first layout or ends the page as the user's cancel or a failure would.
+// first layout, ends the page as the user's cancel or a failure would, or
+// hands back a layout that places nothing.
 class WorkerHandler : public LiveNestHandler
 {
 public:
@@ -66,6 +67,9 @@ public:
             ShowPackWiseLayout(result, remaining, data, origin, prefs.DockPadding, prefs.DockLockInner);
             if (stop) result.status = StripNestStopped;
         }
+        if (page == emptyOnPage)
+            for (StripNestPartTransform& t : result.transforms)
+                t.placed = false;
         if (page == cancelOnPage) result.status = StripNestCancelled;
         if (page == failOnPage) result = { StripNestFailed, QStringLiteral("failed"), 0, 0, {}, {} };
         return result;
@@ -75,6 +79,7 @@ public:
     int stopOnPage = -1;
     int cancelOnPage = -1;
     int failOnPage = -1;
+    int emptyOnPage = -1; // the run places nothing
 };
 
 class PackwiseCommandTest : public NestCommandFixture
@@ -310,4 +315,72 @@ TEST_F(PackwiseCommandTest, AnInnerShapeMovesWithItsOutline)
     EXPECT_NEAR(i.width, 10.0f, 1e-3f);
     ASSERT_EQ(handler.calls.size(), 1u);
     EXPECT_EQ(handler.calls[0].total, 1) << "one part: the inner shape rides along";
+}
+
+namespace {
+
+// A closed path through the points.
+std::unique_ptr<PathShape> Loop(const std::vector<Point2>& points)
+{
+    auto p = std::make_unique<PathShape>();
+    for (const Point2& q : points)
+        p->AddVert(q);
+    const int n = int(points.size());
+    for (int i = 0; i < n; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % n);
+    return p;
+}
+
+// n points around (cx, cy), alternating between radii r and inner.
+std::vector<Point2> Around(float cx, float cy, float rx, float ry, int n, float inner = 1.0f)
+{
+    std::vector<Point2> out;
+    for (int i = 0; i < n; ++i) {
+        const float a = 6.2831853f * float(i) / float(n), k = (i % 2 && inner != 1.0f) ? inner : 1.0f;
+        out.emplace_back(cx + k * rx * std::cos(a), cy + k * ry * std::sin(a));
+    }
+    return out;
+}
+
+} // namespace
+
+// Eight parts of about 30 in a 120 x 90 target with a padding of 2: all of
+// them fit on the one page, which is all the command makes.
+TEST_F(PackwiseCommandTest, EightMixedPartsFitOneTargetWithPadding)
+{
+    prefs.DockPadding = 2;
+    prefs.NestMultisheet = true;
+    Add(Rect(0, 0, 120, 90));
+    QList<Shape*> parts;
+    for (int k = 0; k < 2; ++k) {
+        const float x = 200 + 100.0f * k;
+        parts << Add(Loop(Around(x, 20, 15, 15, 10, 0.45f))); // five-pointed star
+        parts << Add(Loop(Around(x, 60, 15, 15, 6))); // hexagon
+        parts << Add(Loop(Around(x, 100, 15, 10, 72))); // ellipse
+    }
+    parts << Add(Rect(400, 0, 430, 25));
+    parts << Add(Loop({ Point2(400, 50), Point2(430, 50), Point2(415, 76) }));
+    Run();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    EXPECT_EQ(project.PageCount(), 1);
+    for (Shape* part : parts)
+        EXPECT_TRUE(Rect2::FromCoords(0, 0, 120, 90).ContainsRectNear(BoundsOf(part), 1e-3f));
+}
+
+// A part the next page's run cannot place leaves no page behind: the page
+// it was moved to goes again, and the message says what remains.
+TEST_F(PackwiseCommandTest, APageThatPlacesNothingIsNotKept)
+{
+    prefs.NestMultisheet = true;
+    AddTarget();
+    AddSquares(4);
+    handler.emptyOnPage = 2;
+    Run();
+    EXPECT_EQ(Messages(), QStringList { QStringLiteral("Some objects still remain unnested") });
+    ASSERT_EQ(handler.calls.size(), 2u);
+    EXPECT_EQ(project.PageCount(), 1);
+    EXPECT_EQ(PageShapes(0).size(), 5) << "the target and the four squares, one of them not nested";
+    history.Undo();
+    EXPECT_EQ(project.PageCount(), 1);
+    EXPECT_EQ(PageShapes(0).size(), 5);
 }

@@ -352,3 +352,75 @@ TEST(StripNestInterface, AStopEndsTheRunWithTheBestLayout)
     stripnest_free_result(&out);
     stripnest_free(h);
 }
+
+// Outlines from CAD files carry points a hair apart and needles that fold
+// back on themselves; they are taken as the outline they stand for. What is
+// still degenerate once they are merged is refused.
+TEST(StripNestInterface, NearDuplicatePointsAreMergedAndDegenerateOnesRefused)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> points;
+        const char* text; // null: accepted
+        int tip = -1; // the point of a needle, which may lie anywhere
+        double area = 100;
+    } cases[] = {
+        { "a corner 1e-13 from the next near the origin", { 0, 0, 1e-13f, 0, 10, 0, 10, 10, 0, 10 },
+            nullptr },
+        { "a corner 5e-5 from the next at 10", { 0, 0, 10, 0, 10.00005f, 0.00003f, 10, 10, 0, 10 }, nullptr },
+        { "the last point a hair from the first", { 0, 0, 10, 0, 10, 10, 0, 10, 0.00002f, -0.00001f },
+            nullptr },
+        { "a needle of no width", { 0, 0, 10, 0, 10, 5, 15, 5, 10, 5.00002f, 10, 10, 0, 10 }, nullptr, 3 },
+        { "an edge that runs back on itself", { 0, 0, 12, 0, 11, 0, 10, 10, 0, 10 }, nullptr, 1, 105 },
+        { "all within the tolerance", { 0, 0, 0.00005f, 0, 0.00005f, 0.00005f },
+            "a shape has fewer than 3 points" },
+        { "a needle alone", { 0, 0, 10, 0, 0, 0.00002f }, "a shape has fewer than 3 points" },
+    };
+    for (const Case& c : cases) {
+        Instance parts;
+        parts.Add(c.points);
+        RunResult r = RunOnce(parts.Get(50));
+        if (c.text) {
+            EXPECT_EQ(r.code, -1) << c.what;
+            EXPECT_EQ(r.error, Prefix + c.text) << c.what;
+            continue;
+        }
+        ASSERT_EQ(r.code, 0) << c.what << ": " << r.error;
+        ASSERT_EQ(r.solution.placement_count, 1u) << c.what;
+        // The outline's own points are placed inside the strip, those merged
+        // into a neighbour within the tolerance of it.
+        const StripNestPlacement& p = r.solution.placements[0];
+        const double a = p.rotation_deg * M_PI / 180.0, near = 1e-4;
+        for (std::size_t k = 0; k + 1 < c.points.size(); k += 2) {
+            if (int(k / 2) == c.tip) continue;
+            const double x = c.points[k] * std::cos(a) - c.points[k + 1] * std::sin(a) + p.x;
+            const double y = c.points[k] * std::sin(a) + c.points[k + 1] * std::cos(a) + p.y;
+            EXPECT_GE(x, -near) << c.what;
+            EXPECT_LE(x, r.solution.strip_width + near) << c.what;
+            EXPECT_GE(y, -near) << c.what;
+            EXPECT_LE(y, 50.0 + near) << c.what;
+        }
+        EXPECT_NEAR(r.solution.density * 50.0 * r.solution.strip_width, c.area, 0.01) << c.what;
+        stripnest_free_result(&r.solution);
+    }
+}
+
+// Each run counts its layouts' times from its own start, however many ran
+// before it in the process.
+TEST(StripNestInterface, FoundAfterCountsFromTheRunsStart)
+{
+    Instance parts;
+    for (int i = 0; i < 4; ++i)
+        parts.AddRect(10.0f + i, 8, { 0, 90 });
+    for (int run = 0; run < 2; ++run) {
+        Reports reports;
+        RunResult r = RunOnce(parts.Get(30), &reports, 1);
+        ASSERT_EQ(r.code, 0) << r.error;
+        ASSERT_FALSE(reports.copies.empty());
+        // The first layout comes within the first second of each run.
+        EXPECT_EQ(reports.copies.front().found_after_s, 0u) << run;
+        EXPECT_LE(r.solution.found_after_s, 2u) << run;
+        stripnest_free_result(&r.solution);
+    }
+}

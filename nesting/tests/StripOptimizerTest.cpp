@@ -4,6 +4,7 @@
 
 #include "nesting/StripOptimizer.h"
 #include "geometry/tests/ClipperOracle.h"
+#include "nesting/StripHandBack.h"
 
 #include <gtest/gtest.h>
 
@@ -261,4 +262,200 @@ TEST(StripOptimizer, AStopEndsASeparationThatCannotSucceed)
     EXPECT_EQ(phases.back(), StripOpt::Final);
     EXPECT_EQ(final.placements.size(), squares.size());
     EXPECT_NEAR(final.stripWidth, 1200.0, 1e-6);
+}
+
+namespace {
+
+// Gear-like outlines of many points (teeth on a wavy rim), each kind its own
+// size: their no-fit polygons are costly, the way traced or flattened CAD
+// outlines are.
+std::vector<ItemInput> ManyPointParts(int kinds, int copies, int points, std::vector<float> turns)
+{
+    std::vector<ItemInput> items;
+    for (int k = 0; k < kinds; ++k) {
+        ItemInput item;
+        item.id = std::uint64_t(k);
+        item.demand = std::uint64_t(copies);
+        item.hasRotations = true;
+        item.rotations = turns;
+        const double radius = 12.0 + 2.0 * k, teeth = 9 + k;
+        for (int i = 0; i < points; ++i) {
+            const double a = 2 * M_PI * i / points;
+            const double r = radius * (1.0 + 0.12 * std::sin(teeth * a) + 0.03 * std::sin(5 * a + k));
+            item.points.push_back({ float(r * std::cos(a)), float(r * std::sin(a)) });
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::size_t Copies(const std::vector<ItemInput>& items)
+{
+    std::size_t n = 0;
+    for (const ItemInput& item : items)
+        n += item.demand;
+    return n;
+}
+
+double Seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+} // namespace
+
+// Outlines of hundreds of points at many turns: placing copy after copy at
+// its best position would take far longer than the budget. The run still
+// ends within a second of it, every copy placed and none overlapping.
+TEST(StripOptimizer, TheBudgetHoldsFromTheCallOnManyPointOutlines)
+{
+    const std::vector<ItemInput> items
+        = ManyPointParts(6, 5, 420, { 0, 30, 60, 90, 120, 150, 180, 210, 240, 270 });
+    StripOpt::Settings s = Budget(2.0, 1.0, 2, 11);
+    StripOpt::PhaseTimes times;
+    std::vector<Phase> phases;
+    const auto began = std::chrono::steady_clock::now();
+    s.startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(began.time_since_epoch()).count();
+    const Solution final = StripOpt::Optimise(
+        150.0f, items, s, [&](const Solution&, Phase p) { phases.push_back(p); }, &times);
+    const double took = Seconds(std::chrono::steady_clock::now() - began);
+    EXPECT_LT(took, 3.0 + 1.0) << "first " << double(times.startNs) * 1e-9 << " s, exploring "
+                               << double(times.exploreNs) * 1e-9 << " s, compressing "
+                               << double(times.compressNs) * 1e-9 << " s, checking "
+                               << double(times.settleNs) * 1e-9 << " s";
+    EXPECT_LT(double(times.startNs) * 1e-9, 2.0 * s.firstLayoutShare + 1.0);
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases.front(), StripOpt::Explore);
+    EXPECT_EQ(phases.back(), StripOpt::Final);
+    EXPECT_EQ(final.placements.size(), Copies(items));
+    EXPECT_EQ(StripOpt::LayoutFault(150.0f, items, final), "");
+    EXPECT_GE(times.settleMoves, 0) << "the search's layout held on the exact outlines";
+}
+
+// A stop while the first layout is still being placed: the run returns at
+// once with every copy in the layout (the unplaced ones stacked), never a
+// partial layout passed off as the result.
+TEST(StripOptimizer, AStopDuringTheFirstLayoutReturnsAWholeLayoutAtOnce)
+{
+    const std::vector<ItemInput> items = ManyPointParts(6, 5, 420, { 0, 15, 30, 45, 60, 75, 90 });
+    std::atomic<bool> stop { false };
+    StripOpt::Settings s = Budget(300, 60, 2, 5);
+    s.stop = &stop;
+    std::atomic<bool> reported { false };
+    std::chrono::steady_clock::time_point asked;
+    std::atomic<bool> askedSet { false };
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        asked = std::chrono::steady_clock::now();
+        askedSet = true;
+        stop = true;
+    });
+    std::vector<Phase> phases;
+    StripOpt::PhaseTimes times;
+    const Solution final = StripOpt::Optimise(
+        150.0f, items, s,
+        [&](const Solution&, Phase p) {
+            phases.push_back(p);
+            reported = true;
+        },
+        &times);
+    const auto returned = std::chrono::steady_clock::now();
+    stopper.join();
+    ASSERT_TRUE(askedSet);
+    EXPECT_LT(Seconds(returned - asked), 0.5);
+    // The stop came before the first layout was reported: it was still being made.
+    EXPECT_GT(times.stackedCopies, 0);
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases.back(), StripOpt::Final);
+    EXPECT_EQ(final.placements.size(), Copies(items));
+    EXPECT_EQ(StripOpt::LayoutFault(150.0f, items, final), "");
+}
+
+// Parts whose outlines lie at 15,000 to 20,000 in a strip 20,000 high: a
+// float's step there is about 0.002, so placements exact in double but
+// rounded to float would overlap where parts touch. The float results
+// themselves are feasible, checked with exact arithmetic: the points and
+// placements are floats, their sums exact in double and on a 2^-24 grid.
+TEST(StripOptimizer, FloatPlacementsStayApartAndInsideAtTwentyThousand)
+{
+    std::vector<ItemInput> items;
+    const float sizes[][2] = { { 4000, 3000 }, { 3500, 5000 }, { 5000, 2500 }, { 3000, 3000 } };
+    for (std::uint64_t k = 0; k < 4; ++k) {
+        ItemInput item;
+        item.id = k;
+        item.demand = 4;
+        item.hasRotations = true;
+        item.rotations = { 0 };
+        const float x0 = 15000.0f + 250.0f * float(k), y0 = 15000.0f, w = sizes[k][0], h = sizes[k][1];
+        if (k == 3)
+            item.points = { { x0, y0 }, { x0 + w, y0 }, { x0, y0 + h } };
+        else
+            item.points = { { x0, y0 }, { x0 + w, y0 }, { x0 + w, y0 + h }, { x0, y0 + h } };
+        items.push_back(std::move(item));
+    }
+    const float height = 20000.0f;
+    const Solution final = StripOpt::Optimise(height, items, Budget(1.5, 0.5, 2, 3), {});
+    ASSERT_EQ(final.placements.size(), 16u);
+    const double grid = std::ldexp(1.0, 24);
+    std::vector<oracle::Ring> rings;
+    for (const StripOpt::PlacedCopy& p : final.placements) {
+        ASSERT_EQ(p.rotation, 0.0f);
+        ASSERT_EQ(double(float(p.x)), p.x);
+        ASSERT_EQ(double(float(p.y)), p.y);
+        oracle::Ring ring;
+        for (const auto& [x, y] : items[p.itemId].points) {
+            const double px = double(x) + p.x, py = double(y) + p.y;
+            EXPECT_GE(px, 0.0);
+            EXPECT_LE(px, final.stripWidth);
+            EXPECT_GE(py, 0.0);
+            EXPECT_LE(py, double(height));
+            ring.push_back({ std::llround(px * grid), std::llround(py * grid) });
+        }
+        if (oracle::Area(ring) < 0) std::reverse(ring.begin(), ring.end());
+        rings.push_back(std::move(ring));
+    }
+    EXPECT_EQ(double(float(final.stripWidth)), final.stripWidth);
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        for (std::size_t j = i + 1; j < rings.size(); ++j) {
+            oracle::Rings out;
+            oracle::Clip(0, { rings[i] }, { rings[j] }, 1, 1, out);
+            double area = 0;
+            for (const oracle::Ring& r : out)
+                area += std::fabs(oracle::Area(r));
+            EXPECT_EQ(area, 0.0) << i << " " << j;
+        }
+}
+
+// The exact check itself: touching copies pass, a copy a float step over
+// another or over the strip's edge does not, and settling mends both.
+TEST(StripOptimizer, TheExactCheckTellsTouchingFromOverlapping)
+{
+    ItemInput square;
+    square.points = { { 0, 0 }, { 1000, 0 }, { 1000, 1000 }, { 0, 1000 } };
+    const std::vector<ItemInput> items { square };
+    const double step = 1000.0 / 8388608.0; // a float step at 1000
+    struct Case
+    {
+        const char* what;
+        double secondX;
+        double secondY;
+        bool feasible;
+    } cases[] = {
+        { "side by side, touching", 1000, 0, true },
+        { "a step apart", 1000 + step, 0, true },
+        { "a step over", 1000 - step, 0, false },
+        { "over the top of the strip", 1000, 1000 + step, false },
+        { "below the strip", 1000, -step, false },
+    };
+    for (const Case& c : cases) {
+        Solution s;
+        s.stripWidth = 2001;
+        s.placements = { { 0, 0.0f, 0.0, 0.0 }, { 0, 0.0f, c.secondX, c.secondY } };
+        EXPECT_EQ(StripOpt::LayoutFault(2000.0f, items, s).empty(), c.feasible) << c.what;
+        // Settling mends what the check found.
+        EXPECT_GE(StripOpt::SettleLayout(2000.0f, items, step, s), 0)
+            << c.what << ": mended without the columns";
+        EXPECT_EQ(StripOpt::LayoutFault(2000.0f, items, s), "") << c.what;
+        EXPECT_LT(s.stripWidth, 2000 + 4 * step) << c.what;
+    }
 }

@@ -1,0 +1,319 @@
+#include "nesting/StripHandBack.h"
+
+#include "nesting/ContourHelpers.h"
+#include "nesting/PolygonKernels.h"
+#include "nesting/SeparatorState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace StripOpt {
+
+namespace {
+
+using FullNest::Contour;
+using FullNest::Contours;
+using FullNest::Path64;
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
+// The float nearest v on the given side (up: not below v).
+double ToFloat(double v, bool up)
+{
+    float f = float(v);
+    if (up && double(f) < v) f = std::nextafter(f, float(Infinity));
+    if (!up && double(f) > v) f = std::nextafter(f, -float(Infinity));
+    return double(f);
+}
+
+struct Placed
+{
+    std::vector<std::array<double, 2>> points;
+    double minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
+};
+
+Placed Map(const ItemInput& item, const PlacedCopy& p)
+{
+    Placed out;
+    const double r = double(p.rotation) * std::numbers::pi / 180.0;
+    const double c = std::cos(r), s = std::sin(r);
+    out.points.reserve(item.points.size());
+    for (const auto& [px, py] : item.points) {
+        const double x = double(px) * c - double(py) * s + p.x;
+        const double y = double(px) * s + double(py) * c + p.y;
+        out.points.push_back({ x, y });
+        out.minX = std::min(out.minX, x), out.maxX = std::max(out.maxX, x);
+        out.minY = std::min(out.minY, y), out.maxY = std::max(out.maxY, y);
+    }
+    return out;
+}
+
+// Exact enough: integer rings at a power-of-two scale that keeps the layout's
+// reach within 2^40 units.
+struct Grid
+{
+    explicit Grid(double reach)
+        : scale(std::ldexp(1.0, 29 - std::max(0, std::ilogb(std::max(reach, 1.0)) + 1)))
+    {
+    }
+
+    Contours Ring(const Placed& p) const
+    {
+        Path64 ring;
+        ring.reserve(p.points.size());
+        for (const auto& [x, y] : p.points)
+            ring.push_back({ std::llround(x * scale), std::llround(y * scale) });
+        if (FullNest::ContourArea(Contour { ring, {} }) < 0) std::reverse(ring.begin(), ring.end());
+        return { Contour { ring, {} } };
+    }
+
+    double scale;
+};
+
+struct Overlap
+{
+    int a = -1;
+    int b = -1;
+    double width = 0; // of the shared region's box, millimetres
+    double height = 0;
+    double x = 0; // the box's centre
+    double y = 0;
+};
+
+double Perimeter(const Placed& p)
+{
+    double length = 0;
+    for (std::size_t i = 0, n = p.points.size(); i < n; ++i) {
+        const auto& u = p.points[i];
+        const auto& v = p.points[(i + 1) % n];
+        length += std::hypot(v[0] - u[0], v[1] - u[1]);
+    }
+    return length;
+}
+
+// Pairs whose outlines share more than a sliver of two grid units.
+std::vector<Overlap> Overlaps(const std::vector<Placed>& placed, const Grid& grid)
+{
+    std::vector<int> byLeft(placed.size());
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        byLeft[i] = int(i);
+    std::sort(byLeft.begin(), byLeft.end(),
+        [&](int a, int b) { return placed[std::size_t(a)].minX < placed[std::size_t(b)].minX; });
+    std::vector<Contours> rings(placed.size());
+    const auto ring = [&](int i) -> const Contours& {
+        if (rings[std::size_t(i)].empty()) rings[std::size_t(i)] = grid.Ring(placed[std::size_t(i)]);
+        return rings[std::size_t(i)];
+    };
+    std::vector<Overlap> out;
+    for (std::size_t u = 0; u < byLeft.size(); ++u) {
+        const Placed& a = placed[std::size_t(byLeft[u])];
+        for (std::size_t v = u + 1; v < byLeft.size(); ++v) {
+            const Placed& b = placed[std::size_t(byLeft[v])];
+            if (b.minX >= a.maxX) break;
+            if (b.minY >= a.maxY || a.minY >= b.maxY) continue;
+            const Contours shared = FullNest::ClipContours(ring(byLeft[u]), 1, ring(byLeft[v]));
+            const double area = std::fabs(FullNest::ContoursArea(shared));
+            const double sliver = 2.0 * std::max(Perimeter(a), Perimeter(b)) * grid.scale;
+            if (area <= sliver) continue;
+            const FullNest::Box box = FullNest::ContoursBox(shared);
+            out.push_back({ byLeft[u], byLeft[v], double(box.right - box.left) / grid.scale,
+                double(box.bottom - box.top) / grid.scale, double(box.left + box.right) / 2 / grid.scale,
+                double(box.top + box.bottom) / 2 / grid.scale });
+        }
+    }
+    return out;
+}
+
+double Reach(float height, const std::vector<Placed>& placed)
+{
+    double reach = double(height);
+    for (const Placed& p : placed)
+        reach
+            = std::max({ reach, std::fabs(p.minX), std::fabs(p.maxX), std::fabs(p.minY), std::fabs(p.maxY) });
+    return reach;
+}
+
+// Moves the copy by (dx, dy), each rounded to float away from where it was.
+void Shift(PlacedCopy& p, double dx, double dy)
+{
+    if (dx != 0) p.x = ToFloat(p.x + dx, dx > 0);
+    if (dy != 0) p.y = ToFloat(p.y + dy, dy > 0);
+}
+
+// Brings the copy inside 0 <= x, 0 <= y <= height where its height allows.
+void Contain(float height, const ItemInput& item, PlacedCopy& p)
+{
+    for (int k = 0; k < 8; ++k) {
+        const Placed at = Map(item, p);
+        double dx = 0, dy = 0;
+        if (at.minX < 0) dx = -at.minX;
+        if (at.minY < 0)
+            dy = -at.minY;
+        else if (at.maxY > double(height))
+            dy = double(height) - at.maxY;
+        if (dx == 0 && dy == 0) return;
+        Shift(p, dx, dy);
+    }
+}
+
+// The copies in columns of their boxes, apart by a few float steps.
+void Columns(float height, const std::vector<ItemInput>& items, double step, Solution& s)
+{
+    const double gap = 4 * step + 1e-6;
+    double column = 0, y = 0, widest = 0;
+    for (PlacedCopy& p : s.placements) {
+        p.x = p.y = 0;
+        const Placed at = Map(items[std::size_t(p.itemId)], p);
+        const double w = at.maxX - at.minX, h = at.maxY - at.minY;
+        if (y > 0 && y + h + gap > double(height)) {
+            column += widest + gap;
+            y = 0;
+            widest = 0;
+        }
+        p.x = ToFloat(column + gap - at.minX, true);
+        p.y = ToFloat(y + std::min(gap, (double(height) - h) / 2) - at.minY, true);
+        Contain(height, items[std::size_t(p.itemId)], p);
+        y += h + gap;
+        widest = std::max(widest, w);
+    }
+}
+
+std::vector<Placed> MapAll(const std::vector<ItemInput>& items, const Solution& s)
+{
+    std::vector<Placed> placed;
+    placed.reserve(s.placements.size());
+    for (const PlacedCopy& p : s.placements)
+        placed.push_back(Map(items[std::size_t(p.itemId)], p));
+    return placed;
+}
+
+void Measure(float height, const std::vector<ItemInput>& items, Solution& s)
+{
+    double right = 0, area = 0;
+    for (const PlacedCopy& p : s.placements) {
+        right = std::max(right, Map(items[std::size_t(p.itemId)], p).maxX);
+        const auto& pts = items[std::size_t(p.itemId)].points;
+        double twice = 0;
+        for (std::size_t i = 0, n = pts.size(); i < n; ++i)
+            twice += double(pts[i][0]) * pts[(i + 1) % n][1] - double(pts[(i + 1) % n][0]) * pts[i][1];
+        area += std::fabs(twice) / 2;
+    }
+    s.stripWidth = ToFloat(right, true);
+    const double used = s.stripWidth * double(height);
+    s.density = used > 0 ? std::min(1.0, area / used) : 0.0;
+}
+
+// The shortest move of the copy, along an axis or a diagonal and no longer
+// than limit, after which it shares no more than a sliver with the other
+// and still lies in the strip; false when there is none.
+bool Escape(const Placed& mover, const Placed& other, const Grid& grid, double height, double limit,
+    double& dx, double& dy)
+{
+    const Contours ring = grid.Ring(mover), against = grid.Ring(other);
+    const double sliver = 2.0 * std::max(Perimeter(mover), Perimeter(other)) * grid.scale;
+    const auto clear = [&](double ux, double uy, double d) {
+        const std::int64_t tx = std::llround(ux * d * grid.scale), ty = std::llround(uy * d * grid.scale);
+        Contours moved = ring;
+        for (FullNest::Point64& q : moved.front().outer)
+            q.x += tx, q.y += ty;
+        return std::fabs(FullNest::ContoursArea(FullNest::ClipContours(moved, 1, against))) <= sliver;
+    };
+    const double directions[8][2]
+        = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 }, { 1, 1 }, { 1, -1 }, { -1, 1 }, { -1, -1 } };
+    double best = Infinity;
+    for (const auto& [ux, uy] : directions) {
+        const double length = std::hypot(ux, uy);
+        // The longest move along the direction that keeps the copy inside.
+        double room = limit;
+        if (ux < 0) room = std::min(room, mover.minX / -ux);
+        if (uy < 0) room = std::min(room, mover.minY / -uy);
+        if (uy > 0) room = std::min(room, (height - mover.maxY) / uy);
+        if (!(room > 0)) continue;
+        double hi = std::min(4 / grid.scale, room);
+        while (hi < room && hi * length < best && !clear(ux, uy, hi))
+            hi = std::min(2 * hi, room);
+        if (hi * length >= best || !clear(ux, uy, hi)) continue;
+        double lo = hi / 2;
+        for (int k = 0; k < 12; ++k) {
+            const double mid = (lo + hi) / 2;
+            (clear(ux, uy, mid) ? hi : lo) = mid;
+        }
+        best = hi * length;
+        dx = ux * hi;
+        dy = uy * hi;
+    }
+    return best < Infinity;
+}
+
+} // namespace
+
+std::string LayoutFault(float height, const std::vector<ItemInput>& items, const Solution& s)
+{
+    for (const PlacedCopy& p : s.placements)
+        if (p.itemId >= items.size()) return "a placement names no item";
+    const std::vector<Placed> placed = MapAll(items, s);
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        if (placed[i].minX < 0 || placed[i].minY < 0 || placed[i].maxY > double(height)
+            || placed[i].maxX > s.stripWidth)
+            return "copy " + std::to_string(i) + " leaves the strip";
+    const std::vector<Overlap> overlaps = Overlaps(placed, Grid(Reach(height, placed)));
+    if (!overlaps.empty())
+        return "copies " + std::to_string(overlaps.front().a) + " and " + std::to_string(overlaps.front().b)
+            + " overlap";
+    return {};
+}
+
+int SettleLayout(float height, const std::vector<ItemInput>& items, double step, Solution& s)
+{
+    int moves = 0;
+    for (PlacedCopy& p : s.placements) {
+        p.x = ToFloat(p.x, false);
+        p.y = ToFloat(p.y, false);
+        Contain(height, items[std::size_t(p.itemId)], p);
+    }
+    // Each round parts every overlapping pair once; a move may make a new
+    // overlap, which the next round parts.
+    const std::int64_t deadline = FullNest::SteadyNanoseconds() + 2000000000;
+    bool settled = false;
+    for (int round = 0; round < 32 && FullNest::SteadyNanoseconds() < deadline; ++round) {
+        std::vector<Placed> placed = MapAll(items, s);
+        const std::vector<Overlap> overlaps = Overlaps(placed, Grid(Reach(height, placed)));
+        if (overlaps.empty()) {
+            settled = true;
+            break;
+        }
+        const Grid grid(Reach(height, placed));
+        std::vector<bool> moved(placed.size(), false);
+        for (const Overlap& o : overlaps) {
+            const Placed& a = placed[std::size_t(o.a)];
+            const Placed& b = placed[std::size_t(o.b)];
+            // Whichever of the two has the shorter move that clears the other
+            // makes it: a part in a pocket just as wide moves back to
+            // touching rather than out of the pocket. Failing both, the one
+            // further right moves right past the shared region.
+            if (moved[std::size_t(o.a)] || moved[std::size_t(o.b)]) continue;
+            const double limit = std::max(o.width, o.height) + 2 * step;
+            double ax = 0, ay = 0, bx = 0, by = 0;
+            const bool aCan = Escape(a, b, grid, double(height), limit, ax, ay);
+            const bool bCan = Escape(b, a, grid, double(height), limit, bx, by);
+            int mover = b.minX + b.maxX >= a.minX + a.maxX ? o.b : o.a;
+            double dx = o.width + 2 * step, dy = 0;
+            if (aCan && (!bCan || std::hypot(ax, ay) < std::hypot(bx, by)))
+                mover = o.a, dx = ax, dy = ay;
+            else if (bCan)
+                mover = o.b, dx = bx, dy = by;
+            moved[std::size_t(mover)] = true;
+            PlacedCopy& p = s.placements[std::size_t(mover)];
+            Shift(p, dx, dy);
+            ++moves;
+            Contain(height, items[std::size_t(p.itemId)], p);
+        }
+    }
+    if (!settled) Columns(height, items, step, s);
+    Measure(height, items, s);
+    return settled ? moves : -1;
+}
+
+} // namespace StripOpt

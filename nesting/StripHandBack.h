@@ -1,0 +1,26 @@
+#pragma once
+
+// The strip optimiser's final layout as the interface hands it back: single
+// precision placements, checked on the exact outlines (as the caller maps
+// them: a turn about the outline's own origin, then the translation) and
+// mended where rounding left a copy outside the strip or over another.
+
+#include "nesting/StripOptimizer.h"
+
+#include <string>
+
+namespace StripOpt {
+
+// Empty when every placement lies inside the strip (0 <= x, 0 <= y <= height)
+// and no two placed outlines share more than a sliver thinner than a
+// hundred-millionth of the layout's reach; else what is wrong first.
+std::string LayoutFault(float height, const std::vector<ItemInput>& items, const Solution& solution);
+
+// Rounds the placements to float, moves copies that leave the strip back in
+// and copies that overlap apart (by the overlap, rounded outward), and
+// falls back to columns of the copies' boxes when that does not settle the
+// layout; the strip width (rounded up to float) and density follow. Returns
+// the number of moves made, or -1 when the columns had to serve.
+int SettleLayout(float height, const std::vector<ItemInput>& items, double floatStep, Solution& solution);
+
+} // namespace StripOpt
