@@ -302,6 +302,7 @@ MainWindow::MainWindow(QWidget* parent)
     playSound = [this](const QString& resource) { PlaySoundOnce(this, resource); };
     UseTextForMissingIcons();
     ConnectOwnSlots();
+    WatchEditMenuForPaste();
     SetupHotkeys();
     SetupWindowHelpers();
     SetupShapeDialogCommands();
