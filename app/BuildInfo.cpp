@@ -1,5 +1,6 @@
 #include "app/BuildInfo.h"
 
+#include "app/BuildRevision.h"
 #include "app/ServiceEndpoints.h"
 #include "app/Version.h"
 #include "core/AppContext.h"
@@ -11,7 +12,6 @@ namespace {
 const char* const versionNumber = "1.0.00";
 const int preReleaseBuildType = 3;
 const char* const buildNumber = "5";
-const char* const sourceRevision = "154edce";
 const qint64 buildTimestamp = 1794398610;
 const char* const preReleaseSuffix = "_PreRelease";
 const char* const productName = "Quenmark";
@@ -76,7 +76,7 @@ QString AppVersionNumber()
 
 QString BuildHash()
 {
-    return QString::fromLatin1(sourceRevision);
+    return QString::fromLatin1(BuildSourceRevision);
 }
 
 QString QtVersionText()

@@ -173,6 +173,11 @@ bool ClipboardHoldsPasteable(const QMimeData* data, bool includeAi)
         || (includeAi && data->hasFormat(QStringLiteral("ADOBE AI3")));
 }
 
+bool PasteAvailable(bool useSystemClipboard, const QMimeData* systemClipboard, bool internalHoldsShapes)
+{
+    return useSystemClipboard ? ClipboardHoldsPasteable(systemClipboard, false) : internalHoldsShapes;
+}
+
 int OutlineRunCount(Shape& shape)
 {
     PathShape* path = shape.GetPath();

@@ -59,6 +59,9 @@ ActionStates ControlModeStates(bool control);
 // Whether clipboard data can be pasted: an image, a shape list, text or SVG,
 // and with includeAi also the private format of illustration programs.
 bool ClipboardHoldsPasteable(const QMimeData* data, bool includeAi);
+// Paste follows the clipboard that copies fill: the system clipboard's data,
+// or with that setting off the window's own list of copied shapes.
+bool PasteAvailable(bool useSystemClipboard, const QMimeData* systemClipboard, bool internalHoldsShapes);
 
 // Runs of connected segments in the shape's outline; 0 without an outline.
 int OutlineRunCount(Shape& shape);

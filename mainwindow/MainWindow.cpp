@@ -308,6 +308,7 @@ MainWindow::MainWindow(QWidget* parent)
     playSound = [this](const QString& resource) { PlaySoundOnce(this, resource); };
     UseTextForMissingIcons();
     ConnectOwnSlots();
+    WatchEditMenuForPaste();
     SetupHotkeys();
     SetupWindowHelpers();
     SetupShapeDialogCommands();

@@ -465,9 +465,11 @@ public:
         const Point2& scenePoint);
     void DuplicateSelection(bool withOperations);
 
-    // Set by the design view's context menu while it is open: a Paste from
-    // it places at the global point where the menu was opened.
+    // Set by the design view's context menu and the Edit menu while they are
+    // open: a Paste from them places at the global point where the menu was
+    // opened.
     void SetPasteTargetPoint(bool use, const QPoint& globalPoint);
+    void WatchEditMenuForPaste();
     ShapeSelection& InternalClipboard() { return clipboard; }
     const QList<Shape*>& ModelClipList() const { return modelClipList; }
 
@@ -543,11 +545,6 @@ public:
     bool ContextMenuRunning() const { return contextMenuRunning; }
     QPoint ContextMenuPoint() const { return contextMenuPoint; }
 
-    // Dialogs and panels that come with their own work; until they are set
-    // the commands that need them do nothing. The layers panel's selected
-    // layer.
-    std::function<Layer*()> selectedLayer;
-
     // Runs the context menu at the global point; null runs it modally (tests
     // look at the menu instead).
     std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
@@ -608,6 +605,10 @@ public:
     // The device settings dialog on the current device and protocol, the
     // custom G-code tab first when asked; true when accepted.
     bool RunDeviceSettings(QWidget* parent, bool customPage);
+
+public slots:
+    // What the job-control panel's Devices button does.
+    void on_actionDevice_Management_triggered();
 
 private slots:
     void on_actionDevice_Settings_triggered();
@@ -1267,15 +1268,16 @@ public:
     // Says in the status bar what an export wrote where.
     void showStatusMessage(const QString& text) override;
 
-    // Runs a job of a mode (3 save, 4 preview); unset until the job
-    // dispatcher is wired in.
+    // Runs a job of a mode (3 save, 4 preview) through the job dispatcher;
+    // unset (a test's choice), the list offers no job commands.
     std::function<void(int mode)> requestJob;
 
     // Whether the design view has the tool of a mode; unset, the toolpath
     // viewer (37) and the troubleshooter (28) count as missing.
     std::function<bool(int mode)> viewToolAvailable;
 
-    // Opens the tab wizard for the selection; unset until it exists.
+    // Opens the tab wizard for the selection; unset (a test's choice), the
+    // list offers no wizard.
     std::function<void()> showTabWizard;
 
 private:
@@ -1669,6 +1671,7 @@ public:
     std::function<QWidget*(const QList<Shape*>& shapes, QWidget* parent)> makeTabWizard;
 
 public slots:
+    void on_actionTab_Wizard_triggered();
     void on_actionAuto_Group_triggered();
     void on_actionAuto_Join_selected_shapes_triggered();
     void on_actionConvert_to_Path_triggered();
@@ -1720,8 +1723,8 @@ public:
     // Runs the trace dialog on the bitmap and records what it traced.
     void TraceBitmap(BitmapShape* bitmap);
 
-    // The text options bar shows the selected texts again; unset until the
-    // bar exists.
+    // The text options bar shows the selected texts again; unset while the
+    // window comes apart.
     std::function<void()> refreshTextOptions;
 
 public slots:
@@ -1929,6 +1932,11 @@ public slots:
     void on_actionSubmit_Feature_Request_triggered();
     void on_actionView_Usage_Data_triggered();
 
+public:
+    // Opens the documentation index's page for the key in the web browser;
+    // a build without an address for it says so, named by the command.
+    void OpenHelpLink(const QString& key, const QAction* command);
+
     // ---- MainWindowTick.cpp: the tick.
 public:
     // Above 0 the tick returns to the selection tool after this idle time.
@@ -1945,10 +1953,11 @@ public:
     // The console's lines; called only while set.
     std::function<void(const QString& line, int code)> consoleLine;
 
-    // Panels and services still to come; called only while set. The job
-    // panel refreshes its buttons from the protocol; the console shows and
-    // raises its dock, shows its error banner (alarm style when alarm); the
-    // command port of a second start is polled on every tick.
+    // Set with the docks they reach, when the window is built; a test may
+    // put a recorder in their place. The job panel refreshes its buttons
+    // from the protocol; the console shows and raises its dock, shows its
+    // error banner (alarm style when alarm); the command port of a second
+    // start is polled on every tick.
     std::function<void()> refreshJobControl;
     std::function<void()> showConsole;
     std::function<void(const QString& headline, const QString& detail, bool alarm)> showDeviceError;

@@ -21,6 +21,7 @@
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/text/FontRegistry.h"
 #include "shapes/text/TextShape.h"
+#include "ui/widgets/docks/ArtBrowser.h"
 #include "undo/UndoDuplicateShapes.h"
 #include "undo/UndoImportShape.h"
 #include "undo/UndoManager.h"
@@ -33,8 +34,10 @@
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -145,6 +148,17 @@ void MainWindow::SetPasteTargetPoint(bool use, const QPoint& globalPoint)
     storedPastePoint = globalPoint;
 }
 
+void MainWindow::WatchEditMenuForPaste()
+{
+    // Paste chosen from the Edit menu places by where the menu was opened,
+    // not by the menu item under the cursor, which may lie over the design
+    // view. The menu closes before its command runs, so the point is let go
+    // only once that command is done.
+    connect(ui->menuEdit, &QMenu::aboutToShow, this, [this] { SetPasteTargetPoint(true, QCursor::pos()); });
+    connect(ui->menuEdit, &QMenu::aboutToHide, this,
+        [this] { QTimer::singleShot(0, this, [this] { SetPasteTargetPoint(false, QPoint()); }); });
+}
+
 void MainWindow::on_actionCopy_triggered()
 {
     QWidget* focus = QApplication::focusWidget();
@@ -217,10 +231,7 @@ void MainWindow::CopySelection()
         for (Shape* copy : CloneShapesWithArrays(selection.shapes))
             clipboard.Add(copy);
     }
-    // Until the selection actions are enabled in one place, Paste is enabled
-    // here: there is now something to paste.
-    ui->actionPaste->setEnabled(true);
-    ui->actionPaste_in_place->setEnabled(true);
+    UpdateSelectionActions();
 }
 
 void MainWindow::PasteClipboard(bool offset, bool useStoredPoint)
@@ -269,7 +280,14 @@ void MainWindow::PasteMimeData(
     EditWindow* view = ui->ewEdit;
     const Point2 target = pointInView ? scenePoint : view->MapToScene(QPointF(view->rect().center()));
 
-    // The art library's rows come with the art library panel.
+    // Rows copied from the art library's list: the graphic of the first one
+    // the open library holds.
+    QByteArray artGraphic;
+    if (data->hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist"))
+        && m_artBrowser->DraggedShapeData(data, artGraphic)) {
+        PasteShapeList(artGraphic, offset, pointInView, placement, scenePoint);
+        return;
+    }
     if (data->hasFormat(Project::ShapeListMimeType)) {
         PasteShapeList(data->data(Project::ShapeListMimeType), offset, pointInView, placement, scenePoint);
         return;

@@ -21,7 +21,9 @@
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     Protocol* protocol = theApp.protocol;
-    if (protocol && protocol->StreamsGCode() && protocol->IsBusy()
+    // A port where no controller ever answered stays busy with the link's
+    // set-up queries; nothing streams there, so there is nothing to ask.
+    if (protocol && protocol->StreamsGCode() && protocol->IsBusy() && protocol->ControllerAnswered()
         && !ShowWarning(tr("Confirm Close"),
             tr("You are currently streaming to your device. Are you sure you want to close?"), true, false,
             this)) {

@@ -21,6 +21,7 @@
 #include "project/ProjectPage.h"
 #include "shapes/CanCropBitmap.h"
 #include "shapes/PathShape.h"
+#include "ui/layers/LayersPanel.h"
 #include "undo/UndoChangeSelection.h"
 #include "undo/UndoManager.h"
 #include "undo/UndoUngroupSingleShapes.h"
@@ -108,7 +109,7 @@ void MainWindow::on_actionSelect_Contained_Shapes_triggered()
 
 void MainWindow::on_actionSelect_layer_vectors_triggered()
 {
-    Layer* layer = selectedLayer ? selectedLayer() : nullptr;
+    Layer* layer = m_layersPanel ? m_layersPanel->SelectedLayer() : nullptr;
     if (!layer || !m_project || !m_project->FirstShapeOfCurrentPage()) return;
     const QList<Shape*> chosen = LayerShapes(WalkShapes(m_project->FirstShapeOfCurrentPage()), layer);
     if (chosen.isEmpty()) return;

@@ -12,6 +12,7 @@
 #include "core/LaserEventType.h"
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
+#include "machine/widgets/JobControlWidget.h"
 #include "ui/device/widgets/DeviceSettingsDialog.h"
 #include "ui/device/widgets/MachineSettings.h"
 #include "ui/operations/widgets/OperationsView.h"
@@ -28,6 +29,11 @@ bool MainWindow::RunDeviceSettings(QWidget* parent, bool customPage)
     dialog.setProtocol(protocol);
     if (customPage) dialog.setStartPage(DeviceSettingsDialog::CustomGCodePage);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void MainWindow::on_actionDevice_Management_triggered()
+{
+    jobControlDock()->onPbDevicesClicked();
 }
 
 void MainWindow::on_actionDevice_Settings_triggered()

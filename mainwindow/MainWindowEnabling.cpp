@@ -14,6 +14,7 @@
 #include "editor/widgets/EditWindow.h"
 #include "mainwindow/ActionEnablingRules.h"
 #include "project/Project.h"
+#include "ui/layers/LayersPanel.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -22,8 +23,7 @@
 
 bool MainWindow::HasSelectedLayer() const
 {
-    // The layers panel holds the selected layer; without it there is none.
-    return false;
+    return m_layersPanel && m_layersPanel->SelectedLayer();
 }
 
 bool MainWindow::SelectionActionsAllowed() const
@@ -47,10 +47,8 @@ void MainWindow::UpdateSelectionActions()
     selection.UpdateInfo();
     SelectionEnablingFacts facts = SelectionFactsOf(selection);
     facts.allowed = SelectionActionsAllowed();
-    // The internal clipboard comes with the clipboard commands; until then
-    // only the system clipboard has something to paste.
-    if (m_preferences->UseSystemClipboard)
-        facts.pasteAvailable = ClipboardHoldsPasteable(QGuiApplication::clipboard()->mimeData(), false);
+    facts.pasteAvailable = PasteAvailable(m_preferences->UseSystemClipboard,
+        QGuiApplication::clipboard()->mimeData(), !clipboard.shapes.isEmpty());
     facts.layerSelected = HasSelectedLayer();
     facts.pageHasShapes = m_project && m_project->FirstShapeOfCurrentPage() != nullptr;
     ApplyActionStates(this, SelectionActionStates(facts));

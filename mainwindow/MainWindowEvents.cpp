@@ -88,27 +88,25 @@ void MainWindow::MarkProjectModified(bool markPage)
 bool MainWindow::RouteLaserEvent(QEvent* event)
 {
     const unsigned type = unsigned(event->type());
-    // Every step below skips a target that does not exist (yet); the event
-    // still counts as handled.
+    // The operations list, the design docks and the job-control dock see the
+    // event first; the rows below are the window's own. Docks that events of
+    // the window's own construction can reach before them are checked.
     EditWindow* view = ui->ewEdit;
     ForwardToOperationsView(event);
     ForwardToDesignDocks(event);
     if (RouteJobControlEvent(event)) return true;
     switch (type) {
     case LE_REDRAW:
-        if (view) view->update();
+        view->update();
         return true;
     case LE_REDRAW2:
-        if (view) {
-            view->FollowDeviceOrigin();
-            view->update();
-        }
+        view->FollowDeviceOrigin();
+        view->update();
         return true;
     case LE_VIEW_OPTIONS: {
         const WorkArea& area = theApp.workArea;
-        if (view)
-            view->ZoomAtPoint(
-                view->MapFromScene(Point2(area.viewSize.width / 2, area.viewSize.height / 2)), 1.0f);
+        view->ZoomAtPoint(
+            view->MapFromScene(Point2(area.viewSize.width / 2, area.viewSize.height / 2)), 1.0f);
         m_preferences->FilledView = false;
         const bool antialiasing = m_preferences->Antialiasing;
         ui->actionView_Wireframe_Coarse->setChecked(!antialiasing);
@@ -123,20 +121,20 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
         return true;
     case LE_TOOL_NOTIFY:
     case LE_TOOL_REFRESH:
-        if (view) view->NotifyModifiersChanged();
+        view->NotifyModifiersChanged();
         return true;
     case LE_SHAPES_EDITED:
-        if (view) view->NotifyDocumentChanged();
+        view->NotifyDocumentChanged();
         return true;
     case LE_UNDO_CHANGED:
         UpdateUndoRedoTexts();
         return true;
     case LE_UNDO_APPLIED:
-        if (view && view->Tool()) view->NotifyUndoApplied();
+        if (view->Tool()) view->NotifyUndoApplied();
         UpdateUndoRedoTexts();
         return true;
     case LE_PROJECT_REPLACED:
-        if (view) view->update();
+        view->update();
         RebuildPageTabs();
         if (m_pagesPanel) m_pagesPanel->refreshPages();
         if (m_variableTextDock) m_variableTextDock->refresh();
@@ -161,7 +159,7 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
         GlobalPrintCut.Validate();
         return true;
     case LE_SELECTION_CHANGED:
-        if (view) view->NotifyDocumentChanged();
+        view->NotifyDocumentChanged();
         UpdateSelectionActions();
         UpdateSelectionInfo();
         if (refreshTextOptions) refreshTextOptions();
@@ -172,7 +170,7 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
         StartAutoSaveTimer();
         UpdateSelectionInfo();
         UpdateSelectionActions();
-        if (view) view->NotifyDocumentChanged();
+        view->NotifyDocumentChanged();
         return true;
     case LE_PROJECT_MODIFIED_QUIET:
         MarkProjectModified(false);
@@ -180,7 +178,7 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
         StartAutoSaveTimer();
         return true;
     case LE_FOCUS_VIEW:
-        if (view) view->setFocus();
+        view->setFocus();
         return true;
     case LE_SELECT_TOOL:
         SetToolMode(1);
@@ -200,13 +198,13 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
         RefreshAfterPreferences();
         return true;
     case LE_FIT_WORKAREA:
-        if (view) view->ZoomToFit();
+        view->ZoomToFit();
         return true;
     case LE_SELECT_LAYER_SHAPES:
         on_actionSelect_layer_vectors_triggered();
         return true;
     case LE_LAYER_SELECTED:
-        ui->actionSelect_layer_vectors->setEnabled(HasSelectedLayer());
+        ui->actionSelect_layer_vectors->setEnabled(HasSelectedLayer() && SelectionActionsAllowed());
         return true;
     case LE_OPEN_TROUBLESHOOTER:
         QTimer::singleShot(10, this, [this] { on_actionTroubleshooter_triggered(); });
@@ -226,16 +224,16 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
     }
     case LE_TOOL_STATE_CHANGED: {
         const AxisPosition p = theApp.toolModel.state().GetPosition(2);
-        if (view) view->SetMachinePosition(p.x.hasValue ? p.x.value : 0.0f, p.y.hasValue ? p.y.value : 0.0f);
+        view->SetMachinePosition(p.x.hasValue ? p.x.value : 0.0f, p.y.hasValue ? p.y.value : 0.0f);
         return true;
     }
     case LE_CONTROL_UNITS_CHANGED:
         SyncUnitControls();
         if (m_controlDock) m_controlDock->controlWidget()->UpdateUnitLabels();
         return true;
-    // Rows whose targets are panels and docks still to come (layers,
-    // operations list, job control, preferences reload): handled, and their
-    // refreshes join here with the panels.
+    // Rows the panels answer themselves (the layers panel through its event
+    // filter, the operations list and the job-control dock above); 1018,
+    // 1021 and the feeder's row ask nothing of the window.
     case LE_LAYERS_CHANGED:
     case LE_OPERATION_CHANGED:
     case LE_UNUSED_1018:

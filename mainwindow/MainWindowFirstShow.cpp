@@ -75,7 +75,7 @@ void MainWindow::RunFirstShow(const QStringList& arguments)
         postShowSettingsChecks();
         if (!restartRequested) runStartupChecks();
     });
-    // The profiles menu is set up here once it exists.
+    RebuildProfilesMenu();
     SetupRest();
     if (DebugLogEnabled) qDebug() << "Show window complete";
 }

@@ -28,28 +28,6 @@ void MainWindow::InstrumentActions()
 
 void MainWindow::SetupWindowHelpers()
 {
-    // A device that holds nothing for a panel shows it by this table; the
-    // panels still to come find their default here.
-    const struct
-    {
-        const char* key;
-        bool visible;
-    } panelDefaults[] = {
-        { "DockState_Move", true },
-        { "DockState_JobControl", true },
-        { "DockState_Console", true },
-        { "DockState_Macros", true },
-        { "DockState_VariableText", true },
-        { "DockState_ShapeProperties", false },
-        { "DockState_LayersPanel", true },
-        { "DockState_OperationsView", true },
-        { "DockState_OperationsLibrary", true },
-        { "DockState_PagesPanel", true },
-        { "DockState_ArtBrowser", false },
-    };
-    for (const auto& entry : panelDefaults)
-        if (!dockPanelDefaults.contains(QLatin1String(entry.key)))
-            dockPanelDefaults.insert(QLatin1String(entry.key), entry.visible);
     showSidePanels = [this](bool show) { ShowSidePanels(show); };
     // Bundles dropped, pasted or chosen as preferences go to the bundle import.
     importBundle = [this](const QString& path) {

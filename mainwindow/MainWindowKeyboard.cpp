@@ -123,11 +123,31 @@ int FindKeyOf(const QKeyEvent* key)
         : key->matches(QKeySequence::FindPrevious) ? 2
                                                    : -1;
 }
+// The keys a text or number field answers itself. The number fields let the
+// window's other shortcuts through while typing; these stay with the field.
+bool IsFieldEditKey(const QKeyEvent* key)
+{
+    for (const QKeySequence::StandardKey standard : { QKeySequence::SelectAll, QKeySequence::Copy,
+             QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo })
+        if (key->matches(standard)) return true;
+    return false;
+}
+
+bool TakesEditKeys(const QWidget* widget)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
+    return TakesTyping(widget);
+}
 } // namespace
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::ShortcutOverride && watched == QApplication::focusWidget()
+        && TakesEditKeys(QApplication::focusWidget()) && IsFieldEditKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
     // The list keeps its find keys from the window's shortcuts.
     if (type == QEvent::ShortcutOverride && ui && watched == ui->listOperations
         && FindKeyOf(static_cast<QKeyEvent*>(event)) >= 0) {

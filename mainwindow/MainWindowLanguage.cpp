@@ -114,6 +114,8 @@ void MainWindow::BuildLanguageMenu()
         languageActions.insert(code, action);
         if (code == system) action->setChecked(true);
     }
+    // Without translations beside the program the menu would open on nothing.
+    menu->menuAction()->setVisible(!languageActions.isEmpty());
 }
 
 void MainWindow::slotLanguageChanged(QAction* action)

@@ -62,7 +62,6 @@ QDockWidget* MainWindow::BuildLayersPanel()
     tabifyDockWidget(m_operationsLibraryDock, m_layersPanel);
     m_layersPanel->flashLayer
         = [this](const Layer* layer, int ticks) { ui->ewEdit->FlashLayer(layer, ticks); };
-    selectedLayer = [this] { return m_layersPanel ? m_layersPanel->SelectedLayer() : nullptr; };
     installEventFilter(new LayerEventFollower(this, m_layersPanel, [this] { RefreshLayersPanel(); }));
     RefreshLayersPanel();
     return m_layersPanel;

@@ -14,10 +14,13 @@
 
 namespace {
 
-// Docks that are not built yet are simply absent.
+// Every dock is made with the window and registered under its key; a key
+// that finds none is a slip in this file.
 QDockWidget* Dock(const char* key)
 {
-    return dockPanels.value(QLatin1String(key));
+    QDockWidget* dock = dockPanels.value(QLatin1String(key));
+    Q_ASSERT_X(dock, "Dock", key);
+    return dock;
 }
 
 void SetDockShown(QDockWidget* dock, bool shown)

@@ -31,20 +31,20 @@ void MainWindow::OpenRecentProject()
 
 void MainWindow::on_actionOnline_Documentation_triggered()
 {
-    if (TheDocs) TheDocs->OpenDoc(QStringLiteral("Home"));
+    OpenHelpLink(QStringLiteral("Home"), ui->actionOnline_Documentation);
 }
 
 void MainWindow::on_actionOnline_Video_Tutorials_triggered()
 {
-    if (TheDocs) TheDocs->OpenDoc(QStringLiteral("Tutorials"));
+    OpenHelpLink(QStringLiteral("Tutorials"), ui->actionOnline_Video_Tutorials);
 }
 
 void MainWindow::on_actionPDF_Documentation_Link_triggered()
 {
-    if (TheDocs) TheDocs->OpenDoc(QStringLiteral("OfflineDocs"));
+    OpenHelpLink(QStringLiteral("OfflineDocs"), ui->actionPDF_Documentation_Link);
 }
 
 void MainWindow::on_actionSupport_Forum_triggered()
 {
-    if (TheDocs) TheDocs->OpenDoc(QStringLiteral("Forum"));
+    OpenHelpLink(QStringLiteral("Forum"), ui->actionSupport_Forum);
 }

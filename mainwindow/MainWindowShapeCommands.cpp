@@ -494,6 +494,11 @@ void MainWindow::on_actionFlatten_Array_triggered()
     History().EndGroup();
 }
 
+void MainWindow::on_actionTab_Wizard_triggered()
+{
+    ShowTabWizard();
+}
+
 void MainWindow::ShowTabWizard()
 {
     if (!makeTabWizard) return;

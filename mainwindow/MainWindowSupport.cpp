@@ -1,6 +1,8 @@
 // The Help menu's agreement, support-data, bug-report, feature-request and
-// usage-data commands.
+// usage-data commands, and its links to the documentation and the forum.
 #include "mainwindow/MainWindow.h"
+
+#include "ui_MainWindow.h"
 
 #include "app/BuildInfo.h"
 #include "app/Preferences.h"
@@ -44,7 +46,19 @@ void MainWindow::on_actionReport_a_Bug_triggered()
 
 void MainWindow::on_actionSubmit_Feature_Request_triggered()
 {
-    if (TheDocs) TheDocs->OpenDoc(QStringLiteral("FeatureRequest"));
+    OpenHelpLink(QStringLiteral("FeatureRequest"), ui->actionSubmit_Feature_Request);
+}
+
+void MainWindow::OpenHelpLink(const QString& key, const QAction* command)
+{
+    const QString name = command->text().remove(QLatin1Char('&'));
+    if (!TheDocs || TheDocs->Url(key).isEmpty()) {
+        ShowInfo(name, tr("This build has no address for %1.").arg(name), false, false, this);
+        return;
+    }
+    if (!TheDocs->OpenDoc(key))
+        ShowWarning(name, tr("The web browser could not open %1:\n%2").arg(name, TheDocs->Url(key)), false,
+            false, this);
 }
 
 void MainWindow::on_actionView_Usage_Data_triggered()

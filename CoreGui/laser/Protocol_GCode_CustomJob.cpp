@@ -11,6 +11,7 @@
 #include "app/UserDeviceDef.h"
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/Cut_Cnc.h"
+#include "cnc/Cut_Drill.h"
 #include "cnc/builder/CutBuilder.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
@@ -291,11 +292,22 @@ void Protocol_GCode_Custom::WriteOperations(
         resetKeepingPosition(*jobEmitState, relativeJob);
 
         if (op) {
+            // A drill never moves at the cutting feed: it plunges at the
+            // plunge rate and climbs out at its retract rate, so those are
+            // the rates named.
+            const auto* drill = op->IsDrilling() ? dynamic_cast<const Cut_Drill*>(op) : nullptr;
             QByteArray line = op->name.toUtf8();
+            const auto appendSpeed = [&](float speed) {
+                AppendNumber(speed * units.speedScale, templateEngine->axisDecimals, line);
+                line.append(' ');
+                line.append(units.speedUnit.toUtf8());
+            };
             line.append(" @ ");
-            AppendNumber(op->CuttingSpeed() * units.speedScale, templateEngine->axisDecimals, line);
-            line.append(' ');
-            line.append(units.speedUnit.toUtf8());
+            appendSpeed(drill ? drill->plungeRate : op->CuttingSpeed());
+            if (drill) {
+                line.append(", retract ");
+                appendSpeed(drill->retractRate);
+            }
             line.append(", ");
             AppendNumber(SpindleSpeedOf(*op), 1, line);
             line.append(" RPMs");

@@ -3,6 +3,9 @@
 #include "app/ServiceEndpoints.h"
 #include "core/AppContext.h"
 
+#include <QProcess>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,7 +96,7 @@ TEST(BuildInfo, PreReleaseAndReleaseMode)
         EXPECT_TRUE(IsPreReleaseBuild());
         EXPECT_FALSE(IsReleaseBuild());
         EXPECT_EQ(BuildLabel(true), "-Beta-5");
-        EXPECT_EQ(BuildLabel(false), "-Beta-5 @ 154edce Qt" + QString::fromLatin1(qVersion()));
+        EXPECT_EQ(BuildLabel(false), "-Beta-5 @ " + BuildHash() + " Qt" + QString::fromLatin1(qVersion()));
         const Version v = GetAppVersion();
         EXPECT_TRUE(v.valid);
         EXPECT_EQ(v.text, "1.0.00-Beta-5");
@@ -127,9 +130,34 @@ TEST(BuildInfo, TypeNamesAndConstants)
     EXPECT_EQ(BuildTypeNameOf(17), "Release");
     EXPECT_EQ(AppVersionNumber(), "1.0.00");
     EXPECT_EQ(AppVersionCopy, "1.0.00");
-    EXPECT_EQ(BuildHash(), "154edce");
     EXPECT_EQ(QtVersionText(), "Qt" + QString::fromLatin1(qVersion()));
     EXPECT_EQ(BuildTimestamp(), 1794398610);
+}
+
+// The label names a revision that exists: a commit of the checkout the build
+// was configured from, or "unknown" outside one.
+TEST(BuildInfo, TheRevisionIsACommitOfTheCheckout)
+{
+    const QString revision = BuildHash();
+    ASSERT_FALSE(revision.isEmpty());
+    QProcess git;
+    git.start(QStringLiteral("git"),
+        { QStringLiteral("-C"), QStringLiteral(QM_SOURCE_DIR), QStringLiteral("rev-parse"),
+            QStringLiteral("--is-inside-work-tree") });
+    const bool checkout = git.waitForFinished(10000) && git.exitCode() == 0;
+    if (!checkout) {
+        EXPECT_EQ(revision, QStringLiteral("unknown"));
+        return;
+    }
+    // "v1.0-12-g1a2b3c4-dirty" or "1a2b3c4": the commit is the last hash.
+    const QRegularExpression form(QStringLiteral("^(?:.*-g)?([0-9a-f]{7,40})(?:-dirty)?$"));
+    const QRegularExpressionMatch match = form.match(revision);
+    ASSERT_TRUE(match.hasMatch()) << revision.toStdString();
+    git.start(QStringLiteral("git"),
+        { QStringLiteral("-C"), QStringLiteral(QM_SOURCE_DIR), QStringLiteral("cat-file"),
+            QStringLiteral("-e"), match.captured(1) + QStringLiteral("^{commit}") });
+    ASSERT_TRUE(git.waitForFinished(10000));
+    EXPECT_EQ(git.exitCode(), 0) << revision.toStdString() << " names no commit of the checkout";
 }
 
 TEST(BuildInfo, UpdateIndexAddressNeedsAHost)

@@ -110,6 +110,11 @@ public:
     float FindNearestSegment(
         const Point2& point, SegmentHit& hit, float tolerancePixels, bool pathsOnly, bool groups) const;
 
+    // The hover hint over a shape that is not a path (the snapped one, else
+    // the one whose outline is under the pointer): it must be converted
+    // first. Empty over paths and nothing.
+    QString ObjectHintAt(const Point2& point, Shape* snapped) const;
+
     void RebuildHandles();
     void SelectNodesInRect(const Rect2& rect, NodeSelection& out) const;
     void RefreshNodeSnapshots();

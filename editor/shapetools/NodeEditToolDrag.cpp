@@ -112,20 +112,8 @@ void NodeEditTool::TrackPointer(const Point2& point)
             snap.Reset();
             snapped = point;
         }
-        if (!mouseDown && view) {
-            if (snap.target && snap.target->GetType() != ShapeType::Path) {
-                view->SetToolTipText(prefs.SimpleMode ? QCoreApplication::translate("NodeEditTool",
-                                         "This is an object, like a rectangle or text.\nIt needs to be "
-                                         "converted to a path to edit.")
-                                                      : QCoreApplication::translate("NodeEditTool",
-                                                          "This is an object, like a rectangle or "
-                                                          "text.\nDouble-click it to convert to an editable "
-                                                          "path."));
-            } else {
-                view->SetToolTipText(QString());
-            }
-        }
     }
+    if (!mouseDown && view) view->SetToolTipText(ObjectHintAt(point, snap.target));
     if (mouseDown)
         currentPoint = snapped;
     else
@@ -133,6 +121,23 @@ void NodeEditTool::TrackPointer(const Point2& point)
     SetSnapCursor(snap.HasSnap() && snap.kind != SnapGrid ? snap.kind : SnapNone);
     if (mouseDown) UpdateDrag();
     redrawRequested = true;
+}
+
+QString NodeEditTool::ObjectHintAt(const Point2& point, Shape* snapped) const
+{
+    // Without snapping (switched off, or Ctrl held) the outline under the
+    // pointer tells which shape a press would reach.
+    Shape* target = snapped;
+    if (!target) {
+        SegmentHit segment;
+        if (FindNearestSegment(point, segment, 0, false, true) < 1e25f) target = segment.shape;
+    }
+    if (!target || target->GetType() == ShapeType::Path) return QString();
+    return ToolPrefs().SimpleMode
+        ? QCoreApplication::translate("NodeEditTool",
+            "This is an object, like a rectangle or text.\nIt needs to be converted to a path to edit.")
+        : QCoreApplication::translate("NodeEditTool",
+            "This is an object, like a rectangle or text.\nDouble-click it to convert to an editable path.");
 }
 
 void NodeEditTool::UpdateDrag()

@@ -227,6 +227,45 @@ TEST_F(NodeEditToolTest, DoubleClickOnARectangleOutlineConvertsItThenPresses)
     EXPECT_EQ(UndoCount(), 1);
 }
 
+// A rectangle just drawn has nodes but no path to edit: hovering its
+// outline says that it must be converted, with or without snapping.
+TEST_F(NodeEditToolTest, HoverOverAShapeThatIsNoPathSaysItMustBeConverted)
+{
+    const QString doubleClick = QStringLiteral(
+        "This is an object, like a rectangle or text.\nDouble-click it to convert to an editable path.");
+    const QString convert = QStringLiteral(
+        "This is an object, like a rectangle or text.\nIt needs to be converted to a path to edit.");
+    RectShape* rect = AddRect(100, 75, 40, 20);
+    PathShape* path = AddPolyline({ { 50, 20 }, { 150, 20 } });
+    Select({ rect, path });
+    const struct
+    {
+        const char* name;
+        Point2 at;
+        Qt::KeyboardModifiers modifiers;
+        bool simple;
+        QString hint;
+    } cases[] = {
+        { "on the rectangle's outline", Point2(80, 80), Qt::NoModifier, false, doubleClick },
+        { "on one of its corners", Point2(80, 85), Qt::NoModifier, false, doubleClick },
+        { "with Ctrl, which snaps nothing", Point2(80, 80), Qt::ControlModifier, false, doubleClick },
+        { "in simple mode", Point2(80, 80), Qt::NoModifier, true, convert },
+        { "on the path", Point2(100, 20), Qt::NoModifier, false, QString() },
+        { "over nothing", Point2(100, 50), Qt::NoModifier, false, QString() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs.SimpleMode = c.simple;
+        view.modifiers = c.modifiers;
+        view.toolTip = QStringLiteral("stale");
+        NodeEditTool tool(&view);
+        tool.MouseMove(c.at);
+        EXPECT_EQ(view.toolTip, c.hint);
+        view.modifiers = Qt::NoModifier;
+    }
+    prefs.SimpleMode = false;
+}
+
 TEST_F(NodeEditToolTest, UndoOfANodeDragKeepsTheNodeSelection)
 {
     PathShape* path = AddPolyline({ { 50, 50 }, { 100, 50 }, { 150, 50 } });

@@ -181,6 +181,7 @@ public:
     }
     Qt::KeyboardModifiers KeyboardModifiers() const override { return modifiers; }
     ToolMainWindow* MainWindow() const override { return window; }
+    void SetToolTipText(const QString& text) override { toolTip = text; }
 
     // A scene point a number of pixels away from another.
     Point2 Offset(const Point2& p, float dxPixels, float dyPixels) const
@@ -214,6 +215,7 @@ public:
     Point2 centre;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     QCursor cursor;
+    QString toolTip;
     int cursorChanges = 0;
     int repaints = 0;
     QList<QPointF> pans;

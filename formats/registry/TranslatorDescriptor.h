@@ -10,8 +10,8 @@ class Translator;
 using TranslatorFactory = Translator* (*)();
 
 // One format of the registry: its name, its extensions (lower case, no dot)
-// and what it can do. An entry without a factory (a format not built into
-// this program) is passed over by every lookup.
+// and what it can do. An entry without a factory (one taken away with
+// SetTranslatorFactory) is passed over by every lookup.
 class TranslatorDescriptor : public MinNode
 {
 public:

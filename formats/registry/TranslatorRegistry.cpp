@@ -71,8 +71,7 @@ template<class T> Translator* Make()
 }
 
 // The whole registry in one place, built on first use: its order is the
-// order of every search. Formats whose translators are not part of this
-// program yet keep a null factory.
+// order of every search.
 struct Registry
 {
     std::array<TranslatorDescriptor, 20> entries { {

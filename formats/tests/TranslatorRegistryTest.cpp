@@ -10,7 +10,7 @@
 
 namespace {
 
-// Stands in for the translators of formats this program has not built yet.
+// Stands in for a translator whose factory a test has taken away.
 class StubTranslator : public Translator
 {
 public:

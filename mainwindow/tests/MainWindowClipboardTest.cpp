@@ -14,9 +14,11 @@
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "undo/UndoManager.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QMenu>
 #include <QMimeData>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -194,6 +196,36 @@ TEST_F(MainWindowClipboardTest, APasteFromTheContextMenuUsesThePointItWasOpenedA
     ExpectNear(CentreOf(Selected()[0]), view()->MapToScene(QPointF(menuAt)));
 }
 
+// The Edit menu drops down over the design view: its Paste places by where
+// the menu was opened (the menu bar, outside the view), not by the item.
+TEST_F(MainWindowClipboardTest, APasteFromTheEditMenuPlacesAsFromOutsideTheView)
+{
+    auto* edit = window->findChild<QMenu*>(QStringLiteral("menuEdit"));
+    QAction* paste = window->findChild<QAction*>(QStringLiteral("actionPaste"));
+    ASSERT_TRUE(edit && paste);
+    for (const bool system : { true, false }) {
+        SCOPED_TRACE(system ? "system clipboard" : "internal clipboard");
+        prefs().UseSystemClipboard = system;
+        Shape* original = Add(Square(10, 20, 30));
+        window->SetSelection({ original });
+        window->on_actionCopy_triggered();
+
+        CursorOutsideTheView();
+        Q_EMIT edit->aboutToShow();
+        const QPoint item = CursorInTheView();
+        Q_EMIT edit->aboutToHide();
+        paste->trigger();
+        ASSERT_EQ(Selected().size(), 1);
+        ExpectNear(CentreOf(Selected()[0]), system ? ViewCentre() : CentreOf(original) + Point2(5, 0));
+
+        // Once the menu's command is done, Ctrl+V pastes at the cursor again.
+        QCoreApplication::processEvents();
+        paste->trigger();
+        ASSERT_EQ(Selected().size(), 1);
+        ExpectNear(CentreOf(Selected()[0]), view()->MapToScene(QPointF(item)));
+    }
+}
+
 TEST_F(MainWindowClipboardTest, AListCopiedUnderMirrorXArrivesMirrored)
 {
     prefs().mirrorX = true;
@@ -303,6 +335,88 @@ TEST_F(MainWindowClipboardTest, CopyInANumberFieldCopiesItsTextAndNotTheShapes)
     window->on_actionCopy_triggered();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("42"));
     EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("Kestrix/shapeList")));
+}
+
+// Paste and Paste in Place are offered exactly when the clipboard the
+// setting chooses holds something they can paste.
+TEST_F(MainWindowClipboardTest, PasteIsOfferedByTheClipboardTheSettingChooses)
+{
+    enum SystemContent
+    {
+        Nothing,
+        ShapeList,
+        Text,
+        Unlisted
+    };
+    struct Case
+    {
+        bool systemClipboard;
+        SystemContent system;
+        bool internalHoldsAShape;
+        bool offered;
+    };
+    const Case cases[] = {
+        { true, Nothing, false, false },
+        { true, Nothing, true, false },
+        { true, ShapeList, false, true },
+        { true, ShapeList, true, true },
+        { true, Text, false, true },
+        { true, Text, true, true },
+        { true, Unlisted, false, false },
+        { true, Unlisted, true, false },
+        { false, Nothing, false, false },
+        { false, Nothing, true, true },
+        { false, ShapeList, false, false },
+        { false, ShapeList, true, true },
+        { false, Text, false, false },
+        { false, Text, true, true },
+        { false, Unlisted, false, false },
+        { false, Unlisted, true, true },
+    };
+    QAction* paste = window->findChild<QAction*>(QStringLiteral("actionPaste"));
+    QAction* inPlace = window->findChild<QAction*>(QStringLiteral("actionPaste_in_place"));
+    ASSERT_TRUE(paste && inPlace);
+    Shape* square = Add(Square(0, 0, 10));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "system clipboard setting " << c.systemClipboard << ", content "
+                                        << c.system << ", internal shape " << c.internalHoldsAShape);
+        window->InternalClipboard().Clear();
+        if (c.internalHoldsAShape) {
+            prefs().UseSystemClipboard = false;
+            window->SetSelection({ square });
+            window->on_actionCopy_triggered();
+        }
+        QApplication::clipboard()->clear();
+        if (c.system != Nothing) {
+            auto* data = new QMimeData;
+            if (c.system == ShapeList)
+                data->setData(QStringLiteral("Kestrix/shapeList"), "<QuenmarkShapes/>");
+            else if (c.system == Text)
+                data->setText(QStringLiteral("15"));
+            else
+                data->setData(QStringLiteral("application/x-other-program"), "bytes");
+            QApplication::clipboard()->setMimeData(data);
+        }
+        prefs().UseSystemClipboard = c.systemClipboard;
+        window->SetSelection({ square });
+        QCoreApplication::sendPostedEvents(window.get());
+        EXPECT_EQ(paste->isEnabled(), c.offered);
+        EXPECT_EQ(inPlace->isEnabled(), c.offered);
+    }
+}
+
+TEST_F(MainWindowClipboardTest, ACopyToTheInternalClipboardPastesFromTheMenu)
+{
+    prefs().UseSystemClipboard = false;
+    QAction* paste = window->findChild<QAction*>(QStringLiteral("actionPaste"));
+    Shape* original = Add(Square(10, 20, 30));
+    window->SetSelection({ original });
+    window->on_actionCopy_triggered();
+    ASSERT_TRUE(paste->isEnabled());
+    CursorOutsideTheView();
+    paste->trigger();
+    ASSERT_EQ(PageShapes().size(), 2);
+    ExpectNear(CentreOf(Selected()[0]), CentreOf(original) + Point2(5, 0));
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "ui/widgets/docks/ArtBrowser.h"
 #include "ui/widgets/docks/ShapePropertiesWidget.h"
 
+#include <QClipboard>
+#include <QCursor>
 #include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -135,4 +137,21 @@ TEST_F(MainWindowDesignDocksTest, AGraphicGoesIntoThePageAtTheViewCentreOrTheDro
     EXPECT_NEAR(dropped.x + dropped.width / 2, target.x, 0.01);
     EXPECT_NEAR(dropped.y + dropped.height / 2, target.y, 0.01);
     EXPECT_EQ(list()->count(), 1);
+}
+
+TEST_F(MainWindowDesignDocksTest, ARowCopiedFromTheLibraryPastesItsGraphicAtTheCursor)
+{
+    OpenSquareLibrary();
+    theApp.preferences->UseSystemClipboard = true;
+    QApplication::clipboard()->setMimeData(list()->model()->mimeData({ list()->model()->index(0, 0) }));
+    const QPoint inView(view()->width() / 3, view()->height() / 3);
+    QCursor::setPos(view()->mapToGlobal(inView));
+    window->on_actionPaste_triggered();
+    QApplication::clipboard()->clear();
+    ASSERT_EQ(PageShapes().size(), 1);
+    const Point2 target = view()->MapToScene(QPointF(inView));
+    const Rect2 pasted = PageShapes().first()->GetBounds();
+    EXPECT_NEAR(pasted.x + pasted.width / 2, target.x, 0.01);
+    EXPECT_NEAR(pasted.y + pasted.height / 2, target.y, 0.01);
+    EXPECT_NEAR(pasted.width, 10, 0.01);
 }

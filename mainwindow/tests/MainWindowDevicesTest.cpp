@@ -1,4 +1,5 @@
-// The device list as the job-control dock's Devices button opens it.
+// The device list as the job-control dock's Devices button and the CNC
+// Tools menu open it.
 #include "mainwindow/MainWindow.h"
 
 #include "machine/widgets/JobControlWidget.h"
@@ -7,14 +8,20 @@
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/device/widgets/DevicesDialog.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-TEST(MainWindowDevices, TheDevicesButtonOpensTheDeviceList)
+#include <functional>
+#include <utility>
+
+// The menu entry and its keys do what the button does.
+TEST(MainWindowDevices, TheDevicesButtonAndTheMenuEntryOpenTheDeviceList)
 {
     QTemporaryDir settings;
     ASSERT_TRUE(settings.isValid());
@@ -27,20 +34,31 @@ TEST(MainWindowDevices, TheDevicesButtonOpensTheDeviceList)
         ASSERT_TRUE(window->openDeviceManager);
         auto* button = window->findChild<QPushButton*>(QStringLiteral("pbDevices"));
         ASSERT_NE(button, nullptr);
+        auto* entry = window->findChild<QAction*>(QStringLiteral("actionDevice_Management"));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->text(), QStringLiteral("Manage Devices"));
+        EXPECT_EQ(entry->shortcut(), QKeySequence(QStringLiteral("Alt+Shift+D")));
 
-        QWidget* shown = nullptr;
-        QWidget* parent = nullptr;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<DevicesDialog*>(QApplication::activeModalWidget());
-            shown = dialog;
-            if (!dialog) return;
-            parent = dialog->parentWidget();
-            dialog->reject();
-        });
-        button->click();
-        EXPECT_NE(shown, nullptr);
-        EXPECT_EQ(parent, static_cast<QWidget*>(window->jobControlDock()))
-            << "the dock is the dialog's parent";
+        const std::pair<const char*, std::function<void()>> ways[] = {
+            { "the Devices button", [button] { button->click(); } },
+            { "CNC Tools > Manage Devices", [entry] { entry->trigger(); } },
+        };
+        for (const auto& [name, open] : ways) {
+            SCOPED_TRACE(name);
+            QWidget* shown = nullptr;
+            QWidget* parent = nullptr;
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<DevicesDialog*>(QApplication::activeModalWidget());
+                shown = dialog;
+                if (!dialog) return;
+                parent = dialog->parentWidget();
+                dialog->reject();
+            });
+            open();
+            EXPECT_NE(shown, nullptr);
+            EXPECT_EQ(parent, static_cast<QWidget*>(window->jobControlDock()))
+                << "the dock is the dialog's parent";
+        }
         window.reset();
     }
     theApp.protocol = nullptr;

@@ -16,10 +16,14 @@
 #include "ui/layers/LayersPanel.h"
 #include "ui/widgets/OperationsLibrary.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -61,8 +65,7 @@ TEST_F(MainWindowJobChecks, TheLayersDockIsTabbedWithTheLibrary)
     EXPECT_EQ(panel->objectName(), QStringLiteral("LayersPanel"));
     EXPECT_EQ(dockPanels.value(QStringLiteral("DockState_LayersPanel")), panel);
     EXPECT_TRUE(window->tabifiedDockWidgets(window->operationsLibraryDock()).contains(panel));
-    ASSERT_TRUE(window->selectedLayer);
-    EXPECT_EQ(window->selectedLayer(), nullptr);
+    EXPECT_EQ(panel->SelectedLayer(), nullptr);
 }
 
 TEST_F(MainWindowJobChecks, ThePreviewAndTheTroubleshooterModes)
@@ -108,13 +111,27 @@ TEST_F(MainWindowJobChecks, TheTabWizardOpensOnTheSelection)
     rect->Rx = 20;
     rect->Ry = 10;
     project->AddShape(rect, true);
-    window->SetSelection({ rect });
-    window->StartTabWizard();
-    auto* wizard = qobject_cast<TabWizardDialog*>(window->ModelessTool());
-    ASSERT_NE(wizard, nullptr);
-    EXPECT_EQ(wizard->Shapes(), QList<Shape*> { rect });
-    wizard->reject();
-    EXPECT_FALSE(window->ModelessToolOpen());
-    EXPECT_FALSE(rect->HasFlag(Shape::ManualTabMode));
-    window->SetSelection({});
+    QAction* entry = window->findChild<QAction*>(QStringLiteral("actionTab_Wizard"));
+    ASSERT_NE(entry, nullptr);
+    // The operations list's button and the CNC Tools menu entry.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        { "the operations list", [this] { window->StartTabWizard(); } },
+        { "CNC Tools > Tab Wizard", [entry] { entry->trigger(); } },
+    };
+    for (const auto& [name, open] : ways) {
+        SCOPED_TRACE(name);
+        window->SetSelection({ rect });
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(entry->isEnabled());
+        open();
+        auto* wizard = qobject_cast<TabWizardDialog*>(window->ModelessTool());
+        ASSERT_NE(wizard, nullptr);
+        EXPECT_EQ(wizard->Shapes(), QList<Shape*> { rect });
+        wizard->reject();
+        EXPECT_FALSE(window->ModelessToolOpen());
+        EXPECT_FALSE(rect->HasFlag(Shape::ManualTabMode));
+        window->SetSelection({});
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(entry->isEnabled());
+    }
 }

@@ -2,9 +2,17 @@
 
 #include "mainwindow/MainWindow.h"
 
+#include "controls/KXSpinBox.h"
+#include "controls/QNumEdit.h"
+#include "controls/QNumEntry.h"
+#include "controls/QXYControl.h"
 #include "core/AppContext.h"
 #include "machine/tests/MachineTestSupport.h"
+#include "project/Project.h"
+#include "shapes/Layer.h"
+#include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
+#include "undo/UndoManager.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -152,6 +161,77 @@ TEST_F(MainWindowKeyboardTest, TheFindKeysOfTheOperationsListRunTheGCodeSearch)
         QApplication::sendEvent(list, &event);
     }
     EXPECT_EQ(searches, QList<int>({ 0, 1, 2 }));
+}
+
+// The edit keys typed in a number field of the tool bar act on the field:
+// Ctrl+A selects its text, Ctrl+Z takes back its typing; the window's shapes
+// and history stay as they were.
+TEST_F(MainWindowKeyboardTest, EditKeysInTheToolBarsNumberFieldsActOnTheField)
+{
+    Project* project = window->project();
+    ASSERT_NE(project, nullptr);
+    auto square = [](float x) {
+        auto* p = new PathShape;
+        for (const Point2& c :
+            { Point2 { x, 0 }, Point2 { x + 10, 0 }, Point2 { x + 10, 10 }, Point2 { x, 10 } })
+            p->AddVert(c);
+        for (int i = 0; i < 4; ++i)
+            p->AddPrim(Prim::Line, i, (i + 1) % 4);
+        p->SetLayer(theApp.layers.value(2));
+        return p;
+    };
+    Shape* first = square(0);
+    project->AddShape(first, true);
+    project->AddShape(square(20), true);
+    auto selectFirst = [&] {
+        window->SetSelection({ first });
+        QCoreApplication::processEvents();
+    };
+
+    // Outside a field the window's Select All takes every shape.
+    selectFirst();
+    window->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->Selection().shapes.size(), 2) << "the test needs the window's shortcut to fire";
+
+    auto* rotate = window->findChild<QNumEdit*>(QStringLiteral("rotateField"));
+    auto* position = window->findChild<QXYControl*>(QStringLiteral("positionFields"));
+    ASSERT_TRUE(rotate && position);
+    const QList<QNumEntry*> xy = position->findChildren<QNumEntry*>();
+    ASSERT_FALSE(xy.isEmpty());
+    const std::pair<const char*, QWidget*> fields[] = {
+        { "Rotate", rotate->spinBox() },
+        { "XPos", xy.first() },
+    };
+    for (const auto& [name, field] : fields) {
+        SCOPED_TRACE(name);
+        selectFirst();
+        ASSERT_TRUE(field->isEnabled());
+        field->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        auto* edit = field->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        UndoManager& history = UndoManager::Instance();
+        ASSERT_TRUE(history.CanUndo()) << "the window's Select All left a step to take back";
+        const QString lastStep = history.UndoText();
+
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->Selection().shapes, QList<Shape*> { first });
+        EXPECT_EQ(edit->selectedText(), edit->text());
+
+        QTest::keyClicks(field, QStringLiteral("1"));
+        const QString typed = edit->text();
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_NE(edit->text(), typed) << "the field took back its typing";
+        EXPECT_FALSE(history.CanRedo()) << "the window's history was not taken back";
+        EXPECT_EQ(history.UndoText(), lastStep);
+        EXPECT_EQ(window->Selection().shapes, QList<Shape*> { first });
+    }
 }
 
 TEST_F(MainWindowKeyboardTest, TheMonitorCountsAsOffUnlessTheDisplayIsOn)

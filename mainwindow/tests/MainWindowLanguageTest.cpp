@@ -82,6 +82,23 @@ TEST_F(MainWindowLanguageTest, TheMenuListsTheTranslationFilesByName)
     EXPECT_EQ(Menu("menuLanguage")->actions().size(), 3);
 }
 
+TEST_F(MainWindowLanguageTest, WithoutTranslationsTheMenuIsAbsent)
+{
+    Open();
+    EXPECT_TRUE(Menu("menuLanguage")->menuAction()->isVisible());
+
+    const QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    window->SetTranslationsFolder(empty.path());
+    window->BuildLanguageMenu();
+    EXPECT_TRUE(Menu("menuLanguage")->actions().isEmpty());
+    EXPECT_FALSE(Menu("menuLanguage")->menuAction()->isVisible());
+
+    window->SetTranslationsFolder(languages.path());
+    window->BuildLanguageMenu();
+    EXPECT_TRUE(Menu("menuLanguage")->menuAction()->isVisible());
+}
+
 TEST_F(MainWindowLanguageTest, SwitchingTranslatesTheMenusAndKeepsTheUsersShortcuts)
 {
     QFile hotkeys(settings.filePath("hotkeys.json"));

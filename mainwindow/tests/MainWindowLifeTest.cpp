@@ -47,6 +47,7 @@ public:
     bool AllowComms() override { return talks; }
     bool CanCommunicate() override { return talks; }
     bool IsBusy() override { return busy; }
+    bool ControllerAnswered() override { return answered; }
     bool Stop(int) override
     {
         ++stops;
@@ -54,6 +55,7 @@ public:
     }
     bool talks = true;
     bool busy = false;
+    bool answered = true;
     int stops = 0;
 };
 
@@ -195,6 +197,14 @@ TEST_F(MainWindowLifeTest, StreamingAnsweredNoKeepsTheWindowAndTheJobAndStoresNo
     // A machine that does not stream is closed without the question.
     protocol.busy = false;
     answers.requests.clear();
+    ShowWindow();
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(answers.requests.isEmpty());
+
+    // Nor does a port where no controller ever answered, busy as its link's
+    // set-up queries keep it.
+    protocol.busy = true;
+    protocol.answered = false;
     ShowWindow();
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(answers.requests.isEmpty());

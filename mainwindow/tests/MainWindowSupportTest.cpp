@@ -6,6 +6,7 @@
 #include "app/BuildInfo.h"
 #include "app/Preferences.h"
 #include "app/SupportReport.h"
+#include "app/Version.h"
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
 #include "core/AppContext.h"
@@ -177,6 +178,68 @@ TEST_F(MainWindowSupportTest, AFeatureRequestOpensItsDocumentationEntry)
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     TheDocs = previous;
     EXPECT_EQ(urls.opened, QList<QUrl> { QUrl(QStringLiteral("https://docs.quenmark.app/ideas")) });
+}
+
+// Each link of the Help menu opens its page, and in a build that names no
+// address for it says so instead of doing nothing.
+TEST_F(MainWindowSupportTest, HelpLinksOpenTheirPageOrSayTheBuildHasNoAddress)
+{
+    const struct
+    {
+        const char* action;
+        const char* key;
+        const char* name;
+    } links[] = {
+        { "actionSupport_Forum", "Forum", "Support Forum" },
+        { "actionSubmit_Feature_Request", "FeatureRequest", "Feature Request" },
+        { "actionOnline_Documentation", "Home", "Online Documentation" },
+        { "actionPDF_Documentation_Link", "OfflineDocs", "PDF Documentation" },
+        { "actionOnline_Video_Tutorials", "Tutorials", "Video Tutorials" },
+    };
+    Core_Docs* const previous = TheDocs;
+    UrlRecorder urls;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls, "open");
+    {
+        // No documentation site and no index: nothing to open.
+        Core_Docs none(GetAppVersion(), QString(), QString());
+        TheDocs = &none;
+        for (const auto& link : links) {
+            SCOPED_TRACE(link.action);
+            answers.requests.clear();
+            QAction* command = action(link.action);
+            ASSERT_NE(command, nullptr);
+            command->trigger();
+            ASSERT_EQ(answers.requests.size(), 1);
+            const QString name = command->text().remove(QLatin1Char('&'));
+            EXPECT_TRUE(name.contains(QLatin1String(link.name), Qt::CaseInsensitive)) << name.toStdString();
+            EXPECT_EQ(answers.requests[0].title, name);
+            EXPECT_EQ(answers.requests[0].text, "This build has no address for " + name + ".");
+        }
+        EXPECT_TRUE(urls.opened.isEmpty());
+    }
+    {
+        QFile index(settings.filePath("docs.json"));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        QJsonObject pages;
+        for (const auto& link : links)
+            pages.insert(QLatin1String(link.key), "https://docs.quenmark.app/" + QLatin1String(link.key));
+        index.write(QJsonDocument(pages).toJson());
+        index.close();
+        Core_Docs docs;
+        docs.Load();
+        ASSERT_TRUE(docs.isLoaded());
+        TheDocs = &docs;
+        answers.requests.clear();
+        QList<QUrl> expected;
+        for (const auto& link : links) {
+            action(link.action)->trigger();
+            expected << QUrl("https://docs.quenmark.app/" + QLatin1String(link.key));
+        }
+        EXPECT_EQ(urls.opened, expected);
+        EXPECT_TRUE(answers.requests.isEmpty());
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    TheDocs = previous;
 }
 
 TEST_F(MainWindowSupportTest, TheReportCapturesAProjectOnlyWhenItHoldsSomething)

@@ -10,6 +10,7 @@
 #include "shapes/bitmap/BitmapShape.h"
 #include "shapes/parametric/RectShape.h"
 #include "shapes/text/TextShape.h"
+#include "ui/layers/LayersPanel.h"
 #include "undo/UndoChangeSelection.h"
 
 #include <QClipboard>
@@ -205,7 +206,9 @@ TEST_F(SelectionCommandsTest, SelectLayerShapesTakesTheLayersShapesOutOfTheirGro
     sendLaserEvent(LE_SELECT_LAYER_SHAPES);
     EXPECT_EQ(Steps(), 0);
 
-    window->selectedLayer = [layer] { return layer; };
+    LayersPanel* panel = window->layersPanel();
+    panel->Refresh({ theApp.layers.value(2), layer });
+    panel->SelectLayerRow(layer);
     sendLaserEvent(LE_SELECT_LAYER_SHAPES);
     EXPECT_EQ(Selected(), (QList<Shape*> { loose, member }));
     EXPECT_EQ(member->Parent, nullptr);
@@ -213,7 +216,35 @@ TEST_F(SelectionCommandsTest, SelectLayerShapesTakesTheLayersShapesOutOfTheirGro
     EXPECT_EQ(history().UndoText(), QStringLiteral("Select layer shapes"));
     history().Undo();
     EXPECT_EQ(member->Parent, group);
-    window->selectedLayer = nullptr;
+}
+
+TEST_F(SelectionCommandsTest, SelectAllInLayerFollowsTheLayersPanelsSelectedRow)
+{
+    Layer* three = theApp.layers.value(3);
+    Shape* first = Add(Box(0, 0, 10, 10));
+    Shape* second = Add(Box(20, 0, 10, 10));
+    Add(Box(40, 0, 10, 10)); // stays on layer 2
+    first->SetLayer(three);
+    second->SetLayer(three);
+    LayersPanel* panel = window->layersPanel();
+    panel->Refresh({ theApp.layers.value(2), three });
+    QAction* action = window->findChild<QAction*>(QStringLiteral("actionSelect_layer_vectors"));
+    ASSERT_NE(action, nullptr);
+
+    panel->SelectLayerRow(nullptr);
+    sendLaserEvent(LE_SELECTION_CHANGED);
+    EXPECT_FALSE(action->isEnabled()) << "no selected layer";
+
+    panel->SelectLayerRow(three);
+    EXPECT_TRUE(action->isEnabled()) << "the panel's choice enables it at once";
+    sendLaserEvent(LE_SELECTION_CHANGED);
+    EXPECT_TRUE(action->isEnabled());
+    action->trigger();
+    EXPECT_EQ(Selected(), (QList<Shape*> { first, second }));
+
+    panel->SelectLayerRow(nullptr);
+    sendLaserEvent(LE_SELECTION_CHANGED);
+    EXPECT_FALSE(action->isEnabled());
 }
 
 TEST_F(SelectionCommandsTest, InvertWithEverythingSelectedEmptiesAndReturnsToTheSelectionTool)

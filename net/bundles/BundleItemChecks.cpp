@@ -12,6 +12,7 @@
 #include "net/bundles/ZipReader.h"
 #include "project/ArtLibraries.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -36,6 +37,18 @@ const QString Done = QStringLiteral("done");
 const QString Merge = QStringLiteral("merge");
 const QString Clone = QStringLiteral("clone");
 const QString Error = QStringLiteral("error");
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("BundleImportDialog", text);
+}
+
+// The "error" status with the reason the row shows beside it.
+QString Refused(QVariantMap& item, const QString& reason)
+{
+    item.insert(QStringLiteral("error-reason"), reason);
+    return Error;
+}
 
 QJsonDocument ReadJsonEntry(ZipReader& reader, const QVariantMap& item)
 {
@@ -162,21 +175,25 @@ QString CheckDevice(ZipReader& reader, QVariantMap& item, const QJsonObject& ven
 {
     const QJsonDocument entry = ReadJsonEntry(reader, item);
     const QJsonArray list = entry.object().value(QStringLiteral("DeviceList")).toArray();
-    if (list.size() != 1 || !list.first().isObject()) return Error;
+    if (list.size() != 1 || !list.first().isObject())
+        return Refused(item, Tr("the entry holds no single device profile"));
     QJsonObject device = list.first().toObject();
-    if (!device.value(QStringLiteral("GUID")).isString()) return Error;
+    if (!device.value(QStringLiteral("GUID")).isString())
+        return Refused(item, Tr("the device profile has no GUID"));
     // Read like any profile from elsewhere: what an export strips is not taken in.
     StripDeviceForBundle(device);
     // A connection type this installation does not know cannot be imported.
     UserDeviceDef readable;
-    if (!DeviceProfile::FromJson(readable, device)) return Error;
+    if (!DeviceProfile::FromJson(readable, device))
+        return Refused(item, Tr("this program cannot connect this kind of device"));
 
     QString icon;
     if (device.value(QStringLiteral("Settings")).isObject()) {
         QJsonObject settings = device.value(QStringLiteral("Settings")).toObject();
         const QString correctionFile = settings.value(QStringLiteral("CorrectionFile")).toString();
         const bool carriesData = !settings.value(QStringLiteral("CorrectionData")).toString().isEmpty();
-        if (carriesData && !IsBareFileName(correctionFile)) return Error;
+        if (carriesData && !IsBareFileName(correctionFile))
+            return Refused(item, Tr("the correction file's name is not a plain file name"));
         icon = settings.value(QStringLiteral("DeviceIcon")).toString();
         if (icon.size() > DeviceIconLimit) icon.clear();
         if (!vendorInfo.isEmpty()) {
@@ -241,7 +258,8 @@ QString CheckBundleItem(
     const QString entry = item.value(kFilename).toString();
     // Entries travel under bare names; a link entry would make the import
     // write wherever it points.
-    if (!entry.isEmpty() && (!IsBareFileName(entry) || reader.IsLink(reader.IndexOf(entry)))) return Error;
+    if (!entry.isEmpty() && (!IsBareFileName(entry) || reader.IsLink(reader.IndexOf(entry))))
+        return Refused(item, Tr("the entry's name is not a plain file name"));
     const QString action = item.value(QStringLiteral("action")).toString();
     if (action == QLatin1String("import-settings")) return CheckSettings(reader, item);
     if (action == QLatin1String("import-hotkeys")) return CheckHotkeys(reader, item);

@@ -216,7 +216,10 @@ QVariant ZipActionModel::data(const QModelIndex& index, int role) const
         if (column == 3) {
             if (p.value(kLinkName).isValid()) return p.value(kLinkName);
             if (p.value(kStatus) == QVariant(QStringLiteral("done"))) return Tr("already done");
-            if (p.value(kStatus) == QVariant(QStringLiteral("error"))) return Tr("error");
+            if (p.value(kStatus) == QVariant(QStringLiteral("error"))) {
+                const QString reason = p.value(QStringLiteral("error-reason")).toString();
+                return reason.isEmpty() ? Tr("error") : Tr("error: %1").arg(reason);
+            }
             return p.value(QStringLiteral("note"));
         }
         return {};

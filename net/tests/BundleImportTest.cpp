@@ -502,6 +502,9 @@ TEST_F(BundleImportTest, ADeviceThisProgramCannotConnectIsNotReportedImported)
     ASSERT_TRUE(import.ParseBundleManifest());
     EXPECT_EQ(Status(import, "device.json"), "error");
     EXPECT_FALSE(Item(import, "device.json")->isTrue("checked"));
+    // The row says why.
+    const QModelIndex state = import.Model().IndexOf(Item(import, "device.json"), 3);
+    EXPECT_EQ(state.data().toString(), "error: this program cannot connect this kind of device");
     // Checked by hand: it still does not go in, and the user is told.
     Item(import, "device.json")->set("checked", true);
     EXPECT_FALSE(import.ImportSelected());

@@ -9,8 +9,9 @@ struct JobSink;
 
 // What the operations list needs of the main window, which implements it:
 // the shape selection, the job runs, the design-view tool modes and the tab
-// wizard. Commands whose service is not there yet say so through the
-// availability questions, and the list keeps their buttons disabled.
+// wizard. A host without one of these services (a test's window, a build
+// without the design-view tool) says so through the availability questions,
+// and the list keeps their buttons disabled.
 class OperationsViewHost
 {
 public:

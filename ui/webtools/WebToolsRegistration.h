@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -12,6 +13,13 @@ class WebToolWindow;
 // window. Both register the pictures of the windows first.
 void RegisterWebToolsDialogs();
 void UnregisterWebToolsDialogs();
+// Null, after telling the user why, when the web engine would refuse to start.
 WebToolWindow* MakeWebTool(const QString& name, const QUrl& url, const QStringList& allowedDomains,
     const QString& userAgentSuffix, bool allowAll, QWidget* parent);
+// The web engine ends the whole program when it starts as the administrator
+// (root) with its sandbox on; the user can only switch the sandbox off with
+// QTWEBENGINE_DISABLE_SANDBOX or the "--no-sandbox" engine flag.
+bool WebEngineRefusesToStart(
+    bool runsAsRoot, const QByteArray& disableSandbox, const QByteArray& engineFlags);
+bool WebEngineRefusesToStartHere();
 void InitWebToolsResources();

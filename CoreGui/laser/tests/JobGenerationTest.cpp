@@ -262,10 +262,30 @@ TEST_F(JobFixture, RelativeJobKeepsToolPositionBetweenToolpaths)
     job.settings.originType = 0;
     const QByteArray out = Run("grbl");
     // The profile ends at (10, 10, 5); the drill starts at (20, 25, 5).
-    EXPECT_TRUE(out.contains(";Drill 1 @ 5 mm/sec, 12000 RPMs\nM3 S12000\nG0 Z0\nG0 X10Y15Z0\n"))
+    EXPECT_TRUE(
+        out.contains(";Drill 1 @ 5 mm/sec, retract 10 mm/sec, 12000 RPMs\nM3 S12000\nG0 Z0\nG0 X10Y15Z0\n"))
         << out.constData();
     // The return move brings the tool back to where the job started.
     EXPECT_TRUE(out.contains(";return to starting pos\nG0 X-50Y-25\n")) << out.constData();
+}
+
+// The header of a drill names the rates its moves really use: it plunges at
+// the plunge rate and climbs out at the retract rate, never at the cutting feed.
+TEST_F(JobFixture, DrillHeaderNamesThePlungeAndRetractRatesItsMovesUse)
+{
+    job.drill.feedRate = 100;
+    job.drill.plungeRate = 4;
+    job.drill.retractRate = 10;
+    // Each hole as the builder writes it: a rapid above it, the plunge, the retract.
+    Toolpath& holes = job.builder.results[1]->toolpaths[1];
+    for (int hole : { 0, 3 }) {
+        holes.verts[hole + 1].feed = job.drill.plungeRate;
+        holes.verts[hole + 2].feed = job.drill.retractRate;
+    }
+    const QByteArray out = Run("grbl");
+    EXPECT_TRUE(out.contains(";Drill 1 @ 4 mm/sec, retract 10 mm/sec, 12000 RPMs\n")) << out.constData();
+    EXPECT_EQ(out.count("G1 Z-4F240\nG1 Z5F600\n"), 2) << out.constData();
+    EXPECT_FALSE(out.contains("F6000")) << "the cutting feed is not a drill's";
 }
 
 TEST_F(JobFixture, StreamThreadCommandsWhileGenerating)

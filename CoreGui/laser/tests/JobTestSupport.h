@@ -30,6 +30,8 @@ struct SampleJob
 
         drill.name = QStringLiteral("Drill 1");
         drill.feedRate = 5;
+        drill.plungeRate = 5;
+        drill.retractRate = 10;
         drill.spindleSpeed = 12000;
         drill.ToolDef.index = 2;
         drill.ToolDef.hash = "a1b2c3d4e5f60718293a4b5c6d7e8f90";

@@ -4,6 +4,7 @@
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/ConnectionTypeInfo.h"
 #include "CoreGui/laser/CustomGCodeDefinition.h"
+#include "CoreGui/laser/DeviceProfileBinding.h"
 #include "CoreGui/laser/DeviceProtocol.h"
 #include "CoreGui/laser/GCodeFlavor.h"
 #include "CoreGui/laser/GCodeTemplateEngine.h"
@@ -14,6 +15,9 @@
 #include "controls/StatusWidget.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
+#include "net/bundles/BundleImport.h"
+#include "net/bundles/ZipAction.h"
+#include "net/bundles/ZipActionModel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -165,6 +169,31 @@ TEST_F(NewDeviceWizardTest, DeviceListOffersCustomFirstThenTheVendorsByName)
 
     list->clearSelection();
     EXPECT_FALSE(NextEnabled(wizard));
+}
+
+// Each maker's bundle opens with its device offered for import: a new
+// device, checked, never an error.
+TEST_F(NewDeviceWizardTest, EveryVendorBundleOffersItsDeviceCheckedForImport)
+{
+    InstallDeviceProfileServices();
+    NewDeviceWizard wizard; // makes the bundles' resources available
+    const QDir folder(NewDeviceWizard::VendorFolder());
+    const QStringList files = folder.entryList({ QStringLiteral("*.qnzip") }, QDir::Files);
+    ASSERT_EQ(files.size(), 11);
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        BundleImport import(folder.filePath(file), true, false, nullptr);
+        ASSERT_TRUE(import.ParseBundleManifest());
+        int devices = 0;
+        import.Model().Root().Visit([&](ZipAction* item) {
+            if (item->value(QStringLiteral("action")).toString() != QLatin1String("import-device")) return;
+        ++devices;
+        EXPECT_EQ(item->value(QStringLiteral("status")).toString(), QStringLiteral("merge"));
+        EXPECT_TRUE(item->isTrue(QStringLiteral("checked")));
+        EXPECT_TRUE(import.Model().IndexOf(item, 3).data().toString().isEmpty());
+    });
+    EXPECT_EQ(devices, 1);
+}
 }
 
 TEST_F(NewDeviceWizardTest, PickingABundleClosesAcceptedWithItsFileName)

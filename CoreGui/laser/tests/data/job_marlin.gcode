@@ -29,7 +29,7 @@ G1 Y40
 G1 X10
 G1 Y10
 G0 Z5
-;Drill 1 @ 5 mm/sec, 12000 RPMs
+;Drill 1 @ 5 mm/sec, retract 10 mm/sec, 12000 RPMs
 M5
 ; T2
 M3 S12000

@@ -2,7 +2,9 @@
 # Writes the small vendor bundles the new-device wizard offers, one per maker,
 # each with a 32 x 32 picture of the same name. Each bundle holds one custom
 # G-code device profile and the manifest; run it here to make them again.
-import io, json, struct, zlib, zipfile, hashlib
+# Each profile has a GUID of its own, as every device profile must, made from
+# the maker's name so that the bundles come out the same every time.
+import base64, io, json, struct, uuid, zlib, zipfile, hashlib
 
 MAKERS = ["AvidCNC", "Carbide3D", "FoxAlien", "Inventables", "Maslow", "Onefinity",
           "Sainsmart", "Sienci", "TwoTrees", "V1 Engineering", "Vevor"]
@@ -22,7 +24,9 @@ def fixed(name, data):
 
 for maker in MAKERS:
     digest = hashlib.sha1(maker.encode()).digest()
+    guid = "{" + str(uuid.UUID(bytes=hashlib.sha1(b"Quenmark vendor " + maker.encode()).digest()[:16], version=5)) + "}"
     device = {"DeviceList": [{"Name": "Custom GCode", "Type": "Serial", "DisplayName": maker,
+                              "GUID": base64.b64encode(guid.encode()).decode(),
                               "Width": 600.0, "Height": 400.0,
                               "Settings": {"GCodeFlavor": "grbl"}}]}
     profile = json.dumps(device, indent=4).encode()
