@@ -78,6 +78,8 @@ bool Protocol_GCode_Thread::ApplyRealtimeEffects(const QByteArray& bytes)
             pauseApplied = false;
             resetToContinue = false;
             resumeRequested = false;
+            // A query written just before is lost with the reset.
+            unansweredPoll.invalidate();
             // Grbl loses what arrives while it starts over: nothing more is
             // written until its banner.
             if (isGrblFamily) {
@@ -196,8 +198,9 @@ void Protocol_GCode_Thread::FlushSendBuffer()
         if (connection) {
             connection->WaitForSendSpace(int(realtimeQueue.size()));
             connection->Send(realtimeQueue.constData(), int(realtimeQueue.size()));
-            // Counted from the first poll that has no report yet.
-            if (!unansweredPoll.isValid() && IsRealtimeCommand(statusQuery)
+            // Counted from the first poll that has nothing back yet, while
+            // the polls go on (a live controller soon answers one of them).
+            if (!unansweredPoll.isValid() && protocol->pollStatus && IsRealtimeCommand(statusQuery)
                 && realtimeQueue.contains(statusQuery[0]))
                 unansweredPoll.start();
         }

@@ -87,6 +87,9 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     TrimRight(line);
     if (line.isEmpty()) return false;
     line.append('\0');
+    // Any line is a sign of life; Grbl waiting for a reset sends none.
+    unansweredPoll.invalidate();
+    statusSilent = false;
     if (line.startsWith('{')) {
         const qsizetype close = line.indexOf('}');
         if (close >= 0) line.remove(0, close + 1);
@@ -143,8 +146,6 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     } else if (text.startsWith('<') || (text.startsWith("X:") && (isMarlin || isRepRap))) {
         ParseStatus(text);
         ++statusReports;
-        unansweredPoll.invalidate();
-        statusSilent = false;
         if (jobRunning && plannerFree >= 0) {
             plannerUsedAtReport = std::max(0, plannerBlocks - plannerFree);
             acknowledgedAtReport = acknowledgedCount;
@@ -169,6 +170,12 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
             SetAlarmLocked(true);
         } else if (text == "[MSG:Caution: Unlocked]") {
             SetAlarmLocked(false);
+            // Unlocked, Grbl is idle: the Alarm its alarm line set is over.
+            if (isGrblFamily && firmwareState == 6) {
+                firmwareState = 1;
+                QMutexLocker lock(&stateMutex);
+                stateText = QStringLiteral("Idle");
+            }
         } else if (text.startsWith("[xTool")) {
             isXTool = true;
         } else if (IsProbeReply(text)) {
