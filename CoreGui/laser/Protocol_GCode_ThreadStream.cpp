@@ -576,8 +576,7 @@ bool Protocol_GCode_Thread::RefuseJobStart()
     QString why;
     // A locked controller answers every job line with an error; the jogs,
     // frames and commands sent as streams (an unlock among them) still go.
-    if (protocol->splitAtDirectives && alarmLocked)
-        why = Tr("Unlock or home the machine first");
+    if (protocol->splitAtDirectives && alarmLocked) why = Tr("Unlock or home the machine first");
     // In a feed hold the controller takes the lines but runs none of them.
     else if (paused && MachineStateText().startsWith(QLatin1String("Hold")))
         why = Tr("The controller is in a feed hold: resume it (Resume, or the machine's cycle start) first");
