@@ -303,7 +303,10 @@ void JobDispatcher::EstimateTime(CutBuilder& builder, const Point2& origin)
 {
     Protocol* protocol = theApp.protocol;
     JobTimeEstimator estimator;
-    estimator.Init(theApp.currentDevice ? &theApp.currentDevice->Settings : nullptr);
+    estimator.LoadSimSettings(theApp.currentDevice ? &theApp.currentDevice->Settings : nullptr);
+    // The controller's own limits, as it listed them at connect.
+    protocol->CapSimSettings(estimator.limits);
+    estimator.Init(nullptr);
     for (const auto& info : std::as_const(builder.results))
         if (info) estimator.AddPaths(*info);
     if (estimator.paths.isEmpty()) return;
@@ -514,6 +517,10 @@ bool JobDispatcher::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds
 bool JobDispatcher::OutputStart()
 {
     if (Prefs().SaveJobLog) AppendJobLog(QString());
+    if (theApp.protocol->IsAlarmLocked()) {
+        Critical(tr("Machine locked"), tr("Unlock or home the machine first"));
+        return false;
+    }
     theApp.runType = 1;
     const int sent = theApp.protocol->SendJob(gcode, 0, 0);
     if (sent == 2)

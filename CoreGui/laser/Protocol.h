@@ -290,6 +290,10 @@ public:
     // Fills the simulation limits from the controller's own settings; false
     // (limits untouched) when they cannot be read.
     virtual bool ReadSimSettings(SimMotionLimits& /*limits*/) { return false; }
+    // Caps the estimate's speeds by the maximum rates the controller reported
+    // at connect and takes the accelerations it reported; sends nothing.
+    // False when it reported none of them.
+    virtual bool CapSimSettings(SimMotionLimits& /*limits*/) { return false; }
     // Takes the device's PositionTimerEnable at once, not only at binding.
     virtual void SetPositionPolling(bool /*on*/) { }
 

@@ -1,7 +1,9 @@
 #include "CoreGui/laser/Protocol_GCode_Base.h"
 
 #include "CoreGui/laser/GCodeStreamLink.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "app/UserDeviceDef.h"
+#include "cnc/sim/SimMotionLimits.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
 
@@ -9,6 +11,7 @@
 #include <QDebug>
 #include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -279,6 +282,13 @@ bool Protocol_GCode_Base::SendCommandAndWait(const QByteArray& program, int poll
 int Protocol_GCode_Base::SendJob(const QByteArray& gcode, int, int mode)
 {
     if (IsBusy() || !IsConnected()) return 2;
+    // A locked controller would answer every line of the job with an error.
+    if (mode == 0 && IsAlarmLocked()) {
+        if (msgCallback)
+            msgCallback->PostMessage(
+                2, QCoreApplication::translate("gcode_thread", "Unlock or home the machine first"));
+        return 2;
+    }
     pauseFlag = false;
     toolChangePromptShown = false;
     splitAtDirectives = (mode == 0);
@@ -410,6 +420,32 @@ bool Protocol_GCode_Base::ReportsHomingOff()
 {
     float homing = 0;
     return IsGrblFamily() && streamThread && streamThread->FirmwareSetting(22, homing) && homing == 0.0f;
+}
+
+bool Protocol_GCode_Base::CapSimSettings(SimMotionLimits& limits)
+{
+    if (!IsGrblFamily() || !streamThread) return false;
+    bool any = false;
+    float value = 0;
+    // Maximum rates in mm/min ($110-$112): every move, rapids included, is
+    // held to them axis by axis.
+    float* speeds[3] = { &limits.MaxSpeedX, &limits.MaxSpeedY, &limits.MaxSpeedZ };
+    for (int i = 0; i < 3; ++i) {
+        if (streamThread->FirmwareSetting(110 + i, value) && value > 0.0f) {
+            *speeds[i] = std::min(*speeds[i], value / 60.0f);
+            any = true;
+        }
+    }
+    // Accelerations in mm/s² ($120-$122) are the controller's own.
+    float* accels[3][2] = { { &limits.MaxAccelX, &limits.ScanAccelX },
+        { &limits.MaxAccelY, &limits.ScanAccelY }, { &limits.MaxAccelZ, &limits.ScanAccelZ } };
+    for (int i = 0; i < 3; ++i) {
+        if (streamThread->FirmwareSetting(120 + i, value) && value > 0.0f) {
+            *accels[i][0] = *accels[i][1] = value;
+            any = true;
+        }
+    }
+    return any;
 }
 
 bool Protocol_GCode_Base::QueueOverrideByte(quint8 byte)

@@ -63,6 +63,7 @@ public:
     bool CanUnlock() override;
     bool Unlock() override;
     bool ReportsHomingOff() override;
+    bool CapSimSettings(SimMotionLimits& limits) override;
     bool ControllerAnswered() override;
     QString ControllerFirmware() override;
     QString LastControllerError() override;

@@ -15,6 +15,9 @@
 #include <QDebug>
 #include <QMetaObject>
 
+#include <algorithm>
+#include <cmath>
+
 std::atomic<int> acknowledgedLineCount { 0 };
 
 namespace {
@@ -312,6 +315,9 @@ void Protocol_GCode_Thread::HandleLinkDrop()
     deviceResponded = false;
     resetSettling = false;
     resumeRequested = false;
+    unansweredPoll.invalidate();
+    statusSilent = false;
+    settingWrites.clear();
     PublishWorkOffsetKnown(false);
     // A command that was waiting for its reply will never get one.
     if (!protocol->commandSlotFree) protocol->CompleteItem(false);
@@ -347,7 +353,12 @@ void Protocol_GCode_Thread::ConnectStepAction()
     case 3:
         connectStep = 6;
         protocol->RunOnConnectCommands();
-        if (protocol->homeOnConnect) {
+        if (protocol->homeOnConnect && HomingOffReported()) {
+            // Grbl refuses "$H" with homing off ($22=0).
+            PostMessage(0,
+                QCoreApplication::translate(
+                    "gcode_thread", "Not homing: homing is off on the controller ($22=0)"));
+        } else if (protocol->homeOnConnect) {
             busy = true;
             protocol->commandSlotFree = false;
             protocol->commandPending = false;
@@ -407,6 +418,18 @@ void Protocol_GCode_Thread::PostStatusQuery()
         WriteBytes(statusQuery, 0);
 }
 
+bool Protocol_GCode_Thread::ReplyLostWhileIdle(qint64 extraMs) const
+{
+    if (!isGrblFamily || !commandClock.isValid() || commandClock.elapsed() <= idleReplyTimeoutMs + extraMs)
+        return false;
+    // Two reports since the command went out: the first may answer a query
+    // written before it.
+    if (statusReports - reportsAtCommand < 2 || firmwareState != 1) return false;
+    // Buffer counts, when the reports carry them, must show nothing held.
+    const int blocks = plannerFree, bytes = receiveFree;
+    return (blocks < 0 || blocks >= plannerBlocks) && (bytes < 0 || bytes >= targetBufferSize - 1);
+}
+
 bool Protocol_GCode_Thread::ReplyOverdue(qint64 extraMs)
 {
     if (!replyClock.isValid()) replyClock.start();
@@ -421,10 +444,13 @@ bool Protocol_GCode_Thread::ReplyOverdue(qint64 extraMs)
     return quiet > replyTimeoutMs + extraMs;
 }
 
-bool Protocol_GCode_Thread::HoldUntilStopped(char holdByte)
+Protocol_GCode_Thread::HoldOutcome Protocol_GCode_Thread::HoldUntilStopped(char holdByte)
 {
     // A homing cycle takes no feed hold: only the reset ends it.
-    if (firmwareState == 5) return false;
+    if (firmwareState == 5) return HoldOutcome::NoHold;
+    // An alarm stopped the machine already, and after a critical one the
+    // controller answers no status query until it is reset.
+    if (firmwareState == 6) return HoldOutcome::Rested;
     const QByteArray hold(1, holdByte);
     WriteBytes(hold, 0);
     if (echoTraffic) PostBytes(-12, hold);
@@ -432,11 +458,21 @@ bool Protocol_GCode_Thread::HoldUntilStopped(char holdByte)
     // Two reports after the hold: an answer to a query sent before it may
     // still be on its way and tell of a machine at rest that no longer is.
     const int before = statusReports;
-    QElapsedTimer waited;
-    waited.start();
+    // A heavy machine may take long to slow down: the stop waits as long as
+    // the reports show it decelerating ("Hold:1" with the feed falling or
+    // the position still changing), and resets only when they stop coming
+    // or stop showing that.
+    QElapsedTimer sinceReport, sinceSlowing;
+    sinceReport.start();
+    sinceSlowing.start();
+    int seen = statusReports;
+    int positionsSeen = positionReports;
+    float lastPosition[3] = { reportedPosition[0], reportedPosition[1], reportedPosition[2] };
+    float lastFeed = reportedFeed;
     QElapsedTimer poll;
     QByteArray line;
-    while (!stopThread && !LinkLost() && waited.elapsed() < holdTimeoutMs) {
+    HoldOutcome outcome = HoldOutcome::Moving;
+    while (!stopThread && !LinkLost()) {
         if (!poll.isValid() || poll.elapsed() >= 50) {
             PostStatusQuery();
             poll.restart();
@@ -448,17 +484,57 @@ bool Protocol_GCode_Thread::HoldUntilStopped(char holdByte)
             got = true;
             ParseStatusReply(line, false, true);
         }
-        if (statusReports - before >= 2 && MachineAtRest()) return true;
-        if (statusReports - before >= 1 && firmwareState == 5) return false;
+        if (statusReports != seen) {
+            seen = statusReports;
+            sinceReport.restart();
+            const float feed = reportedFeed;
+            bool moved = false;
+            if (positionReports != positionsSeen) {
+                for (int i = 0; i < 3; ++i)
+                    moved = moved || std::abs(reportedPosition[i] - lastPosition[i]) > 1e-4f;
+                std::copy(reportedPosition, reportedPosition + 3, lastPosition);
+                positionsSeen = positionReports;
+            }
+            const bool slowing = feed >= 0.0f && lastFeed >= 0.0f && feed < lastFeed;
+            lastFeed = feed;
+            if (MachineStateText().startsWith(QLatin1String("Hold")) && !holdComplete && (moved || slowing))
+                sinceSlowing.restart();
+        }
+        if (statusReports - before >= 2 && MachineAtRest()) return HoldOutcome::Rested;
+        if (statusReports - before >= 1 && firmwareState == 5) return HoldOutcome::NoHold;
+        if (sinceReport.elapsed() >= holdTimeoutMs) {
+            outcome = HoldOutcome::Silent;
+            break;
+        }
+        if (sinceSlowing.elapsed() >= holdTimeoutMs) {
+            // Reports that stopped coming a while ago tell of a controller
+            // that no longer answers rather than of a machine that moves on.
+            if (sinceReport.elapsed() >= std::min(holdTimeoutMs / 2, 1000)) outcome = HoldOutcome::Silent;
+            break;
+        }
         if (!got) connection->WaitForActivity(mark, 5);
     }
-    if (!stopThread && !LinkLost())
-        PostMessage(1,
+    if (stopThread || LinkLost()) return outcome;
+    const QString seconds = QString::number(holdTimeoutMs / 1000.0, 'g', 3);
+    if (outcome == HoldOutcome::Silent)
+        PostMessage(2,
             QCoreApplication::translate("gcode_thread",
-                "The controller did not report that the machine came to rest "
-                "within %1 s; it is reset now.")
-                .arg(holdTimeoutMs / 1000.0, 0, 'g', 3));
-    return false;
+                "The controller stopped answering during the stop's feed hold (no status report for %1 s); "
+                "it is reset now, and the machine's position may be lost.")
+                .arg(seconds));
+    else
+        PostMessage(2,
+            QCoreApplication::translate("gcode_thread",
+                "The controller did not report that the machine came to rest or slowed down within %1 s; "
+                "it is reset now, and the machine's position may be lost.")
+                .arg(seconds));
+    return outcome;
+}
+
+bool Protocol_GCode_Thread::HomingOffReported() const
+{
+    float homing = 0;
+    return isGrblFamily && FirmwareSetting(22, homing) && homing == 0.0f;
 }
 
 bool Protocol_GCode_Thread::WaitForBanner(int bannersBefore, int timeoutMs)
@@ -489,10 +565,11 @@ void Protocol_GCode_Thread::StopSequence(bool afterJob)
         = abortResets && IsRealtimeCommand(hold) && realtimeCommands.value(qint8(hold[0])) == Realtime_Pause;
     const bool grblReset = abortResets && isGrblFamily;
     const int banners = bannersSeen;
+    HoldOutcome held = HoldOutcome::Rested;
     if (canHold && isGrblFamily) {
         // A reset while the machine still moves loses its position (Grbl
         // raises ALARM:3): the feed hold is waited out first.
-        HoldUntilStopped(hold[0]);
+        held = HoldUntilStopped(hold[0]);
     } else {
         if (canHold) {
             WriteBytes(hold.left(1), 0);
@@ -505,10 +582,21 @@ void Protocol_GCode_Thread::StopSequence(bool afterJob)
     if (grblReset) {
         // Bytes that reach Grbl while it starts over are lost: the closing
         // lines wait for its banner, and for its state.
-        WaitForBanner(banners, 2000);
+        const bool greeted = WaitForBanner(banners, 2000);
         resetSettling = false;
-        QueryStatus(connection ? connection->GetPollInterval() : 200);
-        locked = firmwareState == 6 || alarmLocked;
+        if (!greeted && held == HoldOutcome::Silent && !stopThread && !LinkLost()) {
+            // Lines written into a controller that answers nothing would run
+            // whenever it wakes up: the closing lines are kept back.
+            PostMessage(2,
+                QCoreApplication::translate("gcode_thread",
+                    "The controller did not answer the stop: a feed hold and a reset were sent "
+                    "without a reply, the closing lines were not. Check the machine; its position "
+                    "may be lost."));
+            locked = true;
+        } else {
+            QueryStatus(connection ? connection->GetPollInterval() : 200);
+            locked = firmwareState == 6 || alarmLocked;
+        }
     } else {
         msleep(200);
     }
@@ -544,10 +632,10 @@ void Protocol_GCode_Thread::StopSequence(bool afterJob)
     stopping = false;
 }
 
-bool Protocol_GCode_Thread::ServiceUnlock()
+bool Protocol_GCode_Thread::ServiceUnlock(bool resetFirst)
 {
     if (!unlockRequested.exchange(false) || !isGrblFamily) return false;
-    if (resetToContinue) {
+    if (resetToContinue || resetFirst) {
         // The controller waits for a reset before it takes anything.
         const int banners = bannersSeen;
         const QByteArray reset(1, '\x18');
@@ -637,6 +725,20 @@ void Protocol_GCode_Thread::run()
             }
             TraceState("Connecting...");
             connected = true;
+            if (!deviceResponded && unlockRequested && isGrblFamily) {
+                // A Grbl that waits for a reset after a critical alarm takes
+                // no line and answers no query: Unlock resets it first, and
+                // its "$X" goes once it has greeted.
+                const int banners = bannersSeen;
+                const QByteArray reset(1, '\x18');
+                WriteBytes(reset, 0);
+                PostBytes(-12, reset);
+                ApplyRealtimeEffects(reset);
+                wakeUpsUnanswered = 0;
+                WaitForBanner(banners, 2000);
+                resetSettling = false;
+                break;
+            }
             if (deviceResponded) {
                 // Every wake-up the device took gets its "ok"; one read only
                 // after the set-up queries went out would answer them instead.
@@ -718,6 +820,7 @@ void Protocol_GCode_Thread::run()
                 transferMode = protocol->transferMode;
                 haltRequested = false;
                 resetDuringJob = false;
+                restartDuringJob = false;
                 alarmDuringJob = false;
                 statusQuery = protocol->GetStatusCommand();
                 DispatchJobChunks();
@@ -726,8 +829,9 @@ void Protocol_GCode_Thread::run()
                 // user's Stop does. After a reset there is nothing left to
                 // stop, and after an alarm the controller stopped everything
                 // itself and waits for the user.
-                if (stopRequested || haltRequested) {
-                    if (resetDuringJob || stopThread || (alarmDuringJob && !stopRequested))
+                if (stopRequested || haltRequested || restartDuringJob) {
+                    if (resetDuringJob || restartDuringJob || stopThread
+                        || (alarmDuringJob && !stopRequested))
                         stopRequested = false;
                     else
                         StopSequence(true);
@@ -737,26 +841,48 @@ void Protocol_GCode_Thread::run()
             }
             break;
         }
-        case LINK_AWAIT_REPLY:
+        case LINK_AWAIT_REPLY: {
             FlushSendBuffer();
             if (stopRequested) {
                 StopSequence(false);
                 break;
             }
-            ProcessReplies();
-            if (linkState == LINK_AWAIT_REPLY && busy
-                && ReplyOverdue(DwellMilliseconds(protocol->pendingCommand))) {
-                // The connection stays usable: the command ends failed and
-                // the next one may go.
-                PostMessage(2,
-                    QCoreApplication::translate("gcode_thread", "No reply from the controller to %1")
-                        .arg(QString::fromLatin1(protocol->pendingCommand.simplified().left(60))));
-                busy = false;
-                linkState = LINK_READY;
-                if (!protocol->commandSlotFree) protocol->CompleteItem(false);
-                commandResult.Fulfil(false);
+            // The position keeps coming while a long command runs.
+            if (pollStatus && statusTimer.isValid() && statusTimer.elapsed() >= (pollFast ? 150 : 500)) {
+                PostStatusQuery();
+                statusTimer.restart();
             }
+            ProcessReplies();
+            if (linkState != LINK_AWAIT_REPLY || !busy) break;
+            const QString command = QString::fromLatin1(protocol->pendingCommand.simplified().left(60));
+            const int dwell = DwellMilliseconds(protocol->pendingCommand);
+            QString why;
+            if (unlockRequested && isGrblFamily && MachineAtRest())
+                why = QCoreApplication::translate(
+                    "gcode_thread", "No reply from the controller to %1; unlocking")
+                          .arg(command);
+            else if (ReplyLostWhileIdle(dwell))
+                why = QCoreApplication::translate("gcode_thread",
+                    "No reply from the controller to %1, though it reports that it is idle with "
+                    "nothing left to run: the reply was lost")
+                          .arg(command);
+            else if (ReplyOverdue(dwell))
+                why = QCoreApplication::translate("gcode_thread", "No reply from the controller to %1")
+                          .arg(command);
+            if (why.isEmpty()) break;
+            // The connection stays usable: the command ends failed and the
+            // next one may go.
+            PostMessage(2, why);
+            busy = false;
+            settingWrites.clear();
+            linkState = LINK_READY;
+            if (!protocol->commandSlotFree) protocol->CompleteItem(false);
+            commandResult.Fulfil(false);
+            // Whatever the controller still holds of the command goes with
+            // the reset; the unlock follows its banner.
+            if (unlockRequested && isGrblFamily) ServiceUnlock(true);
             break;
+        }
         case LINK_STREAMING:
             linkState = LINK_READY;
             break;
@@ -768,6 +894,10 @@ void Protocol_GCode_Thread::run()
             HandleLinkDrop();
             if (connection) linkDropsSeen = connection->LinkDrops();
         }
+        // A controller that leaves its status polls unanswered (as Grbl does
+        // while it waits for a reset) is not responding, whatever it last said.
+        if (isGrblFamily && unansweredPoll.isValid() && unansweredPoll.elapsed() > replyTimeoutMs)
+            statusSilent = true;
     }
     busy = false;
     deviceWorking = false;

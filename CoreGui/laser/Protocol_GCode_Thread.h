@@ -114,7 +114,12 @@ public:
     void RequestUnlock() override { unlockRequested = true; }
     bool FirmwareSetting(int number, float& value) const override;
     bool FirmwareIdle() const override { return firmwareState.load() == 1; }
-    bool ControllerAnswered() const override { return connected.load() && deviceResponded.load(); }
+    // Once it answered, a controller that leaves status polls unanswered
+    // for replyTimeoutMs counts as not answering again.
+    bool ControllerAnswered() const override
+    {
+        return connected.load() && deviceResponded.load() && !statusSilent.load();
+    }
     QString LastControllerError() const override;
 
     virtual void SendPendingCommand();
@@ -198,9 +203,13 @@ public:
     // that nothing moves (or answers no status query at all); controllers
     // without status reports get ten times as long.
     std::atomic<int> replyTimeoutMs { 20000 };
-    // How long a stop waits for the feed hold to bring the machine to rest
-    // before it resets anyway.
+    // How long a stop's feed hold may go without bringing the machine to
+    // rest and without any sign that it slows down (or without any status
+    // report) before the stop resets anyway.
     std::atomic<int> holdTimeoutMs { 5000 };
+    // How long an awaited reply may stay away while the controller reports
+    // that it is idle with nothing left to run: its reply was lost.
+    std::atomic<int> idleReplyTimeoutMs { 2000 };
 
 protected:
     void run() override;
@@ -208,10 +217,29 @@ protected:
     // Ends what runs: a feed hold that is waited out before the reset, then
     // (after a job) the closing blocks.
     void StopSequence(bool afterJob);
-    bool HoldUntilStopped(char holdByte);
+    enum class HoldOutcome
+    {
+        Rested, // the controller reported the machine at rest
+        Moving, // it answered, but the machine neither rested nor slowed down
+        Silent, // it stopped answering status queries
+        NoHold // a homing cycle, which takes no feed hold
+    };
+    HoldOutcome HoldUntilStopped(char holdByte);
     bool WaitForBanner(int bannersBefore, int timeoutMs);
     void ServiceResume();
-    bool ServiceUnlock();
+    bool ServiceUnlock(bool resetFirst = false);
+    // The controller listed "$22=0" (or was told so since).
+    bool HomingOffReported() const;
+    // A reply that the controller, idle with nothing left to run, lost.
+    bool ReplyLostWhileIdle(qint64 extraMs) const;
+    // A job start the controller could not take: locked, or in a feed hold.
+    bool RefuseJobStart();
+    // "$N=value" lines written in a command or job: the setting is taken
+    // as the controller's once it acknowledged the line.
+    void NoteSettingLines(const QByteArray& text);
+    void ApplySettingLine(const QByteArray& line);
+    // The controller's banner came while a job ran and no reset was sent.
+    void OnUnaskedBanner();
     // The last report says the machine moves or holds, so a reply may well
     // be held back by motion.
     bool MachineWorking() const;
@@ -233,7 +261,10 @@ protected:
     void WakeForRealtime();
     void PostMessage(int code, const QString& text) const;
     void PostBytes(int code, const QByteArray& bytes) const;
-    bool EndFlagSet() const { return stopThread || haltRequested || stopRequested || resetDuringJob; }
+    bool EndFlagSet() const
+    {
+        return stopThread || haltRequested || stopRequested || resetDuringJob || restartDuringJob;
+    }
     bool LinkLost() const;
     void WritePauseResume(StreamCounters* counters, bool& toolOn, float& pausedOffset,
         QElapsedTimer& chunkTimer, bool canPause, const QByteArray blocks[4], qsizetype at, bool sync);
@@ -245,6 +276,12 @@ protected:
     QString ErrorMeaning(const QByteArray& line) const;
     int PendingDwell(const StreamCounters& c) const;
     void ReportReplyTimeout(const StreamCounters& c);
+    // A job line the controller acknowledged (it is planned, not yet run).
+    void NoteAcknowledged(const PendingLine& line);
+    // An alarm raised while the machine ran the lines it had taken: the
+    // report names the range of those that may have been running.
+    QString MotionAlarmReport(const QByteArray& alarm) const;
+    int LineNumberAt(qsizetype start) const;
     void PublishWorkOffsetKnown(bool on);
 
     Protocol_GCode_Base* protocol;
@@ -269,6 +306,8 @@ public:
     // An alarm ended the job: the controller stopped everything itself and
     // is locked, so nothing is sent to it on its word alone.
     std::atomic<bool> alarmDuringJob { false };
+    // The controller restarted (its banner unasked) while a job ran.
+    std::atomic<bool> restartDuringJob { false };
     // The stop sequence runs; the protocol counts as busy.
     std::atomic<bool> stopping { false };
     std::atomic<bool> resumeRequested { false };
@@ -281,6 +320,16 @@ public:
     std::atomic<bool> resetToContinue { false };
     // A feed hold has brought the machine to rest ("Hold:0", not "Hold:1").
     std::atomic<bool> holdComplete { true };
+    // What the last status report told of the motion: the feed, and the
+    // planner blocks and receive-buffer bytes free ("Bf:"); -1 when the
+    // report did not carry them.
+    std::atomic<float> reportedFeed { -1.0f };
+    std::atomic<int> plannerFree { -1 };
+    std::atomic<int> receiveFree { -1 };
+    // The controller's planner blocks, as its "[OPT:" reply gives them.
+    std::atomic<int> plannerBlocks { 15 };
+    // Status polls went unanswered for replyTimeoutMs.
+    std::atomic<bool> statusSilent { false };
     std::atomic<int> statusReports { 0 };
     std::atomic<int> bannersSeen { 0 };
     std::atomic<bool> deviceWorking { false };
@@ -321,6 +370,24 @@ protected:
     // Since the last reply, or the last report that the machine works.
     QElapsedTimer replyClock;
     QElapsedTimer watchPoll;
+    // Since the first status poll that got no report yet.
+    QElapsedTimer unansweredPoll;
+    // Since the single command now awaited was written.
+    QElapsedTimer commandClock;
+    int reportsAtCommand = 0;
+    // The last reported position (machine or work, whichever came) and how
+    // many reports carried one.
+    float reportedPosition[3] = { 0, 0, 0 };
+    int positionReports = 0;
+    // "$N=value" lines of the command awaited, applied on its "ok".
+    QList<QByteArray> settingWrites;
+    // The job lines of the chunk acknowledged last, newest at the end; how
+    // many were acknowledged in all, and when the last status report with
+    // planner counts came: the blocks in use then and the count by then.
+    QList<PendingLine> acknowledgedLines;
+    int acknowledgedCount = 0;
+    int acknowledgedAtReport = 0;
+    int plannerUsedAtReport = -1;
     QByteArray statusQuery = "?";
     // A reset went out and the controller's banner has not come yet.
     bool resetSettling = false;

@@ -16,6 +16,9 @@ void Protocol_GCode_Thread::SendPendingCommand()
     protocol->commandPending = false;
     protocol->lastJobComplete = false;
     const QByteArray cmd = protocol->pendingCommand;
+    NoteSettingLines(cmd);
+    commandClock.restart();
+    reportsAtCommand = statusReports;
 
     if (IsRealtimeCommand(cmd)) {
         WriteBytes(cmd.left(1), 0);
@@ -75,6 +78,8 @@ bool Protocol_GCode_Thread::ApplyRealtimeEffects(const QByteArray& bytes)
             pauseApplied = false;
             resetToContinue = false;
             resumeRequested = false;
+            // A query written just before is lost with the reset.
+            unansweredPoll.invalidate();
             // Grbl loses what arrives while it starts over: nothing more is
             // written until its banner.
             if (isGrblFamily) {
@@ -193,6 +198,11 @@ void Protocol_GCode_Thread::FlushSendBuffer()
         if (connection) {
             connection->WaitForSendSpace(int(realtimeQueue.size()));
             connection->Send(realtimeQueue.constData(), int(realtimeQueue.size()));
+            // Counted from the first poll that has nothing back yet, while
+            // the polls go on (a live controller soon answers one of them).
+            if (!unansweredPoll.isValid() && protocol->pollStatus && IsRealtimeCommand(statusQuery)
+                && realtimeQueue.contains(statusQuery[0]))
+                unansweredPoll.start();
         }
         copy = realtimeQueue;
         realtimeQueue.clear();
@@ -279,7 +289,6 @@ void Protocol_GCode_Thread::ProcessReplies()
         ParseStatusReply(line, true, true);
         if (line.endsWith('\0')) line.chop(1);
         if (line.size() <= 1) continue;
-        if (line.startsWith("Grbl ")) ++bannersSeen;
         // Without status reports any line is a sign of life.
         if (!isGrblFamily) NoteReplyProgress();
 
@@ -337,6 +346,11 @@ void Protocol_GCode_Thread::ProcessReplies()
             || (isXTool && line.size() > 1 && line[0] == 'M' && line[1] >= '0' && line[1] <= '9')
             || (line.startsWith("Grbl ") && line.endsWith("['$' for help]"));
         if (isReply) {
+            // A setting the command wrote is the controller's once it took it.
+            if (line.startsWith("ok"))
+                for (const QByteArray& setting : std::as_const(settingWrites))
+                    ApplySettingLine(setting);
+            settingWrites.clear();
             busy = false;
             deviceResponded = true;
             if (!protocol->commandSlotFree) {
@@ -351,7 +365,8 @@ void Protocol_GCode_Thread::ProcessReplies()
             paused = true;
             pauseApplied = true;
         }
-        if (linkState != LINK_CONNECTING) linkState = LINK_READY;
+        // A status report is no reply: the command awaited still is.
+        if (linkState != LINK_CONNECTING && !busy) linkState = LINK_READY;
 
         // The controller's lock prompts are shown, never answered: only the
         // user unlocks (or homes) a machine whose position may be lost.
@@ -359,6 +374,9 @@ void Protocol_GCode_Thread::ProcessReplies()
             if (line.startsWith("[OPT:")) {
                 const qsizetype c1 = line.indexOf(',');
                 const qsizetype c2 = c1 >= 0 ? line.indexOf(',', c1 + 1) : -1;
+                bool blocksOk = false;
+                const int blocks = c2 > c1 ? line.mid(c1 + 1, c2 - c1 - 1).toInt(&blocksOk) : 0;
+                if (blocksOk && blocks > 0) plannerBlocks = blocks;
                 if (c2 >= 0 && c2 + 1 < line.size() && isdigit(uchar(line[c2 + 1]))) {
                     qsizetype e = c2 + 1;
                     while (e < line.size() && isdigit(uchar(line[e])))

@@ -10,6 +10,8 @@
 #include <QDebug>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 void TrimRight(QByteArray& line)
 {
@@ -85,6 +87,9 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     TrimRight(line);
     if (line.isEmpty()) return false;
     line.append('\0');
+    // Any line is a sign of life; Grbl waiting for a reset sends none.
+    unansweredPoll.invalidate();
+    statusSilent = false;
     if (line.startsWith('{')) {
         const qsizetype close = line.indexOf('}');
         if (close >= 0) line.remove(0, close + 1);
@@ -110,8 +115,14 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     }
     if (line.size() > 2 && (line.startsWith("er") || line.startsWith("AL"))) {
         if (resultOpen) protocol->lastJobComplete = false;
-        // Grbl locks itself on every alarm.
-        if (isGrblFamily && line.startsWith("AL")) SetAlarmLocked(true);
+        // Grbl locks itself on every alarm, and the state is Alarm from
+        // here: after a critical one it answers no status query at all.
+        if (isGrblFamily && line.startsWith("AL")) {
+            SetAlarmLocked(true);
+            firmwareState = 6;
+            QMutexLocker lock(&stateMutex);
+            stateText = QStringLiteral("Alarm");
+        }
         if (linkState == LINK_CONNECTING && qstrcmp(line.constData(), "error:9") == 0) return true;
         PostMessage(2, QString::fromLatin1(line.constData()));
         captureReplies = false;
@@ -123,29 +134,22 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     const bool capture = captureReplies;
     int code = 0;
     bool reportLine = report;
-    if (line.startsWith('$') && line.contains('=')) {
-        const QByteArray body(line.constData() + 1);
-        const QList<QByteArray> parts = body.split('=');
-        bool numbered = false;
-        const int key = parts.size() == 2 ? parts[0].toInt(&numbered) : 0;
-        // Only "$<number>=" lines are settings; "$N0=..." lists a start-up block.
-        if (numbered) {
-            QByteArray value = parts[1];
-            const qsizetype comment = value.indexOf(" (");
-            if (comment > 0) value.truncate(comment);
-            bool ok = false;
-            float v = value.toFloat(&ok);
-            QMutexLocker lock(&settingsMutex);
-            firmwareSettings.insert(key, ok ? v : 0.0f);
-        }
-    }
     const QByteArray text(line.constData());
+    if (text.startsWith('$') && text.contains('=')) ApplySettingLine(text);
+    if (isGrblFamily && text.startsWith("Grbl ")) {
+        ++bannersSeen;
+        if (jobRunning && !resetSettling && !resetDuringJob && !restartDuringJob) OnUnaskedBanner();
+    }
     bool captureThis = capture;
     if (text.isEmpty()) {
         qDebug() << "Got an empty response\n";
     } else if (text.startsWith('<') || (text.startsWith("X:") && (isMarlin || isRepRap))) {
         ParseStatus(text);
         ++statusReports;
+        if (jobRunning && plannerFree >= 0) {
+            plannerUsedAtReport = std::max(0, plannerBlocks - plannerFree);
+            acknowledgedAtReport = acknowledgedCount;
+        }
         // A reply held back by motion is not overdue.
         if (MachineWorking()) NoteReplyProgress();
         statusReplySignals[0].Fulfil(true);
@@ -166,6 +170,12 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
             SetAlarmLocked(true);
         } else if (text == "[MSG:Caution: Unlocked]") {
             SetAlarmLocked(false);
+            // Unlocked, Grbl is idle: the Alarm its alarm line set is over.
+            if (isGrblFamily && firmwareState == 6) {
+                firmwareState = 1;
+                QMutexLocker lock(&stateMutex);
+                stateText = QStringLiteral("Idle");
+            }
         } else if (text.startsWith("[xTool")) {
             isXTool = true;
         } else if (IsProbeReply(text)) {
@@ -184,6 +194,60 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     if (reportLine) PostBytes(code, text);
     if (captureThis) capturedReplies.append(text).append('\n');
     return false;
+}
+
+void Protocol_GCode_Thread::ApplySettingLine(const QByteArray& line)
+{
+    const QList<QByteArray> parts = line.mid(1).split('=');
+    bool numbered = false;
+    const int key = parts.size() == 2 ? parts[0].trimmed().toInt(&numbered) : 0;
+    // Only "$<number>=" lines are settings; "$N0=..." lists a start-up block.
+    if (!numbered) return;
+    QByteArray value = parts[1];
+    const qsizetype comment = value.indexOf(" (");
+    if (comment > 0) value.truncate(comment);
+    bool ok = false;
+    const float v = value.trimmed().toFloat(&ok);
+    QMutexLocker lock(&settingsMutex);
+    firmwareSettings.insert(key, ok ? v : 0.0f);
+}
+
+void Protocol_GCode_Thread::NoteSettingLines(const QByteArray& text)
+{
+    settingWrites.clear();
+    if (!isGrblFamily || !text.contains('=')) return;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('$') && line.size() > 2 && isdigit(uchar(line[1])) && line.contains('='))
+            settingWrites.append(line);
+    }
+}
+
+void Protocol_GCode_Thread::OnUnaskedBanner()
+{
+    // Nothing the job sent is held any more, and the machine no longer
+    // knows where it is: the job ends here, with nothing sent after it.
+    restartDuringJob = true;
+    PostMessage(2,
+        QCoreApplication::translate(
+            "gcode_thread", "The controller restarted (reset or power loss); position lost"));
+}
+
+void Protocol_GCode_Thread::NoteAcknowledged(const PendingLine& line)
+{
+    ++acknowledgedCount;
+    acknowledgedLines.append(line);
+    // A setting the job wrote is the controller's once it took the line.
+    if (line.block.isNull() && line.start >= 0 && line.start < streamChunk.size()
+        && streamChunk[line.start] == '$') {
+        qsizetype end = line.start;
+        while (end < streamChunk.size() && streamChunk[end] != '\n' && streamChunk[end] != '\r')
+            ++end;
+        const QByteArray text = streamChunk.mid(line.start, end - line.start).trimmed();
+        if (text.contains('=')) ApplySettingLine(text);
+    }
+    // Enough for any planner, with room for the lines the reports tell of.
+    if (acknowledgedLines.size() > 2 * plannerBlocks + 8) acknowledgedLines.removeFirst();
 }
 
 bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCounters& c)
@@ -206,6 +270,14 @@ bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
             } else if (buffer.startsWith("ALARM:")) {
                 OnAlarm(buffer);
                 failed = true;
+                const QString range = MotionAlarmReport(buffer);
+                if (!range.isEmpty()) {
+                    // The alarm answers no line: the machine stopped inside
+                    // the lines it had taken.
+                    PostMessage(1, range);
+                    NoteReplyProgress();
+                    continue;
+                }
             }
             if (!ack) continue;
         } else if (buffer.size() <= 3) {
@@ -222,7 +294,10 @@ bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
             answered = c.pending.takeFirst();
             c.inFlight -= answered.length;
         }
-        if (failed) PostMessage(1, FailedLineReport(answered.start, answered.block));
+        if (failed)
+            PostMessage(1, FailedLineReport(answered.start, answered.block));
+        else if (isOk && buffer.size() <= 3)
+            NoteAcknowledged(answered);
         if (DebugLogEnabled)
             qDebug() << "R:" << answered.length << "TB:" << c.inFlight << "OK:" << c.okCount
                      << "RC:" << c.replyCount;

@@ -67,10 +67,54 @@ void LogChunkStats(qsizetype bytes, int lines, float seconds)
 }
 } // namespace
 
+int Protocol_GCode_Thread::LineNumberAt(qsizetype start) const
+{
+    const qsizetype at = std::clamp<qsizetype>(start, 0, streamChunk.size());
+    return chunkLineBase + LineEndsBefore(streamChunk, at) + 1;
+}
+
+QString Protocol_GCode_Thread::MotionAlarmReport(const QByteArray& alarm) const
+{
+    // Alarms raised while the machine runs its planned moves (a hard limit,
+    // a reset in motion, an emergency stop) answer no line; the others come
+    // as a line is parsed and name it as an error does.
+    bool ok = false;
+    QByteArray digits = alarm.mid(6);
+    if (digits.endsWith('\0')) digits.chop(1);
+    const int code = digits.trimmed().toInt(&ok);
+    if (!isGrblFamily || !ok || (code != 1 && code != 3 && code != 10) || acknowledgedLines.isEmpty())
+        return QString();
+    // The lines planned but not finished: as many as the planner held at the
+    // last report that counted them plus those acknowledged since, or a full
+    // planner; one more for the block the stepper still runs after the
+    // planner let it go.
+    int depth = plannerUsedAtReport >= 0
+        ? plannerUsedAtReport + (acknowledgedCount - acknowledgedAtReport) + 1
+        : plannerBlocks + 2;
+    depth = std::clamp(depth, 1, int(acknowledgedLines.size()));
+    const PendingLine& first = acknowledgedLines[acknowledgedLines.size() - depth];
+    const PendingLine& last = acknowledgedLines.last();
+    if (depth == 1) return FailedLineReport(last.start, last.block);
+    auto text = [this](const PendingLine& line) {
+        QByteArray t = line.block;
+        if (t.isNull()) {
+            qsizetype end = std::clamp<qsizetype>(line.start, 0, streamChunk.size());
+            while (end < streamChunk.size() && streamChunk[end] != '\n' && streamChunk[end] != '\r')
+                ++end;
+            t = streamChunk.mid(line.start, end - line.start);
+        }
+        return QString::fromLatin1(t.simplified());
+    };
+    return Tr("On or near lines %1 to %2, taken by the controller and not yet finished: %3 ... %4")
+        .arg(LineNumberAt(first.start))
+        .arg(LineNumberAt(last.start))
+        .arg(text(first), text(last));
+}
+
 QString Protocol_GCode_Thread::FailedLineReport(qsizetype start, const QByteArray& block) const
 {
     const qsizetype at = std::clamp<qsizetype>(start, 0, streamChunk.size());
-    const int number = chunkLineBase + LineEndsBefore(streamChunk, at) + 1;
+    const int number = LineNumberAt(start);
     QByteArray text = block;
     if (text.isNull()) {
         qsizetype end = at;
@@ -161,6 +205,10 @@ Protocol_GCode_Thread::StreamStart Protocol_GCode_Thread::BeginStream(QByteArray
     pauseApplied = paused;
     streamChunk = protocol->pendingCommand;
     chunkComplete = false;
+    acknowledgedLines.clear();
+    acknowledgedCount = 0;
+    acknowledgedAtReport = 0;
+    plannerUsedAtReport = -1;
     NoteReplyProgress();
     return start;
 }
@@ -307,7 +355,7 @@ void Protocol_GCode_Thread::StreamAsync()
 
     const bool linkLost = LinkLost();
     const bool allWritten = p >= chunk.size() || chunk.mid(p).trimmed().isEmpty();
-    if (!stopThread && !resetDuringJob && (!allWritten || (linkLost && c.inFlight > 0)))
+    if (!stopThread && !resetDuringJob && !restartDuringJob && (!allWritten || (linkLost && c.inFlight > 0)))
         PostMessage(2, haltRequested || stopRequested ? Tr("Job halted") : Tr("Connection lost"));
 
     // Only a chunk whose every line went out and was acknowledged over a link
@@ -372,14 +420,20 @@ bool Protocol_GCode_Thread::WaitLineReply(qsizetype start, const QByteArray& blo
             line.chop(1);
         if (line.isEmpty()) continue;
         ParseStatusReply(line, false, true);
-        if (line.startsWith("ok")) return true;
+        if (line.startsWith("ok")) {
+            NoteAcknowledged({ 0, start, block });
+            return true;
+        }
         const bool error = line.startsWith("error");
+        QString report;
         if (error)
             haltRequested = true;
-        else if (line.startsWith("ALARM:"))
+        else if (line.startsWith("ALARM:")) {
             OnAlarm(line);
+            report = MotionAlarmReport(line);
+        }
         if (error || haltRequested) {
-            PostMessage(1, FailedLineReport(start, block));
+            PostMessage(1, report.isEmpty() ? FailedLineReport(start, block) : report);
             return false;
         }
     }
@@ -516,6 +570,26 @@ void Protocol_GCode_Thread::WaitAtChunkBreak()
     }
 }
 
+bool Protocol_GCode_Thread::RefuseJobStart()
+{
+    if (!isGrblFamily) return false;
+    QString why;
+    // A locked controller answers every job line with an error; the jogs,
+    // frames and commands sent as streams (an unlock among them) still go.
+    if (protocol->splitAtDirectives && alarmLocked) why = Tr("Unlock or home the machine first");
+    // In a feed hold the controller takes the lines but runs none of them.
+    else if (paused && MachineStateText().startsWith(QLatin1String("Hold")))
+        why = Tr("The controller is in a feed hold: resume it (Resume, or the machine's cycle start) first");
+    if (why.isEmpty()) return false;
+    PostMessage(2, why);
+    protocol->jobChunks.clear();
+    protocol->commandPending = false;
+    protocol->CompleteItem(false);
+    commandResult.Fulfil(false);
+    busy = false;
+    return true;
+}
+
 void Protocol_GCode_Thread::DispatchJobChunks()
 {
     streamSeconds = 0.0f;
@@ -529,6 +603,7 @@ void Protocol_GCode_Thread::DispatchJobChunks()
         totalBytes += ch.size();
     protocol->jobBytesTotal = int(totalBytes);
     auto endFlags = [this] { return EndFlagSet() || protocol->abortBetweenChunks; };
+    if (RefuseJobStart()) return;
     const char* const aborting = "Stream resulted in non-idle state or disconnected. Aborting...";
     // From its first line to its end the job is one item: busy, not complete.
     ClearControllerError();

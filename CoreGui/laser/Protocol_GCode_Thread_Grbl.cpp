@@ -4,6 +4,8 @@
 #include "core/AppContext.h"
 #include "core/ToolState.h"
 
+#include <algorithm>
+
 bool ParseAxisValues(const QString& field, float out[4], int* carried)
 {
     if (carried) *carried = 0;
@@ -109,7 +111,36 @@ void Protocol_GCode_Thread_Grbl::ParseStatus(const QByteArray& line)
         // "Hold:1" still decelerates; "Hold:0" (or a bare "Hold") is at rest.
         holdComplete = !state.startsWith(QLatin1String("Hold:1"), Qt::CaseInsensitive);
         SetAlarmLocked(state.startsWith(QLatin1String("Alarm"), Qt::CaseInsensitive));
+        // Outside a job the machine's own hold and cycle-start buttons act
+        // too: the paused state is the controller's. A door keeps its own.
+        if (!jobRunning && !stopping && !state.startsWith(QLatin1String("Door"), Qt::CaseInsensitive)) {
+            const bool held = state.startsWith(QLatin1String("Hold"), Qt::CaseInsensitive);
+            paused = held;
+            pauseApplied = held;
+        }
     }
+    float feed = -1.0f;
+    int blocksFree = -1, bytesFree = -1;
+    for (const QString& f : fields) {
+        if (f.startsWith(QLatin1String("FS:")) || f.startsWith(QLatin1String("F:"))) {
+            bool ok = false;
+            const float v = f.section(QLatin1Char(':'), 1).section(QLatin1Char(','), 0, 0).toFloat(&ok);
+            if (ok) feed = v;
+        } else if (f.startsWith(QLatin1String("Bf:"))) {
+            const QStringList counts = f.mid(3).split(QLatin1Char(','));
+            bool ok1 = false, ok2 = false;
+            if (counts.size() == 2) {
+                const int blocks = counts[0].toInt(&ok1), bytes = counts[1].toInt(&ok2);
+                if (ok1 && ok2) {
+                    blocksFree = blocks;
+                    bytesFree = bytes;
+                }
+            }
+        }
+    }
+    reportedFeed = feed;
+    plannerFree = blocksFree;
+    receiveFree = bytesFree;
     MachineStatus& st = protocol->lastStatus;
     bool inches = false;
     {
@@ -154,6 +185,11 @@ void Protocol_GCode_Thread_Grbl::ParseStatus(const QByteArray& line)
             st.workOffset[i] = st.machinePosition[i] - st.workPosition[i];
         protocol->workOffsetKnown = true;
         offsetParsed = true;
+    }
+    if (machineParsed || workParsed) {
+        const float* at = machineParsed ? st.machinePosition : st.workPosition;
+        std::copy(at, at + 3, reportedPosition);
+        ++positionReports;
     }
     const float s = protocol->ySign;
     auto pos = [s](const float v[4]) { return AxisPosition(v[0] * s, v[1] * s, v[2], v[3]); };

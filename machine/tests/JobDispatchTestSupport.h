@@ -12,6 +12,7 @@
 #include "cnc/ToolKind.h"
 #include "cnc/ToolpathWriter.h"
 #include "cnc/builder/CutBuilder.h"
+#include "cnc/sim/SimMotionLimits.h"
 #include "cnc/tests/CutBuildTestSupport.h"
 #include "core/CutRegistry.h"
 #include "machine/JobDispatcher.h"
@@ -68,6 +69,8 @@ public:
         return uploadResult;
     }
     void SetJobTimeEstimate(float seconds) override { estimates.append(seconds); }
+    bool CapSimSettings(SimMotionLimits& limits) override { return capLimits && capLimits(limits); }
+    bool IsAlarmLocked() override { return alarmLocked; }
     bool DefaultRelativeZOnly() override { return relativeMoves; }
     bool UploadsWholeFile() override { return wholeFile; }
     bool GetPosition(float& x, float& y, float& z, bool& zValid, float& a, bool& aValid) override
@@ -95,6 +98,8 @@ public:
     int uploadResult = 0;
     bool crlf = true;
     QList<float> estimates;
+    std::function<bool(SimMotionLimits&)> capLimits;
+    bool alarmLocked = false;
     bool relativeMoves = true;
     bool wholeFile = false;
     int positionQueries = 0;

@@ -412,6 +412,43 @@ TEST_F(JobDispatcherTest, TheTimeEstimateReachesGCodeProtocolsExceptForAPreview)
     EXPECT_EQ(protocol.estimates.size(), 1);
 }
 
+// The controller's own rates and accelerations, as it listed them at
+// connect, shape the estimate.
+TEST_F(JobDispatcherTest, TheControllersLimitsSlowTheTimeEstimate)
+{
+    AddProfile("Outline", { AddRect(10, 10) });
+    EXPECT_TRUE(Run(JOB_START));
+    int caps = 0;
+    protocol.capLimits = [&](SimMotionLimits& limits) {
+        ++caps;
+        limits.MaxSpeedX = limits.MaxSpeedY = limits.MaxSpeedZ = 1.0f;
+        limits.MaxAccelX = limits.MaxAccelY = limits.ScanAccelX = limits.ScanAccelY = 5.0f;
+        return true;
+    };
+    EXPECT_TRUE(Run(JOB_START));
+    ASSERT_EQ(protocol.estimates.size(), 2);
+    EXPECT_EQ(caps, 1);
+    // 40 mm of outline at 1 mm/s at least.
+    EXPECT_GE(protocol.estimates[1], 40.0f);
+    EXPECT_GT(protocol.estimates[1], protocol.estimates[0] * 2.0f);
+}
+
+// A start that reaches a locked controller sends nothing and says why.
+TEST_F(JobDispatcherTest, AStartOnALockedControllerSendsNothing)
+{
+    AddProfile("Outline", { AddRect(10, 10) });
+    protocol.alarmLocked = true;
+    EXPECT_FALSE(Run(JOB_START));
+    EXPECT_TRUE(protocol.sent.isEmpty());
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].kind, QString("critical"));
+    EXPECT_EQ(prompts[0].text, QString("Unlock or home the machine first"));
+    protocol.alarmLocked = false;
+    prompts.clear();
+    EXPECT_TRUE(Run(JOB_START));
+    EXPECT_EQ(protocol.sent.size(), 1);
+}
+
 TEST_F(JobDispatcherTest, TheJobLogGetsARowPerStartAndSend)
 {
     AddProfile("Outline", { AddRect(10, 10) });

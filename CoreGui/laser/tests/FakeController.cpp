@@ -164,6 +164,39 @@ void FakeController::RaiseAlarm(int code)
     pendingAlarm = code;
 }
 
+void FakeController::PressButton(char byte)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (byte == '!')
+        FeedHold(NowMs(), false);
+    else if (byte == '~')
+        CycleStart(NowMs());
+}
+
+void FakeController::Restart()
+{
+    pendingRestart = true;
+}
+
+void FakeController::PowerCycle()
+{
+    planner.clear();
+    partial.clear();
+    queued.clear();
+    held = 0;
+    linesSinceReset = 0;
+    critical = false;
+    silent = false;
+    silentFromLine = -1;
+    resetting = false;
+    blockLeftMs = 0;
+    holdDone = true;
+    absolute = true;
+    std::fill(position, position + 3, 0.0f);
+    mode = HomingEnabled() ? Mode::Alarm : Mode::Idle;
+    Greet();
+}
+
 QList<QByteArray> FakeController::Lines() const
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -221,6 +254,10 @@ int FakeController::PlannedBlocks() const
 
 void FakeController::Reply(const QByteArray& text)
 {
+    if (text == "ok" && dropOks > 0) {
+        --dropOks;
+        return;
+    }
     // Collected and written once per pass, as a controller's UART would
     // drain; one write per reply would make the fake the slowest party.
     outgoing += text;
@@ -258,6 +295,10 @@ void FakeController::PowerUp()
         if (line.startsWith('$') && eq > 1 && ok) settings.insert(key, line.mid(eq + 1));
     }
     if (firmware == Grbl && HomingEnabled()) mode = Mode::Alarm;
+    if (firmware == Grbl && waitsForResetAtStart) {
+        mode = Mode::Alarm;
+        critical = true;
+    }
 }
 
 void FakeController::Greet()
@@ -290,8 +331,9 @@ void FakeController::Loop()
                             PowerUp();
                             poweredUp = true;
                         }
-                        // A silent controller does not even greet.
-                        if (answer) Greet();
+                        // A silent controller does not even greet, nor one
+                        // that waits for a reset.
+                        if (answer && !critical) Greet();
                     }
                     clientFd = c;
                     FlushReplies(c);
@@ -332,6 +374,8 @@ void FakeController::Serve(int fd)
     {
         std::lock_guard<std::mutex> lock(mutex);
         const long long now = NowMs();
+        if (frozen) return;
+        if (pendingRestart.exchange(false)) PowerCycle();
         if (const int code = pendingAlarm.exchange(0)) Alarm(code);
         Advance(now);
         // Lines leave the receive buffer as the firmware gets to them.
@@ -365,6 +409,9 @@ void FakeController::OnByte(char c, long long now)
     if (firmware == Grbl && (c == '?' || c == '!' || c == '~' || c == '\x18' || u >= 0x80)) {
         ++realtime[u];
         if (c != '?') realtimeSequence.append(c);
+        // A frozen controller acts on nothing; one that waits for a reset
+        // answers no status query.
+        if (frozen || (critical && c != '\x18')) return;
         if (c == '?')
             Reply(statusReport.empty() ? StatusLine() : QByteArray::fromStdString(statusReport));
         else if (c == '!')
@@ -377,7 +424,8 @@ void FakeController::OnByte(char c, long long now)
             Reset(now);
         return;
     }
-    // Lost while the controller starts over.
+    // Lost while the controller starts over; a frozen one queues them
+    // without ever getting to them.
     if (resetting) return;
     if (c == '\r') return;
     ++held;
@@ -403,6 +451,7 @@ void FakeController::FeedHold(long long now, bool cancelJog)
         blockLeftMs = std::max(0LL, blockEndsMs - now);
         mode = Mode::Hold;
         holdDone = holdMs <= 0;
+        holdStartMs = now;
         holdEndsMs = now + holdMs;
         Advance(now);
     } else if (mode == Mode::Idle && !cancelJog) {
@@ -452,6 +501,7 @@ void FakeController::Reset(long long now)
 void FakeController::Alarm(int code)
 {
     if (code >= 0 && code < 16) ++alarms[code];
+    lineAtAlarm = planner.isEmpty() ? -1 : planner.first().line;
     Reply("ALARM:" + QByteArray::number(code));
     planner.clear();
     mode = Mode::Alarm;
@@ -524,10 +574,24 @@ QByteArray FakeController::StatusLine() const
         state = "Alarm";
         break;
     }
+    // A decelerating hold still moves, ever slower, half-way along the
+    // running block at most.
+    float at[3] = { position[0], position[1], position[2] };
+    int feed = mode == Mode::Run || mode == Mode::Jog ? 1000 : 0;
+    if (mode == Mode::Hold && !holdDone && holdMs > 0) {
+        const float f = std::clamp(float(NowMs() - holdStartMs) / float(holdMs.load()), 0.0f, 1.0f);
+        if (!planner.isEmpty())
+            for (int i = 0; i < 3; ++i)
+                at[i] += (planner.first().target[i] - position[i]) * 0.5f * f * (2.0f - f);
+        feed = std::max(1, int(1000.0f * (1.0f - f)));
+    }
     QByteArray line = "<" + state + "|MPos:";
     for (int i = 0; i < 3; ++i)
-        line += QByteArray::number(position[i], 'f', 3) + (i < 2 ? "," : "");
-    line += "|FS:0,0>";
+        line += QByteArray::number(at[i], 'f', 3) + (i < 2 ? "," : "");
+    if (reportBuffers)
+        line += "|Bf:" + QByteArray::number(PlannerBlocks - int(planner.size())) + ","
+            + QByteArray::number(bufferSize - held);
+    line += "|FS:" + QByteArray::number(feed) + ",0>";
     return line;
 }
 
@@ -536,7 +600,7 @@ bool FakeController::HomingEnabled() const
     return settings.value(22).toInt() != 0;
 }
 
-bool FakeController::PlanMotion(const QByteArray& line, bool jog, long long now)
+bool FakeController::PlanMotion(const QByteArray& line, bool jog, long long now, int number)
 {
     if (line.contains("G90")) absolute = true;
     const bool relative = line.contains("G91") || (!absolute && !jog);
@@ -550,6 +614,7 @@ bool FakeController::PlanMotion(const QByteArray& line, bool jog, long long now)
     }
     if (!jog && line.contains("G91")) absolute = false;
     block.jog = jog;
+    block.line = number;
     if (motionMs <= 0) {
         std::copy(block.target, block.target + 3, position);
         return true;
@@ -602,7 +667,7 @@ void FakeController::ProcessLine(const QByteArray& line, long long now)
         Reply("[PRB:0.000,0.000," + QByteArray::number(probeZ.load(), 'f', 3) + ":1]");
     }
     if (IsMotionLine(line))
-        PlanMotion(line, false, now);
+        PlanMotion(line, false, now, number);
     else if (line.startsWith("G90"))
         absolute = true;
     else if (line.startsWith("G91"))

@@ -24,6 +24,11 @@
 // locked from the start until "$H" or "$X"; a reset takes a moment during
 // which arriving bytes are lost, then greets again.
 //
+// While a hold decelerates its reports show the position still changing and
+// the feed falling. A critical alarm leaves it waiting for a reset, and then
+// it answers no status query either. It can also lose an "ok", restart (its
+// banner, then Idle at zero, as after a power loss) or freeze altogether.
+//
 // It listens on loopback TCP or serves a pseudo-terminal; all its loops are
 // bounded by a stop flag and short polls.
 class FakeController
@@ -72,6 +77,9 @@ public:
     // False: the listing holds only "$0", "$13" and "$110" of the firmware's
     // own defaults, so a test controls which limits it reports.
     bool fullSettingsListing = true;
+    // Set before the link opens: the controller already waits for a reset
+    // after a critical alarm, so it greets nobody and answers nothing.
+    bool waitsForResetAtStart = false;
     // A "G38.2" line is answered with a contact report at this Z, or with an
     // alarm when the probe does not touch.
     std::atomic<bool> probeTouches { true };
@@ -80,6 +88,17 @@ public:
     // Raises an alarm as a limit switch would; codes 1, 2 and 10 are critical
     // and make the controller wait for a reset ("[MSG:Reset to continue]").
     void RaiseAlarm(int code);
+    // The machine's own feed hold ('!') or cycle start ('~') button.
+    void PressButton(char byte);
+    // Starts over as after a power loss: the banner, then Idle at zero (or
+    // locked when homing is enabled); everything planned or queued is gone.
+    void Restart();
+    // The next this many "ok" replies are lost on the way.
+    std::atomic<int> dropOks { 0 };
+    // Frozen: takes bytes but does nothing with them, and answers nothing.
+    std::atomic<bool> frozen { false };
+    // Status reports carry "Bf:" (planner blocks free, receive bytes free).
+    std::atomic<bool> reportBuffers { false };
 
     // Observations.
     int MaxUnacknowledged() const { return maxHeld.load(); }
@@ -100,6 +119,9 @@ public:
     int AlarmCount(int code) const;
     // Motion blocks planned or running.
     int PlannedBlocks() const;
+    // The job line (numbered as for errorOnLine) of the block that ran when
+    // the last alarm came; -1 when none ran.
+    int LineRunningAtAlarm() const { return lineAtAlarm.load(); }
 
     // Polls pred every 2 ms for at most timeoutMs.
     static bool WaitFor(const std::function<bool()>& pred, int timeoutMs);
@@ -118,6 +140,7 @@ private:
     {
         float target[3] = { 0, 0, 0 };
         bool jog = false;
+        int line = 0; // its job line, 0 for none
     };
     static constexpr int PlannerBlocks = 15;
 
@@ -133,11 +156,12 @@ private:
     void Alarm(int code);
     void Advance(long long now);
     QByteArray StatusLine() const;
+    void PowerCycle();
     bool HomingEnabled() const;
     bool MayTake(const QByteArray& line) const;
     void ProcessLine(const QByteArray& line, long long now);
     void SystemLine(const QByteArray& line, long long now);
-    bool PlanMotion(const QByteArray& line, bool jog, long long now);
+    bool PlanMotion(const QByteArray& line, bool jog, long long now, int number = 0);
     void Reply(const QByteArray& text);
     void FlushReplies(int fd);
 
@@ -145,6 +169,8 @@ private:
     std::atomic<bool> stop { false };
     std::atomic<bool> dropped { false };
     std::atomic<int> pendingAlarm { 0 };
+    std::atomic<bool> pendingRestart { false };
+    std::atomic<int> lineAtAlarm { -1 };
     int listenFd = -1;
     int ptyMaster = -1, ptySlave = -1;
     std::atomic<int> clientFd { -1 };
@@ -178,7 +204,8 @@ private:
     bool holdCancelsJog = false;
     bool critical = false; // waits for a reset
     bool resetting = false;
-    long long holdEndsMs = 0, homeEndsMs = 0, blockEndsMs = 0, blockLeftMs = 0, resetEndsMs = 0;
+    long long holdStartMs = 0, holdEndsMs = 0, homeEndsMs = 0, blockEndsMs = 0, blockLeftMs = 0,
+              resetEndsMs = 0;
     QList<Block> planner;
     float position[3] = { 0, 0, 0 };
     bool absolute = true;

@@ -5,9 +5,11 @@
 #include "CoreGui/laser/Connection_TCP.h"
 #include "CoreGui/laser/GCodeFlavor.h"
 #include "CoreGui/laser/SplitJobAtDirectives.h"
+#include "cnc/sim/SimMotionLimits.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@ protected:
         if (configure) configure(*fake);
         protocol = std::make_unique<TestProtocol>(flavor);
         protocol->msgCallback = &messages;
+        if (configureProtocol) configureProtocol(*protocol);
         if (serial) {
             auto* s = new Connection_Serial_Async;
             const QString path = fake->OpenPty();
@@ -86,6 +89,8 @@ protected:
     std::function<QString(const QString& ptyPath)> targetFor;
     // Sets the controller up before its link opens.
     std::function<void(FakeController&)> configure;
+    // Sets the protocol up before its thread starts.
+    std::function<void(TestProtocol&)> configureProtocol;
     // Ends the run of one case of a table.
     void Restart()
     {
@@ -965,6 +970,382 @@ TEST_F(StreamFixture, StopDuringHomingResetsAtOnceAndIsSpent)
     EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
     EXPECT_EQ(JobLinesSent(), 10);
     EXPECT_EQ(fake->RealtimeSequence(), afterStop) << "no hold or reset of the old stop";
+}
+
+// A heavy machine takes longer to slow down than the stop's time-out: as
+// long as the reports show it decelerating the stop waits for "Hold:0",
+// and the reset finds it at rest.
+TEST_F(StreamFixture, StopWaitsOutASlowHoldWhileTheMachineDecelerates)
+{
+    Start();
+    ASSERT_TRUE(WaitReady());
+    protocol->pause = "!";
+    thread->holdTimeoutMs = 300;
+    fake->motionMs = 400;
+    fake->holdMs = 1500;
+    PostJob(*protocol, { MakeJob(100) });
+    ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > 10 && fake->State() == "Run"; }, 5000));
+    QElapsedTimer sinceStop;
+    sinceStop.start();
+    ASSERT_TRUE(protocol->Stop(0));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1; }, 5000));
+    EXPECT_GE(sinceStop.elapsed(), 1500) << "reset while the machine still decelerated";
+    ASSERT_TRUE(WaitJobEnd(4000));
+    EXPECT_EQ(fake->AlarmCount(3), 0);
+    EXPECT_EQ(fake->RealtimeSequence(), QByteArray("!\x18"));
+    EXPECT_FALSE(messages.Has(2, QStringLiteral("The controller did not report")))
+        << messages.Dump().toStdString();
+    EXPECT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("M2") == 1; }, 2000));
+    EXPECT_FALSE(protocol->lastJobComplete);
+}
+
+// A hold that the reports show neither resting nor slowing down, and a
+// controller that stops answering altogether: the stop resets after the
+// time-out and says that the position may be lost; into a controller that
+// did not answer the reset either, no closing line is written.
+TEST_F(StreamFixture, StopResetsAfterTheTimeOutOnlyWithoutSignsOfSlowingDown)
+{
+    struct Case
+    {
+        const char* name;
+        bool freeze;
+        const char* message;
+        bool closingLines;
+    } cases[] = {
+        { "reports without deceleration", false,
+            "The controller did not report that the machine came to rest", true },
+        { "frozen controller", true, "The controller stopped answering during the stop", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        ASSERT_TRUE(WaitReady());
+        protocol->pause = "!";
+        thread->holdTimeoutMs = 400;
+        fake->motionMs = 300;
+        PostJob(*protocol, { MakeJob(100) });
+        ASSERT_TRUE(
+            FakeController::WaitFor([&] { return JobLinesSent() > 10 && fake->State() == "Run"; }, 5000));
+        if (c.freeze)
+            fake->frozen = true;
+        else
+            fake->statusReport = "<Hold:1|MPos:5.000,5.000,0.000|FS:500,0>";
+        ASSERT_TRUE(protocol->Stop(0));
+        ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1; }, 4000));
+        ASSERT_TRUE(WaitJobEnd(6000));
+        EXPECT_FALSE(protocol->lastJobComplete);
+        EXPECT_TRUE(
+            FakeController::WaitFor([&] { return messages.Has(2, QString::fromLatin1(c.message)); }, 3000))
+            << messages.Dump().toStdString();
+        EXPECT_TRUE(messages.Dump().contains(QStringLiteral("position may be lost")));
+        // The stop is over once the protocol is no longer busy with it.
+        ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->IsBusy(); }, 5000));
+        EXPECT_EQ(messages.Has(2, QStringLiteral("The controller did not answer the stop")), !c.closingLines);
+        QThread::msleep(300);
+        EXPECT_EQ(fake->CountLines("M2"), c.closingLines ? 1 : 0);
+        Restart();
+    }
+}
+
+// The machine's own hold and cycle-start buttons at rest: the paused state
+// follows the controller, and a job started during such a hold sends nothing
+// and says why instead of showing as running.
+TEST_F(StreamFixture, AHoldAtRestIsTheControllersAndAJobStartIsRefusedDuringIt)
+{
+    Start();
+    ASSERT_TRUE(WaitReady());
+    protocol->pollStatus = true;
+    fake->PressButton('!');
+    ASSERT_TRUE(FakeController::WaitFor([&] { return thread->IsPaused(); }, 2000));
+    fake->PressButton('~');
+    ASSERT_TRUE(FakeController::WaitFor([&] { return !thread->IsPaused(); }, 2000));
+
+    fake->PressButton('!');
+    ASSERT_TRUE(FakeController::WaitFor([&] { return thread->IsPaused(); }, 2000));
+    PostJob(*protocol, { MakeJob(10) });
+    ASSERT_TRUE(WaitJobEnd(2000));
+    EXPECT_FALSE(protocol->lastJobComplete);
+    EXPECT_TRUE(messages.Has(2, QStringLiteral("The controller is in a feed hold")))
+        << messages.Dump().toStdString();
+    EXPECT_FALSE(messages.Has(-1, QStringLiteral("Stream completed")));
+    EXPECT_EQ(JobLinesSent(), 0);
+
+    fake->PressButton('~');
+    ASSERT_TRUE(FakeController::WaitFor([&] { return !thread->IsPaused(); }, 2000));
+    PostJob(*protocol, { MakeJob(10) });
+    ASSERT_TRUE(WaitJobEnd(3000));
+    EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+    EXPECT_EQ(JobLinesSent(), 10);
+}
+
+// A command whose "ok" was lost while the controller reports that it is idle
+// with nothing held: the wait ends after a short time, well before the long
+// reply time-out, and the next command goes.
+TEST_F(StreamFixture, ALostReplyOfAnIdleControllerEndsTheWaitSoon)
+{
+    for (bool buffers : { false, true }) {
+        SCOPED_TRACE(buffers ? "with buffer counts" : "without buffer counts");
+        Start();
+        ASSERT_TRUE(WaitReady());
+        protocol->pollStatus = true;
+        protocol->pollIntervalMs = 10;
+        thread->idleReplyTimeoutMs = 500;
+        fake->reportBuffers = buffers;
+        fake->dropOks = 1;
+        QElapsedTimer waited;
+        waited.start();
+        ASSERT_TRUE(protocol->SendCommandWithTimeout("G4 P0.1\n", false));
+        ASSERT_TRUE(
+            FakeController::WaitFor([&] { return !protocol->IsBusy() && protocol->commandSlotFree; }, 5000));
+        EXPECT_LT(waited.elapsed(), 4000);
+        EXPECT_GE(waited.elapsed(), 500);
+        EXPECT_TRUE(
+            messages.Has(2, QStringLiteral("No reply from the controller to G4 P0.1, though it reports")))
+            << messages.Dump().toStdString();
+        EXPECT_FALSE(protocol->lastJobComplete);
+        EXPECT_TRUE(protocol->SendCommandWithTimeout("G1 X6\n", true));
+        Restart();
+    }
+}
+
+// Unlock while a lost reply is still awaited, and Unlock on a controller that
+// waited for a reset before the link opened (it greets nobody and answers
+// nothing): the controller is reset, then unlocked.
+TEST_F(StreamFixture, UnlockResetsAControllerThatAnswersNothingThenUnlocks)
+{
+    struct Case
+    {
+        const char* name;
+        bool waitsAtStart;
+    } cases[] = { { "lost reply", false }, { "waiting for a reset at connect", true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        configure = [&](FakeController& f) { f.waitsForResetAtStart = c.waitsAtStart; };
+        Start();
+        if (c.waitsAtStart) {
+            QThread::msleep(600);
+            EXPECT_TRUE(thread->IsLinkConnected());
+            EXPECT_FALSE(protocol->ControllerAnswered());
+        } else {
+            ASSERT_TRUE(WaitReady());
+            thread->idleReplyTimeoutMs = 60000;
+            fake->dropOks = 1;
+            ASSERT_TRUE(protocol->SendCommandWithTimeout("G4 P0.1\n", false));
+            QThread::msleep(300);
+            ASSERT_TRUE(protocol->IsBusy());
+        }
+        ASSERT_TRUE(protocol->Unlock());
+        ASSERT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("$X") == 1; }, 4000))
+            << messages.Dump().toStdString();
+        EXPECT_EQ(fake->RealtimeCount('\x18'), 1);
+        ASSERT_TRUE(WaitReady(4000)) << messages.Dump().toStdString();
+        EXPECT_EQ(fake->State(), "Idle");
+        EXPECT_TRUE(protocol->ControllerAnswered());
+        EXPECT_FALSE(protocol->IsAlarmLocked());
+        PostJob(*protocol, { MakeJob(5) });
+        ASSERT_TRUE(WaitJobEnd(3000));
+        EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+        Restart();
+    }
+}
+
+// Home on connect follows the controller's homing setting, and so does the
+// protocol's idea of it after a "$22=" line the user sends or a job writes.
+TEST_F(StreamFixture, HomingFollowsTheControllersSettingAtConnectAndAfterItChanges)
+{
+    for (bool homing : { false, true }) {
+        SCOPED_TRACE(homing ? "$22=1" : "$22=0");
+        configure = [&](FakeController& f) { f.extraSettings = { homing ? "$22=1" : "$22=0" }; };
+        configureProtocol = [](TestProtocol& p) { p.homeOnConnect = true; };
+        Start();
+        ASSERT_TRUE(WaitReady(4000));
+        ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->IsBusy(); }, 3000));
+        EXPECT_EQ(fake->CountLines("$H"), homing ? 1 : 0);
+        EXPECT_EQ(messages.Has(0, QStringLiteral("Not homing: homing is off")), !homing);
+        EXPECT_EQ(protocol->ReportsHomingOff(), !homing);
+        Restart();
+    }
+    configure = nullptr;
+    configureProtocol = nullptr;
+
+    Start();
+    ASSERT_TRUE(WaitReady());
+    protocol->pollIntervalMs = 10;
+    EXPECT_TRUE(protocol->ReportsHomingOff());
+    EXPECT_TRUE(protocol->SendCommandWithTimeout("$22=1\n", true));
+    EXPECT_FALSE(protocol->ReportsHomingOff());
+    PostJob(*protocol, { "G1 X1\n$22=0\nG1 X2\n" });
+    ASSERT_TRUE(WaitJobEnd(3000));
+    EXPECT_TRUE(protocol->ReportsHomingOff());
+}
+
+// A controller that restarts mid-job (its banner, then Idle at zero): the
+// job ends at once as failed, with nothing more sent to it.
+TEST_F(StreamFixture, ARestartMidJobEndsTheJobAtOnce)
+{
+    for (int mode : { 0, 1 }) {
+        SCOPED_TRACE(mode);
+        Start();
+        ASSERT_TRUE(WaitReady());
+        protocol->pause = "!";
+        protocol->transferMode = mode;
+        fake->motionMs = 20;
+        PostJob(*protocol, { MakeJob(400) });
+        ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > 40; }, 5000));
+        QElapsedTimer sinceRestart;
+        sinceRestart.start();
+        fake->Restart();
+        ASSERT_TRUE(WaitJobEnd(3000));
+        EXPECT_LT(sinceRestart.elapsed(), 1500);
+        EXPECT_FALSE(protocol->lastJobComplete);
+        EXPECT_TRUE(
+            messages.Has(2, QStringLiteral("The controller restarted (reset or power loss); position lost")))
+            << messages.Dump().toStdString();
+        EXPECT_FALSE(messages.Has(2, QStringLiteral("No reply")));
+        EXPECT_FALSE(messages.Has(-1, QStringLiteral("Stream completed")));
+        QThread::msleep(300);
+        EXPECT_EQ(fake->RealtimeSequence(), QByteArray()) << "no stop sequence after a restart";
+        EXPECT_EQ(fake->CountLines("M2"), 0);
+        EXPECT_LE(fake->LinesSinceReset(), 3) << "lines kept going after the banner";
+        Restart();
+    }
+}
+
+// Grbl answers no status query while it waits for a reset after a critical
+// alarm: the state stays Alarm, and only after the usual time of unanswered
+// polls does the controller count as not responding. A reset brings it back.
+TEST_F(StreamFixture, ASilentAlarmKeepsTheStateAlarmThenNotResponding)
+{
+    Start();
+    ASSERT_TRUE(WaitReady());
+    protocol->pollStatus = true;
+    thread->replyTimeoutMs = 1500;
+    ASSERT_TRUE(
+        FakeController::WaitFor([&] { return protocol->MachineState() == QStringLiteral("Idle"); }, 2000));
+    fake->RaiseAlarm(2);
+    ASSERT_TRUE(
+        FakeController::WaitFor([&] { return protocol->MachineState() == QStringLiteral("Alarm"); }, 2000));
+    const int polls = fake->RealtimeCount('?');
+    QThread::msleep(1000);
+    EXPECT_GE(fake->RealtimeCount('?') - polls, 1);
+    EXPECT_EQ(protocol->MachineState(), QStringLiteral("Alarm"));
+    EXPECT_TRUE(protocol->ControllerAnswered());
+    EXPECT_TRUE(protocol->WaitsForReset());
+    ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->ControllerAnswered(); }, 3000));
+    EXPECT_EQ(protocol->MachineState(), QStringLiteral("Alarm"));
+
+    ASSERT_TRUE(protocol->Unlock());
+    ASSERT_TRUE(FakeController::WaitFor(
+        [&] { return protocol->ControllerAnswered() && protocol->MachineState() == QStringLiteral("Idle"); },
+        4000))
+        << messages.Dump().toStdString();
+}
+
+// An alarm in motion (a hard limit) answers no line: the report names the
+// lines the controller had taken and not finished, among them the one that
+// ran, as far as the planner depth or the reported buffer counts tell.
+TEST_F(StreamFixture, AnAlarmInMotionNamesTheRangeOfLinesThatMayHaveRun)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        bool buffers;
+    } cases[] = {
+        { "counting sender, planner depth", 0, false },
+        { "counting sender, buffer counts", 0, true },
+        { "line by line, buffer counts", 1, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        ASSERT_TRUE(WaitReady());
+        protocol->pollStatus = true;
+        protocol->transferMode = c.mode;
+        fake->reportBuffers = c.buffers;
+        fake->motionMs = 60;
+        PostJob(*protocol, { MakeJob(200) });
+        ASSERT_TRUE(FakeController::WaitFor(
+            [&] { return JobLinesSent() > 40 && fake->PlannedBlocks() >= 12; }, 8000));
+        QThread::msleep(700); // a status report with the planner's counts
+        fake->RaiseAlarm(1);
+        ASSERT_TRUE(WaitJobEnd(4000));
+        EXPECT_FALSE(protocol->lastJobComplete);
+        const int running = fake->LineRunningAtAlarm();
+        ASSERT_GT(running, 0);
+        QString report;
+        for (const auto& m : messages.Messages())
+            if (m.first == 1 && m.second.startsWith(QStringLiteral("On or near"))) report = m.second;
+        const QRegularExpressionMatch match
+            = QRegularExpression(QStringLiteral("^On or near lines (\\d+) to (\\d+)")).match(report);
+        ASSERT_TRUE(match.hasMatch()) << messages.Dump().toStdString();
+        const int first = match.captured(1).toInt(), last = match.captured(2).toInt();
+        EXPECT_LE(first, running) << report.toStdString();
+        EXPECT_GE(last, running) << report.toStdString();
+        EXPECT_LE(last - first, 17) << report.toStdString();
+        EXPECT_EQ(messages.Count(1, QStringLiteral("On or near")), 1);
+        Restart();
+    }
+}
+
+// A job start that reaches a locked controller sends nothing and says why,
+// whether it comes through the protocol's job start or straight to the thread.
+TEST_F(StreamFixture, AJobStartOnALockedControllerSendsNothing)
+{
+    configure = [](FakeController& f) { f.extraSettings = { "$22=1" }; };
+    Start();
+    ASSERT_TRUE(WaitReady());
+    ASSERT_TRUE(FakeController::WaitFor([&] { return protocol->IsAlarmLocked(); }, 2000));
+    EXPECT_EQ(protocol->SendJob(MakeJob(10), 0, 0), 2);
+    EXPECT_TRUE(messages.Has(2, QStringLiteral("Unlock or home the machine first")));
+    messages.Clear();
+    PostJob(*protocol, { MakeJob(10) });
+    protocol->splitAtDirectives = true;
+    ASSERT_TRUE(WaitJobEnd(2000));
+    EXPECT_FALSE(protocol->lastJobComplete);
+    EXPECT_TRUE(messages.Has(2, QStringLiteral("Unlock or home the machine first")))
+        << messages.Dump().toStdString();
+    EXPECT_FALSE(messages.Has(-1, QStringLiteral("Job halted")));
+    QThread::msleep(200);
+    EXPECT_EQ(JobLinesSent(), 0);
+    // The unlock itself still goes.
+    ASSERT_TRUE(protocol->Unlock());
+    ASSERT_TRUE(
+        FakeController::WaitFor([&] { return !protocol->IsAlarmLocked() && !protocol->IsBusy(); }, 3000));
+    EXPECT_EQ(protocol->SendJob(MakeJob(10), 0, 0), 0);
+    ASSERT_TRUE(WaitJobEnd(3000));
+    EXPECT_TRUE(protocol->lastJobComplete);
+}
+
+// The estimate's limits are capped by the maximum rates the controller
+// listed at connect and take its accelerations; nothing is sent for them.
+TEST_F(StreamFixture, TheControllersRatesCapTheEstimatesLimits)
+{
+    configure = [](FakeController& f) {
+        f.extraSettings = { "$110=600", "$111=1200", "$112=300", "$120=25" };
+    };
+    Start();
+    ASSERT_TRUE(WaitReady());
+    const int listings = fake->CountLines("$$");
+    SimMotionLimits limits;
+    limits.MaxSpeedY = 10.0f; // already below the controller's 20 mm/s
+    ASSERT_TRUE(protocol->CapSimSettings(limits));
+    EXPECT_FLOAT_EQ(limits.MaxSpeedX, 10.0f);
+    EXPECT_FLOAT_EQ(limits.MaxSpeedY, 10.0f);
+    EXPECT_FLOAT_EQ(limits.MaxSpeedZ, 5.0f);
+    EXPECT_FLOAT_EQ(limits.MaxAccelX, 25.0f);
+    EXPECT_FLOAT_EQ(limits.ScanAccelX, 25.0f);
+    EXPECT_FLOAT_EQ(limits.MaxAccelY, 10.0f);
+    EXPECT_FLOAT_EQ(limits.MaxAccelZ, 10.0f);
+    EXPECT_EQ(fake->CountLines("$$"), listings);
+    Restart();
+
+    // A controller that listed none of them leaves the limits alone.
+    configure = [](FakeController& f) { f.fullSettingsListing = false; };
+    Start(Flavor_Marlin, false, FakeController::Marlin);
+    SimMotionLimits untouched;
+    EXPECT_FALSE(protocol->CapSimSettings(untouched));
+    EXPECT_EQ(untouched, SimMotionLimits());
 }
 
 // Pulling the link mid-job must fail the job, whatever the transport.
