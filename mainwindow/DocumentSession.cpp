@@ -514,8 +514,8 @@ void DocumentSession::OpenRecent(const QString& path)
             Preferences* preferences = host.sessionPreferences();
             preferences->RecentFiles.removeAll(path);
             preferences->RecentTemplates.removeAll(path);
+            UpdateRecentMenus();
         }
-        UpdateRecentMenus();
         return;
     }
     LoadProject(path, true, true);

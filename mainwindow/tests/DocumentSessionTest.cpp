@@ -10,9 +10,11 @@
 #include "shapes/PathShape.h"
 #include "undo/UndoManager.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -252,7 +254,7 @@ TEST_F(DocumentSessionTest, AMissingRecentEntryIsOfferedForRemovalAndNeverMovesU
     host.project->modified = true;
     ASSERT_TRUE(QFile::remove(gone));
     ASSERT_EQ(host.preferences.RecentFiles, (QStringList { gone, kept }));
-    const Project* open = host.project.get();
+    const Project* openProject = host.project.get();
 
     struct Case
     {
@@ -271,9 +273,32 @@ TEST_F(DocumentSessionTest, AMissingRecentEntryIsOfferedForRemovalAndNeverMovesU
         session.OpenRecent(gone);
         EXPECT_EQ(host.said, QStringList { QStringLiteral("Project not found") }) << c.remove;
         EXPECT_EQ(host.preferences.RecentFiles, c.after) << c.remove;
-        EXPECT_EQ(host.project.get(), open) << "the open project was not closed";
+        EXPECT_EQ(host.project.get(), openProject) << "the open project was not closed";
         EXPECT_TRUE(host.project->modified);
         EXPECT_EQ(host.dropped, 0);
+    }
+
+    // From the menu: kept, the entry stays in it; removed, it leaves it.
+    QMenu fileMenu;
+    QAction* open = fileMenu.addAction(QStringLiteral("Open"));
+    session.CreateRecentMenus(&fileMenu, open);
+    host.preferences.RecentFiles = { gone, kept };
+    const auto shown = [this] {
+        QStringList paths;
+        for (const QAction* action : session.RecentProjectsMenu()->actions())
+            if (action->isVisible()) paths << action->data().toString();
+        return paths;
+    };
+    for (const Case& c : cases) {
+        host.questionAnswer = c.remove;
+        // The menu as filled while the file was there.
+        ASSERT_TRUE(QFile::copy(kept, gone));
+        host.preferences.RecentFiles = { gone, kept };
+        session.UpdateRecentMenus();
+        ASSERT_TRUE(QFile::remove(gone));
+        session.RecentProjectsMenu()->actions().first()->trigger();
+        EXPECT_EQ(shown(), c.after) << c.remove;
+        EXPECT_EQ(host.project.get(), openProject) << c.remove;
     }
 
     // A present entry opens, after the save question of the modified project.
