@@ -502,7 +502,7 @@ void MainWindow::BuildDocks()
         { static_cast<QDockWidget*>(m_controlDock), static_cast<QDockWidget*>(m_operationsLibraryDock) })
         tabifyDockWidget(ui->dwTop, dock);
     add("DockState_LayersPanel", BuildLayersPanel(), true);
-    m_pagesPanel = new PagesPanel(*this, this);
+    m_pagesPanel = new PagesPanel(*documents, this);
     addDockWidget(Qt::RightDockWidgetArea, m_pagesPanel);
     add("DockState_PagesPanel", m_pagesPanel, true);
     m_variableTextDock = new VariableTextWidget(this);

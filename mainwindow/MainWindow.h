@@ -11,11 +11,10 @@
 #include "core/ShapeSelection.h"
 #include "editor/EditWindowHost.h"
 #include "editor/ToolMainWindow.h"
+#include "mainwindow/DocumentSession.h"
 #include "mainwindow/ImportExportRules.h"
 #include "mainwindow/JobHelpers.h"
 #include "mainwindow/PreferencesImport.h"
-#include "mainwindow/ProjectAutoSave.h"
-#include "mainwindow/RecentFileMenus.h"
 #include "mainwindow/SelectionEditRules.h"
 #include "mainwindow/WindowCommandPort.h"
 #include "mainwindow/WindowRestServers.h"
@@ -25,7 +24,6 @@
 #include "ui/operations/OperationsViewHost.h"
 #include "ui/widgets/OperationsLibraryHost.h"
 #include "ui/widgets/docks/ArtBrowserHost.h"
-#include "ui/widgets/docks/PagesPanelHost.h"
 #include "ui/widgets/settings/SettingsHost.h"
 
 #include <QByteArray>
@@ -136,7 +134,6 @@ class MainWindow : public QMainWindow,
                    public EditWindowHost,
                    public MainWindowPanelHost,
                    public OperationsLibraryHost,
-                   public PagesPanelHost,
                    public ArtBrowserHost,
                    public OperationsViewHost,
                    public SettingsHost,
@@ -384,26 +381,6 @@ public:
     // window and the measure tool's window through their hooks.
     void InstallAssistants();
     RefitShapesPanel* CreateRefitShapesPanel() override;
-
-    // ---- MainWindowAutoSave.cpp: the auto-save, its backup and the restore file.
-public:
-    void DoAutoSave();
-
-    // The restore file, then the auto-save file.
-    void RemoveRestoreFiles();
-    static void RemoveRestoreFile();
-    QString AutoSaveFilePath() const { return autoSave.BackupPath(); }
-
-    // Whole seconds since the epoch of the last save or auto-save.
-    qint64 LastSaveTime() const { return autoSave.LastSave(); }
-    bool AutoSaveTimerRunning() const { return autoSaveTimerId != 0; }
-    int AutoSaveTimerId() const { return autoSaveTimerId; }
-
-private:
-    static ProjectAutoSave MakeAutoSave();
-    void AutoSaveTick();
-    ProjectAutoSave autoSave = MakeAutoSave();
-    int autoSaveTimerId = 0;
 
     // ---- MainWindowCallbacks.cpp: what other code calls back into the window.
 public:
@@ -683,47 +660,53 @@ private:
     bool restartRequested = false;
     bool lowResolutionQuestionPending = false;
 
-    // ---- MainWindowDocuments.cpp: the open project's life cycle.
+    // ---- MainWindowDocuments.cpp: the open project's life cycle, run by the document session.
 public:
-    // Opens a project (".qnpj"), a template (".qnt", as an untitled project)
-    // or imports a design file into a new project; remember records it among
-    // the recent files. Closes the open project first and reports its own
-    // errors; true when the file was read.
-    bool LoadProject(const QString& path, bool remember, bool showNotes);
+    DocumentSession& Documents() const { return *documents; }
 
-    // A new empty project in place of none; showSetup runs the setup.
-    void NewProject(bool showSetup);
+    // Forwards to the document session (DocumentSession.h says what each does).
+    bool LoadProject(const QString& path, bool remember, bool showNotes)
+    {
+        return documents->LoadProject(path, remember, showNotes);
+    }
+    void NewProject(bool showSetup) { documents->NewProject(showSetup); }
+    bool SaveProject(bool saveAs, bool asTemplate) { return documents->SaveProject(saveAs, asTemplate); }
+    bool CloseProject() { return documents->CloseProject(); }
+    void DoAutoSave() { documents->DoAutoSave(); }
+    // The restore file, then the auto-save file.
+    void RemoveRestoreFiles() { documents->RemoveRestoreFiles(); }
+    static void RemoveRestoreFile() { DocumentSession::RemoveRestoreFile(); }
+    QString AutoSaveFilePath() const { return documents->AutoSaveFilePath(); }
+    // Whole seconds since the epoch of the last save or auto-save.
+    qint64 LastSaveTime() const { return documents->LastSaveTime(); }
+    bool AutoSaveTimerRunning() const { return autoSaveTimerId != 0; }
+    int AutoSaveTimerId() const { return autoSaveTimerId; }
 
-    // Writes the project, asking for a path when it has none or saveAs is
-    // set; a template leaves the project's path and modified flag alone.
-    bool SaveProject(bool saveAs, bool asTemplate);
-
-    // Asks to save a modified project; false when the user cancelled or the
-    // save failed. Afterwards no project exists until the next one is made.
-    bool CloseProject();
-
-    // Projects, device profiles and design files handed over as URLs (drops,
-    // pasted file lists); design files are imported at the scene point.
-    void OpenDroppedUrls(const QMimeData* data, const Point2& at);
-    UserDeviceDef* lastLoadedProfileDevice() const override { return pendingDevice; }
+    void OpenDroppedUrls(const QMimeData* data, const Point2& at) { documents->OpenDroppedUrls(data, at); }
+    UserDeviceDef* lastLoadedProfileDevice() const override { return documents->LastLoadedProfileDevice(); }
 
     // Bundles dropped onto the window ("qnzip", "qnvendor"); the bundle
     // import dialog is installed here. Unset, bundles are not opened.
     std::function<void(const QString& path)> importBundle;
 
 public slots:
-    void on_action_New_triggered();
-    bool on_action_Open_triggered();
-    void on_action_Save_triggered();
-    void on_actionSave_As_triggered();
-    void on_actionSave_As_Template_triggered();
+    void on_action_New_triggered() { documents->New(); }
+    bool on_action_Open_triggered() { return documents->Open(); }
+    void on_action_Save_triggered() { SaveProject(false, false); }
+    void on_actionSave_As_triggered() { SaveProject(true, false); }
+    void on_actionSave_As_Template_triggered() { SaveProject(true, true); }
 
 private:
+    friend class WindowDocumentHost;
+    static std::unique_ptr<DocumentSessionHost> MakeDocumentHost(MainWindow& window);
     void ResetProjectState();
+    void AutoSaveTick() { documents->AutoSaveTick(); }
+    int autoSaveTimerId = 0;
 
-    // The device of the last profile opened from a file (owned by the
-    // preferences' device list).
-    UserDeviceDef* pendingDevice = nullptr;
+    // The window's side of the document session, and the session; the
+    // session goes first.
+    std::unique_ptr<DocumentSessionHost> documentHost = MakeDocumentHost(*this);
+    std::unique_ptr<DocumentSession> documents = std::make_unique<DocumentSession>(*documentHost);
 
     // ---- MainWindowDrop.cpp: files dropped onto the window.
 protected:
@@ -1304,39 +1287,28 @@ private:
     // A graphic dragged from the art library, pasted centred on the point.
     bool DropArtGraphic(QDropEvent* event, const Point2& at);
 
-    // ---- MainWindowPages.cpp: pages, page tabs and thumbnails.
+    // ---- MainWindowPages.cpp: the page tabs and thumbnails; the page commands are the session's.
 public:
     void RebuildPageTabs();
     void UpdatePageTabsVisibility();
     void UpdatePageTabIconSize();
-    void PromptRenamePage(int index);
+    void PromptRenamePage(int index) { documents->renamePage(index); }
 
     // The page menu of the tab at index; PageTabMenu runs it at a position.
     QMenu* MakePageTabMenu(int index, QWidget* parent);
-
-    // PagesPanelHost: the pages panel's commands are the page tabs' own.
-    Project* pagesProject() const override { return m_project.get(); }
-    void changeToPage(int index) override;
-    void appendPage() override;
-    void insertPageAfterCurrent() override;
-    void duplicatePage(int index) override;
-    void removePage(int index) override;
-    void movePage(int from, int to) override;
-    void renamePage(int index) override;
-    void editPageSetup() override;
 
 public slots:
     void on_tbPages_currentChanged(int index);
     void OnPageTabDoubleClicked(int index);
     void OnPageTabContextMenu(const QPoint& position);
     void OnPageTabMoved(int from, int to);
-    void on_btnAddPage_clicked();
+    void on_btnAddPage_clicked() { documents->appendPage(); }
     void on_btnDuplicatePage_clicked();
     void on_btnRemovePage_clicked();
-    void on_btnPageSetup_clicked();
+    void on_btnPageSetup_clicked() { OpenProjectEditDialog(true); }
     void ScheduleThumbnailRefresh();
     void ProcessNextThumbnail();
-    void RefreshLeavingPageThumbnail(int index);
+    void RefreshLeavingPageThumbnail(int index) { documents->RefreshIfStale(index); }
 
 signals:
     // The pages panel follows these: a page's thumbnail was rendered, and the
@@ -1346,12 +1318,6 @@ signals:
 
 private:
     void SetupPageTabs();
-    void PushPageStep(UndoNode* step);
-    bool AskRemovePage();
-    void InsertPageAfterCurrent();
-    void DuplicatePageAt(int index);
-    void RemovePageAt(int index);
-    void ScheduleStaleCurrentThumbnail();
 
     // Set once the form's page tabs are set up; events may come before.
     bool pageTabsReady = false;
@@ -1485,16 +1451,15 @@ public:
 public slots:
     void ProfileSelect_Triggered();
 
-    // ---- MainWindowProjectSetup.cpp: the project setup dialogs.
+    // ---- The project setup dialogs, run by the document session.
 public:
-    // The edit dialog follows "SimpleProjectSetting"; pageMode edits the
-    // current page's setup. Tests replace the modal run of the dialogs.
-    static std::function<int(QDialog& dialog)> runProjectSetupDialog;
+    static inline std::function<int(QDialog& dialog)>& runProjectSetupDialog
+        = DocumentSession::runProjectSetupDialog;
 
 public slots:
-    void NewProjectSetup();
-    void OpenProjectEditDialog(bool pageMode = false);
-    void on_actionProject_Edit_triggered();
+    void NewProjectSetup() { documents->NewProjectSetup(); }
+    void OpenProjectEditDialog(bool pageMode = false) { documents->OpenProjectEditDialog(pageMode); }
+    void on_actionProject_Edit_triggered() { documents->OpenProjectEditDialog(false); }
 
     // ---- MainWindowPrompts.cpp: the prompts the tick queues.
 public:
@@ -1559,9 +1524,9 @@ private:
     // ---- MainWindowRecent.cpp: the recent-files menus and help links.
 public:
     void CreateRecentMenus();
-    void UpdateRecentMenus();
-    QMenu* RecentProjectsMenu() const { return recentMenus ? recentMenus->Projects() : nullptr; }
-    QMenu* RecentTemplatesMenu() const { return recentMenus ? recentMenus->Templates() : nullptr; }
+    void UpdateRecentMenus() { documents->UpdateRecentMenus(); }
+    QMenu* RecentProjectsMenu() const { return documents->RecentProjectsMenu(); }
+    QMenu* RecentTemplatesMenu() const { return documents->RecentTemplatesMenu(); }
 
 public slots:
     void OpenRecentProject();
@@ -1569,9 +1534,6 @@ public slots:
     void on_actionOnline_Video_Tutorials_triggered();
     void on_actionPDF_Documentation_Link_triggered();
     void on_actionSupport_Forum_triggered();
-
-private:
-    RecentFileMenus* recentMenus = nullptr;
 
     // ---- MainWindowRest.cpp: the local REST servers and commands.
 public:

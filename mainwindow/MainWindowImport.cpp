@@ -37,12 +37,14 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QSet>
 #include <QStatusBar>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -167,6 +169,32 @@ StockFit FitStockToArt(const Rect2& art, float margin)
     return fit;
 }
 
+namespace {
+
+// The board import's progress is window-modal: a message box shown while it
+// stands would sit under it and wait for its Cancel. It steps aside while
+// the box is open and comes back unless the import was cancelled.
+class ProgressAside
+{
+public:
+    explicit ProgressAside(QProgressDialog* dialog)
+        : dialog(dialog && dialog->isVisible() ? dialog : nullptr)
+    {
+        if (this->dialog) this->dialog->hide();
+    }
+    ~ProgressAside()
+    {
+        if (dialog && !dialog->wasCanceled()) dialog->show();
+    }
+    ProgressAside(const ProgressAside&) = delete;
+    ProgressAside& operator=(const ProgressAside&) = delete;
+
+private:
+    QPointer<QProgressDialog> dialog;
+};
+
+} // namespace
+
 // ---- The import commands.
 
 Point2 MainWindow::ViewCentre() const
@@ -270,6 +298,7 @@ Shape* MainWindow::ImportFileShapes(
 
     std::unique_ptr<Translator> translator(CreateTranslator(suffix, 1));
     if (!translator) {
+        const ProgressAside aside(importBatch.dialog);
         ShowCritical(tr("Open failed"),
             tr("%1 doesn't recognize the extension %2\nin filename: %3").arg(ProductName, suffix, path),
             false, false, this);
@@ -284,6 +313,7 @@ Shape* MainWindow::ImportFileShapes(
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        const ProgressAside aside(importBatch.dialog);
         ShowCritical(tr("Open failed"), tr("There was an error opening %1").arg(path), false, false, this);
         return nullptr;
     }
@@ -332,14 +362,18 @@ Shape* MainWindow::ImportFileShapes(
         }
         translator->setProgressCallback(nullptr);
         if (own) own->reset();
-        reporter.Release();
-        if (crashed)
-            ShowCritical(tr("Import Crash"),
-                tr("The import failed spectacularly.\nThe crash has been averted, but we recommend that you "
-                   "save and restart %1.")
-                    .arg(ProductName),
-                false, false, this);
-        else if (result && importBatch.layerOverride >= 0)
+        {
+            std::optional<ProgressAside> aside;
+            if (reporter.HasHeld() || crashed) aside.emplace(importBatch.dialog);
+            reporter.Release();
+            if (crashed)
+                ShowCritical(tr("Import Crash"),
+                    tr("The import failed spectacularly.\nThe crash has been averted, but we recommend that "
+                       "you save and restart %1.")
+                        .arg(ProductName),
+                    false, false, this);
+        }
+        if (!crashed && result && importBatch.layerOverride >= 0)
             AssignLayerRecursive(result, importBatch.layerOverride);
     }
     file.unmap(data);

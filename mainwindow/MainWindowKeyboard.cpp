@@ -191,7 +191,7 @@ void MainWindow::changeEvent(QEvent* event)
 void MainWindow::RetranslateWindow()
 {
     retranslateUi();
-    if (recentMenus) recentMenus->Retranslate();
+    documents->RetranslateRecentMenus();
     positionFields->setLabels(tr("XPos"), tr("YPos"));
     sizeFields->setLabels(tr("Width"), tr("Height"));
     scaleFields->setLabels(QStringLiteral(" "), QStringLiteral(" "));

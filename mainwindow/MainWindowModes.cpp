@@ -530,7 +530,7 @@ void MainWindow::StartAutoSaveTimer()
 {
     if (autoSaveTimerId || m_preferences->AutoSaveSeconds <= 0) return;
     autoSaveTimerId = startTimer(10000, Qt::CoarseTimer);
-    autoSave.MarkSaved();
+    documents->MarkAutoSaved();
 }
 
 void MainWindow::StopAutoSaveTimer()

@@ -1,28 +1,18 @@
 // The page tabs above the design view, their menu and buttons, and the page
-// thumbnails the tabs and the pages panel show.
+// thumbnails the tabs and the pages panel show; the document session carries
+// out the page commands.
 
 #include "mainwindow/MainWindow.h"
 
 #include "ui_MainWindow.h"
 
 #include "app/Preferences.h"
-#include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "core/LaserEventType.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
-#include "project/undo/UndoAddPage.h"
-#include "project/undo/UndoChangePage.h"
-#include "project/undo/UndoDuplicatePage.h"
-#include "project/undo/UndoMovePage.h"
-#include "project/undo/UndoRemovePage.h"
-#include "project/undo/UndoRenamePage.h"
-#include "undo/UndoManager.h"
-#include "undo/UndoNode.h"
 
 #include <QFontMetrics>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
 #include <QTabBar>
@@ -39,12 +29,6 @@ QIcon ThumbnailIcon(const QByteArray& png)
     QPixmap pixmap;
     if (png.isEmpty() || !pixmap.loadFromData(png, "PNG")) return QIcon();
     return QIcon(pixmap);
-}
-
-bool ThumbnailStale(const Project* project, int index)
-{
-    const ProjectPage* page = project ? project->Page(index) : nullptr;
-    return page && page->thumbnailStale;
 }
 
 } // namespace
@@ -66,25 +50,9 @@ void MainWindow::SetupPageTabs()
     ScheduleThumbnailRefresh();
 }
 
-void MainWindow::PushPageStep(UndoNode* step)
-{
-    // Page steps apply themselves when made; the history only keeps them.
-    if (theApp.undoManager)
-        theApp.undoManager->Push(step);
-    else
-        delete step;
-}
-
-void MainWindow::ScheduleStaleCurrentThumbnail()
-{
-    if (m_project && ThumbnailStale(m_project.get(), m_project->currentPage)) ScheduleThumbnailRefresh();
-}
-
 void MainWindow::on_tbPages_currentChanged(int index)
 {
-    if (pageTabsRebuilding || !m_project || index < 0 || index == m_project->currentPage) return;
-    RefreshLeavingPageThumbnail(m_project->currentPage);
-    PushPageStep(new UndoChangePage(index));
+    if (!pageTabsRebuilding) documents->changeToPage(index);
 }
 
 void MainWindow::OnPageTabDoubleClicked(int index)
@@ -96,10 +64,10 @@ void MainWindow::OnPageTabDoubleClicked(int index)
 QMenu* MainWindow::MakePageTabMenu(int index, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    connect(
-        menu->addAction(tr("Insert Page")), &QAction::triggered, this, [this] { InsertPageAfterCurrent(); });
+    connect(menu->addAction(tr("Insert Page")), &QAction::triggered, this,
+        [this] { documents->insertPageAfterCurrent(); });
     connect(menu->addAction(tr("Duplicate Page")), &QAction::triggered, this,
-        [this, index] { DuplicatePageAt(index); });
+        [this, index] { documents->duplicatePage(index); });
     connect(menu->addAction(tr("Rename Page...")), &QAction::triggered, this,
         [this, index] { PromptRenamePage(index); });
     connect(menu->addAction(tr("Page Settings...")), &QAction::triggered, this,
@@ -108,7 +76,8 @@ QMenu* MainWindow::MakePageTabMenu(int index, QWidget* parent)
     QAction* remove = menu->addAction(tr("Remove Page"));
     remove->setEnabled(m_project && m_project->PageCount() > 1);
     connect(remove, &QAction::triggered, this, [this, index] {
-        if (m_project && m_project->PageCount() >= 2 && AskRemovePage()) RemovePageAt(index);
+        if (m_project && m_project->PageCount() >= 2 && documents->AskRemovePage())
+            documents->removePage(index);
     });
     return menu;
 }
@@ -127,118 +96,19 @@ void MainWindow::OnPageTabMoved(int from, int to)
 {
     if (pageTabsRebuilding || !m_project || from < 0 || to < 0 || from == to) return;
     pageTabMoving = true;
-    PushPageStep(new UndoMovePage(from, to));
+    documents->movePage(from, to);
     pageTabMoving = false;
-}
-
-void MainWindow::changeToPage(int index)
-{
-    if (!m_project || index < 0 || index == m_project->currentPage) return;
-    RefreshLeavingPageThumbnail(m_project->currentPage);
-    PushPageStep(new UndoChangePage(index));
-}
-
-void MainWindow::appendPage()
-{
-    on_btnAddPage_clicked();
-}
-
-void MainWindow::insertPageAfterCurrent()
-{
-    InsertPageAfterCurrent();
-}
-
-void MainWindow::duplicatePage(int index)
-{
-    DuplicatePageAt(index);
-}
-
-void MainWindow::removePage(int index)
-{
-    RemovePageAt(index);
-}
-
-void MainWindow::movePage(int from, int to)
-{
-    if (!m_project || from < 0 || to < 0 || from == to || !m_project->Page(from) || !m_project->Page(to))
-        return;
-    PushPageStep(new UndoMovePage(from, to));
-}
-
-void MainWindow::renamePage(int index)
-{
-    PromptRenamePage(index);
-}
-
-void MainWindow::editPageSetup()
-{
-    OpenProjectEditDialog(true);
-}
-
-void MainWindow::InsertPageAfterCurrent()
-{
-    if (!m_project) return;
-    ScheduleStaleCurrentThumbnail();
-    // After the current page, whichever tab the menu was opened on.
-    PushPageStep(new UndoAddPage(m_project->currentPage + 1));
-}
-
-void MainWindow::DuplicatePageAt(int index)
-{
-    if (!m_project || !m_project->Page(index)) return;
-    ScheduleStaleCurrentThumbnail();
-    PushPageStep(new UndoDuplicatePage(index));
-}
-
-void MainWindow::RemovePageAt(int index)
-{
-    if (!m_project || m_project->PageCount() < 2 || !m_project->Page(index)) return;
-    PushPageStep(new UndoRemovePage(index));
-}
-
-bool MainWindow::AskRemovePage()
-{
-    return ShowWarning(tr("Delete Page"),
-        tr("Are you sure you want to delete this page?\n(You can use Undo to recover it if needed)"), true,
-        false, this);
-}
-
-void MainWindow::on_btnAddPage_clicked()
-{
-    if (!m_project) return;
-    ScheduleStaleCurrentThumbnail();
-    PushPageStep(new UndoAddPage(-1));
 }
 
 void MainWindow::on_btnDuplicatePage_clicked()
 {
     if (pageTabsRebuilding || !m_project || !m_project->CurrentPage()) return;
-    DuplicatePageAt(m_project->currentPage);
+    documents->duplicatePage(m_project->currentPage);
 }
 
 void MainWindow::on_btnRemovePage_clicked()
 {
-    if (pageTabsRebuilding || !m_project || m_project->PageCount() < 2 || !m_project->CurrentPage()) return;
-    if (AskRemovePage()) RemovePageAt(m_project->currentPage);
-}
-
-void MainWindow::on_btnPageSetup_clicked()
-{
-    OpenProjectEditDialog(true);
-}
-
-void MainWindow::PromptRenamePage(int index)
-{
-    if (!m_project || !m_project->Page(index)) return;
-    const QString stored = m_project->PageStoredName(index);
-    bool ok = false;
-    const QString text = QInputDialog::getText(this, tr("Rename Page"),
-        tr("Page name (leave blank for default \"Page %1\"):").arg(index + 1), QLineEdit::Normal, stored,
-        &ok);
-    if (!ok) return;
-    const QString name = text.trimmed();
-    if (name == stored) return;
-    PushPageStep(new UndoRenamePage(index, name));
+    if (!pageTabsRebuilding) documents->RemoveCurrentPage();
 }
 
 void MainWindow::RebuildPageTabs()
@@ -319,9 +189,4 @@ void MainWindow::ProcessNextThumbnail()
         thumbnailRefreshScheduled = true;
         QTimer::singleShot(0, this, &MainWindow::ProcessNextThumbnail);
     }
-}
-
-void MainWindow::RefreshLeavingPageThumbnail(int index)
-{
-    if (ThumbnailStale(m_project.get(), index)) ScheduleThumbnailRefresh();
 }

@@ -12,21 +12,13 @@
 
 void MainWindow::CreateRecentMenus()
 {
-    recentMenus = new RecentFileMenus(
-        ui->menu_File, ui->action_Open, [this](const QString& path) { LoadProject(path, true, true); });
-}
-
-void MainWindow::UpdateRecentMenus()
-{
-    if (recentMenus) recentMenus->Update(m_preferences.get());
+    documents->CreateRecentMenus(ui->menu_File, ui->action_Open);
 }
 
 void MainWindow::OpenRecentProject()
 {
-    const auto* action = qobject_cast<const QAction*>(sender());
-    if (!action) return;
-    const QString path = action->data().toString();
-    if (!path.isEmpty()) LoadProject(path, true, true);
+    if (const auto* action = qobject_cast<const QAction*>(sender()))
+        documents->OpenRecent(action->data().toString());
 }
 
 void MainWindow::on_actionOnline_Documentation_triggered()

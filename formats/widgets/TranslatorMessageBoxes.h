@@ -27,6 +27,8 @@ public:
     // their order and shows later ones at once.
     void Hold();
     void Release();
+    // Messages wait for Release.
+    bool HasHeld() const { return !held.isEmpty(); }
 
 private:
     struct Message

@@ -342,33 +342,35 @@ TEST_F(MainWindowDocumentsTest, AModifiedProjectWithAnEmptyCurrentPageClosesWith
     EXPECT_TRUE(answers.requests.isEmpty());
 }
 
-TEST_F(MainWindowDocumentsTest, AMissingFileGivesANewProjectAndSaysSo)
+TEST_F(MainWindowDocumentsTest, AMissingFileLeavesTheOpenProjectAndSaysSo)
 {
     DrawTwoPages();
-    project()->modified = false;
+    const Project* open = project();
     const QString missing = file(QStringLiteral("missing.qnpj"));
     EXPECT_FALSE(window->LoadProject(missing, true, true));
-    ASSERT_EQ(answers.requests.size(), 1);
+    ASSERT_EQ(answers.requests.size(), 1) << "no save question: nothing is closed";
     EXPECT_EQ(answers.requests.first().title, QStringLiteral("Project not found"));
     EXPECT_EQ(answers.requests.first().text, QStringLiteral("The file '%1' could not be found").arg(missing));
     EXPECT_EQ(answers.requests.first().icon, AlertIcon::Critical);
-    ASSERT_NE(project(), nullptr);
-    EXPECT_EQ(ShapesOnPage(project(), 0), 0);
+    ASSERT_EQ(project(), open);
+    EXPECT_EQ(ShapesOnPage(project(), 0), 2);
+    EXPECT_TRUE(project()->modified);
     EXPECT_TRUE(theApp.preferences->RecentFiles.isEmpty());
 }
 
-TEST_F(MainWindowDocumentsTest, AFileThatCannotBeOpenedIsExplainedBeforeTheNewProjectSetup)
+TEST_F(MainWindowDocumentsTest, AFileThatCannotBeReadIsExplainedBeforeTheNewProjectSetup)
 {
     const QString other = file(QStringLiteral("other.qnpj"));
     writeFile(other, "<?xml version=\"1.0\"?><SomethingElse/>");
     struct Case
     {
         QString path;
-        QString title;
+        QStringList seen;
     };
+    // A missing file closes nothing, so no new project is set up.
     const Case cases[] = {
-        { file(QStringLiteral("missing.qnpj")), QStringLiteral("Project not found") },
-        { other, QStringLiteral("Open Project") },
+        { file(QStringLiteral("missing.qnpj")), {} },
+        { other, { QStringLiteral("Open Project") } },
     };
     // What had been said by the time each setup dialog opened.
     QStringList seen;
@@ -389,7 +391,7 @@ TEST_F(MainWindowDocumentsTest, AFileThatCannotBeOpenedIsExplainedBeforeTheNewPr
         answers.requests.clear();
         seen.clear();
         EXPECT_FALSE(window->LoadProject(c.path, true, true));
-        EXPECT_EQ(seen, QStringList { c.title }) << c.path.toStdString();
+        EXPECT_EQ(seen, c.seen) << c.path.toStdString();
         ASSERT_NE(project(), nullptr);
         EXPECT_EQ(ShapesOnPage(project(), 0), 0);
     }

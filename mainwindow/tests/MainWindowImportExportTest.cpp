@@ -24,17 +24,21 @@
 #include "undo/UndoManager.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QMatrix4x4>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -549,6 +553,84 @@ TEST_F(MainWindowImportExportTest, AFailedFileOfABoardIsSkippedAndTheRestComesIn
     EXPECT_TRUE(answers.requests.isEmpty()) << MessageTitles().join(u',').toStdString();
     UndoManager::Instance().Undo();
     EXPECT_TRUE(PageShapes(window->project()).isEmpty());
+}
+
+namespace {
+
+// A board file whose content starts with "bad" reports an error and gives
+// nothing; whether the import's progress stands while a file is read.
+class ReportingGerberTranslator : public Translator
+{
+public:
+    QString GetDescription() const override { return QStringLiteral("Gerber"); }
+    Shape* Import(const char* data, size_t size) override
+    {
+        progressSeen << VisibleProgress();
+        if (QByteArray(data, qsizetype(size)).startsWith("bad")) {
+            ReportCritical(QStringLiteral("Gerber error"), QStringLiteral("Aperture 12 is not defined."));
+            return nullptr;
+        }
+        auto* group = new GroupShape;
+        group->AddChild(Square(0, 4), false);
+        return group;
+    }
+    static bool VisibleProgress()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.cbegin(), windows.cend(),
+            [](const QWidget* w) { return qobject_cast<const QProgressDialog*>(w) && w->isVisible(); });
+    }
+    static inline QList<bool> progressSeen;
+};
+
+// Answers every box and notes those that opened under a visible progress.
+class ProgressWatch : public MessageBoxResponder
+{
+public:
+    int answer(const MessageRequest& request) override
+    {
+        titles << request.title;
+        if (ReportingGerberTranslator::VisibleProgress()) underProgress << request.title;
+        return 0;
+    }
+    QStringList titles;
+    QStringList underProgress;
+};
+
+} // namespace
+
+TEST_F(MainWindowImportExportTest, ABoardFileErrorIsShownWithTheProgressOutOfItsWay)
+{
+    const TranslatorFactory previous = SetTranslatorFactory(
+        QStringLiteral("Gerber"), [] { return static_cast<Translator*>(new ReportingGerberTranslator); });
+    ProgressWatch watch;
+    SetMessageBoxResponder(&watch);
+    ReportingGerberTranslator::progressSeen.clear();
+    const QStringList paths { Write("top.gtl", "ok"), Write("broken.gbl", "bad"), Write("edge.gbo", "ok") };
+    window->runPcbImport = [](const QStringList& given, QList<PcbImportFile>& out) {
+        for (int i = 0; i < given.size(); ++i) {
+            PcbImportFile f;
+            f.path = given[i];
+            f.layerFunction = 1;
+            f.layerIndex = 3 + i;
+            out << f;
+        }
+        return true;
+    };
+    theApp.workArea.stockSize = { 200.0f, 100.0f };
+    EXPECT_TRUE(window->ImportPcbFiles(paths, Point2()));
+    SetTranslatorFactory(QStringLiteral("Gerber"), previous);
+    SetMessageBoxResponder(&answers);
+
+    EXPECT_EQ(watch.titles, QStringList { QStringLiteral("Gerber error") });
+    EXPECT_TRUE(watch.underProgress.isEmpty()) << watch.underProgress.join(u',').toStdString();
+    // The progress stood while the broken file was read, and stands again
+    // for the file after the error.
+    ASSERT_EQ(ReportingGerberTranslator::progressSeen.size(), 3);
+    EXPECT_TRUE(ReportingGerberTranslator::progressSeen[1]);
+    EXPECT_TRUE(ReportingGerberTranslator::progressSeen[2]);
+    EXPECT_EQ(PageShapes(window->project()).size(), 2);
+    EXPECT_FALSE(ReportingGerberTranslator::VisibleProgress());
 }
 
 TEST_F(MainWindowImportExportTest, WithoutThePcbImportWindowABoardIsRefusedWithAMessage)

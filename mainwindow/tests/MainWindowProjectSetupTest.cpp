@@ -134,4 +134,28 @@ TEST_F(MainWindowProjectSetupTest, CancellingTheFirstSetupEndsTheProgram)
     theApp.workArea.stockSize = {};
 }
 
+TEST_F(MainWindowProjectSetupTest, AnAcceptedFirstSetupStartsTheUpdateCheck)
+{
+    QList<int> delays;
+    window->scheduleTask = [&delays](int delayMs, std::function<void()>) { delays << delayMs; };
+    theApp.workArea.stockSize = { 100.0f, 100.0f };
+    const struct
+    {
+        int result;
+        bool checks;
+    } cases[] = { { 1, true }, { 0, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        delays.clear();
+        results = { c.result };
+        window->NewProjectSetup();
+        // The web files and the update check are scheduled, in that order.
+        if (c.checks)
+            EXPECT_EQ(delays.mid(0, 2), (QList<int> { 1500, 2000 }));
+        else
+            EXPECT_TRUE(delays.isEmpty());
+    }
+    theApp.workArea.stockSize = {};
+}
+
 } // namespace

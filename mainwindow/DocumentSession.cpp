@@ -1,0 +1,674 @@
+// The life cycle of the open project: new, open, save, save as template and
+// close, the project setup dialogs, dropped files, the recent-files menus,
+// the auto-save and the page commands.
+
+#include "mainwindow/DocumentSession.h"
+
+#include "app/BuildInfo.h"
+#include "app/Preferences.h"
+#include "app/SafeFileWriter.h"
+#include "app/SettingsPaths.h"
+#include "app/UserDeviceDef.h"
+#include "app/widgets/FileDialogs.h"
+#include "cnc/CutSetting.h"
+#include "cnc/ProjectOperationsBinding.h"
+#include "core/AppContext.h"
+#include "core/CutRegistry.h"
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
+#include "core/StartupTables.h"
+#include "formats/registry/TranslatorRegistry.h"
+#include "mainwindow/AutoSaveFiles.h"
+#include "mainwindow/RecentFileMenus.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
+#include "project/XmlValues.h"
+#include "project/undo/UndoAddPage.h"
+#include "project/undo/UndoChangePage.h"
+#include "project/undo/UndoDuplicatePage.h"
+#include "project/undo/UndoMovePage.h"
+#include "project/undo/UndoRemovePage.h"
+#include "project/undo/UndoRenamePage.h"
+#include "shapes/Layer.h"
+#include "shapes/Shape.h"
+#include "ui/device/widgets/ProjectSetup.h"
+#include "ui/device/widgets/ProjectSetupHost.h"
+#include "ui/device/widgets/StackedProjectSetup.h"
+#include "undo/UndoManager.h"
+#include "undo/UndoNode.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMetaObject>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+// The text after the last dot, lower-cased.
+QString extensionOf(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
+// Three dot-separated numbers each; false when either is not of that form.
+bool IsNewerVersion(const QString& fileVersion, const QString& programVersion)
+{
+    if (fileVersion.split(u'.').size() != 3 || programVersion.split(u'.').size() != 3) return false;
+    return !Project::VersionAtLeast(programVersion, fileVersion);
+}
+
+} // namespace
+
+DocumentSession::DocumentSession(DocumentSessionHost& host, QObject* parent)
+    : QObject(parent)
+    , host(host)
+{
+    setObjectName(QStringLiteral("documentSession"));
+}
+
+DocumentSession::~DocumentSession() = default;
+
+ProjectAutoSave DocumentSession::MakeAutoSave()
+{
+    return ProjectAutoSave(
+        [] { return GetSettingsDir(); }, [] { return GetDocumentsDir(); }, QApplication::applicationPid());
+}
+
+DocumentSession::ReadResult DocumentSession::ReadProject(Project& project, QIODevice& file)
+{
+    ReadResult result;
+    ProjectLoadWarnings.clear();
+    result.loaded = project.Load(&file);
+    if (!result.loaded) result.error = project.LoadError();
+    result.warnings = std::exchange(ProjectLoadWarnings, {});
+    return result;
+}
+
+void DocumentSession::NewProject(bool showSetup)
+{
+    Preferences* preferences = host.sessionPreferences();
+    host.clearOperations();
+    host.adoptProject(std::make_unique<Project>());
+    Project* project = host.sessionProject();
+    project->fileName.clear();
+    project->modified = false;
+    project->mirrorGiven = true;
+    project->mirrorX = preferences->mirrorX;
+    project->mirrorY = preferences->mirrorY;
+    host.resetProjectState();
+    for (Layer* layer : std::as_const(theApp.layers)) {
+        if (!layer) continue;
+        layer->hide = 0;
+        layer->fade = 0;
+        layer->name.clear();
+    }
+    host.showReplacedProject(false);
+    if (showSetup) NewProjectSetup();
+}
+
+void DocumentSession::New()
+{
+    if (!CloseProject()) return;
+    NewProject(false);
+    NewProjectSetup();
+}
+
+bool DocumentSession::Open()
+{
+    QString patterns;
+    for (const char* extension : { "qnpj", "kxpj2", "qnt" })
+        patterns += QStringLiteral("*.") + QLatin1String(extension) + u' ';
+    QStringList filters { tr("%1 Files (%2)").arg(ProductName, patterns) };
+    const QString vector = VectorImportPatterns();
+    if (!vector.isEmpty()) filters << tr("Vector Files (%1)").arg(vector);
+    const QString images = ImageImportPatterns();
+    if (!images.isEmpty()) filters << tr("Image Files (%1)").arg(images);
+    int filterIndex = 0;
+    const QStringList chosen = RunExternalFileDialog(host.documentDialogParent(), tr("Open Project"), filters,
+        &filterIndex, host.sessionPreferences()->LastProjectPath, OpenFile);
+    if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
+    if (!CloseProject()) return false;
+    LoadProject(chosen.first(), true, true);
+    return true;
+}
+
+bool DocumentSession::LoadProject(const QString& path, bool remember, bool showNotes)
+{
+    // A file that cannot be read leaves the open project as it is.
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            host.showDocumentError(tr("Project not found"), tr("The file '%1' could not be found").arg(path));
+            return false;
+        }
+    }
+    if (!CloseProject()) return false;
+    return LoadProjectFile(path, remember, showNotes);
+}
+
+bool DocumentSession::LoadProjectFile(const QString& path, bool remember, bool showNotes)
+{
+    Preferences* preferences = host.sessionPreferences();
+    QFile file(path);
+    // The error comes first: the setup of the new project that replaces the
+    // file would otherwise stand before it, unexplained.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        NewProject(false);
+        host.showDocumentError(tr("Project not found"), tr("The file '%1' could not be found").arg(path));
+        NewProjectSetup();
+        return false;
+    }
+    host.resetProjectState();
+
+    const QString extension = extensionOf(path);
+    const bool isTemplate = extension == u"qnt";
+    const bool isProject = extension == u"qnpj";
+    bool loaded = false;
+
+    if (!isProject && !isTemplate) {
+        host.clearOperations();
+        host.adoptProject(std::make_unique<Project>());
+        Project* project = host.sessionProject();
+        const Point2 centre(project->GetBaseSetup().width * 0.5f, project->GetBaseSetup().height * 0.5f);
+        if (host.importDesignFile(path, centre)) {
+            loaded = true;
+            host.askResizeStockToArt();
+        }
+        if (remember && host.sessionProject()) {
+            const QFileInfo info(path);
+            host.sessionProject()->fileName
+                = info.path() + u'/' + info.completeBaseName() + QStringLiteral(".qnpj");
+            host.sessionProject()->modified = true;
+            preferences->LastImportPath = info.path();
+        }
+    } else {
+        QString appVersion, deviceName;
+        Project::ReadHeader(&file, appVersion, deviceName);
+        bool declined = false;
+        if (IsNewerVersion(appVersion, AppVersionNumber())) {
+            const QString text
+                = tr("This file was saved with a newer version of %1 (%2).\nIt may not load correctly "
+                     "and resaving it could cause data loss.\nContinue?")
+                      .arg(ProductName, appVersion);
+            declined = !host.showDocumentWarning(tr("Project created with newer version"), text, true);
+        }
+        file.seek(0);
+        host.selectProjectDevice(deviceName);
+        if (declined) {
+            NewProject(true);
+        } else {
+            auto made = std::make_unique<Project>();
+            // The reader looks for the merge file beside the project.
+            if (!isTemplate) made->fileName = path;
+            // The reader fills the application's operation list, which must
+            // belong to the project being read.
+            host.clearOperations();
+            host.adoptProject(std::move(made));
+            Project* project = host.sessionProject();
+            QElapsedTimer timer;
+            timer.start();
+            const ReadResult read = ReadProject(*project, file);
+            loaded = read.loaded;
+            if (!loaded) {
+                NewProject(false);
+                QString text = tr("Unable to read the project file %1").arg(path);
+                if (!read.error.isEmpty()) text += QStringLiteral("\n") + read.error;
+                host.showDocumentError(tr("Open Project"), text);
+                NewProjectSetup();
+            } else {
+                qInfo() << "Import:" << timer.elapsed() << "msecs";
+                project->modified = false;
+                if (isTemplate) project->fileName.clear();
+                if (remember && isProject) preferences->LastProjectPath = QFileInfo(path).path();
+                if (read.warnings.isEmpty()) {
+                    qInfo().noquote() << tr("Project loaded in %1 milliseconds").arg(timer.elapsed());
+                } else {
+                    QString text;
+                    for (const QString& warning : read.warnings)
+                        text += warning + u'\n';
+                    host.showDocumentWarning(tr("Project file warnings:"), text.trimmed(), false);
+                }
+                project->AdaptMirrorToPreferences();
+            }
+        }
+    }
+    file.close();
+
+    // Only a file that was read goes to the recent lists.
+    if (loaded) {
+        if (isTemplate)
+            preferences->AddRecentTemplate(path);
+        else if (remember)
+            preferences->AddRecentFile(path);
+    }
+    UpdateRecentMenus();
+
+    host.showReplacedProject(loaded);
+    const Project* project = host.sessionProject();
+    if (loaded && showNotes && project && project->showNotesOnLoad == 1) host.showProjectNotes();
+    return loaded;
+}
+
+bool DocumentSession::SaveProject(bool saveAs, bool asTemplate)
+{
+    Project* project = host.sessionProject();
+    if (!project) return false;
+    Preferences* preferences = host.sessionPreferences();
+    host.commitEditing();
+
+    const QString extension = asTemplate ? QStringLiteral("qnt") : QStringLiteral("qnpj");
+    QString target;
+    if (!saveAs && !asTemplate && !AutoSaveFiles::IsUntitled(project->fileName)) {
+        target = project->fileName;
+    } else {
+        QString folder, name;
+        if (!AutoSaveFiles::IsUntitled(project->fileName)) {
+            const QFileInfo info(project->fileName);
+            folder = info.path();
+            name = info.completeBaseName();
+        } else if (!preferences->LastProjectPath.isEmpty()) {
+            folder = preferences->LastProjectPath;
+        } else {
+            folder = GetDocumentsDir();
+        }
+        const QString filter = asTemplate ? tr("%1 Project Template (*.%2)").arg(ProductName, extension)
+                                          : tr("%1 Project (*.%2)").arg(ProductName, extension);
+        const QStringList chosen = RunExternalFileDialogSimple(host.documentDialogParent(),
+            asTemplate ? tr("Save Template") : tr("Save Project"), filter, folder, SaveFile, name, extension);
+        if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
+        target = chosen.first();
+    }
+
+    host.stopAutoSaveTimer();
+    const QString deviceName = theApp.currentDevice ? theApp.currentDevice->DisplayName : QString();
+    QString error;
+    // The previous version stays beside the file as its ".old".
+    const SafeFileWriter::Outcome result = SafeFileWriter::replace(
+        target,
+        [&](QIODevice& device) {
+            project->UpdateProjectThumbnail();
+            // A template carries every layer, used or not.
+            project->writeAllLayers = asTemplate;
+            const bool written = project->Save(&device, preferences->ProjectSaveVersion, deviceName);
+            project->writeAllLayers = false;
+            return written;
+        },
+        &error);
+    if (result != SafeFileWriter::Outcome::Written) {
+        qWarning() << "Save of" << target << "failed:" << error;
+        const QString text = result == SafeFileWriter::Outcome::CannotCreate
+            ? tr("%1 was unable to create '%2'").arg(ProductName, target)
+            : tr("%1 encountered an error when saving '%2'").arg(ProductName, target);
+        host.showDocumentError(tr("Save failed"), text);
+        host.startAutoSaveTimer();
+        return false;
+    }
+
+    if (asTemplate) {
+        preferences->AddRecentTemplate(target);
+    } else {
+        // Taken only now: after a failed write the next save and the recent
+        // list would name a file that is not there.
+        project->fileName = target;
+        preferences->LastProjectPath = QFileInfo(target).path();
+        preferences->ProjectSaveVersion = target.endsWith(QLatin1String("kxpj"), Qt::CaseInsensitive) ? 0 : 1;
+        const QString message = tr("Project file saved as %1.").arg(QFileInfo(target).completeBaseName());
+        host.showDocumentStatus(message);
+        qInfo().noquote() << message;
+        preferences->AddRecentFile(target);
+        project->modified = false;
+        sendLaserEvent(LE_PROJECT_REPLACED);
+    }
+    UpdateRecentMenus();
+    RemoveRestoreFiles();
+    autoSave.MarkSaved();
+    return true;
+}
+
+bool DocumentSession::CloseProject()
+{
+    host.cancelTool();
+    const Project* project = host.sessionProject();
+    if (project && project->modified && project->CountPageShapes() > 0) {
+        const int answer = host.askDocumentChoice(tr("Save Project?"),
+            tr("Your project has been modified\n\nWould you like to save before closing?"), tr("&Save"),
+            tr("&Discard"), tr("&Cancel"));
+        if (answer == 2) return false;
+        if (answer == 0 && !SaveProject(false, false)) return false;
+    }
+    host.dropProject();
+    RemoveRestoreFiles();
+    if (const int live = Shape::LiveShapeCount())
+        qWarning() << "Shape count after close (should be zero):" << live;
+    return true;
+}
+
+void DocumentSession::OpenDroppedUrls(const QMimeData* data, const Point2& at)
+{
+    if (!data) return;
+    // The files of one board come in together, layered.
+    if (host.importBoardFiles(data, at)) return;
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (path.isEmpty()) continue;
+        const QString extension = extensionOf(path.toLower());
+        if (extension == u"qnpj") {
+            LoadProject(path, true, true);
+            return;
+        }
+        if (extension == u"qndev") {
+            // A profile carries the G-code the machine runs, and the drop or
+            // paste may come from any program: the user decides.
+            if (!host.askDocumentQuestion(tr("Load Device Profile?"),
+                    tr("Load the device profile '%1'?\n\nA device profile holds the commands sent to "
+                       "your machine. Load it only when you trust where it came from.")
+                        .arg(QFileInfo(path).fileName())))
+                return;
+            if (UserDeviceDef* device = host.sessionPreferences()->LoadDeviceProfile(path)) {
+                pendingDevice = device;
+                sendLaserEvent(LE_UNITS_CHANGED);
+                sendLaserEvent(LE_DEVICES_CHANGED);
+            }
+            return;
+        }
+        if (extension == u"qnzip" || extension == u"qnvendor") {
+            host.openBundle(path);
+            return;
+        }
+        if (IsImportableFile(extension)) host.importFileAt(path, at);
+    }
+}
+
+// ---- The project setup dialogs.
+
+namespace {
+
+// The session as the dialogs see it, installed while one runs.
+class SessionSetupHost : public ProjectSetupHost
+{
+public:
+    explicit SessionSetupHost(DocumentSession& session)
+        : session(session)
+        , previous(ProjectSetupHost::instance())
+    {
+        install(this);
+    }
+    ~SessionSetupHost() override { install(previous); }
+    SessionSetupHost(const SessionSetupHost&) = delete;
+    SessionSetupHost& operator=(const SessionSetupHost&) = delete;
+
+    bool CloseProject() override { return session.CloseProject(); }
+    void NewProject() override { session.NewProject(false); }
+    bool OpenProjectFile() override { return session.Open(); }
+    bool LoadProject(const QString& path) override { return session.LoadProject(path, true, true); }
+
+private:
+    DocumentSession& session;
+    ProjectSetupHost* previous;
+};
+
+} // namespace
+
+std::function<int(QDialog& dialog)> DocumentSession::runProjectSetupDialog
+    = [](QDialog& dialog) { return dialog.exec(); };
+
+void DocumentSession::NewProjectSetup()
+{
+    host.leaveControlLayout();
+    const SessionSetupHost setupHost(*this);
+    Preferences* preferences = host.sessionPreferences();
+    QWidget* parent = host.documentDialogParent();
+    int result = 0;
+    for (;;) {
+        if (preferences->SimpleProjectSetting) {
+            StackedProjectSetup dialog(parent, false);
+            result = runProjectSetupDialog(dialog);
+        } else {
+            ProjectSetup dialog(parent, false);
+            result = runProjectSetupDialog(dialog);
+        }
+        if (result != 2) break;
+        preferences->SimpleProjectSetting = !preferences->SimpleProjectSetting;
+    }
+    if (result == 1) {
+        host.runUpdateCheck();
+        return;
+    }
+    const WorkArea::Size stock = theApp.workArea.stockSize;
+    // Cancelled before any project was set up: there is nothing to work on.
+    // Queued, so that it also ends a program whose event loop has not begun.
+    if (!(stock.width > 0 && stock.height > 0))
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(-1); }, Qt::QueuedConnection);
+}
+
+void DocumentSession::OpenProjectEditDialog(bool pageMode)
+{
+    const SessionSetupHost setupHost(*this);
+    Preferences* preferences = host.sessionPreferences();
+    QWidget* parent = host.documentDialogParent();
+    for (;;) {
+        int result = 0;
+        if (pageMode || !preferences->SimpleProjectSetting) {
+            ProjectSetup dialog(parent, true);
+            if (pageMode) dialog.ShowPageSetup();
+            result = runProjectSetupDialog(dialog);
+        } else {
+            StackedProjectSetup dialog(parent, true);
+            result = runProjectSetupDialog(dialog);
+        }
+        if (result != 2) break;
+        preferences->SimpleProjectSetting = !preferences->SimpleProjectSetting;
+    }
+    // The operations' depths follow the stock thickness.
+    const ProjectOperationsBinding* binding = ProjectOperationsBinding::Current();
+    if (!binding || !theApp.cutRegistry) return;
+    for (CutSetting* op : theApp.cutRegistry->Cuts())
+        op->ApplyStockThickness(binding->cncSetup.MaxDepth);
+}
+
+// ---- The recent-files menus.
+
+void DocumentSession::CreateRecentMenus(QMenu* fileMenu, QAction* before)
+{
+    recentMenus = new RecentFileMenus(fileMenu, before, [this](const QString& path) { OpenRecent(path); });
+}
+
+void DocumentSession::UpdateRecentMenus()
+{
+    if (recentMenus) recentMenus->Update(host.sessionPreferences());
+}
+
+void DocumentSession::RetranslateRecentMenus()
+{
+    if (recentMenus) recentMenus->Retranslate();
+}
+
+QMenu* DocumentSession::RecentProjectsMenu() const
+{
+    return recentMenus ? recentMenus->Projects() : nullptr;
+}
+
+QMenu* DocumentSession::RecentTemplatesMenu() const
+{
+    return recentMenus ? recentMenus->Templates() : nullptr;
+}
+
+void DocumentSession::OpenRecent(const QString& path)
+{
+    if (path.isEmpty()) return;
+    // The entry may name a file that went since the menu was filled: the
+    // open project stays, and the entry goes only when the user agrees.
+    if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) {
+        if (host.askDocumentQuestion(tr("Project not found"),
+                tr("The file '%1' could not be found.\n\nRemove it from the recent files?").arg(path))) {
+            Preferences* preferences = host.sessionPreferences();
+            preferences->RecentFiles.removeAll(path);
+            preferences->RecentTemplates.removeAll(path);
+            UpdateRecentMenus();
+        }
+        return;
+    }
+    LoadProject(path, true, true);
+}
+
+// ---- The auto-save.
+
+void DocumentSession::AutoSaveTick()
+{
+    const Preferences* preferences = host.sessionPreferences();
+    const Project* project = host.sessionProject();
+    if (!preferences || !project || !project->modified) return;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    // A due save waits for the dialog, which may be editing the project.
+    if (QApplication::activeModalWidget()) {
+        autoSave.Postpone(10);
+        return;
+    }
+    if (preferences->AutoSaveSeconds != 0 && now - autoSave.LastSave() >= preferences->AutoSaveSeconds)
+        DoAutoSave();
+}
+
+void DocumentSession::DoAutoSave()
+{
+    Project* project = host.sessionProject();
+    if (!project) return;
+    if (!project->modified) {
+        autoSave.MarkSaved();
+        return;
+    }
+    host.stopAutoSaveTimer();
+    autoSave.ChooseBackup(project->fileName);
+    qInfo() << "DoAutoSave:" << autoSave.BackupPath();
+    host.showHighlitStatus(tr("Auto-save in progress..."));
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    QString error;
+    if (!autoSave.Write(*project, host.sessionPreferences()->ProjectSaveVersion, &error))
+        qWarning() << "Auto-save failed:" << error;
+
+    host.clearHighlitStatus();
+    if (!host.autoSaveTimerRunning() && host.sessionPreferences()->AutoSaveSeconds > 0)
+        host.startAutoSaveTimer();
+}
+
+void DocumentSession::RemoveRestoreFiles()
+{
+    autoSave.RemoveFiles();
+}
+
+void DocumentSession::RemoveRestoreFile()
+{
+    ProjectAutoSave::RemoveRestoreFile(GetSettingsDir());
+}
+
+// ---- The pages: the commands the pages panel and the page tabs share.
+
+Project* DocumentSession::pagesProject() const
+{
+    return host.sessionProject();
+}
+
+void DocumentSession::PushPageStep(UndoNode* step)
+{
+    // Page steps apply themselves when made; the history only keeps them.
+    if (theApp.undoManager)
+        theApp.undoManager->Push(step);
+    else
+        delete step;
+}
+
+void DocumentSession::RefreshIfStale(int index)
+{
+    const Project* project = host.sessionProject();
+    const ProjectPage* page = project ? project->Page(index) : nullptr;
+    if (page && page->thumbnailStale) host.scheduleThumbnailRefresh();
+}
+
+void DocumentSession::changeToPage(int index)
+{
+    const Project* project = host.sessionProject();
+    if (!project || index < 0 || index == project->currentPage) return;
+    RefreshIfStale(project->currentPage);
+    PushPageStep(new UndoChangePage(index));
+}
+
+void DocumentSession::appendPage()
+{
+    const Project* project = host.sessionProject();
+    if (!project) return;
+    RefreshIfStale(project->currentPage);
+    PushPageStep(new UndoAddPage(-1));
+}
+
+void DocumentSession::insertPageAfterCurrent()
+{
+    const Project* project = host.sessionProject();
+    if (!project) return;
+    RefreshIfStale(project->currentPage);
+    // After the current page, whichever tab the menu was opened on.
+    PushPageStep(new UndoAddPage(project->currentPage + 1));
+}
+
+void DocumentSession::duplicatePage(int index)
+{
+    const Project* project = host.sessionProject();
+    if (!project || !project->Page(index)) return;
+    RefreshIfStale(project->currentPage);
+    PushPageStep(new UndoDuplicatePage(index));
+}
+
+void DocumentSession::removePage(int index)
+{
+    const Project* project = host.sessionProject();
+    if (!project || project->PageCount() < 2 || !project->Page(index)) return;
+    PushPageStep(new UndoRemovePage(index));
+}
+
+void DocumentSession::movePage(int from, int to)
+{
+    const Project* project = host.sessionProject();
+    if (!project || from < 0 || to < 0 || from == to || !project->Page(from) || !project->Page(to)) return;
+    PushPageStep(new UndoMovePage(from, to));
+}
+
+void DocumentSession::renamePage(int index)
+{
+    const Project* project = host.sessionProject();
+    if (!project || !project->Page(index)) return;
+    const QString stored = project->PageStoredName(index);
+    bool ok = false;
+    const QString text = host.askPageName(tr("Rename Page"),
+        tr("Page name (leave blank for default \"Page %1\"):").arg(index + 1), stored, &ok);
+    if (!ok) return;
+    const QString name = text.trimmed();
+    if (name == stored) return;
+    PushPageStep(new UndoRenamePage(index, name));
+}
+
+void DocumentSession::editPageSetup()
+{
+    OpenProjectEditDialog(true);
+}
+
+bool DocumentSession::AskRemovePage()
+{
+    return host.showDocumentWarning(tr("Delete Page"),
+        tr("Are you sure you want to delete this page?\n(You can use Undo to recover it if needed)"), true);
+}
+
+void DocumentSession::RemoveCurrentPage()
+{
+    const Project* project = host.sessionProject();
+    if (!project || project->PageCount() < 2 || !project->CurrentPage()) return;
+    if (AskRemovePage()) removePage(project->currentPage);
+}

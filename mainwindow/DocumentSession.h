@@ -1,0 +1,203 @@
+#pragma once
+
+#include "core/Point2.h"
+#include "mainwindow/ProjectAutoSave.h"
+#include "ui/widgets/docks/PagesPanelHost.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class Preferences;
+class Project;
+class QAction;
+class QDialog;
+class QMenu;
+class QMimeData;
+class QWidget;
+class RecentFileMenus;
+class UndoNode;
+class UserDeviceDef;
+
+// What the document session needs of the window that owns it: the open
+// project and the views over it, and the window's message boxes. The window
+// keeps the project; the session decides when it is made, read, written and
+// closed.
+class DocumentSessionHost
+{
+public:
+    virtual ~DocumentSessionHost() = default;
+
+    // The open project; null between a close and the next project.
+    virtual Project* sessionProject() const = 0;
+    virtual Preferences* sessionPreferences() const = 0;
+    // The project replaces the open one; its operations and views follow.
+    virtual void adoptProject(std::unique_ptr<Project> project) = 0;
+    // The open project goes: the selection, history, operations and views
+    // forget it first. Afterwards no project exists.
+    virtual void dropProject() = 0;
+    // The operation list and its view are emptied for the next project.
+    virtual void clearOperations() = 0;
+    // The checks and variable texts that belong to one project are reset.
+    virtual void resetProjectState() = 0;
+    // The design view's running tool is cancelled, or an edit field that has
+    // the focus commits its value.
+    virtual void cancelTool() = 0;
+    virtual void commitEditing() = 0;
+    // A new project, or one just read, is shown; zoomToFit frames its shapes.
+    virtual void showReplacedProject(bool zoomToFit) = 0;
+    // Before the setup of a new project: the edit layout, not the control one.
+    virtual void leaveControlLayout() = 0;
+    // After the first setup was accepted: the update check and what follows it.
+    virtual void runUpdateCheck() = 0;
+    virtual void showProjectNotes() = 0;
+    // A design file into the (new, empty) project at the point, without
+    // history; true when something came in. The stock is then offered to fit.
+    virtual bool importDesignFile(const QString& path, const Point2& centre) = 0;
+    virtual void askResizeStockToArt() = 0;
+    // The device the project was saved for becomes current where it can.
+    virtual void selectProjectDevice(const QString& deviceName) = 0;
+    // The auto-save timer, paused while a save runs.
+    virtual void startAutoSaveTimer() = 0;
+    virtual void stopAutoSaveTimer() = 0;
+    virtual bool autoSaveTimerRunning() const = 0;
+    // A short status-bar message; highlit stays until cleared.
+    virtual void showDocumentStatus(const QString& text) = 0;
+    virtual void showHighlitStatus(const QString& text) = 0;
+    virtual void clearHighlitStatus() = 0;
+    // Dropped files: the files of one board, imported together (false when
+    // the data is no such set); one design file imported at the point, as
+    // an undo step; a bundle handed to the bundle import.
+    virtual bool importBoardFiles(const QMimeData* data, const Point2& at) = 0;
+    virtual void importFileAt(const QString& path, const Point2& at) = 0;
+    virtual void openBundle(const QString& path) = 0;
+    // The page thumbnails that are stale are rendered again, one by one.
+    virtual void scheduleThumbnailRefresh() = 0;
+    // A page's new name, from the window's input dialog; ok false when cancelled.
+    virtual QString askPageName(const QString& title, const QString& label, const QString& stored, bool* ok)
+        = 0;
+
+    // The window's message boxes. Choice answers 0, 1 or 2 by button.
+    virtual QWidget* documentDialogParent() = 0;
+    virtual void showDocumentError(const QString& title, const QString& text) = 0;
+    virtual bool showDocumentWarning(const QString& title, const QString& text, bool askYesNo) = 0;
+    virtual bool askDocumentQuestion(const QString& title, const QString& text) = 0;
+    virtual int askDocumentChoice(const QString& title, const QString& text, const QString& first,
+        const QString& second, const QString& third)
+        = 0;
+};
+
+// The open project's life cycle as the window runs it: new, open, save,
+// close, the recent-files menus, the auto-save and the page commands that
+// the pages panel and the page tabs share. Owned by the window, which
+// forwards its File menu commands here.
+class DocumentSession : public QObject, public PagesPanelHost
+{
+    Q_OBJECT
+
+public:
+    explicit DocumentSession(DocumentSessionHost& host, QObject* parent = nullptr);
+    ~DocumentSession() override;
+
+    // What reading a project file into the open project gave: true, or the
+    // reason it failed; the warnings the reader left either way.
+    struct ReadResult
+    {
+        bool loaded = false;
+        QString error;
+        QStringList warnings;
+    };
+    static ReadResult ReadProject(Project& project, QIODevice& file);
+
+    // Opens a project (".qnpj"), a template (".qnt", as an untitled project)
+    // or imports a design file into a new project; remember records it among
+    // the recent files. A file that cannot be read is refused before the
+    // open project is closed. Closes the open project first and reports its
+    // own errors; true when the file was read.
+    bool LoadProject(const QString& path, bool remember, bool showNotes);
+
+    // A new empty project in place of none; showSetup runs the setup.
+    void NewProject(bool showSetup);
+
+    // Writes the project, asking for a path when it has none or saveAs is
+    // set; a template leaves the project's path and modified flag alone.
+    bool SaveProject(bool saveAs, bool asTemplate);
+
+    // Asks to save a modified project; false when the user cancelled or the
+    // save failed. Afterwards no project exists until the next one is made.
+    bool CloseProject();
+
+    // The setup dialog of a new project; the edit of the open project's
+    // setup (pageMode: the current page's). The dialog follows the
+    // "SimpleProjectSetting" and can switch to the other; tests replace the
+    // modal run of the dialogs.
+    void NewProjectSetup();
+    void OpenProjectEditDialog(bool pageMode);
+    static std::function<int(QDialog& dialog)> runProjectSetupDialog;
+
+    // File > New and File > Open (false when nothing was chosen or the open
+    // project stayed).
+    void New();
+    bool Open();
+
+    // Projects, device profiles (after the user's word), bundles and design
+    // files handed over as URLs (drops, pasted file lists); design files are
+    // imported at the scene point.
+    void OpenDroppedUrls(const QMimeData* data, const Point2& at);
+    // The device of the last profile opened from a file (owned by the
+    // preferences' device list).
+    UserDeviceDef* LastLoadedProfileDevice() const { return pendingDevice; }
+
+    // The recent-projects and recent-templates menus in the File menu,
+    // before the action; a chosen entry opens its file, and an entry whose
+    // file is gone is offered for removal.
+    void CreateRecentMenus(QMenu* fileMenu, QAction* before);
+    void UpdateRecentMenus();
+    void RetranslateRecentMenus();
+    QMenu* RecentProjectsMenu() const;
+    QMenu* RecentTemplatesMenu() const;
+    void OpenRecent(const QString& path);
+
+    // The auto-save: the check the window's timer runs, the save itself and
+    // the removal of the backup and the restore file.
+    void AutoSaveTick();
+    void DoAutoSave();
+    void RemoveRestoreFiles();
+    static void RemoveRestoreFile();
+    QString AutoSaveFilePath() const { return autoSave.BackupPath(); }
+    qint64 LastSaveTime() const { return autoSave.LastSave(); }
+    void MarkAutoSaved() { autoSave.MarkSaved(); }
+
+    // PagesPanelHost: each command is one undo step; a page left with a
+    // stale thumbnail has it rendered again.
+    Project* pagesProject() const override;
+    void changeToPage(int index) override;
+    void appendPage() override;
+    void insertPageAfterCurrent() override;
+    void duplicatePage(int index) override;
+    void removePage(int index) override;
+    void movePage(int from, int to) override;
+    void renamePage(int index) override;
+    void editPageSetup() override;
+
+    // The question before a page is removed; true when the user agreed.
+    bool AskRemovePage();
+    // The current page, after the question, unless it is the only one.
+    void RemoveCurrentPage();
+    // A thumbnail refresh when the page's thumbnail is stale.
+    void RefreshIfStale(int index);
+
+private:
+    static ProjectAutoSave MakeAutoSave();
+    static void PushPageStep(UndoNode* step);
+    bool LoadProjectFile(const QString& path, bool remember, bool showNotes);
+
+    DocumentSessionHost& host;
+    ProjectAutoSave autoSave = MakeAutoSave();
+    QPointer<RecentFileMenus> recentMenus;
+    UserDeviceDef* pendingDevice = nullptr;
+};
