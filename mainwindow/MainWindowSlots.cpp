@@ -41,6 +41,7 @@
 #include "undo/text/UndoRemoveBackupPath.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDockWidget>
@@ -362,7 +363,7 @@ void MainWindow::on_actionClose_Path_triggered()
     if (!theApp.undoManager) return;
     UndoManager& history = *theApp.undoManager;
     history.BeginGroup();
-    history.SetGroupName(QStringLiteral("Close paths"));
+    history.SetGroupName(QCoreApplication::translate("MainWindow", "Close paths"));
     for (Shape* shape : std::as_const(selection.shapes)) {
         if (!IsType(shape, ShapeType::Path) || shape->IsLocked()) continue;
         auto* step = new UndoClosePath(static_cast<PathShape*>(shape), ClosePathTolerance);
@@ -381,7 +382,7 @@ void MainWindow::on_actionRemove_Backup_Path_triggered()
     if (!theApp.undoManager) return;
     UndoManager& history = *theApp.undoManager;
     history.BeginGroup();
-    history.SetGroupName(QStringLiteral("Convert to Text"));
+    history.SetGroupName(QCoreApplication::translate("MainWindow", "Convert to Text"));
     for (Shape* shape : std::as_const(selection.shapes))
         if (IsType(shape, ShapeType::Text) && static_cast<TextShape*>(shape)->BackupPath)
             history.Push(new UndoRemoveBackupPath(static_cast<TextShape*>(shape)));
