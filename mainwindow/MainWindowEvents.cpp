@@ -33,12 +33,6 @@
 
 namespace {
 
-// Types without a name: 1018 and 1021 need nothing here; 1043 asks the tool
-// to refresh at the last pointer position.
-constexpr unsigned LE_UNUSED_1018 = 1018;
-constexpr unsigned LE_UNUSED_1021 = 1021;
-constexpr unsigned LE_TOOL_REFRESH = 1043;
-
 const QString JobCompletedSound = QStringLiteral(":/res/audio/JobCompleted.wav");
 
 } // namespace
@@ -122,7 +116,6 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
         UpdatePageTabsVisibility();
         return true;
     case LE_TOOL_NOTIFY:
-    case LE_TOOL_REFRESH:
         if (view) view->NotifyModifiersChanged();
         return true;
     case LE_SHAPES_EDITED:
@@ -238,9 +231,7 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
     // refreshes join here with the panels.
     case LE_LAYERS_CHANGED:
     case LE_OPERATION_CHANGED:
-    case LE_UNUSED_1018:
     case LE_DEVICES_CHANGED:
-    case LE_UNUSED_1021:
     case LE_LAYER_CHANGED:
     case LE_FEEDER:
     case LE_RESET_DEVICE:
