@@ -10,6 +10,7 @@
 #include "app/Preferences.h"
 #include "controls/QNumEntry.h"
 #include "core/AppContext.h"
+#include "editor/ToolMode.h"
 #include "editor/widgets/EditWindow.h"
 #include "formats/registry/Translator.h"
 #include "formats/registry/TranslatorRegistry.h"
@@ -228,7 +229,7 @@ void MainWindow::PasteClipboard(bool offset, bool useStoredPoint)
 {
     if (!m_project) return;
     const QClipboard* system = QApplication::clipboard();
-    if (currentToolMode == 11) {
+    if (currentToolMode == ToolMode_Text) {
         const QString text = system->text();
         if (!text.isEmpty() && ui->ewEdit->PasteTextToTool(text)) return;
     }

@@ -10,6 +10,7 @@
 #include "controls/QNumEntry.h"
 #include "controls/QXYControl.h"
 #include "core/AppContext.h"
+#include "editor/ToolMode.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
 #include "mainwindow/ActionEnablingRules.h"
@@ -63,10 +64,10 @@ void MainWindow::UpdateSelectionActions()
 void MainWindow::onSetPositionModeRequested(bool on)
 {
     if (on) {
-        SetToolMode(12);
+        SetToolMode(ToolMode_NoTool);
         EnableDocumentActions(false);
     } else {
-        SetToolMode(0);
+        SetToolMode(ToolMode_Unset);
         EnableDocumentActions(m_project != nullptr);
     }
 }

@@ -11,6 +11,7 @@
 #include "core/AppContext.h"
 #include "core/LaserEventType.h"
 #include "core/LaserEvent_Arg.h"
+#include "editor/ToolMode.h"
 #include "editor/widgets/EditWindow.h"
 #include "geometry/arrangement/PlanarArrangementCache.h"
 #include "machine/PrintCutState.h"
@@ -176,7 +177,7 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
         if (view) view->setFocus();
         return true;
     case LE_SELECT_TOOL:
-        SetToolMode(1);
+        SetToolMode(ToolMode_Select);
         return true;
     case LE_JOB_COMPLETED:
         if (theApp.currentDevice

@@ -14,6 +14,7 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "core/ShapeServices.h"
+#include "editor/ToolMode.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
 #include "geometry/ConvexHull.h"
@@ -474,7 +475,7 @@ void MainWindow::on_actionEdit_Array_triggered()
     }
     StopAutoSaveTimer();
     savedToolMode = currentToolMode;
-    SetToolMode(18);
+    SetToolMode(ToolMode_ViewDrag);
     OpenModelessTool(dialog, { centralWidget(), ui->dwBottom }, [this](int) { ActionGridArrayClosed(); });
 }
 

@@ -20,6 +20,7 @@
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "editor/ToolMode.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
 #include "machine/Core_MachineControl.h"
@@ -146,7 +147,7 @@ void MainWindow::on_actionSelect_All_triggered()
     const QList<Shape*> pageShapes = TopLevelShapes(m_project.get());
     if (pageShapes.isEmpty()) return;
     ui->ewEdit->CancelTool();
-    SetToolMode(1);
+    SetToolMode(ToolMode_Select);
     QList<Shape*> shown;
     for (Shape* shape : pageShapes)
         if (!OnHiddenLayer(shape)) shown.append(shape);

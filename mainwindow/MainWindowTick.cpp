@@ -7,6 +7,7 @@
 #include "CoreGui/laser/Protocol.h"
 #include "app/Preferences.h"
 #include "core/AppContext.h"
+#include "editor/ToolMode.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
@@ -44,7 +45,7 @@ void MainWindow::timerEvent(QTimerEvent* event)
         QMainWindow::timerEvent(event);
         return;
     }
-    if (toolIdleTimeoutMs > 0 && toolIdleTimer.elapsed() > toolIdleTimeoutMs) SetToolMode(1);
+    if (toolIdleTimeoutMs > 0 && toolIdleTimer.elapsed() > toolIdleTimeoutMs) SetToolMode(ToolMode_Select);
     if (refreshJobControl) refreshJobControl();
     if (theApp.protocol) TickProtocol();
     // A second start hands its files over the command port: it is polled
