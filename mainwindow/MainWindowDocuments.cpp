@@ -1,6 +1,7 @@
 // The life cycle of the open project: new, open, save, save as template and
 // close, and the files handed over as URLs.
 
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "core/StartupTables.h"
 #include "mainwindow/MainWindow.h"
 
@@ -76,7 +77,7 @@ void SelectProjectDevice(QWidget* jobPanel, ProtocolMessageQueue& messages, cons
         devices->setCurrentIndex(row);
         return;
     }
-    messages.Post(-1,
+    messages.Post(MsgCode_Status,
         QCoreApplication::translate("MainWindow",
             "The project was made for the device \"%1\", which is not in the "
             "device list; it stays with \"%2\".")

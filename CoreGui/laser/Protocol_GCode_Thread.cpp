@@ -352,8 +352,8 @@ void Protocol_GCode_Thread::ConnectStepAction()
             protocol->commandSlotFree = false;
             protocol->commandPending = false;
             protocol->lastJobComplete = false;
-            PostMessage(0, QCoreApplication::translate("gcode_thread", "Homing"));
-            WriteBytes(protocol->HomeCommand(), -11);
+            PostMessage(MsgCode_Info, QCoreApplication::translate("gcode_thread", "Homing"));
+            WriteBytes(protocol->HomeCommand(), MsgCode_CommandEcho);
             linkState = LINK_AWAIT_REPLY;
             TraceState("Waiting for response...");
         }
@@ -368,11 +368,11 @@ void Protocol_GCode_Thread::WriteStopCommand(const QByteArray& command)
     if (command.isEmpty()) return;
     if (IsRealtimeCommand(command)) {
         WriteBytes(command.left(1), 0);
-        if (echoTraffic) PostBytes(-12, command.left(1));
+        if (echoTraffic) PostBytes(MsgCode_RealtimeEcho, command.left(1));
         ApplyRealtimeEffects(command.left(1));
         return;
     }
-    WriteBytes(command, -11);
+    WriteBytes(command, MsgCode_CommandEcho);
     // Nothing else goes out until the controller has answered.
     busy = true;
     ++stopRepliesUnanswered;
@@ -427,7 +427,7 @@ bool Protocol_GCode_Thread::HoldUntilStopped(char holdByte)
     if (firmwareState == 5) return false;
     const QByteArray hold(1, holdByte);
     WriteBytes(hold, 0);
-    if (echoTraffic) PostBytes(-12, hold);
+    if (echoTraffic) PostBytes(MsgCode_RealtimeEcho, hold);
     ApplyRealtimeEffects(hold);
     // Two reports after the hold: an answer to a query sent before it may
     // still be on its way and tell of a machine at rest that no longer is.
@@ -453,7 +453,7 @@ bool Protocol_GCode_Thread::HoldUntilStopped(char holdByte)
         if (!got) connection->WaitForActivity(mark, 5);
     }
     if (!stopThread && !LinkLost())
-        PostMessage(1,
+        PostMessage(MsgCode_Error,
             QCoreApplication::translate("gcode_thread",
                 "The controller did not report that the machine came to rest "
                 "within %1 s; it is reset now.")
@@ -496,7 +496,7 @@ void Protocol_GCode_Thread::StopSequence(bool afterJob)
     } else {
         if (canHold) {
             WriteBytes(hold.left(1), 0);
-            if (echoTraffic) PostBytes(-12, hold.left(1));
+            if (echoTraffic) PostBytes(MsgCode_RealtimeEcho, hold.left(1));
         }
         msleep(200);
     }
@@ -552,7 +552,7 @@ bool Protocol_GCode_Thread::ServiceUnlock()
         const int banners = bannersSeen;
         const QByteArray reset(1, '\x18');
         WriteBytes(reset, 0);
-        PostBytes(-12, reset);
+        PostBytes(MsgCode_RealtimeEcho, reset);
         ApplyRealtimeEffects(reset);
         WaitForBanner(banners, 2000);
         resetSettling = false;
@@ -576,7 +576,7 @@ void Protocol_GCode_Thread::run()
     ClearProbeResults();
     statusQuery = protocol->GetStatusCommand();
     const QByteArray wakeUp = "G0\n";
-    PostMessage(0, QCoreApplication::translate("gcode_thread", "Waiting for connection..."));
+    PostMessage(MsgCode_Info, QCoreApplication::translate("gcode_thread", "Waiting for connection..."));
     TraceState("starting");
     QElapsedTimer fastPollTimer;
     bool motionSeen = false;
@@ -613,7 +613,7 @@ void Protocol_GCode_Thread::run()
                 if (connection && connection->GetType() == 0) {
                     auto* serial = static_cast<Connection_Serial*>(connection);
                     if (!portFailureReported && serial->targetPortOpenFailed) {
-                        PostMessage(0,
+                        PostMessage(MsgCode_Info,
                             QCoreApplication::translate(
                                 "gcode_thread", "Port failed to open - already in use?"));
                         portFailureReported = true;
@@ -621,7 +621,7 @@ void Protocol_GCode_Thread::run()
                     // The search goes on (the device may be plugged in), but the
                     // user learns why nothing connects.
                     if (!portMissingReported && serial->targetPortMissing) {
-                        PostMessage(0,
+                        PostMessage(MsgCode_Info,
                             QCoreApplication::translate("gcode_thread", "Port not found: %1")
                                 .arg(serial->targetPortName));
                         portMissingReported = true;
@@ -652,7 +652,7 @@ void Protocol_GCode_Thread::run()
                 WriteBytes(wakeUp, 0);
                 ++wakeUpsUnanswered;
                 wakeUpTimer.start();
-                if (echoTraffic) PostBytes(0, wakeUp);
+                if (echoTraffic) PostBytes(MsgCode_Info, wakeUp);
                 // Replies are read as they come for the whole interval, so an
                 // answer that takes longer than a moment is not taken for
                 // silence and the device is not woken a second time.
@@ -713,7 +713,7 @@ void Protocol_GCode_Thread::run()
                 TrackUnitsMode();
                 SendPendingCommand();
             } else {
-                PostMessage(0, QCoreApplication::translate("gcode_thread", "Starting stream"));
+                PostMessage(MsgCode_Info, QCoreApplication::translate("gcode_thread", "Starting stream"));
                 linkState = LINK_STREAMING;
                 transferMode = protocol->transferMode;
                 haltRequested = false;
@@ -748,7 +748,7 @@ void Protocol_GCode_Thread::run()
                 && ReplyOverdue(DwellMilliseconds(protocol->pendingCommand))) {
                 // The connection stays usable: the command ends failed and
                 // the next one may go.
-                PostMessage(2,
+                PostMessage(MsgCode_JobEnded,
                     QCoreApplication::translate("gcode_thread", "No reply from the controller to %1")
                         .arg(QString::fromLatin1(protocol->pendingCommand.simplified().left(60))));
                 busy = false;

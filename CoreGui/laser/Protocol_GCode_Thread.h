@@ -229,6 +229,8 @@ protected:
     void FinishJob(bool complete);
     void WriteStopCommand(const QByteArray& command);
     void HandleLinkDrop();
+    // An echo code of 0 echoes nothing; any other is the MsgCode the bytes are
+    // echoed with while traffic is shown.
     bool WriteBytes(const QByteArray& bytes, int echoCode);
     void WakeForRealtime();
     void PostMessage(int code, const QString& text) const;

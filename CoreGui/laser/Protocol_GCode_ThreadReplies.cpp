@@ -1,6 +1,7 @@
 // The reply parser common to every firmware family.
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/GrblCodeTexts.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "CoreGui/laser/Protocol_GCode_Base.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
 #include "app/DebugLog.h"
@@ -43,7 +44,7 @@ QString Protocol_GCode_Thread::ErrorMeaning(const QByteArray& line) const
 void Protocol_GCode_Thread::ReportErrorText(const QByteArray& line)
 {
     const QString text = ErrorMeaning(line);
-    if (!text.isEmpty()) PostMessage(1, text);
+    if (!text.isEmpty()) PostMessage(MsgCode_Error, text);
 }
 
 void Protocol_GCode_Thread::NoteControllerError(const QByteArray& line, const QString& meaning)
@@ -97,7 +98,7 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     const bool resultOpen = !protocol->commandSlotFree && !jobRunning;
     if (line.size() > 2 && line.startsWith("ok")) {
         if (resultOpen) protocol->lastJobComplete = true;
-        if (echoOk) PostMessage(-10, QString::fromLatin1(line.constData()));
+        if (echoOk) PostMessage(MsgCode_Ack, QString::fromLatin1(line.constData()));
         captureReplies = false;
         if (isXTool && line.size() > 3 && line[2] == ':') {
             const QByteArray rest(line.constData() + 3);
@@ -113,7 +114,7 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
         // Grbl locks itself on every alarm.
         if (isGrblFamily && line.startsWith("AL")) SetAlarmLocked(true);
         if (linkState == LINK_CONNECTING && qstrcmp(line.constData(), "error:9") == 0) return true;
-        PostMessage(2, QString::fromLatin1(line.constData()));
+        PostMessage(MsgCode_JobEnded, QString::fromLatin1(line.constData()));
         captureReplies = false;
         ReportErrorText(line);
         NoteControllerError(line, ErrorMeaning(line));
@@ -121,7 +122,7 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     }
 
     const bool capture = captureReplies;
-    int code = 0;
+    int code = MsgCode_Info;
     bool reportLine = report;
     if (line.startsWith('$') && line.contains('=')) {
         const QByteArray body(line.constData() + 1);
@@ -150,7 +151,7 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
         if (MachineWorking()) NoteReplyProgress();
         statusReplySignals[0].Fulfil(true);
         statusReplySignals[1].Fulfil(true);
-        code = -13;
+        code = MsgCode_StatusReport;
         reportLine = true;
         captureThis = false;
     } else if (text.startsWith('[')) {
@@ -175,9 +176,9 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
         } else if (isFluidNC && text.startsWith("[MSG:")) {
             const QByteArray msg = text.mid(5);
             if (msg.startsWith("ERR"))
-                code = 2;
+                code = MsgCode_JobEnded;
             else if (msg.startsWith("WARN"))
-                code = 1;
+                code = MsgCode_Error;
             if (!msg.startsWith("ERR") && !msg.startsWith("Homed") && !echoTraffic) reportLine = false;
         }
     }
@@ -222,7 +223,7 @@ bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
             answered = c.pending.takeFirst();
             c.inFlight -= answered.length;
         }
-        if (failed) PostMessage(1, FailedLineReport(answered.start, answered.block));
+        if (failed) PostMessage(MsgCode_Error, FailedLineReport(answered.start, answered.block));
         if (DebugLogEnabled)
             qDebug() << "R:" << answered.length << "TB:" << c.inFlight << "OK:" << c.okCount
                      << "RC:" << c.replyCount;
