@@ -37,8 +37,6 @@ Protocol_GCode_Thread::Protocol_GCode_Thread(Protocol_GCode_Base* p, int f)
     metricModalCode = WithoutComment(p->MetricModalCommand());
     imperialModalCode = WithoutComment(p->ImperialModalCommand());
     isGrblFamily = p->IsGrblFamily();
-    isMarlin = f == Flavor_Marlin;
-    isRepRap = f == Flavor_RRF;
     isSmoothie = f == Flavor_Smoothie;
     isWeCreat = f == Flavor_WeCreat || f == Flavor_WeCreatHttp;
     isFluidNC = f == Flavor_FluidNC;

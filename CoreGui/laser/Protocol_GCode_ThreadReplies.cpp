@@ -144,7 +144,7 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     bool captureThis = capture;
     if (text.isEmpty()) {
         qDebug() << "Got an empty response\n";
-    } else if (text.startsWith('<') || (text.startsWith("X:") && (isMarlin || isRepRap))) {
+    } else if (IsStatusReport(text)) {
         ParseStatus(text);
         ++statusReports;
         // A reply held back by motion is not overdue.
