@@ -175,6 +175,7 @@ MainWindow::MainWindow(QWidget* parent)
     // In high-DPI mode the icon-size steps are offsets around the scaled default.
     UiStyle::global().setOffsetIconMode(m_preferences->envHighDpiScaling);
     ui->setupUi(this);
+    actionRegistry.RegisterAll(this);
     ActionIcons::apply(this);
     setStyleSheet(SwitchStyleSheet);
     InstrumentActions();

@@ -37,7 +37,7 @@ bool MainWindow::SelectionActionsAllowed() const
 
 void MainWindow::EnableDocumentActions(bool enable)
 {
-    ApplyActionStates(this,
+    actionRegistry.Apply(
         DocumentActionStates(enable, SelectionActionsAllowed(), theApp.selectionInfo.ShapeMakerPossible));
     toolOptionLabel->setEnabled(enable);
     toolOptionField->setEnabled(ToolOptionFieldEnabled(currentToolMode));
@@ -54,7 +54,7 @@ void MainWindow::UpdateSelectionActions()
         facts.pasteAvailable = ClipboardHoldsPasteable(QGuiApplication::clipboard()->mimeData(), false);
     facts.layerSelected = HasSelectedLayer();
     facts.pageHasShapes = m_project && m_project->FirstShapeOfCurrentPage() != nullptr;
-    ApplyActionStates(this, SelectionActionStates(facts));
+    actionRegistry.Apply(SelectionActionStates(facts));
     const bool fields = SelectionFieldsEnabled(facts);
     for (QWidget* field : { static_cast<QWidget*>(positionFields), static_cast<QWidget*>(sizeFields),
              static_cast<QWidget*>(scaleFields), static_cast<QWidget*>(rotateField) })

@@ -362,7 +362,7 @@ void MainWindow::SetControlMode(bool control)
     controlMode = control;
 
     const bool edit = !control;
-    ApplyActionStates(this, ControlModeStates(control));
+    actionRegistry.Apply(ControlModeStates(control));
     EnableEditActions(edit);
     EnableDocumentActions(edit && m_project);
 }
