@@ -8,6 +8,7 @@
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
 
 #include <QDir>
 #include <QFile>
@@ -410,12 +411,12 @@ void cncToolLibrary::PushProjectToolsToOperations()
         }
         if (entry->hash != cut->ToolDef.hash) {
             cut->ToolDef = entry.value();
-            sendLaserEventArg(1017, cut);
+            sendLaserEventArg(LE_OPERATION_CHANGED, cut);
             changed = true;
         }
     }
     if (changed) {
-        sendLaserEvent(1010);
+        sendLaserEvent(LE_PROJECT_MODIFIED);
         CollectProjectTools();
     }
 }

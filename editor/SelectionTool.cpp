@@ -40,11 +40,6 @@ bool InchUnits()
     return theApp.designUnits.type > 1;
 }
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("SelectionTool", text);
-}
-
 // Pushes a step of a single-shape control, when the history has one.
 void PushControlStep(UndoNode* step)
 {
@@ -251,7 +246,8 @@ void SelectionTool::AddGuideLine()
     }
     line->AddPrim(Prim::Line, 0, 1);
     line->SetLayer(theApp.GetCutSetting(GuideLayer));
-    UndoManager::Instance().Push(new UndoImportShape(line, Tr("Add Guide Line"), false));
+    UndoManager::Instance().Push(
+        new UndoImportShape(line, QCoreApplication::translate("SelectionTool", "Add Guide Line"), false));
 }
 
 bool SelectionTool::IsBusy()

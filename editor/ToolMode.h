@@ -5,6 +5,7 @@
 // and any number outside 1 to 37, leave the view without a tool.
 enum ToolMode : int
 {
+    ToolMode_Unset = 0, // what the window switches to when a position request ends
     ToolMode_Select = 1,
     ToolMode_Line = 2,
     ToolMode_Rect = 3,

@@ -451,7 +451,7 @@ bool JoinShapes::Run()
                 MoveIntoGroupFrame(*static_cast<PathShape*>(s), toLocal);
         }
     }
-    undo->BeginGroup(QStringLiteral("Join shapes"));
+    undo->BeginGroup(QCoreApplication::translate("JoinShapes", "Join shapes"));
     undo->ChangeSelection(selection);
     undo->AddNewShapesToGroup(madeList, parent);
     undo->DeleteShapes(usedList);

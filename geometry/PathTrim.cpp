@@ -5,6 +5,7 @@
 #include "shapes/PathShape.h"
 #include "shapes/ShapeCommandUndo.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QSet>
 
@@ -279,7 +280,7 @@ void TrimSearch::DeleteSegment(bool autoJoin, ShapeCommandUndo& undo, const QLis
         added.append(p);
         if (shape->IsSelected()) selection.append(p);
     }
-    undo.BeginGroup(QStringLiteral("Trim Path"));
+    undo.BeginGroup(QCoreApplication::translate("PathTrim", "Trim Path"));
     if (!added.isEmpty()) undo.AddNewShapes(added, nullptr);
     undo.DeleteShapes({ shape });
     undo.ChangeSelection(selection);
@@ -317,7 +318,7 @@ void TrimSearch::MoveSegmentToLayer(
         else
             segment.append(p);
     }
-    undo.BeginGroup(QStringLiteral("Trim Path"));
+    undo.BeginGroup(QCoreApplication::translate("PathTrim", "Trim Path"));
     if (!kept.isEmpty()) undo.AddNewShapes(kept, nullptr);
     undo.DeleteShapes({ shape });
     undo.AddNewShapes(segment, nullptr);

@@ -3,6 +3,8 @@
 #include "shapes/PathShape.h"
 #include "shapes/ShapeCommandUndo.h"
 
+#include <QCoreApplication>
+
 bool ShapeCloser::Apply(float tolerance, int mode, ShapeCommandUndo& undo)
 {
     processed = 0;
@@ -31,6 +33,6 @@ bool ShapeCloser::Apply(float tolerance, int mode, ShapeCommandUndo& undo)
         newShapes.append(copy);
     }
     if (newShapes.isEmpty()) return false;
-    undo.ReplaceShapes(oldShapes, newShapes, QStringLiteral("Close Shapes"));
+    undo.ReplaceShapes(oldShapes, newShapes, QCoreApplication::translate("ShapeCloser", "Close Shapes"));
     return true;
 }

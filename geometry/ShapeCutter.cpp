@@ -9,6 +9,7 @@
 #include "shapes/ShapeCommandUndo.h"
 #include "shapes/ShapeContext.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QSet>
@@ -354,12 +355,12 @@ bool CutShapesCommand(const QList<Shape*>& selection, ShapeCommandUndo& undo, La
     for (Shape* s : selection)
         if (!cutter.skippedBitmaps.contains(s)) removed.append(s);
 
-    undo.BeginGroup(QStringLiteral("Cut Shapes"));
+    undo.BeginGroup(QCoreApplication::translate("ShapeCutter", "Cut Shapes"));
     undo.DeleteShapes(removed);
     const bool haveOutside = outsideGroup->Children.head != nullptr;
-    if (haveOutside) undo.ImportShape(outsideGroup, QStringLiteral("Outside"));
+    if (haveOutside) undo.ImportShape(outsideGroup, QCoreApplication::translate("ShapeCutter", "Outside"));
     if (insideGroup->Children.head)
-        undo.ImportShape(insideGroup, QStringLiteral("Inside"));
+        undo.ImportShape(insideGroup, QCoreApplication::translate("ShapeCutter", "Inside"));
     else
         delete insideGroup;
     undo.ChangeSelection(haveOutside ? QList<Shape*> { outsideGroup } : QList<Shape*> {});

@@ -7,6 +7,7 @@
 #include "shapes/ShapeCommandUndo.h"
 #include "shapes/ShapeContext.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 
@@ -159,7 +160,7 @@ bool ShapeSmoother::Apply(float smoothing, float arcTolerance, float lineToleran
     qDebug().nospace() << "Smooth:" << smoothUs << "uS  Copy:" << copyUs << "uS  Bake:" << bakeUs
                        << "uS  Arc:" << arcUs << "uS  Line:" << lineUs << "uS";
 
-    undo.BeginGroup(QStringLiteral("Smooth / Optimize shapes"));
+    undo.BeginGroup(QCoreApplication::translate("ShapeSmoother", "Smooth / Optimize shapes"));
     QList<Shape*> arrays;
     for (Shape* r : results)
         if (!arrays.contains(r->OwnerArray)) arrays.append(r->OwnerArray);

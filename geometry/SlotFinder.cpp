@@ -5,6 +5,7 @@
 #include "shapes/ShapeCommandUndo.h"
 #include "shapes/parametric/SizedShape.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <cmath>
@@ -240,7 +241,7 @@ bool SlotFinder::ApplyAndRecord(ShapeCommandUndo& undo)
         changed.append(list[i]);
         replaced.append(shapes[i]);
     }
-    undo.BeginGroup(QStringLiteral("Resize Slots"));
+    undo.BeginGroup(QCoreApplication::translate("SlotFinder", "Resize Slots"));
     undo.AddNewShapes(changed, nullptr);
     undo.ChangeSelection(list);
     undo.DeleteShapes(replaced);

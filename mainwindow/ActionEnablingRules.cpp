@@ -1,6 +1,7 @@
 #include "mainwindow/ActionEnablingRules.h"
 
 #include "core/ShapeSelection.h"
+#include "editor/ToolMode.h"
 #include "shapes/CanCropBitmap.h"
 #include "shapes/PathShape.h"
 #include "shapes/Shape.h"
@@ -146,7 +147,7 @@ ActionStates DocumentActionStates(bool enable, bool allowed, bool shapeMaker)
 
 bool ToolOptionFieldEnabled(int toolMode)
 {
-    return toolMode == 13 || toolMode == 14 || toolMode == 15;
+    return toolMode == ToolMode_Fillet || toolMode == ToolMode_Dogbone || toolMode == ToolMode_Tbone;
 }
 
 ActionStates ControlModeStates(bool control)

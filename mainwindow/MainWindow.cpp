@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindow.h"
 #include "core/StartupTables.h"
+#include "editor/ToolMode.h"
 #include "mainwindow/MainWindowBundleHost.h"
 #include "mainwindow/SupportCommands.h"
 
@@ -174,6 +175,7 @@ MainWindow::MainWindow(QWidget* parent)
     // In high-DPI mode the icon-size steps are offsets around the scaled default.
     UiStyle::global().setOffsetIconMode(m_preferences->envHighDpiScaling);
     ui->setupUi(this);
+    actionRegistry.RegisterAll(this);
     ActionIcons::apply(this);
     setStyleSheet(SwitchStyleSheet);
     InstrumentActions();
@@ -229,7 +231,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     fullNestAction = ui->menuCNC_Tools->addAction(QStringLiteral("FullNest"));
     fullNestAction->setIcon(ActionIcons::iconFor("view-process-all", {}));
-    connect(ui->actShapeMaker, &QAction::triggered, this, [this] { SetToolMode(25); });
+    connect(ui->actShapeMaker, &QAction::triggered, this, [this] { SetToolMode(ToolMode_ShapeMaker); });
     ui->tbArrangeLong->hide();
 
     BuildDocks();
@@ -263,7 +265,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui->tbText->addWidget(textOptions);
     // The text tool drives the panel while it is current.
     refreshTextOptions = [this] {
-        if (currentToolMode == 11) return;
+        if (currentToolMode == ToolMode_Text) return;
         const bool allText = !selection.shapes.isEmpty()
             && std::all_of(selection.shapes.cbegin(), selection.shapes.cend(),
                 [](const Shape* s) { return s->GetType() == ShapeType::Text; });
@@ -274,8 +276,8 @@ MainWindow::MainWindow(QWidget* parent)
     };
     BuildStatusBar();
 
-    currentToolMode = 1;
-    ui->ewEdit->setToolMode(1);
+    currentToolMode = ToolMode_Select;
+    ui->ewEdit->setToolMode(ToolMode_Select);
     SyncToolActions();
     SyncUnitControls();
     UpdateSelectionActions();
@@ -767,7 +769,7 @@ MainWindow::~MainWindow()
     ClearGlobalPointers();
     if (CurrentEditWindow == ui->ewEdit) CurrentEditWindow = nullptr;
     // The view's tool and the selection point at the project's shapes.
-    ui->ewEdit->setToolMode(12);
+    ui->ewEdit->setToolMode(ToolMode_NoTool);
     selection.shapes.clear();
     ReleaseClipboards();
     pageTabsReady = false;
@@ -923,7 +925,7 @@ void MainWindow::SetTextOptionsShape(TextShape* text, bool undoable)
     if (!textOptions) return;
     textOptions->setTextShape(text, undoable);
     // Unbound, the panel still sets up the next text while the text tool is current.
-    if (!text && currentToolMode == 11) textOptions->setEnabled(true);
+    if (!text && currentToolMode == ToolMode_Text) textOptions->setEnabled(true);
 }
 
 void MainWindow::MarkFontRecent(const KXFont& font)
@@ -933,7 +935,7 @@ void MainWindow::MarkFontRecent(const KXFont& font)
 
 void MainWindow::on_actionEditText_triggered()
 {
-    SetToolMode(11);
+    SetToolMode(ToolMode_Text);
 }
 void MainWindow::on_actionFlip_Horizontal_triggered()
 {

@@ -11,6 +11,7 @@
 #include "core/ShapeSelection.h"
 #include "editor/EditWindowHost.h"
 #include "editor/ToolMainWindow.h"
+#include "mainwindow/ActionRegistry.h"
 #include "mainwindow/DocumentSession.h"
 #include "mainwindow/ImportExportRules.h"
 #include "mainwindow/JobHelpers.h"
@@ -720,6 +721,8 @@ public:
     // The application events call these; the rules are in ActionEnablingRules.h.
     void EnableDocumentActions(bool enable);
     void UpdateSelectionActions();
+    // The form's actions and menus by object name; the rules reach them through it.
+    ActionRegistry& Actions() { return actionRegistry; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -731,6 +734,8 @@ private:
     // The design view is shown and its tool lets selection commands run.
     bool SelectionActionsAllowed() const;
     bool HasSelectedLayer() const;
+
+    ActionRegistry actionRegistry;
 
     // ---- MainWindowEvents.cpp: the application events.
 public:

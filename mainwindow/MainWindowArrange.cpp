@@ -8,6 +8,7 @@
 
 #include "ui_MainWindow.h"
 
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "app/Preferences.h"
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
@@ -392,7 +393,7 @@ void MainWindow::DockSelectionShapes(int direction)
     DialogProgressSource dialogs(this);
     DockReporting reporting;
     reporting.progress = dockProgress ? dockProgress : &dialogs;
-    reporting.post = [this](const QString& text) { messageQueue.Post(0, text); };
+    reporting.post = [this](const QString& text) { messageQueue.Post(MsgCode_Info, text); };
     DockShapes(selection.shapes, direction, settings, reporting);
     AfterArrangeCommand();
 }

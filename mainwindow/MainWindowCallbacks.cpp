@@ -18,6 +18,7 @@
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "editor/ToolMode.h"
 #include "editor/widgets/EditWindow.h"
 #include "machine/PrintCutState.h"
 #include "machine/widgets/CNCControlDock.h"
@@ -237,7 +238,7 @@ void MainWindow::on_actionPnCWizard_triggered()
     if (!wizard) return;
     StopAutoSaveTimer();
     savedToolMode = currentToolMode;
-    SetToolMode(1);
+    SetToolMode(ToolMode_Select);
     ui->ewEdit->SetDialogOpen(true);
     // The wizard jogs the machine: the job panel keeps its Stop and Pause.
     QList<QWidget*> allowed { centralWidget(), ui->dwBottom };

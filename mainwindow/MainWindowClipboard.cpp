@@ -10,6 +10,7 @@
 #include "app/Preferences.h"
 #include "controls/QNumEntry.h"
 #include "core/AppContext.h"
+#include "editor/ToolMode.h"
 #include "editor/widgets/EditWindow.h"
 #include "formats/registry/Translator.h"
 #include "formats/registry/TranslatorRegistry.h"
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDoubleSpinBox>
 #include <QImage>
@@ -238,7 +240,7 @@ void MainWindow::PasteClipboard(bool offset, bool useStoredPoint)
 {
     if (!m_project) return;
     const QClipboard* system = QApplication::clipboard();
-    if (currentToolMode == 11) {
+    if (currentToolMode == ToolMode_Text) {
         const QString text = system->text();
         if (!text.isEmpty() && ui->ewEdit->PasteTextToTool(text)) return;
     }
@@ -308,11 +310,11 @@ void MainWindow::PasteMimeData(
     else if (data->hasText() && HoldsSvgMarkup(data->text()))
         svg = data->text().trimmed().toUtf8();
     if (!svg.isEmpty()) {
-        importWith(QStringLiteral("svg"), svg, QStringLiteral("Paste SVG"));
+        importWith(QStringLiteral("svg"), svg, tr("Paste SVG"));
         return;
     }
     if (data->hasFormat(QStringLiteral("ADOBE AI3"))) {
-        importWith(QStringLiteral("ai"), data->data(QStringLiteral("ADOBE AI3")), QStringLiteral("Paste AI"));
+        importWith(QStringLiteral("ai"), data->data(QStringLiteral("ADOBE AI3")), tr("Paste AI"));
         return;
     }
     if (data->hasImage()) {
@@ -325,7 +327,7 @@ void MainWindow::PasteMimeData(
         bitmap->SetLayer(theApp.GetCurrentCutSetting());
         if (offset) SetOffsetTo(placement, target, Centre(bitmap->GetBounds()));
         bitmap->Translate(Point2(placement[0], placement[1]));
-        Push(new UndoImportShape(bitmap, QStringLiteral("Paste Bitmap"), true));
+        Push(new UndoImportShape(bitmap, QCoreApplication::translate("MainWindow", "Paste Bitmap"), true));
         return;
     }
     if (data->hasUrls()) {
@@ -353,7 +355,7 @@ void MainWindow::PasteMimeData(
         placementMatrix.SetTranslation(target);
         text->SetTransform(placementMatrix);
         text->InvalidateAll();
-        Push(new UndoImportShape(text, QStringLiteral("Paste Text"), true));
+        Push(new UndoImportShape(text, QCoreApplication::translate("MainWindow", "Paste Text"), true));
     }
 }
 

@@ -26,6 +26,7 @@
 #include "undo/UndoManager.h"
 #include "undo/UndoUngroupSingleShapes.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 
@@ -113,7 +114,7 @@ void MainWindow::on_actionSelect_layer_vectors_triggered()
     if (!layer || !m_project || !m_project->FirstShapeOfCurrentPage()) return;
     const QList<Shape*> chosen = LayerShapes(WalkShapes(m_project->FirstShapeOfCurrentPage()), layer);
     if (chosen.isEmpty()) return;
-    SelectTakingOutOfGroups(chosen, QStringLiteral("Select layer shapes"));
+    SelectTakingOutOfGroups(chosen, QCoreApplication::translate("MainWindow", "Select layer shapes"));
 }
 
 void MainWindow::on_actionSelect_shapes_smaller_than_selected_triggered()
@@ -123,7 +124,7 @@ void MainWindow::on_actionSelect_shapes_smaller_than_selected_triggered()
     const QList<Shape*> chosen
         = ShapesNoLargerThan(WalkShapes(m_project->FirstShapeOfCurrentPage()), b.width * b.height);
     // Pushed even when nothing was taken: the selection then empties.
-    SelectTakingOutOfGroups(chosen, QStringLiteral("Select smaller shapes"));
+    SelectTakingOutOfGroups(chosen, QCoreApplication::translate("MainWindow", "Select smaller shapes"));
 }
 
 void MainWindow::SelectOpenShapes(bool pocketOnly)
@@ -132,7 +133,7 @@ void MainWindow::SelectOpenShapes(bool pocketOnly)
     const QList<Shape*> chosen
         = OpenShapes(WalkShapes(m_project->FirstShapeOfCurrentPage()), pocketOnly, theApp.cutRegistry);
     if (chosen.isEmpty()) return;
-    SelectTakingOutOfGroups(chosen, QStringLiteral("Select open shapes"));
+    SelectTakingOutOfGroups(chosen, QCoreApplication::translate("MainWindow", "Select open shapes"));
 }
 
 void MainWindow::on_actionSelect_open_vectors_triggered()

@@ -3,6 +3,7 @@
 // factory; an entry whose dialog is not registered stays disabled.
 
 #include "core/StartupTables.h"
+#include "editor/ToolMode.h"
 #include "mainwindow/MainWindow.h"
 
 #include "ui_MainWindow.h"
@@ -118,14 +119,14 @@ void MainWindow::on_actionOptimize_selected_shapes_triggered()
     if (!Dialogs().has(QLatin1String(DialogNames::OptimizeShapes))) return;
     // The node highlight tool shows the nodes the dialog is about to reduce.
     const int mode = ui->ewEdit->ToolMode();
-    ui->ewEdit->setToolMode(20);
+    ui->ewEdit->setToolMode(ToolMode_NodeHighlight);
     RunDialogPausingAutoSave(DialogNames::OptimizeShapes);
     ui->ewEdit->setToolMode(mode);
 }
 
 void MainWindow::on_actionReduce_Curves_and_Lines_triggered()
 {
-    SetToolMode(34);
+    SetToolMode(ToolMode_RefitShapes);
 }
 
 void MainWindow::on_actionPrint_and_Cut_triggered()

@@ -1,6 +1,7 @@
 // The window's side of the document session: the open project, its views
 // and the message boxes.
 
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "core/StartupTables.h"
 #include "mainwindow/MainWindow.h"
 
@@ -63,7 +64,7 @@ void SelectProjectDevice(QWidget* jobPanel, ProtocolMessageQueue& messages, cons
         devices->setCurrentIndex(row);
         return;
     }
-    messages.Post(-1,
+    messages.Post(MsgCode_Status,
         QCoreApplication::translate("MainWindow",
             "The project was made for the device \"%1\", which is not in the "
             "device list; it stays with \"%2\".")

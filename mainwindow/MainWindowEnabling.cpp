@@ -10,6 +10,7 @@
 #include "controls/QNumEntry.h"
 #include "controls/QXYControl.h"
 #include "core/AppContext.h"
+#include "editor/ToolMode.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
 #include "mainwindow/ActionEnablingRules.h"
@@ -36,7 +37,7 @@ bool MainWindow::SelectionActionsAllowed() const
 
 void MainWindow::EnableDocumentActions(bool enable)
 {
-    ApplyActionStates(this,
+    actionRegistry.Apply(
         DocumentActionStates(enable, SelectionActionsAllowed(), theApp.selectionInfo.ShapeMakerPossible));
     toolOptionLabel->setEnabled(enable);
     toolOptionField->setEnabled(ToolOptionFieldEnabled(currentToolMode));
@@ -51,7 +52,7 @@ void MainWindow::UpdateSelectionActions()
         QGuiApplication::clipboard()->mimeData(), !clipboard.shapes.isEmpty());
     facts.layerSelected = HasSelectedLayer();
     facts.pageHasShapes = m_project && m_project->FirstShapeOfCurrentPage() != nullptr;
-    ApplyActionStates(this, SelectionActionStates(facts));
+    actionRegistry.Apply(SelectionActionStates(facts));
     const bool fields = SelectionFieldsEnabled(facts);
     for (QWidget* field : { static_cast<QWidget*>(positionFields), static_cast<QWidget*>(sizeFields),
              static_cast<QWidget*>(scaleFields), static_cast<QWidget*>(rotateField) })
@@ -61,10 +62,10 @@ void MainWindow::UpdateSelectionActions()
 void MainWindow::onSetPositionModeRequested(bool on)
 {
     if (on) {
-        SetToolMode(12);
+        SetToolMode(ToolMode_NoTool);
         EnableDocumentActions(false);
     } else {
-        SetToolMode(0);
+        SetToolMode(ToolMode_Unset);
         EnableDocumentActions(m_project != nullptr);
     }
 }

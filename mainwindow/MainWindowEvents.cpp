@@ -11,6 +11,7 @@
 #include "core/AppContext.h"
 #include "core/LaserEventType.h"
 #include "core/LaserEvent_Arg.h"
+#include "editor/ToolMode.h"
 #include "editor/widgets/EditWindow.h"
 #include "geometry/arrangement/PlanarArrangementCache.h"
 #include "machine/PrintCutState.h"
@@ -32,12 +33,6 @@
 #include <QTimer>
 
 namespace {
-
-// Types without a name: 1018 and 1021 need nothing here; 1043 asks the tool
-// to refresh at the last pointer position.
-constexpr unsigned LE_UNUSED_1018 = 1018;
-constexpr unsigned LE_UNUSED_1021 = 1021;
-constexpr unsigned LE_TOOL_REFRESH = 1043;
 
 const QString JobCompletedSound = QStringLiteral(":/res/audio/JobCompleted.wav");
 
@@ -120,7 +115,6 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
         UpdatePageTabsVisibility();
         return true;
     case LE_TOOL_NOTIFY:
-    case LE_TOOL_REFRESH:
         view->NotifyModifiersChanged();
         return true;
     case LE_SHAPES_EDITED:
@@ -181,7 +175,7 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
         view->setFocus();
         return true;
     case LE_SELECT_TOOL:
-        SetToolMode(1);
+        SetToolMode(ToolMode_Select);
         return true;
     case LE_JOB_COMPLETED:
         if (theApp.currentDevice
@@ -236,9 +230,7 @@ bool MainWindow::RouteLaserEvent(QEvent* event)
     // 1021 and the feeder's row ask nothing of the window.
     case LE_LAYERS_CHANGED:
     case LE_OPERATION_CHANGED:
-    case LE_UNUSED_1018:
     case LE_DEVICES_CHANGED:
-    case LE_UNUSED_1021:
     case LE_LAYER_CHANGED:
     case LE_FEEDER:
     case LE_RESET_DEVICE:

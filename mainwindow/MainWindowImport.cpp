@@ -30,6 +30,7 @@
 #include "undo/UndoUngroupShapes.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
@@ -258,8 +259,7 @@ bool MainWindow::ImportFile(const QString& path, const Point2& position, bool un
     if (undoable) {
         UndoManager& history = UndoManager::Instance();
         history.BeginGroup();
-        // The step names are the history's own words, not translated.
-        auto* step = new UndoImportShape(result, QStringLiteral("Import ") + baseName, select);
+        auto* step = new UndoImportShape(result, tr("Import %1").arg(baseName), select);
         history.Push(step);
         if (dissolve) history.Push(new UndoUngroupShapes({ result }, select));
         history.SetGroupName(step->DisplayName());
@@ -532,7 +532,7 @@ bool MainWindow::ImportPcbFiles(const QStringList& paths, const Point2& position
         if (theApp.preferences && theApp.preferences->SelectImportedShapes)
             history.Push(new UndoChangeSelection(imported));
     }
-    history.SetGroupName(QStringLiteral("Import PCB"));
+    history.SetGroupName(QCoreApplication::translate("MainWindow", "Import PCB"));
     history.EndGroup();
 
     importBatch = ImportBatch();
@@ -567,7 +567,7 @@ bool MainWindow::ImportProjectPages(const QString& path, bool undoable)
         UndoManager& history = UndoManager::Instance();
         history.BeginGroup();
         history.Push(new UndoImportPages(pages));
-        history.SetGroupName(QStringLiteral("Import Pages"));
+        history.SetGroupName(QCoreApplication::translate("MainWindow", "Import Pages"));
         history.EndGroup();
     } else {
         const int current = m_project->currentPage;

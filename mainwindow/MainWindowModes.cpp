@@ -12,6 +12,7 @@
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "editor/ToolMode.h"
 #include "editor/widgets/EditWindow.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/widgets/CNCControlDock.h"
@@ -66,21 +67,22 @@ private:
 void MainWindow::SetToolMode(int mode)
 {
     // The measure and troubleshooter windows belong to their modes.
-    if ((currentToolMode == 30 || currentToolMode == 28) && modeless.tool) {
+    if ((currentToolMode == ToolMode_Measure || currentToolMode == ToolMode_TroubleShooter)
+        && modeless.tool) {
         if (auto* dialog = qobject_cast<QDialog*>(modeless.tool.data()))
             dialog->done(QDialog::Rejected);
         else
             modeless_closed(QDialog::Rejected);
     }
     currentToolMode = mode;
-    toolIdleTimeoutMs = mode == 12 ? 15000 : 0;
+    toolIdleTimeoutMs = mode == ToolMode_NoTool ? 15000 : 0;
     toolIdleTimer.restart();
     ui->ewEdit->setToolMode(mode);
     SyncOperationsViewToolMode();
     // Whether the new tool lets selection commands run.
     if (!controlMode) EnableDocumentActions(m_project != nullptr);
     SyncToolActions();
-    if ((mode == 30 || mode == 28) && makeToolWindow) {
+    if ((mode == ToolMode_Measure || mode == ToolMode_TroubleShooter) && makeToolWindow) {
         if (QDialog* window = makeToolWindow(mode, this)) ShowModelessTool(window, centralWidget(), nullptr);
     }
 }
@@ -118,7 +120,7 @@ void MainWindow::SyncToolActions()
     const bool corners = currentToolMode >= 13 && currentToolMode <= 15;
     toolOptionLabel->setEnabled(corners);
     toolOptionField->setEnabled(corners);
-    if (currentToolMode == 11 && textOptions) textOptions->setEnabled(true);
+    if (currentToolMode == ToolMode_Text && textOptions) textOptions->setEnabled(true);
 }
 
 void MainWindow::ShowToolOptionField(bool shown)
@@ -136,7 +138,7 @@ void MainWindow::SelectTool(int mode, MultiActionButton* button, QAction* action
 
 void MainWindow::on_actionSelect_triggered()
 {
-    SetToolMode(1);
+    SetToolMode(ToolMode_Select);
 }
 void MainWindow::on_actionDraw_Lines_triggered()
 {
@@ -188,55 +190,55 @@ void MainWindow::on_actionTbone_Corners_triggered()
 }
 void MainWindow::on_actionCreate_BarCode_triggered()
 {
-    SetToolMode(16);
+    SetToolMode(ToolMode_BarCode);
 }
 void MainWindow::on_actionPan_Drag_View_triggered()
 {
-    SetToolMode(18);
+    SetToolMode(ToolMode_ViewDrag);
 }
 void MainWindow::on_actionEditNodes_triggered()
 {
-    SetToolMode(19);
+    SetToolMode(ToolMode_NodeEdit);
 }
 void MainWindow::on_actionStart_Points_triggered()
 {
-    SetToolMode(21);
+    SetToolMode(ToolMode_StartPoints);
 }
 void MainWindow::on_actionTwo_Point_Rotate_Scale_triggered()
 {
-    SetToolMode(22);
+    SetToolMode(ToolMode_TwoPointRotate);
 }
 void MainWindow::on_actionWarp_Selection_triggered()
 {
-    SetToolMode(23);
+    SetToolMode(ToolMode_Warp);
 }
 void MainWindow::on_actionDeform_Selection_triggered()
 {
-    SetToolMode(24);
+    SetToolMode(ToolMode_Deform);
 }
 void MainWindow::on_actionScissors_triggered()
 {
-    SetToolMode(26);
+    SetToolMode(ToolMode_Scissor);
 }
 void MainWindow::on_actionGenerate_Tangent_Circle_triggered()
 {
-    SetToolMode(27);
+    SetToolMode(ToolMode_TangentCircle);
 }
 void MainWindow::on_actionTroubleshooter_triggered()
 {
-    SetToolMode(28);
+    SetToolMode(ToolMode_TroubleShooter);
 }
 void MainWindow::on_actionAddTabs_triggered()
 {
-    SetToolMode(29);
+    SetToolMode(ToolMode_AddTabs);
 }
 void MainWindow::on_actionMeasure_triggered()
 {
-    SetToolMode(30);
+    SetToolMode(ToolMode_Measure);
 }
 void MainWindow::on_actionPathTree_Debug_triggered()
 {
-    SetToolMode(36);
+    SetToolMode(ToolMode_PathTree);
 }
 
 // ---- View and print.
@@ -335,7 +337,7 @@ void MainWindow::SetControlMode(bool control)
 {
     if (RefuseModeSwitch(this, modeToggleWhileBusy)) return;
     if (control) {
-        SetToolMode(1);
+        SetToolMode(ToolMode_Select);
         SetSelection({});
         editModeState = saveState(0);
         statusBar()->hide();
@@ -360,7 +362,7 @@ void MainWindow::SetControlMode(bool control)
     controlMode = control;
 
     const bool edit = !control;
-    ApplyActionStates(this, ControlModeStates(control));
+    actionRegistry.Apply(ControlModeStates(control));
     EnableEditActions(edit);
     EnableDocumentActions(edit && m_project);
 }

@@ -29,6 +29,7 @@
 #include "undo/barcode/UndoChangeBarCodeSettings.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <cfloat>
@@ -184,7 +185,7 @@ void MainWindow::Edit3dModel(ModelShape* model)
         Shape* replacement = outcome.replacement;
         TakeOverLayerAndOperation(outcome.extraShapes, model);
         history.BeginGroup();
-        history.SetGroupName(QStringLiteral("Edit 3D Model"));
+        history.SetGroupName(QCoreApplication::translate("MainWindow", "Edit 3D Model"));
         history.Push(new UndoAddNewShapes(replacement, nullptr, true));
         history.Push(new UndoDeleteShapes(model));
         if (outcome.outputKind == 2 && replacement->GetType() == ShapeType::Group)
@@ -205,7 +206,7 @@ void MainWindow::Edit3dModel(ModelShape* model)
     if (grouped) {
         TakeOverLayerAndOperation(outcome.extraShapes, model);
         history.BeginGroup();
-        history.SetGroupName(QStringLiteral("Edit 3D Model"));
+        history.SetGroupName(QCoreApplication::translate("MainWindow", "Edit 3D Model"));
     }
     if (model->IsModelGroup() && copy->IsModelGroup()) {
         const auto* group = static_cast<const GroupModelShape*>(copy.get());

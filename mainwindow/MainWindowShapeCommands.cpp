@@ -14,6 +14,7 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "core/ShapeServices.h"
+#include "editor/ToolMode.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
 #include "geometry/ConvexHull.h"
@@ -50,6 +51,7 @@
 #include "undo/bitmap/UndoRemoveCropFromImage.h"
 #include "undo/parametric/UndoConvertToPath.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDialog>
 #include <QLabel>
@@ -150,7 +152,7 @@ void MainWindow::on_actionAuto_Join_selected_shapes_triggered()
 void MainWindow::on_actionConvert_to_Path_triggered()
 {
     const QList<Shape*> shapes = selection.shapes;
-    BeginNamedGroup(QStringLiteral("Convert shapes to paths"));
+    BeginNamedGroup(QCoreApplication::translate("MainWindow", "Convert shapes to paths"));
     for (Shape* s : shapes) {
         const ShapeType type = s->GetType();
         if (type == ShapeType::Group || type == ShapeType::Path || type == ShapeType::Bitmap || s->IsLocked())
@@ -165,7 +167,7 @@ void MainWindow::on_actionConvert_to_Path_triggered()
 void MainWindow::ReplaceByWeldResult(Shape* result, const QList<Shape*>& replaced)
 {
     UndoManager& history = History();
-    BeginNamedGroup(QStringLiteral("Weld shapes"));
+    BeginNamedGroup(QCoreApplication::translate("MainWindow", "Weld shapes"));
     history.Push(new UndoImportShape(result, tr("Weld"), false));
     history.Push(new UndoDeleteShapes(replaced, false));
     history.Push(new UndoChangeSelection(result));
@@ -283,7 +285,7 @@ void MainWindow::on_actionDelete_Overlapping_Lines_triggered()
 
     // Each shape loses the listed primitives; a shape left without any goes.
     UndoManager& history = History();
-    BeginNamedGroup(QStringLiteral("Delete overlapping lines"));
+    BeginNamedGroup(QCoreApplication::translate("MainWindow", "Delete overlapping lines"));
     QList<Shape*> oldTop, newTop, emptied;
     for (const OverlapRecord& r : std::as_const(records)) {
         if (!r.shape || r.primitives.isEmpty() || r.shape->IsLocked()) continue;
@@ -300,7 +302,8 @@ void MainWindow::on_actionDelete_Overlapping_Lines_triggered()
         }
     }
     if (!oldTop.isEmpty())
-        history.Push(new UndoReplaceShapes(oldTop, newTop, QStringLiteral("Delete overlapping lines")));
+        history.Push(new UndoReplaceShapes(
+            oldTop, newTop, QCoreApplication::translate("MainWindow", "Delete overlapping lines")));
     if (!emptied.isEmpty()) history.Push(new UndoDeleteListOfShapes(emptied, false));
     history.EndGroup();
 }
@@ -317,7 +320,8 @@ void MainWindow::on_actionRubber_band_outline_from_selection_triggered()
     PathShape* path = HullPathShape(hull.hull, theApp.GetCurrentCutSetting());
     if (!path) return;
     path->FitArcs(tolerance * 1.5f);
-    History().Push(new UndoImportShape(path, QStringLiteral("Commputed Hull"), true));
+    History().Push(
+        new UndoImportShape(path, QCoreApplication::translate("MainWindow", "Commputed Hull"), true));
 }
 
 // ---- Bitmaps, 3D models, crops and arrays.
@@ -358,7 +362,7 @@ void MainWindow::on_actionConvert_to_Bitmap_triggered()
             }
             bitmaps.append(bitmap);
         }
-        BeginNamedGroup(QStringLiteral("Convert to Bitmap"));
+        BeginNamedGroup(QCoreApplication::translate("MainWindow", "Convert to Bitmap"));
         history.Push(new UndoAddNewShapes(bitmaps, nullptr, true));
         history.Push(new UndoDeleteShapes(shapes, false));
         history.Push(new UndoChangeSelection(bitmaps));
@@ -418,7 +422,7 @@ void MainWindow::on_actionEdit_Model_DepthMap_triggered()
         return;
     }
     UndoManager& history = History();
-    BeginNamedGroup(QStringLiteral("Convert to Depth Map"));
+    BeginNamedGroup(QCoreApplication::translate("MainWindow", "Convert to Depth Map"));
     history.Push(new UndoAddNewShapes(built, nullptr, true));
     history.Push(new UndoDeleteShapes(model));
     if (separate && built->GetType() == ShapeType::Group)
@@ -436,7 +440,7 @@ void MainWindow::on_actionGenerate_Model_Outline_triggered()
     if (!m_project || !AllModelTrees(selection.shapes) || !makeModelOutlines) return;
     const QList<Shape*> outlines = makeModelOutlines(selection.shapes);
     if (outlines.isEmpty()) return;
-    BeginNamedGroup(QStringLiteral("Generate Outline"));
+    BeginNamedGroup(QCoreApplication::translate("MainWindow", "Generate Outline"));
     History().Push(new UndoAddNewShapes(outlines, nullptr, true));
     History().EndGroup();
     m_project->ShareCurrentPageGeometry();
@@ -471,7 +475,7 @@ void MainWindow::on_actionEdit_Array_triggered()
     }
     StopAutoSaveTimer();
     savedToolMode = currentToolMode;
-    SetToolMode(18);
+    SetToolMode(ToolMode_ViewDrag);
     OpenModelessTool(dialog, { centralWidget(), ui->dwBottom }, [this](int) { ActionGridArrayClosed(); });
 }
 
@@ -487,9 +491,10 @@ void MainWindow::on_actionFlatten_Array_triggered()
     if (!array) return;
     array->Rebuild(true);
     const QList<Shape*> copies = FlattenedArrayCopies(*array);
-    BeginNamedGroup(QStringLiteral("Flatten Virtual Grid Array"));
+    BeginNamedGroup(QCoreApplication::translate("MainWindow", "Flatten Virtual Grid Array"));
     if (!copies.isEmpty())
-        History().Push(new UndoImportShape(copies, QStringLiteral("Flatten Grid Array"), false));
+        History().Push(new UndoImportShape(
+            copies, QCoreApplication::translate("MainWindow", "Flatten Grid Array"), false));
     History().Push(new UndoDeleteShapes(array));
     History().EndGroup();
 }
@@ -532,7 +537,7 @@ void MainWindow::on_actionUnlock_Selected_Shapes_triggered()
 
 void MainWindow::UnlockShapes(const QList<Shape*>& shapes, bool ownGroup)
 {
-    if (ownGroup) BeginNamedGroup(QStringLiteral("Unlock Shapes"));
+    if (ownGroup) BeginNamedGroup(QCoreApplication::translate("MainWindow", "Unlock Shapes"));
     for (Shape* s : shapes) {
         if (s->GetType() == ShapeType::Group) {
             History().Push(

@@ -15,6 +15,7 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "editor/ShapeToolDialogs.h"
+#include "editor/ToolMode.h"
 #include "editor/UITool.h"
 #include "editor/shapetools/SlotResizerTool.h"
 #include "editor/widgets/EditWindow.h"
@@ -196,7 +197,7 @@ void MainWindow::EditBarCode_closed(int result)
 
 void MainWindow::InsertBraille()
 {
-    SetToolMode(17);
+    SetToolMode(ToolMode_Braille);
 }
 
 void MainWindow::on_actInsertBraille_triggered()
@@ -272,7 +273,7 @@ void MainWindow::ShowEditTextDialog()
     QDialog* dialog = made.release();
     CloseOpenModelessTool();
     savedToolMode = currentToolMode;
-    SetToolMode(18);
+    SetToolMode(ToolMode_ViewDrag);
     ui->ewEdit->SetDialogOpen(true);
     shapeToolDialog = dialog;
     shapeToolShape = text;

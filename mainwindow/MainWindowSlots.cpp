@@ -20,6 +20,7 @@
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "editor/ToolMode.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
 #include "machine/Core_MachineControl.h"
@@ -41,6 +42,7 @@
 #include "undo/text/UndoRemoveBackupPath.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDockWidget>
@@ -145,7 +147,7 @@ void MainWindow::on_actionSelect_All_triggered()
     const QList<Shape*> pageShapes = TopLevelShapes(m_project.get());
     if (pageShapes.isEmpty()) return;
     ui->ewEdit->CancelTool();
-    SetToolMode(1);
+    SetToolMode(ToolMode_Select);
     QList<Shape*> shown;
     for (Shape* shape : pageShapes)
         if (!OnHiddenLayer(shape)) shown.append(shape);
@@ -362,7 +364,7 @@ void MainWindow::on_actionClose_Path_triggered()
     if (!theApp.undoManager) return;
     UndoManager& history = *theApp.undoManager;
     history.BeginGroup();
-    history.SetGroupName(QStringLiteral("Close paths"));
+    history.SetGroupName(QCoreApplication::translate("MainWindow", "Close paths"));
     for (Shape* shape : std::as_const(selection.shapes)) {
         if (!IsType(shape, ShapeType::Path) || shape->IsLocked()) continue;
         auto* step = new UndoClosePath(static_cast<PathShape*>(shape), ClosePathTolerance);
@@ -381,7 +383,7 @@ void MainWindow::on_actionRemove_Backup_Path_triggered()
     if (!theApp.undoManager) return;
     UndoManager& history = *theApp.undoManager;
     history.BeginGroup();
-    history.SetGroupName(QStringLiteral("Convert to Text"));
+    history.SetGroupName(QCoreApplication::translate("MainWindow", "Convert to Text"));
     for (Shape* shape : std::as_const(selection.shapes))
         if (IsType(shape, ShapeType::Text) && static_cast<TextShape*>(shape)->BackupPath)
             history.Push(new UndoRemoveBackupPath(static_cast<TextShape*>(shape)));

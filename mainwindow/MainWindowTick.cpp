@@ -5,8 +5,10 @@
 #include "mainwindow/MainWindow.h"
 
 #include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "app/Preferences.h"
 #include "core/AppContext.h"
+#include "editor/ToolMode.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
@@ -45,7 +47,7 @@ void MainWindow::timerEvent(QTimerEvent* event)
         QMainWindow::timerEvent(event);
         return;
     }
-    if (toolIdleTimeoutMs > 0 && toolIdleTimer.elapsed() > toolIdleTimeoutMs) SetToolMode(1);
+    if (toolIdleTimeoutMs > 0 && toolIdleTimer.elapsed() > toolIdleTimeoutMs) SetToolMode(ToolMode_Select);
     if (refreshJobControl) refreshJobControl();
     if (theApp.protocol) TickProtocol();
     if (followConsoleAlarm) followConsoleAlarm();
@@ -82,22 +84,22 @@ void MainWindow::HandleProtocolMessage(qint32 code, const QString& text)
         if (statusLabel) statusLabel->setText(text);
         return;
     }
-    if (code >= 1) {
+    if (code >= MsgCode_Error) {
         if (!(protocol && protocol->IsJogLimitError(text)) && showConsole) showConsole();
-    } else if (code == -1) {
+    } else if (code == MsgCode_Status) {
         if (statusLabel) statusLabel->setText(text);
-    } else if (code == -2) {
+    } else if (code == MsgCode_PauseRequest) {
         pendingMachineStatus = text;
         QTimer::singleShot(50, this, &MainWindow::ShowMachineStatusMsg);
-    } else if (code == -3) {
+    } else if (code == MsgCode_SizeMismatch) {
         QTimer::singleShot(50, this, &MainWindow::ShowMachineSizeMismatch);
     }
 
-    if (code == 2 && IsDeviceError(text)) {
+    if (code == MsgCode_JobEnded && IsDeviceError(text)) {
         pendingDeviceError = text;
         if (showDeviceError) showDeviceError(text, tr("Device reported an error."), IsAlarm(text));
         LastDeviceAlarm = text;
-    } else if (code == 1 && !pendingDeviceError.isEmpty()) {
+    } else if (code == MsgCode_Error && !pendingDeviceError.isEmpty()) {
         if (showDeviceError) showDeviceError(pendingDeviceError, text, IsAlarm(pendingDeviceError));
         LastDeviceAlarm = text;
         pendingDeviceError.clear();

@@ -26,11 +26,6 @@ using namespace FullNest;
 
 namespace {
 
-QString Tr(const char* text, int n = -1)
-{
-    return QCoreApplication::translate("FullNest", text, nullptr, n);
-}
-
 // A copy standing on its own: no group, the world transform of what it copies.
 Shape* LooseClone(const Shape& shape)
 {
@@ -55,13 +50,13 @@ Matrix2 PlacementTransform(const ResultPlacement& p)
 bool FullNestSession::ApplyResult(QString* error, QString* warning, int output)
 {
     if (!engine) {
-        if (error) *error = Tr("There is no nesting result to apply.");
+        if (error) *error = QCoreApplication::translate("FullNest", "There is no nesting result to apply.");
         return false;
     }
     engine->Stop();
     const std::vector<ResultPlacement> placements = engine->collectPlacements();
     if (placements.empty()) {
-        if (error) *error = Tr("No parts were placed.");
+        if (error) *error = QCoreApplication::translate("FullNest", "No parts were placed.");
         return false;
     }
 
@@ -77,10 +72,10 @@ bool FullNestSession::ApplyResult(QString* error, QString* warning, int output)
                 if (l.count > pages[c]) ++short_;
         warning->clear();
         if (short_ > 0)
-            *warning
-                = Tr("%n locked shape(s) are set to appear on more pages than the nest produced, so they are "
-                     "output fewer times than their count.",
-                    short_);
+            *warning = QCoreApplication::translate("FullNest",
+                "%n locked shape(s) are set to appear on more pages than the nest produced, so they are "
+                "output fewer times than their count.",
+                nullptr, short_);
     }
 
     QList<Shape*> created;
@@ -213,17 +208,18 @@ bool FullNestSession::ApplyResult(QString* error, QString* warning, int output)
     if (!keyList.isEmpty()) {
         NestPageEntry entry;
         entry.shapes = keyList;
-        entry.name = Tr("Key");
+        entry.name = QCoreApplication::translate("FullNest", "Key");
         pages.push_back(std::move(entry));
     }
 
     UndoManager& history = theApp.undoManager ? *theApp.undoManager : UndoManager::Instance();
     history.BeginGroup();
-    history.SetGroupName(Tr("Full Nest"));
+    history.SetGroupName(QCoreApplication::translate("FullNest", "Full Nest"));
     if (!created.isEmpty()) history.Push(new UndoAddNewShapes(created, nullptr, true));
     const bool withPages = !pages.empty();
     if (withPages) history.Push(new UndoNestToPages(std::move(pages)));
-    history.Push(new UndoSetShapeTransforms(moved, transforms, Tr("Full Nest Transforms")));
+    history.Push(new UndoSetShapeTransforms(
+        moved, transforms, QCoreApplication::translate("FullNest", "Full Nest Transforms")));
     history.EndGroup();
     if (!withPages) sendLaserEvent(LE_PROJECT_REPLACED);
     return true;

@@ -16,6 +16,7 @@
 #include "undo/UndoSetShapeTransforms.h"
 #include "undo/UndoShapeHost.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -246,10 +247,11 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
         // Made here rather than by the manager's grouping, which would hand a
         // group of one step to the history as that step: the entry is
         // "Pack Wise" with or without pages. Children go newest first.
-        auto* group = new UndoGroup(QStringLiteral("Pack Wise"));
+        auto* group = new UndoGroup(QCoreApplication::translate("Packwise", "Pack Wise"));
         if (withPages) group->children.InsertAfter(nullptr, new UndoNestToPages(std::move(run.pages)));
         group->children.InsertAfter(nullptr,
-            new UndoSetShapeTransforms(movedShapes, newTransforms, QStringLiteral("Pack Wise Transforms")));
+            new UndoSetShapeTransforms(
+                movedShapes, newTransforms, QCoreApplication::translate("Packwise", "Pack Wise Transforms")));
         undo.Push(group);
         if (!withPages) sendLaserEvent(LE_PROJECT_REPLACED);
     } else {

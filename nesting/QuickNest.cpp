@@ -12,6 +12,7 @@
 #include "undo/UndoManager.h"
 #include "undo/UndoSetShapeTransforms.h"
 
+#include <QCoreApplication>
 #include <QObject>
 
 #include <cmath>
@@ -149,10 +150,11 @@ void QuickNestSelection(const QList<Shape*>& selection, const Preferences& prefs
         // Made here rather than by the manager's grouping, which would hand
         // a group of one step to the history as that step: the entry is
         // "Quick Nest" with or without pages. Children go newest first.
-        auto* group = new UndoGroup(QStringLiteral("Quick Nest"));
+        auto* group = new UndoGroup(QCoreApplication::translate("QuickNest", "Quick Nest"));
         if (withPages) group->children.InsertAfter(nullptr, new UndoNestToPages(std::move(pages)));
-        group->children.InsertAfter(
-            nullptr, new UndoSetShapeTransforms(shapes, transforms, QStringLiteral("Quick Nest Tranforms")));
+        group->children.InsertAfter(nullptr,
+            new UndoSetShapeTransforms(
+                shapes, transforms, QCoreApplication::translate("QuickNest", "Quick Nest Tranforms")));
         undo.Push(group);
         if (!withPages) sendLaserEvent(LE_PROJECT_REPLACED);
     }

@@ -3,6 +3,8 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 
+#include <QCoreApplication>
+
 UndoChange3DTransform::UndoChange3DTransform(ModelShape* model, const Matrix3& newTransform,
     const DepthMapSettings& newSettings, const QImage& newDepthMap, const DepthCacheEntry& newCachedRender)
     : model(model)
@@ -44,7 +46,7 @@ UndoChange3DTransform::UndoChange3DTransform(ModelShape* model, const Matrix3& n
 
 QString UndoChange3DTransform::DisplayName() const
 {
-    return QStringLiteral("Edit 3D Model");
+    return QCoreApplication::translate("UndoChange3DTransform", "Edit 3D Model");
 }
 
 void UndoChange3DTransform::Apply(const Matrix3& transform, const DepthMapSettings& settings, int subModel,

@@ -9,6 +9,8 @@
 #include "shapes/ShapeRefCounts.h"
 #include "undo/UndoShapeHost.h"
 
+#include <QCoreApplication>
+
 UndoChangeCutIndex::UndoChangeCutIndex(
     int oldLayerIndex, int newLayerIndex, const QList<Shape*>& shapes, bool keepBitmapsAndModels)
     : oldLayerIndex(oldLayerIndex)
@@ -21,7 +23,7 @@ UndoChangeCutIndex::UndoChangeCutIndex(
 
 QString UndoChangeCutIndex::DisplayName() const
 {
-    return QStringLiteral("Select new cut index");
+    return QCoreApplication::translate("UndoChangeCutIndex", "Select new cut index");
 }
 
 void UndoChangeCutIndex::Change(Shape* shape, bool forward, int& counter)

@@ -4,6 +4,8 @@
 #include "core/LaserEventType.h"
 #include "undo/UndoToolState.h"
 
+#include <QCoreApplication>
+
 UndoChangeDeformPoints::UndoChangeDeformPoints(
     UndoToolState& tool, const QList<Point2>& oldPoints, const QList<Point2>& newPoints)
     : newPoints(newPoints)
@@ -15,7 +17,7 @@ UndoChangeDeformPoints::UndoChangeDeformPoints(
 
 QString UndoChangeDeformPoints::DisplayName() const
 {
-    return QStringLiteral("Move Deform Points");
+    return QCoreApplication::translate("UndoChangeDeformPoints", "Move Deform Points");
 }
 
 qint32 UndoChangeDeformPoints::TypeId() const

@@ -5,6 +5,8 @@
 #include "shapes/Shape.h"
 #include "undo/UndoShapeHost.h"
 
+#include <QCoreApplication>
+
 namespace {
 Shape* nextOf(const Shape* s)
 {
@@ -30,7 +32,8 @@ UndoChangeDrawOrder::UndoChangeDrawOrder(const QList<Shape*>& given, bool forwar
 
 QString UndoChangeDrawOrder::DisplayName() const
 {
-    return forward ? QStringLiteral("Move selection forward") : QStringLiteral("Move selection back");
+    return forward ? QCoreApplication::translate("UndoChangeDrawOrder", "Move selection forward")
+                   : QCoreApplication::translate("UndoChangeDrawOrder", "Move selection back");
 }
 
 void UndoChangeDrawOrder::Redo()

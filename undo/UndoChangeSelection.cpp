@@ -3,6 +3,8 @@
 #include "core/ShapeSelection.h"
 #include "undo/UndoShapeHost.h"
 
+#include <QCoreApplication>
+
 UndoChangeSelection::UndoChangeSelection(const QList<Shape*>& selection)
     : newSelection(selection)
 {
@@ -17,8 +19,9 @@ UndoChangeSelection::UndoChangeSelection(Shape* shape)
 
 QString UndoChangeSelection::DisplayName() const
 {
-    if (newSelection.isEmpty()) return QStringLiteral("Clear selection");
-    return newSelection.size() == 1 ? QStringLiteral("Select object") : QStringLiteral("Select objects");
+    if (newSelection.isEmpty()) return QCoreApplication::translate("UndoChangeSelection", "Clear selection");
+    return newSelection.size() == 1 ? QCoreApplication::translate("UndoChangeSelection", "Select object")
+                                    : QCoreApplication::translate("UndoChangeSelection", "Select objects");
 }
 
 void UndoChangeSelection::Select(const QList<Shape*>& shapes)

@@ -4,6 +4,8 @@
 #include "core/LaserEventType.h"
 #include "shapes/Shape.h"
 
+#include <QCoreApplication>
+
 namespace {
 void sendChanged()
 {
@@ -25,7 +27,8 @@ UndoChangeShapeLocks::UndoChangeShapeLocks(const QList<Shape*>& given, bool lock
 
 QString UndoChangeShapeLocks::DisplayName() const
 {
-    return lock ? QStringLiteral("Lock Shapes") : QStringLiteral("Unlock Shapes");
+    return lock ? QCoreApplication::translate("UndoChangeShapeLocks", "Lock Shapes")
+                : QCoreApplication::translate("UndoChangeShapeLocks", "Unlock Shapes");
 }
 
 void UndoChangeShapeLocks::Redo()

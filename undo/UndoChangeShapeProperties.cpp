@@ -4,6 +4,8 @@
 #include "core/LaserEventType.h"
 #include "shapes/GroupShape.h"
 
+#include <QCoreApplication>
+
 #include <cstring>
 
 namespace {
@@ -54,7 +56,7 @@ UndoChangeShapeProperties::UndoChangeShapeProperties(
 
 QString UndoChangeShapeProperties::DisplayName() const
 {
-    return QStringLiteral("Edit Value");
+    return QCoreApplication::translate("UndoChangeShapeProperties", "Edit Value");
 }
 
 void UndoChangeShapeProperties::Set(Shape* shape, const Value& v) const

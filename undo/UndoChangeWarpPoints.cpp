@@ -4,6 +4,8 @@
 #include "core/LaserEventType.h"
 #include "undo/UndoToolState.h"
 
+#include <QCoreApplication>
+
 UndoChangeWarpPoints::UndoChangeWarpPoints(
     UndoToolState& tool, const QList<Point2>& oldPoints, const QList<Point2>& newPoints)
     : newPoints(newPoints)
@@ -15,7 +17,7 @@ UndoChangeWarpPoints::UndoChangeWarpPoints(
 
 QString UndoChangeWarpPoints::DisplayName() const
 {
-    return QStringLiteral("Move Warp Points");
+    return QCoreApplication::translate("UndoChangeWarpPoints", "Move Warp Points");
 }
 
 qint32 UndoChangeWarpPoints::TypeId() const

@@ -11,6 +11,7 @@
 #include "undo/UndoShapeHost.h"
 #include "undo/UndoShapeRules.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 UndoDeleteListOfShapes::UndoDeleteListOfShapes(const QList<Shape*>& shapes, bool useCurrentPage)
@@ -38,7 +39,7 @@ UndoDeleteListOfShapes::~UndoDeleteListOfShapes()
 
 QString UndoDeleteListOfShapes::DisplayName() const
 {
-    return QStringLiteral("Delete shapes");
+    return QCoreApplication::translate("UndoDeleteListOfShapes", "Delete shapes");
 }
 
 void UndoDeleteListOfShapes::TakeFromPage(Shape* shape) const

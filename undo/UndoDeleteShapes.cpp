@@ -13,6 +13,7 @@
 #include "undo/UndoShapeRules.h"
 #include "undo/text/UndoChangeTextString.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 UndoDeleteShapes::UndoDeleteShapes(const QList<Shape*>& shapes, bool cut)
@@ -62,7 +63,8 @@ UndoDeleteShapes::~UndoDeleteShapes()
 
 QString UndoDeleteShapes::DisplayName() const
 {
-    return cut ? QStringLiteral("Cut selection") : QStringLiteral("Delete selection");
+    return cut ? QCoreApplication::translate("UndoDeleteShapes", "Cut selection")
+               : QCoreApplication::translate("UndoDeleteShapes", "Delete selection");
 }
 
 qint32 UndoDeleteShapes::TypeId() const

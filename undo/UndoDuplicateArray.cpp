@@ -7,6 +7,8 @@
 #include "undo/UndoShapeHost.h"
 #include "undo/UndoShapeRules.h"
 
+#include <QCoreApplication>
+
 namespace {
 void sendChanged()
 {
@@ -38,7 +40,7 @@ UndoDuplicateArray::~UndoDuplicateArray()
 
 QString UndoDuplicateArray::DisplayName() const
 {
-    return QStringLiteral("Duplicate Array");
+    return QCoreApplication::translate("UndoDuplicateArray", "Duplicate Array");
 }
 
 void UndoDuplicateArray::Redo()

@@ -6,6 +6,8 @@
 #include "undo/UndoCopies.h"
 #include "undo/UndoShapeHost.h"
 
+#include <QCoreApplication>
+
 UndoDuplicateShapes::UndoDuplicateShapes(const QList<Shape*>& shapes, ShapeCopyCallback* callback)
 {
     copier.Callback = callback;
@@ -30,7 +32,7 @@ UndoDuplicateShapes::~UndoDuplicateShapes()
 
 QString UndoDuplicateShapes::DisplayName() const
 {
-    return QStringLiteral("Duplicate selection");
+    return QCoreApplication::translate("UndoDuplicateShapes", "Duplicate selection");
 }
 
 void UndoDuplicateShapes::Redo()

@@ -6,18 +6,21 @@
 #include "undo/UndoShapeHost.h"
 #include "undo/UndoShapeRules.h"
 
+#include <QCoreApplication>
+
 UndoEditArray::UndoEditArray(ArrayShape* array)
     : create(true)
     , toAdd(array->Sources)
     , array(array)
-    , name(QStringLiteral("Create Array"))
+    , name(QT_TRANSLATE_NOOP("UndoEditArray", "Create Array"))
 {
     Redo();
 }
 
 UndoEditArray::UndoEditArray(ArrayShape* array, const QList<Shape*>& shapes, bool remove)
     : array(array)
-    , name(remove ? QStringLiteral("Remove Array Shapes") : QStringLiteral("Add Array Shapes"))
+    , name(remove ? QT_TRANSLATE_NOOP("UndoEditArray", "Remove Array Shapes")
+                  : QT_TRANSLATE_NOOP("UndoEditArray", "Add Array Shapes"))
 {
     // Only shapes that can change membership are kept, so that undo never
     // touches a shape the edit left alone.
@@ -34,7 +37,7 @@ UndoEditArray::UndoEditArray(ArrayShape* array, const ArrayParams& parameters)
     , array(array)
     , newParams(parameters)
     , oldParams(array->Params)
-    , name(QStringLiteral("Edit Grid Array"))
+    , name(QT_TRANSLATE_NOOP("UndoEditArray", "Edit Grid Array"))
 {
     Redo();
 }
@@ -51,7 +54,7 @@ UndoEditArray::~UndoEditArray()
 
 QString UndoEditArray::DisplayName() const
 {
-    return name;
+    return QCoreApplication::translate("UndoEditArray", name);
 }
 
 void UndoEditArray::SendChanged()

@@ -30,7 +30,8 @@ public:
     ArrayShape* array = nullptr;
     ArrayParams newParams;
     ArrayParams oldParams;
-    QString name;
+    // Translated when shown, so a change of language reaches the history.
+    const char* name = nullptr;
 
 private:
     static void SendChanged();

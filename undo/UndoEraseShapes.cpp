@@ -9,6 +9,7 @@
 #include "shapes/ShapeRefCounts.h"
 #include "undo/UndoShapeHost.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 UndoEraseShapes::UndoEraseShapes(const QList<Record>& given)
@@ -36,7 +37,7 @@ UndoEraseShapes::~UndoEraseShapes()
 
 QString UndoEraseShapes::DisplayName() const
 {
-    return QStringLiteral("Erase");
+    return QCoreApplication::translate("UndoEraseShapes", "Erase");
 }
 
 void UndoEraseShapes::InvalidateParents() const

@@ -7,6 +7,7 @@
 #include "undo/UndoShapeHost.h"
 #include "undo/UndoShapeRules.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace {
@@ -50,7 +51,7 @@ UndoGroupShapes::~UndoGroupShapes()
 
 QString UndoGroupShapes::DisplayName() const
 {
-    return QStringLiteral("Group shapes");
+    return QCoreApplication::translate("UndoGroupShapes", "Group shapes");
 }
 
 void UndoGroupShapes::Redo()

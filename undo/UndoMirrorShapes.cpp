@@ -5,6 +5,8 @@
 #include "shapes/Shape.h"
 #include "undo/UndoShapeHost.h"
 
+#include <QCoreApplication>
+
 UndoMirrorShapes::UndoMirrorShapes(const QList<Shape*>& shapes, const Matrix2& mirror)
 {
     for (Shape* shape : shapes) {
@@ -22,7 +24,7 @@ UndoMirrorShapes::~UndoMirrorShapes()
 
 QString UndoMirrorShapes::DisplayName() const
 {
-    return QStringLiteral("Mirror Selection");
+    return QCoreApplication::translate("UndoMirrorShapes", "Mirror Selection");
 }
 
 void UndoMirrorShapes::Redo()

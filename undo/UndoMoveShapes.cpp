@@ -6,6 +6,7 @@
 #include "undo/UndoClock.h"
 #include "undo/UndoShapeRules.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 UndoMoveShapes::UndoMoveShapes(const QList<Shape*>& shapes, const Point2& offset)
@@ -28,7 +29,7 @@ qint32 UndoMoveShapes::CurrentStamp()
 
 QString UndoMoveShapes::DisplayName() const
 {
-    return QStringLiteral("Move selection");
+    return QCoreApplication::translate("UndoMoveShapes", "Move selection");
 }
 
 void UndoMoveShapes::Apply(const Point2& by)

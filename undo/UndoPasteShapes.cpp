@@ -7,6 +7,8 @@
 #include "undo/UndoCopies.h"
 #include "undo/UndoShapeHost.h"
 
+#include <QCoreApplication>
+
 UndoPasteShapes::UndoPasteShapes(const QList<Shape*>& shapes, const float* offset)
 {
     if (UndoSelectionHost* host = UndoSelectionHost::Current()) previousSelection = host->Selection().shapes;
@@ -31,7 +33,7 @@ UndoPasteShapes::~UndoPasteShapes()
 
 QString UndoPasteShapes::DisplayName() const
 {
-    return QStringLiteral("Paste selection");
+    return QCoreApplication::translate("UndoPasteShapes", "Paste selection");
 }
 
 void UndoPasteShapes::Redo()

@@ -5,6 +5,8 @@
 #include "shapes/Shape.h"
 #include "undo/UndoShapeRules.h"
 
+#include <QCoreApplication>
+
 UndoRotateShapes::UndoRotateShapes(const QList<Shape*>& shapes, float angle, const Point2& centre)
     : centre(centre)
     , angle(angle)
@@ -15,7 +17,7 @@ UndoRotateShapes::UndoRotateShapes(const QList<Shape*>& shapes, float angle, con
 
 QString UndoRotateShapes::DisplayName() const
 {
-    return QStringLiteral("Rotate Selection");
+    return QCoreApplication::translate("UndoRotateShapes", "Rotate Selection");
 }
 
 void UndoRotateShapes::Redo()

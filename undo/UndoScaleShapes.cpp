@@ -10,6 +10,7 @@
 #include "undo/UndoManager.h"
 #include "undo/UndoShapeRules.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <cfloat>
@@ -125,7 +126,7 @@ UndoScaleShapes::UndoScaleShapes(Shape* shape, const Point2& factors)
 
 QString UndoScaleShapes::DisplayName() const
 {
-    return QStringLiteral("Scale Selection");
+    return QCoreApplication::translate("UndoScaleShapes", "Scale Selection");
 }
 
 bool UndoScaleShapes::IsUniform() const

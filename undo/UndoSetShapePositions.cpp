@@ -4,6 +4,8 @@
 #include "core/LaserEventType.h"
 #include "shapes/Shape.h"
 
+#include <QCoreApplication>
+
 UndoSetShapePositions::UndoSetShapePositions(const QList<Shape*>& shapes, const QList<Point2>& offsets)
     : shapes(shapes)
     , offsets(offsets)
@@ -13,7 +15,7 @@ UndoSetShapePositions::UndoSetShapePositions(const QList<Shape*>& shapes, const 
 
 QString UndoSetShapePositions::DisplayName() const
 {
-    return QStringLiteral("Set selection positions");
+    return QCoreApplication::translate("UndoSetShapePositions", "Set selection positions");
 }
 
 void UndoSetShapePositions::Redo()

@@ -5,6 +5,7 @@
 #include "shapes/Shape.h"
 #include "undo/UndoShapeRules.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 UndoSetShapeTransforms::UndoSetShapeTransforms(
@@ -20,7 +21,8 @@ UndoSetShapeTransforms::UndoSetShapeTransforms(
 
 QString UndoSetShapeTransforms::DisplayName() const
 {
-    return name.isEmpty() ? QStringLiteral("Set shape positions") : name;
+    return name.isEmpty() ? QCoreApplication::translate("UndoSetShapeTransforms", "Set shape positions")
+                          : name;
 }
 
 void UndoSetShapeTransforms::Apply(const QList<Matrix2>& list)

@@ -5,6 +5,8 @@
 #include "shapes/Shape.h"
 #include "undo/UndoShapeRules.h"
 
+#include <QCoreApplication>
+
 UndoShearShapes::UndoShearShapes(const QList<Shape*>& shapes, const Point2& shear, const Point2& centre)
     : shear(shear)
     , centre(centre)
@@ -15,7 +17,7 @@ UndoShearShapes::UndoShearShapes(const QList<Shape*>& shapes, const Point2& shea
 
 QString UndoShearShapes::DisplayName() const
 {
-    return QStringLiteral("Shear Selection");
+    return QCoreApplication::translate("UndoShearShapes", "Shear Selection");
 }
 
 void UndoShearShapes::Redo()

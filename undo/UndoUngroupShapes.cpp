@@ -8,6 +8,8 @@
 #include "undo/UndoShapeHost.h"
 #include "undo/UndoShapeRules.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
@@ -55,7 +57,7 @@ UndoUngroupShapes::~UndoUngroupShapes()
 
 QString UndoUngroupShapes::DisplayName() const
 {
-    return QStringLiteral("Ungroup shapes");
+    return QCoreApplication::translate("UndoUngroupShapes", "Ungroup shapes");
 }
 
 void UndoUngroupShapes::Redo()

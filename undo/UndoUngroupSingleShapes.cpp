@@ -7,6 +7,8 @@
 #include "undo/UndoShapeHost.h"
 #include "undo/UndoShapeRules.h"
 
+#include <QCoreApplication>
+
 UndoUngroupSingleShapes::UndoUngroupSingleShapes(const QList<Shape*>& shapes)
 {
     for (Shape* shape : shapes) {
@@ -34,7 +36,7 @@ UndoUngroupSingleShapes::~UndoUngroupSingleShapes()
 
 QString UndoUngroupSingleShapes::DisplayName() const
 {
-    return QStringLiteral("Ungroup shapes");
+    return QCoreApplication::translate("UndoUngroupSingleShapes", "Ungroup shapes");
 }
 
 void UndoUngroupSingleShapes::Redo()

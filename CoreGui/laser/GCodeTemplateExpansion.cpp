@@ -1,5 +1,6 @@
 #include "CoreGui/laser/GCodeTemplateEngine.h"
 
+#include "CoreGui/laser/GCodeFlavor.h"
 #include "core/AppContext.h"
 
 #include <QDebug>
@@ -168,7 +169,7 @@ bool GCodeTemplateEngine::RestoreModalState(int request, QByteArray& out, GCodeE
     case 3:
     case 4: {
         // This controller rejects the units commands; the job runs in its configured units.
-        if (flavor == 11) return true;
+        if (flavor == Flavor_UCCNC) return true;
         const bool imperial = request == 4;
         text = blocks.value(imperial ? QStringLiteral("imperial_modal") : QStringLiteral("metric_modal"))
                    .source
@@ -365,7 +366,7 @@ bool ExpandGCodeTemplate(GCodeTemplateEngine& engine, const CompiledGCodeBlock& 
 
     writer.Flush();
     if (out.size() > start && out.back() != '\n') {
-        const bool grbl = engine.flavor == 1 || engine.flavor == 2;
+        const bool grbl = engine.flavor == Flavor_Grbl || engine.flavor == Flavor_GrblM3;
         if (!(grbl && isGrblRealtimeByte(static_cast<unsigned char>(out[start])))) out.append('\n');
     }
     return true;

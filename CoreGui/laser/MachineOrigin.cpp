@@ -88,8 +88,8 @@ bool Protocol_GCode_Custom::CheckMachineSize(
         = std::lround(travelX) < std::lround(width) || std::lround(travelY) < std::lround(height);
     sizeMismatch = mismatch;
     if (mismatch && msgCallback)
-        msgCallback->PostMessage(
-            -3, QCoreApplication::translate("Protocol_GCode_Custom", "Machine size mismatch"));
+        msgCallback->PostMessage(MsgCode_SizeMismatch,
+            QCoreApplication::translate("Protocol_GCode_Custom", "Machine size mismatch"));
     return mismatch;
 }
 
@@ -111,7 +111,7 @@ void Protocol_GCode_Thread::DetectOriginFromPosition(bool& report)
     if (sx == 0 || sy == 0) {
         // The homing directions decide; this thread asks for them itself rather
         // than through the protocol's send-and-wait, which waits for this thread.
-        WriteBytes(QByteArrayLiteral("$$\n"), -11);
+        WriteBytes(QByteArrayLiteral("$$\n"), MsgCode_CommandEcho);
         ReadReplies(1000);
         msleep(40);
         report = false;

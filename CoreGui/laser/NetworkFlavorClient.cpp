@@ -51,7 +51,7 @@ NetworkFlavorClient StartNetworkFlavorClient(QObject* owner, Connection* connect
     NetworkFlavorClient setup = SetUpNetworkFlavorClient(owner, connection, descriptorPath, port, configure);
     if (!setup.client) return setup;
     if (!setup.error.isEmpty()) {
-        if (messages) messages->PostMessage(1, setup.error);
+        if (messages) messages->PostMessage(MsgCode_Error, setup.error);
         setup.client = nullptr;
         setup.webApi = nullptr;
         return setup;

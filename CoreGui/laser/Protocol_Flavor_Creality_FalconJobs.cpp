@@ -63,13 +63,13 @@ bool Protocol_Flavor_Creality_Falcon::RunResultRequest(const QString& endpoint, 
 {
     WebAPI::RequestHandle request;
     const bool ok = RunSynchronous(endpoint, request);
-    if (echoBody && Verbose() && msgCallback) msgCallback->PostBytes(0, request.response().raw);
+    if (echoBody && Verbose() && msgCallback) msgCallback->PostBytes(MsgCode_Info, request.response().raw);
     const bool accepted = ok && request.value(QStringLiteral("result"), -1).toInt() == 0;
     if (ok && !accepted) {
         // An alarm (flame, tilt, overheating) must reach the user; the device
         // keeps it until it is dealt with there.
         const QString refusal = RefusalOf(request);
-        if (!refusal.isEmpty()) Report(1, tr("The machine refused the request: %1").arg(refusal));
+        if (!refusal.isEmpty()) Report(MsgCode_Error, tr("The machine refused the request: %1").arg(refusal));
     }
     return accepted;
 }
@@ -101,20 +101,20 @@ bool Protocol_Flavor_Creality_Falcon::FramePreview()
 
 bool Protocol_Flavor_Creality_Falcon::Pause()
 {
-    Report(0, tr("Pause Job."));
+    Report(MsgCode_Info, tr("Pause Job."));
     return PauseEngrave();
 }
 
 bool Protocol_Flavor_Creality_Falcon::Resume()
 {
-    Report(0, tr("Resume Job."));
+    Report(MsgCode_Info, tr("Resume Job."));
     return ResumeEngrave();
 }
 
 bool Protocol_Flavor_Creality_Falcon::Stop(int)
 {
     theApp.runType = 0;
-    Report(1, tr("Stopping Job."));
+    Report(MsgCode_Error, tr("Stopping Job."));
     return StopEngrave();
 }
 
@@ -124,22 +124,22 @@ int Protocol_Flavor_Creality_Falcon::SendJob(const QByteArray& gcode, int, int)
     // job into a frame. Framing sets it again right before its upload.
     const bool frame = std::exchange(frameAfterUpload, false);
     if (IsBusy()) return 1;
-    Report(0, tr("Uploading %1 bytes").arg(gcode.size()));
+    Report(MsgCode_Info, tr("Uploading %1 bytes").arg(gcode.size()));
     WebAPI::RequestHandle upload;
     const bool sent = RunSynchronous(QStringLiteral("upload_file"), upload, QVariantMap(), gcode);
     if (!sent
         || upload.value(QStringLiteral("resultStatus"), QStringLiteral("error")).toString()
             != QLatin1String("ok")) {
-        Report(1, tr("Upload failed after %1 seconds.").arg(Shortest(SecondsSinceStart())));
+        Report(MsgCode_Error, tr("Upload failed after %1 seconds.").arg(Shortest(SecondsSinceStart())));
         return 2;
     }
     const double elapsed = SecondsSinceStart();
     bool started = false;
     if (frame) {
-        Report(-10, tr("Upload complete in %1 seconds. Framing.").arg(Shortest(elapsed)));
+        Report(MsgCode_Ack, tr("Upload complete in %1 seconds. Framing.").arg(Shortest(elapsed)));
         started = FramePreview();
     } else {
-        Report(-10, tr("Upload complete in %1 seconds. Starting job.").arg(Shortest(elapsed)));
+        Report(MsgCode_Ack, tr("Upload complete in %1 seconds. Starting job.").arg(Shortest(elapsed)));
         started = StartEngrave();
     }
     // The file is on the machine but nothing runs: not a job sent.
@@ -152,7 +152,7 @@ bool Protocol_Flavor_Creality_Falcon::AutoFocus(float)
     WebAPI::RequestHandle request;
     if (!RunSynchronous(QStringLiteral("autofocus"), request)) return false;
     if (request.value(QStringLiteral("result"), -1).toInt() == 0) return true;
-    Report(1,
+    Report(MsgCode_Error,
         tr("Autofocus Failed: %1").arg(request.value(QStringLiteral("resultStatus"), QString()).toString()));
     return false;
 }
@@ -190,7 +190,7 @@ bool Protocol_Flavor_Creality_Falcon::ReadFirmwareSettings(FirmwareSettingValues
             { { QStringLiteral("content_disposition"), QStringLiteral("runCtrl") } }))
         return false;
     const QByteArray body = request.response().raw;
-    if (Verbose() && msgCallback) msgCallback->PostBytes(0, body);
+    if (Verbose() && msgCallback) msgCallback->PostBytes(MsgCode_Info, body);
     // Lines such as "$110" = "3000.000", quotes included.
     static const QByteArray separator("\" = \"");
     QMap<int, float> read;
@@ -315,6 +315,6 @@ bool Protocol_Flavor_Creality_Falcon::ShowTightFrame(
     if (IsBusy() || !IsConnected() || outline.size() < 2) return false;
     const QByteArray job = BuildFrameJob(outline, settings, feed, power);
     frameAfterUpload = true;
-    if (Verbose() && msgCallback) msgCallback->PostBytes(-11, job);
+    if (Verbose() && msgCallback) msgCallback->PostBytes(MsgCode_CommandEcho, job);
     return SendJob(job, 0, 0) == 0;
 }

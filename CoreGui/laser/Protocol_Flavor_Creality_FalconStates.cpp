@@ -136,7 +136,7 @@ void Protocol_Flavor_Creality_Falcon::enter_state(int state)
             enter_state(7);
             break;
         }
-        Report(0, tr("Homing."));
+        Report(MsgCode_Info, tr("Homing."));
         request_home(homeAxis, [this](bool ok) {
             homePending = false;
             enter_state(ok ? 15 : 7);
@@ -195,23 +195,25 @@ void Protocol_Flavor_Creality_Falcon::CheckReply(const WebAPI::RequestHandle& ha
         // A request that failed outright has no reply: no body, no status.
         const WebAPI::ApiResponse response = handle.response();
         if (!response.raw.isEmpty())
-            msgCallback->PostBytes(1, response.raw);
+            msgCallback->PostBytes(MsgCode_Error, response.raw);
         else if (response.httpStatus != 0)
-            Report(1, time + tr("HTTP Error: ") + QString::number(response.httpStatus));
+            Report(MsgCode_Error, time + tr("HTTP Error: ") + QString::number(response.httpStatus));
         else
-            Report(1, time + tr("HTTP Timeout: %1ms ").arg(handle.totalTimeMs()));
+            Report(MsgCode_Error, time + tr("HTTP Timeout: %1ms ").arg(handle.totalTimeMs()));
     }
     if (ok) {
-        if (liveness == 0 && Verbose()) Report(0, time + tr("Connected", "device connection state"));
+        if (liveness == 0 && Verbose())
+            Report(MsgCode_Info, time + tr("Connected", "device connection state"));
         liveness = 5;
     } else if (liveness > 0) {
-        if (--liveness == 0 && Verbose()) Report(0, time + tr("Disconnected", "device connection state"));
+        if (--liveness == 0 && Verbose())
+            Report(MsgCode_Info, time + tr("Disconnected", "device connection state"));
     }
 }
 
 void Protocol_Flavor_Creality_Falcon::EchoBody(const WebAPI::RequestHandle& handle)
 {
-    if (Verbose() && msgCallback) msgCallback->PostBytes(0, handle.response().raw);
+    if (Verbose() && msgCallback) msgCallback->PostBytes(MsgCode_Info, handle.response().raw);
 }
 
 void Protocol_Flavor_Creality_Falcon::Send(const QString& endpoint, const QVariantMap& params,
@@ -232,8 +234,8 @@ void Protocol_Flavor_Creality_Falcon::request_model(std::function<void(bool)> th
             EchoBody(h);
             modelText = h.value(QStringLiteral("deviceModel"), QString()).toString();
             modelIndex = FalconModelFromName(modelText);
-            Report(-10, tr("Connected: %1").arg(modelText));
-            if (modelIndex == 0) Report(1, tr("Warning: Unknown Model"));
+            Report(MsgCode_Ack, tr("Connected: %1").arg(modelText));
+            if (modelIndex == 0) Report(MsgCode_Error, tr("Warning: Unknown Model"));
         }
         then(ok);
     });
@@ -250,8 +252,8 @@ void Protocol_Flavor_Creality_Falcon::request_lasertype(std::function<void(bool)
             lensText = h.value(QStringLiteral("fieldLensStr"), QString()).toString();
             detectedLaserSource = LookupLaserType(laserTypeText);
             lensIndex = FalconLensFromName(lensText);
-            if (!laserTypeText.isEmpty()) Report(-10, tr("Laser: %1").arg(laserTypeText));
-            if (!lensText.isEmpty()) Report(-10, tr("Lens: %1").arg(lensText));
+            if (!laserTypeText.isEmpty()) Report(MsgCode_Ack, tr("Laser: %1").arg(laserTypeText));
+            if (!lensText.isEmpty()) Report(MsgCode_Ack, tr("Lens: %1").arg(lensText));
         }
         then(ok);
     });
@@ -284,7 +286,7 @@ void Protocol_Flavor_Creality_Falcon::request_framesizes(std::function<void(bool
                     }
                 }
                 cameraFrameSize = best;
-                Report(0, tr("Camera Size X:%1 Y:%2").arg(best.width()).arg(best.height()));
+                Report(MsgCode_Info, tr("Camera Size X:%1 Y:%2").arg(best.width()).arg(best.height()));
             }
         }
         then(ok);
@@ -320,7 +322,7 @@ void Protocol_Flavor_Creality_Falcon::request_worksize(std::function<void(bool)>
 
 void Protocol_Flavor_Creality_Falcon::ReportWorkSize(double x, double y)
 {
-    Report(0, tr("Workspace Size X:%1 Y:%2").arg(Shortest(x), Shortest(y)));
+    Report(MsgCode_Info, tr("Workspace Size X:%1 Y:%2").arg(Shortest(x), Shortest(y)));
     const float width = device ? device->Width : 0.0f;
     const float height = device ? device->Height : 0.0f;
     const float depth = device ? device->Depth : 0.0f;
@@ -421,7 +423,7 @@ bool Protocol_Flavor_Creality_Falcon::Jog(std::optional<double> x, std::optional
         add(" Y:", y);
         add(" Z:", z);
         add(" U:", u);
-        Report(0, text);
+        Report(MsgCode_Info, text);
     }
     const std::optional<double> given[4] = { x, y, z, u };
     if (mode == 0) {

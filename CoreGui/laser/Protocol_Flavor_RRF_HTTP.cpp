@@ -115,7 +115,7 @@ bool Protocol_Flavor_RRF_HTTP::Init()
     if (device) {
         QString error;
         password = DevicePassword(*device, &error);
-        if (!error.isEmpty()) Report(1, error);
+        if (!error.isEmpty()) Report(MsgCode_Error, error);
     }
     // Names that neither a call nor the connection supply expand to nothing:
     // before a session the key header goes out empty.
@@ -132,9 +132,9 @@ bool Protocol_Flavor_RRF_HTTP::Init()
     // answered only after these are in place.
     connect(apiClient, &WebAPI::ApiClient::connected, this, &Protocol_Flavor_RRF_HTTP::onTransportReady);
     connect(apiClient, &WebAPI::ApiClient::disconnected, this,
-        [this] { Report(0, QStringLiteral("Disconnected")); });
+        [this] { Report(MsgCode_Info, QStringLiteral("Disconnected")); });
     connect(apiClient, &WebAPI::ApiClient::connectionError, this,
-        [this](const QString& error) { Report(0, error); });
+        [this](const QString& error) { Report(MsgCode_Info, error); });
     connect(
         apiClient, &WebAPI::ApiClient::requestFinished, this, &Protocol_Flavor_RRF_HTTP::OnRequestFinished);
     return true;
@@ -207,7 +207,7 @@ bool Protocol_Flavor_RRF_HTTP::SendRawCommand(const QByteArray& line, bool)
     if (!MayCommand()) return false;
     // With every command shown, the state machine echoes each line once the
     // firmware took it; otherwise the console sees it here, once.
-    if (!showAllCommands && msgCallback) msgCallback->PostBytes(-11, line);
+    if (!showAllCommands && msgCallback) msgCallback->PostBytes(MsgCode_CommandEcho, line);
     QueueGCode(line);
     return true;
 }
@@ -307,7 +307,7 @@ int Protocol_Flavor_RRF_HTTP::UploadLaserFile(QByteArray& data, bool, bool start
 
     // The one waiting slot is taken: accepting this job would lose it.
     if (!pendingUpload.path.isEmpty()) {
-        Report(1, tr("An upload to the board is still waiting; %1 was not sent.").arg(path));
+        Report(MsgCode_Error, tr("An upload to the board is still waiting; %1 was not sent.").arg(path));
         return 1;
     }
     pendingUpload.path = path;
@@ -315,11 +315,11 @@ int Protocol_Flavor_RRF_HTTP::UploadLaserFile(QByteArray& data, bool, bool start
     pendingUpload.done = [this, path, start](bool ok) {
         if (ok && start) {
             QueueGCode(QByteArrayLiteral("M32 ") + QuotePath(path.toUtf8()));
-            Report(-10, QStringLiteral("Upload Complete. Starting job."));
+            Report(MsgCode_Ack, QStringLiteral("Upload Complete. Starting job."));
         } else if (ok) {
-            Report(-10, QStringLiteral("Upload Complete."));
+            Report(MsgCode_Ack, QStringLiteral("Upload Complete."));
         } else {
-            Report(1, QStringLiteral("Upload Failed."));
+            Report(MsgCode_Error, QStringLiteral("Upload Failed."));
         }
     };
     if (state == Idle) enter_state(Uploading);
@@ -399,14 +399,14 @@ bool Protocol_Flavor_RRF_HTTP::Pause()
     // set the machine moving again.
     queueHeld = true;
     const bool ok = SendGCodeNow(QStringLiteral("estop"), PauseCommand().trimmed(), NowAttempts);
-    Report(1, ok ? QStringLiteral("Paused.") : QStringLiteral("Pause Failed."));
+    Report(MsgCode_Error, ok ? QStringLiteral("Paused.") : QStringLiteral("Pause Failed."));
     return ok;
 }
 
 bool Protocol_Flavor_RRF_HTTP::Resume()
 {
     const bool ok = SendGCodeNow(QStringLiteral("estop"), ResumeCommand().trimmed(), NowAttempts);
-    Report(1, ok ? QStringLiteral("Resumed.") : QStringLiteral("Resume Failed."));
+    Report(MsgCode_Error, ok ? QStringLiteral("Resumed.") : QStringLiteral("Resume Failed."));
     if (ok) {
         queueHeld = false;
         if (state == Idle) enter_state(Idle);
@@ -427,7 +427,7 @@ bool Protocol_Flavor_RRF_HTTP::Stop(int arg)
         return true;
     }
     const bool ok = SendGCodeNow(QStringLiteral("estop"), AbortCommand(arg).trimmed(), NowAttempts);
-    Report(1, ok ? QStringLiteral("Stopped.") : QStringLiteral("Stop Failed."));
+    Report(MsgCode_Error, ok ? QStringLiteral("Stopped.") : QStringLiteral("Stop Failed."));
     return ok;
 }
 
@@ -517,7 +517,7 @@ void Protocol_Flavor_RRF_HTTP::onMessageBox(const QJsonValue& message)
 
 void Protocol_Flavor_RRF_HTTP::onTransportReady()
 {
-    Report(0, QStringLiteral("Connecting..."));
+    Report(MsgCode_Info, QStringLiteral("Connecting..."));
     enter_state(Disconnected);
 }
 
@@ -648,8 +648,8 @@ void Protocol_Flavor_RRF_HTTP::OnTimer()
             enter_state(SendingGCode);
         } else {
             retryCount = 0;
-            Report(
-                1, tr("Failed to send command after %1 retries, restarting connection.").arg(GCodeRetries));
+            Report(MsgCode_Error,
+                tr("Failed to send command after %1 retries, restarting connection.").arg(GCodeRetries));
             enter_state(Restart);
         }
         break;
@@ -713,7 +713,7 @@ void Protocol_Flavor_RRF_HTTP::request_auth()
             case 0: {
                 const QString sessionKey = h.value(QStringLiteral("sessionKey")).toString();
                 const int timeout = h.value(QStringLiteral("sessionTimeout"), 8000).toInt();
-                Report(-10, tr("Session opened (time-out %1 s)").arg(timeout / 1000));
+                Report(MsgCode_Ack, tr("Session opened (time-out %1 s)").arg(timeout / 1000));
                 if (!sessionKey.isEmpty()) {
                     clientDefaults.insert(QStringLiteral("sessionKey"), sessionKey);
                     apiClient->setDefaultParams(clientDefaults);
@@ -724,16 +724,16 @@ void Protocol_Flavor_RRF_HTTP::request_auth()
                 break;
             }
             case 1:
-                Report(1, QStringLiteral("Invalid password"));
+                Report(MsgCode_Error, QStringLiteral("Invalid password"));
                 enter_state(AuthRetryWait);
                 break;
             case 2:
-                Report(1, QStringLiteral("No more sessions available"));
+                Report(MsgCode_Error, QStringLiteral("No more sessions available"));
                 enter_state(AuthRetryWait);
                 break;
             default:
                 // Not an answer the firmware documents: a failed attempt.
-                Report(1, tr("The board refused the connection (error %1).").arg(err));
+                Report(MsgCode_Error, tr("The board refused the connection (error %1).").arg(err));
                 enter_state(AuthRetryWait);
                 break;
             }
@@ -784,7 +784,7 @@ void Protocol_Flavor_RRF_HTTP::request_live()
                                           .value(QLatin1String("upTime"))
                                           .toInteger(0);
                     if (up < lastUpTime) {
-                        Report(1, QStringLiteral("Firmware reboot detected. Reconnecting..."));
+                        Report(MsgCode_Error, QStringLiteral("Firmware reboot detected. Reconnecting..."));
                         // The firmware counts its sequence numbers afresh.
                         for (int& n : lastSeq)
                             n = -1;
@@ -916,7 +916,7 @@ void Protocol_Flavor_RRF_HTTP::send_next_gcode()
             if (CheckSessionExpired(h)) return;
             if (RequestFailed(h)) {
                 qDebug().noquote() << "[WebAPI_RRF] G-code call failed, retry may cause command stutter";
-                if (showAllCommands) Report(1, tr("Command failed, retrying."));
+                if (showAllCommands) Report(MsgCode_Error, tr("Command failed, retrying."));
                 enter_state(GCodeRetryWait);
                 return;
             }
@@ -935,7 +935,7 @@ void Protocol_Flavor_RRF_HTTP::send_next_gcode()
                 for (const QByteArray& line : sent) {
                     if (gcodeQueue.isEmpty() || gcodeQueue.first() != line) break;
                     gcodeQueue.removeFirst();
-                    if (showAllCommands && msgCallback) msgCallback->PostBytes(-11, line);
+                    if (showAllCommands && msgCallback) msgCallback->PostBytes(MsgCode_CommandEcho, line);
                 }
                 if (space.isValid() && space.toInt() >= 0)
                     bufferSpace = space.toInt();
@@ -949,7 +949,7 @@ void Protocol_Flavor_RRF_HTTP::send_next_gcode()
 void Protocol_Flavor_RRF_HTTP::request_upload(
     const QString& path, QByteArray& data, std::function<void(bool)> done)
 {
-    Report(0, QStringLiteral("Uploading %1 bytes to %2").arg(data.size()).arg(path));
+    Report(MsgCode_Info, QStringLiteral("Uploading %1 bytes to %2").arg(data.size()).arg(path));
     const QString time = QDateTime::currentDateTime().toString(Qt::ISODate);
     // An empty file is still a body: the payload must not be a null array.
     const QByteArray payload = data.isNull() ? QByteArray("") : data;

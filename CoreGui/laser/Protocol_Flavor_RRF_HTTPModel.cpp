@@ -160,11 +160,12 @@ void Protocol_Flavor_RRF_HTTP::ReadStaticModel()
         const QJsonObject s = objectModel.value(QLatin1String("state")).toObject();
         if (objectModel.contains(QLatin1String("network"))) {
             const QJsonObject network = objectModel.value(QLatin1String("network")).toObject();
-            report(-10, tr("Connected to '%1' (%2)").arg(Text(network, "name"), Text(network, "hostname")));
+            report(MsgCode_Ack,
+                tr("Connected to '%1' (%2)").arg(Text(network, "name"), Text(network, "hostname")));
         }
         if (objectModel.contains(QLatin1String("boards"))) {
             const QJsonObject board = objectModel.value(QLatin1String("boards")).toArray().at(0).toObject();
-            report(-10,
+            report(MsgCode_Ack,
                 QStringLiteral("%1, %2 %3, %4")
                     .arg(Text(board, "name"), Text(board, "firmwareVersion"), Text(board, "firmwareDate"),
                         Text(s, "machineMode")));
@@ -178,17 +179,17 @@ void Protocol_Flavor_RRF_HTTP::ReadStaticModel()
                 constexpr double gib = 1024.0 * 1024.0 * 1024.0;
                 // An empty card size would make the share meaningless, not infinite.
                 const double share = capacity > 0 ? free / capacity * 100.0 : 0.0;
-                report(-10,
+                report(MsgCode_Ack,
                     tr("SD card: %1 GB free of %2 GB (%3%)",
                         "Storage Card byte counters (free and total) and the percentage value")
                         .arg(QString::number(free / gib, 'f', 2), QString::number(capacity / gib, 'f', 2),
                             QString::number(share, 'f', 0)));
             } else {
-                report(1, tr("SD card: not available"));
+                report(MsgCode_Error, tr("SD card: not available"));
             }
         }
         const QJsonValue startupError = s.value(QLatin1String("startupError"));
-        if (startupError.isObject()) report(1, Text(startupError.toObject(), "message"));
+        if (startupError.isObject()) report(MsgCode_Error, Text(startupError.toObject(), "message"));
         ReadState(s);
     }
     if (!objectModel.contains(QLatin1String("move"))) return;
@@ -210,11 +211,11 @@ void Protocol_Flavor_RRF_HTTP::ReadStaticModel()
             upper[index] = Number(axis, "max", 0.0);
         }
     }
-    if (offsetsNotZero) report(-4, QStringLiteral("G54 Offset values not 0"));
+    if (offsetsNotZero) report(MsgCode_WorkOffset, QStringLiteral("G54 Offset values not 0"));
     const double sizeX = upper[0] - lower[0];
     const double sizeY = upper[1] - lower[1];
     const double sizeZ = upper[2] - lower[2];
-    report(-10,
+    report(MsgCode_Ack,
         tr("Workspace Size X:%1 Y:%2 Z:%3", "Startup message showing machine workspace size")
             .arg(QString::number(sizeX, 'f', 2), QString::number(sizeY, 'f', 2),
                 QString::number(sizeZ, 'f', 2)));

@@ -44,7 +44,8 @@ bool Protocol_Flavor_WeCreat_Http::Init()
     }
     if (!base) return false;
     if (!apiClient->loadDescriptor(descriptorPath)) {
-        Report(1, tr("The WeCreat device description %1 could not be loaded.").arg(descriptorPath));
+        Report(
+            MsgCode_Error, tr("The WeCreat device description %1 could not be loaded.").arg(descriptorPath));
         return false;
     }
     apiClient->connectToServer({ { QStringLiteral("scheme"), QStringLiteral("http") },
@@ -107,7 +108,7 @@ bool Protocol_Flavor_WeCreat_Http::WaitForRequest(WebAPI::RequestHandle& request
         const qint64 percent = std::min(offset + request.bytesSent(), total) * 100 / total;
         if (percent == lastPercent) return;
         lastPercent = percent;
-        Report(-1, tr("Uploading %1%...").arg(percent));
+        Report(MsgCode_Status, tr("Uploading %1%...").arg(percent));
     });
 }
 
@@ -156,7 +157,7 @@ bool Protocol_Flavor_WeCreat_Http::SendControl(int action, const QString& doneTe
 {
     if (!apiClient) return false;
     if (!IsOnDeviceNetwork()) {
-        Report(1, NotOnNetworkText());
+        Report(MsgCode_Error, NotOnNetworkText());
         return false;
     }
     WebAPI::RequestHandle request = apiClient->call(
@@ -165,10 +166,10 @@ bool Protocol_Flavor_WeCreat_Http::SendControl(int action, const QString& doneTe
     if (!WaitForRequest(request, 0, 0)) {
         error = RequestErrorText(request);
     } else if (ParseReply(request, error)) {
-        Report(0, doneText);
+        Report(MsgCode_Info, doneText);
         return true;
     }
-    Report(1, tr("%1 - %2").arg(failText, error));
+    Report(MsgCode_Error, tr("%1 - %2").arg(failText, error));
     return false;
 }
 
@@ -204,21 +205,21 @@ bool Protocol_Flavor_WeCreat_Http::AutoFocus(float)
 {
     if (!apiClient || IsBusy() || uploading) return false;
     if (!IsOnDeviceNetwork()) {
-        Report(1, NotOnNetworkText());
+        Report(MsgCode_Error, NotOnNetworkText());
         return false;
     }
     WebAPI::RequestHandle request = apiClient->call(QStringLiteral("autofocus"));
     if (!WaitForRequest(request, 0, 0)) {
-        Report(1, tr("Autofocus failed - %1").arg(RequestErrorText(request)));
+        Report(MsgCode_Error, tr("Autofocus failed - %1").arg(RequestErrorText(request)));
         return false;
     }
     const WebAPI::ApiResponse response = request.response();
     if (response.httpStatus == 200) {
-        Report(0, tr("Autofocus started"));
+        Report(MsgCode_Info, tr("Autofocus started"));
         return true;
     }
     const QString text = request.value(QStringLiteral("_text")).toString().left(200);
-    Report(1, tr("Autofocus failed with error %1: %2").arg(response.httpStatus).arg(text));
+    Report(MsgCode_Error, tr("Autofocus failed with error %1: %2").arg(response.httpStatus).arg(text));
     return false;
 }
 
@@ -226,11 +227,11 @@ int Protocol_Flavor_WeCreat_Http::UploadLaserFile(QByteArray& data, bool, bool)
 {
     if (!apiClient || uploading) return 2;
     if (!IsOnDeviceNetwork()) {
-        Report(1, NotOnNetworkText());
+        Report(MsgCode_Error, NotOnNetworkText());
         return 2;
     }
     if (data.size() > MaxFileSize) {
-        Report(1,
+        Report(MsgCode_Error,
             tr("This job is %1 Mb. The device accepts files up to %2 Mb - reduce the job size and send it "
                "again.")
                 .arg(data.size() / 1048576)
@@ -239,7 +240,7 @@ int Protocol_Flavor_WeCreat_Http::UploadLaserFile(QByteArray& data, bool, bool)
     }
     const QString md5
         = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex().toUpper());
-    Report(0, tr("Uploading %1 bytes").arg(data.size()));
+    Report(MsgCode_Info, tr("Uploading %1 bytes").arg(data.size()));
     QElapsedTimer timer;
     timer.start();
     uploading = true;
@@ -247,8 +248,8 @@ int Protocol_Flavor_WeCreat_Http::UploadLaserFile(QByteArray& data, bool, bool)
     const int status = data.size() >= SingleShotLimit ? UploadChunked(data, md5) : UploadWhole(data, md5);
     uploading = false;
     if (status == 0)
-        Report(
-            -10, tr("Upload complete in %1 s. Push device button to start.").arg(timer.elapsed() / 1000.0));
+        Report(MsgCode_Ack,
+            tr("Upload complete in %1 s. Push device button to start.").arg(timer.elapsed() / 1000.0));
     return status;
 }
 
@@ -261,7 +262,7 @@ int Protocol_Flavor_WeCreat_Http::UploadWhole(const QByteArray& data, const QStr
         error = RequestErrorText(request);
     else if (ParseReply(request, error))
         return 0;
-    Report(1, tr("Upload failed - %1").arg(error));
+    Report(MsgCode_Error, tr("Upload failed - %1").arg(error));
     return 2;
 }
 
@@ -290,7 +291,8 @@ int Protocol_Flavor_WeCreat_Http::UploadChunked(const QByteArray& data, const QS
                 sent = ParseReply(request, error);
         }
         if (!sent) {
-            Report(1, tr("Upload failed on part %1 of %2 - %3").arg(index + 1).arg(count).arg(error));
+            Report(MsgCode_Error,
+                tr("Upload failed on part %1 of %2 - %3").arg(index + 1).arg(count).arg(error));
             return 2;
         }
     }

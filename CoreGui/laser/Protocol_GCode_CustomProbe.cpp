@@ -403,8 +403,8 @@ bool Protocol_GCode_Custom::RunJobToolProbe(Protocol_GCode_Thread& t)
     if (!GetToolLengthProbe(probe)) return true;
     auto fail = [this](const QString& why) {
         if (msgCallback)
-            msgCallback->PostMessage(
-                2, QCoreApplication::translate("gcode_thread", "Tool length probe failed: %1").arg(why));
+            msgCallback->PostMessage(MsgCode_JobEnded,
+                QCoreApplication::translate("gcode_thread", "Tool length probe failed: %1").arg(why));
         return false;
     };
     t.ClearProbeResults();

@@ -40,8 +40,6 @@ Protocol_GCode_Thread::Protocol_GCode_Thread(Protocol_GCode_Base* p, int f)
     metricModalCode = WithoutComment(p->MetricModalCommand());
     imperialModalCode = WithoutComment(p->ImperialModalCommand());
     isGrblFamily = p->IsGrblFamily();
-    isMarlin = f == Flavor_Marlin;
-    isRepRap = f == Flavor_RRF;
     isSmoothie = f == Flavor_Smoothie;
     isWeCreat = f == Flavor_WeCreat || f == Flavor_WeCreatHttp;
     isFluidNC = f == Flavor_FluidNC;
@@ -355,7 +353,7 @@ void Protocol_GCode_Thread::ConnectStepAction()
         protocol->RunOnConnectCommands();
         if (protocol->homeOnConnect && HomingOffReported()) {
             // Grbl refuses "$H" with homing off ($22=0).
-            PostMessage(0,
+            PostMessage(MsgCode_Info,
                 QCoreApplication::translate(
                     "gcode_thread", "Not homing: homing is off on the controller ($22=0)"));
         } else if (protocol->homeOnConnect) {
@@ -363,8 +361,8 @@ void Protocol_GCode_Thread::ConnectStepAction()
             protocol->commandSlotFree = false;
             protocol->commandPending = false;
             protocol->lastJobComplete = false;
-            PostMessage(0, QCoreApplication::translate("gcode_thread", "Homing"));
-            WriteBytes(protocol->HomeCommand(), -11);
+            PostMessage(MsgCode_Info, QCoreApplication::translate("gcode_thread", "Homing"));
+            WriteBytes(protocol->HomeCommand(), MsgCode_CommandEcho);
             linkState = LINK_AWAIT_REPLY;
             TraceState("Waiting for response...");
         }
@@ -379,11 +377,11 @@ void Protocol_GCode_Thread::WriteStopCommand(const QByteArray& command)
     if (command.isEmpty()) return;
     if (IsRealtimeCommand(command)) {
         WriteBytes(command.left(1), 0);
-        if (echoTraffic) PostBytes(-12, command.left(1));
+        if (echoTraffic) PostBytes(MsgCode_RealtimeEcho, command.left(1));
         ApplyRealtimeEffects(command.left(1));
         return;
     }
-    WriteBytes(command, -11);
+    WriteBytes(command, MsgCode_CommandEcho);
     // Nothing else goes out until the controller has answered.
     busy = true;
     ++stopRepliesUnanswered;
@@ -453,7 +451,7 @@ Protocol_GCode_Thread::HoldOutcome Protocol_GCode_Thread::HoldUntilStopped(char 
     if (firmwareState == 6) return HoldOutcome::Rested;
     const QByteArray hold(1, holdByte);
     WriteBytes(hold, 0);
-    if (echoTraffic) PostBytes(-12, hold);
+    if (echoTraffic) PostBytes(MsgCode_RealtimeEcho, hold);
     ApplyRealtimeEffects(hold);
     // Two reports after the hold: an answer to a query sent before it may
     // still be on its way and tell of a machine at rest that no longer is.
@@ -517,13 +515,13 @@ Protocol_GCode_Thread::HoldOutcome Protocol_GCode_Thread::HoldUntilStopped(char 
     if (stopThread || LinkLost()) return outcome;
     const QString seconds = QString::number(holdTimeoutMs / 1000.0, 'g', 3);
     if (outcome == HoldOutcome::Silent)
-        PostMessage(2,
+        PostMessage(MsgCode_JobEnded,
             QCoreApplication::translate("gcode_thread",
                 "The controller stopped answering during the stop's feed hold (no status report for %1 s); "
                 "it is reset now, and the machine's position may be lost.")
                 .arg(seconds));
     else
-        PostMessage(2,
+        PostMessage(MsgCode_JobEnded,
             QCoreApplication::translate("gcode_thread",
                 "The controller did not report that the machine came to rest or slowed down within %1 s; "
                 "it is reset now, and the machine's position may be lost.")
@@ -573,7 +571,7 @@ void Protocol_GCode_Thread::StopSequence(bool afterJob)
     } else {
         if (canHold) {
             WriteBytes(hold.left(1), 0);
-            if (echoTraffic) PostBytes(-12, hold.left(1));
+            if (echoTraffic) PostBytes(MsgCode_RealtimeEcho, hold.left(1));
         }
         msleep(200);
     }
@@ -587,7 +585,7 @@ void Protocol_GCode_Thread::StopSequence(bool afterJob)
         if (!greeted && held == HoldOutcome::Silent && !stopThread && !LinkLost()) {
             // Lines written into a controller that answers nothing would run
             // whenever it wakes up: the closing lines are kept back.
-            PostMessage(2,
+            PostMessage(MsgCode_JobEnded,
                 QCoreApplication::translate("gcode_thread",
                     "The controller did not answer the stop: a feed hold and a reset were sent "
                     "without a reply, the closing lines were not. Check the machine; its position "
@@ -640,7 +638,7 @@ bool Protocol_GCode_Thread::ServiceUnlock(bool resetFirst)
         const int banners = bannersSeen;
         const QByteArray reset(1, '\x18');
         WriteBytes(reset, 0);
-        PostBytes(-12, reset);
+        PostBytes(MsgCode_RealtimeEcho, reset);
         ApplyRealtimeEffects(reset);
         WaitForBanner(banners, 2000);
         resetSettling = false;
@@ -664,7 +662,7 @@ void Protocol_GCode_Thread::run()
     ClearProbeResults();
     statusQuery = protocol->GetStatusCommand();
     const QByteArray wakeUp = "G0\n";
-    PostMessage(0, QCoreApplication::translate("gcode_thread", "Waiting for connection..."));
+    PostMessage(MsgCode_Info, QCoreApplication::translate("gcode_thread", "Waiting for connection..."));
     TraceState("starting");
     QElapsedTimer fastPollTimer;
     bool motionSeen = false;
@@ -701,7 +699,7 @@ void Protocol_GCode_Thread::run()
                 if (connection && connection->GetType() == 0) {
                     auto* serial = static_cast<Connection_Serial*>(connection);
                     if (!portFailureReported && serial->targetPortOpenFailed) {
-                        PostMessage(0,
+                        PostMessage(MsgCode_Info,
                             QCoreApplication::translate(
                                 "gcode_thread", "Port failed to open - already in use?"));
                         portFailureReported = true;
@@ -709,7 +707,7 @@ void Protocol_GCode_Thread::run()
                     // The search goes on (the device may be plugged in), but the
                     // user learns why nothing connects.
                     if (!portMissingReported && serial->targetPortMissing) {
-                        PostMessage(0,
+                        PostMessage(MsgCode_Info,
                             QCoreApplication::translate("gcode_thread", "Port not found: %1")
                                 .arg(serial->targetPortName));
                         portMissingReported = true;
@@ -732,7 +730,7 @@ void Protocol_GCode_Thread::run()
                 const int banners = bannersSeen;
                 const QByteArray reset(1, '\x18');
                 WriteBytes(reset, 0);
-                PostBytes(-12, reset);
+                PostBytes(MsgCode_RealtimeEcho, reset);
                 ApplyRealtimeEffects(reset);
                 wakeUpsUnanswered = 0;
                 WaitForBanner(banners, 2000);
@@ -754,7 +752,7 @@ void Protocol_GCode_Thread::run()
                 WriteBytes(wakeUp, 0);
                 ++wakeUpsUnanswered;
                 wakeUpTimer.start();
-                if (echoTraffic) PostBytes(0, wakeUp);
+                if (echoTraffic) PostBytes(MsgCode_Info, wakeUp);
                 // Replies are read as they come for the whole interval, so an
                 // answer that takes longer than a moment is not taken for
                 // silence and the device is not woken a second time.
@@ -815,7 +813,7 @@ void Protocol_GCode_Thread::run()
                 TrackUnitsMode();
                 SendPendingCommand();
             } else {
-                PostMessage(0, QCoreApplication::translate("gcode_thread", "Starting stream"));
+                PostMessage(MsgCode_Info, QCoreApplication::translate("gcode_thread", "Starting stream"));
                 linkState = LINK_STREAMING;
                 transferMode = protocol->transferMode;
                 haltRequested = false;
@@ -872,7 +870,7 @@ void Protocol_GCode_Thread::run()
             if (why.isEmpty()) break;
             // The connection stays usable: the command ends failed and the
             // next one may go.
-            PostMessage(2, why);
+            PostMessage(MsgCode_JobEnded, why);
             busy = false;
             settingWrites.clear();
             linkState = LINK_READY;

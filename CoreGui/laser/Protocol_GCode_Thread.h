@@ -124,6 +124,8 @@ public:
 
     virtual void SendPendingCommand();
     virtual void ParseStatus(const QByteArray& line) { }
+    // A reply line that is the controller's status report.
+    virtual bool IsStatusReport(const QByteArray& line) const { return line.startsWith('<'); }
     virtual bool IsProbeReply(const QByteArray& line) const { return false; }
     virtual bool IsToolOffsetReply(const QByteArray& line) const { return false; }
     virtual void HandleProbeReport(const QByteArray& line) { }
@@ -257,6 +259,8 @@ protected:
     void FinishJob(bool complete);
     void WriteStopCommand(const QByteArray& command);
     void HandleLinkDrop();
+    // An echo code of 0 echoes nothing; any other is the MsgCode the bytes are
+    // echoed with while traffic is shown.
     bool WriteBytes(const QByteArray& bytes, int echoCode);
     void WakeForRealtime();
     void PostMessage(int code, const QString& text) const;
@@ -345,8 +349,7 @@ public:
     std::atomic<float> remainingSeconds { -1.0f };
     std::atomic<float> jobTimeEstimate { 0.0f };
 
-    bool isGrblFamily = false, isMarlin = false, isRepRap = false, isSmoothie = false, isWeCreat = false,
-         isFluidNC = false;
+    bool isGrblFamily = false, isSmoothie = false, isWeCreat = false, isFluidNC = false;
     std::atomic<bool> isXTool { false };
 
 protected:

@@ -1,6 +1,7 @@
 // Single commands, replies outside a job, status waits and realtime bytes.
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/GCodeFlavor.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "CoreGui/laser/Protocol_GCode_Base.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
 
@@ -23,7 +24,7 @@ void Protocol_GCode_Thread::SendPendingCommand()
     if (IsRealtimeCommand(cmd)) {
         WriteBytes(cmd.left(1), 0);
         ApplyRealtimeEffects(cmd.left(1));
-        if (echoTraffic) PostBytes(-12, cmd);
+        if (echoTraffic) PostBytes(MsgCode_RealtimeEcho, cmd);
         // Sent from inside a job (a reply asked for a reset): the job's own
         // end reports it, with the progress it reached.
         if (jobRunning) return;
@@ -33,14 +34,14 @@ void Protocol_GCode_Thread::SendPendingCommand()
         return;
     }
     if (!cmd.isEmpty() && cmd.size() < 1024) {
-        WriteBytes(cmd, -11);
+        WriteBytes(cmd, MsgCode_CommandEcho);
         if (cmd.size() <= 2 && cmd[0] == '\x18') {
             protocol->CompleteItem(protocol->lastJobComplete);
             busy = false;
             return;
         }
     } else if (cmd.size() >= 1024) {
-        if (echoTraffic) PostBytes(-11, cmd.left(256) + "\n...\n" + cmd.right(256));
+        if (echoTraffic) PostBytes(MsgCode_CommandEcho, cmd.left(256) + "\n...\n" + cmd.right(256));
         const int total = int(cmd.size());
         int done = 0;
         while (done < total && connection && connection->IsConnected() && !stopThread) {
@@ -126,7 +127,7 @@ void Protocol_GCode_Thread::ServiceResume()
     };
     auto giveUp = [&](const char* text) {
         resumeRequested = false;
-        if (text) PostMessage(1, QCoreApplication::translate("gcode_thread", text));
+        if (text) PostMessage(MsgCode_Error, QCoreApplication::translate("gcode_thread", text));
     };
     switch (resumePhase) {
     case 0:
@@ -208,7 +209,7 @@ void Protocol_GCode_Thread::FlushSendBuffer()
         realtimeQueue.clear();
     }
     ApplyRealtimeEffects(copy);
-    PostBytes(-12, copy);
+    PostBytes(MsgCode_RealtimeEcho, copy);
 }
 
 void Protocol_GCode_Thread::TrackUnitsMode()
@@ -316,9 +317,11 @@ void Protocol_GCode_Thread::ProcessReplies()
                 }
                 SetFirmwareVersion(QStringLiteral("Grbl ") + QString::fromLatin1(version));
                 if (!SupportsVariablePower(version) && protocol->variableLaserPower) {
-                    PostMessage(1, QStringLiteral("Your Grbl may not support Variable Power mode (M4)"));
-                    PostMessage(1, QStringLiteral("If your laser does not turn off between cuts,"));
-                    PostMessage(1, QStringLiteral("switch to the GRBL-M3 device"));
+                    PostMessage(
+                        MsgCode_Error, QStringLiteral("Your Grbl may not support Variable Power mode (M4)"));
+                    PostMessage(
+                        MsgCode_Error, QStringLiteral("If your laser does not turn off between cuts,"));
+                    PostMessage(MsgCode_Error, QStringLiteral("switch to the GRBL-M3 device"));
                 }
             } else if (line.startsWith("Smoothie")) {
                 firmwareIdentified = true;
@@ -328,9 +331,9 @@ void Protocol_GCode_Thread::ProcessReplies()
                 SetFirmwareVersion(QStringLiteral("WeCreat"));
                 isWeCreat = true;
                 if (flavor == Flavor_WeCreat || flavor == Flavor_WeCreatHttp)
-                    PostMessage(0, QCoreApplication::translate("QThread", "Found WeCreat Device"));
+                    PostMessage(MsgCode_Info, QCoreApplication::translate("QThread", "Found WeCreat Device"));
                 else
-                    PostMessage(1,
+                    PostMessage(MsgCode_Error,
                         QCoreApplication::translate("QThread",
                             "Your laser has been detected as a WeCreat device\nbut you have not selected the "
                             "WeCreat "
@@ -383,14 +386,15 @@ void Protocol_GCode_Thread::ProcessReplies()
                         ++e;
                     const int size = line.mid(c2 + 1, e - c2 - 1).toInt();
                     if (protocol->targetBufferOverride) {
-                        PostMessage(0,
+                        PostMessage(MsgCode_Info,
                             QStringLiteral(
                                 "Target buffer size reported: %1 (override active, keeping user value %2)")
                                 .arg(size)
                                 .arg(targetBufferSize.load()));
                     } else {
                         targetBufferSize = size;
-                        PostMessage(0, QStringLiteral("Target buffer size found: ") + QString::number(size));
+                        PostMessage(MsgCode_Info,
+                            QStringLiteral("Target buffer size found: ") + QString::number(size));
                     }
                 }
             } else if (line.startsWith("[CLUSTER:")) {
@@ -399,7 +403,7 @@ void Protocol_GCode_Thread::ProcessReplies()
                     ++e;
                 int size = e > 9 ? line.mid(9, e - 9).toInt() : 1;
                 clusterSize = std::clamp(size, 1, 16);
-                PostMessage(0, QStringLiteral("Cluster size found"));
+                PostMessage(MsgCode_Info, QStringLiteral("Cluster size found"));
             } else if (line.size() > 4 && line.startsWith("[G54")) {
                 const qsizetype end = line.indexOf(']');
                 const QByteArray body = line.mid(4, end < 0 ? -1 : end - 4);
@@ -422,7 +426,7 @@ void Protocol_GCode_Thread::ProcessReplies()
                     k = e;
                 }
                 if (std::abs(values[0]) > 0.0001 || std::abs(values[1]) > 0.0001)
-                    PostMessage(-4, QStringLiteral("G54 Offset values not 0"));
+                    PostMessage(MsgCode_WorkOffset, QStringLiteral("G54 Offset values not 0"));
             }
         }
     }

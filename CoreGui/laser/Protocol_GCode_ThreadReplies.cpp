@@ -1,6 +1,7 @@
 // The reply parser common to every firmware family.
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/GrblCodeTexts.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "CoreGui/laser/Protocol_GCode_Base.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
 #include "app/DebugLog.h"
@@ -45,7 +46,7 @@ QString Protocol_GCode_Thread::ErrorMeaning(const QByteArray& line) const
 void Protocol_GCode_Thread::ReportErrorText(const QByteArray& line)
 {
     const QString text = ErrorMeaning(line);
-    if (!text.isEmpty()) PostMessage(1, text);
+    if (!text.isEmpty()) PostMessage(MsgCode_Error, text);
 }
 
 void Protocol_GCode_Thread::NoteControllerError(const QByteArray& line, const QString& meaning)
@@ -102,7 +103,7 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     const bool resultOpen = !protocol->commandSlotFree && !jobRunning;
     if (line.size() > 2 && line.startsWith("ok")) {
         if (resultOpen) protocol->lastJobComplete = true;
-        if (echoOk) PostMessage(-10, QString::fromLatin1(line.constData()));
+        if (echoOk) PostMessage(MsgCode_Ack, QString::fromLatin1(line.constData()));
         captureReplies = false;
         if (isXTool && line.size() > 3 && line[2] == ':') {
             const QByteArray rest(line.constData() + 3);
@@ -124,7 +125,7 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
             stateText = QStringLiteral("Alarm");
         }
         if (linkState == LINK_CONNECTING && qstrcmp(line.constData(), "error:9") == 0) return true;
-        PostMessage(2, QString::fromLatin1(line.constData()));
+        PostMessage(MsgCode_JobEnded, QString::fromLatin1(line.constData()));
         captureReplies = false;
         ReportErrorText(line);
         NoteControllerError(line, ErrorMeaning(line));
@@ -132,7 +133,7 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     }
 
     const bool capture = captureReplies;
-    int code = 0;
+    int code = MsgCode_Info;
     bool reportLine = report;
     const QByteArray text(line.constData());
     if (text.startsWith('$') && text.contains('=')) ApplySettingLine(text);
@@ -143,7 +144,7 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     bool captureThis = capture;
     if (text.isEmpty()) {
         qDebug() << "Got an empty response\n";
-    } else if (text.startsWith('<') || (text.startsWith("X:") && (isMarlin || isRepRap))) {
+    } else if (IsStatusReport(text)) {
         ParseStatus(text);
         ++statusReports;
         if (jobRunning && plannerFree >= 0) {
@@ -154,7 +155,7 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
         if (MachineWorking()) NoteReplyProgress();
         statusReplySignals[0].Fulfil(true);
         statusReplySignals[1].Fulfil(true);
-        code = -13;
+        code = MsgCode_StatusReport;
         reportLine = true;
         captureThis = false;
     } else if (text.startsWith('[')) {
@@ -185,9 +186,9 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
         } else if (isFluidNC && text.startsWith("[MSG:")) {
             const QByteArray msg = text.mid(5);
             if (msg.startsWith("ERR"))
-                code = 2;
+                code = MsgCode_JobEnded;
             else if (msg.startsWith("WARN"))
-                code = 1;
+                code = MsgCode_Error;
             if (!msg.startsWith("ERR") && !msg.startsWith("Homed") && !echoTraffic) reportLine = false;
         }
     }
@@ -228,7 +229,7 @@ void Protocol_GCode_Thread::OnUnaskedBanner()
     // Nothing the job sent is held any more, and the machine no longer
     // knows where it is: the job ends here, with nothing sent after it.
     restartDuringJob = true;
-    PostMessage(2,
+    PostMessage(MsgCode_JobEnded,
         QCoreApplication::translate(
             "gcode_thread", "The controller restarted (reset or power loss); position lost"));
 }
@@ -274,7 +275,7 @@ bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
                 if (!range.isEmpty()) {
                     // The alarm answers no line: the machine stopped inside
                     // the lines it had taken.
-                    PostMessage(1, range);
+                    PostMessage(MsgCode_Error, range);
                     NoteReplyProgress();
                     continue;
                 }
@@ -295,7 +296,7 @@ bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
             c.inFlight -= answered.length;
         }
         if (failed)
-            PostMessage(1, FailedLineReport(answered.start, answered.block));
+            PostMessage(MsgCode_Error, FailedLineReport(answered.start, answered.block));
         else if (isOk && buffer.size() <= 3)
             NoteAcknowledged(answered);
         if (DebugLogEnabled)

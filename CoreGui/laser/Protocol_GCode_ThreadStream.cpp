@@ -1,5 +1,6 @@
 // Job streaming: the chunk dispatcher and the two senders.
 #include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "CoreGui/laser/Protocol_GCode_Base.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
 #include "app/DebugLog.h"
@@ -148,11 +149,11 @@ void Protocol_GCode_Thread::FinishJob(bool complete)
         : QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(r, 2, 10, QLatin1Char('0'));
     // Only a job that ran to its end is reported complete.
     if (complete)
-        PostMessage(-1, Tr("Stream completed in %1").arg(time));
+        PostMessage(MsgCode_Status, Tr("Stream completed in %1").arg(time));
     else if (stopRequested || protocol->abortBetweenChunks)
-        PostMessage(-1, Tr("Job stopped after %1").arg(time));
+        PostMessage(MsgCode_Status, Tr("Job stopped after %1").arg(time));
     else
-        PostMessage(-1, Tr("Job halted after %1").arg(time));
+        PostMessage(MsgCode_Status, Tr("Job halted after %1").arg(time));
     // The result is written before the slot is freed, so a waiter sees the final value.
     protocol->CompleteItem(complete);
     chunkSeconds = -1.0f;
@@ -164,7 +165,7 @@ void Protocol_GCode_Thread::WritePauseResume(StreamCounters* c, bool& toolOn, fl
     QElapsedTimer& chunkTimer, bool canPause, const QByteArray blocks[4], qsizetype at, bool sync)
 {
     auto emitBlock = [&](const QByteArray& block) {
-        WriteBytes(block, -11);
+        WriteBytes(block, MsgCode_CommandEcho);
         if (c) {
             c->pending.append({ int(block.size()), at, block });
             c->inFlight += int(block.size());
@@ -265,11 +266,11 @@ void Protocol_GCode_Thread::StreamAsync()
             } else if (chunk[start] == ';' || (chunk[start] == '#' && isXTool)) {
                 stalled = false;
                 if (n > 8 && chunk.mid(start, 8) == "; Layer ")
-                    PostBytes(-1, chunk.mid(start + 2, end - start - 2));
+                    PostBytes(MsgCode_Status, chunk.mid(start + 2, end - start - 2));
                 p = end;
             } else if (n >= bufferLimit) {
                 // It could never fit beside anything else, nor alone.
-                PostMessage(2,
+                PostMessage(MsgCode_JobEnded,
                     Tr("Line %1 is too long for the controller's receive buffer (%2 bytes with its line end, "
                        "the limit is %3): %4")
                         .arg(chunkLineBase + LineEndsBefore(chunk, start) + 1)
@@ -295,9 +296,9 @@ void Protocol_GCode_Thread::StreamAsync()
                 if (isSmoothie && line.startsWith("fire ")) counted = false;
                 connection->WaitForSendSpace(n);
                 const int sent = connection->Send(line.constData(), n);
-                if (echoTraffic) PostBytes(-11, line);
+                if (echoTraffic) PostBytes(MsgCode_CommandEcho, line);
                 if (sent != n) {
-                    PostMessage(2,
+                    PostMessage(MsgCode_JobEnded,
                         Tr("Writing line %1 to the controller failed")
                             .arg(chunkLineBase + LineEndsBefore(chunk, start) + 1));
                     failed = true;
@@ -356,7 +357,8 @@ void Protocol_GCode_Thread::StreamAsync()
     const bool linkLost = LinkLost();
     const bool allWritten = p >= chunk.size() || chunk.mid(p).trimmed().isEmpty();
     if (!stopThread && !resetDuringJob && !restartDuringJob && (!allWritten || (linkLost && c.inFlight > 0)))
-        PostMessage(2, haltRequested || stopRequested ? Tr("Job halted") : Tr("Connection lost"));
+        PostMessage(
+            MsgCode_JobEnded, haltRequested || stopRequested ? Tr("Job halted") : Tr("Connection lost"));
 
     // Only a chunk whose every line went out and was acknowledged over a link
     // that stayed up counts as complete.
@@ -376,10 +378,10 @@ int Protocol_GCode_Thread::PendingDwell(const StreamCounters& c) const
 void Protocol_GCode_Thread::ReportReplyTimeout(const StreamCounters& c)
 {
     haltRequested = true;
-    PostMessage(
-        2, Tr("No reply from the controller for %1 s: the job ends").arg(replyTimeoutMs / 1000.0, 0, 'g', 3));
+    PostMessage(MsgCode_JobEnded,
+        Tr("No reply from the controller for %1 s: the job ends").arg(replyTimeoutMs / 1000.0, 0, 'g', 3));
     if (!c.pending.isEmpty())
-        PostMessage(1, FailedLineReport(c.pending.first().start, c.pending.first().block));
+        PostMessage(MsgCode_Error, FailedLineReport(c.pending.first().start, c.pending.first().block));
 }
 
 bool Protocol_GCode_Thread::WaitLineReply(qsizetype start, const QByteArray& block)
@@ -405,10 +407,10 @@ bool Protocol_GCode_Thread::WaitLineReply(qsizetype start, const QByteArray& blo
             }
             if (ReplyOverdue(dwell)) {
                 haltRequested = true;
-                PostMessage(2,
+                PostMessage(MsgCode_JobEnded,
                     Tr("No reply from the controller for %1 s: the job ends")
                         .arg(replyTimeoutMs / 1000.0, 0, 'g', 3));
-                PostMessage(1, FailedLineReport(start, block));
+                PostMessage(MsgCode_Error, FailedLineReport(start, block));
                 return false;
             }
             connection->WaitForActivity(mark, 1);
@@ -433,7 +435,7 @@ bool Protocol_GCode_Thread::WaitLineReply(qsizetype start, const QByteArray& blo
             report = MotionAlarmReport(line);
         }
         if (error || haltRequested) {
-            PostMessage(1, report.isEmpty() ? FailedLineReport(start, block) : report);
+            PostMessage(MsgCode_Error, report.isEmpty() ? FailedLineReport(start, block) : report);
             return false;
         }
     }
@@ -477,9 +479,9 @@ void Protocol_GCode_Thread::StreamSync()
                 out.append('\n');
                 connection->WaitForSendSpace(int(out.size()));
                 const int sent = connection->Send(out.constData(), int(out.size()));
-                if (echoTraffic) PostBytes(-11, out);
+                if (echoTraffic) PostBytes(MsgCode_CommandEcho, out);
                 if (sent != out.size()) {
-                    PostMessage(2,
+                    PostMessage(MsgCode_JobEnded,
                         Tr("Writing line %1 to the controller failed")
                             .arg(chunkLineBase + LineEndsBefore(chunk, start) + 1));
                     failed = true;
@@ -509,7 +511,7 @@ void Protocol_GCode_Thread::StreamSync()
     streamSeconds = std::max(0.0f, streamSeconds.load()) + chunkSeconds;
     if (DebugLogEnabled) LogChunkStats(p, lineNumber, chunkSeconds);
     const bool linkLost = LinkLost();
-    if (linkLost && !stopThread && !failed) PostMessage(2, Tr("Connection lost"));
+    if (linkLost && !stopThread && !failed) PostMessage(MsgCode_JobEnded, Tr("Connection lost"));
     chunkComplete = !failed && lastAcked && p >= chunk.size() && !linkLost && !EndFlagSet();
     FinishChunk();
 }
@@ -533,7 +535,7 @@ bool Protocol_GCode_Thread::WaitWhileMachineRuns()
             return false;
         if (quiet.elapsed() > replyTimeoutMs) {
             haltRequested = true;
-            PostMessage(2,
+            PostMessage(MsgCode_JobEnded,
                 Tr("No status report from the controller for %1 s: the job ends")
                     .arg(replyTimeoutMs / 1000.0, 0, 'g', 3));
             return false;
@@ -581,7 +583,7 @@ bool Protocol_GCode_Thread::RefuseJobStart()
     else if (paused && MachineStateText().startsWith(QLatin1String("Hold")))
         why = Tr("The controller is in a feed hold: resume it (Resume, or the machine's cycle start) first");
     if (why.isEmpty()) return false;
-    PostMessage(2, why);
+    PostMessage(MsgCode_JobEnded, why);
     protocol->jobChunks.clear();
     protocol->commandPending = false;
     protocol->CompleteItem(false);
@@ -646,9 +648,9 @@ void Protocol_GCode_Thread::DispatchJobChunks()
         const int kind = i < protocol->jobDirectives.size() ? protocol->jobDirectives[i].kind : 0;
         if (kind == 0) {
             if (i < protocol->jobDirectives.size())
-                PostMessage(-2, protocol->jobDirectives[i].text);
+                PostMessage(MsgCode_PauseRequest, protocol->jobDirectives[i].text);
             else
-                PostMessage(-2, QCoreApplication::translate("QObject", "Pause Requested"));
+                PostMessage(MsgCode_PauseRequest, QCoreApplication::translate("QObject", "Pause Requested"));
             WaitAtChunkBreak();
         } else if (kind == 1) {
             if (protocol->skipNextToolProbe.exchange(false)) {
@@ -663,7 +665,7 @@ void Protocol_GCode_Thread::DispatchJobChunks()
         protocol->jobBytesDone += int(chunks[i].size());
     }
     jobRunning = false;
-    if (resetDuringJob) PostMessage(2, Tr("Job stopped by reset"));
+    if (resetDuringJob) PostMessage(MsgCode_JobEnded, Tr("Job stopped by reset"));
     FinishJob(ranAll);
     protocol->chunkBreakPending = false;
     protocol->abortBetweenChunks = false;

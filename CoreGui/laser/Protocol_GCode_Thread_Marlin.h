@@ -12,4 +12,9 @@ public:
     {
     }
     void ParseStatus(const QByteArray& line) override;
+    // The answer to M114 ("X:... Y:... Z:...") is the status report.
+    bool IsStatusReport(const QByteArray& line) const override
+    {
+        return line.startsWith("X:") || Protocol_GCode_Thread::IsStatusReport(line);
+    }
 };

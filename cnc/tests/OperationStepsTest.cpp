@@ -267,7 +267,7 @@ TEST_F(OperationStepsTest, SwitchesAndToolChanges)
     change.Undo();
     EXPECT_FLOAT_EQ(pocket->ToolDef.diameter, before);
 
-    UndoChangeCutSetting_cnc wrong(profile, 42, true);
+    UndoChangeCutSetting_cnc wrong(profile, UndoChangeCutSetting_cnc::Property(42), true);
     EXPECT_EQ(wrong.DisplayName(), QStringLiteral("Set cut ???"));
     EXPECT_TRUE(profile->doOutput);
 }

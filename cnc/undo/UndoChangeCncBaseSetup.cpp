@@ -8,6 +8,8 @@
 #include "core/LaserEventType.h"
 #include "project/Project.h"
 
+#include <QCoreApplication>
+
 namespace {
 UserDeviceDef* deviceOf(const QString& id)
 {
@@ -35,7 +37,7 @@ UndoChangeCncBaseSetup::UndoChangeCncBaseSetup(const CNCProjectSetup& oldSetup, 
 
 QString UndoChangeCncBaseSetup::DisplayName() const
 {
-    return QStringLiteral("Project Setup");
+    return QCoreApplication::translate("UndoChangeCncBaseSetup", "Project Setup");
 }
 
 qint32 UndoChangeCncBaseSetup::TypeId() const

@@ -6,7 +6,7 @@
 #include <QDebug>
 #include <QObject>
 
-UndoChangeCutSetting_cnc::UndoChangeCutSetting_cnc(CutSetting* operation, int property, bool value)
+UndoChangeCutSetting_cnc::UndoChangeCutSetting_cnc(CutSetting* operation, Property property, bool value)
     : operation(operation)
     , property(property)
     , newValue(value)
@@ -21,7 +21,7 @@ UndoChangeCutSetting_cnc::UndoChangeCutSetting_cnc(CutSetting* operation, int pr
 }
 
 UndoChangeCutSetting_cnc::UndoChangeCutSetting_cnc(
-    const QList<Cut_Cnc*>& operations, int property, const cncToolDef& tool)
+    const QList<Cut_Cnc*>& operations, Property property, const cncToolDef& tool)
     : property(property)
     , operations(operations)
     , newTool(tool)

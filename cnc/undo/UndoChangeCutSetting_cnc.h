@@ -20,15 +20,15 @@ public:
         Tool = 10,
     };
 
-    UndoChangeCutSetting_cnc(CutSetting* operation, int property, bool value);
-    UndoChangeCutSetting_cnc(const QList<Cut_Cnc*>& operations, int property, const cncToolDef& tool);
+    UndoChangeCutSetting_cnc(CutSetting* operation, Property property, bool value);
+    UndoChangeCutSetting_cnc(const QList<Cut_Cnc*>& operations, Property property, const cncToolDef& tool);
 
     QString DisplayName() const override;
     void Undo() override;
     void Redo() override;
 
     CutSetting* operation = nullptr;
-    qint32 property = 0;
+    Property property = Output;
     QList<Cut_Cnc*> operations;
     bool oldValue = false;
     bool newValue = false;

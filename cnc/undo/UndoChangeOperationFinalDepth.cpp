@@ -2,6 +2,8 @@
 
 #include "cnc/Cut_Cnc.h"
 
+#include <QCoreApplication>
+
 UndoChangeOperationFinalDepth::UndoChangeOperationFinalDepth(Cut_Cnc* operation, float depth, float percent)
     : UndoChangeOperationDepth(operation, depth, percent)
 {
@@ -12,7 +14,7 @@ UndoChangeOperationFinalDepth::UndoChangeOperationFinalDepth(Cut_Cnc* operation,
 
 QString UndoChangeOperationFinalDepth::DisplayName() const
 {
-    return QStringLiteral("Change final depth");
+    return QCoreApplication::translate("UndoChangeOperationFinalDepth", "Change final depth");
 }
 
 qint32 UndoChangeOperationFinalDepth::TypeId() const

@@ -2,6 +2,8 @@
 
 #include "cnc/Cut_VCarve.h"
 
+#include <QCoreApplication>
+
 UndoChangeOperationMaxDepth::UndoChangeOperationMaxDepth(Cut_VCarve* operation, float depth)
     : UndoChangeOperationDepth(operation, depth, -1.0f)
 {
@@ -11,7 +13,7 @@ UndoChangeOperationMaxDepth::UndoChangeOperationMaxDepth(Cut_VCarve* operation, 
 
 QString UndoChangeOperationMaxDepth::DisplayName() const
 {
-    return QStringLiteral("Change final depth");
+    return QCoreApplication::translate("UndoChangeOperationMaxDepth", "Change final depth");
 }
 
 qint32 UndoChangeOperationMaxDepth::TypeId() const

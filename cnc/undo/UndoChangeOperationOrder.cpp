@@ -3,6 +3,8 @@
 #include "cnc/undo/OperationStepRules.h"
 #include "core/CutRegistry.h"
 
+#include <QCoreApplication>
+
 UndoChangeOperationOrder::UndoChangeOperationOrder(int from, int to)
     : from(from)
     , to(to)
@@ -12,7 +14,7 @@ UndoChangeOperationOrder::UndoChangeOperationOrder(int from, int to)
 
 QString UndoChangeOperationOrder::DisplayName() const
 {
-    return QStringLiteral("Change operation order");
+    return QCoreApplication::translate("UndoChangeOperationOrder", "Change operation order");
 }
 
 void UndoChangeOperationOrder::Move(int a, int b)

@@ -2,6 +2,8 @@
 
 #include "cnc/Cut_Cnc.h"
 
+#include <QCoreApplication>
+
 UndoChangeOperationStartDepth::UndoChangeOperationStartDepth(Cut_Cnc* operation, float depth, float percent)
     : UndoChangeOperationDepth(operation, depth, percent)
 {
@@ -12,7 +14,7 @@ UndoChangeOperationStartDepth::UndoChangeOperationStartDepth(Cut_Cnc* operation,
 
 QString UndoChangeOperationStartDepth::DisplayName() const
 {
-    return QStringLiteral("Change start depth");
+    return QCoreApplication::translate("UndoChangeOperationStartDepth", "Change start depth");
 }
 
 qint32 UndoChangeOperationStartDepth::TypeId() const

@@ -6,6 +6,8 @@
 #include "core/LaserEventType.h"
 #include "shapes/Shape.h"
 
+#include <QCoreApplication>
+
 namespace {
 bool tabsOn(const Shape* shape)
 {
@@ -43,19 +45,19 @@ QString UndoChangeTabs::DisplayName() const
 {
     switch (tabEditKind) {
     case AddTab:
-        return QStringLiteral("Add tab");
+        return QCoreApplication::translate("UndoChangeTabs", "Add tab");
     case RemoveTab:
-        return QStringLiteral("Remove tab");
+        return QCoreApplication::translate("UndoChangeTabs", "Remove tab");
     case RemoveAllTabs:
-        return QStringLiteral("Remove all tabs");
+        return QCoreApplication::translate("UndoChangeTabs", "Remove all tabs");
     case SetAutomatic:
-        return QStringLiteral("Set tabs to automatic");
+        return QCoreApplication::translate("UndoChangeTabs", "Set tabs to automatic");
     case SetManual:
-        return QStringLiteral("Set tabs to manual");
+        return QCoreApplication::translate("UndoChangeTabs", "Set tabs to manual");
     case Backup:
-        return QStringLiteral("Backup tab state");
+        return QCoreApplication::translate("UndoChangeTabs", "Backup tab state");
     case Wizard:
-        return QStringLiteral("Tab Wizard generated tabs");
+        return QCoreApplication::translate("UndoChangeTabs", "Tab Wizard generated tabs");
     default:
         return QString();
     }

@@ -4,6 +4,8 @@
 #include "cnc/undo/OperationStepRules.h"
 #include "core/CutRegistry.h"
 
+#include <QCoreApplication>
+
 UndoReorderLinkedOps::UndoReorderLinkedOps(
     const QList<int>& positions, const QList<CutSetting*>& oldChain, const QList<CutSetting*>& newChain)
     : positions(positions)
@@ -15,7 +17,7 @@ UndoReorderLinkedOps::UndoReorderLinkedOps(
 
 QString UndoReorderLinkedOps::DisplayName() const
 {
-    return QStringLiteral("Reorder linked operations");
+    return QCoreApplication::translate("UndoReorderLinkedOps", "Reorder linked operations");
 }
 
 void UndoReorderLinkedOps::Apply(const QList<CutSetting*>& chain)

@@ -3,6 +3,8 @@
 #include "cnc/Cut_Cnc.h"
 #include "cnc/undo/OperationStepRules.h"
 
+#include <QCoreApplication>
+
 UndoReplaceCutSetting_CNC::UndoReplaceCutSetting_CNC(Cut_Cnc* operation, CutSetting* edited)
     : operation(operation)
     , before(operation->Clone())
@@ -15,7 +17,7 @@ UndoReplaceCutSetting_CNC::~UndoReplaceCutSetting_CNC() = default;
 
 QString UndoReplaceCutSetting_CNC::DisplayName() const
 {
-    return QStringLiteral("Change cut settings");
+    return QCoreApplication::translate("UndoReplaceCutSetting_CNC", "Change cut settings");
 }
 
 void UndoReplaceCutSetting_CNC::Apply(const CutSetting& values)

@@ -13,6 +13,7 @@
 #include "undo/UndoChangeSelection.h"
 #include "undo/UndoManager.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -200,7 +201,7 @@ void AddTabsTool::MouseRelease(const Point2& point)
         }
         if (at && !tabFound) {
             history.BeginGroup();
-            history.SetGroupName(QStringLiteral("Move tab"));
+            history.SetGroupName(QCoreApplication::translate("AddTabsTool", "Move tab"));
             PushTabStep(shape, RemoveTab, movedTab);
             PushTabStep(at, AddTab, target);
             history.EndGroup();

@@ -13,15 +13,11 @@
 
 namespace {
 constexpr int BarCodeCursor = 15;
-
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("BarCodeTool", text);
-}
 } // namespace
 
 BarCodeTool::BarCodeTool(ToolView* view)
-    : BoxPlacementTool(view, BarCodeCursor, Tr("Click and drag to create and size a new bar code"), true)
+    : BoxPlacementTool(view, BarCodeCursor,
+        QCoreApplication::translate("BarCodeTool", "Click and drag to create and size a new bar code"), true)
 {
 }
 
@@ -49,7 +45,8 @@ void BarCodeTool::Place()
     code->InputMode = prefs.LastBarCode_InputMode;
     code->SettingsChanged();
     code->Rebuild();
-    UndoManager::Instance().Push(new UndoImportShape(code, Tr("Create Bar Code"), false));
+    UndoManager::Instance().Push(
+        new UndoImportShape(code, QCoreApplication::translate("BarCodeTool", "Create Bar Code"), false));
     if (ToolMainWindow* window = MainWindow()) window->OpenBarCodeEditor(code);
 }
 

@@ -20,15 +20,11 @@ constexpr float DotDiameter = 1.5f;
 constexpr float DotSpacing = 2.5f;
 constexpr float CellSpacing = 6.1f;
 constexpr float LineSpacing = 10.0f;
-
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("BrailleTool", text);
-}
 } // namespace
 
 BrailleTool::BrailleTool(ToolView* view)
-    : BoxPlacementTool(view, BrailleCursor, Tr("Click and drag to place new braille"), false)
+    : BoxPlacementTool(view, BrailleCursor,
+        QCoreApplication::translate("BrailleTool", "Click and drag to place new braille"), false)
 {
 }
 
@@ -50,7 +46,8 @@ void BrailleTool::Place()
     braille->SetLayer(theApp.GetCurrentCutSetting());
     braille->SettingsChanged();
     braille->Rebuild();
-    UndoManager::Instance().Push(new UndoImportShape(braille, Tr("Create Braille"), false));
+    UndoManager::Instance().Push(
+        new UndoImportShape(braille, QCoreApplication::translate("BrailleTool", "Create Braille"), false));
     if (ToolMainWindow* window = MainWindow()) window->OpenBrailleEditor(braille);
 }
 

@@ -12,6 +12,8 @@
 #include "shapes/PathShape.h"
 #include "undo/UndoReplaceShapes.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <numbers>
 
@@ -216,7 +218,8 @@ UndoNode* FilletTool::ApplyRoundCorner(Shape* shape)
 {
     PathShape* copy = BuildRoundCorner(shape);
     if (!copy) return nullptr;
-    return new UndoReplaceShapes({ shape }, { copy }, QStringLiteral("Round Corner"));
+    return new UndoReplaceShapes(
+        { shape }, { copy }, QCoreApplication::translate("FilletTool", "Round Corner"));
 }
 
 PathShape* FilletTool::BuildRoundCorner(Shape* shape) const

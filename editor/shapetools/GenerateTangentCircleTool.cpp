@@ -192,6 +192,11 @@ const char* GenerateTangentCircleTool::ToolName() const
     return "Save Tangent Circles";
 }
 
+QString GenerateTangentCircleTool::SaveStepName()
+{
+    return QCoreApplication::translate("GenerateTangentCircleTool", "Save Tangent Circles");
+}
+
 bool GenerateTangentCircleTool::Active() const
 {
     // The selection fact goes false when the selection under the tool stops
@@ -319,7 +324,7 @@ void GenerateTangentCircleTool::Save()
         && static_cast<UndoNode*>(history.undoList.head)->TypeId() == UndoTypeId::GenerateTangentCircle)
         delete history.undoList.Remove(history.undoList.head);
     history.BeginGroup();
-    history.SetGroupName(QString::fromLatin1(ToolName()));
+    history.SetGroupName(SaveStepName());
     QList<Shape*> made;
     for (int index : std::as_const(picked)) {
         const TangentCircle& c = candidates[index];

@@ -44,6 +44,9 @@ public:
     bool KeyRelease(QKeyEvent* event) override;
     void Paint(QPainter* painter, const QTransform& sceneToWidget) override;
     const char* ToolName() const override;
+    // The history's name for the circles the tool saved; the design view
+    // recognises a finished save by it.
+    static QString SaveStepName();
 
     bool IsReady() const { return ready; }
     const QList<TangentCircle>& Candidates() const { return candidates; }

@@ -21,6 +21,8 @@
 #include "undo/path/UndoEditPrims.h"
 #include "undo/path/UndoEditVerts.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -124,7 +126,8 @@ void NodeEditTool::DeleteLine(const SegmentHit& hit)
     if (!path->IsClosed() && k != 0 && k != n - 1) {
         PathShape* before = CopyWithPrims(*path, [k](int i) { return i < k; });
         PathShape* after = CopyWithPrims(*path, [k](int i) { return i > k; });
-        ReplaceByPieces(path, { before, after }, SelectedShapes(), QStringLiteral("Delete line"));
+        ReplaceByPieces(path, { before, after }, SelectedShapes(),
+            QCoreApplication::translate("NodeEditTool", "Delete line"));
     } else if (n != 1) {
         UndoManager::Instance().Push(new UndoDeletePrim(path, k, path->StartV));
     } else {
@@ -189,7 +192,7 @@ void NodeEditTool::SmoothNode(const NodeRef& hit)
     if (!verts.isEmpty()) {
         QList<UndoNode*> steps { new UndoEditVerts(verts) };
         if (!prims.isEmpty()) steps.append(new UndoEditPrims(prims));
-        PushNamedSteps(QStringLiteral("Smooth Point"), steps);
+        PushNamedSteps(QCoreApplication::translate("NodeEditTool", "Smooth Point"), steps);
         path->InvalidateAll();
         path->Rebuild();
     }
@@ -227,7 +230,7 @@ bool NodeEditTool::ConvertLineToCurve(PathShape* path, int primitive, UndoNode**
     else
         verts[0].value.c1 = b.c1;
     if (group) {
-        auto* g = new UndoGroup(QStringLiteral("Edit Line"));
+        auto* g = new UndoGroup(QCoreApplication::translate("NodeEditTool", "Edit Line"));
         g->children.InsertAfter(nullptr, new UndoEditPrims({ { pr, primitive, path } }));
         g->children.InsertAfter(nullptr, new UndoEditVerts(verts));
         *group = g;
@@ -235,7 +238,7 @@ bool NodeEditTool::ConvertLineToCurve(PathShape* path, int primitive, UndoNode**
     }
     UndoManager& history = UndoManager::Instance();
     history.BeginGroup();
-    history.SetGroupName(QStringLiteral("Smooth Line"));
+    history.SetGroupName(QCoreApplication::translate("NodeEditTool", "Smooth Line"));
     history.Push(new UndoEditPrims({ { pr, primitive, path } }));
     history.Push(new UndoEditVerts(verts));
     history.EndGroup();
@@ -291,7 +294,8 @@ void NodeEditTool::BreakAtNode(const NodeRef& hit)
         return;
     }
     DeselectNodesOf(path, -1);
-    ReplaceByPieces(path, { outside, inside }, SelectedShapes(), QStringLiteral("Break Shape"));
+    ReplaceByPieces(path, { outside, inside }, SelectedShapes(),
+        QCoreApplication::translate("NodeEditTool", "Break Shape"));
     RefreshSelectionUi();
 }
 

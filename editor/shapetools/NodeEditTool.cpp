@@ -697,7 +697,7 @@ void NodeEditTool::TryJoin()
     const Point2 targetPos = target->GetWorldTransform().Map(target->verts()[joinVertex].pos);
     UndoManager& history = UndoManager::Instance();
     history.BeginGroup();
-    history.SetGroupName(QStringLiteral("Edit Vertices"));
+    history.SetGroupName(QCoreApplication::translate("NodeEditTool", "Edit Vertices"));
     PushPending();
     NodeSelection& nodes = window->Selection().nodeSelections;
     PathShape* dragged = nullptr;

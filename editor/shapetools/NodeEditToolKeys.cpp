@@ -25,6 +25,7 @@
 #include "undo/path/UndoEditVerts.h"
 #include "undo/path/UndoSplitPrimitive.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QtDebug>
@@ -209,7 +210,7 @@ void NodeEditTool::ExtendAtPointer()
     } else if (node.parts & NodeRef::Position) {
         ExtendPathEnd(node, steps);
     }
-    if (!steps.isEmpty()) PushNamedSteps(QStringLiteral("Extend Path"), steps);
+    if (!steps.isEmpty()) PushNamedSteps(QCoreApplication::translate("NodeEditTool", "Extend Path"), steps);
 }
 
 void NodeEditTool::ExtendPathEnd(const NodeRef& node, QList<UndoNode*>& steps)

@@ -4,6 +4,7 @@
 #include "core/LaserEventType.h"
 #include "core/ShapeSelection.h"
 #include "editor/ToolMainWindow.h"
+#include "editor/ToolMode.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/PathShape.h"
 #include "undo/UndoAddNewShapes.h"
@@ -165,7 +166,7 @@ void RefitShapesTool::ReturnToSelectionTool()
 {
     ToolMainWindow* window = MainWindow();
     if (!window) return;
-    QTimer::singleShot(0, QCoreApplication::instance(), [window] { window->SetToolMode(1); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [window] { window->SetToolMode(ToolMode_Select); });
 }
 
 void RefitShapesTool::Paint(QPainter* painter, const QTransform& sceneToWidget)

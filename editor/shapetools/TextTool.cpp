@@ -27,11 +27,6 @@ namespace {
 
 constexpr int TextCursor = 14;
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("TextTool", text);
-}
-
 // Typing edits one text live: its layout skips welding and the work on
 // texts set along paths until the edit ends.
 void SetLiveTyping(bool on)
@@ -161,7 +156,8 @@ void TextTool::Commit()
             pushing = true;
             // Added back by the step, so that one undo takes the whole text.
             project->RemoveShape(text, true);
-            history.Push(new UndoImportShape(text, Tr("Create Text"), true));
+            history.Push(
+                new UndoImportShape(text, QCoreApplication::translate("TextTool", "Create Text"), true));
             if (window) window->MarkFontRecent(text->font);
             pushing = false;
         }

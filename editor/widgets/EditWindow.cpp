@@ -522,7 +522,7 @@ void EditWindow::UpdateToolGeometry()
 bool EditWindow::TangentCirclesSaved() const
 {
     return toolMode == ToolMode_TangentCircle
-        && UndoManager::Instance().UndoText() == QLatin1String("Save Tangent Circles");
+        && UndoManager::Instance().UndoText() == GenerateTangentCircleTool::SaveStepName();
 }
 
 // --- Tick, paint, print -------------------------------------------------

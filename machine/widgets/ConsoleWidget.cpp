@@ -4,6 +4,7 @@
 #include "ui_ConsoleWidget.h"
 
 #include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "app/Core_Theme.h"
 #include "app/GCodeLineToHtml.h"
 #include "app/UiStyle.h"
@@ -90,30 +91,30 @@ void ConsoleWidget::appendMessage(const QString& text, int code)
 
     QString html;
     switch (code) {
-    case 0:
-    case -1:
-    case -2:
+    case MsgCode_Info:
+    case MsgCode_Status:
+    case MsgCode_PauseRequest:
         html = Fill(plainTemplate, shown.toHtmlEscaped());
         ResetStatusLine();
         break;
-    case 1:
-    case 2:
-    case 3:
-    case -3:
-    case -4:
+    case MsgCode_Error:
+    case MsgCode_JobEnded:
+    case 3: // posted by no sender; shown as an error all the same
+    case MsgCode_SizeMismatch:
+    case MsgCode_WorkOffset:
         html = Fill(errorTemplate, shown.toHtmlEscaped());
         ResetStatusLine();
         break;
-    case -10:
+    case MsgCode_Ack:
         html = Fill(okTemplate, shown.toHtmlEscaped());
         ResetStatusLine();
         break;
-    case -11:
+    case MsgCode_CommandEcho:
         // The highlighter escapes the text itself.
         html = GCodeLineToHtml(text, false, false);
         ResetStatusLine();
         break;
-    case -13:
+    case MsgCode_StatusReport:
         if (isVerbose()) {
             html = Fill(statusTemplate, text.toHtmlEscaped());
             ResetStatusLine();
@@ -121,7 +122,7 @@ void ConsoleWidget::appendMessage(const QString& text, int code)
             UpdateStatusLine(sentPart, text);
         }
         break;
-    case -12:
+    case MsgCode_RealtimeEcho:
         if (!isVerbose() && (sentPart.isEmpty() || sentPart.trimmed() == text.trimmed())) {
             UpdateStatusLine(text, replyPart);
             return;

@@ -31,11 +31,6 @@ UndoManager& History()
     return UndoManager::Instance();
 }
 
-QString Tr(const char* text, const char* disambiguation = nullptr)
-{
-    return QCoreApplication::translate("MainWindow", text, disambiguation);
-}
-
 void BeginNamedGroup(const QString& name)
 {
     History().BeginGroup();
@@ -152,7 +147,8 @@ void AlignOnAxis(ShapeSelection& selection, int axis, int code, const QString& k
     if (AlignNodes(selection, axis, code, key)) return;
     const QList<Shape*> shapes = ShapesWithKeyShape(selection);
     if (shapes.size() < 2) return;
-    BeginNamedGroup(Tr("Align %1", "undo name for aligning shapes").arg(key));
+    BeginNamedGroup(
+        QCoreApplication::translate("MainWindow", "Align %1", "undo name for aligning shapes").arg(key));
     const float target = AnchorOf(shapes.last()->GetBounds(), axis, code);
     for (Shape* s : shapes) {
         const float offset = target - AnchorOf(s->GetBounds(), axis, code);
@@ -171,7 +167,8 @@ void MakeSameSize(ShapeSelection& selection, int axis, const ArrangeContext& con
     const float ref = Extent(shapes.last()->GetBounds(), axis);
     // A key of no extent would flatten every other shape to nothing.
     if (ref < 0.0001f) return;
-    BeginNamedGroup(axis == 0 ? Tr("Make same width") : Tr("Make same height"));
+    BeginNamedGroup(axis == 0 ? QCoreApplication::translate("MainWindow", "Make same width")
+                              : QCoreApplication::translate("MainWindow", "Make same height"));
     for (Shape* s : shapes) {
         const float extent = Extent(s->GetBounds(), axis);
         if (extent < 0.0001f) continue;
@@ -267,7 +264,8 @@ void AlignCenters(ShapeSelection& selection)
 {
     const QList<Shape*> shapes = ShapesWithKeyShape(selection);
     if (shapes.size() < 2) return;
-    BeginNamedGroup(Tr("Align centers", "undo name for aligning shapes"));
+    BeginNamedGroup(
+        QCoreApplication::translate("MainWindow", "Align centers", "undo name for aligning shapes"));
     const Rect2 key = shapes.last()->GetBounds();
     for (Shape* s : shapes) {
         const Rect2 b = s->GetBounds();
@@ -297,7 +295,8 @@ bool AlignNodes(ShapeSelection& selection, int axis, int code, const QString& ke
         if (offset != 0.0f) edits.append(MakeVertexEdit(n, OnAxis(axis, offset)));
     }
     if (edits.isEmpty()) return true;
-    BeginNamedGroup(Tr("Align nodes %1", "undo name for aligning nodes").arg(key));
+    BeginNamedGroup(
+        QCoreApplication::translate("MainWindow", "Align nodes %1", "undo name for aligning nodes").arg(key));
     History().Push(new UndoEditVerts(edits));
     History().EndGroup();
     return true;
@@ -347,7 +346,9 @@ void Distribute(ShapeSelection& selection, int mode, const QString& key, int axi
             position += Extent(entries[i].bounds, axis);
         }
     }
-    BeginNamedGroup(Tr("Distribute %1", "undo name for distributing shapes").arg(key));
+    BeginNamedGroup(
+        QCoreApplication::translate("MainWindow", "Distribute %1", "undo name for distributing shapes")
+            .arg(key));
     History().Push(new UndoSetShapePositions(moved, offsets));
     History().EndGroup();
 }
@@ -370,7 +371,9 @@ bool DistributeNodes(ShapeSelection& selection, int axis, const QString& key)
         if (offset != 0.0f) edits.append(MakeVertexEdit(nodes[i], OnAxis(axis, offset)));
     }
     if (edits.isEmpty()) return true;
-    BeginNamedGroup(Tr("Distribute nodes %1", "undo name for distributing nodes").arg(key));
+    BeginNamedGroup(
+        QCoreApplication::translate("MainWindow", "Distribute nodes %1", "undo name for distributing nodes")
+            .arg(key));
     History().Push(new UndoEditVerts(edits));
     History().EndGroup();
     return true;
@@ -438,7 +441,8 @@ void MoveTogether(ShapeSelection& selection, char axisName)
             if (i > half) high.append(list[i]);
         }
     }
-    BeginNamedGroup(axis == 0 ? Tr("Move together horizontally") : Tr("Move together vertically"));
+    BeginNamedGroup(axis == 0 ? QCoreApplication::translate("MainWindow", "Move together horizontally")
+                              : QCoreApplication::translate("MainWindow", "Move together vertically"));
     float s = 0.0f;
     for (Shape* shape : low) {
         const Rect2 b = shape->GetBounds();

@@ -19,11 +19,6 @@
 
 namespace {
 
-QString Tr(const char* text, const char* comment = nullptr)
-{
-    return QCoreApplication::translate("MainWindow", text, comment);
-}
-
 // The search tree measures along its own travel codes (0 towards -x,
 // 1 towards +x, 2 towards -y, 3 towards +y); this is the one place that
 // turns a dock direction into one.
@@ -322,7 +317,8 @@ void DockShapes(const QList<Shape*>& selection, int direction, const DockSetting
         = CollectDockObstacles(selection, host ? host->FirstShapeOfCurrentPage() : nullptr, temporaries);
 
     Task analysing;
-    analysing.begin(reporting.progress, Tr("Analyzing objects..."), int(selection.size() + obstacles.size()));
+    analysing.begin(reporting.progress, QCoreApplication::translate("MainWindow", "Analyzing objects..."),
+        int(selection.size() + obstacles.size()));
 
     QList<Shape*> shapes = selection;
     QHash<Shape*, QList<Shape*>> contained;
@@ -419,14 +415,15 @@ void DockShapes(const QList<Shape*>& selection, int direction, const DockSetting
 
     const int n = int(moving.size());
     analysing.task.reset();
-    post(Tr("Docking %1 objects").arg(n));
+    post(QCoreApplication::translate("MainWindow", "Docking %1 objects").arg(n));
 
     Task docking;
-    docking.begin(reporting.progress, Tr("Docking objects..."), n);
+    docking.begin(reporting.progress, QCoreApplication::translate("MainWindow", "Docking objects..."), n);
     // The run's moves, applied as they are made, become one step at the end:
     // kept as a group even when the run moved once, so that it never merges
     // with an earlier move of the same shapes.
-    auto* run = new UndoGroup(Tr("Dock Shapes", "undo name for docking shapes"));
+    auto* run = new UndoGroup(
+        QCoreApplication::translate("MainWindow", "Dock Shapes", "undo name for docking shapes"));
     std::unique_ptr<UndoGroup> runOwner(run);
     auto record = [&](UndoNode* step) { run->children.InsertAfter(nullptr, step); };
     bool cancelled = false;
@@ -476,8 +473,10 @@ void DockShapes(const QList<Shape*>& selection, int direction, const DockSetting
     if (moved) history.Push(runOwner.release());
     if (cancelled) {
         if (moved) history.Undo();
-        post(Tr("Docking operation cancelled"));
+        post(QCoreApplication::translate("MainWindow", "Docking operation cancelled"));
     } else {
-        post(Tr("%1 shapes docked", "Number of shapes that have been docked").arg(n));
+        post(QCoreApplication::translate(
+            "MainWindow", "%1 shapes docked", "Number of shapes that have been docked")
+                 .arg(n));
     }
 }

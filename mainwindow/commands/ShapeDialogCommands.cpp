@@ -18,11 +18,6 @@
 
 namespace {
 
-QString Tr(const char* text, const char* disambiguation = nullptr)
-{
-    return QCoreApplication::translate("MainWindow", text, disambiguation);
-}
-
 void SetLayerDeep(Shape* shape, Layer* layer)
 {
     shape->SetLayer(layer);
@@ -97,9 +92,11 @@ bool OffsetShapes(const QList<Shape*>& shapes, const OffsetSettings& settings, L
 
     UndoManager& history = UndoManager::Instance();
     history.BeginGroup();
-    history.SetGroupName(Tr("Offset shapes", "undo name for 'Offset Shapes'"));
-    history.Push(new UndoImportShape(
-        results, Tr("Offset", "undo name for 'Offset' single shape"), AllOfOneArray(inputs)));
+    history.SetGroupName(
+        QCoreApplication::translate("MainWindow", "Offset shapes", "undo name for 'Offset Shapes'"));
+    history.Push(new UndoImportShape(results,
+        QCoreApplication::translate("MainWindow", "Offset", "undo name for 'Offset' single shape"),
+        AllOfOneArray(inputs)));
     if (settings.deleteOriginals) history.Push(new UndoDeleteShapes(inputs, false));
     if (settings.selectOutput) history.Push(new UndoChangeSelection(results));
     history.EndGroup();
@@ -113,7 +110,8 @@ void RecordCircularArray(QList<Shape*>& copies, const QList<Shape*>& selection, 
     if (UndoShapeHost* project = UndoShapeHost::Current())
         for (Shape* copy : std::as_const(copies))
             project->RemoveShape(copy, true);
-    const QString name = Tr("Create Circular Array", "undo name for 'Create circular array'");
+    const QString name = QCoreApplication::translate(
+        "MainWindow", "Create Circular Array", "undo name for 'Create circular array'");
     UndoManager& history = UndoManager::Instance();
     history.BeginGroup();
     history.SetGroupName(name);
@@ -133,8 +131,9 @@ void RecordCopyAlongPath(const QList<Shape*>& copies, Shape* copied, bool select
 {
     if (copies.isEmpty()) return;
     UndoManager& history = UndoManager::Instance();
-    history.Push(
-        new UndoImportShape(copies, Tr("Copy along path", "undo name for 'Copy along path'"), false));
+    history.Push(new UndoImportShape(copies,
+        QCoreApplication::translate("MainWindow", "Copy along path", "undo name for 'Copy along path'"),
+        false));
     if (selectResults) {
         QList<Shape*> selected;
         if (copied) selected.append(copied);
@@ -176,7 +175,8 @@ Shape* RecordTrace(BitmapShape* bitmap, const QList<Shape*>& traced, int pixelWi
     UndoManager& history = UndoManager::Instance();
     history.BeginGroup();
     if (deleteBitmap) history.Push(new UndoDeleteShapes(bitmap));
-    history.Push(new UndoImportShape(group, Tr("Trace Bitmap", "undo name for 'Trace Bitmap'"), true));
+    history.Push(new UndoImportShape(group,
+        QCoreApplication::translate("MainWindow", "Trace Bitmap", "undo name for 'Trace Bitmap'"), true));
     history.EndGroup();
     return group;
 }

@@ -158,13 +158,15 @@ TEST_F(MainWindowRouting, EveryTypeWithARowIsHandledEvenWithoutItsTargets)
     window->SetToolMode(1);
     ASSERT_EQ(window->editWindow()->Tool(), nullptr);
     const unsigned rows[] = { 1001, 1002, 1003, 1005, 1006, 1007, 1008, 1009, 1010, 1012, 1013, 1014, 1015,
-        1017, 1018, 1019, 1020, 1021, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1033, 1036, 1039,
-        1043, 1044, 1045, 1046, 1047, 1048, 1049, 1050, 1051, 1052 };
+        1017, 1019, 1020, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1033, 1036, 1039, 1044, 1045,
+        1046, 1047, 1048, 1049, 1050, 1051, 1052 };
     for (unsigned type : rows) {
         EXPECT_TRUE(sendLaserEvent(type)) << type;
         EXPECT_TRUE(sendLaserEventArg(type, nullptr)) << type;
     }
-    const unsigned withoutRow[] = { 1004, 1011, 1016, 1022, 1032, 1034, 1035, 1037, 1038, 1040, 1041, 1042 };
+    // 1018, 1021 and 1043 are sent by nothing and have no row either.
+    const unsigned withoutRow[]
+        = { 1004, 1011, 1016, 1018, 1021, 1022, 1032, 1034, 1035, 1037, 1038, 1040, 1041, 1042, 1043 };
     for (unsigned type : withoutRow)
         EXPECT_FALSE(sendLaserEvent(type)) << type;
     EXPECT_TRUE(sounds.isEmpty());

@@ -4,6 +4,8 @@
 #include "project/ProjectPage.h"
 #include "project/undo/PageStepRules.h"
 
+#include <QCoreApplication>
+
 UndoAddPage::UndoAddPage(int index)
     : requestedIndex(index)
 {
@@ -17,7 +19,7 @@ UndoAddPage::~UndoAddPage() = default;
 
 QString UndoAddPage::DisplayName() const
 {
-    return QStringLiteral("Add Page");
+    return QCoreApplication::translate("UndoAddPage", "Add Page");
 }
 
 void UndoAddPage::Redo()

@@ -3,6 +3,8 @@
 #include "project/Project.h"
 #include "project/undo/PageStepRules.h"
 
+#include <QCoreApplication>
+
 UndoChangeCncPageOverride::UndoChangeCncPageOverride(int pageIndex, bool oldHasOwnSetup,
     const PageSetup& oldPageSetup, bool newHasOwnSetup, const PageSetup& newPageSetup)
     : pageIndex(pageIndex)
@@ -15,7 +17,7 @@ UndoChangeCncPageOverride::UndoChangeCncPageOverride(int pageIndex, bool oldHasO
 
 QString UndoChangeCncPageOverride::DisplayName() const
 {
-    return QStringLiteral("Page Setup");
+    return QCoreApplication::translate("UndoChangeCncPageOverride", "Page Setup");
 }
 
 qint32 UndoChangeCncPageOverride::TypeId() const

@@ -5,6 +5,8 @@
 #include "project/Project.h"
 #include "project/undo/PageStepRules.h"
 
+#include <QCoreApplication>
+
 UndoChangePage::UndoChangePage(int target)
     : targetPage(target)
 {
@@ -16,7 +18,7 @@ UndoChangePage::UndoChangePage(int target)
 
 QString UndoChangePage::DisplayName() const
 {
-    return QStringLiteral("Change Page");
+    return QCoreApplication::translate("UndoChangePage", "Change Page");
 }
 
 void UndoChangePage::Redo()

@@ -6,6 +6,8 @@
 #include "shapes/Shape.h"
 #include "shapes/ShapeRefCounts.h"
 
+#include <QCoreApplication>
+
 namespace {
 // The copies count in the layers and operations only while on a page.
 void countShapes(const ProjectPage& page, int delta)
@@ -28,7 +30,7 @@ UndoDuplicatePage::~UndoDuplicatePage() = default;
 
 QString UndoDuplicatePage::DisplayName() const
 {
-    return QStringLiteral("Duplicate Page");
+    return QCoreApplication::translate("UndoDuplicatePage", "Duplicate Page");
 }
 
 void UndoDuplicatePage::Redo()

@@ -4,6 +4,7 @@
 #include "project/ProjectPage.h"
 #include "project/undo/PageStepRules.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 UndoImportPages::UndoImportPages(const QList<ProjectPage*>& imported)
@@ -27,7 +28,7 @@ UndoImportPages::~UndoImportPages() = default;
 
 QString UndoImportPages::DisplayName() const
 {
-    return QStringLiteral("Import Pages");
+    return QCoreApplication::translate("UndoImportPages", "Import Pages");
 }
 
 qint32 UndoImportPages::TypeId() const

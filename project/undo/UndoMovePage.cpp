@@ -3,6 +3,8 @@
 #include "project/Project.h"
 #include "project/undo/PageStepRules.h"
 
+#include <QCoreApplication>
+
 UndoMovePage::UndoMovePage(int from, int to)
     : from(from)
     , to(to)
@@ -13,7 +15,7 @@ UndoMovePage::UndoMovePage(int from, int to)
 
 QString UndoMovePage::DisplayName() const
 {
-    return QStringLiteral("Move Page");
+    return QCoreApplication::translate("UndoMovePage", "Move Page");
 }
 
 qint32 UndoMovePage::TypeId() const

@@ -6,6 +6,7 @@
 #include "project/undo/ShapesToPage.h"
 #include "shapes/Shape.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 UndoMoveShapesToPage::UndoMoveShapesToPage(const QList<Shape*>& selection, int targetPage)
@@ -29,7 +30,7 @@ UndoMoveShapesToPage::UndoMoveShapesToPage(const QList<Shape*>& selection, int t
 
 QString UndoMoveShapesToPage::DisplayName() const
 {
-    return QStringLiteral("Move to Page");
+    return QCoreApplication::translate("UndoMoveShapesToPage", "Move to Page");
 }
 
 qint32 UndoMoveShapesToPage::TypeId() const

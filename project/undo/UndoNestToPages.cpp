@@ -4,6 +4,8 @@
 #include "project/undo/PageStepRules.h"
 #include "shapes/Shape.h"
 
+#include <QCoreApplication>
+
 NestPageEntry::NestPageEntry() = default;
 NestPageEntry::~NestPageEntry() = default;
 NestPageEntry::NestPageEntry(NestPageEntry&&) noexcept = default;
@@ -23,7 +25,7 @@ UndoNestToPages::~UndoNestToPages() = default;
 
 QString UndoNestToPages::DisplayName() const
 {
-    return QStringLiteral("NestToPages");
+    return QCoreApplication::translate("UndoNestToPages", "NestToPages");
 }
 
 qint32 UndoNestToPages::TypeId() const

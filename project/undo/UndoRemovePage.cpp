@@ -4,6 +4,8 @@
 #include "project/ProjectPage.h"
 #include "project/undo/PageStepRules.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 UndoRemovePage::UndoRemovePage(int index)
@@ -19,7 +21,7 @@ UndoRemovePage::~UndoRemovePage() = default;
 
 QString UndoRemovePage::DisplayName() const
 {
-    return QStringLiteral("Remove Page");
+    return QCoreApplication::translate("UndoRemovePage", "Remove Page");
 }
 
 void UndoRemovePage::Redo()

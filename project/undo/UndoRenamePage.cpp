@@ -3,6 +3,8 @@
 #include "project/Project.h"
 #include "project/undo/PageStepRules.h"
 
+#include <QCoreApplication>
+
 UndoRenamePage::UndoRenamePage(int index, const QString& name)
     : pageIndex(index)
     , newName(name)
@@ -13,7 +15,7 @@ UndoRenamePage::UndoRenamePage(int index, const QString& name)
 
 QString UndoRenamePage::DisplayName() const
 {
-    return QStringLiteral("Rename Page");
+    return QCoreApplication::translate("UndoRenamePage", "Rename Page");
 }
 
 void UndoRenamePage::Apply(const QString& name)

@@ -8,6 +8,7 @@
 #include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
 #include "core/LineIntersections.h"
 #include "machine/Core_MachineControl.h"
 #include "undo/UndoManager.h"
@@ -213,7 +214,7 @@ void CenterFinderDialog::ComputeCenter()
 void CenterFinderDialog::on_pbReset_clicked()
 {
     Reset();
-    sendLaserEvent(1001);
+    sendLaserEvent(LE_REDRAW);
     ChoosePage();
 }
 
@@ -225,7 +226,7 @@ void CenterFinderDialog::on_pbJogToCenter_clicked()
         return;
     }
     Reset();
-    sendLaserEvent(1001);
+    sendLaserEvent(LE_REDRAW);
     ChoosePage();
     ShowCritical(tr("Definition Error"), tr("Cannot move to calculated center"), false, false, this);
 }

@@ -7,6 +7,7 @@
 #include "core/AppContext.h"
 #include "core/BezierMath.h"
 #include "core/GeometryMeasures.h"
+#include "editor/ToolMode.h"
 #include "project/Project.h"
 #include "shapes/PathShape.h"
 #include "shapes/parametric/EllipseShape.h"
@@ -265,7 +266,7 @@ void MeasureToolDialog::on_MeasureToolDialog_finished(int)
         prefs->MeasurePosX = float(pos().x());
         prefs->MeasurePosY = float(pos().y());
     }
-    host.SetToolMode(1);
+    host.SetToolMode(ToolMode_Select);
 }
 
 void MeasureToolDialog::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
 #include "ui/assistants/PnCDialog.h"
 
+#include "core/LaserEventType.h"
 #include "ui/assistants/PrintAndCutHost.h"
 #include "ui_PnCDialog.h"
 
@@ -123,6 +124,6 @@ void PnCDialog::on_pbAlignOutputNoSC_clicked(bool clicked)
 void PnCDialog::on_pbReset_clicked()
 {
     host.ResetPrintAndCutTargets();
-    sendLaserEvent(1001);
+    sendLaserEvent(LE_REDRAW);
     UpdatePage();
 }

@@ -185,7 +185,8 @@ void SvgNestRoundTrip::Run(const QList<Shape*>& shapes)
         ApplyNodeTransform(tree.byShape.value(outline), idTransforms.value(id), moved, transforms);
     }
     UndoManager& history = theApp.undoManager ? *theApp.undoManager : UndoManager::Instance();
-    history.Push(new UndoSetShapeTransforms(moved, transforms, QStringLiteral("Nest Shapes")));
+    history.Push(new UndoSetShapeTransforms(
+        moved, transforms, QCoreApplication::translate("SvgNestRoundTrip", "Nest Shapes")));
     Release();
 }
 

@@ -23,13 +23,18 @@
 #include "undo/UndoMoveShapes.h"
 #include "undo/UndoScaleShapes.h"
 
+#include <QCoreApplication>
+
 #include <memory>
 
 namespace InlayAssistantBuild {
 
 namespace {
 
-const QString BorderName = QStringLiteral("V-Inlay Border");
+QString BorderName()
+{
+    return QCoreApplication::translate("InlayAssistant", "V-Inlay Border");
+}
 
 float OutputTolerance()
 {
@@ -96,7 +101,7 @@ QList<Shape*> MakeBorder(UndoManager& history, const InlayAssistantChoices& choi
         rect->SetLayer(theApp.GetCurrentCutSetting());
         rect->InvalidateAll();
         border.append(rect);
-        history.Push(new UndoImportShape(rect, BorderName, false));
+        history.Push(new UndoImportShape(rect, BorderName(), false));
         break;
     }
     case 1: {
@@ -112,7 +117,7 @@ QList<Shape*> MakeBorder(UndoManager& history, const InlayAssistantChoices& choi
         PathShapeList grown;
         if (!PathShapeListBooleans::Offset(outline, margin, grown)) break;
         border = OnCurrentLayer(grown.ToShapeList());
-        if (!border.isEmpty()) history.Push(new UndoImportShape(border, BorderName, false));
+        if (!border.isEmpty()) history.Push(new UndoImportShape(border, BorderName(), false));
         break;
     }
     case 3: {
@@ -121,7 +126,7 @@ QList<Shape*> MakeBorder(UndoManager& history, const InlayAssistantChoices& choi
         if (!PathShapeListBooleans::Offset(outlines, margin, grown)) break;
         grown.RemoveSmallerThan(0.0f);
         border = OnCurrentLayer(grown.ToShapeList());
-        if (!border.isEmpty()) history.Push(new UndoImportShape(border, BorderName, false));
+        if (!border.isEmpty()) history.Push(new UndoImportShape(border, BorderName(), false));
         break;
     }
     default:

@@ -3,6 +3,8 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 
+#include <QCoreApplication>
+
 UndoChangeBarCodeSettings::UndoChangeBarCodeSettings(BarCodeShape* barCode, const QByteArray& newContent,
     int newEvaluationType, int newVariableOffset, const BarCodeSettings& newSettings)
     : barCode(barCode)
@@ -14,7 +16,7 @@ UndoChangeBarCodeSettings::UndoChangeBarCodeSettings(BarCodeShape* barCode, cons
 
 QString UndoChangeBarCodeSettings::DisplayName() const
 {
-    return QStringLiteral("Edit BarCode Settings");
+    return QCoreApplication::translate("UndoChangeBarCodeSettings", "Edit BarCode Settings");
 }
 
 void UndoChangeBarCodeSettings::Apply(const State& state)

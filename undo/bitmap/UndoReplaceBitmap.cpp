@@ -6,6 +6,8 @@
 #include "core/LaserEventType.h"
 #include "shapes/bitmap/BitmapShape.h"
 
+#include <QCoreApplication>
+
 UndoReplaceBitmap::UndoReplaceBitmap(BitmapShape* bitmap, const QImage& newImage, const QString& newPath,
     const QString& fileName, bool replace, bool fit)
     : bitmap(bitmap)
@@ -28,7 +30,9 @@ UndoReplaceBitmap::UndoReplaceBitmap(BitmapShape* bitmap, const QImage& newImage
 
 QString UndoReplaceBitmap::DisplayName() const
 {
-    return (replace ? QStringLiteral("Replace ") : QStringLiteral("Refresh ")) + fileName;
+    return (replace ? QCoreApplication::translate("UndoReplaceBitmap", "Replace %1")
+                    : QCoreApplication::translate("UndoReplaceBitmap", "Refresh %1"))
+        .arg(fileName);
 }
 
 void UndoReplaceBitmap::Redo()

@@ -3,6 +3,8 @@
 #include "shapes/parametric/PolygonShape.h"
 #include "undo/parametric/ParametricStepRules.h"
 
+#include <QCoreApplication>
+
 UndoChangePolygonSides::UndoChangePolygonSides(PolygonShape* polygon, int sides)
     : polygon(polygon)
     , oldSides(polygon->Sides)
@@ -13,7 +15,7 @@ UndoChangePolygonSides::UndoChangePolygonSides(PolygonShape* polygon, int sides)
 
 QString UndoChangePolygonSides::DisplayName() const
 {
-    return QStringLiteral("Set polygon sides");
+    return QCoreApplication::translate("UndoChangePolygonSides", "Set polygon sides");
 }
 
 qint32 UndoChangePolygonSides::TypeId() const

@@ -3,6 +3,8 @@
 #include "shapes/parametric/RectShape.h"
 #include "undo/parametric/ParametricStepRules.h"
 
+#include <QCoreApplication>
+
 UndoChangeRectCornerRadius::UndoChangeRectCornerRadius(RectShape* rect, float radius)
     : rect(rect)
     , oldRadius(rect->CornerRadius)
@@ -13,7 +15,9 @@ UndoChangeRectCornerRadius::UndoChangeRectCornerRadius(RectShape* rect, float ra
 
 QString UndoChangeRectCornerRadius::DisplayName() const
 {
-    return newRadius != 0.0f ? QStringLiteral("Set corner radius") : QStringLiteral("Clear corner radius");
+    return newRadius != 0.0f
+        ? QCoreApplication::translate("UndoChangeRectCornerRadius", "Set corner radius")
+        : QCoreApplication::translate("UndoChangeRectCornerRadius", "Clear corner radius");
 }
 
 qint32 UndoChangeRectCornerRadius::TypeId() const

@@ -12,6 +12,8 @@
 #include "undo/UndoShapeHost.h"
 #include "undo/UndoShapeRules.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 bool isText(const Shape* s)
@@ -89,7 +91,7 @@ UndoConvertToPath::~UndoConvertToPath()
 
 QString UndoConvertToPath::DisplayName() const
 {
-    return QStringLiteral("Convert to Path");
+    return QCoreApplication::translate("UndoConvertToPath", "Convert to Path");
 }
 
 void UndoConvertToPath::Insert(Shape* s, Shape* after)

@@ -2,6 +2,8 @@
 
 #include "shapes/parametric/StarShape.h"
 
+#include <QCoreApplication>
+
 namespace {
 DualStarShape* makeDualStarShape(int points, float ratio, float ratio2, float bulge)
 {
@@ -23,5 +25,5 @@ UndoCreateDualStar::UndoCreateDualStar(const Point2& position, const Point2& siz
 
 QString UndoCreateDualStar::DisplayName() const
 {
-    return QStringLiteral("Create Star");
+    return QCoreApplication::translate("UndoCreateDualStar", "Create Star");
 }

@@ -2,6 +2,8 @@
 
 #include "shapes/parametric/EllipseShape.h"
 
+#include <QCoreApplication>
+
 UndoCreateEllipse::UndoCreateEllipse(const Point2& position, const Point2& size, Layer* layer)
     : UndoCreateShape(new EllipseShape, position, size, layer, false)
 {
@@ -10,5 +12,5 @@ UndoCreateEllipse::UndoCreateEllipse(const Point2& position, const Point2& size,
 
 QString UndoCreateEllipse::DisplayName() const
 {
-    return QStringLiteral("Create Ellipse");
+    return QCoreApplication::translate("UndoCreateEllipse", "Create Ellipse");
 }

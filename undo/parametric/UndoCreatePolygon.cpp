@@ -2,6 +2,8 @@
 
 #include "shapes/parametric/PolygonShape.h"
 
+#include <QCoreApplication>
+
 namespace {
 PolygonShape* makePolygonShape(int sides)
 {
@@ -19,5 +21,5 @@ UndoCreatePolygon::UndoCreatePolygon(const Point2& position, const Point2& size,
 
 QString UndoCreatePolygon::DisplayName() const
 {
-    return QStringLiteral("Create Polygon");
+    return QCoreApplication::translate("UndoCreatePolygon", "Create Polygon");
 }

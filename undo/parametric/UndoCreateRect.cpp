@@ -2,6 +2,8 @@
 
 #include "shapes/parametric/RectShape.h"
 
+#include <QCoreApplication>
+
 namespace {
 RectShape* makeRectShape(float cornerRadius)
 {
@@ -19,5 +21,5 @@ UndoCreateRect::UndoCreateRect(const Point2& position, const Point2& size, Layer
 
 QString UndoCreateRect::DisplayName() const
 {
-    return QStringLiteral("Create Rect");
+    return QCoreApplication::translate("UndoCreateRect", "Create Rect");
 }

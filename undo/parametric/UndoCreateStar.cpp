@@ -2,6 +2,8 @@
 
 #include "shapes/parametric/StarShape.h"
 
+#include <QCoreApplication>
+
 namespace {
 StarShape* makeStarShape(int points, float ratio, float bulge)
 {
@@ -22,5 +24,5 @@ UndoCreateStar::UndoCreateStar(
 
 QString UndoCreateStar::DisplayName() const
 {
-    return QStringLiteral("Create Star");
+    return QCoreApplication::translate("UndoCreateStar", "Create Star");
 }

@@ -3,6 +3,8 @@
 #include "shapes/PathShape.h"
 #include "undo/path/PathStepRules.h"
 
+#include <QCoreApplication>
+
 UndoBreakPath::UndoBreakPath(PathShape* path, int vertex)
     : path(path)
     , vertex(vertex)
@@ -17,7 +19,7 @@ UndoBreakPath::UndoBreakPath(PathShape* path, int vertex)
 
 QString UndoBreakPath::DisplayName() const
 {
-    return QStringLiteral("Break path");
+    return QCoreApplication::translate("UndoBreakPath", "Break path");
 }
 
 void UndoBreakPath::Redo()

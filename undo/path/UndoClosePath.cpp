@@ -3,6 +3,8 @@
 #include "shapes/PathShape.h"
 #include "undo/path/PathStepRules.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 UndoClosePath::UndoClosePath(PathShape* path, float tolerance)
@@ -14,7 +16,7 @@ UndoClosePath::UndoClosePath(PathShape* path, float tolerance)
 
 QString UndoClosePath::DisplayName() const
 {
-    return QStringLiteral("Close path");
+    return QCoreApplication::translate("UndoClosePath", "Close path");
 }
 
 void UndoClosePath::Scan()

@@ -5,6 +5,8 @@
 #include "shapes/PathShape.h"
 #include "undo/path/PathStepRules.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 UndoDeletePrim::UndoDeletePrim(PathShape* path, int primitive, int startV)
@@ -35,7 +37,7 @@ UndoDeletePrim::UndoDeletePrim(PathShape* path, int primitive, int startV)
 
 QString UndoDeletePrim::DisplayName() const
 {
-    return QStringLiteral("Delete Line");
+    return QCoreApplication::translate("UndoDeletePrim", "Delete Line");
 }
 
 void UndoDeletePrim::Redo()

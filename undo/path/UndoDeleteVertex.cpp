@@ -4,6 +4,8 @@
 #include "core/LaserEventType.h"
 #include "shapes/PathShape.h"
 
+#include <QCoreApplication>
+
 UndoDeleteVertex::UndoDeleteVertex(PathShape* path, int vertex, int startV)
     : path(path)
     , vertex(vertex)
@@ -14,7 +16,7 @@ UndoDeleteVertex::UndoDeleteVertex(PathShape* path, int vertex, int startV)
 
 QString UndoDeleteVertex::DisplayName() const
 {
-    return QStringLiteral("Delete Vertex");
+    return QCoreApplication::translate("UndoDeleteVertex", "Delete Vertex");
 }
 
 void UndoDeleteVertex::Redo()

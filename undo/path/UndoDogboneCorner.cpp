@@ -5,6 +5,8 @@
 #include "undo/path/CornerArcs.h"
 #include "undo/path/PathStepRules.h"
 
+#include <QCoreApplication>
+
 UndoDogboneCorner::UndoDogboneCorner(PathShape* path, int primA, int primB, const QList<Point2>& points)
     : path(path)
     , primA(primA)
@@ -62,7 +64,7 @@ UndoDogboneCorner::UndoDogboneCorner(PathShape* path, int primA, int primB, cons
 
 QString UndoDogboneCorner::DisplayName() const
 {
-    return QStringLiteral("Dogbone corner");
+    return QCoreApplication::translate("UndoDogboneCorner", "Dogbone corner");
 }
 
 void UndoDogboneCorner::Redo()

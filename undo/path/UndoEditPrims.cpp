@@ -4,6 +4,8 @@
 #include "core/LaserEventType.h"
 #include "shapes/PathShape.h"
 
+#include <QCoreApplication>
+
 UndoEditPrims::UndoEditPrims(const QList<Record>& records)
     : records(records)
 {
@@ -12,7 +14,7 @@ UndoEditPrims::UndoEditPrims(const QList<Record>& records)
 
 QString UndoEditPrims::DisplayName() const
 {
-    return QStringLiteral("Edit Prims");
+    return QCoreApplication::translate("UndoEditPrims", "Edit Prims");
 }
 
 void UndoEditPrims::Apply()

@@ -5,6 +5,8 @@
 #include "shapes/PathShape.h"
 #include "undo/UndoClock.h"
 
+#include <QCoreApplication>
+
 UndoEditVerts::UndoEditVerts(const QList<Record>& records)
     : records(records)
     , stamp(UndoClock::Stamp())
@@ -14,7 +16,7 @@ UndoEditVerts::UndoEditVerts(const QList<Record>& records)
 
 QString UndoEditVerts::DisplayName() const
 {
-    return QStringLiteral("Edit Vertices");
+    return QCoreApplication::translate("UndoEditVerts", "Edit Vertices");
 }
 
 qint32 UndoEditVerts::TypeId() const

@@ -3,6 +3,8 @@
 #include "shapes/PathShape.h"
 #include "undo/path/PathStepRules.h"
 
+#include <QCoreApplication>
+
 UndoFilletCorner::UndoFilletCorner(PathShape* path, int primA, const QList<Point2>& segments)
     : path(path)
     , primA(primA)
@@ -22,7 +24,7 @@ UndoFilletCorner::UndoFilletCorner(PathShape* path, int primA, const QList<Point
 
 QString UndoFilletCorner::DisplayName() const
 {
-    return QStringLiteral("Radius corner");
+    return QCoreApplication::translate("UndoFilletCorner", "Radius corner");
 }
 
 void UndoFilletCorner::Redo()

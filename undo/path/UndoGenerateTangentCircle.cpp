@@ -2,9 +2,11 @@
 
 #include "undo/UndoShapeHost.h"
 
+#include <QCoreApplication>
+
 QString UndoGenerateTangentCircle::DisplayName() const
 {
-    return QStringLiteral("Generate Tangent Circles");
+    return QCoreApplication::translate("UndoGenerateTangentCircle", "Generate Tangent Circles");
 }
 
 qint32 UndoGenerateTangentCircle::TypeId() const

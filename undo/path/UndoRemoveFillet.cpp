@@ -6,6 +6,8 @@
 #include "shapes/PathShape.h"
 #include "undo/path/CornerArcs.h"
 
+#include <QCoreApplication>
+
 UndoRemoveFillet::UndoRemoveFillet(PathShape* path, int first, int last)
     : path(path)
 {
@@ -53,7 +55,7 @@ UndoRemoveFillet::UndoRemoveFillet(PathShape* path, int first, int last)
 
 QString UndoRemoveFillet::DisplayName() const
 {
-    return QStringLiteral("Remove Radiused Corner");
+    return QCoreApplication::translate("UndoRemoveFillet", "Remove Radiused Corner");
 }
 
 void UndoRemoveFillet::Set(const QList<Prim>& prims, const QList<Vert>& verts)

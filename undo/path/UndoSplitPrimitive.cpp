@@ -5,6 +5,8 @@
 #include "shapes/PathShape.h"
 #include "undo/path/PathStepRules.h"
 
+#include <QCoreApplication>
+
 namespace {
 Point2 lerp(const Point2& a, const Point2& b, float t)
 {
@@ -22,7 +24,7 @@ UndoSplitPrimitive::UndoSplitPrimitive(PathShape* path, int primitive, float t)
 
 QString UndoSplitPrimitive::DisplayName() const
 {
-    return QStringLiteral("Insert shape vertex");
+    return QCoreApplication::translate("UndoSplitPrimitive", "Insert shape vertex");
 }
 
 void UndoSplitPrimitive::Redo()

@@ -4,6 +4,8 @@
 #include "shapes/VertList.h"
 #include "undo/path/CornerArcs.h"
 
+#include <QCoreApplication>
+
 UndoTboneCorner::UndoTboneCorner(PathShape* path, int primitive, bool atEnd, const QList<Point2>& segments,
     bool addExtra, const Point2& extra)
     : path(path)
@@ -39,7 +41,7 @@ UndoTboneCorner::UndoTboneCorner(PathShape* path, int primitive, bool atEnd, con
 
 QString UndoTboneCorner::DisplayName() const
 {
-    return QStringLiteral("T-bone corner");
+    return QCoreApplication::translate("UndoTboneCorner", "T-bone corner");
 }
 
 void UndoTboneCorner::Redo()

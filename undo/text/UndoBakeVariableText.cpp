@@ -5,6 +5,8 @@
 #include "shapes/barcode/BarCodeShape.h"
 #include "shapes/text/TextShape.h"
 
+#include <QCoreApplication>
+
 UndoBakeVariableText::UndoBakeVariableText(const QList<Shape*>& shapes)
 {
     const bool previous = EvaluateVariableText;
@@ -26,7 +28,7 @@ UndoBakeVariableText::UndoBakeVariableText(const QList<Shape*>& shapes)
 
 QString UndoBakeVariableText::DisplayName() const
 {
-    return QStringLiteral("Bake Variable Text");
+    return QCoreApplication::translate("UndoBakeVariableText", "Bake Variable Text");
 }
 
 void UndoBakeVariableText::SetContent(BarCodeShape* barCode, const QByteArray& content, qint32 evaluationType)

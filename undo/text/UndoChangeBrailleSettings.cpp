@@ -3,6 +3,8 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 
+#include <QCoreApplication>
+
 UndoChangeBrailleSettings::UndoChangeBrailleSettings(
     BrailleShape* braille, const BrailleSettings& newSettings)
     : braille(braille)
@@ -14,7 +16,7 @@ UndoChangeBrailleSettings::UndoChangeBrailleSettings(
 
 QString UndoChangeBrailleSettings::DisplayName() const
 {
-    return QStringLiteral("Edit Braille Settings");
+    return QCoreApplication::translate("UndoChangeBrailleSettings", "Edit Braille Settings");
 }
 
 void UndoChangeBrailleSettings::Apply(const BrailleSettings& settings)

@@ -4,6 +4,8 @@
 #include "core/LaserEventType.h"
 #include "shapes/text/TextShape.h"
 
+#include <QCoreApplication>
+
 UndoChangeTextBend::UndoChangeTextBend(TextShape* text, bool bend, const Point2& point)
     : text(text)
     , oldBend(text->BendSet)
@@ -16,7 +18,8 @@ UndoChangeTextBend::UndoChangeTextBend(TextShape* text, bool bend, const Point2&
 
 QString UndoChangeTextBend::DisplayName() const
 {
-    return newBend ? QStringLiteral("Set text bend") : QStringLiteral("Clear text bend");
+    return newBend ? QCoreApplication::translate("UndoChangeTextBend", "Set text bend")
+                   : QCoreApplication::translate("UndoChangeTextBend", "Clear text bend");
 }
 
 qint32 UndoChangeTextBend::TypeId() const

@@ -5,6 +5,8 @@
 #include "shapes/text/TextShape.h"
 #include "undo/UndoShapeHost.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -169,33 +171,33 @@ QString UndoChangeTextProperty::DisplayName() const
 {
     switch (kind) {
     case Font:
-        return QStringLiteral("Set text font");
+        return QCoreApplication::translate("UndoChangeTextProperty", "Set text font");
     case Height:
-        return QStringLiteral("Set text height");
+        return QCoreApplication::translate("UndoChangeTextProperty", "Set text height");
     case LetterSpacing:
-        return QStringLiteral("Set text spacing");
+        return QCoreApplication::translate("UndoChangeTextProperty", "Set text spacing");
     case LineSpacing:
-        return QStringLiteral("Set line spacing");
+        return QCoreApplication::translate("UndoChangeTextProperty", "Set line spacing");
     case AlignH:
-        return QStringLiteral("Set text H-align");
+        return QCoreApplication::translate("UndoChangeTextProperty", "Set text H-align");
     case AlignV:
-        return QStringLiteral("Set text V-align");
+        return QCoreApplication::translate("UndoChangeTextProperty", "Set text V-align");
     case Bold:
-        return QStringLiteral("Set text bold");
+        return QCoreApplication::translate("UndoChangeTextProperty", "Set text bold");
     case Italic:
-        return QStringLiteral("Set text italic");
+        return QCoreApplication::translate("UndoChangeTextProperty", "Set text italic");
     case Weld:
-        return QStringLiteral("Set text auto-weld");
+        return QCoreApplication::translate("UndoChangeTextProperty", "Set text auto-weld");
     case BendDistort:
-        return QStringLiteral("Set text bend distort");
+        return QCoreApplication::translate("UndoChangeTextProperty", "Set text bend distort");
     case ForceCase:
-        return QStringLiteral("Set text force upper case");
+        return QCoreApplication::translate("UndoChangeTextProperty", "Set text force upper case");
     case EvaluationType:
-        return QStringLiteral("Set text evaluation type");
+        return QCoreApplication::translate("UndoChangeTextProperty", "Set text evaluation type");
     case VariableOffset:
-        return QStringLiteral("Set text variable offset");
+        return QCoreApplication::translate("UndoChangeTextProperty", "Set text variable offset");
     case RightToLeft:
-        return QStringLiteral("Set text Right-to-Left");
+        return QCoreApplication::translate("UndoChangeTextProperty", "Set text Right-to-Left");
     default:
         return QString();
     }

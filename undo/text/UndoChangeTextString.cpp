@@ -4,6 +4,8 @@
 #include "core/LaserEventType.h"
 #include "shapes/text/TextShape.h"
 
+#include <QCoreApplication>
+
 UndoChangeTextString::UndoChangeTextString(TextShape* text, const QString& newText)
     : text(text)
     , oldText(text->Text)
@@ -14,7 +16,7 @@ UndoChangeTextString::UndoChangeTextString(TextShape* text, const QString& newTe
 
 QString UndoChangeTextString::DisplayName() const
 {
-    return QStringLiteral("Edit Text");
+    return QCoreApplication::translate("UndoChangeTextString", "Edit Text");
 }
 
 qint32 UndoChangeTextString::TypeId() const

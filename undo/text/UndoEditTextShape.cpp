@@ -4,6 +4,8 @@
 #include "core/LaserEventType.h"
 #include "shapes/text/TextShape.h"
 
+#include <QCoreApplication>
+
 UndoEditTextShape::UndoEditTextShape(TextShape* target, TextShape* edited)
     : target(target)
     , before(std::make_unique<TextShape>())
@@ -19,7 +21,7 @@ UndoEditTextShape::~UndoEditTextShape() = default;
 
 QString UndoEditTextShape::DisplayName() const
 {
-    return QStringLiteral("Edit Text Shape");
+    return QCoreApplication::translate("UndoEditTextShape", "Edit Text Shape");
 }
 
 void UndoEditTextShape::Apply(const TextShape& state)

@@ -5,6 +5,8 @@
 #include "shapes/PathShape.h"
 #include "shapes/text/TextShape.h"
 
+#include <QCoreApplication>
+
 UndoRemoveBackupPath::UndoRemoveBackupPath(TextShape* text)
     : text(text)
     , backup(text->BackupPath)
@@ -22,7 +24,7 @@ UndoRemoveBackupPath::~UndoRemoveBackupPath()
 
 QString UndoRemoveBackupPath::DisplayName() const
 {
-    return QStringLiteral("Convert to Text");
+    return QCoreApplication::translate("UndoRemoveBackupPath", "Convert to Text");
 }
 
 void UndoRemoveBackupPath::Notify()

@@ -122,6 +122,27 @@ TEST_F(ParserFixture, StatusReportsOfEveryFamily)
     }
 }
 
+TEST_F(ParserFixture, AnXLineIsAStatusReportOnlyForMarlinAndRepRap)
+{
+    const struct
+    {
+        int flavor;
+        bool status;
+    } cases[]
+        = { { Flavor_Marlin, true }, { Flavor_RRF, true }, { Flavor_Grbl, false }, { Flavor_GrblHal, false },
+              { Flavor_FluidNC, false }, { Flavor_Smoothie, false }, { Flavor_WeCreat, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flavor);
+        Make(c.flavor);
+        messages.Clear();
+        Parse("X:1.00 Y:2.00 Z:3.00 E:4.00 Count X:100 Y:200 Z:300");
+        const QList<QPair<int, QByteArray>> posted = messages.Bytes();
+        ASSERT_EQ(posted.size(), 1);
+        EXPECT_EQ(posted[0].first, c.status ? MsgCode_StatusReport : MsgCode_Info);
+        EXPECT_EQ(thread->statusReports.load(), c.status ? 1 : 0);
+    }
+}
+
 TEST_F(ParserFixture, NegativeWorkspaceFlipsXAndY)
 {
     Make(Flavor_Grbl);

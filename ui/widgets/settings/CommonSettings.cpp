@@ -9,6 +9,7 @@
 #include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
 #include "net/TelemetryStore.h"
 #include "ui/widgets/settings/RestExtensionsWidget.h"
 #include "ui/widgets/settings/SettingRow.h"
@@ -378,7 +379,7 @@ SettingEntry CommonSettings::NodeCursorSize()
         .Bind(SettingsTable::Pref(&Preferences::NodeCursorSize))
         .OnChange([](const QVariant& value) {
             if (prefs()) prefs()->NodeCursorSize = value.toInt();
-            sendLaserEvent(1001);
+            sendLaserEvent(LE_REDRAW);
         });
     entry.min = 0;
     entry.max = 3;
