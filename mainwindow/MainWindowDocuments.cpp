@@ -147,6 +147,12 @@ bool MainWindow::LoadProject(const QString& path, bool remember, bool showNotes)
     if (!CloseProject()) return false;
     ProjectLoadWarnings.clear();
 
+    // What a save cut short left beside the project is no version of it.
+    const QString extension = extensionOf(path);
+    const bool isTemplate = extension == u"qnt";
+    const bool isProject = extension == u"qnpj";
+    if (isProject || isTemplate) SafeFileWriter::removeUnfinished(path);
+
     QFile file(path);
     // The error comes first: the setup of the new project that replaces the
     // file would otherwise stand before it, unexplained.
@@ -158,10 +164,6 @@ bool MainWindow::LoadProject(const QString& path, bool remember, bool showNotes)
         return false;
     }
     ResetProjectState();
-
-    const QString extension = extensionOf(path);
-    const bool isTemplate = extension == u"qnt";
-    const bool isProject = extension == u"qnpj";
     bool loaded = false;
 
     if (!isProject && !isTemplate) {
