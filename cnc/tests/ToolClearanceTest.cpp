@@ -4,6 +4,7 @@
 #include "PocketRegionCheck.h"
 
 #include "cnc/Cut_Profile.h"
+#include "cnc/trochoid/TrochoidState.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -61,8 +62,9 @@ Layout AroundPart(const Polygon& part)
     return l;
 }
 
-// An outside profile with a plunge entry, 2 mm deep in 1 mm passes.
-double ProfileIntrusion(const Polygon& part, float mill, QString& where)
+// An outside profile with a plunge entry, 2 mm deep in 1 mm passes; with
+// trochoidal loops 1 mm across when asked.
+double ProfileIntrusion(const Polygon& part, float mill, QString& where, bool trochoidal = false)
 {
     Cut_Profile op;
     op.whichSide = 2;
@@ -80,9 +82,18 @@ double ProfileIntrusion(const Polygon& part, float mill, QString& where)
     op.stockToLeave = 0;
     op.reliefPass = false;
     op.tabs = CNCTabs {};
+    op.useTrochoidal = trochoidal;
+    op.trochoidDiameter = 1.0f;
+    op.trochoidStepSize = 0.5f;
+    op.halfCircle = true;
     auto info = MakePocketInfo(&op, { MakePolyline(part.pts, true) });
     CutBuilder builder;
-    builder.GenerateProfileOp(info, false);
+    if (trochoidal) {
+        builder.GenerateTrochoidalProfileOp(info);
+        Trochoid() = TrochoidState {};
+    } else {
+        builder.GenerateProfileOp(info, false);
+    }
     EXPECT_FALSE(CuttingMoves(*info).isEmpty());
     return WorstIntrusion(*info, AroundPart(part), mill / 2.0, where);
 }
@@ -130,4 +141,13 @@ TEST(ToolClearance, TheOutlinesThatCameTooCloseKeepTheToolRadius)
         = ReadRing(QStringLiteral(QM_TEST_DATA_DIR "/pocket-offset-concave-chord-0.013.txt"));
     ASSERT_EQ(concave.pts.size(), 18);
     EXPECT_LE(PocketIntrusion(concave, 6.0f, 2.4f, where), Clearance) << where.toStdString();
+}
+
+TEST(ToolClearance, TrochoidalLoopsRoundCornersKeepTheToolRadius)
+{
+    for (const double angle : { 30.0, 90.0, 150.0 }) {
+        SCOPED_TRACE(testing::Message() << "corner " << angle << " degrees");
+        QString where;
+        EXPECT_LE(ProfileIntrusion(Wedge(angle), 3.175f, where, true), Clearance) << where.toStdString();
+    }
 }
