@@ -395,37 +395,50 @@ void PolygonOffsetter::DoMiter(int j, int k, double r)
 
 void PolygonOffsetter::DoRound(int j, int k)
 {
-    // The arc's polygon is circumscribed: its first and last edges run on along
-    // the offset edges it joins, and every other edge touches the true arc
-    // from outside, so that no point of the outline comes closer to the source
-    // than the offset distance. Equal steps no longer than the tolerance's step
-    // keep the outward bulge within the arc tolerance.
+    // The arc's polygon is circumscribed: its corners lie where the tangents
+    // at equal steps meet, so that no point of the outline comes closer to the
+    // source than the offset distance; steps no longer than the tolerance's
+    // keep the outward bulge within the arc tolerance. The polygon runs from
+    // the tangent point at the end of one offset edge to the one at the start
+    // of the next.
     const DoublePoint& nj = m_normals[j];
     const DoublePoint& nk = m_normals[k];
     double a = std::atan2(m_sinA, nk.X * nj.X + nk.Y * nj.Y);
     // The signed turn from nk to nj goes the offset's way; a full reversal
     // (an open end, a spike) has no sign of its own and takes the offset's.
     if (m_sinA == 0 && m_delta < 0) a = -a;
-    const int steps = std::max(static_cast<int>(std::ceil(m_StepsPerRad * std::fabs(a) - 1e-9)), 1);
-    const double turn = a / steps;
-    const double reach = 1.0 / std::cos(turn / 2);
-    const double cs = std::cos(turn), sn = std::sin(turn);
-    const IntPoint& p = (*m_srcPoly)[j];
+    // At most a quarter turn a step keeps the corners near the arc however
+    // small the offset.
+    const int steps = std::max({ static_cast<int>(std::ceil(m_StepsPerRad * std::fabs(a) - 1e-9)),
+        static_cast<int>(std::ceil(std::fabs(a) / (Pi / 2) - 1e-9)), 1 });
     const auto c = static_cast<std::int32_t>(m_ArcCentres.size());
-    m_ArcCentres.push_back(p);
+    m_ArcCentres.push_back((*m_srcPoly)[j]);
     IntPoint q = Offset(j, nk.X, nk.Y);
     q.SetArcIndex(c);
     m_destPoly.push_back(q);
-    // The corners sit half a step on, where neighbouring tangents meet.
-    double u = nk.X * std::cos(turn / 2) - nk.Y * std::sin(turn / 2);
-    double v = nk.X * std::sin(turn / 2) + nk.Y * std::cos(turn / 2);
-    for (int i = 0; i < steps; ++i) {
-        q = Offset(j, u * reach, v * reach);
+    if (steps == 1) {
+        // Most joins of a flattened curve turn by less than one step: their one
+        // corner lies on the bisector, at 2 (nk + nj) / |nk + nj|^2.
+        const double sx = nk.X + nj.X, sy = nk.Y + nj.Y;
+        const double k2 = 2.0 / (sx * sx + sy * sy);
+        q = Offset(j, sx * k2, sy * k2);
         q.SetArcIndex(c);
         m_destPoly.push_back(q);
-        const double u2 = u;
-        u = u * cs - sn * v;
-        v = u2 * sn + v * cs;
+    } else {
+        const double turn = a / steps;
+        const double reach = 1.0 / std::cos(turn / 2);
+        const double cs = std::cos(turn), sn = std::sin(turn);
+        // The first corner sits half a step on from nk.
+        double u = nk.X * std::cos(turn / 2) - nk.Y * std::sin(turn / 2);
+        double v = nk.X * std::sin(turn / 2) + nk.Y * std::cos(turn / 2);
+        for (int i = 0; i < steps; ++i) {
+            q = Offset(j, u * reach, v * reach);
+            q.SetArcIndex(c);
+            m_destPoly.push_back(q);
+            const double u2 = u;
+            u = u * cs - sn * v;
+            v = u2 * sn + v * cs;
+        }
     }
     q = Offset(j, nj.X, nj.Y);
     q.SetArcIndex(c);
