@@ -88,6 +88,16 @@ bool replaceWithNew(const QString& path, QString* error)
 
 } // namespace
 
+bool SafeFileWriter::removeUnfinished(const QString& path)
+{
+    const QByteArray fresh = QFile::encodeName(path) + ".new";
+    struct stat st;
+    if (::lstat(fresh.constData(), &st) != 0) return true;
+    // A folder of that name is nobody's unfinished file.
+    if (S_ISDIR(st.st_mode)) return false;
+    return ::unlink(fresh.constData()) == 0 || errno == ENOENT;
+}
+
 bool SafeFileWriter::ensureFolder(const QString& path, QString* error)
 {
     const QString folder = QFileInfo(path).absolutePath();

@@ -37,6 +37,11 @@ public:
     static Outcome replace(
         const QString& path, const std::function<bool(QIODevice&)>& fill, QString* error = nullptr);
 
+    // Removes the "<path>.new" that a replacement cut short (the program
+    // killed while writing) left beside the path; the path itself is never
+    // touched. True when there is no such file left.
+    static bool removeUnfinished(const QString& path);
+
     // Creates the folder of the path with all missing parents.
     static bool ensureFolder(const QString& path, QString* error = nullptr);
 };

@@ -7,6 +7,8 @@
 #include "geometry/MedialPrune.h"
 #include "geometry/MedialSteps.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -21,6 +23,30 @@ void report(MedialProgressCB* progress, float value)
 bool stopAt(MedialProgressCB* progress, float value)
 {
     return progress && progress->Update(value);
+}
+
+// The diagram's grid step for sources within the given extent, as
+// voro::chooseGrid picks it.
+double gridStep(const voro::Quantization& q, double extent)
+{
+    if (q.fitToBounds != 1 || !(extent > 0.0)) return q.step;
+    const int bits = std::max(8, std::min(30, q.bits));
+    return std::max(q.minStep, extent / std::ldexp(1.0, bits));
+}
+
+// Whether every vertex clear of the boundary lies inside the region: a
+// boundary the diagram saw with a gap lets the axis run out through it.
+bool verticesInside(const MedialAxis& axis, const FlatSource& outer, const std::vector<FlatSource>& inner)
+{
+    for (const MedialVertex& v : axis.vertices) {
+        // Vertices on the boundary (the corners, radius 0) have no side.
+        if (!(v.radius > axis.tolerance)) continue;
+        bool inside = outer.Contains(v.pos);
+        for (size_t i = 0; inside && i < inner.size(); ++i)
+            if (inner[i].Contains(v.pos)) inside = false;
+        if (!inside) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -49,9 +75,15 @@ MedialAxis buildMedialAxis(const MedialSourcePath* outline, const QList<const Me
     // a vertex whose first site is one would get no clearance.
     const double shortest = std::max(1e-4, 1e-8 * diagonal);
 
+    // A spike narrower than the length under which points merge, or than a
+    // few grid steps, is a line: on the grid its sides would meet or cross.
+    const double hairline
+        = std::max(shortest, 4.0 * gridStep(quantization, std::max(maxX - minX, maxY - minY)));
+
     // FlattenSources
     FlatSource outer = flattenSource(outline, 0, tolerance);
     dropShortSegments(outer, shortest);
+    closeHairlineSpikes(outer, hairline);
     orientFlatSource(outer, false);
     indexFlatSource(outer);
     report(progress, 0.01f);
@@ -60,6 +92,7 @@ MedialAxis buildMedialAxis(const MedialSourcePath* outline, const QList<const Me
     for (int i = 0; i < islands.size(); ++i) {
         inner.push_back(flattenSource(islands.at(i), i + 1, tolerance));
         dropShortSegments(inner.back(), shortest);
+        closeHairlineSpikes(inner.back(), hairline);
         orientFlatSource(inner.back(), true);
         indexFlatSource(inner.back());
     }
@@ -89,6 +122,11 @@ MedialAxis buildMedialAxis(const MedialSourcePath* outline, const QList<const Me
         // ComputeMedial
         computeMedialGraph(diagram, axis.segments, outer, inner, axis, progress, 0.70, 0.88);
         report(progress, 0.88f);
+        if (!verticesInside(axis, outer, inner)) {
+            // No axis rather than one that leads a tool out of the region.
+            qWarning() << "Medial axis: a vertex lies outside the outline; the axis is left empty";
+            return MedialAxis();
+        }
         // DiscardIntervals: the diagram and the input go with this scope.
     }
     outer.releaseTree();

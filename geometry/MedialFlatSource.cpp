@@ -90,6 +90,26 @@ void dropShortSegments(FlatSource& src, double minLength)
     src.origins = std::move(origins);
 }
 
+int closeHairlineSpikes(FlatSource& src, double width)
+{
+    const int n = src.points.size();
+    if (n < 4) return 0;
+    const double w2 = width * width;
+    int closed = 0;
+    for (int k = 0; k < n; ++k) {
+        DPoint2& before = src.points[(k + n - 1) % n];
+        const DPoint2& tip = src.points.at(k);
+        DPoint2& after = src.points[(k + 1) % n];
+        const double root = len2(sub(after, before));
+        if (root == 0.0 || !(root < w2)) continue;
+        // A tip as near as the root is no spike, only a short detour.
+        if (len2(sub(tip, before)) < w2 || len2(sub(tip, after)) < w2) continue;
+        after = before;
+        ++closed;
+    }
+    return closed;
+}
+
 void orientFlatSource(FlatSource& src, bool island)
 {
     const int n = src.points.size();

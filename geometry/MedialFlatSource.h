@@ -41,6 +41,13 @@ void flattenCubic(const DPoint2& p0, const DPoint2& p1, const DPoint2& p2, const
 // segment keeps the origin of the last piece it covers.
 void dropShortSegments(FlatSource& src, double minLength);
 
+// Closes every spike whose two sides meet within `width` of each other at its
+// root: the second side's root is moved onto the first's, so that the spike
+// becomes one line walked out and back. Thinner than the diagram's grid, its
+// sides would snap onto each other, cross and leave the boundary open.
+// Answers how many were closed.
+int closeHairlineSpikes(FlatSource& src, double width);
+
 // Makes the outline counter-clockwise and an island clockwise.
 void orientFlatSource(FlatSource& src, bool island);
 

@@ -370,8 +370,25 @@ void MedialWalker::AppendCappedSpan(
 
 namespace {
 
+// Whether dropping the point m for the chord from a to j keeps the path within
+// tol of where it was; with rightOnly the chord must also stay off the right
+// of the point, the side where an offset loop has its boundary.
+bool chordHolds(const QList<DPoint2>& p, qsizetype a, qsizetype j, qsizetype m, double tol, bool rightOnly)
+{
+    if (PointSegmentDistance(p[m], p[a], p[j]) >= tol) return false;
+    if (!rightOnly) return true;
+    const DPoint2 d = sub(p[j], p[a]);
+    const double length = std::sqrt(len2(d));
+    if (!(length > 0.0)) return true;
+    // Positive when the point lies left of the chord: the chord then passes
+    // between the point and the boundary.
+    const double left = (d.x * (p[m].y - p[a].y) - d.y * (p[m].x - p[a].x)) / length;
+    return left <= 1e-9;
+}
+
 // Indices kept by chord thinning; `values` bounds the value deviation too.
-QList<qsizetype> thinned(const QList<DPoint2>& p, const QList<float>* values, double tol)
+QList<qsizetype> thinned(
+    const QList<DPoint2>& p, const QList<float>* values, double tol, bool rightOnly = false)
 {
     const qsizetype n = p.size();
     std::vector<char> keep(size_t(n), 0);
@@ -393,7 +410,7 @@ QList<qsizetype> thinned(const QList<DPoint2>& p, const QList<float>* values, do
         for (qsizetype j = a + 2; j <= k; ++j) {
             bool holds = true;
             for (qsizetype m = a + 1; m < j && holds; ++m) {
-                if (PointSegmentDistance(p[m], p[a], p[j]) >= tol) holds = false;
+                if (!chordHolds(p, a, j, m, tol, rightOnly)) holds = false;
                 if (holds && values) {
                     const double s = ProjectPointParam(p[m], p[a], p[j]);
                     const double va = (*values)[a], vj = (*values)[j];
@@ -417,6 +434,17 @@ void MedialWalker::ISLAND::Simplify(double tolerance)
 {
     if (points.size() <= 2) return;
     const QList<qsizetype> keep = thinned(points, nullptr, tolerance);
+    QList<DPoint2> out;
+    out.reserve(keep.size());
+    for (qsizetype i : keep)
+        out.append(points.at(i));
+    points.swap(out);
+}
+
+void MedialWalker::ISLAND::SimplifyKeepingClear(double tolerance)
+{
+    if (points.size() <= 2) return;
+    const QList<qsizetype> keep = thinned(points, nullptr, tolerance, true);
     QList<DPoint2> out;
     out.reserve(keep.size());
     for (qsizetype i : keep)

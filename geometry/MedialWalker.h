@@ -41,6 +41,9 @@ public:
         }
         // Chord thinning that always keeps the ends and the points where the path turns back.
         void Simplify(double tolerance);
+        // The same for an offset loop, whose boundary lies on its right: no
+        // chord comes nearer the boundary than the points it replaces.
+        void SimplifyKeepingClear(double tolerance);
         // The same, bounding the deviation of the values by the same tolerance.
         void SimplifyWithValues(double tolerance);
     };

@@ -18,8 +18,11 @@ DPoint2 spoke(const DPoint2& contact, const DPoint2& vertex, double radius, doub
     return add(contact, mul(sub(vertex, contact), level / radius));
 }
 
-// Chords around a reflex corner c at radius a with a sagitta of at most tol.
-// The angles wrap at the single-precision pi, as the flattened outlines do.
+// The polygon round a reflex corner c at radius a, circumscribed so that no
+// point of it comes closer to the corner than a: its corners lie where the
+// tangents at equal steps meet, the steps short enough for a bulge of at most
+// tol. The ends are the tangent points at p0's and p1's angles. The angles
+// wrap at the single-precision pi, as the flattened outlines do.
 void appendArc(MedialWalker::ISLAND& island, const DPoint2& c, double a, const DPoint2& p0, const DPoint2& p1,
     double tol)
 {
@@ -30,11 +33,15 @@ void appendArc(MedialWalker::ISLAND& island, const DPoint2& c, double a, const D
     if (delta > kPi) delta -= kTwoPi;
     if (delta < -kPi) delta += kTwoPi;
     int n = 1;
-    if (a > tol) n = std::max(1, int(std::ceil(std::abs(delta) / (2.0 * std::acos((a - tol) / a)))));
+    if (a > tol) n = std::max(1, int(std::ceil(std::abs(delta) / (2.0 * std::acos(a / (a + tol))))));
+    const double step = delta / n;
+    const double reach = a / std::cos(step / 2);
     for (int k = 1; k <= n; ++k) {
-        const double th = theta0 + k * delta / n;
-        appendPoint(island, pt(c.x + a * std::cos(th), c.y + a * std::sin(th)));
+        const double th = theta0 + (k - 0.5) * step;
+        appendPoint(island, pt(c.x + reach * std::cos(th), c.y + reach * std::sin(th)));
     }
+    const double th1 = theta0 + delta;
+    appendPoint(island, pt(c.x + a * std::cos(th1), c.y + a * std::sin(th1)));
 }
 
 } // namespace
@@ -44,7 +51,7 @@ void MedialWalker::WalkOffsetLoops(double level, double tolerance, QList<ISLAND>
     const qsizetype first = islands.size();
     WalkOffsetLevel(level, tolerance, islands, -1.0, 0.0);
     for (qsizetype i = first; i < islands.size(); ++i)
-        islands[i].Simplify(tolerance * 0.5);
+        islands[i].SimplifyKeepingClear(tolerance * 0.5);
 }
 
 void MedialWalker::WalkOffsetLevel(double level, double tolerance, QList<ISLAND>& islands, double e, double f)

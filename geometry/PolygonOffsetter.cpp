@@ -217,10 +217,7 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
         y = std::min(ArcTolerance, radius * DefaultArcTolerance);
     double steps = Pi / std::acos(1 - y / radius);
     if (steps > radius * Pi) steps = radius * Pi;
-    m_sin = std::sin(TwoPi / steps);
-    m_cos = std::cos(TwoPi / steps);
     m_StepsPerRad = steps / TwoPi;
-    if (delta < 0.0) m_sin = -m_sin;
 
     m_destPolys.reserve(m_polyNodes.Childs.size() * 2);
     for (const PolyNode* node : m_polyNodes.Childs) {
@@ -234,13 +231,18 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
             if (node->JoinType == Round) {
                 const auto c = static_cast<std::int32_t>(m_ArcCentres.size());
                 m_ArcCentres.push_back(p0);
-                double u = 1.0, v = 0.0;
-                for (int j = 1; j <= steps; ++j) {
+                // Circumscribed, with equal steps, as the round joins are.
+                const int n = std::max(static_cast<int>(std::ceil(steps - 1e-9)), 3);
+                const double turn = (delta < 0.0 ? -TwoPi : TwoPi) / n;
+                const double reach = 1.0 / std::cos(turn / 2);
+                const double cs = std::cos(turn), sn = std::sin(turn);
+                double u = reach, v = 0.0;
+                for (int j = 0; j < n; ++j) {
                     m_destPoly.push_back(Tagged(RoundHalfAway(static_cast<double>(p0.X) + sx * u),
                         RoundHalfAway(static_cast<double>(p0.Y) + sy * v), p0, c));
                     const double u2 = u;
-                    u = u * m_cos - m_sin * v;
-                    v = u2 * m_sin + v * m_cos;
+                    u = u * cs - sn * v;
+                    v = u2 * sn + v * cs;
                 }
             } else {
                 const double px = static_cast<double>(p0.X), py = static_cast<double>(p0.Y);
@@ -393,23 +395,52 @@ void PolygonOffsetter::DoMiter(int j, int k, double r)
 
 void PolygonOffsetter::DoRound(int j, int k)
 {
+    // The arc's polygon is circumscribed: its corners lie where the tangents
+    // at equal steps meet, so that no point of the outline comes closer to the
+    // source than the offset distance; steps no longer than the tolerance's
+    // keep the outward bulge within the arc tolerance. The polygon runs from
+    // the tangent point at the end of one offset edge to the one at the start
+    // of the next.
     const DoublePoint& nj = m_normals[j];
     const DoublePoint& nk = m_normals[k];
-    const double a = std::atan2(m_sinA, nk.X * nj.X + nk.Y * nj.Y);
-    const int steps = std::max(static_cast<int>(RoundHalfAway(m_StepsPerRad * std::fabs(a))), 1);
-    const IntPoint& p = (*m_srcPoly)[j];
+    double a = std::atan2(m_sinA, nk.X * nj.X + nk.Y * nj.Y);
+    // The signed turn from nk to nj goes the offset's way; a full reversal
+    // (an open end, a spike) has no sign of its own and takes the offset's.
+    if (m_sinA == 0 && m_delta < 0) a = -a;
+    // At most a quarter turn a step keeps the corners near the arc however
+    // small the offset.
+    const int steps = std::max({ static_cast<int>(std::ceil(m_StepsPerRad * std::fabs(a) - 1e-9)),
+        static_cast<int>(std::ceil(std::fabs(a) / (Pi / 2) - 1e-9)), 1 });
     const auto c = static_cast<std::int32_t>(m_ArcCentres.size());
-    m_ArcCentres.push_back(p);
-    double u = nk.X, v = nk.Y;
-    for (int i = 0; i < steps; ++i) {
-        IntPoint q = Offset(j, u, v);
+    m_ArcCentres.push_back((*m_srcPoly)[j]);
+    IntPoint q = Offset(j, nk.X, nk.Y);
+    q.SetArcIndex(c);
+    m_destPoly.push_back(q);
+    if (steps == 1) {
+        // Most joins of a flattened curve turn by less than one step: their one
+        // corner lies on the bisector, at 2 (nk + nj) / |nk + nj|^2.
+        const double sx = nk.X + nj.X, sy = nk.Y + nj.Y;
+        const double k2 = 2.0 / (sx * sx + sy * sy);
+        q = Offset(j, sx * k2, sy * k2);
         q.SetArcIndex(c);
         m_destPoly.push_back(q);
-        const double u2 = u;
-        u = u * m_cos - m_sin * v;
-        v = u2 * m_sin + v * m_cos;
+    } else {
+        const double turn = a / steps;
+        const double reach = 1.0 / std::cos(turn / 2);
+        const double cs = std::cos(turn), sn = std::sin(turn);
+        // The first corner sits half a step on from nk.
+        double u = nk.X * std::cos(turn / 2) - nk.Y * std::sin(turn / 2);
+        double v = nk.X * std::sin(turn / 2) + nk.Y * std::cos(turn / 2);
+        for (int i = 0; i < steps; ++i) {
+            q = Offset(j, u * reach, v * reach);
+            q.SetArcIndex(c);
+            m_destPoly.push_back(q);
+            const double u2 = u;
+            u = u * cs - sn * v;
+            v = u2 * sn + v * cs;
+        }
     }
-    IntPoint q = Offset(j, nj.X, nj.Y);
+    q = Offset(j, nj.X, nj.Y);
     q.SetArcIndex(c);
     m_destPoly.push_back(q);
 }

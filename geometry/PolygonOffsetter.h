@@ -57,7 +57,7 @@ private:
     Path m_destPoly;
     Path m_ArcCentres;
     std::vector<DoublePoint> m_normals;
-    double m_delta = 0, m_sinA = 0, m_sin = 0, m_cos = 0;
+    double m_delta = 0, m_sinA = 0;
     double m_miterLim = 0, m_StepsPerRad = 0;
     IntPoint m_lowest { -1, 0 };
     PolyNode m_polyNodes;

@@ -158,6 +158,12 @@ bool DocumentSession::LoadProject(const QString& path, bool remember, bool showN
 bool DocumentSession::LoadProjectFile(const QString& path, bool remember, bool showNotes)
 {
     Preferences* preferences = host.sessionPreferences();
+    // What a save cut short left beside the project is no version of it.
+    const QString extension = extensionOf(path);
+    const bool isTemplate = extension == u"qnt";
+    const bool isProject = extension == u"qnpj";
+    if (isProject || isTemplate) SafeFileWriter::removeUnfinished(path);
+
     QFile file(path);
     // The error comes first: the setup of the new project that replaces the
     // file would otherwise stand before it, unexplained.
@@ -168,10 +174,6 @@ bool DocumentSession::LoadProjectFile(const QString& path, bool remember, bool s
         return false;
     }
     host.resetProjectState();
-
-    const QString extension = extensionOf(path);
-    const bool isTemplate = extension == u"qnt";
-    const bool isProject = extension == u"qnpj";
     bool loaded = false;
 
     if (!isProject && !isTemplate) {

@@ -158,7 +158,10 @@ bool Project::Write(QIODevice* device)
     w.writeStartElement(QStringLiteral("QuenmarkProject"));
     w.writeAttribute(QStringLiteral("AppVersion"), appVersion);
     w.writeAttribute(QStringLiteral("DeviceName"), deviceName);
-    if (!baseSetup.device.isEmpty()) w.writeAttribute(QStringLiteral("WpBaseDevice"), baseSetup.device);
+    // A reader takes an absent base device from "DeviceName": writing that
+    // value here already lets the next save write the same bytes as this one.
+    const QString& baseDevice = baseSetup.device.isEmpty() ? deviceName : baseSetup.device;
+    if (!baseDevice.isEmpty()) w.writeAttribute(QStringLiteral("WpBaseDevice"), baseDevice);
     w.writeAttribute(QStringLiteral("FormatVersion"), QString::number(formatVersion));
     w.writeAttribute(QStringLiteral("MaterialHeight"), f8(materialHeight));
     // The file states the flags it is drawn under: the preferences' ones.
@@ -244,7 +247,12 @@ bool Project::Load(QIODevice* device)
     r.rewind();
     while (!r.atEnd()) {
         if (r.readNext() != XmlPullReader::StartElement) continue;
-        if (r.name() != QLatin1String("QuenmarkProject")) return false;
+        if (r.name() != QLatin1String("QuenmarkProject")) {
+            if (r.name() == QLatin1String("QuenmarkShapes") || r.name() == QLatin1String("KestrixShapes"))
+                loadError = QCoreApplication::translate(
+                    "Project", "The file is a shape list, not a project: import it into a project instead");
+            return false;
+        }
         return Read(r);
     }
     return true;

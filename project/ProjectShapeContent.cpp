@@ -81,6 +81,45 @@ bool olderThan(const QString& version, const QString& threshold)
     return !Project::VersionAtLeast(version, threshold);
 }
 
+// The height a new text gets.
+float defaultTextHeight()
+{
+    const Preferences* prefs = theApp.preferences;
+    const float h = prefs ? prefs->DefaultFontHeight : 25.0f;
+    return std::isfinite(h) && h > 0.0f && h <= TextShape::MaxHeight ? h : 25.0f;
+}
+
+// A text's "H": a height no text can have (not a number, infinite, zero or
+// negative) gives the default height, one beyond every work area the largest
+// one; both say so, naming the line and the value as written.
+float readTextHeight(const ShapeAttributes& a, qint64 line)
+{
+    if (!a.has("H")) return defaultTextHeight();
+    const QStringView given = a.text("H");
+    bool ok = false;
+    const double h = given.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(h) || !(h > 0.0)) {
+        const float fallback = defaultTextHeight();
+        ProjectLoadWarnings.append(QCoreApplication::translate("Project",
+            "Line %1 : the text height '%2' is not a positive number; the text was made %3 mm high")
+                                       .arg(line)
+                                       .arg(given.toString())
+                                       .arg(f8(fallback)));
+        return fallback;
+    }
+    if (h > double(TextShape::MaxHeight)) {
+        // Laying out and welding a text costs with its size.
+        ProjectLoadWarnings.append(QCoreApplication::translate("Project",
+            "Line %1 : the text height '%2' does not fit a work area; "
+            "the text was made %3 mm high")
+                                       .arg(line)
+                                       .arg(given.toString())
+                                       .arg(f8(TextShape::MaxHeight)));
+        return TextShape::MaxHeight;
+    }
+    return float(h);
+}
+
 // A corner or tip count; absent reads as 0, an impossible one keeps the
 // class default.
 void readCount(const ShapeAttributes& a, const char* name, int32_t& out, qint64 line)
@@ -348,17 +387,7 @@ Project::ContentRead Project::ReadShapeContent(
         readTextFont(a, *t);
         t->SetText(a.text("Str").toString());
         a.on("RTL", t->RightToLeft);
-        t->Height = a.real("H");
-        if (!(std::fabs(t->Height) <= TextShape::MaxHeight)) {
-            // Laying out and welding a text costs with its size.
-            ProjectLoadWarnings.append(QCoreApplication::translate("Project",
-                "Line %1 : the text height '%2' does not fit a work area; "
-                "the text was made %3 mm high")
-                                           .arg(line)
-                                           .arg(a.text("H").toString())
-                                           .arg(f8(TextShape::BoundedHeight(t->Height))));
-            t->Height = TextShape::BoundedHeight(t->Height);
-        }
+        t->Height = readTextHeight(a, line);
         t->LetterSpacing = a.real("LS");
         t->LineSpacing = a.real("LnS");
         t->AlignH = a.integer("Ah");

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QTemporaryDir>
 
@@ -116,4 +117,24 @@ TEST(SafeFileWriterTest, AFailedReplacementSaysWhereItStoppedAndKeepsTheFile)
     EXPECT_EQ(SafeFileWriter::replace(folder, [](QIODevice& d) { return d.write("x") == 1; }),
         SafeFileWriter::Outcome::WriteFailed);
     EXPECT_EQ(FilesIn(dir), before);
+}
+
+TEST(SafeFileWriterTest, AnUnfinishedReplacementIsRemovedAndTheFileKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("job.qnpj"));
+    const QString fresh = path + QStringLiteral(".new");
+    WriteFile(path, "complete");
+    WriteFile(fresh, "<QuenmarkProject><Sha");
+    EXPECT_TRUE(SafeFileWriter::removeUnfinished(path));
+    EXPECT_EQ(FilesIn(dir), QStringList { QStringLiteral("job.qnpj") });
+    EXPECT_EQ(ReadAll(path), "complete");
+    // Nothing to remove is no failure.
+    EXPECT_TRUE(SafeFileWriter::removeUnfinished(path));
+    EXPECT_TRUE(SafeFileWriter::removeUnfinished(dir.filePath(QStringLiteral("missing.qnpj"))));
+    // A folder of that name is left alone.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("job.qnpj.new")));
+    EXPECT_FALSE(SafeFileWriter::removeUnfinished(path));
+    EXPECT_TRUE(QFileInfo(fresh).isDir());
 }

@@ -2,6 +2,7 @@
 
 #include "cnc/Cut_Face.h"
 #include "cnc/Cut_Pocket.h"
+#include "cnc/builder/ClearanceGuard.h"
 #include "cnc/builder/ClearedArea.h"
 #include "cnc/builder/OrderRunsByNearest.h"
 #include "geometry/ShapeOffsetter.h"
@@ -79,7 +80,7 @@ void CutBuilder::GeneratePocketOp(std::shared_ptr<OP_INFO> info, bool rest, Clea
     } else if (type == OpType_Surfacing) {
         distance = 0.0f;
     } else if (type == OpType_Pocket) {
-        distance = -(R + op->stockToLeave);
+        distance = -(R + op->stockToLeave + ClearanceGuard);
     }
 
     QList<Shape*> regions;

@@ -5,6 +5,7 @@
 #include "cnc/TabRelocation.h"
 #include "cnc/ToolKind.h"
 #include "cnc/ToolpathWriter.h"
+#include "cnc/builder/ClearanceGuard.h"
 #include "cnc/builder/PathOrderer.h"
 #include "cnc/builder/ProfilePasses.h"
 #include "geometry/Clipper.h"
@@ -217,7 +218,8 @@ void CutBuilder::CarryStartPoints(
 void CutBuilder::OffsetOpenPaths(
     OP_INFO& info, Cut_Profile& op, float radius, QList<PathShape*>& openPaths, QHash<Shape*, Point2>& starts)
 {
-    const double distance = double(radius + op.stockToLeave) * (op.whichSide == SideInside ? 1.0 : -1.0);
+    const double distance
+        = double(radius + op.stockToLeave + ClearanceGuard) * (op.whichSide == SideInside ? 1.0 : -1.0);
     const bool reverse = (op.cutDirection == 1) == (op.whichSide == SideInside);
     for (PathShape* open : std::as_const(openPaths)) {
         // Splitting into runs drops the tabs, so the open path's own count too.
@@ -308,7 +310,7 @@ void CutBuilder::GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore)
             // A relief pass cuts at its own distance in place of the stock left.
             const float leave = relief ? op->reliefDist : op->stockToLeave;
             QList<QList<int32_t>> tags;
-            const float distance = sign * (r + leave);
+            const float distance = sign * (r + leave + ClearanceGuard);
             results = OffsetClosed(offsetter, distance, tabsUsed ? &tags : nullptr);
             DropTinySegments(results, tabsUsed ? &tags : nullptr);
             CarryStartPoints(sources, results, 3.0f * r + leave, tabsUsed ? &tags : nullptr);

@@ -6,6 +6,7 @@
 #include "cnc/Cut_VCarveInlayPlug.h"
 #include "cnc/Cut_VCarveInlayPocket.h"
 #include "cnc/ToolMap.h"
+#include "cnc/builder/ClearanceGuard.h"
 #include "cnc/builder/StepTimer.h"
 #include "cnc/builder/VCarvePasses.h"
 #include "geometry/MedialOffsetter.h"
@@ -140,7 +141,8 @@ void CutBuilder::GeneratePlugClearing(
         PathShapeList grown;
         PathShapeList region;
         const bool clipped = PathShapeListBooleans::Offset(work, l - P, grown)
-            && PathShapeListBooleans::Offset(grown, -clearCut.ToolDef.diameter * 0.5f, region);
+            && PathShapeListBooleans::Offset(
+                grown, -(clearCut.ToolDef.diameter * 0.5f + ClearanceGuard), region);
         timer.lap(QStringLiteral("%1-Offset").arg(F));
         if (report(F - 1 + 0.3)) {
             cancelledHere = true;

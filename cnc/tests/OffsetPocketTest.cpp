@@ -1,6 +1,7 @@
 #include "PocketRegionCheck.h"
 
 #include "cnc/CNCProjectSetup.h"
+#include "cnc/builder/ClearanceGuard.h"
 #include "cnc/builder/ClearedArea.h"
 #include "shapes/bitmap/BitmapShape.h"
 
@@ -218,9 +219,11 @@ TEST_F(OffsetPocket, ARegionTooThinForMoreRingsIsCutOnceAlongItsBoundary)
     for (const Move& m : CuttingMoves(*info))
         if (m.to.feed == 10.0f) cuts.append(m);
     ASSERT_EQ(cuts.size(), 4) << "one lap round the tool-centre rectangle";
+    // One radius in, and the guard that keeps the tool clear of the wall.
+    const float in = 1.5f + ClearanceGuard;
     for (const Move& m : cuts) {
-        EXPECT_TRUE(m.to.x == 1.5f || m.to.x == 28.5f);
-        EXPECT_NEAR(m.to.y, m.to.y < 1.6f ? 1.5f : 1.7f, 1e-3f);
+        EXPECT_TRUE(m.to.x == in || m.to.x == 30.0f - in) << m.to.x;
+        EXPECT_NEAR(m.to.y, m.to.y < 1.6f ? in : 3.2f - in, 1e-3f);
     }
 }
 
@@ -402,8 +405,10 @@ TEST_F(OffsetPocket, WallsOffsetByTheRadiusAndTheStockToLeave)
             minX = std::min({ minX, m.from.x, m.to.x });
             maxX = std::max({ maxX, m.from.x, m.to.x });
         }
-        EXPECT_FLOAT_EQ(minX, c.wall);
-        EXPECT_FLOAT_EQ(maxX, 20.0f - c.wall);
+        // A rest pocket's walls come from the cleared area, without the guard.
+        const float wall = c.rest ? c.wall : c.wall + ClearanceGuard;
+        EXPECT_FLOAT_EQ(minX, wall);
+        EXPECT_FLOAT_EQ(maxX, 20.0f - wall);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "cnc/Cut_Bore.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/ToolKind.h"
+#include "cnc/builder/ClearanceGuard.h"
 #include "cnc/builder/CutBuilder.h"
 #include "shapes/PathShape.h"
 
@@ -118,8 +119,9 @@ TEST_F(ProfileOp, InsideRectangleCutsTheInwardRectangleAtEveryDepth)
     ASSERT_FALSE(tp.verts.isEmpty());
 
     // The corners of the inward rectangle, counter-clockwise (climb inside),
-    // from wherever the offset put the start.
-    const QList<Point2> corners { { 3, 3 }, { 17, 3 }, { 17, 7 }, { 3, 7 } };
+    // from wherever the offset put the start: one radius in, and the guard.
+    const float lo = 3 + ClearanceGuard, right = 17 - ClearanceGuard, top = 7 - ClearanceGuard;
+    const QList<Point2> corners { { lo, lo }, { right, lo }, { right, top }, { lo, top } };
     const Point2 s(tp.verts[0].x, tp.verts[0].y);
     const qsizetype first = corners.indexOf(s);
     ASSERT_GE(first, 0) << s.x << "," << s.y;
@@ -151,12 +153,14 @@ TEST_F(ProfileOp, OutsideRectangleStaysOneRadiusAwayWithinTheArcTolerance)
     ASSERT_EQ(info->toolpaths.size(), 1);
     const QList<ToolpathVert> lap = AtLevel(info->toolpaths[0], -2.0f);
     ASSERT_GT(lap.size(), 8);
-    // Arc tolerance in the offset engine's units of 1/2048 mm.
-    const double tolerance = builder.arcTolerance / 2048.0 + 1e-4;
+    // Never nearer than the radius; no farther than the guard, the arc
+    // tolerance and the rounding to the offset engine's grid of 1/2048 mm.
+    const double tolerance = (builder.arcTolerance + 1.0) / 2048.0;
     for (const ToolpathVert& v : lap) {
         const double dx = std::max({ 0.0 - v.x, 0.0, double(v.x) - 20.0 });
         const double dy = std::max({ 0.0 - v.y, 0.0, double(v.y) - 10.0 });
-        EXPECT_NEAR(std::hypot(dx, dy), 3.0, tolerance) << v.x << "," << v.y;
+        EXPECT_GE(std::hypot(dx, dy), 3.0) << v.x << "," << v.y;
+        EXPECT_LE(std::hypot(dx, dy), 3.0 + ClearanceGuard + tolerance) << v.x << "," << v.y;
     }
     EXPECT_LT(SignedArea(lap), 0.0);
 }
@@ -296,7 +300,7 @@ TEST_F(ProfileOp, OneSidedOpenPathIsOffsetAndKeepsItsDirection)
     ASSERT_FALSE(cuts.isEmpty());
     // Inside is to the left of travel, and a climb cut keeps the drawn direction.
     for (const ToolpathVert& v : cuts)
-        EXPECT_NEAR(v.y, 3.0f, 1e-4f);
+        EXPECT_NEAR(v.y, 3.0f + ClearanceGuard, 1e-4f);
     EXPECT_NEAR(info->toolpaths[0].verts.first().x, 0.0f, 1e-4f);
     EXPECT_NEAR(info->toolpaths[0].verts.last().x, 10.0f, 1e-4f);
 }
@@ -329,16 +333,17 @@ TEST_F(ProfileOp, ReliefPassCutsAtTheReliefDistance)
     op->whichSide = 1;
     auto info = Build({ MakeRectangle(0, 0, 20, 10) });
     ASSERT_EQ(info->toolpaths.size(), 1);
+    const float g = ClearanceGuard;
     for (const ToolpathVert& v : AtLevel(info->toolpaths[0], -2.0f)) {
-        EXPECT_TRUE(v.x == 4.0f || v.x == 16.0f);
-        EXPECT_TRUE(v.y == 4.0f || v.y == 6.0f);
+        EXPECT_TRUE(v.x == 4.0f + g || v.x == 16.0f - g) << v.x;
+        EXPECT_TRUE(v.y == 4.0f + g || v.y == 6.0f - g) << v.y;
     }
 
     op->cutEntryType = 2; // the spiral ignores the relief
     info = Build({ MakeRectangle(0, 0, 20, 10) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     for (const ToolpathVert& v : AtLevel(info->toolpaths[0], -2.0f))
-        EXPECT_TRUE(v.x == 3.5f || v.x == 16.5f);
+        EXPECT_TRUE(v.x == 3.5f + g || v.x == 16.5f - g) << v.x;
 }
 
 TEST_F(ProfileOp, RoundOverToolOffsetsByDiameterLessRadius)
@@ -349,7 +354,7 @@ TEST_F(ProfileOp, RoundOverToolOffsetsByDiameterLessRadius)
     auto info = Build({ MakeRectangle(0, 0, 20, 10) });
     ASSERT_EQ(info->toolpaths.size(), 1);
     for (const ToolpathVert& v : AtLevel(info->toolpaths[0], -2.0f))
-        EXPECT_TRUE(v.x == 2.0f || v.x == 18.0f);
+        EXPECT_TRUE(v.x == 2.0f + ClearanceGuard || v.x == 18.0f - ClearanceGuard) << v.x;
 }
 
 TEST_F(ProfileOp, PathsInsideOthersAreCutFirst)
@@ -392,8 +397,8 @@ TEST_F(ProfileOp, ChosenStartPointCarriesOverToTheOffsetPath)
     auto info = Build({ source });
     ASSERT_EQ(info->toolpaths.size(), 1);
     const ToolpathVert& first = info->toolpaths[0].verts.first();
-    EXPECT_EQ(first.x, 17.0f);
-    EXPECT_EQ(first.y, 7.0f);
+    EXPECT_EQ(first.x, 17.0f - ClearanceGuard);
+    EXPECT_EQ(first.y, 7.0f - ClearanceGuard);
     ASSERT_EQ(info->workingShapes.size(), 1);
     EXPECT_EQ(static_cast<PathShape*>(info->workingShapes[0])->StartV, 0);
 }

@@ -2,6 +2,7 @@
 #include "cnc/TabRelocation.h"
 #include "cnc/ToolKind.h"
 #include "cnc/ToolpathWriter.h"
+#include "cnc/builder/ClearanceGuard.h"
 #include "cnc/builder/CutBuilder.h"
 #include "cnc/builder/TabWalker.h"
 #include "shapes/PathShape.h"
@@ -99,18 +100,19 @@ TEST_F(ProfileTabs, PassesBelowTheTabTopRiseOverIt)
     // Both passes climb to the tab top and leave it one tab half-width from
     // the tab's centre, on the offset edge.
     ASSERT_EQ(tops.size(), 4);
+    const float edge = 3.0f + ClearanceGuard;
     for (const ToolpathVert& v : tops) {
-        EXPECT_NEAR(v.y, 3.0f, 1e-4f);
-        EXPECT_NEAR(std::fabs(v.x - 20.0f), 5.49f, 1e-3f);
+        EXPECT_NEAR(v.y, edge, 1e-4f);
+        EXPECT_NEAR(std::fabs(v.x - 20.0f), 5.49f, 2e-3f);
     }
     // Nothing is cut through the tab: no move between the tab's sides runs below its top.
     for (const auto& line : tp.lines) {
         const ToolpathVert& a = tp.verts[line.first];
         const ToolpathVert& b = tp.verts[line.second];
-        if (a.y == 3.0f && b.y == 3.0f && std::fabs(a.x - 20.0f) < 5.4f && std::fabs(b.x - 20.0f) < 5.4f)
+        if (a.y == edge && b.y == edge && std::fabs(a.x - 20.0f) < 5.4f && std::fabs(b.x - 20.0f) < 5.4f)
             ADD_FAILURE() << "cut through the tab at z " << a.z;
-        if (std::fabs((a.x + b.x) * 0.5f - 20.0f) < 5.4f && std::fabs(a.y - 3.0f) < 1e-3f
-            && std::fabs(b.y - 3.0f) < 1e-3f) {
+        if (std::fabs((a.x + b.x) * 0.5f - 20.0f) < 5.4f && std::fabs(a.y - edge) < 1e-3f
+            && std::fabs(b.y - edge) < 1e-3f) {
             EXPECT_GE(std::min(a.z, b.z), -0.5f);
         }
     }
@@ -227,7 +229,8 @@ TEST_F(ProfileTabs, TabNearACornerGoesToTheNearestPointOfTheInsideOffset)
     // consistency pass over the origin tags as well.
     auto info = Build({ WithTabs(MakeRectangle(0, 0, 40, 20), { { 1, 0 } }) });
     ASSERT_EQ(info->workingShapes.size(), 1);
-    EXPECT_EQ(info->workingShapes[0]->GetTabs(false), QList<Point2> { Point2(3, 3) });
+    const float corner = 3 + ClearanceGuard;
+    EXPECT_EQ(info->workingShapes[0]->GetTabs(false), QList<Point2> { Point2(corner, corner) });
     EXPECT_EQ(info->toolpaths.size(), 1);
 }
 

@@ -4,6 +4,7 @@
 #include "cnc/Cut_Profile.h"
 #include "cnc/ToolKind.h"
 #include "cnc/ToolpathWriter.h"
+#include "cnc/builder/ClearanceGuard.h"
 #include "cnc/builder/PathOrderer.h"
 #include "cnc/trochoid/TrochoidEntry.h"
 #include "cnc/trochoid/TrochoidPass.h"
@@ -451,7 +452,8 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
         T.side = contourSide;
         const bool contourTabs = tabsOn && !P->GetTabs(false).isEmpty();
 
-        const float wallDistance = (r + op->stockToLeave) * (contourSide == SideInside ? -1.0f : 1.0f);
+        const float wallDistance
+            = (r + op->stockToLeave + ClearanceGuard) * (contourSide == SideInside ? -1.0f : 1.0f);
         QList<Shape*> walls;
         {
             ShapeOffsetter offsetter;

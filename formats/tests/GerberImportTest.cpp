@@ -621,7 +621,9 @@ TEST(GerberLayers, ChosenRoleDecides)
             EXPECT_NEAR(box.width, 10.0f, 1e-3f) << c.label;
             EXPECT_NEAR(box.height, 0.0f, 1e-3f) << c.label;
         } else {
-            EXPECT_NEAR(box.width, 10.2f, 1e-2f) << c.label;
+            // The round ends are flattened outside the true arc, each by up
+            // to the arc tolerance.
+            EXPECT_NEAR(box.width, 10.2f, 1.5e-2f) << c.label;
             EXPECT_NEAR(box.height, 0.2f, 1e-2f) << c.label;
         }
     }

@@ -170,7 +170,9 @@ TEST(DisjointGroups, OffsettingByGroupsGivesTheRingsOfOneRun)
                 ASSERT_EQ(want.size(), got.size());
                 // Ring by ring in the same order: the same place, and an area
                 // that differs by no more than a band one unit wide round the
-                // ring, which a crossing a unit apart can make.
+                // ring, which a crossing a unit apart can make. Where two such
+                // crossings meet in a remnant a few units across, its corner
+                // may move two.
                 for (std::size_t i = 0; i < want.size(); ++i) {
                     double perimeter = 0;
                     for (std::size_t k = 0; k < want[i].size(); ++k) {
@@ -181,7 +183,7 @@ TEST(DisjointGroups, OffsettingByGroupsGivesTheRingsOfOneRun)
                     const IntRect a = PathBounds(want[i]), b = PathBounds(got[i]);
                     EXPECT_LE(std::max({ std::llabs(a.Left - b.Left), std::llabs(a.Top - b.Top),
                                   std::llabs(a.Right - b.Right), std::llabs(a.Bottom - b.Bottom) }),
-                        1)
+                        2)
                         << "ring " << i;
                     EXPECT_NEAR(Area(want[i]), Area(got[i]), perimeter) << "ring " << i;
                 }

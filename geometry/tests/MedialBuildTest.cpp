@@ -608,3 +608,43 @@ TEST(MedialBuild, TinyEdgeStillGivesEveryVertexItsClearance)
             EXPECT_GT(attached, 8);
         }
 }
+
+// A spike 7,000 mm long into an outline 18 m across, its two sides a
+// hair apart at the root: thinner than a few steps of the diagram's grid,
+// the sides snapped onto each other and the axis ran out of the outline
+// (a vertex 107 mm outside) or missed the spike (radii 536 and 491 mm where
+// the boundary is 316 and 461 mm away). Any scale, roots from 1e-7 to 3e-5.
+TEST(MedialBuild, AHairlineSpikeIsAWallAndTheAxisStaysInside)
+{
+    const QList<QList<DPoint2>> file
+        = readLoops(QStringLiteral(QM_TEST_DATA_DIR "/medial-slit-vertex-outside.txt"));
+    ASSERT_EQ(file.size(), 1);
+    ASSERT_EQ(file[0].size(), 9);
+    for (const double scale : { 0.001, 1.0, 10.0 }) {
+        for (const double root : { 0.0, 1e-7, 1e-6, 1e-5, 3e-5, 6e-5 }) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << " root " << root);
+            QList<DPoint2> ring = file[0];
+            // The spike runs from corner 0 out to corner 1 and back to corner 2.
+            ring[2] = P(ring[0].x + root, ring[0].y + root);
+            for (DPoint2& p : ring)
+                p = P(p.x * scale, p.y * scale);
+            const MedialSourcePath outer = polygon(ring);
+            const MedialAxis axis = build(outer, {}, kOffsetter, 0.03);
+            expectConsistent(axis);
+            ASSERT_FALSE(axis.vertices.isEmpty());
+            // The grid step is about 1.7e-5 of the outline's 18 m: a few steps
+            // is what the diagram can tell apart.
+            const double tolerance = 2e-4 * scale;
+            int attached = 0;
+            for (const MedialVertex& v : axis.vertices) {
+                if (v.edges.isEmpty()) continue;
+                ++attached;
+                const double clearance = distanceToLoop(ring, v.pos);
+                EXPECT_TRUE(insideLoop(ring, v.pos) || clearance < tolerance)
+                    << v.pos.x << ", " << v.pos.y << " at " << clearance;
+                EXPECT_NEAR(v.radius, clearance, tolerance) << v.pos.x << ", " << v.pos.y;
+            }
+            EXPECT_GT(attached, 5);
+        }
+    }
+}

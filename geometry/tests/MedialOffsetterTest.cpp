@@ -181,3 +181,60 @@ TEST_F(Offsetter, LoopsKeepTheCornerUnderAnObtusePeak)
         EXPECT_NEAR(top, 24.5 - a / std::cos(slope), off.tolerance);
     }
 }
+
+// Loops round a reflex corner are flattened outside their true arc and
+// thinned without cutting inside it: no point of any loop, between its
+// vertices included, comes nearer the boundary than the level, and none
+// strays beyond it by more than the walk's tolerance.
+TEST_F(Offsetter, LoopsRoundAReflexCornerKeepTheirLevelFromTheBoundary)
+{
+    for (const double degrees : { 30.0, 60.0, 90.0, 120.0, 150.0, 170.0 }) {
+        SCOPED_TRACE(testing::Message() << degrees << " degrees");
+        // A square with a notch down from its top edge, its tip a reflex corner.
+        const double w = 3.0, h = w / std::tan(degrees * M_PI / 360.0);
+        const QList<Point2> corners { Point2(-20, -20), Point2(20, -20), Point2(20, 20), Point2(float(w), 20),
+            Point2(0, float(20 - h)), Point2(float(-w), 20), Point2(-20, 20) };
+        geotest::PathSet notch;
+        notch.Polyline(
+            { corners[0], corners[1], corners[2], corners[3], corners[4], corners[5], corners[6] }, true);
+        MedialOffsetter offsetter;
+        ASSERT_GT(offsetter.Build(notch.list), 0);
+        auto distance = [&](double x, double y) {
+            double best = 1e300;
+            for (qsizetype i = 0; i < corners.size(); ++i) {
+                const Point2& p = corners[i];
+                const Point2& q = corners[(i + 1) % corners.size()];
+                const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
+                const double t
+                    = std::clamp(((x - p.x) * dx + (y - p.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                best = std::min(best, std::hypot(p.x + t * dx - x, p.y + t * dy - y));
+            }
+            return best;
+        };
+        for (const double level : { 0.5, 1.5875, 3.0, 5.0 }) {
+            for (const bool thinned : { true, false }) {
+                QList<MedialWalker::ISLAND> islands;
+                if (thinned)
+                    offsetter.walker.WalkOffsetLoops(level, offsetter.tolerance, islands);
+                else
+                    offsetter.walker.WalkOffsetLevel(level, offsetter.tolerance, islands, -1.0, 0.0);
+                ASSERT_FALSE(islands.isEmpty()) << level;
+                double nearest = 1e300, farthest = 0.0;
+                for (const MedialWalker::ISLAND& island : islands)
+                    for (qsizetype i = 0; i + 1 < island.points.size(); ++i) {
+                        const DPoint2& a = island.points[i];
+                        const DPoint2& b = island.points[i + 1];
+                        for (int s = 0; s <= 16; ++s) {
+                            const double d
+                                = distance(a.x + (b.x - a.x) * s / 16.0, a.y + (b.y - a.y) * s / 16.0);
+                            nearest = std::min(nearest, d);
+                            farthest = std::max(farthest, d);
+                        }
+                    }
+                EXPECT_GE(nearest, level - 1e-6) << level << (thinned ? " thinned" : "");
+                EXPECT_LE(farthest, level + offsetter.tolerance + 1e-6)
+                    << level << (thinned ? " thinned" : "");
+            }
+        }
+    }
+}

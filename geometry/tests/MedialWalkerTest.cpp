@@ -319,7 +319,9 @@ TEST(MedialWalker, ReflexCornerArcFollowsTheSagittaRule)
     const Loop ell { P(0, 0), P(20, 0), P(20, 10), P(10, 10), P(10, 20), P(0, 20) };
     // The corner's quarter turn lies on two steps (the edge is split where its
     // clearance is least), each an eighth turn with its own chord count
-    // ceil((pi / 4) / (2 acos((a - tol) / a))), or one chord when a <= tol.
+    // ceil((pi / 4) / (2 acos(a / (a + tol)))), or one chord when a <= tol.
+    // The chords touch the arc from outside: their corners stand off it by at
+    // most the tolerance, and the point between the two steps lies on it.
     struct Case
     {
         double level;
@@ -331,13 +333,21 @@ TEST(MedialWalker, ReflexCornerArcFollowsTheSagittaRule)
         QList<MedialWalker::ISLAND> islands;
         r.walker.WalkOffsetLevel(c.level, c.tolerance, islands, -1.0, 0.0);
         ASSERT_EQ(islands.size(), 1);
-        int onArc = 0;
+        int onArc = 0, off = 0;
         for (const DPoint2& p : islands[0].points) {
             const double d = std::hypot(p.x - 10.0, p.y - 10.0);
-            // Strictly around the corner, not on the straight runs beside it.
-            if (std::abs(d - c.level) < 1e-6 && p.x < 10.0 - 1e-6 && p.y < 10.0 - 1e-6) ++onArc;
+            // Strictly around the corner, not on the straight runs beside it
+            // nor on the far side of the loop.
+            if (!(p.x < 10.0 - 1e-6 && p.y < 10.0 - 1e-6) || d > 2.0 * c.level + c.tolerance) continue;
+            EXPECT_GE(d, c.level - 1e-9);
+            EXPECT_LE(d, c.level + c.tolerance + 1e-9);
+            if (std::abs(d - c.level) < 1e-6)
+                ++onArc;
+            else
+                ++off;
         }
-        EXPECT_EQ(onArc, 2 * c.chordsPerStep - 1) << c.level << " " << c.tolerance;
+        EXPECT_EQ(off, 2 * c.chordsPerStep) << c.level << " " << c.tolerance;
+        EXPECT_EQ(onArc, 1) << c.level << " " << c.tolerance;
     }
 }
 

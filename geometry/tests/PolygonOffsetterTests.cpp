@@ -60,7 +60,8 @@ TEST(PolygonOffsetter, RoundSinglePointBecomesPolygonOnOneArc)
         double tolerance;
         std::size_t vertices;
     };
-    const Case cases[] = { { 100, 0.25, 44 }, { 2048, 0.25, 201 }, { 2048, 0, 449 } };
+    // Equal steps, as many as the tolerance needs (the next whole number up).
+    const Case cases[] = { { 100, 0.25, 45 }, { 2048, 0.25, 202 }, { 2048, 0, 450 } };
     for (const Case& k : cases) {
         PolygonOffsetter off(2.0, k.tolerance);
         off.AddPath(Path { IntPoint(500, 700, IntPoint::MakeZ(9, -1)) }, Round, OpenRound);
@@ -74,13 +75,23 @@ TEST(PolygonOffsetter, RoundSinglePointBecomesPolygonOnOneArc)
             EXPECT_EQ(k.vertices, out[0].size());
         else
             EXPECT_LE(out[0].size(), k.vertices);
-        EXPECT_GT(out[0].size(), k.vertices * 3 / 4) << k.delta << " " << k.tolerance;
+        EXPECT_GT(out[0].size(), k.vertices * 2 / 3) << k.delta << " " << k.tolerance;
         ASSERT_EQ(1u, centres.size());
         EXPECT_EQ(IntPoint(500, 700), centres[0]);
         for (const IntPoint& p : out[0]) {
             EXPECT_EQ(0, p.ArcIndex());
             EXPECT_EQ(9, p.SourceTag());
-            EXPECT_NEAR(k.delta, std::hypot(double(p.X - 500), double(p.Y - 700)), 1.0);
+            // Circumscribed: no vertex inside the circle, none beyond it by more than the tolerance.
+            const double r = std::hypot(double(p.X - 500), double(p.Y - 700));
+            EXPECT_GE(r, k.delta - 0.71);
+            EXPECT_LE(r, k.delta + (k.tolerance > 0 ? k.tolerance : 0.05 * 2048) + 0.71);
+        }
+        // Every edge touches the circle from outside.
+        for (std::size_t i = 0; i < out[0].size(); ++i) {
+            const IntPoint& a = out[0][i];
+            const IntPoint& b = out[0][(i + 1) % out[0].size()];
+            const double mx = (a.X + b.X) / 2.0 - 500, my = (a.Y + b.Y) / 2.0 - 700;
+            EXPECT_GE(std::hypot(mx, my), k.delta - 0.71) << k.delta << " edge " << i;
         }
     }
 }
@@ -95,7 +106,7 @@ TEST(PolygonOffsetter, DirectionAngleFlattensSinglePoint)
     EXPECT_TRUE(out.empty());
     off.Execute(out, centres, 100, 1000);
     ASSERT_EQ(1u, out.size());
-    EXPECT_EQ(44u, out[0].size());
+    EXPECT_EQ(45u, out[0].size());
 }
 
 TEST(PolygonOffsetter, OpenButtLineAndDirectionDiamond)
@@ -249,4 +260,68 @@ TEST(PolygonOffsetter, CancelledCleanUpKeepsArcCentres)
     off.ProgressCallback = nullptr;
     off.Execute(out, centres, 10, NoDirection);
     EXPECT_EQ(2u, out.size());
+}
+
+// Round joins bulge outward, never inward: every vertex and every point of
+// every edge keeps the offset distance from the source, over corner angles
+// from sharp to nearly straight, growing a convex corner and shrinking past
+// a reflex one, and the bulge stays within the arc tolerance.
+TEST(PolygonOffsetter, RoundJoinsNeverComeNearerTheSourceThanTheDistance)
+{
+    const double tolerance = 4.0;
+    for (const double degrees : { 30.0, 60.0, 90.0, 120.0, 150.0, 170.0, 179.0 }) {
+        for (const double delta : { 1024.0, 3251.0, 6144.0 }) {
+            for (const bool grow : { true, false }) {
+                SCOPED_TRACE(
+                    testing::Message() << degrees << " degrees, delta " << delta << (grow ? " out" : " in"));
+                const double a = degrees * M_PI / 180.0;
+                // A wedge grown outward rounds its sharp corner; a notch in a
+                // square, shrunk, rounds round its reflex tip.
+                Path source;
+                if (grow) {
+                    source = { { 0, 0 }, { 100000, 0 },
+                        { cInt(std::lround(100000 * std::cos(a))),
+                            cInt(std::lround(100000 * std::sin(a))) } };
+                } else {
+                    const double w = 20000, h = w / std::tan(a / 2);
+                    source = { { -100000, -100000 }, { 100000, -100000 }, { 100000, 100000 },
+                        { cInt(w), 100000 }, { 0, cInt(std::lround(100000 - h)) }, { cInt(-w), 100000 },
+                        { -100000, 100000 } };
+                }
+                PolygonOffsetter off(2.0, tolerance);
+                off.AddPath(source, Round, ClosedPolygon);
+                Paths out;
+                Path centres;
+                off.Execute(out, centres, grow ? delta : -delta, NoDirection);
+                ASSERT_EQ(1u, out.size());
+                auto distance = [&](double x, double y) {
+                    double best = 1e300;
+                    for (std::size_t i = 0; i < source.size(); ++i) {
+                        const IntPoint& p = source[i];
+                        const IntPoint& q = source[(i + 1) % source.size()];
+                        const double dx = double(q.X - p.X), dy = double(q.Y - p.Y);
+                        const double t
+                            = std::clamp(((x - p.X) * dx + (y - p.Y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                        best = std::min(best, std::hypot(p.X + t * dx - x, p.Y + t * dy - y));
+                    }
+                    return best;
+                };
+                double nearest = 1e300, farthest = 0;
+                const Path& ring = out[0];
+                for (std::size_t i = 0; i < ring.size(); ++i) {
+                    const IntPoint& p = ring[i];
+                    const IntPoint& q = ring[(i + 1) % ring.size()];
+                    for (int s = 0; s <= 16; ++s) {
+                        const double x = p.X + (q.X - p.X) * s / 16.0, y = p.Y + (q.Y - p.Y) * s / 16.0;
+                        const double d = distance(x, y);
+                        nearest = std::min(nearest, d);
+                        if (p.ArcIndex() >= 0) farthest = std::max(farthest, d);
+                    }
+                }
+                // Rounding to the grid moves a point by at most half a unit each way.
+                EXPECT_GE(nearest, delta - 0.71);
+                EXPECT_LE(farthest, delta + tolerance + 0.71);
+            }
+        }
+    }
 }

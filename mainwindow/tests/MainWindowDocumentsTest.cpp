@@ -413,6 +413,39 @@ TEST_F(MainWindowDocumentsTest, ADamagedFileIsRefusedNamingWhereItBreaks)
     EXPECT_TRUE(text.contains(QStringLiteral("line 4"))) << text.toStdString();
 }
 
+TEST_F(MainWindowDocumentsTest, AShapeListOpenedAsAProjectSaysItIsOneToImport)
+{
+    const QString list = file(QStringLiteral("parts.qnpj"));
+    writeFile(list, "<?xml version=\"1.0\"?>\n<QuenmarkShapes FormatVersion=\"1\"/>\n");
+    const auto saved = MainWindow::runProjectSetupDialog;
+    MainWindow::runProjectSetupDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    answers.requests.clear();
+    EXPECT_FALSE(window->LoadProject(list, true, true));
+    MainWindow::runProjectSetupDialog = saved;
+    ASSERT_EQ(asked(), QStringList { QStringLiteral("Open Project") });
+    EXPECT_EQ(answers.requests.first().text,
+        QStringLiteral("Unable to read the project file ") + list
+            + QStringLiteral("\nThe file is a shape list, not a project: import it into a project instead"));
+}
+
+TEST_F(MainWindowDocumentsTest, OpeningAProjectRemovesWhatAKilledSaveLeftBesideIt)
+{
+    DrawTwoPages();
+    const QString path = file(QStringLiteral("box.qnpj"));
+    chooser.replies << path;
+    ASSERT_TRUE(window->SaveProject(true, false));
+    const QByteArray complete = contentOf(path);
+    // The program killed half way through the next save.
+    writeFile(path + QStringLiteral(".new"), complete.left(complete.size() / 2));
+    window->on_action_New_triggered();
+    ASSERT_TRUE(window->LoadProject(path, true, true));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".new")));
+    EXPECT_EQ(contentOf(path), complete);
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(project()->fileName, path);
+    EXPECT_EQ(project()->PageCount(), 2);
+}
+
 TEST_F(MainWindowDocumentsTest, SavesKeepThePreviousVersionBesideTheFile)
 {
     DrawTwoPages();

@@ -137,6 +137,35 @@ TEST_F(DocumentFileTest, SaveLoadSaveGivesIdenticalBytes)
     }
 }
 
+TEST_F(DocumentFileTest, ARootNamingNoDeviceSavesTheSameBytesEverySave)
+{
+    const char* roots[] = {
+        "<QuenmarkProject FormatVersion=\"1\"/>",
+        "<QuenmarkProject FormatVersion=\"1\" DeviceName=\"\" WpBaseDevice=\"\"/>",
+        "<QuenmarkProject FormatVersion=\"1\" DeviceName=\"Laser\"/>",
+    };
+    for (const char* root : roots) {
+        Project p;
+        ASSERT_TRUE(LoadProjectBytes(p, root)) << root;
+        QByteArray saves[3];
+        saves[0] = SaveProjectBytes(p);
+        for (int i = 1; i < 3; ++i) {
+            Project again;
+            ASSERT_TRUE(LoadProjectBytes(again, saves[i - 1])) << root;
+            saves[i] = SaveProjectBytes(again);
+        }
+        EXPECT_EQ(saves[1].toStdString(), saves[0].toStdString()) << root;
+        EXPECT_EQ(saves[2].toStdString(), saves[0].toStdString()) << root;
+        // Saving the same project again in the session writes the same too.
+        EXPECT_EQ(SaveProjectBytes(p).toStdString(), saves[0].toStdString()) << root;
+    }
+    // A base device of its own is kept beside another current device.
+    Project own;
+    ASSERT_TRUE(LoadProjectBytes(own, "<QuenmarkProject DeviceName=\"Laser\" WpBaseDevice=\"Mill\"/>"));
+    const QByteArray saved = SaveProjectBytes(own);
+    EXPECT_TRUE(saved.contains("DeviceName=\"Router\" WpBaseDevice=\"Mill\"")) << saved.constData();
+}
+
 // The nesting of a tree of groups, written as brackets: "(()[])" is a group
 // holding an empty group and a plain shape.
 QString Nesting(Shape* s)
@@ -256,6 +285,11 @@ TEST_F(DocumentFileTest, RootAndCurrentPageRules)
     }
     Project other;
     EXPECT_FALSE(LoadProjectBytes(other, "<QuenmarkShapes/>"));
+    // A shape list is refused saying what it is, and what to do with it.
+    EXPECT_EQ(other.LoadError(), "The file is a shape list, not a project: import it into a project instead");
+    EXPECT_EQ(other.PageCount(), 1);
+    EXPECT_FALSE(LoadProjectBytes(other, "<KestrixShapes FormatVersion=\"1\"/>"));
+    EXPECT_FALSE(other.LoadError().isEmpty());
     // An empty file is a document cut short, no empty project.
     EXPECT_FALSE(LoadProjectBytes(other, ""));
     EXPECT_EQ(

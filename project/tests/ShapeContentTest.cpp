@@ -329,23 +329,41 @@ TEST_F(ShapeContentTest, TextRulesFollowTheVersionOfTheDocument)
     }
 }
 
-TEST_F(ShapeContentTest, ATextTallerThanAWorkAreaHoldsIsBroughtWithinItWithAWarning)
+TEST_F(ShapeContentTest, ATextHeightNoTextCanHaveIsReplacedWithAWarning)
 {
     InstallTextShapeGeometry();
+    prefs.DefaultFontHeight = 12.5f;
+    enum Warning
+    {
+        None,
+        TooTall,
+        NotPositive,
+    };
     struct Case
     {
         const char* given;
         float height;
-        bool warned;
+        Warning warning;
     };
     const Case cases[] = {
-        { "25", 25, false },
-        { "15000", TextShape::MaxHeight, false },
-        { "-15000", -TextShape::MaxHeight, false },
-        { "15000.5", TextShape::MaxHeight, true },
-        { "1000000", TextShape::MaxHeight, true },
-        { "100000000", TextShape::MaxHeight, true },
-        { "-1e9", -TextShape::MaxHeight, true },
+        { "25", 25, None },
+        { "0.001", 0.001f, None },
+        { "15000", TextShape::MaxHeight, None },
+        { "15000.5", TextShape::MaxHeight, TooTall },
+        { "15001", TextShape::MaxHeight, TooTall },
+        { "100000000", TextShape::MaxHeight, TooTall },
+        { "1e40", TextShape::MaxHeight, TooTall },
+        // A height no text can have gets the one a new text gets.
+        { "inf", 12.5f, NotPositive },
+        { "-inf", 12.5f, NotPositive },
+        { "nan", 12.5f, NotPositive },
+        { "-5", 12.5f, NotPositive },
+        { "-15000", 12.5f, NotPositive },
+        { "-1e9", 12.5f, NotPositive },
+        { "0", 12.5f, NotPositive },
+        { "-0", 12.5f, NotPositive },
+        { "", 12.5f, NotPositive },
+        { "tall", 12.5f, NotPositive },
     };
     for (const Case& c : cases) {
         ProjectLoadWarnings.clear();
@@ -362,17 +380,31 @@ TEST_F(ShapeContentTest, ATextTallerThanAWorkAreaHoldsIsBroughtWithinItWithAWarn
         ASSERT_NE(t->GetPath(), nullptr);
         EXPECT_FALSE(t->GetPath()->prims().isEmpty()) << c.given;
         EXPECT_LT(timer.elapsed(), 5000) << c.given;
-        if (c.warned) {
+        const QString expected = c.warning == TooTall
+            ? QStringLiteral(
+                "Line 1 : the text height '%1' does not fit a work area; the text was made %2 mm high")
+            : QStringLiteral(
+                "Line 1 : the text height '%1' is not a positive number; the text was made %2 mm high");
+        if (c.warning != None) {
             ASSERT_EQ(ProjectLoadWarnings.size(), 1) << c.given;
-            EXPECT_EQ(ProjectLoadWarnings.first(),
-                QStringLiteral(
-                    "Line 1 : the text height '%1' does not fit a work area; the text was made %2 mm high")
-                    .arg(QLatin1String(c.given))
-                    .arg(c.height));
+            EXPECT_EQ(ProjectLoadWarnings.first(), expected.arg(QLatin1String(c.given)).arg(c.height));
         } else {
             EXPECT_TRUE(ProjectLoadWarnings.isEmpty()) << ProjectLoadWarnings.join('\n').toStdString();
         }
+        // What was put right is what the next save writes.
+        if (c.warning == NotPositive) {
+            const QByteArray out = WriteOne(p, t);
+            EXPECT_TRUE(out.contains(" H=\"12.5\"")) << c.given << out.constData();
+        }
     }
+    // A text that states no height takes the default one without a word.
+    ProjectLoadWarnings.clear();
+    Project p;
+    auto* t = static_cast<TextShape*>(ReadOne(
+        p, "<Shape Type=\"Text\" Font=\"" + RegisteredSansFamily().toUtf8() + "\" Str=\"Quenmark\"/>"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_FLOAT_EQ(t->Height, 12.5f);
+    EXPECT_TRUE(ProjectLoadWarnings.isEmpty());
 }
 
 TEST_F(ShapeContentTest, TextAttributesAndTheFontDescription)
