@@ -178,7 +178,7 @@ void FakeController::Restart()
     pendingRestart = true;
 }
 
-void FakeController::PowerCycle()
+void FakeController::ForgetMotion()
 {
     planner.clear();
     partial.clear();
@@ -188,8 +188,13 @@ void FakeController::PowerCycle()
     critical = false;
     silent = false;
     silentFromLine = -1;
-    resetting = false;
     blockLeftMs = 0;
+}
+
+void FakeController::PowerCycle()
+{
+    ForgetMotion();
+    resetting = false;
     holdDone = true;
     absolute = true;
     std::fill(position, position + 3, 0.0f);
@@ -482,15 +487,7 @@ void FakeController::Reset(long long now)
         Alarm(6);
     else if (moving)
         Alarm(3);
-    planner.clear();
-    partial.clear();
-    queued.clear();
-    held = 0;
-    linesSinceReset = 0;
-    critical = false;
-    silent = false;
-    silentFromLine = -1;
-    blockLeftMs = 0;
+    ForgetMotion();
     // An alarm outlasts the reset: the controller starts locked.
     mode = mode == Mode::Alarm ? Mode::Alarm : Mode::Idle;
     holdDone = true;

@@ -157,6 +157,8 @@ private:
     void Advance(long long now);
     QByteArray StatusLine() const;
     void PowerCycle();
+    // Whatever a reset or a power loss empties: buffers, planner and the silence of a critical alarm.
+    void ForgetMotion();
     bool HomingEnabled() const;
     bool MayTake(const QByteArray& line) const;
     void ProcessLine(const QByteArray& line, long long now);
