@@ -50,9 +50,9 @@
 #include "mainwindow/FullNestTestAdapter.h"
 #include "mainwindow/LayerTable.h"
 #include "mainwindow/MainWindowCncTools.h"
-#include "mainwindow/MainWindowPdfPrompt.h"
 #include "mainwindow/SoundPlayback.h"
 #include "mainwindow/WebToolsMenu.h"
+#include "mainwindow/document/ImportWindows.h"
 #include "net/Core_WebToolsLoader.h"
 #include "net/FerryloftConnection.h"
 #include "net/WebToolIndex.h"
@@ -147,11 +147,16 @@ MainWindow::MainWindow(QWidget* parent)
     InstallProtocolHooks();
     // Texts weld their glyphs and follow paths through the geometry library.
     InstallTextShapeGeometry();
-    // Multi-page PDF and Illustrator files ask which page to import.
-    InstallPdfPagePrompt(this);
+    // The document session: multi-page PDF and Illustrator files ask which
+    // page to import; the 3-D model and PCB import windows, whose model
+    // wizards the design commands use too.
+    documents->InstallPdfPagePrompt();
+    ImportWindows::Install(documents->Importer(), this);
+    runModelEditWizard = ImportWindows::ModelEditWizard(this);
+    runDepthMapWizard = ImportWindows::DepthMapWizard(this);
+    makeModelOutlines = ImportWindows::ModelOutlines(this);
     InstallBitmapReplaceStep();
     InstallCncToolHooks();
-    InstallImportWindows();
     // Import and export: models are machined through their depth maps.
     InstallDepthMapRenderer();
     CutBuilder::makeDepthMapBitmap
@@ -772,8 +777,7 @@ MainWindow::~MainWindow()
     ui->ewEdit->setToolMode(ToolMode_NoTool);
     selection.shapes.clear();
     ReleaseClipboards();
-    pageTabsReady = false;
-    ui->tbPages->blockSignals(true);
+    documents->Tabs().Release();
     // The history and the operations point at the project's shapes.
     if (theApp.undoManager) theApp.undoManager->Clear();
     ShareProjectStockWithProtocol(nullptr);

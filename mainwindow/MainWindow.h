@@ -12,13 +12,12 @@
 #include "editor/EditWindowHost.h"
 #include "editor/ToolMainWindow.h"
 #include "mainwindow/ActionRegistry.h"
-#include "mainwindow/DocumentSession.h"
 #include "mainwindow/ImportExportRules.h"
 #include "mainwindow/JobHelpers.h"
-#include "mainwindow/PreferencesImport.h"
 #include "mainwindow/SelectionEditRules.h"
 #include "mainwindow/WindowCommandPort.h"
 #include "mainwindow/WindowRestServers.h"
+#include "mainwindow/document/DocumentSession.h"
 #include "shapes/text/KXFont.h"
 #include "ui/assistants/AssistantHost.h"
 #include "ui/nesting/NestingHost.h"
@@ -684,6 +683,8 @@ public:
     int AutoSaveTimerId() const { return autoSaveTimerId; }
 
     void OpenDroppedUrls(const QMimeData* data, const Point2& at) { documents->OpenDroppedUrls(data, at); }
+    // The centre of what the design view shows, where imports land.
+    Point2 ViewCentre() const;
     UserDeviceDef* lastLoadedProfileDevice() const override { return documents->LastLoadedProfileDevice(); }
 
     // Bundles dropped onto the window ("qnzip", "qnvendor"); the bundle
@@ -751,19 +752,22 @@ private:
     void CheckClipboardOnActivation();
     void MarkProjectModified(bool markPage);
 
-    // ---- MainWindowExport.cpp: export of design files and preferences.
+    // ---- Export of design files and preferences, run by the document session.
 public:
-    // Writes a picture in the format its suffix names; asks for the path when empty.
-    void SaveImageFile(const QImage& image, QString path);
-
-    // A new bitmap of the model's depth map with the model's transform; null
-    // when the model has none. Installed as the toolpath builder's hook.
+    // Forwards to the session's export (DocumentExport.h says what each does).
+    void SaveImageFile(const QImage& image, QString path)
+    {
+        documents->Exporter().SaveImageFile(image, std::move(path));
+    }
     static BitmapShape* MakeDepthMapBitmap(
-        ModelShape* model, Layer* layer, CutSetting* operation, bool attach);
+        ModelShape* model, Layer* layer, CutSetting* operation, bool attach)
+    {
+        return DocumentExport::MakeDepthMapBitmap(model, layer, operation, attach);
+    }
 
 private slots:
-    void on_actionExport_triggered();
-    void on_actionExport_Prefs_triggered();
+    void on_actionExport_triggered() { documents->Exporter().Export(); }
+    void on_actionExport_Prefs_triggered() { documents->Exporter().ExportPreferences(); }
 
     // ---- MainWindowFirstShow.cpp: the first-show work.
 public:
@@ -855,79 +859,30 @@ public:
 private:
     bool hotkeysBound = false;
 
-    // ---- MainWindowImport.cpp: import of design files and pictures.
+    // ---- Import of design files and pictures, run by the document session.
 public:
-    // One file into the current page. undoable false adds without history
-    // (a design file opened as a project); noProjectQuestion skips the
-    // question for a project file into an empty project. False when nothing
-    // was imported.
+    // Forwards to the session's import (DocumentImport.h says what each does).
     bool ImportFile(const QString& path, const Point2& position, bool undoable, bool noProjectQuestion,
-        ALIGN_H alignH, ALIGN_V alignV);
-
-    // One file read into one new shape that the caller owns; null when it
-    // failed (the user has been told).
+        ALIGN_H alignH, ALIGN_V alignV)
+    {
+        return documents->Importer().ImportFile(path, position, undoable, noProjectQuestion, alignH, alignV);
+    }
     Shape* ImportFileShapes(
-        const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV);
-
-    // The layers of one board; true when at least one file imported something.
-    bool ImportPcbFiles(const QStringList& paths, const Point2& position);
-
-    // True when the data held only local files forming one board, which were imported.
-    bool ImportDroppedPcbFiles(const QMimeData* data, const Point2& position);
-
-    // The pages of a project of two pages or more, added to this one.
-    bool ImportProjectPages(const QString& path, bool undoable);
-
-    // Offers to fit the stock to all shapes, with a margin the user gives.
-    void AskResizeStockToArt();
-
-    // Without asking: every shape moves to (margin, margin) and the stock fits them.
-    void ResizeStockToArt(float margin);
-
-    // One image file, empty when cancelled.
-    QString AskImageFile();
-
-    // Moves the shape's anchor onto the point, unless Shift is held.
-    void PlaceShapeAtAnchor(Shape* shape, const Point2& point, ALIGN_H h, ALIGN_V v);
-    Point2 ViewCentre() const;
-
-    // The 3-D model import wizard and the PCB import window are installed
-    // here; while they are null, those files are refused with a message.
-    // The wizard may set the grouping override: 1 keeps the group, 2 dissolves it.
-    std::function<Shape*(Translator& translator, const char* data, size_t size, int& groupingOverride)>
-        runModelImport;
-    std::function<bool(const QStringList& paths, QList<PcbImportFile>& files)> runPcbImport;
+        const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV)
+    {
+        return documents->Importer().ImportFileShapes(path, position, place, alignH, alignV);
+    }
+    bool ImportPcbFiles(const QStringList& paths, const Point2& position)
+    {
+        return documents->Importer().ImportPcbFiles(paths, position);
+    }
+    QString AskImageFile() { return documents->Importer().AskImageFile(); }
 
     // Whether Shift is held; null asks the keyboard.
     std::function<bool()> shiftHeld;
 
 private slots:
-    void on_actionImport_triggered();
-
-private:
-    Shape* ImportMeshFile(Translator& translator, const char* data, size_t size);
-    void ShowFormatNotYetImportable(const QString& kind);
-    void WarnIfOutsideWorkspace(Shape* shape, const QString& fileName);
-
-    // 0: the preference decides whether an imported group stays; 1 keeps, 2 dissolves.
-    int importGroupingOverride = 0;
-    struct ImportBatch
-    {
-        QProgressDialog* dialog = nullptr;
-        int index = 0;
-        int count = 0;
-        int layerOverride = -1;
-        // The file of the PCB import being read, its role among them.
-        const PcbImportFile* file = nullptr;
-    } importBatch;
-
-    // ---- MainWindowImportWindows.cpp: the 3-D model and PCB import windows.
-public:
-    // Installs the 3-D model import wizard and the PCB import window as
-    // runModelImport and runPcbImport; runImportWindow runs them modally
-    // (tests replace it).
-    void InstallImportWindows();
-    static std::function<int(QDialog& dialog)> runImportWindow;
+    void on_actionImport_triggered() { documents->Importer().Import(); }
 
     // ---- MainWindowJobControl.cpp: the job-control dock.
 public:
@@ -1292,27 +1247,26 @@ private:
     // A graphic dragged from the art library, pasted centred on the point.
     bool DropArtGraphic(QDropEvent* event, const Point2& at);
 
-    // ---- MainWindowPages.cpp: the page tabs and thumbnails; the page commands are the session's.
+    // ---- MainWindowPages.cpp: the page tabs and thumbnails, run by the document session.
 public:
-    void RebuildPageTabs();
-    void UpdatePageTabsVisibility();
-    void UpdatePageTabIconSize();
+    // Forwards to the session's page tabs (PageTabs.h says what each does).
+    void RebuildPageTabs() { documents->Tabs().Rebuild(); }
+    void UpdatePageTabsVisibility() { documents->Tabs().UpdateVisibility(); }
+    void UpdatePageTabIconSize() { documents->Tabs().UpdateIconSize(); }
     void PromptRenamePage(int index) { documents->renamePage(index); }
-
-    // The page menu of the tab at index; PageTabMenu runs it at a position.
-    QMenu* MakePageTabMenu(int index, QWidget* parent);
+    QMenu* MakePageTabMenu(int index, QWidget* parent) { return documents->Tabs().MakeMenu(index, parent); }
 
 public slots:
-    void on_tbPages_currentChanged(int index);
-    void OnPageTabDoubleClicked(int index);
-    void OnPageTabContextMenu(const QPoint& position);
-    void OnPageTabMoved(int from, int to);
+    void on_tbPages_currentChanged(int index) { documents->Tabs().CurrentChanged(index); }
+    void OnPageTabDoubleClicked(int index) { documents->Tabs().DoubleClicked(index); }
+    void OnPageTabContextMenu(const QPoint& position) { documents->Tabs().ContextMenu(position); }
+    void OnPageTabMoved(int from, int to) { documents->Tabs().Moved(from, to); }
     void on_btnAddPage_clicked() { documents->appendPage(); }
-    void on_btnDuplicatePage_clicked();
-    void on_btnRemovePage_clicked();
+    void on_btnDuplicatePage_clicked() { documents->Tabs().DuplicateCurrent(); }
+    void on_btnRemovePage_clicked() { documents->Tabs().RemoveCurrent(); }
     void on_btnPageSetup_clicked() { OpenProjectEditDialog(true); }
-    void ScheduleThumbnailRefresh();
-    void ProcessNextThumbnail();
+    void ScheduleThumbnailRefresh() { documents->Tabs().ScheduleThumbnailRefresh(); }
+    void ProcessNextThumbnail() { documents->Tabs().ProcessNextThumbnail(); }
     void RefreshLeavingPageThumbnail(int index) { documents->RefreshIfStale(index); }
 
 signals:
@@ -1323,12 +1277,6 @@ signals:
 
 private:
     void SetupPageTabs();
-
-    // Set once the form's page tabs are set up; events may come before.
-    bool pageTabsReady = false;
-    bool pageTabsRebuilding = false;
-    bool pageTabMoving = false;
-    bool thumbnailRefreshScheduled = false;
 
     // ---- MainWindowPalette.cpp: the layer palette.
 public:
@@ -1392,23 +1340,19 @@ public:
     void RefreshAfterPreferences();
     void StorePreferences();
 
-    // A bundle goes to the bundle import; any other file replaces the
-    // preferences after the current ones were saved. An empty path still
-    // saves, reloads and applies the current preferences.
-    void ImportPreferencesFile(const QString& path);
-    void ImportPreferences(int confirm);
+    // Forwards to the document session.
+    void ImportPreferencesFile(const QString& path) { documents->ImportPreferencesFile(path); }
+    void ImportPreferences(int confirm) { documents->ImportPreferences(confirm != 0); }
     void LoadShxFonts();
 
     // The system locale's name ("de_DE"); unset, QLocale's. Tests set it.
     std::function<QString()> systemLocaleName;
 
 public slots:
-    void on_actionImport_Prefs_triggered();
+    void on_actionImport_Prefs_triggered() { documents->ImportPreferences(true); }
 
 private:
-    PreferencesImport MakePreferencesImport();
     QString SystemLanguageCode() const;
-    PreferencesImport preferencesImport = MakePreferencesImport();
 
     // ---- MainWindowPreview.cpp: the job views.
 public:

@@ -16,6 +16,7 @@
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "undo/UndoManager.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -711,7 +712,7 @@ TEST_F(MainWindowDocumentsTest, DroppedBoardFilesComeInAsOneBoard)
     for (const QString& path : board)
         writeFile(path, "G04 empty*");
     QList<QStringList> batches;
-    window->runPcbImport = [&](const QStringList& paths, QList<PcbImportFile>&) {
+    window->Documents().Importer().runPcbImport = [&](const QStringList& paths, QList<PcbImportFile>&) {
         batches << paths;
         return false; // the user cancelled the board window
     };
@@ -811,4 +812,73 @@ TEST_F(MainWindowDocumentsTest, DragsOfFilesAreTakenPlainTextIsRefused)
     QApplication::sendEvent(window.get(), &drop);
     EXPECT_EQ(project(), before);
     EXPECT_TRUE(answers.requests.isEmpty());
+}
+
+namespace {
+
+// Notes the class of each setup dialog the window's commands run ("(page)"
+// for the page setup) and answers with the next result, Accepted once none is left.
+class SetupDialogRecorder
+{
+public:
+    SetupDialogRecorder()
+        : saved(MainWindow::runProjectSetupDialog)
+    {
+        MainWindow::runProjectSetupDialog = [this](QDialog& dialog) {
+            const QWidget* simpleButton = dialog.findChild<QWidget*>(QStringLiteral("simpleModeButton"));
+            shown << QString::fromLatin1(dialog.metaObject()->className())
+                    + (simpleButton && !simpleButton->isVisibleTo(&dialog) ? QStringLiteral(" (page)")
+                                                                           : QString());
+            return results.isEmpty() ? int(QDialog::Accepted) : results.takeFirst();
+        };
+    }
+    ~SetupDialogRecorder() { MainWindow::runProjectSetupDialog = saved; }
+    SetupDialogRecorder(const SetupDialogRecorder&) = delete;
+    SetupDialogRecorder& operator=(const SetupDialogRecorder&) = delete;
+
+    QStringList shown;
+    QList<int> results;
+
+private:
+    std::function<int(QDialog&)> saved;
+};
+
+} // namespace
+
+TEST_F(MainWindowDocumentsTest, TheSetupCommandsOpenTheEditDialogs)
+{
+    SetupDialogRecorder dialogs;
+    theApp.preferences->SimpleProjectSetting = true;
+    QAction* command = window->findChild<QAction*>(QStringLiteral("actionProject_Edit"));
+    ASSERT_NE(command, nullptr);
+    command->trigger();
+    window->on_btnPageSetup_clicked();
+    window->on_action_New_triggered();
+    EXPECT_EQ(dialogs.shown,
+        (QStringList { QStringLiteral("StackedProjectSetup"), QStringLiteral("ProjectSetup (page)"),
+            QStringLiteral("StackedProjectSetup") }));
+}
+
+TEST_F(MainWindowDocumentsTest, AnAcceptedFirstSetupSchedulesTheWebFilesThenTheUpdateCheck)
+{
+    SetupDialogRecorder dialogs;
+    QList<int> delays;
+    window->scheduleTask = [&delays](int delayMs, std::function<void()>) { delays << delayMs; };
+    theApp.workArea.stockSize = { 100.0f, 100.0f };
+    const struct
+    {
+        int result;
+        bool checks;
+    } cases[] = { { 1, true }, { 0, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        delays.clear();
+        dialogs.results = { c.result };
+        window->NewProjectSetup();
+        if (c.checks)
+            EXPECT_EQ(delays.mid(0, 2), (QList<int> { 1500, 2000 }));
+        else
+            EXPECT_TRUE(delays.isEmpty());
+    }
+    theApp.workArea.stockSize = {};
 }

@@ -1,3 +1,6 @@
+// The window's File menu commands of import and export, which the document
+// session runs, and the window's model commands over the import wizard; the
+// import and export themselves are DocumentImportTest's.
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/tests/WindowTestShapes.h"
 
@@ -11,6 +14,7 @@
 #include "formats/registry/Translator.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "mainwindow/ImportExportRules.h"
+#include "mainwindow/document/ImportWindows.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/GroupShape.h"
@@ -59,66 +63,16 @@ const char* const TwoShapeSvg
     = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="10mm" viewBox="0 0 20 10">
 <rect x="0" y="0" width="8" height="10"/><rect x="12" y="0" width="8" height="10"/></svg>)";
 
-PathShape* Line(float x0, float y0, float x1, float y1)
+// Restores the runner of the import windows when a test ends.
+struct ImportWindowRunner
 {
-    auto* p = new PathShape;
-    p->AddVert(Point2 { x0, y0 });
-    p->AddVert(Point2 { x1, y1 });
-    p->AddPrim(Prim::Line, 0, 1);
-    p->SetLayer(theApp.layers.value(2));
-    return p;
-}
-
-// A grey picture whose every pixel differs, so that any flip shows.
-QImage GreyPicture()
-{
-    QImage image(6, 4, QImage::Format_Grayscale8);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(x * 30 + y * 7, x * 30 + y * 7, x * 30 + y * 7));
-    return image;
-}
-
-bool SameGrey(const QImage& a, const QImage& b)
-{
-    const QImage ga = a.convertToFormat(QImage::Format_Grayscale8);
-    const QImage gb = b.convertToFormat(QImage::Format_Grayscale8);
-    if (ga.size() != gb.size()) return false;
-    for (int y = 0; y < ga.height(); ++y)
-        for (int x = 0; x < ga.width(); ++x)
-            if (std::abs(qGray(ga.pixel(x, y)) - qGray(gb.pixel(x, y))) > 1) return false;
-    return true;
-}
-
-class FailingExportTranslator : public Translator
-{
-public:
-    QString GetDescription() const override { return QStringLiteral("failing"); }
-    bool Export(const QList<Shape*>&, QIODevice* device) override
+    explicit ImportWindowRunner(std::function<int(QDialog&)> run)
+        : saved(ImportWindows::run)
     {
-        device->write("partial");
-        return false;
+        ImportWindows::run = std::move(run);
     }
-};
-
-Translator* FailingExporter()
-{
-    return new FailingExportTranslator;
-}
-
-// Board layers: a file holding "bad" fails, any other gives one square.
-class FakeGerberTranslator : public Translator
-{
-public:
-    QString GetDescription() const override { return QStringLiteral("Gerber"); }
-    Shape* Import(const char* data, size_t size) override
-    {
-        if (QByteArray(data, qsizetype(size)).startsWith("bad")) return nullptr;
-        auto* group = new GroupShape;
-        group->AddChild(Square(0, 4), false);
-        group->AddChild(Square(10, 4), false);
-        return group;
-    }
+    ~ImportWindowRunner() { ImportWindows::run = saved; }
+    std::function<int(QDialog&)> saved;
 };
 
 class MainWindowImportExportTest : public ::testing::Test
@@ -190,521 +144,39 @@ protected:
 
 } // namespace
 
-// ---- Filters and file kinds.
-
-// The window lets project files import their shapes.
-TEST_F(MainWindowImportExportTest, ImportOffersAllFiveFiltersWithEveryKindInTheFirst)
+TEST_F(MainWindowImportExportTest, TheFileMenuCommandsReachTheSession)
 {
-    const QStringList filters = BuildImportFilters();
-    ASSERT_EQ(filters.size(), 5);
-    const QStringList starts { "All supported (", "Image files (", "Vector files (", "3D object files (",
-        "PCB files (" };
-    for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(filters.at(i).startsWith(starts.at(i))) << filters.at(i).toStdString();
-    for (const char* pattern :
-        { "*.svg", "*.qnpj", "*.png", "*.webp", "*.stl", "*.gbr", "*.drl", "*.gbrjob" })
-        EXPECT_TRUE(filters.first().contains(QLatin1String(pattern))) << pattern;
-    EXPECT_FALSE(filters.at(2).contains(QLatin1String("*.stl")));
-    EXPECT_FALSE(filters.at(2).contains(QLatin1String("*.gbr ")));
-    EXPECT_TRUE(filters.at(4).contains(QLatin1String("*.gbrjob")));
-}
-
-TEST(ImportRulesTest, APcbBatchIsBoardFilesOnly)
-{
-    struct Case
-    {
-        QStringList paths;
-        bool batch;
-    };
-    const Case cases[] = {
-        { { "a.gbr", "b.drl" }, true },
-        { { "board.gbrjob" }, true },
-        { { "a.GTL", "notes.txt" }, true }, // an unknown file does not stop the board
-        { { "a.gbr", "logo.svg" }, false },
-        { { "a.gbr", "photo.png" }, false },
-        { { "logo.svg" }, false },
-        { {}, false },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsPcbBatch(c.paths), c.batch) << c.paths.join(u',').toStdString();
-}
-
-TEST(ImportRulesTest, ImageFailureNamesTheSizeOnlyAboveOneHundredMillionBytes)
-{
-    const QString corrupt = "Unable to open image 'photo.png', file is possibly corrupt";
-    const QString large = "Unable to open image 'photo.png', file is possibly too large or corrupt";
-    EXPECT_EQ(ImageOpenFailedText("photo", "png", 0), corrupt);
-    EXPECT_EQ(ImageOpenFailedText("photo", "png", 100000000), corrupt);
-    EXPECT_EQ(ImageOpenFailedText("photo", "png", 100000001), large);
-}
-
-TEST(ImportRulesTest, StockFitsTheArtWithItsMarginAndNeverVanishes)
-{
-    const StockFit fit = FitStockToArt(Rect2::FromCoords(10, 20, 40, 60), 2.0f);
-    EXPECT_FLOAT_EQ(fit.width, 34.0f);
-    EXPECT_FLOAT_EQ(fit.height, 44.0f);
-    EXPECT_FLOAT_EQ(fit.offset.x, -8.0f);
-    EXPECT_FLOAT_EQ(fit.offset.y, -18.0f);
-    const StockFit line = FitStockToArt(Rect2::FromCoords(0, 0, 30, 0), 0.0f);
-    EXPECT_FLOAT_EQ(line.width, 30.0f);
-    EXPECT_FLOAT_EQ(line.height, 5.0f);
-    const StockFit dot = FitStockToArt(Rect2::FromCoords(3, 3, 3, 3), 0.5f);
-    EXPECT_FLOAT_EQ(dot.height, 1.0f); // only a margin of exactly 0 is raised
-}
-
-TEST(ExportRulesTest, PictureFiltersFollowOnlyASingleBitmap)
-{
-    const QStringList plain = BuildExportFilters(false);
-    const QStringList bitmap = BuildExportFilters(true);
-    EXPECT_TRUE(plain.contains(QStringLiteral("SVG Files (*.svg)")));
-    EXPECT_FALSE(plain.contains(QStringLiteral("PNG file (*.png)")));
-    ASSERT_EQ(bitmap.size(), plain.size() + 3);
-    EXPECT_EQ(bitmap.mid(plain.size()),
-        (QStringList { "PNG file (*.png)", "JPG file (*.jpg)", "BMP file (*.bmp)" }));
-}
-
-TEST(ExportRulesTest, AMissingExtensionComesFromTheFilter)
-{
-    struct Case
-    {
-        QString path, suffix, filter, wantPath, wantSuffix;
-    };
-    const Case cases[] = {
-        { "/t/logo", "", "SVG Files (*.svg)", "/t/logo.svg", "svg" },
-        { "/t/logo.", "", "SVG Files (*.svg)", "/t/logo.svg", "svg" },
-        { "/t/logo", "", "AutoCAD Legacy DXF Files (*.dxf *.dxb)", "/t/logo.dxf", "dxf" },
-        { "/t/logo.svg", "svg", "PNG file (*.png)", "/t/logo.svg", "svg" },
-        { "/t/logo", "", "All files", "/t/logo", "" },
-        { "/t/logo", "", "", "/t/logo", "" },
-    };
-    for (const Case& c : cases) {
-        QString path = c.path;
-        QString suffix = c.suffix;
-        AppendExtensionFromFilter(path, suffix, c.filter);
-        EXPECT_EQ(path, c.wantPath) << c.filter.toStdString();
-        EXPECT_EQ(suffix, c.wantSuffix) << c.filter.toStdString();
-    }
-}
-
-TEST(ExportRulesTest, PicturesAreFlippedAsTheBitmapIsShown)
-{
-    struct Case
-    {
-        const char* name;
-        Matrix2 transform;
-        bool mirrorX, mirrorY, leftRight, topBottom;
-    };
-    const Case cases[] = {
-        { "unrotated", Matrix2(), false, false, false, true },
-        { "rotated 180", Matrix2(-1, 0, 0, -1, 5, 5), false, false, true, false },
-        { "mirrored in x", Matrix2(-1, 0, 0, 1, 0, 0), false, false, true, true },
-        { "device mirrors x", Matrix2(), true, false, true, true },
-        { "device mirrors y", Matrix2(), false, true, false, false },
-        { "quarter turn", Matrix2(0, 1, -1, 0, 0, 0), false, false, false, true },
-    };
-    for (const Case& c : cases) {
-        const PictureFlips flips = BitmapPictureFlips(c.transform, c.mirrorX, c.mirrorY);
-        EXPECT_EQ(flips.leftRight, c.leftRight) << c.name;
-        EXPECT_EQ(flips.topBottom, c.topBottom) << c.name;
-    }
-}
-
-// ---- Import.
-
-TEST_F(MainWindowImportExportTest, FileImportAsksOnceWithTheFiltersAndImportsEachChosenFile)
-{
+    QAction* importAction = window->findChild<QAction*>("actionImport");
+    ASSERT_TRUE(importAction->isEnabled());
+    EXPECT_EQ(QKeySequence(importAction->shortcut()), QKeySequence("Ctrl+I"));
     const QString svg = Write("logo.svg", TwoShapeSvg);
-    QImage picture = GreyPicture();
-    const QString png = files.filePath("photo.png");
-    ASSERT_TRUE(picture.save(png));
-    chooser.replies << QStringList { svg, png };
-    theApp.preferences->LastImportPath = files.path();
-    ASSERT_TRUE(window->findChild<QAction*>("actionImport")->isEnabled());
-    window->findChild<QAction*>("actionImport")->trigger();
-
+    chooser.replies << QStringList { svg };
+    importAction->trigger();
     ASSERT_EQ(chooser.requests.size(), 1);
-    EXPECT_EQ(chooser.requests.first().title, "Import a file");
-    EXPECT_EQ(chooser.requests.first().mode, OpenFiles);
-    EXPECT_EQ(chooser.requests.first().filters, BuildImportFilters());
-    EXPECT_EQ(chooser.requests.first().filterIndex, 0);
-    EXPECT_EQ(chooser.requests.first().folder, files.path());
-    EXPECT_EQ(QKeySequence(window->findChild<QAction*>("actionImport")->shortcut()), QKeySequence("Ctrl+I"));
-
-    // Groups dissolve by default: two rectangles and the bitmap.
-    const QList<Shape*> shapes = PageShapes(window->project());
-    ASSERT_EQ(shapes.size(), 3);
-    EXPECT_EQ(shapes.last()->GetType(), ShapeType::Bitmap);
-    EXPECT_EQ(theApp.preferences->LastImportPath, QFileInfo(svg).absolutePath());
-    EXPECT_TRUE(answers.requests.isEmpty()) << MessageTitles().join(u',').toStdString();
-    EXPECT_EQ(UndoManager::Instance().UndoText(), QStringLiteral("Import photo"));
-}
-
-TEST_F(MainWindowImportExportTest, AnImportIsCentredOnThePositionUnlessShiftIsHeldAndUndoesAsOneStep)
-{
-    const QString svg = Write("logo.svg", TwoShapeSvg);
-    ASSERT_TRUE(window->ImportFile(svg, Point2(100, 50), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    QList<Shape*> shapes = PageShapes(window->project());
-    ASSERT_EQ(shapes.size(), 2);
-    Rect2 all = shapes[0]->GetBounds();
-    all.Unite(shapes[1]->GetBounds());
-    EXPECT_NEAR(all.x + all.width / 2, 100.0f, 1e-3f);
-    EXPECT_NEAR(all.y + all.height / 2, 50.0f, 1e-3f);
-    EXPECT_NEAR(all.width, 20.0f, 1e-3f);
-    EXPECT_EQ(window->Selection().shapes.size(), 2);
-
-    UndoManager::Instance().Undo();
-    EXPECT_TRUE(PageShapes(window->project()).isEmpty());
-    EXPECT_TRUE(window->Selection().shapes.isEmpty());
-
-    // Shift keeps what the file says: the drawing starts at x 0.
-    shift = true;
-    ASSERT_TRUE(window->ImportFile(svg, Point2(100, 50), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    shapes = PageShapes(window->project());
-    ASSERT_EQ(shapes.size(), 2);
-    all = shapes[0]->GetBounds();
-    all.Unite(shapes[1]->GetBounds());
-    EXPECT_NEAR(all.x, 0.0f, 1e-3f);
-    EXPECT_NEAR(all.width, 20.0f, 1e-3f);
-}
-
-TEST_F(MainWindowImportExportTest, GroupingPreferenceKeepsAGroupButNeverAGroupOfOne)
-{
-    theApp.preferences->GroupImportedShapes = true;
-    const QString two = Write("two.svg", TwoShapeSvg);
-    const QString one = Write("one.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="10mm"
-        viewBox="0 0 20 10"><rect x="0" y="0" width="8" height="10"/></svg>)");
-    ASSERT_TRUE(window->ImportFile(two, Point2(0, 0), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    ASSERT_TRUE(window->ImportFile(one, Point2(50, 0), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    const QList<Shape*> shapes = PageShapes(window->project());
-    ASSERT_EQ(shapes.size(), 2);
-    EXPECT_EQ(shapes[0]->GetType(), ShapeType::Group);
-    EXPECT_NE(shapes[1]->GetType(), ShapeType::Group);
-    EXPECT_NEAR(shapes[1]->GetBounds().x + shapes[1]->GetBounds().width / 2, 50.0f, 1e-3f);
-}
-
-TEST_F(MainWindowImportExportTest, AnImageBecomesOneBitmapCentredOnThePosition)
-{
-    const QString png = files.filePath("photo.png");
-    ASSERT_TRUE(GreyPicture().save(png));
-    ASSERT_TRUE(window->ImportFile(png, Point2(40, 30), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    const QList<Shape*> shapes = PageShapes(window->project());
-    ASSERT_EQ(shapes.size(), 1);
-    ASSERT_EQ(shapes[0]->GetType(), ShapeType::Bitmap);
-    const Rect2 b = shapes[0]->GetBounds();
-    EXPECT_GT(b.width, 0.0f);
-    EXPECT_NEAR(b.x + b.width / 2, 40.0f, 1e-3f);
-    EXPECT_NEAR(b.y + b.height / 2, 30.0f, 1e-3f);
-}
-
-TEST_F(MainWindowImportExportTest, AnUndecodableImageSaysWhetherItMayBeTooLarge)
-{
-    struct Case
-    {
-        qint64 size;
-        const char* says;
-    };
-    const Case cases[]
-        = { { 100000001, "possibly too large or corrupt" }, { 100000000, "possibly corrupt" } };
-    for (const Case& c : cases) {
-        answers.requests.clear();
-        const QString path = files.filePath(QStringLiteral("huge%1.png").arg(c.size));
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            ASSERT_TRUE(file.resize(c.size)); // sparse: nothing but zeros
-        }
-        EXPECT_FALSE(window->ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-        QFile::remove(path);
-        ASSERT_EQ(answers.requests.size(), 1);
-        EXPECT_EQ(answers.requests[0].title, "Open failed");
-        EXPECT_TRUE(answers.requests[0].text.endsWith(QLatin1String(c.says)))
-            << answers.requests[0].text.toStdString();
-        EXPECT_EQ(answers.requests[0].text.contains(QLatin1String("too large")), c.size > 100000000);
-        EXPECT_TRUE(PageShapes(window->project()).isEmpty());
-    }
-}
-
-TEST_F(MainWindowImportExportTest, UnreadableFilesAreRefusedWithTheirReason)
-{
-    // Without the model import wizard a mesh is refused with a message.
-    window->runModelImport = nullptr;
-    struct Case
-    {
-        QString path;
-        QString title;
-        QString text;
-    };
-    const Case cases[] = {
-        { Write("notes.xyz", "hello"), "Open failed",
-            "Quenmark doesn't recognize the extension xyz\nin filename: " },
-        { files.filePath("missing.svg"), "Open failed", "There was an error opening " },
-        { Write("model.stl", "solid x\nendsolid x\n"), "Import", "3D model files cannot be imported yet." },
-    };
-    for (const Case& c : cases) {
-        answers.requests.clear();
-        EXPECT_FALSE(window->ImportFile(c.path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-        ASSERT_EQ(answers.requests.size(), 1) << c.path.toStdString();
-        EXPECT_EQ(answers.requests[0].title, c.title);
-        EXPECT_TRUE(answers.requests[0].text.startsWith(c.text)) << answers.requests[0].text.toStdString();
-    }
-    EXPECT_TRUE(PageShapes(window->project()).isEmpty());
-    EXPECT_FALSE(UndoManager::Instance().CanUndo());
-}
-
-TEST_F(MainWindowImportExportTest, AProjectIntoAnEmptyProjectAsksWhetherToOpenIt)
-{
-    const QString path = WriteProject("other.qnpj", 1);
-
-    answers.reply = 2; // &Cancel
-    EXPECT_TRUE(window->ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    ASSERT_EQ(answers.requests.size(), 1);
-    EXPECT_EQ(answers.requests[0].title, "Import Quenmark Project?");
-    EXPECT_EQ(answers.requests[0].buttons, (QStringList { "&Open", "&Import", "&Cancel" }));
-    EXPECT_TRUE(answers.requests[0].text.startsWith(
-        "You are about to import the vectors from another Quenmark project into your\nempty project."));
-    EXPECT_TRUE(PageShapes(window->project()).isEmpty());
-
-    answers.reply = 1; // &Import: one page comes in as its shapes
-    EXPECT_TRUE(window->ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    EXPECT_EQ(PageShapes(window->project()).size(), 1);
-    EXPECT_EQ(window->project()->PageCount(), 1);
-
-    // Into a page that holds something it imports without asking.
-    answers.requests.clear();
-    EXPECT_TRUE(window->ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    EXPECT_TRUE(answers.requests.isEmpty());
+    EXPECT_EQ(chooser.requests.last().title, "Import a file");
     EXPECT_EQ(PageShapes(window->project()).size(), 2);
-}
 
-TEST_F(MainWindowImportExportTest, AProjectOfTwoPagesAddsItsPages)
-{
-    const QString path = WriteProject("pages.qnpj", 2);
-    // Without history an empty current page gives way to the imported ones.
-    EXPECT_FALSE(window->ImportProjectPages(WriteProject("single.qnpj", 1), false));
-    EXPECT_TRUE(window->ImportProjectPages(path, false));
-    ASSERT_EQ(window->project()->PageCount(), 2);
-    EXPECT_FALSE(UndoManager::Instance().CanUndo());
+    const QString out = files.filePath("copy.svg");
+    theApp.preferences->LastExportType = QStringLiteral("SVG Files (*.svg)");
+    chooser.replies << QStringList { out };
+    QAction* exportAction = window->findChild<QAction*>("actionExport");
+    exportAction->setEnabled(true);
+    exportAction->trigger();
+    // The imported shapes are selected: the selection is what goes out.
+    EXPECT_EQ(chooser.requests.last().title, "Export selected vectors to file");
+    EXPECT_TRUE(QFileInfo(out).size() > 0);
 
-    // Next to pages that hold something they are appended, as one step.
-    EXPECT_TRUE(window->ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    EXPECT_TRUE(answers.requests.isEmpty());
-    ASSERT_EQ(window->project()->PageCount(), 4);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(PageShapes(window->project(), i).size(), 1) << i;
-    EXPECT_EQ(UndoManager::Instance().UndoText(), QStringLiteral("Import Pages"));
-    UndoManager::Instance().Undo();
-    EXPECT_EQ(window->project()->PageCount(), 2);
-}
-
-TEST_F(MainWindowImportExportTest, ResizingTheStockMovesTheArtInsideItsMargin)
-{
-    window->project()->AddShape(Line(10, 20, 40, 20), true);
-    window->ResizeStockToArt(0.0f);
-    const CNCProjectSetup& setup = ProjectOperationsBinding::Current()->cncSetup;
-    EXPECT_FLOAT_EQ(setup.StockWidth, 30.0f);
-    EXPECT_FLOAT_EQ(setup.StockHeight, 5.0f);
-    EXPECT_FLOAT_EQ(theApp.preferences->FitStockMargin, 0.0f);
-    const Rect2 b = PageShapes(window->project()).first()->GetBounds();
-    EXPECT_NEAR(b.x, 0.0f, 1e-4f);
-    EXPECT_NEAR(b.y, 0.0f, 1e-4f);
-
-    window->ResizeStockToArt(2.5f);
-    EXPECT_FLOAT_EQ(ProjectOperationsBinding::Current()->cncSetup.StockWidth, 35.0f);
-    EXPECT_FLOAT_EQ(ProjectOperationsBinding::Current()->cncSetup.StockHeight, 5.0f);
-    EXPECT_NEAR(PageShapes(window->project()).first()->GetBounds().x, 2.5f, 1e-4f);
-}
-
-TEST_F(MainWindowImportExportTest, AFailedFileOfABoardIsSkippedAndTheRestComesIn)
-{
-    const TranslatorFactory previous = SetTranslatorFactory(
-        QStringLiteral("Gerber"), [] { return static_cast<Translator*>(new FakeGerberTranslator); });
-    const QStringList paths { Write("top.gtl", "ok"), Write("broken.gbl", "bad"), Write("edge.gko", "ok") };
-    QStringList offered;
-    window->runPcbImport = [&](const QStringList& given, QList<PcbImportFile>& out) {
-        offered = given;
-        for (int i = 0; i < given.size(); ++i) {
-            PcbImportFile f;
-            f.path = given[i];
-            f.layerFunction = i == 2 ? 5 : 1;
-            f.layerIndex = 3 + i;
-            f.outlineCopy = i == 0;
-            out << f;
-        }
-        return true;
-    };
-    theApp.workArea.stockSize = { 200.0f, 100.0f };
-    EXPECT_TRUE(window->ImportPcbFiles(paths, Point2()));
-    SetTranslatorFactory(QStringLiteral("Gerber"), previous);
-
-    EXPECT_EQ(offered, paths);
-    // Two squares from each good file, and the outline's two copied onto the first layer.
-    const QList<Shape*> shapes = PageShapes(window->project());
-    ASSERT_EQ(shapes.size(), 6);
-    EXPECT_EQ(shapes[0]->GetLayer(), theApp.GetCutSetting(3));
-    EXPECT_EQ(shapes[2]->GetLayer(), theApp.GetCutSetting(5));
-    EXPECT_EQ(shapes[4]->GetLayer(), theApp.GetCutSetting(3));
-    Rect2 all = shapes[0]->GetBounds();
-    for (Shape* s : shapes)
-        all.Unite(s->GetBounds());
-    EXPECT_NEAR(all.x + all.width / 2, 100.0f, 1e-3f);
-    EXPECT_NEAR(all.y + all.height / 2, 50.0f, 1e-3f);
-    EXPECT_EQ(UndoManager::Instance().UndoText(), QStringLiteral("Import PCB"));
-    // The failed file said nothing of its own beyond "nothing imported".
+    const QString prefs = files.filePath("mine.qnprefs");
+    chooser.replies << QStringList { prefs };
+    window->findChild<QAction*>("actionExport_Prefs")->trigger();
+    EXPECT_EQ(chooser.requests.last().title, "Export Prefences");
+    EXPECT_TRUE(QFileInfo::exists(prefs));
     EXPECT_TRUE(answers.requests.isEmpty()) << MessageTitles().join(u',').toStdString();
-    UndoManager::Instance().Undo();
-    EXPECT_TRUE(PageShapes(window->project()).isEmpty());
-}
-
-namespace {
-
-// A board file whose content starts with "bad" reports an error and gives
-// nothing; whether the import's progress stands while a file is read.
-class ReportingGerberTranslator : public Translator
-{
-public:
-    QString GetDescription() const override { return QStringLiteral("Gerber"); }
-    Shape* Import(const char* data, size_t size) override
-    {
-        progressSeen << VisibleProgress();
-        if (QByteArray(data, qsizetype(size)).startsWith("bad")) {
-            ReportCritical(QStringLiteral("Gerber error"), QStringLiteral("Aperture 12 is not defined."));
-            return nullptr;
-        }
-        auto* group = new GroupShape;
-        group->AddChild(Square(0, 4), false);
-        return group;
-    }
-    static bool VisibleProgress()
-    {
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        return std::any_of(windows.cbegin(), windows.cend(),
-            [](const QWidget* w) { return qobject_cast<const QProgressDialog*>(w) && w->isVisible(); });
-    }
-    static inline QList<bool> progressSeen;
-};
-
-// Answers every box and notes those that opened under a visible progress.
-class ProgressWatch : public MessageBoxResponder
-{
-public:
-    int answer(const MessageRequest& request) override
-    {
-        titles << request.title;
-        if (ReportingGerberTranslator::VisibleProgress()) underProgress << request.title;
-        return 0;
-    }
-    QStringList titles;
-    QStringList underProgress;
-};
-
-} // namespace
-
-TEST_F(MainWindowImportExportTest, ABoardFileErrorIsShownWithTheProgressOutOfItsWay)
-{
-    const TranslatorFactory previous = SetTranslatorFactory(
-        QStringLiteral("Gerber"), [] { return static_cast<Translator*>(new ReportingGerberTranslator); });
-    ProgressWatch watch;
-    SetMessageBoxResponder(&watch);
-    ReportingGerberTranslator::progressSeen.clear();
-    const QStringList paths { Write("top.gtl", "ok"), Write("broken.gbl", "bad"), Write("edge.gbo", "ok") };
-    window->runPcbImport = [](const QStringList& given, QList<PcbImportFile>& out) {
-        for (int i = 0; i < given.size(); ++i) {
-            PcbImportFile f;
-            f.path = given[i];
-            f.layerFunction = 1;
-            f.layerIndex = 3 + i;
-            out << f;
-        }
-        return true;
-    };
-    theApp.workArea.stockSize = { 200.0f, 100.0f };
-    EXPECT_TRUE(window->ImportPcbFiles(paths, Point2()));
-    SetTranslatorFactory(QStringLiteral("Gerber"), previous);
-    SetMessageBoxResponder(&answers);
-
-    EXPECT_EQ(watch.titles, QStringList { QStringLiteral("Gerber error") });
-    EXPECT_TRUE(watch.underProgress.isEmpty()) << watch.underProgress.join(u',').toStdString();
-    // The progress stood while the broken file was read, and stands again
-    // for the file after the error.
-    ASSERT_EQ(ReportingGerberTranslator::progressSeen.size(), 3);
-    EXPECT_TRUE(ReportingGerberTranslator::progressSeen[1]);
-    EXPECT_TRUE(ReportingGerberTranslator::progressSeen[2]);
-    EXPECT_EQ(PageShapes(window->project()).size(), 2);
-    EXPECT_FALSE(ReportingGerberTranslator::VisibleProgress());
-}
-
-TEST_F(MainWindowImportExportTest, WithoutThePcbImportWindowABoardIsRefusedWithAMessage)
-{
-    window->runPcbImport = nullptr;
-    const QString path = Write("top.gtl", "ok");
-    chooser.replies << QStringList { path };
-    window->findChild<QAction*>("actionImport")->trigger();
-    ASSERT_EQ(answers.requests.size(), 1);
-    EXPECT_EQ(answers.requests[0].text, "PCB files cannot be imported yet.");
-    EXPECT_TRUE(PageShapes(window->project()).isEmpty());
-}
-
-namespace {
-
-// Runs an import window as a user who accepts it: the model wizard once its
-// import has shown the model, the PCB window at once.
-int AcceptImportWindow(QDialog& dialog)
-{
-    dialog.show();
-    if (auto* wizard = qobject_cast<Model3DImportWizard*>(&dialog)) {
-        for (int i = 0;
-             i < 300 && dialog.isVisible() && wizard->currentPage() != Model3DImportWizard::ModelPage; ++i)
-            QTest::qWait(10);
-        if (dialog.isVisible()) wizard->insertButtonWidget()->click();
-    } else if (auto* pcb = qobject_cast<GerberImportWizard*>(&dialog)) {
-        pcb->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-    }
-    return dialog.result();
-}
-
-// Restores the runner of the import windows when a test ends.
-struct ImportWindowRunner
-{
-    explicit ImportWindowRunner(std::function<int(QDialog&)> run)
-        : saved(MainWindow::runImportWindow)
-    {
-        MainWindow::runImportWindow = std::move(run);
-    }
-    ~ImportWindowRunner() { MainWindow::runImportWindow = saved; }
-    std::function<int(QDialog&)> saved;
-};
-
-} // namespace
-
-TEST_F(MainWindowImportExportTest, FileImportOfAnStlInsertsOneModel)
-{
-    const ImportWindowRunner runner(AcceptImportWindow);
-    const QString path = Write("part.stl",
-        "solid part\n"
-        "facet normal 0 0 -1\nouter loop\nvertex 0 0 0\nvertex 20 0 0\nvertex 0 10 0\nendloop\nendfacet\n"
-        "facet normal 0 0 1\nouter loop\nvertex 0 0 5\nvertex 20 0 0\nvertex 0 10 0\nendloop\nendfacet\n"
-        "endsolid part\n");
-    chooser.replies << QStringList { path };
-    window->findChild<QAction*>("actionImport")->trigger();
-    const QList<Shape*> shapes = PageShapes(window->project());
-    ASSERT_EQ(shapes.size(), 1) << MessageTitles().join(u',').toStdString();
-    EXPECT_EQ(shapes[0]->GetType(), ShapeType::Model);
-    EXPECT_TRUE(UndoManager::Instance().CanUndo());
-
-    // Cancelling the wizard imports nothing.
-    const ImportWindowRunner cancel([](QDialog& dialog) {
-        dialog.show();
-        dialog.reject();
-        return dialog.result();
-    });
-    chooser.replies << QStringList { path };
-    window->findChild<QAction*>("actionImport")->trigger();
-    EXPECT_EQ(PageShapes(window->project()).size(), 1);
 }
 
 // Waits for the wizard's 3-D page, types the rotation into a field of the
 // page and clicks the insert button ("Insert 3D Model" or "Update 3D Model").
-std::function<int(QDialog&)> TurnAndInsert(const char* field, double degrees)
+static std::function<int(QDialog&)> TurnAndInsert(const char* field, double degrees)
 {
     return [field, degrees](QDialog& dialog) {
         dialog.show();
@@ -766,141 +238,6 @@ TEST_F(MainWindowImportExportTest, AModelTurnedInTheWizardKeepsItsOrientation)
     EXPECT_NEAR(model->GetBounds3D().height, 5, 1e-3);
 }
 
-TEST_F(MainWindowImportExportTest, FileImportOfABoardGoesThroughThePcbWindow)
-{
-    const ImportWindowRunner runner(AcceptImportWindow);
-    const TranslatorFactory previous = SetTranslatorFactory(
-        QStringLiteral("Gerber"), [] { return static_cast<Translator*>(new FakeGerberTranslator); });
-    const QStringList paths { Write("top.gtl", "ok"), Write("edge.gko", "ok") };
-    chooser.replies << paths;
-    window->findChild<QAction*>("actionImport")->trigger();
-    SetTranslatorFactory(QStringLiteral("Gerber"), previous);
-    // Two squares from each file, and the outline's two copied onto the copper layer.
-    const QList<Shape*> shapes = PageShapes(window->project());
-    ASSERT_EQ(shapes.size(), 6) << MessageTitles().join(u',').toStdString();
-    GerberFileEntry copper;
-    copper.role = LayerCopper;
-    copper.side = SideTop;
-    EXPECT_EQ(shapes[0]->GetLayer(), theApp.GetCutSetting(PcbFileSet::defaultLayer(copper)));
-    EXPECT_EQ(shapes[4]->GetLayer(), theApp.GetCutSetting(PcbFileSet::defaultLayer(copper)));
-    EXPECT_EQ(UndoManager::Instance().UndoText(), QStringLiteral("Import PCB"));
-}
-
-TEST_F(MainWindowImportExportTest, TheRoleThePcbWindowShowsDecidesHowAFileIsRead)
-{
-    // A job file calls the file the board outline; its name says nothing.
-    const ImportWindowRunner runner(AcceptImportWindow);
-    Write("layer5.gbr", "%FSLAX46Y46*%%MOMM*%%ADD10C,0.2*%D10*X0Y0D02*X10000000Y0D01*M02*");
-    const QString job = Write(
-        "board.gbrjob", R"({"FilesAttributes": [{"Path": "layer5.gbr", "FileFunction": "Profile,NP"}]})");
-    chooser.replies << QStringList { job };
-    window->findChild<QAction*>("actionImport")->trigger();
-    QList<Shape*> leaves;
-    for (Shape* s : PageShapes(window->project())) {
-        if (s->GetType() == ShapeType::Group)
-            for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next)
-                leaves << static_cast<Shape*>(n);
-        else
-            leaves << s;
-    }
-    ASSERT_EQ(leaves.size(), 1) << MessageTitles().join(u',').toStdString();
-    PathShape* outline = leaves[0]->GetPath();
-    ASSERT_TRUE(outline);
-    EXPECT_EQ(outline->prims().size(), 1) << "the centre line, not the ring around the track";
-    const Rect2 box = leaves[0]->GetBounds();
-    EXPECT_NEAR(box.width, 10.0f, 1e-3f);
-    EXPECT_NEAR(box.height, 0.0f, 1e-3f);
-}
-
-// ---- Export.
-
-TEST_F(MainWindowImportExportTest, ABitmapIsWrittenAsItLooksInTheDesign)
-{
-    const QImage original = GreyPicture();
-    const QString png = files.filePath("photo.png");
-    ASSERT_TRUE(original.save(png));
-    ASSERT_TRUE(window->ImportFile(png, Point2(40, 30), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    Shape* bitmap = PageShapes(window->project()).first();
-    window->SetSelection({ bitmap });
-
-    struct Case
-    {
-        const char* name;
-        Matrix2 transform;
-        QImage expected;
-    };
-    const Case cases[] = {
-        { "unrotated", Matrix2(1, 0, 0, 1, 40, 30), original },
-        { "rotated 180", Matrix2(-1, 0, 0, -1, 40, 30), original.mirrored(true, true) },
-    };
-    theApp.preferences->LastExportType = QStringLiteral("PNG file (*.png)");
-    for (const Case& c : cases) {
-        bitmap->SetTransform(c.transform);
-        const QString out = files.filePath(QStringLiteral("out %1.png").arg(c.name));
-        chooser.replies << QStringList { out };
-        window->findChild<QAction*>("actionExport")->setEnabled(true);
-        window->findChild<QAction*>("actionExport")->trigger();
-        const FileDialogRequest& asked = chooser.requests.last();
-        EXPECT_EQ(asked.title, "Export selected vectors to file");
-        EXPECT_EQ(asked.mode, SaveFile);
-        EXPECT_EQ(asked.filters.mid(asked.filters.size() - 3),
-            (QStringList { "PNG file (*.png)", "JPG file (*.jpg)", "BMP file (*.bmp)" }));
-        EXPECT_EQ(asked.filters.value(asked.filterIndex), "PNG file (*.png)");
-        const QImage written(out);
-        ASSERT_FALSE(written.isNull()) << c.name;
-        EXPECT_TRUE(SameGrey(written, c.expected)) << c.name;
-    }
-    EXPECT_EQ(theApp.preferences->LastExportPath, files.path());
-    EXPECT_TRUE(answers.requests.isEmpty());
-}
-
-TEST_F(MainWindowImportExportTest, AFailingExportIsReportedAndAnUncreatableFileToo)
-{
-    window->project()->AddShape(Square(0, 10), true);
-    const TranslatorFactory previous = SetTranslatorFactory(QStringLiteral("SVG"), FailingExporter);
-    theApp.preferences->LastExportType = QStringLiteral("SVG Files (*.svg)");
-    const QString out = files.filePath("logo.svg");
-    const QString nowhere = files.filePath("no/such/folder/logo.svg");
-    chooser.replies << QStringList { out } << QStringList { nowhere };
-    QAction* exportAction = window->findChild<QAction*>("actionExport");
-    exportAction->setEnabled(true);
-    exportAction->trigger();
-    exportAction->trigger();
-    SetTranslatorFactory(QStringLiteral("SVG"), previous);
-
-    EXPECT_EQ(chooser.requests.first().title, "Export project vectors to file");
-    ASSERT_EQ(answers.requests.size(), 2);
-    EXPECT_EQ(answers.requests[0].title, "Save failed");
-    EXPECT_EQ(
-        answers.requests[0].text, QStringLiteral("Quenmark encountered an error when saving '%1'").arg(out));
-    EXPECT_EQ(answers.requests[1].title, "Save failed");
-    EXPECT_EQ(answers.requests[1].text, QStringLiteral("Quenmark was unable to create '%1'").arg(nowhere));
-    EXPECT_FALSE(EvaluateVariableText);
-}
-
-TEST_F(MainWindowImportExportTest, PreferencesExportEqualsTheSavedFile)
-{
-    theApp.preferences->FitStockMargin = 7.25f;
-    const QString out = files.filePath("mine.qnprefs");
-    QFile stale(out);
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.write("old");
-    stale.close();
-    chooser.replies << QStringList { out };
-    window->findChild<QAction*>("actionExport_Prefs")->trigger();
-
-    ASSERT_EQ(chooser.requests.size(), 1);
-    EXPECT_EQ(chooser.requests[0].title, "Export Prefences");
-    EXPECT_EQ(chooser.requests[0].filters, QStringList { "Quenmark Preferences (*.qnprefs)" });
-    QFile saved(QDir(settings.path()).filePath("prefs.ini"));
-    QFile exported(out);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
-    const QByteArray bytes = exported.readAll();
-    EXPECT_EQ(bytes, saved.readAll());
-    EXPECT_TRUE(bytes.contains("7.25"));
-}
-
 TEST_F(MainWindowImportExportTest, ModelsReachTheToolpathBuilderAsDepthMapBitmaps)
 {
     ASSERT_NE(CutBuilder::makeDepthMapBitmap, nullptr);
@@ -918,26 +255,4 @@ TEST_F(MainWindowImportExportTest, ModelsReachTheToolpathBuilderAsDepthMapBitmap
     EXPECT_FALSE(bitmap->SourceImage.isNull());
     window.reset();
     EXPECT_EQ(CutBuilder::makeDepthMapBitmap, nullptr);
-}
-
-TEST_F(MainWindowImportExportTest, BoardLayersKeepTheirCoordinatesAndWarnOnceOutsideTheWorkspace)
-{
-    const TranslatorFactory previous = SetTranslatorFactory(
-        QStringLiteral("Gerber"), [] { return static_cast<Translator*>(new FakeGerberTranslator); });
-    theApp.workArea.viewSize = { 8.0f, 8.0f };
-    theApp.workArea.viewOrigin = QPointF();
-    const QString path = Write("top.gtl", "ok");
-    EXPECT_TRUE(window->ImportFile(path, Point2(100, 100), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    EXPECT_TRUE(window->ImportFile(path, Point2(100, 100), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    SetTranslatorFactory(QStringLiteral("Gerber"), previous);
-    theApp.workArea.viewSize = {};
-
-    // The squares stay where the file put them, not at the import position.
-    const QList<Shape*> shapes = PageShapes(window->project());
-    ASSERT_EQ(shapes.size(), 4);
-    EXPECT_NEAR(shapes[0]->GetBounds().x, 0.0f, 1e-4f);
-    ASSERT_EQ(answers.requests.size(), 1);
-    EXPECT_EQ(answers.requests[0].title, "Imported outside the workspace");
-    EXPECT_TRUE(
-        answers.requests[0].text.startsWith("top.gtl was placed at the coordinates stored in the file"));
 }
