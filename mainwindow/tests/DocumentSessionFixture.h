@@ -116,7 +116,7 @@ public:
     double askNumber(
         const QString& title, const QString&, double value, double, double, int, bool* ok) override
     {
-        said << title;
+        numbers << title;
         *ok = numberGiven.has_value();
         return numberGiven.value_or(value);
     }
@@ -165,7 +165,9 @@ public:
     int applied = 0;
     QString preferencesFile;
     bool chooserSawEmptyProject = false;
+    // The answer of the number dialogs (none: cancelled) and their titles.
     std::optional<double> numberGiven;
+    QStringList numbers;
 };
 
 // Two rectangles, 20 x 10 mm in all.
