@@ -157,8 +157,6 @@ protected:
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         EXPECT_TRUE(source.Save(&file, 1, QString()));
-        // Saving made the source current; the session's project is again.
-        host.project->MakeCurrent();
         return path;
     }
 

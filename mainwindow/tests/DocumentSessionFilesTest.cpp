@@ -8,6 +8,7 @@
 #include "app/UserDeviceDef.h"
 #include "app/widgets/FileDialogs.h"
 #include "cnc/Cut_Profile.h"
+#include "cnc/ProjectOperationsBinding.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "mainwindow/AutoSaveFiles.h"
@@ -97,6 +98,26 @@ protected:
         project()->SetCurrentPage(project()->AppendPage());
         project()->AddShape(Square(40, 8), true);
         project()->modified = true;
+    }
+    // A saved project of two squares, one of them cut by a profile. Made in
+    // a project of its own, so the session's project is left alone.
+    QString WriteProjectFile(const QString& name)
+    {
+        const QString path = file(name);
+        Project source;
+        ProjectOperationsBinding binding(source);
+        auto* profile = new Cut_Profile;
+        profile->name = QStringLiteral("outline");
+        theApp.cutRegistry->AddCut(profile);
+        PathShape* cut = Square(0, 10);
+        source.AddShape(cut, true);
+        source.AddShape(Square(20, 5), true);
+        theApp.cutRegistry->AssignShape(cut, profile);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(source.Save(&out, 1, QString()));
+        theApp.cutRegistry->Clear();
+        return path;
     }
     QStringList asked() const
     {
@@ -628,4 +649,59 @@ TEST_F(DocumentFilesTest, RecentMenusDropDeletedFilesAndShowMnemonicsForNine)
     EXPECT_TRUE(actions.at(10)->isVisible());
     EXPECT_FALSE(actions.at(11)->isVisible());
     EXPECT_FALSE(session.RecentTemplatesMenu()->isEnabled());
+}
+
+TEST_F(DocumentFilesTest, LoadsShapesAndOperations)
+{
+    const QString path = WriteProjectFile(QStringLiteral("two.qnpj"));
+    ASSERT_TRUE(session.LoadProject(path, true, true));
+    const Project* loaded = project();
+    EXPECT_EQ(theApp.project, loaded);
+    EXPECT_EQ(loaded->fileName, path);
+    EXPECT_EQ(ShapesOnPage(loaded, 0), 2);
+    ASSERT_EQ(theApp.cutRegistry->Cuts().size(), 1);
+    CutSetting* profile = theApp.cutRegistry->Cuts().first();
+    EXPECT_EQ(profile->name, QStringLiteral("outline"));
+    EXPECT_EQ(theApp.cutRegistry->ShapesOf(profile).size(), 1);
+    EXPECT_TRUE(answers.requests.isEmpty());
+}
+
+TEST_F(DocumentFilesTest, AFileThatIsNoProjectGivesANewEmptyProject)
+{
+    ASSERT_TRUE(session.LoadProject(WriteProjectFile(QStringLiteral("a.qnpj")), true, true));
+    const QString junk = file(QStringLiteral("junk.qnpj"));
+    writeFile(junk, "<notAProject/>");
+
+    EXPECT_FALSE(session.LoadProject(junk, true, true));
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(ShapesOnPage(project(), 0), 0);
+    EXPECT_TRUE(project()->fileName.isEmpty());
+    EXPECT_TRUE(theApp.cutRegistry->Cuts().isEmpty());
+    EXPECT_FALSE(session.LoadProject(file(QStringLiteral("missing.qnpj")), true, true));
+    ASSERT_EQ(answers.requests.size(), 2);
+    EXPECT_EQ(answers.requests.first().icon, AlertIcon::Critical);
+    EXPECT_EQ(answers.requests.last().title, QStringLiteral("Project not found"));
+}
+
+TEST_F(DocumentFilesTest, AFileFromANewerVersionAsksFirst)
+{
+    const QString path = WriteProjectFile(QStringLiteral("new.qnpj"));
+    QByteArray bytes = contentOf(path);
+    const qsizetype at = bytes.indexOf("AppVersion=\"");
+    ASSERT_GE(at, 0);
+    const qsizetype end = bytes.indexOf('"', at + 12);
+    bytes.replace(at + 12, end - at - 12, "999.0.0");
+    writeFile(path, bytes);
+
+    answers.reply = 1; // No
+    EXPECT_FALSE(session.LoadProject(path, true, true));
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(ShapesOnPage(project(), 0), 0);
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(answers.requests.first().title, QStringLiteral("Project created with newer version"));
+    EXPECT_TRUE(answers.requests.first().text.contains(QStringLiteral("(999.0.0)")));
+
+    answers.reply = 0; // Yes
+    EXPECT_TRUE(session.LoadProject(path, true, true));
+    EXPECT_EQ(ShapesOnPage(project(), 0), 2);
 }
