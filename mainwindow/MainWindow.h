@@ -1330,7 +1330,7 @@ private:
     bool paletteGuard = false;
     QList<QAction*> paletteActions;
 
-    // ---- MainWindowPreferencesImport.cpp: preferences applied, stored and imported, and the SHX fonts.
+    // ---- MainWindowPreferencesImport.cpp: preferences applied and stored, and the SHX fonts.
 public:
     // Loads the file unless skipLoad, then copies the record into the
     // window's widgets; false when nothing could be loaded.
@@ -1339,11 +1339,11 @@ public:
     // SHX fonts, title, toolbars, recent menus, palette icons, simple mode.
     void RefreshAfterPreferences();
     void StorePreferences();
+    void LoadShxFonts();
 
     // Forwards to the document session.
     void ImportPreferencesFile(const QString& path) { documents->ImportPreferencesFile(path); }
     void ImportPreferences(int confirm) { documents->ImportPreferences(confirm != 0); }
-    void LoadShxFonts();
 
     // The system locale's name ("de_DE"); unset, QLocale's. Tests set it.
     std::function<QString()> systemLocaleName;
