@@ -85,7 +85,7 @@ void MainWindow::ShowToolWindow(WebToolWindow* window)
     toolWindow = window;
     toolWindowObject = window;
     // The design view stays usable beside the tool.
-    toolWindowDisabled = DisableChildrenExcept({ centralWidget(), window });
+    toolWindowDisabled = modeless.DisableChildrenExcept({ centralWidget(), window });
     QObject::disconnect(window, nullptr, toolWindowWatch.get(), nullptr);
     connect(window, &QDialog::finished, toolWindowWatch.get(), [this] { EndToolWindow(); });
     connect(window, &QObject::destroyed, toolWindowWatch.get(), [this](QObject* gone) {
@@ -98,7 +98,7 @@ void MainWindow::ShowToolWindow(WebToolWindow* window)
 
 void MainWindow::EndToolWindow()
 {
-    EnableAgain(toolWindowDisabled);
+    ModelessTools::EnableAgain(toolWindowDisabled);
     toolWindow = nullptr;
     toolWindowObject = nullptr;
 }
