@@ -19,6 +19,7 @@
 #include "mainwindow/WindowRestServers.h"
 #include "mainwindow/window/ContextHelp.h"
 #include "mainwindow/window/ModelessTools.h"
+#include "mainwindow/window/SemiModalWindow.h"
 #include "mainwindow/window/SidePanels.h"
 #include "mainwindow/window/WindowHosts.h"
 #include "shapes/text/KXFont.h"
@@ -1990,7 +1991,7 @@ public:
     // design view is disabled until it closes. Nothing while one shows.
     void ShowToolWindow(WebToolWindow* window);
     void EndToolWindow();
-    QWidget* ToolWindow() const { return toolWindow; }
+    QWidget* ToolWindow() const { return toolWindows.Shown(); }
     QWidget* DocumentationWindow() const { return documentationWindow; }
 
     // Makes a tool's browser window (name, start page, allowed domains, user
@@ -2018,16 +2019,12 @@ private:
     std::unique_ptr<WebToolsMenu> m_webToolsMenu;
     QAction* webToolsDocumentation = nullptr;
 
-    // The shown tool window; the plain pointer still names it while it is
-    // destroyed, when the guarded one is already null.
-    QPointer<QWidget> toolWindow;
-    QObject* toolWindowObject = nullptr;
-    QList<QPointer<QWidget>> toolWindowDisabled;
     QPointer<QWidget> documentationWindow;
 
-    // The context of the tool windows' connections; declared last, it goes
-    // first, before the windows that the members delete could still call.
-    std::unique_ptr<QObject> toolWindowWatch = std::make_unique<QObject>();
+    // The shown tool window and the context of its connections; declared
+    // last, it goes first, before the windows that the members delete could
+    // still call.
+    SemiModalWindow toolWindows { *this };
 };
 
 extern MainWindow* MainWindowObject;

@@ -61,7 +61,7 @@ void ModelessTools::Open(
     else
         new CloseWatcher(dialog, [this] { Closed(QDialog::Rejected); });
 
-    disabled = DisableChildrenExcept(QList<QWidget*>(allowed) << dialog);
+    disabled = DisableChildrenExcept(window, QList<QWidget*>(allowed) << dialog);
     dialog->show();
 }
 
@@ -97,7 +97,7 @@ void ModelessTools::Discard()
     closed = nullptr;
 }
 
-QList<QPointer<QWidget>> ModelessTools::DisableChildrenExcept(const QList<QWidget*>& kept) const
+QList<QPointer<QWidget>> ModelessTools::DisableChildrenExcept(QWidget& window, const QList<QWidget*>& kept)
 {
     // Children disabled for other reasons stay as they are, now and after.
     QList<QPointer<QWidget>> made;

@@ -37,7 +37,7 @@ public:
 
     // Disables the window's direct children but the kept ones and those
     // already disabled; returns the ones it disabled, for EnableAgain.
-    QList<QPointer<QWidget>> DisableChildrenExcept(const QList<QWidget*>& kept) const;
+    static QList<QPointer<QWidget>> DisableChildrenExcept(QWidget& window, const QList<QWidget*>& kept);
     static void EnableAgain(QList<QPointer<QWidget>>& disabled);
 
 private:
