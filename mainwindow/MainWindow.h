@@ -1889,6 +1889,8 @@ public slots:
     void on_actionView_Usage_Data_triggered();
 
 public:
+    // Opens the documentation index's page for the key in the web browser;
+    // a build without an address for it says so, named by the command.
     void OpenHelpLink(const QString& key, const QAction* command);
 
 private:
