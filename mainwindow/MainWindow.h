@@ -1,23 +1,26 @@
 #pragma once
 
 #include "app/WindowSizing.h"
-#include "controls/MainWindowPanelHost.h"
-#include "controls/QNumEditChange.h"
-#include "controls/QXYControlChange.h"
 #include "core/Alignment.h"
 #include "core/AxisPosition.h"
 #include "core/Matrix2.h"
 #include "core/Point2.h"
 #include "core/ShapeSelection.h"
-#include "editor/EditWindowHost.h"
 #include "editor/ToolMainWindow.h"
 #include "mainwindow/ActionRegistry.h"
+#include "mainwindow/DockPanels.h"
 #include "mainwindow/ImportExportRules.h"
 #include "mainwindow/JobHelpers.h"
 #include "mainwindow/SelectionEditRules.h"
+#include "mainwindow/SupportCommands.h"
 #include "mainwindow/WindowCommandPort.h"
 #include "mainwindow/WindowRestServers.h"
 #include "mainwindow/document/DocumentSession.h"
+#include "mainwindow/window/ContextHelp.h"
+#include "mainwindow/window/ModelessTools.h"
+#include "mainwindow/window/SemiModalWindow.h"
+#include "mainwindow/window/SidePanels.h"
+#include "mainwindow/window/WindowHosts.h"
 #include "shapes/text/KXFont.h"
 #include "ui/assistants/AssistantHost.h"
 #include "ui/nesting/NestingHost.h"
@@ -131,16 +134,12 @@ class MainWindow;
 // tool dialog at a time while the rest of the window is disabled.
 class MainWindow : public QMainWindow,
                    public ToolMainWindow,
-                   public EditWindowHost,
-                   public MainWindowPanelHost,
                    public OperationsLibraryHost,
                    public ArtBrowserHost,
                    public OperationsViewHost,
                    public SettingsHost,
                    public AssistantHost,
-                   public NestingHost,
-                   public QXYControlChange,
-                   public QNumEditChange
+                   public NestingHost
 {
     Q_OBJECT
 
@@ -178,6 +177,13 @@ public:
     QNumEntry* ToolOptionField() const { return toolOptionField; }
     QByteArray DefaultWindowState() const { return defaultWindowState; }
 
+    // The window's answers to the design view, the device lists and the job
+    // panel (installed while the window lives), and the numeric toolbar.
+    EditWindowHost& EditHost() { return editHost; }
+    MainWindowPanelHost& PanelHost() { return panelHost; }
+    ToolbarEditReceiver& ToolbarEdits() { return toolbarEdits; }
+    Preferences& WindowPreferences() const { return *m_preferences; }
+
     // The texts the tools hand in with "{ctrl}", "{shift}" and "{alt}" in the
     // platform's key names.
     static QString ExpandKeyNames(QString text);
@@ -204,11 +210,11 @@ public:
     void MarkFontRecent(const KXFont& font) override;
     void RotateSelection(float radians) override;
     bool AskWarningQuestion(const QString& title, const QString& text) override;
-    void ShowCursorReadout(const QString& text) override;
-    void ApplyToolButtonSize(int size, QToolBar* toolBar) override;
-    void SetBackgroundCaptureSaveEnabled(bool enabled) override;
-    void EnableJobControls(bool enable) override;
-    void setJobPanelHoming(bool homing) override { jobPanelHoming = homing; }
+    void ShowCursorReadout(const QString& text);
+    void ApplyToolButtonSize(int size, QToolBar* toolBar);
+    void SetBackgroundCaptureSaveEnabled(bool enabled);
+    void EnableJobControls(bool enable);
+    void setJobPanelHoming(bool homing) { jobPanelHoming = homing; }
     QList<Shape*> selectedShapes() const override;
     bool editOperation(CutSetting* operation, QWidget* parent) override;
     bool PrefsWereMissing() const { return prefsWereMissing; }
@@ -246,6 +252,9 @@ private:
     // No preferences could be read at construction: the help page opens once.
     bool prefsWereMissing = false;
     std::unique_ptr<Ui::MainWindow> ui;
+    WindowEditHost editHost { *this };
+    WindowPanelHost panelHost { *this };
+    ToolbarEditReceiver toolbarEdits { *this };
     bool initialising = true;
     bool jobPanelHoming = false;
     bool ownsGlyphRenderer = false;
@@ -500,9 +509,6 @@ private:
 
     // ---- MainWindowContextHelp.cpp: F1 context help.
 public:
-    // Opens the topic when the widget is shown and the pointer is over it.
-    bool OpenHelpTopicIfUnderCursor(const QWidget* widget, const QString& topic);
-
     // The pointer's global position and whether the design view is under it;
     // unset, QCursor and QWidget::underMouse answer. Tests set both.
     std::function<QPoint()> cursorPosition;
@@ -513,9 +519,12 @@ public slots:
     void f1_action_triggered();
     void on_actionHelp_and_Notes_triggered();
 
+private:
+    ContextHelp contextHelp { *this, dockPanels };
+
     // ---- MainWindowContextMenu.cpp: the selection commands and the design view's context menu.
 public:
-    void FrameSelection() override;
+    void FrameSelection();
     void SelectOpenShapes(bool pocketOnly);
 
     // While the context menu runs, and where it was opened (global).
@@ -685,7 +694,7 @@ public:
     void OpenDroppedUrls(const QMimeData* data, const Point2& at) { documents->OpenDroppedUrls(data, at); }
     // The centre of what the design view shows, where imports land.
     Point2 ViewCentre() const;
-    UserDeviceDef* lastLoadedProfileDevice() const override { return documents->LastLoadedProfileDevice(); }
+    UserDeviceDef* lastLoadedProfileDevice() const { return documents->LastLoadedProfileDevice(); }
 
     // Bundles dropped onto the window ("qnzip", "qnvendor"); the bundle
     // import dialog is installed here. Unset, bundles are not opened.
@@ -1092,10 +1101,10 @@ public:
     // (its callback runs) before it opens.
     void OpenModelessTool(
         QWidget* dialog, const QList<QWidget*>& allowed, std::function<void(int result)> closed);
-    QWidget* ModelessTool() const { return modeless.tool; }
+    QWidget* ModelessTool() const { return modeless.Tool(); }
     void StartAutoSaveTimer();
     void StopAutoSaveTimer();
-    bool ModelessToolOpen() const override { return modeless.tool != nullptr; }
+    bool ModelessToolOpen() const override { return modeless.IsOpen(); }
     void ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::function<void()> closed) override;
     void ShowToolOption(bool show) override { ShowToolOptionField(show); }
 
@@ -1154,24 +1163,11 @@ private:
     // A tool slot: the action becomes the current one of its button first.
     void SelectTool(int mode, MultiActionButton* button, QAction* action);
     void EnableEditActions(bool enabled);
-
-    // Disables the window's direct children but the kept ones and those
-    // already disabled; returns the ones it disabled, for EnableAgain.
-    QList<QPointer<QWidget>> DisableChildrenExcept(const QList<QWidget*>& kept);
-    static void EnableAgain(QList<QPointer<QWidget>>& disabled);
-
-    // The open modeless tool, the children it disabled and its callback.
-    struct ModelessToolState
-    {
-        QPointer<QWidget> tool;
-        QList<QPointer<QWidget>> disabled;
-        std::function<void(int)> closed;
-    };
     bool modeToggleWhileBusy = false;
     bool controlMode = false;
     QByteArray editModeState;
     int currentToolMode = 1;
-    ModelessToolState modeless;
+    ModelessTools modeless { *this };
 
     // ---- MainWindowNesting.cpp: the nesting commands.
 public:
@@ -1192,7 +1188,7 @@ private:
 
     // ---- MainWindowOperationsView.cpp: the operations list.
 public:
-    CutSetting* FocusedOperation() const override;
+    CutSetting* FocusedOperation() const;
     CutSetting* firstSelectedOperation() const override;
 
     // The operations list dock and what it asks of the window.
@@ -1454,7 +1450,7 @@ public:
     // The design units on the unit switch and the unit-aware toolbar fields.
     void SyncUnitControls();
     DockOptionsPanel* DockOptions() const { return m_dockOptions; }
-    void UpdateSelectionInfo() override;
+    void UpdateSelectionInfo();
 
 private slots:
     void on_EditOriginChanged(ALIGN_H AlignH, ALIGN_V AlignV);
@@ -1515,8 +1511,8 @@ public:
 
     // The numeric toolbar's size, scale and position fields and its rotation
     // field; nodes selected in node editing take the edit instead of shapes.
-    void xyChanged(QXYControl* control, bool isX, float value) override;
-    void valueChanged(QNumEdit* edit, float value) override;
+    void xyChanged(QXYControl* control, bool isX, float value);
+    void valueChanged(QNumEdit* edit, float value);
 
     // The bar-code dialog closed with its result (1 accepted); the edit comes
     // from barCodeEdit, which the bar-code editor sets while it is open.
@@ -1552,7 +1548,7 @@ private slots:
 
     // ---- MainWindowShapeCommands.cpp: the shape commands.
 public:
-    void DeleteSelection(bool cut) override;
+    void DeleteSelection(bool cut);
 
     // 0 subtract (first minus second), 1 intersect, 2 unite, 3 exclusive or;
     // others subtract. True when a result replaced the two shapes.
@@ -1683,20 +1679,18 @@ private:
     QPointer<QDialog> shapeToolDialog;
     Shape* shapeToolShape = nullptr;
 
-    // ---- MainWindowSidePanels.cpp: hiding and showing the side panels.
+    // ---- Side panels (window/SidePanels.cpp): hiding and showing the side panels.
 public:
     // False hides every visible side panel, true shows again those it hid,
     // docked ones at their former sizes.
-    void ShowSidePanels(bool show);
-    bool SidePanelsHidden() const { return panelsHidden; }
+    void ShowSidePanels(bool show) { sidePanels.Show(show); }
+    bool SidePanelsHidden() const { return sidePanels.Hidden(); }
 
 public slots:
-    void on_actionToggle_Side_Panels_triggered();
+    void on_actionToggle_Side_Panels_triggered() { sidePanels.Show(sidePanels.Hidden()); }
 
 private:
-    bool panelsHidden = false;
-    QList<QPointer<QDockWidget>> hiddenPanels;
-    QList<QPair<QPointer<QDockWidget>, QSize>> hiddenPanelSizes;
+    SidePanels sidePanels { *this, dockPanels };
 
     // ---- MainWindowSlots.cpp: slots that do their own work.
 public:
@@ -1785,19 +1779,14 @@ private:
     BitmapShape* FirstSelectedBitmap() const;
     void SelectNeighbour(bool next);
 
-    // ---- MainWindowStartupChecks.cpp: the start-up checks.
+    // ---- MainWindowStartupChecks.cpp: the start-up checks (window/StartupChecks.cpp) and their seams.
 public:
-    // Seams of the checks; unset, the real thing runs. Delayed work (timers),
-    // the end of the program, whether usage data must be sent, how the
-    // start-up's own dialogs run.
+    // The window's seams; unset, the real thing runs: delayed work (timers)
+    // and the end of the program.
     std::function<void(int delayMs, std::function<void()> task)> scheduleTask;
     std::function<void(int code)> exitProgram;
-    std::function<bool()> telemetryMandatory;
-    std::function<int(QDialog& dialog)> runStartupDialog;
-
-    // The device list opened with its start-up flag when there is no device
-    // (the device manager's own dialog); unset, openDeviceManager is used.
-    std::function<void(QWidget* parent)> openStartupDeviceManager;
+    void ScheduleTask(int delayMs, std::function<void()> task);
+    void ExitProgram(int code);
 
     // Vendor-bundle edit mode at start-up: its session, the removal of a
     // stale working folder, the current device's defaults for the project.
@@ -1805,16 +1794,16 @@ public:
     std::function<void()> cleanVendorEditFolder;
     std::function<void()> applyDeviceProjectDefaults;
 
+    // The checks and their own seams.
+    StartupChecks& Startup() { return startupChecks; }
+
 public slots:
-    void runStartupChecks();
-    void runUpdateCheck();
+    void runStartupChecks() { startupChecks.Run(); }
+    void runUpdateCheck() { startupChecks.RunUpdateCheck(); }
 
 private:
-    void ScheduleTask(int delayMs, std::function<void()> task);
-    void ExitProgram(int code);
-    bool CheckLicenceAgreement();
-    void ProvideToolLibrary(bool vendorEdit);
-    void AddDummyDevice();
+    WindowStartupHost startupHost { *this };
+    StartupChecks startupChecks { startupHost };
 
     // ---- MainWindowStatusBar.cpp: status message, mode indicators, title and units.
 public:
@@ -1835,7 +1824,7 @@ private:
     bool highlitMessageShown = false;
     QLabel* statusLabel = nullptr;
 
-    // ---- MainWindowSupport.cpp: the Help menu's support commands.
+    // ---- MainWindowSupport.cpp: the Help menu's support commands (SupportCommands).
 public slots:
     void on_actionEnd_User_License_Agreement_triggered();
     void on_actionGenerate_Support_Data_triggered();
@@ -1848,11 +1837,14 @@ public:
     // a build without an address for it says so, named by the command.
     void OpenHelpLink(const QString& key, const QAction* command);
 
+private:
+    SupportCommands support { *this, *m_preferences };
+
     // ---- MainWindowTick.cpp: the tick.
 public:
     // Above 0 the tick returns to the selection tool after this idle time.
     int ToolIdleTimeoutMs() const { return toolIdleTimeoutMs; }
-    bool TickSuspended() const override { return tickSuspended; }
+    bool TickSuspended() const { return tickSuspended; }
 
     // GUI thread: -1 goes to the status label and the console, every other code to the console.
     void DrainProtocolMessages();
@@ -1945,7 +1937,7 @@ public:
     // design view is disabled until it closes. Nothing while one shows.
     void ShowToolWindow(WebToolWindow* window);
     void EndToolWindow();
-    QWidget* ToolWindow() const { return toolWindow; }
+    QWidget* ToolWindow() const { return toolWindows.Shown(); }
     QWidget* DocumentationWindow() const { return documentationWindow; }
 
     // Makes a tool's browser window (name, start page, allowed domains, user
@@ -1973,16 +1965,12 @@ private:
     std::unique_ptr<WebToolsMenu> m_webToolsMenu;
     QAction* webToolsDocumentation = nullptr;
 
-    // The shown tool window; the plain pointer still names it while it is
-    // destroyed, when the guarded one is already null.
-    QPointer<QWidget> toolWindow;
-    QObject* toolWindowObject = nullptr;
-    QList<QPointer<QWidget>> toolWindowDisabled;
     QPointer<QWidget> documentationWindow;
 
-    // The context of the tool windows' connections; declared last, it goes
-    // first, before the windows that the members delete could still call.
-    std::unique_ptr<QObject> toolWindowWatch = std::make_unique<QObject>();
+    // The shown tool window and the context of its connections; declared
+    // last, it goes first, before the windows that the members delete could
+    // still call.
+    SemiModalWindow toolWindows { *this };
 };
 
 extern MainWindow* MainWindowObject;
