@@ -58,7 +58,7 @@ bool FrameRenderer::BandedFrame(size_t shapes) const
         && view.sceneToWidget.type() <= QTransform::TxShear;
 }
 
-void FrameRenderer::CollectBandItem(QPainter& painter, Shape* shape)
+void FrameRenderer::CollectBandItem(QPainter& painter, Shape* shape, int entry)
 {
     switch (shape->GetType()) {
     case ShapeType::Group:
@@ -70,7 +70,11 @@ void FrameRenderer::CollectBandItem(QPainter& painter, Shape* shape)
         return;
     default:
         // Outlines of a top-level shape: DrawShapeOutline adds the item.
+        lodShape = shape;
+        lodEntry = entry;
         DrawListShape(painter, shape, Matrix2(), 0, false, false, false);
+        lodShape = nullptr;
+        lodEntry = -1;
         return;
     }
 }
@@ -94,6 +98,7 @@ void FrameRenderer::CollectInParallel(QPainter& painter, const std::vector<PageS
     const Rect2 visible = visibleSceneRect;
     std::atomic<size_t> next { 0 };
     const auto work = [&] {
+        LodScratch scratch;
         for (size_t c = next.fetch_add(1, std::memory_order_relaxed); c < chunks;
              c = next.fetch_add(1, std::memory_order_relaxed)) {
             Part& part = parts[c];
@@ -110,10 +115,14 @@ void FrameRenderer::CollectInParallel(QPainter& painter, const std::vector<PageS
                 if (e.shape->GetType() != ShapeType::Path) {
                     part.items.push_back(BandItem { e.shape, nullptr, {}, {}, QPointF(), {}, 0, 0,
                         BandItem::Collect, OutlineKind::General, false, false, false });
+                    part.items.back().entry = int(i);
                     continue;
                 }
                 BandItem item;
-                if (CollectPathItem(e.shape, antialiasBefore, item, part.counts)) part.items.push_back(item);
+                // Each lane has slots of its own chunks only.
+                if (CollectPathItem(
+                        e.shape, antialiasBefore, SlotOf(int(i), e.shape), scratch, item, part.counts))
+                    part.items.push_back(item);
             }
         }
     };
@@ -137,9 +146,11 @@ void FrameRenderer::CollectInParallel(QPainter& painter, const std::vector<PageS
         stats.pointShapes += part.counts.pointShapes;
         stats.simple += part.counts.simple;
         stats.skipped += part.counts.skipped;
+        stats.lodOutlines += part.counts.lodOutlines;
+        stats.lodBuilt += part.counts.lodBuilt;
         for (const BandItem& item : part.items) {
             if (item.kind == BandItem::Collect)
-                CollectBandItem(painter, item.shape);
+                CollectBandItem(painter, item.shape, item.entry);
             else
                 bandItems.push_back(item);
         }
@@ -213,8 +224,14 @@ void FrameRenderer::DrawBandRun(size_t from, size_t to)
             const std::vector<int>& bucket = bandBuckets[size_t(b)];
             const size_t size = bucket.size();
             for (size_t k = 0; k < size; ++k) {
-                if (k + PrefetchAhead < size)
-                    bandItems[size_t(bucket[k + PrefetchAhead])].geometry.Prefetch();
+                if (k + PrefetchAhead < size) {
+                    const BandItem& ahead = bandItems[size_t(bucket[k + PrefetchAhead])];
+                    if (ahead.lod)
+                        PrefetchObject(ahead.lod->points.data(),
+                            std::min<size_t>(ahead.lod->points.size() * sizeof(Point2), 512));
+                    else
+                        ahead.geometry.Prefetch();
+                }
                 DrawBandItem(lane, bandItems[size_t(bucket[k])]);
             }
         }
@@ -252,6 +269,9 @@ void FrameRenderer::DrawBandItem(OutlineLane& lane, const BandItem& item) const
     case BandItem::Small:
         DrawSmallOutline(lane, item.geometry, item.style, item.chordsOnly, toleranceSq);
         break;
+    case BandItem::Lod:
+        DrawLodOutline(lane, *item.lod, item.style);
+        break;
     case BandItem::Outline:
     case BandItem::Whole:
     case BandItem::Collect:
@@ -274,7 +294,8 @@ void FrameRenderer::DrawFrameThreadItem(QPainter& painter, const BandItem& item)
     shapeToWidgetStale = true;
     SetOpacity(painter, item.style.opacity);
     SetAntialiasing(painter, item.antialiased);
-    DrawClassifiedOutline(painter, item.shape, *item.path, item.outline, item.chordsOnly, item.tiny);
+    DrawClassifiedOutline(
+        painter, item.shape, *item.path, item.outline, item.chordsOnly, item.tiny, item.lod);
     SetOpacity(painter, 1.0);
     if (antialiasing) SetAntialiasing(painter, true);
 }
