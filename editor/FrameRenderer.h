@@ -5,6 +5,8 @@
 #include "core/Rect2.h"
 #include "editor/HairlineRasterizer.h"
 #include "editor/PageShapeCache.h"
+#include "shapes/Prim.h"
+#include "shapes/Vert.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -29,13 +31,11 @@ class CutSetting;
 class Layer;
 class ModelShape;
 class PathShape;
-struct Prim;
 class QPainter;
 class QPixmap;
 class Shape;
 class UITool;
 class ViewTransform;
-struct Vert;
 
 // Composes the design view's frames: background, overlay bitmaps, grid and
 // centre cross, work area, stock band, edge labels, the current page's
@@ -329,11 +329,19 @@ private:
         double toleranceSq, std::vector<QPointF>& storage, std::vector<QPointF>& curve, Flush&& flush);
 
     // The kept copy of a small outline for one zoom bucket, in the shape's
-    // own coordinates, and what it was made from.
+    // own coordinates, and what it was made from. The slot holds the path's
+    // own lists, which shares them: whatever changes a list then writes to
+    // a copy of its own, and the path's lists no longer being the slot's
+    // tells of the change without reading a point. Lists of the project's
+    // geometry tables, whose users the tables count, are not held; their
+    // content is compared by a fingerprint instead.
     struct LodSlot
     {
         const Shape* shape = nullptr;
+        QList<Prim> prims;
+        QList<Vert> verts;
         quint64 fingerprint = 0;
+        bool held = false;
         // The shape's transform without its offset: moving a shape keeps
         // its copy.
         float linear[4] = {};
@@ -343,6 +351,15 @@ private:
         std::vector<Point2> points;
         // Where each run ends; empty for one run of all the points.
         std::vector<int> ends;
+    };
+    // A kept copy as its drawing reads it.
+    struct LodRuns
+    {
+        const Point2* points = nullptr;
+        const int* ends = nullptr;
+        int count = 0;
+        int runs = 0;
+        static LodRuns Of(const LodSlot& slot);
     };
     struct LodScratch
     {
@@ -358,7 +375,7 @@ private:
     const LodSlot* LodFor(LodSlot* slot, const Shape* shape, const PathShape& path, const double (&map)[6],
         OutlineKind kind, bool chordsOnly, LodScratch& scratch, Statistics& counts) const;
     static quint64 Fingerprint(const OutlineGeometry& path);
-    static void DrawLodOutline(OutlineLane& lane, const LodSlot& slot, const OutlineStyle& style);
+    static void DrawLodOutline(OutlineLane& lane, const LodRuns& copy, const OutlineStyle& style);
     // The slot of a top-level shape of the page, or null.
     LodSlot* SlotOf(int entry, const Shape* shape)
     {
@@ -405,6 +422,8 @@ private:
         const LodSlot* lod = nullptr;
         // The page cache's entry of a shape to collect.
         int entry = -1;
+        // The kept copy's points, read by the band threads without the slot.
+        LodRuns lodRuns {};
     };
     // A page with enough shapes in view is drawn by threads, each taking
     // bands of rows of the frame.

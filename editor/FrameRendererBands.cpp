@@ -223,12 +223,16 @@ void FrameRenderer::DrawBandRun(size_t from, size_t to)
             // those a few items ahead are fetched while one is drawn.
             const std::vector<int>& bucket = bandBuckets[size_t(b)];
             const size_t size = bucket.size();
+            // The items themselves lie apart too: each is fetched twice as
+            // far ahead, so that its points can be fetched without waiting.
             for (size_t k = 0; k < size; ++k) {
+                if (k + 2 * PrefetchAhead < size)
+                    PrefetchObject(&bandItems[size_t(bucket[k + 2 * PrefetchAhead])], sizeof(BandItem));
                 if (k + PrefetchAhead < size) {
                     const BandItem& ahead = bandItems[size_t(bucket[k + PrefetchAhead])];
-                    if (ahead.lod)
-                        PrefetchObject(ahead.lod->points.data(),
-                            std::min<size_t>(ahead.lod->points.size() * sizeof(Point2), 512));
+                    if (ahead.kind == BandItem::Lod)
+                        PrefetchObject(ahead.lodRuns.points,
+                            std::min<size_t>(size_t(ahead.lodRuns.count) * sizeof(Point2), 512));
                     else
                         ahead.geometry.Prefetch();
                 }
@@ -270,7 +274,7 @@ void FrameRenderer::DrawBandItem(OutlineLane& lane, const BandItem& item) const
         DrawSmallOutline(lane, item.geometry, item.style, item.chordsOnly, toleranceSq);
         break;
     case BandItem::Lod:
-        DrawLodOutline(lane, *item.lod, item.style);
+        DrawLodOutline(lane, item.lodRuns, item.style);
         break;
     case BandItem::Outline:
     case BandItem::Whole:

@@ -542,6 +542,7 @@ FrameRenderer::BandItem FrameRenderer::OutlineBandItem(Shape* shape, PathShape* 
         } else if (kind == OutlineKind::Small) {
             item.kind = lod ? BandItem::Lod : BandItem::Small;
             item.lod = lod;
+            if (lod) item.lodRuns = LodRuns::Of(*lod);
         }
     }
     return item;
@@ -594,7 +595,7 @@ void FrameRenderer::DrawClassifiedOutline(QPainter& painter, Shape* shape, const
         if (kind == OutlineKind::Tiny)
             DrawTinyOutline(mainLane, OutlineGeometry::Of(path), CurrentStyle(true));
         else if (lod)
-            DrawLodOutline(mainLane, *lod, CurrentStyle(tiny));
+            DrawLodOutline(mainLane, LodRuns::Of(*lod), CurrentStyle(tiny));
         else
             DrawSmallOutline(
                 mainLane, OutlineGeometry::Of(path), CurrentStyle(tiny), chordsOnly, toleranceSq);
@@ -809,11 +810,16 @@ const FrameRenderer::LodSlot* FrameRenderer::LodFor(LodSlot* slot, const Shape* 
     if (!slot || !lodUsable || kind != OutlineKind::Small || chordsOnly || slot->shape != shape)
         return nullptr;
     const OutlineGeometry geometry = OutlineGeometry::Of(path);
-    const quint64 fingerprint = Fingerprint(geometry);
+    const bool held = !path.Prims.Table && !path.Verts.Table;
+    const quint64 fingerprint = held ? 0 : Fingerprint(geometry);
+    const bool sameGeometry = held
+        ? slot->held && slot->prims.constData() == geometry.prims && slot->prims.size() == geometry.primCount
+            && slot->verts.constData() == geometry.verts && slot->verts.size() == geometry.vertexCount
+        : !slot->held && slot->fingerprint == fingerprint;
     const Matrix2& t = shape->Transform;
     const float linear[4] = { t.m11, t.m12, t.m21, t.m22 };
-    if (slot->valid && slot->fingerprint == fingerprint && slot->bucket == lodBucket
-        && slot->toleranceSq == toleranceSq && std::equal(linear, linear + 4, slot->linear)) {
+    if (slot->valid && sameGeometry && slot->bucket == lodBucket && slot->toleranceSq == toleranceSq
+        && std::equal(linear, linear + 4, slot->linear)) {
         ++counts.lodOutlines;
         return slot;
     }
@@ -823,6 +829,8 @@ const FrameRenderer::LodSlot* FrameRenderer::LodFor(LodSlot* slot, const Shape* 
         = { map[0] * lodScale, map[1] * lodScale, map[2] * lodScale, map[3] * lodScale, 0, 0 };
     const double det = reference[0] * reference[3] - reference[1] * reference[2];
     slot->valid = false;
+    slot->prims = QList<Prim>();
+    slot->verts = QList<Vert>();
     if (!(std::fabs(det) > 0) || !std::isfinite(det)) return nullptr;
     const double i11 = reference[3] / det, i12 = -reference[1] / det;
     const double i21 = -reference[2] / det, i22 = reference[0] / det;
@@ -841,6 +849,9 @@ const FrameRenderer::LodSlot* FrameRenderer::LodFor(LodSlot* slot, const Shape* 
             ++runs;
         });
     if (slot->points.empty()) return nullptr;
+    slot->held = held;
+    slot->prims = held ? path.prims() : QList<Prim>();
+    slot->verts = held ? path.verts() : QList<Vert>();
     slot->fingerprint = fingerprint;
     slot->bucket = lodBucket;
     slot->toleranceSq = toleranceSq;
@@ -851,13 +862,18 @@ const FrameRenderer::LodSlot* FrameRenderer::LodFor(LodSlot* slot, const Shape* 
     return slot;
 }
 
-void FrameRenderer::DrawLodOutline(OutlineLane& lane, const LodSlot& slot, const OutlineStyle& style)
+FrameRenderer::LodRuns FrameRenderer::LodRuns::Of(const LodSlot& slot)
 {
-    const qsizetype n = qsizetype(slot.points.size());
+    return { slot.points.data(), slot.ends.data(), int(slot.points.size()), int(slot.ends.size()) };
+}
+
+void FrameRenderer::DrawLodOutline(OutlineLane& lane, const LodRuns& copy, const OutlineStyle& style)
+{
+    const qsizetype n = copy.count;
     if (qsizetype(lane.run.size()) < n) lane.run.resize(size_t(n));
     QPointF* const run = lane.run.data();
     const LocalMap map(style.map);
-    const Point2* points = slot.points.data();
+    const Point2* points = copy.points;
     for (qsizetype k = 0; k < n; ++k)
         run[k] = map(points[k]);
     lane.raster->SetColour(style.colour, style.opacity);
@@ -867,14 +883,14 @@ void FrameRenderer::DrawLodOutline(OutlineLane& lane, const LodSlot& slot, const
         lane.points += to - from;
         ++lane.runs;
     };
-    if (slot.ends.empty()) {
+    if (copy.runs == 0) {
         draw(0, int(n));
         return;
     }
     int from = 0;
-    for (const int end : slot.ends) {
-        draw(from, end);
-        from = end;
+    for (int r = 0; r < copy.runs; ++r) {
+        draw(from, copy.ends[r]);
+        from = copy.ends[r];
     }
 }
 
