@@ -448,6 +448,11 @@ private:
     // others on the frame's thread between them.
     void DrawBandItems(QPainter& painter);
     void DrawBandRun(size_t from, size_t to);
+    // Items are put into the buckets of the bands they reach as they are
+    // collected, while they are at hand; the frame thread's own items go
+    // into none.
+    void BeginBandBuckets();
+    void AppendBandItem(const BandItem& item);
     void DrawBandItem(OutlineLane& lane, const BandItem& item) const;
     void DrawFrameThreadItem(QPainter& painter, const BandItem& item);
     void DrawCopies(QPainter& painter, Shape* array, const Matrix2& parent);
@@ -494,6 +499,10 @@ private:
     std::vector<BandItem> bandItems;
     std::vector<std::unique_ptr<OutlineLane>> bandLanes;
     std::vector<std::vector<int>> bandBuckets;
+    // Where each band's drawing has got to in its bucket, and the bands.
+    std::vector<size_t> bandCursors;
+    int bucketBands = 0;
+    int bucketBandRows = 1;
     bool collectingBandItems = false;
     QHash<const Layer*, QList<RenderItem>> layerItems;
     QMap<int, const Layer*> layersByIndex;

@@ -65,7 +65,7 @@ void FrameRenderer::CollectBandItem(QPainter& painter, Shape* shape, int entry)
     case ShapeType::Bitmap:
     case ShapeType::Model:
     case ShapeType::VirtualArray:
-        bandItems.push_back(BandItem { shape, nullptr, {}, {}, QPointF(), {}, 0, 0, BandItem::Whole,
+        AppendBandItem(BandItem { shape, nullptr, {}, {}, QPointF(), {}, 0, 0, BandItem::Whole,
             OutlineKind::General, false, false, false });
         return;
     default:
@@ -152,11 +152,36 @@ void FrameRenderer::CollectInParallel(QPainter& painter, const std::vector<PageS
             if (item.kind == BandItem::Collect)
                 CollectBandItem(painter, item.shape, item.entry);
             else
-                bandItems.push_back(item);
+                AppendBandItem(item);
         }
     }
     // The pen the painter holds is not the last one collected.
     ForgetPen();
+}
+
+void FrameRenderer::BeginBandBuckets()
+{
+    const int rows = hairlines.Rows();
+    bucketBands = std::max(1, std::min(BandLaneCount() * BandsALane, rows));
+    bucketBandRows = std::max(1, (rows + bucketBands - 1) / bucketBands);
+    if (int(bandBuckets.size()) < bucketBands) bandBuckets.resize(size_t(bucketBands));
+    for (int b = 0; b < bucketBands; ++b)
+        bandBuckets[size_t(b)].clear();
+    bandCursors.assign(size_t(bucketBands), 0);
+}
+
+void FrameRenderer::AppendBandItem(const BandItem& item)
+{
+    const int index = int(bandItems.size());
+    bandItems.push_back(item);
+    if (item.kind == BandItem::Outline || item.kind == BandItem::Whole) return;
+    // An outline across a band edge is in both bands, each drawing its own
+    // rows of it.
+    if (item.bottom < 0 || item.top >= hairlines.Rows()) return;
+    const int first = std::max(item.top, 0) / bucketBandRows;
+    const int last = std::min(item.bottom / bucketBandRows, bucketBands - 1);
+    for (int b = first; b <= last; ++b)
+        bandBuckets[size_t(b)].push_back(index);
 }
 
 void FrameRenderer::DrawBandItems(QPainter& painter)
@@ -196,23 +221,9 @@ void FrameRenderer::DrawBandRun(size_t from, size_t to)
         return;
     }
 
-    // Each band's items in page order; an outline across a band edge is in
-    // both bands, each drawing its own rows of it.
-    const int rows = hairlines.Rows();
-    const int bands = std::min(lanes * BandsALane, rows);
-    const int bandRows = (rows + bands - 1) / bands;
-    if (int(bandBuckets.size()) < bands) bandBuckets.resize(size_t(bands));
-    for (int b = 0; b < bands; ++b)
-        bandBuckets[size_t(b)].clear();
-    for (size_t i = from; i < to; ++i) {
-        const BandItem& item = bandItems[i];
-        if (item.bottom < 0 || item.top >= rows) continue;
-        const int first = std::max(item.top, 0) / bandRows;
-        const int last = std::min(item.bottom / bandRows, bands - 1);
-        for (int b = first; b <= last; ++b)
-            bandBuckets[size_t(b)].push_back(int(i));
-    }
-
+    // Each band's items of the run, in page order, from its bucket.
+    const int bands = bucketBands;
+    const int bandRows = bucketBandRows;
     stats.bands += bands;
     std::atomic<int> next { 0 };
     const auto work = [&](OutlineLane& lane) {
@@ -222,10 +233,16 @@ void FrameRenderer::DrawBandRun(size_t from, size_t to)
             // The outlines' points lie apart from each other in memory:
             // those a few items ahead are fetched while one is drawn.
             const std::vector<int>& bucket = bandBuckets[size_t(b)];
-            const size_t size = bucket.size();
+            size_t k = bandCursors[size_t(b)];
+            while (k < bucket.size() && size_t(bucket[k]) < from)
+                ++k;
+            size_t size = k;
+            while (size < bucket.size() && size_t(bucket[size]) < to)
+                ++size;
+            bandCursors[size_t(b)] = size;
             // The items themselves lie apart too: each is fetched twice as
             // far ahead, so that its points can be fetched without waiting.
-            for (size_t k = 0; k < size; ++k) {
+            for (; k < size; ++k) {
                 if (k + 2 * PrefetchAhead < size)
                     PrefetchObject(&bandItems[size_t(bucket[k + 2 * PrefetchAhead])], sizeof(BandItem));
                 if (k + PrefetchAhead < size) {

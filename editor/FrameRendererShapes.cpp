@@ -268,6 +268,7 @@ void FrameRenderer::DrawPage(QPainter& painter)
     if (banded) {
         bandItems.clear();
         bandItems.reserve(n);
+        BeginBandBuckets();
         collectingBandItems = true;
         // The painter as every shape leaves it: the paths' own state is then
         // theirs alone, whichever thread collects them.
@@ -461,7 +462,7 @@ void FrameRenderer::DrawShapeOutline(
     if (collectingBandItems) {
         // A banded frame draws the outline later, in page order, with the
         // pen chosen now.
-        bandItems.push_back(OutlineBandItem(
+        AppendBandItem(OutlineBandItem(
             shape, path, shapeMap, penKey, opacityNow, antialiasNow, kind, chordsOnly, tiny, lod));
     } else {
         DrawClassifiedOutline(painter, shape, *path, kind, chordsOnly, tiny, lod);

@@ -369,6 +369,15 @@ void HairlineRasterizer::InsideSegments(const QPointF* points, int count)
         const double ds = alongX ? dx : dy, dt = alongX ? dy : dx;
         const qsizetype majorStride = alongX ? pixelStride : rowStride;
         const qsizetype minorStride = alongX ? rowStride : pixelStride;
+        if constexpr (RowChecked) {
+            // A segment wholly above or below the rows has none of its
+            // pixels there (antialiasing reaches one row past the line).
+            if (std::max(py, qy) < rowFrom - 2 || std::min(py, qy) > rowFrom + rowCount + 1) {
+                px = qx;
+                py = qy;
+                continue;
+            }
+        }
         px = qx;
         py = qy;
         // Centres from the start up to, not at, the end: [a, b) forwards,
