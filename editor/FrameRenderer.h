@@ -376,6 +376,14 @@ private:
         OutlineKind kind, bool chordsOnly, LodScratch& scratch, Statistics& counts) const;
     static quint64 Fingerprint(const OutlineGeometry& path);
     static void DrawLodOutline(OutlineLane& lane, const LodRuns& copy, const OutlineStyle& style);
+    // A shape out of view gives up its copy, and with it its lists.
+    void DropLod(size_t entry, const Shape* shape)
+    {
+        if (entry < lodSlots.size() && lodSlots[entry].valid && lodSlots[entry].shape == shape) {
+            lodSlots[entry] = LodSlot();
+            lodSlots[entry].shape = shape;
+        }
+    }
     // The slot of a top-level shape of the page, or null.
     LodSlot* SlotOf(int entry, const Shape* shape)
     {

@@ -110,6 +110,7 @@ void FrameRenderer::CollectInParallel(QPainter& painter, const std::vector<PageS
                 const PageShapeCache::Entry& e = entries[i];
                 if (!e.bounds.Intersects(visible)) {
                     ++part.counts.skipped;
+                    DropLod(i, e.shape);
                     continue;
                 }
                 if (e.shape->GetType() != ShapeType::Path) {

@@ -291,6 +291,7 @@ void FrameRenderer::DrawPage(QPainter& painter)
         const PageShapeCache::Entry& e = entries[i];
         if (!e.bounds.Intersects(visibleSceneRect)) {
             ++stats.skipped;
+            DropLod(i, e.shape);
             continue;
         }
         lodShape = e.shape;
@@ -740,6 +741,10 @@ void FrameRenderer::PrepareLod(const std::vector<PageShapeCache::Entry>& entries
     const double zoom = std::fabs(t.m11());
     lodUsable = outlineLod && t.type() <= QTransform::TxScale && zoom > 0 && std::isfinite(zoom)
         && std::fabs(t.m22()) == zoom;
+    if (!outlineLod) {
+        lodSlots.clear();
+        lodGeneration = 0;
+    }
     if (!lodUsable) return;
     int exponent = 0;
     std::frexp(zoom, &exponent);
@@ -807,9 +812,18 @@ quint64 FrameRenderer::Fingerprint(const OutlineGeometry& path)
 const FrameRenderer::LodSlot* FrameRenderer::LodFor(LodSlot* slot, const Shape* shape, const PathShape& path,
     const double (&map)[6], OutlineKind kind, bool chordsOnly, LodScratch& scratch, Statistics& counts) const
 {
+    if (!slot || slot->shape != shape) return nullptr;
     // Outlines drawn with chords only are cheap as they are.
-    if (!slot || !lodUsable || kind != OutlineKind::Small || chordsOnly || slot->shape != shape)
+    if (!lodUsable || kind != OutlineKind::Small || chordsOnly) {
+        // A path not drawn from its copy keeps its lists to itself: a
+        // shared list is copied by whatever writes to it, or reads it
+        // through a path that is not const.
+        if (slot->valid) {
+            *slot = LodSlot();
+            slot->shape = shape;
+        }
         return nullptr;
+    }
     const OutlineGeometry geometry = OutlineGeometry::Of(path);
     const bool held = !path.Prims.Table && !path.Verts.Table;
     const quint64 fingerprint = held ? 0 : Fingerprint(geometry);

@@ -903,6 +903,8 @@ TEST_F(FrameFixture, KeptCopiesFollowTheZoomBucket)
 {
     for (int k = 0; k < 12; ++k)
         Add(CurvedStar(40 + 12.0f * float(k), 50, 4, 3 + k % 4), 3);
+    FrameRenderer fromPaths { transform };
+    fromPaths.outlineLod = false;
     struct Step
     {
         float zoom;
@@ -916,11 +918,21 @@ TEST_F(FrameFixture, KeptCopiesFollowTheZoomBucket)
         const QImage kept = Frame();
         EXPECT_EQ(renderer.stats.lodOutlines, 12);
         EXPECT_EQ(renderer.stats.lodBuilt, step.madeAgain);
-        renderer.outlineLod = false;
-        const QImage paths = Frame();
-        renderer.outlineLod = true;
+        const QImage paths = fromPaths.Render(400, 200, 1.0, nullptr, nullptr).copy();
         EXPECT_EQ(AstrayPixels(kept, paths, paths.rect().adjusted(1, 1, -1, -1), false), 0);
         EXPECT_EQ(AstrayPixels(paths, kept, paths.rect().adjusted(1, 1, -1, -1), false), 0);
+    }
+    // Zoomed in until they are too large for copies, the paths have their
+    // lists to themselves again.
+    transform.zoom = 5;
+    Frame();
+    EXPECT_EQ(renderer.stats.lodOutlines, 0);
+    EXPECT_GT(renderer.stats.shapes, 0);
+    QList<Shape*> all;
+    project.ListCurrentPageShapes(all, true);
+    for (Shape* s : std::as_const(all)) {
+        EXPECT_TRUE(s->GetPath()->Prims.list.isDetached());
+        EXPECT_TRUE(s->GetPath()->Verts.list.isDetached());
     }
 }
 
