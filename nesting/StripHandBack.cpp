@@ -286,14 +286,23 @@ int Sweep(float height, const std::vector<ItemInput>& items, double step, Soluti
             for (const int j : done) {
                 const Placed& other = placed[std::size_t(j)];
                 if (!Over(at, other, grid)) continue;
-                // Past the other's right edge it is clear; the shortest push
-                // found between that and none.
-                double lo = 0, hi = other.maxX - at.minX + 2 * step;
+                // Past the other's right edge it is clear. The first clear
+                // push of a doubling series from a few grid units, then
+                // halved down to the float step: a push through the other
+                // (an outline interlocked with it) is never taken.
+                const double far = other.maxX - at.minX + 2 * step;
+                const auto over = [&](double d) {
+                    PlacedCopy q = p;
+                    Shift(q, d, 0);
+                    return Over(Map(item, q), other, grid);
+                };
+                double hi = std::min(far, std::max(step, 4 / grid.scale));
+                while (hi < far && over(hi))
+                    hi = std::min(2 * hi, far);
+                double lo = hi / 2;
                 for (int k = 0; k < 24 && hi - lo > step; ++k) {
                     const double mid = (lo + hi) / 2;
-                    PlacedCopy q = p;
-                    Shift(q, mid, 0);
-                    (Over(Map(item, q), other, grid) ? lo : hi) = mid;
+                    (over(mid) ? lo : hi) = mid;
                 }
                 push = std::max(push, hi);
             }
@@ -432,6 +441,14 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
     }
     if (settled) {
         Measure(height, items, s);
+        // A move may carry a copy far along the strip; pushing the copies
+        // right in turn from where the moves began may cost less.
+        Solution swept = rounded;
+        const int pushes = Sweep(height, items, step, swept);
+        if (swept.stripWidth < s.stripWidth && LayoutFault(height, items, swept).empty()) {
+            s = std::move(swept);
+            return pushes;
+        }
         return moves;
     }
     // The moves did not settle it. From where they began, the copies are
