@@ -44,41 +44,6 @@ void RestoreSelection(const QList<Shape*>& saved)
         if (shape) selection.Add(shape);
 }
 
-// The number of placed entries whose source shape, moved by the entry and the
-// origin, lies inside the page; the others are no longer placed in kept.
-int KeepInside(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
-    const Point2& origin, const Rect2& page, StripNestResult& kept)
-{
-    kept = result;
-    int inside = 0;
-    for (qsizetype i = 0; i < kept.transforms.size(); ++i) {
-        StripNestPartTransform& entry = kept.transforms[i];
-        if (!entry.placed) continue;
-        QList<Shape*> shapes;
-        QList<Matrix2> transforms;
-        if (i < parts.size())
-            if (const PathTree::Node* node = data.NodeOf(parts[i]))
-                ApplyNestMove(node, Matrix2::Multiply(entry.transform, Matrix2(origin)), data.sources, shapes,
-                    transforms, false);
-        bool fits = !shapes.isEmpty();
-        for (qsizetype k = 0; k < shapes.size() && fits; ++k) {
-            Shape* shape = shapes[k];
-            const Matrix2 before = shape->Transform;
-            shape->SetTransform(transforms[k]);
-            shape->InvalidateAll();
-            const Rect2 b = shape->GetBounds();
-            fits = b.x >= page.x && b.y >= page.y && b.Right() <= page.Right() && b.Bottom() <= page.Bottom();
-            shape->SetTransform(before);
-            shape->InvalidateAll();
-        }
-        if (fits)
-            ++inside;
-        else
-            entry.placed = false;
-    }
-    return inside;
-}
-
 // A copy of the target and the shapes of the remaining parts go to a new page.
 void AddNestPage(Run& run, const QList<Shape*>& remaining, const NestData& data)
 {
@@ -137,6 +102,46 @@ void ApplyTransforms(const QList<Shape*>& shapes, const QList<Matrix2>& transfor
     }
 }
 
+Rect2 PackwisePageRect(const Point2& origin, float containerWidth, float containerHeight, float padding)
+{
+    Rect2 page = Rect2::FromCoords(origin.x, origin.y, origin.x + containerWidth, origin.y + containerHeight);
+    page.Inflate(0.001f - padding / 2);
+    return page;
+}
+
+int KeepInsidePage(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
+    const Point2& origin, const Rect2& page, StripNestResult& kept)
+{
+    kept = result;
+    int inside = 0;
+    for (qsizetype i = 0; i < kept.transforms.size(); ++i) {
+        StripNestPartTransform& entry = kept.transforms[i];
+        if (!entry.placed) continue;
+        QList<Shape*> shapes;
+        QList<Matrix2> transforms;
+        if (i < parts.size())
+            if (const PathTree::Node* node = data.NodeOf(parts[i]))
+                ApplyNestMove(node, Matrix2::Multiply(entry.transform, Matrix2(origin)), data.sources, shapes,
+                    transforms, false);
+        bool fits = !shapes.isEmpty();
+        for (qsizetype k = 0; k < shapes.size() && fits; ++k) {
+            Shape* shape = shapes[k];
+            const Matrix2 before = shape->Transform;
+            shape->SetTransform(transforms[k]);
+            shape->InvalidateAll();
+            const Rect2 b = shape->GetBounds();
+            fits = b.x >= page.x && b.y >= page.y && b.Right() <= page.Right() && b.Bottom() <= page.Bottom();
+            shape->SetTransform(before);
+            shape->InvalidateAll();
+        }
+        if (fits)
+            ++inside;
+        else
+            entry.placed = false;
+    }
+    return inside;
+}
+
 void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs, Project& project,
     UndoManager& undo, LiveNestHandler& handler)
 {
@@ -181,8 +186,7 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
     bool unnestable = false;
     const int total = int(remaining.size());
     int placedBefore = 0;
-    Rect2 pageRect = inner;
-    pageRect.Inflate(0.001f);
+    const Rect2 pageRect = PackwisePageRect(origin, container.width, container.height, prefs.DockPadding);
     // A page added for parts of which the next run placed none is dropped.
     bool emptyPage = false;
     for (int pageNumber = 1;; ++pageNumber) {
@@ -204,7 +208,7 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
         }
         ApplyTransforms(sources, liveTransforms);
         StripNestResult kept;
-        const int placed = KeepInside(result, remaining, *data, origin, pageRect, kept);
+        const int placed = KeepInsidePage(result, remaining, *data, origin, pageRect, kept);
         if (placed == 0) {
             incomplete = true;
             emptyPage = pageNumber >= 2;

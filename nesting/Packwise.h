@@ -6,6 +6,8 @@
 // a thread of its own.
 
 #include "core/Matrix2.h"
+#include "core/Point2.h"
+#include "core/Rect2.h"
 
 #include <QList>
 
@@ -14,6 +16,8 @@ class Preferences;
 class Project;
 class Shape;
 class UndoManager;
+struct NestData;
+struct StripNestResult;
 
 // Messages go to the user through the shape model's critical-message hook
 // under the title "Pack Wise Unsuccessful".
@@ -22,3 +26,16 @@ void PackwiseSelection(const QList<Shape*>& selection, const Preferences& prefs,
 
 // Sets transform i on shape i and refreshes it.
 void ApplyTransforms(const QList<Shape*>& shapes, const QList<Matrix2>& transforms);
+
+// Where a page's parts must end up: the strip container (origin, width and
+// height as the handler is given them) less the half padding the outlines
+// carry, with a thousandth to spare.
+Rect2 PackwisePageRect(const Point2& origin, float containerWidth, float containerHeight, float padding);
+
+// How many placed entries of a layout land inside the page: each entry's
+// source shapes, moved by the entry and the origin, must lie in page. kept is
+// the layout with the others no longer placed, as the command applies it.
+// The sources must carry the transforms the layout starts from; they are put
+// back as they were.
+int KeepInsidePage(const StripNestResult& result, const QList<Shape*>& parts, const NestData& data,
+    const Point2& origin, const Rect2& page, StripNestResult& kept);

@@ -158,12 +158,16 @@ void Contain(float height, const ItemInput& item, PlacedCopy& p)
     }
 }
 
-// The copies in columns of their boxes, apart by a few float steps.
-void Columns(float height, const std::vector<ItemInput>& items, double step, Solution& s)
+// The copies (those marked in only, when given) in columns of their boxes
+// from x = from on, apart by a few float steps.
+void Columns(float height, const std::vector<ItemInput>& items, double step, Solution& s, double from = 0,
+    const std::vector<bool>* only = nullptr)
 {
     const double gap = 4 * step + 1e-6;
-    double column = 0, y = 0, widest = 0;
-    for (PlacedCopy& p : s.placements) {
+    double column = from, y = 0, widest = 0;
+    for (std::size_t i = 0; i < s.placements.size(); ++i) {
+        if (only && !(*only)[i]) continue;
+        PlacedCopy& p = s.placements[i];
         p.x = p.y = 0;
         const Placed at = Map(items[std::size_t(p.itemId)], p);
         const double w = at.maxX - at.minX, h = at.maxY - at.minY;
@@ -247,6 +251,129 @@ bool Escape(const Placed& mover, const Placed& other, const Grid& grid, double h
     return best < Infinity;
 }
 
+// Whether the two outlines share more than a sliver of two grid units.
+bool Over(const Placed& a, const Placed& b, const Grid& grid)
+{
+    if (b.minX >= a.maxX || a.minX >= b.maxX || b.minY >= a.maxY || a.minY >= b.maxY) return false;
+    const Contours shared = FullNest::ClipContours(grid.Ring(a), 1, grid.Ring(b));
+    const double sliver = 2.0 * std::max(Perimeter(a), Perimeter(b)) * grid.scale;
+    return std::fabs(FullNest::ContoursArea(shared)) > sliver;
+}
+
+// The copies in the order of their left edges, each pushed right until it
+// is clear of those before it, which stay put: it always ends clear, the
+// strip longer by the pushes. The number of pushes.
+int Sweep(float height, const std::vector<ItemInput>& items, double step, Solution& s)
+{
+    std::vector<Placed> placed = MapAll(items, s);
+    // The grid of the layout as it stands: the final check's, on the longer
+    // strip, is no finer.
+    const Grid grid(Reach(height, placed));
+    std::vector<int> order(placed.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(),
+        [&](int a, int b) { return placed[std::size_t(a)].minX < placed[std::size_t(b)].minX; });
+    std::vector<int> done;
+    int pushes = 0;
+    for (const int i : order) {
+        PlacedCopy& p = s.placements[std::size_t(i)];
+        const ItemInput& item = items[std::size_t(p.itemId)];
+        bool clear = false;
+        for (int round = 0; round < 16 && !clear; ++round) {
+            const Placed at = Map(item, p);
+            double push = 0;
+            for (const int j : done) {
+                const Placed& other = placed[std::size_t(j)];
+                if (!Over(at, other, grid)) continue;
+                // Past the other's right edge it is clear. The first clear
+                // push of a doubling series from a few grid units, then
+                // halved down to the float step: a push through the other
+                // (an outline interlocked with it) is never taken.
+                const double far = other.maxX - at.minX + 2 * step;
+                const auto over = [&](double d) {
+                    PlacedCopy q = p;
+                    Shift(q, d, 0);
+                    return Over(Map(item, q), other, grid);
+                };
+                double hi = std::min(far, std::max(step, 4 / grid.scale));
+                while (hi < far && over(hi))
+                    hi = std::min(2 * hi, far);
+                double lo = hi / 2;
+                for (int k = 0; k < 24 && hi - lo > step; ++k) {
+                    const double mid = (lo + hi) / 2;
+                    (over(mid) ? lo : hi) = mid;
+                }
+                push = std::max(push, hi);
+            }
+            clear = push == 0;
+            if (!clear) {
+                Shift(p, push, 0);
+                ++pushes;
+            }
+        }
+        if (!clear) {
+            // Past everything placed before it.
+            double right = 0;
+            for (const int j : done)
+                right = std::max(right, placed[std::size_t(j)].maxX);
+            const Placed at = Map(item, p);
+            Shift(p, right - at.minX + 4 * step + 1e-6, 0);
+            ++pushes;
+        }
+        placed[std::size_t(i)] = Map(item, p);
+        done.push_back(i);
+    }
+    Measure(height, items, s);
+    return pushes;
+}
+
+// Takes the fewest copies out that leave the others clear of one another
+// and of the strip's edges (greedily, the copy over the most others first)
+// and stands them in columns right of the rest. The count taken out, or -1
+// when the result is still not feasible.
+int Evict(float height, const std::vector<ItemInput>& items, double step, Solution& s)
+{
+    const std::vector<Placed> placed = MapAll(items, s);
+    const std::vector<Overlap> overlaps = Overlaps(placed, Grid(Reach(height, placed)));
+    const std::size_t n = placed.size();
+    std::vector<bool> out(n, false);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = placed[i].minX < 0 || placed[i].minY < 0 || placed[i].maxY > double(height);
+    std::vector<int> degree(n, 0);
+    std::vector<bool> open(overlaps.size(), false);
+    for (std::size_t k = 0; k < overlaps.size(); ++k) {
+        const Overlap& o = overlaps[k];
+        if (out[std::size_t(o.a)] || out[std::size_t(o.b)]) continue;
+        open[k] = true;
+        ++degree[std::size_t(o.a)];
+        ++degree[std::size_t(o.b)];
+    }
+    for (;;) {
+        const auto most = std::max_element(degree.begin(), degree.end());
+        if (most == degree.end() || *most == 0) break;
+        const int i = int(most - degree.begin());
+        out[std::size_t(i)] = true;
+        for (std::size_t k = 0; k < overlaps.size(); ++k) {
+            if (!open[k] || (overlaps[k].a != i && overlaps[k].b != i)) continue;
+            open[k] = false;
+            --degree[std::size_t(overlaps[k].a)];
+            --degree[std::size_t(overlaps[k].b)];
+        }
+    }
+    double right = 0;
+    int taken = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (out[i])
+            ++taken;
+        else
+            right = std::max(right, placed[i].maxX);
+    }
+    Columns(height, items, step, s, right, &out);
+    Measure(height, items, s);
+    return LayoutFault(height, items, s).empty() ? taken : -1;
+}
+
 } // namespace
 
 std::string LayoutFault(float height, const std::vector<ItemInput>& items, const Solution& s)
@@ -273,6 +400,7 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
         p.y = ToFloat(p.y, false);
         Contain(height, items[std::size_t(p.itemId)], p);
     }
+    const Solution rounded = s;
     // Each round parts every overlapping pair once; a move may make a new
     // overlap, which the next round parts.
     const std::int64_t deadline = FullNest::SteadyNanoseconds() + 2000000000;
@@ -311,9 +439,43 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
             Contain(height, items[std::size_t(p.itemId)], p);
         }
     }
-    if (!settled) Columns(height, items, step, s);
+    if (settled) {
+        Measure(height, items, s);
+        // A move may carry a copy far along the strip; pushing the copies
+        // right in turn from where the moves began may cost less.
+        Solution swept = rounded;
+        const int pushes = Sweep(height, items, step, swept);
+        if (swept.stripWidth < s.stripWidth && LayoutFault(height, items, swept).empty()) {
+            s = std::move(swept);
+            return pushes;
+        }
+        return moves;
+    }
+    // The moves did not settle it. From where they began, the copies are
+    // pushed right in turn until clear, or those still over others leave
+    // the layout (from there or from where the moves left it): the shortest
+    // clear strip of the three serves, the columns of every copy only when
+    // none is clear.
+    std::vector<std::pair<Solution, int>> tries;
+    tries.emplace_back(rounded, 0);
+    tries.back().second = Sweep(height, items, step, tries.back().first);
+    if (!LayoutFault(height, items, tries.back().first).empty()) tries.pop_back();
+    tries.emplace_back(rounded, 0);
+    tries.back().second = Evict(height, items, step, tries.back().first);
+    tries.emplace_back(s, 0);
+    tries.back().second = Evict(height, items, step, tries.back().first);
+    if (tries.back().second >= 0) tries.back().second += moves;
+    const std::pair<Solution, int>* best = nullptr;
+    for (const auto& t : tries)
+        if (t.second >= 0 && (!best || t.first.stripWidth < best->first.stripWidth)) best = &t;
+    if (best) {
+        const int made = best->second;
+        s = best->first;
+        return made;
+    }
+    Columns(height, items, step, s);
     Measure(height, items, s);
-    return settled ? moves : -1;
+    return -1;
 }
 
 } // namespace StripOpt

@@ -17,10 +17,12 @@ namespace StripOpt {
 std::string LayoutFault(float height, const std::vector<ItemInput>& items, const Solution& solution);
 
 // Rounds the placements to float, moves copies that leave the strip back in
-// and copies that overlap apart (by the overlap, rounded outward), and
-// falls back to columns of the copies' boxes when that does not settle the
-// layout; the strip width (rounded up to float) and density follow. Returns
-// the number of moves made, or -1 when the columns had to serve.
+// and copies that overlap apart (by the overlap, rounded outward); when that
+// does not settle the layout, the fewest copies that clear it stand in
+// columns of their boxes right of the rest, and only when even that fails
+// every copy does. The strip width (rounded up to float) and density
+// follow. Returns the number of moves made (a copy taken out counts as
+// one), or -1 when the columns of every copy had to serve.
 int SettleLayout(float height, const std::vector<ItemInput>& items, double floatStep, Solution& solution);
 
 } // namespace StripOpt

@@ -459,3 +459,28 @@ TEST(StripOptimizer, TheExactCheckTellsTouchingFromOverlapping)
         EXPECT_LT(s.stripWidth, 2000 + 4 * step) << c.what;
     }
 }
+
+// Moves that cannot settle a layout (here a pile of copies in a strip just
+// their height, each move shoving the next copy along the row) leave the
+// row of triangles, which fit into one another, as it is and put only the
+// pile behind it, not every copy in columns of its box.
+TEST(StripOptimizer, SettlingTakesOutOnlyTheCopiesInTheWay)
+{
+    ItemInput up, down;
+    up.points = { { 0, 0 }, { 10, 0 }, { 5, 10 } };
+    down.id = 1;
+    down.points = { { 5, 0 }, { 10, 10 }, { 0, 10 } };
+    const std::vector<ItemInput> items { up, down };
+    const double step = 1.0 / 8388608.0;
+    Solution s;
+    for (int k = 0; k < 20; ++k) {
+        s.placements.push_back({ 0, 0.0f, 10.0 * k, 0.0 });
+        s.placements.push_back({ 1, 0.0f, 5.0 + 10.0 * k, 0.0 }); // between two pointing up
+    }
+    for (int k = 0; k < 6; ++k)
+        s.placements.push_back({ 0, 0.0f, 0.0, 0.0 });
+    s.stripWidth = 205;
+    EXPECT_GE(StripOpt::SettleLayout(10.0f, items, step, s), 0) << "not every copy in columns";
+    EXPECT_EQ(StripOpt::LayoutFault(10.0f, items, s), "");
+    EXPECT_LT(s.stripWidth, 205 + 6 * 10 + 1) << "the row kept, the pile behind it";
+}

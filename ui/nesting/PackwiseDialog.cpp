@@ -190,6 +190,9 @@ void PackwiseDialog::startRun(
             context,
             [this, &run, result] {
                 run.result = result;
+                // The run's own layout is what the page gets: the window
+                // ends on it, whichever report it showed last.
+                if (result.status == StripNestDone) run.preview(result, StripNestFinal);
                 accept();
             },
             Qt::QueuedConnection);
@@ -214,12 +217,17 @@ StripNestResult PackwiseDialog::PerformLiveNesting(const Preferences& prefs, con
 
     PageRun run;
     run.progress = LiveNestProgress { this, containerWidth, page, placedBefore, total };
-    run.preview = [&](const StripNestResult& solution, int kind) {
+    // A layout is shown as the command will apply it: a part the strip holds
+    // beyond the target is not placed on this page and is not counted.
+    const Rect2 pageRect = PackwisePageRect(origin, containerWidth, containerHeight, prefs.DockPadding);
+    run.preview = [&, pageRect](const StripNestResult& solution, int kind) {
         {
             const std::lock_guard lock(run.previewLock);
             ApplyTransforms(sources, liveTransforms);
-            ShowPackWiseLayout(solution, remaining, data, origin, prefs.DockPadding, prefs.DockLockInner);
-            run.progress.updateLabels(solution, kind, PlacedCount(solution));
+            StripNestResult kept;
+            const int inside = KeepInsidePage(solution, remaining, data, origin, pageRect, kept);
+            ShowPackWiseLayout(kept, remaining, data, origin, prefs.DockPadding, prefs.DockLockInner);
+            run.progress.updateLabels(kept, kind, inside);
             sendLaserEvent(LE_REDRAW);
         }
         run.previewPending = false;

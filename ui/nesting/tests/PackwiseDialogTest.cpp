@@ -121,6 +121,7 @@ protected:
     {
         prefs.NestMultisheet = false;
         prefs.DockQuickNestLockRotation = false;
+        prefs.DockPadding = 0;
         dialog.makeSearch = [this](const Preferences&, float, const QList<Shape*>&, float step) {
             const std::lock_guard guard(log.lock);
             ++log.made;
@@ -129,13 +130,32 @@ protected:
             return std::make_unique<ScriptedSearch>(log, items, script, waitForStop, reportAfterStop);
         };
     }
-    // The page as the driver calls it; total parts and earlier ones given.
+    // The page as the driver calls it, over `items` squares of 6 in a row
+    // from the origin: a report that leaves a part where it is places it
+    // inside the target. Total parts and earlier ones given.
     StripNestResult Page(int page, int placedBefore, int total, float referenceLength = 100.0f)
     {
+        parts.clear();
+        QList<Shape*> selection;
+        for (int i = 0; i < items; ++i) {
+            parts.push_back(Rect(8.0f * i, 0, 8.0f * i + 6, 6));
+            selection.append(parts.back().get());
+        }
+        nest = PrepareNestData(selection, prefs, nullptr);
         QList<Shape*> sources;
         QList<Matrix2> before;
-        return dialog.PerformLiveNesting(
-            prefs, data, {}, sources, before, Point2 {}, 50.0f, referenceLength, page, placedBefore, total);
+        for (Shape* part : nest->parts) {
+            sources.append(nest->sources.value(part));
+            before.append(sources.back()->Transform);
+        }
+        return dialog.PerformLiveNesting(prefs, *nest, nest->parts, sources, before, Point2 {}, 50.0f,
+            referenceLength, page, placedBefore, total);
+    }
+    // Where part i's shape lies now.
+    Rect2 PartBounds(int i)
+    {
+        parts[std::size_t(i)]->InvalidateAll();
+        return parts[std::size_t(i)]->GetBounds();
     }
     template<class T> T* Child(const char* name) { return dialog.findChild<T*>(QLatin1String(name)); }
     QPushButton* Button(const char* name) { return Child<QPushButton>(name); }
@@ -151,6 +171,8 @@ protected:
     PreferencesScope scope;
     Preferences& prefs = scope.preferences;
     NestData data;
+    std::vector<std::unique_ptr<PathShape>> parts;
+    std::unique_ptr<NestData> nest;
     SearchLog log;
     int items = 3;
     QList<std::pair<StripNestResult, int>> script;
@@ -313,7 +335,31 @@ TEST_F(PackwiseDialogTest, AtMostOnePreviewIsQueued)
         },
         20);
     Page(1, 0, 3);
-    EXPECT_EQ(redraws.count, 1);
+    EXPECT_EQ(redraws.count, 2) << "one of the four reports, then the run's own layout";
+}
+
+// The strip may hold a part beyond the target: the window shows and counts
+// what the page will get, and ends on the run's own layout.
+TEST_F(PackwiseDialogTest, APartBeyondTheTargetIsNeitherShownNorCountedAsPlaced)
+{
+    StripNestResult beyond = Report(3, 3, 120.0f);
+    beyond.transforms[2].transform = Matrix2(Point2(150, 0)); // the strip runs past the target's 100
+    script = { { beyond, StripNestCompress } };
+    Soon([this] { Button("pbStart")->click(); });
+    Soon(
+        [this] {
+            WaitUntilReported();
+            QTest::qWait(50);
+            EXPECT_EQ(Placed(), QStringLiteral("Placed: 2 / 3"));
+            EXPECT_LE(PartBounds(2).Right(), 0.0f) << "shown waiting left of the target";
+            EXPECT_FLOAT_EQ(PartBounds(1).x, 8.0f);
+            Button("pbStopNesting")->click();
+        },
+        20);
+    const StripNestResult r = Page(1, 0, 3);
+    EXPECT_EQ(Placed(), QStringLiteral("Placed: 3 / 3")) << "the run's final layout places all three";
+    EXPECT_FLOAT_EQ(PartBounds(2).x, 16.0f);
+    EXPECT_EQ(r.transforms.size(), 3);
 }
 
 TEST_F(PackwiseDialogTest, NothingOfAnEndedPageRunsAfterIt)

@@ -1,0 +1,146 @@
+// The Pack Wise command driven by the Pack Wise window and its real strip
+// nester: what the window shows when a page ends is what the page gets.
+
+#include "ui/nesting/PackwiseDialog.h"
+
+#include "nesting/tests/NestCommandFixture.h"
+
+#include "nesting/Packwise.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace testshapes;
+
+namespace {
+
+// A closed polygon of n corners on a circle (every other one at the inner
+// radius for a star).
+std::unique_ptr<PathShape> Ring(float cx, float cy, float outer, float inner, int n)
+{
+    auto p = std::make_unique<PathShape>();
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * std::numbers::pi * i / n + std::numbers::pi / 2;
+        const double r = i % 2 ? inner : outer;
+        p->AddVert(Point2(float(cx + r * std::cos(a)), float(cy + r * std::sin(a))));
+    }
+    for (int i = 0; i < n; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % n);
+    return p;
+}
+
+std::unique_ptr<EllipseShape> Ellipse(float cx, float cy, float rx, float ry)
+{
+    auto e = std::make_unique<EllipseShape>();
+    e->Rx = rx;
+    e->Ry = ry;
+    e->Transform = Matrix2(Point2(cx, cy));
+    return e;
+}
+
+class PackwiseWindowCommandTest : public NestCommandFixture
+{
+protected:
+    PackwiseWindowCommandTest()
+        : NestCommandFixture(QStringLiteral("Pack Wise Unsuccessful"), false)
+    {
+    }
+
+    static Rect2 BoundsOf(Shape* shape)
+    {
+        shape->InvalidateAll();
+        return shape->GetBounds();
+    }
+    template<class T> T* Child(const char* name) { return window.findChild<T*>(QLatin1String(name)); }
+
+    // Two five-point stars, two hexagons, two ellipses, a 30 x 25 rectangle
+    // and a triangle, all about 30 across, and extra 30 x 25 rectangles, into
+    // a 120 x 90 target with a padding of 2 on Express, further pages
+    // allowed. When the first page ends, the window shows the layout and the
+    // count that page gets; parts left over go to a page of their own.
+    // The parts placed on the first page, of how many.
+    std::pair<int, int> NestAndCompare(int extraRectangles)
+    {
+        prefs.DockPadding = 2;
+        prefs.NestMultisheet = true;
+        Add(Rect(0, 0, 120, 90));
+        QList<Shape*> parts;
+        for (int i = 0; i < 2; ++i) {
+            const float x = 200 + 100.0f * i;
+            parts.append(Add(Ring(x, 20, 16, 6.5f, 10)));
+            parts.append(Add(Ring(x, 60, 15, 15, 6)));
+            Shape* e = Ellipse(x, 100, 15, 11).release();
+            e->SetLayer(&layer);
+            project.AddShape(e, true);
+            selection.append(e);
+            parts.append(e);
+        }
+        parts.append(Add(Rect(400, 0, 430, 25)));
+        parts.append(Add(Polyline({ { 400, 50 }, { 432, 50 }, { 416, 78 } }, true)));
+        for (int i = 0; i < extraRectangles; ++i)
+            parts.append(Add(Rect(500, 40.0f * i, 530, 40.0f * i + 25)));
+        const int total = int(parts.size());
+
+        QString shownPlaced;
+        std::vector<Rect2> shown;
+        QObject::connect(&window, &QDialog::finished, [&] {
+            if (!shown.empty()) return; // the first page's end only
+            shownPlaced = Child<QLabel>("lblPlaced")->text();
+            for (Shape* p : parts)
+                shown.push_back(BoundsOf(p));
+        });
+        QTimer::singleShot(0, &window, [this] {
+            Child<QComboBox>("cmbOptimize")->setCurrentIndex(0); // Express
+            Child<QPushButton>("pbStart")->click();
+        });
+        PackwiseSelection(selection, prefs, project, history, window);
+
+        EXPECT_EQ(shown.size(), std::size_t(total)) << "the window ended the page itself";
+        if (shown.size() != std::size_t(total)) return { 0, total };
+        const Rect2 target = Rect2::FromCoords(0, 0, 120, 90);
+        const QList<Shape*> home = PageShapes(0);
+        int inside = 0;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const Rect2 now = BoundsOf(parts[i]);
+            const Rect2& then = shown[std::size_t(i)];
+            if (home.contains(parts[i])) {
+                ++inside;
+                EXPECT_TRUE(target.ContainsRectNear(now, 1e-3f)) << i;
+                EXPECT_NEAR(now.x, then.x, 1e-3f) << i << ": applied where it was shown";
+                EXPECT_NEAR(now.y, then.y, 1e-3f) << i << ": applied where it was shown";
+            } else {
+                EXPECT_LE(then.Right(), target.x + 1e-3f) << i << ": shown waiting left of the target";
+            }
+        }
+        EXPECT_GE(inside, 1);
+        EXPECT_EQ(shownPlaced, QStringLiteral("Placed: %1 / %2").arg(inside).arg(total));
+        EXPECT_EQ(project.PageCount(), inside < total ? 2 : 1);
+        if (inside < total && project.PageCount() == 2) {
+            EXPECT_EQ(PageShapes(1).size(), 1 + total - inside) << "a target copy and the rest";
+        }
+        return { inside, total };
+    }
+
+    PackwiseDialog window;
+};
+
+} // namespace
+
+TEST_F(PackwiseWindowCommandTest, EightPartsEndOnTheLayoutThePageGets)
+{
+    NestAndCompare(0);
+}
+
+// Eight more rectangles than the target holds: some wait for the next page.
+TEST_F(PackwiseWindowCommandTest, PartsTheTargetCannotHoldAreNeitherShownNorCountedAsPlaced)
+{
+    const auto [inside, total] = NestAndCompare(8);
+    EXPECT_LT(inside, total);
+}
