@@ -21,7 +21,6 @@
 #include "mainwindow/WindowRestServers.h"
 #include "mainwindow/design/DesignCommands.h"
 #include "shapes/text/KXFont.h"
-#include "ui/operations/OperationsViewHost.h"
 #include "ui/widgets/settings/SettingsHost.h"
 
 #include <QByteArray>
@@ -61,6 +60,7 @@ class JobControlHost;
 class JobControlWidget;
 class JobDispatchDialogs;
 class JobDispatcher;
+struct JobSink;
 struct JobRequest;
 struct JobSettings;
 class Layer;
@@ -131,7 +131,6 @@ class MainWindow : public QMainWindow,
                    public ToolMainWindow,
                    public EditWindowHost,
                    public MainWindowPanelHost,
-                   public OperationsViewHost,
                    public SettingsHost,
                    public QXYControlChange,
                    public QNumEditChange
@@ -203,7 +202,7 @@ public:
     void SetBackgroundCaptureSaveEnabled(bool enabled) override;
     void EnableJobControls(bool enable) override;
     void setJobPanelHoming(bool homing) override { jobPanelHoming = homing; }
-    QList<Shape*> selectedShapes() const override;
+    QList<Shape*> selectedShapes() const;
     bool PrefsWereMissing() const { return prefsWereMissing; }
 
     // Shuts the current protocol down and deletes protocol and connection;
@@ -1200,21 +1199,21 @@ public:
     CutSetting* FocusedOperation() const override;
     CutSetting* firstSelectedOperation() const;
 
-    // The operations list dock and what it asks of the window.
+    // The operations list dock and what it asks of the window, through the design commands.
     OperationsView* operationsView() const;
-    bool jobRequestAvailable(int mode) const override;
-    void requestJobRun(int mode) override;
-    bool toolModeAvailable(int mode) const override;
-    void switchToolMode(int mode, bool focusView) override;
-    bool tabWizardAvailable() const override;
-    void openTabWizard() override;
+    bool jobRequestAvailable(int mode) const;
+    void requestJobRun(int mode);
+    bool toolModeAvailable(int mode) const;
+    void switchToolMode(int mode, bool focusView);
+    bool tabWizardAvailable() const;
+    void openTabWizard();
 
     // The operations export's job (sink mode) and Save to Library.
-    bool runJobToSink(JobSink& sink) override;
-    void saveOperationToLibrary(CutSetting* operation, int library) override;
+    bool runJobToSink(JobSink& sink);
+    void saveOperationToLibrary(CutSetting* operation, int library);
 
     // Says in the status bar what an export wrote where.
-    void showStatusMessage(const QString& text) override;
+    void showStatusMessage(const QString& text);
 
     // Runs a job of a mode (3 save, 4 preview) through the job dispatcher;
     // unset (a test's choice), the list offers no job commands.

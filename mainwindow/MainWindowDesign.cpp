@@ -108,6 +108,18 @@ public:
     RefitShapesPanel* createRefitShapesPanel() override { return window.CreateRefitShapesPanel(); }
     bool paletteGuarded() const override { return window.paletteGuard; }
     void restorePaletteChecks(int uncheck) override { window.SetPaletteChecks(uncheck); }
+    bool designJobAvailable(int mode) const override { return window.jobRequestAvailable(mode); }
+    void runDesignJob(int mode) override { window.requestJobRun(mode); }
+    bool designViewToolAvailable(int mode) const override { return window.toolModeAvailable(mode); }
+    void switchDesignToolMode(int mode, bool focusView) override { window.switchToolMode(mode, focusView); }
+    bool designTabWizardAvailable() const override { return window.tabWizardAvailable(); }
+    void openDesignTabWizard() override { window.openTabWizard(); }
+    bool runDesignJobToSink(JobSink& sink) override { return window.runJobToSink(sink); }
+    void saveToOperationsLibrary(CutSetting* operation, int library) override
+    {
+        window.saveOperationToLibrary(operation, library);
+    }
+    void showDesignStatusMessage(const QString& text) override { window.showStatusMessage(text); }
     CutSetting* firstListedOperation() const override { return window.firstSelectedOperation(); }
     BitmapShape* depthMapBitmap(ModelShape* model, Layer* layer, CutSetting* operation) const override
     {

@@ -1099,6 +1099,53 @@ QStringList DesignCommands::artImportFilters() const
     return BuildImportFilters();
 }
 
+// ---- What the operations list asks of the window.
+
+bool DesignCommands::jobRequestAvailable(int mode) const
+{
+    return host.designJobAvailable(mode);
+}
+
+void DesignCommands::requestJobRun(int mode)
+{
+    host.runDesignJob(mode);
+}
+
+bool DesignCommands::toolModeAvailable(int mode) const
+{
+    return host.designViewToolAvailable(mode);
+}
+
+void DesignCommands::switchToolMode(int mode, bool focusView)
+{
+    host.switchDesignToolMode(mode, focusView);
+}
+
+bool DesignCommands::tabWizardAvailable() const
+{
+    return host.designTabWizardAvailable();
+}
+
+void DesignCommands::openTabWizard()
+{
+    host.openDesignTabWizard();
+}
+
+bool DesignCommands::runJobToSink(JobSink& sink)
+{
+    return host.runDesignJobToSink(sink);
+}
+
+void DesignCommands::saveOperationToLibrary(CutSetting* operation, int library)
+{
+    host.saveToOperationsLibrary(operation, library);
+}
+
+void DesignCommands::showStatusMessage(const QString& text)
+{
+    host.showDesignStatusMessage(text);
+}
+
 // ---- What the assistant and nesting dialogs reach.
 
 QList<Shape*> DesignCommands::SelectedShapes() const

@@ -7,6 +7,7 @@
 #include "editor/ToolCommandHost.h"
 #include "ui/assistants/AssistantHost.h"
 #include "ui/nesting/NestingHost.h"
+#include "ui/operations/OperationsViewHost.h"
 #include "ui/widgets/OperationsLibraryHost.h"
 #include "ui/widgets/docks/ArtBrowserHost.h"
 
@@ -21,6 +22,7 @@
 #include <memory>
 
 struct ArrangeContext;
+struct JobSink;
 class ActionRegistry;
 class BarCodeShape;
 class BitmapShape;
@@ -129,6 +131,19 @@ public:
     // a refused move sets the clicked button back and the current one on.
     virtual bool paletteGuarded() const = 0;
     virtual void restorePaletteChecks(int uncheck) = 0;
+    // The operations list's services: the job runs (3 save, 4 preview, the
+    // sink mode), the design view's tool modes, the tab wizard, the
+    // operations libraries and the status bar; each false or nothing
+    // where the window has none.
+    virtual bool designJobAvailable(int mode) const = 0;
+    virtual void runDesignJob(int mode) = 0;
+    virtual bool designViewToolAvailable(int mode) const = 0;
+    virtual void switchDesignToolMode(int mode, bool focusView) = 0;
+    virtual bool designTabWizardAvailable() const = 0;
+    virtual void openDesignTabWizard() = 0;
+    virtual bool runDesignJobToSink(JobSink& sink) = 0;
+    virtual void saveToOperationsLibrary(CutSetting* operation, int library) = 0;
+    virtual void showDesignStatusMessage(const QString& text) = 0;
     // The operation of the operations list's first selected row; null without one.
     virtual CutSetting* firstListedOperation() const = 0;
 };
@@ -138,14 +153,15 @@ public:
 // nesting), the shape commands of the Arrange and Tools menus (booleans,
 // weld, cut, clean-up, conversions, crops, arrays, locking and deleting),
 // the quarter turns and flips, and what the assistant and nesting dialogs
-// ask of the window, what the operations library and art library docks
-// ask of it, and the command half of what the interactive tools
+// ask of the window, what the operations list, the operations library and
+// the art library docks ask of it, and the command half of what the interactive tools
 // need (ToolCommandHost). The window owns it and forwards its slots here;
 // the work itself is done by the headless commands of mainwindow/commands.
 class DesignCommands : public ToolCommandHost,
                        public AssistantHost,
                        public NestingHost,
                        public OperationsLibraryHost,
+                       public OperationsViewHost,
                        public ArtBrowserHost
 {
     Q_DECLARE_TR_FUNCTIONS(MainWindow)
@@ -343,6 +359,17 @@ public:
     QList<Shape*> artSelection() const override;
     void pasteArtGraphic(const QByteArray& shapeList) override;
     QStringList artImportFilters() const override;
+
+    // ---- The operations list: what it asks of the window.
+    bool jobRequestAvailable(int mode) const override;
+    void requestJobRun(int mode) override;
+    bool toolModeAvailable(int mode) const override;
+    void switchToolMode(int mode, bool focusView) override;
+    bool tabWizardAvailable() const override;
+    void openTabWizard() override;
+    bool runJobToSink(JobSink& sink) override;
+    void saveOperationToLibrary(CutSetting* operation, int library) override;
+    void showStatusMessage(const QString& text) override;
 
     // ---- AssistantHost and NestingHost.
     QList<Shape*> SelectedShapes() const override;

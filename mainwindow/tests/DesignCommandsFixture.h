@@ -123,6 +123,22 @@ public:
     RefitShapesPanel* createRefitShapesPanel() override { return nullptr; }
     bool paletteGuarded() const override { return paletteGuard; }
     void restorePaletteChecks(int uncheck) override { restoredChecks << uncheck; }
+    bool designJobAvailable(int) const override { return jobs; }
+    void runDesignJob(int mode) override { jobModes << mode; }
+    bool designViewToolAvailable(int mode) const override { return viewTools.contains(mode); }
+    void switchDesignToolMode(int mode, bool focusView) override
+    {
+        toolModes << mode;
+        viewFocused = focusView;
+    }
+    bool designTabWizardAvailable() const override { return tabWizard; }
+    void openDesignTabWizard() override { ++tabWizardRuns; }
+    bool runDesignJobToSink(JobSink&) override { return sinkDelivers; }
+    void saveToOperationsLibrary(CutSetting* operation, int library) override
+    {
+        savedToLibrary << qMakePair(operation, library);
+    }
+    void showDesignStatusMessage(const QString& text) override { statusMessages << text; }
     CutSetting* firstListedOperation() const override { return listedOperation; }
     BitmapShape* depthMapBitmap(ModelShape* model, Layer* layer, CutSetting* operation) const override
     {
@@ -160,6 +176,15 @@ public:
     QStringList editors;
     CutSetting* listedOperation = nullptr;
     bool paletteGuard = false;
+    bool jobs = false;
+    QList<int> jobModes;
+    QList<int> viewTools;
+    bool viewFocused = false;
+    bool tabWizard = false;
+    int tabWizardRuns = 0;
+    bool sinkDelivers = false;
+    QList<QPair<CutSetting*, int>> savedToLibrary;
+    QStringList statusMessages;
     QList<int> restoredChecks;
     std::function<bool(ModelShape*, Shape*&, bool&)> depthMapWizard;
     std::function<QList<Shape*>(const QList<Shape*>&)> modelOutlines;

@@ -6,6 +6,7 @@
 
 #include "editor/NodeTransforms.h"
 #include "geometry/ProgressSource.h"
+#include "machine/JobRequest.h"
 #include "shapes/bitmap/BitmapShape.h"
 
 #include <QImage>
@@ -460,6 +461,39 @@ TEST_F(ArrangeCommands, APaletteLayerTakesTheUnlockedShapesOrSetsItsButtonBack)
     EXPECT_EQ(host.restoredChecks, QList<int> { 30 });
     EXPECT_EQ(Steps(), 1);
     EXPECT_TRUE(answers.requests.isEmpty());
+}
+
+TEST_F(ArrangeCommands, TheOperationsListReachesTheWindowsServicesThroughTheHost)
+{
+    OperationsViewHost& list = *commands;
+    PathShape* a = Add(Box(0, 0, 10, 10));
+    Select({ a });
+    EXPECT_EQ(list.selectedShapes(), QList<Shape*> { a });
+    // A window without the services says so.
+    EXPECT_FALSE(list.jobRequestAvailable(3));
+    EXPECT_FALSE(list.toolModeAvailable(37));
+    EXPECT_FALSE(list.tabWizardAvailable());
+    JobSink sink;
+    EXPECT_FALSE(list.runJobToSink(sink));
+
+    host.jobs = host.tabWizard = host.sinkDelivers = true;
+    host.viewTools = { 37 };
+    EXPECT_TRUE(list.jobRequestAvailable(4));
+    EXPECT_TRUE(list.toolModeAvailable(37));
+    EXPECT_FALSE(list.toolModeAvailable(28));
+    EXPECT_TRUE(list.tabWizardAvailable());
+    EXPECT_TRUE(list.runJobToSink(sink));
+    list.requestJobRun(3);
+    list.switchToolMode(37, true);
+    list.openTabWizard();
+    list.saveOperationToLibrary(nullptr, 2);
+    list.showStatusMessage(QStringLiteral("Wrote 2 files"));
+    EXPECT_EQ(host.jobModes, QList<int> { 3 });
+    EXPECT_EQ(host.toolModes.last(), 37);
+    EXPECT_TRUE(host.viewFocused);
+    EXPECT_EQ(host.tabWizardRuns, 1);
+    EXPECT_EQ(host.savedToLibrary.size(), 1);
+    EXPECT_EQ(host.statusMessages, QStringList { "Wrote 2 files" });
 }
 
 } // namespace
