@@ -259,8 +259,9 @@ bool SelectionTool::DoubleClick(const Point2& point)
 {
     StopAutoScroll();
     const QList<Shape*> selection = SelectedShapes();
-    ToolMainWindow* window = MainWindow();
-    auto openLater = [this, window](void (ToolMainWindow::*open)()) {
+    // The editors are the window's command half.
+    ToolCommandHost* window = MainWindow();
+    auto openLater = [this, window](void (ToolCommandHost::*open)()) {
         ignoreNextRelease = true;
         if (window) QTimer::singleShot(1, this, [window, open] { (window->*open)(); });
     };
@@ -276,8 +277,8 @@ bool SelectionTool::DoubleClick(const Point2& point)
                 ignoreNextRelease = true;
                 return true;
             }
-            openLater(ToolPrefs().AlwaysTextDlg ? &ToolMainWindow::ShowEditTextDialog
-                                                : &ToolMainWindow::on_actionEditText_triggered);
+            openLater(ToolPrefs().AlwaysTextDlg ? &ToolCommandHost::ShowEditTextDialog
+                                                : &ToolCommandHost::on_actionEditText_triggered);
             return true;
         }
         case ShapeType::Rect: {
@@ -290,13 +291,13 @@ bool SelectionTool::DoubleClick(const Point2& point)
             break;
         }
         case ShapeType::BarCode:
-            openLater(&ToolMainWindow::on_actionEdit_BarCode_triggered);
+            openLater(&ToolCommandHost::on_actionEdit_BarCode_triggered);
             return true;
         case ShapeType::Braille:
-            openLater(&ToolMainWindow::EditBraille);
+            openLater(&ToolCommandHost::EditBraille);
             return true;
         case ShapeType::Model:
-            openLater(&ToolMainWindow::on_actionEdit_Model_3D_triggered);
+            openLater(&ToolCommandHost::on_actionEdit_Model_3D_triggered);
             return true;
         default:
             break;

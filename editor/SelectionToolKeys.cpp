@@ -15,40 +15,41 @@ bool SelectionTool::KeyPress(QKeyEvent* event)
     ToolMainWindow* window = MainWindow();
     if (HandleRotateKeys(event, modifiers, window)) return true;
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    using Command = void (ToolMainWindow::*)();
+    // The letter keys' commands are the window's command half.
+    using Command = void (ToolCommandHost::*)();
     Command command = nullptr;
     switch (event->key()) {
     case Qt::Key_B:
-        command = &ToolMainWindow::on_actionAlign_Bottom_triggered;
+        command = &ToolCommandHost::on_actionAlign_Bottom_triggered;
         break;
     case Qt::Key_C:
-        command = &ToolMainWindow::on_actionAlign_Vertical_Centers_triggered;
+        command = &ToolCommandHost::on_actionAlign_Vertical_Centers_triggered;
         break;
     case Qt::Key_E:
-        command = &ToolMainWindow::on_actionAlign_Horizontal_Centers_triggered;
+        command = &ToolCommandHost::on_actionAlign_Horizontal_Centers_triggered;
         break;
     case Qt::Key_H:
-        command = &ToolMainWindow::on_actionFlip_Horizontal_triggered;
+        command = &ToolCommandHost::on_actionFlip_Horizontal_triggered;
         break;
     case Qt::Key_L:
-        command = &ToolMainWindow::on_actionAlign_Left_triggered;
+        command = &ToolCommandHost::on_actionAlign_Left_triggered;
         break;
     case Qt::Key_P:
-        command = &ToolMainWindow::on_actionMove_to_Page_Center_triggered;
+        command = &ToolCommandHost::on_actionMove_to_Page_Center_triggered;
         break;
     case Qt::Key_R:
-        command = &ToolMainWindow::on_actionAlign_Right_triggered;
+        command = &ToolCommandHost::on_actionAlign_Right_triggered;
         break;
     case Qt::Key_T:
-        command = &ToolMainWindow::on_actionAlign_Top_triggered;
+        command = &ToolCommandHost::on_actionAlign_Top_triggered;
         break;
     case Qt::Key_V:
-        command = &ToolMainWindow::on_actionFlip_Vertical_triggered;
+        command = &ToolCommandHost::on_actionFlip_Vertical_triggered;
         break;
     default:
         return false;
     }
-    if (window) (window->*command)();
+    if (ToolCommandHost* commands = window) (commands->*command)();
     return true;
 }
 

@@ -65,7 +65,6 @@
 #include "ui/assistants/AssistantDialogs.h"
 #include "ui/nesting/FullNestWizardRegistration.h"
 #include "ui/nesting/NestingDialogs.h"
-#include "ui/operations/widgets/CNCOperationDialog.h"
 #include "ui/widgets/HelpDialogs.h"
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
@@ -501,7 +500,7 @@ void MainWindow::BuildDocks()
     SetupOperationsView();
     m_operationsLibraryDock = new OperationsLibrary(this);
     addDockWidget(Qt::RightDockWidgetArea, m_operationsLibraryDock);
-    m_operationsLibraryDock->setHost(this);
+    m_operationsLibraryDock->setHost(design.get());
     m_operationsLibraryDock->setDevice(theApp.currentDevice);
     add("DockState_OperationsLibrary", m_operationsLibraryDock, true);
 
@@ -774,7 +773,7 @@ MainWindow::~MainWindow()
     // The view's tool and the selection point at the project's shapes.
     ui->ewEdit->setToolMode(ToolMode_NoTool);
     selection.shapes.clear();
-    ReleaseClipboards();
+    design->ReleaseClipboards();
     documents->Tabs().Release();
     // The history and the operations point at the project's shapes.
     if (theApp.undoManager) theApp.undoManager->Clear();
@@ -935,44 +934,6 @@ void MainWindow::MarkFontRecent(const KXFont& font)
     if (FontStandardItemModel* model = FontStandardItemModel::shared()) model->addRecentFont(font);
 }
 
-void MainWindow::on_actionEditText_triggered()
-{
-    SetToolMode(ToolMode_Text);
-}
-void MainWindow::on_actionFlip_Horizontal_triggered()
-{
-    if (FlipSelection(selection, true)) RefreshSelectionUi();
-}
-void MainWindow::on_actionFlip_Vertical_triggered()
-{
-    if (FlipSelection(selection, false)) RefreshSelectionUi();
-}
-
-void MainWindow::RotateSelection(float radians)
-{
-    // Selected nodes turn about their own centre; otherwise the unlocked
-    // shapes turn about the centre of the whole selection.
-    // A view mirrored once turns the other way in the document.
-    if (m_preferences->mirrorX != m_preferences->mirrorY) radians = -radians;
-    const NodeSelection nodes = ValidNodeReferences(selection);
-    if (!nodes.isEmpty()) {
-        const Rect2 b = SelectedNodesBounds(nodes);
-        const Point2 centre(b.x + b.width / 2, b.y + b.height / 2);
-        if (TransformSelectedNodes(selection, RotateAbout(centre, radians), tr("Rotate nodes"))) {
-            RefreshSelectionUi();
-            return;
-        }
-    }
-    QList<Shape*> unlocked;
-    for (Shape* s : std::as_const(selection.shapes))
-        if (s && !s->IsLocked()) unlocked.append(s);
-    if (unlocked.isEmpty() || radians == 0.0f) return;
-    const Rect2 b = selection.GetBounds();
-    UndoManager::Instance().Push(
-        new UndoRotateShapes(unlocked, radians, Point2(b.x + b.width / 2, b.y + b.height / 2)));
-    RefreshSelectionUi();
-}
-
 void MainWindow::ShowCursorReadout(const QString& text)
 {
     if (cursorReadout) cursorReadout->setText(text);
@@ -994,14 +955,4 @@ void MainWindow::EnableJobControls(bool enable)
 QList<Shape*> MainWindow::selectedShapes() const
 {
     return selection.shapes;
-}
-
-bool MainWindow::editOperation(CutSetting* operation, QWidget* parent)
-{
-    if (!operation) return false;
-    CNCOperationDialog dialog(parent ? parent : this);
-    dialog.setOperation(operation);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    dialog.storeToOperation(operation);
-    return true;
 }

@@ -21,12 +21,8 @@
 #include "mainwindow/window/SemiModalWindow.h"
 #include "mainwindow/window/SidePanels.h"
 #include "mainwindow/window/WindowHosts.h"
+#include "mainwindow/design/DesignCommands.h"
 #include "shapes/text/KXFont.h"
-#include "ui/assistants/AssistantHost.h"
-#include "ui/nesting/NestingHost.h"
-#include "ui/operations/OperationsViewHost.h"
-#include "ui/widgets/OperationsLibraryHost.h"
-#include "ui/widgets/docks/ArtBrowserHost.h"
 #include "ui/widgets/settings/SettingsHost.h"
 
 #include <QByteArray>
@@ -66,6 +62,7 @@ class JobControlHost;
 class JobControlWidget;
 class JobDispatchDialogs;
 class JobDispatcher;
+struct JobSink;
 struct JobRequest;
 struct JobSettings;
 class Layer;
@@ -134,12 +131,7 @@ class MainWindow;
 // tool dialog at a time while the rest of the window is disabled.
 class MainWindow : public QMainWindow,
                    public ToolMainWindow,
-                   public OperationsLibraryHost,
-                   public ArtBrowserHost,
-                   public OperationsViewHost,
-                   public SettingsHost,
-                   public AssistantHost,
-                   public NestingHost
+                   public SettingsHost
 {
     Q_OBJECT
 
@@ -215,8 +207,7 @@ public:
     void SetBackgroundCaptureSaveEnabled(bool enabled);
     void EnableJobControls(bool enable);
     void setJobPanelHoming(bool homing) { jobPanelHoming = homing; }
-    QList<Shape*> selectedShapes() const override;
-    bool editOperation(CutSetting* operation, QWidget* parent) override;
+    QList<Shape*> selectedShapes() const;
     bool PrefsWereMissing() const { return prefsWereMissing; }
 
     // Shuts the current protocol down and deletes protocol and connection;
@@ -305,20 +296,11 @@ private:
     ShapePropertiesWidget* m_shapePropertiesDock = nullptr;
     Core_WebToolsLoader* m_webTools = nullptr;
 
-    // ---- MainWindowArrange.cpp: the Arrange menu's commands.
+    // ---- MainWindowDesign.cpp: the design commands, which the Arrange and shape slots forward to.
 public:
-    // What the position and size fields show: the selected nodes' bounds
-    // while editable nodes are picked, else the whole selection's.
+    DesignCommands& Design() const { return *design; }
+    // What the position and size fields show (DesignCommands.h says more).
     const Rect2& GetSelectionInfoBounds(Rect2& bounds) const;
-
-    // Docks the selection towards a direction (0 +x, 1 -x, 2 +y, 3 -y).
-    void DockSelectionShapes(int direction);
-
-    // The keyboard modifiers the commands read, the pop-up menus' modal run
-    // and the docking dialogs; unset, the real ones. Tests replace them.
-    std::function<Qt::KeyboardModifiers()> arrangeModifiers;
-    std::function<void(QMenu& menu)> runArrangeMenu;
-    ProgressSource* dockProgress = nullptr;
 
 public slots:
     void on_actionAlign_Bottom_triggered() override;
@@ -374,18 +356,15 @@ public slots:
     void on_actionNesting_triggered();
 
 private:
-    ArrangeContext CurrentArrangeContext() const;
-    void AfterArrangeCommand();
-    void RunActionMenu(const QList<QAction*>& actions);
-    void MoveSelectionToAnchor(float h, float v, bool edge, bool head);
+    friend class WindowDesignHost;
+    static std::unique_ptr<DesignCommandsHost> MakeDesignHost(MainWindow& window);
+    // The window's side of the design commands, and the commands; the
+    // commands go first.
+    std::unique_ptr<DesignCommandsHost> designHost = MakeDesignHost(*this);
+    std::unique_ptr<DesignCommands> design = std::make_unique<DesignCommands>(*designHost, actionRegistry);
 
-    // ---- MainWindowAssistants.cpp: what the assistant dialogs reach of the window.
+    // ---- MainWindowAssistants.cpp: the assistant dialogs, which reach the design commands.
 public:
-    QList<Shape*> SelectedShapes() const override;
-    bool BooleanOfSelection(int kind) override;
-    void Align(AlignCommand command) override;
-    void OpenDocumentation(const QString& topic) override;
-
     // The assistant dialogs into the dialog factory, and the refit tool's
     // window and the measure tool's window through their hooks.
     void InstallAssistants();
@@ -407,8 +386,6 @@ public:
     void AlignOutputToTargetsUnscaled();
     void AlignOutputToTargetsScaled();
     const Matrix2& PrintAndCutTransform() const { return printAndCutTransform; }
-    void OnNestingPrefChanged(int which, const QVariant& value);
-    void NestingPrefChanged(int which, const QVariant& value) override { OnNestingPrefChanged(which, value); }
 
     // A text property changed: the text's font becomes recent unless another change follows within 3 s.
     void RecordRecentFont(const KXFont& font);
@@ -441,23 +418,15 @@ private:
     KXFont recentFont;
     QTimer* recentFontTimer = nullptr;
 
-    // ---- MainWindowClipboard.cpp: copy, cut, paste and duplicate.
+    // ---- MainWindowClipboard.cpp: the Edit menu's paste point; copy, cut, paste and duplicate
+    // are the design commands'.
 public:
-    void CopySelection();
-    void PasteClipboard(bool offset, bool useStoredPoint);
-    void PasteMimeData(
-        const QMimeData* data, const Point2& scenePoint, bool pointInView, bool offset, float placement[2]);
-    void PasteShapeList(const QByteArray& document, bool offset, bool pointInView, float placement[2],
-        const Point2& scenePoint);
-    void DuplicateSelection(bool withOperations);
-
-    // Set by the design view's context menu and the Edit menu while they are
-    // open: a Paste from them places at the global point where the menu was
-    // opened.
-    void SetPasteTargetPoint(bool use, const QPoint& globalPoint);
+    void SetPasteTargetPoint(bool use, const QPoint& globalPoint)
+    {
+        design->SetPasteTargetPoint(use, globalPoint);
+    }
     void WatchEditMenuForPaste();
-    ShapeSelection& InternalClipboard() { return clipboard; }
-    const QList<Shape*>& ModelClipList() const { return modelClipList; }
+    ShapeSelection& InternalClipboard() { return design->InternalClipboard(); }
 
 public slots:
     void on_actionCopy_triggered();
@@ -466,13 +435,6 @@ public slots:
     void on_actionPaste_in_place_triggered();
     void on_actionDuplicate_triggered();
     void on_actionDuplicateWithOperations_triggered();
-
-private:
-    void ReleaseClipboards();
-    ShapeSelection clipboard { 1 };
-    QList<Shape*> modelClipList;
-    bool pasteAtStoredPoint = false;
-    QPoint storedPastePoint;
 
     // ---- MainWindowClose.cpp: closing the window.
 public:
@@ -525,7 +487,7 @@ private:
     // ---- MainWindowContextMenu.cpp: the selection commands and the design view's context menu.
 public:
     void FrameSelection();
-    void SelectOpenShapes(bool pocketOnly);
+    void SelectOpenShapes(bool pocketOnly) { design->SelectOpenShapes(pocketOnly); }
 
     // While the context menu runs, and where it was opened (global).
     bool ContextMenuRunning() const { return contextMenuRunning; }
@@ -547,9 +509,6 @@ public slots:
     void on_ewEdit_customContextMenuRequested(const QPoint& position);
 
 private:
-    // The shapes, taken out of their groups first when some are in one, as
-    // the new selection; name is the undo group's when one is needed.
-    void SelectTakingOutOfGroups(const QList<Shape*>& shapes, const QString& name);
     void SelectCirclesClosed(int result);
     QPointer<QDialog> circleSelector;
     bool contextMenuRunning = false;
@@ -1189,23 +1148,23 @@ private:
     // ---- MainWindowOperationsView.cpp: the operations list.
 public:
     CutSetting* FocusedOperation() const;
-    CutSetting* firstSelectedOperation() const override;
+    CutSetting* firstSelectedOperation() const;
 
-    // The operations list dock and what it asks of the window.
+    // The operations list dock and what it asks of the window, through the design commands.
     OperationsView* operationsView() const;
-    bool jobRequestAvailable(int mode) const override;
-    void requestJobRun(int mode) override;
-    bool toolModeAvailable(int mode) const override;
-    void switchToolMode(int mode, bool focusView) override;
-    bool tabWizardAvailable() const override;
-    void openTabWizard() override;
+    bool jobRequestAvailable(int mode) const;
+    void requestJobRun(int mode);
+    bool toolModeAvailable(int mode) const;
+    void switchToolMode(int mode, bool focusView);
+    bool tabWizardAvailable() const;
+    void openTabWizard();
 
     // The operations export's job (sink mode) and Save to Library.
-    bool runJobToSink(JobSink& sink) override;
-    void saveOperationToLibrary(CutSetting* operation, int library) override;
+    bool runJobToSink(JobSink& sink);
+    void saveOperationToLibrary(CutSetting* operation, int library);
 
     // Says in the status bar what an export wrote where.
-    void showStatusMessage(const QString& text) override;
+    void showStatusMessage(const QString& text);
 
     // Runs a job of a mode (3 save, 4 preview) through the job dispatcher;
     // unset (a test's choice), the list offers no job commands.
@@ -1227,11 +1186,6 @@ private:
 
     // ---- MainWindowDesignDocks.cpp: the art library and shape properties docks.
 public:
-    // ArtBrowserHost: the library takes the selection and pastes at the view centre.
-    QList<Shape*> artSelection() const override;
-    void pasteArtGraphic(const QByteArray& shapeList) override;
-    QStringList artImportFilters() const override;
-
 public slots:
     void on_actionShow_Properties_triggered();
 
@@ -1285,7 +1239,7 @@ public:
     void SetCurrentLayerIndex(int index);
     QToolButton* PaletteButton(int index) const;
     const QList<QAction*>& PaletteActions() const { return paletteActions; }
-    void AssignSelectionToLayer(int index);
+    void AssignSelectionToLayer(int index) { design->AssignSelectionToLayer(index); }
 
 public slots:
     void on_actionCut_0_triggered();
@@ -1546,22 +1500,10 @@ private slots:
     void on_actionSettingsMenu_triggered();
     void on_actionSettingsTool_triggered();
 
-    // ---- MainWindowShapeCommands.cpp: the shape commands.
+    // ---- The shape commands, forwarded to the design commands in MainWindowDesign.cpp.
 public:
     void DeleteSelection(bool cut);
-
-    // 0 subtract (first minus second), 1 intersect, 2 unite, 3 exclusive or;
-    // others subtract. True when a result replaced the two shapes.
-    bool BooleanSelection(int operation);
-    void AutoGroup();
-
-    // Unlocks the shapes (groups always, with their members) through the
-    // history, in an undo group of its own when ownGroup is set.
-    void UnlockShapes(const QList<Shape*>& shapes, bool ownGroup);
-
-    // A bitmap of a model's depth map, or a group of those for a group of
-    // models; null when any model has no depth map.
-    static Shape* ModelToBitmapShape(Shape* shape, Layer* layer, CutSetting* operation);
+    // The tab wizard for the selection, as a modeless tool (MainWindowShapeDialogs.cpp).
     void ShowTabWizard();
 
     // The wizard on its depth-map page with the stock size and a clone of
@@ -1602,17 +1544,7 @@ public slots:
     void on_actionDelete_triggered();
 
 private:
-    // A shape command's result in place of the shapes: one undo group
-    // "Weld shapes" that adds it, deletes the shapes and selects it.
-    void ReplaceByWeldResult(Shape* result, const QList<Shape*>& replaced);
-    QList<Shape*> CurrentPageShapes() const;
-
-    // The selection, or the whole current page without one.
-    QList<Shape*> SelectionOrPage() const;
-
-    // Long commands hold the tick and the auto-save check.
-    void SuspendForLongCommand();
-    void ResumeAfterLongCommand();
+    QList<Shape*> CurrentPageShapes() const { return design->CurrentPageShapes(); }
     void ActionGridArrayClosed();
 
     // ---- MainWindowShapeDialogs.cpp: the shape dialogs' commands.
@@ -1711,9 +1643,6 @@ public:
     // What other parts of the window carry out; unset, the slots do nothing.
     std::function<void(JobCommand command)> runJobCommand;
 
-    // Docks the selection; direction 0 and 1 along X, 2 and 3 along Y.
-    std::function<void(int direction)> dockSelection
-        = [this](int direction) { DockSelectionShapes(direction); };
     std::function<void(const QString& path)> importPreferences;
 
     // The window's own layout checks; tests put fakes in.
@@ -1774,7 +1703,6 @@ private:
 
     // The number field holding the keyboard focus in this window, if any.
     QWidget* FocusedNumberField() const;
-    void DockSelectionTowards(int direction);
     void RunJobCommandIf(const char* button, bool mustBeEnabled, JobCommand command);
     BitmapShape* FirstSelectedBitmap() const;
     void SelectNeighbour(bool next);

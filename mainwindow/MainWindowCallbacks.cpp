@@ -1,6 +1,5 @@
 // What other code calls back into the window: print-and-cut alignment,
-// the nesting dialog's preferences, the recent font and the operations
-// list's output boxes.
+// the recent font and the operations list's output boxes.
 
 #include "mainwindow/MainWindow.h"
 
@@ -283,37 +282,6 @@ void MainWindow::SelectSpecialOutputMode(int kind)
         sendLaserEvent(LE_REDRAW);
     }
     UpdateModeIndicators();
-}
-
-// ---- Preferences of the nesting dialog.
-
-void MainWindow::OnNestingPrefChanged(int which, const QVariant& value)
-{
-    Preferences& prefs = *m_preferences;
-    switch (which) {
-    case 0:
-        prefs.DockPadding = value.toFloat();
-        break;
-    case 1:
-        prefs.DockEdgeBuffer = value.toFloat();
-        break;
-    case 2:
-        prefs.DockLockInner = value.toBool();
-        break;
-    case 3:
-        prefs.DockQuickNestLockRotation = value.toBool();
-        break;
-    case 4:
-        prefs.NestMultisheet = value.toBool();
-        break;
-    case 5:
-        prefs.NestLastMode = value.toInt();
-        break;
-    default:
-        break;
-    }
-    SyncToolbarOptions();
-    sendLaserEvent(LE_SAVE_PREFS);
 }
 
 // ---- The recent font.

@@ -1,5 +1,5 @@
-// The selection commands of Edit > Selection Tools, Frame Selection and the
-// design view's context menu.
+// The circle selector, Frame Selection and the design view's context menu;
+// the other selection commands are the design commands'.
 
 #include "mainwindow/MainWindow.h"
 
@@ -38,23 +38,6 @@ constexpr int SelectionToolMode = 1;
 
 } // namespace
 
-void MainWindow::SelectTakingOutOfGroups(const QList<Shape*>& shapes, const QString& name)
-{
-    QList<Shape*> grouped;
-    for (Shape* s : shapes)
-        if (s->Parent) grouped.append(s);
-    UndoManager& history = UndoManager::Instance();
-    if (grouped.isEmpty()) {
-        history.Push(new UndoChangeSelection(shapes));
-        return;
-    }
-    history.BeginGroup();
-    history.SetGroupName(name);
-    history.Push(new UndoUngroupSingleShapes(grouped));
-    history.Push(new UndoChangeSelection(shapes));
-    history.EndGroup();
-}
-
 void MainWindow::on_actionSelect_Circles_triggered()
 {
     if (!m_project) return;
@@ -77,81 +60,9 @@ void MainWindow::SelectCirclesClosed(int result)
     // updates replaced without a step of their own.
     SetSelection(selector->PreviousSelection());
     if (result == QDialog::Accepted && !matches.isEmpty()) {
-        SelectTakingOutOfGroups(matches, tr("Select Circles"));
+        design->SelectTakingOutOfGroups(matches, tr("Select Circles"));
         RefreshSelectionUi();
     }
-}
-
-void MainWindow::on_actionSelect_Contained_Shapes_triggered()
-{
-    if (!m_project || selection.shapes.isEmpty()) return;
-    Shape* container = selection.shapes.first();
-    switch (ContainerProblemOf(*container)) {
-    case ContainerProblem::GroupOrBitmap:
-        ShowWarning(tr("Not a compatible shape"),
-            tr("The selected object is either a group or bitmap\nYou must select a basic closed path."),
-            false, false, this);
-        return;
-    case ContainerProblem::NotSimpleClosed:
-        ShowWarning(tr("Not a compatible shape"),
-            tr("The selected object is either a compound shape or an open shape\nYou must select a basic "
-               "closed path."),
-            false, false, this);
-        return;
-    case ContainerProblem::None:
-        break;
-    }
-    const std::unique_ptr<Shape> outline(container->MakeWorldPathCopy(m_preferences->OutputTolerance));
-    if (!outline || outline->GetType() != ShapeType::Path) return;
-    const QList<Shape*> chosen
-        = ContainedShapes(container, *static_cast<PathShape*>(outline.get()), CurrentPageShapes());
-    UndoManager::Instance().Push(new UndoChangeSelection(chosen));
-}
-
-void MainWindow::on_actionSelect_layer_vectors_triggered()
-{
-    Layer* layer = m_layersPanel ? m_layersPanel->SelectedLayer() : nullptr;
-    if (!layer || !m_project || !m_project->FirstShapeOfCurrentPage()) return;
-    const QList<Shape*> chosen = LayerShapes(WalkShapes(m_project->FirstShapeOfCurrentPage()), layer);
-    if (chosen.isEmpty()) return;
-    SelectTakingOutOfGroups(chosen, QCoreApplication::translate("MainWindow", "Select layer shapes"));
-}
-
-void MainWindow::on_actionSelect_shapes_smaller_than_selected_triggered()
-{
-    if (!m_project || selection.shapes.size() != 1) return;
-    const Rect2 b = selection.shapes.first()->GetBounds();
-    const QList<Shape*> chosen
-        = ShapesNoLargerThan(WalkShapes(m_project->FirstShapeOfCurrentPage()), b.width * b.height);
-    // Pushed even when nothing was taken: the selection then empties.
-    SelectTakingOutOfGroups(chosen, QCoreApplication::translate("MainWindow", "Select smaller shapes"));
-}
-
-void MainWindow::SelectOpenShapes(bool pocketOnly)
-{
-    if (!m_project || !m_project->FirstShapeOfCurrentPage()) return;
-    const QList<Shape*> chosen
-        = OpenShapes(WalkShapes(m_project->FirstShapeOfCurrentPage()), pocketOnly, theApp.cutRegistry);
-    if (chosen.isEmpty()) return;
-    SelectTakingOutOfGroups(chosen, QCoreApplication::translate("MainWindow", "Select open shapes"));
-}
-
-void MainWindow::on_actionSelect_open_vectors_triggered()
-{
-    SelectOpenShapes(false);
-}
-
-void MainWindow::on_actionSelect_open_shapes_set_to_scan_triggered()
-{
-    SelectOpenShapes(true);
-}
-
-void MainWindow::on_actionInvert_Selection_triggered()
-{
-    if (!m_project || !m_project->FirstShapeOfCurrentPage()) return;
-    ui->ewEdit->CancelTool();
-    SetToolMode(SelectionToolMode);
-    UndoManager::Instance().Push(new UndoChangeSelection(UnselectedShapes(CurrentPageShapes())));
 }
 
 void MainWindow::FrameSelection()

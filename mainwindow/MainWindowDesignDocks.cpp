@@ -7,7 +7,6 @@
 
 #include "core/LaserEventType.h"
 #include "editor/widgets/EditWindow.h"
-#include "mainwindow/ImportExportRules.h"
 #include "project/ArtLibraries.h"
 #include "ui/widgets/docks/ArtBrowser.h"
 #include "ui/widgets/docks/ShapePropertiesWidget.h"
@@ -21,7 +20,7 @@
 
 void MainWindow::BuildDesignDocks(const std::function<void(const char*, QDockWidget*, bool)>& add)
 {
-    m_artBrowser = new ArtBrowser(*this, this);
+    m_artBrowser = new ArtBrowser(*design, this);
     addDockWidget(Qt::RightDockWidgetArea, m_artBrowser);
     add("DockState_ArtBrowser", m_artBrowser, false);
     m_shapePropertiesDock = new ShapePropertiesWidget([this] { return selection.shapes; }, this);
@@ -70,22 +69,6 @@ void MainWindow::on_actionShow_Properties_triggered()
     m_shapePropertiesDock->raise();
 }
 
-QList<Shape*> MainWindow::artSelection() const
-{
-    return selection.shapes;
-}
-
-void MainWindow::pasteArtGraphic(const QByteArray& shapeList)
-{
-    float placement[2] = { 0.0f, 0.0f };
-    PasteShapeList(shapeList, true, false, placement, Point2());
-}
-
-QStringList MainWindow::artImportFilters() const
-{
-    return BuildImportFilters();
-}
-
 bool MainWindow::IsArtGraphicDrag(const QDropEvent* event) const
 {
     return m_artBrowser
@@ -99,7 +82,7 @@ bool MainWindow::DropArtGraphic(QDropEvent* event, const Point2& at)
     QByteArray shapeList;
     if (m_artBrowser->DraggedShapeData(event->mimeData(), shapeList)) {
         float placement[2] = { 0.0f, 0.0f };
-        PasteShapeList(shapeList, true, true, placement, at);
+        design->PasteShapeList(shapeList, true, true, placement, at);
     }
     // The graphics list would take a move as leave to drop its own rows.
     event->setDropAction(Qt::CopyAction);

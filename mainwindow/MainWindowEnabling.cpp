@@ -49,7 +49,7 @@ void MainWindow::UpdateSelectionActions()
     SelectionEnablingFacts facts = SelectionFactsOf(selection);
     facts.allowed = SelectionActionsAllowed();
     facts.pasteAvailable = PasteAvailable(m_preferences->UseSystemClipboard,
-        QGuiApplication::clipboard()->mimeData(), !clipboard.shapes.isEmpty());
+        QGuiApplication::clipboard()->mimeData(), !design->InternalClipboard().shapes.isEmpty());
     facts.layerSelected = HasSelectedLayer();
     facts.pageHasShapes = m_project && m_project->FirstShapeOfCurrentPage() != nullptr;
     actionRegistry.Apply(SelectionActionStates(facts));

@@ -35,7 +35,7 @@ OperationsView* MainWindow::operationsView() const
 void MainWindow::SetupOperationsView()
 {
     OperationsView* list = ui->dwTop;
-    list->setHost(this);
+    list->setHost(design.get());
     // The assistant also has an entry of its own in the Tools menu; the list
     // owns it, as it runs the assistant.
     auto* assistant = new QAction(

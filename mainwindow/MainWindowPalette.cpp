@@ -1,22 +1,17 @@
-// The layer palette: the user's colours, the 32 layer buttons, the current
-// layer and the move of the selection to a clicked layer.
+// The layer palette: the user's colours, the 32 layer buttons and the current
+// layer; the move of the selection to a clicked layer is the design commands'.
 
 #include "mainwindow/MainWindow.h"
 
 #include "ui_MainWindow.h"
 
 #include "app/SettingsPaths.h"
-#include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
-#include "core/CutRegistry.h"
 #include "mainwindow/LayerTable.h"
 #include "mainwindow/WindowChromeRules.h"
-#include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/LayerPalette.h"
 #include "shapes/Shape.h"
-#include "undo/UndoChangeCutIndex.h"
-#include "undo/UndoManager.h"
 
 #include <QFile>
 #include <QPainter>
@@ -24,23 +19,6 @@
 #include <QToolButton>
 
 namespace {
-
-void CollectLeaves(Shape* shape, QList<Shape*>& out)
-{
-    if (shape->GetType() != ShapeType::Group) {
-        out.append(shape);
-        return;
-    }
-    for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next)
-        CollectLeaves(static_cast<Shape*>(n), out);
-}
-
-bool HasTabs(Shape* shape)
-{
-    const bool manual = shape->HasFlag(Shape::ManualTabMode);
-    return shape->HasFlag(manual ? Shape::ManualTabsSet : Shape::AutoTabsSet)
-        && !shape->GetTabs(false).isEmpty();
-}
 
 // A swatch in the layer's colour with its label in a readable colour.
 QIcon PaletteIcon(const QColor& colour, const QString& label)
@@ -118,51 +96,6 @@ void MainWindow::SetPaletteChecks(int uncheck)
     const int current = theApp.currentLayerIndex;
     if (current >= 0 && current < paletteActions.size()) paletteActions[current]->setChecked(true);
     paletteGuard = false;
-}
-
-void MainWindow::AssignSelectionToLayer(int index)
-{
-    if (paletteGuard) return;
-    if (index < 0 || index >= theApp.layers.size()) return;
-    Layer* target = theApp.layers.at(index);
-    QList<Shape*> candidates;
-    for (Shape* shape : std::as_const(selection.shapes))
-        if (shape && !shape->IsLocked()) candidates.append(shape);
-
-    const bool toolLayer = index >= FirstToolLayer || (target && target->type == 2);
-    if (toolLayer) {
-        const QString title = tr("Switch to Tool layer");
-        bool asked = false;
-        for (Shape* shape : std::as_const(candidates)) {
-            if (theApp.cutRegistry && !theApp.cutRegistry->CutsOf(shape).isEmpty()) {
-                ShowCritical(title,
-                    tr("One of the selected shapes is assigned to an Operation and cannot be "
-                       "added to a Tool layer."),
-                    false, false, this);
-                SetPaletteChecks(index);
-                return;
-            }
-            if (shape->GetType() == ShapeType::Bitmap) {
-                SetPaletteChecks(index);
-                return;
-            }
-            if (asked) continue;
-            QList<Shape*> leaves;
-            CollectLeaves(shape, leaves);
-            const bool tabs = std::any_of(leaves.begin(), leaves.end(), HasTabs);
-            if (!tabs) continue;
-            if (!ShowWarning(title,
-                    tr("You have manually placed tabs on the selected shapes and switching to a "
-                       "Tool layer will cause those tabs to be lost. Are you sure?"),
-                    true, false, this)) {
-                SetPaletteChecks(index);
-                return;
-            }
-            asked = true;
-        }
-    }
-    UndoManager::Instance().Push(
-        new UndoChangeCutIndex(theApp.currentLayerIndex, index, candidates, target && target->type == 2));
 }
 
 void MainWindow::on_actionCut_0_triggered()

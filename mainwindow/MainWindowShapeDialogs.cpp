@@ -19,6 +19,7 @@
 #include "editor/UITool.h"
 #include "editor/shapetools/SlotResizerTool.h"
 #include "editor/widgets/EditWindow.h"
+#include "mainwindow/ShapeCommandRules.h"
 #include "mainwindow/commands/ArraySelection.h"
 #include "mainwindow/commands/ShapeDialogCommands.h"
 #include "project/Project.h"
@@ -310,7 +311,7 @@ void MainWindow::Edit_Text_closed_callback(int result)
 void MainWindow::on_actionOffset_triggered()
 {
     const Qt::KeyboardModifiers modifiers
-        = arrangeModifiers ? arrangeModifiers() : QGuiApplication::queryKeyboardModifiers();
+        = design->arrangeModifiers ? design->arrangeModifiers() : QGuiApplication::queryKeyboardModifiers();
     if (modifiers & Qt::ControlModifier) {
         FinalizeOffset();
         return;
@@ -531,4 +532,44 @@ void MainWindow::TraceBitmap(BitmapShape* bitmap)
         }
     }
     StartAutoSaveTimer();
+}
+
+// ---- The array editor and the tab wizard, as modeless tools.
+
+void MainWindow::on_actionEdit_Array_triggered()
+{
+    ArrayShape* array = SelectedSourcesArray(selection.shapes);
+    if (!array || !makeArrayEditor) return;
+    QWidget* dialog = makeArrayEditor(array, this);
+    if (!dialog) return;
+    // The grid array dialog records its edit when it closes.
+    if (auto* gridDialog = qobject_cast<QDialog*>(dialog)) {
+        OpenShapeToolDialog(
+            gridDialog, 18, { centralWidget(), ui->dwBottom }, &MainWindow::actionGrid_Array_closed);
+        return;
+    }
+    StopAutoSaveTimer();
+    savedToolMode = currentToolMode;
+    SetToolMode(ToolMode_ViewDrag);
+    OpenModelessTool(dialog, { centralWidget(), ui->dwBottom }, [this](int) { ActionGridArrayClosed(); });
+}
+
+void MainWindow::ActionGridArrayClosed()
+{
+    SetToolMode(savedToolMode);
+    if (m_preferences->AutoSaveSeconds > 0) StartAutoSaveTimer();
+}
+
+void MainWindow::on_actionTab_Wizard_triggered()
+{
+    ShowTabWizard();
+}
+
+void MainWindow::ShowTabWizard()
+{
+    if (!makeTabWizard) return;
+    QWidget* dialog = makeTabWizard(selection.shapes, this);
+    if (!dialog) return;
+    ui->ewEdit->SetTabWizardOpen(true);
+    OpenModelessTool(dialog, { centralWidget() }, [this](int) { ui->ewEdit->SetTabWizardOpen(false); });
 }

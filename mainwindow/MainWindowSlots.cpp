@@ -262,36 +262,6 @@ void MainWindow::on_actionDebug_ClosingPrim_triggered(bool on)
     update();
 }
 
-// Codes 0 and 1 dock along X, 2 and 3 along Y; a mirrored view swaps them
-// so that the shapes move the way the user sees them.
-void MainWindow::DockSelectionTowards(int direction)
-{
-    if (selection.shapes.isEmpty() || !dockSelection) return;
-    if (direction < 2 && m_preferences->mirrorX) direction = 1 - direction;
-    if (direction >= 2 && m_preferences->mirrorY) direction = 5 - direction;
-    dockSelection(direction);
-}
-
-void MainWindow::on_actionDock_Left_triggered()
-{
-    DockSelectionTowards(1);
-}
-
-void MainWindow::on_actionDock_Right_triggered()
-{
-    DockSelectionTowards(0);
-}
-
-void MainWindow::on_actionDock_Up_triggered()
-{
-    DockSelectionTowards(2);
-}
-
-void MainWindow::on_actionDock_Down_triggered()
-{
-    DockSelectionTowards(3);
-}
-
 void MainWindow::on_actionJog_Laser_Left_triggered()
 {
     if (TheMachineControl) TheMachineControl->JogXY(-1, 0, false);

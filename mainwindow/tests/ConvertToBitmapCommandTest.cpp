@@ -1,7 +1,7 @@
 // Edit > Convert to Bitmap over shapes: the render dialog, the new bitmap in
 // place of the selection, the undo group and the auto-save pause.
 
-#include "ShapeCommandFixture.h"
+#include "DesignCommandsFixture.h"
 
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
@@ -19,12 +19,12 @@ void CaptureWarnings(QtMsgType type, const QMessageLogContext&, const QString& m
     if (type == QtWarningMsg) warnings.append(message);
 }
 
-class ConvertToBitmapCommandTest : public ShapeCommandTest
+class ConvertToBitmapCommandTest : public DesignCommandsFixture
 {
 public:
     void SetUp() override
     {
-        ShapeCommandTest::SetUp();
+        DesignCommandsFixture::SetUp();
         previousLayer = theApp.currentLayerIndex;
         theApp.currentLayerIndex = 5;
         previousFilled = prefs().FilledView;
@@ -35,7 +35,7 @@ public:
         dialogs().runModal = [](QDialog& dialog) { return dialog.exec(); };
         theApp.currentLayerIndex = previousLayer;
         prefs().FilledView = previousFilled;
-        ShapeCommandTest::TearDown();
+        DesignCommandsFixture::TearDown();
     }
     static DialogFactory& dialogs() { return DialogFactory::instance(); }
 
@@ -47,7 +47,7 @@ public:
             [this, edit](QWidget* parent, QList<Shape*> shapes, BitmapRenderSettings* settings) {
                 seenShapes = shapes;
                 seenMode = settings->renderMode;
-                timerRunningInDialog = window->AutoSaveTimerRunning();
+                timerRunningInDialog = host.autoSaveRunning;
                 if (edit) edit(*settings);
                 return new QDialog(parent);
             });
@@ -70,7 +70,7 @@ TEST_F(ConvertToBitmapCommandTest, TheDialogStartsInTheModeTheFilledViewSuggests
         StubDialog(QDialog::Rejected);
         Shape* box = Add(Box(0, 0, 10, 10));
         Select({ box });
-        window->on_actionConvert_to_Bitmap_triggered();
+        commands->on_actionConvert_to_Bitmap_triggered();
         EXPECT_EQ(seenMode,
             filled ? BitmapRenderSettings::RenderUseCutSettings : BitmapRenderSettings::RenderOutlines)
             << filled;
@@ -88,7 +88,7 @@ TEST_F(ConvertToBitmapCommandTest, AcceptingReplacesTheSelectionByOneBitmapInOne
     Shape* b = Add(Box(60, 40, 60, 10)); // together 100 x 50 mm from (20, 30)
     Shape* other = Add(Box(200, 0, 5, 5));
     Select({ a, b });
-    window->on_actionConvert_to_Bitmap_triggered();
+    commands->on_actionConvert_to_Bitmap_triggered();
 
     ASSERT_EQ(Steps(), 1);
     EXPECT_EQ(history().UndoText(), QStringLiteral("Convert shapes to bitmap"));
@@ -122,7 +122,7 @@ TEST_F(ConvertToBitmapCommandTest, TheResolutionTheDialogSetsIsUsed)
         s.renderMode = BitmapRenderSettings::RenderOutlines;
     });
     Select({ Add(Box(0, 0, 100, 50)) });
-    window->on_actionConvert_to_Bitmap_triggered();
+    commands->on_actionConvert_to_Bitmap_triggered();
     ASSERT_EQ(PageShapes().size(), 1);
     ASSERT_EQ(PageShapes().first()->GetType(), ShapeType::Bitmap);
     EXPECT_EQ(static_cast<BitmapShape*>(PageShapes().first())->SourceImage.size(), QSize(500, 250));
@@ -132,15 +132,15 @@ TEST_F(ConvertToBitmapCommandTest, AutoSaveStopsWhileTheDialogIsOpen)
 {
     for (int seconds : { 120, 0 }) {
         prefs().AutoSaveSeconds = seconds;
-        window->StartAutoSaveTimer();
+        host.autoSaveRunning = true;
         StubDialog(QDialog::Rejected);
         Select({ Add(Box(0, 0, 10, 10)) });
-        window->on_actionConvert_to_Bitmap_triggered();
+        commands->on_actionConvert_to_Bitmap_triggered();
         EXPECT_FALSE(timerRunningInDialog) << seconds;
-        EXPECT_EQ(window->AutoSaveTimerRunning(), seconds > 0) << seconds;
+        EXPECT_EQ(host.autoSaveRunning, seconds > 0) << seconds;
     }
     prefs().AutoSaveSeconds = 0;
-    window->StopAutoSaveTimer();
+    host.autoSaveRunning = false;
 }
 
 TEST_F(ConvertToBitmapCommandTest, ARenderingThatFailsIsLoggedAndChangesNothing)
@@ -151,7 +151,7 @@ TEST_F(ConvertToBitmapCommandTest, ARenderingThatFailsIsLoggedAndChangesNothing)
     Select({ line });
     warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(CaptureWarnings);
-    window->on_actionConvert_to_Bitmap_triggered();
+    commands->on_actionConvert_to_Bitmap_triggered();
     qInstallMessageHandler(previous);
     EXPECT_TRUE(warnings.contains(QStringLiteral("Error generating bitmap, see log.")))
         << warnings.join('\n').toStdString();
@@ -161,12 +161,10 @@ TEST_F(ConvertToBitmapCommandTest, ARenderingThatFailsIsLoggedAndChangesNothing)
 
 TEST_F(ConvertToBitmapCommandTest, WithoutTheDialogNothingHappens)
 {
-    EXPECT_TRUE(dialogs().has(QLatin1String(DialogNames::ConvertToBitmap)))
-        << "the window registers the dialog";
     dialogs().remove(QLatin1String(DialogNames::ConvertToBitmap));
     Shape* box = Add(Box(0, 0, 10, 10));
     Select({ box });
-    window->on_actionConvert_to_Bitmap_triggered();
+    commands->on_actionConvert_to_Bitmap_triggered();
     EXPECT_EQ(Steps(), 0);
     EXPECT_EQ(PageShapes(), QList<Shape*> { box });
 }

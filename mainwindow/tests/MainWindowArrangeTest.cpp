@@ -1,26 +1,25 @@
-// The Arrange menu's actions on a shown window: align, distribute, the
-// pop-ups, the quarter turns, the node fields and docking.
+// The Arrange menu on a shown window: its shortcuts, the node fields, the
+// menu as a user opens it and the shape commands that need the form; the
+// commands themselves are DesignCommandsTest's and ShapeCommandsTest's.
 #include "ShapeCommandFixture.h"
 
+#include "app/widgets/DialogFactory.h"
+#include "app/widgets/DialogNames.h"
 #include "controls/QXYControl.h"
 #include "editor/NodeTransforms.h"
-#include "geometry/ProgressSource.h"
-#include "mainwindow/JobHelpers.h"
+#include "shapes/ArrayShape.h"
 #include "shapes/SelectionFacts.h"
+#include "shapes/model/ModelShape.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QImage>
 #include <QKeySequence>
 #include <QMenu>
 
 #include <cmath>
 
 namespace {
-
-// A rectangle of a table: corner and size.
-struct Area
-{
-    float x, y, width, height;
-};
 
 ::testing::AssertionResult BoundsAre(Shape* s, float x, float y, float w, float h)
 {
@@ -39,14 +38,14 @@ public:
     void SetUp() override
     {
         ShapeCommandTest::SetUp();
-        window->runArrangeMenu = [this](QMenu& menu) {
+        window->Design().runArrangeMenu = [this](QMenu& menu) {
             QStringList names;
             for (QAction* a : menu.actions())
                 names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
             shownMenus << names;
             EXPECT_EQ(menu.parent(), window.get());
         };
-        window->arrangeModifiers = [this] { return modifiers; };
+        window->Design().arrangeModifiers = [this] { return modifiers; };
     }
     void TearDown() override
     {
@@ -94,184 +93,6 @@ TEST_F(ArrangeSlots, ArrangeShortcuts)
     }
 }
 
-TEST_F(ArrangeSlots, AlignActionsLineUpTheShapes)
-{
-    struct Case
-    {
-        const char* action;
-        bool mirrorX, mirrorY;
-        Area moved; // a (50, 10, 10, 10) against the key (20, 40, 30, 6)
-        const char* step;
-    };
-    const Case cases[] = {
-        { "actionAlign_Left", false, false, { 20, 10, 10, 10 }, "Align lefts" },
-        { "actionAlign_Left", true, false, { 40, 10, 10, 10 }, "Align lefts" },
-        { "actionAlign_Right", false, false, { 40, 10, 10, 10 }, "Align rights" },
-        { "actionAlign_Right", true, false, { 20, 10, 10, 10 }, "Align rights" },
-        { "actionAlign_Vertical_Centers", false, false, { 30, 10, 10, 10 }, "Align vertical centers" },
-        { "actionAlign_Top", false, false, { 50, 36, 10, 10 }, "Move selection" },
-        { "actionAlign_Top", false, true, { 50, 40, 10, 10 }, "Move selection" },
-        { "actionAlign_Bottom", false, false, { 50, 40, 10, 10 }, "Move selection" },
-        { "actionAlign_Horizontal_Centers", false, false, { 50, 38, 10, 10 }, "Move selection" },
-        { "actionAlign_Centers", false, false, { 30, 38, 10, 10 }, "Align centers" },
-    };
-    for (const Case& c : cases) {
-        prefs().mirrorX = c.mirrorX;
-        prefs().mirrorY = c.mirrorY;
-        PathShape* a = Add(Box(50, 10, 10, 10));
-        PathShape* key = Add(Box(20, 40, 30, 6));
-        Select({ a, key });
-        Trigger(c.action);
-        EXPECT_TRUE(BoundsAre(a, c.moved.x, c.moved.y, c.moved.width, c.moved.height))
-            << c.action << c.mirrorX;
-        EXPECT_TRUE(BoundsAre(key, 20, 40, 30, 6));
-        EXPECT_EQ(NewestStep(), c.step) << c.action;
-    }
-}
-
-TEST_F(ArrangeSlots, DistributeActions)
-{
-    struct Case
-    {
-        const char* action;
-        Area middle;
-    };
-    const Case cases[] = {
-        { "actionDistribute_Horizontal_Centered", { 50, 50, 10, 10 } },
-        { "actionDistribute_Horizontal_Spaced", { 50, 50, 10, 10 } },
-        { "actionDistribute_Vertical_Centered", { 70, 45, 10, 10 } },
-        { "actionDistribute_Vertical_Spaced", { 70, 45, 10, 10 } },
-    };
-    for (const Case& c : cases) {
-        PathShape* a = Add(Box(0, 0, 10, 10));
-        PathShape* b = Add(Box(70, 50, 10, 10));
-        PathShape* last = Add(Box(100, 90, 10, 10));
-        Select({ a, b, last });
-        Trigger(c.action);
-        const Area& m = c.middle;
-        const bool alongX = QByteArray(c.action).contains("Horizontal");
-        EXPECT_TRUE(BoundsAre(b, alongX ? m.x : 70, alongX ? 50 : m.y, 10, 10)) << c.action;
-    }
-}
-
-TEST_F(ArrangeSlots, PopUpsOfferTheirActionsInOrder)
-{
-    Trigger("actionAlign_Vertically");
-    Trigger("actionAlign_Horizontally");
-    Trigger("actionDistribute_Horizontally");
-    Trigger("actionDistribute_Vertically");
-    Trigger("actionMove_Selection");
-    ASSERT_EQ(shownMenus.size(), 5);
-    EXPECT_EQ(shownMenus[0],
-        QStringList({ "actionAlign_Left", "actionAlign_Vertical_Centers", "actionAlign_Right" }));
-    EXPECT_EQ(shownMenus[1],
-        QStringList({ "actionAlign_Top", "actionAlign_Horizontal_Centers", "actionAlign_Bottom" }));
-    EXPECT_EQ(shownMenus[2],
-        QStringList({ "actionDistribute_Horizontal_Spaced", "actionDistribute_Horizontal_Centered" }));
-    EXPECT_EQ(shownMenus[3],
-        QStringList({ "actionDistribute_Vertical_Spaced", "actionDistribute_Vertical_Centered" }));
-    const QStringList move = shownMenus[4];
-    ASSERT_EQ(move.size(), 20);
-    EXPECT_EQ(move.first(), "actionMove_to_Page_Center");
-    EXPECT_EQ(move[5], "actionMove_to_Laser_Position");
-    EXPECT_EQ(move[10], "-");
-    EXPECT_EQ(move[11], "actionMove_Laser_to_Selection_Center");
-    EXPECT_EQ(move.last(), "actionMove_Laser_to_Right_of_Selection");
-    // The menus' actions still belong to the window.
-    EXPECT_NE(Action("actionAlign_Left"), nullptr);
-}
-
-TEST_F(ArrangeSlots, MoveAndSizeActions)
-{
-    theApp.workArea.stockSize = { 200, 100 };
-    PathShape* a = Add(Box(50, 20, 10, 10));
-    Select({ a });
-    Trigger("actionMove_to_Upper_Right");
-    EXPECT_TRUE(BoundsAre(a, 190, 90, 10, 10));
-    Trigger("actionMove_to_Page_Center");
-    EXPECT_TRUE(BoundsAre(a, 95, 45, 10, 10));
-    Trigger("actionMove_to_Left");
-    EXPECT_TRUE(BoundsAre(a, 0, 45, 10, 10));
-    Trigger("actionMove_to_Bottom");
-    EXPECT_TRUE(BoundsAre(a, 0, 0, 10, 10));
-    // No device: the head's place is the page centre.
-    Trigger("actionMove_to_Laser_Position");
-    const Rect2 b = a->GetBounds();
-    EXPECT_LE(b.x, 100.0f);
-    EXPECT_GE(b.Right(), 100.0f);
-
-    PathShape* key = Add(Box(0, 60, 30, 5));
-    PathShape* c = Add(Box(150, 60, 10, 20));
-    Select({ c, key });
-    modifiers = Qt::ShiftModifier;
-    Trigger("actionMake_same_width");
-    EXPECT_TRUE(BoundsAre(c, 140, 40, 30, 60));
-    modifiers = Qt::NoModifier;
-    Trigger("actionMake_same_height");
-    EXPECT_TRUE(BoundsAre(c, 140, 67.5f, 30, 5));
-    Trigger("actionMove_H_Together");
-    EXPECT_TRUE(BoundsAre(c, 30, 67.5f, 30, 5));
-}
-
-TEST_F(ArrangeSlots, ArrangementActions)
-{
-    PathShape* a = Add(Box(0, 0, 10, 10));
-    PathShape* b = Add(Box(20, 0, 10, 10));
-    Select({ a, b });
-    Trigger("actionGroup");
-    ASSERT_NE(a->Parent, nullptr);
-    Select({ static_cast<Shape*>(a->Parent) });
-    Trigger("actionUngroup");
-    EXPECT_EQ(a->Parent, nullptr);
-    Select({ a });
-    Trigger("actionPush_to_back");
-    EXPECT_EQ(PageShapes().first(), a);
-    Trigger("actionPush_to_front");
-    EXPECT_EQ(PageShapes().last(), a);
-    const Point2 second = a->verts()[1].pos;
-    Trigger("actionReverse_Shape_Direction");
-    EXPECT_NE(a->verts()[1].pos, second);
-
-    PathShape* line = Add(Polyline({ { 50, 0 }, { 50, 100 } }));
-    Select({ a, line });
-    const int before = PageShapes().size();
-    Trigger("actionMirror_Across_Line");
-    ASSERT_EQ(PageShapes().size(), before + 1);
-    EXPECT_TRUE(BoundsAre(PageShapes().last(), 90, 0, 10, 10));
-
-    PathShape* pair = Add(Polyline({ { 0, 50 }, { 10, 50 }, { 20, 50 } }));
-    Select({ pair });
-    Trigger("actionBreak_apart");
-    EXPECT_EQ(PageShapes().size(), before + 3);
-}
-
-TEST_F(ArrangeSlots, QuarterTurnsFollowTheMirroredView)
-{
-    struct Case
-    {
-        const char* action;
-        bool mirrorX, mirrorY;
-        float radians;
-    };
-    const Case cases[] = {
-        { "actionRotate_90_Clockwise", false, false, 1.5707964f },
-        { "actionRotate_90_Clockwise", true, false, -1.5707964f },
-        { "actionRotate_90_Clockwise", true, true, 1.5707964f },
-        { "actionRotate_90_Counter_Clockwise", false, true, 1.5707964f },
-    };
-    for (const Case& c : cases) {
-        prefs().mirrorX = c.mirrorX;
-        prefs().mirrorY = c.mirrorY;
-        PathShape* a = Add(Box(0, 0, 20, 10));
-        Select({ a });
-        Trigger(c.action);
-        const Point2 expected = RotateAbout(Point2(10, 5), c.radians).Map(Point2(0, 0));
-        const Point2 got = a->GetWorldTransform().Map(Point2(0, 0));
-        EXPECT_NEAR(got.x, expected.x, 1e-3) << c.action << c.mirrorX << c.mirrorY;
-        EXPECT_NEAR(got.y, expected.y, 1e-3) << c.action << c.mirrorX << c.mirrorY;
-    }
-}
-
 TEST_F(ArrangeSlots, NodesTurnAboutTheirOwnCentreAndScaleFromTheFields)
 {
     PathShape* p = Add(Polyline({ { 0, 0 }, { 10, 0 }, { 10, 4 } }));
@@ -310,70 +131,6 @@ TEST_F(ArrangeSlots, NodesTurnAboutTheirOwnCentreAndScaleFromTheFields)
     EXPECT_EQ(p->verts()[2].pos, Point2(10, 4));
 }
 
-class CancelAtDocking : public ProgressSource
-{
-public:
-    class Task : public ProgressTask
-    {
-    public:
-        explicit Task(bool cancel)
-            : cancel(cancel)
-        {
-        }
-        void SetValue(int) override { }
-        bool WasCanceled() override { return cancel; }
-        void SetMaximum(int) override { }
-        bool cancel;
-    };
-    std::unique_ptr<ProgressTask> Begin(const QString& label, int, int, bool) override
-    {
-        labels << label;
-        return std::make_unique<Task>(cancel && label == QLatin1String("Docking objects..."));
-    }
-    QStringList labels;
-    bool cancel = false;
-};
-
-TEST_F(ArrangeSlots, DockActionsFollowTheMirroredViewAndPostTheirResult)
-{
-    theApp.workArea.stockSize = { 200, 100 };
-    prefs().DockEdgeBuffer = 0;
-    prefs().DockPadding = 0;
-    CancelAtDocking dialogs;
-    window->dockProgress = &dialogs;
-    auto* queue = static_cast<ProtocolMessageQueue*>(window->MessageCallback());
-    queue->TakeAll();
-
-    PathShape* a = Add(Box(50, 20, 10, 10));
-    Select({ a });
-    Trigger("actionDock_Left");
-    EXPECT_TRUE(BoundsAre(a, 0, 20, 10, 10));
-    prefs().mirrorX = true;
-    Trigger("actionDock_Left");
-    EXPECT_TRUE(BoundsAre(a, 190, 20, 10, 10));
-    prefs().mirrorY = true;
-    Trigger("actionDock_Up");
-    EXPECT_TRUE(BoundsAre(a, 190, 0, 10, 10));
-    QStringList texts;
-    for (const ProtocolMessageQueue::Entry& e : queue->TakeAll()) {
-        EXPECT_EQ(e.code, 0);
-        texts << e.text;
-    }
-    EXPECT_EQ(texts.last(), "1 shapes docked");
-    EXPECT_EQ(texts.size(), 6);
-    // Each run is a step of its own, a single move included.
-    EXPECT_EQ(Steps(), 3);
-    EXPECT_EQ(NewestStep(), "Dock Shapes");
-
-    dialogs.cancel = true;
-    const int steps = Steps();
-    Trigger("actionDock_Right");
-    EXPECT_TRUE(BoundsAre(a, 190, 0, 10, 10));
-    EXPECT_EQ(queue->TakeAll().last().text, "Docking operation cancelled");
-    EXPECT_EQ(Steps(), steps);
-    window->dockProgress = nullptr;
-}
-
 TEST_F(ArrangeSlots, AlignMenuScreenshot)
 {
     auto* menu = window->findChild<QMenu*>(QStringLiteral("menuAlign"));
@@ -407,6 +164,106 @@ TEST_F(ArrangeSlots, AlignMenuScreenshot)
         QCoreApplication::processEvents();
         EXPECT_TRUE(window->grab().save(QDir(folder).filePath("ArrangeAligned.png")));
     }
+}
+
+// ---- The shape commands that need the form, the undo action or the modeless tool.
+
+class ShapeCommandsOnTheWindow : public ShapeCommandTest
+{
+public:
+    ModelShape* Model()
+    {
+        auto* m = new ModelShape;
+        QImage depth(8, 8, QImage::Format_Grayscale8);
+        depth.fill(128);
+        m->SetDepthMap(depth, 4.0f);
+        m->SetLayer(theApp.layers.value(2));
+        return Add(m);
+    }
+};
+
+TEST_F(ShapeCommandsOnTheWindow, UniteFromItsActionIsOneWeldStepThatUndoesToTheSelection)
+{
+    Shape* a = Add(Box(0, 0, 20, 20));
+    Shape* b = Add(Box(10, 10, 20, 20));
+    Select({ a, b });
+    QAction* unite = Action("actionUnion");
+    ASSERT_TRUE(unite->isEnabled());
+    unite->trigger();
+    ASSERT_EQ(PageShapes().size(), 1);
+    Shape* result = PageShapes().first();
+    EXPECT_EQ(result->GetType(), ShapeType::Path);
+    EXPECT_EQ(Selected(), QList<Shape*> { result });
+    EXPECT_NEAR(result->GetBounds().width, 30.0f, 0.01f);
+    EXPECT_EQ(Steps(), 1);
+    EXPECT_EQ(history().UndoText(), QStringLiteral("Weld shapes"));
+    EXPECT_EQ(Action("actionUndo")->text(), QStringLiteral("Undo Weld shapes"));
+
+    history().Undo();
+    EXPECT_EQ(PageShapes(), (QList<Shape*> { a, b }));
+    EXPECT_EQ(Selected().size(), 2);
+    EXPECT_TRUE(Selected().contains(a) && Selected().contains(b));
+}
+
+TEST_F(ShapeCommandsOnTheWindow, EditingAModelChangesItsPlacementOnlyWhenTheWizardChangedIt)
+{
+    ModelShape* model = Model();
+    Select({ model });
+    bool accept = false;
+    window->runModelEditWizard = [&](ModelShape* copy, ModelEditOutcome& outcome) {
+        EXPECT_NE(copy, model);
+        Matrix3 turned = copy->Transform3D;
+        turned.dz = 7.0f;
+        copy->SetTransform3D(turned);
+        outcome.changed = accept;
+        return true;
+    };
+    window->on_actionEdit_Model_3D_triggered();
+    EXPECT_EQ(Steps(), 0);
+    EXPECT_EQ(model->Transform3D.dz, 0.0f);
+
+    accept = true;
+    window->on_actionEdit_Model_3D_triggered();
+    EXPECT_EQ(Steps(), 1);
+    EXPECT_FLOAT_EQ(model->Transform3D.dz, 7.0f);
+    history().Undo();
+    EXPECT_EQ(model->Transform3D.dz, 0.0f);
+    window->runModelEditWizard = nullptr;
+}
+
+TEST_F(ShapeCommandsOnTheWindow, EditArrayOpensItsEditorInViewDragAndRestoresTheToolAfter)
+{
+    Shape* a = Add(Box(0, 0, 10, 10));
+    Shape* loose = Add(Box(0, 40, 10, 10));
+    auto* array = new ArrayShape;
+    array->Params.Columns = 3;
+    array->AddSourceShapes({ a });
+    Add(array);
+    window->SetToolMode(1);
+    Select({ loose });
+    ArrayShape* edited = nullptr;
+    window->makeArrayEditor = [&](ArrayShape* shape, QWidget* parent) {
+        edited = shape;
+        return new QDialog(parent);
+    };
+    window->on_actionEdit_Array_triggered();
+    EXPECT_EQ(edited, nullptr) << "no array source selected";
+
+    Select({ a, loose });
+    window->on_actionEdit_Array_triggered();
+    EXPECT_EQ(edited, array);
+    EXPECT_EQ(window->ToolMode(), 18);
+    auto* dialog = qobject_cast<QDialog*>(window->ModelessTool());
+    ASSERT_NE(dialog, nullptr);
+    dialog->reject();
+    EXPECT_EQ(window->ModelessTool(), nullptr);
+    EXPECT_EQ(window->ToolMode(), 1);
+    window->makeArrayEditor = nullptr;
+}
+
+TEST_F(ShapeCommandsOnTheWindow, TheWindowRegistersTheConvertToBitmapDialog)
+{
+    EXPECT_TRUE(DialogFactory::instance().has(QLatin1String(DialogNames::ConvertToBitmap)));
 }
 
 } // namespace

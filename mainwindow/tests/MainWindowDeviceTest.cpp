@@ -1160,11 +1160,11 @@ TEST_F(PrintAndCutTest, TheStepsSitInTheToolsMenuWithTheirKeys)
 
 TEST_F(MainWindowDeviceTest, TheNestingDialogsPreferencesReachTheToolbar)
 {
-    window->OnNestingPrefChanged(0, 3.5);
-    window->OnNestingPrefChanged(1, 1.25);
-    window->OnNestingPrefChanged(2, false);
-    window->OnNestingPrefChanged(5, 2);
-    window->OnNestingPrefChanged(9, 7);
+    window->Design().NestingPrefChanged(0, 3.5);
+    window->Design().NestingPrefChanged(1, 1.25);
+    window->Design().NestingPrefChanged(2, false);
+    window->Design().NestingPrefChanged(5, 2);
+    window->Design().NestingPrefChanged(9, 7);
     const Preferences& prefs = *theApp.preferences;
     EXPECT_FLOAT_EQ(prefs.DockPadding, 3.5f);
     EXPECT_FLOAT_EQ(prefs.DockEdgeBuffer, 1.25f);

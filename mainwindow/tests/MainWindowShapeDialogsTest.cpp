@@ -211,7 +211,7 @@ public:
     void SetUp() override
     {
         ShapeCommandTest::SetUp();
-        window->arrangeModifiers = [this] { return modifiers; };
+        window->Design().arrangeModifiers = [this] { return modifiers; };
         DialogFactory::instance().runModal = [this](QDialog& dialog) { return modalAnswer(dialog); };
         window->installEventFilter(&recorder);
     }

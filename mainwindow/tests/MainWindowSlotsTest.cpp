@@ -661,7 +661,7 @@ TEST_F(MainWindowSlotsTest, PauseAndStopStayReachableWhileAJobRuns)
 TEST_F(MainWindowSlotsTest, DockCommandsSwapDirectionsInAMirroredView)
 {
     QList<int> directions;
-    window->dockSelection = [&directions](int direction) { directions.append(direction); };
+    window->Design().dockSelection = [&directions](int direction) { directions.append(direction); };
     Trigger("actionDock_Left");
     EXPECT_TRUE(directions.isEmpty());
 

@@ -1,5 +1,6 @@
-// The rule-based selection commands, Frame Selection and the design view's
-// context menu.
+// The selection commands on a shown window: the layers panel's choice and
+// its event, Frame Selection and the design view's context menu; the
+// commands themselves are DesignSelectionTest's.
 
 #include "ShapeCommandFixture.h"
 
@@ -74,120 +75,6 @@ public:
     }
 };
 
-TEST_F(SelectionCommandsTest, SelectContainedTakesTheContainerOnceAndWhatLiesInside)
-{
-    RectShape* frame = Rectangle(50, 50, 50, 25);
-    Shape* inner = Add(Box(10, 40, 10, 10));
-    Shape* crossing = Add(Box(90, 40, 30, 10));
-    Shape* outside = Add(Box(200, 40, 10, 10));
-    Shape* innerToo = Add(Box(60, 40, 10, 10));
-    Select({ frame, outside });
-    window->on_actionSelect_Contained_Shapes_triggered();
-    EXPECT_EQ(Selected(), (QList<Shape*> { frame, inner, innerToo }));
-    EXPECT_FALSE(Selected().contains(crossing));
-    EXPECT_EQ(Steps(), 1);
-    // Again from the new selection: the same shapes, the container still once.
-    window->on_actionSelect_Contained_Shapes_triggered();
-    EXPECT_EQ(Selected(), (QList<Shape*> { frame, inner, innerToo }));
-}
-
-TEST_F(SelectionCommandsTest, SelectContainedNeedsABasicClosedPath)
-{
-    struct Case
-    {
-        const char* name;
-        std::function<Shape*(SelectionCommandsTest&)> make;
-        const char* text;
-    };
-    const Case cases[] = {
-        { "a text",
-            [](SelectionCommandsTest& t) {
-                auto* text = new TextShape;
-                text->SetText(QStringLiteral("O"));
-                return static_cast<Shape*>(t.Add(text));
-            },
-            "The selected object is either a compound shape or an open shape\nYou must select a basic closed "
-            "path." },
-        { "an open path",
-            [](SelectionCommandsTest& t) {
-                return static_cast<Shape*>(t.Add(Polyline({ { 0, 0 }, { 9, 9 } })));
-            },
-            "The selected object is either a compound shape or an open shape\nYou must select a basic closed "
-            "path." },
-        { "a bitmap", [](SelectionCommandsTest& t) { return static_cast<Shape*>(t.Bitmap()); },
-            "The selected object is either a group or bitmap\nYou must select a basic closed path." },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        answers.requests.clear();
-        Shape* s = c.make(*this);
-        Select({ s });
-        const int steps = Steps();
-        window->on_actionSelect_Contained_Shapes_triggered();
-        ASSERT_EQ(answers.requests.size(), 1);
-        EXPECT_EQ(answers.requests[0].title, QStringLiteral("Not a compatible shape"));
-        EXPECT_EQ(answers.requests[0].text, QLatin1String(c.text));
-        EXPECT_EQ(Steps(), steps);
-    }
-}
-
-TEST_F(SelectionCommandsTest, SelectSmallerShapesSkipsHiddenAndLockedAndTakesEqualAreas)
-{
-    Shape* chosen = Add(Box(0, 0, 10, 10));
-    Shape* equal = Add(Box(20, 0, 20, 5));
-    Shape* bigger = Add(Box(50, 0, 20, 20));
-    Shape* hidden = Add(Box(80, 0, 5, 5));
-    hidden->SetLayer(theApp.layers.value(3));
-    theApp.layers.value(3)->hide = 1;
-    Shape* locked = Add(Box(90, 0, 5, 5));
-    locked->SetFlag(Shape::Locked, true);
-    auto* group = new GroupShape;
-    Shape* member = Box(0, 50, 4, 4);
-    group->AddChild(member, false);
-    group->RefreshBounds();
-    Add(group);
-    Select({ chosen });
-    window->on_actionSelect_shapes_smaller_than_selected_triggered();
-    theApp.layers.value(3)->hide = 0;
-    EXPECT_EQ(Selected(), (QList<Shape*> { chosen, equal, member }));
-    EXPECT_FALSE(Selected().contains(bigger));
-    // The member was taken out of its group in the same step.
-    EXPECT_EQ(member->Parent, nullptr);
-    EXPECT_EQ(Steps(), 1);
-    EXPECT_EQ(history().UndoText(), QStringLiteral("Select smaller shapes"));
-}
-
-TEST_F(SelectionCommandsTest, SelectSmallerShapesAloneReselectsTheOneShapeAsAStep)
-{
-    Shape* only = Add(Box(0, 0, 10, 10));
-    Add(Box(50, 0, 20, 20));
-    Select({ only });
-    window->on_actionSelect_shapes_smaller_than_selected_triggered();
-    EXPECT_EQ(Selected(), QList<Shape*> { only });
-    EXPECT_EQ(Steps(), 1);
-}
-
-TEST_F(SelectionCommandsTest, SelectOpenShapesSetToScanTakesOnlyPocketedOpenPaths)
-{
-    auto* profile = new Cut_Profile;
-    auto* pocket = new Cut_Pocket;
-    theApp.cutRegistry->AddCut(profile);
-    theApp.cutRegistry->AddCut(pocket);
-    Shape* profiled = Add(Polyline({ { 0, 0 }, { 10, 10 } }));
-    Shape* pocketed = Add(Polyline({ { 20, 0 }, { 30, 10 } }));
-    Shape* plain = Add(Polyline({ { 40, 0 }, { 50, 10 } }));
-    Shape* closedPocket = Add(Box(60, 0, 10, 10));
-    theApp.cutRegistry->AssignShape(profiled, profile);
-    theApp.cutRegistry->AssignShape(pocketed, pocket);
-    theApp.cutRegistry->AssignShape(closedPocket, pocket);
-
-    window->on_actionSelect_open_shapes_set_to_scan_triggered();
-    EXPECT_EQ(Selected(), QList<Shape*> { pocketed });
-    window->on_actionSelect_open_vectors_triggered();
-    EXPECT_EQ(Selected(), (QList<Shape*> { profiled, pocketed, plain }));
-    EXPECT_EQ(Steps(), 2);
-}
-
 TEST_F(SelectionCommandsTest, SelectLayerShapesTakesTheLayersShapesOutOfTheirGroups)
 {
     Layer* layer = theApp.layers.value(5);
@@ -245,23 +132,6 @@ TEST_F(SelectionCommandsTest, SelectAllInLayerFollowsTheLayersPanelsSelectedRow)
     panel->SelectLayerRow(nullptr);
     sendLaserEvent(LE_SELECTION_CHANGED);
     EXPECT_FALSE(action->isEnabled());
-}
-
-TEST_F(SelectionCommandsTest, InvertWithEverythingSelectedEmptiesAndReturnsToTheSelectionTool)
-{
-    Shape* a = Add(Box(0, 0, 10, 10));
-    Shape* b = Add(Box(20, 0, 10, 10));
-    Shape* c = Add(Box(40, 0, 10, 10));
-    Select({ a });
-    window->on_actionInvert_Selection_triggered();
-    EXPECT_EQ(Selected(), (QList<Shape*> { b, c }));
-    Select({ a, b, c });
-    window->SetToolMode(2);
-    window->on_actionInvert_Selection_triggered();
-    EXPECT_TRUE(Selected().isEmpty());
-    EXPECT_EQ(window->ToolMode(), 1);
-    history().Undo();
-    EXPECT_EQ(Selected().size(), 3);
 }
 
 TEST_F(SelectionCommandsTest, FrameSelectionOnAnEmptyPageZoomsToTheWholeWorkspace)

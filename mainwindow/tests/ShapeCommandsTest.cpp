@@ -1,8 +1,8 @@
-// The shape commands: grouping by nesting, joining, conversion to paths,
-// booleans, weld, cut, clean-up, the hull outline, bitmaps, crops, arrays,
-// locking and deleting.
+// The shape commands over a fake window: grouping by nesting, joining,
+// conversion to paths, booleans, weld, cut, clean-up, the hull outline,
+// bitmaps, crops, arrays, locking and deleting.
 
-#include "ShapeCommandFixture.h"
+#include "DesignCommandsFixture.h"
 
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
@@ -24,7 +24,7 @@
 
 namespace {
 
-class ShapeCommandsTest : public ShapeCommandTest
+class ShapeCommandsTest : public DesignCommandsFixture
 {
 public:
     EllipseShape* Circle(float cx, float cy, float r)
@@ -56,7 +56,7 @@ public:
         m->SetLayer(theApp.layers.value(2));
         return Add(m);
     }
-    QString StatusText() const { return window->findChild<QLabel*>(QStringLiteral("statusLabel"))->text(); }
+    QString StatusText() const { return host.status; }
     QList<Shape*> Members(Shape* group) const
     {
         QList<Shape*> list;
@@ -117,12 +117,11 @@ TEST_F(ShapeCommandsTest, AutoGroupGathersEachOutlineWithWhatIsNestedInIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        window->NewProject(false);
-        history().Clear();
+        NewProject();
         QList<Shape*> expected;
         Select(c.build(*this, expected));
         const QList<Shape*> before = PageShapes();
-        window->on_actionAuto_Group_triggered();
+        commands->on_actionAuto_Group_triggered();
         if (c.pageAfter < 0) {
             EXPECT_EQ(Steps(), 0);
             EXPECT_EQ(PageShapes(), before);
@@ -145,7 +144,7 @@ TEST_F(ShapeCommandsTest, AutoGroupOfTwoNestsMakesOneStepSelectingBothGroups)
     Add(Box(10, 10, 10, 10));
     Add(Box(100, 0, 50, 50));
     Add(Box(110, 10, 10, 10));
-    window->on_actionAuto_Group_triggered();
+    commands->on_actionAuto_Group_triggered();
     EXPECT_EQ(Steps(), 1);
     EXPECT_EQ(PageShapes().size(), 2);
     ASSERT_EQ(Selected().size(), 2);
@@ -159,7 +158,7 @@ TEST_F(ShapeCommandsTest, AutoJoinJoinsOnlyEndsWithinFiveHundredthsOfAMillimetre
 {
     Shape* closed = Add(Box(0, 0, 10, 10));
     Select({ closed });
-    window->on_actionAuto_Join_selected_shapes_triggered();
+    commands->on_actionAuto_Join_selected_shapes_triggered();
     EXPECT_EQ(Steps(), 0) << "closed shapes only";
 
     Shape* a = Add(Polyline({ { 0, 50 }, { 10, 50 } }));
@@ -167,16 +166,16 @@ TEST_F(ShapeCommandsTest, AutoJoinJoinsOnlyEndsWithinFiveHundredthsOfAMillimetre
     Shape* far = Add(Polyline({ { 20.1f, 50 }, { 30, 50 } }));
     Select({ a, b, far });
     prefs().AutoSaveSeconds = 120;
-    window->StopAutoSaveTimer();
-    window->on_actionAuto_Join_selected_shapes_triggered();
-    EXPECT_TRUE(window->AutoSaveTimerRunning()) << "the auto-save check starts again after the join";
+    host.autoSaveRunning = false;
+    commands->on_actionAuto_Join_selected_shapes_triggered();
+    EXPECT_TRUE(host.autoSaveRunning) << "the auto-save check starts again after the join";
     prefs().AutoSaveSeconds = 0;
-    window->StopAutoSaveTimer();
+    host.autoSaveRunning = false;
     EXPECT_EQ(Steps(), 1);
     // One joined path and the piece a tenth of a millimetre away.
     EXPECT_EQ(PageShapes().size(), 3);
     EXPECT_TRUE(PageShapes().contains(far));
-    EXPECT_FALSE(window->TickSuspended());
+    EXPECT_FALSE(host.tickSuspended);
 }
 
 TEST_F(ShapeCommandsTest, ConvertToPathLeavesLockedShapesAndNoEmptyStep)
@@ -184,13 +183,13 @@ TEST_F(ShapeCommandsTest, ConvertToPathLeavesLockedShapesAndNoEmptyStep)
     EllipseShape* locked = Circle(0, 0, 10);
     locked->SetFlag(Shape::Locked, true);
     Select({ locked });
-    window->on_actionConvert_to_Path_triggered();
+    commands->on_actionConvert_to_Path_triggered();
     EXPECT_EQ(Steps(), 0);
     EXPECT_EQ(PageShapes(), QList<Shape*> { locked });
 
     EllipseShape* free = Circle(50, 0, 10);
     Select({ locked, free });
-    window->on_actionConvert_to_Path_triggered();
+    commands->on_actionConvert_to_Path_triggered();
     EXPECT_EQ(Steps(), 1);
     EXPECT_TRUE(PageShapes().contains(locked));
     EXPECT_FALSE(PageShapes().contains(free));
@@ -199,39 +198,16 @@ TEST_F(ShapeCommandsTest, ConvertToPathLeavesLockedShapesAndNoEmptyStep)
 
 // ---- Booleans and weld.
 
-TEST_F(ShapeCommandsTest, UniteFromItsActionIsOneWeldStepThatUndoesToTheSelection)
-{
-    Shape* a = Add(Box(0, 0, 20, 20));
-    Shape* b = Add(Box(10, 10, 20, 20));
-    Select({ a, b });
-    QAction* unite = Action("actionUnion");
-    ASSERT_TRUE(unite->isEnabled());
-    unite->trigger();
-    ASSERT_EQ(PageShapes().size(), 1);
-    Shape* result = PageShapes().first();
-    EXPECT_EQ(result->GetType(), ShapeType::Path);
-    EXPECT_EQ(Selected(), QList<Shape*> { result });
-    EXPECT_NEAR(result->GetBounds().width, 30.0f, 0.01f);
-    EXPECT_EQ(Steps(), 1);
-    EXPECT_EQ(history().UndoText(), QStringLiteral("Weld shapes"));
-    EXPECT_EQ(Action("actionUndo")->text(), QStringLiteral("Undo Weld shapes"));
-
-    history().Undo();
-    EXPECT_EQ(PageShapes(), (QList<Shape*> { a, b }));
-    EXPECT_EQ(Selected().size(), 2);
-    EXPECT_TRUE(Selected().contains(a) && Selected().contains(b));
-}
-
 TEST_F(ShapeCommandsTest, BooleansThatGiveNothingChangeNothing)
 {
     Shape* a = Add(Box(0, 0, 10, 10));
     Shape* b = Add(Box(50, 0, 10, 10));
     Select({ a, b });
-    EXPECT_FALSE(window->BooleanSelection(1));
+    EXPECT_FALSE(commands->BooleanSelection(1));
     EXPECT_EQ(Steps(), 0);
     EXPECT_EQ(PageShapes(), (QList<Shape*> { a, b }));
     // Subtracting the far box leaves the first as it was, as a new path.
-    EXPECT_TRUE(window->BooleanSelection(7));
+    EXPECT_TRUE(commands->BooleanSelection(7));
     EXPECT_EQ(PageShapes().size(), 1);
     EXPECT_NEAR(PageShapes().first()->GetBounds().width, 10.0f, 0.01f);
 }
@@ -241,7 +217,7 @@ TEST_F(ShapeCommandsTest, WeldReplacesOnlyTheShapesThatWentIntoTheOutline)
     // Nothing to weld: nothing changes.
     Shape* lone = Add(Polyline({ { 100, 100 }, { 110, 110 } }));
     Select({ lone });
-    window->on_actionWeld_Shapes_triggered();
+    commands->on_actionWeld_Shapes_triggered();
     EXPECT_EQ(Steps(), 0);
 
     BitmapShape* bitmap = Bitmap(200, 200);
@@ -249,7 +225,7 @@ TEST_F(ShapeCommandsTest, WeldReplacesOnlyTheShapesThatWentIntoTheOutline)
     EllipseShape* c2 = Circle(15, 0, 10);
     Shape* open = Add(Polyline({ { 0, 50 }, { 10, 60 } }));
     Select({ bitmap, c1, c2, open });
-    window->on_actionWeld_Shapes_triggered();
+    commands->on_actionWeld_Shapes_triggered();
     EXPECT_EQ(Steps(), 1);
     EXPECT_EQ(history().UndoText(), QStringLiteral("Weld shapes"));
     const QList<Shape*> page = PageShapes();
@@ -304,12 +280,11 @@ TEST_F(ShapeCommandsTest, CutShapesExplainsWhatItNeeds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        window->NewProject(false);
-        history().Clear();
-        window->findChild<QLabel*>(QStringLiteral("statusLabel"))->clear();
+        NewProject();
+        host.status.clear();
         Select(c.build(*this));
         const QList<Shape*> before = PageShapes();
-        window->on_actionCut_Shapes_triggered();
+        commands->on_actionCut_Shapes_triggered();
         EXPECT_EQ(StatusText(), QLatin1String(c.message));
         EXPECT_EQ(Steps(), 0);
         EXPECT_EQ(PageShapes(), before);
@@ -321,7 +296,7 @@ TEST_F(ShapeCommandsTest, CutShapesSplitsIntoOutsideAndInside)
     Shape* cut = Add(Box(0, 0, 40, 10));
     Shape* cutter = Add(Box(10, -5, 10, 20));
     Select({ cut, cutter });
-    window->on_actionCut_Shapes_triggered();
+    commands->on_actionCut_Shapes_triggered();
     EXPECT_EQ(history().UndoText(), QStringLiteral("Cut Shapes"));
     const QList<Shape*> page = PageShapes();
     ASSERT_EQ(page.size(), 2);
@@ -337,7 +312,7 @@ TEST_F(ShapeCommandsTest, DeleteDuplicatesAsksBeforeDeletingOrSaysNoneWereFound)
     Shape* copy = Add(Box(0, 0, 10, 10));
     Shape* other = Add(Box(30, 0, 10, 10));
     answers.reply = 1; // No
-    window->on_actionDelete_Duplicate_Shapes_triggered();
+    commands->on_actionDelete_Duplicate_Shapes_triggered();
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].title, QStringLiteral("Duplicates found"));
     EXPECT_EQ(answers.requests[0].text,
@@ -346,14 +321,14 @@ TEST_F(ShapeCommandsTest, DeleteDuplicatesAsksBeforeDeletingOrSaysNoneWereFound)
     EXPECT_EQ(Steps(), 0);
 
     answers.reply = 0;
-    window->on_actionDelete_Duplicate_Shapes_triggered();
+    commands->on_actionDelete_Duplicate_Shapes_triggered();
     EXPECT_EQ(Steps(), 1);
     EXPECT_EQ(PageShapes().size(), 2);
     EXPECT_TRUE(PageShapes().contains(other));
     EXPECT_TRUE(PageShapes().contains(a) != PageShapes().contains(copy));
 
     answers.requests.clear();
-    window->on_actionDelete_Duplicate_Shapes_triggered();
+    commands->on_actionDelete_Duplicate_Shapes_triggered();
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].title, QStringLiteral("No duplicates found"));
     EXPECT_EQ(answers.requests[0].text, QStringLiteral("No duplicate shapes found"));
@@ -365,7 +340,7 @@ TEST_F(ShapeCommandsTest, DeleteOverlappingLinesRemovesTheListedSegmentsAsOneSte
     PathShape* left = Add(Box(0, 0, 10, 10));
     PathShape* right = Add(Box(10, 0, 10, 10));
     Shape* apart = Add(Box(50, 0, 10, 10));
-    window->on_actionDelete_Overlapping_Lines_triggered();
+    commands->on_actionDelete_Overlapping_Lines_triggered();
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].title, QStringLiteral("Overlaps found"));
     EXPECT_EQ(answers.requests[0].text,
@@ -383,9 +358,9 @@ TEST_F(ShapeCommandsTest, DeleteOverlappingLinesRemovesTheListedSegmentsAsOneSte
     EXPECT_TRUE(PageShapes().contains(apart));
 
     answers.requests.clear();
-    window->NewProject(false);
+    NewProject();
     Add(Box(0, 0, 10, 10));
-    window->on_actionDelete_Overlapping_Lines_triggered();
+    commands->on_actionDelete_Overlapping_Lines_triggered();
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].title, QStringLiteral("No overlaps found"));
     EXPECT_EQ(answers.requests[0].text, QStringLiteral("No overlapping lines found"));
@@ -393,12 +368,12 @@ TEST_F(ShapeCommandsTest, DeleteOverlappingLinesRemovesTheListedSegmentsAsOneSte
 
 TEST_F(ShapeCommandsTest, TheRubberBandOutlineIsAClosedHullPathSelected)
 {
-    window->on_actionRubber_band_outline_from_selection_triggered();
+    commands->on_actionRubber_band_outline_from_selection_triggered();
     EXPECT_EQ(Steps(), 0);
     Shape* a = Add(Box(0, 0, 10, 10));
     Shape* b = Add(Box(40, 30, 10, 10));
     Select({ a, b });
-    window->on_actionRubber_band_outline_from_selection_triggered();
+    commands->on_actionRubber_band_outline_from_selection_triggered();
     EXPECT_EQ(Steps(), 1);
     EXPECT_EQ(history().UndoText(), QStringLiteral("Commputed Hull"));
     ASSERT_EQ(Selected().size(), 1);
@@ -431,7 +406,7 @@ TEST_F(ShapeCommandsTest, ConvertToBitmapTakesModelsThroughTheirDepthMapsAndTheR
     ModelShape* m1 = Model(true);
     ModelShape* m2 = Model(false);
     Select({ m1, m2 });
-    window->on_actionConvert_to_Bitmap_triggered();
+    commands->on_actionConvert_to_Bitmap_triggered();
     EXPECT_EQ(Steps(), 0);
     EXPECT_EQ(dialogRuns, 0);
     EXPECT_EQ(PageShapes(), (QList<Shape*> { m1, m2 }));
@@ -441,7 +416,7 @@ TEST_F(ShapeCommandsTest, ConvertToBitmapTakesModelsThroughTheirDepthMapsAndTheR
     theApp.cutRegistry->AddCut(profile);
     theApp.cutRegistry->AssignShape(m1, profile);
     Select({ m1 });
-    window->on_actionConvert_to_Bitmap_triggered();
+    commands->on_actionConvert_to_Bitmap_triggered();
     EXPECT_EQ(dialogRuns, 0);
     EXPECT_EQ(history().UndoText(), QStringLiteral("Convert to Bitmap"));
     ASSERT_EQ(Selected().size(), 1);
@@ -453,7 +428,7 @@ TEST_F(ShapeCommandsTest, ConvertToBitmapTakesModelsThroughTheirDepthMapsAndTheR
     // A model with a rectangle is rendered.
     Shape* box = Add(Box(0, 0, 10, 10));
     Select({ m1, box });
-    window->on_actionConvert_to_Bitmap_triggered();
+    commands->on_actionConvert_to_Bitmap_triggered();
     EXPECT_EQ(dialogRuns, 1);
     EXPECT_EQ(history().UndoText(), QStringLiteral("Convert shapes to bitmap"));
     EXPECT_FALSE(PageShapes().contains(box));
@@ -464,7 +439,7 @@ TEST_F(ShapeCommandsTest, ConvertToBitmapTakesModelsThroughTheirDepthMapsAndTheR
     box->SetFlag(Shape::Locked, true);
     Select({ box });
     const int steps = Steps();
-    window->on_actionConvert_to_Bitmap_triggered();
+    commands->on_actionConvert_to_Bitmap_triggered();
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_FALSE(PageShapes().contains(box));
     history().Undo();
@@ -478,12 +453,12 @@ TEST_F(ShapeCommandsTest, ConvertToDepthMapReplacesTheModelByWhatTheWizardBuilt)
 {
     ModelShape* model = Model(true);
     Select({ model });
-    window->runDepthMapWizard = nullptr;
-    window->on_actionEdit_Model_DepthMap_triggered();
+    host.depthMapWizard = nullptr;
+    commands->on_actionEdit_Model_DepthMap_triggered();
     EXPECT_EQ(Steps(), 0) << "no wizard";
 
     bool separate = false;
-    window->runDepthMapWizard = [&](ModelShape* clone, Shape*& built, bool& separateObjects) {
+    host.depthMapWizard = [&](ModelShape* clone, Shape*& built, bool& separateObjects) {
         EXPECT_NE(clone, model);
         auto* group = new GroupShape;
         group->AddChild(Box(0, 0, 5, 5), false);
@@ -493,7 +468,7 @@ TEST_F(ShapeCommandsTest, ConvertToDepthMapReplacesTheModelByWhatTheWizardBuilt)
         separateObjects = separate;
         return true;
     };
-    window->on_actionEdit_Model_DepthMap_triggered();
+    commands->on_actionEdit_Model_DepthMap_triggered();
     EXPECT_EQ(history().UndoText(), QStringLiteral("Convert to Depth Map"));
     EXPECT_FALSE(PageShapes().contains(model));
     ASSERT_EQ(Selected().size(), 1);
@@ -503,44 +478,18 @@ TEST_F(ShapeCommandsTest, ConvertToDepthMapReplacesTheModelByWhatTheWizardBuilt)
 
     separate = true;
     Select({ model });
-    window->on_actionEdit_Model_DepthMap_triggered();
+    commands->on_actionEdit_Model_DepthMap_triggered();
     EXPECT_EQ(PageShapes().size(), 2) << "the built group dissolved";
     EXPECT_EQ(Selected().size(), 2);
-    window->runDepthMapWizard = nullptr;
-}
-
-TEST_F(ShapeCommandsTest, EditingAModelChangesItsPlacementOnlyWhenTheWizardChangedIt)
-{
-    ModelShape* model = Model(true);
-    Select({ model });
-    bool accept = false;
-    window->runModelEditWizard = [&](ModelShape* copy, ModelEditOutcome& outcome) {
-        EXPECT_NE(copy, model);
-        Matrix3 turned = copy->Transform3D;
-        turned.dz = 7.0f;
-        copy->SetTransform3D(turned);
-        outcome.changed = accept;
-        return true;
-    };
-    window->on_actionEdit_Model_3D_triggered();
-    EXPECT_EQ(Steps(), 0);
-    EXPECT_EQ(model->Transform3D.dz, 0.0f);
-
-    accept = true;
-    window->on_actionEdit_Model_3D_triggered();
-    EXPECT_EQ(Steps(), 1);
-    EXPECT_FLOAT_EQ(model->Transform3D.dz, 7.0f);
-    history().Undo();
-    EXPECT_EQ(model->Transform3D.dz, 0.0f);
-    window->runModelEditWizard = nullptr;
+    host.depthMapWizard = nullptr;
 }
 
 TEST_F(ShapeCommandsTest, CropAndArrayCommandsWithoutTheirSubjectDoNothing)
 {
     BitmapShape* bitmap = Bitmap(0, 0);
     Select({ bitmap });
-    window->on_actionFlatten_Image_Crop_triggered();
-    window->on_actionRemove_Crop_from_Image_triggered();
+    commands->on_actionFlatten_Image_Crop_triggered();
+    commands->on_actionRemove_Crop_from_Image_triggered();
     EXPECT_EQ(Steps(), 0);
 
     // A selected crop boundary finds its bitmap.
@@ -548,7 +497,7 @@ TEST_F(ShapeCommandsTest, CropAndArrayCommandsWithoutTheirSubjectDoNothing)
     history().Push(new UndoApplyCropToImage(bitmap, crop));
     Select({ crop });
     const int steps = Steps();
-    window->on_actionRemove_Crop_from_Image_triggered();
+    commands->on_actionRemove_Crop_from_Image_triggered();
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(bitmap->CropShape, nullptr);
 
@@ -564,46 +513,16 @@ TEST_F(ShapeCommandsTest, CropAndArrayCommandsWithoutTheirSubjectDoNothing)
     Add(second);
     Select({ a, b });
     const QList<Shape*> before = PageShapes();
-    window->on_actionFlatten_Array_triggered();
+    commands->on_actionFlatten_Array_triggered();
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(PageShapes(), before);
 
     Select({ a });
-    window->on_actionFlatten_Array_triggered();
+    commands->on_actionFlatten_Array_triggered();
     EXPECT_EQ(history().UndoText(), QStringLiteral("Flatten Virtual Grid Array"));
     EXPECT_FALSE(PageShapes().contains(first));
     EXPECT_EQ(a->OwnerArray, nullptr);
     EXPECT_EQ(PageShapes().size(), before.size()) << "the array gave way to its one copy";
-}
-
-TEST_F(ShapeCommandsTest, EditArrayOpensItsEditorInViewDragAndRestoresTheToolAfter)
-{
-    Shape* a = Add(Box(0, 0, 10, 10));
-    Shape* loose = Add(Box(0, 40, 10, 10));
-    auto* array = new ArrayShape;
-    array->Params.Columns = 3;
-    array->AddSourceShapes({ a });
-    Add(array);
-    window->SetToolMode(1);
-    Select({ loose });
-    ArrayShape* edited = nullptr;
-    window->makeArrayEditor = [&](ArrayShape* shape, QWidget* parent) {
-        edited = shape;
-        return new QDialog(parent);
-    };
-    window->on_actionEdit_Array_triggered();
-    EXPECT_EQ(edited, nullptr) << "no array source selected";
-
-    Select({ a, loose });
-    window->on_actionEdit_Array_triggered();
-    EXPECT_EQ(edited, array);
-    EXPECT_EQ(window->ToolMode(), 18);
-    auto* dialog = qobject_cast<QDialog*>(window->ModelessTool());
-    ASSERT_NE(dialog, nullptr);
-    dialog->reject();
-    EXPECT_EQ(window->ModelessTool(), nullptr);
-    EXPECT_EQ(window->ToolMode(), 1);
-    window->makeArrayEditor = nullptr;
 }
 
 // ---- Locking and deleting.
@@ -615,14 +534,14 @@ TEST_F(ShapeCommandsTest, DeleteKeepsLockedShapesAndWarnsOnce)
     locked->SetFlag(Shape::Locked, true);
     Shape* free = Add(Box(20, 0, 10, 10));
     Select({ locked, free });
-    window->on_actionDelete_triggered();
+    commands->on_actionDelete_triggered();
     EXPECT_EQ(PageShapes(), QList<Shape*> { locked });
     EXPECT_EQ(AskedTitles(), QStringList { QStringLiteral("Locked shapes") });
     EXPECT_EQ(NewestStep(), QStringLiteral("Delete selection"));
 
     Shape* another = Add(Box(40, 0, 10, 10));
     Select({ locked, another });
-    window->on_actionDelete_triggered();
+    commands->on_actionDelete_triggered();
     EXPECT_EQ(PageShapes(), QList<Shape*> { locked });
     EXPECT_EQ(answers.requests.size(), 1) << "the warning shows once";
 }
@@ -633,7 +552,7 @@ TEST_F(ShapeCommandsTest, CutOfLockedShapesOnlyLeavesThePageAsItIs)
     Shape* locked = Add(Box(0, 0, 10, 10));
     locked->SetFlag(Shape::Locked, true);
     Select({ locked });
-    Action("actionCut")->trigger();
+    commands->on_actionCut_triggered();
     EXPECT_EQ(PageShapes(), QList<Shape*> { locked });
     EXPECT_EQ(NewestStep(), QStringLiteral("Cut selection"));
     EXPECT_TRUE(answers.requests.isEmpty());
@@ -644,14 +563,14 @@ TEST_F(ShapeCommandsTest, LockAndUnlockPushOnlyWhenSomethingChanges)
     Shape* a = Add(Box(0, 0, 10, 10));
     Shape* b = Add(Box(20, 0, 10, 10));
     Select({ a, b });
-    window->on_actionUnlock_Selected_Shapes_triggered();
+    commands->on_actionUnlock_Selected_Shapes_triggered();
     EXPECT_EQ(Steps(), 0);
-    window->on_actionLock_Selected_Shapes_triggered();
+    commands->on_actionLock_Selected_Shapes_triggered();
     EXPECT_EQ(Steps(), 1);
     EXPECT_TRUE(a->IsLocked() && b->IsLocked());
-    window->on_actionLock_Selected_Shapes_triggered();
+    commands->on_actionLock_Selected_Shapes_triggered();
     EXPECT_EQ(Steps(), 1);
-    window->on_actionUnlock_Selected_Shapes_triggered();
+    commands->on_actionUnlock_Selected_Shapes_triggered();
     EXPECT_EQ(Steps(), 2);
     EXPECT_FALSE(a->IsLocked() || b->IsLocked());
 }
@@ -666,7 +585,7 @@ TEST_F(ShapeCommandsTest, UnlockingAGroupUnlocksItsMembersInOneNamedStep)
     Add(group);
     Shape* loose = Add(Box(30, 0, 10, 10));
     loose->SetFlag(Shape::Locked, true);
-    window->UnlockShapes({ group, loose }, true);
+    commands->UnlockShapes({ group, loose }, true);
     EXPECT_EQ(Steps(), 1);
     EXPECT_EQ(history().UndoText(), QStringLiteral("Unlock Shapes"));
     EXPECT_FALSE(inner->IsLocked());

@@ -1,19 +1,30 @@
-// Arrange > Nesting on a shown window: the nesting dialog over the
+// Arrange > Nesting over a fake window: the nesting dialog over the
 // selection, Quick Nest as one undo step, and refusals shown to the user.
-#include "ShapeCommandFixture.h"
+#include "DesignCommandsFixture.h"
 
 #include "app/widgets/DialogFactory.h"
+#include "app/widgets/MessageBoxes.h"
+#include "shapes/ShapeContext.h"
+#include "ui/nesting/NestingDialogs.h"
+
+#include <QCoreApplication>
+#include <QDialog>
 
 #include <QRadioButton>
 
 namespace {
 
-class QuickNestAction : public ShapeCommandTest
+class QuickNestAction : public DesignCommandsFixture
 {
 public:
     void SetUp() override
     {
-        ShapeCommandTest::SetUp();
+        DesignCommandsFixture::SetUp();
+        // The runner the window installs, over the design commands.
+        RegisterNestingDialogs(*commands);
+        // The shape model's messages reach the message boxes, as the window has them.
+        ShapeContext::criticalMessage
+            = [](const QString& title, const QString& text) { ShowCritical(title, text); };
         savedRun = DialogFactory::instance().runModal;
         // The nesting dialog is answered with OK, after a look at it.
         DialogFactory::instance().runModal = [this](QDialog& dialog) {
@@ -24,14 +35,13 @@ public:
     void TearDown() override
     {
         DialogFactory::instance().runModal = savedRun;
-        ShapeCommandTest::TearDown();
+        UnregisterNestingDialogs();
+        ShapeContext::criticalMessage = nullptr;
+        DesignCommandsFixture::TearDown();
     }
     void Trigger()
     {
-        QAction* a = Action("actionNesting");
-        ASSERT_NE(a, nullptr);
-        a->setEnabled(true);
-        a->trigger();
+        commands->on_actionNesting_triggered();
         QCoreApplication::processEvents();
     }
     static Rect2 BoundsOf(Shape* s)
@@ -63,7 +73,7 @@ TEST_F(QuickNestAction, NestsTheSelectionIntoItsRectangleAsOneStep)
     EXPECT_TRUE(inside.ContainsRectNear(BoundsOf(a), 1e-3f));
     EXPECT_TRUE(inside.ContainsRectNear(BoundsOf(b), 1e-3f));
     EXPECT_EQ(BoundsOf(sheet).x, 0.0f) << "the target stays";
-    window->on_actionUndo_triggered();
+    history().Undo();
     EXPECT_EQ(BoundsOf(a).x, 100.0f);
     EXPECT_EQ(BoundsOf(b).x, 140.0f);
     EXPECT_EQ(Steps(), before);

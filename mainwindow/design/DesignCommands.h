@@ -1,0 +1,407 @@
+#pragma once
+
+#include "core/Alignment.h"
+#include "core/Matrix2.h"
+#include "core/Point2.h"
+#include "core/ShapeSelection.h"
+#include "editor/ToolCommandHost.h"
+#include "ui/assistants/AssistantHost.h"
+#include "ui/nesting/NestingHost.h"
+#include "ui/operations/OperationsViewHost.h"
+#include "ui/widgets/OperationsLibraryHost.h"
+#include "ui/widgets/docks/ArtBrowserHost.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+struct ArrangeContext;
+struct JobSink;
+class ActionRegistry;
+class BarCodeShape;
+class BitmapShape;
+class BrailleShape;
+class RefitShapesPanel;
+class CutSetting;
+class Layer;
+class ModelShape;
+class Preferences;
+class ProgressSource;
+class Project;
+class QAction;
+class QMenu;
+class QWidget;
+class Shape;
+class QMimeData;
+class TextShape;
+struct Rect2;
+
+// What the design commands need of the window that owns them: the design
+// view's selection and the open project, the preferences, the window's
+// status line and message queue, and the few window states a long command
+// holds (the tick, the auto-save check).
+class DesignCommandsHost
+{
+public:
+    virtual ~DesignCommandsHost() = default;
+
+    // The design view's selection; the open project, null between projects.
+    virtual ShapeSelection& designSelection() = 0;
+    virtual Project* designProject() const = 0;
+    virtual Preferences& designPreferences() const = 0;
+    // Replaces the selection (no undo step) and shows it.
+    virtual void setDesignSelection(const QList<Shape*>& shapes) = 0;
+    // The selection facts and the actions that depend on them, again.
+    virtual void refreshSelectionUi() = 0;
+    // The workpiece origin on the stock; (0, 0) without a project.
+    virtual Point2 designOriginOffset() const = 0;
+    // The anchor the origin widget shows (Move to Laser Position).
+    virtual void designAnchor(ALIGN_H& h, ALIGN_V& v) const = 0;
+    // Switches the design view's tool.
+    virtual void setDesignToolMode(int mode) = 0;
+    // False while the view's tool is busy or keeps the selection to itself.
+    virtual bool toolAllowsSelectionActions() const = 0;
+    // The print-and-cut correction the outputs go through.
+    virtual Matrix2 designPrintAndCutTransform() const = 0;
+    // The toolbar options after a preference of theirs changed.
+    virtual void syncToolbarOptions() = 0;
+
+    // The parent of the commands' dialogs and menus.
+    virtual QWidget* designDialogParent() = 0;
+    // A line of the protocol's message queue (code as MsgCode) and the
+    // status label's text.
+    virtual void postDesignMessage(int code, const QString& text) = 0;
+    virtual void showDesignStatus(const QString& text) = 0;
+    virtual void openDocumentation(const QString& topic) = 0;
+
+    // Long commands hold the tick and the auto-save check.
+    virtual bool designTickSuspended() const = 0;
+    virtual void setDesignTickSuspended(bool suspended) = 0;
+    virtual void stopDesignAutoSave() = 0;
+    virtual void startDesignAutoSave() = 0;
+
+    // The 3D model wizard on a model's depth map and the model outlines, as
+    // the 3-D import installs them; unset, the commands do nothing.
+    virtual bool hasDepthMapWizard() const = 0;
+    virtual bool runDepthMapWizard(ModelShape* clone, Shape*& built, bool& separate) = 0;
+    virtual bool hasModelOutlines() const = 0;
+    virtual QList<Shape*> makeModelOutlines(const QList<Shape*>& modelTrees) = 0;
+
+    // The design view's scene point under a global point (inView false, and
+    // no point, outside the view), and the centre of what the view shows.
+    virtual Point2 designScenePoint(const QPoint& globalPoint, bool& inView) const = 0;
+    virtual Point2 designViewCentre() const = 0;
+    // The text tool takes pasted text while it is the view's tool.
+    virtual bool textToolActive() const = 0;
+    virtual bool pasteTextToTool(const QString& text) = 0;
+    // The graphic of art library rows on the clipboard; false for none.
+    virtual bool draggedArtGraphic(const QMimeData* data, QByteArray& graphic) const = 0;
+    // Files on the clipboard open as dropped ones do.
+    virtual void openDroppedUrls(const QMimeData* data, const Point2& at) = 0;
+    // A text shape as the text options panel sets it up; null without the panel.
+    virtual TextShape* createTextShape() = 0;
+    // The actions that depend on the selection and the clipboard.
+    virtual void updateSelectionActions() = 0;
+    // The layer the layers dock has selected; null without one.
+    virtual Layer* selectedPanelLayer() const = 0;
+    // The design view's running tool is cancelled.
+    virtual void cancelDesignTool() = 0;
+
+    // The shape editors the tools open (the window's shape dialogs, shown
+    // as its modeless tool), the operations list's selected operation and
+    // the refit tool's panel.
+    virtual void showEditTextDialog() = 0;
+    virtual void editBarCode() = 0;
+    virtual void editBraille() = 0;
+    virtual void editModel3D() = 0;
+    virtual void openBarCodeEditor(BarCodeShape* shape) = 0;
+    virtual void openBrailleEditor(BrailleShape* shape) = 0;
+    virtual CutSetting* selectedOperation() const = 0;
+    virtual RefitShapesPanel* createRefitShapesPanel() = 0;
+    // A new bitmap of the model's depth map with the model's transform,
+    // attached to the model's image; null when the model has none.
+    virtual BitmapShape* depthMapBitmap(ModelShape* model, Layer* layer, CutSetting* operation) const = 0;
+    // While the palette's checks are being set back, a click moves nothing;
+    // a refused move sets the clicked button back and the current one on.
+    virtual bool paletteGuarded() const = 0;
+    virtual void restorePaletteChecks(int uncheck) = 0;
+    // The operations list's services: the job runs (3 save, 4 preview, the
+    // sink mode), the design view's tool modes, the tab wizard, the
+    // operations libraries and the status bar; each false or nothing
+    // where the window has none.
+    virtual bool designJobAvailable(int mode) const = 0;
+    virtual void runDesignJob(int mode) = 0;
+    virtual bool designViewToolAvailable(int mode) const = 0;
+    virtual void switchDesignToolMode(int mode, bool focusView) = 0;
+    virtual bool designTabWizardAvailable() const = 0;
+    virtual void openDesignTabWizard() = 0;
+    virtual bool runDesignJobToSink(JobSink& sink) = 0;
+    virtual void saveToOperationsLibrary(CutSetting* operation, int library) = 0;
+    virtual void showDesignStatusMessage(const QString& text) = 0;
+    // The operation of the operations list's first selected row; null without one.
+    virtual CutSetting* firstListedOperation() const = 0;
+};
+
+// The design side of the main window's commands: the Arrange menu (align,
+// distribute, anchor moves, sizing, draw order, grouping, docking and
+// nesting), the shape commands of the Arrange and Tools menus (booleans,
+// weld, cut, clean-up, conversions, crops, arrays, locking and deleting),
+// the quarter turns and flips, and what the assistant and nesting dialogs
+// ask of the window, what the operations list, the operations library and
+// the art library docks ask of it, and the command half of what the interactive tools
+// need (ToolCommandHost). The window owns it and forwards its slots here;
+// the work itself is done by the headless commands of mainwindow/commands.
+class DesignCommands : public ToolCommandHost,
+                       public AssistantHost,
+                       public NestingHost,
+                       public OperationsLibraryHost,
+                       public OperationsViewHost,
+                       public ArtBrowserHost
+{
+    Q_DECLARE_TR_FUNCTIONS(MainWindow)
+
+public:
+    DesignCommands(DesignCommandsHost& host, ActionRegistry& actions);
+    ~DesignCommands() override;
+
+    // ---- The Arrange menu.
+    // What the position and size fields show: the selected nodes' bounds
+    // while editable nodes are picked, else the whole selection's.
+    const Rect2& GetSelectionInfoBounds(Rect2& bounds) const;
+
+    // Docks the selection towards a direction (0 +x, 1 -x, 2 +y, 3 -y).
+    void DockSelectionShapes(int direction);
+    // The Dock commands' codes as the user sees them: a mirrored view swaps
+    // the directions before they reach dockSelection.
+    void DockSelectionTowards(int direction);
+
+    // The keyboard modifiers the commands read, the pop-up menus' modal run
+    // and the docking dialogs; unset, the real ones. Tests replace them.
+    std::function<Qt::KeyboardModifiers()> arrangeModifiers;
+    std::function<void(QMenu& menu)> runArrangeMenu;
+    ProgressSource* dockProgress = nullptr;
+
+    // Docks the selection; direction 0 and 1 along X, 2 and 3 along Y.
+    std::function<void(int direction)> dockSelection
+        = [this](int direction) { DockSelectionShapes(direction); };
+
+    void on_actionAlign_Bottom_triggered() override;
+    void on_actionAlign_Vertical_Centers_triggered() override;
+    void on_actionAlign_Horizontal_Centers_triggered() override;
+    void on_actionAlign_Left_triggered() override;
+    void on_actionMove_to_Page_Center_triggered() override;
+    void on_actionAlign_Right_triggered() override;
+    void on_actionAlign_Top_triggered() override;
+    void on_actionAlign_Centers_triggered();
+    void on_actionAlign_Vertically_triggered();
+    void on_actionAlign_Horizontally_triggered();
+    void on_actionDistribute_Horizontal_Centered_triggered();
+    void on_actionDistribute_Horizontal_Spaced_triggered();
+    void on_actionDistribute_Vertical_Centered_triggered();
+    void on_actionDistribute_Vertical_Spaced_triggered();
+    void on_actionDistribute_Horizontally_triggered();
+    void on_actionDistribute_Vertically_triggered();
+    void on_actionMove_to_Upper_Left_triggered();
+    void on_actionMove_to_Upper_Right_triggered();
+    void on_actionMove_to_Lower_Left_triggered();
+    void on_actionMove_to_Lower_Right_triggered();
+    void on_actionMove_to_Left_triggered();
+    void on_actionMove_to_Right_triggered();
+    void on_actionMove_to_Top_triggered();
+    void on_actionMove_to_Bottom_triggered();
+    void on_actionMove_Laser_to_Selection_Center_triggered();
+    void on_actionMove_Laser_to_Upper_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Upper_Right_of_Selection_triggered();
+    void on_actionMove_Laser_to_Lower_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Lower_Right_of_Selection_triggered();
+    void on_actionMove_Laser_to_Left_of_Selection_triggered();
+    void on_actionMove_Laser_to_Right_of_Selection_triggered();
+    void on_actionMove_Laser_to_Top_of_Selection_triggered();
+    void on_actionMove_Laser_to_Bottom_of_Selection_triggered();
+    void on_actionMove_Selection_triggered();
+    void on_actionMove_to_Laser_Position_triggered();
+    void on_actionMove_H_Together_triggered();
+    void on_actionMove_V_Together_triggered();
+    void on_actionMake_same_width_triggered();
+    void on_actionMake_same_height_triggered();
+    void on_actionPush_backward_in_draw_order_triggered();
+    void on_actionPush_forward_in_draw_order_triggered();
+    void on_actionPush_to_back_triggered();
+    void on_actionPush_to_front_triggered();
+    void on_actionGroup_triggered();
+    void on_actionUngroup_triggered();
+    void on_actionBreak_apart_triggered();
+    void on_actionReverse_Shape_Direction_triggered();
+    void on_actionMirror_Across_Line_triggered();
+    void on_actionRotate_90_Clockwise_triggered();
+    void on_actionRotate_90_Counter_Clockwise_triggered();
+    void on_actionNesting_triggered();
+    void on_actionDock_Left_triggered() { DockSelectionTowards(1); }
+    void on_actionDock_Right_triggered() { DockSelectionTowards(0); }
+    void on_actionDock_Up_triggered() { DockSelectionTowards(2); }
+    void on_actionDock_Down_triggered() { DockSelectionTowards(3); }
+
+    // ---- Flips and turns.
+    void on_actionFlip_Horizontal_triggered() override;
+    void on_actionFlip_Vertical_triggered() override;
+    // Rotates the selection (or the selected nodes while nodes are edited)
+    // about the centre of its bounds; a view mirrored once turns the other way.
+    void RotateSelection(float radians) override;
+
+    // ---- The shape commands.
+    void DeleteSelection(bool cut);
+
+    // 0 subtract (first minus second), 1 intersect, 2 unite, 3 exclusive or;
+    // others subtract. True when a result replaced the two shapes.
+    bool BooleanSelection(int operation);
+    void AutoGroup();
+
+    // Unlocks the shapes (groups always, with their members) through the
+    // history, in an undo group of its own when ownGroup is set.
+    void UnlockShapes(const QList<Shape*>& shapes, bool ownGroup);
+
+    // A bitmap of a model's depth map, or a group of those for a group of
+    // models; null when any model has no depth map.
+    Shape* ModelToBitmapShape(Shape* shape, Layer* layer, CutSetting* operation) const;
+
+    // The shapes of the current page, in draw order; the selection, or the
+    // whole current page without one.
+    QList<Shape*> CurrentPageShapes() const;
+    QList<Shape*> SelectionOrPage() const;
+
+    void on_actionAuto_Group_triggered();
+    void on_actionAuto_Join_selected_shapes_triggered();
+    void on_actionConvert_to_Path_triggered();
+    void on_actionSubtract_triggered();
+    void on_actionIntersection_triggered();
+    void on_actionUnion_triggered();
+    void on_actionWeld_Shapes_triggered();
+    void on_actionCut_Shapes_triggered();
+    void on_actionDelete_Duplicate_Shapes_triggered();
+    void on_actionDelete_Overlapping_Lines_triggered();
+    void on_actionRubber_band_outline_from_selection_triggered();
+    void on_actionConvert_to_Bitmap_triggered();
+    void on_actionEdit_Model_DepthMap_triggered();
+    void on_actionGenerate_Model_Outline_triggered();
+    void on_actionFlatten_Image_Crop_triggered();
+    void on_actionRemove_Crop_from_Image_triggered();
+    void on_actionFlatten_Array_triggered();
+    void on_actionLock_Selected_Shapes_triggered();
+    void on_actionUnlock_Selected_Shapes_triggered();
+    void on_actionDelete_triggered();
+
+    // ---- The clipboard: copy, cut, paste and duplicate.
+    void CopySelection();
+    void PasteClipboard(bool offset, bool useStoredPoint);
+    void PasteMimeData(
+        const QMimeData* data, const Point2& scenePoint, bool pointInView, bool offset, float placement[2]);
+    void PasteShapeList(const QByteArray& document, bool offset, bool pointInView, float placement[2],
+        const Point2& scenePoint);
+    void DuplicateSelection(bool withOperations);
+
+    // Set by the design view's context menu and the Edit menu while they are
+    // open: a Paste from them places at the global point where the menu was
+    // opened.
+    void SetPasteTargetPoint(bool use, const QPoint& globalPoint);
+    ShapeSelection& InternalClipboard() { return clipboard; }
+    const QList<Shape*>& ModelClipList() const { return modelClipList; }
+    void ReleaseClipboards();
+
+    void on_actionCopy_triggered();
+    void on_actionCut_triggered();
+    void on_actionPaste_triggered();
+    void on_actionPaste_in_place_triggered();
+    void on_actionDuplicate_triggered();
+    void on_actionDuplicateWithOperations_triggered();
+
+    // ---- The selection commands; each new selection is one step.
+    // The shapes, taken out of their groups first when some are in one, as
+    // the new selection; name is the undo group's when one is needed.
+    void SelectTakingOutOfGroups(const QList<Shape*>& shapes, const QString& name);
+    void SelectOpenShapes(bool pocketOnly);
+    void on_actionSelect_Contained_Shapes_triggered();
+    void on_actionSelect_layer_vectors_triggered();
+    void on_actionSelect_shapes_smaller_than_selected_triggered();
+    void on_actionSelect_open_vectors_triggered();
+    void on_actionSelect_open_shapes_set_to_scan_triggered();
+    void on_actionInvert_Selection_triggered();
+
+    // ---- The editors and panels the tools ask for, through the window.
+    void ShowEditTextDialog() override;
+    void on_actionEditText_triggered() override;
+    void on_actionEdit_BarCode_triggered() override;
+    void EditBraille() override;
+    void on_actionEdit_Model_3D_triggered() override;
+    void OpenBarCodeEditor(BarCodeShape* shape) override;
+    void OpenBrailleEditor(BrailleShape* shape) override;
+    CutSetting* SelectedOperation() const override;
+    RefitShapesPanel* CreateRefitShapesPanel() override;
+
+    // ---- The layer palette: the unlocked selected shapes move to the
+    // layer, as one step; a tool layer takes no shape with an operation or
+    // a bitmap, and asks before manual tabs are lost.
+    void AssignSelectionToLayer(int index);
+
+    // ---- The operations library dock and the art library dock.
+    QList<Shape*> selectedShapes() const override;
+    CutSetting* firstSelectedOperation() const override;
+    // The modal operation editor on the operation, parented to parent (the
+    // window without one); true when the user accepted and the edited
+    // values were written into it.
+    bool editOperation(CutSetting* operation, QWidget* parent) override;
+    // The library takes the selection and pastes at the view centre.
+    QList<Shape*> artSelection() const override;
+    void pasteArtGraphic(const QByteArray& shapeList) override;
+    QStringList artImportFilters() const override;
+
+    // ---- The operations list: what it asks of the window.
+    bool jobRequestAvailable(int mode) const override;
+    void requestJobRun(int mode) override;
+    bool toolModeAvailable(int mode) const override;
+    void switchToolMode(int mode, bool focusView) override;
+    bool tabWizardAvailable() const override;
+    void openTabWizard() override;
+    bool runJobToSink(JobSink& sink) override;
+    void saveOperationToLibrary(CutSetting* operation, int library) override;
+    void showStatusMessage(const QString& text) override;
+
+    // ---- AssistantHost and NestingHost.
+    QList<Shape*> SelectedShapes() const override;
+    void SetSelection(const QList<Shape*>& shapes) override;
+    bool BooleanOfSelection(int kind) override;
+    void Align(AlignCommand command) override;
+    void SetToolMode(int mode) override;
+    void OpenDocumentation(const QString& topic) override;
+    // One nesting option changed: stored in the preferences, which are saved.
+    void NestingPrefChanged(int which, const QVariant& value) override;
+
+private:
+    ArrangeContext CurrentArrangeContext() const;
+    void AfterArrangeCommand();
+    void RunActionMenu(const QList<QAction*>& actions);
+    void RunActionMenu(const QStringList& ids);
+    void MoveSelectionToAnchor(float h, float v, bool edge, bool head);
+
+    // A shape command's result in place of the shapes: one undo group
+    // "Weld shapes" that adds it, deletes the shapes and selects it.
+    void ReplaceByWeldResult(Shape* result, const QList<Shape*>& replaced);
+    void SuspendForLongCommand();
+    void ResumeAfterLongCommand();
+
+    DesignCommandsHost& host;
+    ActionRegistry& actions;
+    ShapeSelection& selection;
+
+    // The internal clipboard (the system clipboard's stand-in when the
+    // preferences say so) and the ready copies of copied 3D models.
+    ShapeSelection clipboard { 1 };
+    QList<Shape*> modelClipList;
+    bool pasteAtStoredPoint = false;
+    QPoint storedPastePoint;
+};

@@ -1,0 +1,152 @@
+// Copy, cut, paste and duplicate over a fake window: the internal and the
+// system clipboard, the placement by the paste point, pasted text and files.
+
+#include "DesignCommandsFixture.h"
+
+#include "shapes/text/TextShape.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
+namespace {
+
+Point2 CentreOf(Shape* shape)
+{
+    const Rect2 b = shape->GetBounds();
+    return Point2(b.x + b.width / 2, b.y + b.height / 2);
+}
+
+class DesignClipboard : public DesignCommandsFixture
+{
+public:
+    void SetUp() override
+    {
+        DesignCommandsFixture::SetUp();
+        QApplication::clipboard()->clear();
+    }
+    void TearDown() override
+    {
+        QApplication::clipboard()->clear();
+        DesignCommandsFixture::TearDown();
+    }
+    // The paste point outside the view, or at a scene point inside it.
+    void PointOutsideTheView() { host.viewRect = QRect(); }
+    void PointAt(const Point2& scene)
+    {
+        const QPoint global(int(scene.x), int(scene.y));
+        host.viewRect = QRect(0, 0, 800, 600);
+        commands->SetPasteTargetPoint(true, global);
+    }
+};
+
+void ExpectNear(const Point2& a, const Point2& b)
+{
+    EXPECT_NEAR(a.x, b.x, 0.01);
+    EXPECT_NEAR(a.y, b.y, 0.01);
+}
+
+TEST_F(DesignClipboard, PastePlacesByThePointAndTheClipboard)
+{
+    for (bool system : { true, false }) {
+        SCOPED_TRACE(system ? "system clipboard" : "internal clipboard");
+        NewProject();
+        prefs().UseSystemClipboard = system;
+        Shape* original = Add(Box(10, 20, 30, 30));
+        Select({ original });
+        commands->on_actionCopy_triggered();
+        EXPECT_GT(host.actionUpdates, 0);
+
+        // In place: on the original.
+        commands->on_actionPaste_in_place_triggered();
+        ASSERT_EQ(Selected().size(), 1);
+        ExpectNear(CentreOf(Selected().first()), CentreOf(original));
+
+        // At a point of the view: centred on it.
+        PointAt(Point2(300, 200));
+        commands->on_actionPaste_triggered();
+        ExpectNear(CentreOf(Selected().first()), Point2(300, 200));
+        commands->SetPasteTargetPoint(false, QPoint());
+
+        // From outside the view: the system clipboard centres on the view,
+        // the internal one moves 5 mm to the right.
+        PointOutsideTheView();
+        commands->PasteClipboard(true, false);
+        ExpectNear(
+            CentreOf(Selected().first()), system ? host.viewCentre : CentreOf(original) + Point2(5, 0));
+        EXPECT_EQ(PageShapes().size(), 4);
+    }
+    prefs().UseSystemClipboard = true;
+}
+
+TEST_F(DesignClipboard, CutCopiesAndDeletesAsOneCutStep)
+{
+    prefs().UseSystemClipboard = true;
+    Shape* box = Add(Box(0, 0, 10, 10));
+    Select({ box });
+    commands->on_actionCut_triggered();
+    EXPECT_TRUE(PageShapes().isEmpty());
+    EXPECT_EQ(NewestStep(), QStringLiteral("Cut selection"));
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(Project::ShapeListMimeType));
+    commands->on_actionPaste_in_place_triggered();
+    EXPECT_EQ(PageShapes().size(), 1);
+
+    // A busy tool keeps its selection: nothing goes.
+    host.toolAllows = false;
+    Select(PageShapes());
+    commands->on_actionCut_triggered();
+    EXPECT_EQ(PageShapes().size(), 1);
+}
+
+TEST_F(DesignClipboard, DuplicateCopiesTheSelectionAndNothingWithoutOne)
+{
+    commands->on_actionDuplicate_triggered();
+    EXPECT_EQ(Steps(), 0);
+    Shape* original = Add(Box(0, 0, 10, 10));
+    Select({ original });
+    commands->on_actionDuplicate_triggered();
+    ASSERT_EQ(PageShapes().size(), 2);
+    ASSERT_EQ(Selected().size(), 1);
+    EXPECT_NE(Selected().first(), original);
+    EXPECT_EQ(Steps(), 1);
+}
+
+TEST_F(DesignClipboard, TextGoesToTheTextToolAndFilesOpenAsDropped)
+{
+    prefs().UseSystemClipboard = true;
+    QApplication::clipboard()->setText(QStringLiteral("Hello"));
+    host.textTool = true;
+    host.textToolTakes = true;
+    commands->on_actionPaste_triggered();
+    EXPECT_EQ(host.toolTexts, QStringList { "Hello" });
+    EXPECT_EQ(Steps(), 0) << "the tool took it";
+
+    // Out of the text tool the text becomes a text shape at the view centre.
+    host.textTool = false;
+    PointOutsideTheView();
+    commands->PasteClipboard(true, false);
+    ASSERT_EQ(PageShapes().size(), 1);
+    EXPECT_EQ(PageShapes().first()->GetType(), ShapeType::Text);
+    EXPECT_EQ(NewestStep(), QStringLiteral("Paste Text"));
+
+    auto* files = new QMimeData;
+    files->setUrls({ QUrl::fromLocalFile(QStringLiteral("/tmp/a.svg")) });
+    QApplication::clipboard()->setMimeData(files);
+    commands->PasteClipboard(true, false);
+    EXPECT_EQ(host.droppedUrls, QList<QUrl> { QUrl::fromLocalFile(QStringLiteral("/tmp/a.svg")) });
+    EXPECT_EQ(PageShapes().size(), 1);
+}
+
+TEST_F(DesignClipboard, NothingIsPastedWithoutAProject)
+{
+    Select({ Add(Box(0, 0, 10, 10)) });
+    commands->on_actionCopy_triggered();
+    host.project = nullptr;
+    commands->on_actionPaste_in_place_triggered();
+    commands->on_actionCopy_triggered();
+    host.project = &project();
+    EXPECT_EQ(PageShapes().size(), 1);
+    EXPECT_EQ(Steps(), 0);
+}
+
+} // namespace
