@@ -93,10 +93,9 @@ bool Clipper::ExecuteSweep()
     try {
         Reset();
         m_Points->Reserve(2 * m_EdgeCount);
-        const cInt spanStart = m_Scanbeam.empty() ? 0 : m_Scanbeam.front();
-        cInt spanEnd = spanStart;
-        if (ProgressCallback && !m_Scanbeam.empty())
-            spanEnd = *std::min_element(m_Scanbeam.begin(), m_Scanbeam.end());
+        // Progress runs from the first minimum to the last.
+        const cInt spanStart = m_MinimaList.empty() ? 0 : m_MinimaList.front().Y;
+        const cInt spanEnd = m_MinimaList.empty() ? 0 : m_MinimaList.back().Y;
         m_Maxima.clear();
         m_Intermediates.clear();
         m_SortedEdges = nullptr;

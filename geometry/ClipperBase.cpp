@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace ClipperLib {
 inline namespace qm {
@@ -250,14 +251,20 @@ void ClipperBase::Clear()
 void ClipperBase::Reset()
 {
     m_CurrentLM = 0;
+    m_Scanbeam.clear();
+    m_NextScanbeam = 0;
+    m_RepeatScanbeam = false;
     if (m_MinimaList.empty()) return;
     std::sort(m_MinimaList.begin(), m_MinimaList.end(),
         [](const LocalMinimum& a, const LocalMinimum& b) { return b.Y < a.Y; });
-    m_Scanbeam.clear();
-    // Room for a Y per edge and minimum, the most the sweep can hold at once.
+    // Each edge belongs to one bound; its top and the minima are every vertex height.
     m_Scanbeam.reserve(m_EdgeCount + m_MinimaList.size());
     for (LocalMinimum& lm : m_MinimaList) {
-        InsertScanbeam(lm.Y);
+        m_Scanbeam.push_back(lm.Y);
+        for (const Edge* e = lm.LeftBound; e; e = e->NextInLML)
+            m_Scanbeam.push_back(e->Top.Y);
+        for (const Edge* e = lm.RightBound; e; e = e->NextInLML)
+            m_Scanbeam.push_back(e->Top.Y);
         if (Edge* e = lm.LeftBound) {
             e->Current = e->Bottom;
             e->Side = EdgeSide::Left;
@@ -269,6 +276,8 @@ void ClipperBase::Reset()
             e->OutIndex = Unassigned;
         }
     }
+    std::sort(m_Scanbeam.begin(), m_Scanbeam.end(), std::greater<>());
+    m_Scanbeam.erase(std::unique(m_Scanbeam.begin(), m_Scanbeam.end()), m_Scanbeam.end());
     m_ActiveEdges = nullptr;
     m_CurrentLM = 0;
 }
@@ -295,32 +304,6 @@ IntRect ClipperBase::GetBounds() const
         }
     }
     return r;
-}
-
-void ClipperBase::InsertScanbeam(cInt y)
-{
-    m_Scanbeam.push_back(y);
-    std::push_heap(m_Scanbeam.begin(), m_Scanbeam.end());
-}
-
-bool ClipperBase::PopScanbeam(cInt& y)
-{
-    if (m_Scanbeam.empty()) return false;
-    y = m_Scanbeam.front();
-    std::pop_heap(m_Scanbeam.begin(), m_Scanbeam.end());
-    m_Scanbeam.pop_back();
-    while (!m_Scanbeam.empty() && m_Scanbeam.front() == y) {
-        std::pop_heap(m_Scanbeam.begin(), m_Scanbeam.end());
-        m_Scanbeam.pop_back();
-    }
-    return true;
-}
-
-bool ClipperBase::PopLocalMinimum(cInt y, const LocalMinimum*& lm)
-{
-    if (m_CurrentLM >= m_MinimaList.size() || m_MinimaList[m_CurrentLM].Y != y) return false;
-    lm = &m_MinimaList[m_CurrentLM++];
-    return true;
 }
 
 void ClipperBase::DeleteFromAEL(Edge* e)
