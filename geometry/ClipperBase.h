@@ -6,6 +6,8 @@
 #include "geometry/ClipperRecords.h"
 
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace ClipperLib {
@@ -52,6 +54,7 @@ protected:
         return true;
     }
     bool LocalMinimaPending() const { return m_CurrentLM < m_MinimaList.size(); }
+    bool LocalMinimaAt(cInt y) const { return LocalMinimaPending() && m_MinimaList[m_CurrentLM].Y == y; }
     bool PopLocalMinimum(cInt y, const LocalMinimum*& lm)
     {
         if (m_CurrentLM >= m_MinimaList.size() || m_MinimaList[m_CurrentLM].Y != y) return false;
@@ -67,7 +70,21 @@ protected:
     std::size_t m_CurrentLM = 0;
     std::vector<LocalMinimum> m_MinimaList;
     bool m_UseFullRange = false;
-    std::vector<Edge*> m_edges;
+    // Edges live in blocks that stay allocated through Clear, so that an object used
+    // again takes no memory for its edges; each path's edges are one run in a block.
+    // A block is raw storage: edges are made in it as paths take them.
+    struct FreeEdges
+    {
+        void operator()(Edge* edges) const { ::operator delete(edges); }
+    };
+    struct EdgeBlock
+    {
+        std::unique_ptr<Edge, FreeEdges> Edges;
+        std::size_t Size = 0;
+    };
+    std::vector<EdgeBlock> m_edgeBlocks;
+    std::size_t m_edgeBlock = 0;
+    std::size_t m_edgesUsed = 0;
     std::size_t m_EdgeCount = 0;
     bool m_PreserveCollinear = false;
     bool m_HasOpenPaths = false;
@@ -79,6 +96,8 @@ protected:
     bool m_RepeatScanbeam = false;
 
 private:
+    Edge* TakeEdges(std::size_t count);
+    void GiveBackEdges(std::size_t count);
     Edge* ProcessBound(Edge* e, bool forward);
     void RangeTest(const IntPoint& pt);
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -275,6 +276,39 @@ TEST(ClipperInput, FullRangeSwitchAndRangeError)
     ASSERT_TRUE(c2.Execute(Intersection, out, NonZero));
     ASSERT_EQ(1u, out.size());
     EXPECT_EQ(4u, out[0].size());
+}
+
+// Path sets in turn on one clipper, cleared between them: its kept edge storage serves
+// small and large paths and paths it turns down, and every run gives what a new
+// clipper gives.
+TEST(ClipperInput, ClearedClipperServesEveryNextInputAsANewOne)
+{
+    Path ring; // 3000 vertices, more than an edge block holds
+    for (int i = 0; i < 3000; ++i) {
+        const double a = 6.283185307179586 * i / 3000;
+        const double r = 40000 + 9000 * std::sin(9 * a);
+        ring.emplace_back(static_cast<cInt>(r * std::cos(a)), static_cast<cInt>(r * std::sin(a)));
+    }
+    const Path flat { { 0, 5 }, { 10, 5 }, { 20, 5 } };
+    const Path collinear { { 0, 0 }, { 10, 10 }, { 20, 20 }, { 5, 5 } };
+    const std::vector<Paths> inputs {
+        { Rect(0, 0, 10, 10), Rect(5, 5, 15, 15) },
+        { ring, Rect(-1000, -1000, 1000, 1000) },
+        { flat, Rect(0, 0, 10, 10), collinear, Rect(20, 0, 30, 10), flat },
+        { Rect(0, 0, 4, 4) },
+        { ring, flat, ring, Rect(-50000, -20, 50000, 20) },
+    };
+    Clipper reused;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        Clipper fresh;
+        fresh.AddPaths(inputs[i], Subject, true);
+        reused.AddPaths(inputs[i], Subject, true);
+        Paths want, got;
+        ASSERT_TRUE(fresh.Execute(Xor, want, NonZero)) << i;
+        ASSERT_TRUE(reused.Execute(Xor, got, NonZero)) << i;
+        EXPECT_EQ(want, got) << i;
+        reused.Clear();
+    }
 }
 
 TEST(ClipperInput, BoundsOverLocalMinima)
