@@ -5,6 +5,8 @@
 #include "core/Rect2.h"
 #include "editor/HairlineRasterizer.h"
 #include "editor/PageShapeCache.h"
+#include "shapes/Prim.h"
+#include "shapes/Vert.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -29,13 +31,11 @@ class CutSetting;
 class Layer;
 class ModelShape;
 class PathShape;
-struct Prim;
 class QPainter;
 class QPixmap;
 class Shape;
 class UITool;
 class ViewTransform;
-struct Vert;
 
 // Composes the design view's frames: background, overlay bitmaps, grid and
 // centre cross, work area, stock band, edge labels, the current page's
@@ -62,6 +62,8 @@ public:
         int skipped = 0; // shapes outside the visible area
         int bitmaps = 0;
         int bands = 0; // bands of rows drawn by threads
+        int lodOutlines = 0; // small outlines drawn from their kept copies
+        int lodBuilt = 0; // copies made or made again this frame
         qint64 penSetupNs = 0;
     };
 
@@ -180,6 +182,14 @@ public:
     // by the frame's thread alone: handing them out would cost more than it
     // saves.
     size_t bandRunAtLeast = 512;
+    // Top-level outlines that are drawn as solid hairlines a few dozen
+    // pixels across or less, with their curves flattened, are drawn from a
+    // copy of their thinned points kept per power-of-two zoom bucket: made
+    // at the bucket's largest zoom, it lies as close to the outline at every
+    // zoom of the bucket as the outline drawn afresh. A copy is made again
+    // when the path's points, the shape's scale or turn, the bucket or the
+    // display tolerance change. Off, every outline is drawn from its path.
+    bool outlineLod = true;
 
     // Per-frame values.
     Rect2 visibleSceneRect {};
@@ -197,6 +207,7 @@ public:
     static qsizetype ThinRun(QPointF* points, qsizetype count);
 
 private:
+    struct LodSlot;
     // What the outline pen was last set to, so that shapes drawn alike in a
     // row set up the painter once.
     struct PenKey
@@ -261,8 +272,8 @@ private:
     OutlineKind Classify(Shape* shape, const PathShape& path, const PenKey* pen, bool& chordsOnly, bool& tiny,
         Statistics& counts) const;
     // Draws the outline of the kind with the current pen and transform.
-    void DrawClassifiedOutline(
-        QPainter& painter, Shape* shape, const PathShape& path, OutlineKind kind, bool chordsOnly, bool tiny);
+    void DrawClassifiedOutline(QPainter& painter, Shape* shape, const PathShape& path, OutlineKind kind,
+        bool chordsOnly, bool tiny, const LodSlot* lod = nullptr);
 
     // What one thread needs to draw small outlines into the frame: its
     // rasterizer, scratch runs, and how many points and runs it drew.
@@ -311,6 +322,75 @@ private:
     // The outline of a shape no more than three pixels across either way, in
     // a solid hairline without antialiasing: a ring of single pixels.
     static void DrawTinyOutline(OutlineLane& lane, const OutlineGeometry& path, const OutlineStyle& style);
+    // The runs DrawSmallOutline draws, before thinning, handed to flush
+    // (points, count) one by one; storage and curve are scratch.
+    template<typename Flush>
+    static void WalkSmallOutline(const OutlineGeometry& path, const double (&map)[6], bool chordsOnly,
+        double toleranceSq, std::vector<QPointF>& storage, std::vector<QPointF>& curve, Flush&& flush);
+
+    // The kept copy of a small outline for one zoom bucket, in the shape's
+    // own coordinates, and what it was made from. The slot holds the path's
+    // own lists, which shares them: whatever changes a list then writes to
+    // a copy of its own, and the path's lists no longer being the slot's
+    // tells of the change without reading a point. Lists of the project's
+    // geometry tables, whose users the tables count, are not held; their
+    // content is compared by a fingerprint instead.
+    struct LodSlot
+    {
+        const Shape* shape = nullptr;
+        QList<Prim> prims;
+        QList<Vert> verts;
+        quint64 fingerprint = 0;
+        bool held = false;
+        // The shape's transform without its offset: moving a shape keeps
+        // its copy.
+        float linear[4] = {};
+        float toleranceSq = -1;
+        int bucket = 0;
+        bool valid = false;
+        std::vector<Point2> points;
+        // Where each run ends; empty for one run of all the points.
+        std::vector<int> ends;
+    };
+    // A kept copy as its drawing reads it.
+    struct LodRuns
+    {
+        const Point2* points = nullptr;
+        const int* ends = nullptr;
+        int count = 0;
+        int runs = 0;
+        static LodRuns Of(const LodSlot& slot);
+    };
+    struct LodScratch
+    {
+        std::vector<QPointF> run;
+        std::vector<QPointF> curve;
+    };
+    // The slots follow the page cache's entries, one each in its order; a
+    // shape that moved in the list takes its slot along. Also finds this
+    // frame's zoom bucket.
+    void PrepareLod(const std::vector<PageShapeCache::Entry>& entries);
+    // The copy to draw the outline of the kind from, made first when it is
+    // missing or stale; null when the outline is drawn from its path.
+    const LodSlot* LodFor(LodSlot* slot, const Shape* shape, const PathShape& path, const double (&map)[6],
+        OutlineKind kind, bool chordsOnly, LodScratch& scratch, Statistics& counts) const;
+    static quint64 Fingerprint(const OutlineGeometry& path);
+    static void DrawLodOutline(OutlineLane& lane, const LodRuns& copy, const OutlineStyle& style);
+    // A shape out of view gives up its copy, and with it its lists.
+    void DropLod(size_t entry, const Shape* shape)
+    {
+        if (entry < lodSlots.size() && lodSlots[entry].valid && lodSlots[entry].shape == shape) {
+            lodSlots[entry] = LodSlot();
+            lodSlots[entry].shape = shape;
+        }
+    }
+    // The slot of a top-level shape of the page, or null.
+    LodSlot* SlotOf(int entry, const Shape* shape)
+    {
+        if (entry < 0 || size_t(entry) >= lodSlots.size() || lodSlots[size_t(entry)].shape != shape)
+            return nullptr;
+        return &lodSlots[size_t(entry)];
+    }
 
     // One top-level shape of a frame drawn in bands: a small outline that
     // any thread draws into the rows it has, or a shape the frame's own
@@ -329,6 +409,8 @@ private:
             // Only while the page is collected by several threads: a shape
             // the frame's thread collects in its turn.
             Collect,
+            // A small outline drawn from its kept copy.
+            Lod,
         };
         Shape* shape;
         const PathShape* path;
@@ -345,21 +427,28 @@ private:
         bool tiny;
         // The painter's antialiasing for the shape.
         bool antialiased;
+        const LodSlot* lod = nullptr;
+        // The page cache's entry of a shape to collect.
+        int entry = -1;
+        // The kept copy's points, read by the band threads without the slot.
+        LodRuns lodRuns {};
     };
     // A page with enough shapes in view is drawn by threads, each taking
     // bands of rows of the frame.
     bool BandedFrame(size_t shapes) const;
     int BandLaneCount() const;
-    void CollectBandItem(QPainter& painter, Shape* shape);
+    void CollectBandItem(QPainter& painter, Shape* shape, int entry);
     // The item of an outline with the pen, opacity and antialiasing chosen
     // for it.
     BandItem OutlineBandItem(Shape* shape, PathShape* path, const double (&map)[6], const PenKey& pen,
-        qreal opacity, bool antialiased, OutlineKind kind, bool chordsOnly, bool tiny) const;
+        qreal opacity, bool antialiased, OutlineKind kind, bool chordsOnly, bool tiny,
+        const LodSlot* lod) const;
     // The item of a top-level path, as the frame's thread would collect it
     // with the painter's antialiasing as every shape leaves it; false when
     // the shape is not drawn. Reads the shape and the frame's state only, so
     // that threads collect a large page's paths at once.
-    bool CollectPathItem(Shape* shape, bool antialiasBefore, BandItem& item, Statistics& counts) const;
+    bool CollectPathItem(Shape* shape, bool antialiasBefore, LodSlot* slot, LodScratch& scratch,
+        BandItem& item, Statistics& counts) const;
     // Collects the page entries' items in page order: paths by all the
     // lanes, every other shape on the frame's thread.
     void CollectInParallel(QPainter& painter, const std::vector<PageShapeCache::Entry>& entries);
@@ -367,6 +456,11 @@ private:
     // others on the frame's thread between them.
     void DrawBandItems(QPainter& painter);
     void DrawBandRun(size_t from, size_t to);
+    // Items are put into the buckets of the bands they reach as they are
+    // collected, while they are at hand; the frame thread's own items go
+    // into none.
+    void BeginBandBuckets();
+    void AppendBandItem(const BandItem& item);
     void DrawBandItem(OutlineLane& lane, const BandItem& item) const;
     void DrawFrameThreadItem(QPainter& painter, const BandItem& item);
     void DrawCopies(QPainter& painter, Shape* array, const Matrix2& parent);
@@ -413,6 +507,10 @@ private:
     std::vector<BandItem> bandItems;
     std::vector<std::unique_ptr<OutlineLane>> bandLanes;
     std::vector<std::vector<int>> bandBuckets;
+    // Where each band's drawing has got to in its bucket, and the bands.
+    std::vector<size_t> bandCursors;
+    int bucketBands = 0;
+    int bucketBandRows = 1;
     bool collectingBandItems = false;
     QHash<const Layer*, QList<RenderItem>> layerItems;
     QMap<int, const Layer*> layersByIndex;
@@ -432,4 +530,17 @@ private:
     // kept in another form would be converted for every shape.
     QRgb layerColours[32] = {};
     QRgb LayerColour(const Layer* layer) const;
+
+    // Kept copies of small outlines: a slot per entry of the page cache,
+    // the cache's generation they follow, this frame's zoom bucket and the
+    // scale from this frame's zoom to the bucket's largest, and the
+    // top-level shape of the page being drawn on the frame's thread.
+    std::vector<LodSlot> lodSlots;
+    quint64 lodGeneration = 0;
+    int lodBucket = 0;
+    double lodScale = 0;
+    bool lodUsable = false;
+    const Shape* lodShape = nullptr;
+    int lodEntry = -1;
+    LodScratch lodScratch;
 };

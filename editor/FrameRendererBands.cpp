@@ -58,19 +58,23 @@ bool FrameRenderer::BandedFrame(size_t shapes) const
         && view.sceneToWidget.type() <= QTransform::TxShear;
 }
 
-void FrameRenderer::CollectBandItem(QPainter& painter, Shape* shape)
+void FrameRenderer::CollectBandItem(QPainter& painter, Shape* shape, int entry)
 {
     switch (shape->GetType()) {
     case ShapeType::Group:
     case ShapeType::Bitmap:
     case ShapeType::Model:
     case ShapeType::VirtualArray:
-        bandItems.push_back(BandItem { shape, nullptr, {}, {}, QPointF(), {}, 0, 0, BandItem::Whole,
+        AppendBandItem(BandItem { shape, nullptr, {}, {}, QPointF(), {}, 0, 0, BandItem::Whole,
             OutlineKind::General, false, false, false });
         return;
     default:
         // Outlines of a top-level shape: DrawShapeOutline adds the item.
+        lodShape = shape;
+        lodEntry = entry;
         DrawListShape(painter, shape, Matrix2(), 0, false, false, false);
+        lodShape = nullptr;
+        lodEntry = -1;
         return;
     }
 }
@@ -94,6 +98,7 @@ void FrameRenderer::CollectInParallel(QPainter& painter, const std::vector<PageS
     const Rect2 visible = visibleSceneRect;
     std::atomic<size_t> next { 0 };
     const auto work = [&] {
+        LodScratch scratch;
         for (size_t c = next.fetch_add(1, std::memory_order_relaxed); c < chunks;
              c = next.fetch_add(1, std::memory_order_relaxed)) {
             Part& part = parts[c];
@@ -105,15 +110,20 @@ void FrameRenderer::CollectInParallel(QPainter& painter, const std::vector<PageS
                 const PageShapeCache::Entry& e = entries[i];
                 if (!e.bounds.Intersects(visible)) {
                     ++part.counts.skipped;
+                    DropLod(i, e.shape);
                     continue;
                 }
                 if (e.shape->GetType() != ShapeType::Path) {
                     part.items.push_back(BandItem { e.shape, nullptr, {}, {}, QPointF(), {}, 0, 0,
                         BandItem::Collect, OutlineKind::General, false, false, false });
+                    part.items.back().entry = int(i);
                     continue;
                 }
                 BandItem item;
-                if (CollectPathItem(e.shape, antialiasBefore, item, part.counts)) part.items.push_back(item);
+                // Each lane has slots of its own chunks only.
+                if (CollectPathItem(
+                        e.shape, antialiasBefore, SlotOf(int(i), e.shape), scratch, item, part.counts))
+                    part.items.push_back(item);
             }
         }
     };
@@ -137,15 +147,42 @@ void FrameRenderer::CollectInParallel(QPainter& painter, const std::vector<PageS
         stats.pointShapes += part.counts.pointShapes;
         stats.simple += part.counts.simple;
         stats.skipped += part.counts.skipped;
+        stats.lodOutlines += part.counts.lodOutlines;
+        stats.lodBuilt += part.counts.lodBuilt;
         for (const BandItem& item : part.items) {
             if (item.kind == BandItem::Collect)
-                CollectBandItem(painter, item.shape);
+                CollectBandItem(painter, item.shape, item.entry);
             else
-                bandItems.push_back(item);
+                AppendBandItem(item);
         }
     }
     // The pen the painter holds is not the last one collected.
     ForgetPen();
+}
+
+void FrameRenderer::BeginBandBuckets()
+{
+    const int rows = hairlines.Rows();
+    bucketBands = std::max(1, std::min(BandLaneCount() * BandsALane, rows));
+    bucketBandRows = std::max(1, (rows + bucketBands - 1) / bucketBands);
+    if (int(bandBuckets.size()) < bucketBands) bandBuckets.resize(size_t(bucketBands));
+    for (int b = 0; b < bucketBands; ++b)
+        bandBuckets[size_t(b)].clear();
+    bandCursors.assign(size_t(bucketBands), 0);
+}
+
+void FrameRenderer::AppendBandItem(const BandItem& item)
+{
+    const int index = int(bandItems.size());
+    bandItems.push_back(item);
+    if (item.kind == BandItem::Outline || item.kind == BandItem::Whole) return;
+    // An outline across a band edge is in both bands, each drawing its own
+    // rows of it.
+    if (item.bottom < 0 || item.top >= hairlines.Rows()) return;
+    const int first = std::max(item.top, 0) / bucketBandRows;
+    const int last = std::min(item.bottom / bucketBandRows, bucketBands - 1);
+    for (int b = first; b <= last; ++b)
+        bandBuckets[size_t(b)].push_back(index);
 }
 
 void FrameRenderer::DrawBandItems(QPainter& painter)
@@ -185,23 +222,9 @@ void FrameRenderer::DrawBandRun(size_t from, size_t to)
         return;
     }
 
-    // Each band's items in page order; an outline across a band edge is in
-    // both bands, each drawing its own rows of it.
-    const int rows = hairlines.Rows();
-    const int bands = std::min(lanes * BandsALane, rows);
-    const int bandRows = (rows + bands - 1) / bands;
-    if (int(bandBuckets.size()) < bands) bandBuckets.resize(size_t(bands));
-    for (int b = 0; b < bands; ++b)
-        bandBuckets[size_t(b)].clear();
-    for (size_t i = from; i < to; ++i) {
-        const BandItem& item = bandItems[i];
-        if (item.bottom < 0 || item.top >= rows) continue;
-        const int first = std::max(item.top, 0) / bandRows;
-        const int last = std::min(item.bottom / bandRows, bands - 1);
-        for (int b = first; b <= last; ++b)
-            bandBuckets[size_t(b)].push_back(int(i));
-    }
-
+    // Each band's items of the run, in page order, from its bucket.
+    const int bands = bucketBands;
+    const int bandRows = bucketBandRows;
     stats.bands += bands;
     std::atomic<int> next { 0 };
     const auto work = [&](OutlineLane& lane) {
@@ -211,10 +234,26 @@ void FrameRenderer::DrawBandRun(size_t from, size_t to)
             // The outlines' points lie apart from each other in memory:
             // those a few items ahead are fetched while one is drawn.
             const std::vector<int>& bucket = bandBuckets[size_t(b)];
-            const size_t size = bucket.size();
-            for (size_t k = 0; k < size; ++k) {
-                if (k + PrefetchAhead < size)
-                    bandItems[size_t(bucket[k + PrefetchAhead])].geometry.Prefetch();
+            size_t k = bandCursors[size_t(b)];
+            while (k < bucket.size() && size_t(bucket[k]) < from)
+                ++k;
+            size_t size = k;
+            while (size < bucket.size() && size_t(bucket[size]) < to)
+                ++size;
+            bandCursors[size_t(b)] = size;
+            // The items themselves lie apart too: each is fetched twice as
+            // far ahead, so that its points can be fetched without waiting.
+            for (; k < size; ++k) {
+                if (k + 2 * PrefetchAhead < size)
+                    PrefetchObject(&bandItems[size_t(bucket[k + 2 * PrefetchAhead])], sizeof(BandItem));
+                if (k + PrefetchAhead < size) {
+                    const BandItem& ahead = bandItems[size_t(bucket[k + PrefetchAhead])];
+                    if (ahead.kind == BandItem::Lod)
+                        PrefetchObject(ahead.lodRuns.points,
+                            std::min<size_t>(size_t(ahead.lodRuns.count) * sizeof(Point2), 512));
+                    else
+                        ahead.geometry.Prefetch();
+                }
                 DrawBandItem(lane, bandItems[size_t(bucket[k])]);
             }
         }
@@ -252,6 +291,9 @@ void FrameRenderer::DrawBandItem(OutlineLane& lane, const BandItem& item) const
     case BandItem::Small:
         DrawSmallOutline(lane, item.geometry, item.style, item.chordsOnly, toleranceSq);
         break;
+    case BandItem::Lod:
+        DrawLodOutline(lane, item.lodRuns, item.style);
+        break;
     case BandItem::Outline:
     case BandItem::Whole:
     case BandItem::Collect:
@@ -274,7 +316,8 @@ void FrameRenderer::DrawFrameThreadItem(QPainter& painter, const BandItem& item)
     shapeToWidgetStale = true;
     SetOpacity(painter, item.style.opacity);
     SetAntialiasing(painter, item.antialiased);
-    DrawClassifiedOutline(painter, item.shape, *item.path, item.outline, item.chordsOnly, item.tiny);
+    DrawClassifiedOutline(
+        painter, item.shape, *item.path, item.outline, item.chordsOnly, item.tiny, item.lod);
     SetOpacity(painter, 1.0);
     if (antialiasing) SetAntialiasing(painter, true);
 }

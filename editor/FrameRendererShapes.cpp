@@ -261,12 +261,14 @@ void FrameRenderer::DrawPage(QPainter& painter)
     const std::vector<PageShapeCache::Entry>& entries = PageShapeCache::Shared().Entries(project);
     const size_t n = entries.size();
     constexpr size_t Ahead = 8;
+    PrepareLod(entries);
     // A large page is drawn in two steps: the pens and places of its shapes
     // in page order, then their outlines by several threads.
     const bool banded = BandedFrame(n);
     if (banded) {
         bandItems.clear();
         bandItems.reserve(n);
+        BeginBandBuckets();
         collectingBandItems = true;
         // The painter as every shape leaves it: the paths' own state is then
         // theirs alone, whichever thread collects them.
@@ -289,13 +291,18 @@ void FrameRenderer::DrawPage(QPainter& painter)
         const PageShapeCache::Entry& e = entries[i];
         if (!e.bounds.Intersects(visibleSceneRect)) {
             ++stats.skipped;
+            DropLod(i, e.shape);
             continue;
         }
+        lodShape = e.shape;
+        lodEntry = int(i);
         if (banded)
-            CollectBandItem(painter, e.shape);
+            CollectBandItem(painter, e.shape, int(i));
         else
             DrawListShape(painter, e.shape, Matrix2(), 0, false, false, false);
     }
+    lodShape = nullptr;
+    lodEntry = -1;
     if (banded) {
         collectingBandItems = false;
         DrawBandItems(painter);
@@ -449,13 +456,17 @@ void FrameRenderer::DrawShapeOutline(
     ++stats.shapes;
     bool chordsOnly = false, tiny = false;
     const OutlineKind kind = ClassifyOutline(shape, *path, chordsOnly, tiny);
+    // Only a top-level shape of the page has a kept copy.
+    const LodSlot* lod = shape == lodShape
+        ? LodFor(SlotOf(lodEntry, shape), shape, *path, shapeMap, kind, chordsOnly, lodScratch, stats)
+        : nullptr;
     if (collectingBandItems) {
         // A banded frame draws the outline later, in page order, with the
         // pen chosen now.
-        bandItems.push_back(
-            OutlineBandItem(shape, path, shapeMap, penKey, opacityNow, antialiasNow, kind, chordsOnly, tiny));
+        AppendBandItem(OutlineBandItem(
+            shape, path, shapeMap, penKey, opacityNow, antialiasNow, kind, chordsOnly, tiny, lod));
     } else {
-        DrawClassifiedOutline(painter, shape, *path, kind, chordsOnly, tiny);
+        DrawClassifiedOutline(painter, shape, *path, kind, chordsOnly, tiny, lod);
     }
     SetOpacity(painter, 1.0);
     if (antialiasing) SetAntialiasing(painter, true);
@@ -512,7 +523,8 @@ FrameRenderer::OutlineStyle FrameRenderer::StyleOf(
 }
 
 FrameRenderer::BandItem FrameRenderer::OutlineBandItem(Shape* shape, PathShape* path, const double (&map)[6],
-    const PenKey& pen, qreal opacity, bool antialiased, OutlineKind kind, bool chordsOnly, bool tiny) const
+    const PenKey& pen, qreal opacity, bool antialiased, OutlineKind kind, bool chordsOnly, bool tiny,
+    const LodSlot* lod) const
 {
     const Rect2 b = shape->GetBounds();
     BandItem item { shape, path, OutlineGeometry::Of(*path),
@@ -530,13 +542,16 @@ FrameRenderer::BandItem FrameRenderer::OutlineBandItem(Shape* shape, PathShape* 
         } else if (kind == OutlineKind::Tiny) {
             item.kind = BandItem::Tiny;
         } else if (kind == OutlineKind::Small) {
-            item.kind = BandItem::Small;
+            item.kind = lod ? BandItem::Lod : BandItem::Small;
+            item.lod = lod;
+            if (lod) item.lodRuns = LodRuns::Of(*lod);
         }
     }
     return item;
 }
 
-bool FrameRenderer::CollectPathItem(Shape* r, bool antialiasBefore, BandItem& item, Statistics& counts) const
+bool FrameRenderer::CollectPathItem(Shape* r, bool antialiasBefore, LodSlot* slot, LodScratch& scratch,
+    BandItem& item, Statistics& counts) const
 {
     // What DrawListShape and DrawShapeOutline collect for a top-level path,
     // without the painter: its pen, opacity and antialiasing come from the
@@ -559,12 +574,14 @@ bool FrameRenderer::CollectPathItem(Shape* r, bool antialiasBefore, BandItem& it
     const bool antialiased = choice.antialias >= 0 ? choice.antialias != 0 : antialiasBefore;
     bool chordsOnly = false, tiny = false;
     const OutlineKind kind = Classify(r, *path, &choice.key, chordsOnly, tiny, counts);
-    item = OutlineBandItem(r, path, map, choice.key, choice.opacity, antialiased, kind, chordsOnly, tiny);
+    const LodSlot* lod = LodFor(slot, r, *path, map, kind, chordsOnly, scratch, counts);
+    item
+        = OutlineBandItem(r, path, map, choice.key, choice.opacity, antialiased, kind, chordsOnly, tiny, lod);
     return true;
 }
 
-void FrameRenderer::DrawClassifiedOutline(
-    QPainter& painter, Shape* shape, const PathShape& path, OutlineKind kind, bool chordsOnly, bool tiny)
+void FrameRenderer::DrawClassifiedOutline(QPainter& painter, Shape* shape, const PathShape& path,
+    OutlineKind kind, bool chordsOnly, bool tiny, const LodSlot* lod)
 {
     switch (kind) {
     case OutlineKind::Point: {
@@ -579,6 +596,8 @@ void FrameRenderer::DrawClassifiedOutline(
         mainLane.points = mainLane.runs = 0;
         if (kind == OutlineKind::Tiny)
             DrawTinyOutline(mainLane, OutlineGeometry::Of(path), CurrentStyle(true));
+        else if (lod)
+            DrawLodOutline(mainLane, LodRuns::Of(*lod), CurrentStyle(tiny));
         else
             DrawSmallOutline(
                 mainLane, OutlineGeometry::Of(path), CurrentStyle(tiny), chordsOnly, toleranceSq);
@@ -638,24 +657,24 @@ void FrameRenderer::OutlineGeometry::Prefetch() const
     PrefetchLines(verts, size_t(std::min<qsizetype>(vertexCount * qsizetype(sizeof(Vert)), 512)));
 }
 
-void FrameRenderer::DrawSmallOutline(OutlineLane& lane, const OutlineGeometry& path,
-    const OutlineStyle& style, bool chordsOnly, double toleranceSq)
+template<typename Flush>
+void FrameRenderer::WalkSmallOutline(const OutlineGeometry& path, const double (&m)[6], bool chordsOnly,
+    double toleranceSq, std::vector<QPointF>& storage, std::vector<QPointF>& curve, Flush&& flush)
 {
     // Curves are their chords where their control points lie within the
     // display tolerance of the chord (the curve lies in the hull of its
     // control points), or at any bend when the shape is a few pixels across
-    // one way, as in the general loop; the others are flattened. Each run is
-    // thinned before it is drawn. A run is written into a plain array, which
-    // only a flattened curve can make longer than the path's primitives: a
-    // list's append checks sharing and room at every point.
+    // one way, as in the general loop; the others are flattened. A run is
+    // written into a plain array, which only a flattened curve can make
+    // longer than the path's primitives: a list's append checks sharing and
+    // room at every point.
     const Prim* prims = path.prims;
     const qsizetype primCount = path.primCount;
     const Vert* verts = path.verts;
     const qsizetype vertexCount = path.vertexCount;
-    std::vector<QPointF>& storage = lane.run;
     if (qsizetype(storage.size()) < primCount + 1) storage.resize(size_t(primCount + 1));
     QPointF* run = storage.data();
-    const LocalMap map(style.map);
+    const LocalMap map(m);
     const double limitSq = toleranceSq;
     const auto nearChord = [limitSq](const QPointF& q, const QPointF& a, const QPointF& b) {
         const double ux = b.x() - a.x(), uy = b.y() - a.y();
@@ -676,7 +695,7 @@ void FrameRenderer::DrawSmallOutline(OutlineLane& lane, const OutlineGeometry& p
         const Prim& p = prims[i];
         if (!ValidPrim(p, vertexCount)) continue;
         if (p.p0 != previousEnd) {
-            FlushSmallRun(lane, run, n, style);
+            if (n > 0) flush(run, n);
             n = 0;
             run[n++] = map(verts[p.p0].pos);
         }
@@ -685,23 +704,209 @@ void FrameRenderer::DrawSmallOutline(OutlineLane& lane, const OutlineGeometry& p
             const QPointF start = run[n - 1];
             const QPointF c0 = map(verts[p.p0].c0), c1 = map(verts[p.p1].c1);
             if (!nearChord(c0, start, end) || !nearChord(c1, start, end)) {
-                lane.curve.clear();
-                FlattenCubic(start, c0, c1, end, float(toleranceSq), lane.curve, 0);
+                curve.clear();
+                FlattenCubic(start, c0, c1, end, float(toleranceSq), curve, 0);
                 // Room for the inner points, this end and one more point for
                 // each primitive still to come.
-                const qsizetype needed = n + qsizetype(lane.curve.size()) + 1 + (primCount - i);
+                const qsizetype needed = n + qsizetype(curve.size()) + 1 + (primCount - i);
                 if (qsizetype(storage.size()) < needed) {
                     storage.resize(size_t(needed));
                     run = storage.data();
                 }
-                for (const QPointF& q : lane.curve)
+                for (const QPointF& q : curve)
                     run[n++] = q;
             }
         }
         run[n++] = end;
         previousEnd = p.p1;
     }
-    FlushSmallRun(lane, run, n, style);
+    if (n > 0) flush(run, n);
+}
+
+void FrameRenderer::DrawSmallOutline(OutlineLane& lane, const OutlineGeometry& path,
+    const OutlineStyle& style, bool chordsOnly, double toleranceSq)
+{
+    // Each run is thinned before it is drawn.
+    WalkSmallOutline(path, style.map, chordsOnly, toleranceSq, lane.run, lane.curve,
+        [&lane, &style](QPointF* points, qsizetype n) { FlushSmallRun(lane, points, n, style); });
+}
+
+void FrameRenderer::PrepareLod(const std::vector<PageShapeCache::Entry>& entries)
+{
+    // The copies are kept in the shape's own coordinates, made through the
+    // view's map scaled to the bucket's largest zoom: a view that only
+    // scales, the same both ways, keeps every distance in proportion, so
+    // that one copy serves every zoom of the bucket and either flip.
+    const QTransform& t = view.sceneToWidget;
+    const double zoom = std::fabs(t.m11());
+    lodUsable = outlineLod && t.type() <= QTransform::TxScale && zoom > 0 && std::isfinite(zoom)
+        && std::fabs(t.m22()) == zoom;
+    if (!outlineLod) {
+        lodSlots.clear();
+        lodGeneration = 0;
+    }
+    if (!lodUsable) return;
+    int exponent = 0;
+    std::frexp(zoom, &exponent);
+    lodBucket = exponent;
+    lodScale = std::ldexp(1.0, exponent) / zoom;
+
+    const quint64 generation = PageShapeCache::Shared().Generation();
+    if (generation == lodGeneration && lodSlots.size() == entries.size()) return;
+    lodGeneration = generation;
+    std::vector<LodSlot> old = std::move(lodSlots);
+    lodSlots = std::vector<LodSlot>(entries.size());
+    // Most changes of the list leave the shapes where they were or shift
+    // them by a few places; the others are found by their address.
+    QHash<const Shape*, size_t> where;
+    size_t next = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Shape* shape = entries[i].shape;
+        LodSlot& slot = lodSlots[i];
+        size_t from = old.size();
+        if (next < old.size() && old[next].shape == shape) {
+            from = next;
+        } else {
+            if (where.isEmpty() && !old.empty()) {
+                where.reserve(qsizetype(old.size()));
+                for (size_t k = 0; k < old.size(); ++k)
+                    if (old[k].shape) where.insert(old[k].shape, k);
+            }
+            const auto found = where.constFind(shape);
+            if (found != where.constEnd() && old[found.value()].shape == shape) from = found.value();
+        }
+        if (from < old.size()) {
+            slot = std::move(old[from]);
+            // Taken: a shape listed twice gets a copy of its own.
+            old[from].shape = nullptr;
+            next = from + 1;
+        }
+        slot.shape = shape;
+    }
+}
+
+quint64 FrameRenderer::Fingerprint(const OutlineGeometry& path)
+{
+    // Every primitive and the three points of every vertex, which are all
+    // an outline is drawn from; the vertices' marker bytes play no part.
+    quint64 h = quint64(path.primCount) * 0x9E3779B97F4A7C15ull + quint64(path.vertexCount);
+    const auto mix = [&h](quint64 v) {
+        h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    };
+    for (qsizetype i = 0; i < path.primCount; ++i) {
+        const Prim& p = path.prims[i];
+        mix(quint64(quint32(p.type)) | quint64(quint32(p.p0)) << 32);
+        mix(quint64(quint32(p.p1)));
+    }
+    const auto bits = [](const Point2& q) { return quint64(FloatBits(q.x)) | quint64(FloatBits(q.y)) << 32; };
+    for (qsizetype i = 0; i < path.vertexCount; ++i) {
+        const Vert& v = path.verts[i];
+        mix(bits(v.pos));
+        mix(bits(v.c0));
+        mix(bits(v.c1));
+    }
+    return h;
+}
+
+const FrameRenderer::LodSlot* FrameRenderer::LodFor(LodSlot* slot, const Shape* shape, const PathShape& path,
+    const double (&map)[6], OutlineKind kind, bool chordsOnly, LodScratch& scratch, Statistics& counts) const
+{
+    if (!slot || slot->shape != shape) return nullptr;
+    // Outlines drawn with chords only are cheap as they are.
+    if (!lodUsable || kind != OutlineKind::Small || chordsOnly) {
+        // A path not drawn from its copy keeps its lists to itself: a
+        // shared list is copied by whatever writes to it, or reads it
+        // through a path that is not const.
+        if (slot->valid) {
+            *slot = LodSlot();
+            slot->shape = shape;
+        }
+        return nullptr;
+    }
+    const OutlineGeometry geometry = OutlineGeometry::Of(path);
+    const bool held = !path.Prims.Table && !path.Verts.Table;
+    const quint64 fingerprint = held ? 0 : Fingerprint(geometry);
+    const bool sameGeometry = held
+        ? slot->held && slot->prims.constData() == geometry.prims && slot->prims.size() == geometry.primCount
+            && slot->verts.constData() == geometry.verts && slot->verts.size() == geometry.vertexCount
+        : !slot->held && slot->fingerprint == fingerprint;
+    const Matrix2& t = shape->Transform;
+    const float linear[4] = { t.m11, t.m12, t.m21, t.m22 };
+    if (slot->valid && sameGeometry && slot->bucket == lodBucket && slot->toleranceSq == toleranceSq
+        && std::equal(linear, linear + 4, slot->linear)) {
+        ++counts.lodOutlines;
+        return slot;
+    }
+    // The walk at the bucket's largest zoom, each run thinned there, then
+    // taken back into the shape's coordinates.
+    const double reference[6]
+        = { map[0] * lodScale, map[1] * lodScale, map[2] * lodScale, map[3] * lodScale, 0, 0 };
+    const double det = reference[0] * reference[3] - reference[1] * reference[2];
+    slot->valid = false;
+    slot->prims = QList<Prim>();
+    slot->verts = QList<Vert>();
+    if (!(std::fabs(det) > 0) || !std::isfinite(det)) return nullptr;
+    const double i11 = reference[3] / det, i12 = -reference[1] / det;
+    const double i21 = -reference[2] / det, i22 = reference[0] / det;
+    slot->points.clear();
+    slot->ends.clear();
+    int runs = 0;
+    WalkSmallOutline(geometry, reference, false, toleranceSq, scratch.run, scratch.curve,
+        [&](QPointF* points, qsizetype n) {
+            const qsizetype kept = ThinRun(points, n);
+            if (runs > 0 && slot->ends.empty()) slot->ends.push_back(int(slot->points.size()));
+            for (qsizetype k = 0; k < kept; ++k) {
+                const double x = points[k].x(), y = points[k].y();
+                slot->points.emplace_back(float(i11 * x + i21 * y), float(i12 * x + i22 * y));
+            }
+            if (runs > 0) slot->ends.push_back(int(slot->points.size()));
+            ++runs;
+        });
+    if (slot->points.empty()) return nullptr;
+    slot->held = held;
+    slot->prims = held ? path.prims() : QList<Prim>();
+    slot->verts = held ? path.verts() : QList<Vert>();
+    slot->fingerprint = fingerprint;
+    slot->bucket = lodBucket;
+    slot->toleranceSq = toleranceSq;
+    std::copy(linear, linear + 4, slot->linear);
+    slot->valid = true;
+    ++counts.lodBuilt;
+    ++counts.lodOutlines;
+    return slot;
+}
+
+FrameRenderer::LodRuns FrameRenderer::LodRuns::Of(const LodSlot& slot)
+{
+    return { slot.points.data(), slot.ends.data(), int(slot.points.size()), int(slot.ends.size()) };
+}
+
+void FrameRenderer::DrawLodOutline(OutlineLane& lane, const LodRuns& copy, const OutlineStyle& style)
+{
+    const qsizetype n = copy.count;
+    if (qsizetype(lane.run.size()) < n) lane.run.resize(size_t(n));
+    QPointF* const run = lane.run.data();
+    const LocalMap map(style.map);
+    const Point2* points = copy.points;
+    for (qsizetype k = 0; k < n; ++k)
+        run[k] = map(points[k]);
+    lane.raster->SetColour(style.colour, style.opacity);
+    lane.raster->SetAntialiased(style.antialiased);
+    const auto draw = [&lane, run](int from, int to) {
+        lane.raster->DrawPolyline(run + from, to - from);
+        lane.points += to - from;
+        ++lane.runs;
+    };
+    if (copy.runs == 0) {
+        draw(0, int(n));
+        return;
+    }
+    int from = 0;
+    for (int r = 0; r < copy.runs; ++r) {
+        draw(from, copy.ends[r]);
+        from = copy.ends[r];
+    }
 }
 
 void FrameRenderer::DrawTinyOutline(OutlineLane& lane, const OutlineGeometry& path, const OutlineStyle& style)

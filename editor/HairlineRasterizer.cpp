@@ -170,19 +170,26 @@ void HairlineRasterizer::DrawPolyline(const QPointF* points, int count)
     }
     // A polyline that keeps a pixel clear of the image's edges, as almost
     // every outline of a page does, is drawn without clipping or bounds
-    // checks. Each point is tested, so that one that is not a number sends
-    // the polyline to the checked path.
-    const double right = width - 2, top = firstRow + 1, bottom = endRow - 2;
-    bool inside = true;
+    // checks; one that also reaches past the rows being written checks only
+    // the row of each pixel. Each point is tested, so that one that is not
+    // a number sends the polyline to the checked path.
+    const double right = width - 2, top = firstRow + 1, bottom = endRow - 2, lowest = height - 2;
+    bool inside = true, inRows = true;
     for (int i = 0; i < count; ++i) {
         const double x = points[i].x() * ratio, y = points[i].y() * ratio;
-        inside &= (x >= 1) & (y >= top) & (x <= right) & (y <= bottom);
+        inside &= (x >= 1) & (y >= 1) & (x <= right) & (y <= lowest);
+        inRows &= (y >= top) & (y <= bottom);
     }
-    if (inside) {
+    if (inside && inRows) {
         if (antialiased)
-            InsideSegments<true>(points, count);
+            InsideSegments<true, false>(points, count);
         else
-            InsideSegments<false>(points, count);
+            InsideSegments<false, false>(points, count);
+    } else if (inside) {
+        if (antialiased)
+            InsideSegments<true, true>(points, count);
+        else
+            InsideSegments<false, true>(points, count);
     } else {
         for (int i = 1; i < count; ++i)
             Segment(points[i - 1].x() * ratio, points[i - 1].y() * ratio, points[i].x() * ratio,
@@ -330,7 +337,8 @@ void HairlineRasterizer::Segment(double x0, double y0, double x1, double y1)
     }
 }
 
-template<bool Antialiased> void HairlineRasterizer::InsideSegments(const QPointF* points, int count)
+template<bool Antialiased, bool RowChecked>
+void HairlineRasterizer::InsideSegments(const QPointF* points, int count)
 {
     // The same pixels and coverage as Segment, for points at least a pixel
     // inside the image: each segment walks its major axis upwards, which
@@ -345,6 +353,11 @@ template<bool Antialiased> void HairlineRasterizer::InsideSegments(const QPointF
     const QRgb full = colour;
     const auto blend
         = [full](uchar* pixel, uint coverage) { BlendPixel(reinterpret_cast<QRgb*>(pixel), full, coverage); };
+    // With RowChecked, only the rows [rowFrom, rowTo) are written: a walk
+    // down the rows starts and stops at them, a walk along a row looks at
+    // each pixel's row.
+    const int rowFrom = firstRow, rowCount = endRow - firstRow;
+    const auto inRows = [rowFrom, rowCount](int row) { return uint(row - rowFrom) < uint(rowCount); };
     double px = points[0].x() * ratio, py = points[0].y() * ratio;
     for (int n = 1; n < count; ++n) {
         const double qx = points[n].x() * ratio, qy = points[n].y() * ratio;
@@ -356,12 +369,27 @@ template<bool Antialiased> void HairlineRasterizer::InsideSegments(const QPointF
         const double ds = alongX ? dx : dy, dt = alongX ? dy : dx;
         const qsizetype majorStride = alongX ? pixelStride : rowStride;
         const qsizetype minorStride = alongX ? rowStride : pixelStride;
+        if constexpr (RowChecked) {
+            // A segment wholly above or below the rows has none of its
+            // pixels there (antialiasing reaches one row past the line).
+            if (std::max(py, qy) < rowFrom - 2 || std::min(py, qy) > rowFrom + rowCount + 1) {
+                px = qx;
+                py = qy;
+                continue;
+            }
+        }
         px = qx;
         py = qy;
         // Centres from the start up to, not at, the end: [a, b) forwards,
         // (end, start] backwards.
-        const int lo = ds > 0 ? Ceil(s0 - 0.5) : int(s1 - 0.5) + 1;
-        const int hi = ds > 0 ? Ceil(s1 - 0.5) : int(s0 - 0.5) + 1;
+        int lo = ds > 0 ? Ceil(s0 - 0.5) : int(s1 - 0.5) + 1;
+        int hi = ds > 0 ? Ceil(s1 - 0.5) : int(s0 - 0.5) + 1;
+        if constexpr (RowChecked) {
+            if (!alongX) {
+                lo = std::max(lo, rowFrom);
+                hi = std::min(hi, rowFrom + rowCount);
+            }
+        }
         if (lo >= hi) continue;
         const double k = dt / ds;
         // The centre i + 0.5, counted up exactly rather than converted.
@@ -373,14 +401,19 @@ template<bool Antialiased> void HairlineRasterizer::InsideSegments(const QPointF
                 const double c = t - 0.5;
                 const int m = int(c);
                 const uint second = uint((c - m) * 255 + 0.5);
-                blend(lane + qsizetype(m) * minorStride, 255 - second);
-                blend(lane + qsizetype(m + 1) * minorStride, second);
+                if (!RowChecked || !alongX || inRows(m))
+                    blend(lane + qsizetype(m) * minorStride, 255 - second);
+                if (!RowChecked || !alongX || inRows(m + 1))
+                    blend(lane + qsizetype(m + 1) * minorStride, second);
             } else {
-                blend(lane + qsizetype(int(t)) * minorStride, 255);
+                if (!RowChecked || !alongX || inRows(int(t)))
+                    blend(lane + qsizetype(int(t)) * minorStride, 255);
             }
         }
     }
 }
 
-template void HairlineRasterizer::InsideSegments<true>(const QPointF*, int);
-template void HairlineRasterizer::InsideSegments<false>(const QPointF*, int);
+template void HairlineRasterizer::InsideSegments<true, false>(const QPointF*, int);
+template void HairlineRasterizer::InsideSegments<false, false>(const QPointF*, int);
+template void HairlineRasterizer::InsideSegments<true, true>(const QPointF*, int);
+template void HairlineRasterizer::InsideSegments<false, true>(const QPointF*, int);

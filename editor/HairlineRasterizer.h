@@ -56,7 +56,7 @@ public:
 
 private:
     void Segment(double x0, double y0, double x1, double y1);
-    template<bool Antialiased> void InsideSegments(const QPointF* points, int count);
+    template<bool Antialiased, bool RowChecked> void InsideSegments(const QPointF* points, int count);
     void Blend(int x, int y, uint coverage);
     void BlendAt(uchar* pixel, uint coverage);
 

@@ -27,6 +27,7 @@ bool PageShapeCache::Current(const Project* p) const
 const std::vector<PageShapeCache::Entry>& PageShapeCache::Entries(const Project* p)
 {
     if (Current(p)) return entries;
+    ++generation;
     entries.clear();
     project = p;
     page = p ? p->CurrentPage() : nullptr;

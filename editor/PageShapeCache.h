@@ -30,6 +30,9 @@ public:
     // Empty without a project or a current page.
     const std::vector<Entry>& Entries(const Project* project);
     void Invalidate();
+    // Goes up each time the list is made again: whatever follows the
+    // entries one by one knows from it when to look at them again.
+    quint64 Generation() const { return generation; }
 
     static PageShapeCache& Shared();
 
@@ -44,5 +47,6 @@ private:
     int count = -1;
     quint64 revision = 0;
     quint64 events = 0;
+    quint64 generation = 0;
     bool valid = false;
 };

@@ -50,9 +50,9 @@
 #include "mainwindow/FullNestTestAdapter.h"
 #include "mainwindow/LayerTable.h"
 #include "mainwindow/MainWindowCncTools.h"
-#include "mainwindow/MainWindowPdfPrompt.h"
 #include "mainwindow/SoundPlayback.h"
 #include "mainwindow/WebToolsMenu.h"
+#include "mainwindow/document/ImportWindows.h"
 #include "net/Core_WebToolsLoader.h"
 #include "net/FerryloftConnection.h"
 #include "net/WebToolIndex.h"
@@ -147,11 +147,16 @@ MainWindow::MainWindow(QWidget* parent)
     InstallProtocolHooks();
     // Texts weld their glyphs and follow paths through the geometry library.
     InstallTextShapeGeometry();
-    // Multi-page PDF and Illustrator files ask which page to import.
-    InstallPdfPagePrompt(this);
+    // The document session: multi-page PDF and Illustrator files ask which
+    // page to import; the 3-D model and PCB import windows, whose model
+    // wizards the design commands use too.
+    documents->InstallPdfPagePrompt();
+    ImportWindows::Install(documents->Importer(), this);
+    runModelEditWizard = ImportWindows::ModelEditWizard(this);
+    runDepthMapWizard = ImportWindows::DepthMapWizard(this);
+    makeModelOutlines = ImportWindows::ModelOutlines(this);
     InstallBitmapReplaceStep();
     InstallCncToolHooks();
-    InstallImportWindows();
     // Import and export: models are machined through their depth maps.
     InstallDepthMapRenderer();
     CutBuilder::makeDepthMapBitmap
@@ -181,7 +186,7 @@ MainWindow::MainWindow(QWidget* parent)
     InstrumentActions();
     LoadPalette();
     UndoSelectionHost::SetCurrent(this);
-    MainWindowPanelHost::install(this);
+    MainWindowPanelHost::install(&panelHost);
     SettingsHost::setCurrent(this);
 
     connect(ui->actDrawFreehand, &QAction::triggered, this,
@@ -204,7 +209,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui->splitterGandP->setStretchFactor(1, 8);
     CurrentEditWindow = ui->ewEdit;
     ui->ewEdit->setAttribute(Qt::WA_InputMethodEnabled);
-    ui->ewEdit->Attach(this, this);
+    ui->ewEdit->Attach(this, &editHost);
     addActions({ ui->actionStartLaser, ui->actionSend_to_Laser, ui->actionPause_Laser, ui->actionStop_Laser,
         ui->actionHome_Laser, ui->actionFrame_Laser, ui->actionRubber_Band_Frame_Laser });
 
@@ -600,7 +605,7 @@ void MainWindow::BuildViewShortcuts()
 void MainWindow::BuildNumericToolbar()
 {
     QToolBar* bar = ui->tbNumericEdits;
-    positionFields = new QXYControl(bar, this);
+    positionFields = new QXYControl(bar, &toolbarEdits);
     positionFields->setObjectName(QStringLiteral("positionFields"));
     positionFields->setLabels(tr("XPos"), tr("YPos"));
     positionFields->setMinMax(-9000.0f, 9000.0f, 1.0f, 3, 0);
@@ -609,7 +614,7 @@ void MainWindow::BuildNumericToolbar()
     positionFields->setValue(0.0f, 0.0f, UnitMillimetres);
     bar->insertWidget(ui->actionLock_Aspect, positionFields);
 
-    sizeFields = new QXYControl(bar, this);
+    sizeFields = new QXYControl(bar, &toolbarEdits);
     sizeFields->setObjectName(QStringLiteral("sizeFields"));
     sizeFields->setLabels(tr("Width"), tr("Height"));
     sizeFields->setMinMax(0.0f, 20000.0f, 1.0f, 3, 0);
@@ -617,7 +622,7 @@ void MainWindow::BuildNumericToolbar()
     sizeFields->setUnits(UnitMillimetres);
     bar->addWidget(sizeFields);
 
-    scaleFields = new QXYControl(bar, this);
+    scaleFields = new QXYControl(bar, &toolbarEdits);
     scaleFields->setObjectName(QStringLiteral("scaleFields"));
     scaleFields->setLabels(QStringLiteral(" "), QStringLiteral(" "));
     scaleFields->setMinMax(0.0f, 9000.0f, 1.0f, 3, 0);
@@ -635,7 +640,7 @@ void MainWindow::BuildNumericToolbar()
     connect(originWidget, &OriginWidget::originChanged, this, &MainWindow::on_EditOriginChanged);
     bar->addWidget(originWidget);
 
-    rotateField = new QNumEdit(bar, this);
+    rotateField = new QNumEdit(bar, &toolbarEdits);
     rotateField->setObjectName(QStringLiteral("rotateField"));
     rotateField->setLabel(tr("Rotate"));
     rotateField->setDecimals(2);
@@ -756,11 +761,9 @@ MainWindow::~MainWindow()
     CutBuilder::makeDepthMapBitmap = nullptr;
     if (tickTimerId) killTimer(tickTimerId);
     StopAutoSaveTimer();
-    // The tool goes first: its callback may still reach the window.
-    if (modeless.tool) delete modeless.tool.data();
-    modeless.closed = nullptr;
+    modeless.Discard();
     if (UndoSelectionHost::Current() == this) UndoSelectionHost::SetCurrent(nullptr);
-    if (MainWindowPanelHost::instance() == this) MainWindowPanelHost::install(nullptr);
+    if (MainWindowPanelHost::instance() == &panelHost) MainWindowPanelHost::install(nullptr);
     if (SettingsHost::current() == this) SettingsHost::setCurrent(nullptr);
     SetCrashHistorySource(nullptr);
     if (ownsGlyphRenderer) DeleteInputGlyphRenderer();
@@ -772,8 +775,7 @@ MainWindow::~MainWindow()
     ui->ewEdit->setToolMode(ToolMode_NoTool);
     selection.shapes.clear();
     ReleaseClipboards();
-    pageTabsReady = false;
-    ui->tbPages->blockSignals(true);
+    documents->Tabs().Release();
     // The history and the operations point at the project's shapes.
     if (theApp.undoManager) theApp.undoManager->Clear();
     ShareProjectStockWithProtocol(nullptr);

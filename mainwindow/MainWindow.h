@@ -1,24 +1,26 @@
 #pragma once
 
 #include "app/WindowSizing.h"
-#include "controls/MainWindowPanelHost.h"
-#include "controls/QNumEditChange.h"
-#include "controls/QXYControlChange.h"
 #include "core/Alignment.h"
 #include "core/AxisPosition.h"
 #include "core/Matrix2.h"
 #include "core/Point2.h"
 #include "core/ShapeSelection.h"
-#include "editor/EditWindowHost.h"
 #include "editor/ToolMainWindow.h"
 #include "mainwindow/ActionRegistry.h"
-#include "mainwindow/DocumentSession.h"
+#include "mainwindow/DockPanels.h"
 #include "mainwindow/ImportExportRules.h"
 #include "mainwindow/JobHelpers.h"
-#include "mainwindow/PreferencesImport.h"
 #include "mainwindow/SelectionEditRules.h"
+#include "mainwindow/SupportCommands.h"
 #include "mainwindow/WindowCommandPort.h"
 #include "mainwindow/WindowRestServers.h"
+#include "mainwindow/document/DocumentSession.h"
+#include "mainwindow/window/ContextHelp.h"
+#include "mainwindow/window/ModelessTools.h"
+#include "mainwindow/window/SemiModalWindow.h"
+#include "mainwindow/window/SidePanels.h"
+#include "mainwindow/window/WindowHosts.h"
 #include "shapes/text/KXFont.h"
 #include "ui/assistants/AssistantHost.h"
 #include "ui/nesting/NestingHost.h"
@@ -132,16 +134,12 @@ class MainWindow;
 // tool dialog at a time while the rest of the window is disabled.
 class MainWindow : public QMainWindow,
                    public ToolMainWindow,
-                   public EditWindowHost,
-                   public MainWindowPanelHost,
                    public OperationsLibraryHost,
                    public ArtBrowserHost,
                    public OperationsViewHost,
                    public SettingsHost,
                    public AssistantHost,
-                   public NestingHost,
-                   public QXYControlChange,
-                   public QNumEditChange
+                   public NestingHost
 {
     Q_OBJECT
 
@@ -179,6 +177,13 @@ public:
     QNumEntry* ToolOptionField() const { return toolOptionField; }
     QByteArray DefaultWindowState() const { return defaultWindowState; }
 
+    // The window's answers to the design view, the device lists and the job
+    // panel (installed while the window lives), and the numeric toolbar.
+    EditWindowHost& EditHost() { return editHost; }
+    MainWindowPanelHost& PanelHost() { return panelHost; }
+    ToolbarEditReceiver& ToolbarEdits() { return toolbarEdits; }
+    Preferences& WindowPreferences() const { return *m_preferences; }
+
     // The texts the tools hand in with "{ctrl}", "{shift}" and "{alt}" in the
     // platform's key names.
     static QString ExpandKeyNames(QString text);
@@ -205,11 +210,11 @@ public:
     void MarkFontRecent(const KXFont& font) override;
     void RotateSelection(float radians) override;
     bool AskWarningQuestion(const QString& title, const QString& text) override;
-    void ShowCursorReadout(const QString& text) override;
-    void ApplyToolButtonSize(int size, QToolBar* toolBar) override;
-    void SetBackgroundCaptureSaveEnabled(bool enabled) override;
-    void EnableJobControls(bool enable) override;
-    void setJobPanelHoming(bool homing) override { jobPanelHoming = homing; }
+    void ShowCursorReadout(const QString& text);
+    void ApplyToolButtonSize(int size, QToolBar* toolBar);
+    void SetBackgroundCaptureSaveEnabled(bool enabled);
+    void EnableJobControls(bool enable);
+    void setJobPanelHoming(bool homing) { jobPanelHoming = homing; }
     QList<Shape*> selectedShapes() const override;
     bool editOperation(CutSetting* operation, QWidget* parent) override;
     bool PrefsWereMissing() const { return prefsWereMissing; }
@@ -247,6 +252,9 @@ private:
     // No preferences could be read at construction: the help page opens once.
     bool prefsWereMissing = false;
     std::unique_ptr<Ui::MainWindow> ui;
+    WindowEditHost editHost { *this };
+    WindowPanelHost panelHost { *this };
+    ToolbarEditReceiver toolbarEdits { *this };
     bool initialising = true;
     bool jobPanelHoming = false;
     bool ownsGlyphRenderer = false;
@@ -501,9 +509,6 @@ private:
 
     // ---- MainWindowContextHelp.cpp: F1 context help.
 public:
-    // Opens the topic when the widget is shown and the pointer is over it.
-    bool OpenHelpTopicIfUnderCursor(const QWidget* widget, const QString& topic);
-
     // The pointer's global position and whether the design view is under it;
     // unset, QCursor and QWidget::underMouse answer. Tests set both.
     std::function<QPoint()> cursorPosition;
@@ -514,9 +519,12 @@ public slots:
     void f1_action_triggered();
     void on_actionHelp_and_Notes_triggered();
 
+private:
+    ContextHelp contextHelp { *this, dockPanels };
+
     // ---- MainWindowContextMenu.cpp: the selection commands and the design view's context menu.
 public:
-    void FrameSelection() override;
+    void FrameSelection();
     void SelectOpenShapes(bool pocketOnly);
 
     // While the context menu runs, and where it was opened (global).
@@ -684,7 +692,9 @@ public:
     int AutoSaveTimerId() const { return autoSaveTimerId; }
 
     void OpenDroppedUrls(const QMimeData* data, const Point2& at) { documents->OpenDroppedUrls(data, at); }
-    UserDeviceDef* lastLoadedProfileDevice() const override { return documents->LastLoadedProfileDevice(); }
+    // The centre of what the design view shows, where imports land.
+    Point2 ViewCentre() const;
+    UserDeviceDef* lastLoadedProfileDevice() const { return documents->LastLoadedProfileDevice(); }
 
     // Bundles dropped onto the window ("qnzip", "qnvendor"); the bundle
     // import dialog is installed here. Unset, bundles are not opened.
@@ -751,19 +761,22 @@ private:
     void CheckClipboardOnActivation();
     void MarkProjectModified(bool markPage);
 
-    // ---- MainWindowExport.cpp: export of design files and preferences.
+    // ---- Export of design files and preferences, run by the document session.
 public:
-    // Writes a picture in the format its suffix names; asks for the path when empty.
-    void SaveImageFile(const QImage& image, QString path);
-
-    // A new bitmap of the model's depth map with the model's transform; null
-    // when the model has none. Installed as the toolpath builder's hook.
+    // Forwards to the session's export (DocumentExport.h says what each does).
+    void SaveImageFile(const QImage& image, QString path)
+    {
+        documents->Exporter().SaveImageFile(image, std::move(path));
+    }
     static BitmapShape* MakeDepthMapBitmap(
-        ModelShape* model, Layer* layer, CutSetting* operation, bool attach);
+        ModelShape* model, Layer* layer, CutSetting* operation, bool attach)
+    {
+        return DocumentExport::MakeDepthMapBitmap(model, layer, operation, attach);
+    }
 
 private slots:
-    void on_actionExport_triggered();
-    void on_actionExport_Prefs_triggered();
+    void on_actionExport_triggered() { documents->Exporter().Export(); }
+    void on_actionExport_Prefs_triggered() { documents->Exporter().ExportPreferences(); }
 
     // ---- MainWindowFirstShow.cpp: the first-show work.
 public:
@@ -855,79 +868,30 @@ public:
 private:
     bool hotkeysBound = false;
 
-    // ---- MainWindowImport.cpp: import of design files and pictures.
+    // ---- Import of design files and pictures, run by the document session.
 public:
-    // One file into the current page. undoable false adds without history
-    // (a design file opened as a project); noProjectQuestion skips the
-    // question for a project file into an empty project. False when nothing
-    // was imported.
+    // Forwards to the session's import (DocumentImport.h says what each does).
     bool ImportFile(const QString& path, const Point2& position, bool undoable, bool noProjectQuestion,
-        ALIGN_H alignH, ALIGN_V alignV);
-
-    // One file read into one new shape that the caller owns; null when it
-    // failed (the user has been told).
+        ALIGN_H alignH, ALIGN_V alignV)
+    {
+        return documents->Importer().ImportFile(path, position, undoable, noProjectQuestion, alignH, alignV);
+    }
     Shape* ImportFileShapes(
-        const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV);
-
-    // The layers of one board; true when at least one file imported something.
-    bool ImportPcbFiles(const QStringList& paths, const Point2& position);
-
-    // True when the data held only local files forming one board, which were imported.
-    bool ImportDroppedPcbFiles(const QMimeData* data, const Point2& position);
-
-    // The pages of a project of two pages or more, added to this one.
-    bool ImportProjectPages(const QString& path, bool undoable);
-
-    // Offers to fit the stock to all shapes, with a margin the user gives.
-    void AskResizeStockToArt();
-
-    // Without asking: every shape moves to (margin, margin) and the stock fits them.
-    void ResizeStockToArt(float margin);
-
-    // One image file, empty when cancelled.
-    QString AskImageFile();
-
-    // Moves the shape's anchor onto the point, unless Shift is held.
-    void PlaceShapeAtAnchor(Shape* shape, const Point2& point, ALIGN_H h, ALIGN_V v);
-    Point2 ViewCentre() const;
-
-    // The 3-D model import wizard and the PCB import window are installed
-    // here; while they are null, those files are refused with a message.
-    // The wizard may set the grouping override: 1 keeps the group, 2 dissolves it.
-    std::function<Shape*(Translator& translator, const char* data, size_t size, int& groupingOverride)>
-        runModelImport;
-    std::function<bool(const QStringList& paths, QList<PcbImportFile>& files)> runPcbImport;
+        const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV)
+    {
+        return documents->Importer().ImportFileShapes(path, position, place, alignH, alignV);
+    }
+    bool ImportPcbFiles(const QStringList& paths, const Point2& position)
+    {
+        return documents->Importer().ImportPcbFiles(paths, position);
+    }
+    QString AskImageFile() { return documents->Importer().AskImageFile(); }
 
     // Whether Shift is held; null asks the keyboard.
     std::function<bool()> shiftHeld;
 
 private slots:
-    void on_actionImport_triggered();
-
-private:
-    Shape* ImportMeshFile(Translator& translator, const char* data, size_t size);
-    void ShowFormatNotYetImportable(const QString& kind);
-    void WarnIfOutsideWorkspace(Shape* shape, const QString& fileName);
-
-    // 0: the preference decides whether an imported group stays; 1 keeps, 2 dissolves.
-    int importGroupingOverride = 0;
-    struct ImportBatch
-    {
-        QProgressDialog* dialog = nullptr;
-        int index = 0;
-        int count = 0;
-        int layerOverride = -1;
-        // The file of the PCB import being read, its role among them.
-        const PcbImportFile* file = nullptr;
-    } importBatch;
-
-    // ---- MainWindowImportWindows.cpp: the 3-D model and PCB import windows.
-public:
-    // Installs the 3-D model import wizard and the PCB import window as
-    // runModelImport and runPcbImport; runImportWindow runs them modally
-    // (tests replace it).
-    void InstallImportWindows();
-    static std::function<int(QDialog& dialog)> runImportWindow;
+    void on_actionImport_triggered() { documents->Importer().Import(); }
 
     // ---- MainWindowJobControl.cpp: the job-control dock.
 public:
@@ -1137,10 +1101,10 @@ public:
     // (its callback runs) before it opens.
     void OpenModelessTool(
         QWidget* dialog, const QList<QWidget*>& allowed, std::function<void(int result)> closed);
-    QWidget* ModelessTool() const { return modeless.tool; }
+    QWidget* ModelessTool() const { return modeless.Tool(); }
     void StartAutoSaveTimer();
     void StopAutoSaveTimer();
-    bool ModelessToolOpen() const override { return modeless.tool != nullptr; }
+    bool ModelessToolOpen() const override { return modeless.IsOpen(); }
     void ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::function<void()> closed) override;
     void ShowToolOption(bool show) override { ShowToolOptionField(show); }
 
@@ -1199,24 +1163,11 @@ private:
     // A tool slot: the action becomes the current one of its button first.
     void SelectTool(int mode, MultiActionButton* button, QAction* action);
     void EnableEditActions(bool enabled);
-
-    // Disables the window's direct children but the kept ones and those
-    // already disabled; returns the ones it disabled, for EnableAgain.
-    QList<QPointer<QWidget>> DisableChildrenExcept(const QList<QWidget*>& kept);
-    static void EnableAgain(QList<QPointer<QWidget>>& disabled);
-
-    // The open modeless tool, the children it disabled and its callback.
-    struct ModelessToolState
-    {
-        QPointer<QWidget> tool;
-        QList<QPointer<QWidget>> disabled;
-        std::function<void(int)> closed;
-    };
     bool modeToggleWhileBusy = false;
     bool controlMode = false;
     QByteArray editModeState;
     int currentToolMode = 1;
-    ModelessToolState modeless;
+    ModelessTools modeless { *this };
 
     // ---- MainWindowNesting.cpp: the nesting commands.
 public:
@@ -1237,7 +1188,7 @@ private:
 
     // ---- MainWindowOperationsView.cpp: the operations list.
 public:
-    CutSetting* FocusedOperation() const override;
+    CutSetting* FocusedOperation() const;
     CutSetting* firstSelectedOperation() const override;
 
     // The operations list dock and what it asks of the window.
@@ -1292,27 +1243,26 @@ private:
     // A graphic dragged from the art library, pasted centred on the point.
     bool DropArtGraphic(QDropEvent* event, const Point2& at);
 
-    // ---- MainWindowPages.cpp: the page tabs and thumbnails; the page commands are the session's.
+    // ---- MainWindowPages.cpp: the page tabs and thumbnails, run by the document session.
 public:
-    void RebuildPageTabs();
-    void UpdatePageTabsVisibility();
-    void UpdatePageTabIconSize();
+    // Forwards to the session's page tabs (PageTabs.h says what each does).
+    void RebuildPageTabs() { documents->Tabs().Rebuild(); }
+    void UpdatePageTabsVisibility() { documents->Tabs().UpdateVisibility(); }
+    void UpdatePageTabIconSize() { documents->Tabs().UpdateIconSize(); }
     void PromptRenamePage(int index) { documents->renamePage(index); }
-
-    // The page menu of the tab at index; PageTabMenu runs it at a position.
-    QMenu* MakePageTabMenu(int index, QWidget* parent);
+    QMenu* MakePageTabMenu(int index, QWidget* parent) { return documents->Tabs().MakeMenu(index, parent); }
 
 public slots:
-    void on_tbPages_currentChanged(int index);
-    void OnPageTabDoubleClicked(int index);
-    void OnPageTabContextMenu(const QPoint& position);
-    void OnPageTabMoved(int from, int to);
+    void on_tbPages_currentChanged(int index) { documents->Tabs().CurrentChanged(index); }
+    void OnPageTabDoubleClicked(int index) { documents->Tabs().DoubleClicked(index); }
+    void OnPageTabContextMenu(const QPoint& position) { documents->Tabs().ContextMenu(position); }
+    void OnPageTabMoved(int from, int to) { documents->Tabs().Moved(from, to); }
     void on_btnAddPage_clicked() { documents->appendPage(); }
-    void on_btnDuplicatePage_clicked();
-    void on_btnRemovePage_clicked();
+    void on_btnDuplicatePage_clicked() { documents->Tabs().DuplicateCurrent(); }
+    void on_btnRemovePage_clicked() { documents->Tabs().RemoveCurrent(); }
     void on_btnPageSetup_clicked() { OpenProjectEditDialog(true); }
-    void ScheduleThumbnailRefresh();
-    void ProcessNextThumbnail();
+    void ScheduleThumbnailRefresh() { documents->Tabs().ScheduleThumbnailRefresh(); }
+    void ProcessNextThumbnail() { documents->Tabs().ProcessNextThumbnail(); }
     void RefreshLeavingPageThumbnail(int index) { documents->RefreshIfStale(index); }
 
 signals:
@@ -1323,12 +1273,6 @@ signals:
 
 private:
     void SetupPageTabs();
-
-    // Set once the form's page tabs are set up; events may come before.
-    bool pageTabsReady = false;
-    bool pageTabsRebuilding = false;
-    bool pageTabMoving = false;
-    bool thumbnailRefreshScheduled = false;
 
     // ---- MainWindowPalette.cpp: the layer palette.
 public:
@@ -1382,7 +1326,7 @@ private:
     bool paletteGuard = false;
     QList<QAction*> paletteActions;
 
-    // ---- MainWindowPreferencesImport.cpp: preferences applied, stored and imported, and the SHX fonts.
+    // ---- MainWindowPreferencesImport.cpp: preferences applied and stored, and the SHX fonts.
 public:
     // Loads the file unless skipLoad, then copies the record into the
     // window's widgets; false when nothing could be loaded.
@@ -1391,24 +1335,20 @@ public:
     // SHX fonts, title, toolbars, recent menus, palette icons, simple mode.
     void RefreshAfterPreferences();
     void StorePreferences();
-
-    // A bundle goes to the bundle import; any other file replaces the
-    // preferences after the current ones were saved. An empty path still
-    // saves, reloads and applies the current preferences.
-    void ImportPreferencesFile(const QString& path);
-    void ImportPreferences(int confirm);
     void LoadShxFonts();
+
+    // Forwards to the document session.
+    void ImportPreferencesFile(const QString& path) { documents->ImportPreferencesFile(path); }
+    void ImportPreferences(int confirm) { documents->ImportPreferences(confirm != 0); }
 
     // The system locale's name ("de_DE"); unset, QLocale's. Tests set it.
     std::function<QString()> systemLocaleName;
 
 public slots:
-    void on_actionImport_Prefs_triggered();
+    void on_actionImport_Prefs_triggered() { documents->ImportPreferences(true); }
 
 private:
-    PreferencesImport MakePreferencesImport();
     QString SystemLanguageCode() const;
-    PreferencesImport preferencesImport = MakePreferencesImport();
 
     // ---- MainWindowPreview.cpp: the job views.
 public:
@@ -1510,7 +1450,7 @@ public:
     // The design units on the unit switch and the unit-aware toolbar fields.
     void SyncUnitControls();
     DockOptionsPanel* DockOptions() const { return m_dockOptions; }
-    void UpdateSelectionInfo() override;
+    void UpdateSelectionInfo();
 
 private slots:
     void on_EditOriginChanged(ALIGN_H AlignH, ALIGN_V AlignV);
@@ -1571,8 +1511,8 @@ public:
 
     // The numeric toolbar's size, scale and position fields and its rotation
     // field; nodes selected in node editing take the edit instead of shapes.
-    void xyChanged(QXYControl* control, bool isX, float value) override;
-    void valueChanged(QNumEdit* edit, float value) override;
+    void xyChanged(QXYControl* control, bool isX, float value);
+    void valueChanged(QNumEdit* edit, float value);
 
     // The bar-code dialog closed with its result (1 accepted); the edit comes
     // from barCodeEdit, which the bar-code editor sets while it is open.
@@ -1608,7 +1548,7 @@ private slots:
 
     // ---- MainWindowShapeCommands.cpp: the shape commands.
 public:
-    void DeleteSelection(bool cut) override;
+    void DeleteSelection(bool cut);
 
     // 0 subtract (first minus second), 1 intersect, 2 unite, 3 exclusive or;
     // others subtract. True when a result replaced the two shapes.
@@ -1739,20 +1679,18 @@ private:
     QPointer<QDialog> shapeToolDialog;
     Shape* shapeToolShape = nullptr;
 
-    // ---- MainWindowSidePanels.cpp: hiding and showing the side panels.
+    // ---- Side panels (window/SidePanels.cpp): hiding and showing the side panels.
 public:
     // False hides every visible side panel, true shows again those it hid,
     // docked ones at their former sizes.
-    void ShowSidePanels(bool show);
-    bool SidePanelsHidden() const { return panelsHidden; }
+    void ShowSidePanels(bool show) { sidePanels.Show(show); }
+    bool SidePanelsHidden() const { return sidePanels.Hidden(); }
 
 public slots:
-    void on_actionToggle_Side_Panels_triggered();
+    void on_actionToggle_Side_Panels_triggered() { sidePanels.Show(sidePanels.Hidden()); }
 
 private:
-    bool panelsHidden = false;
-    QList<QPointer<QDockWidget>> hiddenPanels;
-    QList<QPair<QPointer<QDockWidget>, QSize>> hiddenPanelSizes;
+    SidePanels sidePanels { *this, dockPanels };
 
     // ---- MainWindowSlots.cpp: slots that do their own work.
 public:
@@ -1841,19 +1779,14 @@ private:
     BitmapShape* FirstSelectedBitmap() const;
     void SelectNeighbour(bool next);
 
-    // ---- MainWindowStartupChecks.cpp: the start-up checks.
+    // ---- MainWindowStartupChecks.cpp: the start-up checks (window/StartupChecks.cpp) and their seams.
 public:
-    // Seams of the checks; unset, the real thing runs. Delayed work (timers),
-    // the end of the program, whether usage data must be sent, how the
-    // start-up's own dialogs run.
+    // The window's seams; unset, the real thing runs: delayed work (timers)
+    // and the end of the program.
     std::function<void(int delayMs, std::function<void()> task)> scheduleTask;
     std::function<void(int code)> exitProgram;
-    std::function<bool()> telemetryMandatory;
-    std::function<int(QDialog& dialog)> runStartupDialog;
-
-    // The device list opened with its start-up flag when there is no device
-    // (the device manager's own dialog); unset, openDeviceManager is used.
-    std::function<void(QWidget* parent)> openStartupDeviceManager;
+    void ScheduleTask(int delayMs, std::function<void()> task);
+    void ExitProgram(int code);
 
     // Vendor-bundle edit mode at start-up: its session, the removal of a
     // stale working folder, the current device's defaults for the project.
@@ -1861,16 +1794,16 @@ public:
     std::function<void()> cleanVendorEditFolder;
     std::function<void()> applyDeviceProjectDefaults;
 
+    // The checks and their own seams.
+    StartupChecks& Startup() { return startupChecks; }
+
 public slots:
-    void runStartupChecks();
-    void runUpdateCheck();
+    void runStartupChecks() { startupChecks.Run(); }
+    void runUpdateCheck() { startupChecks.RunUpdateCheck(); }
 
 private:
-    void ScheduleTask(int delayMs, std::function<void()> task);
-    void ExitProgram(int code);
-    bool CheckLicenceAgreement();
-    void ProvideToolLibrary(bool vendorEdit);
-    void AddDummyDevice();
+    WindowStartupHost startupHost { *this };
+    StartupChecks startupChecks { startupHost };
 
     // ---- MainWindowStatusBar.cpp: status message, mode indicators, title and units.
 public:
@@ -1891,7 +1824,7 @@ private:
     bool highlitMessageShown = false;
     QLabel* statusLabel = nullptr;
 
-    // ---- MainWindowSupport.cpp: the Help menu's support commands.
+    // ---- MainWindowSupport.cpp: the Help menu's support commands (SupportCommands).
 public slots:
     void on_actionEnd_User_License_Agreement_triggered();
     void on_actionGenerate_Support_Data_triggered();
@@ -1904,11 +1837,14 @@ public:
     // a build without an address for it says so, named by the command.
     void OpenHelpLink(const QString& key, const QAction* command);
 
+private:
+    SupportCommands support { *this, *m_preferences };
+
     // ---- MainWindowTick.cpp: the tick.
 public:
     // Above 0 the tick returns to the selection tool after this idle time.
     int ToolIdleTimeoutMs() const { return toolIdleTimeoutMs; }
-    bool TickSuspended() const override { return tickSuspended; }
+    bool TickSuspended() const { return tickSuspended; }
 
     // GUI thread: -1 goes to the status label and the console, every other code to the console.
     void DrainProtocolMessages();
@@ -2001,7 +1937,7 @@ public:
     // design view is disabled until it closes. Nothing while one shows.
     void ShowToolWindow(WebToolWindow* window);
     void EndToolWindow();
-    QWidget* ToolWindow() const { return toolWindow; }
+    QWidget* ToolWindow() const { return toolWindows.Shown(); }
     QWidget* DocumentationWindow() const { return documentationWindow; }
 
     // Makes a tool's browser window (name, start page, allowed domains, user
@@ -2029,16 +1965,12 @@ private:
     std::unique_ptr<WebToolsMenu> m_webToolsMenu;
     QAction* webToolsDocumentation = nullptr;
 
-    // The shown tool window; the plain pointer still names it while it is
-    // destroyed, when the guarded one is already null.
-    QPointer<QWidget> toolWindow;
-    QObject* toolWindowObject = nullptr;
-    QList<QPointer<QWidget>> toolWindowDisabled;
     QPointer<QWidget> documentationWindow;
 
-    // The context of the tool windows' connections; declared last, it goes
-    // first, before the windows that the members delete could still call.
-    std::unique_ptr<QObject> toolWindowWatch = std::make_unique<QObject>();
+    // The shown tool window and the context of its connections; declared
+    // last, it goes first, before the windows that the members delete could
+    // still call.
+    SemiModalWindow toolWindows { *this };
 };
 
 extern MainWindow* MainWindowObject;

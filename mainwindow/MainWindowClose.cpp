@@ -31,9 +31,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
 
-    if (modeless.tool) {
+    if (modeless.Tool()) {
         // Its closing runs the tool's callback, which gives the window back.
-        modeless.tool->close();
+        modeless.Tool()->close();
         QCoreApplication::processEvents();
     }
     if (controlMode && protocol) {

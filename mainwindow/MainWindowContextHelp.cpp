@@ -4,61 +4,19 @@
 
 #include "ui_MainWindow.h"
 
-#include "app/widgets/DialogFactory.h"
-#include "app/widgets/DialogNames.h"
-#include "controls/FoldedButton.h"
-#include "mainwindow/ContextHelpTopics.h"
-#include "mainwindow/DockPanels.h"
+#include "editor/widgets/EditWindow.h"
 
 #include <QCursor>
-#include <QDockWidget>
-#include <QToolBar>
-
-bool MainWindow::OpenHelpTopicIfUnderCursor(const QWidget* widget, const QString& topic)
-{
-    if (!widget || !widget->isVisible()) return false;
-    const QRect area(widget->mapToGlobal(QPoint(0, 0)), widget->frameSize());
-    if (!area.contains(cursorPosition ? cursorPosition() : QCursor::pos())) return false;
-    OpenDocTopic(topic);
-    return true;
-}
 
 void MainWindow::help_action_triggered()
 {
     const bool overView = viewUnderMouse ? viewUnderMouse() : ui->ewEdit->underMouse();
-    if (overView) {
-        const QString topic = ToolModeHelpTopic(currentToolMode);
-        if (!topic.isEmpty()) {
-            OpenDocTopic(topic);
-            return;
-        }
-    }
-    const auto elementWidget = [this](const HelpElement& element) -> QWidget* {
-        switch (element.kind) {
-        case HelpElement::ToolBarAction: {
-            auto* bar = findChild<QToolBar*>(QLatin1String(element.toolBar));
-            auto* action = findChild<QAction*>(QLatin1String(element.name));
-            if (!bar || !action) return nullptr;
-            if (QWidget* button = bar->widgetForAction(action)) return button;
-            for (FoldedButton* folded : bar->findChildren<FoldedButton*>())
-                if (folded->panelActions().contains(action)) return folded;
-            return nullptr;
-        }
-        case HelpElement::ToolBarWidget: {
-            auto* bar = findChild<QToolBar*>(QLatin1String(element.toolBar));
-            return bar ? bar->findChild<QWidget*>(QLatin1String(element.name)) : nullptr;
-        }
-        case HelpElement::Widget:
-            return findChild<QWidget*>(QLatin1String(element.name));
-        case HelpElement::Panel:
-            return dockPanels.value(QLatin1String(element.name));
-        }
-        return nullptr;
-    };
-    for (const HelpTopic& topic : InterfaceHelpTopics())
-        for (const HelpElement& element : topic.elements)
-            if (OpenHelpTopicIfUnderCursor(elementWidget(element), QLatin1String(topic.topic))) return;
-    on_actionHelp_and_Notes_triggered();
+    const QString topic
+        = contextHelp.TopicAt(cursorPosition ? cursorPosition() : QCursor::pos(), overView, currentToolMode);
+    if (topic.isEmpty())
+        on_actionHelp_and_Notes_triggered();
+    else
+        OpenDocTopic(topic);
 }
 
 void MainWindow::f1_action_triggered()

@@ -15,6 +15,7 @@
 #include "app/UserDeviceDef.h"
 #include "app/widgets/FileDialogs.h"
 #include "app/widgets/MessageBoxes.h"
+#include "app/widgets/PreferencesImportFile.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
@@ -37,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMimeData>
@@ -72,6 +74,12 @@ void SelectProjectDevice(QWidget* jobPanel, ProtocolMessageQueue& messages, cons
 }
 
 } // namespace
+
+Point2 MainWindow::ViewCentre() const
+{
+    const Rect2 view = ui->ewEdit->VisibleSceneRect();
+    return Point2(view.x + view.width / 2, view.y + view.height / 2);
+}
 
 void MainWindow::ResetProjectState()
 {
@@ -134,11 +142,6 @@ public:
     }
     void runUpdateCheck() override { window.runUpdateCheck(); }
     void showProjectNotes() override { window.on_action_ShowNotes_triggered(); }
-    bool importDesignFile(const QString& path, const Point2& centre) override
-    {
-        return window.ImportFile(path, centre, false, false, ALIGN_HCENTER, ALIGN_VCENTER);
-    }
-    void askResizeStockToArt() override { window.AskResizeStockToArt(); }
     void selectProjectDevice(const QString& deviceName) override
     {
         SelectProjectDevice(window.ui->dwBottom, window.messageQueue, deviceName);
@@ -149,22 +152,38 @@ public:
     void showDocumentStatus(const QString& text) override { window.statusBar()->showMessage(text, 5000); }
     void showHighlitStatus(const QString& text) override { window.ShowHighlitMessage(text, true); }
     void clearHighlitStatus() override { window.ClearHighlitMessage_Slot(); }
-    bool importBoardFiles(const QMimeData* data, const Point2& at) override
-    {
-        return window.ImportDroppedPcbFiles(data, at);
-    }
-    void importFileAt(const QString& path, const Point2& at) override
-    {
-        window.ImportFile(path, at, true, false, ALIGN_HCENTER, ALIGN_VCENTER);
-    }
     void openBundle(const QString& path) override
     {
         if (window.importBundle) window.importBundle(path);
     }
-    void scheduleThumbnailRefresh() override { window.ScheduleThumbnailRefresh(); }
     QString askPageName(const QString& title, const QString& label, const QString& stored, bool* ok) override
     {
         return QInputDialog::getText(&window, title, label, QLineEdit::Normal, stored, ok);
+    }
+
+    Point2 viewCentre() const override { return window.ViewCentre(); }
+    bool shiftHeld() const override
+    {
+        return window.shiftHeld ? window.shiftHeld()
+                                : QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    }
+    QList<Shape*> selectedShapes() const override { return window.selection.shapes; }
+    void clearSelection() override { window.SetSelection({}); }
+    void storePreferences() override { window.StorePreferences(); }
+    void applyNewPreferences() override
+    {
+        window.ApplyPreferences(false);
+        window.RefreshAfterPreferences();
+    }
+    QString choosePreferencesFile(bool askBeforeOverwrite, bool projectEmpty) override
+    {
+        return ChoosePreferencesImportFile(askBeforeOverwrite, projectEmpty, &window);
+    }
+    double askNumber(const QString& title, const QString& label, double value, double minimum, double maximum,
+        int decimals, bool* ok) override
+    {
+        return QInputDialog::getDouble(
+            &window, title, label, value, minimum, maximum, decimals, ok, Qt::WindowFlags(), 1.0);
     }
 
     QWidget* documentDialogParent() override { return &window; }

@@ -88,7 +88,7 @@ bool MainWindow::KeypadMayJog() const
             if (!panelShown) return false;
         }
     }
-    return !(modeless.tool && modeless.tool->inherits("WebTool")) && !toolWindow;
+    return !(modeless.Tool() && modeless.Tool()->inherits("WebTool")) && !toolWindows.Shown();
 }
 
 bool MainWindow::HandleKeypad(QKeyEvent* event)

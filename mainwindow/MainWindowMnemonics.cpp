@@ -8,35 +8,12 @@
 #include "app/widgets/HotkeyManager.h"
 #include "core/AppContext.h"
 #include "mainwindow/MenuMnemonicRules.h"
-
-#include <QDebug>
-#include <QMenu>
-
-namespace {
-
-const char* const oldTitleProperty = "OldTitle";
-
-} // namespace
+#include "mainwindow/window/MenuMnemonics.h"
 
 void MainWindow::fixMenuMnemonicConflicts()
 {
-    const QList<int> altLetters
-        = TheHotkeyTable ? MenuAltLetters(TheHotkeyTable->keyIndex.keys()) : QList<int>();
-    QWidget* bar = menuWidget();
-    if (!bar) return;
-    for (QMenu* menu : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
-        const QVariant old = menu->property(oldTitleProperty);
-        if (old.isValid() && MenuTitleRestorable(old.toString(), menu->title())) {
-            qDebug().noquote() << QStringLiteral("Restoring previously modified menu title: Current: ")
-                    + menu->title() + QStringLiteral("\tOld: ") + old.toString();
-            menu->setTitle(old.toString());
-        }
-        const QString title = menu->title();
-        if (!MenuTitleConflicts(title, altLetters)) continue;
-        menu->setProperty(oldTitleProperty, title);
-        qDebug().noquote() << QStringLiteral("Found HotKey conflict with Menu Item: - ") + title;
-        menu->setTitle(MenuTitleWithoutMnemonics(title));
-    }
+    FixMenuMnemonicConflicts(
+        menuWidget(), TheHotkeyTable ? MenuAltLetters(TheHotkeyTable->keyIndex.keys()) : QList<int>());
 }
 
 void MainWindow::on_actionEdit_Hotkeys_triggered()

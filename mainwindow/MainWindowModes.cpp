@@ -31,49 +31,13 @@
 #include <QStatusBar>
 #include <QToolButton>
 
-namespace {
-
-// Tells when a modeless tool that is not a dialog closes.
-class CloseWatcher : public QObject
-{
-public:
-    CloseWatcher(QWidget* watched, std::function<void()> closed)
-        : QObject(watched)
-        , closed(std::move(closed))
-    {
-        watched->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Close && closed) {
-            // Once only: the window deletes the tool afterwards.
-            const auto call = std::move(closed);
-            closed = nullptr;
-            call();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> closed;
-};
-
-} // namespace
-
 // ---- Tool modes.
 
 void MainWindow::SetToolMode(int mode)
 {
     // The measure and troubleshooter windows belong to their modes.
-    if ((currentToolMode == ToolMode_Measure || currentToolMode == ToolMode_TroubleShooter)
-        && modeless.tool) {
-        if (auto* dialog = qobject_cast<QDialog*>(modeless.tool.data()))
-            dialog->done(QDialog::Rejected);
-        else
-            modeless_closed(QDialog::Rejected);
-    }
+    if (currentToolMode == ToolMode_Measure || currentToolMode == ToolMode_TroubleShooter)
+        modeless.CloseOpen();
     currentToolMode = mode;
     toolIdleTimeoutMs = mode == ToolMode_NoTool ? 15000 : 0;
     toolIdleTimer.restart();
@@ -469,61 +433,12 @@ void MainWindow::ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::fun
 void MainWindow::OpenModelessTool(
     QWidget* dialog, const QList<QWidget*>& allowed, std::function<void(int result)> closed)
 {
-    if (!dialog) return;
-    if (dialog == modeless.tool) {
-        dialog->raise();
-        return;
-    }
-    // One tool at a time: the open one closes first, so that its callback
-    // restores what it changed before the next tool starts.
-    if (modeless.tool) {
-        if (auto* open = qobject_cast<QDialog*>(modeless.tool.data()))
-            open->done(QDialog::Rejected);
-        else
-            modeless_closed(QDialog::Rejected);
-    }
-    modeless.tool = dialog;
-    modeless.closed = std::move(closed);
-    if (auto* box = qobject_cast<QDialog*>(dialog))
-        connect(box, &QDialog::finished, this, &MainWindow::modeless_closed);
-    else
-        new CloseWatcher(dialog, [this] { modeless_closed(QDialog::Rejected); });
-
-    modeless.disabled = DisableChildrenExcept(QList<QWidget*>(allowed) << dialog);
-    dialog->show();
-}
-
-QList<QPointer<QWidget>> MainWindow::DisableChildrenExcept(const QList<QWidget*>& kept)
-{
-    // Children disabled for other reasons stay as they are, now and after.
-    QList<QPointer<QWidget>> disabled;
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (kept.contains(child) || child->testAttribute(Qt::WA_Disabled)) continue;
-        child->setEnabled(false);
-        disabled.append(child);
-    }
-    return disabled;
-}
-
-void MainWindow::EnableAgain(QList<QPointer<QWidget>>& disabled)
-{
-    for (const QPointer<QWidget>& child : std::as_const(disabled))
-        if (child) child->setEnabled(true);
-    disabled.clear();
+    modeless.Open(dialog, allowed, std::move(closed));
 }
 
 void MainWindow::modeless_closed(int result)
 {
-    if (!modeless.tool) return;
-    if (DebugLogEnabled) qDebug() << "Modeless Closed" << result;
-    QWidget* tool = modeless.tool.data();
-    tool->disconnect(this);
-    const auto callback = std::move(modeless.closed);
-    modeless.closed = nullptr;
-    modeless.tool = nullptr;
-    EnableAgain(modeless.disabled);
-    if (callback) callback(result);
-    tool->deleteLater();
+    modeless.Closed(result);
 }
 
 // ---- The auto-save check.

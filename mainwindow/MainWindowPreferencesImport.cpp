@@ -1,6 +1,5 @@
 // The two-way link between the preferences record and the window's widgets,
-// the import of a preferences file, and the SHX fonts of the preferences'
-// folder.
+// and the SHX fonts of the preferences' folder.
 
 #include "mainwindow/MainWindow.h"
 #include "ui_MainWindow.h"
@@ -8,10 +7,8 @@
 #include "app/Preferences.h"
 #include "app/PreferencesStorage.h"
 #include "app/UiStyle.h"
-#include "app/widgets/PreferencesImportFile.h"
 #include "core/AppContext.h"
 #include "editor/widgets/EditWindow.h"
-#include "project/Project.h"
 #include "shapes/text/FontRegistry.h"
 #include "shapes/text/ShxFontLibrary.h"
 #include "ui/widgets/OriginWidget.h"
@@ -92,40 +89,6 @@ void MainWindow::StorePreferences()
     m_preferences->LockAspect = ui->actionLock_Aspect->isChecked();
     if (m_artBrowser) m_artBrowser->StoreLibraryList();
     SavePreferences();
-}
-
-PreferencesImport MainWindow::MakePreferencesImport()
-{
-    PreferencesImport::Steps steps;
-    steps.importBundle = [this](const QString& path) {
-        if (importBundle) importBundle(path);
-    };
-    steps.storeCurrent = [this] { StorePreferences(); };
-    steps.replaceWith = [](const QString& path) { RestorePrefsFromFile(path); };
-    steps.applyNew = [this] {
-        ApplyPreferences(false);
-        RefreshAfterPreferences();
-    };
-    steps.choose = [this](bool askBeforeOverwrite, bool projectEmpty) {
-        return ChoosePreferencesImportFile(askBeforeOverwrite, projectEmpty, this);
-    };
-    steps.projectEmpty = [this] { return !m_project || m_project->IsEmpty(); };
-    return PreferencesImport(std::move(steps));
-}
-
-void MainWindow::ImportPreferencesFile(const QString& path)
-{
-    preferencesImport.ImportFile(path);
-}
-
-void MainWindow::ImportPreferences(int confirm)
-{
-    preferencesImport.Import(confirm != 0);
-}
-
-void MainWindow::on_actionImport_Prefs_triggered()
-{
-    ImportPreferences(1);
 }
 
 void MainWindow::LoadShxFonts()

@@ -97,11 +97,7 @@ void MainWindow::OpenShapeToolDialog(
 void MainWindow::CloseOpenModelessTool()
 {
     // One tool at a time: the open one restores what it changed first.
-    if (!modeless.tool) return;
-    if (auto* open = qobject_cast<QDialog*>(modeless.tool.data()))
-        open->done(QDialog::Rejected);
-    else
-        modeless_closed(QDialog::Rejected);
+    modeless.CloseOpen();
 }
 
 void MainWindow::EndShapeToolDialog(bool restartTimer)

@@ -81,26 +81,13 @@ void MainWindow::handleWebToolDownload(const QString& path)
 
 void MainWindow::ShowToolWindow(WebToolWindow* window)
 {
-    if (!window || toolWindow) return;
-    toolWindow = window;
-    toolWindowObject = window;
     // The design view stays usable beside the tool.
-    toolWindowDisabled = DisableChildrenExcept({ centralWidget(), window });
-    QObject::disconnect(window, nullptr, toolWindowWatch.get(), nullptr);
-    connect(window, &QDialog::finished, toolWindowWatch.get(), [this] { EndToolWindow(); });
-    connect(window, &QObject::destroyed, toolWindowWatch.get(), [this](QObject* gone) {
-        if (gone == toolWindowObject) EndToolWindow();
-    });
-    window->show();
-    window->raise();
-    window->activateWindow();
+    toolWindows.Show(window, { centralWidget() });
 }
 
 void MainWindow::EndToolWindow()
 {
-    EnableAgain(toolWindowDisabled);
-    toolWindow = nullptr;
-    toolWindowObject = nullptr;
+    toolWindows.End();
 }
 
 void MainWindow::OpenDocumentationTool(const QString& title)

@@ -5,6 +5,7 @@
 
 class Preferences;
 class Project;
+class QAction;
 class QWidget;
 class TelemetryStore;
 
@@ -26,3 +27,31 @@ bool AskClearUsageData(QWidget* viewer, TelemetryStore& store);
 // prompt with the dialog factory; entries registered before (stand-ins of
 // tests) are kept. The report offers the main window's project of the moment.
 void RegisterSupportDialogs();
+
+// The Help menu's support commands, their questions and reports over the
+// window (their parent) and with its preferences record.
+class SupportCommands
+{
+public:
+    SupportCommands(QWidget& parent, Preferences& preferences)
+        : parent(parent)
+        , preferences(preferences)
+    {
+    }
+
+    void ShowLicenceAgreement();
+    // The sealed support data into the clipboard; a sealing key in the
+    // preferences that is no usable key is reported and the clipboard kept.
+    void GenerateSupportData();
+    // "Report a Problem" with the support report, on its chooser page.
+    void ReportProblem();
+    void ViewUsageData();
+
+    // Opens the documentation index's page for the key in the web browser;
+    // a build without an address for it says so, named by the command.
+    void OpenHelpLink(const QString& key, const QAction* command);
+
+private:
+    QWidget& parent;
+    Preferences& preferences;
+};

@@ -6,6 +6,9 @@
 // nested sheet of small parts would: that many shapes fill the fitted view
 // without overlapping. The Large variants draw parts of 3 to 15 mm at random
 // places, most of them overlapping, to show what a frame costs per point.
+// The FromPaths variants draw every outline from its path, without the
+// copies of small outlines the view keeps per zoom bucket; the others
+// report the first frame, which makes the copies, as first_frame_ms.
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "editor/FrameRenderer.h"
@@ -15,6 +18,8 @@
 #include "shapes/PathShape.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <array>
@@ -97,7 +102,7 @@ Page& SharedPage()
     return page;
 }
 
-void Frame(benchmark::State& state, float zoom, bool antialiasing, bool large = false)
+void Frame(benchmark::State& state, float zoom, bool antialiasing, bool large = false, bool lod = true)
 {
     Page& page = SharedPage();
     if (page.large != large) page.Swap();
@@ -107,6 +112,11 @@ void Frame(benchmark::State& state, float zoom, bool antialiasing, bool large = 
     view.CentreOnSize();
     view.zoom = zoom;
     FrameRenderer renderer(view);
+    renderer.outlineLod = lod;
+    QElapsedTimer first;
+    first.start();
+    benchmark::DoNotOptimize(renderer.Render(1600, 1000, 1.0, nullptr, nullptr).constBits());
+    state.counters["first_frame_ms"] = double(first.nsecsElapsed()) / 1e6;
     // The processor time of every thread of the program a frame, which a
     // busy machine does not stretch as it stretches the frame's wall time.
     const std::clock_t cpuStart = std::clock();
@@ -119,6 +129,7 @@ void Frame(benchmark::State& state, float zoom, bool antialiasing, bool large = 
     state.counters["shapes"] = renderer.stats.shapes;
     state.counters["points"] = renderer.stats.points;
     state.counters["simple"] = renderer.stats.simple;
+    state.counters["lod_outlines"] = renderer.stats.lodOutlines;
 }
 
 void FitAntialiased(benchmark::State& state)
@@ -128,6 +139,14 @@ void FitAntialiased(benchmark::State& state)
 void FitAliased(benchmark::State& state)
 {
     Frame(state, 0.98f, false);
+}
+void FitAntialiasedFromPaths(benchmark::State& state)
+{
+    Frame(state, 0.98f, true, false, false);
+}
+void FitAliasedFromPaths(benchmark::State& state)
+{
+    Frame(state, 0.98f, false, false, false);
 }
 void TenthAntialiased(benchmark::State& state)
 {
@@ -146,12 +165,24 @@ void LargeFitAliased(benchmark::State& state)
 {
     Frame(state, 0.98f, false, true);
 }
+void LargeFitAntialiasedFromPaths(benchmark::State& state)
+{
+    Frame(state, 0.98f, true, true, false);
+}
+void LargeFitAliasedFromPaths(benchmark::State& state)
+{
+    Frame(state, 0.98f, false, true, false);
+}
 
 BENCHMARK(FitAntialiased)->Unit(benchmark::kMillisecond);
 BENCHMARK(FitAliased)->Unit(benchmark::kMillisecond);
+BENCHMARK(FitAntialiasedFromPaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(FitAliasedFromPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(TenthAntialiased)->Unit(benchmark::kMillisecond);
 BENCHMARK(TenthAliased)->Unit(benchmark::kMillisecond);
 BENCHMARK(LargeFitAntialiased)->Unit(benchmark::kMillisecond);
 BENCHMARK(LargeFitAliased)->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeFitAntialiasedFromPaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeFitAliasedFromPaths)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "editor/HairlineRasterizer.h"
 #include "editor/ViewTransform.h"
 #include "shapes/ArrayShape.h"
+#include "shapes/SharedPathTable.h"
 #include "shapes/bitmap/BitmapShape.h"
 
 #include <QPainter>
@@ -88,6 +89,57 @@ protected:
     FrameRenderer renderer { transform };
     const QColor background { 232, 232, 232 };
 };
+
+// A closed star of 2 x corners points, radius r about (cx, cy), every
+// other side a curve bulging out: small ones at fit zoom are what the kept
+// copies are for.
+PathShape* CurvedStar(float cx, float cy, float r, int corners)
+{
+    auto* p = new PathShape;
+    for (int i = 0; i < 2 * corners; ++i) {
+        const float a = float(i) * 3.14159265f / float(corners);
+        const float rr = r * (i % 2 ? 0.6f : 1.0f);
+        const Point2 at(cx + rr * std::cos(a), cy + rr * std::sin(a));
+        const Point2 tangent(-std::sin(a) * r * 0.35f, std::cos(a) * r * 0.35f);
+        p->AddVert(Vert(at, at + tangent, at - tangent));
+    }
+    for (int i = 0; i < 2 * corners; ++i)
+        p->AddPrim(i % 2 ? Prim::Bezier : Prim::Line, i, (i + 1) % (2 * corners));
+    return p;
+}
+
+bool IsBlue(QRgb c)
+{
+    return qBlue(c) > qRed(c) + 50 && qBlue(c) > qGreen(c) + 50;
+}
+
+// Pixels of a that an outline is drawn through (strongly blue; half cover
+// or more when antialiased) with no blue pixel within one of them in b,
+// inside the rectangle.
+int AstrayPixels(const QImage& a, const QImage& b, const QRect& r, bool antialiased)
+{
+    int astray = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = a.pixel(x, y);
+            if (!(antialiased ? qBlue(c) - qRed(c) >= 100 : IsBlue(c))) continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = IsBlue(b.pixel(x + dx, y + dy));
+            astray += !near;
+        }
+    return astray;
+}
+
+int DifferingPixels(const QImage& a, const QImage& b, const QRect& r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
 
 TEST_F(FrameFixture, BackgroundOutlineAndOriginMarker)
 {
@@ -726,6 +778,162 @@ TEST_F(FrameFixture, BandedFramesMatchOneThread)
             EXPECT_EQ(differing, 0) << "antialiasing " << antialiasing << " ratio " << ratio;
             EXPECT_GT(renderer.stats.shapes, 2500);
         }
+}
+
+// Small outlines drawn from their kept copies lie within a pixel of the
+// same outlines drawn from their paths; large ones, and the selected ones
+// the painter draws in dashes, come out exactly as without copies.
+TEST_F(FrameFixture, KeptCopiesOfSmallOutlinesMatchTheirPaths)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> unit(0, 1);
+    // Left of x = 95 (pixel 195): stars 4 to 40 pixels across.
+    int small = 0;
+    for (int row = 0; row < 9; ++row)
+        for (int column = 0; column < 9; ++column) {
+            const float r = row == 8 ? 12 + 8 * unit(random) : 2 + 5 * unit(random);
+            Add(CurvedStar(-88 + 20.0f * float(column), -38 + 20.0f * float(row) - (row == 8 ? 6 : 0), r,
+                    3 + (row + column) % 4),
+                3);
+            ++small;
+        }
+    // Right of it: two stars too large for copies and three selected small
+    // ones.
+    Add(CurvedStar(160, 50, 35, 5), 3);
+    Add(CurvedStar(245, 45, 30, 7), 3);
+    for (int k = 0; k < 3; ++k)
+        Add(CurvedStar(130 + 50.0f * float(k), 125, 6, 4), 3)->SetSelected(true);
+    const QRect left(1, 1, 193, 197), right(205, 0, 195, 200);
+    struct Mode
+    {
+        bool banded;
+        bool antialiased;
+    };
+    for (const Mode m :
+        { Mode { false, false }, Mode { false, true }, Mode { true, false }, Mode { true, true } }) {
+        SCOPED_TRACE(testing::Message() << "banded " << m.banded << " antialiasing " << m.antialiased);
+        prefs.Antialiasing = m.antialiased;
+        renderer.bandedShapesAtLeast = m.banded ? 1 : std::numeric_limits<size_t>::max();
+        renderer.bandThreads = m.banded ? 4 : 0;
+        renderer.bandRunAtLeast = m.banded ? 1 : 512;
+        renderer.outlineLod = false;
+        const QImage paths = Frame();
+        EXPECT_EQ(renderer.stats.lodOutlines, 0);
+        renderer.outlineLod = true;
+        const QImage made = Frame();
+        EXPECT_EQ(renderer.stats.lodOutlines, small);
+        const QImage kept = Frame();
+        EXPECT_EQ(renderer.stats.lodOutlines, small);
+        EXPECT_EQ(renderer.stats.lodBuilt, 0) << "the copies are kept from frame to frame";
+        EXPECT_EQ(DifferingPixels(made, kept, made.rect()), 0);
+        EXPECT_EQ(renderer.stats.bands > 0, m.banded);
+        EXPECT_EQ(AstrayPixels(kept, paths, left, m.antialiased), 0) << "drawn where the paths are not";
+        EXPECT_EQ(AstrayPixels(paths, kept, left, m.antialiased), 0) << "paths missing from the copies";
+        EXPECT_EQ(DifferingPixels(kept, paths, right), 0);
+        EXPECT_GT(Count(kept, right, [](const QColor& c) { return IsBlue(c.rgb()); }), 400);
+    }
+    renderer.bandedShapesAtLeast = 4096;
+    renderer.bandThreads = 0;
+    renderer.bandRunAtLeast = 512;
+}
+
+// A copy is made again when what it was made from changes, however the
+// change was made: here the points are written straight into the path's
+// lists, as a tool dragging a node does, without telling anyone.
+TEST_F(FrameFixture, AnEditedOutlineIsDrawnFromItsNewPoints)
+{
+    SharedPrimTable primTable;
+    SharedVertTable vertTable;
+    struct Case
+    {
+        const char* name;
+        std::function<void(PathShape&)> edit;
+        int madeAgain;
+        bool inTables = false;
+    };
+    const Case cases[] = {
+        { "a corner moved out", [](PathShape& p) { p.Verts.list[0].pos += Point2(7, 0); }, 1 },
+        { "a curve's control moved",
+            [](PathShape& p) {
+                p.Verts.list[1].c0 += Point2(0, 9);
+                p.Verts.list[2].c1 += Point2(0, 9);
+            },
+            1 },
+        { "curves made lines",
+            [](PathShape& p) {
+                for (Prim& q : p.Prims.list)
+                    q.type = Prim::Line;
+            },
+            1 },
+        { "turned and stretched", [](PathShape& p) { p.Transform = Matrix2(0, 1.6f, -1.6f, 0, 0, 0); }, 1 },
+        { "moved", [](PathShape& p) { p.Transform.dx += 30; }, 0 },
+        { "in the project's tables, a corner moved out",
+            [](PathShape& p) { p.Verts.list[0].pos += Point2(7, 0); }, 1, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathShape* star = CurvedStar(0, 50, 14, 4);
+        if (c.inTables) RegisterSharedPathData(star, &primTable, &vertTable);
+        Add(star, 3);
+        Add(CurvedStar(-60, 50, 8, 5), 3);
+        const QImage before = Frame();
+        EXPECT_EQ(renderer.stats.lodOutlines, 2);
+        c.edit(*star);
+        const QImage after = Frame();
+        EXPECT_EQ(renderer.stats.lodOutlines, 2);
+        EXPECT_EQ(renderer.stats.lodBuilt, c.madeAgain);
+        renderer.outlineLod = false;
+        const QImage paths = Frame();
+        renderer.outlineLod = true;
+        EXPECT_GT(DifferingPixels(before, paths, paths.rect()), 10) << "the edit shows";
+        EXPECT_EQ(AstrayPixels(after, paths, paths.rect().adjusted(1, 1, -1, -1), false), 0);
+        EXPECT_EQ(AstrayPixels(paths, after, paths.rect().adjusted(1, 1, -1, -1), false), 0);
+        QList<Shape*> all;
+        project.ListCurrentPageShapes(all, true);
+        for (Shape* s : std::as_const(all)) {
+            project.RemoveShape(s, false);
+            delete s;
+        }
+    }
+}
+
+// Zooming within a power of two keeps the copies; into the next power
+// they are made again, and at every zoom they stay within a pixel.
+TEST_F(FrameFixture, KeptCopiesFollowTheZoomBucket)
+{
+    for (int k = 0; k < 12; ++k)
+        Add(CurvedStar(40 + 12.0f * float(k), 50, 4, 3 + k % 4), 3);
+    FrameRenderer fromPaths { transform };
+    fromPaths.outlineLod = false;
+    struct Step
+    {
+        float zoom;
+        int madeAgain;
+    };
+    // At zoom 0.5 a millimetre is a pixel.
+    for (const Step step : { Step { 0.5f, 12 }, Step { 0.55f, 0 }, Step { 0.99f * 0.5f * 2, 0 },
+             Step { 1.1f, 12 }, Step { 0.6f, 12 } }) {
+        SCOPED_TRACE(testing::Message() << "zoom " << step.zoom);
+        transform.zoom = step.zoom;
+        const QImage kept = Frame();
+        EXPECT_EQ(renderer.stats.lodOutlines, 12);
+        EXPECT_EQ(renderer.stats.lodBuilt, step.madeAgain);
+        const QImage paths = fromPaths.Render(400, 200, 1.0, nullptr, nullptr).copy();
+        EXPECT_EQ(AstrayPixels(kept, paths, paths.rect().adjusted(1, 1, -1, -1), false), 0);
+        EXPECT_EQ(AstrayPixels(paths, kept, paths.rect().adjusted(1, 1, -1, -1), false), 0);
+    }
+    // Zoomed in until they are too large for copies, the paths have their
+    // lists to themselves again.
+    transform.zoom = 5;
+    Frame();
+    EXPECT_EQ(renderer.stats.lodOutlines, 0);
+    EXPECT_GT(renderer.stats.shapes, 0);
+    QList<Shape*> all;
+    project.ListCurrentPageShapes(all, true);
+    for (Shape* s : std::as_const(all)) {
+        EXPECT_TRUE(s->GetPath()->Prims.list.isDetached());
+        EXPECT_TRUE(s->GetPath()->Verts.list.isDetached());
+    }
 }
 
 } // namespace

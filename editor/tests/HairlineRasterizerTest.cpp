@@ -168,6 +168,52 @@ TEST(HairlineRasterizer, InsideAndNearTheEdgeAlike)
     }
 }
 
+// Drawn band by band, each band limited to its rows, polylines come out
+// as when drawn over the whole image at once, also where they cross a
+// band's edge, run along it or lie wholly outside it.
+TEST(HairlineRasterizer, RowsDrawnBandByBandMatchTheWholeImage)
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> x(1.5, 38.5), y(1.5, 28.5), step(-6, 6);
+    std::vector<std::vector<QPointF>> polylines;
+    for (int i = 0; i < 200; ++i) {
+        std::vector<QPointF> points { QPointF(x(random), y(random)) };
+        for (int k = 0; k < 1 + i % 7; ++k) {
+            const QPointF q = points.back() + QPointF(step(random), i % 5 == 0 ? 0.0 : step(random));
+            points.emplace_back(std::clamp(q.x(), 1.5, 38.5), std::clamp(q.y(), 1.5, 28.5));
+        }
+        polylines.push_back(points);
+    }
+    for (const bool antialiased : { false, true }) {
+        QImage whole = White(40, 30), banded = White(40, 30);
+        HairlineRasterizer r;
+        r.Begin(whole);
+        r.SetAntialiased(antialiased);
+        for (const std::vector<QPointF>& points : polylines) {
+            r.SetColour(qRgba(20, 40, 200, 160), 1.0);
+            r.DrawPolyline(points.data(), int(points.size()));
+        }
+        r.End();
+        r.Begin(banded);
+        r.SetAntialiased(antialiased);
+        for (const auto& [first, end] :
+            { std::pair { 0, 7 }, std::pair { 7, 8 }, std::pair { 8, 19 }, std::pair { 19, 30 } }) {
+            r.SetRows(first, end);
+            for (const std::vector<QPointF>& points : polylines) {
+                r.SetColour(qRgba(20, 40, 200, 160), 1.0);
+                r.DrawPolyline(points.data(), int(points.size()));
+            }
+        }
+        r.End();
+        int differing = 0;
+        for (int row = 0; row < 30; ++row)
+            for (int column = 0; column < 40; ++column)
+                differing += whole.pixel(column, row) != banded.pixel(column, row);
+        EXPECT_EQ(differing, 0) << "antialiased " << antialiased;
+        EXPECT_GT(CountNot(whole, qRgb(255, 255, 255)), 600);
+    }
+}
+
 // A point at infinity or not a number, as a broken file or transform could
 // give, takes its two segments with it and nothing else: the rest of the
 // polyline is drawn as without it, wherever it lies, and nothing is written

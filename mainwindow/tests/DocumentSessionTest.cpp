@@ -1,4 +1,5 @@
-#include "mainwindow/DocumentSession.h"
+#include "mainwindow/document/DocumentSession.h"
+#include "mainwindow/tests/DocumentSessionFixture.h"
 
 #include "app/Preferences.h"
 #include "app/widgets/FileDialogs.h"
@@ -6,6 +7,7 @@
 #include "core/CutRegistry.h"
 #include "mainwindow/tests/UserFolderSandbox.h"
 #include "project/Project.h"
+#include "project/ProjectPage.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "undo/UndoManager.h"
@@ -13,10 +15,17 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalSpy>
+#include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -27,171 +36,120 @@
 
 namespace {
 
-class ScriptedChooser : public FileDialogResponder
+// Every test of this binary that reaches a new-project path (File > New, a
+// file that fails to load) would otherwise wait for a modal dialog nobody
+// answers: the dialogs are accepted unseen unless a test scripts them. Set
+// when the tests start, after every static initialiser of the program ran.
+class SetupDialogsAnswered : public ::testing::Environment
 {
 public:
-    QStringList answer(const FileDialogRequest& request) override
+    void SetUp() override
     {
-        requests << request;
-        return replies.isEmpty() ? QStringList() : QStringList { replies.takeFirst() };
+        DocumentSession::runProjectSetupDialog = [](QDialog&) { return int(QDialog::Accepted); };
     }
-    QList<FileDialogRequest> requests;
-    QStringList replies;
 };
 
-// The window as the session sees it: it keeps the project and says what the
-// session asked of it.
-class FakeHost : public DocumentSessionHost
-{
-public:
-    Project* sessionProject() const override { return project.get(); }
-    Preferences* sessionPreferences() const override { return const_cast<Preferences*>(&preferences); }
-    void adoptProject(std::unique_ptr<Project> made) override
-    {
-        project.reset();
-        project = std::move(made);
-        project->MakeCurrent();
-        ++adopted;
-    }
-    void dropProject() override
-    {
-        project.reset();
-        ++dropped;
-    }
-    void clearOperations() override { registry.Clear(); }
-    void resetProjectState() override { }
-    void cancelTool() override { }
-    void commitEditing() override { }
-    void showReplacedProject(bool) override { }
-    void leaveControlLayout() override { }
-    void runUpdateCheck() override { }
-    void showProjectNotes() override { }
-    bool importDesignFile(const QString&, const Point2&) override { return false; }
-    void askResizeStockToArt() override { }
-    void selectProjectDevice(const QString&) override { }
-    void startAutoSaveTimer() override { timer = true; }
-    void stopAutoSaveTimer() override { timer = false; }
-    bool autoSaveTimerRunning() const override { return timer; }
-    void showDocumentStatus(const QString&) override { }
-    void showHighlitStatus(const QString&) override { }
-    void clearHighlitStatus() override { }
-    bool importBoardFiles(const QMimeData*, const Point2&) override { return false; }
-    void importFileAt(const QString& path, const Point2&) override { imported << path; }
-    void openBundle(const QString& path) override { bundles << path; }
-    void scheduleThumbnailRefresh() override { }
-    QString askPageName(const QString&, const QString&, const QString& stored, bool* ok) override
-    {
-        *ok = false;
-        return stored;
-    }
-    QWidget* documentDialogParent() override { return nullptr; }
-    void showDocumentError(const QString& title, const QString&) override { said << title; }
-    bool showDocumentWarning(const QString& title, const QString&, bool) override
-    {
-        said << title;
-        return true;
-    }
-    bool askDocumentQuestion(const QString& title, const QString&) override
-    {
-        said << title;
-        return questionAnswer;
-    }
-    int askDocumentChoice(
-        const QString& title, const QString&, const QString&, const QString&, const QString&) override
-    {
-        said << title;
-        return choiceAnswer;
-    }
+const bool setupDialogsAnswered = [] {
+    ::testing::AddGlobalTestEnvironment(new SetupDialogsAnswered);
+    return true;
+}();
 
-    Preferences preferences;
-    CutRegistry registry;
-    std::unique_ptr<Project> project;
-    int adopted = 0;
-    int dropped = 0;
-    bool timer = false;
-    bool questionAnswer = false;
-    int choiceAnswer = 1;
-    QStringList said;
-    QStringList imported;
-    QStringList bundles;
-};
+using DocumentSessionTest = DocumentSessionFixture;
 
-PathShape* Square(float x, float side)
-{
-    auto* p = new PathShape;
-    p->AddVert(Point2 { x, 0 });
-    p->AddVert(Point2 { x + side, 0 });
-    p->AddVert(Point2 { x + side, side });
-    p->AddVert(Point2 { x, side });
-    for (int i = 0; i < 4; ++i)
-        p->AddPrim(Prim::Line, i, (i + 1) % 4);
-    p->SetLayer(theApp.layers.value(1));
-    return p;
-}
-
-class DocumentSessionTest : public ::testing::Test
+// The setup dialogs the session ran, by class ("(page)" for the page setup),
+// answered from the list (Accepted once it is empty).
+class ProjectSetupDialogsTest : public DocumentSessionFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        sandbox.emplace(QDir(dir.path()));
-        savedLayers = theApp.layers;
-        theApp.layers.clear();
-        for (int i = 0; i < 32; ++i) {
-            layers[i].index = i;
-            theApp.layers.append(&layers[i]);
-        }
-        savedRegistry = std::exchange(theApp.cutRegistry, &host.registry);
-        savedPreferences = std::exchange(theApp.preferences, &host.preferences);
-        savedSetupRun = std::exchange(DocumentSession::runProjectSetupDialog, [this](QDialog&) {
-            host.said << QStringLiteral("setup");
-            return int(QDialog::Accepted);
-        });
-        SetFileDialogResponder(&chooser);
-        session.NewProject(false);
+        (void)setupDialogsAnswered;
+        DocumentSessionFixture::SetUp();
+        DocumentSession::runProjectSetupDialog = [this](QDialog& dialog) {
+            const QWidget* simpleButton = dialog.findChild<QWidget*>(QStringLiteral("simpleModeButton"));
+            shown << QString::fromLatin1(dialog.metaObject()->className())
+                    + (simpleButton && !simpleButton->isVisibleTo(&dialog) ? QStringLiteral(" (page)")
+                                                                           : QString());
+            return results.isEmpty() ? int(QDialog::Accepted) : results.takeFirst();
+        };
     }
-    void TearDown() override
-    {
-        SetFileDialogResponder(nullptr);
-        host.project.reset();
-        DocumentSession::runProjectSetupDialog = savedSetupRun;
-        theApp.preferences = savedPreferences;
-        theApp.cutRegistry = savedRegistry;
-        theApp.layers = savedLayers;
-        sandbox.reset();
-    }
-    QString file(const QString& name) const { return dir.filePath(name); }
+    bool& simpleSetting() { return host.preferences.SimpleProjectSetting; }
 
-    // A saved project of one square at `name`, the session's open project.
-    QString SavedProject(const QString& name)
-    {
-        host.project->AddShape(Square(0, 10), true);
-        host.project->modified = true;
-        chooser.replies << file(name);
-        EXPECT_TRUE(session.SaveProject(true, false));
-        return file(name);
-    }
-    static void Write(const QString& path, const QByteArray& bytes)
-    {
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-    }
-
-    QTemporaryDir dir;
-    std::optional<UserFolderSandbox> sandbox;
-    Layer layers[32];
-    QList<Layer*> savedLayers;
-    CutRegistry* savedRegistry = nullptr;
-    Preferences* savedPreferences = nullptr;
-    std::function<int(QDialog&)> savedSetupRun;
-    ScriptedChooser chooser;
-    FakeHost host;
-    DocumentSession session { host };
+    QStringList shown;
+    QList<int> results;
 };
 
 } // namespace
+
+TEST_F(ProjectSetupDialogsTest, SwitchingFlipsTheSettingAndShowsTheOtherDialog)
+{
+    const struct
+    {
+        bool simple;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        { true, "StackedProjectSetup", "ProjectSetup" },
+        { false, "ProjectSetup", "StackedProjectSetup" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        simpleSetting() = c.simple;
+        shown.clear();
+        results = { 2, 1 };
+        session.NewProjectSetup();
+        EXPECT_EQ(shown, (QStringList { QString::fromLatin1(c.first), QString::fromLatin1(c.second) }));
+        EXPECT_EQ(simpleSetting(), !c.simple);
+
+        shown.clear();
+        results = { 2, 0 };
+        session.OpenProjectEditDialog(false);
+        EXPECT_EQ(shown, (QStringList { QString::fromLatin1(c.second), QString::fromLatin1(c.first) }));
+        EXPECT_EQ(simpleSetting(), c.simple);
+    }
+    // The page setup is the full dialog on its page, whatever the setting.
+    shown.clear();
+    session.editPageSetup();
+    EXPECT_EQ(shown, QStringList { QStringLiteral("ProjectSetup (page)") });
+}
+
+TEST_F(ProjectSetupDialogsTest, CancellingTheFirstSetupEndsTheProgram)
+{
+    const struct
+    {
+        float stock;
+        int result;
+        int exitCode; // 5: the program went on
+    } cases[] = { { 100.0f, 0, 5 }, { 0.0f, 1, 5 }, { 0.0f, 0, -1 } }; // the program's end comes last
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stock " << c.stock << " result " << c.result);
+        theApp.workArea.stockSize = { c.stock, c.stock };
+        results = { c.result };
+        session.NewProjectSetup();
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, [&loop] { loop.exit(5); });
+        EXPECT_EQ(loop.exec(), c.exitCode);
+    }
+    theApp.workArea.stockSize = {};
+}
+
+TEST_F(ProjectSetupDialogsTest, OnlyAnAcceptedFirstSetupStartsTheUpdateCheck)
+{
+    theApp.workArea.stockSize = { 100.0f, 100.0f };
+    const struct
+    {
+        int result;
+        bool checks;
+    } cases[] = { { 1, true }, { 0, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        host.updateChecks = 0;
+        results = { c.result };
+        session.NewProjectSetup();
+        EXPECT_EQ(host.updateChecks, c.checks ? 1 : 0);
+    }
+    theApp.workArea.stockSize = {};
+}
 
 TEST_F(DocumentSessionTest, ASavedProjectReopensWithItsShapesAndHeadsTheRecentFiles)
 {
@@ -212,7 +170,7 @@ TEST_F(DocumentSessionTest, ASavedProjectReopensWithItsShapesAndHeadsTheRecentFi
 
 TEST_F(DocumentSessionTest, AFileThatCannotBeReadLeavesTheOpenProjectAlone)
 {
-    host.project->AddShape(Square(0, 10), true);
+    host.project->AddShape(SessionSquare(0, 10), true);
     host.project->modified = true;
     const Project* before = host.project.get();
     const int adopted = host.adopted;
@@ -250,7 +208,7 @@ TEST_F(DocumentSessionTest, AMissingRecentEntryIsOfferedForRemovalAndNeverMovesU
     const QString kept = SavedProject(QStringLiteral("kept.qnpj"));
     const QString gone = SavedProject(QStringLiteral("gone.qnpj"));
     session.NewProject(false);
-    host.project->AddShape(Square(0, 10), true);
+    host.project->AddShape(SessionSquare(0, 10), true);
     host.project->modified = true;
     ASSERT_TRUE(QFile::remove(gone));
     ASSERT_EQ(host.preferences.RecentFiles, (QStringList { gone, kept }));
@@ -311,7 +269,7 @@ TEST_F(DocumentSessionTest, AMissingRecentEntryIsOfferedForRemovalAndNeverMovesU
 
 TEST_F(DocumentSessionTest, CloseAsksForAModifiedProjectAndCancelKeepsIt)
 {
-    host.project->AddShape(Square(0, 10), true);
+    host.project->AddShape(SessionSquare(0, 10), true);
     host.project->modified = true;
     struct Case
     {
@@ -335,9 +293,9 @@ TEST_F(DocumentSessionTest, CloseAsksForAModifiedProjectAndCancelKeepsIt)
 
 TEST_F(DocumentSessionTest, AFailedSaveKeepsThePathAndTheModifiedFlag)
 {
-    host.project->AddShape(Square(0, 10), true);
+    host.project->AddShape(SessionSquare(0, 10), true);
     host.project->modified = true;
-    chooser.replies << file(QStringLiteral("no/such/folder/box.qnpj"));
+    chooser.replies << QStringList { file(QStringLiteral("no/such/folder/box.qnpj")) };
     host.timer = true;
     EXPECT_FALSE(session.SaveProject(true, false));
     EXPECT_EQ(host.said, QStringList { QStringLiteral("Save failed") });
@@ -351,7 +309,7 @@ TEST_F(DocumentSessionTest, AutoSaveWritesADueBackupOfAModifiedProjectOnly)
 {
     host.preferences.AutoSaveSeconds = 1;
     session.MarkAutoSaved();
-    host.project->AddShape(Square(0, 10), true);
+    host.project->AddShape(SessionSquare(0, 10), true);
     host.project->modified = false;
     session.DoAutoSave();
     EXPECT_TRUE(session.AutoSaveFilePath().isEmpty()) << "nothing to save";
@@ -409,13 +367,20 @@ TEST_F(DocumentSessionTest, DroppedFilesGoWhereTheirKindBelongs)
     const QString bundle = file(QStringLiteral("kit.qnzip"));
     const QString profile = file(QStringLiteral("machine.qndev"));
     const QString other = file(QStringLiteral("notes.xyz"));
-    for (const QString& path : { design, bundle, profile, other })
+    for (const QString& path : { bundle, profile, other })
         Write(path, "x");
+    Write(design, TwoRectSvg);
     QMimeData data;
     data.setUrls({ QUrl::fromLocalFile(design), QUrl::fromLocalFile(other), QUrl::fromLocalFile(bundle) });
     session.OpenDroppedUrls(&data, Point2(5, 5));
-    EXPECT_EQ(host.imported, QStringList { design });
+    // The design file came in as one step, centred on the drop point.
+    const QList<Shape*> shapes = PageShapes(host.project.get());
+    ASSERT_EQ(shapes.size(), 2);
+    const Rect2 bounds = Bounds(shapes);
+    EXPECT_NEAR(bounds.x + bounds.width / 2, 5.0f, 1e-3f);
+    EXPECT_NEAR(bounds.y + bounds.height / 2, 5.0f, 1e-3f);
     EXPECT_EQ(host.bundles, QStringList { bundle });
+    EXPECT_TRUE(host.said.isEmpty()) << host.said.join(u',').toStdString();
 
     // A device profile is read only after the user's word.
     host.questionAnswer = false;
@@ -423,4 +388,93 @@ TEST_F(DocumentSessionTest, DroppedFilesGoWhereTheirKindBelongs)
     session.OpenDroppedUrls(&data, Point2());
     EXPECT_EQ(host.said, QStringList { QStringLiteral("Load Device Profile?") });
     EXPECT_EQ(session.LastLoadedProfileDevice(), nullptr);
+}
+
+TEST_F(DocumentSessionTest, APreferencesFileReplacesTheRecordOnlyIntoAnEmptyProject)
+{
+    const QString chosen = file(QStringLiteral("chosen.qnprefs"));
+    Write(chosen, R"({"AnchorH": 2})");
+    const QString installed = QDir(theApp.settingsDir).filePath(QStringLiteral("prefs.ini"));
+    host.preferencesFile = chosen;
+
+    // While the project holds shapes the chooser refuses: nothing is stored.
+    host.project->AddShape(SessionSquare(0, 10), true);
+    session.ImportPreferences(true);
+    EXPECT_FALSE(host.chooserSawEmptyProject);
+    EXPECT_EQ(host.stored, 0);
+    EXPECT_EQ(host.applied, 0);
+    EXPECT_FALSE(QFile::exists(installed));
+
+    // Into an empty project: the current ones stored, the file installed and applied.
+    ASSERT_TRUE(session.CloseProject());
+    session.NewProject(false);
+    session.ImportPreferences(true);
+    EXPECT_TRUE(host.chooserSawEmptyProject);
+    EXPECT_EQ(host.stored, 1);
+    EXPECT_EQ(host.applied, 1);
+    QFile prefs(installed);
+    ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(prefs.readAll()).object().value("AnchorH").toInt(), 2);
+
+    // Only the bundle extensions as written go to the bundle import, which stores nothing.
+    const struct
+    {
+        const char* name;
+        bool bundle;
+    } rows[] = { { "a.qnzip", true }, { "b.qnvendor", true }, { "c.QNZIP", false }, { "d.qnprefs", false } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.bundles.clear();
+        host.stored = 0;
+        QFile::remove(installed);
+        const QString path = file(QLatin1String(row.name));
+        Write(path, R"({"AnchorH": 2})");
+        session.ImportPreferencesFile(path);
+        EXPECT_EQ(host.bundles, row.bundle ? QStringList { path } : QStringList());
+        EXPECT_EQ(host.stored, row.bundle ? 0 : 1);
+        EXPECT_EQ(QFile::exists(installed), !row.bundle);
+    }
+}
+
+TEST_F(DocumentSessionTest, ThePageTabsShowThePagesAndRenderOneThumbnailPerPass)
+{
+    QWidget row;
+    auto* tabs = new QTabBar(&row);
+    auto* remove = new QToolButton(&row);
+    auto* setup = new QToolButton(&row);
+    PageTabs& pageTabs = session.Tabs();
+    QSignalSpy rendered(&pageTabs, &PageTabs::thumbnailChanged);
+    QSignalSpy panel(&pageTabs, &PageTabs::panelRequested);
+    host.preferences.ShowPageTabs = true;
+    row.show();
+    pageTabs.Setup({ tabs, &row, remove, setup });
+    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_FALSE(remove->isEnabled()) << "one page cannot be removed";
+    EXPECT_FALSE(setup->icon().isNull());
+
+    host.project->SetCurrentPage(host.project->AppendPage());
+    host.project->SetPageName(1, QStringLiteral("Lid"));
+    host.project->AddShape(SessionSquare(0, 10), true);
+    host.project->MarkPageModified(1);
+    pageTabs.Rebuild();
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Lid"));
+    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(remove->isEnabled());
+
+    // Scheduled twice, the stale pages still render one per pass of the event loop.
+    pageTabs.ScheduleThumbnailRefresh();
+    pageTabs.ScheduleThumbnailRefresh();
+    for (int i = 0; i < 20 && host.project->NextStaleThumbnailPage(0) >= 0; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_LT(host.project->NextStaleThumbnailPage(0), 0);
+    ASSERT_FALSE(rendered.isEmpty());
+    EXPECT_FALSE(tabs->tabIcon(rendered.last().at(0).toInt()).isNull());
+
+    // Turned off, the row hides and the pages panel is asked for.
+    host.preferences.ShowPageTabs = false;
+    pageTabs.UpdateVisibility();
+    EXPECT_TRUE(row.isHidden());
+    EXPECT_EQ(panel.size(), 1);
+    pageTabs.Release();
 }

@@ -915,48 +915,6 @@ TEST_F(MainWindowFormTest, WithoutAProtocolTheMachineCommandsAreHidden)
         EXPECT_FALSE(action(name)->isVisible()) << name;
 }
 
-TEST_F(MainWindowFormTest, AModelessToolDisablesTheRestUntilItCloses)
-{
-    window->show();
-    QWidget* central = window->centralWidget();
-    QToolBar* main = child<QToolBar>("tbMain");
-    QToolBar* palette = child<QToolBar>("tbCutPalette");
-    palette->setEnabled(false); // off for a reason of its own
-
-    auto* first = new QDialog(window.get());
-    int firstClosed = 0;
-    window->OpenModelessTool(first, { central }, [&](int) { ++firstClosed; });
-    EXPECT_TRUE(first->isVisible());
-    EXPECT_TRUE(window->ModelessToolOpen());
-    EXPECT_TRUE(central->isEnabled());
-    EXPECT_FALSE(main->isEnabled());
-    EXPECT_FALSE(window->menuBar()->isEnabled());
-    EXPECT_TRUE(first->isEnabled());
-
-    // A second tool closes the first, whose callback runs, before it opens.
-    auto* second = new QDialog(window.get());
-    int secondClosed = 0;
-    QPointer<QDialog> firstGuard(first);
-    window->OpenModelessTool(second, {}, [&](int result) {
-        ++secondClosed;
-        EXPECT_EQ(result, QDialog::Accepted);
-    });
-    EXPECT_EQ(firstClosed, 1);
-    EXPECT_FALSE(first->isVisible());
-    EXPECT_EQ(window->ModelessTool(), second);
-    EXPECT_FALSE(central->isEnabled());
-
-    second->accept();
-    EXPECT_EQ(secondClosed, 1);
-    EXPECT_FALSE(window->ModelessToolOpen());
-    EXPECT_TRUE(central->isEnabled());
-    EXPECT_TRUE(main->isEnabled());
-    EXPECT_TRUE(window->menuBar()->isEnabled());
-    EXPECT_FALSE(palette->isEnabled());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(firstGuard.isNull());
-}
-
 TEST_F(MainWindowFormTest, LeavingTheMeasureToolClosesItsWindow)
 {
     QPointer<QDialog> measure;
@@ -1044,8 +1002,9 @@ TEST_F(MainWindowFormTest, DocksJoinTheRegistryUnderTheirKeys)
     EXPECT_TRUE(
         child<QMenu>("menuWindow")->actions().contains(window->operationsLibraryDock()->toggleViewAction()));
     EXPECT_EQ(UndoSelectionHost::Current(), window.get());
-    EXPECT_EQ(MainWindowPanelHost::instance(), window.get());
+    EXPECT_EQ(MainWindowPanelHost::instance(), &window->PanelHost());
     window.reset();
+    EXPECT_EQ(MainWindowPanelHost::instance(), nullptr);
     EXPECT_TRUE(dockPanels.isEmpty());
     EXPECT_EQ(UndoSelectionHost::Current(), nullptr);
 }

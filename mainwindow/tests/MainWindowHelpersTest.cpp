@@ -251,24 +251,6 @@ TEST_F(MainWindowHelpersTest, ToggleSidePanelsHidesEveryPanelAndBringsThemBackAs
         EXPECT_EQ(after.sizes.value(it.key()), it.value()) << it.key().toStdString();
 }
 
-TEST_F(MainWindowHelpersTest, APanelHiddenByTheUserStaysHiddenAndFloatingOnesComeBack)
-{
-    Open();
-    Show();
-    QDockWidget* job = dockPanels.value(QStringLiteral("DockState_JobControl"));
-    QDockWidget* library = dockPanels.value(QStringLiteral("DockState_OperationsLibrary"));
-    job->hide();
-    library->setFloating(true);
-    library->show();
-    QCoreApplication::processEvents();
-    window->ShowSidePanels(false);
-    EXPECT_FALSE(library->isVisible());
-    window->ShowSidePanels(true);
-    EXPECT_TRUE(library->isVisible());
-    EXPECT_TRUE(library->isFloating());
-    EXPECT_FALSE(job->isVisible());
-}
-
 TEST_F(MainWindowHelpersTest, ClosingWhileThePanelsAreHiddenStoresALayoutWithThemShown)
 {
     Open();

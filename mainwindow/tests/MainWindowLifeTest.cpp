@@ -505,6 +505,29 @@ TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
     EXPECT_FALSE(QFile::exists(restore));
 }
 
+TEST_F(MainWindowLifeTest, RestoreFileWithAnEmptyLineIsOnlyRemoved)
+{
+    // A user past the other start-up checks; what follows them is not run.
+    prefs().TelemetryLastMsgVersion = GetAppVersion().text;
+    prefs().DeviceList.append(new UserDeviceDef);
+    window->scheduleTask = [](int, std::function<void()>) {};
+    SetFirstInstance(true);
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    for (const QByteArray& text :
+        { QByteArray("\n/some/backup.qnpj\n"), QByteArray("/a.qnpj\n\n"), QByteArray("only one line") }) {
+        SCOPED_TRACE(text.constData());
+        {
+            QFile f(restore);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        answers.requests.clear();
+        window->runStartupChecks();
+        EXPECT_TRUE(answers.requests.isEmpty());
+        EXPECT_FALSE(QFile::exists(restore));
+    }
+}
+
 TEST(ScreenHashTest, NameAndSerialNumberIdentifyTheScreen)
 {
     EXPECT_EQ(ScreenHash(QStringLiteral("HDMI-1"), QStringLiteral("ABC")),

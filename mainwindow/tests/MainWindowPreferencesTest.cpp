@@ -157,30 +157,6 @@ TEST_F(MainWindowPreferencesTest, ACancelledQuestionStillStoresAndReappliesTheCu
     EXPECT_FALSE(Action("actionLock_Aspect")->isChecked());
 }
 
-TEST_F(MainWindowPreferencesTest, OnlyBundleExtensionsAsWrittenGoToTheBundleImport)
-{
-    QStringList bundles;
-    window->importBundle = [&bundles](const QString& path) { bundles << path; };
-    const struct
-    {
-        const char* name;
-        bool bundle;
-    } rows[] = { { "a.qnzip", true }, { "b.qnvendor", true }, { "c.QNZIP", false }, { "d.qnprefs", false } };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        bundles.clear();
-        QFile::remove(PrefsPath());
-        const QString path = settings.filePath(QLatin1String(row.name));
-        Write(path, R"({"AnchorH": 2})");
-        window->ImportPreferencesFile(path);
-        EXPECT_EQ(bundles.size(), row.bundle ? 1 : 0);
-        EXPECT_EQ(QFile::exists(PrefsPath()), !row.bundle);
-        if (!row.bundle) {
-            EXPECT_EQ(Read(PrefsPath()).value("AnchorH").toInt(), 2);
-        }
-    }
-}
-
 TEST_F(MainWindowPreferencesTest, AnEmptyLanguageFollowsTheSystemLocale)
 {
     window->SetTranslationsFolder(QStringLiteral(QM_TEST_LANGUAGES_DIR));

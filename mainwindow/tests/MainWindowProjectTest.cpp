@@ -26,14 +26,6 @@
 
 namespace {
 
-int ShapeCount(const Project* project)
-{
-    int n = 0;
-    for (MinNode* node = project->CurrentPage()->shapes.head; node; node = node->next)
-        ++n;
-    return n;
-}
-
 class MainWindowProjectTest : public WindowFixture
 {
 protected:
@@ -94,69 +86,6 @@ TEST_F(MainWindowProjectTest, AProjectChangeDropsTheKeptArrangement)
     }
     window.reset();
     EXPECT_EQ(ThePlanarArrangementCache, nullptr);
-}
-
-TEST_F(MainWindowProjectTest, LoadsShapesAndOperations)
-{
-    const QString path = WriteProjectFile(QStringLiteral("two.qnpj"));
-    ASSERT_TRUE(window->LoadProject(path, true, true));
-    Project* project = window->project();
-    EXPECT_EQ(theApp.project, project);
-    EXPECT_EQ(project->fileName, path);
-    EXPECT_EQ(ShapeCount(project), 2);
-    ASSERT_EQ(theApp.cutRegistry->Cuts().size(), 1);
-    CutSetting* profile = theApp.cutRegistry->Cuts().first();
-    EXPECT_EQ(profile->name, QStringLiteral("outline"));
-    EXPECT_EQ(theApp.cutRegistry->ShapesOf(profile).size(), 1);
-    EXPECT_TRUE(answers.requests.isEmpty());
-}
-
-TEST_F(MainWindowProjectTest, AFileThatIsNoProjectGivesANewEmptyProject)
-{
-    ASSERT_TRUE(window->LoadProject(WriteProjectFile(QStringLiteral("a.qnpj")), true, true));
-    const QString junk = settings.filePath(QStringLiteral("junk.qnpj"));
-    QFile file(junk);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<notAProject/>");
-    file.close();
-
-    EXPECT_FALSE(window->LoadProject(junk, true, true));
-    ASSERT_NE(window->project(), nullptr);
-    EXPECT_EQ(ShapeCount(window->project()), 0);
-    EXPECT_TRUE(window->project()->fileName.isEmpty());
-    EXPECT_TRUE(theApp.cutRegistry->Cuts().isEmpty());
-    EXPECT_FALSE(window->LoadProject(settings.filePath(QStringLiteral("missing.qnpj")), true, true));
-    ASSERT_EQ(answers.requests.size(), 2);
-    EXPECT_EQ(answers.requests.first().icon, AlertIcon::Critical);
-    EXPECT_EQ(answers.requests.last().title, QStringLiteral("Project not found"));
-}
-
-TEST_F(MainWindowProjectTest, AFileFromANewerVersionAsksFirst)
-{
-    const QString path = WriteProjectFile(QStringLiteral("new.qnpj"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
-    file.close();
-    const qsizetype at = bytes.indexOf("AppVersion=\"");
-    ASSERT_GE(at, 0);
-    const qsizetype end = bytes.indexOf('"', at + 12);
-    bytes.replace(at + 12, end - at - 12, "999.0.0");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-    file.close();
-
-    answers.reply = 1; // No
-    EXPECT_FALSE(window->LoadProject(path, true, true));
-    ASSERT_NE(window->project(), nullptr);
-    EXPECT_EQ(ShapeCount(window->project()), 0);
-    ASSERT_EQ(answers.requests.size(), 1);
-    EXPECT_EQ(answers.requests.first().title, QStringLiteral("Project created with newer version"));
-    EXPECT_TRUE(answers.requests.first().text.contains(QStringLiteral("(999.0.0)")));
-
-    answers.reply = 0; // Yes
-    EXPECT_TRUE(window->LoadProject(path, true, true));
-    EXPECT_EQ(ShapeCount(window->project()), 2);
 }
 
 TEST_F(MainWindowProjectTest, StoredDevicesSurviveStartUp)

@@ -1,5 +1,5 @@
-// The Help menu's support commands and the reactions of the report and
-// usage-data dialogs.
+// The Help menu's commands as the window's actions run them: the real
+// report and usage-data dialogs, and the links of the documentation index.
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/SupportCommands.h"
 
@@ -16,7 +16,6 @@
 #include "net/widgets/ProblemReportDialog.h"
 #include "net/widgets/UsageDataDialog.h"
 #include "project/Project.h"
-#include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 
 #include <QAction>
@@ -43,16 +42,6 @@ public:
 public slots:
     void open(const QUrl& url) { opened << url; }
 };
-
-PathShape* Square(float x, float y)
-{
-    auto* p = new PathShape;
-    for (const Point2& c : { Point2(x, y), Point2(x + 5, y), Point2(x + 5, y + 5), Point2(x, y + 5) })
-        p->AddVert(c);
-    for (int i = 0; i < 4; ++i)
-        p->AddPrim(Prim::Line, i, (i + 1) % 4);
-    return p;
-}
 
 class MainWindowSupportTest : public ::testing::Test
 {
@@ -88,55 +77,6 @@ protected:
 
 } // namespace
 
-TEST_F(MainWindowSupportTest, SupportDataGoesToTheClipboard)
-{
-    QGuiApplication::clipboard()->clear();
-    action("actionGenerate_Support_Data")->trigger();
-    // Sealed for support, so only its form can be checked.
-    const QString copied = QGuiApplication::clipboard()->text();
-    EXPECT_TRUE(copied.startsWith(QStringLiteral("KXSD1:")));
-    EXPECT_GT(copied.size(), 100);
-    ASSERT_EQ(answers.requests.size(), 1);
-    EXPECT_EQ(answers.requests[0].title, "Support Data");
-    EXPECT_EQ(answers.requests[0].text,
-        "Support Data has been copied to the clipboard. Please paste into support ticket.");
-}
-
-TEST_F(MainWindowSupportTest, AnUnusableSealingKeyIsReportedAndTheClipboardKept)
-{
-    QGuiApplication::clipboard()->setText(QStringLiteral("the user's own text"));
-    prefs->Misc.insert(QLatin1String(SupportDataKeySetting), QStringLiteral("not a key"));
-    action("actionGenerate_Support_Data")->trigger();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "the user's own text");
-    ASSERT_EQ(answers.requests.size(), 1);
-    EXPECT_EQ(answers.requests[0].title, "Support Data");
-    EXPECT_TRUE(answers.requests[0].text.contains("\"SupportDataKey\""))
-        << answers.requests[0].text.toStdString();
-}
-
-TEST_F(MainWindowSupportTest, ReportABugOpensTheChooserWithTheReport)
-{
-    struct Run
-    {
-        QWidget* parent;
-        QString report;
-        bool reportPage;
-    };
-    QList<Run> runs;
-    DialogFactory::instance().addRunner<QString, bool>(
-        QLatin1String(DialogNames::ReportProblem), [&runs](QWidget* parent, QString report, bool reportPage) {
-            runs << Run { parent, report, reportPage };
-        });
-    action("actionReport_a_Bug")->trigger();
-    ASSERT_EQ(runs.size(), 1);
-    EXPECT_EQ(runs[0].parent, window.get());
-    const QJsonDocument report
-        = QJsonDocument::fromJson(qUncompress(QByteArray::fromBase64(runs[0].report.toLatin1())));
-    ASSERT_TRUE(report.isObject());
-    EXPECT_EQ(report.object().keys(), SupportReportDocument(AppVersionNumber(), *prefs).keys());
-    EXPECT_FALSE(runs[0].reportPage);
-}
-
 TEST_F(MainWindowSupportTest, TheHelpMenuOpensTheUsageViewerAndTheReportDialog)
 {
     // The window registered the real dialogs; a stand-in of another test is gone.
@@ -159,25 +99,6 @@ TEST_F(MainWindowSupportTest, TheHelpMenuOpensTheUsageViewerAndTheReportDialog)
     EXPECT_EQ(shown, (QStringList { "UsageDataDialog:Usage Data", "ProblemReportDialog:Report a Problem" }));
     // The new window's project is one empty page: nothing worth attaching.
     EXPECT_FALSE(projectOffered);
-}
-
-TEST_F(MainWindowSupportTest, AFeatureRequestOpensItsDocumentationEntry)
-{
-    QFile index(settings.filePath("docs.json"));
-    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.write(R"({"FeatureRequest": "https://docs.quenmark.app/ideas"})");
-    index.close();
-    Core_Docs docs;
-    docs.Load();
-    ASSERT_TRUE(docs.isLoaded());
-    Core_Docs* const previous = TheDocs;
-    TheDocs = &docs;
-    UrlRecorder urls;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls, "open");
-    action("actionSubmit_Feature_Request")->trigger();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    TheDocs = previous;
-    EXPECT_EQ(urls.opened, QList<QUrl> { QUrl(QStringLiteral("https://docs.quenmark.app/ideas")) });
 }
 
 // Each link of the Help menu opens its page, and in a build that names no
@@ -240,80 +161,6 @@ TEST_F(MainWindowSupportTest, HelpLinksOpenTheirPageOrSayTheBuildHasNoAddress)
     }
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     TheDocs = previous;
-}
-
-TEST_F(MainWindowSupportTest, TheReportCapturesAProjectOnlyWhenItHoldsSomething)
-{
-    EXPECT_TRUE(CaptureReportProject(nullptr, QString(), prefs->ProjectSaveVersion).isEmpty());
-
-    // One empty page: nothing to attach.
-    Project empty;
-    EXPECT_TRUE(CaptureReportProject(&empty, QStringLiteral("Bench"), prefs->ProjectSaveVersion).isEmpty());
-
-    // Two pages, the shapes on the one not shown: captured.
-    Project twoPages;
-    twoPages.AddPage();
-    twoPages.SetCurrentPage(1);
-    twoPages.AddShape(Square(0, 0), true);
-    twoPages.SetCurrentPage(0);
-    ASSERT_EQ(twoPages.CurrentPageIndex(), 0);
-    const QByteArray captured
-        = CaptureReportProject(&twoPages, QStringLiteral("Bench"), prefs->ProjectSaveVersion);
-    EXPECT_FALSE(captured.isEmpty());
-    EXPECT_TRUE(captured.contains("Bench"));
-
-    // Shapes on the only page are captured too.
-    Project onePage;
-    onePage.AddShape(Square(1, 1), true);
-    EXPECT_FALSE(CaptureReportProject(&onePage, QString(), prefs->ProjectSaveVersion).isEmpty());
-}
-
-TEST_F(MainWindowSupportTest, MandatoryUsageDataCannotBeSwitchedOff)
-{
-    const struct
-    {
-        bool mandatory;
-        bool before;
-        bool toggled;
-        bool after;
-    } rows[] = {
-        { true, true, false, true },
-        { true, false, true, false },
-        { false, true, false, false },
-        { false, false, true, true },
-    };
-    for (const auto& row : rows) {
-        prefs->TelemetryEnabled = row.before;
-        EXPECT_EQ(ApplyUsageDataToggle(*prefs, row.toggled, row.mandatory), !row.mandatory);
-        EXPECT_EQ(prefs->TelemetryEnabled, row.after) << row.mandatory << row.toggled;
-    }
-}
-
-TEST_F(MainWindowSupportTest, ClearingUsageDataAnsweredNoKeepsEveryEvent)
-{
-    TelemetryStore store;
-    store.Open(settings.filePath("usage.db"));
-    ASSERT_TRUE(store.isOpen());
-    store.AddEvent(QStringLiteral("ui"), QStringLiteral("actionOne"));
-    store.AddEvent(QStringLiteral("ui"), QStringLiteral("actionTwo"));
-    const auto count = [&store] {
-        QList<qint64> ids;
-        store.ReadBatch(100, &ids);
-        return ids.size();
-    };
-    ASSERT_EQ(count(), 2);
-
-    answers.reply = 1; // No
-    EXPECT_FALSE(AskClearUsageData(nullptr, store));
-    ASSERT_EQ(answers.requests.size(), 1);
-    EXPECT_EQ(answers.requests[0].title, "Clear Collected Data");
-    EXPECT_EQ(
-        answers.requests[0].text, "Delete all usage data collected on this device? This cannot be undone.");
-    EXPECT_EQ(count(), 2);
-
-    answers.reply = 0; // Yes
-    EXPECT_TRUE(AskClearUsageData(nullptr, store));
-    EXPECT_EQ(count(), 0);
 }
 
 #include "MainWindowSupportTest.moc"

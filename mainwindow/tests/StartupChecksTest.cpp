@@ -1,4 +1,4 @@
-#include "mainwindow/MainWindow.h"
+#include "mainwindow/window/StartupChecks.h"
 #include "mainwindow/StartupPrompts.h"
 
 #include "app/BuildInfo.h"
@@ -14,7 +14,6 @@
 #include "mainwindow/AutoSaveFiles.h"
 #include "mainwindow/tests/UserFolderSandbox.h"
 #include "net/UsageUpload.h"
-#include "project/Project.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/widgets/HelpDialogs.h"
 
@@ -41,6 +40,49 @@ struct LicenceStub
     int shown = 0;
 };
 
+// The window as the checks see it: its preferences, a parent for the
+// questions, and records of what the checks asked of it.
+class FakeStartupHost : public StartupChecksHost
+{
+public:
+    QWidget* StartupParent() override { return &parent; }
+    Preferences& StartupPreferences() override { return preferences; }
+    void ScheduleTask(int delayMs, std::function<void()> task) override
+    {
+        tasks.push_back({ delayMs, task });
+    }
+    void ExitProgram(int code) override { exitCodes << code; }
+    // The job-control dock installs the real device list; here it only
+    // records that it was offered.
+    void OpenDeviceManager() override { ++deviceLists; }
+    void ApplySimpleMode(bool simple) override { simpleModes << simple; }
+    bool ProjectLoaded() const override { return projectLoaded; }
+    bool OfferRestoreFromBackup() override
+    {
+        ++restoreOffers;
+        return false;
+    }
+    void NewProjectSetup() override { ++projectSetUps; }
+    void StartVendorEditSession() override { ++vendorSessions; }
+    void CleanVendorEditFolder() override { ++vendorFoldersCleaned; }
+    void SetUpVendorEditProject() override { ++vendorProjects; }
+    void UpdateWebFiles() override { }
+    void StartAutoUpdateCheck() override { }
+
+    QWidget parent;
+    Preferences preferences;
+    std::vector<std::pair<int, std::function<void()>>> tasks;
+    QList<int> exitCodes;
+    int deviceLists = 0;
+    QList<bool> simpleModes;
+    bool projectLoaded = false;
+    int restoreOffers = 0;
+    int projectSetUps = 0;
+    int vendorSessions = 0;
+    int vendorFoldersCleaned = 0;
+    int vendorProjects = 0;
+};
+
 class StartupChecksTest : public ::testing::Test
 {
 protected:
@@ -50,21 +92,13 @@ protected:
         sandbox.emplace(QDir(dir.path()));
         SetMessageBoxResponder(&answers);
         SetFirstInstance(true);
-        window = std::make_unique<MainWindow>();
-        window->scheduleTask = [this](int delay, std::function<void()> task) {
-            tasks.push_back({ delay, task });
-        };
-        window->exitProgram = [this](int code) { exitCodes << code; };
-        window->telemetryMandatory = [this] { return mandatory; };
-        window->runStartupDialog = [this](QDialog& dialog) {
+        // The agreement's viewer reads what was accepted from the record.
+        savedPreferences = theApp.preferences;
+        theApp.preferences = &host.preferences;
+        checks.telemetryMandatory = [this] { return mandatory; };
+        checks.runStartupDialog = [this](QDialog& dialog) {
             deviceDialogs << dialog.metaObject()->className();
             return deviceAnswer;
-        };
-        // The job-control dock installs the real device list; here it only
-        // records that it was offered.
-        window->openDeviceManager = [this](QWidget*, QString&) {
-            ++deviceLists;
-            return false;
         };
         DialogFactory& factory = DialogFactory::instance();
         savedRunModal = factory.runModal;
@@ -86,7 +120,7 @@ protected:
         factory.remove(QLatin1String(DialogNames::LicenceAgreement));
         factory.remove(QLatin1String(DialogNames::UnsentCrashReports));
         factory.runModal = savedRunModal;
-        window.reset();
+        theApp.preferences = savedPreferences;
         cncToolLibrary::App().Clear();
         theApp.currentDevice = nullptr;
         SetFirstInstance(true);
@@ -141,15 +175,17 @@ protected:
     QTemporaryDir dir;
     std::optional<UserFolderSandbox> sandbox;
     RecordingMessageBoxResponder answers;
-    std::unique_ptr<MainWindow> window;
-    std::vector<std::pair<int, std::function<void()>>> tasks;
-    QList<int> exitCodes;
+    FakeStartupHost host;
+    StartupChecks checks { host };
+    std::vector<std::pair<int, std::function<void()>>>& tasks = host.tasks;
+    QList<int>& exitCodes = host.exitCodes;
+    int& deviceLists = host.deviceLists;
     bool mandatory = false;
     int deviceAnswer = 1;
     QStringList deviceDialogs;
-    int deviceLists = 0;
     LicenceStub licence;
     std::function<int(QDialog&)> savedRunModal;
+    Preferences* savedPreferences = nullptr;
 };
 
 } // namespace
@@ -203,7 +239,7 @@ TEST_F(StartupChecksTest, RefusingMandatoryUsageDataClosesTheProgramAndOptionalG
     prefs().TelemetryLastMsgVersion.clear();
     mandatory = true;
     answers.reply = 1;
-    window->runStartupChecks();
+    checks.Run();
     EXPECT_EQ(asked(), (QStringList { "Send Anonymous Usage Data", "Send Anonymous Usage Data" }));
     EXPECT_TRUE(answers.requests.at(1).text.contains("you must send anonymous usage data"));
     EXPECT_EQ(exitCodes, QList<int> { 0 });
@@ -214,7 +250,7 @@ TEST_F(StartupChecksTest, RefusingMandatoryUsageDataClosesTheProgramAndOptionalG
     mandatory = false;
     answers.requests.clear();
     exitCodes.clear();
-    window->runStartupChecks();
+    checks.Run();
     EXPECT_EQ(asked(), QStringList { "Send Anonymous Usage Data" });
     EXPECT_FALSE(prefs().TelemetryEnabled);
     EXPECT_TRUE(exitCodes.isEmpty());
@@ -233,9 +269,9 @@ TEST_F(StartupChecksTest, WithoutAUsageServiceNoIsStoredAndTheProgramGoesOn)
     SettledUser();
     prefs().TelemetryLastMsgVersion.clear();
     prefs().TelemetryEnabled = true;
-    window->telemetryMandatory = nullptr; // the build's own answer
+    checks.telemetryMandatory = nullptr; // the build's own answer
     answers.reply = 1; // "&No"
-    window->runStartupChecks();
+    checks.Run();
     EXPECT_EQ(asked(), QStringList { "Send Anonymous Usage Data" });
     EXPECT_FALSE(answers.requests.first().text.contains("exit"))
         << answers.requests.first().text.toStdString();
@@ -248,7 +284,7 @@ TEST_F(StartupChecksTest, WithoutAUsageServiceNoIsStoredAndTheProgramGoesOn)
 TEST_F(StartupChecksTest, RejectedAgreementClosesTheProgramAndAnAcceptedOneIsNotShown)
 {
     SettledUser();
-    window->runStartupChecks();
+    checks.Run();
     EXPECT_EQ(licence.made, 1);
     EXPECT_EQ(licence.shown, 0);
     EXPECT_TRUE(exitCodes.isEmpty());
@@ -256,7 +292,7 @@ TEST_F(StartupChecksTest, RejectedAgreementClosesTheProgramAndAnAcceptedOneIsNot
     licence.alreadyAccepted = false;
     licence.answer = QDialog::Rejected;
     tasks.clear();
-    window->runStartupChecks();
+    checks.Run();
     EXPECT_EQ(licence.shown, 1);
     EXPECT_EQ(asked(), QStringList { "Quenmark EULA" });
     EXPECT_EQ(exitCodes, QList<int> { 0 });
@@ -274,7 +310,7 @@ TEST_F(StartupChecksTest, AnAgreementClosedByTheProgramsEndAsksNothingMore)
         return int(QDialog::Rejected);
     };
     const auto reopen = qScopeGuard([] { theApp.mainWindowClosing = false; });
-    window->runStartupChecks();
+    checks.Run();
     EXPECT_EQ(licence.shown, 1);
     EXPECT_TRUE(asked().isEmpty());
     EXPECT_TRUE(exitCodes.isEmpty());
@@ -295,20 +331,20 @@ TEST_F(StartupChecksTest, TheAgreementIsShownUntilAcceptedAndAgainOnceItsTextCha
         return dialog.result();
     };
     ASSERT_TRUE(prefs().LastAcceptedEULA.isEmpty());
-    window->runStartupChecks();
+    checks.Run();
     EXPECT_EQ(shown, QStringList { "EULAViewer" });
     EXPECT_EQ(prefs().LastAcceptedEULA.size(), 24);
     EXPECT_TRUE(exitCodes.isEmpty());
 
     tasks.clear();
-    window->runStartupChecks();
+    checks.Run();
     EXPECT_EQ(shown.size(), 1);
 
     // What was accepted before is another text.
     prefs().LastAcceptedEULA[0]
         = prefs().LastAcceptedEULA[0] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     tasks.clear();
-    window->runStartupChecks();
+    checks.Run();
     EXPECT_EQ(shown.size(), 2);
     EXPECT_TRUE(exitCodes.isEmpty());
 }
@@ -319,7 +355,7 @@ TEST_F(StartupChecksTest, DefaultToolLibraryIsInstalledOnceAndTakesOverFromADele
     const QString folder = GetToolLibrariesDir();
     const QString installed = QDir(folder).filePath(QStringLiteral("QuenmarkDefault.tools"));
     ASSERT_FALSE(QFile::exists(installed));
-    window->runStartupChecks();
+    checks.Run();
     ASSERT_TRUE(QFile::exists(installed));
     EXPECT_EQ(QDir::cleanPath(prefs().LastLibraryPath), QDir::cleanPath(installed));
     EXPECT_TRUE(cncToolLibrary::App().loaded);
@@ -334,7 +370,7 @@ TEST_F(StartupChecksTest, DefaultToolLibraryIsInstalledOnceAndTakesOverFromADele
     const QString gone = QDir(folder).filePath(QStringLiteral("Mine.tools"));
     prefs().LastLibraryPath = gone;
     cncToolLibrary::App().Clear();
-    window->runStartupChecks();
+    checks.Run();
     EXPECT_EQ(QDir::cleanPath(prefs().LastLibraryPath), QDir::cleanPath(installed));
     QFile f(installed);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -348,7 +384,7 @@ TEST_F(StartupChecksTest, WithoutADeviceTheSetUpDialogDecides)
 
     // "Go back": every check runs again from the agreement on.
     deviceAnswer = 0;
-    window->runStartupChecks();
+    checks.Run();
     EXPECT_EQ(deviceLists, 1) << "the device list comes before the set-up question";
     EXPECT_EQ(deviceDialogs, QStringList { "InitialDeviceDialog" });
     EXPECT_EQ(delays(), QList<int> { 0 });
@@ -360,13 +396,13 @@ TEST_F(StartupChecksTest, WithoutADeviceTheSetUpDialogDecides)
     // "Quit".
     tasks.clear();
     deviceAnswer = 2;
-    window->runStartupChecks();
+    checks.Run();
     EXPECT_EQ(exitCodes, QList<int> { 0 });
     EXPECT_TRUE(tasks.empty());
 
     // "Create a dummy machine".
     deviceAnswer = 1;
-    window->runStartupChecks();
+    checks.Run();
     ASSERT_EQ(prefs().DeviceList.size(), 1);
     const UserDeviceDef* device = prefs().DeviceList.first();
     EXPECT_EQ(device->Name, QStringLiteral("Custom GCode"));
@@ -385,16 +421,16 @@ TEST_F(StartupChecksTest, StartupDeviceListRunsBeforeTheSetUpQuestion)
 {
     prefs().TelemetryLastMsgVersion = GetAppVersion().text;
     int opened = 0;
-    window->openStartupDeviceManager = [&](QWidget* parent) {
+    checks.openStartupDeviceManager = [&](QWidget* parent) {
         ++opened;
-        EXPECT_EQ(parent, window.get());
+        EXPECT_EQ(parent, &host.parent);
         prefs().DeviceList.append(new UserDeviceDef);
     };
-    window->runStartupChecks();
+    checks.Run();
     EXPECT_EQ(opened, 1);
     // A device was made there: no set-up question.
     EXPECT_TRUE(deviceDialogs.isEmpty());
-    window->runStartupChecks();
+    checks.Run();
     EXPECT_EQ(opened, 1);
 }
 
@@ -403,21 +439,20 @@ TEST_F(StartupChecksTest, VendorEditModeSkipsAgreementConsentLibraryAndDevices)
     QFile marker(settings(QStringLiteral("vendor-edit.json")));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
-    int sessions = 0, cleaned = 0;
-    window->startVendorEditSession = [&] { ++sessions; };
-    window->cleanVendorEditFolder = [&] { ++cleaned; };
-    window->runStartupChecks();
+    checks.Run();
     EXPECT_EQ(licence.made, 0);
     EXPECT_TRUE(answers.requests.isEmpty());
     EXPECT_TRUE(prefs().LastLibraryPath.isEmpty());
     EXPECT_FALSE(
         QFile::exists(QDir(GetToolLibrariesDir()).filePath(QStringLiteral("QuenmarkDefault.tools"))));
     EXPECT_TRUE(deviceDialogs.isEmpty());
-    EXPECT_EQ(sessions, 1);
-    EXPECT_EQ(cleaned, 0);
+    EXPECT_EQ(host.vendorSessions, 1);
+    EXPECT_EQ(host.vendorFoldersCleaned, 0);
     // The project takes the device's set-up, then the update tasks queue.
     EXPECT_EQ(delays(), QList<int> { 0 });
     RunTask(0);
+    EXPECT_EQ(host.vendorProjects, 1);
+    EXPECT_EQ(host.projectSetUps, 0);
     EXPECT_EQ(delays(), (QList<int> { 1500, 2000 }));
 }
 
@@ -428,10 +463,10 @@ TEST_F(StartupChecksTest, CrashReportPromptIsQueuedOnlyForTheFirstInstance)
     QStringList reports;
     DialogFactory::instance().addRunner<QString>(
         QLatin1String(DialogNames::UnsentCrashReports), [&](QWidget* parent, QString report) {
-            EXPECT_EQ(parent, window.get());
+            EXPECT_EQ(parent, &host.parent);
             reports << report;
         });
-    window->runUpdateCheck();
+    checks.RunUpdateCheck();
     EXPECT_EQ(delays(), (QList<int> { 1500, 2000, 2500 }));
     RunTask(2500);
     ASSERT_EQ(reports.size(), 1);
@@ -440,7 +475,7 @@ TEST_F(StartupChecksTest, CrashReportPromptIsQueuedOnlyForTheFirstInstance)
     // "Don't ask me again" holds.
     tasks.clear();
     prefs().AskToSendCrashReports = false;
-    window->runUpdateCheck();
+    checks.RunUpdateCheck();
     EXPECT_EQ(delays(), (QList<int> { 1500, 2000 }));
 
     // A second instance neither offers the reports nor reads the restore file.
@@ -456,29 +491,11 @@ TEST_F(StartupChecksTest, CrashReportPromptIsQueuedOnlyForTheFirstInstance)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(AutoSaveFiles::RestoreText(QStringLiteral("<untitled>"), backup.fileName()));
     }
-    window->runStartupChecks();
+    checks.Run();
     EXPECT_TRUE(answers.requests.isEmpty());
+    EXPECT_EQ(host.restoreOffers, 0);
     EXPECT_TRUE(QFile::exists(restore));
     EXPECT_EQ(delays(), QList<int> { 0 });
-    window->runUpdateCheck();
+    checks.RunUpdateCheck();
     EXPECT_EQ(delays(), (QList<int> { 0, 1500, 2000 }));
-}
-
-TEST_F(StartupChecksTest, RestoreFileWithAnEmptyLineIsOnlyRemoved)
-{
-    SettledUser();
-    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
-    for (const QByteArray& text :
-        { QByteArray("\n/some/backup.qnpj\n"), QByteArray("/a.qnpj\n\n"), QByteArray("only one line") }) {
-        SCOPED_TRACE(text.constData());
-        {
-            QFile f(restore);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(text);
-        }
-        answers.requests.clear();
-        window->runStartupChecks();
-        EXPECT_TRUE(answers.requests.isEmpty());
-        EXPECT_FALSE(QFile::exists(restore));
-    }
 }

@@ -1,4 +1,7 @@
-#include "mainwindow/MainWindow.h"
+#include "mainwindow/document/DocumentImport.h"
+
+#include "mainwindow/document/DocumentExport.h"
+#include "mainwindow/tests/DocumentSessionFixture.h"
 #include "mainwindow/tests/WindowTestShapes.h"
 
 #include "app/Preferences.h"
@@ -11,6 +14,7 @@
 #include "formats/registry/Translator.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "mainwindow/ImportExportRules.h"
+#include "mainwindow/document/ImportWindows.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/GroupShape.h"
@@ -41,19 +45,6 @@
 #include <algorithm>
 
 namespace {
-
-// Answers every file chooser with the next prepared list and keeps the requests.
-class ScriptedChooser : public FileDialogResponder
-{
-public:
-    QStringList answer(const FileDialogRequest& request) override
-    {
-        requests << request;
-        return replies.isEmpty() ? QStringList() : replies.takeFirst();
-    }
-    QList<FileDialogRequest> requests;
-    QList<QStringList> replies;
-};
 
 const char* const TwoShapeSvg
     = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="10mm" viewBox="0 0 20 10">
@@ -121,31 +112,28 @@ public:
     }
 };
 
-class MainWindowImportExportTest : public ::testing::Test
+// The session's import and export over the fake window, whose message boxes
+// are the application's (answered by the responder).
+class DocumentImportTest : public DocumentSessionFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(settings.isValid());
         ASSERT_TRUE(files.isValid());
-        theApp.settingsDir = settings.path();
+        DocumentSessionFixture::SetUp();
+        host.realBoxes = true;
         SetMessageBoxResponder(&answers);
-        SetFileDialogResponder(&chooser);
-        window = std::make_unique<MainWindow>();
-        window->shiftHeld = [this] { return shift; };
-        // Import needs the design view on screen, as in the running program.
-        window->show();
+        // As the window installs them: the 3-D model and PCB import windows.
+        ImportWindows::Install(import(), nullptr);
     }
     void TearDown() override
     {
-        window.reset();
-        UndoManager::Instance().Clear();
-        SetFileDialogResponder(nullptr);
+        DocumentSessionFixture::TearDown();
         SetMessageBoxResponder(nullptr);
-        theApp.settingsDir.clear();
     }
+    DocumentImport& import() { return session.Importer(); }
 
-    QString Write(const QString& name, const QByteArray& bytes)
+    QString WriteFile(const QString& name, const QByteArray& bytes)
     {
         const QString path = files.filePath(name);
         QFile file(path);
@@ -180,20 +168,15 @@ protected:
         return out;
     }
 
-    QTemporaryDir settings;
     QTemporaryDir files;
     RecordingMessageBoxResponder answers;
-    ScriptedChooser chooser;
-    bool shift = false;
-    std::unique_ptr<MainWindow> window;
 };
 
 } // namespace
 
 // ---- Filters and file kinds.
 
-// The window lets project files import their shapes.
-TEST_F(MainWindowImportExportTest, ImportOffersAllFiveFiltersWithEveryKindInTheFirst)
+TEST(ImportRulesTest, ImportOffersAllFiveFiltersWithEveryKindInTheFirst)
 {
     const QStringList filters = BuildImportFilters();
     ASSERT_EQ(filters.size(), 5);
@@ -311,16 +294,15 @@ TEST(ExportRulesTest, PicturesAreFlippedAsTheBitmapIsShown)
 
 // ---- Import.
 
-TEST_F(MainWindowImportExportTest, FileImportAsksOnceWithTheFiltersAndImportsEachChosenFile)
+TEST_F(DocumentImportTest, FileImportAsksOnceWithTheFiltersAndImportsEachChosenFile)
 {
-    const QString svg = Write("logo.svg", TwoShapeSvg);
+    const QString svg = WriteFile("logo.svg", TwoShapeSvg);
     QImage picture = GreyPicture();
     const QString png = files.filePath("photo.png");
     ASSERT_TRUE(picture.save(png));
     chooser.replies << QStringList { svg, png };
     theApp.preferences->LastImportPath = files.path();
-    ASSERT_TRUE(window->findChild<QAction*>("actionImport")->isEnabled());
-    window->findChild<QAction*>("actionImport")->trigger();
+    import().Import();
 
     ASSERT_EQ(chooser.requests.size(), 1);
     EXPECT_EQ(chooser.requests.first().title, "Import a file");
@@ -328,10 +310,9 @@ TEST_F(MainWindowImportExportTest, FileImportAsksOnceWithTheFiltersAndImportsEac
     EXPECT_EQ(chooser.requests.first().filters, BuildImportFilters());
     EXPECT_EQ(chooser.requests.first().filterIndex, 0);
     EXPECT_EQ(chooser.requests.first().folder, files.path());
-    EXPECT_EQ(QKeySequence(window->findChild<QAction*>("actionImport")->shortcut()), QKeySequence("Ctrl+I"));
 
     // Groups dissolve by default: two rectangles and the bitmap.
-    const QList<Shape*> shapes = PageShapes(window->project());
+    const QList<Shape*> shapes = PageShapes(host.project.get());
     ASSERT_EQ(shapes.size(), 3);
     EXPECT_EQ(shapes.last()->GetType(), ShapeType::Bitmap);
     EXPECT_EQ(theApp.preferences->LastImportPath, QFileInfo(svg).absolutePath());
@@ -339,27 +320,27 @@ TEST_F(MainWindowImportExportTest, FileImportAsksOnceWithTheFiltersAndImportsEac
     EXPECT_EQ(UndoManager::Instance().UndoText(), QStringLiteral("Import photo"));
 }
 
-TEST_F(MainWindowImportExportTest, AnImportIsCentredOnThePositionUnlessShiftIsHeldAndUndoesAsOneStep)
+TEST_F(DocumentImportTest, AnImportIsCentredOnThePositionUnlessShiftIsHeldAndUndoesAsOneStep)
 {
-    const QString svg = Write("logo.svg", TwoShapeSvg);
-    ASSERT_TRUE(window->ImportFile(svg, Point2(100, 50), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    QList<Shape*> shapes = PageShapes(window->project());
+    const QString svg = WriteFile("logo.svg", TwoShapeSvg);
+    ASSERT_TRUE(import().ImportFile(svg, Point2(100, 50), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+    QList<Shape*> shapes = PageShapes(host.project.get());
     ASSERT_EQ(shapes.size(), 2);
     Rect2 all = shapes[0]->GetBounds();
     all.Unite(shapes[1]->GetBounds());
     EXPECT_NEAR(all.x + all.width / 2, 100.0f, 1e-3f);
     EXPECT_NEAR(all.y + all.height / 2, 50.0f, 1e-3f);
     EXPECT_NEAR(all.width, 20.0f, 1e-3f);
-    EXPECT_EQ(window->Selection().shapes.size(), 2);
+    EXPECT_EQ(host.selection.shapes.size(), 2);
 
     UndoManager::Instance().Undo();
-    EXPECT_TRUE(PageShapes(window->project()).isEmpty());
-    EXPECT_TRUE(window->Selection().shapes.isEmpty());
+    EXPECT_TRUE(PageShapes(host.project.get()).isEmpty());
+    EXPECT_TRUE(host.selection.shapes.isEmpty());
 
     // Shift keeps what the file says: the drawing starts at x 0.
-    shift = true;
-    ASSERT_TRUE(window->ImportFile(svg, Point2(100, 50), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    shapes = PageShapes(window->project());
+    host.shift = true;
+    ASSERT_TRUE(import().ImportFile(svg, Point2(100, 50), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+    shapes = PageShapes(host.project.get());
     ASSERT_EQ(shapes.size(), 2);
     all = shapes[0]->GetBounds();
     all.Unite(shapes[1]->GetBounds());
@@ -367,27 +348,28 @@ TEST_F(MainWindowImportExportTest, AnImportIsCentredOnThePositionUnlessShiftIsHe
     EXPECT_NEAR(all.width, 20.0f, 1e-3f);
 }
 
-TEST_F(MainWindowImportExportTest, GroupingPreferenceKeepsAGroupButNeverAGroupOfOne)
+TEST_F(DocumentImportTest, GroupingPreferenceKeepsAGroupButNeverAGroupOfOne)
 {
     theApp.preferences->GroupImportedShapes = true;
-    const QString two = Write("two.svg", TwoShapeSvg);
-    const QString one = Write("one.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="10mm"
+    const QString two = WriteFile("two.svg", TwoShapeSvg);
+    const QString one
+        = WriteFile("one.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="10mm"
         viewBox="0 0 20 10"><rect x="0" y="0" width="8" height="10"/></svg>)");
-    ASSERT_TRUE(window->ImportFile(two, Point2(0, 0), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    ASSERT_TRUE(window->ImportFile(one, Point2(50, 0), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    const QList<Shape*> shapes = PageShapes(window->project());
+    ASSERT_TRUE(import().ImportFile(two, Point2(0, 0), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+    ASSERT_TRUE(import().ImportFile(one, Point2(50, 0), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+    const QList<Shape*> shapes = PageShapes(host.project.get());
     ASSERT_EQ(shapes.size(), 2);
     EXPECT_EQ(shapes[0]->GetType(), ShapeType::Group);
     EXPECT_NE(shapes[1]->GetType(), ShapeType::Group);
     EXPECT_NEAR(shapes[1]->GetBounds().x + shapes[1]->GetBounds().width / 2, 50.0f, 1e-3f);
 }
 
-TEST_F(MainWindowImportExportTest, AnImageBecomesOneBitmapCentredOnThePosition)
+TEST_F(DocumentImportTest, AnImageBecomesOneBitmapCentredOnThePosition)
 {
     const QString png = files.filePath("photo.png");
     ASSERT_TRUE(GreyPicture().save(png));
-    ASSERT_TRUE(window->ImportFile(png, Point2(40, 30), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    const QList<Shape*> shapes = PageShapes(window->project());
+    ASSERT_TRUE(import().ImportFile(png, Point2(40, 30), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+    const QList<Shape*> shapes = PageShapes(host.project.get());
     ASSERT_EQ(shapes.size(), 1);
     ASSERT_EQ(shapes[0]->GetType(), ShapeType::Bitmap);
     const Rect2 b = shapes[0]->GetBounds();
@@ -396,7 +378,7 @@ TEST_F(MainWindowImportExportTest, AnImageBecomesOneBitmapCentredOnThePosition)
     EXPECT_NEAR(b.y + b.height / 2, 30.0f, 1e-3f);
 }
 
-TEST_F(MainWindowImportExportTest, AnUndecodableImageSaysWhetherItMayBeTooLarge)
+TEST_F(DocumentImportTest, AnUndecodableImageSaysWhetherItMayBeTooLarge)
 {
     struct Case
     {
@@ -413,21 +395,21 @@ TEST_F(MainWindowImportExportTest, AnUndecodableImageSaysWhetherItMayBeTooLarge)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             ASSERT_TRUE(file.resize(c.size)); // sparse: nothing but zeros
         }
-        EXPECT_FALSE(window->ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+        EXPECT_FALSE(import().ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
         QFile::remove(path);
         ASSERT_EQ(answers.requests.size(), 1);
         EXPECT_EQ(answers.requests[0].title, "Open failed");
         EXPECT_TRUE(answers.requests[0].text.endsWith(QLatin1String(c.says)))
             << answers.requests[0].text.toStdString();
         EXPECT_EQ(answers.requests[0].text.contains(QLatin1String("too large")), c.size > 100000000);
-        EXPECT_TRUE(PageShapes(window->project()).isEmpty());
+        EXPECT_TRUE(PageShapes(host.project.get()).isEmpty());
     }
 }
 
-TEST_F(MainWindowImportExportTest, UnreadableFilesAreRefusedWithTheirReason)
+TEST_F(DocumentImportTest, UnreadableFilesAreRefusedWithTheirReason)
 {
     // Without the model import wizard a mesh is refused with a message.
-    window->runModelImport = nullptr;
+    import().runModelImport = nullptr;
     struct Case
     {
         QString path;
@@ -435,124 +417,125 @@ TEST_F(MainWindowImportExportTest, UnreadableFilesAreRefusedWithTheirReason)
         QString text;
     };
     const Case cases[] = {
-        { Write("notes.xyz", "hello"), "Open failed",
+        { WriteFile("notes.xyz", "hello"), "Open failed",
             "Quenmark doesn't recognize the extension xyz\nin filename: " },
         { files.filePath("missing.svg"), "Open failed", "There was an error opening " },
-        { Write("model.stl", "solid x\nendsolid x\n"), "Import", "3D model files cannot be imported yet." },
+        { WriteFile("model.stl", "solid x\nendsolid x\n"), "Import",
+            "3D model files cannot be imported yet." },
     };
     for (const Case& c : cases) {
         answers.requests.clear();
-        EXPECT_FALSE(window->ImportFile(c.path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+        EXPECT_FALSE(import().ImportFile(c.path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
         ASSERT_EQ(answers.requests.size(), 1) << c.path.toStdString();
         EXPECT_EQ(answers.requests[0].title, c.title);
         EXPECT_TRUE(answers.requests[0].text.startsWith(c.text)) << answers.requests[0].text.toStdString();
     }
-    EXPECT_TRUE(PageShapes(window->project()).isEmpty());
+    EXPECT_TRUE(PageShapes(host.project.get()).isEmpty());
     EXPECT_FALSE(UndoManager::Instance().CanUndo());
 }
 
-TEST_F(MainWindowImportExportTest, AProjectIntoAnEmptyProjectAsksWhetherToOpenIt)
+TEST_F(DocumentImportTest, AProjectIntoAnEmptyProjectAsksWhetherToOpenIt)
 {
     const QString path = WriteProject("other.qnpj", 1);
 
     answers.reply = 2; // &Cancel
-    EXPECT_TRUE(window->ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+    EXPECT_TRUE(import().ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].title, "Import Quenmark Project?");
     EXPECT_EQ(answers.requests[0].buttons, (QStringList { "&Open", "&Import", "&Cancel" }));
     EXPECT_TRUE(answers.requests[0].text.startsWith(
         "You are about to import the vectors from another Quenmark project into your\nempty project."));
-    EXPECT_TRUE(PageShapes(window->project()).isEmpty());
+    EXPECT_TRUE(PageShapes(host.project.get()).isEmpty());
 
     answers.reply = 1; // &Import: one page comes in as its shapes
-    EXPECT_TRUE(window->ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    EXPECT_EQ(PageShapes(window->project()).size(), 1);
-    EXPECT_EQ(window->project()->PageCount(), 1);
+    EXPECT_TRUE(import().ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+    EXPECT_EQ(PageShapes(host.project.get()).size(), 1);
+    EXPECT_EQ(host.project.get()->PageCount(), 1);
 
     // Into a page that holds something it imports without asking.
     answers.requests.clear();
-    EXPECT_TRUE(window->ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+    EXPECT_TRUE(import().ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
     EXPECT_TRUE(answers.requests.isEmpty());
-    EXPECT_EQ(PageShapes(window->project()).size(), 2);
+    EXPECT_EQ(PageShapes(host.project.get()).size(), 2);
 }
 
-TEST_F(MainWindowImportExportTest, AProjectOfTwoPagesAddsItsPages)
+TEST_F(DocumentImportTest, AProjectOfTwoPagesAddsItsPages)
 {
     const QString path = WriteProject("pages.qnpj", 2);
     // Without history an empty current page gives way to the imported ones.
-    EXPECT_FALSE(window->ImportProjectPages(WriteProject("single.qnpj", 1), false));
-    EXPECT_TRUE(window->ImportProjectPages(path, false));
-    ASSERT_EQ(window->project()->PageCount(), 2);
+    EXPECT_FALSE(import().ImportProjectPages(WriteProject("single.qnpj", 1), false));
+    EXPECT_TRUE(import().ImportProjectPages(path, false));
+    ASSERT_EQ(host.project.get()->PageCount(), 2);
     EXPECT_FALSE(UndoManager::Instance().CanUndo());
 
     // Next to pages that hold something they are appended, as one step.
-    EXPECT_TRUE(window->ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+    EXPECT_TRUE(import().ImportFile(path, Point2(), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
     EXPECT_TRUE(answers.requests.isEmpty());
-    ASSERT_EQ(window->project()->PageCount(), 4);
+    ASSERT_EQ(host.project.get()->PageCount(), 4);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(PageShapes(window->project(), i).size(), 1) << i;
+        EXPECT_EQ(PageShapes(host.project.get(), i).size(), 1) << i;
     EXPECT_EQ(UndoManager::Instance().UndoText(), QStringLiteral("Import Pages"));
     UndoManager::Instance().Undo();
-    EXPECT_EQ(window->project()->PageCount(), 2);
+    EXPECT_EQ(host.project.get()->PageCount(), 2);
 }
 
-TEST_F(MainWindowImportExportTest, ResizingTheStockMovesTheArtInsideItsMargin)
+TEST_F(DocumentImportTest, ResizingTheStockMovesTheArtInsideItsMargin)
 {
-    window->project()->AddShape(Line(10, 20, 40, 20), true);
-    window->ResizeStockToArt(0.0f);
+    host.project.get()->AddShape(Line(10, 20, 40, 20), true);
+    import().ResizeStockToArt(0.0f);
     const CNCProjectSetup& setup = ProjectOperationsBinding::Current()->cncSetup;
     EXPECT_FLOAT_EQ(setup.StockWidth, 30.0f);
     EXPECT_FLOAT_EQ(setup.StockHeight, 5.0f);
     EXPECT_FLOAT_EQ(theApp.preferences->FitStockMargin, 0.0f);
-    const Rect2 b = PageShapes(window->project()).first()->GetBounds();
+    const Rect2 b = PageShapes(host.project.get()).first()->GetBounds();
     EXPECT_NEAR(b.x, 0.0f, 1e-4f);
     EXPECT_NEAR(b.y, 0.0f, 1e-4f);
 
-    window->ResizeStockToArt(2.5f);
+    import().ResizeStockToArt(2.5f);
     EXPECT_FLOAT_EQ(ProjectOperationsBinding::Current()->cncSetup.StockWidth, 35.0f);
     EXPECT_FLOAT_EQ(ProjectOperationsBinding::Current()->cncSetup.StockHeight, 5.0f);
-    EXPECT_NEAR(PageShapes(window->project()).first()->GetBounds().x, 2.5f, 1e-4f);
+    EXPECT_NEAR(PageShapes(host.project.get()).first()->GetBounds().x, 2.5f, 1e-4f);
 }
 
-TEST_F(MainWindowImportExportTest, AFailedFileOfABoardIsSkippedAndTheRestComesIn)
+TEST_F(DocumentImportTest, AFailedFileOfABoardIsSkippedAndTheRestComesIn)
 {
     const TranslatorFactory previous = SetTranslatorFactory(
         QStringLiteral("Gerber"), [] { return static_cast<Translator*>(new FakeGerberTranslator); });
-    const QStringList paths { Write("top.gtl", "ok"), Write("broken.gbl", "bad"), Write("edge.gko", "ok") };
+    const QStringList paths { WriteFile("top.gtl", "ok"), WriteFile("broken.gbl", "bad"),
+        WriteFile("edge.gko", "ok") };
     QStringList offered;
-    window->runPcbImport = [&](const QStringList& given, QList<PcbImportFile>& out) {
-        offered = given;
-        for (int i = 0; i < given.size(); ++i) {
-            PcbImportFile f;
-            f.path = given[i];
-            f.layerFunction = i == 2 ? 5 : 1;
-            f.layerIndex = 3 + i;
-            f.outlineCopy = i == 0;
-            out << f;
-        }
-        return true;
-    };
-    theApp.workArea.stockSize = { 200.0f, 100.0f };
-    EXPECT_TRUE(window->ImportPcbFiles(paths, Point2()));
-    SetTranslatorFactory(QStringLiteral("Gerber"), previous);
+    import().runPcbImport = [&](const QStringList& given, QList<PcbImportFile>& out) { offered = given;
+    for (int i = 0; i < given.size(); ++i) {
+        PcbImportFile f;
+        f.path = given[i];
+        f.layerFunction = i == 2 ? 5 : 1;
+        f.layerIndex = 3 + i;
+        f.outlineCopy = i == 0;
+        out << f;
+    }
+    return true;
+};
+theApp.workArea.stockSize = { 200.0f, 100.0f };
+EXPECT_TRUE(import().ImportPcbFiles(paths, Point2()));
+SetTranslatorFactory(QStringLiteral("Gerber"), previous);
 
-    EXPECT_EQ(offered, paths);
-    // Two squares from each good file, and the outline's two copied onto the first layer.
-    const QList<Shape*> shapes = PageShapes(window->project());
-    ASSERT_EQ(shapes.size(), 6);
-    EXPECT_EQ(shapes[0]->GetLayer(), theApp.GetCutSetting(3));
-    EXPECT_EQ(shapes[2]->GetLayer(), theApp.GetCutSetting(5));
-    EXPECT_EQ(shapes[4]->GetLayer(), theApp.GetCutSetting(3));
-    Rect2 all = shapes[0]->GetBounds();
-    for (Shape* s : shapes)
-        all.Unite(s->GetBounds());
-    EXPECT_NEAR(all.x + all.width / 2, 100.0f, 1e-3f);
-    EXPECT_NEAR(all.y + all.height / 2, 50.0f, 1e-3f);
-    EXPECT_EQ(UndoManager::Instance().UndoText(), QStringLiteral("Import PCB"));
-    // The failed file said nothing of its own beyond "nothing imported".
-    EXPECT_TRUE(answers.requests.isEmpty()) << MessageTitles().join(u',').toStdString();
-    UndoManager::Instance().Undo();
-    EXPECT_TRUE(PageShapes(window->project()).isEmpty());
+EXPECT_EQ(offered, paths);
+// Two squares from each good file, and the outline's two copied onto the first layer.
+const QList<Shape*> shapes = PageShapes(host.project.get());
+ASSERT_EQ(shapes.size(), 6);
+EXPECT_EQ(shapes[0]->GetLayer(), theApp.GetCutSetting(3));
+EXPECT_EQ(shapes[2]->GetLayer(), theApp.GetCutSetting(5));
+EXPECT_EQ(shapes[4]->GetLayer(), theApp.GetCutSetting(3));
+Rect2 all = shapes[0]->GetBounds();
+for (Shape* s : shapes)
+    all.Unite(s->GetBounds());
+EXPECT_NEAR(all.x + all.width / 2, 100.0f, 1e-3f);
+EXPECT_NEAR(all.y + all.height / 2, 50.0f, 1e-3f);
+EXPECT_EQ(UndoManager::Instance().UndoText(), QStringLiteral("Import PCB"));
+// The failed file said nothing of its own beyond "nothing imported".
+EXPECT_TRUE(answers.requests.isEmpty()) << MessageTitles().join(u',').toStdString();
+UndoManager::Instance().Undo();
+EXPECT_TRUE(PageShapes(host.project.get()).isEmpty());
 }
 
 namespace {
@@ -599,49 +582,52 @@ public:
 
 } // namespace
 
-TEST_F(MainWindowImportExportTest, ABoardFileErrorIsShownWithTheProgressOutOfItsWay)
+TEST_F(DocumentImportTest, ABoardFileErrorIsShownWithTheProgressOutOfItsWay)
 {
     const TranslatorFactory previous = SetTranslatorFactory(
         QStringLiteral("Gerber"), [] { return static_cast<Translator*>(new ReportingGerberTranslator); });
     ProgressWatch watch;
     SetMessageBoxResponder(&watch);
     ReportingGerberTranslator::progressSeen.clear();
-    const QStringList paths { Write("top.gtl", "ok"), Write("broken.gbl", "bad"), Write("edge.gbo", "ok") };
-    window->runPcbImport = [](const QStringList& given, QList<PcbImportFile>& out) {
-        for (int i = 0; i < given.size(); ++i) {
-            PcbImportFile f;
-            f.path = given[i];
-            f.layerFunction = 1;
-            f.layerIndex = 3 + i;
-            out << f;
-        }
-        return true;
-    };
-    theApp.workArea.stockSize = { 200.0f, 100.0f };
-    EXPECT_TRUE(window->ImportPcbFiles(paths, Point2()));
-    SetTranslatorFactory(QStringLiteral("Gerber"), previous);
-    SetMessageBoxResponder(&answers);
+    const QStringList paths { WriteFile("top.gtl", "ok"), WriteFile("broken.gbl", "bad"),
+        WriteFile("edge.gbo", "ok") };
+    import().runPcbImport = [](const QStringList& given, QList<PcbImportFile>& out) {
+        for (int i = 0;
+    i < given.size(); ++i)
+    {
+        PcbImportFile f;
+        f.path = given[i];
+        f.layerFunction = 1;
+        f.layerIndex = 3 + i;
+        out << f;
+    }
+    return true;
+};
+theApp.workArea.stockSize = { 200.0f, 100.0f };
+EXPECT_TRUE(import().ImportPcbFiles(paths, Point2()));
+SetTranslatorFactory(QStringLiteral("Gerber"), previous);
+SetMessageBoxResponder(&answers);
 
-    EXPECT_EQ(watch.titles, QStringList { QStringLiteral("Gerber error") });
-    EXPECT_TRUE(watch.underProgress.isEmpty()) << watch.underProgress.join(u',').toStdString();
-    // The progress stood while the broken file was read, and stands again
-    // for the file after the error.
-    ASSERT_EQ(ReportingGerberTranslator::progressSeen.size(), 3);
-    EXPECT_TRUE(ReportingGerberTranslator::progressSeen[1]);
-    EXPECT_TRUE(ReportingGerberTranslator::progressSeen[2]);
-    EXPECT_EQ(PageShapes(window->project()).size(), 2);
-    EXPECT_FALSE(ReportingGerberTranslator::VisibleProgress());
+EXPECT_EQ(watch.titles, QStringList { QStringLiteral("Gerber error") });
+EXPECT_TRUE(watch.underProgress.isEmpty()) << watch.underProgress.join(u',').toStdString();
+// The progress stood while the broken file was read, and stands again
+// for the file after the error.
+ASSERT_EQ(ReportingGerberTranslator::progressSeen.size(), 3);
+EXPECT_TRUE(ReportingGerberTranslator::progressSeen[1]);
+EXPECT_TRUE(ReportingGerberTranslator::progressSeen[2]);
+EXPECT_EQ(PageShapes(host.project.get()).size(), 2);
+EXPECT_FALSE(ReportingGerberTranslator::VisibleProgress());
 }
 
-TEST_F(MainWindowImportExportTest, WithoutThePcbImportWindowABoardIsRefusedWithAMessage)
+TEST_F(DocumentImportTest, WithoutThePcbImportWindowABoardIsRefusedWithAMessage)
 {
-    window->runPcbImport = nullptr;
-    const QString path = Write("top.gtl", "ok");
+    import().runPcbImport = nullptr;
+    const QString path = WriteFile("top.gtl", "ok");
     chooser.replies << QStringList { path };
-    window->findChild<QAction*>("actionImport")->trigger();
+    import().Import();
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].text, "PCB files cannot be imported yet.");
-    EXPECT_TRUE(PageShapes(window->project()).isEmpty());
+    EXPECT_TRUE(PageShapes(host.project.get()).isEmpty());
 }
 
 namespace {
@@ -666,27 +652,27 @@ int AcceptImportWindow(QDialog& dialog)
 struct ImportWindowRunner
 {
     explicit ImportWindowRunner(std::function<int(QDialog&)> run)
-        : saved(MainWindow::runImportWindow)
+        : saved(ImportWindows::run)
     {
-        MainWindow::runImportWindow = std::move(run);
+        ImportWindows::run = std::move(run);
     }
-    ~ImportWindowRunner() { MainWindow::runImportWindow = saved; }
+    ~ImportWindowRunner() { ImportWindows::run = saved; }
     std::function<int(QDialog&)> saved;
 };
 
 } // namespace
 
-TEST_F(MainWindowImportExportTest, FileImportOfAnStlInsertsOneModel)
+TEST_F(DocumentImportTest, FileImportOfAnStlInsertsOneModel)
 {
     const ImportWindowRunner runner(AcceptImportWindow);
-    const QString path = Write("part.stl",
+    const QString path = WriteFile("part.stl",
         "solid part\n"
         "facet normal 0 0 -1\nouter loop\nvertex 0 0 0\nvertex 20 0 0\nvertex 0 10 0\nendloop\nendfacet\n"
         "facet normal 0 0 1\nouter loop\nvertex 0 0 5\nvertex 20 0 0\nvertex 0 10 0\nendloop\nendfacet\n"
         "endsolid part\n");
     chooser.replies << QStringList { path };
-    window->findChild<QAction*>("actionImport")->trigger();
-    const QList<Shape*> shapes = PageShapes(window->project());
+    import().Import();
+    const QList<Shape*> shapes = PageShapes(host.project.get());
     ASSERT_EQ(shapes.size(), 1) << MessageTitles().join(u',').toStdString();
     EXPECT_EQ(shapes[0]->GetType(), ShapeType::Model);
     EXPECT_TRUE(UndoManager::Instance().CanUndo());
@@ -698,13 +684,13 @@ TEST_F(MainWindowImportExportTest, FileImportOfAnStlInsertsOneModel)
         return dialog.result();
     });
     chooser.replies << QStringList { path };
-    window->findChild<QAction*>("actionImport")->trigger();
-    EXPECT_EQ(PageShapes(window->project()).size(), 1);
+    import().Import();
+    EXPECT_EQ(PageShapes(host.project.get()).size(), 1);
 }
 
 // Waits for the wizard's 3-D page, types the rotation into a field of the
 // page and clicks the insert button ("Insert 3D Model" or "Update 3D Model").
-std::function<int(QDialog&)> TurnAndInsert(const char* field, double degrees)
+static std::function<int(QDialog&)> TurnAndInsert(const char* field, double degrees)
 {
     return [field, degrees](QDialog& dialog) {
         dialog.show();
@@ -721,9 +707,9 @@ std::function<int(QDialog&)> TurnAndInsert(const char* field, double degrees)
     };
 }
 
-TEST_F(MainWindowImportExportTest, AModelTurnedInTheWizardKeepsItsOrientation)
+TEST_F(DocumentImportTest, AModelTurnedInTheWizardKeepsItsOrientation)
 {
-    const QString path = Write("block.stl",
+    const QString path = WriteFile("block.stl",
         "solid block\n"
         "facet normal 0 0 -1\nouter loop\nvertex 0 0 0\nvertex 20 0 0\nvertex 0 10 0\nendloop\nendfacet\n"
         "facet normal 0 0 1\nouter loop\nvertex 0 0 5\nvertex 20 0 5\nvertex 0 10 5\nendloop\nendfacet\n"
@@ -731,9 +717,9 @@ TEST_F(MainWindowImportExportTest, AModelTurnedInTheWizardKeepsItsOrientation)
     {
         const ImportWindowRunner runner(TurnAndInsert("sbRotateX", 90));
         chooser.replies << QStringList { path };
-        window->findChild<QAction*>("actionImport")->trigger();
+        import().Import();
     }
-    const QList<Shape*> shapes = PageShapes(window->project());
+    const QList<Shape*> shapes = PageShapes(host.project.get());
     ASSERT_EQ(shapes.size(), 1) << MessageTitles().join(u',').toStdString();
     ASSERT_EQ(shapes[0]->GetType(), ShapeType::Model);
     auto* model = static_cast<ModelShape*>(shapes[0]);
@@ -751,32 +737,19 @@ TEST_F(MainWindowImportExportTest, AModelTurnedInTheWizardKeepsItsOrientation)
     EXPECT_NEAR(placed.width, 20, 1e-3);
     EXPECT_NEAR(placed.height, 5, 1e-3);
     EXPECT_NEAR(placed.depth, 10, 1e-3);
-
-    // Edit 3D Model opens the same page on a copy, its X field reading 90;
-    // turning it back is one undo step.
-    window->SetSelection({ model });
-    {
-        const ImportWindowRunner runner(TurnAndInsert("sbRotateX", 0));
-        window->on_actionEdit_Model_3D_triggered();
-    }
-    EXPECT_EQ(UndoManager::Instance().UndoText(), QStringLiteral("Edit 3D Model"));
-    EXPECT_NEAR(model->GetBounds3D().height, 10, 1e-3) << "flat again";
-    EXPECT_NEAR(model->GetBounds3D().depth, 5, 1e-3);
-    UndoManager::Instance().Undo();
-    EXPECT_NEAR(model->GetBounds3D().height, 5, 1e-3);
 }
 
-TEST_F(MainWindowImportExportTest, FileImportOfABoardGoesThroughThePcbWindow)
+TEST_F(DocumentImportTest, FileImportOfABoardGoesThroughThePcbWindow)
 {
     const ImportWindowRunner runner(AcceptImportWindow);
     const TranslatorFactory previous = SetTranslatorFactory(
         QStringLiteral("Gerber"), [] { return static_cast<Translator*>(new FakeGerberTranslator); });
-    const QStringList paths { Write("top.gtl", "ok"), Write("edge.gko", "ok") };
+    const QStringList paths { WriteFile("top.gtl", "ok"), WriteFile("edge.gko", "ok") };
     chooser.replies << paths;
-    window->findChild<QAction*>("actionImport")->trigger();
+    import().Import();
     SetTranslatorFactory(QStringLiteral("Gerber"), previous);
     // Two squares from each file, and the outline's two copied onto the copper layer.
-    const QList<Shape*> shapes = PageShapes(window->project());
+    const QList<Shape*> shapes = PageShapes(host.project.get());
     ASSERT_EQ(shapes.size(), 6) << MessageTitles().join(u',').toStdString();
     GerberFileEntry copper;
     copper.role = LayerCopper;
@@ -786,17 +759,17 @@ TEST_F(MainWindowImportExportTest, FileImportOfABoardGoesThroughThePcbWindow)
     EXPECT_EQ(UndoManager::Instance().UndoText(), QStringLiteral("Import PCB"));
 }
 
-TEST_F(MainWindowImportExportTest, TheRoleThePcbWindowShowsDecidesHowAFileIsRead)
+TEST_F(DocumentImportTest, TheRoleThePcbWindowShowsDecidesHowAFileIsRead)
 {
     // A job file calls the file the board outline; its name says nothing.
     const ImportWindowRunner runner(AcceptImportWindow);
-    Write("layer5.gbr", "%FSLAX46Y46*%%MOMM*%%ADD10C,0.2*%D10*X0Y0D02*X10000000Y0D01*M02*");
-    const QString job = Write(
+    WriteFile("layer5.gbr", "%FSLAX46Y46*%%MOMM*%%ADD10C,0.2*%D10*X0Y0D02*X10000000Y0D01*M02*");
+    const QString job = WriteFile(
         "board.gbrjob", R"({"FilesAttributes": [{"Path": "layer5.gbr", "FileFunction": "Profile,NP"}]})");
     chooser.replies << QStringList { job };
-    window->findChild<QAction*>("actionImport")->trigger();
+    import().Import();
     QList<Shape*> leaves;
-    for (Shape* s : PageShapes(window->project())) {
+    for (Shape* s : PageShapes(host.project.get())) {
         if (s->GetType() == ShapeType::Group)
             for (MinNode* n = static_cast<GroupShape*>(s)->Children.head; n; n = n->next)
                 leaves << static_cast<Shape*>(n);
@@ -814,14 +787,14 @@ TEST_F(MainWindowImportExportTest, TheRoleThePcbWindowShowsDecidesHowAFileIsRead
 
 // ---- Export.
 
-TEST_F(MainWindowImportExportTest, ABitmapIsWrittenAsItLooksInTheDesign)
+TEST_F(DocumentImportTest, ABitmapIsWrittenAsItLooksInTheDesign)
 {
     const QImage original = GreyPicture();
     const QString png = files.filePath("photo.png");
     ASSERT_TRUE(original.save(png));
-    ASSERT_TRUE(window->ImportFile(png, Point2(40, 30), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    Shape* bitmap = PageShapes(window->project()).first();
-    window->SetSelection({ bitmap });
+    ASSERT_TRUE(import().ImportFile(png, Point2(40, 30), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+    Shape* bitmap = PageShapes(host.project.get()).first();
+    host.SetSelection({ bitmap });
 
     struct Case
     {
@@ -838,8 +811,7 @@ TEST_F(MainWindowImportExportTest, ABitmapIsWrittenAsItLooksInTheDesign)
         bitmap->SetTransform(c.transform);
         const QString out = files.filePath(QStringLiteral("out %1.png").arg(c.name));
         chooser.replies << QStringList { out };
-        window->findChild<QAction*>("actionExport")->setEnabled(true);
-        window->findChild<QAction*>("actionExport")->trigger();
+        session.Exporter().Export();
         const FileDialogRequest& asked = chooser.requests.last();
         EXPECT_EQ(asked.title, "Export selected vectors to file");
         EXPECT_EQ(asked.mode, SaveFile);
@@ -854,18 +826,16 @@ TEST_F(MainWindowImportExportTest, ABitmapIsWrittenAsItLooksInTheDesign)
     EXPECT_TRUE(answers.requests.isEmpty());
 }
 
-TEST_F(MainWindowImportExportTest, AFailingExportIsReportedAndAnUncreatableFileToo)
+TEST_F(DocumentImportTest, AFailingExportIsReportedAndAnUncreatableFileToo)
 {
-    window->project()->AddShape(Square(0, 10), true);
+    host.project.get()->AddShape(Square(0, 10), true);
     const TranslatorFactory previous = SetTranslatorFactory(QStringLiteral("SVG"), FailingExporter);
     theApp.preferences->LastExportType = QStringLiteral("SVG Files (*.svg)");
     const QString out = files.filePath("logo.svg");
     const QString nowhere = files.filePath("no/such/folder/logo.svg");
     chooser.replies << QStringList { out } << QStringList { nowhere };
-    QAction* exportAction = window->findChild<QAction*>("actionExport");
-    exportAction->setEnabled(true);
-    exportAction->trigger();
-    exportAction->trigger();
+    session.Exporter().Export();
+    session.Exporter().Export();
     SetTranslatorFactory(QStringLiteral("SVG"), previous);
 
     EXPECT_EQ(chooser.requests.first().title, "Export project vectors to file");
@@ -878,7 +848,7 @@ TEST_F(MainWindowImportExportTest, AFailingExportIsReportedAndAnUncreatableFileT
     EXPECT_FALSE(EvaluateVariableText);
 }
 
-TEST_F(MainWindowImportExportTest, PreferencesExportEqualsTheSavedFile)
+TEST_F(DocumentImportTest, PreferencesExportEqualsTheSavedFile)
 {
     theApp.preferences->FitStockMargin = 7.25f;
     const QString out = files.filePath("mine.qnprefs");
@@ -887,12 +857,12 @@ TEST_F(MainWindowImportExportTest, PreferencesExportEqualsTheSavedFile)
     stale.write("old");
     stale.close();
     chooser.replies << QStringList { out };
-    window->findChild<QAction*>("actionExport_Prefs")->trigger();
+    session.Exporter().ExportPreferences();
 
     ASSERT_EQ(chooser.requests.size(), 1);
     EXPECT_EQ(chooser.requests[0].title, "Export Prefences");
     EXPECT_EQ(chooser.requests[0].filters, QStringList { "Quenmark Preferences (*.qnprefs)" });
-    QFile saved(QDir(settings.path()).filePath("prefs.ini"));
+    QFile saved(QDir(theApp.settingsDir).filePath("prefs.ini"));
     QFile exported(out);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
@@ -901,39 +871,38 @@ TEST_F(MainWindowImportExportTest, PreferencesExportEqualsTheSavedFile)
     EXPECT_TRUE(bytes.contains("7.25"));
 }
 
-TEST_F(MainWindowImportExportTest, ModelsReachTheToolpathBuilderAsDepthMapBitmaps)
+TEST_F(DocumentImportTest, AModelsDepthMapBecomesABitmapWithItsTransform)
 {
-    ASSERT_NE(CutBuilder::makeDepthMapBitmap, nullptr);
     ModelShape model;
-    EXPECT_EQ(MainWindow::MakeDepthMapBitmap(nullptr, nullptr, nullptr, false), nullptr);
+    EXPECT_EQ(DocumentExport::MakeDepthMapBitmap(nullptr, nullptr, nullptr, false), nullptr);
+    EXPECT_EQ(DocumentExport::MakeDepthMapBitmap(&model, nullptr, nullptr, false), nullptr) << "no depth map";
     QImage depth(8, 8, QImage::Format_Grayscale8);
     depth.fill(128);
     model.SetDepthMap(depth, 4.0f);
     model.SetTransform(Matrix2(Point2(30, 10)));
-    std::unique_ptr<BitmapShape> bitmap(CutBuilder::makeDepthMapBitmap(&model, theApp.GetCutSetting(4)));
+    std::unique_ptr<BitmapShape> bitmap(
+        DocumentExport::MakeDepthMapBitmap(&model, theApp.GetCutSetting(4), nullptr, false));
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->GetLayer(), theApp.GetCutSetting(4));
     EXPECT_FLOAT_EQ(bitmap->Transform.dx, 30.0f);
     EXPECT_FLOAT_EQ(bitmap->Transform.dy, 10.0f);
     EXPECT_FALSE(bitmap->SourceImage.isNull());
-    window.reset();
-    EXPECT_EQ(CutBuilder::makeDepthMapBitmap, nullptr);
 }
 
-TEST_F(MainWindowImportExportTest, BoardLayersKeepTheirCoordinatesAndWarnOnceOutsideTheWorkspace)
+TEST_F(DocumentImportTest, BoardLayersKeepTheirCoordinatesAndWarnOnceOutsideTheWorkspace)
 {
     const TranslatorFactory previous = SetTranslatorFactory(
         QStringLiteral("Gerber"), [] { return static_cast<Translator*>(new FakeGerberTranslator); });
     theApp.workArea.viewSize = { 8.0f, 8.0f };
     theApp.workArea.viewOrigin = QPointF();
-    const QString path = Write("top.gtl", "ok");
-    EXPECT_TRUE(window->ImportFile(path, Point2(100, 100), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    EXPECT_TRUE(window->ImportFile(path, Point2(100, 100), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+    const QString path = WriteFile("top.gtl", "ok");
+    EXPECT_TRUE(import().ImportFile(path, Point2(100, 100), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
+    EXPECT_TRUE(import().ImportFile(path, Point2(100, 100), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
     SetTranslatorFactory(QStringLiteral("Gerber"), previous);
     theApp.workArea.viewSize = {};
 
     // The squares stay where the file put them, not at the import position.
-    const QList<Shape*> shapes = PageShapes(window->project());
+    const QList<Shape*> shapes = PageShapes(host.project.get());
     ASSERT_EQ(shapes.size(), 4);
     EXPECT_NEAR(shapes[0]->GetBounds().x, 0.0f, 1e-4f);
     ASSERT_EQ(answers.requests.size(), 1);

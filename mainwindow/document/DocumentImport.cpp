@@ -1,7 +1,7 @@
-#include "core/StartupTables.h"
-#include "mainwindow/MainWindow.h"
+// File > Import and the imports the document session runs itself: design
+// files, pictures, 3-D models, boards and the pages of other projects.
 
-#include "ui_MainWindow.h"
+#include "mainwindow/document/DocumentImport.h"
 
 #include "app/Preferences.h"
 #include "app/widgets/FileDialogs.h"
@@ -10,12 +10,12 @@
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
-#include "editor/widgets/EditWindow.h"
+#include "core/StartupTables.h"
 #include "formats/pcb/GerberTranslator.h"
 #include "formats/registry/Translator.h"
 #include "formats/registry/TranslatorRegistry.h"
 #include "formats/widgets/TranslatorMessageBoxes.h"
-#include "mainwindow/ImportExportRules.h"
+#include "mainwindow/document/DocumentSession.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "project/undo/UndoImportPages.h"
@@ -36,12 +36,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSet>
-#include <QStatusBar>
 #include <QUrl>
 
 #include <memory>
@@ -198,21 +196,21 @@ private:
 
 // ---- The import commands.
 
-Point2 MainWindow::ViewCentre() const
+DocumentImport::DocumentImport(DocumentSession& session, DocumentSessionHost& host)
+    : session(session)
+    , host(host)
 {
-    const Rect2 view = ui->ewEdit->VisibleSceneRect();
-    return Point2(view.x + view.width / 2, view.y + view.height / 2);
 }
 
-void MainWindow::on_actionImport_triggered()
+void DocumentImport::Import()
 {
     Preferences* prefs = theApp.preferences;
     int filterIndex = 0;
-    const QStringList paths = RunExternalFileDialog(this, tr("Import a file"), BuildImportFilters(),
-        &filterIndex, prefs ? prefs->LastImportPath : QString(), OpenFiles);
+    const QStringList paths = RunExternalFileDialog(host.documentDialogParent(), tr("Import a file"),
+        BuildImportFilters(), &filterIndex, prefs ? prefs->LastImportPath : QString(), OpenFiles);
     if (paths.isEmpty()) return;
     if (prefs) prefs->LastImportPath = QFileInfo(paths.first()).absolutePath();
-    const Point2 centre = ViewCentre();
+    const Point2 centre = host.viewCentre();
     if (IsPcbBatch(paths)) {
         ImportPcbFiles(paths, centre);
         return;
@@ -221,7 +219,7 @@ void MainWindow::on_actionImport_triggered()
         ImportFile(path, centre, true, false, ALIGN_HCENTER, ALIGN_VCENTER);
 }
 
-bool MainWindow::ImportFile(const QString& path, const Point2& position, bool undoable,
+bool DocumentImport::ImportFile(const QString& path, const Point2& position, bool undoable,
     bool noProjectQuestion, ALIGN_H alignH, ALIGN_V alignV)
 {
     const QFileInfo info(path);
@@ -229,17 +227,18 @@ bool MainWindow::ImportFile(const QString& path, const Point2& position, bool un
     const QString suffix = info.suffix().toLower();
     const Preferences* prefs = theApp.preferences;
 
-    if (suffix == u"qnpj" && !noProjectQuestion && m_project->PageCount() == 1
-        && !m_project->CurrentPage()->shapes.head) {
-        const int choice = ShowWarningChoice(tr("Import %1 Project?").arg(ProductName),
+    Project* project = host.sessionProject();
+    if (suffix == u"qnpj" && !noProjectQuestion && project->PageCount() == 1
+        && !project->CurrentPage()->shapes.head) {
+        const int choice = host.askDocumentChoice(tr("Import %1 Project?").arg(ProductName),
             tr("You are about to import the vectors from another %1 project into your\nempty project. This "
                "will "
                "lose the cut settings and import ONLY the shapes.\nDid you mean to 'Open' the project file "
                "instead?")
                 .arg(ProductName),
-            tr("&Open"), tr("&Import"), tr("&Cancel"), 0, this);
+            tr("&Open"), tr("&Import"), tr("&Cancel"));
         if (choice == 0) {
-            LoadProject(path, true, true);
+            session.LoadProject(path, true, true);
             return true;
         }
         if (choice != 1) return true;
@@ -265,18 +264,18 @@ bool MainWindow::ImportFile(const QString& path, const Point2& position, bool un
         history.SetGroupName(step->DisplayName());
         history.EndGroup();
     } else {
-        m_project->AddShape(result, true);
+        project->AddShape(result, true);
         if (result->GetType() == ShapeType::Group) {
             // Applied at once and forgotten: the step keeps the emptied group.
             delete new UndoUngroupShapes({ result }, false);
         }
-        SetSelection({});
+        host.clearSelection();
     }
-    m_project->ShareCurrentPageGeometry();
+    project->ShareCurrentPageGeometry();
     return true;
 }
 
-Shape* MainWindow::ImportFileShapes(
+Shape* DocumentImport::ImportFileShapes(
     const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV)
 {
     importGroupingOverride = 0;
@@ -287,8 +286,8 @@ Shape* MainWindow::ImportFileShapes(
         auto bitmap = std::make_unique<BitmapShape>();
         bitmap->SetLayer(theApp.GetCurrentCutSetting());
         if (!bitmap->LoadImageFile(path)) {
-            ShowCritical(tr("Open failed"),
-                ImageOpenFailedText(info.completeBaseName(), info.suffix(), info.size()), false, false, this);
+            host.showDocumentError(
+                tr("Open failed"), ImageOpenFailedText(info.completeBaseName(), info.suffix(), info.size()));
             return nullptr;
         }
         bitmap->UpdateBounds(0);
@@ -299,22 +298,21 @@ Shape* MainWindow::ImportFileShapes(
     std::unique_ptr<Translator> translator(CreateTranslator(suffix, 1));
     if (!translator) {
         const ProgressAside aside(importBatch.dialog);
-        ShowCritical(tr("Open failed"),
-            tr("%1 doesn't recognize the extension %2\nin filename: %3").arg(ProductName, suffix, path),
-            false, false, this);
+        host.showDocumentError(tr("Open failed"),
+            tr("%1 doesn't recognize the extension %2\nin filename: %3").arg(ProductName, suffix, path));
         return nullptr;
     }
     translator->filePath = path;
     if (auto* gerber = dynamic_cast<GerberTranslator*>(translator.get()); gerber && importBatch.file)
         gerber->SetLayerRole(
             importBatch.file->layerFunction, importBatch.file->layerSide, importBatch.file->layerNumber);
-    TranslatorMessageBoxes reporter(this);
+    TranslatorMessageBoxes reporter(host.documentDialogParent());
     translator->setReporter(&reporter);
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         const ProgressAside aside(importBatch.dialog);
-        ShowCritical(tr("Open failed"), tr("There was an error opening %1").arg(path), false, false, this);
+        host.showDocumentError(tr("Open failed"), tr("There was an error opening %1").arg(path));
         return nullptr;
     }
     const qint64 size = file.size();
@@ -337,8 +335,8 @@ Shape* MainWindow::ImportFileShapes(
                                      .arg(importBatch.index + 1)
                                      .arg(importBatch.count));
         } else {
-            own = std::make_unique<QProgressDialog>(
-                tr("Importing %1...").arg(info.fileName()), tr("Cancel"), 0, 100, this);
+            own = std::make_unique<QProgressDialog>(tr("Importing %1...").arg(info.fileName()), tr("Cancel"),
+                0, 100, host.documentDialogParent());
             dialog = own.get();
             dialog->setWindowTitle(tr("Importing"));
             dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -367,11 +365,10 @@ Shape* MainWindow::ImportFileShapes(
             if (reporter.HasHeld() || crashed) aside.emplace(importBatch.dialog);
             reporter.Release();
             if (crashed)
-                ShowCritical(tr("Import Crash"),
+                host.showDocumentError(tr("Import Crash"),
                     tr("The import failed spectacularly.\nThe crash has been averted, but we recommend that "
                        "you save and restart %1.")
-                        .arg(ProductName),
-                    false, false, this);
+                        .arg(ProductName));
         }
         if (!crashed && result && importBatch.layerOverride >= 0)
             AssignLayerRecursive(result, importBatch.layerOverride);
@@ -380,11 +377,11 @@ Shape* MainWindow::ImportFileShapes(
     file.close();
     translator.reset();
     if (!result) {
-        if (!crashed) statusBar()->showMessage(tr("Nothing imported"), 5000);
+        if (!crashed) host.showDocumentStatus(tr("Nothing imported"));
         return nullptr;
     }
     qInfo().noquote() << "Import:" << timer.elapsed() << "msecs";
-    statusBar()->showMessage(tr("File imported in %1 milliseconds").arg(timer.elapsed()), 5000);
+    host.showDocumentStatus(tr("File imported in %1 milliseconds").arg(timer.elapsed()));
 
     result->UpdateBounds(0);
     if (IsPcbSuffix(suffix)) {
@@ -409,19 +406,19 @@ Shape* MainWindow::ImportFileShapes(
     return result;
 }
 
-Shape* MainWindow::ImportMeshFile(Translator& translator, const char* data, size_t size)
+Shape* DocumentImport::ImportMeshFile(Translator& translator, const char* data, size_t size)
 {
     if (runModelImport) return runModelImport(translator, data, size, importGroupingOverride);
     ShowFormatNotYetImportable(tr("3D model"));
     return nullptr;
 }
 
-void MainWindow::ShowFormatNotYetImportable(const QString& kind)
+void DocumentImport::ShowFormatNotYetImportable(const QString& kind)
 {
-    ShowWarning(tr("Import"), tr("%1 files cannot be imported yet.").arg(kind), false, false, this);
+    host.showDocumentWarning(tr("Import"), tr("%1 files cannot be imported yet.").arg(kind), false);
 }
 
-void MainWindow::WarnIfOutsideWorkspace(Shape* shape, const QString& fileName)
+void DocumentImport::WarnIfOutsideWorkspace(Shape* shape, const QString& fileName)
 {
     const WorkArea& area = theApp.workArea;
     const float w = area.viewSize.width;
@@ -438,7 +435,7 @@ void MainWindow::WarnIfOutsideWorkspace(Shape* shape, const QString& fileName)
     const bool show = !lastWarning.isValid() || lastWarning.elapsed() >= OutsideWarningMs;
     lastWarning.start();
     if (!show) return;
-    ShowWarning(tr("Imported outside the workspace"),
+    host.showDocumentWarning(tr("Imported outside the workspace"),
         tr("%1 was placed at the coordinates stored in the file, so that it lines up with the other layers "
            "of the same board.\n\nPart or all of it falls outside the current workspace (%2 x %3 mm).\n\n"
            "Select every layer of the board together before moving them - moving them separately will pull "
@@ -446,20 +443,18 @@ void MainWindow::WarnIfOutsideWorkspace(Shape* shape, const QString& fileName)
             .arg(fileName)
             .arg(double(w))
             .arg(double(h)),
-        false, false, this);
+        false);
 }
 
-void MainWindow::PlaceShapeAtAnchor(Shape* shape, const Point2& point, ALIGN_H h, ALIGN_V v)
+void DocumentImport::PlaceShapeAtAnchor(Shape* shape, const Point2& point, ALIGN_H h, ALIGN_V v)
 {
-    const bool keep
-        = shiftHeld ? shiftHeld() : QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-    if (keep || !shape) return;
+    if (host.shiftHeld() || !shape) return;
     const Point2 anchor = shape->GetBounds().AnchorPoint(h, v);
     shape->Translate(Point2(point.x - anchor.x, point.y - anchor.y));
     shape->UpdateBounds(0);
 }
 
-bool MainWindow::ImportPcbFiles(const QStringList& paths, const Point2& position)
+bool DocumentImport::ImportPcbFiles(const QStringList& paths, const Point2& position)
 {
     QList<PcbImportFile> files;
     if (!runPcbImport) {
@@ -469,7 +464,7 @@ bool MainWindow::ImportPcbFiles(const QStringList& paths, const Point2& position
     if (!runPcbImport(paths, files) || files.isEmpty()) return false;
 
     const auto count = int(files.size());
-    QProgressDialog dialog(tr("Importing"), tr("Cancel"), 0, 100 * count, this);
+    QProgressDialog dialog(tr("Importing"), tr("Cancel"), 0, 100 * count, host.documentDialogParent());
     dialog.setWindowTitle(tr("Importing"));
     dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     dialog.setWindowModality(Qt::WindowModal);
@@ -479,6 +474,7 @@ bool MainWindow::ImportPcbFiles(const QStringList& paths, const Point2& position
     importBatch.dialog = &dialog;
     importBatch.count = count;
 
+    Project* project = host.sessionProject();
     UndoManager& history = UndoManager::Instance();
     history.BeginGroup();
     QList<QList<Shape*>> produced;
@@ -490,11 +486,11 @@ bool MainWindow::ImportPcbFiles(const QStringList& paths, const Point2& position
         importBatch.layerOverride = file.layerIndex;
         importBatch.file = &file;
         QSet<Shape*> before;
-        m_project->CollectCurrentPageShapes(before);
+        project->CollectCurrentPageShapes(before);
         // A file that fails has told the user why; the others still come in.
         ImportFile(file.path, position, true, false, ALIGN_HCENTER, ALIGN_VCENTER);
         QList<Shape*> mine;
-        for (MinNode* n = m_project->CurrentPage()->shapes.head; n; n = n->next)
+        for (MinNode* n = project->CurrentPage()->shapes.head; n; n = n->next)
             if (!before.contains(static_cast<Shape*>(n))) mine << static_cast<Shape*>(n);
         produced << mine;
         imported << mine;
@@ -540,7 +536,7 @@ bool MainWindow::ImportPcbFiles(const QStringList& paths, const Point2& position
     return importedFiles > 0;
 }
 
-bool MainWindow::ImportDroppedPcbFiles(const QMimeData* data, const Point2& position)
+bool DocumentImport::ImportDroppedPcbFiles(const QMimeData* data, const Point2& position)
 {
     if (!data || !data->hasUrls()) return false;
     QStringList paths;
@@ -553,12 +549,13 @@ bool MainWindow::ImportDroppedPcbFiles(const QMimeData* data, const Point2& posi
     return true;
 }
 
-bool MainWindow::ImportProjectPages(const QString& path, bool undoable)
+bool DocumentImport::ImportProjectPages(const QString& path, bool undoable)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     auto temporary = std::make_unique<Project>();
     if (!temporary->ReadShapeGroups(&file) || temporary->PageCount() < 2) return false;
+    Project* project = host.sessionProject();
     QList<ProjectPage*> pages;
     while (temporary->PageCount() > 0)
         pages << temporary->TakePage(0);
@@ -570,24 +567,25 @@ bool MainWindow::ImportProjectPages(const QString& path, bool undoable)
         history.SetGroupName(QCoreApplication::translate("MainWindow", "Import Pages"));
         history.EndGroup();
     } else {
-        const int current = m_project->currentPage;
-        const bool replace = !m_project->CurrentPage()->shapes.head;
-        int at = replace ? current + 1 : m_project->PageCount();
+        const int current = project->currentPage;
+        const bool replace = !project->CurrentPage()->shapes.head;
+        int at = replace ? current + 1 : project->PageCount();
         for (ProjectPage* page : pages)
-            m_project->InsertPage(at++, page);
-        if (replace) delete m_project->TakePage(current);
-        m_project->SetCurrentPage(replace ? current : m_project->PageCount() - int(pages.size()));
+            project->InsertPage(at++, page);
+        if (replace) delete project->TakePage(current);
+        project->SetCurrentPage(replace ? current : project->PageCount() - int(pages.size()));
         sendLaserEvent(LE_PROJECT_MODIFIED);
     }
-    m_project->ShareCurrentPageGeometry();
+    project->ShareCurrentPageGeometry();
     return true;
 }
 
-void MainWindow::AskResizeStockToArt()
+void DocumentImport::AskResizeStockToArt()
 {
+    const Project* project = host.sessionProject();
     QList<Shape*> shapes;
-    for (int i = 0; i < m_project->PageCount(); ++i)
-        for (MinNode* n = m_project->Page(i)->shapes.head; n; n = n->next)
+    for (int i = 0; i < project->PageCount(); ++i)
+        for (MinNode* n = project->Page(i)->shapes.head; n; n = n->next)
             shapes << static_cast<Shape*>(n);
     if (shapes.isEmpty()) return;
 
@@ -596,19 +594,19 @@ void MainWindow::AskResizeStockToArt()
     const float scale = units.distanceScale > 0 ? units.distanceScale : 1.0f;
     const bool inches = scale != 1.0f;
     bool ok = false;
-    const double value = QInputDialog::getDouble(this, tr("Resize Stock"),
+    const double value = host.askNumber(tr("Resize Stock"),
         tr("Resize the stock to fit the imported art?\nMargin on each side (%1):").arg(units.abbreviation),
-        double((prefs ? prefs->FitStockMargin : 5.0f) * scale), 0.0, 100.0 * scale, inches ? 3 : 2, &ok,
-        Qt::WindowFlags(), 1.0);
+        double((prefs ? prefs->FitStockMargin : 5.0f) * scale), 0.0, 100.0 * scale, inches ? 3 : 2, &ok);
     if (!ok) return;
     ResizeStockToArt(float(value / scale));
 }
 
-void MainWindow::ResizeStockToArt(float margin)
+void DocumentImport::ResizeStockToArt(float margin)
 {
+    const Project* project = host.sessionProject();
     QList<Shape*> shapes;
-    for (int i = 0; i < m_project->PageCount(); ++i)
-        for (MinNode* n = m_project->Page(i)->shapes.head; n; n = n->next)
+    for (int i = 0; i < project->PageCount(); ++i)
+        for (MinNode* n = project->Page(i)->shapes.head; n; n = n->next)
             shapes << static_cast<Shape*>(n);
     if (shapes.isEmpty()) return;
     if (Preferences* prefs = theApp.preferences; prefs && prefs->FitStockMargin != margin) {
@@ -620,20 +618,20 @@ void MainWindow::ResizeStockToArt(float margin)
         s->Translate(fit.offset);
         s->UpdateBounds(0);
     }
-    if (m_operations) {
-        CNCProjectSetup setup = m_operations->cncSetup;
+    if (ProjectOperationsBinding* operations = ProjectOperationsBinding::Current()) {
+        CNCProjectSetup setup = operations->cncSetup;
         setup.StockWidth = fit.width;
         setup.StockHeight = fit.height;
-        m_operations->SetProjectSetup(setup);
+        operations->SetProjectSetup(setup);
     }
     theApp.workArea.SetStockSize({ fit.width, fit.height });
     sendLaserEvent(LE_PROJECT_MODIFIED);
 }
 
-QString MainWindow::AskImageFile()
+QString DocumentImport::AskImageFile()
 {
     const QString filter = tr("Image files (%1)").arg(ImageImportPatterns());
-    const QStringList paths = RunExternalFileDialogSimple(this, tr("Import an image"), filter,
-        theApp.preferences ? theApp.preferences->LastImportPath : QString(), OpenFile);
+    const QStringList paths = RunExternalFileDialogSimple(host.documentDialogParent(), tr("Import an image"),
+        filter, theApp.preferences ? theApp.preferences->LastImportPath : QString(), OpenFile);
     return paths.value(0);
 }

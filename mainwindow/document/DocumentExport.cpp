@@ -1,18 +1,18 @@
-#include "core/StartupTables.h"
-#include "mainwindow/MainWindow.h"
+// File > Export, pictures and the preferences file.
 
-#include "ui_MainWindow.h"
+#include "mainwindow/document/DocumentExport.h"
 
 #include "app/Preferences.h"
 #include "app/PreferencesStorage.h"
 #include "app/SettingsPaths.h"
 #include "app/widgets/FileDialogs.h"
-#include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
-#include "editor/widgets/EditWindow.h"
+#include "core/StartupTables.h"
 #include "formats/registry/Translator.h"
 #include "formats/registry/TranslatorRegistry.h"
+#include "mainwindow/ImportExportRules.h"
+#include "mainwindow/document/DocumentSession.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/bitmap/BitmapShape.h"
@@ -111,14 +111,20 @@ PictureFlips BitmapPictureFlips(const Matrix2& worldTransform, bool mirrorX, boo
 
 // ---- The export commands.
 
-void MainWindow::on_actionExport_triggered()
+DocumentExport::DocumentExport(DocumentSessionHost& host)
+    : host(host)
 {
-    ui->ewEdit->setFocus();
-    QList<Shape*> shapes = selection.shapes;
+}
+
+void DocumentExport::Export()
+{
+    host.commitEditing();
+    Project* project = host.sessionProject();
+    QList<Shape*> shapes = host.selectedShapes();
     QString title = tr("Export selected vectors to file");
     if (shapes.isEmpty()) {
         title = tr("Export project vectors to file");
-        for (MinNode* n = m_project->CurrentPage()->shapes.head; n; n = n->next)
+        for (MinNode* n = project->CurrentPage()->shapes.head; n; n = n->next)
             shapes << static_cast<Shape*>(n);
     }
     shapes.removeAll(nullptr);
@@ -127,8 +133,8 @@ void MainWindow::on_actionExport_triggered()
     const QStringList filters = BuildExportFilters(singleBitmap);
     Preferences* prefs = theApp.preferences;
     int filterIndex = prefs ? int(filters.indexOf(prefs->LastExportType)) : -1;
-    const QStringList chosen = RunExternalFileDialog(this, title, filters, &filterIndex,
-        FolderOrDocuments(prefs ? prefs->LastExportPath : QString()), SaveFile);
+    const QStringList chosen = RunExternalFileDialog(host.documentDialogParent(), title, filters,
+        &filterIndex, FolderOrDocuments(prefs ? prefs->LastExportPath : QString()), SaveFile);
     if (chosen.isEmpty()) return;
     QString path = chosen.first();
     QString lastType = filters.value(filterIndex);
@@ -145,19 +151,19 @@ void MainWindow::on_actionExport_triggered()
         if (!translator) return;
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            ShowCritical(tr("Save failed"), tr("%1 was unable to create '%2'").arg(ProductName, path), false,
-                false, this);
+            host.showDocumentError(
+                tr("Save failed"), tr("%1 was unable to create '%2'").arg(ProductName, path));
             return;
         }
         bool written = false;
         {
-            const VariableOutputScope output(*m_project);
+            const VariableOutputScope output(*project);
             written = translator->Export(shapes, &file);
             file.close();
         }
         if (!written || file.error() != QFileDevice::NoError)
-            ShowCritical(tr("Save failed"),
-                tr("%1 encountered an error when saving '%2'").arg(ProductName, path), false, false, this);
+            host.showDocumentError(
+                tr("Save failed"), tr("%1 encountered an error when saving '%2'").arg(ProductName, path));
         return;
     }
 
@@ -170,11 +176,11 @@ void MainWindow::on_actionExport_triggered()
     SaveImageFile(picture.mirrored(flips.leftRight, flips.topBottom), path);
 }
 
-void MainWindow::SaveImageFile(const QImage& image, QString path)
+void DocumentExport::SaveImageFile(const QImage& image, QString path)
 {
     Preferences* prefs = theApp.preferences;
     if (path.isEmpty()) {
-        const QStringList chosen = RunExternalFileDialogSimple(this, tr("Save bitmap"),
+        const QStringList chosen = RunExternalFileDialogSimple(host.documentDialogParent(), tr("Save bitmap"),
             tr("Bitmap files (*.png *.bmp)"), FolderOrDocuments(prefs ? prefs->LastExportPath : QString()),
             SaveFile, QString(), QStringLiteral("png"));
         if (chosen.isEmpty()) return;
@@ -184,18 +190,18 @@ void MainWindow::SaveImageFile(const QImage& image, QString path)
     if (!image.save(path)) qWarning().noquote() << "Unable to save the picture" << path;
 }
 
-void MainWindow::on_actionExport_Prefs_triggered()
+void DocumentExport::ExportPreferences()
 {
     const QString filter = tr("%1 Preferences (*.%2)").arg(ProductName, QStringLiteral("qnprefs"));
-    const QStringList chosen
-        = RunExternalFileDialogSimple(this, tr("Export Prefences"), filter, GetDocumentsDir(), SaveFile);
+    const QStringList chosen = RunExternalFileDialogSimple(
+        host.documentDialogParent(), tr("Export Prefences"), filter, GetDocumentsDir(), SaveFile);
     const QString path = chosen.value(0);
     if (path.isEmpty()) return;
     SavePreferences();
     if (!ExportPreferencesTo(path)) qWarning().noquote() << "Unable to export the preferences to" << path;
 }
 
-BitmapShape* MainWindow::MakeDepthMapBitmap(
+BitmapShape* DocumentExport::MakeDepthMapBitmap(
     ModelShape* model, Layer* layer, CutSetting* operation, bool attach)
 {
     if (!model) return nullptr;

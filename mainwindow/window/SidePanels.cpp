@@ -1,12 +1,8 @@
-// Hiding all side panels at once and bringing them back (Window > Toggle
-// Side Panels).
-
-#include "mainwindow/MainWindow.h"
-
-#include "mainwindow/DockPanels.h"
+#include "mainwindow/window/SidePanels.h"
 
 #include <QDockWidget>
 #include <QLayout>
+#include <QMainWindow>
 
 namespace {
 
@@ -27,11 +23,17 @@ const char* const sidePanelKeys[] = {
 
 } // namespace
 
-void MainWindow::ShowSidePanels(bool show)
+SidePanels::SidePanels(QMainWindow& window, const QMap<QString, QDockWidget*>& docks)
+    : window(window)
+    , panelsByKey(docks)
+{
+}
+
+void SidePanels::Show(bool show)
 {
     if (!show) {
         for (const char* key : sidePanelKeys) {
-            QDockWidget* dock = dockPanels.value(QLatin1String(key));
+            QDockWidget* dock = panelsByKey.value(QLatin1String(key));
             if (!dock || !dock->isVisible()) continue;
             // A panel that must stay at hand (the job panel's Stop while a
             // device is connected) is not closable, and stays.
@@ -48,7 +50,7 @@ void MainWindow::ShowSidePanels(bool show)
         }
         for (const QPointer<QDockWidget>& dock : std::as_const(hiddenPanels))
             if (dock) dock->hide();
-        panelsHidden = true;
+        hidden = true;
         return;
     }
 
@@ -74,9 +76,9 @@ void MainWindow::ShowSidePanels(bool show)
                 widths.append(size.width());
                 heights.append(size.height());
             }
-            resizeDocks(docks, widths, Qt::Horizontal);
-            resizeDocks(docks, heights, Qt::Vertical);
-            layout()->activate();
+            window.resizeDocks(docks, widths, Qt::Horizontal);
+            window.resizeDocks(docks, heights, Qt::Vertical);
+            window.layout()->activate();
             bool exact = true;
             for (qsizetype i = 0; i < docks.size(); ++i) {
                 const QSize missing = sizes.at(i) - docks.at(i)->size();
@@ -88,10 +90,5 @@ void MainWindow::ShowSidePanels(bool show)
     }
     hiddenPanels.clear();
     hiddenPanelSizes.clear();
-    panelsHidden = false;
-}
-
-void MainWindow::on_actionToggle_Side_Panels_triggered()
-{
-    ShowSidePanels(panelsHidden);
+    hidden = false;
 }

@@ -2,8 +2,13 @@
 
 #include "core/Point2.h"
 #include "mainwindow/ProjectAutoSave.h"
+#include "mainwindow/document/DocumentExport.h"
+#include "mainwindow/document/DocumentImport.h"
+#include "mainwindow/document/PageTabs.h"
+#include "mainwindow/document/PreferencesImport.h"
 #include "ui/widgets/docks/PagesPanelHost.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,6 +25,7 @@ class QMenu;
 class QMimeData;
 class QWidget;
 class RecentFileMenus;
+class Shape;
 class UndoNode;
 class UserDeviceDef;
 
@@ -55,10 +61,6 @@ public:
     // After the first setup was accepted: the update check and what follows it.
     virtual void runUpdateCheck() = 0;
     virtual void showProjectNotes() = 0;
-    // A design file into the (new, empty) project at the point, without
-    // history; true when something came in. The stock is then offered to fit.
-    virtual bool importDesignFile(const QString& path, const Point2& centre) = 0;
-    virtual void askResizeStockToArt() = 0;
     // The device the project was saved for becomes current where it can.
     virtual void selectProjectDevice(const QString& deviceName) = 0;
     // The auto-save timer, paused while a save runs.
@@ -69,16 +71,29 @@ public:
     virtual void showDocumentStatus(const QString& text) = 0;
     virtual void showHighlitStatus(const QString& text) = 0;
     virtual void clearHighlitStatus() = 0;
-    // Dropped files: the files of one board, imported together (false when
-    // the data is no such set); one design file imported at the point, as
-    // an undo step; a bundle handed to the bundle import.
-    virtual bool importBoardFiles(const QMimeData* data, const Point2& at) = 0;
-    virtual void importFileAt(const QString& path, const Point2& at) = 0;
+    // A bundle ("qnzip", "qnvendor") handed to the bundle import.
     virtual void openBundle(const QString& path) = 0;
-    // The page thumbnails that are stale are rendered again, one by one.
-    virtual void scheduleThumbnailRefresh() = 0;
     // A page's new name, from the window's input dialog; ok false when cancelled.
     virtual QString askPageName(const QString& title, const QString& label, const QString& stored, bool* ok)
+        = 0;
+
+    // What the import and export need of the design view: the centre of
+    // what it shows, whether Shift is held (imports then keep the file's
+    // place), the selected shapes and an empty selection.
+    virtual Point2 viewCentre() const = 0;
+    virtual bool shiftHeld() const = 0;
+    virtual QList<Shape*> selectedShapes() const = 0;
+    virtual void clearSelection() = 0;
+    // The preferences in the window's widgets go to the record and its file;
+    // a record just replaced is applied to the window.
+    virtual void storePreferences() = 0;
+    virtual void applyNewPreferences() = 0;
+    // The preferences file to import, empty when cancelled; projectEmpty
+    // says whether one may be imported at all.
+    virtual QString choosePreferencesFile(bool askBeforeOverwrite, bool projectEmpty) = 0;
+    // A number from the window's input dialog; ok false when cancelled.
+    virtual double askNumber(const QString& title, const QString& label, double value, double minimum,
+        double maximum, int decimals, bool* ok)
         = 0;
 
     // The window's message boxes. Choice answers 0, 1 or 2 by button.
@@ -92,9 +107,9 @@ public:
 };
 
 // The open project's life cycle as the window runs it: new, open, save,
-// close, the recent-files menus, the auto-save and the page commands that
-// the pages panel and the page tabs share. Owned by the window, which
-// forwards its File menu commands here.
+// close, import and export, the preferences file, the recent-files menus,
+// the auto-save and the page commands that the pages panel and the page tabs
+// share. Owned by the window, which forwards its File menu commands here.
 class DocumentSession : public QObject, public PagesPanelHost
 {
     Q_OBJECT
@@ -162,6 +177,24 @@ public:
     QMenu* RecentTemplatesMenu() const;
     void OpenRecent(const QString& path);
 
+    // File > Import and the imports of dropped files; File > Export.
+    DocumentImport& Importer() { return importer; }
+    DocumentExport& Exporter() { return exporter; }
+    // The page tabs of the window's form.
+    PageTabs& Tabs() { return pageTabs; }
+
+    // Multi-page PDF and Illustrator imports ask for their page, over the
+    // host's dialog parent.
+    void InstallPdfPagePrompt();
+
+    // A bundle goes to the bundle import; any other file replaces the
+    // preferences after the current ones were stored. An empty path still
+    // stores, reloads and applies the current preferences. Import asks for
+    // the file first, and only offers to store the current preferences
+    // while the project holds shapes.
+    void ImportPreferencesFile(const QString& path);
+    void ImportPreferences(bool askBeforeOverwrite);
+
     // The auto-save: the check the window's timer runs, the save itself and
     // the removal of the backup and the restore file.
     void AutoSaveTick();
@@ -195,8 +228,13 @@ private:
     static ProjectAutoSave MakeAutoSave();
     static void PushPageStep(UndoNode* step);
     bool LoadProjectFile(const QString& path, bool remember, bool showNotes);
+    PreferencesImport MakePreferencesImport();
 
     DocumentSessionHost& host;
+    DocumentImport importer { *this, host };
+    DocumentExport exporter { host };
+    PageTabs pageTabs { *this, host };
+    PreferencesImport preferencesImport = MakePreferencesImport();
     ProjectAutoSave autoSave = MakeAutoSave();
     QPointer<RecentFileMenus> recentMenus;
     UserDeviceDef* pendingDevice = nullptr;

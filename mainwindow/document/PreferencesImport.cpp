@@ -1,4 +1,4 @@
-#include "mainwindow/PreferencesImport.h"
+#include "mainwindow/document/PreferencesImport.h"
 
 #include "app/widgets/PreferencesImportFile.h"
 

@@ -1,4 +1,4 @@
-#include "mainwindow/MainWindowPdfPrompt.h"
+#include "mainwindow/document/PdfPagePrompt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
 // The life cycle of the open project: new, open, save, save as template and
-// close, the project setup dialogs, dropped files, the recent-files menus,
-// the auto-save and the page commands.
+// close, the project setup dialogs, dropped files, the preferences file, the
+// recent-files menus, the auto-save and the page commands.
 
-#include "mainwindow/DocumentSession.h"
+#include "mainwindow/document/DocumentSession.h"
 
 #include "app/BuildInfo.h"
 #include "app/Preferences.h"
+#include "app/PreferencesStorage.h"
 #include "app/SafeFileWriter.h"
 #include "app/SettingsPaths.h"
 #include "app/UserDeviceDef.h"
@@ -20,6 +21,7 @@
 #include "formats/registry/TranslatorRegistry.h"
 #include "mainwindow/AutoSaveFiles.h"
 #include "mainwindow/RecentFileMenus.h"
+#include "mainwindow/document/PdfPagePrompt.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "project/XmlValues.h"
@@ -181,9 +183,9 @@ bool DocumentSession::LoadProjectFile(const QString& path, bool remember, bool s
         host.adoptProject(std::make_unique<Project>());
         Project* project = host.sessionProject();
         const Point2 centre(project->GetBaseSetup().width * 0.5f, project->GetBaseSetup().height * 0.5f);
-        if (host.importDesignFile(path, centre)) {
+        if (importer.ImportFile(path, centre, false, false, ALIGN_HCENTER, ALIGN_VCENTER)) {
             loaded = true;
-            host.askResizeStockToArt();
+            importer.AskResizeStockToArt();
         }
         if (remember && host.sessionProject()) {
             const QFileInfo info(path);
@@ -358,7 +360,7 @@ void DocumentSession::OpenDroppedUrls(const QMimeData* data, const Point2& at)
 {
     if (!data) return;
     // The files of one board come in together, layered.
-    if (host.importBoardFiles(data, at)) return;
+    if (importer.ImportDroppedPcbFiles(data, at)) return;
     for (const QUrl& url : data->urls()) {
         const QString path = url.toLocalFile();
         if (path.isEmpty()) continue;
@@ -386,8 +388,43 @@ void DocumentSession::OpenDroppedUrls(const QMimeData* data, const Point2& at)
             host.openBundle(path);
             return;
         }
-        if (IsImportableFile(extension)) host.importFileAt(path, at);
+        if (IsImportableFile(extension))
+            importer.ImportFile(path, at, true, false, ALIGN_HCENTER, ALIGN_VCENTER);
     }
+}
+
+// ---- The prompts of the import and the preferences file.
+
+void DocumentSession::InstallPdfPagePrompt()
+{
+    ::InstallPdfPagePrompt(host.documentDialogParent());
+}
+
+PreferencesImport DocumentSession::MakePreferencesImport()
+{
+    PreferencesImport::Steps steps;
+    steps.importBundle = [this](const QString& path) { host.openBundle(path); };
+    steps.storeCurrent = [this] { host.storePreferences(); };
+    steps.replaceWith = [](const QString& path) { RestorePrefsFromFile(path); };
+    steps.applyNew = [this] { host.applyNewPreferences(); };
+    steps.choose = [this](bool askBeforeOverwrite, bool projectEmpty) {
+        return host.choosePreferencesFile(askBeforeOverwrite, projectEmpty);
+    };
+    steps.projectEmpty = [this] {
+        const Project* project = host.sessionProject();
+        return !project || project->IsEmpty();
+    };
+    return PreferencesImport(std::move(steps));
+}
+
+void DocumentSession::ImportPreferencesFile(const QString& path)
+{
+    preferencesImport.ImportFile(path);
+}
+
+void DocumentSession::ImportPreferences(bool askBeforeOverwrite)
+{
+    preferencesImport.Import(askBeforeOverwrite);
 }
 
 // ---- The project setup dialogs.
@@ -593,7 +630,7 @@ void DocumentSession::RefreshIfStale(int index)
 {
     const Project* project = host.sessionProject();
     const ProjectPage* page = project ? project->Page(index) : nullptr;
-    if (page && page->thumbnailStale) host.scheduleThumbnailRefresh();
+    if (page && page->thumbnailStale) pageTabs.ScheduleThumbnailRefresh();
 }
 
 void DocumentSession::changeToPage(int index)

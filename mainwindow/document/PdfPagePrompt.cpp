@@ -1,4 +1,4 @@
-#include "mainwindow/MainWindowPdfPrompt.h"
+#include "mainwindow/document/PdfPagePrompt.h"
 
 #include "formats/pdf/PDFTranslator.h"
 #include "ui/widgets/NumericEntryDialog.h"

@@ -1,0 +1,707 @@
+// The open project's life cycle as the session runs it over a fake window:
+// save, open, close, templates, design files opened as projects, the
+// auto-save, dropped files and the recent-files menus.
+
+#include "mainwindow/document/DocumentSession.h"
+
+#include "app/Preferences.h"
+#include "app/UserDeviceDef.h"
+#include "app/widgets/FileDialogs.h"
+#include "cnc/Cut_Profile.h"
+#include "cnc/ProjectOperationsBinding.h"
+#include "core/AppContext.h"
+#include "core/CutRegistry.h"
+#include "mainwindow/AutoSaveFiles.h"
+#include "mainwindow/tests/DocumentSessionFixture.h"
+#include "project/Project.h"
+#include "project/ProjectPage.h"
+#include "shapes/Layer.h"
+#include "shapes/PathShape.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
+#include "undo/UndoManager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+int ShapesOnPage(const Project* project, int page)
+{
+    int n = 0;
+    for (MinNode* node = project->Page(page)->shapes.head; node; node = node->next)
+        ++n;
+    return n;
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(content);
+}
+
+Rect2 PageBounds(const Project* project)
+{
+    return Bounds(PageShapes(project, 0));
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The session over the fake window, whose message boxes are the
+// application's (answered by the responder), with the recent-files menus in
+// a File menu of its own.
+class DocumentFilesTest : public DocumentSessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        DocumentSessionFixture::SetUp();
+        host.realBoxes = true;
+        SetMessageBoxResponder(&answers);
+        host.preferences.AutoSaveSeconds = 120;
+        session.CreateRecentMenus(&fileMenu, fileMenu.addAction(QStringLiteral("Open")));
+    }
+    void TearDown() override
+    {
+        DocumentSessionFixture::TearDown();
+        SetMessageBoxResponder(nullptr);
+    }
+    Project* project() const { return host.project.get(); }
+
+    // Two squares on page 1, one cut by a profile, and one on page 2.
+    void DrawTwoPages()
+    {
+        auto* profile = new Cut_Profile;
+        profile->name = QStringLiteral("outline");
+        theApp.cutRegistry->AddCut(profile);
+        PathShape* cut = Square(0, 10);
+        project()->AddShape(cut, true);
+        project()->AddShape(Square(20, 5), true);
+        theApp.cutRegistry->AssignShape(cut, profile);
+        project()->SetCurrentPage(project()->AppendPage());
+        project()->AddShape(Square(40, 8), true);
+        project()->modified = true;
+    }
+    // A saved project of two squares, one of them cut by a profile. Made in
+    // a project of its own, so the session's project is left alone.
+    QString WriteProjectFile(const QString& name)
+    {
+        const QString path = file(name);
+        Project source;
+        ProjectOperationsBinding binding(source);
+        auto* profile = new Cut_Profile;
+        profile->name = QStringLiteral("outline");
+        theApp.cutRegistry->AddCut(profile);
+        PathShape* cut = Square(0, 10);
+        source.AddShape(cut, true);
+        source.AddShape(Square(20, 5), true);
+        theApp.cutRegistry->AssignShape(cut, profile);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(source.Save(&out, 1, QString()));
+        theApp.cutRegistry->Clear();
+        return path;
+    }
+    QStringList asked() const
+    {
+        QStringList titles;
+        for (const MessageRequest& r : answers.requests)
+            titles << r.title;
+        return titles;
+    }
+
+    RecordingMessageBoxResponder answers;
+    QMenu fileMenu;
+};
+
+} // namespace
+
+TEST_F(DocumentFilesTest, SaveAsNewAndReopenFromRecentProjectsGiveTheSameProject)
+{
+    DrawTwoPages();
+    const QString path = file(QStringLiteral("box.qnpj"));
+    chooser.replies << QStringList { path };
+    ASSERT_TRUE(session.SaveProject(true, false));
+    ASSERT_EQ(chooser.requests.size(), 1);
+    EXPECT_EQ(chooser.requests.first().title, QStringLiteral("Save Project"));
+    EXPECT_EQ(chooser.requests.first().filters, QStringList { QStringLiteral("Quenmark Project (*.qnpj)") });
+    EXPECT_EQ(chooser.requests.first().mode, SaveFile);
+    EXPECT_EQ(project()->fileName, path);
+    EXPECT_FALSE(project()->modified);
+    EXPECT_EQ(theApp.preferences->LastProjectPath, dir.path());
+    EXPECT_EQ(theApp.preferences->RecentFiles, QStringList { path });
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("box.qnpj") });
+
+    // Unmodified: New asks nothing.
+    session.New();
+    EXPECT_TRUE(answers.requests.isEmpty());
+    ASSERT_NE(project(), nullptr);
+    EXPECT_TRUE(project()->fileName.isEmpty());
+    EXPECT_EQ(project()->PageCount(), 1);
+    EXPECT_EQ(ShapesOnPage(project(), 0), 0);
+    EXPECT_TRUE(theApp.cutRegistry->Cuts().isEmpty());
+
+    QMenu* recent = session.RecentProjectsMenu();
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->isEnabled());
+    QAction* first = recent->actions().first();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->text(), QStringLiteral("&1 | ") + path);
+    first->trigger();
+
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(project()->fileName, path);
+    EXPECT_FALSE(project()->modified);
+    ASSERT_EQ(project()->PageCount(), 2);
+    EXPECT_EQ(ShapesOnPage(project(), 0), 2);
+    EXPECT_EQ(ShapesOnPage(project(), 1), 1);
+    ASSERT_EQ(theApp.cutRegistry->Cuts().size(), 1);
+    EXPECT_EQ(theApp.cutRegistry->Cuts().first()->name, QStringLiteral("outline"));
+    EXPECT_EQ(theApp.cutRegistry->ShapesOf(theApp.cutRegistry->Cuts().first()).size(), 1);
+    EXPECT_TRUE(answers.requests.isEmpty()) << asked().join(u',').toStdString();
+}
+
+TEST_F(DocumentFilesTest, AnUntitledProjectAsksForAPathEvenWithoutSaveAs)
+{
+    for (const QString& name : { QString(), QStringLiteral("<untitled>") }) {
+        project()->fileName = name;
+        chooser.requests.clear();
+        EXPECT_FALSE(session.SaveProject(false, false)); // the chooser is cancelled
+        ASSERT_EQ(chooser.requests.size(), 1);
+        EXPECT_EQ(chooser.requests.first().folder,
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        EXPECT_EQ(project()->fileName, name);
+    }
+    // A titled project is written where it is, without a chooser.
+    project()->fileName = file(QStringLiteral("titled.qnpj"));
+    chooser.requests.clear();
+    EXPECT_TRUE(session.SaveProject(false, false));
+    EXPECT_TRUE(chooser.requests.isEmpty());
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("titled.qnpj"))));
+    // The next chooser starts at the project's folder and name.
+    EXPECT_FALSE(session.SaveProject(true, false));
+    EXPECT_EQ(chooser.requests.last().folder, dir.path());
+    EXPECT_EQ(chooser.requests.last().proposedName, QStringLiteral("titled"));
+}
+
+TEST_F(DocumentFilesTest, ClosingAModifiedProjectAsksToSave)
+{
+    DrawTwoPages();
+    project()->SetCurrentPage(0);
+
+    answers.reply = 2; // Cancel
+    EXPECT_FALSE(session.CloseProject());
+    ASSERT_EQ(answers.requests.size(), 1);
+    const MessageRequest& box = answers.requests.first();
+    EXPECT_EQ(box.title, QStringLiteral("Save Project?"));
+    EXPECT_EQ(
+        box.text, QStringLiteral("Your project has been modified\n\nWould you like to save before closing?"));
+    EXPECT_EQ(box.buttons,
+        (QStringList { QStringLiteral("&Save"), QStringLiteral("&Discard"), QStringLiteral("&Cancel") }));
+    EXPECT_EQ(box.defaultIndex, 0);
+    EXPECT_EQ(box.escapeIndex, 2);
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(ShapesOnPage(project(), 0), 2);
+
+    // Save with a cancelled chooser keeps the project too.
+    answers.reply = 0;
+    EXPECT_FALSE(session.CloseProject());
+    EXPECT_NE(project(), nullptr);
+
+    // Save with a path writes and closes.
+    chooser.replies << QStringList { file(QStringLiteral("kept.qnpj")) };
+    EXPECT_TRUE(session.CloseProject());
+    EXPECT_EQ(project(), nullptr);
+    EXPECT_EQ(theApp.project, nullptr);
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("kept.qnpj"))));
+    session.NewProject(false);
+
+    // Discard closes without writing.
+    DrawTwoPages();
+    project()->SetCurrentPage(0);
+    answers.requests.clear();
+    answers.reply = 1;
+    EXPECT_TRUE(session.CloseProject());
+    EXPECT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(project(), nullptr);
+}
+
+TEST_F(DocumentFilesTest, AModifiedProjectWithAnEmptyCurrentPageClosesWithoutAsking)
+{
+    DrawTwoPages();
+    project()->SetCurrentPage(project()->AppendPage());
+    EXPECT_TRUE(session.CloseProject());
+    EXPECT_TRUE(answers.requests.isEmpty());
+}
+
+TEST_F(DocumentFilesTest, AMissingFileLeavesTheOpenProjectAndSaysSo)
+{
+    DrawTwoPages();
+    const Project* open = project();
+    const QString missing = file(QStringLiteral("missing.qnpj"));
+    EXPECT_FALSE(session.LoadProject(missing, true, true));
+    ASSERT_EQ(answers.requests.size(), 1) << "no save question: nothing is closed";
+    EXPECT_EQ(answers.requests.first().title, QStringLiteral("Project not found"));
+    EXPECT_EQ(answers.requests.first().text, QStringLiteral("The file '%1' could not be found").arg(missing));
+    EXPECT_EQ(answers.requests.first().icon, AlertIcon::Critical);
+    ASSERT_EQ(project(), open);
+    EXPECT_EQ(ShapesOnPage(project(), 0), 2);
+    EXPECT_TRUE(project()->modified);
+    EXPECT_TRUE(theApp.preferences->RecentFiles.isEmpty());
+}
+
+TEST_F(DocumentFilesTest, AFileThatCannotBeReadIsExplainedBeforeTheNewProjectSetup)
+{
+    const QString other = file(QStringLiteral("other.qnpj"));
+    writeFile(other, "<?xml version=\"1.0\"?><SomethingElse/>");
+    struct Case
+    {
+        QString path;
+        QStringList seen;
+    };
+    // A missing file closes nothing, so no new project is set up.
+    const Case cases[] = {
+        { file(QStringLiteral("missing.qnpj")), {} },
+        { other, { QStringLiteral("Open Project") } },
+    };
+    // What had been said by the time each setup dialog opened.
+    QStringList seen;
+    struct SetupRecorder
+    {
+        explicit SetupRecorder(std::function<int(QDialog&)> record)
+            : saved(DocumentSession::runProjectSetupDialog)
+        {
+            DocumentSession::runProjectSetupDialog = std::move(record);
+        }
+        ~SetupRecorder() { DocumentSession::runProjectSetupDialog = saved; }
+        std::function<int(QDialog&)> saved;
+    } recorder([&](QDialog&) {
+        seen << asked().join(u'|');
+        return int(QDialog::Accepted);
+    });
+    for (const Case& c : cases) {
+        answers.requests.clear();
+        seen.clear();
+        EXPECT_FALSE(session.LoadProject(c.path, true, true));
+        EXPECT_EQ(seen, c.seen) << c.path.toStdString();
+        ASSERT_NE(project(), nullptr);
+        EXPECT_EQ(ShapesOnPage(project(), 0), 0);
+    }
+}
+
+TEST_F(DocumentFilesTest, ADamagedFileIsRefusedNamingWhereItBreaks)
+{
+    const QString broken = file(QStringLiteral("broken.qnpj"));
+    writeFile(broken, "<?xml version=\"1.0\"?>\n<Project>\n<Shapes>\n</Project>\n");
+    const auto saved = DocumentSession::runProjectSetupDialog;
+    DocumentSession::runProjectSetupDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    answers.requests.clear();
+    EXPECT_FALSE(session.LoadProject(broken, true, true));
+    DocumentSession::runProjectSetupDialog = saved;
+    ASSERT_EQ(asked(), QStringList { QStringLiteral("Open Project") });
+    const QString text = answers.requests.first().text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Unable to read the project file ") + broken))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("line 4"))) << text.toStdString();
+}
+
+TEST_F(DocumentFilesTest, AShapeListOpenedAsAProjectSaysItIsOneToImport)
+{
+    const QString list = file(QStringLiteral("parts.qnpj"));
+    writeFile(list, "<?xml version=\"1.0\"?>\n<QuenmarkShapes FormatVersion=\"1\"/>\n");
+    const auto saved = DocumentSession::runProjectSetupDialog;
+    DocumentSession::runProjectSetupDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    answers.requests.clear();
+    EXPECT_FALSE(session.LoadProject(list, true, true));
+    DocumentSession::runProjectSetupDialog = saved;
+    ASSERT_EQ(asked(), QStringList { QStringLiteral("Open Project") });
+    EXPECT_EQ(answers.requests.first().text,
+        QStringLiteral("Unable to read the project file ") + list
+            + QStringLiteral("\nThe file is a shape list, not a project: import it into a project instead"));
+}
+
+TEST_F(DocumentFilesTest, OpeningAProjectRemovesWhatAKilledSaveLeftBesideIt)
+{
+    DrawTwoPages();
+    const QString path = file(QStringLiteral("box.qnpj"));
+    chooser.replies << QStringList { path };
+    ASSERT_TRUE(session.SaveProject(true, false));
+    const QByteArray complete = contentOf(path);
+    // The program killed half way through the next save.
+    writeFile(path + QStringLiteral(".new"), complete.left(complete.size() / 2));
+    session.New();
+    ASSERT_TRUE(session.LoadProject(path, true, true));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".new")));
+    EXPECT_EQ(contentOf(path), complete);
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(project()->fileName, path);
+    EXPECT_EQ(project()->PageCount(), 2);
+}
+
+TEST_F(DocumentFilesTest, SavesKeepThePreviousVersionBesideTheFile)
+{
+    DrawTwoPages();
+    const QString path = file(QStringLiteral("box.qnpj"));
+    chooser.replies << QStringList { path };
+    ASSERT_TRUE(session.SaveProject(true, false));
+    const QByteArray first = contentOf(path);
+    project()->AddShape(Square(60, 3), true);
+    project()->modified = true;
+
+    // The auto-save keeps its earlier backup the same way.
+    session.DoAutoSave();
+    const QString backup = file(QStringLiteral("box_backup.qnpj"));
+    const QByteArray firstBackup = contentOf(backup);
+    project()->AddShape(Square(70, 3), true);
+    session.DoAutoSave();
+    EXPECT_EQ(contentOf(backup + QStringLiteral(".old")), firstBackup);
+    EXPECT_NE(contentOf(backup), firstBackup);
+
+    // File > Save: the previous project is the ".old"; the backups go.
+    ASSERT_TRUE(session.SaveProject(false, false));
+    EXPECT_EQ(contentOf(path + QStringLiteral(".old")), first);
+    EXPECT_NE(contentOf(path), first);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+        (QStringList { QStringLiteral("box.qnpj"), QStringLiteral("box.qnpj.old") }));
+}
+
+TEST_F(DocumentFilesTest, ATemplateSaveLeavesTheProjectAsItWas)
+{
+    DrawTwoPages();
+    project()->fileName = QStringLiteral("<untitled>");
+    theApp.preferences->LastProjectPath = QStringLiteral("/elsewhere");
+    const QString plate = file(QStringLiteral("plate.qnt"));
+    chooser.replies << QStringList { plate };
+    ASSERT_TRUE(session.SaveProject(false, true));
+    EXPECT_EQ(chooser.requests.first().title, QStringLiteral("Save Template"));
+    EXPECT_EQ(chooser.requests.first().filters,
+        QStringList { QStringLiteral("Quenmark Project Template (*.qnt)") });
+    EXPECT_EQ(project()->fileName, QStringLiteral("<untitled>"));
+    EXPECT_TRUE(project()->modified);
+    EXPECT_EQ(theApp.preferences->LastProjectPath, QStringLiteral("/elsewhere"));
+    EXPECT_EQ(theApp.preferences->RecentTemplates, QStringList { plate });
+    EXPECT_TRUE(theApp.preferences->RecentFiles.isEmpty());
+    // Every layer is in the template, used or not.
+    const QByteArray written = contentOf(plate);
+    EXPECT_TRUE(written.contains("<index Value=\"17\"/>"));
+    EXPECT_TRUE(session.RecentTemplatesMenu()->actions().first()->isVisible());
+
+    // Opened, it gives an untitled project listed among the templates only.
+    project()->modified = false;
+    ASSERT_TRUE(session.LoadProject(plate, true, true));
+    EXPECT_TRUE(project()->fileName.isEmpty());
+    EXPECT_EQ(ShapesOnPage(project(), 0) + ShapesOnPage(project(), 1), 3);
+    EXPECT_EQ(theApp.preferences->RecentTemplates, QStringList { plate });
+    EXPECT_TRUE(theApp.preferences->RecentFiles.isEmpty());
+}
+
+TEST_F(DocumentFilesTest, ADesignFileOpensAsAModifiedProjectNamedAfterIt)
+{
+    const QString drawing = file(QStringLiteral("drawing.svg"));
+    writeFile(drawing, TwoRectSvg);
+    // The stock is fitted to the art with the margin the user gives.
+    {
+        host.numberGiven = 2.0;
+        ASSERT_TRUE(session.LoadProject(drawing, true, true));
+    }
+    EXPECT_EQ(host.numbers, QStringList { QStringLiteral("Resize Stock") });
+    EXPECT_EQ(ShapesOnPage(project(), 0), 2);
+    EXPECT_FALSE(UndoManager::Instance().CanUndo());
+    const Rect2 art = PageBounds(project());
+    EXPECT_NEAR(art.x, 2.0f, 0.01f);
+    EXPECT_NEAR(art.y, 2.0f, 0.01f);
+    EXPECT_NEAR(theApp.workArea.stockSize.width, 24.0f, 0.01f);
+    EXPECT_NEAR(theApp.workArea.stockSize.height, 14.0f, 0.01f);
+    EXPECT_EQ(project()->fileName, file(QStringLiteral("drawing.qnpj")));
+    EXPECT_TRUE(project()->modified);
+    EXPECT_EQ(theApp.preferences->LastImportPath, dir.path());
+    EXPECT_EQ(theApp.preferences->RecentFiles, QStringList { drawing });
+
+    // Without remember the project stays untitled and unlisted.
+    answers.reply = 1; // discard
+    theApp.preferences->RecentFiles.clear();
+    {
+        host.numberGiven.reset();
+        ASSERT_TRUE(session.LoadProject(drawing, false, false));
+    }
+    EXPECT_EQ(host.numbers.size(), 2);
+    EXPECT_EQ(ShapesOnPage(project(), 0), 2);
+    EXPECT_TRUE(project()->fileName.isEmpty());
+    EXPECT_TRUE(theApp.preferences->RecentFiles.isEmpty());
+
+    // A file nothing can read leaves an empty project, unnamed and unlisted.
+    const QString broken = file(QStringLiteral("broken.svg"));
+    writeFile(broken, "<svg");
+    answers.requests.clear();
+    {
+        host.numberGiven.reset();
+        EXPECT_FALSE(session.LoadProject(broken, false, false));
+    }
+    EXPECT_EQ(ShapesOnPage(project(), 0), 0);
+    EXPECT_EQ(host.numbers.size(), 2);
+}
+
+TEST_F(DocumentFilesTest, FileOpenOffersProjectsFirstAndOpensTheChosenFile)
+{
+    const QString drawing = file(QStringLiteral("drawing.svg"));
+    writeFile(drawing, TwoRectSvg);
+    chooser.replies << QStringList { drawing };
+    {
+        host.numberGiven.reset();
+        EXPECT_TRUE(session.Open());
+    }
+    ASSERT_EQ(chooser.requests.size(), 1);
+    EXPECT_EQ(chooser.requests.first().title, QStringLiteral("Open Project"));
+    EXPECT_EQ(chooser.requests.first().mode, OpenFile);
+    EXPECT_EQ(
+        chooser.requests.first().filters.value(0), QStringLiteral("Quenmark Files (*.qnpj *.kxpj2 *.qnt )"));
+    EXPECT_EQ(ShapesOnPage(project(), 0), 2);
+    EXPECT_EQ(project()->fileName, file(QStringLiteral("drawing.qnpj")));
+
+    // Cancelled, nothing changes.
+    Project* before = project();
+    EXPECT_FALSE(session.Open());
+    EXPECT_EQ(project(), before);
+}
+
+TEST_F(DocumentFilesTest, AFailedSaveKeepsThePathTheFileAndTheModifiedFlag)
+{
+    DrawTwoPages();
+    const QString path = file(QStringLiteral("box.qnpj"));
+    chooser.replies << QStringList { path };
+    ASSERT_TRUE(session.SaveProject(true, false));
+    const QByteArray good = contentOf(path);
+    project()->AddShape(Square(60, 3), true);
+    project()->modified = true;
+
+    // Save As into a folder that is not there.
+    chooser.replies << QStringList { file(QStringLiteral("nowhere/other.qnpj")) };
+    EXPECT_FALSE(session.SaveProject(true, false));
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(answers.requests.first().title, QStringLiteral("Save failed"));
+    EXPECT_EQ(answers.requests.first().text,
+        QStringLiteral("Quenmark was unable to create '%1'").arg(file(QStringLiteral("nowhere/other.qnpj"))));
+    EXPECT_EQ(project()->fileName, path);
+    EXPECT_TRUE(project()->modified);
+    EXPECT_EQ(theApp.preferences->RecentFiles, QStringList { path });
+    EXPECT_TRUE(host.timer);
+
+    // Save As over a folder of that name: the write cannot land.
+    const QString taken = file(QStringLiteral("taken.qnpj"));
+    ASSERT_TRUE(QDir().mkpath(taken + QStringLiteral("/x")));
+    chooser.replies << QStringList { taken };
+    EXPECT_FALSE(session.SaveProject(true, false));
+    ASSERT_EQ(answers.requests.size(), 2);
+    EXPECT_EQ(answers.requests.last().text,
+        QStringLiteral("Quenmark encountered an error when saving '%1'").arg(taken));
+    EXPECT_EQ(project()->fileName, path);
+    EXPECT_TRUE(project()->modified);
+    EXPECT_EQ(contentOf(path), good);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("box.qnpj") });
+}
+
+TEST_F(DocumentFilesTest, AutoSaveWritesTheBackupAndTheRestoreFileUntilTheNextSave)
+{
+    DrawTwoPages();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    const QString untitled = AutoSaveFiles::UntitledBackupPath(QApplication::applicationPid(), documents);
+
+    session.DoAutoSave();
+    EXPECT_EQ(session.AutoSaveFilePath(), untitled);
+    EXPECT_TRUE(QFile::exists(untitled));
+    EXPECT_EQ(contentOf(restore), ("<untitled>\n" + untitled + "\n").toUtf8());
+    EXPECT_TRUE(project()->modified);
+    EXPECT_TRUE(project()->fileName.isEmpty());
+    session.DoAutoSave(); // the name stays for the life of the project
+    EXPECT_EQ(session.AutoSaveFilePath(), untitled);
+
+    const QString path = file(QStringLiteral("box.qnpj"));
+    chooser.replies << QStringList { path };
+    ASSERT_TRUE(session.SaveProject(false, false));
+    EXPECT_FALSE(QFile::exists(untitled));
+    EXPECT_FALSE(QFile::exists(restore));
+    EXPECT_TRUE(session.AutoSaveFilePath().isEmpty());
+
+    project()->modified = true;
+    session.DoAutoSave();
+    const QString backup = file(QStringLiteral("box_backup.qnpj"));
+    EXPECT_EQ(session.AutoSaveFilePath(), backup);
+    EXPECT_EQ(contentOf(restore), (path + "\n" + backup + "\n").toUtf8());
+    EXPECT_TRUE(project()->modified);
+    EXPECT_TRUE(project()->fileName == path);
+
+    // Closing removes both as well.
+    answers.reply = 1;
+    ASSERT_TRUE(session.CloseProject());
+    EXPECT_FALSE(QFile::exists(backup));
+    EXPECT_FALSE(QFile::exists(restore));
+    session.NewProject(false);
+
+    // An unmodified project writes nothing.
+    session.DoAutoSave();
+    EXPECT_TRUE(session.AutoSaveFilePath().isEmpty());
+    EXPECT_FALSE(QFile::exists(restore));
+}
+
+TEST_F(DocumentFilesTest, ABackupThatCannotBeWrittenLeavesNoRestoreFile)
+{
+    DrawTwoPages();
+    project()->fileName = file(QStringLiteral("gone/box.qnpj"));
+    session.DoAutoSave();
+    EXPECT_FALSE(QFile::exists(AutoSaveFiles::RestoreFilePath(theApp.settingsDir)));
+    EXPECT_TRUE(host.timer);
+    EXPECT_TRUE(answers.requests.isEmpty());
+}
+
+TEST_F(DocumentFilesTest, DroppedUrlsOpenTheFirstProjectAndStop)
+{
+    const QString first = file(QStringLiteral("first.qnpj"));
+    const QString second = file(QStringLiteral("second.qnpj"));
+    for (const QString& path : { first, second }) {
+        Project source;
+        source.AddShape(Square(0, 10), true);
+        ASSERT_TRUE(source.Save(path, 1, QString()));
+    }
+    const QString drawing = file(QStringLiteral("a.svg"));
+    writeFile(drawing, TwoRectSvg);
+
+    // A design file comes in centred on the drop point, as one undo step.
+    QMimeData single;
+    single.setUrls({ QUrl::fromLocalFile(drawing) });
+    session.OpenDroppedUrls(&single, Point2(50, 40));
+    ASSERT_EQ(ShapesOnPage(project(), 0), 2);
+    const Rect2 art = PageBounds(project());
+    EXPECT_NEAR(art.x + art.width / 2, 50.0f, 0.01f);
+    EXPECT_NEAR(art.y + art.height / 2, 40.0f, 0.01f);
+    EXPECT_EQ(UndoManager::Instance().UndoText(), QStringLiteral("Import a"));
+
+    // The design file is imported before the project replaces it.
+    answers.reply = 1; // discard
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(drawing), QUrl::fromLocalFile(first), QUrl::fromLocalFile(second) });
+    session.OpenDroppedUrls(&data, Point2(5, 5));
+    EXPECT_EQ(asked(), QStringList { QStringLiteral("Save Project?") });
+    EXPECT_EQ(project()->fileName, first);
+    EXPECT_EQ(ShapesOnPage(project(), 0), 1);
+    EXPECT_EQ(theApp.preferences->RecentFiles, QStringList { first });
+}
+
+TEST_F(DocumentFilesTest, DroppedBoardFilesComeInAsOneBoard)
+{
+    const QStringList board { file(QStringLiteral("top.gbr")), file(QStringLiteral("holes.drl")) };
+    for (const QString& path : board)
+        writeFile(path, "G04 empty*");
+    QList<QStringList> batches;
+    session.Importer().runPcbImport = [&](const QStringList& paths, QList<PcbImportFile>&) {
+        batches << paths;
+        return false; // the user cancelled the board window
+    };
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(board[0]), QUrl::fromLocalFile(board[1]) });
+    session.OpenDroppedUrls(&data, Point2(5, 5));
+    EXPECT_EQ(batches, QList<QStringList> { board });
+    EXPECT_EQ(ShapesOnPage(project(), 0), 0);
+    EXPECT_TRUE(answers.requests.isEmpty()) << asked().join(u',').toStdString();
+
+    // With a design file among them each file goes its own way.
+    const QString drawing = file(QStringLiteral("a.svg"));
+    writeFile(drawing, TwoRectSvg);
+    data.setUrls({ QUrl::fromLocalFile(board[0]), QUrl::fromLocalFile(drawing) });
+    session.OpenDroppedUrls(&data, Point2(5, 5));
+    EXPECT_EQ(batches.size(), 1);
+    EXPECT_GE(ShapesOnPage(project(), 0), 2);
+}
+
+TEST_F(DocumentFilesTest, RecentMenusDropDeletedFilesAndShowMnemonicsForNine)
+{
+    QStringList files;
+    for (int i = 0; i < 11; ++i) {
+        files << file(QStringLiteral("p%1.qnpj").arg(i));
+        QFile f(files.last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    theApp.preferences->RecentFiles = files;
+    theApp.preferences->RecentFiles.insert(3, file(QStringLiteral("deleted.qnpj")));
+    session.UpdateRecentMenus();
+    EXPECT_EQ(theApp.preferences->RecentFiles, files);
+    const QList<QAction*> actions = session.RecentProjectsMenu()->actions();
+    ASSERT_EQ(actions.size(), 24);
+    EXPECT_EQ(actions.at(8)->text(), QStringLiteral("&9 | ") + files.at(8));
+    EXPECT_EQ(actions.at(9)->text(), QStringLiteral("10 | ") + files.at(9));
+    EXPECT_TRUE(actions.at(10)->isVisible());
+    EXPECT_FALSE(actions.at(11)->isVisible());
+    EXPECT_FALSE(session.RecentTemplatesMenu()->isEnabled());
+}
+
+TEST_F(DocumentFilesTest, LoadsShapesAndOperations)
+{
+    const QString path = WriteProjectFile(QStringLiteral("two.qnpj"));
+    ASSERT_TRUE(session.LoadProject(path, true, true));
+    const Project* loaded = project();
+    EXPECT_EQ(theApp.project, loaded);
+    EXPECT_EQ(loaded->fileName, path);
+    EXPECT_EQ(ShapesOnPage(loaded, 0), 2);
+    ASSERT_EQ(theApp.cutRegistry->Cuts().size(), 1);
+    CutSetting* profile = theApp.cutRegistry->Cuts().first();
+    EXPECT_EQ(profile->name, QStringLiteral("outline"));
+    EXPECT_EQ(theApp.cutRegistry->ShapesOf(profile).size(), 1);
+    EXPECT_TRUE(answers.requests.isEmpty());
+}
+
+TEST_F(DocumentFilesTest, AFileThatIsNoProjectGivesANewEmptyProject)
+{
+    ASSERT_TRUE(session.LoadProject(WriteProjectFile(QStringLiteral("a.qnpj")), true, true));
+    const QString junk = file(QStringLiteral("junk.qnpj"));
+    writeFile(junk, "<notAProject/>");
+
+    EXPECT_FALSE(session.LoadProject(junk, true, true));
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(ShapesOnPage(project(), 0), 0);
+    EXPECT_TRUE(project()->fileName.isEmpty());
+    EXPECT_TRUE(theApp.cutRegistry->Cuts().isEmpty());
+    EXPECT_FALSE(session.LoadProject(file(QStringLiteral("missing.qnpj")), true, true));
+    ASSERT_EQ(answers.requests.size(), 2);
+    EXPECT_EQ(answers.requests.first().icon, AlertIcon::Critical);
+    EXPECT_EQ(answers.requests.last().title, QStringLiteral("Project not found"));
+}
+
+TEST_F(DocumentFilesTest, AFileFromANewerVersionAsksFirst)
+{
+    const QString path = WriteProjectFile(QStringLiteral("new.qnpj"));
+    QByteArray bytes = contentOf(path);
+    const qsizetype at = bytes.indexOf("AppVersion=\"");
+    ASSERT_GE(at, 0);
+    const qsizetype end = bytes.indexOf('"', at + 12);
+    bytes.replace(at + 12, end - at - 12, "999.0.0");
+    writeFile(path, bytes);
+
+    answers.reply = 1; // No
+    EXPECT_FALSE(session.LoadProject(path, true, true));
+    ASSERT_NE(project(), nullptr);
+    EXPECT_EQ(ShapesOnPage(project(), 0), 0);
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(answers.requests.first().title, QStringLiteral("Project created with newer version"));
+    EXPECT_TRUE(answers.requests.first().text.contains(QStringLiteral("(999.0.0)")));
+
+    answers.reply = 0; // Yes
+    EXPECT_TRUE(session.LoadProject(path, true, true));
+    EXPECT_EQ(ShapesOnPage(project(), 0), 2);
+}
