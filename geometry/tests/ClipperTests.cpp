@@ -403,6 +403,23 @@ TEST(ClipperProgress, CancelGivesFalseAndEmptySolutionThenRerunSucceeds)
     EXPECT_NE(go.fractions.end(), std::find(go.fractions.begin(), go.fractions.end(), 1.0));
 }
 
+// A cancelled run leaves no heights behind: cleared, the clipper has no input, and
+// an execution says so.
+TEST(ClipperProgress, ClearAfterACancelLeavesNoInput)
+{
+    Clipper c;
+    c.AddPath(Rect(0, 0, 10, 10), Subject, true);
+    c.AddPath(Rect(5, 5, 15, 15), Clip, true);
+    Callback cancel([](double) { return true; });
+    c.ProgressCallback = &cancel;
+    Paths out;
+    EXPECT_FALSE(c.Execute(Union, out, NonZero));
+    c.Clear();
+    c.ProgressCallback = nullptr;
+    EXPECT_FALSE(c.Execute(Union, out, NonZero));
+    EXPECT_TRUE(out.empty());
+}
+
 TEST(ClipperProgress, MinimaOnOneLineNeverCallBack)
 {
     Clipper c;
