@@ -7,9 +7,9 @@
 namespace ClipperLib {
 inline namespace qm {
 
-// Output points live in blocks that are kept between executions, so that building
-// rings does not allocate once an object has warmed up. The first block is sized to
-// the input, so that a small job does not pay for a large block.
+// Output points live in blocks that are kept between executions (up to a bound), so
+// that building rings does not allocate once an object has warmed up. The first
+// block is sized to the input, so that a small job does not pay for a large block.
 class Clipper::PointArena
 {
 public:
@@ -34,8 +34,11 @@ public:
         ++m_taken;
         return p;
     }
+    // Keeps the first blocks for the next execution, never more than KeptBlocks.
     void Reset()
     {
+        if (m_blocks.size() > KeptBlocks)
+            m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(KeptBlocks), m_blocks.end());
         m_block = 0;
         m_used = 0;
         m_taken = 0;
@@ -45,6 +48,7 @@ public:
 private:
     static constexpr std::size_t MinBlock = 64;
     static constexpr std::size_t MaxBlock = 1024;
+    static constexpr std::size_t KeptBlocks = 16;
     struct Block
     {
         std::unique_ptr<OutputPoint[]> Points;
@@ -93,10 +97,9 @@ bool Clipper::ExecuteSweep()
     try {
         Reset();
         m_Points->Reserve(2 * m_EdgeCount);
-        const cInt spanStart = m_Scanbeam.empty() ? 0 : m_Scanbeam.front();
-        cInt spanEnd = spanStart;
-        if (ProgressCallback && !m_Scanbeam.empty())
-            spanEnd = *std::min_element(m_Scanbeam.begin(), m_Scanbeam.end());
+        // Progress runs from the first minimum to the last.
+        const cInt spanStart = m_MinimaList.empty() ? 0 : m_MinimaList.front().Y;
+        const cInt spanEnd = m_MinimaList.empty() ? 0 : m_MinimaList.back().Y;
         m_Maxima.clear();
         m_Intermediates.clear();
         m_SortedEdges = nullptr;
@@ -116,7 +119,7 @@ bool Clipper::ExecuteSweep()
                 }
                 ProcessEdgesAtTopOfScanbeam(topY);
                 botY = topY;
-                InsertLocalMinimaIntoAEL(botY);
+                if (LocalMinimaAt(botY)) InsertLocalMinimaIntoAEL(botY);
                 if (ProgressCallback && spanEnd != spanStart) {
                     const double fraction
                         = static_cast<double>(topY - spanStart) / static_cast<double>(spanEnd - spanStart);

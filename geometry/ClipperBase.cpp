@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <type_traits>
 
 namespace ClipperLib {
 inline namespace qm {
@@ -100,16 +103,19 @@ bool ClipperBase::AddPath(const Path& pg, PolyType polyType, bool closed)
         --highI;
     if (highI < 2) return false;
 
-    Edge* edges = new Edge[highI + 1];
-    try {
+    // Most paths lie well inside the small range, which one branch-free pass shows;
+    // the others are tested point by point.
+    bool beyondSmallRange = false;
+    for (int i = 0; i <= highI; ++i)
+        beyondSmallRange |= (pg[i].X > SmallRange) | (pg[i].X < -SmallRange) | (pg[i].Y > SmallRange)
+            | (pg[i].Y < -SmallRange);
+    if (beyondSmallRange) {
         RangeTest(pg[0]);
         RangeTest(pg[highI]);
         for (int i = highI - 1; i >= 1; --i)
             RangeTest(pg[i]);
-    } catch (...) {
-        delete[] edges;
-        throw;
     }
+    Edge* edges = TakeEdges(static_cast<std::size_t>(highI) + 1);
     for (int i = 0; i <= highI; ++i) {
         edges[i].Current = pg[i];
         edges[i].Next = &edges[i == highI ? 0 : i + 1];
@@ -142,7 +148,7 @@ bool ClipperBase::AddPath(const Path& pg, PolyType polyType, bool closed)
         if (e == eLoopStop) break;
     }
     if (e->Prev == e->Next) {
-        delete[] edges;
+        GiveBackEdges(static_cast<std::size_t>(highI) + 1);
         return false;
     }
 
@@ -154,11 +160,10 @@ bool ClipperBase::AddPath(const Path& pg, PolyType polyType, bool closed)
         if (isFlat && e->Current.Y != eStart->Current.Y) isFlat = false;
     } while (e != eStart);
     if (isFlat) {
-        delete[] edges;
+        GiveBackEdges(static_cast<std::size_t>(highI) + 1);
         return false;
     }
 
-    m_edges.push_back(edges);
     m_EdgeCount += static_cast<std::size_t>(highI) + 1;
     Edge* eMin = nullptr;
     if (e->Prev->Bottom == e->Prev->Top) e = e->Next;
@@ -188,6 +193,38 @@ bool ClipperBase::AddPath(const Path& pg, PolyType polyType, bool closed)
         if (!leftBoundIsForward) e = e2;
     }
     return true;
+}
+
+// Blocks are freed without running destructors.
+static_assert(std::is_trivially_destructible_v<Edge>);
+
+Edge* ClipperBase::TakeEdges(std::size_t count)
+{
+    // Each new block at least doubles the last, so that many paths take few blocks.
+    constexpr std::size_t MinBlock = 64;
+    while (m_edgeBlock < m_edgeBlocks.size() && m_edgeBlocks[m_edgeBlock].Size - m_edgesUsed < count) {
+        ++m_edgeBlock;
+        m_edgesUsed = 0;
+    }
+    if (m_edgeBlock == m_edgeBlocks.size()) {
+        const std::size_t size
+            = std::max({ count, MinBlock, m_edgeBlocks.empty() ? 0 : 2 * m_edgeBlocks.back().Size });
+        m_edgeBlocks.push_back(EdgeBlock {
+            std::unique_ptr<Edge, FreeEdges>(static_cast<Edge*>(::operator new(size * sizeof(Edge)))),
+            size });
+        m_edgesUsed = 0;
+    }
+    Edge* edges = m_edgeBlocks[m_edgeBlock].Edges.get() + m_edgesUsed;
+    m_edgesUsed += count;
+    for (std::size_t i = 0; i < count; ++i)
+        ::new (static_cast<void*>(edges + i)) Edge;
+    return edges;
+}
+
+// Only the run taken last can be given back.
+void ClipperBase::GiveBackEdges(std::size_t count)
+{
+    m_edgesUsed -= count;
 }
 
 Edge* ClipperBase::ProcessBound(Edge* e, bool forward)
@@ -239,9 +276,16 @@ void ClipperBase::Clear()
 {
     m_MinimaList.clear();
     m_CurrentLM = 0;
-    for (Edge* edges : m_edges)
-        delete[] edges;
-    m_edges.clear();
+    // The blocks are kept for the next use, up to a bound, so that one large job does
+    // not hold on to its memory.
+    constexpr std::size_t KeptEdges = 16384;
+    std::size_t kept = 0;
+    std::size_t blocks = 0;
+    while (blocks < m_edgeBlocks.size() && kept + m_edgeBlocks[blocks].Size <= KeptEdges)
+        kept += m_edgeBlocks[blocks++].Size;
+    m_edgeBlocks.resize(blocks);
+    m_edgeBlock = 0;
+    m_edgesUsed = 0;
     m_EdgeCount = 0;
     m_UseFullRange = false;
     m_HasOpenPaths = false;
@@ -250,14 +294,20 @@ void ClipperBase::Clear()
 void ClipperBase::Reset()
 {
     m_CurrentLM = 0;
+    m_Scanbeam.clear();
+    m_NextScanbeam = 0;
+    m_RepeatScanbeam = false;
     if (m_MinimaList.empty()) return;
     std::sort(m_MinimaList.begin(), m_MinimaList.end(),
         [](const LocalMinimum& a, const LocalMinimum& b) { return b.Y < a.Y; });
-    m_Scanbeam.clear();
-    // Room for a Y per edge and minimum, the most the sweep can hold at once.
+    // Each edge belongs to one bound; its top and the minima are every vertex height.
     m_Scanbeam.reserve(m_EdgeCount + m_MinimaList.size());
     for (LocalMinimum& lm : m_MinimaList) {
-        InsertScanbeam(lm.Y);
+        m_Scanbeam.push_back(lm.Y);
+        for (const Edge* e = lm.LeftBound; e; e = e->NextInLML)
+            m_Scanbeam.push_back(e->Top.Y);
+        for (const Edge* e = lm.RightBound; e; e = e->NextInLML)
+            m_Scanbeam.push_back(e->Top.Y);
         if (Edge* e = lm.LeftBound) {
             e->Current = e->Bottom;
             e->Side = EdgeSide::Left;
@@ -269,6 +319,8 @@ void ClipperBase::Reset()
             e->OutIndex = Unassigned;
         }
     }
+    std::sort(m_Scanbeam.begin(), m_Scanbeam.end(), std::greater<>());
+    m_Scanbeam.erase(std::unique(m_Scanbeam.begin(), m_Scanbeam.end()), m_Scanbeam.end());
     m_ActiveEdges = nullptr;
     m_CurrentLM = 0;
 }
@@ -295,32 +347,6 @@ IntRect ClipperBase::GetBounds() const
         }
     }
     return r;
-}
-
-void ClipperBase::InsertScanbeam(cInt y)
-{
-    m_Scanbeam.push_back(y);
-    std::push_heap(m_Scanbeam.begin(), m_Scanbeam.end());
-}
-
-bool ClipperBase::PopScanbeam(cInt& y)
-{
-    if (m_Scanbeam.empty()) return false;
-    y = m_Scanbeam.front();
-    std::pop_heap(m_Scanbeam.begin(), m_Scanbeam.end());
-    m_Scanbeam.pop_back();
-    while (!m_Scanbeam.empty() && m_Scanbeam.front() == y) {
-        std::pop_heap(m_Scanbeam.begin(), m_Scanbeam.end());
-        m_Scanbeam.pop_back();
-    }
-    return true;
-}
-
-bool ClipperBase::PopLocalMinimum(cInt y, const LocalMinimum*& lm)
-{
-    if (m_CurrentLM >= m_MinimaList.size() || m_MinimaList[m_CurrentLM].Y != y) return false;
-    lm = &m_MinimaList[m_CurrentLM++];
-    return true;
 }
 
 void ClipperBase::DeleteFromAEL(Edge* e)

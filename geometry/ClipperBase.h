@@ -6,6 +6,8 @@
 #include "geometry/ClipperRecords.h"
 
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace ClipperLib {
@@ -32,10 +34,33 @@ public:
 protected:
     virtual void Reset();
 
-    void InsertScanbeam(cInt y);
-    bool PopScanbeam(cInt& y);
+    // Every height the sweep stops at is a vertex height, and reaching the bottom of
+    // an edge brings in its top long before the sweep gets there. So the heights
+    // are sorted once, and a height comes back only when it is inserted again
+    // while the sweep stands on it (a horizontal bound starting at a minimum).
+    void InsertScanbeam(cInt y)
+    {
+        if (m_NextScanbeam > 0 && y == m_Scanbeam[m_NextScanbeam - 1]) m_RepeatScanbeam = true;
+    }
+    bool PopScanbeam(cInt& y)
+    {
+        if (m_RepeatScanbeam) {
+            m_RepeatScanbeam = false;
+            y = m_Scanbeam[m_NextScanbeam - 1];
+            return true;
+        }
+        if (m_NextScanbeam == m_Scanbeam.size()) return false;
+        y = m_Scanbeam[m_NextScanbeam++];
+        return true;
+    }
     bool LocalMinimaPending() const { return m_CurrentLM < m_MinimaList.size(); }
-    bool PopLocalMinimum(cInt y, const LocalMinimum*& lm);
+    bool LocalMinimaAt(cInt y) const { return LocalMinimaPending() && m_MinimaList[m_CurrentLM].Y == y; }
+    bool PopLocalMinimum(cInt y, const LocalMinimum*& lm)
+    {
+        if (m_CurrentLM >= m_MinimaList.size() || m_MinimaList[m_CurrentLM].Y != y) return false;
+        lm = &m_MinimaList[m_CurrentLM++];
+        return true;
+    }
     void DeleteFromAEL(Edge* e);
     void SwapPositionsInAEL(Edge* e1, Edge* e2);
     void UpdateEdgeIntoAEL(Edge*& e);
@@ -45,17 +70,34 @@ protected:
     std::size_t m_CurrentLM = 0;
     std::vector<LocalMinimum> m_MinimaList;
     bool m_UseFullRange = false;
-    std::vector<Edge*> m_edges;
+    // Edges live in blocks that stay allocated through Clear, so that an object used
+    // again takes no memory for its edges; each path's edges are one run in a block.
+    // A block is raw storage: edges are made in it as paths take them.
+    struct FreeEdges
+    {
+        void operator()(Edge* edges) const { ::operator delete(edges); }
+    };
+    struct EdgeBlock
+    {
+        std::unique_ptr<Edge, FreeEdges> Edges;
+        std::size_t Size = 0;
+    };
+    std::vector<EdgeBlock> m_edgeBlocks;
+    std::size_t m_edgeBlock = 0;
+    std::size_t m_edgesUsed = 0;
     std::size_t m_EdgeCount = 0;
     bool m_PreserveCollinear = false;
     bool m_HasOpenPaths = false;
     std::vector<OutputPolygon*> m_PolyOuts;
     Edge* m_ActiveEdges = nullptr;
-    // Max-heap of scanbeam Ys kept as a plain vector, so that the progress span can be
-    // read from its storage.
+    // The heights of all vertices, highest Y first, without repeats.
     std::vector<cInt> m_Scanbeam;
+    std::size_t m_NextScanbeam = 0;
+    bool m_RepeatScanbeam = false;
 
 private:
+    Edge* TakeEdges(std::size_t count);
+    void GiveBackEdges(std::size_t count);
     Edge* ProcessBound(Edge* e, bool forward);
     void RangeTest(const IntPoint& pt);
 };

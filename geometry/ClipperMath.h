@@ -4,6 +4,7 @@
 
 #include "geometry/ClipperRecords.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace ClipperLib {
@@ -12,9 +13,12 @@ inline namespace qm {
 inline constexpr cInt SmallRange = 0x3FFFFFFF;
 inline constexpr cInt LargeRange = 0x3FFFFFFFFFFFFFFFLL;
 
+// Half away from zero. The sign is copied rather than tested: the sweep rounds
+// values of either sign in its inner loops, where a branch on the sign is
+// mispredicted half the time. (-0.0 gives -0.5, which truncates to 0 as well.)
 inline cInt RoundHalfAway(double v)
 {
-    return static_cast<cInt>(v < 0 ? v - 0.5 : v + 0.5);
+    return static_cast<cInt>(v + std::copysign(0.5, v));
 }
 
 inline cInt TopX(const Edge& e, cInt y)

@@ -48,15 +48,6 @@ Edge* GetMaximaPairEx(Edge* e)
     return r;
 }
 
-bool IsMaxima(const Edge* e, cInt y)
-{
-    return e && e->Top.Y == y && !e->NextInLML;
-}
-bool IsIntermediate(const Edge* e, cInt y)
-{
-    return e->Top.Y == y && e->NextInLML;
-}
-
 void SwapSides(Edge& a, Edge& b)
 {
     std::swap(a.Side, b.Side);
@@ -891,10 +882,28 @@ void Clipper::ProcessHorizontal(Edge* horz)
 
 void Clipper::ProcessEdgesAtTopOfScanbeam(cInt topY)
 {
+    // Edges that touch get a vertex each, so that strictly simple rings can be split
+    // there.
+    const auto splitTouching = [this](Edge* e) {
+        Edge* ePrev = e->PrevInAEL;
+        if (e->OutIndex >= 0 && ePrev && ePrev->OutIndex >= 0 && ePrev->Current.X == e->Current.X) {
+            const IntPoint pt = e->Current;
+            OutputPoint* op = AddOutPt(ePrev, pt);
+            OutputPoint* op2 = AddOutPt(e, pt);
+            AddJoin(op, op2, pt);
+        }
+    };
     Edge* e = m_ActiveEdges;
     while (e) {
+        if (e->Top.Y != topY) {
+            // Most edges go on through the top of the scanbeam: the walk stays short for them.
+            e->Current.Y = topY;
+            if (m_StrictlySimple) splitTouching(e);
+            e = e->NextInAEL;
+            continue;
+        }
         // maxima are handled like bent horizontals, except those that end in a horizontal
-        bool isMaximaEdge = IsMaxima(e, topY);
+        bool isMaximaEdge = !e->NextInLML;
         if (isMaximaEdge) {
             Edge* pair = GetMaximaPairEx(e);
             isMaximaEdge = !pair || !IsHorizontal(*pair);
@@ -906,9 +915,11 @@ void Clipper::ProcessEdgesAtTopOfScanbeam(cInt topY)
             e = ePrev ? ePrev->NextInAEL : m_ActiveEdges;
             continue;
         }
-        if (IsIntermediate(e, topY)) {
+        if (e->NextInLML) {
             if (IsHorizontal(*e->NextInLML)) {
-                UpdateEdgeIntoAEL(e);
+                Edge* next = e;
+                UpdateEdgeIntoAEL(next);
+                e = next;
                 if (e->OutIndex >= 0) AddOutPt(e, e->Bottom);
                 AddEdgeToSEL(e);
             } else {
@@ -919,16 +930,7 @@ void Clipper::ProcessEdgesAtTopOfScanbeam(cInt topY)
         } else {
             e->Current.Y = topY;
         }
-        if (m_StrictlySimple) {
-            // edges that touch get a vertex each, so that the rings can be split there
-            Edge* ePrev = e->PrevInAEL;
-            if (e->OutIndex >= 0 && ePrev && ePrev->OutIndex >= 0 && ePrev->Current.X == e->Current.X) {
-                const IntPoint pt = e->Current;
-                OutputPoint* op = AddOutPt(ePrev, pt);
-                OutputPoint* op2 = AddOutPt(e, pt);
-                AddJoin(op, op2, pt);
-            }
-        }
+        if (m_StrictlySimple) splitTouching(e);
         e = e->NextInAEL;
     }
 

@@ -122,9 +122,9 @@ namespace {
 // back past a vertex or an opposite side wind round nothing or negatively.
 // (Uniting them with a frame round everything by negative winding, and
 // dropping the frame, gives the same rings at the cost of a longer sweep.)
-bool CleanUp(const Paths& raw, const std::vector<std::size_t>* subset, Paths& solution, progress_cb* progress)
+bool CleanUpWith(Clipper& clpr, const Paths& raw, const std::vector<std::size_t>* subset, Paths& solution,
+    progress_cb* progress)
 {
-    Clipper clpr;
     bool added = false;
     if (subset)
         for (const std::size_t i : *subset)
@@ -138,6 +138,46 @@ bool CleanUp(const Paths& raw, const std::vector<std::size_t>* subset, Paths& so
     }
     clpr.ProgressCallback = progress;
     return clpr.Execute(Union, solution, Positive, Positive);
+}
+
+// Offsetting one small outline at a time is what the toolpath builder does most, and
+// there setting up a clipper costs as much as the sweep: each thread keeps one for
+// small jobs, whose buffers stay allocated from call to call. Large jobs get one of
+// their own, so that no thread holds on to their memory, and so does a clean-up
+// started while the kept one is busy (from a progress callback).
+bool CleanUp(const Paths& raw, const std::vector<std::size_t>* subset, Paths& solution, progress_cb* progress)
+{
+    constexpr std::size_t SmallJob = 4096; // vertices
+    std::size_t vertices = 0;
+    if (subset)
+        for (const std::size_t i : *subset)
+            vertices += raw[i].size();
+    else
+        for (const Path& p : raw)
+            vertices += p.size();
+    struct Kept
+    {
+        Clipper Engine;
+        bool Busy = false;
+    };
+    thread_local Kept kept;
+    if (kept.Busy || vertices > SmallJob) {
+        Clipper own;
+        return CleanUpWith(own, raw, subset, solution, progress);
+    }
+    struct Release
+    {
+        Kept& K;
+        ~Release()
+        {
+            K.Engine.Clear();
+            K.Engine.ProgressCallback = nullptr;
+            K.Busy = false;
+        }
+    };
+    kept.Busy = true;
+    const Release release { kept };
+    return CleanUpWith(kept.Engine, raw, subset, solution, progress);
 }
 
 } // namespace
@@ -251,7 +291,7 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
                 m_destPoly.push_back(Tagged(RoundHalfAway(px + sx), RoundHalfAway(py + sy), p0));
                 m_destPoly.push_back(Tagged(RoundHalfAway(px - sx), RoundHalfAway(py + sy), p0));
             }
-            m_destPolys.push_back(m_destPoly);
+            m_destPolys.push_back(std::move(m_destPoly));
             continue;
         }
 
@@ -268,12 +308,12 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
             int k = len - 1;
             for (int j = 0; j < len; ++j)
                 OffsetPoint(j, k, node->JoinType);
-            m_destPolys.push_back(m_destPoly);
+            m_destPolys.push_back(std::move(m_destPoly));
         } else if (node->EndType == ClosedLine) {
             int k = len - 1;
             for (int j = 0; j < len; ++j)
                 OffsetPoint(j, k, node->JoinType);
-            m_destPolys.push_back(m_destPoly);
+            m_destPolys.push_back(std::move(m_destPoly));
             m_destPoly.clear();
             const DoublePoint n = m_normals[len - 1];
             for (int j = len - 1; j > 0; --j)
@@ -282,7 +322,7 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
             k = 0;
             for (int j = len - 1; j >= 0; --j)
                 OffsetPoint(j, k, node->JoinType);
-            m_destPolys.push_back(m_destPoly);
+            m_destPolys.push_back(std::move(m_destPoly));
         } else {
             auto butt = [&](int j, double sign) {
                 const IntPoint& p = (*m_srcPoly)[j];
@@ -326,7 +366,7 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
                 else
                     DoRound(0, 1);
             }
-            m_destPolys.push_back(m_destPoly);
+            m_destPolys.push_back(std::move(m_destPoly));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -277,6 +278,39 @@ TEST(ClipperInput, FullRangeSwitchAndRangeError)
     EXPECT_EQ(4u, out[0].size());
 }
 
+// Path sets in turn on one clipper, cleared between them: its kept edge storage serves
+// small and large paths and paths it turns down, and every run gives what a new
+// clipper gives.
+TEST(ClipperInput, ClearedClipperServesEveryNextInputAsANewOne)
+{
+    Path ring; // 3000 vertices, more than an edge block holds
+    for (int i = 0; i < 3000; ++i) {
+        const double a = 6.283185307179586 * i / 3000;
+        const double r = 40000 + 9000 * std::sin(9 * a);
+        ring.emplace_back(static_cast<cInt>(r * std::cos(a)), static_cast<cInt>(r * std::sin(a)));
+    }
+    const Path flat { { 0, 5 }, { 10, 5 }, { 20, 5 } };
+    const Path collinear { { 0, 0 }, { 10, 10 }, { 20, 20 }, { 5, 5 } };
+    const std::vector<Paths> inputs {
+        { Rect(0, 0, 10, 10), Rect(5, 5, 15, 15) },
+        { ring, Rect(-1000, -1000, 1000, 1000) },
+        { flat, Rect(0, 0, 10, 10), collinear, Rect(20, 0, 30, 10), flat },
+        { Rect(0, 0, 4, 4) },
+        { ring, flat, ring, Rect(-50000, -20, 50000, 20) },
+    };
+    Clipper reused;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        Clipper fresh;
+        fresh.AddPaths(inputs[i], Subject, true);
+        reused.AddPaths(inputs[i], Subject, true);
+        Paths want, got;
+        ASSERT_TRUE(fresh.Execute(Xor, want, NonZero)) << i;
+        ASSERT_TRUE(reused.Execute(Xor, got, NonZero)) << i;
+        EXPECT_EQ(want, got) << i;
+        reused.Clear();
+    }
+}
+
 TEST(ClipperInput, BoundsOverLocalMinima)
 {
     Clipper c;
@@ -367,6 +401,23 @@ TEST(ClipperProgress, CancelGivesFalseAndEmptySolutionThenRerunSucceeds)
     EXPECT_GT(go.fractions.front(), 0.0);
     // the topmost local minimum is at y 0 (the span runs from y 15 to y 0)
     EXPECT_NE(go.fractions.end(), std::find(go.fractions.begin(), go.fractions.end(), 1.0));
+}
+
+// A cancelled run leaves no heights behind: cleared, the clipper has no input, and
+// an execution says so.
+TEST(ClipperProgress, ClearAfterACancelLeavesNoInput)
+{
+    Clipper c;
+    c.AddPath(Rect(0, 0, 10, 10), Subject, true);
+    c.AddPath(Rect(5, 5, 15, 15), Clip, true);
+    Callback cancel([](double) { return true; });
+    c.ProgressCallback = &cancel;
+    Paths out;
+    EXPECT_FALSE(c.Execute(Union, out, NonZero));
+    c.Clear();
+    c.ProgressCallback = nullptr;
+    EXPECT_FALSE(c.Execute(Union, out, NonZero));
+    EXPECT_TRUE(out.empty());
 }
 
 TEST(ClipperProgress, MinimaOnOneLineNeverCallBack)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace ClipperLib;
 
@@ -260,6 +261,64 @@ TEST(PolygonOffsetter, CancelledCleanUpKeepsArcCentres)
     off.ProgressCallback = nullptr;
     off.Execute(out, centres, 10, NoDirection);
     EXPECT_EQ(2u, out.size());
+}
+
+namespace {
+
+class Nested : public progress_cb
+{
+public:
+    explicit Nested(std::function<void()> f)
+        : m_f(std::move(f))
+    {
+    }
+    bool Report(double) override
+    {
+        if (!ran) m_f();
+        ran = true;
+        return false;
+    }
+    bool ran = false;
+
+private:
+    std::function<void()> m_f;
+};
+
+Paths Shrunk(const Path& p, double delta, progress_cb* progress = nullptr)
+{
+    PolygonOffsetter off(2.0, 2.0);
+    off.ProgressCallback = progress;
+    off.AddPath(p, Round, ClosedPolygon);
+    Paths out;
+    Path centres;
+    off.Execute(out, centres, delta, NoDirection);
+    return out;
+}
+
+} // namespace
+
+// Each thread cleans raw outlines on a clipper it keeps. An offset started from
+// the progress callback of another, on the same thread, and an offset after
+// one that failed, still give what they give on their own.
+TEST(PolygonOffsetter, NestedAndFollowingOffsetsMatchOffsetsOnTheirOwn)
+{
+    const Path star { { 0, 0 }, { 400, 150 }, { 800, 0 }, { 650, 400 }, { 800, 800 }, { 400, 650 },
+        { 0, 800 }, { 150, 400 } };
+    const Path box = Box(0, 0, 1000, 600);
+    const Paths starAlone = Shrunk(star, -60);
+    const Paths boxAlone = Shrunk(box, -100);
+    ASSERT_EQ(1u, starAlone.size());
+    ASSERT_EQ(1u, boxAlone.size());
+
+    Paths inner;
+    Nested nested([&] { inner = Shrunk(box, -100); });
+    EXPECT_EQ(starAlone, Shrunk(star, -60, &nested));
+    EXPECT_TRUE(nested.ran);
+    EXPECT_EQ(boxAlone, inner);
+
+    const cInt huge = 4611686018427387904LL; // outside the clipper's range
+    EXPECT_THROW(Shrunk(Path { { 0, 0 }, { huge, 0 }, { 0, huge } }, 10), clipperException);
+    EXPECT_EQ(starAlone, Shrunk(star, -60));
 }
 
 // Round joins bulge outward, never inward: every vertex and every point of
