@@ -123,9 +123,6 @@ MainWindow::MainWindow(QWidget* parent)
     , m_registry(std::make_unique<CutRegistry>())
     , m_arrangementCache(std::make_unique<PlanarArrangementCache>())
 {
-    // Nothing may use a connection of an earlier window.
-    theApp.connection = nullptr;
-    theApp.protocol = nullptr;
     MainWindowWidget = this;
     MainWindowObject = this;
     MainWindowReceiver = this;
@@ -186,7 +183,6 @@ MainWindow::MainWindow(QWidget* parent)
     LoadPalette();
     UndoSelectionHost::SetCurrent(this);
     MainWindowPanelHost::install(&panelHost);
-    SettingsHost::setCurrent(this);
 
     connect(ui->actDrawFreehand, &QAction::triggered, this,
         [this] { SelectTool(33, drawButton, ui->actDrawFreehand); });
@@ -763,7 +759,6 @@ MainWindow::~MainWindow()
     modeless.Discard();
     if (UndoSelectionHost::Current() == this) UndoSelectionHost::SetCurrent(nullptr);
     if (MainWindowPanelHost::instance() == &panelHost) MainWindowPanelHost::install(nullptr);
-    if (SettingsHost::current() == this) SettingsHost::setCurrent(nullptr);
     SetCrashHistorySource(nullptr);
     if (ownsGlyphRenderer) DeleteInputGlyphRenderer();
     dockPanels.clear();

@@ -15,15 +15,15 @@
 #include "mainwindow/SupportCommands.h"
 #include "mainwindow/WindowCommandPort.h"
 #include "mainwindow/WindowRestServers.h"
+#include "mainwindow/design/DesignCommands.h"
 #include "mainwindow/document/DocumentSession.h"
+#include "mainwindow/machine/MachineSession.h"
 #include "mainwindow/window/ContextHelp.h"
 #include "mainwindow/window/ModelessTools.h"
 #include "mainwindow/window/SemiModalWindow.h"
 #include "mainwindow/window/SidePanels.h"
 #include "mainwindow/window/WindowHosts.h"
-#include "mainwindow/design/DesignCommands.h"
 #include "shapes/text/KXFont.h"
-#include "ui/widgets/settings/SettingsHost.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -130,8 +130,7 @@ class MainWindow;
 // control layouts and the simple interface, and shows at most one modeless
 // tool dialog at a time while the rest of the window is disabled.
 class MainWindow : public QMainWindow,
-                   public ToolMainWindow,
-                   public SettingsHost
+                   public ToolMainWindow
 {
     Q_OBJECT
 
@@ -514,36 +513,37 @@ private:
     bool contextMenuRunning = false;
     QPoint contextMenuPoint;
 
-    // ---- MainWindowDevice.cpp: the current device, its protocol and connection.
+    // ---- MainWindowDevice.cpp: the window's side of the machine session.
 public:
-    // Tears the current protocol and connection down, then makes the pair
-    // for device (null: no device) and shapes the window after what the
-    // protocol can do. The settings read are those of the device current
-    // when the call begins; device becomes current at the end. Connects
-    // only with doConnect.
-    void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect);
-    void CloseCurrentDevice();
+    MachineSession& Machine() const { return *machine; }
 
-    // True once the protocol of the current pair started; false after any teardown.
-    bool ProtocolReady() const { return protocolReady; }
-    void SetVerboseConsole(bool on);
+    // Forwards to the machine session (MachineSession.h says what each does).
+    void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect)
+    {
+        machine->SetCurrentDevice(device, portText, doConnect);
+    }
+    void CloseCurrentDevice() { machine->CloseCurrentDevice(); }
+    bool ProtocolReady() const { return machine->ProtocolReady(); }
+    void SetVerboseConsole(bool on) { machine->SetVerboseConsole(on); }
     void SetControlPanelDevice(UserDeviceDef* device);
 
     // Shows or hides every registered dock by the current device's settings.
     void RestorePanelVisibility();
-    // The console's "Verbose" box and the macro buttons; called only while set.
-    std::function<bool()> consoleVerbose;
-    std::function<void()> refreshMacroButtons;
 
 private:
+    friend class WindowMachineHost;
+    static std::unique_ptr<MachineSessionHost> MakeMachineHost(MainWindow& window);
+    void ShapeForDevice(UserDeviceDef* device, Protocol* protocol, const QJsonObject& settings);
+    void ShowNoDevice();
+    void UpdateControlPanelForDevice(UserDeviceDef* device);
+    void FinishDeviceSwitch(UserDeviceDef* device);
     void ApplyVendorMenu(const QJsonObject& deviceSettings, const UserDeviceDef* device);
-    void ConfigureConnection(Connection* connection, const UserDeviceDef* device, const QString& portText);
     QDockWidget* RegisteredDock(const char* key) const;
-    bool protocolReady = false;
 
-    // The pair this window made, released with it.
-    QPointer<Protocol> madeProtocol;
-    QPointer<Connection> madeConnection;
+    // The window's side of the machine session, and the session; the
+    // session goes first.
+    std::unique_ptr<MachineSessionHost> machineHost = MakeMachineHost(*this);
+    std::unique_ptr<MachineSession> machine = std::make_unique<MachineSession>(*machineHost);
 
     // ---- MainWindowDeviceSettings.cpp: the device and machine settings commands.
 public:
@@ -760,19 +760,21 @@ private:
     // The preferences named an SHX font folder that does not exist.
     bool shxFolderMissing = false;
 
-    // ---- MainWindowFraming.cpp: framing a job on the material.
+    // ---- Framing a job on the material: the machine session's.
 public:
-    // The record a frame is traced with: the job position, the stock origin,
-    // the project's job anchors, the mirror flags and the Z start.
-    void MakeFrameSettings(JobSettings& settings, const Point2& position, float startZ) const;
-
-    // Traces the rectangle's corners (run type "frame") or an outline with
-    // the machine head; false without a protocol or when it refused.
-    bool FrameRectangle(const Rect2& rectangle, float value);
-    bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value);
-
-    // The control panel's XY jog speed in millimetres; 50 when it is not above 0.
-    float FrameSpeed() const;
+    // Forwards to the machine session (MachineSession.h says what each does).
+    void MakeFrameSettings(JobSettings& settings, const Point2& position, float startZ) const
+    {
+        machine->MakeFrameSettings(settings, position, startZ);
+    }
+    bool FrameRectangle(const Rect2& rectangle, float value)
+    {
+        return machine->FrameRectangle(rectangle, value);
+    }
+    bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value)
+    {
+        return machine->FrameOutline(points, settings, value);
+    }
 
     // ---- MainWindowGCodeList.cpp: the control layout's G-code list.
 public:
@@ -883,13 +885,15 @@ private:
 
     // ---- MainWindowJobHelpers.cpp: services of the window for running jobs.
 public:
-    // The convex hull of everything the job cuts, as the tool centre runs:
-    // mode 0 operations with output on, 1 every operation, 2 those of the
-    // selection; boundsOnly leaves out shapes not wholly on the bed.
-    bool ComputeFrameHull(ConvexHull& hull, int mode, bool boundsOnly);
-    static bool AddShapeToFrameHull(ConvexHull& hull, Shape* shape, float offset, bool isDrill);
-    static void FlattenGroups(QList<Shape*>& out, Shape* shape);
-    static void AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation);
+    // Forwards to the machine session (MachineSession.h says what each does).
+    bool ComputeFrameHull(ConvexHull& hull, int mode, bool boundsOnly)
+    {
+        return machine->ComputeFrameHull(hull, mode, boundsOnly);
+    }
+    static void AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation)
+    {
+        MachineSession::AdjustBoundsForToolOffset(bounds, operation);
+    }
 
     // The control layout is showing.
     bool IsControlMode() const;
@@ -953,8 +957,8 @@ private:
 
     // ---- MainWindowLanguage.cpp: the interface language, font size and icon sizes.
 public:
-    void ApplyFontScale(float fontSize) override;
-    void ApplyToolButtonSize(int size) override;
+    void ApplyFontScale(float fontSize);
+    void ApplyToolButtonSize(int size);
 
     // The "Quenmark_<code>.qm" files of the translations folder.
     void BuildLanguageMenu();
@@ -1024,10 +1028,11 @@ public:
     void OnProtocolMessage(qint32 code, const QString& text);
 
     // What the protocol posts its messages to.
-    ProtocolMsgCallback* MessageCallback() { return &messageQueue; }
+    ProtocolMsgCallback* MessageCallback() { return machine->MessageCallback(); }
 
 private:
-    ProtocolMessageQueue messageQueue;
+    // The machine session's queue, drained by the tick.
+    ProtocolMessageQueue& messageQueue = machine->Messages();
 
     // ---- MainWindowMnemonics.cpp: menu mnemonics.
 public:
@@ -1492,9 +1497,6 @@ private:
 public:
     // What the settings window previews and asks.
     void ShowSettingsDialog();
-    void ReloadShxFonts() override;
-    void RestartRestServers() override;
-    void RequestRestart() override;
 
 private slots:
     void on_actionSettingsMenu_triggered();

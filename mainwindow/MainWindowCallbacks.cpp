@@ -79,19 +79,9 @@ void MainWindow::ReleaseDeviceServices()
     GlobalPrintCut.resetPrintAndCut = nullptr;
     // The targets are shapes of this window's project.
     GlobalPrintCut.Reset();
-    // The pair this window made goes with it; nothing else may still call into the queue.
-    if (madeProtocol && theApp.protocol == madeProtocol) {
-        theApp.protocol->Shutdown();
-        delete theApp.protocol;
-        theApp.protocol = nullptr;
-    }
-    if (madeConnection && theApp.connection == madeConnection) {
-        theApp.connection->Close();
-        delete theApp.connection;
-        theApp.connection = nullptr;
-    }
-    // The device records belong to this window's preferences.
-    theApp.currentDevice = nullptr;
+    // The pair this window's session made goes with it, and the device
+    // records, which belong to this window's preferences.
+    machine->ReleaseDevice();
 }
 
 // ---- Print and cut.

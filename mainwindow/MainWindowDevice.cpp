@@ -1,32 +1,20 @@
-// The current device: its protocol and connection, and the parts of the
-// window that follow what the protocol can do.
+// The window's side of the machine session: the parts of the window that
+// follow the current device and what its protocol can do.
 
 #include "mainwindow/MainWindow.h"
 
 #include "ui_MainWindow.h"
 
-#include "CoreGui/laser/Connection.h"
-#include "CoreGui/laser/ConnectionTypeInfo.h"
-#include "CoreGui/laser/Connection_HTTP_Sync.h"
-#include "CoreGui/laser/Connection_LibUSB.h"
-#include "CoreGui/laser/Connection_Serial.h"
-#include "CoreGui/laser/Connection_TCP.h"
-#include "CoreGui/laser/Connection_TCP_Relay.h"
-#include "CoreGui/laser/Connection_UDP.h"
-#include "CoreGui/laser/Connection_WebApi.h"
-#include "CoreGui/laser/DeviceProtocol.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolHooks.h"
-#include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "CoreGui/laser/Protocol_GCode_Base.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/ProjectOperationsBinding.h"
-#include "cnc/cncToolLibrary.h"
+#include "controls/EasySpeedWidget.h"
 #include "controls/LaserStatus.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
-#include "core/LaserEventDelivery.h"
-#include "core/LaserEventType.h"
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "mainwindow/DockPanels.h"
@@ -34,29 +22,20 @@
 #include "ui/widgets/OperationsLibrary.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
-#include <QDebug>
 #include <QDockWidget>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
-#include <QThread>
 
 namespace {
 
 // What the window asks of a protocol beyond its class's own queries: the G-code
-// protocols run the focus test and trace outline frames, only the custom
-// G-code protocol has a verbose console switch, and no protocol refuses the
-// centre finder or blocks the outline frame.
+// protocols run the focus test and trace outline frames, and no protocol
+// refuses the centre finder or blocks the outline frame.
 bool IsGCodeProtocol(Protocol* protocol)
 {
     return dynamic_cast<Protocol_GCode_Base*>(protocol) != nullptr;
-}
-
-Protocol_GCode_Custom* VerboseProtocol(Protocol* protocol)
-{
-    return dynamic_cast<Protocol_GCode_Custom*>(protocol);
 }
 
 bool SettingBool(const QJsonObject& settings, const char* key, bool fallback)
@@ -105,37 +84,9 @@ void MainWindow::RestorePanelVisibility()
     }
 }
 
-void MainWindow::CloseCurrentDevice()
-{
-    if (statusLabel) statusLabel->clear();
-    bool released = false;
-    if (Protocol* protocol = theApp.protocol) {
-        protocol->Shutdown();
-        protocol->deleteLater();
-        theApp.protocol = nullptr;
-        released = true;
-    }
-    protocolReady = false;
-    if (Connection* connection = theApp.connection) {
-        connection->Close();
-        connection->deleteLater();
-        theApp.connection = nullptr;
-        released = true;
-    }
-    ResetPrintAndCut();
-    theApp.toolModel.Reset();
-    // The next pair must not meet the old one: its deletions run now.
-    if (released) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 void MainWindow::SetControlPanelDevice(UserDeviceDef* device)
 {
     if (m_controlDock) m_controlDock->controlWidget()->UpdateForDevice(device);
-}
-
-void MainWindow::SetVerboseConsole(bool on)
-{
-    if (Protocol_GCode_Custom* protocol = VerboseProtocol(theApp.protocol)) protocol->verboseOutput = on;
 }
 
 void MainWindow::ApplyVendorMenu(const QJsonObject& deviceSettings, const UserDeviceDef* device)
@@ -166,127 +117,11 @@ void MainWindow::ApplyVendorMenu(const QJsonObject& deviceSettings, const UserDe
     ui->actionVendor_URL->setIcon(VendorDeviceIcon(device));
 }
 
-void MainWindow::ConfigureConnection(
-    Connection* connection, const UserDeviceDef* device, const QString& portText)
+// What SetCurrentDevice shows of a device, before its link opens.
+void MainWindow::ShapeForDevice(UserDeviceDef* device, Protocol* protocol, const QJsonObject& settings)
 {
-    const QString host = portText.isEmpty() ? device->Info : portText;
-    Protocol* protocol = theApp.protocol;
-    switch (connection->GetType()) {
-    case ConnectionType_UDP: {
-        quint16 local = 0;
-        quint16 remote = 0;
-        if (!protocol->GetUdpPorts(local, remote)) local = remote = 0;
-        auto* udp = static_cast<Connection_UDP*>(connection);
-        udp->SetPorts(local, remote);
-        udp->SetHost(host, 0);
-        break;
-    }
-    case ConnectionType_TCP: {
-        quint16 port = 0;
-        if (protocol->GetNetworkPort(port)) {
-            auto* tcp = static_cast<Connection_TCP*>(connection);
-            tcp->SetPorts(port, port);
-            tcp->SetHost(host, 0);
-        } else {
-            qDebug() << "Protocol::GetTCPPort() failed - TCP connection unsupported by this protocol object";
-        }
-        break;
-    }
-    case ConnectionType_TCP_Relay: {
-        auto* relay = static_cast<Connection_TCP_Relay*>(connection);
-        relay->SetPorts(5005, 5005);
-        relay->SetHost(host, 0);
-        break;
-    }
-    case ConnectionType_HTTP_Sync:
-        static_cast<Connection_HTTP_Sync*>(connection)->SetHost(host);
-        break;
-    case ConnectionType_Serial:
-        if (!portText.isEmpty()) static_cast<Connection_Serial*>(connection)->SetTargetPort(portText);
-        break;
-    case ConnectionType_LibUSB:
-        if (!portText.isEmpty()) static_cast<Connection_LibUSB*>(connection)->portText = portText;
-        break;
-    case ConnectionType_WebApi:
-        static_cast<Connection_WebApi*>(connection)->SetHost(host);
-        break;
-    default:
-        break;
-    }
-}
-
-void MainWindow::SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect)
-{
-    qDebug() << "Set current device:";
-    qDebug() << "pDev" << static_cast<const void*>(device);
-    qDebug() << "strPort" << portText;
-    qDebug() << "doConnect" << doConnect;
-
-    CloseCurrentDevice();
     QDockWidget* console = RegisteredDock("DockState_Console");
     QDockWidget* macros = RegisteredDock("DockState_Macros");
-    if (!device) {
-        ui->actionMachine_Settings->setVisible(false);
-        ui->actionRotary_Setup->setVisible(false);
-        // The form's placeholder title is no vendor's.
-        ui->menuVendorInfo->menuAction()->setVisible(false);
-        ShowDock(console, false);
-        ShowDock(macros, false);
-        SetControlPanelDevice(nullptr);
-        // Nothing may keep pointing at a device that the caller may now delete.
-        theApp.currentDevice = nullptr;
-        RestartRestForDevice();
-        return;
-    }
-
-    // The settings of the device current when the call began: a switch is
-    // made by a first call with the new device and a second one connecting it.
-    const QJsonObject settings = theApp.currentDevice ? theApp.currentDevice->Settings : QJsonObject();
-    RestorePanelVisibility();
-
-    Protocol* protocol = CreateProtocol(device);
-    if (!protocol) return;
-    theApp.protocol = protocol;
-    madeProtocol = protocol;
-    protocol->msgCallback = &messageQueue;
-    // The stream thread resets the overrides at the end of a job; the reset is thread-safe.
-    if (auto* gcode = dynamic_cast<Protocol_GCode_Base*>(protocol))
-        connect(
-            gcode, &Protocol_GCode_Base::overridesReset, this, [this] { ResetOverrides(); },
-            Qt::DirectConnection);
-    protocol->SetDevice(device);
-    ShareProjectStockWithProtocol(m_operations ? &m_operations->cncSetup : nullptr);
-    device->ProtocolFlag = VerboseProtocol(protocol) != nullptr;
-    device->ProtocolFlag2 = false;
-    protocolReady = false;
-
-    Connection* connection = CreateConnection(device->ConnectionType, protocol->WantsAsyncConnection());
-    if (!connection) {
-        protocol->Shutdown();
-        protocol->deleteLater();
-        theApp.protocol = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return;
-    }
-    theApp.connection = connection;
-    madeConnection = connection;
-
-    theApp.workArea.SetDeviceSize({ device->Width, device->Height });
-    m_preferences->mirrorX = device->MirrorX;
-    m_preferences->mirrorY = device->MirrorY;
-
-    const auto setType = [](UnitInfo& record, int type) {
-        if (record.type != type) record.SetType(type);
-    };
-    setType(theApp.deviceUnits, m_preferences->GetUnits());
-    setType(theApp.controlUnits, m_preferences->GetControlUnits());
-    setType(theApp.designUnits, m_preferences->units);
-    if (SettingBool(settings, "LinkDesignAndControlUnits", true)) {
-        setType(theApp.designUnits, theApp.controlUnits.type);
-        m_preferences->SetDefaultUnits(theApp.controlUnits.type);
-    }
-    SyncUnitControls();
-
     ApplyVendorMenu(settings, device);
 
     ui->actionMachine_Settings->setVisible(protocol->HasFirmwareSettings());
@@ -294,15 +129,8 @@ void MainWindow::SetCurrentDevice(UserDeviceDef* device, const QString& portText
     ui->actionCenter_Finder->setVisible(true);
     ui->actionInterval_Test->setVisible(false);
 
-    if (protocol->CanCommunicate()) {
-        ShowDock(console, true);
-        ShowDock(macros, true);
-        if (VerboseProtocol(protocol) && consoleVerbose) SetVerboseConsole(consoleVerbose());
-        if (refreshMacroButtons) refreshMacroButtons();
-    } else {
-        ShowDock(console, false);
-        ShowDock(macros, false);
-    }
+    ShowDock(console, protocol->CanCommunicate());
+    ShowDock(macros, protocol->CanCommunicate());
     ui->actionFocus_Test->setVisible(IsGCodeProtocol(protocol));
 
     // The job panel's buttons, found by name: the panel builds them.
@@ -330,31 +158,32 @@ void MainWindow::SetCurrentDevice(UserDeviceDef* device, const QString& portText
     if (QWidget* askName = findChild<QWidget*>(QStringLiteral("cbAskForSentName"))) askName->setVisible(send);
     if (QAbstractButton* start = button("pbStart"))
         start->setVisible(!(send && SettingBool(settings, "DisableStart", false)));
+}
 
-    theApp.toolModel.settings().LoadFromDevice(device->Settings);
-    if (m_controlDock) {
-        CNCControlWidget* panel = m_controlDock->controlWidget();
-        panel->UpdateForDevice(device);
-        m_controlDock->setEnabled(true);
-        panel->UpdateUnitLabels();
-        panel->UpdateForDevice(device);
-        panel->ToolSettingsChanged(this);
-    }
+void MainWindow::ShowNoDevice()
+{
+    ui->actionMachine_Settings->setVisible(false);
+    ui->actionRotary_Setup->setVisible(false);
+    // The form's placeholder title is no vendor's.
+    ui->menuVendorInfo->menuAction()->setVisible(false);
+    ShowDock(RegisteredDock("DockState_Console"), false);
+    ShowDock(RegisteredDock("DockState_Macros"), false);
+    SetControlPanelDevice(nullptr);
+}
 
-    ConfigureConnection(connection, device, portText);
+void MainWindow::UpdateControlPanelForDevice(UserDeviceDef* device)
+{
+    if (!m_controlDock) return;
+    CNCControlWidget* panel = m_controlDock->controlWidget();
+    panel->UpdateForDevice(device);
+    m_controlDock->setEnabled(true);
+    panel->UpdateUnitLabels();
+    panel->UpdateForDevice(device);
+    panel->ToolSettingsChanged(this);
+}
 
-    if (doConnect) {
-        protocol->SetConnection(connection);
-        // The link opens on its own thread; the protocol's start waits for it.
-        connection->Connect();
-        QThread::msleep(50);
-        if (protocol->Init()) protocolReady = true;
-    }
-
-    if (cncToolLibrary* library = theApp.toolLibrary) {
-        if (!library->Load(device->LastDevLibraryPath) && !library->Load(m_preferences->LastLibraryPath))
-            library->Clear();
-    }
+void MainWindow::FinishDeviceSwitch(UserDeviceDef* device)
+{
     if (m_operationsLibraryDock) m_operationsLibraryDock->setDevice(device);
     ui->dwTop->UpdateColumns();
 
@@ -367,16 +196,63 @@ void MainWindow::SetCurrentDevice(UserDeviceDef* device, const QString& portText
             m_project->uiPrefs.FromPreferences(*m_preferences);
         }
     }
-
     ApplySimpleMode(m_preferences->SimpleMode);
-    // Another machine: what the last one reported no longer applies.
-    if (device->GUID != theApp.currentDeviceGuid) theApp.toolModel.state().Reset(nullptr);
-    theApp.currentDevice = device;
-    theApp.currentDeviceGuid = device->GUID;
+}
 
-    sendLaserEvent(LE_REDRAW);
-    sendLaserEvent(LE_LAYERS_CHANGED);
-    sendLaserEvent(LE_TOOL_SETTINGS_CHANGED);
-    UpdateWindowTitle();
-    RestartRestForDevice();
+// The window's side of the machine session.
+class WindowMachineHost : public MachineSessionHost
+{
+public:
+    explicit WindowMachineHost(MainWindow& window)
+        : window(window)
+    {
+    }
+
+    Preferences* machinePreferences() const override { return window.m_preferences.get(); }
+    Project* machineProject() const override { return window.m_project.get(); }
+    const CNCProjectSetup* machineStockSetup() const override
+    {
+        return window.m_operations ? &window.m_operations->cncSetup : nullptr;
+    }
+    QList<Shape*> machineSelection() const override { return window.selection.shapes; }
+    Matrix2 machinePrintAndCutTransform() const override { return window.printAndCutTransform; }
+    float controlXYSpeed() const override
+    {
+        CNCControlWidget* panel = window.m_controlDock ? window.m_controlDock->controlWidget() : nullptr;
+        return panel ? panel->xySpeed()->value() : 0.0f;
+    }
+    void clearMachineStatus() override
+    {
+        if (window.statusLabel) window.statusLabel->clear();
+    }
+    void resetPrintAndCut() override { window.ResetPrintAndCut(); }
+    void showNoDevice() override { window.ShowNoDevice(); }
+    void restorePanelVisibility() override { window.RestorePanelVisibility(); }
+    void resetOverrides() override { window.ResetOverrides(); }
+    void shareProjectStock() override
+    {
+        ShareProjectStockWithProtocol(window.m_operations ? &window.m_operations->cncSetup : nullptr);
+    }
+    void syncUnitControls() override { window.SyncUnitControls(); }
+    void shapeForDevice(UserDeviceDef* device, Protocol* protocol, const QJsonObject& settings) override
+    {
+        window.ShapeForDevice(device, protocol, settings);
+    }
+    void updateControlPanel(UserDeviceDef* device) override { window.UpdateControlPanelForDevice(device); }
+    void finishDeviceSwitch(UserDeviceDef* device) override { window.FinishDeviceSwitch(device); }
+    void updateWindowTitle() override { window.UpdateWindowTitle(); }
+    void restartRestForDevice() override { window.RestartRestForDevice(); }
+    void applyFontScale(float fontSize) override { window.ApplyFontScale(fontSize); }
+    void applyToolButtonSize(int size) override { window.ApplyToolButtonSize(size); }
+    void reloadShxFonts() override { window.LoadShxFonts(); }
+    void restartRestForNetworkAccess() override { window.RestartRestForNetworkAccess(); }
+    void requestRestart() override { window.RequestRestart(true, false); }
+
+private:
+    MainWindow& window;
+};
+
+std::unique_ptr<MachineSessionHost> MainWindow::MakeMachineHost(MainWindow& window)
+{
+    return std::make_unique<WindowMachineHost>(window);
 }

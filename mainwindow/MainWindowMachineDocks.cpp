@@ -84,7 +84,7 @@ void MainWindow::InstallMachineDocks()
     dockPanelDefaults.insert(QStringLiteral("DockState_Macros"), true);
 
     consoleLine = [console](const QString& line, int code) { console->appendMessage(line, code); };
-    consoleVerbose = [console] { return console->isVerbose(); };
+    machine->consoleVerbose = [console] { return console->isVerbose(); };
     showConsole = [console] {
         console->show();
         console->raise();
@@ -99,7 +99,7 @@ void MainWindow::InstallMachineDocks()
         console->followController(protocol && protocol->IsConnected(),
             JobControlWidget::IsControllerLocked(protocol), JobControlWidget::LockAdvice(protocol));
     };
-    refreshMacroButtons = [macros] { macros->refreshMacros(); };
+    machine->refreshMacroButtons = [macros] { macros->refreshMacros(); };
     makePnCWizard = [adapter](QWidget* parent) -> QDialog* { return new PnCDialog(*adapter, parent); };
 
     DialogFactory::instance().addDialog<>(

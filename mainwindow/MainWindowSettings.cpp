@@ -74,18 +74,3 @@ void MainWindow::ShowSettingsDialog()
             start->setFocusPolicy(prefs.NoStartKeyboardFocus ? Qt::NoFocus : Qt::StrongFocus);
     SetUnits(prefs.units);
 }
-
-void MainWindow::ReloadShxFonts()
-{
-    LoadShxFonts();
-}
-
-void MainWindow::RestartRestServers()
-{
-    RestartRestForNetworkAccess();
-}
-
-void MainWindow::RequestRestart()
-{
-    RequestRestart(true, false);
-}

@@ -46,6 +46,7 @@ public:
     bool WriteFirmwareSettings(const FirmwareSettingValues&) override { return false; }
     bool StreamsLineByLine() override { return false; }
     bool HasDeviceClasses() override { return true; }
+    bool IsLaserEngraver() const override { return true; }
     void OnMachineIdle() override { }
     bool OffersSourcePulse() override;
     std::pair<float, float> SourcePulseRange() override;

@@ -30,6 +30,7 @@ public:
     // there when our own client reached it.
     bool IsConnected() override;
     bool UploadsWholeFile() override { return true; }
+    bool IsLaserEngraver() const override { return true; }
     // 0 when the file is on the device, 2 when refused or failed; the flags
     // are not used.
     int UploadLaserFile(QByteArray& data, bool, bool) override;

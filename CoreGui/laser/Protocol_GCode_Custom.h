@@ -126,8 +126,16 @@ public:
     bool ClearUserOrigin() override;
     bool SetFinishPosition() override;
     bool GetPosition(float& x, float& y, float& z, bool& zValid, float& a, bool& aValid) override;
+    // The frame traces the outline at the height the tool stands at; where
+    // that height is a cutting Z, it is first lifted to the job's safe height.
     bool ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings, float feed, float power,
         bool keepFiring, bool log) override;
+    // A laser engraver: its head rides above the material and moves Z only
+    // for focus. Routers and mills, every other flavour, cut with their Z.
+    virtual bool IsLaserEngraver() const;
+    // The device's Z may stand on the stock: a router's or mill's, or a
+    // laser engraver's driven focus axis ("EnableZ").
+    bool FrameLiftsToSafeHeight() const;
     // The target limited to the machine's travel, in the frame it came in.
     AxisPosition ClampToMachine(const AxisPosition& position, int frame) const;
     // One axis (0 X, 1 Y, 2 Z) limited to the travel.

@@ -545,6 +545,19 @@ void Protocol_GCode_Custom::WriteJobFooter(const CutBuilder&, int originType, QB
     out.append(ReturnMovesCommand(originType));
 }
 
+bool Protocol_GCode_Custom::IsLaserEngraver() const
+{
+    return Flavor() == Flavor_WeCreat;
+}
+
+bool Protocol_GCode_Custom::FrameLiftsToSafeHeight() const
+{
+    if (!IsLaserEngraver()) return true;
+    bool focusAxis = false;
+    if (device) ReadJsonBool(device->Settings, key("EnableZ"), focusAxis);
+    return focusAxis;
+}
+
 bool Protocol_GCode_Custom::ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings,
     float feed, float power, bool keepFiring, bool log)
 {
@@ -572,9 +585,7 @@ bool Protocol_GCode_Custom::ShowTightFrame(const QList<QPointF>& outline, const 
         // The outline is traced at the Z the tool stands at, which may be on
         // the stock (0 when zeroed on its top): it is lifted to the job's
         // safe height first, never lowered.
-        bool hasZ = false;
-        if (device) ReadJsonBool(device->Settings, key("EnableZ"), hasZ);
-        if (hasZ && !std::isnan(settings.safeZ)) {
+        if (FrameLiftsToSafeHeight() && !std::isnan(settings.safeZ)) {
             const AxisPosition work = theApp.toolModel.state().GetPosition(OT_WORKPIECE);
             if (!work.z.hasValue || work.z.value < settings.safeZ - 0.001f) {
                 templateEngine->RestoreModalState(1, out, *commandEmitState);

@@ -1,8 +1,6 @@
 #include "mainwindow/MainWindow.h"
 
 #include "CoreGui/laser/Connection.h"
-#include "CoreGui/laser/Connection_TCP.h"
-#include "CoreGui/laser/Connection_TCP_Relay.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
@@ -168,18 +166,6 @@ Rect2 HullBounds(const ConvexHull& hull)
     return r;
 }
 
-class LaserEventRecorder : public QObject
-{
-public:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        const int type = event->type();
-        if (type == LE_REDRAW || type == LE_LAYERS_CHANGED || type == LE_TOOL_SETTINGS_CHANGED) types << type;
-        return false;
-    }
-    QList<int> types;
-};
-
 class MainWindowDeviceTest : public ::testing::Test
 {
 protected:
@@ -311,152 +297,6 @@ TEST_F(MainWindowDeviceTest, SendingWholeFilesCanReplaceTheStartButton)
         EXPECT_EQ(child<QPushButton>("pbSendFile")->isEnabled(), c.sendShown);
         EXPECT_EQ(!child<QCheckBox>("cbAskForSentName")->isHidden(), c.sendShown);
     }
-}
-
-TEST_F(MainWindowDeviceTest, NetworkTransportsGetTheirPortsAndHost)
-{
-    device.ConnectionType = ConnectionType_TCP_Relay;
-    device.Info = QStringLiteral("10.0.0.5");
-    answersOfFakes.networkPort = 23; // the relay ignores the protocol's port
-    Select(device);
-    auto* relay = dynamic_cast<Connection_TCP_Relay*>(theApp.connection);
-    ASSERT_NE(relay, nullptr);
-    EXPECT_EQ(relay->RemotePort(), 5005);
-    EXPECT_EQ(relay->HostName(), "10.0.0.5");
-
-    device.ConnectionType = ConnectionType_TCP;
-    Select(device);
-    auto* tcp = dynamic_cast<Connection_TCP*>(theApp.connection);
-    ASSERT_NE(tcp, nullptr);
-    EXPECT_EQ(tcp->RemotePort(), 23);
-    EXPECT_EQ(tcp->HostName(), "10.0.0.5");
-}
-
-QStringList* capturedLog = nullptr;
-void CaptureLog(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    if (capturedLog) *capturedLog << text;
-}
-
-TEST_F(MainWindowDeviceTest, ATcpDeviceWhoseProtocolHasNoPortIsLoggedAndLeftUnconfigured)
-{
-    device.ConnectionType = ConnectionType_TCP;
-    device.Info = QStringLiteral("10.0.0.5");
-    QStringList log;
-    capturedLog = &log;
-    const QtMessageHandler previous = qInstallMessageHandler(CaptureLog);
-    Select(device);
-    qInstallMessageHandler(previous);
-    capturedLog = nullptr;
-    EXPECT_TRUE(
-        log.contains("Protocol::GetTCPPort() failed - TCP connection unsupported by this protocol object"));
-    auto* tcp = dynamic_cast<Connection_TCP*>(theApp.connection);
-    ASSERT_NE(tcp, nullptr);
-    EXPECT_EQ(tcp->RemotePort(), 0);
-    EXPECT_TRUE(tcp->HostName().isEmpty());
-}
-
-TEST_F(MainWindowDeviceTest, DesignUnitsFollowTheControlUnitsUnlessTheDeviceUnlinksThem)
-{
-    theApp.preferences->units = 1;
-    device.Settings.insert(QStringLiteral("Units"), 1);
-    device.Settings.insert(QStringLiteral("ControlUnits"), 2);
-    const struct
-    {
-        const char* link; // null: not in the settings
-        int designType;
-    } cases[] = { { nullptr, 2 }, { "true", 2 }, { "false", 1 } };
-    for (const auto& c : cases) {
-        device.Settings.remove(QStringLiteral("LinkDesignAndControlUnits"));
-        if (c.link)
-            device.Settings.insert(QStringLiteral("LinkDesignAndControlUnits"), QString(c.link) == "true");
-        theApp.designUnits.SetType(1);
-        theApp.preferences->units = 1;
-        Select(device);
-        EXPECT_EQ(theApp.controlUnits.type, 2);
-        EXPECT_EQ(theApp.designUnits.type, c.designType) << (c.link ? c.link : "absent");
-    }
-}
-
-TEST_F(MainWindowDeviceTest, TheSameDeviceKeepsTheToolStateAndAnotherClearsIt)
-{
-    answersOfFakes.flagAOnInit = true;
-    Select(device, true);
-    ASSERT_TRUE(theApp.toolModel.state().flagA());
-    // Connecting again the same device: what its start reported stays.
-    window->SetCurrentDevice(&device, QString(), true);
-    EXPECT_TRUE(theApp.toolModel.state().flagA());
-
-    // A copy of the same machine under another protocol name is still the same device.
-    UserDeviceDef renamed = device;
-    renamed.Name = QStringLiteral("Other Fake Machine");
-    window->SetCurrentDevice(&renamed, QString(), true);
-    EXPECT_TRUE(theApp.toolModel.state().flagA());
-
-    UserDeviceDef other = device;
-    other.GUID = QStringLiteral("OTHER00001");
-    window->SetCurrentDevice(&other, QString(), true);
-    EXPECT_FALSE(theApp.toolModel.state().flagA());
-    EXPECT_EQ(theApp.currentDeviceGuid, "OTHER00001");
-    EXPECT_EQ(theApp.currentDevice, &other);
-    window->SetCurrentDevice(nullptr, QString(), true);
-}
-
-TEST_F(MainWindowDeviceTest, AMissingProtocolOrTransportLeavesTheClosedStateSilently)
-{
-    Select(device, true);
-    ASSERT_NE(theApp.protocol, nullptr);
-    ASSERT_TRUE(window->ProtocolReady());
-
-    UserDeviceDef unknown = device;
-    unknown.Name = QStringLiteral("No Such Machine");
-    window->SetCurrentDevice(&unknown, QString(), true);
-    EXPECT_EQ(theApp.protocol, nullptr);
-    EXPECT_EQ(theApp.connection, nullptr);
-    EXPECT_FALSE(window->ProtocolReady());
-
-    UserDeviceDef badLink = device;
-    badLink.ConnectionType = 77;
-    window->SetCurrentDevice(&badLink, QString(), true);
-    EXPECT_EQ(theApp.protocol, nullptr);
-    EXPECT_EQ(theApp.connection, nullptr);
-    EXPECT_TRUE(answers.requests.isEmpty());
-}
-
-TEST_F(MainWindowDeviceTest, OnlyAConnectingSelectionStartsTheProtocol)
-{
-    Select(device, false);
-    EXPECT_EQ(fakeInits, 0);
-    EXPECT_FALSE(window->ProtocolReady());
-
-    answersOfFakes.initResult = false;
-    LaserEventRecorder events;
-    window->installEventFilter(&events);
-    window->SetCurrentDevice(&device, QString(), true);
-    window->removeEventFilter(&events);
-    EXPECT_EQ(fakeInits, 1);
-    EXPECT_FALSE(window->ProtocolReady());
-    // A failed start still finishes the selection, with its events in order.
-    ASSERT_GE(events.types.size(), 3);
-    EXPECT_EQ(events.types.mid(events.types.size() - 3),
-        (QList<int> { LE_REDRAW, LE_LAYERS_CHANGED, LE_TOOL_SETTINGS_CHANGED }));
-    EXPECT_EQ(theApp.currentDevice, &device);
-
-    answersOfFakes.initResult = true;
-    window->SetCurrentDevice(&device, QString(), true);
-    EXPECT_TRUE(window->ProtocolReady());
-}
-
-TEST_F(MainWindowDeviceTest, ASelectionFirstReleasesTheEarlierPair)
-{
-    Select(device);
-    const QPointer<Protocol> oldProtocol = theApp.protocol;
-    const QPointer<Connection> oldConnection = theApp.connection;
-    ASSERT_FALSE(oldProtocol.isNull());
-    window->SetCurrentDevice(&device, QString(), false);
-    EXPECT_TRUE(oldProtocol.isNull());
-    EXPECT_TRUE(oldConnection.isNull());
-    EXPECT_NE(theApp.protocol, nullptr);
 }
 
 TEST_F(MainWindowDeviceTest, ACustomGCodeDeviceGetsTheGCodeParts)

@@ -357,7 +357,7 @@ TEST_F(MainWindowRestTest, ASiblingsStandbyRequestStopsTheApplicationApi)
 
     // Changing network access restarts what runs; the yielded port stays with the sibling.
     const qsizetype starts = servers.starts.size();
-    window->RestartRestServers();
+    window->Machine().RestartRestServers();
     EXPECT_FALSE(theApp.appApiManager->isRunning());
     EXPECT_EQ(servers.starts.size(), starts);
 }
@@ -470,7 +470,7 @@ TEST_F(MainWindowRestTest, ChangingNetworkAccessRestartsTheRunningServers)
     device.RestAppApiPort = 20033;
     window->SetupRest();
     servers.starts.clear();
-    window->RestartRestServers();
+    window->Machine().RestartRestServers();
     EXPECT_EQ(servers.starts,
         (QList<QPair<RestServerKind, int>> {
             { RestServerKind::AppApi, 19521 }, { RestServerKind::PerDeviceApi, 20033 } }));

@@ -588,10 +588,10 @@ TEST_F(MainWindowRouting, TheNodeToolsToolbarGetsTheIconSizeOfTheOthers)
     window->SetToolMode(1);
 }
 
-TEST_F(MainWindowRouting, TheSettingsCommandsOpenTheSettingsWindowWithTheWindowAsItsHost)
+TEST_F(MainWindowRouting, TheSettingsCommandsOpenTheSettingsWindowWithTheMachineSessionAsItsHost)
 {
     ShowView(true);
-    EXPECT_EQ(SettingsHost::current(), static_cast<SettingsHost*>(window.get()));
+    EXPECT_EQ(SettingsHost::current(), static_cast<SettingsHost*>(&window->Machine()));
     for (const char* name : { "actionSettingsMenu", "actionSettingsTool" }) {
         QString title;
         QTimer::singleShot(0, [&title] {

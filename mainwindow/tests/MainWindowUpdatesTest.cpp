@@ -1,19 +1,13 @@
-// The Help menu's update check, saving the camera picture behind the design
-// and framing a job with the machine head.
+// The Help menu's update check and saving the camera picture behind the
+// design.
 
 #include "mainwindow/MainWindow.h"
 
-#include "CoreGui/laser/JobSettings.h"
 #include "CoreGui/laser/Protocol.h"
 #include "app/Preferences.h"
 #include "app/widgets/FileDialogs.h"
-#include "cnc/ProjectOperationsBinding.h"
-#include "controls/EasySpeedWidget.h"
 #include "core/AppContext.h"
-#include "core/Rect2.h"
 #include "editor/widgets/EditWindow.h"
-#include "machine/widgets/CNCControlDock.h"
-#include "machine/widgets/CNCControlWidget.h"
 #include "net/widgets/CheckForUpdatesDialog.h"
 #include "project/Project.h"
 #include "shapes/bitmap/BitmapShape.h"
@@ -44,33 +38,6 @@ public:
     }
     QList<FileDialogRequest> requests;
     QStringList replies;
-};
-
-// Keeps what it was asked to trace.
-class FramingProtocol : public Protocol
-{
-public:
-    void SetConnection(Connection*) override { }
-    bool Init() override { return true; }
-    QString GetName() override { return QStringLiteral("Framing"); }
-    QString GetOutputFileTypeName() override { return QString(); }
-    QStringList GetOutputFileExtensions() override { return {}; }
-    int SendJob(const QByteArray&, int, int) override { return 0; }
-    bool GenerateCuts(const CutBuilder&, const JobSettings&, QByteArray&, bool) override { return false; }
-    bool ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings, float feed, float power,
-        bool keepFiring, bool log) override
-    {
-        calls << Call { outline, settings, feed, power, keepFiring, log };
-        return true;
-    }
-    struct Call
-    {
-        QList<QPointF> outline;
-        JobSettings settings;
-        float feed = 0, power = 0;
-        bool keepFiring = true, log = true;
-    };
-    QList<Call> calls;
 };
 
 class MainWindowUpdatesTest : public ::testing::Test
@@ -197,85 +164,4 @@ TEST_F(MainWindowUpdatesTest, TheBackgroundCaptureIsSavedAsTheMachineSeesIt)
     }
     EXPECT_EQ(chooser.requests.size(), 4);
     EXPECT_EQ(chooser.requests.first().mode, SaveFile);
-}
-
-TEST_F(MainWindowUpdatesTest, ARectangleIsFramedAtItsCornersWithTheProjectsJobSettings)
-{
-    FramingProtocol protocol;
-    EXPECT_FALSE(window->FrameRectangle(Rect2::FromCoords(10, 20, 40, 60), 0.5f));
-    theApp.protocol = &protocol;
-
-    ProjectOperationsBinding::Current()->cncSetup.StockWidth = 200;
-    ProjectOperationsBinding::Current()->cncSetup.StockHeight = 100;
-    ProjectOperationsBinding::Current()->cncSetup.ProjectOrigin = 2;
-    window->project()->uiPrefs.alignH = 2;
-    window->project()->uiPrefs.alignV = 1;
-    theApp.preferences->mirrorX = true;
-    theApp.preferences->mirrorY = false;
-    theApp.controlUnits.speedScale = 60.0f;
-    EasySpeedWidget* speed = window->controlDock()->controlWidget()->xySpeed();
-    speed->updateUnits();
-    speed->setValue(1200.0f);
-
-    ASSERT_TRUE(window->FrameRectangle(Rect2::FromCoords(10, 20, 40, 60), 0.5f));
-    EXPECT_EQ(theApp.runType, 2);
-    ASSERT_EQ(protocol.calls.size(), 1);
-    const FramingProtocol::Call& call = protocol.calls.first();
-    EXPECT_EQ(call.outline,
-        (QList<QPointF> { QPointF(10, 20), QPointF(40, 20), QPointF(40, 60), QPointF(10, 60) }));
-    EXPECT_FLOAT_EQ(call.feed, 20.0f);
-    EXPECT_FLOAT_EQ(call.power, 0.5f);
-    EXPECT_FALSE(call.keepFiring);
-    EXPECT_FALSE(call.log);
-    const JobSettings& s = call.settings;
-    EXPECT_FLOAT_EQ(s.originX, 0.0f);
-    EXPECT_FLOAT_EQ(s.originY, 0.0f);
-    EXPECT_FLOAT_EQ(s.originOffsetX, 100.0f);
-    EXPECT_FLOAT_EQ(s.originOffsetY, 50.0f);
-    EXPECT_EQ(s.originType, 2);
-    EXPECT_EQ(s.optimisation1, 2);
-    EXPECT_EQ(s.optimisation2, 1);
-    EXPECT_EQ(s.mirrorX, 1);
-    EXPECT_EQ(s.mirrorY, 0);
-    EXPECT_FLOAT_EQ(s.startZ, 0.0f);
-    EXPECT_EQ(s.rotaryOn, 0);
-    EXPECT_EQ(s.rotaryAxisIndex, 1);
-    EXPECT_FLOAT_EQ(s.rotaryUnitsPerTurn, 360.0f);
-    EXPECT_FLOAT_EQ(s.rotaryTurnDiameter, 100.0f);
-
-    // A jog speed of 0 still frames, at 50.
-    speed->setValue(0.0f);
-    ASSERT_TRUE(window->FrameRectangle(Rect2::FromCoords(0, 0, 1, 1), 0.0f));
-    EXPECT_FLOAT_EQ(protocol.calls.last().feed, 50.0f);
-}
-
-TEST_F(MainWindowUpdatesTest, AnOutlineIsFramedWithTheSettingsItIsGiven)
-{
-    FramingProtocol protocol;
-    theApp.protocol = &protocol;
-    JobSettings settings;
-    // The frame lifts to the job's safe height: above the stock top, or
-    // above its bottom when Z is zeroed on the bed.
-    CNCProjectSetup& setup = ProjectOperationsBinding::Current()->cncSetup;
-    setup.SafeZ = 6;
-    setup.MaxDepth = 18;
-    setup.Z_Zero = 1;
-    window->MakeFrameSettings(settings, Point2(3, 4), 1.5f);
-    EXPECT_FLOAT_EQ(settings.safeZ, 24.0f);
-    setup.Z_Zero = 0;
-    window->MakeFrameSettings(settings, Point2(3, 4), 1.5f);
-    EXPECT_FLOAT_EQ(settings.safeZ, 6.0f);
-    EXPECT_FLOAT_EQ(settings.originX, 3.0f);
-    EXPECT_FLOAT_EQ(settings.originY, 4.0f);
-    EXPECT_FLOAT_EQ(settings.startZ, 1.5f);
-    settings.startFrom = 1;
-    const QList<QPointF> outline { QPointF(0, 0), QPointF(5, 0), QPointF(0, 5) };
-    ASSERT_TRUE(window->FrameOutline(outline, settings, 0.25f));
-    ASSERT_EQ(protocol.calls.size(), 1);
-    EXPECT_EQ(protocol.calls.first().outline, outline);
-    EXPECT_FLOAT_EQ(protocol.calls.first().settings.originX, 3.0f);
-    EXPECT_EQ(protocol.calls.first().settings.startFrom, 1);
-    EXPECT_FLOAT_EQ(protocol.calls.first().power, 0.25f);
-    // An outline frame leaves the run type to its caller.
-    EXPECT_EQ(theApp.runType, 0);
 }

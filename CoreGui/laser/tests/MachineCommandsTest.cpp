@@ -1,11 +1,13 @@
 #include "FakeStreamLink.h"
 
+#include "CoreGui/laser/GCodeFlavor.h"
 #include "CoreGui/laser/JobSettings.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
 
 #include "app/DeviceProfile.h"
 
@@ -15,6 +17,15 @@
 #include <thread>
 
 namespace {
+
+// The custom G-code protocol, which can also stand for a laser engraver.
+class TestProtocol : public Protocol_GCode_Custom
+{
+public:
+    using Protocol_GCode_Custom::Protocol_GCode_Custom;
+    bool IsLaserEngraver() const override { return engraver; }
+    bool engraver = false;
+};
 
 struct MachineFixture : ::testing::Test
 {
@@ -42,7 +53,7 @@ struct MachineFixture : ::testing::Test
     }
     void TearDown() override { theApp.toolModel.state().Clear(); }
     UserDeviceDef device;
-    Protocol_GCode_Custom protocol { 1 };
+    TestProtocol protocol { 1 };
     FakeStreamLink* link = nullptr;
 };
 
@@ -232,27 +243,38 @@ TEST_F(MachineFixture, RotarySettingsLiveInTheDeviceSettings)
 
 // A frame traces the outline at the height the tool stands at, which may be
 // on the stock: it lifts to the job's safe height first, and never lowers.
+// A router's Z always cuts; a laser engraver's only when its focus axis is
+// driven ("EnableZ"), and without one the frame never moves Z.
 TEST_F(MachineFixture, FrameLiftsToTheSafeHeightFirst)
 {
+    const QJsonValue absent;
     struct Case
     {
         const char* name;
-        bool hasZ;
+        bool engraver;
+        QJsonValue enableZ;
         float safeZ;
         bool zKnown;
         float toolZ;
         const char* lift;
     } cases[] = {
-        { "on the stock top", true, 5, true, 0, "G90\nG0 Z5\n" },
-        { "height unknown", true, 5, false, 0, "G90\nG0 Z5\n" },
-        { "above the safe height", true, 5, true, 12, "" },
-        { "no Z axis", false, 5, true, 0, "" },
-        { "no safe height", true, std::numeric_limits<float>::quiet_NaN(), true, 0, "" },
+        { "on the stock top", false, true, 5, true, 0, "G90\nG0 Z5\n" },
+        { "height unknown", false, true, 5, false, 0, "G90\nG0 Z5\n" },
+        { "above the safe height", false, true, 5, true, 12, "" },
+        { "router without EnableZ", false, absent, 5, true, 0, "G90\nG0 Z5\n" },
+        { "router with EnableZ off", false, false, 5, true, 0, "G90\nG0 Z5\n" },
+        { "laser with a focus axis", true, true, 5, true, 0, "G90\nG0 Z5\n" },
+        { "no Z axis", true, false, 5, true, 0, "" },
+        { "no Z axis, not set", true, absent, 5, true, 0, "" },
+        { "no safe height", false, true, std::numeric_limits<float>::quiet_NaN(), true, 0, "" },
     };
     const QList<QPointF> square { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 0, 10 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Bind("grbl", QJsonObject { { "SuppressComments", true }, { "EnableZ", c.hasZ } });
+        QJsonObject settings { { "SuppressComments", true } };
+        if (!c.enableZ.isUndefined()) settings.insert("EnableZ", c.enableZ);
+        protocol.engraver = c.engraver;
+        Bind("grbl", settings);
         theApp.toolModel.state().Clear();
         if (c.zKnown) theApp.toolModel.state().UpdatePosition(AxisPosition(0, 0, c.toolZ, 0), 2, nullptr);
         JobSettings job;
@@ -263,6 +285,14 @@ TEST_F(MachineFixture, FrameLiftsToTheSafeHeightFirst)
             "G00 G17 G40\nG21\nG54\n" + QByteArray(c.lift)
                 + "G90\nG1 X10Y0F600\nG1 Y10\nG1 X0\nG1 Y0\nG90\nM2\n");
     }
+}
+
+// The laser engravers' flavours say so; every other one drives a router or a mill.
+TEST(FrameLift, OnlyTheLaserEngraversFlavoursAreEngravers)
+{
+    EXPECT_TRUE(Protocol_GCode_Custom(Flavor_WeCreat).IsLaserEngraver());
+    for (int flavor : { Flavor_Grbl, Flavor_GrblHal, Flavor_LinuxCNC, Flavor_Masso, Flavor_Marlin })
+        EXPECT_FALSE(Protocol_GCode_Custom(flavor).IsLaserEngraver()) << flavor;
 }
 
 TEST_F(MachineFixture, FrameTracesTheOutlineOnce)

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "core/Matrix2.h"
+#include "mainwindow/JobHelpers.h"
+#include "ui/widgets/settings/SettingsHost.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class CNCProjectSetup;
+class Connection;
+class ConvexHull;
+class CutSetting;
+class Preferences;
+class Project;
+class Protocol;
+class QPointF;
+class Shape;
+struct JobSettings;
+struct Point2;
+struct Rect2;
+class QJsonObject;
+class UserDeviceDef;
+
+// What the machine session needs of the window that owns it: the parts of
+// the window that follow the current device and what its protocol can do.
+// The session decides when a device's protocol and connection are made,
+// started and released; the host only shows the outcome.
+class MachineSessionHost
+{
+public:
+    virtual ~MachineSessionHost() = default;
+
+    virtual Preferences* machinePreferences() const = 0;
+    // The open project and its stock set-up; null while there is none.
+    virtual Project* machineProject() const = 0;
+    virtual const CNCProjectSetup* machineStockSetup() const = 0;
+    // The control panel's XY jog speed in control units; 0 without a panel.
+    virtual float controlXYSpeed() const = 0;
+    // The design view's selection, and the print-and-cut alignment.
+    virtual QList<Shape*> machineSelection() const = 0;
+    virtual Matrix2 machinePrintAndCutTransform() const = 0;
+    // The status line of the last device is emptied before the pair goes.
+    virtual void clearMachineStatus() = 0;
+    // Print-and-cut targets were measured on the machine that goes.
+    virtual void resetPrintAndCut() = 0;
+    // No device: the machine's menus, docks and control panel are hidden.
+    virtual void showNoDevice() = 0;
+    // Every registered dock shown or hidden by the current device's settings.
+    virtual void restorePanelVisibility() = 0;
+    // The protocol's stream thread reset the overrides; any thread.
+    virtual void resetOverrides() = 0;
+    // The open project's stock, shared with the protocol (null: none).
+    virtual void shareProjectStock() = 0;
+    // The unit switches show the units just set.
+    virtual void syncUnitControls() = 0;
+    // Before the link opens: the window shaped after what the protocol can
+    // do; settings are those of the device current when the switch began.
+    virtual void shapeForDevice(UserDeviceDef* device, Protocol* protocol, const QJsonObject& settings) = 0;
+    // The control panel follows the device and the tool settings just read.
+    virtual void updateControlPanel(UserDeviceDef* device) = 0;
+    // After the link opened (or was left closed): the device's libraries,
+    // columns, job anchors and interface mode.
+    virtual void finishDeviceSwitch(UserDeviceDef* device) = 0;
+    virtual void updateWindowTitle() = 0;
+    // The current device's REST server follows the device.
+    virtual void restartRestForDevice() = 0;
+
+    // What the settings window previews and asks (SettingsHost says what).
+    virtual void applyFontScale(float fontSize) = 0;
+    virtual void applyToolButtonSize(int size) = 0;
+    virtual void reloadShxFonts() = 0;
+    virtual void restartRestForNetworkAccess() = 0;
+    virtual void requestRestart() = 0;
+};
+
+// The current device with its protocol and connection, which the session
+// makes, starts and releases; the application context shows them to the
+// code below (theApp.currentDevice, .protocol, .connection), and only the
+// session writes them there. Every change of the device or the pair is
+// announced once, after the application context shows it. The protocol's
+// messages are queued here until the window's tick takes them. While it
+// exists the session is the settings window's host and hands its requests
+// to its own host.
+class MachineSession : public QObject, public SettingsHost
+{
+    Q_OBJECT
+
+public:
+    explicit MachineSession(MachineSessionHost& host, QObject* parent = nullptr);
+    ~MachineSession() override;
+
+    UserDeviceDef* currentDevice() const;
+    Protocol* protocol() const;
+    Connection* connection() const;
+
+    // Tears the current protocol and connection down, then makes the pair
+    // for device (null: no device) and shapes the window after what the
+    // protocol can do. The settings read are those of the device current
+    // when the call begins; device becomes current at the end. Connects
+    // only with doConnect.
+    void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect);
+    // The pair is shut down and released; the device stays current.
+    void CloseCurrentDevice();
+    // The pair this session made is deleted at once and the device record
+    // forgotten: the window that owns both goes.
+    void ReleaseDevice();
+
+    // True once the protocol of the current pair started; false after any teardown.
+    bool ProtocolReady() const { return protocolReady; }
+    // Only the custom G-code protocol has a verbose console switch.
+    void SetVerboseConsole(bool on);
+    // The console's "Verbose" box; read when a talking protocol starts.
+    std::function<bool()> consoleVerbose;
+    // The macro buttons, rebuilt when a talking protocol starts.
+    std::function<void()> refreshMacroButtons;
+
+    // The record a frame is traced with: the job position, the stock origin,
+    // the project's job anchors, the mirror flags and the Z start.
+    void MakeFrameSettings(JobSettings& settings, const Point2& position, float startZ) const;
+    // Traces the rectangle's corners (run type "frame") or an outline with
+    // the machine head; false without a protocol or when it refused. The
+    // protocol lifts the head to the job's safe height first where its tool
+    // may stand on the stock.
+    bool FrameRectangle(const Rect2& rectangle, float value);
+    bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value);
+    // The control panel's XY jog speed in millimetres; 50 when it is not above 0.
+    float FrameSpeed() const;
+
+    // The convex hull of everything the job cuts, as the tool centre runs:
+    // mode 0 operations with output on, 1 every operation, 2 those of the
+    // selection; boundsOnly leaves out shapes not wholly on the bed.
+    bool ComputeFrameHull(ConvexHull& hull, int mode, bool boundsOnly);
+    static bool AddShapeToFrameHull(ConvexHull& hull, Shape* shape, float offset, bool isDrill);
+    static void FlattenGroups(QList<Shape*>& out, Shape* shape);
+    static void AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation);
+
+    // What the protocol posts its messages to; any thread.
+    ProtocolMsgCallback* MessageCallback() { return &messageQueue; }
+    ProtocolMessageQueue& Messages() { return messageQueue; }
+
+    // SettingsHost.
+    void ApplyFontScale(float fontSize) override { host.applyFontScale(fontSize); }
+    void ApplyToolButtonSize(int size) override { host.applyToolButtonSize(size); }
+    void ReloadShxFonts() override { host.reloadShxFonts(); }
+    void RestartRestServers() override { host.restartRestForNetworkAccess(); }
+    void RequestRestart() override { host.requestRestart(); }
+
+signals:
+    // The current device changed (null: none).
+    void deviceChanged(UserDeviceDef* device);
+    // The protocol and connection were released or replaced (null: none).
+    void protocolChanged(Protocol* protocol, Connection* connection);
+
+private:
+    // The pair shut down and scheduled for deletion; true when one existed.
+    bool ReleasePair();
+    void ConfigureConnection(Connection* connection, const UserDeviceDef* device, const QString& portText);
+    // The announcements of one call, from what it started with.
+    void Announce(
+        UserDeviceDef* deviceBefore, Protocol* protocolBefore, Connection* connectionBefore, bool released);
+
+    MachineSessionHost& host;
+    ProtocolMessageQueue messageQueue;
+    bool protocolReady = false;
+    // The pair this session made, released with it.
+    QPointer<Protocol> madeProtocol;
+    QPointer<Connection> madeConnection;
+};

@@ -1,0 +1,623 @@
+// The machine session alone, with a recording host: which pair a device
+// gets, how the pair is configured, started and released, and what is
+// announced.
+
+#include "mainwindow/machine/MachineSession.h"
+
+#include "CoreGui/laser/Connection.h"
+#include "CoreGui/laser/ConnectionTypeInfo.h"
+#include "CoreGui/laser/Connection_TCP.h"
+#include "CoreGui/laser/Connection_TCP_Relay.h"
+#include "CoreGui/laser/JobSettings.h"
+#include "CoreGui/laser/Protocol.h"
+#include "CoreGui/laser/ProtocolDescriptor.h"
+#include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "app/Preferences.h"
+#include "app/UserDeviceDef.h"
+#include "cnc/CNCProjectSetup.h"
+#include "core/AppContext.h"
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
+#include "core/Rect2.h"
+#include "project/Project.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// What the fake protocol answers; one record for every fake the factory makes.
+struct FakeAnswers
+{
+    bool communicates = false;
+    quint16 networkPort = 0;
+    bool initResult = true;
+    // Set by the fake's start, to see what a new selection keeps.
+    bool flagAOnInit = false;
+};
+
+FakeAnswers answersOfFakes;
+int fakeInits = 0;
+
+class FakeProtocol : public Protocol
+{
+public:
+    void SetConnection(Connection* c) override { connection = c; }
+    bool Init() override
+    {
+        ++fakeInits;
+        if (answersOfFakes.flagAOnInit) theApp.toolModel.state().SetFlagA(true);
+        return answersOfFakes.initResult;
+    }
+    QString GetName() override { return QStringLiteral("Fake"); }
+    bool CanCommunicate() override { return answersOfFakes.communicates; }
+    QString GetOutputFileTypeName() override { return QStringLiteral("G-code"); }
+    QStringList GetOutputFileExtensions() override { return {}; }
+    int SendJob(const QByteArray&, int, int) override { return 2; }
+    bool GenerateCuts(const CutBuilder&, const JobSettings&, QByteArray&, bool) override { return false; }
+    bool GetNetworkPort(quint16& port) override
+    {
+        if (!answersOfFakes.networkPort) return false;
+        port = answersOfFakes.networkPort;
+        return true;
+    }
+};
+
+// Keeps what it was asked to trace.
+class FramingProtocol : public FakeProtocol
+{
+public:
+    bool ShowTightFrame(const QList<QPointF>& outline, const JobSettings& settings, float feed, float power,
+        bool keepFiring, bool log) override
+    {
+        calls << Call { outline, settings, feed, power, keepFiring, log };
+        return true;
+    }
+    struct Call
+    {
+        QList<QPointF> outline;
+        JobSettings settings;
+        float feed = 0, power = 0;
+        bool keepFiring = true, log = true;
+    };
+    QList<Call> calls;
+};
+
+// The window's side, recorded call by call.
+class RecordingHost : public MachineSessionHost
+{
+public:
+    Preferences* machinePreferences() const override { return prefs; }
+    Project* machineProject() const override { return project; }
+    const CNCProjectSetup* machineStockSetup() const override { return setup; }
+    float controlXYSpeed() const override { return xySpeed; }
+    QList<Shape*> machineSelection() const override { return {}; }
+    Matrix2 machinePrintAndCutTransform() const override { return Matrix2(); }
+    void clearMachineStatus() override { calls << "clearStatus"; }
+    void resetPrintAndCut() override { calls << "resetPrintAndCut"; }
+    void showNoDevice() override { calls << "noDevice"; }
+    void restorePanelVisibility() override { calls << "panels"; }
+    void resetOverrides() override { ++overrideResets; }
+    void shareProjectStock() override { calls << "stock"; }
+    void syncUnitControls() override { calls << "units"; }
+    void shapeForDevice(UserDeviceDef* device, Protocol* protocol, const QJsonObject& settings) override
+    {
+        calls << "shape";
+        shapedDevice = device;
+        shapedProtocol = protocol;
+        shapedSettings = settings;
+    }
+    void updateControlPanel(UserDeviceDef*) override { calls << "controlPanel"; }
+    void finishDeviceSwitch(UserDeviceDef*) override { calls << "finish"; }
+    void updateWindowTitle() override { calls << "title"; }
+    void restartRestForDevice() override { calls << "rest"; }
+    void applyFontScale(float size) override { calls << QStringLiteral("font %1").arg(size); }
+    void applyToolButtonSize(int size) override { calls << QStringLiteral("buttons %1").arg(size); }
+    void reloadShxFonts() override { calls << "shx"; }
+    void restartRestForNetworkAccess() override { calls << "restNetwork"; }
+    void requestRestart() override { calls << "restart"; }
+
+    Preferences* prefs = nullptr;
+    Project* project = nullptr;
+    CNCProjectSetup* setup = nullptr;
+    float xySpeed = 0;
+    QStringList calls;
+    int overrideResets = 0;
+    UserDeviceDef* shapedDevice = nullptr;
+    Protocol* shapedProtocol = nullptr;
+    QJsonObject shapedSettings;
+};
+
+class LaserEventRecorder : public QObject
+{
+public:
+    bool event(QEvent* event) override
+    {
+        const int type = event->type();
+        if (type == LE_REDRAW || type == LE_LAYERS_CHANGED || type == LE_TOOL_SETTINGS_CHANGED) types << type;
+        return QObject::event(event);
+    }
+    QList<int> types;
+};
+
+QStringList* capturedLog = nullptr;
+void CaptureLog(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (capturedLog) *capturedLog << text;
+}
+
+class MachineSessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The spies hold the announced objects.
+        qRegisterMetaType<UserDeviceDef*>();
+        qRegisterMetaType<Protocol*>();
+        qRegisterMetaType<Connection*>();
+        answersOfFakes = FakeAnswers();
+        fakeInits = 0;
+        savedPreferences = theApp.preferences;
+        theApp.preferences = &prefs;
+        host.prefs = &prefs;
+        descriptorA = std::make_unique<ProtocolDescriptor>(QStringLiteral("Fake Machine"), QString(),
+            QList<int> { 0, 3, 4 },
+            [](const std::optional<QString>&) -> Protocol* { return new FakeProtocol; });
+        descriptorB = std::make_unique<ProtocolDescriptor>(QStringLiteral("Other Fake Machine"), QString(),
+            QList<int> { 0, 3, 4 },
+            [](const std::optional<QString>&) -> Protocol* { return new FakeProtocol; });
+        session = std::make_unique<MachineSession>(host);
+        device.Name = QStringLiteral("Fake Machine");
+        device.GUID = QStringLiteral("FAKE000001");
+        device.ConnectionType = ConnectionType_None;
+        device.Width = 300;
+        device.Height = 200;
+    }
+
+    void TearDown() override
+    {
+        session.reset();
+        theApp.currentDevice = nullptr;
+        theApp.currentDeviceGuid.clear();
+        theApp.toolModel.state().Clear();
+        descriptorA.reset();
+        descriptorB.reset();
+        theApp.preferences = savedPreferences;
+    }
+
+    // A switch as the device list makes it: the device first, then connected.
+    void Select(UserDeviceDef& d, bool connect = false)
+    {
+        session->SetCurrentDevice(&d, QString(), false);
+        session->SetCurrentDevice(&d, d.Info, connect);
+    }
+
+    Preferences prefs;
+    Preferences* savedPreferences = nullptr;
+    RecordingHost host;
+    std::unique_ptr<ProtocolDescriptor> descriptorA;
+    std::unique_ptr<ProtocolDescriptor> descriptorB;
+    std::unique_ptr<MachineSession> session;
+    UserDeviceDef device;
+};
+
+} // namespace
+
+// ---- What is announced.
+
+TEST_F(MachineSessionTest, ASwitchAnnouncesTheNewDeviceAndPairOnce)
+{
+    QSignalSpy devices(session.get(), &MachineSession::deviceChanged);
+    QSignalSpy pairs(session.get(), &MachineSession::protocolChanged);
+    session->SetCurrentDevice(&device, QString(), true);
+    ASSERT_EQ(devices.count(), 1);
+    EXPECT_EQ(devices.at(0).at(0).value<UserDeviceDef*>(), &device);
+    ASSERT_EQ(pairs.count(), 1);
+    EXPECT_EQ(pairs.at(0).at(0).value<Protocol*>(), theApp.protocol);
+    EXPECT_EQ(pairs.at(0).at(1).value<Connection*>(), theApp.connection);
+    ASSERT_NE(theApp.protocol, nullptr);
+    EXPECT_EQ(session->protocol(), theApp.protocol);
+    EXPECT_EQ(session->connection(), theApp.connection);
+    EXPECT_EQ(session->currentDevice(), &device);
+
+    // Another device: both again, once, with the new objects.
+    UserDeviceDef other = device;
+    other.GUID = QStringLiteral("OTHER00001");
+    session->SetCurrentDevice(&other, QString(), true);
+    ASSERT_EQ(devices.count(), 2);
+    EXPECT_EQ(devices.at(1).at(0).value<UserDeviceDef*>(), &other);
+    ASSERT_EQ(pairs.count(), 2);
+    EXPECT_EQ(pairs.at(1).at(0).value<Protocol*>(), theApp.protocol);
+
+    // Connecting the same device again makes a new pair, not a new device.
+    session->SetCurrentDevice(&other, QString(), true);
+    EXPECT_EQ(devices.count(), 2);
+    EXPECT_EQ(pairs.count(), 3);
+
+    session->SetCurrentDevice(nullptr, QString(), true);
+    ASSERT_EQ(devices.count(), 3);
+    EXPECT_EQ(devices.at(2).at(0).value<UserDeviceDef*>(), nullptr);
+    ASSERT_EQ(pairs.count(), 4);
+    EXPECT_EQ(pairs.at(3).at(0).value<Protocol*>(), nullptr);
+    EXPECT_EQ(pairs.at(3).at(1).value<Connection*>(), nullptr);
+}
+
+TEST_F(MachineSessionTest, DisconnectAndReconnect)
+{
+    Select(device, true);
+    ASSERT_TRUE(session->ProtocolReady());
+    const QPointer<Protocol> first = theApp.protocol;
+    QSignalSpy devices(session.get(), &MachineSession::deviceChanged);
+    QSignalSpy pairs(session.get(), &MachineSession::protocolChanged);
+
+    session->CloseCurrentDevice();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(theApp.protocol, nullptr);
+    EXPECT_EQ(theApp.connection, nullptr);
+    EXPECT_FALSE(session->ProtocolReady());
+    // The device stays current; only the pair went.
+    EXPECT_EQ(theApp.currentDevice, &device);
+    EXPECT_EQ(devices.count(), 0);
+    ASSERT_EQ(pairs.count(), 1);
+    EXPECT_EQ(pairs.at(0).at(0).value<Protocol*>(), nullptr);
+    // Nothing left to close: nothing announced.
+    session->CloseCurrentDevice();
+    EXPECT_EQ(pairs.count(), 1);
+
+    session->SetCurrentDevice(&device, QString(), true);
+    EXPECT_TRUE(session->ProtocolReady());
+    EXPECT_NE(theApp.protocol, nullptr);
+    EXPECT_EQ(fakeInits, 2);
+    EXPECT_EQ(devices.count(), 0);
+    EXPECT_EQ(pairs.count(), 2);
+}
+
+TEST_F(MachineSessionTest, TheHostIsAskedInOrder)
+{
+    session->SetCurrentDevice(&device, QString(), true);
+    EXPECT_EQ(host.calls,
+        (QStringList { "clearStatus", "resetPrintAndCut", "panels", "stock", "units", "shape", "controlPanel",
+            "finish", "title", "rest" }));
+    EXPECT_EQ(host.shapedDevice, &device);
+    EXPECT_EQ(host.shapedProtocol, theApp.protocol);
+
+    host.calls.clear();
+    session->SetCurrentDevice(nullptr, QString(), true);
+    EXPECT_EQ(host.calls, (QStringList { "clearStatus", "resetPrintAndCut", "noDevice", "rest" }));
+    EXPECT_EQ(theApp.currentDevice, nullptr);
+}
+
+// The settings the window is shaped after are those of the device current
+// when the switch began: the first call of a switch reads the old device's.
+TEST_F(MachineSessionTest, TheWindowIsShapedAfterTheSettingsOfTheDeviceCurrentAtTheStart)
+{
+    device.Settings.insert(QStringLiteral("EnableFerryloft"), true);
+    UserDeviceDef other = device;
+    other.GUID = QStringLiteral("OTHER00001");
+    other.Settings = QJsonObject { { "EnableFerryloft", false } };
+    Select(device);
+    session->SetCurrentDevice(&other, QString(), false);
+    EXPECT_TRUE(host.shapedSettings.value("EnableFerryloft").toBool());
+    session->SetCurrentDevice(&other, QString(), false);
+    EXPECT_FALSE(host.shapedSettings.value("EnableFerryloft").toBool());
+}
+
+// ---- The pair.
+
+TEST_F(MachineSessionTest, NetworkTransportsGetTheirPortsAndHost)
+{
+    device.ConnectionType = ConnectionType_TCP_Relay;
+    device.Info = QStringLiteral("10.0.0.5");
+    answersOfFakes.networkPort = 23; // the relay ignores the protocol's port
+    Select(device);
+    auto* relay = dynamic_cast<Connection_TCP_Relay*>(theApp.connection);
+    ASSERT_NE(relay, nullptr);
+    EXPECT_EQ(relay->RemotePort(), 5005);
+    EXPECT_EQ(relay->HostName(), "10.0.0.5");
+
+    device.ConnectionType = ConnectionType_TCP;
+    Select(device);
+    auto* tcp = dynamic_cast<Connection_TCP*>(theApp.connection);
+    ASSERT_NE(tcp, nullptr);
+    EXPECT_EQ(tcp->RemotePort(), 23);
+    EXPECT_EQ(tcp->HostName(), "10.0.0.5");
+}
+
+TEST_F(MachineSessionTest, ATcpDeviceWhoseProtocolHasNoPortIsLoggedAndLeftUnconfigured)
+{
+    device.ConnectionType = ConnectionType_TCP;
+    device.Info = QStringLiteral("10.0.0.5");
+    QStringList log;
+    capturedLog = &log;
+    const QtMessageHandler previous = qInstallMessageHandler(CaptureLog);
+    Select(device);
+    qInstallMessageHandler(previous);
+    capturedLog = nullptr;
+    EXPECT_TRUE(
+        log.contains("Protocol::GetTCPPort() failed - TCP connection unsupported by this protocol object"));
+    auto* tcp = dynamic_cast<Connection_TCP*>(theApp.connection);
+    ASSERT_NE(tcp, nullptr);
+    EXPECT_EQ(tcp->RemotePort(), 0);
+    EXPECT_TRUE(tcp->HostName().isEmpty());
+}
+
+TEST_F(MachineSessionTest, DesignUnitsFollowTheControlUnitsUnlessTheDeviceUnlinksThem)
+{
+    prefs.units = 1;
+    device.Settings.insert(QStringLiteral("Units"), 1);
+    device.Settings.insert(QStringLiteral("ControlUnits"), 2);
+    const struct
+    {
+        const char* link; // null: not in the settings
+        int designType;
+    } cases[] = { { nullptr, 2 }, { "true", 2 }, { "false", 1 } };
+    for (const auto& c : cases) {
+        device.Settings.remove(QStringLiteral("LinkDesignAndControlUnits"));
+        if (c.link)
+            device.Settings.insert(QStringLiteral("LinkDesignAndControlUnits"), QString(c.link) == "true");
+        theApp.designUnits.SetType(1);
+        prefs.units = 1;
+        Select(device);
+        EXPECT_EQ(theApp.controlUnits.type, 2);
+        EXPECT_EQ(theApp.designUnits.type, c.designType) << (c.link ? c.link : "absent");
+    }
+}
+
+TEST_F(MachineSessionTest, TheSameDeviceKeepsTheToolStateAndAnotherClearsIt)
+{
+    answersOfFakes.flagAOnInit = true;
+    Select(device, true);
+    ASSERT_TRUE(theApp.toolModel.state().flagA());
+    // Connecting again the same device: what its start reported stays.
+    session->SetCurrentDevice(&device, QString(), true);
+    EXPECT_TRUE(theApp.toolModel.state().flagA());
+
+    // A copy of the same machine under another protocol name is still the same device.
+    UserDeviceDef renamed = device;
+    renamed.Name = QStringLiteral("Other Fake Machine");
+    session->SetCurrentDevice(&renamed, QString(), true);
+    EXPECT_TRUE(theApp.toolModel.state().flagA());
+
+    UserDeviceDef other = device;
+    other.GUID = QStringLiteral("OTHER00001");
+    session->SetCurrentDevice(&other, QString(), true);
+    EXPECT_FALSE(theApp.toolModel.state().flagA());
+    EXPECT_EQ(theApp.currentDeviceGuid, "OTHER00001");
+    EXPECT_EQ(theApp.currentDevice, &other);
+    session->SetCurrentDevice(nullptr, QString(), true);
+}
+
+TEST_F(MachineSessionTest, AMissingProtocolOrTransportLeavesTheClosedStateSilently)
+{
+    Select(device, true);
+    ASSERT_NE(theApp.protocol, nullptr);
+    ASSERT_TRUE(session->ProtocolReady());
+    QSignalSpy pairs(session.get(), &MachineSession::protocolChanged);
+    host.calls.clear();
+
+    UserDeviceDef unknown = device;
+    unknown.Name = QStringLiteral("No Such Machine");
+    session->SetCurrentDevice(&unknown, QString(), true);
+    EXPECT_EQ(theApp.protocol, nullptr);
+    EXPECT_EQ(theApp.connection, nullptr);
+    EXPECT_FALSE(session->ProtocolReady());
+    // The old pair went: that is announced, once.
+    ASSERT_EQ(pairs.count(), 1);
+    EXPECT_EQ(pairs.at(0).at(0).value<Protocol*>(), nullptr);
+
+    UserDeviceDef badLink = device;
+    badLink.ConnectionType = 77;
+    session->SetCurrentDevice(&badLink, QString(), true);
+    EXPECT_EQ(theApp.protocol, nullptr);
+    EXPECT_EQ(theApp.connection, nullptr);
+    // Nothing was there before, nothing is there after; neither device
+    // shaped the window.
+    EXPECT_EQ(pairs.count(), 1);
+    EXPECT_FALSE(host.calls.contains("shape"));
+    EXPECT_EQ(theApp.currentDevice, &device);
+}
+
+TEST_F(MachineSessionTest, OnlyAConnectingSelectionStartsTheProtocol)
+{
+    Select(device, false);
+    EXPECT_EQ(fakeInits, 0);
+    EXPECT_FALSE(session->ProtocolReady());
+
+    answersOfFakes.initResult = false;
+    LaserEventRecorder events;
+    QObject* const savedReceiver = MainWindowReceiver;
+    MainWindowReceiver = &events;
+    session->SetCurrentDevice(&device, QString(), true);
+    MainWindowReceiver = savedReceiver;
+    EXPECT_EQ(fakeInits, 1);
+    EXPECT_FALSE(session->ProtocolReady());
+    // A failed start still finishes the selection, with its events in order.
+    EXPECT_EQ(events.types, (QList<int> { LE_REDRAW, LE_LAYERS_CHANGED, LE_TOOL_SETTINGS_CHANGED }));
+    EXPECT_EQ(theApp.currentDevice, &device);
+
+    answersOfFakes.initResult = true;
+    session->SetCurrentDevice(&device, QString(), true);
+    EXPECT_TRUE(session->ProtocolReady());
+}
+
+TEST_F(MachineSessionTest, ASelectionFirstReleasesTheEarlierPair)
+{
+    Select(device);
+    const QPointer<Protocol> oldProtocol = theApp.protocol;
+    const QPointer<Connection> oldConnection = theApp.connection;
+    ASSERT_FALSE(oldProtocol.isNull());
+    session->SetCurrentDevice(&device, QString(), false);
+    EXPECT_TRUE(oldProtocol.isNull());
+    EXPECT_TRUE(oldConnection.isNull());
+    EXPECT_NE(theApp.protocol, nullptr);
+}
+
+TEST_F(MachineSessionTest, ACustomGCodeDeviceHasTheVerboseSwitchAndResetsOverridesThroughTheHost)
+{
+    UserDeviceDef gcode;
+    gcode.Name = QStringLiteral("Custom GCode");
+    gcode.GUID = QStringLiteral("GCODE00001");
+    gcode.ConnectionType = ConnectionType_None;
+    Select(gcode);
+    auto* protocol = dynamic_cast<Protocol_GCode_Custom*>(theApp.protocol);
+    ASSERT_NE(protocol, nullptr);
+    EXPECT_TRUE(gcode.ProtocolFlag);
+    session->SetVerboseConsole(false);
+    EXPECT_FALSE(protocol->verboseOutput);
+    session->SetVerboseConsole(true);
+    EXPECT_TRUE(protocol->verboseOutput);
+    emit protocol->overridesReset();
+    EXPECT_EQ(host.overrideResets, 1);
+    session->SetCurrentDevice(nullptr, QString(), true);
+}
+
+// The owner goes: the pair the session made is deleted at once and the
+// device forgotten; a pair someone else made stays theirs.
+TEST_F(MachineSessionTest, ReleasingTheDeviceDeletesOnlyThePairTheSessionMade)
+{
+    Select(device);
+    const QPointer<Protocol> made = theApp.protocol;
+    QSignalSpy devices(session.get(), &MachineSession::deviceChanged);
+    QSignalSpy pairs(session.get(), &MachineSession::protocolChanged);
+    session->ReleaseDevice();
+    EXPECT_TRUE(made.isNull());
+    EXPECT_EQ(theApp.protocol, nullptr);
+    EXPECT_EQ(theApp.currentDevice, nullptr);
+    EXPECT_EQ(devices.count(), 1);
+    EXPECT_EQ(pairs.count(), 1);
+
+    FakeProtocol foreign;
+    theApp.protocol = &foreign;
+    session->ReleaseDevice();
+    EXPECT_EQ(theApp.protocol, &foreign);
+    theApp.protocol = nullptr;
+}
+
+// The protocol's messages wait in the session's queue for the tick, from any thread.
+TEST_F(MachineSessionTest, MessagesWaitForTheTick)
+{
+    Select(device);
+    ASSERT_EQ(theApp.protocol->msgCallback, session->MessageCallback());
+    session->MessageCallback()->PostMessage(MsgCode_Status, QStringLiteral("Idle"));
+    ProtocolMessageQueue::Entry entry;
+    ASSERT_TRUE(session->Messages().TakeFirst(entry));
+    EXPECT_EQ(entry.code, MsgCode_Status);
+    EXPECT_EQ(entry.text, "Idle");
+    EXPECT_FALSE(session->Messages().TakeFirst(entry));
+}
+
+// While it lives the session is the settings window's host, and hands each
+// request to its own host.
+TEST_F(MachineSessionTest, TheSettingsWindowReachesTheHostThroughTheSession)
+{
+    ASSERT_EQ(SettingsHost::current(), static_cast<SettingsHost*>(session.get()));
+    SettingsHost* settingsHost = SettingsHost::current();
+    settingsHost->ApplyFontScale(1.5f);
+    settingsHost->ApplyToolButtonSize(32);
+    settingsHost->ReloadShxFonts();
+    settingsHost->RestartRestServers();
+    settingsHost->RequestRestart();
+    EXPECT_EQ(host.calls, (QStringList { "font 1.5", "buttons 32", "shx", "restNetwork", "restart" }));
+    session.reset();
+    EXPECT_EQ(SettingsHost::current(), nullptr);
+}
+
+// ---- Framing.
+
+TEST_F(MachineSessionTest, ARectangleIsFramedAtItsCornersWithTheProjectsJobSettings)
+{
+    FramingProtocol protocol;
+    EXPECT_FALSE(session->FrameRectangle(Rect2::FromCoords(10, 20, 40, 60), 0.5f));
+    theApp.protocol = &protocol;
+
+    CNCProjectSetup setup;
+    setup.StockWidth = 200;
+    setup.StockHeight = 100;
+    setup.ProjectOrigin = 2;
+    Project project;
+    project.uiPrefs.alignH = 2;
+    project.uiPrefs.alignV = 1;
+    host.setup = &setup;
+    host.project = &project;
+    prefs.mirrorX = true;
+    prefs.mirrorY = false;
+    const float savedScale = theApp.controlUnits.speedScale;
+    theApp.controlUnits.speedScale = 60.0f;
+    host.xySpeed = 1200.0f;
+
+    ASSERT_TRUE(session->FrameRectangle(Rect2::FromCoords(10, 20, 40, 60), 0.5f));
+    EXPECT_EQ(theApp.runType, 2);
+    ASSERT_EQ(protocol.calls.size(), 1);
+    const FramingProtocol::Call& call = protocol.calls.first();
+    EXPECT_EQ(call.outline,
+        (QList<QPointF> { QPointF(10, 20), QPointF(40, 20), QPointF(40, 60), QPointF(10, 60) }));
+    EXPECT_FLOAT_EQ(call.feed, 20.0f);
+    EXPECT_FLOAT_EQ(call.power, 0.5f);
+    EXPECT_FALSE(call.keepFiring);
+    EXPECT_FALSE(call.log);
+    const JobSettings& s = call.settings;
+    EXPECT_FLOAT_EQ(s.originX, 0.0f);
+    EXPECT_FLOAT_EQ(s.originY, 0.0f);
+    EXPECT_FLOAT_EQ(s.originOffsetX, 100.0f);
+    EXPECT_FLOAT_EQ(s.originOffsetY, 50.0f);
+    EXPECT_EQ(s.originType, 2);
+    EXPECT_EQ(s.optimisation1, 2);
+    EXPECT_EQ(s.optimisation2, 1);
+    EXPECT_EQ(s.mirrorX, 1);
+    EXPECT_EQ(s.mirrorY, 0);
+    EXPECT_FLOAT_EQ(s.startZ, 0.0f);
+    EXPECT_EQ(s.rotaryOn, 0);
+    EXPECT_EQ(s.rotaryAxisIndex, 1);
+    EXPECT_FLOAT_EQ(s.rotaryUnitsPerTurn, 360.0f);
+    EXPECT_FLOAT_EQ(s.rotaryTurnDiameter, 100.0f);
+
+    // A jog speed of 0 still frames, at 50; so does a window without a panel.
+    host.xySpeed = 0.0f;
+    ASSERT_TRUE(session->FrameRectangle(Rect2::FromCoords(0, 0, 1, 1), 0.0f));
+    EXPECT_FLOAT_EQ(protocol.calls.last().feed, 50.0f);
+    theApp.controlUnits.speedScale = savedScale;
+    theApp.protocol = nullptr;
+    theApp.runType = 0;
+}
+
+TEST_F(MachineSessionTest, AnOutlineIsFramedWithTheSettingsItIsGiven)
+{
+    FramingProtocol protocol;
+    JobSettings settings;
+    const QList<QPointF> outline { QPointF(0, 0), QPointF(5, 0), QPointF(0, 5) };
+    EXPECT_FALSE(session->FrameOutline(outline, settings, 0.25f));
+    theApp.protocol = &protocol;
+    // The frame lifts to the job's safe height: above the stock top, or
+    // above its bottom when Z is zeroed on the bed.
+    CNCProjectSetup setup;
+    host.setup = &setup;
+    setup.SafeZ = 6;
+    setup.MaxDepth = 18;
+    setup.Z_Zero = 1;
+    session->MakeFrameSettings(settings, Point2(3, 4), 1.5f);
+    EXPECT_FLOAT_EQ(settings.safeZ, 24.0f);
+    setup.Z_Zero = 0;
+    session->MakeFrameSettings(settings, Point2(3, 4), 1.5f);
+    EXPECT_FLOAT_EQ(settings.safeZ, 6.0f);
+    EXPECT_FLOAT_EQ(settings.originX, 3.0f);
+    EXPECT_FLOAT_EQ(settings.originY, 4.0f);
+    EXPECT_FLOAT_EQ(settings.startZ, 1.5f);
+    settings.startFrom = 1;
+    theApp.runType = 0;
+    ASSERT_TRUE(session->FrameOutline(outline, settings, 0.25f));
+    ASSERT_EQ(protocol.calls.size(), 1);
+    EXPECT_EQ(protocol.calls.first().outline, outline);
+    EXPECT_FLOAT_EQ(protocol.calls.first().settings.originX, 3.0f);
+    EXPECT_EQ(protocol.calls.first().settings.startFrom, 1);
+    EXPECT_FLOAT_EQ(protocol.calls.first().power, 0.25f);
+    // An outline frame leaves the run type to its caller.
+    EXPECT_EQ(theApp.runType, 0);
+    theApp.protocol = nullptr;
+}
