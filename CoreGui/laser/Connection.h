@@ -68,6 +68,9 @@ public:
     // Called by the I/O thread when bytes were received, and by anyone who
     // wants a sleeping reader to look again (a realtime byte to write).
     void NoteActivity() { activity.Notify(); }
+    // The I/O thread calls NoteActivity for every arrival, so a reader may
+    // sleep long between replies; for the others it polls as before.
+    virtual bool ReportsArrivals() const { return false; }
 
 protected:
     void NoteLinkDrop()

@@ -38,6 +38,7 @@ void Connection_Serial_Async::StopThread(bool whenDrained)
             thread->stopWhenDrained = true;
         else
             thread->stop = true;
+        ioWakeup.Wake();
         if (!thread->wait(2000)) {
             thread->terminate();
             thread->wait();
@@ -66,13 +67,17 @@ void Connection_Serial_Async::DisconnectAfterSend()
 
 void Connection_Serial_Async::ResetDevice()
 {
-    if (thread) thread->resetRequest = true;
+    if (!thread) return;
+    thread->resetRequest = true;
+    ioWakeup.Wake();
 }
 
 int Connection_Serial_Async::Send(const char* data, int length)
 {
     if (length < 1) return 0;
-    return sendRing.Write(data, length);
+    const int n = sendRing.Write(data, length);
+    ioWakeup.Wake();
+    return n;
 }
 
 void Connection_Serial_Async::WaitForSendSpace(int bytes)
@@ -89,16 +94,24 @@ void Connection_Serial_Async::Flush()
 {
     if (thread) thread->flushRequest = true;
     receiveRing.Clear();
+    ioWakeup.Wake();
 }
 
 void Connection_Serial_Async::WaitForSent(int timeoutMs)
 {
     if (!thread) return;
     thread->drainRequest = true;
+    ioWakeup.Wake();
     QElapsedTimer timer;
     timer.start();
     while (thread->drainRequest && timer.elapsed() < qAbs(timeoutMs) && IsConnected())
         QThread::msleep(2);
+}
+
+void Connection_Serial_Async::WakeIfWasFull(bool wasFull)
+{
+    // The I/O thread stops reading the port while the ring is full.
+    if (wasFull && receiveRing.Free() > 0) ioWakeup.Wake();
 }
 
 bool Connection_Serial_Async::Receive(QByteArray& into)
@@ -108,6 +121,7 @@ bool Connection_Serial_Async::Receive(QByteArray& into)
     const qsizetype old = into.size();
     into.resize(old + n);
     into.resize(old + receiveRing.Read(into.data() + old, n));
+    WakeIfWasFull(n >= receiveRing.Capacity());
     return into.size() > old;
 }
 
@@ -118,6 +132,7 @@ bool Connection_Serial_Async::ReadLine(QByteArray& line)
     if (n <= 0) return false;
     line.resize(n);
     line.resize(receiveRing.ReadLine(line.data(), n));
+    WakeIfWasFull(n >= receiveRing.Capacity());
     return !line.isEmpty();
 }
 

@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/Connection_Serial.h"
 #include "CoreGui/laser/RxBuffer.h"
+#include "CoreGui/laser/SocketWakeup.h"
 
 class SerialThread;
 
@@ -16,6 +17,7 @@ public:
     void Close() override;
     int GetSendBufferSize() override { return 8192; }
     int GetReceiveBufferSize() override { return 2048; }
+    bool ReportsArrivals() const override { return true; }
     bool IsConnected() override;
     bool Connect(int timeoutMs) override;
     void Connect() override;
@@ -32,11 +34,20 @@ public:
 
     RxBuffer& ReceiveRing() { return receiveRing; }
     RxBuffer& SendRing() { return sendRing; }
+    // Ends the I/O thread's sleep: output to write, a request, or room in
+    // the receive ring.
+    SocketWakeup& IoWakeup() { return ioWakeup; }
+
+    // The longest the I/O thread sleeps with nothing to do: the port's input,
+    // output to write and every request end its sleep at once.
+    std::atomic<int> ioSleepMs { 100 };
 
 private:
     void StopThread(bool whenDrained);
+    void WakeIfWasFull(bool wasFull);
 
     RxBuffer receiveRing { 2048 };
     RxBuffer sendRing { 8192 };
+    SocketWakeup ioWakeup;
     SerialThread* thread = nullptr;
 };

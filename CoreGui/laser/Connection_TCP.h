@@ -23,6 +23,7 @@ public:
     void Close() override;
     int GetSendBufferSize() override { return 32768; }
     int GetReceiveBufferSize() override { return 16384; }
+    bool ReportsArrivals() const override { return true; }
     bool IsConnected() override;
     bool Connect(int timeoutMs) override;
     void Connect() override;

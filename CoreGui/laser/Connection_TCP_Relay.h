@@ -21,6 +21,7 @@ public:
     ~Connection_TCP_Relay() override;
 
     int GetType() override { return ConnectionType_TCP_Relay; }
+    bool ReportsArrivals() const override { return true; }
     void Close() override;
     bool IsConnected() override;
     bool Connect(int timeoutMs) override;

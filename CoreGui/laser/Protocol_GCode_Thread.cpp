@@ -127,6 +127,7 @@ void Protocol_GCode_Thread::WakeForRealtime()
 bool Protocol_GCode_Thread::StopThread(int waitMs)
 {
     stopThread = true;
+    WakeForRealtime();
     return wait(waitMs);
 }
 

@@ -95,7 +95,12 @@ public:
     bool IsRealtimeKey(quint8 byte) const override { return realtimeCommands.contains(qint8(byte)); }
     bool IsRealtimeCommand(const QByteArray& line) const override;
     void QueueRealtime(const QByteArray& bytes) override;
-    void RequestStop() override { stopRequested = true; }
+    // Each request wakes a thread that sleeps until the next reply.
+    void RequestStop() override
+    {
+        stopRequested = true;
+        WakeForRealtime();
+    }
     void SetStopClosingLines(const QByteArray& lines) override;
     bool StopThread(int waitMs) override;
     void Terminate() override;
@@ -104,14 +109,27 @@ public:
     void SetImperialModalCommand(const QByteArray& command) override;
     QString MachineStateText() const override;
     bool IsPaused() const override { return paused.load(); }
-    void SetPaused(bool on) override { paused = on; }
-    bool ExchangeStreamHold(bool on) override { return streamHeld.exchange(on); }
+    void SetPaused(bool on) override
+    {
+        paused = on;
+        WakeForRealtime();
+    }
+    bool ExchangeStreamHold(bool on) override
+    {
+        const bool was = streamHeld.exchange(on);
+        WakeForRealtime();
+        return was;
+    }
     bool IsStreamHeld() const override { return streamHeld.load(); }
     void RequestResume(char byte) override;
     void CancelResume() override { resumeRequested = false; }
     bool IsAlarmLocked() const override { return alarmLocked.load(); }
     bool WaitsForReset() const override { return resetToContinue.load(); }
-    void RequestUnlock() override { unlockRequested = true; }
+    void RequestUnlock() override
+    {
+        unlockRequested = true;
+        WakeForRealtime();
+    }
     bool FirmwareSetting(int number, float& value) const override;
     bool FirmwareIdle() const override { return firmwareState.load() == 1; }
     // Once it answered, a controller that leaves status polls unanswered
@@ -212,6 +230,8 @@ public:
     // How long an awaited reply may stay away while the controller reports
     // that it is idle with nothing left to run: its reply was lost.
     std::atomic<int> idleReplyTimeoutMs { 2000 };
+    // The longest a sender sleeps waiting for a reply (see StreamSleepMs).
+    std::atomic<int> streamSleepLimitMs { 50 };
 
 protected:
     void run() override;
@@ -252,6 +272,11 @@ protected:
     bool ReplyOverdue(qint64 extraMs);
     void PostStatusQuery();
     bool WaitWhileMachineRuns();
+    // How long a sender may sleep waiting for a reply: on a transport that
+    // reports arrivals, replies, realtime bytes and the user's requests end
+    // the sleep at once, so the limit only paces the status poll (pollDue,
+    // when it runs) and the time-out checks.
+    int StreamSleepMs(bool pollDue) const;
     void WaitAtChunkBreak();
     // Reads what the controller says while no reply is awaited (status
     // reports, alarms).

@@ -338,14 +338,15 @@ void Protocol_GCode_Thread::StreamAsync()
             failed = true;
             break;
         }
-        if (stalled && !anyReply) connection->WaitForActivity(mark, 1);
+        if (stalled && !anyReply)
+            connection->WaitForActivity(mark, StreamSleepMs(isGrblFamily && protocol->pollStatus));
     }
 
     if (DebugLogEnabled) LogChunkStats(p, c.lineCount, float(chunkTimer.elapsed()) / 1000.0f);
     while ((deviceWorking || c.inFlight > 0) && !failed && !LinkLost() && !EndFlagSet()) {
         FlushSendBuffer();
         const quint64 mark = connection->ActivityMark();
-        if (!ProcessStreamReplies(replies, c)) connection->WaitForActivity(mark, 1);
+        if (!ProcessStreamReplies(replies, c)) connection->WaitForActivity(mark, StreamSleepMs(false));
         if (c.inFlight > 0 && ReplyOverdue(PendingDwell(c))) {
             ReportReplyTimeout(c);
             failed = true;
@@ -365,6 +366,17 @@ void Protocol_GCode_Thread::StreamAsync()
     chunkComplete
         = !failed && allWritten && !linkLost && c.inFlight <= 0 && c.lineCount == c.okCount && !EndFlagSet();
     FinishChunk();
+}
+
+int Protocol_GCode_Thread::StreamSleepMs(bool pollDue) const
+{
+    // A transport that does not wake its reader is polled each millisecond,
+    // and a resume being given steps through its status polls every few
+    // milliseconds (see ServiceResume).
+    if (!connection || !connection->ReportsArrivals() || resumeRequested) return 1;
+    const int limit = std::max(1, streamSleepLimitMs.load());
+    if (!pollDue || !statusTimer.isValid()) return limit;
+    return int(std::clamp<qint64>(500 - statusTimer.elapsed(), 1, limit));
 }
 
 int Protocol_GCode_Thread::PendingDwell(const StreamCounters& c) const
@@ -413,7 +425,7 @@ bool Protocol_GCode_Thread::WaitLineReply(qsizetype start, const QByteArray& blo
                 PostMessage(MsgCode_Error, FailedLineReport(start, block));
                 return false;
             }
-            connection->WaitForActivity(mark, 1);
+            connection->WaitForActivity(mark, StreamSleepMs(false));
             FlushSendBuffer();
         }
         if (!got) return false;
@@ -502,7 +514,7 @@ void Protocol_GCode_Thread::StreamSync()
             // Paused or held: the status reports still count (a resume waits
             // for them), and a resume byte posted meanwhile ends the wait early.
             const quint64 mark = connection->ActivityMark();
-            if (!ReadUnsolicited()) connection->WaitForActivity(mark, 1);
+            if (!ReadUnsolicited()) connection->WaitForActivity(mark, StreamSleepMs(false));
         }
         if (EndFlagSet()) break;
         WritePauseResume(nullptr, toolOn, pausedOffset, chunkTimer, true, blocks, p, true);

@@ -22,15 +22,14 @@ RxBuffer::~RxBuffer()
 
 int RxBuffer::Count() const
 {
-    QMutexLocker lock(&mutex);
-    return count;
+    return count.load();
 }
 
 int RxBuffer::Write(const char* src, int n)
 {
     if (n <= 0) return 0;
     QMutexLocker lock(&mutex);
-    n = std::min(n, capacity - count);
+    n = std::min(n, capacity - count.load());
     int left = n;
     while (left > 0) {
         const int piece = std::min(left, capacity - writeIndex);
@@ -48,7 +47,7 @@ int RxBuffer::Read(char* dst, int n)
 {
     if (n <= 0) return 0;
     QMutexLocker lock(&mutex);
-    n = std::min(n, count);
+    n = std::min(n, count.load());
     int left = n;
     while (left > 0) {
         const int piece = std::min(left, capacity - readIndex);
@@ -67,7 +66,7 @@ int RxBuffer::ReadLine(char* dst, int n)
     int take = 0;
     {
         QMutexLocker lock(&mutex);
-        const int limit = std::min(n, count);
+        const int limit = std::min(n, count.load());
         int i = 0;
         auto at = [&](int k) { return storage[(readIndex + k) % capacity]; };
         while (i < limit && at(i) != '\r' && at(i) != '\n')

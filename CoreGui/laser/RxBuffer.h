@@ -2,8 +2,12 @@
 
 #include <QMutex>
 
+#include <atomic>
+
 // Fixed-size byte ring shared between a transport's I/O thread and its caller.
-// Each ring has one producer and one consumer; every copy holds the mutex.
+// Each ring has one producer and one consumer; every copy holds the mutex,
+// while the fill level is read without it (a poll of the I/O thread must not
+// make the other side wait).
 class RxBuffer
 {
 public:
@@ -31,5 +35,5 @@ private:
     const int capacity;
     int writeIndex = 0;
     int readIndex = 0;
-    int count = 0;
+    std::atomic<int> count { 0 };
 };

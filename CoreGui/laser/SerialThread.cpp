@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QSerialPort>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -77,6 +79,7 @@ bool SerialThread::OpenStep()
     const QByteArray stale = port->readAll();
     if (!stale.isEmpty()) Trace(" II:", stale);
     errorPasses = 0;
+    inputSeen = true;
     searchFailed = false;
     connected = true;
     return true;
@@ -98,13 +101,19 @@ void SerialThread::ClosePort(bool lost)
     if (DebugLogEnabled) qDebug() << "Finishing serial port disconnect";
 }
 
-void SerialThread::ReadPass()
+bool SerialThread::ReadPass()
 {
     if (!port) {
         ClosePort(false);
-        return;
+        return false;
     }
-    port->waitForReadyRead(1);
+    // Takes in what the descriptor holds once Sleep saw it readable (each
+    // look that finds nothing costs the port a time-out error); the wait
+    // for it is Sleep's.
+    if (inputSeen) {
+        inputSeen = false;
+        port->waitForReadyRead(0);
+    }
     const QSerialPort::SerialPortError error = port->error();
     if (error == QSerialPort::TimeoutError) {
         port->clearError();
@@ -115,7 +124,7 @@ void SerialThread::ReadPass()
         port->clearError();
         if (++errorPasses >= ErrorPassLimit) {
             ClosePort(true);
-            return;
+            return false;
         }
     } else {
         errorPasses = 0;
@@ -123,18 +132,42 @@ void SerialThread::ReadPass()
     const qint64 available = port->bytesAvailable();
     if (available <= 0) {
         if (!port->isOpen()) ClosePort(true);
-        return;
+        return false;
     }
     RxBuffer& ring = owner->ReceiveRing();
     const int n = int(std::min<qint64>({ available, qint64(ring.Free()), 1024 }));
-    if (n <= 0) return;
+    if (n <= 0) return false;
     char buf[1024];
     const qint64 got = port->read(buf, n);
-    if (got > 0) {
-        ring.Write(buf, int(got));
-        owner->NoteActivity();
-        Trace("  I:", QByteArray(buf, int(got)));
-    }
+    if (got <= 0) return false;
+    ring.Write(buf, int(got));
+    owner->NoteActivity();
+    Trace("  I:", QByteArray(buf, int(got)));
+    return true;
+}
+
+void SerialThread::Sleep()
+{
+    if (!port) return;
+    const RxBuffer& in = owner->ReceiveRing();
+    const RxBuffer& out = owner->SendRing();
+    // A full receive ring takes nothing: the port is left unread and looked
+    // at again soon, or as soon as the reader makes room.
+    const bool room = in.Free() > 0;
+    short events = 0;
+    if (room) events |= POLLIN;
+    if (port->bytesToWrite() > 0) events |= POLLOUT;
+    const short seen = owner->IoWakeup().Sleep(
+        int(port->handle()), events, room ? std::max(1, owner->ioSleepMs.load()) : 1, [&] {
+            return !stop && !stopWhenDrained && !resetRequest && !flushRequest && !drainRequest
+                && out.Count() == 0 && !(room && port->bytesAvailable() > 0);
+        });
+    // Without a wait on the port (a full ring, or work came first) the next
+    // pass looks at it anyway.
+    inputSeen = !room || seen < 0 || (seen & (POLLIN | POLLERR | POLLHUP | POLLNVAL));
+    // A descriptor that hangs up or fails reports it at every poll; the read
+    // passes that follow notice the fault, one a millisecond as before.
+    if (seen & (POLLERR | POLLHUP | POLLNVAL)) msleep(1);
 }
 
 void SerialThread::run()
@@ -216,8 +249,8 @@ void SerialThread::run()
             else if (sendRing.Count() == 0)
                 stop = true;
         }
-        ReadPass();
-        if (!wrote) msleep(1);
+        const bool read = ReadPass();
+        if (!wrote && !read) Sleep();
     }
     if (port && port->bytesToWrite() > 0) port->waitForBytesWritten(500);
     ClosePort(false);

@@ -34,7 +34,12 @@ protected:
 private:
     bool OpenStep();
     void ClosePort(bool lost);
-    void ReadPass();
+    // Moves what the port has into the receive ring, without waiting; true
+    // when bytes moved.
+    bool ReadPass();
+    // Until the port has input (or takes pending output), the owner wakes
+    // the thread, or the owner's ioSleepMs pass.
+    void Sleep();
     void Trace(const char* prefix, const QByteArray& bytes) const;
 
     Connection_Serial_Async* owner;
@@ -42,4 +47,7 @@ private:
     SerialPortCandidate portInfo;
     int chunkSize = 3968;
     int errorPasses = 0;
+    // The last sleep ended with the port readable (or it did not wait on
+    // it): the next read pass takes in what the descriptor holds.
+    bool inputSeen = true;
 };

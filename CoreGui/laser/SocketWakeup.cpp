@@ -40,34 +40,53 @@ void SocketWakeup::Wake()
 void SocketWakeup::Sleep(
     QAbstractSocket* socket, bool wantRead, int timeoutMs, const std::function<bool()>& idle)
 {
+#ifdef Q_OS_UNIX
+    if (wakeFd >= 0) {
+        const int fd = socket ? int(socket->socketDescriptor()) : -1;
+        short events = 0;
+        if (fd >= 0) {
+            if (wantRead) events |= POLLIN;
+            if (socket->bytesToWrite() > 0) events |= POLLOUT;
+        }
+        Sleep(fd, events, timeoutMs, idle);
+        return;
+    }
+#endif
     asleep.store(true);
     if (!idle()) {
         asleep.store(false);
         return;
     }
-#ifdef Q_OS_UNIX
-    const int fd = socket ? int(socket->socketDescriptor()) : -1;
-    if (wakeFd >= 0) {
-        pollfd p[2] = { { wakeFd, POLLIN, 0 }, { fd, 0, 0 } };
-        if (fd >= 0) {
-            if (wantRead) p[1].events |= POLLIN;
-            if (socket->bytesToWrite() > 0) p[1].events |= POLLOUT;
-        }
-        // A socket with nothing wanted stays out: a hung-up peer would
-        // otherwise end every sleep at once.
-        ::poll(p, p[1].events ? 2 : 1, timeoutMs);
-        asleep.store(false);
-        if (p[0].revents & POLLIN) {
-            std::uint64_t drained = 0;
-            [[maybe_unused]] const ssize_t n = ::read(wakeFd, &drained, sizeof drained);
-        }
-        return;
-    }
-#endif
     // Without a wake-up descriptor: short socket waits, as often as the caller sleeps.
     if (socket && wantRead)
         socket->waitForReadyRead(std::min(timeoutMs, 1));
     else
         QThread::msleep(std::min(timeoutMs, 1));
     asleep.store(false);
+}
+
+short SocketWakeup::Sleep(int fd, short events, int timeoutMs, const std::function<bool()>& idle)
+{
+    asleep.store(true);
+    if (!idle()) {
+        asleep.store(false);
+        return -1;
+    }
+#ifdef Q_OS_UNIX
+    if (wakeFd >= 0) {
+        pollfd p[2] = { { wakeFd, POLLIN, 0 }, { fd, events, 0 } };
+        // A descriptor with nothing wanted stays out: a hung-up peer would
+        // otherwise end every sleep at once.
+        ::poll(p, fd >= 0 && events ? 2 : 1, timeoutMs);
+        asleep.store(false);
+        if (p[0].revents & POLLIN) {
+            std::uint64_t drained = 0;
+            [[maybe_unused]] const ssize_t n = ::read(wakeFd, &drained, sizeof drained);
+        }
+        return fd >= 0 && events ? p[1].revents : -1;
+    }
+#endif
+    QThread::msleep(std::min(timeoutMs, 1));
+    asleep.store(false);
+    return -1;
 }

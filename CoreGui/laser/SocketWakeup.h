@@ -5,9 +5,10 @@
 
 class QAbstractSocket;
 
-// Lets a transport's I/O thread sleep until its socket has something to read
-// (or can take pending output) or another thread has work for it, whichever
-// comes first. Wake is cheap when the I/O thread is not asleep.
+// Lets a transport's I/O thread sleep until its socket (or any descriptor)
+// has something to read (or can take pending output) or another thread has
+// work for it, whichever comes first. Wake is cheap when the I/O thread is
+// not asleep.
 class SocketWakeup
 {
 public:
@@ -22,6 +23,11 @@ public:
     // declared itself asleep, so work queued just before is never missed.
     // wantRead is false while the receiving side has no room.
     void Sleep(QAbstractSocket* socket, bool wantRead, int timeoutMs, const std::function<bool()>& idle);
+    // The same for a descriptor (fd < 0 for none) and poll events (POLLIN,
+    // POLLOUT); returns what poll reported for it (0 after a wake or a
+    // time-out), or -1 when the descriptor was not looked at: idle said there
+    // was work, or there is no wake-up descriptor (then it sleeps at most 1 ms).
+    short Sleep(int fd, short events, int timeoutMs, const std::function<bool()>& idle);
 
 private:
     std::atomic<bool> asleep { false };

@@ -7,8 +7,10 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +22,12 @@ long long NowMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+long long NowUs()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 const QByteArray Banner = "Grbl 1.1h ['$' for help]";
@@ -316,8 +324,20 @@ void FakeController::Greet()
     if (mode == Mode::Alarm) Reply(LockMessage);
 }
 
+double FakeController::WorkerCpuSeconds() const
+{
+    clockid_t clock {};
+    timespec ts {};
+    if (!worker.joinable()
+        || pthread_getcpuclockid(const_cast<std::thread&>(worker).native_handle(), &clock) != 0
+        || clock_gettime(clock, &ts) != 0)
+        return 0;
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 void FakeController::Loop()
 {
+    workerTid = int(::syscall(SYS_gettid));
     bool poweredUp = ptyMaster >= 0;
     while (!stop) {
         int fd = clientFd.load();
@@ -357,7 +377,7 @@ void FakeController::Loop()
 void FakeController::Serve(int fd)
 {
     pollfd p { fd, POLLIN, 0 };
-    bool timed = lineDelayMs > 0 || replyDelayMs > 0;
+    bool timed = lineDelayMs > 0 || replyDelayMs > 0 || linesPerSecond > 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
         timed = timed || mode == Mode::Run || mode == Mode::Jog || mode == Mode::Home || resetting
@@ -387,6 +407,14 @@ void FakeController::Serve(int fd)
         while (!queued.isEmpty() && MayTake(queued.first().line)) {
             if (lineDelayMs > 0 && now < nextProcessMs) break;
             if (now < queued.first().arrivedMs + replyDelayMs) break;
+            if (const int rate = linesPerSecond; rate > 0) {
+                // Fixed slots, so the rate holds on average whatever the
+                // polling granularity; a controller that waited for lines
+                // does not make up for the time later.
+                const long long us = NowUs(), period = 1000000 / rate;
+                if (us < nextTakeUs) break;
+                nextTakeUs = (us - nextTakeUs > period ? us : nextTakeUs) + period;
+            }
             const QByteArray line = queued.takeFirst().line;
             held -= int(line.size()) + 1;
             nextProcessMs = now + lineDelayMs;

@@ -53,6 +53,9 @@ public:
     // Settings; change them at any time.
     std::atomic<int> lineDelayMs { 0 }; // processing time per line
     std::atomic<int> replyDelayMs { 0 }; // a line is answered no sooner than this after it arrived
+    // Takes at most this many lines a second, evenly spaced, as a controller
+    // whose planner is full takes one as each block ends; 0 for no limit.
+    std::atomic<int> linesPerSecond { 0 };
     std::atomic<bool> answer { true }; // reply to lines at all
     std::atomic<int> errorOnLine {
         -1
@@ -123,6 +126,11 @@ public:
     // the last alarm came; -1 when none ran.
     int LineRunningAtAlarm() const { return lineAtAlarm.load(); }
 
+    // The processor time the controller's own thread has used, and its
+    // kernel thread id (0 until it runs), so a measurement can leave it out.
+    double WorkerCpuSeconds() const;
+    int WorkerThreadId() const { return workerTid.load(); }
+
     // Polls pred every 2 ms for at most timeoutMs.
     static bool WaitFor(const std::function<bool()>& pred, int timeoutMs);
 
@@ -177,6 +185,7 @@ private:
     int ptyMaster = -1, ptySlave = -1;
     std::atomic<int> clientFd { -1 };
     std::thread worker;
+    std::atomic<int> workerTid { 0 };
 
     mutable std::mutex mutex;
     QList<QByteArray> lines;
@@ -197,6 +206,7 @@ private:
     int jobLine = 0;
     bool silent = false;
     long long nextProcessMs = 0;
+    long long nextTakeUs = 0; // the paced slot of the next line (linesPerSecond)
     QByteArray outgoing; // replies of the current pass
 
     // The machine.

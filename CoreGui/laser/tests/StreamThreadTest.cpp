@@ -7,6 +7,7 @@
 #include "CoreGui/laser/SplitJobAtDirectives.h"
 #include "cnc/sim/SimMotionLimits.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -14,10 +15,29 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 
 namespace {
+
+// Sleeps every thread of the process woke from, but those named.
+long long VoluntarySwitchesBut(std::initializer_list<int> excluded)
+{
+    long long total = 0;
+    const QStringList tasks
+        = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& tid : tasks) {
+        if (std::find(excluded.begin(), excluded.end(), tid.toInt()) != excluded.end()) continue;
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(tid));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:")) total += line.mid(24).trimmed().toLongLong();
+    }
+    return total;
+}
 
 // A stream thread on a real transport talking to the fake controller.
 class StreamFixture : public ::testing::Test
@@ -1346,6 +1366,72 @@ TEST_F(StreamFixture, TheControllersRatesCapTheEstimatesLimits)
     SimMotionLimits untouched;
     EXPECT_FALSE(protocol->CapSimSettings(untouched));
     EXPECT_EQ(untouched, SimMotionLimits());
+}
+
+// The sender sleeps between replies instead of polling: at a controller's
+// pace the stream thread and the serial I/O thread wake a few times per line
+// (the reply, the line handed over), not once a millisecond each.
+TEST_F(StreamFixture, SenderWakesAFewTimesPerLineAtTheControllersPace)
+{
+    Start(Flavor_Grbl, true);
+    ASSERT_TRUE(WaitReady(4000)) << messages.Dump().toStdString();
+    protocol->pollStatus = true;
+    fake->linesPerSecond = 100;
+    const int lines = 150;
+    // The test's own thread polls, and the controller's thread is not ours.
+    const std::initializer_list<int> others { int(::syscall(SYS_gettid)), fake->WorkerThreadId() };
+    const long long before = VoluntarySwitchesBut(others);
+    PostJob(*protocol, { MakeJob(lines) });
+    ASSERT_TRUE(FakeController::WaitFor([&] { return thread->busy.load(); }, 2000));
+    ASSERT_TRUE(WaitJobEnd(20000));
+    const long long wakeUps = VoluntarySwitchesBut(others) - before;
+    EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+    EXPECT_EQ(JobLinesSent(), lines);
+    // Polling each millisecond would be some 20 a line.
+    EXPECT_LT(double(wakeUps) / lines, 8.0) << wakeUps;
+}
+
+// However long the sender may sleep waiting for a reply, a stop (and a
+// release of a held stream) wakes it: the stop goes out at once.
+TEST_F(StreamFixture, StopActsAtOnceWhileTheSenderSleepsForAReply)
+{
+    Start(Flavor_Grbl, true);
+    ASSERT_TRUE(WaitReady(4000)) << messages.Dump().toStdString();
+    thread->streamSleepLimitMs = 20000;
+    // The controller takes three lines into its buffer and answers none.
+    fake->answer = false;
+    PostJob(*protocol, { MakeJob(30, 40) });
+    ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() >= 2; }, 3000));
+    QThread::msleep(300);
+    const int sent = JobLinesSent();
+
+    // A held stream that is released goes on at once with its next line.
+    protocol->HoldStream();
+    QThread::msleep(100);
+    // The controller takes and answers what it holds; nothing more comes.
+    fake->answer = true;
+    QThread::msleep(300);
+    EXPECT_EQ(JobLinesSent(), sent);
+    // Silent again, so the lines the release lets go fill the buffer and
+    // the sender sleeps once more.
+    fake->answer = false;
+    QElapsedTimer release;
+    release.start();
+    protocol->ReleaseStream();
+    ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > sent; }, 5000));
+    EXPECT_LT(release.elapsed(), 2000);
+    QThread::msleep(300);
+    EXPECT_LT(JobLinesSent(), 30);
+    // This protocol's stop is the reset alone (it has no feed hold).
+    const int resets = fake->RealtimeCount('\x18');
+    QElapsedTimer stop;
+    stop.start();
+    ASSERT_TRUE(protocol->Stop(0));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') > resets; }, 5000));
+    EXPECT_LT(stop.elapsed(), 2000);
+    fake->answer = true;
+    ASSERT_TRUE(WaitJobEnd(10000)) << messages.Dump().toStdString();
+    EXPECT_FALSE(protocol->lastJobComplete);
 }
 
 // Pulling the link mid-job must fail the job, whatever the transport.

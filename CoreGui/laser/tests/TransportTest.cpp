@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -164,6 +165,39 @@ TEST(SerialAsync, SendFillsRingOnlyAndPtyPathIsAPort)
     EXPECT_TRUE(s.IsPortAvailable());
     ASSERT_FALSE(s.SearchOrder().isEmpty());
     EXPECT_EQ(s.SearchOrder().first().location, path);
+}
+
+// The I/O thread sleeps until the port or the owner has something for it:
+// however long it may sleep, a line sent goes out at once and its reply
+// comes back at once.
+TEST(SerialAsync, IoThreadWakesForOutputAndInput)
+{
+    FakeController fake;
+    const QString pty = fake.OpenPty();
+    ASSERT_FALSE(pty.isEmpty());
+    Connection_Serial_Async s;
+    s.ioSleepMs = 20000;
+    s.enableDTR = true;
+    s.SetTargetPort(pty);
+    ASSERT_TRUE(s.Connect(5000));
+    QByteArray line;
+    for (int round = 0; round < 5; ++round) {
+        QThread::msleep(50);
+        while (s.ReadLine(line)) { }
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_EQ(s.Send("G4 P0\n", 6), 6);
+        ASSERT_TRUE(FakeController::WaitFor([&] { return fake.CountLines("G4 P0") > round; }, 5000)) << round;
+        ASSERT_TRUE(s.ReadLine(line, 5000)) << round;
+        EXPECT_EQ(line.trimmed(), "ok");
+        EXPECT_LT(timer.elapsed(), 2000) << round;
+    }
+    // A flush and a stop are taken at once too.
+    QElapsedTimer timer;
+    timer.start();
+    s.Flush();
+    s.Close();
+    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 TEST(SerialAsync, PortGivenByALinkOpensTheDeviceItNames)

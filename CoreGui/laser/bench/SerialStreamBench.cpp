@@ -1,0 +1,236 @@
+// The sender's processor time: short lines streamed to the test controller
+// over the serial transport on a pseudo-terminal, with the controller taking
+// them at a real one's rate (paced) and as fast as it can (unpaced). The
+// program's side is the whole process less the controller's own thread: the
+// stream thread, the serial I/O thread and a main thread that takes the
+// messages at the window's rate. Reported per line and as a share of a core.
+//
+//   laser_serial_stream_bench [--lines=N] [--rate=LINES_PER_S] [benchmark flags]
+//
+// The defaults (2000 lines at 105 lines/s) take about 20 s.
+#include "../tests/FakeController.h"
+#include "../tests/StreamTestSupport.h"
+
+#include "CoreGui/laser/Connection_Serial_Async.h"
+#include "CoreGui/laser/GCodeFlavor.h"
+#include "CoreGui/laser/Protocol_GCode_Thread_Grbl.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QMutex>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+int jobLines = 2000;
+int pacedRate = 105;
+
+double Seconds(const timespec& ts)
+{
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return Seconds(ts);
+}
+
+// Context switches of every thread of the process but one: each is a sleep
+// the thread woke from (or a preemption).
+long long ContextSwitchesBut(int excludedTid)
+{
+    long long total = 0;
+    const QStringList tasks
+        = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& tid : tasks) {
+        if (tid.toInt() == excludedTid) continue;
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(tid));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+    }
+    return total;
+}
+
+// The Grbl stream thread, remembering its own CPU clock once it runs.
+class TimedGrblThread : public Protocol_GCode_Thread_Grbl
+{
+public:
+    using Protocol_GCode_Thread_Grbl::Protocol_GCode_Thread_Grbl;
+
+    double CpuSeconds() const
+    {
+        if (!clockReady) return 0;
+        timespec ts {};
+        clock_gettime(clock, &ts);
+        return Seconds(ts);
+    }
+
+protected:
+    void run() override
+    {
+        if (pthread_getcpuclockid(pthread_self(), &clock) == 0) clockReady = true;
+        Protocol_GCode_Thread_Grbl::run();
+    }
+
+private:
+    clockid_t clock {};
+    std::atomic<bool> clockReady { false };
+};
+
+// Messages queued for the main thread and taken by it at the window's tick,
+// as the program's own queue does.
+class TickQueue : public ProtocolMsgCallback
+{
+public:
+    void PostMessage(int, const QString& text) override
+    {
+        QMutexLocker lock(&mutex);
+        entries.append(text);
+    }
+    int Take()
+    {
+        QMutexLocker lock(&mutex);
+        const int n = int(entries.size());
+        entries.clear();
+        return n;
+    }
+
+private:
+    QMutex mutex;
+    QStringList entries;
+};
+
+void StreamOverPty(benchmark::State& state, int rate)
+{
+    QByteArray job;
+    job.reserve(qsizetype(jobLines) * 8);
+    for (int i = 0; i < jobLines; ++i)
+        job += "G1 X" + QByteArray::number(i % 1000) + "\n";
+    for (auto _ : state) {
+        state.PauseTiming();
+        FakeController fake;
+        const QString path = fake.OpenPty();
+        if (path.isEmpty()) {
+            state.SkipWithError("no pseudo-terminal");
+            return;
+        }
+        Connection_Serial_Async link;
+        link.SetTargetPort(path);
+        link.enableDTR = true; // no settle wait: a terminal has no modem lines
+        link.Connect();
+        TickQueue messages;
+        TestProtocol protocol(Flavor_Grbl);
+        protocol.msgCallback = &messages;
+        protocol.pollStatus = true; // the machine panel shows the position
+        protocol.SetConnection(&link);
+        auto* thread = new TimedGrblThread(&protocol, Flavor_Grbl);
+        protocol.AttachStreamThread(thread);
+        thread->start();
+        if (!FakeController::WaitFor([&] { return thread->ConnectStep() >= 6 && !thread->busy; }, 10000)) {
+            state.SkipWithError("the controller did not connect");
+            protocol.Shutdown();
+            return;
+        }
+        // Set-up replies and the first status polls out of the way.
+        QThread::msleep(600);
+        fake.linesPerSecond = rate;
+        state.ResumeTiming();
+
+        const int fakeTid = fake.WorkerThreadId();
+        const long long switches0 = ContextSwitchesBut(fakeTid);
+        const double cpu0 = ProcessCpuSeconds() - fake.WorkerCpuSeconds();
+        const double thread0 = thread->CpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        PostJob(protocol, { job });
+        // The main thread sleeps in its event loop and wakes at the window's tick.
+        QEventLoop loop;
+        QTimer tick;
+        int shown = 0;
+        bool started = false;
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            shown += messages.Take();
+            started = started || thread->busy || !protocol.commandPending;
+            if ((started && !thread->busy && protocol.commandSlotFree) || wall.elapsed() > 3600000)
+                loop.quit();
+        });
+        tick.start(250);
+        loop.exec();
+        const double seconds = double(wall.nsecsElapsed()) * 1e-9;
+        const double programCpu = ProcessCpuSeconds() - fake.WorkerCpuSeconds() - cpu0;
+        const double streamCpu = thread->CpuSeconds() - thread0;
+        const long long switches = ContextSwitchesBut(fakeTid) - switches0;
+
+        state.counters["lines_per_s"] = double(jobLines) / seconds;
+        state.counters["cpu_us_per_line"] = programCpu * 1e6 / jobLines;
+        state.counters["core_share"] = programCpu / seconds;
+        state.counters["stream_thread_share"] = streamCpu / seconds;
+        state.counters["wakeups_per_line"] = double(switches) / jobLines;
+        state.counters["messages"] = shown;
+        state.counters["complete"] = protocol.lastJobComplete ? 1 : 0;
+        state.counters["fake_lines"] = fake.LineCount();
+        state.PauseTiming();
+        protocol.Shutdown();
+        link.Close();
+        state.ResumeTiming();
+    }
+}
+
+// Takes "--name=value" out of the arguments; false when it is not there.
+bool TakeFlag(std::vector<char*>& args, const char* name, int& value)
+{
+    const std::string prefix = std::string("--") + name + "=";
+    for (auto it = args.begin() + 1; it != args.end(); ++it) {
+        if (std::strncmp(*it, prefix.c_str(), prefix.size()) != 0) continue;
+        value = std::atoi(*it + prefix.size());
+        args.erase(it);
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    TakeFlag(args, "lines", jobLines);
+    TakeFlag(args, "rate", pacedRate);
+    jobLines = std::max(jobLines, 1);
+    pacedRate = std::max(pacedRate, 1);
+    int count = int(args.size());
+    QCoreApplication app(count, args.data());
+    benchmark::RegisterBenchmark(
+        "BM_SerialStream/paced", [](benchmark::State& s) { StreamOverPty(s, pacedRate); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_SerialStream/unpaced", [](benchmark::State& s) { StreamOverPty(s, 0); })
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
