@@ -129,8 +129,7 @@ class MainWindow;
 // application events. It switches the design view's tool mode, the edit and
 // control layouts and the simple interface, and shows at most one modeless
 // tool dialog at a time while the rest of the window is disabled.
-class MainWindow : public QMainWindow,
-                   public ToolMainWindow
+class MainWindow : public QMainWindow, public ToolMainWindow
 {
     Q_OBJECT
 
