@@ -181,7 +181,7 @@ MainWindow::MainWindow(QWidget* parent)
     setStyleSheet(SwitchStyleSheet);
     InstrumentActions();
     LoadPalette();
-    UndoSelectionHost::SetCurrent(this);
+    UndoSelectionHost::SetCurrent(&toolHost);
     MainWindowPanelHost::install(&panelHost);
 
     connect(ui->actDrawFreehand, &QAction::triggered, this,
@@ -204,7 +204,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui->splitterGandP->setStretchFactor(1, 8);
     CurrentEditWindow = ui->ewEdit;
     ui->ewEdit->setAttribute(Qt::WA_InputMethodEnabled);
-    ui->ewEdit->Attach(this, &editHost);
+    ui->ewEdit->Attach(&toolHost, &editHost);
     addActions({ ui->actionStartLaser, ui->actionSend_to_Laser, ui->actionPause_Laser, ui->actionStop_Laser,
         ui->actionHome_Laser, ui->actionFrame_Laser, ui->actionRubber_Band_Frame_Laser });
 
@@ -757,7 +757,7 @@ MainWindow::~MainWindow()
     if (tickTimerId) killTimer(tickTimerId);
     StopAutoSaveTimer();
     modeless.Discard();
-    if (UndoSelectionHost::Current() == this) UndoSelectionHost::SetCurrent(nullptr);
+    if (UndoSelectionHost::Current() == &toolHost) UndoSelectionHost::SetCurrent(nullptr);
     if (MainWindowPanelHost::instance() == &panelHost) MainWindowPanelHost::install(nullptr);
     SetCrashHistorySource(nullptr);
     if (ownsGlyphRenderer) DeleteInputGlyphRenderer();

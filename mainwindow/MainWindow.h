@@ -129,7 +129,7 @@ class MainWindow;
 // application events. It switches the design view's tool mode, the edit and
 // control layouts and the simple interface, and shows at most one modeless
 // tool dialog at a time while the rest of the window is disabled.
-class MainWindow : public QMainWindow, public ToolMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
@@ -172,6 +172,7 @@ public:
     EditWindowHost& EditHost() { return editHost; }
     MainWindowPanelHost& PanelHost() { return panelHost; }
     ToolbarEditReceiver& ToolbarEdits() { return toolbarEdits; }
+    ToolMainWindow& ToolHost() { return toolHost; }
     Preferences& WindowPreferences() const { return *m_preferences; }
 
     // The texts the tools hand in with "{ctrl}", "{shift}" and "{alt}" in the
@@ -185,21 +186,21 @@ public:
     // The kept web-tools list (not owned); its downloads rebuild the Web
     // Tools menu while the window exists.
     void SetWebTools(Core_WebToolsLoader* loader);
-    ShapeSelection& Selection() override { return selection; }
-    void SetSelection(const QList<Shape*>& shapes) override;
-    void SetCurrentLayer(int index) override;
-    void SetCurrentTextFont(const KXFont& font) override;
-    Point2 ProjectOriginOffset() const override;
-    qreal DevicePixelRatio() const override;
-    void SetTextEditing(bool on) override;
-    float ToolOptionValue() const override;
-    void AddToolToolBar(QToolBar* toolBar) override;
-    void RefreshSelectionUi() override;
-    TextShape* CreateTextShape() override;
-    void SetTextOptionsShape(TextShape* text, bool undoable) override;
-    void MarkFontRecent(const KXFont& font) override;
-    void RotateSelection(float radians) override;
-    bool AskWarningQuestion(const QString& title, const QString& text) override;
+    ShapeSelection& Selection() { return selection; }
+    void SetSelection(const QList<Shape*>& shapes);
+    void SetCurrentLayer(int index);
+    void SetCurrentTextFont(const KXFont& font);
+    Point2 ProjectOriginOffset() const;
+    qreal DevicePixelRatio() const;
+    void SetTextEditing(bool on);
+    float ToolOptionValue() const;
+    void AddToolToolBar(QToolBar* toolBar);
+    void RefreshSelectionUi();
+    TextShape* CreateTextShape();
+    void SetTextOptionsShape(TextShape* text, bool undoable);
+    void MarkFontRecent(const KXFont& font);
+    void RotateSelection(float radians);
+    bool AskWarningQuestion(const QString& title, const QString& text);
     void ShowCursorReadout(const QString& text);
     void ApplyToolButtonSize(int size, QToolBar* toolBar);
     void SetBackgroundCaptureSaveEnabled(bool enabled);
@@ -216,9 +217,9 @@ public slots:
     void SetupWebTools();
 
     // Commands the tools start.
-    void on_actionEditText_triggered() override;
-    void on_actionFlip_Horizontal_triggered() override;
-    void on_actionFlip_Vertical_triggered() override;
+    void on_actionEditText_triggered();
+    void on_actionFlip_Horizontal_triggered();
+    void on_actionFlip_Vertical_triggered();
 
 private:
     // Construction steps, in their order.
@@ -244,6 +245,7 @@ private:
     WindowEditHost editHost { *this };
     WindowPanelHost panelHost { *this };
     ToolbarEditReceiver toolbarEdits { *this };
+    WindowToolHost toolHost { *this };
     bool initialising = true;
     bool jobPanelHoming = false;
     bool ownsGlyphRenderer = false;
@@ -301,13 +303,13 @@ public:
     const Rect2& GetSelectionInfoBounds(Rect2& bounds) const;
 
 public slots:
-    void on_actionAlign_Bottom_triggered() override;
-    void on_actionAlign_Vertical_Centers_triggered() override;
-    void on_actionAlign_Horizontal_Centers_triggered() override;
-    void on_actionAlign_Left_triggered() override;
-    void on_actionMove_to_Page_Center_triggered() override;
-    void on_actionAlign_Right_triggered() override;
-    void on_actionAlign_Top_triggered() override;
+    void on_actionAlign_Bottom_triggered();
+    void on_actionAlign_Vertical_Centers_triggered();
+    void on_actionAlign_Horizontal_Centers_triggered();
+    void on_actionAlign_Left_triggered();
+    void on_actionMove_to_Page_Center_triggered();
+    void on_actionAlign_Right_triggered();
+    void on_actionAlign_Top_triggered();
     void on_actionAlign_Centers_triggered();
     void on_actionAlign_Vertically_triggered();
     void on_actionAlign_Horizontally_triggered();
@@ -355,6 +357,7 @@ public slots:
 
 private:
     friend class WindowDesignHost;
+    friend class WindowToolHost;
     static std::unique_ptr<DesignCommandsHost> MakeDesignHost(MainWindow& window);
     // The window's side of the design commands, and the commands; the
     // commands go first.
@@ -366,7 +369,7 @@ public:
     // The assistant dialogs into the dialog factory, and the refit tool's
     // window and the measure tool's window through their hooks.
     void InstallAssistants();
-    RefitShapesPanel* CreateRefitShapesPanel() override;
+    RefitShapesPanel* CreateRefitShapesPanel();
 
     // ---- MainWindowCallbacks.cpp: what other code calls back into the window.
 public:
@@ -1047,7 +1050,7 @@ public:
     // Tool modes (ToolMode numbers). SetToolMode is the only way the window
     // changes the design view's tool; SyncToolActions checks the action of
     // the current mode and unchecks every other tool action.
-    void SetToolMode(int mode) override;
+    void SetToolMode(int mode);
     void SyncToolActions();
     int ToolMode() const { return currentToolMode; }
     void ShowToolOptionField(bool shown);
@@ -1067,9 +1070,9 @@ public:
     QWidget* ModelessTool() const { return modeless.Tool(); }
     void StartAutoSaveTimer();
     void StopAutoSaveTimer();
-    bool ModelessToolOpen() const override { return modeless.IsOpen(); }
-    void ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::function<void()> closed) override;
-    void ShowToolOption(bool show) override { ShowToolOptionField(show); }
+    bool ModelessToolOpen() const { return modeless.IsOpen(); }
+    void ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::function<void()> closed);
+    void ShowToolOption(bool show) { ShowToolOptionField(show); }
 
     // Makes the measure (30) and troubleshooter (28) windows; null leaves
     // the mode without its window.
@@ -1330,8 +1333,8 @@ public:
 
     // ToolMainWindow: the operations list's selected operation, and the
     // progress dialog and questions of the preview tool's build.
-    CutSetting* SelectedOperation() const override;
-    CutBuildReporter* BuildReporter() override;
+    CutSetting* SelectedOperation() const;
+    CutBuildReporter* BuildReporter();
 
     // The operation selected in the operations list, asked without requiring
     // the list's focus; the list installs it. Unset, the preview shows none.
@@ -1465,7 +1468,7 @@ private:
 
     // ---- MainWindowSelectionEdits.cpp: the numeric toolbar's edits and the edit dialogs.
 public:
-    void FinishViewEdit() override;
+    void FinishViewEdit();
 
     // The numeric toolbar's size, scale and position fields and its rotation
     // field; nodes selected in node editing take the edit instead of shapes.
@@ -1484,7 +1487,7 @@ public:
     std::function<bool(ModelShape* copy, ModelEditOutcome& outcome)> runModelEditWizard;
 
 public slots:
-    void on_actionEdit_Model_3D_triggered() override;
+    void on_actionEdit_Model_3D_triggered();
 
 private:
     // The node editor's share of a numeric edit: true when selected nodes
@@ -1552,10 +1555,10 @@ private:
 public:
     // The dialogs come through the dialog factory and report through
     // editor/ShapeToolDialogs.h; the headless parts are in commands/.
-    void OpenBarCodeEditor(BarCodeShape* shape) override;
-    void OpenBrailleEditor(BrailleShape* shape) override;
-    void ShowEditTextDialog() override;
-    void EditBraille() override;
+    void OpenBarCodeEditor(BarCodeShape* shape);
+    void OpenBrailleEditor(BrailleShape* shape);
+    void ShowEditTextDialog();
+    void EditBraille();
 
     // Offsets the selection with the stored offset settings.
     void FinalizeOffset();
@@ -1570,7 +1573,7 @@ public:
 public slots:
     // Edits the one selected bar code; the editor's state is barCodeEdit
     // while it is open.
-    void on_actionEdit_BarCode_triggered() override;
+    void on_actionEdit_BarCode_triggered();
     void InsertBraille();
     void on_actInsertBraille_triggered();
     void on_actEditBraille_triggered();
@@ -1739,7 +1742,7 @@ public:
     // A short message in the status bar; highlight draws attention to it.
     void ShowHighlitMessage(const QString& text, bool highlight);
     void UpdateWindowTitle();
-    void ShowHighlitMessage(const QString& text, int style) override;
+    void ShowHighlitMessage(const QString& text, int style);
     QLabel* StatusLabel() const { return statusLabel; }
     void UpdateModeIndicators();
     void SetUnits(int units);
@@ -1747,7 +1750,7 @@ public:
     bool HighlitMessageShown() const { return highlitMessageShown; }
 
 public slots:
-    void ClearHighlitMessage_Slot() override;
+    void ClearHighlitMessage_Slot();
 
 private:
     bool highlitMessageShown = false;

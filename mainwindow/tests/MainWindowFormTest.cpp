@@ -1001,9 +1001,10 @@ TEST_F(MainWindowFormTest, DocksJoinTheRegistryUnderTheirKeys)
     EXPECT_FALSE(dockPanels.value("DockState_ShapeProperties")->isVisibleTo(window.get()));
     EXPECT_TRUE(
         child<QMenu>("menuWindow")->actions().contains(window->operationsLibraryDock()->toggleViewAction()));
-    EXPECT_EQ(UndoSelectionHost::Current(), window.get());
+    EXPECT_EQ(UndoSelectionHost::Current(), static_cast<UndoSelectionHost*>(&window->ToolHost()));
     EXPECT_EQ(MainWindowPanelHost::instance(), &window->PanelHost());
     window.reset();
+    EXPECT_EQ(UndoSelectionHost::Current(), nullptr);
     EXPECT_EQ(MainWindowPanelHost::instance(), nullptr);
     EXPECT_TRUE(dockPanels.isEmpty());
     EXPECT_EQ(UndoSelectionHost::Current(), nullptr);

@@ -5,6 +5,213 @@
 #include "core/LaserEventType.h"
 #include "project/Project.h"
 
+#include <utility>
+
+ShapeSelection& WindowToolHost::Selection()
+{
+    return window.Selection();
+}
+
+void WindowToolHost::SetSelection(const QList<Shape*>& shapes)
+{
+    window.SetSelection(shapes);
+}
+
+void WindowToolHost::SetCurrentLayer(int index)
+{
+    window.SetCurrentLayer(index);
+}
+
+void WindowToolHost::SetCurrentTextFont(const KXFont& font)
+{
+    window.SetCurrentTextFont(font);
+}
+
+void WindowToolHost::SetToolMode(int mode)
+{
+    window.SetToolMode(mode);
+}
+
+void WindowToolHost::FinishViewEdit()
+{
+    window.FinishViewEdit();
+}
+
+Point2 WindowToolHost::ProjectOriginOffset() const
+{
+    return window.ProjectOriginOffset();
+}
+
+qreal WindowToolHost::DevicePixelRatio() const
+{
+    return window.DevicePixelRatio();
+}
+
+void WindowToolHost::ShowHighlitMessage(const QString& text, int style)
+{
+    window.ShowHighlitMessage(text, style);
+}
+
+void WindowToolHost::ClearHighlitMessage_Slot()
+{
+    window.ClearHighlitMessage_Slot();
+}
+
+void WindowToolHost::SetTextEditing(bool on)
+{
+    window.SetTextEditing(on);
+}
+
+bool WindowToolHost::ModelessToolOpen() const
+{
+    return window.ModelessToolOpen();
+}
+
+void WindowToolHost::ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::function<void()> closed)
+{
+    window.ShowModelessTool(dialog, attachedTo, std::move(closed));
+}
+
+void WindowToolHost::ShowToolOption(bool show)
+{
+    window.ShowToolOption(show);
+}
+
+float WindowToolHost::ToolOptionValue() const
+{
+    return window.ToolOptionValue();
+}
+
+void WindowToolHost::AddToolToolBar(QToolBar* toolBar)
+{
+    window.AddToolToolBar(toolBar);
+}
+
+TextShape* WindowToolHost::CreateTextShape()
+{
+    return window.CreateTextShape();
+}
+
+void WindowToolHost::SetTextOptionsShape(TextShape* text, bool undoable)
+{
+    window.SetTextOptionsShape(text, undoable);
+}
+
+void WindowToolHost::MarkFontRecent(const KXFont& font)
+{
+    window.MarkFontRecent(font);
+}
+
+CutBuildReporter* WindowToolHost::BuildReporter()
+{
+    return window.BuildReporter();
+}
+
+bool WindowToolHost::AskWarningQuestion(const QString& title, const QString& text)
+{
+    return window.AskWarningQuestion(title, text);
+}
+
+void WindowToolHost::RefreshSelectionUi()
+{
+    window.RefreshSelectionUi();
+}
+
+void WindowToolHost::OpenBarCodeEditor(BarCodeShape* shape)
+{
+    window.OpenBarCodeEditor(shape);
+}
+
+void WindowToolHost::OpenBrailleEditor(BrailleShape* shape)
+{
+    window.OpenBrailleEditor(shape);
+}
+
+CutSetting* WindowToolHost::SelectedOperation() const
+{
+    return window.SelectedOperation();
+}
+
+RefitShapesPanel* WindowToolHost::CreateRefitShapesPanel()
+{
+    return window.CreateRefitShapesPanel();
+}
+
+void WindowToolHost::ShowEditTextDialog()
+{
+    window.ShowEditTextDialog();
+}
+
+void WindowToolHost::on_actionEditText_triggered()
+{
+    window.on_actionEditText_triggered();
+}
+
+void WindowToolHost::on_actionEdit_BarCode_triggered()
+{
+    window.on_actionEdit_BarCode_triggered();
+}
+
+void WindowToolHost::EditBraille()
+{
+    window.EditBraille();
+}
+
+void WindowToolHost::on_actionEdit_Model_3D_triggered()
+{
+    window.on_actionEdit_Model_3D_triggered();
+}
+
+void WindowToolHost::on_actionAlign_Bottom_triggered()
+{
+    window.on_actionAlign_Bottom_triggered();
+}
+
+void WindowToolHost::on_actionAlign_Vertical_Centers_triggered()
+{
+    window.on_actionAlign_Vertical_Centers_triggered();
+}
+
+void WindowToolHost::on_actionAlign_Horizontal_Centers_triggered()
+{
+    window.on_actionAlign_Horizontal_Centers_triggered();
+}
+
+void WindowToolHost::on_actionFlip_Horizontal_triggered()
+{
+    window.on_actionFlip_Horizontal_triggered();
+}
+
+void WindowToolHost::on_actionAlign_Left_triggered()
+{
+    window.on_actionAlign_Left_triggered();
+}
+
+void WindowToolHost::on_actionMove_to_Page_Center_triggered()
+{
+    window.on_actionMove_to_Page_Center_triggered();
+}
+
+void WindowToolHost::on_actionAlign_Right_triggered()
+{
+    window.on_actionAlign_Right_triggered();
+}
+
+void WindowToolHost::on_actionAlign_Top_triggered()
+{
+    window.on_actionAlign_Top_triggered();
+}
+
+void WindowToolHost::on_actionFlip_Vertical_triggered()
+{
+    window.on_actionFlip_Vertical_triggered();
+}
+
+void WindowToolHost::RotateSelection(float radians)
+{
+    window.RotateSelection(radians);
+}
+
 void WindowEditHost::SetToolMode(int mode)
 {
     window.SetToolMode(mode);

@@ -4,6 +4,7 @@
 #include "controls/QNumEditChange.h"
 #include "controls/QXYControlChange.h"
 #include "editor/EditWindowHost.h"
+#include "editor/ToolMainWindow.h"
 #include "mainwindow/window/StartupChecks.h"
 
 class MainWindow;
@@ -11,6 +12,62 @@ class MainWindow;
 // The window's answers to what the libraries below it ask, each a member of
 // the window that forwards to it, so that the window itself derives from
 // QMainWindow alone.
+
+// What the interactive tools and the undo steps ask: the window half is the
+// window's own, the command half goes on to the design commands through it.
+class WindowToolHost final : public ToolMainWindow
+{
+public:
+    explicit WindowToolHost(MainWindow& window)
+        : window(window)
+    {
+    }
+
+    ShapeSelection& Selection() override;
+    void SetSelection(const QList<Shape*>& shapes) override;
+    void SetCurrentLayer(int index) override;
+    void SetCurrentTextFont(const KXFont& font) override;
+    void SetToolMode(int mode) override;
+    void FinishViewEdit() override;
+    Point2 ProjectOriginOffset() const override;
+    qreal DevicePixelRatio() const override;
+    void ShowHighlitMessage(const QString& text, int style) override;
+    void ClearHighlitMessage_Slot() override;
+    void SetTextEditing(bool on) override;
+    bool ModelessToolOpen() const override;
+    void ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::function<void()> closed) override;
+    void ShowToolOption(bool show) override;
+    float ToolOptionValue() const override;
+    void AddToolToolBar(QToolBar* toolBar) override;
+    TextShape* CreateTextShape() override;
+    void SetTextOptionsShape(TextShape* text, bool undoable) override;
+    void MarkFontRecent(const KXFont& font) override;
+    CutBuildReporter* BuildReporter() override;
+    bool AskWarningQuestion(const QString& title, const QString& text) override;
+    void RefreshSelectionUi() override;
+    void OpenBarCodeEditor(BarCodeShape* shape) override;
+    void OpenBrailleEditor(BrailleShape* shape) override;
+    CutSetting* SelectedOperation() const override;
+    RefitShapesPanel* CreateRefitShapesPanel() override;
+    void ShowEditTextDialog() override;
+    void on_actionEditText_triggered() override;
+    void on_actionEdit_BarCode_triggered() override;
+    void EditBraille() override;
+    void on_actionEdit_Model_3D_triggered() override;
+    void on_actionAlign_Bottom_triggered() override;
+    void on_actionAlign_Vertical_Centers_triggered() override;
+    void on_actionAlign_Horizontal_Centers_triggered() override;
+    void on_actionFlip_Horizontal_triggered() override;
+    void on_actionAlign_Left_triggered() override;
+    void on_actionMove_to_Page_Center_triggered() override;
+    void on_actionAlign_Right_triggered() override;
+    void on_actionAlign_Top_triggered() override;
+    void on_actionFlip_Vertical_triggered() override;
+    void RotateSelection(float radians) override;
+
+private:
+    MainWindow& window;
+};
 
 // What the design view asks beyond its tools' needs.
 class WindowEditHost final : public EditWindowHost
