@@ -1,6 +1,7 @@
 #include "mainwindow/QuitOnTerminate.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -30,6 +31,13 @@ void InstallQuitOnTerminate(QObject* parent)
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(signalPipe[1], &byte, 1);
         terminationRequested = true;
+        // Open dialogs end as cancelled, without the questions their own
+        // Cancel asks: nobody is there to answer when the session ends.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* window : windows) {
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+                dialog->done(QDialog::Rejected);
+        }
         QApplication::closeAllWindows();
         QApplication::quit();
     });

@@ -4,6 +4,7 @@ class QObject;
 
 // A termination request (SIGTERM, SIGINT) closes the main window as the user
 // would, so the program shuts down in order and saves what it keeps on exit.
+// Open dialogs are ended as cancelled first, without asking.
 void InstallQuitOnTerminate(QObject* parent);
 
 // True once a termination request was handled. One that comes while the
