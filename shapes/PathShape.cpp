@@ -8,6 +8,7 @@
 #include "shapes/ShapeContext.h"
 #include "shapes/SnapPoint.h"
 #include "shapes/VertList.h"
+#include <utility>
 
 PathShape::PathShape()
 {
@@ -101,7 +102,7 @@ void PathShape::UpdateBounds(int)
     HullBounds = Bounds;
     const float tol = ShapeContext::OutputTolerance();
     QList<Point2> flat;
-    for (const Prim& p : Prims.list) {
+    for (const Prim& p : std::as_const(Prims.list)) {
         if (p.type != Prim::Line && p.type != Prim::Bezier) continue;
         const Point2 a = M.Map(V[p.p0].pos);
         const Point2 b = M.Map(V[p.p1].pos);
@@ -136,7 +137,7 @@ void PathShape::AddGeometryJobBounds(const Matrix2& extra, Rect2& bounds, bool& 
     const QList<Vert>& V = Verts.list;
     const float tol = ShapeContext::OutputTolerance();
     QList<Point2> flat;
-    for (const Prim& p : Prims.list) {
+    for (const Prim& p : std::as_const(Prims.list)) {
         if (p.type != Prim::Line && p.type != Prim::Bezier) continue;
         const Point2 a = T.Map(V[p.p0].pos);
         const Point2 b = T.Map(V[p.p1].pos);
@@ -168,7 +169,7 @@ bool PathShape::IntersectsRect(const Rect2& rect, bool includeHidden)
     }
     const float tol = ShapeContext::OutputTolerance();
     QList<Point2> flat;
-    for (const Prim& p : Prims.list) {
+    for (const Prim& p : std::as_const(Prims.list)) {
         const Point2 a = M.Map(V[p.p0].pos);
         const Point2 b = M.Map(V[p.p1].pos);
         if (p.type == Prim::Line) {
@@ -191,7 +192,7 @@ bool PathShape::HitTest(const Point2& p, float tolerance, Shape** hit, bool incl
     if (!Bounds.ContainsNear(p, tolerance)) return false;
     const Matrix2 M = GetWorldTransform();
     const QList<Vert>& V = Verts.list;
-    for (const Prim& pr : Prims.list) {
+    for (const Prim& pr : std::as_const(Prims.list)) {
         bool isHit = false;
         if (pr.type == Prim::Line) {
             isHit = PointSegmentDistance(p, M.Map(V[pr.p0].pos), M.Map(V[pr.p1].pos)) < tolerance;

@@ -9,6 +9,7 @@
 #include "shapes/ShapeContext.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -49,7 +50,7 @@ double CurveLength(const Point2& P0, const Point2& C0, const Point2& C1, const P
 
 bool PathShape::IsAllLines() const
 {
-    for (const Prim& p : Prims.list) {
+    for (const Prim& p : std::as_const(Prims.list)) {
         if (p.type != Prim::Line) return false;
     }
     return true;
@@ -159,7 +160,7 @@ QPainterPath PathShape::ToPainterPath() const
     QPainterPath out;
     const QList<Vert>& V = Verts.list;
     int current = -1;
-    for (const Prim& p : Prims.list) {
+    for (const Prim& p : std::as_const(Prims.list)) {
         if (p.type != Prim::Line && p.type != Prim::Bezier) continue;
         if (p.p0 != current) out.moveTo(V[p.p0].pos.x, V[p.p0].pos.y);
         const Point2& e = V[p.p1].pos;

@@ -9,6 +9,7 @@
 #include "shapes/VertList.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -148,7 +149,7 @@ bool PathShape::ProjectionSignsAgree(PathShape& other, bool boundsCheck)
         const Point2 ma = W1.Map(a), mb = W1.Map(b);
         edges.push_back(Point2 { mb.x - ma.x, mb.y - ma.y });
     };
-    for (const Prim& p : Prims.list) {
+    for (const Prim& p : std::as_const(Prims.list)) {
         if (p.type == Prim::Bezier) {
             leg(V[p.p0].pos, V[p.p0].c0);
             leg(V[p.p0].c0, V[p.p1].c1);
@@ -343,7 +344,7 @@ bool PathShape::HasNoShallowTurns() const
 int PathShape::CountVertexUses(int v) const
 {
     int n = 0;
-    for (const Prim& p : Prims.list)
+    for (const Prim& p : std::as_const(Prims.list))
         n += (p.p0 == v) + (p.p1 == v);
     return n;
 }

@@ -334,3 +334,23 @@ TEST(PathShape, CurvesAreFlattenedAtThePreferenceTolerance)
     curve(fine);
     EXPECT_NEAR(fine.GetBounds().height, 17.78f, 0.06f);
 }
+
+// The design view keeps its own reference to a drawn path's lists and reads
+// an edit from a changed data pointer: read-only queries must not copy them.
+TEST(PathShape, ReadOnlyQueriesLeaveSharedListsShared)
+{
+    std::unique_ptr<PathShape> p(MakeSquare(0, 0, 10));
+    const QList<Prim> heldPrims = p->Prims.list;
+    const QList<Vert> heldVerts = p->Verts.list;
+    p->InvalidateAll();
+    EXPECT_TRUE(p->IsClosed());
+    p->UpdateBounds(0);
+    EXPECT_TRUE(p->IntersectsRect(Rect2::FromPoints(Point2(-1, -1), Point2(1, 1)), true));
+    EXPECT_TRUE(p->HitTest(Point2(5, 0), 0.5f, nullptr, true));
+    Rect2 bounds;
+    bool have = false;
+    p->AddGeometryJobBounds(Matrix2(), bounds, have);
+    EXPECT_TRUE(have);
+    EXPECT_EQ(p->Prims.list.constData(), heldPrims.constData());
+    EXPECT_EQ(p->Verts.list.constData(), heldVerts.constData());
+}
