@@ -10,6 +10,7 @@
 // The defaults (2000 lines at 105 lines/s) take about 20 s.
 #include "../tests/FakeController.h"
 #include "../tests/StreamTestSupport.h"
+#include "StreamBenchClocks.h"
 
 #include "CoreGui/laser/Connection_Serial_Async.h"
 #include "CoreGui/laser/GCodeFlavor.h"
@@ -40,18 +41,6 @@ namespace {
 int jobLines = 2000;
 int pacedRate = 105;
 
-double Seconds(const timespec& ts)
-{
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-double ProcessCpuSeconds()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return Seconds(ts);
-}
-
 // Context switches of every thread of the process but one: each is a sleep
 // the thread woke from (or a preemption).
 long long ContextSwitchesBut(int excludedTid)
@@ -70,32 +59,6 @@ long long ContextSwitchesBut(int excludedTid)
     }
     return total;
 }
-
-// The Grbl stream thread, remembering its own CPU clock once it runs.
-class TimedGrblThread : public Protocol_GCode_Thread_Grbl
-{
-public:
-    using Protocol_GCode_Thread_Grbl::Protocol_GCode_Thread_Grbl;
-
-    double CpuSeconds() const
-    {
-        if (!clockReady) return 0;
-        timespec ts {};
-        clock_gettime(clock, &ts);
-        return Seconds(ts);
-    }
-
-protected:
-    void run() override
-    {
-        if (pthread_getcpuclockid(pthread_self(), &clock) == 0) clockReady = true;
-        Protocol_GCode_Thread_Grbl::run();
-    }
-
-private:
-    clockid_t clock {};
-    std::atomic<bool> clockReady { false };
-};
 
 // Messages queued for the main thread and taken by it at the window's tick,
 // as the program's own queue does.

@@ -4,6 +4,7 @@
 // transport thread and the fake together).
 #include "../tests/FakeController.h"
 #include "../tests/StreamTestSupport.h"
+#include "StreamBenchClocks.h"
 
 #include "CoreGui/laser/Connection_TCP.h"
 #include "CoreGui/laser/GCodeFlavor.h"
@@ -20,43 +21,6 @@
 #include <memory>
 
 namespace {
-double Seconds(const timespec& ts)
-{
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-double ProcessCpuSeconds()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return Seconds(ts);
-}
-
-// The Grbl stream thread, remembering its own CPU clock once it runs.
-class TimedGrblThread : public Protocol_GCode_Thread_Grbl
-{
-public:
-    using Protocol_GCode_Thread_Grbl::Protocol_GCode_Thread_Grbl;
-
-    double CpuSeconds() const
-    {
-        if (!clockReady) return 0;
-        timespec ts {};
-        clock_gettime(clock, &ts);
-        return Seconds(ts);
-    }
-
-protected:
-    void run() override
-    {
-        if (pthread_getcpuclockid(pthread_self(), &clock) == 0) clockReady = true;
-        Protocol_GCode_Thread_Grbl::run();
-    }
-
-private:
-    clockid_t clock {};
-    std::atomic<bool> clockReady { false };
-};
 } // namespace
 
 static void BM_StreamShortLines(benchmark::State& state)
