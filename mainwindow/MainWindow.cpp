@@ -715,32 +715,14 @@ void MainWindow::SetupMachineControl()
 void MainWindow::SetWebTools(Core_WebToolsLoader* loader)
 {
     m_webTools = loader;
+    webTools.SetLoader(loader);
     if (m_webTools) m_webTools->rebuildMenu = [this] { SetupWebTools(); };
     SetupWebTools();
 }
 
 void MainWindow::SetupWebTools()
 {
-    if (theApp.mainWindowClosing || !ui->menuWeb_Tools) return;
-    if (!m_webToolsMenu) {
-        m_webToolsMenu = std::make_unique<WebToolsMenu>();
-        m_webToolsMenu->openTool = [this](const QString& name) { OpenWebTool(name); };
-        //: %1 is the product name; keep it in the translation.
-        webToolsDocumentation = new QAction(tr("%1 Documentation").arg(ProductName), this);
-        connect(webToolsDocumentation, &QAction::triggered, this,
-            [this] { OpenDocumentationTool(webToolsDocumentation->text()); });
-    }
-    connect(ui->actManageWebTools, &QAction::triggered, this, &MainWindow::onManageWebToolsTriggered,
-        Qt::UniqueConnection);
-    QJsonObject unusedOfficial;
-    m_webToolsMenu->Rebuild(ui->menuWeb_Tools, webToolsDocumentation, ui->actManageWebTools,
-        ReadWebToolsFile(Core_WebToolsLoader::ListPath()), m_preferences->UserWebTools,
-        m_webTools ? &m_webTools->officialTools : &unusedOfficial);
-    // Without a browser window nothing of the menu can open but the manager.
-    const bool canOpen = bool(makeWebTool);
-    webToolsDocumentation->setEnabled(canOpen);
-    for (const auto& [name, entry] : m_webToolsMenu->entries())
-        entry.action->setEnabled(canOpen);
+    webTools.Rebuild(ui->menuWeb_Tools, ui->actManageWebTools);
 }
 
 MainWindow::~MainWindow()

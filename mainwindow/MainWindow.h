@@ -19,9 +19,12 @@
 #include "mainwindow/document/DocumentSession.h"
 #include "mainwindow/machine/MachineSession.h"
 #include "mainwindow/window/ContextHelp.h"
+#include "mainwindow/window/HelpHosts.h"
 #include "mainwindow/window/ModelessTools.h"
+#include "mainwindow/window/ProfilesMenu.h"
 #include "mainwindow/window/SemiModalWindow.h"
 #include "mainwindow/window/SidePanels.h"
+#include "mainwindow/window/UpdateCheck.h"
 #include "mainwindow/window/WindowHosts.h"
 #include "shapes/text/KXFont.h"
 
@@ -1347,15 +1350,16 @@ private:
     QShortcut* leavePreviewShortcut = nullptr;
     std::shared_ptr<CutBuildReporter> m_toolBuildReporter;
 
-    // ---- MainWindowProfilesMenu.cpp: the Profiles menu.
+    // ---- The Profiles menu (window/ProfilesMenu.h); MainWindowHelp.cpp.
 public:
     void RebuildProfilesMenu();
-
-    // Starts the program on a profile (empty: the default one); tests stub it.
-    std::function<bool(const QString& name, bool keepArguments)> switchToProfile;
+    ProfilesMenu& Profiles() { return profilesMenu; }
 
 public slots:
     void ProfileSelect_Triggered();
+
+private:
+    ProfilesMenu profilesMenu;
 
     // ---- The project setup dialogs, run by the document session.
 public:
@@ -1427,7 +1431,7 @@ private:
     void ClearSelectionReadouts();
     DockOptionsPanel* m_dockOptions = nullptr;
 
-    // ---- MainWindowRecent.cpp: the recent-files menus and help links.
+    // ---- MainWindowRecent.cpp: the recent-files menus; the help links in MainWindowHelp.cpp.
 public:
     void CreateRecentMenus();
     void UpdateRecentMenus() { documents->UpdateRecentMenus(); }
@@ -1756,7 +1760,7 @@ private:
     bool highlitMessageShown = false;
     QLabel* statusLabel = nullptr;
 
-    // ---- MainWindowSupport.cpp: the Help menu's support commands (SupportCommands).
+    // ---- MainWindowHelp.cpp: the Help menu's support commands (SupportCommands).
 public slots:
     void on_actionEnd_User_License_Agreement_triggered();
     void on_actionGenerate_Support_Data_triggered();
@@ -1810,28 +1814,28 @@ private:
     int tickTimerId = 0;
     bool tickSuspended = false;
 
-    // ---- MainWindowUpdates.cpp: the update check and the background capture.
+    // ---- The update check (window/UpdateCheck.h) and the background capture; MainWindowHelp.cpp.
 public:
-    // The update check dialog, kept until it closes; an automatic one stays
-    // hidden unless a build is offered.
-    void ShowUpdateDialog(bool automatic);
-    CheckForUpdatesDialog* UpdateDialog() const;
-
-    // The design view's camera picture, as the machine sees it, into a
-    // picture file the user chooses; nothing without one.
+    void ShowUpdateDialog(bool automatic) { updateCheck.Show(automatic); }
+    CheckForUpdatesDialog* UpdateDialog() const { return updateCheck.Dialog(); }
+    // The design view's camera picture into a picture file (DocumentExport).
     void SaveBackgroundCapture();
 
 public slots:
-    void on_actionCheck_for_Updates_triggered();
-    void UpdateWebFiles();
-    void start_auto_update_check();
+    void on_actionCheck_for_Updates_triggered()
+    {
+        UpdateWebFiles();
+        ShowUpdateDialog(false);
+    }
+    void UpdateWebFiles() { UpdateCheck::FetchWebFiles(m_webTools); }
+    void start_auto_update_check() { ShowUpdateDialog(true); }
     void update_dialog_closed(int result);
-    void on_actionSave_Background_Capture_triggered();
+    void on_actionSave_Background_Capture_triggered() { SaveBackgroundCapture(); }
 
 private:
-    QPointer<CheckForUpdatesDialog> updateDialog;
+    UpdateCheck updateCheck { *this };
 
-    // ---- MainWindowVendorLinks.cpp: help, about and vendor links.
+    // ---- MainWindowHelp.cpp: help, about and vendor links.
 public:
     // The help dialog on a page (0 as it opens by itself, 1 the usage notes,
     // 2 About), with the language actions for its chooser; PrepareHelpDialog
@@ -1848,61 +1852,36 @@ public slots:
 private:
     void OpenHelpDialog(int page);
 
-    // ---- MainWindowWebTools.cpp: the web tool windows.
+    // ---- Web tools: the web tool windows (window/WebTools.h).
 public:
-    const WebToolsMenu& webToolsMenu() const { return *m_webToolsMenu; }
-
-    // Opens the tool of the menu by name, after the third-party notice when
-    // the tool's window has not accepted the current one yet.
-    void OpenWebTool(const QString& name);
-
-    // The documentation in a browser window of its own (no notice, not
-    // semi-modal); one window, reused while it exists.
-    void OpenDocumentationTool(const QString& title);
-
-    // A new tool window over this one whose downloads are imported; null
-    // without makeWebTool.
+    WebTools& WebToolWindows() { return webTools; }
+    const WebToolsMenu& webToolsMenu() const { return webTools.Menu(); }
+    QWidget* ToolWindow() const { return webTools.ToolWindow(); }
+    void InstallSvgNest() { webTools.InstallSvgNest(); }
+    void OpenWebTool(const QString& name) { webTools.Open(name); }
+    void OpenDocumentationTool(const QString& title) { webTools.OpenDocumentation(title); }
+    void ShowToolWindow(WebToolWindow* window) { webTools.ShowToolWindow(window); }
     WebToolWindow* createWebTool(const QString& name, const QUrl& url, const QStringList& allowedDomains,
-        const QString& userAgentSuffix, const QIcon& icon, bool allowAll);
-
-    // Shows the window semi-modally: the rest of the main window but the
-    // design view is disabled until it closes. Nothing while one shows.
-    void ShowToolWindow(WebToolWindow* window);
-    void EndToolWindow();
-    QWidget* ToolWindow() const { return toolWindows.Shown(); }
-    QWidget* DocumentationWindow() const { return documentationWindow; }
-
-    // Makes a tool's browser window (name, start page, allowed domains, user
-    // agent suffix, allow all, parent); while null no tool window opens and
-    // the menu's tools are disabled (SetupWebTools after setting it).
-    std::function<WebToolWindow*(const QString& name, const QUrl& url, const QStringList& allowedDomains,
-        const QString& userAgentSuffix, bool allowAll, QWidget* parent)>
-        makeWebTool;
-
-    // Hands the shapes to the external nesting page and brings the result
-    // back; while null the command stays disabled (UpdateDialogActions after
-    // setting it).
-    std::function<void(const QList<Shape*>& shapes)> runSvgNest;
-    // Sets runSvgNest to the round trip through the external nesting page.
-    void InstallSvgNest();
+        const QString& userAgentSuffix, const QIcon& icon, bool allowAll)
+    {
+        return webTools.Create(name, url, allowedDomains, userAgentSuffix, icon, allowAll);
+    }
 
 public slots:
-    void handleWebToolDownload(const QString& path);
-    void onManageWebToolsTriggered();
-    void on_actionSVGNest_triggered();
+    void handleWebToolDownload(const QString& path) { webTools.HandleDownload(path); }
+    void onManageWebToolsTriggered() { webTools.Manage(); }
+    void on_actionSVGNest_triggered() { webTools.SvgNest(); }
 
 private:
-    // The answer to the notice; true when the user agreed.
-    static bool AskThirdPartyNotice();
-    std::unique_ptr<WebToolsMenu> m_webToolsMenu;
-    QAction* webToolsDocumentation = nullptr;
+    // Declared last: the tool windows go first, before the windows that the
+    // other members delete could still call.
+    WindowWebToolsHost webToolsHost { *this };
+    WebTools webTools { webToolsHost, *this, *m_preferences };
 
-    QPointer<QWidget> documentationWindow;
-
-    // The shown tool window and the context of its connections; declared
-    // last, it goes first, before the windows that the members delete could
-    // still call.
-    SemiModalWindow toolWindows { *this };
+public:
+    // The web tools' browser windows and nest round trip (WebTools.h).
+    decltype(WebTools::makeWebTool)& makeWebTool = webTools.makeWebTool;
+    decltype(WebTools::runSvgNest)& runSvgNest = webTools.runSvgNest;
 };
 
 extern MainWindow* MainWindowObject;

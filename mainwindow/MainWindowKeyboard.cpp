@@ -88,7 +88,7 @@ bool MainWindow::KeypadMayJog() const
             if (!panelShown) return false;
         }
     }
-    return !(modeless.Tool() && modeless.Tool()->inherits("WebTool")) && !toolWindows.Shown();
+    return !(modeless.Tool() && modeless.Tool()->inherits("WebTool")) && !webTools.ToolWindow();
 }
 
 bool MainWindow::HandleKeypad(QKeyEvent* event)

@@ -190,6 +190,18 @@ void DocumentExport::SaveImageFile(const QImage& image, QString path)
     if (!image.save(path)) qWarning().noquote() << "Unable to save the picture" << path;
 }
 
+void DocumentExport::SaveBackgroundCapture(const BitmapShape* capture)
+{
+    if (!capture) return;
+    const QImage& picture = capture->ProcessedImage.isNull() ? capture->SourceImage : capture->ProcessedImage;
+    if (picture.isNull()) return;
+    // The design's y axis points up, the picture's rows down.
+    const Preferences* prefs = host.sessionPreferences();
+    const bool mirrorX = prefs && prefs->mirrorX;
+    const bool mirrorY = prefs && prefs->mirrorY;
+    SaveImageFile(picture.mirrored(mirrorX, !mirrorY), QString());
+}
+
 void DocumentExport::ExportPreferences()
 {
     const QString filter = tr("%1 Preferences (*.%2)").arg(ProductName, QStringLiteral("qnprefs"));

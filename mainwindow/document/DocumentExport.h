@@ -28,6 +28,10 @@ public:
     // Writes a picture in the format its suffix names; asks for the path when empty.
     void SaveImageFile(const QImage& image, QString path);
 
+    // The design view's camera picture, as the machine sees it, into a
+    // picture file the user chooses; nothing without a picture.
+    void SaveBackgroundCapture(const BitmapShape* capture);
+
     // The preferences, saved first, copied to a file the user chooses.
     void ExportPreferences();
 

@@ -17,6 +17,7 @@
 #include "project/ProjectPage.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
+#include "shapes/bitmap/BitmapShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "undo/UndoManager.h"
 
@@ -25,6 +26,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QMimeData>
 #include <QStandardPaths>
@@ -704,4 +706,51 @@ TEST_F(DocumentFilesTest, AFileFromANewerVersionAsksFirst)
     answers.reply = 0; // Yes
     EXPECT_TRUE(session.LoadProject(path, true, true));
     EXPECT_EQ(ShapesOnPage(project(), 0), 2);
+}
+
+// A camera picture behind the design; every pixel differs, so that any flip shows.
+static QImage CapturePicture(int base)
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            image.setPixel(x, y, qRgb(base + x * 40, base + y * 40, 7));
+    return image;
+}
+
+TEST_F(DocumentFilesTest, TheBackgroundCaptureIsSavedAsTheMachineSeesIt)
+{
+    // Nothing to save: no file is asked for.
+    session.Exporter().SaveBackgroundCapture(nullptr);
+    BitmapShape empty;
+    session.Exporter().SaveBackgroundCapture(&empty);
+    EXPECT_TRUE(chooser.requests.isEmpty());
+
+    const struct
+    {
+        bool processed, mirrorX, mirrorY;
+        bool leftRight, topBottom;
+    } cases[] = {
+        { false, false, false, false, true },
+        { false, true, false, true, true },
+        { false, false, true, false, false },
+        { true, true, true, true, false },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        BitmapShape capture;
+        capture.SourceImage = CapturePicture(0);
+        if (c.processed) capture.ProcessedImage = CapturePicture(100);
+        host.preferences.mirrorX = c.mirrorX;
+        host.preferences.mirrorY = c.mirrorY;
+        const QString path = file(QStringLiteral("capture%1.png").arg(n++));
+        chooser.replies << QStringList { path };
+        session.Exporter().SaveBackgroundCapture(&capture);
+        const QImage written(path);
+        ASSERT_FALSE(written.isNull()) << n;
+        const QImage expected = CapturePicture(c.processed ? 100 : 0).mirrored(c.leftRight, c.topBottom);
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), expected) << n;
+    }
+    EXPECT_EQ(chooser.requests.size(), 4);
+    EXPECT_EQ(chooser.requests.first().mode, SaveFile);
 }

@@ -1,24 +1,23 @@
-// The Profiles menu: the profile manager and one entry per settings profile.
-
-#include "mainwindow/MainWindow.h"
-#include "ui_MainWindow.h"
+#include "mainwindow/window/ProfilesMenu.h"
 
 #include "app/Profiles.h"
 #include "app/widgets/ProfileManager.h"
 
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
 #include <QtDebug>
 
-void MainWindow::RebuildProfilesMenu()
+void ProfilesMenu::Rebuild(QMenu* menu, QAction* manager)
 {
-    QMenu* menu = ui->menuProfiles;
     // The manager's entry belongs to the form; only the profile entries go.
     for (QAction* action : menu->actions())
-        if (action != ui->actionProfile_Manager) {
+        if (action != manager) {
             menu->removeAction(action);
             if (action->parent() == menu) delete action;
         }
     menu->clear();
-    menu->addAction(ui->actionProfile_Manager);
+    menu->addAction(manager);
 
     QVariantMap profiles;
     QString error;
@@ -38,16 +37,15 @@ void MainWindow::RebuildProfilesMenu()
             profile.value(QStringLiteral("name")).toString(), menu);
         action->setProperty("iconPath", QStringLiteral(":/res/icons/%1.svg").arg(icon));
         action->setData(it.key());
-        connect(action, &QAction::triggered, this, &MainWindow::ProfileSelect_Triggered);
+        connect(action, &QAction::triggered, this, [this, action] { Select(action); });
         menu->addAction(action);
     }
 }
 
-void MainWindow::ProfileSelect_Triggered()
+void ProfilesMenu::Select(const QAction* entry)
 {
-    const auto* action = qobject_cast<QAction*>(sender());
-    if (!action) return;
-    QString name = action->data().toString();
+    if (!entry) return;
+    QString name = entry->data().toString();
     if (name.isEmpty()) return;
     if (name == DefaultProfileKey) name.clear();
     if (switchToProfile)

@@ -1,6 +1,6 @@
 // The Profiles menu over the profiles file.
 
-#include "mainwindow/MainWindow.h"
+#include "mainwindow/window/ProfilesMenu.h"
 
 #include "app/Profiles.h"
 #include "app/SettingsPaths.h"
@@ -26,7 +26,7 @@ void Record(QtMsgType, const QMessageLogContext&, const QString& text)
     Logged << text;
 }
 
-class MainWindowProfilesMenuTest : public ::testing::Test
+class ProfilesMenuTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -36,15 +36,14 @@ protected:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.filePath(QStringLiteral("config"))));
         theApp.settingsDir = settings.path();
         SetMessageBoxResponder(&answers);
-        window = std::make_unique<MainWindow>();
-        window->switchToProfile = [this](const QString& name, bool) {
+        menu.addAction(manager);
+        profiles.switchToProfile = [this](const QString& name, bool) {
             switched << name;
             return true;
         };
     }
     void TearDown() override
     {
-        window.reset();
         SetMessageBoxResponder(nullptr);
         theApp.settingsDir.clear();
         qputenv("XDG_CONFIG_HOME", savedConfig);
@@ -57,11 +56,9 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(json);
     }
-    QList<QAction*> Entries() const
-    {
-        return window->findChild<QMenu*>(QStringLiteral("menuProfiles"))->actions();
-    }
-    QAction* Manager() const { return window->findChild<QAction*>(QStringLiteral("actionProfile_Manager")); }
+    void Rebuild() { profiles.Rebuild(&menu, manager); }
+    QList<QAction*> Entries() const { return menu.actions(); }
+    QAction* Manager() const { return manager; }
     QAction* EntryFor(const QString& key) const
     {
         for (QAction* action : Entries())
@@ -72,23 +69,25 @@ protected:
     QTemporaryDir settings;
     QByteArray savedConfig;
     RecordingMessageBoxResponder answers;
-    std::unique_ptr<MainWindow> window;
+    // The form's manager entry, which the menu keeps and does not own.
+    QAction managerAction { QStringLiteral("Profile Manager") };
+    QAction* const manager = &managerAction;
+    QMenu menu;
+    ProfilesMenu profiles;
     QStringList switched;
 };
 
-TEST_F(MainWindowProfilesMenuTest, NoFileLeavesOnlyTheManager)
+TEST_F(ProfilesMenuTest, NoFileLeavesOnlyTheManager)
 {
-    // The menu is the only way to the profile manager once the program runs.
-    EXPECT_TRUE(window->findChild<QMenu*>(QStringLiteral("menuProfiles"))->menuAction()->isVisible());
-    window->RebuildProfilesMenu();
-    window->RebuildProfilesMenu();
+    Rebuild();
+    Rebuild();
     EXPECT_EQ(Entries(), QList<QAction*>({ Manager() }));
 }
 
-TEST_F(MainWindowProfilesMenuTest, TheStartSettingIsNoProfile)
+TEST_F(ProfilesMenuTest, TheStartSettingIsNoProfile)
 {
     WriteProfiles(R"({"**ShowAtStart**": true})");
-    window->RebuildProfilesMenu();
+    Rebuild();
     const QList<QAction*> entries = Entries();
     ASSERT_GE(entries.size(), 2);
     EXPECT_EQ(entries[0], Manager());
@@ -99,11 +98,11 @@ TEST_F(MainWindowProfilesMenuTest, TheStartSettingIsNoProfile)
     }
 }
 
-TEST_F(MainWindowProfilesMenuTest, EntriesInKeyOrderSwitchToTheirProfile)
+TEST_F(ProfilesMenuTest, EntriesInKeyOrderSwitchToTheirProfile)
 {
     WriteProfiles(R"({"zeta": {"name": "Shop", "icon": "router"}, "alpha": {"name": "Home"},
                       "../escape": {"name": "Bad"}})");
-    window->RebuildProfilesMenu();
+    Rebuild();
     QStringList keys;
     for (QAction* action : Entries().mid(2))
         keys << action->data().toString();
@@ -117,12 +116,12 @@ TEST_F(MainWindowProfilesMenuTest, EntriesInKeyOrderSwitchToTheirProfile)
     EXPECT_EQ(switched, QStringList({ "alpha", "" }));
 }
 
-TEST_F(MainWindowProfilesMenuTest, AFileThatDoesNotLoadIsLoggedAndLeavesTheManager)
+TEST_F(ProfilesMenuTest, AFileThatDoesNotLoadIsLoggedAndLeavesTheManager)
 {
     WriteProfiles("{ not json");
     Logged.clear();
     const QtMessageHandler previous = qInstallMessageHandler(Record);
-    window->RebuildProfilesMenu();
+    Rebuild();
     qInstallMessageHandler(previous);
     EXPECT_EQ(Entries(), QList<QAction*>({ Manager() }));
     EXPECT_TRUE(Logged.join('\n').contains("Profile load error:"));

@@ -1,11 +1,10 @@
-// Opening web tools: the third-party notice, the semi-modal tool window, the
-// import of a page's downloads, the documentation window, the manage dialog
-// and the SVG nest command.
+// The web tools over a plain main window: the third-party notice, the
+// semi-modal tool window, which downloads reach the import, the
+// documentation window and the manage dialog.
 #include "FakeWebToolWindow.h"
 
-#include "mainwindow/MainWindow.h"
 #include "mainwindow/WebToolsMenu.h"
-#include "mainwindow/tests/WindowTestShapes.h"
+#include "mainwindow/window/WebTools.h"
 
 #include "app/BuildInfo.h"
 #include "app/Preferences.h"
@@ -14,33 +13,27 @@
 #include "app/widgets/DialogNames.h"
 #include "core/AppContext.h"
 #include "net/Core_Docs.h"
-#include "project/Project.h"
-#include "project/ProjectPage.h"
-#include "shapes/Shape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
-#include "undo/UndoManager.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QScopeGuard>
-#include <QStatusBar>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -49,34 +42,53 @@ const char* const ToolIndex = R"({"Box": {"URL": "https://box.invalid", "Allowed
                                   "Open": {"URL": "https://open.invalid", "AllowedDomains": ["x.invalid"],
                                            "AllowAll": true}})";
 
-class MainWindowWebToolsTest : public ::testing::Test
+// The window as the web tools see it: it notes the downloads handed to its
+// import and gives the nest page what it is told.
+class FakeWebToolsHost : public WebToolsHost
+{
+public:
+    void importWebToolDownload(const QString& path) override { imported << path; }
+    QList<Shape*> svgNestShapes() const override { return {}; }
+    void updateDialogActions() override { ++updates; }
+
+    QStringList imported;
+    int updates = 0;
+};
+
+class WebToolsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(settings.isValid());
         theApp.settingsDir = settings.path();
+        savedPreferences = std::exchange(theApp.preferences, &prefs);
         SetMessageBoxResponder(&answers);
         Write(settings.filePath("webtools.json"), ToolIndex);
-        window = std::make_unique<MainWindow>();
-        prefs = theApp.preferences;
-        window->shiftHeld = [] { return false; };
-        window->makeWebTool = [this](const QString& name, const QUrl& url, const QStringList& domains,
-                                  const QString& suffix, bool allowAll, QWidget* parent) {
+        // A main window with a design view, a menu bar, a tool bar and a dock.
+        window.setCentralWidget(new QWidget);
+        menu = window.menuBar()->addMenu(QStringLiteral("Web Tools"));
+        menu->setObjectName(QStringLiteral("menuWeb_Tools"));
+        manage = new QAction(QStringLiteral("Manage Web Tools..."), &window);
+        window.addToolBar(QStringLiteral("Tools"));
+        window.addDockWidget(Qt::RightDockWidgetArea, new QDockWidget(QStringLiteral("Dock"), &window));
+        tools = std::make_unique<WebTools>(host, window, prefs);
+        tools->makeWebTool = [this](const QString& name, const QUrl& url, const QStringList& domains,
+                                 const QString& suffix, bool allowAll, QWidget* parent) {
             auto* made = new FakeWebToolWindow(name, url, domains, suffix, allowAll, parent);
             windows << made;
             return made;
         };
-        window->SetupWebTools();
-        window->show();
+        tools->Rebuild(menu, manage);
+        window.show();
     }
     void TearDown() override
     {
-        window.reset();
-        UndoManager::Instance().Clear();
+        tools.reset();
         DialogFactory::instance().remove(QLatin1String(DialogNames::WebToolsManage));
         DialogFactory::instance().runModal = [](QDialog& dialog) { return dialog.exec(); };
         SetMessageBoxResponder(nullptr);
+        theApp.preferences = savedPreferences;
         theApp.settingsDir.clear();
     }
     static void Write(const QString& path, const QByteArray& bytes)
@@ -85,18 +97,17 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
+    void Rebuild() { tools->Rebuild(menu, manage); }
     void Open(const char* name)
     {
-        const WebToolsMenu::Entry* entry = window->webToolsMenu().entries().count(name)
-            ? &window->webToolsMenu().entries().at(name)
-            : nullptr;
+        const WebToolsMenu::Entry* entry
+            = tools->Menu().entries().count(name) ? &tools->Menu().entries().at(name) : nullptr;
         ASSERT_TRUE(entry) << name;
         entry->action->trigger();
     }
     QAction* MenuAction(const QString& text) const
     {
-        auto* menu = window->findChild<QMenu*>(QStringLiteral("menuWeb_Tools"));
-        for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+        for (QAction* a : menu->actions())
             if (a->text() == text) return a;
         return nullptr;
     }
@@ -109,7 +120,7 @@ protected:
     }
     QString SavedHash(const char* name) const
     {
-        return prefs->Misc.value(QStringLiteral("WebTool_") + name)
+        return prefs.Misc.value(QStringLiteral("WebTool_") + name)
             .toObject()
             .value("DisclosureHash")
             .toString();
@@ -118,9 +129,8 @@ protected:
     QList<QWidget*> Others() const
     {
         QList<QWidget*> others;
-        for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (child != window->centralWidget() && !qobject_cast<WebToolWindow*>(child)
-                && !child->isWindow())
+        for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child != window.centralWidget() && !qobject_cast<WebToolWindow*>(child) && !child->isWindow())
                 others << child;
         return others;
     }
@@ -133,15 +143,20 @@ protected:
     }
 
     QTemporaryDir settings;
+    Preferences prefs;
+    Preferences* savedPreferences = nullptr;
     RecordingMessageBoxResponder answers;
-    std::unique_ptr<MainWindow> window;
-    Preferences* prefs = nullptr;
+    FakeWebToolsHost host;
+    QMainWindow window;
+    QMenu* menu = nullptr;
+    QAction* manage = nullptr;
+    std::unique_ptr<WebTools> tools;
     QList<QPointer<FakeWebToolWindow>> windows;
 };
 
 } // namespace
 
-TEST_F(MainWindowWebToolsTest, TheNoticeIsAskedOncePerTextAndAgainWhenItChanges)
+TEST_F(WebToolsTest, TheNoticeIsAskedOncePerTextAndAgainWhenItChanges)
 {
     Open("Box");
     ASSERT_EQ(Notices(), 1);
@@ -158,7 +173,7 @@ TEST_F(MainWindowWebToolsTest, TheNoticeIsAskedOncePerTextAndAgainWhenItChanges)
     // a rebuild of the menu, asks nothing.
     windows[0]->reject();
     Open("Box");
-    window->SetupWebTools();
+    Rebuild();
     EXPECT_TRUE(windows[0].isNull()) << "a rebuild deletes the tool windows";
     Open("Box");
     EXPECT_EQ(Notices(), 1);
@@ -172,10 +187,10 @@ TEST_F(MainWindowWebToolsTest, TheNoticeIsAskedOncePerTextAndAgainWhenItChanges)
     windows.last()->reject();
 
     // A hash of another text (the notice changed since) asks again, once.
-    QJsonObject state = prefs->Misc.value("WebTool_Box").toObject();
+    QJsonObject state = prefs.Misc.value("WebTool_Box").toObject();
     state.insert("DisclosureHash", "hash of an older notice");
-    prefs->Misc.insert("WebTool_Box", state);
-    window->SetupWebTools();
+    prefs.Misc.insert("WebTool_Box", state);
+    Rebuild();
     Open("Box");
     EXPECT_EQ(Notices(), 3);
     windows.last()->reject();
@@ -183,7 +198,7 @@ TEST_F(MainWindowWebToolsTest, TheNoticeIsAskedOncePerTextAndAgainWhenItChanges)
     EXPECT_EQ(Notices(), 3);
 }
 
-TEST_F(MainWindowWebToolsTest, ARejectedNoticeLeavesTheWindowMadeAndHidden)
+TEST_F(WebToolsTest, ARejectedNoticeLeavesTheWindowMadeAndHidden)
 {
     const int enabled = EnabledCount(Others());
     answers.reply = 1;
@@ -191,7 +206,7 @@ TEST_F(MainWindowWebToolsTest, ARejectedNoticeLeavesTheWindowMadeAndHidden)
     ASSERT_EQ(windows.size(), 1);
     EXPECT_FALSE(windows[0]->isVisible());
     EXPECT_TRUE(SavedHash("Box").isEmpty());
-    EXPECT_EQ(window->ToolWindow(), nullptr);
+    EXPECT_EQ(tools->ToolWindow(), nullptr);
     EXPECT_EQ(EnabledCount(Others()), enabled);
 
     // Asked again, the same window then shows.
@@ -202,7 +217,7 @@ TEST_F(MainWindowWebToolsTest, ARejectedNoticeLeavesTheWindowMadeAndHidden)
     EXPECT_TRUE(windows[0]->isVisible());
 }
 
-TEST_F(MainWindowWebToolsTest, ToolsOpenWithTheirDescription)
+TEST_F(WebToolsTest, ToolsOpenWithTheirDescription)
 {
     Open("Box");
     Open("Open");
@@ -212,17 +227,16 @@ TEST_F(MainWindowWebToolsTest, ToolsOpenWithTheirDescription)
     EXPECT_EQ(windows[0]->allowedDomains, QStringList { "box.invalid" });
     EXPECT_EQ(windows[0]->userAgentSuffix, "Quenmark");
     EXPECT_FALSE(windows[0]->allowAll);
-    EXPECT_EQ(windows[0]->parentWidget(), window.get());
+    EXPECT_EQ(windows[0]->parentWidget(), &window);
     // Allowed everywhere, the domain list does not matter.
     EXPECT_TRUE(windows[1]->allowAll);
     EXPECT_TRUE(windows[1]->allowedDomains.isEmpty());
 }
 
-TEST_F(MainWindowWebToolsTest, WhileAToolShowsOnlyTheDesignViewStaysUsable)
+TEST_F(WebToolsTest, WhileAToolShowsOnlyTheDesignViewStaysUsable)
 {
     QList<QWidget*> others = Others();
-    ASSERT_FALSE(others.isEmpty());
-    ASSERT_TRUE(window->menuBar());
+    ASSERT_GE(others.size(), 3);
     // A child disabled for its own reasons stays so afterwards.
     QWidget* alreadyOff = others.last();
     alreadyOff->setEnabled(false);
@@ -230,20 +244,20 @@ TEST_F(MainWindowWebToolsTest, WhileAToolShowsOnlyTheDesignViewStaysUsable)
 
     Open("Box");
     ASSERT_EQ(windows.size(), 1);
-    EXPECT_EQ(window->ToolWindow(), windows[0].data());
+    EXPECT_EQ(tools->ToolWindow(), windows[0].data());
     EXPECT_EQ(EnabledCount(others), 0);
-    EXPECT_FALSE(window->menuBar()->isEnabled());
-    EXPECT_TRUE(window->centralWidget()->isEnabled());
+    EXPECT_FALSE(window.menuBar()->isEnabled());
+    EXPECT_TRUE(window.centralWidget()->isEnabled());
     EXPECT_TRUE(windows[0]->isEnabled());
 
     // A second tool is made but waits.
     Open("Open");
     ASSERT_EQ(windows.size(), 2);
     EXPECT_FALSE(windows[1]->isVisible());
-    EXPECT_EQ(window->ToolWindow(), windows[0].data());
+    EXPECT_EQ(tools->ToolWindow(), windows[0].data());
 
     windows[0]->reject();
-    EXPECT_EQ(window->ToolWindow(), nullptr);
+    EXPECT_EQ(tools->ToolWindow(), nullptr);
     EXPECT_EQ(EnabledCount(others), enabled);
     EXPECT_FALSE(alreadyOff->isEnabled());
 
@@ -252,56 +266,40 @@ TEST_F(MainWindowWebToolsTest, WhileAToolShowsOnlyTheDesignViewStaysUsable)
     Open("Open");
     EXPECT_TRUE(windows[1]->isVisible());
     EXPECT_EQ(EnabledCount(others), 0);
-    window->SetupWebTools();
+    Rebuild();
     EXPECT_TRUE(windows[1].isNull());
-    EXPECT_EQ(window->ToolWindow(), nullptr);
+    EXPECT_EQ(tools->ToolWindow(), nullptr);
     EXPECT_EQ(EnabledCount(others), enabled);
 }
 
-TEST_F(MainWindowWebToolsTest, OnlyADownloadedDesignIsImportedAtTheViewCentre)
+TEST_F(WebToolsTest, OnlyDownloadedDesignsReachTheImport)
 {
-    QTemporaryDir downloads;
-    ASSERT_TRUE(downloads.isValid());
-    const QByteArray svg
-        = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="10mm" viewBox="0 0 20 10">
-<rect x="0" y="0" width="20" height="10"/></svg>)";
     Open("Box");
     ASSERT_EQ(windows.size(), 1);
     ASSERT_TRUE(windows[0]->download);
-
     const struct
     {
         const char* file;
-        QByteArray bytes;
         bool imported;
     } cases[] = {
-        { "run.sh", "#!/bin/sh\n", false },
-        { "page.html", "<html></html>", false },
-        { "no-extension", svg, false }, // an SVG, but not by its name
-        { "design.svg.exe", svg, false },
-        { "design.SVG", svg, true },
+        { "run.sh", false },
+        { "page.html", false },
+        { "no-extension", false }, // whatever it holds, not a design by its name
+        { "design.svg.exe", false },
+        { "design.SVG", true },
+        { "photo.png", true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const QString path = downloads.filePath(c.file);
-        Write(path, c.bytes);
-        const int before = int(PageShapes(window->project()).size());
+        const QString path = settings.filePath(c.file);
+        host.imported.clear();
         windows[0]->download(path);
-        const QList<Shape*> shapes = PageShapes(window->project());
-        ASSERT_EQ(int(shapes.size()), before + (c.imported ? 1 : 0));
-        EXPECT_EQ(answers.requests.size(), 1) << "nothing but the notice was asked";
-        if (!c.imported) continue;
-        const Rect2 bounds = shapes.last()->GetBounds();
-        const Point2 centre = window->ViewCentre();
-        EXPECT_NEAR(bounds.x + bounds.width / 2, centre.x, 1e-3f);
-        EXPECT_NEAR(bounds.y + bounds.height / 2, centre.y, 1e-3f);
-        // One undo step takes it out again.
-        UndoManager::Instance().Undo();
-        EXPECT_EQ(int(PageShapes(window->project()).size()), before);
+        EXPECT_EQ(host.imported, c.imported ? QStringList { path } : QStringList());
     }
+    EXPECT_EQ(answers.requests.size(), 1) << "nothing but the notice was asked";
 }
 
-TEST_F(MainWindowWebToolsTest, TheDocumentationOpensInOneWindowWithoutNotice)
+TEST_F(WebToolsTest, TheDocumentationOpensInOneWindowWithoutNotice)
 {
     // The build names no documentation site by default; this one has one.
     Core_Docs docs(GetAppVersion(), QString(), QStringLiteral("https://docs.quenmark.app"));
@@ -320,12 +318,13 @@ TEST_F(MainWindowWebToolsTest, TheDocumentationOpensInOneWindowWithoutNotice)
     EXPECT_EQ(windows[0]->windowTitle(), "Quenmark Documentation");
     EXPECT_TRUE(windows[0]->isVisible());
     EXPECT_TRUE(windows[0]->download) << "its downloads are imported too";
+    EXPECT_EQ(tools->DocumentationWindow(), windows[0].data());
     EXPECT_EQ(Notices(), 0);
     EXPECT_EQ(EnabledCount(Others()), enabled);
 
     // Reused while it lives, even over a rebuild of the menu; made anew
     // once it is gone.
-    window->SetupWebTools();
+    Rebuild();
     documentation = MenuAction(QStringLiteral("Quenmark Documentation"));
     ASSERT_TRUE(documentation);
     documentation->trigger();
@@ -335,10 +334,10 @@ TEST_F(MainWindowWebToolsTest, TheDocumentationOpensInOneWindowWithoutNotice)
     EXPECT_EQ(windows.size(), 2);
 }
 
-TEST_F(MainWindowWebToolsTest, TheManageDialogReplacesTheUserToolsWhenAccepted)
+TEST_F(WebToolsTest, TheManageDialogReplacesTheUserToolsWhenAccepted)
 {
-    prefs->UserWebTools = QJsonObject { { "Old", QJsonObject { { "URL", "https://old.invalid" } } } };
-    window->SetupWebTools();
+    prefs.UserWebTools = QJsonObject { { "Old", QJsonObject { { "URL", "https://old.invalid" } } } };
+    Rebuild();
     QJsonObject shownUser;
     QJsonObject shownOfficial;
     int made = 0;
@@ -356,71 +355,24 @@ TEST_F(MainWindowWebToolsTest, TheManageDialogReplacesTheUserToolsWhenAccepted)
     int answer = QDialog::Rejected;
     DialogFactory::instance().runModal = [&answer](QDialog&) { return answer; };
 
-    QAction* manage = window->findChild<QAction*>(QStringLiteral("actManageWebTools"));
-    ASSERT_TRUE(manage);
     manage->trigger();
     EXPECT_EQ(made, 1) << "one connection over every rebuild";
     EXPECT_EQ(shownUser.keys(), QStringList { "Old" });
     EXPECT_TRUE(shownOfficial.isEmpty()) << "no loader: no official tools kept";
-    EXPECT_EQ(prefs->UserWebTools.keys(), QStringList { "Old" }) << "cancelled: unchanged";
+    EXPECT_EQ(prefs.UserWebTools.keys(), QStringList { "Old" }) << "cancelled: unchanged";
 
     answer = QDialog::Accepted;
     manage->trigger();
-    EXPECT_EQ(prefs->UserWebTools, edited);
-    EXPECT_TRUE(window->webToolsMenu().entries().count("New"));
-    EXPECT_FALSE(window->webToolsMenu().entries().count("Old"));
-    EXPECT_FALSE(window->webToolsMenu().entries().count("Open")) << "hidden now";
+    EXPECT_EQ(prefs.UserWebTools, edited);
+    EXPECT_TRUE(tools->Menu().entries().count("New"));
+    EXPECT_FALSE(tools->Menu().entries().count("Old"));
+    EXPECT_FALSE(tools->Menu().entries().count("Open")) << "hidden now";
     QFile saved(settings.filePath("prefs.ini"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("new.invalid"));
 }
 
-TEST_F(MainWindowWebToolsTest, SvgNestAsksTheSameNoticeAndRejectedNestsNothing)
-{
-    Project* project = window->project();
-    ASSERT_TRUE(project);
-    const QString svg = settings.filePath("two.svg");
-    Write(svg, R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="10mm" viewBox="0 0 20 10">
-<rect x="0" y="0" width="8" height="10"/><rect x="12" y="0" width="8" height="10"/></svg>)");
-    ASSERT_TRUE(window->ImportFile(svg, Point2(50, 50), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    const QList<Shape*> page = PageShapes(project);
-    ASSERT_EQ(page.size(), 2);
-    QList<QList<Shape*>> nested;
-    window->runSvgNest = [&nested](const QList<Shape*>& shapes) { nested << shapes; };
-    QAction* svgNest = window->findChild<QAction*>(QStringLiteral("actionSVGNest"));
-    ASSERT_TRUE(svgNest);
-    svgNest->setEnabled(true);
-
-    answers.reply = 1;
-    svgNest->trigger();
-    EXPECT_EQ(Notices(), 1);
-    EXPECT_TRUE(nested.isEmpty());
-    EXPECT_FALSE(prefs->Misc.contains("SVGNest_LastDisclosure"));
-
-    // Agreed: remembered, and with nothing selected the whole page goes.
-    answers.reply = 0;
-    window->SetSelection({});
-    svgNest->trigger();
-    EXPECT_EQ(Notices(), 2);
-    EXPECT_EQ(prefs->Misc.value("SVGNest_LastDisclosure").toString(), ThirdPartyNoticeHash());
-    ASSERT_EQ(nested.size(), 1);
-    EXPECT_EQ(nested[0], page);
-
-    window->SetSelection({ page[1] });
-    svgNest->trigger();
-    EXPECT_EQ(Notices(), 2);
-    ASSERT_EQ(nested.size(), 2);
-    EXPECT_EQ(nested[1], QList<Shape*> { page[1] });
-
-    // Accepting a tool's notice is no answer for this command, nor the other way.
-    prefs->Misc.insert("SVGNest_LastDisclosure", "hash of an older notice");
-    svgNest->trigger();
-    EXPECT_EQ(Notices(), 3);
-    Open("Box");
-    EXPECT_EQ(Notices(), 4);
-}
-
-TEST_F(MainWindowWebToolsTest, ScreenshotOfTheNotice)
+TEST_F(WebToolsTest, ScreenshotOfTheNotice)
 {
     const QString dir = QString::fromLocal8Bit(qgetenv("QM_SCREENSHOT_DIR"));
     if (dir.isEmpty()) GTEST_SKIP() << "QM_SCREENSHOT_DIR not set";
@@ -437,48 +389,35 @@ TEST_F(MainWindowWebToolsTest, ScreenshotOfTheNotice)
     EXPECT_TRUE(saved);
 }
 
-// Until the services behind them are installed the menu's tools, the
-// documentation, the manager and SVGNest cannot be picked; they come back
-// as soon as their service is there.
-TEST_F(MainWindowWebToolsTest, EntriesWithoutTheirServiceStayDisabled)
+// Without a browser window nothing of the menu can open but the manager.
+TEST_F(WebToolsTest, WithoutBrowserWindowsTheToolsAndTheDocumentationStayDisabled)
 {
-    QAction* manage = window->findChild<QAction*>(QStringLiteral("actManageWebTools"));
-    QAction* svgNest = window->findChild<QAction*>(QStringLiteral("actionSVGNest"));
-    ASSERT_TRUE(manage && svgNest);
-    EXPECT_EQ(manage->text(), QStringLiteral("Manage Web Tools..."));
-    EXPECT_FALSE(manage->isEnabled()) << "no manage dialog registered";
-    EXPECT_FALSE(svgNest->isEnabled()) << "no nest round trip installed";
     EXPECT_TRUE(MenuAction(QStringLiteral("Quenmark Documentation"))->isEnabled());
-
-    window->makeWebTool = nullptr;
-    window->SetupWebTools();
+    tools->makeWebTool = nullptr;
+    Rebuild();
     EXPECT_FALSE(MenuAction(QStringLiteral("Quenmark Documentation"))->isEnabled());
-    ASSERT_FALSE(window->webToolsMenu().entries().empty());
-    for (const auto& [name, entry] : window->webToolsMenu().entries())
+    ASSERT_FALSE(tools->Menu().entries().empty());
+    for (const auto& [name, entry] : tools->Menu().entries())
         EXPECT_FALSE(entry.action->isEnabled()) << name.toStdString();
-
-    DialogFactory::instance().addDialog<QJsonObject, QJsonObject, QJsonObject*>(
-        QLatin1String(DialogNames::WebToolsManage),
-        [](QWidget* parent, QJsonObject, QJsonObject, QJsonObject*) { return new QDialog(parent); });
-    EXPECT_TRUE(manage->isEnabled());
-    window->runSvgNest = [](const QList<Shape*>&) {};
-    window->UpdateDialogActions();
-    EXPECT_FALSE(svgNest->property("dialogMissing").toBool()) << "the selection rules decide again";
+    EXPECT_TRUE(MenuAction(QStringLiteral("Manage Web Tools..."))) << "the manager stays in the menu";
 }
 
-TEST_F(MainWindowWebToolsTest, TheNestRoundTripOnceInstalledEnablesSvgNest)
+TEST_F(WebToolsTest, TheNestRoundTripInstalledAsksForTheCommandsAgain)
 {
-    Project* project = window->project();
-    ASSERT_TRUE(project);
-    const QString svg = settings.filePath("one.svg");
-    Write(svg, R"(<svg xmlns="http://www.w3.org/2000/svg" width="8mm" height="10mm" viewBox="0 0 8 10">
-<rect x="0" y="0" width="8" height="10"/></svg>)");
-    ASSERT_TRUE(window->ImportFile(svg, Point2(50, 50), true, false, ALIGN_HCENTER, ALIGN_VCENTER));
-    QAction* svgNest = window->findChild<QAction*>(QStringLiteral("actionSVGNest"));
-    ASSERT_TRUE(svgNest);
-    window->SetSelection(PageShapes(project));
-    EXPECT_FALSE(svgNest->isEnabled()) << "no round trip yet";
-    window->InstallSvgNest();
-    EXPECT_TRUE(window->runSvgNest);
-    EXPECT_TRUE(svgNest->isEnabled());
+    EXPECT_FALSE(tools->runSvgNest);
+    tools->InstallSvgNest();
+    EXPECT_TRUE(tools->runSvgNest);
+    EXPECT_EQ(host.updates, 1);
+}
+
+// While the window closes the menu stays as it is.
+TEST_F(WebToolsTest, NoRebuildWhileTheWindowCloses)
+{
+    const int before = int(menu->actions().size());
+    prefs.UserWebTools = QJsonObject { { "Late", QJsonObject { { "URL", "https://late.invalid" } } } };
+    theApp.mainWindowClosing = true;
+    Rebuild();
+    theApp.mainWindowClosing = false;
+    EXPECT_EQ(int(menu->actions().size()), before);
+    EXPECT_FALSE(tools->Menu().entries().count("Late"));
 }

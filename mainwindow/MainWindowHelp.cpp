@@ -1,0 +1,120 @@
+// The Help and Profiles menus' commands, forwarded to the help side's
+// classes: SupportCommands, the vendor links, the update check, the
+// Profiles menu and the help dialog.
+#include "mainwindow/MainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "app/widgets/DialogFactory.h"
+#include "app/widgets/DialogNames.h"
+#include "editor/widgets/EditWindow.h"
+#include "mainwindow/VendorLinks.h"
+#include "net/widgets/CheckForUpdatesDialog.h"
+
+#include <QAction>
+#include <QMenu>
+
+void MainWindow::on_actionEnd_User_License_Agreement_triggered()
+{
+    support.ShowLicenceAgreement();
+}
+
+void MainWindow::on_actionGenerate_Support_Data_triggered()
+{
+    support.GenerateSupportData();
+}
+
+void MainWindow::on_actionReport_a_Bug_triggered()
+{
+    support.ReportProblem();
+}
+
+void MainWindow::on_actionSubmit_Feature_Request_triggered()
+{
+    support.OpenHelpLink(QStringLiteral("FeatureRequest"), ui->actionSubmit_Feature_Request);
+}
+
+void MainWindow::OpenHelpLink(const QString& key, const QAction* command)
+{
+    support.OpenHelpLink(key, command);
+}
+
+void MainWindow::on_actionView_Usage_Data_triggered()
+{
+    support.ViewUsageData();
+}
+
+void MainWindow::on_actionOnline_Documentation_triggered()
+{
+    OpenHelpLink(QStringLiteral("Home"), ui->actionOnline_Documentation);
+}
+
+void MainWindow::on_actionOnline_Video_Tutorials_triggered()
+{
+    OpenHelpLink(QStringLiteral("Tutorials"), ui->actionOnline_Video_Tutorials);
+}
+
+void MainWindow::on_actionPDF_Documentation_Link_triggered()
+{
+    OpenHelpLink(QStringLiteral("OfflineDocs"), ui->actionPDF_Documentation_Link);
+}
+
+void MainWindow::on_actionSupport_Forum_triggered()
+{
+    OpenHelpLink(QStringLiteral("Forum"), ui->actionSupport_Forum);
+}
+
+void MainWindow::OpenHelpDialog(int page)
+{
+    DialogFactory& factory = DialogFactory::instance();
+    std::unique_ptr<QDialog> dialog = factory.make(QLatin1String(DialogNames::HelpAndNotes), this);
+    if (!dialog) return;
+    if (prepareHelpDialog) prepareHelpDialog(*dialog, page, ui->menuLanguage->actions());
+    factory.runModal(*dialog);
+}
+
+void MainWindow::on_actionAbout_Kestrix_triggered()
+{
+    OpenHelpDialog(2);
+}
+
+void MainWindow::on_actionVendor_URL_triggered()
+{
+    OpenVendorLink(ui->actionVendor_URL->data().toString());
+}
+
+void MainWindow::on_actionSupport_URL_triggered()
+{
+    OpenVendorLink(ui->actionSupport_URL->data().toString());
+}
+
+void MainWindow::on_actionCommunity_URL_triggered()
+{
+    OpenVendorLink(ui->actionCommunity_URL->data().toString());
+}
+
+void MainWindow::on_actionSupport_Email_triggered()
+{
+    OpenSupportEmail(ui->actionSupport_Email->data().toString());
+}
+
+void MainWindow::update_dialog_closed(int result)
+{
+    Q_UNUSED(result);
+    updateCheck.Closed(qobject_cast<CheckForUpdatesDialog*>(sender()));
+}
+
+void MainWindow::SaveBackgroundCapture()
+{
+    documents->Exporter().SaveBackgroundCapture(ui->ewEdit->BackgroundCapture());
+}
+
+void MainWindow::RebuildProfilesMenu()
+{
+    profilesMenu.Rebuild(ui->menuProfiles, ui->actionProfile_Manager);
+}
+
+void MainWindow::ProfileSelect_Triggered()
+{
+    profilesMenu.Select(qobject_cast<const QAction*>(sender()));
+}
