@@ -448,9 +448,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
-    void StoreWindowGeometry();
-
     // ---- MainWindowCommandPort.cpp: the local command port.
 public:
     // Binds the command port and schedules the first-show work. The program
@@ -683,11 +680,12 @@ private:
     std::unique_ptr<DocumentSessionHost> documentHost = MakeDocumentHost(*this);
     std::unique_ptr<DocumentSession> documents = std::make_unique<DocumentSession>(*documentHost);
 
-    // ---- MainWindowDrop.cpp: files dropped onto the window.
+    // ---- MainWindowDocuments.cpp: files dropped onto the window.
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    // The answer of the enter event stands for the whole drag.
+    void dragMoveEvent(QDragMoveEvent*) override { }
+    void dragLeaveEvent(QDragLeaveEvent*) override { }
     void dropEvent(QDropEvent* event) override;
 
     // ---- MainWindowEnabling.cpp: action enabling.
@@ -1207,7 +1205,7 @@ private:
     // A graphic dragged from the art library, pasted centred on the point.
     bool DropArtGraphic(QDropEvent* event, const Point2& at);
 
-    // ---- MainWindowPages.cpp: the page tabs and thumbnails, run by the document session.
+    // ---- MainWindowDocuments.cpp: the page tabs and thumbnails, run by the document session.
 public:
     // Forwards to the session's page tabs (PageTabs.h says what each does).
     void RebuildPageTabs() { documents->Tabs().Rebuild(); }
@@ -1431,7 +1429,7 @@ private:
     void ClearSelectionReadouts();
     DockOptionsPanel* m_dockOptions = nullptr;
 
-    // ---- MainWindowRecent.cpp: the recent-files menus; the help links in MainWindowHelp.cpp.
+    // ---- MainWindowDocuments.cpp: the recent-files menus; the help links in MainWindowHelp.cpp.
 public:
     void CreateRecentMenus();
     void UpdateRecentMenus() { documents->UpdateRecentMenus(); }
