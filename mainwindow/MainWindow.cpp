@@ -722,7 +722,7 @@ void MainWindow::SetWebTools(Core_WebToolsLoader* loader)
 
 void MainWindow::SetupWebTools()
 {
-    webTools.Rebuild(ui->menuWeb_Tools, ui->actManageWebTools);
+    webTools.Rebuild();
 }
 
 MainWindow::~MainWindow()

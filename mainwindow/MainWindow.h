@@ -1350,14 +1350,14 @@ private:
 
     // ---- The Profiles menu (window/ProfilesMenu.h); MainWindowHelp.cpp.
 public:
-    void RebuildProfilesMenu();
+    void RebuildProfilesMenu() { profilesMenu.Rebuild(); }
     ProfilesMenu& Profiles() { return profilesMenu; }
 
 public slots:
     void ProfileSelect_Triggered();
 
 private:
-    ProfilesMenu profilesMenu;
+    ProfilesMenu profilesMenu { actionRegistry };
 
     // ---- The project setup dialogs, run by the document session.
 public:
@@ -1874,7 +1874,7 @@ private:
     // Declared last: the tool windows go first, before the windows that the
     // other members delete could still call.
     WindowWebToolsHost webToolsHost { *this };
-    WebTools webTools { webToolsHost, *this, *m_preferences };
+    WebTools webTools { webToolsHost, *this, *m_preferences, actionRegistry };
 
 public:
     // The web tools' browser windows and nest round trip (WebTools.h).

@@ -109,11 +109,6 @@ void MainWindow::SaveBackgroundCapture()
     documents->Exporter().SaveBackgroundCapture(ui->ewEdit->BackgroundCapture());
 }
 
-void MainWindow::RebuildProfilesMenu()
-{
-    profilesMenu.Rebuild(ui->menuProfiles, ui->actionProfile_Manager);
-}
-
 void MainWindow::ProfileSelect_Triggered()
 {
     profilesMenu.Select(qobject_cast<const QAction*>(sender()));

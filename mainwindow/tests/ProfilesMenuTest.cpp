@@ -1,6 +1,7 @@
 // The Profiles menu over the profiles file.
 
 #include "mainwindow/window/ProfilesMenu.h"
+#include "mainwindow/ActionRegistry.h"
 
 #include "app/Profiles.h"
 #include "app/SettingsPaths.h"
@@ -36,7 +37,11 @@ protected:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.filePath(QStringLiteral("config"))));
         theApp.settingsDir = settings.path();
         SetMessageBoxResponder(&answers);
+        managerAction.setObjectName(QStringLiteral("actionProfile_Manager"));
+        menu.setObjectName(QStringLiteral("menuProfiles"));
         menu.addAction(manager);
+        actions.Register(&menu);
+        actions.Register(manager);
         profiles.switchToProfile = [this](const QString& name, bool) {
             switched << name;
             return true;
@@ -56,7 +61,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(json);
     }
-    void Rebuild() { profiles.Rebuild(&menu, manager); }
+    void Rebuild() { profiles.Rebuild(); }
     QList<QAction*> Entries() const { return menu.actions(); }
     QAction* Manager() const { return manager; }
     QAction* EntryFor(const QString& key) const
@@ -73,7 +78,8 @@ protected:
     QAction managerAction { QStringLiteral("Profile Manager") };
     QAction* const manager = &managerAction;
     QMenu menu;
-    ProfilesMenu profiles;
+    ActionRegistry actions;
+    ProfilesMenu profiles { actions };
     QStringList switched;
 };
 
@@ -128,3 +134,12 @@ TEST_F(ProfilesMenuTest, AFileThatDoesNotLoadIsLoggedAndLeavesTheManager)
 }
 
 } // namespace
+
+TEST(ProfilesMenu, AWindowWithoutTheMenuIsLeftAlone)
+{
+    ActionRegistry none;
+    ProfilesMenu profiles { none };
+    profiles.Rebuild(); // no menu registered: nothing to do, nothing to crash on
+    profiles.Select(nullptr);
+    SUCCEED();
+}

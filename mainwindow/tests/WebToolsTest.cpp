@@ -3,6 +3,7 @@
 // documentation window and the manage dialog.
 #include "FakeWebToolWindow.h"
 
+#include "mainwindow/ActionRegistry.h"
 #include "mainwindow/WebToolsMenu.h"
 #include "mainwindow/window/WebTools.h"
 
@@ -70,16 +71,18 @@ protected:
         menu = window.menuBar()->addMenu(QStringLiteral("Web Tools"));
         menu->setObjectName(QStringLiteral("menuWeb_Tools"));
         manage = new QAction(QStringLiteral("Manage Web Tools..."), &window);
+        manage->setObjectName(QStringLiteral("actManageWebTools"));
         window.addToolBar(QStringLiteral("Tools"));
         window.addDockWidget(Qt::RightDockWidgetArea, new QDockWidget(QStringLiteral("Dock"), &window));
-        tools = std::make_unique<WebTools>(host, window, prefs);
+        actions.RegisterAll(&window);
+        tools = std::make_unique<WebTools>(host, window, prefs, actions);
         tools->makeWebTool = [this](const QString& name, const QUrl& url, const QStringList& domains,
                                  const QString& suffix, bool allowAll, QWidget* parent) {
             auto* made = new FakeWebToolWindow(name, url, domains, suffix, allowAll, parent);
             windows << made;
             return made;
         };
-        tools->Rebuild(menu, manage);
+        tools->Rebuild();
         window.show();
     }
     void TearDown() override
@@ -97,7 +100,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    void Rebuild() { tools->Rebuild(menu, manage); }
+    void Rebuild() { tools->Rebuild(); }
     void Open(const char* name)
     {
         const WebToolsMenu::Entry* entry
@@ -150,6 +153,7 @@ protected:
     QMainWindow window;
     QMenu* menu = nullptr;
     QAction* manage = nullptr;
+    ActionRegistry actions;
     std::unique_ptr<WebTools> tools;
     QList<QPointer<FakeWebToolWindow>> windows;
 };
@@ -420,4 +424,16 @@ TEST_F(WebToolsTest, NoRebuildWhileTheWindowCloses)
     theApp.mainWindowClosing = false;
     EXPECT_EQ(int(menu->actions().size()), before);
     EXPECT_FALSE(tools->Menu().entries().count("Late"));
+}
+
+// A window without the Web Tools menu gets no tools; nothing opens.
+TEST_F(WebToolsTest, WithoutTheMenuNothingIsBuiltOrOpened)
+{
+    ActionRegistry none;
+    WebTools bare(host, window, prefs, none);
+    bare.makeWebTool = tools->makeWebTool;
+    bare.Rebuild();
+    bare.Open(QStringLiteral("Box"));
+    EXPECT_TRUE(windows.isEmpty());
+    EXPECT_EQ(bare.ToolWindow(), nullptr);
 }

@@ -1,4 +1,5 @@
 #include "mainwindow/window/ProfilesMenu.h"
+#include "mainwindow/ActionRegistry.h"
 
 #include "app/Profiles.h"
 #include "app/widgets/ProfileManager.h"
@@ -8,8 +9,11 @@
 #include <QMenu>
 #include <QtDebug>
 
-void ProfilesMenu::Rebuild(QMenu* menu, QAction* manager)
+void ProfilesMenu::Rebuild()
 {
+    QMenu* menu = actions.Menu(QStringLiteral("menuProfiles"));
+    if (!menu) return;
+    QAction* manager = actions.Action(QStringLiteral("actionProfile_Manager"));
     // The manager's entry belongs to the form; only the profile entries go.
     for (QAction* action : menu->actions())
         if (action != manager) {
@@ -17,7 +21,7 @@ void ProfilesMenu::Rebuild(QMenu* menu, QAction* manager)
             if (action->parent() == menu) delete action;
         }
     menu->clear();
-    menu->addAction(manager);
+    if (manager) menu->addAction(manager);
 
     QVariantMap profiles;
     QString error;

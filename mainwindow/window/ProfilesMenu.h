@@ -5,18 +5,25 @@
 
 #include <functional>
 
+class ActionRegistry;
 class QAction;
 class QMenu;
 
-// The Profiles menu: the profile manager's entry of the form, then one entry
-// per settings profile of the profiles file; an entry starts the program on
-// its profile.
+// The Profiles menu ("menuProfiles", found in the window's registry): the
+// profile manager's entry of the form ("actionProfile_Manager"), then one
+// entry per settings profile of the profiles file; an entry starts the
+// program on its profile.
 class ProfilesMenu : public QObject
 {
 public:
+    explicit ProfilesMenu(ActionRegistry& actions)
+        : actions(actions)
+    {
+    }
+
     // Rebuilds the menu; a profiles file that does not load is logged and
-    // leaves only the manager.
-    void Rebuild(QMenu* menu, QAction* manager);
+    // leaves only the manager. Nothing without the menu.
+    void Rebuild();
 
     // Starts on the profile of the entry's data ("default" for none).
     void Select(const QAction* entry);
@@ -24,4 +31,7 @@ public:
     // Starts the program on a profile (empty: the default one); unset,
     // SwitchToProfile. Tests stub it.
     std::function<bool(const QString& name, bool keepArguments)> switchToProfile;
+
+private:
+    ActionRegistry& actions;
 };

@@ -1,4 +1,5 @@
 #include "mainwindow/window/WebTools.h"
+#include "mainwindow/ActionRegistry.h"
 #include "mainwindow/WebToolsMenu.h"
 
 #include "app/Preferences.h"
@@ -30,10 +31,11 @@ const QLatin1String SvgNestDisclosureKey("SVGNest_LastDisclosure");
 
 } // namespace
 
-WebTools::WebTools(WebToolsHost& host, QMainWindow& window, Preferences& preferences)
+WebTools::WebTools(WebToolsHost& host, QMainWindow& window, Preferences& preferences, ActionRegistry& actions)
     : host(host)
     , window(window)
     , preferences(preferences)
+    , actions(actions)
     , toolWindows(window)
 {
 }
@@ -46,11 +48,11 @@ bool WebTools::AskThirdPartyNotice()
         QObject::tr("Agree && Continue"), QObject::tr("Reject"), true, nullptr);
 }
 
-void WebTools::Rebuild(QMenu* toolsMenu, QAction* manage)
+void WebTools::Rebuild()
 {
+    QMenu* toolsMenu = actions.Menu(QStringLiteral("menuWeb_Tools"));
     if (theApp.mainWindowClosing || !toolsMenu) return;
-    shownMenu = toolsMenu;
-    manageAction = manage;
+    QAction* manage = actions.Action(QStringLiteral("actManageWebTools"));
     if (!menu) {
         menu = std::make_unique<WebToolsMenu>();
         menu->openTool = [this](const QString& name) { Open(name); };
@@ -145,7 +147,7 @@ void WebTools::Manage()
         return;
     preferences.UserWebTools = result;
     SavePreferences();
-    Rebuild(shownMenu, manageAction);
+    Rebuild();
 }
 
 void WebTools::SvgNest()

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class ActionRegistry;
 class Core_WebToolsLoader;
 class Preferences;
 class QAction;
@@ -43,19 +44,21 @@ public:
 // The Web Tools menu and the browser windows of its tools over the main
 // window: the third-party notice before a tool's page, the semi-modal tool
 // window, the import of its downloads, the documentation window, the manage
-// dialog and the SVG nest command.
+// dialog and the SVG nest command. The menu ("menuWeb_Tools") and the manage
+// action ("actManageWebTools") are the window's, found in its registry.
 class WebTools : public QObject
 {
 public:
-    WebTools(WebToolsHost& host, QMainWindow& window, Preferences& preferences);
+    WebTools(WebToolsHost& host, QMainWindow& window, Preferences& preferences, ActionRegistry& actions);
     ~WebTools() override;
 
     // The kept web-tools list (not owned), for the official tools.
     void SetLoader(Core_WebToolsLoader* loader) { this->loader = loader; }
 
     // Builds the menu again from the kept index and the user's list; the
-    // tool windows go with their entries. Nothing while the window closes.
-    void Rebuild(QMenu* menu, QAction* manage);
+    // tool windows go with their entries. Nothing while the window closes
+    // or without the menu.
+    void Rebuild();
     const WebToolsMenu& Menu() const { return *menu; }
 
     // Opens the tool of the menu by name, after the third-party notice when
@@ -108,9 +111,8 @@ private:
     WebToolsHost& host;
     QMainWindow& window;
     Preferences& preferences;
+    ActionRegistry& actions;
     Core_WebToolsLoader* loader = nullptr;
-    QMenu* shownMenu = nullptr;
-    QAction* manageAction = nullptr;
     std::unique_ptr<WebToolsMenu> menu;
     QAction* documentation = nullptr;
     QPointer<QWidget> documentationWindow;
