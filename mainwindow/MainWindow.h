@@ -635,10 +635,7 @@ public:
     DocumentSession& Documents() const { return *documents; }
 
     // Forwards to the document session (DocumentSession.h says what each does).
-    bool LoadProject(const QString& path, bool remember, bool showNotes)
-    {
-        return documents->LoadProject(path, remember, showNotes);
-    }
+    bool LoadProject(const QString& path, bool remember, bool showNotes);
     void NewProject(bool showSetup) { documents->NewProject(showSetup); }
     bool SaveProject(bool saveAs, bool asTemplate) { return documents->SaveProject(saveAs, asTemplate); }
     bool CloseProject() { return documents->CloseProject(); }
@@ -725,16 +722,11 @@ private:
 
     // ---- Export of design files and preferences, run by the document session.
 public:
-    // Forwards to the session's export (DocumentExport.h says what each does).
-    void SaveImageFile(const QImage& image, QString path)
-    {
-        documents->Exporter().SaveImageFile(image, std::move(path));
-    }
+    // Forwards to the session's export (DocumentExport.h says what each
+    // does), in MainWindowDocuments.cpp.
+    void SaveImageFile(const QImage& image, QString path);
     static BitmapShape* MakeDepthMapBitmap(
-        ModelShape* model, Layer* layer, CutSetting* operation, bool attach)
-    {
-        return DocumentExport::MakeDepthMapBitmap(model, layer, operation, attach);
-    }
+        ModelShape* model, Layer* layer, CutSetting* operation, bool attach);
 
 private slots:
     void on_actionExport_triggered() { documents->Exporter().Export(); }
@@ -834,21 +826,13 @@ private:
 
     // ---- Import of design files and pictures, run by the document session.
 public:
-    // Forwards to the session's import (DocumentImport.h says what each does).
+    // Forwards to the session's import (DocumentImport.h says what each
+    // does), in MainWindowDocuments.cpp.
     bool ImportFile(const QString& path, const Point2& position, bool undoable, bool noProjectQuestion,
-        ALIGN_H alignH, ALIGN_V alignV)
-    {
-        return documents->Importer().ImportFile(path, position, undoable, noProjectQuestion, alignH, alignV);
-    }
+        ALIGN_H alignH, ALIGN_V alignV);
     Shape* ImportFileShapes(
-        const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV)
-    {
-        return documents->Importer().ImportFileShapes(path, position, place, alignH, alignV);
-    }
-    bool ImportPcbFiles(const QStringList& paths, const Point2& position)
-    {
-        return documents->Importer().ImportPcbFiles(paths, position);
-    }
+        const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV);
+    bool ImportPcbFiles(const QStringList& paths, const Point2& position);
     QString AskImageFile() { return documents->Importer().AskImageFile(); }
 
     // Whether Shift is held; null asks the keyboard.
@@ -1860,10 +1844,7 @@ public:
     void OpenDocumentationTool(const QString& title) { webTools.OpenDocumentation(title); }
     void ShowToolWindow(WebToolWindow* window) { webTools.ShowToolWindow(window); }
     WebToolWindow* createWebTool(const QString& name, const QUrl& url, const QStringList& allowedDomains,
-        const QString& userAgentSuffix, const QIcon& icon, bool allowAll)
-    {
-        return webTools.Create(name, url, allowedDomains, userAgentSuffix, icon, allowAll);
-    }
+        const QString& userAgentSuffix, const QIcon& icon, bool allowAll);
 
 public slots:
     void handleWebToolDownload(const QString& path) { webTools.HandleDownload(path); }

@@ -16,6 +16,39 @@
 #include <QMimeData>
 #include <QTabBar>
 
+bool MainWindow::LoadProject(const QString& path, bool remember, bool showNotes)
+{
+    return documents->LoadProject(path, remember, showNotes);
+}
+
+bool MainWindow::ImportFile(const QString& path, const Point2& position, bool undoable,
+    bool noProjectQuestion, ALIGN_H alignH, ALIGN_V alignV)
+{
+    return documents->Importer().ImportFile(path, position, undoable, noProjectQuestion, alignH, alignV);
+}
+
+Shape* MainWindow::ImportFileShapes(
+    const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV)
+{
+    return documents->Importer().ImportFileShapes(path, position, place, alignH, alignV);
+}
+
+bool MainWindow::ImportPcbFiles(const QStringList& paths, const Point2& position)
+{
+    return documents->Importer().ImportPcbFiles(paths, position);
+}
+
+void MainWindow::SaveImageFile(const QImage& image, QString path)
+{
+    documents->Exporter().SaveImageFile(image, std::move(path));
+}
+
+BitmapShape* MainWindow::MakeDepthMapBitmap(
+    ModelShape* model, Layer* layer, CutSetting* operation, bool attach)
+{
+    return DocumentExport::MakeDepthMapBitmap(model, layer, operation, attach);
+}
+
 Point2 MainWindow::ViewCentre() const
 {
     const Rect2 view = ui->ewEdit->VisibleSceneRect();

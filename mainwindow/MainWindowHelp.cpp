@@ -98,6 +98,12 @@ void MainWindow::on_actionSupport_Email_triggered()
     OpenSupportEmail(ui->actionSupport_Email->data().toString());
 }
 
+WebToolWindow* MainWindow::createWebTool(const QString& name, const QUrl& url,
+    const QStringList& allowedDomains, const QString& userAgentSuffix, const QIcon& icon, bool allowAll)
+{
+    return webTools.Create(name, url, allowedDomains, userAgentSuffix, icon, allowAll);
+}
+
 void MainWindow::update_dialog_closed(int result)
 {
     Q_UNUSED(result);
