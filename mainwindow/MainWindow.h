@@ -1843,6 +1843,7 @@ public:
     void OpenWebTool(const QString& name) { webTools.Open(name); }
     void OpenDocumentationTool(const QString& title) { webTools.OpenDocumentation(title); }
     void ShowToolWindow(WebToolWindow* window) { webTools.ShowToolWindow(window); }
+    void EndToolWindow() { webTools.EndToolWindow(); }
     WebToolWindow* createWebTool(const QString& name, const QUrl& url, const QStringList& allowedDomains,
         const QString& userAgentSuffix, const QIcon& icon, bool allowAll);
 
