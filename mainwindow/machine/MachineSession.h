@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CurrentDeviceOwner.h"
 #include "core/Matrix2.h"
 #include "mainwindow/JobHelpers.h"
 #include "ui/widgets/settings/SettingsHost.h"
@@ -85,8 +86,9 @@ public:
 // announced once, after the application context shows it. The protocol's
 // messages are queued here until the window's tick takes them. While it
 // exists the session is the settings window's host and hands its requests
-// to its own host.
-class MachineSession : public QObject, public SettingsHost
+// to its own host, and the owner the lower libraries forget the current
+// device through.
+class MachineSession : public QObject, public SettingsHost, public CurrentDeviceOwner
 {
     Q_OBJECT
 
@@ -109,6 +111,9 @@ public:
     // The pair this session made is deleted at once and the device record
     // forgotten: the window that owns both goes.
     void ReleaseDevice();
+    // CurrentDeviceOwner: the device record goes, the pair stays and runs
+    // without one.
+    void ForgetCurrentDevice() override;
 
     // True once the protocol of the current pair started; false after any teardown.
     bool ProtocolReady() const { return protocolReady; }

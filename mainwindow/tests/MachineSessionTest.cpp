@@ -12,7 +12,9 @@
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "app/CurrentDeviceOwner.h"
 #include "app/Preferences.h"
+#include "app/PreferencesStorage.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/CNCProjectSetup.h"
 #include "core/AppContext.h"
@@ -20,12 +22,14 @@
 #include "core/LaserEventType.h"
 #include "core/Rect2.h"
 #include "project/Project.h"
+#include "ui/device/widgets/DevicesDialog.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -307,6 +311,66 @@ TEST_F(MachineSessionTest, TheWindowIsShapedAfterTheSettingsOfTheDeviceCurrentAt
     EXPECT_TRUE(host.shapedSettings.value("EnableFerryloft").toBool());
     session->SetCurrentDevice(&other, QString(), false);
     EXPECT_FALSE(host.shapedSettings.value("EnableFerryloft").toBool());
+}
+
+// ---- Forgetting the device from the lower libraries.
+
+// They forget the device through the session: the record goes and is
+// announced once, while the pair stays and runs without a device.
+TEST_F(MachineSessionTest, ForgettingTheDeviceAnnouncesItOnceAndKeepsThePair)
+{
+    Select(device, true);
+    Protocol* const protocol = theApp.protocol;
+    ASSERT_NE(protocol, nullptr);
+    ASSERT_EQ(CurrentDeviceOwner::current(), session.get());
+    QSignalSpy devices(session.get(), &MachineSession::deviceChanged);
+    QSignalSpy pairs(session.get(), &MachineSession::protocolChanged);
+    ForgetCurrentDevice();
+    ASSERT_EQ(devices.count(), 1);
+    EXPECT_EQ(devices.at(0).at(0).value<UserDeviceDef*>(), nullptr);
+    EXPECT_EQ(theApp.currentDevice, nullptr);
+    EXPECT_EQ(protocol->Device(), nullptr);
+    EXPECT_EQ(theApp.protocol, protocol);
+    EXPECT_EQ(pairs.count(), 0);
+
+    // Nothing left to forget: nothing announced.
+    ForgetCurrentDevice();
+    EXPECT_EQ(devices.count(), 1);
+
+    // Without a session only the record is cleared.
+    session.reset();
+    EXPECT_EQ(CurrentDeviceOwner::current(), nullptr);
+    theApp.currentDevice = &device;
+    ForgetCurrentDevice();
+    EXPECT_EQ(theApp.currentDevice, nullptr);
+}
+
+TEST_F(MachineSessionTest, ANewDeviceListForgetsTheDeviceThroughTheSession)
+{
+    Select(device, true);
+    Protocol* const protocol = theApp.protocol;
+    QSignalSpy devices(session.get(), &MachineSession::deviceChanged);
+    {
+        DevicesDialog dialog;
+        dialog.on_DevicesDialog_accepted();
+    }
+    ASSERT_EQ(devices.count(), 1);
+    EXPECT_EQ(devices.at(0).at(0).value<UserDeviceDef*>(), nullptr);
+    EXPECT_EQ(theApp.currentDevice, nullptr);
+    EXPECT_EQ(protocol->Device(), nullptr);
+}
+
+TEST_F(MachineSessionTest, ReloadedPreferencesForgetTheDeviceThroughTheSession)
+{
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(prefs.Save(folder.filePath(QStringLiteral("prefs.ini"))));
+    Select(device, true);
+    QSignalSpy devices(session.get(), &MachineSession::deviceChanged);
+    ASSERT_TRUE(LoadPreferences(folder.path()));
+    ASSERT_EQ(devices.count(), 1);
+    EXPECT_EQ(devices.at(0).at(0).value<UserDeviceDef*>(), nullptr);
+    EXPECT_EQ(theApp.currentDevice, nullptr);
 }
 
 // ---- The pair.

@@ -1,9 +1,11 @@
 // The device list as the job-control dock's Devices button and the CNC
 // Tools menu open it.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowBundleHost.h"
 
 #include "machine/widgets/JobControlWidget.h"
 
+#include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/device/widgets/DevicesDialog.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -64,4 +67,32 @@ TEST(MainWindowDevices, TheDevicesButtonAndTheMenuEntryOpenTheDeviceList)
     theApp.protocol = nullptr;
     SetMessageBoxResponder(nullptr);
     theApp.settingsDir.clear();
+}
+
+// A bundle import that replaces the device list forgets the current device
+// through the machine session, which announces it once.
+TEST(MainWindowDevices, TheBundleImportForgetsTheDeviceThroughTheSession)
+{
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    theApp.settingsDir = settings.path();
+    RecordingMessageBoxResponder answers;
+    SetMessageBoxResponder(&answers);
+    {
+        auto window = std::make_unique<MainWindow>();
+        MainWindowBundleHost* host = nullptr;
+        for (QObject* child : window->children())
+            if (auto* found = dynamic_cast<MainWindowBundleHost*>(child)) host = found;
+        ASSERT_NE(host, nullptr);
+        UserDeviceDef device;
+        theApp.currentDevice = &device;
+        qRegisterMetaType<UserDeviceDef*>();
+        QSignalSpy devices(&window->Machine(), &MachineSession::deviceChanged);
+        host->ForgetCurrentDevice();
+        ASSERT_EQ(devices.count(), 1);
+        EXPECT_EQ(devices.at(0).at(0).value<UserDeviceDef*>(), nullptr);
+        EXPECT_EQ(theApp.currentDevice, nullptr);
+    }
+    theApp.currentDevice = nullptr;
+    SetMessageBoxResponder(nullptr);
 }
