@@ -17,6 +17,7 @@
 #include "mainwindow/WindowRestServers.h"
 #include "mainwindow/design/DesignCommands.h"
 #include "mainwindow/document/DocumentSession.h"
+#include "mainwindow/machine/GCodeListPanel.h"
 #include "mainwindow/machine/MachineSession.h"
 #include "mainwindow/window/ContextHelp.h"
 #include "mainwindow/window/ModelessTools.h"
@@ -778,35 +779,25 @@ public:
         return machine->FrameOutline(points, settings, value);
     }
 
-    // ---- MainWindowGCodeList.cpp: the control layout's G-code list.
+    // ---- MainWindowGCodeList.cpp: the control layout's G-code list, the machine session's panel.
 public:
-    void PromptFindInGCode();
-    void FindNextInGCode();
-    void FindPreviousInGCode();
-    void FindInGCode(bool forward);
-    QString GCodeFindPattern() const { return gcodeFindPattern; }
-
-    // The context menu's jump to the first line of an operation.
-    void JumpToOperationLine(const QString& operationKey);
+    GCodeListPanel& GCodeList() const { return *gcodeList; }
+    void PromptFindInGCode() { gcodeList->PromptFind(); }
+    void FindNextInGCode() { gcodeList->FindNext(); }
+    void FindPreviousInGCode() { gcodeList->FindPrevious(); }
+    void FindInGCode(bool forward) { gcodeList->Find(forward); }
+    QString GCodeFindPattern() const { return gcodeList->FindPattern(); }
+    void JumpToOperationLine(const QString& operationKey) { gcodeList->JumpToOperationLine(operationKey); }
 
     // Follows the current row of the G-code list's model; again after every new model.
     void ConnectGCodeListSelection();
-    // The static simulation's G-code lines; called only while set.
-    std::function<int()> simulationLineCount;
-    std::function<void(int line)> moveSimulationMarker;
-
-    // Asks for the G-code search pattern; tests replace it.
-    std::function<bool(QString& pattern)> askFindPattern;
 
 public slots:
     void ListOperation_LineChanged(const QModelIndex& current, const QModelIndex& previous);
 
 private:
-    void BuildGCodeListFind();
-    QString gcodeFindPattern;
-    QAction* findAction = nullptr;
-    QAction* findNextAction = nullptr;
-    QAction* findPreviousAction = nullptr;
+    void BuildGCodeListFind() { gcodeList->AddFindActions(); }
+    std::unique_ptr<GCodeListPanel> gcodeList;
 
     // ---- MainWindowHelpers.cpp: wiring of the window helpers.
 public:
@@ -919,21 +910,18 @@ public:
     // The preview, the simulation view and the operations list install
     // their parts of the road in its hooks.
     JobDispatcher* Jobs() const { return jobRoad.dispatcher.get(); }
-    QList<QPair<QString, int>> operationStartLines;
 
 private:
     void SetupJobDispatch();
     void ShowGCodeView();
-    void ShowGCodeListMenu(const QPoint& position);
     // The job road's own state: requests run through the dispatcher, which
     // keeps the G-code buffer, the generating flag and the start-from-here
     // state; the dialogs are its message boxes, file chooser and progress
-    // dialogs and go before it; the G-code list's menu is connected once.
+    // dialogs and go before it.
     struct JobRoadState
     {
         std::unique_ptr<JobDispatcher> dispatcher;
         std::unique_ptr<JobDispatchDialogs> dialogs;
-        bool gcodeMenuConnected = false;
     };
     JobRoadState jobRoad;
 
