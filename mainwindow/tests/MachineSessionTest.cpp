@@ -17,11 +17,17 @@
 #include "app/PreferencesStorage.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/CNCProjectSetup.h"
+#include "cnc/CutSetting.h"
+#include "cnc/OperationType.h"
 #include "core/AppContext.h"
+#include "core/CutRegistry.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "core/Rect2.h"
+#include "geometry/ConvexHull.h"
 #include "project/Project.h"
+#include "shapes/ArrayShape.h"
+#include "shapes/PathShape.h"
 #include "ui/device/widgets/DevicesDialog.h"
 
 #include <QCoreApplication>
@@ -43,6 +49,7 @@ struct FakeAnswers
     bool communicates = false;
     quint16 networkPort = 0;
     bool initResult = true;
+    bool rotary = false;
     // Set by the fake's start, to see what a new selection keeps.
     bool flagAOnInit = false;
 };
@@ -72,6 +79,11 @@ public:
         port = answersOfFakes.networkPort;
         return true;
     }
+    bool GetRotaryMode(bool& mode) override
+    {
+        mode = answersOfFakes.rotary;
+        return true;
+    }
 };
 
 // Keeps what it was asked to trace.
@@ -94,6 +106,51 @@ public:
     QList<Call> calls;
 };
 
+// An operation whose tool centre runs at a fixed offset from the outline.
+class FakeOperation : public CutSetting
+{
+public:
+    FakeOperation(float offset, bool drill)
+        : offset(offset)
+        , drill(drill)
+    {
+    }
+    int GetType() const override { return drill ? OpType_Drill : OpType_Profile; }
+    float ToolCenterOffset() const override { return offset; }
+    float offset;
+    bool drill;
+};
+
+Rect2 Rect(float x, float y, float w, float h)
+{
+    Rect2 r;
+    r.x = x;
+    r.y = y;
+    r.width = w;
+    r.height = h;
+    return r;
+}
+
+PathShape* Rectangle(float x, float y, float w, float h)
+{
+    auto* p = new PathShape;
+    p->AddVert(Point2 { x, y });
+    p->AddVert(Point2 { x + w, y });
+    p->AddVert(Point2 { x + w, y + h });
+    p->AddVert(Point2 { x, y + h });
+    for (int i = 0; i < 4; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % 4);
+    return p;
+}
+
+Rect2 HullBounds(const ConvexHull& hull)
+{
+    Rect2 r = Rect2::FromPoint(hull.hull.value(0));
+    for (const Point2& p : hull.hull)
+        r.AddPoint(p);
+    return r;
+}
+
 // The window's side, recorded call by call.
 class RecordingHost : public MachineSessionHost
 {
@@ -102,7 +159,7 @@ public:
     Project* machineProject() const override { return project; }
     const CNCProjectSetup* machineStockSetup() const override { return setup; }
     float controlXYSpeed() const override { return xySpeed; }
-    QList<Shape*> machineSelection() const override { return {}; }
+    QList<Shape*> machineSelection() const override { return selection; }
     Matrix2 machinePrintAndCutTransform() const override { return Matrix2(); }
     void clearMachineStatus() override { calls << "clearStatus"; }
     void resetPrintAndCut() override { calls << "resetPrintAndCut"; }
@@ -132,6 +189,7 @@ public:
     Project* project = nullptr;
     CNCProjectSetup* setup = nullptr;
     float xySpeed = 0;
+    QList<Shape*> selection;
     QStringList calls;
     int overrideResets = 0;
     UserDeviceDef* shapedDevice = nullptr;
@@ -684,4 +742,153 @@ TEST_F(MachineSessionTest, AnOutlineIsFramedWithTheSettingsItIsGiven)
     // An outline frame leaves the run type to its caller.
     EXPECT_EQ(theApp.runType, 0);
     theApp.protocol = nullptr;
+}
+
+// ---- The frame's hull.
+
+class SessionFramingTest : public MachineSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        MachineSessionTest::SetUp();
+        theApp.cutRegistry = &registry;
+        host.project = &project;
+        Select(device);
+    }
+    void TearDown() override
+    {
+        host.selection.clear();
+        theApp.cutRegistry = nullptr;
+        MachineSessionTest::TearDown();
+    }
+    CutSetting* Operation(float offset, bool drill = false, bool output = true)
+    {
+        auto* op = new FakeOperation(offset, drill);
+        op->doOutput = output;
+        registry.AddCut(op);
+        return op;
+    }
+    PathShape* Add(PathShape* shape, CutSetting* op)
+    {
+        project.AddShape(shape, true);
+        if (op) registry.AssignShape(shape, op);
+        return shape;
+    }
+
+    // The registry owns the operations; the project, going first, its shapes.
+    CutRegistry registry;
+    Project project;
+};
+
+TEST_F(SessionFramingTest, DrilledHolesFrameTheTriangleOfTheirCentres)
+{
+    CutSetting* drill = Operation(0.0f, true);
+    Add(Rectangle(9, 9, 2, 2), drill);
+    Add(Rectangle(49, 9, 2, 2), drill);
+    Add(Rectangle(29, 39, 2, 2), drill);
+    ConvexHull hull;
+    ASSERT_TRUE(session->ComputeFrameHull(hull, 0, false));
+    ASSERT_EQ(hull.hull.size(), 4); // closed: the first point again
+    for (const Point2& p : { Point2(10, 10), Point2(50, 10), Point2(30, 40) }) {
+        bool found = false;
+        for (const Point2& q : hull.hull)
+            found |= (q - p).Length() < 1e-3f;
+        EXPECT_TRUE(found) << p.x << ", " << p.y;
+    }
+}
+
+TEST_F(SessionFramingTest, ProfilesFrameWhereTheToolCentreRuns)
+{
+    const struct
+    {
+        float offset;
+        Rect2 expected;
+    } cases[] = {
+        { 2.0f, Rect(8, 8, 24, 14) },
+        { -2.0f, Rect(12, 12, 16, 6) },
+        { 0.0f, Rect(10, 10, 20, 10) },
+    };
+    for (const auto& c : cases) {
+        // Each case frames only its own shape, through the selection.
+        host.selection = { Add(Rectangle(10, 10, 20, 10), Operation(c.offset)) };
+        ConvexHull hull;
+        ASSERT_TRUE(session->ComputeFrameHull(hull, 2, false)) << c.offset;
+        const Rect2 b = HullBounds(hull);
+        EXPECT_NEAR(b.x, c.expected.x, 0.05f) << c.offset;
+        EXPECT_NEAR(b.y, c.expected.y, 0.05f) << c.offset;
+        EXPECT_NEAR(b.width, c.expected.width, 0.05f) << c.offset;
+        EXPECT_NEAR(b.height, c.expected.height, 0.05f) << c.offset;
+    }
+}
+
+TEST_F(SessionFramingTest, OutputOffCountsOnlyOutsideModeZero)
+{
+    Add(Rectangle(10, 10, 20, 10), Operation(0.0f, false, false));
+    ConvexHull hull;
+    hull.hull = { Point2(1, 2) };
+    EXPECT_FALSE(session->ComputeFrameHull(hull, 0, false));
+    EXPECT_EQ(hull.hull, (QList<Point2> { Point2(1, 2) })); // left as given
+    EXPECT_TRUE(session->ComputeFrameHull(hull, 1, false));
+}
+
+TEST_F(SessionFramingTest, TheSelectionModeTakesTheMembersOfSelectedGroupsOnly)
+{
+    CutSetting* op = Operation(0.0f);
+    PathShape* chosen = Add(Rectangle(10, 10, 5, 5), op);
+    Add(Rectangle(100, 100, 5, 5), op);
+    host.selection = { chosen };
+    ConvexHull hull;
+    ASSERT_TRUE(session->ComputeFrameHull(hull, 2, false));
+    const Rect2 b = HullBounds(hull);
+    EXPECT_NEAR(b.Right(), 15.0f, 1e-3f);
+    host.selection.clear();
+    EXPECT_FALSE(session->ComputeFrameHull(hull, 2, false));
+}
+
+TEST_F(SessionFramingTest, BoundsOnlyLeavesOutShapesOffTheBedUnlessRotaryFreesY)
+{
+    CutSetting* op = Operation(0.0f);
+    Add(Rectangle(10, 10, 20, 10), op);
+    Add(Rectangle(50, 195, 20, 10), op); // 5 mm past the bed in Y
+    ConvexHull hull;
+    ASSERT_TRUE(session->ComputeFrameHull(hull, 0, true));
+    EXPECT_NEAR(HullBounds(hull).Bottom(), 20.0f, 1e-3f);
+
+    answersOfFakes.rotary = true;
+    ASSERT_TRUE(session->ComputeFrameHull(hull, 0, true));
+    EXPECT_NEAR(HullBounds(hull).Bottom(), 205.0f, 1e-3f);
+
+    ASSERT_TRUE(session->ComputeFrameHull(hull, 0, false));
+    EXPECT_NEAR(HullBounds(hull).Bottom(), 205.0f, 1e-3f);
+}
+
+TEST_F(SessionFramingTest, TheCopiesOfAVirtualArrayAreFramedToo)
+{
+    PathShape* source = Add(Rectangle(10, 10, 10, 10), Operation(0.0f));
+    auto* array = new ArrayShape;
+    array->Params.Columns = 3;
+    array->Params.Rows = 1;
+    array->AddSourceShapes({ source });
+    project.AddShape(array, true);
+    ConvexHull hull;
+    ASSERT_TRUE(session->ComputeFrameHull(hull, 0, false));
+    const Rect2 b = HullBounds(hull);
+    EXPECT_NEAR(b.x, 10.0f, 1e-3f);
+    // Two more cells, each 15 mm on.
+    EXPECT_NEAR(b.Right(), 50.0f, 1e-3f);
+    EXPECT_NEAR(b.height, 10.0f, 1e-3f);
+}
+
+TEST_F(SessionFramingTest, ToolOffsetBoundsUseTheOperation)
+{
+    Rect2 r = Rect(0, 0, 10, 4);
+    MachineSession::AdjustBoundsForToolOffset(r, nullptr);
+    EXPECT_FLOAT_EQ(r.width, 10.0f);
+    FakeOperation inside(-3.0f, false);
+    MachineSession::AdjustBoundsForToolOffset(r, &inside);
+    EXPECT_FLOAT_EQ(r.x, 3.0f);
+    EXPECT_FLOAT_EQ(r.y, 2.0f);
+    EXPECT_FLOAT_EQ(r.width, 4.0f);
+    EXPECT_FLOAT_EQ(r.height, 0.0f);
 }

@@ -62,16 +62,6 @@
 
 namespace {
 
-Rect2 Rect(float x, float y, float w, float h)
-{
-    Rect2 r;
-    r.x = x;
-    r.y = y;
-    r.width = w;
-    r.height = h;
-    return r;
-}
-
 // What the fake protocol answers; one record for every fake the factory makes.
 struct FakeAnswers
 {
@@ -156,14 +146,6 @@ PathShape* Rectangle(float x, float y, float w, float h)
         p->AddPrim(Prim::Line, i, (i + 1) % 4);
     p->SetLayer(theApp.layers.value(2));
     return p;
-}
-
-Rect2 HullBounds(const ConvexHull& hull)
-{
-    Rect2 r = Rect2::FromPoint(hull.hull.value(0));
-    for (const Point2& p : hull.hull)
-        r.AddPoint(p);
-    return r;
 }
 
 class MainWindowDeviceTest : public ::testing::Test
@@ -532,143 +514,6 @@ TEST_F(MainWindowDeviceTest, QueuedMessagesReachTheStatusLabelAndTheConsoleOnThe
     EXPECT_EQ(window->StatusLabel()->text(), shown);
     EXPECT_TRUE(QTest::qWaitFor([&lines] { return lines.last() == "Streaming"; }, 2000));
     EXPECT_EQ(window->StatusLabel()->text(), "Streaming");
-}
-
-// ---- Framing.
-
-class FramingTest : public MainWindowDeviceTest
-{
-protected:
-    void SetUp() override
-    {
-        MainWindowDeviceTest::SetUp();
-        Select(device);
-    }
-    CutSetting* Operation(float offset, bool drill = false, bool output = true)
-    {
-        auto* op = new FakeOperation(offset, drill);
-        op->doOutput = output;
-        theApp.cutRegistry->AddCut(op);
-        return op;
-    }
-    PathShape* Add(PathShape* shape, CutSetting* op)
-    {
-        project()->AddShape(shape, true);
-        if (op) theApp.cutRegistry->AssignShape(shape, op);
-        return shape;
-    }
-};
-
-TEST_F(FramingTest, DrilledHolesFrameTheTriangleOfTheirCentres)
-{
-    CutSetting* drill = Operation(0.0f, true);
-    Add(Rectangle(9, 9, 2, 2), drill);
-    Add(Rectangle(49, 9, 2, 2), drill);
-    Add(Rectangle(29, 39, 2, 2), drill);
-    ConvexHull hull;
-    ASSERT_TRUE(window->ComputeFrameHull(hull, 0, false));
-    ASSERT_EQ(hull.hull.size(), 4); // closed: the first point again
-    for (const Point2& p : { Point2(10, 10), Point2(50, 10), Point2(30, 40) }) {
-        bool found = false;
-        for (const Point2& q : hull.hull)
-            found |= (q - p).Length() < 1e-3f;
-        EXPECT_TRUE(found) << p.x << ", " << p.y;
-    }
-}
-
-TEST_F(FramingTest, ProfilesFrameWhereTheToolCentreRuns)
-{
-    const struct
-    {
-        float offset;
-        Rect2 expected;
-    } cases[] = {
-        { 2.0f, Rect(8, 8, 24, 14) },
-        { -2.0f, Rect(12, 12, 16, 6) },
-        { 0.0f, Rect(10, 10, 20, 10) },
-    };
-    for (const auto& c : cases) {
-        // Each case frames only its own shape, through the selection.
-        window->SetSelection({ Add(Rectangle(10, 10, 20, 10), Operation(c.offset)) });
-        ConvexHull hull;
-        ASSERT_TRUE(window->ComputeFrameHull(hull, 2, false)) << c.offset;
-        const Rect2 b = HullBounds(hull);
-        EXPECT_NEAR(b.x, c.expected.x, 0.05f) << c.offset;
-        EXPECT_NEAR(b.y, c.expected.y, 0.05f) << c.offset;
-        EXPECT_NEAR(b.width, c.expected.width, 0.05f) << c.offset;
-        EXPECT_NEAR(b.height, c.expected.height, 0.05f) << c.offset;
-    }
-}
-
-TEST_F(FramingTest, OutputOffCountsOnlyOutsideModeZero)
-{
-    Add(Rectangle(10, 10, 20, 10), Operation(0.0f, false, false));
-    ConvexHull hull;
-    hull.hull = { Point2(1, 2) };
-    EXPECT_FALSE(window->ComputeFrameHull(hull, 0, false));
-    EXPECT_EQ(hull.hull, (QList<Point2> { Point2(1, 2) })); // left as given
-    EXPECT_TRUE(window->ComputeFrameHull(hull, 1, false));
-}
-
-TEST_F(FramingTest, TheSelectionModeTakesTheMembersOfSelectedGroupsOnly)
-{
-    CutSetting* op = Operation(0.0f);
-    PathShape* chosen = Add(Rectangle(10, 10, 5, 5), op);
-    Add(Rectangle(100, 100, 5, 5), op);
-    window->SetSelection({ chosen });
-    ConvexHull hull;
-    ASSERT_TRUE(window->ComputeFrameHull(hull, 2, false));
-    const Rect2 b = HullBounds(hull);
-    EXPECT_NEAR(b.Right(), 15.0f, 1e-3f);
-    window->SetSelection({});
-    EXPECT_FALSE(window->ComputeFrameHull(hull, 2, false));
-}
-
-TEST_F(FramingTest, BoundsOnlyLeavesOutShapesOffTheBedUnlessRotaryFreesY)
-{
-    CutSetting* op = Operation(0.0f);
-    Add(Rectangle(10, 10, 20, 10), op);
-    Add(Rectangle(50, 195, 20, 10), op); // 5 mm past the bed in Y
-    ConvexHull hull;
-    ASSERT_TRUE(window->ComputeFrameHull(hull, 0, true));
-    EXPECT_NEAR(HullBounds(hull).Bottom(), 20.0f, 1e-3f);
-
-    answersOfFakes.rotary = true;
-    ASSERT_TRUE(window->ComputeFrameHull(hull, 0, true));
-    EXPECT_NEAR(HullBounds(hull).Bottom(), 205.0f, 1e-3f);
-
-    ASSERT_TRUE(window->ComputeFrameHull(hull, 0, false));
-    EXPECT_NEAR(HullBounds(hull).Bottom(), 205.0f, 1e-3f);
-}
-
-TEST_F(FramingTest, TheCopiesOfAVirtualArrayAreFramedToo)
-{
-    PathShape* source = Add(Rectangle(10, 10, 10, 10), Operation(0.0f));
-    auto* array = new ArrayShape;
-    array->Params.Columns = 3;
-    array->Params.Rows = 1;
-    array->AddSourceShapes({ source });
-    project()->AddShape(array, true);
-    ConvexHull hull;
-    ASSERT_TRUE(window->ComputeFrameHull(hull, 0, false));
-    const Rect2 b = HullBounds(hull);
-    EXPECT_NEAR(b.x, 10.0f, 1e-3f);
-    // Two more cells, each 15 mm on.
-    EXPECT_NEAR(b.Right(), 50.0f, 1e-3f);
-    EXPECT_NEAR(b.height, 10.0f, 1e-3f);
-}
-
-TEST_F(FramingTest, ToolOffsetBoundsUseTheOperation)
-{
-    Rect2 r = Rect(0, 0, 10, 4);
-    MainWindow::AdjustBoundsForToolOffset(r, nullptr);
-    EXPECT_FLOAT_EQ(r.width, 10.0f);
-    FakeOperation inside(-3.0f, false);
-    MainWindow::AdjustBoundsForToolOffset(r, &inside);
-    EXPECT_FLOAT_EQ(r.x, 3.0f);
-    EXPECT_FLOAT_EQ(r.y, 2.0f);
-    EXPECT_FLOAT_EQ(r.width, 4.0f);
-    EXPECT_FLOAT_EQ(r.height, 0.0f);
 }
 
 TEST_F(MainWindowDeviceTest, OverridesResetFromTheStreamThreadReachTheWidgetsOnTheGuiThread)
