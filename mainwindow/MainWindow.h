@@ -1766,8 +1766,8 @@ public:
     int ToolIdleTimeoutMs() const { return toolIdleTimeoutMs; }
     bool TickSuspended() const { return tickSuspended; }
 
-    // GUI thread: -1 goes to the status label and the console, every other code to the console.
-    void DrainProtocolMessages();
+    // GUI thread: the machine session shows the queued messages (MachineSession.h says how).
+    void DrainProtocolMessages() { machine->DrainMessages(); }
 
     // Set while a job is generated or a long shape operation spins the event
     // loop: every timer event is ignored meanwhile.
@@ -1791,8 +1791,6 @@ protected:
 
 private:
     void TickProtocol();
-    void HandleProtocolMessage(qint32 code, const QString& text);
-    QString pendingDeviceError;
     QElapsedTimer toolIdleTimer;
     int toolIdleTimeoutMs = 0;
     int tickTimerId = 0;

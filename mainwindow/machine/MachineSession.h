@@ -27,6 +27,16 @@ struct Rect2;
 class QJsonObject;
 class UserDeviceDef;
 
+// The prompts the protocol's messages queue; the window asks them a moment
+// later, off the tick.
+enum class MachinePrompt
+{
+    PauseRequest,
+    SizeMismatch,
+    Alarm2Help,
+    ConnectionLostHelp,
+};
+
 // What the machine session needs of the window that owns it: the parts of
 // the window that follow the current device and what its protocol can do.
 // The session decides when a device's protocol and connection are made,
@@ -70,6 +80,16 @@ public:
     virtual void updateWindowTitle() = 0;
     // The current device's REST server follows the device.
     virtual void restartRestForDevice() = 0;
+
+    // What the protocol's messages show, on the GUI thread: the status line,
+    // the console (raised, and each line), the error banner (alarm style
+    // when alarm) and the prompts asked a moment later with the message's
+    // text (the lost link's name for the connection-lost help).
+    virtual void showStatusText(const QString& text) = 0;
+    virtual void raiseConsole() = 0;
+    virtual void showDeviceError(const QString& headline, const QString& detail, bool alarm) = 0;
+    virtual void appendConsoleLine(const QString& line, int code) = 0;
+    virtual void queuePrompt(MachinePrompt prompt, const QString& text) = 0;
 
     // What the settings window previews and asks (SettingsHost says what).
     virtual void applyFontScale(float fontSize) = 0;
@@ -147,6 +167,14 @@ public:
     // What the protocol posts its messages to; any thread.
     ProtocolMsgCallback* MessageCallback() { return &messageQueue; }
     ProtocolMessageQueue& Messages() { return messageQueue; }
+    // GUI thread: every queued message in turn. Without a talking protocol
+    // a message is only the status text. A status (-1) goes to the status
+    // line, an error raises the console (not a jog-limit error), a pause
+    // request or size mismatch queues its prompt; an "ALARM:" or "error:"
+    // ending the job shows the banner, and the next error line shows it
+    // again with that line as its detail; both stay in LastDeviceAlarm
+    // until the user dismisses them. Every message goes to the console.
+    void DrainMessages();
 
     // SettingsHost.
     void ApplyFontScale(float fontSize) override { host.applyFontScale(fontSize); }
@@ -169,8 +197,12 @@ private:
     void Announce(
         UserDeviceDef* deviceBefore, Protocol* protocolBefore, Connection* connectionBefore, bool released);
 
+    void HandleMessage(qint32 code, const QString& text);
+
     MachineSessionHost& host;
     ProtocolMessageQueue messageQueue;
+    // The device error whose line number is still to come.
+    QString pendingDeviceError;
     bool protocolReady = false;
     // The pair this session made, released with it.
     QPointer<Protocol> madeProtocol;

@@ -25,6 +25,7 @@
 #include "core/LaserEventType.h"
 #include "core/Rect2.h"
 #include "geometry/ConvexHull.h"
+#include "machine/widgets/JobControlWidget.h"
 #include "project/Project.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/PathShape.h"
@@ -40,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -179,6 +181,17 @@ public:
     void finishDeviceSwitch(UserDeviceDef*) override { calls << "finish"; }
     void updateWindowTitle() override { calls << "title"; }
     void restartRestForDevice() override { calls << "rest"; }
+    void showStatusText(const QString& text) override { statusText = text; }
+    void raiseConsole() override { ++consoleRaised; }
+    void showDeviceError(const QString& headline, const QString& detail, bool alarm) override
+    {
+        banners << Banner { headline, detail, alarm };
+    }
+    void appendConsoleLine(const QString& line, int) override { console << line; }
+    void queuePrompt(MachinePrompt prompt, const QString& text) override
+    {
+        prompts << Prompt { prompt, text };
+    }
     void applyFontScale(float size) override { calls << QStringLiteral("font %1").arg(size); }
     void applyToolButtonSize(int size) override { calls << QStringLiteral("buttons %1").arg(size); }
     void reloadShxFonts() override { calls << "shx"; }
@@ -195,6 +208,25 @@ public:
     UserDeviceDef* shapedDevice = nullptr;
     Protocol* shapedProtocol = nullptr;
     QJsonObject shapedSettings;
+
+    struct Banner
+    {
+        QString headline;
+        QString detail;
+        bool alarm;
+        bool operator==(const Banner&) const = default;
+    };
+    struct Prompt
+    {
+        MachinePrompt prompt;
+        QString text;
+        bool operator==(const Prompt&) const = default;
+    };
+    QString statusText;
+    int consoleRaised = 0;
+    QList<Banner> banners;
+    QStringList console;
+    QList<Prompt> prompts;
 };
 
 class LaserEventRecorder : public QObject
@@ -429,6 +461,141 @@ TEST_F(MachineSessionTest, ReloadedPreferencesForgetTheDeviceThroughTheSession)
     ASSERT_EQ(devices.count(), 1);
     EXPECT_EQ(devices.at(0).at(0).value<UserDeviceDef*>(), nullptr);
     EXPECT_EQ(theApp.currentDevice, nullptr);
+}
+
+// ---- The protocol's messages.
+
+// A G-code protocol without a port; the tests choose whether it may talk.
+class TalkingProtocol : public Protocol_GCode_Custom
+{
+public:
+    TalkingProtocol()
+        : Protocol_GCode_Custom(0)
+    {
+    }
+    bool AllowComms() override { return communicates; }
+    bool communicates = true;
+};
+
+class MachineMessagesTest : public MachineSessionTest
+{
+protected:
+    using Banner = RecordingHost::Banner;
+    using Prompt = RecordingHost::Prompt;
+    void SetUp() override
+    {
+        MachineSessionTest::SetUp();
+        theApp.protocol = &protocol;
+        LastDeviceAlarm.clear();
+    }
+    void TearDown() override
+    {
+        theApp.protocol = nullptr;
+        LastDeviceAlarm.clear();
+        MachineSessionTest::TearDown();
+    }
+    // Posts as the stream thread does, from a thread of its own, then drains as the tick does.
+    void Deliver(const QList<QPair<int, QString>>& messages)
+    {
+        std::thread stream([this, messages] {
+            for (const auto& m : messages)
+                session->MessageCallback()->PostMessage(m.first, m.second);
+        });
+        stream.join();
+        session->DrainMessages();
+    }
+
+    TalkingProtocol protocol;
+};
+
+TEST_F(MachineMessagesTest, StatusTextsGoToTheStatusLineAndTheConsole)
+{
+    Deliver({ { -1, "Idle  \r\n" } });
+    EXPECT_EQ(host.statusText, "Idle");
+    EXPECT_EQ(host.console, QStringList { "Idle" });
+    EXPECT_EQ(host.consoleRaised, 0);
+}
+
+TEST_F(MachineMessagesTest, AnErrorAndItsLineNumberRaiseTheBannerTwice)
+{
+    Deliver({ { 2, "error:22" }, { 1, "On or near line 14:" }, { 1, "On or near line 15:" } });
+    EXPECT_EQ(host.banners,
+        (QList<Banner> { { "error:22", "Device reported an error.", false },
+            { "error:22", "On or near line 14:", false } }));
+    // The pending error went with the first line message.
+    EXPECT_EQ(LastDeviceAlarm, "On or near line 14:");
+    EXPECT_EQ(host.consoleRaised, 3);
+    EXPECT_EQ(host.console.size(), 3);
+}
+
+TEST_F(MachineMessagesTest, AlarmsIgnoreCaseButOnlyExactAlarmTwoQueuesItsHelp)
+{
+    const struct
+    {
+        const char* text;
+        bool alarm;
+        bool alarm2Help;
+    } rows[] = {
+        { "ALARM:2", true, true },
+        { "alarm:2", true, false },
+        { "ALARM:21", true, false },
+        { "Error:9", false, false },
+    };
+    for (const auto& row : rows) {
+        host.banners.clear();
+        host.prompts.clear();
+        Deliver({ { 2, row.text } });
+        ASSERT_EQ(host.banners.size(), 1) << row.text;
+        EXPECT_EQ(host.banners[0].alarm, row.alarm) << row.text;
+        EXPECT_EQ(host.prompts.contains(Prompt { MachinePrompt::Alarm2Help, row.text }), row.alarm2Help)
+            << row.text;
+        EXPECT_EQ(LastDeviceAlarm, row.text);
+    }
+    // Turned off, the help is not queued.
+    prefs.ShowAlarm2Helper = false;
+    host.prompts.clear();
+    Deliver({ { 2, "ALARM:2" } });
+    EXPECT_TRUE(host.prompts.isEmpty());
+}
+
+TEST_F(MachineMessagesTest, ConnectionLostQueuesItsHelpUnlessTurnedOff)
+{
+    const QString lost = QCoreApplication::translate("gcode_thread", "Connection lost");
+    Deliver({ { 2, lost } });
+    ASSERT_EQ(host.prompts.size(), 1);
+    EXPECT_EQ(host.prompts[0].prompt, MachinePrompt::ConnectionLostHelp);
+    EXPECT_EQ(host.prompts[0].text, JobControlWidget::LinkDescription(&protocol));
+    EXPECT_TRUE(host.banners.isEmpty());
+
+    prefs.ShowConnectionLostHelper = false;
+    Deliver({ { 2, lost } });
+    EXPECT_EQ(host.prompts.size(), 1);
+}
+
+TEST_F(MachineMessagesTest, PausesAndSizeMismatchesQueueTheirPromptsInOrder)
+{
+    Deliver({ { -2, "first" }, { -3, "size" }, { -2, "second" } });
+    EXPECT_EQ(host.prompts,
+        (QList<Prompt> { { MachinePrompt::PauseRequest, "first" }, { MachinePrompt::SizeMismatch, "size" },
+            { MachinePrompt::PauseRequest, "second" } }));
+}
+
+TEST_F(MachineMessagesTest, JogLimitErrorsLeaveTheConsoleDown)
+{
+    Deliver({ { 2, "error:15" } });
+    EXPECT_EQ(host.consoleRaised, 0);
+    EXPECT_EQ(host.console, QStringList { "error:15" });
+}
+
+TEST_F(MachineMessagesTest, WithoutCommunicationOnlyTheStatusTextChanges)
+{
+    protocol.communicates = false;
+    Deliver({ { 2, "error:22" }, { -2, "Change tool" }, { 0, "last" } });
+    EXPECT_EQ(host.statusText, "last");
+    EXPECT_TRUE(host.console.isEmpty());
+    EXPECT_TRUE(host.banners.isEmpty());
+    EXPECT_TRUE(host.prompts.isEmpty());
+    EXPECT_TRUE(LastDeviceAlarm.isEmpty());
 }
 
 // ---- The pair.
