@@ -552,15 +552,18 @@ private:
 public:
     // The device settings dialog on the current device and protocol, the
     // custom G-code tab first when asked; true when accepted.
-    bool RunDeviceSettings(QWidget* parent, bool customPage);
+    bool RunDeviceSettings(QWidget* parent, bool customPage)
+    {
+        return machine->RunDeviceSettings(parent ? parent : this, customPage);
+    }
 
 public slots:
     // What the job-control panel's Devices button does.
     void on_actionDevice_Management_triggered();
 
 private slots:
-    void on_actionDevice_Settings_triggered();
-    void on_actionMachine_Settings_triggered();
+    void on_actionDevice_Settings_triggered() { machine->EditDeviceSettings(this); }
+    void on_actionMachine_Settings_triggered() { machine->EditMachineSettings(this); }
 
     // ---- MainWindowDialogs.cpp: commands that open one dialog.
 public:

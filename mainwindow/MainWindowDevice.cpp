@@ -19,6 +19,7 @@
 #include "machine/widgets/CNCControlWidget.h"
 #include "mainwindow/DockPanels.h"
 #include "project/Project.h"
+#include "ui/operations/widgets/OperationsView.h"
 #include "ui/widgets/OperationsLibrary.h"
 
 #include <QAbstractButton>
@@ -243,6 +244,16 @@ public:
     void finishDeviceSwitch(UserDeviceDef* device) override { window.FinishDeviceSwitch(device); }
     void updateWindowTitle() override { window.UpdateWindowTitle(); }
     void restartRestForDevice() override { window.RestartRestForDevice(); }
+    void deviceSettingsApplied(UserDeviceDef* device) override
+    {
+        if (window.m_controlDock) {
+            CNCControlWidget* panel = window.m_controlDock->controlWidget();
+            panel->UpdateForDevice(device);
+            panel->UpdateUnitLabels();
+        }
+        if (OperationsView* view = window.operationsView()) view->UpdateColumns();
+        window.ApplySimpleMode(window.m_preferences->SimpleMode);
+    }
     void showStatusText(const QString& text) override
     {
         if (window.statusLabel) window.statusLabel->setText(text);

@@ -25,6 +25,7 @@ struct JobSettings;
 struct Point2;
 struct Rect2;
 class QJsonObject;
+class QWidget;
 class UserDeviceDef;
 
 // The prompts the protocol's messages queue; the window asks them a moment
@@ -80,6 +81,10 @@ public:
     virtual void updateWindowTitle() = 0;
     // The current device's REST server follows the device.
     virtual void restartRestForDevice() = 0;
+
+    // An accepted device settings dialog: the control panel, the operation
+    // columns and the interface mode follow the device's new settings.
+    virtual void deviceSettingsApplied(UserDeviceDef* device) = 0;
 
     // What the protocol's messages show, on the GUI thread: the status line,
     // the console (raised, and each line), the error banner (alarm style
@@ -163,6 +168,18 @@ public:
     static bool AddShapeToFrameHull(ConvexHull& hull, Shape* shape, float offset, bool isDrill);
     static void FlattenGroups(QList<Shape*>& out, Shape* shape);
     static void AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation);
+
+    // The device settings dialog on the current device and protocol, the
+    // custom G-code tab first when asked; true when accepted, false at once
+    // without both.
+    bool RunDeviceSettings(QWidget* parent, bool customPage);
+    // The Device Settings command: a warning without a device; an accepted
+    // dialog gives the work area, the mirroring, the tool settings and the
+    // protocol the device's new settings. The views follow the units and
+    // tools whatever the answer.
+    void EditDeviceSettings(QWidget* parent);
+    // The controller's own settings, on the current protocol.
+    void EditMachineSettings(QWidget* parent);
 
     // What the protocol posts its messages to; any thread.
     ProtocolMsgCallback* MessageCallback() { return &messageQueue; }

@@ -29,17 +29,24 @@
 #include "project/Project.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/PathShape.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
+#include "ui/device/widgets/DeviceSettingsDialog.h"
 #include "ui/device/widgets/DevicesDialog.h"
+#include "ui/device/widgets/MachineSettings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -181,6 +188,11 @@ public:
     void finishDeviceSwitch(UserDeviceDef*) override { calls << "finish"; }
     void updateWindowTitle() override { calls << "title"; }
     void restartRestForDevice() override { calls << "rest"; }
+    void deviceSettingsApplied(UserDeviceDef* device) override
+    {
+        calls << QStringLiteral("settingsApplied %1")
+                     .arg(device ? device->DisplayName : QStringLiteral("null"));
+    }
     void showStatusText(const QString& text) override { statusText = text; }
     void raiseConsole() override { ++consoleRaised; }
     void showDeviceError(const QString& headline, const QString& detail, bool alarm) override
@@ -596,6 +608,103 @@ TEST_F(MachineMessagesTest, WithoutCommunicationOnlyTheStatusTextChanges)
     EXPECT_TRUE(host.banners.isEmpty());
     EXPECT_TRUE(host.prompts.isEmpty());
     EXPECT_TRUE(LastDeviceAlarm.isEmpty());
+}
+
+// ---- The device and machine settings.
+
+namespace {
+
+// Closes the next modal dialog once it runs, accepted or not, after looking at it.
+void CloseNextModal(const std::function<void(QWidget*)>& look, bool accept)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, look, accept] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal) return;
+        timer->stop();
+        timer->deleteLater();
+        look(modal);
+        if (accept)
+            modal->accept();
+        else
+            modal->reject();
+    });
+    timer->start(10);
+}
+
+class DeviceSettingsTest : public MachineSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        MachineSessionTest::SetUp();
+        SetMessageBoxResponder(&answers);
+        device.DisplayName = QStringLiteral("Bench");
+        device.Width = 321;
+        device.Height = 123;
+        device.MirrorX = true;
+    }
+    void TearDown() override
+    {
+        theApp.protocol = nullptr;
+        theApp.currentDevice = nullptr;
+        SetMessageBoxResponder(nullptr);
+        MachineSessionTest::TearDown();
+    }
+
+    RecordingMessageBoxResponder answers;
+    Protocol_Dummy dummy;
+};
+
+} // namespace
+
+TEST_F(DeviceSettingsTest, DeviceSettingsNeedADevice)
+{
+    session->EditDeviceSettings(nullptr);
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(answers.requests[0].title, "No device selected");
+    EXPECT_EQ(answers.requests[0].text, "You cannot change device settings without a device selected");
+    EXPECT_FALSE(session->RunDeviceSettings(nullptr, false));
+    EXPECT_TRUE(host.calls.filter("settingsApplied").isEmpty());
+}
+
+TEST_F(DeviceSettingsTest, OnlyAnAcceptedDialogAppliesTheDevicesSettings)
+{
+    theApp.currentDevice = &device;
+    theApp.protocol = &dummy;
+    theApp.workArea.SetDeviceSize({ 10, 10 });
+    prefs.mirrorX = false;
+    QString title;
+    CloseNextModal([&title](QWidget* modal) { title = modal->windowTitle(); }, false);
+    session->EditDeviceSettings(nullptr);
+    EXPECT_EQ(title, "Device settings for Bench");
+    EXPECT_TRUE(host.calls.filter("settingsApplied").isEmpty());
+    EXPECT_FLOAT_EQ(theApp.workArea.deviceSize.width, 10.0f);
+    EXPECT_FALSE(prefs.mirrorX);
+
+    CloseNextModal([](QWidget*) {}, true);
+    session->EditDeviceSettings(nullptr);
+    EXPECT_EQ(host.calls.filter("settingsApplied"), QStringList { "settingsApplied Bench" });
+    EXPECT_FLOAT_EQ(theApp.workArea.deviceSize.width, float(device.Width));
+    EXPECT_FLOAT_EQ(theApp.workArea.deviceSize.height, float(device.Height));
+    EXPECT_EQ(prefs.mirrorX, device.MirrorX);
+    EXPECT_TRUE(answers.requests.isEmpty());
+}
+
+TEST_F(DeviceSettingsTest, TheCustomPageAndTheMachineSettingsOpenOnTheCurrentDevice)
+{
+    theApp.currentDevice = &device;
+    theApp.protocol = &dummy;
+    QString title;
+    CloseNextModal([&title](QWidget* modal) { title = modal->windowTitle(); }, false);
+    EXPECT_FALSE(session->RunDeviceSettings(nullptr, true));
+    EXPECT_EQ(title, "Device settings for Bench");
+
+    bool machine = false;
+    CloseNextModal(
+        [&machine](QWidget* modal) { machine = qobject_cast<MachineSettings*>(modal) != nullptr; }, false);
+    session->EditMachineSettings(nullptr);
+    EXPECT_TRUE(machine);
 }
 
 // ---- The pair.
