@@ -158,6 +158,11 @@ public:
     // may stand on the stock.
     bool FrameRectangle(const Rect2& rectangle, float value);
     bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value);
+    // The job panel's frames: the points of the job's hull (ComputeFrameHull
+    // says which; none when nothing is framed), and a rubber-band outline
+    // traced with the frame settings at position 0 (run type 3).
+    QList<QPointF> JobFramePoints(int mode, bool boundsOnly);
+    bool FrameRubberBand(const QList<QPointF>& points);
     // The control panel's XY jog speed in millimetres; 50 when it is not above 0.
     float FrameSpeed() const;
 

@@ -39,6 +39,7 @@
 #include <QDialog>
 #include <QJsonObject>
 #include <QPointer>
+#include <QPolygonF>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -1167,4 +1168,31 @@ TEST_F(SessionFramingTest, ToolOffsetBoundsUseTheOperation)
     EXPECT_FLOAT_EQ(r.y, 2.0f);
     EXPECT_FLOAT_EQ(r.width, 4.0f);
     EXPECT_FLOAT_EQ(r.height, 0.0f);
+}
+
+TEST_F(SessionFramingTest, TheJobPanelsFramesTraceTheHullAndTheRubberBand)
+{
+    Add(Rectangle(10, 10, 20, 10), Operation(0.0f));
+    const QList<QPointF> points = session->JobFramePoints(0, false);
+    ASSERT_FALSE(points.isEmpty());
+    const QRectF bounds = QPolygonF(points).boundingRect();
+    EXPECT_NEAR(bounds.x(), 10.0, 1e-3);
+    EXPECT_NEAR(bounds.y(), 10.0, 1e-3);
+    EXPECT_NEAR(bounds.width(), 20.0, 1e-3);
+    EXPECT_NEAR(bounds.height(), 10.0, 1e-3);
+    // Nothing selected: nothing to frame.
+    EXPECT_TRUE(session->JobFramePoints(2, false).isEmpty());
+
+    FramingProtocol framing;
+    Protocol* const selected = theApp.protocol;
+    theApp.protocol = &framing;
+    ASSERT_TRUE(session->FrameRubberBand(points));
+    EXPECT_EQ(theApp.runType, 3);
+    ASSERT_EQ(framing.calls.size(), 1);
+    EXPECT_EQ(framing.calls[0].outline, points);
+    EXPECT_FLOAT_EQ(framing.calls[0].power, 0.0f);
+    EXPECT_FLOAT_EQ(framing.calls[0].settings.originX, 0.0f);
+    EXPECT_FLOAT_EQ(framing.calls[0].settings.originY, 0.0f);
+    theApp.protocol = selected;
+    theApp.runType = 0;
 }
