@@ -526,7 +526,6 @@ public:
         machine->SetCurrentDevice(device, portText, doConnect);
     }
     void CloseCurrentDevice() { machine->CloseCurrentDevice(); }
-    bool ProtocolReady() const { return machine->ProtocolReady(); }
     void SetVerboseConsole(bool on) { machine->SetVerboseConsole(on); }
     void SetControlPanelDevice(UserDeviceDef* device);
 
@@ -784,13 +783,10 @@ public:
 
     // ---- MainWindowGCodeList.cpp: the control layout's G-code list, the machine session's panel.
 public:
-    GCodeListPanel& GCodeList() const { return *gcodeList; }
     void PromptFindInGCode() { gcodeList->PromptFind(); }
     void FindNextInGCode() { gcodeList->FindNext(); }
     void FindPreviousInGCode() { gcodeList->FindPrevious(); }
     void FindInGCode(bool forward) { gcodeList->Find(forward); }
-    QString GCodeFindPattern() const { return gcodeList->FindPattern(); }
-    void JumpToOperationLine(const QString& operationKey) { gcodeList->JumpToOperationLine(operationKey); }
 
     // Follows the current row of the G-code list's model; again after every new model.
     void ConnectGCodeListSelection();
