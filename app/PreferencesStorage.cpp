@@ -1,5 +1,6 @@
 #include "app/PreferencesStorage.h"
 
+#include "app/CurrentDeviceOwner.h"
 #include "app/Preferences.h"
 #include "app/SettingsPaths.h"
 #include "core/AppContext.h"
@@ -63,7 +64,7 @@ bool LoadPreferences(const QString& settingsFolder, const QString& defaultsFolde
         if (QFileInfo::exists(defaults) && temporary.Load(defaults) == Preferences::Loaded)
             *global = temporary;
     }
-    theApp.currentDevice = nullptr;
+    ForgetCurrentDevice();
     if (CurrentDeviceClearedHook()) CurrentDeviceClearedHook()();
     return true;
 }

@@ -17,6 +17,7 @@
 #include "mainwindow/WindowRestServers.h"
 #include "mainwindow/design/DesignCommands.h"
 #include "mainwindow/document/DocumentSession.h"
+#include "mainwindow/machine/GCodeListPanel.h"
 #include "mainwindow/machine/MachineSession.h"
 #include "mainwindow/window/ContextHelp.h"
 #include "mainwindow/window/HelpHosts.h"
@@ -525,7 +526,6 @@ public:
         machine->SetCurrentDevice(device, portText, doConnect);
     }
     void CloseCurrentDevice() { machine->CloseCurrentDevice(); }
-    bool ProtocolReady() const { return machine->ProtocolReady(); }
     void SetVerboseConsole(bool on) { machine->SetVerboseConsole(on); }
     void SetControlPanelDevice(UserDeviceDef* device);
 
@@ -551,15 +551,18 @@ private:
 public:
     // The device settings dialog on the current device and protocol, the
     // custom G-code tab first when asked; true when accepted.
-    bool RunDeviceSettings(QWidget* parent, bool customPage);
+    bool RunDeviceSettings(QWidget* parent, bool customPage)
+    {
+        return machine->RunDeviceSettings(parent ? parent : this, customPage);
+    }
 
 public slots:
     // What the job-control panel's Devices button does.
     void on_actionDevice_Management_triggered();
 
 private slots:
-    void on_actionDevice_Settings_triggered();
-    void on_actionMachine_Settings_triggered();
+    void on_actionDevice_Settings_triggered() { machine->EditDeviceSettings(this); }
+    void on_actionMachine_Settings_triggered() { machine->EditMachineSettings(this); }
 
     // ---- MainWindowDialogs.cpp: commands that open one dialog.
 public:
@@ -771,35 +774,22 @@ public:
         return machine->FrameOutline(points, settings, value);
     }
 
-    // ---- MainWindowGCodeList.cpp: the control layout's G-code list.
+    // ---- MainWindowGCodeList.cpp: the control layout's G-code list, the machine session's panel.
 public:
-    void PromptFindInGCode();
-    void FindNextInGCode();
-    void FindPreviousInGCode();
-    void FindInGCode(bool forward);
-    QString GCodeFindPattern() const { return gcodeFindPattern; }
-
-    // The context menu's jump to the first line of an operation.
-    void JumpToOperationLine(const QString& operationKey);
+    void PromptFindInGCode() { gcodeList->PromptFind(); }
+    void FindNextInGCode() { gcodeList->FindNext(); }
+    void FindPreviousInGCode() { gcodeList->FindPrevious(); }
+    void FindInGCode(bool forward) { gcodeList->Find(forward); }
 
     // Follows the current row of the G-code list's model; again after every new model.
     void ConnectGCodeListSelection();
-    // The static simulation's G-code lines; called only while set.
-    std::function<int()> simulationLineCount;
-    std::function<void(int line)> moveSimulationMarker;
-
-    // Asks for the G-code search pattern; tests replace it.
-    std::function<bool(QString& pattern)> askFindPattern;
 
 public slots:
     void ListOperation_LineChanged(const QModelIndex& current, const QModelIndex& previous);
 
 private:
-    void BuildGCodeListFind();
-    QString gcodeFindPattern;
-    QAction* findAction = nullptr;
-    QAction* findNextAction = nullptr;
-    QAction* findPreviousAction = nullptr;
+    void BuildGCodeListFind() { gcodeList->AddFindActions(); }
+    std::unique_ptr<GCodeListPanel> gcodeList;
 
     // ---- MainWindowHelpers.cpp: wiring of the window helpers.
 public:
@@ -904,21 +894,18 @@ public:
     // The preview, the simulation view and the operations list install
     // their parts of the road in its hooks.
     JobDispatcher* Jobs() const { return jobRoad.dispatcher.get(); }
-    QList<QPair<QString, int>> operationStartLines;
 
 private:
     void SetupJobDispatch();
     void ShowGCodeView();
-    void ShowGCodeListMenu(const QPoint& position);
     // The job road's own state: requests run through the dispatcher, which
     // keeps the G-code buffer, the generating flag and the start-from-here
     // state; the dialogs are its message boxes, file chooser and progress
-    // dialogs and go before it; the G-code list's menu is connected once.
+    // dialogs and go before it.
     struct JobRoadState
     {
         std::unique_ptr<JobDispatcher> dispatcher;
         std::unique_ptr<JobDispatchDialogs> dialogs;
-        bool gcodeMenuConnected = false;
     };
     JobRoadState jobRoad;
 
@@ -1764,8 +1751,8 @@ public:
     int ToolIdleTimeoutMs() const { return toolIdleTimeoutMs; }
     bool TickSuspended() const { return tickSuspended; }
 
-    // GUI thread: -1 goes to the status label and the console, every other code to the console.
-    void DrainProtocolMessages();
+    // GUI thread: the machine session shows the queued messages (MachineSession.h says how).
+    void DrainProtocolMessages() { machine->DrainMessages(); }
 
     // Set while a job is generated or a long shape operation spins the event
     // loop: every timer event is ignored meanwhile.
@@ -1789,8 +1776,6 @@ protected:
 
 private:
     void TickProtocol();
-    void HandleProtocolMessage(qint32 code, const QString& text);
-    QString pendingDeviceError;
     QElapsedTimer toolIdleTimer;
     int toolIdleTimeoutMs = 0;
     int tickTimerId = 0;

@@ -2,7 +2,6 @@
 
 #include "mainwindow/MainWindow.h"
 
-#include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
 #include "app/PreferencesStorage.h"
 #include "app/ProcessStart.h"
@@ -40,8 +39,7 @@ void MainWindowBundleHost::CommitPreferences()
 
 void MainWindowBundleHost::ForgetCurrentDevice()
 {
-    theApp.currentDevice = nullptr;
-    if (theApp.protocol) theApp.protocol->SetDevice(nullptr);
+    main->Machine().ForgetCurrentDevice();
 }
 
 void MainWindowBundleHost::SendEvent(unsigned type)

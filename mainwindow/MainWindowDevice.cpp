@@ -19,6 +19,7 @@
 #include "machine/widgets/CNCControlWidget.h"
 #include "mainwindow/DockPanels.h"
 #include "project/Project.h"
+#include "ui/operations/widgets/OperationsView.h"
 #include "ui/widgets/OperationsLibrary.h"
 
 #include <QAbstractButton>
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
+#include <QTimer>
 
 namespace {
 
@@ -242,6 +244,52 @@ public:
     void finishDeviceSwitch(UserDeviceDef* device) override { window.FinishDeviceSwitch(device); }
     void updateWindowTitle() override { window.UpdateWindowTitle(); }
     void restartRestForDevice() override { window.RestartRestForDevice(); }
+    void deviceSettingsApplied(UserDeviceDef* device) override
+    {
+        if (window.m_controlDock) {
+            CNCControlWidget* panel = window.m_controlDock->controlWidget();
+            panel->UpdateForDevice(device);
+            panel->UpdateUnitLabels();
+        }
+        if (OperationsView* view = window.operationsView()) view->UpdateColumns();
+        window.ApplySimpleMode(window.m_preferences->SimpleMode);
+    }
+    void showStatusText(const QString& text) override
+    {
+        if (window.statusLabel) window.statusLabel->setText(text);
+    }
+    void raiseConsole() override
+    {
+        if (window.showConsole) window.showConsole();
+    }
+    void showDeviceError(const QString& headline, const QString& detail, bool alarm) override
+    {
+        if (window.showDeviceError) window.showDeviceError(headline, detail, alarm);
+    }
+    void appendConsoleLine(const QString& line, int code) override
+    {
+        if (window.consoleLine) window.consoleLine(line, code);
+    }
+    void queuePrompt(MachinePrompt prompt, const QString& text) override
+    {
+        switch (prompt) {
+        case MachinePrompt::PauseRequest:
+            window.pendingMachineStatus = text;
+            QTimer::singleShot(50, &window, &MainWindow::ShowMachineStatusMsg);
+            break;
+        case MachinePrompt::SizeMismatch:
+            QTimer::singleShot(50, &window, &MainWindow::ShowMachineSizeMismatch);
+            break;
+        case MachinePrompt::Alarm2Help:
+            QTimer::singleShot(50, &window, &MainWindow::ShowAlarm2Help);
+            break;
+        case MachinePrompt::ConnectionLostHelp:
+            // The link may be gone when the help asks.
+            window.lostLinkName = text;
+            QTimer::singleShot(50, &window, &MainWindow::ShowConnectionLostHelp);
+            break;
+        }
+    }
     void applyFontScale(float fontSize) override { window.ApplyFontScale(fontSize); }
     void applyToolButtonSize(int size) override { window.ApplyToolButtonSize(size); }
     void reloadShxFonts() override { window.LoadShxFonts(); }

@@ -5,7 +5,6 @@
 
 #include "ui_MainWindow.h"
 
-#include "CoreGui/laser/JobSettings.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/FiberDeviceLists.h"
@@ -17,7 +16,6 @@
 #include "core/LaserEventType.h"
 #include "core/LaserEvent_Arg.h"
 #include "core/VariableTextSettings.h"
-#include "geometry/ConvexHull.h"
 #include "machine/Core_MachineControl.h"
 #include "machine/widgets/JobControlWidget.h"
 #include "machine/widgets/RunProbeWizard.h"
@@ -33,8 +31,6 @@
 #include <QSignalBlocker>
 
 namespace {
-
-constexpr qint32 RubberBandFrameRunType = 3;
 
 class WindowJobControlHost : public JobControlHost
 {
@@ -56,12 +52,7 @@ public:
 
     QList<QPointF> CollectFramePoints(int kind, bool discard) override
     {
-        ConvexHull hull;
-        QList<QPointF> points;
-        if (!window.ComputeFrameHull(hull, kind, discard)) return points;
-        for (const Point2& p : std::as_const(hull.hull))
-            points.append(QPointF(p.x, p.y));
-        return points;
+        return window.Machine().JobFramePoints(kind, discard);
     }
     bool HasSelection() const override { return !window.selectedShapes().isEmpty(); }
     void SetVariableTextOutput(bool on) override
@@ -82,10 +73,7 @@ public:
     }
     bool FramePoints(const QList<QPointF>& points) override
     {
-        JobSettings settings;
-        window.MakeFrameSettings(settings, Point2(0, 0), 0.0f);
-        theApp.runType = RubberBandFrameRunType;
-        return window.FrameOutline(points, settings, 0.0f);
+        return window.Machine().FrameRubberBand(points);
     }
 
     void SetCurrentDevice(UserDeviceDef* device, const QString& port, bool doConnect) override

@@ -14,15 +14,19 @@
 #include "ui/operations/widgets/OperationsView.h"
 #include "ui/widgets/docks/VariableTextWidget.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QItemSelectionModel>
-#include <QListView>
 #include <QMenu>
-#include <QStringListModel>
 
 void MainWindow::SetupJobDispatch()
 {
+    gcodeList = std::make_unique<GCodeListPanel>(*ui->listOperations, *ui->operationsView, this);
+    gcodeList->connectSelection = [this] { ConnectGCodeListSelection(); };
+    gcodeList->execMenu = [this](QMenu* menu, const QPoint& globalPoint) {
+        if (execContextMenu)
+            execContextMenu(menu, globalPoint);
+        else
+            menu->exec(globalPoint);
+    };
     jobRoad.dispatcher = std::make_unique<JobDispatcher>();
     jobRoad.dialogs = std::make_unique<JobDispatchDialogs>(*jobRoad.dispatcher, this);
     JobDispatcher& jobs = *jobRoad.dispatcher;
@@ -86,55 +90,5 @@ void MainWindow::AppendJobLog(const QString& sentFile)
 
 void MainWindow::ShowGCodeView()
 {
-    QListView* list = ui->listOperations;
-    QItemSelectionModel* previousRows = list->selectionModel();
-    auto* model = new QStringListModel(jobRoad.dispatcher->gcodeLines, list);
-    // A new model brings a new selection model; the old one is ours to free,
-    // and so are the lines of earlier jobs.
-    list->setModel(model);
-    if (previousRows) previousRows->deleteLater();
-    for (QStringListModel* old : list->findChildren<QStringListModel*>(QString(), Qt::FindDirectChildrenOnly))
-        if (old != model) old->deleteLater();
-    ConnectGCodeListSelection();
-
-    // One entry per found start, named as the menu shows it, so that two
-    // operations of one name keep their own lines.
-    operationStartLines.clear();
-    int number = 0;
-    for (const auto& [operation, line] : std::as_const(jobRoad.dispatcher->operationStarts))
-        operationStartLines.append({ tr("%1. %2").arg(++number).arg(operation->name), line });
-
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    if (!jobRoad.gcodeMenuConnected) {
-        connect(list, &QWidget::customContextMenuRequested, this, &MainWindow::ShowGCodeListMenu);
-        jobRoad.gcodeMenuConnected = true;
-    }
-    list->setFocus();
-}
-
-void MainWindow::ShowGCodeListMenu(const QPoint& position)
-{
-    QListView* list = ui->listOperations;
-    if (!list->model() || list->model()->rowCount() == 0) return;
-    QMenu menu(list);
-    menu.addAction(findAction);
-    menu.addAction(findNextAction);
-    menu.addAction(findPreviousAction);
-    findNextAction->setEnabled(!gcodeFindPattern.isEmpty());
-    findPreviousAction->setEnabled(!gcodeFindPattern.isEmpty());
-    if (!operationStartLines.isEmpty()) {
-        menu.addSeparator();
-        menu.addAction(tr("Jump to start of operation:"))->setEnabled(false);
-        menu.addSeparator();
-        for (const auto& entry : std::as_const(operationStartLines)) {
-            const QString key = entry.first;
-            connect(
-                menu.addAction(key), &QAction::triggered, this, [this, key] { JumpToOperationLine(key); });
-        }
-    }
-    const QPoint global = list->viewport()->mapToGlobal(position);
-    if (execContextMenu)
-        execContextMenu(&menu, global);
-    else
-        menu.exec(global);
+    gcodeList->ShowLines(jobRoad.dispatcher->gcodeLines, jobRoad.dispatcher->operationStarts);
 }

@@ -72,8 +72,8 @@ void MainWindow::SetupJobPreview()
         view->gcodeLines = jobRoad.dispatcher->gcodeLines;
         ui->listOperations->setItemDelegate(delegate);
     };
-    simulationLineCount = [view] { return int(view->coordinates.size()); };
-    moveSimulationMarker = [view](int line) { view->SetCursorLine(line); };
+    gcodeList->simulationLineCount = [view] { return int(view->coordinates.size()); };
+    gcodeList->moveSimulationMarker = [view](int line) { view->SetCursorLine(line); };
 }
 
 void MainWindow::ControlModeJobView(bool entering)

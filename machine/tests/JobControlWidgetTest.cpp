@@ -1,6 +1,8 @@
 // The job-control dock: its buttons, the status line and the device and port row.
 #include "machine/tests/JobControlTestSupport.h"
 
+#include "app/CurrentDeviceOwner.h"
+
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -365,6 +367,34 @@ TEST_F(DeviceChooser, StoredPortThatIsGoneGivesTheFirstRealPort)
     EXPECT_EQ(form().cbSerialPort->currentIndex(), 0);
     EXPECT_FALSE(Device(1)->Settings.contains("CommPort")) << "(Auto) removes the stored port";
     EXPECT_EQ(host.calls.filter("SetCurrentDevice").last(), "SetCurrentDevice Mill [] 1");
+}
+
+// Another device in the list: the current one is forgotten through the
+// owner of the current device, once, before the new one is chosen.
+TEST_F(DeviceChooser, ChoosingAnotherDeviceForgetsTheCurrentOneThroughItsOwner)
+{
+    struct RecordingOwner : CurrentDeviceOwner
+    {
+        explicit RecordingOwner(QStringList& calls)
+            : calls(calls)
+        {
+        }
+        void ForgetCurrentDevice() override
+        {
+            calls << "ForgetCurrentDevice";
+            theApp.currentDevice = nullptr;
+        }
+        QStringList& calls;
+    } owner(host.calls);
+    CurrentDeviceOwner::setCurrent(&owner);
+    theApp.currentDevice = Device(0);
+    form().cbDeviceList->setCurrentIndex(1);
+    CurrentDeviceOwner::setCurrent(nullptr);
+    ASSERT_GE(host.calls.size(), 4);
+    EXPECT_EQ(host.calls.mid(0, 4),
+        QStringList({ "CloseCurrentDevice", "LeavingDevice", "ForgetCurrentDevice", "DeviceChosen" }));
+    EXPECT_EQ(host.calls.count("ForgetCurrentDevice"), 1);
+    EXPECT_EQ(host.calls.filter("SetCurrentDevice").value(0), "SetCurrentDevice Mill [] 0");
 }
 
 TEST_F(DeviceChooser, ChoosingAPortStoresItAndAutoRemovesIt)

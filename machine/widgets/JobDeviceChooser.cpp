@@ -8,6 +8,7 @@
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/DeviceProtocol.h"
 #include "CoreGui/laser/Protocol.h"
+#include "app/CurrentDeviceOwner.h"
 #include "app/DebugLog.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
@@ -226,7 +227,7 @@ void JobControlWidget::onCbDeviceListCurrentIndexChanged(int)
     JobControlHost* h = Host();
     h->CloseCurrentDevice();
     h->LeavingDevice();
-    theApp.currentDevice = nullptr;
+    ForgetCurrentDevice();
 
     const QVariant data = ui->cbDeviceList->currentData();
     if (!data.isValid() || data.isNull()) {

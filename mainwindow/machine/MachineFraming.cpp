@@ -32,8 +32,10 @@
 
 namespace {
 
-// Run types the status reports: 2 while a rectangle frame runs.
+// Run types the status reports: 2 while a rectangle frame runs, 3 while a
+// rubber-band outline does.
 constexpr qint32 FrameRunType = 2;
+constexpr qint32 RubberBandFrameRunType = 3;
 
 constexpr float DefaultFrameSpeed = 50.0f;
 
@@ -93,6 +95,24 @@ bool MachineSession::FrameOutline(const QList<QPointF>& points, const JobSetting
     // The protocol lifts the frame to the job's safe height where the tool
     // may stand on the stock.
     return protocol->ShowTightFrame(points, settings, FrameSpeed(), value, false, false);
+}
+
+QList<QPointF> MachineSession::JobFramePoints(int mode, bool boundsOnly)
+{
+    ConvexHull hull;
+    QList<QPointF> points;
+    if (!ComputeFrameHull(hull, mode, boundsOnly)) return points;
+    for (const Point2& p : std::as_const(hull.hull))
+        points.append(QPointF(p.x, p.y));
+    return points;
+}
+
+bool MachineSession::FrameRubberBand(const QList<QPointF>& points)
+{
+    JobSettings settings;
+    MakeFrameSettings(settings, Point2(0, 0), 0.0f);
+    theApp.runType = RubberBandFrameRunType;
+    return FrameOutline(points, settings, 0.0f);
 }
 
 void MachineSession::FlattenGroups(QList<Shape*>& out, Shape* shape)

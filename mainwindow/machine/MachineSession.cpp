@@ -53,6 +53,7 @@ MachineSession::MachineSession(MachineSessionHost& host, QObject* parent)
     theApp.connection = nullptr;
     theApp.protocol = nullptr;
     SettingsHost::setCurrent(this);
+    CurrentDeviceOwner::setCurrent(this);
 }
 
 MachineSession::~MachineSession()
@@ -61,6 +62,7 @@ MachineSession::~MachineSession()
     const QSignalBlocker quiet(this);
     ReleaseDevice();
     if (SettingsHost::current() == this) SettingsHost::setCurrent(nullptr);
+    if (CurrentDeviceOwner::current() == this) CurrentDeviceOwner::setCurrent(nullptr);
 }
 
 UserDeviceDef* MachineSession::currentDevice() const
@@ -127,6 +129,14 @@ void MachineSession::ReleaseDevice()
     const bool hadDevice = theApp.currentDevice != nullptr;
     theApp.currentDevice = nullptr;
     if (owned) emit protocolChanged(nullptr, nullptr);
+    if (hadDevice) emit deviceChanged(nullptr);
+}
+
+void MachineSession::ForgetCurrentDevice()
+{
+    const bool hadDevice = theApp.currentDevice != nullptr;
+    theApp.currentDevice = nullptr;
+    if (theApp.protocol) theApp.protocol->SetDevice(nullptr);
     if (hadDevice) emit deviceChanged(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CurrentDeviceOwner.h"
 #include "core/Matrix2.h"
 #include "mainwindow/JobHelpers.h"
 #include "ui/widgets/settings/SettingsHost.h"
@@ -24,7 +25,18 @@ struct JobSettings;
 struct Point2;
 struct Rect2;
 class QJsonObject;
+class QWidget;
 class UserDeviceDef;
+
+// The prompts the protocol's messages queue; the window asks them a moment
+// later, off the tick.
+enum class MachinePrompt
+{
+    PauseRequest,
+    SizeMismatch,
+    Alarm2Help,
+    ConnectionLostHelp,
+};
 
 // What the machine session needs of the window that owns it: the parts of
 // the window that follow the current device and what its protocol can do.
@@ -70,6 +82,20 @@ public:
     // The current device's REST server follows the device.
     virtual void restartRestForDevice() = 0;
 
+    // An accepted device settings dialog: the control panel, the operation
+    // columns and the interface mode follow the device's new settings.
+    virtual void deviceSettingsApplied(UserDeviceDef* device) = 0;
+
+    // What the protocol's messages show, on the GUI thread: the status line,
+    // the console (raised, and each line), the error banner (alarm style
+    // when alarm) and the prompts asked a moment later with the message's
+    // text (the lost link's name for the connection-lost help).
+    virtual void showStatusText(const QString& text) = 0;
+    virtual void raiseConsole() = 0;
+    virtual void showDeviceError(const QString& headline, const QString& detail, bool alarm) = 0;
+    virtual void appendConsoleLine(const QString& line, int code) = 0;
+    virtual void queuePrompt(MachinePrompt prompt, const QString& text) = 0;
+
     // What the settings window previews and asks (SettingsHost says what).
     virtual void applyFontScale(float fontSize) = 0;
     virtual void applyToolButtonSize(int size) = 0;
@@ -85,8 +111,9 @@ public:
 // announced once, after the application context shows it. The protocol's
 // messages are queued here until the window's tick takes them. While it
 // exists the session is the settings window's host and hands its requests
-// to its own host.
-class MachineSession : public QObject, public SettingsHost
+// to its own host, and the owner the lower libraries forget the current
+// device through.
+class MachineSession : public QObject, public SettingsHost, public CurrentDeviceOwner
 {
     Q_OBJECT
 
@@ -109,6 +136,9 @@ public:
     // The pair this session made is deleted at once and the device record
     // forgotten: the window that owns both goes.
     void ReleaseDevice();
+    // CurrentDeviceOwner: the device record goes, the pair stays and runs
+    // without one.
+    void ForgetCurrentDevice() override;
 
     // True once the protocol of the current pair started; false after any teardown.
     bool ProtocolReady() const { return protocolReady; }
@@ -128,6 +158,11 @@ public:
     // may stand on the stock.
     bool FrameRectangle(const Rect2& rectangle, float value);
     bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value);
+    // The job panel's frames: the points of the job's hull (ComputeFrameHull
+    // says which; none when nothing is framed), and a rubber-band outline
+    // traced with the frame settings at position 0 (run type 3).
+    QList<QPointF> JobFramePoints(int mode, bool boundsOnly);
+    bool FrameRubberBand(const QList<QPointF>& points);
     // The control panel's XY jog speed in millimetres; 50 when it is not above 0.
     float FrameSpeed() const;
 
@@ -139,9 +174,29 @@ public:
     static void FlattenGroups(QList<Shape*>& out, Shape* shape);
     static void AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation);
 
+    // The device settings dialog on the current device and protocol, the
+    // custom G-code tab first when asked; true when accepted, false at once
+    // without both.
+    bool RunDeviceSettings(QWidget* parent, bool customPage);
+    // The Device Settings command: a warning without a device; an accepted
+    // dialog gives the work area, the mirroring, the tool settings and the
+    // protocol the device's new settings. The views follow the units and
+    // tools whatever the answer.
+    void EditDeviceSettings(QWidget* parent);
+    // The controller's own settings, on the current protocol.
+    void EditMachineSettings(QWidget* parent);
+
     // What the protocol posts its messages to; any thread.
     ProtocolMsgCallback* MessageCallback() { return &messageQueue; }
     ProtocolMessageQueue& Messages() { return messageQueue; }
+    // GUI thread: every queued message in turn. Without a talking protocol
+    // a message is only the status text. A status (-1) goes to the status
+    // line, an error raises the console (not a jog-limit error), a pause
+    // request or size mismatch queues its prompt; an "ALARM:" or "error:"
+    // ending the job shows the banner, and the next error line shows it
+    // again with that line as its detail; both stay in LastDeviceAlarm
+    // until the user dismisses them. Every message goes to the console.
+    void DrainMessages();
 
     // SettingsHost.
     void ApplyFontScale(float fontSize) override { host.applyFontScale(fontSize); }
@@ -164,8 +219,12 @@ private:
     void Announce(
         UserDeviceDef* deviceBefore, Protocol* protocolBefore, Connection* connectionBefore, bool released);
 
+    void HandleMessage(qint32 code, const QString& text);
+
     MachineSessionHost& host;
     ProtocolMessageQueue messageQueue;
+    // The device error whose line number is still to come.
+    QString pendingDeviceError;
     bool protocolReady = false;
     // The pair this session made, released with it.
     QPointer<Protocol> madeProtocol;

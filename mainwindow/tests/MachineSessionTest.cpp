@@ -12,24 +12,44 @@
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "app/CurrentDeviceOwner.h"
 #include "app/Preferences.h"
+#include "app/PreferencesStorage.h"
 #include "app/UserDeviceDef.h"
 #include "cnc/CNCProjectSetup.h"
+#include "cnc/CutSetting.h"
+#include "cnc/OperationType.h"
 #include "core/AppContext.h"
+#include "core/CutRegistry.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "core/Rect2.h"
+#include "geometry/ConvexHull.h"
+#include "machine/widgets/JobControlWidget.h"
 #include "project/Project.h"
+#include "shapes/ArrayShape.h"
+#include "shapes/PathShape.h"
+#include "testsupport/RecordingMessageBoxResponder.h"
+#include "ui/device/widgets/DeviceSettingsDialog.h"
+#include "ui/device/widgets/DevicesDialog.h"
+#include "ui/device/widgets/MachineSettings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QJsonObject>
 #include <QPointer>
+#include <QPolygonF>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -39,6 +59,7 @@ struct FakeAnswers
     bool communicates = false;
     quint16 networkPort = 0;
     bool initResult = true;
+    bool rotary = false;
     // Set by the fake's start, to see what a new selection keeps.
     bool flagAOnInit = false;
 };
@@ -68,6 +89,11 @@ public:
         port = answersOfFakes.networkPort;
         return true;
     }
+    bool GetRotaryMode(bool& mode) override
+    {
+        mode = answersOfFakes.rotary;
+        return true;
+    }
 };
 
 // Keeps what it was asked to trace.
@@ -90,6 +116,51 @@ public:
     QList<Call> calls;
 };
 
+// An operation whose tool centre runs at a fixed offset from the outline.
+class FakeOperation : public CutSetting
+{
+public:
+    FakeOperation(float offset, bool drill)
+        : offset(offset)
+        , drill(drill)
+    {
+    }
+    int GetType() const override { return drill ? OpType_Drill : OpType_Profile; }
+    float ToolCenterOffset() const override { return offset; }
+    float offset;
+    bool drill;
+};
+
+Rect2 Rect(float x, float y, float w, float h)
+{
+    Rect2 r;
+    r.x = x;
+    r.y = y;
+    r.width = w;
+    r.height = h;
+    return r;
+}
+
+PathShape* Rectangle(float x, float y, float w, float h)
+{
+    auto* p = new PathShape;
+    p->AddVert(Point2 { x, y });
+    p->AddVert(Point2 { x + w, y });
+    p->AddVert(Point2 { x + w, y + h });
+    p->AddVert(Point2 { x, y + h });
+    for (int i = 0; i < 4; ++i)
+        p->AddPrim(Prim::Line, i, (i + 1) % 4);
+    return p;
+}
+
+Rect2 HullBounds(const ConvexHull& hull)
+{
+    Rect2 r = Rect2::FromPoint(hull.hull.value(0));
+    for (const Point2& p : hull.hull)
+        r.AddPoint(p);
+    return r;
+}
+
 // The window's side, recorded call by call.
 class RecordingHost : public MachineSessionHost
 {
@@ -98,7 +169,7 @@ public:
     Project* machineProject() const override { return project; }
     const CNCProjectSetup* machineStockSetup() const override { return setup; }
     float controlXYSpeed() const override { return xySpeed; }
-    QList<Shape*> machineSelection() const override { return {}; }
+    QList<Shape*> machineSelection() const override { return selection; }
     Matrix2 machinePrintAndCutTransform() const override { return Matrix2(); }
     void clearMachineStatus() override { calls << "clearStatus"; }
     void resetPrintAndCut() override { calls << "resetPrintAndCut"; }
@@ -118,6 +189,22 @@ public:
     void finishDeviceSwitch(UserDeviceDef*) override { calls << "finish"; }
     void updateWindowTitle() override { calls << "title"; }
     void restartRestForDevice() override { calls << "rest"; }
+    void deviceSettingsApplied(UserDeviceDef* device) override
+    {
+        calls << QStringLiteral("settingsApplied %1")
+                     .arg(device ? device->DisplayName : QStringLiteral("null"));
+    }
+    void showStatusText(const QString& text) override { statusText = text; }
+    void raiseConsole() override { ++consoleRaised; }
+    void showDeviceError(const QString& headline, const QString& detail, bool alarm) override
+    {
+        banners << Banner { headline, detail, alarm };
+    }
+    void appendConsoleLine(const QString& line, int) override { console << line; }
+    void queuePrompt(MachinePrompt prompt, const QString& text) override
+    {
+        prompts << Prompt { prompt, text };
+    }
     void applyFontScale(float size) override { calls << QStringLiteral("font %1").arg(size); }
     void applyToolButtonSize(int size) override { calls << QStringLiteral("buttons %1").arg(size); }
     void reloadShxFonts() override { calls << "shx"; }
@@ -128,11 +215,31 @@ public:
     Project* project = nullptr;
     CNCProjectSetup* setup = nullptr;
     float xySpeed = 0;
+    QList<Shape*> selection;
     QStringList calls;
     int overrideResets = 0;
     UserDeviceDef* shapedDevice = nullptr;
     Protocol* shapedProtocol = nullptr;
     QJsonObject shapedSettings;
+
+    struct Banner
+    {
+        QString headline;
+        QString detail;
+        bool alarm;
+        bool operator==(const Banner&) const = default;
+    };
+    struct Prompt
+    {
+        MachinePrompt prompt;
+        QString text;
+        bool operator==(const Prompt&) const = default;
+    };
+    QString statusText;
+    int consoleRaised = 0;
+    QList<Banner> banners;
+    QStringList console;
+    QList<Prompt> prompts;
 };
 
 class LaserEventRecorder : public QObject
@@ -307,6 +414,298 @@ TEST_F(MachineSessionTest, TheWindowIsShapedAfterTheSettingsOfTheDeviceCurrentAt
     EXPECT_TRUE(host.shapedSettings.value("EnableFerryloft").toBool());
     session->SetCurrentDevice(&other, QString(), false);
     EXPECT_FALSE(host.shapedSettings.value("EnableFerryloft").toBool());
+}
+
+// ---- Forgetting the device from the lower libraries.
+
+// They forget the device through the session: the record goes and is
+// announced once, while the pair stays and runs without a device.
+TEST_F(MachineSessionTest, ForgettingTheDeviceAnnouncesItOnceAndKeepsThePair)
+{
+    Select(device, true);
+    Protocol* const protocol = theApp.protocol;
+    ASSERT_NE(protocol, nullptr);
+    ASSERT_EQ(CurrentDeviceOwner::current(), session.get());
+    QSignalSpy devices(session.get(), &MachineSession::deviceChanged);
+    QSignalSpy pairs(session.get(), &MachineSession::protocolChanged);
+    ForgetCurrentDevice();
+    ASSERT_EQ(devices.count(), 1);
+    EXPECT_EQ(devices.at(0).at(0).value<UserDeviceDef*>(), nullptr);
+    EXPECT_EQ(theApp.currentDevice, nullptr);
+    EXPECT_EQ(protocol->Device(), nullptr);
+    EXPECT_EQ(theApp.protocol, protocol);
+    EXPECT_EQ(pairs.count(), 0);
+
+    // Nothing left to forget: nothing announced.
+    ForgetCurrentDevice();
+    EXPECT_EQ(devices.count(), 1);
+
+    // Without a session only the record is cleared.
+    session.reset();
+    EXPECT_EQ(CurrentDeviceOwner::current(), nullptr);
+    theApp.currentDevice = &device;
+    ForgetCurrentDevice();
+    EXPECT_EQ(theApp.currentDevice, nullptr);
+}
+
+TEST_F(MachineSessionTest, ANewDeviceListForgetsTheDeviceThroughTheSession)
+{
+    Select(device, true);
+    Protocol* const protocol = theApp.protocol;
+    QSignalSpy devices(session.get(), &MachineSession::deviceChanged);
+    {
+        DevicesDialog dialog;
+        dialog.on_DevicesDialog_accepted();
+    }
+    ASSERT_EQ(devices.count(), 1);
+    EXPECT_EQ(devices.at(0).at(0).value<UserDeviceDef*>(), nullptr);
+    EXPECT_EQ(theApp.currentDevice, nullptr);
+    EXPECT_EQ(protocol->Device(), nullptr);
+}
+
+TEST_F(MachineSessionTest, ReloadedPreferencesForgetTheDeviceThroughTheSession)
+{
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(prefs.Save(folder.filePath(QStringLiteral("prefs.ini"))));
+    Select(device, true);
+    QSignalSpy devices(session.get(), &MachineSession::deviceChanged);
+    ASSERT_TRUE(LoadPreferences(folder.path()));
+    ASSERT_EQ(devices.count(), 1);
+    EXPECT_EQ(devices.at(0).at(0).value<UserDeviceDef*>(), nullptr);
+    EXPECT_EQ(theApp.currentDevice, nullptr);
+}
+
+// ---- The protocol's messages.
+
+// A G-code protocol without a port; the tests choose whether it may talk.
+class TalkingProtocol : public Protocol_GCode_Custom
+{
+public:
+    TalkingProtocol()
+        : Protocol_GCode_Custom(0)
+    {
+    }
+    bool AllowComms() override { return communicates; }
+    bool communicates = true;
+};
+
+class MachineMessagesTest : public MachineSessionTest
+{
+protected:
+    using Banner = RecordingHost::Banner;
+    using Prompt = RecordingHost::Prompt;
+    void SetUp() override
+    {
+        MachineSessionTest::SetUp();
+        theApp.protocol = &protocol;
+        LastDeviceAlarm.clear();
+    }
+    void TearDown() override
+    {
+        theApp.protocol = nullptr;
+        LastDeviceAlarm.clear();
+        MachineSessionTest::TearDown();
+    }
+    // Posts as the stream thread does, from a thread of its own, then drains as the tick does.
+    void Deliver(const QList<QPair<int, QString>>& messages)
+    {
+        std::thread stream([this, messages] {
+            for (const auto& m : messages)
+                session->MessageCallback()->PostMessage(m.first, m.second);
+        });
+        stream.join();
+        session->DrainMessages();
+    }
+
+    TalkingProtocol protocol;
+};
+
+TEST_F(MachineMessagesTest, StatusTextsGoToTheStatusLineAndTheConsole)
+{
+    Deliver({ { -1, "Idle  \r\n" } });
+    EXPECT_EQ(host.statusText, "Idle");
+    EXPECT_EQ(host.console, QStringList { "Idle" });
+    EXPECT_EQ(host.consoleRaised, 0);
+}
+
+TEST_F(MachineMessagesTest, AnErrorAndItsLineNumberRaiseTheBannerTwice)
+{
+    Deliver({ { 2, "error:22" }, { 1, "On or near line 14:" }, { 1, "On or near line 15:" } });
+    EXPECT_EQ(host.banners,
+        (QList<Banner> { { "error:22", "Device reported an error.", false },
+            { "error:22", "On or near line 14:", false } }));
+    // The pending error went with the first line message.
+    EXPECT_EQ(LastDeviceAlarm, "On or near line 14:");
+    EXPECT_EQ(host.consoleRaised, 3);
+    EXPECT_EQ(host.console.size(), 3);
+}
+
+TEST_F(MachineMessagesTest, AlarmsIgnoreCaseButOnlyExactAlarmTwoQueuesItsHelp)
+{
+    const struct
+    {
+        const char* text;
+        bool alarm;
+        bool alarm2Help;
+    } rows[] = {
+        { "ALARM:2", true, true },
+        { "alarm:2", true, false },
+        { "ALARM:21", true, false },
+        { "Error:9", false, false },
+    };
+    for (const auto& row : rows) {
+        host.banners.clear();
+        host.prompts.clear();
+        Deliver({ { 2, row.text } });
+        ASSERT_EQ(host.banners.size(), 1) << row.text;
+        EXPECT_EQ(host.banners[0].alarm, row.alarm) << row.text;
+        EXPECT_EQ(host.prompts.contains(Prompt { MachinePrompt::Alarm2Help, row.text }), row.alarm2Help)
+            << row.text;
+        EXPECT_EQ(LastDeviceAlarm, row.text);
+    }
+    // Turned off, the help is not queued.
+    prefs.ShowAlarm2Helper = false;
+    host.prompts.clear();
+    Deliver({ { 2, "ALARM:2" } });
+    EXPECT_TRUE(host.prompts.isEmpty());
+}
+
+TEST_F(MachineMessagesTest, ConnectionLostQueuesItsHelpUnlessTurnedOff)
+{
+    const QString lost = QCoreApplication::translate("gcode_thread", "Connection lost");
+    Deliver({ { 2, lost } });
+    ASSERT_EQ(host.prompts.size(), 1);
+    EXPECT_EQ(host.prompts[0].prompt, MachinePrompt::ConnectionLostHelp);
+    EXPECT_EQ(host.prompts[0].text, JobControlWidget::LinkDescription(&protocol));
+    EXPECT_TRUE(host.banners.isEmpty());
+
+    prefs.ShowConnectionLostHelper = false;
+    Deliver({ { 2, lost } });
+    EXPECT_EQ(host.prompts.size(), 1);
+}
+
+TEST_F(MachineMessagesTest, PausesAndSizeMismatchesQueueTheirPromptsInOrder)
+{
+    Deliver({ { -2, "first" }, { -3, "size" }, { -2, "second" } });
+    EXPECT_EQ(host.prompts,
+        (QList<Prompt> { { MachinePrompt::PauseRequest, "first" }, { MachinePrompt::SizeMismatch, "size" },
+            { MachinePrompt::PauseRequest, "second" } }));
+}
+
+TEST_F(MachineMessagesTest, JogLimitErrorsLeaveTheConsoleDown)
+{
+    Deliver({ { 2, "error:15" } });
+    EXPECT_EQ(host.consoleRaised, 0);
+    EXPECT_EQ(host.console, QStringList { "error:15" });
+}
+
+TEST_F(MachineMessagesTest, WithoutCommunicationOnlyTheStatusTextChanges)
+{
+    protocol.communicates = false;
+    Deliver({ { 2, "error:22" }, { -2, "Change tool" }, { 0, "last" } });
+    EXPECT_EQ(host.statusText, "last");
+    EXPECT_TRUE(host.console.isEmpty());
+    EXPECT_TRUE(host.banners.isEmpty());
+    EXPECT_TRUE(host.prompts.isEmpty());
+    EXPECT_TRUE(LastDeviceAlarm.isEmpty());
+}
+
+// ---- The device and machine settings.
+
+namespace {
+
+// Closes the next modal dialog once it runs, accepted or not, after looking at it.
+void CloseNextModal(const std::function<void(QWidget*)>& look, bool accept)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, look, accept] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal) return;
+        timer->stop();
+        timer->deleteLater();
+        look(modal);
+        if (accept)
+            modal->accept();
+        else
+            modal->reject();
+    });
+    timer->start(10);
+}
+
+class DeviceSettingsTest : public MachineSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        MachineSessionTest::SetUp();
+        SetMessageBoxResponder(&answers);
+        device.DisplayName = QStringLiteral("Bench");
+        device.Width = 321;
+        device.Height = 123;
+        device.MirrorX = true;
+    }
+    void TearDown() override
+    {
+        theApp.protocol = nullptr;
+        theApp.currentDevice = nullptr;
+        SetMessageBoxResponder(nullptr);
+        MachineSessionTest::TearDown();
+    }
+
+    RecordingMessageBoxResponder answers;
+    Protocol_Dummy dummy;
+};
+
+} // namespace
+
+TEST_F(DeviceSettingsTest, DeviceSettingsNeedADevice)
+{
+    session->EditDeviceSettings(nullptr);
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(answers.requests[0].title, "No device selected");
+    EXPECT_EQ(answers.requests[0].text, "You cannot change device settings without a device selected");
+    EXPECT_FALSE(session->RunDeviceSettings(nullptr, false));
+    EXPECT_TRUE(host.calls.filter("settingsApplied").isEmpty());
+}
+
+TEST_F(DeviceSettingsTest, OnlyAnAcceptedDialogAppliesTheDevicesSettings)
+{
+    theApp.currentDevice = &device;
+    theApp.protocol = &dummy;
+    theApp.workArea.SetDeviceSize({ 10, 10 });
+    prefs.mirrorX = false;
+    QString title;
+    CloseNextModal([&title](QWidget* modal) { title = modal->windowTitle(); }, false);
+    session->EditDeviceSettings(nullptr);
+    EXPECT_EQ(title, "Device settings for Bench");
+    EXPECT_TRUE(host.calls.filter("settingsApplied").isEmpty());
+    EXPECT_FLOAT_EQ(theApp.workArea.deviceSize.width, 10.0f);
+    EXPECT_FALSE(prefs.mirrorX);
+
+    CloseNextModal([](QWidget*) {}, true);
+    session->EditDeviceSettings(nullptr);
+    EXPECT_EQ(host.calls.filter("settingsApplied"), QStringList { "settingsApplied Bench" });
+    EXPECT_FLOAT_EQ(theApp.workArea.deviceSize.width, float(device.Width));
+    EXPECT_FLOAT_EQ(theApp.workArea.deviceSize.height, float(device.Height));
+    EXPECT_EQ(prefs.mirrorX, device.MirrorX);
+    EXPECT_TRUE(answers.requests.isEmpty());
+}
+
+TEST_F(DeviceSettingsTest, TheCustomPageAndTheMachineSettingsOpenOnTheCurrentDevice)
+{
+    theApp.currentDevice = &device;
+    theApp.protocol = &dummy;
+    QString title;
+    CloseNextModal([&title](QWidget* modal) { title = modal->windowTitle(); }, false);
+    EXPECT_FALSE(session->RunDeviceSettings(nullptr, true));
+    EXPECT_EQ(title, "Device settings for Bench");
+
+    bool machine = false;
+    CloseNextModal(
+        [&machine](QWidget* modal) { machine = qobject_cast<MachineSettings*>(modal) != nullptr; }, false);
+    session->EditMachineSettings(nullptr);
+    EXPECT_TRUE(machine);
 }
 
 // ---- The pair.
@@ -620,4 +1019,180 @@ TEST_F(MachineSessionTest, AnOutlineIsFramedWithTheSettingsItIsGiven)
     // An outline frame leaves the run type to its caller.
     EXPECT_EQ(theApp.runType, 0);
     theApp.protocol = nullptr;
+}
+
+// ---- The frame's hull.
+
+class SessionFramingTest : public MachineSessionTest
+{
+protected:
+    void SetUp() override
+    {
+        MachineSessionTest::SetUp();
+        theApp.cutRegistry = &registry;
+        host.project = &project;
+        Select(device);
+    }
+    void TearDown() override
+    {
+        host.selection.clear();
+        theApp.cutRegistry = nullptr;
+        MachineSessionTest::TearDown();
+    }
+    CutSetting* Operation(float offset, bool drill = false, bool output = true)
+    {
+        auto* op = new FakeOperation(offset, drill);
+        op->doOutput = output;
+        registry.AddCut(op);
+        return op;
+    }
+    PathShape* Add(PathShape* shape, CutSetting* op)
+    {
+        project.AddShape(shape, true);
+        if (op) registry.AssignShape(shape, op);
+        return shape;
+    }
+
+    // The registry owns the operations; the project, going first, its shapes.
+    CutRegistry registry;
+    Project project;
+};
+
+TEST_F(SessionFramingTest, DrilledHolesFrameTheTriangleOfTheirCentres)
+{
+    CutSetting* drill = Operation(0.0f, true);
+    Add(Rectangle(9, 9, 2, 2), drill);
+    Add(Rectangle(49, 9, 2, 2), drill);
+    Add(Rectangle(29, 39, 2, 2), drill);
+    ConvexHull hull;
+    ASSERT_TRUE(session->ComputeFrameHull(hull, 0, false));
+    ASSERT_EQ(hull.hull.size(), 4); // closed: the first point again
+    for (const Point2& p : { Point2(10, 10), Point2(50, 10), Point2(30, 40) }) {
+        bool found = false;
+        for (const Point2& q : hull.hull)
+            found |= (q - p).Length() < 1e-3f;
+        EXPECT_TRUE(found) << p.x << ", " << p.y;
+    }
+}
+
+TEST_F(SessionFramingTest, ProfilesFrameWhereTheToolCentreRuns)
+{
+    const struct
+    {
+        float offset;
+        Rect2 expected;
+    } cases[] = {
+        { 2.0f, Rect(8, 8, 24, 14) },
+        { -2.0f, Rect(12, 12, 16, 6) },
+        { 0.0f, Rect(10, 10, 20, 10) },
+    };
+    for (const auto& c : cases) {
+        // Each case frames only its own shape, through the selection.
+        host.selection = { Add(Rectangle(10, 10, 20, 10), Operation(c.offset)) };
+        ConvexHull hull;
+        ASSERT_TRUE(session->ComputeFrameHull(hull, 2, false)) << c.offset;
+        const Rect2 b = HullBounds(hull);
+        EXPECT_NEAR(b.x, c.expected.x, 0.05f) << c.offset;
+        EXPECT_NEAR(b.y, c.expected.y, 0.05f) << c.offset;
+        EXPECT_NEAR(b.width, c.expected.width, 0.05f) << c.offset;
+        EXPECT_NEAR(b.height, c.expected.height, 0.05f) << c.offset;
+    }
+}
+
+TEST_F(SessionFramingTest, OutputOffCountsOnlyOutsideModeZero)
+{
+    Add(Rectangle(10, 10, 20, 10), Operation(0.0f, false, false));
+    ConvexHull hull;
+    hull.hull = { Point2(1, 2) };
+    EXPECT_FALSE(session->ComputeFrameHull(hull, 0, false));
+    EXPECT_EQ(hull.hull, (QList<Point2> { Point2(1, 2) })); // left as given
+    EXPECT_TRUE(session->ComputeFrameHull(hull, 1, false));
+}
+
+TEST_F(SessionFramingTest, TheSelectionModeTakesTheMembersOfSelectedGroupsOnly)
+{
+    CutSetting* op = Operation(0.0f);
+    PathShape* chosen = Add(Rectangle(10, 10, 5, 5), op);
+    Add(Rectangle(100, 100, 5, 5), op);
+    host.selection = { chosen };
+    ConvexHull hull;
+    ASSERT_TRUE(session->ComputeFrameHull(hull, 2, false));
+    const Rect2 b = HullBounds(hull);
+    EXPECT_NEAR(b.Right(), 15.0f, 1e-3f);
+    host.selection.clear();
+    EXPECT_FALSE(session->ComputeFrameHull(hull, 2, false));
+}
+
+TEST_F(SessionFramingTest, BoundsOnlyLeavesOutShapesOffTheBedUnlessRotaryFreesY)
+{
+    CutSetting* op = Operation(0.0f);
+    Add(Rectangle(10, 10, 20, 10), op);
+    Add(Rectangle(50, 195, 20, 10), op); // 5 mm past the bed in Y
+    ConvexHull hull;
+    ASSERT_TRUE(session->ComputeFrameHull(hull, 0, true));
+    EXPECT_NEAR(HullBounds(hull).Bottom(), 20.0f, 1e-3f);
+
+    answersOfFakes.rotary = true;
+    ASSERT_TRUE(session->ComputeFrameHull(hull, 0, true));
+    EXPECT_NEAR(HullBounds(hull).Bottom(), 205.0f, 1e-3f);
+
+    ASSERT_TRUE(session->ComputeFrameHull(hull, 0, false));
+    EXPECT_NEAR(HullBounds(hull).Bottom(), 205.0f, 1e-3f);
+}
+
+TEST_F(SessionFramingTest, TheCopiesOfAVirtualArrayAreFramedToo)
+{
+    PathShape* source = Add(Rectangle(10, 10, 10, 10), Operation(0.0f));
+    auto* array = new ArrayShape;
+    array->Params.Columns = 3;
+    array->Params.Rows = 1;
+    array->AddSourceShapes({ source });
+    project.AddShape(array, true);
+    ConvexHull hull;
+    ASSERT_TRUE(session->ComputeFrameHull(hull, 0, false));
+    const Rect2 b = HullBounds(hull);
+    EXPECT_NEAR(b.x, 10.0f, 1e-3f);
+    // Two more cells, each 15 mm on.
+    EXPECT_NEAR(b.Right(), 50.0f, 1e-3f);
+    EXPECT_NEAR(b.height, 10.0f, 1e-3f);
+}
+
+TEST_F(SessionFramingTest, ToolOffsetBoundsUseTheOperation)
+{
+    Rect2 r = Rect(0, 0, 10, 4);
+    MachineSession::AdjustBoundsForToolOffset(r, nullptr);
+    EXPECT_FLOAT_EQ(r.width, 10.0f);
+    FakeOperation inside(-3.0f, false);
+    MachineSession::AdjustBoundsForToolOffset(r, &inside);
+    EXPECT_FLOAT_EQ(r.x, 3.0f);
+    EXPECT_FLOAT_EQ(r.y, 2.0f);
+    EXPECT_FLOAT_EQ(r.width, 4.0f);
+    EXPECT_FLOAT_EQ(r.height, 0.0f);
+}
+
+TEST_F(SessionFramingTest, TheJobPanelsFramesTraceTheHullAndTheRubberBand)
+{
+    Add(Rectangle(10, 10, 20, 10), Operation(0.0f));
+    const QList<QPointF> points = session->JobFramePoints(0, false);
+    ASSERT_FALSE(points.isEmpty());
+    const QRectF bounds = QPolygonF(points).boundingRect();
+    EXPECT_NEAR(bounds.x(), 10.0, 1e-3);
+    EXPECT_NEAR(bounds.y(), 10.0, 1e-3);
+    EXPECT_NEAR(bounds.width(), 20.0, 1e-3);
+    EXPECT_NEAR(bounds.height(), 10.0, 1e-3);
+    // Nothing selected: nothing to frame.
+    EXPECT_TRUE(session->JobFramePoints(2, false).isEmpty());
+
+    FramingProtocol framing;
+    Protocol* const selected = theApp.protocol;
+    theApp.protocol = &framing;
+    ASSERT_TRUE(session->FrameRubberBand(points));
+    EXPECT_EQ(theApp.runType, 3);
+    ASSERT_EQ(framing.calls.size(), 1);
+    EXPECT_EQ(framing.calls[0].outline, points);
+    EXPECT_FLOAT_EQ(framing.calls[0].power, 0.0f);
+    EXPECT_FLOAT_EQ(framing.calls[0].settings.originX, 0.0f);
+    EXPECT_FLOAT_EQ(framing.calls[0].settings.originY, 0.0f);
+    theApp.protocol = selected;
+    theApp.runType = 0;
 }

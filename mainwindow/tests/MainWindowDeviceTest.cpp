@@ -1,17 +1,30 @@
+// The machine side in a whole window: the device switch as the window
+// shows it, the device settings and list, the job road, the job views and
+// checks, and the controller's limits reaching the time estimate. What the
+// machine session does on its own is tested without a window.
 #include "mainwindow/MainWindow.h"
+
+#include "FakeController.h"
+#include "JobWindowFixture.h"
 
 #include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
+#include "CoreGui/laser/Protocol_GCode_Base.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/CutCheckBox.h"
+#include "app/widgets/FileDialogs.h"
+#include "app/widgets/MessageBoxes.h"
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/CutSetting.h"
+#include "cnc/Cut_Profile.h"
 #include "cnc/OperationType.h"
 #include "cnc/ProjectOperationsBinding.h"
+#include "cnc/ToolKind.h"
 #include "cnc/cncProbeDef.h"
+#include "cnc/tests/CutBuildTestSupport.h"
 #include "controls/LaserStatus.h"
 #include "controls/QNumEntry.h"
 #include "core/AppContext.h"
@@ -19,17 +32,38 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "core/MinNode.h"
+#include "editor/ToolMode.h"
+#include "editor/UITool.h"
+#include "editor/previewtools/TroubleShooterTool.h"
+#include "editor/widgets/EditWindow.h"
 #include "geometry/ConvexHull.h"
 #include "machine/Core_MachineControl.h"
+#include "machine/JobDispatcher.h"
+#include "machine/JobRequest.h"
 #include "machine/PrintCutState.h"
+#include "machine/tests/JobDispatchTestSupport.h"
 #include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/DockOptionsPanel.h"
 #include "mainwindow/DockPanels.h"
+#include "mainwindow/MainWindowBundleHost.h"
+#include "net/FerryloftConnection.h"
 #include "project/Project.h"
 #include "shapes/ArrayShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
+#include "shapes/parametric/RectShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
+#include "ui/assistants/TabWizardDialog.h"
+#include "ui/assistants/TroubleshooterDialog.h"
+#include "ui/device/widgets/DeviceSettingsDialog.h"
+#include "ui/device/widgets/DevicesDialog.h"
+#include "ui/device/widgets/MachineSettings.h"
+#include "ui/layers/LayersPanel.h"
+#include "ui/preview/widgets/GCodeLineItemDelegate.h"
+#include "ui/preview/widgets/PreviewDialog.h"
+#include "ui/preview/widgets/SimulationWidget.h"
+#include "ui/preview/widgets/StaticSimulationWidget.h"
+#include "ui/widgets/OperationsLibrary.h"
 #include "undo/UndoManager.h"
 #include "undo/UndoNode.h"
 
@@ -37,18 +71,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QFile>
 #include <QImage>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStringListModel>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -57,20 +97,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace {
-
-Rect2 Rect(float x, float y, float w, float h)
-{
-    Rect2 r;
-    r.x = x;
-    r.y = y;
-    r.width = w;
-    r.height = h;
-    return r;
-}
 
 // What the fake protocol answers; one record for every fake the factory makes.
 struct FakeAnswers
@@ -156,14 +188,6 @@ PathShape* Rectangle(float x, float y, float w, float h)
         p->AddPrim(Prim::Line, i, (i + 1) % 4);
     p->SetLayer(theApp.layers.value(2));
     return p;
-}
-
-Rect2 HullBounds(const ConvexHull& hull)
-{
-    Rect2 r = Rect2::FromPoint(hull.hull.value(0));
-    for (const Point2& p : hull.hull)
-        r.AddPoint(p);
-    return r;
 }
 
 class MainWindowDeviceTest : public ::testing::Test
@@ -534,143 +558,6 @@ TEST_F(MainWindowDeviceTest, QueuedMessagesReachTheStatusLabelAndTheConsoleOnThe
     EXPECT_EQ(window->StatusLabel()->text(), "Streaming");
 }
 
-// ---- Framing.
-
-class FramingTest : public MainWindowDeviceTest
-{
-protected:
-    void SetUp() override
-    {
-        MainWindowDeviceTest::SetUp();
-        Select(device);
-    }
-    CutSetting* Operation(float offset, bool drill = false, bool output = true)
-    {
-        auto* op = new FakeOperation(offset, drill);
-        op->doOutput = output;
-        theApp.cutRegistry->AddCut(op);
-        return op;
-    }
-    PathShape* Add(PathShape* shape, CutSetting* op)
-    {
-        project()->AddShape(shape, true);
-        if (op) theApp.cutRegistry->AssignShape(shape, op);
-        return shape;
-    }
-};
-
-TEST_F(FramingTest, DrilledHolesFrameTheTriangleOfTheirCentres)
-{
-    CutSetting* drill = Operation(0.0f, true);
-    Add(Rectangle(9, 9, 2, 2), drill);
-    Add(Rectangle(49, 9, 2, 2), drill);
-    Add(Rectangle(29, 39, 2, 2), drill);
-    ConvexHull hull;
-    ASSERT_TRUE(window->ComputeFrameHull(hull, 0, false));
-    ASSERT_EQ(hull.hull.size(), 4); // closed: the first point again
-    for (const Point2& p : { Point2(10, 10), Point2(50, 10), Point2(30, 40) }) {
-        bool found = false;
-        for (const Point2& q : hull.hull)
-            found |= (q - p).Length() < 1e-3f;
-        EXPECT_TRUE(found) << p.x << ", " << p.y;
-    }
-}
-
-TEST_F(FramingTest, ProfilesFrameWhereTheToolCentreRuns)
-{
-    const struct
-    {
-        float offset;
-        Rect2 expected;
-    } cases[] = {
-        { 2.0f, Rect(8, 8, 24, 14) },
-        { -2.0f, Rect(12, 12, 16, 6) },
-        { 0.0f, Rect(10, 10, 20, 10) },
-    };
-    for (const auto& c : cases) {
-        // Each case frames only its own shape, through the selection.
-        window->SetSelection({ Add(Rectangle(10, 10, 20, 10), Operation(c.offset)) });
-        ConvexHull hull;
-        ASSERT_TRUE(window->ComputeFrameHull(hull, 2, false)) << c.offset;
-        const Rect2 b = HullBounds(hull);
-        EXPECT_NEAR(b.x, c.expected.x, 0.05f) << c.offset;
-        EXPECT_NEAR(b.y, c.expected.y, 0.05f) << c.offset;
-        EXPECT_NEAR(b.width, c.expected.width, 0.05f) << c.offset;
-        EXPECT_NEAR(b.height, c.expected.height, 0.05f) << c.offset;
-    }
-}
-
-TEST_F(FramingTest, OutputOffCountsOnlyOutsideModeZero)
-{
-    Add(Rectangle(10, 10, 20, 10), Operation(0.0f, false, false));
-    ConvexHull hull;
-    hull.hull = { Point2(1, 2) };
-    EXPECT_FALSE(window->ComputeFrameHull(hull, 0, false));
-    EXPECT_EQ(hull.hull, (QList<Point2> { Point2(1, 2) })); // left as given
-    EXPECT_TRUE(window->ComputeFrameHull(hull, 1, false));
-}
-
-TEST_F(FramingTest, TheSelectionModeTakesTheMembersOfSelectedGroupsOnly)
-{
-    CutSetting* op = Operation(0.0f);
-    PathShape* chosen = Add(Rectangle(10, 10, 5, 5), op);
-    Add(Rectangle(100, 100, 5, 5), op);
-    window->SetSelection({ chosen });
-    ConvexHull hull;
-    ASSERT_TRUE(window->ComputeFrameHull(hull, 2, false));
-    const Rect2 b = HullBounds(hull);
-    EXPECT_NEAR(b.Right(), 15.0f, 1e-3f);
-    window->SetSelection({});
-    EXPECT_FALSE(window->ComputeFrameHull(hull, 2, false));
-}
-
-TEST_F(FramingTest, BoundsOnlyLeavesOutShapesOffTheBedUnlessRotaryFreesY)
-{
-    CutSetting* op = Operation(0.0f);
-    Add(Rectangle(10, 10, 20, 10), op);
-    Add(Rectangle(50, 195, 20, 10), op); // 5 mm past the bed in Y
-    ConvexHull hull;
-    ASSERT_TRUE(window->ComputeFrameHull(hull, 0, true));
-    EXPECT_NEAR(HullBounds(hull).Bottom(), 20.0f, 1e-3f);
-
-    answersOfFakes.rotary = true;
-    ASSERT_TRUE(window->ComputeFrameHull(hull, 0, true));
-    EXPECT_NEAR(HullBounds(hull).Bottom(), 205.0f, 1e-3f);
-
-    ASSERT_TRUE(window->ComputeFrameHull(hull, 0, false));
-    EXPECT_NEAR(HullBounds(hull).Bottom(), 205.0f, 1e-3f);
-}
-
-TEST_F(FramingTest, TheCopiesOfAVirtualArrayAreFramedToo)
-{
-    PathShape* source = Add(Rectangle(10, 10, 10, 10), Operation(0.0f));
-    auto* array = new ArrayShape;
-    array->Params.Columns = 3;
-    array->Params.Rows = 1;
-    array->AddSourceShapes({ source });
-    project()->AddShape(array, true);
-    ConvexHull hull;
-    ASSERT_TRUE(window->ComputeFrameHull(hull, 0, false));
-    const Rect2 b = HullBounds(hull);
-    EXPECT_NEAR(b.x, 10.0f, 1e-3f);
-    // Two more cells, each 15 mm on.
-    EXPECT_NEAR(b.Right(), 50.0f, 1e-3f);
-    EXPECT_NEAR(b.height, 10.0f, 1e-3f);
-}
-
-TEST_F(FramingTest, ToolOffsetBoundsUseTheOperation)
-{
-    Rect2 r = Rect(0, 0, 10, 4);
-    MainWindow::AdjustBoundsForToolOffset(r, nullptr);
-    EXPECT_FLOAT_EQ(r.width, 10.0f);
-    FakeOperation inside(-3.0f, false);
-    MainWindow::AdjustBoundsForToolOffset(r, &inside);
-    EXPECT_FLOAT_EQ(r.x, 3.0f);
-    EXPECT_FLOAT_EQ(r.y, 2.0f);
-    EXPECT_FLOAT_EQ(r.width, 4.0f);
-    EXPECT_FLOAT_EQ(r.height, 0.0f);
-}
-
 TEST_F(MainWindowDeviceTest, OverridesResetFromTheStreamThreadReachTheWidgetsOnTheGuiThread)
 {
     ASSERT_NE(TheMachineControl, nullptr);
@@ -699,119 +586,6 @@ TEST_F(MainWindowDeviceTest, TheJobPanelsRequestsNeedTheirPanels)
     EXPECT_TRUE(window->StopJobFromPanel());
     EXPECT_EQ(stops, 1);
     EXPECT_FALSE(window->IsControlMode());
-}
-
-// ---- G-code list.
-
-class GCodeListTest : public MainWindowDeviceTest
-{
-protected:
-    void SetUp() override
-    {
-        MainWindowDeviceTest::SetUp();
-        QStringList rows;
-        for (int i = 0; i < 10; ++i)
-            rows << QStringLiteral("; line %1").arg(i);
-        rows[3] = QStringLiteral("G00 X10");
-        rows[7] = QStringLiteral("G01 Y20");
-        model.setStringList(rows);
-        list = child<QListView>("listOperations");
-        list->setModel(&model);
-        // The list belongs to the control layout.
-        child<QWidget>("operationsView")->show();
-        window->ConnectGCodeListSelection();
-        window->askFindPattern = [this](QString& pattern) {
-            ++prompts;
-            if (reply.isNull()) return false;
-            pattern = reply;
-            return true;
-        };
-    }
-    void TearDown() override
-    {
-        list->setModel(nullptr);
-        MainWindowDeviceTest::TearDown();
-    }
-    int currentRow() const { return list->currentIndex().row(); }
-
-    QStringListModel model;
-    QListView* list = nullptr;
-    QString reply;
-    int prompts = 0;
-};
-
-TEST_F(GCodeListTest, FindSearchesForwardsAndBackwardsWithWrapAround)
-{
-    // Nothing to repeat yet: no prompt, no search.
-    window->FindNextInGCode();
-    EXPECT_EQ(prompts, 0);
-    EXPECT_EQ(currentRow(), -1);
-
-    reply = QStringLiteral("g0[01]");
-    window->PromptFindInGCode();
-    EXPECT_EQ(currentRow(), 3);
-    EXPECT_EQ(window->GCodeFindPattern(), "g0[01]");
-    window->FindPreviousInGCode();
-    EXPECT_EQ(currentRow(), 7);
-    window->FindNextInGCode();
-    EXPECT_EQ(currentRow(), 3);
-    EXPECT_TRUE(answers.requests.isEmpty());
-
-    // A cancelled prompt keeps the pattern.
-    reply = QString();
-    window->PromptFindInGCode();
-    EXPECT_EQ(window->GCodeFindPattern(), "g0[01]");
-}
-
-TEST_F(GCodeListTest, TheFindKeysOfTheListRunTheSearch)
-{
-    reply = QStringLiteral("g0[01]");
-    window->show();
-    list->setFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    list->setCurrentIndex(model.index(5, 0));
-    QTest::keySequence(list, QKeySequence(QKeySequence::Find));
-    EXPECT_EQ(prompts, 1);
-    EXPECT_EQ(currentRow(), 7);
-    // F3 is also a key of the window; on the list it searches.
-    QTest::keySequence(list, QKeySequence(QKeySequence::FindNext));
-    EXPECT_EQ(currentRow(), 3);
-    QTest::keySequence(list, QKeySequence(QKeySequence::FindPrevious));
-    EXPECT_EQ(currentRow(), 7);
-    EXPECT_EQ(prompts, 1);
-    const QStringList texts { child<QAction>("findAction")->text(), child<QAction>("findNextAction")->text(),
-        child<QAction>("findPreviousAction")->text() };
-    EXPECT_TRUE(texts[0].startsWith("Find...\t"));
-    EXPECT_TRUE(texts[1].startsWith("Find Next\t"));
-    EXPECT_TRUE(texts[2].startsWith("Find Previous\t"));
-}
-
-TEST_F(GCodeListTest, BadOrMissingPatternsChangeNothingOrSaySo)
-{
-    reply = QStringLiteral("G0[1");
-    window->PromptFindInGCode();
-    EXPECT_EQ(currentRow(), -1);
-    EXPECT_TRUE(answers.requests.isEmpty());
-
-    reply = QStringLiteral("M30");
-    window->PromptFindInGCode();
-    EXPECT_EQ(currentRow(), -1);
-    ASSERT_EQ(answers.requests.size(), 1);
-    EXPECT_EQ(answers.requests[0].title, "Find in G-code");
-    EXPECT_EQ(answers.requests[0].text, "Pattern not found in the G-code: M30");
-}
-
-TEST_F(GCodeListTest, TheCurrentLineMovesTheSimulationMarkerExceptTheFirst)
-{
-    QList<int> moved;
-    window->simulationLineCount = [] { return 8; };
-    window->moveSimulationMarker = [&moved](int line) { moved << line; };
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    for (int row : { 0, 5, 9, 2 })
-        list->setCurrentIndex(model.index(row, 0));
-    // Row 0 is the preamble and row 9 has no simulated position.
-    EXPECT_EQ(moved, (QList<int> { 5, 2 }));
 }
 
 // ---- Print and cut.
@@ -1080,24 +854,6 @@ TEST_F(MainWindowDeviceTest, AnOutputBoxTogglePushesOneUndoStep)
     EXPECT_TRUE(op->doOutput);
 }
 
-TEST_F(MainWindowDeviceTest, TheJumpGoesToTheOperationsFirstLine)
-{
-    QStringListModel model(QStringList { "a", "b", "c", "d" });
-    QListView* list = child<QListView>("listOperations");
-    list->setModel(&model);
-    window->operationStartLines = { { "profile", 2 }, { "broken", 9 } };
-    window->JumpToOperationLine("profile");
-    EXPECT_EQ(list->currentIndex().row(), -1); // only in the control layout
-    window->show();
-    child<QWidget>("operationsView")->show();
-    window->JumpToOperationLine("profile");
-    EXPECT_EQ(list->currentIndex().row(), 2);
-    window->JumpToOperationLine("broken");
-    window->JumpToOperationLine("unknown");
-    EXPECT_EQ(list->currentIndex().row(), 2);
-    list->setModel(nullptr);
-}
-
 // Run with QM_SCREENSHOT_DIR set (under a real X server) to save the window
 // with a selected device, its vendor menu and the Tools menu, for a look by eye.
 TEST_F(MainWindowDeviceTest, AWindowWithASelectedDeviceIsDrawn)
@@ -1128,3 +884,734 @@ TEST_F(MainWindowDeviceTest, AWindowWithASelectedDeviceIsDrawn)
 }
 
 } // namespace
+
+// ---- The device and machine settings commands.
+// The Device Settings and Machine Settings commands and the job panel's
+// custom G-code path.
+namespace device_settings {
+
+namespace {
+
+// Closes the next modal dialog once it runs, after looking at it.
+void CloseNextModal(const std::function<void(QWidget*)>& look)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, look] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        timer->stop();
+        timer->deleteLater();
+        look(modal);
+        modal->close();
+    });
+    timer->start(10);
+}
+
+class MainWindowDeviceSettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settings.isValid());
+        theApp.settingsDir = settings.path();
+        SetMessageBoxResponder(&answers);
+        window = std::make_unique<MainWindow>();
+        device.DisplayName = QStringLiteral("Bench");
+    }
+    void TearDown() override
+    {
+        window.reset();
+        theApp.protocol = nullptr;
+        theApp.currentDevice = nullptr;
+        SetMessageBoxResponder(nullptr);
+        theApp.settingsDir.clear();
+    }
+    QAction* action(const char* name) const { return window->findChild<QAction*>(QLatin1String(name)); }
+
+    QTemporaryDir settings;
+    RecordingMessageBoxResponder answers;
+    std::unique_ptr<MainWindow> window;
+    UserDeviceDef device;
+    Protocol_Dummy protocol;
+};
+
+} // namespace
+
+TEST_F(MainWindowDeviceSettingsTest, DeviceSettingsNeedADevice)
+{
+    action("actionDevice_Settings")->trigger();
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(answers.requests[0].title, "No device selected");
+    EXPECT_EQ(answers.requests[0].text, "You cannot change device settings without a device selected");
+    EXPECT_FALSE(window->RunDeviceSettings(window.get(), false));
+}
+
+TEST_F(MainWindowDeviceSettingsTest, TheCommandsOpenTheirDialogsOnTheCurrentDevice)
+{
+    theApp.currentDevice = &device;
+    theApp.protocol = &protocol;
+    QString title;
+    CloseNextModal([&title](QWidget* modal) {
+        if (qobject_cast<DeviceSettingsDialog*>(modal)) title = modal->windowTitle();
+    });
+    action("actionDevice_Settings")->trigger();
+    EXPECT_EQ(title, "Device settings for Bench");
+    EXPECT_TRUE(answers.requests.isEmpty());
+
+    // The job panel asks through its hook, which is set.
+    ASSERT_TRUE(bool(window->openDeviceSettings));
+    title.clear();
+    CloseNextModal([&title](QWidget* modal) { title = modal->windowTitle(); });
+    EXPECT_FALSE(window->openDeviceSettings(window.get()));
+    EXPECT_EQ(title, "Device settings for Bench");
+
+    bool machine = false;
+    CloseNextModal(
+        [&machine](QWidget* modal) { machine = qobject_cast<MachineSettings*>(modal) != nullptr; });
+    action("actionMachine_Settings")->trigger();
+    EXPECT_TRUE(machine);
+}
+
+} // namespace device_settings
+
+// ---- The device list.
+// The device list as the job-control dock's Devices button and the CNC
+// Tools menu open it.
+namespace device_list {
+
+// The menu entry and its keys do what the button does.
+TEST(MainWindowDevices, TheDevicesButtonAndTheMenuEntryOpenTheDeviceList)
+{
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    theApp.settingsDir = settings.path();
+    RecordingMessageBoxResponder answers;
+    SetMessageBoxResponder(&answers);
+    {
+        auto window = std::make_unique<MainWindow>();
+        window->show();
+        ASSERT_TRUE(window->openDeviceManager);
+        auto* button = window->findChild<QPushButton*>(QStringLiteral("pbDevices"));
+        ASSERT_NE(button, nullptr);
+        auto* entry = window->findChild<QAction*>(QStringLiteral("actionDevice_Management"));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->text(), QStringLiteral("Manage Devices"));
+        EXPECT_EQ(entry->shortcut(), QKeySequence(QStringLiteral("Alt+Shift+D")));
+
+        const std::pair<const char*, std::function<void()>> ways[] = {
+            { "the Devices button", [button] { button->click(); } },
+            { "CNC Tools > Manage Devices", [entry] { entry->trigger(); } },
+        };
+        for (const auto& [name, open] : ways) {
+            SCOPED_TRACE(name);
+            QWidget* shown = nullptr;
+            QWidget* parent = nullptr;
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<DevicesDialog*>(QApplication::activeModalWidget());
+                shown = dialog;
+                if (!dialog) return;
+                parent = dialog->parentWidget();
+                dialog->reject();
+            });
+            open();
+            EXPECT_NE(shown, nullptr);
+            EXPECT_EQ(parent, static_cast<QWidget*>(window->jobControlDock()))
+                << "the dock is the dialog's parent";
+        }
+        window.reset();
+    }
+    theApp.protocol = nullptr;
+    SetMessageBoxResponder(nullptr);
+    theApp.settingsDir.clear();
+}
+
+// A bundle import that replaces the device list forgets the current device
+// through the machine session, which announces it once.
+TEST(MainWindowDevices, TheBundleImportForgetsTheDeviceThroughTheSession)
+{
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    theApp.settingsDir = settings.path();
+    RecordingMessageBoxResponder answers;
+    SetMessageBoxResponder(&answers);
+    {
+        auto window = std::make_unique<MainWindow>();
+        MainWindowBundleHost* host = nullptr;
+        for (QObject* child : window->children())
+            if (auto* found = dynamic_cast<MainWindowBundleHost*>(child)) host = found;
+        ASSERT_NE(host, nullptr);
+        UserDeviceDef device;
+        theApp.currentDevice = &device;
+        qRegisterMetaType<UserDeviceDef*>();
+        QSignalSpy devices(&window->Machine(), &MachineSession::deviceChanged);
+        host->ForgetCurrentDevice();
+        ASSERT_EQ(devices.count(), 1);
+        EXPECT_EQ(devices.at(0).at(0).value<UserDeviceDef*>(), nullptr);
+        EXPECT_EQ(theApp.currentDevice, nullptr);
+    }
+    theApp.currentDevice = nullptr;
+    SetMessageBoxResponder(nullptr);
+}
+
+} // namespace device_list
+
+// ---- The job road in the window.
+namespace job_road {
+
+namespace {
+
+class ChosenFiles : public FileDialogResponder
+{
+public:
+    QStringList answer(const FileDialogRequest& request) override
+    {
+        requests << request;
+        return paths;
+    }
+    QList<FileDialogRequest> requests;
+    QStringList paths;
+};
+
+class MainWindowJobsTest : public JobWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        SetFileDialogResponder(&files);
+        JobWindowFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        JobWindowFixture::TearDown();
+        theApp.toolModel.Reset();
+        SetFileDialogResponder(nullptr);
+    }
+
+    // An outline profile of a rectangle on the current page.
+    CutSetting* AddOutline(const QString& name, float x, float y)
+    {
+        PathShape* rect = MakeRect(x, y, 20, 20);
+        rect->SetLayer(theApp.layers.value(0));
+        window->project()->AddShape(rect, false);
+        auto* op = new Cut_Profile;
+        op->name = name;
+        op->startDepth = 0;
+        op->finalDepth = 2;
+        op->passDepth = 1;
+        op->feedRate = 20;
+        op->spindleSpeed = 12000;
+        op->ToolDef.type = ToolKind_EndMill;
+        op->ToolDef.diameter = 3.0f;
+        theApp.cutRegistry->AddCut(op);
+        theApp.cutRegistry->AssignShape(rect, op);
+        return op;
+    }
+
+    ChosenFiles files;
+};
+
+} // namespace
+
+TEST_F(MainWindowJobsTest, StartInTheWindowBuildsAndStreamsTheJobWithTheTickHeld)
+{
+    AddOutline("Outline", 20, 20);
+    ASSERT_TRUE(window->startCurrentJob);
+    bool tickHeld = false;
+    protocol.onGenerate = [&] { tickHeld = window->TickSuspended(); };
+    protocol.output = "(Outline @ 1)\nG1 X20 Y20\n";
+    window->startCurrentJob();
+    ASSERT_EQ(protocol.sent.size(), 1)
+        << (answers.requests.isEmpty() ? "" : qPrintable(answers.requests[0].text));
+    EXPECT_EQ(protocol.sent[0].gcode, protocol.output);
+    EXPECT_EQ(protocol.builtOperations, 1);
+    EXPECT_TRUE(tickHeld);
+    EXPECT_FALSE(window->TickSuspended());
+    EXPECT_EQ(theApp.runType, 1);
+}
+
+TEST_F(MainWindowJobsTest, SendCountsTheSendNameOnAndSaveWritesTheChosenFile)
+{
+    AddOutline("Outline", 20, 20);
+    device.Settings.insert("AutoIncrementFilename", true);
+    window->project()->lastSendName = "job9";
+    EXPECT_TRUE(window->RequestJob(JOB_SEND, nullptr));
+    ASSERT_EQ(protocol.uploads.size(), 1);
+    EXPECT_EQ(protocol.uploads[0].sendName, QByteArray("job10"));
+
+    const QString path = settings.filePath("out.nc");
+    files.paths = { path };
+    EXPECT_TRUE(window->RequestJob(JOB_SAVE, nullptr));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("G0 X0 Y0\r\nG1 X10\r\n"));
+    ASSERT_EQ(files.requests.size(), 1);
+    EXPECT_EQ(files.requests[0].mode, SaveFile);
+}
+
+TEST_F(MainWindowJobsTest, TheGCodeViewFillsTheListAndJumpsToAnOperation)
+{
+    AddOutline("Outline", 20, 20);
+    AddOutline("Outline", 60, 60);
+    protocol.output = "G90\n(Outline @ 1)\nG1 X20\n(Outline @ 2)\nG1 X60\n";
+    window->show();
+    window->SetControlMode(true);
+    ASSERT_TRUE(window->ControlMode());
+    EXPECT_TRUE(window->RequestJob(JOB_GCODE_VIEW, nullptr));
+
+    auto* list = window->findChild<QListView*>(QStringLiteral("listOperations"));
+    ASSERT_NE(list->model(), nullptr);
+    EXPECT_EQ(list->model()->rowCount(), 6);
+    EXPECT_EQ(list->model()->index(3, 0).data().toString(), QString("(Outline @ 2)"));
+    EXPECT_EQ(list->contextMenuPolicy(), Qt::CustomContextMenu);
+
+    QStringList items;
+    window->execContextMenu = [&](QMenu* menu, const QPoint&) {
+        QAction* second = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            items << action->text().section(QLatin1Char('\t'), 0, 0) + (action->isEnabled() ? "" : " (off)");
+            if (action->text() == QLatin1String("2. Outline")) second = action;
+        }
+        // The user picks the second operation while the menu is open.
+        if (second) second->trigger();
+    };
+    emit list->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_EQ(items,
+        QStringList({ "Find...", "Find Next (off)", "Find Previous (off)",
+            "Jump to start of operation: (off)", "1. Outline", "2. Outline" }));
+    EXPECT_EQ(list->currentIndex().row(), 3);
+
+    // Start while the list shows the job: the buffer goes out as it is.
+    const int generated = protocol.generateCalls;
+    protocol.output = "other\n";
+    window->startCurrentJob();
+    EXPECT_EQ(protocol.generateCalls, generated);
+    ASSERT_EQ(protocol.sent.size(), 1);
+    EXPECT_EQ(protocol.sent[0].gcode, QByteArray("G90\n(Outline @ 1)\nG1 X20\n(Outline @ 2)\nG1 X60\n"));
+
+    // A new listing replaces the old one.
+    EXPECT_TRUE(window->RequestJob(JOB_GCODE_VIEW, nullptr));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(list->findChildren<QStringListModel*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    EXPECT_EQ(list->model()->rowCount(), 2);
+}
+
+TEST_F(MainWindowJobsTest, NothingToOutputIsAWarningBox)
+{
+    // Zeroed and probed: the start checklist asks nothing.
+    theApp.toolModel.state().SetFlagA(true);
+    theApp.toolModel.state().SetFlagB(true);
+    window->startCurrentJob();
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(answers.requests[0].icon, AlertIcon::Warning);
+    EXPECT_EQ(answers.requests[0].title, QString("Nothing to Output"));
+    EXPECT_EQ(answers.requests[0].buttons.size(), 1);
+    EXPECT_TRUE(protocol.sent.isEmpty());
+}
+
+TEST_F(MainWindowJobsTest, ACompanionSearchThatCannotStartIsACriticalBox)
+{
+    FerryloftConnection connection;
+    connection.setSearchBindAddress(QHostAddress(QStringLiteral("192.0.2.1"))); // not this computer's
+    connection.setBroadcastAddress(QHostAddress(QHostAddress::LocalHost));
+    connection.startSearch();
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(answers.requests[0].icon, AlertIcon::Critical);
+    EXPECT_EQ(answers.requests[0].title, QString("Error finding Ferryloft"));
+    EXPECT_EQ(answers.requests[0].text,
+        QString("It looks like there was an error finding Ferryloft on your network.\nPlease try again."));
+}
+
+} // namespace job_road
+
+// ---- The job views.
+namespace job_preview {
+
+namespace {
+
+class MainWindowPreviewTest : public JobWindowFixture
+{
+protected:
+    void AddOutline(const QString& name, float x, float y)
+    {
+        PathShape* rect = MakeRect(x, y, 20, 20);
+        rect->SetLayer(theApp.layers.value(0));
+        window->project()->AddShape(rect, false);
+        auto* op = new Cut_Profile;
+        op->name = name;
+        op->whichSide = 2;
+        op->startDepth = 0;
+        op->finalDepth = 2;
+        op->passDepth = 1;
+        op->feedRate = 20;
+        op->spindleSpeed = 12000;
+        op->ToolDef.type = ToolKind_EndMill;
+        op->ToolDef.diameter = 3.0f;
+        theApp.cutRegistry->AddCut(op);
+        theApp.cutRegistry->AssignShape(rect, op);
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowPreviewTest, PreviewModeOpensTheDialogOverTheBuiltJob)
+{
+    AddOutline("Outline", 20, 20);
+    int opened = 0;
+    window->runPreviewDialog = [&](PreviewDialog& dialog) {
+        ++opened;
+        EXPECT_EQ(dialog.parentWidget(), window.get());
+        EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::Window));
+        EXPECT_GT(dialog.maxTicks, 1);
+        EXPECT_GT(dialog.simulation()->cutDistance, 0.0f);
+        dialog.done(QDialog::Accepted);
+    };
+    EXPECT_TRUE(window->RequestJob(JOB_PREVIEW, nullptr));
+    EXPECT_EQ(opened, 1);
+    // The Preview command takes the same road.
+    window->findChild<QAction*>(QStringLiteral("actionPreview"))->trigger();
+    EXPECT_EQ(opened, 2);
+    // The preview never generates or sends G-code.
+    EXPECT_TRUE(protocol.sent.isEmpty());
+    EXPECT_TRUE(answers.requests.isEmpty()) << qPrintable(answers.requests.value(0).text);
+}
+
+TEST_F(MainWindowPreviewTest, ControlModeShowsTheJobBesideTheGCodeList)
+{
+    AddOutline("Outline", 20, 20);
+    protocol.output = "G90\n(Outline @ 1)\nG1 X20 Y20 F600\nG1 X40\n";
+    window->show();
+    auto* view = window->findChild<StaticSimulationWidget*>(QStringLiteral("simulationPreview"));
+    ASSERT_NE(view, nullptr);
+    auto* splitter = window->findChild<QSplitter*>(QStringLiteral("splitterGandP"));
+    auto* list = window->findChild<QListView*>(QStringLiteral("listOperations"));
+    EXPECT_EQ(view->parentWidget(), splitter);
+    EXPECT_EQ(splitter->indexOf(view), splitter->indexOf(list) + 1);
+    EXPECT_FALSE(view->isVisible());
+
+    window->ToggleControlOrEditMode();
+    ASSERT_TRUE(window->ControlMode());
+    EXPECT_TRUE(view->isVisible());
+    ASSERT_NE(list->model(), nullptr);
+    EXPECT_EQ(list->model()->rowCount(), 5);
+    EXPECT_EQ(view->coordinates.size(), 5);
+    EXPECT_FLOAT_EQ(view->coordinates[2].feed, 600.0f);
+    EXPECT_FALSE(view->paths.isEmpty());
+    EXPECT_NE(qobject_cast<GCodeLineItemDelegate*>(list->itemDelegate()), nullptr);
+
+    // Choosing a line moves the view's cursor there.
+    list->setCurrentIndex(list->model()->index(3, 0));
+    EXPECT_EQ(view->cursorLine, 3);
+
+    window->ToggleControlOrEditMode();
+    EXPECT_FALSE(window->ControlMode());
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(view->paths.isEmpty());
+    EXPECT_TRUE(answers.requests.isEmpty()) << qPrintable(answers.requests.value(0).text);
+}
+
+} // namespace job_preview
+
+// ---- The design view's job checks.
+// The design view's job checks and the layers dock as the main window
+// reaches them.
+namespace job_checks {
+
+namespace {
+
+class MainWindowJobChecks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settings.isValid());
+        theApp.settingsDir = settings.path();
+        SetMessageBoxResponder(&answers);
+        window = std::make_unique<MainWindow>();
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        theApp.protocol = nullptr;
+        SetMessageBoxResponder(nullptr);
+        theApp.settingsDir.clear();
+    }
+    const char* ToolName() const
+    {
+        UITool* tool = window->editWindow()->Tool();
+        return tool ? tool->ToolName() : "";
+    }
+
+    QTemporaryDir settings;
+    RecordingMessageBoxResponder answers;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST_F(MainWindowJobChecks, TheLayersDockIsTabbedWithTheLibrary)
+{
+    LayersPanel* panel = window->layersPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), QStringLiteral("LayersPanel"));
+    EXPECT_EQ(dockPanels.value(QStringLiteral("DockState_LayersPanel")), panel);
+    EXPECT_TRUE(window->tabifiedDockWidgets(window->operationsLibraryDock()).contains(panel));
+    EXPECT_EQ(panel->SelectedLayer(), nullptr);
+}
+
+TEST_F(MainWindowJobChecks, ThePreviewAndTheTroubleshooterModes)
+{
+    window->StartToolpathPreview();
+    EXPECT_EQ(window->ToolMode(), ToolMode_ToolpathViewer);
+    EXPECT_STREQ(ToolName(), "ToolpathViewer");
+    EXPECT_EQ(window->SelectedOperation(), nullptr) << "no operations list installed";
+
+    window->StartTroubleshooter();
+    EXPECT_EQ(window->ToolMode(), ToolMode_TroubleShooter);
+    EXPECT_STREQ(ToolName(), "Troubleshooter");
+    auto* dialog = qobject_cast<TroubleshooterDialog*>(window->ModelessTool());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    auto* tool = dynamic_cast<TroubleShooterTool*>(window->editWindow()->Tool());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->Dialog(), dialog);
+    EXPECT_EQ(dialog->Tool(), tool);
+
+    // OK returns to the selection tool once the window has let go of it.
+    dialog->accept();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->ToolMode(), ToolMode_Select);
+    EXPECT_FALSE(window->ModelessToolOpen());
+}
+
+TEST_F(MainWindowJobChecks, ChoosingAnotherModeClosesTheTroubleshooterAndKeepsThatMode)
+{
+    window->StartTroubleshooter();
+    ASSERT_NE(qobject_cast<TroubleshooterDialog*>(window->ModelessTool()), nullptr);
+    window->SetToolMode(ToolMode_Rect);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->ToolMode(), ToolMode_Rect);
+    EXPECT_FALSE(window->ModelessToolOpen());
+}
+
+TEST_F(MainWindowJobChecks, TheTabWizardOpensOnTheSelection)
+{
+    Project* project = window->project();
+    ASSERT_NE(project, nullptr);
+    auto* rect = new RectShape;
+    rect->Rx = 20;
+    rect->Ry = 10;
+    project->AddShape(rect, true);
+    QAction* entry = window->findChild<QAction*>(QStringLiteral("actionTab_Wizard"));
+    ASSERT_NE(entry, nullptr);
+    // The operations list's button and the CNC Tools menu entry.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        { "the operations list", [this] { window->StartTabWizard(); } },
+        { "CNC Tools > Tab Wizard", [entry] { entry->trigger(); } },
+    };
+    for (const auto& [name, open] : ways) {
+        SCOPED_TRACE(name);
+        window->SetSelection({ rect });
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(entry->isEnabled());
+        open();
+        auto* wizard = qobject_cast<TabWizardDialog*>(window->ModelessTool());
+        ASSERT_NE(wizard, nullptr);
+        EXPECT_EQ(wizard->Shapes(), QList<Shape*> { rect });
+        wizard->reject();
+        EXPECT_FALSE(window->ModelessToolOpen());
+        EXPECT_FALSE(rect->HasFlag(Shape::ManualTabMode));
+        window->SetSelection({});
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(entry->isEnabled());
+    }
+}
+
+} // namespace job_checks
+
+// ---- The time estimate after the controller's limits.
+// The job-time estimate after the device settings read the limits from the
+// controller: a Grbl device on loopback TCP to the test controller, whose
+// "$$" listing reports a slow machine.
+namespace time_estimate_limits {
+
+namespace {
+
+class DefaultAnswers : public MessageBoxResponder
+{
+public:
+    int answer(const MessageRequest& request) override
+    {
+        titles << request.title;
+        for (int i = 0; i < request.buttons.size(); ++i)
+            if (request.buttons[i].contains(QLatin1String("Ignore Warnings"))) return i;
+        return request.defaultIndex < 0 ? 0 : request.defaultIndex;
+    }
+    QStringList titles;
+};
+
+class TimeEstimateLimits : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settings.isValid());
+        theApp.settingsDir = settings.path();
+        SetMessageBoxResponder(&answers);
+        // 500 mm/min and 10 mm/s² on every axis, junction deviation 0.01 mm.
+        fake.extraSettings = { "$11=0.010", "$110=500.000", "$111=500.000", "$112=500.000", "$120=10.000",
+            "$121=10.000", "$122=10.000" };
+        window = std::make_unique<MainWindow>();
+        if (!window->project()) window->NewProject(false);
+        ASSERT_NE(theApp.preferences, nullptr);
+        savedArea = theApp.workArea;
+        const quint16 port = fake.ListenTcp();
+        device = new UserDeviceDef;
+        device->Name = QStringLiteral("Custom GCode");
+        device->DisplayName = QStringLiteral("Slow Router");
+        device->ConnectionType = 3; // TCP
+        device->Info = QStringLiteral("127.0.0.1");
+        device->Width = 300;
+        device->Height = 200;
+        device->Settings = QJsonObject { { "GCodeFlavor", "grbl" }, { "NetworkPort", int(port) },
+            { "SuppressComments", true }, { "AllowSettingsFetch", false } };
+        theApp.preferences->DeviceList = { device };
+        theApp.preferences->DefaultDevice = 0;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        theApp.workArea = savedArea;
+        theApp.protocol = nullptr;
+        theApp.currentDevice = nullptr;
+        if (theApp.preferences) {
+            qDeleteAll(theApp.preferences->DeviceList);
+            theApp.preferences->DeviceList.clear();
+        }
+        theApp.toolModel.Reset();
+        SetMessageBoxResponder(nullptr);
+        theApp.settingsDir.clear();
+    }
+    bool TickUntil(const std::function<bool()>& condition, int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            if (window->refreshJobControl) window->refreshJobControl();
+            if (condition()) return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+    void AddOutline()
+    {
+        theApp.workArea.stockSize = { 200, 200 };
+        theApp.workArea.viewSize = { 200, 200 };
+        PathShape* rect = MakeRect(20, 20, 40, 40);
+        rect->SetLayer(theApp.layers.value(0));
+        window->project()->AddShape(rect, false);
+        auto* op = new Cut_Profile;
+        op->name = QStringLiteral("Outline");
+        op->startDepth = 0;
+        op->finalDepth = 2;
+        op->passDepth = 1;
+        op->whichSide = 0; // on the line
+        op->feedRate = 60; // mm/s: far above what the slow machine allows
+        op->plungeRate = 20;
+        op->spindleSpeed = 12000;
+        op->ToolDef.type = ToolKind_EndMill;
+        op->ToolDef.diameter = 3.0f;
+        theApp.cutRegistry->AddCut(op);
+        theApp.cutRegistry->AssignShape(rect, op);
+    }
+    // The estimate the job road hands the protocol for the current project.
+    float JobEstimate()
+    {
+        auto* protocol = dynamic_cast<Protocol_GCode_Base*>(theApp.protocol);
+        EXPECT_NE(protocol, nullptr);
+        if (!protocol) return -1.0f;
+        protocol->jobTimeEstimate = -1.0f;
+        JobSink sink;
+        EXPECT_TRUE(window->runJobToSink(sink));
+        return protocol->jobTimeEstimate.load();
+    }
+    // The preview dialog's total for the same job.
+    float PreviewTotal()
+    {
+        float total = -1.0f;
+        window->runPreviewDialog
+            = [&total](PreviewDialog& dialog) { total = dialog.simulation()->totalTime; };
+        EXPECT_TRUE(window->RequestJob(JOB_PREVIEW, nullptr));
+        window->runPreviewDialog = nullptr;
+        return total;
+    }
+
+    QTemporaryDir settings;
+    DefaultAnswers answers;
+    FakeController fake;
+    WorkArea savedArea;
+    UserDeviceDef* device = nullptr;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST_F(TimeEstimateLimits, ReadFromControllerReachesTheEstimateOfTheDockAndThePreview)
+{
+    window->SelectStartupDevice();
+    ASSERT_EQ(theApp.currentDevice, device);
+    ASSERT_TRUE(TickUntil(
+        [] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); }, 8000))
+        << fake.Lines().join(" | ").toStdString();
+    AddOutline();
+
+    // The built-in limits: a fast machine.
+    const float before = JobEstimate();
+    ASSERT_GT(before, 0.0f);
+    EXPECT_NEAR(PreviewTotal(), before, 0.5f);
+
+    // Device Settings > Additional Settings > Read From Controller, then OK.
+    bool shown = false, offered = false;
+    double speedShown = 0, accelShown = 0, cornerShown = -1, cornerSpeedShown = -1;
+    QTimer::singleShot(0, window.get(), [&] {
+        auto* dialog = qobject_cast<DeviceSettingsDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shown = true;
+        auto* read = dialog->findChild<QPushButton*>(QStringLiteral("pbReadSimParams"));
+        offered = read && !read->isHidden() && read->isEnabled();
+        if (offered) read->click();
+        const auto value = [dialog](const char* name) {
+            auto* box = dialog->findChild<QDoubleSpinBox*>(QLatin1String(name));
+            return box ? box->value() : -2.0;
+        };
+        speedShown = value("sbMaxSpeedZ");
+        accelShown = value("sbAccelX");
+        cornerShown = value("sbCornerTolerance");
+        cornerSpeedShown = value("sbCornerSpeed");
+        dialog->accept();
+    });
+    auto* action = window->findChild<QAction*>(QStringLiteral("actionDevice_Settings"));
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(offered) << "Read From Controller is offered for a Grbl device";
+    EXPECT_EQ(fake.CountLines("$$"), 1);
+    EXPECT_NEAR(speedShown, 500.0 / 60.0, 0.05);
+    EXPECT_DOUBLE_EQ(accelShown, 10.0);
+    EXPECT_DOUBLE_EQ(cornerShown, 0.01);
+    EXPECT_DOUBLE_EQ(cornerSpeedShown, 0.0);
+    EXPECT_NEAR(device->Settings.value("Sim_MaxSpeedX").toDouble(), 500.0 / 60.0, 0.05);
+    EXPECT_DOUBLE_EQ(device->Settings.value("Sim_MaxAccelY").toDouble(), 10.0);
+    EXPECT_TRUE(answers.titles.isEmpty()) << answers.titles.join(", ").toStdString();
+
+    // The same job now takes as long as the slow machine: two passes around
+    // the 40 mm square at 8.3 mm/s alone take over 38 seconds.
+    const float after = JobEstimate();
+    EXPECT_GT(after, 38.0f);
+    EXPECT_GT(after, 4.0f * before);
+    // One engine with the same limits: the preview only starts 1 mm higher.
+    EXPECT_NEAR(PreviewTotal(), after, 0.5f);
+}
+
+} // namespace time_estimate_limits

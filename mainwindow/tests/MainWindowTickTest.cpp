@@ -132,50 +132,17 @@ TEST_F(MainWindowTickTest, StatusTextsGoToTheStatusLabelAndTheConsole)
     EXPECT_EQ(consoleRaised, 0);
 }
 
-TEST_F(MainWindowTickTest, AnErrorAndItsLineNumberRaiseTheBannerTwice)
+// The machine session decides what each message shows (its own tests say
+// which); the tick shows it through the window.
+TEST_F(MainWindowTickTest, AnAlarmShowsTheBannerRaisesTheConsoleAndQueuesItsHelp)
 {
-    PostFromThread({ { 2, "error:22" }, { 1, "On or near line 14:" }, { 1, "On or near line 15:" } });
-    RunTicks();
-    EXPECT_EQ(banners,
-        (QList<Banner> { { "error:22", "Device reported an error.", false },
-            { "error:22", "On or near line 14:", false } }));
-    // The pending error went with the first line message.
-    EXPECT_EQ(LastDeviceAlarm, "On or near line 14:");
-    EXPECT_EQ(consoleRaised, 3);
-    EXPECT_EQ(console.size(), 3);
-}
-
-struct AlarmRow
-{
-    const char* text;
-    bool alarm;
-    int alarm2Helps;
-};
-
-TEST_F(MainWindowTickTest, AlarmsIgnoreCaseButOnlyExactAlarmTwoQueuesItsHelp)
-{
-    const AlarmRow rows[] = {
-        { "ALARM:2", true, 1 },
-        { "alarm:2", true, 0 },
-        { "ALARM:21", true, 0 },
-        { "Error:9", false, 0 },
-    };
-    for (const AlarmRow& row : rows) {
-        banners.clear();
-        alarm2Helps = 0;
-        PostFromThread({ { 2, row.text } });
-        RunTicks();
-        ASSERT_EQ(banners.size(), 1) << row.text;
-        EXPECT_EQ(banners[0].alarm, row.alarm) << row.text;
-        EXPECT_EQ(alarm2Helps, row.alarm2Helps) << row.text;
-        EXPECT_EQ(LastDeviceAlarm, row.text);
-    }
-    // Turned off, the help is not queued.
-    theApp.preferences->ShowAlarm2Helper = false;
-    alarm2Helps = 0;
     PostFromThread({ { 2, "ALARM:2" } });
     RunTicks();
-    EXPECT_EQ(alarm2Helps, 0);
+    EXPECT_EQ(banners, (QList<Banner> { { "ALARM:2", "Device reported an error.", true } }));
+    EXPECT_EQ(LastDeviceAlarm, "ALARM:2");
+    EXPECT_EQ(consoleRaised, 1);
+    EXPECT_EQ(console, QStringList { "ALARM:2" });
+    EXPECT_EQ(alarm2Helps, 1);
 }
 
 TEST_F(MainWindowTickTest, ConnectionLostQueuesItsHelpUnlessTurnedOff)
@@ -191,26 +158,6 @@ TEST_F(MainWindowTickTest, ConnectionLostQueuesItsHelpUnlessTurnedOff)
     PostFromThread({ { 2, lost } });
     RunTicks();
     EXPECT_EQ(answers.requests.size(), 1);
-}
-
-TEST_F(MainWindowTickTest, JogLimitErrorsLeaveTheConsoleDown)
-{
-    PostFromThread({ { 2, "error:15" } });
-    RunTicks();
-    EXPECT_EQ(consoleRaised, 0);
-    EXPECT_EQ(console, QStringList { "error:15" });
-}
-
-TEST_F(MainWindowTickTest, WithoutCommunicationOnlyTheStatusTextChanges)
-{
-    protocol->communicates = false;
-    PostFromThread({ { 2, "error:22" }, { -2, "Change tool" }, { 0, "last" } });
-    RunTicks();
-    EXPECT_EQ(window->StatusLabel()->text(), "last");
-    EXPECT_TRUE(console.isEmpty());
-    EXPECT_TRUE(banners.isEmpty());
-    EXPECT_TRUE(answers.requests.isEmpty());
-    EXPECT_TRUE(LastDeviceAlarm.isEmpty());
 }
 
 TEST_F(MainWindowTickTest, WithoutProtocolMessagesWaitButTheCommandPortIsPolled)

@@ -7,6 +7,7 @@
 #include "CoreGui/laser/GCodeFlavor.h"
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolDescriptor.h"
+#include "app/CurrentDeviceOwner.h"
 #include "app/DeviceProfile.h"
 #include "app/Preferences.h"
 #include "app/SettingsPaths.h"
@@ -544,7 +545,7 @@ void DevicesDialog::on_DevicesDialog_accepted()
         [](const QString& name) { return FindProtocolDescriptor(name) != nullptr; });
     prefs->ClearDevices();
     prefs->DefaultDevice = defaultIndex;
-    theApp.currentDevice = nullptr;
+    ForgetCurrentDevice();
     if (theApp.protocol) theApp.protocol->SetDevice(nullptr);
     for (UserDeviceDef*& device : workingList) {
         if (!device) continue;
