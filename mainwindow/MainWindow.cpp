@@ -745,6 +745,8 @@ void MainWindow::SetupWebTools()
 
 MainWindow::~MainWindow()
 {
+    // The key filter reaches members that go before the window does.
+    qApp->removeEventFilter(this);
     UnregisterAssistantDialogs();
     UnregisterNestingDialogs();
     UnregisterFontDialogs();

@@ -19,6 +19,8 @@
 #include "mainwindow/document/DocumentSession.h"
 #include "mainwindow/machine/MachineSession.h"
 #include "mainwindow/window/ContextHelp.h"
+#include "mainwindow/window/KeyboardFilter.h"
+#include "mainwindow/window/MachinePrompts.h"
 #include "mainwindow/window/ModelessTools.h"
 #include "mainwindow/window/SemiModalWindow.h"
 #include "mainwindow/window/SidePanels.h"
@@ -948,14 +950,17 @@ public:
     std::function<void(int which)> findInGCode;
 
 protected:
+    // The application-wide key filter (window/KeyboardFilter.h).
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    bool KeypadMayJog() const;
-    bool HandleKeypad(QKeyEvent* event);
+    friend class WindowKeyboardHost;
+    static std::unique_ptr<KeyboardFilterHost> MakeKeyboardHost(MainWindow& window);
     void RetranslateWindow();
     bool monitorOff = false;
+    std::unique_ptr<KeyboardFilterHost> keyboardHost = MakeKeyboardHost(*this);
+    KeyboardFilter keyboard { *keyboardHost };
 
     // ---- MainWindowLanguage.cpp: the interface language, font size and icon sizes.
 public:
@@ -1367,10 +1372,9 @@ public slots:
     void OpenProjectEditDialog(bool pageMode = false) { documents->OpenProjectEditDialog(pageMode); }
     void on_actionProject_Edit_triggered() { documents->OpenProjectEditDialog(false); }
 
-    // ---- MainWindowPrompts.cpp: the prompts the tick queues.
+    // ---- MainWindowPrompts.cpp: the prompts the tick queues (window/MachinePrompts.h).
 public:
-    // A device change: the next size mismatch is asked about again.
-    void ForgetSizeMismatchQuestion() { sizeMismatchAskedFor = nullptr; }
+    void ForgetSizeMismatchQuestion() { prompts.ForgetSizeMismatchQuestion(); }
     QString PendingMachineStatus() const { return pendingMachineStatus; }
 
     // Opens a documentation topic; unset, the documentation index does.
@@ -1389,15 +1393,15 @@ public slots:
     void ShowAlarm2Help();
 
 private:
+    friend class WindowPromptsHost;
+    static std::unique_ptr<MachinePromptsHost> MakePromptsHost(MainWindow& window);
     void OpenDocTopic(const QString& key);
     QString pendingMachineStatus;
     // The port or address of the link that was lost, taken when the loss
     // was reported (the link may be gone when the help asks).
     QString lostLinkName;
-
-    // The device the size-mismatch question was asked for: once per device
-    // chosen, not on every reconnect.
-    const UserDeviceDef* sizeMismatchAskedFor = nullptr;
+    std::unique_ptr<MachinePromptsHost> promptsHost = MakePromptsHost(*this);
+    MachinePrompts prompts { *promptsHost };
 
     // ---- MainWindowReadouts.cpp: toolbar read-outs.
 public:

@@ -1,4 +1,5 @@
-// The keypad jogging, the find keys of the G-code list and the display state.
+// The window's key filter wired to the machine control and the G-code list,
+// the edit keys of the tool bar's number fields, and the display state.
 
 #include "mainwindow/MainWindow.h"
 
@@ -15,13 +16,10 @@
 #include "undo/UndoManager.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -95,55 +93,6 @@ TEST_F(MainWindowKeyboardTest, KeypadDigitsStepTheMachineButFiveNeverJogs)
         else
             EXPECT_TRUE(protocol.moves().isEmpty()) << protocol.calls.join(", ").toStdString();
     }
-}
-
-TEST_F(MainWindowKeyboardTest, KeypadDigitsInANumberFieldOfADialogAreTyped)
-{
-    QDialog dialog(window.get());
-    auto* field = new QDoubleSpinBox(&dialog);
-    field->setRange(0, 100);
-    field->setValue(0);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(field);
-    dialog.show();
-    QApplication::setActiveWindow(&dialog);
-    field->setFocus();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), field);
-    Keypad(field, QEvent::KeyPress, Qt::Key_6);
-    EXPECT_TRUE(field->text().contains('6')) << field->text().toStdString();
-    EXPECT_TRUE(protocol.moves().isEmpty());
-}
-
-TEST_F(MainWindowKeyboardTest, AnotherWindowWithoutAControlPanelGetsNoJogs)
-{
-    QWidget other;
-    other.setFocusPolicy(Qt::StrongFocus);
-    other.show();
-    QApplication::setActiveWindow(&other);
-    other.setFocus();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), &other);
-    Keypad(&other, QEvent::KeyPress, Qt::Key_6);
-    EXPECT_TRUE(protocol.moves().isEmpty());
-}
-
-TEST_F(MainWindowKeyboardTest, HeldKeypadEightRunsOneContinuousJogUntilReleased)
-{
-    protocol.continuousXY = true;
-    theApp.toolModel.settings().setContinuousJog(true, nullptr);
-    Keypad(Focus(), QEvent::KeyPress, Qt::Key_8);
-    Keypad(Focus(), QEvent::KeyPress, Qt::Key_8, true);
-    Keypad(Focus(), QEvent::KeyPress, Qt::Key_8, true);
-    EXPECT_EQ(protocol.moves(), QStringList({ "ContinuousJogStart Y 1 25" }));
-    Keypad(Focus(), QEvent::KeyRelease, Qt::Key_8, true);
-    EXPECT_EQ(protocol.moves().size(), 1);
-    Keypad(Focus(), QEvent::KeyRelease, Qt::Key_8);
-    EXPECT_TRUE(protocol.calls.contains("ContinuousJogStop")) << protocol.calls.join(", ").toStdString();
-    // Diagonals do not hold.
-    protocol.calls.clear();
-    Keypad(Focus(), QEvent::KeyPress, Qt::Key_9);
-    EXPECT_TRUE(protocol.moves().isEmpty());
 }
 
 TEST_F(MainWindowKeyboardTest, TheFindKeysOfTheOperationsListRunTheGCodeSearch)
