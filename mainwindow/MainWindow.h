@@ -18,6 +18,7 @@
 #include "mainwindow/design/DesignCommands.h"
 #include "mainwindow/document/DocumentSession.h"
 #include "mainwindow/machine/MachineSession.h"
+#include "mainwindow/window/ApplicationEvents.h"
 #include "mainwindow/window/ContextHelp.h"
 #include "mainwindow/window/KeyboardFilter.h"
 #include "mainwindow/window/MachinePrompts.h"
@@ -710,7 +711,7 @@ private:
 
     ActionRegistry actionRegistry;
 
-    // ---- MainWindowEvents.cpp: the application events.
+    // ---- MainWindowEvents.cpp: the application events (window/ApplicationEvents.h).
 public:
     // Plays a sound of the resources once; tests replace it.
     std::function<void(const QString& resource)> playSound;
@@ -719,10 +720,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // True when the type has a row of the routing table, whatever it did.
-    bool RouteLaserEvent(QEvent* event);
-    void CheckClipboardOnActivation();
-    void MarkProjectModified(bool markPage);
+    friend class WindowEventHost;
+    static std::unique_ptr<ApplicationEventHost> MakeEventHost(MainWindow& window);
+    std::unique_ptr<ApplicationEventHost> eventHost = MakeEventHost(*this);
+    ApplicationEventRouter applicationEvents { *eventHost };
 
     // ---- Export of design files and preferences, run by the document session.
 public:
