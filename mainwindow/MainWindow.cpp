@@ -667,7 +667,7 @@ void MainWindow::BuildStatusBar()
     cursorReadout->setMinimumWidth(300);
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    modeIndicator = new QLabel(this);
+    auto* modeIndicator = new QLabel(this);
     modeIndicator->setObjectName(QStringLiteral("modeIndicator"));
     const auto makeBox
         = [this](const QString& text, const QString& tip, const char* name, void (MainWindow::*slot)(bool)) {
@@ -695,6 +695,9 @@ void MainWindow::BuildStatusBar()
     bar->addWidget(cursorReadout, 5);
     bar->addWidget(statusLabel, 6);
     bar->addWidget(modeIndicator, 2);
+    statusMessages = std::make_unique<StatusMessages>(*bar, *statusLabel, *modeIndicator,
+        PrintAndCutActions { ui->actionAlign_Output_to_Targets, ui->actionAlign_Output_to_Targets_no_scaling,
+            ui->actionPrint_and_Cut });
 }
 
 void MainWindow::SetupMachineControl()

@@ -25,6 +25,7 @@
 #include "mainwindow/window/ModelessTools.h"
 #include "mainwindow/window/SemiModalWindow.h"
 #include "mainwindow/window/SidePanels.h"
+#include "mainwindow/window/StatusMessages.h"
 #include "mainwindow/window/WindowHosts.h"
 #include "shapes/text/KXFont.h"
 
@@ -258,7 +259,6 @@ private:
 
     // The widgets the construction adds to the form.
     QLabel* cursorReadout = nullptr;
-    QLabel* modeIndicator = nullptr;
     QCheckBox* showMoveBox = nullptr;
     QCheckBox* showRotateBox = nullptr;
     QCheckBox* showSizeBox = nullptr;
@@ -1752,14 +1752,15 @@ public:
     void UpdateModeIndicators();
     void SetUnits(int units);
     void SwitchUnits();
-    bool HighlitMessageShown() const { return highlitMessageShown; }
+    bool HighlitMessageShown() const { return statusMessages && statusMessages->HighlitShown(); }
 
 public slots:
     void ClearHighlitMessage_Slot();
 
 private:
-    bool highlitMessageShown = false;
     QLabel* statusLabel = nullptr;
+    // Made with the status bar's labels.
+    std::unique_ptr<StatusMessages> statusMessages;
 
     // ---- MainWindowSupport.cpp: the Help menu's support commands (SupportCommands).
 public slots:

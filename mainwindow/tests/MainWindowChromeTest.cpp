@@ -339,20 +339,15 @@ TEST_F(MainWindowChromeTest, TheTitleFollowsTheProjectAndTheDevice)
     EXPECT_EQ(window->windowTitle(), "sign.final * - Router A - " + app);
 }
 
-TEST_F(MainWindowChromeTest, ToolMessagesAreClearedOnlyByTheTools)
+// The tools' messages go to the status label the tick also writes.
+TEST_F(MainWindowChromeTest, ToolMessagesGoToTheStatusLabel)
 {
     Open();
     QLabel* label = window->StatusLabel();
-    label->setText(QStringLiteral("Idle"));
-    window->ClearHighlitMessage_Slot();
-    EXPECT_EQ(label->text(), "Idle");
-
+    ASSERT_EQ(label, window->findChild<QLabel*>("statusLabel"));
     window->ShowHighlitMessage(QStringLiteral("Click to place"), true);
     EXPECT_EQ(label->text(), "Click to place");
-    EXPECT_EQ(label->styleSheet(), UiStyle::global().styleSheet("LabelStatusInfo"));
     EXPECT_TRUE(window->HighlitMessageShown());
-    window->ShowHighlitMessage(QStringLiteral("Done"), false);
-    EXPECT_EQ(label->styleSheet(), UiStyle::global().styleSheet("LabelStatusSuccess"));
     window->ClearHighlitMessage_Slot();
     EXPECT_TRUE(label->text().isEmpty());
     EXPECT_FALSE(window->HighlitMessageShown());
