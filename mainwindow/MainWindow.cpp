@@ -275,6 +275,10 @@ MainWindow::MainWindow(QWidget* parent)
             textOptions->setTextShape(nullptr, false);
     };
     BuildStatusBar();
+    layouts = std::make_unique<WindowLayouts>(*this, *ui,
+        LayoutWidgets { { showMoveBox, showSizeBox, showRotateBox, showShearBox },
+            { shapeButton, drawButton, booleanButton, cornerButton }, booleanButton, m_controlDock,
+            m_operationsLibraryDock });
 
     currentToolMode = ToolMode_Select;
     ui->ewEdit->setToolMode(ToolMode_Select);

@@ -27,6 +27,7 @@
 #include "mainwindow/window/SidePanels.h"
 #include "mainwindow/window/StatusMessages.h"
 #include "mainwindow/window/WindowHosts.h"
+#include "mainwindow/window/WindowLayouts.h"
 #include "shapes/text/KXFont.h"
 
 #include <QByteArray>
@@ -1134,10 +1135,10 @@ private slots:
 private:
     // A tool slot: the action becomes the current one of its button first.
     void SelectTool(int mode, MultiActionButton* button, QAction* action);
-    void EnableEditActions(bool enabled);
     bool modeToggleWhileBusy = false;
     bool controlMode = false;
-    QByteArray editModeState;
+    // Made once the form and the docks are built (window/WindowLayouts.h).
+    std::unique_ptr<WindowLayouts> layouts;
     int currentToolMode = 1;
     ModelessTools modeless { *this };
 
