@@ -18,6 +18,7 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/RunProbeWizard.h"
 #include "mainwindow/ActionEnablingRules.h"
+#include "mainwindow/window/ToolActions.h"
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/cncToolLibraryWidget.h"
@@ -53,34 +54,7 @@ void MainWindow::SetToolMode(int mode)
 
 void MainWindow::SyncToolActions()
 {
-    const std::pair<int, QAction*> table[] = {
-        { 1, ui->actionSelect },
-        { 2, ui->actionDraw_Lines },
-        { 3, ui->actionRectangle },
-        { 4, ui->actionEllipse },
-        { 5, ui->actionTriangle },
-        { 6, ui->actionPentagon },
-        { 7, ui->actionPolygon },
-        { 8, ui->actionOctagon },
-        { 9, ui->actionStar },
-        { 10, ui->actionDualStar },
-        { 11, ui->actionEditText },
-        { 13, ui->actionRound_Corners },
-        { 14, ui->actionDogbone_Corners },
-        { 15, ui->actionTbone_Corners },
-        { 18, ui->actionPan_Drag_View },
-        { 19, ui->actionEditNodes },
-        { 21, ui->actionStart_Points },
-        { 25, ui->actShapeMaker },
-        { 26, ui->actionScissors },
-        { 28, ui->actionTroubleshooter },
-        { 29, ui->actionAddTabs },
-        { 30, ui->actionMeasure },
-        { 33, ui->actDrawFreehand },
-        { 35, ui->actEraser },
-    };
-    for (const auto& [mode, action] : table)
-        action->setChecked(mode == currentToolMode);
+    CheckToolAction(*ui, currentToolMode);
     const bool corners = currentToolMode >= 13 && currentToolMode <= 15;
     toolOptionLabel->setEnabled(corners);
     toolOptionField->setEnabled(corners);

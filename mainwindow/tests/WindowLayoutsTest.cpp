@@ -1,7 +1,8 @@
-// The edit and control layouts and the simple interface over the form built
-// on a plain window.
+// The edit and control layouts, the simple interface and the tool actions
+// over the form built on a plain window.
 
 #include "mainwindow/window/WindowLayouts.h"
+#include "mainwindow/window/ToolActions.h"
 
 #include "ui_MainWindow.h"
 
@@ -166,6 +167,37 @@ TEST_F(WindowLayoutsTest, TheMachineCommandsNeedADeviceThatMayTalk)
             EXPECT_EQ(action->isVisible(), allow) << action->objectName().toStdString();
             EXPECT_EQ(action->isEnabled(), allow) << action->objectName().toStdString();
         }
+    }
+}
+
+// Each mode checks its own action only; the text tool's mode is 11 and the
+// corner tools' 13 to 15; a mode without an action checks none.
+TEST(ToolActions, EachToolModeChecksOnlyItsAction)
+{
+    QMainWindow window;
+    Ui::MainWindow ui;
+    ui.setupUi(&window);
+    const std::pair<int, QAction*> rows[] = {
+        { 1, ui.actionSelect },
+        { 3, ui.actionRectangle },
+        { 11, ui.actionEditText },
+        { 14, ui.actionDogbone_Corners },
+        { 30, ui.actionMeasure },
+        { 35, ui.actEraser },
+        { 0, nullptr },
+        { 12, nullptr },
+    };
+    const QList<QAction*> tools { ui.actionSelect, ui.actionRectangle, ui.actionEditText,
+        ui.actionDogbone_Corners, ui.actionMeasure, ui.actEraser, ui.actionDraw_Lines, ui.actionScissors };
+    for (QAction* action : tools)
+        action->setCheckable(true);
+    for (const auto& [mode, checked] : rows) {
+        SCOPED_TRACE(mode);
+        for (QAction* action : tools)
+            action->setChecked(true);
+        CheckToolAction(ui, mode);
+        for (QAction* action : tools)
+            EXPECT_EQ(action->isChecked(), action == checked) << action->objectName().toStdString();
     }
 }
 
