@@ -20,6 +20,7 @@
 #include "mainwindow/machine/MachineSession.h"
 #include "mainwindow/window/ApplicationEvents.h"
 #include "mainwindow/window/ContextHelp.h"
+#include "mainwindow/window/FirstShow.h"
 #include "mainwindow/window/KeyboardFilter.h"
 #include "mainwindow/window/MachinePrompts.h"
 #include "mainwindow/window/ModelessTools.h"
@@ -743,7 +744,7 @@ private slots:
     void on_actionExport_triggered() { documents->Exporter().Export(); }
     void on_actionExport_Prefs_triggered() { documents->Exporter().ExportPreferences(); }
 
-    // ---- MainWindowFirstShow.cpp: the first-show work.
+    // ---- MainWindowFirstShow.cpp: the first-show work (window/FirstShow.h).
 public:
     // The file the program was started with: the last positional argument
     // when there are two or more (the program path is the first); empty
@@ -763,8 +764,12 @@ public slots:
     void main_first_shown();
 
 private:
+    friend class WindowFirstShowHost;
+    static std::unique_ptr<FirstShowHost> MakeFirstShowHost(MainWindow& window);
     // The preferences named an SHX font folder that does not exist.
     bool shxFolderMissing = false;
+    std::unique_ptr<FirstShowHost> firstShowHost = MakeFirstShowHost(*this);
+    FirstShow firstShow { *firstShowHost };
 
     // ---- Framing a job on the material: the machine session's.
 public:
