@@ -18,17 +18,11 @@
 #include "mainwindow/design/DesignCommands.h"
 #include "mainwindow/document/DocumentSession.h"
 #include "mainwindow/machine/MachineSession.h"
-#include "mainwindow/window/ApplicationEvents.h"
 #include "mainwindow/window/ContextHelp.h"
-#include "mainwindow/window/FirstShow.h"
-#include "mainwindow/window/KeyboardFilter.h"
-#include "mainwindow/window/MachinePrompts.h"
 #include "mainwindow/window/ModelessTools.h"
 #include "mainwindow/window/SemiModalWindow.h"
 #include "mainwindow/window/SidePanels.h"
-#include "mainwindow/window/StatusMessages.h"
 #include "mainwindow/window/WindowHosts.h"
-#include "mainwindow/window/WindowLayouts.h"
 #include "shapes/text/KXFont.h"
 
 #include <QByteArray>
@@ -82,6 +76,7 @@ class ArtBrowser;
 class PagesPanel;
 class ShapePropertiesWidget;
 class VariableTextWidget;
+struct WindowShell;
 class OperationsView;
 class OriginWidget;
 class PlanarArrangementCache;
@@ -248,6 +243,9 @@ private:
     // No preferences could be read at construction: the help page opens once.
     bool prefsWereMissing = false;
     std::unique_ptr<Ui::MainWindow> ui;
+    // The shell's parts: events, key filter, prompts, first show, status
+    // messages and layouts (window/WindowShell.h).
+    std::unique_ptr<WindowShell> shell;
     WindowEditHost editHost { *this };
     WindowPanelHost panelHost { *this };
     ToolbarEditReceiver toolbarEdits { *this };
@@ -723,9 +721,6 @@ protected:
 
 private:
     friend class WindowEventHost;
-    static std::unique_ptr<ApplicationEventHost> MakeEventHost(MainWindow& window);
-    std::unique_ptr<ApplicationEventHost> eventHost = MakeEventHost(*this);
-    ApplicationEventRouter applicationEvents { *eventHost };
 
     // ---- Export of design files and preferences, run by the document session.
 public:
@@ -746,9 +741,7 @@ private slots:
 
     // ---- MainWindowFirstShow.cpp: the first-show work (window/FirstShow.h).
 public:
-    // The file the program was started with: the last positional argument
-    // when there are two or more (the program path is the first); empty
-    // otherwise. The options of the start-up are skipped.
+    // The file the program was started with (FileFromArguments of window/FirstShow.h).
     static QString FileFromArguments(const QStringList& arguments);
 
     // The first-show work with these arguments.
@@ -765,11 +758,8 @@ public slots:
 
 private:
     friend class WindowFirstShowHost;
-    static std::unique_ptr<FirstShowHost> MakeFirstShowHost(MainWindow& window);
     // The preferences named an SHX font folder that does not exist.
     bool shxFolderMissing = false;
-    std::unique_ptr<FirstShowHost> firstShowHost = MakeFirstShowHost(*this);
-    FirstShow firstShow { *firstShowHost };
 
     // ---- Framing a job on the material: the machine session's.
 public:
@@ -963,11 +953,8 @@ protected:
 
 private:
     friend class WindowKeyboardHost;
-    static std::unique_ptr<KeyboardFilterHost> MakeKeyboardHost(MainWindow& window);
     void RetranslateWindow();
     bool monitorOff = false;
-    std::unique_ptr<KeyboardFilterHost> keyboardHost = MakeKeyboardHost(*this);
-    KeyboardFilter keyboard { *keyboardHost };
 
     // ---- MainWindowLanguage.cpp: the interface language, font size and icon sizes.
 public:
@@ -1142,8 +1129,6 @@ private:
     void SelectTool(int mode, MultiActionButton* button, QAction* action);
     bool modeToggleWhileBusy = false;
     bool controlMode = false;
-    // Made once the form and the docks are built (window/WindowLayouts.h).
-    std::unique_ptr<WindowLayouts> layouts;
     int currentToolMode = 1;
     ModelessTools modeless { *this };
 
@@ -1381,7 +1366,7 @@ public slots:
 
     // ---- MainWindowPrompts.cpp: the prompts the tick queues (window/MachinePrompts.h).
 public:
-    void ForgetSizeMismatchQuestion() { prompts.ForgetSizeMismatchQuestion(); }
+    void ForgetSizeMismatchQuestion();
     QString PendingMachineStatus() const { return pendingMachineStatus; }
 
     // Opens a documentation topic; unset, the documentation index does.
@@ -1401,14 +1386,11 @@ public slots:
 
 private:
     friend class WindowPromptsHost;
-    static std::unique_ptr<MachinePromptsHost> MakePromptsHost(MainWindow& window);
     void OpenDocTopic(const QString& key);
     QString pendingMachineStatus;
     // The port or address of the link that was lost, taken when the loss
     // was reported (the link may be gone when the help asks).
     QString lostLinkName;
-    std::unique_ptr<MachinePromptsHost> promptsHost = MakePromptsHost(*this);
-    MachinePrompts prompts { *promptsHost };
 
     // ---- MainWindowReadouts.cpp: toolbar read-outs.
 public:
@@ -1758,15 +1740,13 @@ public:
     void UpdateModeIndicators();
     void SetUnits(int units);
     void SwitchUnits();
-    bool HighlitMessageShown() const { return statusMessages && statusMessages->HighlitShown(); }
+    bool HighlitMessageShown() const;
 
 public slots:
     void ClearHighlitMessage_Slot();
 
 private:
     QLabel* statusLabel = nullptr;
-    // Made with the status bar's labels.
-    std::unique_ptr<StatusMessages> statusMessages;
 
     // ---- MainWindowSupport.cpp: the Help menu's support commands (SupportCommands).
 public slots:

@@ -14,6 +14,7 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "mainwindow/ActionEnablingRules.h"
+#include "mainwindow/window/WindowShell.h"
 #include "project/ArtLibraries.h"
 #include "project/Project.h"
 #include "ui/widgets/docks/PagesPanel.h"
@@ -152,7 +153,7 @@ private:
     MainWindow& window;
 };
 
-std::unique_ptr<ApplicationEventHost> MainWindow::MakeEventHost(MainWindow& window)
+std::unique_ptr<ApplicationEventHost> MakeWindowEventHost(MainWindow& window)
 {
     return std::make_unique<WindowEventHost>(window);
 }
@@ -161,11 +162,11 @@ bool MainWindow::event(QEvent* event)
 {
     const unsigned type = unsigned(event->type());
     if (type == QEvent::WindowActivate) {
-        applicationEvents.Activated();
+        shell->events.Activated();
         return QMainWindow::event(event);
     }
     if (ApplicationEventRouter::IsApplicationEvent(type)) {
-        if (applicationEvents.Route(event)) return true;
+        if (shell->events.Route(event)) return true;
         // Qt answers every user event type as handled once customEvent ran;
         // an application event without a row is not handled here.
         QMainWindow::event(event);

@@ -12,6 +12,7 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "mainwindow/AutoSaveFiles.h"
+#include "mainwindow/window/WindowShell.h"
 #include "project/Project.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,7 @@ private:
     MainWindow& window;
 };
 
-std::unique_ptr<FirstShowHost> MainWindow::MakeFirstShowHost(MainWindow& window)
+std::unique_ptr<FirstShowHost> MakeWindowFirstShowHost(MainWindow& window)
 {
     return std::make_unique<WindowFirstShowHost>(window);
 }
@@ -80,7 +81,7 @@ void MainWindow::main_first_shown()
 
 void MainWindow::RunFirstShow(const QStringList& arguments)
 {
-    firstShow.Run(arguments);
+    shell->firstShow.Run(arguments);
 }
 
 bool MainWindow::OfferRestoreFromBackup()

@@ -9,6 +9,7 @@
 #include "controls/QNumEdit.h"
 #include "controls/QXYControl.h"
 #include "core/AppContext.h"
+#include "mainwindow/window/WindowShell.h"
 
 #include <QCheckBox>
 #include <QtDebug>
@@ -37,14 +38,14 @@ private:
     MainWindow& window;
 };
 
-std::unique_ptr<KeyboardFilterHost> MainWindow::MakeKeyboardHost(MainWindow& window)
+std::unique_ptr<KeyboardFilterHost> MakeWindowKeyboardHost(MainWindow& window)
 {
     return std::make_unique<WindowKeyboardHost>(window);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    return keyboard.Filter(watched, event) || QMainWindow::eventFilter(watched, event);
+    return shell->keyboard.Filter(watched, event) || QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::changeEvent(QEvent* event)

@@ -19,6 +19,7 @@
 #include "machine/widgets/RunProbeWizard.h"
 #include "mainwindow/ActionEnablingRules.h"
 #include "mainwindow/window/ToolActions.h"
+#include "mainwindow/window/WindowShell.h"
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/cncToolLibraryWidget.h"
@@ -277,15 +278,15 @@ void MainWindow::SetControlMode(bool control)
     if (control) {
         SetToolMode(ToolMode_Select);
         SetSelection({});
-        layouts->ShowControlLayout();
+        shell->layouts->ShowControlLayout();
     } else {
-        layouts->ShowEditLayout();
+        shell->layouts->ShowEditLayout();
     }
     controlMode = control;
 
     const bool edit = !control;
     actionRegistry.Apply(ControlModeStates(control));
-    layouts->EnableEditActions(edit);
+    shell->layouts->EnableEditActions(edit);
     EnableDocumentActions(edit && m_project);
 }
 
@@ -302,7 +303,7 @@ void MainWindow::ToggleControlOrEditMode()
 void MainWindow::ApplySimpleMode(bool simple)
 {
     Protocol* protocol = theApp.protocol;
-    layouts->ApplySimpleMode(simple, protocol && protocol->AllowComms());
+    shell->layouts->ApplySimpleMode(simple, protocol && protocol->AllowComms());
 }
 
 // ---- Modeless tools.

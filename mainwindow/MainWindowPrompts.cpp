@@ -2,6 +2,7 @@
 
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/window/WindowShell.h"
 #include "net/Core_Docs.h"
 
 #include <utility>
@@ -34,26 +35,30 @@ private:
     MainWindow& window;
 };
 
-std::unique_ptr<MachinePromptsHost> MainWindow::MakePromptsHost(MainWindow& window)
+std::unique_ptr<MachinePromptsHost> MakeWindowPromptsHost(MainWindow& window)
 {
     return std::make_unique<WindowPromptsHost>(window);
 }
 
 bool MainWindow::ShowMachineStatusMsg()
 {
-    return prompts.ShowMachineStatus();
+    return shell->prompts.ShowMachineStatus();
 }
 void MainWindow::ShowMachineSizeMismatch()
 {
-    prompts.ShowSizeMismatch();
+    shell->prompts.ShowSizeMismatch();
 }
 void MainWindow::ShowConnectionLostHelp()
 {
-    prompts.ShowConnectionLostHelp();
+    shell->prompts.ShowConnectionLostHelp();
 }
 void MainWindow::ShowAlarm2Help()
 {
-    prompts.ShowAlarm2Help();
+    shell->prompts.ShowAlarm2Help();
+}
+void MainWindow::ForgetSizeMismatchQuestion()
+{
+    shell->prompts.ForgetSizeMismatchQuestion();
 }
 
 void MainWindow::OpenDocTopic(const QString& key)

@@ -14,6 +14,7 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "mainwindow/WindowChromeRules.h"
+#include "mainwindow/window/WindowShell.h"
 #include "project/Project.h"
 
 #include <QJsonValue>
@@ -22,7 +23,7 @@
 
 void MainWindow::ShowHighlitMessage(const QString& text, bool highlight)
 {
-    if (statusMessages) statusMessages->ShowHighlit(text, highlight);
+    if (shell->statusMessages) shell->statusMessages->ShowHighlit(text, highlight);
 }
 
 void MainWindow::ShowHighlitMessage(const QString& text, int style)
@@ -32,12 +33,17 @@ void MainWindow::ShowHighlitMessage(const QString& text, int style)
 
 void MainWindow::ClearHighlitMessage_Slot()
 {
-    if (statusMessages) statusMessages->ClearHighlit();
+    if (shell->statusMessages) shell->statusMessages->ClearHighlit();
 }
 
 void MainWindow::UpdateModeIndicators()
 {
-    if (statusMessages) statusMessages->UpdateModeIndicators();
+    if (shell->statusMessages) shell->statusMessages->UpdateModeIndicators();
+}
+
+bool MainWindow::HighlitMessageShown() const
+{
+    return shell->statusMessages && shell->statusMessages->HighlitShown();
 }
 
 void MainWindow::UpdateWindowTitle()
