@@ -80,6 +80,7 @@ class ArtBrowser;
 class PagesPanel;
 class ShapePropertiesWidget;
 class VariableTextWidget;
+struct WindowShell;
 class OperationsView;
 class OriginWidget;
 class PlanarArrangementCache;
@@ -246,6 +247,9 @@ private:
     // No preferences could be read at construction: the help page opens once.
     bool prefsWereMissing = false;
     std::unique_ptr<Ui::MainWindow> ui;
+    // The shell's parts: events, key filter, prompts, first show, status
+    // messages and layouts (window/WindowShell.h).
+    std::unique_ptr<WindowShell> shell;
     WindowEditHost editHost { *this };
     WindowPanelHost panelHost { *this };
     ToolbarEditReceiver toolbarEdits { *this };
@@ -259,7 +263,6 @@ private:
 
     // The widgets the construction adds to the form.
     QLabel* cursorReadout = nullptr;
-    QLabel* modeIndicator = nullptr;
     QCheckBox* showMoveBox = nullptr;
     QCheckBox* showRotateBox = nullptr;
     QCheckBox* showSizeBox = nullptr;
@@ -709,7 +712,7 @@ private:
 
     ActionRegistry actionRegistry;
 
-    // ---- MainWindowEvents.cpp: the application events.
+    // ---- MainWindowEvents.cpp: the application events (window/ApplicationEvents.h).
 public:
     // Plays a sound of the resources once; tests replace it.
     std::function<void(const QString& resource)> playSound;
@@ -718,10 +721,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // True when the type has a row of the routing table, whatever it did.
-    bool RouteLaserEvent(QEvent* event);
-    void CheckClipboardOnActivation();
-    void MarkProjectModified(bool markPage);
+    friend class WindowEventHost;
 
     // ---- Export of design files and preferences, run by the document session.
 public:
@@ -735,11 +735,9 @@ private slots:
     void on_actionExport_triggered() { documents->Exporter().Export(); }
     void on_actionExport_Prefs_triggered() { documents->Exporter().ExportPreferences(); }
 
-    // ---- MainWindowFirstShow.cpp: the first-show work.
+    // ---- MainWindowFirstShow.cpp: the first-show work (window/FirstShow.h).
 public:
-    // The file the program was started with: the last positional argument
-    // when there are two or more (the program path is the first); empty
-    // otherwise. The options of the start-up are skipped.
+    // The file the program was started with (FileFromArguments of window/FirstShow.h).
     static QString FileFromArguments(const QStringList& arguments);
 
     // The first-show work with these arguments.
@@ -755,6 +753,7 @@ public slots:
     void main_first_shown();
 
 private:
+    friend class WindowFirstShowHost;
     // The preferences named an SHX font folder that does not exist.
     bool shxFolderMissing = false;
 
@@ -920,12 +919,12 @@ public:
     std::function<void(int which)> findInGCode;
 
 protected:
+    // The application-wide key filter (window/KeyboardFilter.h).
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    bool KeypadMayJog() const;
-    bool HandleKeypad(QKeyEvent* event);
+    friend class WindowKeyboardHost;
     void RetranslateWindow();
     bool monitorOff = false;
 
@@ -1100,10 +1099,8 @@ private slots:
 private:
     // A tool slot: the action becomes the current one of its button first.
     void SelectTool(int mode, MultiActionButton* button, QAction* action);
-    void EnableEditActions(bool enabled);
     bool modeToggleWhileBusy = false;
     bool controlMode = false;
-    QByteArray editModeState;
     int currentToolMode = 1;
     ModelessTools modeless { *this };
 
@@ -1340,10 +1337,9 @@ public slots:
     void OpenProjectEditDialog(bool pageMode = false) { documents->OpenProjectEditDialog(pageMode); }
     void on_actionProject_Edit_triggered() { documents->OpenProjectEditDialog(false); }
 
-    // ---- MainWindowPrompts.cpp: the prompts the tick queues.
+    // ---- MainWindowPrompts.cpp: the prompts the tick queues (window/MachinePrompts.h).
 public:
-    // A device change: the next size mismatch is asked about again.
-    void ForgetSizeMismatchQuestion() { sizeMismatchAskedFor = nullptr; }
+    void ForgetSizeMismatchQuestion();
     QString PendingMachineStatus() const { return pendingMachineStatus; }
 
     // Opens a documentation topic; unset, the documentation index does.
@@ -1362,15 +1358,12 @@ public slots:
     void ShowAlarm2Help();
 
 private:
+    friend class WindowPromptsHost;
     void OpenDocTopic(const QString& key);
     QString pendingMachineStatus;
     // The port or address of the link that was lost, taken when the loss
     // was reported (the link may be gone when the help asks).
     QString lostLinkName;
-
-    // The device the size-mismatch question was asked for: once per device
-    // chosen, not on every reconnect.
-    const UserDeviceDef* sizeMismatchAskedFor = nullptr;
 
     // ---- MainWindowReadouts.cpp: toolbar read-outs.
 public:
@@ -1720,13 +1713,12 @@ public:
     void UpdateModeIndicators();
     void SetUnits(int units);
     void SwitchUnits();
-    bool HighlitMessageShown() const { return highlitMessageShown; }
+    bool HighlitMessageShown() const;
 
 public slots:
     void ClearHighlitMessage_Slot();
 
 private:
-    bool highlitMessageShown = false;
     QLabel* statusLabel = nullptr;
 
     // ---- MainWindowHelp.cpp: the Help menu's support commands (SupportCommands).
