@@ -510,8 +510,6 @@ public slots:
     void on_ewEdit_customContextMenuRequested(const QPoint& position);
 
 private:
-    void SelectCirclesClosed(int result);
-    QPointer<QDialog> circleSelector;
     bool contextMenuRunning = false;
     QPoint contextMenuPoint;
 
@@ -1475,25 +1473,11 @@ public:
     void xyChanged(QXYControl* control, bool isX, float value);
     void valueChanged(QNumEdit* edit, float value);
 
-    // The bar-code dialog closed with its result (1 accepted); the edit comes
-    // from barCodeEdit, which the bar-code editor sets while it is open.
-    void EditBarCode_CallBack(int result);
-
-    // Edits the model through the 3D model wizard; without one nothing happens.
-    void Edit3dModel(ModelShape* model);
-    std::function<BarCodeEdit()> barCodeEdit;
-
     // The 3D model wizard: edits the copy in place; false when cancelled.
     std::function<bool(ModelShape* copy, ModelEditOutcome& outcome)> runModelEditWizard;
 
 public slots:
     void on_actionEdit_Model_3D_triggered();
-
-private:
-    // The node editor's share of a numeric edit: true when selected nodes
-    // took it.
-    bool ApplyFieldToNodes(QWidget* field, bool isX, float value);
-    Point2 FieldAnchor(const Rect2& bounds) const;
 
     // ---- MainWindowSettings.cpp: the settings window.
 public:
@@ -1518,9 +1502,7 @@ public:
     // The outline paths of every model of the model trees (owned by the caller).
     std::function<QList<Shape*>(const QList<Shape*>& modelTrees)> makeModelOutlines;
 
-    // The grid array dialog in edit mode on the array, and the tab wizard on
-    // the shapes; each shown as a modeless tool.
-    std::function<QWidget*(ArrayShape* array, QWidget* parent)> makeArrayEditor;
+    // The tab wizard on the shapes, shown as a modeless tool.
     std::function<QWidget*(const QList<Shape*>& shapes, QWidget* parent)> makeTabWizard;
 
 public slots:
@@ -1549,30 +1531,19 @@ public slots:
 
 private:
     QList<Shape*> CurrentPageShapes() const { return design->CurrentPageShapes(); }
-    void ActionGridArrayClosed();
 
-    // ---- MainWindowShapeDialogs.cpp: the shape dialogs' commands.
+    // ---- The shape dialogs' commands (DesignShapeDialogs), forwarded in MainWindowDesign.cpp.
 public:
-    // The dialogs come through the dialog factory and report through
-    // editor/ShapeToolDialogs.h; the headless parts are in commands/.
     void OpenBarCodeEditor(BarCodeShape* shape);
     void OpenBrailleEditor(BrailleShape* shape);
     void ShowEditTextDialog();
     void EditBraille();
-
-    // Offsets the selection with the stored offset settings.
-    void FinalizeOffset();
-
-    // Runs the trace dialog on the bitmap and records what it traced.
-    void TraceBitmap(BitmapShape* bitmap);
 
     // The text options bar shows the selected texts again; unset while the
     // window comes apart.
     std::function<void()> refreshTextOptions;
 
 public slots:
-    // Edits the one selected bar code; the editor's state is barCodeEdit
-    // while it is open.
     void on_actionEdit_BarCode_triggered();
     void InsertBraille();
     void on_actInsertBraille_triggered();
@@ -1586,34 +1557,9 @@ public slots:
     void on_actionTrace_Image_triggered();
 
 private:
-    // A tool dialog: the auto-save check pauses, the tool mode is saved and
-    // switched (18 view drag, 31 slot resizer), the view locked; the close
-    // restores mode and lock and, with restartTimer, the check.
-    void OpenShapeToolDialog(
-        QDialog* dialog, int toolMode, const QList<QWidget*>& allowed, void (MainWindow::*closed)(int));
-    void EndShapeToolDialog(bool restartTimer);
-    void OpenShapeEditorDialog(std::unique_ptr<QDialog> made, Shape* shape, void (MainWindow::*closed)(int));
-
-    // The circular or grid array dialog `name` over the selection.
-    void OpenArrayToolDialog(const char* name, void (MainWindow::*closed)(int));
-
-    // Closes the open modeless tool (its callback runs) before another opens.
-    void CloseOpenModelessTool();
     void SetupShapeDialogCommands();
-    void CreateBarCode_CallBack(int result);
-    void EditBarCode_closed(int result);
-    void InsertBraille_CallBack(int result);
-    void EditBraille_CallBack(int result);
-    void Edit_Text_closed_callback(int result);
-    void actionOffset_closed(int result);
-    void actionCircularArray_closed(int result);
-    void actionGrid_Array_closed(int result);
-    void actionResize_Slots_closed(int result);
+    // The tool mode the print-and-cut wizard gives back (MainWindowCallbacks.cpp).
     int savedToolMode = 1;
-
-    // The open shape dialog and the shape it works on, for its close callback.
-    QPointer<QDialog> shapeToolDialog;
-    Shape* shapeToolShape = nullptr;
 
     // ---- Side panels (window/SidePanels.cpp): hiding and showing the side panels.
 public:

@@ -1,5 +1,5 @@
-// The circle selector, Frame Selection and the design view's context menu;
-// the other selection commands are the design commands'.
+// Frame Selection and the design view's context menu; the other selection
+// commands are the design commands'.
 
 #include "mainwindow/MainWindow.h"
 
@@ -37,33 +37,6 @@ namespace {
 constexpr int SelectionToolMode = 1;
 
 } // namespace
-
-void MainWindow::on_actionSelect_Circles_triggered()
-{
-    if (!m_project) return;
-    std::unique_ptr<QDialog> made = DialogFactory::instance().make(
-        QLatin1String(DialogNames::CircleSelector), this, QList<Shape*>(selection.shapes));
-    if (!made) return;
-    CloseOpenModelessTool();
-    circleSelector = made.release();
-    OpenModelessTool(
-        circleSelector, { centralWidget() }, [this](int result) { SelectCirclesClosed(result); });
-}
-
-void MainWindow::SelectCirclesClosed(int result)
-{
-    auto* selector = dynamic_cast<CircleSelectorToolDialog*>(circleSelector.data());
-    circleSelector = nullptr;
-    if (!selector) return;
-    const QList<Shape*> matches = selector->Matches();
-    // The step starts from the selection before the dialog, which the live
-    // updates replaced without a step of their own.
-    SetSelection(selector->PreviousSelection());
-    if (result == QDialog::Accepted && !matches.isEmpty()) {
-        design->SelectTakingOutOfGroups(matches, tr("Select Circles"));
-        RefreshSelectionUi();
-    }
-}
 
 void MainWindow::FrameSelection()
 {

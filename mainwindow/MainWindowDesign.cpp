@@ -9,6 +9,7 @@
 #include "editor/ToolMode.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
+#include "mainwindow/design/DesignShapeDialogs.h"
 #include "project/Project.h"
 #include "ui/layers/LayersPanel.h"
 #include "ui/widgets/OriginWidget.h"
@@ -98,12 +99,6 @@ public:
     }
     void cancelDesignTool() override { window.ui->ewEdit->CancelTool(); }
 
-    void showEditTextDialog() override { window.ShowEditTextDialog(); }
-    void editBarCode() override { window.on_actionEdit_BarCode_triggered(); }
-    void editBraille() override { window.EditBraille(); }
-    void editModel3D() override { window.on_actionEdit_Model_3D_triggered(); }
-    void openBarCodeEditor(BarCodeShape* shape) override { window.OpenBarCodeEditor(shape); }
-    void openBrailleEditor(BrailleShape* shape) override { window.OpenBrailleEditor(shape); }
     CutSetting* selectedOperation() const override { return window.SelectedOperation(); }
     RefitShapesPanel* createRefitShapesPanel() override { return window.CreateRefitShapesPanel(); }
     bool paletteGuarded() const override { return window.paletteGuard; }
@@ -125,6 +120,38 @@ public:
     {
         return MainWindow::MakeDepthMapBitmap(model, layer, operation, true);
     }
+
+    int designToolMode() const override { return window.currentToolMode; }
+    void setDesignViewDialogOpen(bool open) override { window.ui->ewEdit->SetDialogOpen(open); }
+    void setDesignViewTabWizardOpen(bool open) override { window.ui->ewEdit->SetTabWizardOpen(open); }
+    UITool* designViewTool() const override { return window.ui->ewEdit->Tool(); }
+    const BitmapShape* designBackgroundCapture() const override
+    {
+        return window.ui->ewEdit->BackgroundCapture();
+    }
+    void openDesignModelessTool(
+        QWidget* dialog, bool besideJobPanel, std::function<void(int result)> closed) override
+    {
+        QList<QWidget*> allowed { window.centralWidget() };
+        if (besideJobPanel) allowed.append(window.ui->dwBottom);
+        window.OpenModelessTool(dialog, allowed, std::move(closed));
+    }
+    void closeDesignModelessTool() override { window.modeless.CloseOpen(); }
+    void refreshTextOptions() override
+    {
+        if (window.refreshTextOptions) window.refreshTextOptions();
+    }
+    bool hasModelEditWizard() const override { return bool(window.runModelEditWizard); }
+    bool runModelEditWizard(ModelShape* copy, ModelEditOutcome& outcome) override
+    {
+        return window.runModelEditWizard && window.runModelEditWizard(copy, outcome);
+    }
+    QWidget* makeDesignTabWizard(const QList<Shape*>& shapes, QWidget* parent) override
+    {
+        return window.makeTabWizard ? window.makeTabWizard(shapes, parent) : nullptr;
+    }
+    int designViewToolMode() const override { return window.ui->ewEdit->ToolMode(); }
+    bool designAspectLocked() const override { return window.ui->actionLock_Aspect->isChecked(); }
 
 private:
     MainWindow& window;
@@ -600,4 +627,116 @@ void MainWindow::on_actionInvert_Selection_triggered()
 void MainWindow::on_actionEditText_triggered()
 {
     design->on_actionEditText_triggered();
+}
+
+// ---- The shape dialogs' forwards.
+
+void MainWindow::SetupShapeDialogCommands()
+{
+    connect(fullNestAction, &QAction::triggered, this, &MainWindow::onFullNestTriggered);
+}
+
+void MainWindow::on_actionEdit_BarCode_triggered()
+{
+    design->ShapeDialogs().on_actionEdit_BarCode_triggered();
+}
+
+void MainWindow::InsertBraille()
+{
+    design->ShapeDialogs().InsertBraille();
+}
+
+void MainWindow::on_actInsertBraille_triggered()
+{
+    design->ShapeDialogs().InsertBraille();
+}
+
+void MainWindow::on_actEditBraille_triggered()
+{
+    design->ShapeDialogs().EditBraille();
+}
+
+void MainWindow::on_actionEdit_Text_triggered()
+{
+    design->ShapeDialogs().ShowEditTextDialog();
+}
+
+void MainWindow::on_actionOffset_triggered()
+{
+    design->ShapeDialogs().on_actionOffset_triggered();
+}
+
+void MainWindow::on_actionCircularArray_triggered()
+{
+    design->ShapeDialogs().on_actionCircularArray_triggered();
+}
+
+void MainWindow::on_actionGrid_Array_triggered()
+{
+    design->ShapeDialogs().on_actionGrid_Array_triggered();
+}
+
+void MainWindow::on_actionCopy_Along_Path_triggered()
+{
+    design->ShapeDialogs().on_actionCopy_Along_Path_triggered();
+}
+
+void MainWindow::on_actionResize_Slots_triggered()
+{
+    design->ShapeDialogs().on_actionResize_Slots_triggered();
+}
+
+void MainWindow::on_actionTrace_Image_triggered()
+{
+    design->ShapeDialogs().on_actionTrace_Image_triggered();
+}
+
+void MainWindow::on_actionEdit_Array_triggered()
+{
+    design->ShapeDialogs().on_actionEdit_Array_triggered();
+}
+
+void MainWindow::on_actionTab_Wizard_triggered()
+{
+    design->ShapeDialogs().ShowTabWizard();
+}
+
+void MainWindow::ShowTabWizard()
+{
+    design->ShapeDialogs().ShowTabWizard();
+}
+
+void MainWindow::ShowEditTextDialog()
+{
+    design->ShapeDialogs().ShowEditTextDialog();
+}
+
+void MainWindow::EditBraille()
+{
+    design->ShapeDialogs().EditBraille();
+}
+
+void MainWindow::on_actionEdit_Model_3D_triggered()
+{
+    design->ShapeDialogs().on_actionEdit_Model_3D_triggered();
+}
+
+void MainWindow::on_actionSelect_Circles_triggered()
+{
+    design->ShapeDialogs().on_actionSelect_Circles_triggered();
+}
+
+void MainWindow::OpenBarCodeEditor(BarCodeShape* shape)
+{
+    design->ShapeDialogs().OpenBarCodeEditor(shape);
+}
+
+void MainWindow::OpenBrailleEditor(BrailleShape* shape)
+{
+    design->ShapeDialogs().OpenBrailleEditor(shape);
+}
+
+void MainWindow::onFullNestTriggered()
+{
+    design->ShapeDialogs().onFullNestTriggered();
 }

@@ -29,6 +29,7 @@ class BitmapShape;
 class BrailleShape;
 class RefitShapesPanel;
 class CutSetting;
+class DesignShapeDialogs;
 class Layer;
 class ModelShape;
 class Preferences;
@@ -40,7 +41,18 @@ class QWidget;
 class Shape;
 class QMimeData;
 class TextShape;
+class UITool;
+struct ModelEditOutcome;
 struct Rect2;
+
+// The numeric toolbar's fields.
+enum class SelectionField
+{
+    Size,
+    Scale,
+    Position,
+    Rotation
+};
 
 // What the design commands need of the window that owns them: the design
 // view's selection and the open project, the preferences, the window's
@@ -113,15 +125,7 @@ public:
     // The design view's running tool is cancelled.
     virtual void cancelDesignTool() = 0;
 
-    // The shape editors the tools open (the window's shape dialogs, shown
-    // as its modeless tool), the operations list's selected operation and
-    // the refit tool's panel.
-    virtual void showEditTextDialog() = 0;
-    virtual void editBarCode() = 0;
-    virtual void editBraille() = 0;
-    virtual void editModel3D() = 0;
-    virtual void openBarCodeEditor(BarCodeShape* shape) = 0;
-    virtual void openBrailleEditor(BrailleShape* shape) = 0;
+    // The operations list's selected operation and the refit tool's panel.
     virtual CutSetting* selectedOperation() const = 0;
     virtual RefitShapesPanel* createRefitShapesPanel() = 0;
     // A new bitmap of the model's depth map with the model's transform,
@@ -146,6 +150,36 @@ public:
     virtual void showDesignStatusMessage(const QString& text) = 0;
     // The operation of the operations list's first selected row; null without one.
     virtual CutSetting* firstListedOperation() const = 0;
+
+    // The shape dialogs: the design view's tool mode, its lock while a tool
+    // dialog is open and while the tab wizard is, its running tool and the
+    // camera's picture it shows (null without).
+    virtual int designToolMode() const = 0;
+    virtual void setDesignViewDialogOpen(bool open) = 0;
+    virtual void setDesignViewTabWizardOpen(bool open) = 0;
+    virtual UITool* designViewTool() const = 0;
+    virtual const BitmapShape* designBackgroundCapture() const = 0;
+    // The window's one modeless tool: the dialog opens beside the design
+    // view (and the job panel with besideJobPanel) while the rest of the
+    // window waits; closed gets the dialog's result. The open one closes
+    // first (its callback runs).
+    virtual void openDesignModelessTool(
+        QWidget* dialog, bool besideJobPanel, std::function<void(int result)> closed)
+        = 0;
+    virtual void closeDesignModelessTool() = 0;
+    // The text options bar shows the selected texts again.
+    virtual void refreshTextOptions() = 0;
+    // The 3D model wizard on a copy of the model, edited in place; false
+    // when cancelled or when the window has none.
+    virtual bool hasModelEditWizard() const = 0;
+    virtual bool runModelEditWizard(ModelShape* copy, ModelEditOutcome& outcome) = 0;
+    // The tab wizard on the shapes; null where the window has none.
+    virtual QWidget* makeDesignTabWizard(const QList<Shape*>& shapes, QWidget* parent) = 0;
+
+    // The numeric toolbar's edits: the tool mode of the design view itself
+    // (19 node editing) and the Lock Aspect toggle.
+    virtual int designViewToolMode() const = 0;
+    virtual bool designAspectLocked() const = 0;
 };
 
 // The design side of the main window's commands: the Arrange menu (align,
@@ -169,6 +203,9 @@ class DesignCommands : public ToolCommandHost,
 public:
     DesignCommands(DesignCommandsHost& host, ActionRegistry& actions);
     ~DesignCommands() override;
+
+    // The commands that edit shapes through dialogs of their own.
+    DesignShapeDialogs& ShapeDialogs() const { return *shapeDialogs; }
 
     // ---- The Arrange menu.
     // What the position and size fields show: the selected nodes' bounds
@@ -343,6 +380,11 @@ public:
     CutSetting* SelectedOperation() const override;
     RefitShapesPanel* CreateRefitShapesPanel() override;
 
+    // ---- The numeric toolbar: its size, scale and position fields and its
+    // rotation field edit the selection about the origin widget's anchor;
+    // nodes selected in node editing take the edit instead of shapes.
+    void EditSelectionField(SelectionField field, bool isX, float value);
+
     // ---- The layer palette: the unlocked selected shapes move to the
     // layer, as one step; a tool layer takes no shape with an operation or
     // a bitmap, and asks before manual tabs are lost.
@@ -382,6 +424,10 @@ public:
     void NestingPrefChanged(int which, const QVariant& value) override;
 
 private:
+    // The node editor's share of a numeric edit: true when selected nodes took it.
+    bool ApplyFieldToNodes(SelectionField field, bool isX, float value);
+    Point2 FieldAnchor(const Rect2& bounds) const;
+
     ArrangeContext CurrentArrangeContext() const;
     void AfterArrangeCommand();
     void RunActionMenu(const QList<QAction*>& actions);
@@ -397,6 +443,7 @@ private:
     DesignCommandsHost& host;
     ActionRegistry& actions;
     ShapeSelection& selection;
+    std::unique_ptr<DesignShapeDialogs> shapeDialogs;
 
     // The internal clipboard (the system clipboard's stand-in when the
     // preferences say so) and the ready copies of copied 3D models.

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QMimeData>
 #include <QPair>
+#include <QPointer>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -43,6 +44,7 @@ public:
     FakeDesignHost() { UndoSelectionHost::SetCurrent(this); }
     ~FakeDesignHost() override
     {
+        CloseModelessTool(0);
         selection.shapes.clear(); // the project owns the shapes
         UndoSelectionHost::SetCurrent(nullptr);
     }
@@ -113,12 +115,6 @@ public:
     void updateSelectionActions() override { ++actionUpdates; }
     Layer* selectedPanelLayer() const override { return panelLayer; }
     void cancelDesignTool() override { ++toolCancels; }
-    void showEditTextDialog() override { editors << QStringLiteral("text dialog"); }
-    void editBarCode() override { editors << QStringLiteral("bar code"); }
-    void editBraille() override { editors << QStringLiteral("Braille"); }
-    void editModel3D() override { editors << QStringLiteral("3D model"); }
-    void openBarCodeEditor(BarCodeShape*) override { editors << QStringLiteral("new bar code"); }
-    void openBrailleEditor(BrailleShape*) override { editors << QStringLiteral("new Braille"); }
     CutSetting* selectedOperation() const override { return nullptr; }
     RefitShapesPanel* createRefitShapesPanel() override { return nullptr; }
     bool paletteGuarded() const override { return paletteGuard; }
@@ -145,6 +141,47 @@ public:
         // The window's own maker: a static function, no window is built.
         return MainWindow::MakeDepthMapBitmap(model, layer, operation, true);
     }
+
+    // The design view and the window's one modeless tool, as the shape
+    // dialogs see them: the current tool mode is the last one switched to.
+    int designToolMode() const override { return toolModes.isEmpty() ? 1 : toolModes.last(); }
+    void setDesignViewDialogOpen(bool open) override { viewDialogOpen = open; }
+    void setDesignViewTabWizardOpen(bool open) override { viewTabWizardOpen = open; }
+    UITool* designViewTool() const override { return viewTool; }
+    const BitmapShape* designBackgroundCapture() const override { return backgroundCapture; }
+    void openDesignModelessTool(
+        QWidget* dialog, bool besideJobPanel, std::function<void(int result)> closed) override
+    {
+        closeDesignModelessTool();
+        modelessTool = dialog;
+        modelessBesideJobPanel = besideJobPanel;
+        modelessClosed = std::move(closed);
+    }
+    void closeDesignModelessTool() override { CloseModelessTool(0); }
+    // The open modeless tool closes with the result, as its dialog would.
+    void CloseModelessTool(int result)
+    {
+        if (!modelessTool) return;
+        QPointer<QWidget> tool = modelessTool;
+        modelessTool = nullptr;
+        std::function<void(int)> closed = std::move(modelessClosed);
+        modelessClosed = nullptr;
+        if (closed) closed(result);
+        // As the window does: the dialog goes once its close is handled.
+        if (tool) tool->deleteLater();
+    }
+    void refreshTextOptions() override { ++textOptionRefreshes; }
+    bool hasModelEditWizard() const override { return bool(modelEditWizard); }
+    bool runModelEditWizard(ModelShape* copy, ModelEditOutcome& outcome) override
+    {
+        return modelEditWizard && modelEditWizard(copy, outcome);
+    }
+    QWidget* makeDesignTabWizard(const QList<Shape*>& shapes, QWidget* parent) override
+    {
+        return tabWizardMaker ? tabWizardMaker(shapes, parent) : nullptr;
+    }
+    int designViewToolMode() const override { return designToolMode(); }
+    bool designAspectLocked() const override { return aspectLocked; }
 
     ShapeSelection selection { 0 };
     Project* project = nullptr;
@@ -188,6 +225,17 @@ public:
     QList<int> restoredChecks;
     std::function<bool(ModelShape*, Shape*&, bool&)> depthMapWizard;
     std::function<QList<Shape*>(const QList<Shape*>&)> modelOutlines;
+    bool viewDialogOpen = false;
+    bool viewTabWizardOpen = false;
+    UITool* viewTool = nullptr;
+    BitmapShape* backgroundCapture = nullptr;
+    QPointer<QWidget> modelessTool;
+    bool modelessBesideJobPanel = false;
+    std::function<void(int)> modelessClosed;
+    int textOptionRefreshes = 0;
+    std::function<bool(ModelShape*, ModelEditOutcome&)> modelEditWizard;
+    std::function<QWidget*(const QList<Shape*>&, QWidget*)> tabWizardMaker;
+    bool aspectLocked = false;
 };
 
 // A closed path of lines through the corners, on layer 2.

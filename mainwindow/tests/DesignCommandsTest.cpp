@@ -422,14 +422,14 @@ TEST_F(ArrangeCommands, TheToolsReachTheCommandsAndTheWindowsEditors)
     EXPECT_EQ(host.refreshes, refreshes + 2);
     tools.on_actionEditText_triggered();
     EXPECT_EQ(host.toolModes.last(), 11);
+    // Nothing to edit and no shape to open an editor on: no tool opens.
     tools.ShowEditTextDialog();
     tools.on_actionEdit_BarCode_triggered();
     tools.EditBraille();
     tools.on_actionEdit_Model_3D_triggered();
     tools.OpenBarCodeEditor(nullptr);
     tools.OpenBrailleEditor(nullptr);
-    EXPECT_EQ(host.editors,
-        QStringList({ "text dialog", "bar code", "Braille", "3D model", "new bar code", "new Braille" }));
+    EXPECT_EQ(host.modelessTool, nullptr);
 }
 
 TEST_F(ArrangeCommands, APaletteLayerTakesTheUnlockedShapesOrSetsItsButtonBack)

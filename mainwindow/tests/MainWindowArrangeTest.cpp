@@ -205,62 +205,6 @@ TEST_F(ShapeCommandsOnTheWindow, UniteFromItsActionIsOneWeldStepThatUndoesToTheS
     EXPECT_TRUE(Selected().contains(a) && Selected().contains(b));
 }
 
-TEST_F(ShapeCommandsOnTheWindow, EditingAModelChangesItsPlacementOnlyWhenTheWizardChangedIt)
-{
-    ModelShape* model = Model();
-    Select({ model });
-    bool accept = false;
-    window->runModelEditWizard = [&](ModelShape* copy, ModelEditOutcome& outcome) {
-        EXPECT_NE(copy, model);
-        Matrix3 turned = copy->Transform3D;
-        turned.dz = 7.0f;
-        copy->SetTransform3D(turned);
-        outcome.changed = accept;
-        return true;
-    };
-    window->on_actionEdit_Model_3D_triggered();
-    EXPECT_EQ(Steps(), 0);
-    EXPECT_EQ(model->Transform3D.dz, 0.0f);
-
-    accept = true;
-    window->on_actionEdit_Model_3D_triggered();
-    EXPECT_EQ(Steps(), 1);
-    EXPECT_FLOAT_EQ(model->Transform3D.dz, 7.0f);
-    history().Undo();
-    EXPECT_EQ(model->Transform3D.dz, 0.0f);
-    window->runModelEditWizard = nullptr;
-}
-
-TEST_F(ShapeCommandsOnTheWindow, EditArrayOpensItsEditorInViewDragAndRestoresTheToolAfter)
-{
-    Shape* a = Add(Box(0, 0, 10, 10));
-    Shape* loose = Add(Box(0, 40, 10, 10));
-    auto* array = new ArrayShape;
-    array->Params.Columns = 3;
-    array->AddSourceShapes({ a });
-    Add(array);
-    window->SetToolMode(1);
-    Select({ loose });
-    ArrayShape* edited = nullptr;
-    window->makeArrayEditor = [&](ArrayShape* shape, QWidget* parent) {
-        edited = shape;
-        return new QDialog(parent);
-    };
-    window->on_actionEdit_Array_triggered();
-    EXPECT_EQ(edited, nullptr) << "no array source selected";
-
-    Select({ a, loose });
-    window->on_actionEdit_Array_triggered();
-    EXPECT_EQ(edited, array);
-    EXPECT_EQ(window->ToolMode(), 18);
-    auto* dialog = qobject_cast<QDialog*>(window->ModelessTool());
-    ASSERT_NE(dialog, nullptr);
-    dialog->reject();
-    EXPECT_EQ(window->ModelessTool(), nullptr);
-    EXPECT_EQ(window->ToolMode(), 1);
-    window->makeArrayEditor = nullptr;
-}
-
 TEST_F(ShapeCommandsOnTheWindow, TheWindowRegistersTheConvertToBitmapDialog)
 {
     EXPECT_TRUE(DialogFactory::instance().has(QLatin1String(DialogNames::ConvertToBitmap)));
