@@ -490,10 +490,6 @@ public:
     void FrameSelection();
     void SelectOpenShapes(bool pocketOnly) { design->SelectOpenShapes(pocketOnly); }
 
-    // While the context menu runs, and where it was opened (global).
-    bool ContextMenuRunning() const { return contextMenuRunning; }
-    QPoint ContextMenuPoint() const { return contextMenuPoint; }
-
     // Runs the context menu at the global point; null runs it modally (tests
     // look at the menu instead).
     std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
@@ -508,10 +504,6 @@ public slots:
     void on_actionSelect_Circles_triggered();
     void on_actionInvert_Selection_triggered();
     void on_ewEdit_customContextMenuRequested(const QPoint& position);
-
-private:
-    bool contextMenuRunning = false;
-    QPoint contextMenuPoint;
 
     // ---- MainWindowDevice.cpp: the window's side of the machine session.
 public:
@@ -1243,7 +1235,7 @@ public:
     void UpdatePaletteIcons();
     void SetCurrentLayerIndex(int index);
     QToolButton* PaletteButton(int index) const;
-    const QList<QAction*>& PaletteActions() const { return paletteActions; }
+    const QList<QAction*>& PaletteActions() const { return design->Palette().Actions(); }
     void AssignSelectionToLayer(int index) { design->AssignSelectionToLayer(index); }
 
 public slots:
@@ -1279,11 +1271,6 @@ public slots:
     void on_actionCut_29_triggered();
     void on_actionToolCut_1_triggered();
     void on_actionToolCut_2_triggered();
-
-private:
-    void SetPaletteChecks(int uncheck);
-    bool paletteGuard = false;
-    QList<QAction*> paletteActions;
 
     // ---- MainWindowPreferencesImport.cpp: preferences applied and stored, and the SHX fonts.
 public:

@@ -16,6 +16,7 @@
 #include "ui/widgets/docks/ArtBrowser.h"
 
 #include <QLabel>
+#include <QMenu>
 
 class WindowDesignHost : public DesignCommandsHost
 {
@@ -101,8 +102,6 @@ public:
 
     CutSetting* selectedOperation() const override { return window.SelectedOperation(); }
     RefitShapesPanel* createRefitShapesPanel() override { return window.CreateRefitShapesPanel(); }
-    bool paletteGuarded() const override { return window.paletteGuard; }
-    void restorePaletteChecks(int uncheck) override { window.SetPaletteChecks(uncheck); }
     bool designJobAvailable(int mode) const override { return window.jobRequestAvailable(mode); }
     void runDesignJob(int mode) override { window.requestJobRun(mode); }
     bool designViewToolAvailable(int mode) const override { return window.toolModeAvailable(mode); }
@@ -152,6 +151,18 @@ public:
     }
     int designViewToolMode() const override { return window.ui->ewEdit->ToolMode(); }
     bool designAspectLocked() const override { return window.ui->actionLock_Aspect->isChecked(); }
+    Point2 designViewScenePoint(const QPoint& viewPoint) const override
+    {
+        return window.ui->ewEdit->MapToScene(QPointF(viewPoint));
+    }
+    void runDesignContextMenu(QMenu& menu, const QPoint& globalPoint) override
+    {
+        if (window.execContextMenu)
+            window.execContextMenu(&menu, globalPoint);
+        else
+            menu.exec(globalPoint);
+    }
+    void showDesignRefusal(const QString& text) override { window.ShowHighlitMessage(text, false); }
 
 private:
     MainWindow& window;

@@ -5,6 +5,7 @@
 #include "core/Point2.h"
 #include "core/ShapeSelection.h"
 #include "editor/ToolCommandHost.h"
+#include "mainwindow/design/LayerPalette.h"
 #include "ui/assistants/AssistantHost.h"
 #include "ui/nesting/NestingHost.h"
 #include "ui/operations/OperationsViewHost.h"
@@ -131,10 +132,6 @@ public:
     // A new bitmap of the model's depth map with the model's transform,
     // attached to the model's image; null when the model has none.
     virtual BitmapShape* depthMapBitmap(ModelShape* model, Layer* layer, CutSetting* operation) const = 0;
-    // While the palette's checks are being set back, a click moves nothing;
-    // a refused move sets the clicked button back and the current one on.
-    virtual bool paletteGuarded() const = 0;
-    virtual void restorePaletteChecks(int uncheck) = 0;
     // The operations list's services: the job runs (3 save, 4 preview, the
     // sink mode), the design view's tool modes, the tab wizard, the
     // operations libraries and the status bar; each false or nothing
@@ -180,6 +177,13 @@ public:
     // (19 node editing) and the Lock Aspect toggle.
     virtual int designViewToolMode() const = 0;
     virtual bool designAspectLocked() const = 0;
+
+    // The context menu: the scene point under a point of the design view,
+    // the menu run at the global point until it closes, and the highlighted
+    // status message of a refused Move to Page.
+    virtual Point2 designViewScenePoint(const QPoint& viewPoint) const = 0;
+    virtual void runDesignContextMenu(QMenu& menu, const QPoint& globalPoint) = 0;
+    virtual void showDesignRefusal(const QString& text) = 0;
 };
 
 // The design side of the main window's commands: the Arrange menu (align,
@@ -369,6 +373,13 @@ public:
     void on_actionSelect_open_shapes_set_to_scan_triggered();
     void on_actionInvert_Selection_triggered();
 
+    // ---- The design view's context menu, at a point of the view; it opens
+    // only in the selection tool. While it runs, a Paste from it places at
+    // the global point where it was opened.
+    void RunContextMenu(const QPoint& viewPosition);
+    bool ContextMenuRunning() const { return contextMenuRunning; }
+    QPoint ContextMenuPoint() const { return contextMenuPoint; }
+
     // ---- The editors and panels the tools ask for, through the window.
     void ShowEditTextDialog() override;
     void on_actionEditText_triggered() override;
@@ -389,6 +400,7 @@ public:
     // layer, as one step; a tool layer takes no shape with an operation or
     // a bitmap, and asks before manual tabs are lost.
     void AssignSelectionToLayer(int index);
+    LayerPalette& Palette() { return palette; }
 
     // ---- The operations library dock and the art library dock.
     QList<Shape*> selectedShapes() const override;
@@ -444,6 +456,7 @@ private:
     ActionRegistry& actions;
     ShapeSelection& selection;
     std::unique_ptr<DesignShapeDialogs> shapeDialogs;
+    LayerPalette palette;
 
     // The internal clipboard (the system clipboard's stand-in when the
     // preferences say so) and the ready copies of copied 3D models.
@@ -451,4 +464,6 @@ private:
     QList<Shape*> modelClipList;
     bool pasteAtStoredPoint = false;
     QPoint storedPastePoint;
+    bool contextMenuRunning = false;
+    QPoint contextMenuPoint;
 };

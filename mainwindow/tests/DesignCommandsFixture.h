@@ -24,6 +24,7 @@
 #include "undo/UndoShapeHost.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMimeData>
 #include <QPair>
 #include <QPointer>
@@ -117,8 +118,6 @@ public:
     void cancelDesignTool() override { ++toolCancels; }
     CutSetting* selectedOperation() const override { return nullptr; }
     RefitShapesPanel* createRefitShapesPanel() override { return nullptr; }
-    bool paletteGuarded() const override { return paletteGuard; }
-    void restorePaletteChecks(int uncheck) override { restoredChecks << uncheck; }
     bool designJobAvailable(int) const override { return jobs; }
     void runDesignJob(int mode) override { jobModes << mode; }
     bool designViewToolAvailable(int mode) const override { return viewTools.contains(mode); }
@@ -182,6 +181,15 @@ public:
     }
     int designViewToolMode() const override { return designToolMode(); }
     bool designAspectLocked() const override { return aspectLocked; }
+    Point2 designViewScenePoint(const QPoint& viewPoint) const override
+    {
+        return Point2(float(viewPoint.x()), float(viewPoint.y()));
+    }
+    void runDesignContextMenu(QMenu& menu, const QPoint& globalPoint) override
+    {
+        if (contextMenu) contextMenu(menu, globalPoint);
+    }
+    void showDesignRefusal(const QString& text) override { refusals << text; }
 
     ShapeSelection selection { 0 };
     Project* project = nullptr;
@@ -212,7 +220,6 @@ public:
     int toolCancels = 0;
     QStringList editors;
     CutSetting* listedOperation = nullptr;
-    bool paletteGuard = false;
     bool jobs = false;
     QList<int> jobModes;
     QList<int> viewTools;
@@ -222,7 +229,6 @@ public:
     bool sinkDelivers = false;
     QList<QPair<CutSetting*, int>> savedToLibrary;
     QStringList statusMessages;
-    QList<int> restoredChecks;
     std::function<bool(ModelShape*, Shape*&, bool&)> depthMapWizard;
     std::function<QList<Shape*>(const QList<Shape*>&)> modelOutlines;
     bool viewDialogOpen = false;
@@ -236,6 +242,9 @@ public:
     std::function<bool(ModelShape*, ModelEditOutcome&)> modelEditWizard;
     std::function<QWidget*(const QList<Shape*>&, QWidget*)> tabWizardMaker;
     bool aspectLocked = false;
+    // What runs while the context menu is open; unset, it closes at once.
+    std::function<void(QMenu&, const QPoint&)> contextMenu;
+    QStringList refusals;
 };
 
 // A closed path of lines through the corners, on layer 2.
