@@ -1147,21 +1147,12 @@ public:
     CutSetting* FocusedOperation() const;
     CutSetting* firstSelectedOperation() const;
 
-    // The operations list dock and what it asks of the window, through the design commands.
+    // The operations list dock; what it asks of the window goes through the
+    // design commands (the window's side in MainWindowDesign.cpp).
     OperationsView* operationsView() const;
-    bool jobRequestAvailable(int mode) const;
-    void requestJobRun(int mode);
-    bool toolModeAvailable(int mode) const;
-    void switchToolMode(int mode, bool focusView);
-    bool tabWizardAvailable() const;
-    void openTabWizard();
 
-    // The operations export's job (sink mode) and Save to Library.
+    // The operations export's job (sink mode).
     bool runJobToSink(JobSink& sink);
-    void saveOperationToLibrary(CutSetting* operation, int library);
-
-    // Says in the status bar what an export wrote where.
-    void showStatusMessage(const QString& text);
 
     // Runs a job of a mode (3 save, 4 preview) through the job dispatcher;
     // unset (a test's choice), the list offers no job commands.

@@ -12,11 +12,13 @@
 #include "mainwindow/design/DesignShapeDialogs.h"
 #include "project/Project.h"
 #include "ui/layers/LayersPanel.h"
+#include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/OriginWidget.h"
 #include "ui/widgets/docks/ArtBrowser.h"
 
 #include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 
 class WindowDesignHost : public DesignCommandsHost
 {
@@ -102,18 +104,39 @@ public:
 
     CutSetting* selectedOperation() const override { return window.SelectedOperation(); }
     RefitShapesPanel* createRefitShapesPanel() override { return window.CreateRefitShapesPanel(); }
-    bool designJobAvailable(int mode) const override { return window.jobRequestAvailable(mode); }
-    void runDesignJob(int mode) override { window.requestJobRun(mode); }
-    bool designViewToolAvailable(int mode) const override { return window.toolModeAvailable(mode); }
-    void switchDesignToolMode(int mode, bool focusView) override { window.switchToolMode(mode, focusView); }
-    bool designTabWizardAvailable() const override { return window.tabWizardAvailable(); }
-    void openDesignTabWizard() override { window.openTabWizard(); }
+    bool designJobAvailable(int) const override { return bool(window.requestJob); }
+    void runDesignJob(int mode) override
+    {
+        if (window.requestJob) window.requestJob(mode);
+    }
+    bool designViewToolAvailable(int mode) const override
+    {
+        return window.viewToolAvailable && window.viewToolAvailable(mode);
+    }
+    void switchDesignToolMode(int mode, bool focusView) override
+    {
+        window.SetToolMode(mode);
+        if (!focusView) return;
+        // Making the tool may show the build's progress dialog; once it has
+        // gone the window must be the active one again, or none of its
+        // shortcuts (Ctrl+Q among them) would reach it.
+        window.activateWindow();
+        window.ui->ewEdit->setFocus();
+    }
+    bool designTabWizardAvailable() const override { return bool(window.showTabWizard); }
+    void openDesignTabWizard() override
+    {
+        if (window.showTabWizard) window.showTabWizard();
+    }
     bool runDesignJobToSink(JobSink& sink) override { return window.runJobToSink(sink); }
     void saveToOperationsLibrary(CutSetting* operation, int library) override
     {
-        window.saveOperationToLibrary(operation, library);
+        if (window.m_operationsLibraryDock) window.m_operationsLibraryDock->addOperation(operation, library);
     }
-    void showDesignStatusMessage(const QString& text) override { window.showStatusMessage(text); }
+    void showDesignStatusMessage(const QString& text) override
+    {
+        window.statusBar()->showMessage(text, 10000);
+    }
     CutSetting* firstListedOperation() const override { return window.firstSelectedOperation(); }
     BitmapShape* depthMapBitmap(ModelShape* model, Layer* layer, CutSetting* operation) const override
     {

@@ -485,23 +485,23 @@ TEST_F(MainWindowOperationsViewTest, TheAssistantHasAToolsMenuEntryAndMissingSer
 
     // The window gives the list the job road, both design-view tools and
     // the tab wizard; a service taken away turns its entries off.
-    EXPECT_TRUE(window->jobRequestAvailable(4));
-    EXPECT_TRUE(window->toolModeAvailable(37));
-    EXPECT_TRUE(window->toolModeAvailable(28));
-    EXPECT_FALSE(window->toolModeAvailable(30));
-    EXPECT_TRUE(window->tabWizardAvailable());
+    EXPECT_TRUE(window->Design().jobRequestAvailable(4));
+    EXPECT_TRUE(window->Design().toolModeAvailable(37));
+    EXPECT_TRUE(window->Design().toolModeAvailable(28));
+    EXPECT_FALSE(window->Design().toolModeAvailable(30));
+    EXPECT_TRUE(window->Design().tabWizardAvailable());
     window->requestJob = nullptr;
     window->viewToolAvailable = nullptr;
     window->showTabWizard = nullptr;
-    EXPECT_FALSE(window->jobRequestAvailable(4));
-    EXPECT_FALSE(window->toolModeAvailable(37));
-    EXPECT_FALSE(window->tabWizardAvailable());
+    EXPECT_FALSE(window->Design().jobRequestAvailable(4));
+    EXPECT_FALSE(window->Design().toolModeAvailable(37));
+    EXPECT_FALSE(window->Design().tabWizardAvailable());
     QList<int> modes;
     window->requestJob = [&modes](int mode) { modes.append(mode); };
     window->viewToolAvailable = [](int mode) { return mode == 37; };
-    EXPECT_TRUE(window->jobRequestAvailable(3));
-    EXPECT_TRUE(window->toolModeAvailable(37));
-    EXPECT_FALSE(window->toolModeAvailable(28));
+    EXPECT_TRUE(window->Design().jobRequestAvailable(3));
+    EXPECT_TRUE(window->Design().toolModeAvailable(37));
+    EXPECT_FALSE(window->Design().toolModeAvailable(28));
     window->operationsView()->SaveGCodeForOperations({});
     EXPECT_EQ(modes, QList<int> { 3 });
 }
@@ -670,8 +670,8 @@ TEST_F(MainWindowOperationsExportTest, TheExportsJobAndSaveToLibraryGoThroughThe
     window->operationsLibraryDock()->addLibrary(library, false);
     const int position = int(openOperationsLibraries.indexOf(library));
     ASSERT_GE(position, 0);
-    window->saveOperationToLibrary(&op, position);
-    window->saveOperationToLibrary(&op, position + 1); // no library there
+    window->Design().saveOperationToLibrary(&op, position);
+    window->Design().saveOperationToLibrary(&op, position + 1); // no library there
     OperationsLibraryFile reread;
     ASSERT_TRUE(reread.load(path));
     ASSERT_EQ(reread.root->children.size(), 1);
