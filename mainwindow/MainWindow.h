@@ -1632,8 +1632,6 @@ private:
     // The number field holding the keyboard focus in this window, if any.
     QWidget* FocusedNumberField() const;
     void RunJobCommandIf(const char* button, bool mustBeEnabled, JobCommand command);
-    BitmapShape* FirstSelectedBitmap() const;
-    void SelectNeighbour(bool next);
 
     // ---- MainWindowStartupChecks.cpp: the start-up checks (window/StartupChecks.cpp) and their seams.
 public:

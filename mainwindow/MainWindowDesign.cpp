@@ -186,6 +186,7 @@ public:
             menu.exec(globalPoint);
     }
     void showDesignRefusal(const QString& text) override { window.ShowHighlitMessage(text, false); }
+    QString askDesignImageFile() override { return window.AskImageFile(); }
 
 private:
     MainWindow& window;
@@ -773,4 +774,69 @@ void MainWindow::OpenBrailleEditor(BrailleShape* shape)
 void MainWindow::onFullNestTriggered()
 {
     design->ShapeDialogs().onFullNestTriggered();
+}
+
+void MainWindow::on_actionClose_Path_triggered()
+{
+    design->on_actionClose_Path_triggered();
+}
+
+void MainWindow::on_actionRemove_Backup_Path_triggered()
+{
+    design->on_actionRemove_Backup_Path_triggered();
+}
+
+void MainWindow::on_actionApply_Path_to_Text_triggered()
+{
+    design->on_actionApply_Path_to_Text_triggered();
+}
+
+void MainWindow::on_actionApply_Crop_Path_to_Image_triggered()
+{
+    design->on_actionApply_Crop_Path_to_Image_triggered();
+}
+
+void MainWindow::on_actionRefresh_Image_triggered()
+{
+    design->on_actionRefresh_Image_triggered();
+}
+
+void MainWindow::on_actionReplace_Image_triggered()
+{
+    design->on_actionReplace_Image_triggered();
+}
+
+void MainWindow::on_actionReplace_Image_To_Fit_triggered()
+{
+    design->on_actionReplace_Image_To_Fit_triggered();
+}
+
+void MainWindow::action_selectNext()
+{
+    design->SelectNeighbour(true);
+}
+
+void MainWindow::action_selectPrev()
+{
+    design->SelectNeighbour(false);
+}
+
+void MainWindow::on_actionAdd_To_Array_triggered()
+{
+    design->on_actionAdd_To_Array_triggered();
+}
+
+void MainWindow::on_actionRemove_From_Array_triggered()
+{
+    design->on_actionRemove_From_Array_triggered();
+}
+
+void MainWindow::on_actionDuplicate_Array_triggered()
+{
+    design->on_actionDuplicate_Array_triggered();
+}
+
+void MainWindow::on_actionExit_Array_triggered()
+{
+    design->on_actionExit_Array_triggered();
 }

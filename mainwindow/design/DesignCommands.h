@@ -184,6 +184,9 @@ public:
     virtual Point2 designViewScenePoint(const QPoint& viewPoint) const = 0;
     virtual void runDesignContextMenu(QMenu& menu, const QPoint& globalPoint) = 0;
     virtual void showDesignRefusal(const QString& text) = 0;
+
+    // The picture file chosen to replace an image's; empty when cancelled.
+    virtual QString askDesignImageFile() = 0;
 };
 
 // The design side of the main window's commands: the Arrange menu (align,
@@ -337,6 +340,23 @@ public:
     void on_actionUnlock_Selected_Shapes_triggered();
     void on_actionDelete_triggered();
 
+    // ---- The shape edits made directly as undo steps, Select All (the
+    // current page's shapes on shown layers), stepping the selection with
+    // Tab, and the array commands.
+    void SelectAllShapes();
+    void SelectNeighbour(bool next);
+    void on_actionClose_Path_triggered();
+    void on_actionRemove_Backup_Path_triggered();
+    void on_actionApply_Path_to_Text_triggered();
+    void on_actionApply_Crop_Path_to_Image_triggered();
+    void on_actionRefresh_Image_triggered();
+    void on_actionReplace_Image_triggered();
+    void on_actionReplace_Image_To_Fit_triggered();
+    void on_actionAdd_To_Array_triggered();
+    void on_actionRemove_From_Array_triggered();
+    void on_actionDuplicate_Array_triggered();
+    void on_actionExit_Array_triggered();
+
     // ---- The clipboard: copy, cut, paste and duplicate.
     void CopySelection();
     void PasteClipboard(bool offset, bool useStoredPoint);
@@ -440,6 +460,7 @@ private:
     bool ApplyFieldToNodes(SelectionField field, bool isX, float value);
     Point2 FieldAnchor(const Rect2& bounds) const;
 
+    BitmapShape* FirstSelectedBitmap() const;
     ArrangeContext CurrentArrangeContext() const;
     void AfterArrangeCommand();
     void RunActionMenu(const QList<QAction*>& actions);

@@ -190,6 +190,7 @@ public:
         if (contextMenu) contextMenu(menu, globalPoint);
     }
     void showDesignRefusal(const QString& text) override { refusals << text; }
+    QString askDesignImageFile() override { return imageFile; }
 
     ShapeSelection selection { 0 };
     Project* project = nullptr;
@@ -245,6 +246,7 @@ public:
     // What runs while the context menu is open; unset, it closes at once.
     std::function<void(QMenu&, const QPoint&)> contextMenu;
     QStringList refusals;
+    QString imageFile;
 };
 
 // A closed path of lines through the corners, on layer 2.
