@@ -10,6 +10,7 @@
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
 #include "mainwindow/design/DesignShapeDialogs.h"
+#include "mainwindow/document/DocumentExport.h"
 #include "project/Project.h"
 #include "ui/layers/LayersPanel.h"
 #include "ui/widgets/OperationsLibrary.h"
@@ -140,7 +141,7 @@ public:
     CutSetting* firstListedOperation() const override { return window.firstSelectedOperation(); }
     BitmapShape* depthMapBitmap(ModelShape* model, Layer* layer, CutSetting* operation) const override
     {
-        return MainWindow::MakeDepthMapBitmap(model, layer, operation, true);
+        return DocumentExport::MakeDepthMapBitmap(model, layer, operation, true);
     }
 
     int designToolMode() const override { return window.currentToolMode; }

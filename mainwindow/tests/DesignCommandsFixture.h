@@ -11,8 +11,8 @@
 #include "core/ShapeSelection.h"
 #include "mainwindow/ActionRegistry.h"
 #include "mainwindow/LayerTable.h"
-#include "mainwindow/MainWindow.h"
 #include "mainwindow/design/DesignCommands.h"
+#include "mainwindow/document/DocumentExport.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/GroupShape.h"
@@ -138,7 +138,7 @@ public:
     BitmapShape* depthMapBitmap(ModelShape* model, Layer* layer, CutSetting* operation) const override
     {
         // The window's own maker: a static function, no window is built.
-        return MainWindow::MakeDepthMapBitmap(model, layer, operation, true);
+        return DocumentExport::MakeDepthMapBitmap(model, layer, operation, true);
     }
 
     // The design view and the window's one modeless tool, as the shape
