@@ -572,10 +572,6 @@ public slots:
     void on_actionImport_Bundle_triggered();
     void EditVendorBundle();
 
-private:
-    // A modal dialog of the factory with the auto-save check paused.
-    int RunDialogPausingAutoSave(const char* name);
-
     // ---- MainWindowDisplayChecks.cpp: the first show's placement, the display checks and restarts.
 public:
     // Starts the program anew on the same command line after saving the

@@ -174,6 +174,7 @@ public:
         return window.makeTabWizard ? window.makeTabWizard(shapes, parent) : nullptr;
     }
     int designViewToolMode() const override { return window.ui->ewEdit->ToolMode(); }
+    void setDesignViewToolMode(int mode) override { window.ui->ewEdit->setToolMode(mode); }
     bool designAspectLocked() const override { return window.ui->actionLock_Aspect->isChecked(); }
     Point2 designViewScenePoint(const QPoint& viewPoint) const override
     {

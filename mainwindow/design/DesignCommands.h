@@ -176,6 +176,9 @@ public:
     // The numeric toolbar's edits: the tool mode of the design view itself
     // (19 node editing) and the Lock Aspect toggle.
     virtual int designViewToolMode() const = 0;
+    // The design view's own tool, without the window's switch of modes
+    // (the optimise dialog's node highlight).
+    virtual void setDesignViewToolMode(int mode) = 0;
     virtual bool designAspectLocked() const = 0;
 
     // The context menu: the scene point under a point of the design view,
@@ -357,6 +360,14 @@ public:
     void on_actionDuplicate_Array_triggered();
     void on_actionExit_Array_triggered();
 
+    // ---- The design commands that open one dialog of the factory with the
+    // auto-save check paused; an entry whose action is disabled opens nothing.
+    void on_actionAlignment_Tools_triggered();
+    void on_actionBoolean_Tools_triggered();
+    void on_actionClose_selected_shapes_with_tolerance_triggered();
+    void on_actionOptimize_selected_shapes_triggered();
+    void on_actionReduce_Curves_and_Lines_triggered();
+
     // ---- The clipboard: copy, cut, paste and duplicate.
     void CopySelection();
     void PasteClipboard(bool offset, bool useStoredPoint);
@@ -461,6 +472,10 @@ private:
     Point2 FieldAnchor(const Rect2& bounds) const;
 
     BitmapShape* FirstSelectedBitmap() const;
+    // A modal dialog of the factory with the auto-save check paused; -1 when
+    // the dialog is not registered.
+    int RunDialogPausingAutoSave(const char* name);
+    bool ActionEnabled(const char* id) const;
     ArrangeContext CurrentArrangeContext() const;
     void AfterArrangeCommand();
     void RunActionMenu(const QList<QAction*>& actions);

@@ -179,7 +179,11 @@ public:
     {
         return tabWizardMaker ? tabWizardMaker(shapes, parent) : nullptr;
     }
-    int designViewToolMode() const override { return designToolMode(); }
+    int designViewToolMode() const override
+    {
+        return viewOwnModes.isEmpty() ? designToolMode() : viewOwnModes.last();
+    }
+    void setDesignViewToolMode(int mode) override { viewOwnModes << mode; }
     bool designAspectLocked() const override { return aspectLocked; }
     Point2 designViewScenePoint(const QPoint& viewPoint) const override
     {
@@ -243,6 +247,7 @@ public:
     std::function<bool(ModelShape*, ModelEditOutcome&)> modelEditWizard;
     std::function<QWidget*(const QList<Shape*>&, QWidget*)> tabWizardMaker;
     bool aspectLocked = false;
+    QList<int> viewOwnModes;
     // What runs while the context menu is open; unset, it closes at once.
     std::function<void(QMenu&, const QPoint&)> contextMenu;
     QStringList refusals;

@@ -9,6 +9,7 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "editor/ShapeToolDialogs.h"
+#include "editor/ToolMode.h"
 #include "editor/shapetools/SlotResizerTool.h"
 #include "mainwindow/design/DesignShapeDialogs.h"
 #include "shapes/ArrayShape.h"
@@ -809,6 +810,49 @@ TEST_F(ShapeDialogs, AFlatGridArrayImportsItsCopiesAndSelectsThemWithTheSources)
     EXPECT_EQ(Selected(), (QList<Shape*> { source } + copies));
     history().Undo();
     EXPECT_EQ(PageShapes(), QList<Shape*> { source });
+}
+
+TEST_F(ShapeDialogs, TheAssistantsOpenWithAutoSavePausedAndOnlyWhileTheirEntryIsOn)
+{
+    int opened = 0;
+    int modeWhileOpen = -1;
+    bool autoSaveWhileOpen = true;
+    const auto made = [&](QWidget* parent) {
+        ++opened;
+        modeWhileOpen = host.designViewToolMode();
+        autoSaveWhileOpen = host.autoSaveRunning;
+        return new QDialog(parent);
+    };
+    DialogFactory::instance().addDialog<>(QLatin1String(DialogNames::OptimizeShapes), made);
+    DialogFactory::instance().addDialog<>(QLatin1String(DialogNames::AlignTools), made);
+    host.startDesignAutoSave();
+    host.setDesignToolMode(4);
+
+    // The optimise dialog shows the nodes it reduces in the node highlight tool.
+    commands->on_actionOptimize_selected_shapes_triggered();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(modeWhileOpen, ToolMode_NodeHighlight);
+    EXPECT_FALSE(autoSaveWhileOpen);
+    EXPECT_EQ(host.designViewToolMode(), 4);
+    EXPECT_TRUE(host.autoSaveRunning);
+
+    // The alignment assistant opens only while its entry is on.
+    auto* entry = new QAction(&form);
+    entry->setObjectName(QStringLiteral("actionAlignment_Tools"));
+    entry->setEnabled(false);
+    commands->on_actionAlignment_Tools_triggered();
+    EXPECT_EQ(opened, 1);
+    entry->setEnabled(true);
+    commands->on_actionAlignment_Tools_triggered();
+    EXPECT_EQ(opened, 2);
+    DialogFactory::instance().remove(QLatin1String(DialogNames::OptimizeShapes));
+    DialogFactory::instance().remove(QLatin1String(DialogNames::AlignTools));
+
+    // Without its dialog nothing opens and the check keeps running.
+    commands->on_actionClose_selected_shapes_with_tolerance_triggered();
+    EXPECT_TRUE(host.autoSaveRunning);
+    commands->on_actionReduce_Curves_and_Lines_triggered();
+    EXPECT_EQ(host.designToolMode(), ToolMode_RefitShapes);
 }
 
 } // namespace
