@@ -296,7 +296,8 @@ private:
     ShapePropertiesWidget* m_shapePropertiesDock = nullptr;
     Core_WebToolsLoader* m_webTools = nullptr;
 
-    // ---- MainWindowDesign.cpp: the design commands, which the Arrange and shape slots forward to.
+    // ---- MainWindowDesign.cpp: the design commands and the window's side of them; the Arrange and
+    // shape slots forward to them in MainWindowDesignForwards.cpp.
 public:
     DesignCommands& Design() const { return *design; }
     // What the position and size fields show (DesignCommands.h says more).
@@ -1212,7 +1213,7 @@ signals:
 private:
     void SetupPageTabs();
 
-    // ---- MainWindowPalette.cpp: the layer palette.
+    // ---- MainWindowPalette.cpp: the layer palette; its slots forward in MainWindowDesignForwards.cpp.
 public:
     // The palette colours ("palette.json" of the settings folder), the 32
     // layers and their palette buttons; the current layer's button is the
@@ -1462,7 +1463,7 @@ private slots:
     void on_actionSettingsMenu_triggered();
     void on_actionSettingsTool_triggered();
 
-    // ---- The shape commands, forwarded to the design commands in MainWindowDesign.cpp.
+    // ---- The shape commands, forwarded to the design commands in MainWindowDesignForwards.cpp.
 public:
     void DeleteSelection(bool cut);
     // The tab wizard for the selection, as a modeless tool (MainWindowShapeDialogs.cpp).
@@ -1506,7 +1507,7 @@ public slots:
 private:
     QList<Shape*> CurrentPageShapes() const { return design->CurrentPageShapes(); }
 
-    // ---- The shape dialogs' commands (DesignShapeDialogs), forwarded in MainWindowDesign.cpp.
+    // ---- The shape dialogs' commands (DesignShapeDialogs), forwarded in MainWindowDesignForwards.cpp.
 public:
     void OpenBarCodeEditor(BarCodeShape* shape);
     void OpenBrailleEditor(BrailleShape* shape);
