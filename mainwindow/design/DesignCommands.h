@@ -196,11 +196,14 @@ public:
 // distribute, anchor moves, sizing, draw order, grouping, docking and
 // nesting), the shape commands of the Arrange and Tools menus (booleans,
 // weld, cut, clean-up, conversions, crops, arrays, locking and deleting),
-// the quarter turns and flips, and what the assistant and nesting dialogs
-// ask of the window, what the operations list, the operations library and
-// the art library docks ask of it, and the command half of what the interactive tools
-// need (ToolCommandHost). The window owns it and forwards its slots here;
-// the work itself is done by the headless commands of mainwindow/commands.
+// the quarter turns and flips, the shape dialogs (DesignShapeDialogs), the
+// numeric toolbar's edits, the clipboard, the selection commands, the design
+// view's context menu, the layer palette and the design assistants' dialogs;
+// and what the assistant and nesting dialogs, the operations list, the
+// operations library and the art library docks ask of the window, and the
+// command half of what the interactive tools need (ToolCommandHost). The
+// window owns it and forwards its slots here; the work itself is done by the
+// headless commands of mainwindow/commands.
 class DesignCommands : public ToolCommandHost,
                        public AssistantHost,
                        public NestingHost,
