@@ -64,6 +64,7 @@ public:
         int bands = 0; // bands of rows drawn by threads
         int lodOutlines = 0; // small outlines drawn from their kept copies
         int lodBuilt = 0; // copies made or made again this frame
+        int listBuilt = 0; // display list items made or made again this frame
         qint64 penSetupNs = 0;
     };
 
@@ -462,6 +463,7 @@ private:
         qsizetype vertexCount = 0;
         quint64 fingerprint = 0;
         quint16 selected = 0;
+        bool lit = false;
         bool path = false;
         bool tabled = false;
     };
@@ -486,11 +488,11 @@ private:
         std::vector<int> painterItems;
         Statistics counts;
     };
-    // What every item's colour, kind and copy depend on besides its shape.
+    // What every item's colour, kind and copy depend on besides its shape
+    // and its highlight.
     struct ShownKey
     {
-        quint64 layers = 0;
-        quint64 highlights = 0;
+        std::vector<quint64> layers;
         float toleranceSq = 0;
         int bucket = 0;
         bool lodUsable = false;
@@ -509,6 +511,8 @@ private:
     // Gives every shape its lists back.
     void ClearDisplayList();
     bool StampHolds(size_t entry, const Shape* shape, bool retype) const;
+    // Whether the frame highlights the top-level shape.
+    bool Lit(const Shape* shape) const;
     void BuildShown(
         size_t entry, Shape* shape, bool antialiasBefore, LodScratch& scratch, Statistics& counts);
     void CompactChunk(size_t chunk);

@@ -37,12 +37,6 @@ void PrefetchBytes(const void* at, size_t bytes)
         __builtin_prefetch(reinterpret_cast<const void*>(line));
 }
 
-quint64 Mix(quint64 h, quint64 v)
-{
-    h = (h ^ v) * 0xBF58476D1CE4E5B9ull;
-    return h ^ (h >> 31);
-}
-
 bool SameRect(const Rect2& a, const Rect2& b)
 {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
@@ -77,24 +71,19 @@ template<typename Work> void OnLanes(int lanes, Work& work)
 FrameRenderer::ShownKey FrameRenderer::CurrentShownKey() const
 {
     ShownKey key;
-    // The layers' colours, visibility, fading and kind, the flashing layer
-    // as it shows now and the highlighted layer.
-    quint64 h = quint64(theApp.layers.size());
+    // The layers' colours, visibility, fading and kind and the flashing
+    // layer as it shows now.
+    std::vector<quint64>& words = key.layers;
+    words.reserve(size_t(3 * theApp.layers.size() + 2));
     for (const Layer* layer : std::as_const(theApp.layers)) {
-        h = Mix(h, quintptr(layer));
+        words.push_back(quintptr(layer));
         if (!layer) continue;
-        h = Mix(h, quint64(layer->colour.rgba()) | quint64(quint32(layer->index)) << 32);
-        h = Mix(h, quint64(layer->hide) | quint64(layer->fade) << 8 | quint64(quint32(layer->type)) << 16);
+        words.push_back(quint64(layer->colour.rgba()) | quint64(quint32(layer->index)) << 32);
+        words.push_back(
+            quint64(layer->hide) | quint64(layer->fade) << 8 | quint64(quint32(layer->type)) << 16);
     }
-    h = Mix(h, quintptr(flashingLayer));
-    h = Mix(h, quint64(flashingLayer && flashCountdown % 2 != 0));
-    h = Mix(h, quintptr(highlightedLayer));
-    key.layers = h;
-    // The highlighted shapes in any order.
-    quint64 sum = quint64(highlightedShapes.size());
-    for (const Shape* shape : highlightedShapes)
-        sum += Mix(0x9E3779B97F4A7C15ull, quintptr(shape));
-    key.highlights = sum;
+    words.push_back(quintptr(flashingLayer));
+    words.push_back(quint64(flashingLayer && flashCountdown % 2 != 0));
     key.toleranceSq = toleranceSq;
     key.bucket = lodUsable ? lodBucket : 0;
     key.lodUsable = lodUsable;
@@ -180,6 +169,13 @@ void FrameRenderer::FollowEntries(const std::vector<PageShapeCache::Entry>& entr
     }
 }
 
+bool FrameRenderer::Lit(const Shape* shape) const
+{
+    // As CollectPathItem tells.
+    return (!highlightedShapes.isEmpty() && highlightedShapes.contains(const_cast<Shape*>(shape)))
+        || (highlightedLayer && shape->GetLayer() == highlightedLayer);
+}
+
 bool FrameRenderer::StampHolds(size_t entry, const Shape* shape, bool retype) const
 {
     const ShownStamp& stamp = shownStamps[entry];
@@ -188,7 +184,9 @@ bool FrameRenderer::StampHolds(size_t entry, const Shape* shape, bool retype) co
     if (retype && (shape->GetType() == ShapeType::Path) != stamp.path) return false;
     // Other kinds of shape are drawn from themselves every frame.
     if (!stamp.path) return true;
-    if (shape->GetLayer() != stamp.layer || (shape->Flags & Shape::Selected) != stamp.selected) return false;
+    if (shape->GetLayer() != stamp.layer || (shape->Flags & Shape::Selected) != stamp.selected
+        || Lit(shape) != stamp.lit)
+        return false;
     if (shape->HasFlag(Shape::BoundsDirty) || !SameRect(shape->Bounds, item.bounds)
         || !SameMatrix(shape->Transform, item.transform))
         return false;
@@ -221,6 +219,7 @@ void FrameRenderer::BuildShown(
     stamp.path = true;
     stamp.layer = shape->GetLayer();
     stamp.selected = shape->Flags & Shape::Selected;
+    stamp.lit = Lit(shape);
     item.bounds = shape->GetBounds();
     item.transform = shape->Transform;
     item.sizeClass = ShownSizeClass(item.bounds, view.pixelsPerMillimetre);
@@ -384,6 +383,7 @@ void FrameRenderer::DrawDisplayList(QPainter& painter, const std::vector<PageSha
                     Statistics built;
                     BuildShown(i, e.shape, antialiasBefore, scratch, built);
                     chunk.counts.lodBuilt += built.lodBuilt;
+                    ++chunk.counts.listBuilt;
                 }
                 switch (item.kind) {
                 case ShownItem::Unbuilt:
@@ -426,6 +426,7 @@ void FrameRenderer::DrawDisplayList(QPainter& painter, const std::vector<PageSha
         stats.skipped += chunk.counts.skipped;
         stats.lodOutlines += chunk.counts.lodOutlines;
         stats.lodBuilt += chunk.counts.lodBuilt;
+        stats.listBuilt += chunk.counts.listBuilt;
     }
     // The shapes the painter draws part the small outlines into runs, each
     // drawn in bands before the next of them.
