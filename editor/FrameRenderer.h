@@ -475,15 +475,36 @@ private:
         QList<Prim> prims;
         QList<Vert> verts;
     };
+    // What a band draws of an item this frame, written while the chunk is
+    // culled: the band threads then read their lists from end to end
+    // rather than items scattered over the list.
+    struct ShownDraw
+    {
+        OutlineStyle style;
+        // Lod and Tiny: the points and run ends; Small: the primitives and
+        // vertices, their counts in count and runs.
+        const void* first;
+        const void* second;
+        int count;
+        int runs;
+        // The item's place in the page.
+        int index;
+        ShownItem::Kind kind;
+        bool chordsOnly;
+        // Point: where it is drawn.
+        QPointF point;
+    };
     // A thousand or so items, made and culled by one thread at a time.
     struct ShownChunk
     {
         std::vector<Point2> points;
         std::vector<int> ends;
         size_t garbage = 0;
-        // This frame's items of each band and the painter's items, in page
-        // order, and where each band's drawing has got to.
-        std::vector<std::vector<int>> bands;
+        // This frame's drawn items, each band's records of them and the
+        // painter's items, in page order, and where each band's drawing has
+        // got to.
+        std::vector<int> drawn;
+        std::vector<std::vector<ShownDraw>> bands;
         std::vector<size_t> cursors;
         std::vector<int> painterItems;
         Statistics counts;
@@ -519,7 +540,8 @@ private:
     // Makes, checks and culls the items of the chunks, then draws them.
     void DrawDisplayList(QPainter& painter, const std::vector<PageShapeCache::Entry>& entries);
     void DrawShownRun(size_t from, size_t to);
-    void DrawShownItem(OutlineLane& lane, size_t index) const;
+    ShownDraw ShownDrawOf(size_t index) const;
+    void DrawShownItem(OutlineLane& lane, const ShownDraw& draw) const;
 
     // One top-level shape of a frame drawn in bands: a small outline that
     // any thread draws into the rows it has, or a shape the frame's own

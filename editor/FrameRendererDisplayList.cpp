@@ -353,8 +353,9 @@ void FrameRenderer::DrawDisplayList(QPainter& painter, const std::vector<PageSha
              c = next.fetch_add(1, std::memory_order_relaxed)) {
             ShownChunk& chunk = shownChunks[c];
             chunk.bands.resize(size_t(bands));
-            for (std::vector<int>& band : chunk.bands)
+            for (std::vector<ShownDraw>& band : chunk.bands)
                 band.clear();
+            chunk.drawn.clear();
             chunk.cursors.assign(size_t(bands), 0);
             chunk.painterItems.clear();
             chunk.counts = Statistics();
@@ -404,7 +405,12 @@ void FrameRenderer::DrawDisplayList(QPainter& painter, const std::vector<PageSha
                 }
                 ++chunk.counts.shapes;
                 chunk.counts.simple += item.simple;
-                const Rect2& b = item.bounds;
+                chunk.drawn.push_back(int(i));
+            }
+            // The records point into the chunk's arrays, which stay as they
+            // are once every item of the chunk is made.
+            for (const int i : chunk.drawn) {
+                const Rect2& b = shownItems[size_t(i)].bounds;
                 const QRectF device = sceneToWidget.mapRect(QRectF(b.x, b.y, b.width, b.height));
                 // Antialiasing reaches a pixel past the outline.
                 const int top = int(std::floor(device.top() * ratio)) - 2;
@@ -412,8 +418,9 @@ void FrameRenderer::DrawDisplayList(QPainter& painter, const std::vector<PageSha
                 if (bottom < 0 || top >= rows) continue;
                 const int first = std::max(top, 0) / bandRows;
                 const int last = std::min(bottom / bandRows, bands - 1);
+                const ShownDraw draw = ShownDrawOf(size_t(i));
                 for (int band = first; band <= last; ++band)
-                    chunk.bands[size_t(band)].push_back(int(i));
+                    chunk.bands[size_t(band)].push_back(draw);
             }
         }
     };
@@ -457,24 +464,23 @@ void FrameRenderer::DrawShownRun(size_t from, size_t to)
     const auto drawBand = [&](OutlineLane& lane, int b) {
         for (size_t c = firstChunk; c <= lastChunk; ++c) {
             ShownChunk& chunk = shownChunks[c];
-            const std::vector<int>& list = chunk.bands[size_t(b)];
+            const std::vector<ShownDraw>& list = chunk.bands[size_t(b)];
             size_t k = chunk.cursors[size_t(b)];
-            while (k < list.size() && size_t(list[size_t(k)]) < from)
+            while (k < list.size() && size_t(list[k].index) < from)
                 ++k;
-            for (; k < list.size() && size_t(list[k]) < to; ++k) {
-                // A band's items lie apart in the list, and their points
-                // apart in the chunk: each item is fetched twice as far
-                // ahead as its points, whose place it tells.
-                constexpr size_t Ahead = 6;
-                if (k + 2 * Ahead < list.size())
-                    PrefetchBytes(&shownItems[size_t(list[k + 2 * Ahead])], sizeof(ShownItem));
+            for (; k < list.size() && size_t(list[k].index) < to; ++k) {
+                // The records follow each other; the points they draw lie
+                // apart in the chunk.
+                constexpr size_t Ahead = 4;
                 if (k + Ahead < list.size()) {
-                    const ShownItem& ahead = shownItems[size_t(list[k + Ahead])];
-                    if (ahead.count > 0)
-                        PrefetchBytes(chunk.points.data() + ahead.first,
-                            std::min<size_t>(ahead.count * sizeof(Point2), 512));
+                    const ShownDraw& ahead = list[k + Ahead];
+                    if (ahead.first)
+                        PrefetchBytes(ahead.first,
+                            std::min<size_t>(size_t(ahead.count)
+                                    * (ahead.kind == ShownItem::Small ? sizeof(Prim) : sizeof(Point2)),
+                                512));
                 }
-                DrawShownItem(lane, size_t(list[k]));
+                DrawShownItem(lane, list[k]);
             }
             chunk.cursors[size_t(b)] = k;
         }
@@ -511,48 +517,78 @@ void FrameRenderer::DrawShownRun(size_t from, size_t to)
         count(*bandLanes[size_t(k)]);
 }
 
-void FrameRenderer::DrawShownItem(OutlineLane& lane, size_t index) const
+FrameRenderer::ShownDraw FrameRenderer::ShownDrawOf(size_t index) const
 {
     const ShownItem& item = shownItems[index];
     const ShownChunk& chunk = shownChunks[index / ShownChunkSize];
     double map[6];
     AffineShapeMap(item.transform, map);
-    const OutlineStyle style = StyleOf(map, item.colour, item.opacity, item.antialiased, false);
+    ShownDraw draw { StyleOf(map, item.colour, item.opacity, item.antialiased, false), nullptr, nullptr, 0, 0,
+        int(index), item.kind, item.chordsOnly, QPointF() };
     switch (item.kind) {
     case ShownItem::Point: {
         const Rect2& b = item.bounds;
-        lane.raster->SetColour(item.colour, item.opacity);
-        lane.raster->DrawPoint(view.MapFromScene(Point2(b.x + b.width / 2, b.y + b.height / 2)));
-        ++lane.points;
+        draw.point = view.MapFromScene(Point2(b.x + b.width / 2, b.y + b.height / 2));
         break;
     }
+    case ShownItem::Tiny:
+    case ShownItem::Lod:
+        draw.first = chunk.points.data() + item.first;
+        draw.second = chunk.ends.data() + item.firstEnd;
+        draw.count = int(item.count);
+        draw.runs = int(item.runs);
+        break;
+    case ShownItem::Small: {
+        const ShownStamp& stamp = shownStamps[index];
+        draw.first = stamp.prims;
+        draw.second = stamp.verts;
+        draw.count = int(stamp.primCount);
+        draw.runs = int(stamp.vertexCount);
+        break;
+    }
+    case ShownItem::Unbuilt:
+    case ShownItem::None:
+    case ShownItem::Painter:
+        break;
+    }
+    return draw;
+}
+
+void FrameRenderer::DrawShownItem(OutlineLane& lane, const ShownDraw& draw) const
+{
+    const OutlineStyle& style = draw.style;
+    switch (draw.kind) {
+    case ShownItem::Point:
+        lane.raster->SetColour(style.colour, style.opacity);
+        lane.raster->DrawPoint(draw.point);
+        ++lane.points;
+        break;
     case ShownItem::Tiny: {
-        const qsizetype n = item.count;
+        const qsizetype n = draw.count;
         if (qsizetype(lane.run.size()) < n) lane.run.resize(size_t(n));
         QPointF* const run = lane.run.data();
         const LocalMap toWidget(style.map);
-        const Point2* points = chunk.points.data() + item.first;
+        const auto* points = static_cast<const Point2*>(draw.first);
         for (qsizetype k = 0; k < n; ++k)
             run[k] = toWidget(points[k]);
-        lane.raster->SetColour(item.colour, item.opacity);
-        lane.raster->DrawTinyRuns(run, chunk.ends.data() + item.firstEnd, int(item.runs));
+        lane.raster->SetColour(style.colour, style.opacity);
+        lane.raster->DrawTinyRuns(run, static_cast<const int*>(draw.second), draw.runs);
         lane.points += int(n);
-        lane.runs += int(item.runs);
+        lane.runs += draw.runs;
         break;
     }
     case ShownItem::Lod:
         DrawLodOutline(lane,
-            LodRuns { chunk.points.data() + item.first, chunk.ends.data() + item.firstEnd, int(item.count),
-                int(item.runs) },
+            LodRuns { static_cast<const Point2*>(draw.first), static_cast<const int*>(draw.second),
+                draw.count, draw.runs },
             style);
         break;
-    case ShownItem::Small: {
-        const ShownStamp& stamp = shownStamps[index];
+    case ShownItem::Small:
         DrawSmallOutline(lane,
-            OutlineGeometry { stamp.prims, stamp.primCount, stamp.verts, stamp.vertexCount }, style,
-            item.chordsOnly, toleranceSq);
+            OutlineGeometry { static_cast<const Prim*>(draw.first), draw.count,
+                static_cast<const Vert*>(draw.second), draw.runs },
+            style, draw.chordsOnly, toleranceSq);
         break;
-    }
     case ShownItem::Unbuilt:
     case ShownItem::None:
     case ShownItem::Painter:
