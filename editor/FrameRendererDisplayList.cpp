@@ -111,6 +111,7 @@ bool FrameRenderer::UseDisplayList(const std::vector<PageShapeCache::Entry>& ent
 
 void FrameRenderer::ClearDisplayList()
 {
+    if (shownItems.empty()) return;
     shownItems.clear();
     shownStamps.clear();
     shownHolds.clear();

@@ -963,6 +963,8 @@ TEST_F(FrameFixture, TheDisplayListDrawsWhatCollectingDraws)
     registry.AddCut(cut);
     theApp.cutRegistry = &registry;
     CutSetting* focused = nullptr;
+    SharedPrimTable primTable;
+    SharedVertTable vertTable;
     const auto draw = [&](FrameRenderer& r) { return r.Render(400, 200, 1.0, nullptr, focused).copy(); };
     struct Case
     {
@@ -977,6 +979,13 @@ TEST_F(FrameFixture, TheDisplayListDrawsWhatCollectingDraws)
         { "a corner written into the path, telling nobody",
             [](PathShape& p) { p.Verts.list[0].pos += Point2(6, 3); }, 1 },
         { "turned without telling", [](PathShape& p) { p.Transform = Matrix2(0, 1, -1, 0, 0, 0); }, 1 },
+        { "in the project's tables, a corner written into the path",
+            [&](PathShape& p) {
+                RegisterSharedPathData(&p, &primTable, &vertTable);
+                draw(renderer);
+                p.Verts.list[0].pos += Point2(6, 3);
+            },
+            1 },
         { "moved by an undo step",
             [](PathShape& p) { UndoManager::Instance().Push(new UndoMoveShapes(&p, Point2(30, -10))); }, 1 },
         { "moved and the move undone",
