@@ -126,6 +126,14 @@ void FrameRenderer::FollowEntries(const std::vector<PageShapeCache::Entry>& entr
     // by a few places; the others are found by their address. An item moved
     // to another chunk is made again there.
     const size_t n = entries.size();
+    // An edit that was told leaves the list as it was, most often: every
+    // item stays where it is.
+    if (n == shownShapes.size()) {
+        size_t i = 0;
+        while (i < n && shownShapes[i] == entries[i].shape)
+            ++i;
+        if (i == n) return;
+    }
     std::vector<ShownItem> items(n);
     std::vector<ShownStamp> stamps(n);
     std::vector<ShownHold> holds(n);
