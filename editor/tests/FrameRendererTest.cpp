@@ -1052,7 +1052,9 @@ TEST_F(FrameFixture, TheDisplayListDrawsWhatCollectingDraws)
             const int copiesMade = renderer.stats.lodBuilt;
             const QImage expected = draw(collected);
             EXPECT_EQ(DifferingPixels(after, expected, after.rect()), 0);
-            if (c.madeAgain >= 0) EXPECT_EQ(madeAgain, c.madeAgain);
+            if (c.madeAgain >= 0) {
+                EXPECT_EQ(madeAgain, c.madeAgain);
+            }
             if (zoomOnly) {
                 // Within the bucket only outlines that changed class get
                 // copies; in the next one every copy is made again.
