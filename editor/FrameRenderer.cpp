@@ -129,10 +129,14 @@ const QImage& FrameRenderer::Render(
         CollectHighlights(focusedOperation);
         ProjectPage* page = project->CurrentPage();
         Shape* first = page ? static_cast<Shape*>(page->shapes.head) : nullptr;
-        if (prefs.FilledView)
+        if (prefs.FilledView) {
+            // The display list is for DrawPage alone: it would hold the
+            // lists of shapes that may be edited or gone before it is used.
+            ClearDisplayList();
             DrawShapesByLayer(painter, first);
-        else
+        } else {
             DrawPage(painter);
+        }
         // The frame's last shape may have left the painter at its opacity.
         painter.setOpacity(1.0);
         if (DebugLogEnabled.load(std::memory_order_relaxed)) {

@@ -64,6 +64,7 @@ public:
         int bands = 0; // bands of rows drawn by threads
         int lodOutlines = 0; // small outlines drawn from their kept copies
         int lodBuilt = 0; // copies made or made again this frame
+        int listBuilt = 0; // display list items made or made again this frame
         qint64 penSetupNs = 0;
     };
 
@@ -190,6 +191,14 @@ public:
     // when the path's points, the shape's scale or turn, the bucket or the
     // display tolerance change. Off, every outline is drawn from its path.
     bool outlineLod = true;
+    // A frame drawn in bands walks a display list the renderer keeps between
+    // frames: each top-level shape's class, colour and transform and, in a
+    // few contiguous arrays, the points of its small outline, so that the
+    // frame reads no shape object beyond a check that it is unchanged. An
+    // item is made again alone when its shape changed; the whole list when
+    // the zoom bucket, the layers, the highlights or the preferences it was
+    // made with change. Off, every frame collects its shapes anew.
+    bool displayList = true;
 
     // Per-frame values.
     Rect2 visibleSceneRect {};
@@ -208,6 +217,27 @@ public:
 
 private:
     struct LodSlot;
+    // A shape-to-widget map copied out of the frame's state: held in a local, it
+    // stays in registers while the points it maps are written to memory, which
+    // could otherwise alias the frame's own copy.
+    struct LocalMap
+    {
+        explicit LocalMap(const double (&m)[6])
+            : m11(m[0])
+            , m12(m[1])
+            , m21(m[2])
+            , m22(m[3])
+            , dx(m[4])
+            , dy(m[5])
+        {
+        }
+        QPointF operator()(const Point2& q) const
+        {
+            return QPointF(m11 * q.x + m21 * q.y + dx, m12 * q.x + m22 * q.y + dy);
+        }
+        double m11, m12, m21, m22, dx, dy;
+    };
+
     // What the outline pen was last set to, so that shapes drawn alike in a
     // row set up the painter once.
     struct PenKey
@@ -392,6 +422,127 @@ private:
         return &lodSlots[size_t(entry)];
     }
 
+    // The display list: an item per entry of the page cache, in its order.
+    struct ShownItem
+    {
+        enum Kind : quint8
+        {
+            Unbuilt, // not made yet, or to be made again
+            None, // not drawn: a hidden layer or no outline
+            Point, // one pixel at the centre of the bounds
+            Tiny, // a ring of pixels through the chords' ends
+            Lod, // the kept copy's runs
+            Small, // drawn from the path's own lists
+            Painter, // drawn on the frame's thread from the shape itself
+        };
+        Rect2 bounds;
+        Matrix2 transform;
+        QRgb colour = 0;
+        qreal opacity = 1;
+        // The points and run ends in the chunk's arrays, in the shape's own
+        // coordinates.
+        quint32 first = 0;
+        quint32 count = 0;
+        quint32 firstEnd = 0;
+        quint32 runs = 0;
+        Kind kind = Unbuilt;
+        // The size class the kind was chosen for (see ShownSizeClass).
+        quint8 sizeClass = 0;
+        bool antialiased = false;
+        bool chordsOnly = false;
+        bool simple = false;
+    };
+    // What an item was made from, compared with its shape every frame: an
+    // edit that tells nobody still shows at once.
+    struct ShownStamp
+    {
+        const Layer* layer = nullptr;
+        const Prim* prims = nullptr;
+        const Vert* verts = nullptr;
+        qsizetype primCount = 0;
+        qsizetype vertexCount = 0;
+        quint64 fingerprint = 0;
+        quint16 selected = 0;
+        bool lit = false;
+        bool path = false;
+        bool tabled = false;
+    };
+    // The path's own lists, held while the item is drawn from their points:
+    // the lists then cannot be written in place, nor freed and their
+    // addresses reused, without the stamp seeing it.
+    struct ShownHold
+    {
+        QList<Prim> prims;
+        QList<Vert> verts;
+    };
+    // What a band draws of an item this frame, written while the chunk is
+    // culled: the band threads then read their lists from end to end
+    // rather than items scattered over the list.
+    struct ShownDraw
+    {
+        OutlineStyle style;
+        // Lod and Tiny: the points and run ends; Small: the primitives and
+        // vertices, their counts in count and runs.
+        const void* first;
+        const void* second;
+        int count;
+        int runs;
+        // The item's place in the page.
+        int index;
+        ShownItem::Kind kind;
+        bool chordsOnly;
+        // Point: where it is drawn.
+        QPointF point;
+    };
+    // A thousand or so items, made and culled by one thread at a time.
+    struct ShownChunk
+    {
+        std::vector<Point2> points;
+        std::vector<int> ends;
+        size_t garbage = 0;
+        // This frame's drawn items, each band's records of them and the
+        // painter's items, in page order, and where each band's drawing has
+        // got to.
+        std::vector<int> drawn;
+        std::vector<std::vector<ShownDraw>> bands;
+        std::vector<size_t> cursors;
+        std::vector<int> painterItems;
+        Statistics counts;
+    };
+    // What every item's colour, kind and copy depend on besides its shape
+    // and its highlight.
+    struct ShownKey
+    {
+        std::vector<quint64> layers;
+        float toleranceSq = 0;
+        int bucket = 0;
+        bool lodUsable = false;
+        bool antialiasing = false;
+        bool antialiasNow = false;
+        bool operator==(const ShownKey&) const = default;
+    };
+    static constexpr size_t ShownChunkSize = 1024;
+    ShownKey CurrentShownKey() const;
+    // The classes Classify tells apart by a shape's size on the screen.
+    static quint8 ShownSizeClass(const Rect2& bounds, float pixelsPerMillimetre);
+    // Whether the page is drawn from the display list this frame.
+    bool UseDisplayList(const std::vector<PageShapeCache::Entry>& entries) const;
+    // Items follow the page cache's entries as the kept copies do.
+    void FollowEntries(const std::vector<PageShapeCache::Entry>& entries);
+    // Gives every shape its lists back.
+    void ClearDisplayList();
+    bool StampHolds(size_t entry, const Shape* shape, bool retype) const;
+    // Whether the frame highlights the top-level shape.
+    bool Lit(const Shape* shape) const;
+    void BuildShown(
+        size_t entry, Shape* shape, bool antialiasBefore, LodScratch& scratch, Statistics& counts);
+    void CompactChunk(size_t chunk);
+    // Makes, checks and culls the items of the chunks, then draws them.
+    void DrawDisplayList(QPainter& painter, const std::vector<PageShapeCache::Entry>& entries);
+    void DrawShownRun(size_t from, size_t to);
+    ShownDraw ShownDrawOf(size_t index) const;
+    void DrawShownItem(OutlineLane& lane, const ShownDraw& draw) const;
+
     // One top-level shape of a frame drawn in bands: a small outline that
     // any thread draws into the rows it has, or a shape the frame's own
     // thread draws in its turn, with the pen chosen for it.
@@ -543,4 +694,16 @@ private:
     const Shape* lodShape = nullptr;
     int lodEntry = -1;
     LodScratch lodScratch;
+
+    // The display list, its chunks, the page cache's generation it follows,
+    // what it was made with, and whether a page of many shapes the painter
+    // draws made it step aside for the collecting frame.
+    std::vector<ShownItem> shownItems;
+    std::vector<ShownStamp> shownStamps;
+    std::vector<ShownHold> shownHolds;
+    std::vector<const Shape*> shownShapes;
+    std::vector<ShownChunk> shownChunks;
+    quint64 shownGeneration = 0;
+    ShownKey shownKey;
+    bool shownRetype = false;
 };

@@ -29,8 +29,9 @@ QThreadPool& BandPool()
 }
 
 // Bands a thread, so that a page whose shapes gather in part of the frame
-// still keeps every thread busy.
-constexpr int BandsALane = 4;
+// still keeps every thread busy; more of them would draw more outlines
+// twice, once in each band they cross.
+constexpr int BandsALane = 2;
 
 void PrefetchObject(const void* at, size_t bytes)
 {

@@ -28,27 +28,6 @@
 
 namespace {
 
-// A shape-to-widget map copied out of the frame's state: held in a local, it
-// stays in registers while the points it maps are written to memory, which
-// could otherwise alias the frame's own copy.
-struct LocalMap
-{
-    explicit LocalMap(const double (&m)[6])
-        : m11(m[0])
-        , m12(m[1])
-        , m21(m[2])
-        , m22(m[3])
-        , dx(m[4])
-        , dy(m[5])
-    {
-    }
-    QPointF operator()(const Point2& q) const
-    {
-        return QPointF(m11 * q.x + m21 * q.y + dx, m12 * q.x + m22 * q.y + dy);
-    }
-    double m11, m12, m21, m22, dx, dy;
-};
-
 const QColor NoLayerColour(255, 255, 0);
 // The same as a number: a colour converted for every shape costs a call.
 constexpr QRgb NoLayerRgb = 0xffffff00;
@@ -265,14 +244,24 @@ void FrameRenderer::DrawPage(QPainter& painter)
     // A large page is drawn in two steps: the pens and places of its shapes
     // in page order, then their outlines by several threads.
     const bool banded = BandedFrame(n);
+    // The painter as every shape leaves it: the paths' own state is then
+    // theirs alone, whichever thread collects them.
+    const bool painterAsLeft = opacityNow == 1.0 && (!antialiasing || antialiasNow);
+    const bool fromList = banded && painterAsLeft && UseDisplayList(entries);
+    // A frame that does not draw from the display list lets it go: it would
+    // hold the lists of shapes that may be edited or gone before its next use.
+    if (!fromList && !shownItems.empty()) ClearDisplayList();
     if (banded) {
         bandItems.clear();
         bandItems.reserve(n);
         BeginBandBuckets();
         collectingBandItems = true;
-        // The painter as every shape leaves it: the paths' own state is then
-        // theirs alone, whichever thread collects them.
-        if (opacityNow == 1.0 && (!antialiasing || antialiasNow)) {
+        if (fromList) {
+            collectingBandItems = false;
+            DrawDisplayList(painter, entries);
+            return;
+        }
+        if (painterAsLeft) {
             CollectInParallel(painter, entries);
             collectingBandItems = false;
             DrawBandItems(painter);

@@ -2,6 +2,10 @@
 
 #include <QImage>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -45,6 +49,35 @@ inline void BlendPixel(QRgb* p, QRgb full, uint coverage)
     const uint src = coverage >= 255 ? full : ByteMul(full, coverage);
     *p = src + ByteMul(*p, 255 - qAlpha(src));
 }
+
+#if defined(__SSE2__)
+// The opaque colour, its four bytes widened and twice over, as BlendPair
+// takes it.
+inline __m128i WidenedTwice(QRgb full)
+{
+    return _mm_unpacklo_epi8(_mm_set1_epi32(int(full)), _mm_setzero_si128());
+}
+
+// BlendPixel of an opaque colour over two pixels at once, the first at
+// coverage 255 - second and the second at second: the same sums and the
+// same rounding for each byte, in sixteen-bit lanes. Full coverage gives
+// the colour and none the pixel as it was, as in Interpolate255.
+inline void BlendPair(QRgb* p, QRgb* q, __m128i source, uint second)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pixels
+        = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(*p)), _mm_cvtsi32_si128(int(*q))), zero);
+    __m128i cover = _mm_cvtsi32_si128(int((255 - second) | (second << 16)));
+    cover = _mm_unpacklo_epi16(cover, cover);
+    cover = _mm_unpacklo_epi32(cover, cover);
+    const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), cover);
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(source, cover), _mm_mullo_epi16(pixels, rest));
+    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+    const __m128i packed = _mm_packus_epi16(t, t);
+    *p = QRgb(_mm_cvtsi128_si32(packed));
+    *q = QRgb(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)));
+}
+#endif
 
 // Clips the segment to the rectangle [lo, hi] on both axes (Liang-Barsky);
 // false when nothing of it is inside.
@@ -175,11 +208,17 @@ void HairlineRasterizer::DrawPolyline(const QPointF* points, int count)
     // a number sends the polyline to the checked path.
     const double right = width - 2, top = firstRow + 1, bottom = endRow - 2, lowest = height - 2;
     bool inside = true, inRows = true;
+    double minX = width, maxX = 0, minY = height, maxY = 0;
     for (int i = 0; i < count; ++i) {
         const double x = points[i].x() * ratio, y = points[i].y() * ratio;
         inside &= (x >= 1) & (y >= 1) & (x <= right) & (y <= lowest);
         inRows &= (y >= top) & (y <= bottom);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
     }
+    if (inside) Prefetch(minX, maxX, minY, maxY);
     if (inside && inRows) {
         if (antialiased)
             InsideSegments<true, false>(points, count);
@@ -199,6 +238,26 @@ void HairlineRasterizer::DrawPolyline(const QPointF* points, int count)
     const QPointF& last = points[count - 1];
     const double lx = last.x() * ratio, ly = last.y() * ratio;
     if (lx >= 0 && ly >= 0 && lx < width && ly < height) Blend(int(lx), int(ly), 255);
+}
+
+void HairlineRasterizer::Prefetch(double minX, double maxX, double minY, double maxY) const
+{
+    // The pixels of a small outline lie in a few cache lines of each of
+    // its rows, scattered over the image: asking for all of them before the
+    // walk, which reads them one after another, lets their loads overlap.
+    // Antialiasing reaches a pixel past the points on every side.
+    const int x0 = int(minX) - 1, x1 = int(maxX) + 1;
+    const int y0 = std::max(int(minY) - 1, firstRow), y1 = std::min(int(maxY) + 1, endRow - 1);
+    constexpr int LinePixels = 64 / int(sizeof(QRgb));
+    if (x1 - x0 >= 4 * LinePixels || y1 - y0 >= 64) return;
+    const uchar* row = bits + qsizetype(y0) * stride;
+    for (int y = y0; y <= y1; ++y, row += stride) {
+        const uchar* const from = row + qsizetype(x0) * qsizetype(sizeof(QRgb));
+        const uchar* const to = row + qsizetype(x1) * qsizetype(sizeof(QRgb));
+        for (const uchar* p = from; p < to; p += 64)
+            __builtin_prefetch(p, 1);
+        __builtin_prefetch(to, 1);
+    }
 }
 
 void HairlineRasterizer::DrawTinyRuns(const QPointF* points, const int* ends, int runs)
@@ -358,6 +417,10 @@ void HairlineRasterizer::InsideSegments(const QPointF* points, int count)
     // each pixel's row.
     const int rowFrom = firstRow, rowCount = endRow - firstRow;
     const auto inRows = [rowFrom, rowCount](int row) { return uint(row - rowFrom) < uint(rowCount); };
+#if defined(__SSE2__)
+    const bool opaque = qAlpha(full) == 255;
+    const __m128i source = WidenedTwice(full);
+#endif
     double px = points[0].x() * ratio, py = points[0].y() * ratio;
     for (int n = 1; n < count; ++n) {
         const double qx = points[n].x() * ratio, qy = points[n].y() * ratio;
@@ -401,6 +464,13 @@ void HairlineRasterizer::InsideSegments(const QPointF* points, int count)
                 const double c = t - 0.5;
                 const int m = int(c);
                 const uint second = uint((c - m) * 255 + 0.5);
+#if defined(__SSE2__)
+                if (opaque && (!RowChecked || !alongX || (inRows(m) && inRows(m + 1)))) {
+                    BlendPair(reinterpret_cast<QRgb*>(lane + qsizetype(m) * minorStride),
+                        reinterpret_cast<QRgb*>(lane + qsizetype(m + 1) * minorStride), source, second);
+                    continue;
+                }
+#endif
                 if (!RowChecked || !alongX || inRows(m))
                     blend(lane + qsizetype(m) * minorStride, 255 - second);
                 if (!RowChecked || !alongX || inRows(m + 1))

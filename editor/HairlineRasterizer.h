@@ -55,6 +55,7 @@ public:
     void SetRows(int first, int end);
 
 private:
+    void Prefetch(double minX, double maxX, double minY, double maxY) const;
     void Segment(double x0, double y0, double x1, double y1);
     template<bool Antialiased, bool RowChecked> void InsideSegments(const QPointF* points, int count);
     void Blend(int x, int y, uint coverage);

@@ -6,9 +6,12 @@
 // nested sheet of small parts would: that many shapes fill the fitted view
 // without overlapping. The Large variants draw parts of 3 to 15 mm at random
 // places, most of them overlapping, to show what a frame costs per point.
-// The FromPaths variants draw every outline from its path, without the
-// copies of small outlines the view keeps per zoom bucket; the others
-// report the first frame, which makes the copies, as first_frame_ms.
+// The plain variants draw from the display list the view keeps between
+// frames; the Collected ones collect every shape of the page each frame,
+// with the copies of small outlines kept per zoom bucket; the FromPaths
+// ones collect every shape and draw every outline from its path. All but
+// FromPaths report the first frame, which makes the copies (and the list),
+// as first_frame_ms.
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "editor/FrameRenderer.h"
@@ -102,7 +105,8 @@ Page& SharedPage()
     return page;
 }
 
-void Frame(benchmark::State& state, float zoom, bool antialiasing, bool large = false, bool lod = true)
+void Frame(benchmark::State& state, float zoom, bool antialiasing, bool large = false, bool lod = true,
+    bool list = true)
 {
     Page& page = SharedPage();
     if (page.large != large) page.Swap();
@@ -113,6 +117,7 @@ void Frame(benchmark::State& state, float zoom, bool antialiasing, bool large = 
     view.zoom = zoom;
     FrameRenderer renderer(view);
     renderer.outlineLod = lod;
+    renderer.displayList = list;
     QElapsedTimer first;
     first.start();
     benchmark::DoNotOptimize(renderer.Render(1600, 1000, 1.0, nullptr, nullptr).constBits());
@@ -140,13 +145,21 @@ void FitAliased(benchmark::State& state)
 {
     Frame(state, 0.98f, false);
 }
+void FitAntialiasedCollected(benchmark::State& state)
+{
+    Frame(state, 0.98f, true, false, true, false);
+}
+void FitAliasedCollected(benchmark::State& state)
+{
+    Frame(state, 0.98f, false, false, true, false);
+}
 void FitAntialiasedFromPaths(benchmark::State& state)
 {
-    Frame(state, 0.98f, true, false, false);
+    Frame(state, 0.98f, true, false, false, false);
 }
 void FitAliasedFromPaths(benchmark::State& state)
 {
-    Frame(state, 0.98f, false, false, false);
+    Frame(state, 0.98f, false, false, false, false);
 }
 void TenthAntialiased(benchmark::State& state)
 {
@@ -165,23 +178,35 @@ void LargeFitAliased(benchmark::State& state)
 {
     Frame(state, 0.98f, false, true);
 }
+void LargeFitAntialiasedCollected(benchmark::State& state)
+{
+    Frame(state, 0.98f, true, true, true, false);
+}
+void LargeFitAliasedCollected(benchmark::State& state)
+{
+    Frame(state, 0.98f, false, true, true, false);
+}
 void LargeFitAntialiasedFromPaths(benchmark::State& state)
 {
-    Frame(state, 0.98f, true, true, false);
+    Frame(state, 0.98f, true, true, false, false);
 }
 void LargeFitAliasedFromPaths(benchmark::State& state)
 {
-    Frame(state, 0.98f, false, true, false);
+    Frame(state, 0.98f, false, true, false, false);
 }
 
 BENCHMARK(FitAntialiased)->Unit(benchmark::kMillisecond);
 BENCHMARK(FitAliased)->Unit(benchmark::kMillisecond);
+BENCHMARK(FitAntialiasedCollected)->Unit(benchmark::kMillisecond);
+BENCHMARK(FitAliasedCollected)->Unit(benchmark::kMillisecond);
 BENCHMARK(FitAntialiasedFromPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(FitAliasedFromPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(TenthAntialiased)->Unit(benchmark::kMillisecond);
 BENCHMARK(TenthAliased)->Unit(benchmark::kMillisecond);
 BENCHMARK(LargeFitAntialiased)->Unit(benchmark::kMillisecond);
 BENCHMARK(LargeFitAliased)->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeFitAntialiasedCollected)->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeFitAliasedCollected)->Unit(benchmark::kMillisecond);
 BENCHMARK(LargeFitAntialiasedFromPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(LargeFitAliasedFromPaths)->Unit(benchmark::kMillisecond);
 

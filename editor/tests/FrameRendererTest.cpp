@@ -3,6 +3,7 @@
 // pixel (100 + x, 150 - y). Antialiasing is off so that lines are crisp.
 #include "editor/tests/ToolTestSupport.h"
 
+#include "core/CutRegistry.h"
 #include "core/DashPatterns.h"
 #include "editor/FrameRenderer.h"
 #include "editor/HairlineRasterizer.h"
@@ -10,6 +11,9 @@
 #include "shapes/ArrayShape.h"
 #include "shapes/SharedPathTable.h"
 #include "shapes/bitmap/BitmapShape.h"
+#include "shapes/tests/ShapeTestSupport.h"
+#include "undo/UndoManager.h"
+#include "undo/UndoMoveShapes.h"
 
 #include <QPainter>
 
@@ -17,15 +21,9 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace {
-
-void AddCurve(PathShape& p, Point2 a, Point2 c0, Point2 c1, Point2 b)
-{
-    const int i = p.AddVert(Vert(a, c0, a));
-    const int j = p.AddVert(Vert(b, b, c1));
-    p.AddPrim(Prim::Bezier, i, j);
-}
 
 class FrameFixture : public ToolFixture
 {
@@ -934,6 +932,159 @@ TEST_F(FrameFixture, KeptCopiesFollowTheZoomBucket)
         EXPECT_TRUE(s->GetPath()->Prims.list.isDetached());
         EXPECT_TRUE(s->GetPath()->Verts.list.isDetached());
     }
+}
+
+// A page drawn in bands comes from the display list the renderer keeps: the
+// same picture as collecting the page anew every frame, whatever changed in
+// between, told or not; an item is made again alone when its shape changed.
+TEST_F(FrameFixture, TheDisplayListDrawsWhatCollectingDraws)
+{
+    FrameRenderer collected { transform };
+    collected.displayList = false;
+    for (FrameRenderer* r : { &renderer, &collected }) {
+        r->bandedShapesAtLeast = 1;
+        r->bandThreads = 4;
+        r->bandRunAtLeast = 1;
+    }
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> unit(0, 1);
+    // Stars from under a pixel to about 20 across, a few large ones the
+    // painter draws, and a faded layer.
+    const auto fill = [&] {
+        for (int i = 0; i < 240; ++i) {
+            const float r = i % 40 == 0 ? 25 + 10 * unit(random) : 0.3f + 9 * unit(random);
+            Add(CurvedStar(-95 + 190 * unit(random), -45 + 90 * unit(random), r, 3 + i % 4), 3 + i % 3);
+        }
+    };
+    layers[5].fade = 1;
+    // Highlights come from the operation in focus.
+    CutRegistry registry;
+    auto* cut = new CutSetting(0);
+    registry.AddCut(cut);
+    theApp.cutRegistry = &registry;
+    CutSetting* focused = nullptr;
+    SharedPrimTable primTable;
+    SharedVertTable vertTable;
+    const auto draw = [&](FrameRenderer& r) { return r.Render(400, 200, 1.0, nullptr, focused).copy(); };
+    struct Case
+    {
+        const char* name;
+        std::function<void(PathShape& star)> change;
+        // Items made again, or -1 where it does not matter.
+        int madeAgain;
+        bool shows = true;
+    };
+    const Case cases[] = {
+        { "nothing", [](PathShape&) {}, 0, false },
+        { "a corner written into the path, telling nobody",
+            [](PathShape& p) { p.Verts.list[0].pos += Point2(6, 3); }, 1 },
+        { "turned without telling", [](PathShape& p) { p.Transform = Matrix2(0, 1, -1, 0, 0, 0); }, 1 },
+        { "in the project's tables, a corner written into the path",
+            [&](PathShape& p) {
+                RegisterSharedPathData(&p, &primTable, &vertTable);
+                draw(renderer);
+                p.Verts.list[0].pos += Point2(6, 3);
+            },
+            1 },
+        { "moved by an undo step",
+            [](PathShape& p) { UndoManager::Instance().Push(new UndoMoveShapes(&p, Point2(30, -10))); }, 1 },
+        { "moved and the move undone",
+            [&](PathShape& p) {
+                UndoManager::Instance().Push(new UndoMoveShapes(&p, Point2(30, -10)));
+                draw(renderer);
+                UndoManager::Instance().Undo();
+            },
+            1, false },
+        { "selected", [](PathShape& p) { p.SetSelected(true); }, 1 },
+        { "moved to another layer", [this](PathShape& p) { p.SetLayer(&layers[4]); }, 1 },
+        { "highlighted",
+            [&](PathShape& p) {
+                registry.AssignShape(&p, cut);
+                focused = cut;
+            },
+            1 },
+        { "its layer highlighted",
+            [&](PathShape&) {
+                cut->doAutoUseLayer = true;
+                cut->autoUseLayer = 3;
+                focused = cut;
+            },
+            -1 },
+        { "its layer hidden", [this](PathShape&) { layers[3].hide = true; }, -1 },
+        { "its layer's colour changed", [this](PathShape&) { layers[3].colour = QColor(0, 150, 0); }, -1 },
+        { "deleted",
+            [this](PathShape& p) {
+                project.RemoveShape(&p, false);
+                delete &p;
+            },
+            0 },
+        { "another page shown",
+            [this](PathShape&) {
+                project.AddPage();
+                for (int i = 0; i < 30; ++i) {
+                    PathShape* q = CurvedStar(-90 + 6.0f * float(i), 20, 2 + 0.2f * float(i), 4);
+                    q->SetLayer(&layers[3]);
+                    project.InsertShapeOnPage(q, false, 1, false, nullptr);
+                }
+                project.currentPage = 1;
+            },
+            30 },
+        { "zoomed within the bucket", [this](PathShape&) { transform.zoom = 0.6f; }, -1 },
+        { "zoomed into the next bucket", [this](PathShape&) { transform.zoom = 1.3f; }, -1 },
+    };
+    for (const bool antialiased : { false, true })
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (antialiased ? ", antialiased" : ""));
+            prefs.Antialiasing = antialiased;
+            transform.zoom = 0.5f;
+            fill();
+            PathShape* star = CurvedStar(0, 0, 8, 5);
+            Add(star, 3);
+            fill();
+            const QImage first = draw(renderer);
+            EXPECT_GT(renderer.stats.listBuilt, 400);
+            EXPECT_GT(renderer.stats.bands, 0);
+            EXPECT_EQ(DifferingPixels(first, draw(collected), first.rect()), 0);
+            const bool zoomOnly = std::string(c.name).starts_with("zoomed");
+            c.change(*star);
+            const QImage after = draw(renderer);
+            const int madeAgain = renderer.stats.listBuilt;
+            const int copiesMade = renderer.stats.lodBuilt;
+            const QImage expected = draw(collected);
+            EXPECT_EQ(DifferingPixels(after, expected, after.rect()), 0);
+            if (c.madeAgain >= 0) {
+                EXPECT_EQ(madeAgain, c.madeAgain);
+            }
+            if (zoomOnly) {
+                // Within the bucket only outlines that changed class get
+                // copies; in the next one every copy is made again.
+                if (transform.zoom > 1)
+                    EXPECT_EQ(copiesMade, renderer.stats.lodOutlines);
+                else
+                    EXPECT_LT(copiesMade, renderer.stats.lodOutlines / 4);
+            }
+            if (c.shows)
+                EXPECT_GT(DifferingPixels(first, after, after.rect()), 0) << "the change shows";
+            else
+                EXPECT_EQ(DifferingPixels(first, after, after.rect()), 0);
+
+            focused = nullptr;
+            cut->doAutoUseLayer = false;
+            layers[3].hide = false;
+            layers[3].colour = QColor(0, 0, 210);
+            UndoManager::Instance().Clear();
+            for (int page = 0; page < project.PageCount(); ++page) {
+                project.currentPage = page;
+                QList<Shape*> all;
+                project.ListCurrentPageShapes(all, true);
+                for (Shape* s : std::as_const(all)) {
+                    project.RemoveShape(s, false);
+                    delete s;
+                }
+            }
+            project.currentPage = 0;
+        }
+    theApp.cutRegistry = nullptr;
 }
 
 } // namespace

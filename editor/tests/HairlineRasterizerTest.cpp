@@ -168,6 +168,54 @@ TEST(HairlineRasterizer, InsideAndNearTheEdgeAlike)
     }
 }
 
+// Over pixels of every shade, opaque outlines of several colours blended
+// one over another come out of the walk inside the image as out of the
+// checked walk near its edges, byte for byte.
+TEST(HairlineRasterizer, OpaqueColoursOverAnyPixelsAlikeInsideAndNearTheEdge)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> place(1.0, 6.9);
+    const auto noise = [](int w, int h) {
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint v = uint(x * 73 + y * 151) * 2654435761u;
+                image.setPixel(x, y, qRgb(int(v >> 24), int((v >> 16) & 0xff), int((v >> 8) & 0xff)));
+            }
+        return image;
+    };
+    const QRgb colours[]
+        = { qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(20, 40, 200), qRgb(255, 1, 128), qRgb(7, 254, 99) };
+    int differing = 0, changed = 0;
+    for (int i = 0; i < 200; ++i) {
+        QImage inside = noise(10, 10), near = noise(8, 8);
+        const QImage before = near;
+        const std::mt19937::result_type seed = random();
+        for (QImage* image : { &inside, &near }) {
+            // The same points in both images.
+            std::mt19937 same(seed);
+            HairlineRasterizer r;
+            r.Begin(*image);
+            r.SetAntialiased(true);
+            for (const QRgb colour : colours) {
+                std::vector<QPointF> points;
+                for (int k = 0; k < 2 + i % 6; ++k)
+                    points.emplace_back(place(same), place(same));
+                r.SetColour(colour, 1.0);
+                r.DrawPolyline(points.data(), int(points.size()));
+            }
+            r.End();
+        }
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                differing += inside.pixel(x, y) != near.pixel(x, y);
+                changed += near.pixel(x, y) != before.pixel(x, y);
+            }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(changed, 200 * 20);
+}
+
 // Drawn band by band, each band limited to its rows, polylines come out
 // as when drawn over the whole image at once, also where they cross a
 // band's edge, run along it or lie wholly outside it.
