@@ -25,6 +25,7 @@
 #include "editor/widgets/EditWindow.h"
 #include "machine/Core_MachineControl.h"
 #include "mainwindow/commands/ArraySelection.h"
+#include "mainwindow/document/PreferencesBackupLoad.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/ArrayShape.h"
@@ -114,6 +115,47 @@ QAbstractButton* JobPanelButton(const QWidget* panel, const char* name, bool mus
     return button;
 }
 
+// The number field holding the keyboard focus in the window, if any.
+QWidget* FocusedNumberField(const QWidget& window)
+{
+    // Exactly these classes: their own line edit takes the edit keys.
+    QWidget* focus = window.focusWidget();
+    if (!focus) return nullptr;
+    const QMetaObject* type = focus->metaObject();
+    if (type == &QNumEntry::staticMetaObject || type == &QDoubleSpinBox::staticMetaObject
+        || type == &QSpinBox::staticMetaObject)
+        return focus;
+    return nullptr;
+}
+
+BitmapShape* FirstSelectedBitmap(const ShapeSelection& selection)
+{
+    Shape* first = selection.shapes.isEmpty() ? nullptr : selection.shapes.first();
+    return IsType(first, ShapeType::Bitmap) ? static_cast<BitmapShape*>(first) : nullptr;
+}
+
+// The shape Tab (next) or Shift+Tab selects on the page; none on an empty page.
+Shape* NeighbourShape(const QList<Shape*>& shapes, const ShapeSelection& selection, bool next)
+{
+    if (shapes.isEmpty()) return nullptr;
+    Shape* target = nullptr;
+    if (selection.shapes.isEmpty()) {
+        target = next ? shapes.first() : shapes.last();
+    } else if (next) {
+        // After the selected shape nearest to the end of the page's list.
+        qsizetype at = -1;
+        for (qsizetype i = shapes.size() - 1; i >= 0 && at < 0; --i)
+            if (selection.Contains(shapes[i])) at = i;
+        target = shapes.value(at + 1, shapes.first());
+    } else {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < shapes.size() && at < 0; ++i)
+            if (selection.Contains(shapes[i])) at = i;
+        target = at > 0 ? shapes[at - 1] : shapes.last();
+    }
+    return target;
+}
+
 } // namespace
 
 void MainWindow::ConnectOwnSlots()
@@ -126,21 +168,9 @@ void MainWindow::ConnectOwnSlots()
         connect(previous, &QShortcut::activated, this, &MainWindow::action_selectPrev);
 }
 
-QWidget* MainWindow::FocusedNumberField() const
-{
-    // Exactly these classes: their own line edit takes the edit keys.
-    QWidget* focus = focusWidget();
-    if (!focus) return nullptr;
-    const QMetaObject* type = focus->metaObject();
-    if (type == &QNumEntry::staticMetaObject || type == &QDoubleSpinBox::staticMetaObject
-        || type == &QSpinBox::staticMetaObject)
-        return focus;
-    return nullptr;
-}
-
 void MainWindow::on_actionSelect_All_triggered()
 {
-    if (QWidget* field = FocusedNumberField()) {
+    if (QWidget* field = FocusedNumberField(*this)) {
         if (auto* edit = field->findChild<QLineEdit*>()) edit->selectAll();
         return;
     }
@@ -187,17 +217,17 @@ void MainWindow::on_actionOpen_prefs_folder_triggered()
 
 void MainWindow::on_actionLoad_Prefs_Backup_triggered()
 {
-    if (m_project && !m_project->IsEmpty()) {
-        ShowWarning(tr("Load Preferences Backup"),
-            tr("You may not import preferences with an active project. Please select File > New from the "
-               "menu and try again."),
-            false, false, this);
-        return;
-    }
-    const PrefsBackupHandler handler;
-    BackupBrowser browser(handler, this);
-    if (browser.exec() != QDialog::Accepted || browser.selectedPath.isEmpty()) return;
-    if (importPreferences) importPreferences(browser.selectedPath);
+    PreferencesBackupLoad load;
+    load.projectEmpty = [this] { return !m_project || m_project->IsEmpty(); };
+    load.warn
+        = [this](const QString& title, const QString& text) { ShowWarning(title, text, false, false, this); };
+    load.choose = [this] {
+        const PrefsBackupHandler handler;
+        BackupBrowser browser(handler, this);
+        return browser.exec() == QDialog::Accepted ? browser.selectedPath : QString();
+    };
+    load.import = importPreferences;
+    load.Run();
 }
 
 void MainWindow::on_actionNew_Window_triggered()
@@ -381,21 +411,15 @@ void MainWindow::on_actionApply_Crop_Path_to_Image_triggered()
     RefreshSelectionUi();
 }
 
-BitmapShape* MainWindow::FirstSelectedBitmap() const
-{
-    Shape* first = selection.shapes.isEmpty() ? nullptr : selection.shapes.first();
-    return IsType(first, ShapeType::Bitmap) ? static_cast<BitmapShape*>(first) : nullptr;
-}
-
 void MainWindow::on_actionRefresh_Image_triggered()
 {
-    if (BitmapShape* bitmap = FirstSelectedBitmap())
+    if (BitmapShape* bitmap = FirstSelectedBitmap(selection))
         bitmap->ReplaceImageFromFile(bitmap->SourcePath, true, false);
 }
 
 void MainWindow::on_actionReplace_Image_triggered()
 {
-    BitmapShape* bitmap = FirstSelectedBitmap();
+    BitmapShape* bitmap = FirstSelectedBitmap(selection);
     if (!bitmap) return;
     const QString path = AskImageFile();
     if (!path.isEmpty()) bitmap->ReplaceImageFromFile(path, true, false);
@@ -403,42 +427,22 @@ void MainWindow::on_actionReplace_Image_triggered()
 
 void MainWindow::on_actionReplace_Image_To_Fit_triggered()
 {
-    BitmapShape* bitmap = FirstSelectedBitmap();
+    BitmapShape* bitmap = FirstSelectedBitmap(selection);
     if (!bitmap) return;
     const QString path = AskImageFile();
     if (!path.isEmpty()) bitmap->ReplaceImageFromFile(path, true, true);
 }
 
-void MainWindow::SelectNeighbour(bool next)
-{
-    const QList<Shape*> shapes = TopLevelShapes(m_project.get());
-    if (shapes.isEmpty()) return;
-    Shape* target = nullptr;
-    if (selection.shapes.isEmpty()) {
-        target = next ? shapes.first() : shapes.last();
-    } else if (next) {
-        // After the selected shape nearest to the end of the page's list.
-        qsizetype at = -1;
-        for (qsizetype i = shapes.size() - 1; i >= 0 && at < 0; --i)
-            if (selection.Contains(shapes[i])) at = i;
-        target = shapes.value(at + 1, shapes.first());
-    } else {
-        qsizetype at = -1;
-        for (qsizetype i = 0; i < shapes.size() && at < 0; ++i)
-            if (selection.Contains(shapes[i])) at = i;
-        target = at > 0 ? shapes[at - 1] : shapes.last();
-    }
-    Push(new UndoChangeSelection(target));
-}
-
 void MainWindow::action_selectNext()
 {
-    SelectNeighbour(true);
+    if (Shape* target = NeighbourShape(TopLevelShapes(m_project.get()), selection, true))
+        Push(new UndoChangeSelection(target));
 }
 
 void MainWindow::action_selectPrev()
 {
-    SelectNeighbour(false);
+    if (Shape* target = NeighbourShape(TopLevelShapes(m_project.get()), selection, false))
+        Push(new UndoChangeSelection(target));
 }
 
 void MainWindow::on_actionAdd_To_Array_triggered()
