@@ -114,6 +114,21 @@ void CollectHistoryNames(QStringList& undoNames, QStringList& redoNames)
         redoNames << static_cast<UndoNode*>(node)->DisplayName();
 }
 
+// The model's hooks into the window's world: models are machined through
+// their depth maps, and the shape model and the companion-app search report
+// what the user must know (a missing image file, a socket that will not open).
+void InstallModelHooks()
+{
+    InstallDepthMapRenderer();
+    CutBuilder::makeDepthMapBitmap = [](ModelShape* model, Layer* layer) {
+        return MainWindow::MakeDepthMapBitmap(model, layer, nullptr, false);
+    };
+    ShapeContext::criticalMessage
+        = [](const QString& title, const QString& text) { ShowCritical(title, text); };
+    FerryloftConnection::setCriticalHook(
+        [](const QString& title, const QString& text) { ShowCritical(title, text); });
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -155,16 +170,7 @@ MainWindow::MainWindow(QWidget* parent)
     makeModelOutlines = ImportWindows::ModelOutlines(this);
     InstallBitmapReplaceStep();
     InstallCncToolHooks();
-    // Import and export: models are machined through their depth maps.
-    InstallDepthMapRenderer();
-    CutBuilder::makeDepthMapBitmap
-        = [](ModelShape* model, Layer* layer) { return MakeDepthMapBitmap(model, layer, nullptr, false); };
-    // The shape model reports what the user must know (a missing image file).
-    ShapeContext::criticalMessage
-        = [](const QString& title, const QString& text) { ShowCritical(title, text); };
-    // So does the companion-app search when it cannot open its socket.
-    FerryloftConnection::setCriticalHook(
-        [](const QString& title, const QString& text) { ShowCritical(title, text); });
+    InstallModelHooks();
     // Art libraries import through this window and ask it about name clashes.
     new ArtLibraryPrompts(this);
     SetCrashHistorySource(CollectHistoryNames);

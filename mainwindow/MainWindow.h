@@ -30,15 +30,12 @@
 #include "shapes/text/KXFont.h"
 
 #include <QByteArray>
-#include <QColor>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
-#include <QPair>
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 #include <QTranslator>
 #include <QUrl>
@@ -46,12 +43,10 @@
 #include <functional>
 #include <memory>
 
-struct ArrangeContext;
 class ArrayShape;
 class BitmapShape;
 class CheckForUpdatesDialog;
 class CNCControlDock;
-class Connection;
 class ConvexHull;
 class Core_WebToolsLoader;
 class CutBuilder;
@@ -86,7 +81,6 @@ class OriginWidget;
 class PlanarArrangementCache;
 class Preferences;
 class PreviewDialog;
-class ProgressSource;
 class Project;
 class ProjectOperationsBinding;
 class Protocol;
@@ -102,25 +96,20 @@ class QDropEvent;
 class QIcon;
 class QImage;
 class QJsonObject;
-class QKeyEvent;
 class QLabel;
 class QMenu;
 class QMimeData;
 class QModelIndex;
 class QNumEdit;
 class QNumEntry;
-class QProgressDialog;
 class QRadioButton;
 class QShortcut;
 class QTextOptions;
 class QTimer;
 class QToolButton;
-class QVariant;
 class QXYControl;
 struct Rect2;
 class StaticSimulationWidget;
-class Translator;
-class UndoNode;
 class UserDeviceDef;
 class WebToolsMenu;
 class WebToolWindow;
@@ -174,9 +163,7 @@ public:
 
     // The window's answers to the design view, the device lists and the job
     // panel (installed while the window lives), and the numeric toolbar.
-    EditWindowHost& EditHost() { return editHost; }
     MainWindowPanelHost& PanelHost() { return panelHost; }
-    ToolbarEditReceiver& ToolbarEdits() { return toolbarEdits; }
     ToolMainWindow& ToolHost() { return toolHost; }
     Preferences& WindowPreferences() const { return *m_preferences; }
 
@@ -925,7 +912,6 @@ public:
     void LoadLanguage(const QString& code);
     void CheckLanguageAction(const QString& code);
     QString CurrentLanguage() const { return currentLanguage; }
-    QString TranslationsFolder() const { return translationsFolder; }
     void SetTranslationsFolder(const QString& folder) { translationsFolder = folder; }
     const QMap<QString, QAction*>& LanguageActions() const { return languageActions; }
     void ApplyToolButtonSize(int step, bool skipMain);
@@ -1592,8 +1578,6 @@ public slots:
 private:
     void ConnectOwnSlots();
 
-    // The number field holding the keyboard focus in this window, if any.
-    QWidget* FocusedNumberField() const;
     void RunJobCommandIf(const char* button, bool mustBeEnabled, JobCommand command);
 
     // ---- MainWindowStartupChecks.cpp: the start-up checks (window/StartupChecks.cpp) and their seams.
@@ -1732,7 +1716,6 @@ private:
 
     // ---- Web tools: the web tool windows (window/WebTools.h).
 public:
-    WebTools& WebToolWindows() { return webTools; }
     const WebToolsMenu& webToolsMenu() const { return webTools.Menu(); }
     QWidget* ToolWindow() const { return webTools.ToolWindow(); }
     void InstallSvgNest() { webTools.InstallSvgNest(); }

@@ -24,6 +24,7 @@
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
 #include "machine/Core_MachineControl.h"
+#include "mainwindow/document/PreferencesBackupLoad.h"
 #include "project/Project.h"
 #include "undo/UndoManager.h"
 
@@ -49,6 +50,19 @@ QAbstractButton* JobPanelButton(const QWidget* panel, const char* name, bool mus
     return button;
 }
 
+// The number field holding the keyboard focus in the window, if any.
+QWidget* FocusedNumberField(const QWidget& window)
+{
+    // Exactly these classes: their own line edit takes the edit keys.
+    QWidget* focus = window.focusWidget();
+    if (!focus) return nullptr;
+    const QMetaObject* type = focus->metaObject();
+    if (type == &QNumEntry::staticMetaObject || type == &QDoubleSpinBox::staticMetaObject
+        || type == &QSpinBox::staticMetaObject)
+        return focus;
+    return nullptr;
+}
+
 } // namespace
 
 void MainWindow::ConnectOwnSlots()
@@ -61,21 +75,9 @@ void MainWindow::ConnectOwnSlots()
         connect(previous, &QShortcut::activated, this, &MainWindow::action_selectPrev);
 }
 
-QWidget* MainWindow::FocusedNumberField() const
-{
-    // Exactly these classes: their own line edit takes the edit keys.
-    QWidget* focus = focusWidget();
-    if (!focus) return nullptr;
-    const QMetaObject* type = focus->metaObject();
-    if (type == &QNumEntry::staticMetaObject || type == &QDoubleSpinBox::staticMetaObject
-        || type == &QSpinBox::staticMetaObject)
-        return focus;
-    return nullptr;
-}
-
 void MainWindow::on_actionSelect_All_triggered()
 {
-    if (QWidget* field = FocusedNumberField()) {
+    if (QWidget* field = FocusedNumberField(*this)) {
         if (auto* edit = field->findChild<QLineEdit*>()) edit->selectAll();
         return;
     }
@@ -115,17 +117,17 @@ void MainWindow::on_actionOpen_prefs_folder_triggered()
 
 void MainWindow::on_actionLoad_Prefs_Backup_triggered()
 {
-    if (m_project && !m_project->IsEmpty()) {
-        ShowWarning(tr("Load Preferences Backup"),
-            tr("You may not import preferences with an active project. Please select File > New from the "
-               "menu and try again."),
-            false, false, this);
-        return;
-    }
-    const PrefsBackupHandler handler;
-    BackupBrowser browser(handler, this);
-    if (browser.exec() != QDialog::Accepted || browser.selectedPath.isEmpty()) return;
-    if (importPreferences) importPreferences(browser.selectedPath);
+    PreferencesBackupLoad load;
+    load.projectEmpty = [this] { return !m_project || m_project->IsEmpty(); };
+    load.warn
+        = [this](const QString& title, const QString& text) { ShowWarning(title, text, false, false, this); };
+    load.choose = [this] {
+        const PrefsBackupHandler handler;
+        BackupBrowser browser(handler, this);
+        return browser.exec() == QDialog::Accepted ? browser.selectedPath : QString();
+    };
+    load.import = importPreferences;
+    load.Run();
 }
 
 void MainWindow::on_actionNew_Window_triggered()

@@ -770,20 +770,6 @@ TEST_F(MainWindowSlotsTest, ViewStyleAndDebugSwitches)
     theApp.drawingDebug = saved;
 }
 
-TEST_F(MainWindowSlotsTest, PreferenceBackupsNeedAnEmptyProject)
-{
-    QStringList imported;
-    window->importPreferences = [&imported](const QString& path) { imported << path; };
-    Add(Square(0, 0, 10));
-    Trigger("actionLoad_Prefs_Backup");
-    ASSERT_EQ(answers.requests.size(), 1);
-    EXPECT_EQ(answers.requests[0].title, "Load Preferences Backup");
-    EXPECT_EQ(answers.requests[0].text,
-        "You may not import preferences with an active project. Please select "
-        "File > New from the menu and try again.");
-    EXPECT_TRUE(imported.isEmpty());
-}
-
 TEST_F(MainWindowSlotsTest, TheSizeCheckTabsTheDocksOnlyWhenTooTallAndApart)
 {
     QList<bool> restored;
