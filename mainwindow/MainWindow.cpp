@@ -3,6 +3,7 @@
 #include "editor/ToolMode.h"
 #include "mainwindow/MainWindowBundleHost.h"
 #include "mainwindow/SupportCommands.h"
+#include "mainwindow/machine/JobControlLink.h"
 
 #include "ui_MainWindow.h"
 

@@ -62,7 +62,8 @@ class DockOptionsPanel;
 class EditWindow;
 class FoldedButton;
 class FullNestTestSession;
-class JobControlHost;
+class JobControlLink;
+class JobControlLinkHost;
 class JobControlWidget;
 class JobDispatchDialogs;
 class JobDispatcher;
@@ -831,15 +832,12 @@ public:
 private slots:
     void on_actionImport_triggered() { documents->Importer().Import(); }
 
-    // ---- MainWindowJobControl.cpp: the job-control dock.
+    // ---- MainWindowJobControl.cpp: the job-control dock, linked by the machine session's JobControlLink.
 public:
     JobControlWidget* jobControlDock() const;
 
-    // The start, send, save and frame buttons follow the page's shapes, the
-    // operations and the control mode.
+    // Forwards to the link (JobControlLink.h says what each does).
     void UpdateStartButton();
-
-    // The dock selects and connects the default device of the preferences.
     void SelectStartupDevice();
 
     // Dialogs of other panels the dock opens; unset, nothing opens. The
@@ -854,11 +852,9 @@ public:
 
 private:
     void SetupJobControl();
-
-    // Device events and the changes the start button follows; false lets
-    // the window's own routing handle the event too.
     bool RouteJobControlEvent(QEvent* event);
-    std::unique_ptr<JobControlHost> m_jobControlHost;
+    std::unique_ptr<JobControlLinkHost> jobControlHost;
+    std::unique_ptr<JobControlLink> jobControl;
 
     // ---- MainWindowJobHelpers.cpp: services of the window for running jobs.
 public:
