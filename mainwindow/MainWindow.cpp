@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindowBundleHost.h"
 #include "mainwindow/SupportCommands.h"
 #include "mainwindow/machine/JobControlLink.h"
+#include "mainwindow/machine/JobRoad.h"
 
 #include "ui_MainWindow.h"
 

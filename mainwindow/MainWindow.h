@@ -65,8 +65,9 @@ class FullNestTestSession;
 class JobControlLink;
 class JobControlLinkHost;
 class JobControlWidget;
-class JobDispatchDialogs;
 class JobDispatcher;
+class JobRoad;
+class JobRoadHost;
 struct JobSink;
 struct JobRequest;
 struct JobSettings;
@@ -878,32 +879,23 @@ public:
     // The job panel's stop button; called only while set.
     std::function<void()> stopJob;
 
-    // ---- MainWindowJobs.cpp: the job road.
+    // ---- MainWindowJobs.cpp: the job road, the machine session's JobRoad.
 public:
     bool RequestJob(int mode, CutBuilder* builder);
     bool RunJob(JobRequest* request, CutBuilder* builder);
-    bool GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request, int originKind,
-        CutBuilder* builder);
     void RunGCodeFile(QWidget* parent);
-    void AppendJobLog(const QString& sentFile);
 
     // The preview, the simulation view and the operations list install
     // their parts of the road in its hooks.
-    JobDispatcher* Jobs() const { return jobRoad.dispatcher.get(); }
+    JobDispatcher* Jobs() const;
+
+    // The job's G-code in the control layout's list.
+    void ShowGCodeView();
 
 private:
     void SetupJobDispatch();
-    void ShowGCodeView();
-    // The job road's own state: requests run through the dispatcher, which
-    // keeps the G-code buffer, the generating flag and the start-from-here
-    // state; the dialogs are its message boxes, file chooser and progress
-    // dialogs and go before it.
-    struct JobRoadState
-    {
-        std::unique_ptr<JobDispatcher> dispatcher;
-        std::unique_ptr<JobDispatchDialogs> dialogs;
-    };
-    JobRoadState jobRoad;
+    std::unique_ptr<JobRoadHost> jobRoadHost;
+    std::unique_ptr<JobRoad> jobRoad;
 
     // ---- MainWindowKeyboard.cpp: the keyboard filter and the display state.
 public:
