@@ -883,7 +883,10 @@ public:
 public:
     bool RequestJob(int mode, CutBuilder* builder);
     bool RunJob(JobRequest* request, CutBuilder* builder);
+    bool GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request, int originKind,
+        CutBuilder* builder);
     void RunGCodeFile(QWidget* parent);
+    void AppendJobLog(const QString& sentFile);
 
     // The preview, the simulation view and the operations list install
     // their parts of the road in its hooks.

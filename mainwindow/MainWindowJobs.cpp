@@ -85,6 +85,12 @@ bool MainWindow::RunJob(JobRequest* request, CutBuilder* builder)
     return jobRoad->Dispatcher().RunJob(request, builder);
 }
 
+bool MainWindow::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request,
+    int originKind, CutBuilder* builder)
+{
+    return jobRoad->Dispatcher().GenerateJob(shapes, bounds, request, originKind, builder);
+}
+
 JobDispatcher* MainWindow::Jobs() const
 {
     return &jobRoad->Dispatcher();
@@ -93,6 +99,11 @@ JobDispatcher* MainWindow::Jobs() const
 void MainWindow::RunGCodeFile(QWidget* parent)
 {
     jobRoad->Dispatcher().RunGCodeFile(parent ? parent : this);
+}
+
+void MainWindow::AppendJobLog(const QString& sentFile)
+{
+    jobRoad->Dispatcher().AppendJobLog(sentFile);
 }
 
 void MainWindow::ShowGCodeView()
