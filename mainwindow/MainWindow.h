@@ -1766,7 +1766,6 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    void TickProtocol();
     QElapsedTimer toolIdleTimer;
     int toolIdleTimeoutMs = 0;
     int tickTimerId = 0;
