@@ -55,6 +55,7 @@
 #include "mainwindow/SoundPlayback.h"
 #include "mainwindow/WebToolsMenu.h"
 #include "mainwindow/document/ImportWindows.h"
+#include "mainwindow/window/WindowShell.h"
 #include "net/Core_WebToolsLoader.h"
 #include "net/FerryloftConnection.h"
 #include "net/WebToolIndex.h"
@@ -120,6 +121,7 @@ void CollectHistoryNames(QStringList& undoNames, QStringList& redoNames)
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
     , ui(std::make_unique<Ui::MainWindow>())
+    , shell(std::make_unique<WindowShell>(*this))
     , m_preferences(std::make_unique<Preferences>())
     , m_layers(std::make_unique<LayerTable>())
     , m_registry(std::make_unique<CutRegistry>())
@@ -277,6 +279,10 @@ MainWindow::MainWindow(QWidget* parent)
             textOptions->setTextShape(nullptr, false);
     };
     BuildStatusBar();
+    shell->layouts = std::make_unique<WindowLayouts>(*this, *ui,
+        LayoutWidgets { { showMoveBox, showSizeBox, showRotateBox, showShearBox },
+            { shapeButton, drawButton, booleanButton, cornerButton }, booleanButton, m_controlDock,
+            m_operationsLibraryDock });
 
     currentToolMode = ToolMode_Select;
     ui->ewEdit->setToolMode(ToolMode_Select);
@@ -669,7 +675,7 @@ void MainWindow::BuildStatusBar()
     cursorReadout->setMinimumWidth(300);
     statusLabel = new QLabel(this);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    modeIndicator = new QLabel(this);
+    auto* modeIndicator = new QLabel(this);
     modeIndicator->setObjectName(QStringLiteral("modeIndicator"));
     const auto makeBox
         = [this](const QString& text, const QString& tip, const char* name, void (MainWindow::*slot)(bool)) {
@@ -697,6 +703,9 @@ void MainWindow::BuildStatusBar()
     bar->addWidget(cursorReadout, 5);
     bar->addWidget(statusLabel, 6);
     bar->addWidget(modeIndicator, 2);
+    shell->statusMessages = std::make_unique<StatusMessages>(*bar, *statusLabel, *modeIndicator,
+        PrintAndCutActions { ui->actionAlign_Output_to_Targets, ui->actionAlign_Output_to_Targets_no_scaling,
+            ui->actionPrint_and_Cut });
 }
 
 void MainWindow::SetupMachineControl()
@@ -729,6 +738,8 @@ void MainWindow::SetupWebTools()
 
 MainWindow::~MainWindow()
 {
+    // The key filter reaches members that go before the window does.
+    qApp->removeEventFilter(this);
     UnregisterAssistantDialogs();
     UnregisterNestingDialogs();
     UnregisterFontDialogs();

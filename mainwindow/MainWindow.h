@@ -82,6 +82,7 @@ class ArtBrowser;
 class PagesPanel;
 class ShapePropertiesWidget;
 class VariableTextWidget;
+struct WindowShell;
 class OperationsView;
 class OriginWidget;
 class PlanarArrangementCache;
@@ -248,6 +249,9 @@ private:
     // No preferences could be read at construction: the help page opens once.
     bool prefsWereMissing = false;
     std::unique_ptr<Ui::MainWindow> ui;
+    // The shell's parts: events, key filter, prompts, first show, status
+    // messages and layouts (window/WindowShell.h).
+    std::unique_ptr<WindowShell> shell;
     WindowEditHost editHost { *this };
     WindowPanelHost panelHost { *this };
     ToolbarEditReceiver toolbarEdits { *this };
@@ -261,7 +265,6 @@ private:
 
     // The widgets the construction adds to the form.
     QLabel* cursorReadout = nullptr;
-    QLabel* modeIndicator = nullptr;
     QCheckBox* showMoveBox = nullptr;
     QCheckBox* showRotateBox = nullptr;
     QCheckBox* showSizeBox = nullptr;
@@ -302,7 +305,8 @@ private:
     ShapePropertiesWidget* m_shapePropertiesDock = nullptr;
     Core_WebToolsLoader* m_webTools = nullptr;
 
-    // ---- MainWindowDesign.cpp: the design commands, which the Arrange and shape slots forward to.
+    // ---- MainWindowDesign.cpp: the design commands and the window's side of them; the Arrange and
+    // shape slots forward to them in MainWindowDesignForwards.cpp.
 public:
     DesignCommands& Design() const { return *design; }
     // What the position and size fields show (DesignCommands.h says more).
@@ -493,10 +497,6 @@ public:
     void FrameSelection();
     void SelectOpenShapes(bool pocketOnly) { design->SelectOpenShapes(pocketOnly); }
 
-    // While the context menu runs, and where it was opened (global).
-    bool ContextMenuRunning() const { return contextMenuRunning; }
-    QPoint ContextMenuPoint() const { return contextMenuPoint; }
-
     // Runs the context menu at the global point; null runs it modally (tests
     // look at the menu instead).
     std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
@@ -511,12 +511,6 @@ public slots:
     void on_actionSelect_Circles_triggered();
     void on_actionInvert_Selection_triggered();
     void on_ewEdit_customContextMenuRequested(const QPoint& position);
-
-private:
-    void SelectCirclesClosed(int result);
-    QPointer<QDialog> circleSelector;
-    bool contextMenuRunning = false;
-    QPoint contextMenuPoint;
 
     // ---- MainWindowDevice.cpp: the window's side of the machine session.
 public:
@@ -586,10 +580,6 @@ public slots:
     void on_actionExport_Vendor_Bundle_triggered();
     void on_actionImport_Bundle_triggered();
     void EditVendorBundle();
-
-private:
-    // A modal dialog of the factory with the auto-save check paused.
-    int RunDialogPausingAutoSave(const char* name);
 
     // ---- MainWindowDisplayChecks.cpp: the first show's placement, the display checks and restarts.
 public:
@@ -711,7 +701,7 @@ private:
 
     ActionRegistry actionRegistry;
 
-    // ---- MainWindowEvents.cpp: the application events.
+    // ---- MainWindowEvents.cpp: the application events (window/ApplicationEvents.h).
 public:
     // Plays a sound of the resources once; tests replace it.
     std::function<void(const QString& resource)> playSound;
@@ -720,10 +710,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // True when the type has a row of the routing table, whatever it did.
-    bool RouteLaserEvent(QEvent* event);
-    void CheckClipboardOnActivation();
-    void MarkProjectModified(bool markPage);
+    friend class WindowEventHost;
 
     // ---- Export of design files and preferences, run by the document session.
 public:
@@ -737,11 +724,9 @@ private slots:
     void on_actionExport_triggered() { documents->Exporter().Export(); }
     void on_actionExport_Prefs_triggered() { documents->Exporter().ExportPreferences(); }
 
-    // ---- MainWindowFirstShow.cpp: the first-show work.
+    // ---- MainWindowFirstShow.cpp: the first-show work (window/FirstShow.h).
 public:
-    // The file the program was started with: the last positional argument
-    // when there are two or more (the program path is the first); empty
-    // otherwise. The options of the start-up are skipped.
+    // The file the program was started with (FileFromArguments of window/FirstShow.h).
     static QString FileFromArguments(const QStringList& arguments);
 
     // The first-show work with these arguments.
@@ -757,6 +742,7 @@ public slots:
     void main_first_shown();
 
 private:
+    friend class WindowFirstShowHost;
     // The preferences named an SHX font folder that does not exist.
     bool shxFolderMissing = false;
 
@@ -911,12 +897,12 @@ public:
     std::function<void(int which)> findInGCode;
 
 protected:
+    // The application-wide key filter (window/KeyboardFilter.h).
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    bool KeypadMayJog() const;
-    bool HandleKeypad(QKeyEvent* event);
+    friend class WindowKeyboardHost;
     void RetranslateWindow();
     bool monitorOff = false;
 
@@ -1091,10 +1077,8 @@ private slots:
 private:
     // A tool slot: the action becomes the current one of its button first.
     void SelectTool(int mode, MultiActionButton* button, QAction* action);
-    void EnableEditActions(bool enabled);
     bool modeToggleWhileBusy = false;
     bool controlMode = false;
-    QByteArray editModeState;
     int currentToolMode = 1;
     ModelessTools modeless { *this };
 
@@ -1120,21 +1104,12 @@ public:
     CutSetting* FocusedOperation() const;
     CutSetting* firstSelectedOperation() const;
 
-    // The operations list dock and what it asks of the window, through the design commands.
+    // The operations list dock; what it asks of the window goes through the
+    // design commands (the window's side in MainWindowDesign.cpp).
     OperationsView* operationsView() const;
-    bool jobRequestAvailable(int mode) const;
-    void requestJobRun(int mode);
-    bool toolModeAvailable(int mode) const;
-    void switchToolMode(int mode, bool focusView);
-    bool tabWizardAvailable() const;
-    void openTabWizard();
 
-    // The operations export's job (sink mode) and Save to Library.
+    // The operations export's job (sink mode).
     bool runJobToSink(JobSink& sink);
-    void saveOperationToLibrary(CutSetting* operation, int library);
-
-    // Says in the status bar what an export wrote where.
-    void showStatusMessage(const QString& text);
 
     // Runs a job of a mode (3 save, 4 preview) through the job dispatcher;
     // unset (a test's choice), the list offers no job commands.
@@ -1198,7 +1173,7 @@ signals:
 private:
     void SetupPageTabs();
 
-    // ---- MainWindowPalette.cpp: the layer palette.
+    // ---- MainWindowPalette.cpp: the layer palette; its slots forward in MainWindowDesignForwards.cpp.
 public:
     // The palette colours ("palette.json" of the settings folder), the 32
     // layers and their palette buttons; the current layer's button is the
@@ -1208,7 +1183,7 @@ public:
     void UpdatePaletteIcons();
     void SetCurrentLayerIndex(int index);
     QToolButton* PaletteButton(int index) const;
-    const QList<QAction*>& PaletteActions() const { return paletteActions; }
+    const QList<QAction*>& PaletteActions() const { return design->Palette().Actions(); }
     void AssignSelectionToLayer(int index) { design->AssignSelectionToLayer(index); }
 
 public slots:
@@ -1244,11 +1219,6 @@ public slots:
     void on_actionCut_29_triggered();
     void on_actionToolCut_1_triggered();
     void on_actionToolCut_2_triggered();
-
-private:
-    void SetPaletteChecks(int uncheck);
-    bool paletteGuard = false;
-    QList<QAction*> paletteActions;
 
     // ---- MainWindowPreferencesImport.cpp: preferences applied and stored, and the SHX fonts.
 public:
@@ -1331,10 +1301,9 @@ public slots:
     void OpenProjectEditDialog(bool pageMode = false) { documents->OpenProjectEditDialog(pageMode); }
     void on_actionProject_Edit_triggered() { documents->OpenProjectEditDialog(false); }
 
-    // ---- MainWindowPrompts.cpp: the prompts the tick queues.
+    // ---- MainWindowPrompts.cpp: the prompts the tick queues (window/MachinePrompts.h).
 public:
-    // A device change: the next size mismatch is asked about again.
-    void ForgetSizeMismatchQuestion() { sizeMismatchAskedFor = nullptr; }
+    void ForgetSizeMismatchQuestion();
     QString PendingMachineStatus() const { return pendingMachineStatus; }
 
     // Opens a documentation topic; unset, the documentation index does.
@@ -1353,15 +1322,12 @@ public slots:
     void ShowAlarm2Help();
 
 private:
+    friend class WindowPromptsHost;
     void OpenDocTopic(const QString& key);
     QString pendingMachineStatus;
     // The port or address of the link that was lost, taken when the loss
     // was reported (the link may be gone when the help asks).
     QString lostLinkName;
-
-    // The device the size-mismatch question was asked for: once per device
-    // chosen, not on every reconnect.
-    const UserDeviceDef* sizeMismatchAskedFor = nullptr;
 
     // ---- MainWindowReadouts.cpp: toolbar read-outs.
 public:
@@ -1439,25 +1405,11 @@ public:
     void xyChanged(QXYControl* control, bool isX, float value);
     void valueChanged(QNumEdit* edit, float value);
 
-    // The bar-code dialog closed with its result (1 accepted); the edit comes
-    // from barCodeEdit, which the bar-code editor sets while it is open.
-    void EditBarCode_CallBack(int result);
-
-    // Edits the model through the 3D model wizard; without one nothing happens.
-    void Edit3dModel(ModelShape* model);
-    std::function<BarCodeEdit()> barCodeEdit;
-
     // The 3D model wizard: edits the copy in place; false when cancelled.
     std::function<bool(ModelShape* copy, ModelEditOutcome& outcome)> runModelEditWizard;
 
 public slots:
     void on_actionEdit_Model_3D_triggered();
-
-private:
-    // The node editor's share of a numeric edit: true when selected nodes
-    // took it.
-    bool ApplyFieldToNodes(QWidget* field, bool isX, float value);
-    Point2 FieldAnchor(const Rect2& bounds) const;
 
     // ---- MainWindowSettings.cpp: the settings window.
 public:
@@ -1468,7 +1420,7 @@ private slots:
     void on_actionSettingsMenu_triggered();
     void on_actionSettingsTool_triggered();
 
-    // ---- The shape commands, forwarded to the design commands in MainWindowDesign.cpp.
+    // ---- The shape commands, forwarded to the design commands in MainWindowDesignForwards.cpp.
 public:
     void DeleteSelection(bool cut);
     // The tab wizard for the selection, as a modeless tool (MainWindowShapeDialogs.cpp).
@@ -1482,9 +1434,7 @@ public:
     // The outline paths of every model of the model trees (owned by the caller).
     std::function<QList<Shape*>(const QList<Shape*>& modelTrees)> makeModelOutlines;
 
-    // The grid array dialog in edit mode on the array, and the tab wizard on
-    // the shapes; each shown as a modeless tool.
-    std::function<QWidget*(ArrayShape* array, QWidget* parent)> makeArrayEditor;
+    // The tab wizard on the shapes, shown as a modeless tool.
     std::function<QWidget*(const QList<Shape*>& shapes, QWidget* parent)> makeTabWizard;
 
 public slots:
@@ -1513,30 +1463,19 @@ public slots:
 
 private:
     QList<Shape*> CurrentPageShapes() const { return design->CurrentPageShapes(); }
-    void ActionGridArrayClosed();
 
-    // ---- MainWindowShapeDialogs.cpp: the shape dialogs' commands.
+    // ---- The shape dialogs' commands (DesignShapeDialogs), forwarded in MainWindowDesignForwards.cpp.
 public:
-    // The dialogs come through the dialog factory and report through
-    // editor/ShapeToolDialogs.h; the headless parts are in commands/.
     void OpenBarCodeEditor(BarCodeShape* shape);
     void OpenBrailleEditor(BrailleShape* shape);
     void ShowEditTextDialog();
     void EditBraille();
-
-    // Offsets the selection with the stored offset settings.
-    void FinalizeOffset();
-
-    // Runs the trace dialog on the bitmap and records what it traced.
-    void TraceBitmap(BitmapShape* bitmap);
 
     // The text options bar shows the selected texts again; unset while the
     // window comes apart.
     std::function<void()> refreshTextOptions;
 
 public slots:
-    // Edits the one selected bar code; the editor's state is barCodeEdit
-    // while it is open.
     void on_actionEdit_BarCode_triggered();
     void InsertBraille();
     void on_actInsertBraille_triggered();
@@ -1550,34 +1489,9 @@ public slots:
     void on_actionTrace_Image_triggered();
 
 private:
-    // A tool dialog: the auto-save check pauses, the tool mode is saved and
-    // switched (18 view drag, 31 slot resizer), the view locked; the close
-    // restores mode and lock and, with restartTimer, the check.
-    void OpenShapeToolDialog(
-        QDialog* dialog, int toolMode, const QList<QWidget*>& allowed, void (MainWindow::*closed)(int));
-    void EndShapeToolDialog(bool restartTimer);
-    void OpenShapeEditorDialog(std::unique_ptr<QDialog> made, Shape* shape, void (MainWindow::*closed)(int));
-
-    // The circular or grid array dialog `name` over the selection.
-    void OpenArrayToolDialog(const char* name, void (MainWindow::*closed)(int));
-
-    // Closes the open modeless tool (its callback runs) before another opens.
-    void CloseOpenModelessTool();
     void SetupShapeDialogCommands();
-    void CreateBarCode_CallBack(int result);
-    void EditBarCode_closed(int result);
-    void InsertBraille_CallBack(int result);
-    void EditBraille_CallBack(int result);
-    void Edit_Text_closed_callback(int result);
-    void actionOffset_closed(int result);
-    void actionCircularArray_closed(int result);
-    void actionGrid_Array_closed(int result);
-    void actionResize_Slots_closed(int result);
+    // The tool mode the print-and-cut wizard gives back (MainWindowCallbacks.cpp).
     int savedToolMode = 1;
-
-    // The open shape dialog and the shape it works on, for its close callback.
-    QPointer<QDialog> shapeToolDialog;
-    Shape* shapeToolShape = nullptr;
 
     // ---- Side panels (window/SidePanels.cpp): hiding and showing the side panels.
 public:
@@ -1672,8 +1586,6 @@ private:
     // The number field holding the keyboard focus in this window, if any.
     QWidget* FocusedNumberField() const;
     void RunJobCommandIf(const char* button, bool mustBeEnabled, JobCommand command);
-    BitmapShape* FirstSelectedBitmap() const;
-    void SelectNeighbour(bool next);
 
     // ---- MainWindowStartupChecks.cpp: the start-up checks (window/StartupChecks.cpp) and their seams.
 public:
@@ -1711,13 +1623,12 @@ public:
     void UpdateModeIndicators();
     void SetUnits(int units);
     void SwitchUnits();
-    bool HighlitMessageShown() const { return highlitMessageShown; }
+    bool HighlitMessageShown() const;
 
 public slots:
     void ClearHighlitMessage_Slot();
 
 private:
-    bool highlitMessageShown = false;
     QLabel* statusLabel = nullptr;
 
     // ---- MainWindowHelp.cpp: the Help menu's support commands (SupportCommands).

@@ -9,6 +9,7 @@
 #include "editor/ToolMode.h"
 #include "editor/shapetools/MeasureTool.h"
 #include "editor/widgets/EditWindow.h"
+#include "mainwindow/design/DesignShapeDialogs.h"
 #include "ui/assistants/AssistantDialogs.h"
 #include "ui/assistants/MeasureToolDialog.h"
 #include "ui/assistants/RefitShapesDialog.h"
@@ -23,7 +24,7 @@ void MainWindow::InstallAssistants()
 {
     RegisterAssistantDialogs(*design);
     RegisterNestingDialogs(*design);
-    makeArrayEditor = [this](ArrayShape* array, QWidget* parent) -> QWidget* {
+    design->ShapeDialogs().makeArrayEditor = [this](ArrayShape* array, QWidget* parent) -> QWidget* {
         return MakeGridArrayEditor(*design, array, parent);
     };
     // The measure tool's readout comes once the view has made the tool; the

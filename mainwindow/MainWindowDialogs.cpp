@@ -1,9 +1,9 @@
-// Commands whose whole work is to open one dialog, or to switch a mode. The
-// dialogs belong to other parts of the program and come through the dialog
-// factory; an entry whose dialog is not registered stays disabled.
+// Commands whose whole work is to open one dialog, or to switch a mode (the
+// design ones are the design commands'). The dialogs belong to other parts of
+// the program and come through the dialog factory; an entry whose dialog is
+// not registered stays disabled.
 
 #include "core/StartupTables.h"
-#include "editor/ToolMode.h"
 #include "mainwindow/MainWindow.h"
 
 #include "ui_MainWindow.h"
@@ -12,7 +12,6 @@
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
 #include "app/widgets/FileDialogs.h"
-#include "editor/widgets/EditWindow.h"
 #include "mainwindow/ActionEnablingRules.h"
 
 #include <QAction>
@@ -90,43 +89,29 @@ void MainWindow::UpdateDialogActions()
     }
 }
 
-int MainWindow::RunDialogPausingAutoSave(const char* name)
-{
-    if (!Dialogs().has(QLatin1String(name))) return -1;
-    StopAutoSaveTimer();
-    const int result = Dialogs().exec(QLatin1String(name), this);
-    StartAutoSaveTimer();
-    return result;
-}
-
 void MainWindow::on_actionAlignment_Tools_triggered()
 {
-    if (ui->actionAlignment_Tools->isEnabled()) RunDialogPausingAutoSave(DialogNames::AlignTools);
+    design->on_actionAlignment_Tools_triggered();
 }
 
 void MainWindow::on_actionBoolean_Tools_triggered()
 {
-    if (ui->actionBoolean_Tools->isEnabled()) RunDialogPausingAutoSave(DialogNames::BooleanAssistant);
+    design->on_actionBoolean_Tools_triggered();
 }
 
 void MainWindow::on_actionClose_selected_shapes_with_tolerance_triggered()
 {
-    RunDialogPausingAutoSave(DialogNames::CloseShapes);
+    design->on_actionClose_selected_shapes_with_tolerance_triggered();
 }
 
 void MainWindow::on_actionOptimize_selected_shapes_triggered()
 {
-    if (!Dialogs().has(QLatin1String(DialogNames::OptimizeShapes))) return;
-    // The node highlight tool shows the nodes the dialog is about to reduce.
-    const int mode = ui->ewEdit->ToolMode();
-    ui->ewEdit->setToolMode(ToolMode_NodeHighlight);
-    RunDialogPausingAutoSave(DialogNames::OptimizeShapes);
-    ui->ewEdit->setToolMode(mode);
+    design->on_actionOptimize_selected_shapes_triggered();
 }
 
 void MainWindow::on_actionReduce_Curves_and_Lines_triggered()
 {
-    SetToolMode(ToolMode_RefitShapes);
+    design->on_actionReduce_Curves_and_Lines_triggered();
 }
 
 void MainWindow::on_actionPrint_and_Cut_triggered()

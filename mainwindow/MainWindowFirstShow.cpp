@@ -1,12 +1,10 @@
-// The start-up work that needs the window on screen and a running event
-// loop: the file of the command line, the first-run help, then the display
-// and start-up checks; the crash recovery.
+// The window's side of the first show (window/FirstShow.h), and the crash
+// recovery.
 
 #include "mainwindow/MainWindow.h"
 
 #include "ui_MainWindow.h"
 
-#include "app/DebugLog.h"
 #include "app/Preferences.h"
 #include "app/SettingsPaths.h"
 #include "app/SingleInstance.h"
@@ -14,26 +12,59 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "mainwindow/AutoSaveFiles.h"
+#include "mainwindow/window/WindowShell.h"
 #include "project/Project.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFile>
 #include <QTimer>
 
+#include <utility>
+
+class WindowFirstShowHost final : public FirstShowHost
+{
+public:
+    explicit WindowFirstShowHost(MainWindow& window)
+        : window(window)
+    {
+    }
+
+    QWidget* FirstShowParent() override { return &window; }
+    void ApplyStartupFontScale() override
+    {
+        const Preferences& prefs = *window.m_preferences;
+        window.ApplyFontScale(
+            prefs.envHighDpiScaling ? prefs.DisplayFontOffsetHDPI : prefs.DisplayFontHeight);
+    }
+    void SelectStartupDevice() override { window.SelectStartupDevice(); }
+    void OpenStartupFile(const QString& path) override { window.LoadProject(path, true, true); }
+    bool PreferencesWereMissing() const override { return window.prefsWereMissing; }
+    void ForgetMissingPreferences() override { window.prefsWereMissing = false; }
+    void OpenFirstRunHelp() override { window.ui->actionHelp_and_Notes->trigger(); }
+    bool TakeShxFolderMissing() override { return std::exchange(window.shxFolderMissing, false); }
+    QString ShxFolder() const override { return window.m_preferences->SHXPath; }
+    void ScheduleChecks() override
+    {
+        QTimer::singleShot(0, &window, [&window = window] {
+            window.postShowSettingsChecks();
+            if (!window.restartRequested) window.runStartupChecks();
+        });
+    }
+    void RebuildProfilesMenu() override { window.RebuildProfilesMenu(); }
+    void SetupRest() override { window.SetupRest(); }
+
+private:
+    MainWindow& window;
+};
+
+std::unique_ptr<FirstShowHost> MakeWindowFirstShowHost(MainWindow& window)
+{
+    return std::make_unique<WindowFirstShowHost>(window);
+}
+
 QString MainWindow::FileFromArguments(const QStringList& arguments)
 {
-    // The start-up acts on these itself; "--prefsdir" takes the next argument.
-    static const QStringList options { QStringLiteral("-l"), QStringLiteral("-p"), QStringLiteral("-d"),
-        QStringLiteral("--prefsdir"), QStringLiteral("--forcenew") };
-    QStringList positional;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (options.contains(arguments.at(i))) continue;
-        if (arguments.at(i).startsWith(QLatin1String("--memory-diagnostic"))) continue;
-        if (i > 0 && arguments.at(i - 1) == QLatin1String("--prefsdir")) continue;
-        positional << arguments.at(i);
-    }
-    return positional.size() > 1 ? positional.last() : QString();
+    return ::FileFromArguments(arguments);
 }
 
 void MainWindow::main_first_shown()
@@ -50,34 +81,7 @@ void MainWindow::main_first_shown()
 
 void MainWindow::RunFirstShow(const QStringList& arguments)
 {
-    if (DebugLogEnabled) qDebug() << "Main window showing";
-    ApplyFontScale(m_preferences->envHighDpiScaling ? m_preferences->DisplayFontOffsetHDPI
-                                                    : m_preferences->DisplayFontHeight);
-    SelectStartupDevice();
-
-    // Paths are opened as given: there are no short names to expand here.
-    const QString path = FileFromArguments(arguments);
-    if (!path.isEmpty()) LoadProject(path, true, true);
-
-    if (prefsWereMissing && !VendorEditFileExists()) {
-        ui->actionHelp_and_Notes->trigger();
-        prefsWereMissing = false;
-    }
-    if (shxFolderMissing) {
-        shxFolderMissing = false;
-        ShowCritical(tr("SHX Font Load"),
-            tr("SHX Font directory unavailable or does not exist: ") + m_preferences->SHXPath, false, false,
-            this);
-    }
-    // The display check may restart the program at once; the start-up
-    // checks follow it otherwise.
-    QTimer::singleShot(0, this, [this] {
-        postShowSettingsChecks();
-        if (!restartRequested) runStartupChecks();
-    });
-    RebuildProfilesMenu();
-    SetupRest();
-    if (DebugLogEnabled) qDebug() << "Show window complete";
+    shell->firstShow.Run(arguments);
 }
 
 bool MainWindow::OfferRestoreFromBackup()

@@ -8,22 +8,15 @@
 
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
-#include "core/AppContext.h"
 #include "mainwindow/DockPanels.h"
-#include "net/TelemetryStore.h"
+#include "mainwindow/window/ActionUsage.h"
 
 #include <QAction>
 #include <QShortcut>
 
 void MainWindow::InstrumentActions()
 {
-    for (QAction* action : findChildren<QAction*>()) {
-        const QString name = action->objectName();
-        if (name.isEmpty()) continue;
-        connect(action, &QAction::triggered, this, [name] {
-            if (TelemetryStore* store = theApp.telemetryStore) store->AddEvent(QStringLiteral("ui"), name);
-        });
-    }
+    RecordActionUse(*this);
 }
 
 void MainWindow::SetupWindowHelpers()

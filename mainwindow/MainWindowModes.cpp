@@ -18,6 +18,8 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/RunProbeWizard.h"
 #include "mainwindow/ActionEnablingRules.h"
+#include "mainwindow/window/ToolActions.h"
+#include "mainwindow/window/WindowShell.h"
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/cncToolLibraryWidget.h"
@@ -53,34 +55,7 @@ void MainWindow::SetToolMode(int mode)
 
 void MainWindow::SyncToolActions()
 {
-    const std::pair<int, QAction*> table[] = {
-        { 1, ui->actionSelect },
-        { 2, ui->actionDraw_Lines },
-        { 3, ui->actionRectangle },
-        { 4, ui->actionEllipse },
-        { 5, ui->actionTriangle },
-        { 6, ui->actionPentagon },
-        { 7, ui->actionPolygon },
-        { 8, ui->actionOctagon },
-        { 9, ui->actionStar },
-        { 10, ui->actionDualStar },
-        { 11, ui->actionEditText },
-        { 13, ui->actionRound_Corners },
-        { 14, ui->actionDogbone_Corners },
-        { 15, ui->actionTbone_Corners },
-        { 18, ui->actionPan_Drag_View },
-        { 19, ui->actionEditNodes },
-        { 21, ui->actionStart_Points },
-        { 25, ui->actShapeMaker },
-        { 26, ui->actionScissors },
-        { 28, ui->actionTroubleshooter },
-        { 29, ui->actionAddTabs },
-        { 30, ui->actionMeasure },
-        { 33, ui->actDrawFreehand },
-        { 35, ui->actEraser },
-    };
-    for (const auto& [mode, action] : table)
-        action->setChecked(mode == currentToolMode);
+    CheckToolAction(*ui, currentToolMode);
     const bool corners = currentToolMode >= 13 && currentToolMode <= 15;
     toolOptionLabel->setEnabled(corners);
     toolOptionField->setEnabled(corners);
@@ -303,43 +278,16 @@ void MainWindow::SetControlMode(bool control)
     if (control) {
         SetToolMode(ToolMode_Select);
         SetSelection({});
-        editModeState = saveState(0);
-        statusBar()->hide();
-        m_controlDock->show();
-        m_controlDock->raise();
-        ui->dwBottom->show();
-        ui->dwBottom->raise();
-        for (QToolBar* bar : { ui->tbMain, ui->tbTools, ui->tbBoolTools, ui->tbArrangement, ui->tbArrangeLong,
-                 ui->tbNumericEdits, ui->tbText, ui->tbCutPalette, ui->tbDocking })
-            bar->hide();
-        ui->dwTop->hide();
-        m_operationsLibraryDock->hide();
-        ui->ewEditPageContainer->hide();
-        ui->operationsView->show();
+        shell->layouts->ShowControlLayout();
     } else {
-        statusBar()->show();
-        ui->operationsView->hide();
-        ui->listOperations->setModel(nullptr);
-        ui->ewEditPageContainer->show();
-        restoreState(editModeState, 0);
+        shell->layouts->ShowEditLayout();
     }
     controlMode = control;
 
     const bool edit = !control;
     actionRegistry.Apply(ControlModeStates(control));
-    EnableEditActions(edit);
+    shell->layouts->EnableEditActions(edit);
     EnableDocumentActions(edit && m_project);
-}
-
-void MainWindow::EnableEditActions(bool enabled)
-{
-    // The drawing tools; the document's commands follow the document.
-    for (QAction* action : ui->tbTools->actions())
-        action->setEnabled(enabled);
-    for (QAction* action : ui->menuDraw_Shape->actions())
-        action->setEnabled(enabled);
-    for (QToolButton* button : { shapeButton, drawButton, booleanButton, cornerButton })
-        button->setEnabled(enabled);
 }
 
 void MainWindow::ToggleControlOrEditMode()
@@ -355,70 +303,7 @@ void MainWindow::ToggleControlOrEditMode()
 void MainWindow::ApplySimpleMode(bool simple)
 {
     Protocol* protocol = theApp.protocol;
-    const bool allow = protocol && protocol->AllowComms();
-
-    for (QCheckBox* box : { showMoveBox, showSizeBox, showRotateBox, showShearBox }) {
-        box->setVisible(!simple);
-        if (simple && !box->isChecked()) box->click();
-    }
-
-    const QList<QAction*> booleans { ui->actionUnion, ui->actionSubtract, ui->actionIntersection };
-    const QList<QAction*> alignments { ui->actionAlign_Centers, ui->actionAlign_Top, ui->actionAlign_Bottom,
-        ui->actionAlign_Left, ui->actionAlign_Right, ui->actionAlign_Horizontal_Centers,
-        ui->actionAlign_Vertical_Centers, ui->actionAlign_Horizontally, ui->actionAlign_Vertically };
-    if (simple) {
-        if (!ui->tbBoolTools->actions().contains(ui->actionBoolean_Tools)) {
-            // Where the boolean commands stand on the tool bar.
-            QAction* before = nullptr;
-            for (QAction* entry : ui->tbBoolTools->actions())
-                if (ui->tbBoolTools->widgetForAction(entry) == booleanButton) before = entry;
-            ui->tbBoolTools->insertAction(before, ui->actionBoolean_Tools);
-            for (QAction* action : booleans)
-                action->setVisible(false);
-        }
-        if (!ui->tbArrangement->actions().contains(ui->actionAlignment_Tools)) {
-            ui->tbArrangeLong->insertAction(ui->actionAlign_Centers, ui->actionAlignment_Tools);
-            ui->tbArrangement->insertAction(ui->actionAlign_Centers, ui->actionAlignment_Tools);
-            ui->menuAlignArrange->insertAction(ui->menuAlign->menuAction(), ui->actionAlignment_Tools);
-            ui->menuAlign->menuAction()->setVisible(false);
-            for (QAction* action : alignments)
-                action->setVisible(false);
-        }
-    } else {
-        if (ui->tbBoolTools->actions().contains(ui->actionBoolean_Tools)) {
-            for (QAction* action : booleans)
-                action->setVisible(true);
-            ui->tbBoolTools->removeAction(ui->actionBoolean_Tools);
-        }
-        if (ui->tbArrangement->actions().contains(ui->actionAlignment_Tools)) {
-            for (QAction* action : alignments)
-                action->setVisible(true);
-            ui->menuAlign->menuAction()->setVisible(true);
-            ui->tbArrangeLong->removeAction(ui->actionAlignment_Tools);
-            ui->tbArrangement->removeAction(ui->actionAlignment_Tools);
-            ui->menuAlignArrange->removeAction(ui->actionAlignment_Tools);
-        }
-    }
-
-    m_controlDock->setVisible(allow);
-    m_controlDock->setEnabled(allow);
-    ui->menuMove_Laser_to_Selection->menuAction()->setEnabled(allow);
-    for (QAction* action : ui->menuMove_Laser_to_Selection->actions()) {
-        if (action->isSeparator() || action->objectName().startsWith(QLatin1String("actionJog_"))) continue;
-        action->setEnabled(allow);
-        action->setVisible(allow);
-    }
-    for (QAction* action :
-        { ui->actionMove_to_Laser_Position, ui->actionPrint_and_Cut, ui->actionCenter_Finder }) {
-        action->setEnabled(allow);
-        action->setVisible(allow);
-    }
-    for (QAction* action :
-        { ui->actionStart_Points, ui->actionMirror_Across_Line, ui->actionDistribute_Vertically,
-            ui->actionDistribute_Horizontally, ui->actionDistribute_Vertical_Spaced,
-            ui->actionDistribute_Vertical_Centered, ui->actionDistribute_Horizontal_Spaced,
-            ui->actionDistribute_Horizontal_Centered, ui->actionAddTabs })
-        action->setVisible(!simple);
+    shell->layouts->ApplySimpleMode(simple, protocol && protocol->AllowComms());
 }
 
 // ---- Modeless tools.

@@ -1,4 +1,4 @@
-// The Full Nest command and the unattended nesting test run.
+// The unattended nesting test run; Full Nest itself is the shape dialogs'.
 
 #include "mainwindow/MainWindow.h"
 
@@ -10,22 +10,6 @@
 
 #include <QCoreApplication>
 #include <QTimer>
-
-void MainWindow::onFullNestTriggered()
-{
-    if (selection.shapes.size() < 2) {
-        ShowCritical(tr("FullNest"), tr("Select the shapes to nest, then select the container last."));
-        return;
-    }
-    // The wizard spins the event loop while it nests: the tick and the
-    // timers must not see the window as busy meanwhile.
-    const bool busy = tickSuspended;
-    tickSuspended = false;
-    DialogFactory::instance().exec(QLatin1String(DialogNames::NestWizard), this,
-        QList<Shape*>(selection.shapes), m_project ? m_project->mirrorX : false,
-        m_project ? m_project->mirrorY : false);
-    tickSuspended = busy;
-}
 
 void MainWindow::runFullNestTest(int seconds, const QStringList& arguments)
 {

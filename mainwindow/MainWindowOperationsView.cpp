@@ -1,6 +1,7 @@
-// The operations list dock: what the window gives it (the shape selection,
-// jobs, tool modes, the tab wizard) and what it forwards to it (the
-// operation events, resets, tool-mode and device refreshes).
+// The operations list dock: its set-up with the design commands as its host
+// (the window's services behind them are in MainWindowDesign.cpp), and what
+// the window forwards to it (the operation events, resets, tool-mode and
+// device refreshes).
 
 #include "mainwindow/MainWindow.h"
 
@@ -18,7 +19,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QShortcut>
-#include <QStatusBar>
 
 namespace {
 
@@ -50,7 +50,7 @@ void MainWindow::SetupOperationsView()
     // does not save single files.
     openOperationsExport = [this](QWidget* parent) {
         OperationsExportDialog dialog([this](JobSink& sink) { return runJobToSink(sink); }, parent);
-        if (dialog.exec() == QDialog::Accepted) showStatusMessage(dialog.panel()->exportSummary());
+        if (dialog.exec() == QDialog::Accepted) design->showStatusMessage(dialog.panel()->exportSummary());
     };
     openCompanionSendWizard = [this](QWidget* parent) {
         FerryloftSendWizard wizard([this](JobSink& sink) { return runJobToSink(sink); }, parent);
@@ -108,56 +108,10 @@ CutSetting* MainWindow::FocusedOperation() const
     return ui->dwTop->SelectedOperation(true);
 }
 
-bool MainWindow::jobRequestAvailable(int) const
-{
-    return bool(requestJob);
-}
-
-void MainWindow::requestJobRun(int mode)
-{
-    if (requestJob) requestJob(mode);
-}
-
-bool MainWindow::toolModeAvailable(int mode) const
-{
-    return viewToolAvailable && viewToolAvailable(mode);
-}
-
-void MainWindow::switchToolMode(int mode, bool focusView)
-{
-    SetToolMode(mode);
-    if (!focusView) return;
-    // Making the tool may show the build's progress dialog; once it has
-    // gone the window must be the active one again, or none of its
-    // shortcuts (Ctrl+Q among them) would reach it.
-    activateWindow();
-    ui->ewEdit->setFocus();
-}
-
-bool MainWindow::tabWizardAvailable() const
-{
-    return bool(showTabWizard);
-}
-
-void MainWindow::openTabWizard()
-{
-    if (showTabWizard) showTabWizard();
-}
-
-void MainWindow::showStatusMessage(const QString& text)
-{
-    statusBar()->showMessage(text, 10000);
-}
-
 bool MainWindow::runJobToSink(JobSink& sink)
 {
     JobRequest request;
     request.mode = JOB_SINK;
     request.sink = &sink;
     return RunJob(&request, nullptr);
-}
-
-void MainWindow::saveOperationToLibrary(CutSetting* operation, int library)
-{
-    if (m_operationsLibraryDock) m_operationsLibraryDock->addOperation(operation, library);
 }

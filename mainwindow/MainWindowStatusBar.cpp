@@ -1,17 +1,12 @@
-// The window's chrome: the tools' highlighted status message, the enabled
-// modes, the window title and the switch of display units.
+// The window's chrome: the status bar's messages (window/StatusMessages.h),
+// the window title and the switch of display units.
 
 #include "core/StartupTables.h"
 #include "mainwindow/MainWindow.h"
 
-#include "ui_MainWindow.h"
-
-#include "CoreGui/laser/Connection.h"
-#include "CoreGui/laser/Protocol.h"
 #include "app/BuildInfo.h"
 #include "app/Preferences.h"
 #include "app/Profiles.h"
-#include "app/UiStyle.h"
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
@@ -19,22 +14,16 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "mainwindow/WindowChromeRules.h"
+#include "mainwindow/window/WindowShell.h"
 #include "project/Project.h"
 
 #include <QJsonValue>
-#include <QLabel>
-#include <QStatusBar>
 
 #include <optional>
 
 void MainWindow::ShowHighlitMessage(const QString& text, bool highlight)
 {
-    if (!statusLabel) return;
-    statusLabel->setText(text);
-    statusLabel->setStyleSheet(UiStyle::global().styleSheet(
-        highlight ? QStringLiteral("LabelStatusInfo") : QStringLiteral("LabelStatusSuccess")));
-    ui->statusBar->repaint();
-    highlitMessageShown = true;
+    if (shell->statusMessages) shell->statusMessages->ShowHighlit(text, highlight);
 }
 
 void MainWindow::ShowHighlitMessage(const QString& text, int style)
@@ -44,51 +33,17 @@ void MainWindow::ShowHighlitMessage(const QString& text, int style)
 
 void MainWindow::ClearHighlitMessage_Slot()
 {
-    // Only a tool's own message goes; a status text of the device stays.
-    if (!highlitMessageShown || !statusLabel) return;
-    statusLabel->clear();
-    statusLabel->setStyleSheet(UiStyle::global().styleSheet(QStringLiteral("LabelStatusNormal")));
-    ui->statusBar->repaint();
-    highlitMessageShown = false;
+    if (shell->statusMessages) shell->statusMessages->ClearHighlit();
 }
 
 void MainWindow::UpdateModeIndicators()
 {
-    if (!modeIndicator) return;
-    bool rotary = false;
-    bool split = false;
-    bool cylinder = false;
-    bool printAndCut = false;
-    if (Protocol* protocol = theApp.protocol) {
-        // A networked laser of this kind answers only while connected.
-        const bool mayAskRotary = protocol->GetName() != QLatin1String("Ruida")
-            || !IsNetworkConnection(theApp.connection) || protocol->IsConnected();
-        if (mayAskRotary && protocol->SupportsRotaryMode()) {
-            bool mode = false;
-            rotary = protocol->GetRotaryMode(mode) && mode;
-        }
-        if (protocol->SupportsSplitMarking()) {
-            quint8 mode = 0;
-            split = protocol->GetSplitMarkingMode(mode) && mode != 0;
-        }
-        if (protocol->SupportsCCMode()) {
-            quint8 mode = 0;
-            cylinder = protocol->GetCCMode(mode) && mode != 0;
-        }
-        printAndCut = ui->actionAlign_Output_to_Targets->isChecked()
-            || ui->actionAlign_Output_to_Targets_no_scaling->isChecked();
-    }
-    ui->actionPrint_and_Cut->setIcon(QIcon(QStringLiteral(":/res/icons/print_and_cut%1.png")
-                                               .arg(printAndCut ? QStringLiteral("-on") : QString())));
-    QStringList modes;
-    if (rotary) modes << tr("Rotary");
-    if (split) modes << tr("Split Marking");
-    if (cylinder) modes << tr("Cylinder Correction");
-    if (printAndCut) modes << tr("Print and Cut");
-    modeIndicator->setText(ModeIndicatorText(modes));
-    modeIndicator->setStyleSheet(UiStyle::global().styleSheet(
-        modes.isEmpty() ? QStringLiteral("LabelStatusNormal") : QStringLiteral("LabelStatusSuccess")));
-    ui->statusBar->repaint();
+    if (shell->statusMessages) shell->statusMessages->UpdateModeIndicators();
+}
+
+bool MainWindow::HighlitMessageShown() const
+{
+    return shell->statusMessages && shell->statusMessages->HighlitShown();
 }
 
 void MainWindow::UpdateWindowTitle()

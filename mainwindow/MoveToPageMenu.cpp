@@ -2,7 +2,6 @@
 
 #include "core/AppContext.h"
 #include "core/ShapeSelection.h"
-#include "mainwindow/MainWindow.h"
 #include "project/Project.h"
 #include "project/undo/ShapesToPage.h"
 #include "undo/UndoShapeHost.h"
@@ -10,11 +9,11 @@
 #include <QCoreApplication>
 #include <QMenu>
 
-void AddMoveToPageMenu(QMenu* menu)
+void AddMoveToPageMenu(QMenu* menu, std::function<void(const QString& text)> refused)
 {
     const Project* project = theApp.project;
     UndoSelectionHost* window = UndoSelectionHost::Current();
-    if (!menu || !project || !MainWindowObject || !window || project->PageCount() < 2) return;
+    if (!menu || !project || !window || project->PageCount() < 2) return;
     if (window->Selection().shapes.isEmpty()) return;
     QMenu* pages = menu->addMenu(QCoreApplication::translate("MoveToPage", "Move to Page"));
     for (int i = 0; i < project->PageCount(); ++i) {
@@ -22,14 +21,12 @@ void AddMoveToPageMenu(QMenu* menu)
         QString label = project->PageName(i);
         label.replace(QLatin1Char('&'), QLatin1String("&&"));
         QAction* action = pages->addAction(label);
-        QObject::connect(action, &QAction::triggered, action, [i] {
+        QObject::connect(action, &QAction::triggered, action, [i, refused] {
             if (MoveSelectionToPage(i)) return;
-            if (MainWindowObject)
-                MainWindowObject->ShowHighlitMessage(
-                    QCoreApplication::translate("MoveToPage",
-                        "Can't move: shapes are locked, or a linked shape (text "
-                        "path, crop boundary) isn't selected"),
-                    false);
+            if (refused)
+                refused(QCoreApplication::translate("MoveToPage",
+                    "Can't move: shapes are locked, or a linked shape (text "
+                    "path, crop boundary) isn't selected"));
         });
     }
 }

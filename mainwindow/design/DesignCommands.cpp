@@ -37,6 +37,7 @@
 #include "mainwindow/ShapeCommandRules.h"
 #include "mainwindow/commands/ArrangeCommands.h"
 #include "mainwindow/commands/DockShapes.h"
+#include "mainwindow/design/DesignShapeDialogs.h"
 #include "nesting/QuickNest.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
@@ -97,6 +98,7 @@ DesignCommands::DesignCommands(DesignCommandsHost& host, ActionRegistry& actions
     : host(host)
     , actions(actions)
     , selection(host.designSelection())
+    , shapeDialogs(std::make_unique<DesignShapeDialogs>(host, *this))
 {
 }
 
@@ -1018,7 +1020,7 @@ void DesignCommands::on_actionDelete_triggered()
 
 void DesignCommands::ShowEditTextDialog()
 {
-    host.showEditTextDialog();
+    shapeDialogs->ShowEditTextDialog();
 }
 
 void DesignCommands::on_actionEditText_triggered()
@@ -1028,27 +1030,27 @@ void DesignCommands::on_actionEditText_triggered()
 
 void DesignCommands::on_actionEdit_BarCode_triggered()
 {
-    host.editBarCode();
+    shapeDialogs->on_actionEdit_BarCode_triggered();
 }
 
 void DesignCommands::EditBraille()
 {
-    host.editBraille();
+    shapeDialogs->EditBraille();
 }
 
 void DesignCommands::on_actionEdit_Model_3D_triggered()
 {
-    host.editModel3D();
+    shapeDialogs->on_actionEdit_Model_3D_triggered();
 }
 
 void DesignCommands::OpenBarCodeEditor(BarCodeShape* shape)
 {
-    host.openBarCodeEditor(shape);
+    shapeDialogs->OpenBarCodeEditor(shape);
 }
 
 void DesignCommands::OpenBrailleEditor(BrailleShape* shape)
 {
-    host.openBrailleEditor(shape);
+    shapeDialogs->OpenBrailleEditor(shape);
 }
 
 CutSetting* DesignCommands::SelectedOperation() const

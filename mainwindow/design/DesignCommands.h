@@ -5,6 +5,7 @@
 #include "core/Point2.h"
 #include "core/ShapeSelection.h"
 #include "editor/ToolCommandHost.h"
+#include "mainwindow/design/LayerPalette.h"
 #include "ui/assistants/AssistantHost.h"
 #include "ui/nesting/NestingHost.h"
 #include "ui/operations/OperationsViewHost.h"
@@ -29,6 +30,7 @@ class BitmapShape;
 class BrailleShape;
 class RefitShapesPanel;
 class CutSetting;
+class DesignShapeDialogs;
 class Layer;
 class ModelShape;
 class Preferences;
@@ -40,7 +42,18 @@ class QWidget;
 class Shape;
 class QMimeData;
 class TextShape;
+class UITool;
+struct ModelEditOutcome;
 struct Rect2;
+
+// The numeric toolbar's fields.
+enum class SelectionField
+{
+    Size,
+    Scale,
+    Position,
+    Rotation
+};
 
 // What the design commands need of the window that owns them: the design
 // view's selection and the open project, the preferences, the window's
@@ -113,24 +126,12 @@ public:
     // The design view's running tool is cancelled.
     virtual void cancelDesignTool() = 0;
 
-    // The shape editors the tools open (the window's shape dialogs, shown
-    // as its modeless tool), the operations list's selected operation and
-    // the refit tool's panel.
-    virtual void showEditTextDialog() = 0;
-    virtual void editBarCode() = 0;
-    virtual void editBraille() = 0;
-    virtual void editModel3D() = 0;
-    virtual void openBarCodeEditor(BarCodeShape* shape) = 0;
-    virtual void openBrailleEditor(BrailleShape* shape) = 0;
+    // The operations list's selected operation and the refit tool's panel.
     virtual CutSetting* selectedOperation() const = 0;
     virtual RefitShapesPanel* createRefitShapesPanel() = 0;
     // A new bitmap of the model's depth map with the model's transform,
     // attached to the model's image; null when the model has none.
     virtual BitmapShape* depthMapBitmap(ModelShape* model, Layer* layer, CutSetting* operation) const = 0;
-    // While the palette's checks are being set back, a click moves nothing;
-    // a refused move sets the clicked button back and the current one on.
-    virtual bool paletteGuarded() const = 0;
-    virtual void restorePaletteChecks(int uncheck) = 0;
     // The operations list's services: the job runs (3 save, 4 preview, the
     // sink mode), the design view's tool modes, the tab wizard, the
     // operations libraries and the status bar; each false or nothing
@@ -146,17 +147,63 @@ public:
     virtual void showDesignStatusMessage(const QString& text) = 0;
     // The operation of the operations list's first selected row; null without one.
     virtual CutSetting* firstListedOperation() const = 0;
+
+    // The shape dialogs: the design view's tool mode, its lock while a tool
+    // dialog is open and while the tab wizard is, its running tool and the
+    // camera's picture it shows (null without).
+    virtual int designToolMode() const = 0;
+    virtual void setDesignViewDialogOpen(bool open) = 0;
+    virtual void setDesignViewTabWizardOpen(bool open) = 0;
+    virtual UITool* designViewTool() const = 0;
+    virtual const BitmapShape* designBackgroundCapture() const = 0;
+    // The window's one modeless tool: the dialog opens beside the design
+    // view (and the job panel with besideJobPanel) while the rest of the
+    // window waits; closed gets the dialog's result. The open one closes
+    // first (its callback runs).
+    virtual void openDesignModelessTool(
+        QWidget* dialog, bool besideJobPanel, std::function<void(int result)> closed)
+        = 0;
+    virtual void closeDesignModelessTool() = 0;
+    // The text options bar shows the selected texts again.
+    virtual void refreshTextOptions() = 0;
+    // The 3D model wizard on a copy of the model, edited in place; false
+    // when cancelled or when the window has none.
+    virtual bool hasModelEditWizard() const = 0;
+    virtual bool runModelEditWizard(ModelShape* copy, ModelEditOutcome& outcome) = 0;
+    // The tab wizard on the shapes; null where the window has none.
+    virtual QWidget* makeDesignTabWizard(const QList<Shape*>& shapes, QWidget* parent) = 0;
+
+    // The numeric toolbar's edits: the tool mode of the design view itself
+    // (19 node editing) and the Lock Aspect toggle.
+    virtual int designViewToolMode() const = 0;
+    // The design view's own tool, without the window's switch of modes
+    // (the optimise dialog's node highlight).
+    virtual void setDesignViewToolMode(int mode) = 0;
+    virtual bool designAspectLocked() const = 0;
+
+    // The context menu: the scene point under a point of the design view,
+    // the menu run at the global point until it closes, and the highlighted
+    // status message of a refused Move to Page.
+    virtual Point2 designViewScenePoint(const QPoint& viewPoint) const = 0;
+    virtual void runDesignContextMenu(QMenu& menu, const QPoint& globalPoint) = 0;
+    virtual void showDesignRefusal(const QString& text) = 0;
+
+    // The picture file chosen to replace an image's; empty when cancelled.
+    virtual QString askDesignImageFile() = 0;
 };
 
 // The design side of the main window's commands: the Arrange menu (align,
 // distribute, anchor moves, sizing, draw order, grouping, docking and
 // nesting), the shape commands of the Arrange and Tools menus (booleans,
 // weld, cut, clean-up, conversions, crops, arrays, locking and deleting),
-// the quarter turns and flips, and what the assistant and nesting dialogs
-// ask of the window, what the operations list, the operations library and
-// the art library docks ask of it, and the command half of what the interactive tools
-// need (ToolCommandHost). The window owns it and forwards its slots here;
-// the work itself is done by the headless commands of mainwindow/commands.
+// the quarter turns and flips, the shape dialogs (DesignShapeDialogs), the
+// numeric toolbar's edits, the clipboard, the selection commands, the design
+// view's context menu, the layer palette and the design assistants' dialogs;
+// and what the assistant and nesting dialogs, the operations list, the
+// operations library and the art library docks ask of the window, and the
+// command half of what the interactive tools need (ToolCommandHost). The
+// window owns it and forwards its slots here; the work itself is done by the
+// headless commands of mainwindow/commands.
 class DesignCommands : public ToolCommandHost,
                        public AssistantHost,
                        public NestingHost,
@@ -169,6 +216,9 @@ class DesignCommands : public ToolCommandHost,
 public:
     DesignCommands(DesignCommandsHost& host, ActionRegistry& actions);
     ~DesignCommands() override;
+
+    // The commands that edit shapes through dialogs of their own.
+    DesignShapeDialogs& ShapeDialogs() const { return *shapeDialogs; }
 
     // ---- The Arrange menu.
     // What the position and size fields show: the selected nodes' bounds
@@ -296,6 +346,31 @@ public:
     void on_actionUnlock_Selected_Shapes_triggered();
     void on_actionDelete_triggered();
 
+    // ---- The shape edits made directly as undo steps, Select All (the
+    // current page's shapes on shown layers), stepping the selection with
+    // Tab, and the array commands.
+    void SelectAllShapes();
+    void SelectNeighbour(bool next);
+    void on_actionClose_Path_triggered();
+    void on_actionRemove_Backup_Path_triggered();
+    void on_actionApply_Path_to_Text_triggered();
+    void on_actionApply_Crop_Path_to_Image_triggered();
+    void on_actionRefresh_Image_triggered();
+    void on_actionReplace_Image_triggered();
+    void on_actionReplace_Image_To_Fit_triggered();
+    void on_actionAdd_To_Array_triggered();
+    void on_actionRemove_From_Array_triggered();
+    void on_actionDuplicate_Array_triggered();
+    void on_actionExit_Array_triggered();
+
+    // ---- The design commands that open one dialog of the factory with the
+    // auto-save check paused; an entry whose action is disabled opens nothing.
+    void on_actionAlignment_Tools_triggered();
+    void on_actionBoolean_Tools_triggered();
+    void on_actionClose_selected_shapes_with_tolerance_triggered();
+    void on_actionOptimize_selected_shapes_triggered();
+    void on_actionReduce_Curves_and_Lines_triggered();
+
     // ---- The clipboard: copy, cut, paste and duplicate.
     void CopySelection();
     void PasteClipboard(bool offset, bool useStoredPoint);
@@ -332,6 +407,13 @@ public:
     void on_actionSelect_open_shapes_set_to_scan_triggered();
     void on_actionInvert_Selection_triggered();
 
+    // ---- The design view's context menu, at a point of the view; it opens
+    // only in the selection tool. While it runs, a Paste from it places at
+    // the global point where it was opened.
+    void RunContextMenu(const QPoint& viewPosition);
+    bool ContextMenuRunning() const { return contextMenuRunning; }
+    QPoint ContextMenuPoint() const { return contextMenuPoint; }
+
     // ---- The editors and panels the tools ask for, through the window.
     void ShowEditTextDialog() override;
     void on_actionEditText_triggered() override;
@@ -343,10 +425,16 @@ public:
     CutSetting* SelectedOperation() const override;
     RefitShapesPanel* CreateRefitShapesPanel() override;
 
+    // ---- The numeric toolbar: its size, scale and position fields and its
+    // rotation field edit the selection about the origin widget's anchor;
+    // nodes selected in node editing take the edit instead of shapes.
+    void EditSelectionField(SelectionField field, bool isX, float value);
+
     // ---- The layer palette: the unlocked selected shapes move to the
     // layer, as one step; a tool layer takes no shape with an operation or
     // a bitmap, and asks before manual tabs are lost.
     void AssignSelectionToLayer(int index);
+    LayerPalette& Palette() { return palette; }
 
     // ---- The operations library dock and the art library dock.
     QList<Shape*> selectedShapes() const override;
@@ -382,6 +470,15 @@ public:
     void NestingPrefChanged(int which, const QVariant& value) override;
 
 private:
+    // The node editor's share of a numeric edit: true when selected nodes took it.
+    bool ApplyFieldToNodes(SelectionField field, bool isX, float value);
+    Point2 FieldAnchor(const Rect2& bounds) const;
+
+    BitmapShape* FirstSelectedBitmap() const;
+    // A modal dialog of the factory with the auto-save check paused; -1 when
+    // the dialog is not registered.
+    int RunDialogPausingAutoSave(const char* name);
+    bool ActionEnabled(const char* id) const;
     ArrangeContext CurrentArrangeContext() const;
     void AfterArrangeCommand();
     void RunActionMenu(const QList<QAction*>& actions);
@@ -397,6 +494,8 @@ private:
     DesignCommandsHost& host;
     ActionRegistry& actions;
     ShapeSelection& selection;
+    std::unique_ptr<DesignShapeDialogs> shapeDialogs;
+    LayerPalette palette;
 
     // The internal clipboard (the system clipboard's stand-in when the
     // preferences say so) and the ready copies of copied 3D models.
@@ -404,4 +503,6 @@ private:
     QList<Shape*> modelClipList;
     bool pasteAtStoredPoint = false;
     QPoint storedPastePoint;
+    bool contextMenuRunning = false;
+    QPoint contextMenuPoint;
 };

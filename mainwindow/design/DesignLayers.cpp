@@ -37,7 +37,7 @@ bool HasTabs(Shape* shape)
 
 void DesignCommands::AssignSelectionToLayer(int index)
 {
-    if (host.paletteGuarded()) return;
+    if (palette.Guarded()) return;
     if (index < 0 || index >= theApp.layers.size()) return;
     Layer* target = theApp.layers.at(index);
     QList<Shape*> candidates;
@@ -54,11 +54,11 @@ void DesignCommands::AssignSelectionToLayer(int index)
                     tr("One of the selected shapes is assigned to an Operation and cannot be "
                        "added to a Tool layer."),
                     false, false, host.designDialogParent());
-                host.restorePaletteChecks(index);
+                palette.RestoreChecks(index);
                 return;
             }
             if (shape->GetType() == ShapeType::Bitmap) {
-                host.restorePaletteChecks(index);
+                palette.RestoreChecks(index);
                 return;
             }
             if (asked) continue;
@@ -70,7 +70,7 @@ void DesignCommands::AssignSelectionToLayer(int index)
                     tr("You have manually placed tabs on the selected shapes and switching to a "
                        "Tool layer will cause those tabs to be lost. Are you sure?"),
                     true, false, host.designDialogParent())) {
-                host.restorePaletteChecks(index);
+                palette.RestoreChecks(index);
                 return;
             }
             asked = true;

@@ -11,8 +11,8 @@
 #include "core/ShapeSelection.h"
 #include "mainwindow/ActionRegistry.h"
 #include "mainwindow/LayerTable.h"
-#include "mainwindow/MainWindow.h"
 #include "mainwindow/design/DesignCommands.h"
+#include "mainwindow/document/DocumentExport.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/GroupShape.h"
@@ -24,8 +24,10 @@
 #include "undo/UndoShapeHost.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMimeData>
 #include <QPair>
+#include <QPointer>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -43,6 +45,7 @@ public:
     FakeDesignHost() { UndoSelectionHost::SetCurrent(this); }
     ~FakeDesignHost() override
     {
+        CloseModelessTool(0);
         selection.shapes.clear(); // the project owns the shapes
         UndoSelectionHost::SetCurrent(nullptr);
     }
@@ -113,16 +116,8 @@ public:
     void updateSelectionActions() override { ++actionUpdates; }
     Layer* selectedPanelLayer() const override { return panelLayer; }
     void cancelDesignTool() override { ++toolCancels; }
-    void showEditTextDialog() override { editors << QStringLiteral("text dialog"); }
-    void editBarCode() override { editors << QStringLiteral("bar code"); }
-    void editBraille() override { editors << QStringLiteral("Braille"); }
-    void editModel3D() override { editors << QStringLiteral("3D model"); }
-    void openBarCodeEditor(BarCodeShape*) override { editors << QStringLiteral("new bar code"); }
-    void openBrailleEditor(BrailleShape*) override { editors << QStringLiteral("new Braille"); }
     CutSetting* selectedOperation() const override { return nullptr; }
     RefitShapesPanel* createRefitShapesPanel() override { return nullptr; }
-    bool paletteGuarded() const override { return paletteGuard; }
-    void restorePaletteChecks(int uncheck) override { restoredChecks << uncheck; }
     bool designJobAvailable(int) const override { return jobs; }
     void runDesignJob(int mode) override { jobModes << mode; }
     bool designViewToolAvailable(int mode) const override { return viewTools.contains(mode); }
@@ -143,8 +138,63 @@ public:
     BitmapShape* depthMapBitmap(ModelShape* model, Layer* layer, CutSetting* operation) const override
     {
         // The window's own maker: a static function, no window is built.
-        return MainWindow::MakeDepthMapBitmap(model, layer, operation, true);
+        return DocumentExport::MakeDepthMapBitmap(model, layer, operation, true);
     }
+
+    // The design view and the window's one modeless tool, as the shape
+    // dialogs see them: the current tool mode is the last one switched to.
+    int designToolMode() const override { return toolModes.isEmpty() ? 1 : toolModes.last(); }
+    void setDesignViewDialogOpen(bool open) override { viewDialogOpen = open; }
+    void setDesignViewTabWizardOpen(bool open) override { viewTabWizardOpen = open; }
+    UITool* designViewTool() const override { return viewTool; }
+    const BitmapShape* designBackgroundCapture() const override { return backgroundCapture; }
+    void openDesignModelessTool(
+        QWidget* dialog, bool besideJobPanel, std::function<void(int result)> closed) override
+    {
+        closeDesignModelessTool();
+        modelessTool = dialog;
+        modelessBesideJobPanel = besideJobPanel;
+        modelessClosed = std::move(closed);
+    }
+    void closeDesignModelessTool() override { CloseModelessTool(0); }
+    // The open modeless tool closes with the result, as its dialog would.
+    void CloseModelessTool(int result)
+    {
+        if (!modelessTool) return;
+        QPointer<QWidget> tool = modelessTool;
+        modelessTool = nullptr;
+        std::function<void(int)> closed = std::move(modelessClosed);
+        modelessClosed = nullptr;
+        if (closed) closed(result);
+        // As the window does: the dialog goes once its close is handled.
+        if (tool) tool->deleteLater();
+    }
+    void refreshTextOptions() override { ++textOptionRefreshes; }
+    bool hasModelEditWizard() const override { return bool(modelEditWizard); }
+    bool runModelEditWizard(ModelShape* copy, ModelEditOutcome& outcome) override
+    {
+        return modelEditWizard && modelEditWizard(copy, outcome);
+    }
+    QWidget* makeDesignTabWizard(const QList<Shape*>& shapes, QWidget* parent) override
+    {
+        return tabWizardMaker ? tabWizardMaker(shapes, parent) : nullptr;
+    }
+    int designViewToolMode() const override
+    {
+        return viewOwnModes.isEmpty() ? designToolMode() : viewOwnModes.last();
+    }
+    void setDesignViewToolMode(int mode) override { viewOwnModes << mode; }
+    bool designAspectLocked() const override { return aspectLocked; }
+    Point2 designViewScenePoint(const QPoint& viewPoint) const override
+    {
+        return Point2(float(viewPoint.x()), float(viewPoint.y()));
+    }
+    void runDesignContextMenu(QMenu& menu, const QPoint& globalPoint) override
+    {
+        if (contextMenu) contextMenu(menu, globalPoint);
+    }
+    void showDesignRefusal(const QString& text) override { refusals << text; }
+    QString askDesignImageFile() override { return imageFile; }
 
     ShapeSelection selection { 0 };
     Project* project = nullptr;
@@ -175,7 +225,6 @@ public:
     int toolCancels = 0;
     QStringList editors;
     CutSetting* listedOperation = nullptr;
-    bool paletteGuard = false;
     bool jobs = false;
     QList<int> jobModes;
     QList<int> viewTools;
@@ -185,9 +234,24 @@ public:
     bool sinkDelivers = false;
     QList<QPair<CutSetting*, int>> savedToLibrary;
     QStringList statusMessages;
-    QList<int> restoredChecks;
     std::function<bool(ModelShape*, Shape*&, bool&)> depthMapWizard;
     std::function<QList<Shape*>(const QList<Shape*>&)> modelOutlines;
+    bool viewDialogOpen = false;
+    bool viewTabWizardOpen = false;
+    UITool* viewTool = nullptr;
+    BitmapShape* backgroundCapture = nullptr;
+    QPointer<QWidget> modelessTool;
+    bool modelessBesideJobPanel = false;
+    std::function<void(int)> modelessClosed;
+    int textOptionRefreshes = 0;
+    std::function<bool(ModelShape*, ModelEditOutcome&)> modelEditWizard;
+    std::function<QWidget*(const QList<Shape*>&, QWidget*)> tabWizardMaker;
+    bool aspectLocked = false;
+    QList<int> viewOwnModes;
+    // What runs while the context menu is open; unset, it closes at once.
+    std::function<void(QMenu&, const QPoint&)> contextMenu;
+    QStringList refusals;
+    QString imageFile;
 };
 
 // A closed path of lines through the corners, on layer 2.

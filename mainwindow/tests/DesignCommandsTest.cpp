@@ -422,14 +422,14 @@ TEST_F(ArrangeCommands, TheToolsReachTheCommandsAndTheWindowsEditors)
     EXPECT_EQ(host.refreshes, refreshes + 2);
     tools.on_actionEditText_triggered();
     EXPECT_EQ(host.toolModes.last(), 11);
+    // Nothing to edit and no shape to open an editor on: no tool opens.
     tools.ShowEditTextDialog();
     tools.on_actionEdit_BarCode_triggered();
     tools.EditBraille();
     tools.on_actionEdit_Model_3D_triggered();
     tools.OpenBarCodeEditor(nullptr);
     tools.OpenBrailleEditor(nullptr);
-    EXPECT_EQ(host.editors,
-        QStringList({ "text dialog", "bar code", "Braille", "3D model", "new bar code", "new Braille" }));
+    EXPECT_EQ(host.modelessTool, nullptr);
 }
 
 TEST_F(ArrangeCommands, APaletteLayerTakesTheUnlockedShapesOrSetsItsButtonBack)
@@ -444,10 +444,23 @@ TEST_F(ArrangeCommands, APaletteLayerTakesTheUnlockedShapesOrSetsItsButtonBack)
     EXPECT_EQ(locked->GetLayer(), theApp.layers.value(2));
     EXPECT_EQ(Steps(), 1);
 
-    // While the checks are set back nothing moves; nor past the last layer.
-    host.paletteGuard = true;
-    commands->AssignSelectionToLayer(5);
-    host.paletteGuard = false;
+    // The palette's buttons, as the window hands them in.
+    QList<QAction*> buttons;
+    for (int i = 0; i < 32; ++i) {
+        buttons << new QAction(&form);
+        buttons.last()->setCheckable(true);
+    }
+    commands->Palette().SetActions(buttons);
+    commands->Palette().SetCurrentLayerIndex(0);
+    EXPECT_TRUE(buttons[0]->isChecked());
+
+    // While the checks are set nothing moves; nor past the last layer.
+    QObject::connect(buttons[5], &QAction::toggled, [this] { commands->AssignSelectionToLayer(5); });
+    commands->Palette().SetCurrentLayerIndex(5);
+    EXPECT_TRUE(buttons[5]->isChecked());
+    EXPECT_FALSE(buttons[0]->isChecked());
+    EXPECT_EQ(theApp.currentLayerIndex, 5);
+    buttons[5]->disconnect();
     commands->AssignSelectionToLayer(99);
     EXPECT_EQ(Steps(), 1);
 
@@ -457,9 +470,12 @@ TEST_F(ArrangeCommands, APaletteLayerTakesTheUnlockedShapesOrSetsItsButtonBack)
     image.fill(0);
     ASSERT_TRUE(bitmap->SetImage(image, false, true));
     Select({ Add(bitmap) });
+    buttons[30]->setChecked(true);
     commands->AssignSelectionToLayer(30);
-    EXPECT_EQ(host.restoredChecks, QList<int> { 30 });
+    EXPECT_FALSE(buttons[30]->isChecked());
+    EXPECT_TRUE(buttons[5]->isChecked());
     EXPECT_EQ(Steps(), 1);
+    theApp.currentLayerIndex = 0;
     EXPECT_TRUE(answers.requests.isEmpty());
 }
 

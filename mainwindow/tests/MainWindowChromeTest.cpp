@@ -1,16 +1,33 @@
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/WindowChromeRules.h"
 
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
+#include "WindowFixture.h"
 #include "app/BuildInfo.h"
+#include "app/Core_Theme.h"
+#include "app/EnvSettings.h"
 #include "app/Preferences.h"
+#include "app/PreferencesStorage.h"
+#include "app/ProcessStart.h"
+#include "app/SettingsPaths.h"
 #include "app/UiStyle.h"
 #include "app/UserDeviceDef.h"
+#include "app/widgets/FileDialogs.h"
+#include "app/widgets/HotkeyManager.h"
+#include "app/widgets/LayerIcons.h"
 #include "app/widgets/MessageBoxes.h"
 #include "cnc/CutSetting.h"
+#include "controls/QXYControl.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "core/LaserEventType.h"
+#include "machine/Core_MachineControl.h"
+#include "machine/widgets/CNCControlDock.h"
+#include "machine/widgets/CNCControlWidget.h"
+#include "machine/widgets/CNCJogWidget.h"
+#include "mainwindow/ActionIcons.h"
+#include "mainwindow/ScreenHash.h"
+#include "mainwindow/WindowChromeRules.h"
+#include "mainwindow/tests/UserFolderSandbox.h"
 #include "project/Project.h"
 #include "shapes/Layer.h"
 #include "shapes/LayerPalette.h"
@@ -19,18 +36,41 @@
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "undo/UndoManager.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPalette>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -299,20 +339,15 @@ TEST_F(MainWindowChromeTest, TheTitleFollowsTheProjectAndTheDevice)
     EXPECT_EQ(window->windowTitle(), "sign.final * - Router A - " + app);
 }
 
-TEST_F(MainWindowChromeTest, ToolMessagesAreClearedOnlyByTheTools)
+// The tools' messages go to the status label the tick also writes.
+TEST_F(MainWindowChromeTest, ToolMessagesGoToTheStatusLabel)
 {
     Open();
     QLabel* label = window->StatusLabel();
-    label->setText(QStringLiteral("Idle"));
-    window->ClearHighlitMessage_Slot();
-    EXPECT_EQ(label->text(), "Idle");
-
+    ASSERT_EQ(label, window->findChild<QLabel*>("statusLabel"));
     window->ShowHighlitMessage(QStringLiteral("Click to place"), true);
     EXPECT_EQ(label->text(), "Click to place");
-    EXPECT_EQ(label->styleSheet(), UiStyle::global().styleSheet("LabelStatusInfo"));
     EXPECT_TRUE(window->HighlitMessageShown());
-    window->ShowHighlitMessage(QStringLiteral("Done"), false);
-    EXPECT_EQ(label->styleSheet(), UiStyle::global().styleSheet("LabelStatusSuccess"));
     window->ClearHighlitMessage_Slot();
     EXPECT_TRUE(label->text().isEmpty());
     EXPECT_FALSE(window->HighlitMessageShown());
@@ -499,3 +534,1121 @@ TEST_F(MainWindowChromeTest, ShapesWithOperationsAndBitmapsStayOffToolLayers)
 }
 
 } // namespace
+
+// The pictures of the window's actions, menus and tool bars.
+namespace {
+
+const QString Drawings = QStringLiteral(QM_WINDOW_ICON_DRAWINGS);
+
+QString resourceOf(const QString& drawing)
+{
+    return drawing == QLatin1String("lensClean") ? QStringLiteral(":/res/rureredi/lensClean.png")
+                                                 : QStringLiteral(":/res/icons/%1.png").arg(drawing);
+}
+
+// The pictures of the window's resources that are not this folder's drawings:
+// the padlocks are drawn with the import windows' icons, the switch pictures
+// belong to the style sheet's switches.
+bool drawnElsewhere(const QString& name)
+{
+    return name.startsWith(QLatin1String("padlock-")) || name.startsWith(QLatin1String("switch-"));
+}
+
+bool hasInk(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128) return true;
+    return false;
+}
+
+QByteArray pictureKey(const QIcon& icon)
+{
+    const QImage image
+        = icon.pixmap(24, QIcon::Normal, QIcon::Off).toImage().convertToFormat(QImage::Format_ARGB32);
+    return QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+}
+
+} // namespace
+
+// Every picture the window's resources hold is one of our drawings, rendered as
+// it is drawn now, in the reference colours the icon engine replaces.
+TEST(WindowIconDrawings, EveryResourcePictureIsItsCurrentDrawingInReferenceColours)
+{
+    QFile qrc(QStringLiteral(QM_WINDOW_QRC));
+    ASSERT_TRUE(qrc.open(QIODevice::ReadOnly));
+    const QString listed = QString::fromUtf8(qrc.readAll());
+    static const QRegularExpression picture(
+        QStringLiteral("<file>res/(icons|rureredi)/([^<]+)\\.png</file>"));
+    int pictures = 0;
+    for (auto match = picture.globalMatch(listed); match.hasNext();) {
+        const QString name = match.next().captured(2);
+        if (drawnElsewhere(name)) continue;
+        ++pictures;
+        SCOPED_TRACE(name.toStdString());
+        const QString drawing = Drawings + QLatin1Char('/') + name + QLatin1String(".svg");
+        ASSERT_TRUE(QFile::exists(drawing)) << "a picture without a drawing";
+
+        const QImage stored = QImage(resourceOf(name)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(stored.size(), QSize(96, 96));
+        QImageReader reader(drawing);
+        reader.setScaledSize(stored.size());
+        const QImage drawn = reader.read().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(drawn.isNull()) << reader.errorString().toStdString();
+
+        long difference = 0;
+        for (int y = 0; y < stored.height(); ++y) {
+            for (int x = 0; x < stored.width(); ++x) {
+                const QRgb a = stored.pixel(x, y);
+                difference += std::abs(qAlpha(a) - qAlpha(drawn.pixel(x, y)));
+                // Faint edge pixels lose their colour to rounding; the engine matches with a tolerance too.
+                if (qAlpha(a) < 96) continue;
+                // Black ink or the cyan of an "On" picture, nothing else.
+                const bool black = qRed(a) < 8 && qGreen(a) < 8 && qBlue(a) < 8;
+                const bool cyan = qRed(a) < 8 && std::abs(qGreen(a) - 225) < 8 && qBlue(a) > 247;
+                ASSERT_TRUE(black || cyan) << "pixel " << x << "," << y << " is " << std::hex << a;
+            }
+        }
+        // Renderers differ only in their anti-aliasing; a stale or foreign picture differs in shape.
+        EXPECT_LT(difference / double(stored.width() * stored.height()), 6.0);
+    }
+    EXPECT_GT(pictures, 120);
+}
+
+TEST(WindowIconDrawings, OnPicturesAreTheirOffDrawingInTheHighlightColour)
+{
+    const QStringList drawings = QDir(Drawings).entryList(
+        { QStringLiteral("*-C*.svg"), QStringLiteral("*Color.svg") }, QDir::Files | QDir::CaseSensitive);
+    ASSERT_FALSE(drawings.isEmpty());
+    for (const QString& file : drawings) {
+        SCOPED_TRACE(file.toStdString());
+        QString off = file;
+        off.replace(
+            QRegularExpression(QStringLiteral("(-C(-128)?|Color)\\.svg$")), QStringLiteral("\\2.svg"));
+        if (off == QLatin1String("edit-128.svg"))
+            continue; // the Off picture of the line tool lives with the shared widgets
+        if (off == QLatin1String("eraser-128.svg")) off = QStringLiteral("eraser-2-128.svg");
+        QFile onFile(Drawings + QLatin1Char('/') + file);
+        QFile offFile(Drawings + QLatin1Char('/') + off);
+        ASSERT_TRUE(onFile.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(offFile.open(QIODevice::ReadOnly)) << off.toStdString();
+        EXPECT_EQ(onFile.readAll().replace("#00E1FF", "#000000"), offFile.readAll());
+    }
+}
+
+class WindowIcons : public WindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        // The themes set this when they are applied; the window is built after.
+        savedTheme = QIcon::themeName();
+        Core_Theme::applyIconTheme(QPalette(Qt::white));
+        ASSERT_EQ(QIcon::themeName(), QLatin1String("breeze"));
+        WindowFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        WindowFixture::TearDown();
+        QIcon::setThemeName(savedTheme);
+    }
+    QString savedTheme;
+};
+
+TEST_F(WindowIcons, EveryTableEntryNamesAnActionAndAnIconThatExists)
+{
+    QHash<QString, QString> seen;
+    for (const ActionIcons::Entry& entry : ActionIcons::table()) {
+        const QString name = QLatin1String(entry.action);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(seen.contains(name)) << "listed twice";
+        seen.insert(name, QLatin1String(entry.icon));
+        auto* action = window->findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr);
+        const QString icon = QLatin1String(entry.icon);
+        if (icon.startsWith(QLatin1String(":/"))) {
+            EXPECT_TRUE(QFile::exists(icon));
+        } else {
+            EXPECT_TRUE(QIcon::hasThemeIcon(icon)) << icon.toStdString();
+            EXPECT_EQ(action->icon().name(), icon);
+        }
+        EXPECT_TRUE(hasInk(action->icon().pixmap(24).toImage()));
+    }
+}
+
+TEST_F(WindowIcons, ThemeNameTheThemeLacksKeepsTheFormsPicture)
+{
+    const QIcon own(QStringLiteral(":/res/icons/weld-128.png"));
+    const QIcon kept = ActionIcons::iconFor("no-such-freedesktop-name", own);
+    EXPECT_EQ(kept.cacheKey(), own.cacheKey());
+    EXPECT_TRUE(ActionIcons::iconFor("document-save", own).name() == QLatin1String("document-save"));
+}
+
+// What a newcomer reads the tool bars by: every command there shows a picture,
+// and no two different commands show the same one.
+TEST_F(WindowIcons, EveryToolBarCommandAndToolButtonShowsAPictureOfItsOwn)
+{
+    QHash<QByteArray, QString> owners;
+    int commands = 0;
+    for (QToolBar* bar : window->findChildren<QToolBar*>()) {
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator() || qobject_cast<QWidgetAction*>(action)) continue;
+            SCOPED_TRACE((bar->objectName() + QLatin1Char('/') + action->objectName()).toStdString());
+            ++commands;
+            ASSERT_FALSE(action->icon().isNull());
+            const QImage picture = action->icon().pixmap(24).toImage();
+            EXPECT_TRUE(hasInk(picture));
+            const QByteArray key = pictureKey(action->icon());
+            const QString owner = owners.value(key);
+            EXPECT_TRUE(owner.isEmpty() || owner == action->objectName())
+                << "same picture as " << owner.toStdString();
+            owners.insert(key, action->objectName());
+        }
+    }
+    EXPECT_GT(commands, 60);
+
+    for (QToolButton* button : window->findChildren<QToolButton*>()) {
+        // Qt's own buttons (tool-bar extension, tab scrolling) draw the style's arrows.
+        if (button->objectName().startsWith(QLatin1String("qt_")) || button->arrowType() != Qt::NoArrow
+            || qobject_cast<QTabBar*>(button->parentWidget()))
+            continue;
+        if (button->toolButtonStyle() == Qt::ToolButtonTextOnly) continue;
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->icon().isNull());
+    }
+}
+
+// Every command of the window shows a picture, the menus' and the context
+// menu's (whose commands are the window's actions, gathered only when it
+// opens) as well as the tool bars', and no two different commands show the
+// same one. Entries that only open a submenu or name a panel to show or hide
+// carry no command of their own.
+TEST_F(WindowIcons, EveryActionOfTheWindowShowsAPictureOfItsOwn)
+{
+    QSet<QAction*> panelToggles;
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+        panelToggles.insert(dock->toggleViewAction());
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        panelToggles.insert(bar->toggleViewAction());
+
+    // One command reached from two places: the Tools menu's entry and the
+    // operations list's own both run the inlay assistant.
+    const auto sameCommand = [](const QString& a, const QString& b) {
+        static const QSet<QString> InlayAssistant = { QStringLiteral("actionVCarve_Inlay_Assistant"),
+            QStringLiteral("actionVCarveInlay_Assistant") };
+        return InlayAssistant.contains(a) && InlayAssistant.contains(b);
+    };
+    QHash<QByteArray, QString> owners;
+    QStringList missing;
+    int commands = 0;
+    // The window's own actions; the panels' lists and menus are their own.
+    QList<QAction*> actions = window->findChildren<QAction*>(Qt::FindDirectChildrenOnly);
+    for (QMenu* menu : window->menuBar()->findChildren<QMenu*>())
+        actions += menu->actions();
+    QSet<QAction*> walked;
+    for (QAction* action : actions) {
+        if (walked.contains(action) || action->isSeparator() || action->menu()
+            || qobject_cast<QWidgetAction*>(action) || panelToggles.contains(action)
+            || (action->objectName().isEmpty() && action->text().isEmpty()))
+            continue;
+        walked.insert(action);
+        SCOPED_TRACE((action->objectName() + QLatin1Char(' ') + action->text()).toStdString());
+        ++commands;
+        if (action->icon().isNull() || !hasInk(action->icon().pixmap(24).toImage())) {
+            missing << (action->objectName().isEmpty() ? action->text() : action->objectName());
+            continue;
+        }
+        const QByteArray key = pictureKey(action->icon());
+        const QString owner = owners.value(key);
+        if (!owner.isEmpty() && owner != action->objectName() && !sameCommand(owner, action->objectName()))
+            ADD_FAILURE() << "same picture as " << owner.toStdString();
+        owners.insert(key, action->objectName());
+    }
+    missing.removeDuplicates();
+    EXPECT_TRUE(missing.isEmpty()) << "no picture: " << missing.join(QLatin1Char(' ')).toStdString();
+    EXPECT_GT(commands, 200);
+}
+
+// The panels' own commands (operations library, layer visibility, the G-code
+// list's find) show pictures too, none of them another's.
+TEST_F(WindowIcons, PanelCommandsShowPicturesOfTheirOwn)
+{
+    static const char* const Panels[] = {
+        "actionRemoveLibrary",
+        "actionDeleteOperation",
+        "actionApplyOperation",
+        "actionNewFolder",
+        "actionRenameFolder",
+        "actionUpdateOperation",
+        "actionShow_all_layers",
+        "actionHide_all_layers",
+        "actionInvert_visible_layers",
+        "findAction",
+        "findNextAction",
+        "findPreviousAction",
+    };
+    QHash<QByteArray, QString> owners;
+    for (const char* name : Panels) {
+        SCOPED_TRACE(name);
+        auto* action = window->findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(hasInk(action->icon().pixmap(24).toImage()));
+        const QByteArray key = pictureKey(action->icon());
+        EXPECT_FALSE(owners.contains(key)) << "same picture as " << owners.value(key).toStdString();
+        owners.insert(key, QLatin1String(name));
+    }
+}
+
+// The Move dock over the machine control.
+namespace {
+
+TEST(MainWindowMoveDock, TheWindowMakesTheMachineControlAndItsMoveDock)
+{
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    theApp.settingsDir = settings.path();
+    RecordingMessageBoxResponder answers;
+    SetMessageBoxResponder(&answers);
+    auto window = std::make_unique<MainWindow>();
+
+    ASSERT_NE(TheMachineControl, nullptr);
+    EXPECT_EQ(TheMachineControl->parent(), window.get());
+    auto* dock = window->findChild<CNCControlDock*>(QStringLiteral("Move"));
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(window->controlDock(), dock);
+    EXPECT_EQ(window->dockWidgetArea(dock), Qt::RightDockWidgetArea);
+    EXPECT_EQ(dock->windowTitle(), "Move");
+    EXPECT_EQ(dock->allowedAreas(), Qt::AllDockWidgetAreas);
+    EXPECT_TRUE(dock->features().testFlag(QDockWidget::DockWidgetClosable));
+    EXPECT_TRUE(dock->features().testFlag(QDockWidget::DockWidgetMovable));
+    EXPECT_TRUE(dock->features().testFlag(QDockWidget::DockWidgetFloatable));
+    // No device yet: the machine sections wait for one.
+    ASSERT_EQ(theApp.currentDevice, nullptr);
+    EXPECT_FALSE(dock->controlWidget()->jogWidget()->isEnabled());
+
+    window.reset();
+    EXPECT_EQ(TheMachineControl, nullptr);
+    SetMessageBoxResponder(nullptr);
+    theApp.settingsDir.clear();
+}
+
+} // namespace
+
+// The interface language, font size, icon sizes and palette icons, and the
+// window's answers to locale and language changes.
+namespace {
+
+class MainWindowLanguageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settings.isValid());
+        ASSERT_TRUE(languages.isValid());
+        theApp.settingsDir = settings.path();
+        SetMessageBoxResponder(&answers);
+        for (const QString& name : QDir(QStringLiteral(QM_TEST_LANGUAGES_DIR)).entryList({ "*.qm" }))
+            QFile::copy(QStringLiteral(QM_TEST_LANGUAGES_DIR "/") + name, languages.filePath(name));
+    }
+    void TearDown() override
+    {
+        if (window) window->LoadLanguage(QStringLiteral("en"));
+        window.reset();
+        UiStyle::global().setIconSizeStep(2);
+        UiStyle::global().setBaseFontSize(7);
+        SetMessageBoxResponder(nullptr);
+        theApp.settingsDir.clear();
+    }
+    void Open()
+    {
+        window = std::make_unique<MainWindow>();
+        window->systemLocaleName = [this] { return locale; };
+        window->SetTranslationsFolder(languages.path());
+        window->BuildLanguageMenu();
+    }
+    QMenu* Menu(const char* name) const { return window->findChild<QMenu*>(QLatin1String(name)); }
+    QString FileMenuTitle() const { return Menu("menu_File")->title(); }
+    Preferences& prefs() const { return *theApp.preferences; }
+
+    QTemporaryDir settings;
+    QTemporaryDir languages;
+    RecordingMessageBoxResponder answers;
+    std::unique_ptr<MainWindow> window;
+    QString locale = QStringLiteral("en_GB");
+};
+
+TEST_F(MainWindowLanguageTest, TheMenuListsTheTranslationFilesByName)
+{
+    locale = QStringLiteral("de_AT");
+    Open();
+    const QMap<QString, QAction*>& actions = window->LanguageActions();
+    ASSERT_EQ(actions.keys(), QStringList({ "de", "eo", "pt-br" }));
+    EXPECT_EQ(actions.value("de")->text(), QString::fromUtf8("Deutsch (German)"));
+    EXPECT_EQ(
+        actions.value("pt-br")->text(), QString::fromUtf8("Português Brasileiro (Brazilian Portuguese)"));
+    // Not in the program's own table: QLocale names it.
+    EXPECT_EQ(actions.value("eo")->text(), QLocale::languageToString(QLocale::Esperanto));
+    EXPECT_TRUE(actions.value("de")->isChecked());
+    EXPECT_EQ(Menu("menuLanguage")->actions().size(), 3);
+}
+
+TEST_F(MainWindowLanguageTest, WithoutTranslationsTheMenuIsAbsent)
+{
+    Open();
+    EXPECT_TRUE(Menu("menuLanguage")->menuAction()->isVisible());
+
+    const QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    window->SetTranslationsFolder(empty.path());
+    window->BuildLanguageMenu();
+    EXPECT_TRUE(Menu("menuLanguage")->actions().isEmpty());
+    EXPECT_FALSE(Menu("menuLanguage")->menuAction()->isVisible());
+
+    window->SetTranslationsFolder(languages.path());
+    window->BuildLanguageMenu();
+    EXPECT_TRUE(Menu("menuLanguage")->menuAction()->isVisible());
+}
+
+TEST_F(MainWindowLanguageTest, SwitchingTranslatesTheMenusAndKeepsTheUsersShortcuts)
+{
+    QFile hotkeys(settings.filePath("hotkeys.json"));
+    ASSERT_TRUE(hotkeys.open(QIODevice::WriteOnly));
+    hotkeys.write(R"({"actionRectangle": "Ctrl+Shift+Q"})");
+    hotkeys.close();
+    Open();
+    EXPECT_EQ(FileMenuTitle(), "&File");
+    window->LanguageActions().value("de")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->CurrentLanguage(), "de");
+    EXPECT_EQ(prefs().Language, "de");
+    // Alt+D is a command's hotkey, so the German File menu gives up its mnemonic.
+    EXPECT_EQ(FileMenuTitle(), "Datei");
+    EXPECT_EQ(Menu("menu_File")->property("OldTitle").toString(), "&Datei");
+    EXPECT_EQ(window->RecentProjectsMenu()->title(), "&Letzte Projekte");
+    EXPECT_EQ(window->RecentTemplatesMenu()->title(), "Letzte &Vorlagen");
+    EXPECT_EQ(window->findChild<QCheckBox*>("showMoveBox")->text(), "Bewegen  ");
+    EXPECT_EQ(window->PositionFields()->findChild<QLabel*>("lblX")->text(), "X-Pos");
+    QAction* rectangle = TheHotkeyTable->FindActionByName(QStringLiteral("actionRectangle"));
+    ASSERT_NE(rectangle, nullptr);
+    EXPECT_EQ(rectangle->shortcut(), QKeySequence("Ctrl+Shift+Q"));
+    EXPECT_EQ(TheHotkeyTable->FindAction(QKeySequence("Ctrl+Shift+Q")), rectangle);
+}
+
+TEST_F(MainWindowLanguageTest, TheCurrentLanguageReloadsNothingAndAMissingFileFallsBackToEnglish)
+{
+    Open();
+    window->LoadLanguage(QStringLiteral("de"));
+    QCoreApplication::processEvents();
+    // Without its mnemonic: Alt+D is a command's hotkey.
+    ASSERT_EQ(FileMenuTitle(), "Datei");
+    // Gone from disk: loading the current code again must not notice.
+    QFile::remove(languages.filePath("Quenmark_de.qm"));
+    window->LoadLanguage(QStringLiteral("de"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(FileMenuTitle(), "Datei");
+
+    window->LoadLanguage(QStringLiteral("fr"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->CurrentLanguage(), "fr");
+    EXPECT_EQ(FileMenuTitle(), "&File");
+    EXPECT_EQ(prefs().Language, "de");
+    window->LoadLanguage(QStringLiteral("en"));
+    EXPECT_EQ(prefs().Language, "en");
+}
+
+TEST_F(MainWindowLanguageTest, LocaleChangesLoadTheLocalesLanguage)
+{
+    Open();
+    const struct
+    {
+        const char* locale;
+        const char* code;
+    } rows[] = { { "pt_BR", "pt" }, { "de_DE", "de" }, { "C", "" } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.locale);
+        window->LoadLanguage(QStringLiteral("en"));
+        locale = QLatin1String(row.locale);
+        QEvent change(QEvent::LocaleChange);
+        QApplication::sendEvent(window.get(), &change);
+        EXPECT_EQ(window->CurrentLanguage(), QLatin1String(row.code));
+    }
+}
+
+TEST_F(MainWindowLanguageTest, FontSizesFollowThePreferenceOrTheMeasuredBase)
+{
+    Open();
+    prefs().envHighDpiScaling = false;
+    window->ApplyFontScale(12);
+    EXPECT_TRUE(window->styleSheet().contains("QWidget { font-size: 12px; }"));
+    EXPECT_TRUE(window->styleSheet().contains("QStatusBar { font-size: 12px; }"));
+    EXPECT_TRUE(window->styleSheet().contains("QMenu { font-size: 13px; }"));
+    EXPECT_FLOAT_EQ(UiStyle::global().baseFontSize(), 12);
+
+    const float base = window->BaseFontPixelSize();
+    ASSERT_GT(base, 0);
+    window->ApplyFontScale(7);
+    EXPECT_FLOAT_EQ(UiStyle::global().baseFontSize(), qMax(6.0f, base));
+
+    // Measured once: a bigger application font later changes nothing.
+    const QFont saved = QApplication::font();
+    QFont bigger = saved;
+    bigger.setPixelSize(int(base) + 9);
+    QApplication::setFont(bigger);
+    prefs().envHighDpiScaling = true;
+    window->ApplyFontScale(10);
+    EXPECT_FLOAT_EQ(window->BaseFontPixelSize(), base);
+    EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("QWidget { font-size: %1px; }").arg(base + 4)));
+    window->ApplyFontScale(-10);
+    EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("QWidget { font-size: %1px; }").arg(base - 4)));
+    QApplication::setFont(saved);
+    prefs().envHighDpiScaling = false;
+}
+
+TEST_F(MainWindowLanguageTest, PaletteIconsAreLabelledWhenTheUserWantsLabels)
+{
+    Open();
+    prefs().ShowPaletteLabels = true;
+    window->RefreshCutPaletteIcons();
+    ASSERT_EQ(theApp.layerIconsA.size(), Core_Theme::LayerCount);
+    ASSERT_EQ(theApp.layerIconsB.size(), Core_Theme::LayerCount);
+    QList<QColor> colours;
+    const Core_Theme fallback;
+    const Core_Theme& theme = theApp.theme ? *theApp.theme : fallback;
+    for (int i = 0; i < Core_Theme::LayerCount; ++i)
+        colours << theme.layerColor(i);
+    const QList<PaletteIcon> expected = MakePaletteIcons(colours, 30, true, 128, window->devicePixelRatioF());
+    for (int i : { 3, 30, 31 }) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(theApp.layerIconsA.at(i).pixmap(QSize(64, 64)).toImage(),
+            expected.at(i).normal.pixmap(QSize(64, 64)).toImage());
+    }
+    const QImage labelled = theApp.layerIconsA.at(30).pixmap(QSize(64, 64)).toImage();
+    prefs().ShowPaletteLabels = false;
+    window->RefreshCutPaletteIcons();
+    EXPECT_NE(theApp.layerIconsA.at(30).pixmap(QSize(64, 64)).toImage(), labelled);
+    EXPECT_EQ(theApp.layerIconsB.at(30).availableSizes().value(0).width() * 2,
+        theApp.layerIconsB.at(30).availableSizes().value(0).height() * 3);
+}
+
+TEST_F(MainWindowLanguageTest, IconSizesFollowTheStep)
+{
+    Open();
+    window->ApplyToolButtonSize(4, false);
+    const QSize expected = UiStyle::global().iconSizeForStep(4, false);
+    for (const char* name : { "tbMain", "tbTools", "tbCutPalette" })
+        EXPECT_EQ(window->findChild<QToolBar*>(QLatin1String(name))->iconSize(), expected) << name;
+    window->ApplyToolButtonSize(1, true);
+    EXPECT_EQ(window->findChild<QToolBar*>("tbMain")->iconSize(), expected);
+    EXPECT_EQ(UiStyle::global().toolbarIconSize(), UiStyle::global().iconSizeForStep(1, false));
+}
+
+} // namespace
+
+// The first show's placement, the display scaling checks, the settings
+// change prompt and the restarts, on described screens.
+namespace {
+
+// Answers message boxes in turn from a script; Escape once it runs out.
+class ScriptedAnswers : public MessageBoxResponder
+{
+public:
+    int answer(const MessageRequest& request) override
+    {
+        requests << request;
+        return replies.isEmpty() ? request.escapeIndex : replies.takeFirst();
+    }
+    QStringList titles() const
+    {
+        QStringList list;
+        for (const MessageRequest& r : requests)
+            list << r.title;
+        return list;
+    }
+    QList<MessageRequest> requests;
+    QList<int> replies;
+};
+
+class NoFileDialogs : public FileDialogResponder
+{
+public:
+    QStringList answer(const FileDialogRequest&) override { return chosen; }
+    QStringList chosen;
+};
+
+ScreenDescription Screen(const QString& name, int width, int height, double ratio = 1.0)
+{
+    ScreenDescription s;
+    s.name = name;
+    s.serialNumber = QStringLiteral("SN-") + name;
+    s.geometry = QRect(0, 0, width, height);
+    s.availableGeometry = QRect(0, 0, width, height - 40);
+    s.devicePixelRatio = ratio;
+    return s;
+}
+
+class MainWindowDisplayChecksTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        sandbox.emplace(QDir(dir.path()));
+        SetMessageBoxResponder(&answers);
+        SetFileDialogResponder(&files);
+        SetProcessStarter([this](const QString& program, const QStringList& arguments) {
+            started << (QStringList { program } + arguments);
+            return startWorks;
+        });
+        window = std::make_unique<MainWindow>();
+        window->scheduleTask = [this](int delay, std::function<void()> task) {
+            tasks.push_back({ delay, task });
+        };
+        window->exitProgram = [this](int code) { exitCodes << code; };
+        window->screenList = [this] { return screens; };
+        window->windowScreenIndex = [this] { return screenIndex; };
+        window->windowFrameGeometry = [this] { return window->geometry().adjusted(-2, -titleBar, 2, 2); };
+        window->windowPixelRatio = [this] { return screens.value(screenIndex).devicePixelRatio; };
+        window->shiftHeld = [this] { return shift; };
+        // Preferences of an older version, high-DPI scaling off.
+        prefs().envHighDpiScaling = false;
+        prefs().VersionInfo = QJsonObject { { "AppVersion", "0.9.00" } };
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetProcessStarter({});
+        SetFileDialogResponder(nullptr);
+        SetMessageBoxResponder(nullptr);
+        sandbox.reset();
+    }
+
+    Preferences& prefs() const { return *theApp.preferences; }
+    QString settings(const QString& name) const { return dir.filePath(QStringLiteral("settings/") + name); }
+    QJsonObject History() const
+    {
+        QFile f(settings(QStringLiteral("pref_history.json")));
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+    }
+    void WriteHistory(const QJsonObject& history) const
+    {
+        QFile f(settings(QStringLiteral("pref_history.json")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(history).toJson());
+    }
+    // Preferences of an earlier run, with a stored layout.
+    void EarlierRun()
+    {
+        prefs().WindowState = window->saveState();
+        prefs().VersionInfo = QJsonObject { { "AppVersion", "0.9.00" } };
+    }
+    QList<int> delays() const
+    {
+        QList<int> list;
+        for (const auto& task : tasks)
+            list << task.first;
+        return list;
+    }
+
+    QTemporaryDir dir;
+    std::optional<UserFolderSandbox> sandbox;
+    ScriptedAnswers answers;
+    NoFileDialogs files;
+    std::unique_ptr<MainWindow> window;
+    std::vector<std::pair<int, std::function<void()>>> tasks;
+    QList<int> exitCodes;
+    QList<QStringList> started;
+    bool startWorks = true;
+    QList<ScreenDescription> screens { Screen(QStringLiteral("HDMI-1"), 1920, 1080) };
+    int screenIndex = 0;
+    int titleBar = 29; // plus the 2-pixel bottom border: a 31-pixel frame
+    bool shift = false;
+};
+
+} // namespace
+
+TEST_F(MainWindowDisplayChecksTest, SettingsChangePromptStoresOnlyAnAcceptedChange)
+{
+    const struct
+    {
+        int reply;
+        bool dpiAware;
+        bool accepted;
+        bool ignoreChecks;
+    } cases[] = {
+        { 0, true, true, false },
+        { 0, false, true, false },
+        { 2, true, false, false }, // "&Ignore"
+        { -1, true, false, true }, // Escape: "&Do Not Show Again"
+        { 1, false, false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.reply << "/" << c.dpiAware);
+        Preferences& p = prefs();
+        p.DisplayFontHeight = 7;
+        p.ToolButtonSize = 2;
+        p.DisplayFontOffsetHDPI = 0;
+        p.ToolButtonSizeHDPI = 0;
+        p.DPIDrawScaleEnabled = false;
+        p.WindowScaleIgnoreChecks = false;
+        EnvSettings env = EnvSettings::Load();
+        env.SetHighDpiScaling(!c.dpiAware);
+        env.Save();
+        answers.requests.clear();
+        answers.replies = { c.reply < 0 ? 1 : c.reply };
+        EXPECT_EQ(window->ProposeSettingsChange(QStringLiteral("Why"), c.dpiAware, -1, -2, false, nullptr),
+            c.accepted);
+        ASSERT_EQ(answers.requests.size(), 1);
+        const MessageRequest& r = answers.requests.first();
+        EXPECT_EQ(r.title, QStringLiteral("Apply Settings Change"));
+        EXPECT_EQ(r.buttons, (QStringList { "&Accept", "&Do Not Show Again", "&Ignore" }));
+        EXPECT_EQ(r.defaultIndex, 0);
+        EXPECT_EQ(r.escapeIndex, 1);
+        EXPECT_EQ(r.icon, AlertIcon::Information);
+        EXPECT_EQ(p.WindowScaleIgnoreChecks, c.ignoreChecks);
+        const bool hdpiStored = c.accepted && c.dpiAware;
+        const bool plainStored = c.accepted && !c.dpiAware;
+        EXPECT_EQ(p.DisplayFontOffsetHDPI, hdpiStored ? -1.0f : 0.0f);
+        EXPECT_EQ(p.ToolButtonSizeHDPI, hdpiStored ? -2 : 0);
+        EXPECT_EQ(p.DPIDrawScaleEnabled, hdpiStored);
+        EXPECT_EQ(p.DisplayFontHeight, plainStored ? -1.0f : 7.0f);
+        EXPECT_EQ(p.ToolButtonSize, plainStored ? -2 : 2);
+        // Only an accepted change sets the scaling it asked for.
+        EXPECT_EQ(EnvSettings::Load().HighDpiScalingEnabled(), c.accepted ? c.dpiAware : !c.dpiAware);
+    }
+}
+
+TEST_F(MainWindowDisplayChecksTest, HighDpiCheckRunsOnceOnLargeScreensAndAcceptedRestarts)
+{
+    ASSERT_TRUE(SavePreferences());
+    titleBar = 37; // a 39-pixel frame: 125 %
+    answers.replies = { 0 };
+    window->postShowSettingsChecks();
+    ASSERT_EQ(answers.titles(), QStringList { "Apply Settings Change" });
+    EXPECT_EQ(History().value("DpiAwareCheck").toString(), QStringLiteral("0.9.01"));
+    EXPECT_TRUE(QFile::exists(settings(QStringLiteral("pref_revert.json"))));
+    // At 125 % nothing but the smallest offsets is proposed for 1080 rows.
+    EXPECT_EQ(prefs().DisplayFontOffsetHDPI, -2.0f);
+    EXPECT_EQ(prefs().ToolButtonSizeHDPI, -2);
+    EXPECT_TRUE(EnvSettings::Load().HighDpiScalingEnabled());
+    // Restarted at once, without the save prompt.
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started.first().first(), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(exitCodes, QList<int> { 0 });
+
+    // The next run only removes the revert copy.
+    answers.requests.clear();
+    window->postShowSettingsChecks();
+    EXPECT_TRUE(answers.requests.isEmpty());
+    EXPECT_FALSE(QFile::exists(settings(QStringLiteral("pref_revert.json"))));
+    EXPECT_EQ(started.size(), 1);
+}
+
+TEST_F(MainWindowDisplayChecksTest, HighDpiCheckStopsForSmallScreensRecordsAndMissingRevertCopies)
+{
+    const struct
+    {
+        const char* name;
+        ScreenDescription screen;
+        QJsonObject history;
+        bool prefsFile;
+        bool asks;
+        bool recorded;
+        int offset;
+    } cases[] = {
+        { "4K", Screen("A", 3840, 2160), {}, true, true, true, 0 },
+        { "1680 by 1050", Screen("A", 1680, 1050), {}, true, false, false, 0 },
+        { "ran as 0.9.02", Screen("A", 1920, 1080), { { "DpiAwareCheck", "0.9.02" } }, true, false, true, 0 },
+        { "0.9.1 is no record", Screen("A", 1920, 1080), { { "DpiAwareCheck", "0.9.1" } }, true, true, true,
+            0 },
+        // Without preferences on disk there is nothing to revert to.
+        { "no revert copy", Screen("A", 1920, 1080), {}, false, false, true, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(settings(QStringLiteral("pref_history.json")));
+        QFile::remove(settings(QStringLiteral("prefs.ini")));
+        if (!c.history.isEmpty()) WriteHistory(c.history);
+        if (c.prefsFile) {
+            ASSERT_TRUE(SavePreferences());
+        }
+        screens = { c.screen };
+        prefs().DisplayFontOffsetHDPI = 5;
+        answers.requests.clear();
+        answers.replies = { 0 };
+        EXPECT_EQ(window->CheckDpiAwareness(), c.asks);
+        EXPECT_EQ(answers.requests.size(), c.asks ? 1 : 0);
+        EXPECT_EQ(History().contains("DpiAwareCheck"), c.recorded);
+        if (c.asks) {
+            EXPECT_EQ(prefs().DisplayFontOffsetHDPI, float(c.offset));
+        } else {
+            EXPECT_FALSE(QFile::exists(settings(QStringLiteral("pref_revert.json"))));
+        }
+        QFile::remove(settings(QStringLiteral("pref_revert.json")));
+    }
+
+    // Ignored: the revert copy goes again.
+    QFile::remove(settings(QStringLiteral("pref_history.json")));
+    screens = { Screen("A", 1920, 1080) };
+    answers.replies = { 2 };
+    EXPECT_FALSE(window->CheckDpiAwareness());
+    EXPECT_FALSE(QFile::exists(settings(QStringLiteral("pref_revert.json"))));
+}
+
+TEST_F(MainWindowDisplayChecksTest, FontFixScalesTheFontOnceOnLargeScreens)
+{
+    const struct
+    {
+        float font;
+        int frame;
+        int height;
+        float result;
+    } cases[] = {
+        { 7.0f, 46, 1080, 18.0f }, // 150 %: 12 * 1.5
+        { 20.0f, 46, 1080, 24.0f },
+        // No frame to tell: the screen height in quarters, 1440 / 1080 = 1.25.
+        { 10.0f, 0, 1440, 12.0f },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.font << "/" << c.frame);
+        QFile::remove(settings(QStringLiteral("pref_history.json")));
+        titleBar = c.frame - 2;
+        screens = { Screen("A", 1920 * c.height / 1080, c.height) };
+        prefs().DisplayFontHeight = c.font;
+        window->ApplyFontDpiFix();
+        EXPECT_EQ(prefs().DisplayFontHeight, c.result);
+        EXPECT_TRUE(History().value("FontDpiFix").toBool());
+        // Once only.
+        prefs().DisplayFontHeight = c.font;
+        window->ApplyFontDpiFix();
+        EXPECT_EQ(prefs().DisplayFontHeight, c.font);
+    }
+    // Preferences saved by a version that has the fix already: nothing.
+    QFile::remove(settings(QStringLiteral("pref_history.json")));
+    prefs().VersionInfo = QJsonObject { { "AppVersion", "0.9.02" } };
+    titleBar = 44;
+    screens = { Screen("A", 1920, 1080) };
+    prefs().DisplayFontHeight = 7;
+    window->ApplyFontDpiFix();
+    EXPECT_EQ(prefs().DisplayFontHeight, 7.0f);
+    EXPECT_TRUE(History().isEmpty());
+}
+
+TEST_F(MainWindowDisplayChecksTest, ScreensAreFoundByHashAndARenamedBuiltInPanelIsTheSame)
+{
+    screens = { Screen("HDMI-1", 1920, 1080), Screen("Built-in Retina Display", 1440, 900) };
+    screens[1].serialNumber = QStringLiteral("S1");
+    EXPECT_EQ(
+        window->FindScreenByHash(ScreenHash(QStringLiteral("Color LCD Built-in"), QStringLiteral("S1"))), 1);
+    EXPECT_EQ(window->FindScreenByHash(ScreenHash(screens[0].name, screens[0].serialNumber)), 0);
+    EXPECT_EQ(window->FindScreenByHash(ScreenHash(QStringLiteral("DP-3"), QStringLiteral("S1"))), -1);
+    EXPECT_EQ(window->FindScreenByHash(QString()), -1);
+}
+
+TEST_F(MainWindowDisplayChecksTest, FirstRunOnlyFitsTheWindowAndClearsTheFlag)
+{
+    screens = { Screen("A", 1366, 768) };
+    prefs().DisplayFontHeight = 7;
+    ASSERT_TRUE(prefs().WindowState.isEmpty());
+    window->PlaceMainWindowOnFirstShow();
+    EXPECT_FALSE(window->FirstShowPending());
+    // No font fix and no low-resolution check on a first run.
+    EXPECT_EQ(prefs().DisplayFontHeight, 7.0f);
+    EXPECT_TRUE(answers.requests.isEmpty());
+    EXPECT_TRUE(History().isEmpty());
+    // The window takes the screen's usable area less its frame, as far as
+    // it can shrink.
+    const QRect area(4, 31, 1366 - 4, 728 - 31);
+    EXPECT_EQ(window->geometry().topLeft(), area.topLeft());
+    EXPECT_EQ(window->geometry().size(), area.size().expandedTo(window->minimumSize()));
+
+    // Only the first show places the window.
+    window->setGeometry(5, 5, 1300, 700);
+    window->PlaceMainWindowOnFirstShow();
+    EXPECT_EQ(window->geometry(), QRect(5, 5, 1300, 700));
+}
+
+// A 150 % laptop panel whose name changed since the window was saved on it.
+class StoredWindowTest : public MainWindowDisplayChecksTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowDisplayChecksTest::SetUp();
+        window->setMinimumSize(0, 0);
+        screens = { Screen("Built-in A", 2560, 1600, 1.5) };
+        screens[0].availableGeometry = QRect(0, 0, 1706, 1066);
+        window->windowFrameGeometry = [this] { return window->geometry().adjusted(-2, 0, 2, 2); };
+        EarlierRun();
+        prefs().WindowPosX = 60;
+        prefs().WindowPosY = 30;
+        prefs().WindowSizeX = 1500;
+        prefs().WindowSizeY = 900;
+        prefs().WindowScale = 1.5f;
+        prefs().WindowScreenHash = ScreenHash(QStringLiteral("Built-in B"), screens[0].serialNumber);
+        prefs().WindowScaleIgnoreChecks = true;
+        prefs().DisplayFontHeight = 7;
+    }
+};
+
+TEST_F(StoredWindowTest, ComesBackInLogicalPixelsInsideTheArea)
+{
+    window->PlaceMainWindowOnFirstShow();
+    // 1500 by 900 device pixels at 150 %, moved in by the frame's extra 4 by 2.
+    EXPECT_EQ(window->geometry().size(), QSize(1000, 600).expandedTo(window->minimumSize()));
+    EXPECT_EQ(window->geometry().topLeft(), QPoint(44, 22));
+    // The font fix follows the placement.
+    EXPECT_EQ(prefs().DisplayFontHeight, 18.0f);
+}
+
+TEST_F(StoredWindowTest, ShiftSkipsTheRestoreButNotTheFontFix)
+{
+    shift = true;
+    window->setGeometry(7, 9, 1100, 700);
+    window->PlaceMainWindowOnFirstShow();
+    EXPECT_EQ(window->geometry(), QRect(7, 9, 1100, 700));
+    EXPECT_EQ(prefs().DisplayFontHeight, 18.0f);
+    EXPECT_TRUE(History().value("FontDpiFix").toBool());
+}
+
+TEST_F(StoredWindowTest, PositionPastTheRightEdgeIsCentred)
+{
+    prefs().WindowPosX = 3000; // 2000 logical
+    window->PlaceMainWindowOnFirstShow();
+    const int width = window->geometry().width();
+    EXPECT_EQ(window->geometry().left(), 4 + (1702 - qMin(width, 1702)) / 2);
+}
+
+TEST_F(MainWindowDisplayChecksTest, DockWidthsAreFrozenWhileTheScaleChanges)
+{
+    auto* docked = new QDockWidget(QStringLiteral("Docked"), window.get());
+    window->addDockWidget(Qt::RightDockWidgetArea, docked);
+    docked->setMinimumWidth(120);
+    docked->setMaximumWidth(400);
+    auto* fixed = new QDockWidget(QStringLiteral("Fixed"), window.get());
+    window->addDockWidget(Qt::RightDockWidgetArea, fixed);
+    fixed->setMinimumWidth(150);
+    fixed->setMaximumWidth(150);
+    auto* floating = new QDockWidget(QStringLiteral("Floating"), window.get());
+    window->addDockWidget(Qt::LeftDockWidgetArea, floating);
+    floating->setFloating(true);
+    floating->resize(300, 200);
+
+    // The same scale changes nothing.
+    window->FreezeDockWidths(1.5f, 1.5f);
+    EXPECT_EQ(docked->maximumWidth(), 400);
+
+    window->FreezeDockWidths(2.0f, 1.0f);
+    EXPECT_EQ(docked->maximumWidth(), 120);
+    EXPECT_EQ(docked->property("OldMaxWidth").toInt(), 400);
+    EXPECT_FALSE(fixed->property("OldMaxWidth").isValid());
+    EXPECT_EQ(floating->size(), QSize(600, 400));
+
+    window->UnfreezeDockWidths();
+    EXPECT_EQ(docked->maximumWidth(), 400);
+    EXPECT_EQ(fixed->maximumWidth(), QWIDGETSIZE_MAX);
+}
+
+TEST_F(MainWindowDisplayChecksTest, LowResolutionCheckProposesSmallerSizesOrExplains)
+{
+    screens = { Screen("A", 1024, 808) };
+    // Defaults: the font and toolbar lines, accepted.
+    prefs().DisplayFontHeight = 7;
+    prefs().ToolButtonSize = 2;
+    answers.replies = { 0 };
+    EXPECT_TRUE(window->CheckLowResolution());
+    ASSERT_EQ(answers.titles(), QStringList { "Apply Settings Change" });
+    EXPECT_TRUE(answers.requests.first().text.contains("  - Decrease the UI Font size.\n"));
+    EXPECT_TRUE(answers.requests.first().text.contains("  - Decrease the Toolbar Icon size.\n"));
+    EXPECT_EQ(prefs().DisplayFontHeight, 8.0f);
+    EXPECT_EQ(prefs().ToolButtonSize, 0);
+    EXPECT_FALSE(EnvSettings::Load().HighDpiScalingEnabled());
+
+    // Nothing left to shrink: the notice, and "&Do Not Show Again" holds.
+    answers.requests.clear();
+    answers.replies = { 1 };
+    EXPECT_FALSE(window->CheckLowResolution());
+    ASSERT_EQ(answers.titles(), QStringList { "Screen Resolution" });
+    EXPECT_EQ(answers.requests.first().buttons, (QStringList { "&Continue", "&Do Not Show Again" }));
+    EXPECT_TRUE(prefs().WindowScaleIgnoreChecks);
+}
+
+TEST_F(MainWindowDisplayChecksTest, RestartSavesStartsTheSameProgramAndStaysWhenItCannot)
+{
+    // Without a question or the save prompt.
+    window->project()->modified = true;
+    window->RequestRestart(false, true);
+    EXPECT_TRUE(answers.requests.isEmpty());
+    ASSERT_EQ(started.size(), 1);
+    QStringList expected { QCoreApplication::applicationFilePath() };
+    expected += QCoreApplication::arguments().mid(1);
+    EXPECT_EQ(started.first(), expected);
+    EXPECT_EQ(exitCodes, QList<int> { 0 });
+    EXPECT_TRUE(QFile::exists(settings(QStringLiteral("prefs.ini"))));
+    EXPECT_TRUE(window->RestartRequested());
+
+    // Asked and refused: nothing happens.
+    started.clear();
+    exitCodes.clear();
+    answers.replies = { 1 };
+    window->RequestRestart(true, true);
+    EXPECT_EQ(answers.titles(), QStringList { "Restart required" });
+    EXPECT_EQ(answers.requests.first().defaultIndex, 0);
+    EXPECT_TRUE(started.isEmpty());
+
+    // Accepted, then the project question cancelled: nothing happens either.
+    auto* square = new PathShape;
+    square->AddVert(Point2 { 0, 0 });
+    square->AddVert(Point2 { 10, 0 });
+    square->AddVert(Point2 { 10, 10 });
+    square->AddPrim(Prim::Line, 0, 1);
+    square->AddPrim(Prim::Line, 1, 2);
+    square->SetLayer(theApp.layers.value(2));
+    window->project()->AddShape(square, true);
+    window->project()->modified = true;
+    answers.requests.clear();
+    answers.replies = { 0 };
+    window->RequestRestart(true, false);
+    EXPECT_EQ(answers.titles(), (QStringList { "Restart required", "Save Project?" }));
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(exitCodes.isEmpty());
+
+    // A new process that does not start keeps this one, and says so.
+    auto fresh = std::make_unique<MainWindow>();
+    fresh->exitProgram = [this](int code) { exitCodes << code; };
+    startWorks = false;
+    answers.requests.clear();
+    fresh->RequestRestart(false, true);
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_TRUE(exitCodes.isEmpty());
+    EXPECT_FALSE(fresh->RestartRequested());
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(answers.requests.first().icon, AlertIcon::Critical);
+}
+
+TEST_F(MainWindowDisplayChecksTest, NewWindowStartsASecondInstanceOnTheSameSettings)
+{
+    window->findChild<QAction*>(QStringLiteral("actionNew_Window"))->trigger();
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started.first(),
+        (QStringList {
+            QCoreApplication::applicationFilePath(), "--forcenew", "--prefsdir", GetSettingsDir() }));
+    // This one keeps running.
+    EXPECT_TRUE(exitCodes.isEmpty());
+    EXPECT_FALSE(window->RestartRequested());
+}
+
+TEST_F(MainWindowDisplayChecksTest, ImportingABundleNeverAsksAboutOverwriting)
+{
+    QStringList bundles;
+    window->importBundle = [&bundles](const QString& path) { bundles << path; };
+    files.chosen = { dir.filePath(QStringLiteral("a.qnzip")) };
+    window->findChild<QAction*>(QStringLiteral("actionImport_Prefs"))->trigger();
+    EXPECT_TRUE(answers.requests.isEmpty());
+    EXPECT_EQ(bundles, files.chosen);
+
+    files.chosen = { dir.filePath(QStringLiteral("b.qnprefs")) };
+    answers.replies = { 1 };
+    window->findChild<QAction*>(QStringLiteral("actionImport_Prefs"))->trigger();
+    EXPECT_EQ(answers.titles(), QStringList { "Import Preferences" });
+    EXPECT_EQ(
+        answers.requests.first().text, QStringLiteral("Current preferences will be overwritten. Continue?"));
+    EXPECT_EQ(bundles.size(), 1);
+}
+
+// The real box, shown: its buttons in place, Escape on "&Do Not Show Again".
+// With QM_SCREENSHOT_DIR set it is saved for a look by eye.
+TEST_F(MainWindowDisplayChecksTest, SettingsChangeBoxShowsThreeButtonsAndEscapeSilencesIt)
+{
+    SetMessageBoxResponder(nullptr);
+    QStringList buttons;
+    QString title;
+    const auto answerWith = [&](const QString& pressed) {
+        QTimer::singleShot(50, [&, pressed] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            buttons.clear();
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
+            if (!folder.isEmpty())
+                box->grab().save(QDir(folder).filePath(QStringLiteral("ApplySettingsChange.png")));
+            if (pressed.isEmpty()) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == pressed) b->click();
+        });
+    };
+    const QString text = QStringLiteral(
+        "The connected display does not meet the minimum recommended resolution.\nYou can still use the "
+        "application, but some UI elements may not be visible or may behave incorrectly.\n\nThe following "
+        "setting "
+        "changes can be automatically applied to improve usability:\n  - Decrease the UI Font size.\n  - "
+        "Decrease "
+        "the Toolbar Icon size.\n\nClick Accept to apply these changes and restart the application.\nClick "
+        "Ignore "
+        "to continue.\n");
+    prefs().WindowScaleIgnoreChecks = false;
+    prefs().DisplayFontHeight = 7;
+    answerWith(QStringLiteral("&Ignore"));
+    EXPECT_FALSE(window->ProposeSettingsChange(text, false, 8, 0, true, window.get()));
+    EXPECT_EQ(title, QStringLiteral("Apply Settings Change"));
+    EXPECT_EQ(QSet<QString>(buttons.begin(), buttons.end()),
+        (QSet<QString> { "&Accept", "&Ignore", "&Do Not Show Again" }));
+    EXPECT_FALSE(prefs().WindowScaleIgnoreChecks);
+    EXPECT_EQ(prefs().DisplayFontHeight, 7.0f);
+
+    answerWith(QString());
+    EXPECT_FALSE(window->ProposeSettingsChange(text, false, 8, 0, true, window.get()));
+    EXPECT_TRUE(prefs().WindowScaleIgnoreChecks);
+    SetMessageBoxResponder(&answers);
+}
+
+TEST_F(MainWindowDisplayChecksTest, WindowThatCannotFitOffersFittingSizesAndAcceptRestarts)
+{
+    EarlierRun();
+    prefs().WindowSizeX = 1400;
+    prefs().WindowSizeY = 900;
+    prefs().DisplayFontHeight = 16;
+    prefs().ToolButtonSize = 3;
+    prefs().envHighDpiScaling = true; // no font fix in between
+    // A frame far larger than the window: nothing the window does lets it fit.
+    window->windowFrameGeometry = [this] { return window->geometry().adjusted(-400, -400, 400, 400); };
+    answers.replies = { 0 };
+    window->PlaceMainWindowOnFirstShow();
+    // Asked once the show event is over, so that the window is on the screen;
+    // the start-up work waits for the answer.
+    EXPECT_TRUE(answers.titles().isEmpty());
+    EXPECT_TRUE(window->LowResolutionQuestionPending());
+    ASSERT_EQ(delays(), QList<int> { 0 });
+    tasks.front().second();
+    ASSERT_EQ(answers.titles(), QStringList { "Apply Settings Change" });
+    EXPECT_TRUE(answers.requests.first().text.startsWith("Current user settings may cause"));
+    EXPECT_TRUE(answers.requests.first().text.contains("  - Disable High DPI Scaling.\n"));
+    EXPECT_LT(prefs().DisplayFontHeight, 16.0f);
+    EXPECT_FALSE(EnvSettings::Load().HighDpiScalingEnabled());
+    EXPECT_FALSE(window->LowResolutionQuestionPending());
+    // The accepted change restarts without the save prompt.
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_EQ(exitCodes, QList<int> { 0 });
+    EXPECT_TRUE(window->RestartRequested());
+}
+
+TEST_F(MainWindowDisplayChecksTest, IgnoringTheWindowSizeQuestionLetsTheStartUpGoOn)
+{
+    EarlierRun();
+    prefs().WindowSizeX = 1400;
+    prefs().WindowSizeY = 900;
+    prefs().envHighDpiScaling = true;
+    window->windowFrameGeometry = [this] { return window->geometry().adjusted(-400, -400, 400, 400); };
+    answers.replies = { 2 }; // Ignore
+    window->PlaceMainWindowOnFirstShow();
+    ASSERT_EQ(delays(), QList<int> { 0 });
+    tasks.front().second();
+    EXPECT_EQ(answers.titles(), QStringList { "Apply Settings Change" });
+    EXPECT_FALSE(window->LowResolutionQuestionPending());
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_FALSE(window->RestartRequested());
+}

@@ -2,6 +2,9 @@
 
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
+#include "app/widgets/HotkeyManager.h"
+#include "controls/KXSpinBox.h"
+#include "controls/QNumEdit.h"
 #include "controls/QNumEntry.h"
 #include "controls/QXYControl.h"
 #include "core/AppContext.h"
@@ -16,8 +19,11 @@
 #include "mainwindow/DockOptionsPanel.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
+#include "shapes/Layer.h"
+#include "shapes/PathShape.h"
 #include "shapes/parametric/RectShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
+#include "ui/widgets/HelpDialog.h"
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OriginWidget.h"
 #include "ui/widgets/settings/SettingsHost.h"
@@ -32,12 +38,17 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 
@@ -45,6 +56,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -604,4 +616,331 @@ TEST_F(MainWindowRouting, TheSettingsCommandsOpenTheSettingsWindowWithTheMachine
         Action(name)->trigger();
         EXPECT_EQ(title, QStringLiteral("AppSettingsDialog")) << name;
     }
+}
+
+// The window's key filter wired to the machine control and the G-code list,
+// the edit keys of the tool bar's number fields, and the display state.
+namespace {
+
+class MainWindowKeyboardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settings.isValid());
+        theApp.settingsDir = settings.path();
+        SetMessageBoxResponder(&answers);
+        window = std::make_unique<MainWindow>();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        theApp.protocol = &protocol;
+        ToolSettings& tools = theApp.toolModel.settings();
+        tools.setXYJogDistance(10, nullptr);
+        tools.setXYJogSpeed(25, nullptr);
+        tools.setContinuousJog(false, nullptr);
+        // Nothing editable holds the focus.
+        window->setFocus();
+        QCoreApplication::processEvents();
+        protocol.calls.clear();
+    }
+    void TearDown() override
+    {
+        theApp.protocol = nullptr;
+        theApp.toolModel.Reset();
+        window.reset();
+        SetMessageBoxResponder(nullptr);
+        theApp.settingsDir.clear();
+    }
+    // A keypad key as the toolkit delivers it to the widget with the focus.
+    static void Keypad(QWidget* target, QEvent::Type type, Qt::Key key, bool autoRepeat = false)
+    {
+        const QString text = QString::number(key - Qt::Key_0);
+        QKeyEvent event(type, key, Qt::KeypadModifier, text, autoRepeat);
+        QApplication::sendEvent(target, &event);
+    }
+    QWidget* Focus() const
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+    }
+
+    QTemporaryDir settings;
+    RecordingMessageBoxResponder answers;
+    RecordingProtocol protocol;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowKeyboardTest, KeypadDigitsStepTheMachineButFiveNeverJogs)
+{
+    const struct
+    {
+        Qt::Key key;
+        const char* call;
+    } rows[] = { { Qt::Key_6, "JogXY 10 0 25 0 0" }, { Qt::Key_1, "JogXY -10 -10 25 0 0" },
+        { Qt::Key_8, "JogXY 0 10 25 0 0" }, { Qt::Key_5, nullptr } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        protocol.calls.clear();
+        Keypad(Focus(), QEvent::KeyPress, row.key);
+        Keypad(Focus(), QEvent::KeyRelease, row.key);
+        if (row.call)
+            EXPECT_EQ(protocol.moves(), QStringList({ row.call }));
+        else
+            EXPECT_TRUE(protocol.moves().isEmpty()) << protocol.calls.join(", ").toStdString();
+    }
+}
+
+TEST_F(MainWindowKeyboardTest, TheFindKeysOfTheOperationsListRunTheGCodeSearch)
+{
+    QList<int> searches;
+    window->findInGCode = [&searches](int which) { searches << which; };
+    auto* list = window->findChild<QListView*>(QStringLiteral("listOperations"));
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    QCoreApplication::processEvents();
+    for (QKeySequence::StandardKey key :
+        { QKeySequence::Find, QKeySequence::FindNext, QKeySequence::FindPrevious }) {
+        const QKeyCombination combination = QKeySequence(key)[0];
+        QKeyEvent event(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+        QApplication::sendEvent(list, &event);
+    }
+    EXPECT_EQ(searches, QList<int>({ 0, 1, 2 }));
+}
+
+// The edit keys typed in a number field of the tool bar act on the field:
+// Ctrl+A selects its text, Ctrl+Z takes back its typing; the window's shapes
+// and history stay as they were.
+TEST_F(MainWindowKeyboardTest, EditKeysInTheToolBarsNumberFieldsActOnTheField)
+{
+    Project* project = window->project();
+    ASSERT_NE(project, nullptr);
+    auto square = [](float x) {
+        auto* p = new PathShape;
+        for (const Point2& c :
+            { Point2 { x, 0 }, Point2 { x + 10, 0 }, Point2 { x + 10, 10 }, Point2 { x, 10 } })
+            p->AddVert(c);
+        for (int i = 0; i < 4; ++i)
+            p->AddPrim(Prim::Line, i, (i + 1) % 4);
+        p->SetLayer(theApp.layers.value(2));
+        return p;
+    };
+    Shape* first = square(0);
+    project->AddShape(first, true);
+    project->AddShape(square(20), true);
+    auto selectFirst = [&] {
+        window->SetSelection({ first });
+        QCoreApplication::processEvents();
+    };
+
+    // Outside a field the window's Select All takes every shape.
+    selectFirst();
+    window->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->Selection().shapes.size(), 2) << "the test needs the window's shortcut to fire";
+
+    auto* rotate = window->findChild<QNumEdit*>(QStringLiteral("rotateField"));
+    auto* position = window->findChild<QXYControl*>(QStringLiteral("positionFields"));
+    ASSERT_TRUE(rotate && position);
+    const QList<QNumEntry*> xy = position->findChildren<QNumEntry*>();
+    ASSERT_FALSE(xy.isEmpty());
+    const std::pair<const char*, QWidget*> fields[] = {
+        { "Rotate", rotate->spinBox() },
+        { "XPos", xy.first() },
+    };
+    for (const auto& [name, field] : fields) {
+        SCOPED_TRACE(name);
+        selectFirst();
+        ASSERT_TRUE(field->isEnabled());
+        field->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        auto* edit = field->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        UndoManager& history = UndoManager::Instance();
+        ASSERT_TRUE(history.CanUndo()) << "the window's Select All left a step to take back";
+        const QString lastStep = history.UndoText();
+
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->Selection().shapes, QList<Shape*> { first });
+        EXPECT_EQ(edit->selectedText(), edit->text());
+
+        QTest::keyClicks(field, QStringLiteral("1"));
+        const QString typed = edit->text();
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_NE(edit->text(), typed) << "the field took back its typing";
+        EXPECT_FALSE(history.CanRedo()) << "the window's history was not taken back";
+        EXPECT_EQ(history.UndoText(), lastStep);
+        EXPECT_EQ(window->Selection().shapes, QList<Shape*> { first });
+    }
+}
+
+TEST_F(MainWindowKeyboardTest, TheMonitorCountsAsOffUnlessTheDisplayIsOn)
+{
+    const struct
+    {
+        int state;
+        bool off;
+    } rows[] = { { 0, true }, { 1, false }, { 2, true } };
+    for (const auto& row : rows) {
+        window->SetDisplayState(row.state);
+        EXPECT_EQ(window->MonitorOff(), row.off) << row.state;
+    }
+}
+
+} // namespace
+
+// The hotkey manager over the real form: defaults, the user's file and the
+// tool tips.
+namespace {
+
+class MainWindowHotkeysTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settings.isValid());
+        theApp.settingsDir = settings.path();
+        SetMessageBoxResponder(&answers);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SetMessageBoxResponder(nullptr);
+        theApp.settingsDir.clear();
+    }
+    void Open() { window = std::make_unique<MainWindow>(); }
+    HotkeyManager& hotkeys() const { return *TheHotkeyTable; }
+    QAction* Action(const char* name) const { return hotkeys().FindActionByName(QLatin1String(name)); }
+    void WriteUserFile(const QByteArray& json) const
+    {
+        QFile file(settings.filePath("hotkeys.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+    QJsonObject Saved() const
+    {
+        const QString path = settings.filePath("export.qnhk");
+        EXPECT_TRUE(hotkeys().SaveShortcuts(path));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    QTemporaryDir settings;
+    RecordingMessageBoxResponder answers;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowHotkeysTest, AFreshInstallHasTheFormDefaultsAndSavesNothing)
+{
+    Open();
+    ASSERT_NE(TheHotkeyTable, nullptr);
+    EXPECT_EQ(Action("actionRectangle")->shortcut(), QKeySequence("Ctrl+R"));
+    EXPECT_EQ(hotkeys().FindAction(QKeySequence("Ctrl+Z")), Action("actionUndo"));
+    EXPECT_TRUE(Saved().isEmpty());
+    // The construction took the dock keys away before the defaults were taken.
+    for (const char* name : { "actionDock_Left", "actionDock_Right", "actionDock_Up", "actionDock_Down" }) {
+        ASSERT_NE(Action(name), nullptr) << name;
+        EXPECT_FALSE(hotkeys().HasDefault(Action(name))) << name;
+    }
+    for (const char* name :
+        { "actionView_Style", "actionCapture_Camera_Image", "actionSave_Processed_Bitmap" })
+        EXPECT_EQ(Action(name), nullptr) << name;
+    EXPECT_EQ(hotkeys().groups.count("tbArrangement"), 0u);
+    EXPECT_EQ(hotkeys().groups.count("menu_File"), 1u);
+    // Folded into the arrangement bar, but found through its menu.
+    EXPECT_NE(Action("actionFlip_Vertical"), nullptr);
+}
+
+TEST_F(MainWindowHotkeysTest, TheUsersFileIsAppliedAtConstruction)
+{
+    WriteUserFile(R"({"actionRectangle": "Ctrl+Shift+Q", "action_Save": "", "actionDock_Left": "Alt+F9"})");
+    Open();
+    EXPECT_EQ(Action("actionRectangle")->shortcut(), QKeySequence("Ctrl+Shift+Q"));
+    EXPECT_TRUE(Action("action_Save")->shortcut().isEmpty());
+    EXPECT_EQ(Action("actionDock_Left")->shortcut(), QKeySequence("Alt+F9"));
+    EXPECT_EQ(hotkeys().FindAction(QKeySequence("Ctrl+R")), nullptr);
+    EXPECT_TRUE(Action("actionRectangle")->toolTip().contains("Create Rectangle (Ctrl+Shift+Q)"));
+    const QJsonObject saved = Saved();
+    EXPECT_EQ(saved.size(), 3);
+    EXPECT_EQ(saved.value("action_Save").toString("x"), "");
+
+    // The defaults come back, and the dock command loses its key again.
+    hotkeys().SyncShortcuts();
+    EXPECT_EQ(Action("action_Save")->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_TRUE(Action("actionDock_Left")->shortcut().isEmpty());
+    EXPECT_TRUE(Saved().isEmpty());
+}
+
+TEST_F(MainWindowHotkeysTest, ToolTipsNameTheCurrentKeys)
+{
+    Open();
+    QAction* rectangle = Action("actionRectangle");
+    EXPECT_TRUE(rectangle->toolTip().contains("Create Rectangle (Ctrl+R)"));
+    EXPECT_TRUE(rectangle->toolTip().contains("Shift + Drag to make a square"));
+    EXPECT_FALSE(rectangle->toolTip().contains(u'{'));
+    hotkeys().SetShortcut(rectangle, QKeySequence("Alt+Shift+R"));
+    EXPECT_TRUE(rectangle->toolTip().contains("Create Rectangle (Alt+Shift+R)"));
+
+    QAction* zoomIn = Action("actionZoom_In");
+    EXPECT_EQ(zoomIn->toolTip(), "Zoom In (Ctrl+=)");
+    hotkeys().SetShortcut(zoomIn, QKeySequence());
+    EXPECT_EQ(zoomIn->toolTip(), "Zoom In");
+}
+
+TEST_F(MainWindowHotkeysTest, TheEditorsNamesAndSearch)
+{
+    Open();
+    // The view-style entries sit in no menu, but the editor names them too.
+    auto* filled = window->findChild<QAction*>("actionView_Filled_Smooth");
+    ASSERT_NE(filled, nullptr);
+    EXPECT_EQ(hotkeys().ActionDisplayName(filled), "Filled / Smooth");
+    EXPECT_EQ(hotkeys().ActionDisplayName(Action("action_Save")), "Save");
+    EXPECT_FALSE(hotkeys().SearchActions("Save As").contains(Action("actionSave_As")));
+    EXPECT_TRUE(hotkeys().SearchActions("Save_As").contains(Action("actionSave_As")));
+}
+
+TEST_F(MainWindowHotkeysTest, ANewWindowStartsFromItsOwnActions)
+{
+    Open();
+    hotkeys().SetShortcut(Action("actionRectangle"), QKeySequence("F8"));
+    window.reset();
+    EXPECT_TRUE(hotkeys().registeredActions.isEmpty());
+    Open();
+    EXPECT_EQ(Action("actionRectangle")->shortcut(), QKeySequence("Ctrl+R"));
+
+    // An older window going away leaves the newer one's actions alone.
+    auto newer = std::make_unique<MainWindow>();
+    window.reset();
+    ASSERT_NE(Action("actionRectangle"), nullptr);
+    EXPECT_EQ(Action("actionRectangle")->parent(), newer.get());
+    newer.reset();
+    EXPECT_TRUE(hotkeys().registeredActions.isEmpty());
+}
+
+} // namespace
+
+// The help's hotkey page lists the machine's keys as the window binds them.
+TEST_F(MainWindowHotkeysTest, TheHelpListsTheMachineKeysTheWindowBinds)
+{
+    Open();
+    HelpDialog help;
+    const QString page = help.findChild<QTextBrowser*>(QStringLiteral("textBrowser_1"))->toPlainText();
+    for (const char* name :
+        { "actionStop_Laser", "actionPause_Laser", "actionStartLaser", "actionSend_to_Laser",
+            "actionFrame_Laser", "actionRubber_Band_Frame_Laser", "actionJog_Laser_Left",
+            "actionJog_Laser_Right", "actionJog_Laser_Down", "actionJog_Laser_Up" }) {
+        auto* action = window->findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        const QString keys = action->shortcut().toString(QKeySequence::PortableText);
+        ASSERT_FALSE(keys.isEmpty()) << name;
+        EXPECT_TRUE(page.contains(keys)) << name << " " << keys.toStdString();
+    }
+    auto* stopKey = window->findChild<QShortcut*>(QStringLiteral("stopKeyShortcut"));
+    ASSERT_NE(stopKey, nullptr);
+    EXPECT_EQ(stopKey->key(), QKeySequence(QStringLiteral("Ctrl+Pause")));
+    EXPECT_TRUE(page.contains("Ctrl+Break (Ctrl+Pause)"));
 }

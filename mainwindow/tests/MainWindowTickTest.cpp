@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 namespace {
@@ -220,71 +219,6 @@ TEST_F(MainWindowTickTest, AModalDialogPutsTheAutoSaveOffAndZeroSecondsNeverSave
     EXPECT_TRUE(window->project()->modified);
 }
 
-// ---- The machine-status prompt.
-
-TEST_F(MainWindowTickTest, TheFirstPauseOffersToSkipTheToolChange)
-{
-    protocol->chunkBreakPending = true;
-    answers.replies = { "Skip Tool Change" };
-    PostFromThread({ { -2, "Tool change: T2" } });
-    RunTicks();
-    ASSERT_EQ(answers.requests.size(), 1);
-    const MessageRequest& box = answers.requests[0];
-    EXPECT_EQ(box.title, "Machine Status");
-    EXPECT_EQ(box.text, "Tool change: T2");
-    ASSERT_EQ(box.buttons.size(), 3);
-    EXPECT_EQ(box.buttons[box.defaultIndex], "Continue");
-    EXPECT_EQ(box.buttons[box.escapeIndex], "Abort");
-    EXPECT_TRUE(box.buttons.contains("Skip Tool Change"));
-    EXPECT_TRUE(protocol->skipNextToolProbe);
-    EXPECT_FALSE(protocol->chunkBreakPending);
-    EXPECT_TRUE(protocol->toolChangePromptShown);
-}
-
-TEST_F(MainWindowTickTest, AbortThenNoReturnsToTheTwoButtonBox)
-{
-    protocol->chunkBreakPending = true;
-    answers.replies = { "Abort", "&No", "Continue" };
-    PostFromThread({ { -2, "Pause" } });
-    RunTicks();
-    ASSERT_EQ(answers.requests.size(), 3);
-    const MessageRequest& ask = answers.requests[1];
-    EXPECT_EQ(ask.title, "Abort Job?");
-    EXPECT_EQ(ask.text, "Are you sure you want to abort the job?");
-    EXPECT_EQ(ask.buttons[ask.defaultIndex], "&No");
-    const MessageRequest& again = answers.requests[2];
-    EXPECT_EQ(again.buttons, (QStringList { "Continue", "Abort" }));
-    EXPECT_EQ(again.buttons[again.defaultIndex], "Abort");
-    EXPECT_FALSE(protocol->skipNextToolProbe);
-    EXPECT_FALSE(protocol->chunkBreakPending);
-    EXPECT_FALSE(protocol->abortBetweenChunks);
-}
-
-TEST_F(MainWindowTickTest, AbortConfirmedLeavesTheWaitToTheStreamThread)
-{
-    protocol->chunkBreakPending = true;
-    protocol->toolChangePromptShown = true;
-    answers.replies = { "Abort", "&Yes" };
-    EXPECT_FALSE(window->ShowMachineStatusMsg());
-    EXPECT_TRUE(protocol->abortBetweenChunks);
-    EXPECT_TRUE(protocol->chunkBreakPending);
-}
-
-TEST_F(MainWindowTickTest, TheStreamThreadSeesTheSkipOnceTheWaitEnds)
-{
-    protocol->chunkBreakPending = true;
-    std::atomic<int> seen { -1 };
-    std::thread stream([this, &seen] {
-        while (protocol->chunkBreakPending.load(std::memory_order_acquire))
-            std::this_thread::yield();
-        seen = protocol->skipNextToolProbe.load(std::memory_order_relaxed) ? 1 : 0;
-    });
-    answers.replies = { "Skip Tool Change" };
-    EXPECT_TRUE(window->ShowMachineStatusMsg());
-    stream.join();
-    EXPECT_EQ(seen, 1);
-}
-
 // ---- The size mismatch and the connection-lost help.
 
 class MainWindowSizeMismatchTest : public MainWindowTickTest
@@ -329,106 +263,6 @@ TEST_F(MainWindowSizeMismatchTest, TheSizesAreShownInTheControlUnits)
     EXPECT_EQ(answers.requests[1].title, "Are you sure?");
     EXPECT_EQ(docs, QStringList { "MachineSizeMismatch" });
     EXPECT_FALSE(device.Settings.contains("AllowSettingsFetch"));
-}
-
-TEST_F(MainWindowSizeMismatchTest, IgnoreConfirmedTurnsTheFetchOff)
-{
-    answers.replies = { "Ignore", "&Yes" };
-    window->ShowMachineSizeMismatch();
-    EXPECT_EQ(device.Settings.value("AllowSettingsFetch"), QJsonValue(false));
-    EXPECT_TRUE(docs.isEmpty());
-}
-
-TEST_F(MainWindowSizeMismatchTest, UpdateTakesTheFirmwareTravelAndReconnects)
-{
-    int portAsked = 0;
-    window->selectedPort = [&portAsked] {
-        ++portAsked;
-        return QStringLiteral("ttyTEST");
-    };
-    answers.replies = { "Update Device Settings" };
-    window->ShowMachineSizeMismatch();
-    EXPECT_EQ(device.Width, 127.0f);
-    EXPECT_EQ(device.Height, 25.4f);
-    EXPECT_EQ(portAsked, 1);
-}
-
-// A network device keeps its own host: the port list's stale serial name is
-// not its port. The question comes once per device chosen, not on every
-// reconnect.
-TEST_F(MainWindowSizeMismatchTest, UpdateKeepsANetworkDevicesConnectionAndAsksOncePerDevice)
-{
-    answers.replies = { "Read More" };
-    window->ShowMachineSizeMismatch();
-    ASSERT_EQ(answers.requests.size(), 1);
-    window->ShowMachineSizeMismatch();
-    EXPECT_EQ(answers.requests.size(), 1) << "asked again on a reconnect";
-
-    window->ForgetSizeMismatchQuestion();
-    int portAsked = 0;
-    window->selectedPort = [&portAsked] {
-        ++portAsked;
-        return QStringLiteral("ttyS0");
-    };
-    device.ConnectionType = ConnectionType_TCP;
-    answers.replies = { "Update Device Settings" };
-    window->ShowMachineSizeMismatch();
-    EXPECT_EQ(answers.requests.size(), 2);
-    EXPECT_EQ(device.Width, 127.0f);
-    EXPECT_EQ(portAsked, 0);
-}
-
-TEST_F(MainWindowSizeMismatchTest, NothingIsAskedWithoutTheMismatchFlag)
-{
-    protocol->sizeMismatch = false;
-    window->ShowMachineSizeMismatch();
-    EXPECT_TRUE(answers.requests.isEmpty());
-}
-
-struct ConnectionLostRow
-{
-    const char* reply;
-    const char* doc;
-    bool helperAfter;
-};
-
-TEST_F(MainWindowTickTest, TheConnectionLostHelpAnswers)
-{
-    const ConnectionLostRow rows[] = {
-        { "Yes", "ConnLost", true }, { "No", nullptr, true }, { "Don't ask again", nullptr, false },
-        { nullptr, nullptr, false }, // Escape
-    };
-    for (const ConnectionLostRow& row : rows) {
-        theApp.preferences->ShowConnectionLostHelper = true;
-        docs.clear();
-        answers.replies = { row.reply ? QString::fromUtf8(row.reply) : QString() };
-        window->ShowConnectionLostHelp();
-        const MessageRequest& box = answers.requests.last();
-        EXPECT_EQ(box.buttons[box.defaultIndex], "Yes");
-        EXPECT_EQ(docs, row.doc ? QStringList { row.doc } : QStringList())
-            << (row.reply ? row.reply : "Escape");
-        EXPECT_EQ(theApp.preferences->ShowConnectionLostHelper, row.helperAfter)
-            << (row.reply ? row.reply : "Escape");
-    }
-}
-
-// The help names the link the device really uses.
-TEST_F(MainWindowTickTest, TheConnectionLostHelpNamesTheLinksKind)
-{
-    UserDeviceDef device;
-    theApp.currentDevice = &device;
-    const std::pair<int, const char*> rows[] = {
-        { ConnectionType_Serial, "your serial connection" },
-        { ConnectionType_TCP, "your network connection" },
-        { ConnectionType_LibUSB, "your USB connection" },
-    };
-    for (const auto& [type, words] : rows) {
-        device.ConnectionType = type;
-        answers.replies = { "No" };
-        window->ShowConnectionLostHelp();
-        EXPECT_TRUE(answers.requests.last().text.contains(QLatin1String(words))) << words;
-    }
-    theApp.currentDevice = nullptr;
 }
 
 } // namespace

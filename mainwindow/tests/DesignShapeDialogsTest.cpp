@@ -1,35 +1,29 @@
-// The shape dialogs' commands against stand-in dialogs registered in the
-// dialog factory: what each close turns into, and what a tool dialog does to
-// the window while it is open.
+// The shape dialogs' commands over a fake window, against stand-in dialogs
+// registered in the dialog factory: what each close turns into, and what a
+// tool dialog asks of the window while it is open.
 
-#include "ShapeCommandFixture.h"
+#include "DesignCommandsFixture.h"
 
-#include "CoreGui/laser/Protocol.h"
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
 #include "editor/ShapeToolDialogs.h"
+#include "editor/ToolMode.h"
 #include "editor/shapetools/SlotResizerTool.h"
-#include "mainwindow/commands/FullNestTestRun.h"
+#include "mainwindow/design/DesignShapeDialogs.h"
 #include "shapes/ArrayShape.h"
-#include "shapes/GroupShape.h"
 #include "shapes/barcode/BarCodeShape.h"
 #include "shapes/bitmap/BitmapShape.h"
+#include "shapes/model/ModelShape.h"
 #include "shapes/parametric/RectShape.h"
 #include "shapes/text/BrailleShape.h"
 #include "shapes/text/TextShape.h"
-#include "ui/widgets/fonts/QTextOptions.h"
 #include "undo/UndoImportShape.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDir>
-#include <QFile>
+#include <QDialog>
+#include <QImage>
 #include <QLabel>
-#include <QMetaObject>
-#include <QPixmap>
-#include <QScreen>
-#include <QTest>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -174,65 +168,50 @@ public:
     int applied = 0;
 };
 
-class RotaryProtocol : public Protocol_Dummy
-{
-public:
-    bool SetRotaryMode(bool mode) override
-    {
-        rotary.append(mode);
-        return true;
-    }
-    bool SupportsSplitMarking() override { return true; }
-    bool SetSplitMarkingMode(quint8 mode) override
-    {
-        split.append(mode);
-        return true;
-    }
-    QList<bool> rotary;
-    QList<int> split;
-};
-
-// Records the application events the window receives.
+// Takes the application events in the window's place and records them.
 class EventRecorder : public QObject
 {
 public:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool event(QEvent* event) override
     {
-        if (event->type() > QEvent::User && event->type() < QEvent::Type(1100))
+        if (event->type() > QEvent::User && event->type() < QEvent::Type(1100)) {
             events.append(int(event->type()));
-        return false;
+            return true;
+        }
+        return QObject::event(event);
     }
     QList<int> events;
 };
 
-class MainWindowShapeDialogsTest : public ShapeCommandTest
+class ShapeDialogs : public DesignCommandsFixture
 {
 public:
     void SetUp() override
     {
-        ShapeCommandTest::SetUp();
-        window->Design().arrangeModifiers = [this] { return modifiers; };
+        DesignCommandsFixture::SetUp();
+        commands->arrangeModifiers = [this] { return modifiers; };
         DialogFactory::instance().runModal = [this](QDialog& dialog) { return modalAnswer(dialog); };
-        window->installEventFilter(&recorder);
+        keptReceiver = MainWindowReceiver;
+        MainWindowReceiver = &recorder;
     }
     void TearDown() override
     {
-        window->removeEventFilter(&recorder);
+        host.CloseModelessTool(QDialog::Rejected);
+        MainWindowReceiver = keptReceiver;
         for (const char* name : { DialogNames::Offset, DialogNames::BarCodeEditor, DialogNames::BrailleEditor,
                  DialogNames::TextEditor, DialogNames::CircularArray, DialogNames::GridArray,
-                 DialogNames::CopyAlongPath, DialogNames::TraceImage, DialogNames::NestWizard })
+                 DialogNames::CopyAlongPath, DialogNames::TraceImage, DialogNames::NestWizard,
+                 DialogNames::CircleSelector, DialogNames::SlotResizer })
             DialogFactory::instance().remove(QLatin1String(name));
         DialogFactory::instance().runModal = [](QDialog& dialog) { return dialog.exec(); };
-        theApp.protocol = nullptr;
-        ShapeCommandTest::TearDown();
+        DesignCommandsFixture::TearDown();
     }
+    DesignShapeDialogs& dialogs() const { return commands->ShapeDialogs(); }
     // The open tool dialog, finished with a result.
     void Finish(int result)
     {
-        auto* dialog = qobject_cast<QDialog*>(window->ModelessTool());
-        ASSERT_NE(dialog, nullptr);
-        dialog->done(result);
-        QCoreApplication::processEvents();
+        ASSERT_NE(qobject_cast<QDialog*>(host.modelessTool.data()), nullptr);
+        host.CloseModelessTool(result);
     }
     FakeOffsetDialog* RegisterOffset()
     {
@@ -250,28 +229,52 @@ public:
     std::function<int(QDialog&)> modalAnswer = [](QDialog&) { return int(QDialog::Accepted); };
     FakeOffsetDialog* offsetDialog = nullptr;
     EventRecorder recorder;
+    QObject* keptReceiver = nullptr;
 };
 
-TEST_F(MainWindowShapeDialogsTest, AToolDialogPausesAutoSaveAndLocksTheViewUntilItCloses)
+class GridArrays : public ShapeDialogs
+{
+public:
+    void SetUp() override
+    {
+        ShapeDialogs::SetUp();
+        source = Add(Box(0, 0, 10, 10));
+        array = new ArrayShape;
+        array->Params.Columns = 3;
+        array->Params.Rows = 2;
+        array->AddSourceShape(source, true, false);
+        source->OwnerArray = array;
+        Add(array);
+        dialogs().makeArrayEditor = [this](ArrayShape* edited, QWidget* parent) {
+            dialog = new FakeGridDialog(parent, edited, nullptr);
+            return dialog;
+        };
+    }
+    PathShape* source = nullptr;
+    ArrayShape* array = nullptr;
+    FakeGridDialog* dialog = nullptr;
+};
+
+TEST_F(ShapeDialogs, AToolDialogPausesAutoSaveAndLocksTheViewUntilItCloses)
 {
     prefs().AutoSaveSeconds = 60;
-    window->StartAutoSaveTimer();
-    window->SetToolMode(4);
+    host.startDesignAutoSave();
+    host.setDesignToolMode(4);
     RegisterOffset();
     Select({ Add(Box(10, 10, 40, 20)) });
 
     for (int result : { int(QDialog::Rejected), int(QDialog::Accepted) }) {
         SCOPED_TRACE(result);
-        window->on_actionOffset_triggered();
-        ASSERT_NE(window->ModelessTool(), nullptr);
-        EXPECT_FALSE(window->AutoSaveTimerRunning());
-        EXPECT_EQ(window->ToolMode(), 18);
-        EXPECT_TRUE(view()->DialogOpen());
+        dialogs().on_actionOffset_triggered();
+        ASSERT_NE(host.modelessTool.data(), nullptr);
+        EXPECT_FALSE(host.autoSaveRunning);
+        EXPECT_EQ(host.designToolMode(), 18);
+        EXPECT_TRUE(host.viewDialogOpen);
         Finish(result);
-        EXPECT_EQ(window->ModelessTool(), nullptr);
-        EXPECT_EQ(window->ToolMode(), 4);
-        EXPECT_FALSE(view()->DialogOpen());
-        EXPECT_TRUE(window->AutoSaveTimerRunning());
+        EXPECT_EQ(host.modelessTool.data(), nullptr);
+        EXPECT_EQ(host.designToolMode(), 4);
+        EXPECT_FALSE(host.viewDialogOpen);
+        EXPECT_TRUE(host.autoSaveRunning);
     }
     // Only the accepted one offset, with the dialog's settings stored first.
     EXPECT_EQ(Steps(), 1);
@@ -281,22 +284,20 @@ TEST_F(MainWindowShapeDialogsTest, AToolDialogPausesAutoSaveAndLocksTheViewUntil
     EXPECT_EQ(PageShapes().size(), 3);
 }
 
-TEST_F(MainWindowShapeDialogsTest, CtrlOffsetsAtOnceWithTheStoredSettings)
+TEST_F(ShapeDialogs, CtrlOffsetsAtOnceWithTheStoredSettings)
 {
     prefs().OffsetDirection = 1;
     prefs().OffsetDistance = 3.0f;
     Select({ Add(Box(10, 10, 40, 20)) });
     // Without the dialog a plain trigger does nothing.
     DialogFactory::instance().remove(QLatin1String(DialogNames::Offset));
-    EXPECT_TRUE(Action("actionOffset")->property("dialogMissing").isNull()
-        || !Action("actionOffset")->property("dialogMissing").toBool());
-    window->on_actionOffset_triggered();
+    dialogs().on_actionOffset_triggered();
     EXPECT_EQ(Steps(), 0);
 
     RegisterOffset();
     modifiers = Qt::ControlModifier;
-    window->on_actionOffset_triggered();
-    EXPECT_EQ(window->ModelessTool(), nullptr);
+    dialogs().on_actionOffset_triggered();
+    EXPECT_EQ(host.modelessTool.data(), nullptr);
     EXPECT_EQ(offsetDialog, nullptr);
     ASSERT_EQ(Steps(), 1);
     const QList<Shape*> shapes = PageShapes();
@@ -304,25 +305,7 @@ TEST_F(MainWindowShapeDialogsTest, CtrlOffsetsAtOnceWithTheStoredSettings)
     EXPECT_NEAR(shapes[1]->GetBounds().width, 34.0f, 0.05f);
 }
 
-TEST_F(MainWindowShapeDialogsTest, EntriesWaitForTheirDialogs)
-{
-    // Offset has its Ctrl form, the arrays run Edit Array on an array, and
-    // the window registers copy along path, the text, bar code and Braille
-    // editors, the slot resizer, the circle selector and the trace dialog
-    // itself.
-    for (const char* entry :
-        { "actionOffset", "actionCircularArray", "actionGrid_Array", "actionCopy_Along_Path",
-            "actionEdit_Text", "actionCreate_BarCode", "actionEdit_BarCode", "actInsertBraille",
-            "actEditBraille", "actionResize_Slots", "actionSelect_Circles", "actionTrace_Image" })
-        EXPECT_FALSE(Action(entry)->property("dialogMissing").toBool()) << entry;
-    DialogFactory::instance().remove(QLatin1String(DialogNames::TraceImage));
-    EXPECT_TRUE(Action("actionTrace_Image")->property("dialogMissing").toBool());
-    DialogFactory::instance().addDialog<BitmapShape*>(
-        QLatin1String(DialogNames::TraceImage), [](QWidget*, BitmapShape*) { return nullptr; });
-    EXPECT_FALSE(Action("actionTrace_Image")->property("dialogMissing").toBool());
-}
-
-TEST_F(MainWindowShapeDialogsTest, ARejectedBarCodeUndoesItsCreationForGood)
+TEST_F(ShapeDialogs, ARejectedBarCodeUndoesItsCreationForGood)
 {
     FakeBarCodeDialog* dialog = nullptr;
     DialogFactory::instance().addDialog<BarCodeShape*>(
@@ -341,8 +324,8 @@ TEST_F(MainWindowShapeDialogsTest, ARejectedBarCodeUndoesItsCreationForGood)
         auto* code = new BarCodeShape;
         code->HalfWidth = code->HalfHeight = 10;
         history().Push(new UndoImportShape(code, QStringLiteral("Create Bar Code"), false));
-        window->OpenBarCodeEditor(code);
-        ASSERT_NE(window->ModelessTool(), nullptr);
+        dialogs().OpenBarCodeEditor(code);
+        ASSERT_NE(host.modelessTool.data(), nullptr);
         Finish(result);
         if (result == QDialog::Rejected) {
             EXPECT_TRUE(PageShapes().isEmpty());
@@ -359,7 +342,7 @@ TEST_F(MainWindowShapeDialogsTest, ARejectedBarCodeUndoesItsCreationForGood)
     }
 }
 
-TEST_F(MainWindowShapeDialogsTest, EditBarCodeMakesOneStepOnlyForAnAcceptedChange)
+TEST_F(ShapeDialogs, EditBarCodeMakesOneStepOnlyForAnAcceptedChange)
 {
     FakeBarCodeDialog* dialog = nullptr;
     QByteArray typed;
@@ -391,11 +374,11 @@ TEST_F(MainWindowShapeDialogsTest, EditBarCodeMakesOneStepOnlyForAnAcceptedChang
         SCOPED_TRACE(c.typed.toStdString() + std::to_string(c.result));
         history().Clear();
         typed = c.typed;
-        window->on_actionEdit_BarCode_triggered();
-        ASSERT_NE(window->ModelessTool(), nullptr);
-        EXPECT_TRUE(bool(window->barCodeEdit));
+        dialogs().on_actionEdit_BarCode_triggered();
+        ASSERT_NE(host.modelessTool.data(), nullptr);
+        EXPECT_TRUE(bool(dialogs().barCodeEdit));
         Finish(c.result);
-        EXPECT_FALSE(bool(window->barCodeEdit));
+        EXPECT_FALSE(bool(dialogs().barCodeEdit));
         EXPECT_EQ(Steps(), c.steps);
         EXPECT_EQ(code->Content, QByteArray(c.steps ? "after" : "before"));
     }
@@ -404,7 +387,7 @@ TEST_F(MainWindowShapeDialogsTest, EditBarCodeMakesOneStepOnlyForAnAcceptedChang
     EXPECT_EQ(code->Content, QByteArray("before"));
 }
 
-TEST_F(MainWindowShapeDialogsTest, SelectCirclesTakesMatchesOutOfGroupsInOneStep)
+TEST_F(ShapeDialogs, SelectCirclesTakesMatchesOutOfGroupsInOneStep)
 {
     auto* loose = Add(new RectShape);
     auto* group = Add(new GroupShape);
@@ -436,9 +419,9 @@ TEST_F(MainWindowShapeDialogsTest, SelectCirclesTakesMatchesOutOfGroupsInOneStep
         history().Clear();
         Select({ other });
         matches = c.matches;
-        window->on_actionSelect_Circles_triggered();
-        ASSERT_NE(window->ModelessTool(), nullptr);
-        window->SetSelection(c.matches);
+        dialogs().on_actionSelect_Circles_triggered();
+        ASSERT_NE(host.modelessTool.data(), nullptr);
+        host.setDesignSelection(c.matches);
         Finish(c.result);
         EXPECT_EQ(Selected(), QList<Shape*> { other });
         EXPECT_EQ(Steps(), 0);
@@ -448,8 +431,8 @@ TEST_F(MainWindowShapeDialogsTest, SelectCirclesTakesMatchesOutOfGroupsInOneStep
     history().Clear();
     Select({ other });
     matches = { loose, inner };
-    window->on_actionSelect_Circles_triggered();
-    window->SetSelection(matches);
+    dialogs().on_actionSelect_Circles_triggered();
+    host.setDesignSelection(matches);
     Finish(QDialog::Accepted);
     EXPECT_EQ(Steps(), 1);
     EXPECT_EQ(NewestStep(), QStringLiteral("Select Circles"));
@@ -461,7 +444,7 @@ TEST_F(MainWindowShapeDialogsTest, SelectCirclesTakesMatchesOutOfGroupsInOneStep
     DialogFactory::instance().remove(QLatin1String(DialogNames::CircleSelector));
 }
 
-TEST_F(MainWindowShapeDialogsTest, BrailleCreationAndEdit)
+TEST_F(ShapeDialogs, BrailleCreationAndEdit)
 {
     FakeBrailleDialog* dialog = nullptr;
     QString typed;
@@ -474,7 +457,7 @@ TEST_F(MainWindowShapeDialogsTest, BrailleCreationAndEdit)
     auto place = [&] {
         auto* braille = new BrailleShape;
         history().Push(new UndoImportShape(braille, QStringLiteral("Create Braille"), false));
-        window->OpenBrailleEditor(braille);
+        dialogs().OpenBrailleEditor(braille);
         return braille;
     };
     // Blanks only: as if cancelled.
@@ -498,12 +481,12 @@ TEST_F(MainWindowShapeDialogsTest, BrailleCreationAndEdit)
     // Editing: unchanged pushes nothing, a change one step.
     Select({ braille });
     typed = braille->Text;
-    window->EditBraille();
+    dialogs().EditBraille();
     Finish(QDialog::Accepted);
     EXPECT_EQ(Steps(), 1);
     typed = QStringLiteral("Entrance");
     recorder.events.clear();
-    window->EditBraille();
+    dialogs().EditBraille();
     Finish(QDialog::Accepted);
     EXPECT_EQ(Steps(), 2);
     EXPECT_EQ(braille->Text, QStringLiteral("Entrance"));
@@ -512,55 +495,7 @@ TEST_F(MainWindowShapeDialogsTest, BrailleCreationAndEdit)
     EXPECT_EQ(braille->Text, QStringLiteral("Exit"));
 }
 
-TEST_F(MainWindowShapeDialogsTest, TheTextToolbarFollowsTheSelectedTexts)
-{
-    auto* panel = window->findChild<QTextOptions*>(QStringLiteral("textOptions"));
-    ASSERT_NE(panel, nullptr);
-    auto* a = Add(new TextShape);
-    a->Height = 10.0f;
-    a->SetText(QStringLiteral("A"));
-    auto* b = Add(new TextShape);
-    b->Height = 20.0f;
-    b->SetText(QStringLiteral("B"));
-    PathShape* box = Add(Box(0, 0, 10, 10));
-
-    Select({ a, b });
-    EXPECT_TRUE(panel->isEnabled());
-    EXPECT_EQ(panel->boundShapes(), (QList<TextShape*> { a, b }));
-    // A selection with another kind of shape binds nothing.
-    Select({ box, a });
-    EXPECT_TRUE(panel->boundShapes().isEmpty());
-    EXPECT_FALSE(panel->isEnabled());
-
-    // New texts take the panel's settings, never its variable-text kind.
-    panel->findChild<QComboBox*>(QStringLiteral("cbEvalType"))->setCurrentIndex(3);
-    const std::unique_ptr<TextShape> made(window->CreateTextShape());
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->VariableType, 0);
-    EXPECT_EQ(made->font, panel->currentFont());
-}
-
-TEST_F(MainWindowShapeDialogsTest, TheWindowsOwnTextDialogEditsLiveAndClosesIntoOneStep)
-{
-    auto* text = Add(new TextShape);
-    text->Height = 10.0f;
-    text->SetText(QStringLiteral("Hello"));
-    Select({ text });
-    window->ShowEditTextDialog();
-    auto* dialog = qobject_cast<QDialog*>(window->ModelessTool());
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->objectName(), QStringLiteral("EditTextDialog"));
-    auto* editor = dialog->findChild<QTextEdit*>(QStringLiteral("textEdit"));
-    ASSERT_NE(editor, nullptr);
-    editor->setPlainText(QStringLiteral("Hello\nagain"));
-    EXPECT_EQ(text->Text, QStringLiteral("Hello\nagain")); // live, before the dialog closes
-    Finish(QDialog::Accepted);
-    EXPECT_EQ(Steps(), 1);
-    history().Undo();
-    EXPECT_EQ(text->Text, QStringLiteral("Hello"));
-}
-
-TEST_F(MainWindowShapeDialogsTest, TextDialogClosesIntoOneStepOrRestoresTheText)
+TEST_F(ShapeDialogs, TextDialogClosesIntoOneStepOrRestoresTheText)
 {
     int made = 0;
     DialogFactory::instance().addDialog<TextShape*>(
@@ -574,24 +509,24 @@ TEST_F(MainWindowShapeDialogsTest, TextDialogClosesIntoOneStepOrRestoresTheText)
 
     // A rectangle first: nothing.
     Select({ box, text });
-    window->ShowEditTextDialog();
+    dialogs().ShowEditTextDialog();
     EXPECT_EQ(made, 0);
-    EXPECT_EQ(window->ModelessTool(), nullptr);
+    EXPECT_EQ(host.modelessTool.data(), nullptr);
 
     Select({ text });
-    window->ShowEditTextDialog();
+    dialogs().ShowEditTextDialog();
     ASSERT_EQ(made, 1);
-    EXPECT_EQ(window->ToolMode(), 18);
+    EXPECT_EQ(host.designToolMode(), 18);
     text->SetText(QStringLiteral("Changed"));
     recorder.events.clear();
     Finish(QDialog::Rejected);
     EXPECT_EQ(text->Text, QStringLiteral("Hello"));
     EXPECT_EQ(Steps(), 0);
     EXPECT_TRUE(Has(LE_SELECTION_CHANGED) && Has(LE_PROJECT_MODIFIED) && Has(LE_REDRAW));
-    EXPECT_EQ(window->ToolMode(), 1);
-    EXPECT_FALSE(view()->DialogOpen());
+    EXPECT_EQ(host.designToolMode(), 1);
+    EXPECT_FALSE(host.viewDialogOpen);
 
-    window->ShowEditTextDialog();
+    dialogs().ShowEditTextDialog();
     text->SetText(QStringLiteral("World"));
     Finish(QDialog::Accepted);
     EXPECT_EQ(text->Text, QStringLiteral("World"));
@@ -600,7 +535,7 @@ TEST_F(MainWindowShapeDialogsTest, TextDialogClosesIntoOneStepOrRestoresTheText)
     EXPECT_EQ(text->Text, QStringLiteral("Hello"));
 
     // Emptied: the text goes in one step, and comes back as it was.
-    window->ShowEditTextDialog();
+    dialogs().ShowEditTextDialog();
     text->SetText(QStringLiteral("  "));
     Finish(QDialog::Accepted);
     EXPECT_FALSE(PageShapes().contains(text));
@@ -609,7 +544,7 @@ TEST_F(MainWindowShapeDialogsTest, TextDialogClosesIntoOneStepOrRestoresTheText)
     EXPECT_EQ(text->Text, QStringLiteral("Hello"));
 }
 
-TEST_F(MainWindowShapeDialogsTest, CircularArrayRecordsTheDialogsCopies)
+TEST_F(ShapeDialogs, CircularArrayRecordsTheDialogsCopies)
 {
     prefs().RadialArray_UseLastAsCenter = true;
     prefs().RadialArray_SelectResults = true;
@@ -624,7 +559,7 @@ TEST_F(MainWindowShapeDialogsTest, CircularArrayRecordsTheDialogsCopies)
     PathShape* b = Add(Box(20, 0, 10, 10));
     PathShape* centre = Add(Box(50, 50, 1, 1));
     Select({ a, b, centre });
-    window->on_actionCircularArray_triggered();
+    dialogs().on_actionCircularArray_triggered();
     ASSERT_NE(dialog, nullptr);
     const QList<Shape*> copies = dialog->copies;
     Finish(QDialog::Accepted);
@@ -635,47 +570,24 @@ TEST_F(MainWindowShapeDialogsTest, CircularArrayRecordsTheDialogsCopies)
     EXPECT_EQ(PageShapes(), (QList<Shape*> { a, b, centre }));
 }
 
-class GridArrayTest : public MainWindowShapeDialogsTest
-{
-public:
-    void SetUp() override
-    {
-        MainWindowShapeDialogsTest::SetUp();
-        source = Add(Box(0, 0, 10, 10));
-        array = new ArrayShape;
-        array->Params.Columns = 3;
-        array->Params.Rows = 2;
-        array->AddSourceShape(source, true, false);
-        source->OwnerArray = array;
-        Add(array);
-        window->makeArrayEditor = [this](ArrayShape* edited, QWidget* parent) {
-            dialog = new FakeGridDialog(parent, edited, nullptr);
-            return dialog;
-        };
-    }
-    PathShape* source = nullptr;
-    ArrayShape* array = nullptr;
-    FakeGridDialog* dialog = nullptr;
-};
-
-TEST_F(GridArrayTest, AnArraySelectionEditsTheArrayAndCancelRestoresIt)
+TEST_F(GridArrays, AnArraySelectionEditsTheArrayAndCancelRestoresIt)
 {
     Select({ source });
-    window->on_actionGrid_Array_triggered();
+    dialogs().on_actionGrid_Array_triggered();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(window->ToolMode(), 18);
-    EXPECT_TRUE(view()->DialogOpen());
+    EXPECT_EQ(host.designToolMode(), 18);
+    EXPECT_TRUE(host.viewDialogOpen);
     array->Params.Columns = 5;
     Finish(QDialog::Rejected);
     EXPECT_EQ(array->Params.Columns, 3);
     EXPECT_EQ(Steps(), 0);
-    EXPECT_FALSE(view()->DialogOpen());
+    EXPECT_FALSE(host.viewDialogOpen);
 }
 
-TEST_F(GridArrayTest, EditsAreOneStepAndOneByOneTakesTheSourcesOut)
+TEST_F(GridArrays, EditsAreOneStepAndOneByOneTakesTheSourcesOut)
 {
     Select({ source });
-    window->on_actionGrid_Array_triggered();
+    dialogs().on_actionGrid_Array_triggered();
     array->Params.Columns = 4;
     Finish(QDialog::Accepted);
     EXPECT_EQ(Steps(), 1);
@@ -684,8 +596,8 @@ TEST_F(GridArrayTest, EditsAreOneStepAndOneByOneTakesTheSourcesOut)
     EXPECT_EQ(array->Params.Columns, 3);
     history().Redo();
 
-    window->on_actionCircularArray_triggered();
-    ASSERT_NE(window->ModelessTool(), nullptr) << "an array selection edits the array";
+    dialogs().on_actionCircularArray_triggered();
+    ASSERT_NE(host.modelessTool.data(), nullptr) << "an array selection edits the array";
     array->Params.Columns = 1;
     array->Params.Rows = 1;
     Finish(QDialog::Accepted);
@@ -695,7 +607,7 @@ TEST_F(GridArrayTest, EditsAreOneStepAndOneByOneTakesTheSourcesOut)
     EXPECT_EQ(source->OwnerArray, array);
 }
 
-TEST_F(GridArrayTest, OneByOneWhileCreatingIsACancel)
+TEST_F(GridArrays, OneByOneWhileCreatingIsACancel)
 {
     auto* made = new ArrayShape;
     FakeGridDialog* creating = nullptr;
@@ -706,7 +618,7 @@ TEST_F(GridArrayTest, OneByOneWhileCreatingIsACancel)
         });
     PathShape* other = Add(Box(50, 50, 5, 5));
     Select({ other });
-    window->on_actionGrid_Array_triggered();
+    dialogs().on_actionGrid_Array_triggered();
     ASSERT_NE(creating, nullptr);
     Finish(QDialog::Accepted);
     EXPECT_EQ(Steps(), 0);
@@ -716,7 +628,7 @@ TEST_F(GridArrayTest, OneByOneWhileCreatingIsACancel)
 // A virtual array made while the design's X axis is mirrored lays its copies
 // out along the mirrored axis, and they stay on that side when the mirror is
 // switched off later.
-TEST_F(GridArrayTest, ANewVirtualArrayRemembersTheMirrorItWasMadeUnder)
+TEST_F(GridArrays, ANewVirtualArrayRemembersTheMirrorItWasMadeUnder)
 {
     // The dialog makes its array, with the selection as sources, when it opens.
     ArrayShape* made = nullptr;
@@ -733,7 +645,7 @@ TEST_F(GridArrayTest, ANewVirtualArrayRemembersTheMirrorItWasMadeUnder)
     prefs().mirrorX = true;
     prefs().mirrorY = false;
     Select({ other });
-    window->on_actionGrid_Array_triggered();
+    dialogs().on_actionGrid_Array_triggered();
     ASSERT_NE(made, nullptr);
     Finish(QDialog::Accepted);
     ASSERT_EQ(Steps(), 1);
@@ -754,7 +666,7 @@ TEST_F(GridArrayTest, ANewVirtualArrayRemembersTheMirrorItWasMadeUnder)
     EXPECT_EQ(made->BuiltDirectionX, 0);
 }
 
-TEST_F(MainWindowShapeDialogsTest, CopyAlongPathNeedsAPathLast)
+TEST_F(ShapeDialogs, CopyAlongPathNeedsAPathLast)
 {
     int made = 0;
     DialogFactory::instance().addDialog<Shape*, Shape*>(
@@ -765,18 +677,18 @@ TEST_F(MainWindowShapeDialogsTest, CopyAlongPathNeedsAPathLast)
     PathShape* copied = Add(Box(0, 0, 5, 5));
     auto* array = Add(new ArrayShape);
     Select({ copied, array });
-    window->on_actionCopy_Along_Path_triggered();
+    dialogs().on_actionCopy_Along_Path_triggered();
     EXPECT_EQ(made, 0);
 
     Select({ copied, Add(Box(20, 20, 40, 40)) });
     prefs().AutoSaveSeconds = 60;
-    window->on_actionCopy_Along_Path_triggered();
+    dialogs().on_actionCopy_Along_Path_triggered();
     EXPECT_EQ(made, 1);
     EXPECT_EQ(NewestStep(), QStringLiteral("Copy along path"));
-    EXPECT_TRUE(window->AutoSaveTimerRunning());
+    EXPECT_TRUE(host.autoSaveRunning);
 }
 
-TEST_F(MainWindowShapeDialogsTest, TraceKeepsTheCameraPictureAndDeletesOtherBitmaps)
+TEST_F(ShapeDialogs, TraceKeepsTheCameraPictureAndDeletesOtherBitmaps)
 {
     DialogFactory::instance().addDialog<BitmapShape*>(QLatin1String(DialogNames::TraceImage),
         [](QWidget* parent, BitmapShape*) { return new FakeTraceDialog(parent); });
@@ -787,7 +699,7 @@ TEST_F(MainWindowShapeDialogsTest, TraceKeepsTheCameraPictureAndDeletesOtherBitm
     bitmap->HalfWidth = 10;
     bitmap->HalfHeight = 5;
     Select({ bitmap });
-    window->on_actionTrace_Image_triggered();
+    dialogs().on_actionTrace_Image_triggered();
     EXPECT_EQ(NewestStep(), QStringLiteral("Trace Bitmap"));
     EXPECT_FALSE(PageShapes().contains(bitmap));
     ASSERT_EQ(PageShapes().size(), 1);
@@ -797,99 +709,21 @@ TEST_F(MainWindowShapeDialogsTest, TraceKeepsTheCameraPictureAndDeletesOtherBitm
     capture->SourceImage = image;
     capture->HalfWidth = 10;
     capture->HalfHeight = 5;
-    view()->SetBackgroundCapture(capture, 1.0f);
-    window->TraceBitmap(capture);
-    EXPECT_EQ(view()->BackgroundCapture(), capture);
+    // The view owns its camera picture.
+    const std::unique_ptr<BitmapShape> shown(capture);
+    host.backgroundCapture = capture;
+    dialogs().TraceBitmap(capture);
+    EXPECT_EQ(host.backgroundCapture, capture);
     EXPECT_EQ(PageShapes().size(), 2);
 
     // A bitmap without an image traces nothing.
     auto* empty = Add(new BitmapShape);
     const int steps = Steps();
-    window->TraceBitmap(empty);
+    dialogs().TraceBitmap(empty);
     EXPECT_EQ(Steps(), steps);
 }
 
-// The window's own trace dialog, accepted once its first trace ran: the
-// outline of the picture's black square lands over the square.
-TEST_F(MainWindowShapeDialogsTest, TheTraceDialogPlacesItsOutlineOverTheBitmap)
-{
-    QImage image(40, 20, QImage::Format_Grayscale8);
-    image.fill(255);
-    for (int y = 5; y < 15; ++y)
-        for (int x = 5; x < 15; ++x)
-            image.setPixel(x, y, 0);
-    auto* bitmap = Add(new BitmapShape);
-    bitmap->SourceImage = image;
-    bitmap->HalfWidth = 20;
-    bitmap->HalfHeight = 10;
-    bitmap->SetTransform(Matrix2(Point2(100, 50)));
-    prefs().DeleteAfterTrace = false;
-    modalAnswer = [](QDialog& dialog) {
-        QApplication::processEvents();
-        dialog.accept();
-        return dialog.result();
-    };
-    Select({ bitmap });
-    Action("actionTrace_Image")->trigger();
-    EXPECT_EQ(NewestStep(), QStringLiteral("Trace Bitmap"));
-    const QList<Shape*> shapes = PageShapes();
-    ASSERT_EQ(shapes.size(), 2) << "the bitmap stays";
-    EXPECT_EQ(shapes[0], bitmap);
-    Shape* traced = shapes[1];
-    EXPECT_EQ(traced->GetType(), ShapeType::Group);
-    traced->InvalidateAll();
-    const Rect2 b = traced->GetBounds();
-    EXPECT_NEAR(b.x, 85.0f, 0.5f);
-    EXPECT_NEAR(b.y, 45.0f, 0.5f);
-    EXPECT_NEAR(b.width, 10.0f, 0.5f);
-    EXPECT_NEAR(b.height, 10.0f, 0.5f);
-}
-
-TEST_F(MainWindowShapeDialogsTest, PrintAndCutWizardCloseSwitchesTheAlignmentOff)
-{
-    RotaryProtocol protocol;
-    theApp.protocol = &protocol;
-    QList<bool> cylinder;
-    window->setCylinderCorrection = [&cylinder](bool on) { cylinder.append(on); };
-    window->makePnCWizard = [](QWidget* parent) { return new QDialog(parent); };
-    Action("actionAlign_Output_to_Targets")->setChecked(true);
-    Action("actionAlign_Output_to_Targets_no_scaling")->setChecked(true);
-
-    window->on_actionPnCWizard_triggered();
-    recorder.events.clear();
-    Finish(QDialog::Rejected);
-    EXPECT_EQ(cylinder, QList<bool> { false });
-    EXPECT_EQ(protocol.split, QList<int> { 0 });
-    EXPECT_FALSE(Action("actionAlign_Output_to_Targets")->isChecked());
-    EXPECT_FALSE(Action("actionAlign_Output_to_Targets_no_scaling")->isChecked());
-    EXPECT_TRUE(Has(LE_REDRAW));
-    EXPECT_TRUE(protocol.rotary.isEmpty());
-
-    // Finished without an alignment: no special mode changes.
-    window->on_actionPnCWizard_triggered();
-    Finish(QDialog::Accepted);
-    EXPECT_TRUE(protocol.rotary.isEmpty());
-    EXPECT_EQ(cylinder, QList<bool> { false });
-
-    // Finished with the output aligned: print and cut is the only special mode.
-    window->on_actionPnCWizard_triggered();
-    Action("actionAlign_Output_to_Targets")->setChecked(true);
-    Finish(QDialog::Accepted);
-    EXPECT_EQ(protocol.rotary, QList<bool> { false });
-    EXPECT_EQ(protocol.split, (QList<int> { 0, 0 }));
-    EXPECT_EQ(cylinder, (QList<bool> { false, false }));
-    EXPECT_TRUE(Action("actionAlign_Output_to_Targets")->isChecked());
-
-    theApp.protocol = nullptr;
-    window->SelectSpecialOutputMode(0);
-    EXPECT_TRUE(Action("actionAlign_Output_to_Targets")->isChecked()) << "nothing without a protocol";
-    theApp.protocol = &protocol;
-    window->SelectSpecialOutputMode(0);
-    EXPECT_FALSE(Action("actionAlign_Output_to_Targets")->isChecked());
-    theApp.protocol = nullptr;
-}
-
-TEST_F(MainWindowShapeDialogsTest, FullNestNeedsTwoShapesAndFreesTheBusyFlag)
+TEST_F(ShapeDialogs, FullNestNeedsTwoShapesAndFreesTheBusyFlag)
 {
     int runs = 0;
     bool busyDuring = true;
@@ -898,83 +732,27 @@ TEST_F(MainWindowShapeDialogsTest, FullNestNeedsTwoShapesAndFreesTheBusyFlag)
         QLatin1String(DialogNames::NestWizard), [&](QWidget* parent, QList<Shape*> shapes, bool, bool) {
             ++runs;
             given = shapes;
-            busyDuring = window->TickSuspended();
+            busyDuring = host.tickSuspended;
             return new QDialog(parent);
         });
     PathShape* part = Add(Box(0, 0, 5, 5));
     PathShape* sheet = Add(Box(0, 0, 100, 100));
     Select({ part });
-    window->onFullNestTriggered();
+    dialogs().onFullNestTriggered();
     EXPECT_EQ(AskedTitles(), QStringList { QStringLiteral("FullNest") });
     EXPECT_EQ(runs, 0);
 
     Select({ part, sheet });
-    window->SetLongOperation(true);
-    window->onFullNestTriggered();
+    host.tickSuspended = true;
+    dialogs().onFullNestTriggered();
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(busyDuring);
-    EXPECT_TRUE(window->TickSuspended());
+    EXPECT_TRUE(host.tickSuspended);
     EXPECT_EQ(given, (QList<Shape*> { part, sheet }));
-    window->SetLongOperation(false);
+    host.tickSuspended = false;
 }
 
-TEST_F(MainWindowShapeDialogsTest, FullNestOpensTheNestWizardOnTheSelection)
-{
-    PathShape* part = Add(Box(0, 0, 5, 5));
-    PathShape* sheet = Add(Box(0, 0, 100, 100));
-    Select({ part, sheet });
-    QString title, kind;
-    const auto savedRun = DialogFactory::instance().runModal;
-    DialogFactory::instance().runModal = [&](QDialog& dialog) {
-        title = dialog.windowTitle();
-        kind = QString::fromLatin1(dialog.metaObject()->className());
-        return int(QDialog::Rejected);
-    };
-    window->onFullNestTriggered();
-    DialogFactory::instance().runModal = savedRun;
-    EXPECT_EQ(kind, "FullNestWizardDialog");
-    EXPECT_EQ(title, "Nest Wizard");
-}
-
-TEST_F(MainWindowShapeDialogsTest, TheEntriesSitInTheirMenusWithTheirKeys)
-{
-    struct Place
-    {
-        const char* menu;
-        const char* action;
-        const char* key;
-    };
-    const Place places[] = {
-        { "menuTools", "actionOffset", "Alt+O" },
-        { "menuTools", "actionTrace_Image", "Alt+T" },
-        { "menuTools", "actionResize_Slots", "" },
-        { "menuTools", "actionCreate_BarCode", "" },
-        { "menuTools", "actInsertBraille", "" },
-        { "menuAlignArrange", "actionGrid_Array", "" },
-        { "menuAlignArrange", "actionCircularArray", "" },
-        { "menuAlignArrange", "actionCopy_Along_Path", "" },
-        { "tbBoolTools", "actionOffset", "" },
-        { "tbBoolTools", "actionGrid_Array", "" },
-        { "tbBoolTools", "actionCircularArray", "" },
-    };
-    for (const Place& p : places) {
-        SCOPED_TRACE(p.action);
-        auto* holder = window->findChild<QWidget*>(QLatin1String(p.menu));
-        ASSERT_NE(holder, nullptr) << p.menu;
-        EXPECT_TRUE(holder->actions().contains(Action(p.action))) << p.menu;
-        if (*p.key) {
-            EXPECT_EQ(Action(p.action)->shortcut(), QKeySequence(QLatin1String(p.key)));
-        }
-    }
-    auto* cncTools = window->findChild<QWidget*>(QStringLiteral("menuCNC_Tools"));
-    ASSERT_NE(cncTools, nullptr);
-    QStringList texts;
-    for (QAction* a : cncTools->actions())
-        texts << a->text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("FullNest")));
-}
-
-TEST_F(MainWindowShapeDialogsTest, SlotResizingPreviewsInItsOwnToolAndAppliesOnAccept)
+TEST_F(ShapeDialogs, SlotResizingPreviewsInItsOwnToolAndAppliesOnAccept)
 {
     FakeSlotDialog* dialog = nullptr;
     DialogFactory::instance().addDialog<QList<Shape*>>(
@@ -983,29 +761,31 @@ TEST_F(MainWindowShapeDialogsTest, SlotResizingPreviewsInItsOwnToolAndAppliesOnA
             return dialog;
         });
     prefs().AutoSaveSeconds = 60;
-    window->StartAutoSaveTimer();
+    host.startDesignAutoSave();
+    // The view makes the slot resizer for mode 31; the dialog's preview goes to it.
+    SlotResizerTool slotTool(nullptr);
+    host.viewTool = &slotTool;
     Select({ Add(Box(0, 0, 30, 6)) });
     for (int result : { int(QDialog::Rejected), int(QDialog::Accepted) }) {
         SCOPED_TRACE(result);
-        window->on_actionResize_Slots_triggered();
+        dialogs().on_actionResize_Slots_triggered();
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(window->ToolMode(), 31);
-        EXPECT_TRUE(view()->DialogOpen());
-        EXPECT_FALSE(window->AutoSaveTimerRunning());
-        EXPECT_NE(dynamic_cast<SlotResizerTool*>(view()->Tool()), nullptr);
+        EXPECT_EQ(host.designToolMode(), 31);
+        EXPECT_TRUE(host.viewDialogOpen);
+        EXPECT_FALSE(host.autoSaveRunning);
+        EXPECT_EQ(host.viewTool, &slotTool);
         FakeSlotDialog* open = dialog;
         dialog = nullptr;
         const int appliedBefore = open->applied;
-        open->done(result);
+        Finish(result);
         EXPECT_EQ(open->applied - appliedBefore, result == QDialog::Accepted ? 1 : 0);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(window->ToolMode(), 1);
-        EXPECT_FALSE(view()->DialogOpen());
-        EXPECT_TRUE(window->AutoSaveTimerRunning());
+        EXPECT_EQ(host.designToolMode(), 1);
+        EXPECT_FALSE(host.viewDialogOpen);
+        EXPECT_TRUE(host.autoSaveRunning);
     }
 }
 
-TEST_F(MainWindowShapeDialogsTest, AFlatGridArrayImportsItsCopiesAndSelectsThemWithTheSources)
+TEST_F(ShapeDialogs, AFlatGridArrayImportsItsCopiesAndSelectsThemWithTheSources)
 {
     prefs().GridArray_SelectResults = true;
     prefs().GridArray_GroupResults = false;
@@ -1021,7 +801,7 @@ TEST_F(MainWindowShapeDialogsTest, AFlatGridArrayImportsItsCopiesAndSelectsThemW
             return dialog;
         });
     Select({ source });
-    window->on_actionGrid_Array_triggered();
+    dialogs().on_actionGrid_Array_triggered();
     ASSERT_NE(dialog, nullptr);
     const QList<Shape*> copies = dialog->copies;
     Finish(QDialog::Accepted);
@@ -1032,117 +812,47 @@ TEST_F(MainWindowShapeDialogsTest, AFlatGridArrayImportsItsCopiesAndSelectsThemW
     EXPECT_EQ(PageShapes(), QList<Shape*> { source });
 }
 
-class NameSession : public FullNestTestSession
+TEST_F(ShapeDialogs, TheAssistantsOpenWithAutoSavePausedAndOnlyWhileTheirEntryIsOn)
 {
-public:
-    explicit NameSession(QStringList& steps)
-        : steps(steps)
-    {
-    }
-    void CreateJob(const QList<Shape*>& shapes) override { steps << QString::number(shapes.size()); }
-    FullNestTestJobSettings JobSettings() const override { return {}; }
-    void SetJobSettings(const FullNestTestJobSettings& s) override { steps << QString::number(s.keyLayer); }
-    void ComputeGeometry() override { }
-    void PickLargestAsContainer() override { }
-    bool Prepare(QString&) override { return true; }
-    void Start(QObject*) override { }
-    void Stop() override { }
-    void CheckLayout() override { }
-    void RunInsertTest(int) override { }
-    bool ApplyResult(QString&, int) override { return true; }
-    void Reset() override { }
-    void DeleteJob() override { steps << QStringLiteral("done"); }
-    QStringList& steps;
-};
+    int opened = 0;
+    int modeWhileOpen = -1;
+    bool autoSaveWhileOpen = true;
+    const auto made = [&](QWidget* parent) {
+        ++opened;
+        modeWhileOpen = host.designViewToolMode();
+        autoSaveWhileOpen = host.autoSaveRunning;
+        return new QDialog(parent);
+    };
+    DialogFactory::instance().addDialog<>(QLatin1String(DialogNames::OptimizeShapes), made);
+    DialogFactory::instance().addDialog<>(QLatin1String(DialogNames::AlignTools), made);
+    host.startDesignAutoSave();
+    host.setDesignToolMode(4);
 
-TEST_F(MainWindowShapeDialogsTest, TheNestingTestRunIsReachedByName)
-{
-    QStringList steps;
-    int delay = -1;
-    window->makeFullNestSession = [&steps] { return std::make_unique<NameSession>(steps); };
-    window->endFullNestTest = [&delay](int ms) { delay = ms; };
-    Add(Box(0, 0, 5, 5));
-    Add(Box(0, 0, 50, 50));
-    project().fileName = settings.filePath(QStringLiteral("nest.qnpj"));
-    ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "runFullNestTest", Q_ARG(int, 0),
-        Q_ARG(QStringList, QStringList { QStringLiteral("--fullnest-partkey=7") })));
-    for (int i = 0; i < 100 && delay < 0; ++i)
-        QTest::qWait(10);
-    EXPECT_EQ(delay, 1000);
-    EXPECT_EQ(steps, (QStringList { "2", "7", "done" }));
-    EXPECT_TRUE(QFile::exists(settings.filePath(QStringLiteral("FullNestKeyTest.kxpj2"))));
-}
+    // The optimise dialog shows the nodes it reduces in the node highlight tool.
+    commands->on_actionOptimize_selected_shapes_triggered();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(modeWhileOpen, ToolMode_NodeHighlight);
+    EXPECT_FALSE(autoSaveWhileOpen);
+    EXPECT_EQ(host.designViewToolMode(), 4);
+    EXPECT_TRUE(host.autoSaveRunning);
 
-// One look at a tool dialog over the locked view (QM_SCREENSHOT_DIR).
-TEST_F(MainWindowShapeDialogsTest, ScreenshotOfAnOpenToolDialog)
-{
-    const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "QM_SCREENSHOT_DIR not set";
-    RegisterOffset();
-    Select({ Add(Box(40, 40, 120, 60)) });
-    window->on_actionOffset_triggered();
-    ASSERT_NE(offsetDialog, nullptr);
-    offsetDialog->move(window->geometry().center());
-    QTest::qWait(300);
-    EXPECT_TRUE(view()->DialogOpen());
-    EXPECT_EQ(window->ToolMode(), 18);
-    const QImage shot = window->screen()->grabWindow(0).toImage();
-    EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("offset_tool_dialog.png"))));
-    Finish(QDialog::Rejected);
+    // The alignment assistant opens only while its entry is on.
+    auto* entry = new QAction(&form);
+    entry->setObjectName(QStringLiteral("actionAlignment_Tools"));
+    entry->setEnabled(false);
+    commands->on_actionAlignment_Tools_triggered();
+    EXPECT_EQ(opened, 1);
+    entry->setEnabled(true);
+    commands->on_actionAlignment_Tools_triggered();
+    EXPECT_EQ(opened, 2);
+    DialogFactory::instance().remove(QLatin1String(DialogNames::OptimizeShapes));
+    DialogFactory::instance().remove(QLatin1String(DialogNames::AlignTools));
+
+    // Without its dialog nothing opens and the check keeps running.
+    commands->on_actionClose_selected_shapes_with_tolerance_triggered();
+    EXPECT_TRUE(host.autoSaveRunning);
+    commands->on_actionReduce_Curves_and_Lines_triggered();
+    EXPECT_EQ(host.designToolMode(), ToolMode_RefitShapes);
 }
 
 } // namespace
-
-// The Arrange entries reach the dialogs the window registers at start, and
-// Edit Array opens the grid array dialog on the array.
-TEST_F(MainWindowShapeDialogsTest, ArrangeEntriesOpenTheRegisteredDialogs)
-{
-    Shape* sheet = Add(Box(0, 0, 100, 50));
-    Shape* part = Add(Box(200, 0, 10, 10));
-    const struct
-    {
-        const char* action;
-        const char* dialog;
-    } entries[]
-        = { { "actionGrid_Array", "GridArrayDialog" }, { "actionCircularArray", "RadialArrayDialog" } };
-    for (const auto& entry : entries) {
-        Select({ part });
-        QAction* action = Action(entry.action);
-        ASSERT_NE(action, nullptr) << entry.action;
-        action->setEnabled(true);
-        action->trigger();
-        QCoreApplication::processEvents();
-        ASSERT_NE(window->ModelessTool(), nullptr) << entry.action;
-        EXPECT_EQ(window->ModelessTool()->objectName(), QLatin1String(entry.dialog));
-        Finish(QDialog::Rejected);
-        // A window closed without its buttons takes its copies with it.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(PageShapes().size(), 2) << entry.action << ": a cancel leaves no copy";
-        EXPECT_EQ(Steps(), 0);
-    }
-
-    QStringList shown;
-    modalAnswer = [&shown](QDialog& dialog) {
-        shown << dialog.objectName();
-        return int(QDialog::Rejected);
-    };
-    Select({ sheet, part });
-    QAction* nesting = Action("actionNesting");
-    nesting->setEnabled(true);
-    nesting->trigger();
-    EXPECT_EQ(shown, QStringList { QStringLiteral("NestingDialog") });
-
-    auto* array = new ArrayShape;
-    array->Params.Columns = 2;
-    array->AddSourceShape(part, true, false);
-    Add(array);
-    Select({ part });
-    window->on_actionEdit_Array_triggered();
-    ASSERT_NE(window->ModelessTool(), nullptr);
-    auto* editor = dynamic_cast<GridArrayToolDialog*>(window->ModelessTool());
-    ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(editor->Editing());
-    EXPECT_EQ(editor->EditedArray(), array);
-    Finish(QDialog::Rejected);
-    EXPECT_EQ(array->Params.Columns, 2);
-}

@@ -1,35 +1,55 @@
-// The numeric toolbar's edits of the selection and the bar-code dialog's result.
+// The numeric toolbar's edits of the selection, the bar-code dialog's
+// result, the 3D model wizard and the array editor, over a fake window.
 
-#include "ShapeCommandFixture.h"
+#include "DesignCommandsFixture.h"
 
-#include "controls/QNumEdit.h"
-#include "controls/QNumEntry.h"
-#include "controls/QXYControl.h"
 #include "mainwindow/SelectionEditRules.h"
+#include "mainwindow/design/DesignShapeDialogs.h"
+#include "shapes/ArrayShape.h"
 #include "shapes/barcode/BarCodeShape.h"
-#include "ui/widgets/OriginWidget.h"
+#include "shapes/model/ModelShape.h"
 #include "undo/UndoRotateShapes.h"
 #include "undo/UndoScaleShapes.h"
+
+#include <QDialog>
+#include <QImage>
 
 #include <cfloat>
 #include <cmath>
 
 namespace {
 
-class SelectionEditsTest : public ShapeCommandTest
+class SelectionEdits : public DesignCommandsFixture
 {
 protected:
+    void TearDown() override
+    {
+        host.CloseModelessTool(QDialog::Rejected);
+        prefs().mirrorX = prefs().mirrorY = false;
+        DesignCommandsFixture::TearDown();
+    }
+    DesignShapeDialogs& dialogs() const { return commands->ShapeDialogs(); }
     // A 40 x 20 box at (10, 10), selected, anchored at its lower left.
     PathShape* SelectedBox()
     {
         PathShape* box = Add(Box(10, 10, 40, 20));
         Select({ box });
-        window->Origin()->setAlignment(ALIGN_LEFT, ALIGN_BOTTOM);
+        host.anchorH = ALIGN_LEFT;
+        host.anchorV = ALIGN_BOTTOM;
         return box;
+    }
+    ModelShape* Model()
+    {
+        auto* m = new ModelShape;
+        QImage depth(8, 8, QImage::Format_Grayscale8);
+        depth.fill(128);
+        m->SetDepthMap(depth, 4.0f);
+        m->SetLayer(theApp.layers.value(2));
+        return Add(m);
     }
 };
 
-TEST_F(SelectionEditsTest, RotationFollowsTheMachineMirrorAndZeroDoesNothing)
+TEST_F(SelectionEdits, RotationFollowsTheMachineMirrorAndZeroDoesNothing)
 {
     struct Case
     {
@@ -52,7 +72,7 @@ TEST_F(SelectionEditsTest, RotationFollowsTheMachineMirrorAndZeroDoesNothing)
         prefs().mirrorX = c.mirrorX;
         prefs().mirrorY = c.mirrorY;
         const int before = Steps();
-        window->valueChanged(window->RotateField(), c.degrees);
+        commands->EditSelectionField(SelectionField::Rotation, true, c.degrees);
         if (c.radians == 0) {
             EXPECT_EQ(Steps(), before);
             continue;
@@ -65,18 +85,18 @@ TEST_F(SelectionEditsTest, RotationFollowsTheMachineMirrorAndZeroDoesNothing)
     prefs().mirrorX = prefs().mirrorY = false;
 }
 
-TEST_F(SelectionEditsTest, SizeScaleAndPositionFieldsMoveTheAnchor)
+TEST_F(SelectionEdits, SizeScaleAndPositionFieldsMoveTheAnchor)
 {
     PathShape* box = SelectedBox();
-    Action("actionLock_Aspect")->setChecked(false);
+    host.aspectLocked = false;
     // The current width changes nothing.
-    window->xyChanged(window->SizeFields(), true, 40.0f);
+    commands->EditSelectionField(SelectionField::Size, true, 40.0f);
     EXPECT_EQ(Steps(), 0);
-    window->xyChanged(window->ScaleFields(), false, 100.0f);
+    commands->EditSelectionField(SelectionField::Scale, false, 100.0f);
     EXPECT_EQ(Steps(), 0);
 
     // Without Lock Aspect only the edited axis changes, about the anchor.
-    window->xyChanged(window->SizeFields(), true, 80.0f);
+    commands->EditSelectionField(SelectionField::Size, true, 80.0f);
     ASSERT_EQ(Steps(), 1);
     Rect2 b = box->GetBounds();
     EXPECT_NEAR(b.width, 80.0f, 1e-3f);
@@ -85,12 +105,12 @@ TEST_F(SelectionEditsTest, SizeScaleAndPositionFieldsMoveTheAnchor)
     history().Undo();
 
     // With Lock Aspect a scale of 50 % on X halves both axes.
-    Action("actionLock_Aspect")->setChecked(true);
-    window->xyChanged(window->ScaleFields(), true, 50.0f);
+    host.aspectLocked = true;
+    commands->EditSelectionField(SelectionField::Scale, true, 50.0f);
     b = box->GetBounds();
     EXPECT_NEAR(b.width, 20.0f, 1e-3f);
     EXPECT_NEAR(b.height, 10.0f, 1e-3f);
-    Action("actionLock_Aspect")->setChecked(false);
+    host.aspectLocked = false;
     history().Undo();
 
     // Position X 20 from an origin 100 mm along the stock puts the anchor at 120.
@@ -98,51 +118,36 @@ TEST_F(SelectionEditsTest, SizeScaleAndPositionFieldsMoveTheAnchor)
     setup.width = 100.0f;
     setup.origin = 1; // the lower right corner of a 100 mm wide stock
     project().SetBaseSetup(setup);
-    ASSERT_FLOAT_EQ(window->ProjectOriginOffset().x, 100.0f);
-    window->xyChanged(window->PositionFields(), true, 20.0f);
+    ASSERT_FLOAT_EQ(host.designOriginOffset().x, 100.0f);
+    commands->EditSelectionField(SelectionField::Position, true, 20.0f);
     b = box->GetBounds();
     EXPECT_NEAR(b.x, 120.0f, 1e-3f);
     EXPECT_NEAR(b.y, 10.0f, 1e-3f);
     const int steps = Steps();
-    window->xyChanged(window->PositionFields(), true, 20.0f);
+    commands->EditSelectionField(SelectionField::Position, true, 20.0f);
     EXPECT_EQ(Steps(), steps);
 }
 
-TEST_F(SelectionEditsTest, SelectedNodesTakeTheFieldsInNodeEditing)
+TEST_F(SelectionEdits, SelectedNodesTakeTheFieldsInNodeEditing)
 {
     PathShape* box = SelectedBox();
-    window->SetToolMode(19);
+    host.setDesignToolMode(19);
     NodeRef ref;
     ref.vertex = 1;
     ref.parts = NodeRef::WholeVertex;
     ref.shape = box;
     ref.pos = box->verts()[1].pos;
-    window->Selection().nodeSelections = { ref };
-    window->Selection().nodeSelectionValid = true;
-    window->xyChanged(window->PositionFields(), true, 70.0f);
+    host.selection.nodeSelections = { ref };
+    host.selection.nodeSelectionValid = true;
+    commands->EditSelectionField(SelectionField::Position, true, 70.0f);
     EXPECT_EQ(NewestStep(), QStringLiteral("Move nodes"));
     EXPECT_NEAR(box->verts()[1].pos.x, 70.0f, 1e-3f);
     EXPECT_NEAR(box->verts()[0].pos.x, 10.0f, 1e-3f);
     // A rotation of zero is taken by the nodes and does nothing.
     const int steps = Steps();
-    window->valueChanged(window->RotateField(), 0.0f);
+    commands->EditSelectionField(SelectionField::Rotation, true, 0.0f);
     EXPECT_EQ(Steps(), steps);
-    window->SetToolMode(1);
-}
-
-TEST_F(SelectionEditsTest, TheRadiusFieldGivesMillimetresInEitherUnit)
-{
-    QNumEntry* radius = window->ToolOptionField();
-    ASSERT_NE(radius, nullptr);
-    radius->setUnits(UnitMillimetres);
-    radius->setValue(5.0f, UnitMillimetres);
-    EXPECT_NEAR(window->ToolOptionValue(), 5.0f, 1e-4f);
-    radius->setUnits(UnitInches);
-    EXPECT_NEAR(radius->currentValue(), 5.0f / 25.4f, 1e-3f);
-    EXPECT_NEAR(window->ToolOptionValue(), 5.0f, 1e-2f);
-    radius->setValue(0.5f, UnitInches);
-    EXPECT_NEAR(window->ToolOptionValue(), 12.7f, 1e-3f);
-    radius->setUnits(UnitMillimetres);
+    host.setDesignToolMode(1);
 }
 
 TEST(SelectionEditRules, AZeroExtentGoesWithTheScaleStepsMarkers)
@@ -174,22 +179,77 @@ TEST(SelectionEditRules, TheAnchorIsTheSameMachineCornerUnderMirroring)
     EXPECT_NE(mirrored.x, plain.x);
 }
 
-TEST_F(SelectionEditsTest, TheBarCodeDialogPushesOnlyAcceptedChanges)
+TEST_F(SelectionEdits, TheBarCodeDialogPushesOnlyAcceptedChanges)
 {
     auto* code = Add(new BarCodeShape);
     BarCodeEdit edit;
     edit.shape = code;
     edit.content = QByteArrayLiteral("12345");
-    window->barCodeEdit = [&edit] { return edit; };
+    dialogs().barCodeEdit = [&edit] { return edit; };
 
-    window->EditBarCode_CallBack(1);
+    dialogs().EditBarCode_CallBack(1);
     EXPECT_EQ(Steps(), 0) << "accepted without changes";
     edit.changed = true;
-    window->EditBarCode_CallBack(0);
+    dialogs().EditBarCode_CallBack(0);
     EXPECT_EQ(Steps(), 0) << "cancelled";
-    window->EditBarCode_CallBack(1);
+    dialogs().EditBarCode_CallBack(1);
     EXPECT_EQ(Steps(), 1);
-    window->barCodeEdit = nullptr;
+    dialogs().barCodeEdit = nullptr;
+}
+
+TEST_F(SelectionEdits, EditingAModelChangesItsPlacementOnlyWhenTheWizardChangedIt)
+{
+    ModelShape* model = Model();
+    Select({ model });
+    bool accept = false;
+    host.modelEditWizard = [&](ModelShape* copy, ModelEditOutcome& outcome) {
+        EXPECT_NE(copy, model);
+        Matrix3 turned = copy->Transform3D;
+        turned.dz = 7.0f;
+        copy->SetTransform3D(turned);
+        outcome.changed = accept;
+        return true;
+    };
+    dialogs().on_actionEdit_Model_3D_triggered();
+    EXPECT_EQ(Steps(), 0);
+    EXPECT_EQ(model->Transform3D.dz, 0.0f);
+
+    accept = true;
+    dialogs().on_actionEdit_Model_3D_triggered();
+    EXPECT_EQ(Steps(), 1);
+    EXPECT_FLOAT_EQ(model->Transform3D.dz, 7.0f);
+    history().Undo();
+    EXPECT_EQ(model->Transform3D.dz, 0.0f);
+    host.modelEditWizard = nullptr;
+}
+
+TEST_F(SelectionEdits, EditArrayOpensItsEditorInViewDragAndRestoresTheToolAfter)
+{
+    Shape* a = Add(Box(0, 0, 10, 10));
+    Shape* loose = Add(Box(0, 40, 10, 10));
+    auto* array = new ArrayShape;
+    array->Params.Columns = 3;
+    array->AddSourceShapes({ a });
+    Add(array);
+    host.setDesignToolMode(1);
+    Select({ loose });
+    ArrayShape* edited = nullptr;
+    dialogs().makeArrayEditor = [&](ArrayShape* shape, QWidget* parent) {
+        edited = shape;
+        return new QDialog(parent);
+    };
+    dialogs().on_actionEdit_Array_triggered();
+    EXPECT_EQ(edited, nullptr) << "no array source selected";
+
+    Select({ a, loose });
+    dialogs().on_actionEdit_Array_triggered();
+    EXPECT_EQ(edited, array);
+    EXPECT_EQ(host.designToolMode(), 18);
+    ASSERT_NE(qobject_cast<QDialog*>(host.modelessTool.data()), nullptr);
+    host.CloseModelessTool(QDialog::Rejected);
+    EXPECT_EQ(host.modelessTool.data(), nullptr);
+    EXPECT_EQ(host.designToolMode(), 1);
+    dialogs().makeArrayEditor = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+
+class QAction;
+
+// The layer palette's 32 buttons (30 cut layers, then the two tool layers):
+// their swatches and which one is checked. The current layer's button is the
+// only checked one; while the checks are being set, a click moves nothing.
+class LayerPalette
+{
+public:
+    // The buttons' actions in layer order, as the palette toolbar holds them.
+    void SetActions(const QList<QAction*>& actions);
+    const QList<QAction*>& Actions() const { return actions; }
+
+    // Each button's swatch in its layer's palette colour, labelled with the
+    // layer's number ("T1", "T2" for the tool layers).
+    void UpdateIcons();
+
+    // The layer becomes the current one and its button the checked one.
+    void SetCurrentLayerIndex(int index);
+
+    // A refused move: the clicked button goes back, the current one stays.
+    void RestoreChecks(int uncheck);
+
+    // True while the checks are being set.
+    bool Guarded() const { return guard; }
+
+private:
+    bool guard = false;
+    QList<QAction*> actions;
+};
