@@ -3,6 +3,8 @@
 #include "editor/ToolMode.h"
 #include "mainwindow/MainWindowBundleHost.h"
 #include "mainwindow/SupportCommands.h"
+#include "mainwindow/machine/JobControlLink.h"
+#include "mainwindow/machine/JobRoad.h"
 
 #include "ui_MainWindow.h"
 

@@ -57,10 +57,12 @@ class DockOptionsPanel;
 class EditWindow;
 class FoldedButton;
 class FullNestTestSession;
-class JobControlHost;
+class JobControlLink;
+class JobControlLinkHost;
 class JobControlWidget;
-class JobDispatchDialogs;
 class JobDispatcher;
+class JobRoad;
+class JobRoadHost;
 struct JobSink;
 struct JobRequest;
 struct JobSettings;
@@ -804,15 +806,12 @@ public:
 private slots:
     void on_actionImport_triggered() { documents->Importer().Import(); }
 
-    // ---- MainWindowJobControl.cpp: the job-control dock.
+    // ---- MainWindowJobControl.cpp: the job-control dock, linked by the machine session's JobControlLink.
 public:
     JobControlWidget* jobControlDock() const;
 
-    // The start, send, save and frame buttons follow the page's shapes, the
-    // operations and the control mode.
+    // Forwards to the link (JobControlLink.h says what each does).
     void UpdateStartButton();
-
-    // The dock selects and connects the default device of the preferences.
     void SelectStartupDevice();
 
     // Dialogs of other panels the dock opens; unset, nothing opens. The
@@ -827,11 +826,9 @@ public:
 
 private:
     void SetupJobControl();
-
-    // Device events and the changes the start button follows; false lets
-    // the window's own routing handle the event too.
     bool RouteJobControlEvent(QEvent* event);
-    std::unique_ptr<JobControlHost> m_jobControlHost;
+    std::unique_ptr<JobControlLinkHost> jobControlHost;
+    std::unique_ptr<JobControlLink> jobControl;
 
     // ---- MainWindowJobHelpers.cpp: services of the window for running jobs.
 public:
@@ -855,7 +852,7 @@ public:
     // The job panel's stop button; called only while set.
     std::function<void()> stopJob;
 
-    // ---- MainWindowJobs.cpp: the job road.
+    // ---- MainWindowJobs.cpp: the job road, the machine session's JobRoad.
 public:
     bool RequestJob(int mode, CutBuilder* builder);
     bool RunJob(JobRequest* request, CutBuilder* builder);
@@ -866,21 +863,15 @@ public:
 
     // The preview, the simulation view and the operations list install
     // their parts of the road in its hooks.
-    JobDispatcher* Jobs() const { return jobRoad.dispatcher.get(); }
+    JobDispatcher* Jobs() const;
+
+    // The job's G-code in the control layout's list.
+    void ShowGCodeView();
 
 private:
     void SetupJobDispatch();
-    void ShowGCodeView();
-    // The job road's own state: requests run through the dispatcher, which
-    // keeps the G-code buffer, the generating flag and the start-from-here
-    // state; the dialogs are its message boxes, file chooser and progress
-    // dialogs and go before it.
-    struct JobRoadState
-    {
-        std::unique_ptr<JobDispatcher> dispatcher;
-        std::unique_ptr<JobDispatchDialogs> dialogs;
-    };
-    JobRoadState jobRoad;
+    std::unique_ptr<JobRoadHost> jobRoadHost;
+    std::unique_ptr<JobRoad> jobRoad;
 
     // ---- MainWindowKeyboard.cpp: the keyboard filter and the display state.
 public:
@@ -1670,7 +1661,6 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    void TickProtocol();
     QElapsedTimer toolIdleTimer;
     int toolIdleTimeoutMs = 0;
     int tickTimerId = 0;

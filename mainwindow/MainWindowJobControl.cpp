@@ -1,139 +1,65 @@
-// The job-control dock of the window: what the dock reaches of the window,
-// the start-button update and the device events.
+// The job-control dock of the window: what its link to the machine session
+// reaches of the window, and the dock's hooks.
 
 #include "mainwindow/MainWindow.h"
 
 #include "ui_MainWindow.h"
 
-#include "app/Preferences.h"
-#include "app/UserDeviceDef.h"
 #include "cnc/FiberDeviceLists.h"
-#include "controls/QDeviceComboBox.h"
-#include "core/AppContext.h"
-#include "core/CutRegistry.h"
-#include "core/JsonMembers.h"
-#include "core/LaserEventDelivery.h"
-#include "core/LaserEventType.h"
-#include "core/LaserEvent_Arg.h"
-#include "core/VariableTextSettings.h"
-#include "machine/Core_MachineControl.h"
 #include "machine/widgets/JobControlWidget.h"
-#include "machine/widgets/RunProbeWizard.h"
-#include "mainwindow/DockPanels.h"
-#include "project/Project.h"
-#include "shapes/text/TextShape.h"
+#include "mainwindow/machine/JobControlLink.h"
 #include "ui/device/widgets/DevicesDialog.h"
 
-#include <QAbstractButton>
-#include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
-#include <QSignalBlocker>
 
 namespace {
 
-class WindowJobControlHost : public JobControlHost
+class WindowJobControlLinkHost : public JobControlLinkHost
 {
 public:
-    explicit WindowJobControlHost(MainWindow& window)
+    explicit WindowJobControlLinkHost(MainWindow& window)
         : window(window)
     {
     }
 
-    bool IsControlMode() const override { return window.IsControlMode(); }
-    bool MonitorOff() const override { return window.MonitorOff(); }
-    void ToggleControlOrEditMode() override
-    {
-        window.ToggleControlOrEditMode();
-        window.UpdateStartButton();
-    }
-    bool RequestJob(int mode) override { return window.RequestJob(mode, nullptr); }
-    void RunGCodeFile(QWidget* parent) override { window.RunGCodeFile(parent); }
-
-    QList<QPointF> CollectFramePoints(int kind, bool discard) override
-    {
-        return window.Machine().JobFramePoints(kind, discard);
-    }
-    bool HasSelection() const override { return !window.selectedShapes().isEmpty(); }
-    void SetVariableTextOutput(bool on) override
-    {
-        Project* project = window.project();
-        if (on && project) GlobalVariableText.OpenCsvFile(false, project->fileName);
-        EvaluateVariableText = on;
-        if (project) project->RefreshVariableShapes();
-    }
-    bool FrameRectangle(const QRectF& r) override
-    {
-        Rect2 rectangle;
-        rectangle.x = float(r.x());
-        rectangle.y = float(r.y());
-        rectangle.width = float(r.width());
-        rectangle.height = float(r.height());
-        return window.FrameRectangle(rectangle, 0.0f);
-    }
-    bool FramePoints(const QList<QPointF>& points) override
-    {
-        return window.Machine().FrameRubberBand(points);
-    }
-
-    void SetCurrentDevice(UserDeviceDef* device, const QString& port, bool doConnect) override
-    {
-        window.SetCurrentDevice(device, port, doConnect);
-        window.UpdateStartButton();
-    }
-    void CloseCurrentDevice() override { window.CloseCurrentDevice(); }
-    void LeavingDevice() override
-    {
-        window.ForgetSizeMismatchQuestion();
-        ApplyFiberDeviceLists(false);
-        StorePanelVisibility();
-        sendLaserEvent(LE_UNITS_CHANGED);
-    }
-    void DeviceChosen() override
-    {
-        if (Project* project = window.project()) project->modified = true;
-        window.UpdateWindowTitle();
-    }
-    void ShowStatusMessage(const QString& text) override
+    bool isControlMode() const override { return window.IsControlMode(); }
+    bool monitorOff() const override { return window.MonitorOff(); }
+    void toggleControlOrEditMode() override { window.ToggleControlOrEditMode(); }
+    bool requestJob(int mode) override { return window.RequestJob(mode, nullptr); }
+    void runGCodeFile(QWidget* parent) override { window.RunGCodeFile(parent); }
+    bool hasSelection() const override { return !window.selectedShapes().isEmpty(); }
+    Project* jobProject() const override { return window.project(); }
+    void forgetSizeMismatchQuestion() override { window.ForgetSizeMismatchQuestion(); }
+    void updateWindowTitle() override { window.UpdateWindowTitle(); }
+    void showStatusMessage(const QString& text) override
     {
         if (QLabel* label = window.StatusLabel()) label->setText(text);
     }
-    void UpdateStartButton() override { window.UpdateStartButton(); }
-    void RaiseControlDock() override { window.FocusMoveDock(); }
-    void HomeXY() override
-    {
-        window.setJobPanelHoming(true);
-        if (TheMachineControl) TheMachineControl->HomeXY_clicked();
-    }
-    void OpenProbeSettings() override
+    void raiseControlDock() override { window.FocusMoveDock(); }
+    void setJobPanelHoming(bool homing) override { window.setJobPanelHoming(homing); }
+    void openProbeSettings() override
     {
         QMetaObject::invokeMethod(&window, "on_actionProbe_Settings_triggered", Qt::DirectConnection);
     }
-    bool RunProbeWizard(QWidget* parent) override
-    {
-        return TheMachineControl && ::RunProbeWizard(TheMachineControl, parent);
-    }
-    // The device manager, the device settings, the operations export and the
-    // companion app's send wizard are installed by their panels.
-    bool OpenDeviceManager(QWidget* parent, QString& settingsDevice) override
+    bool openDeviceManager(QWidget* parent, QString& settingsDevice) override
     {
         if (!window.openDeviceManager) return false;
         ApplyFiberDeviceLists(true);
         return window.openDeviceManager(parent, settingsDevice);
     }
-    bool OpenDeviceSettings(QWidget* parent) override
+    bool openDeviceSettings(QWidget* parent) override
     {
         return window.openDeviceSettings && window.openDeviceSettings(parent);
     }
-    void OpenOperationsExport(QWidget* parent) override
+    void openOperationsExport(QWidget* parent) override
     {
         if (window.openOperationsExport) window.openOperationsExport(parent);
     }
-    void OpenCompanionSendWizard(QWidget* parent) override
+    void openCompanionSendWizard(QWidget* parent) override
     {
         if (window.openCompanionSendWizard) window.openCompanionSendWizard(parent);
     }
-    void FoldConsoleNotice() override
+    void foldConsoleNotice() override
     {
         if (window.foldConsoleNotice) window.foldConsoleNotice();
     }
@@ -152,10 +78,8 @@ JobControlWidget* MainWindow::jobControlDock() const
 void MainWindow::SetupJobControl()
 {
     JobControlWidget* dock = ui->dwBottom;
-    m_jobControlHost = std::make_unique<WindowJobControlHost>(*this);
-    dock->SetHost(m_jobControlHost.get());
-    auto* mode = dock->findChild<QPushButton*>(QStringLiteral("pbOperationsVsEditMode"));
-    connect(mode, &QPushButton::clicked, this, [this] { m_jobControlHost->ToggleControlOrEditMode(); });
+    jobControlHost = std::make_unique<WindowJobControlLinkHost>(*this);
+    jobControl = std::make_unique<JobControlLink>(*jobControlHost, *machine, *dock, *ui->actionSave_cut_file);
 
     refreshJobControl = [dock] { dock->RefreshStatus(); };
     openDeviceSettings = [this](QWidget* parent) { return RunDeviceSettings(parent, true); };
@@ -189,72 +113,18 @@ void MainWindow::SetupJobControl()
     openDeviceManager = [this](QWidget* parent, QString& settingsDevice) {
         return RunDevicesDialog(parent, settingsDevice, [this](QWidget*) { ImportPreferences(1); });
     };
-    {
-        const QSignalBlocker blocker(dock->findChild<QComboBox*>(QStringLiteral("cbDeviceList")));
-        FillDeviceComboBox(dock->findChild<QComboBox*>(QStringLiteral("cbDeviceList")));
-    }
-    UpdateStartButton();
-}
-
-void MainWindow::SelectStartupDevice()
-{
-    if (theApp.preferences && !theApp.preferences->DeviceList.isEmpty()) ui->dwBottom->ReloadDeviceList();
+    jobControl->Setup();
 }
 
 void MainWindow::UpdateStartButton()
 {
-    JobControlWidget* dock = ui->dwBottom;
-    const auto button
-        = [dock](const char* name) { return dock->findChild<QAbstractButton*>(QLatin1String(name)); };
-    const bool enabled = m_project && m_project->FirstShapeOfCurrentPage() && theApp.cutRegistry
-        && !theApp.cutRegistry->Cuts().isEmpty();
-
-    bool requireControlMode = true;
-    if (UserDeviceDef* device = theApp.currentDevice) {
-        ReadJsonBool(device->Settings, QLatin1StringView("RequireControlModeForSend"), requireControlMode);
-        QAbstractButton* require = button("cbRequireControlMode");
-        const QSignalBlocker blocker(require);
-        require->setChecked(requireControlMode);
-    }
-    const bool inControlMode = IsControlMode();
-    if (QAbstractButton* mode = button("pbOperationsVsEditMode")) {
-        const QSignalBlocker blocker(mode);
-        mode->setChecked(inControlMode);
-    }
-    QAbstractButton* start = button("pbStart");
-    start->setEnabled(enabled && !dock->ControllerLocked());
-    if (enabled) start->setText(inControlMode || !requireControlMode ? tr("Start") : tr("Process"));
-    button("pbSendFile")->setEnabled(enabled);
-    button("pbSaveToUFile")->setEnabled(enabled);
-    if (enabled && m_project) button("cbAskForSentName")->setChecked(m_project->askForSendName);
-    ui->actionSave_cut_file->setEnabled(enabled);
-    button("pbFrame")->setEnabled(enabled);
-    button("pbOFrame")->setEnabled(enabled);
+    jobControl->UpdateStartButton();
 }
-
+void MainWindow::SelectStartupDevice()
+{
+    jobControl->SelectStartupDevice();
+}
 bool MainWindow::RouteJobControlEvent(QEvent* event)
 {
-    JobControlWidget* dock = ui->dwBottom;
-    switch (unsigned(event->type())) {
-    case LE_PORT_CHANGED:
-        if (const auto* withArg = dynamic_cast<const LaserEvent_Arg*>(event))
-            dock->SelectDevice(static_cast<UserDeviceDef*>(withArg->arg));
-        return true;
-    case LE_DEVICES_CHANGED:
-        dock->ReloadDeviceList();
-        return true;
-    case LE_PROJECT_REPLACED:
-    case LE_PROJECT_MODIFIED:
-    case LE_PROJECT_MODIFIED_NOREDRAW:
-    case LE_SHAPES_CHANGED:
-    case LE_SHAPES_EDITED:
-    case LE_UNDO_APPLIED:
-    case LE_OPERATION_ADDED:
-    case LE_OPERATION_REMOVED:
-    case LE_OPERATIONS_RELOAD:
-        UpdateStartButton();
-        return false;
-    default:
-        return false;
-    }
+    return jobControl->RouteEvent(event);
 }

@@ -1,21 +1,62 @@
 // The job road of the window: requests go to the job dispatcher, whose hooks
 // reach the design view, the auto-save timer and the control layout's
-// G-code list.
+// G-code list through the window's host.
 
 #include "mainwindow/MainWindow.h"
 
 #include "ui_MainWindow.h"
 
-#include "cnc/CutSetting.h"
 #include "editor/widgets/EditWindow.h"
 #include "machine/JobDispatcher.h"
-#include "machine/widgets/JobDispatchDialogs.h"
-#include "mainwindow/JobHelpers.h"
+#include "mainwindow/machine/JobRoad.h"
 #include "ui/operations/widgets/OperationsView.h"
 #include "ui/widgets/docks/VariableTextWidget.h"
 
 #include <QApplication>
 #include <QMenu>
+
+namespace {
+
+class WindowJobRoadHost : public JobRoadHost
+{
+public:
+    explicit WindowJobRoadHost(MainWindow& window, Ui::MainWindow& ui)
+        : window(window)
+        , ui(ui)
+    {
+    }
+
+    void commitEdits() override
+    {
+        EditWindow* view = ui.ewEdit;
+        if (!view) return;
+        view->CancelTool();
+        // A number field being edited commits its value when it loses the focus.
+        QWidget* focused = QApplication::focusWidget();
+        view->setFocus();
+        if (focused && focused != view) focused->setFocus();
+    }
+    void setLongOperation(bool on) override { window.SetLongOperation(on); }
+    void refreshVariableText() override
+    {
+        if (VariableTextWidget* dock = window.variableTextDock()) dock->refresh();
+    }
+    bool autoSaveRunning() const override { return window.AutoSaveTimerRunning(); }
+    void stopAutoSave() override { window.StopAutoSaveTimer(); }
+    void startAutoSave() override { window.StartAutoSaveTimer(); }
+    bool gcodeViewVisible() const override { return ui.operationsView->isVisible(); }
+    void showGCodeView() override { window.ShowGCodeView(); }
+    void refreshOperationWarnings() override
+    {
+        if (OperationsView* view = window.operationsView()) view->RefreshIcons();
+    }
+
+private:
+    MainWindow& window;
+    Ui::MainWindow& ui;
+};
+
+} // namespace
 
 void MainWindow::SetupJobDispatch()
 {
@@ -27,68 +68,45 @@ void MainWindow::SetupJobDispatch()
         else
             menu->exec(globalPoint);
     };
-    jobRoad.dispatcher = std::make_unique<JobDispatcher>();
-    jobRoad.dialogs = std::make_unique<JobDispatchDialogs>(*jobRoad.dispatcher, this);
-    JobDispatcher& jobs = *jobRoad.dispatcher;
-    jobs.commitEdits = [this] {
-        EditWindow* view = ui->ewEdit;
-        if (!view) return;
-        view->CancelTool();
-        // A number field being edited commits its value when it loses the focus.
-        QWidget* focused = QApplication::focusWidget();
-        view->setFocus();
-        if (focused && focused != view) focused->setFocus();
-    };
-    jobs.generatingChanged = [this](bool on) { SetLongOperation(on); };
-    // The sequence may have advanced after the job.
-    jobs.refreshVariableText = [this] {
-        if (m_variableTextDock) m_variableTextDock->refresh();
-    };
-    jobs.autoSaveRunning = [this] { return AutoSaveTimerRunning(); };
-    jobs.stopAutoSave = [this] { StopAutoSaveTimer(); };
-    jobs.startAutoSave = [this] { StartAutoSaveTimer(); };
-    jobs.gcodeViewVisible = [this] { return ui->operationsView->isVisible(); };
-    jobs.gcodeViewReady = [this] { ShowGCodeView(); };
-    jobs.incrementSendName = [](const QByteArray& name) { return IncrementTrailingNumber(name); };
-    jobs.applyToolOffset
-        = [](Rect2& bounds, const CutSetting* operation) { AdjustBoundsForToolOffset(bounds, operation); };
+    jobRoadHost = std::make_unique<WindowJobRoadHost>(*this, *ui);
+    jobRoad = std::make_unique<JobRoad>(*jobRoadHost, this);
     startCurrentJob = [this] { RequestJob(JOB_START, nullptr); };
-    // The operations list saves the G-code of chosen operations and previews
-    // through the same road, and shows the warnings each build leaves.
     requestJob = [this](int mode) { RequestJob(mode, nullptr); };
-    jobs.refreshOperationWarnings = [this] {
-        if (OperationsView* view = operationsView()) view->RefreshIcons();
-    };
     SetupJobPreview();
 }
 
 bool MainWindow::RequestJob(int mode, CutBuilder* builder)
 {
-    return jobRoad.dispatcher->RequestJob(mode, builder);
+    return jobRoad->Dispatcher().RequestJob(mode, builder);
 }
 
 bool MainWindow::RunJob(JobRequest* request, CutBuilder* builder)
 {
-    return jobRoad.dispatcher->RunJob(request, builder);
+    return jobRoad->Dispatcher().RunJob(request, builder);
 }
 
 bool MainWindow::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request,
     int originKind, CutBuilder* builder)
 {
-    return jobRoad.dispatcher->GenerateJob(shapes, bounds, request, originKind, builder);
+    return jobRoad->Dispatcher().GenerateJob(shapes, bounds, request, originKind, builder);
+}
+
+JobDispatcher* MainWindow::Jobs() const
+{
+    return &jobRoad->Dispatcher();
 }
 
 void MainWindow::RunGCodeFile(QWidget* parent)
 {
-    jobRoad.dispatcher->RunGCodeFile(parent ? parent : this);
+    jobRoad->Dispatcher().RunGCodeFile(parent ? parent : this);
 }
 
 void MainWindow::AppendJobLog(const QString& sentFile)
 {
-    jobRoad.dispatcher->AppendJobLog(sentFile);
+    jobRoad->Dispatcher().AppendJobLog(sentFile);
 }
 
 void MainWindow::ShowGCodeView()
 {
-    gcodeList->ShowLines(jobRoad.dispatcher->gcodeLines, jobRoad.dispatcher->operationStarts);
+    gcodeList->ShowLines(jobRoad->Dispatcher().gcodeLines, jobRoad->Dispatcher().operationStarts);
 }

@@ -13,6 +13,7 @@
 #include "core/CutRegistry.h"
 #include "machine/JobDispatcher.h"
 #include "machine/JobRequest.h"
+#include "mainwindow/machine/JobRoad.h"
 #include "ui/preview/widgets/GCodeLineItemDelegate.h"
 #include "ui/preview/widgets/PreviewDialog.h"
 #include "ui/preview/widgets/StaticSimulationWidget.h"
@@ -36,7 +37,7 @@ float StockTop(const CutBuilder& builder)
 
 void MainWindow::SetupJobPreview()
 {
-    jobRoad.dispatcher->runPreview = [this](CutBuilder& builder, const Point2& origin, bool) {
+    jobRoad->Dispatcher().runPreview = [this](CutBuilder& builder, const Point2& origin, bool) {
         PreviewDialog dialog(this);
         dialog.setWindowFlag(Qt::Window);
         dialog.SetJob(&builder, origin);
@@ -63,13 +64,13 @@ void MainWindow::SetupJobPreview()
     view->hide();
     staticSimulation = view;
 
-    jobRoad.dispatcher->loadSimulation = [view](CutBuilder& builder, const Point2& origin) {
+    jobRoad->Dispatcher().loadSimulation = [view](CutBuilder& builder, const Point2& origin) {
         view->SetJob(builder, Point3(origin.x, origin.y, StockTop(builder)), true);
     };
     auto* delegate = new GCodeLineItemDelegate(this);
-    jobRoad.dispatcher->gcodeViewReady = [this, view, delegate] {
+    jobRoad->Dispatcher().gcodeViewReady = [this, view, delegate] {
         ShowGCodeView();
-        view->gcodeLines = jobRoad.dispatcher->gcodeLines;
+        view->gcodeLines = jobRoad->Dispatcher().gcodeLines;
         ui->listOperations->setItemDelegate(delegate);
     };
     gcodeList->simulationLineCount = [view] { return int(view->coordinates.size()); };
@@ -89,7 +90,7 @@ void MainWindow::ControlModeJobView(bool entering)
     view->Start(ui->listOperations);
     // An empty project has nothing to list (and nothing to tell the user).
     if (!theApp.cutRegistry || theApp.cutRegistry->Cuts().isEmpty()) return;
-    if (!jobRoad.dispatcher->RequestJob(JOB_GCODE_VIEW, nullptr)) return;
+    if (!jobRoad->Dispatcher().RequestJob(JOB_GCODE_VIEW, nullptr)) return;
     view->BuildCoordinateBuffer();
     qInfo().noquote() << QStringLiteral("Control Mode ready in %1 msecs").arg(timer.elapsed());
 }

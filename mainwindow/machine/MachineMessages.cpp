@@ -7,6 +7,8 @@
 #include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "app/Preferences.h"
 #include "core/AppContext.h"
+#include "machine/Core_MachineControl.h"
+#include "machine/widgets/CNCControlWidget.h"
 #include "machine/widgets/JobControlWidget.h"
 
 #include <QCoreApplication>
@@ -74,4 +76,16 @@ void MachineSession::HandleMessage(qint32 code, const QString& text)
     if (prefs->ShowConnectionLostHelper
         && text == QCoreApplication::translate("gcode_thread", "Connection lost"))
         host.queuePrompt(MachinePrompt::ConnectionLostHelp, JobControlWidget::LinkDescription(protocol));
+}
+
+void MachineSession::Tick(CNCControlWidget* controlPanel)
+{
+    Protocol* protocol = theApp.protocol;
+    if (!protocol) return;
+    if (controlPanel) {
+        controlPanel->setJobRunning(IsJobStreaming(protocol));
+        controlPanel->ShowMaximumJogRates(protocol->MaximumJogRate(0), protocol->MaximumJogRate(2));
+        controlPanel->ShowHomingOff(protocol->IsConnected() && protocol->ReportsHomingOff());
+    }
+    DrainMessages();
 }

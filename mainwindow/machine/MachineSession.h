@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class CNCControlWidget;
 class CNCProjectSetup;
 class Connection;
 class ConvexHull;
@@ -197,6 +198,10 @@ public:
     // again with that line as its detail; both stay in LastDeviceAlarm
     // until the user dismisses them. Every message goes to the console.
     void DrainMessages();
+    // The tick's machine half, with a current protocol: the control panel
+    // (null: none) follows the protocol's job, jog rates and homing, then
+    // the messages are drained.
+    void Tick(CNCControlWidget* controlPanel);
 
     // SettingsHost.
     void ApplyFontScale(float fontSize) override { host.applyFontScale(fontSize); }

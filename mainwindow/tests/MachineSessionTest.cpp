@@ -25,6 +25,7 @@
 #include "core/LaserEventType.h"
 #include "core/Rect2.h"
 #include "geometry/ConvexHull.h"
+#include "machine/widgets/CNCControlWidget.h"
 #include "machine/widgets/JobControlWidget.h"
 #include "project/Project.h"
 #include "shapes/ArrayShape.h"
@@ -520,6 +521,28 @@ protected:
 
     TalkingProtocol protocol;
 };
+
+TEST_F(MachineMessagesTest, TheTickUpdatesTheControlPanelThenDrainsTheMessages)
+{
+    CNCControlWidget panel;
+    panel.setJobRunning(true);
+    session->MessageCallback()->PostMessage(-1, QStringLiteral("Idle"));
+    session->Tick(&panel);
+    EXPECT_FALSE(panel.jobRunning()) << "no job streams";
+    EXPECT_EQ(host.statusText, "Idle");
+
+    // Without a panel the messages are still shown; without a protocol they wait.
+    session->MessageCallback()->PostMessage(-1, QStringLiteral("Run"));
+    session->Tick(nullptr);
+    EXPECT_EQ(host.statusText, "Run");
+    theApp.protocol = nullptr;
+    session->MessageCallback()->PostMessage(-1, QStringLiteral("Hold"));
+    session->Tick(&panel);
+    EXPECT_EQ(host.statusText, "Run");
+    theApp.protocol = &protocol;
+    session->DrainMessages();
+    EXPECT_EQ(host.statusText, "Hold");
+}
 
 TEST_F(MachineMessagesTest, StatusTextsGoToTheStatusLineAndTheConsole)
 {
