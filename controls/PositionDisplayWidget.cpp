@@ -54,7 +54,10 @@ void PositionDisplayWidget::refresh()
     for (int i = 0; i < 3; ++i) {
         const QString name = QLatin1String(kAxisNames[i]);
         const Axis& axis = m_axes[i];
-        axis.label->setStyleSheet(StyleSheetNamed(QStringLiteral("PanelLabel") + name));
+        // A style sheet set again, even the same one, restyles the label and
+        // lays out the window around it: only a changed one is set.
+        const QString sheet = StyleSheetNamed(QStringLiteral("PanelLabel") + name);
+        if (axis.label->styleSheet() != sheet) axis.label->setStyleSheet(sheet);
         if (axis.set)
             axis.label->setText(
                 QStringLiteral("%1: %2").arg(name, QString::number(axis.value * scale, 'f', 2)));
