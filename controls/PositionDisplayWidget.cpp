@@ -1,5 +1,6 @@
 #include "controls/PositionDisplayWidget.h"
 
+#include "controls/ReadoutSlot.h"
 #include "controls/StyleSheetNamed.h"
 #include "core/AppContext.h"
 
@@ -26,7 +27,8 @@ PositionDisplayWidget::PositionDisplayWidget(const QString& title, QWidget* pare
         axis.label = new QLabel(name + QLatin1Char(':'), this);
         axis.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         axis.label->setStyleSheet(StyleSheetNamed(QStringLiteral("PanelLabel") + name));
-        grid->addWidget(axis.label, 0, i + 1);
+        // A new position lays out its own slot, not the window.
+        grid->addWidget(new ReadoutSlot(axis.label, this), 0, i + 1);
     }
 }
 
