@@ -7,11 +7,17 @@
 // thread alone, with the GUI thread's wake-ups. The GUI thread's time is also split by the object and event
 // type it was spent on, printed after each run (the ten largest).
 //
+// The reference character-counting sender (CoreGui/laser/bench/reference_sender.py)
+// streams the same lines at the same moment to its own paced test controller,
+// and its share and the ratio of the two are reported. Without python3 the
+// window runs alone.
+//
 //   mainwindow_stream_bench [--lines=N] [--rate=LINES_PER_S] [benchmark flags]
 //
 // The defaults (3000 lines at 105 lines/s) take about 30 s.
 #include "mainwindow/MainWindow.h"
 
+#include "../../CoreGui/laser/bench/ReferenceSender.h"
 #include "../../CoreGui/laser/tests/FakeController.h"
 
 #include "CoreGui/laser/Protocol.h"
@@ -30,6 +36,7 @@
 #include <QJsonObject>
 #include <QMetaEnum>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
 
@@ -172,6 +179,19 @@ void StreamThroughWindow(benchmark::State& state)
             state.SkipWithError("no pseudo-terminal");
             return;
         }
+        // The reference sender starts first: it settles for two seconds
+        // while the window connects.
+        FakeController peerFake;
+        qm_bench::ReferenceSender peer;
+        QTemporaryFile jobFile;
+        QString peerFailure;
+        const QString peerPath = peerFake.OpenPty();
+        if (peerPath.isEmpty())
+            peerFailure = QStringLiteral("no pseudo-terminal");
+        else if (!jobFile.open() || jobFile.write(job) != job.size() || !jobFile.flush())
+            peerFailure = QStringLiteral("the job file was not written");
+        else
+            peerFailure = peer.Start(peerPath, jobFile.fileName());
         auto window = std::make_unique<MainWindow>();
         if (!window->project()) window->NewProject(false);
         auto* device = new UserDeviceDef;
@@ -212,15 +232,24 @@ void StreamThroughWindow(benchmark::State& state)
         }
         // Set-up replies and the first status polls out of the way.
         RunUntil([] { return false; }, 600);
+        const bool withPeer = peerFailure.isEmpty() && peer.WaitReady(15000);
+        if (!withPeer) {
+            if (peerFailure.isEmpty()) peerFailure = QStringLiteral("it did not open its port");
+            std::fprintf(
+                stderr, "mainwindow_stream_bench: no reference sender: %s\n", qPrintable(peerFailure));
+        }
         fake.linesPerSecond = pacedRate;
+        peerFake.linesPerSecond = pacedRate;
         state.ResumeTiming();
 
+        const auto controllersCpu = [&] { return fake.WorkerCpuSeconds() + peerFake.WorkerCpuSeconds(); };
         const long long switches0 = GuiThreadSwitches();
-        const double cpu0 = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - fake.WorkerCpuSeconds();
+        const double cpu0 = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - controllersCpu();
         const double gui0 = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
         QElapsedTimer wall;
         wall.start();
         app->StartTiming();
+        if (withPeer) peer.Go();
         const bool sent = theApp.protocol->SendJob(job, 0, 0) == 0;
         bool started = false;
         const bool ended = sent
@@ -232,7 +261,7 @@ void StreamThroughWindow(benchmark::State& state)
                 3600000);
         const QHash<QString, qint64> spent = app->StopTiming();
         const double seconds = double(wall.nsecsElapsed()) * 1e-9;
-        const double programCpu = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - fake.WorkerCpuSeconds() - cpu0;
+        const double programCpu = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - controllersCpu() - cpu0;
         const double guiCpu = ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0;
         const long long switches = GuiThreadSwitches() - switches0;
 
@@ -244,6 +273,23 @@ void StreamThroughWindow(benchmark::State& state)
         state.counters["gui_wakeups_per_line"] = double(switches) / jobLines;
         state.counters["complete"] = ended && gcode->lastJobComplete ? 1 : 0;
         state.counters["fake_lines"] = fake.LineCount();
+        if (withPeer) {
+            qm_bench::ReferenceSender::Result peerResult;
+            const bool finished = peer.Finish(peerResult, 120000);
+            const bool complete = finished && peerResult.oks == jobLines && peerResult.errors == 0
+                && peerResult.wallSeconds > 0;
+            state.counters["peer_complete"] = complete ? 1 : 0;
+            if (complete) {
+                const double peerShare = peerResult.cpuSeconds / peerResult.wallSeconds;
+                state.counters["peer_lines_per_s"] = double(jobLines) / peerResult.wallSeconds;
+                state.counters["peer_cpu_us_per_line"] = peerResult.cpuSeconds * 1e6 / jobLines;
+                state.counters["peer_core_share"] = peerShare;
+                state.counters["share_ratio"] = peerShare > 0 ? programCpu / seconds / peerShare : 0;
+            } else {
+                std::fprintf(
+                    stderr, "mainwindow_stream_bench: the reference sender did not finish the job\n");
+            }
+        }
         PrintBreakdown(spent, jobLines);
         state.PauseTiming();
         tearDown();
