@@ -1,6 +1,7 @@
 #include "controls/LaserStatus.h"
 
 #include "controls/MainWindowPanelHost.h"
+#include "controls/ReadoutSlot.h"
 #include "ui_LaserStatus.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,9 @@ LaserStatus::LaserStatus(QWidget* parent)
     , ui(std::make_unique<Ui::LaserStatus>())
 {
     ui->setupUi(this);
+    // The elapsed time changes the line each second: it lays out its own
+    // slot, not the window.
+    new ReadoutSlot(ui->lblStatus, ui->lblStatus->parentWidget());
 }
 
 LaserStatus::~LaserStatus() = default;

@@ -1,5 +1,6 @@
 #include "controls/PositionDisplayWidget.h"
 
+#include "controls/ReadoutSlot.h"
 #include "controls/StyleSheetNamed.h"
 #include "core/AppContext.h"
 
@@ -26,7 +27,8 @@ PositionDisplayWidget::PositionDisplayWidget(const QString& title, QWidget* pare
         axis.label = new QLabel(name + QLatin1Char(':'), this);
         axis.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         axis.label->setStyleSheet(StyleSheetNamed(QStringLiteral("PanelLabel") + name));
-        grid->addWidget(axis.label, 0, i + 1);
+        // A new position lays out its own slot, not the window.
+        grid->addWidget(new ReadoutSlot(axis.label, this), 0, i + 1);
     }
 }
 
@@ -54,7 +56,10 @@ void PositionDisplayWidget::refresh()
     for (int i = 0; i < 3; ++i) {
         const QString name = QLatin1String(kAxisNames[i]);
         const Axis& axis = m_axes[i];
-        axis.label->setStyleSheet(StyleSheetNamed(QStringLiteral("PanelLabel") + name));
+        // A style sheet set again, even the same one, restyles the label and
+        // lays out the window around it: only a changed one is set.
+        const QString sheet = StyleSheetNamed(QStringLiteral("PanelLabel") + name);
+        if (axis.label->styleSheet() != sheet) axis.label->setStyleSheet(sheet);
         if (axis.set)
             axis.label->setText(
                 QStringLiteral("%1: %2").arg(name, QString::number(axis.value * scale, 'f', 2)));

@@ -48,6 +48,8 @@ void Connection_Serial_Async::StopThread(bool whenDrained)
     }
     receiveRing.Clear();
     sendRing.Clear();
+    // A reader asleep until the next arrival finds the link closed now.
+    NoteActivity();
 }
 
 void Connection_Serial_Async::Close()

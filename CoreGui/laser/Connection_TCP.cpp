@@ -118,6 +118,8 @@ void Connection_TCP::Close()
         stopping->wait();
     }
     delete stopping;
+    // A reader asleep until the next arrival finds the link closed now.
+    NoteActivity();
 }
 
 void Connection_TCP::Disconnect()

@@ -85,6 +85,10 @@ void Connection_TCP_Relay::Close()
     sendQueue.clear();
     QMutexLocker b(&receiveMutex);
     receiveQueue.clear();
+    b.unlock();
+    a.unlock();
+    // A reader asleep until the next arrival finds the link closed now.
+    NoteActivity();
 }
 
 void Connection_TCP_Relay::DisconnectAfterSend()

@@ -1,5 +1,6 @@
 #include "CoreGui/laser/Protocol_GCode_Base.h"
 
+#include "CoreGui/laser/Connection.h"
 #include "CoreGui/laser/GCodeStreamLink.h"
 #include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "app/UserDeviceDef.h"
@@ -195,6 +196,11 @@ bool Protocol_GCode_Base::SendRawCommand(const QByteArray& command, bool wait)
     return SendCommandWithTimeout(line, wait);
 }
 
+void Protocol_GCode_Base::WakeStreamThread()
+{
+    if (Connection* c = GetConnection()) c->NoteActivity();
+}
+
 bool Protocol_GCode_Base::SendCommandWithTimeout(const QByteArray& command, bool wait)
 {
     if (!IsConnected() || command.isEmpty()) return false;
@@ -208,6 +214,7 @@ bool Protocol_GCode_Base::SendCommandWithTimeout(const QByteArray& command, bool
     commandIsStream = false;
     commandSlotFree = false;
     commandPending = true;
+    WakeStreamThread();
     if (!wait) return true;
 
     qDebug() << "Command sending with timeout";
@@ -243,6 +250,7 @@ bool Protocol_GCode_Base::SendCommandSequence(const QByteArray& program)
     commandIsStream = true;
     commandSlotFree = false;
     commandPending = true;
+    WakeStreamThread();
     int polls = 0;
     while (commandPending && IsConnected() && polls < 10) {
         Sleep();
@@ -305,6 +313,7 @@ int Protocol_GCode_Base::SendJob(const QByteArray& gcode, int, int mode)
     commandIsStream = true;
     commandSlotFree = false;
     commandPending = true;
+    WakeStreamThread();
     return 0;
 }
 

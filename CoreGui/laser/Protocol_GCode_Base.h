@@ -67,7 +67,11 @@ public:
     bool ControllerAnswered() override;
     QString ControllerFirmware() override;
     QString LastControllerError() override;
-    void InvalidatePosition() override { pollFast = true; }
+    void InvalidatePosition() override
+    {
+        pollFast = true;
+        WakeStreamThread();
+    }
     bool SupportsOverrides() override { return IsGrblFamily(); }
     bool OverrideFeed(int step) override;
     bool OverridePower(int step) override;
@@ -82,7 +86,11 @@ public:
     bool HasWorkOffset() override { return workOffsetKnown; }
     MachineStatus GetMachineStatus() override { return lastStatus; }
     bool IsGCodeProtocol() override { return true; }
-    void SetPositionPolling(bool on) override { pollStatus = on; }
+    void SetPositionPolling(bool on) override
+    {
+        pollStatus = on;
+        WakeStreamThread();
+    }
 
     virtual bool ExtractRealtimeBytes(QByteArray& line, bool flag);
     virtual bool AllowsG53Jog() { return true; }
@@ -204,6 +212,9 @@ protected:
     bool WaitForFreeSlot(bool checkLink);
     void Sleep();
     bool QueueOverrideByte(quint8 byte);
+    // A stream thread that sleeps until the next reply looks at its
+    // requests now (a command or job posted, the polling changed).
+    void WakeStreamThread();
 
     GCodeStreamLink* streamThread = nullptr;
     int streamHolds = 0; // nested HoldStream calls not yet released

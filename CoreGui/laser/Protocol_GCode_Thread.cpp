@@ -679,6 +679,9 @@ void Protocol_GCode_Thread::run()
         }
         fastWasOn = pollFast;
         if (!connection) connection = protocol->GetConnection();
+        // Taken before any request is looked at: one made after this point
+        // cuts the idle sleep short.
+        const quint64 wakeMark = connection ? connection->ActivityMark() : 0;
 
         const int state = linkState.load();
         // A stop acts at once or not at all: one asked for while nothing is
@@ -808,7 +811,8 @@ void Protocol_GCode_Thread::run()
                             protocol->pollFast = false;
                     }
                 } else {
-                    ProcessReplies();
+                    // Nothing to do: sleep until a reply, a request or the next poll.
+                    ProcessReplies(wakeMark, IdleSleepMs(pollStatus || pollFast, interval));
                 }
             } else if (!protocol->commandIsStream) {
                 TrackUnitsMode();

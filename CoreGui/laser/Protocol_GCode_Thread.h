@@ -165,6 +165,9 @@ public:
     void TraceState(const char* text) const;
 
     void ProcessReplies();
+    // Reads every reply there is; when there was none, sleeps until the
+    // transport's activity moves past mark or waitMs pass.
+    void ProcessReplies(quint64 mark, int waitMs);
     void QueryStatus(int timeoutMs);
     void ReadReplies(int timeoutMs);
     bool WaitForIdle(const std::function<bool()>& keepGoing = {});
@@ -232,6 +235,8 @@ public:
     std::atomic<int> idleReplyTimeoutMs { 2000 };
     // The longest a sender sleeps waiting for a reply (see StreamSleepMs).
     std::atomic<int> streamSleepLimitMs { 50 };
+    // The longest the connected thread sleeps with nothing to do (see IdleSleepMs).
+    static constexpr int IdleSleepLimitMs = 1000;
 
 protected:
     void run() override;
@@ -277,6 +282,10 @@ protected:
     // the sleep at once, so the limit only paces the status poll (pollDue,
     // when it runs) and the time-out checks.
     int StreamSleepMs(bool pollDue) const;
+    // How long the connected thread with nothing to do sleeps for a reply,
+    // a request or a stop: until the next status poll is due (pollIntervalMs
+    // while polling), at most IdleSleepLimitMs.
+    int IdleSleepMs(bool polling, qint64 pollIntervalMs) const;
     void WaitAtChunkBreak();
     // Reads what the controller says while no reply is awaited (status
     // reports, alarms).

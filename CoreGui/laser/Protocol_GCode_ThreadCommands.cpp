@@ -276,13 +276,17 @@ QByteArray GrblVersionOfBuildInfo(const QByteArray& line)
 
 void Protocol_GCode_Thread::ProcessReplies()
 {
+    ProcessReplies(connection ? connection->ActivityMark() : 0, 5);
+}
+
+void Protocol_GCode_Thread::ProcessReplies(quint64 mark, int waitMs)
+{
     if (!connection) {
         msleep(5);
         return;
     }
     bool any = false;
     QByteArray line;
-    const quint64 mark = connection->ActivityMark();
     while (connection->ReadLine(line)) {
         any = true;
         while (!line.isEmpty() && isspace(uchar(line.back())))
@@ -430,7 +434,7 @@ void Protocol_GCode_Thread::ProcessReplies()
             }
         }
     }
-    if (!any) connection->WaitForActivity(mark, 5);
+    if (!any) connection->WaitForActivity(mark, waitMs);
 }
 
 void Protocol_GCode_Thread::QueryStatus(int timeoutMs)

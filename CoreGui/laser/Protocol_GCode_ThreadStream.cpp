@@ -379,6 +379,21 @@ int Protocol_GCode_Thread::StreamSleepMs(bool pollDue) const
     return int(std::clamp<qint64>(500 - statusTimer.elapsed(), 1, limit));
 }
 
+int Protocol_GCode_Thread::IdleSleepMs(bool polling, qint64 pollIntervalMs) const
+{
+    // A transport that does not wake its reader is looked at every few
+    // milliseconds, and so is a thread with a request still to serve.
+    if (!connection || !connection->ReportsArrivals() || resumeRequested || unlockRequested || stopRequested
+        || resetSettling)
+        return 5;
+    qint64 ms = IdleSleepLimitMs;
+    if (polling && statusTimer.isValid()) ms = std::min(ms, pollIntervalMs - statusTimer.elapsed());
+    // Polls left unanswered make the controller silent on time.
+    if (isGrblFamily && unansweredPoll.isValid())
+        ms = std::min(ms, replyTimeoutMs + 1 - unansweredPoll.elapsed());
+    return int(std::clamp<qint64>(ms, 1, IdleSleepLimitMs));
+}
+
 int Protocol_GCode_Thread::PendingDwell(const StreamCounters& c) const
 {
     int ms = 0;

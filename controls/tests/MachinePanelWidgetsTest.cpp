@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -79,6 +80,37 @@ TEST(PositionDisplayWidget, TakesTheAxisColoursOfTheTheme)
         ASSERT_FALSE(sheet.isEmpty());
         EXPECT_EQ(readout.axisLabel(axis)->styleSheet(), sheet);
     }
+}
+
+// The readouts refresh with every status report: one that changes nothing
+// restyles no label (each restyle lays the window out again).
+TEST(PositionDisplayWidget, ARefreshRestylesNoLabel)
+{
+    ThemeGuard theme;
+    PositionDisplayWidget readout;
+    readout.setPosition(1.0f, 2.0f, 3.0f);
+    // Shown, as in the window: a label never polished is restyled at its show.
+    readout.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&readout));
+    struct StyleChanges : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::StyleChange;
+            return false;
+        }
+    } changes;
+    for (int axis = 0; axis < 3; ++axis)
+        readout.axisLabel(axis)->installEventFilter(&changes);
+    for (int i = 0; i < 3; ++i) {
+        readout.refresh();
+        readout.setPosition(1.0f + float(i), 2.0f, std::nullopt);
+    }
+    EXPECT_EQ(changes.count, 0);
+    EXPECT_EQ(axisTexts(readout), QStringList({ "X: 3.00", "Y: 2.00", "Z: 3.00" }));
+    EXPECT_EQ(
+        readout.axisLabel(0)->styleSheet(), UiStyle::global().styleSheet(QStringLiteral("PanelLabelX")));
 }
 
 TEST(SpeedOverrideWidget, ButtonsAskAndThePercentWaitsForTheOwner)

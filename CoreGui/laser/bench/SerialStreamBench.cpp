@@ -1,15 +1,21 @@
 // The sender's processor time: short lines streamed to the test controller
 // over the serial transport on a pseudo-terminal, with the controller taking
 // them at a real one's rate (paced) and as fast as it can (unpaced). The
-// program's side is the whole process less the controller's own thread: the
+// program's side is the whole process less the controllers' own threads: the
 // stream thread, the serial I/O thread and a main thread that takes the
 // messages at the window's rate. Reported per line and as a share of a core.
 //
+// The paced run streams the same lines at the same moment with the reference
+// character-counting sender (reference_sender.py, beside this file), to a
+// second paced test controller on its own pseudo-terminal, and reports its
+// share and the ratio of the two. Without python3 it runs alone.
+//
 //   laser_serial_stream_bench [--lines=N] [--rate=LINES_PER_S] [benchmark flags]
 //
-// The defaults (2000 lines at 105 lines/s) take about 20 s.
+// The defaults (10000 lines at 105 lines/s) take about 100 s.
 #include "../tests/FakeController.h"
 #include "../tests/StreamTestSupport.h"
+#include "ReferenceSender.h"
 #include "StreamBenchClocks.h"
 
 #include "CoreGui/laser/Connection_Serial_Async.h"
@@ -21,35 +27,48 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-int jobLines = 2000;
+using qm_bench::ReferenceSender;
+int jobLines = 10000;
 int pacedRate = 105;
 
-// Context switches of every thread of the process but one: each is a sleep
-// the thread woke from (or a preemption).
-long long ContextSwitchesBut(int excludedTid)
+// Context switches of every thread of the process but the controllers': each
+// is a sleep the thread woke from (or a preemption).
+long long ContextSwitchesBut(std::initializer_list<int> excludedTids)
 {
     long long total = 0;
     const QStringList tasks
         = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& tid : tasks) {
-        if (tid.toInt() == excludedTid) continue;
+        if (std::find(excludedTids.begin(), excludedTids.end(), tid.toInt()) != excludedTids.end()) continue;
         QFile status(QStringLiteral("/proc/self/task/%1/status").arg(tid));
         if (!status.open(QIODevice::ReadOnly)) continue;
         for (const QByteArray& line : status.readAll().split('\n')) {
@@ -97,6 +116,21 @@ void StreamOverPty(benchmark::State& state, int rate)
             state.SkipWithError("no pseudo-terminal");
             return;
         }
+        // The reference sender starts first: it settles for two seconds
+        // while this one connects.
+        FakeController peerFake;
+        ReferenceSender peer;
+        QTemporaryFile jobFile;
+        QString peerFailure;
+        if (rate > 0) {
+            const QString peerPath = peerFake.OpenPty();
+            if (peerPath.isEmpty())
+                peerFailure = QStringLiteral("no pseudo-terminal");
+            else if (!jobFile.open() || jobFile.write(job) != job.size() || !jobFile.flush())
+                peerFailure = QStringLiteral("the job file was not written");
+            else
+                peerFailure = peer.Start(peerPath, jobFile.fileName());
+        }
         Connection_Serial_Async link;
         link.SetTargetPort(path);
         link.enableDTR = true; // no settle wait: a terminal has no modem lines
@@ -116,15 +150,24 @@ void StreamOverPty(benchmark::State& state, int rate)
         }
         // Set-up replies and the first status polls out of the way.
         QThread::msleep(600);
+        const bool withPeer = rate > 0 && peerFailure.isEmpty() && peer.WaitReady(15000);
+        if (rate > 0 && !withPeer) {
+            if (peerFailure.isEmpty()) peerFailure = QStringLiteral("it did not open its port");
+            std::fprintf(
+                stderr, "laser_serial_stream_bench: no reference sender: %s\n", qPrintable(peerFailure));
+        }
         fake.linesPerSecond = rate;
+        peerFake.linesPerSecond = rate;
         state.ResumeTiming();
 
-        const int fakeTid = fake.WorkerThreadId();
-        const long long switches0 = ContextSwitchesBut(fakeTid);
-        const double cpu0 = ProcessCpuSeconds() - fake.WorkerCpuSeconds();
+        const int fakeTid = fake.WorkerThreadId(), peerFakeTid = peerFake.WorkerThreadId();
+        const auto controllersCpu = [&] { return fake.WorkerCpuSeconds() + peerFake.WorkerCpuSeconds(); };
+        const long long switches0 = ContextSwitchesBut({ fakeTid, peerFakeTid });
+        const double cpu0 = ProcessCpuSeconds() - controllersCpu();
         const double thread0 = thread->CpuSeconds();
         QElapsedTimer wall;
         wall.start();
+        if (withPeer) peer.Go();
         PostJob(protocol, { job });
         // The main thread sleeps in its event loop and wakes at the window's tick.
         QEventLoop loop;
@@ -140,9 +183,9 @@ void StreamOverPty(benchmark::State& state, int rate)
         tick.start(250);
         loop.exec();
         const double seconds = double(wall.nsecsElapsed()) * 1e-9;
-        const double programCpu = ProcessCpuSeconds() - fake.WorkerCpuSeconds() - cpu0;
+        const double programCpu = ProcessCpuSeconds() - controllersCpu() - cpu0;
         const double streamCpu = thread->CpuSeconds() - thread0;
-        const long long switches = ContextSwitchesBut(fakeTid) - switches0;
+        const long long switches = ContextSwitchesBut({ fakeTid, peerFakeTid }) - switches0;
 
         state.counters["lines_per_s"] = double(jobLines) / seconds;
         state.counters["cpu_us_per_line"] = programCpu * 1e6 / jobLines;
@@ -152,6 +195,23 @@ void StreamOverPty(benchmark::State& state, int rate)
         state.counters["messages"] = shown;
         state.counters["complete"] = protocol.lastJobComplete ? 1 : 0;
         state.counters["fake_lines"] = fake.LineCount();
+        if (withPeer) {
+            ReferenceSender::Result peerResult;
+            const bool finished = peer.Finish(peerResult, 120000);
+            const bool complete = finished && peerResult.oks == jobLines && peerResult.errors == 0
+                && peerResult.wallSeconds > 0;
+            state.counters["peer_complete"] = complete ? 1 : 0;
+            if (complete) {
+                const double peerShare = peerResult.cpuSeconds / peerResult.wallSeconds;
+                state.counters["peer_lines_per_s"] = double(jobLines) / peerResult.wallSeconds;
+                state.counters["peer_cpu_us_per_line"] = peerResult.cpuSeconds * 1e6 / jobLines;
+                state.counters["peer_core_share"] = peerShare;
+                state.counters["share_ratio"] = peerShare > 0 ? programCpu / seconds / peerShare : 0;
+            } else {
+                std::fprintf(
+                    stderr, "laser_serial_stream_bench: the reference sender did not finish the job\n");
+            }
+        }
         state.PauseTiming();
         protocol.Shutdown();
         link.Close();

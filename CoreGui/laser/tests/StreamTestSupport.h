@@ -112,6 +112,7 @@ inline void PostJob(
     p.commandIsStream = true;
     p.commandSlotFree = false;
     p.commandPending = true;
+    if (Connection* c = p.GetConnection()) c->NoteActivity();
 }
 
 inline QByteArray MakeJob(int lines, int width = 0)

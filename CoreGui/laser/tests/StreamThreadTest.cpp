@@ -39,6 +39,23 @@ long long VoluntarySwitchesBut(std::initializer_list<int> excluded)
     return total;
 }
 
+// Sleeps one thread woke from, found by the start of its name (Qt names a
+// thread after its class); -1 when there is none.
+long long VoluntarySwitchesOf(const QByteArray& namePrefix)
+{
+    const QStringList tasks
+        = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& tid : tasks) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith(namePrefix)) continue;
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(tid));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLongLong();
+    }
+    return -1;
+}
+
 // A stream thread on a real transport talking to the fake controller.
 class StreamFixture : public ::testing::Test
 {
@@ -315,7 +332,7 @@ TEST_F(StreamFixture, StatusPolledEvery500msAnd150msAfterAMove)
 {
     Start();
     ASSERT_TRUE(WaitReady());
-    protocol->pollStatus = true;
+    protocol->SetPositionPolling(true);
     const int before = fake->RealtimeCount('?');
     QThread::msleep(1600);
     const int slow = fake->RealtimeCount('?') - before;
@@ -323,7 +340,7 @@ TEST_F(StreamFixture, StatusPolledEvery500msAnd150msAfterAMove)
     EXPECT_LE(slow, 4);
     // After a move the polls come fast until the machine reports Idle again.
     fake->statusReport = "<Run|MPos:1.000,0.000,0.000|FS:0,0>";
-    protocol->pollFast = true;
+    protocol->InvalidatePosition();
     const int fastBefore = fake->RealtimeCount('?');
     QThread::msleep(800);
     const int fast = fake->RealtimeCount('?') - fastBefore;
@@ -847,7 +864,7 @@ TEST_F(StreamFixture, ToolChangePauseIsARunningJob)
 {
     Start();
     ASSERT_TRUE(WaitReady());
-    protocol->pollStatus = true;
+    protocol->SetPositionPolling(true);
     QList<JobDirective> directives;
     const QList<QByteArray> chunks
         = SplitJobAtDirectives("G1 X1\nG1 X2\nG1 X3\n@P Change to tool T2\nG1 X4\n", directives);
@@ -1074,7 +1091,7 @@ TEST_F(StreamFixture, AHoldAtRestIsTheControllersAndAJobStartIsRefusedDuringIt)
 {
     Start();
     ASSERT_TRUE(WaitReady());
-    protocol->pollStatus = true;
+    protocol->SetPositionPolling(true);
     fake->PressButton('!');
     ASSERT_TRUE(FakeController::WaitFor([&] { return thread->IsPaused(); }, 2000));
     fake->PressButton('~');
@@ -1107,7 +1124,7 @@ TEST_F(StreamFixture, ALostReplyOfAnIdleControllerEndsTheWaitSoon)
         SCOPED_TRACE(buffers ? "with buffer counts" : "without buffer counts");
         Start();
         ASSERT_TRUE(WaitReady());
-        protocol->pollStatus = true;
+        protocol->SetPositionPolling(true);
         protocol->pollIntervalMs = 10;
         thread->idleReplyTimeoutMs = 500;
         fake->reportBuffers = buffers;
@@ -1238,7 +1255,7 @@ TEST_F(StreamFixture, ASilentAlarmKeepsTheStateAlarmThenNotResponding)
 {
     Start();
     ASSERT_TRUE(WaitReady());
-    protocol->pollStatus = true;
+    protocol->SetPositionPolling(true);
     thread->replyTimeoutMs = 1500;
     ASSERT_TRUE(
         FakeController::WaitFor([&] { return protocol->MachineState() == QStringLiteral("Idle"); }, 2000));
@@ -1280,7 +1297,7 @@ TEST_F(StreamFixture, AnAlarmInMotionNamesTheRangeOfLinesThatMayHaveRun)
         SCOPED_TRACE(c.name);
         Start();
         ASSERT_TRUE(WaitReady());
-        protocol->pollStatus = true;
+        protocol->SetPositionPolling(true);
         protocol->transferMode = c.mode;
         fake->reportBuffers = c.buffers;
         fake->motionMs = 60;
@@ -1375,7 +1392,7 @@ TEST_F(StreamFixture, SenderWakesAFewTimesPerLineAtTheControllersPace)
 {
     Start(Flavor_Grbl, true);
     ASSERT_TRUE(WaitReady(4000)) << messages.Dump().toStdString();
-    protocol->pollStatus = true;
+    protocol->SetPositionPolling(true);
     fake->linesPerSecond = 100;
     const int lines = 150;
     // The test's own thread polls, and the controller's thread is not ours.
@@ -1432,6 +1449,82 @@ TEST_F(StreamFixture, StopActsAtOnceWhileTheSenderSleepsForAReply)
     fake->answer = true;
     ASSERT_TRUE(WaitJobEnd(10000)) << messages.Dump().toStdString();
     EXPECT_FALSE(protocol->lastJobComplete);
+}
+
+// With no job the connected sender sleeps until a reply, a request or the
+// next status poll; the polls keep their rate.
+TEST_F(StreamFixture, AnIdleSenderSleepsBetweenItsStatusPolls)
+{
+    for (const bool serial : { true, false }) {
+        SCOPED_TRACE(serial ? "serial" : "TCP");
+        Start(Flavor_Grbl, serial);
+        ASSERT_TRUE(WaitReady(4000)) << messages.Dump().toStdString();
+        protocol->SetPositionPolling(true);
+        // The set-up's replies and the first polls out of the way.
+        QThread::msleep(700);
+        // The stream thread's own wake-ups (the transports' I/O threads keep their ways).
+        const QByteArray name = "Protocol_GCode";
+        const long long before = VoluntarySwitchesOf(name);
+        ASSERT_GE(before, 0);
+        const int pollsBefore = fake->RealtimeCount('?');
+        QThread::msleep(2000);
+        const long long wakeUps = VoluntarySwitchesOf(name) - before;
+        const int polls = fake->RealtimeCount('?') - pollsBefore;
+        EXPECT_GE(polls, 3);
+        EXPECT_LE(polls, 5);
+        // Looking for replies every 5 ms was some 400 in two seconds; now
+        // it is about two for each poll (its time, its reply).
+        EXPECT_LT(wakeUps, 20);
+        EXPECT_EQ(protocol->MachineState(), QStringLiteral("Idle"));
+        Restart();
+    }
+}
+
+// Whatever the idle sender sleeps for acts at once: a job, a command, a
+// stop, a feed hold, the fast polls after a move, and an alarm the
+// controller raises by itself.
+TEST_F(StreamFixture, RequestsAndAlarmsActAtOnceOnAnIdleSender)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TestProtocol&, FakeController&)> act;
+        std::function<bool(TestProtocol&, FakeController&)> done;
+    };
+    const Case cases[] = {
+        { "job", [](TestProtocol& p, FakeController& f) { EXPECT_EQ(p.SendJob("G1 X1\nG1 X2\n", 0, 0), 0); },
+            [](TestProtocol& p, FakeController& f) { return f.CountLines("G1 X2") == 1; } },
+        { "command",
+            [](TestProtocol& p, FakeController& f) {
+                EXPECT_TRUE(p.SendCommandWithTimeout("G0 X5\n", false));
+            },
+            [](TestProtocol& p, FakeController& f) { return f.CountLines("G0 X5") == 1; } },
+        { "stop", [](TestProtocol& p, FakeController& f) { EXPECT_TRUE(p.Stop(0)); },
+            [](TestProtocol& p, FakeController& f) { return !f.RealtimeSequence().isEmpty(); } },
+        { "feed hold", [](TestProtocol& p, FakeController& f) { EXPECT_TRUE(p.PostRealtimeCommand("!")); },
+            [](TestProtocol& p, FakeController& f) { return f.RealtimeCount('!') == 1; } },
+        { "fast polls after a move", [](TestProtocol& p, FakeController& f) { p.InvalidatePosition(); },
+            [](TestProtocol& p, FakeController& f) { return f.RealtimeCount('?') > 0; } },
+        { "alarm", [](TestProtocol& p, FakeController& f) { f.RaiseAlarm(1); },
+            [](TestProtocol& p, FakeController& f) {
+                return p.IsAlarmLocked() && !p.LastControllerError().isEmpty();
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(Flavor_Grbl, true);
+        ASSERT_TRUE(WaitReady(4000)) << messages.Dump().toStdString();
+        // No polls: the sender sleeps as long as it ever does.
+        QThread::msleep(300);
+        ASSERT_EQ(fake->RealtimeCount('?'), 0);
+        QElapsedTimer timer;
+        timer.start();
+        c.act(*protocol, *fake);
+        ASSERT_TRUE(FakeController::WaitFor([&] { return c.done(*protocol, *fake); }, 3000))
+            << messages.Dump().toStdString();
+        EXPECT_LT(timer.elapsed(), Protocol_GCode_Thread::IdleSleepLimitMs / 2);
+        Restart();
+    }
 }
 
 // Pulling the link mid-job must fail the job, whatever the transport.
