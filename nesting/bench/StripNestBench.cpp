@@ -11,7 +11,7 @@
 // workers (default 8), $QM_STRIP_BENCH_SEEDS seeds (default 3) from
 // $QM_STRIP_BENCH_FIRST_SEED (default 1) one after the other, against the best published density: density,
 // the gap in percentage points and the time of each phase (separate_s: the workers' summed time in the
-// exploration's separation step).
+// exploration's separation step; search_density: the search's best layout before the final check).
 //
 // StripNestWork/<instance>: the generated work set (MakeWorkSet) the same way,
 // without a published best: density, phase times, the copies the first layout
@@ -253,6 +253,7 @@ void ReportPublished(benchmark::State& state, const NestingInstance& instance, i
         state.counters[seed + "stacked"] = t.stackedCopies;
         state.counters[seed + "check_s"] = double(t.settleNs) * 1e-9;
         state.counters[seed + "check_moves"] = t.settleMoves;
+        state.counters[seed + "search_density"] = t.searchDensity;
         state.counters[seed + "wall_over_budget_s"] = wall[std::size_t(k)] - seconds;
         sum += density[std::size_t(k)];
         top = std::max(top, density[std::size_t(k)]);
