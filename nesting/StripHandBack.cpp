@@ -405,6 +405,7 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
     // overlap, which the next round parts.
     const std::int64_t deadline = FullNest::SteadyNanoseconds() + 2000000000;
     bool settled = false;
+    std::vector<bool> movedBefore(s.placements.size(), false);
     for (int round = 0; round < 32 && FullNest::SteadyNanoseconds() < deadline; ++round) {
         std::vector<Placed> placed = MapAll(items, s);
         const std::vector<Overlap> overlaps = Overlaps(placed, Grid(Reach(height, placed)));
@@ -426,9 +427,22 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
             double ax = 0, ay = 0, bx = 0, by = 0;
             const bool aCan = Escape(a, b, grid, double(height), limit, ax, ay);
             const bool bCan = Escape(b, a, grid, double(height), limit, bx, by);
+            // A copy the last round moved into the other one does not move
+            // back: between two neighbours it would only swing from one to
+            // the other. The other one gives way when its move is not much
+            // longer, so that a push runs on along a row or a stack to where
+            // there is room.
             int mover = b.minX + b.maxX >= a.minX + a.maxX ? o.b : o.a;
             double dx = o.width + 2 * step, dy = 0;
-            if (aCan && (!bCan || std::hypot(ax, ay) < std::hypot(bx, by)))
+            const bool aCame = movedBefore[std::size_t(o.a)], bCame = movedBefore[std::size_t(o.b)];
+            const double aLength = std::hypot(ax, ay), bLength = std::hypot(bx, by);
+            if (aCan && bCan && aCame != bCame
+                && (bCame ? aLength <= 2 * bLength + step : bLength <= 2 * aLength + step)) {
+                if (bCame)
+                    mover = o.a, dx = ax, dy = ay;
+                else
+                    mover = o.b, dx = bx, dy = by;
+            } else if (aCan && (!bCan || aLength < bLength))
                 mover = o.a, dx = ax, dy = ay;
             else if (bCan)
                 mover = o.b, dx = bx, dy = by;
@@ -438,6 +452,7 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
             ++moves;
             Contain(height, items[std::size_t(p.itemId)], p);
         }
+        movedBefore = std::move(moved);
     }
     if (settled) {
         Measure(height, items, s);

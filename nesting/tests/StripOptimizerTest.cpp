@@ -460,6 +460,33 @@ TEST(StripOptimizer, TheExactCheckTellsTouchingFromOverlapping)
     }
 }
 
+// A copy over the one above it in a stack that reaches the strip's top
+// steps down into the one below; that one, with room under it, gives way
+// rather than the copy swinging back up, and the strip keeps its length
+// (the copy swinging between the two until the moves give up put it in a
+// column of its own, 5 long).
+TEST(StripOptimizer, SettlingPassesAPushDownAStack)
+{
+    const auto box = [](std::uint64_t id, float w, float h) {
+        ItemInput item;
+        item.id = id;
+        item.points = { { 0, 0 }, { w, 0 }, { w, h }, { 0, h } };
+        return item;
+    };
+    const std::vector<ItemInput> items { box(0, 3, 1), box(1, 2, 1), box(2, 3, 1.75f) };
+    Solution s;
+    s.placements = { { 0, 0.0f, 0.0, 0.375 }, { 1, 0.0f, 0.5, 1.375 }, { 2, 0.0f, 0.0, 2.25 } };
+    s.stripWidth = 3;
+    ASSERT_NE(StripOpt::LayoutFault(4.0f, items, s), "");
+    EXPECT_GE(StripOpt::SettleLayout(4.0f, items, std::ldexp(1.0, -20), s), 0);
+    EXPECT_EQ(StripOpt::LayoutFault(4.0f, items, s), "");
+    EXPECT_EQ(s.stripWidth, 3.0);
+    EXPECT_NEAR(s.placements[0].y, 0.25, 1e-4) << "the bottom copy gave way";
+    EXPECT_NEAR(s.placements[1].y, 1.25, 1e-4);
+    EXPECT_EQ(s.placements[1].x, 0.5);
+    EXPECT_EQ(s.placements[2].y, 2.25);
+}
+
 // The hand-back keeps the shortest clear strip of what the moves leave and
 // what the pushes leave. Moves that cannot settle a layout (a pile of copies
 // in a strip just their height, each move shoving the next copy along the
