@@ -80,6 +80,9 @@ struct Overlap
     double height = 0;
     double x = 0; // the box's centre
     double y = 0;
+    // The widths and heights of the shared region's parts, smallest first:
+    // the depths a copy in a pocket just as wide overlaps its sides by.
+    std::vector<double> depths;
 };
 
 double Perimeter(const Placed& p)
@@ -118,9 +121,18 @@ std::vector<Overlap> Overlaps(const std::vector<Placed>& placed, const Grid& gri
             const double sliver = 2.0 * std::max(Perimeter(a), Perimeter(b)) * grid.scale;
             if (area <= sliver) continue;
             const FullNest::Box box = FullNest::ContoursBox(shared);
+            std::vector<double> depths;
+            for (const Contour& part : shared) {
+                const FullNest::Box extent = FullNest::ContourBox(part);
+                depths.push_back(double(extent.right - extent.left) / grid.scale);
+                depths.push_back(double(extent.bottom - extent.top) / grid.scale);
+            }
+            std::sort(depths.begin(), depths.end());
+            depths.erase(std::unique(depths.begin(), depths.end()), depths.end());
+            if (depths.size() > 8) depths.resize(8);
             out.push_back({ byLeft[u], byLeft[v], double(box.right - box.left) / grid.scale,
                 double(box.bottom - box.top) / grid.scale, double(box.left + box.right) / 2 / grid.scale,
-                double(box.top + box.bottom) / 2 / grid.scale });
+                double(box.top + box.bottom) / 2 / grid.scale, std::move(depths) });
         }
     }
     return out;
@@ -213,7 +225,7 @@ void Measure(float height, const std::vector<ItemInput>& items, Solution& s)
 // than limit, after which it shares no more than a sliver with the other
 // and still lies in the strip; false when there is none.
 bool Escape(const Placed& mover, const Placed& other, const Grid& grid, double height, double limit,
-    double& dx, double& dy)
+    const Overlap& shared, double& dx, double& dy)
 {
     const Contours ring = grid.Ring(mover), against = grid.Ring(other);
     const double sliver = 2.0 * std::max(Perimeter(mover), Perimeter(other)) * grid.scale;
@@ -235,6 +247,18 @@ bool Escape(const Placed& mover, const Placed& other, const Grid& grid, double h
         if (uy < 0) room = std::min(room, mover.minY / -uy);
         if (uy > 0) room = std::min(room, (height - mover.maxY) / uy);
         if (!(room > 0)) continue;
+        // A part in a pocket just as wide is clear only where it touches
+        // both sides, a place the doubling below steps over: the depths of
+        // the shared region's parts come first.
+        for (const double d : shared.depths) {
+            if (d * length >= best) break;
+            if (d > 0 && d <= room && clear(ux, uy, d)) {
+                best = d * length;
+                dx = ux * d;
+                dy = uy * d;
+                break;
+            }
+        }
         double hi = std::min(4 / grid.scale, room);
         while (hi < room && hi * length < best && !clear(ux, uy, hi))
             hi = std::min(2 * hi, room);
@@ -425,8 +449,8 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
             if (moved[std::size_t(o.a)] || moved[std::size_t(o.b)]) continue;
             const double limit = std::max(o.width, o.height) + 2 * step;
             double ax = 0, ay = 0, bx = 0, by = 0;
-            const bool aCan = Escape(a, b, grid, double(height), limit, ax, ay);
-            const bool bCan = Escape(b, a, grid, double(height), limit, bx, by);
+            const bool aCan = Escape(a, b, grid, double(height), limit, o, ax, ay);
+            const bool bCan = Escape(b, a, grid, double(height), limit, o, bx, by);
             // A copy the last round moved into the other one does not move
             // back: between two neighbours it would only swing from one to
             // the other. The other one gives way when its move is not much

@@ -487,6 +487,30 @@ TEST(StripOptimizer, SettlingPassesAPushDownAStack)
     EXPECT_EQ(s.placements[2].y, 2.25);
 }
 
+// A block a little off its place in a cup just as wide overlaps one side:
+// only the place touching both sides is clear, and the block goes back to
+// it rather than out of the cup to the strip's end (16 long).
+TEST(StripOptimizer, SettlingPutsABlockBackIntoACupJustAsWide)
+{
+    ItemInput cup, block;
+    cup.points = { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 8, 10 }, { 8, 2 }, { 2, 2 }, { 2, 10 }, { 0, 10 } };
+    block.id = 1;
+    block.points = { { 0, 0 }, { 6, 0 }, { 6, 6 }, { 0, 6 } };
+    const std::vector<ItemInput> items { cup, block };
+    for (const double off : { 0.0002, -0.0002, 0.00013 }) {
+        Solution s;
+        s.placements = { { 0, 0.0f, 0.0, 0.0 }, { 1, 0.0f, 2.0 + off, 2.0 } };
+        s.stripWidth = 10;
+        ASSERT_NE(StripOpt::LayoutFault(10.0f, items, s), "") << off;
+        EXPECT_GE(StripOpt::SettleLayout(10.0f, items, std::ldexp(1.0, -19), s), 0) << off;
+        EXPECT_EQ(StripOpt::LayoutFault(10.0f, items, s), "") << off;
+        EXPECT_EQ(s.stripWidth, 10.0) << off;
+        EXPECT_EQ(s.placements[0].x, 0.0) << off;
+        EXPECT_NEAR(s.placements[1].x, 2.0, 1e-6) << off;
+        EXPECT_EQ(s.placements[1].y, 2.0) << off;
+    }
+}
+
 // The hand-back keeps the shortest clear strip of what the moves leave and
 // what the pushes leave. Moves that cannot settle a layout (a pile of copies
 // in a strip just their height, each move shoving the next copy along the
@@ -548,7 +572,11 @@ TEST(StripOptimizer, SettlingKeepsTheShorterOfTheMovesAndThePushes)
         EXPECT_GE(StripOpt::SettleLayout(height, c.items, step, s), 0)
             << c.what << ": not every copy in columns";
         EXPECT_EQ(StripOpt::LayoutFault(height, c.items, s), "") << c.what;
-        EXPECT_NEAR(s.stripWidth, c.width, c.within) << c.what;
+        // The row's copies may also settle in place: its width is a bound.
+        if (c.at.empty())
+            EXPECT_LE(s.stripWidth, c.width + c.within) << c.what;
+        else
+            EXPECT_NEAR(s.stripWidth, c.width, c.within) << c.what;
         EXPECT_LT(s.stripWidth, c.longer) << c.what;
         for (std::size_t i = 0; i < c.at.size(); ++i) {
             EXPECT_NEAR(s.placements[i].x, c.at[i][0], 1e-3) << c.what << ": copy " << i;
