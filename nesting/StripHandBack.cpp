@@ -80,9 +80,11 @@ struct Overlap
     double height = 0;
     double x = 0; // the box's centre
     double y = 0;
-    // The widths and heights of the shared region's parts, smallest first:
-    // the depths a copy in a pocket just as wide overlaps its sides by.
-    std::vector<double> depths;
+    // How far the shared region's corners lie inside its parts' boxes
+    // along x and along y, smallest first: the depths a copy in a pocket
+    // just as wide overlaps its sides by.
+    std::vector<double> depthsX;
+    std::vector<double> depthsY;
 };
 
 double Perimeter(const Placed& p)
@@ -121,18 +123,24 @@ std::vector<Overlap> Overlaps(const std::vector<Placed>& placed, const Grid& gri
             const double sliver = 2.0 * std::max(Perimeter(a), Perimeter(b)) * grid.scale;
             if (area <= sliver) continue;
             const FullNest::Box box = FullNest::ContoursBox(shared);
-            std::vector<double> depths;
+            std::vector<double> depthsX, depthsY;
             for (const Contour& part : shared) {
                 const FullNest::Box extent = FullNest::ContourBox(part);
-                depths.push_back(double(extent.right - extent.left) / grid.scale);
-                depths.push_back(double(extent.bottom - extent.top) / grid.scale);
+                for (const FullNest::Point64& q : part.outer) {
+                    for (const std::int64_t d : { q.x - extent.left, extent.right - q.x })
+                        if (d > 0) depthsX.push_back(double(d) / grid.scale);
+                    for (const std::int64_t d : { q.y - extent.top, extent.bottom - q.y })
+                        if (d > 0) depthsY.push_back(double(d) / grid.scale);
+                }
             }
-            std::sort(depths.begin(), depths.end());
-            depths.erase(std::unique(depths.begin(), depths.end()), depths.end());
-            if (depths.size() > 8) depths.resize(8);
+            for (std::vector<double>* depths : { &depthsX, &depthsY }) {
+                std::sort(depths->begin(), depths->end());
+                depths->erase(std::unique(depths->begin(), depths->end()), depths->end());
+                if (depths->size() > 4) depths->resize(4);
+            }
             out.push_back({ byLeft[u], byLeft[v], double(box.right - box.left) / grid.scale,
                 double(box.bottom - box.top) / grid.scale, double(box.left + box.right) / 2 / grid.scale,
-                double(box.top + box.bottom) / 2 / grid.scale, std::move(depths) });
+                double(box.top + box.bottom) / 2 / grid.scale, std::move(depthsX), std::move(depthsY) });
         }
     }
     return out;
@@ -239,6 +247,24 @@ bool Escape(const Placed& mover, const Placed& other, const Grid& grid, double h
     const double directions[8][2]
         = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 }, { 1, 1 }, { 1, -1 }, { -1, 1 }, { -1, -1 } };
     double best = Infinity;
+    // A part in a pocket just as wide is clear only where it touches both
+    // sides, a place the doubling below steps over: moves by the depths of
+    // the shared region's parts, along x, y or both, come first.
+    std::vector<double> alongX { 0.0 }, alongY { 0.0 };
+    alongX.insert(alongX.end(), shared.depthsX.begin(), shared.depthsX.end());
+    alongY.insert(alongY.end(), shared.depthsY.begin(), shared.depthsY.end());
+    for (const double sx : { 1.0, -1.0 })
+        for (const double sy : { 1.0, -1.0 })
+            for (const double mx : alongX)
+                for (const double my : alongY) {
+                    const double cx = sx * mx, cy = sy * my, length = std::hypot(cx, cy);
+                    if (length == 0 || length >= best || length > limit) continue;
+                    if (mover.minX + cx < 0 || mover.minY + cy < 0 || mover.maxY + cy > height) continue;
+                    if (!clear(cx, cy, 1.0)) continue;
+                    best = length;
+                    dx = cx;
+                    dy = cy;
+                }
     for (const auto& [ux, uy] : directions) {
         const double length = std::hypot(ux, uy);
         // The longest move along the direction that keeps the copy inside.
@@ -247,18 +273,6 @@ bool Escape(const Placed& mover, const Placed& other, const Grid& grid, double h
         if (uy < 0) room = std::min(room, mover.minY / -uy);
         if (uy > 0) room = std::min(room, (height - mover.maxY) / uy);
         if (!(room > 0)) continue;
-        // A part in a pocket just as wide is clear only where it touches
-        // both sides, a place the doubling below steps over: the depths of
-        // the shared region's parts come first.
-        for (const double d : shared.depths) {
-            if (d * length >= best) break;
-            if (d > 0 && d <= room && clear(ux, uy, d)) {
-                best = d * length;
-                dx = ux * d;
-                dy = uy * d;
-                break;
-            }
-        }
         double hi = std::min(4 / grid.scale, room);
         while (hi < room && hi * length < best && !clear(ux, uy, hi))
             hi = std::min(2 * hi, room);

@@ -487,9 +487,10 @@ TEST(StripOptimizer, SettlingPassesAPushDownAStack)
     EXPECT_EQ(s.placements[2].y, 2.25);
 }
 
-// A block a little off its place in a cup just as wide overlaps one side:
-// only the place touching both sides is clear, and the block goes back to
-// it rather than out of the cup to the strip's end (16 long).
+// A block a little off its place in a cup just as wide overlaps one side,
+// or a side and the bottom (a sliver in an L): only the place touching both
+// sides is clear, and the block goes back to it rather than out of the cup
+// to the strip's end (16 long).
 TEST(StripOptimizer, SettlingPutsABlockBackIntoACupJustAsWide)
 {
     ItemInput cup, block;
@@ -497,17 +498,20 @@ TEST(StripOptimizer, SettlingPutsABlockBackIntoACupJustAsWide)
     block.id = 1;
     block.points = { { 0, 0 }, { 6, 0 }, { 6, 6 }, { 0, 6 } };
     const std::vector<ItemInput> items { cup, block };
-    for (const double off : { 0.0002, -0.0002, 0.00013 }) {
+    const double offs[][2]
+        = { { 0.0002, 0 }, { -0.0002, 0 }, { 0.00013, 0 }, { 0.0002, -0.0002 }, { -0.0001, -0.0003 } };
+    for (const auto& [dx, dy] : offs) {
         Solution s;
-        s.placements = { { 0, 0.0f, 0.0, 0.0 }, { 1, 0.0f, 2.0 + off, 2.0 } };
+        s.placements = { { 0, 0.0f, 0.0, 0.0 }, { 1, 0.0f, 2.0 + dx, 2.0 + dy } };
         s.stripWidth = 10;
+        const std::string off = std::to_string(dx) + ", " + std::to_string(dy);
         ASSERT_NE(StripOpt::LayoutFault(10.0f, items, s), "") << off;
         EXPECT_GE(StripOpt::SettleLayout(10.0f, items, std::ldexp(1.0, -19), s), 0) << off;
         EXPECT_EQ(StripOpt::LayoutFault(10.0f, items, s), "") << off;
         EXPECT_EQ(s.stripWidth, 10.0) << off;
         EXPECT_EQ(s.placements[0].x, 0.0) << off;
         EXPECT_NEAR(s.placements[1].x, 2.0, 1e-6) << off;
-        EXPECT_EQ(s.placements[1].y, 2.0) << off;
+        EXPECT_NEAR(s.placements[1].y, 2.0, 1e-6) << off;
     }
 }
 
