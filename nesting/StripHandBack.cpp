@@ -80,6 +80,11 @@ struct Overlap
     double height = 0;
     double x = 0; // the box's centre
     double y = 0;
+    // How far the shared region's corners lie inside its parts' boxes
+    // along x and along y, smallest first: the depths a copy in a pocket
+    // just as wide overlaps its sides by.
+    std::vector<double> depthsX;
+    std::vector<double> depthsY;
 };
 
 double Perimeter(const Placed& p)
@@ -118,9 +123,24 @@ std::vector<Overlap> Overlaps(const std::vector<Placed>& placed, const Grid& gri
             const double sliver = 2.0 * std::max(Perimeter(a), Perimeter(b)) * grid.scale;
             if (area <= sliver) continue;
             const FullNest::Box box = FullNest::ContoursBox(shared);
+            std::vector<double> depthsX, depthsY;
+            for (const Contour& part : shared) {
+                const FullNest::Box extent = FullNest::ContourBox(part);
+                for (const FullNest::Point64& q : part.outer) {
+                    for (const std::int64_t d : { q.x - extent.left, extent.right - q.x })
+                        if (d > 0) depthsX.push_back(double(d) / grid.scale);
+                    for (const std::int64_t d : { q.y - extent.top, extent.bottom - q.y })
+                        if (d > 0) depthsY.push_back(double(d) / grid.scale);
+                }
+            }
+            for (std::vector<double>* depths : { &depthsX, &depthsY }) {
+                std::sort(depths->begin(), depths->end());
+                depths->erase(std::unique(depths->begin(), depths->end()), depths->end());
+                if (depths->size() > 4) depths->resize(4);
+            }
             out.push_back({ byLeft[u], byLeft[v], double(box.right - box.left) / grid.scale,
                 double(box.bottom - box.top) / grid.scale, double(box.left + box.right) / 2 / grid.scale,
-                double(box.top + box.bottom) / 2 / grid.scale });
+                double(box.top + box.bottom) / 2 / grid.scale, std::move(depthsX), std::move(depthsY) });
         }
     }
     return out;
@@ -213,7 +233,7 @@ void Measure(float height, const std::vector<ItemInput>& items, Solution& s)
 // than limit, after which it shares no more than a sliver with the other
 // and still lies in the strip; false when there is none.
 bool Escape(const Placed& mover, const Placed& other, const Grid& grid, double height, double limit,
-    double& dx, double& dy)
+    const Overlap& shared, double& dx, double& dy)
 {
     const Contours ring = grid.Ring(mover), against = grid.Ring(other);
     const double sliver = 2.0 * std::max(Perimeter(mover), Perimeter(other)) * grid.scale;
@@ -227,6 +247,24 @@ bool Escape(const Placed& mover, const Placed& other, const Grid& grid, double h
     const double directions[8][2]
         = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 }, { 1, 1 }, { 1, -1 }, { -1, 1 }, { -1, -1 } };
     double best = Infinity;
+    // A part in a pocket just as wide is clear only where it touches both
+    // sides, a place the doubling below steps over: moves by the depths of
+    // the shared region's parts, along x, y or both, come first.
+    std::vector<double> alongX { 0.0 }, alongY { 0.0 };
+    alongX.insert(alongX.end(), shared.depthsX.begin(), shared.depthsX.end());
+    alongY.insert(alongY.end(), shared.depthsY.begin(), shared.depthsY.end());
+    for (const double sx : { 1.0, -1.0 })
+        for (const double sy : { 1.0, -1.0 })
+            for (const double mx : alongX)
+                for (const double my : alongY) {
+                    const double cx = sx * mx, cy = sy * my, length = std::hypot(cx, cy);
+                    if (length == 0 || length >= best || length > limit) continue;
+                    if (mover.minX + cx < 0 || mover.minY + cy < 0 || mover.maxY + cy > height) continue;
+                    if (!clear(cx, cy, 1.0)) continue;
+                    best = length;
+                    dx = cx;
+                    dy = cy;
+                }
     for (const auto& [ux, uy] : directions) {
         const double length = std::hypot(ux, uy);
         // The longest move along the direction that keeps the copy inside.
@@ -405,6 +443,7 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
     // overlap, which the next round parts.
     const std::int64_t deadline = FullNest::SteadyNanoseconds() + 2000000000;
     bool settled = false;
+    std::vector<bool> movedBefore(s.placements.size(), false);
     for (int round = 0; round < 32 && FullNest::SteadyNanoseconds() < deadline; ++round) {
         std::vector<Placed> placed = MapAll(items, s);
         const std::vector<Overlap> overlaps = Overlaps(placed, Grid(Reach(height, placed)));
@@ -424,11 +463,24 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
             if (moved[std::size_t(o.a)] || moved[std::size_t(o.b)]) continue;
             const double limit = std::max(o.width, o.height) + 2 * step;
             double ax = 0, ay = 0, bx = 0, by = 0;
-            const bool aCan = Escape(a, b, grid, double(height), limit, ax, ay);
-            const bool bCan = Escape(b, a, grid, double(height), limit, bx, by);
+            const bool aCan = Escape(a, b, grid, double(height), limit, o, ax, ay);
+            const bool bCan = Escape(b, a, grid, double(height), limit, o, bx, by);
+            // A copy the last round moved into the other one does not move
+            // back: between two neighbours it would only swing from one to
+            // the other. The other one gives way when its move is not much
+            // longer, so that a push runs on along a row or a stack to where
+            // there is room.
             int mover = b.minX + b.maxX >= a.minX + a.maxX ? o.b : o.a;
             double dx = o.width + 2 * step, dy = 0;
-            if (aCan && (!bCan || std::hypot(ax, ay) < std::hypot(bx, by)))
+            const bool aCame = movedBefore[std::size_t(o.a)], bCame = movedBefore[std::size_t(o.b)];
+            const double aLength = std::hypot(ax, ay), bLength = std::hypot(bx, by);
+            if (aCan && bCan && aCame != bCame
+                && (bCame ? aLength <= 2 * bLength + step : bLength <= 2 * aLength + step)) {
+                if (bCame)
+                    mover = o.a, dx = ax, dy = ay;
+                else
+                    mover = o.b, dx = bx, dy = by;
+            } else if (aCan && (!bCan || aLength < bLength))
                 mover = o.a, dx = ax, dy = ay;
             else if (bCan)
                 mover = o.b, dx = bx, dy = by;
@@ -438,6 +490,7 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
             ++moves;
             Contain(height, items[std::size_t(p.itemId)], p);
         }
+        movedBefore = std::move(moved);
     }
     if (settled) {
         Measure(height, items, s);

@@ -620,6 +620,7 @@ public:
         if (shared.best.placements.size() != m.problem.items.size())
             throw StripError("internal: the final layout misses copies");
         Solution final = ToSolution(m, shared.best, shared.bestFoundAt);
+        if (times) times->searchDensity = final.density;
         const std::int64_t settling = FullNest::SteadyNanoseconds();
         const int moves = exact ? SettleLayout(float(m.heightMm), *exact, handBackStep, final) : 0;
         if (times) {

@@ -122,6 +122,7 @@ struct PhaseTimes
     int compressSuccesses = 0;
     int stackedCopies = 0; // copies the first layout stacked for want of time
     std::int64_t settleNs = 0; // the final check on the exact outlines
+    double searchDensity = 0; // the search's best layout before the final check
     int settleMoves = 0; // copies it moved apart; -1: it fell back to columns
 };
 

@@ -11,7 +11,8 @@
 // workers (default 8), $QM_STRIP_BENCH_SEEDS seeds (default 3) from
 // $QM_STRIP_BENCH_FIRST_SEED (default 1) one after the other, against the best published density: density,
 // the gap in percentage points and the time of each phase (separate_s: the workers' summed time in the
-// exploration's separation step).
+// exploration's separation step; search_density: the search's best layout before the final check, found_s:
+// when the search found it).
 //
 // StripNestWork/<instance>: the generated work set (MakeWorkSet) the same way,
 // without a published best: density, phase times, the copies the first layout
@@ -220,6 +221,7 @@ void ReportPublished(benchmark::State& state, const NestingInstance& instance, i
     std::vector<double> density(std::size_t(Seeds), 0.0);
     std::vector<StripOpt::PhaseTimes> times(std::size_t(Seeds), StripOpt::PhaseTimes {});
     std::vector<double> wall(std::size_t(Seeds), 0.0);
+    std::vector<double> found(std::size_t(Seeds), 0.0);
     for (auto _ : state) {
         for (int k = 0; k < Seeds; ++k) {
             const Clock::time_point began = Clock::now();
@@ -230,6 +232,11 @@ void ReportPublished(benchmark::State& state, const NestingInstance& instance, i
                 const StripOpt::Solution final
                     = StripOpt::Optimise(records.height, items, s, {}, &times[std::size_t(k)]);
                 density[std::size_t(k)] = final.density;
+                found[std::size_t(k)]
+                    = double(final.foundAt
+                          - std::chrono::duration_cast<std::chrono::nanoseconds>(began.time_since_epoch())
+                                .count())
+                    * 1e-9;
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "%s seed %d: %s\n", instance.name.c_str(), firstSeed + k, e.what());
             }
@@ -253,6 +260,8 @@ void ReportPublished(benchmark::State& state, const NestingInstance& instance, i
         state.counters[seed + "stacked"] = t.stackedCopies;
         state.counters[seed + "check_s"] = double(t.settleNs) * 1e-9;
         state.counters[seed + "check_moves"] = t.settleMoves;
+        state.counters[seed + "search_density"] = t.searchDensity;
+        state.counters[seed + "found_s"] = found[std::size_t(k)];
         state.counters[seed + "wall_over_budget_s"] = wall[std::size_t(k)] - seconds;
         sum += density[std::size_t(k)];
         top = std::max(top, density[std::size_t(k)]);

@@ -460,27 +460,131 @@ TEST(StripOptimizer, TheExactCheckTellsTouchingFromOverlapping)
     }
 }
 
-// Moves that cannot settle a layout (here a pile of copies in a strip just
-// their height, each move shoving the next copy along the row) leave the
-// row of triangles, which fit into one another, as it is and put only the
-// pile behind it, not every copy in columns of its box.
-TEST(StripOptimizer, SettlingTakesOutOnlyTheCopiesInTheWay)
+// A copy over the one above it in a stack that reaches the strip's top
+// steps down into the one below; that one, with room under it, gives way
+// rather than the copy swinging back up, and the strip keeps its length
+// (the copy swinging between the two until the moves give up put it in a
+// column of its own, 5 long).
+TEST(StripOptimizer, SettlingPassesAPushDownAStack)
 {
+    const auto box = [](std::uint64_t id, float w, float h) {
+        ItemInput item;
+        item.id = id;
+        item.points = { { 0, 0 }, { w, 0 }, { w, h }, { 0, h } };
+        return item;
+    };
+    const std::vector<ItemInput> items { box(0, 3, 1), box(1, 2, 1), box(2, 3, 1.75f) };
+    Solution s;
+    s.placements = { { 0, 0.0f, 0.0, 0.375 }, { 1, 0.0f, 0.5, 1.375 }, { 2, 0.0f, 0.0, 2.25 } };
+    s.stripWidth = 3;
+    ASSERT_NE(StripOpt::LayoutFault(4.0f, items, s), "");
+    EXPECT_GE(StripOpt::SettleLayout(4.0f, items, std::ldexp(1.0, -20), s), 0);
+    EXPECT_EQ(StripOpt::LayoutFault(4.0f, items, s), "");
+    EXPECT_EQ(s.stripWidth, 3.0);
+    EXPECT_NEAR(s.placements[0].y, 0.25, 1e-4) << "the bottom copy gave way";
+    EXPECT_NEAR(s.placements[1].y, 1.25, 1e-4);
+    EXPECT_EQ(s.placements[1].x, 0.5);
+    EXPECT_EQ(s.placements[2].y, 2.25);
+}
+
+// A block a little off its place in a cup just as wide overlaps one side,
+// or a side and the bottom (a sliver in an L): only the place touching both
+// sides is clear, and the block goes back to it rather than out of the cup
+// to the strip's end (16 long).
+TEST(StripOptimizer, SettlingPutsABlockBackIntoACupJustAsWide)
+{
+    ItemInput cup, block;
+    cup.points = { { 0, 0 }, { 10, 0 }, { 10, 10 }, { 8, 10 }, { 8, 2 }, { 2, 2 }, { 2, 10 }, { 0, 10 } };
+    block.id = 1;
+    block.points = { { 0, 0 }, { 6, 0 }, { 6, 6 }, { 0, 6 } };
+    const std::vector<ItemInput> items { cup, block };
+    const double offs[][2]
+        = { { 0.0002, 0 }, { -0.0002, 0 }, { 0.00013, 0 }, { 0.0002, -0.0002 }, { -0.0001, -0.0003 } };
+    for (const auto& [dx, dy] : offs) {
+        Solution s;
+        s.placements = { { 0, 0.0f, 0.0, 0.0 }, { 1, 0.0f, 2.0 + dx, 2.0 + dy } };
+        s.stripWidth = 10;
+        const std::string off = std::to_string(dx) + ", " + std::to_string(dy);
+        ASSERT_NE(StripOpt::LayoutFault(10.0f, items, s), "") << off;
+        EXPECT_GE(StripOpt::SettleLayout(10.0f, items, std::ldexp(1.0, -19), s), 0) << off;
+        EXPECT_EQ(StripOpt::LayoutFault(10.0f, items, s), "") << off;
+        EXPECT_EQ(s.stripWidth, 10.0) << off;
+        EXPECT_EQ(s.placements[0].x, 0.0) << off;
+        EXPECT_NEAR(s.placements[1].x, 2.0, 1e-6) << off;
+        EXPECT_NEAR(s.placements[1].y, 2.0, 1e-6) << off;
+    }
+}
+
+// The hand-back keeps the shortest clear strip of what the moves leave and
+// what the pushes leave. Moves that cannot settle a layout (a pile of copies
+// in a strip just their height, each move shoving the next copy along the
+// row) leave the row of triangles, which fit into one another, as it is and
+// put only the pile behind it, not every copy in columns of its box. A small
+// square over the corner of a bar steps up out of it, where pushing the bar
+// right past the square would lengthen the strip by 1.5. A bar over a post
+// (neither can step clear within the shared region's size) moves right past
+// the shared region twice, to 12.5, where pushing the post past the bar ends
+// at 12.
+TEST(StripOptimizer, SettlingKeepsTheShorterOfTheMovesAndThePushes)
+{
+    const auto box = [](std::uint64_t id, float w, float h) {
+        ItemInput item;
+        item.id = id;
+        item.points = { { 0, 0 }, { w, 0 }, { w, h }, { 0, h } };
+        return item;
+    };
+    const auto layout = [](std::vector<StripOpt::PlacedCopy> placements, double width) {
+        Solution s;
+        s.placements = std::move(placements);
+        s.stripWidth = width;
+        return s;
+    };
     ItemInput up, down;
     up.points = { { 0, 0 }, { 10, 0 }, { 5, 10 } };
     down.id = 1;
     down.points = { { 5, 0 }, { 10, 10 }, { 0, 10 } };
-    const std::vector<ItemInput> items { up, down };
-    const double step = 1.0 / 8388608.0;
-    Solution s;
+    Solution row;
     for (int k = 0; k < 20; ++k) {
-        s.placements.push_back({ 0, 0.0f, 10.0 * k, 0.0 });
-        s.placements.push_back({ 1, 0.0f, 5.0 + 10.0 * k, 0.0 }); // between two pointing up
+        row.placements.push_back({ 0, 0.0f, 10.0 * k, 0.0 });
+        row.placements.push_back({ 1, 0.0f, 5.0 + 10.0 * k, 0.0 }); // between two pointing up
     }
     for (int k = 0; k < 6; ++k)
-        s.placements.push_back({ 0, 0.0f, 0.0, 0.0 });
-    s.stripWidth = 205;
-    EXPECT_GE(StripOpt::SettleLayout(10.0f, items, step, s), 0) << "not every copy in columns";
-    EXPECT_EQ(StripOpt::LayoutFault(10.0f, items, s), "");
-    EXPECT_LT(s.stripWidth, 205 + 6 * 10 + 1) << "the row kept, the pile behind it";
+        row.placements.push_back({ 0, 0.0f, 0.0, 0.0 });
+    row.stripWidth = 205;
+    struct Case
+    {
+        const char* what;
+        std::vector<ItemInput> items;
+        Solution layout;
+        double width; // of the shorter clear strip
+        double within;
+        double longer; // of the other one (for the row: every copy in columns)
+        std::vector<std::array<double, 2>> at; // where the copies end, when pinned
+    } cases[] = {
+        { "the row kept, the pile behind it", { up, down }, row, 205 + 6 * 10, 1, 40 * 10 + 6 * 10, {} },
+        { "the square steps up, the bar stays", { box(0, 2, 2), box(1, 10, 8) },
+            layout({ { 0, 0.0f, 0.0, 7.5 }, { 1, 0.0f, 0.5, 0.0 } }, 10.5), 10.5, 1e-3, 12,
+            { { 0, 8 }, { 0.5, 0 } } },
+        { "the post pushed past the bar", { box(0, 4, 2), box(1, 2, 7) },
+            layout({ { 0, 0.0f, 6.0, 4.0 }, { 1, 0.0f, 6.5, 0.0 } }, 10), 12, 1e-3, 12.5,
+            { { 6, 4 }, { 10, 0 } } },
+    };
+    const double step = std::ldexp(1.0, -15); // a float step between 256 and 512
+    for (Case& c : cases) {
+        Solution& s = c.layout;
+        const float height = 10.0f;
+        EXPECT_GE(StripOpt::SettleLayout(height, c.items, step, s), 0)
+            << c.what << ": not every copy in columns";
+        EXPECT_EQ(StripOpt::LayoutFault(height, c.items, s), "") << c.what;
+        // The row's copies may also settle in place: its width is a bound.
+        if (c.at.empty())
+            EXPECT_LE(s.stripWidth, c.width + c.within) << c.what;
+        else
+            EXPECT_NEAR(s.stripWidth, c.width, c.within) << c.what;
+        EXPECT_LT(s.stripWidth, c.longer) << c.what;
+        for (std::size_t i = 0; i < c.at.size(); ++i) {
+            EXPECT_NEAR(s.placements[i].x, c.at[i][0], 1e-3) << c.what << ": copy " << i;
+            EXPECT_NEAR(s.placements[i].y, c.at[i][1], 1e-3) << c.what << ": copy " << i;
+        }
+    }
 }
