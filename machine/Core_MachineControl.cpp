@@ -438,17 +438,31 @@ void Core_MachineControl::ZeroAxis(int axis)
     FireOffIfOn();
     protocol->ZeroAxis(axis);
     if (axis == 2) {
+        bool offsetCleared = true;
         if (protocol->SupportsProbing()) {
             if (auto* custom = dynamic_cast<Protocol_GCode_Custom*>(protocol)) {
                 // The zero command is still streaming; the offset command
                 // is refused until the stream thread is idle again.
-                for (int i = 0; i < 50 && custom->IsBusy(); ++i)
+                for (int i = 0; i < 150 && custom->IsBusy(); ++i)
                     QThread::msleep(20);
-                custom->SetTLO(0.0f);
+                offsetCleared = custom->SetTLO(0.0f);
             }
             state().Reset(nullptr);
         }
-        state().SetFlagA(true);
+        if (offsetCleared) {
+            state().SetFlagA(true);
+        } else {
+            // The old tool length offset still applies: the Z zero is not
+            // counted as set, so a job start asks for it again.
+            const QString title = tr("Tool length offset not cleared");
+            const QString text
+                = tr("The controller was still busy, so the tool length offset was not cleared. "
+                     "Set Z zero again before you start a job.");
+            if (showCritical)
+                showCritical(title, text);
+            else
+                qWarning() << title;
+        }
     }
     protocol->InvalidatePosition();
 }

@@ -145,6 +145,21 @@ TEST_F(MachineControlStream, ZeroZOnAProbingProtocolClearsTheToolLengthOffset)
     EXPECT_FALSE(theApp.toolModel.state().flagB());
 }
 
+TEST_F(MachineControlStream, ZeroZWhileTheControllerIsBusyNeverCountsAsSet)
+{
+    Connect();
+    theApp.toolModel.state().SetFlagB(true);
+    // The zero's own line is answered only after the wait for the stream to
+    // go idle has given up, so the offset cannot be cleared.
+    fake.replyDelayMs = 4500;
+    control.ZeroZ_clicked();
+    EXPECT_EQ(critical, QStringList { "Tool length offset not cleared" });
+    EXPECT_FALSE(theApp.toolModel.state().flagA());
+    fake.replyDelayMs = 0;
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(fake.CountLines("G43.1 Z0"), 0);
+}
+
 TEST_F(MachineControlStream, GoToInMachineCoordinatesWithoutG53UsesTheWorkFrame)
 {
     fake.statusReport = "<Idle|MPos:100.000,50.000,-5.000|WCO:10.000,10.000,5.000|FS:0,0>";
