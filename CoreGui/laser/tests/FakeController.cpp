@@ -159,6 +159,19 @@ QString FakeController::OpenPty()
 void FakeController::DropLink()
 {
     dropped = true;
+    if (!worker.joinable()) {
+        CloseLink();
+        return;
+    }
+    // The worker closes the link between two of its passes: a pass still
+    // holding the descriptor would otherwise write its replies to whatever
+    // the program opened next under the same number.
+    dropRequested = true;
+    WaitFor([this] { return !dropRequested; }, 2000);
+}
+
+void FakeController::CloseLink()
+{
     const int fd = clientFd.exchange(-1);
     if (fd >= 0) {
         ::shutdown(fd, SHUT_RDWR);
@@ -340,6 +353,10 @@ void FakeController::Loop()
     workerTid = int(::syscall(SYS_gettid));
     bool poweredUp = ptyMaster >= 0;
     while (!stop) {
+        if (dropRequested) {
+            CloseLink();
+            dropRequested = false;
+        }
         int fd = clientFd.load();
         if (fd < 0 && listenFd >= 0 && !dropped) {
             pollfd p { listenFd, POLLIN, 0 };

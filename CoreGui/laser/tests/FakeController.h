@@ -174,10 +174,12 @@ private:
     bool PlanMotion(const QByteArray& line, bool jog, long long now, int number = 0);
     void Reply(const QByteArray& text);
     void FlushReplies(int fd);
+    void CloseLink();
 
     Firmware firmware;
     std::atomic<bool> stop { false };
     std::atomic<bool> dropped { false };
+    std::atomic<bool> dropRequested { false };
     std::atomic<int> pendingAlarm { 0 };
     std::atomic<bool> pendingRestart { false };
     std::atomic<int> lineAtAlarm { -1 };
