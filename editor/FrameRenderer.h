@@ -588,6 +588,10 @@ private:
     // bands of rows of the frame.
     bool BandedFrame(size_t shapes) const;
     int BandLaneCount() const;
+    // Readies the lanes a banded run draws in and gives their number; the
+    // points and runs they drew go into the frame's figures.
+    int BeginBandLanes();
+    void CountBandLanes(int lanes);
     void CollectBandItem(QPainter& painter, Shape* shape, int entry);
     // The item of an outline with the pen, opacity and antialiasing chosen
     // for it.

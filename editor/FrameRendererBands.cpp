@@ -8,38 +8,23 @@
 
 #include "app/DebugLog.h"
 #include "core/AppContext.h"
+#include "editor/FrameLanes.h"
 #include "editor/ViewTransform.h"
 #include "shapes/PathShape.h"
 #include "shapes/Shape.h"
 
-#include <QSemaphore>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 
 namespace {
 
-// The threads that help the frame's thread; they sit idle between frames.
-QThreadPool& BandPool()
-{
-    static QThreadPool pool;
-    return pool;
-}
-
 // Bands a thread, so that a page whose shapes gather in part of the frame
 // still keeps every thread busy; more of them would draw more outlines
 // twice, once in each band they cross.
 constexpr int BandsALane = 2;
 
-void PrefetchObject(const void* at, size_t bytes)
-{
-    constexpr quintptr Line = 64;
-    const quintptr end = quintptr(at) + bytes;
-    for (quintptr line = quintptr(at) & ~(Line - 1); line < end; line += Line)
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
-}
 constexpr size_t PrefetchAhead = 6;
 
 } // namespace
@@ -98,7 +83,7 @@ void FrameRenderer::CollectInParallel(QPainter& painter, const std::vector<PageS
     const bool antialiasBefore = antialiasNow;
     const Rect2 visible = visibleSceneRect;
     std::atomic<size_t> next { 0 };
-    const auto work = [&] {
+    const auto work = [&](int) {
         LodScratch scratch;
         for (size_t c = next.fetch_add(1, std::memory_order_relaxed); c < chunks;
              c = next.fetch_add(1, std::memory_order_relaxed)) {
@@ -107,7 +92,7 @@ void FrameRenderer::CollectInParallel(QPainter& painter, const std::vector<PageS
             part.items.reserve(to - from);
             for (size_t i = from; i < to; ++i) {
                 if (i + Ahead < to && entries[i + Ahead].bounds.Intersects(visible))
-                    PrefetchObject(entries[i + Ahead].shape, sizeof(PathShape));
+                    PrefetchBytes(entries[i + Ahead].shape, sizeof(PathShape));
                 const PageShapeCache::Entry& e = entries[i];
                 if (!e.bounds.Intersects(visible)) {
                     ++part.counts.skipped;
@@ -128,20 +113,7 @@ void FrameRenderer::CollectInParallel(QPainter& painter, const std::vector<PageS
             }
         }
     };
-    const int lanes = chunks > 1 ? BandLaneCount() : 1;
-    QSemaphore finished;
-    int helpers = 0;
-    QThreadPool& pool = BandPool();
-    if (lanes > 1 && pool.maxThreadCount() < lanes - 1) pool.setMaxThreadCount(lanes - 1);
-    for (int k = 1; k < lanes; ++k) {
-        if (pool.tryStart([&work, &finished] {
-                work();
-                finished.release();
-            }))
-            ++helpers;
-    }
-    work();
-    finished.acquire(helpers);
+    OnFrameLanes(chunks > 1 ? BandLaneCount() : 1, work);
 
     for (const Part& part : parts) {
         stats.shapes += part.counts.shapes;
@@ -203,23 +175,12 @@ void FrameRenderer::DrawBandItems(QPainter& painter)
 void FrameRenderer::DrawBandRun(size_t from, size_t to)
 {
     if (from >= to) return;
-    const int lanes = BandLaneCount();
-    while (int(bandLanes.size()) < lanes)
-        bandLanes.push_back(std::make_unique<OutlineLane>());
-    for (int k = 0; k < lanes; ++k) {
-        bandLanes[size_t(k)]->own.BeginLike(hairlines);
-        bandLanes[size_t(k)]->raster = &bandLanes[size_t(k)]->own;
-    }
-    const auto count = [this](OutlineLane& lane) {
-        stats.points += lane.points;
-        stats.runs += lane.runs;
-        lane.points = lane.runs = 0;
-    };
+    const int lanes = BeginBandLanes();
     if (to - from < bandRunAtLeast) {
         OutlineLane& lane = *bandLanes.front();
         for (size_t i = from; i < to; ++i)
             DrawBandItem(lane, bandItems[i]);
-        count(lane);
+        CountBandLanes(1);
         return;
     }
 
@@ -228,7 +189,8 @@ void FrameRenderer::DrawBandRun(size_t from, size_t to)
     const int bandRows = bucketBandRows;
     stats.bands += bands;
     std::atomic<int> next { 0 };
-    const auto work = [&](OutlineLane& lane) {
+    const auto work = [&](int laneIndex) {
+        OutlineLane& lane = *bandLanes[size_t(laneIndex)];
         for (int b = next.fetch_add(1, std::memory_order_relaxed); b < bands;
              b = next.fetch_add(1, std::memory_order_relaxed)) {
             lane.raster->SetRows(b * bandRows, (b + 1) * bandRows);
@@ -246,11 +208,11 @@ void FrameRenderer::DrawBandRun(size_t from, size_t to)
             // far ahead, so that its points can be fetched without waiting.
             for (; k < size; ++k) {
                 if (k + 2 * PrefetchAhead < size)
-                    PrefetchObject(&bandItems[size_t(bucket[k + 2 * PrefetchAhead])], sizeof(BandItem));
+                    PrefetchBytes(&bandItems[size_t(bucket[k + 2 * PrefetchAhead])], sizeof(BandItem));
                 if (k + PrefetchAhead < size) {
                     const BandItem& ahead = bandItems[size_t(bucket[k + PrefetchAhead])];
                     if (ahead.kind == BandItem::Lod)
-                        PrefetchObject(ahead.lodRuns.points,
+                        PrefetchBytes(ahead.lodRuns.points,
                             std::min<size_t>(size_t(ahead.lodRuns.count) * sizeof(Point2), 512));
                     else
                         ahead.geometry.Prefetch();
@@ -259,23 +221,30 @@ void FrameRenderer::DrawBandRun(size_t from, size_t to)
             }
         }
     };
-    QSemaphore finished;
-    int helpers = 0;
-    QThreadPool& pool = BandPool();
-    if (pool.maxThreadCount() < lanes - 1) pool.setMaxThreadCount(lanes - 1);
-    for (int k = 1; k < lanes; ++k) {
-        OutlineLane* lane = bandLanes[size_t(k)].get();
-        // A helper that cannot start leaves its bands to the others.
-        if (pool.tryStart([&work, &finished, lane] {
-                work(*lane);
-                finished.release();
-            }))
-            ++helpers;
+    OnFrameLanes(lanes, work);
+    CountBandLanes(lanes);
+}
+
+int FrameRenderer::BeginBandLanes()
+{
+    const int lanes = BandLaneCount();
+    while (int(bandLanes.size()) < lanes)
+        bandLanes.push_back(std::make_unique<OutlineLane>());
+    for (int k = 0; k < lanes; ++k) {
+        bandLanes[size_t(k)]->own.BeginLike(hairlines);
+        bandLanes[size_t(k)]->raster = &bandLanes[size_t(k)]->own;
     }
-    work(*bandLanes.front());
-    finished.acquire(helpers);
-    for (int k = 0; k < lanes; ++k)
-        count(*bandLanes[size_t(k)]);
+    return lanes;
+}
+
+void FrameRenderer::CountBandLanes(int lanes)
+{
+    for (int k = 0; k < lanes; ++k) {
+        OutlineLane& lane = *bandLanes[size_t(k)];
+        stats.points += lane.points;
+        stats.runs += lane.runs;
+        lane.points = lane.runs = 0;
+    }
 }
 
 void FrameRenderer::DrawBandItem(OutlineLane& lane, const BandItem& item) const

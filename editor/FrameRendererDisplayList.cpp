@@ -7,35 +7,19 @@
 #include "editor/FrameRenderer.h"
 
 #include "core/AppContext.h"
+#include "editor/FrameLanes.h"
 #include "editor/ViewTransform.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
 #include "shapes/Shape.h"
 
-#include <QSemaphore>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 
 namespace {
-
-// The same pool as the banded frame's: its threads sit idle between frames.
-QThreadPool& ShownPool()
-{
-    static QThreadPool pool;
-    return pool;
-}
-
-void PrefetchBytes(const void* at, size_t bytes)
-{
-    constexpr quintptr Line = 64;
-    const quintptr end = quintptr(at) + bytes;
-    for (quintptr line = quintptr(at) & ~(Line - 1); line < end; line += Line)
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
-}
 
 bool SameRect(const Rect2& a, const Rect2& b)
 {
@@ -46,24 +30,6 @@ bool SameMatrix(const Matrix2& a, const Matrix2& b)
 {
     return a.m11 == b.m11 && a.m12 == b.m12 && a.m21 == b.m21 && a.m22 == b.m22 && a.dx == b.dx
         && a.dy == b.dy;
-}
-
-// Runs the work on the pool's threads and this one, and waits for it.
-template<typename Work> void OnLanes(int lanes, Work& work)
-{
-    QSemaphore finished;
-    int helpers = 0;
-    QThreadPool& pool = ShownPool();
-    if (lanes > 1 && pool.maxThreadCount() < lanes - 1) pool.setMaxThreadCount(lanes - 1);
-    for (int k = 1; k < lanes; ++k) {
-        if (pool.tryStart([&work, &finished, k] {
-                work(k);
-                finished.release();
-            }))
-            ++helpers;
-    }
-    work(0);
-    finished.acquire(helpers);
 }
 
 } // namespace
@@ -433,7 +399,7 @@ void FrameRenderer::DrawDisplayList(QPainter& painter, const std::vector<PageSha
             }
         }
     };
-    OnLanes(chunks > 1 ? BandLaneCount() : 1, work);
+    OnFrameLanes(chunks > 1 ? BandLaneCount() : 1, work);
 
     for (const ShownChunk& chunk : shownChunks) {
         stats.shapes += chunk.counts.shapes;
@@ -459,13 +425,7 @@ void FrameRenderer::DrawDisplayList(QPainter& painter, const std::vector<PageSha
 void FrameRenderer::DrawShownRun(size_t from, size_t to)
 {
     if (from >= to) return;
-    const int lanes = BandLaneCount();
-    while (int(bandLanes.size()) < lanes)
-        bandLanes.push_back(std::make_unique<OutlineLane>());
-    for (int k = 0; k < lanes; ++k) {
-        bandLanes[size_t(k)]->own.BeginLike(hairlines);
-        bandLanes[size_t(k)]->raster = &bandLanes[size_t(k)]->own;
-    }
+    const int lanes = BeginBandLanes();
     const int bands = bucketBands;
     const int bandRows = bucketBandRows;
     const size_t firstChunk = from / ShownChunkSize, lastChunk = (to - 1) / ShownChunkSize;
@@ -494,11 +454,6 @@ void FrameRenderer::DrawShownRun(size_t from, size_t to)
             chunk.cursors[size_t(b)] = k;
         }
     };
-    const auto count = [this](OutlineLane& lane) {
-        stats.points += lane.points;
-        stats.runs += lane.runs;
-        lane.points = lane.runs = 0;
-    };
     // Few items between two the painter draws are drawn by this thread
     // alone, band after band.
     if (to - from < bandRunAtLeast) {
@@ -508,7 +463,7 @@ void FrameRenderer::DrawShownRun(size_t from, size_t to)
             drawBand(lane, b);
         }
         lane.raster->SetRows(0, hairlines.Rows());
-        count(lane);
+        CountBandLanes(1);
         return;
     }
     stats.bands += bands;
@@ -521,9 +476,8 @@ void FrameRenderer::DrawShownRun(size_t from, size_t to)
             drawBand(lane, b);
         }
     };
-    OnLanes(lanes, work);
-    for (int k = 0; k < lanes; ++k)
-        count(*bandLanes[size_t(k)]);
+    OnFrameLanes(lanes, work);
+    CountBandLanes(lanes);
 }
 
 FrameRenderer::ShownDraw FrameRenderer::ShownDrawOf(size_t index) const
