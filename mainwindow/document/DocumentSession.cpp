@@ -341,7 +341,19 @@ bool DocumentSession::SaveProject(bool saveAs, bool asTemplate)
 bool DocumentSession::CloseProject()
 {
     host.cancelTool();
-    const Project* project = host.sessionProject();
+    Project* project = host.sessionProject();
+    if (project && project->modified && host.terminationRequested()) {
+        // The same backup and restore file the auto-save writes: the next
+        // start finds them, so they stay after the close.
+        autoSave.ChooseBackup(project->fileName);
+        QString error;
+        if (!autoSave.Write(*project, host.sessionPreferences()->ProjectSaveVersion, &error))
+            qWarning() << "Backup at termination failed:" << error;
+        else
+            qInfo() << "Backup at termination:" << autoSave.BackupPath();
+        host.dropProject();
+        return true;
+    }
     if (project && project->modified && project->CountPageShapes() > 0) {
         const int answer = host.askDocumentChoice(tr("Save Project?"),
             tr("Your project has been modified\n\nWould you like to save before closing?"), tr("&Save"),

@@ -67,6 +67,9 @@ public:
     virtual void startAutoSaveTimer() = 0;
     virtual void stopAutoSaveTimer() = 0;
     virtual bool autoSaveTimerRunning() const = 0;
+    // True once the program was asked to end (SIGTERM, SIGINT): nobody is
+    // there to answer a question any more.
+    virtual bool terminationRequested() const = 0;
     // A short status-bar message; highlit stays until cleared.
     virtual void showDocumentStatus(const QString& text) = 0;
     virtual void showHighlitStatus(const QString& text) = 0;
@@ -144,6 +147,8 @@ public:
 
     // Asks to save a modified project; false when the user cancelled or the
     // save failed. Afterwards no project exists until the next one is made.
+    // Once the program is asked to end nothing asks: a modified project goes
+    // to the auto-save backup, which the next start offers to restore.
     bool CloseProject();
 
     // The setup dialog of a new project; the edit of the open project's

@@ -563,6 +563,63 @@ TEST_F(DocumentFilesTest, AutoSaveWritesTheBackupAndTheRestoreFileUntilTheNextSa
     EXPECT_FALSE(QFile::exists(restore));
 }
 
+// SIGTERM while the project holds unsaved work: no question waits for a user
+// who is not there; the work goes to the auto-save backup and the restore
+// file, which the next start reads.
+TEST_F(DocumentFilesTest, ATerminationAsksNothingAndLeavesTheBackupForTheNextStart)
+{
+    const QString saved = file(QStringLiteral("box.qnpj"));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const struct
+    {
+        QString projectPath;
+        QString restoredName; // as the restore file names the project
+        QString backup;
+    } cases[] = {
+        { QString(), QStringLiteral("<untitled>"),
+            AutoSaveFiles::UntitledBackupPath(QApplication::applicationPid(), documents) },
+        { saved, saved, file(QStringLiteral("box_backup.qnpj")) },
+    };
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    writeFile(saved, "old");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.restoredName.toStdString());
+        DrawTwoPages();
+        project()->fileName = c.projectPath;
+        answers.requests.clear();
+        host.terminating = true;
+        EXPECT_TRUE(session.CloseProject());
+        EXPECT_TRUE(answers.requests.isEmpty());
+        EXPECT_EQ(project(), nullptr);
+        EXPECT_EQ(contentOf(saved), "old"); // the project's own file stays as it was
+
+        // The next start's check: the restore file names the backup, which
+        // holds the work.
+        QString projectPath, backupPath;
+        ASSERT_TRUE(AutoSaveFiles::ReadRestoreFile(restore, projectPath, backupPath));
+        EXPECT_EQ(projectPath, c.restoredName);
+        EXPECT_EQ(backupPath, c.backup);
+        host.terminating = false;
+        DocumentSession nextStart { host };
+        ASSERT_TRUE(nextStart.LoadProject(backupPath, false, false));
+        ASSERT_NE(project(), nullptr);
+        EXPECT_EQ(ShapesOnPage(project(), 0), 2);
+        EXPECT_EQ(ShapesOnPage(project(), 1), 1);
+        EXPECT_TRUE(answers.requests.isEmpty());
+        session.RemoveRestoreFiles();
+        QFile::remove(backupPath);
+        host.dropProject();
+        session.NewProject(false);
+    }
+
+    // A normal close still asks.
+    DrawTwoPages();
+    answers.reply = 2;
+    EXPECT_FALSE(session.CloseProject());
+    EXPECT_EQ(asked(), QStringList { QStringLiteral("Save Project?") });
+    EXPECT_FALSE(QFile::exists(restore));
+}
+
 TEST_F(DocumentFilesTest, ABackupThatCannotBeWrittenLeavesNoRestoreFile)
 {
     DrawTwoPages();

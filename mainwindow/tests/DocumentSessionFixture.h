@@ -93,6 +93,7 @@ public:
     void startAutoSaveTimer() override { timer = true; }
     void stopAutoSaveTimer() override { timer = false; }
     bool autoSaveTimerRunning() const override { return timer; }
+    bool terminationRequested() const override { return terminating; }
     void showDocumentStatus(const QString&) override { }
     void showHighlitStatus(const QString&) override { }
     void clearHighlitStatus() override { }
@@ -152,6 +153,7 @@ public:
     int adopted = 0;
     int dropped = 0;
     bool timer = false;
+    bool terminating = false;
     bool questionAnswer = false;
     int choiceAnswer = 1;
     QStringList said;

@@ -17,6 +17,7 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "editor/widgets/EditWindow.h"
+#include "mainwindow/QuitOnTerminate.h"
 #include "project/Project.h"
 #include "shapes/Layer.h"
 #include "undo/UndoManager.h"
@@ -117,6 +118,7 @@ public:
     void startAutoSaveTimer() override { window.StartAutoSaveTimer(); }
     void stopAutoSaveTimer() override { window.StopAutoSaveTimer(); }
     bool autoSaveTimerRunning() const override { return window.AutoSaveTimerRunning(); }
+    bool terminationRequested() const override { return TerminationRequested(); }
     void showDocumentStatus(const QString& text) override { window.statusBar()->showMessage(text, 5000); }
     void showHighlitStatus(const QString& text) override { window.ShowHighlitMessage(text, true); }
     void clearHighlitStatus() override { window.ClearHighlitMessage_Slot(); }
