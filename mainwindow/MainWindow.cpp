@@ -525,9 +525,9 @@ void MainWindow::BuildDocks()
     addDockWidget(Qt::RightDockWidgetArea, m_variableTextDock);
     add("DockState_VariableText", m_variableTextDock, true);
     BuildDesignDocks(add);
-    connect(this, &MainWindow::pageThumbnailChanged, m_pagesPanel, &PagesPanel::updateThumbnail);
+    connect(&documents->Tabs(), &PageTabs::thumbnailChanged, m_pagesPanel, &PagesPanel::updateThumbnail);
     // With the page tabs turned off the panel is the only way to the pages.
-    connect(this, &MainWindow::pagesPanelRequested, m_pagesPanel, [this] {
+    connect(&documents->Tabs(), &PageTabs::panelRequested, m_pagesPanel, [this] {
         m_pagesPanel->show();
         m_pagesPanel->raise();
     });

@@ -625,16 +625,12 @@ public:
     // The restore file, then the auto-save file.
     void RemoveRestoreFiles() { documents->RemoveRestoreFiles(); }
     static void RemoveRestoreFile() { DocumentSession::RemoveRestoreFile(); }
-    QString AutoSaveFilePath() const { return documents->AutoSaveFilePath(); }
-    // Whole seconds since the epoch of the last save or auto-save.
-    qint64 LastSaveTime() const { return documents->LastSaveTime(); }
     bool AutoSaveTimerRunning() const { return autoSaveTimerId != 0; }
     int AutoSaveTimerId() const { return autoSaveTimerId; }
 
     void OpenDroppedUrls(const QMimeData* data, const Point2& at) { documents->OpenDroppedUrls(data, at); }
     // The centre of what the design view shows, where imports land.
     Point2 ViewCentre() const;
-    UserDeviceDef* lastLoadedProfileDevice() const { return documents->LastLoadedProfileDevice(); }
 
     // Bundles dropped onto the window ("qnzip", "qnvendor"); the bundle
     // import dialog is installed here. Unset, bundles are not opened.
@@ -650,7 +646,6 @@ public slots:
 private:
     friend class WindowDocumentHost;
     static std::unique_ptr<DocumentSessionHost> MakeDocumentHost(MainWindow& window);
-    void ResetProjectState();
     void AutoSaveTick() { documents->AutoSaveTick(); }
     int autoSaveTimerId = 0;
 
@@ -719,10 +714,6 @@ public:
     // The first-show work with these arguments.
     void RunFirstShow(const QStringList& arguments);
 
-    // After a crash: offers to load the backup the restore file names, then
-    // removes the restore file. Only the first instance looks at it. True
-    // when the backup was loaded.
-    bool OfferRestoreFromBackup();
     bool ShxFolderMissing() const { return shxFolderMissing; }
 
 public slots:
@@ -1135,7 +1126,6 @@ public:
     void UpdatePageTabsVisibility() { documents->Tabs().UpdateVisibility(); }
     void UpdatePageTabIconSize() { documents->Tabs().UpdateIconSize(); }
     void PromptRenamePage(int index) { documents->renamePage(index); }
-    QMenu* MakePageTabMenu(int index, QWidget* parent) { return documents->Tabs().MakeMenu(index, parent); }
 
 public slots:
     void on_tbPages_currentChanged(int index) { documents->Tabs().CurrentChanged(index); }
@@ -1149,12 +1139,6 @@ public slots:
     void ScheduleThumbnailRefresh() { documents->Tabs().ScheduleThumbnailRefresh(); }
     void ProcessNextThumbnail() { documents->Tabs().ProcessNextThumbnail(); }
     void RefreshLeavingPageThumbnail(int index) { documents->RefreshIfStale(index); }
-
-signals:
-    // The pages panel follows these: a page's thumbnail was rendered, and the
-    // page tabs were turned off, so the panel must show.
-    void pageThumbnailChanged(int page);
-    void pagesPanelRequested();
 
 private:
     void SetupPageTabs();
@@ -1278,10 +1262,6 @@ private:
     ProfilesMenu profilesMenu { actionRegistry };
 
     // ---- The project setup dialogs, run by the document session.
-public:
-    static inline std::function<int(QDialog& dialog)>& runProjectSetupDialog
-        = DocumentSession::runProjectSetupDialog;
-
 public slots:
     void NewProjectSetup() { documents->NewProjectSetup(); }
     void OpenProjectEditDialog(bool pageMode = false) { documents->OpenProjectEditDialog(pageMode); }
@@ -1347,8 +1327,6 @@ private:
 public:
     void CreateRecentMenus();
     void UpdateRecentMenus() { documents->UpdateRecentMenus(); }
-    QMenu* RecentProjectsMenu() const { return documents->RecentProjectsMenu(); }
-    QMenu* RecentTemplatesMenu() const { return documents->RecentTemplatesMenu(); }
 
 public slots:
     void OpenRecentProject();
@@ -1623,11 +1601,6 @@ public slots:
     void on_actionSubmit_Feature_Request_triggered();
     void on_actionView_Usage_Data_triggered();
 
-public:
-    // Opens the documentation index's page for the key in the web browser;
-    // a build without an address for it says so, named by the command.
-    void OpenHelpLink(const QString& key, const QAction* command);
-
 private:
     SupportCommands support { *this, *m_preferences };
 
@@ -1670,15 +1643,10 @@ private:
 public:
     void ShowUpdateDialog(bool automatic) { updateCheck.Show(automatic); }
     CheckForUpdatesDialog* UpdateDialog() const { return updateCheck.Dialog(); }
-    // The design view's camera picture into a picture file (DocumentExport).
     void SaveBackgroundCapture();
 
 public slots:
-    void on_actionCheck_for_Updates_triggered()
-    {
-        UpdateWebFiles();
-        ShowUpdateDialog(false);
-    }
+    void on_actionCheck_for_Updates_triggered();
     void UpdateWebFiles() { UpdateCheck::FetchWebFiles(m_webTools); }
     void start_auto_update_check() { ShowUpdateDialog(true); }
     void update_dialog_closed(int result);
@@ -1706,9 +1674,8 @@ private:
 
     // ---- Web tools: the web tool windows (window/WebTools.h).
 public:
-    const WebToolsMenu& webToolsMenu() const { return webTools.Menu(); }
-    QWidget* ToolWindow() const { return webTools.ToolWindow(); }
-    void InstallSvgNest() { webTools.InstallSvgNest(); }
+    // The web tools' menu, windows and nest round trip (WebTools.h).
+    WebTools& Web() { return webTools; }
     void OpenWebTool(const QString& name) { webTools.Open(name); }
     void OpenDocumentationTool(const QString& title) { webTools.OpenDocumentation(title); }
     void ShowToolWindow(WebToolWindow* window) { webTools.ShowToolWindow(window); }
@@ -1726,11 +1693,6 @@ private:
     // other members delete could still call.
     WindowWebToolsHost webToolsHost { *this };
     WebTools webTools { webToolsHost, *this, *m_preferences, actionRegistry };
-
-public:
-    // The web tools' browser windows and nest round trip (WebTools.h).
-    decltype(WebTools::makeWebTool)& makeWebTool = webTools.makeWebTool;
-    decltype(WebTools::runSvgNest)& runSvgNest = webTools.runSvgNest;
 };
 
 extern MainWindow* MainWindowObject;

@@ -9,6 +9,7 @@
 #include "app/PreferencesStorage.h"
 #include "app/SafeFileWriter.h"
 #include "app/SettingsPaths.h"
+#include "app/SingleInstance.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/FileDialogs.h"
 #include "cnc/CutSetting.h"
@@ -610,6 +611,38 @@ void DocumentSession::DoAutoSave()
     host.clearHighlitStatus();
     if (!host.autoSaveTimerRunning() && host.sessionPreferences()->AutoSaveSeconds > 0)
         host.startAutoSaveTimer();
+}
+
+bool DocumentSession::OfferRestoreFromBackup()
+{
+    // A second instance would offer the first one's backup.
+    if (!IsFirstInstance()) return false;
+    const QString restorePath = AutoSaveFiles::RestoreFilePath(GetSettingsDir());
+    {
+        QFile file(restorePath);
+        if (!file.open(QIODevice::ReadOnly)) return false;
+    }
+    bool loaded = false;
+    QString projectPath, backupPath;
+    if (AutoSaveFiles::ReadRestoreFile(restorePath, projectPath, backupPath) && QFile::exists(backupPath)
+        && host.askDocumentQuestion(tr("Restore File Found"),
+            tr("It appears your last project wasn't closed properly, but we have a backup.\nWould you "
+               "like to load it?\nProject: %1")
+                .arg(projectPath))) {
+        LoadProject(backupPath, false, true);
+        if (Project* project = host.sessionProject()) {
+            // Saving goes to the project's own file, not over the backup; a
+            // project never saved stays without one, so that Save asks.
+            project->fileName = projectPath == QLatin1String("<untitled>") ? QString() : projectPath;
+            project->modified = true;
+        }
+        sendLaserEvent(LE_PROJECT_REPLACED);
+        sendLaserEvent(LE_REDRAW);
+        loaded = true;
+    }
+    // Read once: a backup refused now is not offered again.
+    RemoveRestoreFile();
+    return loaded;
 }
 
 void DocumentSession::RemoveRestoreFiles()

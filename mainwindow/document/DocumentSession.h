@@ -207,6 +207,10 @@ public:
     void RemoveRestoreFiles();
     static void RemoveRestoreFile();
     QString AutoSaveFilePath() const { return autoSave.BackupPath(); }
+    // After a crash or a termination: offers to load the backup the restore
+    // file names, then removes the restore file. Only the first instance
+    // looks at it. True when the backup was loaded.
+    bool OfferRestoreFromBackup();
     qint64 LastSaveTime() const { return autoSave.LastSave(); }
     void MarkAutoSaved() { autoSave.MarkSaved(); }
 

@@ -5,6 +5,7 @@
 #include "mainwindow/document/DocumentSession.h"
 
 #include "app/Preferences.h"
+#include "app/SingleInstance.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/FileDialogs.h"
 #include "cnc/Cut_Profile.h"
@@ -582,6 +583,8 @@ TEST_F(DocumentFilesTest, ATerminationAsksNothingAndLeavesTheBackupForTheNextSta
     };
     const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
     writeFile(saved, "old");
+    const bool wasFirst = IsFirstInstance();
+    SetFirstInstance(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.restoredName.toStdString());
         DrawTwoPages();
@@ -593,24 +596,31 @@ TEST_F(DocumentFilesTest, ATerminationAsksNothingAndLeavesTheBackupForTheNextSta
         EXPECT_EQ(project(), nullptr);
         EXPECT_EQ(contentOf(saved), "old"); // the project's own file stays as it was
 
-        // The next start's check: the restore file names the backup, which
-        // holds the work.
+        // The next start's check: the restore file names the backup, and the
+        // offer to load it brings the work back.
         QString projectPath, backupPath;
         ASSERT_TRUE(AutoSaveFiles::ReadRestoreFile(restore, projectPath, backupPath));
         EXPECT_EQ(projectPath, c.restoredName);
         EXPECT_EQ(backupPath, c.backup);
         host.terminating = false;
+        answers.reply = 0; // load it
         DocumentSession nextStart { host };
-        ASSERT_TRUE(nextStart.LoadProject(backupPath, false, false));
+        ASSERT_TRUE(nextStart.OfferRestoreFromBackup());
+        EXPECT_EQ(asked(), QStringList { QStringLiteral("Restore File Found") });
+        EXPECT_TRUE(answers.requests.first().text.endsWith("\nProject: " + c.restoredName));
         ASSERT_NE(project(), nullptr);
         EXPECT_EQ(ShapesOnPage(project(), 0), 2);
         EXPECT_EQ(ShapesOnPage(project(), 1), 1);
-        EXPECT_TRUE(answers.requests.isEmpty());
-        session.RemoveRestoreFiles();
-        QFile::remove(backupPath);
+        EXPECT_EQ(project()->fileName, c.projectPath);
+        EXPECT_TRUE(project()->modified);
+        EXPECT_FALSE(QFile::exists(restore));
+        QFile::remove(c.backup);
         host.dropProject();
+        answers.requests.clear();
         session.NewProject(false);
     }
+
+    SetFirstInstance(wasFirst);
 
     // A normal close still asks.
     DrawTwoPages();

@@ -924,8 +924,8 @@ TEST_F(MainWindowLanguageTest, SwitchingTranslatesTheMenusAndKeepsTheUsersShortc
     // Alt+D is a command's hotkey, so the German File menu gives up its mnemonic.
     EXPECT_EQ(FileMenuTitle(), "Datei");
     EXPECT_EQ(Menu("menu_File")->property("OldTitle").toString(), "&Datei");
-    EXPECT_EQ(window->RecentProjectsMenu()->title(), "&Letzte Projekte");
-    EXPECT_EQ(window->RecentTemplatesMenu()->title(), "Letzte &Vorlagen");
+    EXPECT_EQ(window->Documents().RecentProjectsMenu()->title(), "&Letzte Projekte");
+    EXPECT_EQ(window->Documents().RecentTemplatesMenu()->title(), "Letzte &Vorlagen");
     EXPECT_EQ(window->findChild<QCheckBox*>("showMoveBox")->text(), "Bewegen  ");
     EXPECT_EQ(window->PositionFields()->findChild<QLabel*>("lblX")->text(), "X-Pos");
     QAction* rectangle = TheHotkeyTable->FindActionByName(QStringLiteral("actionRectangle"));

@@ -256,9 +256,9 @@ class SetupDialogRecorder
 {
 public:
     SetupDialogRecorder()
-        : saved(MainWindow::runProjectSetupDialog)
+        : saved(DocumentSession::runProjectSetupDialog)
     {
-        MainWindow::runProjectSetupDialog = [this](QDialog& dialog) {
+        DocumentSession::runProjectSetupDialog = [this](QDialog& dialog) {
             const QWidget* simpleButton = dialog.findChild<QWidget*>(QStringLiteral("simpleModeButton"));
             shown << QString::fromLatin1(dialog.metaObject()->className())
                     + (simpleButton && !simpleButton->isVisibleTo(&dialog) ? QStringLiteral(" (page)")
@@ -266,7 +266,7 @@ public:
             return results.isEmpty() ? int(QDialog::Accepted) : results.takeFirst();
         };
     }
-    ~SetupDialogRecorder() { MainWindow::runProjectSetupDialog = saved; }
+    ~SetupDialogRecorder() { DocumentSession::runProjectSetupDialog = saved; }
     SetupDialogRecorder(const SetupDialogRecorder&) = delete;
     SetupDialogRecorder& operator=(const SetupDialogRecorder&) = delete;
 
@@ -334,13 +334,13 @@ TEST_F(MainWindowDocumentsTest, ADroppedDeviceProfileAsksFirst)
     window->OpenDroppedUrls(&data, Point2());
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(theApp.preferences->DeviceList.size(), before);
-    EXPECT_EQ(window->lastLoadedProfileDevice(), nullptr);
+    EXPECT_EQ(window->Documents().LastLoadedProfileDevice(), nullptr);
 
     answers.reply = 0;
     window->OpenDroppedUrls(&data, Point2());
     ASSERT_EQ(theApp.preferences->DeviceList.size(), before + 1);
-    ASSERT_NE(window->lastLoadedProfileDevice(), nullptr);
-    EXPECT_EQ(window->lastLoadedProfileDevice()->DisplayName, QStringLiteral("Dropped"));
+    ASSERT_NE(window->Documents().LastLoadedProfileDevice(), nullptr);
+    EXPECT_EQ(window->Documents().LastLoadedProfileDevice()->DisplayName, QStringLiteral("Dropped"));
 }
 
 // ---- The import and export commands of the File menu, which the session runs.
@@ -598,7 +598,7 @@ TEST_F(MainWindowPagesTest, TheTabsFollowThePagesAndOnePageCannotBeRemoved)
     EXPECT_EQ(tabs->iconSize().width(), QFontMetrics(tabs->font()).height());
     ASSERT_EQ(tabs->count(), 1);
     EXPECT_FALSE(button("btnRemovePage")->isEnabled());
-    std::unique_ptr<QMenu> menu(window->MakePageTabMenu(0, nullptr));
+    std::unique_ptr<QMenu> menu(window->Documents().Tabs().MakeMenu(0, nullptr));
     EXPECT_FALSE(MenuAction(menu.get(), QStringLiteral("Remove Page"))->isEnabled());
     window->on_btnRemovePage_clicked();
     MenuAction(menu.get(), QStringLiteral("Remove Page"))->trigger();
@@ -629,7 +629,7 @@ TEST_F(MainWindowPagesTest, TheMenuInsertsAfterTheCurrentPageAndDuplicatesTheCli
     MakePages({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") });
     AddToPage(2, Square(0, 0, 10));
 
-    std::unique_ptr<QMenu> menu(window->MakePageTabMenu(2, nullptr));
+    std::unique_ptr<QMenu> menu(window->Documents().Tabs().MakeMenu(2, nullptr));
     MenuAction(menu.get(), QStringLiteral("Insert Page"))->trigger();
     QStringList names = PageNames();
     ASSERT_EQ(names.size(), 4);
@@ -638,7 +638,7 @@ TEST_F(MainWindowPagesTest, TheMenuInsertsAfterTheCurrentPageAndDuplicatesTheCli
     EXPECT_EQ(TabTexts().at(1), project().PageName(1));
     EXPECT_EQ(project().currentPage, 1);
 
-    menu.reset(window->MakePageTabMenu(3, nullptr));
+    menu.reset(window->Documents().Tabs().MakeMenu(3, nullptr));
     MenuAction(menu.get(), QStringLiteral("Duplicate Page"))->trigger();
     ASSERT_EQ(project().PageCount(), 5);
     EXPECT_EQ(project().currentPage, 4);
@@ -712,7 +712,7 @@ TEST_F(MainWindowPagesTest, ThumbnailsRenderOnePerEventLoopPass)
         AddToPage(i, Square(float(i) * 5, 0, 10));
         project().MarkPageModified(i);
     }
-    QSignalSpy rendered(window.get(), &MainWindow::pageThumbnailChanged);
+    QSignalSpy rendered(&window->Documents().Tabs(), &PageTabs::thumbnailChanged);
     window->ScheduleThumbnailRefresh();
     window->ScheduleThumbnailRefresh();
     for (int pass = 1; pass <= 3; ++pass) {
@@ -738,7 +738,7 @@ TEST_F(MainWindowPagesTest, TurningThePageTabsOffHidesTheRowAndAsksForThePanel)
 {
     auto* row = window->findChild<QWidget*>(QStringLiteral("pageTabsContainer"));
     ASSERT_NE(row, nullptr);
-    QSignalSpy panel(window.get(), &MainWindow::pagesPanelRequested);
+    QSignalSpy panel(&window->Documents().Tabs(), &PageTabs::panelRequested);
     theApp.preferences->ShowPageTabs = false;
     window->UpdatePageTabsVisibility();
     EXPECT_TRUE(row->isHidden());

@@ -16,6 +16,7 @@
 #include "core/CutRegistry.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "core/VariableTextSettings.h"
 #include "editor/widgets/EditWindow.h"
 #include "mainwindow/QuitOnTerminate.h"
 #include "project/Project.h"
@@ -93,7 +94,12 @@ public:
         window.ResetOperationsView();
         if (window.m_registry) window.m_registry->Clear();
     }
-    void resetProjectState() override { window.ResetProjectState(); }
+    void resetProjectState() override
+    {
+        window.ui->actionAlign_Output_to_Targets->setChecked(false);
+        window.ui->actionAlign_Output_to_Targets_no_scaling->setChecked(false);
+        GlobalVariableText.Reset();
+    }
     void cancelTool() override { window.ui->ewEdit->CancelTool(); }
     // An edit field that has the focus commits its value.
     void commitEditing() override { window.ui->ewEdit->setFocus(); }

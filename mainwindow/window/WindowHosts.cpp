@@ -259,7 +259,7 @@ CutSetting* WindowEditHost::FocusedOperation() const
 
 UserDeviceDef* WindowPanelHost::lastLoadedProfileDevice() const
 {
-    return window.lastLoadedProfileDevice();
+    return window.Documents().LastLoadedProfileDevice();
 }
 
 void WindowPanelHost::EnableJobControls(bool enable)
@@ -322,7 +322,7 @@ bool WindowStartupHost::ProjectLoaded() const
 
 bool WindowStartupHost::OfferRestoreFromBackup()
 {
-    return window.OfferRestoreFromBackup();
+    return window.Documents().OfferRestoreFromBackup();
 }
 
 void WindowStartupHost::NewProjectSetup()
