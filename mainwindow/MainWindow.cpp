@@ -340,7 +340,6 @@ MainWindow::MainWindow(QWidget* parent)
     BuildLanguageMenu();
     if (!prefsWereMissing) ApplyPreferences(true);
     RefreshAfterPreferences();
-    importPreferences = [this](const QString& path) { ImportPreferencesFile(path); };
     // The application-wide key filter sees the G-code list's find keys first.
     findInGCode = [this](int which) {
         if (which == 0)

@@ -1489,8 +1489,6 @@ public:
     // What other parts of the window carry out; unset, the slots do nothing.
     std::function<void(JobCommand command)> runJobCommand;
 
-    std::function<void(const QString& path)> importPreferences;
-
     // The window's own layout checks; tests put fakes in.
     std::function<bool()> windowTooTall = [this] { return IsWindowTooTall(); };
     std::function<void(bool tabify)> restoreDefaultDockLayout

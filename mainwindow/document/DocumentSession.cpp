@@ -23,6 +23,7 @@
 #include "mainwindow/AutoSaveFiles.h"
 #include "mainwindow/RecentFileMenus.h"
 #include "mainwindow/document/PdfPagePrompt.h"
+#include "mainwindow/document/PreferencesBackupLoad.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "project/XmlValues.h"
@@ -438,6 +439,20 @@ void DocumentSession::ImportPreferencesFile(const QString& path)
 void DocumentSession::ImportPreferences(bool askBeforeOverwrite)
 {
     preferencesImport.Import(askBeforeOverwrite);
+}
+
+void DocumentSession::LoadPreferencesBackup()
+{
+    PreferencesBackupLoad load;
+    load.projectEmpty = [this] {
+        const Project* project = host.sessionProject();
+        return !project || project->IsEmpty();
+    };
+    load.warn
+        = [this](const QString& title, const QString& text) { host.showDocumentWarning(title, text, false); };
+    load.choose = [this] { return host.choosePreferencesBackup(); };
+    load.import = [this](const QString& path) { ImportPreferencesFile(path); };
+    load.Run();
 }
 
 // ---- The project setup dialogs.

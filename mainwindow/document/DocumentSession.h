@@ -94,6 +94,8 @@ public:
     // The preferences file to import, empty when cancelled; projectEmpty
     // says whether one may be imported at all.
     virtual QString choosePreferencesFile(bool askBeforeOverwrite, bool projectEmpty) = 0;
+    // The stored preferences backup to load, empty when cancelled.
+    virtual QString choosePreferencesBackup() = 0;
     // A number from the window's input dialog; ok false when cancelled.
     virtual double askNumber(const QString& title, const QString& label, double value, double minimum,
         double maximum, int decimals, bool* ok)
@@ -199,6 +201,8 @@ public:
     // while the project holds shapes.
     void ImportPreferencesFile(const QString& path);
     void ImportPreferences(bool askBeforeOverwrite);
+    // File > Load Preferences Backup (PreferencesBackupLoad.h).
+    void LoadPreferencesBackup();
 
     // The auto-save: the check the window's timer runs, the save itself and
     // the removal of the backup and the restore file.

@@ -114,6 +114,11 @@ public:
         chooserSawEmptyProject = projectEmpty;
         return preferencesFile;
     }
+    QString choosePreferencesBackup() override
+    {
+        said << QStringLiteral("backups");
+        return preferencesBackup;
+    }
     double askNumber(
         const QString& title, const QString&, double value, double, double, int, bool* ok) override
     {
@@ -166,6 +171,7 @@ public:
     int stored = 0;
     int applied = 0;
     QString preferencesFile;
+    QString preferencesBackup;
     bool chooserSawEmptyProject = false;
     // The answer of the number dialogs (none: cancelled) and their titles.
     std::optional<double> numberGiven;

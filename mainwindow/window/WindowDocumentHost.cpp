@@ -8,7 +8,9 @@
 #include "CoreGui/laser/ProtocolHooks.h"
 #include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "app/Preferences.h"
+#include "app/PrefsBackupHandler.h"
 #include "app/UserDeviceDef.h"
+#include "app/widgets/BackupBrowser.h"
 #include "app/widgets/MessageBoxes.h"
 #include "app/widgets/PreferencesImportFile.h"
 #include "cnc/ProjectOperationsBinding.h"
@@ -154,6 +156,12 @@ public:
     QString choosePreferencesFile(bool askBeforeOverwrite, bool projectEmpty) override
     {
         return ChoosePreferencesImportFile(askBeforeOverwrite, projectEmpty, &window);
+    }
+    QString choosePreferencesBackup() override
+    {
+        const PrefsBackupHandler handler;
+        BackupBrowser browser(handler, &window);
+        return browser.exec() == QDialog::Accepted ? browser.selectedPath : QString();
     }
     double askNumber(const QString& title, const QString& label, double value, double minimum, double maximum,
         int decimals, bool* ok) override
