@@ -612,29 +612,45 @@ private:
     bool restartRequested = false;
     bool lowResolutionQuestionPending = false;
 
-    // ---- MainWindowDocuments.cpp: the open project's life cycle, run by the document session.
+    // ---- MainWindowDocuments.cpp: the open project's life cycle, files dropped onto the window, import,
+    // export, page tabs, project setup and recent files, run by the document session.
 public:
     DocumentSession& Documents() const { return *documents; }
 
-    // Forwards to the document session (DocumentSession.h says what each does).
+    // Forwards to the document session (DocumentSession.h and its parts say what each does).
     bool LoadProject(const QString& path, bool remember, bool showNotes);
     void NewProject(bool showSetup) { documents->NewProject(showSetup); }
     bool SaveProject(bool saveAs, bool asTemplate) { return documents->SaveProject(saveAs, asTemplate); }
     bool CloseProject() { return documents->CloseProject(); }
     void DoAutoSave() { documents->DoAutoSave(); }
-    // The restore file, then the auto-save file.
     void RemoveRestoreFiles() { documents->RemoveRestoreFiles(); }
     static void RemoveRestoreFile() { DocumentSession::RemoveRestoreFile(); }
     bool AutoSaveTimerRunning() const { return autoSaveTimerId != 0; }
     int AutoSaveTimerId() const { return autoSaveTimerId; }
-
     void OpenDroppedUrls(const QMimeData* data, const Point2& at) { documents->OpenDroppedUrls(data, at); }
     // The centre of what the design view shows, where imports land.
     Point2 ViewCentre() const;
+    void SaveImageFile(const QImage& image, QString path);
+    static BitmapShape* MakeDepthMapBitmap(
+        ModelShape* model, Layer* layer, CutSetting* operation, bool attach);
+    bool ImportFile(const QString& path, const Point2& position, bool undoable, bool noProjectQuestion,
+        ALIGN_H alignH, ALIGN_V alignV);
+    Shape* ImportFileShapes(
+        const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV);
+    bool ImportPcbFiles(const QStringList& paths, const Point2& position);
+    QString AskImageFile() { return documents->Importer().AskImageFile(); }
+    void RebuildPageTabs() { documents->Tabs().Rebuild(); }
+    void UpdatePageTabsVisibility() { documents->Tabs().UpdateVisibility(); }
+    void UpdatePageTabIconSize() { documents->Tabs().UpdateIconSize(); }
+    void PromptRenamePage(int index) { documents->renamePage(index); }
+    void CreateRecentMenus();
+    void UpdateRecentMenus() { documents->UpdateRecentMenus(); }
 
     // Bundles dropped onto the window ("qnzip", "qnvendor"); the bundle
     // import dialog is installed here. Unset, bundles are not opened.
     std::function<void(const QString& path)> importBundle;
+    // Whether Shift is held; null asks the keyboard.
+    std::function<bool()> shiftHeld;
 
 public slots:
     void on_action_New_triggered() { documents->New(); }
@@ -642,25 +658,42 @@ public slots:
     void on_action_Save_triggered() { SaveProject(false, false); }
     void on_actionSave_As_triggered() { SaveProject(true, false); }
     void on_actionSave_As_Template_triggered() { SaveProject(true, true); }
+    void on_actionExport_triggered() { documents->Exporter().Export(); }
+    void on_actionExport_Prefs_triggered() { documents->Exporter().ExportPreferences(); }
+    void on_actionImport_triggered() { documents->Importer().Import(); }
+    void on_tbPages_currentChanged(int index) { documents->Tabs().CurrentChanged(index); }
+    void OnPageTabDoubleClicked(int index) { documents->Tabs().DoubleClicked(index); }
+    void OnPageTabContextMenu(const QPoint& position) { documents->Tabs().ContextMenu(position); }
+    void OnPageTabMoved(int from, int to) { documents->Tabs().Moved(from, to); }
+    void on_btnAddPage_clicked() { documents->appendPage(); }
+    void on_btnDuplicatePage_clicked() { documents->Tabs().DuplicateCurrent(); }
+    void on_btnRemovePage_clicked() { documents->Tabs().RemoveCurrent(); }
+    void on_btnPageSetup_clicked() { OpenProjectEditDialog(true); }
+    void ScheduleThumbnailRefresh() { documents->Tabs().ScheduleThumbnailRefresh(); }
+    void ProcessNextThumbnail() { documents->Tabs().ProcessNextThumbnail(); }
+    void RefreshLeavingPageThumbnail(int index) { documents->RefreshIfStale(index); }
+    void NewProjectSetup() { documents->NewProjectSetup(); }
+    void OpenProjectEditDialog(bool pageMode = false) { documents->OpenProjectEditDialog(pageMode); }
+    void on_actionProject_Edit_triggered() { documents->OpenProjectEditDialog(false); }
+    void OpenRecentProject();
 
-private:
-    friend class WindowDocumentHost;
-    static std::unique_ptr<DocumentSessionHost> MakeDocumentHost(MainWindow& window);
-    void AutoSaveTick() { documents->AutoSaveTick(); }
-    int autoSaveTimerId = 0;
-
-    // The window's side of the document session, and the session; the
-    // session goes first.
-    std::unique_ptr<DocumentSessionHost> documentHost = MakeDocumentHost(*this);
-    std::unique_ptr<DocumentSession> documents = std::make_unique<DocumentSession>(*documentHost);
-
-    // ---- MainWindowDocuments.cpp: files dropped onto the window.
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     // The answer of the enter event stands for the whole drag.
     void dragMoveEvent(QDragMoveEvent*) override { }
     void dragLeaveEvent(QDragLeaveEvent*) override { }
     void dropEvent(QDropEvent* event) override;
+
+private:
+    friend class WindowDocumentHost;
+    static std::unique_ptr<DocumentSessionHost> MakeDocumentHost(MainWindow& window);
+    void AutoSaveTick() { documents->AutoSaveTick(); }
+    void SetupPageTabs();
+    int autoSaveTimerId = 0;
+
+    // The window's side of the document session; the session goes first.
+    std::unique_ptr<DocumentSessionHost> documentHost = MakeDocumentHost(*this);
+    std::unique_ptr<DocumentSession> documents = std::make_unique<DocumentSession>(*documentHost);
 
     // ---- MainWindowEnabling.cpp: action enabling.
 public:
@@ -693,18 +726,6 @@ protected:
 
 private:
     friend class WindowEventHost;
-
-    // ---- Export of design files and preferences, run by the document session.
-public:
-    // Forwards to the session's export (DocumentExport.h says what each
-    // does), in MainWindowDocuments.cpp.
-    void SaveImageFile(const QImage& image, QString path);
-    static BitmapShape* MakeDepthMapBitmap(
-        ModelShape* model, Layer* layer, CutSetting* operation, bool attach);
-
-private slots:
-    void on_actionExport_triggered() { documents->Exporter().Export(); }
-    void on_actionExport_Prefs_triggered() { documents->Exporter().ExportPreferences(); }
 
     // ---- MainWindowFirstShow.cpp: the first-show work (window/FirstShow.h).
 public:
@@ -779,23 +800,6 @@ public:
 
 private:
     bool hotkeysBound = false;
-
-    // ---- Import of design files and pictures, run by the document session.
-public:
-    // Forwards to the session's import (DocumentImport.h says what each
-    // does), in MainWindowDocuments.cpp.
-    bool ImportFile(const QString& path, const Point2& position, bool undoable, bool noProjectQuestion,
-        ALIGN_H alignH, ALIGN_V alignV);
-    Shape* ImportFileShapes(
-        const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV);
-    bool ImportPcbFiles(const QStringList& paths, const Point2& position);
-    QString AskImageFile() { return documents->Importer().AskImageFile(); }
-
-    // Whether Shift is held; null asks the keyboard.
-    std::function<bool()> shiftHeld;
-
-private slots:
-    void on_actionImport_triggered() { documents->Importer().Import(); }
 
     // ---- MainWindowJobControl.cpp: the job-control dock, linked by the machine session's JobControlLink.
 public:
@@ -1119,30 +1123,6 @@ private:
     // A graphic dragged from the art library, pasted centred on the point.
     bool DropArtGraphic(QDropEvent* event, const Point2& at);
 
-    // ---- MainWindowDocuments.cpp: the page tabs and thumbnails, run by the document session.
-public:
-    // Forwards to the session's page tabs (PageTabs.h says what each does).
-    void RebuildPageTabs() { documents->Tabs().Rebuild(); }
-    void UpdatePageTabsVisibility() { documents->Tabs().UpdateVisibility(); }
-    void UpdatePageTabIconSize() { documents->Tabs().UpdateIconSize(); }
-    void PromptRenamePage(int index) { documents->renamePage(index); }
-
-public slots:
-    void on_tbPages_currentChanged(int index) { documents->Tabs().CurrentChanged(index); }
-    void OnPageTabDoubleClicked(int index) { documents->Tabs().DoubleClicked(index); }
-    void OnPageTabContextMenu(const QPoint& position) { documents->Tabs().ContextMenu(position); }
-    void OnPageTabMoved(int from, int to) { documents->Tabs().Moved(from, to); }
-    void on_btnAddPage_clicked() { documents->appendPage(); }
-    void on_btnDuplicatePage_clicked() { documents->Tabs().DuplicateCurrent(); }
-    void on_btnRemovePage_clicked() { documents->Tabs().RemoveCurrent(); }
-    void on_btnPageSetup_clicked() { OpenProjectEditDialog(true); }
-    void ScheduleThumbnailRefresh() { documents->Tabs().ScheduleThumbnailRefresh(); }
-    void ProcessNextThumbnail() { documents->Tabs().ProcessNextThumbnail(); }
-    void RefreshLeavingPageThumbnail(int index) { documents->RefreshIfStale(index); }
-
-private:
-    void SetupPageTabs();
-
     // ---- MainWindowPalette.cpp: the layer palette; its slots forward in MainWindowDesignForwards.cpp.
 public:
     // The palette colours ("palette.json" of the settings folder), the 32
@@ -1195,13 +1175,10 @@ public:
     // Loads the file unless skipLoad, then copies the record into the
     // window's widgets; false when nothing could be loaded.
     bool ApplyPreferences(bool skipLoad);
-
     // SHX fonts, title, toolbars, recent menus, palette icons, simple mode.
     void RefreshAfterPreferences();
     void StorePreferences();
     void LoadShxFonts();
-
-    // Forwards to the document session.
     void ImportPreferencesFile(const QString& path) { documents->ImportPreferencesFile(path); }
     void ImportPreferences(int confirm) { documents->ImportPreferences(confirm != 0); }
 
@@ -1249,23 +1226,6 @@ private:
     // Escape while the toolpath preview is the tool, enabled only then.
     QShortcut* leavePreviewShortcut = nullptr;
     std::shared_ptr<CutBuildReporter> m_toolBuildReporter;
-
-    // ---- The Profiles menu (window/ProfilesMenu.h); MainWindowHelp.cpp.
-public:
-    void RebuildProfilesMenu() { profilesMenu.Rebuild(); }
-    ProfilesMenu& Profiles() { return profilesMenu; }
-
-public slots:
-    void ProfileSelect_Triggered();
-
-private:
-    ProfilesMenu profilesMenu { actionRegistry };
-
-    // ---- The project setup dialogs, run by the document session.
-public slots:
-    void NewProjectSetup() { documents->NewProjectSetup(); }
-    void OpenProjectEditDialog(bool pageMode = false) { documents->OpenProjectEditDialog(pageMode); }
-    void on_actionProject_Edit_triggered() { documents->OpenProjectEditDialog(false); }
 
     // ---- MainWindowPrompts.cpp: the prompts the tick queues (window/MachinePrompts.h).
 public:
@@ -1322,18 +1282,6 @@ private:
     // of a project that is gone.
     void ClearSelectionReadouts();
     DockOptionsPanel* m_dockOptions = nullptr;
-
-    // ---- MainWindowDocuments.cpp: the recent-files menus; the help links in MainWindowHelp.cpp.
-public:
-    void CreateRecentMenus();
-    void UpdateRecentMenus() { documents->UpdateRecentMenus(); }
-
-public slots:
-    void OpenRecentProject();
-    void on_actionOnline_Documentation_triggered();
-    void on_actionOnline_Video_Tutorials_triggered();
-    void on_actionPDF_Documentation_Link_triggered();
-    void on_actionSupport_Forum_triggered();
 
     // ---- MainWindowRest.cpp: the local REST servers and commands.
 public:
@@ -1591,17 +1539,6 @@ public slots:
 private:
     QLabel* statusLabel = nullptr;
 
-    // ---- MainWindowHelp.cpp: the Help menu's support commands (SupportCommands).
-public slots:
-    void on_actionEnd_User_License_Agreement_triggered();
-    void on_actionGenerate_Support_Data_triggered();
-    void on_actionReport_a_Bug_triggered();
-    void on_actionSubmit_Feature_Request_triggered();
-    void on_actionView_Usage_Data_triggered();
-
-private:
-    SupportCommands support { *this, *m_preferences };
-
     // ---- MainWindowTick.cpp: the tick.
 public:
     // Above 0 the tick returns to the selection tool after this idle time.
@@ -1637,42 +1574,18 @@ private:
     int tickTimerId = 0;
     bool tickSuspended = false;
 
-    // ---- The update check (window/UpdateCheck.h) and the background capture; MainWindowHelp.cpp.
+    // ---- MainWindowHelp.cpp: the Help and Profiles menus: support commands (SupportCommands), help links,
+    // the update check (window/UpdateCheck.h), the background capture, help, about, vendor links, the
+    // Profiles menu (window/ProfilesMenu.h) and the web tools (window/WebTools.h).
 public:
+    void RebuildProfilesMenu() { profilesMenu.Rebuild(); }
+    ProfilesMenu& Profiles() { return profilesMenu; }
     void ShowUpdateDialog(bool automatic) { updateCheck.Show(automatic); }
     CheckForUpdatesDialog* UpdateDialog() const { return updateCheck.Dialog(); }
     void SaveBackgroundCapture();
-
-public slots:
-    void on_actionCheck_for_Updates_triggered();
-    void UpdateWebFiles() { UpdateCheck::FetchWebFiles(m_webTools); }
-    void start_auto_update_check() { ShowUpdateDialog(true); }
-    void update_dialog_closed(int result);
-    void on_actionSave_Background_Capture_triggered() { SaveBackgroundCapture(); }
-
-private:
-    UpdateCheck updateCheck { *this };
-
-    // ---- MainWindowHelp.cpp: help, about and vendor links.
-public:
-    // The help dialog on a page (0 as it opens by itself, 1 the usage notes,
-    // 2 About), with the language actions for its chooser; PrepareHelpDialog
-    // by default. Unset, the dialog opens as made.
+    // The help dialog on a page (0 as it opens by itself, 1 the usage notes, 2 About) with the
+    // language actions; PrepareHelpDialog by default, unset the dialog opens as made.
     std::function<void(QDialog& dialog, int page, const QList<QAction*>& languages)> prepareHelpDialog;
-
-public slots:
-    void on_actionAbout_Kestrix_triggered();
-    void on_actionVendor_URL_triggered();
-    void on_actionSupport_URL_triggered();
-    void on_actionCommunity_URL_triggered();
-    void on_actionSupport_Email_triggered();
-
-private:
-    void OpenHelpDialog(int page);
-
-    // ---- Web tools: the web tool windows (window/WebTools.h).
-public:
-    // The web tools' menu, windows and nest round trip (WebTools.h).
     WebTools& Web() { return webTools; }
     void OpenWebTool(const QString& name) { webTools.Open(name); }
     void OpenDocumentationTool(const QString& title) { webTools.OpenDocumentation(title); }
@@ -1682,11 +1595,35 @@ public:
         const QString& userAgentSuffix, const QIcon& icon, bool allowAll);
 
 public slots:
+    void ProfileSelect_Triggered();
+    void on_actionEnd_User_License_Agreement_triggered();
+    void on_actionGenerate_Support_Data_triggered();
+    void on_actionReport_a_Bug_triggered();
+    void on_actionSubmit_Feature_Request_triggered();
+    void on_actionView_Usage_Data_triggered();
+    void on_actionOnline_Documentation_triggered();
+    void on_actionOnline_Video_Tutorials_triggered();
+    void on_actionPDF_Documentation_Link_triggered();
+    void on_actionSupport_Forum_triggered();
+    void on_actionCheck_for_Updates_triggered();
+    void UpdateWebFiles() { UpdateCheck::FetchWebFiles(m_webTools); }
+    void start_auto_update_check() { ShowUpdateDialog(true); }
+    void update_dialog_closed(int result);
+    void on_actionSave_Background_Capture_triggered() { SaveBackgroundCapture(); }
+    void on_actionAbout_Kestrix_triggered();
+    void on_actionVendor_URL_triggered();
+    void on_actionSupport_URL_triggered();
+    void on_actionCommunity_URL_triggered();
+    void on_actionSupport_Email_triggered();
     void handleWebToolDownload(const QString& path) { webTools.HandleDownload(path); }
     void onManageWebToolsTriggered() { webTools.Manage(); }
     void on_actionSVGNest_triggered() { webTools.SvgNest(); }
 
 private:
+    void OpenHelpDialog(int page);
+    ProfilesMenu profilesMenu { actionRegistry };
+    SupportCommands support { *this, *m_preferences };
+    UpdateCheck updateCheck { *this };
     // Declared last: the tool windows go first, before the windows that the
     // other members delete could still call.
     WindowWebToolsHost webToolsHost { *this };
