@@ -4,6 +4,7 @@
 
 #include "mainwindow/document/DocumentSession.h"
 
+#include "CoreGui/laser/DeviceProfileBinding.h"
 #include "app/Preferences.h"
 #include "app/SingleInstance.h"
 #include "app/UserDeviceDef.h"
@@ -671,6 +672,33 @@ TEST_F(DocumentFilesTest, DroppedUrlsOpenTheFirstProjectAndStop)
     EXPECT_EQ(project()->fileName, first);
     EXPECT_EQ(ShapesOnPage(project(), 0), 1);
     EXPECT_EQ(theApp.preferences->RecentFiles, QStringList { first });
+}
+
+// A profile names its transport: the program's device profile services read it.
+TEST_F(DocumentFilesTest, ADroppedDeviceProfileAsksFirst)
+{
+    InstallDeviceProfileServices();
+    const QString profile = file(QStringLiteral("router.qndev"));
+    QFile out(profile);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(
+        R"({"DeviceList": [{"Name": "Custom GCode", "Type": "TCP", "DisplayName": "Dropped", "GUID": "abcdefghij"}]})");
+    out.close();
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(profile) });
+    const qsizetype before = theApp.preferences->DeviceList.size();
+
+    answers.reply = 1; // No
+    session.OpenDroppedUrls(&data, Point2());
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(theApp.preferences->DeviceList.size(), before);
+    EXPECT_EQ(session.LastLoadedProfileDevice(), nullptr);
+
+    answers.reply = 0;
+    session.OpenDroppedUrls(&data, Point2());
+    ASSERT_EQ(theApp.preferences->DeviceList.size(), before + 1);
+    ASSERT_NE(session.LastLoadedProfileDevice(), nullptr);
+    EXPECT_EQ(session.LastLoadedProfileDevice()->DisplayName, QStringLiteral("Dropped"));
 }
 
 TEST_F(DocumentFilesTest, DroppedBoardFilesComeInAsOneBoard)

@@ -317,32 +317,6 @@ TEST_F(MainWindowDocumentsTest, AnAcceptedFirstSetupSchedulesTheWebFilesThenTheU
     theApp.workArea.stockSize = {};
 }
 
-// A profile names its transport: the window's device profile services read it.
-TEST_F(MainWindowDocumentsTest, ADroppedDeviceProfileAsksFirst)
-{
-    const QString profile = file(QStringLiteral("router.qndev"));
-    QFile out(profile);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(
-        R"({"DeviceList": [{"Name": "Custom GCode", "Type": "TCP", "DisplayName": "Dropped", "GUID": "abcdefghij"}]})");
-    out.close();
-    QMimeData data;
-    data.setUrls({ QUrl::fromLocalFile(profile) });
-    const qsizetype before = theApp.preferences->DeviceList.size();
-
-    answers.reply = 1; // No
-    window->OpenDroppedUrls(&data, Point2());
-    ASSERT_EQ(answers.requests.size(), 1);
-    EXPECT_EQ(theApp.preferences->DeviceList.size(), before);
-    EXPECT_EQ(window->Documents().LastLoadedProfileDevice(), nullptr);
-
-    answers.reply = 0;
-    window->OpenDroppedUrls(&data, Point2());
-    ASSERT_EQ(theApp.preferences->DeviceList.size(), before + 1);
-    ASSERT_NE(window->Documents().LastLoadedProfileDevice(), nullptr);
-    EXPECT_EQ(window->Documents().LastLoadedProfileDevice()->DisplayName, QStringLiteral("Dropped"));
-}
-
 // ---- The import and export commands of the File menu, which the session runs.
 
 TEST_F(MainWindowDocumentsTest, TheFileMenuCommandsReachTheSession)
