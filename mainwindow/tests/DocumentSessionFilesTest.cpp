@@ -674,6 +674,35 @@ TEST_F(DocumentFilesTest, DroppedUrlsOpenTheFirstProjectAndStop)
     EXPECT_EQ(theApp.preferences->RecentFiles, QStringList { first });
 }
 
+TEST_F(DocumentFilesTest, TheNotesShowOnLoadOnlyWhenTheProjectAndTheLoadAskForThem)
+{
+    project()->AddShape(Square(0, 10), true);
+    project()->SetNotes(QStringLiteral("first line\nsecond line"));
+    project()->SetShowNotesOnLoad(1);
+    const QString path = file(QStringLiteral("notes.qnpj"));
+    chooser.replies << QStringList { path };
+    ASSERT_TRUE(session.SaveProject(true, false));
+    const QByteArray bytes = contentOf(path);
+    ASSERT_TRUE(bytes.contains("ShowOnLoad=\"1\""));
+
+    const struct
+    {
+        const char* showOnLoad;
+        bool askNotes;
+        bool expected;
+    } cases[] = { { "1", true, true }, { "1", false, false }, { "0", true, false }, { "2", true, false },
+        { "one", true, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.showOnLoad) + (c.askNotes ? " asked" : ""));
+        writeFile(path,
+            QByteArray(bytes).replace("ShowOnLoad=\"1\"", QByteArray("ShowOnLoad=\"") + c.showOnLoad + "\""));
+        host.notesShown = 0;
+        ASSERT_TRUE(session.LoadProject(path, true, c.askNotes));
+        EXPECT_EQ(host.notesShown, c.expected ? 1 : 0);
+        EXPECT_EQ(project()->notes, QStringLiteral("first line\nsecond line"));
+    }
+}
+
 // A profile names its transport: the program's device profile services read it.
 TEST_F(DocumentFilesTest, ADroppedDeviceProfileAsksFirst)
 {

@@ -88,7 +88,7 @@ public:
     void showReplacedProject(bool) override { }
     void leaveControlLayout() override { }
     void runUpdateCheck() override { ++updateChecks; }
-    void showProjectNotes() override { }
+    void showProjectNotes() override { ++notesShown; }
     void selectProjectDevice(const QString&) override { }
     void startAutoSaveTimer() override { timer = true; }
     void stopAutoSaveTimer() override { timer = false; }
@@ -168,6 +168,7 @@ public:
     ShapeSelection selection { 0 };
     bool realBoxes = false;
     int updateChecks = 0;
+    int notesShown = 0;
     int stored = 0;
     int applied = 0;
     QString preferencesFile;

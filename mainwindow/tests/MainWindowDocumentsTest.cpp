@@ -90,19 +90,6 @@ public:
     QStringList replies;
 };
 
-PathShape* Square(float x, float side, int layer = 2)
-{
-    auto* p = new PathShape;
-    p->AddVert(Point2 { x, 0 });
-    p->AddVert(Point2 { x + side, 0 });
-    p->AddVert(Point2 { x + side, side });
-    p->AddVert(Point2 { x, side });
-    for (int i = 0; i < 4; ++i)
-        p->AddPrim(Prim::Line, i, (i + 1) % 4);
-    p->SetLayer(theApp.layers.value(layer));
-    return p;
-}
-
 const char* const TwoRectSvg
     = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="10mm" viewBox="0 0 20 10">
 <rect x="0" y="0" width="8" height="10"/><rect x="12" y="0" width="8" height="10"/></svg>)";
@@ -160,49 +147,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(MainWindowDocumentsTest, TheNotesShowOnLoadOnlyWhenTheProjectAndTheLoadAskForThem)
-{
-    QStringList shown;
-    DialogFactory& dialogs = DialogFactory::instance();
-    const auto savedRun = dialogs.runModal;
-    dialogs.runModal = [&shown](QDialog& dialog) {
-        shown << dialog.objectName();
-        return int(QDialog::Rejected);
-    };
-    project()->AddShape(Square(0, 10), true);
-    project()->SetNotes(QStringLiteral("first line\nsecond line"));
-    project()->SetShowNotesOnLoad(1);
-    const QString path = file(QStringLiteral("notes.qnpj"));
-    chooser.replies << path;
-    ASSERT_TRUE(window->SaveProject(true, false));
-    QFile saved(path);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const QByteArray bytes = saved.readAll();
-    saved.close();
-    ASSERT_TRUE(bytes.contains("ShowOnLoad=\"1\""));
-
-    const struct
-    {
-        const char* showOnLoad;
-        bool askNotes;
-        bool expected;
-    } cases[] = { { "1", true, true }, { "1", false, false }, { "0", true, false }, { "2", true, false },
-        { "one", true, false } };
-    for (const auto& c : cases) {
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(
-            QByteArray(bytes).replace("ShowOnLoad=\"1\"", QByteArray("ShowOnLoad=\"") + c.showOnLoad + "\""));
-        out.close();
-        shown.clear();
-        ASSERT_TRUE(window->LoadProject(path, true, c.askNotes)) << c.showOnLoad;
-        EXPECT_EQ(shown, c.expected ? QStringList { QStringLiteral("NotesDialog") } : QStringList())
-            << c.showOnLoad << " " << c.askNotes;
-        EXPECT_EQ(project()->notes, QStringLiteral("first line\nsecond line"));
-    }
-    dialogs.runModal = savedRun;
-}
 
 TEST_F(MainWindowDocumentsTest, AutoSaveOffNeverArmsTheTimer)
 {
