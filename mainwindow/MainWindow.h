@@ -16,6 +16,7 @@
 #include "mainwindow/WindowCommandPort.h"
 #include "mainwindow/WindowRestServers.h"
 #include "mainwindow/design/DesignCommands.h"
+#include "mainwindow/design/DesignDocks.h"
 #include "mainwindow/document/DocumentSession.h"
 #include "mainwindow/machine/GCodeListPanel.h"
 #include "mainwindow/machine/MachineSession.h"
@@ -292,12 +293,9 @@ private:
     ShapePropertiesWidget* m_shapePropertiesDock = nullptr;
     Core_WebToolsLoader* m_webTools = nullptr;
 
-    // ---- MainWindowDesign.cpp: the design commands and the window's side of them; the Arrange and
-    // shape slots forward to them in MainWindowDesignForwards.cpp.
+    // ---- The design commands (design/DesignCommands.h); the slots forward in MainWindowDesignForwards.cpp.
 public:
     DesignCommands& Design() const { return *design; }
-    // What the position and size fields show (DesignCommands.h says more).
-    const Rect2& GetSelectionInfoBounds(Rect2& bounds) const;
 
 public slots:
     void on_actionAlign_Bottom_triggered();
@@ -353,6 +351,9 @@ public slots:
     void on_actionNesting_triggered();
 
 private:
+    // The window's wiring of the design commands: the 3-D import's wizards,
+    // the assistants, the Edit menu's paste point, Full Nest, the text options.
+    void SetupDesignCommands();
     friend class WindowDesignHost;
     friend class WindowToolHost;
     static std::unique_ptr<DesignCommandsHost> MakeDesignHost(MainWindow& window);
@@ -360,13 +361,6 @@ private:
     // commands go first.
     std::unique_ptr<DesignCommandsHost> designHost = MakeDesignHost(*this);
     std::unique_ptr<DesignCommands> design = std::make_unique<DesignCommands>(*designHost, actionRegistry);
-
-    // ---- MainWindowAssistants.cpp: the assistant dialogs, which reach the design commands.
-public:
-    // The assistant dialogs into the dialog factory, and the refit tool's
-    // window and the measure tool's window through their hooks.
-    void InstallAssistants();
-    RefitShapesPanel* CreateRefitShapesPanel();
 
     // ---- MainWindowCallbacks.cpp: what other code calls back into the window.
 public:
@@ -416,16 +410,7 @@ private:
     KXFont recentFont;
     QTimer* recentFontTimer = nullptr;
 
-    // ---- MainWindowClipboard.cpp: the Edit menu's paste point; copy, cut, paste and duplicate
-    // are the design commands'.
-public:
-    void SetPasteTargetPoint(bool use, const QPoint& globalPoint)
-    {
-        design->SetPasteTargetPoint(use, globalPoint);
-    }
-    void WatchEditMenuForPaste();
-    ShapeSelection& InternalClipboard() { return design->InternalClipboard(); }
-
+    // ---- The clipboard, the design commands'.
 public slots:
     void on_actionCopy_triggered();
     void on_actionCut_triggered();
@@ -482,7 +467,6 @@ private:
     // ---- MainWindowContextMenu.cpp: the selection commands and the design view's context menu.
 public:
     void FrameSelection();
-    void SelectOpenShapes(bool pocketOnly) { design->SelectOpenShapes(pocketOnly); }
 
     // Runs the context menu at the global point; null runs it modally (tests
     // look at the menu instead).
@@ -494,7 +478,6 @@ public slots:
     void on_actionSelect_shapes_smaller_than_selected_triggered();
     void on_actionSelect_open_vectors_triggered();
     void on_actionSelect_open_shapes_set_to_scan_triggered();
-    // The circle selector, modeless; its matches become one step on OK.
     void on_actionSelect_Circles_triggered();
     void on_actionInvert_Selection_triggered();
     void on_ewEdit_customContextMenuRequested(const QPoint& position);
@@ -924,19 +907,15 @@ private:
     float baseFontPixelSize = 0;
     QString baseStyleSheet;
 
-    // ---- MainWindowLayerIcons.cpp: the layer icons.
-private:
-    void UpdateLayerIcons();
-
-    // ---- MainWindowLayersPanel.cpp: the layers dock.
+    // ---- The layers, art library and shape properties docks (design/DesignDocks.h).
 public:
-    LayersPanel* layersPanel() const { return m_layersPanel; }
+    LayersPanel* layersPanel() const { return designDocks.Layers(); }
+
+public slots:
+    void on_actionShow_Properties_triggered();
 
 private:
-    // Made, tabbed with the library and registered among the docks.
-    QDockWidget* BuildLayersPanel();
-    void RefreshLayersPanel();
-    LayersPanel* m_layersPanel = nullptr;
+    DesignDocks designDocks { *this, *design, selection };
 
     // ---- MainWindowLayout.cpp: the default layout and the window-size check.
 public:
@@ -1068,16 +1047,7 @@ private:
     int currentToolMode = 1;
     ModelessTools modeless { *this };
 
-    // ---- MainWindowNesting.cpp: the nesting commands.
-public:
-    // The nesting session of a test run (the nesting engine installs it);
-    // unset, a test run ends at once.
-    std::function<std::unique_ptr<FullNestTestSession>()> makeFullNestSession;
-
-    // How a test run ends the program; unset, the event loop quits with 0
-    // after the delay. Tests replace it.
-    std::function<void(int delayMs)> endFullNestTest;
-
+    // ---- Full Nest and its unattended test run (DesignShapeDialogs, DesignCommands).
 public slots:
     void onFullNestTriggered();
 
@@ -1088,45 +1058,15 @@ private:
     // ---- MainWindowOperationsView.cpp: the operations list.
 public:
     CutSetting* FocusedOperation() const;
-    CutSetting* firstSelectedOperation() const;
 
     // The operations list dock; what it asks of the window goes through the
     // design commands (the window's side in MainWindowDesign.cpp).
     OperationsView* operationsView() const;
 
-    // The operations export's job (sink mode).
-    bool runJobToSink(JobSink& sink);
-
-    // Runs a job of a mode (3 save, 4 preview) through the job dispatcher;
-    // unset (a test's choice), the list offers no job commands.
-    std::function<void(int mode)> requestJob;
-
-    // Whether the design view has the tool of a mode; unset, the toolpath
-    // viewer (37) and the troubleshooter (28) count as missing.
-    std::function<bool(int mode)> viewToolAvailable;
-
-    // Opens the tab wizard for the selection; unset (a test's choice), the
-    // list offers no wizard.
-    std::function<void()> showTabWizard;
-
 private:
-    void SetupOperationsView();
     void ForwardToOperationsView(QEvent* event);
     void ResetOperationsView();
     void SyncOperationsViewToolMode();
-
-    // ---- MainWindowDesignDocks.cpp: the art library and shape properties docks.
-public:
-public slots:
-    void on_actionShow_Properties_triggered();
-
-private:
-    void BuildDesignDocks(const std::function<void(const char*, QDockWidget*, bool)>& add);
-    void AddDesignDockToggles(QMenu* menu);
-    void ForwardToDesignDocks(QEvent* event);
-    bool IsArtGraphicDrag(const QDropEvent* event) const;
-    // A graphic dragged from the art library, pasted centred on the point.
-    bool DropArtGraphic(QDropEvent* event, const Point2& at);
 
     // ---- MainWindowDocuments.cpp: the page tabs and thumbnails, run by the document session.
 public:
@@ -1161,16 +1101,9 @@ private:
 
     // ---- MainWindowPalette.cpp: the layer palette; its slots forward in MainWindowDesignForwards.cpp.
 public:
-    // The palette colours ("palette.json" of the settings folder), the 32
-    // layers and their palette buttons; the current layer's button is the
-    // only checked one.
+    // The palette colours ("palette.json" of the settings folder) and the 32 layers.
     void LoadPalette();
-    void BuildLayerTable();
-    void UpdatePaletteIcons();
-    void SetCurrentLayerIndex(int index);
     QToolButton* PaletteButton(int index) const;
-    const QList<QAction*>& PaletteActions() const { return design->Palette().Actions(); }
-    void AssignSelectionToLayer(int index) { design->AssignSelectionToLayer(index); }
 
 public slots:
     void on_actionCut_0_triggered();
@@ -1386,13 +1319,9 @@ private:
 public:
     void FinishViewEdit();
 
-    // The numeric toolbar's size, scale and position fields and its rotation
-    // field; nodes selected in node editing take the edit instead of shapes.
+    // The numeric toolbar's fields, edited (DesignCommands::EditSelectionField).
     void xyChanged(QXYControl* control, bool isX, float value);
     void valueChanged(QNumEdit* edit, float value);
-
-    // The 3D model wizard: edits the copy in place; false when cancelled.
-    std::function<bool(ModelShape* copy, ModelEditOutcome& outcome)> runModelEditWizard;
 
 public slots:
     void on_actionEdit_Model_3D_triggered();
@@ -1406,23 +1335,7 @@ private slots:
     void on_actionSettingsMenu_triggered();
     void on_actionSettingsTool_triggered();
 
-    // ---- The shape commands, forwarded to the design commands in MainWindowDesignForwards.cpp.
-public:
-    void DeleteSelection(bool cut);
-    // The tab wizard for the selection, as a modeless tool (MainWindowShapeDialogs.cpp).
-    void ShowTabWizard();
-
-    // The wizard on its depth-map page with the stock size and a clone of
-    // the model: the shape it built (owned by the caller) and whether
-    // "Separate objects" was chosen; false when cancelled or nothing built.
-    std::function<bool(ModelShape* clone, Shape*& built, bool& separate)> runDepthMapWizard;
-
-    // The outline paths of every model of the model trees (owned by the caller).
-    std::function<QList<Shape*>(const QList<Shape*>& modelTrees)> makeModelOutlines;
-
-    // The tab wizard on the shapes, shown as a modeless tool.
-    std::function<QWidget*(const QList<Shape*>& shapes, QWidget* parent)> makeTabWizard;
-
+    // ---- The shape commands, forwarded to the design commands.
 public slots:
     void on_actionTab_Wizard_triggered();
     void on_actionAuto_Group_triggered();
@@ -1447,20 +1360,7 @@ public slots:
     void on_actionUnlock_Selected_Shapes_triggered();
     void on_actionDelete_triggered();
 
-private:
-    QList<Shape*> CurrentPageShapes() const { return design->CurrentPageShapes(); }
-
-    // ---- The shape dialogs' commands (DesignShapeDialogs), forwarded in MainWindowDesignForwards.cpp.
-public:
-    void OpenBarCodeEditor(BarCodeShape* shape);
-    void OpenBrailleEditor(BrailleShape* shape);
-    void ShowEditTextDialog();
-    void EditBraille();
-
-    // The text options bar shows the selected texts again; unset while the
-    // window comes apart.
-    std::function<void()> refreshTextOptions;
-
+    // ---- The shape dialogs' commands (DesignShapeDialogs).
 public slots:
     void on_actionEdit_BarCode_triggered();
     void InsertBraille();
@@ -1475,7 +1375,6 @@ public slots:
     void on_actionTrace_Image_triggered();
 
 private:
-    void SetupShapeDialogCommands();
     // The tool mode the print-and-cut wizard gives back (MainWindowCallbacks.cpp).
     int savedToolMode = 1;
 

@@ -41,7 +41,7 @@ public:
     void ForwardToPanels(QEvent* event) override
     {
         window.ForwardToOperationsView(event);
-        window.ForwardToDesignDocks(event);
+        window.designDocks.ForwardEvent(event);
     }
     bool RouteJobControlEvent(QEvent* event) override { return window.RouteJobControlEvent(event); }
 
@@ -81,7 +81,7 @@ public:
     void UpdateSelectionActions() override { window.UpdateSelectionActions(); }
     void RefreshTextOptions() override
     {
-        if (window.refreshTextOptions) window.refreshTextOptions();
+        if (window.design->refreshTextOptions) window.design->refreshTextOptions();
     }
     void RefreshSelectLayerAction() override
     {
