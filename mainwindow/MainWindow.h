@@ -296,6 +296,21 @@ private:
     // ---- The design commands (design/DesignCommands.h); the slots forward in MainWindowDesignForwards.cpp.
 public:
     DesignCommands& Design() const { return *design; }
+    // Frame Selection, and the end of an edit in progress (MainWindowSelectionEdits.cpp).
+    void FrameSelection();
+    void FinishViewEdit();
+    // The numeric toolbar's fields, edited (DesignCommands::EditSelectionField).
+    void xyChanged(QXYControl* control, bool isX, float value);
+    void valueChanged(QNumEdit* edit, float value);
+
+    // Runs the context menu at the global point; null runs it modally (tests
+    // look at the menu instead).
+    std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
+    // The palette colours ("palette.json" of the settings folder) and the 32
+    // layers (MainWindowPalette.cpp); the layers dock (design/DesignDocks.h).
+    void LoadPalette();
+    QToolButton* PaletteButton(int index) const;
+    LayersPanel* layersPanel() const { return designDocks.Layers(); }
 
 public slots:
     void on_actionAlign_Bottom_triggered();
@@ -349,11 +364,98 @@ public slots:
     void on_actionRotate_90_Clockwise_triggered();
     void on_actionRotate_90_Counter_Clockwise_triggered();
     void on_actionNesting_triggered();
+    void on_actionCopy_triggered();
+    void on_actionCut_triggered();
+    void on_actionPaste_triggered();
+    void on_actionPaste_in_place_triggered();
+    void on_actionDuplicate_triggered();
+    void on_actionDuplicateWithOperations_triggered();
+    // The shape commands and the shape dialogs (DesignShapeDialogs).
+    void on_actionTab_Wizard_triggered();
+    void on_actionAuto_Group_triggered();
+    void on_actionAuto_Join_selected_shapes_triggered();
+    void on_actionConvert_to_Path_triggered();
+    void on_actionSubtract_triggered();
+    void on_actionIntersection_triggered();
+    void on_actionUnion_triggered();
+    void on_actionWeld_Shapes_triggered();
+    void on_actionCut_Shapes_triggered();
+    void on_actionDelete_Duplicate_Shapes_triggered();
+    void on_actionDelete_Overlapping_Lines_triggered();
+    void on_actionRubber_band_outline_from_selection_triggered();
+    void on_actionConvert_to_Bitmap_triggered();
+    void on_actionEdit_Model_DepthMap_triggered();
+    void on_actionGenerate_Model_Outline_triggered();
+    void on_actionFlatten_Image_Crop_triggered();
+    void on_actionRemove_Crop_from_Image_triggered();
+    void on_actionEdit_Array_triggered();
+    void on_actionFlatten_Array_triggered();
+    void on_actionLock_Selected_Shapes_triggered();
+    void on_actionUnlock_Selected_Shapes_triggered();
+    void on_actionDelete_triggered();
+    void on_actionEdit_BarCode_triggered();
+    void InsertBraille();
+    void on_actInsertBraille_triggered();
+    void on_actEditBraille_triggered();
+    void on_actionEdit_Text_triggered();
+    void on_actionOffset_triggered();
+    void on_actionCircularArray_triggered();
+    void on_actionGrid_Array_triggered();
+    void on_actionCopy_Along_Path_triggered();
+    void on_actionResize_Slots_triggered();
+    void on_actionTrace_Image_triggered();
+    void onFullNestTriggered();
+    // The selection commands, the context menu and the 3D model wizard.
+    void on_actionSelect_Contained_Shapes_triggered();
+    void on_actionSelect_layer_vectors_triggered();
+    void on_actionSelect_shapes_smaller_than_selected_triggered();
+    void on_actionSelect_open_vectors_triggered();
+    void on_actionSelect_open_shapes_set_to_scan_triggered();
+    void on_actionSelect_Circles_triggered();
+    void on_actionInvert_Selection_triggered();
+    void on_ewEdit_customContextMenuRequested(const QPoint& position);
+    void on_actionEdit_Model_3D_triggered();
+    void on_actionShow_Properties_triggered();
+    // The layer palette's buttons.
+    void on_actionCut_0_triggered();
+    void on_actionCut_1_triggered();
+    void on_actionCut_2_triggered();
+    void on_actionCut_3_triggered();
+    void on_actionCut_4_triggered();
+    void on_actionCut_5_triggered();
+    void on_actionCut_6_triggered();
+    void on_actionCut_7_triggered();
+    void on_actionCut_8_triggered();
+    void on_actionCut_9_triggered();
+    void on_actionCut_10_triggered();
+    void on_actionCut_11_triggered();
+    void on_actionCut_12_triggered();
+    void on_actionCut_13_triggered();
+    void on_actionCut_14_triggered();
+    void on_actionCut_15_triggered();
+    void on_actionCut_16_triggered();
+    void on_actionCut_17_triggered();
+    void on_actionCut_18_triggered();
+    void on_actionCut_19_triggered();
+    void on_actionCut_20_triggered();
+    void on_actionCut_21_triggered();
+    void on_actionCut_22_triggered();
+    void on_actionCut_23_triggered();
+    void on_actionCut_24_triggered();
+    void on_actionCut_25_triggered();
+    void on_actionCut_26_triggered();
+    void on_actionCut_27_triggered();
+    void on_actionCut_28_triggered();
+    void on_actionCut_29_triggered();
+    void on_actionToolCut_1_triggered();
+    void on_actionToolCut_2_triggered();
 
 private:
     // The window's wiring of the design commands: the 3-D import's wizards,
     // the assistants, the Edit menu's paste point, Full Nest, the text options.
     void SetupDesignCommands();
+    // Invoked by name: a test start of the nesting run passes its time and arguments.
+    Q_INVOKABLE void runFullNestTest(int seconds, const QStringList& arguments);
     friend class WindowDesignHost;
     friend class WindowToolHost;
     static std::unique_ptr<DesignCommandsHost> MakeDesignHost(MainWindow& window);
@@ -361,6 +463,7 @@ private:
     // commands go first.
     std::unique_ptr<DesignCommandsHost> designHost = MakeDesignHost(*this);
     std::unique_ptr<DesignCommands> design = std::make_unique<DesignCommands>(*designHost, actionRegistry);
+    DesignDocks designDocks { *this, *design, selection };
 
     // ---- MainWindowCallbacks.cpp: what other code calls back into the window.
 public:
@@ -410,15 +513,6 @@ private:
     KXFont recentFont;
     QTimer* recentFontTimer = nullptr;
 
-    // ---- The clipboard, the design commands'.
-public slots:
-    void on_actionCopy_triggered();
-    void on_actionCut_triggered();
-    void on_actionPaste_triggered();
-    void on_actionPaste_in_place_triggered();
-    void on_actionDuplicate_triggered();
-    void on_actionDuplicateWithOperations_triggered();
-
     // ---- MainWindowClose.cpp: closing the window.
 public:
     // Shows again the side panels the window hid (true) or hides them.
@@ -463,24 +557,6 @@ public slots:
 
 private:
     ContextHelp contextHelp { *this, dockPanels };
-
-    // ---- MainWindowContextMenu.cpp: the selection commands and the design view's context menu.
-public:
-    void FrameSelection();
-
-    // Runs the context menu at the global point; null runs it modally (tests
-    // look at the menu instead).
-    std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
-
-public slots:
-    void on_actionSelect_Contained_Shapes_triggered();
-    void on_actionSelect_layer_vectors_triggered();
-    void on_actionSelect_shapes_smaller_than_selected_triggered();
-    void on_actionSelect_open_vectors_triggered();
-    void on_actionSelect_open_shapes_set_to_scan_triggered();
-    void on_actionSelect_Circles_triggered();
-    void on_actionInvert_Selection_triggered();
-    void on_ewEdit_customContextMenuRequested(const QPoint& position);
 
     // ---- MainWindowDevice.cpp: the window's side of the machine session.
 public:
@@ -550,6 +626,10 @@ public slots:
     void on_actionExport_Vendor_Bundle_triggered();
     void on_actionImport_Bundle_triggered();
     void EditVendorBundle();
+
+private:
+    // The tool mode the print-and-cut wizard gives back (MainWindowCallbacks.cpp).
+    int savedToolMode = 1;
 
     // ---- MainWindowDisplayChecks.cpp: the first show's placement, the display checks and restarts.
 public:
@@ -907,16 +987,6 @@ private:
     float baseFontPixelSize = 0;
     QString baseStyleSheet;
 
-    // ---- The layers, art library and shape properties docks (design/DesignDocks.h).
-public:
-    LayersPanel* layersPanel() const { return designDocks.Layers(); }
-
-public slots:
-    void on_actionShow_Properties_triggered();
-
-private:
-    DesignDocks designDocks { *this, *design, selection };
-
     // ---- MainWindowLayout.cpp: the default layout and the window-size check.
 public:
     // The window at its minimum height, with its frame, would leave less than
@@ -1047,14 +1117,6 @@ private:
     int currentToolMode = 1;
     ModelessTools modeless { *this };
 
-    // ---- Full Nest and its unattended test run (DesignShapeDialogs, DesignCommands).
-public slots:
-    void onFullNestTriggered();
-
-private:
-    // Invoked by name: a test start passes the run time and its arguments.
-    Q_INVOKABLE void runFullNestTest(int seconds, const QStringList& arguments);
-
     // ---- MainWindowOperationsView.cpp: the operations list.
 public:
     CutSetting* FocusedOperation() const;
@@ -1098,46 +1160,6 @@ signals:
 
 private:
     void SetupPageTabs();
-
-    // ---- MainWindowPalette.cpp: the layer palette; its slots forward in MainWindowDesignForwards.cpp.
-public:
-    // The palette colours ("palette.json" of the settings folder) and the 32 layers.
-    void LoadPalette();
-    QToolButton* PaletteButton(int index) const;
-
-public slots:
-    void on_actionCut_0_triggered();
-    void on_actionCut_1_triggered();
-    void on_actionCut_2_triggered();
-    void on_actionCut_3_triggered();
-    void on_actionCut_4_triggered();
-    void on_actionCut_5_triggered();
-    void on_actionCut_6_triggered();
-    void on_actionCut_7_triggered();
-    void on_actionCut_8_triggered();
-    void on_actionCut_9_triggered();
-    void on_actionCut_10_triggered();
-    void on_actionCut_11_triggered();
-    void on_actionCut_12_triggered();
-    void on_actionCut_13_triggered();
-    void on_actionCut_14_triggered();
-    void on_actionCut_15_triggered();
-    void on_actionCut_16_triggered();
-    void on_actionCut_17_triggered();
-    void on_actionCut_18_triggered();
-    void on_actionCut_19_triggered();
-    void on_actionCut_20_triggered();
-    void on_actionCut_21_triggered();
-    void on_actionCut_22_triggered();
-    void on_actionCut_23_triggered();
-    void on_actionCut_24_triggered();
-    void on_actionCut_25_triggered();
-    void on_actionCut_26_triggered();
-    void on_actionCut_27_triggered();
-    void on_actionCut_28_triggered();
-    void on_actionCut_29_triggered();
-    void on_actionToolCut_1_triggered();
-    void on_actionToolCut_2_triggered();
 
     // ---- MainWindowPreferencesImport.cpp: preferences applied and stored, and the SHX fonts.
 public:
@@ -1315,17 +1337,6 @@ private:
     WindowRestServers::Actions RestActions();
     WindowRestServers restServers { RestActions(), this };
 
-    // ---- MainWindowSelectionEdits.cpp: the numeric toolbar's edits and the edit dialogs.
-public:
-    void FinishViewEdit();
-
-    // The numeric toolbar's fields, edited (DesignCommands::EditSelectionField).
-    void xyChanged(QXYControl* control, bool isX, float value);
-    void valueChanged(QNumEdit* edit, float value);
-
-public slots:
-    void on_actionEdit_Model_3D_triggered();
-
     // ---- MainWindowSettings.cpp: the settings window.
 public:
     // What the settings window previews and asks.
@@ -1334,49 +1345,6 @@ public:
 private slots:
     void on_actionSettingsMenu_triggered();
     void on_actionSettingsTool_triggered();
-
-    // ---- The shape commands, forwarded to the design commands.
-public slots:
-    void on_actionTab_Wizard_triggered();
-    void on_actionAuto_Group_triggered();
-    void on_actionAuto_Join_selected_shapes_triggered();
-    void on_actionConvert_to_Path_triggered();
-    void on_actionSubtract_triggered();
-    void on_actionIntersection_triggered();
-    void on_actionUnion_triggered();
-    void on_actionWeld_Shapes_triggered();
-    void on_actionCut_Shapes_triggered();
-    void on_actionDelete_Duplicate_Shapes_triggered();
-    void on_actionDelete_Overlapping_Lines_triggered();
-    void on_actionRubber_band_outline_from_selection_triggered();
-    void on_actionConvert_to_Bitmap_triggered();
-    void on_actionEdit_Model_DepthMap_triggered();
-    void on_actionGenerate_Model_Outline_triggered();
-    void on_actionFlatten_Image_Crop_triggered();
-    void on_actionRemove_Crop_from_Image_triggered();
-    void on_actionEdit_Array_triggered();
-    void on_actionFlatten_Array_triggered();
-    void on_actionLock_Selected_Shapes_triggered();
-    void on_actionUnlock_Selected_Shapes_triggered();
-    void on_actionDelete_triggered();
-
-    // ---- The shape dialogs' commands (DesignShapeDialogs).
-public slots:
-    void on_actionEdit_BarCode_triggered();
-    void InsertBraille();
-    void on_actInsertBraille_triggered();
-    void on_actEditBraille_triggered();
-    void on_actionEdit_Text_triggered();
-    void on_actionOffset_triggered();
-    void on_actionCircularArray_triggered();
-    void on_actionGrid_Array_triggered();
-    void on_actionCopy_Along_Path_triggered();
-    void on_actionResize_Slots_triggered();
-    void on_actionTrace_Image_triggered();
-
-private:
-    // The tool mode the print-and-cut wizard gives back (MainWindowCallbacks.cpp).
-    int savedToolMode = 1;
 
     // ---- Side panels (window/SidePanels.cpp): hiding and showing the side panels.
 public:
