@@ -296,7 +296,8 @@ private:
     // ---- The design commands (design/DesignCommands.h); the slots forward in MainWindowDesignForwards.cpp.
 public:
     DesignCommands& Design() const { return *design; }
-    // Frame Selection, and the end of an edit in progress (MainWindowSelectionEdits.cpp).
+    // Frame Selection (MainWindowContextMenu.cpp) and the end of an edit in
+    // progress (MainWindowSelectionEdits.cpp).
     void FrameSelection();
     void FinishViewEdit();
     // The numeric toolbar's fields, edited (DesignCommands::EditSelectionField).
@@ -1122,11 +1123,10 @@ public:
     CutSetting* FocusedOperation() const;
 
     // The operations list dock; what it asks of the window goes through the
-    // design commands (the window's side in MainWindowDesign.cpp).
+    // design commands (the window's side in design/WindowDesignHost.cpp).
     OperationsView* operationsView() const;
 
 private:
-    void ForwardToOperationsView(QEvent* event);
     void ResetOperationsView();
     void SyncOperationsViewToolMode();
 

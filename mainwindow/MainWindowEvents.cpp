@@ -40,7 +40,7 @@ public:
     // them are checked.
     void ForwardToPanels(QEvent* event) override
     {
-        window.ForwardToOperationsView(event);
+        DesignDocks::ForwardToOperationsList(*window.ui->dwTop, event);
         window.designDocks.ForwardEvent(event);
     }
     bool RouteJobControlEvent(QEvent* event) override { return window.RouteJobControlEvent(event); }

@@ -388,6 +388,7 @@ void DesignCommands::WatchMenuForPaste(QMenu& menu)
     // once that command is done.
     QObject::connect(
         &menu, &QMenu::aboutToShow, &menu, [this] { SetPasteTargetPoint(true, QCursor::pos()); });
-    QObject::connect(&menu, &QMenu::aboutToHide, &menu,
-        [this, &menu] { QTimer::singleShot(0, &menu, [this] { SetPasteTargetPoint(false, QPoint()); }); });
+    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [this, watched = &menu] {
+        QTimer::singleShot(0, watched, [this] { SetPasteTargetPoint(false, QPoint()); });
+    });
 }

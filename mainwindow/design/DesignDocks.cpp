@@ -176,3 +176,29 @@ void DesignDocks::SetupOperationsList(OperationsView& list, QMenu& toolsMenu, QA
     const qsizetype at = entries.indexOf(after);
     toolsMenu.insertAction(at >= 0 && at + 1 < entries.size() ? entries[at + 1] : nullptr, assistant);
 }
+
+void DesignDocks::ForwardToOperationsList(OperationsView& list, QEvent* event)
+{
+    const unsigned type = unsigned(event->type());
+    switch (type) {
+    case LE_PROJECT_REPLACED:
+    case LE_OPERATIONS_RELOAD:
+    case LE_SELECTION_CHANGED:
+    case LE_OPERATION_CHANGED:
+    case LE_OPERATION_ADDED:
+    case LE_OPERATION_REMOVED: {
+        const auto* withArg = dynamic_cast<const LaserEvent_Arg*>(event);
+        list.handleLaserEvent(type, withArg ? withArg->arg : nullptr);
+        break;
+    }
+    case LE_DEVICES_CHANGED:
+    case LE_RESET_DEVICE:
+        list.UpdateColumns();
+        break;
+    case LE_CONTROL_UNITS_CHANGED:
+        list.UpdateDepthUnits();
+        break;
+    default:
+        break;
+    }
+}

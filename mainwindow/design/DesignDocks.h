@@ -41,6 +41,9 @@ public:
 
     // The selection, shape and unit events for the shape properties dock.
     void ForwardEvent(QEvent* event);
+    // The project, selection, operation, device and unit events for the
+    // operations list, which takes them also before it has its host.
+    static void ForwardToOperationsList(OperationsView& list, QEvent* event);
     // Show Properties: the properties dock shown and raised.
     void ShowProperties();
 
