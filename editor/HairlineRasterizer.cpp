@@ -264,12 +264,18 @@ void HairlineRasterizer::DrawTinyRuns(const QPointF* points, const int* ends, in
 {
     if (!bits || runs <= 0) return;
     const int count = ends[runs - 1];
+    // Without antialiasing here too, whatever the last outline left it at:
+    // a thread's rasterizer has drawn other outlines before, and which ones
+    // depends on the bands it took.
     const auto runByRun = [&] {
+        const bool wasAntialiased = antialiased;
+        antialiased = false;
         int start = 0;
         for (int r = 0; r < runs; ++r) {
             DrawPolyline(points + start, ends[r] - start);
             start = ends[r];
         }
+        antialiased = wasAntialiased;
     };
     if (count <= 0 || count > MaxTinyPoints) {
         runByRun();
