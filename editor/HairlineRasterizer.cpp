@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -58,6 +59,37 @@ inline __m128i WidenedTwice(QRgb full)
     return _mm_unpacklo_epi8(_mm_set1_epi32(int(full)), _mm_setzero_si128());
 }
 
+// The coverages of a pair of pixels by the second one's, 255 - second for
+// each byte of the first pixel and second for each of the second, in the
+// sixteen-bit lanes BlendPair multiplies by: looked up rather than put
+// together at every step.
+struct alignas(16) PairCover
+{
+    quint16 lanes[8];
+};
+
+constexpr std::array<PairCover, 256> PairCovers()
+{
+    std::array<PairCover, 256> covers {};
+    for (int second = 0; second < 256; ++second)
+        for (int lane = 0; lane < 8; ++lane)
+            covers[size_t(second)].lanes[lane] = quint16(lane < 4 ? 255 - second : second);
+    return covers;
+}
+
+constexpr std::array<PairCover, 256> PairCoverTable = PairCovers();
+
+// The pair's bytes over the colour's by their coverages, each byte rounded
+// as in Interpolate255, packed into the low eight bytes.
+inline __m128i BlendPairPixels(__m128i pixels, __m128i source, uint second)
+{
+    const __m128i cover = _mm_load_si128(reinterpret_cast<const __m128i*>(PairCoverTable[second].lanes));
+    const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), cover);
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(source, cover), _mm_mullo_epi16(pixels, rest));
+    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+    return _mm_packus_epi16(t, t);
+}
+
 // BlendPixel of an opaque colour over two pixels at once, the first at
 // coverage 255 - second and the second at second: the same sums and the
 // same rounding for each byte, in sixteen-bit lanes. Full coverage gives
@@ -67,15 +99,18 @@ inline void BlendPair(QRgb* p, QRgb* q, __m128i source, uint second)
     const __m128i zero = _mm_setzero_si128();
     const __m128i pixels
         = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(*p)), _mm_cvtsi32_si128(int(*q))), zero);
-    __m128i cover = _mm_cvtsi32_si128(int((255 - second) | (second << 16)));
-    cover = _mm_unpacklo_epi16(cover, cover);
-    cover = _mm_unpacklo_epi32(cover, cover);
-    const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), cover);
-    __m128i t = _mm_add_epi16(_mm_mullo_epi16(source, cover), _mm_mullo_epi16(pixels, rest));
-    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
-    const __m128i packed = _mm_packus_epi16(t, t);
+    const __m128i packed = BlendPairPixels(pixels, source, second);
     *p = QRgb(_mm_cvtsi128_si32(packed));
     *q = QRgb(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)));
+}
+
+// The same for two neighbouring pixels of a row, p and the one after it,
+// read and written at once.
+inline void BlendRowPair(QRgb* p, __m128i source, uint second)
+{
+    const __m128i pixels
+        = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), BlendPairPixels(pixels, source, second));
 }
 #endif
 
@@ -471,7 +506,12 @@ void HairlineRasterizer::InsideSegments(const QPointF* points, int count)
                 const int m = int(c);
                 const uint second = uint((c - m) * 255 + 0.5);
 #if defined(__SSE2__)
-                if (opaque && (!RowChecked || !alongX || (inRows(m) && inRows(m + 1)))) {
+                if (opaque && !alongX) {
+                    // Two neighbours in the row.
+                    BlendRowPair(reinterpret_cast<QRgb*>(lane + qsizetype(m) * minorStride), source, second);
+                    continue;
+                }
+                if (opaque && (!RowChecked || (inRows(m) && inRows(m + 1)))) {
                     BlendPair(reinterpret_cast<QRgb*>(lane + qsizetype(m) * minorStride),
                         reinterpret_cast<QRgb*>(lane + qsizetype(m + 1) * minorStride), source, second);
                     continue;
