@@ -244,6 +244,31 @@ void HairlineRasterizer::DrawPolyline(const QPointF* points, int count)
     const double right = width - 2, top = firstRow + 1, bottom = endRow - 2, lowest = height - 2;
     bool inside = true, inRows = true;
     double minX = width, maxX = 0, minY = height, maxY = 0;
+#if defined(__SSE2__)
+    // Both coordinates of a point at once: the same products and tests. A
+    // point that is not a number fails them; the extremes are used only
+    // when every point passed.
+    {
+        const __m128d scale = _mm_set1_pd(ratio);
+        const __m128d low = _mm_set1_pd(1.0), high = _mm_set_pd(lowest, right);
+        const __m128d rowLow = _mm_set_pd(top, 1.0), rowHigh = _mm_set_pd(bottom, right);
+        __m128d least = _mm_set_pd(minY, minX), most = _mm_set_pd(maxY, maxX);
+        __m128d allInside = _mm_castsi128_pd(_mm_set1_epi32(-1)), allInRows = allInside;
+        for (int i = 0; i < count; ++i) {
+            const __m128d p = _mm_mul_pd(_mm_loadu_pd(reinterpret_cast<const double*>(points + i)), scale);
+            allInside = _mm_and_pd(allInside, _mm_and_pd(_mm_cmpge_pd(p, low), _mm_cmple_pd(p, high)));
+            allInRows = _mm_and_pd(allInRows, _mm_and_pd(_mm_cmpge_pd(p, rowLow), _mm_cmple_pd(p, rowHigh)));
+            least = _mm_min_pd(least, p);
+            most = _mm_max_pd(most, p);
+        }
+        inside = _mm_movemask_pd(allInside) == 3;
+        inRows = _mm_movemask_pd(allInRows) == 3;
+        minX = _mm_cvtsd_f64(least);
+        minY = _mm_cvtsd_f64(_mm_unpackhi_pd(least, least));
+        maxX = _mm_cvtsd_f64(most);
+        maxY = _mm_cvtsd_f64(_mm_unpackhi_pd(most, most));
+    }
+#else
     for (int i = 0; i < count; ++i) {
         const double x = points[i].x() * ratio, y = points[i].y() * ratio;
         inside &= (x >= 1) & (y >= 1) & (x <= right) & (y <= lowest);
@@ -253,6 +278,7 @@ void HairlineRasterizer::DrawPolyline(const QPointF* points, int count)
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
     }
+#endif
     if (inside) Prefetch(minX, maxX, minY, maxY);
     if (inside && inRows) {
         if (antialiased)
