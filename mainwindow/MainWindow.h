@@ -453,10 +453,6 @@ public:
     bool OpenCommandPort(quint16 port);
     LocalCommandPort* commandPort() const { return commandPorts.Port(); }
 
-    // Runs the current job in start mode, without a toolpath builder; unset,
-    // "START" runs nothing.
-    std::function<void()> startCurrentJob;
-
 public slots:
     void readCommandData();
 
@@ -504,15 +500,11 @@ public:
     MachineSession& Machine() const { return *machine; }
 
     // Forwards to the machine session (MachineSession.h says what each does).
-    void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect)
-    {
-        machine->SetCurrentDevice(device, portText, doConnect);
-    }
-    void CloseCurrentDevice() { machine->CloseCurrentDevice(); }
-    void SetVerboseConsole(bool on) { machine->SetVerboseConsole(on); }
+    void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect);
+    void CloseCurrentDevice();
+    void SetVerboseConsole(bool on);
     void SetControlPanelDevice(UserDeviceDef* device);
-
-    // Shows or hides every registered dock by the current device's settings.
+    // Every registered dock shown or hidden by the current device's settings.
     void RestorePanelVisibility();
 
 private:
@@ -531,21 +523,13 @@ private:
     std::unique_ptr<MachineSession> machine = std::make_unique<MachineSession>(*machineHost);
 
     // ---- MainWindowDeviceSettings.cpp: the device and machine settings commands.
-public:
-    // The device settings dialog on the current device and protocol, the
-    // custom G-code tab first when asked; true when accepted.
-    bool RunDeviceSettings(QWidget* parent, bool customPage)
-    {
-        return machine->RunDeviceSettings(parent ? parent : this, customPage);
-    }
-
 public slots:
     // What the job-control panel's Devices button does.
     void on_actionDevice_Management_triggered();
 
 private slots:
-    void on_actionDevice_Settings_triggered() { machine->EditDeviceSettings(this); }
-    void on_actionMachine_Settings_triggered() { machine->EditMachineSettings(this); }
+    void on_actionDevice_Settings_triggered();
+    void on_actionMachine_Settings_triggered();
 
     // ---- MainWindowDialogs.cpp: commands that open one dialog.
 public:
@@ -736,18 +720,9 @@ private:
     // ---- Framing a job on the material: the machine session's.
 public:
     // Forwards to the machine session (MachineSession.h says what each does).
-    void MakeFrameSettings(JobSettings& settings, const Point2& position, float startZ) const
-    {
-        machine->MakeFrameSettings(settings, position, startZ);
-    }
-    bool FrameRectangle(const Rect2& rectangle, float value)
-    {
-        return machine->FrameRectangle(rectangle, value);
-    }
-    bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value)
-    {
-        return machine->FrameOutline(points, settings, value);
-    }
+    void MakeFrameSettings(JobSettings& settings, const Point2& position, float startZ) const;
+    bool FrameRectangle(const Rect2& rectangle, float value);
+    bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value);
 
     // ---- MainWindowGCodeList.cpp: the control layout's G-code list, the machine session's panel.
 public:
@@ -833,24 +808,14 @@ private:
     // ---- MainWindowJobHelpers.cpp: services of the window for running jobs.
 public:
     // Forwards to the machine session (MachineSession.h says what each does).
-    bool ComputeFrameHull(ConvexHull& hull, int mode, bool boundsOnly)
-    {
-        return machine->ComputeFrameHull(hull, mode, boundsOnly);
-    }
-    static void AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation)
-    {
-        MachineSession::AdjustBoundsForToolOffset(bounds, operation);
-    }
-
+    bool ComputeFrameHull(ConvexHull& hull, int mode, bool boundsOnly);
+    static void AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation);
     // The control layout is showing.
     bool IsControlMode() const;
-
     // Safe from the stream thread.
     void ResetOverrides();
     bool StopJobFromPanel();
     void FocusMoveDock();
-    // The job panel's stop button; called only while set.
-    std::function<void()> stopJob;
 
     // ---- MainWindowJobs.cpp: the job road, the machine session's JobRoad.
 public:
@@ -1494,22 +1459,9 @@ private:
 
     // ---- MainWindowSlots.cpp: slots that do their own work.
 public:
-    // The job-control panel's commands that the job shortcuts repeat.
-    enum class JobCommand
-    {
-        Start,
-        Send,
-        Frame,
-        RubberBandFrame,
-        Home,
-    };
-
     // A window too tall for its screen gets the default layout with the
     // operations and job docks tabbed, unless they already count as tabbed.
     void on_doWindowSizeCheck();
-
-    // What other parts of the window carry out; unset, the slots do nothing.
-    std::function<void(JobCommand command)> runJobCommand;
 
     std::function<void(const QString& path)> importPreferences;
 
@@ -1517,8 +1469,6 @@ public:
     std::function<bool()> windowTooTall = [this] { return IsWindowTooTall(); };
     std::function<void(bool tabify)> restoreDefaultDockLayout
         = [this](bool tabify) { RestoreDefaultDockLayout(tabify); };
-    // The job panel's pause button; called only while set.
-    std::function<void()> pauseJob;
 
 public slots:
     void on_actionSelect_All_triggered();
@@ -1568,8 +1518,6 @@ public slots:
 
 private:
     void ConnectOwnSlots();
-
-    void RunJobCommandIf(const char* button, bool mustBeEnabled, JobCommand command);
 
     // ---- MainWindowStartupChecks.cpp: the start-up checks (window/StartupChecks.cpp) and their seams.
 public:

@@ -27,7 +27,7 @@ WindowCommandPort::Actions MainWindow::CommandActions()
     // Not quit(): that asks every window to close first, with its questions.
     actions.quitAtOnce = [] { QCoreApplication::exit(0); };
     actions.startCurrentJob = [this] {
-        if (startCurrentJob) startCurrentJob();
+        if (machine->Commands().startCurrentJob) machine->Commands().startCurrentJob();
     };
     return actions;
 }

@@ -82,12 +82,15 @@ void MainWindow::SetupJobControl()
     jobControl = std::make_unique<JobControlLink>(*jobControlHost, *machine, *dock, *ui->actionSave_cut_file);
 
     refreshJobControl = [dock] { dock->RefreshStatus(); };
-    openDeviceSettings = [this](QWidget* parent) { return RunDeviceSettings(parent, true); };
+    openDeviceSettings
+        = [this](QWidget* parent) { return machine->RunDeviceSettings(parent ? parent : this, true); };
     selectedPort = [dock] { return dock->SelectedPort(); };
-    stopJob = [dock] { dock->onPbStopClicked(); };
-    pauseJob = [dock] { dock->onPbPauseClicked(); };
+    JobCommands& commands = machine->Commands();
+    commands.SetPanel(dock);
+    commands.stopJob = [dock] { dock->onPbStopClicked(); };
+    commands.pauseJob = [dock] { dock->onPbPauseClicked(); };
     // The shortcuts of the job commands press what the dock's buttons press.
-    runJobCommand = [dock](JobCommand command) {
+    commands.runJobCommand = [dock](JobCommand command) {
         switch (command) {
         case JobCommand::Start:
             dock->onPbStartClicked();
@@ -107,7 +110,7 @@ void MainWindow::SetupJobControl()
         }
     };
     // The command port's "START" asks what a press of Start asks.
-    startCurrentJob = [dock] { dock->RunStartChecklist(); };
+    commands.startCurrentJob = [dock] { dock->RunStartChecklist(); };
     // The dock's Devices button opens the device list; its preferences
     // import is the window's own command.
     openDeviceManager = [this](QWidget* parent, QString& settingsDevice) {

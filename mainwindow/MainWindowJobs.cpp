@@ -70,7 +70,7 @@ void MainWindow::SetupJobDispatch()
     };
     jobRoadHost = std::make_unique<WindowJobRoadHost>(*this, *ui);
     jobRoad = std::make_unique<JobRoad>(*jobRoadHost, this);
-    startCurrentJob = [this] { RequestJob(JOB_START, nullptr); };
+    machine->Commands().startCurrentJob = [this] { RequestJob(JOB_START, nullptr); };
     requestJob = [this](int mode) { RequestJob(mode, nullptr); };
     SetupJobPreview();
 }

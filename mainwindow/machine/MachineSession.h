@@ -3,6 +3,7 @@
 #include "app/CurrentDeviceOwner.h"
 #include "core/Matrix2.h"
 #include "mainwindow/JobHelpers.h"
+#include "mainwindow/machine/JobCommands.h"
 #include "ui/widgets/settings/SettingsHost.h"
 
 #include <QList>
@@ -150,6 +151,9 @@ public:
     // The macro buttons, rebuilt when a talking protocol starts.
     std::function<void()> refreshMacroButtons;
 
+    // The job shortcuts and what the job panel's buttons do (JobCommands.h).
+    JobCommands& Commands() { return jobCommands; }
+
     // The record a frame is traced with: the job position, the stock origin,
     // the project's job anchors, the mirror flags and the Z start.
     void MakeFrameSettings(JobSettings& settings, const Point2& position, float startZ) const;
@@ -228,6 +232,7 @@ private:
 
     MachineSessionHost& host;
     ProtocolMessageQueue messageQueue;
+    JobCommands jobCommands;
     // The device error whose line number is still to come.
     QString pendingDeviceError;
     bool protocolReady = false;

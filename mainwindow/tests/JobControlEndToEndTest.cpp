@@ -224,8 +224,8 @@ TEST_F(JobControlEndToEnd, CommandPortStartAsksWhatTheStartButtonAsks)
         << fake.Lines().join(" | ").toStdString();
     AddOutline();
     const int before = fake.LineCount();
-    ASSERT_TRUE(window->startCurrentJob);
-    window->startCurrentJob();
+    ASSERT_TRUE(window->Machine().Commands().startCurrentJob);
+    window->Machine().Commands().startCurrentJob();
     // The device's checklist is confirmed first; its default answer is No.
     EXPECT_EQ(answers.titles, QStringList { "Confirm Start" });
     QTest::qWait(300);

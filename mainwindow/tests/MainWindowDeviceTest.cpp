@@ -579,10 +579,10 @@ TEST_F(MainWindowDeviceTest, OverridesResetFromTheStreamThreadReachTheWidgetsOnT
 TEST_F(MainWindowDeviceTest, TheJobPanelsRequestsNeedTheirPanels)
 {
     // The job-control dock installs its Stop; without it there is none.
-    window->stopJob = nullptr;
+    window->Machine().Commands().stopJob = nullptr;
     EXPECT_FALSE(window->StopJobFromPanel());
     int stops = 0;
-    window->stopJob = [&stops] { ++stops; };
+    window->Machine().Commands().stopJob = [&stops] { ++stops; };
     EXPECT_TRUE(window->StopJobFromPanel());
     EXPECT_EQ(stops, 1);
     EXPECT_FALSE(window->IsControlMode());
@@ -943,7 +943,7 @@ TEST_F(MainWindowDeviceSettingsTest, DeviceSettingsNeedADevice)
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].title, "No device selected");
     EXPECT_EQ(answers.requests[0].text, "You cannot change device settings without a device selected");
-    EXPECT_FALSE(window->RunDeviceSettings(window.get(), false));
+    EXPECT_FALSE(window->Machine().RunDeviceSettings(window.get(), false));
 }
 
 TEST_F(MainWindowDeviceSettingsTest, TheCommandsOpenTheirDialogsOnTheCurrentDevice)
@@ -1115,11 +1115,11 @@ protected:
 TEST_F(MainWindowJobsTest, StartInTheWindowBuildsAndStreamsTheJobWithTheTickHeld)
 {
     AddOutline("Outline", 20, 20);
-    ASSERT_TRUE(window->startCurrentJob);
+    ASSERT_TRUE(window->Machine().Commands().startCurrentJob);
     bool tickHeld = false;
     protocol.onGenerate = [&] { tickHeld = window->TickSuspended(); };
     protocol.output = "(Outline @ 1)\nG1 X20 Y20\n";
-    window->startCurrentJob();
+    window->Machine().Commands().startCurrentJob();
     ASSERT_EQ(protocol.sent.size(), 1)
         << (answers.requests.isEmpty() ? "" : qPrintable(answers.requests[0].text));
     EXPECT_EQ(protocol.sent[0].gcode, protocol.output);
@@ -1184,7 +1184,7 @@ TEST_F(MainWindowJobsTest, TheGCodeViewFillsTheListAndJumpsToAnOperation)
     // Start while the list shows the job: the buffer goes out as it is.
     const int generated = protocol.generateCalls;
     protocol.output = "other\n";
-    window->startCurrentJob();
+    window->Machine().Commands().startCurrentJob();
     EXPECT_EQ(protocol.generateCalls, generated);
     ASSERT_EQ(protocol.sent.size(), 1);
     EXPECT_EQ(protocol.sent[0].gcode, QByteArray("G90\n(Outline @ 1)\nG1 X20\n(Outline @ 2)\nG1 X60\n"));
@@ -1201,7 +1201,7 @@ TEST_F(MainWindowJobsTest, NothingToOutputIsAWarningBox)
     // Zeroed and probed: the start checklist asks nothing.
     theApp.toolModel.state().SetFlagA(true);
     theApp.toolModel.state().SetFlagB(true);
-    window->startCurrentJob();
+    window->Machine().Commands().startCurrentJob();
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].icon, AlertIcon::Warning);
     EXPECT_EQ(answers.requests[0].title, QString("Nothing to Output"));
