@@ -3,8 +3,6 @@
 #include "editor/ToolMode.h"
 #include "mainwindow/MainWindowBundleHost.h"
 #include "mainwindow/SupportCommands.h"
-#include "mainwindow/machine/JobControlLink.h"
-#include "mainwindow/machine/JobRoad.h"
 
 #include "ui_MainWindow.h"
 
@@ -245,10 +243,10 @@ MainWindow::MainWindow(QWidget* parent)
     ui->tbArrangeLong->hide();
 
     BuildDocks();
-    SetupJobDispatch();
+    machineHost->BuildJobRoad();
     InstallDesignViewTools();
     InstallAssistants();
-    SetupJobControl();
+    machineHost->BuildJobControl();
     BuildWindowMenu();
     CreateRecentMenus();
     UpdateRecentMenus();
@@ -531,7 +529,7 @@ void MainWindow::BuildDocks()
         m_pagesPanel->show();
         m_pagesPanel->raise();
     });
-    InstallMachineDocks();
+    machineHost->BuildMachineDocks();
     // One tab group beside the operations list, the job control under it: a
     // column of separate panels would be taller than most screens.
     for (const char* key : { "DockState_LayersPanel", "DockState_Move", "DockState_Console",
@@ -751,7 +749,7 @@ MainWindow::~MainWindow()
     UnregisterFontDialogs();
     refreshTextOptions = nullptr;
     // No command may reach the window while it comes apart.
-    commandPorts.Close();
+    machine->CommandPort().Close();
     if (m_webTools) m_webTools->rebuildMenu = nullptr;
     ReleaseDeviceServices();
     CutBuilder::makeDepthMapBitmap = nullptr;

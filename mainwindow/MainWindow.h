@@ -10,15 +10,12 @@
 #include "mainwindow/ActionRegistry.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/ImportExportRules.h"
-#include "mainwindow/JobHelpers.h"
 #include "mainwindow/SelectionEditRules.h"
 #include "mainwindow/SupportCommands.h"
-#include "mainwindow/WindowCommandPort.h"
-#include "mainwindow/WindowRestServers.h"
 #include "mainwindow/design/DesignCommands.h"
 #include "mainwindow/document/DocumentSession.h"
-#include "mainwindow/machine/GCodeListPanel.h"
 #include "mainwindow/machine/MachineSession.h"
+#include "mainwindow/machine/WindowMachineHost.h"
 #include "mainwindow/window/ContextHelp.h"
 #include "mainwindow/window/HelpHosts.h"
 #include "mainwindow/window/ModelessTools.h"
@@ -57,12 +54,8 @@ class DockOptionsPanel;
 class EditWindow;
 class FoldedButton;
 class FullNestTestSession;
-class JobControlLink;
-class JobControlLinkHost;
 class JobControlWidget;
 class JobDispatcher;
-class JobRoad;
-class JobRoadHost;
 struct JobSink;
 struct JobRequest;
 struct JobSettings;
@@ -442,23 +435,16 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
 
-    // ---- MainWindowCommandPort.cpp: the local command port.
+    // ---- MainWindowCommandPort.cpp: the local command port (the machine session's WindowCommandPort).
 public:
     // Binds the command port and schedules the first-show work. The program
     // calls it right after construction; windows of tests run without both.
     void StartProgramServices();
-
-    // The loopback port other programs and a second start send commands to;
-    // false when another process holds it.
     bool OpenCommandPort(quint16 port);
-    LocalCommandPort* commandPort() const { return commandPorts.Port(); }
+    LocalCommandPort* commandPort() const;
 
 public slots:
     void readCommandData();
-
-private:
-    WindowCommandPort::Actions CommandActions();
-    WindowCommandPort commandPorts { CommandActions(), this };
 
     // ---- MainWindowContextHelp.cpp: F1 context help.
 public:
@@ -495,36 +481,23 @@ public slots:
     void on_actionInvert_Selection_triggered();
     void on_ewEdit_customContextMenuRequested(const QPoint& position);
 
-    // ---- MainWindowDevice.cpp: the window's side of the machine session.
+    // ---- The machine session; the window's side of it is machine/WindowMachineHost.cpp, and the
+    // machine slots forward to it in MainWindowMachineForwards.cpp.
 public:
     MachineSession& Machine() const { return *machine; }
-
-    // Forwards to the machine session (MachineSession.h says what each does).
     void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect);
     void CloseCurrentDevice();
     void SetVerboseConsole(bool on);
     void SetControlPanelDevice(UserDeviceDef* device);
-    // Every registered dock shown or hidden by the current device's settings.
     void RestorePanelVisibility();
 
 private:
     friend class WindowMachineHost;
-    static std::unique_ptr<MachineSessionHost> MakeMachineHost(MainWindow& window);
-    void ShapeForDevice(UserDeviceDef* device, Protocol* protocol, const QJsonObject& settings);
-    void ShowNoDevice();
-    void UpdateControlPanelForDevice(UserDeviceDef* device);
-    void FinishDeviceSwitch(UserDeviceDef* device);
-    void ApplyVendorMenu(const QJsonObject& deviceSettings, const UserDeviceDef* device);
-    QDockWidget* RegisteredDock(const char* key) const;
-
-    // The window's side of the machine session, and the session; the
-    // session goes first.
-    std::unique_ptr<MachineSessionHost> machineHost = MakeMachineHost(*this);
-    std::unique_ptr<MachineSession> machine = std::make_unique<MachineSession>(*machineHost);
+    std::unique_ptr<WindowMachineHost> machineHost = std::make_unique<WindowMachineHost>(*this);
+    std::unique_ptr<MachineSession> machine = machineHost->MakeSession();
 
     // ---- MainWindowDeviceSettings.cpp: the device and machine settings commands.
 public slots:
-    // What the job-control panel's Devices button does.
     void on_actionDevice_Management_triggered();
 
 private slots:
@@ -719,18 +692,16 @@ private:
 
     // ---- Framing a job on the material: the machine session's.
 public:
-    // Forwards to the machine session (MachineSession.h says what each does).
     void MakeFrameSettings(JobSettings& settings, const Point2& position, float startZ) const;
     bool FrameRectangle(const Rect2& rectangle, float value);
     bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value);
 
     // ---- MainWindowGCodeList.cpp: the control layout's G-code list, the machine session's panel.
 public:
-    void PromptFindInGCode() { gcodeList->PromptFind(); }
-    void FindNextInGCode() { gcodeList->FindNext(); }
-    void FindPreviousInGCode() { gcodeList->FindPrevious(); }
-    void FindInGCode(bool forward) { gcodeList->Find(forward); }
-
+    void PromptFindInGCode();
+    void FindNextInGCode();
+    void FindPreviousInGCode();
+    void FindInGCode(bool forward);
     // Follows the current row of the G-code list's model; again after every new model.
     void ConnectGCodeListSelection();
 
@@ -738,8 +709,7 @@ public slots:
     void ListOperation_LineChanged(const QModelIndex& current, const QModelIndex& previous);
 
 private:
-    void BuildGCodeListFind() { gcodeList->AddFindActions(); }
-    std::unique_ptr<GCodeListPanel> gcodeList;
+    void BuildGCodeListFind();
 
     // ---- MainWindowHelpers.cpp: wiring of the window helpers.
 public:
@@ -781,33 +751,21 @@ public:
 private slots:
     void on_actionImport_triggered() { documents->Importer().Import(); }
 
-    // ---- MainWindowJobControl.cpp: the job-control dock, linked by the machine session's JobControlLink.
+    // ---- The job-control dock, linked by the machine session's JobControlLink.
 public:
     JobControlWidget* jobControlDock() const;
-
-    // Forwards to the link (JobControlLink.h says what each does).
     void UpdateStartButton();
     void SelectStartupDevice();
 
-    // Dialogs of other panels the dock opens; unset, nothing opens. The
-    // device manager names the device whose settings the user asked for.
-    std::function<bool(QWidget* parent, QString& settingsDevice)> openDeviceManager;
-    std::function<bool(QWidget* parent)> openDeviceSettings;
+    // Dialogs of other panels the dock opens; unset, nothing opens.
     std::function<void(QWidget* parent)> openOperationsExport;
     std::function<void(QWidget* parent)> openCompanionSendWizard;
-    std::function<void()> foldConsoleNotice;
-    // The tick: the console's alarm banner follows the controller's state.
-    std::function<void()> followConsoleAlarm;
 
 private:
-    void SetupJobControl();
     bool RouteJobControlEvent(QEvent* event);
-    std::unique_ptr<JobControlLinkHost> jobControlHost;
-    std::unique_ptr<JobControlLink> jobControl;
 
     // ---- MainWindowJobHelpers.cpp: services of the window for running jobs.
 public:
-    // Forwards to the machine session (MachineSession.h says what each does).
     bool ComputeFrameHull(ConvexHull& hull, int mode, bool boundsOnly);
     static void AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation);
     // The control layout is showing.
@@ -817,7 +775,7 @@ public:
     bool StopJobFromPanel();
     void FocusMoveDock();
 
-    // ---- MainWindowJobs.cpp: the job road, the machine session's JobRoad.
+    // ---- The job road, the machine session's JobRoad.
 public:
     bool RequestJob(int mode, CutBuilder* builder);
     bool RunJob(JobRequest* request, CutBuilder* builder);
@@ -825,18 +783,9 @@ public:
         CutBuilder* builder);
     void RunGCodeFile(QWidget* parent);
     void AppendJobLog(const QString& sentFile);
-
     // The preview, the simulation view and the operations list install
     // their parts of the road in its hooks.
     JobDispatcher* Jobs() const;
-
-    // The job's G-code in the control layout's list.
-    void ShowGCodeView();
-
-private:
-    void SetupJobDispatch();
-    std::unique_ptr<JobRoadHost> jobRoadHost;
-    std::unique_ptr<JobRoad> jobRoad;
 
     // ---- MainWindowKeyboard.cpp: the keyboard filter and the display state.
 public:
@@ -917,23 +866,16 @@ public:
 public slots:
     void on_actionReset_to_Default_Layout_triggered();
 
-    // ---- MainWindowMachineDocks.cpp: the console, the macros dock and the machine-side dialogs.
+    // ---- MainWindowMachineDocks.cpp: the machine-side dialogs.
 public slots:
     void on_actionCenter_Finder_triggered();
 
-private:
-    void InstallMachineDocks();
-
-    // ---- MainWindowMessageQueue.cpp: the protocol's messages.
+    // ---- The protocol's messages, queued by the machine session for the tick.
 public:
     // Any thread: queues one message for the next tick.
     void OnProtocolMessage(qint32 code, const QString& text);
 
-    // What the protocol posts its messages to.
-    ProtocolMsgCallback* MessageCallback() { return machine->MessageCallback(); }
-
 private:
-    // The machine session's queue, drained by the tick.
     ProtocolMessageQueue& messageQueue = machine->Messages();
 
     // ---- MainWindowMnemonics.cpp: menu mnemonics.
@@ -1195,16 +1137,9 @@ public slots:
 private:
     QString SystemLanguageCode() const;
 
-    // ---- MainWindowPreview.cpp: the job views.
-public:
-    // The job preview dialog and the control layout's job view. The preview
-    // runs modally through runPreviewDialog; tests replace it.
-    void SetupJobPreview();
-
-    // Entering control mode lists the job in the G-code view; leaving stops the view.
+    // ---- The job views (machine/WindowMachineHost.cpp).
+private:
     void ControlModeJobView(bool entering);
-    std::function<void(PreviewDialog& dialog)> runPreviewDialog;
-    StaticSimulationWidget* staticSimulation = nullptr;
 
     // ---- MainWindowPreviewTools.cpp: the design view's job checks.
 public:
@@ -1322,30 +1257,16 @@ public slots:
     void on_actionPDF_Documentation_Link_triggered();
     void on_actionSupport_Forum_triggered();
 
-    // ---- MainWindowRest.cpp: the local REST servers and commands.
-public:
-    // Asks for the network firewall rule once a run after the settings
-    // window closed, while the application API runs; the API installs it.
-    std::function<void()> checkFirewallPrompt;
-
+    // ---- The local REST servers, the machine session's WindowRestServers.
 public slots:
-    // Creates the bridge and the three managers (kept in theApp, owned by
-    // the window) and starts the application API and the device's API.
+    // The bridge and the three managers (kept in theApp, owned by the
+    // session), then the application API and the device's API.
     void SetupRest();
     void restImportFile(
-        const QString& filePath, bool groupShapes, const ToolPosition& position, const QString& origin)
-    {
-        restServers.ImportFile(filePath, groupShapes, position, origin);
-    }
-    void restOpenFile(const QString& filePath) { restServers.OpenFile(filePath); }
-    void restStartJob() { restServers.StartJob(); }
-    void pendantRepairFirewall() { restServers.RepairFirewall(); }
-
-private:
-    void RestartRestForDevice() { restServers.RestartForDevice(); }
-    void RestartRestForNetworkAccess() { restServers.RestartForNetworkAccess(); }
-    WindowRestServers::Actions RestActions();
-    WindowRestServers restServers { RestActions(), this };
+        const QString& filePath, bool groupShapes, const ToolPosition& position, const QString& origin);
+    void restOpenFile(const QString& filePath);
+    void restStartJob();
+    void pendantRepairFirewall();
 
     // ---- MainWindowSelectionEdits.cpp: the numeric toolbar's edits and the edit dialogs.
 public:
@@ -1585,25 +1506,9 @@ public:
     int ToolIdleTimeoutMs() const { return toolIdleTimeoutMs; }
     bool TickSuspended() const { return tickSuspended; }
 
-    // GUI thread: the machine session shows the queued messages (MachineSession.h says how).
-    void DrainProtocolMessages() { machine->DrainMessages(); }
-
     // Set while a job is generated or a long shape operation spins the event
     // loop: every timer event is ignored meanwhile.
     void SetLongOperation(bool on) { tickSuspended = on; }
-
-    // The console's lines; called only while set.
-    std::function<void(const QString& line, int code)> consoleLine;
-
-    // Set with the docks they reach, when the window is built; a test may
-    // put a recorder in their place. The job panel refreshes its buttons
-    // from the protocol; the console shows and raises its dock, shows its
-    // error banner (alarm style when alarm); the command port of a second
-    // start is polled on every tick.
-    std::function<void()> refreshJobControl;
-    std::function<void()> showConsole;
-    std::function<void(const QString& headline, const QString& detail, bool alarm)> showDeviceError;
-    std::function<void()> commandPortPoll = [this] { readCommandData(); };
 
 protected:
     void timerEvent(QTimerEvent* event) override;

@@ -1,5 +1,6 @@
-// The G-code list of the control layout: the window follows its current line;
-// the rest is GCodeListPanel's.
+// The G-code list of the control layout: the window follows its current line
+// (its slot forwards in MainWindowMachineForwards.cpp); the rest is
+// GCodeListPanel's.
 
 #include "mainwindow/MainWindow.h"
 
@@ -13,10 +14,4 @@ void MainWindow::ConnectGCodeListSelection()
     if (QItemSelectionModel* rows = ui->listOperations->selectionModel())
         connect(rows, &QItemSelectionModel::currentChanged, this, &MainWindow::ListOperation_LineChanged,
             Qt::UniqueConnection);
-}
-
-void MainWindow::ListOperation_LineChanged(const QModelIndex& current, const QModelIndex& previous)
-{
-    Q_UNUSED(previous);
-    gcodeList->FollowLine(current);
 }

@@ -2,6 +2,14 @@
 
 #include "mainwindow/MainWindow.h"
 
+#include "ui_MainWindow.h"
+
+#include "machine/JobDispatcher.h"
+#include "machine/widgets/JobControlWidget.h"
+#include "mainwindow/machine/GCodeListPanel.h"
+#include "mainwindow/machine/JobControlLink.h"
+#include "mainwindow/machine/JobRoad.h"
+
 void MainWindow::on_actionJog_Laser_Left_triggered()
 {
     JobCommands::Jog(-1, 0);
@@ -98,4 +106,129 @@ bool MainWindow::ComputeFrameHull(ConvexHull& hull, int mode, bool boundsOnly)
 void MainWindow::AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation)
 {
     MachineSession::AdjustBoundsForToolOffset(bounds, operation);
+}
+void MainWindow::RestorePanelVisibility()
+{
+    machineHost->RestorePanelVisibility();
+}
+void MainWindow::SetControlPanelDevice(UserDeviceDef* device)
+{
+    machineHost->SetControlPanelDevice(device);
+}
+void MainWindow::on_actionDevice_Management_triggered()
+{
+    machine->JobControl().Dock().onPbDevicesClicked();
+}
+
+// ---- The command port and the REST servers.
+
+bool MainWindow::OpenCommandPort(quint16 port)
+{
+    return machine->CommandPort().Open(port);
+}
+LocalCommandPort* MainWindow::commandPort() const
+{
+    return machine->CommandPort().Port();
+}
+void MainWindow::readCommandData()
+{
+    machine->CommandPort().ReadPending();
+}
+void MainWindow::SetupRest()
+{
+    machineHost->SetupRest();
+}
+void MainWindow::restImportFile(
+    const QString& filePath, bool groupShapes, const ToolPosition& position, const QString& origin)
+{
+    machine->Rest().ImportFile(filePath, groupShapes, position, origin);
+}
+void MainWindow::restOpenFile(const QString& filePath)
+{
+    machine->Rest().OpenFile(filePath);
+}
+void MainWindow::restStartJob()
+{
+    machine->Rest().StartJob();
+}
+void MainWindow::pendantRepairFirewall()
+{
+    machine->Rest().RepairFirewall();
+}
+
+// ---- The G-code list, the job road and the job-control dock.
+
+void MainWindow::PromptFindInGCode()
+{
+    machine->GCodeList().PromptFind();
+}
+void MainWindow::FindNextInGCode()
+{
+    machine->GCodeList().FindNext();
+}
+void MainWindow::FindPreviousInGCode()
+{
+    machine->GCodeList().FindPrevious();
+}
+void MainWindow::FindInGCode(bool forward)
+{
+    machine->GCodeList().Find(forward);
+}
+void MainWindow::BuildGCodeListFind()
+{
+    machine->GCodeList().AddFindActions();
+}
+void MainWindow::ListOperation_LineChanged(const QModelIndex& current, const QModelIndex&)
+{
+    machine->GCodeList().FollowLine(current);
+}
+bool MainWindow::RequestJob(int mode, CutBuilder* builder)
+{
+    return machine->Road().Dispatcher().RequestJob(mode, builder);
+}
+bool MainWindow::RunJob(JobRequest* request, CutBuilder* builder)
+{
+    return machine->Road().Dispatcher().RunJob(request, builder);
+}
+bool MainWindow::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request,
+    int originKind, CutBuilder* builder)
+{
+    return machine->Road().Dispatcher().GenerateJob(shapes, bounds, request, originKind, builder);
+}
+JobDispatcher* MainWindow::Jobs() const
+{
+    return &machine->Road().Dispatcher();
+}
+void MainWindow::RunGCodeFile(QWidget* parent)
+{
+    machine->Road().Dispatcher().RunGCodeFile(parent ? parent : this);
+}
+void MainWindow::AppendJobLog(const QString& sentFile)
+{
+    machine->Road().Dispatcher().AppendJobLog(sentFile);
+}
+void MainWindow::ControlModeJobView(bool entering)
+{
+    machineHost->ControlModeJobView(entering);
+}
+JobControlWidget* MainWindow::jobControlDock() const
+{
+    return ui->dwBottom;
+}
+void MainWindow::UpdateStartButton()
+{
+    machine->JobControl().UpdateStartButton();
+}
+void MainWindow::SelectStartupDevice()
+{
+    machine->JobControl().SelectStartupDevice();
+}
+bool MainWindow::RouteJobControlEvent(QEvent* event)
+{
+    return machine->JobControl().RouteEvent(event);
+}
+void MainWindow::OnProtocolMessage(qint32 code, const QString& text)
+{
+    // Called from the stream thread too: nothing here may touch a widget.
+    machine->Messages().Post(code, text);
 }

@@ -43,7 +43,7 @@ void MainWindow::ShowSettingsDialog()
         dialog.setStyleSheet(styleSheet());
         dialog.exec();
     }
-    if (theApp.appApiManager && checkFirewallPrompt) checkFirewallPrompt();
+    if (theApp.appApiManager && machine->Rest().checkFirewallPrompt) machine->Rest().checkFirewallPrompt();
     theApp.designUnits.SetType(prefs.units);
 
     const float newFontSize = fontValue();

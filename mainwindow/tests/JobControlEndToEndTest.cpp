@@ -102,7 +102,7 @@ protected:
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < ms) {
-            if (window->refreshJobControl) window->refreshJobControl();
+            if (window->Machine().refreshJobControl) window->Machine().refreshJobControl();
             if (condition()) return true;
             QTest::qWait(20);
         }

@@ -380,7 +380,7 @@ TEST_F(MainWindowDeviceTest, OpeningAProjectSelectsTheDeviceItWasMadeFor)
         EXPECT_TRUE(project()->Save(path, 1, savedFor));
         project()->modified = false;
         EXPECT_TRUE(window->LoadProject(path, false, false));
-        window->DrainProtocolMessages();
+        window->Machine().DrainMessages();
         if (!window->StatusLabel()->text().isEmpty()) lines << window->StatusLabel()->text();
     };
 
@@ -529,15 +529,15 @@ TEST_F(MainWindowDeviceTest, TheVendorMenuFollowsTheDevicesVendorInfo)
 TEST_F(MainWindowDeviceTest, QueuedMessagesReachTheStatusLabelAndTheConsoleOnTheTick)
 {
     QStringList lines;
-    window->consoleLine = [&lines](const QString& line, int) { lines << line; };
+    window->Machine().consoleLine = [&lines](const QString& line, int) { lines << line; };
     window->OnProtocolMessage(-1, QStringLiteral("Ready \r\n"));
     window->OnProtocolMessage(0, QStringLiteral("console only\n"));
     window->OnProtocolMessage(0, QStringLiteral(" \t \n"));
     EXPECT_TRUE(lines.isEmpty());
-    window->DrainProtocolMessages();
+    window->Machine().DrainMessages();
     EXPECT_EQ(lines, (QStringList { "Ready", "console only", "" }));
     EXPECT_EQ(window->StatusLabel()->text(), "Ready");
-    window->DrainProtocolMessages();
+    window->Machine().DrainMessages();
     EXPECT_EQ(lines.size(), 3);
 
     // The protocol posts through its callback; a device that may not talk
@@ -546,7 +546,7 @@ TEST_F(MainWindowDeviceTest, QueuedMessagesReachTheStatusLabelAndTheConsoleOnThe
     Select(device);
     ASSERT_NE(theApp.protocol->msgCallback, nullptr);
     theApp.protocol->msgCallback->PostMessage(0, QStringLiteral("from the device\r\n"));
-    window->DrainProtocolMessages();
+    window->Machine().DrainMessages();
     EXPECT_EQ(lines.last(), "from the device");
 
     // From another thread, and shown by the window's own tick.
@@ -959,10 +959,10 @@ TEST_F(MainWindowDeviceSettingsTest, TheCommandsOpenTheirDialogsOnTheCurrentDevi
     EXPECT_TRUE(answers.requests.isEmpty());
 
     // The job panel asks through its hook, which is set.
-    ASSERT_TRUE(bool(window->openDeviceSettings));
+    ASSERT_TRUE(bool(window->Machine().openDeviceSettings));
     title.clear();
     CloseNextModal([&title](QWidget* modal) { title = modal->windowTitle(); });
-    EXPECT_FALSE(window->openDeviceSettings(window.get()));
+    EXPECT_FALSE(window->Machine().openDeviceSettings(window.get()));
     EXPECT_EQ(title, "Device settings for Bench");
 
     bool machine = false;
@@ -990,7 +990,7 @@ TEST(MainWindowDevices, TheDevicesButtonAndTheMenuEntryOpenTheDeviceList)
     {
         auto window = std::make_unique<MainWindow>();
         window->show();
-        ASSERT_TRUE(window->openDeviceManager);
+        ASSERT_TRUE(window->Machine().openDeviceManager);
         auto* button = window->findChild<QPushButton*>(QStringLiteral("pbDevices"));
         ASSERT_NE(button, nullptr);
         auto* entry = window->findChild<QAction*>(QStringLiteral("actionDevice_Management"));
@@ -1258,7 +1258,7 @@ TEST_F(MainWindowPreviewTest, PreviewModeOpensTheDialogOverTheBuiltJob)
 {
     AddOutline("Outline", 20, 20);
     int opened = 0;
-    window->runPreviewDialog = [&](PreviewDialog& dialog) {
+    window->Machine().runPreviewDialog = [&](PreviewDialog& dialog) {
         ++opened;
         EXPECT_EQ(dialog.parentWidget(), window.get());
         EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::Window));
@@ -1498,7 +1498,7 @@ protected:
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < ms) {
-            if (window->refreshJobControl) window->refreshJobControl();
+            if (window->Machine().refreshJobControl) window->Machine().refreshJobControl();
             if (condition()) return true;
             QTest::qWait(20);
         }
@@ -1540,10 +1540,10 @@ protected:
     float PreviewTotal()
     {
         float total = -1.0f;
-        window->runPreviewDialog
+        window->Machine().runPreviewDialog
             = [&total](PreviewDialog& dialog) { total = dialog.simulation()->totalTime; };
         EXPECT_TRUE(window->RequestJob(JOB_PREVIEW, nullptr));
-        window->runPreviewDialog = nullptr;
+        window->Machine().runPreviewDialog = nullptr;
         return total;
     }
 

@@ -75,13 +75,14 @@ protected:
         SetMessageBoxResponder(&answers);
         window = std::make_unique<MainWindow>();
         protocol = new TickProtocol;
-        protocol->msgCallback = window->MessageCallback();
+        protocol->msgCallback = window->Machine().MessageCallback();
         theApp.protocol = protocol;
-        window->consoleLine = [this](const QString& line, int) { console << line; };
-        window->showConsole = [this] { ++consoleRaised; };
-        window->showDeviceError = [this](const QString& headline, const QString& detail, bool alarm) {
-            banners << Banner { headline, detail, alarm };
-        };
+        window->Machine().consoleLine = [this](const QString& line, int) { console << line; };
+        window->Machine().showConsole = [this] { ++consoleRaised; };
+        window->Machine().showDeviceError
+            = [this](const QString& headline, const QString& detail, bool alarm) {
+                  banners << Banner { headline, detail, alarm };
+              };
         window->openDoc = [this](const QString& key) { docs << key; };
         window->alarm2Help = [this] { ++alarm2Helps; };
         LastDeviceAlarm.clear();
@@ -162,7 +163,7 @@ TEST_F(MainWindowTickTest, ConnectionLostQueuesItsHelpUnlessTurnedOff)
 TEST_F(MainWindowTickTest, WithoutProtocolMessagesWaitButTheCommandPortIsPolled)
 {
     int polls = 0;
-    window->commandPortPoll = [&polls] { ++polls; };
+    window->Machine().commandPortPoll = [&polls] { ++polls; };
     theApp.protocol = nullptr;
     PostFromThread({ { 0, "kept" } });
     RunTicks();
@@ -176,7 +177,7 @@ TEST_F(MainWindowTickTest, WithoutProtocolMessagesWaitButTheCommandPortIsPolled)
 TEST_F(MainWindowTickTest, DuringALongOperationNothingIsServiced)
 {
     int polls = 0;
-    window->commandPortPoll = [&polls] { ++polls; };
+    window->Machine().commandPortPoll = [&polls] { ++polls; };
     window->SetLongOperation(true);
     PostFromThread({ { 0, "later" } });
     RunTicks();
