@@ -437,8 +437,8 @@ protected:
 
     // ---- MainWindowCommandPort.cpp: the local command port (the machine session's WindowCommandPort).
 public:
-    // Binds the command port and schedules the first-show work. The program
-    // calls it right after construction; windows of tests run without both.
+    // Binds the command port and schedules the first-show work; the program
+    // calls it after construction, windows of tests run without both.
     void StartProgramServices();
     bool OpenCommandPort(quint16 port);
     LocalCommandPort* commandPort() const;
@@ -481,8 +481,8 @@ public slots:
     void on_actionInvert_Selection_triggered();
     void on_ewEdit_customContextMenuRequested(const QPoint& position);
 
-    // ---- The machine session; the window's side of it is machine/WindowMachineHost.cpp, and the
-    // machine slots forward to it in MainWindowMachineForwards.cpp.
+    // ---- The machine session; the window's side of it is machine/WindowMachineHost.cpp, the
+    // forwards are in MainWindowMachineForwards.cpp.
 public:
     MachineSession& Machine() const { return *machine; }
     void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect);
@@ -490,19 +490,21 @@ public:
     void SetVerboseConsole(bool on);
     void SetControlPanelDevice(UserDeviceDef* device);
     void RestorePanelVisibility();
+    // Any thread: queues one message for the next tick.
+    void OnProtocolMessage(qint32 code, const QString& text);
 
-private:
-    friend class WindowMachineHost;
-    std::unique_ptr<WindowMachineHost> machineHost = std::make_unique<WindowMachineHost>(*this);
-    std::unique_ptr<MachineSession> machine = machineHost->MakeSession();
-
-    // ---- MainWindowDeviceSettings.cpp: the device and machine settings commands.
 public slots:
     void on_actionDevice_Management_triggered();
 
 private slots:
     void on_actionDevice_Settings_triggered();
     void on_actionMachine_Settings_triggered();
+
+private:
+    friend class WindowMachineHost;
+    std::unique_ptr<WindowMachineHost> machineHost = std::make_unique<WindowMachineHost>(*this);
+    std::unique_ptr<MachineSession> machine = machineHost->MakeSession();
+    ProtocolMessageQueue& messageQueue = machine->Messages();
 
     // ---- MainWindowDialogs.cpp: commands that open one dialog.
 public:
@@ -690,12 +692,6 @@ private:
     // The preferences named an SHX font folder that does not exist.
     bool shxFolderMissing = false;
 
-    // ---- Framing a job on the material: the machine session's.
-public:
-    void MakeFrameSettings(JobSettings& settings, const Point2& position, float startZ) const;
-    bool FrameRectangle(const Rect2& rectangle, float value);
-    bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value);
-
     // ---- MainWindowGCodeList.cpp: the control layout's G-code list, the machine session's panel.
 public:
     void PromptFindInGCode();
@@ -756,16 +752,18 @@ public:
     JobControlWidget* jobControlDock() const;
     void UpdateStartButton();
     void SelectStartupDevice();
-
-    // Dialogs of other panels the dock opens; unset, nothing opens.
+    // The operations list's dialogs the dock opens; unset, nothing opens.
     std::function<void(QWidget* parent)> openOperationsExport;
     std::function<void(QWidget* parent)> openCompanionSendWizard;
 
 private:
     bool RouteJobControlEvent(QEvent* event);
 
-    // ---- MainWindowJobHelpers.cpp: services of the window for running jobs.
+    // ---- MainWindowJobHelpers.cpp: services of the window for running jobs, and framing.
 public:
+    void MakeFrameSettings(JobSettings& settings, const Point2& position, float startZ) const;
+    bool FrameRectangle(const Rect2& rectangle, float value);
+    bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value);
     bool ComputeFrameHull(ConvexHull& hull, int mode, bool boundsOnly);
     static void AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation);
     // The control layout is showing.
@@ -775,7 +773,8 @@ public:
     bool StopJobFromPanel();
     void FocusMoveDock();
 
-    // ---- The job road, the machine session's JobRoad.
+    // ---- The job road, the machine session's JobRoad; its hooks take the preview, the
+    // simulation view and the operations list's parts.
 public:
     bool RequestJob(int mode, CutBuilder* builder);
     bool RunJob(JobRequest* request, CutBuilder* builder);
@@ -783,9 +782,11 @@ public:
         CutBuilder* builder);
     void RunGCodeFile(QWidget* parent);
     void AppendJobLog(const QString& sentFile);
-    // The preview, the simulation view and the operations list install
-    // their parts of the road in its hooks.
     JobDispatcher* Jobs() const;
+
+private:
+    // Entering control mode lists the job in the G-code view; leaving stops the view.
+    void ControlModeJobView(bool entering);
 
     // ---- MainWindowKeyboard.cpp: the keyboard filter and the display state.
 public:
@@ -869,14 +870,6 @@ public slots:
     // ---- MainWindowMachineDocks.cpp: the machine-side dialogs.
 public slots:
     void on_actionCenter_Finder_triggered();
-
-    // ---- The protocol's messages, queued by the machine session for the tick.
-public:
-    // Any thread: queues one message for the next tick.
-    void OnProtocolMessage(qint32 code, const QString& text);
-
-private:
-    ProtocolMessageQueue& messageQueue = machine->Messages();
 
     // ---- MainWindowMnemonics.cpp: menu mnemonics.
 public:
@@ -1137,31 +1130,21 @@ public slots:
 private:
     QString SystemLanguageCode() const;
 
-    // ---- The job views (machine/WindowMachineHost.cpp).
-private:
-    void ControlModeJobView(bool entering);
-
     // ---- MainWindowPreviewTools.cpp: the design view's job checks.
 public:
-    // What the operations list's "View Paths", "Troubleshooter" and
-    // "Add Tabs" run: the toolpath preview (mode 37), the troubleshooter
-    // (mode 28) and the tab wizard on the selection.
+    // The operations list's "View Paths", "Troubleshooter" and "Add Tabs".
     void StartToolpathPreview();
     void StartTroubleshooter();
     void StartTabWizard();
-
     // ToolMainWindow: the operations list's selected operation, and the
     // progress dialog and questions of the preview tool's build.
     CutSetting* SelectedOperation() const;
     CutBuildReporter* BuildReporter();
-
-    // The operation selected in the operations list, asked without requiring
-    // the list's focus; the list installs it. Unset, the preview shows none.
+    // Asked without requiring the list's focus; unset, the preview shows none.
     std::function<CutSetting*()> selectedOperation;
 
 private:
     void InstallDesignViewTools();
-
     // Escape while the toolpath preview is the tool, enabled only then.
     QShortcut* leavePreviewShortcut = nullptr;
     std::shared_ptr<CutBuildReporter> m_toolBuildReporter;
@@ -1215,15 +1198,12 @@ private:
     // was reported (the link may be gone when the help asks).
     QString lostLinkName;
 
-    // ---- MainWindowReadouts.cpp: toolbar read-outs.
+    // ---- MainWindowReadouts.cpp: toolbar read-outs; the computations are in ToolbarReadouts.h.
 public:
-    // The application events call these; the computations are in ToolbarReadouts.h.
     void UpdateUndoRedoTexts();
     void UpdateShortcutToolTips();
-
     // The text defaults and docking options of the preferences into the toolbars.
     void SyncToolbarOptions();
-
     // The design units on the unit switch and the unit-aware toolbar fields.
     void SyncUnitControls();
     DockOptionsPanel* DockOptions() const { return m_dockOptions; }
@@ -1234,12 +1214,9 @@ private slots:
 
 private:
     void BuildDockOptionsPanel();
-
     // The position fields at the origin selector's anchor of the bounds.
     void ShowSelectionPosition(const Rect2& bounds);
-
-    // The fields of a project without a selection: nothing of the shapes
-    // of a project that is gone.
+    // Without a selection: nothing of the shapes of a project that is gone.
     void ClearSelectionReadouts();
     DockOptionsPanel* m_dockOptions = nullptr;
 

@@ -544,6 +544,36 @@ TEST_F(MachineMessagesTest, TheTickUpdatesTheControlPanelThenDrainsTheMessages)
     EXPECT_EQ(host.statusText, "Hold");
 }
 
+// The window's tick: the job panel and the console's lock follow on every
+// tick, and the command port is polled, also without a protocol (a second
+// start's files open on a fresh install); only the messages wait for one.
+TEST_F(MachineMessagesTest, TheWindowTickRefreshesThePanelsAndPollsThePortWithOrWithoutAProtocol)
+{
+    // Without the window's parts (no command port, no hooks) only the messages are shown.
+    session->MessageCallback()->PostMessage(-1, QStringLiteral("Ready"));
+    session->WindowTick(nullptr);
+    EXPECT_EQ(host.statusText, "Ready");
+
+    QStringList order;
+    session->refreshJobControl = [&order] { order << "panel"; };
+    session->followConsoleAlarm = [&order] { order << "alarm"; };
+    session->commandPortPoll = [&order] { order << "port"; };
+    session->MessageCallback()->PostMessage(-1, QStringLiteral("Idle"));
+    session->WindowTick(nullptr);
+    EXPECT_EQ(order, (QStringList { "panel", "alarm", "port" }));
+    EXPECT_EQ(host.statusText, "Idle");
+
+    order.clear();
+    theApp.protocol = nullptr;
+    session->MessageCallback()->PostMessage(-1, QStringLiteral("Run"));
+    session->WindowTick(nullptr);
+    EXPECT_EQ(order, (QStringList { "panel", "alarm", "port" }));
+    EXPECT_EQ(host.statusText, "Idle") << "the message waits for a protocol";
+    theApp.protocol = &protocol;
+    session->WindowTick(nullptr);
+    EXPECT_EQ(host.statusText, "Run");
+}
+
 TEST_F(MachineMessagesTest, StatusTextsGoToTheStatusLineAndTheConsole)
 {
     Deliver({ { -1, "Idle  \r\n" } });
