@@ -1,8 +1,8 @@
 #include "mainwindow/MainWindow.h"
 #include "core/StartupTables.h"
 #include "editor/ToolMode.h"
-#include "mainwindow/MainWindowBundleHost.h"
 #include "mainwindow/SupportCommands.h"
+#include "mainwindow/machine/MainWindowBundleHost.h"
 
 #include "ui_MainWindow.h"
 
@@ -244,7 +244,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     BuildDocks();
     machineHost->BuildJobRoad();
-    InstallDesignViewTools();
+    machineHost->BuildPreviewTools();
     InstallAssistants();
     machineHost->BuildJobControl();
     BuildWindowMenu();

@@ -1130,7 +1130,7 @@ public slots:
 private:
     QString SystemLanguageCode() const;
 
-    // ---- MainWindowPreviewTools.cpp: the design view's job checks.
+    // ---- The design view's job checks (machine/WindowMachineHost.cpp).
 public:
     // The operations list's "View Paths", "Troubleshooter" and "Add Tabs".
     void StartToolpathPreview();
@@ -1144,10 +1144,8 @@ public:
     std::function<CutSetting*()> selectedOperation;
 
 private:
-    void InstallDesignViewTools();
     // Escape while the toolpath preview is the tool, enabled only then.
     QShortcut* leavePreviewShortcut = nullptr;
-    std::shared_ptr<CutBuildReporter> m_toolBuildReporter;
 
     // ---- The Profiles menu (window/ProfilesMenu.h); MainWindowHelp.cpp.
 public:
@@ -1260,9 +1258,8 @@ public:
 public slots:
     void on_actionEdit_Model_3D_triggered();
 
-    // ---- MainWindowSettings.cpp: the settings window.
+    // ---- The settings window (machine/WindowMachineHost.cpp), whose host is the machine session.
 public:
-    // What the settings window previews and asks.
     void ShowSettingsDialog();
 
 private slots:

@@ -4,6 +4,7 @@
 
 #include "ui_MainWindow.h"
 
+#include "editor/ToolMode.h"
 #include "machine/JobDispatcher.h"
 #include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/machine/GCodeListPanel.h"
@@ -231,4 +232,45 @@ void MainWindow::OnProtocolMessage(qint32 code, const QString& text)
 {
     // Called from the stream thread too: nothing here may touch a widget.
     machine->Messages().Post(code, text);
+}
+
+// ---- The settings window and the preview tool's build.
+
+void MainWindow::on_actionSettingsMenu_triggered()
+{
+    machineHost->ShowSettingsDialog();
+}
+void MainWindow::on_actionSettingsTool_triggered()
+{
+    machineHost->ShowSettingsDialog();
+}
+void MainWindow::ShowSettingsDialog()
+{
+    machineHost->ShowSettingsDialog();
+}
+CutBuildReporter* MainWindow::BuildReporter()
+{
+    return machineHost->BuildReporter();
+}
+
+// ---- The design view's job checks.
+
+void MainWindow::StartToolpathPreview()
+{
+    SetToolMode(ToolMode_ToolpathViewer);
+}
+
+void MainWindow::StartTroubleshooter()
+{
+    on_actionTroubleshooter_triggered();
+}
+
+void MainWindow::StartTabWizard()
+{
+    ShowTabWizard();
+}
+
+CutSetting* MainWindow::SelectedOperation() const
+{
+    return selectedOperation ? selectedOperation() : nullptr;
 }

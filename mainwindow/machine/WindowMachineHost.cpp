@@ -15,15 +15,22 @@
 #include "app/UserDeviceDef.h"
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
+#include "app/widgets/MessageBoxes.h"
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/FiberDeviceLists.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "cnc/builder/CutBuilder.h"
+#include "cnc/widgets/CutBuildDialogs.h"
 #include "controls/EasySpeedWidget.h"
 #include "controls/LaserStatus.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
 #include "core/JsonMembers.h"
+#include "core/LaserEventDelivery.h"
+#include "core/LaserEventType.h"
+#include "editor/ToolMode.h"
+#include "editor/previewtools/JobCheckTools.h"
+#include "editor/previewtools/TroubleShooterTool.h"
 #include "editor/widgets/EditWindow.h"
 #include "machine/JobDispatcher.h"
 #include "machine/JobRequest.h"
@@ -42,6 +49,8 @@
 #include "project/Project.h"
 #include "ui/assistants/PnCDialog.h"
 #include "ui/assistants/PrintAndCutHost.h"
+#include "ui/assistants/TabWizardDialog.h"
+#include "ui/assistants/TroubleshooterDialog.h"
 #include "ui/device/widgets/DevicesDialog.h"
 #include "ui/operations/widgets/OperationsView.h"
 #include "ui/preview/widgets/GCodeLineItemDelegate.h"
@@ -50,6 +59,8 @@
 #include "ui/widgets/HotKeyEditor.h"
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/docks/VariableTextWidget.h"
+#include "ui/widgets/settings/AppSettingsDialog.h"
+#include "ui/widgets/settings/SettingsTable.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -62,6 +73,10 @@
 #include <QListView>
 #include <QMenu>
 #include <QPixmap>
+// The reporter's header hands out its progress dialog.
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
 
@@ -791,4 +806,106 @@ WindowCommandPort::Actions WindowMachineHost::CommandActions()
         if (commands.startCurrentJob) commands.startCurrentJob();
     };
     return actions;
+}
+
+// ---- The settings window, whose host is the session.
+
+void WindowMachineHost::ShowSettingsDialog()
+{
+    Ui::MainWindow& ui = *window.ui;
+    Preferences& prefs = *window.m_preferences;
+    const auto fontValue = [&prefs] {
+        return prefs.envHighDpiScaling ? prefs.DisplayFontOffsetHDPI : prefs.DisplayFontHeight;
+    };
+    const bool simpleMode = prefs.SimpleMode;
+    const bool defaultCamera = prefs.UseDefaultCameraCapture;
+    const bool paletteLabels = prefs.ShowPaletteLabels;
+    const float fontSize = fontValue();
+    {
+        // The dialog writes the preferences itself; Cancel undoes its previews.
+        AppSettingsDialog dialog(SettingsPages(), nullptr);
+        dialog.setStyleSheet(window.styleSheet());
+        dialog.exec();
+    }
+    if (theApp.appApiManager && Session().Rest().checkFirewallPrompt) Session().Rest().checkFirewallPrompt();
+    theApp.designUnits.SetType(prefs.units);
+
+    const float newFontSize = fontValue();
+    // A not-a-number value never compares equal, so it counts as a change.
+    const bool fontChanged = !(newFontSize == fontSize);
+    if (fontChanged) window.ApplyFontScale(newFontSize);
+    sendLaserEvent(LE_VIEW_OPTIONS);
+    sendLaserEvent(LE_UNITS_CHANGED);
+
+    window.StopAutoSaveTimer();
+    window.StartAutoSaveTimer();
+
+    if (prefs.SimpleMode != simpleMode) {
+        ui.tbArrangeLong->setVisible(!prefs.SimpleMode);
+        ui.tbArrangement->setVisible(prefs.SimpleMode);
+        window.ApplySimpleMode(prefs.SimpleMode);
+    }
+    if (prefs.UseDefaultCameraCapture != defaultCamera)
+        ShowInfo(MainWindow::tr("Camera system change"),
+            MainWindow::tr("The camera system change will not take effect until you restart %1")
+                .arg(MainWindow::tr("Quenmark")));
+    if (prefs.ShowPaletteLabels != paletteLabels || fontChanged) {
+        window.UpdatePaletteIcons();
+        sendLaserEvent(LE_LAYERS_CHANGED);
+    }
+    window.ApplyToolButtonSize(prefs.envHighDpiScaling ? prefs.ToolButtonSizeHDPI : prefs.ToolButtonSize);
+    if (JobControlWidget* dock = window.jobControlDock())
+        if (auto* start = dock->findChild<QPushButton*>(QStringLiteral("pbStart")))
+            start->setFocusPolicy(prefs.NoStartKeyboardFocus ? Qt::NoFocus : Qt::StrongFocus);
+    window.SetUnits(prefs.units);
+}
+
+// ---- The design view's job checks: the toolpath preview, the troubleshooter
+// with its dialog, and the tab wizard.
+
+void WindowMachineHost::BuildPreviewTools()
+{
+    Ui::MainWindow& ui = *window.ui;
+    RegisterJobCheckTools();
+    // The operations list starts both tools and the wizard. The preview
+    // shows the operation selected there whether or not the list has the
+    // focus: View Paths hands the focus to the design view.
+    window.selectedOperation = [this] { return window.firstSelectedOperation(); };
+    window.viewToolAvailable
+        = [](int mode) { return mode == ToolMode_ToolpathViewer || mode == ToolMode_TroubleShooter; };
+    window.showTabWizard = [this] { window.StartTabWizard(); };
+    // Escape leaves the toolpath preview wherever the window's focus is,
+    // not only in the design view: choosing another operation puts it in
+    // the operations list.
+    auto* leavePreview = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+    window.leavePreviewShortcut = leavePreview;
+    leavePreview->setObjectName(QStringLiteral("leavePreviewShortcut"));
+    leavePreview->setEnabled(false);
+    QObject::connect(leavePreview, &QShortcut::activated, &window, [this] {
+        if (window.currentToolMode != ToolMode_ToolpathViewer) return;
+        window.SetToolMode(ToolMode_Select);
+        window.UpdateSelectionInfo();
+    });
+    window.makeTabWizard = [](const QList<Shape*>& shapes, QWidget* parent) -> QWidget* {
+        auto* wizard = new TabWizardDialog(parent);
+        wizard->SetShapes(shapes);
+        return wizard;
+    };
+    // The troubleshooter's dialog comes after the view has made the tool;
+    // the other modes keep whatever window maker was there.
+    window.makeToolWindow
+        = [&ui, other = std::move(window.makeToolWindow)](int mode, QWidget* parent) -> QDialog* {
+        if (mode != ToolMode_TroubleShooter) return other ? other(mode, parent) : nullptr;
+        auto* tool = dynamic_cast<TroubleShooterTool*>(ui.ewEdit->Tool());
+        if (!tool) return nullptr;
+        auto* dialog = new TroubleshooterDialog(parent);
+        tool->SetDialog(dialog);
+        return dialog;
+    };
+}
+
+CutBuildReporter* WindowMachineHost::BuildReporter()
+{
+    if (!buildReporter) buildReporter = std::make_shared<CutBuildDialogs>(&window);
+    return buildReporter.get();
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class CutBuildReporter;
 class MainWindow;
 class QDockWidget;
 class QJsonObject;
@@ -30,8 +31,15 @@ public:
     void BuildMachineDocks();
     void BuildJobRoad();
     void BuildJobControl();
+    // The design view's job checks: the toolpath preview, the troubleshooter
+    // and the tab wizard, started from the operations list.
+    void BuildPreviewTools();
     // The REST servers and their firewall question, once (WindowRestServers.h).
     void SetupRest();
+    // What the settings window previews and asks.
+    void ShowSettingsDialog();
+    // The progress dialog and questions of the preview tool's build.
+    CutBuildReporter* BuildReporter();
 
     // Entering control mode lists the job in the G-code view; leaving stops the view.
     void ControlModeJobView(bool entering);
@@ -82,4 +90,5 @@ private:
     MainWindow& window;
     // The control layout's job view beside the G-code list.
     QPointer<StaticSimulationWidget> simulation;
+    std::shared_ptr<CutBuildReporter> buildReporter;
 };

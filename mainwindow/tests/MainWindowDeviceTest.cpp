@@ -46,7 +46,7 @@
 #include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/DockOptionsPanel.h"
 #include "mainwindow/DockPanels.h"
-#include "mainwindow/MainWindowBundleHost.h"
+#include "mainwindow/machine/MainWindowBundleHost.h"
 #include "net/FerryloftConnection.h"
 #include "project/Project.h"
 #include "shapes/ArrayShape.h"
