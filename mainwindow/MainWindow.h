@@ -75,10 +75,8 @@ class OperationsView;
 class OriginWidget;
 class PlanarArrangementCache;
 class Preferences;
-class PreviewDialog;
 class Project;
 class ProjectOperationsBinding;
-class Protocol;
 class QAction;
 class QActionGroup;
 class QCheckBox;
@@ -90,7 +88,6 @@ class QDragMoveEvent;
 class QDropEvent;
 class QIcon;
 class QImage;
-class QJsonObject;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -104,7 +101,6 @@ class QTimer;
 class QToolButton;
 class QXYControl;
 struct Rect2;
-class StaticSimulationWidget;
 class UserDeviceDef;
 class WebToolsMenu;
 class WebToolWindow;
@@ -692,14 +688,12 @@ private:
     // The preferences named an SHX font folder that does not exist.
     bool shxFolderMissing = false;
 
-    // ---- MainWindowGCodeList.cpp: the control layout's G-code list, the machine session's panel.
+    // ---- The control layout's G-code list, the machine session's GCodeListPanel.
 public:
     void PromptFindInGCode();
     void FindNextInGCode();
     void FindPreviousInGCode();
     void FindInGCode(bool forward);
-    // Follows the current row of the G-code list's model; again after every new model.
-    void ConnectGCodeListSelection();
 
 public slots:
     void ListOperation_LineChanged(const QModelIndex& current, const QModelIndex& previous);

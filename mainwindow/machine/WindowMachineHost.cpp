@@ -68,6 +68,7 @@
 #include <QDebug>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 #include <QJsonObject>
 #include <QLabel>
 #include <QListView>
@@ -621,7 +622,12 @@ void WindowMachineHost::BuildJobRoad()
     Ui::MainWindow& ui = *window.ui;
     MachineSession& machine = Session();
     GCodeListPanel& gcodeList = machine.MakeGCodeList(*ui.listOperations, *ui.operationsView, &window);
-    gcodeList.connectSelection = [this] { window.ConnectGCodeListSelection(); };
+    // The window follows the current row of the list's model; again after every new model.
+    gcodeList.connectSelection = [this] {
+        if (QItemSelectionModel* rows = window.ui->listOperations->selectionModel())
+            QObject::connect(rows, &QItemSelectionModel::currentChanged, &window,
+                &MainWindow::ListOperation_LineChanged, Qt::UniqueConnection);
+    };
     gcodeList.execMenu = [this](QMenu* menu, const QPoint& globalPoint) {
         if (window.execContextMenu)
             window.execContextMenu(menu, globalPoint);
