@@ -13,6 +13,7 @@
 #include "mainwindow/SelectionEditRules.h"
 #include "mainwindow/SupportCommands.h"
 #include "mainwindow/design/DesignCommands.h"
+#include "mainwindow/design/DesignDocks.h"
 #include "mainwindow/document/DocumentSession.h"
 #include "mainwindow/machine/MachineSession.h"
 #include "mainwindow/machine/WindowMachineHost.h"
@@ -281,12 +282,25 @@ private:
     ShapePropertiesWidget* m_shapePropertiesDock = nullptr;
     Core_WebToolsLoader* m_webTools = nullptr;
 
-    // ---- MainWindowDesign.cpp: the design commands and the window's side of them; the Arrange and
-    // shape slots forward to them in MainWindowDesignForwards.cpp.
+    // ---- The design commands (design/DesignCommands.h); the slots forward in MainWindowDesignForwards.cpp.
 public:
     DesignCommands& Design() const { return *design; }
-    // What the position and size fields show (DesignCommands.h says more).
-    const Rect2& GetSelectionInfoBounds(Rect2& bounds) const;
+    // Frame Selection (MainWindowContextMenu.cpp) and the end of an edit in
+    // progress (MainWindowSelectionEdits.cpp).
+    void FrameSelection();
+    void FinishViewEdit();
+    // The numeric toolbar's fields, edited (DesignCommands::EditSelectionField).
+    void xyChanged(QXYControl* control, bool isX, float value);
+    void valueChanged(QNumEdit* edit, float value);
+
+    // Runs the context menu at the global point; null runs it modally (tests
+    // look at the menu instead).
+    std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
+    // The palette colours ("palette.json" of the settings folder) and the 32
+    // layers (MainWindowPalette.cpp); the layers dock (design/DesignDocks.h).
+    void LoadPalette();
+    QToolButton* PaletteButton(int index) const;
+    LayersPanel* layersPanel() const { return designDocks.Layers(); }
 
 public slots:
     void on_actionAlign_Bottom_triggered();
@@ -340,8 +354,98 @@ public slots:
     void on_actionRotate_90_Clockwise_triggered();
     void on_actionRotate_90_Counter_Clockwise_triggered();
     void on_actionNesting_triggered();
+    void on_actionCopy_triggered();
+    void on_actionCut_triggered();
+    void on_actionPaste_triggered();
+    void on_actionPaste_in_place_triggered();
+    void on_actionDuplicate_triggered();
+    void on_actionDuplicateWithOperations_triggered();
+    // The shape commands and the shape dialogs (DesignShapeDialogs).
+    void on_actionTab_Wizard_triggered();
+    void on_actionAuto_Group_triggered();
+    void on_actionAuto_Join_selected_shapes_triggered();
+    void on_actionConvert_to_Path_triggered();
+    void on_actionSubtract_triggered();
+    void on_actionIntersection_triggered();
+    void on_actionUnion_triggered();
+    void on_actionWeld_Shapes_triggered();
+    void on_actionCut_Shapes_triggered();
+    void on_actionDelete_Duplicate_Shapes_triggered();
+    void on_actionDelete_Overlapping_Lines_triggered();
+    void on_actionRubber_band_outline_from_selection_triggered();
+    void on_actionConvert_to_Bitmap_triggered();
+    void on_actionEdit_Model_DepthMap_triggered();
+    void on_actionGenerate_Model_Outline_triggered();
+    void on_actionFlatten_Image_Crop_triggered();
+    void on_actionRemove_Crop_from_Image_triggered();
+    void on_actionEdit_Array_triggered();
+    void on_actionFlatten_Array_triggered();
+    void on_actionLock_Selected_Shapes_triggered();
+    void on_actionUnlock_Selected_Shapes_triggered();
+    void on_actionDelete_triggered();
+    void on_actionEdit_BarCode_triggered();
+    void InsertBraille();
+    void on_actInsertBraille_triggered();
+    void on_actEditBraille_triggered();
+    void on_actionEdit_Text_triggered();
+    void on_actionOffset_triggered();
+    void on_actionCircularArray_triggered();
+    void on_actionGrid_Array_triggered();
+    void on_actionCopy_Along_Path_triggered();
+    void on_actionResize_Slots_triggered();
+    void on_actionTrace_Image_triggered();
+    void onFullNestTriggered();
+    // The selection commands, the context menu and the 3D model wizard.
+    void on_actionSelect_Contained_Shapes_triggered();
+    void on_actionSelect_layer_vectors_triggered();
+    void on_actionSelect_shapes_smaller_than_selected_triggered();
+    void on_actionSelect_open_vectors_triggered();
+    void on_actionSelect_open_shapes_set_to_scan_triggered();
+    void on_actionSelect_Circles_triggered();
+    void on_actionInvert_Selection_triggered();
+    void on_ewEdit_customContextMenuRequested(const QPoint& position);
+    void on_actionEdit_Model_3D_triggered();
+    void on_actionShow_Properties_triggered();
+    // The layer palette's buttons.
+    void on_actionCut_0_triggered();
+    void on_actionCut_1_triggered();
+    void on_actionCut_2_triggered();
+    void on_actionCut_3_triggered();
+    void on_actionCut_4_triggered();
+    void on_actionCut_5_triggered();
+    void on_actionCut_6_triggered();
+    void on_actionCut_7_triggered();
+    void on_actionCut_8_triggered();
+    void on_actionCut_9_triggered();
+    void on_actionCut_10_triggered();
+    void on_actionCut_11_triggered();
+    void on_actionCut_12_triggered();
+    void on_actionCut_13_triggered();
+    void on_actionCut_14_triggered();
+    void on_actionCut_15_triggered();
+    void on_actionCut_16_triggered();
+    void on_actionCut_17_triggered();
+    void on_actionCut_18_triggered();
+    void on_actionCut_19_triggered();
+    void on_actionCut_20_triggered();
+    void on_actionCut_21_triggered();
+    void on_actionCut_22_triggered();
+    void on_actionCut_23_triggered();
+    void on_actionCut_24_triggered();
+    void on_actionCut_25_triggered();
+    void on_actionCut_26_triggered();
+    void on_actionCut_27_triggered();
+    void on_actionCut_28_triggered();
+    void on_actionCut_29_triggered();
+    void on_actionToolCut_1_triggered();
+    void on_actionToolCut_2_triggered();
 
 private:
+    // The window's wiring of the design commands: the 3-D import's wizards,
+    // the assistants, the Edit menu's paste point, Full Nest, the text options.
+    void SetupDesignCommands();
+    // Invoked by name: a test start of the nesting run passes its time and arguments.
+    Q_INVOKABLE void runFullNestTest(int seconds, const QStringList& arguments);
     friend class WindowDesignHost;
     friend class WindowToolHost;
     static std::unique_ptr<DesignCommandsHost> MakeDesignHost(MainWindow& window);
@@ -349,13 +453,7 @@ private:
     // commands go first.
     std::unique_ptr<DesignCommandsHost> designHost = MakeDesignHost(*this);
     std::unique_ptr<DesignCommands> design = std::make_unique<DesignCommands>(*designHost, actionRegistry);
-
-    // ---- MainWindowAssistants.cpp: the assistant dialogs, which reach the design commands.
-public:
-    // The assistant dialogs into the dialog factory, and the refit tool's
-    // window and the measure tool's window through their hooks.
-    void InstallAssistants();
-    RefitShapesPanel* CreateRefitShapesPanel();
+    DesignDocks designDocks { *this, *design, selection };
 
     // ---- MainWindowCallbacks.cpp: what other code calls back into the window.
 public:
@@ -405,24 +503,6 @@ private:
     KXFont recentFont;
     QTimer* recentFontTimer = nullptr;
 
-    // ---- MainWindowClipboard.cpp: the Edit menu's paste point; copy, cut, paste and duplicate
-    // are the design commands'.
-public:
-    void SetPasteTargetPoint(bool use, const QPoint& globalPoint)
-    {
-        design->SetPasteTargetPoint(use, globalPoint);
-    }
-    void WatchEditMenuForPaste();
-    ShapeSelection& InternalClipboard() { return design->InternalClipboard(); }
-
-public slots:
-    void on_actionCopy_triggered();
-    void on_actionCut_triggered();
-    void on_actionPaste_triggered();
-    void on_actionPaste_in_place_triggered();
-    void on_actionDuplicate_triggered();
-    void on_actionDuplicateWithOperations_triggered();
-
     // ---- MainWindowClose.cpp: closing the window.
 public:
     // Shows again the side panels the window hid (true) or hides them.
@@ -456,26 +536,6 @@ public slots:
 
 private:
     ContextHelp contextHelp { *this, dockPanels };
-
-    // ---- MainWindowContextMenu.cpp: the selection commands and the design view's context menu.
-public:
-    void FrameSelection();
-    void SelectOpenShapes(bool pocketOnly) { design->SelectOpenShapes(pocketOnly); }
-
-    // Runs the context menu at the global point; null runs it modally (tests
-    // look at the menu instead).
-    std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
-
-public slots:
-    void on_actionSelect_Contained_Shapes_triggered();
-    void on_actionSelect_layer_vectors_triggered();
-    void on_actionSelect_shapes_smaller_than_selected_triggered();
-    void on_actionSelect_open_vectors_triggered();
-    void on_actionSelect_open_shapes_set_to_scan_triggered();
-    // The circle selector, modeless; its matches become one step on OK.
-    void on_actionSelect_Circles_triggered();
-    void on_actionInvert_Selection_triggered();
-    void on_ewEdit_customContextMenuRequested(const QPoint& position);
 
     // ---- The machine session; the window's side of it is machine/WindowMachineHost.cpp, the
     // forwards are in MainWindowMachineForwards.cpp.
@@ -522,6 +582,10 @@ public slots:
     void on_actionExport_Vendor_Bundle_triggered();
     void on_actionImport_Bundle_triggered();
     void EditVendorBundle();
+
+private:
+    // The tool mode the print-and-cut wizard gives back (MainWindowCallbacks.cpp).
+    int savedToolMode = 1;
 
     // ---- MainWindowDisplayChecks.cpp: the first show's placement, the display checks and restarts.
 public:
@@ -833,20 +897,6 @@ private:
     float baseFontPixelSize = 0;
     QString baseStyleSheet;
 
-    // ---- MainWindowLayerIcons.cpp: the layer icons.
-private:
-    void UpdateLayerIcons();
-
-    // ---- MainWindowLayersPanel.cpp: the layers dock.
-public:
-    LayersPanel* layersPanel() const { return m_layersPanel; }
-
-private:
-    // Made, tabbed with the library and registered among the docks.
-    QDockWidget* BuildLayersPanel();
-    void RefreshLayersPanel();
-    LayersPanel* m_layersPanel = nullptr;
-
     // ---- MainWindowLayout.cpp: the default layout and the window-size check.
 public:
     // The window at its minimum height, with its frame, would leave less than
@@ -962,65 +1012,17 @@ private:
     int currentToolMode = 1;
     ModelessTools modeless { *this };
 
-    // ---- MainWindowNesting.cpp: the nesting commands.
-public:
-    // The nesting session of a test run (the nesting engine installs it);
-    // unset, a test run ends at once.
-    std::function<std::unique_ptr<FullNestTestSession>()> makeFullNestSession;
-
-    // How a test run ends the program; unset, the event loop quits with 0
-    // after the delay. Tests replace it.
-    std::function<void(int delayMs)> endFullNestTest;
-
-public slots:
-    void onFullNestTriggered();
-
-private:
-    // Invoked by name: a test start passes the run time and its arguments.
-    Q_INVOKABLE void runFullNestTest(int seconds, const QStringList& arguments);
-
     // ---- MainWindowOperationsView.cpp: the operations list.
 public:
     CutSetting* FocusedOperation() const;
-    CutSetting* firstSelectedOperation() const;
 
     // The operations list dock; what it asks of the window goes through the
-    // design commands (the window's side in MainWindowDesign.cpp).
+    // design commands (the window's side in design/WindowDesignHost.cpp).
     OperationsView* operationsView() const;
 
-    // The operations export's job (sink mode).
-    bool runJobToSink(JobSink& sink);
-
-    // Runs a job of a mode (3 save, 4 preview) through the job dispatcher;
-    // unset (a test's choice), the list offers no job commands.
-    std::function<void(int mode)> requestJob;
-
-    // Whether the design view has the tool of a mode; unset, the toolpath
-    // viewer (37) and the troubleshooter (28) count as missing.
-    std::function<bool(int mode)> viewToolAvailable;
-
-    // Opens the tab wizard for the selection; unset (a test's choice), the
-    // list offers no wizard.
-    std::function<void()> showTabWizard;
-
 private:
-    void SetupOperationsView();
-    void ForwardToOperationsView(QEvent* event);
     void ResetOperationsView();
     void SyncOperationsViewToolMode();
-
-    // ---- MainWindowDesignDocks.cpp: the art library and shape properties docks.
-public:
-public slots:
-    void on_actionShow_Properties_triggered();
-
-private:
-    void BuildDesignDocks(const std::function<void(const char*, QDockWidget*, bool)>& add);
-    void AddDesignDockToggles(QMenu* menu);
-    void ForwardToDesignDocks(QEvent* event);
-    bool IsArtGraphicDrag(const QDropEvent* event) const;
-    // A graphic dragged from the art library, pasted centred on the point.
-    bool DropArtGraphic(QDropEvent* event, const Point2& at);
 
     // ---- MainWindowDocuments.cpp: the page tabs and thumbnails, run by the document session.
 public:
@@ -1052,53 +1054,6 @@ signals:
 
 private:
     void SetupPageTabs();
-
-    // ---- MainWindowPalette.cpp: the layer palette; its slots forward in MainWindowDesignForwards.cpp.
-public:
-    // The palette colours ("palette.json" of the settings folder), the 32
-    // layers and their palette buttons; the current layer's button is the
-    // only checked one.
-    void LoadPalette();
-    void BuildLayerTable();
-    void UpdatePaletteIcons();
-    void SetCurrentLayerIndex(int index);
-    QToolButton* PaletteButton(int index) const;
-    const QList<QAction*>& PaletteActions() const { return design->Palette().Actions(); }
-    void AssignSelectionToLayer(int index) { design->AssignSelectionToLayer(index); }
-
-public slots:
-    void on_actionCut_0_triggered();
-    void on_actionCut_1_triggered();
-    void on_actionCut_2_triggered();
-    void on_actionCut_3_triggered();
-    void on_actionCut_4_triggered();
-    void on_actionCut_5_triggered();
-    void on_actionCut_6_triggered();
-    void on_actionCut_7_triggered();
-    void on_actionCut_8_triggered();
-    void on_actionCut_9_triggered();
-    void on_actionCut_10_triggered();
-    void on_actionCut_11_triggered();
-    void on_actionCut_12_triggered();
-    void on_actionCut_13_triggered();
-    void on_actionCut_14_triggered();
-    void on_actionCut_15_triggered();
-    void on_actionCut_16_triggered();
-    void on_actionCut_17_triggered();
-    void on_actionCut_18_triggered();
-    void on_actionCut_19_triggered();
-    void on_actionCut_20_triggered();
-    void on_actionCut_21_triggered();
-    void on_actionCut_22_triggered();
-    void on_actionCut_23_triggered();
-    void on_actionCut_24_triggered();
-    void on_actionCut_25_triggered();
-    void on_actionCut_26_triggered();
-    void on_actionCut_27_triggered();
-    void on_actionCut_28_triggered();
-    void on_actionCut_29_triggered();
-    void on_actionToolCut_1_triggered();
-    void on_actionToolCut_2_triggered();
 
     // ---- MainWindowPreferencesImport.cpp: preferences applied and stored, and the SHX fonts.
 public:
@@ -1237,21 +1192,6 @@ public slots:
     void restStartJob();
     void pendantRepairFirewall();
 
-    // ---- MainWindowSelectionEdits.cpp: the numeric toolbar's edits and the edit dialogs.
-public:
-    void FinishViewEdit();
-
-    // The numeric toolbar's size, scale and position fields and its rotation
-    // field; nodes selected in node editing take the edit instead of shapes.
-    void xyChanged(QXYControl* control, bool isX, float value);
-    void valueChanged(QNumEdit* edit, float value);
-
-    // The 3D model wizard: edits the copy in place; false when cancelled.
-    std::function<bool(ModelShape* copy, ModelEditOutcome& outcome)> runModelEditWizard;
-
-public slots:
-    void on_actionEdit_Model_3D_triggered();
-
     // ---- The settings window (machine/WindowMachineHost.cpp), whose host is the machine session.
 public:
     void ShowSettingsDialog();
@@ -1259,79 +1199,6 @@ public:
 private slots:
     void on_actionSettingsMenu_triggered();
     void on_actionSettingsTool_triggered();
-
-    // ---- The shape commands, forwarded to the design commands in MainWindowDesignForwards.cpp.
-public:
-    void DeleteSelection(bool cut);
-    // The tab wizard for the selection, as a modeless tool (MainWindowShapeDialogs.cpp).
-    void ShowTabWizard();
-
-    // The wizard on its depth-map page with the stock size and a clone of
-    // the model: the shape it built (owned by the caller) and whether
-    // "Separate objects" was chosen; false when cancelled or nothing built.
-    std::function<bool(ModelShape* clone, Shape*& built, bool& separate)> runDepthMapWizard;
-
-    // The outline paths of every model of the model trees (owned by the caller).
-    std::function<QList<Shape*>(const QList<Shape*>& modelTrees)> makeModelOutlines;
-
-    // The tab wizard on the shapes, shown as a modeless tool.
-    std::function<QWidget*(const QList<Shape*>& shapes, QWidget* parent)> makeTabWizard;
-
-public slots:
-    void on_actionTab_Wizard_triggered();
-    void on_actionAuto_Group_triggered();
-    void on_actionAuto_Join_selected_shapes_triggered();
-    void on_actionConvert_to_Path_triggered();
-    void on_actionSubtract_triggered();
-    void on_actionIntersection_triggered();
-    void on_actionUnion_triggered();
-    void on_actionWeld_Shapes_triggered();
-    void on_actionCut_Shapes_triggered();
-    void on_actionDelete_Duplicate_Shapes_triggered();
-    void on_actionDelete_Overlapping_Lines_triggered();
-    void on_actionRubber_band_outline_from_selection_triggered();
-    void on_actionConvert_to_Bitmap_triggered();
-    void on_actionEdit_Model_DepthMap_triggered();
-    void on_actionGenerate_Model_Outline_triggered();
-    void on_actionFlatten_Image_Crop_triggered();
-    void on_actionRemove_Crop_from_Image_triggered();
-    void on_actionEdit_Array_triggered();
-    void on_actionFlatten_Array_triggered();
-    void on_actionLock_Selected_Shapes_triggered();
-    void on_actionUnlock_Selected_Shapes_triggered();
-    void on_actionDelete_triggered();
-
-private:
-    QList<Shape*> CurrentPageShapes() const { return design->CurrentPageShapes(); }
-
-    // ---- The shape dialogs' commands (DesignShapeDialogs), forwarded in MainWindowDesignForwards.cpp.
-public:
-    void OpenBarCodeEditor(BarCodeShape* shape);
-    void OpenBrailleEditor(BrailleShape* shape);
-    void ShowEditTextDialog();
-    void EditBraille();
-
-    // The text options bar shows the selected texts again; unset while the
-    // window comes apart.
-    std::function<void()> refreshTextOptions;
-
-public slots:
-    void on_actionEdit_BarCode_triggered();
-    void InsertBraille();
-    void on_actInsertBraille_triggered();
-    void on_actEditBraille_triggered();
-    void on_actionEdit_Text_triggered();
-    void on_actionOffset_triggered();
-    void on_actionCircularArray_triggered();
-    void on_actionGrid_Array_triggered();
-    void on_actionCopy_Along_Path_triggered();
-    void on_actionResize_Slots_triggered();
-    void on_actionTrace_Image_triggered();
-
-private:
-    void SetupShapeDialogCommands();
-    // The tool mode the print-and-cut wizard gives back (MainWindowCallbacks.cpp).
-    int savedToolMode = 1;
 
     // ---- Side panels (window/SidePanels.cpp): hiding and showing the side panels.
 public:

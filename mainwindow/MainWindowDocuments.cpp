@@ -91,7 +91,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
     for (const QString& format : data->formats())
         qDebug() << "Drag format:" << format;
     // Plain text and everything else is refused over the window.
-    if (data->hasUrls() || IsArtGraphicDrag(event)) event->acceptProposedAction();
+    if (data->hasUrls() || designDocks.IsArtGraphicDrag(event)) event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event)
@@ -99,7 +99,7 @@ void MainWindow::dropEvent(QDropEvent* event)
     const QMimeData* data = event->mimeData();
     const QPoint inWindow = event->position().toPoint();
     const Point2 at = ui->ewEdit->MapToScene(QPointF(ui->ewEdit->mapFrom(this, inWindow)));
-    if (DropArtGraphic(event, at)) return;
+    if (designDocks.DropArtGraphic(event, at)) return;
     if (!data->hasUrls()) return;
     event->acceptProposedAction();
     OpenDroppedUrls(data, at);

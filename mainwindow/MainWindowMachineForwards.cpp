@@ -7,6 +7,7 @@
 #include "editor/ToolMode.h"
 #include "machine/JobDispatcher.h"
 #include "machine/widgets/JobControlWidget.h"
+#include "mainwindow/design/DesignShapeDialogs.h"
 #include "mainwindow/machine/GCodeListPanel.h"
 #include "mainwindow/machine/JobControlLink.h"
 #include "mainwindow/machine/JobRoad.h"
@@ -267,7 +268,7 @@ void MainWindow::StartTroubleshooter()
 
 void MainWindow::StartTabWizard()
 {
-    ShowTabWizard();
+    design->ShapeDialogs().ShowTabWizard();
 }
 
 CutSetting* MainWindow::SelectedOperation() const

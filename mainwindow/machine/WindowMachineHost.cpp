@@ -42,6 +42,7 @@
 #include "machine/widgets/MachineDocksHost.h"
 #include "machine/widgets/MacroDock.h"
 #include "mainwindow/DockPanels.h"
+#include "mainwindow/design/LayerPalette.h"
 #include "mainwindow/machine/GCodeListPanel.h"
 #include "mainwindow/machine/JobControlLink.h"
 #include "mainwindow/machine/JobRoad.h"
@@ -636,7 +637,7 @@ void WindowMachineHost::BuildJobRoad()
     };
     machine.MakeJobRoad(std::make_unique<WindowJobRoadHost>(window, *this, ui), &window);
     machine.Commands().startCurrentJob = [this] { window.RequestJob(JOB_START, nullptr); };
-    window.requestJob = [this](int mode) { window.RequestJob(mode, nullptr); };
+    window.design->requestJob = [this](int mode) { window.RequestJob(mode, nullptr); };
     BuildJobPreview();
 }
 
@@ -856,7 +857,7 @@ void WindowMachineHost::ShowSettingsDialog()
             MainWindow::tr("The camera system change will not take effect until you restart %1")
                 .arg(MainWindow::tr("Quenmark")));
     if (prefs.ShowPaletteLabels != paletteLabels || fontChanged) {
-        window.UpdatePaletteIcons();
+        window.design->Palette().UpdateIcons();
         sendLaserEvent(LE_LAYERS_CHANGED);
     }
     window.ApplyToolButtonSize(prefs.envHighDpiScaling ? prefs.ToolButtonSizeHDPI : prefs.ToolButtonSize);
@@ -876,10 +877,10 @@ void WindowMachineHost::BuildPreviewTools()
     // The operations list starts both tools and the wizard. The preview
     // shows the operation selected there whether or not the list has the
     // focus: View Paths hands the focus to the design view.
-    window.selectedOperation = [this] { return window.firstSelectedOperation(); };
-    window.viewToolAvailable
+    window.selectedOperation = [&ui] { return ui.dwTop->FirstSelectedOperation(); };
+    window.design->viewToolAvailable
         = [](int mode) { return mode == ToolMode_ToolpathViewer || mode == ToolMode_TroubleShooter; };
-    window.showTabWizard = [this] { window.StartTabWizard(); };
+    window.design->showTabWizard = [this] { window.StartTabWizard(); };
     // Escape leaves the toolpath preview wherever the window's focus is,
     // not only in the design view: choosing another operation puts it in
     // the operations list.
@@ -892,7 +893,7 @@ void WindowMachineHost::BuildPreviewTools()
         window.SetToolMode(ToolMode_Select);
         window.UpdateSelectionInfo();
     });
-    window.makeTabWizard = [](const QList<Shape*>& shapes, QWidget* parent) -> QWidget* {
+    window.design->makeTabWizard = [](const QList<Shape*>& shapes, QWidget* parent) -> QWidget* {
         auto* wizard = new TabWizardDialog(parent);
         wizard->SetShapes(shapes);
         return wizard;

@@ -216,8 +216,8 @@ protected:
     QList<int> checkedPaletteButtons() const
     {
         QList<int> checked;
-        for (int i = 0; i < window->PaletteActions().size(); ++i)
-            if (window->PaletteActions()[i]->isChecked()) checked << i;
+        for (int i = 0; i < window->Design().Palette().Actions().size(); ++i)
+            if (window->Design().Palette().Actions()[i]->isChecked()) checked << i;
         return checked;
     }
 
@@ -418,7 +418,7 @@ TEST_F(MainWindowChromeTest, ThePaletteShowsTheLayersInTheirColoursFromPaletteJs
     file.write(R"(["FF0000", 5, "zz", "0x00ff00"])");
     file.close();
     Open();
-    const QList<QAction*>& actions = window->PaletteActions();
+    const QList<QAction*>& actions = window->Design().Palette().Actions();
     ASSERT_EQ(actions.size(), 32);
     EXPECT_EQ(actions[0]->text(), "C00");
     EXPECT_EQ(actions[29]->text(), "C29");

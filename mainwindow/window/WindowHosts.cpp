@@ -119,12 +119,12 @@ void WindowToolHost::RefreshSelectionUi()
 
 void WindowToolHost::OpenBarCodeEditor(BarCodeShape* shape)
 {
-    window.OpenBarCodeEditor(shape);
+    window.design->OpenBarCodeEditor(shape);
 }
 
 void WindowToolHost::OpenBrailleEditor(BrailleShape* shape)
 {
-    window.OpenBrailleEditor(shape);
+    window.design->OpenBrailleEditor(shape);
 }
 
 CutSetting* WindowToolHost::SelectedOperation() const
@@ -134,12 +134,12 @@ CutSetting* WindowToolHost::SelectedOperation() const
 
 RefitShapesPanel* WindowToolHost::CreateRefitShapesPanel()
 {
-    return window.CreateRefitShapesPanel();
+    return window.design->CreateRefitShapesPanel();
 }
 
 void WindowToolHost::ShowEditTextDialog()
 {
-    window.ShowEditTextDialog();
+    window.design->ShowEditTextDialog();
 }
 
 void WindowToolHost::on_actionEditText_triggered()
@@ -154,7 +154,7 @@ void WindowToolHost::on_actionEdit_BarCode_triggered()
 
 void WindowToolHost::EditBraille()
 {
-    window.EditBraille();
+    window.design->EditBraille();
 }
 
 void WindowToolHost::on_actionEdit_Model_3D_triggered()
@@ -224,7 +224,7 @@ void WindowEditHost::UpdateSelectionInfo()
 
 void WindowEditHost::DeleteSelection(bool cut)
 {
-    window.DeleteSelection(cut);
+    window.Design().DeleteSelection(cut);
 }
 
 void WindowEditHost::FrameSelection()
