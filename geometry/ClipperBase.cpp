@@ -3,6 +3,8 @@
 #include "geometry/ClipperMath.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -66,6 +68,33 @@ Edge* FindNextLocMin(Edge* e)
 }
 
 } // namespace
+
+void SortHeightsDescending(std::vector<cInt>& heights, std::vector<cInt>& scratch)
+{
+    // A comparison sort costs more than the rest of setting up a small job; a
+    // radix sort on the distance below the highest value takes a pass per byte of
+    // the span, two for a part a few centimetres across.
+    constexpr std::size_t RadixFrom = 64;
+    const std::size_t n = heights.size();
+    if (n < RadixFrom) {
+        std::sort(heights.begin(), heights.end(), std::greater<>());
+        return;
+    }
+    const auto [lowest, highest] = std::minmax_element(heights.begin(), heights.end());
+    const auto top = static_cast<std::uint64_t>(*highest);
+    const std::uint64_t span = top - static_cast<std::uint64_t>(*lowest);
+    scratch.resize(n);
+    for (unsigned shift = 0; shift < 64 && (span >> shift) != 0; shift += 8) {
+        std::array<std::size_t, 257> start {};
+        for (const cInt h : heights)
+            ++start[(((top - static_cast<std::uint64_t>(h)) >> shift) & 0xFF) + 1];
+        for (std::size_t d = 1; d < start.size(); ++d)
+            start[d] += start[d - 1];
+        for (const cInt h : heights)
+            scratch[start[((top - static_cast<std::uint64_t>(h)) >> shift) & 0xFF]++] = h;
+        heights.swap(scratch);
+    }
+}
 
 ClipperBase::ClipperBase() = default;
 
@@ -153,13 +182,16 @@ bool ClipperBase::AddPath(const Path& pg, PolyType polyType, bool closed)
     }
 
     bool isFlat = true;
+    const std::size_t heightsBefore = m_Heights.size();
     e = eStart;
     do {
         FinishEdge(*e, polyType);
+        m_Heights.push_back(e->Current.Y);
         e = e->Next;
         if (isFlat && e->Current.Y != eStart->Current.Y) isFlat = false;
     } while (e != eStart);
     if (isFlat) {
+        m_Heights.resize(heightsBefore);
         GiveBackEdges(static_cast<std::size_t>(highI) + 1);
         return false;
     }
@@ -284,6 +316,12 @@ void ClipperBase::Clear()
     while (blocks < m_edgeBlocks.size() && kept + m_edgeBlocks[blocks].Size <= KeptEdges)
         kept += m_edgeBlocks[blocks++].Size;
     m_edgeBlocks.resize(blocks);
+    if (m_Heights.capacity() > KeptEdges) {
+        std::vector<cInt>().swap(m_Heights);
+        std::vector<cInt>().swap(m_Scanbeam);
+        std::vector<cInt>().swap(m_HeightScratch);
+    }
+    m_Heights.clear();
     m_edgeBlock = 0;
     m_edgesUsed = 0;
     m_EdgeCount = 0;
@@ -300,14 +338,7 @@ void ClipperBase::Reset()
     if (m_MinimaList.empty()) return;
     std::sort(m_MinimaList.begin(), m_MinimaList.end(),
         [](const LocalMinimum& a, const LocalMinimum& b) { return b.Y < a.Y; });
-    // Each edge belongs to one bound; its top and the minima are every vertex height.
-    m_Scanbeam.reserve(m_EdgeCount + m_MinimaList.size());
     for (LocalMinimum& lm : m_MinimaList) {
-        m_Scanbeam.push_back(lm.Y);
-        for (const Edge* e = lm.LeftBound; e; e = e->NextInLML)
-            m_Scanbeam.push_back(e->Top.Y);
-        for (const Edge* e = lm.RightBound; e; e = e->NextInLML)
-            m_Scanbeam.push_back(e->Top.Y);
         if (Edge* e = lm.LeftBound) {
             e->Current = e->Bottom;
             e->Side = EdgeSide::Left;
@@ -319,7 +350,10 @@ void ClipperBase::Reset()
             e->OutIndex = Unassigned;
         }
     }
-    std::sort(m_Scanbeam.begin(), m_Scanbeam.end(), std::greater<>());
+    // Every vertex is a minimum or the top of an edge, so the vertex heights are
+    // the sweep's stops.
+    m_Scanbeam.assign(m_Heights.begin(), m_Heights.end());
+    SortHeightsDescending(m_Scanbeam, m_HeightScratch);
     m_Scanbeam.erase(std::unique(m_Scanbeam.begin(), m_Scanbeam.end()), m_Scanbeam.end());
     m_ActiveEdges = nullptr;
     m_CurrentLM = 0;

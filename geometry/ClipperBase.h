@@ -13,6 +13,9 @@
 namespace ClipperLib {
 inline namespace qm {
 
+// Puts heights in falling order (repeats stay); scratch is working space.
+void SortHeightsDescending(std::vector<cInt>& heights, std::vector<cInt>& scratch);
+
 class ClipperBase
 {
 public:
@@ -90,8 +93,11 @@ protected:
     bool m_HasOpenPaths = false;
     std::vector<OutputPolygon*> m_PolyOuts;
     Edge* m_ActiveEdges = nullptr;
-    // The heights of all vertices, highest Y first, without repeats.
+    // The heights of all vertices as the paths were added, then, from Reset, highest
+    // Y first without repeats.
+    std::vector<cInt> m_Heights;
     std::vector<cInt> m_Scanbeam;
+    std::vector<cInt> m_HeightScratch;
     std::size_t m_NextScanbeam = 0;
     bool m_RepeatScanbeam = false;
 
