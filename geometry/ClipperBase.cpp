@@ -144,12 +144,14 @@ bool ClipperBase::AddPath(const Path& pg, PolyType polyType, bool closed)
         for (int i = highI - 1; i >= 1; --i)
             RangeTest(pg[i]);
     }
+    // Each edge is made where it is first filled in, in one pass over the run.
     Edge* edges = TakeEdges(static_cast<std::size_t>(highI) + 1);
     for (int i = 0; i <= highI; ++i) {
-        edges[i].Current = pg[i];
-        edges[i].Next = &edges[i == highI ? 0 : i + 1];
-        edges[i].Prev = &edges[i == 0 ? highI : i - 1];
-        edges[i].OutIndex = Unassigned;
+        Edge* e = ::new (static_cast<void*>(edges + i)) Edge;
+        e->Current = pg[i];
+        e->Next = edges + (i == highI ? 0 : i + 1);
+        e->Prev = edges + (i == 0 ? highI : i - 1);
+        e->OutIndex = Unassigned;
     }
 
     Edge* eStart = &edges[0];
@@ -248,8 +250,6 @@ Edge* ClipperBase::TakeEdges(std::size_t count)
     }
     Edge* edges = m_edgeBlocks[m_edgeBlock].Edges.get() + m_edgesUsed;
     m_edgesUsed += count;
-    for (std::size_t i = 0; i < count; ++i)
-        ::new (static_cast<void*>(edges + i)) Edge;
     return edges;
 }
 

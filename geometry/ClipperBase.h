@@ -102,6 +102,7 @@ protected:
     bool m_RepeatScanbeam = false;
 
 private:
+    // Room for count edges in a block; the caller makes the edges there.
     Edge* TakeEdges(std::size_t count);
     void GiveBackEdges(std::size_t count);
     Edge* ProcessBound(Edge* e, bool forward);
