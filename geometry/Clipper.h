@@ -14,7 +14,7 @@
 namespace ClipperLib {
 inline namespace qm {
 
-class Clipper : public virtual ClipperBase
+class Clipper : public ClipperBase
 {
 public:
     explicit Clipper(int initOptions = 0);

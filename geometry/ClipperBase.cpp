@@ -3,7 +3,7 @@
 #include "geometry/ClipperMath.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -69,31 +69,38 @@ Edge* FindNextLocMin(Edge* e)
 
 } // namespace
 
-void SortHeightsDescending(std::vector<cInt>& heights, std::vector<cInt>& scratch)
+void DistinctHeightsDescending(
+    const std::vector<cInt>& heights, std::vector<cInt>& out, std::vector<std::uint64_t>& bits)
 {
-    // A comparison sort costs more than the rest of setting up a small job; a
-    // radix sort on the distance below the highest value takes a pass per byte of
-    // the span, two for a part a few centimetres across.
-    constexpr std::size_t RadixFrom = 64;
-    const std::size_t n = heights.size();
-    if (n < RadixFrom) {
-        std::sort(heights.begin(), heights.end(), std::greater<>());
+    out.clear();
+    if (heights.empty()) return;
+    const auto [lowest, highest] = std::minmax_element(heights.begin(), heights.end());
+    const auto low = static_cast<std::uint64_t>(*lowest);
+    const std::uint64_t span = static_cast<std::uint64_t>(*highest) - low;
+    // Heights within a few hundred units of each other on average (a part's outline
+    // at the application's scale) are marked in a bitmap and read back from the top:
+    // no comparisons, and repeats go at once. Wider spans are sorted.
+    constexpr std::uint64_t UnitsPerHeight = 256;
+    if (span / UnitsPerHeight < heights.size()) {
+        bits.assign(static_cast<std::size_t>(span / 64) + 1, 0);
+        for (const cInt h : heights) {
+            const std::uint64_t d = static_cast<std::uint64_t>(h) - low;
+            bits[static_cast<std::size_t>(d >> 6)] |= std::uint64_t { 1 } << (d & 63);
+        }
+        out.reserve(heights.size());
+        for (std::size_t w = bits.size(); w-- > 0;) {
+            for (std::uint64_t word = bits[w]; word != 0;) {
+                const int b = 63 - std::countl_zero(word);
+                out.push_back(
+                    static_cast<cInt>(low + (static_cast<std::uint64_t>(w) << 6) + static_cast<unsigned>(b)));
+                word &= ~(std::uint64_t { 1 } << b);
+            }
+        }
         return;
     }
-    const auto [lowest, highest] = std::minmax_element(heights.begin(), heights.end());
-    const auto top = static_cast<std::uint64_t>(*highest);
-    const std::uint64_t span = top - static_cast<std::uint64_t>(*lowest);
-    scratch.resize(n);
-    for (unsigned shift = 0; shift < 64 && (span >> shift) != 0; shift += 8) {
-        std::array<std::size_t, 257> start {};
-        for (const cInt h : heights)
-            ++start[(((top - static_cast<std::uint64_t>(h)) >> shift) & 0xFF) + 1];
-        for (std::size_t d = 1; d < start.size(); ++d)
-            start[d] += start[d - 1];
-        for (const cInt h : heights)
-            scratch[start[((top - static_cast<std::uint64_t>(h)) >> shift) & 0xFF]++] = h;
-        heights.swap(scratch);
-    }
+    out.assign(heights.begin(), heights.end());
+    std::sort(out.begin(), out.end(), std::greater<>());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 ClipperBase::ClipperBase() = default;
@@ -319,7 +326,7 @@ void ClipperBase::Clear()
     if (m_Heights.capacity() > KeptEdges) {
         std::vector<cInt>().swap(m_Heights);
         std::vector<cInt>().swap(m_Scanbeam);
-        std::vector<cInt>().swap(m_HeightScratch);
+        std::vector<std::uint64_t>().swap(m_HeightBits);
     }
     m_Heights.clear();
     m_edgeBlock = 0;
@@ -352,9 +359,7 @@ void ClipperBase::Reset()
     }
     // Every vertex is a minimum or the top of an edge, so the vertex heights are
     // the sweep's stops.
-    m_Scanbeam.assign(m_Heights.begin(), m_Heights.end());
-    SortHeightsDescending(m_Scanbeam, m_HeightScratch);
-    m_Scanbeam.erase(std::unique(m_Scanbeam.begin(), m_Scanbeam.end()), m_Scanbeam.end());
+    DistinctHeightsDescending(m_Heights, m_Scanbeam, m_HeightBits);
     m_ActiveEdges = nullptr;
     m_CurrentLM = 0;
 }

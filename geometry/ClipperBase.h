@@ -6,6 +6,7 @@
 #include "geometry/ClipperRecords.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -13,8 +14,9 @@
 namespace ClipperLib {
 inline namespace qm {
 
-// Puts heights in falling order (repeats stay); scratch is working space.
-void SortHeightsDescending(std::vector<cInt>& heights, std::vector<cInt>& scratch);
+// The distinct heights, highest first; bits is working space.
+void DistinctHeightsDescending(
+    const std::vector<cInt>& heights, std::vector<cInt>& out, std::vector<std::uint64_t>& bits);
 
 class ClipperBase
 {
@@ -97,7 +99,7 @@ protected:
     // Y first without repeats.
     std::vector<cInt> m_Heights;
     std::vector<cInt> m_Scanbeam;
-    std::vector<cInt> m_HeightScratch;
+    std::vector<std::uint64_t> m_HeightBits;
     std::size_t m_NextScanbeam = 0;
     bool m_RepeatScanbeam = false;
 

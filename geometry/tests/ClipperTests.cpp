@@ -537,9 +537,10 @@ TEST(ClipperSweep, SwapAndMergeSortFindTheSameCrossingsInOneProcessingOrder)
     EXPECT_TRUE(probe.Find(ordered, ordered, true).empty());
 }
 
-// The sweep's stops: every vertex height, highest first, whatever the span of the
-// heights (the sort takes one pass per byte of it) and however many there are.
-TEST(ClipperSweep, HeightsSortHighestFirstOverEverySpan)
+// The sweep's stops: every vertex height once, highest first, whatever the span of
+// the heights (narrow ones are marked in a bitmap, wide ones sorted) and however many
+// there are.
+TEST(ClipperSweep, StopsAreTheDistinctHeightsHighestFirstOverEverySpan)
 {
     std::mt19937_64 rng(5);
     const auto spread = [&](std::size_t n, cInt low, cInt high) {
@@ -547,13 +548,22 @@ TEST(ClipperSweep, HeightsSortHighestFirstOverEverySpan)
         std::vector<cInt> v(n);
         for (cInt& x : v)
             x = d(rng);
+        // both ends present, so that the span is the one named
+        if (n >= 2) {
+            v[n / 3] = low;
+            v[n / 2] = high;
+        }
         return v;
     };
     constexpr cInt Large = 0x3FFFFFFFFFFFFFFFLL;
     const std::vector<std::pair<const char*, std::vector<cInt>>> cases {
         { "none", {} },
         { "one", { -7 } },
-        { "few, compared", spread(63, -1000, 1000) },
+        { "few", spread(20, -1000, 1000) },
+        { "few, far apart", spread(20, -1000000, 1000000) },
+        { "repeats in a narrow band", spread(400, 7, 70) },
+        { "just narrow enough for the bitmap", spread(100, 0, 100 * 256 - 1) },
+        { "just too wide for it", spread(100, 0, 100 * 256) },
         { "all equal", std::vector<cInt>(500, -42) },
         { "one byte of span", spread(300, 1000, 1255) },
         { "two bytes, either sign", spread(1200, -30000, 30000) },
@@ -568,10 +578,12 @@ TEST(ClipperSweep, HeightsSortHighestFirstOverEverySpan)
             }() },
     };
     for (const auto& [name, heights] : cases) {
-        std::vector<cInt> got = heights, scratch;
-        SortHeightsDescending(got, scratch);
+        std::vector<cInt> got { 99 };
+        std::vector<std::uint64_t> bits { 1, 2, 3 };
+        DistinctHeightsDescending(heights, got, bits);
         std::vector<cInt> want = heights;
         std::sort(want.begin(), want.end(), std::greater<>());
+        want.erase(std::unique(want.begin(), want.end()), want.end());
         EXPECT_EQ(got, want) << name;
     }
 }
