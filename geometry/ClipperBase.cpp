@@ -21,14 +21,15 @@ void SetDx(Edge& e)
     e.Dx = dy == 0 ? HorizontalDx : static_cast<double>(e.Top.X - e.Bottom.X) / static_cast<double>(dy);
 }
 
-void FinishEdge(Edge& e, PolyType polyType)
+// next is where the edge ends: the current point of the edge after it.
+void FinishEdge(Edge& e, const IntPoint& next, PolyType polyType)
 {
-    if (e.Current.Y >= e.Next->Current.Y) {
+    if (e.Current.Y >= next.Y) {
         e.Bottom = e.Current;
-        e.Top = e.Next->Current;
+        e.Top = next;
     } else {
         e.Top = e.Current;
-        e.Bottom = e.Next->Current;
+        e.Bottom = next;
     }
     SetDx(e);
     e.PolyType = polyType;
@@ -151,7 +152,21 @@ bool ClipperBase::AddPath(const Path& pg, PolyType polyType, bool closed)
         for (int i = highI - 1; i >= 1; --i)
             RangeTest(pg[i]);
     }
-    // Each edge is made where it is first filled in, in one pass over the run.
+    // A vertex the clean-up below would drop: one repeated, or one on a straight
+    // line between its neighbours. Paths with none, as most are, skip the clean-up
+    // and have their edges finished as they are made.
+    const auto droppable = [&](const IntPoint& prev, const IntPoint& p, const IntPoint& next) {
+        return p == next
+            || (SlopesEqual(prev, p, next, m_UseFullRange)
+                && (!m_PreserveCollinear || !Pt2IsBetweenPt1AndPt3(prev, p, next)));
+    };
+    bool clean = !droppable(pg[highI], pg[0], pg[1]) && !droppable(pg[highI - 1], pg[highI], pg[0]);
+    for (int i = 1; clean && i < highI; ++i)
+        clean = !droppable(pg[i - 1], pg[i], pg[i + 1]);
+
+    // Each edge is made where it is first filled in.
+    const std::size_t heightsBefore = m_Heights.size();
+    bool isFlat = true;
     Edge* edges = TakeEdges(static_cast<std::size_t>(highI) + 1);
     for (int i = 0; i <= highI; ++i) {
         Edge* e = ::new (static_cast<void*>(edges + i)) Edge;
@@ -159,46 +174,49 @@ bool ClipperBase::AddPath(const Path& pg, PolyType polyType, bool closed)
         e->Next = edges + (i == highI ? 0 : i + 1);
         e->Prev = edges + (i == 0 ? highI : i - 1);
         e->OutIndex = Unassigned;
+        if (clean) {
+            FinishEdge(*e, pg[i == highI ? 0 : i + 1], polyType);
+            m_Heights.push_back(pg[i].Y);
+            isFlat = isFlat && pg[i].Y == pg[0].Y;
+        }
     }
 
     Edge* eStart = &edges[0];
     Edge* e = eStart;
-    Edge* eLoopStop = eStart;
-    for (;;) {
-        if (e->Current == e->Next->Current) {
-            if (e == e->Next) break;
-            if (e == eStart) eStart = e->Next;
-            e = RemoveEdge(e);
-            eLoopStop = e;
-            continue;
+    if (!clean) {
+        Edge* eLoopStop = eStart;
+        for (;;) {
+            if (e->Current == e->Next->Current) {
+                if (e == e->Next) break;
+                if (e == eStart) eStart = e->Next;
+                e = RemoveEdge(e);
+                eLoopStop = e;
+                continue;
+            }
+            if (e->Prev == e->Next) break; // only two vertices left
+            if (droppable(e->Prev->Current, e->Current, e->Next->Current)) {
+                if (e == eStart) eStart = e->Next;
+                e = RemoveEdge(e);
+                e = e->Prev;
+                eLoopStop = e;
+                continue;
+            }
+            e = e->Next;
+            if (e == eLoopStop) break;
         }
-        if (e->Prev == e->Next) break; // only two vertices left
-        if (SlopesEqual(e->Prev->Current, e->Current, e->Next->Current, m_UseFullRange)
-            && (!m_PreserveCollinear
-                || !Pt2IsBetweenPt1AndPt3(e->Prev->Current, e->Current, e->Next->Current))) {
-            if (e == eStart) eStart = e->Next;
-            e = RemoveEdge(e);
-            e = e->Prev;
-            eLoopStop = e;
-            continue;
+        if (e->Prev == e->Next) {
+            GiveBackEdges(static_cast<std::size_t>(highI) + 1);
+            return false;
         }
-        e = e->Next;
-        if (e == eLoopStop) break;
-    }
-    if (e->Prev == e->Next) {
-        GiveBackEdges(static_cast<std::size_t>(highI) + 1);
-        return false;
-    }
 
-    bool isFlat = true;
-    const std::size_t heightsBefore = m_Heights.size();
-    e = eStart;
-    do {
-        FinishEdge(*e, polyType);
-        m_Heights.push_back(e->Current.Y);
-        e = e->Next;
-        if (isFlat && e->Current.Y != eStart->Current.Y) isFlat = false;
-    } while (e != eStart);
+        e = eStart;
+        do {
+            FinishEdge(*e, e->Next->Current, polyType);
+            m_Heights.push_back(e->Current.Y);
+            e = e->Next;
+            if (isFlat && e->Current.Y != eStart->Current.Y) isFlat = false;
+        } while (e != eStart);
+    }
     if (isFlat) {
         m_Heights.resize(heightsBefore);
         GiveBackEdges(static_cast<std::size_t>(highI) + 1);
