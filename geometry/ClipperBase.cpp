@@ -341,11 +341,10 @@ void ClipperBase::Clear()
     while (blocks < m_edgeBlocks.size() && kept + m_edgeBlocks[blocks].Size <= KeptEdges)
         kept += m_edgeBlocks[blocks++].Size;
     m_edgeBlocks.resize(blocks);
-    if (m_Heights.capacity() > KeptEdges) {
-        std::vector<cInt>().swap(m_Heights);
-        std::vector<cInt>().swap(m_Scanbeam);
-        std::vector<std::uint64_t>().swap(m_HeightBits);
-    }
+    // So are the lists of heights.
+    if (m_Heights.capacity() > KeptEdges) std::vector<cInt>().swap(m_Heights);
+    if (m_Scanbeam.capacity() > KeptEdges) std::vector<cInt>().swap(m_Scanbeam);
+    if (m_HeightBits.capacity() > KeptEdges) std::vector<std::uint64_t>().swap(m_HeightBits);
     m_Heights.clear();
     m_edgeBlock = 0;
     m_edgesUsed = 0;
