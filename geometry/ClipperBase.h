@@ -95,9 +95,10 @@ protected:
     bool m_HasOpenPaths = false;
     std::vector<OutputPolygon*> m_PolyOuts;
     Edge* m_ActiveEdges = nullptr;
-    // The heights of all vertices as the paths were added, then, from Reset, highest
-    // Y first without repeats.
+    // The heights of all vertices, as the paths were added.
     std::vector<cInt> m_Heights;
+    // From Reset: every vertex height once, highest Y first, and the bitmap that
+    // put them in order.
     std::vector<cInt> m_Scanbeam;
     std::vector<std::uint64_t> m_HeightBits;
     std::size_t m_NextScanbeam = 0;
