@@ -14,7 +14,7 @@
 namespace ClipperLib {
 inline namespace qm {
 
-class Clipper : public virtual ClipperBase
+class Clipper : public ClipperBase
 {
 public:
     explicit Clipper(int initOptions = 0);
@@ -40,6 +40,8 @@ protected:
     // every active edge to hold its X at the top of the scanbeam.
     void FindIntersectionsBySwaps(cInt topY);
     void FindIntersectionsByMergeSort(cInt topY);
+    // The search a run makes: the swaps over the edges out of order only, or the merge sort.
+    void FindIntersections(cInt topY);
     void AddIntersection(Edge* e1, Edge* e2, cInt topY);
 
     std::vector<IntersectionRecord> m_IntersectList;
@@ -59,7 +61,7 @@ private:
     bool ProcessIntersections(cInt topY);
     void BuildIntersectList(cInt topY);
     bool PrepareIntersectionSearch(cInt topY);
-    void SearchBySwaps(cInt topY);
+    void SearchBySwaps(cInt topY, Edge* first, Edge* last);
     void SearchByMergeSort(cInt topY);
     bool FixupIntersectionOrder();
     void ProcessIntersectList();
@@ -147,6 +149,11 @@ private:
     std::vector<IntersectionRecord> m_CrossingScratch;
     std::vector<cInt> m_CrossingHeights;
     std::uint32_t m_ActiveCount = 0;
+    // From the last crossing search's walk: the first and last active edges left of
+    // an edge before them, and the least X among such edges.
+    Edge* m_FirstOutOfOrder = nullptr;
+    Edge* m_LastOutOfOrder = nullptr;
+    cInt m_LeastOutOfOrderX = 0;
     std::vector<Edge*> m_Intermediates;
     std::deque<RingNest> m_Nests;
     // Cleared when a ring's edges can no longer be told apart from the hints; the

@@ -3,6 +3,8 @@
 #include "geometry/ClipperMath.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -19,14 +21,15 @@ void SetDx(Edge& e)
     e.Dx = dy == 0 ? HorizontalDx : static_cast<double>(e.Top.X - e.Bottom.X) / static_cast<double>(dy);
 }
 
-void FinishEdge(Edge& e, PolyType polyType)
+// next is where the edge ends: the current point of the edge after it.
+void FinishEdge(Edge& e, const IntPoint& next, PolyType polyType)
 {
-    if (e.Current.Y >= e.Next->Current.Y) {
+    if (e.Current.Y >= next.Y) {
         e.Bottom = e.Current;
-        e.Top = e.Next->Current;
+        e.Top = next;
     } else {
         e.Top = e.Current;
-        e.Bottom = e.Next->Current;
+        e.Bottom = next;
     }
     SetDx(e);
     e.PolyType = polyType;
@@ -66,6 +69,40 @@ Edge* FindNextLocMin(Edge* e)
 }
 
 } // namespace
+
+void DistinctHeightsDescending(
+    const std::vector<cInt>& heights, std::vector<cInt>& out, std::vector<std::uint64_t>& bits)
+{
+    out.clear();
+    if (heights.empty()) return;
+    const auto [lowest, highest] = std::minmax_element(heights.begin(), heights.end());
+    const auto low = static_cast<std::uint64_t>(*lowest);
+    const std::uint64_t span = static_cast<std::uint64_t>(*highest) - low;
+    // Heights within a few hundred units of each other on average (a part's outline
+    // at the application's scale) are marked in a bitmap and read back from the top:
+    // no comparisons, and repeats go at once. Wider spans are sorted.
+    constexpr std::uint64_t UnitsPerHeight = 256;
+    if (span / UnitsPerHeight < heights.size()) {
+        bits.assign(static_cast<std::size_t>(span / 64) + 1, 0);
+        for (const cInt h : heights) {
+            const std::uint64_t d = static_cast<std::uint64_t>(h) - low;
+            bits[static_cast<std::size_t>(d >> 6)] |= std::uint64_t { 1 } << (d & 63);
+        }
+        out.reserve(heights.size());
+        for (std::size_t w = bits.size(); w-- > 0;) {
+            for (std::uint64_t word = bits[w]; word != 0;) {
+                const int b = 63 - std::countl_zero(word);
+                out.push_back(
+                    static_cast<cInt>(low + (static_cast<std::uint64_t>(w) << 6) + static_cast<unsigned>(b)));
+                word &= ~(std::uint64_t { 1 } << b);
+            }
+        }
+        return;
+    }
+    out.assign(heights.begin(), heights.end());
+    std::sort(out.begin(), out.end(), std::greater<>());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
 
 ClipperBase::ClipperBase() = default;
 
@@ -115,51 +152,73 @@ bool ClipperBase::AddPath(const Path& pg, PolyType polyType, bool closed)
         for (int i = highI - 1; i >= 1; --i)
             RangeTest(pg[i]);
     }
+    // A vertex the clean-up below would drop: one repeated, or one on a straight
+    // line between its neighbours. Paths with none, as most are, skip the clean-up
+    // and have their edges finished as they are made.
+    const auto droppable = [&](const IntPoint& prev, const IntPoint& p, const IntPoint& next) {
+        return p == next
+            || (SlopesEqual(prev, p, next, m_UseFullRange)
+                && (!m_PreserveCollinear || !Pt2IsBetweenPt1AndPt3(prev, p, next)));
+    };
+    bool clean = !droppable(pg[highI], pg[0], pg[1]) && !droppable(pg[highI - 1], pg[highI], pg[0]);
+    for (int i = 1; clean && i < highI; ++i)
+        clean = !droppable(pg[i - 1], pg[i], pg[i + 1]);
+
+    // Each edge is made where it is first filled in.
+    const std::size_t heightsBefore = m_Heights.size();
+    bool isFlat = true;
     Edge* edges = TakeEdges(static_cast<std::size_t>(highI) + 1);
     for (int i = 0; i <= highI; ++i) {
-        edges[i].Current = pg[i];
-        edges[i].Next = &edges[i == highI ? 0 : i + 1];
-        edges[i].Prev = &edges[i == 0 ? highI : i - 1];
-        edges[i].OutIndex = Unassigned;
+        Edge* e = ::new (static_cast<void*>(edges + i)) Edge;
+        e->Current = pg[i];
+        e->Next = edges + (i == highI ? 0 : i + 1);
+        e->Prev = edges + (i == 0 ? highI : i - 1);
+        e->OutIndex = Unassigned;
+        if (clean) {
+            FinishEdge(*e, pg[i == highI ? 0 : i + 1], polyType);
+            m_Heights.push_back(pg[i].Y);
+            isFlat = isFlat && pg[i].Y == pg[0].Y;
+        }
     }
 
     Edge* eStart = &edges[0];
     Edge* e = eStart;
-    Edge* eLoopStop = eStart;
-    for (;;) {
-        if (e->Current == e->Next->Current) {
-            if (e == e->Next) break;
-            if (e == eStart) eStart = e->Next;
-            e = RemoveEdge(e);
-            eLoopStop = e;
-            continue;
+    if (!clean) {
+        Edge* eLoopStop = eStart;
+        for (;;) {
+            if (e->Current == e->Next->Current) {
+                if (e == e->Next) break;
+                if (e == eStart) eStart = e->Next;
+                e = RemoveEdge(e);
+                eLoopStop = e;
+                continue;
+            }
+            if (e->Prev == e->Next) break; // only two vertices left
+            if (droppable(e->Prev->Current, e->Current, e->Next->Current)) {
+                if (e == eStart) eStart = e->Next;
+                e = RemoveEdge(e);
+                e = e->Prev;
+                eLoopStop = e;
+                continue;
+            }
+            e = e->Next;
+            if (e == eLoopStop) break;
         }
-        if (e->Prev == e->Next) break; // only two vertices left
-        if (SlopesEqual(e->Prev->Current, e->Current, e->Next->Current, m_UseFullRange)
-            && (!m_PreserveCollinear
-                || !Pt2IsBetweenPt1AndPt3(e->Prev->Current, e->Current, e->Next->Current))) {
-            if (e == eStart) eStart = e->Next;
-            e = RemoveEdge(e);
-            e = e->Prev;
-            eLoopStop = e;
-            continue;
+        if (e->Prev == e->Next) {
+            GiveBackEdges(static_cast<std::size_t>(highI) + 1);
+            return false;
         }
-        e = e->Next;
-        if (e == eLoopStop) break;
-    }
-    if (e->Prev == e->Next) {
-        GiveBackEdges(static_cast<std::size_t>(highI) + 1);
-        return false;
-    }
 
-    bool isFlat = true;
-    e = eStart;
-    do {
-        FinishEdge(*e, polyType);
-        e = e->Next;
-        if (isFlat && e->Current.Y != eStart->Current.Y) isFlat = false;
-    } while (e != eStart);
+        e = eStart;
+        do {
+            FinishEdge(*e, e->Next->Current, polyType);
+            m_Heights.push_back(e->Current.Y);
+            e = e->Next;
+            if (isFlat && e->Current.Y != eStart->Current.Y) isFlat = false;
+        } while (e != eStart);
+    }
     if (isFlat) {
+        m_Heights.resize(heightsBefore);
         GiveBackEdges(static_cast<std::size_t>(highI) + 1);
         return false;
     }
@@ -216,8 +275,6 @@ Edge* ClipperBase::TakeEdges(std::size_t count)
     }
     Edge* edges = m_edgeBlocks[m_edgeBlock].Edges.get() + m_edgesUsed;
     m_edgesUsed += count;
-    for (std::size_t i = 0; i < count; ++i)
-        ::new (static_cast<void*>(edges + i)) Edge;
     return edges;
 }
 
@@ -284,6 +341,11 @@ void ClipperBase::Clear()
     while (blocks < m_edgeBlocks.size() && kept + m_edgeBlocks[blocks].Size <= KeptEdges)
         kept += m_edgeBlocks[blocks++].Size;
     m_edgeBlocks.resize(blocks);
+    // So are the lists of heights.
+    if (m_Heights.capacity() > KeptEdges) std::vector<cInt>().swap(m_Heights);
+    if (m_Scanbeam.capacity() > KeptEdges) std::vector<cInt>().swap(m_Scanbeam);
+    if (m_HeightBits.capacity() > KeptEdges) std::vector<std::uint64_t>().swap(m_HeightBits);
+    m_Heights.clear();
     m_edgeBlock = 0;
     m_edgesUsed = 0;
     m_EdgeCount = 0;
@@ -300,14 +362,7 @@ void ClipperBase::Reset()
     if (m_MinimaList.empty()) return;
     std::sort(m_MinimaList.begin(), m_MinimaList.end(),
         [](const LocalMinimum& a, const LocalMinimum& b) { return b.Y < a.Y; });
-    // Each edge belongs to one bound; its top and the minima are every vertex height.
-    m_Scanbeam.reserve(m_EdgeCount + m_MinimaList.size());
     for (LocalMinimum& lm : m_MinimaList) {
-        m_Scanbeam.push_back(lm.Y);
-        for (const Edge* e = lm.LeftBound; e; e = e->NextInLML)
-            m_Scanbeam.push_back(e->Top.Y);
-        for (const Edge* e = lm.RightBound; e; e = e->NextInLML)
-            m_Scanbeam.push_back(e->Top.Y);
         if (Edge* e = lm.LeftBound) {
             e->Current = e->Bottom;
             e->Side = EdgeSide::Left;
@@ -319,8 +374,9 @@ void ClipperBase::Reset()
             e->OutIndex = Unassigned;
         }
     }
-    std::sort(m_Scanbeam.begin(), m_Scanbeam.end(), std::greater<>());
-    m_Scanbeam.erase(std::unique(m_Scanbeam.begin(), m_Scanbeam.end()), m_Scanbeam.end());
+    // Every vertex is a minimum or the top of an edge, so the vertex heights are
+    // the sweep's stops.
+    DistinctHeightsDescending(m_Heights, m_Scanbeam, m_HeightBits);
     m_ActiveEdges = nullptr;
     m_CurrentLM = 0;
 }

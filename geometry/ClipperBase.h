@@ -6,12 +6,17 @@
 #include "geometry/ClipperRecords.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
 
 namespace ClipperLib {
 inline namespace qm {
+
+// The distinct heights, highest first; bits is working space.
+void DistinctHeightsDescending(
+    const std::vector<cInt>& heights, std::vector<cInt>& out, std::vector<std::uint64_t>& bits);
 
 class ClipperBase
 {
@@ -90,12 +95,17 @@ protected:
     bool m_HasOpenPaths = false;
     std::vector<OutputPolygon*> m_PolyOuts;
     Edge* m_ActiveEdges = nullptr;
-    // The heights of all vertices, highest Y first, without repeats.
+    // The heights of all vertices, as the paths were added.
+    std::vector<cInt> m_Heights;
+    // From Reset: every vertex height once, highest Y first, and the bitmap that
+    // put them in order.
     std::vector<cInt> m_Scanbeam;
+    std::vector<std::uint64_t> m_HeightBits;
     std::size_t m_NextScanbeam = 0;
     bool m_RepeatScanbeam = false;
 
 private:
+    // Room for count edges in a block; the caller makes the edges there.
     Edge* TakeEdges(std::size_t count);
     void GiveBackEdges(std::size_t count);
     Edge* ProcessBound(Edge* e, bool forward);

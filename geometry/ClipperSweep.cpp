@@ -525,35 +525,63 @@ bool Clipper::ProcessIntersections(cInt topY)
 void Clipper::BuildIntersectList(cInt topY)
 {
     if (PrepareIntersectionSearch(topY)) return;
-    if (m_ActiveCount <= BubbleSortLimit)
-        SearchBySwaps(topY);
-    else
+    if (m_ActiveCount <= BubbleSortLimit) {
+        // Edges left of the window sit at or left of every edge after them, and edges
+        // right of it at or right of every edge before them: no swap ever moves them,
+        // so the swap search over the window alone makes the same swaps in the same
+        // order. The prefix before the first edge out of order runs left to right, so
+        // the window starts at the first of its edges right of the least X out of order.
+        Edge* first = m_FirstOutOfOrder;
+        while (first->PrevInAEL && first->PrevInAEL->Current.X > m_LeastOutOfOrderX)
+            first = first->PrevInAEL;
+        SearchBySwaps(topY, first, m_LastOutOfOrder);
+    } else {
         SearchByMergeSort(topY);
+    }
 }
 
 // One walk over the active edges: X at the top of the scanbeam, and whether the edges
 // are still in order, so that nothing crosses (the common case, which then costs no
-// more).
+// more). An edge is out of order when some edge before it lies further right.
 bool Clipper::PrepareIntersectionSearch(cInt topY)
 {
-    bool ordered = true;
     std::uint32_t pos = 0;
-    cInt lastX = 0;
+    cInt rightmost = 0;
+    Edge* firstOut = nullptr;
+    Edge* lastOut = nullptr;
+    cInt leastOut = 0;
     for (Edge* e = m_ActiveEdges; e; e = e->NextInAEL) {
-        e->Current.X = TopX(*e, topY);
-        if (pos > 0 && lastX > e->Current.X) ordered = false;
-        lastX = e->Current.X;
+        const cInt x = TopX(*e, topY);
+        e->Current.X = x;
+        if (pos == 0 || x >= rightmost) {
+            rightmost = x;
+        } else {
+            if (!firstOut) {
+                firstOut = e;
+                leastOut = x;
+            }
+            lastOut = e;
+            leastOut = std::min(leastOut, x);
+        }
         ++pos;
     }
     m_ActiveCount = pos;
-    return ordered;
+    m_FirstOutOfOrder = firstOut;
+    m_LastOutOfOrder = lastOut;
+    m_LeastOutOfOrderX = leastOut;
+    return !firstOut;
 }
 
 void Clipper::FindIntersectionsBySwaps(cInt topY)
 {
     if (!m_ActiveEdges) return;
     PrepareIntersectionSearch(topY);
-    SearchBySwaps(topY);
+    SearchBySwaps(topY, m_ActiveEdges, nullptr);
+}
+
+void Clipper::FindIntersections(cInt topY)
+{
+    if (m_ActiveEdges) BuildIntersectList(topY);
 }
 
 void Clipper::FindIntersectionsByMergeSort(cInt topY)
@@ -562,9 +590,16 @@ void Clipper::FindIntersectionsByMergeSort(cInt topY)
     SearchByMergeSort(topY);
 }
 
-void Clipper::SearchBySwaps(cInt topY)
+// A bubble sort of the active edges from first to last (to the end of the list when
+// last is null) by X, recording each swap as a crossing.
+void Clipper::SearchBySwaps(cInt topY, Edge* first, Edge* last)
 {
-    CopyAELToSEL();
+    m_SortedEdges = first;
+    for (Edge* e = first; e; e = e->NextInAEL) {
+        e->PrevInSEL = e == first ? nullptr : e->PrevInAEL;
+        e->NextInSEL = e == last ? nullptr : e->NextInAEL;
+        if (e == last) break;
+    }
     bool modified;
     do {
         modified = false;

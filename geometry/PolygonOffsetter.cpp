@@ -471,10 +471,16 @@ void PolygonOffsetter::DoRound(int j, int k)
         // The first corner sits half a step on from nk.
         double u = nk.X * std::cos(turn / 2) - nk.Y * std::sin(turn / 2);
         double v = nk.X * std::sin(turn / 2) + nk.Y * std::cos(turn / 2);
+        // As Offset does for each corner, with the centre and the tags read once.
+        const IntPoint& p = (*m_srcPoly)[j];
+        const double px = static_cast<double>(p.X), py = static_cast<double>(p.Y);
+        const std::int64_t z = IntPoint::MakeZ(p.SourceTag(), c);
+        const double delta = m_delta;
+        const std::size_t need = m_destPoly.size() + static_cast<std::size_t>(steps) + 1;
+        if (need > m_destPoly.capacity()) m_destPoly.reserve(std::max(need, 2 * m_destPoly.capacity()));
         for (int i = 0; i < steps; ++i) {
-            q = Offset(j, u * reach, v * reach);
-            q.SetArcIndex(c);
-            m_destPoly.push_back(q);
+            m_destPoly.emplace_back(
+                RoundHalfAway(px + u * reach * delta), RoundHalfAway(py + v * reach * delta), z);
             const double u2 = u;
             u = u * cs - sn * v;
             v = u2 * sn + v * cs;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <set>
 
 using namespace ClipperLib;
@@ -459,7 +460,17 @@ public:
     using Record = std::pair<std::pair<cInt, cInt>, std::pair<int, int>>;
 
     // Edges i run from (bottom[i], 0) up to (top[i], -100).
+    enum class Search
+    {
+        Swaps,
+        MergeSort,
+        AsRun
+    };
     std::vector<Record> Find(const std::vector<cInt>& bottom, const std::vector<cInt>& top, bool merge)
+    {
+        return Find(bottom, top, merge ? Search::MergeSort : Search::Swaps);
+    }
+    std::vector<Record> Find(const std::vector<cInt>& bottom, const std::vector<cInt>& top, Search search)
     {
         std::vector<Edge> edges(bottom.size());
         for (std::size_t i = 0; i < edges.size(); ++i) {
@@ -473,10 +484,12 @@ public:
         }
         m_ActiveEdges = edges.data();
         m_IntersectList.clear();
-        if (merge)
+        if (search == Search::MergeSort)
             FindIntersectionsByMergeSort(-100);
-        else
+        else if (search == Search::Swaps)
             FindIntersectionsBySwaps(-100);
+        else
+            FindIntersections(-100);
         std::vector<Record> out;
         for (const IntersectionRecord& r : m_IntersectList)
             out.push_back({ { r.Pt.X, r.Pt.Y },
@@ -522,6 +535,136 @@ TEST(ClipperSweep, SwapAndMergeSortFindTheSameCrossingsInOneProcessingOrder)
     for (std::size_t i = 0; i < ordered.size(); ++i)
         ordered[i] = static_cast<cInt>(i * 3);
     EXPECT_TRUE(probe.Find(ordered, ordered, true).empty());
+}
+
+// The sweep's stops: every vertex height once, highest first, whatever the span of
+// the heights (narrow ones are marked in a bitmap, wide ones sorted) and however many
+// there are.
+TEST(ClipperSweep, StopsAreTheDistinctHeightsHighestFirstOverEverySpan)
+{
+    std::mt19937_64 rng(5);
+    const auto spread = [&](std::size_t n, cInt low, cInt high) {
+        std::uniform_int_distribution<cInt> d(low, high);
+        std::vector<cInt> v(n);
+        for (cInt& x : v)
+            x = d(rng);
+        // both ends present, so that the span is the one named
+        if (n >= 2) {
+            v[n / 3] = low;
+            v[n / 2] = high;
+        }
+        return v;
+    };
+    constexpr cInt Large = 0x3FFFFFFFFFFFFFFFLL;
+    const std::vector<std::pair<const char*, std::vector<cInt>>> cases {
+        { "none", {} },
+        { "one", { -7 } },
+        { "few", spread(20, -1000, 1000) },
+        { "few, far apart", spread(20, -1000000, 1000000) },
+        { "repeats in a narrow band", spread(400, 7, 70) },
+        { "just narrow enough for the bitmap", spread(100, 0, 100 * 256 - 1) },
+        { "just too wide for it", spread(100, 0, 100 * 256) },
+        { "all equal", std::vector<cInt>(500, -42) },
+        { "one byte of span", spread(300, 1000, 1255) },
+        { "two bytes, either sign", spread(1200, -30000, 30000) },
+        { "three bytes", spread(5000, -(1 << 22), 1 << 22) },
+        { "the whole large range", spread(2000, -Large, Large) },
+        { "two values far apart",
+            [] {
+                std::vector<cInt> v;
+                for (int i = 0; i < 100; ++i)
+                    v.push_back(i % 2 ? Large : -Large);
+                return v;
+            }() },
+    };
+    for (const auto& [name, heights] : cases) {
+        std::vector<cInt> got { 99 };
+        std::vector<std::uint64_t> bits { 1, 2, 3 };
+        DistinctHeightsDescending(heights, got, bits);
+        std::vector<cInt> want = heights;
+        std::sort(want.begin(), want.end(), std::greater<>());
+        want.erase(std::unique(want.begin(), want.end()), want.end());
+        EXPECT_EQ(got, want) << name;
+    }
+}
+
+// A run's swap search covers only the edges out of order; it must make the swaps of
+// the search over the whole list, in the same order, wherever the disorder lies.
+TEST(ClipperSweep, SwapsOverTheEdgesOutOfOrderMatchSwapsOverAll)
+{
+    std::mt19937 rng(11);
+    struct Layout
+    {
+        const char* name;
+        std::function<std::vector<cInt>(std::size_t)> tops;
+    };
+    const auto shuffledWindow = [&](std::size_t n, std::size_t from, std::size_t to) {
+        std::vector<cInt> top(n);
+        for (std::size_t i = 0; i < n; ++i)
+            top[i] = static_cast<cInt>(i * 10);
+        std::shuffle(top.begin() + static_cast<std::ptrdiff_t>(from),
+            top.begin() + static_cast<std::ptrdiff_t>(to), rng);
+        return top;
+    };
+    const std::vector<Layout> layouts {
+        { "random",
+            [&](std::size_t n) {
+                std::vector<cInt> top(n);
+                for (cInt& t : top)
+                    t = static_cast<cInt>(rng() % (n * 10));
+                return top;
+            } },
+        { "few values, many ties",
+            [&](std::size_t n) {
+                std::vector<cInt> top(n);
+                for (cInt& t : top)
+                    t = static_cast<cInt>(rng() % 4) * 10;
+                return top;
+            } },
+        { "disorder in the middle", [&](std::size_t n) { return shuffledWindow(n, n / 3, n - n / 3); } },
+        { "disorder at the start", [&](std::size_t n) { return shuffledWindow(n, 0, n / 2); } },
+        { "disorder at the end", [&](std::size_t n) { return shuffledWindow(n, n / 2, n); } },
+        // the last edge crosses everything before it, the first everything after it
+        { "last edge leftmost",
+            [&](std::size_t n) {
+                std::vector<cInt> top(n);
+                for (std::size_t i = 0; i < n; ++i)
+                    top[i] = static_cast<cInt>(i * 10 + 10);
+                top[n - 1] = 0;
+                return top;
+            } },
+        { "first edge rightmost",
+            [&](std::size_t n) {
+                std::vector<cInt> top(n);
+                for (std::size_t i = 0; i < n; ++i)
+                    top[i] = static_cast<cInt>(i * 10);
+                top[0] = static_cast<cInt>(n * 10);
+                return top;
+            } },
+        // an edge equal to the least X out of order stays put before the window
+        { "tie with the least out of order",
+            [&](std::size_t n) {
+                std::vector<cInt> top(n);
+                for (std::size_t i = 0; i < n; ++i)
+                    top[i] = static_cast<cInt>(i * 10);
+                top[n - 2] = 20;
+                return top;
+            } },
+    };
+    for (const Layout& layout : layouts) {
+        for (std::size_t n : { 2u, 3u, 7u, 20u, 32u }) {
+            for (int round = 0; round < 20; ++round) {
+                std::vector<cInt> bottom(n);
+                for (std::size_t i = 0; i < n; ++i)
+                    bottom[i] = static_cast<cInt>(i * 10);
+                const std::vector<cInt> top = layout.tops(n);
+                CrossingProbe probe;
+                const auto all = probe.Find(bottom, top, CrossingProbe::Search::Swaps);
+                const auto asRun = probe.Find(bottom, top, CrossingProbe::Search::AsRun);
+                ASSERT_EQ(all, asRun) << layout.name << ", " << n << " edges";
+            }
+        }
+    }
 }
 
 TEST(ClipperSweep, ThirtyTwoAndThirtyThreeCrossingEdgesGiveTheSameResult)
