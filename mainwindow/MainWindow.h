@@ -22,9 +22,12 @@
 #include "mainwindow/window/ContextHelp.h"
 #include "mainwindow/window/HelpHosts.h"
 #include "mainwindow/window/ModelessTools.h"
+#include "mainwindow/window/NumericToolbar.h"
 #include "mainwindow/window/ProfilesMenu.h"
 #include "mainwindow/window/SemiModalWindow.h"
 #include "mainwindow/window/SidePanels.h"
+#include "mainwindow/window/StatusBarWidgets.h"
+#include "mainwindow/window/ToolButtons.h"
 #include "mainwindow/window/UpdateCheck.h"
 #include "mainwindow/window/WindowHosts.h"
 #include "shapes/text/KXFont.h"
@@ -35,7 +38,6 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
-#include <QPointer>
 #include <QStringList>
 #include <QTranslator>
 #include <QUrl>
@@ -43,7 +45,6 @@
 #include <functional>
 #include <memory>
 
-class ArrayShape;
 class BitmapShape;
 class CheckForUpdatesDialog;
 class CNCControlDock;
@@ -55,7 +56,6 @@ class CutRegistry;
 class CutSetting;
 class DockOptionsPanel;
 class EditWindow;
-class FoldedButton;
 class FullNestTestSession;
 class JobControlLink;
 class JobControlLinkHost;
@@ -79,7 +79,6 @@ class ShapePropertiesWidget;
 class VariableTextWidget;
 struct WindowShell;
 class OperationsView;
-class OriginWidget;
 class PlanarArrangementCache;
 class Preferences;
 class PreviewDialog;
@@ -88,7 +87,6 @@ class ProjectOperationsBinding;
 class Protocol;
 class QAction;
 class QActionGroup;
-class QCheckBox;
 class QCloseEvent;
 class QDockWidget;
 class QDragEnterEvent;
@@ -103,8 +101,6 @@ class QMenu;
 class QMimeData;
 class QModelIndex;
 class QNumEdit;
-class QNumEntry;
-class QRadioButton;
 class QShortcut;
 class QTextOptions;
 class QTimer;
@@ -149,18 +145,9 @@ public:
     static void ClearGlobalPointers();
 
     // The widgets the construction adds to the form, by role.
-    MultiActionButton* ShapeButton() const { return shapeButton; }
-    MultiActionButton* DrawButton() const { return drawButton; }
-    MultiActionButton* BooleanButton() const { return booleanButton; }
-    MultiActionButton* CornerButton() const { return cornerButton; }
-    OriginWidget* Origin() const { return originWidget; }
-    const QList<FoldedButton*>& FoldedButtons() const { return foldedButtons; }
-    QXYControl* PositionFields() const { return positionFields; }
-    QXYControl* SizeFields() const { return sizeFields; }
-    QXYControl* ScaleFields() const { return scaleFields; }
-    QNumEdit* RotateField() const { return rotateField; }
-    QLabel* ToolOptionLabel() const { return toolOptionLabel; }
-    QNumEntry* ToolOptionField() const { return toolOptionField; }
+    const NumericToolbar& NumericBar() const { return numericBar; }
+    const ToolButtons& Tools() const { return toolButtons; }
+    const StatusBarWidgets& StatusWidgets() const { return statusWidgets; }
     QByteArray DefaultWindowState() const { return defaultWindowState; }
 
     // The window's answers to the design view, the device lists and the job
@@ -187,7 +174,6 @@ public:
     Point2 ProjectOriginOffset() const;
     qreal DevicePixelRatio() const;
     void SetTextEditing(bool on);
-    float ToolOptionValue() const;
     void AddToolToolBar(QToolBar* toolBar);
     void RefreshSelectionUi();
     TextShape* CreateTextShape();
@@ -195,7 +181,6 @@ public:
     void MarkFontRecent(const KXFont& font);
     void RotateSelection(float radians);
     bool AskWarningQuestion(const QString& title, const QString& text);
-    void ShowCursorReadout(const QString& text);
     void ApplyToolButtonSize(int size, QToolBar* toolBar);
     void SetBackgroundCaptureSaveEnabled(bool enabled);
     void EnableJobControls(bool enable);
@@ -217,14 +202,9 @@ public slots:
 
 private:
     // Construction steps, in their order.
-    void BuildToolButtons();
-    void BuildFoldedButtons();
-    void BuildToolOptionField();
     void BuildDocks();
     void BuildWindowMenu();
     void BuildViewShortcuts();
-    void BuildNumericToolbar();
-    void BuildStatusBar();
     void UseTextForMissingIcons();
 
     // The window's project replaced by another, its operations with it.
@@ -251,33 +231,15 @@ private:
     ShapeSelection selection { 0 };
 
     // The widgets the construction adds to the form.
-    QLabel* cursorReadout = nullptr;
-    QCheckBox* showMoveBox = nullptr;
-    QCheckBox* showRotateBox = nullptr;
-    QCheckBox* showSizeBox = nullptr;
-    QCheckBox* showShearBox = nullptr;
-    QXYControl* sizeFields = nullptr;
-    QXYControl* scaleFields = nullptr;
-    QXYControl* positionFields = nullptr;
-    OriginWidget* originWidget = nullptr;
-    QRadioButton* unitsMmButton = nullptr;
-    QRadioButton* unitsInButton = nullptr;
-    QNumEdit* rotateField = nullptr;
+    NumericToolbar numericBar;
+    ToolButtons toolButtons;
+    StatusBarWidgets statusWidgets;
     QTextOptions* textOptions = nullptr;
-    QLabel* toolOptionLabel = nullptr;
-    QNumEntry* toolOptionField = nullptr;
-    QAction* toolOptionLabelAction = nullptr;
-    QAction* toolOptionFieldAction = nullptr;
     QShortcut* f1Shortcut = nullptr;
     QShortcut* f3Shortcut = nullptr;
     // Stop's key as a PC keyboard gives it (Ctrl+Break arrives as
     // Ctrl+Pause under X), beside the action's own Ctrl+Cancel.
     QShortcut* stopKeyShortcut = nullptr;
-    MultiActionButton* shapeButton = nullptr;
-    MultiActionButton* drawButton = nullptr;
-    MultiActionButton* booleanButton = nullptr;
-    MultiActionButton* cornerButton = nullptr;
-    QList<FoldedButton*> foldedButtons;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<LayerTable> m_layers;
     std::unique_ptr<CutRegistry> m_registry;
@@ -988,7 +950,6 @@ public:
     void SetToolMode(int mode);
     void SyncToolActions();
     int ToolMode() const { return currentToolMode; }
-    void ShowToolOptionField(bool shown);
 
     // Edit and control layouts; without a device both show the critical
     // message "No device selected" and change nothing.
@@ -1007,7 +968,6 @@ public:
     void StopAutoSaveTimer();
     bool ModelessToolOpen() const { return modeless.IsOpen(); }
     void ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::function<void()> closed);
-    void ShowToolOption(bool show) { ShowToolOptionField(show); }
 
     // Makes the measure (30) and troubleshooter (28) windows; null leaves
     // the mode without its window.
@@ -1603,7 +1563,7 @@ public:
     void ShowHighlitMessage(const QString& text, bool highlight);
     void UpdateWindowTitle();
     void ShowHighlitMessage(const QString& text, int style);
-    QLabel* StatusLabel() const { return statusLabel; }
+    QLabel* StatusLabel() const { return statusWidgets.StatusLabel(); }
     void UpdateModeIndicators();
     void SetUnits(int units);
     void SwitchUnits();
@@ -1611,9 +1571,6 @@ public:
 
 public slots:
     void ClearHighlitMessage_Slot();
-
-private:
-    QLabel* statusLabel = nullptr;
 
     // ---- MainWindowHelp.cpp: the Help menu's support commands (SupportCommands).
 public slots:

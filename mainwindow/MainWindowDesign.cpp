@@ -39,7 +39,7 @@ public:
     Point2 designOriginOffset() const override { return window.ProjectOriginOffset(); }
     void designAnchor(ALIGN_H& h, ALIGN_V& v) const override
     {
-        if (window.originWidget) window.originWidget->alignment(h, v);
+        if (OriginWidget* origin = window.numericBar.Origin()) origin->alignment(h, v);
     }
     void setDesignToolMode(int mode) override { window.SetToolMode(mode); }
     bool toolAllowsSelectionActions() const override
@@ -55,7 +55,7 @@ public:
     void postDesignMessage(int code, const QString& text) override { window.messageQueue.Post(code, text); }
     void showDesignStatus(const QString& text) override
     {
-        if (window.statusLabel) window.statusLabel->setText(text);
+        if (QLabel* label = window.StatusLabel()) label->setText(text);
     }
     void openDocumentation(const QString& topic) override { window.OpenDocTopic(topic); }
 

@@ -225,7 +225,7 @@ public:
     }
     void clearMachineStatus() override
     {
-        if (window.statusLabel) window.statusLabel->clear();
+        if (QLabel* label = window.StatusLabel()) label->clear();
     }
     void resetPrintAndCut() override { window.ResetPrintAndCut(); }
     void showNoDevice() override { window.ShowNoDevice(); }
@@ -256,7 +256,7 @@ public:
     }
     void showStatusText(const QString& text) override
     {
-        if (window.statusLabel) window.statusLabel->setText(text);
+        if (QLabel* label = window.StatusLabel()) label->setText(text);
     }
     void raiseConsole() override
     {

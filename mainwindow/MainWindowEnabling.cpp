@@ -39,8 +39,8 @@ void MainWindow::EnableDocumentActions(bool enable)
 {
     actionRegistry.Apply(
         DocumentActionStates(enable, SelectionActionsAllowed(), theApp.selectionInfo.ShapeMakerPossible));
-    toolOptionLabel->setEnabled(enable);
-    toolOptionField->setEnabled(ToolOptionFieldEnabled(currentToolMode));
+    numericBar.ToolOptionLabel()->setEnabled(enable);
+    numericBar.ToolOptionField()->setEnabled(ToolOptionFieldEnabled(currentToolMode));
 }
 
 void MainWindow::UpdateSelectionActions()
@@ -54,9 +54,7 @@ void MainWindow::UpdateSelectionActions()
     facts.pageHasShapes = m_project && m_project->FirstShapeOfCurrentPage() != nullptr;
     actionRegistry.Apply(SelectionActionStates(facts));
     const bool fields = SelectionFieldsEnabled(facts);
-    for (QWidget* field : { static_cast<QWidget*>(positionFields), static_cast<QWidget*>(sizeFields),
-             static_cast<QWidget*>(scaleFields), static_cast<QWidget*>(rotateField) })
-        field->setEnabled(fields);
+    numericBar.EnableFields(fields);
 }
 
 void MainWindow::onSetPositionModeRequested(bool on)

@@ -200,13 +200,14 @@ void MainWindow::ApplyToolButtonSize(int step, bool skipMain)
             bar->setIconSize(toolbar);
             bar->repaint();
         }
-        for (MultiActionButton* multi : { shapeButton, drawButton, booleanButton }) {
+        for (MultiActionButton* multi :
+            { toolButtons.ShapeButton(), toolButtons.DrawButton(), toolButtons.BooleanButton() }) {
             const int before = multi->iconSize().width();
             multi->setIconSize(toolbar);
             if (multi->iconSize().width() != before)
                 multi->setMinimumWidth(multi->minimumSizeHint().width() - int(32 * devicePixelRatioF()));
         }
-        cornerButton->setIconSize(toolbar);
+        toolButtons.CornerButton()->setIconSize(toolbar);
         ui->listOperations->setIconSize(button);
     }
     ui->dwTop->SetButtonIconSize(button);

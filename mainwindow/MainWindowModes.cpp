@@ -57,16 +57,9 @@ void MainWindow::SyncToolActions()
 {
     CheckToolAction(*ui, currentToolMode);
     const bool corners = currentToolMode >= 13 && currentToolMode <= 15;
-    toolOptionLabel->setEnabled(corners);
-    toolOptionField->setEnabled(corners);
+    numericBar.ToolOptionLabel()->setEnabled(corners);
+    numericBar.ToolOptionField()->setEnabled(corners);
     if (currentToolMode == ToolMode_Text && textOptions) textOptions->setEnabled(true);
-}
-
-void MainWindow::ShowToolOptionField(bool shown)
-{
-    // The tool bar shows a widget while its entry is visible.
-    toolOptionLabelAction->setVisible(shown);
-    toolOptionFieldAction->setVisible(shown);
 }
 
 void MainWindow::SelectTool(int mode, MultiActionButton* button, QAction* action)
@@ -81,51 +74,51 @@ void MainWindow::on_actionSelect_triggered()
 }
 void MainWindow::on_actionDraw_Lines_triggered()
 {
-    SelectTool(2, drawButton, ui->actionDraw_Lines);
+    SelectTool(2, toolButtons.DrawButton(), ui->actionDraw_Lines);
 }
 void MainWindow::on_actionRectangle_triggered()
 {
-    SelectTool(3, shapeButton, ui->actionRectangle);
+    SelectTool(3, toolButtons.ShapeButton(), ui->actionRectangle);
 }
 void MainWindow::on_actionEllipse_triggered()
 {
-    SelectTool(4, shapeButton, ui->actionEllipse);
+    SelectTool(4, toolButtons.ShapeButton(), ui->actionEllipse);
 }
 void MainWindow::on_actionTriangle_triggered()
 {
-    SelectTool(5, shapeButton, ui->actionTriangle);
+    SelectTool(5, toolButtons.ShapeButton(), ui->actionTriangle);
 }
 void MainWindow::on_actionPentagon_triggered()
 {
-    SelectTool(6, shapeButton, ui->actionPentagon);
+    SelectTool(6, toolButtons.ShapeButton(), ui->actionPentagon);
 }
 void MainWindow::on_actionPolygon_triggered()
 {
-    SelectTool(7, shapeButton, ui->actionPolygon);
+    SelectTool(7, toolButtons.ShapeButton(), ui->actionPolygon);
 }
 void MainWindow::on_actionOctagon_triggered()
 {
-    SelectTool(8, shapeButton, ui->actionOctagon);
+    SelectTool(8, toolButtons.ShapeButton(), ui->actionOctagon);
 }
 void MainWindow::on_actionStar_triggered()
 {
-    SelectTool(9, shapeButton, ui->actionStar);
+    SelectTool(9, toolButtons.ShapeButton(), ui->actionStar);
 }
 void MainWindow::on_actionDualStar_triggered()
 {
-    SelectTool(10, shapeButton, ui->actionDualStar);
+    SelectTool(10, toolButtons.ShapeButton(), ui->actionDualStar);
 }
 void MainWindow::on_actionRound_Corners_triggered()
 {
-    SelectTool(13, cornerButton, ui->actionRound_Corners);
+    SelectTool(13, toolButtons.CornerButton(), ui->actionRound_Corners);
 }
 void MainWindow::on_actionDogbone_Corners_triggered()
 {
-    SelectTool(14, cornerButton, ui->actionDogbone_Corners);
+    SelectTool(14, toolButtons.CornerButton(), ui->actionDogbone_Corners);
 }
 void MainWindow::on_actionTbone_Corners_triggered()
 {
-    SelectTool(15, cornerButton, ui->actionTbone_Corners);
+    SelectTool(15, toolButtons.CornerButton(), ui->actionTbone_Corners);
 }
 void MainWindow::on_actionCreate_BarCode_triggered()
 {

@@ -927,7 +927,7 @@ TEST_F(MainWindowLanguageTest, SwitchingTranslatesTheMenusAndKeepsTheUsersShortc
     EXPECT_EQ(window->RecentProjectsMenu()->title(), "&Letzte Projekte");
     EXPECT_EQ(window->RecentTemplatesMenu()->title(), "Letzte &Vorlagen");
     EXPECT_EQ(window->findChild<QCheckBox*>("showMoveBox")->text(), "Bewegen  ");
-    EXPECT_EQ(window->PositionFields()->findChild<QLabel*>("lblX")->text(), "X-Pos");
+    EXPECT_EQ(window->NumericBar().PositionFields()->findChild<QLabel*>("lblX")->text(), "X-Pos");
     QAction* rectangle = TheHotkeyTable->FindActionByName(QStringLiteral("actionRectangle"));
     ASSERT_NE(rectangle, nullptr);
     EXPECT_EQ(rectangle->shortcut(), QKeySequence("Ctrl+Shift+Q"));

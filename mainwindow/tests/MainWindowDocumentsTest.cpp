@@ -931,7 +931,7 @@ TEST_F(MainWindowPreferencesTest, ImportStoresInstallsLoadsAppliesAndRefreshes)
     EXPECT_TRUE(Action("actionLock_Aspect")->isChecked());
     ALIGN_H h;
     ALIGN_V v;
-    window->Origin()->alignment(h, v);
+    window->NumericBar().Origin()->alignment(h, v);
     EXPECT_EQ(int(h), 0);
     EXPECT_EQ(int(v), 2);
     // Refreshed: the SHX folder of the new file was looked for.
@@ -1010,7 +1010,7 @@ TEST_F(MainWindowPreferencesTest, ShxFoldersEmptyMissingAndPresent)
 TEST_F(MainWindowPreferencesTest, StoringWritesTheAspectLockAndTheOrigin)
 {
     Action("actionLock_Aspect")->setChecked(false);
-    window->Origin()->setAlignment(ALIGN_H(2), ALIGN_V(0));
+    window->NumericBar().Origin()->setAlignment(ALIGN_H(2), ALIGN_V(0));
     sendLaserEvent(LE_SAVE_PREFS);
     const QJsonObject stored = Read(PrefsPath());
     EXPECT_FALSE(stored.value("LockAspect").toBool(true));

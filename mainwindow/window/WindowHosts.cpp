@@ -74,12 +74,12 @@ void WindowToolHost::ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std:
 
 void WindowToolHost::ShowToolOption(bool show)
 {
-    window.ShowToolOption(show);
+    window.numericBar.ShowToolOptionField(show);
 }
 
 float WindowToolHost::ToolOptionValue() const
 {
-    return window.ToolOptionValue();
+    return window.numericBar.ToolOptionValue();
 }
 
 void WindowToolHost::AddToolToolBar(QToolBar* toolBar)
@@ -234,7 +234,7 @@ void WindowEditHost::FrameSelection()
 
 void WindowEditHost::ShowCursorReadout(const QString& text)
 {
-    window.ShowCursorReadout(text);
+    window.StatusWidgets().ShowCursorReadout(text);
 }
 
 void WindowEditHost::ApplyToolButtonSize(int size, QToolBar* toolBar)
