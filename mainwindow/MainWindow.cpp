@@ -277,7 +277,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui->tbText->addWidget(textOptions);
     // The text tool drives the panel while it is current.
     refreshTextOptions = [this] {
-        if (currentToolMode == ToolMode_Text) return;
+        if (modes.ToolMode() == ToolMode_Text) return;
         const bool allText = !selection.shapes.isEmpty()
             && std::all_of(selection.shapes.cbegin(), selection.shapes.cend(),
                 [](const Shape* s) { return s->GetType() == ShapeType::Text; });
@@ -298,7 +298,6 @@ MainWindow::MainWindow(QWidget* parent)
                             statusWidgets.ShowRotateBox(), statusWidgets.ShowShearBox() },
             toolButtons.All(), toolButtons.BooleanButton(), m_controlDock, m_operationsLibraryDock });
 
-    currentToolMode = ToolMode_Select;
     ui->ewEdit->setToolMode(ToolMode_Select);
     SyncToolActions();
     SyncUnitControls();
@@ -614,7 +613,7 @@ void MainWindow::AdoptProject(std::unique_ptr<Project> project)
     m_operations = std::make_unique<ProjectOperationsBinding>(*m_project);
     ShareProjectStockWithProtocol(&m_operations->cncSetup);
     ui->ewEdit->BindProject(m_project.get());
-    ui->ewEdit->setToolMode(currentToolMode);
+    ui->ewEdit->setToolMode(modes.ToolMode());
     UpdateSelectionInfo();
     RebuildPageTabs();
     UpdateWindowTitle();
@@ -699,7 +698,7 @@ void MainWindow::SetTextOptionsShape(TextShape* text, bool undoable)
     if (!textOptions) return;
     textOptions->setTextShape(text, undoable);
     // Unbound, the panel still sets up the next text while the text tool is current.
-    if (!text && currentToolMode == ToolMode_Text) textOptions->setEnabled(true);
+    if (!text && modes.ToolMode() == ToolMode_Text) textOptions->setEnabled(true);
 }
 
 void MainWindow::MarkFontRecent(const KXFont& font)

@@ -20,7 +20,9 @@
 #include "mainwindow/machine/GCodeListPanel.h"
 #include "mainwindow/machine/MachineSession.h"
 #include "mainwindow/window/ContextHelp.h"
+#include "mainwindow/window/DisplayChecks.h"
 #include "mainwindow/window/HelpHosts.h"
+#include "mainwindow/window/InterfaceLanguage.h"
 #include "mainwindow/window/ModelessTools.h"
 #include "mainwindow/window/NumericToolbar.h"
 #include "mainwindow/window/ProfilesMenu.h"
@@ -28,6 +30,7 @@
 #include "mainwindow/window/SidePanels.h"
 #include "mainwindow/window/StatusBarWidgets.h"
 #include "mainwindow/window/ToolButtons.h"
+#include "mainwindow/window/ToolModes.h"
 #include "mainwindow/window/UpdateCheck.h"
 #include "mainwindow/window/WindowHosts.h"
 #include "shapes/text/KXFont.h"
@@ -37,9 +40,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
-#include <QMap>
 #include <QStringList>
-#include <QTranslator>
 #include <QUrl>
 
 #include <functional>
@@ -86,7 +87,6 @@ class Project;
 class ProjectOperationsBinding;
 class Protocol;
 class QAction;
-class QActionGroup;
 class QCloseEvent;
 class QDockWidget;
 class QDragEnterEvent;
@@ -530,49 +530,21 @@ public slots:
     void on_actionImport_Bundle_triggered();
     void EditVendorBundle();
 
-    // ---- MainWindowDisplayChecks.cpp: the first show's placement, the display checks and restarts.
+    // ---- MainWindowDisplayChecks.cpp: the first show's placement, the display checks and restarts
+    // (window/DisplayChecks.h).
 public:
-    // Starts the program anew on the same command line after saving the
-    // preferences; asks first when ask is set, offers to save the project
-    // unless skipSavePrompt. Stays when the new process did not start.
-    void RequestRestart(bool ask, bool skipSavePrompt);
-    bool RestartRequested() const { return restartRequested; }
-
-    // Display checks (see DisplayCheckRules.h for the decisions).
-    bool CheckDpiAwareness();
-    void ApplyFontDpiFix();
-    bool ProposeSettingsChange(const QString& text, bool dpiAware, int fontValue, int buttonValue,
-        bool applyDockLayout, QWidget* parent);
-    bool EstimateWindowScale(float& scale) const;
-    void PlaceMainWindowOnFirstShow();
-    bool FirstShowPending() const { return firstShowPending; }
-    bool LowResolutionQuestionPending() const { return lowResolutionQuestionPending; }
-    bool WindowFitsScreen();
-    bool CheckLowResolution();
-    int FindScreenByHash(const QString& hash) const;
-    void FreezeDockWidths(float storedRatio, float currentRatio);
-    void UnfreezeDockWidths();
-    int CountDockStacks(Qt::DockWidgetArea area) const;
-
-    // The screens, the window's screen among them, its frame geometry and its
-    // device pixel ratio (offscreen has one screen and no frame).
-    std::function<QList<ScreenDescription>()> screenList;
-    std::function<int()> windowScreenIndex;
-    std::function<QRect()> windowFrameGeometry;
-    std::function<qreal()> windowPixelRatio;
+    DisplayChecks& Display() { return displayChecks; }
+    void RequestRestart(bool ask, bool skipSavePrompt) { displayChecks.RequestRestart(ask, skipSavePrompt); }
+    bool RestartRequested() const { return displayChecks.RestartRequested(); }
 
 public slots:
-    void postShowSettingsChecks();
+    void postShowSettingsChecks() { displayChecks.PostShowSettingsChecks(); }
 
 private:
-    QList<ScreenDescription> Screens() const;
-    int CurrentScreenIndex() const;
-    QRect FrameGeometry() const;
-    qreal WindowRatio() const;
-    void MoveToScreen(int index);
-    bool firstShowPending = true;
-    bool restartRequested = false;
-    bool lowResolutionQuestionPending = false;
+    friend class WindowDisplayChecksHost;
+    static std::unique_ptr<DisplayChecksHost> MakeDisplayChecksHost(MainWindow& window);
+    std::unique_ptr<DisplayChecksHost> displayHost = MakeDisplayChecksHost(*this);
+    DisplayChecks displayChecks { *this, *m_preferences, *displayHost };
 
     // ---- MainWindowDocuments.cpp: the open project's life cycle, run by the document session.
 public:
@@ -860,13 +832,10 @@ public:
     void ApplyFontScale(float fontSize);
     void ApplyToolButtonSize(int size);
 
-    // The "Quenmark_<code>.qm" files of the translations folder.
+    // The Language menu and the translators (window/InterfaceLanguage.h).
+    InterfaceLanguage& Language() { return interfaceLanguage; }
     void BuildLanguageMenu();
-    void LoadLanguage(const QString& code);
-    void CheckLanguageAction(const QString& code);
-    QString CurrentLanguage() const { return currentLanguage; }
-    void SetTranslationsFolder(const QString& folder) { translationsFolder = folder; }
-    const QMap<QString, QAction*>& LanguageActions() const { return languageActions; }
+    void LoadLanguage(const QString& code) { interfaceLanguage.Load(code); }
     void ApplyToolButtonSize(int step, bool skipMain);
 
     // The layer palette's icons, normal and wide, at the current icon size.
@@ -877,12 +846,7 @@ public slots:
     void slotLanguageChanged(QAction* action);
 
 private:
-    QString translationsFolder;
-    QString currentLanguage;
-    std::unique_ptr<QTranslator> appTranslator;
-    std::unique_ptr<QTranslator> qtTranslator;
-    QMap<QString, QAction*> languageActions;
-    QActionGroup* languageGroup = nullptr;
+    InterfaceLanguage interfaceLanguage { *m_preferences };
     float baseFontPixelSize = 0;
     QString baseStyleSheet;
 
@@ -944,17 +908,13 @@ public slots:
 
     // ---- MainWindowModes.cpp: tool modes, layouts and the modeless tool.
 public:
-    // Tool modes (ToolMode numbers). SetToolMode is the only way the window
-    // changes the design view's tool; SyncToolActions checks the action of
-    // the current mode and unchecks every other tool action.
-    void SetToolMode(int mode);
-    void SyncToolActions();
-    int ToolMode() const { return currentToolMode; }
-
-    // Edit and control layouts; without a device both show the critical
-    // message "No device selected" and change nothing.
-    void SetControlMode(bool control);
-    bool ControlMode() const { return controlMode; }
+    // Tool modes and the edit and control layouts (window/ToolModes.h).
+    ToolModes& Modes() { return modes; }
+    void SetToolMode(int mode) { modes.SetToolMode(mode); }
+    void SyncToolActions() { modes.SyncToolActions(); }
+    int ToolMode() const { return modes.ToolMode(); }
+    void SetControlMode(bool control) { modes.SetControlMode(control); }
+    bool ControlMode() const { return modes.ControlMode(); }
     void ApplySimpleMode(bool simple);
 
     // A modeless tool dialog: the rest of the window's direct children are
@@ -969,12 +929,8 @@ public:
     bool ModelessToolOpen() const { return modeless.IsOpen(); }
     void ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::function<void()> closed);
 
-    // Makes the measure (30) and troubleshooter (28) windows; null leaves
-    // the mode without its window.
-    std::function<QDialog*(int mode, QWidget* parent)> makeToolWindow;
-
 public slots:
-    void ToggleControlOrEditMode();
+    void ToggleControlOrEditMode() { modes.ToggleControlOrEditMode(); }
     void SetUIToControl() { SetControlMode(true); }
     void SetUIToEdit() { SetControlMode(false); }
 
@@ -1021,12 +977,15 @@ private slots:
     void modeless_closed(int result);
 
 private:
-    // A tool slot: the action becomes the current one of its button first.
-    void SelectTool(int mode, MultiActionButton* button, QAction* action);
-    bool modeToggleWhileBusy = false;
-    bool controlMode = false;
-    int currentToolMode = 1;
+    friend class WindowToolModesHost;
+    void SelectTool(int mode, MultiActionButton* button, QAction* action)
+    {
+        modes.SelectTool(mode, button, action);
+    }
     ModelessTools modeless { *this };
+    static std::unique_ptr<ToolModesHost> MakeModesHost(MainWindow& window);
+    std::unique_ptr<ToolModesHost> modesHost = MakeModesHost(*this);
+    ToolModes modes { *modesHost };
 
     // ---- MainWindowNesting.cpp: the nesting commands.
 public:

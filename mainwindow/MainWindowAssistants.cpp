@@ -29,7 +29,8 @@ void MainWindow::InstallAssistants()
     };
     // The measure tool's readout comes once the view has made the tool; the
     // other modes keep whatever window maker was there.
-    makeToolWindow = [this, other = std::move(makeToolWindow)](int mode, QWidget* parent) -> QDialog* {
+    modes.makeToolWindow
+        = [this, other = std::move(modes.makeToolWindow)](int mode, QWidget* parent) -> QDialog* {
         if (mode != ToolMode_Measure) return other ? other(mode, parent) : nullptr;
         auto* tool = dynamic_cast<MeasureTool*>(ui->ewEdit->Tool());
         if (!tool) return nullptr;

@@ -87,7 +87,7 @@ public:
         EditWindow* view = window.ui->ewEdit;
         return view->MapToScene(QPointF(view->rect().center()));
     }
-    bool textToolActive() const override { return window.currentToolMode == ToolMode_Text; }
+    bool textToolActive() const override { return window.ToolMode() == ToolMode_Text; }
     bool pasteTextToTool(const QString& text) override { return window.ui->ewEdit->PasteTextToTool(text); }
     bool draggedArtGraphic(const QMimeData* data, QByteArray& graphic) const override
     {
@@ -146,7 +146,7 @@ public:
         return DocumentExport::MakeDepthMapBitmap(model, layer, operation, true);
     }
 
-    int designToolMode() const override { return window.currentToolMode; }
+    int designToolMode() const override { return window.ToolMode(); }
     void setDesignViewDialogOpen(bool open) override { window.ui->ewEdit->SetDialogOpen(open); }
     void setDesignViewTabWizardOpen(bool open) override { window.ui->ewEdit->SetTabWizardOpen(open); }
     UITool* designViewTool() const override { return window.ui->ewEdit->Tool(); }

@@ -40,7 +40,7 @@ void MainWindow::EnableDocumentActions(bool enable)
     actionRegistry.Apply(
         DocumentActionStates(enable, SelectionActionsAllowed(), theApp.selectionInfo.ShapeMakerPossible));
     numericBar.ToolOptionLabel()->setEnabled(enable);
-    numericBar.ToolOptionField()->setEnabled(ToolOptionFieldEnabled(currentToolMode));
+    numericBar.ToolOptionField()->setEnabled(ToolOptionFieldEnabled(ToolMode()));
 }
 
 void MainWindow::UpdateSelectionActions()
@@ -71,9 +71,9 @@ void MainWindow::onSetPositionModeRequested(bool on)
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    PlaceMainWindowOnFirstShow();
+    displayChecks.PlaceMainWindowOnFirstShow();
     // Some document commands also need the design view on screen, which it
     // was not while the window was built.
-    if (!controlMode) EnableDocumentActions(m_project != nullptr);
+    if (!ControlMode()) EnableDocumentActions(m_project != nullptr);
     fixMenuMnemonicConflicts();
 }

@@ -49,7 +49,7 @@ bool MainWindow::ApplyPreferences(bool skipLoad)
 
     const QString language = prefs.Language.isEmpty() ? SystemLanguageCode() : prefs.Language;
     LoadLanguage(language);
-    CheckLanguageAction(language);
+    interfaceLanguage.CheckAction(language);
 
     if (prefs.SaveDragHandleStates) {
         statusWidgets.ShowMoveBox()->setChecked(prefs.ShowMoveHandles);

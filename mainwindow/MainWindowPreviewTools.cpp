@@ -34,7 +34,7 @@ void MainWindow::InstallDesignViewTools()
     leavePreviewShortcut->setObjectName(QStringLiteral("leavePreviewShortcut"));
     leavePreviewShortcut->setEnabled(false);
     connect(leavePreviewShortcut, &QShortcut::activated, this, [this] {
-        if (currentToolMode != ToolMode_ToolpathViewer) return;
+        if (ToolMode() != ToolMode_ToolpathViewer) return;
         SetToolMode(ToolMode_Select);
         UpdateSelectionInfo();
     });
@@ -45,7 +45,8 @@ void MainWindow::InstallDesignViewTools()
     };
     // The troubleshooter's dialog comes after the view has made the tool;
     // the other modes keep whatever window maker was there.
-    makeToolWindow = [this, other = std::move(makeToolWindow)](int mode, QWidget* parent) -> QDialog* {
+    modes.makeToolWindow
+        = [this, other = std::move(modes.makeToolWindow)](int mode, QWidget* parent) -> QDialog* {
         if (mode != ToolMode_TroubleShooter) return other ? other(mode, parent) : nullptr;
         auto* tool = dynamic_cast<TroubleShooterTool*>(ui->ewEdit->Tool());
         if (!tool) return nullptr;

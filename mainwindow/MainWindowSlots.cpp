@@ -98,7 +98,7 @@ void MainWindow::on_actionRedo_triggered()
 
 void MainWindow::on_actionExit_triggered()
 {
-    if (controlMode) SetControlMode(false);
+    if (ControlMode()) SetControlMode(false);
     close();
 }
 

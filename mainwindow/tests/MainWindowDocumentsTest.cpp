@@ -956,11 +956,11 @@ TEST_F(MainWindowPreferencesTest, ACancelledQuestionStillStoresAndReappliesTheCu
 
 TEST_F(MainWindowPreferencesTest, AnEmptyLanguageFollowsTheSystemLocale)
 {
-    window->SetTranslationsFolder(QStringLiteral(QM_TEST_LANGUAGES_DIR));
+    window->Language().SetTranslationsFolder(QStringLiteral(QM_TEST_LANGUAGES_DIR));
     locale = QStringLiteral("de_DE");
     prefs().Language.clear();
     window->ApplyPreferences(true);
-    EXPECT_EQ(window->CurrentLanguage(), "de");
+    EXPECT_EQ(window->Language().Current(), "de");
     EXPECT_EQ(prefs().Language, "de");
     window->LoadLanguage(QStringLiteral("en"));
 }

@@ -890,7 +890,7 @@ TEST_F(MainWindowFormTest, WithoutAProtocolTheMachineCommandsAreHidden)
 TEST_F(MainWindowFormTest, LeavingTheMeasureToolClosesItsWindow)
 {
     QPointer<QDialog> measure;
-    window->makeToolWindow = [&](int mode, QWidget* parent) -> QDialog* {
+    window->Modes().makeToolWindow = [&](int mode, QWidget* parent) -> QDialog* {
         if (mode != 30) return nullptr;
         measure = new QDialog(parent);
         return measure;

@@ -608,7 +608,7 @@ TEST_F(MainWindowHelpersTest, NamedActionsOfTheFormRecordTheirUseAndLaterOnesDoN
     auto* later = new QAction(window.get());
     later->setObjectName(QStringLiteral("actionLater"));
     later->trigger();
-    for (QAction* language : window->LanguageActions())
+    for (QAction* language : window->Language().Actions())
         language->trigger();
     EXPECT_EQ(events().size(), 1);
     // Without a name nothing is recorded, even when instrumented.
