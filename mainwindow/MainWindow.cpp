@@ -337,7 +337,7 @@ MainWindow::MainWindow(QWidget* parent)
     SetupShapeDialogCommands();
     UpdateShortcutToolTips();
     UpdateSelectionInfo();
-    defaultWindowState = saveState(0);
+    defaultLayout.SetDefaultState(saveState(0));
     // The current device and its services; the window starts without a device.
     BuildDeviceServices();
     SetCurrentDevice(nullptr, QString(), true);
@@ -634,38 +634,9 @@ void MainWindow::SetSelection(const QList<Shape*>& shapes)
     postLaserEvent(LE_SELECTION_CHANGED);
 }
 
-void MainWindow::SetCurrentLayer(int index)
-{
-    SetCurrentLayerIndex(index);
-}
-
-void MainWindow::SetCurrentTextFont(const KXFont& font)
-{
-    // The text options panel keeps the font new texts start with.
-    Q_UNUSED(font);
-}
-
 Point2 MainWindow::ProjectOriginOffset() const
 {
     return m_project ? m_project->GetOriginOffset() : Point2();
-}
-
-qreal MainWindow::DevicePixelRatio() const
-{
-    return devicePixelRatioF();
-}
-
-void MainWindow::SetTextEditing(bool on)
-{
-    ui->ewEdit->SetTextEntryActive(on);
-}
-
-void MainWindow::AddToolToolBar(QToolBar* toolBar)
-{
-    if (!toolBar) return;
-    // A column of its own beside the tool buttons.
-    addToolBarBreak(Qt::LeftToolBarArea);
-    addToolBar(Qt::LeftToolBarArea, toolBar);
 }
 
 void MainWindow::RefreshSelectionUi()
@@ -674,41 +645,15 @@ void MainWindow::RefreshSelectionUi()
     UpdateSelectionActions();
 }
 
-void MainWindow::ApplyToolButtonSize(int size, QToolBar* toolBar)
-{
-    // The view hands in the preference's step (or the high-DPI offset); the
-    // other toolbars' size follows the style, set from the preference.
-    Q_UNUSED(size);
-    if (toolBar) toolBar->setIconSize(UiStyle::global().toolbarIconSize());
-}
-
-bool MainWindow::AskWarningQuestion(const QString& title, const QString& text)
-{
-    return ShowWarning(title, text, true, false, this);
-}
-
 // The bar code and Braille editors open in MainWindowShapeDialogs.cpp.
 TextShape* MainWindow::CreateTextShape()
 {
     return textOptions ? textOptions->createTextShape() : nullptr;
 }
 
-void MainWindow::SetTextOptionsShape(TextShape* text, bool undoable)
-{
-    if (!textOptions) return;
-    textOptions->setTextShape(text, undoable);
-    // Unbound, the panel still sets up the next text while the text tool is current.
-    if (!text && modes.ToolMode() == ToolMode_Text) textOptions->setEnabled(true);
-}
-
 void MainWindow::MarkFontRecent(const KXFont& font)
 {
     if (FontStandardItemModel* model = FontStandardItemModel::shared()) model->addRecentFont(font);
-}
-
-void MainWindow::SetBackgroundCaptureSaveEnabled(bool enabled)
-{
-    ui->actionSave_Background_Capture->setEnabled(enabled);
 }
 
 void MainWindow::EnableJobControls(bool enable)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/WindowSizing.h"
 #include "core/Alignment.h"
 #include "core/AxisPosition.h"
 #include "core/Matrix2.h"
@@ -20,6 +19,7 @@
 #include "mainwindow/machine/GCodeListPanel.h"
 #include "mainwindow/machine/MachineSession.h"
 #include "mainwindow/window/ContextHelp.h"
+#include "mainwindow/window/DefaultLayout.h"
 #include "mainwindow/window/DisplayChecks.h"
 #include "mainwindow/window/HelpHosts.h"
 #include "mainwindow/window/InterfaceLanguage.h"
@@ -148,7 +148,7 @@ public:
     const NumericToolbar& NumericBar() const { return numericBar; }
     const ToolButtons& Tools() const { return toolButtons; }
     const StatusBarWidgets& StatusWidgets() const { return statusWidgets; }
-    QByteArray DefaultWindowState() const { return defaultWindowState; }
+    QByteArray DefaultWindowState() const { return defaultLayout.DefaultState(); }
 
     // The window's answers to the design view, the device lists and the job
     // panel (installed while the window lives), and the numeric toolbar.
@@ -169,20 +169,11 @@ public:
     void SetWebTools(Core_WebToolsLoader* loader);
     ShapeSelection& Selection() { return selection; }
     void SetSelection(const QList<Shape*>& shapes);
-    void SetCurrentLayer(int index);
-    void SetCurrentTextFont(const KXFont& font);
     Point2 ProjectOriginOffset() const;
-    qreal DevicePixelRatio() const;
-    void SetTextEditing(bool on);
-    void AddToolToolBar(QToolBar* toolBar);
     void RefreshSelectionUi();
     TextShape* CreateTextShape();
-    void SetTextOptionsShape(TextShape* text, bool undoable);
     void MarkFontRecent(const KXFont& font);
     void RotateSelection(float radians);
-    bool AskWarningQuestion(const QString& title, const QString& text);
-    void ApplyToolButtonSize(int size, QToolBar* toolBar);
-    void SetBackgroundCaptureSaveEnabled(bool enabled);
     void EnableJobControls(bool enable);
     void setJobPanelHoming(bool homing) { jobPanelHoming = homing; }
     QList<Shape*> selectedShapes() const;
@@ -226,7 +217,6 @@ private:
     bool initialising = true;
     bool jobPanelHoming = false;
     bool ownsGlyphRenderer = false;
-    QByteArray defaultWindowState;
     QAction* fullNestAction = nullptr;
     ShapeSelection selection { 0 };
 
@@ -317,6 +307,7 @@ public slots:
 private:
     friend class WindowDesignHost;
     friend class WindowToolHost;
+    friend class WindowEditHost;
     static std::unique_ptr<DesignCommandsHost> MakeDesignHost(MainWindow& window);
     // The window's side of the design commands, and the commands; the
     // commands go first.
@@ -864,19 +855,15 @@ private:
     void RefreshLayersPanel();
     LayersPanel* m_layersPanel = nullptr;
 
-    // ---- MainWindowLayout.cpp: the default layout and the window-size check.
+    // ---- The default layout and the window-size check (window/DefaultLayout.h).
 public:
-    // The window at its minimum height, with its frame, would leave less than
-    // 50 pixels of the screen's available height.
-    bool IsWindowTooTall() const;
-    static bool IsWindowTooTall(int frameHeight, int minimumClientHeight, int availableHeight, qreal ratio);
-
-    // The dock layout recorded after construction; tabify stacks the two
-    // right-hand docks as tabs.
-    void RestoreDefaultDockLayout(bool tabify);
+    DefaultLayout& Layout() { return defaultLayout; }
 
 public slots:
-    void on_actionReset_to_Default_Layout_triggered();
+    void on_actionReset_to_Default_Layout_triggered() { defaultLayout.ResetToDefault(); }
+
+private:
+    DefaultLayout defaultLayout { *this, *ui };
 
     // ---- MainWindowMachineDocks.cpp: the console, the macros dock and the machine-side dialogs.
 public slots:
@@ -1423,19 +1410,13 @@ public:
         Home,
     };
 
-    // A window too tall for its screen gets the default layout with the
-    // operations and job docks tabbed, unless they already count as tabbed.
-    void on_doWindowSizeCheck();
+    void on_doWindowSizeCheck() { defaultLayout.WindowSizeCheck(); }
 
     // What other parts of the window carry out; unset, the slots do nothing.
     std::function<void(JobCommand command)> runJobCommand;
 
     std::function<void(const QString& path)> importPreferences;
 
-    // The window's own layout checks; tests put fakes in.
-    std::function<bool()> windowTooTall = [this] { return IsWindowTooTall(); };
-    std::function<void(bool tabify)> restoreDefaultDockLayout
-        = [this](bool tabify) { RestoreDefaultDockLayout(tabify); };
     // The job panel's pause button; called only while set.
     std::function<void()> pauseJob;
 

@@ -102,14 +102,6 @@ void MainWindow::on_actionExit_triggered()
     close();
 }
 
-void MainWindow::on_doWindowSizeCheck()
-{
-    // Equally many tab partners, none for both included, count as tabbed.
-    const bool tabbed = tabifiedDockWidgets(ui->dwTop).size() == tabifiedDockWidgets(ui->dwBottom).size();
-    if (tabbed || !windowTooTall || !windowTooTall()) return;
-    if (restoreDefaultDockLayout) restoreDefaultDockLayout(true);
-}
-
 void MainWindow::on_actionOpen_prefs_folder_triggered()
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(theApp.settingsDir));

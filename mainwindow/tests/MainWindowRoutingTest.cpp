@@ -582,7 +582,7 @@ TEST_F(MainWindowRouting, AToolsToolbarGetsAColumnOfItsOwnOnTheLeft)
 {
     ShowView(true);
     auto* bar = new QToolBar(QStringLiteral("tbNodeTools"));
-    window->AddToolToolBar(bar);
+    window->ToolHost().AddToolToolBar(bar);
     EXPECT_EQ(window->toolBarArea(bar), Qt::LeftToolBarArea);
     EXPECT_TRUE(window->toolBarBreak(bar));
 }
