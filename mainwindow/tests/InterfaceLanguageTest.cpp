@@ -4,6 +4,7 @@
 #include "mainwindow/window/InterfaceLanguage.h"
 
 #include "app/Preferences.h"
+#include "app/PreferencesStorage.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,24 @@ TEST_F(InterfaceLanguageTest, OnlyALoadedLanguageBecomesThePreference)
     // English needs no file.
     language.Load(QStringLiteral("en"));
     EXPECT_EQ(prefs.Language, "en");
+}
+
+TEST_F(InterfaceLanguageTest, ATranslationThatCannotBeLoadedLeavesItsTranslatorRemoved)
+{
+    const QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    QTranslator translator;
+    ASSERT_TRUE(LoadTranslator(translator, QStringLiteral(QM_TEST_LANGUAGES_DIR "/Quenmark_de.qm")));
+    EXPECT_EQ(QCoreApplication::translate("MainWindow", "&File"), "&Datei");
+    EXPECT_FALSE(LoadTranslator(translator, settings.filePath("missing.qm")));
+    EXPECT_EQ(QCoreApplication::translate("MainWindow", "&File"), "&File");
+    QFile broken(settings.filePath("broken.qm"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a translation");
+    broken.close();
+    ASSERT_TRUE(LoadTranslator(translator, QStringLiteral(QM_TEST_LANGUAGES_DIR "/Quenmark_de.qm")));
+    EXPECT_FALSE(LoadTranslator(translator, broken.fileName()));
+    EXPECT_EQ(QCoreApplication::translate("MainWindow", "&File"), "&File");
 }
 
 } // namespace
