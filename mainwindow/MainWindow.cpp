@@ -163,13 +163,9 @@ MainWindow::MainWindow(QWidget* parent)
     // Texts weld their glyphs and follow paths through the geometry library.
     InstallTextShapeGeometry();
     // The document session: multi-page PDF and Illustrator files ask which
-    // page to import; the 3-D model and PCB import windows, whose model
-    // wizards the design commands use too.
+    // page to import; the 3-D model and PCB import windows.
     documents->InstallPdfPagePrompt();
     ImportWindows::Install(documents->Importer(), this);
-    runModelEditWizard = ImportWindows::ModelEditWizard(this);
-    runDepthMapWizard = ImportWindows::DepthMapWizard(this);
-    makeModelOutlines = ImportWindows::ModelOutlines(this);
     InstallBitmapReplaceStep();
     InstallCncToolHooks();
     InstallModelHooks();
@@ -182,7 +178,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_preferences->envHighDpiScaling = env.HighDpiScalingEnabled();
     m_preferences->envScaleRoundToNearest = env.HasScaleRoundingPolicy();
 
-    UpdateLayerIcons();
+    LayerPalette::UpdateLayerIcons();
     // In high-DPI mode the icon-size steps are offsets around the scaled default.
     UiStyle::global().setOffsetIconMode(m_preferences->envHighDpiScaling);
     ui->setupUi(this);
@@ -248,7 +244,7 @@ MainWindow::MainWindow(QWidget* parent)
     BuildDocks();
     SetupJobDispatch();
     InstallDesignViewTools();
-    InstallAssistants();
+    SetupDesignCommands();
     SetupJobControl();
     BuildWindowMenu();
     CreateRecentMenus();
@@ -268,24 +264,12 @@ MainWindow::MainWindow(QWidget* parent)
     RegisterBundleDialogs();
     InstallBundleImportHost(this);
     RegisterFullNestWizard();
-    makeFullNestSession = MakeFullNestTestSession;
     prepareHelpDialog = PrepareHelpDialog;
     RegisterSupportDialogs();
     textOptions = new QTextOptions(ui->tbText);
     textOptions->setObjectName(QStringLiteral("textOptions"));
     textOptions->setEnabled(false);
     ui->tbText->addWidget(textOptions);
-    // The text tool drives the panel while it is current.
-    refreshTextOptions = [this] {
-        if (modes.ToolMode() == ToolMode_Text) return;
-        const bool allText = !selection.shapes.isEmpty()
-            && std::all_of(selection.shapes.cbegin(), selection.shapes.cend(),
-                [](const Shape* s) { return s->GetType() == ShapeType::Text; });
-        if (allText)
-            textOptions->setTextShapes(selection.shapes);
-        else
-            textOptions->setTextShape(nullptr, false);
-    };
     statusWidgets.Build(*this, *ui->statusBar,
         { [this](bool on) { ShowMove_Clicked(on); }, [this](bool on) { ShowScale_Clicked(on); },
             [this](bool on) { ShowRotate_Clicked(on); }, [this](bool on) { ShowShear_Clicked(on); } });
@@ -331,10 +315,8 @@ MainWindow::MainWindow(QWidget* parent)
     playSound = [this](const QString& resource) { PlaySoundOnce(this, resource); };
     UseTextForMissingIcons();
     ConnectOwnSlots();
-    WatchEditMenuForPaste();
     SetupHotkeys();
     SetupWindowHelpers();
-    SetupShapeDialogCommands();
     UpdateShortcutToolTips();
     UpdateSelectionInfo();
     defaultLayout.SetDefaultState(saveState(0));
@@ -347,7 +329,6 @@ MainWindow::MainWindow(QWidget* parent)
     BuildLanguageMenu();
     if (!prefsWereMissing) ApplyPreferences(true);
     RefreshAfterPreferences();
-    importPreferences = [this](const QString& path) { ImportPreferencesFile(path); };
     // The application-wide key filter sees the G-code list's find keys first.
     findInGCode = [this](int which) {
         if (which == 0)
@@ -363,7 +344,7 @@ MainWindow::MainWindow(QWidget* parent)
     // The tick, the prompts, the status bar, the units and the palette.
     connect(numericBar.UnitsMmButton(), &QRadioButton::clicked, this, [this] { SetUnits(1); });
     connect(numericBar.UnitsInButton(), &QRadioButton::clicked, this, [this] { SetUnits(3); });
-    SetCurrentLayerIndex(0);
+    design->Palette().SetCurrentLayerIndex(0);
     UpdateModeIndicators();
     UpdateWindowTitle();
 }
@@ -394,7 +375,7 @@ void MainWindow::BuildDocks()
     add("DockState_Move", m_controlDock, true);
     add("DockState_JobControl", ui->dwBottom, true);
     add("DockState_OperationsView", ui->dwTop, true);
-    SetupOperationsView();
+    designDocks.SetupOperationsList(*ui->dwTop, *ui->menuTools, ui->actionAddTabs);
     m_operationsLibraryDock = new OperationsLibrary(this);
     addDockWidget(Qt::RightDockWidgetArea, m_operationsLibraryDock);
     m_operationsLibraryDock->setHost(design.get());
@@ -404,17 +385,19 @@ void MainWindow::BuildDocks()
     for (QDockWidget* dock :
         { static_cast<QDockWidget*>(m_controlDock), static_cast<QDockWidget*>(m_operationsLibraryDock) })
         tabifyDockWidget(ui->dwTop, dock);
-    add("DockState_LayersPanel", BuildLayersPanel(), true);
+    add("DockState_LayersPanel", designDocks.BuildLayersPanel(*ui->ewEdit, m_operationsLibraryDock), true);
     m_pagesPanel = new PagesPanel(*documents, this);
     addDockWidget(Qt::RightDockWidgetArea, m_pagesPanel);
     add("DockState_PagesPanel", m_pagesPanel, true);
     m_variableTextDock = new VariableTextWidget(this);
     addDockWidget(Qt::RightDockWidgetArea, m_variableTextDock);
     add("DockState_VariableText", m_variableTextDock, true);
-    BuildDesignDocks(add);
-    connect(this, &MainWindow::pageThumbnailChanged, m_pagesPanel, &PagesPanel::updateThumbnail);
+    designDocks.BuildLibraryDocks(add);
+    m_artBrowser = designDocks.Art();
+    m_shapePropertiesDock = designDocks.Properties();
+    connect(&documents->Tabs(), &PageTabs::thumbnailChanged, m_pagesPanel, &PagesPanel::updateThumbnail);
     // With the page tabs turned off the panel is the only way to the pages.
-    connect(this, &MainWindow::pagesPanelRequested, m_pagesPanel, [this] {
+    connect(&documents->Tabs(), &PageTabs::panelRequested, m_pagesPanel, [this] {
         m_pagesPanel->show();
         m_pagesPanel->raise();
     });
@@ -454,7 +437,7 @@ void MainWindow::BuildWindowMenu()
     menu->addAction(m_operationsLibraryDock->toggleViewAction());
     menu->addAction(m_pagesPanel->toggleViewAction());
     menu->addAction(m_variableTextDock->toggleViewAction());
-    AddDesignDockToggles(menu);
+    designDocks.AddToggles(menu);
     for (const char* key : { "DockState_Console", "DockState_Macros" })
         if (QDockWidget* dock = dockPanels.value(QLatin1String(key)))
             menu->addAction(dock->toggleViewAction());
@@ -533,7 +516,7 @@ MainWindow::~MainWindow()
     UnregisterAssistantDialogs();
     UnregisterNestingDialogs();
     UnregisterFontDialogs();
-    refreshTextOptions = nullptr;
+    design->refreshTextOptions = nullptr;
     // No command may reach the window while it comes apart.
     commandPorts.Close();
     if (m_webTools) m_webTools->rebuildMenu = nullptr;

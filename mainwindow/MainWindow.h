@@ -15,6 +15,7 @@
 #include "mainwindow/WindowCommandPort.h"
 #include "mainwindow/WindowRestServers.h"
 #include "mainwindow/design/DesignCommands.h"
+#include "mainwindow/design/DesignDocks.h"
 #include "mainwindow/document/DocumentSession.h"
 #include "mainwindow/machine/GCodeListPanel.h"
 #include "mainwindow/machine/MachineSession.h"
@@ -244,12 +245,25 @@ private:
     ShapePropertiesWidget* m_shapePropertiesDock = nullptr;
     Core_WebToolsLoader* m_webTools = nullptr;
 
-    // ---- MainWindowDesign.cpp: the design commands and the window's side of them; the Arrange and
-    // shape slots forward to them in MainWindowDesignForwards.cpp.
+    // ---- The design commands (design/DesignCommands.h); the slots forward in MainWindowDesignForwards.cpp.
 public:
     DesignCommands& Design() const { return *design; }
-    // What the position and size fields show (DesignCommands.h says more).
-    const Rect2& GetSelectionInfoBounds(Rect2& bounds) const;
+    // Frame Selection (MainWindowContextMenu.cpp) and the end of an edit in
+    // progress (MainWindowSelectionEdits.cpp).
+    void FrameSelection();
+    void FinishViewEdit();
+    // The numeric toolbar's fields, edited (DesignCommands::EditSelectionField).
+    void xyChanged(QXYControl* control, bool isX, float value);
+    void valueChanged(QNumEdit* edit, float value);
+
+    // Runs the context menu at the global point; null runs it modally (tests
+    // look at the menu instead).
+    std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
+    // The palette colours ("palette.json" of the settings folder) and the 32
+    // layers (MainWindowPalette.cpp); the layers dock (design/DesignDocks.h).
+    void LoadPalette();
+    QToolButton* PaletteButton(int index) const;
+    LayersPanel* layersPanel() const { return designDocks.Layers(); }
 
 public slots:
     void on_actionAlign_Bottom_triggered();
@@ -303,8 +317,98 @@ public slots:
     void on_actionRotate_90_Clockwise_triggered();
     void on_actionRotate_90_Counter_Clockwise_triggered();
     void on_actionNesting_triggered();
+    void on_actionCopy_triggered();
+    void on_actionCut_triggered();
+    void on_actionPaste_triggered();
+    void on_actionPaste_in_place_triggered();
+    void on_actionDuplicate_triggered();
+    void on_actionDuplicateWithOperations_triggered();
+    // The shape commands and the shape dialogs (DesignShapeDialogs).
+    void on_actionTab_Wizard_triggered();
+    void on_actionAuto_Group_triggered();
+    void on_actionAuto_Join_selected_shapes_triggered();
+    void on_actionConvert_to_Path_triggered();
+    void on_actionSubtract_triggered();
+    void on_actionIntersection_triggered();
+    void on_actionUnion_triggered();
+    void on_actionWeld_Shapes_triggered();
+    void on_actionCut_Shapes_triggered();
+    void on_actionDelete_Duplicate_Shapes_triggered();
+    void on_actionDelete_Overlapping_Lines_triggered();
+    void on_actionRubber_band_outline_from_selection_triggered();
+    void on_actionConvert_to_Bitmap_triggered();
+    void on_actionEdit_Model_DepthMap_triggered();
+    void on_actionGenerate_Model_Outline_triggered();
+    void on_actionFlatten_Image_Crop_triggered();
+    void on_actionRemove_Crop_from_Image_triggered();
+    void on_actionEdit_Array_triggered();
+    void on_actionFlatten_Array_triggered();
+    void on_actionLock_Selected_Shapes_triggered();
+    void on_actionUnlock_Selected_Shapes_triggered();
+    void on_actionDelete_triggered();
+    void on_actionEdit_BarCode_triggered();
+    void InsertBraille();
+    void on_actInsertBraille_triggered();
+    void on_actEditBraille_triggered();
+    void on_actionEdit_Text_triggered();
+    void on_actionOffset_triggered();
+    void on_actionCircularArray_triggered();
+    void on_actionGrid_Array_triggered();
+    void on_actionCopy_Along_Path_triggered();
+    void on_actionResize_Slots_triggered();
+    void on_actionTrace_Image_triggered();
+    void onFullNestTriggered();
+    // The selection commands, the context menu and the 3D model wizard.
+    void on_actionSelect_Contained_Shapes_triggered();
+    void on_actionSelect_layer_vectors_triggered();
+    void on_actionSelect_shapes_smaller_than_selected_triggered();
+    void on_actionSelect_open_vectors_triggered();
+    void on_actionSelect_open_shapes_set_to_scan_triggered();
+    void on_actionSelect_Circles_triggered();
+    void on_actionInvert_Selection_triggered();
+    void on_ewEdit_customContextMenuRequested(const QPoint& position);
+    void on_actionEdit_Model_3D_triggered();
+    void on_actionShow_Properties_triggered();
+    // The layer palette's buttons.
+    void on_actionCut_0_triggered();
+    void on_actionCut_1_triggered();
+    void on_actionCut_2_triggered();
+    void on_actionCut_3_triggered();
+    void on_actionCut_4_triggered();
+    void on_actionCut_5_triggered();
+    void on_actionCut_6_triggered();
+    void on_actionCut_7_triggered();
+    void on_actionCut_8_triggered();
+    void on_actionCut_9_triggered();
+    void on_actionCut_10_triggered();
+    void on_actionCut_11_triggered();
+    void on_actionCut_12_triggered();
+    void on_actionCut_13_triggered();
+    void on_actionCut_14_triggered();
+    void on_actionCut_15_triggered();
+    void on_actionCut_16_triggered();
+    void on_actionCut_17_triggered();
+    void on_actionCut_18_triggered();
+    void on_actionCut_19_triggered();
+    void on_actionCut_20_triggered();
+    void on_actionCut_21_triggered();
+    void on_actionCut_22_triggered();
+    void on_actionCut_23_triggered();
+    void on_actionCut_24_triggered();
+    void on_actionCut_25_triggered();
+    void on_actionCut_26_triggered();
+    void on_actionCut_27_triggered();
+    void on_actionCut_28_triggered();
+    void on_actionCut_29_triggered();
+    void on_actionToolCut_1_triggered();
+    void on_actionToolCut_2_triggered();
 
 private:
+    // The window's wiring of the design commands: the 3-D import's wizards,
+    // the assistants, the Edit menu's paste point, Full Nest, the text options.
+    void SetupDesignCommands();
+    // Invoked by name: a test start of the nesting run passes its time and arguments.
+    Q_INVOKABLE void runFullNestTest(int seconds, const QStringList& arguments);
     friend class WindowDesignHost;
     friend class WindowToolHost;
     friend class WindowEditHost;
@@ -313,13 +417,7 @@ private:
     // commands go first.
     std::unique_ptr<DesignCommandsHost> designHost = MakeDesignHost(*this);
     std::unique_ptr<DesignCommands> design = std::make_unique<DesignCommands>(*designHost, actionRegistry);
-
-    // ---- MainWindowAssistants.cpp: the assistant dialogs, which reach the design commands.
-public:
-    // The assistant dialogs into the dialog factory, and the refit tool's
-    // window and the measure tool's window through their hooks.
-    void InstallAssistants();
-    RefitShapesPanel* CreateRefitShapesPanel();
+    DesignDocks designDocks { *this, *design, selection };
 
     // ---- MainWindowCallbacks.cpp: what other code calls back into the window.
 public:
@@ -369,24 +467,6 @@ private:
     KXFont recentFont;
     QTimer* recentFontTimer = nullptr;
 
-    // ---- MainWindowClipboard.cpp: the Edit menu's paste point; copy, cut, paste and duplicate
-    // are the design commands'.
-public:
-    void SetPasteTargetPoint(bool use, const QPoint& globalPoint)
-    {
-        design->SetPasteTargetPoint(use, globalPoint);
-    }
-    void WatchEditMenuForPaste();
-    ShapeSelection& InternalClipboard() { return design->InternalClipboard(); }
-
-public slots:
-    void on_actionCopy_triggered();
-    void on_actionCut_triggered();
-    void on_actionPaste_triggered();
-    void on_actionPaste_in_place_triggered();
-    void on_actionDuplicate_triggered();
-    void on_actionDuplicateWithOperations_triggered();
-
     // ---- MainWindowClose.cpp: closing the window.
 public:
     // Shows again the side panels the window hid (true) or hides them.
@@ -431,26 +511,6 @@ public slots:
 
 private:
     ContextHelp contextHelp { *this, dockPanels };
-
-    // ---- MainWindowContextMenu.cpp: the selection commands and the design view's context menu.
-public:
-    void FrameSelection();
-    void SelectOpenShapes(bool pocketOnly) { design->SelectOpenShapes(pocketOnly); }
-
-    // Runs the context menu at the global point; null runs it modally (tests
-    // look at the menu instead).
-    std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
-
-public slots:
-    void on_actionSelect_Contained_Shapes_triggered();
-    void on_actionSelect_layer_vectors_triggered();
-    void on_actionSelect_shapes_smaller_than_selected_triggered();
-    void on_actionSelect_open_vectors_triggered();
-    void on_actionSelect_open_shapes_set_to_scan_triggered();
-    // The circle selector, modeless; its matches become one step on OK.
-    void on_actionSelect_Circles_triggered();
-    void on_actionInvert_Selection_triggered();
-    void on_ewEdit_customContextMenuRequested(const QPoint& position);
 
     // ---- MainWindowDevice.cpp: the window's side of the machine session.
 public:
@@ -521,6 +581,10 @@ public slots:
     void on_actionImport_Bundle_triggered();
     void EditVendorBundle();
 
+private:
+    // The tool mode the print-and-cut wizard gives back (MainWindowCallbacks.cpp).
+    int savedToolMode = 1;
+
     // ---- MainWindowDisplayChecks.cpp: the first show's placement, the display checks and restarts
     // (window/DisplayChecks.h).
 public:
@@ -537,33 +601,45 @@ private:
     std::unique_ptr<DisplayChecksHost> displayHost = MakeDisplayChecksHost(*this);
     DisplayChecks displayChecks { *this, *m_preferences, *displayHost };
 
-    // ---- MainWindowDocuments.cpp: the open project's life cycle, run by the document session.
+    // ---- MainWindowDocuments.cpp: the open project's life cycle, files dropped onto the window, import,
+    // export, page tabs, project setup and recent files, run by the document session.
 public:
     DocumentSession& Documents() const { return *documents; }
 
-    // Forwards to the document session (DocumentSession.h says what each does).
+    // Forwards to the document session (DocumentSession.h and its parts say what each does).
     bool LoadProject(const QString& path, bool remember, bool showNotes);
     void NewProject(bool showSetup) { documents->NewProject(showSetup); }
     bool SaveProject(bool saveAs, bool asTemplate) { return documents->SaveProject(saveAs, asTemplate); }
     bool CloseProject() { return documents->CloseProject(); }
     void DoAutoSave() { documents->DoAutoSave(); }
-    // The restore file, then the auto-save file.
     void RemoveRestoreFiles() { documents->RemoveRestoreFiles(); }
     static void RemoveRestoreFile() { DocumentSession::RemoveRestoreFile(); }
-    QString AutoSaveFilePath() const { return documents->AutoSaveFilePath(); }
-    // Whole seconds since the epoch of the last save or auto-save.
-    qint64 LastSaveTime() const { return documents->LastSaveTime(); }
     bool AutoSaveTimerRunning() const { return autoSaveTimerId != 0; }
     int AutoSaveTimerId() const { return autoSaveTimerId; }
-
     void OpenDroppedUrls(const QMimeData* data, const Point2& at) { documents->OpenDroppedUrls(data, at); }
     // The centre of what the design view shows, where imports land.
     Point2 ViewCentre() const;
-    UserDeviceDef* lastLoadedProfileDevice() const { return documents->LastLoadedProfileDevice(); }
+    void SaveImageFile(const QImage& image, QString path);
+    static BitmapShape* MakeDepthMapBitmap(
+        ModelShape* model, Layer* layer, CutSetting* operation, bool attach);
+    bool ImportFile(const QString& path, const Point2& position, bool undoable, bool noProjectQuestion,
+        ALIGN_H alignH, ALIGN_V alignV);
+    Shape* ImportFileShapes(
+        const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV);
+    bool ImportPcbFiles(const QStringList& paths, const Point2& position);
+    QString AskImageFile() { return documents->Importer().AskImageFile(); }
+    void RebuildPageTabs() { documents->Tabs().Rebuild(); }
+    void UpdatePageTabsVisibility() { documents->Tabs().UpdateVisibility(); }
+    void UpdatePageTabIconSize() { documents->Tabs().UpdateIconSize(); }
+    void PromptRenamePage(int index) { documents->renamePage(index); }
+    void CreateRecentMenus();
+    void UpdateRecentMenus() { documents->UpdateRecentMenus(); }
 
     // Bundles dropped onto the window ("qnzip", "qnvendor"); the bundle
     // import dialog is installed here. Unset, bundles are not opened.
     std::function<void(const QString& path)> importBundle;
+    // Whether Shift is held; null asks the keyboard.
+    std::function<bool()> shiftHeld;
 
 public slots:
     void on_action_New_triggered() { documents->New(); }
@@ -571,26 +647,42 @@ public slots:
     void on_action_Save_triggered() { SaveProject(false, false); }
     void on_actionSave_As_triggered() { SaveProject(true, false); }
     void on_actionSave_As_Template_triggered() { SaveProject(true, true); }
+    void on_actionExport_triggered() { documents->Exporter().Export(); }
+    void on_actionExport_Prefs_triggered() { documents->Exporter().ExportPreferences(); }
+    void on_actionImport_triggered() { documents->Importer().Import(); }
+    void on_tbPages_currentChanged(int index) { documents->Tabs().CurrentChanged(index); }
+    void OnPageTabDoubleClicked(int index) { documents->Tabs().DoubleClicked(index); }
+    void OnPageTabContextMenu(const QPoint& position) { documents->Tabs().ContextMenu(position); }
+    void OnPageTabMoved(int from, int to) { documents->Tabs().Moved(from, to); }
+    void on_btnAddPage_clicked() { documents->appendPage(); }
+    void on_btnDuplicatePage_clicked() { documents->Tabs().DuplicateCurrent(); }
+    void on_btnRemovePage_clicked() { documents->Tabs().RemoveCurrent(); }
+    void on_btnPageSetup_clicked() { OpenProjectEditDialog(true); }
+    void ScheduleThumbnailRefresh() { documents->Tabs().ScheduleThumbnailRefresh(); }
+    void ProcessNextThumbnail() { documents->Tabs().ProcessNextThumbnail(); }
+    void RefreshLeavingPageThumbnail(int index) { documents->RefreshIfStale(index); }
+    void NewProjectSetup() { documents->NewProjectSetup(); }
+    void OpenProjectEditDialog(bool pageMode = false) { documents->OpenProjectEditDialog(pageMode); }
+    void on_actionProject_Edit_triggered() { documents->OpenProjectEditDialog(false); }
+    void OpenRecentProject();
 
-private:
-    friend class WindowDocumentHost;
-    static std::unique_ptr<DocumentSessionHost> MakeDocumentHost(MainWindow& window);
-    void ResetProjectState();
-    void AutoSaveTick() { documents->AutoSaveTick(); }
-    int autoSaveTimerId = 0;
-
-    // The window's side of the document session, and the session; the
-    // session goes first.
-    std::unique_ptr<DocumentSessionHost> documentHost = MakeDocumentHost(*this);
-    std::unique_ptr<DocumentSession> documents = std::make_unique<DocumentSession>(*documentHost);
-
-    // ---- MainWindowDocuments.cpp: files dropped onto the window.
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     // The answer of the enter event stands for the whole drag.
     void dragMoveEvent(QDragMoveEvent*) override { }
     void dragLeaveEvent(QDragLeaveEvent*) override { }
     void dropEvent(QDropEvent* event) override;
+
+private:
+    friend class WindowDocumentHost;
+    static std::unique_ptr<DocumentSessionHost> MakeDocumentHost(MainWindow& window);
+    void AutoSaveTick() { documents->AutoSaveTick(); }
+    void SetupPageTabs();
+    int autoSaveTimerId = 0;
+
+    // The window's side of the document session; the session goes first.
+    std::unique_ptr<DocumentSessionHost> documentHost = MakeDocumentHost(*this);
+    std::unique_ptr<DocumentSession> documents = std::make_unique<DocumentSession>(*documentHost);
 
     // ---- MainWindowEnabling.cpp: action enabling.
 public:
@@ -624,18 +716,6 @@ protected:
 private:
     friend class WindowEventHost;
 
-    // ---- Export of design files and preferences, run by the document session.
-public:
-    // Forwards to the session's export (DocumentExport.h says what each
-    // does), in MainWindowDocuments.cpp.
-    void SaveImageFile(const QImage& image, QString path);
-    static BitmapShape* MakeDepthMapBitmap(
-        ModelShape* model, Layer* layer, CutSetting* operation, bool attach);
-
-private slots:
-    void on_actionExport_triggered() { documents->Exporter().Export(); }
-    void on_actionExport_Prefs_triggered() { documents->Exporter().ExportPreferences(); }
-
     // ---- MainWindowFirstShow.cpp: the first-show work (window/FirstShow.h).
 public:
     // The file the program was started with (FileFromArguments of window/FirstShow.h).
@@ -644,10 +724,6 @@ public:
     // The first-show work with these arguments.
     void RunFirstShow(const QStringList& arguments);
 
-    // After a crash: offers to load the backup the restore file names, then
-    // removes the restore file. Only the first instance looks at it. True
-    // when the backup was loaded.
-    bool OfferRestoreFromBackup();
     bool ShxFolderMissing() const { return shxFolderMissing; }
 
 public slots:
@@ -713,23 +789,6 @@ public:
 
 private:
     bool hotkeysBound = false;
-
-    // ---- Import of design files and pictures, run by the document session.
-public:
-    // Forwards to the session's import (DocumentImport.h says what each
-    // does), in MainWindowDocuments.cpp.
-    bool ImportFile(const QString& path, const Point2& position, bool undoable, bool noProjectQuestion,
-        ALIGN_H alignH, ALIGN_V alignV);
-    Shape* ImportFileShapes(
-        const QString& path, const Point2& position, bool place, ALIGN_H alignH, ALIGN_V alignV);
-    bool ImportPcbFiles(const QStringList& paths, const Point2& position);
-    QString AskImageFile() { return documents->Importer().AskImageFile(); }
-
-    // Whether Shift is held; null asks the keyboard.
-    std::function<bool()> shiftHeld;
-
-private slots:
-    void on_actionImport_triggered() { documents->Importer().Import(); }
 
     // ---- MainWindowJobControl.cpp: the job-control dock, linked by the machine session's JobControlLink.
 public:
@@ -840,20 +899,6 @@ private:
     InterfaceLanguage interfaceLanguage { *m_preferences };
     float baseFontPixelSize = 0;
     QString baseStyleSheet;
-
-    // ---- MainWindowLayerIcons.cpp: the layer icons.
-private:
-    void UpdateLayerIcons();
-
-    // ---- MainWindowLayersPanel.cpp: the layers dock.
-public:
-    LayersPanel* layersPanel() const { return m_layersPanel; }
-
-private:
-    // Made, tabbed with the library and registered among the docks.
-    QDockWidget* BuildLayersPanel();
-    void RefreshLayersPanel();
-    LayersPanel* m_layersPanel = nullptr;
 
     // ---- The default layout and the window-size check (window/DefaultLayout.h).
 public:
@@ -974,156 +1019,27 @@ private:
     std::unique_ptr<ToolModesHost> modesHost = MakeModesHost(*this);
     ToolModes modes { *modesHost };
 
-    // ---- MainWindowNesting.cpp: the nesting commands.
-public:
-    // The nesting session of a test run (the nesting engine installs it);
-    // unset, a test run ends at once.
-    std::function<std::unique_ptr<FullNestTestSession>()> makeFullNestSession;
-
-    // How a test run ends the program; unset, the event loop quits with 0
-    // after the delay. Tests replace it.
-    std::function<void(int delayMs)> endFullNestTest;
-
-public slots:
-    void onFullNestTriggered();
-
-private:
-    // Invoked by name: a test start passes the run time and its arguments.
-    Q_INVOKABLE void runFullNestTest(int seconds, const QStringList& arguments);
-
     // ---- MainWindowOperationsView.cpp: the operations list.
 public:
     CutSetting* FocusedOperation() const;
-    CutSetting* firstSelectedOperation() const;
 
     // The operations list dock; what it asks of the window goes through the
-    // design commands (the window's side in MainWindowDesign.cpp).
+    // design commands (the window's side in design/WindowDesignHost.cpp).
     OperationsView* operationsView() const;
 
-    // The operations export's job (sink mode).
-    bool runJobToSink(JobSink& sink);
-
-    // Runs a job of a mode (3 save, 4 preview) through the job dispatcher;
-    // unset (a test's choice), the list offers no job commands.
-    std::function<void(int mode)> requestJob;
-
-    // Whether the design view has the tool of a mode; unset, the toolpath
-    // viewer (37) and the troubleshooter (28) count as missing.
-    std::function<bool(int mode)> viewToolAvailable;
-
-    // Opens the tab wizard for the selection; unset (a test's choice), the
-    // list offers no wizard.
-    std::function<void()> showTabWizard;
-
 private:
-    void SetupOperationsView();
-    void ForwardToOperationsView(QEvent* event);
     void ResetOperationsView();
     void SyncOperationsViewToolMode();
-
-    // ---- MainWindowDesignDocks.cpp: the art library and shape properties docks.
-public:
-public slots:
-    void on_actionShow_Properties_triggered();
-
-private:
-    void BuildDesignDocks(const std::function<void(const char*, QDockWidget*, bool)>& add);
-    void AddDesignDockToggles(QMenu* menu);
-    void ForwardToDesignDocks(QEvent* event);
-    bool IsArtGraphicDrag(const QDropEvent* event) const;
-    // A graphic dragged from the art library, pasted centred on the point.
-    bool DropArtGraphic(QDropEvent* event, const Point2& at);
-
-    // ---- MainWindowDocuments.cpp: the page tabs and thumbnails, run by the document session.
-public:
-    // Forwards to the session's page tabs (PageTabs.h says what each does).
-    void RebuildPageTabs() { documents->Tabs().Rebuild(); }
-    void UpdatePageTabsVisibility() { documents->Tabs().UpdateVisibility(); }
-    void UpdatePageTabIconSize() { documents->Tabs().UpdateIconSize(); }
-    void PromptRenamePage(int index) { documents->renamePage(index); }
-    QMenu* MakePageTabMenu(int index, QWidget* parent) { return documents->Tabs().MakeMenu(index, parent); }
-
-public slots:
-    void on_tbPages_currentChanged(int index) { documents->Tabs().CurrentChanged(index); }
-    void OnPageTabDoubleClicked(int index) { documents->Tabs().DoubleClicked(index); }
-    void OnPageTabContextMenu(const QPoint& position) { documents->Tabs().ContextMenu(position); }
-    void OnPageTabMoved(int from, int to) { documents->Tabs().Moved(from, to); }
-    void on_btnAddPage_clicked() { documents->appendPage(); }
-    void on_btnDuplicatePage_clicked() { documents->Tabs().DuplicateCurrent(); }
-    void on_btnRemovePage_clicked() { documents->Tabs().RemoveCurrent(); }
-    void on_btnPageSetup_clicked() { OpenProjectEditDialog(true); }
-    void ScheduleThumbnailRefresh() { documents->Tabs().ScheduleThumbnailRefresh(); }
-    void ProcessNextThumbnail() { documents->Tabs().ProcessNextThumbnail(); }
-    void RefreshLeavingPageThumbnail(int index) { documents->RefreshIfStale(index); }
-
-signals:
-    // The pages panel follows these: a page's thumbnail was rendered, and the
-    // page tabs were turned off, so the panel must show.
-    void pageThumbnailChanged(int page);
-    void pagesPanelRequested();
-
-private:
-    void SetupPageTabs();
-
-    // ---- MainWindowPalette.cpp: the layer palette; its slots forward in MainWindowDesignForwards.cpp.
-public:
-    // The palette colours ("palette.json" of the settings folder), the 32
-    // layers and their palette buttons; the current layer's button is the
-    // only checked one.
-    void LoadPalette();
-    void BuildLayerTable();
-    void UpdatePaletteIcons();
-    void SetCurrentLayerIndex(int index);
-    QToolButton* PaletteButton(int index) const;
-    const QList<QAction*>& PaletteActions() const { return design->Palette().Actions(); }
-    void AssignSelectionToLayer(int index) { design->AssignSelectionToLayer(index); }
-
-public slots:
-    void on_actionCut_0_triggered();
-    void on_actionCut_1_triggered();
-    void on_actionCut_2_triggered();
-    void on_actionCut_3_triggered();
-    void on_actionCut_4_triggered();
-    void on_actionCut_5_triggered();
-    void on_actionCut_6_triggered();
-    void on_actionCut_7_triggered();
-    void on_actionCut_8_triggered();
-    void on_actionCut_9_triggered();
-    void on_actionCut_10_triggered();
-    void on_actionCut_11_triggered();
-    void on_actionCut_12_triggered();
-    void on_actionCut_13_triggered();
-    void on_actionCut_14_triggered();
-    void on_actionCut_15_triggered();
-    void on_actionCut_16_triggered();
-    void on_actionCut_17_triggered();
-    void on_actionCut_18_triggered();
-    void on_actionCut_19_triggered();
-    void on_actionCut_20_triggered();
-    void on_actionCut_21_triggered();
-    void on_actionCut_22_triggered();
-    void on_actionCut_23_triggered();
-    void on_actionCut_24_triggered();
-    void on_actionCut_25_triggered();
-    void on_actionCut_26_triggered();
-    void on_actionCut_27_triggered();
-    void on_actionCut_28_triggered();
-    void on_actionCut_29_triggered();
-    void on_actionToolCut_1_triggered();
-    void on_actionToolCut_2_triggered();
 
     // ---- MainWindowPreferencesImport.cpp: preferences applied and stored, and the SHX fonts.
 public:
     // Loads the file unless skipLoad, then copies the record into the
     // window's widgets; false when nothing could be loaded.
     bool ApplyPreferences(bool skipLoad);
-
     // SHX fonts, title, toolbars, recent menus, palette icons, simple mode.
     void RefreshAfterPreferences();
     void StorePreferences();
     void LoadShxFonts();
-
-    // Forwards to the document session.
     void ImportPreferencesFile(const QString& path) { documents->ImportPreferencesFile(path); }
     void ImportPreferences(int confirm) { documents->ImportPreferences(confirm != 0); }
 
@@ -1171,27 +1087,6 @@ private:
     // Escape while the toolpath preview is the tool, enabled only then.
     QShortcut* leavePreviewShortcut = nullptr;
     std::shared_ptr<CutBuildReporter> m_toolBuildReporter;
-
-    // ---- The Profiles menu (window/ProfilesMenu.h); MainWindowHelp.cpp.
-public:
-    void RebuildProfilesMenu() { profilesMenu.Rebuild(); }
-    ProfilesMenu& Profiles() { return profilesMenu; }
-
-public slots:
-    void ProfileSelect_Triggered();
-
-private:
-    ProfilesMenu profilesMenu { actionRegistry };
-
-    // ---- The project setup dialogs, run by the document session.
-public:
-    static inline std::function<int(QDialog& dialog)>& runProjectSetupDialog
-        = DocumentSession::runProjectSetupDialog;
-
-public slots:
-    void NewProjectSetup() { documents->NewProjectSetup(); }
-    void OpenProjectEditDialog(bool pageMode = false) { documents->OpenProjectEditDialog(pageMode); }
-    void on_actionProject_Edit_triggered() { documents->OpenProjectEditDialog(false); }
 
     // ---- MainWindowPrompts.cpp: the prompts the tick queues (window/MachinePrompts.h).
 public:
@@ -1249,20 +1144,6 @@ private:
     void ClearSelectionReadouts();
     DockOptionsPanel* m_dockOptions = nullptr;
 
-    // ---- MainWindowDocuments.cpp: the recent-files menus; the help links in MainWindowHelp.cpp.
-public:
-    void CreateRecentMenus();
-    void UpdateRecentMenus() { documents->UpdateRecentMenus(); }
-    QMenu* RecentProjectsMenu() const { return documents->RecentProjectsMenu(); }
-    QMenu* RecentTemplatesMenu() const { return documents->RecentTemplatesMenu(); }
-
-public slots:
-    void OpenRecentProject();
-    void on_actionOnline_Documentation_triggered();
-    void on_actionOnline_Video_Tutorials_triggered();
-    void on_actionPDF_Documentation_Link_triggered();
-    void on_actionSupport_Forum_triggered();
-
     // ---- MainWindowRest.cpp: the local REST servers and commands.
 public:
     // Asks for the network firewall rule once a run after the settings
@@ -1288,21 +1169,6 @@ private:
     WindowRestServers::Actions RestActions();
     WindowRestServers restServers { RestActions(), this };
 
-    // ---- MainWindowSelectionEdits.cpp: the numeric toolbar's edits and the edit dialogs.
-public:
-    void FinishViewEdit();
-
-    // The numeric toolbar's size, scale and position fields and its rotation
-    // field; nodes selected in node editing take the edit instead of shapes.
-    void xyChanged(QXYControl* control, bool isX, float value);
-    void valueChanged(QNumEdit* edit, float value);
-
-    // The 3D model wizard: edits the copy in place; false when cancelled.
-    std::function<bool(ModelShape* copy, ModelEditOutcome& outcome)> runModelEditWizard;
-
-public slots:
-    void on_actionEdit_Model_3D_triggered();
-
     // ---- MainWindowSettings.cpp: the settings window.
 public:
     // What the settings window previews and asks.
@@ -1311,79 +1177,6 @@ public:
 private slots:
     void on_actionSettingsMenu_triggered();
     void on_actionSettingsTool_triggered();
-
-    // ---- The shape commands, forwarded to the design commands in MainWindowDesignForwards.cpp.
-public:
-    void DeleteSelection(bool cut);
-    // The tab wizard for the selection, as a modeless tool (MainWindowShapeDialogs.cpp).
-    void ShowTabWizard();
-
-    // The wizard on its depth-map page with the stock size and a clone of
-    // the model: the shape it built (owned by the caller) and whether
-    // "Separate objects" was chosen; false when cancelled or nothing built.
-    std::function<bool(ModelShape* clone, Shape*& built, bool& separate)> runDepthMapWizard;
-
-    // The outline paths of every model of the model trees (owned by the caller).
-    std::function<QList<Shape*>(const QList<Shape*>& modelTrees)> makeModelOutlines;
-
-    // The tab wizard on the shapes, shown as a modeless tool.
-    std::function<QWidget*(const QList<Shape*>& shapes, QWidget* parent)> makeTabWizard;
-
-public slots:
-    void on_actionTab_Wizard_triggered();
-    void on_actionAuto_Group_triggered();
-    void on_actionAuto_Join_selected_shapes_triggered();
-    void on_actionConvert_to_Path_triggered();
-    void on_actionSubtract_triggered();
-    void on_actionIntersection_triggered();
-    void on_actionUnion_triggered();
-    void on_actionWeld_Shapes_triggered();
-    void on_actionCut_Shapes_triggered();
-    void on_actionDelete_Duplicate_Shapes_triggered();
-    void on_actionDelete_Overlapping_Lines_triggered();
-    void on_actionRubber_band_outline_from_selection_triggered();
-    void on_actionConvert_to_Bitmap_triggered();
-    void on_actionEdit_Model_DepthMap_triggered();
-    void on_actionGenerate_Model_Outline_triggered();
-    void on_actionFlatten_Image_Crop_triggered();
-    void on_actionRemove_Crop_from_Image_triggered();
-    void on_actionEdit_Array_triggered();
-    void on_actionFlatten_Array_triggered();
-    void on_actionLock_Selected_Shapes_triggered();
-    void on_actionUnlock_Selected_Shapes_triggered();
-    void on_actionDelete_triggered();
-
-private:
-    QList<Shape*> CurrentPageShapes() const { return design->CurrentPageShapes(); }
-
-    // ---- The shape dialogs' commands (DesignShapeDialogs), forwarded in MainWindowDesignForwards.cpp.
-public:
-    void OpenBarCodeEditor(BarCodeShape* shape);
-    void OpenBrailleEditor(BrailleShape* shape);
-    void ShowEditTextDialog();
-    void EditBraille();
-
-    // The text options bar shows the selected texts again; unset while the
-    // window comes apart.
-    std::function<void()> refreshTextOptions;
-
-public slots:
-    void on_actionEdit_BarCode_triggered();
-    void InsertBraille();
-    void on_actInsertBraille_triggered();
-    void on_actEditBraille_triggered();
-    void on_actionEdit_Text_triggered();
-    void on_actionOffset_triggered();
-    void on_actionCircularArray_triggered();
-    void on_actionGrid_Array_triggered();
-    void on_actionCopy_Along_Path_triggered();
-    void on_actionResize_Slots_triggered();
-    void on_actionTrace_Image_triggered();
-
-private:
-    void SetupShapeDialogCommands();
-    // The tool mode the print-and-cut wizard gives back (MainWindowCallbacks.cpp).
-    int savedToolMode = 1;
 
     // ---- Side panels (window/SidePanels.cpp): hiding and showing the side panels.
 public:
@@ -1414,8 +1207,6 @@ public:
 
     // What other parts of the window carry out; unset, the slots do nothing.
     std::function<void(JobCommand command)> runJobCommand;
-
-    std::function<void(const QString& path)> importPreferences;
 
     // The job panel's pause button; called only while set.
     std::function<void()> pauseJob;
@@ -1512,21 +1303,6 @@ public:
 public slots:
     void ClearHighlitMessage_Slot();
 
-    // ---- MainWindowHelp.cpp: the Help menu's support commands (SupportCommands).
-public slots:
-    void on_actionEnd_User_License_Agreement_triggered();
-    void on_actionGenerate_Support_Data_triggered();
-    void on_actionReport_a_Bug_triggered();
-    void on_actionSubmit_Feature_Request_triggered();
-    void on_actionView_Usage_Data_triggered();
-
-public:
-    // Opens the documentation index's page for the key in the web browser;
-    // a build without an address for it says so, named by the command.
-    void OpenHelpLink(const QString& key, const QAction* command);
-
-private:
-    SupportCommands support { *this, *m_preferences };
 
     // ---- MainWindowTick.cpp: the tick.
 public:
@@ -1563,49 +1339,19 @@ private:
     int tickTimerId = 0;
     bool tickSuspended = false;
 
-    // ---- The update check (window/UpdateCheck.h) and the background capture; MainWindowHelp.cpp.
+    // ---- MainWindowHelp.cpp: the Help and Profiles menus: support commands (SupportCommands), help links,
+    // the update check (window/UpdateCheck.h), the background capture, help, about, vendor links, the
+    // Profiles menu (window/ProfilesMenu.h) and the web tools (window/WebTools.h).
 public:
+    void RebuildProfilesMenu() { profilesMenu.Rebuild(); }
+    ProfilesMenu& Profiles() { return profilesMenu; }
     void ShowUpdateDialog(bool automatic) { updateCheck.Show(automatic); }
     CheckForUpdatesDialog* UpdateDialog() const { return updateCheck.Dialog(); }
-    // The design view's camera picture into a picture file (DocumentExport).
     void SaveBackgroundCapture();
-
-public slots:
-    void on_actionCheck_for_Updates_triggered()
-    {
-        UpdateWebFiles();
-        ShowUpdateDialog(false);
-    }
-    void UpdateWebFiles() { UpdateCheck::FetchWebFiles(m_webTools); }
-    void start_auto_update_check() { ShowUpdateDialog(true); }
-    void update_dialog_closed(int result);
-    void on_actionSave_Background_Capture_triggered() { SaveBackgroundCapture(); }
-
-private:
-    UpdateCheck updateCheck { *this };
-
-    // ---- MainWindowHelp.cpp: help, about and vendor links.
-public:
-    // The help dialog on a page (0 as it opens by itself, 1 the usage notes,
-    // 2 About), with the language actions for its chooser; PrepareHelpDialog
-    // by default. Unset, the dialog opens as made.
+    // The help dialog on a page (0 as it opens by itself, 1 the usage notes, 2 About) with the
+    // language actions; PrepareHelpDialog by default, unset the dialog opens as made.
     std::function<void(QDialog& dialog, int page, const QList<QAction*>& languages)> prepareHelpDialog;
-
-public slots:
-    void on_actionAbout_Kestrix_triggered();
-    void on_actionVendor_URL_triggered();
-    void on_actionSupport_URL_triggered();
-    void on_actionCommunity_URL_triggered();
-    void on_actionSupport_Email_triggered();
-
-private:
-    void OpenHelpDialog(int page);
-
-    // ---- Web tools: the web tool windows (window/WebTools.h).
-public:
-    const WebToolsMenu& webToolsMenu() const { return webTools.Menu(); }
-    QWidget* ToolWindow() const { return webTools.ToolWindow(); }
-    void InstallSvgNest() { webTools.InstallSvgNest(); }
+    WebTools& Web() { return webTools; }
     void OpenWebTool(const QString& name) { webTools.Open(name); }
     void OpenDocumentationTool(const QString& title) { webTools.OpenDocumentation(title); }
     void ShowToolWindow(WebToolWindow* window) { webTools.ShowToolWindow(window); }
@@ -1614,20 +1360,39 @@ public:
         const QString& userAgentSuffix, const QIcon& icon, bool allowAll);
 
 public slots:
+    void ProfileSelect_Triggered();
+    void on_actionEnd_User_License_Agreement_triggered();
+    void on_actionGenerate_Support_Data_triggered();
+    void on_actionReport_a_Bug_triggered();
+    void on_actionSubmit_Feature_Request_triggered();
+    void on_actionView_Usage_Data_triggered();
+    void on_actionOnline_Documentation_triggered();
+    void on_actionOnline_Video_Tutorials_triggered();
+    void on_actionPDF_Documentation_Link_triggered();
+    void on_actionSupport_Forum_triggered();
+    void on_actionCheck_for_Updates_triggered();
+    void UpdateWebFiles() { UpdateCheck::FetchWebFiles(m_webTools); }
+    void start_auto_update_check() { ShowUpdateDialog(true); }
+    void update_dialog_closed(int result);
+    void on_actionSave_Background_Capture_triggered() { SaveBackgroundCapture(); }
+    void on_actionAbout_Kestrix_triggered();
+    void on_actionVendor_URL_triggered();
+    void on_actionSupport_URL_triggered();
+    void on_actionCommunity_URL_triggered();
+    void on_actionSupport_Email_triggered();
     void handleWebToolDownload(const QString& path) { webTools.HandleDownload(path); }
     void onManageWebToolsTriggered() { webTools.Manage(); }
     void on_actionSVGNest_triggered() { webTools.SvgNest(); }
 
 private:
+    void OpenHelpDialog(int page);
+    ProfilesMenu profilesMenu { actionRegistry };
+    SupportCommands support { *this, *m_preferences };
+    UpdateCheck updateCheck { *this };
     // Declared last: the tool windows go first, before the windows that the
     // other members delete could still call.
     WindowWebToolsHost webToolsHost { *this };
     WebTools webTools { webToolsHost, *this, *m_preferences, actionRegistry };
-
-public:
-    // The web tools' browser windows and nest round trip (WebTools.h).
-    decltype(WebTools::makeWebTool)& makeWebTool = webTools.makeWebTool;
-    decltype(WebTools::runSvgNest)& runSvgNest = webTools.runSvgNest;
 };
 
 extern MainWindow* MainWindowObject;

@@ -11,7 +11,7 @@
 
 void MainWindow::FrameSelection()
 {
-    const QList<Shape*> page = m_project ? CurrentPageShapes() : QList<Shape*>();
+    const QList<Shape*> page = m_project ? design->CurrentPageShapes() : QList<Shape*>();
     const Rect2 r = FrameRect(selection.shapes, page, theApp.workArea);
     ui->ewEdit->ZoomToRect(Point2(r.x, r.y), Point2(r.x + r.width, r.y + r.height));
 }

@@ -1,202 +1,50 @@
-// The window's side of the design commands: what the service asks of the
-// window, answered from the form, the design view and the window's hooks.
-// The window's slots that forward to the service are in
+// The window's wiring of the design commands: the wizards and services it
+// installs into them. What the service asks of the window is answered in
+// design/WindowDesignHost.cpp; the slots forward in
 // MainWindowDesignForwards.cpp.
 
 #include "mainwindow/MainWindow.h"
 
 #include "ui_MainWindow.h"
 
-#include "app/Preferences.h"
 #include "editor/ToolMode.h"
-#include "editor/UITool.h"
-#include "editor/widgets/EditWindow.h"
-#include "mainwindow/design/DesignShapeDialogs.h"
-#include "mainwindow/document/DocumentExport.h"
-#include "project/Project.h"
-#include "ui/layers/LayersPanel.h"
-#include "ui/widgets/OperationsLibrary.h"
-#include "ui/widgets/OriginWidget.h"
-#include "ui/widgets/docks/ArtBrowser.h"
+#include "mainwindow/FullNestTestAdapter.h"
+#include "mainwindow/document/ImportWindows.h"
+#include "shapes/Shape.h"
+#include "ui/device/widgets/FerryloftSendWizard.h"
+#include "ui/operations/widgets/OperationsExportDialog.h"
+#include "ui/widgets/fonts/QTextOptions.h"
 
-#include <QLabel>
-#include <QMenu>
-#include <QStatusBar>
+#include <algorithm>
 
-class WindowDesignHost : public DesignCommandsHost
+void MainWindow::SetupDesignCommands()
 {
-public:
-    explicit WindowDesignHost(MainWindow& window)
-        : window(window)
-    {
-    }
-
-    ShapeSelection& designSelection() override { return window.selection; }
-    Project* designProject() const override { return window.m_project.get(); }
-    Preferences& designPreferences() const override { return *window.m_preferences; }
-    void setDesignSelection(const QList<Shape*>& shapes) override { window.SetSelection(shapes); }
-    void refreshSelectionUi() override { window.RefreshSelectionUi(); }
-    Point2 designOriginOffset() const override { return window.ProjectOriginOffset(); }
-    void designAnchor(ALIGN_H& h, ALIGN_V& v) const override
-    {
-        if (OriginWidget* origin = window.numericBar.Origin()) origin->alignment(h, v);
-    }
-    void setDesignToolMode(int mode) override { window.SetToolMode(mode); }
-    bool toolAllowsSelectionActions() const override
-    {
-        if (UITool* tool = window.ui->ewEdit->Tool())
-            if (tool->IsBusy() || !tool->AllowSelectionActions()) return false;
-        return true;
-    }
-    Matrix2 designPrintAndCutTransform() const override { return window.printAndCutTransform; }
-    void syncToolbarOptions() override { window.SyncToolbarOptions(); }
-
-    QWidget* designDialogParent() override { return &window; }
-    void postDesignMessage(int code, const QString& text) override { window.messageQueue.Post(code, text); }
-    void showDesignStatus(const QString& text) override
-    {
-        if (QLabel* label = window.StatusLabel()) label->setText(text);
-    }
-    void openDocumentation(const QString& topic) override { window.OpenDocTopic(topic); }
-
-    bool designTickSuspended() const override { return window.tickSuspended; }
-    void setDesignTickSuspended(bool suspended) override { window.tickSuspended = suspended; }
-    void stopDesignAutoSave() override { window.StopAutoSaveTimer(); }
-    void startDesignAutoSave() override { window.StartAutoSaveTimer(); }
-
-    bool hasDepthMapWizard() const override { return bool(window.runDepthMapWizard); }
-    bool runDepthMapWizard(ModelShape* clone, Shape*& built, bool& separate) override
-    {
-        return window.runDepthMapWizard(clone, built, separate);
-    }
-    bool hasModelOutlines() const override { return bool(window.makeModelOutlines); }
-    QList<Shape*> makeModelOutlines(const QList<Shape*>& modelTrees) override
-    {
-        return window.makeModelOutlines(modelTrees);
-    }
-
-    Point2 designScenePoint(const QPoint& globalPoint, bool& inView) const override
-    {
-        EditWindow* view = window.ui->ewEdit;
-        const QPoint target = view->mapFromGlobal(globalPoint);
-        inView = view->rect().contains(target);
-        return inView ? view->MapToScene(QPointF(target)) : Point2();
-    }
-    Point2 designViewCentre() const override
-    {
-        EditWindow* view = window.ui->ewEdit;
-        return view->MapToScene(QPointF(view->rect().center()));
-    }
-    bool textToolActive() const override { return window.ToolMode() == ToolMode_Text; }
-    bool pasteTextToTool(const QString& text) override { return window.ui->ewEdit->PasteTextToTool(text); }
-    bool draggedArtGraphic(const QMimeData* data, QByteArray& graphic) const override
-    {
-        return window.m_artBrowser->DraggedShapeData(data, graphic);
-    }
-    void openDroppedUrls(const QMimeData* data, const Point2& at) override
-    {
-        window.OpenDroppedUrls(data, at);
-    }
-    TextShape* createTextShape() override { return window.CreateTextShape(); }
-    void updateSelectionActions() override { window.UpdateSelectionActions(); }
-    Layer* selectedPanelLayer() const override
-    {
-        return window.m_layersPanel ? window.m_layersPanel->SelectedLayer() : nullptr;
-    }
-    void cancelDesignTool() override { window.ui->ewEdit->CancelTool(); }
-
-    CutSetting* selectedOperation() const override { return window.SelectedOperation(); }
-    RefitShapesPanel* createRefitShapesPanel() override { return window.CreateRefitShapesPanel(); }
-    bool designJobAvailable(int) const override { return bool(window.requestJob); }
-    void runDesignJob(int mode) override
-    {
-        if (window.requestJob) window.requestJob(mode);
-    }
-    bool designViewToolAvailable(int mode) const override
-    {
-        return window.viewToolAvailable && window.viewToolAvailable(mode);
-    }
-    void switchDesignToolMode(int mode, bool focusView) override
-    {
-        window.SetToolMode(mode);
-        if (!focusView) return;
-        // Making the tool may show the build's progress dialog; once it has
-        // gone the window must be the active one again, or none of its
-        // shortcuts (Ctrl+Q among them) would reach it.
-        window.activateWindow();
-        window.ui->ewEdit->setFocus();
-    }
-    bool designTabWizardAvailable() const override { return bool(window.showTabWizard); }
-    void openDesignTabWizard() override
-    {
-        if (window.showTabWizard) window.showTabWizard();
-    }
-    bool runDesignJobToSink(JobSink& sink) override { return window.runJobToSink(sink); }
-    void saveToOperationsLibrary(CutSetting* operation, int library) override
-    {
-        if (window.m_operationsLibraryDock) window.m_operationsLibraryDock->addOperation(operation, library);
-    }
-    void showDesignStatusMessage(const QString& text) override
-    {
-        window.statusBar()->showMessage(text, 10000);
-    }
-    CutSetting* firstListedOperation() const override { return window.firstSelectedOperation(); }
-    BitmapShape* depthMapBitmap(ModelShape* model, Layer* layer, CutSetting* operation) const override
-    {
-        return DocumentExport::MakeDepthMapBitmap(model, layer, operation, true);
-    }
-
-    int designToolMode() const override { return window.ToolMode(); }
-    void setDesignViewDialogOpen(bool open) override { window.ui->ewEdit->SetDialogOpen(open); }
-    void setDesignViewTabWizardOpen(bool open) override { window.ui->ewEdit->SetTabWizardOpen(open); }
-    UITool* designViewTool() const override { return window.ui->ewEdit->Tool(); }
-    const BitmapShape* designBackgroundCapture() const override
-    {
-        return window.ui->ewEdit->BackgroundCapture();
-    }
-    void openDesignModelessTool(
-        QWidget* dialog, bool besideJobPanel, std::function<void(int result)> closed) override
-    {
-        QList<QWidget*> allowed { window.centralWidget() };
-        if (besideJobPanel) allowed.append(window.ui->dwBottom);
-        window.OpenModelessTool(dialog, allowed, std::move(closed));
-    }
-    void closeDesignModelessTool() override { window.modeless.CloseOpen(); }
-    void refreshTextOptions() override
-    {
-        if (window.refreshTextOptions) window.refreshTextOptions();
-    }
-    bool hasModelEditWizard() const override { return bool(window.runModelEditWizard); }
-    bool runModelEditWizard(ModelShape* copy, ModelEditOutcome& outcome) override
-    {
-        return window.runModelEditWizard && window.runModelEditWizard(copy, outcome);
-    }
-    QWidget* makeDesignTabWizard(const QList<Shape*>& shapes, QWidget* parent) override
-    {
-        return window.makeTabWizard ? window.makeTabWizard(shapes, parent) : nullptr;
-    }
-    int designViewToolMode() const override { return window.ui->ewEdit->ToolMode(); }
-    void setDesignViewToolMode(int mode) override { window.ui->ewEdit->setToolMode(mode); }
-    bool designAspectLocked() const override { return window.ui->actionLock_Aspect->isChecked(); }
-    Point2 designViewScenePoint(const QPoint& viewPoint) const override
-    {
-        return window.ui->ewEdit->MapToScene(QPointF(viewPoint));
-    }
-    void runDesignContextMenu(QMenu& menu, const QPoint& globalPoint) override
-    {
-        if (window.execContextMenu)
-            window.execContextMenu(&menu, globalPoint);
+    design->runModelEditWizard = ImportWindows::ModelEditWizard(this);
+    design->runDepthMapWizard = ImportWindows::DepthMapWizard(this);
+    design->makeModelOutlines = ImportWindows::ModelOutlines(this);
+    design->makeFullNestSession = MakeFullNestTestSession;
+    design->InstallAssistants(modes.makeToolWindow);
+    design->WatchMenuForPaste(*ui->menuEdit);
+    connect(fullNestAction, &QAction::triggered, this, &MainWindow::onFullNestTriggered);
+    // The job-control dock's save button opens the export when the device
+    // does not save single files.
+    openOperationsExport = [this](QWidget* parent) {
+        OperationsExportDialog dialog([this](JobSink& sink) { return design->runJobToSink(sink); }, parent);
+        if (dialog.exec() == QDialog::Accepted) design->showStatusMessage(dialog.panel()->exportSummary());
+    };
+    openCompanionSendWizard = [this](QWidget* parent) {
+        FerryloftSendWizard wizard([this](JobSink& sink) { return design->runJobToSink(sink); }, parent);
+        wizard.exec();
+    };
+    // The text tool drives the panel while it is current.
+    design->refreshTextOptions = [this] {
+        if (modes.ToolMode() == ToolMode_Text || !textOptions) return;
+        const bool allText = !selection.shapes.isEmpty()
+            && std::all_of(selection.shapes.cbegin(), selection.shapes.cend(),
+                [](const Shape* s) { return s->GetType() == ShapeType::Text; });
+        if (allText)
+            textOptions->setTextShapes(selection.shapes);
         else
-            menu.exec(globalPoint);
-    }
-    void showDesignRefusal(const QString& text) override { window.ShowHighlitMessage(text, false); }
-    QString askDesignImageFile() override { return window.AskImageFile(); }
-
-private:
-    MainWindow& window;
-};
-
-std::unique_ptr<DesignCommandsHost> MainWindow::MakeDesignHost(MainWindow& window)
-{
-    return std::make_unique<WindowDesignHost>(window);
+            textOptions->setTextShape(nullptr, false);
+    };
 }

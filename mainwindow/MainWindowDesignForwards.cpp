@@ -10,19 +10,9 @@
 
 // ---- The Arrange menu, the shape commands, the clipboard and the selection commands.
 
-const Rect2& MainWindow::GetSelectionInfoBounds(Rect2& bounds) const
-{
-    return design->GetSelectionInfoBounds(bounds);
-}
-
 void MainWindow::RotateSelection(float radians)
 {
     design->RotateSelection(radians);
-}
-
-void MainWindow::DeleteSelection(bool cut)
-{
-    design->DeleteSelection(cut);
 }
 
 void MainWindow::on_actionAlign_Bottom_triggered()
@@ -477,11 +467,6 @@ void MainWindow::on_actionEditText_triggered()
 
 // ---- The shape dialogs' forwards.
 
-void MainWindow::SetupShapeDialogCommands()
-{
-    connect(fullNestAction, &QAction::triggered, this, &MainWindow::onFullNestTriggered);
-}
-
 void MainWindow::on_actionEdit_BarCode_triggered()
 {
     design->ShapeDialogs().on_actionEdit_BarCode_triggered();
@@ -547,21 +532,6 @@ void MainWindow::on_actionTab_Wizard_triggered()
     design->ShapeDialogs().ShowTabWizard();
 }
 
-void MainWindow::ShowTabWizard()
-{
-    design->ShapeDialogs().ShowTabWizard();
-}
-
-void MainWindow::ShowEditTextDialog()
-{
-    design->ShapeDialogs().ShowEditTextDialog();
-}
-
-void MainWindow::EditBraille()
-{
-    design->ShapeDialogs().EditBraille();
-}
-
 void MainWindow::on_actionEdit_Model_3D_triggered()
 {
     design->ShapeDialogs().on_actionEdit_Model_3D_triggered();
@@ -572,19 +542,14 @@ void MainWindow::on_actionSelect_Circles_triggered()
     design->ShapeDialogs().on_actionSelect_Circles_triggered();
 }
 
-void MainWindow::OpenBarCodeEditor(BarCodeShape* shape)
-{
-    design->ShapeDialogs().OpenBarCodeEditor(shape);
-}
-
-void MainWindow::OpenBrailleEditor(BrailleShape* shape)
-{
-    design->ShapeDialogs().OpenBrailleEditor(shape);
-}
-
 void MainWindow::onFullNestTriggered()
 {
     design->ShapeDialogs().onFullNestTriggered();
+}
+
+void MainWindow::runFullNestTest(int seconds, const QStringList& arguments)
+{
+    design->RunFullNestTest(seconds, arguments);
 }
 
 void MainWindow::on_actionClose_Path_triggered()
@@ -812,4 +777,9 @@ void MainWindow::on_actionToolCut_1_triggered()
 void MainWindow::on_actionToolCut_2_triggered()
 {
     design->AssignSelectionToLayer(31);
+}
+
+void MainWindow::on_actionShow_Properties_triggered()
+{
+    designDocks.ShowProperties();
 }

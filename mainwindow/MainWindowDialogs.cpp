@@ -81,7 +81,7 @@ void MainWindow::UpdateDialogActions()
     for (const DialogAction& entry : dialogActions)
         mark(entry.action, !Dialogs().has(QLatin1String(entry.dialog)));
     // The external nest round trip is a service of its own, installed later.
-    mark("actionSVGNest", !runSvgNest);
+    mark("actionSVGNest", !webTools.runSvgNest);
     // The rules decide again over the entries that came back.
     if (becameAvailable && !initialising && !ControlMode()) {
         EnableDocumentActions(m_project != nullptr);

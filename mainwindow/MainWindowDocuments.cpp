@@ -6,7 +6,6 @@
 
 #include "ui_MainWindow.h"
 
-#include "core/VariableTextSettings.h"
 #include "editor/widgets/EditWindow.h"
 
 #include <QAction>
@@ -55,13 +54,6 @@ Point2 MainWindow::ViewCentre() const
     return Point2(view.x + view.width / 2, view.y + view.height / 2);
 }
 
-void MainWindow::ResetProjectState()
-{
-    ui->actionAlign_Output_to_Targets->setChecked(false);
-    ui->actionAlign_Output_to_Targets_no_scaling->setChecked(false);
-    GlobalVariableText.Reset();
-}
-
 void MainWindow::CreateRecentMenus()
 {
     documents->CreateRecentMenus(ui->menu_File, ui->action_Open);
@@ -76,8 +68,6 @@ void MainWindow::OpenRecentProject()
 void MainWindow::SetupPageTabs()
 {
     PageTabs& tabs = documents->Tabs();
-    connect(&tabs, &PageTabs::thumbnailChanged, this, &MainWindow::pageThumbnailChanged);
-    connect(&tabs, &PageTabs::panelRequested, this, &MainWindow::pagesPanelRequested);
     // The current-index change reaches on_tbPages_currentChanged by name.
     connect(ui->tbPages, &QTabBar::tabBarDoubleClicked, this, &MainWindow::OnPageTabDoubleClicked);
     connect(ui->tbPages, &QTabBar::customContextMenuRequested, this, &MainWindow::OnPageTabContextMenu);
@@ -91,7 +81,7 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event)
     for (const QString& format : data->formats())
         qDebug() << "Drag format:" << format;
     // Plain text and everything else is refused over the window.
-    if (data->hasUrls() || IsArtGraphicDrag(event)) event->acceptProposedAction();
+    if (data->hasUrls() || designDocks.IsArtGraphicDrag(event)) event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event)
@@ -99,7 +89,7 @@ void MainWindow::dropEvent(QDropEvent* event)
     const QMimeData* data = event->mimeData();
     const QPoint inWindow = event->position().toPoint();
     const Point2 at = ui->ewEdit->MapToScene(QPointF(ui->ewEdit->mapFrom(this, inWindow)));
-    if (DropArtGraphic(event, at)) return;
+    if (designDocks.DropArtGraphic(event, at)) return;
     if (!data->hasUrls()) return;
     event->acceptProposedAction();
     OpenDroppedUrls(data, at);

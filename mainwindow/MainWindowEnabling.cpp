@@ -24,7 +24,7 @@
 
 bool MainWindow::HasSelectedLayer() const
 {
-    return m_layersPanel && m_layersPanel->SelectedLayer();
+    return designDocks.Layers() && designDocks.Layers()->SelectedLayer();
 }
 
 bool MainWindow::SelectionActionsAllowed() const

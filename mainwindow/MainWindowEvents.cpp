@@ -40,8 +40,8 @@ public:
     // them are checked.
     void ForwardToPanels(QEvent* event) override
     {
-        window.ForwardToOperationsView(event);
-        window.ForwardToDesignDocks(event);
+        DesignDocks::ForwardToOperationsList(*window.ui->dwTop, event);
+        window.designDocks.ForwardEvent(event);
     }
     bool RouteJobControlEvent(QEvent* event) override { return window.RouteJobControlEvent(event); }
 
@@ -81,7 +81,7 @@ public:
     void UpdateSelectionActions() override { window.UpdateSelectionActions(); }
     void RefreshTextOptions() override
     {
-        if (window.refreshTextOptions) window.refreshTextOptions();
+        if (window.design->refreshTextOptions) window.design->refreshTextOptions();
     }
     void RefreshSelectLayerAction() override
     {

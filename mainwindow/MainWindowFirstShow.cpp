@@ -1,22 +1,13 @@
-// The window's side of the first show (window/FirstShow.h), and the crash
-// recovery.
+// The window's side of the first show (window/FirstShow.h).
 
 #include "mainwindow/MainWindow.h"
 
 #include "ui_MainWindow.h"
 
 #include "app/Preferences.h"
-#include "app/SettingsPaths.h"
-#include "app/SingleInstance.h"
-#include "app/widgets/MessageBoxes.h"
-#include "core/LaserEventDelivery.h"
-#include "core/LaserEventType.h"
-#include "mainwindow/AutoSaveFiles.h"
 #include "mainwindow/window/WindowShell.h"
-#include "project/Project.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTimer>
 
 #include <utility>
@@ -82,37 +73,4 @@ void MainWindow::main_first_shown()
 void MainWindow::RunFirstShow(const QStringList& arguments)
 {
     shell->firstShow.Run(arguments);
-}
-
-bool MainWindow::OfferRestoreFromBackup()
-{
-    // A second instance would offer the first one's backup.
-    if (!IsFirstInstance()) return false;
-    const QString restorePath = AutoSaveFiles::RestoreFilePath(GetSettingsDir());
-    {
-        QFile file(restorePath);
-        if (!file.open(QIODevice::ReadOnly)) return false;
-    }
-    bool loaded = false;
-    QString projectPath, backupPath;
-    if (AutoSaveFiles::ReadRestoreFile(restorePath, projectPath, backupPath) && QFile::exists(backupPath)
-        && ShowQuestion(tr("Restore File Found"),
-            tr("It appears your last project wasn't closed properly, but we have a backup.\nWould you "
-               "like to load it?\nProject: %1")
-                .arg(projectPath),
-            true, false, this)) {
-        LoadProject(backupPath, false, true);
-        if (m_project) {
-            // Saving goes to the project's own file, not over the backup; a
-            // project never saved stays without one, so that Save asks.
-            m_project->fileName = projectPath == QLatin1String("<untitled>") ? QString() : projectPath;
-            m_project->modified = true;
-        }
-        sendLaserEvent(LE_PROJECT_REPLACED);
-        sendLaserEvent(LE_REDRAW);
-        loaded = true;
-    }
-    // Read once: a backup refused now is not offered again.
-    RemoveRestoreFile();
-    return loaded;
 }

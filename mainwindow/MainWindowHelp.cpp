@@ -34,11 +34,6 @@ void MainWindow::on_actionSubmit_Feature_Request_triggered()
     support.OpenHelpLink(QStringLiteral("FeatureRequest"), ui->actionSubmit_Feature_Request);
 }
 
-void MainWindow::OpenHelpLink(const QString& key, const QAction* command)
-{
-    support.OpenHelpLink(key, command);
-}
-
 void MainWindow::on_actionView_Usage_Data_triggered()
 {
     support.ViewUsageData();
@@ -46,22 +41,22 @@ void MainWindow::on_actionView_Usage_Data_triggered()
 
 void MainWindow::on_actionOnline_Documentation_triggered()
 {
-    OpenHelpLink(QStringLiteral("Home"), ui->actionOnline_Documentation);
+    support.OpenHelpLink(QStringLiteral("Home"), ui->actionOnline_Documentation);
 }
 
 void MainWindow::on_actionOnline_Video_Tutorials_triggered()
 {
-    OpenHelpLink(QStringLiteral("Tutorials"), ui->actionOnline_Video_Tutorials);
+    support.OpenHelpLink(QStringLiteral("Tutorials"), ui->actionOnline_Video_Tutorials);
 }
 
 void MainWindow::on_actionPDF_Documentation_Link_triggered()
 {
-    OpenHelpLink(QStringLiteral("OfflineDocs"), ui->actionPDF_Documentation_Link);
+    support.OpenHelpLink(QStringLiteral("OfflineDocs"), ui->actionPDF_Documentation_Link);
 }
 
 void MainWindow::on_actionSupport_Forum_triggered()
 {
-    OpenHelpLink(QStringLiteral("Forum"), ui->actionSupport_Forum);
+    support.OpenHelpLink(QStringLiteral("Forum"), ui->actionSupport_Forum);
 }
 
 void MainWindow::OpenHelpDialog(int page)
@@ -102,6 +97,12 @@ WebToolWindow* MainWindow::createWebTool(const QString& name, const QUrl& url,
     const QStringList& allowedDomains, const QString& userAgentSuffix, const QIcon& icon, bool allowAll)
 {
     return webTools.Create(name, url, allowedDomains, userAgentSuffix, icon, allowAll);
+}
+
+void MainWindow::on_actionCheck_for_Updates_triggered()
+{
+    UpdateWebFiles();
+    ShowUpdateDialog(false);
 }
 
 void MainWindow::update_dialog_closed(int result)

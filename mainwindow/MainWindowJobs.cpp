@@ -71,7 +71,7 @@ void MainWindow::SetupJobDispatch()
     jobRoadHost = std::make_unique<WindowJobRoadHost>(*this, *ui);
     jobRoad = std::make_unique<JobRoad>(*jobRoadHost, this);
     startCurrentJob = [this] { RequestJob(JOB_START, nullptr); };
-    requestJob = [this](int mode) { RequestJob(mode, nullptr); };
+    design->requestJob = [this](int mode) { RequestJob(mode, nullptr); };
     SetupJobPreview();
 }
 

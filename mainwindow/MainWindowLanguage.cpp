@@ -151,7 +151,7 @@ void MainWindow::RefreshCutPaletteIcons()
         theApp.layerIconsB[i] = icons.at(i).wide;
     }
     // The palette's own entries show the layers' palette colours.
-    UpdatePaletteIcons();
+    design->Palette().UpdateIcons();
     for (QAction* action : ui->tbCutPalette->actions()) {
         if (action->isSeparator()) continue;
         // Shown as text while the entry had no picture.

@@ -20,11 +20,6 @@ void MainWindow::LoadPalette()
     theApp.currentLayerIndex = -1;
     QFile file(GetSettingsDir() + QStringLiteral("/palette.json"));
     if (file.exists() && file.open(QIODevice::ReadOnly)) ApplyPaletteDocument(file.readAll());
-    BuildLayerTable();
-}
-
-void MainWindow::BuildLayerTable()
-{
     // The table publishes its 32 layers in the application context.
     m_layers.reset();
     m_layers = std::make_unique<LayerTable>();
@@ -32,17 +27,7 @@ void MainWindow::BuildLayerTable()
     for (QAction* action : ui->tbCutPalette->actions())
         if (!action->isSeparator()) buttons.append(action);
     design->Palette().SetActions(buttons);
-    UpdatePaletteIcons();
-}
-
-void MainWindow::UpdatePaletteIcons()
-{
     design->Palette().UpdateIcons();
-}
-
-void MainWindow::SetCurrentLayerIndex(int index)
-{
-    design->Palette().SetCurrentLayerIndex(index);
 }
 
 QToolButton* MainWindow::PaletteButton(int index) const

@@ -10,6 +10,7 @@
 #include "editor/previewtools/JobCheckTools.h"
 #include "editor/previewtools/TroubleShooterTool.h"
 #include "editor/widgets/EditWindow.h"
+#include "mainwindow/design/DesignShapeDialogs.h"
 #include "ui/assistants/TabWizardDialog.h"
 #include "ui/assistants/TroubleshooterDialog.h"
 
@@ -23,10 +24,10 @@ void MainWindow::InstallDesignViewTools()
     // The operations list starts both tools and the wizard. The preview
     // shows the operation selected there whether or not the list has the
     // focus: View Paths hands the focus to the design view.
-    selectedOperation = [this] { return firstSelectedOperation(); };
-    viewToolAvailable
+    selectedOperation = [this] { return ui->dwTop->FirstSelectedOperation(); };
+    design->viewToolAvailable
         = [](int mode) { return mode == ToolMode_ToolpathViewer || mode == ToolMode_TroubleShooter; };
-    showTabWizard = [this] { StartTabWizard(); };
+    design->showTabWizard = [this] { StartTabWizard(); };
     // Escape leaves the toolpath preview wherever the window's focus is,
     // not only in the design view: choosing another operation puts it in
     // the operations list.
@@ -38,7 +39,7 @@ void MainWindow::InstallDesignViewTools()
         SetToolMode(ToolMode_Select);
         UpdateSelectionInfo();
     });
-    makeTabWizard = [](const QList<Shape*>& shapes, QWidget* parent) -> QWidget* {
+    design->makeTabWizard = [](const QList<Shape*>& shapes, QWidget* parent) -> QWidget* {
         auto* wizard = new TabWizardDialog(parent);
         wizard->SetShapes(shapes);
         return wizard;
@@ -68,7 +69,7 @@ void MainWindow::StartTroubleshooter()
 
 void MainWindow::StartTabWizard()
 {
-    ShowTabWizard();
+    design->ShapeDialogs().ShowTabWizard();
 }
 
 CutSetting* MainWindow::SelectedOperation() const

@@ -80,7 +80,7 @@ void MainWindow::UpdateSelectionInfo()
     ui->actionOptimize_selected_shapes->setEnabled(shown);
     if (!shown) return;
     Rect2 bounds;
-    GetSelectionInfoBounds(bounds);
+    design->GetSelectionInfoBounds(bounds);
     numericBar.SizeFields()->setValue(bounds.width, bounds.height, UnitMillimetres);
     numericBar.ScaleFields()->setValue(100.0f, 100.0f, UnitNone);
     ShowSelectionPosition(bounds);
@@ -101,7 +101,7 @@ void MainWindow::on_EditOriginChanged(ALIGN_H AlignH, ALIGN_V AlignV)
     Q_UNUSED(AlignV);
     if (selection.shapes.isEmpty()) return;
     Rect2 bounds;
-    ShowSelectionPosition(GetSelectionInfoBounds(bounds));
+    ShowSelectionPosition(design->GetSelectionInfoBounds(bounds));
 }
 
 void MainWindow::UpdateUndoRedoTexts()

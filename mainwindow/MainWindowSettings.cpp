@@ -65,7 +65,7 @@ void MainWindow::ShowSettingsDialog()
         ShowInfo(tr("Camera system change"),
             tr("The camera system change will not take effect until you restart %1").arg(tr("Quenmark")));
     if (prefs.ShowPaletteLabels != paletteLabels || fontChanged) {
-        UpdatePaletteIcons();
+        design->Palette().UpdateIcons();
         sendLaserEvent(LE_LAYERS_CHANGED);
     }
     ApplyToolButtonSize(prefs.envHighDpiScaling ? prefs.ToolButtonSizeHDPI : prefs.ToolButtonSize);

@@ -10,10 +10,8 @@
 
 #include "CoreGui/laser/Protocol.h"
 #include "app/Preferences.h"
-#include "app/PrefsBackupHandler.h"
 #include "app/Profiles.h"
 #include "app/SettingsPaths.h"
-#include "app/widgets/BackupBrowser.h"
 #include "app/widgets/MessageBoxes.h"
 #include "app/widgets/ProfileManager.h"
 #include "controls/QNumEntry.h"
@@ -24,7 +22,6 @@
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
 #include "machine/Core_MachineControl.h"
-#include "mainwindow/document/PreferencesBackupLoad.h"
 #include "project/Project.h"
 #include "undo/UndoManager.h"
 
@@ -109,17 +106,7 @@ void MainWindow::on_actionOpen_prefs_folder_triggered()
 
 void MainWindow::on_actionLoad_Prefs_Backup_triggered()
 {
-    PreferencesBackupLoad load;
-    load.projectEmpty = [this] { return !m_project || m_project->IsEmpty(); };
-    load.warn
-        = [this](const QString& title, const QString& text) { ShowWarning(title, text, false, false, this); };
-    load.choose = [this] {
-        const PrefsBackupHandler handler;
-        BackupBrowser browser(handler, this);
-        return browser.exec() == QDialog::Accepted ? browser.selectedPath : QString();
-    };
-    load.import = importPreferences;
-    load.Run();
+    documents->LoadPreferencesBackup();
 }
 
 void MainWindow::on_actionNew_Window_triggered()

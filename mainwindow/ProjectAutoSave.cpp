@@ -6,7 +6,9 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 ProjectAutoSave::ProjectAutoSave(
@@ -19,7 +21,8 @@ ProjectAutoSave::ProjectAutoSave(
 
 void ProjectAutoSave::ChooseBackup(const QString& projectPath)
 {
-    if (AutoSaveFiles::IsUntitled(projectPath)) {
+    untitled = AutoSaveFiles::IsUntitled(projectPath);
+    if (untitled) {
         if (backupPath.isEmpty()) backupPath = AutoSaveFiles::UntitledBackupPath(processId, documentsDir());
     } else {
         backupPath = AutoSaveFiles::ProjectBackupPath(projectPath);
@@ -30,6 +33,9 @@ bool ProjectAutoSave::Write(Project& project, int saveVersion, QString* error)
 {
     // The backup's write must not change the version the project was read in.
     const qint32 version = project.formatVersion;
+    // A fresh account may have no documents folder yet; a saved project's
+    // folder is the user's, and is never made here.
+    if (untitled) QDir().mkpath(QFileInfo(backupPath).absolutePath());
     QString reason;
     const SafeFileWriter::Outcome result = SafeFileWriter::replace(
         backupPath, [&](QIODevice& device) { return project.Save(&device, saveVersion, QString()); },

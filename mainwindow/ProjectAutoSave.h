@@ -18,8 +18,8 @@ public:
         std::function<QString()> settingsDir, std::function<QString()> documentsDir, qint64 processId);
 
     // Picks the backup for the project: beside a saved project; for an
-    // untitled one a name in the documents folder that stays for the life
-    // of the project (until RemoveFiles).
+    // untitled one a name in the documents folder (made at the write when
+    // missing) that stays for the life of the project (until RemoveFiles).
     void ChooseBackup(const QString& projectPath);
     // Writes the project into the chosen backup and, once the backup is
     // whole on disk, the restore file naming it; the last save time moves
@@ -42,5 +42,6 @@ private:
     std::function<QString()> documentsDir;
     qint64 processId = 0;
     QString backupPath;
+    bool untitled = false;
     qint64 lastSave = 0;
 };

@@ -32,8 +32,10 @@
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -376,4 +378,17 @@ void DesignCommands::DuplicateSelection(bool withOperations)
     // The copies are made; the callback goes out of scope.
     step->copier.Callback = nullptr;
     Push(step);
+}
+
+void DesignCommands::WatchMenuForPaste(QMenu& menu)
+{
+    // Paste chosen from the menu places by where the menu was opened, not
+    // by the menu item under the cursor, which may lie over the design view.
+    // The menu closes before its command runs, so the point is let go only
+    // once that command is done.
+    QObject::connect(
+        &menu, &QMenu::aboutToShow, &menu, [this] { SetPasteTargetPoint(true, QCursor::pos()); });
+    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [this, watched = &menu] {
+        QTimer::singleShot(0, watched, [this] { SetPasteTargetPoint(false, QPoint()); });
+    });
 }

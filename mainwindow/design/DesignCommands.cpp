@@ -884,14 +884,14 @@ void DesignCommands::on_actionConvert_to_Bitmap_triggered()
 void DesignCommands::on_actionEdit_Model_DepthMap_triggered()
 {
     Project* project = host.designProject();
-    if (!project || selection.shapes.size() != 1 || !host.hasDepthMapWizard()) return;
+    if (!project || selection.shapes.size() != 1 || !runDepthMapWizard) return;
     Shape* shape = selection.shapes.first();
     if (shape->GetType() != ShapeType::Model) return;
     auto* model = static_cast<ModelShape*>(shape);
     std::unique_ptr<ModelShape> clone(static_cast<ModelShape*>(model->Clone(nullptr)));
     Shape* built = nullptr;
     bool separate = false;
-    const bool accepted = host.runDepthMapWizard(clone.get(), built, separate);
+    const bool accepted = runDepthMapWizard(clone.get(), built, separate);
     clone.reset();
     if (!accepted || !built) {
         delete built;
@@ -914,8 +914,8 @@ void DesignCommands::on_actionEdit_Model_DepthMap_triggered()
 void DesignCommands::on_actionGenerate_Model_Outline_triggered()
 {
     Project* project = host.designProject();
-    if (!project || !AllModelTrees(selection.shapes) || !host.hasModelOutlines()) return;
-    const QList<Shape*> outlines = host.makeModelOutlines(selection.shapes);
+    if (!project || !AllModelTrees(selection.shapes) || !makeModelOutlines) return;
+    const QList<Shape*> outlines = makeModelOutlines(selection.shapes);
     if (outlines.isEmpty()) return;
     BeginNamedGroup(QCoreApplication::translate("MainWindow", "Generate Outline"));
     History().Push(new UndoAddNewShapes(outlines, nullptr, true));
@@ -1103,19 +1103,19 @@ QStringList DesignCommands::artImportFilters() const
 
 // ---- What the operations list asks of the window.
 
-bool DesignCommands::jobRequestAvailable(int mode) const
+bool DesignCommands::jobRequestAvailable(int) const
 {
-    return host.designJobAvailable(mode);
+    return bool(requestJob);
 }
 
 void DesignCommands::requestJobRun(int mode)
 {
-    host.runDesignJob(mode);
+    if (requestJob) requestJob(mode);
 }
 
 bool DesignCommands::toolModeAvailable(int mode) const
 {
-    return host.designViewToolAvailable(mode);
+    return viewToolAvailable && viewToolAvailable(mode);
 }
 
 void DesignCommands::switchToolMode(int mode, bool focusView)
@@ -1125,12 +1125,12 @@ void DesignCommands::switchToolMode(int mode, bool focusView)
 
 bool DesignCommands::tabWizardAvailable() const
 {
-    return host.designTabWizardAvailable();
+    return bool(showTabWizard);
 }
 
 void DesignCommands::openTabWizard()
 {
-    host.openDesignTabWizard();
+    if (showTabWizard) showTabWizard();
 }
 
 bool DesignCommands::runJobToSink(JobSink& sink)

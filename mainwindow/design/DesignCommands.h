@@ -31,12 +31,14 @@ class BrailleShape;
 class RefitShapesPanel;
 class CutSetting;
 class DesignShapeDialogs;
+class FullNestTestSession;
 class Layer;
 class ModelShape;
 class Preferences;
 class ProgressSource;
 class Project;
 class QAction;
+class QDialog;
 class QMenu;
 class QWidget;
 class Shape;
@@ -99,13 +101,6 @@ public:
     virtual void stopDesignAutoSave() = 0;
     virtual void startDesignAutoSave() = 0;
 
-    // The 3D model wizard on a model's depth map and the model outlines, as
-    // the 3-D import installs them; unset, the commands do nothing.
-    virtual bool hasDepthMapWizard() const = 0;
-    virtual bool runDepthMapWizard(ModelShape* clone, Shape*& built, bool& separate) = 0;
-    virtual bool hasModelOutlines() const = 0;
-    virtual QList<Shape*> makeModelOutlines(const QList<Shape*>& modelTrees) = 0;
-
     // The design view's scene point under a global point (inView false, and
     // no point, outside the view), and the centre of what the view shows.
     virtual Point2 designScenePoint(const QPoint& globalPoint, bool& inView) const = 0;
@@ -132,16 +127,9 @@ public:
     // A new bitmap of the model's depth map with the model's transform,
     // attached to the model's image; null when the model has none.
     virtual BitmapShape* depthMapBitmap(ModelShape* model, Layer* layer, CutSetting* operation) const = 0;
-    // The operations list's services: the job runs (3 save, 4 preview, the
-    // sink mode), the design view's tool modes, the tab wizard, the
-    // operations libraries and the status bar; each false or nothing
-    // where the window has none.
-    virtual bool designJobAvailable(int mode) const = 0;
-    virtual void runDesignJob(int mode) = 0;
-    virtual bool designViewToolAvailable(int mode) const = 0;
+    // The operations list's services: the design view's tool modes, the sink
+    // mode's job run, the operations libraries and the status bar.
     virtual void switchDesignToolMode(int mode, bool focusView) = 0;
-    virtual bool designTabWizardAvailable() const = 0;
-    virtual void openDesignTabWizard() = 0;
     virtual bool runDesignJobToSink(JobSink& sink) = 0;
     virtual void saveToOperationsLibrary(CutSetting* operation, int library) = 0;
     virtual void showDesignStatusMessage(const QString& text) = 0;
@@ -164,14 +152,6 @@ public:
         QWidget* dialog, bool besideJobPanel, std::function<void(int result)> closed)
         = 0;
     virtual void closeDesignModelessTool() = 0;
-    // The text options bar shows the selected texts again.
-    virtual void refreshTextOptions() = 0;
-    // The 3D model wizard on a copy of the model, edited in place; false
-    // when cancelled or when the window has none.
-    virtual bool hasModelEditWizard() const = 0;
-    virtual bool runModelEditWizard(ModelShape* copy, ModelEditOutcome& outcome) = 0;
-    // The tab wizard on the shapes; null where the window has none.
-    virtual QWidget* makeDesignTabWizard(const QList<Shape*>& shapes, QWidget* parent) = 0;
 
     // The numeric toolbar's edits: the tool mode of the design view itself
     // (19 node editing) and the Lock Aspect toggle.
@@ -219,6 +199,37 @@ public:
 
     // The commands that edit shapes through dialogs of their own.
     DesignShapeDialogs& ShapeDialogs() const { return *shapeDialogs; }
+
+    // ---- What the window installs; unset, the command they serve does
+    // nothing, or the operations list offers nothing. The 3-D import's
+    // wizards: on a clone of a model at its depth-map page (the shape it
+    // built, owned by the caller, and whether "Separate objects" was chosen;
+    // false when cancelled or nothing built) and on a copy of a model edited
+    // in place; the outline paths of the model trees (owned by the caller).
+    // The tab wizard on the shapes; the text options bar shown again for the
+    // selected texts; the operations list's job runs (3 save, 4 preview),
+    // the design view's tool modes it offers and its tab wizard; the nesting
+    // test run's session.
+    std::function<bool(ModelShape* clone, Shape*& built, bool& separate)> runDepthMapWizard;
+    std::function<QList<Shape*>(const QList<Shape*>& modelTrees)> makeModelOutlines;
+    std::function<bool(ModelShape* copy, ModelEditOutcome& outcome)> runModelEditWizard;
+    std::function<QWidget*(const QList<Shape*>& shapes, QWidget* parent)> makeTabWizard;
+    std::function<void()> refreshTextOptions;
+    std::function<void(int mode)> requestJob;
+    std::function<bool(int mode)> viewToolAvailable;
+    std::function<void()> showTabWizard;
+    std::function<std::unique_ptr<FullNestTestSession>()> makeFullNestSession;
+    // How a test run ends the program; unset, the event loop quits with 0
+    // after the delay.
+    std::function<void(int delayMs)> endFullNestTest;
+
+    // The unattended nesting test run over the open project.
+    void RunFullNestTest(int seconds, const QStringList& arguments);
+
+    // The assistant and nesting dialogs into the dialog factory, the grid
+    // array editor, and the measure tool's window through the window's maker
+    // of tool windows (the other modes keep the maker there was).
+    void InstallAssistants(std::function<QDialog*(int mode, QWidget* parent)>& makeToolWindow);
 
     // ---- The Arrange menu.
     // What the position and size fields show: the selected nodes' bounds
@@ -385,6 +396,8 @@ public:
     // opened.
     void SetPasteTargetPoint(bool use, const QPoint& globalPoint);
     ShapeSelection& InternalClipboard() { return clipboard; }
+    // The menu's Paste places by the point where the menu was opened.
+    void WatchMenuForPaste(QMenu& menu);
     const QList<Shape*>& ModelClipList() const { return modelClipList; }
     void ReleaseClipboards();
 

@@ -1,6 +1,7 @@
 // The design commands whose whole work is to open one dialog of the dialog
 // factory (the alignment and boolean assistants, closing and optimising the
-// selected shapes) with the auto-save check paused, or to switch the tool.
+// selected shapes) with the auto-save check paused, or to switch the tool;
+// and the unattended nesting test run.
 
 #include "mainwindow/design/DesignCommands.h"
 
@@ -8,8 +9,11 @@
 #include "app/widgets/DialogNames.h"
 #include "editor/ToolMode.h"
 #include "mainwindow/ActionRegistry.h"
+#include "mainwindow/commands/FullNestTestRun.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QTimer>
 
 namespace {
 
@@ -63,4 +67,13 @@ void DesignCommands::on_actionOptimize_selected_shapes_triggered()
 void DesignCommands::on_actionReduce_Curves_and_Lines_triggered()
 {
     host.setDesignToolMode(ToolMode_RefitShapes);
+}
+
+void DesignCommands::RunFullNestTest(int seconds, const QStringList& arguments)
+{
+    std::function<void(int)> quit = endFullNestTest;
+    if (!quit) quit = [](int delayMs) { QTimer::singleShot(delayMs, [] { QCoreApplication::exit(0); }); };
+    StartFullNestTest(
+        host.designDialogParent(), [this] { return host.designProject(); }, seconds, arguments,
+        makeFullNestSession ? makeFullNestSession() : nullptr, quit);
 }

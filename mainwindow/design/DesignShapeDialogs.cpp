@@ -309,7 +309,7 @@ void DesignShapeDialogs::Edit_Text_closed_callback(int result)
             sendLaserEvent(LE_REDRAW);
         }
     }
-    host.refreshTextOptions();
+    if (design.refreshTextOptions) design.refreshTextOptions();
 }
 
 // ---- Offset.
@@ -571,7 +571,9 @@ void DesignShapeDialogs::ActionGridArrayClosed()
 
 void DesignShapeDialogs::ShowTabWizard()
 {
-    QWidget* dialog = host.makeDesignTabWizard(host.designSelection().shapes, host.designDialogParent());
+    QWidget* dialog = design.makeTabWizard
+        ? design.makeTabWizard(host.designSelection().shapes, host.designDialogParent())
+        : nullptr;
     if (!dialog) return;
     host.setDesignViewTabWizardOpen(true);
     host.openDesignModelessTool(dialog, false, [this](int) { host.setDesignViewTabWizardOpen(false); });
@@ -599,7 +601,7 @@ void DesignShapeDialogs::on_actionEdit_Model_3D_triggered()
 
 void DesignShapeDialogs::Edit3dModel(ModelShape* model)
 {
-    if (!model || !host.designProject() || !host.hasModelEditWizard()) return;
+    if (!model || !host.designProject() || !design.runModelEditWizard) return;
     const WorkArea& area = theApp.workArea;
     qInfo().noquote() << QStringLiteral("Edit3dModel: workpieceSize=%1x%2 currentSize=%3x%4 StockW/H=%5x%6")
                              .arg(area.deviceSize.width)
@@ -611,7 +613,7 @@ void DesignShapeDialogs::Edit3dModel(ModelShape* model)
 
     std::unique_ptr<ModelShape> copy(static_cast<ModelShape*>(model->Clone(nullptr)));
     ModelEditOutcome outcome;
-    if (!host.runModelEditWizard(copy.get(), outcome) || !outcome.changed) {
+    if (!design.runModelEditWizard(copy.get(), outcome) || !outcome.changed) {
         delete outcome.replacement;
         qDeleteAll(outcome.extraShapes);
         return;

@@ -2,6 +2,8 @@
 
 #include "mainwindow/design/LayerPalette.h"
 
+#include "app/Core_Theme.h"
+#include "app/widgets/LayerIcons.h"
 #include "core/AppContext.h"
 #include "shapes/Layer.h"
 #include "shapes/LayerPalette.h"
@@ -16,7 +18,7 @@
 namespace {
 
 // A swatch in the layer's colour with its label in a readable colour.
-QIcon PaletteIcon(const QColor& colour, const QString& label)
+QIcon SwatchIcon(const QColor& colour, const QString& label)
 {
     QPixmap pixmap(36, 36);
     pixmap.fill(Qt::transparent);
@@ -47,7 +49,7 @@ void LayerPalette::UpdateIcons()
     for (int i = 0; i < actions.size(); ++i) {
         const QString label
             = i < FirstToolLayer ? QString::number(i) : QStringLiteral("T%1").arg(i - FirstToolLayer + 1);
-        actions[i]->setIcon(PaletteIcon(PaletteColour(i), label));
+        actions[i]->setIcon(SwatchIcon(PaletteColour(i), label));
     }
 }
 
@@ -70,4 +72,13 @@ void LayerPalette::RestoreChecks(int uncheck)
     const int current = theApp.currentLayerIndex;
     if (current >= 0 && current < actions.size()) actions[current]->setChecked(true);
     guard = false;
+}
+
+void LayerPalette::UpdateLayerIcons()
+{
+    if (theApp.theme) {
+        SetLayerIcons(MakeLayerIcons(*theApp.theme));
+        return;
+    }
+    SetLayerIcons(MakeLayerIcons(Core_Theme()));
 }

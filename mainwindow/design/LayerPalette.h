@@ -27,6 +27,11 @@ public:
     // True while the checks are being set.
     bool Guarded() const { return guard; }
 
+    // The application's layer icons, which the panels and dialogs that show
+    // layers use, in the theme's colours (the built-in theme's before one is
+    // applied).
+    static void UpdateLayerIcons();
+
 private:
     bool guard = false;
     QList<QAction*> actions;

@@ -9,6 +9,7 @@
 #include "app/PreferencesStorage.h"
 #include "app/SafeFileWriter.h"
 #include "app/SettingsPaths.h"
+#include "app/SingleInstance.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/FileDialogs.h"
 #include "cnc/CutSetting.h"
@@ -22,6 +23,7 @@
 #include "mainwindow/AutoSaveFiles.h"
 #include "mainwindow/RecentFileMenus.h"
 #include "mainwindow/document/PdfPagePrompt.h"
+#include "mainwindow/document/PreferencesBackupLoad.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "project/XmlValues.h"
@@ -341,7 +343,19 @@ bool DocumentSession::SaveProject(bool saveAs, bool asTemplate)
 bool DocumentSession::CloseProject()
 {
     host.cancelTool();
-    const Project* project = host.sessionProject();
+    Project* project = host.sessionProject();
+    if (project && project->modified && host.terminationRequested()) {
+        // The same backup and restore file the auto-save writes: the next
+        // start finds them, so they stay after the close.
+        autoSave.ChooseBackup(project->fileName);
+        QString error;
+        if (!autoSave.Write(*project, host.sessionPreferences()->ProjectSaveVersion, &error))
+            qWarning() << "Backup at termination failed:" << error;
+        else
+            qInfo() << "Backup at termination:" << autoSave.BackupPath();
+        host.dropProject();
+        return true;
+    }
     if (project && project->modified && project->CountPageShapes() > 0) {
         const int answer = host.askDocumentChoice(tr("Save Project?"),
             tr("Your project has been modified\n\nWould you like to save before closing?"), tr("&Save"),
@@ -425,6 +439,20 @@ void DocumentSession::ImportPreferencesFile(const QString& path)
 void DocumentSession::ImportPreferences(bool askBeforeOverwrite)
 {
     preferencesImport.Import(askBeforeOverwrite);
+}
+
+void DocumentSession::LoadPreferencesBackup()
+{
+    PreferencesBackupLoad load;
+    load.projectEmpty = [this] {
+        const Project* project = host.sessionProject();
+        return !project || project->IsEmpty();
+    };
+    load.warn
+        = [this](const QString& title, const QString& text) { host.showDocumentWarning(title, text, false); };
+    load.choose = [this] { return host.choosePreferencesBackup(); };
+    load.import = [this](const QString& path) { ImportPreferencesFile(path); };
+    load.Run();
 }
 
 // ---- The project setup dialogs.
@@ -598,6 +626,38 @@ void DocumentSession::DoAutoSave()
     host.clearHighlitStatus();
     if (!host.autoSaveTimerRunning() && host.sessionPreferences()->AutoSaveSeconds > 0)
         host.startAutoSaveTimer();
+}
+
+bool DocumentSession::OfferRestoreFromBackup()
+{
+    // A second instance would offer the first one's backup.
+    if (!IsFirstInstance()) return false;
+    const QString restorePath = AutoSaveFiles::RestoreFilePath(GetSettingsDir());
+    {
+        QFile file(restorePath);
+        if (!file.open(QIODevice::ReadOnly)) return false;
+    }
+    bool loaded = false;
+    QString projectPath, backupPath;
+    if (AutoSaveFiles::ReadRestoreFile(restorePath, projectPath, backupPath) && QFile::exists(backupPath)
+        && host.askDocumentQuestion(tr("Restore File Found"),
+            tr("It appears your last project wasn't closed properly, but we have a backup.\nWould you "
+               "like to load it?\nProject: %1")
+                .arg(projectPath))) {
+        LoadProject(backupPath, false, true);
+        if (Project* project = host.sessionProject()) {
+            // Saving goes to the project's own file, not over the backup; a
+            // project never saved stays without one, so that Save asks.
+            project->fileName = projectPath == QLatin1String("<untitled>") ? QString() : projectPath;
+            project->modified = true;
+        }
+        sendLaserEvent(LE_PROJECT_REPLACED);
+        sendLaserEvent(LE_REDRAW);
+        loaded = true;
+    }
+    // Read once: a backup refused now is not offered again.
+    RemoveRestoreFile();
+    return loaded;
 }
 
 void DocumentSession::RemoveRestoreFiles()

@@ -67,6 +67,9 @@ public:
     virtual void startAutoSaveTimer() = 0;
     virtual void stopAutoSaveTimer() = 0;
     virtual bool autoSaveTimerRunning() const = 0;
+    // True once the program was asked to end (SIGTERM, SIGINT): nobody is
+    // there to answer a question any more.
+    virtual bool terminationRequested() const = 0;
     // A short status-bar message; highlit stays until cleared.
     virtual void showDocumentStatus(const QString& text) = 0;
     virtual void showHighlitStatus(const QString& text) = 0;
@@ -91,6 +94,8 @@ public:
     // The preferences file to import, empty when cancelled; projectEmpty
     // says whether one may be imported at all.
     virtual QString choosePreferencesFile(bool askBeforeOverwrite, bool projectEmpty) = 0;
+    // The stored preferences backup to load, empty when cancelled.
+    virtual QString choosePreferencesBackup() = 0;
     // A number from the window's input dialog; ok false when cancelled.
     virtual double askNumber(const QString& title, const QString& label, double value, double minimum,
         double maximum, int decimals, bool* ok)
@@ -144,6 +149,8 @@ public:
 
     // Asks to save a modified project; false when the user cancelled or the
     // save failed. Afterwards no project exists until the next one is made.
+    // Once the program is asked to end nothing asks: a modified project goes
+    // to the auto-save backup, which the next start offers to restore.
     bool CloseProject();
 
     // The setup dialog of a new project; the edit of the open project's
@@ -194,6 +201,8 @@ public:
     // while the project holds shapes.
     void ImportPreferencesFile(const QString& path);
     void ImportPreferences(bool askBeforeOverwrite);
+    // File > Load Preferences Backup (PreferencesBackupLoad.h).
+    void LoadPreferencesBackup();
 
     // The auto-save: the check the window's timer runs, the save itself and
     // the removal of the backup and the restore file.
@@ -202,6 +211,10 @@ public:
     void RemoveRestoreFiles();
     static void RemoveRestoreFile();
     QString AutoSaveFilePath() const { return autoSave.BackupPath(); }
+    // After a crash or a termination: offers to load the backup the restore
+    // file names, then removes the restore file. Only the first instance
+    // looks at it. True when the backup was loaded.
+    bool OfferRestoreFromBackup();
     qint64 LastSaveTime() const { return autoSave.LastSave(); }
     void MarkAutoSaved() { autoSave.MarkSaved(); }
 

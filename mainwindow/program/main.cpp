@@ -190,10 +190,10 @@ int main(int argc, char** argv)
     // The web tools' windows come from the one library that links the web
     // engine; the menu enables its tools once it can make their windows.
     RegisterWebToolsDialogs();
-    mainWindow->makeWebTool = MakeWebTool;
+    mainWindow->Web().makeWebTool = MakeWebTool;
     // The external nesting page opens in the desktop's browser.
     SvgNestRoundTrip::SetUrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
-    mainWindow->InstallSvgNest();
+    mainWindow->Web().InstallSvgNest();
     mainWindow->SetWebTools(webTools.get());
     mainWindow->StartProgramServices();
     auto translatorMessages = std::make_unique<TranslatorMessageBoxes>(mainWindow.get());

@@ -3,6 +3,7 @@
 
 #include "DesignCommandsFixture.h"
 
+#include "shapes/ArrayShape.h"
 #include "shapes/text/TextShape.h"
 
 #include <QApplication>
@@ -108,7 +109,69 @@ TEST_F(DesignClipboard, DuplicateCopiesTheSelectionAndNothingWithoutOne)
     ASSERT_EQ(PageShapes().size(), 2);
     ASSERT_EQ(Selected().size(), 1);
     EXPECT_NE(Selected().first(), original);
+    ExpectNear(CentreOf(Selected().first()), CentreOf(original));
     EXPECT_EQ(Steps(), 1);
+}
+
+TEST_F(DesignClipboard, ACopyPastesIntoAFreshProjectThroughTheShapesDocument)
+{
+    prefs().UseSystemClipboard = true;
+    Select({ Add(Box(10, 20, 30, 30)) });
+    commands->on_actionCopy_triggered();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data->hasFormat(QStringLiteral("Kestrix/shapeList")));
+    const QByteArray document = data->data(QStringLiteral("Kestrix/shapeList"));
+    EXPECT_TRUE(document.startsWith("<?xml"));
+    EXPECT_TRUE(document.contains("<QuenmarkShapes FormatVersion=\"")) << document.left(200).constData();
+    EXPECT_TRUE(document.contains("MirrorX=\"False\" MirrorY=\"False\""));
+    EXPECT_FALSE(data->hasFormat(QStringLiteral("Kestrix/modelClipSource")));
+
+    NewProject();
+    ASSERT_TRUE(PageShapes().isEmpty());
+    commands->on_actionPaste_in_place_triggered();
+    ASSERT_EQ(PageShapes().size(), 1);
+    const Rect2 b = PageShapes()[0]->GetBounds();
+    EXPECT_FLOAT_EQ(b.x, 10);
+    EXPECT_FLOAT_EQ(b.y, 20);
+    EXPECT_FLOAT_EQ(b.width, 30);
+    EXPECT_EQ(Selected(), PageShapes());
+
+    history().Undo();
+    EXPECT_TRUE(PageShapes().isEmpty());
+}
+
+TEST_F(DesignClipboard, OneSourceOfAThreeSourceArrayCopiesWithANewOneSourceArray)
+{
+    Shape* a = Add(Box(0, 0, 10, 10));
+    Shape* b = Add(Box(20, 0, 10, 10));
+    Shape* c = Add(Box(40, 0, 10, 10));
+    auto* array = new ArrayShape;
+    array->Params.Columns = 2;
+    array->AddSourceShapes({ a, b, c });
+    Add(array);
+
+    for (bool system : { true, false }) {
+        SCOPED_TRACE(system ? "system clipboard" : "internal clipboard");
+        prefs().UseSystemClipboard = system;
+        Select({ b });
+        commands->on_actionCopy_triggered();
+        if (!system) {
+            const QList<Shape*>& held = commands->InternalClipboard().shapes;
+            ASSERT_EQ(held.size(), 2);
+            EXPECT_EQ(held[1]->GetType(), ShapeType::VirtualArray);
+            EXPECT_EQ(static_cast<ArrayShape*>(held[1])->Sources, QList<Shape*> { held[0] });
+        }
+        const int before = int(PageShapes().size());
+        commands->on_actionPaste_in_place_triggered();
+        EXPECT_EQ(PageShapes().size(), before + 2);
+        ASSERT_EQ(Selected().size(), 1);
+        Shape* pasted = Selected()[0];
+        ASSERT_NE(pasted->OwnerArray, nullptr);
+        EXPECT_NE(pasted->OwnerArray, array);
+        EXPECT_EQ(static_cast<ArrayShape*>(pasted->OwnerArray)->Sources, QList<Shape*> { pasted });
+        EXPECT_EQ(array->Sources.size(), 3);
+    }
+    prefs().UseSystemClipboard = true;
 }
 
 TEST_F(DesignClipboard, TextGoesToTheTextToolAndFilesOpenAsDropped)

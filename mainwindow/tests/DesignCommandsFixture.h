@@ -82,16 +82,6 @@ public:
     void setDesignTickSuspended(bool suspended) override { tickSuspended = suspended; }
     void stopDesignAutoSave() override { autoSaveRunning = false; }
     void startDesignAutoSave() override { autoSaveRunning = true; }
-    bool hasDepthMapWizard() const override { return bool(depthMapWizard); }
-    bool runDepthMapWizard(ModelShape* clone, Shape*& built, bool& separate) override
-    {
-        return depthMapWizard(clone, built, separate);
-    }
-    bool hasModelOutlines() const override { return bool(modelOutlines); }
-    QList<Shape*> makeModelOutlines(const QList<Shape*>& modelTrees) override
-    {
-        return modelOutlines(modelTrees);
-    }
 
     Point2 designScenePoint(const QPoint& globalPoint, bool& inView) const override
     {
@@ -118,16 +108,11 @@ public:
     void cancelDesignTool() override { ++toolCancels; }
     CutSetting* selectedOperation() const override { return nullptr; }
     RefitShapesPanel* createRefitShapesPanel() override { return nullptr; }
-    bool designJobAvailable(int) const override { return jobs; }
-    void runDesignJob(int mode) override { jobModes << mode; }
-    bool designViewToolAvailable(int mode) const override { return viewTools.contains(mode); }
     void switchDesignToolMode(int mode, bool focusView) override
     {
         toolModes << mode;
         viewFocused = focusView;
     }
-    bool designTabWizardAvailable() const override { return tabWizard; }
-    void openDesignTabWizard() override { ++tabWizardRuns; }
     bool runDesignJobToSink(JobSink&) override { return sinkDelivers; }
     void saveToOperationsLibrary(CutSetting* operation, int library) override
     {
@@ -168,16 +153,6 @@ public:
         if (closed) closed(result);
         // As the window does: the dialog goes once its close is handled.
         if (tool) tool->deleteLater();
-    }
-    void refreshTextOptions() override { ++textOptionRefreshes; }
-    bool hasModelEditWizard() const override { return bool(modelEditWizard); }
-    bool runModelEditWizard(ModelShape* copy, ModelEditOutcome& outcome) override
-    {
-        return modelEditWizard && modelEditWizard(copy, outcome);
-    }
-    QWidget* makeDesignTabWizard(const QList<Shape*>& shapes, QWidget* parent) override
-    {
-        return tabWizardMaker ? tabWizardMaker(shapes, parent) : nullptr;
     }
     int designViewToolMode() const override
     {
@@ -225,17 +200,10 @@ public:
     int toolCancels = 0;
     QStringList editors;
     CutSetting* listedOperation = nullptr;
-    bool jobs = false;
-    QList<int> jobModes;
-    QList<int> viewTools;
     bool viewFocused = false;
-    bool tabWizard = false;
-    int tabWizardRuns = 0;
     bool sinkDelivers = false;
     QList<QPair<CutSetting*, int>> savedToLibrary;
     QStringList statusMessages;
-    std::function<bool(ModelShape*, Shape*&, bool&)> depthMapWizard;
-    std::function<QList<Shape*>(const QList<Shape*>&)> modelOutlines;
     bool viewDialogOpen = false;
     bool viewTabWizardOpen = false;
     UITool* viewTool = nullptr;
@@ -243,9 +211,6 @@ public:
     QPointer<QWidget> modelessTool;
     bool modelessBesideJobPanel = false;
     std::function<void(int)> modelessClosed;
-    int textOptionRefreshes = 0;
-    std::function<bool(ModelShape*, ModelEditOutcome&)> modelEditWizard;
-    std::function<QWidget*(const QList<Shape*>&, QWidget*)> tabWizardMaker;
     bool aspectLocked = false;
     QList<int> viewOwnModes;
     // What runs while the context menu is open; unset, it closes at once.

@@ -4,6 +4,8 @@
 
 #include "DesignCommandsFixture.h"
 
+#include "app/Core_Theme.h"
+#include "app/widgets/LayerIcons.h"
 #include "editor/NodeTransforms.h"
 #include "geometry/ProgressSource.h"
 #include "machine/JobRequest.h"
@@ -492,8 +494,12 @@ TEST_F(ArrangeCommands, TheOperationsListReachesTheWindowsServicesThroughTheHost
     JobSink sink;
     EXPECT_FALSE(list.runJobToSink(sink));
 
-    host.jobs = host.tabWizard = host.sinkDelivers = true;
-    host.viewTools = { 37 };
+    QList<int> jobModes;
+    int tabWizardRuns = 0;
+    commands->requestJob = [&jobModes](int mode) { jobModes << mode; };
+    commands->viewToolAvailable = [](int mode) { return mode == 37; };
+    commands->showTabWizard = [&tabWizardRuns] { ++tabWizardRuns; };
+    host.sinkDelivers = true;
     EXPECT_TRUE(list.jobRequestAvailable(4));
     EXPECT_TRUE(list.toolModeAvailable(37));
     EXPECT_FALSE(list.toolModeAvailable(28));
@@ -504,12 +510,37 @@ TEST_F(ArrangeCommands, TheOperationsListReachesTheWindowsServicesThroughTheHost
     list.openTabWizard();
     list.saveOperationToLibrary(nullptr, 2);
     list.showStatusMessage(QStringLiteral("Wrote 2 files"));
-    EXPECT_EQ(host.jobModes, QList<int> { 3 });
+    EXPECT_EQ(jobModes, QList<int> { 3 });
     EXPECT_EQ(host.toolModes.last(), 37);
     EXPECT_TRUE(host.viewFocused);
-    EXPECT_EQ(host.tabWizardRuns, 1);
+    EXPECT_EQ(tabWizardRuns, 1);
     EXPECT_EQ(host.savedToLibrary.size(), 1);
     EXPECT_EQ(host.statusMessages, QStringList { "Wrote 2 files" });
+}
+
+// The layer icons the panels and dialogs show come in the theme's layer
+// colours, and in the built-in theme's before one is applied.
+TEST(LayerIconsFromTheTheme, TheyTakeTheAppliedThemesColoursOrTheBuiltInOnes)
+{
+    Core_Theme theme;
+    ASSERT_TRUE(theme.loadBuiltIn(true));
+    Core_Theme* savedTheme = theApp.theme;
+    const Core_Theme builtIn;
+    for (Core_Theme* applied : { &theme, static_cast<Core_Theme*>(nullptr) }) {
+        SCOPED_TRACE(applied ? "applied theme" : "no theme");
+        theApp.theme = applied;
+        SetLayerIcons({});
+        LayerPalette::UpdateLayerIcons();
+        ASSERT_EQ(LayerIcons().size(), Core_Theme::LayerCount);
+        const Core_Theme& expected = applied ? *applied : builtIn;
+        for (int i : { 0, 12, 30 }) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(
+                LayerIcon(i).pixmap(QSize(32, 32)).toImage().pixelColor(16, 16), expected.layerColor(i));
+        }
+    }
+    SetLayerIcons({});
+    theApp.theme = savedTheme;
 }
 
 } // namespace

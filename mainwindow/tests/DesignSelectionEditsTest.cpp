@@ -202,7 +202,7 @@ TEST_F(SelectionEdits, EditingAModelChangesItsPlacementOnlyWhenTheWizardChangedI
     ModelShape* model = Model();
     Select({ model });
     bool accept = false;
-    host.modelEditWizard = [&](ModelShape* copy, ModelEditOutcome& outcome) {
+    commands->runModelEditWizard = [&](ModelShape* copy, ModelEditOutcome& outcome) {
         EXPECT_NE(copy, model);
         Matrix3 turned = copy->Transform3D;
         turned.dz = 7.0f;
@@ -220,7 +220,7 @@ TEST_F(SelectionEdits, EditingAModelChangesItsPlacementOnlyWhenTheWizardChangedI
     EXPECT_FLOAT_EQ(model->Transform3D.dz, 7.0f);
     history().Undo();
     EXPECT_EQ(model->Transform3D.dz, 0.0f);
-    host.modelEditWizard = nullptr;
+    commands->runModelEditWizard = nullptr;
 }
 
 TEST_F(SelectionEdits, EditArrayOpensItsEditorInViewDragAndRestoresTheToolAfter)

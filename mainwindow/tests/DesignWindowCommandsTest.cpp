@@ -227,7 +227,7 @@ TEST_F(MainWindowShapeDialogsTest, TheWindowsOwnTextDialogEditsLiveAndClosesInto
     text->Height = 10.0f;
     text->SetText(QStringLiteral("Hello"));
     Select({ text });
-    window->ShowEditTextDialog();
+    window->Design().ShowEditTextDialog();
     auto* dialog = qobject_cast<QDialog*>(window->ModelessTool());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->objectName(), QStringLiteral("EditTextDialog"));
@@ -404,8 +404,8 @@ TEST_F(MainWindowShapeDialogsTest, TheNestingTestRunIsReachedByName)
 {
     QStringList steps;
     int delay = -1;
-    window->makeFullNestSession = [&steps] { return std::make_unique<NameSession>(steps); };
-    window->endFullNestTest = [&delay](int ms) { delay = ms; };
+    window->Design().makeFullNestSession = [&steps] { return std::make_unique<NameSession>(steps); };
+    window->Design().endFullNestTest = [&delay](int ms) { delay = ms; };
     Add(Box(0, 0, 5, 5));
     Add(Box(0, 0, 50, 50));
     project().fileName = settings.filePath(QStringLiteral("nest.qnpj"));
@@ -591,10 +591,10 @@ TEST_F(ArrangeSlots, NodesTurnAboutTheirOwnCentreAndScaleFromTheFields)
     EXPECT_NEAR(window->NumericBar().SizeFields()->xValue(), 0.0f, 1e-3);
     EXPECT_NEAR(window->NumericBar().SizeFields()->yValue(), 10.0f, 1e-3);
     Rect2 shown;
-    window->GetSelectionInfoBounds(shown);
+    window->Design().GetSelectionInfoBounds(shown);
     EXPECT_NEAR(shown.height, 10.0f, 1e-3);
     window->Selection().nodeSelections.clear();
-    window->GetSelectionInfoBounds(shown);
+    window->Design().GetSelectionInfoBounds(shown);
     EXPECT_TRUE(BoundsAre(p, shown.x, shown.y, shown.width, shown.height));
     window->Selection().nodeSelections.append(NodeRef { 0, NodeRef::Position, p });
     window->Selection().nodeSelections.append(NodeRef { 1, NodeRef::Position, p });
@@ -945,32 +945,6 @@ void ExpectNear(const Point2& a, const Point2& b)
     EXPECT_NEAR(a.y, b.y, 0.01);
 }
 
-TEST_F(MainWindowClipboardTest, ACopyPastesIntoAFreshProjectThroughTheShapesDocument)
-{
-    window->SetSelection({ Add(Square(10, 20, 30)) });
-    window->on_actionCopy_triggered();
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    ASSERT_TRUE(data->hasFormat(QStringLiteral("Kestrix/shapeList")));
-    const QByteArray document = data->data(QStringLiteral("Kestrix/shapeList"));
-    EXPECT_TRUE(document.startsWith("<?xml"));
-    EXPECT_TRUE(document.contains("<QuenmarkShapes FormatVersion=\"")) << document.left(200).constData();
-    EXPECT_TRUE(document.contains("MirrorX=\"False\" MirrorY=\"False\""));
-    EXPECT_FALSE(data->hasFormat(QStringLiteral("Kestrix/modelClipSource")));
-
-    OpenWindow();
-    ASSERT_TRUE(PageShapes().isEmpty());
-    window->on_actionPaste_in_place_triggered();
-    ASSERT_EQ(PageShapes().size(), 1);
-    const Rect2 b = PageShapes()[0]->GetBounds();
-    EXPECT_FLOAT_EQ(b.x, 10);
-    EXPECT_FLOAT_EQ(b.y, 20);
-    EXPECT_FLOAT_EQ(b.width, 30);
-    EXPECT_EQ(Selected(), PageShapes());
-
-    theApp.undoManager->Undo();
-    EXPECT_TRUE(PageShapes().isEmpty());
-}
-
 TEST_F(MainWindowClipboardTest, PastePlacesByCursorAndClipboard)
 {
     struct Case
@@ -1024,7 +998,7 @@ TEST_F(MainWindowClipboardTest, APasteFromTheContextMenuUsesThePointItWasOpenedA
     window->SetSelection({ Add(Square(0, 0, 10)) });
     window->on_actionCopy_triggered();
     const QPoint menuAt(view()->width() / 2 + 40, view()->height() / 2 - 30);
-    window->SetPasteTargetPoint(true, view()->mapToGlobal(menuAt));
+    window->Design().SetPasteTargetPoint(true, view()->mapToGlobal(menuAt));
     CursorOutsideTheView();
     window->on_actionPaste_triggered();
     ASSERT_EQ(Selected().size(), 1);
@@ -1087,54 +1061,6 @@ TEST_F(MainWindowClipboardTest, AListCopiedUnderMirrorXArrivesMirrored)
     window->on_actionCopy_triggered();
     window->on_actionPaste_in_place_triggered();
     EXPECT_NEAR(Selected()[0]->GetBounds().x, 0, 0.01);
-}
-
-TEST_F(MainWindowClipboardTest, OneSourceOfAThreeSourceArrayCopiesWithANewOneSourceArray)
-{
-    Shape* a = Add(Square(0, 0, 10));
-    Shape* b = Add(Square(20, 0, 10));
-    Shape* c = Add(Square(40, 0, 10));
-    auto* array = new ArrayShape;
-    array->Params.Columns = 2;
-    array->AddSourceShapes({ a, b, c });
-    Add(array);
-
-    for (bool system : { true, false }) {
-        SCOPED_TRACE(system ? "system clipboard" : "internal clipboard");
-        prefs().UseSystemClipboard = system;
-        window->SetSelection({ b });
-        window->on_actionCopy_triggered();
-        if (!system) {
-            const QList<Shape*>& held = window->InternalClipboard().shapes;
-            ASSERT_EQ(held.size(), 2);
-            EXPECT_EQ(held[1]->GetType(), ShapeType::VirtualArray);
-            EXPECT_EQ(static_cast<ArrayShape*>(held[1])->Sources, QList<Shape*> { held[0] });
-        }
-        const int before = int(PageShapes().size());
-        window->on_actionPaste_in_place_triggered();
-        EXPECT_EQ(PageShapes().size(), before + 2);
-        ASSERT_EQ(Selected().size(), 1);
-        Shape* pasted = Selected()[0];
-        ASSERT_NE(pasted->OwnerArray, nullptr);
-        EXPECT_NE(pasted->OwnerArray, array);
-        EXPECT_EQ(static_cast<ArrayShape*>(pasted->OwnerArray)->Sources, QList<Shape*> { pasted });
-        EXPECT_EQ(array->Sources.size(), 3);
-    }
-}
-
-TEST_F(MainWindowClipboardTest, DuplicateCopiesTheSelectionAndNothingWithoutOne)
-{
-    window->on_actionDuplicate_triggered();
-    EXPECT_TRUE(PageShapes().isEmpty());
-    EXPECT_FALSE(theApp.undoManager->CanUndo());
-
-    Shape* original = Add(Square(0, 0, 10));
-    window->SetSelection({ original });
-    window->on_actionDuplicate_triggered();
-    ASSERT_EQ(PageShapes().size(), 2);
-    ASSERT_EQ(Selected().size(), 1);
-    EXPECT_NE(Selected()[0], original);
-    ExpectNear(CentreOf(Selected()[0]), CentreOf(original));
 }
 
 TEST_F(MainWindowClipboardTest, PlainTextPastesAsATextAndAForeignDocumentAsNothing)
@@ -1215,7 +1141,7 @@ TEST_F(MainWindowClipboardTest, PasteIsOfferedByTheClipboardTheSettingChooses)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "system clipboard setting " << c.systemClipboard << ", content "
                                         << c.system << ", internal shape " << c.internalHoldsAShape);
-        window->InternalClipboard().Clear();
+        window->Design().InternalClipboard().Clear();
         if (c.internalHoldsAShape) {
             prefs().UseSystemClipboard = false;
             window->SetSelection({ square });

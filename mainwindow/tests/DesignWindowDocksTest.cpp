@@ -4,10 +4,8 @@
 #include "ShapeCommandFixture.h"
 #include "WindowFixture.h"
 
-#include "app/Core_Theme.h"
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
-#include "app/widgets/LayerIcons.h"
 #include "cnc/Cut_Cnc.h"
 #include "cnc/Cut_Pocket.h"
 #include "cnc/Cut_Profile.h"
@@ -465,13 +463,13 @@ TEST_F(MainWindowOperationsViewTest, TheDockFollowsALoadedProjectAndANewOne)
     EXPECT_EQ(rows(), (QStringList { "Clear", "Cut out" }));
     auto* tree = list->findChild<QTreeWidget*>(QStringLiteral("tvOperations"));
     tree->setCurrentItem(tree->topLevelItem(1));
-    EXPECT_EQ(window->firstSelectedOperation(), theApp.cutRegistry->Cuts().value(1));
+    EXPECT_EQ(window->Design().firstSelectedOperation(), theApp.cutRegistry->Cuts().value(1));
     // Unfocused, the design view highlights nothing.
     EXPECT_EQ(window->FocusedOperation(), nullptr);
 
     window->NewProject(false);
     EXPECT_TRUE(rows().isEmpty());
-    EXPECT_EQ(window->firstSelectedOperation(), nullptr);
+    EXPECT_EQ(window->Design().firstSelectedOperation(), nullptr);
 }
 
 TEST_F(MainWindowOperationsViewTest, TheAssistantHasAToolsMenuEntryAndMissingServicesStayOff)
@@ -490,15 +488,15 @@ TEST_F(MainWindowOperationsViewTest, TheAssistantHasAToolsMenuEntryAndMissingSer
     EXPECT_TRUE(window->Design().toolModeAvailable(28));
     EXPECT_FALSE(window->Design().toolModeAvailable(30));
     EXPECT_TRUE(window->Design().tabWizardAvailable());
-    window->requestJob = nullptr;
-    window->viewToolAvailable = nullptr;
-    window->showTabWizard = nullptr;
+    window->Design().requestJob = nullptr;
+    window->Design().viewToolAvailable = nullptr;
+    window->Design().showTabWizard = nullptr;
     EXPECT_FALSE(window->Design().jobRequestAvailable(4));
     EXPECT_FALSE(window->Design().toolModeAvailable(37));
     EXPECT_FALSE(window->Design().tabWizardAvailable());
     QList<int> modes;
-    window->requestJob = [&modes](int mode) { modes.append(mode); };
-    window->viewToolAvailable = [](int mode) { return mode == 37; };
+    window->Design().requestJob = [&modes](int mode) { modes.append(mode); };
+    window->Design().viewToolAvailable = [](int mode) { return mode == 37; };
     EXPECT_TRUE(window->Design().jobRequestAvailable(3));
     EXPECT_TRUE(window->Design().toolModeAvailable(37));
     EXPECT_FALSE(window->Design().toolModeAvailable(28));
@@ -657,7 +655,7 @@ TEST_F(MainWindowOperationsExportTest, TheExportsJobAndSaveToLibraryGoThroughThe
     bool delivered = false;
     JobSink sink;
     sink.write = [&delivered](const char*, qint64) { delivered = true; };
-    EXPECT_FALSE(window->runJobToSink(sink));
+    EXPECT_FALSE(window->Design().runJobToSink(sink));
     EXPECT_FALSE(delivered);
     theApp.currentDevice = device;
 
@@ -679,35 +677,3 @@ TEST_F(MainWindowOperationsExportTest, TheExportsJobAndSaveToLibraryGoThroughThe
 }
 
 } // namespace operations_export
-
-// ---- The layer icons.
-namespace layer_icons {
-
-TEST(MainWindowLayerIcons, TheWindowFillsThemFromTheThemesLayerColours)
-{
-    QTemporaryDir settings;
-    ASSERT_TRUE(settings.isValid());
-    theApp.settingsDir = settings.path();
-    RecordingMessageBoxResponder answers;
-    SetMessageBoxResponder(&answers);
-    Core_Theme theme;
-    ASSERT_TRUE(theme.loadBuiltIn(true));
-    Core_Theme* savedTheme = theApp.theme;
-    theApp.theme = &theme;
-    SetLayerIcons({});
-
-    auto window = std::make_unique<MainWindow>();
-    ASSERT_EQ(LayerIcons().size(), Core_Theme::LayerCount);
-    for (int i : { 0, 12, 30 }) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(LayerIcon(i).pixmap(QSize(32, 32)).toImage().pixelColor(16, 16), theme.layerColor(i));
-    }
-
-    window.reset();
-    SetLayerIcons({});
-    theApp.theme = savedTheme;
-    SetMessageBoxResponder(nullptr);
-    theApp.settingsDir.clear();
-}
-
-} // namespace layer_icons

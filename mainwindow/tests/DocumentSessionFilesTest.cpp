@@ -4,7 +4,9 @@
 
 #include "mainwindow/document/DocumentSession.h"
 
+#include "CoreGui/laser/DeviceProfileBinding.h"
 #include "app/Preferences.h"
+#include "app/SingleInstance.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/FileDialogs.h"
 #include "cnc/Cut_Profile.h"
@@ -563,6 +565,72 @@ TEST_F(DocumentFilesTest, AutoSaveWritesTheBackupAndTheRestoreFileUntilTheNextSa
     EXPECT_FALSE(QFile::exists(restore));
 }
 
+// SIGTERM while the project holds unsaved work: no question waits for a user
+// who is not there; the work goes to the auto-save backup and the restore
+// file, which the next start reads.
+TEST_F(DocumentFilesTest, ATerminationAsksNothingAndLeavesTheBackupForTheNextStart)
+{
+    const QString saved = file(QStringLiteral("box.qnpj"));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const struct
+    {
+        QString projectPath;
+        QString restoredName; // as the restore file names the project
+        QString backup;
+    } cases[] = {
+        { QString(), QStringLiteral("<untitled>"),
+            AutoSaveFiles::UntitledBackupPath(QApplication::applicationPid(), documents) },
+        { saved, saved, file(QStringLiteral("box_backup.qnpj")) },
+    };
+    const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
+    writeFile(saved, "old");
+    const bool wasFirst = IsFirstInstance();
+    SetFirstInstance(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.restoredName.toStdString());
+        DrawTwoPages();
+        project()->fileName = c.projectPath;
+        answers.requests.clear();
+        host.terminating = true;
+        EXPECT_TRUE(session.CloseProject());
+        EXPECT_TRUE(answers.requests.isEmpty());
+        EXPECT_EQ(project(), nullptr);
+        EXPECT_EQ(contentOf(saved), "old"); // the project's own file stays as it was
+
+        // The next start's check: the restore file names the backup, and the
+        // offer to load it brings the work back.
+        QString projectPath, backupPath;
+        ASSERT_TRUE(AutoSaveFiles::ReadRestoreFile(restore, projectPath, backupPath));
+        EXPECT_EQ(projectPath, c.restoredName);
+        EXPECT_EQ(backupPath, c.backup);
+        host.terminating = false;
+        answers.reply = 0; // load it
+        DocumentSession nextStart { host };
+        ASSERT_TRUE(nextStart.OfferRestoreFromBackup());
+        EXPECT_EQ(asked(), QStringList { QStringLiteral("Restore File Found") });
+        EXPECT_TRUE(answers.requests.first().text.endsWith("\nProject: " + c.restoredName));
+        ASSERT_NE(project(), nullptr);
+        EXPECT_EQ(ShapesOnPage(project(), 0), 2);
+        EXPECT_EQ(ShapesOnPage(project(), 1), 1);
+        EXPECT_EQ(project()->fileName, c.projectPath);
+        EXPECT_TRUE(project()->modified);
+        EXPECT_FALSE(QFile::exists(restore));
+        QFile::remove(c.backup);
+        host.dropProject();
+        answers.requests.clear();
+        session.NewProject(false);
+    }
+
+    SetFirstInstance(wasFirst);
+
+    // A normal close still asks.
+    DrawTwoPages();
+    answers.reply = 2;
+    EXPECT_FALSE(session.CloseProject());
+    EXPECT_EQ(asked(), QStringList { QStringLiteral("Save Project?") });
+    EXPECT_FALSE(QFile::exists(restore));
+}
+
 TEST_F(DocumentFilesTest, ABackupThatCannotBeWrittenLeavesNoRestoreFile)
 {
     DrawTwoPages();
@@ -604,6 +672,62 @@ TEST_F(DocumentFilesTest, DroppedUrlsOpenTheFirstProjectAndStop)
     EXPECT_EQ(project()->fileName, first);
     EXPECT_EQ(ShapesOnPage(project(), 0), 1);
     EXPECT_EQ(theApp.preferences->RecentFiles, QStringList { first });
+}
+
+TEST_F(DocumentFilesTest, TheNotesShowOnLoadOnlyWhenTheProjectAndTheLoadAskForThem)
+{
+    project()->AddShape(Square(0, 10), true);
+    project()->SetNotes(QStringLiteral("first line\nsecond line"));
+    project()->SetShowNotesOnLoad(1);
+    const QString path = file(QStringLiteral("notes.qnpj"));
+    chooser.replies << QStringList { path };
+    ASSERT_TRUE(session.SaveProject(true, false));
+    const QByteArray bytes = contentOf(path);
+    ASSERT_TRUE(bytes.contains("ShowOnLoad=\"1\""));
+
+    const struct
+    {
+        const char* showOnLoad;
+        bool askNotes;
+        bool expected;
+    } cases[] = { { "1", true, true }, { "1", false, false }, { "0", true, false }, { "2", true, false },
+        { "one", true, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.showOnLoad) + (c.askNotes ? " asked" : ""));
+        writeFile(path,
+            QByteArray(bytes).replace("ShowOnLoad=\"1\"", QByteArray("ShowOnLoad=\"") + c.showOnLoad + "\""));
+        host.notesShown = 0;
+        ASSERT_TRUE(session.LoadProject(path, true, c.askNotes));
+        EXPECT_EQ(host.notesShown, c.expected ? 1 : 0);
+        EXPECT_EQ(project()->notes, QStringLiteral("first line\nsecond line"));
+    }
+}
+
+// A profile names its transport: the program's device profile services read it.
+TEST_F(DocumentFilesTest, ADroppedDeviceProfileAsksFirst)
+{
+    InstallDeviceProfileServices();
+    const QString profile = file(QStringLiteral("router.qndev"));
+    QFile out(profile);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(
+        R"({"DeviceList": [{"Name": "Custom GCode", "Type": "TCP", "DisplayName": "Dropped", "GUID": "abcdefghij"}]})");
+    out.close();
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(profile) });
+    const qsizetype before = theApp.preferences->DeviceList.size();
+
+    answers.reply = 1; // No
+    session.OpenDroppedUrls(&data, Point2());
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(theApp.preferences->DeviceList.size(), before);
+    EXPECT_EQ(session.LastLoadedProfileDevice(), nullptr);
+
+    answers.reply = 0;
+    session.OpenDroppedUrls(&data, Point2());
+    ASSERT_EQ(theApp.preferences->DeviceList.size(), before + 1);
+    ASSERT_NE(session.LastLoadedProfileDevice(), nullptr);
+    EXPECT_EQ(session.LastLoadedProfileDevice()->DisplayName, QStringLiteral("Dropped"));
 }
 
 TEST_F(DocumentFilesTest, DroppedBoardFilesComeInAsOneBoard)

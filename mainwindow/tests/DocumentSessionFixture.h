@@ -88,11 +88,12 @@ public:
     void showReplacedProject(bool) override { }
     void leaveControlLayout() override { }
     void runUpdateCheck() override { ++updateChecks; }
-    void showProjectNotes() override { }
+    void showProjectNotes() override { ++notesShown; }
     void selectProjectDevice(const QString&) override { }
     void startAutoSaveTimer() override { timer = true; }
     void stopAutoSaveTimer() override { timer = false; }
     bool autoSaveTimerRunning() const override { return timer; }
+    bool terminationRequested() const override { return terminating; }
     void showDocumentStatus(const QString&) override { }
     void showHighlitStatus(const QString&) override { }
     void clearHighlitStatus() override { }
@@ -112,6 +113,11 @@ public:
     {
         chooserSawEmptyProject = projectEmpty;
         return preferencesFile;
+    }
+    QString choosePreferencesBackup() override
+    {
+        said << QStringLiteral("backups");
+        return preferencesBackup;
     }
     double askNumber(
         const QString& title, const QString&, double value, double, double, int, bool* ok) override
@@ -152,6 +158,7 @@ public:
     int adopted = 0;
     int dropped = 0;
     bool timer = false;
+    bool terminating = false;
     bool questionAnswer = false;
     int choiceAnswer = 1;
     QStringList said;
@@ -161,9 +168,11 @@ public:
     ShapeSelection selection { 0 };
     bool realBoxes = false;
     int updateChecks = 0;
+    int notesShown = 0;
     int stored = 0;
     int applied = 0;
     QString preferencesFile;
+    QString preferencesBackup;
     bool chooserSawEmptyProject = false;
     // The answer of the number dialogs (none: cancelled) and their titles.
     std::optional<double> numberGiven;

@@ -436,6 +436,36 @@ TEST_F(DocumentSessionTest, APreferencesFileReplacesTheRecordOnlyIntoAnEmptyProj
     }
 }
 
+TEST_F(DocumentSessionTest, APreferencesBackupLoadsOnlyIntoAnEmptyProject)
+{
+    const QString backup = file(QStringLiteral("prefs-1.qnbak"));
+    Write(backup, R"({"AnchorH": 2})");
+    const QString installed = QDir(theApp.settingsDir).filePath(QStringLiteral("prefs.ini"));
+    host.preferencesBackup = backup;
+
+    // With shapes the user is told to start a new project; nothing is offered or stored.
+    host.project->AddShape(SessionSquare(0, 10), true);
+    session.LoadPreferencesBackup();
+    EXPECT_EQ(host.said, QStringList { QStringLiteral("Load Preferences Backup") });
+    EXPECT_EQ(host.stored, 0);
+    EXPECT_FALSE(QFile::exists(installed));
+
+    // Into an empty project the chosen backup is imported like a preferences file.
+    ASSERT_TRUE(session.CloseProject());
+    session.NewProject(false);
+    host.said.clear();
+    session.LoadPreferencesBackup();
+    EXPECT_EQ(host.said, QStringList { QStringLiteral("backups") });
+    EXPECT_EQ(host.stored, 1);
+    EXPECT_EQ(host.applied, 1);
+    EXPECT_TRUE(QFile::exists(installed));
+
+    // A cancelled choice imports nothing.
+    host.preferencesBackup.clear();
+    session.LoadPreferencesBackup();
+    EXPECT_EQ(host.stored, 1);
+}
+
 TEST_F(DocumentSessionTest, ThePageTabsShowThePagesAndRenderOneThumbnailPerPass)
 {
     QWidget row;

@@ -216,8 +216,8 @@ protected:
     QList<int> checkedPaletteButtons() const
     {
         QList<int> checked;
-        for (int i = 0; i < window->PaletteActions().size(); ++i)
-            if (window->PaletteActions()[i]->isChecked()) checked << i;
+        for (int i = 0; i < window->Design().Palette().Actions().size(); ++i)
+            if (window->Design().Palette().Actions()[i]->isChecked()) checked << i;
         return checked;
     }
 
@@ -418,7 +418,7 @@ TEST_F(MainWindowChromeTest, ThePaletteShowsTheLayersInTheirColoursFromPaletteJs
     file.write(R"(["FF0000", 5, "zz", "0x00ff00"])");
     file.close();
     Open();
-    const QList<QAction*>& actions = window->PaletteActions();
+    const QList<QAction*>& actions = window->Design().Palette().Actions();
     ASSERT_EQ(actions.size(), 32);
     EXPECT_EQ(actions[0]->text(), "C00");
     EXPECT_EQ(actions[29]->text(), "C29");
@@ -892,8 +892,8 @@ TEST_F(MainWindowLanguageTest, SwitchingTranslatesTheMenusAndKeepsTheUsersShortc
     // Alt+D is a command's hotkey, so the German File menu gives up its mnemonic.
     EXPECT_EQ(FileMenuTitle(), "Datei");
     EXPECT_EQ(Menu("menu_File")->property("OldTitle").toString(), "&Datei");
-    EXPECT_EQ(window->RecentProjectsMenu()->title(), "&Letzte Projekte");
-    EXPECT_EQ(window->RecentTemplatesMenu()->title(), "Letzte &Vorlagen");
+    EXPECT_EQ(window->Documents().RecentProjectsMenu()->title(), "&Letzte Projekte");
+    EXPECT_EQ(window->Documents().RecentTemplatesMenu()->title(), "Letzte &Vorlagen");
     EXPECT_EQ(window->findChild<QCheckBox*>("showMoveBox")->text(), "Bewegen  ");
     EXPECT_EQ(window->NumericBar().PositionFields()->findChild<QLabel*>("lblX")->text(), "X-Pos");
     QAction* rectangle = TheHotkeyTable->FindActionByName(QStringLiteral("actionRectangle"));

@@ -1533,7 +1533,7 @@ protected:
         if (!protocol) return -1.0f;
         protocol->jobTimeEstimate = -1.0f;
         JobSink sink;
-        EXPECT_TRUE(window->runJobToSink(sink));
+        EXPECT_TRUE(window->Design().runJobToSink(sink));
         return protocol->jobTimeEstimate.load();
     }
     // The preview dialog's total for the same job.

@@ -90,19 +90,6 @@ public:
     QStringList replies;
 };
 
-PathShape* Square(float x, float side, int layer = 2)
-{
-    auto* p = new PathShape;
-    p->AddVert(Point2 { x, 0 });
-    p->AddVert(Point2 { x + side, 0 });
-    p->AddVert(Point2 { x + side, side });
-    p->AddVert(Point2 { x, side });
-    for (int i = 0; i < 4; ++i)
-        p->AddPrim(Prim::Line, i, (i + 1) % 4);
-    p->SetLayer(theApp.layers.value(layer));
-    return p;
-}
-
 const char* const TwoRectSvg
     = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20mm" height="10mm" viewBox="0 0 20 10">
 <rect x="0" y="0" width="8" height="10"/><rect x="12" y="0" width="8" height="10"/></svg>)";
@@ -161,49 +148,6 @@ protected:
 
 } // namespace
 
-TEST_F(MainWindowDocumentsTest, TheNotesShowOnLoadOnlyWhenTheProjectAndTheLoadAskForThem)
-{
-    QStringList shown;
-    DialogFactory& dialogs = DialogFactory::instance();
-    const auto savedRun = dialogs.runModal;
-    dialogs.runModal = [&shown](QDialog& dialog) {
-        shown << dialog.objectName();
-        return int(QDialog::Rejected);
-    };
-    project()->AddShape(Square(0, 10), true);
-    project()->SetNotes(QStringLiteral("first line\nsecond line"));
-    project()->SetShowNotesOnLoad(1);
-    const QString path = file(QStringLiteral("notes.qnpj"));
-    chooser.replies << path;
-    ASSERT_TRUE(window->SaveProject(true, false));
-    QFile saved(path);
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    const QByteArray bytes = saved.readAll();
-    saved.close();
-    ASSERT_TRUE(bytes.contains("ShowOnLoad=\"1\""));
-
-    const struct
-    {
-        const char* showOnLoad;
-        bool askNotes;
-        bool expected;
-    } cases[] = { { "1", true, true }, { "1", false, false }, { "0", true, false }, { "2", true, false },
-        { "one", true, false } };
-    for (const auto& c : cases) {
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(
-            QByteArray(bytes).replace("ShowOnLoad=\"1\"", QByteArray("ShowOnLoad=\"") + c.showOnLoad + "\""));
-        out.close();
-        shown.clear();
-        ASSERT_TRUE(window->LoadProject(path, true, c.askNotes)) << c.showOnLoad;
-        EXPECT_EQ(shown, c.expected ? QStringList { QStringLiteral("NotesDialog") } : QStringList())
-            << c.showOnLoad << " " << c.askNotes;
-        EXPECT_EQ(project()->notes, QStringLiteral("first line\nsecond line"));
-    }
-    dialogs.runModal = savedRun;
-}
-
 TEST_F(MainWindowDocumentsTest, AutoSaveOffNeverArmsTheTimer)
 {
     theApp.preferences->AutoSaveSeconds = 0;
@@ -256,9 +200,9 @@ class SetupDialogRecorder
 {
 public:
     SetupDialogRecorder()
-        : saved(MainWindow::runProjectSetupDialog)
+        : saved(DocumentSession::runProjectSetupDialog)
     {
-        MainWindow::runProjectSetupDialog = [this](QDialog& dialog) {
+        DocumentSession::runProjectSetupDialog = [this](QDialog& dialog) {
             const QWidget* simpleButton = dialog.findChild<QWidget*>(QStringLiteral("simpleModeButton"));
             shown << QString::fromLatin1(dialog.metaObject()->className())
                     + (simpleButton && !simpleButton->isVisibleTo(&dialog) ? QStringLiteral(" (page)")
@@ -266,7 +210,7 @@ public:
             return results.isEmpty() ? int(QDialog::Accepted) : results.takeFirst();
         };
     }
-    ~SetupDialogRecorder() { MainWindow::runProjectSetupDialog = saved; }
+    ~SetupDialogRecorder() { DocumentSession::runProjectSetupDialog = saved; }
     SetupDialogRecorder(const SetupDialogRecorder&) = delete;
     SetupDialogRecorder& operator=(const SetupDialogRecorder&) = delete;
 
@@ -315,32 +259,6 @@ TEST_F(MainWindowDocumentsTest, AnAcceptedFirstSetupSchedulesTheWebFilesThenTheU
             EXPECT_TRUE(delays.isEmpty());
     }
     theApp.workArea.stockSize = {};
-}
-
-// A profile names its transport: the window's device profile services read it.
-TEST_F(MainWindowDocumentsTest, ADroppedDeviceProfileAsksFirst)
-{
-    const QString profile = file(QStringLiteral("router.qndev"));
-    QFile out(profile);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(
-        R"({"DeviceList": [{"Name": "Custom GCode", "Type": "TCP", "DisplayName": "Dropped", "GUID": "abcdefghij"}]})");
-    out.close();
-    QMimeData data;
-    data.setUrls({ QUrl::fromLocalFile(profile) });
-    const qsizetype before = theApp.preferences->DeviceList.size();
-
-    answers.reply = 1; // No
-    window->OpenDroppedUrls(&data, Point2());
-    ASSERT_EQ(answers.requests.size(), 1);
-    EXPECT_EQ(theApp.preferences->DeviceList.size(), before);
-    EXPECT_EQ(window->lastLoadedProfileDevice(), nullptr);
-
-    answers.reply = 0;
-    window->OpenDroppedUrls(&data, Point2());
-    ASSERT_EQ(theApp.preferences->DeviceList.size(), before + 1);
-    ASSERT_NE(window->lastLoadedProfileDevice(), nullptr);
-    EXPECT_EQ(window->lastLoadedProfileDevice()->DisplayName, QStringLiteral("Dropped"));
 }
 
 // ---- The import and export commands of the File menu, which the session runs.
@@ -598,7 +516,7 @@ TEST_F(MainWindowPagesTest, TheTabsFollowThePagesAndOnePageCannotBeRemoved)
     EXPECT_EQ(tabs->iconSize().width(), QFontMetrics(tabs->font()).height());
     ASSERT_EQ(tabs->count(), 1);
     EXPECT_FALSE(button("btnRemovePage")->isEnabled());
-    std::unique_ptr<QMenu> menu(window->MakePageTabMenu(0, nullptr));
+    std::unique_ptr<QMenu> menu(window->Documents().Tabs().MakeMenu(0, nullptr));
     EXPECT_FALSE(MenuAction(menu.get(), QStringLiteral("Remove Page"))->isEnabled());
     window->on_btnRemovePage_clicked();
     MenuAction(menu.get(), QStringLiteral("Remove Page"))->trigger();
@@ -629,7 +547,7 @@ TEST_F(MainWindowPagesTest, TheMenuInsertsAfterTheCurrentPageAndDuplicatesTheCli
     MakePages({ QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") });
     AddToPage(2, Square(0, 0, 10));
 
-    std::unique_ptr<QMenu> menu(window->MakePageTabMenu(2, nullptr));
+    std::unique_ptr<QMenu> menu(window->Documents().Tabs().MakeMenu(2, nullptr));
     MenuAction(menu.get(), QStringLiteral("Insert Page"))->trigger();
     QStringList names = PageNames();
     ASSERT_EQ(names.size(), 4);
@@ -638,7 +556,7 @@ TEST_F(MainWindowPagesTest, TheMenuInsertsAfterTheCurrentPageAndDuplicatesTheCli
     EXPECT_EQ(TabTexts().at(1), project().PageName(1));
     EXPECT_EQ(project().currentPage, 1);
 
-    menu.reset(window->MakePageTabMenu(3, nullptr));
+    menu.reset(window->Documents().Tabs().MakeMenu(3, nullptr));
     MenuAction(menu.get(), QStringLiteral("Duplicate Page"))->trigger();
     ASSERT_EQ(project().PageCount(), 5);
     EXPECT_EQ(project().currentPage, 4);
@@ -712,7 +630,7 @@ TEST_F(MainWindowPagesTest, ThumbnailsRenderOnePerEventLoopPass)
         AddToPage(i, Square(float(i) * 5, 0, 10));
         project().MarkPageModified(i);
     }
-    QSignalSpy rendered(window.get(), &MainWindow::pageThumbnailChanged);
+    QSignalSpy rendered(&window->Documents().Tabs(), &PageTabs::thumbnailChanged);
     window->ScheduleThumbnailRefresh();
     window->ScheduleThumbnailRefresh();
     for (int pass = 1; pass <= 3; ++pass) {
@@ -738,7 +656,7 @@ TEST_F(MainWindowPagesTest, TurningThePageTabsOffHidesTheRowAndAsksForThePanel)
 {
     auto* row = window->findChild<QWidget*>(QStringLiteral("pageTabsContainer"));
     ASSERT_NE(row, nullptr);
-    QSignalSpy panel(window.get(), &MainWindow::pagesPanelRequested);
+    QSignalSpy panel(&window->Documents().Tabs(), &PageTabs::panelRequested);
     theApp.preferences->ShowPageTabs = false;
     window->UpdatePageTabsVisibility();
     EXPECT_TRUE(row->isHidden());

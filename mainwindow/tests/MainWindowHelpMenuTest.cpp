@@ -508,8 +508,8 @@ TEST_F(MainWindowSettingsLinksTest, TheWebToolsMenuIsBuiltFromTheKeptIndexAndThe
     index.close();
     prefs->UserWebTools = QJsonObject { { "Mine", QJsonObject { { "URL", "https://mine.invalid" } } } };
     QStringList opened;
-    window->makeWebTool = [&opened](const QString& name, const QUrl& url, const QStringList& domains,
-                              const QString& suffix, bool allowAll, QWidget* parent) {
+    window->Web().makeWebTool = [&opened](const QString& name, const QUrl& url, const QStringList& domains,
+                                    const QString& suffix, bool allowAll, QWidget* parent) {
         opened << name;
         return new FakeWebToolWindow(name, url, domains, suffix, allowAll, parent);
     };
@@ -524,7 +524,7 @@ TEST_F(MainWindowSettingsLinksTest, TheWebToolsMenuIsBuiltFromTheKeptIndexAndThe
     EXPECT_EQ(texts,
         (QStringList { "Quenmark Documentation", "-", "Makers", "-", "User Tools", "Mine", "-",
             action("actManageWebTools")->text() }));
-    const auto* mine = window->webToolsMenu().entries().at(QStringLiteral("Mine")).action.get();
+    const auto* mine = window->Web().Menu().entries().at(QStringLiteral("Mine")).action.get();
     const_cast<QAction*>(mine)->trigger();
     EXPECT_EQ(opened, QStringList { "Mine" });
 }
@@ -708,8 +708,8 @@ protected:
         window = std::make_unique<MainWindow>();
         prefs = theApp.preferences;
         window->shiftHeld = [] { return false; };
-        window->makeWebTool = [this](const QString& name, const QUrl& url, const QStringList& domains,
-                                  const QString& suffix, bool allowAll, QWidget* parent) {
+        window->Web().makeWebTool = [this](const QString& name, const QUrl& url, const QStringList& domains,
+                                        const QString& suffix, bool allowAll, QWidget* parent) {
             auto* made = new FakeWebToolWindow(name, url, domains, suffix, allowAll, parent);
             windows << made;
             return made;
@@ -760,7 +760,7 @@ TEST_F(MainWindowHelpCommandsTest, ADownloadedDesignIsImportedAtTheViewCentreAsO
     window->OpenWebTool(QStringLiteral("Box"));
     ASSERT_EQ(windows.size(), 1);
     ASSERT_TRUE(windows[0]->download);
-    EXPECT_EQ(window->ToolWindow(), windows[0].data());
+    EXPECT_EQ(window->Web().ToolWindow(), windows[0].data());
     const int before = int(PageShapes(window->project()).size());
     windows[0]->download(path);
     const QList<Shape*> shapes = PageShapes(window->project());
@@ -786,7 +786,7 @@ TEST_F(MainWindowHelpCommandsTest, SvgNestAsksTheSameNoticeAndRejectedNestsNothi
     const QList<Shape*> page = PageShapes(project);
     ASSERT_EQ(page.size(), 2);
     QList<QList<Shape*>> nested;
-    window->runSvgNest = [&nested](const QList<Shape*>& shapes) { nested << shapes; };
+    window->Web().runSvgNest = [&nested](const QList<Shape*>& shapes) { nested << shapes; };
     QAction* svgNest = action("actionSVGNest");
     ASSERT_TRUE(svgNest);
     svgNest->setEnabled(true);
@@ -835,7 +835,7 @@ TEST_F(MainWindowHelpCommandsTest, TheManagerAndSvgNestWaitForTheirService)
         QLatin1String(DialogNames::WebToolsManage),
         [](QWidget* parent, QJsonObject, QJsonObject, QJsonObject*) { return new QDialog(parent); });
     EXPECT_TRUE(manage->isEnabled());
-    window->runSvgNest = [](const QList<Shape*>&) {};
+    window->Web().runSvgNest = [](const QList<Shape*>&) {};
     window->UpdateDialogActions();
     EXPECT_FALSE(svgNest->property("dialogMissing").toBool()) << "the selection rules decide again";
 }
@@ -852,8 +852,8 @@ TEST_F(MainWindowHelpCommandsTest, TheNestRoundTripOnceInstalledEnablesSvgNest)
     ASSERT_TRUE(svgNest);
     window->SetSelection(PageShapes(project));
     EXPECT_FALSE(svgNest->isEnabled()) << "no round trip yet";
-    window->InstallSvgNest();
-    EXPECT_TRUE(window->runSvgNest);
+    window->Web().InstallSvgNest();
+    EXPECT_TRUE(window->Web().runSvgNest);
     EXPECT_TRUE(svgNest->isEnabled());
 }
 

@@ -208,14 +208,14 @@ TEST_F(MainWindowTickTest, AModalDialogPutsTheAutoSaveOffAndZeroSecondsNeverSave
     dialog.setModal(true);
     dialog.show();
     ASSERT_NE(QApplication::activeModalWidget(), nullptr);
-    const qint64 before = window->LastSaveTime();
+    const qint64 before = window->Documents().LastSaveTime();
     QCoreApplication::sendEvent(window.get(), &autoSave);
-    EXPECT_EQ(window->LastSaveTime(), before + 10);
+    EXPECT_EQ(window->Documents().LastSaveTime(), before + 10);
     dialog.hide();
 
     theApp.preferences->AutoSaveSeconds = 0;
     QCoreApplication::sendEvent(window.get(), &autoSave);
-    EXPECT_TRUE(window->AutoSaveFilePath().isEmpty());
+    EXPECT_TRUE(window->Documents().AutoSaveFilePath().isEmpty());
     EXPECT_TRUE(window->project()->modified);
 }
 

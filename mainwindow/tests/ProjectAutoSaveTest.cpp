@@ -54,6 +54,17 @@ TEST_F(ProjectAutoSaveTest, UntitledBackupKeepsItsNameAndTheRestoreFileNamesIt)
     EXPECT_EQ(autoSave.BackupPath(), backup);
 }
 
+// A fresh account has no documents folder: the untitled project's backup
+// makes it rather than being lost.
+TEST_F(ProjectAutoSaveTest, AnUntitledBackupMakesAMissingDocumentsFolder)
+{
+    documents = In("fresh/Documents");
+    autoSave.ChooseBackup(QString());
+    ASSERT_TRUE(autoSave.Write(project, 1));
+    EXPECT_TRUE(QFile::exists(QDir(documents).filePath(QStringLiteral("AutoSave_2a.qnpj"))));
+    EXPECT_FALSE(Read(RestoreFile()).isEmpty());
+}
+
 TEST_F(ProjectAutoSaveTest, SavedProjectBacksUpBesideItselfAndRemoveFilesTakesAllThree)
 {
     project.fileName = In("work.qnpj");
@@ -74,7 +85,11 @@ TEST_F(ProjectAutoSaveTest, SavedProjectBacksUpBesideItselfAndRemoveFilesTakesAl
 
 TEST_F(ProjectAutoSaveTest, FailedBackupWritesNoRestoreFileAndKeepsTheClock)
 {
-    documents = In("missing/folder");
+    // A documents "folder" that is a file can be neither made nor written.
+    QFile blocker(In("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    documents = In("blocked/folder");
     autoSave.ChooseBackup(QString());
     QString error;
     EXPECT_FALSE(autoSave.Write(project, 1, &error));

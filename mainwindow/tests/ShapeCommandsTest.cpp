@@ -453,12 +453,12 @@ TEST_F(ShapeCommandsTest, ConvertToDepthMapReplacesTheModelByWhatTheWizardBuilt)
 {
     ModelShape* model = Model(true);
     Select({ model });
-    host.depthMapWizard = nullptr;
+    commands->runDepthMapWizard = nullptr;
     commands->on_actionEdit_Model_DepthMap_triggered();
     EXPECT_EQ(Steps(), 0) << "no wizard";
 
     bool separate = false;
-    host.depthMapWizard = [&](ModelShape* clone, Shape*& built, bool& separateObjects) {
+    commands->runDepthMapWizard = [&](ModelShape* clone, Shape*& built, bool& separateObjects) {
         EXPECT_NE(clone, model);
         auto* group = new GroupShape;
         group->AddChild(Box(0, 0, 5, 5), false);
@@ -481,7 +481,7 @@ TEST_F(ShapeCommandsTest, ConvertToDepthMapReplacesTheModelByWhatTheWizardBuilt)
     commands->on_actionEdit_Model_DepthMap_triggered();
     EXPECT_EQ(PageShapes().size(), 2) << "the built group dissolved";
     EXPECT_EQ(Selected().size(), 2);
-    host.depthMapWizard = nullptr;
+    commands->runDepthMapWizard = nullptr;
 }
 
 TEST_F(ShapeCommandsTest, CropAndArrayCommandsWithoutTheirSubjectDoNothing)

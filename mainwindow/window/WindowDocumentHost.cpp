@@ -8,7 +8,9 @@
 #include "CoreGui/laser/ProtocolHooks.h"
 #include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "app/Preferences.h"
+#include "app/PrefsBackupHandler.h"
 #include "app/UserDeviceDef.h"
+#include "app/widgets/BackupBrowser.h"
 #include "app/widgets/MessageBoxes.h"
 #include "app/widgets/PreferencesImportFile.h"
 #include "cnc/ProjectOperationsBinding.h"
@@ -16,7 +18,9 @@
 #include "core/CutRegistry.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "core/VariableTextSettings.h"
 #include "editor/widgets/EditWindow.h"
+#include "mainwindow/QuitOnTerminate.h"
 #include "project/Project.h"
 #include "shapes/Layer.h"
 #include "undo/UndoManager.h"
@@ -92,7 +96,12 @@ public:
         window.ResetOperationsView();
         if (window.m_registry) window.m_registry->Clear();
     }
-    void resetProjectState() override { window.ResetProjectState(); }
+    void resetProjectState() override
+    {
+        window.ui->actionAlign_Output_to_Targets->setChecked(false);
+        window.ui->actionAlign_Output_to_Targets_no_scaling->setChecked(false);
+        GlobalVariableText.Reset();
+    }
     void cancelTool() override { window.ui->ewEdit->CancelTool(); }
     // An edit field that has the focus commits its value.
     void commitEditing() override { window.ui->ewEdit->setFocus(); }
@@ -117,6 +126,7 @@ public:
     void startAutoSaveTimer() override { window.StartAutoSaveTimer(); }
     void stopAutoSaveTimer() override { window.StopAutoSaveTimer(); }
     bool autoSaveTimerRunning() const override { return window.AutoSaveTimerRunning(); }
+    bool terminationRequested() const override { return TerminationRequested(); }
     void showDocumentStatus(const QString& text) override { window.statusBar()->showMessage(text, 5000); }
     void showHighlitStatus(const QString& text) override { window.ShowHighlitMessage(text, true); }
     void clearHighlitStatus() override { window.ClearHighlitMessage_Slot(); }
@@ -146,6 +156,12 @@ public:
     QString choosePreferencesFile(bool askBeforeOverwrite, bool projectEmpty) override
     {
         return ChoosePreferencesImportFile(askBeforeOverwrite, projectEmpty, &window);
+    }
+    QString choosePreferencesBackup() override
+    {
+        const PrefsBackupHandler handler;
+        BackupBrowser browser(handler, &window);
+        return browser.exec() == QDialog::Accepted ? browser.selectedPath : QString();
     }
     double askNumber(const QString& title, const QString& label, double value, double minimum, double maximum,
         int decimals, bool* ok) override

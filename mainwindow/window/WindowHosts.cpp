@@ -28,7 +28,7 @@ void WindowToolHost::SetSelection(const QList<Shape*>& shapes)
 
 void WindowToolHost::SetCurrentLayer(int index)
 {
-    window.SetCurrentLayerIndex(index);
+    window.design->Palette().SetCurrentLayerIndex(index);
 }
 
 void WindowToolHost::SetCurrentTextFont(const KXFont& font)
@@ -135,12 +135,12 @@ void WindowToolHost::RefreshSelectionUi()
 
 void WindowToolHost::OpenBarCodeEditor(BarCodeShape* shape)
 {
-    window.OpenBarCodeEditor(shape);
+    window.design->OpenBarCodeEditor(shape);
 }
 
 void WindowToolHost::OpenBrailleEditor(BrailleShape* shape)
 {
-    window.OpenBrailleEditor(shape);
+    window.design->OpenBrailleEditor(shape);
 }
 
 CutSetting* WindowToolHost::SelectedOperation() const
@@ -150,12 +150,12 @@ CutSetting* WindowToolHost::SelectedOperation() const
 
 RefitShapesPanel* WindowToolHost::CreateRefitShapesPanel()
 {
-    return window.CreateRefitShapesPanel();
+    return window.design->CreateRefitShapesPanel();
 }
 
 void WindowToolHost::ShowEditTextDialog()
 {
-    window.ShowEditTextDialog();
+    window.design->ShowEditTextDialog();
 }
 
 void WindowToolHost::on_actionEditText_triggered()
@@ -170,7 +170,7 @@ void WindowToolHost::on_actionEdit_BarCode_triggered()
 
 void WindowToolHost::EditBraille()
 {
-    window.EditBraille();
+    window.design->EditBraille();
 }
 
 void WindowToolHost::on_actionEdit_Model_3D_triggered()
@@ -240,7 +240,7 @@ void WindowEditHost::UpdateSelectionInfo()
 
 void WindowEditHost::DeleteSelection(bool cut)
 {
-    window.DeleteSelection(cut);
+    window.Design().DeleteSelection(cut);
 }
 
 void WindowEditHost::FrameSelection()
@@ -278,7 +278,7 @@ CutSetting* WindowEditHost::FocusedOperation() const
 
 UserDeviceDef* WindowPanelHost::lastLoadedProfileDevice() const
 {
-    return window.lastLoadedProfileDevice();
+    return window.Documents().LastLoadedProfileDevice();
 }
 
 void WindowPanelHost::EnableJobControls(bool enable)
@@ -341,7 +341,7 @@ bool WindowStartupHost::ProjectLoaded() const
 
 bool WindowStartupHost::OfferRestoreFromBackup()
 {
-    return window.OfferRestoreFromBackup();
+    return window.Documents().OfferRestoreFromBackup();
 }
 
 void WindowStartupHost::NewProjectSetup()

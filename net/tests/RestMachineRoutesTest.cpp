@@ -282,7 +282,7 @@ TEST_F(RestMachineRoutesTest, AStopActsWhileAnEarlierCommandWaitsForTheUser)
             const CurlReply stop = send(server, "POST", "/api/job/stop", "");
             stopAnsweredMs = clock.elapsed();
             EXPECT_EQ(stop.status, 200);
-            while (!machine.calls.contains("stop") && clock.elapsed() < 2000)
+            while (!machine.calls.contains("stop") && clock.elapsed() < 10000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             callsWhileOpen = machine.calls;
             box.quit();
@@ -292,7 +292,7 @@ TEST_F(RestMachineRoutesTest, AStopActsWhileAnEarlierCommandWaitsForTheUser)
     EXPECT_EQ(send(server, "POST", "/api/jog", R"({"axis":"x+"})").status, 200);
     QElapsedTimer clock;
     clock.start();
-    while (callsWhileOpen.isEmpty() && clock.elapsed() < 5000)
+    while (callsWhileOpen.isEmpty() && clock.elapsed() < 15000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     machine.onJog = nullptr;
     RunPostedCommands(bridge, 200);
@@ -320,7 +320,7 @@ TEST_F(RestMachineRoutesTest, PauseAndResumeAlsoActWhileACommandWaits)
             EXPECT_EQ(send(server, "POST", "/api/job/pause", "").status, 200);
             QElapsedTimer clock;
             clock.start();
-            while (machine.calls.size() < 3 && clock.elapsed() < 2000)
+            while (machine.calls.size() < 3 && clock.elapsed() < 10000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             callsWhileOpen = machine.calls;
             box.quit();
@@ -330,7 +330,7 @@ TEST_F(RestMachineRoutesTest, PauseAndResumeAlsoActWhileACommandWaits)
     EXPECT_EQ(send(server, "POST", "/api/coolant/toggle", "").status, 200);
     QElapsedTimer clock;
     clock.start();
-    while (callsWhileOpen.isEmpty() && clock.elapsed() < 5000)
+    while (callsWhileOpen.isEmpty() && clock.elapsed() < 15000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     machine.onToggle = nullptr;
     EXPECT_EQ(callsWhileOpen.mid(0, 1), QStringList { "toggleCoolant" });

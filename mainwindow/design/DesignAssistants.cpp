@@ -2,39 +2,31 @@
 // commands and the documentation through the design commands; and the
 // windows of the refit and measure tools, made through the tools' hooks.
 
-#include "mainwindow/MainWindow.h"
-
-#include "ui_MainWindow.h"
+#include "mainwindow/design/DesignCommands.h"
 
 #include "editor/ToolMode.h"
 #include "editor/shapetools/MeasureTool.h"
-#include "editor/widgets/EditWindow.h"
 #include "mainwindow/design/DesignShapeDialogs.h"
 #include "ui/assistants/AssistantDialogs.h"
 #include "ui/assistants/MeasureToolDialog.h"
-#include "ui/assistants/RefitShapesDialog.h"
 #include "ui/nesting/NestingDialogs.h"
 
-RefitShapesPanel* MainWindow::CreateRefitShapesPanel()
-{
-    return new RefitShapesDialog(this);
-}
+#include <QDialog>
 
-void MainWindow::InstallAssistants()
+void DesignCommands::InstallAssistants(std::function<QDialog*(int mode, QWidget* parent)>& makeToolWindow)
 {
-    RegisterAssistantDialogs(*design);
-    RegisterNestingDialogs(*design);
-    design->ShapeDialogs().makeArrayEditor = [this](ArrayShape* array, QWidget* parent) -> QWidget* {
-        return MakeGridArrayEditor(*design, array, parent);
+    RegisterAssistantDialogs(*this);
+    RegisterNestingDialogs(*this);
+    shapeDialogs->makeArrayEditor = [this](ArrayShape* array, QWidget* parent) -> QWidget* {
+        return MakeGridArrayEditor(*this, array, parent);
     };
     // The measure tool's readout comes once the view has made the tool; the
     // other modes keep whatever window maker was there.
-    modes.makeToolWindow
-        = [this, other = std::move(modes.makeToolWindow)](int mode, QWidget* parent) -> QDialog* {
+    makeToolWindow = [this, other = std::move(makeToolWindow)](int mode, QWidget* parent) -> QDialog* {
         if (mode != ToolMode_Measure) return other ? other(mode, parent) : nullptr;
-        auto* tool = dynamic_cast<MeasureTool*>(ui->ewEdit->Tool());
+        auto* tool = dynamic_cast<MeasureTool*>(host.designViewTool());
         if (!tool) return nullptr;
-        auto* dialog = new MeasureToolDialog(*design, parent);
+        auto* dialog = new MeasureToolDialog(*this, parent);
         tool->SetDialog(dialog);
         return dialog;
     };
