@@ -1303,7 +1303,6 @@ public:
 public slots:
     void ClearHighlitMessage_Slot();
 
-
     // ---- MainWindowTick.cpp: the tick.
 public:
     // Above 0 the tick returns to the selection tool after this idle time.
