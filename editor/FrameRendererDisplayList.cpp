@@ -32,6 +32,22 @@ bool SameMatrix(const Matrix2& a, const Matrix2& b)
         && a.dy == b.dy;
 }
 
+// Asks for the lines of a shape that StampHolds reads: its layer and flags,
+// its bounds and transform, and a path's lists, which follow the members of
+// every shape. Those between them stay where they are: the check of a large
+// page reads little else, and waits on memory more than it computes.
+void PrefetchStamped(const Shape* shape)
+{
+    const auto* at = reinterpret_cast<const char*>(shape);
+    PrefetchBytes(&shape->layer, sizeof(shape->layer));
+    PrefetchBytes(&shape->Flags, sizeof(shape->Flags));
+    PrefetchBytes(&shape->Bounds, sizeof(shape->Bounds));
+    PrefetchBytes(&shape->Transform, sizeof(shape->Transform));
+    // A path's first members; past the end of a shape of another type,
+    // where a prefetch is harmless.
+    PrefetchBytes(at + sizeof(Shape), sizeof(SharedPrimArray) + sizeof(SharedVertArray));
+}
+
 } // namespace
 
 FrameRenderer::ShownKey FrameRenderer::CurrentShownKey() const
@@ -339,7 +355,7 @@ void FrameRenderer::DrawDisplayList(QPainter& painter, const std::vector<PageSha
             for (size_t i = from; i < to; ++i) {
                 // The check reads a few lines of each shape: those a few
                 // places ahead are fetched while this one is looked at.
-                if (i + Ahead < to) PrefetchBytes(entries[i + Ahead].shape, sizeof(PathShape));
+                if (i + Ahead < to) PrefetchStamped(entries[i + Ahead].shape);
                 const PageShapeCache::Entry& e = entries[i];
                 ShownItem& item = shownItems[i];
                 if (!e.bounds.Intersects(visible)) {

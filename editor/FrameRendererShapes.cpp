@@ -26,6 +26,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const QColor NoLayerColour(255, 255, 0);
@@ -876,10 +880,25 @@ void FrameRenderer::DrawLodOutline(OutlineLane& lane, const LodRuns& copy, const
     const qsizetype n = copy.count;
     if (qsizetype(lane.run.size()) < n) lane.run.resize(size_t(n));
     QPointF* const run = lane.run.data();
-    const LocalMap map(style.map);
     const Point2* points = copy.points;
+#if defined(__SSE2__)
+    // Both coordinates at once, with the same products and sums as LocalMap.
+    const double(&m)[6] = style.map;
+    const __m128d byX = _mm_set_pd(m[1], m[0]), byY = _mm_set_pd(m[3], m[2]), offset = _mm_set_pd(m[5], m[4]);
+    static_assert(sizeof(Point2) == 2 * sizeof(float) && sizeof(QPointF) == 2 * sizeof(double));
+    for (qsizetype k = 0; k < n; ++k) {
+        const __m128d p
+            = _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(points + k))));
+        const __m128d mapped = _mm_add_pd(
+            _mm_add_pd(_mm_mul_pd(byX, _mm_unpacklo_pd(p, p)), _mm_mul_pd(byY, _mm_unpackhi_pd(p, p))),
+            offset);
+        _mm_storeu_pd(reinterpret_cast<double*>(run + k), mapped);
+    }
+#else
+    const LocalMap map(style.map);
     for (qsizetype k = 0; k < n; ++k)
         run[k] = map(points[k]);
+#endif
     lane.raster->SetColour(style.colour, style.opacity);
     lane.raster->SetAntialiased(style.antialiased);
     const auto draw = [&lane, run](int from, int to) {

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -58,6 +59,37 @@ inline __m128i WidenedTwice(QRgb full)
     return _mm_unpacklo_epi8(_mm_set1_epi32(int(full)), _mm_setzero_si128());
 }
 
+// The coverages of a pair of pixels by the second one's, 255 - second for
+// each byte of the first pixel and second for each of the second, in the
+// sixteen-bit lanes BlendPair multiplies by: looked up rather than put
+// together at every step.
+struct alignas(16) PairCover
+{
+    quint16 lanes[8];
+};
+
+constexpr std::array<PairCover, 256> PairCovers()
+{
+    std::array<PairCover, 256> covers {};
+    for (int second = 0; second < 256; ++second)
+        for (int lane = 0; lane < 8; ++lane)
+            covers[size_t(second)].lanes[lane] = quint16(lane < 4 ? 255 - second : second);
+    return covers;
+}
+
+constexpr std::array<PairCover, 256> PairCoverTable = PairCovers();
+
+// The pair's bytes over the colour's by their coverages, each byte rounded
+// as in Interpolate255, packed into the low eight bytes.
+inline __m128i BlendPairPixels(__m128i pixels, __m128i source, uint second)
+{
+    const __m128i cover = _mm_load_si128(reinterpret_cast<const __m128i*>(PairCoverTable[second].lanes));
+    const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), cover);
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(source, cover), _mm_mullo_epi16(pixels, rest));
+    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
+    return _mm_packus_epi16(t, t);
+}
+
 // BlendPixel of an opaque colour over two pixels at once, the first at
 // coverage 255 - second and the second at second: the same sums and the
 // same rounding for each byte, in sixteen-bit lanes. Full coverage gives
@@ -67,15 +99,18 @@ inline void BlendPair(QRgb* p, QRgb* q, __m128i source, uint second)
     const __m128i zero = _mm_setzero_si128();
     const __m128i pixels
         = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(*p)), _mm_cvtsi32_si128(int(*q))), zero);
-    __m128i cover = _mm_cvtsi32_si128(int((255 - second) | (second << 16)));
-    cover = _mm_unpacklo_epi16(cover, cover);
-    cover = _mm_unpacklo_epi32(cover, cover);
-    const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), cover);
-    __m128i t = _mm_add_epi16(_mm_mullo_epi16(source, cover), _mm_mullo_epi16(pixels, rest));
-    t = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(0x80)), 8);
-    const __m128i packed = _mm_packus_epi16(t, t);
+    const __m128i packed = BlendPairPixels(pixels, source, second);
     *p = QRgb(_mm_cvtsi128_si32(packed));
     *q = QRgb(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)));
+}
+
+// The same for two neighbouring pixels of a row, p and the one after it,
+// read and written at once.
+inline void BlendRowPair(QRgb* p, __m128i source, uint second)
+{
+    const __m128i pixels
+        = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), BlendPairPixels(pixels, source, second));
 }
 #endif
 
@@ -209,6 +244,31 @@ void HairlineRasterizer::DrawPolyline(const QPointF* points, int count)
     const double right = width - 2, top = firstRow + 1, bottom = endRow - 2, lowest = height - 2;
     bool inside = true, inRows = true;
     double minX = width, maxX = 0, minY = height, maxY = 0;
+#if defined(__SSE2__)
+    // Both coordinates of a point at once: the same products and tests. A
+    // point that is not a number fails them; the extremes are used only
+    // when every point passed.
+    {
+        const __m128d scale = _mm_set1_pd(ratio);
+        const __m128d low = _mm_set1_pd(1.0), high = _mm_set_pd(lowest, right);
+        const __m128d rowLow = _mm_set_pd(top, 1.0), rowHigh = _mm_set_pd(bottom, right);
+        __m128d least = _mm_set_pd(minY, minX), most = _mm_set_pd(maxY, maxX);
+        __m128d allInside = _mm_castsi128_pd(_mm_set1_epi32(-1)), allInRows = allInside;
+        for (int i = 0; i < count; ++i) {
+            const __m128d p = _mm_mul_pd(_mm_loadu_pd(reinterpret_cast<const double*>(points + i)), scale);
+            allInside = _mm_and_pd(allInside, _mm_and_pd(_mm_cmpge_pd(p, low), _mm_cmple_pd(p, high)));
+            allInRows = _mm_and_pd(allInRows, _mm_and_pd(_mm_cmpge_pd(p, rowLow), _mm_cmple_pd(p, rowHigh)));
+            least = _mm_min_pd(least, p);
+            most = _mm_max_pd(most, p);
+        }
+        inside = _mm_movemask_pd(allInside) == 3;
+        inRows = _mm_movemask_pd(allInRows) == 3;
+        minX = _mm_cvtsd_f64(least);
+        minY = _mm_cvtsd_f64(_mm_unpackhi_pd(least, least));
+        maxX = _mm_cvtsd_f64(most);
+        maxY = _mm_cvtsd_f64(_mm_unpackhi_pd(most, most));
+    }
+#else
     for (int i = 0; i < count; ++i) {
         const double x = points[i].x() * ratio, y = points[i].y() * ratio;
         inside &= (x >= 1) & (y >= 1) & (x <= right) & (y <= lowest);
@@ -218,6 +278,7 @@ void HairlineRasterizer::DrawPolyline(const QPointF* points, int count)
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
     }
+#endif
     if (inside) Prefetch(minX, maxX, minY, maxY);
     if (inside && inRows) {
         if (antialiased)
@@ -264,12 +325,18 @@ void HairlineRasterizer::DrawTinyRuns(const QPointF* points, const int* ends, in
 {
     if (!bits || runs <= 0) return;
     const int count = ends[runs - 1];
+    // Without antialiasing here too, whatever the last outline left it at:
+    // a thread's rasterizer has drawn other outlines before, and which ones
+    // depends on the bands it took.
     const auto runByRun = [&] {
+        const bool wasAntialiased = antialiased;
+        antialiased = false;
         int start = 0;
         for (int r = 0; r < runs; ++r) {
             DrawPolyline(points + start, ends[r] - start);
             start = ends[r];
         }
+        antialiased = wasAntialiased;
     };
     if (count <= 0 || count > MaxTinyPoints) {
         runByRun();
@@ -465,7 +532,12 @@ void HairlineRasterizer::InsideSegments(const QPointF* points, int count)
                 const int m = int(c);
                 const uint second = uint((c - m) * 255 + 0.5);
 #if defined(__SSE2__)
-                if (opaque && (!RowChecked || !alongX || (inRows(m) && inRows(m + 1)))) {
+                if (opaque && !alongX) {
+                    // Two neighbours in the row.
+                    BlendRowPair(reinterpret_cast<QRgb*>(lane + qsizetype(m) * minorStride), source, second);
+                    continue;
+                }
+                if (opaque && (!RowChecked || (inRows(m) && inRows(m + 1)))) {
                     BlendPair(reinterpret_cast<QRgb*>(lane + qsizetype(m) * minorStride),
                         reinterpret_cast<QRgb*>(lane + qsizetype(m + 1) * minorStride), source, second);
                     continue;

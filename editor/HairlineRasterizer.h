@@ -39,7 +39,8 @@ public:
     // apart, gathered into a mask and blended once each. The runs end at
     // ends[0], ends[1], ... points, at most MaxTinyPoints in all. An
     // outline that is larger or near the image's edges is drawn run by run
-    // as DrawPolyline draws it.
+    // as DrawPolyline draws it without antialiasing, whatever SetAntialiased
+    // last chose.
     static constexpr int MaxTinyPoints = 64;
     void DrawTinyRuns(const QPointF* points, const int* ends, int runs);
 

@@ -1,10 +1,8 @@
 #include "mainwindow/MainWindow.h"
 #include "core/StartupTables.h"
 #include "editor/ToolMode.h"
-#include "mainwindow/MainWindowBundleHost.h"
 #include "mainwindow/SupportCommands.h"
-#include "mainwindow/machine/JobControlLink.h"
-#include "mainwindow/machine/JobRoad.h"
+#include "mainwindow/machine/MainWindowBundleHost.h"
 
 #include "ui_MainWindow.h"
 
@@ -242,10 +240,10 @@ MainWindow::MainWindow(QWidget* parent)
     ui->tbArrangeLong->hide();
 
     BuildDocks();
-    SetupJobDispatch();
-    InstallDesignViewTools();
+    machineHost->BuildJobRoad();
+    machineHost->BuildPreviewTools();
     SetupDesignCommands();
-    SetupJobControl();
+    machineHost->BuildJobControl();
     BuildWindowMenu();
     CreateRecentMenus();
     UpdateRecentMenus();
@@ -401,7 +399,7 @@ void MainWindow::BuildDocks()
         m_pagesPanel->show();
         m_pagesPanel->raise();
     });
-    InstallMachineDocks();
+    machineHost->BuildMachineDocks();
     // One tab group beside the operations list, the job control under it: a
     // column of separate panels would be taller than most screens.
     for (const char* key : { "DockState_LayersPanel", "DockState_Move", "DockState_Console",
@@ -518,7 +516,7 @@ MainWindow::~MainWindow()
     UnregisterFontDialogs();
     design->refreshTextOptions = nullptr;
     // No command may reach the window while it comes apart.
-    commandPorts.Close();
+    machine->CommandPort().Close();
     if (m_webTools) m_webTools->rebuildMenu = nullptr;
     ReleaseDeviceServices();
     CutBuilder::makeDepthMapBitmap = nullptr;

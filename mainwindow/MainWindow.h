@@ -9,16 +9,13 @@
 #include "mainwindow/ActionRegistry.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/ImportExportRules.h"
-#include "mainwindow/JobHelpers.h"
 #include "mainwindow/SelectionEditRules.h"
 #include "mainwindow/SupportCommands.h"
-#include "mainwindow/WindowCommandPort.h"
-#include "mainwindow/WindowRestServers.h"
 #include "mainwindow/design/DesignCommands.h"
 #include "mainwindow/design/DesignDocks.h"
 #include "mainwindow/document/DocumentSession.h"
-#include "mainwindow/machine/GCodeListPanel.h"
 #include "mainwindow/machine/MachineSession.h"
+#include "mainwindow/machine/WindowMachineHost.h"
 #include "mainwindow/window/ContextHelp.h"
 #include "mainwindow/window/DefaultLayout.h"
 #include "mainwindow/window/DisplayChecks.h"
@@ -59,12 +56,8 @@ class CutSetting;
 class DockOptionsPanel;
 class EditWindow;
 class FullNestTestSession;
-class JobControlLink;
-class JobControlLinkHost;
 class JobControlWidget;
 class JobDispatcher;
-class JobRoad;
-class JobRoadHost;
 struct JobSink;
 struct JobRequest;
 struct JobSettings;
@@ -83,10 +76,8 @@ struct WindowShell;
 class OperationsView;
 class PlanarArrangementCache;
 class Preferences;
-class PreviewDialog;
 class Project;
 class ProjectOperationsBinding;
-class Protocol;
 class QAction;
 class QCloseEvent;
 class QDockWidget;
@@ -96,7 +87,6 @@ class QDragMoveEvent;
 class QDropEvent;
 class QIcon;
 class QImage;
-class QJsonObject;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -108,7 +98,6 @@ class QTimer;
 class QToolButton;
 class QXYControl;
 struct Rect2;
-class StaticSimulationWidget;
 class UserDeviceDef;
 class WebToolsMenu;
 class WebToolWindow;
@@ -475,27 +464,16 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
 
-    // ---- MainWindowCommandPort.cpp: the local command port.
+    // ---- MainWindowCommandPort.cpp: the local command port (the machine session's WindowCommandPort).
 public:
-    // Binds the command port and schedules the first-show work. The program
-    // calls it right after construction; windows of tests run without both.
+    // Binds the command port and schedules the first-show work; the program
+    // calls it after construction, windows of tests run without both.
     void StartProgramServices();
-
-    // The loopback port other programs and a second start send commands to;
-    // false when another process holds it.
     bool OpenCommandPort(quint16 port);
-    LocalCommandPort* commandPort() const { return commandPorts.Port(); }
-
-    // Runs the current job in start mode, without a toolpath builder; unset,
-    // "START" runs nothing.
-    std::function<void()> startCurrentJob;
+    LocalCommandPort* commandPort() const;
 
 public slots:
     void readCommandData();
-
-private:
-    WindowCommandPort::Actions CommandActions();
-    WindowCommandPort commandPorts { CommandActions(), this };
 
     // ---- MainWindowContextHelp.cpp: F1 context help.
 public:
@@ -512,53 +490,30 @@ public slots:
 private:
     ContextHelp contextHelp { *this, dockPanels };
 
-    // ---- MainWindowDevice.cpp: the window's side of the machine session.
+    // ---- The machine session; the window's side of it is machine/WindowMachineHost.cpp, the
+    // forwards are in MainWindowMachineForwards.cpp.
 public:
     MachineSession& Machine() const { return *machine; }
-
-    // Forwards to the machine session (MachineSession.h says what each does).
-    void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect)
-    {
-        machine->SetCurrentDevice(device, portText, doConnect);
-    }
-    void CloseCurrentDevice() { machine->CloseCurrentDevice(); }
-    void SetVerboseConsole(bool on) { machine->SetVerboseConsole(on); }
+    void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect);
+    void CloseCurrentDevice();
+    void SetVerboseConsole(bool on);
     void SetControlPanelDevice(UserDeviceDef* device);
-
-    // Shows or hides every registered dock by the current device's settings.
     void RestorePanelVisibility();
-
-private:
-    friend class WindowMachineHost;
-    static std::unique_ptr<MachineSessionHost> MakeMachineHost(MainWindow& window);
-    void ShapeForDevice(UserDeviceDef* device, Protocol* protocol, const QJsonObject& settings);
-    void ShowNoDevice();
-    void UpdateControlPanelForDevice(UserDeviceDef* device);
-    void FinishDeviceSwitch(UserDeviceDef* device);
-    void ApplyVendorMenu(const QJsonObject& deviceSettings, const UserDeviceDef* device);
-    QDockWidget* RegisteredDock(const char* key) const;
-
-    // The window's side of the machine session, and the session; the
-    // session goes first.
-    std::unique_ptr<MachineSessionHost> machineHost = MakeMachineHost(*this);
-    std::unique_ptr<MachineSession> machine = std::make_unique<MachineSession>(*machineHost);
-
-    // ---- MainWindowDeviceSettings.cpp: the device and machine settings commands.
-public:
-    // The device settings dialog on the current device and protocol, the
-    // custom G-code tab first when asked; true when accepted.
-    bool RunDeviceSettings(QWidget* parent, bool customPage)
-    {
-        return machine->RunDeviceSettings(parent ? parent : this, customPage);
-    }
+    // Any thread: queues one message for the next tick.
+    void OnProtocolMessage(qint32 code, const QString& text);
 
 public slots:
-    // What the job-control panel's Devices button does.
     void on_actionDevice_Management_triggered();
 
 private slots:
-    void on_actionDevice_Settings_triggered() { machine->EditDeviceSettings(this); }
-    void on_actionMachine_Settings_triggered() { machine->EditMachineSettings(this); }
+    void on_actionDevice_Settings_triggered();
+    void on_actionMachine_Settings_triggered();
+
+private:
+    friend class WindowMachineHost;
+    std::unique_ptr<WindowMachineHost> machineHost = std::make_unique<WindowMachineHost>(*this);
+    std::unique_ptr<MachineSession> machine = machineHost->MakeSession();
+    ProtocolMessageQueue& messageQueue = machine->Messages();
 
     // ---- MainWindowDialogs.cpp: commands that open one dialog.
 public:
@@ -734,38 +689,18 @@ private:
     // The preferences named an SHX font folder that does not exist.
     bool shxFolderMissing = false;
 
-    // ---- Framing a job on the material: the machine session's.
+    // ---- The control layout's G-code list, the machine session's GCodeListPanel.
 public:
-    // Forwards to the machine session (MachineSession.h says what each does).
-    void MakeFrameSettings(JobSettings& settings, const Point2& position, float startZ) const
-    {
-        machine->MakeFrameSettings(settings, position, startZ);
-    }
-    bool FrameRectangle(const Rect2& rectangle, float value)
-    {
-        return machine->FrameRectangle(rectangle, value);
-    }
-    bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value)
-    {
-        return machine->FrameOutline(points, settings, value);
-    }
-
-    // ---- MainWindowGCodeList.cpp: the control layout's G-code list, the machine session's panel.
-public:
-    void PromptFindInGCode() { gcodeList->PromptFind(); }
-    void FindNextInGCode() { gcodeList->FindNext(); }
-    void FindPreviousInGCode() { gcodeList->FindPrevious(); }
-    void FindInGCode(bool forward) { gcodeList->Find(forward); }
-
-    // Follows the current row of the G-code list's model; again after every new model.
-    void ConnectGCodeListSelection();
+    void PromptFindInGCode();
+    void FindNextInGCode();
+    void FindPreviousInGCode();
+    void FindInGCode(bool forward);
 
 public slots:
     void ListOperation_LineChanged(const QModelIndex& current, const QModelIndex& previous);
 
 private:
-    void BuildGCodeListFind() { gcodeList->AddFindActions(); }
-    std::unique_ptr<GCodeListPanel> gcodeList;
+    void BuildGCodeListFind();
 
     // ---- MainWindowHelpers.cpp: wiring of the window helpers.
 public:
@@ -790,53 +725,34 @@ public:
 private:
     bool hotkeysBound = false;
 
-    // ---- MainWindowJobControl.cpp: the job-control dock, linked by the machine session's JobControlLink.
+    // ---- The job-control dock, linked by the machine session's JobControlLink.
 public:
     JobControlWidget* jobControlDock() const;
-
-    // Forwards to the link (JobControlLink.h says what each does).
     void UpdateStartButton();
     void SelectStartupDevice();
-
-    // Dialogs of other panels the dock opens; unset, nothing opens. The
-    // device manager names the device whose settings the user asked for.
-    std::function<bool(QWidget* parent, QString& settingsDevice)> openDeviceManager;
-    std::function<bool(QWidget* parent)> openDeviceSettings;
+    // The operations list's dialogs the dock opens; unset, nothing opens.
     std::function<void(QWidget* parent)> openOperationsExport;
     std::function<void(QWidget* parent)> openCompanionSendWizard;
-    std::function<void()> foldConsoleNotice;
-    // The tick: the console's alarm banner follows the controller's state.
-    std::function<void()> followConsoleAlarm;
 
 private:
-    void SetupJobControl();
     bool RouteJobControlEvent(QEvent* event);
-    std::unique_ptr<JobControlLinkHost> jobControlHost;
-    std::unique_ptr<JobControlLink> jobControl;
 
-    // ---- MainWindowJobHelpers.cpp: services of the window for running jobs.
+    // ---- MainWindowJobHelpers.cpp: services of the window for running jobs, and framing.
 public:
-    // Forwards to the machine session (MachineSession.h says what each does).
-    bool ComputeFrameHull(ConvexHull& hull, int mode, bool boundsOnly)
-    {
-        return machine->ComputeFrameHull(hull, mode, boundsOnly);
-    }
-    static void AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation)
-    {
-        MachineSession::AdjustBoundsForToolOffset(bounds, operation);
-    }
-
+    void MakeFrameSettings(JobSettings& settings, const Point2& position, float startZ) const;
+    bool FrameRectangle(const Rect2& rectangle, float value);
+    bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value);
+    bool ComputeFrameHull(ConvexHull& hull, int mode, bool boundsOnly);
+    static void AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation);
     // The control layout is showing.
     bool IsControlMode() const;
-
     // Safe from the stream thread.
     void ResetOverrides();
     bool StopJobFromPanel();
     void FocusMoveDock();
-    // The job panel's stop button; called only while set.
-    std::function<void()> stopJob;
 
-    // ---- MainWindowJobs.cpp: the job road, the machine session's JobRoad.
+    // ---- The job road, the machine session's JobRoad; its hooks take the preview, the
+    // simulation view and the operations list's parts.
 public:
     bool RequestJob(int mode, CutBuilder* builder);
     bool RunJob(JobRequest* request, CutBuilder* builder);
@@ -844,18 +760,11 @@ public:
         CutBuilder* builder);
     void RunGCodeFile(QWidget* parent);
     void AppendJobLog(const QString& sentFile);
-
-    // The preview, the simulation view and the operations list install
-    // their parts of the road in its hooks.
     JobDispatcher* Jobs() const;
 
-    // The job's G-code in the control layout's list.
-    void ShowGCodeView();
-
 private:
-    void SetupJobDispatch();
-    std::unique_ptr<JobRoadHost> jobRoadHost;
-    std::unique_ptr<JobRoad> jobRoad;
+    // Entering control mode lists the job in the G-code view; leaving stops the view.
+    void ControlModeJobView(bool entering);
 
     // ---- MainWindowKeyboard.cpp: the keyboard filter and the display state.
 public:
@@ -910,24 +819,9 @@ public slots:
 private:
     DefaultLayout defaultLayout { *this, *ui };
 
-    // ---- MainWindowMachineDocks.cpp: the console, the macros dock and the machine-side dialogs.
+    // ---- MainWindowMachineDocks.cpp: the machine-side dialogs.
 public slots:
     void on_actionCenter_Finder_triggered();
-
-private:
-    void InstallMachineDocks();
-
-    // ---- MainWindowMessageQueue.cpp: the protocol's messages.
-public:
-    // Any thread: queues one message for the next tick.
-    void OnProtocolMessage(qint32 code, const QString& text);
-
-    // What the protocol posts its messages to.
-    ProtocolMsgCallback* MessageCallback() { return machine->MessageCallback(); }
-
-private:
-    // The machine session's queue, drained by the tick.
-    ProtocolMessageQueue& messageQueue = machine->Messages();
 
     // ---- MainWindowMnemonics.cpp: menu mnemonics.
 public:
@@ -1052,41 +946,22 @@ public slots:
 private:
     QString SystemLanguageCode() const;
 
-    // ---- MainWindowPreview.cpp: the job views.
+    // ---- The design view's job checks (machine/WindowMachineHost.cpp).
 public:
-    // The job preview dialog and the control layout's job view. The preview
-    // runs modally through runPreviewDialog; tests replace it.
-    void SetupJobPreview();
-
-    // Entering control mode lists the job in the G-code view; leaving stops the view.
-    void ControlModeJobView(bool entering);
-    std::function<void(PreviewDialog& dialog)> runPreviewDialog;
-    StaticSimulationWidget* staticSimulation = nullptr;
-
-    // ---- MainWindowPreviewTools.cpp: the design view's job checks.
-public:
-    // What the operations list's "View Paths", "Troubleshooter" and
-    // "Add Tabs" run: the toolpath preview (mode 37), the troubleshooter
-    // (mode 28) and the tab wizard on the selection.
+    // The operations list's "View Paths", "Troubleshooter" and "Add Tabs".
     void StartToolpathPreview();
     void StartTroubleshooter();
     void StartTabWizard();
-
     // ToolMainWindow: the operations list's selected operation, and the
     // progress dialog and questions of the preview tool's build.
     CutSetting* SelectedOperation() const;
     CutBuildReporter* BuildReporter();
-
-    // The operation selected in the operations list, asked without requiring
-    // the list's focus; the list installs it. Unset, the preview shows none.
+    // Asked without requiring the list's focus; unset, the preview shows none.
     std::function<CutSetting*()> selectedOperation;
 
 private:
-    void InstallDesignViewTools();
-
     // Escape while the toolpath preview is the tool, enabled only then.
     QShortcut* leavePreviewShortcut = nullptr;
-    std::shared_ptr<CutBuildReporter> m_toolBuildReporter;
 
     // ---- MainWindowPrompts.cpp: the prompts the tick queues (window/MachinePrompts.h).
 public:
@@ -1116,15 +991,12 @@ private:
     // was reported (the link may be gone when the help asks).
     QString lostLinkName;
 
-    // ---- MainWindowReadouts.cpp: toolbar read-outs.
+    // ---- MainWindowReadouts.cpp: toolbar read-outs; the computations are in ToolbarReadouts.h.
 public:
-    // The application events call these; the computations are in ToolbarReadouts.h.
     void UpdateUndoRedoTexts();
     void UpdateShortcutToolTips();
-
     // The text defaults and docking options of the preferences into the toolbars.
     void SyncToolbarOptions();
-
     // The design units on the unit switch and the unit-aware toolbar fields.
     void SyncUnitControls();
     DockOptionsPanel* DockOptions() const { return m_dockOptions; }
@@ -1135,43 +1007,25 @@ private slots:
 
 private:
     void BuildDockOptionsPanel();
-
     // The position fields at the origin selector's anchor of the bounds.
     void ShowSelectionPosition(const Rect2& bounds);
-
-    // The fields of a project without a selection: nothing of the shapes
-    // of a project that is gone.
+    // Without a selection: nothing of the shapes of a project that is gone.
     void ClearSelectionReadouts();
     DockOptionsPanel* m_dockOptions = nullptr;
 
-    // ---- MainWindowRest.cpp: the local REST servers and commands.
-public:
-    // Asks for the network firewall rule once a run after the settings
-    // window closed, while the application API runs; the API installs it.
-    std::function<void()> checkFirewallPrompt;
-
+    // ---- The local REST servers, the machine session's WindowRestServers.
 public slots:
-    // Creates the bridge and the three managers (kept in theApp, owned by
-    // the window) and starts the application API and the device's API.
+    // The bridge and the three managers (kept in theApp, owned by the
+    // session), then the application API and the device's API.
     void SetupRest();
     void restImportFile(
-        const QString& filePath, bool groupShapes, const ToolPosition& position, const QString& origin)
-    {
-        restServers.ImportFile(filePath, groupShapes, position, origin);
-    }
-    void restOpenFile(const QString& filePath) { restServers.OpenFile(filePath); }
-    void restStartJob() { restServers.StartJob(); }
-    void pendantRepairFirewall() { restServers.RepairFirewall(); }
+        const QString& filePath, bool groupShapes, const ToolPosition& position, const QString& origin);
+    void restOpenFile(const QString& filePath);
+    void restStartJob();
+    void pendantRepairFirewall();
 
-private:
-    void RestartRestForDevice() { restServers.RestartForDevice(); }
-    void RestartRestForNetworkAccess() { restServers.RestartForNetworkAccess(); }
-    WindowRestServers::Actions RestActions();
-    WindowRestServers restServers { RestActions(), this };
-
-    // ---- MainWindowSettings.cpp: the settings window.
+    // ---- The settings window (machine/WindowMachineHost.cpp), whose host is the machine session.
 public:
-    // What the settings window previews and asks.
     void ShowSettingsDialog();
 
 private slots:
@@ -1193,23 +1047,7 @@ private:
 
     // ---- MainWindowSlots.cpp: slots that do their own work.
 public:
-    // The job-control panel's commands that the job shortcuts repeat.
-    enum class JobCommand
-    {
-        Start,
-        Send,
-        Frame,
-        RubberBandFrame,
-        Home,
-    };
-
     void on_doWindowSizeCheck() { defaultLayout.WindowSizeCheck(); }
-
-    // What other parts of the window carry out; unset, the slots do nothing.
-    std::function<void(JobCommand command)> runJobCommand;
-
-    // The job panel's pause button; called only while set.
-    std::function<void()> pauseJob;
 
 public slots:
     void on_actionSelect_All_triggered();
@@ -1260,8 +1098,6 @@ public slots:
 private:
     void ConnectOwnSlots();
 
-    void RunJobCommandIf(const char* button, bool mustBeEnabled, JobCommand command);
-
     // ---- MainWindowStartupChecks.cpp: the start-up checks (window/StartupChecks.cpp) and their seams.
 public:
     // The window's seams; unset, the real thing runs: delayed work (timers)
@@ -1309,25 +1145,9 @@ public:
     int ToolIdleTimeoutMs() const { return toolIdleTimeoutMs; }
     bool TickSuspended() const { return tickSuspended; }
 
-    // GUI thread: the machine session shows the queued messages (MachineSession.h says how).
-    void DrainProtocolMessages() { machine->DrainMessages(); }
-
     // Set while a job is generated or a long shape operation spins the event
     // loop: every timer event is ignored meanwhile.
     void SetLongOperation(bool on) { tickSuspended = on; }
-
-    // The console's lines; called only while set.
-    std::function<void(const QString& line, int code)> consoleLine;
-
-    // Set with the docks they reach, when the window is built; a test may
-    // put a recorder in their place. The job panel refreshes its buttons
-    // from the protocol; the console shows and raises its dock, shows its
-    // error banner (alarm style when alarm); the command port of a second
-    // start is polled on every tick.
-    std::function<void()> refreshJobControl;
-    std::function<void()> showConsole;
-    std::function<void(const QString& headline, const QString& detail, bool alarm)> showDeviceError;
-    std::function<void()> commandPortPoll = [this] { readCommandData(); };
 
 protected:
     void timerEvent(QTimerEvent* event) override;

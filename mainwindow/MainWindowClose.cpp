@@ -9,17 +9,26 @@
 #include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "mainwindow/DockPanels.h"
+#include "mainwindow/QuitOnTerminate.h"
 #include "mainwindow/window/WindowGeometry.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDebug>
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     Protocol* protocol = theApp.protocol;
     // A port where no controller ever answered stays busy with the link's
     // set-up queries; nothing streams there, so there is nothing to ask.
-    if (protocol && protocol->StreamsGCode() && protocol->IsBusy() && protocol->ControllerAnswered()
+    const bool streaming
+        = protocol && protocol->StreamsGCode() && protocol->IsBusy() && protocol->ControllerAnswered();
+    if (streaming && TerminationRequested()) {
+        // Nobody is there to answer, and the machine is not left to run out
+        // its buffer with the spindle on: the job stops as Stop stops it.
+        qWarning() << "Termination while streaming: the job is stopped";
+        protocol->Stop(0);
+    } else if (streaming
         && !ShowWarning(tr("Confirm Close"),
             tr("You are currently streaming to your device. Are you sure you want to close?"), true, false,
             this)) {

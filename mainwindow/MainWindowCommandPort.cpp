@@ -1,36 +1,12 @@
-// The local command port: what its commands do to the window.
+// The program's own services: the local command port (the machine session's
+// WindowCommandPort) and the first-show work.
 
 #include "mainwindow/MainWindow.h"
 
 #include "machine/LocalCommandPort.h"
-#include "project/Project.h"
 #include "ui/widgets/HelpDialogs.h"
 
-#include <QApplication>
-#include <QCoreApplication>
 #include <QTimer>
-
-WindowCommandPort::Actions MainWindow::CommandActions()
-{
-    WindowCommandPort::Actions actions;
-    actions.blocked = [this] { return QApplication::activeModalWidget() != nullptr || ModelessToolOpen(); };
-    actions.open = [this](const QString& path, bool isProject) {
-        activateWindow();
-        LoadProject(path, isProject, true);
-    };
-    actions.forceOpen = [this](const QString& path) {
-        if (m_project) m_project->modified = false;
-        activateWindow();
-        LoadProject(path, false, false);
-    };
-    actions.closeAllWindows = [] { QApplication::closeAllWindows(); };
-    // Not quit(): that asks every window to close first, with its questions.
-    actions.quitAtOnce = [] { QCoreApplication::exit(0); };
-    actions.startCurrentJob = [this] {
-        if (startCurrentJob) startCurrentJob();
-    };
-    return actions;
-}
 
 void MainWindow::StartProgramServices()
 {
@@ -41,14 +17,4 @@ void MainWindow::StartProgramServices()
     // The window is on screen and the event loop runs by then: main() shows
     // the window before it enters the loop.
     QTimer::singleShot(10, this, &MainWindow::main_first_shown);
-}
-
-bool MainWindow::OpenCommandPort(quint16 port)
-{
-    return commandPorts.Open(port);
-}
-
-void MainWindow::readCommandData()
-{
-    commandPorts.ReadPending();
 }

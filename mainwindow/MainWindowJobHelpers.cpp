@@ -21,13 +21,6 @@ void MainWindow::ResetOverrides()
     if (TheMachineControl) TheMachineControl->ResetOverridePercents();
 }
 
-bool MainWindow::StopJobFromPanel()
-{
-    if (!stopJob) return false;
-    stopJob();
-    return true;
-}
-
 void MainWindow::FocusMoveDock()
 {
     if (!m_controlDock) return;

@@ -1,14 +1,13 @@
 // The main window's slots that do their own work: the edit keys that first
 // look at the keyboard focus, undo and redo past the current tool, the
-// view-style and debug switches, jogging and the job shortcuts. The shape
-// edits, stepping the selection with Tab and the array commands are the
-// design commands'.
+// view-style and debug switches. The shape edits, stepping the selection
+// with Tab and the array commands are the design commands'; jogging and the
+// job shortcuts are the machine session's (machine/JobCommands.h).
 
 #include "mainwindow/MainWindow.h"
 
 #include "ui_MainWindow.h"
 
-#include "CoreGui/laser/Protocol.h"
 #include "app/Preferences.h"
 #include "app/Profiles.h"
 #include "app/SettingsPaths.h"
@@ -21,11 +20,9 @@
 #include "editor/ToolMode.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
-#include "machine/Core_MachineControl.h"
 #include "project/Project.h"
 #include "undo/UndoManager.h"
 
-#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
@@ -37,15 +34,6 @@
 #include <QUrl>
 
 namespace {
-
-// The job-control panel's buttons, found by name: a shortcut acts only
-// while the button it repeats could be clicked.
-QAbstractButton* JobPanelButton(const QWidget* panel, const char* name, bool mustBeEnabled)
-{
-    auto* button = panel->findChild<QAbstractButton*>(QLatin1String(name));
-    if (!button || !button->isVisible() || (mustBeEnabled && !button->isEnabled())) return nullptr;
-    return button;
-}
 
 // The number field holding the keyboard focus in the window, if any.
 QWidget* FocusedNumberField(const QWidget& window)
@@ -120,16 +108,6 @@ void MainWindow::on_actionProfile_Manager_triggered()
     RebuildProfilesMenu();
 }
 
-void MainWindow::actionGet_Controller_Info_Triggered()
-{
-    Protocol* protocol = theApp.protocol;
-    if (!protocol || !protocol->HasControllerStatus()) return;
-    QString text;
-    if (!protocol->GetControllerStatus(text))
-        text = tr("There was an error reading the status information from the controller.");
-    ShowCritical(tr("Controller Status Info"), text, false, false, this);
-}
-
 void MainWindow::on_actionView_Wireframe_Coarse_triggered()
 {
     m_preferences->Antialiasing = false;
@@ -169,71 +147,4 @@ void MainWindow::on_actionDebug_ClosingPrim_triggered(bool on)
 {
     theApp.drawingDebug.closingPrimitives = on;
     update();
-}
-
-void MainWindow::on_actionJog_Laser_Left_triggered()
-{
-    if (TheMachineControl) TheMachineControl->JogXY(-1, 0, false);
-}
-
-void MainWindow::on_actionJog_Laser_Right_triggered()
-{
-    if (TheMachineControl) TheMachineControl->JogXY(1, 0, false);
-}
-
-void MainWindow::on_actionJog_Laser_Down_triggered()
-{
-    if (TheMachineControl) TheMachineControl->JogXY(0, -1, false);
-}
-
-void MainWindow::on_actionJog_Laser_Up_triggered()
-{
-    if (TheMachineControl) TheMachineControl->JogXY(0, 1, false);
-}
-
-void MainWindow::RunJobCommandIf(const char* button, bool mustBeEnabled, JobCommand command)
-{
-    if (JobPanelButton(ui->dwBottom, button, mustBeEnabled) && runJobCommand) runJobCommand(command);
-}
-
-void MainWindow::on_actionStartLaser_triggered()
-{
-    RunJobCommandIf("pbStart", false, JobCommand::Start);
-}
-
-void MainWindow::on_actionSend_to_Laser_triggered()
-{
-    RunJobCommandIf("pbSendFile", true, JobCommand::Send);
-}
-
-void MainWindow::on_actionSave_cut_file_triggered()
-{
-    if (QAbstractButton* button = JobPanelButton(ui->dwBottom, "pbSaveToUFile", true)) button->click();
-}
-
-void MainWindow::on_actionFrame_Laser_triggered()
-{
-    RunJobCommandIf("pbFrame", true, JobCommand::Frame);
-}
-
-void MainWindow::on_actionRubber_Band_Frame_Laser_triggered()
-{
-    RunJobCommandIf("pbOFrame", true, JobCommand::RubberBandFrame);
-}
-
-void MainWindow::on_actionHome_Laser_triggered()
-{
-    if (theApp.protocol && runJobCommand) runJobCommand(JobCommand::Home);
-}
-
-// The Pause key and Ctrl+Cancel press the job panel's Pause and Stop, also
-// while a job runs.
-void MainWindow::on_actionPause_Laser_triggered()
-{
-    if (pauseJob) pauseJob();
-}
-
-void MainWindow::on_actionStop_Laser_triggered()
-{
-    if (stopJob) stopJob();
 }

@@ -21,15 +21,10 @@ void MainWindow::timerEvent(QTimerEvent* event)
     }
     if (event->timerId() != tickTimerId) {
         // Other timers of the window only poll the command port.
-        if (commandPortPoll) commandPortPoll();
+        if (machine->commandPortPoll) machine->commandPortPoll();
         QMainWindow::timerEvent(event);
         return;
     }
     if (toolIdleTimeoutMs > 0 && toolIdleTimer.elapsed() > toolIdleTimeoutMs) SetToolMode(ToolMode_Select);
-    if (refreshJobControl) refreshJobControl();
-    if (theApp.protocol) machine->Tick(m_controlDock ? m_controlDock->controlWidget() : nullptr);
-    if (followConsoleAlarm) followConsoleAlarm();
-    // A second start hands its files over the command port: it is polled
-    // also while no device is connected, so that a fresh install opens them.
-    if (commandPortPoll) commandPortPoll();
+    machine->WindowTick(m_controlDock ? m_controlDock->controlWidget() : nullptr);
 }

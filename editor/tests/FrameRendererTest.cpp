@@ -778,6 +778,56 @@ TEST_F(FrameFixture, BandedFramesMatchOneThread)
         }
 }
 
+// A tiny outline across the frame's edge is drawn run by run rather than as
+// a ring of pixels: it stays crisp after a smooth outline, which leaves the
+// rasterizer antialiasing, and so comes out the same whichever thread's
+// rasterizer, having drawn whichever outlines before, takes its band.
+TEST_F(FrameFixture, TinyOutlinesAcrossTheEdgeStayCrispOneThreadOrBanded)
+{
+    prefs.Antialiasing = true;
+    renderer.bandedShapesAtLeast = std::numeric_limits<size_t>::max();
+    const QImage bare = Frame();
+    const Point2 origin = transform.MapToScene(0, 0), far = transform.MapToScene(100, 100);
+    const auto scene = [&](double x, double y) {
+        return Point2(
+            float(origin.x + (far.x - origin.x) * x / 100), float(origin.y + (far.y - origin.y) * y / 100));
+    };
+    const double pixel = std::fabs(far.x - origin.x) / 100;
+    for (int y = 3; y < 192; y += 7) {
+        Add(CurvedStar(scene(200, y + 5).x, scene(200, y + 5).y, float(5 * pixel), 4), 0);
+        AddPolyline({ scene(-0.6, y), scene(1.6, y + 0.4), scene(0.4, y + 2) }, true, 0);
+        AddPolyline({ scene(398.4, y + 1), scene(400.6, y + 1.4), scene(399.4, y + 3) }, true, 0);
+    }
+    const QRgb red = qRgb(200, 0, 0);
+    // Edge pixels are the bare frame's or the outline's colour, nothing
+    // between.
+    const auto blended = [&](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (const int x : { 0, 1, 2, 397, 398, 399 }) {
+                const QRgb p = image.pixel(x, y);
+                n += p != bare.pixel(x, y) && p != red;
+            }
+        return n;
+    };
+    const QImage alone = Frame();
+    EXPECT_EQ(blended(alone), 0);
+    EXPECT_GT(
+        Count(alone, QRect(0, 0, 3, 200), [](const QColor& c) { return c.rgb() == qRgb(200, 0, 0); }), 20);
+    renderer.bandedShapesAtLeast = 1;
+    renderer.bandThreads = 4;
+    renderer.bandRunAtLeast = 1;
+    for (const bool displayList : { false, true }) {
+        renderer.displayList = displayList;
+        for (int pass = 0; pass < 4; ++pass) {
+            const QImage banded = Frame();
+            EXPECT_GT(renderer.stats.bands, 0);
+            EXPECT_EQ(blended(banded), 0) << "display list " << displayList << " pass " << pass;
+            EXPECT_TRUE(banded == alone) << "display list " << displayList << " pass " << pass;
+        }
+    }
+}
+
 // Small outlines drawn from their kept copies lie within a pixel of the
 // same outlines drawn from their paths; large ones, and the selected ones
 // the painter draws in dashes, come out exactly as without copies.

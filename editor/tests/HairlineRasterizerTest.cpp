@@ -461,7 +461,7 @@ TEST(HairlineRasterizer, TinyOutlinesAreRingsOfPixels)
         { "not a number", { { 5, 5 }, { nan, 6 }, { 6, 7 }, { 7, 5 } } },
     };
     for (const Fallback& f : fallbacks) {
-        QImage expected = White(20, 20), got = White(20, 20);
+        QImage expected = White(20, 20), got = White(20, 20), afterSmooth = White(20, 20);
         HairlineRasterizer r;
         r.Begin(expected);
         r.SetColour(qRgb(0, 0, 0), 1.0);
@@ -469,7 +469,20 @@ TEST(HairlineRasterizer, TinyOutlinesAreRingsOfPixels)
         r.Begin(got);
         const int ends[] = { int(f.points.size()) };
         r.DrawTinyRuns(f.points.data(), ends, 1);
+        // Crisp as well after an antialiased outline, which leaves the
+        // rasterizer antialiasing; and it still is afterwards.
+        r.Begin(afterSmooth);
+        r.SetAntialiased(true);
+        r.DrawTinyRuns(f.points.data(), ends, 1);
+        const QPointF smooth[] = { { 3.5, 15.2 }, { 16.5, 17.8 } };
+        r.DrawPolyline(smooth, 2);
         r.End();
         EXPECT_EQ(got, expected) << f.what;
+        QImage expectedAfterSmooth = expected;
+        r.Begin(expectedAfterSmooth);
+        r.SetAntialiased(true);
+        r.DrawPolyline(smooth, 2);
+        r.End();
+        EXPECT_EQ(afterSmooth, expectedAfterSmooth) << f.what;
     }
 }

@@ -22,6 +22,10 @@
 #include "core/JsonMembers.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "machine/widgets/CNCControlWidget.h"
+#include "mainwindow/machine/GCodeListPanel.h"
+#include "mainwindow/machine/JobControlLink.h"
+#include "mainwindow/machine/JobRoad.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -60,6 +64,14 @@ MachineSession::~MachineSession()
 {
     // Whoever listened may be half gone with the owner: nothing is announced.
     const QSignalBlocker quiet(this);
+    // The window's parts go first, the REST servers before the job road.
+    restServers.reset();
+    jobRoad.reset();
+    jobRoadHost.reset();
+    jobControl.reset();
+    jobControlHost.reset();
+    gcodeList.reset();
+    commandPorts.reset();
     ReleaseDevice();
     if (SettingsHost::current() == this) SettingsHost::setCurrent(nullptr);
     if (CurrentDeviceOwner::current() == this) CurrentDeviceOwner::setCurrent(nullptr);
@@ -312,4 +324,40 @@ void MachineSession::SetCurrentDevice(UserDeviceDef* device, const QString& port
     host.updateWindowTitle();
     host.restartRestForDevice();
     Announce(deviceBefore, protocolBefore, connectionBefore, released);
+}
+
+JobRoad& MachineSession::MakeJobRoad(std::unique_ptr<JobRoadHost> roadHost, QWidget* dialogParent)
+{
+    jobRoadHost = std::move(roadHost);
+    jobRoad = std::make_unique<JobRoad>(*jobRoadHost, dialogParent);
+    return *jobRoad;
+}
+
+GCodeListPanel& MachineSession::MakeGCodeList(QListView& list, QWidget& controlView, QWidget* dialogParent)
+{
+    gcodeList = std::make_unique<GCodeListPanel>(list, controlView, dialogParent);
+    return *gcodeList;
+}
+
+JobControlLink& MachineSession::MakeJobControl(
+    std::unique_ptr<JobControlLinkHost> linkHost, JobControlWidget& dock, QAction& saveCutFile)
+{
+    jobControlHost = std::move(linkHost);
+    jobControl = std::make_unique<JobControlLink>(*jobControlHost, *this, dock, saveCutFile);
+    return *jobControl;
+}
+
+void MachineSession::MakeWindowServers(
+    WindowRestServers::Actions rest, WindowCommandPort::Actions commands, QWidget* window)
+{
+    commandPorts = std::make_unique<WindowCommandPort>(std::move(commands), window);
+    restServers = std::make_unique<WindowRestServers>(std::move(rest), window);
+}
+
+void MachineSession::WindowTick(CNCControlWidget* controlPanel)
+{
+    if (refreshJobControl) refreshJobControl();
+    if (theApp.protocol) Tick(controlPanel);
+    if (followConsoleAlarm) followConsoleAlarm();
+    if (commandPortPoll) commandPortPoll();
 }

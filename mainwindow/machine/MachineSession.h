@@ -3,6 +3,9 @@
 #include "app/CurrentDeviceOwner.h"
 #include "core/Matrix2.h"
 #include "mainwindow/JobHelpers.h"
+#include "mainwindow/machine/JobCommands.h"
+#include "mainwindow/machine/WindowCommandPort.h"
+#include "mainwindow/machine/WindowRestServers.h"
 #include "ui/widgets/settings/SettingsHost.h"
 
 #include <QList>
@@ -11,8 +14,18 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class CNCControlWidget;
+class GCodeListPanel;
+class JobControlLink;
+class JobControlLinkHost;
+class JobControlWidget;
+class JobRoad;
+class JobRoadHost;
+class PreviewDialog;
+class QAction;
+class QListView;
 class CNCProjectSetup;
 class Connection;
 class ConvexHull;
@@ -150,6 +163,55 @@ public:
     // The macro buttons, rebuilt when a talking protocol starts.
     std::function<void()> refreshMacroButtons;
 
+    // The job shortcuts and what the job panel's buttons do (JobCommands.h).
+    JobCommands& Commands() { return jobCommands; }
+
+    // The machine docks' parts, set when the window builds the docks; tests
+    // put recorders in, and unset, nothing is shown. The console shows each
+    // line, shows and raises its dock, shows its error banner (alarm style
+    // when alarm), folds it at the user's word (the job panel's Stop) and
+    // follows the controller's lock on every tick; the job panel refreshes
+    // its buttons from the protocol on every tick.
+    std::function<void(const QString& line, int code)> consoleLine;
+    std::function<void()> showConsole;
+    std::function<void(const QString& headline, const QString& detail, bool alarm)> showDeviceError;
+    std::function<void()> foldConsoleNotice;
+    std::function<void()> followConsoleAlarm;
+    std::function<void()> refreshJobControl;
+    // The job panel's Devices dialog (naming the device whose settings the
+    // user asked for) and its device settings; unset, nothing opens.
+    std::function<bool(QWidget* parent, QString& settingsDevice)> openDeviceManager;
+    std::function<bool(QWidget* parent)> openDeviceSettings;
+    // The job preview dialog, run modally; tests replace it.
+    std::function<void(PreviewDialog& dialog)> runPreviewDialog;
+    // Polls the command port; by default it reads what is waiting there.
+    std::function<void()> commandPortPoll = [this] {
+        if (commandPorts) commandPorts->ReadPending();
+    };
+
+    // The window's tick: the job panel refreshed, the machine half (Tick)
+    // with a protocol, the console following the controller, and the
+    // command port polled, also without a device so that a second start's
+    // files open on a fresh install.
+    void WindowTick(CNCControlWidget* controlPanel);
+
+    // The window's machine parts, made with the window's own hosts when the
+    // window builds them and released first when the session goes: the job
+    // road with its dialogs, the control layout's G-code list, the job
+    // panel's link, the local REST servers and the command port. The REST
+    // servers and the command port are made with the session's window.
+    JobRoad& MakeJobRoad(std::unique_ptr<JobRoadHost> roadHost, QWidget* dialogParent);
+    GCodeListPanel& MakeGCodeList(QListView& list, QWidget& controlView, QWidget* dialogParent);
+    JobControlLink& MakeJobControl(
+        std::unique_ptr<JobControlLinkHost> linkHost, JobControlWidget& dock, QAction& saveCutFile);
+    void MakeWindowServers(
+        WindowRestServers::Actions rest, WindowCommandPort::Actions commands, QWidget* window);
+    JobRoad& Road() const { return *jobRoad; }
+    GCodeListPanel& GCodeList() const { return *gcodeList; }
+    JobControlLink& JobControl() const { return *jobControl; }
+    WindowRestServers& Rest() const { return *restServers; }
+    WindowCommandPort& CommandPort() const { return *commandPorts; }
+
     // The record a frame is traced with: the job position, the stock origin,
     // the project's job anchors, the mirror flags and the Z start.
     void MakeFrameSettings(JobSettings& settings, const Point2& position, float startZ) const;
@@ -228,6 +290,14 @@ private:
 
     MachineSessionHost& host;
     ProtocolMessageQueue messageQueue;
+    JobCommands jobCommands;
+    std::unique_ptr<JobRoadHost> jobRoadHost;
+    std::unique_ptr<JobRoad> jobRoad;
+    std::unique_ptr<GCodeListPanel> gcodeList;
+    std::unique_ptr<JobControlLinkHost> jobControlHost;
+    std::unique_ptr<JobControlLink> jobControl;
+    std::unique_ptr<WindowRestServers> restServers;
+    std::unique_ptr<WindowCommandPort> commandPorts;
     // The device error whose line number is still to come.
     QString pendingDeviceError;
     bool protocolReady = false;

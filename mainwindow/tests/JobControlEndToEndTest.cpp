@@ -102,7 +102,7 @@ protected:
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < ms) {
-            if (window->refreshJobControl) window->refreshJobControl();
+            if (window->Machine().refreshJobControl) window->Machine().refreshJobControl();
             if (condition()) return true;
             QTest::qWait(20);
         }
@@ -224,8 +224,8 @@ TEST_F(JobControlEndToEnd, CommandPortStartAsksWhatTheStartButtonAsks)
         << fake.Lines().join(" | ").toStdString();
     AddOutline();
     const int before = fake.LineCount();
-    ASSERT_TRUE(window->startCurrentJob);
-    window->startCurrentJob();
+    ASSERT_TRUE(window->Machine().Commands().startCurrentJob);
+    window->Machine().Commands().startCurrentJob();
     // The device's checklist is confirmed first; its default answer is No.
     EXPECT_EQ(answers.titles, QStringList { "Confirm Start" });
     QTest::qWait(300);

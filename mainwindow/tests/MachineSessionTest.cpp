@@ -25,6 +25,7 @@
 #include "core/LaserEventType.h"
 #include "core/Rect2.h"
 #include "geometry/ConvexHull.h"
+#include "machine/LocalCommandPort.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "machine/widgets/JobControlWidget.h"
 #include "project/Project.h"
@@ -38,13 +39,17 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QHostAddress>
 #include <QJsonObject>
 #include <QPointer>
 #include <QPolygonF>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <QUdpSocket>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -542,6 +547,62 @@ TEST_F(MachineMessagesTest, TheTickUpdatesTheControlPanelThenDrainsTheMessages)
     theApp.protocol = &protocol;
     session->DrainMessages();
     EXPECT_EQ(host.statusText, "Hold");
+}
+
+// The window's tick: the job panel and the console's lock follow on every
+// tick, and the command port is polled, also without a protocol (a second
+// start's files open on a fresh install); only the messages wait for one.
+TEST_F(MachineMessagesTest, TheWindowTickRefreshesThePanelsAndPollsThePortWithOrWithoutAProtocol)
+{
+    // Without the window's parts (no command port, no hooks) only the messages are shown.
+    session->MessageCallback()->PostMessage(-1, QStringLiteral("Ready"));
+    session->WindowTick(nullptr);
+    EXPECT_EQ(host.statusText, "Ready");
+
+    QStringList order;
+    session->refreshJobControl = [&order] { order << "panel"; };
+    session->followConsoleAlarm = [&order] { order << "alarm"; };
+    session->commandPortPoll = [&order] { order << "port"; };
+    session->MessageCallback()->PostMessage(-1, QStringLiteral("Idle"));
+    session->WindowTick(nullptr);
+    EXPECT_EQ(order, (QStringList { "panel", "alarm", "port" }));
+    EXPECT_EQ(host.statusText, "Idle");
+
+    order.clear();
+    theApp.protocol = nullptr;
+    session->MessageCallback()->PostMessage(-1, QStringLiteral("Run"));
+    session->WindowTick(nullptr);
+    EXPECT_EQ(order, (QStringList { "panel", "alarm", "port" }));
+    EXPECT_EQ(host.statusText, "Idle") << "the message waits for a protocol";
+    theApp.protocol = &protocol;
+    session->WindowTick(nullptr);
+    EXPECT_EQ(host.statusText, "Run");
+}
+
+// The session's own command port is what the tick polls by default: a
+// second start's "START" runs the current job while the machine is free.
+TEST_F(MachineSessionTest, TheTickPollsTheSessionsCommandPort)
+{
+    Select(device);
+    ASSERT_NE(theApp.protocol, nullptr);
+    QWidget window;
+    int starts = 0;
+    WindowCommandPort::Actions commands;
+    commands.blocked = [] { return false; };
+    commands.startCurrentJob = [&starts] { ++starts; };
+    session->MakeWindowServers({}, commands, &window);
+    ASSERT_TRUE(session->CommandPort().Open(0));
+    QUdpSocket client;
+    ASSERT_TRUE(client.bind(QHostAddress::LocalHost, 0));
+    LocalCommandPort* port = session->CommandPort().Port();
+    port->SetReplyPort(client.localPort());
+    client.writeDatagram("START", QHostAddress(QHostAddress::LocalHost), port->LocalPort());
+    for (int i = 0; i < 200 && !port->Socket()->hasPendingDatagrams(); ++i)
+        QThread::msleep(5);
+    session->WindowTick(nullptr);
+    EXPECT_EQ(starts, 1);
+    // The window outlives its session, which owns the port.
+    session.reset();
 }
 
 TEST_F(MachineMessagesTest, StatusTextsGoToTheStatusLineAndTheConsole)

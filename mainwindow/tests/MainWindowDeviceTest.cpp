@@ -1,7 +1,8 @@
 // The machine side in a whole window: the device switch as the window
 // shows it, the device settings and list, the job road, the job views and
-// checks, and the controller's limits reaching the time estimate. What the
-// machine session does on its own is tested without a window.
+// checks, the tick with the prompts it queues, and the controller's limits
+// reaching the time estimate. What the machine session does on its own is
+// tested without a window.
 #include "mainwindow/MainWindow.h"
 
 #include "FakeController.h"
@@ -45,7 +46,7 @@
 #include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/DockOptionsPanel.h"
 #include "mainwindow/DockPanels.h"
-#include "mainwindow/MainWindowBundleHost.h"
+#include "mainwindow/machine/MainWindowBundleHost.h"
 #include "net/FerryloftConnection.h"
 #include "project/Project.h"
 #include "shapes/ArrayShape.h"
@@ -93,6 +94,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTimerEvent>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -380,7 +382,7 @@ TEST_F(MainWindowDeviceTest, OpeningAProjectSelectsTheDeviceItWasMadeFor)
         EXPECT_TRUE(project()->Save(path, 1, savedFor));
         project()->modified = false;
         EXPECT_TRUE(window->LoadProject(path, false, false));
-        window->DrainProtocolMessages();
+        window->Machine().DrainMessages();
         if (!window->StatusLabel()->text().isEmpty()) lines << window->StatusLabel()->text();
     };
 
@@ -529,15 +531,15 @@ TEST_F(MainWindowDeviceTest, TheVendorMenuFollowsTheDevicesVendorInfo)
 TEST_F(MainWindowDeviceTest, QueuedMessagesReachTheStatusLabelAndTheConsoleOnTheTick)
 {
     QStringList lines;
-    window->consoleLine = [&lines](const QString& line, int) { lines << line; };
+    window->Machine().consoleLine = [&lines](const QString& line, int) { lines << line; };
     window->OnProtocolMessage(-1, QStringLiteral("Ready \r\n"));
     window->OnProtocolMessage(0, QStringLiteral("console only\n"));
     window->OnProtocolMessage(0, QStringLiteral(" \t \n"));
     EXPECT_TRUE(lines.isEmpty());
-    window->DrainProtocolMessages();
+    window->Machine().DrainMessages();
     EXPECT_EQ(lines, (QStringList { "Ready", "console only", "" }));
     EXPECT_EQ(window->StatusLabel()->text(), "Ready");
-    window->DrainProtocolMessages();
+    window->Machine().DrainMessages();
     EXPECT_EQ(lines.size(), 3);
 
     // The protocol posts through its callback; a device that may not talk
@@ -546,7 +548,7 @@ TEST_F(MainWindowDeviceTest, QueuedMessagesReachTheStatusLabelAndTheConsoleOnThe
     Select(device);
     ASSERT_NE(theApp.protocol->msgCallback, nullptr);
     theApp.protocol->msgCallback->PostMessage(0, QStringLiteral("from the device\r\n"));
-    window->DrainProtocolMessages();
+    window->Machine().DrainMessages();
     EXPECT_EQ(lines.last(), "from the device");
 
     // From another thread, and shown by the window's own tick.
@@ -579,10 +581,10 @@ TEST_F(MainWindowDeviceTest, OverridesResetFromTheStreamThreadReachTheWidgetsOnT
 TEST_F(MainWindowDeviceTest, TheJobPanelsRequestsNeedTheirPanels)
 {
     // The job-control dock installs its Stop; without it there is none.
-    window->stopJob = nullptr;
+    window->Machine().Commands().stopJob = nullptr;
     EXPECT_FALSE(window->StopJobFromPanel());
     int stops = 0;
-    window->stopJob = [&stops] { ++stops; };
+    window->Machine().Commands().stopJob = [&stops] { ++stops; };
     EXPECT_TRUE(window->StopJobFromPanel());
     EXPECT_EQ(stops, 1);
     EXPECT_FALSE(window->IsControlMode());
@@ -943,7 +945,7 @@ TEST_F(MainWindowDeviceSettingsTest, DeviceSettingsNeedADevice)
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].title, "No device selected");
     EXPECT_EQ(answers.requests[0].text, "You cannot change device settings without a device selected");
-    EXPECT_FALSE(window->RunDeviceSettings(window.get(), false));
+    EXPECT_FALSE(window->Machine().RunDeviceSettings(window.get(), false));
 }
 
 TEST_F(MainWindowDeviceSettingsTest, TheCommandsOpenTheirDialogsOnTheCurrentDevice)
@@ -959,10 +961,10 @@ TEST_F(MainWindowDeviceSettingsTest, TheCommandsOpenTheirDialogsOnTheCurrentDevi
     EXPECT_TRUE(answers.requests.isEmpty());
 
     // The job panel asks through its hook, which is set.
-    ASSERT_TRUE(bool(window->openDeviceSettings));
+    ASSERT_TRUE(bool(window->Machine().openDeviceSettings));
     title.clear();
     CloseNextModal([&title](QWidget* modal) { title = modal->windowTitle(); });
-    EXPECT_FALSE(window->openDeviceSettings(window.get()));
+    EXPECT_FALSE(window->Machine().openDeviceSettings(window.get()));
     EXPECT_EQ(title, "Device settings for Bench");
 
     bool machine = false;
@@ -990,7 +992,7 @@ TEST(MainWindowDevices, TheDevicesButtonAndTheMenuEntryOpenTheDeviceList)
     {
         auto window = std::make_unique<MainWindow>();
         window->show();
-        ASSERT_TRUE(window->openDeviceManager);
+        ASSERT_TRUE(window->Machine().openDeviceManager);
         auto* button = window->findChild<QPushButton*>(QStringLiteral("pbDevices"));
         ASSERT_NE(button, nullptr);
         auto* entry = window->findChild<QAction*>(QStringLiteral("actionDevice_Management"));
@@ -1115,11 +1117,11 @@ protected:
 TEST_F(MainWindowJobsTest, StartInTheWindowBuildsAndStreamsTheJobWithTheTickHeld)
 {
     AddOutline("Outline", 20, 20);
-    ASSERT_TRUE(window->startCurrentJob);
+    ASSERT_TRUE(window->Machine().Commands().startCurrentJob);
     bool tickHeld = false;
     protocol.onGenerate = [&] { tickHeld = window->TickSuspended(); };
     protocol.output = "(Outline @ 1)\nG1 X20 Y20\n";
-    window->startCurrentJob();
+    window->Machine().Commands().startCurrentJob();
     ASSERT_EQ(protocol.sent.size(), 1)
         << (answers.requests.isEmpty() ? "" : qPrintable(answers.requests[0].text));
     EXPECT_EQ(protocol.sent[0].gcode, protocol.output);
@@ -1184,7 +1186,7 @@ TEST_F(MainWindowJobsTest, TheGCodeViewFillsTheListAndJumpsToAnOperation)
     // Start while the list shows the job: the buffer goes out as it is.
     const int generated = protocol.generateCalls;
     protocol.output = "other\n";
-    window->startCurrentJob();
+    window->Machine().Commands().startCurrentJob();
     EXPECT_EQ(protocol.generateCalls, generated);
     ASSERT_EQ(protocol.sent.size(), 1);
     EXPECT_EQ(protocol.sent[0].gcode, QByteArray("G90\n(Outline @ 1)\nG1 X20\n(Outline @ 2)\nG1 X60\n"));
@@ -1201,7 +1203,7 @@ TEST_F(MainWindowJobsTest, NothingToOutputIsAWarningBox)
     // Zeroed and probed: the start checklist asks nothing.
     theApp.toolModel.state().SetFlagA(true);
     theApp.toolModel.state().SetFlagB(true);
-    window->startCurrentJob();
+    window->Machine().Commands().startCurrentJob();
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests[0].icon, AlertIcon::Warning);
     EXPECT_EQ(answers.requests[0].title, QString("Nothing to Output"));
@@ -1258,7 +1260,7 @@ TEST_F(MainWindowPreviewTest, PreviewModeOpensTheDialogOverTheBuiltJob)
 {
     AddOutline("Outline", 20, 20);
     int opened = 0;
-    window->runPreviewDialog = [&](PreviewDialog& dialog) {
+    window->Machine().runPreviewDialog = [&](PreviewDialog& dialog) {
         ++opened;
         EXPECT_EQ(dialog.parentWidget(), window.get());
         EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::Window));
@@ -1498,7 +1500,7 @@ protected:
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < ms) {
-            if (window->refreshJobControl) window->refreshJobControl();
+            if (window->Machine().refreshJobControl) window->Machine().refreshJobControl();
             if (condition()) return true;
             QTest::qWait(20);
         }
@@ -1540,10 +1542,10 @@ protected:
     float PreviewTotal()
     {
         float total = -1.0f;
-        window->runPreviewDialog
+        window->Machine().runPreviewDialog
             = [&total](PreviewDialog& dialog) { total = dialog.simulation()->totalTime; };
         EXPECT_TRUE(window->RequestJob(JOB_PREVIEW, nullptr));
-        window->runPreviewDialog = nullptr;
+        window->Machine().runPreviewDialog = nullptr;
         return total;
     }
 
@@ -1615,3 +1617,254 @@ TEST_F(TimeEstimateLimits, ReadFromControllerReachesTheEstimateOfTheDockAndThePr
 }
 
 } // namespace time_estimate_limits
+
+// ---- The tick: the protocol's messages shown through the window and the
+// prompts they queue, which the window asks.
+
+namespace {
+
+// A G-code protocol without a port; the tests choose whether it may talk.
+class TickProtocol : public Protocol_GCode_Custom
+{
+public:
+    TickProtocol()
+        : Protocol_GCode_Custom(0)
+    {
+    }
+    bool AllowComms() override { return communicates; }
+    bool communicates = true;
+};
+
+// Presses the buttons named in replies, one box after another; an unknown or
+// missing name takes the box's Escape answer.
+class ScriptedAnswers : public MessageBoxResponder
+{
+public:
+    int answer(const MessageRequest& request) override
+    {
+        requests << request;
+        const QString reply = replies.isEmpty() ? QString() : replies.takeFirst();
+        const int index = int(request.buttons.indexOf(reply));
+        return index >= 0 ? index : request.escapeIndex;
+    }
+    QStringList titles() const
+    {
+        QStringList list;
+        for (const MessageRequest& r : requests)
+            list << r.title;
+        return list;
+    }
+    QList<MessageRequest> requests;
+    QStringList replies;
+};
+
+struct Banner
+{
+    QString headline;
+    QString detail;
+    bool alarm;
+    bool operator==(const Banner&) const = default;
+};
+
+class MainWindowTickTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settings.isValid());
+        theApp.settingsDir = settings.path();
+        SetMessageBoxResponder(&answers);
+        window = std::make_unique<MainWindow>();
+        protocol = new TickProtocol;
+        protocol->msgCallback = window->Machine().MessageCallback();
+        theApp.protocol = protocol;
+        window->Machine().consoleLine = [this](const QString& line, int) { console << line; };
+        window->Machine().showConsole = [this] { ++consoleRaised; };
+        window->Machine().showDeviceError
+            = [this](const QString& headline, const QString& detail, bool alarm) {
+                  banners << Banner { headline, detail, alarm };
+              };
+        window->openDoc = [this](const QString& key) { docs << key; };
+        window->alarm2Help = [this] { ++alarm2Helps; };
+        LastDeviceAlarm.clear();
+    }
+
+    void TearDown() override
+    {
+        theApp.protocol = nullptr;
+        theApp.currentDevice = nullptr;
+        window.reset();
+        // A reconnection closes the protocol through the window.
+        delete protocol.data();
+        SetMessageBoxResponder(nullptr);
+        theApp.settingsDir.clear();
+        LastDeviceAlarm.clear();
+    }
+
+    // Posts as the stream thread does: from a thread of its own.
+    void PostFromThread(const QList<QPair<int, QString>>& messages)
+    {
+        std::thread stream([this, messages] {
+            for (const auto& m : messages)
+                protocol->msgCallback->PostMessage(m.first, m.second);
+        });
+        stream.join();
+    }
+
+    // Lets the 250 ms tick and the 50 ms prompts run.
+    void RunTicks(int ms = 700) { QTest::qWait(ms); }
+
+    QTemporaryDir settings;
+    ScriptedAnswers answers;
+    QPointer<TickProtocol> protocol;
+    std::unique_ptr<MainWindow> window;
+    QStringList console;
+    int consoleRaised = 0;
+    QList<Banner> banners;
+    QStringList docs;
+    int alarm2Helps = 0;
+};
+
+TEST_F(MainWindowTickTest, StatusTextsGoToTheStatusLabelAndTheConsole)
+{
+    PostFromThread({ { -1, "Idle  \r\n" } });
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->StatusLabel()->text() == "Idle"; }, 2000));
+    EXPECT_EQ(console, QStringList { "Idle" });
+    EXPECT_EQ(consoleRaised, 0);
+}
+
+// The machine session decides what each message shows (its own tests say
+// which); the tick shows it through the window.
+TEST_F(MainWindowTickTest, AnAlarmShowsTheBannerRaisesTheConsoleAndQueuesItsHelp)
+{
+    PostFromThread({ { 2, "ALARM:2" } });
+    RunTicks();
+    EXPECT_EQ(banners, (QList<Banner> { { "ALARM:2", "Device reported an error.", true } }));
+    EXPECT_EQ(LastDeviceAlarm, "ALARM:2");
+    EXPECT_EQ(consoleRaised, 1);
+    EXPECT_EQ(console, QStringList { "ALARM:2" });
+    EXPECT_EQ(alarm2Helps, 1);
+}
+
+TEST_F(MainWindowTickTest, ConnectionLostQueuesItsHelpUnlessTurnedOff)
+{
+    const QString lost = QCoreApplication::translate("gcode_thread", "Connection lost");
+    answers.replies = { "No" };
+    PostFromThread({ { 2, lost } });
+    RunTicks();
+    EXPECT_EQ(answers.titles(), QStringList { "Connection Lost - Common hardware issue" });
+    EXPECT_TRUE(banners.isEmpty());
+
+    theApp.preferences->ShowConnectionLostHelper = false;
+    PostFromThread({ { 2, lost } });
+    RunTicks();
+    EXPECT_EQ(answers.requests.size(), 1);
+}
+
+TEST_F(MainWindowTickTest, WithoutProtocolMessagesWaitButTheCommandPortIsPolled)
+{
+    int polls = 0;
+    window->Machine().commandPortPoll = [&polls] { ++polls; };
+    theApp.protocol = nullptr;
+    PostFromThread({ { 0, "kept" } });
+    RunTicks();
+    EXPECT_TRUE(console.isEmpty());
+    EXPECT_GT(polls, 0);
+
+    theApp.protocol = protocol;
+    EXPECT_TRUE(QTest::qWaitFor([this] { return console == QStringList { "kept" }; }, 2000));
+}
+
+TEST_F(MainWindowTickTest, DuringALongOperationNothingIsServiced)
+{
+    int polls = 0;
+    window->Machine().commandPortPoll = [&polls] { ++polls; };
+    window->SetLongOperation(true);
+    PostFromThread({ { 0, "later" } });
+    RunTicks();
+    EXPECT_TRUE(console.isEmpty());
+    EXPECT_EQ(polls, 0);
+    window->SetLongOperation(false);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return console == QStringList { "later" }; }, 2000));
+}
+
+TEST_F(MainWindowTickTest, TwoPausesInOneTickGiveTwoPromptsWithTheNewerText)
+{
+    protocol->toolChangePromptShown = true;
+    answers.replies = { "Continue", "Continue" };
+    PostFromThread({ { -2, "first" }, { -2, "second" } });
+    RunTicks();
+    ASSERT_EQ(answers.requests.size(), 2);
+    EXPECT_EQ(answers.requests[1].title, "Machine Status");
+    EXPECT_EQ(answers.requests[1].text, "second");
+}
+
+TEST_F(MainWindowTickTest, AModalDialogPutsTheAutoSaveOffAndZeroSecondsNeverSaves)
+{
+    window->project()->modified = true;
+    window->StartAutoSaveTimer();
+    ASSERT_NE(window->AutoSaveTimerId(), 0);
+    QTimerEvent autoSave(window->AutoSaveTimerId());
+
+    QDialog dialog(window.get());
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_NE(QApplication::activeModalWidget(), nullptr);
+    const qint64 before = window->Documents().LastSaveTime();
+    QCoreApplication::sendEvent(window.get(), &autoSave);
+    EXPECT_EQ(window->Documents().LastSaveTime(), before + 10);
+    dialog.hide();
+
+    theApp.preferences->AutoSaveSeconds = 0;
+    QCoreApplication::sendEvent(window.get(), &autoSave);
+    EXPECT_TRUE(window->Documents().AutoSaveFilePath().isEmpty());
+    EXPECT_TRUE(window->project()->modified);
+}
+
+// ---- The size mismatch and the connection-lost help.
+
+class MainWindowSizeMismatchTest : public MainWindowTickTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTickTest::SetUp();
+        device.Name = QStringLiteral("No such protocol");
+        device.Width = 254;
+        device.Height = 508;
+        theApp.currentDevice = &device;
+        protocol->sizeMismatch = true;
+        protocol->firmwareTravel[0] = 127;
+        protocol->firmwareTravel[1] = 25.4f;
+        savedControlUnits = theApp.controlUnits.type;
+    }
+    void TearDown() override
+    {
+        theApp.controlUnits.SetType(savedControlUnits);
+        MainWindowTickTest::TearDown();
+    }
+    UserDeviceDef device;
+    int savedControlUnits = 0;
+};
+
+TEST_F(MainWindowSizeMismatchTest, TheSizesAreShownInTheControlUnits)
+{
+    theApp.controlUnits.SetType(3);
+    answers.replies = { "Ignore", "&No" };
+    PostFromThread({ { -3, "size" } });
+    RunTicks();
+    ASSERT_EQ(answers.requests.size(), 2);
+    const MessageRequest& box = answers.requests[0];
+    EXPECT_EQ(box.title, "Device Size Mismatch");
+    const QString in = theApp.controlUnits.abbreviation;
+    EXPECT_TRUE(box.text.contains(QStringLiteral("to 10.000%1 x 20.000%1 in device").arg(in)))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("as 5.000%1 x 1.000%1.").arg(in))) << box.text.toStdString();
+    EXPECT_EQ(box.buttons[box.defaultIndex], "Update Device Settings");
+    EXPECT_EQ(box.buttons[box.escapeIndex], "Ignore");
+    EXPECT_EQ(answers.requests[1].title, "Are you sure?");
+    EXPECT_EQ(docs, QStringList { "MachineSizeMismatch" });
+    EXPECT_FALSE(device.Settings.contains("AllowSettingsFetch"));
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "mainwindow/AutoSaveFiles.h"
 #include "mainwindow/DockPanels.h"
+#include "mainwindow/QuitOnTerminate.h"
 #include "mainwindow/ScreenHash.h"
 #include "mainwindow/tests/UserFolderSandbox.h"
 #include "project/Project.h"
@@ -24,6 +25,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkDatagram>
 #include <QScopeGuard>
@@ -35,6 +37,7 @@
 #include <QToolBar>
 #include <QUdpSocket>
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -293,6 +296,28 @@ TEST_F(MainWindowLifeTest, AcceptedCloseStoresTheVisiblePanelsInTheCurrentDevice
     device.Settings = {};
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(device.Settings.isEmpty());
+}
+
+TEST_F(MainWindowLifeTest, ATerminationWhileStreamingStopsTheJobAndAsksNothing)
+{
+    StreamingProtocol protocol;
+    const auto forgetProtocol = qScopeGuard([] { theApp.protocol = nullptr; });
+    protocol.busy = true;
+    theApp.protocol = &protocol;
+    ModifyProject();
+    ShowWindow();
+    InstallQuitOnTerminate(window.get());
+
+    ::raise(SIGTERM);
+    QElapsedTimer clock;
+    clock.start();
+    while (window->isVisible() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    EXPECT_TRUE(TerminationRequested());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
+    EXPECT_EQ(protocol.stops, 1);
 }
 
 TEST_F(MainWindowLifeTest, CloseAsksAndForceCloseSkipsEveryQuestionYetTheDestructorStillSaves)

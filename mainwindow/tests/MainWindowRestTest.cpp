@@ -818,8 +818,8 @@ TEST_F(MainWindowRestTest, NetworkAccessAsksForTheFirewallRuleOncePerRun)
 
     // The settings window's check: asked already this run.
     prefs().FirewallSetupDeclined = false;
-    ASSERT_TRUE(window->checkFirewallPrompt);
-    window->checkFirewallPrompt();
+    ASSERT_TRUE(window->Machine().Rest().checkFirewallPrompt);
+    window->Machine().Rest().checkFirewallPrompt();
     EXPECT_EQ(answers.requests.size(), 1);
 }
 

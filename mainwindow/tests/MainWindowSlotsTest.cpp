@@ -559,8 +559,8 @@ TEST_F(MainWindowSlotsTest, ExitInControlModeReturnsToEditModeFirst)
 TEST_F(MainWindowSlotsTest, JobShortcutsActOnlyWhileTheirButtonCouldBeClicked)
 {
     auto* panel = window->findChild<QDockWidget*>("dwBottom")->widget();
-    std::vector<MainWindow::JobCommand> ran;
-    window->runJobCommand = [&ran](MainWindow::JobCommand command) { ran.push_back(command); };
+    std::vector<JobCommand> ran;
+    window->Machine().Commands().runJobCommand = [&ran](JobCommand command) { ran.push_back(command); };
     EXPECT_EQ(Action("actionStartLaser")->shortcut(), QKeySequence("Alt+S"));
     EXPECT_EQ(Action("actionFrame_Laser")->shortcut(), QKeySequence("Alt+R"));
 
@@ -580,17 +580,16 @@ TEST_F(MainWindowSlotsTest, JobShortcutsActOnlyWhileTheirButtonCouldBeClicked)
         bool shown;
         bool enabled;
         bool runs;
-        MainWindow::JobCommand command;
+        JobCommand command;
     };
     const Row rows[] = {
-        { "actionStartLaser", "pbStart", false, true, false, MainWindow::JobCommand::Start },
-        { "actionStartLaser", "pbStart", true, false, true, MainWindow::JobCommand::Start },
-        { "actionFrame_Laser", "pbFrame", true, false, false, MainWindow::JobCommand::Frame },
-        { "actionFrame_Laser", "pbFrame", false, true, false, MainWindow::JobCommand::Frame },
-        { "actionFrame_Laser", "pbFrame", true, true, true, MainWindow::JobCommand::Frame },
-        { "actionSend_to_Laser", "pbSendFile", true, false, false, MainWindow::JobCommand::Send },
-        { "actionRubber_Band_Frame_Laser", "pbOFrame", true, true, true,
-            MainWindow::JobCommand::RubberBandFrame },
+        { "actionStartLaser", "pbStart", false, true, false, JobCommand::Start },
+        { "actionStartLaser", "pbStart", true, false, true, JobCommand::Start },
+        { "actionFrame_Laser", "pbFrame", true, false, false, JobCommand::Frame },
+        { "actionFrame_Laser", "pbFrame", false, true, false, JobCommand::Frame },
+        { "actionFrame_Laser", "pbFrame", true, true, true, JobCommand::Frame },
+        { "actionSend_to_Laser", "pbSendFile", true, false, false, JobCommand::Send },
+        { "actionRubber_Band_Frame_Laser", "pbOFrame", true, true, true, JobCommand::RubberBandFrame },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.action) + (row.shown ? " shown" : " hidden")
@@ -601,9 +600,7 @@ TEST_F(MainWindowSlotsTest, JobShortcutsActOnlyWhileTheirButtonCouldBeClicked)
         button->setEnabled(row.enabled);
         ran.clear();
         Trigger(row.action);
-        EXPECT_EQ(ran,
-            row.runs ? std::vector<MainWindow::JobCommand> { row.command }
-                     : std::vector<MainWindow::JobCommand> {});
+        EXPECT_EQ(ran, row.runs ? std::vector<JobCommand> { row.command } : std::vector<JobCommand> {});
     }
 
     // Saving to a file clicks the panel's own button; homing needs a device.
@@ -626,7 +623,7 @@ TEST_F(MainWindowSlotsTest, JobShortcutsActOnlyWhileTheirButtonCouldBeClicked)
     Protocol_Dummy protocol;
     theApp.protocol = &protocol;
     Trigger("actionHome_Laser");
-    EXPECT_EQ(ran, std::vector<MainWindow::JobCommand> { MainWindow::JobCommand::Home });
+    EXPECT_EQ(ran, std::vector<JobCommand> { JobCommand::Home });
     theApp.protocol = nullptr;
 }
 
@@ -636,8 +633,8 @@ TEST_F(MainWindowSlotsTest, JobShortcutsActOnlyWhileTheirButtonCouldBeClicked)
 TEST_F(MainWindowSlotsTest, PauseAndStopStayReachableWhileAJobRuns)
 {
     int pauses = 0, stops = 0;
-    window->pauseJob = [&pauses] { ++pauses; };
-    window->stopJob = [&stops] { ++stops; };
+    window->Machine().Commands().pauseJob = [&pauses] { ++pauses; };
+    window->Machine().Commands().stopJob = [&stops] { ++stops; };
     EXPECT_EQ(Action("actionPause_Laser")->shortcut(), QKeySequence("Pause"));
     Trigger("actionPause_Laser");
     Trigger("actionStop_Laser");

@@ -2,7 +2,7 @@
 // parents them, recorded servers never listen, and the actions record what
 // the window would have done.
 
-#include "mainwindow/WindowRestServers.h"
+#include "mainwindow/machine/WindowRestServers.h"
 
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"

@@ -323,9 +323,10 @@ void WindowStartupHost::ExitProgram(int code)
 
 void WindowStartupHost::OpenDeviceManager()
 {
-    if (!window.openDeviceManager) return;
+    MachineSession& machine = window.Machine();
+    if (!machine.openDeviceManager) return;
     QString settingsDevice;
-    window.openDeviceManager(&window, settingsDevice);
+    machine.openDeviceManager(&window, settingsDevice);
 }
 
 void WindowStartupHost::ApplySimpleMode(bool simple)

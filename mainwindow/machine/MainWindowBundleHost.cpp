@@ -1,4 +1,4 @@
-#include "mainwindow/MainWindowBundleHost.h"
+#include "mainwindow/machine/MainWindowBundleHost.h"
 
 #include "mainwindow/MainWindow.h"
 

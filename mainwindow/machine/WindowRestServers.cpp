@@ -1,4 +1,4 @@
-#include "mainwindow/WindowRestServers.h"
+#include "mainwindow/machine/WindowRestServers.h"
 
 #include "app/Preferences.h"
 #include "app/RestAppAuth.h"

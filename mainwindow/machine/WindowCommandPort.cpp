@@ -1,4 +1,4 @@
-#include "mainwindow/WindowCommandPort.h"
+#include "mainwindow/machine/WindowCommandPort.h"
 
 #include "machine/LocalCommandPort.h"
 

@@ -46,6 +46,9 @@ public:
     // device's API started; once only. False when they were set up before.
     bool SetUp();
     bool IsSetUp() const { return setUp; }
+    // Asks for the network firewall rule once a run after the settings
+    // window closed, while the application API runs; set with the servers.
+    std::function<void()> checkFirewallPrompt;
 
     // After a device switch: the pendant server stops, the device's own API
     // follows the new device.
