@@ -189,8 +189,9 @@ MainWindow::MainWindow(QWidget* parent)
     MainWindowPanelHost::install(&panelHost);
 
     connect(ui->actDrawFreehand, &QAction::triggered, this,
-        [this] { SelectTool(33, drawButton, ui->actDrawFreehand); });
-    connect(ui->actEraser, &QAction::triggered, this, [this] { SelectTool(35, drawButton, ui->actEraser); });
+        [this] { SelectTool(33, toolButtons.DrawButton(), ui->actDrawFreehand); });
+    connect(ui->actEraser, &QAction::triggered, this,
+        [this] { SelectTool(35, toolButtons.DrawButton(), ui->actEraser); });
 
     // The tool bars of the tools stand on the left, tools first.
     removeToolBar(ui->tbTools);
@@ -200,8 +201,8 @@ MainWindow::MainWindow(QWidget* parent)
     ui->tbTools->show();
     ui->tbBoolTools->show();
 
-    BuildToolButtons();
-    BuildFoldedButtons();
+    toolButtons.Build(*ui, *this);
+    toolButtons.BuildFolded(*ui);
 
     ui->operationsView->hide();
     ui->splitterGandP->setStretchFactor(0, 1);
@@ -216,7 +217,7 @@ MainWindow::MainWindow(QWidget* parent)
     ui->actionTest_QNumEntry->setVisible(false);
     ui->actionPathTree_Debug->setVisible(false);
 
-    BuildToolOptionField();
+    numericBar.BuildToolOptionField(*ui->tbBoolTools);
     BuildDockOptionsPanel();
 
     ui->actionHelp_and_Notes->setText(ui->actionHelp_and_Notes->text() + QStringLiteral("\tF1"));
@@ -255,7 +256,8 @@ MainWindow::MainWindow(QWidget* parent)
         action->setVisible(theApp.drawingDebug.enabled);
 
     BuildViewShortcuts();
-    BuildNumericToolbar();
+    numericBar.Build(*ui->tbNumericEdits, ui->actionLock_Aspect, &toolbarEdits, &toolbarEdits);
+    connect(numericBar.Origin(), &OriginWidget::originChanged, this, &MainWindow::on_EditOriginChanged);
     RegisterFontDialogs();
     RegisterBundleDialogs();
     InstallBundleImportHost(this);
@@ -266,13 +268,18 @@ MainWindow::MainWindow(QWidget* parent)
     textOptions->setObjectName(QStringLiteral("textOptions"));
     textOptions->setEnabled(false);
     ui->tbText->addWidget(textOptions);
-    BuildStatusBar();
+    statusWidgets.Build(*this, *ui->statusBar,
+        { [this](bool on) { ShowMove_Clicked(on); }, [this](bool on) { ShowScale_Clicked(on); },
+            [this](bool on) { ShowRotate_Clicked(on); }, [this](bool on) { ShowShear_Clicked(on); } });
+    shell->statusMessages = std::make_unique<StatusMessages>(*ui->statusBar, *statusWidgets.StatusLabel(),
+        *statusWidgets.ModeIndicator(),
+        PrintAndCutActions { ui->actionAlign_Output_to_Targets, ui->actionAlign_Output_to_Targets_no_scaling,
+            ui->actionPrint_and_Cut });
     shell->layouts = std::make_unique<WindowLayouts>(*this, *ui,
-        LayoutWidgets { { showMoveBox, showSizeBox, showRotateBox, showShearBox },
-            { shapeButton, drawButton, booleanButton, cornerButton }, booleanButton, m_controlDock,
-            m_operationsLibraryDock });
+        LayoutWidgets { { statusWidgets.ShowMoveBox(), statusWidgets.ShowSizeBox(),
+                            statusWidgets.ShowRotateBox(), statusWidgets.ShowShearBox() },
+            toolButtons.All(), toolButtons.BooleanButton(), m_controlDock, m_operationsLibraryDock });
 
-    currentToolMode = ToolMode_Select;
     ui->ewEdit->setToolMode(ToolMode_Select);
     SyncToolActions();
     SyncUnitControls();
@@ -310,7 +317,7 @@ MainWindow::MainWindow(QWidget* parent)
     SetupWindowHelpers();
     UpdateShortcutToolTips();
     UpdateSelectionInfo();
-    defaultWindowState = saveState(0);
+    defaultLayout.SetDefaultState(saveState(0));
     // The current device and its services; the window starts without a device.
     BuildDeviceServices();
     SetCurrentDevice(nullptr, QString(), true);
@@ -333,8 +340,8 @@ MainWindow::MainWindow(QWidget* parent)
     connect(new DisplayStateWatcher(this), &DisplayStateWatcher::displayStateChanged, this,
         &MainWindow::SetDisplayState);
     // The tick, the prompts, the status bar, the units and the palette.
-    connect(unitsMmButton, &QRadioButton::clicked, this, [this] { SetUnits(1); });
-    connect(unitsInButton, &QRadioButton::clicked, this, [this] { SetUnits(3); });
+    connect(numericBar.UnitsMmButton(), &QRadioButton::clicked, this, [this] { SetUnits(1); });
+    connect(numericBar.UnitsInButton(), &QRadioButton::clicked, this, [this] { SetUnits(3); });
     design->Palette().SetCurrentLayerIndex(0);
     UpdateModeIndicators();
     UpdateWindowTitle();
@@ -352,126 +359,6 @@ void MainWindow::UseTextForMissingIcons()
                 button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         }
     }
-}
-
-void MainWindow::BuildToolButtons()
-{
-    const auto makeButton = [this](const char* name, const QList<QAction*>& actions, QAction* current) {
-        auto* button = new MultiActionButton(this);
-        button->setObjectName(QLatin1String(name));
-        for (QAction* action : actions)
-            button->addMenuAction(action);
-        button->setCurrentAction(current);
-        return button;
-    };
-    shapeButton = makeButton("shapeButton",
-        { ui->actionRectangle, ui->actionEllipse, ui->actionTriangle, ui->actionPentagon, ui->actionPolygon,
-            ui->actionOctagon, ui->actionStar, ui->actionDualStar },
-        ui->actionRectangle);
-    ui->tbTools->insertWidget(ui->actionEditNodes, shapeButton);
-
-    drawButton = makeButton(
-        "drawButton", { ui->actionDraw_Lines, ui->actDrawFreehand, ui->actEraser }, ui->actionDraw_Lines);
-    ui->tbTools->insertWidget(ui->actionDraw_Lines, drawButton);
-    ui->tbTools->removeAction(ui->actionDraw_Lines);
-
-    booleanButton = makeButton("booleanButton",
-        { ui->actionUnion, ui->actionSubtract, ui->actionIntersection, ui->actionBoolean_Tools },
-        ui->actionBoolean_Tools);
-    QAction* booleanEntry = ui->tbBoolTools->insertWidget(ui->actionWeld_Shapes, booleanButton);
-    ui->tbBoolTools->removeAction(ui->actionWeld_Shapes);
-    ui->tbBoolTools->insertAction(booleanEntry, ui->actionWeld_Shapes);
-    ui->tbBoolTools->insertAction(ui->actionWeld_Shapes, ui->actShapeMaker);
-
-    cornerButton = makeButton("cornerButton",
-        { ui->actionRound_Corners, ui->actionDogbone_Corners, ui->actionTbone_Corners },
-        ui->actionRound_Corners);
-    ui->tbBoolTools->addWidget(cornerButton);
-}
-
-void MainWindow::BuildFoldedButtons()
-{
-    struct Entry
-    {
-        const char* label;
-        QAction* action;
-    };
-    const auto fold = [this](QAction* iconOf, const char* title, const char* context,
-                          const QList<Entry>& entries, int rows, int columns, QAction* before) {
-        auto* button = new FoldedButton(ui->tbArrangement);
-        button->setIcon(iconOf->icon());
-        button->setTitle(tr(title));
-        if (iconOf->icon().pixmap(QSize(16, 16)).isNull()) {
-            button->setText(tr(title));
-            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        }
-        for (const Entry& entry : entries)
-            button->addPanelAction(entry.action, tr(entry.label, context));
-        button->setGrid(rows, columns);
-        if (before)
-            ui->tbArrangement->insertWidget(before, button);
-        else
-            ui->tbArrangement->addWidget(button);
-        foldedButtons.append(button);
-    };
-    fold(ui->actionFlip_Vertical, QT_TR_NOOP("Mirror"), "Mirror",
-        { { QT_TR_NOOP("Vertically"), ui->actionFlip_Vertical },
-            { QT_TR_NOOP("Horizontally"), ui->actionFlip_Horizontal },
-            { QT_TR_NOOP("Across Line"), ui->actionMirror_Across_Line } },
-        1, 3, ui->actionAlign_Centers);
-    fold(ui->actionAlign_Vertical_Centers, QT_TR_NOOP("Align"), "Align",
-        { { QT_TR_NOOP("Left"), ui->actionAlign_Left },
-            { QT_TR_NOOP("Center"), ui->actionAlign_Vertical_Centers },
-            { QT_TR_NOOP("Right"), ui->actionAlign_Right }, { QT_TR_NOOP("Top"), ui->actionAlign_Top },
-            { QT_TR_NOOP("Center"), ui->actionAlign_Horizontal_Centers },
-            { QT_TR_NOOP("Bottom"), ui->actionAlign_Bottom } },
-        3, 3, ui->actionMake_same_width);
-    fold(ui->actionDistribute_Vertical_Centered, QT_TR_NOOP("Distribute"), nullptr,
-        { { QT_TR_NOOP("V-Centered"), ui->actionDistribute_Vertical_Centered },
-            { QT_TR_NOOP("V-Spaced"), ui->actionDistribute_Vertical_Spaced },
-            { QT_TR_NOOP("H-Centered"), ui->actionDistribute_Horizontal_Centered },
-            { QT_TR_NOOP("H-Spaced"), ui->actionDistribute_Horizontal_Spaced } },
-        2, 2, ui->actionMake_same_width);
-    fold(ui->actionMove_to_Page_Center, QT_TR_NOOP("Move Selection To"), "Move selection to",
-        { { QT_TR_NOOP("Top Left"), ui->actionMove_to_Upper_Left },
-            { QT_TR_NOOP("Top"), ui->actionMove_to_Top },
-            { QT_TR_NOOP("Top Right"), ui->actionMove_to_Upper_Right },
-            { QT_TR_NOOP("Left"), ui->actionMove_to_Left },
-            { QT_TR_NOOP("Center"), ui->actionMove_to_Page_Center },
-            { QT_TR_NOOP("Right"), ui->actionMove_to_Right },
-            { QT_TR_NOOP("Bottom Left"), ui->actionMove_to_Lower_Left },
-            { QT_TR_NOOP("Bottom"), ui->actionMove_to_Bottom },
-            { QT_TR_NOOP("Bottom Right"), ui->actionMove_to_Lower_Right },
-            { QT_TR_NOOP("Machine Position"), ui->actionMove_to_Laser_Position } },
-        4, 3, nullptr);
-    fold(ui->actionMove_to_Laser_Position, QT_TR_NOOP("Move Machine to Selection Position"), "Move laser to",
-        { { QT_TR_NOOP("Top Left"), ui->actionMove_Laser_to_Upper_Left_of_Selection },
-            { QT_TR_NOOP("Top"), ui->actionMove_Laser_to_Top_of_Selection },
-            { QT_TR_NOOP("Top Right"), ui->actionMove_Laser_to_Upper_Right_of_Selection },
-            { QT_TR_NOOP("Left"), ui->actionMove_Laser_to_Left_of_Selection },
-            { QT_TR_NOOP("Center"), ui->actionMove_Laser_to_Selection_Center },
-            { QT_TR_NOOP("Right"), ui->actionMove_Laser_to_Right_of_Selection },
-            { QT_TR_NOOP("Bottom Left"), ui->actionMove_Laser_to_Lower_Left_of_Selection },
-            { QT_TR_NOOP("Bottom"), ui->actionMove_Laser_to_Bottom_of_Selection },
-            { QT_TR_NOOP("Bottom Right"), ui->actionMove_Laser_to_Lower_Right_of_Selection } },
-        4, 3, nullptr);
-}
-
-void MainWindow::BuildToolOptionField()
-{
-    toolOptionLabel = new QLabel(tr("Radius:"), ui->tbBoolTools);
-    toolOptionLabel->setObjectName(QStringLiteral("toolOptionLabel"));
-    toolOptionLabel->setAlignment(Qt::AlignCenter);
-    toolOptionField = new QNumEntry(ui->tbBoolTools);
-    toolOptionField->setObjectName(QStringLiteral("toolOptionField"));
-    toolOptionField->setAlignment(Qt::AlignCenter);
-    toolOptionField->setMinMax(-990.0f, 990.0f, 1.0f, 1, 0);
-    toolOptionField->setMinMax(-39.0f, 39.0f, 0.125f, 3, 1);
-    toolOptionField->setValue(5.0f, UnitMillimetres);
-    toolOptionLabelAction = ui->tbBoolTools->addWidget(toolOptionLabel);
-    toolOptionFieldAction = ui->tbBoolTools->addWidget(toolOptionField);
-    // Only the corner tools show it, while they are the current tool.
-    ShowToolOptionField(false);
 }
 
 void MainWindow::BuildDocks()
@@ -592,109 +479,6 @@ void MainWindow::BuildViewShortcuts()
     });
 }
 
-void MainWindow::BuildNumericToolbar()
-{
-    QToolBar* bar = ui->tbNumericEdits;
-    positionFields = new QXYControl(bar, &toolbarEdits);
-    positionFields->setObjectName(QStringLiteral("positionFields"));
-    positionFields->setLabels(tr("XPos"), tr("YPos"));
-    positionFields->setMinMax(-9000.0f, 9000.0f, 1.0f, 3, 0);
-    positionFields->setMinMax(-354.0f, 354.0f, 0.0625f, 4, 1);
-    positionFields->setUnits(UnitMillimetres);
-    positionFields->setValue(0.0f, 0.0f, UnitMillimetres);
-    bar->insertWidget(ui->actionLock_Aspect, positionFields);
-
-    sizeFields = new QXYControl(bar, &toolbarEdits);
-    sizeFields->setObjectName(QStringLiteral("sizeFields"));
-    sizeFields->setLabels(tr("Width"), tr("Height"));
-    sizeFields->setMinMax(0.0f, 20000.0f, 1.0f, 3, 0);
-    sizeFields->setMinMax(0.0f, 780.0f, 0.0625f, 4, 1);
-    sizeFields->setUnits(UnitMillimetres);
-    bar->addWidget(sizeFields);
-
-    scaleFields = new QXYControl(bar, &toolbarEdits);
-    scaleFields->setObjectName(QStringLiteral("scaleFields"));
-    scaleFields->setLabels(QStringLiteral(" "), QStringLiteral(" "));
-    scaleFields->setMinMax(0.0f, 9000.0f, 1.0f, 3, 0);
-    scaleFields->setMinMax(0.0f, 9000.0f, 1.0f, 3, 1);
-    scaleFields->setUnits(UnitNone);
-    // After the unit mode, which writes a length unit into the captions.
-    scaleFields->setPostfix(QStringLiteral("%"));
-    scaleFields->setValue(100.0f, 100.0f, UnitNone);
-    bar->addWidget(scaleFields);
-
-    originWidget = new OriginWidget(bar);
-    originWidget->setObjectName(QStringLiteral("originWidget"));
-    originWidget->setAlignment(ALIGN_HCENTER, ALIGN_VCENTER);
-    originWidget->hideTitle();
-    connect(originWidget, &OriginWidget::originChanged, this, &MainWindow::on_EditOriginChanged);
-    bar->addWidget(originWidget);
-
-    rotateField = new QNumEdit(bar, &toolbarEdits);
-    rotateField->setObjectName(QStringLiteral("rotateField"));
-    rotateField->setLabel(tr("Rotate"));
-    rotateField->setDecimals(2);
-    rotateField->setRange(-360.0f, 360.0f);
-    bar->addWidget(rotateField);
-    bar->addSeparator();
-
-    auto* units = new QWidget(bar);
-    units->setObjectName(QStringLiteral("UnitsContainer"));
-    auto* layout = new QVBoxLayout(units);
-    layout->setSpacing(2);
-    unitsMmButton = new QRadioButton(QStringLiteral("mm"), units);
-    unitsMmButton->setChecked(true);
-    unitsInButton = new QRadioButton(QStringLiteral("in"), units);
-    layout->addWidget(unitsMmButton);
-    layout->addWidget(unitsInButton);
-    bar->addWidget(units);
-
-    // Nothing to edit until something is selected.
-    for (QWidget* field : { static_cast<QWidget*>(positionFields), static_cast<QWidget*>(sizeFields),
-             static_cast<QWidget*>(scaleFields), static_cast<QWidget*>(rotateField) })
-        field->setEnabled(false);
-}
-
-void MainWindow::BuildStatusBar()
-{
-    cursorReadout = new QLabel(this);
-    cursorReadout->setObjectName(QStringLiteral("cursorReadout"));
-    cursorReadout->setMinimumWidth(300);
-    statusLabel = new QLabel(this);
-    statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    auto* modeIndicator = new QLabel(this);
-    modeIndicator->setObjectName(QStringLiteral("modeIndicator"));
-    const auto makeBox
-        = [this](const QString& text, const QString& tip, const char* name, void (MainWindow::*slot)(bool)) {
-              auto* box = new QCheckBox(text, this);
-              box->setObjectName(QLatin1String(name));
-              box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
-              box->setToolTip(tip);
-              box->setChecked(true);
-              connect(box, &QCheckBox::clicked, this, slot);
-              return box;
-          };
-    showMoveBox = makeBox(tr("Move") + QStringLiteral("  "), tr("Allow drag-movement of selected objects"),
-        "showMoveBox", &MainWindow::ShowMove_Clicked);
-    showSizeBox = makeBox(tr("Size") + QStringLiteral("  "), tr("Allow drag-scaling of selected objects"),
-        "showSizeBox", &MainWindow::ShowScale_Clicked);
-    showRotateBox = makeBox(tr("Rotate") + QStringLiteral("  "),
-        tr("Allow drag-rotation of selected objects"), "showRotateBox", &MainWindow::ShowRotate_Clicked);
-    showShearBox = makeBox(tr("Shear") + QStringLiteral("     "),
-        tr("Allow drag-shearing of selected objects"), "showShearBox", &MainWindow::ShowShear_Clicked);
-    QStatusBar* bar = ui->statusBar;
-    bar->addWidget(showMoveBox, 1);
-    bar->addWidget(showSizeBox, 2);
-    bar->addWidget(showRotateBox, 3);
-    bar->addWidget(showShearBox, 4);
-    bar->addWidget(cursorReadout, 5);
-    bar->addWidget(statusLabel, 6);
-    bar->addWidget(modeIndicator, 2);
-    shell->statusMessages = std::make_unique<StatusMessages>(*bar, *statusLabel, *modeIndicator,
-        PrintAndCutActions { ui->actionAlign_Output_to_Targets, ui->actionAlign_Output_to_Targets_no_scaling,
-            ui->actionPrint_and_Cut });
-}
-
 void MainWindow::SetupMachineControl()
 {
     // A child of the window: it goes with it and clears its pointer then.
@@ -780,7 +564,7 @@ void MainWindow::ClearGlobalPointers()
 void MainWindow::retranslateUi()
 {
     ui->retranslateUi(this);
-    originWidget->retranslate();
+    numericBar.Origin()->retranslate();
     if (m_variableTextDock) m_variableTextDock->retranslate();
     if (m_artBrowser) m_artBrowser->Retranslate();
     UpdateUndoRedoTexts();
@@ -810,7 +594,7 @@ void MainWindow::AdoptProject(std::unique_ptr<Project> project)
     m_operations = std::make_unique<ProjectOperationsBinding>(*m_project);
     ShareProjectStockWithProtocol(&m_operations->cncSetup);
     ui->ewEdit->BindProject(m_project.get());
-    ui->ewEdit->setToolMode(currentToolMode);
+    ui->ewEdit->setToolMode(modes.ToolMode());
     UpdateSelectionInfo();
     RebuildPageTabs();
     UpdateWindowTitle();
@@ -831,46 +615,9 @@ void MainWindow::SetSelection(const QList<Shape*>& shapes)
     postLaserEvent(LE_SELECTION_CHANGED);
 }
 
-void MainWindow::SetCurrentLayer(int index)
-{
-    design->Palette().SetCurrentLayerIndex(index);
-}
-
-void MainWindow::SetCurrentTextFont(const KXFont& font)
-{
-    // The text options panel keeps the font new texts start with.
-    Q_UNUSED(font);
-}
-
 Point2 MainWindow::ProjectOriginOffset() const
 {
     return m_project ? m_project->GetOriginOffset() : Point2();
-}
-
-qreal MainWindow::DevicePixelRatio() const
-{
-    return devicePixelRatioF();
-}
-
-void MainWindow::SetTextEditing(bool on)
-{
-    ui->ewEdit->SetTextEntryActive(on);
-}
-
-float MainWindow::ToolOptionValue() const
-{
-    if (!toolOptionField) return 0.0f;
-    // The field shows inches in inch mode; the corner tools work in millimetres.
-    const float value = toolOptionField->currentValue();
-    return toolOptionField->unitMode() == UnitInches ? value * 25.4f : value;
-}
-
-void MainWindow::AddToolToolBar(QToolBar* toolBar)
-{
-    if (!toolBar) return;
-    // A column of its own beside the tool buttons.
-    addToolBarBreak(Qt::LeftToolBarArea);
-    addToolBar(Qt::LeftToolBarArea, toolBar);
 }
 
 void MainWindow::RefreshSelectionUi()
@@ -879,46 +626,15 @@ void MainWindow::RefreshSelectionUi()
     UpdateSelectionActions();
 }
 
-void MainWindow::ApplyToolButtonSize(int size, QToolBar* toolBar)
-{
-    // The view hands in the preference's step (or the high-DPI offset); the
-    // other toolbars' size follows the style, set from the preference.
-    Q_UNUSED(size);
-    if (toolBar) toolBar->setIconSize(UiStyle::global().toolbarIconSize());
-}
-
-bool MainWindow::AskWarningQuestion(const QString& title, const QString& text)
-{
-    return ShowWarning(title, text, true, false, this);
-}
-
 // The bar code and Braille editors open in MainWindowShapeDialogs.cpp.
 TextShape* MainWindow::CreateTextShape()
 {
     return textOptions ? textOptions->createTextShape() : nullptr;
 }
 
-void MainWindow::SetTextOptionsShape(TextShape* text, bool undoable)
-{
-    if (!textOptions) return;
-    textOptions->setTextShape(text, undoable);
-    // Unbound, the panel still sets up the next text while the text tool is current.
-    if (!text && currentToolMode == ToolMode_Text) textOptions->setEnabled(true);
-}
-
 void MainWindow::MarkFontRecent(const KXFont& font)
 {
     if (FontStandardItemModel* model = FontStandardItemModel::shared()) model->addRecentFont(font);
-}
-
-void MainWindow::ShowCursorReadout(const QString& text)
-{
-    if (cursorReadout) cursorReadout->setText(text);
-}
-
-void MainWindow::SetBackgroundCaptureSaveEnabled(bool enabled)
-{
-    ui->actionSave_Background_Capture->setEnabled(enabled);
 }
 
 void MainWindow::EnableJobControls(bool enable)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/WindowSizing.h"
 #include "core/Alignment.h"
 #include "core/AxisPosition.h"
 #include "core/Matrix2.h"
@@ -18,11 +17,18 @@
 #include "mainwindow/machine/MachineSession.h"
 #include "mainwindow/machine/WindowMachineHost.h"
 #include "mainwindow/window/ContextHelp.h"
+#include "mainwindow/window/DefaultLayout.h"
+#include "mainwindow/window/DisplayChecks.h"
 #include "mainwindow/window/HelpHosts.h"
+#include "mainwindow/window/InterfaceLanguage.h"
 #include "mainwindow/window/ModelessTools.h"
+#include "mainwindow/window/NumericToolbar.h"
 #include "mainwindow/window/ProfilesMenu.h"
 #include "mainwindow/window/SemiModalWindow.h"
 #include "mainwindow/window/SidePanels.h"
+#include "mainwindow/window/StatusBarWidgets.h"
+#include "mainwindow/window/ToolButtons.h"
+#include "mainwindow/window/ToolModes.h"
 #include "mainwindow/window/UpdateCheck.h"
 #include "mainwindow/window/WindowHosts.h"
 #include "shapes/text/KXFont.h"
@@ -32,16 +38,12 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
-#include <QMap>
-#include <QPointer>
 #include <QStringList>
-#include <QTranslator>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 
-class ArrayShape;
 class BitmapShape;
 class CheckForUpdatesDialog;
 class CNCControlDock;
@@ -53,7 +55,6 @@ class CutRegistry;
 class CutSetting;
 class DockOptionsPanel;
 class EditWindow;
-class FoldedButton;
 class FullNestTestSession;
 class JobControlWidget;
 class JobDispatcher;
@@ -73,14 +74,11 @@ class ShapePropertiesWidget;
 class VariableTextWidget;
 struct WindowShell;
 class OperationsView;
-class OriginWidget;
 class PlanarArrangementCache;
 class Preferences;
 class Project;
 class ProjectOperationsBinding;
 class QAction;
-class QActionGroup;
-class QCheckBox;
 class QCloseEvent;
 class QDockWidget;
 class QDragEnterEvent;
@@ -94,8 +92,6 @@ class QMenu;
 class QMimeData;
 class QModelIndex;
 class QNumEdit;
-class QNumEntry;
-class QRadioButton;
 class QShortcut;
 class QTextOptions;
 class QTimer;
@@ -139,19 +135,10 @@ public:
     static void ClearGlobalPointers();
 
     // The widgets the construction adds to the form, by role.
-    MultiActionButton* ShapeButton() const { return shapeButton; }
-    MultiActionButton* DrawButton() const { return drawButton; }
-    MultiActionButton* BooleanButton() const { return booleanButton; }
-    MultiActionButton* CornerButton() const { return cornerButton; }
-    OriginWidget* Origin() const { return originWidget; }
-    const QList<FoldedButton*>& FoldedButtons() const { return foldedButtons; }
-    QXYControl* PositionFields() const { return positionFields; }
-    QXYControl* SizeFields() const { return sizeFields; }
-    QXYControl* ScaleFields() const { return scaleFields; }
-    QNumEdit* RotateField() const { return rotateField; }
-    QLabel* ToolOptionLabel() const { return toolOptionLabel; }
-    QNumEntry* ToolOptionField() const { return toolOptionField; }
-    QByteArray DefaultWindowState() const { return defaultWindowState; }
+    const NumericToolbar& NumericBar() const { return numericBar; }
+    const ToolButtons& Tools() const { return toolButtons; }
+    const StatusBarWidgets& StatusWidgets() const { return statusWidgets; }
+    QByteArray DefaultWindowState() const { return defaultLayout.DefaultState(); }
 
     // The window's answers to the design view, the device lists and the job
     // panel (installed while the window lives), and the numeric toolbar.
@@ -172,22 +159,11 @@ public:
     void SetWebTools(Core_WebToolsLoader* loader);
     ShapeSelection& Selection() { return selection; }
     void SetSelection(const QList<Shape*>& shapes);
-    void SetCurrentLayer(int index);
-    void SetCurrentTextFont(const KXFont& font);
     Point2 ProjectOriginOffset() const;
-    qreal DevicePixelRatio() const;
-    void SetTextEditing(bool on);
-    float ToolOptionValue() const;
-    void AddToolToolBar(QToolBar* toolBar);
     void RefreshSelectionUi();
     TextShape* CreateTextShape();
-    void SetTextOptionsShape(TextShape* text, bool undoable);
     void MarkFontRecent(const KXFont& font);
     void RotateSelection(float radians);
-    bool AskWarningQuestion(const QString& title, const QString& text);
-    void ShowCursorReadout(const QString& text);
-    void ApplyToolButtonSize(int size, QToolBar* toolBar);
-    void SetBackgroundCaptureSaveEnabled(bool enabled);
     void EnableJobControls(bool enable);
     void setJobPanelHoming(bool homing) { jobPanelHoming = homing; }
     QList<Shape*> selectedShapes() const;
@@ -207,14 +183,9 @@ public slots:
 
 private:
     // Construction steps, in their order.
-    void BuildToolButtons();
-    void BuildFoldedButtons();
-    void BuildToolOptionField();
     void BuildDocks();
     void BuildWindowMenu();
     void BuildViewShortcuts();
-    void BuildNumericToolbar();
-    void BuildStatusBar();
     void UseTextForMissingIcons();
 
     // The window's project replaced by another, its operations with it.
@@ -236,38 +207,19 @@ private:
     bool initialising = true;
     bool jobPanelHoming = false;
     bool ownsGlyphRenderer = false;
-    QByteArray defaultWindowState;
     QAction* fullNestAction = nullptr;
     ShapeSelection selection { 0 };
 
     // The widgets the construction adds to the form.
-    QLabel* cursorReadout = nullptr;
-    QCheckBox* showMoveBox = nullptr;
-    QCheckBox* showRotateBox = nullptr;
-    QCheckBox* showSizeBox = nullptr;
-    QCheckBox* showShearBox = nullptr;
-    QXYControl* sizeFields = nullptr;
-    QXYControl* scaleFields = nullptr;
-    QXYControl* positionFields = nullptr;
-    OriginWidget* originWidget = nullptr;
-    QRadioButton* unitsMmButton = nullptr;
-    QRadioButton* unitsInButton = nullptr;
-    QNumEdit* rotateField = nullptr;
+    NumericToolbar numericBar;
+    ToolButtons toolButtons;
+    StatusBarWidgets statusWidgets;
     QTextOptions* textOptions = nullptr;
-    QLabel* toolOptionLabel = nullptr;
-    QNumEntry* toolOptionField = nullptr;
-    QAction* toolOptionLabelAction = nullptr;
-    QAction* toolOptionFieldAction = nullptr;
     QShortcut* f1Shortcut = nullptr;
     QShortcut* f3Shortcut = nullptr;
     // Stop's key as a PC keyboard gives it (Ctrl+Break arrives as
     // Ctrl+Pause under X), beside the action's own Ctrl+Cancel.
     QShortcut* stopKeyShortcut = nullptr;
-    MultiActionButton* shapeButton = nullptr;
-    MultiActionButton* drawButton = nullptr;
-    MultiActionButton* booleanButton = nullptr;
-    MultiActionButton* cornerButton = nullptr;
-    QList<FoldedButton*> foldedButtons;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<LayerTable> m_layers;
     std::unique_ptr<CutRegistry> m_registry;
@@ -448,6 +400,7 @@ private:
     Q_INVOKABLE void runFullNestTest(int seconds, const QStringList& arguments);
     friend class WindowDesignHost;
     friend class WindowToolHost;
+    friend class WindowEditHost;
     static std::unique_ptr<DesignCommandsHost> MakeDesignHost(MainWindow& window);
     // The window's side of the design commands, and the commands; the
     // commands go first.
@@ -587,49 +540,21 @@ private:
     // The tool mode the print-and-cut wizard gives back (MainWindowCallbacks.cpp).
     int savedToolMode = 1;
 
-    // ---- MainWindowDisplayChecks.cpp: the first show's placement, the display checks and restarts.
+    // ---- MainWindowDisplayChecks.cpp: the first show's placement, the display checks and restarts
+    // (window/DisplayChecks.h).
 public:
-    // Starts the program anew on the same command line after saving the
-    // preferences; asks first when ask is set, offers to save the project
-    // unless skipSavePrompt. Stays when the new process did not start.
-    void RequestRestart(bool ask, bool skipSavePrompt);
-    bool RestartRequested() const { return restartRequested; }
-
-    // Display checks (see DisplayCheckRules.h for the decisions).
-    bool CheckDpiAwareness();
-    void ApplyFontDpiFix();
-    bool ProposeSettingsChange(const QString& text, bool dpiAware, int fontValue, int buttonValue,
-        bool applyDockLayout, QWidget* parent);
-    bool EstimateWindowScale(float& scale) const;
-    void PlaceMainWindowOnFirstShow();
-    bool FirstShowPending() const { return firstShowPending; }
-    bool LowResolutionQuestionPending() const { return lowResolutionQuestionPending; }
-    bool WindowFitsScreen();
-    bool CheckLowResolution();
-    int FindScreenByHash(const QString& hash) const;
-    void FreezeDockWidths(float storedRatio, float currentRatio);
-    void UnfreezeDockWidths();
-    int CountDockStacks(Qt::DockWidgetArea area) const;
-
-    // The screens, the window's screen among them, its frame geometry and its
-    // device pixel ratio (offscreen has one screen and no frame).
-    std::function<QList<ScreenDescription>()> screenList;
-    std::function<int()> windowScreenIndex;
-    std::function<QRect()> windowFrameGeometry;
-    std::function<qreal()> windowPixelRatio;
+    DisplayChecks& Display() { return displayChecks; }
+    void RequestRestart(bool ask, bool skipSavePrompt) { displayChecks.RequestRestart(ask, skipSavePrompt); }
+    bool RestartRequested() const { return displayChecks.RestartRequested(); }
 
 public slots:
-    void postShowSettingsChecks();
+    void postShowSettingsChecks() { displayChecks.PostShowSettingsChecks(); }
 
 private:
-    QList<ScreenDescription> Screens() const;
-    int CurrentScreenIndex() const;
-    QRect FrameGeometry() const;
-    qreal WindowRatio() const;
-    void MoveToScreen(int index);
-    bool firstShowPending = true;
-    bool restartRequested = false;
-    bool lowResolutionQuestionPending = false;
+    friend class WindowDisplayChecksHost;
+    static std::unique_ptr<DisplayChecksHost> MakeDisplayChecksHost(MainWindow& window);
+    std::unique_ptr<DisplayChecksHost> displayHost = MakeDisplayChecksHost(*this);
+    DisplayChecks displayChecks { *this, *m_preferences, *displayHost };
 
     // ---- MainWindowDocuments.cpp: the open project's life cycle, files dropped onto the window, import,
     // export, page tabs, project setup and recent files, run by the document session.
@@ -866,13 +791,10 @@ public:
     void ApplyFontScale(float fontSize);
     void ApplyToolButtonSize(int size);
 
-    // The "Quenmark_<code>.qm" files of the translations folder.
+    // The Language menu and the translators (window/InterfaceLanguage.h).
+    InterfaceLanguage& Language() { return interfaceLanguage; }
     void BuildLanguageMenu();
-    void LoadLanguage(const QString& code);
-    void CheckLanguageAction(const QString& code);
-    QString CurrentLanguage() const { return currentLanguage; }
-    void SetTranslationsFolder(const QString& folder) { translationsFolder = folder; }
-    const QMap<QString, QAction*>& LanguageActions() const { return languageActions; }
+    void LoadLanguage(const QString& code) { interfaceLanguage.Load(code); }
     void ApplyToolButtonSize(int step, bool skipMain);
 
     // The layer palette's icons, normal and wide, at the current icon size.
@@ -883,28 +805,19 @@ public slots:
     void slotLanguageChanged(QAction* action);
 
 private:
-    QString translationsFolder;
-    QString currentLanguage;
-    std::unique_ptr<QTranslator> appTranslator;
-    std::unique_ptr<QTranslator> qtTranslator;
-    QMap<QString, QAction*> languageActions;
-    QActionGroup* languageGroup = nullptr;
+    InterfaceLanguage interfaceLanguage { *m_preferences };
     float baseFontPixelSize = 0;
     QString baseStyleSheet;
 
-    // ---- MainWindowLayout.cpp: the default layout and the window-size check.
+    // ---- The default layout and the window-size check (window/DefaultLayout.h).
 public:
-    // The window at its minimum height, with its frame, would leave less than
-    // 50 pixels of the screen's available height.
-    bool IsWindowTooTall() const;
-    static bool IsWindowTooTall(int frameHeight, int minimumClientHeight, int availableHeight, qreal ratio);
-
-    // The dock layout recorded after construction; tabify stacks the two
-    // right-hand docks as tabs.
-    void RestoreDefaultDockLayout(bool tabify);
+    DefaultLayout& Layout() { return defaultLayout; }
 
 public slots:
-    void on_actionReset_to_Default_Layout_triggered();
+    void on_actionReset_to_Default_Layout_triggered() { defaultLayout.ResetToDefault(); }
+
+private:
+    DefaultLayout defaultLayout { *this, *ui };
 
     // ---- MainWindowMachineDocks.cpp: the machine-side dialogs.
 public slots:
@@ -921,18 +834,13 @@ public slots:
 
     // ---- MainWindowModes.cpp: tool modes, layouts and the modeless tool.
 public:
-    // Tool modes (ToolMode numbers). SetToolMode is the only way the window
-    // changes the design view's tool; SyncToolActions checks the action of
-    // the current mode and unchecks every other tool action.
-    void SetToolMode(int mode);
-    void SyncToolActions();
-    int ToolMode() const { return currentToolMode; }
-    void ShowToolOptionField(bool shown);
-
-    // Edit and control layouts; without a device both show the critical
-    // message "No device selected" and change nothing.
-    void SetControlMode(bool control);
-    bool ControlMode() const { return controlMode; }
+    // Tool modes and the edit and control layouts (window/ToolModes.h).
+    ToolModes& Modes() { return modes; }
+    void SetToolMode(int mode) { modes.SetToolMode(mode); }
+    void SyncToolActions() { modes.SyncToolActions(); }
+    int ToolMode() const { return modes.ToolMode(); }
+    void SetControlMode(bool control) { modes.SetControlMode(control); }
+    bool ControlMode() const { return modes.ControlMode(); }
     void ApplySimpleMode(bool simple);
 
     // A modeless tool dialog: the rest of the window's direct children are
@@ -946,14 +854,9 @@ public:
     void StopAutoSaveTimer();
     bool ModelessToolOpen() const { return modeless.IsOpen(); }
     void ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::function<void()> closed);
-    void ShowToolOption(bool show) { ShowToolOptionField(show); }
-
-    // Makes the measure (30) and troubleshooter (28) windows; null leaves
-    // the mode without its window.
-    std::function<QDialog*(int mode, QWidget* parent)> makeToolWindow;
 
 public slots:
-    void ToggleControlOrEditMode();
+    void ToggleControlOrEditMode() { modes.ToggleControlOrEditMode(); }
     void SetUIToControl() { SetControlMode(true); }
     void SetUIToEdit() { SetControlMode(false); }
 
@@ -1000,12 +903,15 @@ private slots:
     void modeless_closed(int result);
 
 private:
-    // A tool slot: the action becomes the current one of its button first.
-    void SelectTool(int mode, MultiActionButton* button, QAction* action);
-    bool modeToggleWhileBusy = false;
-    bool controlMode = false;
-    int currentToolMode = 1;
+    friend class WindowToolModesHost;
+    void SelectTool(int mode, MultiActionButton* button, QAction* action)
+    {
+        modes.SelectTool(mode, button, action);
+    }
     ModelessTools modeless { *this };
+    static std::unique_ptr<ToolModesHost> MakeModesHost(MainWindow& window);
+    std::unique_ptr<ToolModesHost> modesHost = MakeModesHost(*this);
+    ToolModes modes { *modesHost };
 
     // ---- MainWindowOperationsView.cpp: the operations list.
 public:
@@ -1141,15 +1047,7 @@ private:
 
     // ---- MainWindowSlots.cpp: slots that do their own work.
 public:
-    // A window too tall for its screen gets the default layout with the
-    // operations and job docks tabbed, unless they already count as tabbed.
-    void on_doWindowSizeCheck();
-
-
-    // The window's own layout checks; tests put fakes in.
-    std::function<bool()> windowTooTall = [this] { return IsWindowTooTall(); };
-    std::function<void(bool tabify)> restoreDefaultDockLayout
-        = [this](bool tabify) { RestoreDefaultDockLayout(tabify); };
+    void on_doWindowSizeCheck() { defaultLayout.WindowSizeCheck(); }
 
 public slots:
     void on_actionSelect_All_triggered();
@@ -1232,7 +1130,7 @@ public:
     void ShowHighlitMessage(const QString& text, bool highlight);
     void UpdateWindowTitle();
     void ShowHighlitMessage(const QString& text, int style);
-    QLabel* StatusLabel() const { return statusLabel; }
+    QLabel* StatusLabel() const { return statusWidgets.StatusLabel(); }
     void UpdateModeIndicators();
     void SetUnits(int units);
     void SwitchUnits();
@@ -1240,9 +1138,6 @@ public:
 
 public slots:
     void ClearHighlitMessage_Slot();
-
-private:
-    QLabel* statusLabel = nullptr;
 
     // ---- MainWindowTick.cpp: the tick.
 public:

@@ -226,7 +226,7 @@ void MainWindow::on_actionPnCWizard_triggered()
     QDialog* wizard = makePnCWizard ? makePnCWizard(this) : nullptr;
     if (!wizard) return;
     StopAutoSaveTimer();
-    savedToolMode = currentToolMode;
+    savedToolMode = ToolMode();
     SetToolMode(ToolMode_Select);
     ui->ewEdit->SetDialogOpen(true);
     // The wizard jogs the machine: the job panel keeps its Stop and Pause.

@@ -41,12 +41,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
         modeless.Tool()->close();
         QCoreApplication::processEvents();
     }
-    if (controlMode && protocol) {
+    if (ControlMode() && protocol) {
         // The layout is stored below; a streaming machine may not stop the switch.
-        const bool toggleWhileBusy = modeToggleWhileBusy;
-        modeToggleWhileBusy = true;
+        const bool toggleWhileBusy = modes.ToggleWhileBusy();
+        modes.SetToggleWhileBusy(true);
         ToggleControlOrEditMode();
-        modeToggleWhileBusy = toggleWhileBusy;
+        modes.SetToggleWhileBusy(toggleWhileBusy);
     }
     if (showSidePanels) showSidePanels(true);
 

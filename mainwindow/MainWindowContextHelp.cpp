@@ -12,7 +12,7 @@ void MainWindow::help_action_triggered()
 {
     const bool overView = viewUnderMouse ? viewUnderMouse() : ui->ewEdit->underMouse();
     const QString topic
-        = contextHelp.TopicAt(cursorPosition ? cursorPosition() : QCursor::pos(), overView, currentToolMode);
+        = contextHelp.TopicAt(cursorPosition ? cursorPosition() : QCursor::pos(), overView, ToolMode());
     if (topic.isEmpty())
         on_actionHelp_and_Notes_triggered();
     else

@@ -23,7 +23,7 @@ void MainWindow::SetupDesignCommands()
     design->runDepthMapWizard = ImportWindows::DepthMapWizard(this);
     design->makeModelOutlines = ImportWindows::ModelOutlines(this);
     design->makeFullNestSession = MakeFullNestTestSession;
-    design->InstallAssistants(makeToolWindow);
+    design->InstallAssistants(modes.makeToolWindow);
     design->WatchMenuForPaste(*ui->menuEdit);
     connect(fullNestAction, &QAction::triggered, this, &MainWindow::onFullNestTriggered);
     // The job-control dock's save button opens the export when the device
@@ -38,7 +38,7 @@ void MainWindow::SetupDesignCommands()
     };
     // The text tool drives the panel while it is current.
     design->refreshTextOptions = [this] {
-        if (currentToolMode == ToolMode_Text || !textOptions) return;
+        if (modes.ToolMode() == ToolMode_Text || !textOptions) return;
         const bool allText = !selection.shapes.isEmpty()
             && std::all_of(selection.shapes.cbegin(), selection.shapes.cend(),
                 [](const Shape* s) { return s->GetType() == ShapeType::Text; });

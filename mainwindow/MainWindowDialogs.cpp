@@ -83,7 +83,7 @@ void MainWindow::UpdateDialogActions()
     // The external nest round trip is a service of its own, installed later.
     mark("actionSVGNest", !webTools.runSvgNest);
     // The rules decide again over the entries that came back.
-    if (becameAvailable && !initialising && !controlMode) {
+    if (becameAvailable && !initialising && !ControlMode()) {
         EnableDocumentActions(m_project != nullptr);
         UpdateSelectionActions();
     }

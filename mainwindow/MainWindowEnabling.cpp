@@ -39,8 +39,8 @@ void MainWindow::EnableDocumentActions(bool enable)
 {
     actionRegistry.Apply(
         DocumentActionStates(enable, SelectionActionsAllowed(), theApp.selectionInfo.ShapeMakerPossible));
-    toolOptionLabel->setEnabled(enable);
-    toolOptionField->setEnabled(ToolOptionFieldEnabled(currentToolMode));
+    numericBar.ToolOptionLabel()->setEnabled(enable);
+    numericBar.ToolOptionField()->setEnabled(ToolOptionFieldEnabled(ToolMode()));
 }
 
 void MainWindow::UpdateSelectionActions()
@@ -54,9 +54,7 @@ void MainWindow::UpdateSelectionActions()
     facts.pageHasShapes = m_project && m_project->FirstShapeOfCurrentPage() != nullptr;
     actionRegistry.Apply(SelectionActionStates(facts));
     const bool fields = SelectionFieldsEnabled(facts);
-    for (QWidget* field : { static_cast<QWidget*>(positionFields), static_cast<QWidget*>(sizeFields),
-             static_cast<QWidget*>(scaleFields), static_cast<QWidget*>(rotateField) })
-        field->setEnabled(fields);
+    numericBar.EnableFields(fields);
 }
 
 void MainWindow::onSetPositionModeRequested(bool on)
@@ -73,9 +71,9 @@ void MainWindow::onSetPositionModeRequested(bool on)
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    PlaceMainWindowOnFirstShow();
+    displayChecks.PlaceMainWindowOnFirstShow();
     // Some document commands also need the design view on screen, which it
     // was not while the window was built.
-    if (!controlMode) EnableDocumentActions(m_project != nullptr);
+    if (!ControlMode()) EnableDocumentActions(m_project != nullptr);
     fixMenuMnemonicConflicts();
 }

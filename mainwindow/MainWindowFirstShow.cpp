@@ -38,7 +38,7 @@ public:
     {
         QTimer::singleShot(0, &window, [&window = window] {
             window.postShowSettingsChecks();
-            if (!window.restartRequested) window.runStartupChecks();
+            if (!window.RestartRequested()) window.runStartupChecks();
         });
     }
     void RebuildProfilesMenu() override { window.RebuildProfilesMenu(); }
@@ -62,11 +62,11 @@ void MainWindow::main_first_shown()
 {
     // Two questions never stand on each other: the start-up work begins once
     // the window-size question has its answer.
-    if (lowResolutionQuestionPending) {
+    if (displayChecks.LowResolutionQuestionPending()) {
         QTimer::singleShot(50, this, &MainWindow::main_first_shown);
         return;
     }
-    if (restartRequested) return;
+    if (displayChecks.RestartRequested()) return;
     RunFirstShow(QCoreApplication::arguments());
 }
 

@@ -55,7 +55,7 @@ void MainWindow::changeEvent(QEvent* event)
         LoadLanguage(SystemLanguageCode());
         break;
     case QEvent::LanguageChange:
-        if (ui && showShearBox) RetranslateWindow();
+        if (ui && statusWidgets.Built()) RetranslateWindow();
         break;
     default:
         break;
@@ -67,19 +67,8 @@ void MainWindow::RetranslateWindow()
 {
     retranslateUi();
     documents->RetranslateRecentMenus();
-    positionFields->setLabels(tr("XPos"), tr("YPos"));
-    sizeFields->setLabels(tr("Width"), tr("Height"));
-    scaleFields->setLabels(QStringLiteral(" "), QStringLiteral(" "));
-    scaleFields->setPostfix(QStringLiteral("%"));
-    rotateField->setLabel(tr("Rotate"));
-    showMoveBox->setText(tr("Move") + QStringLiteral("  "));
-    showMoveBox->setToolTip(tr("Allow drag-movement of selected objects"));
-    showSizeBox->setText(tr("Size") + QStringLiteral("  "));
-    showSizeBox->setToolTip(tr("Allow drag-scaling of selected objects"));
-    showRotateBox->setText(tr("Rotate") + QStringLiteral("  "));
-    showRotateBox->setToolTip(tr("Allow drag-rotation of selected objects"));
-    showShearBox->setText(tr("Shear") + QStringLiteral("     "));
-    showShearBox->setToolTip(tr("Allow drag-shearing of selected objects"));
+    numericBar.Retranslate();
+    statusWidgets.Retranslate();
     if (Protocol* protocol = theApp.protocol) {
         const QString kind = protocol->GetOutputFileTypeName();
         ui->actionSave_cut_file->setText(tr("Save %1", "Save <laser file format name>").arg(kind));

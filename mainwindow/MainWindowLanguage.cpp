@@ -1,5 +1,6 @@
-// The interface language, the interface font size and the icon sizes, and
-// the layer palette's icons drawn at the current icon size.
+// The interface language (window/InterfaceLanguage.h), the interface font
+// size and the icon sizes, and the layer palette's icons drawn at the current
+// icon size.
 
 #include "mainwindow/MainWindow.h"
 #include "ui_MainWindow.h"
@@ -33,50 +34,6 @@
 
 namespace {
 
-struct LanguageName
-{
-    const char* name;
-    const char* code;
-};
-
-// The languages the program names itself; other files go by QLocale's name.
-const LanguageName BuiltInLanguages[] = {
-    { "English", "en" },
-    { "العربية (Arabic)", "ar" },
-    { "Čeština (Czech)", "cs" },
-    { "Dansk (Danish)", "da" },
-    { "Deutsch (German)", "de" },
-    { "Ελληνικά (Greek)", "el" },
-    { "Español (Spanish)", "es-es" },
-    { "Español (Latin American)", "es-la" },
-    { "Suomi (Finnish)", "fi" },
-    { "Français (French)", "fr" },
-    { "עברית (Hebrew)", "he" },
-    { "Magyar (Hungarian)", "hu" },
-    { "Italiano (Italian)", "it" },
-    { "日本語 (Japanese)", "ja" },
-    { "한국어 (Korean)", "ko" },
-    { "Nederlands (Dutch)", "nl" },
-    { "Norsk (Norwegian)", "no" },
-    { "Język Polski (Polish)", "pl" },
-    { "Português (Portuguese)", "pt" },
-    { "Português Brasileiro (Brazilian Portuguese)", "pt-br" },
-    { "Русский (Russian)", "ru" },
-    { "Slovenski Jezik (Slovenian)", "sl" },
-    { "Svenska (Swedish)", "sv" },
-    { "Türkçe (Turkish)", "tr" },
-    { "Українська (Ukrainian)", "uk" },
-    { "汉语 (Simplified Chinese)", "zh-cn" },
-    { "漢語 (Traditional Chinese)", "zh-tw" },
-};
-
-QString LanguageTitle(const QString& code)
-{
-    for (const LanguageName& entry : BuiltInLanguages)
-        if (code == QLatin1String(entry.code)) return QString::fromUtf8(entry.name);
-    return QLocale::languageToString(QLocale(code).language());
-}
-
 QString FontSizeText(float size)
 {
     return QString::number(size, 'g', QLocale::FloatingPointShortest);
@@ -86,36 +43,8 @@ QString FontSizeText(float size)
 
 void MainWindow::BuildLanguageMenu()
 {
-    QMenu* menu = ui->menuLanguage;
-    // Built again when the folder changes: the old entries go first.
-    for (QAction* action : std::as_const(languageActions))
-        delete action;
-    languageActions.clear();
-    delete languageGroup;
-    languageGroup = new QActionGroup(menu);
-    languageGroup->setExclusive(true);
-    connect(languageGroup, &QActionGroup::triggered, this, &MainWindow::slotLanguageChanged);
-
-    const QString system = SystemLanguageCode();
-    if (translationsFolder.isEmpty())
-        translationsFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/languages");
-    const QStringList files
-        = QDir(translationsFolder)
-              .entryList({ QStringLiteral("Quenmark_*.qm") }, QDir::NoFilter, QDir::NoSort);
-    for (const QString& file : files) {
-        QString code = file.left(file.lastIndexOf(QLatin1Char('.')));
-        code = code.mid(code.indexOf(QLatin1Char('_')) + 1);
-        auto* action = new QAction(LanguageTitle(code), menu);
-        action->setCheckable(true);
-        action->setData(code);
-        menu->addAction(action);
-        languageGroup->addAction(action);
-        if (QAction* earlier = languageActions.value(code)) delete earlier;
-        languageActions.insert(code, action);
-        if (code == system) action->setChecked(true);
-    }
-    // Without translations beside the program the menu would open on nothing.
-    menu->menuAction()->setVisible(!languageActions.isEmpty());
+    interfaceLanguage.BuildMenu(
+        *ui->menuLanguage, SystemLanguageCode(), [this](QAction* action) { slotLanguageChanged(action); });
 }
 
 void MainWindow::slotLanguageChanged(QAction* action)
@@ -123,26 +52,6 @@ void MainWindow::slotLanguageChanged(QAction* action)
     if (!action) return;
     LoadLanguage(action->data().toString());
     sendLaserEvent(LE_UNITS_CHANGED);
-}
-
-void MainWindow::LoadLanguage(const QString& code)
-{
-    if (code == currentLanguage) return;
-    currentLanguage = code;
-    if (!appTranslator) appTranslator = std::make_unique<QTranslator>();
-    if (!qtTranslator) qtTranslator = std::make_unique<QTranslator>();
-    if (translationsFolder.isEmpty())
-        translationsFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/languages");
-    const bool loaded
-        = LoadTranslator(*appTranslator, QStringLiteral("%2/Quenmark_%1.qm").arg(code, translationsFolder));
-    LoadTranslator(*qtTranslator, QStringLiteral("qt_%1.qm").arg(code));
-    // English needs no file.
-    if (loaded || code == QLatin1String("en")) m_preferences->Language = code;
-}
-
-void MainWindow::CheckLanguageAction(const QString& code)
-{
-    if (QAction* action = languageActions.value(code)) action->setChecked(true);
 }
 
 void MainWindow::ApplyFontScale(float value)
@@ -200,13 +109,14 @@ void MainWindow::ApplyToolButtonSize(int step, bool skipMain)
             bar->setIconSize(toolbar);
             bar->repaint();
         }
-        for (MultiActionButton* multi : { shapeButton, drawButton, booleanButton }) {
+        for (MultiActionButton* multi :
+            { toolButtons.ShapeButton(), toolButtons.DrawButton(), toolButtons.BooleanButton() }) {
             const int before = multi->iconSize().width();
             multi->setIconSize(toolbar);
             if (multi->iconSize().width() != before)
                 multi->setMinimumWidth(multi->minimumSizeHint().width() - int(32 * devicePixelRatioF()));
         }
-        cornerButton->setIconSize(toolbar);
+        toolButtons.CornerButton()->setIconSize(toolbar);
         ui->listOperations->setIconSize(button);
     }
     ui->dwTop->SetButtonIconSize(button);

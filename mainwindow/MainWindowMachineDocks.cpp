@@ -15,7 +15,7 @@ void MainWindow::on_actionCenter_Finder_triggered()
 {
     auto* dialog = new CenterFinderDialog(this);
     dialog->pLaserComm = theApp.protocol;
-    const int previousMode = currentToolMode;
+    const int previousMode = ToolMode();
     // The head moves while the finder is open: the machine panel and the
     // job panel with its Stop stay usable.
     QList<QWidget*> allowed { centralWidget(), ui->dwBottom };

@@ -35,97 +35,57 @@
 
 // ---- Tool modes.
 
-void MainWindow::SetToolMode(int mode)
-{
-    // The measure and troubleshooter windows belong to their modes.
-    if (currentToolMode == ToolMode_Measure || currentToolMode == ToolMode_TroubleShooter)
-        modeless.CloseOpen();
-    currentToolMode = mode;
-    toolIdleTimeoutMs = mode == ToolMode_NoTool ? 15000 : 0;
-    toolIdleTimer.restart();
-    ui->ewEdit->setToolMode(mode);
-    SyncOperationsViewToolMode();
-    // Whether the new tool lets selection commands run.
-    if (!controlMode) EnableDocumentActions(m_project != nullptr);
-    SyncToolActions();
-    if ((mode == ToolMode_Measure || mode == ToolMode_TroubleShooter) && makeToolWindow) {
-        if (QDialog* window = makeToolWindow(mode, this)) ShowModelessTool(window, centralWidget(), nullptr);
-    }
-}
-
-void MainWindow::SyncToolActions()
-{
-    CheckToolAction(*ui, currentToolMode);
-    const bool corners = currentToolMode >= 13 && currentToolMode <= 15;
-    toolOptionLabel->setEnabled(corners);
-    toolOptionField->setEnabled(corners);
-    if (currentToolMode == ToolMode_Text && textOptions) textOptions->setEnabled(true);
-}
-
-void MainWindow::ShowToolOptionField(bool shown)
-{
-    // The tool bar shows a widget while its entry is visible.
-    toolOptionLabelAction->setVisible(shown);
-    toolOptionFieldAction->setVisible(shown);
-}
-
-void MainWindow::SelectTool(int mode, MultiActionButton* button, QAction* action)
-{
-    if (button && action) button->setCurrentAction(action);
-    SetToolMode(mode);
-}
-
 void MainWindow::on_actionSelect_triggered()
 {
     SetToolMode(ToolMode_Select);
 }
 void MainWindow::on_actionDraw_Lines_triggered()
 {
-    SelectTool(2, drawButton, ui->actionDraw_Lines);
+    SelectTool(2, toolButtons.DrawButton(), ui->actionDraw_Lines);
 }
 void MainWindow::on_actionRectangle_triggered()
 {
-    SelectTool(3, shapeButton, ui->actionRectangle);
+    SelectTool(3, toolButtons.ShapeButton(), ui->actionRectangle);
 }
 void MainWindow::on_actionEllipse_triggered()
 {
-    SelectTool(4, shapeButton, ui->actionEllipse);
+    SelectTool(4, toolButtons.ShapeButton(), ui->actionEllipse);
 }
 void MainWindow::on_actionTriangle_triggered()
 {
-    SelectTool(5, shapeButton, ui->actionTriangle);
+    SelectTool(5, toolButtons.ShapeButton(), ui->actionTriangle);
 }
 void MainWindow::on_actionPentagon_triggered()
 {
-    SelectTool(6, shapeButton, ui->actionPentagon);
+    SelectTool(6, toolButtons.ShapeButton(), ui->actionPentagon);
 }
 void MainWindow::on_actionPolygon_triggered()
 {
-    SelectTool(7, shapeButton, ui->actionPolygon);
+    SelectTool(7, toolButtons.ShapeButton(), ui->actionPolygon);
 }
 void MainWindow::on_actionOctagon_triggered()
 {
-    SelectTool(8, shapeButton, ui->actionOctagon);
+    SelectTool(8, toolButtons.ShapeButton(), ui->actionOctagon);
 }
 void MainWindow::on_actionStar_triggered()
 {
-    SelectTool(9, shapeButton, ui->actionStar);
+    SelectTool(9, toolButtons.ShapeButton(), ui->actionStar);
 }
 void MainWindow::on_actionDualStar_triggered()
 {
-    SelectTool(10, shapeButton, ui->actionDualStar);
+    SelectTool(10, toolButtons.ShapeButton(), ui->actionDualStar);
 }
 void MainWindow::on_actionRound_Corners_triggered()
 {
-    SelectTool(13, cornerButton, ui->actionRound_Corners);
+    SelectTool(13, toolButtons.CornerButton(), ui->actionRound_Corners);
 }
 void MainWindow::on_actionDogbone_Corners_triggered()
 {
-    SelectTool(14, cornerButton, ui->actionDogbone_Corners);
+    SelectTool(14, toolButtons.CornerButton(), ui->actionDogbone_Corners);
 }
 void MainWindow::on_actionTbone_Corners_triggered()
 {
-    SelectTool(15, cornerButton, ui->actionTbone_Corners);
+    SelectTool(15, toolButtons.CornerButton(), ui->actionTbone_Corners);
 }
 void MainWindow::on_actionCreate_BarCode_triggered()
 {
@@ -257,47 +217,75 @@ void MainWindow::ShowShear_Clicked(bool checked)
 
 // ---- Edit and control layouts.
 
-namespace {
-
-bool RefuseModeSwitch(QWidget* parent, bool toggleWhileBusy)
+class WindowToolModesHost final : public ToolModesHost
 {
-    if (!theApp.protocol) {
-        ShowCritical(MainWindow::tr("No device selected"),
-            MainWindow::tr("In order to perform this operation, you need to set up and select a device."),
-            false, false, parent);
-        return true;
+public:
+    explicit WindowToolModesHost(MainWindow& window)
+        : window(window)
+    {
     }
-    return theApp.protocol->IsBusy() && !toggleWhileBusy;
-}
 
-} // namespace
-
-void MainWindow::SetControlMode(bool control)
-{
-    if (RefuseModeSwitch(this, modeToggleWhileBusy)) return;
-    if (control) {
-        SetToolMode(ToolMode_Select);
-        SetSelection({});
-        shell->layouts->ShowControlLayout();
-    } else {
-        shell->layouts->ShowEditLayout();
+    void ApplyToolMode(int mode) override
+    {
+        window.toolIdleTimeoutMs = mode == ToolMode_NoTool ? 15000 : 0;
+        window.toolIdleTimer.restart();
+        window.ui->ewEdit->setToolMode(mode);
+        window.SyncOperationsViewToolMode();
     }
-    controlMode = control;
+    void CheckToolActions(int mode) override
+    {
+        CheckToolAction(*window.ui, mode);
+        const bool corners = mode >= 13 && mode <= 15;
+        window.numericBar.ToolOptionLabel()->setEnabled(corners);
+        window.numericBar.ToolOptionField()->setEnabled(corners);
+        if (mode == ToolMode_Text && window.textOptions) window.textOptions->setEnabled(true);
+    }
+    void EnableDocumentActions() override { window.EnableDocumentActions(window.m_project != nullptr); }
+    void CloseModelessTool() override { window.modeless.CloseOpen(); }
+    void ShowToolWindow(QDialog* dialog) override
+    {
+        window.ShowModelessTool(dialog, window.centralWidget(), nullptr);
+    }
+    QWidget* ToolWindowParent() override { return &window; }
+    bool RefuseModeSwitch(bool toggleWhileBusy) override
+    {
+        if (!theApp.protocol) {
+            ShowCritical(MainWindow::tr("No device selected"),
+                MainWindow::tr("In order to perform this operation, you need to set up and select a device."),
+                false, false, &window);
+            return true;
+        }
+        return theApp.protocol->IsBusy() && !toggleWhileBusy;
+    }
+    void ShowLayout(bool control) override
+    {
+        if (control) {
+            window.SetSelection({});
+            window.shell->layouts->ShowControlLayout();
+        } else {
+            window.shell->layouts->ShowEditLayout();
+        }
+    }
+    void EnableForLayout(bool control) override
+    {
+        const bool edit = !control;
+        window.actionRegistry.Apply(ControlModeStates(control));
+        window.shell->layouts->EnableEditActions(edit);
+        window.EnableDocumentActions(edit && window.m_project);
+    }
+    void LayoutToggled(bool control) override
+    {
+        window.ControlModeJobView(control);
+        window.update();
+    }
 
-    const bool edit = !control;
-    actionRegistry.Apply(ControlModeStates(control));
-    shell->layouts->EnableEditActions(edit);
-    EnableDocumentActions(edit && m_project);
-}
+private:
+    MainWindow& window;
+};
 
-void MainWindow::ToggleControlOrEditMode()
+std::unique_ptr<ToolModesHost> MainWindow::MakeModesHost(MainWindow& window)
 {
-    if (RefuseModeSwitch(this, modeToggleWhileBusy)) return;
-    // The G-code listing of the control layout is filled by the job
-    // dispatch once it generates the G-code view.
-    SetControlMode(!controlMode);
-    ControlModeJobView(controlMode);
-    update();
+    return std::make_unique<WindowToolModesHost>(window);
 }
 
 void MainWindow::ApplySimpleMode(bool simple)

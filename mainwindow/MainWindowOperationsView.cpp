@@ -31,9 +31,9 @@ void MainWindow::ResetOperationsView()
 
 void MainWindow::SyncOperationsViewToolMode()
 {
-    ui->dwTop->SetViewPathsChecked(currentToolMode == ToolpathViewerMode);
-    ui->dwTop->SetTroubleshootChecked(currentToolMode == TroubleshootMode);
-    if (leavePreviewShortcut) leavePreviewShortcut->setEnabled(currentToolMode == ToolpathViewerMode);
+    ui->dwTop->SetViewPathsChecked(ToolMode() == ToolpathViewerMode);
+    ui->dwTop->SetTroubleshootChecked(ToolMode() == TroubleshootMode);
+    if (leavePreviewShortcut) leavePreviewShortcut->setEnabled(ToolMode() == ToolpathViewerMode);
 }
 
 CutSetting* MainWindow::FocusedOperation() const

@@ -35,7 +35,7 @@ bool MainWindow::ApplyPreferences(bool skipLoad)
         button->setChecked(prefs.ShowLaserPosition);
 
     ui->actionLock_Aspect->setChecked(prefs.LockAspect);
-    originWidget->setAlignment(ALIGN_H(prefs.AnchorH), ALIGN_V(prefs.AnchorV));
+    numericBar.Origin()->setAlignment(ALIGN_H(prefs.AnchorH), ALIGN_V(prefs.AnchorV));
 
     // Under high DPI the icon step is an offset around the scaled default.
     UiStyle::global().setOffsetIconMode(prefs.envHighDpiScaling);
@@ -49,13 +49,13 @@ bool MainWindow::ApplyPreferences(bool skipLoad)
 
     const QString language = prefs.Language.isEmpty() ? SystemLanguageCode() : prefs.Language;
     LoadLanguage(language);
-    CheckLanguageAction(language);
+    interfaceLanguage.CheckAction(language);
 
     if (prefs.SaveDragHandleStates) {
-        showMoveBox->setChecked(prefs.ShowMoveHandles);
-        showRotateBox->setChecked(prefs.ShowRotateHandles);
-        showSizeBox->setChecked(prefs.ShowScaleHandles);
-        showShearBox->setChecked(prefs.ShowShearHandles);
+        statusWidgets.ShowMoveBox()->setChecked(prefs.ShowMoveHandles);
+        statusWidgets.ShowRotateBox()->setChecked(prefs.ShowRotateHandles);
+        statusWidgets.ShowSizeBox()->setChecked(prefs.ShowScaleHandles);
+        statusWidgets.ShowShearBox()->setChecked(prefs.ShowShearHandles);
     }
     // A settings change in the window leaves the open libraries alone.
     if (!skipLoad && m_artBrowser) m_artBrowser->ReloadLibraries();
@@ -83,7 +83,7 @@ void MainWindow::StorePreferences()
 {
     ALIGN_H h;
     ALIGN_V v;
-    originWidget->alignment(h, v);
+    numericBar.Origin()->alignment(h, v);
     m_preferences->AnchorH = h;
     m_preferences->AnchorV = v;
     m_preferences->LockAspect = ui->actionLock_Aspect->isChecked();

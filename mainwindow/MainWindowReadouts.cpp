@@ -44,16 +44,16 @@ void MainWindow::SyncUnitControls()
 {
     const bool inches = theApp.designUnits.type > 1;
     {
-        const QSignalBlocker mm(unitsMmButton);
-        const QSignalBlocker in(unitsInButton);
-        unitsMmButton->setChecked(!inches);
-        unitsInButton->setChecked(inches);
+        const QSignalBlocker mm(numericBar.UnitsMmButton());
+        const QSignalBlocker in(numericBar.UnitsInButton());
+        numericBar.UnitsMmButton()->setChecked(!inches);
+        numericBar.UnitsInButton()->setChecked(inches);
     }
     const int mode = inches ? UnitInches : UnitMillimetres;
-    toolOptionField->setUnits(mode);
+    numericBar.ToolOptionField()->setUnits(mode);
     m_dockOptions->setInches(inches);
-    sizeFields->setUnits(mode);
-    positionFields->setUnits(mode);
+    numericBar.SizeFields()->setUnits(mode);
+    numericBar.PositionFields()->setUnits(mode);
     if (textOptions) textOptions->updateUnits();
 }
 
@@ -61,10 +61,10 @@ void MainWindow::ShowSelectionPosition(const Rect2& bounds)
 {
     ALIGN_H h = ALIGN_HCENTER;
     ALIGN_V v = ALIGN_VCENTER;
-    if (originWidget) originWidget->alignment(h, v);
+    if (OriginWidget* origin = numericBar.Origin()) origin->alignment(h, v);
     const SelectionReadout readout
         = SelectionReadoutOf(bounds, h, v, m_preferences.get(), ProjectOriginOffset());
-    positionFields->setValue(readout.position.x, readout.position.y, UnitMillimetres);
+    numericBar.PositionFields()->setValue(readout.position.x, readout.position.y, UnitMillimetres);
 }
 
 void MainWindow::UpdateSelectionInfo()
@@ -76,23 +76,23 @@ void MainWindow::UpdateSelectionInfo()
     const bool allow = !tool || tool->AllowSelectionActions();
     const bool shown = !selection.shapes.isEmpty() && allow;
     ui->actionLock_Aspect->setEnabled(shown);
-    originWidget->setEnabled(shown);
+    numericBar.Origin()->setEnabled(shown);
     ui->actionOptimize_selected_shapes->setEnabled(shown);
     if (!shown) return;
     Rect2 bounds;
     design->GetSelectionInfoBounds(bounds);
-    sizeFields->setValue(bounds.width, bounds.height, UnitMillimetres);
-    scaleFields->setValue(100.0f, 100.0f, UnitNone);
+    numericBar.SizeFields()->setValue(bounds.width, bounds.height, UnitMillimetres);
+    numericBar.ScaleFields()->setValue(100.0f, 100.0f, UnitNone);
     ShowSelectionPosition(bounds);
-    rotateField->setValue(0.0f);
+    numericBar.RotateField()->setValue(0.0f);
 }
 
 void MainWindow::ClearSelectionReadouts()
 {
-    sizeFields->setValue(0.0f, 0.0f, UnitMillimetres);
-    positionFields->setValue(0.0f, 0.0f, UnitMillimetres);
-    scaleFields->setValue(100.0f, 100.0f, UnitNone);
-    rotateField->setValue(0.0f);
+    numericBar.SizeFields()->setValue(0.0f, 0.0f, UnitMillimetres);
+    numericBar.PositionFields()->setValue(0.0f, 0.0f, UnitMillimetres);
+    numericBar.ScaleFields()->setValue(100.0f, 100.0f, UnitNone);
+    numericBar.RotateField()->setValue(0.0f);
 }
 
 void MainWindow::on_EditOriginChanged(ALIGN_H AlignH, ALIGN_V AlignV)

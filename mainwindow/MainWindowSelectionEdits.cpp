@@ -23,15 +23,15 @@ void MainWindow::FinishViewEdit()
 
 void MainWindow::xyChanged(QXYControl* control, bool isX, float value)
 {
-    if (control == sizeFields)
+    if (control == numericBar.SizeFields())
         design->EditSelectionField(SelectionField::Size, isX, value);
-    else if (control == scaleFields)
+    else if (control == numericBar.ScaleFields())
         design->EditSelectionField(SelectionField::Scale, isX, value);
-    else if (control == positionFields)
+    else if (control == numericBar.PositionFields())
         design->EditSelectionField(SelectionField::Position, isX, value);
 }
 
 void MainWindow::valueChanged(QNumEdit* edit, float value)
 {
-    if (edit == rotateField) design->EditSelectionField(SelectionField::Rotation, true, value);
+    if (edit == numericBar.RotateField()) design->EditSelectionField(SelectionField::Rotation, true, value);
 }

@@ -83,16 +83,8 @@ void MainWindow::on_actionRedo_triggered()
 
 void MainWindow::on_actionExit_triggered()
 {
-    if (controlMode) SetControlMode(false);
+    if (ControlMode()) SetControlMode(false);
     close();
-}
-
-void MainWindow::on_doWindowSizeCheck()
-{
-    // Equally many tab partners, none for both included, count as tabbed.
-    const bool tabbed = tabifiedDockWidgets(ui->dwTop).size() == tabifiedDockWidgets(ui->dwBottom).size();
-    if (tabbed || !windowTooTall || !windowTooTall()) return;
-    if (restoreDefaultDockLayout) restoreDefaultDockLayout(true);
 }
 
 void MainWindow::on_actionOpen_prefs_folder_triggered()

@@ -40,7 +40,7 @@ public:
     Point2 designOriginOffset() const override { return window.ProjectOriginOffset(); }
     void designAnchor(ALIGN_H& h, ALIGN_V& v) const override
     {
-        if (window.originWidget) window.originWidget->alignment(h, v);
+        if (OriginWidget* origin = window.numericBar.Origin()) origin->alignment(h, v);
     }
     void setDesignToolMode(int mode) override { window.SetToolMode(mode); }
     bool toolAllowsSelectionActions() const override
@@ -56,7 +56,7 @@ public:
     void postDesignMessage(int code, const QString& text) override { window.messageQueue.Post(code, text); }
     void showDesignStatus(const QString& text) override
     {
-        if (window.statusLabel) window.statusLabel->setText(text);
+        if (QLabel* label = window.StatusLabel()) label->setText(text);
     }
     void openDocumentation(const QString& topic) override { window.OpenDocTopic(topic); }
 
@@ -77,7 +77,7 @@ public:
         EditWindow* view = window.ui->ewEdit;
         return view->MapToScene(QPointF(view->rect().center()));
     }
-    bool textToolActive() const override { return window.currentToolMode == ToolMode_Text; }
+    bool textToolActive() const override { return window.ToolMode() == ToolMode_Text; }
     bool pasteTextToTool(const QString& text) override { return window.ui->ewEdit->PasteTextToTool(text); }
     bool draggedArtGraphic(const QMimeData* data, QByteArray& graphic) const override
     {
@@ -129,7 +129,7 @@ public:
         return DocumentExport::MakeDepthMapBitmap(model, layer, operation, true);
     }
 
-    int designToolMode() const override { return window.currentToolMode; }
+    int designToolMode() const override { return window.ToolMode(); }
     void setDesignViewDialogOpen(bool open) override { window.ui->ewEdit->SetDialogOpen(open); }
     void setDesignViewTabWizardOpen(bool open) override { window.ui->ewEdit->SetTabWizardOpen(open); }
     UITool* designViewTool() const override { return window.ui->ewEdit->Tool(); }

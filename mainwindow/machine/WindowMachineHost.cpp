@@ -458,7 +458,7 @@ float WindowMachineHost::controlXYSpeed() const
 
 void WindowMachineHost::clearMachineStatus()
 {
-    if (window.statusLabel) window.statusLabel->clear();
+    if (QLabel* label = window.StatusLabel()) label->clear();
 }
 
 void WindowMachineHost::resetPrintAndCut()
@@ -504,7 +504,7 @@ void WindowMachineHost::deviceSettingsApplied(UserDeviceDef* device)
 
 void WindowMachineHost::showStatusText(const QString& text)
 {
-    if (window.statusLabel) window.statusLabel->setText(text);
+    if (QLabel* label = window.StatusLabel()) label->setText(text);
 }
 
 void WindowMachineHost::raiseConsole()
@@ -889,7 +889,7 @@ void WindowMachineHost::BuildPreviewTools()
     leavePreview->setObjectName(QStringLiteral("leavePreviewShortcut"));
     leavePreview->setEnabled(false);
     QObject::connect(leavePreview, &QShortcut::activated, &window, [this] {
-        if (window.currentToolMode != ToolMode_ToolpathViewer) return;
+        if (window.ToolMode() != ToolMode_ToolpathViewer) return;
         window.SetToolMode(ToolMode_Select);
         window.UpdateSelectionInfo();
     });
@@ -900,8 +900,8 @@ void WindowMachineHost::BuildPreviewTools()
     };
     // The troubleshooter's dialog comes after the view has made the tool;
     // the other modes keep whatever window maker was there.
-    window.makeToolWindow
-        = [&ui, other = std::move(window.makeToolWindow)](int mode, QWidget* parent) -> QDialog* {
+    window.Modes().makeToolWindow
+        = [&ui, other = std::move(window.Modes().makeToolWindow)](int mode, QWidget* parent) -> QDialog* {
         if (mode != ToolMode_TroubleShooter) return other ? other(mode, parent) : nullptr;
         auto* tool = dynamic_cast<TroubleShooterTool*>(ui.ewEdit->Tool());
         if (!tool) return nullptr;

@@ -588,8 +588,8 @@ TEST_F(ArrangeSlots, NodesTurnAboutTheirOwnCentreAndScaleFromTheFields)
     EXPECT_EQ(p->verts()[2].pos, Point2(10, 4));
     EXPECT_TRUE(p->Transform.IsIdentity());
     // The size fields show the nodes' bounds, now upright.
-    EXPECT_NEAR(window->SizeFields()->xValue(), 0.0f, 1e-3);
-    EXPECT_NEAR(window->SizeFields()->yValue(), 10.0f, 1e-3);
+    EXPECT_NEAR(window->NumericBar().SizeFields()->xValue(), 0.0f, 1e-3);
+    EXPECT_NEAR(window->NumericBar().SizeFields()->yValue(), 10.0f, 1e-3);
     Rect2 shown;
     window->Design().GetSelectionInfoBounds(shown);
     EXPECT_NEAR(shown.height, 10.0f, 1e-3);
@@ -604,7 +604,7 @@ TEST_F(ArrangeSlots, NodesTurnAboutTheirOwnCentreAndScaleFromTheFields)
     window->SetToolMode(19);
     Action("actionLock_Aspect")->setChecked(true);
     Rect2 before = SelectedNodesBounds(ValidNodeReferences(window->Selection()));
-    window->xyChanged(window->ScaleFields(), true, 200);
+    window->xyChanged(window->NumericBar().ScaleFields(), true, 200);
     const Rect2 after = SelectedNodesBounds(ValidNodeReferences(window->Selection()));
     EXPECT_NEAR(after.width, before.width * 2, 1e-3);
     EXPECT_NEAR(after.height, before.height * 2, 1e-3);
@@ -832,23 +832,23 @@ protected:
     {
         PathShape* box = Add(Box(10, 10, 40, 20));
         Select({ box });
-        window->Origin()->setAlignment(ALIGN_LEFT, ALIGN_BOTTOM);
+        window->NumericBar().Origin()->setAlignment(ALIGN_LEFT, ALIGN_BOTTOM);
         return box;
     }
 };
 
 TEST_F(SelectionEditsTest, TheRadiusFieldGivesMillimetresInEitherUnit)
 {
-    QNumEntry* radius = window->ToolOptionField();
+    QNumEntry* radius = window->NumericBar().ToolOptionField();
     ASSERT_NE(radius, nullptr);
     radius->setUnits(UnitMillimetres);
     radius->setValue(5.0f, UnitMillimetres);
-    EXPECT_NEAR(window->ToolOptionValue(), 5.0f, 1e-4f);
+    EXPECT_NEAR(window->NumericBar().ToolOptionValue(), 5.0f, 1e-4f);
     radius->setUnits(UnitInches);
     EXPECT_NEAR(radius->currentValue(), 5.0f / 25.4f, 1e-3f);
-    EXPECT_NEAR(window->ToolOptionValue(), 5.0f, 1e-2f);
+    EXPECT_NEAR(window->NumericBar().ToolOptionValue(), 5.0f, 1e-2f);
     radius->setValue(0.5f, UnitInches);
-    EXPECT_NEAR(window->ToolOptionValue(), 12.7f, 1e-3f);
+    EXPECT_NEAR(window->NumericBar().ToolOptionValue(), 12.7f, 1e-3f);
     radius->setUnits(UnitMillimetres);
 }
 

@@ -863,7 +863,7 @@ protected:
     {
         window = std::make_unique<MainWindow>();
         window->systemLocaleName = [this] { return locale; };
-        window->SetTranslationsFolder(languages.path());
+        window->Language().SetTranslationsFolder(languages.path());
         window->BuildLanguageMenu();
     }
     QMenu* Menu(const char* name) const { return window->findChild<QMenu*>(QLatin1String(name)); }
@@ -877,38 +877,6 @@ protected:
     QString locale = QStringLiteral("en_GB");
 };
 
-TEST_F(MainWindowLanguageTest, TheMenuListsTheTranslationFilesByName)
-{
-    locale = QStringLiteral("de_AT");
-    Open();
-    const QMap<QString, QAction*>& actions = window->LanguageActions();
-    ASSERT_EQ(actions.keys(), QStringList({ "de", "eo", "pt-br" }));
-    EXPECT_EQ(actions.value("de")->text(), QString::fromUtf8("Deutsch (German)"));
-    EXPECT_EQ(
-        actions.value("pt-br")->text(), QString::fromUtf8("Português Brasileiro (Brazilian Portuguese)"));
-    // Not in the program's own table: QLocale names it.
-    EXPECT_EQ(actions.value("eo")->text(), QLocale::languageToString(QLocale::Esperanto));
-    EXPECT_TRUE(actions.value("de")->isChecked());
-    EXPECT_EQ(Menu("menuLanguage")->actions().size(), 3);
-}
-
-TEST_F(MainWindowLanguageTest, WithoutTranslationsTheMenuIsAbsent)
-{
-    Open();
-    EXPECT_TRUE(Menu("menuLanguage")->menuAction()->isVisible());
-
-    const QTemporaryDir empty;
-    ASSERT_TRUE(empty.isValid());
-    window->SetTranslationsFolder(empty.path());
-    window->BuildLanguageMenu();
-    EXPECT_TRUE(Menu("menuLanguage")->actions().isEmpty());
-    EXPECT_FALSE(Menu("menuLanguage")->menuAction()->isVisible());
-
-    window->SetTranslationsFolder(languages.path());
-    window->BuildLanguageMenu();
-    EXPECT_TRUE(Menu("menuLanguage")->menuAction()->isVisible());
-}
-
 TEST_F(MainWindowLanguageTest, SwitchingTranslatesTheMenusAndKeepsTheUsersShortcuts)
 {
     QFile hotkeys(settings.filePath("hotkeys.json"));
@@ -917,9 +885,9 @@ TEST_F(MainWindowLanguageTest, SwitchingTranslatesTheMenusAndKeepsTheUsersShortc
     hotkeys.close();
     Open();
     EXPECT_EQ(FileMenuTitle(), "&File");
-    window->LanguageActions().value("de")->trigger();
+    window->Language().Actions().value("de")->trigger();
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->CurrentLanguage(), "de");
+    EXPECT_EQ(window->Language().Current(), "de");
     EXPECT_EQ(prefs().Language, "de");
     // Alt+D is a command's hotkey, so the German File menu gives up its mnemonic.
     EXPECT_EQ(FileMenuTitle(), "Datei");
@@ -927,7 +895,7 @@ TEST_F(MainWindowLanguageTest, SwitchingTranslatesTheMenusAndKeepsTheUsersShortc
     EXPECT_EQ(window->Documents().RecentProjectsMenu()->title(), "&Letzte Projekte");
     EXPECT_EQ(window->Documents().RecentTemplatesMenu()->title(), "Letzte &Vorlagen");
     EXPECT_EQ(window->findChild<QCheckBox*>("showMoveBox")->text(), "Bewegen  ");
-    EXPECT_EQ(window->PositionFields()->findChild<QLabel*>("lblX")->text(), "X-Pos");
+    EXPECT_EQ(window->NumericBar().PositionFields()->findChild<QLabel*>("lblX")->text(), "X-Pos");
     QAction* rectangle = TheHotkeyTable->FindActionByName(QStringLiteral("actionRectangle"));
     ASSERT_NE(rectangle, nullptr);
     EXPECT_EQ(rectangle->shortcut(), QKeySequence("Ctrl+Shift+Q"));
@@ -949,7 +917,7 @@ TEST_F(MainWindowLanguageTest, TheCurrentLanguageReloadsNothingAndAMissingFileFa
 
     window->LoadLanguage(QStringLiteral("fr"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->CurrentLanguage(), "fr");
+    EXPECT_EQ(window->Language().Current(), "fr");
     EXPECT_EQ(FileMenuTitle(), "&File");
     EXPECT_EQ(prefs().Language, "de");
     window->LoadLanguage(QStringLiteral("en"));
@@ -970,7 +938,7 @@ TEST_F(MainWindowLanguageTest, LocaleChangesLoadTheLocalesLanguage)
         locale = QLatin1String(row.locale);
         QEvent change(QEvent::LocaleChange);
         QApplication::sendEvent(window.get(), &change);
-        EXPECT_EQ(window->CurrentLanguage(), QLatin1String(row.code));
+        EXPECT_EQ(window->Language().Current(), QLatin1String(row.code));
     }
 }
 
@@ -1104,10 +1072,11 @@ protected:
             tasks.push_back({ delay, task });
         };
         window->exitProgram = [this](int code) { exitCodes << code; };
-        window->screenList = [this] { return screens; };
-        window->windowScreenIndex = [this] { return screenIndex; };
-        window->windowFrameGeometry = [this] { return window->geometry().adjusted(-2, -titleBar, 2, 2); };
-        window->windowPixelRatio = [this] { return screens.value(screenIndex).devicePixelRatio; };
+        window->Display().screenList = [this] { return screens; };
+        window->Display().windowScreenIndex = [this] { return screenIndex; };
+        window->Display().windowFrameGeometry
+            = [this] { return window->geometry().adjusted(-2, -titleBar, 2, 2); };
+        window->Display().windowPixelRatio = [this] { return screens.value(screenIndex).devicePixelRatio; };
         window->shiftHeld = [this] { return shift; };
         // Preferences of an older version, high-DPI scaling off.
         prefs().envHighDpiScaling = false;
@@ -1165,312 +1134,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(MainWindowDisplayChecksTest, SettingsChangePromptStoresOnlyAnAcceptedChange)
-{
-    const struct
-    {
-        int reply;
-        bool dpiAware;
-        bool accepted;
-        bool ignoreChecks;
-    } cases[] = {
-        { 0, true, true, false },
-        { 0, false, true, false },
-        { 2, true, false, false }, // "&Ignore"
-        { -1, true, false, true }, // Escape: "&Do Not Show Again"
-        { 1, false, false, true },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.reply << "/" << c.dpiAware);
-        Preferences& p = prefs();
-        p.DisplayFontHeight = 7;
-        p.ToolButtonSize = 2;
-        p.DisplayFontOffsetHDPI = 0;
-        p.ToolButtonSizeHDPI = 0;
-        p.DPIDrawScaleEnabled = false;
-        p.WindowScaleIgnoreChecks = false;
-        EnvSettings env = EnvSettings::Load();
-        env.SetHighDpiScaling(!c.dpiAware);
-        env.Save();
-        answers.requests.clear();
-        answers.replies = { c.reply < 0 ? 1 : c.reply };
-        EXPECT_EQ(window->ProposeSettingsChange(QStringLiteral("Why"), c.dpiAware, -1, -2, false, nullptr),
-            c.accepted);
-        ASSERT_EQ(answers.requests.size(), 1);
-        const MessageRequest& r = answers.requests.first();
-        EXPECT_EQ(r.title, QStringLiteral("Apply Settings Change"));
-        EXPECT_EQ(r.buttons, (QStringList { "&Accept", "&Do Not Show Again", "&Ignore" }));
-        EXPECT_EQ(r.defaultIndex, 0);
-        EXPECT_EQ(r.escapeIndex, 1);
-        EXPECT_EQ(r.icon, AlertIcon::Information);
-        EXPECT_EQ(p.WindowScaleIgnoreChecks, c.ignoreChecks);
-        const bool hdpiStored = c.accepted && c.dpiAware;
-        const bool plainStored = c.accepted && !c.dpiAware;
-        EXPECT_EQ(p.DisplayFontOffsetHDPI, hdpiStored ? -1.0f : 0.0f);
-        EXPECT_EQ(p.ToolButtonSizeHDPI, hdpiStored ? -2 : 0);
-        EXPECT_EQ(p.DPIDrawScaleEnabled, hdpiStored);
-        EXPECT_EQ(p.DisplayFontHeight, plainStored ? -1.0f : 7.0f);
-        EXPECT_EQ(p.ToolButtonSize, plainStored ? -2 : 2);
-        // Only an accepted change sets the scaling it asked for.
-        EXPECT_EQ(EnvSettings::Load().HighDpiScalingEnabled(), c.accepted ? c.dpiAware : !c.dpiAware);
-    }
-}
-
-TEST_F(MainWindowDisplayChecksTest, HighDpiCheckRunsOnceOnLargeScreensAndAcceptedRestarts)
-{
-    ASSERT_TRUE(SavePreferences());
-    titleBar = 37; // a 39-pixel frame: 125 %
-    answers.replies = { 0 };
-    window->postShowSettingsChecks();
-    ASSERT_EQ(answers.titles(), QStringList { "Apply Settings Change" });
-    EXPECT_EQ(History().value("DpiAwareCheck").toString(), QStringLiteral("0.9.01"));
-    EXPECT_TRUE(QFile::exists(settings(QStringLiteral("pref_revert.json"))));
-    // At 125 % nothing but the smallest offsets is proposed for 1080 rows.
-    EXPECT_EQ(prefs().DisplayFontOffsetHDPI, -2.0f);
-    EXPECT_EQ(prefs().ToolButtonSizeHDPI, -2);
-    EXPECT_TRUE(EnvSettings::Load().HighDpiScalingEnabled());
-    // Restarted at once, without the save prompt.
-    ASSERT_EQ(started.size(), 1);
-    EXPECT_EQ(started.first().first(), QCoreApplication::applicationFilePath());
-    EXPECT_EQ(exitCodes, QList<int> { 0 });
-
-    // The next run only removes the revert copy.
-    answers.requests.clear();
-    window->postShowSettingsChecks();
-    EXPECT_TRUE(answers.requests.isEmpty());
-    EXPECT_FALSE(QFile::exists(settings(QStringLiteral("pref_revert.json"))));
-    EXPECT_EQ(started.size(), 1);
-}
-
-TEST_F(MainWindowDisplayChecksTest, HighDpiCheckStopsForSmallScreensRecordsAndMissingRevertCopies)
-{
-    const struct
-    {
-        const char* name;
-        ScreenDescription screen;
-        QJsonObject history;
-        bool prefsFile;
-        bool asks;
-        bool recorded;
-        int offset;
-    } cases[] = {
-        { "4K", Screen("A", 3840, 2160), {}, true, true, true, 0 },
-        { "1680 by 1050", Screen("A", 1680, 1050), {}, true, false, false, 0 },
-        { "ran as 0.9.02", Screen("A", 1920, 1080), { { "DpiAwareCheck", "0.9.02" } }, true, false, true, 0 },
-        { "0.9.1 is no record", Screen("A", 1920, 1080), { { "DpiAwareCheck", "0.9.1" } }, true, true, true,
-            0 },
-        // Without preferences on disk there is nothing to revert to.
-        { "no revert copy", Screen("A", 1920, 1080), {}, false, false, true, 0 },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(settings(QStringLiteral("pref_history.json")));
-        QFile::remove(settings(QStringLiteral("prefs.ini")));
-        if (!c.history.isEmpty()) WriteHistory(c.history);
-        if (c.prefsFile) {
-            ASSERT_TRUE(SavePreferences());
-        }
-        screens = { c.screen };
-        prefs().DisplayFontOffsetHDPI = 5;
-        answers.requests.clear();
-        answers.replies = { 0 };
-        EXPECT_EQ(window->CheckDpiAwareness(), c.asks);
-        EXPECT_EQ(answers.requests.size(), c.asks ? 1 : 0);
-        EXPECT_EQ(History().contains("DpiAwareCheck"), c.recorded);
-        if (c.asks) {
-            EXPECT_EQ(prefs().DisplayFontOffsetHDPI, float(c.offset));
-        } else {
-            EXPECT_FALSE(QFile::exists(settings(QStringLiteral("pref_revert.json"))));
-        }
-        QFile::remove(settings(QStringLiteral("pref_revert.json")));
-    }
-
-    // Ignored: the revert copy goes again.
-    QFile::remove(settings(QStringLiteral("pref_history.json")));
-    screens = { Screen("A", 1920, 1080) };
-    answers.replies = { 2 };
-    EXPECT_FALSE(window->CheckDpiAwareness());
-    EXPECT_FALSE(QFile::exists(settings(QStringLiteral("pref_revert.json"))));
-}
-
-TEST_F(MainWindowDisplayChecksTest, FontFixScalesTheFontOnceOnLargeScreens)
-{
-    const struct
-    {
-        float font;
-        int frame;
-        int height;
-        float result;
-    } cases[] = {
-        { 7.0f, 46, 1080, 18.0f }, // 150 %: 12 * 1.5
-        { 20.0f, 46, 1080, 24.0f },
-        // No frame to tell: the screen height in quarters, 1440 / 1080 = 1.25.
-        { 10.0f, 0, 1440, 12.0f },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.font << "/" << c.frame);
-        QFile::remove(settings(QStringLiteral("pref_history.json")));
-        titleBar = c.frame - 2;
-        screens = { Screen("A", 1920 * c.height / 1080, c.height) };
-        prefs().DisplayFontHeight = c.font;
-        window->ApplyFontDpiFix();
-        EXPECT_EQ(prefs().DisplayFontHeight, c.result);
-        EXPECT_TRUE(History().value("FontDpiFix").toBool());
-        // Once only.
-        prefs().DisplayFontHeight = c.font;
-        window->ApplyFontDpiFix();
-        EXPECT_EQ(prefs().DisplayFontHeight, c.font);
-    }
-    // Preferences saved by a version that has the fix already: nothing.
-    QFile::remove(settings(QStringLiteral("pref_history.json")));
-    prefs().VersionInfo = QJsonObject { { "AppVersion", "0.9.02" } };
-    titleBar = 44;
-    screens = { Screen("A", 1920, 1080) };
-    prefs().DisplayFontHeight = 7;
-    window->ApplyFontDpiFix();
-    EXPECT_EQ(prefs().DisplayFontHeight, 7.0f);
-    EXPECT_TRUE(History().isEmpty());
-}
-
-TEST_F(MainWindowDisplayChecksTest, ScreensAreFoundByHashAndARenamedBuiltInPanelIsTheSame)
-{
-    screens = { Screen("HDMI-1", 1920, 1080), Screen("Built-in Retina Display", 1440, 900) };
-    screens[1].serialNumber = QStringLiteral("S1");
-    EXPECT_EQ(
-        window->FindScreenByHash(ScreenHash(QStringLiteral("Color LCD Built-in"), QStringLiteral("S1"))), 1);
-    EXPECT_EQ(window->FindScreenByHash(ScreenHash(screens[0].name, screens[0].serialNumber)), 0);
-    EXPECT_EQ(window->FindScreenByHash(ScreenHash(QStringLiteral("DP-3"), QStringLiteral("S1"))), -1);
-    EXPECT_EQ(window->FindScreenByHash(QString()), -1);
-}
-
-TEST_F(MainWindowDisplayChecksTest, FirstRunOnlyFitsTheWindowAndClearsTheFlag)
-{
-    screens = { Screen("A", 1366, 768) };
-    prefs().DisplayFontHeight = 7;
-    ASSERT_TRUE(prefs().WindowState.isEmpty());
-    window->PlaceMainWindowOnFirstShow();
-    EXPECT_FALSE(window->FirstShowPending());
-    // No font fix and no low-resolution check on a first run.
-    EXPECT_EQ(prefs().DisplayFontHeight, 7.0f);
-    EXPECT_TRUE(answers.requests.isEmpty());
-    EXPECT_TRUE(History().isEmpty());
-    // The window takes the screen's usable area less its frame, as far as
-    // it can shrink.
-    const QRect area(4, 31, 1366 - 4, 728 - 31);
-    EXPECT_EQ(window->geometry().topLeft(), area.topLeft());
-    EXPECT_EQ(window->geometry().size(), area.size().expandedTo(window->minimumSize()));
-
-    // Only the first show places the window.
-    window->setGeometry(5, 5, 1300, 700);
-    window->PlaceMainWindowOnFirstShow();
-    EXPECT_EQ(window->geometry(), QRect(5, 5, 1300, 700));
-}
-
-// A 150 % laptop panel whose name changed since the window was saved on it.
-class StoredWindowTest : public MainWindowDisplayChecksTest
-{
-protected:
-    void SetUp() override
-    {
-        MainWindowDisplayChecksTest::SetUp();
-        window->setMinimumSize(0, 0);
-        screens = { Screen("Built-in A", 2560, 1600, 1.5) };
-        screens[0].availableGeometry = QRect(0, 0, 1706, 1066);
-        window->windowFrameGeometry = [this] { return window->geometry().adjusted(-2, 0, 2, 2); };
-        EarlierRun();
-        prefs().WindowPosX = 60;
-        prefs().WindowPosY = 30;
-        prefs().WindowSizeX = 1500;
-        prefs().WindowSizeY = 900;
-        prefs().WindowScale = 1.5f;
-        prefs().WindowScreenHash = ScreenHash(QStringLiteral("Built-in B"), screens[0].serialNumber);
-        prefs().WindowScaleIgnoreChecks = true;
-        prefs().DisplayFontHeight = 7;
-    }
-};
-
-TEST_F(StoredWindowTest, ComesBackInLogicalPixelsInsideTheArea)
-{
-    window->PlaceMainWindowOnFirstShow();
-    // 1500 by 900 device pixels at 150 %, moved in by the frame's extra 4 by 2.
-    EXPECT_EQ(window->geometry().size(), QSize(1000, 600).expandedTo(window->minimumSize()));
-    EXPECT_EQ(window->geometry().topLeft(), QPoint(44, 22));
-    // The font fix follows the placement.
-    EXPECT_EQ(prefs().DisplayFontHeight, 18.0f);
-}
-
-TEST_F(StoredWindowTest, ShiftSkipsTheRestoreButNotTheFontFix)
-{
-    shift = true;
-    window->setGeometry(7, 9, 1100, 700);
-    window->PlaceMainWindowOnFirstShow();
-    EXPECT_EQ(window->geometry(), QRect(7, 9, 1100, 700));
-    EXPECT_EQ(prefs().DisplayFontHeight, 18.0f);
-    EXPECT_TRUE(History().value("FontDpiFix").toBool());
-}
-
-TEST_F(StoredWindowTest, PositionPastTheRightEdgeIsCentred)
-{
-    prefs().WindowPosX = 3000; // 2000 logical
-    window->PlaceMainWindowOnFirstShow();
-    const int width = window->geometry().width();
-    EXPECT_EQ(window->geometry().left(), 4 + (1702 - qMin(width, 1702)) / 2);
-}
-
-TEST_F(MainWindowDisplayChecksTest, DockWidthsAreFrozenWhileTheScaleChanges)
-{
-    auto* docked = new QDockWidget(QStringLiteral("Docked"), window.get());
-    window->addDockWidget(Qt::RightDockWidgetArea, docked);
-    docked->setMinimumWidth(120);
-    docked->setMaximumWidth(400);
-    auto* fixed = new QDockWidget(QStringLiteral("Fixed"), window.get());
-    window->addDockWidget(Qt::RightDockWidgetArea, fixed);
-    fixed->setMinimumWidth(150);
-    fixed->setMaximumWidth(150);
-    auto* floating = new QDockWidget(QStringLiteral("Floating"), window.get());
-    window->addDockWidget(Qt::LeftDockWidgetArea, floating);
-    floating->setFloating(true);
-    floating->resize(300, 200);
-
-    // The same scale changes nothing.
-    window->FreezeDockWidths(1.5f, 1.5f);
-    EXPECT_EQ(docked->maximumWidth(), 400);
-
-    window->FreezeDockWidths(2.0f, 1.0f);
-    EXPECT_EQ(docked->maximumWidth(), 120);
-    EXPECT_EQ(docked->property("OldMaxWidth").toInt(), 400);
-    EXPECT_FALSE(fixed->property("OldMaxWidth").isValid());
-    EXPECT_EQ(floating->size(), QSize(600, 400));
-
-    window->UnfreezeDockWidths();
-    EXPECT_EQ(docked->maximumWidth(), 400);
-    EXPECT_EQ(fixed->maximumWidth(), QWIDGETSIZE_MAX);
-}
-
-TEST_F(MainWindowDisplayChecksTest, LowResolutionCheckProposesSmallerSizesOrExplains)
-{
-    screens = { Screen("A", 1024, 808) };
-    // Defaults: the font and toolbar lines, accepted.
-    prefs().DisplayFontHeight = 7;
-    prefs().ToolButtonSize = 2;
-    answers.replies = { 0 };
-    EXPECT_TRUE(window->CheckLowResolution());
-    ASSERT_EQ(answers.titles(), QStringList { "Apply Settings Change" });
-    EXPECT_TRUE(answers.requests.first().text.contains("  - Decrease the UI Font size.\n"));
-    EXPECT_TRUE(answers.requests.first().text.contains("  - Decrease the Toolbar Icon size.\n"));
-    EXPECT_EQ(prefs().DisplayFontHeight, 8.0f);
-    EXPECT_EQ(prefs().ToolButtonSize, 0);
-    EXPECT_FALSE(EnvSettings::Load().HighDpiScalingEnabled());
-
-    // Nothing left to shrink: the notice, and "&Do Not Show Again" holds.
-    answers.requests.clear();
-    answers.replies = { 1 };
-    EXPECT_FALSE(window->CheckLowResolution());
-    ASSERT_EQ(answers.titles(), QStringList { "Screen Resolution" });
-    EXPECT_EQ(answers.requests.first().buttons, (QStringList { "&Continue", "&Do Not Show Again" }));
-    EXPECT_TRUE(prefs().WindowScaleIgnoreChecks);
-}
 
 TEST_F(MainWindowDisplayChecksTest, RestartSavesStartsTheSameProgramAndStaysWhenItCannot)
 {
@@ -1555,57 +1218,6 @@ TEST_F(MainWindowDisplayChecksTest, ImportingABundleNeverAsksAboutOverwriting)
     EXPECT_EQ(bundles.size(), 1);
 }
 
-// The real box, shown: its buttons in place, Escape on "&Do Not Show Again".
-// With QM_SCREENSHOT_DIR set it is saved for a look by eye.
-TEST_F(MainWindowDisplayChecksTest, SettingsChangeBoxShowsThreeButtonsAndEscapeSilencesIt)
-{
-    SetMessageBoxResponder(nullptr);
-    QStringList buttons;
-    QString title;
-    const auto answerWith = [&](const QString& pressed) {
-        QTimer::singleShot(50, [&, pressed] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            title = box->windowTitle();
-            buttons.clear();
-            for (QAbstractButton* b : box->buttons())
-                buttons << b->text();
-            const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
-            if (!folder.isEmpty())
-                box->grab().save(QDir(folder).filePath(QStringLiteral("ApplySettingsChange.png")));
-            if (pressed.isEmpty()) {
-                QTest::keyClick(box, Qt::Key_Escape);
-                return;
-            }
-            for (QAbstractButton* b : box->buttons())
-                if (b->text() == pressed) b->click();
-        });
-    };
-    const QString text = QStringLiteral(
-        "The connected display does not meet the minimum recommended resolution.\nYou can still use the "
-        "application, but some UI elements may not be visible or may behave incorrectly.\n\nThe following "
-        "setting "
-        "changes can be automatically applied to improve usability:\n  - Decrease the UI Font size.\n  - "
-        "Decrease "
-        "the Toolbar Icon size.\n\nClick Accept to apply these changes and restart the application.\nClick "
-        "Ignore "
-        "to continue.\n");
-    prefs().WindowScaleIgnoreChecks = false;
-    prefs().DisplayFontHeight = 7;
-    answerWith(QStringLiteral("&Ignore"));
-    EXPECT_FALSE(window->ProposeSettingsChange(text, false, 8, 0, true, window.get()));
-    EXPECT_EQ(title, QStringLiteral("Apply Settings Change"));
-    EXPECT_EQ(QSet<QString>(buttons.begin(), buttons.end()),
-        (QSet<QString> { "&Accept", "&Ignore", "&Do Not Show Again" }));
-    EXPECT_FALSE(prefs().WindowScaleIgnoreChecks);
-    EXPECT_EQ(prefs().DisplayFontHeight, 7.0f);
-
-    answerWith(QString());
-    EXPECT_FALSE(window->ProposeSettingsChange(text, false, 8, 0, true, window.get()));
-    EXPECT_TRUE(prefs().WindowScaleIgnoreChecks);
-    SetMessageBoxResponder(&answers);
-}
-
 TEST_F(MainWindowDisplayChecksTest, WindowThatCannotFitOffersFittingSizesAndAcceptRestarts)
 {
     EarlierRun();
@@ -1615,13 +1227,14 @@ TEST_F(MainWindowDisplayChecksTest, WindowThatCannotFitOffersFittingSizesAndAcce
     prefs().ToolButtonSize = 3;
     prefs().envHighDpiScaling = true; // no font fix in between
     // A frame far larger than the window: nothing the window does lets it fit.
-    window->windowFrameGeometry = [this] { return window->geometry().adjusted(-400, -400, 400, 400); };
+    window->Display().windowFrameGeometry
+        = [this] { return window->geometry().adjusted(-400, -400, 400, 400); };
     answers.replies = { 0 };
-    window->PlaceMainWindowOnFirstShow();
+    window->Display().PlaceMainWindowOnFirstShow();
     // Asked once the show event is over, so that the window is on the screen;
     // the start-up work waits for the answer.
     EXPECT_TRUE(answers.titles().isEmpty());
-    EXPECT_TRUE(window->LowResolutionQuestionPending());
+    EXPECT_TRUE(window->Display().LowResolutionQuestionPending());
     ASSERT_EQ(delays(), QList<int> { 0 });
     tasks.front().second();
     ASSERT_EQ(answers.titles(), QStringList { "Apply Settings Change" });
@@ -1629,7 +1242,7 @@ TEST_F(MainWindowDisplayChecksTest, WindowThatCannotFitOffersFittingSizesAndAcce
     EXPECT_TRUE(answers.requests.first().text.contains("  - Disable High DPI Scaling.\n"));
     EXPECT_LT(prefs().DisplayFontHeight, 16.0f);
     EXPECT_FALSE(EnvSettings::Load().HighDpiScalingEnabled());
-    EXPECT_FALSE(window->LowResolutionQuestionPending());
+    EXPECT_FALSE(window->Display().LowResolutionQuestionPending());
     // The accepted change restarts without the save prompt.
     EXPECT_EQ(started.size(), 1);
     EXPECT_EQ(exitCodes, QList<int> { 0 });
@@ -1642,13 +1255,14 @@ TEST_F(MainWindowDisplayChecksTest, IgnoringTheWindowSizeQuestionLetsTheStartUpG
     prefs().WindowSizeX = 1400;
     prefs().WindowSizeY = 900;
     prefs().envHighDpiScaling = true;
-    window->windowFrameGeometry = [this] { return window->geometry().adjusted(-400, -400, 400, 400); };
+    window->Display().windowFrameGeometry
+        = [this] { return window->geometry().adjusted(-400, -400, 400, 400); };
     answers.replies = { 2 }; // Ignore
-    window->PlaceMainWindowOnFirstShow();
+    window->Display().PlaceMainWindowOnFirstShow();
     ASSERT_EQ(delays(), QList<int> { 0 });
     tasks.front().second();
     EXPECT_EQ(answers.titles(), QStringList { "Apply Settings Change" });
-    EXPECT_FALSE(window->LowResolutionQuestionPending());
+    EXPECT_FALSE(window->Display().LowResolutionQuestionPending());
     EXPECT_TRUE(started.isEmpty());
     EXPECT_FALSE(window->RestartRequested());
 }

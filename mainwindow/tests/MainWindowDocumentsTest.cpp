@@ -849,7 +849,7 @@ TEST_F(MainWindowPreferencesTest, ImportStoresInstallsLoadsAppliesAndRefreshes)
     EXPECT_TRUE(Action("actionLock_Aspect")->isChecked());
     ALIGN_H h;
     ALIGN_V v;
-    window->Origin()->alignment(h, v);
+    window->NumericBar().Origin()->alignment(h, v);
     EXPECT_EQ(int(h), 0);
     EXPECT_EQ(int(v), 2);
     // Refreshed: the SHX folder of the new file was looked for.
@@ -874,11 +874,11 @@ TEST_F(MainWindowPreferencesTest, ACancelledQuestionStillStoresAndReappliesTheCu
 
 TEST_F(MainWindowPreferencesTest, AnEmptyLanguageFollowsTheSystemLocale)
 {
-    window->SetTranslationsFolder(QStringLiteral(QM_TEST_LANGUAGES_DIR));
+    window->Language().SetTranslationsFolder(QStringLiteral(QM_TEST_LANGUAGES_DIR));
     locale = QStringLiteral("de_DE");
     prefs().Language.clear();
     window->ApplyPreferences(true);
-    EXPECT_EQ(window->CurrentLanguage(), "de");
+    EXPECT_EQ(window->Language().Current(), "de");
     EXPECT_EQ(prefs().Language, "de");
     window->LoadLanguage(QStringLiteral("en"));
 }
@@ -928,7 +928,7 @@ TEST_F(MainWindowPreferencesTest, ShxFoldersEmptyMissingAndPresent)
 TEST_F(MainWindowPreferencesTest, StoringWritesTheAspectLockAndTheOrigin)
 {
     Action("actionLock_Aspect")->setChecked(false);
-    window->Origin()->setAlignment(ALIGN_H(2), ALIGN_V(0));
+    window->NumericBar().Origin()->setAlignment(ALIGN_H(2), ALIGN_V(0));
     sendLaserEvent(LE_SAVE_PREFS);
     const QJsonObject stored = Read(PrefsPath());
     EXPECT_FALSE(stored.value("LockAspect").toBool(true));

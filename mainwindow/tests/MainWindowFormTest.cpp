@@ -405,9 +405,10 @@ TEST_F(MainWindowFormTest, ConstructsInTheSelectionToolWithTheFieldsDisabled)
         ASSERT_NE(box, nullptr) << name;
         EXPECT_TRUE(box->isChecked()) << name;
     }
-    for (QWidget* field :
-        { static_cast<QWidget*>(window->PositionFields()), static_cast<QWidget*>(window->SizeFields()),
-            static_cast<QWidget*>(window->ScaleFields()), static_cast<QWidget*>(window->RotateField()) })
+    for (QWidget* field : { static_cast<QWidget*>(window->NumericBar().PositionFields()),
+             static_cast<QWidget*>(window->NumericBar().SizeFields()),
+             static_cast<QWidget*>(window->NumericBar().ScaleFields()),
+             static_cast<QWidget*>(window->NumericBar().RotateField()) })
         EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
     // The dock commands lose their Meta defaults at start.
     for (const char* name : { "actionDock_Left", "actionDock_Right", "actionDock_Up", "actionDock_Down" })
@@ -627,35 +628,6 @@ TEST_F(MainWindowFormTest, RetranslateSetsEveryTextAndDefaultShortcutAgain)
     EXPECT_EQ(dock->shortcut(), QKeySequence("Meta+Ctrl+Shift+A"));
 }
 
-TEST_F(MainWindowFormTest, ToolbarsHoldTheToolButtonsInPlace)
-{
-    auto* tools = child<QToolBar>("tbTools");
-    const QList<QAction*> entries = tools->actions();
-    EXPECT_FALSE(entries.contains(action("actionDraw_Lines")));
-    ASSERT_GE(entries.size(), 4);
-    EXPECT_EQ(entries[0], action("actionSelect"));
-    EXPECT_EQ(tools->widgetForAction(entries[1]), window->DrawButton());
-    EXPECT_EQ(tools->widgetForAction(entries[2]), window->ShapeButton());
-    EXPECT_EQ(entries[3], action("actionEditNodes"));
-    EXPECT_EQ(window->ShapeButton()->currentAction(), action("actionRectangle"));
-    EXPECT_EQ(window->ShapeButton()->menuActions().size(), 8);
-
-    // Offset, -, ShapeMaker, Weld, boolean button, -, ...
-    const QList<QAction*> modifiers = child<QToolBar>("tbBoolTools")->actions();
-    const int weld = int(modifiers.indexOf(action("actionWeld_Shapes")));
-    ASSERT_GT(weld, 0);
-    EXPECT_EQ(modifiers[weld - 1], action("actShapeMaker"));
-    EXPECT_EQ(child<QToolBar>("tbBoolTools")->widgetForAction(modifiers[weld + 1]), window->BooleanButton());
-    EXPECT_EQ(window->BooleanButton()->currentAction(), action("actionBoolean_Tools"));
-    EXPECT_EQ(window->CornerButton()->currentAction(), action("actionRound_Corners"));
-
-    ASSERT_EQ(window->FoldedButtons().size(), 5);
-    EXPECT_EQ(window->FoldedButtons()[0]->panelActions().size(), 3);
-    EXPECT_EQ(window->FoldedButtons()[1]->panelActions().size(), 6);
-    EXPECT_EQ(window->FoldedButtons()[3]->panelActions().last(), action("actionMove_to_Laser_Position"));
-    EXPECT_EQ(window->FoldedButtons()[4]->panelActions().size(), 9);
-}
-
 struct ToolRow
 {
     const char* action;
@@ -700,8 +672,8 @@ TEST_F(MainWindowFormTest, ToolSlotsSetTheirModeAndCheckTheirAction)
     QList<QAction*> toolActions;
     for (const ToolRow& row : rows)
         if (row.checked) toolActions << action(row.action);
-    MultiActionButton* buttons[]
-        = { nullptr, window->ShapeButton(), window->DrawButton(), window->CornerButton() };
+    MultiActionButton* buttons[] = { nullptr, window->Tools().ShapeButton(), window->Tools().DrawButton(),
+        window->Tools().CornerButton() };
     for (const ToolRow& row : rows) {
         SCOPED_TRACE(row.action);
         QAction* a = action(row.action);
@@ -716,8 +688,8 @@ TEST_F(MainWindowFormTest, ToolSlotsSetTheirModeAndCheckTheirAction)
             EXPECT_EQ(buttons[row.button]->currentAction(), a);
         }
         // Only the corner tools have a radius.
-        EXPECT_EQ(window->ToolOptionField()->isEnabled(), row.mode >= 13 && row.mode <= 15);
-        EXPECT_EQ(window->ToolOptionLabel()->isEnabled(), row.mode >= 13 && row.mode <= 15);
+        EXPECT_EQ(window->NumericBar().ToolOptionField()->isEnabled(), row.mode >= 13 && row.mode <= 15);
+        EXPECT_EQ(window->NumericBar().ToolOptionLabel()->isEnabled(), row.mode >= 13 && row.mode <= 15);
         EXPECT_EQ(window->ToolIdleTimeoutMs(), 0);
     }
     // Without three circles selected the tangent circle entry ends in the
@@ -749,17 +721,17 @@ TEST_F(MainWindowFormTest, TheRadiusFieldShowsOnlyWhenAToolAsksForIt)
     window->resize(1600, 1200);
     window->show();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(window->ToolOptionField()->isVisible());
-    window->ShowToolOptionField(true);
+    EXPECT_FALSE(window->NumericBar().ToolOptionField()->isVisible());
+    window->NumericBar().ShowToolOptionField(true);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(window->ToolOptionField()->isVisible());
-    EXPECT_TRUE(window->ToolOptionLabel()->isVisible());
-    EXPECT_EQ(window->ToolOptionLabel()->text(), "Radius:");
-    EXPECT_EQ(window->ToolOptionField()->parentWidget(), bar);
-    EXPECT_FLOAT_EQ(window->ToolOptionValue(), 5.0f);
-    window->ShowToolOptionField(false);
+    EXPECT_TRUE(window->NumericBar().ToolOptionField()->isVisible());
+    EXPECT_TRUE(window->NumericBar().ToolOptionLabel()->isVisible());
+    EXPECT_EQ(window->NumericBar().ToolOptionLabel()->text(), "Radius:");
+    EXPECT_EQ(window->NumericBar().ToolOptionField()->parentWidget(), bar);
+    EXPECT_FLOAT_EQ(window->NumericBar().ToolOptionValue(), 5.0f);
+    window->NumericBar().ShowToolOptionField(false);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(window->ToolOptionField()->isVisible());
+    EXPECT_FALSE(window->NumericBar().ToolOptionField()->isVisible());
 }
 
 TEST_F(MainWindowFormTest, ViewKeysActOnlyWhileTheDesignViewHasTheFocus)
@@ -918,7 +890,7 @@ TEST_F(MainWindowFormTest, WithoutAProtocolTheMachineCommandsAreHidden)
 TEST_F(MainWindowFormTest, LeavingTheMeasureToolClosesItsWindow)
 {
     QPointer<QDialog> measure;
-    window->makeToolWindow = [&](int mode, QWidget* parent) -> QDialog* {
+    window->Modes().makeToolWindow = [&](int mode, QWidget* parent) -> QDialog* {
         if (mode != 30) return nullptr;
         measure = new QDialog(parent);
         return measure;

@@ -382,22 +382,6 @@ TEST_F(MainWindowHelpersTest, ADeviceWithoutPanelSettingsShowsAllButTheShapeProp
 
 // ---- Translations.
 
-TEST_F(MainWindowHelpersTest, ATranslationThatCannotBeLoadedLeavesItsTranslatorRemoved)
-{
-    QTranslator translator;
-    ASSERT_TRUE(LoadTranslator(translator, QStringLiteral(QM_TEST_LANGUAGES_DIR "/Quenmark_de.qm")));
-    EXPECT_EQ(QCoreApplication::translate("MainWindow", "&File"), "&Datei");
-    EXPECT_FALSE(LoadTranslator(translator, settings.filePath("missing.qm")));
-    EXPECT_EQ(QCoreApplication::translate("MainWindow", "&File"), "&File");
-    QFile broken(settings.filePath("broken.qm"));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("not a translation");
-    broken.close();
-    ASSERT_TRUE(LoadTranslator(translator, QStringLiteral(QM_TEST_LANGUAGES_DIR "/Quenmark_de.qm")));
-    EXPECT_FALSE(LoadTranslator(translator, broken.fileName()));
-    EXPECT_EQ(QCoreApplication::translate("MainWindow", "&File"), "&File");
-}
-
 // ---- F1 context help.
 
 TEST_F(MainWindowHelpersTest, F1OverTheDesignViewOpensTheTopicOfTheDrawingTool)
@@ -608,7 +592,7 @@ TEST_F(MainWindowHelpersTest, NamedActionsOfTheFormRecordTheirUseAndLaterOnesDoN
     auto* later = new QAction(window.get());
     later->setObjectName(QStringLiteral("actionLater"));
     later->trigger();
-    for (QAction* language : window->LanguageActions())
+    for (QAction* language : window->Language().Actions())
         language->trigger();
     EXPECT_EQ(events().size(), 1);
     // Without a name nothing is recorded, even when instrumented.

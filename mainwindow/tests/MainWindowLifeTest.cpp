@@ -571,26 +571,6 @@ TEST(ScreenHashTest, NameAndSerialNumberIdentifyTheScreen)
 
 // ---- Default layout.
 
-TEST(MainWindowTooTallTest, LessThanFiftyPixelsToSpareIsTooTall)
-{
-    const struct
-    {
-        int frame, minimumClient, available;
-        qreal ratio;
-        bool tooTall;
-    } cases[] = {
-        { 30, 500, 580, 1.0, false },
-        { 30, 501, 580, 1.0, true },
-        { 30, 500, 630, 2.0, false },
-        { 30, 501, 630, 2.0, true },
-        { 0, 500, 575, 1.5, false },
-        { 0, 501, 575, 1.5, true },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MainWindow::IsWindowTooTall(c.frame, c.minimumClient, c.available, c.ratio), c.tooTall)
-            << c.minimumClient << " on " << c.available;
-}
-
 TEST_F(MainWindowLifeTest, ResetStacksTheRightDocksOrTabsThemOnALowScreen)
 {
     ShowWindow();
@@ -599,13 +579,13 @@ TEST_F(MainWindowLifeTest, ResetStacksTheRightDocksOrTabsThemOnALowScreen)
     QAction* reset = child<QAction>("actionReset_to_Default_Layout");
 
     window->setMinimumHeight(window->screen()->availableGeometry().height());
-    ASSERT_TRUE(window->IsWindowTooTall());
+    ASSERT_TRUE(window->Layout().IsWindowTooTall());
     reset->trigger();
     EXPECT_TRUE(window->tabifiedDockWidgets(top).contains(bottom));
     EXPECT_TRUE(top->isVisible());
 
     window->setMinimumHeight(0);
-    window->RestoreDefaultDockLayout(false);
+    window->Layout().RestoreDefaultDockLayout(false);
     EXPECT_FALSE(window->tabifiedDockWidgets(top).contains(bottom));
     EXPECT_TRUE(top->isVisible());
     EXPECT_TRUE(bottom->isVisible());

@@ -386,37 +386,37 @@ TEST_F(MainWindowRouting, TheNumericToolbarShowsTheSelectionAtTheChosenAnchor)
     SelectRectangle(50, 30); // bounds 40..60 by 25..35
     sendLaserEvent(LE_SELECTION_CHANGED);
     const Point2 origin = window->ProjectOriginOffset();
-    EXPECT_TRUE(window->SizeFields()->isEnabled());
-    EXPECT_TRUE(window->Origin()->isEnabled());
-    EXPECT_FLOAT_EQ(window->SizeFields()->xValue(), 20.0f);
-    EXPECT_FLOAT_EQ(window->SizeFields()->yValue(), 10.0f);
-    EXPECT_FLOAT_EQ(window->ScaleFields()->xValue(), 100.0f);
-    EXPECT_EQ(window->ScaleFields()->findChild<QLabel*>(QStringLiteral("lblXPostfix"))->text(),
+    EXPECT_TRUE(window->NumericBar().SizeFields()->isEnabled());
+    EXPECT_TRUE(window->NumericBar().Origin()->isEnabled());
+    EXPECT_FLOAT_EQ(window->NumericBar().SizeFields()->xValue(), 20.0f);
+    EXPECT_FLOAT_EQ(window->NumericBar().SizeFields()->yValue(), 10.0f);
+    EXPECT_FLOAT_EQ(window->NumericBar().ScaleFields()->xValue(), 100.0f);
+    EXPECT_EQ(window->NumericBar().ScaleFields()->findChild<QLabel*>(QStringLiteral("lblXPostfix"))->text(),
         QStringLiteral("%"));
-    EXPECT_EQ(window->SizeFields()->findChild<QLabel*>(QStringLiteral("lblXPostfix"))->text(),
+    EXPECT_EQ(window->NumericBar().SizeFields()->findChild<QLabel*>(QStringLiteral("lblXPostfix"))->text(),
         QStringLiteral("mm"));
     // The selector starts at the centre.
-    EXPECT_NEAR(window->PositionFields()->xValue(), 50.0f - origin.x, 1e-3);
-    EXPECT_NEAR(window->PositionFields()->yValue(), 30.0f - origin.y, 1e-3);
+    EXPECT_NEAR(window->NumericBar().PositionFields()->xValue(), 50.0f - origin.x, 1e-3);
+    EXPECT_NEAR(window->NumericBar().PositionFields()->yValue(), 30.0f - origin.y, 1e-3);
 
-    auto* left = window->Origin()->findChild<QRadioButton*>(QStringLiteral("rb_BL"));
+    auto* left = window->NumericBar().Origin()->findChild<QRadioButton*>(QStringLiteral("rb_BL"));
     ASSERT_NE(left, nullptr);
     QTest::mouseClick(left, Qt::LeftButton);
-    EXPECT_NEAR(window->PositionFields()->xValue(), 40.0f - origin.x, 1e-3);
-    EXPECT_NEAR(window->PositionFields()->yValue(), 25.0f - origin.y, 1e-3);
+    EXPECT_NEAR(window->NumericBar().PositionFields()->xValue(), 40.0f - origin.x, 1e-3);
+    EXPECT_NEAR(window->NumericBar().PositionFields()->yValue(), 25.0f - origin.y, 1e-3);
 
     // Mirrored in X the left anchor reads at the right edge; y stays.
     theApp.preferences->mirrorX = true;
     QTest::mouseClick(left, Qt::LeftButton);
-    EXPECT_NEAR(window->PositionFields()->xValue(), 60.0f - origin.x, 1e-3);
-    EXPECT_NEAR(window->PositionFields()->yValue(), 25.0f - origin.y, 1e-3);
+    EXPECT_NEAR(window->NumericBar().PositionFields()->xValue(), 60.0f - origin.x, 1e-3);
+    EXPECT_NEAR(window->NumericBar().PositionFields()->yValue(), 25.0f - origin.y, 1e-3);
     theApp.preferences->mirrorX = false;
 
     // Nothing selected: the selector and the fields have nothing to show.
     window->SetSelection({});
     sendLaserEvent(LE_SELECTION_CHANGED);
-    EXPECT_FALSE(window->Origin()->isEnabled());
-    EXPECT_FALSE(window->SizeFields()->isEnabled());
+    EXPECT_FALSE(window->NumericBar().Origin()->isEnabled());
+    EXPECT_FALSE(window->NumericBar().SizeFields()->isEnabled());
     EXPECT_FALSE(Action("actionLock_Aspect")->isEnabled());
 }
 
@@ -449,22 +449,24 @@ TEST_F(MainWindowRouting, NewAndOpenShowNoSizesOfTheShapesBefore)
         SCOPED_TRACE(c.what);
         SelectRectangle(50, 30);
         sendLaserEvent(LE_SELECTION_CHANGED);
-        ASSERT_TRUE(fieldText(window->SizeFields(), false).startsWith(QStringLiteral("20.000")));
+        ASSERT_TRUE(fieldText(window->NumericBar().SizeFields(), false).startsWith(QStringLiteral("20.000")));
         c.replace();
         owned.clear();
         EXPECT_TRUE(window->Selection().shapes.isEmpty());
-        EXPECT_FALSE(window->SizeFields()->isEnabled());
-        for (QXYControl* fields : { window->SizeFields(), window->PositionFields() })
+        EXPECT_FALSE(window->NumericBar().SizeFields()->isEnabled());
+        for (QXYControl* fields :
+            { window->NumericBar().SizeFields(), window->NumericBar().PositionFields() })
             for (const bool y : { false, true })
                 EXPECT_TRUE(fieldText(fields, y).startsWith(QStringLiteral("0.000")))
                     << fieldText(fields, y).toStdString();
-        EXPECT_TRUE(fieldText(window->ScaleFields(), false).startsWith(QStringLiteral("100.000")));
+        EXPECT_TRUE(
+            fieldText(window->NumericBar().ScaleFields(), false).startsWith(QStringLiteral("100.000")));
     }
 }
 
 TEST_F(MainWindowRouting, TheToolbarOriginSelectorKeepsNoTitleAfterRetranslation)
 {
-    OriginWidget* origin = window->Origin();
+    OriginWidget* origin = window->NumericBar().Origin();
     ALIGN_H h;
     ALIGN_V v;
     origin->alignment(h, v);
@@ -480,7 +482,7 @@ TEST_F(MainWindowRouting, TheToolbarOriginSelectorKeepsNoTitleAfterRetranslation
 TEST_F(MainWindowRouting, TheShapeButtonRunsItsCurrentToolAndTakesTheLastPicked)
 {
     ShowView(true);
-    MultiActionButton* shapes = window->ShapeButton();
+    MultiActionButton* shapes = window->Tools().ShapeButton();
     EXPECT_EQ(shapes->currentAction(), Action("actionRectangle"));
     EXPECT_EQ(shapes->menuActions().size(), 8);
     QTest::mouseClick(shapes, Qt::LeftButton, {}, QPoint(3, 3));
@@ -538,9 +540,9 @@ TEST_F(MainWindowRouting, ADrawnRectangleEnablesTheSelectionCommandsAndShowsItsS
     EXPECT_FALSE(Action("actionUnlock_Selected_Shapes")->isEnabled());
     const Rect2 bounds = window->Selection().GetBounds();
     EXPECT_GT(bounds.width, 0.0f);
-    EXPECT_NEAR(window->SizeFields()->xValue(), bounds.width, 1e-3);
-    EXPECT_NEAR(window->SizeFields()->yValue(), bounds.height, 1e-3);
-    EXPECT_TRUE(window->SizeFields()->isEnabled());
+    EXPECT_NEAR(window->NumericBar().SizeFields()->xValue(), bounds.width, 1e-3);
+    EXPECT_NEAR(window->NumericBar().SizeFields()->yValue(), bounds.height, 1e-3);
+    EXPECT_TRUE(window->NumericBar().SizeFields()->isEnabled());
     EXPECT_TRUE(Action("actionUndo")->isEnabled());
     EXPECT_TRUE(Action("actionUndo")->text().startsWith(QStringLiteral("Undo ")));
 
@@ -580,7 +582,7 @@ TEST_F(MainWindowRouting, AToolsToolbarGetsAColumnOfItsOwnOnTheLeft)
 {
     ShowView(true);
     auto* bar = new QToolBar(QStringLiteral("tbNodeTools"));
-    window->AddToolToolBar(bar);
+    window->ToolHost().AddToolToolBar(bar);
     EXPECT_EQ(window->toolBarArea(bar), Qt::LeftToolBarArea);
     EXPECT_TRUE(window->toolBarBreak(bar));
 }

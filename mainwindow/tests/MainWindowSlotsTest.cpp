@@ -767,26 +767,4 @@ TEST_F(MainWindowSlotsTest, ViewStyleAndDebugSwitches)
     theApp.drawingDebug = saved;
 }
 
-TEST_F(MainWindowSlotsTest, TheSizeCheckTabsTheDocksOnlyWhenTooTallAndApart)
-{
-    QList<bool> restored;
-    window->restoreDefaultDockLayout = [&restored](bool tabify) { restored.append(tabify); };
-    bool tooTall = false;
-    window->windowTooTall = [&tooTall] { return tooTall; };
-    auto* top = window->findChild<QDockWidget*>("dwTop");
-    auto* bottom = window->findChild<QDockWidget*>("dwBottom");
-    ASSERT_NE(window->tabifiedDockWidgets(top).size(), window->tabifiedDockWidgets(bottom).size());
-
-    window->on_doWindowSizeCheck();
-    EXPECT_TRUE(restored.isEmpty());
-    tooTall = true;
-    window->on_doWindowSizeCheck();
-    EXPECT_EQ(restored, QList<bool> { true });
-
-    window->tabifyDockWidget(top, bottom);
-    restored.clear();
-    window->on_doWindowSizeCheck();
-    EXPECT_TRUE(restored.isEmpty());
-}
-
 } // namespace

@@ -115,7 +115,7 @@ public:
     }
     void leaveControlLayout() override
     {
-        if (window.controlMode) window.SetControlMode(false);
+        if (window.ControlMode()) window.SetControlMode(false);
     }
     void runUpdateCheck() override { window.runUpdateCheck(); }
     void showProjectNotes() override { window.on_action_ShowNotes_triggered(); }

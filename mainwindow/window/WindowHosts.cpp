@@ -1,5 +1,14 @@
 #include "mainwindow/window/WindowHosts.h"
 #include "mainwindow/MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "app/UiStyle.h"
+#include "app/widgets/MessageBoxes.h"
+#include "editor/ToolMode.h"
+#include "editor/widgets/EditWindow.h"
+#include "ui/widgets/fonts/QTextOptions.h"
+
+#include <QToolBar>
 
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
@@ -19,12 +28,13 @@ void WindowToolHost::SetSelection(const QList<Shape*>& shapes)
 
 void WindowToolHost::SetCurrentLayer(int index)
 {
-    window.SetCurrentLayer(index);
+    window.design->Palette().SetCurrentLayerIndex(index);
 }
 
 void WindowToolHost::SetCurrentTextFont(const KXFont& font)
 {
-    window.SetCurrentTextFont(font);
+    // The text options panel keeps the font new texts start with.
+    Q_UNUSED(font);
 }
 
 void WindowToolHost::SetToolMode(int mode)
@@ -44,7 +54,7 @@ Point2 WindowToolHost::ProjectOriginOffset() const
 
 qreal WindowToolHost::DevicePixelRatio() const
 {
-    return window.DevicePixelRatio();
+    return window.devicePixelRatioF();
 }
 
 void WindowToolHost::ShowHighlitMessage(const QString& text, int style)
@@ -59,7 +69,7 @@ void WindowToolHost::ClearHighlitMessage_Slot()
 
 void WindowToolHost::SetTextEditing(bool on)
 {
-    window.SetTextEditing(on);
+    window.ui->ewEdit->SetTextEntryActive(on);
 }
 
 bool WindowToolHost::ModelessToolOpen() const
@@ -74,17 +84,20 @@ void WindowToolHost::ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std:
 
 void WindowToolHost::ShowToolOption(bool show)
 {
-    window.ShowToolOption(show);
+    window.numericBar.ShowToolOptionField(show);
 }
 
 float WindowToolHost::ToolOptionValue() const
 {
-    return window.ToolOptionValue();
+    return window.numericBar.ToolOptionValue();
 }
 
 void WindowToolHost::AddToolToolBar(QToolBar* toolBar)
 {
-    window.AddToolToolBar(toolBar);
+    if (!toolBar) return;
+    // A column of its own beside the tool buttons.
+    window.addToolBarBreak(Qt::LeftToolBarArea);
+    window.addToolBar(Qt::LeftToolBarArea, toolBar);
 }
 
 TextShape* WindowToolHost::CreateTextShape()
@@ -94,7 +107,10 @@ TextShape* WindowToolHost::CreateTextShape()
 
 void WindowToolHost::SetTextOptionsShape(TextShape* text, bool undoable)
 {
-    window.SetTextOptionsShape(text, undoable);
+    if (!window.textOptions) return;
+    window.textOptions->setTextShape(text, undoable);
+    // Unbound, the panel still sets up the next text while the text tool is current.
+    if (!text && window.ToolMode() == ToolMode_Text) window.textOptions->setEnabled(true);
 }
 
 void WindowToolHost::MarkFontRecent(const KXFont& font)
@@ -109,7 +125,7 @@ CutBuildReporter* WindowToolHost::BuildReporter()
 
 bool WindowToolHost::AskWarningQuestion(const QString& title, const QString& text)
 {
-    return window.AskWarningQuestion(title, text);
+    return ShowWarning(title, text, true, false, &window);
 }
 
 void WindowToolHost::RefreshSelectionUi()
@@ -234,12 +250,15 @@ void WindowEditHost::FrameSelection()
 
 void WindowEditHost::ShowCursorReadout(const QString& text)
 {
-    window.ShowCursorReadout(text);
+    window.StatusWidgets().ShowCursorReadout(text);
 }
 
 void WindowEditHost::ApplyToolButtonSize(int size, QToolBar* toolBar)
 {
-    window.ApplyToolButtonSize(size, toolBar);
+    // The view hands in the preference's step (or the high-DPI offset); the
+    // other toolbars' size follows the style, set from the preference.
+    Q_UNUSED(size);
+    if (toolBar) toolBar->setIconSize(UiStyle::global().toolbarIconSize());
 }
 
 bool WindowEditHost::TickSuspended() const
@@ -249,7 +268,7 @@ bool WindowEditHost::TickSuspended() const
 
 void WindowEditHost::SetBackgroundCaptureSaveEnabled(bool enabled)
 {
-    window.SetBackgroundCaptureSaveEnabled(enabled);
+    window.ui->actionSave_Background_Capture->setEnabled(enabled);
 }
 
 CutSetting* WindowEditHost::FocusedOperation() const

@@ -1,7 +1,7 @@
 // The default arrangement of docks and toolbars, and the check whether the
 // window fits its screen.
 
-#include "mainwindow/MainWindow.h"
+#include "mainwindow/window/DefaultLayout.h"
 
 #include "ui_MainWindow.h"
 
@@ -10,7 +10,9 @@
 #include "mainwindow/DockPanels.h"
 
 #include <QDockWidget>
+#include <QMainWindow>
 #include <QScreen>
+#include <QToolBar>
 
 namespace {
 
@@ -37,44 +39,46 @@ void SetDockUsable(QDockWidget* dock, bool usable)
 
 } // namespace
 
-bool MainWindow::IsWindowTooTall(int frameHeight, int minimumClientHeight, int availableHeight, qreal ratio)
+bool DefaultLayout::IsWindowTooTall(
+    int frameHeight, int minimumClientHeight, int availableHeight, qreal ratio)
 {
     return frameHeight + minimumClientHeight > availableHeight - 50 * ratio;
 }
 
-bool MainWindow::IsWindowTooTall() const
+bool DefaultLayout::IsWindowTooTall() const
 {
-    const QScreen* screen = this->screen();
+    const QScreen* screen = window.screen();
     if (!screen) return false;
-    const int frame = frameGeometry().height() - height();
-    const int minimumClient = qMax(minimumHeight(), minimumSizeHint().height());
-    return IsWindowTooTall(frame, minimumClient, screen->availableGeometry().height(), devicePixelRatioF());
+    const int frame = window.frameGeometry().height() - window.height();
+    const int minimumClient = qMax(window.minimumHeight(), window.minimumSizeHint().height());
+    return IsWindowTooTall(
+        frame, minimumClient, screen->availableGeometry().height(), window.devicePixelRatioF());
 }
 
-void MainWindow::RestoreDefaultDockLayout(bool tabify)
+void DefaultLayout::RestoreDefaultDockLayout(bool tabify)
 {
-    restoreState(defaultWindowState, 0);
-    if (tabify) tabifyDockWidget(ui->dwTop, ui->dwBottom);
-    for (QDockWidget* dock : { static_cast<QDockWidget*>(ui->dwTop), static_cast<QDockWidget*>(ui->dwBottom),
-             Dock("DockState_Move"), Dock("DockState_LayersPanel"), Dock("DockState_Console"),
-             Dock("DockState_Macros") })
+    window.restoreState(defaultState, 0);
+    if (tabify) window.tabifyDockWidget(ui.dwTop, ui.dwBottom);
+    for (QDockWidget* dock :
+        { static_cast<QDockWidget*>(ui.dwTop), static_cast<QDockWidget*>(ui.dwBottom), Dock("DockState_Move"),
+            Dock("DockState_LayersPanel"), Dock("DockState_Console"), Dock("DockState_Macros") })
         SetDockShown(dock, true);
     SetDockShown(Dock("DockState_VariableText"), false);
     SetDockShown(Dock("DockState_ShapeProperties"), false);
     SetDockShown(Dock("DockState_OperationsLibrary"), true);
     SetDockShown(Dock("DockState_PagesPanel"), true);
-    ui->dwTop->raise();
-    if (!tabify) ui->dwBottom->raise();
+    ui.dwTop->raise();
+    if (!tabify) ui.dwBottom->raise();
 }
 
-void MainWindow::on_actionReset_to_Default_Layout_triggered()
+void DefaultLayout::ResetToDefault()
 {
     RestoreDefaultDockLayout(IsWindowTooTall());
     SetDockShown(Dock("DockState_ArtBrowser"), false);
-    for (QToolBar* bar : { ui->tbMain, ui->tbTools, ui->tbBoolTools, ui->tbArrangement })
+    for (QToolBar* bar : { ui.tbMain, ui.tbTools, ui.tbBoolTools, ui.tbArrangement })
         bar->show();
-    ui->tbArrangeLong->hide();
-    for (QToolBar* bar : { ui->tbNumericEdits, ui->tbText, ui->tbCutPalette, ui->tbDocking })
+    ui.tbArrangeLong->hide();
+    for (QToolBar* bar : { ui.tbNumericEdits, ui.tbText, ui.tbCutPalette, ui.tbDocking })
         bar->show();
 
     // The console and the macros need a machine to talk to; the Move panel a device.
@@ -83,4 +87,13 @@ void MainWindow::on_actionReset_to_Default_Layout_triggered()
     SetDockUsable(Dock("DockState_Console"), talks);
     SetDockUsable(Dock("DockState_Macros"), talks);
     SetDockUsable(Dock("DockState_Move"), protocol != nullptr);
+}
+
+void DefaultLayout::WindowSizeCheck()
+{
+    // Equally many tab partners, none for both included, count as tabbed.
+    const bool tabbed
+        = window.tabifiedDockWidgets(ui.dwTop).size() == window.tabifiedDockWidgets(ui.dwBottom).size();
+    if (tabbed || !windowTooTall || !windowTooTall()) return;
+    if (restoreDefaultDockLayout) restoreDefaultDockLayout(true);
 }
