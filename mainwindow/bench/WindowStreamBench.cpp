@@ -49,8 +49,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,9 +95,10 @@ public:
         // Events of other threads' objects are delivered on those threads.
         if (!timing || depth > 0 || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
-        // Named first: the event may delete its receiver.
-        const QString key = QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char('/')
-            + QString::fromLatin1(QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type()));
+        // Keyed by class and type, named only at the end: building the names
+        // at every event cost the GUI thread more than some of what it timed.
+        // Taken first: the event may delete its receiver.
+        const Key key { receiver->metaObject(), int(event->type()) };
         ++depth;
         const qint64 start = clock.nsecsElapsed();
         const bool result = QApplication::notify(receiver, event);
@@ -114,14 +117,23 @@ public:
     QHash<QString, qint64> StopTiming()
     {
         timing = false;
-        return spentNs;
+        QHash<QString, qint64> named;
+        const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
+        for (auto it = spentNs.cbegin(); it != spentNs.cend(); ++it) {
+            const char* type = types.valueToKey(it.key().second);
+            named[QString::fromLatin1(it.key().first->className()) + QLatin1Char('/')
+                + (type ? QString::fromLatin1(type) : QString::number(it.key().second))]
+                += it.value();
+        }
+        return named;
     }
 
 private:
     bool timing = false;
     int depth = 0;
     QElapsedTimer clock;
-    QHash<QString, qint64> spentNs;
+    using Key = std::pair<const QMetaObject*, int>;
+    QHash<Key, qint64> spentNs;
 };
 
 // Answers every box with its default button.
@@ -134,18 +146,23 @@ public:
     }
 };
 
-// Runs the event loop until the condition holds or ms pass.
-bool RunUntil(const std::function<bool()>& condition, int ms)
+// Runs the event loop until the condition holds or ms pass, looking at it
+// every checkMs.
+bool RunUntil(const std::function<bool()>& condition, int ms, int checkMs = 50)
 {
+    if (condition()) return true;
     QElapsedTimer timer;
     timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms) return false;
-        QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    QEventLoop loop;
+    QTimer check;
+    bool held = false;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        held = condition();
+        if (held || timer.elapsed() > ms) loop.quit();
+    });
+    check.start(checkMs);
+    loop.exec();
+    return held;
 }
 
 void PrintBreakdown(const QHash<QString, qint64>& spentNs, int lines)
@@ -258,7 +275,10 @@ void StreamThroughWindow(benchmark::State& state)
                     started = started || theApp.protocol->IsBusy();
                     return started && !theApp.protocol->IsBusy();
                 },
-                3600000);
+                // Looked at as often as the window's own tick looks at the
+                // protocol: a faster look would be the benchmark's cost, not
+                // the program's.
+                3600000, 250);
         const QHash<QString, qint64> spent = app->StopTiming();
         const double seconds = double(wall.nsecsElapsed()) * 1e-9;
         const double programCpu = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - controllersCpu() - cpu0;
