@@ -161,7 +161,9 @@ bool Connection_Serial_Async::Receive(QByteArray& into)
 
 bool Connection_Serial_Async::ReadLine(QByteArray& line)
 {
-    line.clear();
+    // Emptied without giving its storage back: a reader that takes one reply
+    // after another into the same array allocates nothing per line.
+    line.resize(0);
     const int n = receiveRing.Count();
     if (n <= 0) return false;
     line.resize(n);

@@ -218,7 +218,7 @@ bool SerialThread::ReadPass()
     if (got == 0) return false;
     ring.Write(buf, int(got));
     owner->NoteActivity();
-    Trace("  I:", QByteArray(buf, int(got)));
+    if (DebugLogEnabled) Trace("  I:", QByteArray(buf, int(got)));
     // A full read may have left more behind.
     inputSeen = got == n;
     return true;
@@ -246,7 +246,7 @@ bool SerialThread::WritePass()
             return false;
         }
         if (w == 0) break; // the port's buffer is full: Sleep waits for room
-        Trace("O:", QByteArray(out.data() + outStart, int(w)));
+        if (DebugLogEnabled) Trace("O:", QByteArray(out.data() + outStart, int(w)));
         outStart += int(w);
         wrote = true;
     }
