@@ -104,7 +104,9 @@ public:
         const bool result = QApplication::notify(receiver, event);
         const qint64 spent = clock.nsecsElapsed() - start;
         --depth;
-        spentNs[key] += spent;
+        Spent& entry = spentNs[key];
+        entry.ns += spent;
+        ++entry.events;
         return result;
     }
 
@@ -114,16 +116,22 @@ public:
         clock.start();
         timing = true;
     }
-    QHash<QString, qint64> StopTiming()
+    struct Spent
+    {
+        qint64 ns = 0;
+        qint64 events = 0;
+    };
+    QHash<QString, Spent> StopTiming()
     {
         timing = false;
-        QHash<QString, qint64> named;
+        QHash<QString, Spent> named;
         const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
         for (auto it = spentNs.cbegin(); it != spentNs.cend(); ++it) {
             const char* type = types.valueToKey(it.key().second);
-            named[QString::fromLatin1(it.key().first->className()) + QLatin1Char('/')
-                + (type ? QString::fromLatin1(type) : QString::number(it.key().second))]
-                += it.value();
+            Spent& entry = named[QString::fromLatin1(it.key().first->className()) + QLatin1Char('/')
+                + (type ? QString::fromLatin1(type) : QString::number(it.key().second))];
+            entry.ns += it.value().ns;
+            entry.events += it.value().events;
         }
         return named;
     }
@@ -133,7 +141,7 @@ private:
     int depth = 0;
     QElapsedTimer clock;
     using Key = std::pair<const QMetaObject*, int>;
-    QHash<Key, qint64> spentNs;
+    QHash<Key, Spent> spentNs;
 };
 
 // Answers every box with its default button.
@@ -165,16 +173,17 @@ bool RunUntil(const std::function<bool()>& condition, int ms, int checkMs = 50)
     return held;
 }
 
-void PrintBreakdown(const QHash<QString, qint64>& spentNs, int lines)
+void PrintBreakdown(const QHash<QString, TimingApplication::Spent>& spent, int lines, double seconds)
 {
-    std::vector<std::pair<qint64, QString>> sorted;
-    for (auto it = spentNs.cbegin(); it != spentNs.cend(); ++it)
+    std::vector<std::pair<TimingApplication::Spent, QString>> sorted;
+    for (auto it = spent.cbegin(); it != spent.cend(); ++it)
         sorted.emplace_back(it.value(), it.key());
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::fprintf(stderr, "GUI thread, µs per line by receiver/event:\n");
-    for (size_t i = 0; i < std::min<size_t>(sorted.size(), 10); ++i)
-        std::fprintf(
-            stderr, "  %8.2f  %s\n", double(sorted[i].first) * 1e-3 / lines, qPrintable(sorted[i].second));
+    std::sort(
+        sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first.ns > b.first.ns; });
+    std::fprintf(stderr, "GUI thread, µs per line and events per second by receiver/event:\n");
+    for (size_t i = 0; i < std::min<size_t>(sorted.size(), 12); ++i)
+        std::fprintf(stderr, "  %8.2f  %6.2f/s  %s\n", double(sorted[i].first.ns) * 1e-3 / lines,
+            double(sorted[i].first.events) / seconds, qPrintable(sorted[i].second));
 }
 
 void StreamThroughWindow(benchmark::State& state)
@@ -279,7 +288,7 @@ void StreamThroughWindow(benchmark::State& state)
                 // protocol: a faster look would be the benchmark's cost, not
                 // the program's.
                 3600000, 250);
-        const QHash<QString, qint64> spent = app->StopTiming();
+        const QHash<QString, TimingApplication::Spent> spent = app->StopTiming();
         const double seconds = double(wall.nsecsElapsed()) * 1e-9;
         const double programCpu = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - controllersCpu() - cpu0;
         const double guiCpu = ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0;
@@ -310,7 +319,7 @@ void StreamThroughWindow(benchmark::State& state)
                     stderr, "mainwindow_stream_bench: the reference sender did not finish the job\n");
             }
         }
-        PrintBreakdown(spent, jobLines);
+        PrintBreakdown(spent, jobLines, seconds);
         state.PauseTiming();
         tearDown();
         state.ResumeTiming();
