@@ -258,18 +258,19 @@ bool SerialThread::WritePass()
 void SerialThread::Sleep()
 {
     if (!port) return;
-    const RxBuffer& in = owner->ReceiveRing();
-    const RxBuffer& sendOut = owner->SendRing();
     // A full receive ring takes nothing: the port is left unread and looked
     // at again soon, or as soon as the reader makes room.
-    const bool room = in.Free() > 0;
+    const bool room = owner->ReceiveRing().Free() > 0;
     short events = 0;
     if (room) events |= POLLIN;
-    if (OutputHeld() || port->bytesToWrite() > 0) events |= POLLOUT;
+    // Read and written directly, the port holds no bytes of its own.
+    if (OutputHeld() || (fd < 0 && port->bytesToWrite() > 0)) events |= POLLOUT;
+    // The check captures no more than fits in the function object itself,
+    // so a sleep allocates nothing.
     const short seen = owner->IoWakeup().Sleep(
-        int(port->handle()), events, room ? std::max(1, owner->ioSleepMs.load()) : 1, [&] {
+        int(port->handle()), events, room ? std::max(1, owner->ioSleepMs.load()) : 1, [this, room] {
             return !stop && !stopWhenDrained && !resetRequest && !flushRequest && !drainRequest
-                && sendOut.Count() == 0 && !(room && fd < 0 && port->bytesAvailable() > 0);
+                && owner->SendRing().Count() == 0 && !(room && fd < 0 && port->bytesAvailable() > 0);
         });
     // Without a wait on the port (a full ring, or work came first) the next
     // pass looks at it anyway.
@@ -309,7 +310,7 @@ void SerialThread::run()
         if (port && flushRequest.exchange(false)) port->flush();
         bool wrote = false;
         if (port && !stop) {
-            if (port->error() == QSerialPort::ResourceError) {
+            if (fd < 0 && port->error() == QSerialPort::ResourceError) {
                 qWarning() << " Serial device became unavailable:" << port->errorString();
                 port->clearError();
                 ClosePort(true);
@@ -318,7 +319,8 @@ void SerialThread::run()
             wrote = WritePass();
         }
         if (!port && stopWhenDrained) stop = true;
-        if (port && stopWhenDrained && !OutputHeld() && sendRing.Count() == 0 && port->bytesToWrite() == 0)
+        if (port && stopWhenDrained && !OutputHeld() && sendRing.Count() == 0
+            && (fd >= 0 || port->bytesToWrite() == 0))
             stop = true;
         const bool read = ReadPass();
         if (!wrote && !read) Sleep();
