@@ -1,8 +1,17 @@
 #include "CoreGui/laser/Connection_Serial_Async.h"
 
 #include "CoreGui/laser/SerialThread.h"
+#include "app/DebugLog.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
+#include <QMutexLocker>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 Connection_Serial_Async::~Connection_Serial_Async()
 {
@@ -77,9 +86,32 @@ void Connection_Serial_Async::ResetDevice()
 int Connection_Serial_Async::Send(const char* data, int length)
 {
     if (length < 1) return 0;
-    const int n = sendRing.Write(data, length);
+    QMutexLocker lock(&writeMutex);
+    int done = 0;
+#ifdef Q_OS_UNIX
+    if (directFd >= 0 && !outputHeld && sendRing.Count() == 0) {
+        // Nothing waits before these bytes: the port takes them now. What it
+        // does not take (its buffer is full, or it fails) goes the I/O
+        // thread's way, which waits for room or reports the fault.
+        while (done < length) {
+            const ssize_t w = ::write(directFd, data + done, size_t(length - done));
+            if (w > 0)
+                done += int(w);
+            else if (w < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
+        if (done > 0 && DebugLogEnabled)
+            qDebug().noquote() << "O:"
+                               << (isTextBased ? QString::fromLatin1(data, done)
+                                               : QString::fromLatin1(QByteArray(data, done).toHex(' ')));
+        if (done == length) return length;
+    }
+#endif
+    const int n = sendRing.Write(data + done, length - done);
     ioWakeup.Wake();
-    return n;
+    return done + n;
 }
 
 void Connection_Serial_Async::WaitForSendSpace(int bytes)
@@ -129,7 +161,9 @@ bool Connection_Serial_Async::Receive(QByteArray& into)
 
 bool Connection_Serial_Async::ReadLine(QByteArray& line)
 {
-    line.clear();
+    // Emptied without giving its storage back: a reader that takes one reply
+    // after another into the same array allocates nothing per line.
+    line.resize(0);
     const int n = receiveRing.Count();
     if (n <= 0) return false;
     line.resize(n);

@@ -4,6 +4,8 @@
 #include "CoreGui/laser/RxBuffer.h"
 #include "CoreGui/laser/SocketWakeup.h"
 
+#include <QMutex>
+
 class SerialThread;
 
 // Serial transport whose own thread finds, opens and services the port.
@@ -42,6 +44,18 @@ public:
     // output to write and every request end its sleep at once.
     std::atomic<int> ioSleepMs { 100 };
 
+    // Bytes handed to Send while nothing waits to be written before them go
+    // to the port at once, on the sender's thread, instead of waking the I/O
+    // thread for each line. The I/O thread publishes the open port's
+    // descriptor (-1 while it has none) and whether it holds bytes taken from
+    // the send ring that the port has not taken yet; both, the send ring's
+    // writes and every write to the port go under WriteLock, so the bytes
+    // reach the port in the order they were sent.
+    QMutex& WriteLock() { return writeMutex; }
+    // Under WriteLock.
+    void SetDirectWrite(int fd) { directFd = fd; }
+    void SetOutputHeld(bool held) { outputHeld = held; }
+
 private:
     void StopThread(bool whenDrained);
     void WakeIfWasFull(bool wasFull);
@@ -50,4 +64,7 @@ private:
     RxBuffer sendRing { 8192 };
     SocketWakeup ioWakeup;
     SerialThread* thread = nullptr;
+    QMutex writeMutex;
+    int directFd = -1;
+    bool outputHeld = false;
 };

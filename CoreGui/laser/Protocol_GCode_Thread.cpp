@@ -186,24 +186,32 @@ void Protocol_GCode_Thread::RequestResume(char byte)
 
 int DwellMilliseconds(const QByteArray& line)
 {
-    // The dwell word ("G4", "G04") and its P value.
-    const QByteArray upper = line.toUpper();
+    // The dwell word ("G4", "G04") and its P value. Every job line is looked
+    // at, so nothing is copied and a number is converted only when it may be 4:
+    // a short one without the digit 4 never is.
+    const auto isNumberChar = [](char c) { return isdigit(uchar(c)) || c == '.'; };
+    const qsizetype size = line.size();
     qsizetype dwell = -1;
-    for (qsizetype i = upper.indexOf('G'); i >= 0 && dwell < 0; i = upper.indexOf('G', i + 1)) {
+    for (qsizetype i = 0; i < size && dwell < 0; ++i) {
+        if (line[i] != 'G' && line[i] != 'g') continue;
         qsizetype e = i + 1;
-        while (e < upper.size() && (isdigit(uchar(upper[e])) || upper[e] == '.'))
-            ++e;
+        bool four = false;
+        while (e < size && isNumberChar(line[e]))
+            four |= line[e++] == '4';
+        if (!four && e - i - 1 <= 15) continue;
         bool ok = false;
-        if (upper.mid(i + 1, e - i - 1).toDouble(&ok) == 4.0 && ok) dwell = e;
+        if (line.mid(i + 1, e - i - 1).toDouble(&ok) == 4.0 && ok) dwell = e;
     }
     if (dwell < 0) return 0;
-    const qsizetype p = upper.indexOf('P', dwell);
-    if (p < 0) return 0;
+    qsizetype p = dwell;
+    while (p < size && line[p] != 'P' && line[p] != 'p')
+        ++p;
+    if (p >= size) return 0;
     qsizetype e = p + 1;
-    while (e < upper.size() && (isdigit(uchar(upper[e])) || upper[e] == '.'))
+    while (e < size && isNumberChar(line[e]))
         ++e;
     bool ok = false;
-    const double seconds = upper.mid(p + 1, e - p - 1).toDouble(&ok);
+    const double seconds = line.mid(p + 1, e - p - 1).toDouble(&ok);
     return ok && seconds > 0 ? int(seconds * 1000.0) : 0;
 }
 

@@ -4,9 +4,16 @@
 #include "app/DebugLog.h"
 
 #include <QDebug>
+#include <QMutexLocker>
 #include <QSerialPort>
 
 #include <poll.h>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
 
 #include <algorithm>
 #include <vector>
@@ -80,6 +87,16 @@ bool SerialThread::OpenStep()
     if (!stale.isEmpty()) Trace(" II:", stale);
     errorPasses = 0;
     inputSeen = true;
+    outStart = outEnd = 0;
+#ifdef Q_OS_UNIX
+    // Opened without blocking: reads and writes take what there is and return.
+    fd = int(port->handle());
+#endif
+    {
+        QMutexLocker lock(&owner->WriteLock());
+        owner->SetOutputHeld(false);
+        owner->SetDirectWrite(fd);
+    }
     searchFailed = false;
     connected = true;
     return true;
@@ -88,6 +105,14 @@ bool SerialThread::OpenStep()
 void SerialThread::ClosePort(bool lost)
 {
     if (DebugLogEnabled) qDebug() << "Entering serial port disconnect";
+    {
+        // No sender writes to the descriptor once it is closed (or reused).
+        QMutexLocker lock(&owner->WriteLock());
+        owner->SetDirectWrite(-1);
+        owner->SetOutputHeld(false);
+    }
+    fd = -1;
+    outStart = outEnd = 0;
     if (port) {
         if (port->error() == QSerialPort::TimeoutError) port->clearError();
         while (port->isOpen() && port->error() == QSerialPort::NoError && port->bytesToWrite() > 0) {
@@ -101,73 +126,159 @@ void SerialThread::ClosePort(bool lost)
     if (DebugLogEnabled) qDebug() << "Finishing serial port disconnect";
 }
 
+qint64 SerialThread::PortRead(char* data, qint64 size)
+{
+#ifdef Q_OS_UNIX
+    if (fd >= 0) {
+        for (;;) {
+            const ssize_t got = ::read(fd, data, size_t(size));
+            if (got > 0) return got;
+            if (got == 0) {
+                // A raw terminal reads nothing when it has nothing; one that
+                // hung up (its poll said so) reads the same.
+                return hangUpSeen ? -1 : 0;
+            }
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+            qWarning() << "Serial read error:" << std::strerror(errno);
+            return -1;
+        }
+    }
+#endif
+    // Takes in what the descriptor holds (each look that finds nothing costs
+    // the port a time-out error).
+    port->waitForReadyRead(0);
+    const QSerialPort::SerialPortError error = port->error();
+    if (error == QSerialPort::TimeoutError) {
+        port->clearError();
+    } else if (error != QSerialPort::NoError) {
+        qWarning() << "Serial read error:" << port->errorString();
+        port->clearError();
+        return -1;
+    }
+    if (!port->isOpen()) return -1;
+    return std::max<qint64>(0, port->read(data, std::min(size, port->bytesAvailable())));
+}
+
+qint64 SerialThread::PortWrite(const char* data, qint64 size)
+{
+#ifdef Q_OS_UNIX
+    if (fd >= 0) {
+        for (;;) {
+            const ssize_t w = ::write(fd, data, size_t(size));
+            if (w >= 0) return w;
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+            qWarning() << " Serial write error:" << std::strerror(errno);
+            return -1;
+        }
+    }
+#endif
+    const qint64 w = port->write(data, size);
+    if (w < 0) {
+        qWarning() << " Serial port write error - no data sent";
+        return -1;
+    }
+    port->waitForBytesWritten(15);
+    const QSerialPort::SerialPortError e = port->error();
+    if (e == QSerialPort::TimeoutError) {
+        port->clearError();
+    } else if (e != QSerialPort::NoError) {
+        qWarning() << " Serial write error:" << port->errorString();
+        port->clearError();
+        return -1;
+    }
+    return w;
+}
+
 bool SerialThread::ReadPass()
 {
     if (!port) {
         ClosePort(false);
         return false;
     }
-    // Takes in what the descriptor holds once Sleep saw it readable (each
-    // look that finds nothing costs the port a time-out error); the wait
-    // for it is Sleep's.
-    if (inputSeen) {
-        inputSeen = false;
-        port->waitForReadyRead(0);
+    // Reads once Sleep saw the port readable (or did not wait on it); the
+    // wait for input is Sleep's.
+    if (!inputSeen) return false;
+    RxBuffer& ring = owner->ReceiveRing();
+    const int n = std::min(ring.Free(), 1024);
+    // A full ring takes nothing: the next pass looks again.
+    if (n <= 0) return false;
+    inputSeen = false;
+    char buf[1024];
+    const qint64 got = PortRead(buf, n);
+    if (got < 0) {
+        // The next pass reads again; a fault that keeps coming back means
+        // the link is gone, and closing it ends a running job.
+        inputSeen = true;
+        if (++errorPasses >= ErrorPassLimit) ClosePort(true);
+        return false;
     }
-    const QSerialPort::SerialPortError error = port->error();
-    if (error == QSerialPort::TimeoutError) {
-        port->clearError();
-    } else if (error != QSerialPort::NoError) {
-        qWarning() << "Serial read error:" << port->errorString();
-        // Cleared so the next pass reads again; an error that keeps coming back
-        // means the link is gone, and closing it ends a running job.
-        port->clearError();
-        if (++errorPasses >= ErrorPassLimit) {
+    errorPasses = 0;
+    if (got == 0) return false;
+    ring.Write(buf, int(got));
+    owner->NoteActivity();
+    if (DebugLogEnabled) Trace("  I:", QByteArray(buf, int(got)));
+    // A full read may have left more behind.
+    inputSeen = got == n;
+    return true;
+}
+
+bool SerialThread::WritePass()
+{
+    RxBuffer& sendRing = owner->SendRing();
+    QMutexLocker lock(&owner->WriteLock());
+    if (!OutputHeld()) {
+        outStart = outEnd = 0;
+        const int pending = sendRing.Count();
+        if (pending == 0) {
+            drainRequest = false;
+            return false;
+        }
+        outEnd = sendRing.Read(out.data(), std::min({ pending, chunkSize, int(out.size()) }));
+    }
+    bool wrote = false;
+    while (OutputHeld()) {
+        const qint64 w = PortWrite(out.data() + outStart, outEnd - outStart);
+        if (w < 0) {
+            lock.unlock();
             ClosePort(true);
             return false;
         }
-    } else {
-        errorPasses = 0;
+        if (w == 0) break; // the port's buffer is full: Sleep waits for room
+        if (DebugLogEnabled) Trace("O:", QByteArray(out.data() + outStart, int(w)));
+        outStart += int(w);
+        wrote = true;
     }
-    const qint64 available = port->bytesAvailable();
-    if (available <= 0) {
-        if (!port->isOpen()) ClosePort(true);
-        return false;
-    }
-    RxBuffer& ring = owner->ReceiveRing();
-    const int n = int(std::min<qint64>({ available, qint64(ring.Free()), 1024 }));
-    if (n <= 0) return false;
-    char buf[1024];
-    const qint64 got = port->read(buf, n);
-    if (got <= 0) return false;
-    ring.Write(buf, int(got));
-    owner->NoteActivity();
-    Trace("  I:", QByteArray(buf, int(got)));
-    return true;
+    owner->SetOutputHeld(OutputHeld());
+    if (!OutputHeld() && sendRing.Count() == 0) drainRequest = false;
+    return wrote;
 }
 
 void SerialThread::Sleep()
 {
     if (!port) return;
-    const RxBuffer& in = owner->ReceiveRing();
-    const RxBuffer& out = owner->SendRing();
     // A full receive ring takes nothing: the port is left unread and looked
     // at again soon, or as soon as the reader makes room.
-    const bool room = in.Free() > 0;
+    const bool room = owner->ReceiveRing().Free() > 0;
     short events = 0;
     if (room) events |= POLLIN;
-    if (port->bytesToWrite() > 0) events |= POLLOUT;
+    // Read and written directly, the port holds no bytes of its own.
+    if (OutputHeld() || (fd < 0 && port->bytesToWrite() > 0)) events |= POLLOUT;
+    // The check captures no more than fits in the function object itself,
+    // so a sleep allocates nothing.
     const short seen = owner->IoWakeup().Sleep(
-        int(port->handle()), events, room ? std::max(1, owner->ioSleepMs.load()) : 1, [&] {
+        int(port->handle()), events, room ? std::max(1, owner->ioSleepMs.load()) : 1, [this, room] {
             return !stop && !stopWhenDrained && !resetRequest && !flushRequest && !drainRequest
-                && out.Count() == 0 && !(room && port->bytesAvailable() > 0);
+                && owner->SendRing().Count() == 0 && !(room && fd < 0 && port->bytesAvailable() > 0);
         });
     // Without a wait on the port (a full ring, or work came first) the next
     // pass looks at it anyway.
     inputSeen = !room || seen < 0 || (seen & (POLLIN | POLLERR | POLLHUP | POLLNVAL));
     // A descriptor that hangs up or fails reports it at every poll; the read
     // passes that follow notice the fault, one a millisecond as before.
-    if (seen & (POLLERR | POLLHUP | POLLNVAL)) msleep(1);
+    hangUpSeen = seen > 0 && (seen & (POLLERR | POLLHUP | POLLNVAL));
+    if (hangUpSeen) msleep(1);
 }
 
 void SerialThread::run()
@@ -179,7 +290,7 @@ void SerialThread::run()
         if (!owner->targetPortName.isEmpty()) qDebug() << "Looking for port:" << owner->targetPortName;
     }
     RxBuffer& sendRing = owner->SendRing();
-    std::vector<char> work(size_t(std::max(sendRing.Capacity(), owner->ReceiveRing().Capacity())));
+    out.resize(size_t(std::max(sendRing.Capacity(), 1)));
     while (!stop) {
         if (!port) {
             if (owner->ReceiveRing().Count() > 0) owner->ReceiveRing().Clear();
@@ -197,61 +308,26 @@ void SerialThread::run()
             continue;
         }
         if (port && flushRequest.exchange(false)) port->flush();
-        int pending = 0;
         bool wrote = false;
         if (port && !stop) {
-            if (port->error() == QSerialPort::ResourceError) {
+            if (fd < 0 && port->error() == QSerialPort::ResourceError) {
                 qWarning() << " Serial device became unavailable:" << port->errorString();
                 port->clearError();
                 ClosePort(true);
                 continue;
             }
-            if (port->bytesToWrite() > 0) {
-                wrote = true;
-                if (port->waitForBytesWritten(1)) {
-                    pending = sendRing.Count();
-                    if (pending == 0) drainRequest = false;
-                }
-            } else {
-                pending = sendRing.Count();
-                if (pending == 0) drainRequest = false;
-            }
+            wrote = WritePass();
         }
         if (!port && stopWhenDrained) stop = true;
-        if (pending > 0 && port && !stop) {
-            const int n = sendRing.Read(work.data(), std::min(pending, chunkSize));
-            int done = 0;
-            while (done < n) {
-                const qint64 w = port->write(work.data() + done, n - done);
-                if (w < 0) {
-                    qWarning() << " Serial port write error - no data sent";
-                    ClosePort(true);
-                    break;
-                }
-                done += int(w);
-                port->waitForBytesWritten(15);
-                wrote = true;
-                const QSerialPort::SerialPortError e = port->error();
-                if (e == QSerialPort::TimeoutError) {
-                    port->clearError();
-                } else if (e != QSerialPort::NoError) {
-                    qWarning() << " Serial write error:" << port->errorString();
-                    port->clearError();
-                    ClosePort(true);
-                    break;
-                }
-            }
-            Trace("O:", QByteArray(work.data(), n));
-        }
-        if (port && stopWhenDrained) {
-            if (port->bytesToWrite() > 0)
-                port->waitForBytesWritten(10);
-            else if (sendRing.Count() == 0)
-                stop = true;
-        }
+        if (port && stopWhenDrained && !OutputHeld() && sendRing.Count() == 0
+            && (fd >= 0 || port->bytesToWrite() == 0))
+            stop = true;
         const bool read = ReadPass();
         if (!wrote && !read) Sleep();
     }
-    if (port && port->bytesToWrite() > 0) port->waitForBytesWritten(500);
+    // What is still held gets half a second to go out.
+    for (int i = 0; i < 50 && port && OutputHeld(); ++i) {
+        if (!WritePass()) msleep(10);
+    }
     ClosePort(false);
 }

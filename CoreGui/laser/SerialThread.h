@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <vector>
 
 class Connection_Serial_Async;
 class QSerialPort;
@@ -37,6 +38,15 @@ private:
     // Moves what the port has into the receive ring, without waiting; true
     // when bytes moved.
     bool ReadPass();
+    // Writes what the send ring holds (a chunk at a time) as far as the port
+    // takes it without waiting; true when bytes went out. Closes a port that
+    // fails.
+    bool WritePass();
+    bool OutputHeld() const { return outStart < outEnd; }
+    // The bytes the port gives or takes now without waiting (0: none now),
+    // or -1 when it fails or hung up.
+    qint64 PortRead(char* data, qint64 size);
+    qint64 PortWrite(const char* data, qint64 size);
     // Until the port has input (or takes pending output), the owner wakes
     // the thread, or the owner's ioSleepMs pass.
     void Sleep();
@@ -44,10 +54,19 @@ private:
 
     Connection_Serial_Async* owner;
     QSerialPort* port = nullptr;
+    // The open port's descriptor: it is read and written directly, without
+    // the port object's buffers and waits (-1 where that is not possible).
+    int fd = -1;
+    // Bytes taken from the send ring that the port has not taken yet.
+    std::vector<char> out;
+    int outStart = 0;
+    int outEnd = 0;
     SerialPortCandidate portInfo;
     int chunkSize = 3968;
     int errorPasses = 0;
     // The last sleep ended with the port readable (or it did not wait on
     // it): the next read pass takes in what the descriptor holds.
     bool inputSeen = true;
+    // The last sleep's poll reported the port hung up or failing.
+    bool hangUpSeen = false;
 };

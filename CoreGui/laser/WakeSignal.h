@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QtGlobal>
+
+#ifndef Q_OS_LINUX
 #include <QMutex>
 #include <QWaitCondition>
-#include <QtGlobal>
+#endif
 
 #include <atomic>
 
@@ -21,8 +24,12 @@ public:
     bool WaitPast(quint64 mark, int timeoutMs);
 
 private:
-    std::atomic<quint64> counter { 0 };
+    // On Linux the sleepers wait on the counter itself (a futex): a wake is
+    // one system call on each side, with no lock handed between them.
+    std::atomic<quint32> counter { 0 };
     std::atomic<int> sleepers { 0 };
+#ifndef Q_OS_LINUX
     QMutex mutex;
     QWaitCondition moved;
+#endif
 };

@@ -145,6 +145,49 @@ TEST_F(Console, QuietStatusTrafficKeepsOneLiveLine)
     EXPECT_EQ(lines().last(), "$G[GC:G0]");
 }
 
+TEST_F(Console, ANewReportReplacesTheLiveLineInItsOwnColours)
+{
+    console->appendMessage("hello", 0);
+    const QColor plain = lastColour();
+    console->appendMessage("?", -12);
+    console->appendMessage("<Idle|MPos:10.000,2.000>", -13);
+    // Each character's colour on the last line.
+    const auto colours = [this] {
+        QList<QColor> out;
+        const QTextBlock block = view()->document()->lastBlock();
+        for (int i = 1; i < block.length(); ++i) {
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + i);
+            out << cursor.charFormat().foreground().color();
+        }
+        return out;
+    };
+    const QList<QColor> first = colours();
+    ASSERT_EQ(first.size(), 25);
+    const QColor status = first.last();
+    EXPECT_EQ(first.first(), plain);
+    EXPECT_NE(status, plain);
+
+    console->appendMessage("<Run|MPos:1.0,2.0>", -13);
+    EXPECT_EQ(lines(),
+        QStringList({ "hello", QString("?<Run|MPos:1.0,2.0>").leftJustified(25, QLatin1Char(' ')) }));
+    EXPECT_EQ(colours(), first) << "the query keeps its colour, the whole reply the report's";
+    console->appendMessage("<Run|MPos:123.0,45.0,6.0>", -13);
+    EXPECT_EQ(lines().last(), "?<Run|MPos:123.0,45.0,6.0>");
+    EXPECT_EQ(colours().last(), status);
+
+    // The same report again leaves the document as it is.
+    const int revision = view()->document()->revision();
+    console->appendMessage("<Run|MPos:123.0,45.0,6.0>", -13);
+    EXPECT_EQ(view()->document()->revision(), revision);
+
+    // A message after it still starts a line of its own.
+    console->appendMessage("ok", 0);
+    console->appendMessage("<Idle>", -13);
+    EXPECT_EQ(lines(), QStringList({ "hello", "?<Run|MPos:123.0,45.0,6.0>", "ok", "<Idle>" }));
+    EXPECT_EQ(colours(), QList<QColor>(6, status));
+}
+
 TEST_F(Console, ShowAllListsEveryStatusMessage)
 {
     setVerbose(true);

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <cmath>
 
@@ -146,19 +147,40 @@ void ConsoleWidget::ResetStatusLine()
 
 void ConsoleWidget::UpdateStatusLine(const QString& sent, const QString& reply)
 {
-    if (!sentPart.isEmpty() || !replyPart.isEmpty()) {
-        QTextCursor cursor(ui->teConsole->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.select(QTextCursor::BlockUnderCursor);
-        cursor.removeSelectedText();
-    }
     // The parts only grow until the line is reset, so a shorter reply
     // leaves no tail of the previous one behind.
     const auto padded = [](const QString& next, const QString& previous) {
         return next.size() < previous.size() ? next.leftJustified(previous.size(), QLatin1Char(' ')) : next;
     };
-    sentPart = padded(sent, sentPart);
-    replyPart = padded(reply, replyPart);
+    const QString nextSent = padded(sent, sentPart);
+    const QString nextReply = padded(reply, replyPart);
+    const bool live = !sentPart.isEmpty() || !replyPart.isEmpty();
+    QTextDocument* document = ui->teConsole->document();
+    if (live && nextSent == sentPart && !replyPart.isEmpty()) {
+        // The live line is still the last one (its text may hold the spaces
+        // as non-breaking ones).
+        const QTextBlock block = document->lastBlock();
+        if (block.text().replace(QChar::Nbsp, QLatin1Char(' ')) == sentPart + replyPart) {
+            // The same report again changes nothing; a new one replaces the
+            // reply's text in its own format, without rebuilding the line.
+            if (nextReply == replyPart) return;
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + int(sentPart.size()));
+            cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+            const QTextCharFormat format = cursor.charFormat();
+            cursor.insertText(nextReply, format);
+            replyPart = nextReply;
+            return;
+        }
+    }
+    if (live) {
+        QTextCursor cursor(document);
+        cursor.movePosition(QTextCursor::End);
+        cursor.select(QTextCursor::BlockUnderCursor);
+        cursor.removeSelectedText();
+    }
+    sentPart = nextSent;
+    replyPart = nextReply;
 
     QString html;
     if (!sentPart.isEmpty()) html += Fill(plainTemplate, sentPart.toHtmlEscaped());

@@ -49,8 +49,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,15 +95,18 @@ public:
         // Events of other threads' objects are delivered on those threads.
         if (!timing || depth > 0 || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
-        // Named first: the event may delete its receiver.
-        const QString key = QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char('/')
-            + QString::fromLatin1(QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type()));
+        // Keyed by class and type, named only at the end: building the names
+        // at every event cost the GUI thread more than some of what it timed.
+        // Taken first: the event may delete its receiver.
+        const Key key { receiver->metaObject(), int(event->type()) };
         ++depth;
         const qint64 start = clock.nsecsElapsed();
         const bool result = QApplication::notify(receiver, event);
         const qint64 spent = clock.nsecsElapsed() - start;
         --depth;
-        spentNs[key] += spent;
+        Spent& entry = spentNs[key];
+        entry.ns += spent;
+        ++entry.events;
         return result;
     }
 
@@ -111,17 +116,32 @@ public:
         clock.start();
         timing = true;
     }
-    QHash<QString, qint64> StopTiming()
+    struct Spent
+    {
+        qint64 ns = 0;
+        qint64 events = 0;
+    };
+    QHash<QString, Spent> StopTiming()
     {
         timing = false;
-        return spentNs;
+        QHash<QString, Spent> named;
+        const QMetaEnum types = QMetaEnum::fromType<QEvent::Type>();
+        for (auto it = spentNs.cbegin(); it != spentNs.cend(); ++it) {
+            const char* type = types.valueToKey(it.key().second);
+            Spent& entry = named[QString::fromLatin1(it.key().first->className()) + QLatin1Char('/')
+                + (type ? QString::fromLatin1(type) : QString::number(it.key().second))];
+            entry.ns += it.value().ns;
+            entry.events += it.value().events;
+        }
+        return named;
     }
 
 private:
     bool timing = false;
     int depth = 0;
     QElapsedTimer clock;
-    QHash<QString, qint64> spentNs;
+    using Key = std::pair<const QMetaObject*, int>;
+    QHash<Key, Spent> spentNs;
 };
 
 // Answers every box with its default button.
@@ -134,30 +154,36 @@ public:
     }
 };
 
-// Runs the event loop until the condition holds or ms pass.
-bool RunUntil(const std::function<bool()>& condition, int ms)
+// Runs the event loop until the condition holds or ms pass, looking at it
+// every checkMs.
+bool RunUntil(const std::function<bool()>& condition, int ms, int checkMs = 50)
 {
+    if (condition()) return true;
     QElapsedTimer timer;
     timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms) return false;
-        QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    QEventLoop loop;
+    QTimer check;
+    bool held = false;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        held = condition();
+        if (held || timer.elapsed() > ms) loop.quit();
+    });
+    check.start(checkMs);
+    loop.exec();
+    return held;
 }
 
-void PrintBreakdown(const QHash<QString, qint64>& spentNs, int lines)
+void PrintBreakdown(const QHash<QString, TimingApplication::Spent>& spent, int lines, double seconds)
 {
-    std::vector<std::pair<qint64, QString>> sorted;
-    for (auto it = spentNs.cbegin(); it != spentNs.cend(); ++it)
+    std::vector<std::pair<TimingApplication::Spent, QString>> sorted;
+    for (auto it = spent.cbegin(); it != spent.cend(); ++it)
         sorted.emplace_back(it.value(), it.key());
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::fprintf(stderr, "GUI thread, µs per line by receiver/event:\n");
-    for (size_t i = 0; i < std::min<size_t>(sorted.size(), 10); ++i)
-        std::fprintf(
-            stderr, "  %8.2f  %s\n", double(sorted[i].first) * 1e-3 / lines, qPrintable(sorted[i].second));
+    std::sort(
+        sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first.ns > b.first.ns; });
+    std::fprintf(stderr, "GUI thread, µs per line and events per second by receiver/event:\n");
+    for (size_t i = 0; i < std::min<size_t>(sorted.size(), 12); ++i)
+        std::fprintf(stderr, "  %8.2f  %6.2f/s  %s\n", double(sorted[i].first.ns) * 1e-3 / lines,
+            double(sorted[i].first.events) / seconds, qPrintable(sorted[i].second));
 }
 
 void StreamThroughWindow(benchmark::State& state)
@@ -258,8 +284,11 @@ void StreamThroughWindow(benchmark::State& state)
                     started = started || theApp.protocol->IsBusy();
                     return started && !theApp.protocol->IsBusy();
                 },
-                3600000);
-        const QHash<QString, qint64> spent = app->StopTiming();
+                // Looked at as often as the window's own tick looks at the
+                // protocol: a faster look would be the benchmark's cost, not
+                // the program's.
+                3600000, 250);
+        const QHash<QString, TimingApplication::Spent> spent = app->StopTiming();
         const double seconds = double(wall.nsecsElapsed()) * 1e-9;
         const double programCpu = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - controllersCpu() - cpu0;
         const double guiCpu = ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0;
@@ -290,7 +319,7 @@ void StreamThroughWindow(benchmark::State& state)
                     stderr, "mainwindow_stream_bench: the reference sender did not finish the job\n");
             }
         }
-        PrintBreakdown(spent, jobLines);
+        PrintBreakdown(spent, jobLines, seconds);
         state.PauseTiming();
         tearDown();
         state.ResumeTiming();

@@ -304,6 +304,23 @@ TEST(ParseAxisValues, FieldForms)
     }
 }
 
+TEST(DwellWord, MillisecondsOfTheDwellOnALine)
+{
+    // The reply time-out of a line waits out its dwell: a dwell missed lets
+    // a long "G4" end the job as unanswered, one read where there is none
+    // would hide a lost reply.
+    const struct
+    {
+        const char* line;
+        int ms;
+    } cases[] = { { "G4 P1.5", 1500 }, { "g04 p2", 2000 }, { "G4.0P0.25", 250 }, { "G1 X4 Y44 F400", 0 },
+        { "G1 X12", 0 }, { "G40 P3", 0 }, { "G14 P3", 0 }, { "G4", 0 }, { "G4 P0", 0 }, { "G4 Px", 0 },
+        { "M3 S400 G4 P1", 1000 }, { "G0 X1 G4 P0.5", 500 }, { "G1 P2 G4", 0 }, { "", 0 }, { "G", 0 },
+        { "G00004 P1", 1000 }, { "G4.000000000000000 P1", 1000 }, { "G3.99 P1", 0 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(DwellMilliseconds(QByteArray(c.line)), c.ms) << c.line;
+}
+
 TEST(StreamThreadFactory, FlavoursWithAndWithoutThread)
 {
     for (int f = 0; f < Flavor_Count; ++f) {

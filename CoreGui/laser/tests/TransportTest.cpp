@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <memory>
 
 TEST(RxBuffer, WriteStopsAtCapacityAndReadWrapsInOrder)
@@ -198,6 +203,66 @@ TEST(SerialAsync, IoThreadWakesForOutputAndInput)
     s.Flush();
     s.Close();
     EXPECT_LT(timer.elapsed(), 2000);
+}
+
+// A sender's bytes go to the port at once while nothing waits before them;
+// once the port takes no more they queue in the ring and follow in order.
+// Nothing is lost, doubled or reordered on either way, and the port keeps
+// its order once it has room again.
+TEST(SerialAsync, BytesThePortCannotTakeYetFollowInOrder)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString path = QString::fromLocal8Bit(::ptsname(master));
+    Connection_Serial_Async s;
+    s.enableDTR = true;
+    s.SetTargetPort(path);
+    ASSERT_TRUE(s.Connect(5000));
+    const auto readAll = [&](QByteArray& into, qsizetype want) {
+        QElapsedTimer timer;
+        timer.start();
+        char buf[4096];
+        while (into.size() < want && timer.elapsed() < 10000) {
+            pollfd p { master, POLLIN, 0 };
+            if (::poll(&p, 1, 100) <= 0) continue;
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0) into.append(buf, qsizetype(n));
+        }
+    };
+    const auto lineFor
+        = [](int i) { return "N" + QByteArray::number(i) + " G1 X" + QByteArray::number(i) + "\n"; };
+
+    // Nobody reads the other end: the terminal fills, then the ring.
+    QByteArray accepted;
+    int i = 0;
+    for (; i < 100000; ++i) {
+        const QByteArray line = lineFor(i);
+        const int n = s.Send(line.constData(), int(line.size()));
+        accepted += line.left(n);
+        if (n < line.size()) break;
+    }
+    ASSERT_LT(i, 100000) << "the port never stopped taking bytes";
+    EXPECT_GT(s.SendRing().Count(), 0);
+    QByteArray received;
+    readAll(received, accepted.size());
+    EXPECT_EQ(received.size(), accepted.size());
+    EXPECT_TRUE(received == accepted) << "bytes lost, doubled or out of order";
+    ASSERT_TRUE(FakeController::WaitFor([&] { return s.SendRing().Count() == 0; }, 5000));
+
+    // With room again, the next lines go straight out, in order.
+    QByteArray more;
+    for (int k = 0; k < 50; ++k) {
+        const QByteArray line = lineFor(1000000 + k);
+        ASSERT_EQ(s.Send(line.constData(), int(line.size())), line.size());
+        more += line;
+    }
+    QByteArray after;
+    readAll(after, more.size());
+    EXPECT_TRUE(after == more);
+    s.Close();
+    ::close(master);
 }
 
 TEST(SerialAsync, PortGivenByALinkOpensTheDeviceItNames)
