@@ -237,19 +237,12 @@ private:
     // ---- The design commands (design/DesignCommands.h); the slots forward in MainWindowDesignForwards.cpp.
 public:
     DesignCommands& Design() const { return *design; }
-    // Frame Selection (MainWindowContextMenu.cpp) and the end of an edit in
-    // progress (MainWindowSelectionEdits.cpp).
     void FrameSelection();
     void FinishViewEdit();
-    // The numeric toolbar's fields, edited (DesignCommands::EditSelectionField).
     void xyChanged(QXYControl* control, bool isX, float value);
     void valueChanged(QNumEdit* edit, float value);
-
-    // Runs the context menu at the global point; null runs it modally (tests
-    // look at the menu instead).
+    // Runs the context menu at the global point; null runs it modally.
     std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
-    // The palette colours ("palette.json" of the settings folder) and the 32
-    // layers (MainWindowPalette.cpp); the layers dock (design/DesignDocks.h).
     void LoadPalette();
     QToolButton* PaletteButton(int index) const;
     LayersPanel* layersPanel() const { return designDocks.Layers(); }
@@ -312,7 +305,6 @@ public slots:
     void on_actionPaste_in_place_triggered();
     void on_actionDuplicate_triggered();
     void on_actionDuplicateWithOperations_triggered();
-    // The shape commands and the shape dialogs (DesignShapeDialogs).
     void on_actionTab_Wizard_triggered();
     void on_actionAuto_Group_triggered();
     void on_actionAuto_Join_selected_shapes_triggered();
@@ -347,7 +339,6 @@ public slots:
     void on_actionResize_Slots_triggered();
     void on_actionTrace_Image_triggered();
     void onFullNestTriggered();
-    // The selection commands, the context menu and the 3D model wizard.
     void on_actionSelect_Contained_Shapes_triggered();
     void on_actionSelect_layer_vectors_triggered();
     void on_actionSelect_shapes_smaller_than_selected_triggered();
@@ -358,7 +349,6 @@ public slots:
     void on_ewEdit_customContextMenuRequested(const QPoint& position);
     void on_actionEdit_Model_3D_triggered();
     void on_actionShow_Properties_triggered();
-    // The layer palette's buttons.
     void on_actionCut_0_triggered();
     void on_actionCut_1_triggered();
     void on_actionCut_2_triggered();
@@ -393,8 +383,6 @@ public slots:
     void on_actionToolCut_2_triggered();
 
 private:
-    // The window's wiring of the design commands: the 3-D import's wizards,
-    // the assistants, the Edit menu's paste point, Full Nest, the text options.
     void SetupDesignCommands();
     // Invoked by name: a test start of the nesting run passes its time and arguments.
     Q_INVOKABLE void runFullNestTest(int seconds, const QStringList& arguments);
@@ -402,8 +390,7 @@ private:
     friend class WindowToolHost;
     friend class WindowEditHost;
     static std::unique_ptr<DesignCommandsHost> MakeDesignHost(MainWindow& window);
-    // The window's side of the design commands, and the commands; the
-    // commands go first.
+    // The host first: the commands hold it, the design docks hold the commands.
     std::unique_ptr<DesignCommandsHost> designHost = MakeDesignHost(*this);
     std::unique_ptr<DesignCommands> design = std::make_unique<DesignCommands>(*designHost, actionRegistry);
     DesignDocks designDocks { *this, *design, selection };
@@ -517,8 +504,6 @@ private:
 
     // ---- MainWindowDialogs.cpp: commands that open one dialog.
 public:
-    // The actions of the dialog factory's commands: disabled while their
-    // dialog is not registered, by the rules otherwise.
     void UpdateDialogActions();
 
 public slots:
@@ -916,9 +901,6 @@ private:
     // ---- MainWindowOperationsView.cpp: the operations list.
 public:
     CutSetting* FocusedOperation() const;
-
-    // The operations list dock; what it asks of the window goes through the
-    // design commands (the window's side in design/WindowDesignHost.cpp).
     OperationsView* operationsView() const;
 
 private:
