@@ -444,10 +444,6 @@ private:
     QTimer* recentFontTimer = nullptr;
 
     // ---- MainWindowClose.cpp: closing the window.
-public:
-    // Shows again the side panels the window hid (true) or hides them.
-    std::function<void(bool show)> showSidePanels;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -541,12 +537,9 @@ private:
     std::unique_ptr<DisplayChecksHost> displayHost = MakeDisplayChecksHost(*this);
     DisplayChecks displayChecks { *this, *m_preferences, *displayHost };
 
-    // ---- MainWindowDocuments.cpp: the open project's life cycle, files dropped onto the window, import,
-    // export, page tabs, project setup and recent files, run by the document session.
+    // ---- MainWindowDocuments.cpp: projects, drops, import/export, pages, recent files (DocumentSession).
 public:
     DocumentSession& Documents() const { return *documents; }
-
-    // Forwards to the document session (DocumentSession.h and its parts say what each does).
     bool LoadProject(const QString& path, bool remember, bool showNotes);
     void NewProject(bool showSetup) { documents->NewProject(showSetup); }
     bool SaveProject(bool saveAs, bool asTemplate) { return documents->SaveProject(saveAs, asTemplate); }
@@ -557,7 +550,6 @@ public:
     bool AutoSaveTimerRunning() const { return autoSaveTimerId != 0; }
     int AutoSaveTimerId() const { return autoSaveTimerId; }
     void OpenDroppedUrls(const QMimeData* data, const Point2& at) { documents->OpenDroppedUrls(data, at); }
-    // The centre of what the design view shows, where imports land.
     Point2 ViewCentre() const;
     void SaveImageFile(const QImage& image, QString path);
     static BitmapShape* MakeDepthMapBitmap(
@@ -574,12 +566,9 @@ public:
     void PromptRenamePage(int index) { documents->renamePage(index); }
     void CreateRecentMenus();
     void UpdateRecentMenus() { documents->UpdateRecentMenus(); }
-
-    // Bundles dropped onto the window ("qnzip", "qnvendor"); the bundle
-    // import dialog is installed here. Unset, bundles are not opened.
+    // Bundles dropped onto the window ("qnzip", "qnvendor"); unset, they are not opened.
     std::function<void(const QString& path)> importBundle;
-    // Whether Shift is held; null asks the keyboard.
-    std::function<bool()> shiftHeld;
+    std::function<bool()> shiftHeld; // null asks the keyboard
 
 public slots:
     void on_action_New_triggered() { documents->New(); }
@@ -909,18 +898,14 @@ private:
 
     // ---- MainWindowPreferencesImport.cpp: preferences applied and stored, and the SHX fonts.
 public:
-    // Loads the file unless skipLoad, then copies the record into the
-    // window's widgets; false when nothing could be loaded.
+    // Loads the file unless skipLoad; false when nothing could be loaded.
     bool ApplyPreferences(bool skipLoad);
-    // SHX fonts, title, toolbars, recent menus, palette icons, simple mode.
     void RefreshAfterPreferences();
     void StorePreferences();
     void LoadShxFonts();
     void ImportPreferencesFile(const QString& path) { documents->ImportPreferencesFile(path); }
     void ImportPreferences(int confirm) { documents->ImportPreferences(confirm != 0); }
-
-    // The system locale's name ("de_DE"); unset, QLocale's. Tests set it.
-    std::function<QString()> systemLocaleName;
+    std::function<QString()> systemLocaleName; // "de_DE"; unset, QLocale's
 
 public slots:
     void on_actionImport_Prefs_triggered() { documents->ImportPreferences(true); }
@@ -1140,17 +1125,15 @@ private:
     int tickTimerId = 0;
     bool tickSuspended = false;
 
-    // ---- MainWindowHelp.cpp: the Help and Profiles menus: support commands (SupportCommands), help links,
-    // the update check (window/UpdateCheck.h), the background capture, help, about, vendor links, the
-    // Profiles menu (window/ProfilesMenu.h) and the web tools (window/WebTools.h).
+    // ---- MainWindowHelp.cpp: Help and Profiles menus (SupportCommands, UpdateCheck, ProfilesMenu,
+    // WebTools).
 public:
     void RebuildProfilesMenu() { profilesMenu.Rebuild(); }
     ProfilesMenu& Profiles() { return profilesMenu; }
     void ShowUpdateDialog(bool automatic) { updateCheck.Show(automatic); }
     CheckForUpdatesDialog* UpdateDialog() const { return updateCheck.Dialog(); }
     void SaveBackgroundCapture();
-    // The help dialog on a page (0 as it opens by itself, 1 the usage notes, 2 About) with the
-    // language actions; PrepareHelpDialog by default, unset the dialog opens as made.
+    // Page 0 as it opens by itself, 1 the usage notes, 2 About; unset, the dialog opens as made.
     std::function<void(QDialog& dialog, int page, const QList<QAction*>& languages)> prepareHelpDialog;
     WebTools& Web() { return webTools; }
     void OpenWebTool(const QString& name) { webTools.Open(name); }
@@ -1190,8 +1173,7 @@ private:
     ProfilesMenu profilesMenu { actionRegistry };
     SupportCommands support { *this, *m_preferences };
     UpdateCheck updateCheck { *this };
-    // Declared last: the tool windows go first, before the windows that the
-    // other members delete could still call.
+    // Declared last: the tool windows go first, before what the other members delete could call.
     WindowWebToolsHost webToolsHost { *this };
     WebTools webTools { webToolsHost, *this, *m_preferences, actionRegistry };
 };

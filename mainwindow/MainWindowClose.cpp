@@ -48,7 +48,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         ToggleControlOrEditMode();
         modes.SetToggleWhileBusy(toggleWhileBusy);
     }
-    if (showSidePanels) showSidePanels(true);
+    ShowSidePanels(true);
 
     m_preferences->WindowState = saveState(0);
     theApp.mainWindowClosing = true;

@@ -21,7 +21,6 @@ void MainWindow::InstrumentActions()
 
 void MainWindow::SetupWindowHelpers()
 {
-    showSidePanels = [this](bool show) { ShowSidePanels(show); };
     // Bundles dropped, pasted or chosen as preferences go to the bundle import.
     importBundle = [this](const QString& path) {
         DialogFactory::instance().run(QLatin1String(DialogNames::BundleImport), this, path);
