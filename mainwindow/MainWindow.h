@@ -513,11 +513,8 @@ protected:
 
     // ---- MainWindowCommandPort.cpp: the local command port (the machine session's WindowCommandPort).
 public:
-    // Binds the command port and schedules the first-show work; the program
-    // calls it after construction, windows of tests run without both.
+    // The command port and the first-show work; windows of tests run without both.
     void StartProgramServices();
-    bool OpenCommandPort(quint16 port);
-    LocalCommandPort* commandPort() const;
 
 public slots:
     void readCommandData();
@@ -537,8 +534,7 @@ public slots:
 private:
     ContextHelp contextHelp { *this, dockPanels };
 
-    // ---- The machine session; the window's side of it is machine/WindowMachineHost.cpp, the
-    // forwards are in MainWindowMachineForwards.cpp.
+    // ---- The machine session (machine/WindowMachineHost.cpp); forwards in MainWindowMachineForwards.cpp.
 public:
     MachineSession& Machine() const { return *machine; }
     void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect);
@@ -546,15 +542,18 @@ public:
     void SetVerboseConsole(bool on);
     void SetControlPanelDevice(UserDeviceDef* device);
     void RestorePanelVisibility();
-    // Any thread: queues one message for the next tick.
     void OnProtocolMessage(qint32 code, const QString& text);
+    void ShowSettingsDialog();
 
 public slots:
     void on_actionDevice_Management_triggered();
+    void on_actionCenter_Finder_triggered();
 
 private slots:
     void on_actionDevice_Settings_triggered();
     void on_actionMachine_Settings_triggered();
+    void on_actionSettingsMenu_triggered();
+    void on_actionSettingsTool_triggered();
 
 private:
     friend class WindowMachineHost;
@@ -805,7 +804,7 @@ public:
     JobControlWidget* jobControlDock() const;
     void UpdateStartButton();
     void SelectStartupDevice();
-    // The operations list's dialogs the dock opens; unset, nothing opens.
+    // The dock's operations-list dialogs; unset, nothing opens.
     std::function<void(QWidget* parent)> openOperationsExport;
     std::function<void(QWidget* parent)> openCompanionSendWizard;
 
@@ -819,26 +818,19 @@ public:
     bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value);
     bool ComputeFrameHull(ConvexHull& hull, int mode, bool boundsOnly);
     static void AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation);
-    // The control layout is showing.
     bool IsControlMode() const;
-    // Safe from the stream thread.
     void ResetOverrides();
     bool StopJobFromPanel();
     void FocusMoveDock();
-
-    // ---- The job road, the machine session's JobRoad; its hooks take the preview, the
-    // simulation view and the operations list's parts.
-public:
+    // The job road, the machine session's JobRoad.
     bool RequestJob(int mode, CutBuilder* builder);
     bool RunJob(JobRequest* request, CutBuilder* builder);
     bool GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request, int originKind,
         CutBuilder* builder);
     void RunGCodeFile(QWidget* parent);
     void AppendJobLog(const QString& sentFile);
-    JobDispatcher* Jobs() const;
 
 private:
-    // Entering control mode lists the job in the G-code view; leaving stops the view.
     void ControlModeJobView(bool entering);
 
     // ---- MainWindowKeyboard.cpp: the keyboard filter and the display state.
@@ -905,10 +897,6 @@ public:
 
 public slots:
     void on_actionReset_to_Default_Layout_triggered();
-
-    // ---- MainWindowMachineDocks.cpp: the machine-side dialogs.
-public slots:
-    void on_actionCenter_Finder_triggered();
 
     // ---- MainWindowMnemonics.cpp: menu mnemonics.
 public:
@@ -1042,16 +1030,8 @@ private:
 
     // ---- The design view's job checks (machine/WindowMachineHost.cpp).
 public:
-    // The operations list's "View Paths", "Troubleshooter" and "Add Tabs".
-    void StartToolpathPreview();
-    void StartTroubleshooter();
-    void StartTabWizard();
-    // ToolMainWindow: the operations list's selected operation, and the
-    // progress dialog and questions of the preview tool's build.
     CutSetting* SelectedOperation() const;
     CutBuildReporter* BuildReporter();
-    // Asked without requiring the list's focus; unset, the preview shows none.
-    std::function<CutSetting*()> selectedOperation;
 
 private:
     // Escape while the toolpath preview is the tool, enabled only then.
@@ -1109,22 +1089,12 @@ private:
 
     // ---- The local REST servers, the machine session's WindowRestServers.
 public slots:
-    // The bridge and the three managers (kept in theApp, owned by the
-    // session), then the application API and the device's API.
     void SetupRest();
     void restImportFile(
         const QString& filePath, bool groupShapes, const ToolPosition& position, const QString& origin);
     void restOpenFile(const QString& filePath);
     void restStartJob();
     void pendantRepairFirewall();
-
-    // ---- The settings window (machine/WindowMachineHost.cpp), whose host is the machine session.
-public:
-    void ShowSettingsDialog();
-
-private slots:
-    void on_actionSettingsMenu_triggered();
-    void on_actionSettingsTool_triggered();
 
     // ---- Side panels (window/SidePanels.cpp): hiding and showing the side panels.
 public:
@@ -1144,7 +1114,6 @@ public:
     // A window too tall for its screen gets the default layout with the
     // operations and job docks tabbed, unless they already count as tabbed.
     void on_doWindowSizeCheck();
-
 
     // The window's own layout checks; tests put fakes in.
     std::function<bool()> windowTooTall = [this] { return IsWindowTooTall(); };
