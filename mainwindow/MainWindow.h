@@ -511,14 +511,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
 
-    // ---- MainWindowCommandPort.cpp: the local command port (the machine session's WindowCommandPort).
-public:
-    // The command port and the first-show work; windows of tests run without both.
-    void StartProgramServices();
-
-public slots:
-    void readCommandData();
-
     // ---- MainWindowContextHelp.cpp: F1 context help.
 public:
     // The pointer's global position and whether the design view is under it;
@@ -534,8 +526,11 @@ public slots:
 private:
     ContextHelp contextHelp { *this, dockPanels };
 
-    // ---- The machine session (machine/WindowMachineHost.cpp); forwards in MainWindowMachineForwards.cpp.
+    // ---- The machine session (machine/WindowMachineHost.cpp) with the command port
+    // (MainWindowCommandPort.cpp) and the REST servers; forwards in MainWindowMachineForwards.cpp.
 public:
+    // The command port and the first-show work; windows of tests run without both.
+    void StartProgramServices();
     MachineSession& Machine() const { return *machine; }
     void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect);
     void CloseCurrentDevice();
@@ -548,6 +543,13 @@ public:
 public slots:
     void on_actionDevice_Management_triggered();
     void on_actionCenter_Finder_triggered();
+    void readCommandData();
+    void SetupRest();
+    void restImportFile(
+        const QString& filePath, bool groupShapes, const ToolPosition& position, const QString& origin);
+    void restOpenFile(const QString& filePath);
+    void restStartJob();
+    void pendantRepairFirewall();
 
 private slots:
     void on_actionDevice_Settings_triggered();
@@ -763,19 +765,6 @@ private:
     // The preferences named an SHX font folder that does not exist.
     bool shxFolderMissing = false;
 
-    // ---- The control layout's G-code list, the machine session's GCodeListPanel.
-public:
-    void PromptFindInGCode();
-    void FindNextInGCode();
-    void FindPreviousInGCode();
-    void FindInGCode(bool forward);
-
-public slots:
-    void ListOperation_LineChanged(const QModelIndex& current, const QModelIndex& previous);
-
-private:
-    void BuildGCodeListFind();
-
     // ---- MainWindowHelpers.cpp: wiring of the window helpers.
 public:
     // Every named action of the window records a usage event when triggered.
@@ -799,7 +788,8 @@ public:
 private:
     bool hotkeysBound = false;
 
-    // ---- The job-control dock, linked by the machine session's JobControlLink.
+    // ---- Jobs: the job-control dock (the session's JobControlLink), the G-code list, framing
+    // (MainWindowJobHelpers.cpp), the job road and the design view's job checks.
 public:
     JobControlWidget* jobControlDock() const;
     void UpdateStartButton();
@@ -807,12 +797,10 @@ public:
     // The dock's operations-list dialogs; unset, nothing opens.
     std::function<void(QWidget* parent)> openOperationsExport;
     std::function<void(QWidget* parent)> openCompanionSendWizard;
-
-private:
-    bool RouteJobControlEvent(QEvent* event);
-
-    // ---- MainWindowJobHelpers.cpp: services of the window for running jobs, and framing.
-public:
+    void PromptFindInGCode();
+    void FindNextInGCode();
+    void FindPreviousInGCode();
+    void FindInGCode(bool forward);
     void MakeFrameSettings(JobSettings& settings, const Point2& position, float startZ) const;
     bool FrameRectangle(const Rect2& rectangle, float value);
     bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value);
@@ -829,9 +817,18 @@ public:
         CutBuilder* builder);
     void RunGCodeFile(QWidget* parent);
     void AppendJobLog(const QString& sentFile);
+    CutSetting* SelectedOperation() const;
+    CutBuildReporter* BuildReporter();
+
+public slots:
+    void ListOperation_LineChanged(const QModelIndex& current, const QModelIndex& previous);
 
 private:
+    bool RouteJobControlEvent(QEvent* event);
+    void BuildGCodeListFind();
     void ControlModeJobView(bool entering);
+    // Escape while the toolpath preview is the tool, enabled only then.
+    QShortcut* leavePreviewShortcut = nullptr;
 
     // ---- MainWindowKeyboard.cpp: the keyboard filter and the display state.
 public:
@@ -1028,15 +1025,6 @@ public slots:
 private:
     QString SystemLanguageCode() const;
 
-    // ---- The design view's job checks (machine/WindowMachineHost.cpp).
-public:
-    CutSetting* SelectedOperation() const;
-    CutBuildReporter* BuildReporter();
-
-private:
-    // Escape while the toolpath preview is the tool, enabled only then.
-    QShortcut* leavePreviewShortcut = nullptr;
-
     // ---- MainWindowPrompts.cpp: the prompts the tick queues (window/MachinePrompts.h).
 public:
     void ForgetSizeMismatchQuestion();
@@ -1086,15 +1074,6 @@ private:
     // Without a selection: nothing of the shapes of a project that is gone.
     void ClearSelectionReadouts();
     DockOptionsPanel* m_dockOptions = nullptr;
-
-    // ---- The local REST servers, the machine session's WindowRestServers.
-public slots:
-    void SetupRest();
-    void restImportFile(
-        const QString& filePath, bool groupShapes, const ToolPosition& position, const QString& origin);
-    void restOpenFile(const QString& filePath);
-    void restStartJob();
-    void pendantRepairFirewall();
 
     // ---- Side panels (window/SidePanels.cpp): hiding and showing the side panels.
 public:
