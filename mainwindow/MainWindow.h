@@ -447,17 +447,6 @@ private:
 protected:
     void closeEvent(QCloseEvent* event) override;
 
-    // ---- MainWindowCommandPort.cpp: the local command port (the machine session's WindowCommandPort).
-public:
-    // Binds the command port and schedules the first-show work; the program
-    // calls it after construction, windows of tests run without both.
-    void StartProgramServices();
-    bool OpenCommandPort(quint16 port);
-    LocalCommandPort* commandPort() const;
-
-public slots:
-    void readCommandData();
-
     // ---- MainWindowContextHelp.cpp: F1 context help.
 public:
     // The pointer's global position and whether the design view is under it;
@@ -473,24 +462,36 @@ public slots:
 private:
     ContextHelp contextHelp { *this, dockPanels };
 
-    // ---- The machine session; the window's side of it is machine/WindowMachineHost.cpp, the
-    // forwards are in MainWindowMachineForwards.cpp.
+    // ---- The machine session (machine/WindowMachineHost.cpp) with the command port
+    // (MainWindowCommandPort.cpp) and the REST servers; forwards in MainWindowMachineForwards.cpp.
 public:
+    // The command port and the first-show work; windows of tests run without both.
+    void StartProgramServices();
     MachineSession& Machine() const { return *machine; }
     void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect);
     void CloseCurrentDevice();
     void SetVerboseConsole(bool on);
     void SetControlPanelDevice(UserDeviceDef* device);
     void RestorePanelVisibility();
-    // Any thread: queues one message for the next tick.
     void OnProtocolMessage(qint32 code, const QString& text);
+    void ShowSettingsDialog();
 
 public slots:
     void on_actionDevice_Management_triggered();
+    void on_actionCenter_Finder_triggered();
+    void readCommandData();
+    void SetupRest();
+    void restImportFile(
+        const QString& filePath, bool groupShapes, const ToolPosition& position, const QString& origin);
+    void restOpenFile(const QString& filePath);
+    void restStartJob();
+    void pendantRepairFirewall();
 
 private slots:
     void on_actionDevice_Settings_triggered();
     void on_actionMachine_Settings_triggered();
+    void on_actionSettingsMenu_triggered();
+    void on_actionSettingsTool_triggered();
 
 private:
     friend class WindowMachineHost;
@@ -663,19 +664,6 @@ private:
     // The preferences named an SHX font folder that does not exist.
     bool shxFolderMissing = false;
 
-    // ---- The control layout's G-code list, the machine session's GCodeListPanel.
-public:
-    void PromptFindInGCode();
-    void FindNextInGCode();
-    void FindPreviousInGCode();
-    void FindInGCode(bool forward);
-
-public slots:
-    void ListOperation_LineChanged(const QModelIndex& current, const QModelIndex& previous);
-
-private:
-    void BuildGCodeListFind();
-
     // ---- MainWindowHelpers.cpp: wiring of the window helpers.
 public:
     // Every named action of the window records a usage event when triggered.
@@ -699,46 +687,47 @@ public:
 private:
     bool hotkeysBound = false;
 
-    // ---- The job-control dock, linked by the machine session's JobControlLink.
+    // ---- Jobs: the job-control dock (the session's JobControlLink), the G-code list, framing
+    // (MainWindowJobHelpers.cpp), the job road and the design view's job checks.
 public:
     JobControlWidget* jobControlDock() const;
     void UpdateStartButton();
     void SelectStartupDevice();
-    // The operations list's dialogs the dock opens; unset, nothing opens.
+    // The dock's operations-list dialogs; unset, nothing opens.
     std::function<void(QWidget* parent)> openOperationsExport;
     std::function<void(QWidget* parent)> openCompanionSendWizard;
-
-private:
-    bool RouteJobControlEvent(QEvent* event);
-
-    // ---- MainWindowJobHelpers.cpp: services of the window for running jobs, and framing.
-public:
+    void PromptFindInGCode();
+    void FindNextInGCode();
+    void FindPreviousInGCode();
+    void FindInGCode(bool forward);
     void MakeFrameSettings(JobSettings& settings, const Point2& position, float startZ) const;
     bool FrameRectangle(const Rect2& rectangle, float value);
     bool FrameOutline(const QList<QPointF>& points, const JobSettings& settings, float value);
     bool ComputeFrameHull(ConvexHull& hull, int mode, bool boundsOnly);
     static void AdjustBoundsForToolOffset(Rect2& bounds, const CutSetting* operation);
-    // The control layout is showing.
     bool IsControlMode() const;
-    // Safe from the stream thread.
     void ResetOverrides();
     bool StopJobFromPanel();
     void FocusMoveDock();
-
-    // ---- The job road, the machine session's JobRoad; its hooks take the preview, the
-    // simulation view and the operations list's parts.
-public:
+    // The job road, the machine session's JobRoad.
     bool RequestJob(int mode, CutBuilder* builder);
     bool RunJob(JobRequest* request, CutBuilder* builder);
     bool GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request, int originKind,
         CutBuilder* builder);
     void RunGCodeFile(QWidget* parent);
     void AppendJobLog(const QString& sentFile);
-    JobDispatcher* Jobs() const;
+    CutSetting* SelectedOperation() const;
+    CutBuildReporter* BuildReporter();
+
+public slots:
+    void ListOperation_LineChanged(const QModelIndex& current, const QModelIndex& previous);
 
 private:
-    // Entering control mode lists the job in the G-code view; leaving stops the view.
+    bool RouteJobControlEvent(QEvent* event);
+    void BuildGCodeListFind();
     void ControlModeJobView(bool entering);
+    // Escape while the toolpath preview is the tool, enabled only then.
+    QShortcut* leavePreviewShortcut = nullptr;
 
     // ---- MainWindowKeyboard.cpp: the keyboard filter and the display state.
 public:
@@ -792,10 +781,6 @@ public slots:
 
 private:
     DefaultLayout defaultLayout { *this, *ui };
-
-    // ---- MainWindowMachineDocks.cpp: the machine-side dialogs.
-public slots:
-    void on_actionCenter_Finder_triggered();
 
     // ---- MainWindowMnemonics.cpp: menu mnemonics.
 public:
@@ -913,23 +898,6 @@ public slots:
 private:
     QString SystemLanguageCode() const;
 
-    // ---- The design view's job checks (machine/WindowMachineHost.cpp).
-public:
-    // The operations list's "View Paths", "Troubleshooter" and "Add Tabs".
-    void StartToolpathPreview();
-    void StartTroubleshooter();
-    void StartTabWizard();
-    // ToolMainWindow: the operations list's selected operation, and the
-    // progress dialog and questions of the preview tool's build.
-    CutSetting* SelectedOperation() const;
-    CutBuildReporter* BuildReporter();
-    // Asked without requiring the list's focus; unset, the preview shows none.
-    std::function<CutSetting*()> selectedOperation;
-
-private:
-    // Escape while the toolpath preview is the tool, enabled only then.
-    QShortcut* leavePreviewShortcut = nullptr;
-
     // ---- MainWindowPrompts.cpp: the prompts the tick queues (window/MachinePrompts.h).
 public:
     void ForgetSizeMismatchQuestion();
@@ -979,25 +947,6 @@ private:
     // Without a selection: nothing of the shapes of a project that is gone.
     void ClearSelectionReadouts();
     DockOptionsPanel* m_dockOptions = nullptr;
-
-    // ---- The local REST servers, the machine session's WindowRestServers.
-public slots:
-    // The bridge and the three managers (kept in theApp, owned by the
-    // session), then the application API and the device's API.
-    void SetupRest();
-    void restImportFile(
-        const QString& filePath, bool groupShapes, const ToolPosition& position, const QString& origin);
-    void restOpenFile(const QString& filePath);
-    void restStartJob();
-    void pendantRepairFirewall();
-
-    // ---- The settings window (machine/WindowMachineHost.cpp), whose host is the machine session.
-public:
-    void ShowSettingsDialog();
-
-private slots:
-    void on_actionSettingsMenu_triggered();
-    void on_actionSettingsTool_triggered();
 
     // ---- Side panels (window/SidePanels.cpp): hiding and showing the side panels.
 public:

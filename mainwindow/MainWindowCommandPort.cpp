@@ -4,6 +4,8 @@
 #include "mainwindow/MainWindow.h"
 
 #include "machine/LocalCommandPort.h"
+#include "mainwindow/machine/MachineSession.h"
+#include "mainwindow/machine/WindowCommandPort.h"
 #include "ui/widgets/HelpDialogs.h"
 
 #include <QTimer>
@@ -13,7 +15,7 @@ void MainWindow::StartProgramServices()
     // Only the program's own window: a window under test would otherwise
     // run the licence agreement and the first-run help modally.
     RegisterHelpDialogs();
-    OpenCommandPort(CommandPort);
+    machine->CommandPort().Open(CommandPort);
     // The window is on screen and the event loop runs by then: main() shows
     // the window before it enters the loop.
     QTimer::singleShot(10, this, &MainWindow::main_first_shown);

@@ -4,10 +4,8 @@
 
 #include "ui_MainWindow.h"
 
-#include "editor/ToolMode.h"
 #include "machine/JobDispatcher.h"
 #include "machine/widgets/JobControlWidget.h"
-#include "mainwindow/design/DesignShapeDialogs.h"
 #include "mainwindow/machine/GCodeListPanel.h"
 #include "mainwindow/machine/JobControlLink.h"
 #include "mainwindow/machine/JobRoad.h"
@@ -124,14 +122,6 @@ void MainWindow::on_actionDevice_Management_triggered()
 
 // ---- The command port and the REST servers.
 
-bool MainWindow::OpenCommandPort(quint16 port)
-{
-    return machine->CommandPort().Open(port);
-}
-LocalCommandPort* MainWindow::commandPort() const
-{
-    return machine->CommandPort().Port();
-}
 void MainWindow::readCommandData()
 {
     machine->CommandPort().ReadPending();
@@ -197,10 +187,6 @@ bool MainWindow::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, J
 {
     return machine->Road().Dispatcher().GenerateJob(shapes, bounds, request, originKind, builder);
 }
-JobDispatcher* MainWindow::Jobs() const
-{
-    return &machine->Road().Dispatcher();
-}
 void MainWindow::RunGCodeFile(QWidget* parent)
 {
     machine->Road().Dispatcher().RunGCodeFile(parent ? parent : this);
@@ -256,22 +242,7 @@ CutBuildReporter* MainWindow::BuildReporter()
 
 // ---- The design view's job checks.
 
-void MainWindow::StartToolpathPreview()
-{
-    SetToolMode(ToolMode_ToolpathViewer);
-}
-
-void MainWindow::StartTroubleshooter()
-{
-    on_actionTroubleshooter_triggered();
-}
-
-void MainWindow::StartTabWizard()
-{
-    design->ShapeDialogs().ShowTabWizard();
-}
-
 CutSetting* MainWindow::SelectedOperation() const
 {
-    return selectedOperation ? selectedOperation() : nullptr;
+    return machineHost->SelectedOperation();
 }

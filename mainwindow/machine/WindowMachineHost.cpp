@@ -42,6 +42,7 @@
 #include "machine/widgets/MachineDocksHost.h"
 #include "machine/widgets/MacroDock.h"
 #include "mainwindow/DockPanels.h"
+#include "mainwindow/design/DesignShapeDialogs.h"
 #include "mainwindow/design/LayerPalette.h"
 #include "mainwindow/machine/GCodeListPanel.h"
 #include "mainwindow/machine/JobControlLink.h"
@@ -877,10 +878,10 @@ void WindowMachineHost::BuildPreviewTools()
     // The operations list starts both tools and the wizard. The preview
     // shows the operation selected there whether or not the list has the
     // focus: View Paths hands the focus to the design view.
-    window.selectedOperation = [&ui] { return ui.dwTop->FirstSelectedOperation(); };
+    selectedOperation = [&ui] { return ui.dwTop->FirstSelectedOperation(); };
     window.design->viewToolAvailable
         = [](int mode) { return mode == ToolMode_ToolpathViewer || mode == ToolMode_TroubleShooter; };
-    window.design->showTabWizard = [this] { window.StartTabWizard(); };
+    window.design->showTabWizard = [this] { window.design->ShapeDialogs().ShowTabWizard(); };
     // Escape leaves the toolpath preview wherever the window's focus is,
     // not only in the design view: choosing another operation puts it in
     // the operations list.

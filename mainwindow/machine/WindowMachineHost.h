@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class CutBuildReporter;
@@ -40,6 +41,9 @@ public:
     void ShowSettingsDialog();
     // The progress dialog and questions of the preview tool's build.
     CutBuildReporter* BuildReporter();
+    // The operations list's selected operation, asked without requiring the
+    // list's focus; before the list is built, none.
+    CutSetting* SelectedOperation() const { return selectedOperation ? selectedOperation() : nullptr; }
 
     // Entering control mode lists the job in the G-code view; leaving stops the view.
     void ControlModeJobView(bool entering);
@@ -91,4 +95,5 @@ private:
     // The control layout's job view beside the G-code list.
     QPointer<StaticSimulationWidget> simulation;
     std::shared_ptr<CutBuildReporter> buildReporter;
+    std::function<CutSetting*()> selectedOperation;
 };

@@ -11,6 +11,7 @@
 #include "core/AppContext.h"
 #include "machine/JobDispatcher.h"
 #include "machine/tests/JobDispatchTestSupport.h"
+#include "mainwindow/machine/JobRoad.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 
 #include <QTemporaryDir>
@@ -35,7 +36,7 @@ protected:
         savedArea = theApp.workArea;
         theApp.workArea.stockSize = { 200, 200 };
         theApp.workArea.viewSize = { 200, 200 };
-        window->Jobs()->documentsFolder = settings.path();
+        window->Machine().Road().Dispatcher().documentsFolder = settings.path();
     }
     void TearDown() override
     {

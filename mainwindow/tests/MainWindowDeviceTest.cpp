@@ -4,6 +4,7 @@
 // reaching the time estimate. What the machine session does on its own is
 // tested without a window.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/design/DesignShapeDialogs.h"
 
 #include "FakeController.h"
 #include "JobWindowFixture.h"
@@ -1344,6 +1345,14 @@ protected:
         UITool* tool = window->editWindow()->Tool();
         return tool ? tool->ToolName() : "";
     }
+    // CNC Tools > Troubleshooter.
+    void TriggerTroubleshooter() const
+    {
+        auto* action = window->findChild<QAction*>(QStringLiteral("actionTroubleshooter"));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+    }
 
     QTemporaryDir settings;
     RecordingMessageBoxResponder answers;
@@ -1364,12 +1373,12 @@ TEST_F(MainWindowJobChecks, TheLayersDockIsTabbedWithTheLibrary)
 
 TEST_F(MainWindowJobChecks, ThePreviewAndTheTroubleshooterModes)
 {
-    window->StartToolpathPreview();
+    window->SetToolMode(ToolMode_ToolpathViewer);
     EXPECT_EQ(window->ToolMode(), ToolMode_ToolpathViewer);
     EXPECT_STREQ(ToolName(), "ToolpathViewer");
     EXPECT_EQ(window->SelectedOperation(), nullptr) << "no operations list installed";
 
-    window->StartTroubleshooter();
+    TriggerTroubleshooter();
     EXPECT_EQ(window->ToolMode(), ToolMode_TroubleShooter);
     EXPECT_STREQ(ToolName(), "Troubleshooter");
     auto* dialog = qobject_cast<TroubleshooterDialog*>(window->ModelessTool());
@@ -1389,7 +1398,7 @@ TEST_F(MainWindowJobChecks, ThePreviewAndTheTroubleshooterModes)
 
 TEST_F(MainWindowJobChecks, ChoosingAnotherModeClosesTheTroubleshooterAndKeepsThatMode)
 {
-    window->StartTroubleshooter();
+    TriggerTroubleshooter();
     ASSERT_NE(qobject_cast<TroubleshooterDialog*>(window->ModelessTool()), nullptr);
     window->SetToolMode(ToolMode_Rect);
     QCoreApplication::processEvents();
@@ -1409,7 +1418,7 @@ TEST_F(MainWindowJobChecks, TheTabWizardOpensOnTheSelection)
     ASSERT_NE(entry, nullptr);
     // The operations list's button and the CNC Tools menu entry.
     const std::pair<const char*, std::function<void()>> ways[] = {
-        { "the operations list", [this] { window->StartTabWizard(); } },
+        { "the operations list", [this] { window->Design().ShapeDialogs().ShowTabWizard(); } },
         { "CNC Tools > Tab Wizard", [entry] { entry->trigger(); } },
     };
     for (const auto& [name, open] : ways) {

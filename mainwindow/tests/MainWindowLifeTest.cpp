@@ -16,6 +16,7 @@
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/QuitOnTerminate.h"
 #include "mainwindow/ScreenHash.h"
+#include "mainwindow/machine/WindowCommandPort.h"
 #include "mainwindow/tests/UserFolderSandbox.h"
 #include "project/Project.h"
 #include "shapes/Layer.h"
@@ -134,15 +135,16 @@ protected:
     // The window's command port on a free port, answering to a client socket.
     void OpenPort()
     {
-        ASSERT_TRUE(window->OpenCommandPort(0));
+        ASSERT_TRUE(window->Machine().CommandPort().Open(0));
         ASSERT_TRUE(client.bind(QHostAddress::LocalHost, 0));
-        window->commandPort()->SetReplyPort(client.localPort());
+        window->Machine().CommandPort().Port()->SetReplyPort(client.localPort());
     }
     void Send(const QByteArray& datagram)
     {
-        client.writeDatagram(
-            datagram, QHostAddress(QHostAddress::LocalHost), window->commandPort()->LocalPort());
-        for (int i = 0; i < 200 && !window->commandPort()->Socket()->hasPendingDatagrams(); ++i)
+        client.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost),
+            window->Machine().CommandPort().Port()->LocalPort());
+        for (int i = 0; i < 200 && !window->Machine().CommandPort().Port()->Socket()->hasPendingDatagrams();
+             ++i)
             QThread::msleep(5);
     }
     QByteArray Command(const QByteArray& datagram)
