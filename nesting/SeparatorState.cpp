@@ -438,7 +438,7 @@ int SeparatorState::randomOrientation(int geometry)
 bool SeparatorState::fetchingIsCostly() const
 {
     const double fetched = static_cast<double>(m_cache->fetchTime() - m_startFetchTime);
-    const double elapsed = static_cast<double>(SteadyNanoseconds() - m_startTime);
+    const double elapsed = static_cast<double>(clock() - m_startTime);
     return fetched >= 0.1 * elapsed;
 }
 

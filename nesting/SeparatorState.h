@@ -117,6 +117,9 @@ private:
     std::vector<MoveCandidate> m_entries;
 };
 
+// Nanoseconds on the steady clock, the time base of every separator deadline.
+std::int64_t SteadyNanoseconds();
+
 class SeparatorState
 {
 public:
@@ -193,6 +196,9 @@ public:
     std::int64_t startTime() const { return m_startTime; }
     int container() const { return m_container; }
 
+    // The clock the cost of fetching is weighed against; tests put a fixed one in.
+    std::int64_t (*clock)() = SteadyNanoseconds;
+
     int level = 1 << 30;
     std::vector<SeparatorItem> items;
     int stripDirection
@@ -221,9 +227,6 @@ private:
     std::unordered_map<std::uint64_t, std::shared_ptr<const PreparedPolygon>> m_preparedInnerFits;
     std::uint64_t m_preparedBytes = 0;
 };
-
-// Nanoseconds on the steady clock, the time base of every separator deadline.
-std::int64_t SteadyNanoseconds();
 
 // True when every other positioned item's NFPs against the candidate, both ways,
 // are at hand in the thread's or the shared cache.

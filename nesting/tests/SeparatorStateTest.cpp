@@ -408,6 +408,16 @@ TEST(SeparatorMoves, RefinementNeedsACostAndARoomyItem)
     }
 }
 
+namespace {
+
+struct FixedSeparatorClock
+{
+    static inline std::int64_t now = 0;
+    static std::int64_t Now() { return now; }
+};
+
+} // namespace
+
 TEST(SeparatorMoves, MovesReachTheOrientationThatFits)
 {
     // 100 x 200 upright does not fit a container 100 high; turned it does, right of
@@ -441,6 +451,10 @@ TEST(SeparatorMoves, MovesReachTheOrientationThatFits)
             p.Cache().noFit(tall, static_cast<int>(o), square, 0);
         }
         Separator s(p);
+        // A microsecond since the separator started, whatever the machine's load:
+        // the fetches the two items make stand against that alone.
+        FixedSeparatorClock::now = s.state.startTime() + 1000;
+        s.state.clock = FixedSeparatorClock::Now;
         s.Add(a, 0, 0, 0);
         s.Add(b, 0, 50, 0);
         const double before = s.Total();
