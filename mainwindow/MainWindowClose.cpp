@@ -15,6 +15,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
+
+namespace {
+
+// How long a termination waits for a streaming job's stop to finish.
+constexpr qint64 StopWaitMs = 5000;
+
+} // namespace
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
@@ -28,6 +36,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
         // its buffer with the spindle on: the job stops as Stop stops it.
         qWarning() << "Termination while streaming: the job is stopped";
         protocol->Stop(0);
+        // The stop holds the motion and resets the controller once it
+        // stands; ending before that would reset it mid-move, into an alarm.
+        QElapsedTimer clock;
+        clock.start();
+        while (protocol->IsBusy() && clock.elapsed() < StopWaitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     } else if (streaming
         && !ShowWarning(tr("Confirm Close"),
             tr("You are currently streaming to your device. Are you sure you want to close?"), true, false,

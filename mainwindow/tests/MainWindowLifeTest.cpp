@@ -55,11 +55,14 @@ public:
     bool Stop(int) override
     {
         ++stops;
+        if (stopEndsStream) busy = false;
         return true;
     }
     bool talks = true;
     bool busy = false;
     bool answered = true;
+    // A stop that ends the stream at once, as the controller's reset does.
+    bool stopEndsStream = false;
     int stops = 0;
 };
 
@@ -305,6 +308,7 @@ TEST_F(MainWindowLifeTest, ATerminationWhileStreamingStopsTheJobAndAsksNothing)
     StreamingProtocol protocol;
     const auto forgetProtocol = qScopeGuard([] { theApp.protocol = nullptr; });
     protocol.busy = true;
+    protocol.stopEndsStream = true;
     theApp.protocol = &protocol;
     ModifyProject();
     ShowWindow();
