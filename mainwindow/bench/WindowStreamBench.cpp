@@ -325,27 +325,14 @@ void StreamThroughWindow(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-
-// Takes "--name=value" out of the arguments; false when it is not there.
-bool TakeFlag(std::vector<char*>& args, const char* name, int& value)
-{
-    const std::string prefix = std::string("--") + name + "=";
-    for (auto it = args.begin() + 1; it != args.end(); ++it) {
-        if (std::strncmp(*it, prefix.c_str(), prefix.size()) != 0) continue;
-        value = std::atoi(*it + prefix.size());
-        args.erase(it);
-        return true;
-    }
-    return false;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::vector<char*> args(argv, argv + argc);
-    TakeFlag(args, "lines", jobLines);
-    TakeFlag(args, "rate", pacedRate);
+    qm_bench::TakeFlag(args, "lines", jobLines);
+    qm_bench::TakeFlag(args, "rate", pacedRate);
     jobLines = std::max(jobLines, 1);
     pacedRate = std::max(pacedRate, 1);
     int count = int(args.size());

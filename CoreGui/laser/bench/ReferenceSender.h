@@ -20,7 +20,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace qm_bench {
@@ -148,5 +150,18 @@ private:
     int fromChild = -1;
     QByteArray buffer;
 };
+
+// Takes "--name=value" out of the arguments; false when it is not there.
+inline bool TakeFlag(std::vector<char*>& args, const char* name, int& value)
+{
+    const std::string prefix = std::string("--") + name + "=";
+    for (auto it = args.begin() + 1; it != args.end(); ++it) {
+        if (std::strncmp(*it, prefix.c_str(), prefix.size()) != 0) continue;
+        value = std::atoi(*it + prefix.size());
+        args.erase(it);
+        return true;
+    }
+    return false;
+}
 
 } // namespace qm_bench
