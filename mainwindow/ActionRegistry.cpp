@@ -1,9 +1,20 @@
 #include "mainwindow/ActionRegistry.h"
 
+#include "app/widgets/HotkeyManager.h"
+#include "core/AppContext.h"
+
 #include <QAction>
 #include <QMenu>
 
 namespace {
+
+// The window whose actions the hotkey manager holds.
+const QObject* hotkeyWindow = nullptr;
+
+QString HotkeyFilePath()
+{
+    return theApp.settingsDir + QStringLiteral("/hotkeys.json");
+}
 
 // An entry whose object was deleted gives its id up again.
 template<typename T> bool Claim(QHash<QString, QPointer<T>>& table, T* object)
@@ -76,4 +87,20 @@ void ActionRegistry::Apply(const ActionStates& states) const
         else if (menu)
             menu->setEnabled(state.enabled);
     }
+}
+
+void ActionRegistry::SetupHotkeys(QObject& window)
+{
+    if (!TheHotkeyTable) return;
+    if (!hotkeysBound) {
+        hotkeysBound = true;
+        QObject::connect(&window, &QObject::destroyed, [windowObject = static_cast<const QObject*>(&window)] {
+            if (hotkeyWindow != windowObject) return;
+            hotkeyWindow = nullptr;
+            if (TheHotkeyTable) TheHotkeyTable->Clear();
+        });
+    }
+    hotkeyWindow = &window;
+    TheHotkeyTable->Setup(MainWindowWidget, HotkeyFilePath());
+    LoadActionShortcuts(*TheHotkeyTable, HotkeyFilePath());
 }

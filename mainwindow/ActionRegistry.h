@@ -34,6 +34,13 @@ public:
     // DialogMissingProperty is true) stays disabled.
     void Apply(const ActionStates& states) const;
 
+    // The process's hotkey manager over the main window's actions as they
+    // stand now (their shortcuts become the defaults), "hotkeys.json" of the
+    // settings folder applied. After a change of language the form's texts
+    // and default shortcuts come back first and this runs again. The manager
+    // outlives the window: it lets the actions go when the window goes.
+    void SetupHotkeys(QObject& window);
+
 private:
     // Looks below the root again for what is not (or no longer) registered.
     void Refresh() const;
@@ -41,4 +48,5 @@ private:
     QPointer<QObject> root;
     mutable QHash<QString, QPointer<QAction>> actions;
     mutable QHash<QString, QPointer<QMenu>> menus;
+    bool hotkeysBound = false;
 };

@@ -18,6 +18,8 @@
 #include "app/PreferencesStorage.h"
 #include "app/Profiles.h"
 #include "app/UiStyle.h"
+#include "app/widgets/DialogFactory.h"
+#include "app/widgets/DialogNames.h"
 #include "app/widgets/MessageBoxes.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "cnc/builder/CutBuilder.h"
@@ -129,6 +131,61 @@ void InstallModelHooks()
         [](const QString& title, const QString& text) { ShowCritical(title, text); });
 }
 
+void UseTextForMissingIcons(QMainWindow& window)
+{
+    // A tool bar button whose picture is missing would be blank.
+    const auto pictureMissing
+        = [](const QAction* action) { return action && action->icon().pixmap(QSize(16, 16)).isNull(); };
+    for (QToolBar* bar : window.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+        for (QAction* action : bar->actions()) {
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+            if (button && !action->isSeparator() && pictureMissing(button->defaultAction()))
+                button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
+    }
+}
+
+void BuildViewShortcuts(MainWindow& window, Ui::MainWindow& ui)
+{
+    // These keys mean something else in the fields and lists, so they act
+    // only while the design view has the focus.
+    EditWindow* view = ui.ewEdit;
+    const auto viewKey = [view](const QKeySequence& keys, const char* name) {
+        auto* shortcut = new QShortcut(keys, view);
+        shortcut->setObjectName(QLatin1String(name));
+        shortcut->setContext(Qt::WidgetShortcut);
+        return shortcut;
+    };
+    ui.actionInvert_Selection->setShortcutContext(Qt::WidgetShortcut);
+    // Tab and Shift+Tab step through the page's shapes.
+    QObject::connect(viewKey(QKeySequence(Qt::Key_Tab), "selectNextShortcut"), &QShortcut::activated, &window,
+        &MainWindow::action_selectNext);
+    QObject::connect(viewKey(QKeySequence(Qt::SHIFT | Qt::Key_Backtab), "selectPreviousShortcut"),
+        &QShortcut::activated, &window, &MainWindow::action_selectPrev);
+    QObject::connect(viewKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), "invertSelectionShortcut"),
+        &QShortcut::activated, ui.actionInvert_Selection, &QAction::trigger);
+    for (QAction* rotate : { ui.actionRotate_90_Counter_Clockwise, ui.actionRotate_90_Clockwise }) {
+        rotate->setParent(view);
+        rotate->setShortcutContext(Qt::WidgetShortcut);
+        view->addAction(rotate);
+    }
+    ui.actionRotate_90_Counter_Clockwise->setShortcut(QKeySequence(Qt::Key_Comma));
+    ui.actionRotate_90_Clockwise->setShortcut(QKeySequence(Qt::Key_Period));
+    ui.actionPush_forward_in_draw_order->setShortcutContext(Qt::WidgetShortcut);
+    ui.actionPush_backward_in_draw_order->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(viewKey(QKeySequence(Qt::Key_PageUp), "pushForwardShortcut"), &QShortcut::activated,
+        ui.actionPush_forward_in_draw_order, &QAction::trigger);
+    QObject::connect(viewKey(QKeySequence(Qt::Key_PageDown), "pushBackwardShortcut"), &QShortcut::activated,
+        ui.actionPush_backward_in_draw_order, &QAction::trigger);
+
+    // Anywhere in the window: the machine focuses its Z axis.
+    auto* focusZ = new QShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Z), &window);
+    focusZ->setObjectName(QStringLiteral("focusZShortcut"));
+    QObject::connect(focusZ, &QShortcut::activated, &window, [] {
+        if (TheMachineControl) TheMachineControl->Focus_clicked();
+    });
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -189,9 +246,9 @@ MainWindow::MainWindow(QWidget* parent)
     MainWindowPanelHost::install(&panelHost);
 
     connect(ui->actDrawFreehand, &QAction::triggered, this,
-        [this] { SelectTool(33, toolButtons.DrawButton(), ui->actDrawFreehand); });
+        [this] { modes.SelectTool(33, toolButtons.DrawButton(), ui->actDrawFreehand); });
     connect(ui->actEraser, &QAction::triggered, this,
-        [this] { SelectTool(35, toolButtons.DrawButton(), ui->actEraser); });
+        [this] { modes.SelectTool(35, toolButtons.DrawButton(), ui->actEraser); });
 
     // The tool bars of the tools stand on the left, tools first.
     removeToolBar(ui->tbTools);
@@ -221,11 +278,13 @@ MainWindow::MainWindow(QWidget* parent)
     BuildDockOptionsPanel();
 
     ui->actionHelp_and_Notes->setText(ui->actionHelp_and_Notes->text() + QStringLiteral("\tF1"));
-    f1Shortcut = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    auto* f1Shortcut = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1Shortcut->setObjectName(QStringLiteral("f1Shortcut"));
-    f3Shortcut = new QShortcut(QKeySequence(Qt::Key_F3), this);
-    f3Shortcut->setObjectName(QStringLiteral("f3Shortcut"));
-    stopKeyShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Pause), this);
+    connect(f1Shortcut, &QShortcut::activated, this, &MainWindow::f1_action_triggered);
+    (new QShortcut(QKeySequence(Qt::Key_F3), this))->setObjectName(QStringLiteral("f3Shortcut"));
+    // Stop's key as a PC keyboard gives it (Ctrl+Break arrives as Ctrl+Pause
+    // under X), beside the action's own Ctrl+Cancel.
+    auto* stopKeyShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Pause), this);
     stopKeyShortcut->setObjectName(QStringLiteral("stopKeyShortcut"));
     // Stop wins over any action the user gave the same key.
     connect(stopKeyShortcut, &QShortcut::activated, this, &MainWindow::on_actionStop_Laser_triggered);
@@ -255,7 +314,7 @@ MainWindow::MainWindow(QWidget* parent)
         { ui->actionDebug_BezierPoints, ui->actionDebug_BoundingBox, ui->actionDebug_ClosingPrim })
         action->setVisible(theApp.drawingDebug.enabled);
 
-    BuildViewShortcuts();
+    BuildViewShortcuts(*this, *ui);
     numericBar.Build(*ui->tbNumericEdits, ui->actionLock_Aspect, &toolbarEdits, &toolbarEdits);
     connect(numericBar.Origin(), &OriginWidget::originChanged, this, &MainWindow::on_EditOriginChanged);
     RegisterFontDialogs();
@@ -311,10 +370,15 @@ MainWindow::MainWindow(QWidget* parent)
     ownsGlyphRenderer = CreateInputGlyphRenderer();
 
     playSound = [this](const QString& resource) { PlaySoundOnce(this, resource); };
-    UseTextForMissingIcons();
-    ConnectOwnSlots();
+    UseTextForMissingIcons(*this);
     SetupHotkeys();
-    SetupWindowHelpers();
+    // Bundles dropped, pasted or chosen as preferences go to the bundle import.
+    importBundle = [this](const QString& path) {
+        DialogFactory::instance().run(QLatin1String(DialogNames::BundleImport), this, path);
+    };
+    connect(ui->actEditVendorBundle, &QAction::triggered, this, &MainWindow::EditVendorBundle);
+    connect(&DialogFactory::instance(), &DialogFactory::changed, this, [this] { UpdateDialogActions(); });
+    UpdateDialogActions();
     UpdateShortcutToolTips();
     UpdateSelectionInfo();
     defaultLayout.SetDefaultState(saveState(0));
@@ -345,20 +409,6 @@ MainWindow::MainWindow(QWidget* parent)
     design->Palette().SetCurrentLayerIndex(0);
     UpdateModeIndicators();
     UpdateWindowTitle();
-}
-
-void MainWindow::UseTextForMissingIcons()
-{
-    // A tool bar button whose picture is missing would be blank.
-    const auto pictureMissing
-        = [](const QAction* action) { return action && action->icon().pixmap(QSize(16, 16)).isNull(); };
-    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
-        for (QAction* action : bar->actions()) {
-            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
-            if (button && !action->isSeparator() && pictureMissing(button->defaultAction()))
-                button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        }
-    }
 }
 
 void MainWindow::BuildDocks()
@@ -439,44 +489,6 @@ void MainWindow::BuildWindowMenu()
     for (const char* key : { "DockState_Console", "DockState_Macros" })
         if (QDockWidget* dock = dockPanels.value(QLatin1String(key)))
             menu->addAction(dock->toggleViewAction());
-}
-
-void MainWindow::BuildViewShortcuts()
-{
-    // These keys mean something else in the fields and lists, so they act
-    // only while the design view has the focus.
-    EditWindow* view = ui->ewEdit;
-    const auto viewKey = [view](const QKeySequence& keys, const char* name) {
-        auto* shortcut = new QShortcut(keys, view);
-        shortcut->setObjectName(QLatin1String(name));
-        shortcut->setContext(Qt::WidgetShortcut);
-        return shortcut;
-    };
-    ui->actionInvert_Selection->setShortcutContext(Qt::WidgetShortcut);
-    viewKey(QKeySequence(Qt::Key_Tab), "selectNextShortcut");
-    viewKey(QKeySequence(Qt::SHIFT | Qt::Key_Backtab), "selectPreviousShortcut");
-    connect(viewKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I), "invertSelectionShortcut"),
-        &QShortcut::activated, ui->actionInvert_Selection, &QAction::trigger);
-    for (QAction* rotate : { ui->actionRotate_90_Counter_Clockwise, ui->actionRotate_90_Clockwise }) {
-        rotate->setParent(view);
-        rotate->setShortcutContext(Qt::WidgetShortcut);
-        view->addAction(rotate);
-    }
-    ui->actionRotate_90_Counter_Clockwise->setShortcut(QKeySequence(Qt::Key_Comma));
-    ui->actionRotate_90_Clockwise->setShortcut(QKeySequence(Qt::Key_Period));
-    ui->actionPush_forward_in_draw_order->setShortcutContext(Qt::WidgetShortcut);
-    ui->actionPush_backward_in_draw_order->setShortcutContext(Qt::WidgetShortcut);
-    connect(viewKey(QKeySequence(Qt::Key_PageUp), "pushForwardShortcut"), &QShortcut::activated,
-        ui->actionPush_forward_in_draw_order, &QAction::trigger);
-    connect(viewKey(QKeySequence(Qt::Key_PageDown), "pushBackwardShortcut"), &QShortcut::activated,
-        ui->actionPush_backward_in_draw_order, &QAction::trigger);
-
-    // Anywhere in the window: the machine focuses its Z axis.
-    auto* focusZ = new QShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Z), this);
-    focusZ->setObjectName(QStringLiteral("focusZShortcut"));
-    connect(focusZ, &QShortcut::activated, this, [] {
-        if (TheMachineControl) TheMachineControl->Focus_clicked();
-    });
 }
 
 void MainWindow::SetupMachineControl()
@@ -598,11 +610,6 @@ void MainWindow::AdoptProject(std::unique_ptr<Project> project)
     UpdateSelectionInfo();
     RebuildPageTabs();
     UpdateWindowTitle();
-}
-
-QString MainWindow::ExpandKeyNames(QString text)
-{
-    return ::ExpandKeyNames(std::move(text));
 }
 
 // ---- What the design view and its tools ask of the window.

@@ -118,38 +118,21 @@ public:
 
     // The "Move" dock with the machine control panel.
     CNCControlDock* controlDock() const { return m_controlDock; }
-    OperationsLibrary* operationsLibraryDock() const { return m_operationsLibraryDock; }
-    PagesPanel* pagesPanel() const { return m_pagesPanel; }
-    VariableTextWidget* variableTextDock() const { return m_variableTextDock; }
-    ArtBrowser* artBrowser() const { return m_artBrowser; }
-    ShapePropertiesWidget* shapePropertiesDock() const { return m_shapePropertiesDock; }
 
-    // Clears the process-wide pointers to the window, so that nothing posts
-    // to it any more; the window itself lives on until it is destroyed.
+    // Nothing posts to the window any more; it lives on until it is destroyed.
     static void ClearGlobalPointers();
 
     // The widgets the construction adds to the form, by role.
     const NumericToolbar& NumericBar() const { return numericBar; }
     const ToolButtons& Tools() const { return toolButtons; }
     const StatusBarWidgets& StatusWidgets() const { return statusWidgets; }
-    QByteArray DefaultWindowState() const { return defaultLayout.DefaultState(); }
-
-    // The window's answers to the design view, the device lists and the job
-    // panel (installed while the window lives), and the numeric toolbar.
+    // The window's answers to the design view and the panels, installed while it lives.
     MainWindowPanelHost& PanelHost() { return panelHost; }
     ToolMainWindow& ToolHost() { return toolHost; }
     Preferences& WindowPreferences() const { return *m_preferences; }
-
-    // The texts the tools hand in with "{ctrl}", "{shift}" and "{alt}" in the
-    // platform's key names.
-    static QString ExpandKeyNames(QString text);
-
-    // Every text, tool tip and default shortcut of the form again, in the
-    // current language; the user's hotkeys must be applied afterwards.
+    // The form's texts and default shortcuts again; the user's hotkeys must follow.
     void retranslateUi();
-
-    // The kept web-tools list (not owned); its downloads rebuild the Web
-    // Tools menu while the window exists.
+    // The kept web-tools list (not owned) rebuilds the Web Tools menu while the window exists.
     void SetWebTools(Core_WebToolsLoader* loader);
     ShapeSelection& Selection() { return selection; }
     void SetSelection(const QList<Shape*>& shapes);
@@ -179,9 +162,6 @@ private:
     // Construction steps, in their order.
     void BuildDocks();
     void BuildWindowMenu();
-    void BuildViewShortcuts();
-    void UseTextForMissingIcons();
-
     // The window's project replaced by another, its operations with it.
     void AdoptProject(std::unique_ptr<Project> project);
 
@@ -209,11 +189,6 @@ private:
     ToolButtons toolButtons;
     StatusBarWidgets statusWidgets;
     QTextOptions* textOptions = nullptr;
-    QShortcut* f1Shortcut = nullptr;
-    QShortcut* f3Shortcut = nullptr;
-    // Stop's key as a PC keyboard gives it (Ctrl+Break arrives as
-    // Ctrl+Pause under X), beside the action's own Ctrl+Cancel.
-    QShortcut* stopKeyShortcut = nullptr;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<LayerTable> m_layers;
     std::unique_ptr<CutRegistry> m_registry;
@@ -443,10 +418,7 @@ protected:
 
     // ---- MainWindowContextHelp.cpp: F1 context help.
 public:
-    // The pointer's global position and whether the design view is under it;
-    // unset, QCursor and QWidget::underMouse answer. Tests set both.
-    std::function<QPoint()> cursorPosition;
-    std::function<bool()> viewUnderMouse;
+    ContextHelp& HelpTopics() { return contextHelp; }
 
 public slots:
     void help_action_triggered();
@@ -658,29 +630,6 @@ private:
     // The preferences named an SHX font folder that does not exist.
     bool shxFolderMissing = false;
 
-    // ---- MainWindowHelpers.cpp: wiring of the window helpers.
-public:
-    // Every named action of the window records a usage event when triggered.
-    void InstrumentActions();
-
-private:
-    // Wires the usage events, the F1 key, the side-panel hook and the dialog
-    // factory's commands while the window is built.
-    void SetupWindowHelpers();
-
-    // The texts the form's retranslation resets, and the mnemonic check.
-    void AfterRetranslation();
-
-    // ---- MainWindowHotkeys.cpp: the hotkeys.
-public:
-    // The hotkey manager over this window's actions, the user's "hotkeys.json"
-    // applied. After a change of language the form's texts and default
-    // shortcuts come back first and this runs again.
-    void SetupHotkeys();
-
-private:
-    bool hotkeysBound = false;
-
     // ---- Jobs: the job-control dock (the session's JobControlLink), the G-code list, framing
     // (MainWindowJobHelpers.cpp), the job road and the design view's job checks.
 public:
@@ -776,14 +725,21 @@ public slots:
 private:
     DefaultLayout defaultLayout { *this, *ui };
 
-    // ---- MainWindowMnemonics.cpp: menu mnemonics.
+    // ---- MainWindowMnemonics.cpp: menu mnemonics, the hotkeys (ActionRegistry) and usage events.
 public:
     // Strips the mnemonic of each top-level menu whose Alt letter a hotkey
     // takes, and gives it back once that hotkey has gone.
     void fixMenuMnemonicConflicts();
+    void SetupHotkeys() { actionRegistry.SetupHotkeys(*this); }
+    // Every named action of the window records a usage event when triggered.
+    void InstrumentActions();
 
 public slots:
     void on_actionEdit_Hotkeys_triggered();
+
+private:
+    // The texts the form's retranslation resets, and the mnemonic check.
+    void AfterRetranslation();
 
     // ---- MainWindowModes.cpp: tool modes, layouts and the modeless tool.
 public:
@@ -796,10 +752,7 @@ public:
     bool ControlMode() const { return modes.ControlMode(); }
     void ApplySimpleMode(bool simple);
 
-    // A modeless tool dialog: the rest of the window's direct children are
-    // disabled until it closes, except those in allowed. Only the children
-    // this disabled are enabled again, and a second tool closes the first
-    // (its callback runs) before it opens.
+    // The one modeless tool dialog (window/ModelessTools.h).
     void OpenModelessTool(
         QWidget* dialog, const QList<QWidget*>& allowed, std::function<void(int result)> closed);
     QWidget* ModelessTool() const { return modeless.Tool(); }
@@ -857,10 +810,6 @@ private slots:
 
 private:
     friend class WindowToolModesHost;
-    void SelectTool(int mode, MultiActionButton* button, QAction* action)
-    {
-        modes.SelectTool(mode, button, action);
-    }
     ModelessTools modeless { *this };
     static std::unique_ptr<ToolModesHost> MakeModesHost(MainWindow& window);
     std::unique_ptr<ToolModesHost> modesHost = MakeModesHost(*this);
@@ -1004,9 +953,6 @@ public slots:
     void on_actionRemove_From_Array_triggered();
     void on_actionDuplicate_Array_triggered();
     void on_actionExit_Array_triggered();
-
-private:
-    void ConnectOwnSlots();
 
     // ---- MainWindowStartupChecks.cpp: the start-up checks (window/StartupChecks.cpp) and their seams.
 public:

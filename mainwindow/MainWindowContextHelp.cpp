@@ -6,13 +6,9 @@
 
 #include "editor/widgets/EditWindow.h"
 
-#include <QCursor>
-
 void MainWindow::help_action_triggered()
 {
-    const bool overView = viewUnderMouse ? viewUnderMouse() : ui->ewEdit->underMouse();
-    const QString topic
-        = contextHelp.TopicAt(cursorPosition ? cursorPosition() : QCursor::pos(), overView, ToolMode());
+    const QString topic = contextHelp.TopicUnderPointer(*ui->ewEdit, ToolMode());
     if (topic.isEmpty())
         on_actionHelp_and_Notes_triggered();
     else

@@ -1,14 +1,19 @@
-// Menu mnemonics that a user hotkey would collide with, and the hotkey
-// editor that changes them.
+// Menu mnemonics that a user hotkey would collide with, the hotkey editor
+// that changes them, and the usage events of the actions.
 
 #include "mainwindow/MainWindow.h"
+
+#include "ui_MainWindow.h"
 
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
 #include "app/widgets/HotkeyManager.h"
 #include "core/AppContext.h"
 #include "mainwindow/MenuMnemonicRules.h"
+#include "mainwindow/window/ActionUsage.h"
 #include "mainwindow/window/MenuMnemonics.h"
+
+#include <QAction>
 
 void MainWindow::fixMenuMnemonicConflicts()
 {
@@ -21,4 +26,16 @@ void MainWindow::on_actionEdit_Hotkeys_triggered()
     if (DialogFactory::instance().exec(QLatin1String(DialogNames::HotkeyEditor), this) < 0) return;
     fixMenuMnemonicConflicts();
     UpdateShortcutToolTips();
+}
+
+void MainWindow::InstrumentActions()
+{
+    RecordActionUse(*this);
+}
+
+void MainWindow::AfterRetranslation()
+{
+    // The form's texts came back without the key the help command shows.
+    ui->actionHelp_and_Notes->setText(ui->actionHelp_and_Notes->text() + QStringLiteral("\tF1"));
+    fixMenuMnemonicConflicts();
 }

@@ -41,51 +41,51 @@ void MainWindow::on_actionSelect_triggered()
 }
 void MainWindow::on_actionDraw_Lines_triggered()
 {
-    SelectTool(2, toolButtons.DrawButton(), ui->actionDraw_Lines);
+    modes.SelectTool(2, toolButtons.DrawButton(), ui->actionDraw_Lines);
 }
 void MainWindow::on_actionRectangle_triggered()
 {
-    SelectTool(3, toolButtons.ShapeButton(), ui->actionRectangle);
+    modes.SelectTool(3, toolButtons.ShapeButton(), ui->actionRectangle);
 }
 void MainWindow::on_actionEllipse_triggered()
 {
-    SelectTool(4, toolButtons.ShapeButton(), ui->actionEllipse);
+    modes.SelectTool(4, toolButtons.ShapeButton(), ui->actionEllipse);
 }
 void MainWindow::on_actionTriangle_triggered()
 {
-    SelectTool(5, toolButtons.ShapeButton(), ui->actionTriangle);
+    modes.SelectTool(5, toolButtons.ShapeButton(), ui->actionTriangle);
 }
 void MainWindow::on_actionPentagon_triggered()
 {
-    SelectTool(6, toolButtons.ShapeButton(), ui->actionPentagon);
+    modes.SelectTool(6, toolButtons.ShapeButton(), ui->actionPentagon);
 }
 void MainWindow::on_actionPolygon_triggered()
 {
-    SelectTool(7, toolButtons.ShapeButton(), ui->actionPolygon);
+    modes.SelectTool(7, toolButtons.ShapeButton(), ui->actionPolygon);
 }
 void MainWindow::on_actionOctagon_triggered()
 {
-    SelectTool(8, toolButtons.ShapeButton(), ui->actionOctagon);
+    modes.SelectTool(8, toolButtons.ShapeButton(), ui->actionOctagon);
 }
 void MainWindow::on_actionStar_triggered()
 {
-    SelectTool(9, toolButtons.ShapeButton(), ui->actionStar);
+    modes.SelectTool(9, toolButtons.ShapeButton(), ui->actionStar);
 }
 void MainWindow::on_actionDualStar_triggered()
 {
-    SelectTool(10, toolButtons.ShapeButton(), ui->actionDualStar);
+    modes.SelectTool(10, toolButtons.ShapeButton(), ui->actionDualStar);
 }
 void MainWindow::on_actionRound_Corners_triggered()
 {
-    SelectTool(13, toolButtons.CornerButton(), ui->actionRound_Corners);
+    modes.SelectTool(13, toolButtons.CornerButton(), ui->actionRound_Corners);
 }
 void MainWindow::on_actionDogbone_Corners_triggered()
 {
-    SelectTool(14, toolButtons.CornerButton(), ui->actionDogbone_Corners);
+    modes.SelectTool(14, toolButtons.CornerButton(), ui->actionDogbone_Corners);
 }
 void MainWindow::on_actionTbone_Corners_triggered()
 {
-    SelectTool(15, toolButtons.CornerButton(), ui->actionTbone_Corners);
+    modes.SelectTool(15, toolButtons.CornerButton(), ui->actionTbone_Corners);
 }
 void MainWindow::on_actionCreate_BarCode_triggered()
 {

@@ -50,16 +50,6 @@ QWidget* FocusedNumberField(const QWidget& window)
 
 } // namespace
 
-void MainWindow::ConnectOwnSlots()
-{
-    // Tab and Shift+Tab step through the page's shapes while the design
-    // view has the focus.
-    if (auto* next = ui->ewEdit->findChild<QShortcut*>(QStringLiteral("selectNextShortcut")))
-        connect(next, &QShortcut::activated, this, &MainWindow::action_selectNext);
-    if (auto* previous = ui->ewEdit->findChild<QShortcut*>(QStringLiteral("selectPreviousShortcut")))
-        connect(previous, &QShortcut::activated, this, &MainWindow::action_selectPrev);
-}
-
 void MainWindow::on_actionSelect_All_triggered()
 {
     if (QWidget* field = FocusedNumberField(*this)) {

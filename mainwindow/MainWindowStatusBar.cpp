@@ -5,6 +5,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "app/BuildInfo.h"
+#include "app/KeyNames.h"
 #include "app/Preferences.h"
 #include "app/Profiles.h"
 #include "app/UserDeviceDef.h"

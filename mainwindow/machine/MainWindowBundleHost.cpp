@@ -56,7 +56,8 @@ void MainWindowBundleHost::ApplyHotkeys(const QString& path)
 
 void MainWindowBundleHost::ShowArtLibrary(ArtLibrary* library)
 {
-    if (library && main->artBrowser()) main->artBrowser()->AddLibraryItem(library, false);
+    if (auto* art = library ? main->findChild<ArtBrowser*>(QString(), Qt::FindDirectChildrenOnly) : nullptr)
+        art->AddLibraryItem(library, false);
 }
 
 bool MainWindowBundleHost::IsKnownProtocol(const QString& protocolName)

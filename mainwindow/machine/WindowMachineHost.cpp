@@ -207,7 +207,8 @@ public:
     void setLongOperation(bool on) override { window.SetLongOperation(on); }
     void refreshVariableText() override
     {
-        if (VariableTextWidget* dock = window.variableTextDock()) dock->refresh();
+        if (auto* dock = window.findChild<VariableTextWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            dock->refresh();
     }
     bool autoSaveRunning() const override { return window.AutoSaveTimerRunning(); }
     void stopAutoSave() override { window.StopAutoSaveTimer(); }

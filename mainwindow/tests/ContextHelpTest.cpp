@@ -89,4 +89,16 @@ TEST_F(ContextHelpTest, AHiddenElementHasNoTopic)
     EXPECT_FALSE(ContextHelp::Covers(nullptr, at));
 }
 
+TEST_F(ContextHelpTest, ThePointerHooksStandForTheCursorAndTheView)
+{
+    help.cursorPosition = [this] { return CentreOf(console); };
+    help.viewUnderMouse = [] { return true; };
+    EXPECT_EQ(help.TopicUnderPointer(*view, 2), QStringLiteral("LineTool"));
+    // Not over the view: the tool does not count, the panel at the pointer does.
+    help.viewUnderMouse = [] { return false; };
+    EXPECT_EQ(help.TopicUnderPointer(*view, 2), QStringLiteral("ConsoleWindow"));
+    help.cursorPosition = [] { return QPoint(-10000, -10000); };
+    EXPECT_EQ(help.TopicUnderPointer(*view, 2), QString());
+}
+
 } // namespace

@@ -93,12 +93,12 @@ public:
         ASSERT_TRUE(writer.AddShapes({ square.get() }, QStringLiteral("Square")));
         ASSERT_TRUE(writer.Save());
         ASSERT_TRUE(ArtLibraries::open(path));
-        ASSERT_TRUE(window->artBrowser()->AddLibraryItem(ArtLibraries::at(0), true));
+        ASSERT_TRUE(window->findChild<ArtBrowser*>()->AddLibraryItem(ArtLibraries::at(0), true));
         list()->setCurrentRow(0);
     }
     QListWidget* list() const
     {
-        return window->artBrowser()->findChild<QListWidget*>(QStringLiteral("lwContent"));
+        return window->findChild<ArtBrowser*>()->findChild<QListWidget*>(QStringLiteral("lwContent"));
     }
     QTemporaryDir files;
 };
@@ -107,8 +107,8 @@ public:
 
 TEST_F(MainWindowDesignDocksTest, BothDocksOpenFromTheWindowMenuAndShowPropertiesRaisesOne)
 {
-    ArtBrowser* browser = window->artBrowser();
-    ShapePropertiesWidget* properties = window->shapePropertiesDock();
+    ArtBrowser* browser = window->findChild<ArtBrowser*>();
+    ShapePropertiesWidget* properties = window->findChild<ShapePropertiesWidget*>();
     ASSERT_TRUE(browser && properties);
     EXPECT_EQ(browser->objectName(), QStringLiteral("ArtBrowser"));
     EXPECT_EQ(properties->objectName(), QStringLiteral("ShapePropertiesWidget"));
@@ -139,12 +139,13 @@ TEST_F(MainWindowDesignDocksTest, TheSelectionReachesThePropertiesDockAndTheLibr
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QStringList labels;
-    for (const auto& row : window->shapePropertiesDock()->rows())
+    for (const auto& row : window->findChild<ShapePropertiesWidget*>()->rows())
         labels << row.label->text();
     EXPECT_EQ(labels, (QStringList { "Locked", "Width", "Height", "Corner Radius" }));
 
     OpenSquareLibrary();
-    auto* addSelection = window->artBrowser()->findChild<QPushButton*>(QStringLiteral("pbImportFromProject"));
+    auto* addSelection
+        = window->findChild<ArtBrowser*>()->findChild<QPushButton*>(QStringLiteral("pbImportFromProject"));
     EXPECT_TRUE(addSelection->isEnabled());
     Select({});
     QCoreApplication::sendPostedEvents();
@@ -155,7 +156,7 @@ TEST_F(MainWindowDesignDocksTest, AGraphicGoesIntoThePageAtTheViewCentreOrTheDro
 {
     OpenSquareLibrary();
     const int before = Steps();
-    window->artBrowser()->findChild<QPushButton*>(QStringLiteral("pbAddToProject"))->click();
+    window->findChild<ArtBrowser*>()->findChild<QPushButton*>(QStringLiteral("pbAddToProject"))->click();
     ASSERT_EQ(PageShapes().size(), 1);
     EXPECT_EQ(Steps(), before + 1);
     const Point2 centre = view()->MapToScene(QPointF(view()->rect().center()));
@@ -164,7 +165,8 @@ TEST_F(MainWindowDesignDocksTest, AGraphicGoesIntoThePageAtTheViewCentreOrTheDro
     EXPECT_NEAR(placed.y + placed.height / 2, centre.y, 0.01);
 
     // Dragged from the list onto the design view: centred on the drop point.
-    window->artBrowser()->dragSource = [this](const QDropEvent*) { return static_cast<QObject*>(list()); };
+    window->findChild<ArtBrowser*>()->dragSource
+        = [this](const QDropEvent*) { return static_cast<QObject*>(list()); };
     std::unique_ptr<QMimeData> data(list()->model()->mimeData({ list()->model()->index(0, 0) }));
     const QPoint inView(view()->width() / 4, view()->height() / 4);
     const QPoint at = view()->mapTo(window.get(), inView);
@@ -456,7 +458,7 @@ TEST_F(MainWindowOperationsViewTest, TheDockFollowsALoadedProjectAndANewOne)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->objectName(), "dwTop");
     EXPECT_TRUE(window->tabifiedDockWidgets(list).contains(
-        static_cast<QDockWidget*>(window->operationsLibraryDock())));
+        static_cast<QDockWidget*>(window->findChild<OperationsLibrary*>())));
     EXPECT_TRUE(rows().isEmpty());
 
     ASSERT_TRUE(window->LoadProject(WriteProjectFile(), true, true));
@@ -665,7 +667,7 @@ TEST_F(MainWindowOperationsExportTest, TheExportsJobAndSaveToLibraryGoThroughThe
     const QString path = settings.filePath(QStringLiteral("Lib.qnops"));
     auto library = std::make_shared<OperationsLibraryFile>();
     ASSERT_TRUE(library->saveAs(path));
-    window->operationsLibraryDock()->addLibrary(library, false);
+    window->findChild<OperationsLibrary*>()->addLibrary(library, false);
     const int position = int(openOperationsLibraries.indexOf(library));
     ASSERT_GE(position, 0);
     window->Design().saveOperationToLibrary(&op, position);

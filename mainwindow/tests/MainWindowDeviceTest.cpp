@@ -1367,7 +1367,7 @@ TEST_F(MainWindowJobChecks, TheLayersDockIsTabbedWithTheLibrary)
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->objectName(), QStringLiteral("LayersPanel"));
     EXPECT_EQ(dockPanels.value(QStringLiteral("DockState_LayersPanel")), panel);
-    EXPECT_TRUE(window->tabifiedDockWidgets(window->operationsLibraryDock()).contains(panel));
+    EXPECT_TRUE(window->tabifiedDockWidgets(window->findChild<OperationsLibrary*>()).contains(panel));
     EXPECT_EQ(panel->SelectedLayer(), nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/Protocol.h"
 #include "app/CrashReport.h"
+#include "app/KeyNames.h"
 #include "app/Preferences.h"
 #include "app/widgets/HotkeyManager.h"
 #include "controls/FoldedButton.h"
@@ -413,7 +414,7 @@ TEST_F(MainWindowFormTest, ConstructsInTheSelectionToolWithTheFieldsDisabled)
     // The dock commands lose their Meta defaults at start.
     for (const char* name : { "actionDock_Left", "actionDock_Right", "actionDock_Up", "actionDock_Down" })
         EXPECT_TRUE(action(name)->shortcut().isEmpty()) << name;
-    EXPECT_FALSE(window->DefaultWindowState().isEmpty());
+    EXPECT_FALSE(window->Layout().DefaultState().isEmpty());
     EXPECT_TRUE(child<QWidget>("operationsView")->isHidden());
     EXPECT_TRUE(child<QToolBar>("tbArrangeLong")->isHidden());
     EXPECT_TRUE(window->windowTitle().startsWith("<untitled> - Quenmark"))
@@ -934,7 +935,7 @@ TEST_F(MainWindowFormTest, ZoomAndPrintCommandsReachTheDesignView)
 
 TEST_F(MainWindowFormTest, HintsNameThePlatformKeys)
 {
-    const QString text = MainWindow::ExpandKeyNames("Hold {ctrl} or {shift} or {alt}");
+    const QString text = ExpandKeyNames("Hold {ctrl} or {shift} or {alt}");
     EXPECT_FALSE(text.contains(u'{'));
     EXPECT_TRUE(
         text.contains(QKeySequence(Qt::CTRL | Qt::Key_A).toString(QKeySequence::NativeText).chopped(2)));
@@ -958,7 +959,7 @@ TEST_F(MainWindowFormTest, DocksJoinTheRegistryUnderTheirKeys)
     EXPECT_EQ(dockPanels.value("DockState_Move"), static_cast<QDockWidget*>(window->controlDock()));
     EXPECT_EQ(dockPanels.value("DockState_JobControl"), child<QDockWidget>("dwBottom"));
     EXPECT_EQ(dockPanels.value("DockState_OperationsView"), child<QDockWidget>("dwTop"));
-    EXPECT_EQ(dockPanels.value("DockState_OperationsLibrary"), window->operationsLibraryDock());
+    EXPECT_EQ(dockPanels.value("DockState_OperationsLibrary"), window->findChild<OperationsLibrary*>());
     EXPECT_TRUE(dockPanelDefaults.value("DockState_OperationsLibrary"));
     // Every side panel but the job control is a tab beside the operations
     // list, the art library on the left; the shape properties start closed.
@@ -971,8 +972,9 @@ TEST_F(MainWindowFormTest, DocksJoinTheRegistryUnderTheirKeys)
     EXPECT_EQ(window->dockWidgetArea(child<QDockWidget>("dwBottom")), Qt::RightDockWidgetArea);
     EXPECT_EQ(window->dockWidgetArea(dockPanels.value("DockState_ArtBrowser")), Qt::LeftDockWidgetArea);
     EXPECT_FALSE(dockPanels.value("DockState_ShapeProperties")->isVisibleTo(window.get()));
-    EXPECT_TRUE(
-        child<QMenu>("menuWindow")->actions().contains(window->operationsLibraryDock()->toggleViewAction()));
+    EXPECT_TRUE(child<QMenu>("menuWindow")
+                    ->actions()
+                    .contains(window->findChild<OperationsLibrary*>()->toggleViewAction()));
     EXPECT_EQ(UndoSelectionHost::Current(), static_cast<UndoSelectionHost*>(&window->ToolHost()));
     EXPECT_EQ(MainWindowPanelHost::instance(), &window->PanelHost());
     window.reset();

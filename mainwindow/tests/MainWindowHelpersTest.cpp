@@ -296,7 +296,7 @@ TEST_F(MainWindowHelpersTest, F12AndF1WorkFromTheKeyboardForANewUser)
     QWidget* save = mainBar->widgetForAction(Action("action_Save"));
     ASSERT_NE(save, nullptr);
     const QPoint over = save->mapToGlobal(save->rect().center());
-    window->cursorPosition = [over] { return over; };
+    window->HelpTopics().cursorPosition = [over] { return over; };
     QTest::keyClick(window.get(), Qt::Key_F1);
     EXPECT_EQ(topics, QStringList { "FileManagement" });
     if (!shots.isEmpty()) {
@@ -387,8 +387,8 @@ TEST_F(MainWindowHelpersTest, ADeviceWithoutPanelSettingsShowsAllButTheShapeProp
 TEST_F(MainWindowHelpersTest, F1OverTheDesignViewOpensTheTopicOfTheDrawingTool)
 {
     Open();
-    window->viewUnderMouse = [] { return true; };
-    window->cursorPosition = [] { return QPoint(-10000, -10000); };
+    window->HelpTopics().viewUnderMouse = [] { return true; };
+    window->HelpTopics().cursorPosition = [] { return QPoint(-10000, -10000); };
     const struct
     {
         int mode;
@@ -405,7 +405,7 @@ TEST_F(MainWindowHelpersTest, F1OverTheDesignViewOpensTheTopicOfTheDrawingTool)
         EXPECT_EQ(topics, QStringList { row.topic });
     }
     // Away from the view the tool does not count.
-    window->viewUnderMouse = [] { return false; };
+    window->HelpTopics().viewUnderMouse = [] { return false; };
     topics.clear();
     Stub(DialogNames::HelpAndNotes);
     PressF1();
@@ -418,8 +418,8 @@ TEST_F(MainWindowHelpersTest, AToolWithoutATopicFallsThroughToTheHelpWindow)
     Stub(DialogNames::HelpAndNotes);
     Open();
     Show();
-    window->viewUnderMouse = [] { return true; };
-    window->cursorPosition = [] { return QPoint(-10000, -10000); };
+    window->HelpTopics().viewUnderMouse = [] { return true; };
+    window->HelpTopics().cursorPosition = [] { return QPoint(-10000, -10000); };
     window->SetToolMode(5);
     PressF1();
     EXPECT_TRUE(topics.isEmpty());
@@ -433,7 +433,7 @@ TEST_F(MainWindowHelpersTest, TheMoveSelectionButtonOfEitherArrangementBarOpensI
 {
     Open();
     Show();
-    window->viewUnderMouse = [] { return false; };
+    window->HelpTopics().viewUnderMouse = [] { return false; };
     // The short bar folds the commands that move the selection into one button.
     QAction* moveSelection = Action("actionMove_Selection");
     QAction* toCentre = Action("actionMove_to_Page_Center");
@@ -454,7 +454,7 @@ TEST_F(MainWindowHelpersTest, TheMoveSelectionButtonOfEitherArrangementBarOpensI
         const QPoint corner = button->mapToGlobal(QPoint(0, 0));
         for (const QPoint& at : { corner, corner + QPoint(button->width() - 1, button->height() - 1) }) {
             topics.clear();
-            window->cursorPosition = [at] { return at; };
+            window->HelpTopics().cursorPosition = [at] { return at; };
             PressF1();
             EXPECT_EQ(topics, QStringList { "MoveToSelection" });
         }
@@ -462,7 +462,7 @@ TEST_F(MainWindowHelpersTest, TheMoveSelectionButtonOfEitherArrangementBarOpensI
     // Over the status bar, a panel of its own.
     QWidget* status = window->findChild<QWidget*>(QStringLiteral("statusBar"));
     const QPoint inStatus = status->mapToGlobal(status->rect().center());
-    window->cursorPosition = [inStatus] { return inStatus; };
+    window->HelpTopics().cursorPosition = [inStatus] { return inStatus; };
     topics.clear();
     PressF1();
     EXPECT_EQ(topics, QStringList { "StatusBar" });
@@ -484,7 +484,7 @@ TEST_F(MainWindowHelpersTest, AKeyTheIndexLacksIsLoggedAndOpensTheDefaultAddress
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     Open();
     window->openDoc = nullptr;
-    window->viewUnderMouse = [] { return true; };
+    window->HelpTopics().viewUnderMouse = [] { return true; };
     LogCatcher log;
 
     window->SetToolMode(2);

@@ -4,6 +4,7 @@
 #include "mainwindow/ContextHelpTopics.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QDockWidget>
 #include <QToolBar>
 
@@ -18,6 +19,12 @@ bool ContextHelp::Covers(const QWidget* widget, const QPoint& cursor)
     if (!widget || !widget->isVisible()) return false;
     const QRect area(widget->mapToGlobal(QPoint(0, 0)), widget->frameSize());
     return area.contains(cursor);
+}
+
+QString ContextHelp::TopicUnderPointer(const QWidget& view, int toolMode) const
+{
+    const bool overView = viewUnderMouse ? viewUnderMouse() : view.underMouse();
+    return TopicAt(cursorPosition ? cursorPosition() : QCursor::pos(), overView, toolMode);
 }
 
 QString ContextHelp::TopicAt(const QPoint& cursor, bool overView, int toolMode) const

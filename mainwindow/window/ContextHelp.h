@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 class QDockWidget;
 class QWidget;
 
@@ -18,6 +20,13 @@ public:
     // Over the design view, the topic of its tool when it has one; else the
     // first interface element under the cursor gives it. Empty when none.
     QString TopicAt(const QPoint& cursor, bool overView, int toolMode) const;
+    // The topic at the pointer, the view being the design view.
+    QString TopicUnderPointer(const QWidget& view, int toolMode) const;
+
+    // The pointer's global position and whether the design view is under it;
+    // unset, QCursor and QWidget::underMouse answer. Tests set both.
+    std::function<QPoint()> cursorPosition;
+    std::function<bool()> viewUnderMouse;
 
     // The widget is shown and its frame holds the global point.
     static bool Covers(const QWidget* widget, const QPoint& cursor);
