@@ -2,9 +2,12 @@
 
 #include "core/ShapeSelection.h"
 #include "editor/ToolMode.h"
+#include "editor/UITool.h"
+#include "editor/widgets/EditWindow.h"
 #include "shapes/CanCropBitmap.h"
 #include "shapes/PathShape.h"
 #include "shapes/Shape.h"
+#include "ui/layers/LayersPanel.h"
 
 #include <QAction>
 #include <QHash>
@@ -225,4 +228,16 @@ void ApplyActionStates(QObject* root, const ActionStates& states)
         else if (auto* menu = qobject_cast<QMenu*>(target))
             menu->setEnabled(state.enabled);
     }
+}
+
+bool SelectionActionsAllowed(const EditWindow* view)
+{
+    if (!view || !view->isVisible()) return false;
+    UITool* tool = view->Tool();
+    return !tool || tool->AllowSelectionActions();
+}
+
+bool HasSelectedLayer(const LayersPanel* layers)
+{
+    return layers && layers->SelectedLayer();
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class EditWindow;
+class LayersPanel;
 class QMimeData;
 class QObject;
 class Shape;
@@ -76,3 +78,8 @@ SelectionEnablingFacts SelectionFactsOf(const ShapeSelection& selection);
 // not available (the bool property below is true) stays disabled.
 void ApplyActionStates(QObject* root, const ActionStates& states);
 inline constexpr char DialogMissingProperty[] = "dialogMissing";
+
+// Facts the rules take from the window: the design view is shown and its tool
+// lets selection commands run; the layers panel has a layer selected.
+bool SelectionActionsAllowed(const EditWindow* view);
+bool HasSelectedLayer(const LayersPanel* layers);

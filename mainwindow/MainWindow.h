@@ -488,20 +488,18 @@ private:
     // The tool mode the print-and-cut wizard gives back (MainWindowCallbacks.cpp).
     int savedToolMode = 1;
 
-    // ---- MainWindowDisplayChecks.cpp: the first show's placement, the display checks and restarts
+    // ---- MainWindowDisplayChecks.cpp: first-show placement, display checks, restarts
     // (window/DisplayChecks.h).
 public:
     DisplayChecks& Display() { return displayChecks; }
     void RequestRestart(bool ask, bool skipSavePrompt) { displayChecks.RequestRestart(ask, skipSavePrompt); }
-    bool RestartRequested() const { return displayChecks.RestartRequested(); }
 
 public slots:
     void postShowSettingsChecks() { displayChecks.PostShowSettingsChecks(); }
 
 private:
     friend class WindowDisplayChecksHost;
-    static std::unique_ptr<DisplayChecksHost> MakeDisplayChecksHost(MainWindow& window);
-    std::unique_ptr<DisplayChecksHost> displayHost = MakeDisplayChecksHost(*this);
+    std::unique_ptr<DisplayChecksHost> displayHost = MakeWindowDisplayChecksHost(*this);
     DisplayChecks displayChecks { *this, *m_preferences, *displayHost };
 
     // ---- MainWindowDocuments.cpp: projects, drops, import/export, pages, recent files (DocumentSession).
@@ -595,10 +593,6 @@ private slots:
     void onSetPositionModeRequested(bool on);
 
 private:
-    // The design view is shown and its tool lets selection commands run.
-    bool SelectionActionsAllowed() const;
-    bool HasSelectedLayer() const;
-
     ActionRegistry actionRegistry;
 
     // ---- MainWindowEvents.cpp: the application events (window/ApplicationEvents.h).
@@ -692,28 +686,22 @@ private:
     void RetranslateWindow();
     bool monitorOff = false;
 
-    // ---- MainWindowLanguage.cpp: the interface language, font size and icon sizes.
+    // ---- MainWindowLanguage.cpp: the interface language (window/InterfaceLanguage.h), font and icon sizes.
 public:
     void ApplyFontScale(float fontSize);
     void ApplyToolButtonSize(int size);
-
-    // The Language menu and the translators (window/InterfaceLanguage.h).
+    void ApplyToolButtonSize(int step, bool skipMain);
     InterfaceLanguage& Language() { return interfaceLanguage; }
     void BuildLanguageMenu();
     void LoadLanguage(const QString& code) { interfaceLanguage.Load(code); }
-    void ApplyToolButtonSize(int step, bool skipMain);
-
     // The layer palette's icons, normal and wide, at the current icon size.
     void RefreshCutPaletteIcons();
-    float BaseFontPixelSize() const { return baseFontPixelSize; }
 
 public slots:
     void slotLanguageChanged(QAction* action);
 
 private:
     InterfaceLanguage interfaceLanguage { *m_preferences };
-    float baseFontPixelSize = 0;
-    QString baseStyleSheet;
 
     // ---- The default layout and the window-size check (window/DefaultLayout.h).
 public:
@@ -811,8 +799,7 @@ private slots:
 private:
     friend class WindowToolModesHost;
     ModelessTools modeless { *this };
-    static std::unique_ptr<ToolModesHost> MakeModesHost(MainWindow& window);
-    std::unique_ptr<ToolModesHost> modesHost = MakeModesHost(*this);
+    std::unique_ptr<ToolModesHost> modesHost = MakeWindowModesHost(*this);
     ToolModes modes { *modesHost };
 
     // ---- MainWindowOperationsView.cpp: the operations list.
@@ -893,8 +880,7 @@ private:
 
     // ---- Side panels (window/SidePanels.cpp): hiding and showing the side panels.
 public:
-    // False hides every visible side panel, true shows again those it hid,
-    // docked ones at their former sizes.
+    // False hides the visible side panels, true shows those it hid at their former sizes.
     void ShowSidePanels(bool show) { sidePanels.Show(show); }
     bool SidePanelsHidden() const { return sidePanels.Hidden(); }
 
@@ -986,7 +972,6 @@ public:
     void ShowHighlitMessage(const QString& text, bool highlight);
     void UpdateWindowTitle();
     void ShowHighlitMessage(const QString& text, int style);
-    QLabel* StatusLabel() const { return statusWidgets.StatusLabel(); }
     void UpdateModeIndicators();
     void SetUnits(int units);
     void SwitchUnits();

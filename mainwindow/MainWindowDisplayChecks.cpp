@@ -14,7 +14,7 @@ public:
 
     void ApplyFontScale(float fontSize) override { window.ApplyFontScale(fontSize); }
     void ApplyToolButtonSize(int step, bool skipMain) override { window.ApplyToolButtonSize(step, skipMain); }
-    float BaseFontPixelSize() const override { return window.BaseFontPixelSize(); }
+    float BaseFontPixelSize() const override { return window.interfaceLanguage.BaseFontPixelSize(); }
     void RestorePanelVisibility() override { window.RestorePanelVisibility(); }
     void ScheduleTask(int delayMs, std::function<void()> task) override
     {
@@ -32,7 +32,7 @@ private:
     MainWindow& window;
 };
 
-std::unique_ptr<DisplayChecksHost> MainWindow::MakeDisplayChecksHost(MainWindow& window)
+std::unique_ptr<DisplayChecksHost> MakeWindowDisplayChecksHost(MainWindow& window)
 {
     return std::make_unique<WindowDisplayChecksHost>(window);
 }

@@ -22,23 +22,10 @@
 #include <QLabel>
 #include <QShowEvent>
 
-bool MainWindow::HasSelectedLayer() const
-{
-    return designDocks.Layers() && designDocks.Layers()->SelectedLayer();
-}
-
-bool MainWindow::SelectionActionsAllowed() const
-{
-    const EditWindow* view = ui->ewEdit;
-    if (!view || !view->isVisible()) return false;
-    UITool* tool = view->Tool();
-    return !tool || tool->AllowSelectionActions();
-}
-
 void MainWindow::EnableDocumentActions(bool enable)
 {
-    actionRegistry.Apply(
-        DocumentActionStates(enable, SelectionActionsAllowed(), theApp.selectionInfo.ShapeMakerPossible));
+    actionRegistry.Apply(DocumentActionStates(
+        enable, SelectionActionsAllowed(ui->ewEdit), theApp.selectionInfo.ShapeMakerPossible));
     numericBar.ToolOptionLabel()->setEnabled(enable);
     numericBar.ToolOptionField()->setEnabled(ToolOptionFieldEnabled(ToolMode()));
 }
@@ -47,10 +34,10 @@ void MainWindow::UpdateSelectionActions()
 {
     selection.UpdateInfo();
     SelectionEnablingFacts facts = SelectionFactsOf(selection);
-    facts.allowed = SelectionActionsAllowed();
+    facts.allowed = SelectionActionsAllowed(ui->ewEdit);
     facts.pasteAvailable = PasteAvailable(m_preferences->UseSystemClipboard,
         QGuiApplication::clipboard()->mimeData(), !design->InternalClipboard().shapes.isEmpty());
-    facts.layerSelected = HasSelectedLayer();
+    facts.layerSelected = HasSelectedLayer(designDocks.Layers());
     facts.pageHasShapes = m_project && m_project->FirstShapeOfCurrentPage() != nullptr;
     actionRegistry.Apply(SelectionActionStates(facts));
     const bool fields = SelectionFieldsEnabled(facts);

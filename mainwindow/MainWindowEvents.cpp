@@ -86,7 +86,7 @@ public:
     void RefreshSelectLayerAction() override
     {
         window.ui->actionSelect_layer_vectors->setEnabled(
-            window.HasSelectedLayer() && window.SelectionActionsAllowed());
+            HasSelectedLayer(window.designDocks.Layers()) && SelectionActionsAllowed(window.ui->ewEdit));
     }
     void SelectLayerShapes() override { window.on_actionSelect_layer_vectors_triggered(); }
     void OpenTroubleshooterLater() override

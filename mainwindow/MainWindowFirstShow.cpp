@@ -38,7 +38,7 @@ public:
     {
         QTimer::singleShot(0, &window, [&window = window] {
             window.postShowSettingsChecks();
-            if (!window.RestartRequested()) window.runStartupChecks();
+            if (!window.Display().RestartRequested()) window.runStartupChecks();
         });
     }
     void RebuildProfilesMenu() override { window.RebuildProfilesMenu(); }

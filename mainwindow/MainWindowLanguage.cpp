@@ -24,8 +24,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDir>
-#include <QFontInfo>
-#include <QFontMetrics>
 #include <QLocale>
 #include <QTabBar>
 #include <QToolBar>
@@ -57,16 +55,8 @@ void MainWindow::slotLanguageChanged(QAction* action)
 void MainWindow::ApplyFontScale(float value)
 {
     const Preferences& prefs = *m_preferences;
-    if (baseFontPixelSize == 0) {
-        // A child that keeps the application's font, measured once.
-        const QWidget* probe = ui->statusBar;
-        baseFontPixelSize = float(QFontInfo(probe->font()).pixelSize());
-        const QFontMetrics metrics(QApplication::font());
-        qDebug().noquote() << "DPI SCALING DISABLED - Font Variation"
-                           << "\tUI Font Pixel Size:\t" << baseFontPixelSize << "\tApp Font Pixel Size:\t"
-                           << metrics.height() << "\tApp Font Point Size:\t"
-                           << QApplication::font().pointSizeF() << "\tApp Font DPI:\t\t" << metrics.fontDpi();
-    }
+    // A child that keeps the application's font, measured once.
+    const float baseFontPixelSize = interfaceLanguage.MeasureBaseFont(*ui->statusBar);
     const float lower = float(prefs.DisplayFontOffsetHDPIMin);
     const float upper = float(prefs.DisplayFontOffsetHDPIMax);
     float size;
@@ -77,8 +67,7 @@ void MainWindow::ApplyFontScale(float value)
     else
         size = baseFontPixelSize + qMin(upper, qMax(lower, 0.0f));
 
-    if (baseStyleSheet.isNull()) baseStyleSheet = SwitchStyleSheet;
-    setStyleSheet(baseStyleSheet
+    setStyleSheet(interfaceLanguage.BaseStyleSheet(SwitchStyleSheet)
         + QStringLiteral("QWidget { font-size: %1px; }\nQStatusBar { font-size: %1px; }\nQMenu { "
                          "font-size: %2px; }\nQToolTip { font-size: %1px; }")
               .arg(FontSizeText(size), FontSizeText(size + 1)));

@@ -283,7 +283,7 @@ private:
     MainWindow& window;
 };
 
-std::unique_ptr<ToolModesHost> MainWindow::MakeModesHost(MainWindow& window)
+std::unique_ptr<ToolModesHost> MakeWindowModesHost(MainWindow& window)
 {
     return std::make_unique<WindowToolModesHost>(window);
 }

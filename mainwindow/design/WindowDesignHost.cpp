@@ -56,7 +56,7 @@ public:
     void postDesignMessage(int code, const QString& text) override { window.messageQueue.Post(code, text); }
     void showDesignStatus(const QString& text) override
     {
-        if (QLabel* label = window.StatusLabel()) label->setText(text);
+        if (QLabel* label = window.StatusWidgets().StatusLabel()) label->setText(text);
     }
     void openDocumentation(const QString& topic) override { window.OpenDocTopic(topic); }
 

@@ -147,7 +147,7 @@ public:
     void updateWindowTitle() override { window.UpdateWindowTitle(); }
     void showStatusMessage(const QString& text) override
     {
-        if (QLabel* label = window.StatusLabel()) label->setText(text);
+        if (QLabel* label = window.StatusWidgets().StatusLabel()) label->setText(text);
     }
     void raiseControlDock() override { window.FocusMoveDock(); }
     void setJobPanelHoming(bool homing) override { window.setJobPanelHoming(homing); }
@@ -460,7 +460,7 @@ float WindowMachineHost::controlXYSpeed() const
 
 void WindowMachineHost::clearMachineStatus()
 {
-    if (QLabel* label = window.StatusLabel()) label->clear();
+    if (QLabel* label = window.StatusWidgets().StatusLabel()) label->clear();
 }
 
 void WindowMachineHost::resetPrintAndCut()
@@ -506,7 +506,7 @@ void WindowMachineHost::deviceSettingsApplied(UserDeviceDef* device)
 
 void WindowMachineHost::showStatusText(const QString& text)
 {
-    if (QLabel* label = window.StatusLabel()) label->setText(text);
+    if (QLabel* label = window.StatusWidgets().StatusLabel()) label->setText(text);
 }
 
 void WindowMachineHost::raiseConsole()

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -131,6 +132,24 @@ TEST_F(InterfaceLanguageTest, ATranslationThatCannotBeLoadedLeavesItsTranslatorR
     ASSERT_TRUE(LoadTranslator(translator, QStringLiteral(QM_TEST_LANGUAGES_DIR "/Quenmark_de.qm")));
     EXPECT_FALSE(LoadTranslator(translator, broken.fileName()));
     EXPECT_EQ(QCoreApplication::translate("MainWindow", "&File"), "&File");
+}
+
+TEST_F(InterfaceLanguageTest, TheBaseFontAndStyleSheetAreTakenOnceAndKept)
+{
+    EXPECT_EQ(language.BaseFontPixelSize(), 0.0f);
+    QLabel probe;
+    QFont font = probe.font();
+    font.setPixelSize(13);
+    probe.setFont(font);
+    EXPECT_EQ(language.MeasureBaseFont(probe), 13.0f);
+    // Later font changes (the scaled sizes the window sets) do not move the base.
+    font.setPixelSize(20);
+    probe.setFont(font);
+    EXPECT_EQ(language.MeasureBaseFont(probe), 13.0f);
+    EXPECT_EQ(language.BaseFontPixelSize(), 13.0f);
+    EXPECT_EQ(language.BaseStyleSheet(QStringLiteral("A {}")), QStringLiteral("A {}"));
+    EXPECT_EQ(
+        language.BaseStyleSheet(QStringLiteral("A {} QWidget { font-size: 20px; }")), QStringLiteral("A {}"));
 }
 
 } // namespace

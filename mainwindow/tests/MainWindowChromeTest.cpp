@@ -343,7 +343,7 @@ TEST_F(MainWindowChromeTest, TheTitleFollowsTheProjectAndTheDevice)
 TEST_F(MainWindowChromeTest, ToolMessagesGoToTheStatusLabel)
 {
     Open();
-    QLabel* label = window->StatusLabel();
+    QLabel* label = window->StatusWidgets().StatusLabel();
     ASSERT_EQ(label, window->findChild<QLabel*>("statusLabel"));
     window->ShowHighlitMessage(QStringLiteral("Click to place"), true);
     EXPECT_EQ(label->text(), "Click to place");
@@ -952,7 +952,7 @@ TEST_F(MainWindowLanguageTest, FontSizesFollowThePreferenceOrTheMeasuredBase)
     EXPECT_TRUE(window->styleSheet().contains("QMenu { font-size: 13px; }"));
     EXPECT_FLOAT_EQ(UiStyle::global().baseFontSize(), 12);
 
-    const float base = window->BaseFontPixelSize();
+    const float base = window->Language().BaseFontPixelSize();
     ASSERT_GT(base, 0);
     window->ApplyFontScale(7);
     EXPECT_FLOAT_EQ(UiStyle::global().baseFontSize(), qMax(6.0f, base));
@@ -964,7 +964,7 @@ TEST_F(MainWindowLanguageTest, FontSizesFollowThePreferenceOrTheMeasuredBase)
     QApplication::setFont(bigger);
     prefs().envHighDpiScaling = true;
     window->ApplyFontScale(10);
-    EXPECT_FLOAT_EQ(window->BaseFontPixelSize(), base);
+    EXPECT_FLOAT_EQ(window->Language().BaseFontPixelSize(), base);
     EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("QWidget { font-size: %1px; }").arg(base + 4)));
     window->ApplyFontScale(-10);
     EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("QWidget { font-size: %1px; }").arg(base - 4)));
@@ -1147,7 +1147,7 @@ TEST_F(MainWindowDisplayChecksTest, RestartSavesStartsTheSameProgramAndStaysWhen
     EXPECT_EQ(started.first(), expected);
     EXPECT_EQ(exitCodes, QList<int> { 0 });
     EXPECT_TRUE(QFile::exists(settings(QStringLiteral("prefs.ini"))));
-    EXPECT_TRUE(window->RestartRequested());
+    EXPECT_TRUE(window->Display().RestartRequested());
 
     // Asked and refused: nothing happens.
     started.clear();
@@ -1183,7 +1183,7 @@ TEST_F(MainWindowDisplayChecksTest, RestartSavesStartsTheSameProgramAndStaysWhen
     fresh->RequestRestart(false, true);
     EXPECT_EQ(started.size(), 1);
     EXPECT_TRUE(exitCodes.isEmpty());
-    EXPECT_FALSE(fresh->RestartRequested());
+    EXPECT_FALSE(fresh->Display().RestartRequested());
     ASSERT_EQ(answers.requests.size(), 1);
     EXPECT_EQ(answers.requests.first().icon, AlertIcon::Critical);
 }
@@ -1197,7 +1197,7 @@ TEST_F(MainWindowDisplayChecksTest, NewWindowStartsASecondInstanceOnTheSameSetti
             QCoreApplication::applicationFilePath(), "--forcenew", "--prefsdir", GetSettingsDir() }));
     // This one keeps running.
     EXPECT_TRUE(exitCodes.isEmpty());
-    EXPECT_FALSE(window->RestartRequested());
+    EXPECT_FALSE(window->Display().RestartRequested());
 }
 
 TEST_F(MainWindowDisplayChecksTest, ImportingABundleNeverAsksAboutOverwriting)
@@ -1246,7 +1246,7 @@ TEST_F(MainWindowDisplayChecksTest, WindowThatCannotFitOffersFittingSizesAndAcce
     // The accepted change restarts without the save prompt.
     EXPECT_EQ(started.size(), 1);
     EXPECT_EQ(exitCodes, QList<int> { 0 });
-    EXPECT_TRUE(window->RestartRequested());
+    EXPECT_TRUE(window->Display().RestartRequested());
 }
 
 TEST_F(MainWindowDisplayChecksTest, IgnoringTheWindowSizeQuestionLetsTheStartUpGoOn)
@@ -1264,5 +1264,5 @@ TEST_F(MainWindowDisplayChecksTest, IgnoringTheWindowSizeQuestionLetsTheStartUpG
     EXPECT_EQ(answers.titles(), QStringList { "Apply Settings Change" });
     EXPECT_FALSE(window->Display().LowResolutionQuestionPending());
     EXPECT_TRUE(started.isEmpty());
-    EXPECT_FALSE(window->RestartRequested());
+    EXPECT_FALSE(window->Display().RestartRequested());
 }

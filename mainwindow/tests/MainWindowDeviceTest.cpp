@@ -378,13 +378,14 @@ TEST_F(MainWindowDeviceTest, OpeningAProjectSelectsTheDeviceItWasMadeFor)
     // This device does not talk, so its messages go to the status line only.
     QStringList lines;
     const auto open = [&](const QString& savedFor) {
-        window->StatusLabel()->clear();
+        window->StatusWidgets().StatusLabel()->clear();
         const QString path = QDir(settings.path()).filePath(QStringLiteral("made-for.qnpj"));
         EXPECT_TRUE(project()->Save(path, 1, savedFor));
         project()->modified = false;
         EXPECT_TRUE(window->LoadProject(path, false, false));
         window->Machine().DrainMessages();
-        if (!window->StatusLabel()->text().isEmpty()) lines << window->StatusLabel()->text();
+        if (!window->StatusWidgets().StatusLabel()->text().isEmpty())
+            lines << window->StatusWidgets().StatusLabel()->text();
     };
 
     open(QStringLiteral("Bench mill"));
@@ -539,7 +540,7 @@ TEST_F(MainWindowDeviceTest, QueuedMessagesReachTheStatusLabelAndTheConsoleOnThe
     EXPECT_TRUE(lines.isEmpty());
     window->Machine().DrainMessages();
     EXPECT_EQ(lines, (QStringList { "Ready", "console only", "" }));
-    EXPECT_EQ(window->StatusLabel()->text(), "Ready");
+    EXPECT_EQ(window->StatusWidgets().StatusLabel()->text(), "Ready");
     window->Machine().DrainMessages();
     EXPECT_EQ(lines.size(), 3);
 
@@ -553,12 +554,12 @@ TEST_F(MainWindowDeviceTest, QueuedMessagesReachTheStatusLabelAndTheConsoleOnThe
     EXPECT_EQ(lines.last(), "from the device");
 
     // From another thread, and shown by the window's own tick.
-    const QString shown = window->StatusLabel()->text(); // emptied by the new selection
+    const QString shown = window->StatusWidgets().StatusLabel()->text(); // emptied by the new selection
     std::thread stream([] { theApp.protocol->msgCallback->PostMessage(-1, QStringLiteral("Streaming\n")); });
     stream.join();
-    EXPECT_EQ(window->StatusLabel()->text(), shown);
+    EXPECT_EQ(window->StatusWidgets().StatusLabel()->text(), shown);
     EXPECT_TRUE(QTest::qWaitFor([&lines] { return lines.last() == "Streaming"; }, 2000));
-    EXPECT_EQ(window->StatusLabel()->text(), "Streaming");
+    EXPECT_EQ(window->StatusWidgets().StatusLabel()->text(), "Streaming");
 }
 
 TEST_F(MainWindowDeviceTest, OverridesResetFromTheStreamThreadReachTheWidgetsOnTheGuiThread)
@@ -1737,7 +1738,8 @@ protected:
 TEST_F(MainWindowTickTest, StatusTextsGoToTheStatusLabelAndTheConsole)
 {
     PostFromThread({ { -1, "Idle  \r\n" } });
-    EXPECT_TRUE(QTest::qWaitFor([this] { return window->StatusLabel()->text() == "Idle"; }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([this] { return window->StatusWidgets().StatusLabel()->text() == "Idle"; }, 2000));
     EXPECT_EQ(console, QStringList { "Idle" });
     EXPECT_EQ(consoleRaised, 0);
 }

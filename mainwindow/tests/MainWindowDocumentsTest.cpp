@@ -965,7 +965,7 @@ TEST_F(MainWindowPreferencesTest, HighDpiChoosesTheOffsetIconStepAndTheFontOffse
         prefs().DisplayFontOffsetHDPI = 0;
         window->ApplyPreferences(true);
         EXPECT_EQ(window->findChild<QToolBar*>("tbMain")->iconSize(), row.icons);
-        const float expected = row.highDpi ? window->BaseFontPixelSize() : 12.0f;
+        const float expected = row.highDpi ? window->Language().BaseFontPixelSize() : 12.0f;
         EXPECT_TRUE(
             window->styleSheet().contains(QStringLiteral("QWidget { font-size: %1px; }").arg(expected)));
     }

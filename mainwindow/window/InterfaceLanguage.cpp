@@ -5,11 +5,16 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QMenu>
 #include <QTranslator>
+#include <QWidget>
 
 namespace {
 
@@ -116,4 +121,23 @@ void InterfaceLanguage::Load(const QString& code)
 void InterfaceLanguage::CheckAction(const QString& code)
 {
     if (QAction* action = languageActions.value(code)) action->setChecked(true);
+}
+
+float InterfaceLanguage::MeasureBaseFont(const QWidget& probe)
+{
+    if (baseFontPixelSize == 0) {
+        baseFontPixelSize = float(QFontInfo(probe.font()).pixelSize());
+        const QFontMetrics metrics(QApplication::font());
+        qDebug().noquote() << "DPI SCALING DISABLED - Font Variation"
+                           << "\tUI Font Pixel Size:\t" << baseFontPixelSize << "\tApp Font Pixel Size:\t"
+                           << metrics.height() << "\tApp Font Point Size:\t"
+                           << QApplication::font().pointSizeF() << "\tApp Font DPI:\t\t" << metrics.fontDpi();
+    }
+    return baseFontPixelSize;
+}
+
+QString InterfaceLanguage::BaseStyleSheet(const QString& current)
+{
+    if (baseStyleSheet.isNull()) baseStyleSheet = current;
+    return baseStyleSheet;
 }

@@ -11,6 +11,7 @@ class QAction;
 class QActionGroup;
 class QMenu;
 class QTranslator;
+class QWidget;
 
 // The interface language: the Language menu over the "Quenmark_<code>.qm"
 // files of the translations folder, and the program's and Qt's translators.
@@ -32,6 +33,13 @@ public:
     void SetTranslationsFolder(const QString& folder) { translationsFolder = folder; }
     const QMap<QString, QAction*>& Actions() const { return languageActions; }
 
+    // The pixel size of the application's font, measured on probe (a widget
+    // that keeps that font) at the first call and kept from then on; 0 before.
+    float MeasureBaseFont(const QWidget& probe);
+    float BaseFontPixelSize() const { return baseFontPixelSize; }
+    // The style sheet the font sizes are added to: current as it was at the first call.
+    QString BaseStyleSheet(const QString& current);
+
 private:
     Preferences& prefs;
     QString translationsFolder;
@@ -40,4 +48,6 @@ private:
     std::unique_ptr<QTranslator> qtTranslator;
     QMap<QString, QAction*> languageActions;
     QActionGroup* languageGroup = nullptr;
+    float baseFontPixelSize = 0;
+    QString baseStyleSheet;
 };

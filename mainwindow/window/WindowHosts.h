@@ -7,7 +7,16 @@
 #include "editor/ToolMainWindow.h"
 #include "mainwindow/window/StartupChecks.h"
 
+#include <memory>
+
+class DisplayChecksHost;
 class MainWindow;
+class ToolModesHost;
+
+// The window's hosts of its display checks and tool modes, made in
+// MainWindowDisplayChecks.cpp and MainWindowModes.cpp.
+std::unique_ptr<DisplayChecksHost> MakeWindowDisplayChecksHost(MainWindow& window);
+std::unique_ptr<ToolModesHost> MakeWindowModesHost(MainWindow& window);
 
 // The window's answers to what the libraries below it ask, each a member of
 // the window that forwards to it, so that the window itself derives from
