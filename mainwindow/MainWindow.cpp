@@ -369,9 +369,9 @@ MainWindow::MainWindow(QWidget* parent)
     MoveLegacyBackups();
     ownsGlyphRenderer = CreateInputGlyphRenderer();
 
-    playSound = [this](const QString& resource) { PlaySoundOnce(this, resource); };
+    shell->events.playSound = [this](const QString& resource) { PlaySoundOnce(this, resource); };
     UseTextForMissingIcons(*this);
-    SetupHotkeys();
+    actionRegistry.SetupHotkeys(*this);
     // Bundles dropped, pasted or chosen as preferences go to the bundle import.
     importBundle = [this](const QString& path) {
         DialogFactory::instance().run(QLatin1String(DialogNames::BundleImport), this, path);
@@ -442,7 +442,6 @@ void MainWindow::BuildDocks()
     add("DockState_VariableText", m_variableTextDock, true);
     designDocks.BuildLibraryDocks(add);
     m_artBrowser = designDocks.Art();
-    m_shapePropertiesDock = designDocks.Properties();
     connect(&documents->Tabs(), &PageTabs::thumbnailChanged, m_pagesPanel, &PagesPanel::updateThumbnail);
     // With the page tabs turned off the panel is the only way to the pages.
     connect(&documents->Tabs(), &PageTabs::panelRequested, m_pagesPanel, [this] {

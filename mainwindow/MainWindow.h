@@ -8,8 +8,6 @@
 #include "editor/ToolMainWindow.h"
 #include "mainwindow/ActionRegistry.h"
 #include "mainwindow/DockPanels.h"
-#include "mainwindow/ImportExportRules.h"
-#include "mainwindow/SelectionEditRules.h"
 #include "mainwindow/SupportCommands.h"
 #include "mainwindow/design/DesignCommands.h"
 #include "mainwindow/design/DesignDocks.h"
@@ -24,7 +22,6 @@
 #include "mainwindow/window/ModelessTools.h"
 #include "mainwindow/window/NumericToolbar.h"
 #include "mainwindow/window/ProfilesMenu.h"
-#include "mainwindow/window/SemiModalWindow.h"
 #include "mainwindow/window/SidePanels.h"
 #include "mainwindow/window/StatusBarWidgets.h"
 #include "mainwindow/window/ToolButtons.h"
@@ -33,7 +30,6 @@
 #include "mainwindow/window/WindowHosts.h"
 #include "shapes/text/KXFont.h"
 
-#include <QByteArray>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QList>
@@ -44,6 +40,7 @@
 #include <functional>
 #include <memory>
 
+class ApplicationEventRouter;
 class BitmapShape;
 class CheckForUpdatesDialog;
 class CNCControlDock;
@@ -62,11 +59,9 @@ class Layer;
 class LayersPanel;
 class LayerTable;
 class ModelShape;
-class MultiActionButton;
 class OperationsLibrary;
 class ArtBrowser;
 class PagesPanel;
-class ShapePropertiesWidget;
 class VariableTextWidget;
 struct WindowShell;
 class OperationsView;
@@ -82,7 +77,6 @@ class QDragMoveEvent;
 class QDropEvent;
 class QIcon;
 class QImage;
-class QLabel;
 class QMenu;
 class QMimeData;
 class QModelIndex;
@@ -99,12 +93,9 @@ namespace Ui {
 class MainWindow;
 }
 
-// The program's main window: it builds the form with every action, menu,
-// toolbar and dock, hosts the design view and its tools, owns the
-// preferences record and the open project, and is the one receiver of
-// application events. It switches the design view's tool mode, the edit and
-// control layouts and the simple interface, and shows at most one modeless
-// tool dialog at a time while the rest of the window is disabled.
+// The program's main window: the form (actions, menus, toolbars, docks and the
+// design view), the preferences and the open project, and the one receiver of
+// application events. The services it owns and the parts in window/ do the work.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -152,7 +143,6 @@ public:
 
 public slots:
     void SetupWebTools();
-
     // Commands the tools start.
     void on_actionEditText_triggered();
     void on_actionFlip_Horizontal_triggered();
@@ -171,8 +161,7 @@ private:
     // No preferences could be read at construction: the help page opens once.
     bool prefsWereMissing = false;
     std::unique_ptr<Ui::MainWindow> ui;
-    // The shell's parts: events, key filter, prompts, first show, status
-    // messages and layouts (window/WindowShell.h).
+    // The shell's parts: events, key filter, prompts, first show, status messages, layouts.
     std::unique_ptr<WindowShell> shell;
     WindowEditHost editHost { *this };
     WindowPanelHost panelHost { *this };
@@ -183,8 +172,6 @@ private:
     bool ownsGlyphRenderer = false;
     QAction* fullNestAction = nullptr;
     ShapeSelection selection { 0 };
-
-    // The widgets the construction adds to the form.
     NumericToolbar numericBar;
     ToolButtons toolButtons;
     StatusBarWidgets statusWidgets;
@@ -200,7 +187,6 @@ private:
     PagesPanel* m_pagesPanel = nullptr;
     VariableTextWidget* m_variableTextDock = nullptr;
     ArtBrowser* m_artBrowser = nullptr;
-    ShapePropertiesWidget* m_shapePropertiesDock = nullptr;
     Core_WebToolsLoader* m_webTools = nullptr;
 
     // ---- The design commands (design/DesignCommands.h); the slots forward in MainWindowDesignForwards.cpp.
@@ -597,8 +583,7 @@ private:
 
     // ---- MainWindowEvents.cpp: the application events (window/ApplicationEvents.h).
 public:
-    // Plays a sound of the resources once; tests replace it.
-    std::function<void(const QString& resource)> playSound;
+    ApplicationEventRouter& Events();
 
 protected:
     bool event(QEvent* event) override;
@@ -713,12 +698,11 @@ public slots:
 private:
     DefaultLayout defaultLayout { *this, *ui };
 
-    // ---- MainWindowMnemonics.cpp: menu mnemonics, the hotkeys (ActionRegistry) and usage events.
+    // ---- MainWindowMnemonics.cpp: menu mnemonics, the hotkey editor and the actions' usage events.
 public:
     // Strips the mnemonic of each top-level menu whose Alt letter a hotkey
     // takes, and gives it back once that hotkey has gone.
     void fixMenuMnemonicConflicts();
-    void SetupHotkeys() { actionRegistry.SetupHotkeys(*this); }
     // Every named action of the window records a usage event when triggered.
     void InstrumentActions();
 

@@ -96,7 +96,7 @@ public:
     void RestartToolIdleTimer() override { window.toolIdleTimer.restart(); }
     void PlaySound(const QString& resource) override
     {
-        if (window.playSound) window.playSound(resource);
+        if (window.shell->events.playSound) window.shell->events.playSound(resource);
     }
 
     void ProjectReplaced() override
@@ -156,6 +156,11 @@ private:
 std::unique_ptr<ApplicationEventHost> MakeWindowEventHost(MainWindow& window)
 {
     return std::make_unique<WindowEventHost>(window);
+}
+
+ApplicationEventRouter& MainWindow::Events()
+{
+    return shell->events;
 }
 
 bool MainWindow::event(QEvent* event)

@@ -76,7 +76,7 @@ void MainWindow::RetranslateWindow()
     UpdateWindowTitle();
     SyncUnitControls();
     // Retranslating put back the form's default shortcuts and tool tips.
-    SetupHotkeys();
+    actionRegistry.SetupHotkeys(*this);
     AfterRetranslation();
 }
 

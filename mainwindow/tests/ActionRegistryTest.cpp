@@ -1,7 +1,12 @@
 #include "mainwindow/ActionRegistry.h"
 
+#include "app/widgets/HotkeyManager.h"
+#include "core/AppContext.h"
+
 #include <QAction>
+#include <QFile>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -121,6 +126,81 @@ TEST(ActionRegistry, AppliedStatesMatchTheRuleSetsOnAWholeForm)
         for (qsizetype i = 0; i < a.size(); ++i)
             EXPECT_EQ(a[i]->isEnabled(), b[i]->isEnabled()) << a[i]->objectName().toStdString();
     }
+}
+
+// The process's hotkey manager over a window, "hotkeys.json" of a temporary
+// settings folder giving actionCopy its own key.
+struct ActionRegistryHotkeys : testing::Test
+{
+    void SetUp() override
+    {
+        ASSERT_TRUE(settings.isValid());
+        QFile file(settings.filePath(QStringLiteral("hotkeys.json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({ "actionCopy": "Ctrl+K" })");
+        file.close();
+        theApp.settingsDir = settings.path();
+        TheHotkeyTable = &manager;
+    }
+    void TearDown() override
+    {
+        TheHotkeyTable = nullptr;
+        MainWindowWidget = nullptr;
+        theApp.settingsDir.clear();
+    }
+    // A window with actionCopy on Ctrl+C, the manager set up over it.
+    std::unique_ptr<QWidget> Window(ActionRegistry& registry)
+    {
+        auto window = std::make_unique<QWidget>();
+        QAction* copy = NamedAction(window.get(), "actionCopy");
+        copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+        window->addAction(copy);
+        MainWindowWidget = window.get();
+        registry.SetupHotkeys(*window);
+        return window;
+    }
+
+    QTemporaryDir settings;
+    HotkeyManager manager;
+};
+
+TEST_F(ActionRegistryHotkeys, TheUsersKeysApplyAndTheManagerLetsTheActionsGoWithTheWindow)
+{
+    ActionRegistry registry;
+    std::unique_ptr<QWidget> window = Window(registry);
+    QAction* copy = manager.FindActionByName(QStringLiteral("actionCopy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+    EXPECT_EQ(manager.DefaultShortcut(copy), QKeySequence(QStringLiteral("Ctrl+C")));
+    // Again after a change of language: the same window, the same keys.
+    registry.SetupHotkeys(*window);
+    EXPECT_EQ(manager.FindActionByName(QStringLiteral("actionCopy")), copy);
+    EXPECT_EQ(copy->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+    window.reset();
+    EXPECT_TRUE(manager.actionsByName.isEmpty());
+}
+
+TEST_F(ActionRegistryHotkeys, AWindowThatGoesAfterAnotherTookTheManagerOverLeavesItAlone)
+{
+    ActionRegistry first;
+    std::unique_ptr<QWidget> old = Window(first);
+    ActionRegistry second;
+    std::unique_ptr<QWidget> current = Window(second);
+    QAction* copy = manager.FindActionByName(QStringLiteral("actionCopy"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->parent(), current.get());
+    old.reset();
+    EXPECT_EQ(manager.FindActionByName(QStringLiteral("actionCopy")), copy);
+    current.reset();
+    EXPECT_TRUE(manager.actionsByName.isEmpty());
+}
+
+TEST_F(ActionRegistryHotkeys, WithoutAManagerNothingHappens)
+{
+    TheHotkeyTable = nullptr;
+    ActionRegistry registry;
+    std::unique_ptr<QWidget> window = Window(registry);
+    EXPECT_EQ(window->actions().first()->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
 }
 
 } // namespace

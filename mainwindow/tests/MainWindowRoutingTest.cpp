@@ -17,6 +17,7 @@
 #include "editor/widgets/EditWindow.h"
 #include "machine/tests/MachineTestSupport.h"
 #include "mainwindow/DockOptionsPanel.h"
+#include "mainwindow/window/ApplicationEvents.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/Layer.h"
@@ -110,7 +111,7 @@ struct MainWindowRouting : testing::Test
         theApp.settingsDir = settings.path();
         SetMessageBoxResponder(&answers);
         window = std::make_unique<MainWindow>();
-        window->playSound = [this](const QString& resource) { sounds << resource; };
+        window->Events().playSound = [this](const QString& resource) { sounds << resource; };
     }
     void TearDown() override
     {

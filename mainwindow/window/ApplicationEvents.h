@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QEvent;
 
 // What the application events ask of the window that receives them: the
@@ -87,6 +89,9 @@ public:
     bool Route(QEvent* event);
     // The window was activated.
     void Activated();
+
+    // How the host plays a sound of the resources once; tests replace it.
+    std::function<void(const QString& resource)> playSound;
 
 private:
     ApplicationEventHost& host;
