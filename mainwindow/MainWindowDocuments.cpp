@@ -48,10 +48,14 @@ BitmapShape* MainWindow::MakeDepthMapBitmap(
     return DocumentExport::MakeDepthMapBitmap(model, layer, operation, attach);
 }
 
-Point2 MainWindow::ViewCentre() const
+void MainWindow::StartAutoSaveTimer()
 {
-    const Rect2 view = ui->ewEdit->VisibleSceneRect();
-    return Point2(view.x + view.width / 2, view.y + view.height / 2);
+    documents->StartAutoSaveTimer();
+}
+
+void MainWindow::StopAutoSaveTimer()
+{
+    documents->StopAutoSaveTimer();
 }
 
 void MainWindow::CreateRecentMenus()

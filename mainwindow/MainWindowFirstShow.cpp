@@ -53,11 +53,6 @@ std::unique_ptr<FirstShowHost> MakeWindowFirstShowHost(MainWindow& window)
     return std::make_unique<WindowFirstShowHost>(window);
 }
 
-QString MainWindow::FileFromArguments(const QStringList& arguments)
-{
-    return ::FileFromArguments(arguments);
-}
-
 void MainWindow::main_first_shown()
 {
     // Two questions never stand on each other: the start-up work begins once

@@ -19,7 +19,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QtDebug>
 
 bool MainWindow::ApplyPreferences(bool skipLoad)
@@ -47,7 +46,8 @@ bool MainWindow::ApplyPreferences(bool skipLoad)
         ApplyFontScale(prefs.DisplayFontHeight);
     }
 
-    const QString language = prefs.Language.isEmpty() ? SystemLanguageCode() : prefs.Language;
+    const QString language
+        = prefs.Language.isEmpty() ? interfaceLanguage.SystemLanguageCode() : prefs.Language;
     LoadLanguage(language);
     interfaceLanguage.CheckAction(language);
 
@@ -98,11 +98,4 @@ void MainWindow::LoadShxFonts()
     const QString folder = m_preferences->SHXPath;
     if (!RefreshShxFonts(library, registry, folder)) shxFolderMissing = true;
     emit qApp->fontDatabaseChanged();
-}
-
-QString MainWindow::SystemLanguageCode() const
-{
-    const QString name = systemLocaleName ? systemLocaleName() : QLocale::system().name();
-    const int cut = name.lastIndexOf(QLatin1Char('_'));
-    return cut < 0 ? QString() : name.left(cut);
 }
