@@ -636,15 +636,13 @@ private:
     // ---- MainWindowFirstShow.cpp: the first-show work (window/FirstShow.h).
 public:
     void RunFirstShow(const QStringList& arguments);
-    bool ShxFolderMissing() const { return shxFolderMissing; }
+    bool ShxFolderMissing() const;
 
 public slots:
     void main_first_shown();
 
 private:
     friend class WindowFirstShowHost;
-    // The preferences named an SHX font folder that does not exist.
-    bool shxFolderMissing = false;
 
     // ---- MainWindowHelpers.cpp: wiring of the window helpers.
 public:
@@ -1038,8 +1036,7 @@ private:
     int tickTimerId = 0;
     bool tickSuspended = false;
 
-    // ---- MainWindowHelp.cpp: Help and Profiles menus (SupportCommands, UpdateCheck, ProfilesMenu,
-    // WebTools).
+    // ---- MainWindowHelp.cpp: Help and Profiles menus (SupportCommands, UpdateCheck, WebTools...).
 public:
     void RebuildProfilesMenu() { profilesMenu.Rebuild(); }
     ProfilesMenu& Profiles() { return profilesMenu; }

@@ -9,6 +9,7 @@
 #include "app/UiStyle.h"
 #include "core/AppContext.h"
 #include "editor/widgets/EditWindow.h"
+#include "mainwindow/window/WindowShell.h"
 #include "shapes/text/FontRegistry.h"
 #include "shapes/text/ShxFontLibrary.h"
 #include "ui/widgets/OriginWidget.h"
@@ -96,6 +97,6 @@ void MainWindow::LoadShxFonts()
     ShxFontLibrary& library = TheShxFontLibrary ? *TheShxFontLibrary : ShxFontLibrary::Instance();
     FontRegistry& registry = TheFontRegistry ? *TheFontRegistry : FontRegistry::Instance();
     const QString folder = m_preferences->SHXPath;
-    if (!RefreshShxFonts(library, registry, folder)) shxFolderMissing = true;
+    if (!RefreshShxFonts(library, registry, folder)) shell->firstShow.NoteShxFolderMissing();
     emit qApp->fontDatabaseChanged();
 }
