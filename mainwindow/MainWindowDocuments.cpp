@@ -1,6 +1,7 @@
 // The window's part of the document session: what the session asks of the
-// form (the view's centre, the recent menus' place, the page tabs' widgets)
-// and the files dropped onto the window. The session runs the rest.
+// form (the recent menus' place, the page tabs' widgets), the auto-save
+// timer's forwards and the files dropped onto the window. The session runs
+// the rest.
 
 #include "mainwindow/MainWindow.h"
 
