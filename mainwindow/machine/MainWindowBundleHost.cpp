@@ -73,8 +73,8 @@ void MainWindowBundleHost::RestartInSettingsFolder(const QString& folder)
 {
     // A fresh start on the folder: the current arguments (a file to open) stay behind.
     if (startProcess) startProcess(ProfileRestartArguments(folder, QCoreApplication::arguments(), false));
-    if (const auto& exit = main->Startup().exitProgram)
-        exit(0);
+    if (const auto& endProgram = main->Startup().exitProgram)
+        endProgram(0);
     else
         QCoreApplication::exit(0);
 }

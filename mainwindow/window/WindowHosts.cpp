@@ -324,8 +324,8 @@ void WindowStartupHost::ScheduleTask(int delayMs, std::function<void()> task)
 
 void WindowStartupHost::ExitProgram(int code)
 {
-    if (const auto& exit = window.Startup().exitProgram) {
-        exit(code);
+    if (const auto& endProgram = window.Startup().exitProgram) {
+        endProgram(code);
         return;
     }
     QCoreApplication::exit(code);
