@@ -66,7 +66,6 @@
 #include "ui/assistants/AssistantDialogs.h"
 #include "ui/nesting/FullNestWizardRegistration.h"
 #include "ui/nesting/NestingDialogs.h"
-#include "ui/widgets/HelpDialogs.h"
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/OriginWidget.h"
@@ -262,7 +261,6 @@ MainWindow::MainWindow(QWidget* parent)
     RegisterBundleDialogs();
     InstallBundleImportHost(this);
     RegisterFullNestWizard();
-    prepareHelpDialog = PrepareHelpDialog;
     RegisterSupportDialogs();
     textOptions = new QTextOptions(ui->tbText);
     textOptions->setObjectName(QStringLiteral("textOptions"));

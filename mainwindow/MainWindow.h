@@ -542,10 +542,7 @@ public:
     void DoAutoSave() { documents->DoAutoSave(); }
     void RemoveRestoreFiles() { documents->RemoveRestoreFiles(); }
     static void RemoveRestoreFile() { DocumentSession::RemoveRestoreFile(); }
-    bool AutoSaveTimerRunning() const { return autoSaveTimerId != 0; }
-    int AutoSaveTimerId() const { return autoSaveTimerId; }
     void OpenDroppedUrls(const QMimeData* data, const Point2& at) { documents->OpenDroppedUrls(data, at); }
-    Point2 ViewCentre() const;
     void SaveImageFile(const QImage& image, QString path);
     static BitmapShape* MakeDepthMapBitmap(
         ModelShape* model, Layer* layer, CutSetting* operation, bool attach);
@@ -561,8 +558,6 @@ public:
     void PromptRenamePage(int index) { documents->renamePage(index); }
     void CreateRecentMenus();
     void UpdateRecentMenus() { documents->UpdateRecentMenus(); }
-    // Bundles dropped onto the window ("qnzip", "qnvendor"); unset, they are not opened.
-    std::function<void(const QString& path)> importBundle;
     std::function<bool()> shiftHeld; // null asks the keyboard
 
 public slots:
@@ -600,9 +595,7 @@ protected:
 private:
     friend class WindowDocumentHost;
     static std::unique_ptr<DocumentSessionHost> MakeDocumentHost(MainWindow& window);
-    void AutoSaveTick() { documents->AutoSaveTick(); }
     void SetupPageTabs();
-    int autoSaveTimerId = 0;
 
     // The window's side of the document session; the session goes first.
     std::unique_ptr<DocumentSessionHost> documentHost = MakeDocumentHost(*this);
@@ -642,21 +635,14 @@ private:
 
     // ---- MainWindowFirstShow.cpp: the first-show work (window/FirstShow.h).
 public:
-    // The file the program was started with (FileFromArguments of window/FirstShow.h).
-    static QString FileFromArguments(const QStringList& arguments);
-
-    // The first-show work with these arguments.
     void RunFirstShow(const QStringList& arguments);
-
-    bool ShxFolderMissing() const { return shxFolderMissing; }
+    bool ShxFolderMissing() const;
 
 public slots:
     void main_first_shown();
 
 private:
     friend class WindowFirstShowHost;
-    // The preferences named an SHX font folder that does not exist.
-    bool shxFolderMissing = false;
 
     // ---- MainWindowHelpers.cpp: wiring of the window helpers.
 public:
@@ -884,13 +870,9 @@ public:
     void LoadShxFonts();
     void ImportPreferencesFile(const QString& path) { documents->ImportPreferencesFile(path); }
     void ImportPreferences(int confirm) { documents->ImportPreferences(confirm != 0); }
-    std::function<QString()> systemLocaleName; // "de_DE"; unset, QLocale's
 
 public slots:
     void on_actionImport_Prefs_triggered() { documents->ImportPreferences(true); }
-
-private:
-    QString SystemLanguageCode() const;
 
     // ---- MainWindowPrompts.cpp: the prompts the tick queues (window/MachinePrompts.h).
 public:
@@ -1008,22 +990,8 @@ public slots:
 private:
     void ConnectOwnSlots();
 
-    // ---- MainWindowStartupChecks.cpp: the start-up checks (window/StartupChecks.cpp) and their seams.
+    // ---- The start-up checks (window/StartupChecks.h), with the window's timers and exit seams.
 public:
-    // The window's seams; unset, the real thing runs: delayed work (timers)
-    // and the end of the program.
-    std::function<void(int delayMs, std::function<void()> task)> scheduleTask;
-    std::function<void(int code)> exitProgram;
-    void ScheduleTask(int delayMs, std::function<void()> task);
-    void ExitProgram(int code);
-
-    // Vendor-bundle edit mode at start-up: its session, the removal of a
-    // stale working folder, the current device's defaults for the project.
-    std::function<void()> startVendorEditSession;
-    std::function<void()> cleanVendorEditFolder;
-    std::function<void()> applyDeviceProjectDefaults;
-
-    // The checks and their own seams.
     StartupChecks& Startup() { return startupChecks; }
 
 public slots:
@@ -1068,16 +1036,14 @@ private:
     int tickTimerId = 0;
     bool tickSuspended = false;
 
-    // ---- MainWindowHelp.cpp: Help and Profiles menus (SupportCommands, UpdateCheck, ProfilesMenu,
-    // WebTools).
+    // ---- MainWindowHelp.cpp: Help and Profiles menus (SupportCommands, UpdateCheck, WebTools...).
 public:
     void RebuildProfilesMenu() { profilesMenu.Rebuild(); }
     ProfilesMenu& Profiles() { return profilesMenu; }
     void ShowUpdateDialog(bool automatic) { updateCheck.Show(automatic); }
     CheckForUpdatesDialog* UpdateDialog() const { return updateCheck.Dialog(); }
     void SaveBackgroundCapture();
-    // Page 0 as it opens by itself, 1 the usage notes, 2 About; unset, the dialog opens as made.
-    std::function<void(QDialog& dialog, int page, const QList<QAction*>& languages)> prepareHelpDialog;
+    SupportCommands& Support() { return support; }
     WebTools& Web() { return webTools; }
     void OpenWebTool(const QString& name) { webTools.Open(name); }
     void OpenDocumentationTool(const QString& title) { webTools.OpenDocumentation(title); }
@@ -1112,7 +1078,6 @@ public slots:
     void on_actionSVGNest_triggered() { webTools.SvgNest(); }
 
 private:
-    void OpenHelpDialog(int page);
     ProfilesMenu profilesMenu { actionRegistry };
     SupportCommands support { *this, *m_preferences };
     UpdateCheck updateCheck { *this };

@@ -10,8 +10,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <utility>
-
 class WindowFirstShowHost final : public FirstShowHost
 {
 public:
@@ -32,7 +30,6 @@ public:
     bool PreferencesWereMissing() const override { return window.prefsWereMissing; }
     void ForgetMissingPreferences() override { window.prefsWereMissing = false; }
     void OpenFirstRunHelp() override { window.ui->actionHelp_and_Notes->trigger(); }
-    bool TakeShxFolderMissing() override { return std::exchange(window.shxFolderMissing, false); }
     QString ShxFolder() const override { return window.m_preferences->SHXPath; }
     void ScheduleChecks() override
     {
@@ -53,9 +50,9 @@ std::unique_ptr<FirstShowHost> MakeWindowFirstShowHost(MainWindow& window)
     return std::make_unique<WindowFirstShowHost>(window);
 }
 
-QString MainWindow::FileFromArguments(const QStringList& arguments)
+bool MainWindow::ShxFolderMissing() const
 {
-    return ::FileFromArguments(arguments);
+    return shell->firstShow.ShxFolderMissing();
 }
 
 void MainWindow::main_first_shown()

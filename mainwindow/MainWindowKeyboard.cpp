@@ -52,7 +52,7 @@ void MainWindow::changeEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::LocaleChange:
-        LoadLanguage(SystemLanguageCode());
+        LoadLanguage(interfaceLanguage.SystemLanguageCode());
         break;
     case QEvent::LanguageChange:
         if (ui && statusWidgets.Built()) RetranslateWindow();

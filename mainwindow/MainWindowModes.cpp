@@ -313,19 +313,3 @@ void MainWindow::modeless_closed(int result)
 {
     modeless.Closed(result);
 }
-
-// ---- The auto-save check.
-
-void MainWindow::StartAutoSaveTimer()
-{
-    if (autoSaveTimerId || m_preferences->AutoSaveSeconds <= 0) return;
-    autoSaveTimerId = startTimer(10000, Qt::CoarseTimer);
-    documents->MarkAutoSaved();
-}
-
-void MainWindow::StopAutoSaveTimer()
-{
-    if (!autoSaveTimerId) return;
-    killTimer(autoSaveTimerId);
-    autoSaveTimerId = 0;
-}

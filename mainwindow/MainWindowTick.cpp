@@ -15,10 +15,6 @@
 void MainWindow::timerEvent(QTimerEvent* event)
 {
     if (tickSuspended) return;
-    if (autoSaveTimerId && event->timerId() == autoSaveTimerId) {
-        AutoSaveTick();
-        return;
-    }
     if (event->timerId() != tickTimerId) {
         // Other timers of the window only poll the command port.
         if (machine->commandPortPoll) machine->commandPortPoll();

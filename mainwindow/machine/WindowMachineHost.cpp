@@ -209,7 +209,7 @@ public:
     {
         if (VariableTextWidget* dock = window.variableTextDock()) dock->refresh();
     }
-    bool autoSaveRunning() const override { return window.AutoSaveTimerRunning(); }
+    bool autoSaveRunning() const override { return window.Documents().AutoSaveTimerRunning(); }
     void stopAutoSave() override { window.StopAutoSaveTimer(); }
     void startAutoSave() override { window.StartAutoSaveTimer(); }
     bool gcodeViewVisible() const override { return ui.operationsView->isVisible(); }
@@ -777,7 +777,7 @@ WindowRestServers::Actions WindowMachineHost::RestActions()
 {
     WindowRestServers::Actions actions;
     actions.preferences = [this] { return window.m_preferences.get(); };
-    actions.viewCentre = [this] { return window.ViewCentre(); };
+    actions.viewCentre = [this] { return window.Documents().ViewCentre(); };
     actions.importFile = [this](const QString& path, const Point2& target, const RestImportAnchor& anchor) {
         return window.ImportFile(path, target, true, true, anchor.horizontal, anchor.vertical);
     };

@@ -1812,20 +1812,21 @@ TEST_F(MainWindowTickTest, AModalDialogPutsTheAutoSaveOffAndZeroSecondsNeverSave
 {
     window->project()->modified = true;
     window->StartAutoSaveTimer();
-    ASSERT_NE(window->AutoSaveTimerId(), 0);
-    QTimerEvent autoSave(window->AutoSaveTimerId());
+    DocumentSession& documents = window->Documents();
+    ASSERT_NE(documents.AutoSaveTimerId(), 0);
+    QTimerEvent autoSave(documents.AutoSaveTimerId());
 
     QDialog dialog(window.get());
     dialog.setModal(true);
     dialog.show();
     ASSERT_NE(QApplication::activeModalWidget(), nullptr);
     const qint64 before = window->Documents().LastSaveTime();
-    QCoreApplication::sendEvent(window.get(), &autoSave);
+    QCoreApplication::sendEvent(&documents, &autoSave);
     EXPECT_EQ(window->Documents().LastSaveTime(), before + 10);
     dialog.hide();
 
     theApp.preferences->AutoSaveSeconds = 0;
-    QCoreApplication::sendEvent(window.get(), &autoSave);
+    QCoreApplication::sendEvent(&documents, &autoSave);
     EXPECT_TRUE(window->Documents().AutoSaveFilePath().isEmpty());
     EXPECT_TRUE(window->project()->modified);
 }

@@ -368,7 +368,7 @@ TEST_F(MainWindowRouting, ModificationEventsMarkTheProjectAndItsPage)
     EXPECT_TRUE(sendLaserEvent(LE_PROJECT_MODIFIED_QUIET));
     EXPECT_TRUE(project->modified);
     EXPECT_FALSE(page->thumbnailStale);
-    EXPECT_TRUE(window->AutoSaveTimerRunning() || theApp.preferences->AutoSaveSeconds <= 0);
+    EXPECT_TRUE(window->Documents().AutoSaveTimerRunning() || theApp.preferences->AutoSaveSeconds <= 0);
     for (const unsigned type : { unsigned(LE_SHAPES_CHANGED), unsigned(LE_PROJECT_MODIFIED),
              unsigned(LE_PROJECT_MODIFIED_NOREDRAW) }) {
         SCOPED_TRACE(type);

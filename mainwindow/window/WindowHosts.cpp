@@ -8,6 +8,8 @@
 #include "editor/widgets/EditWindow.h"
 #include "ui/widgets/fonts/QTextOptions.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <QToolBar>
 
 #include "core/LaserEventDelivery.h"
@@ -313,12 +315,20 @@ Preferences& WindowStartupHost::StartupPreferences()
 
 void WindowStartupHost::ScheduleTask(int delayMs, std::function<void()> task)
 {
-    window.ScheduleTask(delayMs, std::move(task));
+    if (const auto& schedule = window.Startup().scheduleTask) {
+        schedule(delayMs, std::move(task));
+        return;
+    }
+    QTimer::singleShot(delayMs, &window, std::move(task));
 }
 
 void WindowStartupHost::ExitProgram(int code)
 {
-    window.ExitProgram(code);
+    if (const auto& endProgram = window.Startup().exitProgram) {
+        endProgram(code);
+        return;
+    }
+    QCoreApplication::exit(code);
 }
 
 void WindowStartupHost::OpenDeviceManager()
@@ -352,18 +362,18 @@ void WindowStartupHost::NewProjectSetup()
 
 void WindowStartupHost::StartVendorEditSession()
 {
-    if (window.startVendorEditSession) window.startVendorEditSession();
+    if (const auto& start = window.Startup().startVendorEditSession) start();
 }
 
 void WindowStartupHost::CleanVendorEditFolder()
 {
-    if (window.cleanVendorEditFolder) window.cleanVendorEditFolder();
+    if (const auto& clean = window.Startup().cleanVendorEditFolder) clean();
 }
 
 void WindowStartupHost::SetUpVendorEditProject()
 {
     if (Project* project = window.project()) {
-        if (window.applyDeviceProjectDefaults) window.applyDeviceProjectDefaults();
+        if (const auto& apply = window.Startup().applyDeviceProjectDefaults) apply();
         project->LoadPageSetup();
     }
     sendLaserEvent(LE_PROJECT_REPLACED);
