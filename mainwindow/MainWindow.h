@@ -163,10 +163,6 @@ public:
     QList<Shape*> selectedShapes() const;
     bool PrefsWereMissing() const { return prefsWereMissing; }
 
-    // Shuts the current protocol down and deletes protocol and connection;
-    // unset, the destructor leaves the device alone.
-    std::function<void()> closeCurrentDevice;
-
 public slots:
     void SetupWebTools();
 
@@ -184,9 +180,6 @@ private:
 
     // The window's project replaced by another, its operations with it.
     void AdoptProject(std::unique_ptr<Project> project);
-
-    // The machine-control object and the "Move" dock over it.
-    void SetupMachineControl();
 
     // No preferences could be read at construction: the help page opens once.
     bool prefsWereMissing = false;
@@ -686,10 +679,6 @@ private:
 public:
     JobControlWidget* jobControlDock() const;
     void UpdateStartButton();
-    void SelectStartupDevice();
-    // The dock's operations-list dialogs; unset, nothing opens.
-    std::function<void(QWidget* parent)> openOperationsExport;
-    std::function<void(QWidget* parent)> openCompanionSendWizard;
     void PromptFindInGCode();
     void FindNextInGCode();
     void FindPreviousInGCode();
@@ -711,28 +700,15 @@ public:
     void RunGCodeFile(QWidget* parent);
     void AppendJobLog(const QString& sentFile);
     CutSetting* SelectedOperation() const;
-    CutBuildReporter* BuildReporter();
 
 public slots:
     void ListOperation_LineChanged(const QModelIndex& current, const QModelIndex& previous);
 
 private:
-    bool RouteJobControlEvent(QEvent* event);
-    void BuildGCodeListFind();
-    void ControlModeJobView(bool entering);
     // Escape while the toolpath preview is the tool, enabled only then.
     QShortcut* leavePreviewShortcut = nullptr;
 
     // ---- MainWindowKeyboard.cpp: the keyboard filter and the display state.
-public:
-    // The display's power state: 1 on, 0 off, 2 dimmed. Anything but on
-    // counts as the monitor being off.
-    void SetDisplayState(int state);
-    bool MonitorOff() const { return monitorOff; }
-
-    // The G-code search of the operations list: 0 find, 1 next, 2 previous.
-    std::function<void(int which)> findInGCode;
-
 protected:
     // The application-wide key filter (window/KeyboardFilter.h).
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -741,7 +717,6 @@ protected:
 private:
     friend class WindowKeyboardHost;
     void RetranslateWindow();
-    bool monitorOff = false;
 
     // ---- MainWindowLanguage.cpp: the interface language, font size and icon sizes.
 public:
@@ -894,17 +869,8 @@ private:
 
     // ---- MainWindowPrompts.cpp: the prompts the tick queues (window/MachinePrompts.h).
 public:
-    void ForgetSizeMismatchQuestion();
-    QString PendingMachineStatus() const { return pendingMachineStatus; }
-
     // Opens a documentation topic; unset, the documentation index does.
     std::function<void(const QString& key)> openDoc;
-
-    // A help page for alarm 2 (a soft limit); nothing is shown while unset.
-    std::function<void()> alarm2Help;
-
-    // The port chosen in the job panel's port list, for a reconnection.
-    std::function<QString()> selectedPort;
 
 public slots:
     bool ShowMachineStatusMsg();
@@ -915,10 +881,6 @@ public slots:
 private:
     friend class WindowPromptsHost;
     void OpenDocTopic(const QString& key);
-    QString pendingMachineStatus;
-    // The port or address of the link that was lost, taken when the loss
-    // was reported (the link may be gone when the help asks).
-    QString lostLinkName;
 
     // ---- MainWindowReadouts.cpp: toolbar read-outs; the computations are in ToolbarReadouts.h.
 public:

@@ -275,7 +275,7 @@ public:
     }
     void LayoutToggled(bool control) override
     {
-        window.ControlModeJobView(control);
+        window.machineHost->ControlModeJobView(control);
         window.update();
     }
 

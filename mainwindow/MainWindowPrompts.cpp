@@ -5,8 +5,6 @@
 #include "mainwindow/window/WindowShell.h"
 #include "net/Core_Docs.h"
 
-#include <utility>
-
 class WindowPromptsHost final : public MachinePromptsHost
 {
 public:
@@ -17,9 +15,10 @@ public:
 
     QWidget* PromptParent() override { return &window; }
     Preferences* PromptPreferences() override { return window.m_preferences.get(); }
-    QString PendingMachineStatus() const override { return window.pendingMachineStatus; }
-    QString TakeLostLinkName() override { return std::exchange(window.lostLinkName, QString()); }
-    QString SelectedPort() override { return window.selectedPort ? window.selectedPort() : QString(); }
+    QString SelectedPort() override
+    {
+        return window.machine->selectedPort ? window.machine->selectedPort() : QString();
+    }
     void ReconnectDevice(UserDeviceDef* device, const QString& port) override
     {
         window.CloseCurrentDevice();
@@ -28,7 +27,7 @@ public:
     void OpenDocTopic(const QString& key) override { window.OpenDocTopic(key); }
     void ShowAlarm2Help() override
     {
-        if (window.alarm2Help) window.alarm2Help();
+        if (window.machine->alarm2Help) window.machine->alarm2Help();
     }
 
 private:
@@ -56,11 +55,6 @@ void MainWindow::ShowAlarm2Help()
 {
     shell->prompts.ShowAlarm2Help();
 }
-void MainWindow::ForgetSizeMismatchQuestion()
-{
-    shell->prompts.ForgetSizeMismatchQuestion();
-}
-
 void MainWindow::OpenDocTopic(const QString& key)
 {
     if (openDoc)

@@ -47,6 +47,7 @@
 #include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/DockOptionsPanel.h"
 #include "mainwindow/DockPanels.h"
+#include "mainwindow/machine/JobControlLink.h"
 #include "mainwindow/machine/MainWindowBundleHost.h"
 #include "net/FerryloftConnection.h"
 #include "project/Project.h"
@@ -1570,7 +1571,7 @@ protected:
 
 TEST_F(TimeEstimateLimits, ReadFromControllerReachesTheEstimateOfTheDockAndThePreview)
 {
-    window->SelectStartupDevice();
+    window->Machine().JobControl().SelectStartupDevice();
     ASSERT_EQ(theApp.currentDevice, device);
     ASSERT_TRUE(TickUntil(
         [] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); }, 8000))
@@ -1694,7 +1695,7 @@ protected:
                   banners << Banner { headline, detail, alarm };
               };
         window->openDoc = [this](const QString& key) { docs << key; };
-        window->alarm2Help = [this] { ++alarm2Helps; };
+        window->Machine().alarm2Help = [this] { ++alarm2Helps; };
         LastDeviceAlarm.clear();
     }
 

@@ -120,7 +120,7 @@ void WindowToolHost::MarkFontRecent(const KXFont& font)
 
 CutBuildReporter* WindowToolHost::BuildReporter()
 {
-    return window.BuildReporter();
+    return window.machineHost->BuildReporter();
 }
 
 bool WindowToolHost::AskWarningQuestion(const QString& title, const QString& text)
