@@ -145,7 +145,7 @@ MainWindow::MainWindow(QWidget* parent)
     QApplication::setWindowIcon(UsingCoreProfile || CurrentProfileIcon.isEmpty()
             ? QIcon(QStringLiteral(":/res/icons/quenmark-square-256.png"))
             : QIcon(QStringLiteral(":/res/icons/%1.svg").arg(CurrentProfileIcon)));
-    toolIdleTimer.start();
+    tick.toolIdleTimer.start();
 
     theApp.preferences = m_preferences.get();
     theApp.cutRegistry = m_registry.get();
@@ -290,7 +290,7 @@ MainWindow::MainWindow(QWidget* parent)
     SetupPageTabs();
 
     ui->actionView_Style->setEnabled(false);
-    tickTimerId = startTimer(250, Qt::CoarseTimer);
+    tick.timerId = startTimer(250, Qt::CoarseTimer);
     initialising = false;
     sendLaserEvent(LE_VIEW_OPTIONS);
 
@@ -495,7 +495,7 @@ MainWindow::~MainWindow()
     if (m_webTools) m_webTools->rebuildMenu = nullptr;
     ReleaseDeviceServices();
     CutBuilder::makeDepthMapBitmap = nullptr;
-    if (tickTimerId) killTimer(tickTimerId);
+    if (tick.timerId) killTimer(tick.timerId);
     StopAutoSaveTimer();
     modeless.Discard();
     if (UndoSelectionHost::Current() == &toolHost) UndoSelectionHost::SetCurrent(nullptr);

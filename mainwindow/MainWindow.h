@@ -27,6 +27,7 @@
 #include "mainwindow/window/SemiModalWindow.h"
 #include "mainwindow/window/SidePanels.h"
 #include "mainwindow/window/StatusBarWidgets.h"
+#include "mainwindow/window/TickState.h"
 #include "mainwindow/window/ToolButtons.h"
 #include "mainwindow/window/ToolModes.h"
 #include "mainwindow/window/UpdateCheck.h"
@@ -35,7 +36,6 @@
 
 #include <QByteArray>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
@@ -449,11 +449,9 @@ public slots:
 private:
     ContextHelp contextHelp { *this, dockPanels };
 
-    // ---- The machine session (machine/WindowMachineHost.cpp) with the command port
-    // (MainWindowCommandPort.cpp) and the REST servers; forwards in MainWindowMachineForwards.cpp.
+    // ---- The machine session (machine/WindowMachineHost.cpp) with the command port and the REST
+    // servers; forwards in MainWindowMachineForwards.cpp.
 public:
-    // The command port and the first-show work; windows of tests run without both.
-    void StartProgramServices();
     MachineSession& Machine() const { return *machine; }
     void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect);
     void CloseCurrentDevice();
@@ -1011,24 +1009,15 @@ public:
 public slots:
     void ClearHighlitMessage_Slot();
 
-    // ---- MainWindowTick.cpp: the tick.
+    // ---- MainWindowTick.cpp: the tick and its state (window/TickState.h).
 public:
-    // Above 0 the tick returns to the selection tool after this idle time.
-    int ToolIdleTimeoutMs() const { return toolIdleTimeoutMs; }
-    bool TickSuspended() const { return tickSuspended; }
-
-    // Set while a job is generated or a long shape operation spins the event
-    // loop: every timer event is ignored meanwhile.
-    void SetLongOperation(bool on) { tickSuspended = on; }
+    TickState& Tick() { return tick; }
 
 protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    QElapsedTimer toolIdleTimer;
-    int toolIdleTimeoutMs = 0;
-    int tickTimerId = 0;
-    bool tickSuspended = false;
+    TickState tick;
 
     // ---- MainWindowHelp.cpp: Help and Profiles menus (SupportCommands, UpdateCheck, ProfilesMenu,
     // WebTools).

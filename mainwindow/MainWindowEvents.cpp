@@ -97,7 +97,7 @@ public:
     {
         QTimer::singleShot(10, &window, [&window = window] { window.on_actionTroubleshooter_triggered(); });
     }
-    void RestartToolIdleTimer() override { window.toolIdleTimer.restart(); }
+    void RestartToolIdleTimer() override { window.tick.toolIdleTimer.restart(); }
     void PlaySound(const QString& resource) override
     {
         if (window.playSound) window.playSound(resource);

@@ -210,7 +210,7 @@ public:
         view->setFocus();
         if (focused && focused != view) focused->setFocus();
     }
-    void setLongOperation(bool on) override { window.SetLongOperation(on); }
+    void setLongOperation(bool on) override { window.Tick().suspended = on; }
     void refreshVariableText() override
     {
         if (VariableTextWidget* dock = window.variableTextDock()) dock->refresh();

@@ -263,7 +263,7 @@ void WindowEditHost::ApplyToolButtonSize(int size, QToolBar* toolBar)
 
 bool WindowEditHost::TickSuspended() const
 {
-    return window.TickSuspended();
+    return window.tick.suspended;
 }
 
 void WindowEditHost::SetBackgroundCaptureSaveEnabled(bool enabled)
