@@ -449,8 +449,7 @@ public slots:
 private:
     ContextHelp contextHelp { *this, dockPanels };
 
-    // ---- The machine session (machine/WindowMachineHost.cpp) with the command port and the REST
-    // servers; forwards in MainWindowMachineForwards.cpp.
+    // ---- The machine session with the command port and REST; forwards in MainWindowMachineForwards.cpp.
 public:
     MachineSession& Machine() const { return *machine; }
     void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect);
@@ -672,8 +671,7 @@ public:
 private:
     bool hotkeysBound = false;
 
-    // ---- Jobs: the job-control dock (the session's JobControlLink), the G-code list, framing
-    // (MainWindowJobHelpers.cpp), the job road and the design view's job checks.
+    // ---- Jobs: the job-control dock, the G-code list, framing, the job road and the job checks.
 public:
     JobControlWidget* jobControlDock() const;
     void UpdateStartButton();
@@ -690,7 +688,6 @@ public:
     void ResetOverrides();
     bool StopJobFromPanel();
     void FocusMoveDock();
-    // The job road, the machine session's JobRoad.
     bool RequestJob(int mode, CutBuilder* builder);
     bool RunJob(JobRequest* request, CutBuilder* builder);
     bool GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request, int originKind,
@@ -706,7 +703,7 @@ private:
     // Escape while the toolpath preview is the tool, enabled only then.
     QShortcut* leavePreviewShortcut = nullptr;
 
-    // ---- MainWindowKeyboard.cpp: the keyboard filter and the display state.
+    // ---- MainWindowKeyboard.cpp: the keyboard filter, the locale and language changes.
 protected:
     // The application-wide key filter (window/KeyboardFilter.h).
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -869,16 +866,13 @@ private:
 public:
     // Opens a documentation topic; unset, the documentation index does.
     std::function<void(const QString& key)> openDoc;
+    void OpenDocTopic(const QString& key);
 
 public slots:
     bool ShowMachineStatusMsg();
     void ShowMachineSizeMismatch();
     void ShowConnectionLostHelp();
     void ShowAlarm2Help();
-
-private:
-    friend class WindowPromptsHost;
-    void OpenDocTopic(const QString& key);
 
     // ---- MainWindowReadouts.cpp: toolbar read-outs; the computations are in ToolbarReadouts.h.
 public:

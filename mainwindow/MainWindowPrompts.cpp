@@ -14,10 +14,11 @@ public:
     }
 
     QWidget* PromptParent() override { return &window; }
-    Preferences* PromptPreferences() override { return window.m_preferences.get(); }
+    Preferences* PromptPreferences() override { return &window.WindowPreferences(); }
     QString SelectedPort() override
     {
-        return window.machine->selectedPort ? window.machine->selectedPort() : QString();
+        const MachineSession& machine = window.Machine();
+        return machine.selectedPort ? machine.selectedPort() : QString();
     }
     void ReconnectDevice(UserDeviceDef* device, const QString& port) override
     {
@@ -27,7 +28,7 @@ public:
     void OpenDocTopic(const QString& key) override { window.OpenDocTopic(key); }
     void ShowAlarm2Help() override
     {
-        if (window.machine->alarm2Help) window.machine->alarm2Help();
+        if (window.Machine().alarm2Help) window.Machine().alarm2Help();
     }
 
 private:
