@@ -50,7 +50,6 @@ class CNCControlDock;
 class ConvexHull;
 class Core_WebToolsLoader;
 class CutBuilder;
-class CutBuildReporter;
 class CutRegistry;
 class CutSetting;
 class DockOptionsPanel;
