@@ -27,6 +27,7 @@
 #include "mainwindow/window/SemiModalWindow.h"
 #include "mainwindow/window/SidePanels.h"
 #include "mainwindow/window/StatusBarWidgets.h"
+#include "mainwindow/window/TickState.h"
 #include "mainwindow/window/ToolButtons.h"
 #include "mainwindow/window/ToolModes.h"
 #include "mainwindow/window/UpdateCheck.h"
@@ -35,7 +36,6 @@
 
 #include <QByteArray>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
@@ -50,7 +50,6 @@ class CNCControlDock;
 class ConvexHull;
 class Core_WebToolsLoader;
 class CutBuilder;
-class CutBuildReporter;
 class CutRegistry;
 class CutSetting;
 class DockOptionsPanel;
@@ -163,10 +162,6 @@ public:
     QList<Shape*> selectedShapes() const;
     bool PrefsWereMissing() const { return prefsWereMissing; }
 
-    // Shuts the current protocol down and deletes protocol and connection;
-    // unset, the destructor leaves the device alone.
-    std::function<void()> closeCurrentDevice;
-
 public slots:
     void SetupWebTools();
 
@@ -184,9 +179,6 @@ private:
 
     // The window's project replaced by another, its operations with it.
     void AdoptProject(std::unique_ptr<Project> project);
-
-    // The machine-control object and the "Move" dock over it.
-    void SetupMachineControl();
 
     // No preferences could be read at construction: the help page opens once.
     bool prefsWereMissing = false;
@@ -456,11 +448,8 @@ public slots:
 private:
     ContextHelp contextHelp { *this, dockPanels };
 
-    // ---- The machine session (machine/WindowMachineHost.cpp) with the command port
-    // (MainWindowCommandPort.cpp) and the REST servers; forwards in MainWindowMachineForwards.cpp.
+    // ---- The machine session with the command port and REST; forwards in MainWindowMachineForwards.cpp.
 public:
-    // The command port and the first-show work; windows of tests run without both.
-    void StartProgramServices();
     MachineSession& Machine() const { return *machine; }
     void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect);
     void CloseCurrentDevice();
@@ -667,15 +656,10 @@ public:
 private:
     bool hotkeysBound = false;
 
-    // ---- Jobs: the job-control dock (the session's JobControlLink), the G-code list, framing
-    // (MainWindowJobHelpers.cpp), the job road and the design view's job checks.
+    // ---- Jobs: the job-control dock, the G-code list, framing, the job road and the job checks.
 public:
     JobControlWidget* jobControlDock() const;
     void UpdateStartButton();
-    void SelectStartupDevice();
-    // The dock's operations-list dialogs; unset, nothing opens.
-    std::function<void(QWidget* parent)> openOperationsExport;
-    std::function<void(QWidget* parent)> openCompanionSendWizard;
     void PromptFindInGCode();
     void FindNextInGCode();
     void FindPreviousInGCode();
@@ -689,7 +673,6 @@ public:
     void ResetOverrides();
     bool StopJobFromPanel();
     void FocusMoveDock();
-    // The job road, the machine session's JobRoad.
     bool RequestJob(int mode, CutBuilder* builder);
     bool RunJob(JobRequest* request, CutBuilder* builder);
     bool GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request, int originKind,
@@ -697,28 +680,15 @@ public:
     void RunGCodeFile(QWidget* parent);
     void AppendJobLog(const QString& sentFile);
     CutSetting* SelectedOperation() const;
-    CutBuildReporter* BuildReporter();
 
 public slots:
     void ListOperation_LineChanged(const QModelIndex& current, const QModelIndex& previous);
 
 private:
-    bool RouteJobControlEvent(QEvent* event);
-    void BuildGCodeListFind();
-    void ControlModeJobView(bool entering);
     // Escape while the toolpath preview is the tool, enabled only then.
     QShortcut* leavePreviewShortcut = nullptr;
 
-    // ---- MainWindowKeyboard.cpp: the keyboard filter and the display state.
-public:
-    // The display's power state: 1 on, 0 off, 2 dimmed. Anything but on
-    // counts as the monitor being off.
-    void SetDisplayState(int state);
-    bool MonitorOff() const { return monitorOff; }
-
-    // The G-code search of the operations list: 0 find, 1 next, 2 previous.
-    std::function<void(int which)> findInGCode;
-
+    // ---- MainWindowKeyboard.cpp: the keyboard filter, the locale and language changes.
 protected:
     // The application-wide key filter (window/KeyboardFilter.h).
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -727,7 +697,6 @@ protected:
 private:
     friend class WindowKeyboardHost;
     void RetranslateWindow();
-    bool monitorOff = false;
 
     // ---- MainWindowLanguage.cpp: the interface language, font size and icon sizes.
 public:
@@ -876,31 +845,15 @@ public slots:
 
     // ---- MainWindowPrompts.cpp: the prompts the tick queues (window/MachinePrompts.h).
 public:
-    void ForgetSizeMismatchQuestion();
-    QString PendingMachineStatus() const { return pendingMachineStatus; }
-
     // Opens a documentation topic; unset, the documentation index does.
     std::function<void(const QString& key)> openDoc;
-
-    // A help page for alarm 2 (a soft limit); nothing is shown while unset.
-    std::function<void()> alarm2Help;
-
-    // The port chosen in the job panel's port list, for a reconnection.
-    std::function<QString()> selectedPort;
+    void OpenDocTopic(const QString& key);
 
 public slots:
     bool ShowMachineStatusMsg();
     void ShowMachineSizeMismatch();
     void ShowConnectionLostHelp();
     void ShowAlarm2Help();
-
-private:
-    friend class WindowPromptsHost;
-    void OpenDocTopic(const QString& key);
-    QString pendingMachineStatus;
-    // The port or address of the link that was lost, taken when the loss
-    // was reported (the link may be gone when the help asks).
-    QString lostLinkName;
 
     // ---- MainWindowReadouts.cpp: toolbar read-outs; the computations are in ToolbarReadouts.h.
 public:
@@ -1017,24 +970,15 @@ public:
 public slots:
     void ClearHighlitMessage_Slot();
 
-    // ---- MainWindowTick.cpp: the tick.
+    // ---- MainWindowTick.cpp: the tick and its state (window/TickState.h).
 public:
-    // Above 0 the tick returns to the selection tool after this idle time.
-    int ToolIdleTimeoutMs() const { return toolIdleTimeoutMs; }
-    bool TickSuspended() const { return tickSuspended; }
-
-    // Set while a job is generated or a long shape operation spins the event
-    // loop: every timer event is ignored meanwhile.
-    void SetLongOperation(bool on) { tickSuspended = on; }
+    TickState& Tick() { return tick; }
 
 protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    QElapsedTimer toolIdleTimer;
-    int toolIdleTimeoutMs = 0;
-    int tickTimerId = 0;
-    bool tickSuspended = false;
+    TickState tick;
 
     // ---- MainWindowHelp.cpp: Help and Profiles menus (SupportCommands, UpdateCheck, WebTools...).
 public:

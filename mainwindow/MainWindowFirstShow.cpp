@@ -5,6 +5,7 @@
 #include "ui_MainWindow.h"
 
 #include "app/Preferences.h"
+#include "mainwindow/machine/JobControlLink.h"
 #include "mainwindow/window/WindowShell.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ public:
         window.ApplyFontScale(
             prefs.envHighDpiScaling ? prefs.DisplayFontOffsetHDPI : prefs.DisplayFontHeight);
     }
-    void SelectStartupDevice() override { window.SelectStartupDevice(); }
+    void SelectStartupDevice() override { window.machine->JobControl().SelectStartupDevice(); }
     void OpenStartupFile(const QString& path) override { window.LoadProject(path, true, true); }
     bool PreferencesWereMissing() const override { return window.prefsWereMissing; }
     void ForgetMissingPreferences() override { window.prefsWereMissing = false; }

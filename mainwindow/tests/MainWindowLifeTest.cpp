@@ -330,7 +330,7 @@ TEST_F(MainWindowLifeTest, ATerminationWhileStreamingStopsTheJobAndAsksNothing)
 TEST_F(MainWindowLifeTest, CloseAsksAndForceCloseSkipsEveryQuestionYetTheDestructorStillSaves)
 {
     int deviceClosed = 0;
-    window->closeCurrentDevice = [&] { ++deviceClosed; };
+    window->Machine().closeCurrentDevice = [&] { ++deviceClosed; };
     StreamingProtocol protocol;
     // The window outlives this protocol: it must not find it at its end.
     const auto forgetProtocol = qScopeGuard([] { theApp.protocol = nullptr; });

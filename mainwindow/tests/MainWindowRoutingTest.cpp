@@ -17,6 +17,7 @@
 #include "editor/widgets/EditWindow.h"
 #include "machine/tests/MachineTestSupport.h"
 #include "mainwindow/DockOptionsPanel.h"
+#include "mainwindow/machine/GCodeListPanel.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/Layer.h"
@@ -694,7 +695,7 @@ TEST_F(MainWindowKeyboardTest, KeypadDigitsStepTheMachineButFiveNeverJogs)
 TEST_F(MainWindowKeyboardTest, TheFindKeysOfTheOperationsListRunTheGCodeSearch)
 {
     QList<int> searches;
-    window->findInGCode = [&searches](int which) { searches << which; };
+    window->Machine().GCodeList().findInGCode = [&searches](int which) { searches << which; };
     auto* list = window->findChild<QListView*>(QStringLiteral("listOperations"));
     ASSERT_NE(list, nullptr);
     list->setFocus();
@@ -787,8 +788,8 @@ TEST_F(MainWindowKeyboardTest, TheMonitorCountsAsOffUnlessTheDisplayIsOn)
         bool off;
     } rows[] = { { 0, true }, { 1, false }, { 2, true } };
     for (const auto& row : rows) {
-        window->SetDisplayState(row.state);
-        EXPECT_EQ(window->MonitorOff(), row.off) << row.state;
+        window->Machine().SetDisplayState(row.state);
+        EXPECT_EQ(window->Machine().MonitorOff(), row.off) << row.state;
     }
 }
 

@@ -123,7 +123,7 @@ public:
     {
         SelectProjectDevice(window.ui->dwBottom, window.messageQueue, deviceName);
     }
-    bool longOperationRunning() const override { return window.tickSuspended; }
+    bool longOperationRunning() const override { return window.tick.suspended; }
     bool terminationRequested() const override { return TerminationRequested(); }
     void showDocumentStatus(const QString& text) override { window.statusBar()->showMessage(text, 5000); }
     void showHighlitStatus(const QString& text) override { window.ShowHighlitMessage(text, true); }

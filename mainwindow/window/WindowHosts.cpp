@@ -122,7 +122,7 @@ void WindowToolHost::MarkFontRecent(const KXFont& font)
 
 CutBuildReporter* WindowToolHost::BuildReporter()
 {
-    return window.BuildReporter();
+    return window.machineHost->BuildReporter();
 }
 
 bool WindowToolHost::AskWarningQuestion(const QString& title, const QString& text)
@@ -265,7 +265,7 @@ void WindowEditHost::ApplyToolButtonSize(int size, QToolBar* toolBar)
 
 bool WindowEditHost::TickSuspended() const
 {
-    return window.TickSuspended();
+    return window.tick.suspended;
 }
 
 void WindowEditHost::SetBackgroundCaptureSaveEnabled(bool enabled)
