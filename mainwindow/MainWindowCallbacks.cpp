@@ -21,6 +21,7 @@
 #include "editor/widgets/EditWindow.h"
 #include "machine/PrintCutState.h"
 #include "machine/widgets/CNCControlDock.h"
+#include "mainwindow/machine/GCodeListPanel.h"
 #include "undo/UndoManager.h"
 #include "undo/text/UndoChangeTextProperty.h"
 
@@ -40,7 +41,7 @@ bool Logging()
 
 void MainWindow::BuildDeviceServices()
 {
-    BuildGCodeListFind();
+    machine->GCodeList().AddFindActions();
 
     recentFontTimer = new QTimer(this);
     recentFontTimer->setObjectName(QStringLiteral("recentFontTimer"));

@@ -141,3 +141,10 @@ QString InterfaceLanguage::BaseStyleSheet(const QString& current)
     if (baseStyleSheet.isNull()) baseStyleSheet = current;
     return baseStyleSheet;
 }
+
+QString InterfaceLanguage::SystemLanguageCode() const
+{
+    const QString name = systemLocaleName ? systemLocaleName() : QLocale::system().name();
+    const int cut = name.lastIndexOf(QLatin1Char('_'));
+    return cut < 0 ? QString() : name.left(cut);
+}

@@ -39,6 +39,10 @@ public:
     float BaseFontPixelSize() const { return baseFontPixelSize; }
     // The style sheet the font sizes are added to: current as it was at the first call.
     QString BaseStyleSheet(const QString& current);
+    // The system's language ("de" of "de_DE"); empty for a locale without
+    // a country ("C").
+    QString SystemLanguageCode() const;
+    std::function<QString()> systemLocaleName; // "de_DE"; unset, QLocale's
 
 private:
     Preferences& prefs;
