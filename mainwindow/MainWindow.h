@@ -666,10 +666,6 @@ public:
 public slots:
     void on_actionEdit_Hotkeys_triggered();
 
-private:
-    // The texts the form's retranslation resets, and the mnemonic check.
-    void AfterRetranslation();
-
     // ---- MainWindowModes.cpp: tool modes, layouts and the modeless tool.
 public:
     // Tool modes and the edit and control layouts (window/ToolModes.h).

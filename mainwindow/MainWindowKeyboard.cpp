@@ -74,5 +74,8 @@ void MainWindow::RetranslateWindow()
     SyncUnitControls();
     // Retranslating put back the form's default shortcuts and tool tips.
     actionRegistry.SetupHotkeys(*this);
-    AfterRetranslation();
+    // The help command's text came back without its key, and the hotkeys may
+    // take menu mnemonics again.
+    ui->actionHelp_and_Notes->setText(ui->actionHelp_and_Notes->text() + QStringLiteral("\tF1"));
+    fixMenuMnemonicConflicts();
 }

@@ -3,8 +3,6 @@
 
 #include "mainwindow/MainWindow.h"
 
-#include "ui_MainWindow.h"
-
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
 #include "app/widgets/HotkeyManager.h"
@@ -31,11 +29,4 @@ void MainWindow::on_actionEdit_Hotkeys_triggered()
 void MainWindow::InstrumentActions()
 {
     RecordActionUse(*this);
-}
-
-void MainWindow::AfterRetranslation()
-{
-    // The form's texts came back without the key the help command shows.
-    ui->actionHelp_and_Notes->setText(ui->actionHelp_and_Notes->text() + QStringLiteral("\tF1"));
-    fixMenuMnemonicConflicts();
 }
