@@ -648,6 +648,7 @@ private:
     // ---- The default layout and the window-size check (window/DefaultLayout.h).
 public:
     DefaultLayout& Layout() { return defaultLayout; }
+    void on_doWindowSizeCheck() { defaultLayout.WindowSizeCheck(); }
 
 public slots:
     void on_actionReset_to_Default_Layout_triggered() { defaultLayout.ResetToDefault(); }
@@ -806,9 +807,6 @@ private:
     SidePanels sidePanels { *this, dockPanels };
 
     // ---- MainWindowSlots.cpp: slots that do their own work.
-public:
-    void on_doWindowSizeCheck() { defaultLayout.WindowSizeCheck(); }
-
 public slots:
     void on_actionSelect_All_triggered();
     void on_actionUndo_triggered();
