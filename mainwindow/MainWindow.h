@@ -13,6 +13,9 @@
 #include "mainwindow/SupportCommands.h"
 #include "mainwindow/design/DesignCommands.h"
 #include "mainwindow/design/DesignDocks.h"
+#include "mainwindow/design/PrintCutAlignment.h"
+#include "mainwindow/design/RecentFontRecorder.h"
+#include "mainwindow/design/SelectionReadouts.h"
 #include "mainwindow/document/DocumentSession.h"
 #include "mainwindow/machine/MachineSession.h"
 #include "mainwindow/machine/WindowMachineHost.h"
@@ -240,6 +243,7 @@ public:
     void LoadPalette();
     QToolButton* PaletteButton(int index) const;
     LayersPanel* layersPanel() const { return designDocks.Layers(); }
+    OperationsView* operationsView() const;
 
 public slots:
     void on_actionAlign_Bottom_triggered();
@@ -389,53 +393,37 @@ private:
     std::unique_ptr<DesignCommands> design = std::make_unique<DesignCommands>(*designHost, actionRegistry);
     DesignDocks designDocks { *this, *design, selection };
 
-    // ---- MainWindowCallbacks.cpp: what other code calls back into the window.
+    // ---- MainWindowCallbacks.cpp: what other code calls back into the window; print and cut
+    // (design/PrintCutAlignment.h) and the recent font (design/RecentFontRecorder.h).
 public:
-    void SetFirstTarget();
-    void SetSecondTarget();
+    void SetFirstTarget() { printCut.SetFirstTarget(); }
+    void SetSecondTarget() { printCut.SetSecondTarget(); }
     void ResetPrintAndCut();
-    void UpdatePrintAndCutTransform();
-
-    // Print and cut (1) becomes the only special output mode: rotary, split
-    // marking and cylinder correction go off. 0 ends print and cut with
-    // cylinder correction and split marking. Nothing without a protocol.
-    void SelectSpecialOutputMode(int kind);
-    void SetFirstTargetChecked(bool checked);
-    void SetSecondTargetChecked(bool checked);
-    void AlignOutputToTargetsUnscaled();
-    void AlignOutputToTargetsScaled();
-    const Matrix2& PrintAndCutTransform() const { return printAndCutTransform; }
-
-    // A text property changed: the text's font becomes recent unless another change follows within 3 s.
-    void RecordRecentFont(const KXFont& font);
-    // The print-and-cut wizard; called only while set.
-    std::function<QDialog*(QWidget* parent)> makePnCWizard;
-
-    // Marks a font recently used in the shared font list.
-    std::function<void(const KXFont& font)> markFontRecent;
-
-    // The print-and-cut correction of the device's cylinder mode; called
-    // with false when the wizard ends, while set (the rotary set-up installs it).
-    std::function<void(bool on)> setCylinderCorrection;
+    void UpdatePrintAndCutTransform() { printCut.UpdateTransform(); }
+    void SelectSpecialOutputMode(int kind) { printCut.SelectSpecialOutputMode(kind); }
+    void SetFirstTargetChecked(bool checked) { printCut.SetFirstTargetChecked(checked); }
+    void SetSecondTargetChecked(bool checked) { printCut.SetSecondTargetChecked(checked); }
+    void AlignOutputToTargetsUnscaled() { printCut.AlignUnscaled(); }
+    void AlignOutputToTargetsScaled() { printCut.AlignScaled(); }
+    void RecordRecentFont(const KXFont& font) { recentFonts.Record(font); }
+    PrintCutAlignment& PrintCut() { return printCut; }
+    RecentFontRecorder& RecentFonts() { return recentFonts; }
 
 public slots:
-    void on_actionSet_First_Target_Position_triggered();
-    void on_actionSet_Second_Target_Position_triggered();
-    void on_actionAlign_Output_to_Targets_triggered();
-    void on_actionAlign_Output_to_Targets_no_scaling_triggered();
-    void on_actionReset_Print_Cut_triggered();
-    void on_actionPnCWizard_triggered();
-    void recent_font_timer();
+    void on_actionSet_First_Target_Position_triggered() { printCut.SetFirstTarget(); }
+    void on_actionSet_Second_Target_Position_triggered() { printCut.SetSecondTarget(); }
+    void on_actionAlign_Output_to_Targets_triggered() { printCut.AlignScaled(); }
+    void on_actionAlign_Output_to_Targets_no_scaling_triggered() { printCut.AlignUnscaled(); }
+    void on_actionReset_Print_Cut_triggered() { ResetPrintAndCut(); }
+    void on_actionPnCWizard_triggered() { printCut.OpenWizard(); }
+    void recent_font_timer() { recentFonts.Fire(); }
 
 private:
     void BuildDeviceServices();
     void ReleaseDeviceServices();
-
-    // The print-and-cut wizard's end: 1 accepted, 0 rejected.
     void actionPnCWizard_closed(int result);
-    Matrix2 printAndCutTransform;
-    KXFont recentFont;
-    QTimer* recentFontTimer = nullptr;
+    PrintCutAlignment printCut { *designHost };
+    RecentFontRecorder recentFonts { this };
 
     // ---- MainWindowClose.cpp: closing the window.
 protected:
@@ -511,10 +499,6 @@ public slots:
     void on_actionExport_Vendor_Bundle_triggered();
     void on_actionImport_Bundle_triggered();
     void EditVendorBundle();
-
-private:
-    // The tool mode the print-and-cut wizard gives back (MainWindowCallbacks.cpp).
-    int savedToolMode = 1;
 
     // ---- MainWindowDisplayChecks.cpp: the first show's placement, the display checks and restarts
     // (window/DisplayChecks.h).
@@ -866,15 +850,6 @@ private:
     std::unique_ptr<ToolModesHost> modesHost = MakeModesHost(*this);
     ToolModes modes { *modesHost };
 
-    // ---- MainWindowOperationsView.cpp: the operations list.
-public:
-    CutSetting* FocusedOperation() const;
-    OperationsView* operationsView() const;
-
-private:
-    void ResetOperationsView();
-    void SyncOperationsViewToolMode();
-
     // ---- MainWindowPreferencesImport.cpp: preferences applied and stored, and the SHX fonts.
 public:
     // Loads the file unless skipLoad; false when nothing could be loaded.
@@ -920,7 +895,7 @@ private:
     // was reported (the link may be gone when the help asks).
     QString lostLinkName;
 
-    // ---- MainWindowReadouts.cpp: toolbar read-outs; the computations are in ToolbarReadouts.h.
+    // ---- MainWindowReadouts.cpp: toolbar read-outs (design/SelectionReadouts.h, ToolbarReadouts.h).
 public:
     void UpdateUndoRedoTexts();
     void UpdateShortcutToolTips();
@@ -928,7 +903,6 @@ public:
     void SyncToolbarOptions();
     // The design units on the unit switch and the unit-aware toolbar fields.
     void SyncUnitControls();
-    DockOptionsPanel* DockOptions() const { return m_dockOptions; }
     void UpdateSelectionInfo();
 
 private slots:
@@ -936,11 +910,7 @@ private slots:
 
 private:
     void BuildDockOptionsPanel();
-    // The position fields at the origin selector's anchor of the bounds.
-    void ShowSelectionPosition(const Rect2& bounds);
-    // Without a selection: nothing of the shapes of a project that is gone.
-    void ClearSelectionReadouts();
-    DockOptionsPanel* m_dockOptions = nullptr;
+    SelectionReadouts readouts { numericBar };
 
     // ---- Side panels (window/SidePanels.cpp): hiding and showing the side panels.
 public:

@@ -230,7 +230,7 @@ public:
         window.toolIdleTimeoutMs = mode == ToolMode_NoTool ? 15000 : 0;
         window.toolIdleTimer.restart();
         window.ui->ewEdit->setToolMode(mode);
-        window.SyncOperationsViewToolMode();
+        window.designDocks.SyncOperationsListToolMode(window.ToolMode(), window.leavePreviewShortcut);
     }
     void CheckToolActions(int mode) override
     {

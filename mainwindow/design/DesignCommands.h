@@ -32,6 +32,7 @@ class RefitShapesPanel;
 class CutSetting;
 class DesignShapeDialogs;
 class FullNestTestSession;
+class LaserStatus;
 class Layer;
 class ModelShape;
 class Preferences;
@@ -152,6 +153,14 @@ public:
         QWidget* dialog, bool besideJobPanel, std::function<void(int result)> closed)
         = 0;
     virtual void closeDesignModelessTool() = 0;
+    // The print-and-cut wizard as the modeless tool: it jogs the machine, so
+    // the job panel keeps its Stop and Pause and the "Move" dock is shown
+    // beside it. Its end reaches PrintCutAlignment::WizardClosed.
+    virtual void openPrintCutWizard(QDialog* wizard) = 0;
+    // The status bar's mode indicators and the job status line (null
+    // without one), which show the special output modes.
+    virtual void updateDesignModeIndicators() = 0;
+    virtual LaserStatus* designJobStatus() const = 0;
 
     // The numeric toolbar's edits: the tool mode of the design view itself
     // (19 node editing) and the Lock Aspect toggle.

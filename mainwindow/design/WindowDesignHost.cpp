@@ -7,10 +7,12 @@
 #include "ui_MainWindow.h"
 
 #include "app/Preferences.h"
+#include "controls/LaserStatus.h"
 #include "editor/ToolMode.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
 #include "machine/JobRequest.h"
+#include "machine/widgets/CNCControlDock.h"
 #include "mainwindow/document/DocumentExport.h"
 #include "project/Project.h"
 #include "ui/assistants/RefitShapesDialog.h"
@@ -49,7 +51,7 @@ public:
             if (tool->IsBusy() || !tool->AllowSelectionActions()) return false;
         return true;
     }
-    Matrix2 designPrintAndCutTransform() const override { return window.printAndCutTransform; }
+    Matrix2 designPrintAndCutTransform() const override { return window.printCut.Transform(); }
     void syncToolbarOptions() override { window.SyncToolbarOptions(); }
 
     QWidget* designDialogParent() override { return &window; }
@@ -145,6 +147,20 @@ public:
         window.OpenModelessTool(dialog, allowed, std::move(closed));
     }
     void closeDesignModelessTool() override { window.modeless.CloseOpen(); }
+    void openPrintCutWizard(QDialog* wizard) override
+    {
+        QList<QWidget*> allowed { window.centralWidget(), window.ui->dwBottom };
+        if (window.m_controlDock) {
+            window.m_controlDock->show();
+            window.m_controlDock->raise();
+            allowed.append(window.m_controlDock);
+        }
+        MainWindow* owner = &window;
+        window.OpenModelessTool(
+            wizard, allowed, [owner](int result) { owner->actionPnCWizard_closed(result); });
+    }
+    void updateDesignModeIndicators() override { window.UpdateModeIndicators(); }
+    LaserStatus* designJobStatus() const override { return window.findChild<LaserStatus*>(); }
     int designViewToolMode() const override { return window.ui->ewEdit->ToolMode(); }
     void setDesignViewToolMode(int mode) override { window.ui->ewEdit->setToolMode(mode); }
     bool designAspectLocked() const override { return window.ui->actionLock_Aspect->isChecked(); }

@@ -448,7 +448,7 @@ QList<Shape*> WindowMachineHost::machineSelection() const
 
 Matrix2 WindowMachineHost::machinePrintAndCutTransform() const
 {
-    return window.printAndCutTransform;
+    return window.printCut.Transform();
 }
 
 float WindowMachineHost::controlXYSpeed() const
@@ -606,7 +606,8 @@ void WindowMachineHost::BuildMachineDocks()
             JobControlWidget::IsControllerLocked(protocol), JobControlWidget::LockAdvice(protocol));
     };
     machine.refreshMacroButtons = [macros] { macros->refreshMacros(); };
-    window.makePnCWizard = [adapter](QWidget* parent) -> QDialog* { return new PnCDialog(*adapter, parent); };
+    window.printCut.makePnCWizard
+        = [adapter](QWidget* parent) -> QDialog* { return new PnCDialog(*adapter, parent); };
 
     DialogFactory::instance().addDialog<>(
         QLatin1String(DialogNames::HotkeyEditor), [](QWidget* parent) -> QDialog* {

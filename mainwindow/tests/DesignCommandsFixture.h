@@ -24,6 +24,7 @@
 #include "undo/UndoShapeHost.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QPair>
@@ -142,6 +143,9 @@ public:
         modelessClosed = std::move(closed);
     }
     void closeDesignModelessTool() override { CloseModelessTool(0); }
+    void openPrintCutWizard(QDialog* wizard) override { openDesignModelessTool(wizard, true, nullptr); }
+    void updateDesignModeIndicators() override { ++modeIndicatorUpdates; }
+    LaserStatus* designJobStatus() const override { return nullptr; }
     // The open modeless tool closes with the result, as its dialog would.
     void CloseModelessTool(int result)
     {
@@ -183,6 +187,7 @@ public:
     bool autoSaveRunning = false;
     int refreshes = 0;
     int toolbarSyncs = 0;
+    int modeIndicatorUpdates = 0;
     QList<int> toolModes;
     QList<QPair<int, QString>> messages;
     QString status;

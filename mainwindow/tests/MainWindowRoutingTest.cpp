@@ -498,7 +498,7 @@ TEST_F(MainWindowRouting, TheShapeButtonRunsItsCurrentToolAndTakesTheLastPicked)
 
 TEST_F(MainWindowRouting, PaddingTypedWithinAThousandthOfTheStoredValueIsNotStored)
 {
-    DockOptionsPanel* dock = window->DockOptions();
+    DockOptionsPanel* dock = window->findChild<DockOptionsPanel*>(QStringLiteral("dockOptions"));
     ASSERT_NE(dock, nullptr);
     EXPECT_EQ(dock->parentWidget(), window->findChild<QToolBar*>(QStringLiteral("tbDocking")));
     theApp.preferences->DockPadding = 1.5f;

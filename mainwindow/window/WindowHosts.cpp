@@ -273,7 +273,7 @@ void WindowEditHost::SetBackgroundCaptureSaveEnabled(bool enabled)
 
 CutSetting* WindowEditHost::FocusedOperation() const
 {
-    return window.FocusedOperation();
+    return window.designDocks.FocusedOperation();
 }
 
 UserDeviceDef* WindowPanelHost::lastLoadedProfileDevice() const

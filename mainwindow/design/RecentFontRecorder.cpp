@@ -1,0 +1,23 @@
+#include "mainwindow/design/RecentFontRecorder.h"
+
+#include <QTimer>
+
+RecentFontRecorder::RecentFontRecorder(QObject* timerParent)
+    : timer(new QTimer(timerParent))
+{
+    timer->setObjectName(QStringLiteral("recentFontTimer"));
+    timer->setSingleShot(true);
+}
+
+void RecentFontRecorder::Record(const KXFont& font)
+{
+    recentFont = font;
+    timer->start(3000);
+}
+
+void RecentFontRecorder::Fire()
+{
+    timer->stop();
+    if (recentFont.name.isEmpty()) return;
+    if (markFontRecent) markFontRecent(recentFont);
+}

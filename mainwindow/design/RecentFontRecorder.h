@@ -1,0 +1,30 @@
+#pragma once
+
+#include "shapes/text/KXFont.h"
+
+#include <functional>
+
+class QObject;
+class QTimer;
+
+// The font of the latest text-property change, marked recently used once
+// no other change has followed within 3 s: trying fonts out one after the
+// other marks only the one kept.
+class RecentFontRecorder
+{
+public:
+    // The single-shot timer "recentFontTimer", a child of timerParent; its
+    // timeout must reach Fire.
+    explicit RecentFontRecorder(QObject* timerParent);
+
+    QTimer* Timer() const { return timer; }
+    void Record(const KXFont& font);
+    void Fire();
+
+    // Marks a font recently used in the shared font list.
+    std::function<void(const KXFont& font)> markFontRecent;
+
+private:
+    KXFont recentFont;
+    QTimer* timer;
+};
