@@ -74,7 +74,6 @@
 #include "ui/widgets/docks/PagesPanel.h"
 #include "ui/widgets/docks/VariableTextWidget.h"
 #include "ui/widgets/fonts/FontDialogs.h"
-#include "ui/widgets/fonts/FontStandardItemModel.h"
 #include "ui/widgets/fonts/QTextOptions.h"
 #include "undo/UndoManager.h"
 #include "undo/UndoNode.h"
@@ -626,26 +625,10 @@ void MainWindow::RefreshSelectionUi()
     UpdateSelectionActions();
 }
 
-// The bar code and Braille editors open in MainWindowShapeDialogs.cpp.
-TextShape* MainWindow::CreateTextShape()
-{
-    return textOptions ? textOptions->createTextShape() : nullptr;
-}
-
-void MainWindow::MarkFontRecent(const KXFont& font)
-{
-    if (FontStandardItemModel* model = FontStandardItemModel::shared()) model->addRecentFont(font);
-}
-
 void MainWindow::EnableJobControls(bool enable)
 {
     // Only what could start a second job or move the machine is switched
     // off: Pause, Resume and Stop act while the job runs.
     ui->dwBottom->SetControlsEnabled(enable || jobPanelHoming);
     if (enable || jobPanelHoming) UpdateStartButton();
-}
-
-QList<Shape*> MainWindow::selectedShapes() const
-{
-    return selection.shapes;
 }

@@ -158,12 +158,9 @@ public:
     void SetSelection(const QList<Shape*>& shapes);
     Point2 ProjectOriginOffset() const;
     void RefreshSelectionUi();
-    TextShape* CreateTextShape();
-    void MarkFontRecent(const KXFont& font);
     void RotateSelection(float radians);
     void EnableJobControls(bool enable);
     void setJobPanelHoming(bool homing) { jobPanelHoming = homing; }
-    QList<Shape*> selectedShapes() const;
     bool PrefsWereMissing() const { return prefsWereMissing; }
 
     // Shuts the current protocol down and deletes protocol and connection;
@@ -234,12 +231,9 @@ private:
     // ---- The design commands (design/DesignCommands.h); the slots forward in MainWindowDesignForwards.cpp.
 public:
     DesignCommands& Design() const { return *design; }
-    void FrameSelection();
     void FinishViewEdit();
     void xyChanged(QXYControl* control, bool isX, float value);
     void valueChanged(QNumEdit* edit, float value);
-    // Runs the context menu at the global point; null runs it modally.
-    std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
     void LoadPalette();
     QToolButton* PaletteButton(int index) const;
     LayersPanel* layersPanel() const { return designDocks.Layers(); }

@@ -20,7 +20,6 @@ void MainWindow::BuildDeviceServices()
 
     connect(recentFonts.Timer(), &QTimer::timeout, this, &MainWindow::recent_font_timer);
     UndoChangeTextProperty::recordRecentFont = [this](const KXFont& font) { RecordRecentFont(font); };
-    recentFonts.markFontRecent = [this](const KXFont& font) { MarkFontRecent(font); };
 
     // An output box of the operations list becomes one undo step.
     CutCheckBox::outputToggled = [](CutSetting* operation, bool output) {

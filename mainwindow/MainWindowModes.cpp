@@ -156,7 +156,7 @@ void MainWindow::on_actionZoom_to_Page_triggered()
 }
 void MainWindow::on_actionFrame_Selection_triggered()
 {
-    FrameSelection();
+    design->FrameSelection();
 }
 void MainWindow::on_actionPrint_triggered()
 {

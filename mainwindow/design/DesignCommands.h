@@ -175,6 +175,8 @@ public:
     // status message of a refused Move to Page.
     virtual Point2 designViewScenePoint(const QPoint& viewPoint) const = 0;
     virtual void runDesignContextMenu(QMenu& menu, const QPoint& globalPoint) = 0;
+    // The design view zoomed to show the area.
+    virtual void frameDesignView(const Rect2& area) = 0;
     virtual void showDesignRefusal(const QString& text) = 0;
 
     // The picture file chosen to replace an image's; empty when cancelled.
@@ -255,6 +257,8 @@ public:
     // and the docking dialogs; unset, the real ones. Tests replace them.
     std::function<Qt::KeyboardModifiers()> arrangeModifiers;
     std::function<void(QMenu& menu)> runArrangeMenu;
+    // Runs the design view's context menu at the global point; unset, the host runs it modally.
+    std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
     ProgressSource* dockProgress = nullptr;
 
     // Docks the selection; direction 0 and 1 along X, 2 and 3 along Y.
@@ -371,6 +375,9 @@ public:
     // Tab, and the array commands.
     void SelectAllShapes();
     void SelectNeighbour(bool next);
+    // The design view zoomed onto the selection, or the page's shapes or
+    // the work area without one.
+    void FrameSelection();
     void on_actionClose_Path_triggered();
     void on_actionRemove_Backup_Path_triggered();
     void on_actionApply_Path_to_Text_triggered();

@@ -1,5 +1,7 @@
 #include "mainwindow/design/RecentFontRecorder.h"
 
+#include "ui/widgets/fonts/FontStandardItemModel.h"
+
 #include <QTimer>
 
 RecentFontRecorder::RecentFontRecorder(QObject* timerParent)
@@ -20,4 +22,9 @@ void RecentFontRecorder::Fire()
     timer->stop();
     if (recentFont.name.isEmpty()) return;
     if (markFontRecent) markFontRecent(recentFont);
+}
+
+void RecentFontRecorder::MarkInSharedList(const KXFont& font)
+{
+    if (FontStandardItemModel* model = FontStandardItemModel::shared()) model->addRecentFont(font);
 }

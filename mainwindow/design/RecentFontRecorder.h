@@ -21,8 +21,9 @@ public:
     void Record(const KXFont& font);
     void Fire();
 
-    // Marks a font recently used in the shared font list.
-    std::function<void(const KXFont& font)> markFontRecent;
+    // Marks a font recently used in the application's shared font list.
+    static void MarkInSharedList(const KXFont& font);
+    std::function<void(const KXFont& font)> markFontRecent = MarkInSharedList;
 
 private:
     KXFont recentFont;

@@ -8,6 +8,7 @@
 
 #include "app/Preferences.h"
 #include "controls/LaserStatus.h"
+#include "core/Rect2.h"
 #include "editor/ToolMode.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
@@ -21,6 +22,7 @@
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/OriginWidget.h"
 #include "ui/widgets/docks/ArtBrowser.h"
+#include "ui/widgets/fonts/QTextOptions.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -89,7 +91,10 @@ public:
     {
         window.OpenDroppedUrls(data, at);
     }
-    TextShape* createTextShape() override { return window.CreateTextShape(); }
+    TextShape* createTextShape() override
+    {
+        return window.textOptions ? window.textOptions->createTextShape() : nullptr;
+    }
     void updateSelectionActions() override { window.UpdateSelectionActions(); }
     Layer* selectedPanelLayer() const override
     {
@@ -168,12 +173,10 @@ public:
     {
         return window.ui->ewEdit->MapToScene(QPointF(viewPoint));
     }
-    void runDesignContextMenu(QMenu& menu, const QPoint& globalPoint) override
+    void runDesignContextMenu(QMenu& menu, const QPoint& globalPoint) override { menu.exec(globalPoint); }
+    void frameDesignView(const Rect2& r) override
     {
-        if (window.execContextMenu)
-            window.execContextMenu(&menu, globalPoint);
-        else
-            menu.exec(globalPoint);
+        window.ui->ewEdit->ZoomToRect(Point2(r.x, r.y), Point2(r.x + r.width, r.y + r.height));
     }
     void showDesignRefusal(const QString& text) override { window.ShowHighlitMessage(text, false); }
     QString askDesignImageFile() override { return window.AskImageFile(); }

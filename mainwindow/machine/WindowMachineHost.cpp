@@ -141,7 +141,7 @@ public:
     void toggleControlOrEditMode() override { window.ToggleControlOrEditMode(); }
     bool requestJob(int mode) override { return window.RequestJob(mode, nullptr); }
     void runGCodeFile(QWidget* parent) override { window.RunGCodeFile(parent); }
-    bool hasSelection() const override { return !window.selectedShapes().isEmpty(); }
+    bool hasSelection() const override { return !window.Selection().shapes.isEmpty(); }
     Project* jobProject() const override { return window.project(); }
     void forgetSizeMismatchQuestion() override { window.ForgetSizeMismatchQuestion(); }
     void updateWindowTitle() override { window.UpdateWindowTitle(); }
@@ -630,12 +630,6 @@ void WindowMachineHost::BuildJobRoad()
         if (QItemSelectionModel* rows = window.ui->listOperations->selectionModel())
             QObject::connect(rows, &QItemSelectionModel::currentChanged, &window,
                 &MainWindow::ListOperation_LineChanged, Qt::UniqueConnection);
-    };
-    gcodeList.execMenu = [this](QMenu* menu, const QPoint& globalPoint) {
-        if (window.execContextMenu)
-            window.execContextMenu(menu, globalPoint);
-        else
-            menu->exec(globalPoint);
     };
     machine.MakeJobRoad(std::make_unique<WindowJobRoadHost>(window, *this, ui), &window);
     machine.Commands().startCurrentJob = [this] { window.RequestJob(JOB_START, nullptr); };

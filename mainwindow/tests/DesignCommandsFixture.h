@@ -8,6 +8,7 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
+#include "core/Rect2.h"
 #include "core/ShapeSelection.h"
 #include "mainwindow/ActionRegistry.h"
 #include "mainwindow/LayerTable.h"
@@ -172,6 +173,7 @@ public:
     {
         if (contextMenu) contextMenu(menu, globalPoint);
     }
+    void frameDesignView(const Rect2& area) override { framedAreas << area; }
     void showDesignRefusal(const QString& text) override { refusals << text; }
     QString askDesignImageFile() override { return imageFile; }
 
@@ -188,6 +190,7 @@ public:
     int refreshes = 0;
     int toolbarSyncs = 0;
     int modeIndicatorUpdates = 0;
+    QList<Rect2> framedAreas;
     QList<int> toolModes;
     QList<QPair<int, QString>> messages;
     QString status;

@@ -47,6 +47,7 @@
 #include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/DockOptionsPanel.h"
 #include "mainwindow/DockPanels.h"
+#include "mainwindow/machine/GCodeListPanel.h"
 #include "mainwindow/machine/MainWindowBundleHost.h"
 #include "net/FerryloftConnection.h"
 #include "project/Project.h"
@@ -1170,7 +1171,7 @@ TEST_F(MainWindowJobsTest, TheGCodeViewFillsTheListAndJumpsToAnOperation)
     EXPECT_EQ(list->contextMenuPolicy(), Qt::CustomContextMenu);
 
     QStringList items;
-    window->execContextMenu = [&](QMenu* menu, const QPoint&) {
+    window->Machine().GCodeList().execMenu = [&](QMenu* menu, const QPoint&) {
         QAction* second = nullptr;
         for (QAction* action : menu->actions()) {
             if (action->isSeparator()) continue;

@@ -102,7 +102,7 @@ void WindowToolHost::AddToolToolBar(QToolBar* toolBar)
 
 TextShape* WindowToolHost::CreateTextShape()
 {
-    return window.CreateTextShape();
+    return window.textOptions ? window.textOptions->createTextShape() : nullptr;
 }
 
 void WindowToolHost::SetTextOptionsShape(TextShape* text, bool undoable)
@@ -115,7 +115,7 @@ void WindowToolHost::SetTextOptionsShape(TextShape* text, bool undoable)
 
 void WindowToolHost::MarkFontRecent(const KXFont& font)
 {
-    window.MarkFontRecent(font);
+    RecentFontRecorder::MarkInSharedList(font);
 }
 
 CutBuildReporter* WindowToolHost::BuildReporter()
@@ -245,7 +245,7 @@ void WindowEditHost::DeleteSelection(bool cut)
 
 void WindowEditHost::FrameSelection()
 {
-    window.FrameSelection();
+    window.design->FrameSelection();
 }
 
 void WindowEditHost::ShowCursorReadout(const QString& text)
