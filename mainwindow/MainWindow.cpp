@@ -614,11 +614,6 @@ void MainWindow::SetSelection(const QList<Shape*>& shapes)
     postLaserEvent(LE_SELECTION_CHANGED);
 }
 
-Point2 MainWindow::ProjectOriginOffset() const
-{
-    return m_project ? m_project->GetOriginOffset() : Point2();
-}
-
 void MainWindow::RefreshSelectionUi()
 {
     UpdateSelectionInfo();

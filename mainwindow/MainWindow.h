@@ -13,8 +13,6 @@
 #include "mainwindow/SupportCommands.h"
 #include "mainwindow/design/DesignCommands.h"
 #include "mainwindow/design/DesignDocks.h"
-#include "mainwindow/design/PrintCutAlignment.h"
-#include "mainwindow/design/RecentFontRecorder.h"
 #include "mainwindow/design/SelectionReadouts.h"
 #include "mainwindow/document/DocumentSession.h"
 #include "mainwindow/machine/MachineSession.h"
@@ -156,7 +154,6 @@ public:
     void SetWebTools(Core_WebToolsLoader* loader);
     ShapeSelection& Selection() { return selection; }
     void SetSelection(const QList<Shape*>& shapes);
-    Point2 ProjectOriginOffset() const;
     void RefreshSelectionUi();
     void RotateSelection(float radians);
     void EnableJobControls(bool enable);
@@ -387,37 +384,32 @@ private:
     std::unique_ptr<DesignCommands> design = std::make_unique<DesignCommands>(*designHost, actionRegistry);
     DesignDocks designDocks { *this, *design, selection };
 
-    // ---- MainWindowCallbacks.cpp: what other code calls back into the window; print and cut
-    // (design/PrintCutAlignment.h) and the recent font (design/RecentFontRecorder.h).
+    // ---- MainWindowCallbacks.cpp: print and cut and the recent font (design/DesignCommands.h).
 public:
-    void SetFirstTarget() { printCut.SetFirstTarget(); }
-    void SetSecondTarget() { printCut.SetSecondTarget(); }
+    void SetFirstTarget() { design->PrintCut().SetFirstTarget(); }
+    void SetSecondTarget() { design->PrintCut().SetSecondTarget(); }
     void ResetPrintAndCut();
-    void UpdatePrintAndCutTransform() { printCut.UpdateTransform(); }
-    void SelectSpecialOutputMode(int kind) { printCut.SelectSpecialOutputMode(kind); }
-    void SetFirstTargetChecked(bool checked) { printCut.SetFirstTargetChecked(checked); }
-    void SetSecondTargetChecked(bool checked) { printCut.SetSecondTargetChecked(checked); }
-    void AlignOutputToTargetsUnscaled() { printCut.AlignUnscaled(); }
-    void AlignOutputToTargetsScaled() { printCut.AlignScaled(); }
-    void RecordRecentFont(const KXFont& font) { recentFonts.Record(font); }
-    PrintCutAlignment& PrintCut() { return printCut; }
-    RecentFontRecorder& RecentFonts() { return recentFonts; }
+    void UpdatePrintAndCutTransform() { design->PrintCut().UpdateTransform(); }
+    void SelectSpecialOutputMode(int kind) { design->PrintCut().SelectSpecialOutputMode(kind); }
+    void SetFirstTargetChecked(bool checked) { design->PrintCut().SetFirstTargetChecked(checked); }
+    void SetSecondTargetChecked(bool checked) { design->PrintCut().SetSecondTargetChecked(checked); }
+    void AlignOutputToTargetsUnscaled() { design->PrintCut().AlignUnscaled(); }
+    void AlignOutputToTargetsScaled() { design->PrintCut().AlignScaled(); }
+    void RecordRecentFont(const KXFont& font) { design->RecentFonts().Record(font); }
 
 public slots:
-    void on_actionSet_First_Target_Position_triggered() { printCut.SetFirstTarget(); }
-    void on_actionSet_Second_Target_Position_triggered() { printCut.SetSecondTarget(); }
-    void on_actionAlign_Output_to_Targets_triggered() { printCut.AlignScaled(); }
-    void on_actionAlign_Output_to_Targets_no_scaling_triggered() { printCut.AlignUnscaled(); }
+    void on_actionSet_First_Target_Position_triggered() { design->PrintCut().SetFirstTarget(); }
+    void on_actionSet_Second_Target_Position_triggered() { design->PrintCut().SetSecondTarget(); }
+    void on_actionAlign_Output_to_Targets_triggered() { design->PrintCut().AlignScaled(); }
+    void on_actionAlign_Output_to_Targets_no_scaling_triggered() { design->PrintCut().AlignUnscaled(); }
     void on_actionReset_Print_Cut_triggered() { ResetPrintAndCut(); }
-    void on_actionPnCWizard_triggered() { printCut.OpenWizard(); }
-    void recent_font_timer() { recentFonts.Fire(); }
+    void on_actionPnCWizard_triggered() { design->PrintCut().OpenWizard(); }
+    void recent_font_timer() { design->RecentFonts().Fire(); }
 
 private:
     void BuildDeviceServices();
     void ReleaseDeviceServices();
     void actionPnCWizard_closed(int result);
-    PrintCutAlignment printCut { *designHost };
-    RecentFontRecorder recentFonts { this };
 
     // ---- MainWindowClose.cpp: closing the window.
 protected:
@@ -893,9 +885,7 @@ private:
 public:
     void UpdateUndoRedoTexts();
     void UpdateShortcutToolTips();
-    // The text defaults and docking options of the preferences into the toolbars.
     void SyncToolbarOptions();
-    // The design units on the unit switch and the unit-aware toolbar fields.
     void SyncUnitControls();
     void UpdateSelectionInfo();
 

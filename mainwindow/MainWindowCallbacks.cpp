@@ -18,7 +18,7 @@ void MainWindow::BuildDeviceServices()
 {
     BuildGCodeListFind();
 
-    connect(recentFonts.Timer(), &QTimer::timeout, this, &MainWindow::recent_font_timer);
+    connect(design->RecentFonts().Timer(), &QTimer::timeout, this, &MainWindow::recent_font_timer);
     UndoChangeTextProperty::recordRecentFont = [this](const KXFont& font) { RecordRecentFont(font); };
 
     // An output box of the operations list becomes one undo step.
@@ -33,7 +33,7 @@ void MainWindow::BuildDeviceServices()
         SetSecondTargetChecked(second);
     };
     GlobalPrintCut.resetPrintAndCut = [this] { ResetPrintAndCut(); };
-    printCut.SetActions({ ui->actionSet_First_Target_Position, ui->actionSet_Second_Target_Position,
+    design->PrintCut().SetActions({ ui->actionSet_First_Target_Position, ui->actionSet_Second_Target_Position,
         ui->actionAlign_Output_to_Targets, ui->actionAlign_Output_to_Targets_no_scaling });
     // The print-and-cut steps have no menu of their own: the Tools menu
     // holds them, and the window keeps their keys.
@@ -63,10 +63,10 @@ void MainWindow::ReleaseDeviceServices()
 void MainWindow::ResetPrintAndCut()
 {
     if (MainWindowObject) GlobalPrintCut.Reset();
-    printCut.Reset();
+    design->PrintCut().Reset();
 }
 
 void MainWindow::actionPnCWizard_closed(int result)
 {
-    printCut.WizardClosed(result);
+    design->PrintCut().WizardClosed(result);
 }

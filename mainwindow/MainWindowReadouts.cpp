@@ -30,12 +30,14 @@ void MainWindow::BuildDockOptionsPanel()
     readouts.BuildDockOptions(*ui->tbDocking, theApp.designUnits.type > 1);
 }
 
+// The text defaults and docking options of the preferences into the toolbars.
 void MainWindow::SyncToolbarOptions()
 {
     // The text options and the page tabs join here with their panels.
     readouts.DockOptions()->syncFromPreferences();
 }
 
+// The design units on the unit switch and the unit-aware toolbar fields.
 void MainWindow::SyncUnitControls()
 {
     const bool inches = theApp.designUnits.type > 1;
@@ -67,7 +69,7 @@ void MainWindow::UpdateSelectionInfo()
     if (!shown) return;
     Rect2 bounds;
     design->GetSelectionInfoBounds(bounds);
-    readouts.Show(bounds, m_preferences.get(), ProjectOriginOffset());
+    readouts.Show(bounds, m_preferences.get(), toolHost.ProjectOriginOffset());
 }
 
 void MainWindow::on_EditOriginChanged(ALIGN_H AlignH, ALIGN_V AlignV)
@@ -76,7 +78,8 @@ void MainWindow::on_EditOriginChanged(ALIGN_H AlignH, ALIGN_V AlignV)
     Q_UNUSED(AlignV);
     if (selection.shapes.isEmpty()) return;
     Rect2 bounds;
-    readouts.ShowPosition(design->GetSelectionInfoBounds(bounds), m_preferences.get(), ProjectOriginOffset());
+    readouts.ShowPosition(
+        design->GetSelectionInfoBounds(bounds), m_preferences.get(), toolHost.ProjectOriginOffset());
 }
 
 void MainWindow::UpdateUndoRedoTexts()

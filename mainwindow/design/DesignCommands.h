@@ -6,6 +6,8 @@
 #include "core/ShapeSelection.h"
 #include "editor/ToolCommandHost.h"
 #include "mainwindow/design/LayerPalette.h"
+#include "mainwindow/design/PrintCutAlignment.h"
+#include "mainwindow/design/RecentFontRecorder.h"
 #include "ui/assistants/AssistantHost.h"
 #include "ui/nesting/NestingHost.h"
 #include "ui/operations/OperationsViewHost.h"
@@ -83,8 +85,6 @@ public:
     virtual void setDesignToolMode(int mode) = 0;
     // False while the view's tool is busy or keeps the selection to itself.
     virtual bool toolAllowsSelectionActions() const = 0;
-    // The print-and-cut correction the outputs go through.
-    virtual Matrix2 designPrintAndCutTransform() const = 0;
     // The toolbar options after a preference of theirs changed.
     virtual void syncToolbarOptions() = 0;
 
@@ -210,6 +210,9 @@ public:
 
     // The commands that edit shapes through dialogs of their own.
     DesignShapeDialogs& ShapeDialogs() const { return *shapeDialogs; }
+    // Print and cut's targets and transform; the font of the latest text change.
+    PrintCutAlignment& PrintCut() { return printCut; }
+    RecentFontRecorder& RecentFonts() { return recentFonts; }
 
     // ---- What the window installs; unset, the command they serve does
     // nothing, or the operations list offers nothing. The 3-D import's
@@ -525,6 +528,8 @@ private:
     ShapeSelection& selection;
     std::unique_ptr<DesignShapeDialogs> shapeDialogs;
     LayerPalette palette;
+    PrintCutAlignment printCut { host };
+    RecentFontRecorder recentFonts { host.designDialogParent() };
 
     // The internal clipboard (the system clipboard's stand-in when the
     // preferences say so) and the ready copies of copied 3D models.

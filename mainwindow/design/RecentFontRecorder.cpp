@@ -3,8 +3,9 @@
 #include "ui/widgets/fonts/FontStandardItemModel.h"
 
 #include <QTimer>
+#include <QWidget>
 
-RecentFontRecorder::RecentFontRecorder(QObject* timerParent)
+RecentFontRecorder::RecentFontRecorder(QWidget* timerParent)
     : timer(new QTimer(timerParent))
 {
     timer->setObjectName(QStringLiteral("recentFontTimer"));

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-class QObject;
 class QTimer;
+class QWidget;
 
 // The font of the latest text-property change, marked recently used once
 // no other change has followed within 3 s: trying fonts out one after the
@@ -15,7 +15,7 @@ class RecentFontRecorder
 public:
     // The single-shot timer "recentFontTimer", a child of timerParent; its
     // timeout must reach Fire.
-    explicit RecentFontRecorder(QObject* timerParent);
+    explicit RecentFontRecorder(QWidget* timerParent);
 
     QTimer* Timer() const { return timer; }
     void Record(const KXFont& font);

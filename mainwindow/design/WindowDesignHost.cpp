@@ -41,7 +41,7 @@ public:
     Preferences& designPreferences() const override { return *window.m_preferences; }
     void setDesignSelection(const QList<Shape*>& shapes) override { window.SetSelection(shapes); }
     void refreshSelectionUi() override { window.RefreshSelectionUi(); }
-    Point2 designOriginOffset() const override { return window.ProjectOriginOffset(); }
+    Point2 designOriginOffset() const override { return window.toolHost.ProjectOriginOffset(); }
     void designAnchor(ALIGN_H& h, ALIGN_V& v) const override
     {
         if (OriginWidget* origin = window.numericBar.Origin()) origin->alignment(h, v);
@@ -53,7 +53,6 @@ public:
             if (tool->IsBusy() || !tool->AllowSelectionActions()) return false;
         return true;
     }
-    Matrix2 designPrintAndCutTransform() const override { return window.printCut.Transform(); }
     void syncToolbarOptions() override { window.SyncToolbarOptions(); }
 
     QWidget* designDialogParent() override { return &window; }

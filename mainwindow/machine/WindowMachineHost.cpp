@@ -448,7 +448,7 @@ QList<Shape*> WindowMachineHost::machineSelection() const
 
 Matrix2 WindowMachineHost::machinePrintAndCutTransform() const
 {
-    return window.printCut.Transform();
+    return window.Design().PrintCut().Transform();
 }
 
 float WindowMachineHost::controlXYSpeed() const
@@ -606,7 +606,7 @@ void WindowMachineHost::BuildMachineDocks()
             JobControlWidget::IsControllerLocked(protocol), JobControlWidget::LockAdvice(protocol));
     };
     machine.refreshMacroButtons = [macros] { macros->refreshMacros(); };
-    window.printCut.makePnCWizard
+    window.Design().PrintCut().makePnCWizard
         = [adapter](QWidget* parent) -> QDialog* { return new PnCDialog(*adapter, parent); };
 
     DialogFactory::instance().addDialog<>(

@@ -74,7 +74,6 @@ public:
     }
     void setDesignToolMode(int mode) override { toolModes << mode; }
     bool toolAllowsSelectionActions() const override { return toolAllows; }
-    Matrix2 designPrintAndCutTransform() const override { return printAndCut; }
     void syncToolbarOptions() override { ++toolbarSyncs; }
     QWidget* designDialogParent() override { return &parent; }
     void postDesignMessage(int code, const QString& text) override { messages << qMakePair(code, text); }
@@ -183,7 +182,6 @@ public:
     QWidget parent;
     ALIGN_H anchorH = ALIGN_HCENTER;
     ALIGN_V anchorV = ALIGN_VCENTER;
-    Matrix2 printAndCut;
     bool toolAllows = true;
     bool tickSuspended = false;
     bool autoSaveRunning = false;

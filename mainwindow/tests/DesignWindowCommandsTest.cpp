@@ -282,8 +282,8 @@ TEST_F(MainWindowShapeDialogsTest, PrintAndCutWizardCloseSwitchesTheAlignmentOff
     RotaryProtocol protocol;
     theApp.protocol = &protocol;
     QList<bool> cylinder;
-    window->PrintCut().setCylinderCorrection = [&cylinder](bool on) { cylinder.append(on); };
-    window->PrintCut().makePnCWizard = [](QWidget* parent) { return new QDialog(parent); };
+    window->Design().PrintCut().setCylinderCorrection = [&cylinder](bool on) { cylinder.append(on); };
+    window->Design().PrintCut().makePnCWizard = [](QWidget* parent) { return new QDialog(parent); };
     Action("actionAlign_Output_to_Targets")->setChecked(true);
     Action("actionAlign_Output_to_Targets_no_scaling")->setChecked(true);
 

@@ -633,7 +633,7 @@ TEST_F(PrintAndCutTest, TwoTargetsAlignTheOutput)
     SetTarget(second, Point2(100, 180), false);
     EXPECT_TRUE(action("actionSet_Second_Target_Position")->isChecked());
     EXPECT_TRUE(action("actionAlign_Output_to_Targets")->isChecked());
-    const Matrix2& t = window->PrintCut().Transform();
+    const Matrix2& t = window->Design().PrintCut().Transform();
     const Point2 a = t.Map(Point2(10, 10));
     const Point2 b = t.Map(Point2(50, 10));
     EXPECT_NEAR(a.x, 100, 1e-3f);
@@ -646,7 +646,7 @@ TEST_F(PrintAndCutTest, TwoTargetsAlignTheOutput)
     action("actionAlign_Output_to_Targets_no_scaling")->trigger();
     EXPECT_TRUE(action("actionAlign_Output_to_Targets_no_scaling")->isChecked());
     EXPECT_FALSE(action("actionAlign_Output_to_Targets")->isChecked());
-    const Matrix2& u = window->PrintCut().Transform();
+    const Matrix2& u = window->Design().PrintCut().Transform();
     EXPECT_NEAR(u.m11 * u.m22 - u.m12 * u.m21, 1.0f, 1e-4f);
     EXPECT_NEAR((u.Map(Point2(50, 10)) - u.Map(Point2(10, 10))).Length(), 40.0f, 1e-3f);
     status->setTimes(-1, -1);
@@ -654,7 +654,7 @@ TEST_F(PrintAndCutTest, TwoTargetsAlignTheOutput)
     EXPECT_TRUE(GlobalPrintCut.alignUnscaled);
 
     window->ResetPrintAndCut();
-    EXPECT_TRUE(window->PrintCut().Transform().IsIdentity());
+    EXPECT_TRUE(window->Design().PrintCut().Transform().IsIdentity());
     EXPECT_FALSE(action("actionAlign_Output_to_Targets_no_scaling")->isChecked());
     EXPECT_FALSE(action("actionSet_First_Target_Position")->isChecked());
 }
@@ -672,7 +672,7 @@ TEST_F(PrintAndCutTest, MovingATargetMarkEndsTheAlignment)
     EXPECT_FALSE(action("actionSet_First_Target_Position")->isChecked());
     EXPECT_FALSE(action("actionSet_Second_Target_Position")->isChecked());
     EXPECT_FALSE(action("actionAlign_Output_to_Targets")->isChecked());
-    EXPECT_TRUE(window->PrintCut().Transform().IsIdentity());
+    EXPECT_TRUE(window->Design().PrintCut().Transform().IsIdentity());
 }
 
 TEST_F(PrintAndCutTest, TheProcessOffsetShiftsTheFirstTarget)
@@ -686,7 +686,7 @@ TEST_F(PrintAndCutTest, TheProcessOffsetShiftsTheFirstTarget)
     // the output goes where the head must be.
     EXPECT_NEAR(GlobalPrintCut.first.machinePos.x, 95, 1e-3f);
     EXPECT_NEAR(GlobalPrintCut.first.machinePos.y, 103, 1e-3f);
-    const Point2 a = window->PrintCut().Transform().Map(Point2(10, 10));
+    const Point2 a = window->Design().PrintCut().Transform().Map(Point2(10, 10));
     EXPECT_NEAR(a.x, 95 + 5, 1e-3f);
     EXPECT_NEAR(a.y, 103 - 3, 1e-3f);
 }
@@ -717,7 +717,7 @@ TEST_F(PrintAndCutTest, BadSecondTargetsSayWhy)
         EXPECT_EQ(answers.requests[0].title, "Target Set Failed");
         EXPECT_EQ(answers.requests[0].text, c.text);
         EXPECT_FALSE(action("actionSet_Second_Target_Position")->isChecked());
-        EXPECT_TRUE(window->PrintCut().Transform().IsIdentity());
+        EXPECT_TRUE(window->Design().PrintCut().Transform().IsIdentity());
     }
 }
 
@@ -748,7 +748,7 @@ TEST_F(PrintAndCutTest, AligningWithoutTargetsChangesNothing)
     action("actionAlign_Output_to_Targets")->trigger();
     window->UpdatePrintAndCutTransform();
     EXPECT_FALSE(action("actionAlign_Output_to_Targets")->isChecked());
-    EXPECT_TRUE(window->PrintCut().Transform().IsIdentity());
+    EXPECT_TRUE(window->Design().PrintCut().Transform().IsIdentity());
 }
 
 TEST_F(PrintAndCutTest, TheStepsSitInTheToolsMenuWithTheirKeys)
@@ -797,7 +797,7 @@ TEST_F(MainWindowDeviceTest, TheNestingDialogsPreferencesReachTheToolbar)
 TEST_F(MainWindowDeviceTest, OnlyTheLastOfQuickTextChangesMakesItsFontRecent)
 {
     QStringList recent;
-    window->RecentFonts().markFontRecent = [&recent](const KXFont& font) { recent << font.name; };
+    window->Design().RecentFonts().markFontRecent = [&recent](const KXFont& font) { recent << font.name; };
     KXFont first;
     first.name = QStringLiteral("First");
     KXFont last;

@@ -385,7 +385,7 @@ TEST_F(MainWindowRouting, TheNumericToolbarShowsTheSelectionAtTheChosenAnchor)
     ShowView(true);
     SelectRectangle(50, 30); // bounds 40..60 by 25..35
     sendLaserEvent(LE_SELECTION_CHANGED);
-    const Point2 origin = window->ProjectOriginOffset();
+    const Point2 origin = window->ToolHost().ProjectOriginOffset();
     EXPECT_TRUE(window->NumericBar().SizeFields()->isEnabled());
     EXPECT_TRUE(window->NumericBar().Origin()->isEnabled());
     EXPECT_FLOAT_EQ(window->NumericBar().SizeFields()->xValue(), 20.0f);

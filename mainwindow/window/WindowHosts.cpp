@@ -49,7 +49,7 @@ void WindowToolHost::FinishViewEdit()
 
 Point2 WindowToolHost::ProjectOriginOffset() const
 {
-    return window.ProjectOriginOffset();
+    return window.m_project ? window.m_project->GetOriginOffset() : Point2();
 }
 
 qreal WindowToolHost::DevicePixelRatio() const
