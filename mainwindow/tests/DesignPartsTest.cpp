@@ -147,7 +147,7 @@ protected:
 TEST_F(SelectionReadoutsTest, TheFieldsShowTheSelectionAndAreClearedWithoutOne)
 {
     // Bounds 10..40 by 20..60; the selector at its centre.
-    const Rect2 bounds { 10, 20, 30, 40 };
+    const Rect2 bounds = Rect2::FromCoords(10, 20, 40, 60);
     bar.ScaleFields()->setValue(50, 50, UnitNone);
     bar.RotateField()->setValue(45);
     readouts.Show(bounds, &preferences, Point2(5, 5));
