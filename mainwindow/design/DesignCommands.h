@@ -189,8 +189,9 @@ public:
 // weld, cut, clean-up, conversions, crops, arrays, locking and deleting),
 // the quarter turns and flips, the shape dialogs (DesignShapeDialogs), the
 // numeric toolbar's edits, the clipboard, the selection commands, the design
-// view's context menu, the layer palette and the design assistants' dialogs;
-// and what the assistant and nesting dialogs, the operations list, the
+// view's context menu, the layer palette, the design assistants' dialogs,
+// print and cut's alignment (PrintCutAlignment) and the recent font; and
+// what the assistant and nesting dialogs, the operations list, the
 // operations library and the art library docks ask of the window, and the
 // command half of what the interactive tools need (ToolCommandHost). The
 // window owns it and forwards its slots here; the work itself is done by the
