@@ -8,7 +8,6 @@
 
 #include "CoreGui/laser/DeviceProfileBinding.h"
 #include "CoreGui/laser/ProtocolHooks.h"
-#include "CoreGui/laser/widgets/FirmwareDialogs.h"
 #include "app/BuildInfo.h"
 #include "app/CrashReport.h"
 #include "app/DisplayStateWatcher.h"
@@ -42,7 +41,6 @@
 #include "machine/LocalCommandPort.h"
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
-#include "machine/widgets/MachineMessageBoxes.h"
 #include "mainwindow/ActionIcons.h"
 #include "mainwindow/ArtLibraryPrompts.h"
 #include "mainwindow/ConstructionPieces.h"
@@ -66,7 +64,6 @@
 #include "ui/assistants/AssistantDialogs.h"
 #include "ui/nesting/FullNestWizardRegistration.h"
 #include "ui/nesting/NestingDialogs.h"
-#include "ui/widgets/HelpDialogs.h"
 #include "ui/widgets/MultiActionButton.h"
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/OriginWidget.h"
@@ -146,7 +143,7 @@ MainWindow::MainWindow(QWidget* parent)
     QApplication::setWindowIcon(UsingCoreProfile || CurrentProfileIcon.isEmpty()
             ? QIcon(QStringLiteral(":/res/icons/quenmark-square-256.png"))
             : QIcon(QStringLiteral(":/res/icons/%1.svg").arg(CurrentProfileIcon)));
-    toolIdleTimer.start();
+    tick.toolIdleTimer.start();
 
     theApp.preferences = m_preferences.get();
     theApp.cutRegistry = m_registry.get();
@@ -261,7 +258,6 @@ MainWindow::MainWindow(QWidget* parent)
     RegisterBundleDialogs();
     InstallBundleImportHost(this);
     RegisterFullNestWizard();
-    prepareHelpDialog = PrepareHelpDialog;
     RegisterSupportDialogs();
     textOptions = new QTextOptions(ui->tbText);
     textOptions->setObjectName(QStringLiteral("textOptions"));
@@ -291,7 +287,7 @@ MainWindow::MainWindow(QWidget* parent)
     SetupPageTabs();
 
     ui->actionView_Style->setEnabled(false);
-    tickTimerId = startTimer(250, Qt::CoarseTimer);
+    tick.timerId = startTimer(250, Qt::CoarseTimer);
     initialising = false;
     sendLaserEvent(LE_VIEW_OPTIONS);
 
@@ -327,17 +323,9 @@ MainWindow::MainWindow(QWidget* parent)
     if (!prefsWereMissing) ApplyPreferences(true);
     RefreshAfterPreferences();
     // The application-wide key filter sees the G-code list's find keys first.
-    findInGCode = [this](int which) {
-        if (which == 0)
-            PromptFindInGCode();
-        else if (which == 1)
-            FindNextInGCode();
-        else
-            FindPreviousInGCode();
-    };
     qApp->installEventFilter(this);
-    connect(new DisplayStateWatcher(this), &DisplayStateWatcher::displayStateChanged, this,
-        &MainWindow::SetDisplayState);
+    connect(new DisplayStateWatcher(this), &DisplayStateWatcher::displayStateChanged, machine.get(),
+        &MachineSession::SetDisplayState);
     // The tick, the prompts, the status bar, the units and the palette.
     connect(numericBar.UnitsMmButton(), &QRadioButton::clicked, this, [this] { SetUnits(1); });
     connect(numericBar.UnitsInButton(), &QRadioButton::clicked, this, [this] { SetUnits(3); });
@@ -368,7 +356,7 @@ void MainWindow::BuildDocks()
         dockPanels.insert(QLatin1String(key), dock);
         dockPanelDefaults.insert(QLatin1String(key), visible);
     };
-    SetupMachineControl();
+    machineHost->BuildControlDock();
     add("DockState_Move", m_controlDock, true);
     add("DockState_JobControl", ui->dwBottom, true);
     add("DockState_OperationsView", ui->dwTop, true);
@@ -478,21 +466,6 @@ void MainWindow::BuildViewShortcuts()
     });
 }
 
-void MainWindow::SetupMachineControl()
-{
-    // A child of the window: it goes with it and clears its pointer then.
-    TheMachineControl = new Core_MachineControl(this);
-    UseMessageBoxes(*TheMachineControl, this);
-    UseFirmwareDialogs(this);
-    m_controlDock = new CNCControlDock(this);
-    addDockWidget(Qt::RightDockWidgetArea, m_controlDock);
-    CNCControlWidget* panel = m_controlDock->controlWidget();
-    panel->connectSignals();
-    panel->UpdateUnitLabels();
-    panel->ToolSettingsChanged(panel);
-    panel->UpdateForDevice(theApp.currentDevice);
-}
-
 void MainWindow::SetWebTools(Core_WebToolsLoader* loader)
 {
     m_webTools = loader;
@@ -519,7 +492,7 @@ MainWindow::~MainWindow()
     if (m_webTools) m_webTools->rebuildMenu = nullptr;
     ReleaseDeviceServices();
     CutBuilder::makeDepthMapBitmap = nullptr;
-    if (tickTimerId) killTimer(tickTimerId);
+    if (tick.timerId) killTimer(tick.timerId);
     StopAutoSaveTimer();
     modeless.Discard();
     if (UndoSelectionHost::Current() == &toolHost) UndoSelectionHost::SetCurrent(nullptr);
@@ -544,7 +517,7 @@ MainWindow::~MainWindow()
     // The window's layout, the recent lists and the toolbar state are kept
     // for the next run, also when the window never saw a close event.
     StorePreferences();
-    if (closeCurrentDevice) closeCurrentDevice();
+    if (machine->closeCurrentDevice) machine->closeCurrentDevice();
     if (theApp.cutRegistry == m_registry.get()) theApp.cutRegistry = nullptr;
     if (ThePlanarArrangementCache == m_arrangementCache.get()) ThePlanarArrangementCache = nullptr;
     m_registry.reset();

@@ -28,6 +28,7 @@
 #include "mainwindow/window/SemiModalWindow.h"
 #include "mainwindow/window/SidePanels.h"
 #include "mainwindow/window/StatusBarWidgets.h"
+#include "mainwindow/window/TickState.h"
 #include "mainwindow/window/ToolButtons.h"
 #include "mainwindow/window/ToolModes.h"
 #include "mainwindow/window/UpdateCheck.h"
@@ -36,7 +37,6 @@
 
 #include <QByteArray>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
@@ -51,7 +51,6 @@ class CNCControlDock;
 class ConvexHull;
 class Core_WebToolsLoader;
 class CutBuilder;
-class CutBuildReporter;
 class CutRegistry;
 class CutSetting;
 class DockOptionsPanel;
@@ -160,10 +159,6 @@ public:
     void setJobPanelHoming(bool homing) { jobPanelHoming = homing; }
     bool PrefsWereMissing() const { return prefsWereMissing; }
 
-    // Shuts the current protocol down and deletes protocol and connection;
-    // unset, the destructor leaves the device alone.
-    std::function<void()> closeCurrentDevice;
-
 public slots:
     void SetupWebTools();
 
@@ -181,9 +176,6 @@ private:
 
     // The window's project replaced by another, its operations with it.
     void AdoptProject(std::unique_ptr<Project> project);
-
-    // The machine-control object and the "Move" dock over it.
-    void SetupMachineControl();
 
     // No preferences could be read at construction: the help page opens once.
     bool prefsWereMissing = false;
@@ -430,11 +422,8 @@ public slots:
 private:
     ContextHelp contextHelp { *this, dockPanels };
 
-    // ---- The machine session (machine/WindowMachineHost.cpp) with the command port
-    // (MainWindowCommandPort.cpp) and the REST servers; forwards in MainWindowMachineForwards.cpp.
+    // ---- The machine session with the command port and REST; forwards in MainWindowMachineForwards.cpp.
 public:
-    // The command port and the first-show work; windows of tests run without both.
-    void StartProgramServices();
     MachineSession& Machine() const { return *machine; }
     void SetCurrentDevice(UserDeviceDef* device, const QString& portText, bool doConnect);
     void CloseCurrentDevice();
@@ -512,10 +501,7 @@ public:
     void DoAutoSave() { documents->DoAutoSave(); }
     void RemoveRestoreFiles() { documents->RemoveRestoreFiles(); }
     static void RemoveRestoreFile() { DocumentSession::RemoveRestoreFile(); }
-    bool AutoSaveTimerRunning() const { return autoSaveTimerId != 0; }
-    int AutoSaveTimerId() const { return autoSaveTimerId; }
     void OpenDroppedUrls(const QMimeData* data, const Point2& at) { documents->OpenDroppedUrls(data, at); }
-    Point2 ViewCentre() const;
     void SaveImageFile(const QImage& image, QString path);
     static BitmapShape* MakeDepthMapBitmap(
         ModelShape* model, Layer* layer, CutSetting* operation, bool attach);
@@ -531,8 +517,6 @@ public:
     void PromptRenamePage(int index) { documents->renamePage(index); }
     void CreateRecentMenus();
     void UpdateRecentMenus() { documents->UpdateRecentMenus(); }
-    // Bundles dropped onto the window ("qnzip", "qnvendor"); unset, they are not opened.
-    std::function<void(const QString& path)> importBundle;
     std::function<bool()> shiftHeld; // null asks the keyboard
 
 public slots:
@@ -570,9 +554,7 @@ protected:
 private:
     friend class WindowDocumentHost;
     static std::unique_ptr<DocumentSessionHost> MakeDocumentHost(MainWindow& window);
-    void AutoSaveTick() { documents->AutoSaveTick(); }
     void SetupPageTabs();
-    int autoSaveTimerId = 0;
 
     // The window's side of the document session; the session goes first.
     std::unique_ptr<DocumentSessionHost> documentHost = MakeDocumentHost(*this);
@@ -612,21 +594,14 @@ private:
 
     // ---- MainWindowFirstShow.cpp: the first-show work (window/FirstShow.h).
 public:
-    // The file the program was started with (FileFromArguments of window/FirstShow.h).
-    static QString FileFromArguments(const QStringList& arguments);
-
-    // The first-show work with these arguments.
     void RunFirstShow(const QStringList& arguments);
-
-    bool ShxFolderMissing() const { return shxFolderMissing; }
+    bool ShxFolderMissing() const;
 
 public slots:
     void main_first_shown();
 
 private:
     friend class WindowFirstShowHost;
-    // The preferences named an SHX font folder that does not exist.
-    bool shxFolderMissing = false;
 
     // ---- MainWindowHelpers.cpp: wiring of the window helpers.
 public:
@@ -651,15 +626,10 @@ public:
 private:
     bool hotkeysBound = false;
 
-    // ---- Jobs: the job-control dock (the session's JobControlLink), the G-code list, framing
-    // (MainWindowJobHelpers.cpp), the job road and the design view's job checks.
+    // ---- Jobs: the job-control dock, the G-code list, framing, the job road and the job checks.
 public:
     JobControlWidget* jobControlDock() const;
     void UpdateStartButton();
-    void SelectStartupDevice();
-    // The dock's operations-list dialogs; unset, nothing opens.
-    std::function<void(QWidget* parent)> openOperationsExport;
-    std::function<void(QWidget* parent)> openCompanionSendWizard;
     void PromptFindInGCode();
     void FindNextInGCode();
     void FindPreviousInGCode();
@@ -673,7 +643,6 @@ public:
     void ResetOverrides();
     bool StopJobFromPanel();
     void FocusMoveDock();
-    // The job road, the machine session's JobRoad.
     bool RequestJob(int mode, CutBuilder* builder);
     bool RunJob(JobRequest* request, CutBuilder* builder);
     bool GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds, JobRequest* request, int originKind,
@@ -681,28 +650,15 @@ public:
     void RunGCodeFile(QWidget* parent);
     void AppendJobLog(const QString& sentFile);
     CutSetting* SelectedOperation() const;
-    CutBuildReporter* BuildReporter();
 
 public slots:
     void ListOperation_LineChanged(const QModelIndex& current, const QModelIndex& previous);
 
 private:
-    bool RouteJobControlEvent(QEvent* event);
-    void BuildGCodeListFind();
-    void ControlModeJobView(bool entering);
     // Escape while the toolpath preview is the tool, enabled only then.
     QShortcut* leavePreviewShortcut = nullptr;
 
-    // ---- MainWindowKeyboard.cpp: the keyboard filter and the display state.
-public:
-    // The display's power state: 1 on, 0 off, 2 dimmed. Anything but on
-    // counts as the monitor being off.
-    void SetDisplayState(int state);
-    bool MonitorOff() const { return monitorOff; }
-
-    // The G-code search of the operations list: 0 find, 1 next, 2 previous.
-    std::function<void(int which)> findInGCode;
-
+    // ---- MainWindowKeyboard.cpp: the keyboard filter, the locale and language changes.
 protected:
     // The application-wide key filter (window/KeyboardFilter.h).
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -711,7 +667,6 @@ protected:
 private:
     friend class WindowKeyboardHost;
     void RetranslateWindow();
-    bool monitorOff = false;
 
     // ---- MainWindowLanguage.cpp: the interface language, font size and icon sizes.
 public:
@@ -845,41 +800,21 @@ public:
     void LoadShxFonts();
     void ImportPreferencesFile(const QString& path) { documents->ImportPreferencesFile(path); }
     void ImportPreferences(int confirm) { documents->ImportPreferences(confirm != 0); }
-    std::function<QString()> systemLocaleName; // "de_DE"; unset, QLocale's
 
 public slots:
     void on_actionImport_Prefs_triggered() { documents->ImportPreferences(true); }
 
-private:
-    QString SystemLanguageCode() const;
-
     // ---- MainWindowPrompts.cpp: the prompts the tick queues (window/MachinePrompts.h).
 public:
-    void ForgetSizeMismatchQuestion();
-    QString PendingMachineStatus() const { return pendingMachineStatus; }
-
     // Opens a documentation topic; unset, the documentation index does.
     std::function<void(const QString& key)> openDoc;
-
-    // A help page for alarm 2 (a soft limit); nothing is shown while unset.
-    std::function<void()> alarm2Help;
-
-    // The port chosen in the job panel's port list, for a reconnection.
-    std::function<QString()> selectedPort;
+    void OpenDocTopic(const QString& key);
 
 public slots:
     bool ShowMachineStatusMsg();
     void ShowMachineSizeMismatch();
     void ShowConnectionLostHelp();
     void ShowAlarm2Help();
-
-private:
-    friend class WindowPromptsHost;
-    void OpenDocTopic(const QString& key);
-    QString pendingMachineStatus;
-    // The port or address of the link that was lost, taken when the loss
-    // was reported (the link may be gone when the help asks).
-    QString lostLinkName;
 
     // ---- MainWindowReadouts.cpp: toolbar read-outs (design/SelectionReadouts.h, ToolbarReadouts.h).
 public:
@@ -962,22 +897,8 @@ public slots:
 private:
     void ConnectOwnSlots();
 
-    // ---- MainWindowStartupChecks.cpp: the start-up checks (window/StartupChecks.cpp) and their seams.
+    // ---- The start-up checks (window/StartupChecks.h), with the window's timers and exit seams.
 public:
-    // The window's seams; unset, the real thing runs: delayed work (timers)
-    // and the end of the program.
-    std::function<void(int delayMs, std::function<void()> task)> scheduleTask;
-    std::function<void(int code)> exitProgram;
-    void ScheduleTask(int delayMs, std::function<void()> task);
-    void ExitProgram(int code);
-
-    // Vendor-bundle edit mode at start-up: its session, the removal of a
-    // stale working folder, the current device's defaults for the project.
-    std::function<void()> startVendorEditSession;
-    std::function<void()> cleanVendorEditFolder;
-    std::function<void()> applyDeviceProjectDefaults;
-
-    // The checks and their own seams.
     StartupChecks& Startup() { return startupChecks; }
 
 public slots:
@@ -1003,35 +924,24 @@ public:
 public slots:
     void ClearHighlitMessage_Slot();
 
-    // ---- MainWindowTick.cpp: the tick.
+    // ---- MainWindowTick.cpp: the tick and its state (window/TickState.h).
 public:
-    // Above 0 the tick returns to the selection tool after this idle time.
-    int ToolIdleTimeoutMs() const { return toolIdleTimeoutMs; }
-    bool TickSuspended() const { return tickSuspended; }
-
-    // Set while a job is generated or a long shape operation spins the event
-    // loop: every timer event is ignored meanwhile.
-    void SetLongOperation(bool on) { tickSuspended = on; }
+    TickState& Tick() { return tick; }
 
 protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    QElapsedTimer toolIdleTimer;
-    int toolIdleTimeoutMs = 0;
-    int tickTimerId = 0;
-    bool tickSuspended = false;
+    TickState tick;
 
-    // ---- MainWindowHelp.cpp: Help and Profiles menus (SupportCommands, UpdateCheck, ProfilesMenu,
-    // WebTools).
+    // ---- MainWindowHelp.cpp: Help and Profiles menus (SupportCommands, UpdateCheck, WebTools...).
 public:
     void RebuildProfilesMenu() { profilesMenu.Rebuild(); }
     ProfilesMenu& Profiles() { return profilesMenu; }
     void ShowUpdateDialog(bool automatic) { updateCheck.Show(automatic); }
     CheckForUpdatesDialog* UpdateDialog() const { return updateCheck.Dialog(); }
     void SaveBackgroundCapture();
-    // Page 0 as it opens by itself, 1 the usage notes, 2 About; unset, the dialog opens as made.
-    std::function<void(QDialog& dialog, int page, const QList<QAction*>& languages)> prepareHelpDialog;
+    SupportCommands& Support() { return support; }
     WebTools& Web() { return webTools; }
     void OpenWebTool(const QString& name) { webTools.Open(name); }
     void OpenDocumentationTool(const QString& title) { webTools.OpenDocumentation(title); }
@@ -1066,7 +976,6 @@ public slots:
     void on_actionSVGNest_triggered() { webTools.SvgNest(); }
 
 private:
-    void OpenHelpDialog(int page);
     ProfilesMenu profilesMenu { actionRegistry };
     SupportCommands support { *this, *m_preferences };
     UpdateCheck updateCheck { *this };

@@ -9,6 +9,7 @@
 #include "cnc/undo/UndoChangeCutSetting_cnc.h"
 #include "core/AppContext.h"
 #include "machine/PrintCutState.h"
+#include "mainwindow/machine/GCodeListPanel.h"
 #include "undo/UndoManager.h"
 #include "undo/text/UndoChangeTextProperty.h"
 
@@ -16,7 +17,7 @@
 
 void MainWindow::BuildDeviceServices()
 {
-    BuildGCodeListFind();
+    machine->GCodeList().AddFindActions();
 
     connect(design->RecentFonts().Timer(), &QTimer::timeout, this, &MainWindow::recent_font_timer);
     UndoChangeTextProperty::recordRecentFont = [this](const KXFont& font) { RecordRecentFont(font); };

@@ -27,5 +27,5 @@ void MainWindow::f1_action_triggered()
 void MainWindow::on_actionHelp_and_Notes_triggered()
 {
     // On a first run it opens on its getting-started page.
-    OpenHelpDialog(prefsWereMissing ? 1 : 0);
+    support.OpenHelpDialog(prefsWereMissing ? 1 : 0, ui->menuLanguage->actions());
 }

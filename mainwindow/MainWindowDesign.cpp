@@ -29,11 +29,11 @@ void MainWindow::SetupDesignCommands()
     connect(fullNestAction, &QAction::triggered, this, &MainWindow::onFullNestTriggered);
     // The job-control dock's save button opens the export when the device
     // does not save single files.
-    openOperationsExport = [this](QWidget* parent) {
+    machine->openOperationsExport = [this](QWidget* parent) {
         OperationsExportDialog dialog([this](JobSink& sink) { return design->runJobToSink(sink); }, parent);
         if (dialog.exec() == QDialog::Accepted) design->showStatusMessage(dialog.panel()->exportSummary());
     };
-    openCompanionSendWizard = [this](QWidget* parent) {
+    machine->openCompanionSendWizard = [this](QWidget* parent) {
         FerryloftSendWizard wizard([this](JobSink& sink) { return design->runJobToSink(sink); }, parent);
         wizard.exec();
     };

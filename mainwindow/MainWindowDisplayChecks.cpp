@@ -18,10 +18,10 @@ public:
     void RestorePanelVisibility() override { window.RestorePanelVisibility(); }
     void ScheduleTask(int delayMs, std::function<void()> task) override
     {
-        window.ScheduleTask(delayMs, std::move(task));
+        window.startupHost.ScheduleTask(delayMs, std::move(task));
     }
     bool CloseProject() override { return window.CloseProject(); }
-    void ExitProgram(int code) override { window.ExitProgram(code); }
+    void ExitProgram(int code) override { window.startupHost.ExitProgram(code); }
     bool ShiftHeld() const override
     {
         return window.shiftHeld ? window.shiftHeld()

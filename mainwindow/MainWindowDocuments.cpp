@@ -1,6 +1,7 @@
 // The window's part of the document session: what the session asks of the
-// form (the view's centre, the recent menus' place, the page tabs' widgets)
-// and the files dropped onto the window. The session runs the rest.
+// form (the recent menus' place, the page tabs' widgets), the auto-save
+// timer's forwards and the files dropped onto the window. The session runs
+// the rest.
 
 #include "mainwindow/MainWindow.h"
 
@@ -48,10 +49,14 @@ BitmapShape* MainWindow::MakeDepthMapBitmap(
     return DocumentExport::MakeDepthMapBitmap(model, layer, operation, attach);
 }
 
-Point2 MainWindow::ViewCentre() const
+void MainWindow::StartAutoSaveTimer()
 {
-    const Rect2 view = ui->ewEdit->VisibleSceneRect();
-    return Point2(view.x + view.width / 2, view.y + view.height / 2);
+    documents->StartAutoSaveTimer();
+}
+
+void MainWindow::StopAutoSaveTimer()
+{
+    documents->StopAutoSaveTimer();
 }
 
 void MainWindow::CreateRecentMenus()

@@ -14,6 +14,7 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/CNCControlWidget.h"
 #include "mainwindow/ActionEnablingRules.h"
+#include "mainwindow/machine/JobControlLink.h"
 #include "mainwindow/window/WindowShell.h"
 #include "project/ArtLibraries.h"
 #include "project/Project.h"
@@ -43,7 +44,10 @@ public:
         DesignDocks::ForwardToOperationsList(*window.ui->dwTop, event);
         window.designDocks.ForwardEvent(event);
     }
-    bool RouteJobControlEvent(QEvent* event) override { return window.RouteJobControlEvent(event); }
+    bool RouteJobControlEvent(QEvent* event) override
+    {
+        return window.machine->JobControl().RouteEvent(event);
+    }
 
     void RedrawView() override { View()->update(); }
     void FollowDeviceOrigin() override { View()->FollowDeviceOrigin(); }
@@ -93,7 +97,7 @@ public:
     {
         QTimer::singleShot(10, &window, [&window = window] { window.on_actionTroubleshooter_triggered(); });
     }
-    void RestartToolIdleTimer() override { window.toolIdleTimer.restart(); }
+    void RestartToolIdleTimer() override { window.tick.toolIdleTimer.restart(); }
     void PlaySound(const QString& resource) override
     {
         if (window.playSound) window.playSound(resource);

@@ -5,12 +5,11 @@
 #include "ui_MainWindow.h"
 
 #include "app/Preferences.h"
+#include "mainwindow/machine/JobControlLink.h"
 #include "mainwindow/window/WindowShell.h"
 
 #include <QCoreApplication>
 #include <QTimer>
-
-#include <utility>
 
 class WindowFirstShowHost final : public FirstShowHost
 {
@@ -27,12 +26,11 @@ public:
         window.ApplyFontScale(
             prefs.envHighDpiScaling ? prefs.DisplayFontOffsetHDPI : prefs.DisplayFontHeight);
     }
-    void SelectStartupDevice() override { window.SelectStartupDevice(); }
+    void SelectStartupDevice() override { window.machine->JobControl().SelectStartupDevice(); }
     void OpenStartupFile(const QString& path) override { window.LoadProject(path, true, true); }
     bool PreferencesWereMissing() const override { return window.prefsWereMissing; }
     void ForgetMissingPreferences() override { window.prefsWereMissing = false; }
     void OpenFirstRunHelp() override { window.ui->actionHelp_and_Notes->trigger(); }
-    bool TakeShxFolderMissing() override { return std::exchange(window.shxFolderMissing, false); }
     QString ShxFolder() const override { return window.m_preferences->SHXPath; }
     void ScheduleChecks() override
     {
@@ -53,9 +51,9 @@ std::unique_ptr<FirstShowHost> MakeWindowFirstShowHost(MainWindow& window)
     return std::make_unique<WindowFirstShowHost>(window);
 }
 
-QString MainWindow::FileFromArguments(const QStringList& arguments)
+bool MainWindow::ShxFolderMissing() const
 {
-    return ::FileFromArguments(arguments);
+    return shell->firstShow.ShxFolderMissing();
 }
 
 void MainWindow::main_first_shown()

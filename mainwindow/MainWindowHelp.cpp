@@ -5,8 +5,6 @@
 
 #include "ui_MainWindow.h"
 
-#include "app/widgets/DialogFactory.h"
-#include "app/widgets/DialogNames.h"
 #include "editor/widgets/EditWindow.h"
 #include "mainwindow/VendorLinks.h"
 #include "net/widgets/CheckForUpdatesDialog.h"
@@ -59,18 +57,9 @@ void MainWindow::on_actionSupport_Forum_triggered()
     support.OpenHelpLink(QStringLiteral("Forum"), ui->actionSupport_Forum);
 }
 
-void MainWindow::OpenHelpDialog(int page)
-{
-    DialogFactory& factory = DialogFactory::instance();
-    std::unique_ptr<QDialog> dialog = factory.make(QLatin1String(DialogNames::HelpAndNotes), this);
-    if (!dialog) return;
-    if (prepareHelpDialog) prepareHelpDialog(*dialog, page, ui->menuLanguage->actions());
-    factory.runModal(*dialog);
-}
-
 void MainWindow::on_actionAbout_Kestrix_triggered()
 {
-    OpenHelpDialog(2);
+    support.OpenHelpDialog(2, ui->menuLanguage->actions());
 }
 
 void MainWindow::on_actionVendor_URL_triggered()

@@ -22,7 +22,7 @@ void MainWindow::InstrumentActions()
 void MainWindow::SetupWindowHelpers()
 {
     // Bundles dropped, pasted or chosen as preferences go to the bundle import.
-    importBundle = [this](const QString& path) {
+    documents->importBundle = [this](const QString& path) {
         DialogFactory::instance().run(QLatin1String(DialogNames::BundleImport), this, path);
     };
     connect(f1Shortcut, &QShortcut::activated, this, &MainWindow::f1_action_triggered);

@@ -9,10 +9,10 @@
 #include "controls/QNumEdit.h"
 #include "controls/QXYControl.h"
 #include "core/AppContext.h"
+#include "mainwindow/machine/GCodeListPanel.h"
 #include "mainwindow/window/WindowShell.h"
 
 #include <QCheckBox>
-#include <QtDebug>
 
 class WindowKeyboardHost final : public KeyboardFilterHost
 {
@@ -29,10 +29,7 @@ public:
         return (tool && tool->inherits("WebTool")) || window.webTools.ToolWindow();
     }
     const QObject* FindKeyList() const override { return window.ui ? window.ui->listOperations : nullptr; }
-    void FindInGCode(int which) override
-    {
-        if (window.findInGCode) window.findInGCode(which);
-    }
+    void FindInGCode(int which) override { window.machine->GCodeList().findInGCode(which); }
 
 private:
     MainWindow& window;
@@ -52,7 +49,7 @@ void MainWindow::changeEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::LocaleChange:
-        LoadLanguage(SystemLanguageCode());
+        LoadLanguage(interfaceLanguage.SystemLanguageCode());
         break;
     case QEvent::LanguageChange:
         if (ui && statusWidgets.Built()) RetranslateWindow();
@@ -78,10 +75,4 @@ void MainWindow::RetranslateWindow()
     // Retranslating put back the form's default shortcuts and tool tips.
     SetupHotkeys();
     AfterRetranslation();
-}
-
-void MainWindow::SetDisplayState(int state)
-{
-    monitorOff = state != 1;
-    qDebug() << "Monitor asleep?" << monitorOff;
 }

@@ -43,8 +43,8 @@ QString FontSizeText(float size)
 
 void MainWindow::BuildLanguageMenu()
 {
-    interfaceLanguage.BuildMenu(
-        *ui->menuLanguage, SystemLanguageCode(), [this](QAction* action) { slotLanguageChanged(action); });
+    interfaceLanguage.BuildMenu(*ui->menuLanguage, interfaceLanguage.SystemLanguageCode(),
+        [this](QAction* action) { slotLanguageChanged(action); });
 }
 
 void MainWindow::slotLanguageChanged(QAction* action)

@@ -166,10 +166,6 @@ void MainWindow::FindInGCode(bool forward)
 {
     machine->GCodeList().Find(forward);
 }
-void MainWindow::BuildGCodeListFind()
-{
-    machine->GCodeList().AddFindActions();
-}
 void MainWindow::ListOperation_LineChanged(const QModelIndex& current, const QModelIndex&)
 {
     machine->GCodeList().FollowLine(current);
@@ -195,10 +191,6 @@ void MainWindow::AppendJobLog(const QString& sentFile)
 {
     machine->Road().Dispatcher().AppendJobLog(sentFile);
 }
-void MainWindow::ControlModeJobView(bool entering)
-{
-    machineHost->ControlModeJobView(entering);
-}
 JobControlWidget* MainWindow::jobControlDock() const
 {
     return ui->dwBottom;
@@ -206,14 +198,6 @@ JobControlWidget* MainWindow::jobControlDock() const
 void MainWindow::UpdateStartButton()
 {
     machine->JobControl().UpdateStartButton();
-}
-void MainWindow::SelectStartupDevice()
-{
-    machine->JobControl().SelectStartupDevice();
-}
-bool MainWindow::RouteJobControlEvent(QEvent* event)
-{
-    return machine->JobControl().RouteEvent(event);
 }
 void MainWindow::OnProtocolMessage(qint32 code, const QString& text)
 {
@@ -234,10 +218,6 @@ void MainWindow::on_actionSettingsTool_triggered()
 void MainWindow::ShowSettingsDialog()
 {
     machineHost->ShowSettingsDialog();
-}
-CutBuildReporter* MainWindow::BuildReporter()
-{
-    return machineHost->BuildReporter();
 }
 
 // ---- The design view's job checks.

@@ -227,8 +227,8 @@ public:
 
     void ApplyToolMode(int mode) override
     {
-        window.toolIdleTimeoutMs = mode == ToolMode_NoTool ? 15000 : 0;
-        window.toolIdleTimer.restart();
+        window.tick.toolIdleTimeoutMs = mode == ToolMode_NoTool ? 15000 : 0;
+        window.tick.toolIdleTimer.restart();
         window.ui->ewEdit->setToolMode(mode);
         window.designDocks.SyncOperationsListToolMode(window.ToolMode(), window.leavePreviewShortcut);
     }
@@ -275,7 +275,7 @@ public:
     }
     void LayoutToggled(bool control) override
     {
-        window.ControlModeJobView(control);
+        window.machineHost->ControlModeJobView(control);
         window.update();
     }
 
@@ -312,20 +312,4 @@ void MainWindow::OpenModelessTool(
 void MainWindow::modeless_closed(int result)
 {
     modeless.Closed(result);
-}
-
-// ---- The auto-save check.
-
-void MainWindow::StartAutoSaveTimer()
-{
-    if (autoSaveTimerId || m_preferences->AutoSaveSeconds <= 0) return;
-    autoSaveTimerId = startTimer(10000, Qt::CoarseTimer);
-    documents->MarkAutoSaved();
-}
-
-void MainWindow::StopAutoSaveTimer()
-{
-    if (!autoSaveTimerId) return;
-    killTimer(autoSaveTimerId);
-    autoSaveTimerId = 0;
 }

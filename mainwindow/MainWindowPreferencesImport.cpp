@@ -9,6 +9,7 @@
 #include "app/UiStyle.h"
 #include "core/AppContext.h"
 #include "editor/widgets/EditWindow.h"
+#include "mainwindow/window/WindowShell.h"
 #include "shapes/text/FontRegistry.h"
 #include "shapes/text/ShxFontLibrary.h"
 #include "ui/widgets/OriginWidget.h"
@@ -19,7 +20,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QtDebug>
 
 bool MainWindow::ApplyPreferences(bool skipLoad)
@@ -47,7 +47,8 @@ bool MainWindow::ApplyPreferences(bool skipLoad)
         ApplyFontScale(prefs.DisplayFontHeight);
     }
 
-    const QString language = prefs.Language.isEmpty() ? SystemLanguageCode() : prefs.Language;
+    const QString language
+        = prefs.Language.isEmpty() ? interfaceLanguage.SystemLanguageCode() : prefs.Language;
     LoadLanguage(language);
     interfaceLanguage.CheckAction(language);
 
@@ -96,13 +97,6 @@ void MainWindow::LoadShxFonts()
     ShxFontLibrary& library = TheShxFontLibrary ? *TheShxFontLibrary : ShxFontLibrary::Instance();
     FontRegistry& registry = TheFontRegistry ? *TheFontRegistry : FontRegistry::Instance();
     const QString folder = m_preferences->SHXPath;
-    if (!RefreshShxFonts(library, registry, folder)) shxFolderMissing = true;
+    if (!RefreshShxFonts(library, registry, folder)) shell->firstShow.NoteShxFolderMissing();
     emit qApp->fontDatabaseChanged();
-}
-
-QString MainWindow::SystemLanguageCode() const
-{
-    const QString name = systemLocaleName ? systemLocaleName() : QLocale::system().name();
-    const int cut = name.lastIndexOf(QLatin1Char('_'));
-    return cut < 0 ? QString() : name.left(cut);
 }

@@ -5,8 +5,6 @@
 #include "mainwindow/window/WindowShell.h"
 #include "net/Core_Docs.h"
 
-#include <utility>
-
 class WindowPromptsHost final : public MachinePromptsHost
 {
 public:
@@ -16,10 +14,12 @@ public:
     }
 
     QWidget* PromptParent() override { return &window; }
-    Preferences* PromptPreferences() override { return window.m_preferences.get(); }
-    QString PendingMachineStatus() const override { return window.pendingMachineStatus; }
-    QString TakeLostLinkName() override { return std::exchange(window.lostLinkName, QString()); }
-    QString SelectedPort() override { return window.selectedPort ? window.selectedPort() : QString(); }
+    Preferences* PromptPreferences() override { return &window.WindowPreferences(); }
+    QString SelectedPort() override
+    {
+        const MachineSession& machine = window.Machine();
+        return machine.selectedPort ? machine.selectedPort() : QString();
+    }
     void ReconnectDevice(UserDeviceDef* device, const QString& port) override
     {
         window.CloseCurrentDevice();
@@ -28,7 +28,7 @@ public:
     void OpenDocTopic(const QString& key) override { window.OpenDocTopic(key); }
     void ShowAlarm2Help() override
     {
-        if (window.alarm2Help) window.alarm2Help();
+        if (window.Machine().alarm2Help) window.Machine().alarm2Help();
     }
 
 private:
@@ -56,11 +56,6 @@ void MainWindow::ShowAlarm2Help()
 {
     shell->prompts.ShowAlarm2Help();
 }
-void MainWindow::ForgetSizeMismatchQuestion()
-{
-    shell->prompts.ForgetSizeMismatchQuestion();
-}
-
 void MainWindow::OpenDocTopic(const QString& key)
 {
     if (openDoc)

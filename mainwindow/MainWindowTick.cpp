@@ -14,17 +14,13 @@
 
 void MainWindow::timerEvent(QTimerEvent* event)
 {
-    if (tickSuspended) return;
-    if (autoSaveTimerId && event->timerId() == autoSaveTimerId) {
-        AutoSaveTick();
-        return;
-    }
-    if (event->timerId() != tickTimerId) {
+    if (tick.suspended) return;
+    if (event->timerId() != tick.timerId) {
         // Other timers of the window only poll the command port.
         if (machine->commandPortPoll) machine->commandPortPoll();
         QMainWindow::timerEvent(event);
         return;
     }
-    if (toolIdleTimeoutMs > 0 && toolIdleTimer.elapsed() > toolIdleTimeoutMs) SetToolMode(ToolMode_Select);
+    if (tick.ToolIdleOver()) SetToolMode(ToolMode_Select);
     machine->WindowTick(m_controlDock ? m_controlDock->controlWidget() : nullptr);
 }

@@ -83,6 +83,15 @@ void RegisterSupportDialogs()
             });
 }
 
+void SupportCommands::OpenHelpDialog(int page, const QList<QAction*>& languages)
+{
+    DialogFactory& factory = DialogFactory::instance();
+    std::unique_ptr<QDialog> dialog = factory.make(QLatin1String(DialogNames::HelpAndNotes), &parent);
+    if (!dialog) return;
+    if (prepareHelpDialog) prepareHelpDialog(*dialog, page, languages);
+    factory.runModal(*dialog);
+}
+
 void SupportCommands::ShowLicenceAgreement()
 {
     DialogFactory::instance().exec(QLatin1String(DialogNames::LicenceAgreement), &parent);

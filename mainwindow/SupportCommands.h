@@ -1,11 +1,17 @@
 #pragma once
 
+#include "ui/widgets/HelpDialogs.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 class Preferences;
 class Project;
 class QAction;
+class QDialog;
 class QWidget;
 class TelemetryStore;
 
@@ -50,6 +56,13 @@ public:
     // Opens the documentation index's page for the key in the web browser;
     // a build without an address for it says so, named by the command.
     void OpenHelpLink(const QString& key, const QAction* command);
+
+    // The help dialog on page 0 as it opens by itself, 1 the usage notes or
+    // 2 About, with the Language menu's entries to choose from; unset, the
+    // dialog opens as made.
+    void OpenHelpDialog(int page, const QList<QAction*>& languages);
+    std::function<void(QDialog& dialog, int page, const QList<QAction*>& languages)> prepareHelpDialog
+        = PrepareHelpDialog;
 
 private:
     QWidget& parent;

@@ -306,6 +306,11 @@ protected:
     bool LinkLost() const;
     void WritePauseResume(StreamCounters* counters, bool& toolOn, float& pausedOffset,
         QElapsedTimer& chunkTimer, bool canPause, const QByteArray blocks[4], qsizetype at, bool sync);
+    // The chunk's own streaming seconds, the time paused left out.
+    float ChunkClockSeconds(const QElapsedTimer& chunkTimer, float pausedOffset) const
+    {
+        return (chunkClockHeld ? 0.0f : float(chunkTimer.elapsed()) / 1000.0f) + pausedOffset;
+    }
     void FinishChunk();
     // The lock state; unlocking forgets the alarm that locked it.
     void SetAlarmLocked(bool on);
@@ -403,6 +408,8 @@ protected:
     int stopRepliesUnanswered = 0;
     static constexpr qint64 StopDrainMs = 2000;
     bool pauseApplied = false;
+    // The sender's chunk clock stands still while the job is paused.
+    bool chunkClockHeld = false;
     QElapsedTimer statusTimer;
     // Since the last reply, or the last report that the machine works.
     QElapsedTimer replyClock;

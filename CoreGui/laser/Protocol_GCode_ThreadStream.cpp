@@ -173,19 +173,26 @@ void Protocol_GCode_Thread::WritePauseResume(StreamCounters* c, bool& toolOn, fl
         }
         if (sync) WaitLineReply(at, block);
     };
+    // The paused time is not counted, whoever paused: the sender's own pause
+    // lines below, or a realtime hold byte that set both flags when written.
+    if (paused && !chunkClockHeld) {
+        pausedOffset += float(chunkTimer.elapsed()) / 1000.0f;
+        chunkClockHeld = true;
+    } else if (!paused && chunkClockHeld) {
+        chunkTimer.restart();
+        chunkClockHeld = false;
+    }
     if (paused && !pauseApplied) {
         if (!canPause) return;
         if (!blocks[ToolOffBlock].isEmpty() && toolOn && blocks[PauseBlock].isEmpty())
             emitBlock(blocks[ToolOffBlock]);
         if (!blocks[PauseBlock].isEmpty()) emitBlock(blocks[PauseBlock]);
         pauseApplied = true;
-        pausedOffset += float(chunkTimer.elapsed()) / 1000.0f;
     } else if (!paused && pauseApplied) {
         if (!blocks[ResumeBlock].isEmpty()) emitBlock(blocks[ResumeBlock]);
         if (!blocks[ToolOnBlock].isEmpty() && toolOn && blocks[ResumeBlock].isEmpty())
             emitBlock(blocks[ToolOnBlock]);
         pauseApplied = false;
-        chunkTimer.restart();
     }
 }
 
@@ -204,6 +211,7 @@ Protocol_GCode_Thread::StreamStart Protocol_GCode_Thread::BeginStream(QByteArray
     blocks[ToolOffBlock] = protocol->ToolCommand(false);
     blocks[ToolOnBlock] = protocol->ToolCommand(true);
     pauseApplied = paused;
+    chunkClockHeld = false;
     streamChunk = protocol->pendingCommand;
     chunkComplete = false;
     acknowledgedLines.clear();
@@ -241,8 +249,7 @@ void Protocol_GCode_Thread::StreamAsync()
     while (!EndFlagSet() && connection) {
         if ((p >= chunk.size() && c.inFlight <= 0) || LinkLost()) break;
         if (!paused && !pauseApplied) {
-            chunkSeconds
-                = float(chunkTimer.elapsed()) / 1000.0f + std::max(0.0f, streamSeconds.load()) + pausedOffset;
+            chunkSeconds = ChunkClockSeconds(chunkTimer, pausedOffset) + std::max(0.0f, streamSeconds.load());
             if (jobTimeEstimate != 0.0f) remainingSeconds = jobTimeEstimate - chunkSeconds;
         }
         echoTraffic = protocol->showAllCommands.load();
@@ -352,7 +359,7 @@ void Protocol_GCode_Thread::StreamAsync()
             failed = true;
         }
     }
-    chunkSeconds = float(chunkTimer.elapsed()) / 1000.0f + pausedOffset;
+    chunkSeconds = ChunkClockSeconds(chunkTimer, pausedOffset);
     streamSeconds = std::max(0.0f, streamSeconds.load()) + chunkSeconds;
 
     const bool linkLost = LinkLost();
@@ -492,8 +499,7 @@ void Protocol_GCode_Thread::StreamSync()
         if (EndFlagSet()) break;
         if (!paused && !pauseApplied && !streamHeld) {
             echoTraffic = protocol->showAllCommands.load();
-            chunkSeconds
-                = float(chunkTimer.elapsed()) / 1000.0f + std::max(0.0f, streamSeconds.load()) + pausedOffset;
+            chunkSeconds = ChunkClockSeconds(chunkTimer, pausedOffset) + std::max(0.0f, streamSeconds.load());
             remainingSeconds = jobTimeEstimate - chunkSeconds;
             qsizetype start, end;
             NextLine(chunk, p, start, end);
@@ -534,7 +540,7 @@ void Protocol_GCode_Thread::StreamSync()
         if (EndFlagSet()) break;
         WritePauseResume(nullptr, toolOn, pausedOffset, chunkTimer, true, blocks, p, true);
     }
-    chunkSeconds = float(chunkTimer.elapsed()) / 1000.0f + pausedOffset;
+    chunkSeconds = ChunkClockSeconds(chunkTimer, pausedOffset);
     streamSeconds = std::max(0.0f, streamSeconds.load()) + chunkSeconds;
     if (DebugLogEnabled) LogChunkStats(p, lineNumber, chunkSeconds);
     const bool linkLost = LinkLost();

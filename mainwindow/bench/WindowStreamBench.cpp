@@ -16,6 +16,7 @@
 //
 // The defaults (3000 lines at 105 lines/s) take about 30 s.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/machine/JobControlLink.h"
 
 #include "../../CoreGui/laser/bench/ReferenceSender.h"
 #include "../../CoreGui/laser/tests/FakeController.h"
@@ -235,7 +236,7 @@ void StreamThroughWindow(benchmark::State& state)
         theApp.preferences->DefaultDevice = 0;
         window->resize(1400, 860);
         window->show();
-        window->SelectStartupDevice();
+        window->Machine().JobControl().SelectStartupDevice();
         const bool ready = RunUntil(
             [] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); },
             15000);

@@ -63,8 +63,8 @@ public:
     }
     void openDocumentation(const QString& topic) override { window.OpenDocTopic(topic); }
 
-    bool designTickSuspended() const override { return window.tickSuspended; }
-    void setDesignTickSuspended(bool suspended) override { window.tickSuspended = suspended; }
+    bool designTickSuspended() const override { return window.tick.suspended; }
+    void setDesignTickSuspended(bool suspended) override { window.tick.suspended = suspended; }
     void stopDesignAutoSave() override { window.StopAutoSaveTimer(); }
     void startDesignAutoSave() override { window.StartAutoSaveTimer(); }
 

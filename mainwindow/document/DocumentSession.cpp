@@ -51,6 +51,7 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QTimerEvent>
 #include <QUrl>
 
 namespace {
@@ -294,7 +295,7 @@ bool DocumentSession::SaveProject(bool saveAs, bool asTemplate)
         target = chosen.first();
     }
 
-    host.stopAutoSaveTimer();
+    StopAutoSaveTimer();
     const QString deviceName = theApp.currentDevice ? theApp.currentDevice->DisplayName : QString();
     QString error;
     // The previous version stays beside the file as its ".old".
@@ -315,7 +316,7 @@ bool DocumentSession::SaveProject(bool saveAs, bool asTemplate)
             ? tr("%1 was unable to create '%2'").arg(ProductName, target)
             : tr("%1 encountered an error when saving '%2'").arg(ProductName, target);
         host.showDocumentError(tr("Save failed"), text);
-        host.startAutoSaveTimer();
+        StartAutoSaveTimer();
         return false;
     }
 
@@ -399,7 +400,7 @@ void DocumentSession::OpenDroppedUrls(const QMimeData* data, const Point2& at)
             return;
         }
         if (extension == u"qnzip" || extension == u"qnvendor") {
-            host.openBundle(path);
+            if (importBundle) importBundle(path);
             return;
         }
         if (IsImportableFile(extension))
@@ -417,7 +418,9 @@ void DocumentSession::InstallPdfPagePrompt()
 PreferencesImport DocumentSession::MakePreferencesImport()
 {
     PreferencesImport::Steps steps;
-    steps.importBundle = [this](const QString& path) { host.openBundle(path); };
+    steps.importBundle = [this](const QString& path) {
+        if (importBundle) importBundle(path);
+    };
     steps.storeCurrent = [this] { host.storePreferences(); };
     steps.replaceWith = [](const QString& path) { RestorePrefsFromFile(path); };
     steps.applyNew = [this] { host.applyNewPreferences(); };
@@ -590,6 +593,30 @@ void DocumentSession::OpenRecent(const QString& path)
 
 // ---- The auto-save.
 
+void DocumentSession::StartAutoSaveTimer()
+{
+    const Preferences* preferences = host.sessionPreferences();
+    if (autoSaveTimerId || !preferences || preferences->AutoSaveSeconds <= 0) return;
+    autoSaveTimerId = startTimer(10000, Qt::CoarseTimer);
+    autoSave.MarkSaved();
+}
+
+void DocumentSession::StopAutoSaveTimer()
+{
+    if (!autoSaveTimerId) return;
+    killTimer(autoSaveTimerId);
+    autoSaveTimerId = 0;
+}
+
+void DocumentSession::timerEvent(QTimerEvent* event)
+{
+    if (!autoSaveTimerId || event->timerId() != autoSaveTimerId) {
+        QObject::timerEvent(event);
+        return;
+    }
+    if (!host.longOperationRunning()) AutoSaveTick();
+}
+
 void DocumentSession::AutoSaveTick()
 {
     const Preferences* preferences = host.sessionPreferences();
@@ -613,7 +640,7 @@ void DocumentSession::DoAutoSave()
         autoSave.MarkSaved();
         return;
     }
-    host.stopAutoSaveTimer();
+    StopAutoSaveTimer();
     autoSave.ChooseBackup(project->fileName);
     qInfo() << "DoAutoSave:" << autoSave.BackupPath();
     host.showHighlitStatus(tr("Auto-save in progress..."));
@@ -624,8 +651,7 @@ void DocumentSession::DoAutoSave()
         qWarning() << "Auto-save failed:" << error;
 
     host.clearHighlitStatus();
-    if (!host.autoSaveTimerRunning() && host.sessionPreferences()->AutoSaveSeconds > 0)
-        host.startAutoSaveTimer();
+    StartAutoSaveTimer();
 }
 
 bool DocumentSession::OfferRestoreFromBackup()

@@ -23,6 +23,7 @@ class QAction;
 class QDialog;
 class QMenu;
 class QMimeData;
+class QTimerEvent;
 class QWidget;
 class RecentFileMenus;
 class Shape;
@@ -63,10 +64,9 @@ public:
     virtual void showProjectNotes() = 0;
     // The device the project was saved for becomes current where it can.
     virtual void selectProjectDevice(const QString& deviceName) = 0;
-    // The auto-save timer, paused while a save runs.
-    virtual void startAutoSaveTimer() = 0;
-    virtual void stopAutoSaveTimer() = 0;
-    virtual bool autoSaveTimerRunning() const = 0;
+    // A long operation runs (it may pump events half-way): the auto-save
+    // check waits for its end.
+    virtual bool longOperationRunning() const = 0;
     // True once the program was asked to end (SIGTERM, SIGINT): nobody is
     // there to answer a question any more.
     virtual bool terminationRequested() const = 0;
@@ -74,8 +74,6 @@ public:
     virtual void showDocumentStatus(const QString& text) = 0;
     virtual void showHighlitStatus(const QString& text) = 0;
     virtual void clearHighlitStatus() = 0;
-    // A bundle ("qnzip", "qnvendor") handed to the bundle import.
-    virtual void openBundle(const QString& path) = 0;
     // A page's new name, from the window's input dialog; ok false when cancelled.
     virtual QString askPageName(const QString& title, const QString& label, const QString& stored, bool* ok)
         = 0;
@@ -170,6 +168,11 @@ public:
     // files handed over as URLs (drops, pasted file lists); design files are
     // imported at the scene point.
     void OpenDroppedUrls(const QMimeData* data, const Point2& at);
+    // Bundles ("qnzip", "qnvendor") dropped, pasted or chosen as preferences
+    // go to the bundle import; unset, they are not opened.
+    std::function<void(const QString& path)> importBundle;
+    // The centre of what the design view shows, where imports land.
+    Point2 ViewCentre() const { return host.viewCentre(); }
     // The device of the last profile opened from a file (owned by the
     // preferences' device list).
     UserDeviceDef* LastLoadedProfileDevice() const { return pendingDevice; }
@@ -204,8 +207,14 @@ public:
     // File > Load Preferences Backup (PreferencesBackupLoad.h).
     void LoadPreferencesBackup();
 
-    // The auto-save: the check the window's timer runs, the save itself and
-    // the removal of the backup and the restore file.
+    // The auto-save: a coarse 10 s check timer, running while the
+    // preferences' interval is above 0 and stopped while a save runs; the
+    // check, the save itself and the removal of the backup and the restore
+    // file.
+    void StartAutoSaveTimer();
+    void StopAutoSaveTimer();
+    bool AutoSaveTimerRunning() const { return autoSaveTimerId != 0; }
+    int AutoSaveTimerId() const { return autoSaveTimerId; }
     void AutoSaveTick();
     void DoAutoSave();
     void RemoveRestoreFiles();
@@ -237,6 +246,9 @@ public:
     // A thumbnail refresh when the page's thumbnail is stale.
     void RefreshIfStale(int index);
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     static ProjectAutoSave MakeAutoSave();
     static void PushPageStep(UndoNode* step);
@@ -251,4 +263,5 @@ private:
     ProjectAutoSave autoSave = MakeAutoSave();
     QPointer<RecentFileMenus> recentMenus;
     UserDeviceDef* pendingDevice = nullptr;
+    int autoSaveTimerId = 0;
 };

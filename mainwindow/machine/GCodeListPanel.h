@@ -42,6 +42,16 @@ public:
     void FindPrevious();
     void Find(bool forward);
     QString FindPattern() const { return findPattern; }
+    // The list's find keys as the application-wide key filter hands them
+    // over: 0 find, 1 next, 2 previous; tests replace it.
+    std::function<void(int which)> findInGCode = [this](int which) {
+        if (which == 0)
+            PromptFind();
+        else if (which == 1)
+            FindNext();
+        else
+            FindPrevious();
+    };
 
     // The context menu's jump to the first line of an operation; only in the control layout.
     void JumpToOperationLine(const QString& operationKey);

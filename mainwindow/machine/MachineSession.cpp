@@ -157,6 +157,12 @@ void MachineSession::SetVerboseConsole(bool on)
     if (Protocol_GCode_Custom* protocol = VerboseProtocol(theApp.protocol)) protocol->verboseOutput = on;
 }
 
+void MachineSession::SetDisplayState(int state)
+{
+    monitorOff = state != 1;
+    qDebug() << "Monitor asleep?" << monitorOff;
+}
+
 void MachineSession::ConfigureConnection(
     Connection* connection, const UserDeviceDef* device, const QString& portText)
 {

@@ -163,6 +163,11 @@ public:
     // The macro buttons, rebuilt when a talking protocol starts.
     std::function<void()> refreshMacroButtons;
 
+    // The display's power state: 1 on, 0 off, 2 dimmed. Anything but on
+    // counts as the monitor being off, which the job panel's start heeds.
+    void SetDisplayState(int state);
+    bool MonitorOff() const { return monitorOff; }
+
     // The job shortcuts and what the job panel's buttons do (JobCommands.h).
     JobCommands& Commands() { return jobCommands; }
 
@@ -182,6 +187,16 @@ public:
     // user asked for) and its device settings; unset, nothing opens.
     std::function<bool(QWidget* parent, QString& settingsDevice)> openDeviceManager;
     std::function<bool(QWidget* parent)> openDeviceSettings;
+    // The job panel's operations-list dialogs; unset, nothing opens.
+    std::function<void(QWidget* parent)> openOperationsExport;
+    std::function<void(QWidget* parent)> openCompanionSendWizard;
+    // The port chosen in the job panel's port list, for a reconnection; a
+    // help page for alarm 2 (a soft limit). Unset: no port, no help shown.
+    std::function<QString()> selectedPort;
+    std::function<void()> alarm2Help;
+    // The window's end shuts the current protocol down and deletes protocol
+    // and connection through this; unset, the window leaves the device alone.
+    std::function<void()> closeCurrentDevice;
     // The job preview dialog, run modally; tests replace it.
     std::function<void(PreviewDialog& dialog)> runPreviewDialog;
     // Polls the command port; by default it reads what is waiting there.
@@ -301,6 +316,7 @@ private:
     // The device error whose line number is still to come.
     QString pendingDeviceError;
     bool protocolReady = false;
+    bool monitorOff = false;
     // The pair this session made, released with it.
     QPointer<Protocol> madeProtocol;
     QPointer<Connection> madeConnection;

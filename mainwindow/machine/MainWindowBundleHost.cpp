@@ -73,8 +73,8 @@ void MainWindowBundleHost::RestartInSettingsFolder(const QString& folder)
 {
     // A fresh start on the folder: the current arguments (a file to open) stay behind.
     if (startProcess) startProcess(ProfileRestartArguments(folder, QCoreApplication::arguments(), false));
-    if (main->exitProgram)
-        main->exitProgram(0);
+    if (const auto& endProgram = main->Startup().exitProgram)
+        endProgram(0);
     else
         QCoreApplication::exit(0);
 }
@@ -83,9 +83,10 @@ void InstallBundleImportHost(MainWindow* window)
 {
     auto* host = new MainWindowBundleHost(window);
     RegisterBundleImportDialogs(host);
-    window->startVendorEditSession = [window] { StartVendorEditMode(window); };
-    window->cleanVendorEditFolder = [] { RemoveStaleVendorEditFolder(); };
-    window->applyDeviceProjectDefaults = [] {
+    StartupChecks& startup = window->Startup();
+    startup.startVendorEditSession = [window] { StartVendorEditMode(window); };
+    startup.cleanVendorEditFolder = [] { RemoveStaleVendorEditFolder(); };
+    startup.applyDeviceProjectDefaults = [] {
         if (ProjectOperationsBinding* binding = ProjectOperationsBinding::Current())
             binding->ApplyDeviceProjectDefaults();
     };

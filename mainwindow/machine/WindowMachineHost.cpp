@@ -11,6 +11,7 @@
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolHooks.h"
 #include "CoreGui/laser/Protocol_GCode_Base.h"
+#include "CoreGui/laser/widgets/FirmwareDialogs.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/DialogFactory.h"
@@ -32,6 +33,7 @@
 #include "editor/previewtools/JobCheckTools.h"
 #include "editor/previewtools/TroubleShooterTool.h"
 #include "editor/widgets/EditWindow.h"
+#include "machine/Core_MachineControl.h"
 #include "machine/JobDispatcher.h"
 #include "machine/JobRequest.h"
 #include "machine/PrintCutState.h"
@@ -40,6 +42,7 @@
 #include "machine/widgets/ConsoleWidget.h"
 #include "machine/widgets/JobControlWidget.h"
 #include "machine/widgets/MachineDocksHost.h"
+#include "machine/widgets/MachineMessageBoxes.h"
 #include "machine/widgets/MacroDock.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/design/DesignShapeDialogs.h"
@@ -47,6 +50,7 @@
 #include "mainwindow/machine/GCodeListPanel.h"
 #include "mainwindow/machine/JobControlLink.h"
 #include "mainwindow/machine/JobRoad.h"
+#include "mainwindow/window/WindowShell.h"
 #include "net/rest/AppApiManager.h"
 #include "project/Project.h"
 #include "ui/assistants/PnCDialog.h"
@@ -130,20 +134,21 @@ float StockTop(const CutBuilder& builder)
 class WindowJobControlLinkHost : public JobControlLinkHost
 {
 public:
-    WindowJobControlLinkHost(MainWindow& window, MachineSession& machine)
+    WindowJobControlLinkHost(MainWindow& window, MachineSession& machine, MachinePrompts& prompts)
         : window(window)
         , machine(machine)
+        , prompts(prompts)
     {
     }
 
     bool isControlMode() const override { return window.IsControlMode(); }
-    bool monitorOff() const override { return window.MonitorOff(); }
+    bool monitorOff() const override { return machine.MonitorOff(); }
     void toggleControlOrEditMode() override { window.ToggleControlOrEditMode(); }
     bool requestJob(int mode) override { return window.RequestJob(mode, nullptr); }
     void runGCodeFile(QWidget* parent) override { window.RunGCodeFile(parent); }
     bool hasSelection() const override { return !window.Selection().shapes.isEmpty(); }
     Project* jobProject() const override { return window.project(); }
-    void forgetSizeMismatchQuestion() override { window.ForgetSizeMismatchQuestion(); }
+    void forgetSizeMismatchQuestion() override { prompts.ForgetSizeMismatchQuestion(); }
     void updateWindowTitle() override { window.UpdateWindowTitle(); }
     void showStatusMessage(const QString& text) override
     {
@@ -167,11 +172,11 @@ public:
     }
     void openOperationsExport(QWidget* parent) override
     {
-        if (window.openOperationsExport) window.openOperationsExport(parent);
+        if (machine.openOperationsExport) machine.openOperationsExport(parent);
     }
     void openCompanionSendWizard(QWidget* parent) override
     {
-        if (window.openCompanionSendWizard) window.openCompanionSendWizard(parent);
+        if (machine.openCompanionSendWizard) machine.openCompanionSendWizard(parent);
     }
     void foldConsoleNotice() override
     {
@@ -181,6 +186,7 @@ public:
 private:
     MainWindow& window;
     MachineSession& machine;
+    MachinePrompts& prompts;
 };
 
 // The window as the job road sees it.
@@ -204,12 +210,12 @@ public:
         view->setFocus();
         if (focused && focused != view) focused->setFocus();
     }
-    void setLongOperation(bool on) override { window.SetLongOperation(on); }
+    void setLongOperation(bool on) override { window.Tick().suspended = on; }
     void refreshVariableText() override
     {
         if (VariableTextWidget* dock = window.variableTextDock()) dock->refresh();
     }
-    bool autoSaveRunning() const override { return window.AutoSaveTimerRunning(); }
+    bool autoSaveRunning() const override { return window.Documents().AutoSaveTimerRunning(); }
     void stopAutoSave() override { window.StopAutoSaveTimer(); }
     void startAutoSave() override { window.StartAutoSaveTimer(); }
     bool gcodeViewVisible() const override { return ui.operationsView->isVisible(); }
@@ -527,7 +533,7 @@ void WindowMachineHost::queuePrompt(MachinePrompt prompt, const QString& text)
 {
     switch (prompt) {
     case MachinePrompt::PauseRequest:
-        window.pendingMachineStatus = text;
+        window.shell->prompts.SetPendingStatus(text);
         QTimer::singleShot(50, &window, &MainWindow::ShowMachineStatusMsg);
         break;
     case MachinePrompt::SizeMismatch:
@@ -538,7 +544,7 @@ void WindowMachineHost::queuePrompt(MachinePrompt prompt, const QString& text)
         break;
     case MachinePrompt::ConnectionLostHelp:
         // The link may be gone when the help asks.
-        window.lostLinkName = text;
+        window.shell->prompts.KeepLostLinkName(text);
         QTimer::singleShot(50, &window, &MainWindow::ShowConnectionLostHelp);
         break;
     }
@@ -710,19 +716,36 @@ void WindowMachineHost::ControlModeJobView(bool entering)
     qInfo().noquote() << QStringLiteral("Control Mode ready in %1 msecs").arg(timer.elapsed());
 }
 
-// ---- The job-control dock, linked to the session by JobControlLink.
+// ---- The "Move" dock over the machine control, and the job-control dock,
+// linked to the session by JobControlLink.
+
+void WindowMachineHost::BuildControlDock()
+{
+    // A child of the window: it goes with it and clears its pointer then.
+    TheMachineControl = new Core_MachineControl(&window);
+    UseMessageBoxes(*TheMachineControl, &window);
+    UseFirmwareDialogs(&window);
+    window.m_controlDock = new CNCControlDock(&window);
+    window.addDockWidget(Qt::RightDockWidgetArea, window.m_controlDock);
+    CNCControlWidget* panel = window.m_controlDock->controlWidget();
+    panel->connectSignals();
+    panel->UpdateUnitLabels();
+    panel->ToolSettingsChanged(panel);
+    panel->UpdateForDevice(theApp.currentDevice);
+}
 
 void WindowMachineHost::BuildJobControl()
 {
     MachineSession& machine = Session();
     JobControlWidget* dock = window.ui->dwBottom;
     JobControlLink& link = machine.MakeJobControl(
-        std::make_unique<WindowJobControlLinkHost>(window, machine), *dock, *window.ui->actionSave_cut_file);
+        std::make_unique<WindowJobControlLinkHost>(window, machine, window.shell->prompts), *dock,
+        *window.ui->actionSave_cut_file);
 
     machine.refreshJobControl = [dock] { dock->RefreshStatus(); };
     machine.openDeviceSettings
         = [this](QWidget* parent) { return Session().RunDeviceSettings(parent ? parent : &window, true); };
-    window.selectedPort = [dock] { return dock->SelectedPort(); };
+    machine.selectedPort = [dock] { return dock->SelectedPort(); };
     JobCommands& commands = machine.Commands();
     commands.SetPanel(dock);
     commands.stopJob = [dock] { dock->onPbStopClicked(); };
@@ -772,7 +795,7 @@ WindowRestServers::Actions WindowMachineHost::RestActions()
 {
     WindowRestServers::Actions actions;
     actions.preferences = [this] { return window.m_preferences.get(); };
-    actions.viewCentre = [this] { return window.ViewCentre(); };
+    actions.viewCentre = [this] { return window.Documents().ViewCentre(); };
     actions.importFile = [this](const QString& path, const Point2& target, const RestImportAnchor& anchor) {
         return window.ImportFile(path, target, true, true, anchor.horizontal, anchor.vertical);
     };

@@ -26,9 +26,11 @@ public:
     // The session, with the window's REST servers and command port.
     std::unique_ptr<MachineSession> MakeSession();
 
-    // Construction steps of the window, in its order: the console and the
-    // macros dock among the docks, the job road with the G-code list and the
-    // job views, the job panel's link.
+    // Construction steps of the window, in its order: the machine control
+    // with the "Move" dock over it and the console and the macros dock among
+    // the docks, the job road with the G-code list and the job views, the
+    // job panel's link.
+    void BuildControlDock();
     void BuildMachineDocks();
     void BuildJobRoad();
     void BuildJobControl();

@@ -25,6 +25,7 @@
 #include "mainwindow/QuitOnTerminate.h"
 #include "mainwindow/Startup.h"
 #include "mainwindow/commands/FullNestTestRun.h"
+#include "mainwindow/machine/WindowCommandPort.h"
 #include "net/Core_Docs.h"
 #include "net/Core_WebToolsLoader.h"
 #include "net/TelemetryStore.h"
@@ -33,6 +34,7 @@
 #include "net/services/MemoryDiagnostic.h"
 #include "ui/nesting/SvgNestRoundTrip.h"
 #include "ui/webtools/WebToolsRegistration.h"
+#include "ui/widgets/HelpDialogs.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -42,6 +44,7 @@
 #include <QSplashScreen>
 #include <QStyleHints>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -195,7 +198,14 @@ int main(int argc, char** argv)
     SvgNestRoundTrip::SetUrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
     mainWindow->Web().InstallSvgNest();
     mainWindow->SetWebTools(webTools.get());
-    mainWindow->StartProgramServices();
+    // The command port and the first-show work, only for the program's own
+    // window: a window under test would otherwise run the licence agreement
+    // and the first-run help modally.
+    RegisterHelpDialogs();
+    mainWindow->Machine().CommandPort().Open(CommandPort);
+    // The window is on screen and the event loop runs by then: the window is
+    // shown before the loop is entered.
+    QTimer::singleShot(10, mainWindow.get(), &MainWindow::main_first_shown);
     auto translatorMessages = std::make_unique<TranslatorMessageBoxes>(mainWindow.get());
     SetDefaultTranslatorReporter(translatorMessages.get());
     app->setFileOpenHandler([window = mainWindow.get()](const QString& path) {

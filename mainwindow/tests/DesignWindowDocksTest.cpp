@@ -632,7 +632,7 @@ class MainWindowOperationsExportTest : public WindowFixture
 
 TEST_F(MainWindowOperationsExportTest, TheSaveButtonsExportOpensTheExportDialog)
 {
-    ASSERT_TRUE(window->openOperationsExport);
+    ASSERT_TRUE(window->Machine().openOperationsExport);
     QString seen;
     QTimer::singleShot(0, [&seen] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -643,7 +643,7 @@ TEST_F(MainWindowOperationsExportTest, TheSaveButtonsExportOpensTheExportDialog)
             modal->close();
         }
     });
-    window->openOperationsExport(window.get());
+    window->Machine().openOperationsExport(window.get());
     EXPECT_EQ(seen, "Export operations to G-code");
 }
 

@@ -505,7 +505,7 @@ TEST_F(DocumentFilesTest, AFailedSaveKeepsThePathTheFileAndTheModifiedFlag)
     EXPECT_EQ(project()->fileName, path);
     EXPECT_TRUE(project()->modified);
     EXPECT_EQ(theApp.preferences->RecentFiles, QStringList { path });
-    EXPECT_TRUE(host.timer);
+    EXPECT_TRUE(session.AutoSaveTimerRunning());
 
     // Save As over a folder of that name: the write cannot land.
     const QString taken = file(QStringLiteral("taken.qnpj"));
@@ -637,7 +637,7 @@ TEST_F(DocumentFilesTest, ABackupThatCannotBeWrittenLeavesNoRestoreFile)
     project()->fileName = file(QStringLiteral("gone/box.qnpj"));
     session.DoAutoSave();
     EXPECT_FALSE(QFile::exists(AutoSaveFiles::RestoreFilePath(theApp.settingsDir)));
-    EXPECT_TRUE(host.timer);
+    EXPECT_TRUE(session.AutoSaveTimerRunning());
     EXPECT_TRUE(answers.requests.isEmpty());
 }
 

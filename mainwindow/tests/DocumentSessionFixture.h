@@ -90,14 +90,11 @@ public:
     void runUpdateCheck() override { ++updateChecks; }
     void showProjectNotes() override { ++notesShown; }
     void selectProjectDevice(const QString&) override { }
-    void startAutoSaveTimer() override { timer = true; }
-    void stopAutoSaveTimer() override { timer = false; }
-    bool autoSaveTimerRunning() const override { return timer; }
+    bool longOperationRunning() const override { return longOperation; }
     bool terminationRequested() const override { return terminating; }
     void showDocumentStatus(const QString&) override { }
     void showHighlitStatus(const QString&) override { }
     void clearHighlitStatus() override { }
-    void openBundle(const QString& path) override { bundles << path; }
     QString askPageName(const QString&, const QString&, const QString& stored, bool* ok) override
     {
         *ok = false;
@@ -157,7 +154,7 @@ public:
     std::unique_ptr<ProjectOperationsBinding> operations;
     int adopted = 0;
     int dropped = 0;
-    bool timer = false;
+    bool longOperation = false;
     bool terminating = false;
     bool questionAnswer = false;
     int choiceAnswer = 1;
@@ -225,6 +222,7 @@ protected:
             return int(QDialog::Accepted);
         });
         SetFileDialogResponder(&chooser);
+        session.importBundle = [this](const QString& path) { host.bundles << path; };
         session.NewProject(false);
     }
     void TearDown() override

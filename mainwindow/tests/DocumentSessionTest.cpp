@@ -25,6 +25,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTimerEvent>
 #include <QToolButton>
 #include <QUrl>
 
@@ -296,13 +297,13 @@ TEST_F(DocumentSessionTest, AFailedSaveKeepsThePathAndTheModifiedFlag)
     host.project->AddShape(SessionSquare(0, 10), true);
     host.project->modified = true;
     chooser.replies << QStringList { file(QStringLiteral("no/such/folder/box.qnpj")) };
-    host.timer = true;
+    session.StartAutoSaveTimer();
     EXPECT_FALSE(session.SaveProject(true, false));
     EXPECT_EQ(host.said, QStringList { QStringLiteral("Save failed") });
     EXPECT_TRUE(host.project->modified);
     EXPECT_TRUE(host.project->fileName.isEmpty());
     EXPECT_TRUE(host.preferences.RecentFiles.isEmpty());
-    EXPECT_TRUE(host.timer) << "the auto-save timer runs again";
+    EXPECT_TRUE(session.AutoSaveTimerRunning()) << "the auto-save timer runs again";
 }
 
 TEST_F(DocumentSessionTest, AutoSaveWritesADueBackupOfAModifiedProjectOnly)
@@ -319,10 +320,39 @@ TEST_F(DocumentSessionTest, AutoSaveWritesADueBackupOfAModifiedProjectOnly)
     const QString backup = session.AutoSaveFilePath();
     ASSERT_FALSE(backup.isEmpty());
     EXPECT_TRUE(QFile::exists(backup));
-    EXPECT_TRUE(host.timer);
+    EXPECT_TRUE(session.AutoSaveTimerRunning());
 
     session.RemoveRestoreFiles();
     EXPECT_FALSE(QFile::exists(backup));
+}
+
+TEST_F(DocumentSessionTest, TheAutoSaveTimerNeedsAnIntervalAndWaitsForALongOperation)
+{
+    host.preferences.AutoSaveSeconds = 0;
+    session.StartAutoSaveTimer();
+    EXPECT_FALSE(session.AutoSaveTimerRunning());
+
+    host.preferences.AutoSaveSeconds = 120;
+    session.StartAutoSaveTimer();
+    ASSERT_TRUE(session.AutoSaveTimerRunning());
+    host.project->modified = true;
+    QTimerEvent check(session.AutoSaveTimerId());
+    // Under a modal dialog the check postpones the save by 10 s; while a
+    // long operation runs it does not look at all.
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    const qint64 before = session.LastSaveTime();
+    host.longOperation = true;
+    QCoreApplication::sendEvent(&session, &check);
+    EXPECT_EQ(session.LastSaveTime(), before);
+    host.longOperation = false;
+    QCoreApplication::sendEvent(&session, &check);
+    EXPECT_EQ(session.LastSaveTime(), before + 10);
+    dialog.hide();
+
+    session.StopAutoSaveTimer();
+    EXPECT_FALSE(session.AutoSaveTimerRunning());
 }
 
 TEST_F(DocumentSessionTest, PageCommandsAreUndoStepsAndTheLastPageStays)

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
-
 namespace {
 
 // Records what the first show asks of the window, in order.
@@ -23,7 +21,6 @@ public:
     bool PreferencesWereMissing() const override { return preferencesMissing; }
     void ForgetMissingPreferences() override { preferencesMissing = false; }
     void OpenFirstRunHelp() override { calls << "help"; }
-    bool TakeShxFolderMissing() override { return std::exchange(shxMissing, false); }
     QString ShxFolder() const override { return QStringLiteral("/fonts/shx"); }
     void ScheduleChecks() override { calls << "checks"; }
     void RebuildProfilesMenu() override { calls << "profiles"; }
@@ -32,7 +29,6 @@ public:
     QWidget parent;
     QStringList calls;
     bool preferencesMissing = false;
-    bool shxMissing = false;
 };
 
 class FirstShowTest : public ::testing::Test
@@ -61,7 +57,7 @@ TEST_F(FirstShowTest, TheFileOfTheCommandLineOpensBeforeTheChecksAreQueued)
 TEST_F(FirstShowTest, AFirstRunOpensTheHelpOnceAndAMissingShxFolderIsSaidOnce)
 {
     host.preferencesMissing = true;
-    host.shxMissing = true;
+    firstShow.NoteShxFolderMissing();
     firstShow.Run({ "Quenmark" });
     EXPECT_EQ(host.calls, (QStringList { "font", "device", "help", "checks", "profiles", "rest" }));
     EXPECT_FALSE(host.preferencesMissing);

@@ -116,6 +116,21 @@ TEST_F(GCodeListTest, TheFindKeysOfTheListRunTheSearch)
     EXPECT_EQ(currentRow(), 7);
 }
 
+// The window's key filter hands the list's find keys over by number: 0
+// find, 1 next, 2 previous.
+TEST_F(GCodeListTest, TheKeyFiltersFindKeysRunTheirSearch)
+{
+    reply = QStringLiteral("g0[01]");
+    panel->findInGCode(0);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(currentRow(), 3);
+    panel->findInGCode(1);
+    EXPECT_EQ(currentRow(), 7);
+    panel->findInGCode(2);
+    EXPECT_EQ(currentRow(), 3);
+    EXPECT_EQ(prompts, 1);
+}
+
 TEST_F(GCodeListTest, BadOrMissingPatternsChangeNothingOrSaySo)
 {
     reply = QStringLiteral("G0[1");

@@ -42,6 +42,19 @@ protected:
     QList<QAction*> chosen;
 };
 
+TEST_F(InterfaceLanguageTest, TheSystemLanguageIsTheLocaleWithoutItsCountry)
+{
+    const struct
+    {
+        const char* locale;
+        const char* code;
+    } rows[] = { { "de_DE", "de" }, { "pt_BR", "pt" }, { "zh_Hant_TW", "zh_Hant" }, { "C", "" }, { "", "" } };
+    for (const auto& row : rows) {
+        language.systemLocaleName = [&row] { return QString::fromLatin1(row.locale); };
+        EXPECT_EQ(language.SystemLanguageCode(), QString::fromLatin1(row.code)) << row.locale;
+    }
+}
+
 TEST_F(InterfaceLanguageTest, TheMenuListsTheTranslationFilesByName)
 {
     Build(QStringLiteral("de"));

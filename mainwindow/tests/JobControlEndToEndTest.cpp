@@ -16,6 +16,7 @@
 #include "core/CutRegistry.h"
 #include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/DockPanels.h"
+#include "mainwindow/machine/JobControlLink.h"
 #include "project/Project.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
@@ -148,7 +149,7 @@ TEST_F(JobControlEndToEnd, SelectsTheDefaultDeviceConnectsAndStreamsAJob)
     ASSERT_EQ(dock, child<JobControlWidget>("dwBottom"));
     EXPECT_EQ(dockPanels.value("DockState_JobControl"), dock);
 
-    window->SelectStartupDevice();
+    window->Machine().JobControl().SelectStartupDevice();
     EXPECT_EQ(theApp.currentDevice, device);
     EXPECT_EQ(child<QComboBox>("cbDeviceList")->currentText(), "Loopback Router");
     EXPECT_FALSE(child<QComboBox>("cbSerialPort")->isVisible()) << "a network device has no port list";
@@ -214,7 +215,7 @@ TEST_F(JobControlEndToEnd, CommandPortStartAsksWhatTheStartButtonAsks)
 {
     device->Settings.insert("Checklist", true);
     device->Checklist = QStringLiteral("Clamp the stock");
-    window->SelectStartupDevice();
+    window->Machine().JobControl().SelectStartupDevice();
     ASSERT_TRUE(TickUntil(
         [] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); },
         8000));
@@ -236,15 +237,15 @@ TEST_F(JobControlEndToEnd, StartIsIgnoredWhileTheDisplayIsOff)
 {
     device->Settings.insert("RequireControlModeForSend", false);
     theApp.preferences->IgnoreStartIfMonitorOff = true;
-    window->SelectStartupDevice();
+    window->Machine().JobControl().SelectStartupDevice();
     AddOutline();
     window->UpdateStartButton();
     auto* start = child<QPushButton>("pbStart");
     EXPECT_EQ(start->text(), "Start");
-    window->SetDisplayState(0);
+    window->Machine().SetDisplayState(0);
     start->click();
     EXPECT_TRUE(answers.titles.isEmpty());
-    window->SetDisplayState(1);
+    window->Machine().SetDisplayState(1);
     fake.answer = false; // the job itself is not waited for
     theApp.toolModel.state().SetFlagA(false);
     start->click();

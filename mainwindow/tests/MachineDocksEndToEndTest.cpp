@@ -12,6 +12,7 @@
 #include "core/AppContext.h"
 #include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/DockPanels.h"
+#include "mainwindow/machine/JobControlLink.h"
 
 #include <QAction>
 #include <QDir>
@@ -109,7 +110,7 @@ TEST_F(MachineDocksEndToEnd, ConsoleAndMacrosTalkToTheController)
     window->resize(1400, 860);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    window->SelectStartupDevice();
+    window->Machine().JobControl().SelectStartupDevice();
     ASSERT_TRUE(WaitFor(
         [] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); },
         8000));

@@ -45,15 +45,13 @@ struct Reconnection
     bool operator==(const Reconnection&) const = default;
 };
 
-// The window as the prompts see it: a parent, its preferences, the queued
-// texts, and records of what was asked of it.
+// The window as the prompts see it: a parent, its preferences, the port
+// list, and records of what was asked of it.
 class FakePromptsHost : public MachinePromptsHost
 {
 public:
     QWidget* PromptParent() override { return &parent; }
     Preferences* PromptPreferences() override { return &preferences; }
-    QString PendingMachineStatus() const override { return pendingStatus; }
-    QString TakeLostLinkName() override { return std::exchange(lostLink, QString()); }
     QString SelectedPort() override
     {
         ++portsAsked;
@@ -68,8 +66,6 @@ public:
 
     QWidget parent;
     Preferences preferences;
-    QString pendingStatus;
-    QString lostLink;
     QString selectedPort;
     int portsAsked = 0;
     QList<Reconnection> reconnections;
@@ -103,7 +99,7 @@ protected:
 TEST_F(MachinePromptsTest, TheFirstPauseOffersToSkipTheToolChange)
 {
     protocol->chunkBreakPending = true;
-    host.pendingStatus = QStringLiteral("Tool change: T2");
+    prompts.SetPendingStatus(QStringLiteral("Tool change: T2"));
     answers.replies = { "Skip Tool Change" };
     EXPECT_TRUE(prompts.ShowMachineStatus());
     ASSERT_EQ(answers.requests.size(), 1);
@@ -123,7 +119,7 @@ TEST_F(MachinePromptsTest, TheFirstPauseOffersToSkipTheToolChange)
 TEST_F(MachinePromptsTest, AbortThenNoReturnsToTheTwoButtonBox)
 {
     protocol->chunkBreakPending = true;
-    host.pendingStatus = QStringLiteral("Pause");
+    prompts.SetPendingStatus(QStringLiteral("Pause"));
     answers.replies = { "Abort", "&No", "Continue" };
     EXPECT_TRUE(prompts.ShowMachineStatus());
     ASSERT_EQ(answers.requests.size(), 3);
@@ -335,12 +331,15 @@ TEST_F(MachinePromptsTest, TheConnectionLostHelpNamesTheLinksKindAndTheKeptLink)
         prompts.ShowConnectionLostHelp();
         EXPECT_TRUE(answers.requests.last().text.contains(QLatin1String(words))) << words;
     }
-    host.lostLink = QStringLiteral("ttyLOST");
+    prompts.KeepLostLinkName(QStringLiteral("ttyLOST"));
     answers.replies = { "No" };
     prompts.ShowConnectionLostHelp();
     EXPECT_TRUE(answers.requests.last().text.contains(QLatin1String("(ttyLOST)")))
         << answers.requests.last().text.toStdString();
-    EXPECT_TRUE(host.lostLink.isEmpty());
+    answers.replies = { "No" };
+    prompts.ShowConnectionLostHelp();
+    EXPECT_FALSE(answers.requests.last().text.contains(QLatin1String("ttyLOST")))
+        << answers.requests.last().text.toStdString();
 }
 
 TEST_F(MachinePromptsTest, TheAlarmTwoHelpIsTheWindows)

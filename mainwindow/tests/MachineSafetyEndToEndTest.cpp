@@ -20,6 +20,7 @@
 #include "core/CutRegistry.h"
 #include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/DockPanels.h"
+#include "mainwindow/machine/JobControlLink.h"
 #include "project/Project.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
@@ -129,7 +130,7 @@ protected:
         window->resize(1400, 860);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        window->SelectStartupDevice();
+        window->Machine().JobControl().SelectStartupDevice();
         ASSERT_TRUE(WaitFor([this] { return Idle() && fake.CountLines("$I") > 0; }, 8000))
             << fake.Lines().join(" | ").toStdString();
     }

@@ -862,7 +862,7 @@ protected:
     void Open()
     {
         window = std::make_unique<MainWindow>();
-        window->systemLocaleName = [this] { return locale; };
+        window->Language().systemLocaleName = [this] { return locale; };
         window->Language().SetTranslationsFolder(languages.path());
         window->BuildLanguageMenu();
     }
@@ -1068,10 +1068,10 @@ protected:
             return startWorks;
         });
         window = std::make_unique<MainWindow>();
-        window->scheduleTask = [this](int delay, std::function<void()> task) {
+        window->Startup().scheduleTask = [this](int delay, std::function<void()> task) {
             tasks.push_back({ delay, task });
         };
-        window->exitProgram = [this](int code) { exitCodes << code; };
+        window->Startup().exitProgram = [this](int code) { exitCodes << code; };
         window->Display().screenList = [this] { return screens; };
         window->Display().windowScreenIndex = [this] { return screenIndex; };
         window->Display().windowFrameGeometry
@@ -1177,7 +1177,7 @@ TEST_F(MainWindowDisplayChecksTest, RestartSavesStartsTheSameProgramAndStaysWhen
 
     // A new process that does not start keeps this one, and says so.
     auto fresh = std::make_unique<MainWindow>();
-    fresh->exitProgram = [this](int code) { exitCodes << code; };
+    fresh->Startup().exitProgram = [this](int code) { exitCodes << code; };
     startWorks = false;
     answers.requests.clear();
     fresh->RequestRestart(false, true);
@@ -1203,7 +1203,7 @@ TEST_F(MainWindowDisplayChecksTest, NewWindowStartsASecondInstanceOnTheSameSetti
 TEST_F(MainWindowDisplayChecksTest, ImportingABundleNeverAsksAboutOverwriting)
 {
     QStringList bundles;
-    window->importBundle = [&bundles](const QString& path) { bundles << path; };
+    window->Documents().importBundle = [&bundles](const QString& path) { bundles << path; };
     files.chosen = { dir.filePath(QStringLiteral("a.qnzip")) };
     window->findChild<QAction*>(QStringLiteral("actionImport_Prefs"))->trigger();
     EXPECT_TRUE(answers.requests.isEmpty());

@@ -48,6 +48,7 @@
 #include "mainwindow/DockOptionsPanel.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/machine/GCodeListPanel.h"
+#include "mainwindow/machine/JobControlLink.h"
 #include "mainwindow/machine/MainWindowBundleHost.h"
 #include "net/FerryloftConnection.h"
 #include "project/Project.h"
@@ -1123,7 +1124,7 @@ TEST_F(MainWindowJobsTest, StartInTheWindowBuildsAndStreamsTheJobWithTheTickHeld
     AddOutline("Outline", 20, 20);
     ASSERT_TRUE(window->Machine().Commands().startCurrentJob);
     bool tickHeld = false;
-    protocol.onGenerate = [&] { tickHeld = window->TickSuspended(); };
+    protocol.onGenerate = [&] { tickHeld = window->Tick().suspended; };
     protocol.output = "(Outline @ 1)\nG1 X20 Y20\n";
     window->Machine().Commands().startCurrentJob();
     ASSERT_EQ(protocol.sent.size(), 1)
@@ -1131,7 +1132,7 @@ TEST_F(MainWindowJobsTest, StartInTheWindowBuildsAndStreamsTheJobWithTheTickHeld
     EXPECT_EQ(protocol.sent[0].gcode, protocol.output);
     EXPECT_EQ(protocol.builtOperations, 1);
     EXPECT_TRUE(tickHeld);
-    EXPECT_FALSE(window->TickSuspended());
+    EXPECT_FALSE(window->Tick().suspended);
     EXPECT_EQ(theApp.runType, 1);
 }
 
@@ -1573,7 +1574,7 @@ protected:
 
 TEST_F(TimeEstimateLimits, ReadFromControllerReachesTheEstimateOfTheDockAndThePreview)
 {
-    window->SelectStartupDevice();
+    window->Machine().JobControl().SelectStartupDevice();
     ASSERT_EQ(theApp.currentDevice, device);
     ASSERT_TRUE(TickUntil(
         [] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); }, 8000))
@@ -1697,7 +1698,7 @@ protected:
                   banners << Banner { headline, detail, alarm };
               };
         window->openDoc = [this](const QString& key) { docs << key; };
-        window->alarm2Help = [this] { ++alarm2Helps; };
+        window->Machine().alarm2Help = [this] { ++alarm2Helps; };
         LastDeviceAlarm.clear();
     }
 
@@ -1791,12 +1792,12 @@ TEST_F(MainWindowTickTest, DuringALongOperationNothingIsServiced)
 {
     int polls = 0;
     window->Machine().commandPortPoll = [&polls] { ++polls; };
-    window->SetLongOperation(true);
+    window->Tick().suspended = true;
     PostFromThread({ { 0, "later" } });
     RunTicks();
     EXPECT_TRUE(console.isEmpty());
     EXPECT_EQ(polls, 0);
-    window->SetLongOperation(false);
+    window->Tick().suspended = false;
     EXPECT_TRUE(QTest::qWaitFor([this] { return console == QStringList { "later" }; }, 2000));
 }
 
@@ -1815,20 +1816,21 @@ TEST_F(MainWindowTickTest, AModalDialogPutsTheAutoSaveOffAndZeroSecondsNeverSave
 {
     window->project()->modified = true;
     window->StartAutoSaveTimer();
-    ASSERT_NE(window->AutoSaveTimerId(), 0);
-    QTimerEvent autoSave(window->AutoSaveTimerId());
+    DocumentSession& documents = window->Documents();
+    ASSERT_NE(documents.AutoSaveTimerId(), 0);
+    QTimerEvent autoSave(documents.AutoSaveTimerId());
 
     QDialog dialog(window.get());
     dialog.setModal(true);
     dialog.show();
     ASSERT_NE(QApplication::activeModalWidget(), nullptr);
     const qint64 before = window->Documents().LastSaveTime();
-    QCoreApplication::sendEvent(window.get(), &autoSave);
+    QCoreApplication::sendEvent(&documents, &autoSave);
     EXPECT_EQ(window->Documents().LastSaveTime(), before + 10);
     dialog.hide();
 
     theApp.preferences->AutoSaveSeconds = 0;
-    QCoreApplication::sendEvent(window.get(), &autoSave);
+    QCoreApplication::sendEvent(&documents, &autoSave);
     EXPECT_TRUE(window->Documents().AutoSaveFilePath().isEmpty());
     EXPECT_TRUE(window->project()->modified);
 }

@@ -153,7 +153,7 @@ TEST_F(MainWindowDocumentsTest, AutoSaveOffNeverArmsTheTimer)
     theApp.preferences->AutoSaveSeconds = 0;
     window->StopAutoSaveTimer();
     window->StartAutoSaveTimer();
-    EXPECT_FALSE(window->AutoSaveTimerRunning());
+    EXPECT_FALSE(window->Documents().AutoSaveTimerRunning());
 }
 
 TEST_F(MainWindowDocumentsTest, DragsOfFilesAreTakenPlainTextIsRefused)
@@ -241,7 +241,7 @@ TEST_F(MainWindowDocumentsTest, AnAcceptedFirstSetupSchedulesTheWebFilesThenTheU
 {
     SetupDialogRecorder dialogs;
     QList<int> delays;
-    window->scheduleTask = [&delays](int delayMs, std::function<void()>) { delays << delayMs; };
+    window->Startup().scheduleTask = [&delays](int delayMs, std::function<void()>) { delays << delayMs; };
     theApp.workArea.stockSize = { 100.0f, 100.0f };
     const struct
     {
@@ -766,7 +766,7 @@ protected:
         SetMessageBoxResponder(&answers);
         SetFileDialogResponder(&dialogs);
         window = std::make_unique<MainWindow>();
-        window->systemLocaleName = [this] { return locale; };
+        window->Language().systemLocaleName = [this] { return locale; };
     }
     void TearDown() override
     {

@@ -690,7 +690,7 @@ TEST_F(MainWindowFormTest, ToolSlotsSetTheirModeAndCheckTheirAction)
         // Only the corner tools have a radius.
         EXPECT_EQ(window->NumericBar().ToolOptionField()->isEnabled(), row.mode >= 13 && row.mode <= 15);
         EXPECT_EQ(window->NumericBar().ToolOptionLabel()->isEnabled(), row.mode >= 13 && row.mode <= 15);
-        EXPECT_EQ(window->ToolIdleTimeoutMs(), 0);
+        EXPECT_EQ(window->Tick().toolIdleTimeoutMs, 0);
     }
     // Without three circles selected the tangent circle entry ends in the
     // selection tool at once.
@@ -705,14 +705,14 @@ TEST_F(MainWindowFormTest, ToolSlotsSetTheirModeAndCheckTheirAction)
 TEST_F(MainWindowFormTest, ModeTwelveArmsTheIdleTimeoutAndOthersDisarmIt)
 {
     window->SetToolMode(12);
-    EXPECT_EQ(window->ToolIdleTimeoutMs(), 15000);
+    EXPECT_EQ(window->Tick().toolIdleTimeoutMs, 15000);
     for (QAction* a : { action("actionSelect"), action("actionRectangle") })
         EXPECT_FALSE(a->isChecked());
     window->SetToolMode(3);
-    EXPECT_EQ(window->ToolIdleTimeoutMs(), 0);
+    EXPECT_EQ(window->Tick().toolIdleTimeoutMs, 0);
     window->SetToolMode(12);
     window->SetToolMode(1);
-    EXPECT_EQ(window->ToolIdleTimeoutMs(), 0);
+    EXPECT_EQ(window->Tick().toolIdleTimeoutMs, 0);
 }
 
 TEST_F(MainWindowFormTest, TheRadiusFieldShowsOnlyWhenAToolAsksForIt)

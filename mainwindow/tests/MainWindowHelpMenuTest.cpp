@@ -373,7 +373,7 @@ TEST_F(MainWindowSettingsLinksTest, TheHelpCommandsOpenTheirPageWithTheLanguageC
         QLatin1String(DialogNames::HelpAndNotes), [](QWidget* parent) { return new QDialog(parent); });
     const auto previous = factory.runModal;
     factory.runModal = [](QDialog&) { return 0; };
-    window->prepareHelpDialog = [&](QDialog& dialog, int page, const QList<QAction*>& languages) {
+    window->Support().prepareHelpDialog = [&](QDialog& dialog, int page, const QList<QAction*>& languages) {
         EXPECT_EQ(dialog.parentWidget(), window.get());
         pages << page;
         languageCounts << int(languages.size());
@@ -552,7 +552,7 @@ protected:
         SetMessageBoxResponder(&answers);
         SetFileDialogResponder(&files);
         window = std::make_unique<MainWindow>();
-        window->exitProgram = [this](int code) { exitCodes << code; };
+        window->Startup().exitProgram = [this](int code) { exitCodes << code; };
         for (QObject* child : window->children())
             if (auto* found = dynamic_cast<MainWindowBundleHost*>(child)) host = found;
         ASSERT_TRUE(host);
@@ -617,8 +617,8 @@ TEST_F(MainWindowVendorEditTest, AnEditInstanceCoversTheDesignViewAndKeepsOnlyIt
     window->resize(1200, 800);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    ASSERT_TRUE(window->startVendorEditSession);
-    window->startVendorEditSession();
+    ASSERT_TRUE(window->Startup().startVendorEditSession);
+    window->Startup().startVendorEditSession();
     EXPECT_TRUE(restarts.isEmpty()) << "the device's protocol is known";
 
     QWidget* edit = window->findChild<QWidget*>(QStringLiteral("ewEdit"));
@@ -767,7 +767,7 @@ TEST_F(MainWindowHelpCommandsTest, ADownloadedDesignIsImportedAtTheViewCentreAsO
     ASSERT_EQ(int(shapes.size()), before + 1);
     EXPECT_EQ(answers.requests.size(), 1) << "nothing but the notice was asked";
     const Rect2 bounds = shapes.last()->GetBounds();
-    const Point2 centre = window->ViewCentre();
+    const Point2 centre = window->Documents().ViewCentre();
     EXPECT_NEAR(bounds.x + bounds.width / 2, centre.x, 1e-3f);
     EXPECT_NEAR(bounds.y + bounds.height / 2, centre.y, 1e-3f);
     // One undo step takes it out again.

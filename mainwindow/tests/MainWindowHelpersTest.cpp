@@ -113,7 +113,7 @@ protected:
         factory().runModal = [this](QDialog& dialog) {
             DialogRun run { dialog.objectName(), dialog.parentWidget(), false, 0 };
             if (window) {
-                run.autoSaveRunning = window->AutoSaveTimerRunning();
+                run.autoSaveRunning = window->Documents().AutoSaveTimerRunning();
                 run.viewToolMode = window->editWindow()->ToolMode();
             }
             runs.append(run);
@@ -729,14 +729,14 @@ TEST_F(MainWindowHelpersTest, EachCommandRunsItsDialogModallyPausingTheAutoSaveW
         SCOPED_TRACE(row.action);
         runs.clear();
         window->StartAutoSaveTimer();
-        ASSERT_TRUE(window->AutoSaveTimerRunning());
+        ASSERT_TRUE(window->Documents().AutoSaveTimerRunning());
         QAction* action = Action(row.action);
         action->setEnabled(true);
         action->trigger();
         ASSERT_EQ(RunNames(), QStringList { row.dialog });
         EXPECT_EQ(runs.first().autoSaveRunning, !row.pausesAutoSave);
         EXPECT_EQ(runs.first().parent, row.windowIsParent ? window.get() : nullptr);
-        EXPECT_TRUE(window->AutoSaveTimerRunning());
+        EXPECT_TRUE(window->Documents().AutoSaveTimerRunning());
     }
     // The debugging entry stays out of sight.
     EXPECT_FALSE(Action("actionTest_QNumEntry")->isVisible());

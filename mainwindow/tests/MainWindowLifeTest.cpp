@@ -18,6 +18,7 @@
 #include "mainwindow/ScreenHash.h"
 #include "mainwindow/machine/WindowCommandPort.h"
 #include "mainwindow/tests/UserFolderSandbox.h"
+#include "mainwindow/window/FirstShow.h"
 #include "project/Project.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
@@ -329,7 +330,7 @@ TEST_F(MainWindowLifeTest, ATerminationWhileStreamingStopsTheJobAndAsksNothing)
 TEST_F(MainWindowLifeTest, CloseAsksAndForceCloseSkipsEveryQuestionYetTheDestructorStillSaves)
 {
     int deviceClosed = 0;
-    window->closeCurrentDevice = [&] { ++deviceClosed; };
+    window->Machine().closeCurrentDevice = [&] { ++deviceClosed; };
     StreamingProtocol protocol;
     // The window outlives this protocol: it must not find it at its end.
     const auto forgetProtocol = qScopeGuard([] { theApp.protocol = nullptr; });
@@ -460,7 +461,7 @@ TEST(MainWindowArgumentsTest, TheLastPositionalArgumentIsTheFileToOpen)
         { { "Quenmark", "/p/a.qnpj", "--memory-diagnostic=inject" }, "/p/a.qnpj" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MainWindow::FileFromArguments(c.arguments), c.file) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(FileFromArguments(c.arguments), c.file) << c.arguments.join(' ').toStdString();
 }
 
 TEST_F(MainWindowLifeTest, FirstShowOpensTheFileOfTheCommandLine)
@@ -503,7 +504,7 @@ TEST_F(MainWindowLifeTest, CrashBackupIsOfferedOnceAndOnlyToTheFirstInstance)
     // A user past the other start-up checks; what follows them is not run.
     prefs().TelemetryLastMsgVersion = GetAppVersion().text;
     prefs().DeviceList.append(new UserDeviceDef);
-    window->scheduleTask = [](int, std::function<void()>) {};
+    window->Startup().scheduleTask = [](int, std::function<void()>) {};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.firstInstance ? c.reply : -1);
         window->NewProject(false);
@@ -541,7 +542,7 @@ TEST_F(MainWindowLifeTest, RestoreFileWithAnEmptyLineIsOnlyRemoved)
     // A user past the other start-up checks; what follows them is not run.
     prefs().TelemetryLastMsgVersion = GetAppVersion().text;
     prefs().DeviceList.append(new UserDeviceDef);
-    window->scheduleTask = [](int, std::function<void()>) {};
+    window->Startup().scheduleTask = [](int, std::function<void()>) {};
     SetFirstInstance(true);
     const QString restore = AutoSaveFiles::RestoreFilePath(theApp.settingsDir);
     for (const QByteArray& text :

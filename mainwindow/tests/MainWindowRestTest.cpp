@@ -526,7 +526,7 @@ TEST_F(MainWindowRestTest, PendantPairingStoresWhatChangedAndShowsTheCode)
 TEST_F(MainWindowRestTest, ImportAnchorsTheFileAtTheGivenPointOrTheViewCentre)
 {
     const QString svg = writeFile(QStringLiteral("two.svg"), TwoRectSvg);
-    const Point2 centre = window->ViewCentre();
+    const Point2 centre = window->Documents().ViewCentre();
     const float w = 20, h = 10;
     struct Case
     {

@@ -17,6 +17,7 @@
 #include "editor/widgets/EditWindow.h"
 #include "machine/tests/MachineTestSupport.h"
 #include "mainwindow/DockOptionsPanel.h"
+#include "mainwindow/machine/GCodeListPanel.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
 #include "shapes/Layer.h"
@@ -368,7 +369,7 @@ TEST_F(MainWindowRouting, ModificationEventsMarkTheProjectAndItsPage)
     EXPECT_TRUE(sendLaserEvent(LE_PROJECT_MODIFIED_QUIET));
     EXPECT_TRUE(project->modified);
     EXPECT_FALSE(page->thumbnailStale);
-    EXPECT_TRUE(window->AutoSaveTimerRunning() || theApp.preferences->AutoSaveSeconds <= 0);
+    EXPECT_TRUE(window->Documents().AutoSaveTimerRunning() || theApp.preferences->AutoSaveSeconds <= 0);
     for (const unsigned type : { unsigned(LE_SHAPES_CHANGED), unsigned(LE_PROJECT_MODIFIED),
              unsigned(LE_PROJECT_MODIFIED_NOREDRAW) }) {
         SCOPED_TRACE(type);
@@ -694,7 +695,7 @@ TEST_F(MainWindowKeyboardTest, KeypadDigitsStepTheMachineButFiveNeverJogs)
 TEST_F(MainWindowKeyboardTest, TheFindKeysOfTheOperationsListRunTheGCodeSearch)
 {
     QList<int> searches;
-    window->findInGCode = [&searches](int which) { searches << which; };
+    window->Machine().GCodeList().findInGCode = [&searches](int which) { searches << which; };
     auto* list = window->findChild<QListView*>(QStringLiteral("listOperations"));
     ASSERT_NE(list, nullptr);
     list->setFocus();
@@ -787,8 +788,8 @@ TEST_F(MainWindowKeyboardTest, TheMonitorCountsAsOffUnlessTheDisplayIsOn)
         bool off;
     } rows[] = { { 0, true }, { 1, false }, { 2, true } };
     for (const auto& row : rows) {
-        window->SetDisplayState(row.state);
-        EXPECT_EQ(window->MonitorOff(), row.off) << row.state;
+        window->Machine().SetDisplayState(row.state);
+        EXPECT_EQ(window->Machine().MonitorOff(), row.off) << row.state;
     }
 }
 

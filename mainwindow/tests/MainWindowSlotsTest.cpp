@@ -612,8 +612,8 @@ TEST_F(MainWindowSlotsTest, JobShortcutsActOnlyWhileTheirButtonCouldBeClicked)
     int clicks = 0;
     int exports = 0;
     QObject::connect(save, &QPushButton::clicked, [&clicks] { ++clicks; });
-    ASSERT_TRUE(window->openOperationsExport);
-    window->openOperationsExport = [&exports](QWidget*) { ++exports; };
+    ASSERT_TRUE(window->Machine().openOperationsExport);
+    window->Machine().openOperationsExport = [&exports](QWidget*) { ++exports; };
     Trigger("actionSave_cut_file");
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(exports, 1);

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -24,6 +25,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -95,6 +98,37 @@ TEST_F(SupportCommandsTest, AnUnusableSealingKeyIsReportedAndTheClipboardKept)
     EXPECT_EQ(answers.requests[0].title, "Support Data");
     EXPECT_TRUE(answers.requests[0].text.contains("\"SupportDataKey\""))
         << answers.requests[0].text.toStdString();
+}
+
+TEST_F(SupportCommandsTest, TheHelpDialogIsPreparedForItsPageOverTheParentAndRunOnce)
+{
+    DialogFactory& factory = DialogFactory::instance();
+    const QString name = QLatin1String(DialogNames::HelpAndNotes);
+    factory.remove(name);
+    int prepared = 0;
+    QList<QDialog*> ran;
+    const auto previousRun = std::exchange(factory.runModal, [&ran](QDialog& dialog) {
+        ran << &dialog;
+        return 0;
+    });
+    support.prepareHelpDialog = [&](QDialog& dialog, int page, const QList<QAction*>& languages) {
+        ++prepared;
+        EXPECT_EQ(dialog.parentWidget(), &parent);
+        EXPECT_EQ(page, 2);
+        EXPECT_EQ(languages.size(), 1);
+    };
+    QAction english(QStringLiteral("English"));
+    // Without a registered dialog nothing is prepared or run.
+    support.OpenHelpDialog(2, { &english });
+    EXPECT_EQ(prepared, 0);
+    EXPECT_TRUE(ran.isEmpty());
+
+    factory.addDialog(name, [](QWidget* parent) { return new QDialog(parent); });
+    support.OpenHelpDialog(2, { &english });
+    factory.runModal = previousRun;
+    factory.remove(name);
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(ran.size(), 1);
 }
 
 TEST_F(SupportCommandsTest, ReportABugOpensTheChooserWithTheReport)

@@ -9,6 +9,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 QString FileFromArguments(const QStringList& arguments)
 {
     // The start-up acts on these itself; "--prefsdir" takes the next argument.
@@ -38,7 +40,7 @@ void FirstShow::Run(const QStringList& arguments)
         host.OpenFirstRunHelp();
         host.ForgetMissingPreferences();
     }
-    if (host.TakeShxFolderMissing()) {
+    if (std::exchange(shxFolderMissing, false)) {
         ShowCritical(tr("SHX Font Load"),
             tr("SHX Font directory unavailable or does not exist: ") + host.ShxFolder(), false, false,
             host.FirstShowParent());

@@ -30,9 +30,8 @@ public:
     virtual void ForgetMissingPreferences() = 0;
     virtual void OpenFirstRunHelp() = 0;
 
-    // The preferences' SHX font folder was missing when the fonts were
-    // read; cleared by taking it.
-    virtual bool TakeShxFolderMissing() = 0;
+    // The preferences' SHX font folder, named in the message when it was
+    // missing.
     virtual QString ShxFolder() const = 0;
 
     // The display check and then the start-up checks, once the event loop
@@ -58,6 +57,12 @@ public:
 
     void Run(const QStringList& arguments);
 
+    // The preferences' SHX font folder was missing when the fonts were
+    // read; the next run says so, once.
+    void NoteShxFolderMissing() { shxFolderMissing = true; }
+    bool ShxFolderMissing() const { return shxFolderMissing; }
+
 private:
     FirstShowHost& host;
+    bool shxFolderMissing = false;
 };

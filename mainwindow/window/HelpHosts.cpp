@@ -8,7 +8,7 @@
 
 void WindowWebToolsHost::importWebToolDownload(const QString& path)
 {
-    window.ImportFile(path, window.ViewCentre(), true, false, ALIGN_HCENTER, ALIGN_VCENTER);
+    window.ImportFile(path, window.Documents().ViewCentre(), true, false, ALIGN_HCENTER, ALIGN_VCENTER);
 }
 
 QList<Shape*> WindowWebToolsHost::svgNestShapes() const

@@ -117,3 +117,10 @@ void InterfaceLanguage::CheckAction(const QString& code)
 {
     if (QAction* action = languageActions.value(code)) action->setChecked(true);
 }
+
+QString InterfaceLanguage::SystemLanguageCode() const
+{
+    const QString name = systemLocaleName ? systemLocaleName() : QLocale::system().name();
+    const int cut = name.lastIndexOf(QLatin1Char('_'));
+    return cut < 0 ? QString() : name.left(cut);
+}

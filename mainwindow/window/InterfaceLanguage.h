@@ -32,6 +32,11 @@ public:
     void SetTranslationsFolder(const QString& folder) { translationsFolder = folder; }
     const QMap<QString, QAction*>& Actions() const { return languageActions; }
 
+    // The system's language ("de" of "de_DE"); empty for a locale without
+    // a country ("C").
+    QString SystemLanguageCode() const;
+    std::function<QString()> systemLocaleName; // "de_DE"; unset, QLocale's
+
 private:
     Preferences& prefs;
     QString translationsFolder;

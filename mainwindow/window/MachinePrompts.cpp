@@ -11,6 +11,8 @@
 #include "core/AppContext.h"
 #include "machine/widgets/JobControlWidget.h"
 
+#include <utility>
+
 namespace {
 bool IsPortPlaceholder(const QString& port)
 {
@@ -27,12 +29,12 @@ bool MachinePrompts::ShowMachineStatus()
         bool proceed = false;
         // The first pause of a job offers to skip the tool change, later ones not.
         if (!gcode || gcode->toolChangePromptShown) {
-            proceed = ShowWarningTwoButtons(tr("Machine Status"), host.PendingMachineStatus(), tr("Continue"),
-                tr("Abort"), false, host.PromptParent());
+            proceed = ShowWarningTwoButtons(
+                tr("Machine Status"), pendingStatus, tr("Continue"), tr("Abort"), false, host.PromptParent());
         } else {
             gcode->toolChangePromptShown = true;
-            const int choice = ShowWarningChoice(tr("Machine Status"), host.PendingMachineStatus(),
-                tr("Continue"), tr("Skip Tool Change"), tr("Abort"), 0, host.PromptParent());
+            const int choice = ShowWarningChoice(tr("Machine Status"), pendingStatus, tr("Continue"),
+                tr("Skip Tool Change"), tr("Abort"), 0, host.PromptParent());
             proceed = choice != 2;
             skip = choice == 1;
         }
@@ -130,7 +132,7 @@ void MachinePrompts::ShowConnectionLostHelp()
             break;
         }
     }
-    const QString lost = host.TakeLostLinkName();
+    const QString lost = std::exchange(lostLinkName, QString());
     const QString port = lost.isEmpty() ? JobControlWidget::LinkDescription(theApp.protocol) : lost;
     const int choice = ShowCriticalChoice(tr("Connection Lost - Common hardware issue"),
         tr("Connection lost means that your %1 connection (%2) was dropped, either\n"

@@ -18,12 +18,6 @@ public:
     virtual QWidget* PromptParent() = 0;
     virtual Preferences* PromptPreferences() = 0;
 
-    // The text of the newest pause the controller asked about.
-    virtual QString PendingMachineStatus() const = 0;
-    // The port or address of the lost link as it was when the loss was
-    // reported, cleared by taking it; empty when none was kept.
-    virtual QString TakeLostLinkName() = 0;
-
     // The port chosen in the job panel's port list; empty when there is none.
     virtual QString SelectedPort() = 0;
     // The current device closed and connected again, on port (empty: the
@@ -47,6 +41,12 @@ public:
     {
     }
 
+    // The texts kept when the prompt was queued: the newest pause the
+    // controller asked about, and the port or address of the lost link (the
+    // link may be gone when the help asks), taken by the next help.
+    void SetPendingStatus(const QString& text) { pendingStatus = text; }
+    void KeepLostLinkName(const QString& name) { lostLinkName = name; }
+
     // The paused job's question (Continue, Skip Tool Change on its first
     // pause, Abort confirmed); the answer goes to the stream thread. False
     // when the job was aborted.
@@ -61,6 +61,8 @@ public:
 
 private:
     MachinePromptsHost& host;
+    QString pendingStatus;
+    QString lostLinkName;
     // The device the size-mismatch question was asked for: once per device
     // chosen, not on every reconnect.
     const UserDeviceDef* sizeMismatchAskedFor = nullptr;

@@ -64,6 +64,15 @@ public:
     std::function<bool()> telemetryMandatory;
     std::function<int(QDialog& dialog)> runStartupDialog;
     std::function<void(QWidget* parent)> openStartupDeviceManager;
+    // The window's delayed work (a timer) and the end of the program, for
+    // these checks and the display checks.
+    std::function<void(int delayMs, std::function<void()> task)> scheduleTask;
+    std::function<void(int code)> exitProgram;
+    // Vendor-bundle edit mode: its session, the removal of a stale working
+    // folder, the current device's defaults for the project.
+    std::function<void()> startVendorEditSession;
+    std::function<void()> cleanVendorEditFolder;
+    std::function<void()> applyDeviceProjectDefaults;
 
 private:
     bool CheckLicenceAgreement();

@@ -123,23 +123,21 @@ public:
     {
         SelectProjectDevice(window.ui->dwBottom, window.messageQueue, deviceName);
     }
-    void startAutoSaveTimer() override { window.StartAutoSaveTimer(); }
-    void stopAutoSaveTimer() override { window.StopAutoSaveTimer(); }
-    bool autoSaveTimerRunning() const override { return window.AutoSaveTimerRunning(); }
+    bool longOperationRunning() const override { return window.tick.suspended; }
     bool terminationRequested() const override { return TerminationRequested(); }
     void showDocumentStatus(const QString& text) override { window.statusBar()->showMessage(text, 5000); }
     void showHighlitStatus(const QString& text) override { window.ShowHighlitMessage(text, true); }
     void clearHighlitStatus() override { window.ClearHighlitMessage_Slot(); }
-    void openBundle(const QString& path) override
-    {
-        if (window.importBundle) window.importBundle(path);
-    }
     QString askPageName(const QString& title, const QString& label, const QString& stored, bool* ok) override
     {
         return QInputDialog::getText(&window, title, label, QLineEdit::Normal, stored, ok);
     }
 
-    Point2 viewCentre() const override { return window.ViewCentre(); }
+    Point2 viewCentre() const override
+    {
+        const Rect2 view = window.ui->ewEdit->VisibleSceneRect();
+        return Point2(view.x + view.width / 2, view.y + view.height / 2);
+    }
     bool shiftHeld() const override
     {
         return window.shiftHeld ? window.shiftHeld()

@@ -8,6 +8,8 @@
 #include "editor/widgets/EditWindow.h"
 #include "ui/widgets/fonts/QTextOptions.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <QToolBar>
 
 #include "core/LaserEventDelivery.h"
@@ -120,7 +122,7 @@ void WindowToolHost::MarkFontRecent(const KXFont& font)
 
 CutBuildReporter* WindowToolHost::BuildReporter()
 {
-    return window.BuildReporter();
+    return window.machineHost->BuildReporter();
 }
 
 bool WindowToolHost::AskWarningQuestion(const QString& title, const QString& text)
@@ -263,7 +265,7 @@ void WindowEditHost::ApplyToolButtonSize(int size, QToolBar* toolBar)
 
 bool WindowEditHost::TickSuspended() const
 {
-    return window.TickSuspended();
+    return window.tick.suspended;
 }
 
 void WindowEditHost::SetBackgroundCaptureSaveEnabled(bool enabled)
@@ -313,12 +315,20 @@ Preferences& WindowStartupHost::StartupPreferences()
 
 void WindowStartupHost::ScheduleTask(int delayMs, std::function<void()> task)
 {
-    window.ScheduleTask(delayMs, std::move(task));
+    if (const auto& schedule = window.Startup().scheduleTask) {
+        schedule(delayMs, std::move(task));
+        return;
+    }
+    QTimer::singleShot(delayMs, &window, std::move(task));
 }
 
 void WindowStartupHost::ExitProgram(int code)
 {
-    window.ExitProgram(code);
+    if (const auto& endProgram = window.Startup().exitProgram) {
+        endProgram(code);
+        return;
+    }
+    QCoreApplication::exit(code);
 }
 
 void WindowStartupHost::OpenDeviceManager()
@@ -352,18 +362,18 @@ void WindowStartupHost::NewProjectSetup()
 
 void WindowStartupHost::StartVendorEditSession()
 {
-    if (window.startVendorEditSession) window.startVendorEditSession();
+    if (const auto& start = window.Startup().startVendorEditSession) start();
 }
 
 void WindowStartupHost::CleanVendorEditFolder()
 {
-    if (window.cleanVendorEditFolder) window.cleanVendorEditFolder();
+    if (const auto& clean = window.Startup().cleanVendorEditFolder) clean();
 }
 
 void WindowStartupHost::SetUpVendorEditProject()
 {
     if (Project* project = window.project()) {
-        if (window.applyDeviceProjectDefaults) window.applyDeviceProjectDefaults();
+        if (const auto& apply = window.Startup().applyDeviceProjectDefaults) apply();
         project->LoadPageSetup();
     }
     sendLaserEvent(LE_PROJECT_REPLACED);

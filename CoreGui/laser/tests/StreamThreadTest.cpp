@@ -610,6 +610,63 @@ TEST_F(StreamFixture, RealtimeHoldAndResumeDuringAStream)
     }
 }
 
+// The job clock stands still while the job is paused and goes on from there:
+// the hold is not counted, whether the pause went out as the device's pause
+// lines or as a realtime hold byte.
+TEST_F(StreamFixture, TheJobClockLeavesOutTheTimePaused)
+{
+    struct Case
+    {
+        const char* name;
+        bool realtime;
+        int mode;
+    };
+    for (const Case& test :
+        { Case { "pause lines, counting", false, 0 }, Case { "pause lines, line by line", false, 1 },
+            Case { "hold byte, counting", true, 0 }, Case { "hold byte, line by line", true, 1 } }) {
+        SCOPED_TRACE(test.name);
+        Start();
+        ASSERT_TRUE(WaitReady());
+        if (!test.realtime) {
+            protocol->pause = "M0 P1\n";
+            protocol->resume = "M0 R1\n";
+        }
+        protocol->transferMode = test.mode;
+        fake->lineDelayMs = 2;
+        QElapsedTimer wall;
+        wall.start();
+        PostJob(*protocol, { MakeJob(600) });
+        ASSERT_TRUE(FakeController::WaitFor([&] { return fake->LineCount() > 30; }, 3000));
+        if (test.realtime)
+            ASSERT_TRUE(protocol->PostRealtimeCommand("!"));
+        else
+            thread->SetPaused(true);
+        ASSERT_TRUE(FakeController::WaitFor([&] { return thread->IsPaused(); }, 2000));
+        QThread::msleep(100);
+        const float atPause = thread->ChunkSeconds();
+        constexpr int HoldMs = 900;
+        QThread::msleep(HoldMs);
+        EXPECT_NEAR(thread->ChunkSeconds(), atPause, 0.01f) << "the clock runs on while paused";
+        if (test.realtime)
+            ASSERT_TRUE(protocol->PostRealtimeCommand("~"));
+        else
+            thread->SetPaused(false);
+        const int resumedAt = fake->LineCount();
+        ASSERT_TRUE(FakeController::WaitFor([&] { return fake->LineCount() > resumedAt + 20; }, 3000));
+        const float afterResume = thread->ChunkSeconds();
+        const float wallSeconds = float(wall.elapsed()) / 1000.0f;
+        EXPECT_GE(afterResume, atPause);
+        EXPECT_LT(afterResume, wallSeconds - 0.6f)
+            << "the " << HoldMs << " ms held count: " << afterResume << " s of " << wallSeconds << " s";
+        ASSERT_TRUE(WaitJobEnd(10000));
+        EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+        TearDown();
+        protocol.reset();
+        link.reset();
+        messages.Clear();
+    }
+}
+
 // A hold keeps the job's next lines back without touching the machine;
 // holds nest, and only the last release lets the job go on to its end.
 TEST_F(StreamFixture, HeldStreamSendsNothingNewUntilTheLastRelease)
