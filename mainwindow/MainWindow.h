@@ -2,7 +2,6 @@
 
 #include "core/Alignment.h"
 #include "core/AxisPosition.h"
-#include "core/Matrix2.h"
 #include "core/Point2.h"
 #include "core/ShapeSelection.h"
 #include "editor/ToolMainWindow.h"
@@ -53,7 +52,6 @@ class Core_WebToolsLoader;
 class CutBuilder;
 class CutRegistry;
 class CutSetting;
-class DockOptionsPanel;
 class EditWindow;
 class JobControlWidget;
 struct JobRequest;
@@ -83,13 +81,11 @@ class QDropEvent;
 class QIcon;
 class QImage;
 class QLabel;
-class QMenu;
 class QMimeData;
 class QModelIndex;
 class QNumEdit;
 class QShortcut;
 class QTextOptions;
-class QTimer;
 class QToolButton;
 class QXYControl;
 struct Rect2;
