@@ -73,7 +73,6 @@
 #include "ui/widgets/docks/PagesPanel.h"
 #include "ui/widgets/docks/VariableTextWidget.h"
 #include "ui/widgets/fonts/FontDialogs.h"
-#include "ui/widgets/fonts/FontStandardItemModel.h"
 #include "ui/widgets/fonts/QTextOptions.h"
 #include "undo/UndoManager.h"
 #include "undo/UndoNode.h"
@@ -594,26 +593,10 @@ void MainWindow::SetSelection(const QList<Shape*>& shapes)
     postLaserEvent(LE_SELECTION_CHANGED);
 }
 
-Point2 MainWindow::ProjectOriginOffset() const
-{
-    return m_project ? m_project->GetOriginOffset() : Point2();
-}
-
 void MainWindow::RefreshSelectionUi()
 {
     UpdateSelectionInfo();
     UpdateSelectionActions();
-}
-
-// The bar code and Braille editors open in MainWindowShapeDialogs.cpp.
-TextShape* MainWindow::CreateTextShape()
-{
-    return textOptions ? textOptions->createTextShape() : nullptr;
-}
-
-void MainWindow::MarkFontRecent(const KXFont& font)
-{
-    if (FontStandardItemModel* model = FontStandardItemModel::shared()) model->addRecentFont(font);
 }
 
 void MainWindow::EnableJobControls(bool enable)
@@ -622,9 +605,4 @@ void MainWindow::EnableJobControls(bool enable)
     // off: Pause, Resume and Stop act while the job runs.
     ui->dwBottom->SetControlsEnabled(enable || jobPanelHoming);
     if (enable || jobPanelHoming) UpdateStartButton();
-}
-
-QList<Shape*> MainWindow::selectedShapes() const
-{
-    return selection.shapes;
 }

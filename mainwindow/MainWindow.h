@@ -2,7 +2,6 @@
 
 #include "core/Alignment.h"
 #include "core/AxisPosition.h"
-#include "core/Matrix2.h"
 #include "core/Point2.h"
 #include "core/ShapeSelection.h"
 #include "editor/ToolMainWindow.h"
@@ -11,6 +10,7 @@
 #include "mainwindow/SupportCommands.h"
 #include "mainwindow/design/DesignCommands.h"
 #include "mainwindow/design/DesignDocks.h"
+#include "mainwindow/design/SelectionReadouts.h"
 #include "mainwindow/document/DocumentSession.h"
 #include "mainwindow/machine/MachineSession.h"
 #include "mainwindow/machine/WindowMachineHost.h"
@@ -49,7 +49,6 @@ class Core_WebToolsLoader;
 class CutBuilder;
 class CutRegistry;
 class CutSetting;
-class DockOptionsPanel;
 class EditWindow;
 class JobControlWidget;
 struct JobRequest;
@@ -76,13 +75,11 @@ class QDragMoveEvent;
 class QDropEvent;
 class QIcon;
 class QImage;
-class QMenu;
 class QMimeData;
 class QModelIndex;
 class QNumEdit;
 class QShortcut;
 class QTextOptions;
-class QTimer;
 class QToolButton;
 class QXYControl;
 struct Rect2;
@@ -126,14 +123,10 @@ public:
     void SetWebTools(Core_WebToolsLoader* loader);
     ShapeSelection& Selection() { return selection; }
     void SetSelection(const QList<Shape*>& shapes);
-    Point2 ProjectOriginOffset() const;
     void RefreshSelectionUi();
-    TextShape* CreateTextShape();
-    void MarkFontRecent(const KXFont& font);
     void RotateSelection(float radians);
     void EnableJobControls(bool enable);
     void setJobPanelHoming(bool homing) { jobPanelHoming = homing; }
-    QList<Shape*> selectedShapes() const;
     bool PrefsWereMissing() const { return prefsWereMissing; }
 
 public slots:
@@ -184,15 +177,13 @@ private:
     // ---- The design commands (design/DesignCommands.h); the slots forward in MainWindowDesignForwards.cpp.
 public:
     DesignCommands& Design() const { return *design; }
-    void FrameSelection();
     void FinishViewEdit();
     void xyChanged(QXYControl* control, bool isX, float value);
     void valueChanged(QNumEdit* edit, float value);
-    // Runs the context menu at the global point; null runs it modally.
-    std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
     void LoadPalette();
     QToolButton* PaletteButton(int index) const;
     LayersPanel* layersPanel() const { return designDocks.Layers(); }
+    OperationsView* operationsView() const;
 
 public slots:
     void on_actionAlign_Bottom_triggered();
@@ -342,53 +333,32 @@ private:
     std::unique_ptr<DesignCommands> design = std::make_unique<DesignCommands>(*designHost, actionRegistry);
     DesignDocks designDocks { *this, *design, selection };
 
-    // ---- MainWindowCallbacks.cpp: what other code calls back into the window.
+    // ---- MainWindowCallbacks.cpp: print and cut and the recent font (design/DesignCommands.h).
 public:
-    void SetFirstTarget();
-    void SetSecondTarget();
+    void SetFirstTarget() { design->PrintCut().SetFirstTarget(); }
+    void SetSecondTarget() { design->PrintCut().SetSecondTarget(); }
     void ResetPrintAndCut();
-    void UpdatePrintAndCutTransform();
-
-    // Print and cut (1) becomes the only special output mode: rotary, split
-    // marking and cylinder correction go off. 0 ends print and cut with
-    // cylinder correction and split marking. Nothing without a protocol.
-    void SelectSpecialOutputMode(int kind);
-    void SetFirstTargetChecked(bool checked);
-    void SetSecondTargetChecked(bool checked);
-    void AlignOutputToTargetsUnscaled();
-    void AlignOutputToTargetsScaled();
-    const Matrix2& PrintAndCutTransform() const { return printAndCutTransform; }
-
-    // A text property changed: the text's font becomes recent unless another change follows within 3 s.
-    void RecordRecentFont(const KXFont& font);
-    // The print-and-cut wizard; called only while set.
-    std::function<QDialog*(QWidget* parent)> makePnCWizard;
-
-    // Marks a font recently used in the shared font list.
-    std::function<void(const KXFont& font)> markFontRecent;
-
-    // The print-and-cut correction of the device's cylinder mode; called
-    // with false when the wizard ends, while set (the rotary set-up installs it).
-    std::function<void(bool on)> setCylinderCorrection;
+    void UpdatePrintAndCutTransform() { design->PrintCut().UpdateTransform(); }
+    void SelectSpecialOutputMode(int kind) { design->PrintCut().SelectSpecialOutputMode(kind); }
+    void SetFirstTargetChecked(bool checked) { design->PrintCut().SetFirstTargetChecked(checked); }
+    void SetSecondTargetChecked(bool checked) { design->PrintCut().SetSecondTargetChecked(checked); }
+    void AlignOutputToTargetsUnscaled() { design->PrintCut().AlignUnscaled(); }
+    void AlignOutputToTargetsScaled() { design->PrintCut().AlignScaled(); }
+    void RecordRecentFont(const KXFont& font) { design->RecentFonts().Record(font); }
 
 public slots:
-    void on_actionSet_First_Target_Position_triggered();
-    void on_actionSet_Second_Target_Position_triggered();
-    void on_actionAlign_Output_to_Targets_triggered();
-    void on_actionAlign_Output_to_Targets_no_scaling_triggered();
-    void on_actionReset_Print_Cut_triggered();
-    void on_actionPnCWizard_triggered();
-    void recent_font_timer();
+    void on_actionSet_First_Target_Position_triggered() { design->PrintCut().SetFirstTarget(); }
+    void on_actionSet_Second_Target_Position_triggered() { design->PrintCut().SetSecondTarget(); }
+    void on_actionAlign_Output_to_Targets_triggered() { design->PrintCut().AlignScaled(); }
+    void on_actionAlign_Output_to_Targets_no_scaling_triggered() { design->PrintCut().AlignUnscaled(); }
+    void on_actionReset_Print_Cut_triggered() { ResetPrintAndCut(); }
+    void on_actionPnCWizard_triggered() { design->PrintCut().OpenWizard(); }
+    void recent_font_timer() { design->RecentFonts().Fire(); }
 
 private:
     void BuildDeviceServices();
     void ReleaseDeviceServices();
-
-    // The print-and-cut wizard's end: 1 accepted, 0 rejected.
     void actionPnCWizard_closed(int result);
-    Matrix2 printAndCutTransform;
-    KXFont recentFont;
-    QTimer* recentFontTimer = nullptr;
 
     // ---- MainWindowClose.cpp: closing the window.
 protected:
@@ -458,10 +428,6 @@ public slots:
     void on_actionExport_Vendor_Bundle_triggered();
     void on_actionImport_Bundle_triggered();
     void EditVendorBundle();
-
-private:
-    // The tool mode the print-and-cut wizard gives back (MainWindowCallbacks.cpp).
-    int savedToolMode = 1;
 
     // ---- MainWindowDisplayChecks.cpp: first-show placement, display checks, restarts
     // (window/DisplayChecks.h).
@@ -738,15 +704,6 @@ private:
     std::unique_ptr<ToolModesHost> modesHost = MakeWindowModesHost(*this);
     ToolModes modes { *modesHost };
 
-    // ---- MainWindowOperationsView.cpp: the operations list.
-public:
-    CutSetting* FocusedOperation() const;
-    OperationsView* operationsView() const;
-
-private:
-    void ResetOperationsView();
-    void SyncOperationsViewToolMode();
-
     // ---- MainWindowPreferencesImport.cpp: preferences applied and stored, and the SHX fonts.
 public:
     // Loads the file unless skipLoad; false when nothing could be loaded.
@@ -772,15 +729,12 @@ public slots:
     void ShowConnectionLostHelp();
     void ShowAlarm2Help();
 
-    // ---- MainWindowReadouts.cpp: toolbar read-outs; the computations are in ToolbarReadouts.h.
+    // ---- MainWindowReadouts.cpp: toolbar read-outs (design/SelectionReadouts.h, ToolbarReadouts.h).
 public:
     void UpdateUndoRedoTexts();
     void UpdateShortcutToolTips();
-    // The text defaults and docking options of the preferences into the toolbars.
     void SyncToolbarOptions();
-    // The design units on the unit switch and the unit-aware toolbar fields.
     void SyncUnitControls();
-    DockOptionsPanel* DockOptions() const { return m_dockOptions; }
     void UpdateSelectionInfo();
 
 private slots:
@@ -788,11 +742,7 @@ private slots:
 
 private:
     void BuildDockOptionsPanel();
-    // The position fields at the origin selector's anchor of the bounds.
-    void ShowSelectionPosition(const Rect2& bounds);
-    // Without a selection: nothing of the shapes of a project that is gone.
-    void ClearSelectionReadouts();
-    DockOptionsPanel* m_dockOptions = nullptr;
+    SelectionReadouts readouts { numericBar };
 
     // ---- Side panels (window/SidePanels.cpp): hiding and showing the side panels.
 public:

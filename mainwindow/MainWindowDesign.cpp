@@ -13,6 +13,7 @@
 #include "shapes/Shape.h"
 #include "ui/device/widgets/FerryloftSendWizard.h"
 #include "ui/operations/widgets/OperationsExportDialog.h"
+#include "ui/operations/widgets/OperationsView.h"
 #include "ui/widgets/fonts/QTextOptions.h"
 
 #include <algorithm>
@@ -47,4 +48,9 @@ void MainWindow::SetupDesignCommands()
         else
             textOptions->setTextShape(nullptr, false);
     };
+}
+
+OperationsView* MainWindow::operationsView() const
+{
+    return ui->dwTop;
 }

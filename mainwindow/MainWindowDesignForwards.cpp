@@ -10,6 +10,11 @@
 
 // ---- The Arrange menu, the shape commands, the clipboard and the selection commands.
 
+void MainWindow::on_ewEdit_customContextMenuRequested(const QPoint& position)
+{
+    design->RunContextMenu(position);
+}
+
 void MainWindow::RotateSelection(float radians)
 {
     design->RotateSelection(radians);

@@ -114,7 +114,7 @@ public:
         // The greyed fields must not go on showing the sizes of shapes
         // that went with the previous project.
         if (window.selection.shapes.isEmpty())
-            window.ClearSelectionReadouts();
+            window.readouts.Clear();
         else
             window.UpdateSelectionInfo();
     }

@@ -156,7 +156,7 @@ void MainWindow::on_actionZoom_to_Page_triggered()
 }
 void MainWindow::on_actionFrame_Selection_triggered()
 {
-    FrameSelection();
+    design->FrameSelection();
 }
 void MainWindow::on_actionPrint_triggered()
 {
@@ -230,7 +230,7 @@ public:
         window.tick.toolIdleTimeoutMs = mode == ToolMode_NoTool ? 15000 : 0;
         window.tick.toolIdleTimer.restart();
         window.ui->ewEdit->setToolMode(mode);
-        window.SyncOperationsViewToolMode();
+        window.designDocks.SyncOperationsListToolMode(window.ToolMode(), window.leavePreviewShortcut);
     }
     void CheckToolActions(int mode) override
     {

@@ -27,19 +27,17 @@
 
 void MainWindow::BuildDockOptionsPanel()
 {
-    m_dockOptions = new DockOptionsPanel(ui->tbDocking);
-    m_dockOptions->setObjectName(QStringLiteral("dockOptions"));
-    ui->tbDocking->addWidget(m_dockOptions);
-    m_dockOptions->setInches(theApp.designUnits.type > 1);
-    m_dockOptions->syncFromPreferences();
+    readouts.BuildDockOptions(*ui->tbDocking, theApp.designUnits.type > 1);
 }
 
+// The text defaults and docking options of the preferences into the toolbars.
 void MainWindow::SyncToolbarOptions()
 {
     // The text options and the page tabs join here with their panels.
-    m_dockOptions->syncFromPreferences();
+    readouts.DockOptions()->syncFromPreferences();
 }
 
+// The design units on the unit switch and the unit-aware toolbar fields.
 void MainWindow::SyncUnitControls()
 {
     const bool inches = theApp.designUnits.type > 1;
@@ -51,20 +49,10 @@ void MainWindow::SyncUnitControls()
     }
     const int mode = inches ? UnitInches : UnitMillimetres;
     numericBar.ToolOptionField()->setUnits(mode);
-    m_dockOptions->setInches(inches);
+    readouts.DockOptions()->setInches(inches);
     numericBar.SizeFields()->setUnits(mode);
     numericBar.PositionFields()->setUnits(mode);
     if (textOptions) textOptions->updateUnits();
-}
-
-void MainWindow::ShowSelectionPosition(const Rect2& bounds)
-{
-    ALIGN_H h = ALIGN_HCENTER;
-    ALIGN_V v = ALIGN_VCENTER;
-    if (OriginWidget* origin = numericBar.Origin()) origin->alignment(h, v);
-    const SelectionReadout readout
-        = SelectionReadoutOf(bounds, h, v, m_preferences.get(), ProjectOriginOffset());
-    numericBar.PositionFields()->setValue(readout.position.x, readout.position.y, UnitMillimetres);
 }
 
 void MainWindow::UpdateSelectionInfo()
@@ -81,18 +69,7 @@ void MainWindow::UpdateSelectionInfo()
     if (!shown) return;
     Rect2 bounds;
     design->GetSelectionInfoBounds(bounds);
-    numericBar.SizeFields()->setValue(bounds.width, bounds.height, UnitMillimetres);
-    numericBar.ScaleFields()->setValue(100.0f, 100.0f, UnitNone);
-    ShowSelectionPosition(bounds);
-    numericBar.RotateField()->setValue(0.0f);
-}
-
-void MainWindow::ClearSelectionReadouts()
-{
-    numericBar.SizeFields()->setValue(0.0f, 0.0f, UnitMillimetres);
-    numericBar.PositionFields()->setValue(0.0f, 0.0f, UnitMillimetres);
-    numericBar.ScaleFields()->setValue(100.0f, 100.0f, UnitNone);
-    numericBar.RotateField()->setValue(0.0f);
+    readouts.Show(bounds, m_preferences.get(), toolHost.ProjectOriginOffset());
 }
 
 void MainWindow::on_EditOriginChanged(ALIGN_H AlignH, ALIGN_V AlignV)
@@ -101,7 +78,8 @@ void MainWindow::on_EditOriginChanged(ALIGN_H AlignH, ALIGN_V AlignV)
     Q_UNUSED(AlignV);
     if (selection.shapes.isEmpty()) return;
     Rect2 bounds;
-    ShowSelectionPosition(design->GetSelectionInfoBounds(bounds));
+    readouts.ShowPosition(
+        design->GetSelectionInfoBounds(bounds), m_preferences.get(), toolHost.ProjectOriginOffset());
 }
 
 void MainWindow::UpdateUndoRedoTexts()

@@ -787,7 +787,7 @@ void DesignCommands::on_actionRubber_band_outline_from_selection_triggered()
     if (selection.shapes.isEmpty()) return;
     const float tolerance = host.designPreferences().OutputTolerance;
     ConvexHull hull;
-    hull.transform = host.designPrintAndCutTransform();
+    hull.transform = printCut.Transform();
     for (Shape* s : std::as_const(selection.shapes))
         hull.addShape(s, tolerance);
     hull.ComputeConvexHull();

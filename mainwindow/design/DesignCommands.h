@@ -6,6 +6,8 @@
 #include "core/ShapeSelection.h"
 #include "editor/ToolCommandHost.h"
 #include "mainwindow/design/LayerPalette.h"
+#include "mainwindow/design/PrintCutAlignment.h"
+#include "mainwindow/design/RecentFontRecorder.h"
 #include "ui/assistants/AssistantHost.h"
 #include "ui/nesting/NestingHost.h"
 #include "ui/operations/OperationsViewHost.h"
@@ -32,6 +34,7 @@ class RefitShapesPanel;
 class CutSetting;
 class DesignShapeDialogs;
 class FullNestTestSession;
+class LaserStatus;
 class Layer;
 class ModelShape;
 class Preferences;
@@ -82,8 +85,6 @@ public:
     virtual void setDesignToolMode(int mode) = 0;
     // False while the view's tool is busy or keeps the selection to itself.
     virtual bool toolAllowsSelectionActions() const = 0;
-    // The print-and-cut correction the outputs go through.
-    virtual Matrix2 designPrintAndCutTransform() const = 0;
     // The toolbar options after a preference of theirs changed.
     virtual void syncToolbarOptions() = 0;
 
@@ -152,6 +153,14 @@ public:
         QWidget* dialog, bool besideJobPanel, std::function<void(int result)> closed)
         = 0;
     virtual void closeDesignModelessTool() = 0;
+    // The print-and-cut wizard as the modeless tool: it jogs the machine, so
+    // the job panel keeps its Stop and Pause and the "Move" dock is shown
+    // beside it. Its end reaches PrintCutAlignment::WizardClosed.
+    virtual void openPrintCutWizard(QDialog* wizard) = 0;
+    // The status bar's mode indicators and the job status line (null
+    // without one), which show the special output modes.
+    virtual void updateDesignModeIndicators() = 0;
+    virtual LaserStatus* designJobStatus() const = 0;
 
     // The numeric toolbar's edits: the tool mode of the design view itself
     // (19 node editing) and the Lock Aspect toggle.
@@ -166,6 +175,8 @@ public:
     // status message of a refused Move to Page.
     virtual Point2 designViewScenePoint(const QPoint& viewPoint) const = 0;
     virtual void runDesignContextMenu(QMenu& menu, const QPoint& globalPoint) = 0;
+    // The design view zoomed to show the area.
+    virtual void frameDesignView(const Rect2& area) = 0;
     virtual void showDesignRefusal(const QString& text) = 0;
 
     // The picture file chosen to replace an image's; empty when cancelled.
@@ -178,8 +189,9 @@ public:
 // weld, cut, clean-up, conversions, crops, arrays, locking and deleting),
 // the quarter turns and flips, the shape dialogs (DesignShapeDialogs), the
 // numeric toolbar's edits, the clipboard, the selection commands, the design
-// view's context menu, the layer palette and the design assistants' dialogs;
-// and what the assistant and nesting dialogs, the operations list, the
+// view's context menu, the layer palette, the design assistants' dialogs,
+// print and cut's alignment (PrintCutAlignment) and the recent font; and
+// what the assistant and nesting dialogs, the operations list, the
 // operations library and the art library docks ask of the window, and the
 // command half of what the interactive tools need (ToolCommandHost). The
 // window owns it and forwards its slots here; the work itself is done by the
@@ -199,6 +211,9 @@ public:
 
     // The commands that edit shapes through dialogs of their own.
     DesignShapeDialogs& ShapeDialogs() const { return *shapeDialogs; }
+    // Print and cut's targets and transform; the font of the latest text change.
+    PrintCutAlignment& PrintCut() { return printCut; }
+    RecentFontRecorder& RecentFonts() { return recentFonts; }
 
     // ---- What the window installs; unset, the command they serve does
     // nothing, or the operations list offers nothing. The 3-D import's
@@ -246,6 +261,8 @@ public:
     // and the docking dialogs; unset, the real ones. Tests replace them.
     std::function<Qt::KeyboardModifiers()> arrangeModifiers;
     std::function<void(QMenu& menu)> runArrangeMenu;
+    // Runs the design view's context menu at the global point; unset, the host runs it modally.
+    std::function<void(QMenu* menu, const QPoint& globalPoint)> execContextMenu;
     ProgressSource* dockProgress = nullptr;
 
     // Docks the selection; direction 0 and 1 along X, 2 and 3 along Y.
@@ -362,6 +379,9 @@ public:
     // Tab, and the array commands.
     void SelectAllShapes();
     void SelectNeighbour(bool next);
+    // The design view zoomed onto the selection, or the page's shapes or
+    // the work area without one.
+    void FrameSelection();
     void on_actionClose_Path_triggered();
     void on_actionRemove_Backup_Path_triggered();
     void on_actionApply_Path_to_Text_triggered();
@@ -509,6 +529,8 @@ private:
     ShapeSelection& selection;
     std::unique_ptr<DesignShapeDialogs> shapeDialogs;
     LayerPalette palette;
+    PrintCutAlignment printCut { host };
+    RecentFontRecorder recentFonts { host.designDialogParent() };
 
     // The internal clipboard (the system clipboard's stand-in when the
     // preferences say so) and the ready copies of copied 3D models.

@@ -54,7 +54,10 @@ void DesignCommands::RunContextMenu(const QPoint& viewPosition)
     contextMenuRunning = true;
     contextMenuPoint = global;
     SetPasteTargetPoint(true, global);
-    host.runDesignContextMenu(*menu, global);
+    if (execContextMenu)
+        execContextMenu(menu.get(), global);
+    else
+        host.runDesignContextMenu(*menu, global);
     SetPasteTargetPoint(false, global);
     contextMenuRunning = false;
 }

@@ -9,6 +9,7 @@
 #include "core/LaserEvent_Arg.h"
 #include "core/Point2.h"
 #include "core/ShapeSelection.h"
+#include "editor/ToolMode.h"
 #include "editor/widgets/EditWindow.h"
 #include "mainwindow/design/DesignCommands.h"
 #include "project/ArtLibraries.h"
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QShortcut>
 
 #include <utility>
 
@@ -167,6 +169,7 @@ bool DesignDocks::DropArtGraphic(QDropEvent* event, const Point2& at)
 
 void DesignDocks::SetupOperationsList(OperationsView& list, QMenu& toolsMenu, QAction* after)
 {
+    operations = &list;
     list.setHost(&design);
     auto* assistant = new QAction(QIcon(QStringLiteral(":/res/icons/vcarve-inlay-assistant.png")),
         QCoreApplication::translate("MainWindow", "V-Carve Inlay Assistant"), &list);
@@ -175,6 +178,25 @@ void DesignDocks::SetupOperationsList(OperationsView& list, QMenu& toolsMenu, QA
     QList<QAction*> entries = toolsMenu.actions();
     const qsizetype at = entries.indexOf(after);
     toolsMenu.insertAction(at >= 0 && at + 1 < entries.size() ? entries[at + 1] : nullptr, assistant);
+}
+
+void DesignDocks::ResetOperationsList() const
+{
+    if (operations) operations->ResetList();
+}
+
+void DesignDocks::SyncOperationsListToolMode(int mode, QShortcut* leavePreview) const
+{
+    if (operations) {
+        operations->SetViewPathsChecked(mode == ToolMode_ToolpathViewer);
+        operations->SetTroubleshootChecked(mode == ToolMode_TroubleShooter);
+    }
+    if (leavePreview) leavePreview->setEnabled(mode == ToolMode_ToolpathViewer);
+}
+
+CutSetting* DesignDocks::FocusedOperation() const
+{
+    return operations ? operations->SelectedOperation(true) : nullptr;
 }
 
 void DesignDocks::ForwardToOperationsList(OperationsView& list, QEvent* event)

@@ -3,6 +3,7 @@
 #include <functional>
 
 class ArtBrowser;
+class CutSetting;
 class DesignCommands;
 class EditWindow;
 class LayersPanel;
@@ -13,6 +14,7 @@ class QDropEvent;
 class QEvent;
 class QMainWindow;
 class QMenu;
+class QShortcut;
 class ShapePropertiesWidget;
 class ShapeSelection;
 struct Point2;
@@ -38,6 +40,13 @@ public:
     // Inlay assistant, which the list owns and runs, also enters the Tools
     // menu after the entry.
     void SetupOperationsList(OperationsView& list, QMenu& toolsMenu, QAction* after);
+    // The list's rows point at the operations: they go before the operations do.
+    void ResetOperationsList() const;
+    // The list's view-paths and troubleshoot checks, and the preview's leave
+    // key, follow the tool mode.
+    void SyncOperationsListToolMode(int mode, QShortcut* leavePreview) const;
+    // The operation the design view highlights: the list's, while it has the focus.
+    CutSetting* FocusedOperation() const;
 
     // The selection, shape and unit events for the shape properties dock.
     void ForwardEvent(QEvent* event);
@@ -64,4 +73,5 @@ private:
     LayersPanel* layers = nullptr;
     ArtBrowser* art = nullptr;
     ShapePropertiesWidget* properties = nullptr;
+    OperationsView* operations = nullptr;
 };

@@ -118,3 +118,9 @@ void DesignCommands::on_actionInvert_Selection_triggered()
     host.setDesignToolMode(SelectionToolMode);
     UndoManager::Instance().Push(new UndoChangeSelection(UnselectedShapes(CurrentPageShapes())));
 }
+
+void DesignCommands::FrameSelection()
+{
+    const QList<Shape*> page = host.designProject() ? CurrentPageShapes() : QList<Shape*>();
+    host.frameDesignView(FrameRect(host.designSelection().shapes, page, theApp.workArea));
+}

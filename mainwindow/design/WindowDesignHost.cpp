@@ -7,10 +7,13 @@
 #include "ui_MainWindow.h"
 
 #include "app/Preferences.h"
+#include "controls/LaserStatus.h"
+#include "core/Rect2.h"
 #include "editor/ToolMode.h"
 #include "editor/UITool.h"
 #include "editor/widgets/EditWindow.h"
 #include "machine/JobRequest.h"
+#include "machine/widgets/CNCControlDock.h"
 #include "mainwindow/document/DocumentExport.h"
 #include "project/Project.h"
 #include "ui/assistants/RefitShapesDialog.h"
@@ -19,6 +22,7 @@
 #include "ui/widgets/OperationsLibrary.h"
 #include "ui/widgets/OriginWidget.h"
 #include "ui/widgets/docks/ArtBrowser.h"
+#include "ui/widgets/fonts/QTextOptions.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -37,7 +41,7 @@ public:
     Preferences& designPreferences() const override { return *window.m_preferences; }
     void setDesignSelection(const QList<Shape*>& shapes) override { window.SetSelection(shapes); }
     void refreshSelectionUi() override { window.RefreshSelectionUi(); }
-    Point2 designOriginOffset() const override { return window.ProjectOriginOffset(); }
+    Point2 designOriginOffset() const override { return window.toolHost.ProjectOriginOffset(); }
     void designAnchor(ALIGN_H& h, ALIGN_V& v) const override
     {
         if (OriginWidget* origin = window.numericBar.Origin()) origin->alignment(h, v);
@@ -49,7 +53,6 @@ public:
             if (tool->IsBusy() || !tool->AllowSelectionActions()) return false;
         return true;
     }
-    Matrix2 designPrintAndCutTransform() const override { return window.printAndCutTransform; }
     void syncToolbarOptions() override { window.SyncToolbarOptions(); }
 
     QWidget* designDialogParent() override { return &window; }
@@ -87,7 +90,10 @@ public:
     {
         window.OpenDroppedUrls(data, at);
     }
-    TextShape* createTextShape() override { return window.CreateTextShape(); }
+    TextShape* createTextShape() override
+    {
+        return window.textOptions ? window.textOptions->createTextShape() : nullptr;
+    }
     void updateSelectionActions() override { window.UpdateSelectionActions(); }
     Layer* selectedPanelLayer() const override
     {
@@ -145,6 +151,20 @@ public:
         window.OpenModelessTool(dialog, allowed, std::move(closed));
     }
     void closeDesignModelessTool() override { window.modeless.CloseOpen(); }
+    void openPrintCutWizard(QDialog* wizard) override
+    {
+        QList<QWidget*> allowed { window.centralWidget(), window.ui->dwBottom };
+        if (window.m_controlDock) {
+            window.m_controlDock->show();
+            window.m_controlDock->raise();
+            allowed.append(window.m_controlDock);
+        }
+        MainWindow* owner = &window;
+        window.OpenModelessTool(
+            wizard, allowed, [owner](int result) { owner->actionPnCWizard_closed(result); });
+    }
+    void updateDesignModeIndicators() override { window.UpdateModeIndicators(); }
+    LaserStatus* designJobStatus() const override { return window.findChild<LaserStatus*>(); }
     int designViewToolMode() const override { return window.ui->ewEdit->ToolMode(); }
     void setDesignViewToolMode(int mode) override { window.ui->ewEdit->setToolMode(mode); }
     bool designAspectLocked() const override { return window.ui->actionLock_Aspect->isChecked(); }
@@ -152,12 +172,10 @@ public:
     {
         return window.ui->ewEdit->MapToScene(QPointF(viewPoint));
     }
-    void runDesignContextMenu(QMenu& menu, const QPoint& globalPoint) override
+    void runDesignContextMenu(QMenu& menu, const QPoint& globalPoint) override { menu.exec(globalPoint); }
+    void frameDesignView(const Rect2& r) override
     {
-        if (window.execContextMenu)
-            window.execContextMenu(&menu, globalPoint);
-        else
-            menu.exec(globalPoint);
+        window.ui->ewEdit->ZoomToRect(Point2(r.x, r.y), Point2(r.x + r.width, r.y + r.height));
     }
     void showDesignRefusal(const QString& text) override { window.ShowHighlitMessage(text, false); }
     QString askDesignImageFile() override { return window.AskImageFile(); }

@@ -146,7 +146,7 @@ public:
     void toggleControlOrEditMode() override { window.ToggleControlOrEditMode(); }
     bool requestJob(int mode) override { return window.RequestJob(mode, nullptr); }
     void runGCodeFile(QWidget* parent) override { window.RunGCodeFile(parent); }
-    bool hasSelection() const override { return !window.selectedShapes().isEmpty(); }
+    bool hasSelection() const override { return !window.Selection().shapes.isEmpty(); }
     Project* jobProject() const override { return window.project(); }
     void forgetSizeMismatchQuestion() override { prompts.ForgetSizeMismatchQuestion(); }
     void updateWindowTitle() override { window.UpdateWindowTitle(); }
@@ -455,7 +455,7 @@ QList<Shape*> WindowMachineHost::machineSelection() const
 
 Matrix2 WindowMachineHost::machinePrintAndCutTransform() const
 {
-    return window.printAndCutTransform;
+    return window.Design().PrintCut().Transform();
 }
 
 float WindowMachineHost::controlXYSpeed() const
@@ -613,7 +613,8 @@ void WindowMachineHost::BuildMachineDocks()
             JobControlWidget::IsControllerLocked(protocol), JobControlWidget::LockAdvice(protocol));
     };
     machine.refreshMacroButtons = [macros] { macros->refreshMacros(); };
-    window.makePnCWizard = [adapter](QWidget* parent) -> QDialog* { return new PnCDialog(*adapter, parent); };
+    window.Design().PrintCut().makePnCWizard
+        = [adapter](QWidget* parent) -> QDialog* { return new PnCDialog(*adapter, parent); };
 
     DialogFactory::instance().addDialog<>(
         QLatin1String(DialogNames::HotkeyEditor), [](QWidget* parent) -> QDialog* {
@@ -636,12 +637,6 @@ void WindowMachineHost::BuildJobRoad()
         if (QItemSelectionModel* rows = window.ui->listOperations->selectionModel())
             QObject::connect(rows, &QItemSelectionModel::currentChanged, &window,
                 &MainWindow::ListOperation_LineChanged, Qt::UniqueConnection);
-    };
-    gcodeList.execMenu = [this](QMenu* menu, const QPoint& globalPoint) {
-        if (window.execContextMenu)
-            window.execContextMenu(menu, globalPoint);
-        else
-            menu->exec(globalPoint);
     };
     machine.MakeJobRoad(std::make_unique<WindowJobRoadHost>(window, *this, ui), &window);
     machine.Commands().startCurrentJob = [this] { window.RequestJob(JOB_START, nullptr); };

@@ -8,6 +8,7 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
+#include "core/Rect2.h"
 #include "core/ShapeSelection.h"
 #include "mainwindow/ActionRegistry.h"
 #include "mainwindow/LayerTable.h"
@@ -24,6 +25,7 @@
 #include "undo/UndoShapeHost.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QPair>
@@ -72,7 +74,6 @@ public:
     }
     void setDesignToolMode(int mode) override { toolModes << mode; }
     bool toolAllowsSelectionActions() const override { return toolAllows; }
-    Matrix2 designPrintAndCutTransform() const override { return printAndCut; }
     void syncToolbarOptions() override { ++toolbarSyncs; }
     QWidget* designDialogParent() override { return &parent; }
     void postDesignMessage(int code, const QString& text) override { messages << qMakePair(code, text); }
@@ -142,6 +143,9 @@ public:
         modelessClosed = std::move(closed);
     }
     void closeDesignModelessTool() override { CloseModelessTool(0); }
+    void openPrintCutWizard(QDialog* wizard) override { openDesignModelessTool(wizard, true, nullptr); }
+    void updateDesignModeIndicators() override { ++modeIndicatorUpdates; }
+    LaserStatus* designJobStatus() const override { return nullptr; }
     // The open modeless tool closes with the result, as its dialog would.
     void CloseModelessTool(int result)
     {
@@ -168,6 +172,7 @@ public:
     {
         if (contextMenu) contextMenu(menu, globalPoint);
     }
+    void frameDesignView(const Rect2& area) override { framedAreas << area; }
     void showDesignRefusal(const QString& text) override { refusals << text; }
     QString askDesignImageFile() override { return imageFile; }
 
@@ -177,12 +182,13 @@ public:
     QWidget parent;
     ALIGN_H anchorH = ALIGN_HCENTER;
     ALIGN_V anchorV = ALIGN_VCENTER;
-    Matrix2 printAndCut;
     bool toolAllows = true;
     bool tickSuspended = false;
     bool autoSaveRunning = false;
     int refreshes = 0;
     int toolbarSyncs = 0;
+    int modeIndicatorUpdates = 0;
+    QList<Rect2> framedAreas;
     QList<int> toolModes;
     QList<QPair<int, QString>> messages;
     QString status;

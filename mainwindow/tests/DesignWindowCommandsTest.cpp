@@ -215,7 +215,7 @@ TEST_F(MainWindowShapeDialogsTest, TheTextToolbarFollowsTheSelectedTexts)
 
     // New texts take the panel's settings, never its variable-text kind.
     panel->findChild<QComboBox*>(QStringLiteral("cbEvalType"))->setCurrentIndex(3);
-    const std::unique_ptr<TextShape> made(window->CreateTextShape());
+    const std::unique_ptr<TextShape> made(window->ToolHost().CreateTextShape());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->VariableType, 0);
     EXPECT_EQ(made->font, panel->currentFont());
@@ -282,8 +282,8 @@ TEST_F(MainWindowShapeDialogsTest, PrintAndCutWizardCloseSwitchesTheAlignmentOff
     RotaryProtocol protocol;
     theApp.protocol = &protocol;
     QList<bool> cylinder;
-    window->setCylinderCorrection = [&cylinder](bool on) { cylinder.append(on); };
-    window->makePnCWizard = [](QWidget* parent) { return new QDialog(parent); };
+    window->Design().PrintCut().setCylinderCorrection = [&cylinder](bool on) { cylinder.append(on); };
+    window->Design().PrintCut().makePnCWizard = [](QWidget* parent) { return new QDialog(parent); };
     Action("actionAlign_Output_to_Targets")->setChecked(true);
     Action("actionAlign_Output_to_Targets_no_scaling")->setChecked(true);
 
@@ -639,7 +639,7 @@ TEST_F(ArrangeSlots, AlignMenuScreenshot)
     EXPECT_TRUE(BoundsAre(b, 30, 35, 10, 10));
     EXPECT_TRUE(BoundsAre(c, 30, 70, 20, 10));
     if (!folder.isEmpty()) {
-        window->FrameSelection();
+        window->Design().FrameSelection();
         view()->update();
         QCoreApplication::processEvents();
         EXPECT_TRUE(window->grab().save(QDir(folder).filePath("ArrangeAligned.png")));
@@ -781,10 +781,10 @@ TEST_F(SelectionCommandsTest, FrameSelectionOnAnEmptyPageZoomsToTheWholeWorkspac
     // With shapes but no selection, the page's shapes; with one, the selection.
     Shape* a = Add(Box(100, 100, 10, 10));
     Add(Box(300, 100, 10, 10));
-    window->FrameSelection();
+    window->Design().FrameSelection();
     EXPECT_NEAR(view()->Transform().centreX, 205.0f, 0.5f);
     Select({ a });
-    window->FrameSelection();
+    window->Design().FrameSelection();
     EXPECT_NEAR(view()->Transform().centreX, 105.0f, 0.5f);
     EXPECT_NEAR(view()->Transform().centreY, 105.0f, 0.5f);
 }
@@ -800,8 +800,8 @@ TEST_F(SelectionCommandsTest, ContextMenuScreenshot)
     Shape* b = Add(Box(200, 160, 200, 120));
     Select({ a, b });
     Action("actionUnion")->trigger();
-    window->FrameSelection();
-    window->execContextMenu = [&](QMenu* menu, const QPoint& global) {
+    window->Design().FrameSelection();
+    window->Design().execContextMenu = [&](QMenu* menu, const QPoint& global) {
         menu->popup(global);
         QTest::qWait(400);
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
@@ -811,7 +811,7 @@ TEST_F(SelectionCommandsTest, ContextMenuScreenshot)
     const QPoint at = view()->rect().center();
     QCursor::setPos(view()->mapToGlobal(at));
     window->on_ewEdit_customContextMenuRequested(at);
-    window->execContextMenu = nullptr;
+    window->Design().execContextMenu = nullptr;
 }
 
 } // namespace

@@ -467,7 +467,7 @@ TEST_F(MainWindowOperationsViewTest, TheDockFollowsALoadedProjectAndANewOne)
     tree->setCurrentItem(tree->topLevelItem(1));
     EXPECT_EQ(window->Design().firstSelectedOperation(), theApp.cutRegistry->Cuts().value(1));
     // Unfocused, the design view highlights nothing.
-    EXPECT_EQ(window->FocusedOperation(), nullptr);
+    EXPECT_EQ(window->operationsView()->SelectedOperation(true), nullptr);
 
     window->NewProject(false);
     EXPECT_TRUE(rows().isEmpty());

@@ -47,6 +47,7 @@
 #include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/DockOptionsPanel.h"
 #include "mainwindow/DockPanels.h"
+#include "mainwindow/machine/GCodeListPanel.h"
 #include "mainwindow/machine/JobControlLink.h"
 #include "mainwindow/machine/MainWindowBundleHost.h"
 #include "net/FerryloftConnection.h"
@@ -634,7 +635,7 @@ TEST_F(PrintAndCutTest, TwoTargetsAlignTheOutput)
     SetTarget(second, Point2(100, 180), false);
     EXPECT_TRUE(action("actionSet_Second_Target_Position")->isChecked());
     EXPECT_TRUE(action("actionAlign_Output_to_Targets")->isChecked());
-    const Matrix2& t = window->PrintAndCutTransform();
+    const Matrix2& t = window->Design().PrintCut().Transform();
     const Point2 a = t.Map(Point2(10, 10));
     const Point2 b = t.Map(Point2(50, 10));
     EXPECT_NEAR(a.x, 100, 1e-3f);
@@ -647,7 +648,7 @@ TEST_F(PrintAndCutTest, TwoTargetsAlignTheOutput)
     action("actionAlign_Output_to_Targets_no_scaling")->trigger();
     EXPECT_TRUE(action("actionAlign_Output_to_Targets_no_scaling")->isChecked());
     EXPECT_FALSE(action("actionAlign_Output_to_Targets")->isChecked());
-    const Matrix2& u = window->PrintAndCutTransform();
+    const Matrix2& u = window->Design().PrintCut().Transform();
     EXPECT_NEAR(u.m11 * u.m22 - u.m12 * u.m21, 1.0f, 1e-4f);
     EXPECT_NEAR((u.Map(Point2(50, 10)) - u.Map(Point2(10, 10))).Length(), 40.0f, 1e-3f);
     status->setTimes(-1, -1);
@@ -655,7 +656,7 @@ TEST_F(PrintAndCutTest, TwoTargetsAlignTheOutput)
     EXPECT_TRUE(GlobalPrintCut.alignUnscaled);
 
     window->ResetPrintAndCut();
-    EXPECT_TRUE(window->PrintAndCutTransform().IsIdentity());
+    EXPECT_TRUE(window->Design().PrintCut().Transform().IsIdentity());
     EXPECT_FALSE(action("actionAlign_Output_to_Targets_no_scaling")->isChecked());
     EXPECT_FALSE(action("actionSet_First_Target_Position")->isChecked());
 }
@@ -673,7 +674,7 @@ TEST_F(PrintAndCutTest, MovingATargetMarkEndsTheAlignment)
     EXPECT_FALSE(action("actionSet_First_Target_Position")->isChecked());
     EXPECT_FALSE(action("actionSet_Second_Target_Position")->isChecked());
     EXPECT_FALSE(action("actionAlign_Output_to_Targets")->isChecked());
-    EXPECT_TRUE(window->PrintAndCutTransform().IsIdentity());
+    EXPECT_TRUE(window->Design().PrintCut().Transform().IsIdentity());
 }
 
 TEST_F(PrintAndCutTest, TheProcessOffsetShiftsTheFirstTarget)
@@ -687,7 +688,7 @@ TEST_F(PrintAndCutTest, TheProcessOffsetShiftsTheFirstTarget)
     // the output goes where the head must be.
     EXPECT_NEAR(GlobalPrintCut.first.machinePos.x, 95, 1e-3f);
     EXPECT_NEAR(GlobalPrintCut.first.machinePos.y, 103, 1e-3f);
-    const Point2 a = window->PrintAndCutTransform().Map(Point2(10, 10));
+    const Point2 a = window->Design().PrintCut().Transform().Map(Point2(10, 10));
     EXPECT_NEAR(a.x, 95 + 5, 1e-3f);
     EXPECT_NEAR(a.y, 103 - 3, 1e-3f);
 }
@@ -718,7 +719,7 @@ TEST_F(PrintAndCutTest, BadSecondTargetsSayWhy)
         EXPECT_EQ(answers.requests[0].title, "Target Set Failed");
         EXPECT_EQ(answers.requests[0].text, c.text);
         EXPECT_FALSE(action("actionSet_Second_Target_Position")->isChecked());
-        EXPECT_TRUE(window->PrintAndCutTransform().IsIdentity());
+        EXPECT_TRUE(window->Design().PrintCut().Transform().IsIdentity());
     }
 }
 
@@ -749,7 +750,7 @@ TEST_F(PrintAndCutTest, AligningWithoutTargetsChangesNothing)
     action("actionAlign_Output_to_Targets")->trigger();
     window->UpdatePrintAndCutTransform();
     EXPECT_FALSE(action("actionAlign_Output_to_Targets")->isChecked());
-    EXPECT_TRUE(window->PrintAndCutTransform().IsIdentity());
+    EXPECT_TRUE(window->Design().PrintCut().Transform().IsIdentity());
 }
 
 TEST_F(PrintAndCutTest, TheStepsSitInTheToolsMenuWithTheirKeys)
@@ -789,14 +790,16 @@ TEST_F(MainWindowDeviceTest, TheNestingDialogsPreferencesReachTheToolbar)
     EXPECT_FLOAT_EQ(prefs.DockEdgeBuffer, 1.25f);
     EXPECT_FALSE(prefs.DockLockInner);
     EXPECT_EQ(prefs.NestLastMode, 2);
-    EXPECT_FLOAT_EQ(window->DockOptions()->paddingField()->value(UnitMillimetres, false), 3.5f);
-    EXPECT_FALSE(window->DockOptions()->lockInnerBox()->isChecked());
+    const auto* dockOptions = window->findChild<DockOptionsPanel*>(QStringLiteral("dockOptions"));
+    ASSERT_NE(dockOptions, nullptr);
+    EXPECT_FLOAT_EQ(dockOptions->paddingField()->value(UnitMillimetres, false), 3.5f);
+    EXPECT_FALSE(dockOptions->lockInnerBox()->isChecked());
 }
 
 TEST_F(MainWindowDeviceTest, OnlyTheLastOfQuickTextChangesMakesItsFontRecent)
 {
     QStringList recent;
-    window->markFontRecent = [&recent](const KXFont& font) { recent << font.name; };
+    window->Design().RecentFonts().markFontRecent = [&recent](const KXFont& font) { recent << font.name; };
     KXFont first;
     first.name = QStringLiteral("First");
     KXFont last;
@@ -1170,7 +1173,7 @@ TEST_F(MainWindowJobsTest, TheGCodeViewFillsTheListAndJumpsToAnOperation)
     EXPECT_EQ(list->contextMenuPolicy(), Qt::CustomContextMenu);
 
     QStringList items;
-    window->execContextMenu = [&](QMenu* menu, const QPoint&) {
+    window->Machine().GCodeList().execMenu = [&](QMenu* menu, const QPoint&) {
         QAction* second = nullptr;
         for (QAction* action : menu->actions()) {
             if (action->isSeparator()) continue;

@@ -872,7 +872,7 @@ TEST_F(MainWindowHelpersTest, ProbeSettingsAndPrintAndCutReachTheirCommands)
     EXPECT_EQ(probeParent, window.get());
 
     int wizards = 0;
-    window->makePnCWizard = [&](QWidget*) -> QDialog* {
+    window->Design().PrintCut().makePnCWizard = [&](QWidget*) -> QDialog* {
         ++wizards;
         return nullptr;
     };

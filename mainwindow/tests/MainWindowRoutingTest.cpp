@@ -387,7 +387,7 @@ TEST_F(MainWindowRouting, TheNumericToolbarShowsTheSelectionAtTheChosenAnchor)
     ShowView(true);
     SelectRectangle(50, 30); // bounds 40..60 by 25..35
     sendLaserEvent(LE_SELECTION_CHANGED);
-    const Point2 origin = window->ProjectOriginOffset();
+    const Point2 origin = window->ToolHost().ProjectOriginOffset();
     EXPECT_TRUE(window->NumericBar().SizeFields()->isEnabled());
     EXPECT_TRUE(window->NumericBar().Origin()->isEnabled());
     EXPECT_FLOAT_EQ(window->NumericBar().SizeFields()->xValue(), 20.0f);
@@ -500,7 +500,7 @@ TEST_F(MainWindowRouting, TheShapeButtonRunsItsCurrentToolAndTakesTheLastPicked)
 
 TEST_F(MainWindowRouting, PaddingTypedWithinAThousandthOfTheStoredValueIsNotStored)
 {
-    DockOptionsPanel* dock = window->DockOptions();
+    DockOptionsPanel* dock = window->findChild<DockOptionsPanel*>(QStringLiteral("dockOptions"));
     ASSERT_NE(dock, nullptr);
     EXPECT_EQ(dock->parentWidget(), window->findChild<QToolBar*>(QStringLiteral("tbDocking")));
     theApp.preferences->DockPadding = 1.5f;

@@ -13,7 +13,7 @@ void WindowWebToolsHost::importWebToolDownload(const QString& path)
 
 QList<Shape*> WindowWebToolsHost::svgNestShapes() const
 {
-    QList<Shape*> shapes = window.selectedShapes();
+    QList<Shape*> shapes = window.Selection().shapes;
     if (shapes.isEmpty() && window.project())
         if (const ProjectPage* page = window.project()->CurrentPage())
             for (MinNode* n = page->shapes.head; n; n = n->next)

@@ -75,7 +75,7 @@ public:
     void adoptProject(std::unique_ptr<Project> project) override { window.AdoptProject(std::move(project)); }
     void dropProject() override
     {
-        window.ResetOperationsView();
+        window.designDocks.ResetOperationsList();
         window.selection.Clear();
         if (theApp.undoManager) theApp.undoManager->Clear();
         ShareProjectStockWithProtocol(nullptr);
@@ -93,7 +93,7 @@ public:
     }
     void clearOperations() override
     {
-        window.ResetOperationsView();
+        window.designDocks.ResetOperationsList();
         if (window.m_registry) window.m_registry->Clear();
     }
     void resetProjectState() override

@@ -51,7 +51,7 @@ void WindowToolHost::FinishViewEdit()
 
 Point2 WindowToolHost::ProjectOriginOffset() const
 {
-    return window.ProjectOriginOffset();
+    return window.m_project ? window.m_project->GetOriginOffset() : Point2();
 }
 
 qreal WindowToolHost::DevicePixelRatio() const
@@ -104,7 +104,7 @@ void WindowToolHost::AddToolToolBar(QToolBar* toolBar)
 
 TextShape* WindowToolHost::CreateTextShape()
 {
-    return window.CreateTextShape();
+    return window.textOptions ? window.textOptions->createTextShape() : nullptr;
 }
 
 void WindowToolHost::SetTextOptionsShape(TextShape* text, bool undoable)
@@ -117,7 +117,7 @@ void WindowToolHost::SetTextOptionsShape(TextShape* text, bool undoable)
 
 void WindowToolHost::MarkFontRecent(const KXFont& font)
 {
-    window.MarkFontRecent(font);
+    RecentFontRecorder::MarkInSharedList(font);
 }
 
 CutBuildReporter* WindowToolHost::BuildReporter()
@@ -247,7 +247,7 @@ void WindowEditHost::DeleteSelection(bool cut)
 
 void WindowEditHost::FrameSelection()
 {
-    window.FrameSelection();
+    window.design->FrameSelection();
 }
 
 void WindowEditHost::ShowCursorReadout(const QString& text)
@@ -275,7 +275,7 @@ void WindowEditHost::SetBackgroundCaptureSaveEnabled(bool enabled)
 
 CutSetting* WindowEditHost::FocusedOperation() const
 {
-    return window.FocusedOperation();
+    return window.designDocks.FocusedOperation();
 }
 
 UserDeviceDef* WindowPanelHost::lastLoadedProfileDevice() const

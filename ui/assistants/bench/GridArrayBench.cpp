@@ -62,7 +62,7 @@ void BM_GridArrayChange(benchmark::State& state)
     project.MakeCurrent();
     PathShape* star = Star();
     star->SetLayer(&layer);
-    project.AddShape(star, false);
+    project.AddShape(star, true);
     BenchHost host;
     host.selection = { star };
     {
