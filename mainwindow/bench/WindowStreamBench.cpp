@@ -18,6 +18,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "../../CoreGui/laser/bench/ReferenceSender.h"
+#include "../../CoreGui/laser/bench/StreamBenchClocks.h"
 #include "../../CoreGui/laser/tests/FakeController.h"
 
 #include "CoreGui/laser/Protocol.h"
@@ -58,11 +59,6 @@
 namespace {
 int jobLines = 3000;
 int pacedRate = 105;
-
-double Seconds(const timespec& ts)
-{
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
 double ClockSeconds(clockid_t clock)
 {
@@ -269,6 +265,8 @@ void StreamThroughWindow(benchmark::State& state)
         state.ResumeTiming();
 
         const auto controllersCpu = [&] { return fake.WorkerCpuSeconds() + peerFake.WorkerCpuSeconds(); };
+        const int fakeTid = fake.WorkerThreadId(), peerFakeTid = peerFake.WorkerThreadId();
+        const ThreadUseMap threads0 = ThreadUseBut({ fakeTid, peerFakeTid });
         const long long switches0 = GuiThreadSwitches();
         const double cpu0 = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - controllersCpu();
         const double gui0 = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -293,6 +291,7 @@ void StreamThroughWindow(benchmark::State& state)
         const double programCpu = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - controllersCpu() - cpu0;
         const double guiCpu = ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0;
         const long long switches = GuiThreadSwitches() - switches0;
+        const ThreadUseMap threads = ThreadUseSince(threads0, ThreadUseBut({ fakeTid, peerFakeTid }));
 
         state.counters["lines_per_s"] = double(jobLines) / seconds;
         state.counters["cpu_us_per_line"] = programCpu * 1e6 / jobLines;
@@ -300,6 +299,7 @@ void StreamThroughWindow(benchmark::State& state)
         state.counters["gui_us_per_line"] = guiCpu * 1e6 / jobLines;
         state.counters["gui_share"] = guiCpu / seconds;
         state.counters["gui_wakeups_per_line"] = double(switches) / jobLines;
+        state.counters["wakeups_per_line"] = double(TotalSwitches(threads)) / jobLines;
         state.counters["complete"] = ended && gcode->lastJobComplete ? 1 : 0;
         state.counters["fake_lines"] = fake.LineCount();
         if (withPeer) {
@@ -320,6 +320,7 @@ void StreamThroughWindow(benchmark::State& state)
             }
         }
         PrintBreakdown(spent, jobLines, seconds);
+        PrintThreadUse("mainwindow_stream_bench", threads, jobLines);
         state.PauseTiming();
         tearDown();
         state.ResumeTiming();
