@@ -495,6 +495,7 @@ void Protocol_GCode_Thread::StreamSync()
     const StreamStart start = BeginStream(blocks);
     const int total = start.total;
     const int doneBefore = start.doneBefore;
+    const InputClaim claim(connection);
     QByteArray line;
     while (connection && !LinkLost() && !EndFlagSet() && connection->ReadLine(line)) { }
     QElapsedTimer chunkTimer;

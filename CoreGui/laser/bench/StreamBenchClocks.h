@@ -63,6 +63,7 @@ struct ThreadUse
 {
     double cpuSeconds = 0;
     long long switches = 0;
+    long long preemptions = 0; // of the switches, those the thread did not ask for
 };
 using ThreadUseMap = std::map<std::string, ThreadUse>;
 
@@ -83,8 +84,12 @@ inline ThreadUseMap ThreadUseBut(std::initializer_list<int> excludedTids)
         // The first field is the time run, in nanoseconds.
         entry.cpuSeconds += schedstat.readAll().split(' ').value(0).toDouble() * 1e-9;
         for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-                entry.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+            const bool preempted = line.startsWith("nonvoluntary_ctxt_switches:");
+            if (preempted || line.startsWith("voluntary_ctxt_switches:")) {
+                const long long n = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+                entry.switches += n;
+                if (preempted) entry.preemptions += n;
+            }
         }
     }
     return use;
@@ -99,6 +104,7 @@ inline ThreadUseMap ThreadUseSince(const ThreadUseMap& before, const ThreadUseMa
         if (was != before.end()) {
             d.cpuSeconds -= was->second.cpuSeconds;
             d.switches -= was->second.switches;
+            d.preemptions -= was->second.preemptions;
         }
         if (d.switches > 0 || d.cpuSeconds > 0) since[name] = d;
     }
@@ -115,8 +121,8 @@ inline long long TotalSwitches(const ThreadUseMap& use)
 
 inline void PrintThreadUse(const char* program, const ThreadUseMap& use, int lines)
 {
-    std::fprintf(stderr, "%s: threads, µs and wake-ups per line:\n", program);
+    std::fprintf(stderr, "%s: threads, µs, wake-ups and of them preemptions per line:\n", program);
     for (const auto& [name, u] : use)
-        std::fprintf(stderr, "  %8.2f  %6.3f  %s\n", u.cpuSeconds * 1e6 / lines, double(u.switches) / lines,
-            name.c_str());
+        std::fprintf(stderr, "  %8.2f  %6.3f  %6.3f  %s\n", u.cpuSeconds * 1e6 / lines,
+            double(u.switches) / lines, double(u.preemptions) / lines, name.c_str());
 }

@@ -1402,7 +1402,17 @@ TEST_F(StreamFixture, SenderWakesAFewTimesPerLineAtTheControllersPace)
     ASSERT_GE(ioBefore, 0);
     PostJob(*protocol, { MakeJob(lines) });
     ASSERT_TRUE(FakeController::WaitFor([&] { return thread->busy.load(); }, 2000));
-    ASSERT_TRUE(WaitJobEnd(20000));
+    // The bar shows the end only once the controller has answered every
+    // line, not when the last one is written.
+    int takenAtFullProgress = -1;
+    QElapsedTimer job;
+    job.start();
+    while (!WaitJobEnd(0) && job.elapsed() < 20000) {
+        if (takenAtFullProgress < 0 && thread->Progress() >= 1.0f) takenAtFullProgress = JobLinesSent();
+        QThread::msleep(2);
+    }
+    ASSERT_TRUE(WaitJobEnd(0));
+    EXPECT_TRUE(takenAtFullProgress < 0 || takenAtFullProgress == lines) << takenAtFullProgress;
     const long long wakeUps = VoluntarySwitchesBut(others) - before;
     const long long ioWakeUps = VoluntarySwitchesOf("SerialThread") - ioBefore;
     EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
