@@ -189,7 +189,8 @@ bool Connection_Serial_Async::ReadLine(QByteArray& line, int timeoutMs)
     timer.start();
     while (timer.elapsed() < timeoutMs) {
         const quint64 mark = ActivityMark();
-        if (receiveRing.Count() > 0 && ReadLine(line)) break;
+        // A claiming reader's bytes may still be in the port, not the ring.
+        if ((receiveRing.Count() > 0 || readerFd >= 0) && ReadLine(line)) break;
         WaitForActivity(mark, 1);
     }
     return !line.isEmpty();

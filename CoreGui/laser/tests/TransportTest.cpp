@@ -368,6 +368,12 @@ TEST(SerialAsync, ClaimedInputKeepsEveryReplyWholeAndInOrder)
         EXPECT_EQ(got, c.lines);
     }
 
+    // A reader that waits for one line with a time-out gets it from the port too.
+    t.Say("ok\r\n");
+    QByteArray waited;
+    EXPECT_TRUE(t.link.ReadLine(waited, 3000));
+    EXPECT_EQ(waited, "ok\r\n");
+
     // Given back, the port is the I/O thread's again, bytes already waiting
     // included.
     t.Say("ok\r\n");
