@@ -38,6 +38,10 @@ LaserStatus::LaserStatus(QWidget* parent)
     // The elapsed time changes the line each second: it lays out its own
     // slot, not the window.
     new ReadoutSlot(ui->lblStatus, ui->lblStatus->parentWidget());
+    // Filled with the window's colour, which is what lies under it: a new
+    // value of the bar or a new elapsed time repaints from this frame, not
+    // from the panel and the window behind it as well.
+    setAutoFillBackground(true);
 }
 
 LaserStatus::~LaserStatus() = default;

@@ -64,13 +64,24 @@ public:
     // Transports whose I/O thread reports arrivals wake the reader at once;
     // for the others the wait is a plain sleep of timeoutMs.
     quint64 ActivityMark() const { return activity.Mark(); }
-    void WaitForActivity(quint64 mark, int timeoutMs) { activity.WaitPast(mark, timeoutMs); }
+    virtual void WaitForActivity(quint64 mark, int timeoutMs) { activity.WaitPast(mark, timeoutMs); }
     // Called by the I/O thread when bytes were received, and by anyone who
     // wants a sleeping reader to look again (a realtime byte to write).
-    void NoteActivity() { activity.Notify(); }
+    virtual void NoteActivity() { activity.Notify(); }
     // The I/O thread calls NoteActivity for every arrival, so a reader may
     // sleep long between replies; for the others it polls as before.
     virtual bool ReportsArrivals() const { return false; }
+
+    // A reader that takes reply after reply (a job's sender) may take the
+    // input over while the transport allows it: it then waits on the port
+    // itself in WaitForActivity and reads it in ReadLine and Receive, so a
+    // reply wakes the reader alone and not an I/O thread first. Requests
+    // (NoteActivity) still end its wait at once. A port that fails or hangs
+    // up hands the input back to the I/O thread, which reports the lost link
+    // as before. Only the claiming thread reads while it holds the claim; it
+    // gives it back with ReleaseInput. Returns whether the input was taken.
+    virtual bool ClaimInput() { return false; }
+    virtual void ReleaseInput() { }
 
 protected:
     void NoteLinkDrop()

@@ -8,14 +8,20 @@
 #include <QMutexLocker>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #endif
+
+#include <algorithm>
 
 Connection_Serial_Async::~Connection_Serial_Async()
 {
     Close();
+    ReleaseInput();
 }
 
 bool Connection_Serial_Async::IsConnected()
@@ -42,6 +48,8 @@ bool Connection_Serial_Async::Connect(int timeoutMs)
 
 void Connection_Serial_Async::StopThread(bool whenDrained)
 {
+    // A claiming reader keeps its own descriptor until it gives the input
+    // back: it wakes below and finds the link closed.
     if (thread) {
         if (whenDrained)
             thread->stopWhenDrained = true;
@@ -150,6 +158,7 @@ void Connection_Serial_Async::WakeIfWasFull(bool wasFull)
 
 bool Connection_Serial_Async::Receive(QByteArray& into)
 {
+    ReadClaimedInput();
     const int n = receiveRing.Count();
     if (n <= 0) return false;
     const qsizetype old = into.size();
@@ -164,6 +173,7 @@ bool Connection_Serial_Async::ReadLine(QByteArray& line)
     // Emptied without giving its storage back: a reader that takes one reply
     // after another into the same array allocates nothing per line.
     line.resize(0);
+    ReadClaimedInput();
     const int n = receiveRing.Count();
     if (n <= 0) return false;
     line.resize(n);
@@ -179,8 +189,121 @@ bool Connection_Serial_Async::ReadLine(QByteArray& line, int timeoutMs)
     timer.start();
     while (timer.elapsed() < timeoutMs) {
         const quint64 mark = ActivityMark();
-        if (receiveRing.Count() > 0 && ReadLine(line)) break;
+        // A claiming reader's bytes may still be in the port, not the ring.
+        if ((receiveRing.Count() > 0 || readerFd >= 0) && ReadLine(line)) break;
         WaitForActivity(mark, 1);
     }
     return !line.isEmpty();
+}
+
+void Connection_Serial_Async::NoteActivity()
+{
+    Connection::NoteActivity();
+    // A claiming reader waits on the port and its own wake-up, not the counter.
+    readerWakeup.Wake();
+}
+
+bool Connection_Serial_Async::ClaimInput()
+{
+#ifdef Q_OS_UNIX
+    if (readerFd >= 0) return true;
+    {
+        QMutexLocker lock(&writeMutex);
+        if (directFd < 0) return false;
+        readerFd = ::fcntl(directFd, F_DUPFD_CLOEXEC, 0);
+    }
+    if (readerFd < 0) return false;
+    {
+        QMutexLocker input(&inputMutex);
+        inputClaimed = true;
+        inputReturned = false;
+    }
+    // What the I/O thread left unread is taken by the first read.
+    readerInputReady = true;
+    // Its sleep leaves the port's input alone from now on.
+    ioWakeup.Wake();
+    return true;
+#else
+    return false;
+#endif
+}
+
+void Connection_Serial_Async::ReleaseInput()
+{
+    if (readerFd >= 0) HandInputBack();
+}
+
+void Connection_Serial_Async::HandInputBack()
+{
+    {
+        QMutexLocker input(&inputMutex);
+        inputClaimed = false;
+        inputReturned = true;
+    }
+#ifdef Q_OS_UNIX
+    ::close(readerFd);
+#endif
+    readerFd = -1;
+    readerInputReady = false;
+    // The I/O thread reads the port again, and sees its fault if it has one.
+    ioWakeup.Wake();
+}
+
+void Connection_Serial_Async::ReadClaimedInput()
+{
+#ifdef Q_OS_UNIX
+    if (readerFd < 0 || !readerInputReady) return;
+    bool failed = false;
+    {
+        QMutexLocker input(&inputMutex);
+        // A full ring is emptied by the reader before it reads on.
+        const int n = std::min(receiveRing.Free(), 1024);
+        if (n <= 0) return;
+        char buf[1024];
+        for (;;) {
+            const ssize_t got = ::read(readerFd, buf, size_t(n));
+            if (got > 0) {
+                receiveRing.Write(buf, int(got));
+                if (DebugLogEnabled)
+                    qDebug().noquote()
+                        << "  I:"
+                        << (isTextBased ? QString::fromLatin1(buf, int(got))
+                                        : QString::fromLatin1(QByteArray(buf, int(got)).toHex(' ')));
+                // A full read may have left more behind.
+                readerInputReady = got == n;
+                break;
+            }
+            if (got < 0 && errno == EINTR) continue;
+            // A raw terminal reads nothing when it has nothing.
+            readerInputReady = false;
+            if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                qWarning() << "Serial read error:" << std::strerror(errno);
+                failed = true;
+            }
+            break;
+        }
+    }
+    if (failed) HandInputBack();
+#endif
+}
+
+void Connection_Serial_Async::WaitForActivity(quint64 mark, int timeoutMs)
+{
+    if (readerFd < 0) {
+        Connection::WaitForActivity(mark, timeoutMs);
+        return;
+    }
+#ifdef Q_OS_UNIX
+    // Bytes known to wait are read first.
+    if (readerInputReady) return;
+    const short seen = readerWakeup.Sleep(
+        readerFd, POLLIN, std::max(timeoutMs, 0), [this, mark] { return ActivityMark() == mark; });
+    if (seen <= 0) return;
+    // A port that hangs up or fails goes back to the I/O thread, which
+    // reads what is left and reports the lost link.
+    if (seen & (POLLERR | POLLHUP | POLLNVAL))
+        HandInputBack();
+    else
+        readerInputReady = true;
+#endif
 }

@@ -33,6 +33,11 @@ public:
     bool Receive(QByteArray& into) override;
     bool ReadLine(QByteArray& line) override;
     bool ReadLine(QByteArray& line, int timeoutMs) override;
+    void WaitForActivity(quint64 mark, int timeoutMs) override;
+    void NoteActivity() override;
+    // While the port is read and written directly (see SetDirectWrite).
+    bool ClaimInput() override;
+    void ReleaseInput() override;
 
     RxBuffer& ReceiveRing() { return receiveRing; }
     RxBuffer& SendRing() { return sendRing; }
@@ -56,9 +61,24 @@ public:
     void SetDirectWrite(int fd) { directFd = fd; }
     void SetOutputHeld(bool held) { outputHeld = held; }
 
+    // The I/O thread reads the port under InputLock, and only while no
+    // reader claimed the input; InputReturned is true once after a reader
+    // gave it back (the port may hold bytes that no poll of the I/O thread
+    // reported).
+    QMutex& InputLock() { return inputMutex; }
+    // Under InputLock.
+    bool InputClaimed() const { return inputClaimed.load(); }
+    bool InputReturned() const { return inputReturned.load(); }
+    bool TakeInputReturned() { return inputReturned.exchange(false); }
+
 private:
     void StopThread(bool whenDrained);
     void WakeIfWasFull(bool wasFull);
+    // The claiming reader's side: what the port holds goes into the receive
+    // ring (only when the last wait saw it readable), and a port that fails
+    // gives the input back.
+    void ReadClaimedInput();
+    void HandInputBack();
 
     RxBuffer receiveRing { 2048 };
     RxBuffer sendRing { 8192 };
@@ -67,4 +87,15 @@ private:
     QMutex writeMutex;
     int directFd = -1;
     bool outputHeld = false;
+
+    QMutex inputMutex;
+    std::atomic<bool> inputClaimed { false };
+    std::atomic<bool> inputReturned { false };
+    // The claiming reader's own descriptor of the port (-1 without a claim):
+    // the I/O thread may close the port's while the reader waits on it.
+    int readerFd = -1;
+    // The reader's last wait saw the port readable (or its last read filled
+    // the buffer): the next read takes what is there.
+    bool readerInputReady = false;
+    SocketWakeup readerWakeup;
 };

@@ -31,6 +31,26 @@ void NextLine(const QByteArray& chunk, qsizetype& p, qsizetype& start, qsizetype
         ++end;
 }
 
+// The sender reads the replies on its own thread while the transport lets
+// it, from the chunk's start to its end.
+class InputClaim
+{
+public:
+    explicit InputClaim(Connection* c)
+        : connection(c && c->ClaimInput() ? c : nullptr)
+    {
+    }
+    ~InputClaim()
+    {
+        if (connection) connection->ReleaseInput();
+    }
+    InputClaim(const InputClaim&) = delete;
+    InputClaim& operator=(const InputClaim&) = delete;
+
+private:
+    Connection* connection;
+};
+
 enum BlockIndex
 {
     PauseBlock = 0,
@@ -234,6 +254,7 @@ void Protocol_GCode_Thread::StreamAsync()
         bufferLimit = connection->GetSendBufferSize();
     StreamCounters c;
     if (connection) connection->Flush();
+    const InputClaim claim(connection);
     QElapsedTimer chunkTimer;
     chunkTimer.start();
     chunkSeconds = 0.0f;
@@ -481,6 +502,7 @@ void Protocol_GCode_Thread::StreamSync()
     const StreamStart start = BeginStream(blocks);
     const int total = start.total;
     const int doneBefore = start.doneBefore;
+    const InputClaim claim(connection);
     QByteArray line;
     while (connection && !LinkLost() && !EndFlagSet() && connection->ReadLine(line)) { }
     QElapsedTimer chunkTimer;

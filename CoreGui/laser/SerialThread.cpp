@@ -197,6 +197,11 @@ bool SerialThread::ReadPass()
         ClosePort(false);
         return false;
     }
+    // A reader that claimed the input reads the port itself; once it gives
+    // it back, what it left is read at once.
+    QMutexLocker input(&owner->InputLock());
+    if (owner->InputClaimed()) return false;
+    if (owner->TakeInputReturned()) inputSeen = true;
     // Reads once Sleep saw the port readable (or did not wait on it); the
     // wait for input is Sleep's.
     if (!inputSeen) return false;
@@ -211,7 +216,10 @@ bool SerialThread::ReadPass()
         // The next pass reads again; a fault that keeps coming back means
         // the link is gone, and closing it ends a running job.
         inputSeen = true;
-        if (++errorPasses >= ErrorPassLimit) ClosePort(true);
+        if (++errorPasses >= ErrorPassLimit) {
+            input.unlock();
+            ClosePort(true);
+        }
         return false;
     }
     errorPasses = 0;
@@ -259,19 +267,23 @@ void SerialThread::Sleep()
 {
     if (!port) return;
     // A full receive ring takes nothing: the port is left unread and looked
-    // at again soon, or as soon as the reader makes room.
+    // at again soon, or as soon as the reader makes room. While a reader
+    // claimed the input, its arrivals are none of this thread's business:
+    // it sleeps until it has output to write or a request.
+    const bool claimed = owner->InputClaimed();
     const bool room = owner->ReceiveRing().Free() > 0;
     short events = 0;
-    if (room) events |= POLLIN;
+    if (room && !claimed) events |= POLLIN;
     // Read and written directly, the port holds no bytes of its own.
     if (OutputHeld() || (fd < 0 && port->bytesToWrite() > 0)) events |= POLLOUT;
     // The check captures no more than fits in the function object itself,
     // so a sleep allocates nothing.
-    const short seen = owner->IoWakeup().Sleep(
-        int(port->handle()), events, room ? std::max(1, owner->ioSleepMs.load()) : 1, [this, room] {
-            return !stop && !stopWhenDrained && !resetRequest && !flushRequest && !drainRequest
-                && owner->SendRing().Count() == 0 && !(room && fd < 0 && port->bytesAvailable() > 0);
-        });
+    const int sleepMs = claimed ? ClaimedSleepMs : room ? std::max(1, owner->ioSleepMs.load()) : 1;
+    const short seen = owner->IoWakeup().Sleep(int(port->handle()), events, sleepMs, [this, room, claimed] {
+        return !stop && !stopWhenDrained && !resetRequest && !flushRequest && !drainRequest
+            && owner->SendRing().Count() == 0 && owner->InputClaimed() == claimed && !owner->InputReturned()
+            && !(room && fd < 0 && port->bytesAvailable() > 0);
+    });
     // Without a wait on the port (a full ring, or work came first) the next
     // pass looks at it anyway.
     inputSeen = !room || seen < 0 || (seen & (POLLIN | POLLERR | POLLHUP | POLLNVAL));

@@ -28,6 +28,9 @@ public:
 
     // Read passes in a row that may report an error before the port is given up.
     static constexpr int ErrorPassLimit = 3;
+    // The longest sleep while a reader claimed the input: every request,
+    // output to write and the claim's end wake the thread at once.
+    static constexpr int ClaimedSleepMs = 1000;
 
 protected:
     void run() override;

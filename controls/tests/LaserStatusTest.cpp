@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <limits>
 
@@ -169,6 +173,58 @@ TEST_F(StatusLine, ProgressMovesInThousandths)
     status.setProgress(1e20f);
     EXPECT_EQ(bar()->value(), 1000);
     EXPECT_EQ(changed.count(), 5);
+}
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// While a job runs the bar and the elapsed time change at every tick of
+// the window: each change repaints the status line alone, not the panel
+// behind it, and the line looks as it would on the panel itself.
+TEST(LaserStatus, ChangesRepaintTheLineAloneAndLookTheSame)
+{
+    FakePanelHost host;
+    QWidget panel;
+    auto* layout = new QVBoxLayout(&panel);
+    auto* status = new LaserStatus;
+    layout->addWidget(status);
+    auto* bar = status->findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    ASSERT_NE(bar, nullptr);
+    panel.resize(400, 60);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    status->setState(2);
+    status->setTimes(0, -1);
+    QApplication::processEvents();
+
+    PaintCounter panelPaints, barPaints;
+    panel.installEventFilter(&panelPaints);
+    bar->installEventFilter(&barPaints);
+    for (int step = 1; step <= 5; ++step) {
+        status->setProgress(0.1f * float(step));
+        status->setTimes(float(step), -1);
+        QApplication::processEvents();
+    }
+    EXPECT_GE(barPaints.paints, 5);
+    EXPECT_EQ(panelPaints.paints, 0);
+    panel.removeEventFilter(&panelPaints);
+
+    // The same line drawn straight on the panel, without its own background.
+    const QImage filled = panel.grab().toImage();
+    status->setAutoFillBackground(false);
+    const QImage plain = panel.grab().toImage();
+    EXPECT_EQ(filled, plain);
 }
 
 TEST(LaserStatus, WorksWithoutAHost)

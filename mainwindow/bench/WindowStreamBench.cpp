@@ -5,7 +5,8 @@
 // benchmark (laser_serial_stream_bench) does without the window. Reported per line and as a share of a
 // core: the whole program (less the controller's own thread) and the GUI
 // thread alone, with the GUI thread's wake-ups. The GUI thread's time is also split by the object and event
-// type it was spent on, printed after each run (the ten largest).
+// type it was spent on and the paints inside them by widget, printed after
+// each run (the largest), with each thread's time and wake-ups.
 //
 // The reference character-counting sender (CoreGui/laser/bench/reference_sender.py)
 // streams the same lines at the same moment to its own paced test controller,
@@ -19,6 +20,7 @@
 #include "mainwindow/machine/JobControlLink.h"
 
 #include "../../CoreGui/laser/bench/ReferenceSender.h"
+#include "../../CoreGui/laser/bench/StreamBenchClocks.h"
 #include "../../CoreGui/laser/tests/FakeController.h"
 
 #include "CoreGui/laser/Protocol.h"
@@ -60,11 +62,6 @@ namespace {
 int jobLines = 3000;
 int pacedRate = 105;
 
-double Seconds(const timespec& ts)
-{
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
 double ClockSeconds(clockid_t clock)
 {
     timespec ts {};
@@ -94,6 +91,18 @@ public:
     bool notify(QObject* receiver, QEvent* event) override
     {
         // Events of other threads' objects are delivered on those threads.
+        if (timing && depth > 0 && event->type() == QEvent::Paint && QThread::currentThread() == thread()) {
+            // The paints inside the outermost events, by the widget painted
+            // (named at once: they come a few times a second, and the widget
+            // may be gone at the end).
+            const qint64 start = clock.nsecsElapsed();
+            const bool result = QApplication::notify(receiver, event);
+            Spent& entry = paints[QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char(' ')
+                + receiver->objectName()];
+            entry.ns += clock.nsecsElapsed() - start;
+            ++entry.events;
+            return result;
+        }
         if (!timing || depth > 0 || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         // Keyed by class and type, named only at the end: building the names
@@ -114,6 +123,7 @@ public:
     void StartTiming()
     {
         spentNs.clear();
+        paints.clear();
         clock.start();
         timing = true;
     }
@@ -122,6 +132,7 @@ public:
         qint64 ns = 0;
         qint64 events = 0;
     };
+    const QHash<QString, Spent>& Paints() const { return paints; }
     QHash<QString, Spent> StopTiming()
     {
         timing = false;
@@ -143,6 +154,7 @@ private:
     QElapsedTimer clock;
     using Key = std::pair<const QMetaObject*, int>;
     QHash<Key, Spent> spentNs;
+    QHash<QString, Spent> paints;
 };
 
 // Answers every box with its default button.
@@ -174,14 +186,15 @@ bool RunUntil(const std::function<bool()>& condition, int ms, int checkMs = 50)
     return held;
 }
 
-void PrintBreakdown(const QHash<QString, TimingApplication::Spent>& spent, int lines, double seconds)
+void PrintBreakdown(
+    const char* title, const QHash<QString, TimingApplication::Spent>& spent, int lines, double seconds)
 {
     std::vector<std::pair<TimingApplication::Spent, QString>> sorted;
     for (auto it = spent.cbegin(); it != spent.cend(); ++it)
         sorted.emplace_back(it.value(), it.key());
     std::sort(
         sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first.ns > b.first.ns; });
-    std::fprintf(stderr, "GUI thread, µs per line and events per second by receiver/event:\n");
+    std::fprintf(stderr, "%s\n", title);
     for (size_t i = 0; i < std::min<size_t>(sorted.size(), 12); ++i)
         std::fprintf(stderr, "  %8.2f  %6.2f/s  %s\n", double(sorted[i].first.ns) * 1e-3 / lines,
             double(sorted[i].first.events) / seconds, qPrintable(sorted[i].second));
@@ -270,6 +283,8 @@ void StreamThroughWindow(benchmark::State& state)
         state.ResumeTiming();
 
         const auto controllersCpu = [&] { return fake.WorkerCpuSeconds() + peerFake.WorkerCpuSeconds(); };
+        const int fakeTid = fake.WorkerThreadId(), peerFakeTid = peerFake.WorkerThreadId();
+        const ThreadUseMap threads0 = ThreadUseBut({ fakeTid, peerFakeTid });
         const long long switches0 = GuiThreadSwitches();
         const double cpu0 = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - controllersCpu();
         const double gui0 = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -294,6 +309,7 @@ void StreamThroughWindow(benchmark::State& state)
         const double programCpu = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - controllersCpu() - cpu0;
         const double guiCpu = ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0;
         const long long switches = GuiThreadSwitches() - switches0;
+        const ThreadUseMap threads = ThreadUseSince(threads0, ThreadUseBut({ fakeTid, peerFakeTid }));
 
         state.counters["lines_per_s"] = double(jobLines) / seconds;
         state.counters["cpu_us_per_line"] = programCpu * 1e6 / jobLines;
@@ -301,6 +317,7 @@ void StreamThroughWindow(benchmark::State& state)
         state.counters["gui_us_per_line"] = guiCpu * 1e6 / jobLines;
         state.counters["gui_share"] = guiCpu / seconds;
         state.counters["gui_wakeups_per_line"] = double(switches) / jobLines;
+        state.counters["wakeups_per_line"] = double(TotalSwitches(threads)) / jobLines;
         state.counters["complete"] = ended && gcode->lastJobComplete ? 1 : 0;
         state.counters["fake_lines"] = fake.LineCount();
         if (withPeer) {
@@ -320,7 +337,11 @@ void StreamThroughWindow(benchmark::State& state)
                     stderr, "mainwindow_stream_bench: the reference sender did not finish the job\n");
             }
         }
-        PrintBreakdown(spent, jobLines, seconds);
+        PrintBreakdown(
+            "GUI thread, µs per line and events per second by receiver/event:", spent, jobLines, seconds);
+        PrintBreakdown("Paints inside them, µs per line and paints per second by widget:", app->Paints(),
+            jobLines, seconds);
+        PrintThreadUse("mainwindow_stream_bench", threads, jobLines);
         state.PauseTiming();
         tearDown();
         state.ResumeTiming();

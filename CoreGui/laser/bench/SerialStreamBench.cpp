@@ -60,25 +60,6 @@ using qm_bench::ReferenceSender;
 int jobLines = 10000;
 int pacedRate = 105;
 
-// Context switches of every thread of the process but the controllers': each
-// is a sleep the thread woke from (or a preemption).
-long long ContextSwitchesBut(std::initializer_list<int> excludedTids)
-{
-    long long total = 0;
-    const QStringList tasks
-        = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& tid : tasks) {
-        if (std::find(excludedTids.begin(), excludedTids.end(), tid.toInt()) != excludedTids.end()) continue;
-        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(tid));
-        if (!status.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-        }
-    }
-    return total;
-}
-
 // Messages queued for the main thread and taken by it at the window's tick,
 // as the program's own queue does.
 class TickQueue : public ProtocolMsgCallback
@@ -162,7 +143,7 @@ void StreamOverPty(benchmark::State& state, int rate)
 
         const int fakeTid = fake.WorkerThreadId(), peerFakeTid = peerFake.WorkerThreadId();
         const auto controllersCpu = [&] { return fake.WorkerCpuSeconds() + peerFake.WorkerCpuSeconds(); };
-        const long long switches0 = ContextSwitchesBut({ fakeTid, peerFakeTid });
+        const ThreadUseMap threads0 = ThreadUseBut({ fakeTid, peerFakeTid });
         const double cpu0 = ProcessCpuSeconds() - controllersCpu();
         const double thread0 = thread->CpuSeconds();
         QElapsedTimer wall;
@@ -185,7 +166,8 @@ void StreamOverPty(benchmark::State& state, int rate)
         const double seconds = double(wall.nsecsElapsed()) * 1e-9;
         const double programCpu = ProcessCpuSeconds() - controllersCpu() - cpu0;
         const double streamCpu = thread->CpuSeconds() - thread0;
-        const long long switches = ContextSwitchesBut({ fakeTid, peerFakeTid }) - switches0;
+        const ThreadUseMap threads = ThreadUseSince(threads0, ThreadUseBut({ fakeTid, peerFakeTid }));
+        const long long switches = TotalSwitches(threads);
 
         state.counters["lines_per_s"] = double(jobLines) / seconds;
         state.counters["cpu_us_per_line"] = programCpu * 1e6 / jobLines;
@@ -212,6 +194,7 @@ void StreamOverPty(benchmark::State& state, int rate)
                     stderr, "laser_serial_stream_bench: the reference sender did not finish the job\n");
             }
         }
+        PrintThreadUse("laser_serial_stream_bench", threads, jobLines);
         state.PauseTiming();
         protocol.Shutdown();
         link.Close();

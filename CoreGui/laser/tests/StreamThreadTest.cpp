@@ -1443,8 +1443,8 @@ TEST_F(StreamFixture, TheControllersRatesCapTheEstimatesLimits)
 }
 
 // The sender sleeps between replies instead of polling: at a controller's
-// pace the stream thread and the serial I/O thread wake a few times per line
-// (the reply, the line handed over), not once a millisecond each.
+// pace the stream thread wakes about once a line (the reply), not once a
+// millisecond, and the job's progress reaches its end with the job.
 TEST_F(StreamFixture, SenderWakesAFewTimesPerLineAtTheControllersPace)
 {
     Start(Flavor_Grbl, true);
@@ -1455,14 +1455,31 @@ TEST_F(StreamFixture, SenderWakesAFewTimesPerLineAtTheControllersPace)
     // The test's own thread polls, and the controller's thread is not ours.
     const std::initializer_list<int> others { int(::syscall(SYS_gettid)), fake->WorkerThreadId() };
     const long long before = VoluntarySwitchesBut(others);
+    const long long ioBefore = VoluntarySwitchesOf("SerialThread");
+    ASSERT_GE(ioBefore, 0);
     PostJob(*protocol, { MakeJob(lines) });
     ASSERT_TRUE(FakeController::WaitFor([&] { return thread->busy.load(); }, 2000));
-    ASSERT_TRUE(WaitJobEnd(20000));
+    // The bar shows the end only once the controller has answered every
+    // line, not when the last one is written.
+    int takenAtFullProgress = -1;
+    QElapsedTimer job;
+    job.start();
+    while (!WaitJobEnd(0) && job.elapsed() < 20000) {
+        if (takenAtFullProgress < 0 && thread->Progress() >= 1.0f) takenAtFullProgress = JobLinesSent();
+        QThread::msleep(2);
+    }
+    ASSERT_TRUE(WaitJobEnd(0));
+    EXPECT_TRUE(takenAtFullProgress < 0 || takenAtFullProgress == lines) << takenAtFullProgress;
     const long long wakeUps = VoluntarySwitchesBut(others) - before;
+    const long long ioWakeUps = VoluntarySwitchesOf("SerialThread") - ioBefore;
     EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
     EXPECT_EQ(JobLinesSent(), lines);
+    EXPECT_FLOAT_EQ(thread->Progress(), 1.0f);
     // Polling each millisecond would be some 20 a line.
     EXPECT_LT(double(wakeUps) / lines, 8.0) << wakeUps;
+    // The stream thread reads the replies on the port itself: the I/O
+    // thread is not woken for each of them.
+    EXPECT_LT(ioWakeUps, lines / 4) << ioWakeUps;
 }
 
 // However long the sender may sleep waiting for a reply, a stop (and a
@@ -1506,6 +1523,63 @@ TEST_F(StreamFixture, StopActsAtOnceWhileTheSenderSleepsForAReply)
     fake->answer = true;
     ASSERT_TRUE(WaitJobEnd(10000)) << messages.Dump().toStdString();
     EXPECT_FALSE(protocol->lastJobComplete);
+}
+
+// Over a serial port the sender waits on the port itself while a job
+// streams: a feed hold still goes out at once, an alarm still reaches the
+// user at once and ends the job as failed (the lock stays until the user
+// unlocks), and an error reply halts it; none of them is reported complete.
+TEST_F(StreamFixture, TheSenderWaitingOnThePortStillActsAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TestProtocol&, FakeController&)> act;
+        std::function<bool(TestProtocol&, FakeController&)> done;
+        bool jobGoesOn;
+    };
+    const Case cases[] = {
+        { "feed hold", [](TestProtocol& p, FakeController&) { EXPECT_TRUE(p.PostRealtimeCommand("!")); },
+            [](TestProtocol&, FakeController& f) { return f.RealtimeCount('!') == 1; }, true },
+        { "alarm", [](TestProtocol&, FakeController& f) { f.RaiseAlarm(1); },
+            [](TestProtocol& p, FakeController&) {
+                return p.IsAlarmLocked() && !p.LastControllerError().isEmpty();
+            },
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(Flavor_Grbl, true);
+        ASSERT_TRUE(WaitReady(4000)) << messages.Dump().toStdString();
+        thread->streamSleepLimitMs = 20000;
+        // The controller fills its buffer and answers slowly: the sender
+        // sleeps on the port between replies.
+        fake->linesPerSecond = 20;
+        PostJob(*protocol, { MakeJob(400) });
+        ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() >= 10; }, 3000));
+        QThread::msleep(200);
+        QElapsedTimer timer;
+        timer.start();
+        c.act(*protocol, *fake);
+        ASSERT_TRUE(FakeController::WaitFor([&] { return c.done(*protocol, *fake); }, 3000))
+            << messages.Dump().toStdString();
+        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_LT(thread->Progress(), 1.0f);
+        if (c.jobGoesOn) {
+            EXPECT_TRUE(thread->busy.load());
+            ASSERT_TRUE(protocol->Stop(0));
+        }
+        ASSERT_TRUE(WaitJobEnd(10000)) << messages.Dump().toStdString();
+        EXPECT_FALSE(protocol->lastJobComplete);
+        EXPECT_FALSE(messages.Has(-1, QStringLiteral("Stream completed")));
+        EXPECT_LT(JobLinesSent(), 400);
+        if (!c.jobGoesOn) {
+            // Shown, and kept until the user's word.
+            QThread::msleep(300);
+            EXPECT_TRUE(protocol->IsAlarmLocked());
+        }
+        Restart();
+    }
 }
 
 // With no job the connected sender sleeps until a reply, a request or the

@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 TEST(RxBuffer, WriteStopsAtCapacityAndReadWrapsInOrder)
 {
@@ -263,6 +264,166 @@ TEST(SerialAsync, BytesThePortCannotTakeYetFollowInOrder)
     EXPECT_TRUE(after == more);
     s.Close();
     ::close(master);
+}
+
+namespace {
+// A serial transport open on the far end of a pseudo-terminal whose near end
+// the test writes the controller's bytes to itself.
+class RawTerminal
+{
+public:
+    RawTerminal()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+        link.enableDTR = true; // no settle wait; the terminal has no modem lines
+        link.SetTargetPort(QString::fromLocal8Bit(::ptsname(master)));
+        open = link.Connect(5000);
+    }
+    ~RawTerminal()
+    {
+        link.ReleaseInput();
+        link.Close();
+        CloseFarEnd();
+    }
+    void Say(const QByteArray& bytes) const
+    {
+        ASSERT_EQ(::write(master, bytes.constData(), size_t(bytes.size())), bytes.size());
+    }
+    void CloseFarEnd()
+    {
+        if (master >= 0) ::close(master);
+        master = -1;
+    }
+    // The next line the reader gets, waiting as a sender does (mark, look,
+    // wait) for up to ms; empty when none came.
+    QByteArray NextLine(int ms = 3000)
+    {
+        QByteArray line;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            const quint64 mark = link.ActivityMark();
+            if (link.ReadLine(line)) return line;
+            link.WaitForActivity(mark, 50);
+        }
+        return QByteArray();
+    }
+
+    int master = -1;
+    bool open = false;
+    Connection_Serial_Async link;
+};
+} // namespace
+
+// A sender that claims the input reads the replies on its own thread: each
+// reply comes whole, whether it arrives in pieces or several at once, in the
+// order the controller gave them, before, during and after the claim.
+TEST(SerialAsync, ClaimedInputKeepsEveryReplyWholeAndInOrder)
+{
+    RawTerminal t;
+    ASSERT_TRUE(t.open);
+    // Read by the I/O thread before the claim, taken by the claiming reader.
+    t.Say("ok\r\n");
+    ASSERT_TRUE(FakeController::WaitFor([&] { return t.link.ReceiveRing().Count() == 4; }, 3000));
+    t.Say("error:2\r\n");
+    QThread::msleep(50);
+    ASSERT_TRUE(t.link.ClaimInput());
+    EXPECT_EQ(t.NextLine(), "ok\r\n");
+    EXPECT_EQ(t.NextLine(), "error:2\r\n");
+
+    struct Case
+    {
+        const char* name;
+        QList<QByteArray> pieces; // written with a pause between them
+        QList<QByteArray> lines;
+    } cases[] = {
+        { "one reply", { "ok\r\n" }, { "ok\r\n" } },
+        { "a reply split across reads", { "o", "k", "\r\n" }, { "ok\r\n" } },
+        { "several replies in one read", { "ok\r\nok\r\nALARM:1\r\n" },
+            { "ok\r\n", "ok\r\n", "ALARM:1\r\n" } },
+        { "a status report split in the middle", { "<Run|MPos:1.0", "00,0.000,0.000|FS:500,0>\r\nok\r\n" },
+            { "<Run|MPos:1.000,0.000,0.000|FS:500,0>\r\n", "ok\r\n" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QByteArray> got;
+        QByteArray line;
+        for (const QByteArray& piece : c.pieces) {
+            t.Say(piece);
+            // The reader waits on the port itself: the piece wakes it.
+            QElapsedTimer wait;
+            wait.start();
+            const quint64 mark = t.link.ActivityMark();
+            if (!t.link.ReadLine(line)) t.link.WaitForActivity(mark, 5000);
+            EXPECT_LT(wait.elapsed(), 2000);
+            while (t.link.ReadLine(line))
+                got << line;
+        }
+        while (got.size() < c.lines.size()) {
+            const QByteArray more = t.NextLine(500);
+            if (more.isEmpty()) break;
+            got << more;
+        }
+        EXPECT_EQ(got, c.lines);
+    }
+
+    // A reader that waits for one line with a time-out gets it from the port too.
+    t.Say("ok\r\n");
+    QByteArray waited;
+    EXPECT_TRUE(t.link.ReadLine(waited, 3000));
+    EXPECT_EQ(waited, "ok\r\n");
+
+    // Given back, the port is the I/O thread's again, bytes already waiting
+    // included.
+    t.Say("ok\r\n");
+    QThread::msleep(50);
+    t.link.ReleaseInput();
+    t.Say("error:9\r\n");
+    EXPECT_EQ(t.NextLine(), "ok\r\n");
+    EXPECT_EQ(t.NextLine(), "error:9\r\n");
+    EXPECT_EQ(t.link.LinkDrops(), 0u);
+}
+
+// A claiming reader asleep on the port wakes at once for a request (a
+// Pause or Stop to write), however long it was to sleep; and a port that
+// hangs up under it is reported as a lost link, as without the claim.
+TEST(SerialAsync, ClaimedInputWakesForRequestsAndReportsAHangUp)
+{
+    RawTerminal t;
+    ASSERT_TRUE(t.open);
+    ASSERT_TRUE(t.link.ClaimInput());
+    for (int round = 0; round < 3; ++round) {
+        const quint64 mark = t.link.ActivityMark();
+        QElapsedTimer timer;
+        timer.start();
+        std::thread request([&] {
+            QThread::msleep(100);
+            t.link.NoteActivity();
+        });
+        t.link.WaitForActivity(mark, 20000);
+        request.join();
+        EXPECT_LT(timer.elapsed(), 2000) << round;
+    }
+    // A request made before the wait begins ends it at once too.
+    const quint64 mark = t.link.ActivityMark();
+    t.link.NoteActivity();
+    QElapsedTimer timer;
+    timer.start();
+    t.link.WaitForActivity(mark, 20000);
+    EXPECT_LT(timer.elapsed(), 1000);
+
+    const quint32 drops = t.link.LinkDrops();
+    t.CloseFarEnd();
+    timer.restart();
+    QByteArray line;
+    while (t.link.LinkDrops() == drops && timer.elapsed() < 5000) {
+        const quint64 m = t.link.ActivityMark();
+        if (!t.link.ReadLine(line)) t.link.WaitForActivity(m, 1000);
+    }
+    EXPECT_GT(t.link.LinkDrops(), drops);
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_FALSE(t.link.IsConnected());
 }
 
 TEST(SerialAsync, PortGivenByALinkOpensTheDeviceItNames)
