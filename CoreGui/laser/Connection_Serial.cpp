@@ -114,6 +114,13 @@ bool Connection_Serial::IsPortAvailable()
     return targetPortName.startsWith(QLatin1Char('/')) && !ResolveDevicePath(targetPortName).isEmpty();
 }
 
+void Connection_Serial::Trace(const char* prefix, const QByteArray& bytes) const
+{
+    if (!DebugLogEnabled) return;
+    qDebug().noquote() << prefix
+                       << (isTextBased ? QString::fromLatin1(bytes) : QString::fromLatin1(bytes.toHex(' ')));
+}
+
 void Connection_Serial::SetTargetPort(const QString& text)
 {
     idFilters.clear();

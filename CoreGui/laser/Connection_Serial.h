@@ -36,6 +36,9 @@ public:
     // SearchOrder for a search that is about to open a port; notes whether the
     // port the device names exists at all.
     QList<SerialPortCandidate> FindPorts();
+    // The bytes to the debug log after prefix, as text or in hex by the
+    // transfer kind; nothing while the log is off.
+    void Trace(const char* prefix, const QByteArray& bytes) const;
 
     std::atomic<bool> targetPortOpenFailed { false };
     // The target port name names neither a listed port nor a device (nor a

@@ -110,10 +110,7 @@ int Connection_Serial_Async::Send(const char* data, int length)
             else
                 break;
         }
-        if (done > 0 && DebugLogEnabled)
-            qDebug().noquote() << "O:"
-                               << (isTextBased ? QString::fromLatin1(data, done)
-                                               : QString::fromLatin1(QByteArray(data, done).toHex(' ')));
+        if (done > 0 && DebugLogEnabled) Trace("O:", QByteArray(data, done));
         if (done == length) return length;
     }
 #endif
@@ -264,11 +261,7 @@ void Connection_Serial_Async::ReadClaimedInput()
             const ssize_t got = ::read(readerFd, buf, size_t(n));
             if (got > 0) {
                 receiveRing.Write(buf, int(got));
-                if (DebugLogEnabled)
-                    qDebug().noquote()
-                        << "  I:"
-                        << (isTextBased ? QString::fromLatin1(buf, int(got))
-                                        : QString::fromLatin1(QByteArray(buf, int(got)).toHex(' ')));
+                if (DebugLogEnabled) Trace("  I:", QByteArray(buf, int(got)));
                 // A full read may have left more behind.
                 readerInputReady = got == n;
                 break;

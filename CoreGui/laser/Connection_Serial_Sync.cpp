@@ -17,14 +17,6 @@ Connection_Serial_Sync::~Connection_Serial_Sync()
     Close();
 }
 
-void Connection_Serial_Sync::Trace(const char* prefix, const QByteArray& bytes) const
-{
-    if (DebugLogEnabled)
-        qDebug().noquote() << prefix
-                           << (isTextBased ? QString::fromLatin1(bytes)
-                                           : QString::fromLatin1(bytes.toHex(' ')));
-}
-
 void Connection_Serial_Sync::Close()
 {
     if (port) {

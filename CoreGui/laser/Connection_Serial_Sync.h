@@ -27,8 +27,6 @@ public:
     bool ReadLine(QByteArray& line, int timeoutMs) override;
 
 private:
-    void Trace(const char* prefix, const QByteArray& bytes) const;
-
     bool connected = false;
     QSerialPort* port = nullptr;
     SerialPortCandidate info;

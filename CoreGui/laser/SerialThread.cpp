@@ -24,14 +24,6 @@ SerialThread::SerialThread(Connection_Serial_Async* o)
 {
 }
 
-void SerialThread::Trace(const char* prefix, const QByteArray& bytes) const
-{
-    if (!DebugLogEnabled) return;
-    qDebug().noquote() << prefix
-                       << (owner->isTextBased ? QString::fromLatin1(bytes)
-                                              : QString::fromLatin1(bytes.toHex(' ')));
-}
-
 bool SerialThread::OpenStep()
 {
     if (port) return true;
@@ -84,7 +76,7 @@ bool SerialThread::OpenStep()
     port->clearError();
     port->waitForReadyRead(1);
     const QByteArray stale = port->readAll();
-    if (!stale.isEmpty()) Trace(" II:", stale);
+    if (!stale.isEmpty()) owner->Trace(" II:", stale);
     errorPasses = 0;
     inputSeen = true;
     outStart = outEnd = 0;
@@ -226,7 +218,7 @@ bool SerialThread::ReadPass()
     if (got == 0) return false;
     ring.Write(buf, int(got));
     owner->NoteActivity();
-    if (DebugLogEnabled) Trace("  I:", QByteArray(buf, int(got)));
+    if (DebugLogEnabled) owner->Trace("  I:", QByteArray(buf, int(got)));
     // A full read may have left more behind.
     inputSeen = got == n;
     return true;
@@ -254,7 +246,7 @@ bool SerialThread::WritePass()
             return false;
         }
         if (w == 0) break; // the port's buffer is full: Sleep waits for room
-        if (DebugLogEnabled) Trace("O:", QByteArray(out.data() + outStart, int(w)));
+        if (DebugLogEnabled) owner->Trace("O:", QByteArray(out.data() + outStart, int(w)));
         outStart += int(w);
         wrote = true;
     }

@@ -53,7 +53,6 @@ private:
     // Until the port has input (or takes pending output), the owner wakes
     // the thread, or the owner's ioSleepMs pass.
     void Sleep();
-    void Trace(const char* prefix, const QByteArray& bytes) const;
 
     Connection_Serial_Async* owner;
     QSerialPort* port = nullptr;

@@ -133,19 +133,20 @@ void PrintCutAlignment::SetSecondTargetChecked(bool checked)
 
 void PrintCutAlignment::AlignUnscaled()
 {
-    if (!Ready() || !GlobalPrintCut.first.valid || !GlobalPrintCut.second.valid) return;
-    actions.alignUnscaled->setChecked(true);
-    actions.alignScaled->setChecked(false);
-    GlobalPrintCut.alignUnscaled = true;
-    UpdateTransform();
+    AlignToTargets(false);
 }
 
 void PrintCutAlignment::AlignScaled()
 {
+    AlignToTargets(true);
+}
+
+void PrintCutAlignment::AlignToTargets(bool scaled)
+{
     if (!Ready() || !GlobalPrintCut.first.valid || !GlobalPrintCut.second.valid) return;
-    actions.alignScaled->setChecked(true);
-    actions.alignUnscaled->setChecked(false);
-    GlobalPrintCut.alignScaled = true;
+    actions.alignScaled->setChecked(scaled);
+    actions.alignUnscaled->setChecked(!scaled);
+    (scaled ? GlobalPrintCut.alignScaled : GlobalPrintCut.alignUnscaled) = true;
     UpdateTransform();
 }
 

@@ -64,6 +64,8 @@ public:
     std::function<void(bool on)> setCylinderCorrection;
 
 private:
+    // Both targets set: the output follows them, scaled or not.
+    void AlignToTargets(bool scaled);
     bool Ready() const { return actions.firstTarget != nullptr; }
 
     DesignCommandsHost& host;

@@ -12,6 +12,7 @@
 #include "core/AppContext.h"
 #include "mainwindow/ScreenHash.h"
 #include "mainwindow/tests/UserFolderSandbox.h"
+#include "testsupport/ScriptedMessageBoxResponders.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,25 +34,7 @@
 
 namespace {
 
-// Answers message boxes in turn from a script; Escape once it runs out.
-class ScriptedAnswers : public MessageBoxResponder
-{
-public:
-    int answer(const MessageRequest& request) override
-    {
-        requests << request;
-        return replies.isEmpty() ? request.escapeIndex : replies.takeFirst();
-    }
-    QStringList titles() const
-    {
-        QStringList list;
-        for (const MessageRequest& r : requests)
-            list << r.title;
-        return list;
-    }
-    QList<MessageRequest> requests;
-    QList<int> replies;
-};
+using ScriptedAnswers = IndexScriptResponder;
 
 ScreenDescription Screen(const QString& name, int width, int height, double ratio = 1.0)
 {

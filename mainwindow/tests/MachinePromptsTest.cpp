@@ -9,6 +9,7 @@
 #include "app/UserDeviceDef.h"
 #include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
+#include "testsupport/ScriptedMessageBoxResponders.h"
 
 #include <QJsonValue>
 #include <QStringList>
@@ -22,21 +23,7 @@
 
 namespace {
 
-// Presses the buttons named in replies, one box after another; an unknown or
-// missing name takes the box's Escape answer.
-class ScriptedAnswers : public MessageBoxResponder
-{
-public:
-    int answer(const MessageRequest& request) override
-    {
-        requests << request;
-        const QString reply = replies.isEmpty() ? QString() : replies.takeFirst();
-        const int index = int(request.buttons.indexOf(reply));
-        return index >= 0 ? index : request.escapeIndex;
-    }
-    QList<MessageRequest> requests;
-    QStringList replies;
-};
+using ScriptedAnswers = ButtonScriptResponder;
 
 struct Reconnection
 {

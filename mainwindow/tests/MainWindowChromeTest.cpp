@@ -34,6 +34,7 @@
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
+#include "testsupport/ScriptedMessageBoxResponders.h"
 #include "undo/UndoManager.h"
 
 #include <QAbstractButton>
@@ -1016,25 +1017,7 @@ TEST_F(MainWindowLanguageTest, IconSizesFollowTheStep)
 // change prompt and the restarts, on described screens.
 namespace {
 
-// Answers message boxes in turn from a script; Escape once it runs out.
-class ScriptedAnswers : public MessageBoxResponder
-{
-public:
-    int answer(const MessageRequest& request) override
-    {
-        requests << request;
-        return replies.isEmpty() ? request.escapeIndex : replies.takeFirst();
-    }
-    QStringList titles() const
-    {
-        QStringList list;
-        for (const MessageRequest& r : requests)
-            list << r.title;
-        return list;
-    }
-    QList<MessageRequest> requests;
-    QList<int> replies;
-};
+using ScriptedAnswers = IndexScriptResponder;
 
 class NoFileDialogs : public FileDialogResponder
 {

@@ -57,6 +57,7 @@
 #include "shapes/PathShape.h"
 #include "shapes/parametric/RectShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
+#include "testsupport/ScriptedMessageBoxResponders.h"
 #include "ui/assistants/TabWizardDialog.h"
 #include "ui/assistants/TroubleshooterDialog.h"
 #include "ui/device/widgets/DeviceSettingsDialog.h"
@@ -1649,28 +1650,7 @@ public:
     bool communicates = true;
 };
 
-// Presses the buttons named in replies, one box after another; an unknown or
-// missing name takes the box's Escape answer.
-class ScriptedAnswers : public MessageBoxResponder
-{
-public:
-    int answer(const MessageRequest& request) override
-    {
-        requests << request;
-        const QString reply = replies.isEmpty() ? QString() : replies.takeFirst();
-        const int index = int(request.buttons.indexOf(reply));
-        return index >= 0 ? index : request.escapeIndex;
-    }
-    QStringList titles() const
-    {
-        QStringList list;
-        for (const MessageRequest& r : requests)
-            list << r.title;
-        return list;
-    }
-    QList<MessageRequest> requests;
-    QStringList replies;
-};
+using ScriptedAnswers = ButtonScriptResponder;
 
 struct Banner
 {
