@@ -203,7 +203,9 @@ public:
     // Deletes the open paths of the working list; warns (once) when there were any.
     void DropOpenPaths(OP_INFO& info, const QString& message);
     // Removes primitives no longer than 0.0025 mm, keeping the origin tags in step.
-    void DropTinySegments(QList<Shape*>& paths, QList<QList<int32_t>>* originTags);
+    // Given the distance the paths were offset by (positive grows), no path
+    // comes nearer its source for it.
+    void DropTinySegments(QList<Shape*>& paths, QList<QList<int32_t>>* originTags, float offset = 0.0f);
     // Rotates offset paths to begin near the start points chosen on their sources.
     void CarryStartPoints(const QList<Shape*>& sources, QList<Shape*>& paths, float tolerance,
         QList<QList<int32_t>>* originTags);
