@@ -1,6 +1,9 @@
 // Pocket build of a 300 by 200 mm outline around 50 islands with a 6 mm end
 // mill at 40 % stepover, three depth levels: the offset method (rings from
-// the medial axis) and the raster method.
+// the medial axis) and the raster method. Besides the points of the
+// toolpaths, how many of the points inside a level's cut lie within a
+// micrometre of the chord between their neighbours: points that carry no
+// shape and only lengthen the program.
 #include "cnc/Cut_Pocket.h"
 #include "cnc/ToolKind.h"
 #include "cnc/builder/CutBuilder.h"
@@ -8,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,6 +48,26 @@ QList<Shape*> Layout()
     return out;
 }
 
+// Points with both neighbours on the same level, and those of them within a
+// micrometre of the chord between the neighbours; the length of the feed
+// moves across the levels.
+void CountInnerPoints(const Toolpath& t, qsizetype& inner, qsizetype& onChord, double& cut)
+{
+    const QList<ToolpathVert>& v = t.verts;
+    for (qsizetype i = 1; i < v.size(); ++i)
+        if (v[i].feed > 0.0f && v[i].z == v[i - 1].z)
+            cut += std::hypot(v[i].x - v[i - 1].x, v[i].y - v[i - 1].y);
+    for (qsizetype i = 1; i + 1 < v.size(); ++i) {
+        const ToolpathVert &a = v[i - 1], &p = v[i], &b = v[i + 1];
+        if (a.z != p.z || b.z != p.z || p.feed <= 0.0f || b.feed <= 0.0f) continue;
+        ++inner;
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        const double len2 = dx * dx + dy * dy;
+        const double s = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+        if (std::hypot(p.x - (a.x + s * dx), p.y - (a.y + s * dy)) < 1e-3) ++onChord;
+    }
+}
+
 void BM_Pocket(benchmark::State& state)
 {
     const int method = int(state.range(0));
@@ -61,7 +85,8 @@ void BM_Pocket(benchmark::State& state)
     op.feedRate = 20.0f;
     op.plungeRate = 5.0f;
     op.spindleSpeed = 18000.0f;
-    qsizetype points = 0, paths = 0;
+    qsizetype points = 0, paths = 0, inner = 0, onChord = 0;
+    double cut = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto info = std::make_shared<OP_INFO>();
@@ -79,15 +104,21 @@ void BM_Pocket(benchmark::State& state)
 
         state.PauseTiming();
         paths = info->toolpaths.size();
-        points = 0;
-        for (const Toolpath& t : std::as_const(info->toolpaths))
+        points = inner = onChord = 0;
+        cut = 0;
+        for (const Toolpath& t : std::as_const(info->toolpaths)) {
             points += t.verts.size();
+            CountInnerPoints(t, inner, onChord, cut);
+        }
         info.reset();
         state.ResumeTiming();
     }
     qDeleteAll(layout);
     state.counters["toolpaths"] = double(paths);
     state.counters["toolpath_points"] = double(points);
+    state.counters["inner_points"] = double(inner);
+    state.counters["inner_on_chord"] = double(onChord);
+    state.counters["cut_mm"] = cut;
 }
 
 } // namespace
