@@ -1,10 +1,12 @@
 // Pocket build of a 300 by 200 mm outline around 50 islands with a 6 mm end
 // mill at 40 % stepover, three depth levels: the offset method (rings from
-// the medial axis) and the raster method. Besides the points of the
-// toolpaths, how many of the points inside a level's cut lie within a
-// micrometre of the chord between their neighbours: points that carry no
-// shape and only lengthen the program.
+// the medial axis) and the raster method, and the rest pocket the same mill
+// leaves after a 20 mm one. Besides the points of the toolpaths, how many of
+// the points inside a level's cut lie within a micrometre of the chord
+// between their neighbours: points that carry no shape and only lengthen the
+// program.
 #include "cnc/Cut_Pocket.h"
+#include "cnc/Cut_RestPocket.h"
 #include "cnc/ToolKind.h"
 #include "cnc/builder/CutBuilder.h"
 #include "shapes/PathShape.h"
@@ -68,15 +70,15 @@ void CountInnerPoints(const Toolpath& t, qsizetype& inner, qsizetype& onChord, d
     }
 }
 
-void BM_Pocket(benchmark::State& state)
+// Times `generate` over fresh copies of the layout and reports the points of
+// the toolpaths of the last run.
+template<typename Generate> void RunPocket(benchmark::State& state, Cut_Pocket& op, Generate generate)
 {
-    const int method = int(state.range(0));
     const QList<Shape*> layout = Layout();
-    Cut_Pocket op;
     op.ToolDef.type = ToolKind_EndMill;
     op.ToolDef.diameter = 6.0f;
     op.stepOver = 2.4f;
-    op.pocketMethod = method;
+    op.pocketMethod = int(state.range(0));
     op.outlinePass = 2;
     op.startDepth = 0.0f;
     op.finalDepth = 6.0f;
@@ -100,7 +102,7 @@ void BM_Pocket(benchmark::State& state)
         CutBuilder builder;
         state.ResumeTiming();
 
-        builder.GeneratePocketOp(info, false, nullptr);
+        generate(builder, info);
 
         state.PauseTiming();
         paths = info->toolpaths.size();
@@ -121,6 +123,25 @@ void BM_Pocket(benchmark::State& state)
     state.counters["cut_mm"] = cut;
 }
 
+void BM_Pocket(benchmark::State& state)
+{
+    Cut_Pocket op;
+    RunPocket(state, op, [](CutBuilder& builder, const std::shared_ptr<OP_INFO>& info) {
+        builder.GeneratePocketOp(info, false, nullptr);
+    });
+}
+
+// What a 6 mm mill leaves after a 20 mm one, round the same islands.
+void BM_RestPocket(benchmark::State& state)
+{
+    Cut_RestPocket op;
+    op.clearDiameter = 20.0f;
+    RunPocket(state, op, [](CutBuilder& builder, const std::shared_ptr<OP_INFO>& info) {
+        builder.GenerateRestPocketOp(info);
+    });
+}
+
 } // namespace
 
 BENCHMARK(BM_Pocket)->ArgName("raster")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RestPocket)->ArgName("raster")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
