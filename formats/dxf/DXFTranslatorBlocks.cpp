@@ -146,18 +146,49 @@ void DXFTranslator::DropTooDeepBlocks()
             if (!stack.isEmpty()) stack.last().deepest = std::max(stack.last().deepest, levels);
         }
     }
+    // All of them go in one pass over the waiting inserts: one pass per
+    // block would cost the square of a long chain again.
+    QSet<const GroupShape*> dropped;
+    for (auto it = blockTable.constBegin(); it != blockTable.constEnd(); ++it) {
+        if (depth.value(it.key()) <= MaxBlockDepth) continue;
+        tooDeepBlocks.insert(it.key());
+        dropped.insert(it.value()->group);
+    }
+    if (tooDeepBlocks.isEmpty()) return;
+    for (auto it = pendingInserts.begin(); it != pendingInserts.end();) {
+        const bool gone = tooDeepBlocks.contains(it.key());
+        QList<DXFPendingInsert> kept;
+        for (const DXFPendingInsert& p : std::as_const(it.value())) {
+            // A placeholder inside a dropped block goes with its group.
+            if (dropped.contains(p.parent)) continue;
+            if (gone) {
+                p.parent->RemoveChild(p.placeholder, false);
+                delete p.placeholder;
+                continue;
+            }
+            kept.append(p);
+        }
+        if (kept.isEmpty()) {
+            it = pendingInserts.erase(it);
+        } else {
+            it.value() = std::move(kept);
+            ++it;
+        }
+    }
     for (auto it = blockTable.begin(); it != blockTable.end();) {
-        if (depth.value(it.key()) <= MaxBlockDepth) {
+        if (!tooDeepBlocks.contains(it.key())) {
             ++it;
             continue;
         }
-        tooDeepBlocks.insert(it.key());
-        DiscardBlock(it.value());
+        DXFBlock* block = it.value();
+        for (MinNode* c = block->group->Children.head; c; c = c->next)
+            layerMap.RemoveShape(static_cast<Shape*>(c));
+        delete block->group;
+        delete block;
         it = blockTable.erase(it);
     }
-    if (!tooDeepBlocks.isEmpty())
-        qDebug() << "DXF: blocks nested deeper than" << MaxBlockDepth
-                 << "levels left out:" << tooDeepBlocks.size();
+    qDebug() << "DXF: blocks nested deeper than" << MaxBlockDepth
+             << "levels left out:" << tooDeepBlocks.size();
 }
 
 GroupShape* DXFTranslator::CopyBlock(
