@@ -370,6 +370,7 @@ bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container,
         UnionBatches::Batches* made = batches && !subset ? &batches->of(geometry, orientation) : nullptr;
         std::size_t begin = 0;
         for (std::size_t k = batchSize - 1, b = 0; begin < buf.nfpPaths.size(); k += batchSize, ++b) {
+            if (stopped()) return false;
             const bool whole = k < buf.boundaries.size();
             const std::size_t end = whole ? buf.boundaries[k] : buf.boundaries.back();
             if (whole && made && b < made->unions.size()) {
