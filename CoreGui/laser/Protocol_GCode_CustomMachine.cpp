@@ -117,6 +117,7 @@ QByteArray Protocol_GCode_Custom::GrblJogLine(
 bool Protocol_GCode_Custom::JogXY(float x, float y, float feed, float power, int originType)
 {
     if (IsBusy() || !IsConnected()) return false;
+    if (RefuseMotionWhileLocked()) return false;
     if (SupportsJogCommand() && enableGrblJCommand)
         return SendJob(GrblJogLine(originType, x, y, feed, true, 0, 0), 0, 1) == 0;
     QByteArray out;
@@ -151,6 +152,7 @@ bool Protocol_GCode_Custom::JogXY(float x, float y, float feed, float power, int
 bool Protocol_GCode_Custom::JogZ(float z, float feed, float power, int originType)
 {
     if (IsBusy() || !IsConnected()) return false;
+    if (RefuseMotionWhileLocked()) return false;
     if (SupportsJogCommand() && enableGrblJCommand)
         return SendJob(GrblJogLine(originType, 0, 0, feed, false, z, 0), 0, 1) == 0;
     QByteArray out;
@@ -178,6 +180,7 @@ bool Protocol_GCode_Custom::JogZ(float z, float feed, float power, int originTyp
 bool Protocol_GCode_Custom::JogA(float a, float feed, float power, int originType)
 {
     if (IsBusy() || !IsConnected()) return false;
+    if (RefuseMotionWhileLocked()) return false;
     if (SupportsJogCommand() && enableGrblJCommand)
         return SendJob(GrblJogLine(originType, 0, 0, feed, false, 0, a), 0, 1) == 0;
     QByteArray out;
@@ -211,6 +214,7 @@ bool Protocol_GCode_Custom::JogXYZ(
         qDebug() << "JogXYZ canceled: resource unavailable.";
         return false;
     }
+    if (RefuseMotionWhileLocked()) return false;
     QByteArray out;
     {
         QMutexLocker lock(&engineMutex);
@@ -306,6 +310,7 @@ AxisPosition Protocol_GCode_Custom::ClampToMachine(const AxisPosition& position,
 
 bool Protocol_GCode_Custom::ContinuousJogStart(char axis, int direction, float feed)
 {
+    if (RefuseMotionWhileLocked()) return false;
     const bool metric = IsMetricUnits();
     const UnitInfo& units = theApp.designUnits;
     coordinateDecimals = metric ? 2 : 4;
@@ -426,6 +431,7 @@ bool Protocol_GCode_Custom::Home(float feed)
 bool Protocol_GCode_Custom::AutoFocus(float feed)
 {
     if (IsBusy() || !IsConnected()) return false;
+    if (RefuseMotionWhileLocked()) return false;
     PrepareAutoFocus();
     QByteArray out;
     {
