@@ -353,10 +353,9 @@ bool Protocol_GCode_Custom::ContinuousJogStart(char axis, int direction, float f
         index = 2;
     }
     float target = float(direction) * ySign * 10000.0f;
-    if (index >= 0) {
-        target = ClampAxis(index, target);
-        feed = JogFeed(feed, index);
-    }
+    if (index >= 0) target = ClampAxis(index, target);
+    // The rotary axis has the fourth maximum rate and jogs at the XY speed.
+    feed = JogFeed(feed, index >= 0 ? index : 3);
     if (!metric) target /= 25.4f;
     feed *= 60.0f;
     feed = (units.type == 4 || units.type == 5) ? feed / 25.4f : feed * units.distanceScale;

@@ -15,6 +15,10 @@ namespace {
 
 // What one read of a body takes from the socket.
 constexpr qint64 ReadChunk = 64 * 1024;
+// What one turn of the event loop takes of a connection: the server's other
+// connections are served between turns, however fast this client sends.
+constexpr int RequestsPerTurn = 32;
+constexpr qint64 BodyBytesPerTurn = 1 << 20;
 
 RestResponse Error(int status, const QString& text)
 {
@@ -101,9 +105,14 @@ void RestHttpConnection::readMore()
 {
     const qint64 most = server.limits.maxHeadBytes + 4;
     const QScopedValueRollback<bool> inside(reading, true);
+    int requests = 0;
     for (;;) {
         switch (state) {
         case State::ReadingHead:
+            if (++requests > RequestsPerTurn) {
+                QMetaObject::invokeMethod(this, &RestHttpConnection::readMore, Qt::QueuedConnection);
+                return;
+            }
             // A client that sends requests and does not read the answers
             // would otherwise make the server hold every answer for it.
             readingPaused = backlogged();
@@ -255,6 +264,7 @@ void RestHttpConnection::admit()
 
 bool RestHttpConnection::readBody()
 {
+    qint64 taken = 0;
     while (bodyLeft > 0) {
         QByteArrayView piece;
         QByteArray head;
@@ -267,6 +277,8 @@ bool RestHttpConnection::readBody()
             // One buffer for every read of the body: a large upload is not a
             // stream of allocations.
             if (chunk.isEmpty()) chunk.resize(ReadChunk);
+            // The rest waits in the kernel, which tells again that it is there.
+            if (taken >= BodyBytesPerTurn) return false;
             const qint64 got = tcp->read(chunk.data(), std::min(bodyLeft, ReadChunk));
             if (got <= 0) {
                 if (tcp->inputEnded()) {
@@ -277,6 +289,7 @@ bool RestHttpConnection::readBody()
                 return false;
             }
             piece = QByteArrayView(chunk.constData(), got);
+            taken += got;
         }
         bodyLeft -= piece.size();
         restartClock(server.limits.bodyStallTimeoutMs);
@@ -293,7 +306,10 @@ bool RestHttpConnection::readBody()
 void RestHttpConnection::drop()
 {
     char sink[16384];
-    for (qint64 got = 0; (got = tcp->read(sink, sizeof sink)) > 0;)
+    // Checked as it reads: a client that sends as fast as this reads would
+    // otherwise keep the loop going.
+    for (qint64 got = 0;
+         dropped <= server.limits.maxDroppedBytes && (got = tcp->read(sink, sizeof sink)) > 0;)
         dropped += got;
     // A client that keeps sending what nobody reads is cut off; one that has
     // ended its input after its answer was out, or left a stream, is done.
