@@ -144,9 +144,12 @@ void CutBuilder::GeneratePlugClearing(
         PathShapeList work(info->workingShapes, false);
         PathShapeList grown;
         PathShapeList region;
+        // Each of the two offsets may round a corner inwards to the
+        // offsetter's grid by nearly the guard: the mill keeps one guard for
+        // each.
         const bool clipped = PathShapeListBooleans::Offset(work, l - P, grown)
             && PathShapeListBooleans::Offset(
-                grown, -(clearCut.ToolDef.diameter * 0.5f + ClearanceGuard), region);
+                grown, -(clearCut.ToolDef.diameter * 0.5f + 2.0f * ClearanceGuard), region);
         timer.lap(QStringLiteral("%1-Offset").arg(F));
         if (report(F - 1 + 0.3)) {
             cancelledHere = true;
