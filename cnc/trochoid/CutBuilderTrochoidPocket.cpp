@@ -464,7 +464,7 @@ void TrochoidPocketRun::Run()
         op.outlinePass = 0;
     }
 
-    QList<PathShape*> narrow, allWalls;
+    QList<PathShape*> narrow, exactWalls;
     int narrowCount = 0;
     int missing = 0;
     QHash<PathShape*, QList<PathShape*>> groupCentres;
@@ -487,8 +487,11 @@ void TrochoidPocketRun::Run()
             continue;
         }
         wallShapes = QList<Shape*>(W.begin(), W.end());
+        // The region comes from the offset itself: thinning the walls below
+        // may merge the corners of a flattened arc into a chord nearer the part.
+        for (PathShape* w : std::as_const(W))
+            exactWalls.append(static_cast<PathShape*>(w->Clone(nullptr)));
         builder.DropTinySegments(wallShapes, nullptr);
-        allWalls += W;
         {
             ShapeOffsetter offsetter;
             offsetter.arcTolerance = builder.arcTolerance;
@@ -528,7 +531,8 @@ void TrochoidPocketRun::Run()
     }
     qDeleteAll(info.workingShapes);
     info.workingShapes.clear();
-    const CentreRegion region(allWalls, true);
+    const CentreRegion region(exactWalls, true);
+    qDeleteAll(exactWalls);
     const qsizetype firstToolpath = info.toolpaths.size();
 
     if (missing > 0)

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -512,6 +513,7 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
     const float sign = side == SideInside ? -1.0f : 1.0f;
     const float wallDistance = sign * (r + op->stockToLeave + ClearanceGuard);
     QList<Shape*> wallShapes;
+    std::unique_ptr<CentreRegion> region;
     {
         ShapeOffsetter offsetter;
         offsetter.clipper.GroupDisjoint = groupDisjointOffsets;
@@ -521,6 +523,12 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
         QList<QList<int32_t>> tags;
         offsetter.Offset(false, false, sourceTabs ? &tags : nullptr);
         offsetter.TakeResultShapes(wallShapes);
+        // The region comes from the offset itself: thinning the walls below
+        // may merge the corners of a flattened arc into a chord nearer the part.
+        QList<PathShape*> exact;
+        for (Shape* s : std::as_const(wallShapes))
+            if (PathShape* W = AsPath(s); W && !W->prims().isEmpty()) exact.append(W);
+        region = std::make_unique<CentreRegion>(exact, side == SideInside);
         DropTinySegments(wallShapes, sourceTabs ? &tags : nullptr);
         CarryStartPoints(sources, wallShapes, 3.0f * r + op->stockToLeave, sourceTabs ? &tags : nullptr);
         if (sourceTabs)
@@ -571,7 +579,6 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
         rowsOf[walls[WallOfRow(*row, tags, walls)]].append(row);
     }
 
-    const CentreRegion region(walls, side == SideInside);
     const qsizetype firstToolpath = info->toolpaths.size();
     walls = OrderedPaths(*this, walls);
     for (qsizetype wi = 0; wi < walls.size(); ++wi) {
@@ -690,7 +697,7 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
     // the wall instead.
     const double maxWalk = 4.0 * (double(T.loopRadius) + double(T.stepSize));
     for (qsizetype i = firstToolpath; i < info->toolpaths.size(); ++i)
-        region.Confine(info->toolpaths[i], info->stockTopZ, T.clearZ, op->plungeRate, maxWalk);
+        region->Confine(info->toolpaths[i], info->stockTopZ, T.clearZ, op->plungeRate, maxWalk);
     info->workingShapes = made;
     T.cornerSpans.clear();
     T.tabSpans.clear();
