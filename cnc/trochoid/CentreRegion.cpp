@@ -14,6 +14,9 @@ namespace {
 // sheet a metre across stays in the offset engine's fast integer range.
 constexpr double Scale = 262144.0;
 
+// Cells this many or more from the boundary count as far.
+constexpr char Far = 16;
+
 double Orient(double ax, double ay, double bx, double by, double cx, double cy)
 {
     return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
@@ -71,6 +74,107 @@ CentreRegion::CentreRegion(const QList<PathShape*>& walls, bool inside)
         rings.push_back(std::move(ring));
     }
     qDeleteAll(grown);
+    MarkCells();
+}
+
+void CentreRegion::MarkCells()
+{
+    if (rings.empty()) return;
+    double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (const Ring& r : rings)
+        for (size_t i = 0; i < r.x.size(); ++i) {
+            x0 = std::min(x0, r.x[i]);
+            x1 = std::max(x1, r.x[i]);
+            y0 = std::min(y0, r.y[i]);
+            y1 = std::max(y1, r.y[i]);
+        }
+    // A quarter millimetre, or coarser where a million cells would not cover it.
+    cellSize = float(std::max(0.25, std::sqrt((x1 - x0 + 1.0) * (y1 - y0 + 1.0) / 1e6)));
+    inverseCell = 1.0f / cellSize;
+    cellX = float(x0) - 2.0f * cellSize;
+    cellY = float(y0) - 2.0f * cellSize;
+    columns = int((x1 - x0) / cellSize) + 5;
+    cellRows = int((y1 - y0) / cellSize) + 5;
+    cells.assign(size_t(columns) * size_t(cellRows), Far);
+    // The cells each edge passes through, walked cell by cell; the edges of
+    // each cell are kept for the moves that come near the boundary.
+    std::vector<std::pair<int, int>> passes; // cell, edge
+    for (int id = 0; id < int(edges.size()); ++id) {
+        const Ring& r = rings[size_t(edges[size_t(id)].first)];
+        const size_t i = size_t(edges[size_t(id)].second), j = (i + 1) % r.x.size();
+        const double ax = (r.x[i] - cellX) * inverseCell, ay = (r.y[i] - cellY) * inverseCell;
+        const double bx = (r.x[j] - cellX) * inverseCell, by = (r.y[j] - cellY) * inverseCell;
+        int c = int(ax), w = int(ay);
+        const int ce = int(bx), we = int(by);
+        const int sc = bx > ax ? 1 : -1, sw = by > ay ? 1 : -1;
+        const double dx = std::fabs(bx - ax), dy = std::fabs(by - ay);
+        double tx = dx > 0 ? ((sc > 0 ? c + 1 - ax : ax - c) / dx) : 2.0;
+        double ty = dy > 0 ? ((sw > 0 ? w + 1 - ay : ay - w) / dy) : 2.0;
+        const double stepX = dx > 0 ? 1.0 / dx : 2.0, stepY = dy > 0 ? 1.0 / dy : 2.0;
+        for (int guard = 0; guard < columns + cellRows + 4; ++guard) {
+            if (c >= 0 && w >= 0 && c < columns && w < cellRows) {
+                passes.emplace_back(w * columns + c, id);
+                cells[size_t(w) * size_t(columns) + size_t(c)] = 0;
+            }
+            if (c == ce && w == we) break;
+            if (tx < ty) {
+                c += sc;
+                tx += stepX;
+            } else {
+                w += sw;
+                ty += stepY;
+            }
+        }
+    }
+    std::sort(passes.begin(), passes.end());
+    passes.erase(std::unique(passes.begin(), passes.end()), passes.end());
+    cellStart.assign(cells.size() + 1, 0);
+    for (const auto& p : passes)
+        ++cellStart[size_t(p.first) + 1];
+    for (size_t k = 1; k < cellStart.size(); ++k)
+        cellStart[k] += cellStart[k - 1];
+    cellEdges.resize(passes.size());
+    for (size_t k = 0; k < passes.size(); ++k)
+        cellEdges[k] = passes[k].second;
+    // Chessboard distance in cells to the nearest boundary cell, capped:
+    // one pass forward and one back.
+    const auto at = [&](int w, int c) -> char& { return cells[size_t(w) * size_t(columns) + size_t(c)]; };
+    const auto lower = [](char& d, char n) {
+        if (n + 1 < d) d = char(n + 1);
+    };
+    for (int w = 0; w < cellRows; ++w)
+        for (int c = 0; c < columns; ++c) {
+            char& d = at(w, c);
+            if (c > 0) lower(d, at(w, c - 1));
+            if (w > 0) {
+                lower(d, at(w - 1, c));
+                if (c > 0) lower(d, at(w - 1, c - 1));
+                if (c + 1 < columns) lower(d, at(w - 1, c + 1));
+            }
+        }
+    for (int w = cellRows - 1; w >= 0; --w)
+        for (int c = columns - 1; c >= 0; --c) {
+            char& d = at(w, c);
+            if (c + 1 < columns) lower(d, at(w, c + 1));
+            if (w + 1 < cellRows) {
+                lower(d, at(w + 1, c));
+                if (c + 1 < columns) lower(d, at(w + 1, c + 1));
+                if (c > 0) lower(d, at(w + 1, c - 1));
+            }
+        }
+}
+
+bool CentreRegion::ClearOfEdges(float x0, float y0, float x1, float y1) const
+{
+    const int c0 = int((x0 - cellX) * inverseCell), c1 = int((x1 - cellX) * inverseCell);
+    const int w0 = int((y0 - cellY) * inverseCell), w1 = int((y1 - cellY) * inverseCell);
+    if (c1 < 0 || w1 < 0 || c0 >= columns || w0 >= cellRows) return true;
+    if (c0 < 0 || w0 < 0 || c1 >= columns || w1 >= cellRows) return false;
+    // The cell in the middle of the box knows how many cells away the
+    // nearest boundary cell lies.
+    const int reach = std::max(c1 - c0, w1 - w0) / 2 + 1;
+    const int c = (c0 + c1) / 2, w = (w0 + w1) / 2;
+    return cells[size_t(w) * size_t(columns) + size_t(c)] > reach;
 }
 
 bool CentreRegion::RawContains(double x, double y) const
@@ -95,13 +199,28 @@ bool CentreRegion::Contains(const Point2& p) const
     return RawContains(p.x, p.y) != inverted;
 }
 
-void CentreRegion::Crossings(double ax, double ay, double bx, double by, std::vector<Hit>& hits) const
+void CentreRegion::Crossings(
+    double ax, double ay, double bx, double by, std::vector<Hit>& hits, QList<int>& ids) const
 {
     hits.clear();
-    QList<int> ids;
-    tree.Query(Rect2::FromCoords(float(std::min(ax, bx)) - 1e-4f, float(std::min(ay, by)) - 1e-4f,
-                   float(std::max(ax, bx)) + 1e-4f, float(std::max(ay, by)) + 1e-4f),
-        ids);
+    const float lx = float(std::min(ax, bx)), ly = float(std::min(ay, by));
+    const float hx = float(std::max(ax, bx)), hy = float(std::max(ay, by));
+    if (ClearOfEdges(lx - 1e-4f, ly - 1e-4f, hx + 1e-4f, hy + 1e-4f)) return;
+    ids.clear();
+    const int c0 = int((lx - 1e-4f - cellX) * inverseCell), c1 = int((hx + 1e-4f - cellX) * inverseCell);
+    const int w0 = int((ly - 1e-4f - cellY) * inverseCell), w1 = int((hy + 1e-4f - cellY) * inverseCell);
+    if (c0 >= 0 && w0 >= 0 && c1 < columns && w1 < cellRows && (c1 - c0 + 1) * (w1 - w0 + 1) <= 16) {
+        for (int w = w0; w <= w1; ++w)
+            for (int c = c0; c <= c1; ++c) {
+                const size_t cell = size_t(w) * size_t(columns) + size_t(c);
+                for (int k = cellStart[cell]; k < cellStart[cell + 1]; ++k)
+                    ids.append(cellEdges[size_t(k)]);
+            }
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    } else {
+        tree.Query(Rect2::FromCoords(lx - 1e-4f, ly - 1e-4f, hx + 1e-4f, hy + 1e-4f), ids);
+    }
     for (int id : std::as_const(ids)) {
         const Ring& r = rings[size_t(edges[size_t(id)].first)];
         const size_t i = size_t(edges[size_t(id)].second), j = (i + 1) % r.x.size();
@@ -127,7 +246,8 @@ bool CentreRegion::Leaves(const Point2& a, const Point2& b) const
     if (rings.empty()) return false;
     if (!Contains(a) || !Contains(b)) return true;
     std::vector<Hit> hits;
-    Crossings(a.x, a.y, b.x, b.y, hits);
+    QList<int> ids;
+    Crossings(a.x, a.y, b.x, b.y, hits, ids);
     return !hits.empty();
 }
 
@@ -206,6 +326,47 @@ void CentreRegion::Confine(Toolpath& path, float topZ, float liftZ, float plunge
         if (path.lines[i].first != int(i) || path.lines[i].second != int(i) + 1) return;
     const QList<ToolpathVert>& V = path.verts;
     const auto below = [topZ](const ToolpathVert& v) { return v.z < topZ - 1e-4f; };
+    std::vector<Hit> hits;
+    QList<int> ids;
+    // Most toolpaths never stray: they are looked over before any is rebuilt.
+    {
+        bool strays = false, known = false;
+        // Runs of moves whose box meets no boundary cell are passed over whole.
+        constexpr qsizetype Block = 8;
+        for (qsizetype k = 1; k < V.size() && !strays; ++k) {
+            if (known && k + Block <= V.size()) {
+                float x0 = V[k - 1].x, y0 = V[k - 1].y, x1 = x0, y1 = y0;
+                bool down = true;
+                for (qsizetype q = k - 1; q < k + Block && down; ++q) {
+                    const ToolpathVert& v = V[q];
+                    down = Given(v) && below(v);
+                    x0 = std::min(x0, v.x);
+                    y0 = std::min(y0, v.y);
+                    x1 = std::max(x1, v.x);
+                    y1 = std::max(y1, v.y);
+                }
+                if (down && ClearOfEdges(x0 - 1e-4f, y0 - 1e-4f, x1 + 1e-4f, y1 + 1e-4f)) {
+                    k += Block - 1;
+                    continue;
+                }
+            }
+            const ToolpathVert& a = V[k - 1];
+            const ToolpathVert& b = V[k];
+            if (!(Given(a) && Given(b) && (below(a) || below(b)))) {
+                known = false;
+                continue;
+            }
+            if (!known) {
+                known = true;
+                strays = !Contains(Point2(a.x, a.y));
+            }
+            if (!strays) {
+                Crossings(a.x, a.y, b.x, b.y, hits, ids);
+                strays = !hits.empty();
+            }
+        }
+        if (!strays) return;
+    }
 
     QList<ToolpathVert> out;
     out.reserve(V.size() + 16);
@@ -213,7 +374,6 @@ void CentreRegion::Confine(Toolpath& path, float topZ, float liftZ, float plunge
     bool outside = false, known = false, changed = false;
     Hit exit;
     ToolpathVert exitVert;
-    std::vector<Hit> hits;
     std::vector<Point2> walk;
 
     // From where the move left to where it comes back: along the boundary,
@@ -293,7 +453,7 @@ void CentreRegion::Confine(Toolpath& path, float topZ, float liftZ, float plunge
                 changed = true;
             }
         }
-        Crossings(a.x, a.y, b.x, b.y, hits);
+        Crossings(a.x, a.y, b.x, b.y, hits, ids);
         for (const Hit& h : hits) {
             const Ring& r = rings[size_t(h.ring)];
             const size_t j = (size_t(h.edge) + 1) % r.x.size();

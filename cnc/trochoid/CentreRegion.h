@@ -55,7 +55,10 @@ private:
         double length = 0.0;
     };
 
-    void Crossings(double ax, double ay, double bx, double by, std::vector<Hit>& hits) const;
+    void Crossings(double ax, double ay, double bx, double by, std::vector<Hit>& hits, QList<int>& ids) const;
+    // Whether no boundary edge passes through the cells the box covers.
+    bool ClearOfEdges(float x0, float y0, float x1, float y1) const;
+    void MarkCells();
     Hit Nearest(double x, double y) const;
     // The boundary points strictly between two hits on one ring, the
     // shorter way round, and that way's length.
@@ -67,4 +70,11 @@ private:
     PathRTree tree;
     bool inverted = false;
     double minX = 0.0, maxX = 0.0;
+    // How many cells each cell lies from one a boundary edge passes through:
+    // most moves of a toolpath lie well inside the region and are passed
+    // over without a tree query.
+    std::vector<char> cells;
+    std::vector<int> cellStart, cellEdges;
+    float cellX = 0.0f, cellY = 0.0f, cellSize = 1.0f, inverseCell = 1.0f;
+    int columns = 0, cellRows = 0;
 };
