@@ -274,6 +274,36 @@ TEST(TrochoidClearance, ProfileOfASquareWithAHoleStaysOnItsSide)
     }
 }
 
+// Outlines that cross themselves are cut as the simple loops that bound
+// their area, as the plain profile cuts them: no lobe grows into the next,
+// and the loops come no nearer the outline than the plain profile's path.
+TEST(TrochoidClearance, ProfileOfAnOutlineCrossingItselfStaysOnItsSide)
+{
+    const QList<QList<Point2>> outlines {
+        { { 74.2689209f, 163.591019f }, { 17.4498005f, 82.8889236f }, { -24.7374516f, 144.584717f },
+            { -70.8801651f, 170.855057f }, { -85.2714462f, 77.4598694f } },
+        { { 0, 0 }, { 30, 20 }, { 30, 0 }, { 0, 20 } },
+    };
+    for (const QList<Point2>& corners : outlines)
+        for (const int side : { 1, 2 }) {
+            SCOPED_TRACE(testing::Message() << corners.size() << " corners, side " << side);
+            const Part part { { Polygon { corners } } };
+            auto plain = MakeProfile(side, 3.175f, { 1.5f, 0.4f, true, 0 });
+            plain->useTrochoidal = false;
+            auto plainInfo = MakePocketInfo(plain.get(), { MakePolyline(corners, true) });
+            CutBuilder builder;
+            builder.GenerateProfileOp(plainInfo, false);
+            const double plainWorst = ProfileIntrusion(*plainInfo, part, side, 3.175 / 2.0).intrusion;
+
+            auto op = MakeProfile(side, 3.175f, { 1.5f, 0.4f, true, 0 });
+            auto info = BuildProfile(*op, part);
+            const Worst w = ProfileIntrusion(*info, part, side, 3.175 / 2.0);
+            EXPECT_GT(w.moves, 100);
+            EXPECT_LE(w.intrusion, std::max(Clearance, plainWorst + 1e-5))
+                << w.bad << " of " << w.moves << " moves, the worst " << w.where.toStdString();
+        }
+}
+
 // Over random parts with holes near their edges and each other, every
 // mill, loop, entry, side and direction: no cutting move reaches into the
 // part or out past its other side.

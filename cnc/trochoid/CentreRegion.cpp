@@ -455,16 +455,6 @@ void CentreRegion::Confine(Toolpath& path, float topZ, float liftZ, float plunge
         }
         Crossings(a.x, a.y, b.x, b.y, hits, ids);
         for (const Hit& h : hits) {
-            const Ring& r = rings[size_t(h.ring)];
-            const size_t j = (size_t(h.edge) + 1) % r.x.size();
-            qDebug() << "   hit" << h.x << h.y << "s" << h.s << "t" << h.t << "edge" << r.x[size_t(h.edge)]
-                     << r.y[size_t(h.edge)] << r.x[j] << r.y[j];
-        }
-        if (std::hypot(a.x - 21.3488, a.y - 1.1928) < 0.2 && qEnvironmentVariableIsSet("B11T_DEBUG"))
-            qDebug() << "DBG seg" << k << a.x << a.y << "->" << b.x << b.y << "hits" << hits.size()
-                     << "outside" << outside << "known" << known << "containsA" << Contains(Point2(a.x, a.y))
-                     << "containsB" << Contains(Point2(b.x, b.y));
-        for (const Hit& h : hits) {
             ToolpathVert v = b;
             v.x = float(h.x);
             v.y = float(h.y);

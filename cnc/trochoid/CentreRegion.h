@@ -35,9 +35,11 @@ public:
     void Confine(Toolpath& path, float topZ, float liftZ, float plungeFeed, double maxWalk) const;
 
     // How far outside the walls the boundary lies: points on a wall, as the
-    // layer traces them, are inside, and the boundary still keeps the tool
-    // clear of the part by far more than the tolerance of its radius.
-    static constexpr double Margin = 2e-4;
+    // layer traces them, lie inside it beyond float rounding, and it stays
+    // within the tolerance of the tool's radius even where a wall keeps no
+    // more than the radius itself (at the crossing of an outline that
+    // crosses itself).
+    static constexpr double Margin = 5e-5;
 
 private:
     struct Hit

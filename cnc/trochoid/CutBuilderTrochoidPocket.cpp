@@ -517,12 +517,6 @@ void TrochoidPocketRun::Run()
             narrowCount += int(W.size());
             continue;
         }
-        for (PathShape* w : W)
-            qDebug() << "DBG wall" << w->prims().size() << w->SignedArea(nullptr) << w->GetBounds().x
-                     << w->GetBounds().y << w->GetBounds().width << w->GetBounds().height;
-        for (PathShape* w : C)
-            qDebug() << "DBG centre" << w->prims().size() << w->SignedArea(nullptr) << w->GetBounds().x
-                     << w->GetBounds().y << w->GetBounds().width << w->GetBounds().height;
         if (type != OpType_Face) MapPocketGroup(int(group->shapes.size()), W, C, mapping);
         walls += W;
         centres += C;
