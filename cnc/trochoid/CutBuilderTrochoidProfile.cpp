@@ -554,7 +554,7 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
     const float rowDistance = sign * T.loopRadius;
     QList<Shape*> rowShapes;
     QList<QList<int32_t>> rowTags;
-    bool tagsName = false;
+    bool tagsFollowWalls = false;
     if (!walls.isEmpty()) {
         ShapeOffsetter offsetter;
         offsetter.clipper.GroupDisjoint = groupDisjointOffsets;
@@ -562,7 +562,8 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
         offsetter.arcTolerance = arcTolerance;
         offsetter.delta = rowDistance;
         offsetter.Offset(false, false, &rowTags);
-        tagsName = offsetter.flatPaths.size() == walls.size();
+        // One outline a wall: the tags' source numbers are wall indices.
+        tagsFollowWalls = offsetter.flatPaths.size() == walls.size();
         offsetter.TakeResultShapes(rowShapes);
         DropTinySegments(rowShapes, &rowTags);
         CarryStartPoints(offsetter.inputs, rowShapes, T.loopRadius, &rowTags);
@@ -575,7 +576,7 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
         if (!row || row->prims().isEmpty()) continue;
         rows.append(row);
         const QList<int32_t> tags
-            = tagsName && rowTags.size() == rowShapes.size() ? rowTags[q] : QList<int32_t>();
+            = tagsFollowWalls && rowTags.size() == rowShapes.size() ? rowTags[q] : QList<int32_t>();
         rowsOf[walls[WallOfRow(*row, tags, walls)]].append(row);
     }
 
@@ -692,6 +693,18 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
         }
     }
     writer.EndPath();
+    // A wall that other walls' rows serve cuts nothing; when it came last,
+    // the tool still leaves at the safe height.
+    if (info->toolpaths.size() > firstToolpath) {
+        Toolpath& last = info->toolpaths.last();
+        if (!last.verts.isEmpty() && last.verts.last().z < info->safeZ) {
+            ToolpathVert up = last.verts.last();
+            up.z = info->safeZ;
+            up.feed = 0.0f;
+            const int at = last.AddVert(up);
+            last.AddLine(at - 1, at);
+        }
+    }
     // Loops are flattened for the tool's edge and corners cleared with their
     // own wall in view; where a move of either strays past a wall it follows
     // the wall instead.
