@@ -137,30 +137,28 @@ void CentreRegion::MarkCells()
     for (size_t k = 0; k < passes.size(); ++k)
         cellEdges[k] = passes[k].second;
     // Chessboard distance in cells to the nearest boundary cell, capped:
-    // one pass forward and one back.
-    const auto at = [&](int w, int c) -> char& { return cells[size_t(w) * size_t(columns) + size_t(c)]; };
-    const auto lower = [](char& d, char n) {
-        if (n + 1 < d) d = char(n + 1);
-    };
-    for (int w = 0; w < cellRows; ++w)
-        for (int c = 0; c < columns; ++c) {
-            char& d = at(w, c);
-            if (c > 0) lower(d, at(w, c - 1));
-            if (w > 0) {
-                lower(d, at(w - 1, c));
-                if (c > 0) lower(d, at(w - 1, c - 1));
-                if (c + 1 < columns) lower(d, at(w - 1, c + 1));
+    // one pass forward and one back. Each row takes the finished row beside
+    // it first, a loop without a chain the compiler can run wide, then its
+    // own neighbours along the row.
+    const size_t width = size_t(columns);
+    for (const bool forward : { true, false })
+        for (int k = 0; k < cellRows; ++k) {
+            const int w = forward ? k : cellRows - 1 - k;
+            char* row = cells.data() + size_t(w) * width;
+            if (k > 0) {
+                const char* done = forward ? row - width : row + width;
+                row[0] = std::min(row[0], char(std::min(done[0], done[1]) + 1));
+                for (size_t c = 1; c + 1 < width; ++c)
+                    row[c] = std::min(row[c], char(std::min({ done[c - 1], done[c], done[c + 1] }) + 1));
+                row[width - 1]
+                    = std::min(row[width - 1], char(std::min(done[width - 2], done[width - 1]) + 1));
             }
-        }
-    for (int w = cellRows - 1; w >= 0; --w)
-        for (int c = columns - 1; c >= 0; --c) {
-            char& d = at(w, c);
-            if (c + 1 < columns) lower(d, at(w, c + 1));
-            if (w + 1 < cellRows) {
-                lower(d, at(w + 1, c));
-                if (c + 1 < columns) lower(d, at(w + 1, c + 1));
-                if (c > 0) lower(d, at(w + 1, c - 1));
-            }
+            if (forward)
+                for (size_t c = 1; c < width; ++c)
+                    row[c] = std::min(row[c], char(row[c - 1] + 1));
+            else
+                for (size_t c = width - 1; c-- > 0;)
+                    row[c] = std::min(row[c], char(row[c + 1] + 1));
         }
 }
 
@@ -328,7 +326,9 @@ void CentreRegion::Confine(Toolpath& path, float topZ, float liftZ, float plunge
     const auto below = [topZ](const ToolpathVert& v) { return v.z < topZ - 1e-4f; };
     std::vector<Hit> hits;
     QList<int> ids;
-    // Most toolpaths never stray: they are looked over before any is rebuilt.
+    // Most toolpaths never stray: they are looked over before any is rebuilt,
+    // and what comes before the first stray move is kept as it is.
+    qsizetype firstStray = 0;
     {
         bool strays = false, known = false;
         // Runs of moves whose box meets no boundary cell are passed over whole.
@@ -364,13 +364,14 @@ void CentreRegion::Confine(Toolpath& path, float topZ, float liftZ, float plunge
                 Crossings(a.x, a.y, b.x, b.y, hits, ids);
                 strays = !hits.empty();
             }
+            if (strays) firstStray = k;
         }
         if (!strays) return;
     }
 
     QList<ToolpathVert> out;
     out.reserve(V.size() + 16);
-    out.append(V[0]);
+    out.append(V.constBegin(), V.constBegin() + firstStray);
     bool outside = false, known = false, changed = false;
     Hit exit;
     ToolpathVert exitVert;
@@ -419,7 +420,7 @@ void CentreRegion::Confine(Toolpath& path, float topZ, float liftZ, float plunge
         return at;
     };
 
-    for (qsizetype k = 1; k < V.size(); ++k) {
+    for (qsizetype k = firstStray; k < V.size(); ++k) {
         const ToolpathVert& a = V[k - 1];
         const ToolpathVert& b = V[k];
         const bool cutting = Given(a) && Given(b) && (below(a) || below(b));
