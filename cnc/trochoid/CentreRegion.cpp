@@ -329,26 +329,33 @@ void CentreRegion::Confine(Toolpath& path, float topZ, float liftZ, float plunge
     // Most toolpaths never stray: they are looked over before any is rebuilt,
     // and what comes before the first stray move is kept as it is.
     qsizetype firstStray = 0;
+    // Runs of cutting moves whose box meets no boundary cell are passed over
+    // whole: the moves from k on. Where a run does meet one, the next is
+    // tried a run later, as the moves near the boundary come in runs too.
+    constexpr qsizetype Block = 8;
+    const auto clearBlock = [&](qsizetype k) {
+        if (k + Block > V.size()) return false;
+        float x0 = V[k - 1].x, y0 = V[k - 1].y, x1 = x0, y1 = y0;
+        for (qsizetype q = k - 1; q < k + Block; ++q) {
+            const ToolpathVert& v = V[q];
+            if (!Given(v) || !below(v)) return false;
+            x0 = std::min(x0, v.x);
+            y0 = std::min(y0, v.y);
+            x1 = std::max(x1, v.x);
+            y1 = std::max(y1, v.y);
+        }
+        return ClearOfEdges(x0 - 1e-4f, y0 - 1e-4f, x1 + 1e-4f, y1 + 1e-4f);
+    };
     {
         bool strays = false, known = false;
-        // Runs of moves whose box meets no boundary cell are passed over whole.
-        constexpr qsizetype Block = 8;
+        qsizetype retry = 0;
         for (qsizetype k = 1; k < V.size() && !strays; ++k) {
-            if (known && k + Block <= V.size()) {
-                float x0 = V[k - 1].x, y0 = V[k - 1].y, x1 = x0, y1 = y0;
-                bool down = true;
-                for (qsizetype q = k - 1; q < k + Block && down; ++q) {
-                    const ToolpathVert& v = V[q];
-                    down = Given(v) && below(v);
-                    x0 = std::min(x0, v.x);
-                    y0 = std::min(y0, v.y);
-                    x1 = std::max(x1, v.x);
-                    y1 = std::max(y1, v.y);
-                }
-                if (down && ClearOfEdges(x0 - 1e-4f, y0 - 1e-4f, x1 + 1e-4f, y1 + 1e-4f)) {
+            if (known && k >= retry) {
+                if (clearBlock(k)) {
                     k += Block - 1;
                     continue;
                 }
+                retry = k + Block;
             }
             const ToolpathVert& a = V[k - 1];
             const ToolpathVert& b = V[k];
@@ -373,6 +380,7 @@ void CentreRegion::Confine(Toolpath& path, float topZ, float liftZ, float plunge
     out.reserve(V.size() + 16);
     out.append(V.constBegin(), V.constBegin() + firstStray);
     bool outside = false, known = false, changed = false;
+    qsizetype retry = 0;
     Hit exit;
     ToolpathVert exitVert;
     std::vector<Point2> walk;
@@ -421,6 +429,14 @@ void CentreRegion::Confine(Toolpath& path, float topZ, float liftZ, float plunge
     };
 
     for (qsizetype k = firstStray; k < V.size(); ++k) {
+        if (known && !outside && k >= retry) {
+            if (clearBlock(k)) {
+                out.append(V.constBegin() + k, V.constBegin() + k + Block);
+                k += Block - 1;
+                continue;
+            }
+            retry = k + Block;
+        }
         const ToolpathVert& a = V[k - 1];
         const ToolpathVert& b = V[k];
         const bool cutting = Given(a) && Given(b) && (below(a) || below(b));
