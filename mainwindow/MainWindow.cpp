@@ -339,6 +339,9 @@ MainWindow::MainWindow(QWidget* parent)
     SyncUnitControls();
     UpdateSelectionActions();
     UpdateSelectionInfo();
+    // The Undo and Redo entries follow the history itself: a history emptied
+    // with the project it belonged to sends no event.
+    if (theApp.undoManager) theApp.undoManager->SetObserver(this, [this] { UpdateUndoRedoTexts(); });
     UpdateUndoRedoTexts();
     EnableDocumentActions(true);
 
@@ -494,6 +497,7 @@ MainWindow::~MainWindow()
 {
     // The key filter reaches members that go before the window does.
     qApp->removeEventFilter(this);
+    if (theApp.undoManager) theApp.undoManager->RemoveObserver(this);
     UnregisterAssistantDialogs();
     UnregisterNestingDialogs();
     UnregisterFontDialogs();

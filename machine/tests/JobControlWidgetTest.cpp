@@ -4,6 +4,7 @@
 #include "app/CurrentDeviceOwner.h"
 
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -173,6 +174,7 @@ TEST_F(JobControlDock, StopClearsSpindleAndOnlyTheAuxiliariesThatAreOn)
     form().pbFrame->setEnabled(false);
     QSignalSpy changes(&tools, &ToolSettings::updated);
     theApp.streamLine = 42;
+    host.calls.clear();
     form().pbStop->click();
     EXPECT_EQ(protocol.calls, QStringList { "Stop" });
     EXPECT_FALSE(tools.spindleEnabled());
@@ -182,6 +184,8 @@ TEST_F(JobControlDock, StopClearsSpindleAndOnlyTheAuxiliariesThatAreOn)
     EXPECT_EQ(changes.at(0).at(0).value<void*>(), dock.get());
     EXPECT_EQ(theApp.streamLine.load(), 0);
     EXPECT_TRUE(form().pbFrame->isEnabled());
+    // The job commands come back only as far as the project allows.
+    EXPECT_TRUE(host.calls.contains("UpdateStartButton"));
 
     // Disconnected: nothing.
     protocol.calls.clear();
@@ -267,6 +271,51 @@ TEST_F(JobControlDock, ControlsEnableTogether)
     dock->SetControlsEnabled(true);
     EXPECT_TRUE(form().pbFrame->isEnabled());
     EXPECT_TRUE(form().pbStart->isEnabled());
+
+    // While the main window's tool window holds the panel disabled, each
+    // control still takes its own state, and keeps it once the panel is back.
+    for (const bool enable : { false, true }) {
+        SCOPED_TRACE(enable);
+        dock->setEnabled(false);
+        dock->SetControlsEnabled(enable);
+        dock->setEnabled(true);
+        for (QWidget* w : std::initializer_list<QWidget*> {
+                 form().pbStart, form().pbFrame, form().pbSendFile, form().pbSaveToUFile, form().pbHome })
+            EXPECT_EQ(w->isEnabled(), enable) << w->objectName().toStdString();
+        EXPECT_TRUE(form().pbStop->isEnabled());
+    }
+}
+
+// The icon engine gives an icon its disabled look by replacing the icon
+// theme's reference colours; a picture in other colours would look the same
+// on a disabled button as on an enabled one.
+TEST_F(JobControlDock, ButtonIconsAreDrawnInTheIconThemesReferenceColours)
+{
+    const QRgb reference[]
+        = { 0xFFFFFF, 0x000000, 0x00E1FF, 0x00FF00, 0x170000, 0xDB9B11, 0xFF0000, 0x00B61D };
+    const auto isReference = [&reference](QRgb pixel) {
+        for (const QRgb r : reference)
+            if (std::abs(qRed(pixel) - qRed(r)) <= 3 && std::abs(qGreen(pixel) - qGreen(r)) <= 3
+                && std::abs(qBlue(pixel) - qBlue(r)) <= 3)
+                return true;
+        return false;
+    };
+    int checked = 0;
+    for (QPushButton* button : { form().pbPause, form().pbResume, form().pbStop, form().pbStart,
+             form().pbFrame, form().pbOFrame, form().pbHome }) {
+        const QList<QSize> sizes = button->icon().availableSizes();
+        // The window's own pictures belong to another library's resources.
+        if (sizes.isEmpty()) continue;
+        ++checked;
+        const QImage picture
+            = button->icon().pixmap(sizes.first()).toImage().convertToFormat(QImage::Format_ARGB32);
+        int strays = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) >= 64 && !isReference(picture.pixel(x, y))) ++strays;
+        EXPECT_EQ(strays, 0) << button->objectName().toStdString();
+    }
+    EXPECT_GE(checked, 4);
 }
 
 // ---- The device and port row.
