@@ -2,6 +2,7 @@
 #include "machine/tests/JobControlTestSupport.h"
 
 #include "app/CurrentDeviceOwner.h"
+#include "app/IconTheme.h"
 
 #include <QDir>
 #include <QImage>
@@ -287,18 +288,20 @@ TEST_F(JobControlDock, ControlsEnableTogether)
 }
 
 // The icon engine gives an icon its disabled look by replacing the icon
-// theme's reference colours; a picture in other colours would look the same
-// on a disabled button as on an enabled one.
+// theme's reference colours; a picture in other colours, or only in colours
+// the theme keeps when disabled (its light blue), would look the same on a
+// disabled button as on an enabled one.
 TEST_F(JobControlDock, ButtonIconsAreDrawnInTheIconThemesReferenceColours)
 {
-    const QRgb reference[]
-        = { 0xFFFFFF, 0x000000, 0x00E1FF, 0x00FF00, 0x170000, 0xDB9B11, 0xFF0000, 0x00B61D };
-    const auto isReference = [&reference](QRgb pixel) {
-        for (const QRgb r : reference)
+    const IconTheme theme;
+    const auto roleOf = [](QRgb pixel) {
+        for (int role = 0; role < IconTheme::RoleCount; ++role) {
+            const QRgb r = IconTheme::referenceColor(role).rgb();
             if (std::abs(qRed(pixel) - qRed(r)) <= 3 && std::abs(qGreen(pixel) - qGreen(r)) <= 3
                 && std::abs(qBlue(pixel) - qBlue(r)) <= 3)
-                return true;
-        return false;
+                return role;
+        }
+        return -1;
     };
     int checked = 0;
     for (QPushButton* button : { form().pbPause, form().pbResume, form().pbStop, form().pbStart,
@@ -309,11 +312,20 @@ TEST_F(JobControlDock, ButtonIconsAreDrawnInTheIconThemesReferenceColours)
         ++checked;
         const QImage picture
             = button->icon().pixmap(sizes.first()).toImage().convertToFormat(QImage::Format_ARGB32);
-        int strays = 0;
+        int strays = 0, drawn = 0, dimmed = 0;
         for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                if (qAlpha(picture.pixel(x, y)) >= 64 && !isReference(picture.pixel(x, y))) ++strays;
+            for (int x = 0; x < picture.width(); ++x) {
+                if (qAlpha(picture.pixel(x, y)) < 64) continue;
+                ++drawn;
+                const int role = roleOf(picture.pixel(x, y));
+                if (role < 0)
+                    ++strays;
+                else if (theme.color(role, IconTheme::Disabled) != theme.color(role, IconTheme::Normal))
+                    ++dimmed;
+            }
         EXPECT_EQ(strays, 0) << button->objectName().toStdString();
+        // Enough of it changes to be seen: a tenth of what is drawn.
+        EXPECT_GE(dimmed * 10, drawn) << button->objectName().toStdString();
     }
     EXPECT_GE(checked, 4);
 }
