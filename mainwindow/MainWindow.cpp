@@ -618,4 +618,5 @@ void MainWindow::EnableJobControls(bool enable)
     // off: Pause, Resume and Stop act while the job runs.
     ui->dwBottom->SetControlsEnabled(enable || jobPanelHoming);
     if (enable || jobPanelHoming) UpdateStartButton();
+    if (ModelessToolOpen()) KeepJobPanelWhileMachineRuns();
 }

@@ -652,6 +652,8 @@ public:
     // The one modeless tool dialog (window/ModelessTools.h).
     void OpenModelessTool(
         QWidget* dialog, const QList<QWidget*>& allowed, std::function<void(int result)> closed);
+    // The job panel stays usable beside the open tool while the machine runs.
+    void KeepJobPanelWhileMachineRuns();
     QWidget* ModelessTool() const { return modeless.Tool(); }
     bool ModelessToolOpen() const { return modeless.IsOpen(); }
     void ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::function<void()> closed);
