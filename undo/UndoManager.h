@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class UndoNode;
 class UndoGroup;
 
@@ -39,6 +41,12 @@ public:
 
     UndoGroup* InnermostGroup() const;
 
+    // Called after every change of the lists, the silent ones too (Clear,
+    // ClearRedo, AppendToLast, DiscardNewestOfType), so that what shows the
+    // history can follow it. One observer at a time; only its owner removes it.
+    void SetObserver(const void* owner, std::function<void()> changed);
+    void RemoveObserver(const void* owner);
+
     MinList undoList;
     MinList redoList;
     MinList openGroups;
@@ -49,4 +57,8 @@ public:
 
 private:
     static void DeleteAll(MinList& list);
+    void Changed();
+
+    const void* observerOwner = nullptr;
+    std::function<void()> observer;
 };
