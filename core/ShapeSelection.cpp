@@ -13,6 +13,15 @@ void MarkSelected(Shape* shape, bool on)
     if (shape && s.setSelected) s.setSelected(shape, on);
 }
 
+// The design selection leaves a dialog's preview alone: whatever selected
+// it would record it in the history, which must never hand it back after
+// the dialog has deleted it.
+bool Refused(int slot, const Shape* shape)
+{
+    const ShapeServices& s = ShapeServices::Get();
+    return !shape || (slot == 0 && s.isPreview && s.isPreview(shape));
+}
+
 void DestroyShape(Shape* shape)
 {
     const ShapeServices& s = ShapeServices::Get();
@@ -35,7 +44,7 @@ ShapeSelection::~ShapeSelection()
 
 bool ShapeSelection::Add(Shape* shape)
 {
-    if (!shape || shapes.contains(shape)) return false;
+    if (Refused(slot, shape) || shapes.contains(shape)) return false;
     shapes.append(shape);
     if (slot == 0) MarkSelected(shape, true);
     return true;
@@ -74,7 +83,7 @@ void ShapeSelection::Set(const QList<Shape*>& list)
     nodeSelections = kept;
     nodeSelectionValid = valid;
     for (Shape* s : list) {
-        if (!s) continue;
+        if (Refused(slot, s)) continue;
         shapes.append(s);
         if (slot == 0) MarkSelected(s, true);
     }
@@ -105,7 +114,7 @@ bool ShapeSelection::RemoveAt(int index)
 
 bool ShapeSelection::InsertAt(int index, Shape* shape)
 {
-    if (!shape || index < 0 || index > shapes.size()) return false;
+    if (Refused(slot, shape) || index < 0 || index > shapes.size()) return false;
     shapes.insert(index, shape);
     MarkSelected(shape, true);
     return true;

@@ -107,6 +107,9 @@ public:
         ArrayDependency = 0x01,
         WorldCopy = 0x02,
         Changed = 0x04,
+        // A dialog's live result, in the project without an undo step:
+        // the design selection never takes it. Copies do not inherit it.
+        Preview = 0x08,
     };
     // What a placement edit or a full invalidation marks dirty.
     static constexpr uint16_t FullInvalidation = 0xEA;
@@ -197,6 +200,8 @@ public:
     void SetSelected(bool on) { SetFlag(Selected, on); }
     bool IsWorldCopy() const { return (Flags2 & WorldCopy) != 0; }
     void SetWorldCopy(bool on);
+    bool IsPreview() const { return (Flags2 & Preview) != 0; }
+    void SetPreview(bool on) { Flags2 = on ? uint8_t(Flags2 | Preview) : uint8_t(Flags2 & ~Preview); }
 
     // Tabs: positions in local coordinates, one list per mode.
     QList<Point2> GetTabs(bool raw);

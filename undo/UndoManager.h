@@ -2,8 +2,10 @@
 
 #include "core/MinList.h"
 
+#include <QSet>
 #include <QString>
 
+class Shape;
 class UndoNode;
 class UndoGroup;
 
@@ -36,6 +38,8 @@ public:
     void Clear();
     void ClearRedo();
     bool DiscardNewestOfType(qint32 typeId);
+    // Every step, open groups included, forgets the shapes (UndoNode::ForgetShapes).
+    void ForgetShapes(const QSet<const Shape*>& shapes);
 
     UndoGroup* InnermostGroup() const;
 

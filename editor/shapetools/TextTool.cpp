@@ -12,6 +12,7 @@
 #include "shapes/ShapeContext.h"
 #include "shapes/text/FontRegistry.h"
 #include "shapes/text/TextShape.h"
+#include "undo/ShapesOutsideHistory.h"
 #include "undo/UndoDeleteShapes.h"
 #include "undo/UndoImportShape.h"
 #include "undo/UndoManager.h"
@@ -143,8 +144,11 @@ void TextTool::Commit()
     edited = nullptr;
     editingExisting = false;
     Project* project = theApp.project;
-    // Without a project the text went with it.
-    if (!text || !project) {
+    // Without a project the text went with it. A step that took a new text
+    // off the page's list meanwhile (a delete or a group of the selection)
+    // holds it now.
+    const bool taken = text && project && (existing ? !project->HasShape(text) : project->PageOf(text) < 0);
+    if (!text || !project || taken) {
         if (window) window->SetTextOptionsShape(nullptr, false);
         return;
     }
@@ -155,7 +159,10 @@ void TextTool::Commit()
         if (!existing) {
             pushing = true;
             // Added back by the step, so that one undo takes the whole text.
+            // Until now it was in the page without a step: a selection made
+            // meanwhile must not name it before the step that makes it.
             project->RemoveShape(text, true);
+            ForgetShapesOutsideHistory({ text });
             history.Push(
                 new UndoImportShape(text, QCoreApplication::translate("TextTool", "Create Text"), true));
             if (window) window->MarkFontRecent(text->font);
@@ -166,8 +173,9 @@ void TextTool::Commit()
     }
     if (window) window->SetTextOptionsShape(nullptr, false);
     if (!existing) {
+        // Gone without a trace, also from a selection that took it meanwhile.
         project->RemoveShape(text, true);
-        delete text;
+        DiscardShapesOutsideHistory({ text });
         sendLaserEvent(LE_REDRAW);
         return;
     }

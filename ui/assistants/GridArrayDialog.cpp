@@ -11,6 +11,7 @@
 #include "shapes/ArrayPreview.h"
 #include "shapes/ArrayShape.h"
 #include "ui/assistants/AssistantHost.h"
+#include "undo/ShapesOutsideHistory.h"
 
 #include <QLocale>
 #include <QShowEvent>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -57,6 +59,8 @@ GridArrayDialog::GridArrayDialog(AssistantHost& host, QWidget* parent, bool star
         const Preferences* prefs = theApp.preferences;
         workingArray->BuiltDirectionX = prefs && prefs->mirrorX ? 1 : 0;
         workingArray->BuiltDirectionY = prefs && prefs->mirrorY ? 1 : 0;
+        // Until the dialog is accepted the new array is a preview.
+        MarkPreviewShapes({ workingArray }, true);
         if (theApp.project) theApp.project->AddShape(workingArray, false);
     }
     ui->cbVirtualArray->setChecked(virtualMode);
@@ -74,6 +78,17 @@ ArrayParams GridArrayDialog::OpeningParameters() const
     ArrayParams opening(savedSettings);
     opening.UseCopyCallback = savedCopyOperations;
     return opening;
+}
+
+void GridArrayDialog::done(int result)
+{
+    // Accepted, the live result is the main window's to record: shapes of
+    // the user's from now on. Anything else the main window takes back.
+    if (result == QDialog::Accepted) {
+        if (!editing) MarkPreviewShapes({ workingArray }, false);
+        MarkPreviewShapes(preview.MaterializedCopies, false);
+    }
+    QDialog::done(result);
 }
 
 void GridArrayDialog::ReleaseLink()
@@ -103,8 +118,7 @@ void GridArrayDialog::discardWorkingArray()
     if (theApp.project) theApp.project->RemoveShape(workingArray, true);
     // The selection goes back to being plain shapes.
     workingArray->ReleaseSources();
-    delete workingArray;
-    workingArray = nullptr;
+    DiscardShapesOutsideHistory({ std::exchange(workingArray, nullptr) });
 }
 
 void GridArrayDialog::cancelAndDiscard()
@@ -244,6 +258,7 @@ void GridArrayDialog::on_GridArrayDialog_cancelled()
         removeFromPage(copy);
         if (theApp.project) theApp.project->UnlinkShapeTree(copy);
     }
+    ForgetShapesOutsideHistory(preview.MaterializedCopies);
     ArrayPreview::Clear(preview);
 }
 
@@ -289,6 +304,7 @@ void GridArrayDialog::updateResult()
     } else {
         preview.CopyCallback = operationRegistry;
         preview.Materialize();
+        MarkPreviewShapes(preview.MaterializedCopies, true);
         for (Shape* copy : std::as_const(preview.MaterializedCopies)) {
             if (theApp.project) theApp.project->AddShape(copy, true);
             result.Unite(copy->GetBounds());

@@ -64,6 +64,7 @@ public:
 
 public slots:
     void accept() override;
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
