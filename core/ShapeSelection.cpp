@@ -13,13 +13,14 @@ void MarkSelected(Shape* shape, bool on)
     if (shape && s.setSelected) s.setSelected(shape, on);
 }
 
-// The design selection leaves a dialog's preview alone: whatever selected
-// it would record it in the history, which must never hand it back after
-// the dialog has deleted it.
+// The design selection leaves shapes without an undo step of their own
+// alone (a dialog's preview, a new text being typed): whatever selected one
+// would record it in the history, which must never hand it back after it
+// has been deleted without a step.
 bool Refused(int slot, const Shape* shape)
 {
     const ShapeServices& s = ShapeServices::Get();
-    return !shape || (slot == 0 && s.isPreview && s.isPreview(shape));
+    return !shape || (slot == 0 && s.outsideHistory && s.outsideHistory(shape));
 }
 
 void DestroyShape(Shape* shape)

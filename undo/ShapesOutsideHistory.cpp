@@ -42,12 +42,17 @@ void ForgetShapesOutsideHistory(const QList<Shape*>& shapes)
     UndoManager::Instance().ForgetShapes(gone);
 }
 
-void DiscardShapesOutsideHistory(const QList<Shape*>& shapes)
+void TakeShapesOutsideHistory(const QList<Shape*>& shapes)
 {
     if (UndoShapeHost* project = UndoShapeHost::Current()) {
         for (Shape* shape : shapes)
-            if (shape) project->RemoveShape(shape, true);
+            if (shape) project->RemoveShapeWithoutStep(shape);
     }
     ForgetShapesOutsideHistory(shapes);
+}
+
+void DiscardShapesOutsideHistory(const QList<Shape*>& shapes)
+{
+    TakeShapesOutsideHistory(shapes);
     qDeleteAll(shapes);
 }

@@ -20,5 +20,9 @@ void MarkPreviewShapes(const QList<Shape*>& shapes, bool preview);
 void ForgetShapesOutsideHistory(const QList<Shape*>& shapes);
 
 // Takes the shapes off their pages without a step (releasing what they
-// counted there), forgets them as above and deletes them.
+// counted there, UndoShapeHost::RemoveShapeWithoutStep) and forgets them as
+// above: for a step that makes them for real, or for deleting them.
+void TakeShapesOutsideHistory(const QList<Shape*>& shapes);
+
+// Takes the shapes as above and deletes them.
 void DiscardShapesOutsideHistory(const QList<Shape*>& shapes);

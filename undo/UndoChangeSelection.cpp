@@ -9,9 +9,10 @@
 UndoChangeSelection::UndoChangeSelection(const QList<Shape*>& selection)
     : newSelection(selection)
 {
-    // The selection never takes a dialog's preview, and the step must not
-    // keep one either: the dialog deletes it without a step.
-    newSelection.removeIf([](const Shape* s) { return s && s->IsPreview(); });
+    // The selection never takes a shape without a step of its own (a
+    // preview, a new text being typed), and the step must not keep one
+    // either: it may be deleted without a step.
+    newSelection.removeIf([](const Shape* s) { return s && s->IsOutsideHistory(); });
     if (UndoSelectionHost* host = UndoSelectionHost::Current()) oldSelection = host->Selection().shapes;
     Select(newSelection);
 }

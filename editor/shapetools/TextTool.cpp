@@ -119,6 +119,9 @@ void TextTool::MouseRelease(const Point2& point)
         placement.SetTranslation(at);
         text->SetTransform(placement);
         text->InvalidateAll();
+        // In the page so that it is drawn, but no shape of the user's until
+        // its step makes it: nothing selects it meanwhile.
+        text->SetNewText(true);
         project->AddShape(text, true);
         edited = text;
         editingExisting = false;
@@ -145,9 +148,9 @@ void TextTool::Commit()
     editingExisting = false;
     Project* project = theApp.project;
     // Without a project the text went with it. A step that took a new text
-    // off the page's list meanwhile (a delete or a group of the selection)
-    // holds it now.
+    // off the page's list meanwhile holds it now, as a shape of the user's.
     const bool taken = text && project && (existing ? !project->HasShape(text) : project->PageOf(text) < 0);
+    if (taken && !existing) text->SetNewText(false);
     if (!text || !project || taken) {
         if (window) window->SetTextOptionsShape(nullptr, false);
         return;
@@ -158,11 +161,10 @@ void TextTool::Commit()
         text->Rebuild();
         if (!existing) {
             pushing = true;
-            // Added back by the step, so that one undo takes the whole text.
-            // Until now it was in the page without a step: a selection made
-            // meanwhile must not name it before the step that makes it.
-            project->RemoveShape(text, true);
-            ForgetShapesOutsideHistory({ text });
+            // Added back by the step, so that one undo takes the whole text;
+            // until now it was in the page without one.
+            TakeShapesOutsideHistory({ text });
+            text->SetNewText(false);
             history.Push(
                 new UndoImportShape(text, QCoreApplication::translate("TextTool", "Create Text"), true));
             if (window) window->MarkFontRecent(text->font);
@@ -173,8 +175,7 @@ void TextTool::Commit()
     }
     if (window) window->SetTextOptionsShape(nullptr, false);
     if (!existing) {
-        // Gone without a trace, also from a selection that took it meanwhile.
-        project->RemoveShape(text, true);
+        // Gone without a trace.
         DiscardShapesOutsideHistory({ text });
         sendLaserEvent(LE_REDRAW);
         return;

@@ -138,10 +138,10 @@ TEST_F(TextToolTest, TextsLeftEmptyLeaveNothing)
     EXPECT_EQ(window.textOptionsShape, nullptr);
 }
 
-// A new text is in the page while it is typed, so a selection can take it;
-// when the edit ends it leaves that selection, and no selection step names
-// it any more: the empty one is freed, the kept one comes with its own step.
-TEST_F(TextToolTest, ASelectedNewTextLeavesEverySelectionWhenTheEditEnds)
+// A new text is in the page while it is typed but has no step yet: no
+// selection takes it, and when the edit ends no selection step names it
+// (the empty one is freed, the kept one comes with its own step).
+TEST_F(TextToolTest, ANewTextIsNoSelectionsUntilItsStepMakesIt)
 {
     const struct
     {
@@ -160,13 +160,16 @@ TEST_F(TextToolTest, ASelectedNewTextLeavesEverySelectionWhenTheEditEnds)
             TextShape* text = tool->EditedText();
             ASSERT_TRUE(text);
             if (typed) Type(QStringLiteral("ab"));
+            EXPECT_FALSE(window.selection.Add(text));
+            window.SetSelection({ text });
             UndoManager::Instance().Push(new UndoChangeSelection(QList<Shape*> { text }));
-            ASSERT_EQ(window.selection.shapes, QList<Shape*> { text });
             auto* selecting = static_cast<UndoChangeSelection*>(UndoManager::Instance().undoList.head);
+            EXPECT_TRUE(selecting->newSelection.isEmpty()) << "the step never keeps it";
+            EXPECT_TRUE(window.selection.shapes.isEmpty());
             ending.end();
-            EXPECT_TRUE(selecting->newSelection.isEmpty()) << "the step never made the text";
             if (typed) {
                 EXPECT_EQ(UndoText(), QStringLiteral("Create Text"));
+                EXPECT_FALSE(text->IsOutsideHistory());
                 EXPECT_EQ(window.selection.shapes, QList<Shape*> { text }) << "its own step selects it";
             } else {
                 EXPECT_TRUE(window.selection.shapes.isEmpty());
@@ -208,6 +211,7 @@ TEST_F(TextToolTest, ANewTextTakenByAStepMeanwhileIsLeftToIt)
         UndoManager::Instance().Push(new UndoDeleteShapes(text));
         EXPECT_EQ(PageShapeCount(), 0);
         EXPECT_TRUE(tool->Cancel());
+        EXPECT_FALSE(text->IsOutsideHistory()) << "a shape of the step's now";
         EXPECT_EQ(UndoText(), QStringLiteral("Delete selection"))
             << "no creation of a text the page does not hold";
         UndoManager::Instance().Undo();

@@ -38,14 +38,15 @@ void Push(UndoNode* step)
         delete step;
 }
 
-// The current page's shapes one can select: a dialog's preview is not one.
+// The current page's shapes one can select: a dialog's preview and a new
+// text being typed are not.
 QList<Shape*> TopLevelShapes(const Project* project)
 {
     QList<Shape*> shapes;
     const ProjectPage* page = project ? project->CurrentPage() : nullptr;
     if (!page) return shapes;
     for (MinNode* node = page->shapes.head; node; node = node->next)
-        if (!static_cast<Shape*>(node)->IsPreview()) shapes.append(static_cast<Shape*>(node));
+        if (!static_cast<Shape*>(node)->IsOutsideHistory()) shapes.append(static_cast<Shape*>(node));
     return shapes;
 }
 

@@ -351,9 +351,10 @@ public:
         const Project* p = window->project();
         for (const Shape* s : window->Selection().shapes) {
             ASSERT_TRUE(p && p->HasShape(s))
-                << "a selected shape is not in the project after " << step.Describe().toStdString() << "\n"
-                << Report().toStdString();
-            ASSERT_FALSE(s->IsPreview()) << "a preview is selected after " << step.Describe().toStdString();
+                << "a selected shape is not in the project after " << step.Describe().toStdString();
+            ASSERT_FALSE(s->IsOutsideHistory())
+                << "a shape without a step (a preview, a new text) is selected after "
+                << step.Describe().toStdString();
         }
     }
 
@@ -362,16 +363,21 @@ public:
     {
         EndToolDialog(1);
         ActivateView();
+        // No dialog is open: none of its previews is left either.
+        for (MinNode* n = project().CurrentPage()->shapes.head; n; n = n->next)
+            ASSERT_FALSE(static_cast<Shape*>(n)->IsPreview()) << "a preview outlived its dialog";
         UndoManager& history = UndoManager::Instance();
         for (int guard = 0; history.CanUndo() && guard < 5000; ++guard) {
-            done << QStringLiteral("undo (walk)");
+            done << QStringLiteral("undo (walk) %1").arg(history.UndoText());
+            RunningLog() = Report();
             history.Undo();
             QCoreApplication::processEvents();
             CheckSelection(ActionStep("undo walk"));
             if (::testing::Test::HasFatalFailure()) return;
         }
         for (int guard = 0; history.CanRedo() && guard < 5000; ++guard) {
-            done << QStringLiteral("redo (walk)");
+            done << QStringLiteral("redo (walk) %1").arg(history.RedoText());
+            RunningLog() = Report();
             history.Redo();
             QCoreApplication::processEvents();
             CheckSelection(ActionStep("redo walk"));
@@ -529,7 +535,18 @@ private:
     {
         auto* action = window->findChild<QAction*>(name);
         ASSERT_NE(action, nullptr) << name.toStdString();
+        const bool dialogOpen = ToolDialog() != nullptr;
         ActivateView();
+        if (dialogOpen) {
+            // The window's menus and tool bars are off while a tool dialog
+            // shows: only a shortcut the window still takes reaches the entry.
+            const QKeySequence keys = action->shortcut();
+            if (!keys.isEmpty()) {
+                QTest::keySequence(view(), keys);
+                ReleaseModifiers(keys[0].keyboardModifiers());
+            }
+            return;
+        }
         // As the menus and tool buttons offer them: a disabled entry does nothing.
         if (!action->isEnabled()) return;
         action->trigger();

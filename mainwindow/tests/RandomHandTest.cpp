@@ -3,7 +3,7 @@
 // cases. After every step each selected shape is one of the page's; a run
 // ends by undoing to the start and redoing to the end. A failing run prints
 // its seed and steps; QM_RANDOM_HAND_SEED=<n> (and QM_RANDOM_HAND_STEPS=<n>)
-// replays one seed.
+// replays one seed, QM_RANDOM_HAND_PRINT=1 prints the steps of a run that passes.
 
 #include "mainwindow/tests/RandomHand.h"
 
@@ -15,8 +15,8 @@ namespace {
 
 // Three seeds of a few hundred steps each keep the whole run within about a
 // minute under the sanitizers.
-constexpr unsigned DefaultSeeds[] = { 1165, 2170, 3012 };
-constexpr int DefaultSteps = 250;
+constexpr unsigned DefaultSeeds[] = { 1165, 2170, 3012, 4016 };
+constexpr int DefaultSteps = 400;
 
 class RandomHandTest : public ::testing::TestWithParam<int>
 {
@@ -57,9 +57,11 @@ TEST_P(RandomHandTest, EverySelectedShapeStaysOnThePage)
     hand->AddShapes();
     hand->RunSeed(seed, steps);
     hand->WalkHistory();
+    // QM_RANDOM_HAND_PRINT=1 shows what a passing run did as well.
+    if (!HasFailure() && qEnvironmentVariableIsSet("QM_RANDOM_HAND_PRINT")) PrintRunningLog();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomHandTest, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomHandTest, ::testing::Values(0, 1, 2, 3));
 
 // ---- What earlier runs found.
 
@@ -130,4 +132,38 @@ TEST_F(FixedHandTest, DeviceRowDraggedBelowTheRows)
     EXPECT_EQ(hand->deviceRowsAfterDrag,
         (QStringList {
             QStringLiteral("Machine 2"), QStringLiteral("Machine 3"), QStringLiteral("Machine 1") }));
+}
+
+// A selection step's shapes were not the only ones a text could reach: the
+// view's rotate key turned what Shift+Tab had selected (the last shape, the
+// new empty text), and undoing the turn later met the freed text.
+TEST_F(FixedHandTest, TheViewsRotateKeyWhileANewTextIsEmpty)
+{
+    hand->AddShapes();
+    hand->RunAll({ KeyStep(Qt::Key_T, Qt::ControlModifier), ClickStep(900, 900),
+        KeyStep(Qt::Key_Backtab, Qt::ShiftModifier), KeyStep(Qt::Key_Period), KeyStep(Qt::Key_Escape),
+        KeyStep(Qt::Key_Backtab, Qt::ShiftModifier), KeyStep(Qt::Key_Period) });
+    hand->WalkHistory();
+}
+
+// A shape put after a new text while the text was typed, then deleted: the
+// text went to the end with its step, and undoing the delete found its
+// predecessor gone and dropped the shape.
+TEST_F(FixedHandTest, ADeleteAfterANewTextThenUndo)
+{
+    hand->AddShapes();
+    const int shapes = hand->project().CountPageShapes();
+    Step letters;
+    letters.kind = Kind::Type;
+    letters.name = QStringLiteral("ab");
+    hand->RunAll(
+        { KeyStep(Qt::Key_T, Qt::ControlModifier), ClickStep(900, 900), letters, KeyStep(Qt::Key_Tab),
+            KeyStep(Qt::Key_D, Qt::ControlModifier), ActionStep("actionDelete"), KeyStep(Qt::Key_Escape) });
+    EXPECT_EQ(hand->project().CountPageShapes(), shapes + 1) << "the text";
+    hand->WalkHistory();
+    EXPECT_EQ(hand->project().CountPageShapes(), shapes + 1) << "the duplicate was deleted again";
+    UndoManager& history = UndoManager::Instance();
+    while (history.CanUndo())
+        history.Undo();
+    EXPECT_EQ(hand->project().CountPageShapes(), shapes) << "nothing was lost on the way";
 }

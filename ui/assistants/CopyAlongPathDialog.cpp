@@ -135,12 +135,9 @@ QList<Shape*> CopyAlongPathDialog::TakeCopies()
 
 void CopyAlongPathDialog::clearCopies()
 {
-    if (Project* project = theApp.project) {
-        for (Shape* copy : std::as_const(copies)) {
+    if (Project* project = theApp.project)
+        for (Shape* copy : std::as_const(copies))
             project->UnlinkShapeTree(copy);
-            project->RemoveShape(copy, true);
-        }
-    }
     DiscardShapesOutsideHistory(std::exchange(copies, {}));
 }
 
@@ -271,9 +268,7 @@ void CopyAlongPathDialog::showEvent(QShowEvent* ev)
 void CopyAlongPathDialog::on_CopyAlongPathDialog_accepted()
 {
     // The caller adds them back as one undo step, as shapes of the user's.
-    if (Project* project = theApp.project)
-        for (Shape* copy : std::as_const(copies))
-            project->RemoveShape(copy, true);
+    TakeShapesOutsideHistory(copies);
     MarkPreviewShapes(copies, false);
 }
 

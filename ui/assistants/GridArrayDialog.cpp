@@ -80,6 +80,14 @@ ArrayParams GridArrayDialog::OpeningParameters() const
     return opening;
 }
 
+QList<Shape*> GridArrayDialog::Sources() const
+{
+    QList<Shape*> kept = preview.ArraySources;
+    if (const Project* project = theApp.project)
+        kept.removeIf([project](const Shape* s) { return !project->HasShape(s); });
+    return kept;
+}
+
 void GridArrayDialog::done(int result)
 {
     // Accepted, the live result is the main window's to record: shapes of
@@ -115,7 +123,7 @@ void GridArrayDialog::discardWorkingArray()
 {
     if (editing || !workingArray) return;
     ArrayPreview::Clear(workingArray->Params);
-    if (theApp.project) theApp.project->RemoveShape(workingArray, true);
+    if (theApp.project) theApp.project->RemoveShapeWithoutStep(workingArray);
     // The selection goes back to being plain shapes.
     workingArray->ReleaseSources();
     DiscardShapesOutsideHistory({ std::exchange(workingArray, nullptr) });
@@ -245,7 +253,7 @@ void GridArrayDialog::prepare(bool initControls)
 
 void GridArrayDialog::removeFromPage(Shape* shape)
 {
-    if (theApp.project) theApp.project->RemoveShape(shape, true);
+    if (theApp.project) theApp.project->RemoveShapeWithoutStep(shape);
 }
 
 void GridArrayDialog::on_GridArrayDialog_cancelled()
@@ -267,6 +275,9 @@ void GridArrayDialog::updateResult()
     if (updating || !ui) return;
     on_GridArrayDialog_cancelled();
     if (!settings) return;
+    // A source that has left the page since (deleted, or its creation
+    // undone) is copied no more.
+    if (!virtualMode) preview.ArraySources = Sources();
     const QList<Shape*> sources
         = virtualMode ? (workingArray ? workingArray->Sources : QList<Shape*> {}) : preview.ArraySources;
     if (sources.isEmpty()) return;

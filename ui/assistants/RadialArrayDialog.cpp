@@ -31,6 +31,14 @@ RadialArrayDialog::~RadialArrayDialog()
     on_buttonBox_rejected();
 }
 
+QList<Shape*> RadialArrayDialog::OriginalSelection() const
+{
+    QList<Shape*> kept = array.sources;
+    if (const Project* project = theApp.project)
+        kept.removeIf([project](const Shape* s) { return !project->HasShape(s); });
+    return kept;
+}
+
 float RadialArrayDialog::scale() const
 {
     return theApp.designUnits.distanceScale;

@@ -26,7 +26,9 @@ public:
     explicit RadialArrayDialog(AssistantHost& host, QWidget* parent = nullptr);
     ~RadialArrayDialog() override;
 
-    QList<Shape*> OriginalSelection() const override { return array.sources; }
+    // The sources still in the project: one deleted while the dialog was
+    // open is not selected again with the copies.
+    QList<Shape*> OriginalSelection() const override;
     QList<Shape*>& Copies() override { return array.created; }
 
     RadialArraySettings array;

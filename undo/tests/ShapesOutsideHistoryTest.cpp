@@ -90,6 +90,16 @@ TEST_F(ShapesOutsideHistoryTest, APreviewIsNeverSelectedAndNoSelectionStepKeepsI
     MarkPreviewShapes({ group }, false);
     EXPECT_FALSE(member->IsPreview());
     EXPECT_TRUE(selection.Add(group));
+
+    // A new text being typed is none of the user's shapes yet either.
+    auto* typed = new RectShape;
+    page.AddShape(typed, true);
+    typed->SetNewText(true);
+    EXPECT_TRUE(typed->IsOutsideHistory());
+    EXPECT_FALSE(typed->IsPreview()) << "it is written as it stands";
+    EXPECT_FALSE(selection.Add(typed));
+    typed->SetNewText(false);
+    EXPECT_TRUE(selection.Add(typed));
 }
 
 TEST_F(ShapesOutsideHistoryTest, AShapeGoneWithoutAStepLeavesEverySelectionTheHistoryRestores)
