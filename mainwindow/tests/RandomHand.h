@@ -289,7 +289,10 @@ public:
     // The seeded hand: n steps drawn from the seed, each run as drawn.
     void RunSeed(unsigned seed, int n)
     {
-        header = QStringLiteral("random hand: seed %1 (replay with QM_RANDOM_HAND_SEED=%1)").arg(seed);
+        header = QStringLiteral("random hand: seed %1, %2 steps (replay with QM_RANDOM_HAND_SEED=%1 "
+                                "QM_RANDOM_HAND_STEPS=%2)")
+                     .arg(seed)
+                     .arg(n);
         std::mt19937 rng(seed);
         for (int i = 0; i < n && !::testing::Test::HasFatalFailure(); ++i)
             Run(Draw(rng));

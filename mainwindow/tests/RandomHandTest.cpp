@@ -13,7 +13,7 @@ using namespace random_hand;
 
 namespace {
 
-// Three seeds of a few hundred steps each keep the whole run within about a
+// Four seeds of a few hundred steps each keep the whole run within about a
 // minute under the sanitizers.
 constexpr unsigned DefaultSeeds[] = { 1165, 2170, 3012, 4016 };
 constexpr int DefaultSteps = 400;
