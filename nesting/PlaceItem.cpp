@@ -286,7 +286,7 @@ double LeftoverScore(const PreparedNest& problem, const PreparedContainer& conta
 bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container, int geometry,
     int orientation, const std::vector<Placement>& placements, const std::vector<int>* subset,
     const PlacedBox& placedBox, PlacementBuffers& buf, EvaluationStats* stats, Point64& position,
-    UnionBatches* batches)
+    UnionBatches* batches, const std::function<bool()>* stop)
 {
     const PolygonPtr ifp = cache.innerFit(container, geometry, orientation);
     if (ifp->contours.empty()) return false;
@@ -346,12 +346,18 @@ bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container,
         buf.boundaries.push_back(buf.nfpPaths.size());
         buf.gatheredFrom.push_back(index);
     };
-    if (subset)
-        for (const int i : *subset)
+    const auto stopped = [stop] { return stop && *stop && (*stop)(); };
+    if (subset) {
+        for (const int i : *subset) {
+            if (stopped()) return false;
             gather(placements[static_cast<std::size_t>(i)], static_cast<std::size_t>(i));
-    else
-        for (std::size_t i = 0; i < placements.size(); ++i)
+        }
+    } else {
+        for (std::size_t i = 0; i < placements.size(); ++i) {
+            if (stopped()) return false;
             gather(placements[i], i);
+        }
+    }
     if (stats) stats->gatherTime += NanosecondsSince(t0);
 
     t0 = Clock::now();
@@ -364,6 +370,7 @@ bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container,
         UnionBatches::Batches* made = batches && !subset ? &batches->of(geometry, orientation) : nullptr;
         std::size_t begin = 0;
         for (std::size_t k = batchSize - 1, b = 0; begin < buf.nfpPaths.size(); k += batchSize, ++b) {
+            if (stopped()) return false;
             const bool whole = k < buf.boundaries.size();
             const std::size_t end = whole ? buf.boundaries[k] : buf.boundaries.back();
             if (whole && made && b < made->unions.size()) {

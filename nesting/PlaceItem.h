@@ -36,11 +36,14 @@ Path64 ClipRingToRect(const Path64& ring, const Box& rect);
 // none. placedBox is the box of what is on that container or sheet so far. With
 // batches (used only without a subset; they must belong to this container and to
 // a list of placements that has only grown at its end since) whole batches are
-// taken from them and added to them.
+// taken from them and added to them. A copy among many placed ones may need
+// many no-fit polygons not made yet, and their union costs by their number:
+// stop (when given) is asked before each polygon is fetched and each batch
+// of them is united, and true gives up with false.
 bool placeItem(NfpCacheLocal& cache, const PreparedNest& problem, int container, int geometry,
     int orientation, const std::vector<Placement>& placements, const std::vector<int>* subset,
     const PlacedBox& placedBox, PlacementBuffers& buffers, EvaluationStats* stats, Point64& position,
-    UnionBatches* batches = nullptr);
+    UnionBatches* batches = nullptr, const std::function<bool()>* stop = nullptr);
 
 // The candidate score of a placed box against the container box: 1 height plus twice
 // the reach to the right of the left edge, 2 the same from the right edge, 3 width

@@ -98,8 +98,11 @@ bool PreparedNest::placeSequence(NfpCacheLocal& cache, int container, const std:
         const int orientation = orientations[static_cast<std::size_t>(p)];
         Point64 at;
         if (!placeItem(cache, *this, container, geometry, orientation, layout.placements, nullptr, placed,
-                buffers, stats, at, batches.get()))
+                buffers, stats, at, batches.get(), stop ? &stop : nullptr)) {
+            // Given up on the way, not a copy that fits nowhere.
+            if (stop && stop()) return false;
             continue;
+        }
         layout.placements.push_back({ item, geometry, orientation, at.x, at.y, p, 0 });
         Extend(placed,
             geometries[static_cast<std::size_t>(geometry)]

@@ -34,11 +34,29 @@ struct Placed
     double minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
 };
 
+// The cosine and sine of the turn, exact for quarter turns: their rounding
+// would put a copy against the strip's edge a hair outside it.
+void Turn(float degrees, double& c, double& s)
+{
+    const double r = std::fmod(double(degrees), 360.0);
+    const double quarter = std::fmod(r + 360.0, 360.0) / 90.0;
+    if (quarter == std::floor(quarter)) {
+        constexpr double cosines[4] = { 1, 0, -1, 0 };
+        constexpr double sines[4] = { 0, 1, 0, -1 };
+        const int k = int(quarter) % 4;
+        c = cosines[k];
+        s = sines[k];
+        return;
+    }
+    c = std::cos(r * std::numbers::pi / 180.0);
+    s = std::sin(r * std::numbers::pi / 180.0);
+}
+
 Placed Map(const ItemInput& item, const PlacedCopy& p)
 {
     Placed out;
-    const double r = double(p.rotation) * std::numbers::pi / 180.0;
-    const double c = std::cos(r), s = std::sin(r);
+    double c = 1, s = 0;
+    Turn(p.rotation, c, s);
     out.points.reserve(item.points.size());
     for (const auto& [px, py] : item.points) {
         const double x = double(px) * c - double(py) * s + p.x;
@@ -98,8 +116,9 @@ double Perimeter(const Placed& p)
     return length;
 }
 
-// Pairs whose outlines share more than a sliver of two grid units.
-std::vector<Overlap> Overlaps(const std::vector<Placed>& placed, const Grid& grid)
+// Pairs whose outlines share more than a sliver of two grid units (strict:
+// any area at all).
+std::vector<Overlap> Overlaps(const std::vector<Placed>& placed, const Grid& grid, bool strict = false)
 {
     std::vector<int> byLeft(placed.size());
     for (std::size_t i = 0; i < placed.size(); ++i)
@@ -120,7 +139,7 @@ std::vector<Overlap> Overlaps(const std::vector<Placed>& placed, const Grid& gri
             if (b.minY >= a.maxY || a.minY >= b.maxY) continue;
             const Contours shared = FullNest::ClipContours(ring(byLeft[u]), 1, ring(byLeft[v]));
             const double area = std::fabs(FullNest::ContoursArea(shared));
-            const double sliver = 2.0 * std::max(Perimeter(a), Perimeter(b)) * grid.scale;
+            const double sliver = strict ? 0.0 : 2.0 * std::max(Perimeter(a), Perimeter(b)) * grid.scale;
             if (area <= sliver) continue;
             const FullNest::Box box = FullNest::ContoursBox(shared);
             std::vector<double> depthsX, depthsY;
@@ -289,12 +308,13 @@ bool Escape(const Placed& mover, const Placed& other, const Grid& grid, double h
     return best < Infinity;
 }
 
-// Whether the two outlines share more than a sliver of two grid units.
-bool Over(const Placed& a, const Placed& b, const Grid& grid)
+// Whether the two outlines share more than a sliver of two grid units
+// (strict: any area at all).
+bool Over(const Placed& a, const Placed& b, const Grid& grid, bool strict = false)
 {
     if (b.minX >= a.maxX || a.minX >= b.maxX || b.minY >= a.maxY || a.minY >= b.maxY) return false;
     const Contours shared = FullNest::ClipContours(grid.Ring(a), 1, grid.Ring(b));
-    const double sliver = 2.0 * std::max(Perimeter(a), Perimeter(b)) * grid.scale;
+    const double sliver = strict ? 0.0 : 2.0 * std::max(Perimeter(a), Perimeter(b)) * grid.scale;
     return std::fabs(FullNest::ContoursArea(shared)) > sliver;
 }
 
@@ -412,6 +432,77 @@ int Evict(float height, const std::vector<ItemInput>& items, double step, Soluti
     return LayoutFault(height, items, s).empty() ? taken : -1;
 }
 
+// Every copy on the float grid, at the nearest float on each axis. Where
+// copies then share any area (copies that touch, rounded towards each other,
+// or that the search let overlap by its fit tolerance), each copy involved
+// takes the float nearest where the search left it, up to a few float steps
+// away on either axis, that clears it of every other copy inside the strip.
+// The number of copies that took another float.
+int Snap(float height, const std::vector<ItemInput>& items, Solution& s)
+{
+    const std::vector<PlacedCopy> exact = s.placements;
+    for (PlacedCopy& p : s.placements) {
+        p.x = double(float(p.x));
+        p.y = double(float(p.y));
+        Contain(height, items[std::size_t(p.itemId)], p);
+    }
+    std::vector<Placed> placed = MapAll(items, s);
+    const Grid grid(Reach(height, placed));
+    const std::vector<Overlap> overlaps = Overlaps(placed, grid, true);
+    if (overlaps.empty()) return 0;
+    std::vector<bool> involved(placed.size(), false);
+    for (const Overlap& o : overlaps)
+        involved[std::size_t(o.a)] = involved[std::size_t(o.b)] = true;
+    const auto clear = [&](std::size_t i, const Placed& at) {
+        if (at.minX < 0 || at.minY < 0 || at.maxY > double(height)) return false;
+        for (std::size_t j = 0; j < placed.size(); ++j)
+            if (j != i && Over(at, placed[j], grid, true)) return false;
+        return true;
+    };
+    int changed = 0;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        // Another copy's new float may have cleared this one already.
+        if (!involved[i] || clear(i, placed[i])) continue;
+        // The floats around where the search left it, a couple of steps
+        // each way on each axis, nearest first.
+        const PlacedCopy now = s.placements[i];
+        std::vector<PlacedCopy> candidates;
+        const auto around = [](double v) {
+            float down = float(ToFloat(v, false)), up = float(ToFloat(v, true));
+            std::vector<double> out;
+            for (int k = 0; k < 3; ++k) {
+                out.push_back(double(down));
+                out.push_back(double(up));
+                down = std::nextafter(down, -float(Infinity));
+                up = std::nextafter(up, float(Infinity));
+            }
+            std::sort(out.begin(), out.end());
+            out.erase(std::unique(out.begin(), out.end()), out.end());
+            return out;
+        };
+        for (const double x : around(exact[i].x))
+            for (const double y : around(exact[i].y)) {
+                PlacedCopy q = now;
+                q.x = x;
+                q.y = y;
+                if (q.x != now.x || q.y != now.y) candidates.push_back(q);
+            }
+        const auto distance
+            = [&](const PlacedCopy& q) { return std::hypot(q.x - exact[i].x, q.y - exact[i].y); };
+        std::stable_sort(candidates.begin(), candidates.end(),
+            [&](const PlacedCopy& a, const PlacedCopy& b) { return distance(a) < distance(b); });
+        for (const PlacedCopy& q : candidates) {
+            const Placed at = Map(items[std::size_t(q.itemId)], q);
+            if (!clear(i, at)) continue;
+            s.placements[i] = q;
+            placed[i] = at;
+            ++changed;
+            break;
+        }
+    }
+    return changed;
+}
+
 } // namespace
 
 std::string LayoutFault(float height, const std::vector<ItemInput>& items, const Solution& s)
@@ -433,11 +524,7 @@ std::string LayoutFault(float height, const std::vector<ItemInput>& items, const
 int SettleLayout(float height, const std::vector<ItemInput>& items, double step, Solution& s)
 {
     int moves = 0;
-    for (PlacedCopy& p : s.placements) {
-        p.x = ToFloat(p.x, false);
-        p.y = ToFloat(p.y, false);
-        Contain(height, items[std::size_t(p.itemId)], p);
-    }
+    Snap(height, items, s);
     const Solution rounded = s;
     // Each round parts every overlapping pair once; a move may make a new
     // overlap, which the next round parts.

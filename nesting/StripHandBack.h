@@ -16,8 +16,11 @@ namespace StripOpt {
 // hundred-millionth of the layout's reach; else what is wrong first.
 std::string LayoutFault(float height, const std::vector<ItemInput>& items, const Solution& solution);
 
-// Rounds the placements to float, moves copies that leave the strip back in
-// and copies that overlap apart (by the overlap, rounded outward); when that
+// Puts the placements on the float grid (the nearest float, or where that
+// makes a copy share any area with another, the nearest of the floats a few
+// steps around it that clears it), moves
+// copies that leave the strip back in and copies that still overlap apart
+// (by the overlap, rounded outward); when that
 // does not settle the layout, the fewest copies that clear it stand in
 // columns of their boxes right of the rest, and only when even that fails
 // every copy does. The strip width (rounded up to float) and density

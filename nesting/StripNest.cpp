@@ -74,13 +74,28 @@ std::int64_t SteadyNow()
         .count();
 }
 
-// Fills the record, its time counted from the run's start; the placements
-// are the caller's to free.
-void Convert(const StripOpt::Solution& from, std::int64_t runStart, StripNestSolution& to)
+// The moment the module first converted a layout in this process; layouts'
+// times count from it.
+std::atomic<std::int64_t> epoch { 0 };
+
+std::int64_t Epoch()
 {
+    std::int64_t first = epoch.load();
+    if (first == 0) {
+        const std::int64_t now = SteadyNow();
+        // Another run's thread may have been first.
+        first = epoch.compare_exchange_strong(first, now) ? now : first;
+    }
+    return first;
+}
+
+// Fills the record; the placements are the caller's to free.
+void Convert(const StripOpt::Solution& from, StripNestSolution& to)
+{
+    const std::int64_t since = Epoch();
     to.strip_width = float(from.stripWidth);
     to.density = float(from.density);
-    to.found_after_s = from.foundAt > runStart ? std::uint64_t((from.foundAt - runStart) / 1000000000) : 0;
+    to.found_after_s = from.foundAt > since ? std::uint64_t((from.foundAt - since) / 1000000000) : 0;
     to.placement_count = std::uint32_t(from.placements.size());
     to.placements = to.placement_count ? new StripNestPlacement[to.placement_count] : nullptr;
     for (std::uint32_t i = 0; i < to.placement_count; ++i) {
@@ -137,6 +152,11 @@ std::string StripNestUserText(const std::string& failure)
     for (const Mapping& m : Mappings)
         if (failure.find(m.fragment) != std::string::npos) return prefix + m.text;
     return prefix + "an unexpected error occurred. Please check the diagnostic log for details.";
+}
+
+std::int64_t StripNestEpochNs()
+{
+    return epoch.load();
 }
 
 void StripNestSetError(const std::string& failure)
@@ -224,13 +244,13 @@ int32_t stripnest_run(StripNestHandle* handle, const StripNestInstance* instance
         if (progress) {
             report = [&](const StripOpt::Solution& s, StripOpt::Phase phase) {
                 StripNestSolution record {};
-                Convert(s, runStart, record);
+                Convert(s, record);
                 progress(&record, int32_t(phase), user_data);
                 delete[] record.placements;
             };
         }
         const StripOpt::Solution final = StripOpt::Optimise(instance->strip_height, items, settings, report);
-        Convert(final, runStart, *result_out);
+        Convert(final, *result_out);
     });
 }
 

@@ -51,7 +51,10 @@ typedef struct StripNestSolution
 {
     float strip_width; // strip length the layout uses
     float density; // placed area over strip_height x strip_width
-    uint64_t found_after_s; // whole seconds from the start of the run that found it
+    // whole seconds from the first time the module converted a layout in this
+    // process (a report or a final layout, of any run) to when this layout was
+    // found; 0 when it was found before that
+    uint64_t found_after_s;
     StripNestPlacement* placements;
     uint32_t placement_count;
 } StripNestSolution;

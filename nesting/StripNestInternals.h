@@ -14,6 +14,11 @@
 // text (the first known fragment it holds decides).
 std::string StripNestUserText(const std::string& failure);
 
+// The steady-clock nanoseconds of the first layout the module converted in
+// this process (a report or a final layout), which found_after_s counts
+// from; 0 before that.
+std::int64_t StripNestEpochNs();
+
 // Sets the calling thread's last error to the user text of the failure.
 void StripNestSetError(const std::string& failure);
 

@@ -173,12 +173,12 @@ Path64 SearchRing(const Path64& ring)
     return out;
 }
 
-// Every outline is grown by the clearance the float hand-back needs (none
-// while the float step stays well below a unit: exact fits then stay
-// reachable); a part that then fits the strip's height at no turn grows by
-// what the height leaves.
-Model BuildModel(float stripHeight, const std::vector<ItemInput>& items, double scale, double handBackStep,
-    const std::atomic<bool>* stop)
+// The outlines go into the search as they are (simplified outward past a
+// few dozen points), so that parts that tile the strip exactly stay
+// together: the hand-back puts the positions on the float grid and parts
+// only what rounding made overlap.
+Model BuildModel(
+    float stripHeight, const std::vector<ItemInput>& items, double scale, const std::atomic<bool>* stop)
 {
     Model m;
     m.heightMm = stripHeight;
@@ -187,11 +187,6 @@ Model BuildModel(float stripHeight, const std::vector<ItemInput>& items, double 
     m.problem.options.spacing = 0;
     m.problem.options.scale = scale;
     m.problem.options.clustering = false;
-    // The step moves each copy by up to half a step on each axis; rounding to
-    // units and the fit tolerance of the no-fit polygons add a few units.
-    const double stepUnits = handBackStep * scale;
-    const std::int64_t clearance
-        = stepUnits < 0.25 ? 0 : std::int64_t(std::ceil(stepUnits)) + FitTolerance + 1;
     for (const ItemInput& in : items) {
         if (in.demand == 0) continue;
         Path64 ring;
@@ -209,22 +204,6 @@ Model BuildModel(float stripHeight, const std::vector<ItemInput>& items, double 
         // serve for that.
         const bool stopped = stop && stop->load(std::memory_order_relaxed);
         Contours contours { Contour { stopped ? ring : SearchRing(ring), {} } };
-        if (clearance > 0 && !stopped) {
-            // The lowest the part stands at any allowed turn bounds its growth.
-            std::int64_t lowest = std::numeric_limits<std::int64_t>::max();
-            for (const float r : angles) {
-                const Box b
-                    = FullNest::ContoursBox(FullNest::RotateContours({ Contour { ring, {} } }, r, false));
-                lowest = std::min(lowest, b.bottom - b.top);
-            }
-            const std::int64_t grow = std::min(clearance, (m.height - lowest - 2) / 2);
-            if (grow > 0) {
-                Contours grown = FullNest::OuterShells(
-                    FullNest::OffsetContours(contours, double(grow), 0.25 * double(grow), ClipperLib::Miter));
-                if (grown.size() == 1) contours = std::move(grown);
-            }
-        }
-
         FullNest::Geometry g;
         g.ownerPart = g.part = int(m.problem.geometries.size());
         g.contours = std::move(contours);
@@ -290,7 +269,10 @@ std::int64_t RightEdge(const Model& m, const Layout& layout)
     return right;
 }
 
-Solution ToSolution(const Model& m, const Layout& layout, std::int64_t foundAt)
+// Placements at the float precision of the interface, or (for the final
+// check, which puts them on the float grid itself) exactly where the search
+// left them.
+Solution ToSolution(const Model& m, const Layout& layout, std::int64_t foundAt, bool exact = false)
 {
     Solution s;
     const double scale = m.problem.options.scale;
@@ -304,9 +286,9 @@ Solution ToSolution(const Model& m, const Layout& layout, std::int64_t foundAt)
     double area = 0;
     for (const Placement& q : layout.placements) {
         const FullNest::Orientation& o = OrientationOf(m, q);
-        // At the precision the interface hands placements back in.
+        const double x = double(q.x) / scale, y = double(q.y) / scale;
         s.placements.push_back({ m.itemIds[std::size_t(q.geometry)], float(o.angle),
-            double(float(double(q.x) / scale)), double(float(double(q.y) / scale)) });
+            exact ? x : double(float(x)), exact ? y : double(float(y)) });
         area += m.problem.geometries[std::size_t(q.geometry)].sourceArea;
     }
     const double used = s.stripWidth * m.heightMm;
@@ -619,7 +601,7 @@ public:
         }
         if (shared.best.placements.size() != m.problem.items.size())
             throw StripError("internal: the final layout misses copies");
-        Solution final = ToSolution(m, shared.best, shared.bestFoundAt);
+        Solution final = ToSolution(m, shared.best, shared.bestFoundAt, exact != nullptr);
         if (times) times->searchDensity = final.density;
         const std::int64_t settling = FullNest::SteadyNanoseconds();
         const int moves = exact ? SettleLayout(float(m.heightMm), *exact, handBackStep, final) : 0;
@@ -828,7 +810,7 @@ Solution Optimise(float stripHeight, const std::vector<ItemInput>& items, const 
     const std::int64_t start = settings.startNs ? settings.startNs : FullNest::SteadyNanoseconds();
     const std::vector<ItemInput> cleaned = CheckInput(stripHeight, items, settings.unitsPerMm);
     const double step = HandBackStep(stripHeight, cleaned);
-    Model model = BuildModel(stripHeight, cleaned, settings.unitsPerMm, step, settings.stop);
+    Model model = BuildModel(stripHeight, cleaned, settings.unitsPerMm, settings.stop);
     Run run(model, settings, report, start);
     run.exact = &cleaned;
     run.handBackStep = step;

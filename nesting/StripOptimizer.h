@@ -10,10 +10,11 @@
 // smaller steps. Worker threads run attempts side by side on the best layout
 // they share; the shortest feasible layout is kept.
 //
-// The search works on outlines grown a little and, past a few dozen points,
-// simplified outward, so that its layouts hold for the exact outlines; the
-// final layout is checked on the exact outlines at the single precision the
-// interface hands back, and mended where it is not feasible there.
+// The search works on the outlines (past a few dozen points simplified
+// outward), so that parts that fit together exactly stay together; the
+// final layout is put on the float grid of the single precision the
+// interface hands back, checked there on the exact outlines, and mended
+// only where it is not feasible there.
 //
 // Rejected input throws StripError with the texts the interface maps to the
 // user's words.

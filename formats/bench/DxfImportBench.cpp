@@ -1,5 +1,8 @@
 // Import time of large DXF drawings: n entities, a mix of lines, bulged
-// lightweight polylines, arcs and inserts of one small block.
+// lightweight polylines, arcs and inserts of one small block. And of chains
+// of nested blocks (each inserting the next, down to one line) n deep: those
+// within the depth the reader keeps import, deeper ones are left out after a
+// walk of the chain, so that even thousands of levels cost little.
 #include "formats/dxf/DXFTranslator.h"
 
 #include "core/AppContext.h"
@@ -112,6 +115,72 @@ void BM_DxfImport(benchmark::State& state)
         double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+QByteArray Chain(int depth)
+{
+    QByteArray text;
+    Pair(text, 0, "SECTION");
+    Pair(text, 2, "BLOCKS");
+    for (int k = 0; k < depth; ++k) {
+        Pair(text, 0, "BLOCK");
+        Pair(text, 2, "N" + QByteArray::number(k));
+        Pair(text, 10, 0.0);
+        Pair(text, 20, 0.0);
+        if (k + 1 < depth) {
+            Pair(text, 0, "INSERT");
+            Pair(text, 2, "N" + QByteArray::number(k + 1));
+            Pair(text, 10, 1.0);
+            Pair(text, 20, 0.0);
+        } else {
+            Pair(text, 0, "LINE");
+            Pair(text, 10, 0.0);
+            Pair(text, 20, 0.0);
+            Pair(text, 11, 1.0);
+            Pair(text, 21, 0.0);
+        }
+        Pair(text, 0, "ENDBLK");
+    }
+    Pair(text, 0, "ENDSEC");
+    Pair(text, 0, "SECTION");
+    Pair(text, 2, "ENTITIES");
+    Pair(text, 0, "INSERT");
+    Pair(text, 2, "N0");
+    Pair(text, 10, 0.0);
+    Pair(text, 20, 0.0);
+    Pair(text, 0, "LINE");
+    Pair(text, 10, 0.0);
+    Pair(text, 20, 5.0);
+    Pair(text, 11, 1.0);
+    Pair(text, 21, 5.0);
+    Pair(text, 0, "ENDSEC");
+    Pair(text, 0, "EOF");
+    return text;
+}
+
+void BM_DxfBlockChain(benchmark::State& state)
+{
+    static Layer layers[32];
+    if (theApp.layers.isEmpty())
+        for (Layer& l : layers)
+            theApp.layers.append(&l);
+    const QByteArray text = Chain(int(state.range(0)));
+    for (auto _ : state) {
+        DXFTranslator t;
+        std::unique_ptr<Shape> shape(t.Import(text.constData(), size_t(text.size())));
+        benchmark::DoNotOptimize(shape.get());
+    }
+    state.counters["depth"] = double(state.range(0));
+    state.counters["file_kb"] = double(text.size()) / 1024;
+}
+
 } // namespace
 
+BENCHMARK(BM_DxfBlockChain)
+    ->Arg(64)
+    ->Arg(128)
+    ->Arg(255)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_DxfImport)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -237,6 +237,8 @@ void DXFTranslator::Reset()
     cancelled = false;
     textHeights.Clear();
     faces3d = 0;
+    tooDeepBlocks.clear();
+    tooDeepInserts = 0;
     countedTo = 0;
     linesCounted = 0;
 }
@@ -333,6 +335,12 @@ void DXFTranslator::ReportLeftOut()
             "mesh "
             "(STL, OBJ or 3MF) instead.",
             nullptr, faces3d));
+    if (tooDeepInserts > 0)
+        text.append(QCoreApplication::translate("DXFTranslator",
+            "%n block insert(s) were left out: their blocks nest inserts of other blocks more than %1 levels "
+            "deep.",
+            nullptr, tooDeepInserts)
+                        .arg(MaxBlockDepth));
     if (!textHeights.IsEmpty()) text.append(textHeights.Text());
     if (!text.isEmpty()) ReportWarning(title, text.join(QLatin1Char('\n')));
 }

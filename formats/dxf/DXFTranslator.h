@@ -90,6 +90,11 @@ public:
     static constexpr qint64 MaxCopiedShapes = 1000000;
     // A dashed line that would break into more pieces is drawn plain.
     static constexpr qint64 MaxDashPieces = 100000;
+    // Blocks that nest deeper through their inserts are left out: each
+    // level is a group of its own, and with the import's group their copies
+    // stay within the depth a project keeps. Copying a chain of blocks into
+    // one another costs the square of its depth besides.
+    static constexpr int MaxBlockDepth = 255;
 
     explicit DXFTranslator(const QString& description = QStringLiteral("AutoCAD Modern DXF"));
     ~DXFTranslator() override;
@@ -214,12 +219,21 @@ public:
     ImportTextHeights textHeights;
     // 3-D faces met in the drawing, which a flat import leaves out.
     int faces3d = 0;
+    // Blocks left out for nesting deeper than MaxBlockDepth, and the inserts
+    // of them that the drawing's entities made.
+    QSet<QByteArray> tooDeepBlocks;
+    int tooDeepInserts = 0;
 
 private:
     // The shape-making steps shared by all readers.
     void Register(Shape* shape);
     void Finish(Shape* shape, bool degenerate);
     void Discard(Shape* shape);
+    // Deletes a block that will never be copied, with the placeholders
+    // that wait for it and those inside it.
+    void DiscardBlock(DXFBlock* block);
+    // Leaves out the blocks that nest deeper than MaxBlockDepth.
+    void DropTooDeepBlocks();
     // Clones a block's group for one insert, placed and registered; null
     // once the copy budget is spent.
     GroupShape* CopyBlock(const DXFBlock& block, float x, float y, float sx, float sy, float rotation);

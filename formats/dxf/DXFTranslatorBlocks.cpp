@@ -7,6 +7,7 @@
 #include <QDebug>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -52,25 +53,7 @@ void DXFTranslator::EndBlock()
     target = nullptr;
     inBlock = false;
     if (block->name.isEmpty() || !block->group->Children.head) {
-        auto waiting = pendingInserts.find(block->name);
-        if (waiting != pendingInserts.end()) {
-            for (const DXFPendingInsert& p : std::as_const(*waiting)) {
-                p.parent->RemoveChild(p.placeholder, false);
-                delete p.placeholder;
-            }
-            pendingInserts.erase(waiting);
-        }
-        for (auto it = pendingInserts.begin(); it != pendingInserts.end();) {
-            QList<DXFPendingInsert>& list = it.value();
-            for (qsizetype i = list.size() - 1; i >= 0; --i) {
-                if (list[i].parent == block->group) list.removeAt(i);
-            }
-            it = list.isEmpty() ? pendingInserts.erase(it) : std::next(it);
-        }
-        for (MinNode* c = block->group->Children.head; c; c = c->next)
-            layerMap.RemoveShape(static_cast<Shape*>(c));
-        delete block->group;
-        delete block;
+        DiscardBlock(block);
         return;
     }
     block->group->Translate(Point2(-basePoint.x, -basePoint.y));
@@ -91,6 +74,121 @@ void DXFTranslator::EndBlock()
         delete old;
     }
     blockTable.insert(block->name, block);
+}
+
+void DXFTranslator::DiscardBlock(DXFBlock* block)
+{
+    auto waiting = pendingInserts.find(block->name);
+    if (waiting != pendingInserts.end()) {
+        for (const DXFPendingInsert& p : std::as_const(*waiting)) {
+            p.parent->RemoveChild(p.placeholder, false);
+            delete p.placeholder;
+        }
+        pendingInserts.erase(waiting);
+    }
+    for (auto it = pendingInserts.begin(); it != pendingInserts.end();) {
+        QList<DXFPendingInsert>& list = it.value();
+        for (qsizetype i = list.size() - 1; i >= 0; --i) {
+            if (list[i].parent == block->group) list.removeAt(i);
+        }
+        it = list.isEmpty() ? pendingInserts.erase(it) : std::next(it);
+    }
+    for (MinNode* c = block->group->Children.head; c; c = c->next)
+        layerMap.RemoveShape(static_cast<Shape*>(c));
+    delete block->group;
+    delete block;
+}
+
+void DXFTranslator::DropTooDeepBlocks()
+{
+    // How many levels of groups a copy of each block makes: one for itself
+    // and those of the deepest block it inserts. A walk with its own stack,
+    // since the chains may run thousands deep; a block met again on its own
+    // path (a circle of inserts, which never resolves) adds nothing.
+    QHash<QByteArray, int> depth;
+    QSet<QByteArray> onPath;
+    struct Step
+    {
+        QByteArray name;
+        QList<QByteArray> children;
+        qsizetype next = 0;
+        int deepest = 0;
+    };
+    for (auto root = blockTable.constBegin(); root != blockTable.constEnd(); ++root) {
+        if (depth.contains(root.key())) continue;
+        QList<Step> stack;
+        const auto enter = [&](const QByteArray& name) {
+            Step step;
+            step.name = name;
+            for (const QString& child : std::as_const(blockTable.value(name)->referencedNames))
+                step.children.append(child.toUtf8());
+            onPath.insert(name);
+            stack.append(std::move(step));
+        };
+        enter(root.key());
+        while (!stack.isEmpty()) {
+            Step& top = stack.last();
+            if (top.next < top.children.size()) {
+                const QByteArray child = top.children[top.next++];
+                if (!blockTable.contains(child) || onPath.contains(child)) continue;
+                const auto known = depth.constFind(child);
+                if (known != depth.constEnd()) {
+                    top.deepest = std::max(top.deepest, known.value());
+                    continue;
+                }
+                enter(child);
+                continue;
+            }
+            const int levels = top.deepest + 1;
+            depth.insert(top.name, levels);
+            onPath.remove(top.name);
+            stack.removeLast();
+            if (!stack.isEmpty()) stack.last().deepest = std::max(stack.last().deepest, levels);
+        }
+    }
+    // All of them go in one pass over the waiting inserts: one pass per
+    // block would cost the square of a long chain again.
+    QSet<const GroupShape*> dropped;
+    for (auto it = blockTable.constBegin(); it != blockTable.constEnd(); ++it) {
+        if (depth.value(it.key()) <= MaxBlockDepth) continue;
+        tooDeepBlocks.insert(it.key());
+        dropped.insert(it.value()->group);
+    }
+    if (tooDeepBlocks.isEmpty()) return;
+    for (auto it = pendingInserts.begin(); it != pendingInserts.end();) {
+        const bool gone = tooDeepBlocks.contains(it.key());
+        QList<DXFPendingInsert> kept;
+        for (const DXFPendingInsert& p : std::as_const(it.value())) {
+            // A placeholder inside a dropped block goes with its group.
+            if (dropped.contains(p.parent)) continue;
+            if (gone) {
+                p.parent->RemoveChild(p.placeholder, false);
+                delete p.placeholder;
+                continue;
+            }
+            kept.append(p);
+        }
+        if (kept.isEmpty()) {
+            it = pendingInserts.erase(it);
+        } else {
+            it.value() = std::move(kept);
+            ++it;
+        }
+    }
+    for (auto it = blockTable.begin(); it != blockTable.end();) {
+        if (!tooDeepBlocks.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        DXFBlock* block = it.value();
+        for (MinNode* c = block->group->Children.head; c; c = c->next)
+            layerMap.RemoveShape(static_cast<Shape*>(c));
+        delete block->group;
+        delete block;
+        it = blockTable.erase(it);
+    }
+    qDebug() << "DXF: blocks nested deeper than" << MaxBlockDepth
+             << "levels left out:" << tooDeepBlocks.size();
 }
 
 GroupShape* DXFTranslator::CopyBlock(
@@ -160,7 +258,10 @@ void DXFTranslator::ReadInsert()
     }
     if (!target) return;
     auto found = blockTable.constFind(name);
-    if (found == blockTable.constEnd()) return;
+    if (found == blockTable.constEnd()) {
+        if (tooDeepBlocks.contains(name)) ++tooDeepInserts;
+        return;
+    }
     GroupShape* copy = CopyBlock(**found, x, y, sx, sy, rotation);
     if (!copy) return;
     target->AddChild(copy, false);
@@ -169,29 +270,41 @@ void DXFTranslator::ReadInsert()
 
 void DXFTranslator::ResolveBlockInserts()
 {
-    bool resolved = true;
-    while (!pendingInserts.isEmpty() && resolved && !overBudget) {
-        resolved = false;
-        for (auto it = pendingInserts.begin(); it != pendingInserts.end(); ++it) {
-            auto found = blockTable.constFind(it.key());
-            if (found == blockTable.constEnd() || !(*found)->referencedNames.isEmpty()) continue;
-            DXFBlock* block = *found;
-            const QString name = QString::fromUtf8(it.key());
-            const QList<DXFPendingInsert> list = it.value();
-            pendingInserts.erase(it);
-            for (const DXFPendingInsert& p : list) {
-                GroupShape* copy = CopyBlock(*block, p.x, p.y, p.xScale, p.yScale, p.rotation);
-                if (!copy) break;
-                p.parent->InsertChild(copy, p.placeholder, false);
-                p.parent->RemoveChild(p.placeholder, true);
-                delete p.placeholder;
-                layerMap.AddShapeTree(copy);
-            }
-            for (DXFBlock* b : std::as_const(blockTable)) {
-                if (b->referencedNames.remove(name)) b->shapeCount = CountLeaves(b->group);
-            }
-            resolved = true;
-            break;
+    DropTooDeepBlocks();
+    // A name is ready once its block exists and holds no references still
+    // waiting; the first ready name in name order resolves next. The blocks
+    // that refer to each name are kept, so that a resolution touches only
+    // them.
+    QHash<QString, QList<DXFBlock*>> referrers;
+    std::set<QByteArray> ready;
+    for (DXFBlock* b : std::as_const(blockTable))
+        for (const QString& name : std::as_const(b->referencedNames))
+            referrers[name].append(b);
+    for (auto it = pendingInserts.constBegin(); it != pendingInserts.constEnd(); ++it) {
+        auto found = blockTable.constFind(it.key());
+        if (found != blockTable.constEnd() && (*found)->referencedNames.isEmpty()) ready.insert(it.key());
+    }
+    while (!ready.empty() && !overBudget) {
+        const QByteArray key = *ready.begin();
+        ready.erase(ready.begin());
+        auto it = pendingInserts.find(key);
+        if (it == pendingInserts.end()) continue;
+        DXFBlock* block = blockTable.value(key);
+        const QString name = QString::fromUtf8(key);
+        const QList<DXFPendingInsert> list = it.value();
+        pendingInserts.erase(it);
+        for (const DXFPendingInsert& p : list) {
+            GroupShape* copy = CopyBlock(*block, p.x, p.y, p.xScale, p.yScale, p.rotation);
+            if (!copy) break;
+            p.parent->InsertChild(copy, p.placeholder, false);
+            p.parent->RemoveChild(p.placeholder, true);
+            delete p.placeholder;
+            layerMap.AddShapeTree(copy);
+        }
+        for (DXFBlock* b : std::as_const(referrers[name])) {
+            if (!b->referencedNames.remove(name)) continue;
+            b->shapeCount = CountLeaves(b->group);
+            if (b->referencedNames.isEmpty() && pendingInserts.contains(b->name)) ready.insert(b->name);
         }
     }
     if (!pendingInserts.isEmpty()) {

@@ -414,12 +414,15 @@ void PlotReader::FinishPath()
         Matrix2 m = Matrix2::Identity;
         m.SetTranslation(verts[0].pos);
         dot->SetTransform(m);
-        group->AddChild(dot, true);
+        // The group is invalidated once it is complete: each notification
+        // walks every child, which for a plot of many strokes costs the
+        // square of their number.
+        group->AddChild(dot, false);
         delete done;
         return;
     }
     done->CloseGaps(0.001f, false);
-    group->AddChild(done, true);
+    group->AddChild(done, false);
 }
 
 GroupShape* PlotReader::Finish()
@@ -433,6 +436,7 @@ GroupShape* PlotReader::Finish()
         delete group;
         return nullptr;
     }
+    group->InvalidateAll();
     return group;
 }
 

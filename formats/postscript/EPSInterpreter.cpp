@@ -48,9 +48,6 @@ enum class Op
     Translate,
     Scale,
     Rotate,
-    Concat,
-    Matrix,
-    SetMatrix,
     CurrentPoint,
     PopOne,
     PopTwo,
@@ -93,16 +90,11 @@ enum class Op
     Sin,
     Cos,
     Atan,
-    Array,
     Pop,
     ShowPage,
     If,
     IfElse,
     Exec,
-    // Loops are not run; their operands go.
-    SkipLoop,
-    SkipRepeat,
-    SkipFor,
     Def,
     Store,
     Load,
@@ -192,10 +184,6 @@ const QHash<QByteArray, Op>& Operators()
         { "translate", Op::Translate },
         { "scale", Op::Scale },
         { "rotate", Op::Rotate },
-        { "concat", Op::Concat },
-        { "cm", Op::Concat },
-        { "matrix", Op::Matrix },
-        { "setmatrix", Op::SetMatrix },
         { "currentpoint", Op::CurrentPoint },
         { "setlinewidth", Op::PopOne },
         { "w", Op::PopOne },
@@ -207,8 +195,9 @@ const QHash<QByteArray, Op>& Operators()
         { "j", Op::PopOne },
         { "setmiterlimit", Op::PopOne },
         { "M", Op::PopOne },
-        { "setdash", Op::PopOne },
-        { "d", Op::PopOne },
+        // A dash array and its offset.
+        { "setdash", Op::PopTwo },
+        { "d", Op::PopTwo },
         { "setcolorspace", Op::PopOne },
         // The rest of PDF's page operators: states, text positions and
         // marked content, which draw nothing here.
@@ -248,7 +237,6 @@ const QHash<QByteArray, Op>& Operators()
         { "cvx", Op::Nothing },
         { "showpage", Op::ShowPage },
         { "copypage", Op::Nothing },
-        { "astore", Op::Nothing },
         { "true", Op::True },
         { "false", Op::False },
         { "eq", Op::Eq },
@@ -286,14 +274,9 @@ const QHash<QByteArray, Op>& Operators()
         { "sin", Op::Sin },
         { "cos", Op::Cos },
         { "atan", Op::Atan },
-        { "array", Op::Array },
         { "if", Op::If },
         { "ifelse", Op::IfElse },
         { "exec", Op::Exec },
-        { "repeat", Op::SkipRepeat },
-        { "forall", Op::SkipRepeat },
-        { "loop", Op::SkipLoop },
-        { "for", Op::SkipFor },
         { "def", Op::Def },
         { "store", Op::Store },
         { "load", Op::Load },
@@ -352,7 +335,10 @@ bool Equal(const PsOperand& a, const PsOperand& b)
         return a.number == b.number;
     case PsOperand::Dictionary:
         return a.dict == b.dict;
+    case PsOperand::Array:
+        return a.array == b.array;
     case PsOperand::Mark:
+    case PsOperand::Null:
         return true;
     default:
         return a.text == b.text;
@@ -369,6 +355,26 @@ bool AsInteger(double v, qint64& out)
 }
 
 } // namespace
+
+bool EPSTranslator::IsBuiltIn(const QByteArray& name)
+{
+    return Operators().contains(name) || IsCompositeOperator(name);
+}
+
+void EPSTranslator::NoteMissing(const QByteArray& name)
+{
+    // Data read as program text (an image's hexadecimal samples after the
+    // operator that would have read them) names no operator.
+    const bool hex = name.size() >= 8 && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+    // A name the program defined is its own procedure, one this interpreter
+    // chose not to run (in a dictionary the program ended and began again
+    // from a way of reading it does not follow), not an operator it lacks.
+    if (hex || missing.size() >= 256 || definedNames.contains(name)) return;
+    // The name may point into the program's text: the set keeps a copy.
+    missing.insert(QByteArray(name.constData(), name.size()));
+}
 
 bool EPSTranslator::Spend(qint64 units)
 {
@@ -455,6 +461,7 @@ void EPSTranslator::Define(int dictionary, const QByteArray& name, PsOperand val
 {
     // The system dictionary holds the built-in operators only.
     if (dictionary < 0 || dictionary == SystemDictionary || !Spend(1)) return;
+    if (definedNames.size() < MaxDefinedNames) definedNames.insert(name);
     dictionaries[size_t(dictionary)].insert(name, std::move(value));
 }
 
@@ -475,7 +482,7 @@ bool EPSTranslator::IsPlain(const QByteArray& body)
         SetText(scanned.constData(), scanned.size());
         for (int kind = NextToken(token); kind != EndToken && plain; kind = NextToken(token)) {
             if (kind == NameToken)
-                plain = Operators().contains(token);
+                plain = IsBuiltIn(token);
             else if (kind == ImmediateNameToken)
                 plain = false;
             else if (kind == ProcedureToken)
@@ -522,7 +529,10 @@ void EPSTranslator::ExecuteName(const QByteArray& name)
     }
     if (ExecuteOperator(name)) return;
     auto found = retired.constFind(name);
-    if (found != retired.constEnd()) ExecuteValue(found.value());
+    if (found != retired.constEnd())
+        ExecuteValue(found.value());
+    else
+        NoteMissing(name);
 }
 
 void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
@@ -538,7 +548,7 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
     runDepth = depth;
     QByteArray token;
     qint64 tokens = 0;
-    while (position < end && !pageEnded && Spend(1)) {
+    while (position < end && !pageEnded && !exiting && Spend(1)) {
         // Procedures run within one token of the file's own text, which
         // measures the progress.
         if (depth == 0 && ++tokens % 4096 == 0 && !ReportProgress(int32_t(position * 1000 / end), 1000)) {
@@ -572,7 +582,7 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
         case ImmediateNameToken:
             if (const PsOperand* definition = Lookup(token)) {
                 PushOperand(*definition);
-            } else if (Operators().contains(token)) {
+            } else if (IsBuiltIn(token)) {
                 value.kind = PsOperand::Operator;
                 value.text = QByteArray(token.constData(), token.size());
                 PushOperand(value);
@@ -593,6 +603,7 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
             for (qsizetype i = mark + 1; i + 1 < operands.size(); ++i) {
                 if (!IsText(operands[i])) continue;
                 made.insert(operands[i].text, operands[i + 1]);
+                if (definedNames.size() < MaxDefinedNames) definedNames.insert(operands[i].text);
                 ++i;
             }
             if (!Spend(operands.size() - mark)) break;
@@ -605,9 +616,24 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
             }
             break;
         }
+        case ArrayOpenToken:
+            value.kind = PsOperand::Mark;
+            PushOperand(value);
+            break;
+        case ArrayCloseToken: {
+            // The operands above the mark become the array's elements.
+            qsizetype mark = operands.size() - 1;
+            while (mark >= 0 && operands[mark].kind != PsOperand::Mark)
+                --mark;
+            if (mark < 0 || !Spend(operands.size() - mark)) break;
+            value.kind = PsOperand::Array;
+            value.array
+                = std::make_shared<std::vector<PsOperand>>(operands.begin() + mark + 1, operands.end());
+            operands.resize(mark);
+            PushOperand(value);
+            break;
+        }
         default:
-            // Array brackets: the elements stay on the stack, so an array
-            // of six numbers followed by concat works.
             break;
         }
     }
@@ -643,7 +669,7 @@ void EPSTranslator::PopToMark()
 bool EPSTranslator::ExecuteOperator(const QByteArray& name)
 {
     auto found = Operators().constFind(name);
-    if (found == Operators().constEnd()) return false;
+    if (found == Operators().constEnd()) return ExecuteCompositeOperator(name);
     const qsizetype n = operands.size();
     // The i-th operand from the top (0 = the top).
     auto top = [this](qsizetype i) { return operands[operands.size() - 1 - i].number; };
@@ -825,19 +851,6 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         ctm = Matrix2(c, s, -s, c, 0, 0) * ctm;
         break;
     }
-    case Op::Concat:
-    case Op::SetMatrix: {
-        if (!Numbers(6)) break;
-        const Matrix2 m(
-            float(top(5)), float(top(4)), float(top(3)), float(top(2)), float(top(1)), float(top(0)));
-        drop(6);
-        ctm = found.value() == Op::Concat ? m * ctm : m;
-        break;
-    }
-    case Op::Matrix:
-        for (double v : { 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 })
-            Push(v);
-        break;
     case Op::CurrentPoint: {
         const Point2 c = current0();
         Push(c.x);
@@ -1003,10 +1016,6 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         if (k < n) Push(double(k));
         break;
     }
-    case Op::Array:
-        // The elements stay on the stack, where "concat" finds them.
-        if (Numbers(1)) drop(1);
-        break;
     case Op::Add:
     case Op::Sub:
     case Op::Mul:
@@ -1119,15 +1128,6 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         }
         break;
     }
-    case Op::SkipLoop:
-        if (n >= 1 && IsKind(0, PsOperand::Procedure)) drop(1);
-        break;
-    case Op::SkipRepeat:
-        if (n >= 2 && IsKind(0, PsOperand::Procedure)) drop(2);
-        break;
-    case Op::SkipFor:
-        if (n >= 4 && IsKind(0, PsOperand::Procedure)) drop(4);
-        break;
     case Op::Def:
     case Op::Store: {
         if (n < 2 || !IsText(at(1))) break;
@@ -1149,7 +1149,7 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
             const PsOperand value = *definition;
             drop(1);
             PushOperand(value);
-        } else if (Operators().contains(key)) {
+        } else if (IsBuiltIn(key)) {
             at(0).kind = PsOperand::Operator;
         }
         break;
@@ -1162,7 +1162,7 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         if (holder >= 0) {
             PushOperand(dictionaryOperand(PsOperand::Dictionary, holder));
             PushBoolean(true);
-        } else if (Operators().contains(key)) {
+        } else if (IsBuiltIn(key)) {
             PushOperand(dictionaryOperand(PsOperand::Dictionary, SystemDictionary));
             PushBoolean(true);
         } else {
@@ -1175,8 +1175,7 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         const int d = at(1).dict;
         const QByteArray key = at(0).text;
         drop(2);
-        PushBoolean(
-            d == SystemDictionary ? Operators().contains(key) : dictionaries[size_t(d)].contains(key));
+        PushBoolean(d == SystemDictionary ? IsBuiltIn(key) : dictionaries[size_t(d)].contains(key));
         break;
     }
     case Op::Get: {
@@ -1184,11 +1183,18 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         if (n < 2) break;
         PsOperand value;
         bool have = false;
-        if (IsKind(1, PsOperand::Dictionary) && IsText(at(0))) {
+        if (IsKind(1, PsOperand::Array) && at(0).IsNumber()) {
+            const std::vector<PsOperand>& elements = *at(1).array;
+            const double index = at(0).number;
+            if (index >= 0 && index < double(elements.size())) {
+                value = elements[size_t(index)];
+                have = true;
+            }
+        } else if (IsKind(1, PsOperand::Dictionary) && IsText(at(0))) {
             const int d = at(1).dict;
             const QByteArray& key = at(0).text;
             if (d == SystemDictionary) {
-                if (Operators().contains(key)) {
+                if (IsBuiltIn(key)) {
                     value.kind = PsOperand::Operator;
                     value.text = key;
                     have = true;
@@ -1207,7 +1213,13 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
     }
     case Op::Put: {
         if (n < 3) break;
-        if (IsKind(2, PsOperand::Dictionary) && IsText(at(1))) Define(at(2).dict, at(1).text, at(0));
+        if (IsKind(2, PsOperand::Dictionary) && IsText(at(1))) {
+            Define(at(2).dict, at(1).text, at(0));
+        } else if (IsKind(2, PsOperand::Array) && at(1).IsNumber()) {
+            std::vector<PsOperand>& elements = *at(2).array;
+            const double index = at(1).number;
+            if (index >= 0 && index < double(elements.size())) elements[size_t(index)] = at(0);
+        }
         drop(3);
         break;
     }
@@ -1284,6 +1296,15 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         case PsOperand::Mark:
             type = "marktype";
             break;
+        case PsOperand::Array:
+            type = "arraytype";
+            break;
+        case PsOperand::Null:
+            type = "nulltype";
+            break;
+        case PsOperand::Save:
+            type = "savetype";
+            break;
         }
         at(0) = PsOperand();
         at(0).kind = PsOperand::Name;
@@ -1309,7 +1330,11 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         textRun = false;
         break;
     case Op::ShowArray: {
-        // The array's strings and adjustments lie loose on the stack.
+        if (n >= 1 && at(0).kind == PsOperand::Array) {
+            EndPiece(1);
+            break;
+        }
+        // An array's strings and adjustments left loose on the stack.
         qsizetype k = 0;
         while (k < n && (at(k).kind == PsOperand::String || at(k).IsNumber()))
             ++k;

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QStringList>
 
 #include <algorithm>
 #include <cctype>
@@ -58,6 +59,10 @@ void EPSTranslator::Reset()
     plainBodies.clear();
     textPieces = 0;
     textRun = false;
+    missing.clear();
+    definedNames.clear();
+    loopDepth = 0;
+    exiting = false;
     runDepth = 0;
     hasCurrentPoint = false;
     current = subPathStart = Point2(0.0f, 0.0f);
@@ -134,12 +139,8 @@ Shape* EPSTranslator::Import(const char* data, size_t size)
         layerMap = ImportLayerMap();
         return nullptr;
     }
-    if (textPieces > 0)
-        ReportWarning(QCoreApplication::translate("File_Import", "EPS Import"),
-            QCoreApplication::translate("ImportExport",
-                "%n piece(s) of text were left out: text in PostScript files does not import; convert it "
-                "to outlines in the program that wrote the file.",
-                nullptr, textPieces));
+    const QString leftOut = LeftOutText();
+    if (!leftOut.isEmpty()) ReportWarning(QCoreApplication::translate("File_Import", "EPS Import"), leftOut);
     if (!group->Children.head) {
         qDebug() << "EPSTranslator: nothing painted";
         return nullptr;
@@ -147,6 +148,40 @@ Shape* EPSTranslator::Import(const char* data, size_t size)
     layerMap.AssignLayers();
     group->InvalidateAll();
     return group.release();
+}
+
+QList<QByteArray> EPSTranslator::MissingOperators() const
+{
+    QList<QByteArray> names(missing.begin(), missing.end());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QString EPSTranslator::LeftOutText() const
+{
+    QStringList text;
+    if (textPieces > 0)
+        text.append(QCoreApplication::translate("ImportExport",
+            "%n piece(s) of text were left out: text in PostScript files does not import; convert it "
+            "to outlines in the program that wrote the file.",
+            nullptr, textPieces));
+    if (!missing.isEmpty()) {
+        const QList<QByteArray> names = MissingOperators();
+        constexpr qsizetype Shown = 12;
+        QStringList shown;
+        for (qsizetype i = 0; i < std::min(Shown, names.size()); ++i)
+            shown.append(QString::fromLatin1(names[i]));
+        QString list = shown.join(QStringLiteral(", "));
+        if (names.size() > Shown)
+            list += QCoreApplication::translate(
+                "ImportExport", " and %n more", nullptr, int(names.size() - Shown));
+        qDebug().noquote() << "EPSTranslator: operators not run:" << list;
+        text.append(QCoreApplication::translate("ImportExport",
+            "The file uses PostScript operators this import does not run: %1. What they draw or place may "
+            "be missing or out of place.")
+                        .arg(list));
+    }
+    return text.join(QLatin1Char('\n'));
 }
 
 bool EPSTranslator::ReadLine(QByteArray& line)

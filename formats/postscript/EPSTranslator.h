@@ -8,7 +8,9 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QSet>
 
+#include <memory>
 #include <vector>
 
 class GroupShape;
@@ -27,7 +29,11 @@ struct PsSubPath
 // 1 or 0), a dictionary its index in the interpreter's dictionary store,
 // names, strings and procedure bodies their text; an operator is a built-in
 // operator taken as a value (by load, or by a name written with "//"), its
-// text the operator's name. A mark is what "[" leaves.
+// text the operator's name. A mark is what "[" and "<<" leave. An array
+// holds its elements; copies of it share them, as PostScript's composite
+// objects do, so that a matrix kept under a name and filled by currentmatrix
+// is the one setmatrix reads. A save keeps in number the depth of the
+// graphics-state stack that restore goes back to.
 struct PsOperand
 {
     enum Kind : quint8
@@ -40,11 +46,15 @@ struct PsOperand
         Procedure,
         Operator,
         Mark,
+        Array,
+        Null,
+        Save,
     };
     Kind kind = Number;
     double number = 0.0;
     int dict = -1;
     QByteArray text;
+    std::shared_ptr<std::vector<PsOperand>> array;
 
     bool IsNumber() const { return kind == Number; }
 };
@@ -61,9 +71,10 @@ struct PsGraphicsState
 // files (".ps"), which run the same way. The header gives the bounding box
 // and tells Illustrator files, which go to the Illustrator reader, from
 // plain EPS, whose body runs through a small stack interpreter: path, painting,
-// colour, graphics-state, transformation, stack, arithmetic, comparison and
-// dictionary operators, the conditionals, and the one- and two-letter names
-// of the PDF and Illustrator operator sets. Every painted path becomes a path
+// colour, graphics-state, transformation and matrix, stack, arithmetic,
+// comparison, array and dictionary operators, the conditionals and loops,
+// and the one- and two-letter names of the PDF and Illustrator operator
+// sets. Every painted path becomes a path
 // shape on the layer of its colour. Names are defined in PostScript's
 // dictionary stack (begin, end, currentdict, dictionaries made by dict, font
 // dictionaries among them) and resolve in the innermost dictionary that
@@ -72,11 +83,13 @@ struct PsGraphicsState
 // ends, to begin it again from a procedure that reads the page from the
 // file itself, which this interpreter does not follow: a name found nowhere
 // else runs the procedure such a dictionary gave it, when that procedure is
-// made only of operators the interpreter knows. Loops, images and text are
-// skipped (the text is counted, for the warning), clipping paths discarded:
-// drawing programs' prologs define their operators as procedures of these,
-// which is all the interpreter needs. It never runs anything from outside
-// the file.
+// made only of operators the interpreter knows. Images and text are skipped
+// (the text is counted, for the warning), clipping paths discarded: drawing
+// programs' prologs define their operators as procedures of these, which is
+// all the interpreter needs. A name the program runs that is none of these
+// and that it never defined is an operator the interpreter lacks: the import
+// names it in a warning, since what it would have drawn or placed may be
+// missing. It never runs anything from outside the file.
 class EPSTranslator : public Translator
 {
 public:
@@ -168,6 +181,8 @@ public:
     const float* BoundingBox() const { return box; }
     // The pieces of text the program showed, none of which is drawn.
     int TextPieces() const { return textPieces; }
+    // The names the program ran that the interpreter does not know, sorted.
+    QList<QByteArray> MissingOperators() const;
 
     // Output transform: a point through the CTM maps to millimetres as
     // (x * sx + tx, y * sy + ty).
@@ -210,6 +225,18 @@ private:
     void Retire(int dictionary);
     void EndPiece(qsizetype operandCount);
     void PopToMark();
+    // The operators of arrays, matrices and loops; false when the name is
+    // none of them.
+    bool ExecuteCompositeOperator(const QByteArray& name);
+    static bool IsCompositeOperator(const QByteArray& name);
+    // Whether the name is a built-in operator of either kind.
+    static bool IsBuiltIn(const QByteArray& name);
+    // Runs the procedure once as a loop body; false once the loop is to end
+    // (exit, the work limit, the page's end).
+    bool RunLoopBody(const PsOperand& body);
+    void NoteMissing(const QByteArray& name);
+    // The warning of what the import left out, empty when nothing was.
+    QString LeftOutText() const;
     void ReadBox(const QByteArray& text);
 
     // Source: the text being read and its read and end positions.
@@ -247,6 +274,15 @@ private:
     int textPieces = 0;
     // The last text shown belongs to the piece being counted.
     bool textRun = false;
+    // Names run that the interpreter lacks (at most a few hundred kept), and
+    // the names the program defined in any dictionary.
+    QSet<QByteArray> missing;
+    QSet<QByteArray> definedNames;
+    static constexpr qsizetype MaxDefinedNames = 1 << 16;
+    // How many loops run inside one another, and whether exit ends the
+    // innermost one.
+    int loopDepth = 0;
+    bool exiting = false;
 
     float box[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
     bool hasBoundingBox = false;

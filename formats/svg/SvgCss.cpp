@@ -143,25 +143,34 @@ QMap<QString, QString> CollectInheritedStyle(const QDomElement& element)
     for (QDomNode n = element; n.isElement(); n = n.parentNode()) {
         const QStringList declarations = ExpandFontShorthand(n.toElement().attribute(QStringLiteral("style")))
                                              .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        // Within one attribute the last declaration of a name wins, as in
+        // CSS; a nearer element's declarations stand before its ancestors'.
+        QMap<QString, QString> own;
         for (const QString& d : declarations) {
             const QStringList parts = d.split(QLatin1Char(':'));
             if (parts.size() != 2) continue;
-            const QString name = parts[0].trimmed();
-            if (!map.contains(name)) map.insert(name, parts[1].trimmed());
+            own.insert(parts[0].trimmed(), parts[1].trimmed());
         }
+        for (auto it = own.constBegin(); it != own.constEnd(); ++it)
+            if (!map.contains(it.key())) map.insert(it.key(), it.value());
     }
     return map;
 }
 
 QString DeclarationValue(const QString& declarations, const QString& name)
 {
-    const qsizetype at = declarations.indexOf(name);
-    if (at < 0) return QString();
-    const qsizetype start = at + name.size() + 1;
-    if (start > declarations.size()) return QString();
-    qsizetype end = declarations.indexOf(QLatin1Char(';'), start);
-    if (end < 0) end = declarations.size();
-    QString value = declarations.mid(start, end - start);
+    // The last declaration of the name wins, as a later one overrides an
+    // earlier one in CSS (a "font" shorthand expanded before a "font-size"
+    // gives way to it).
+    QString value;
+    bool found = false;
+    for (const QString& declaration : declarations.split(QLatin1Char(';'))) {
+        const qsizetype colon = declaration.indexOf(QLatin1Char(':'));
+        if (colon < 0 || declaration.left(colon).trimmed() != name) continue;
+        value = declaration.mid(colon + 1).trimmed();
+        found = true;
+    }
+    if (!found) return QString();
     if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))
         value = value.mid(1, value.size() - 2);
     return value;

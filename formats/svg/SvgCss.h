@@ -12,13 +12,13 @@ QString ReadCssSelector(const QString& text, qsizetype& pos);
 
 // The declarations of the "style" attributes of the element and all its
 // ancestors, name to value; the nearest element wins, and within one
-// attribute the first declaration of a name. Declarations that do not split
+// attribute the last declaration of a name. Declarations that do not split
 // into one name and one value are ignored.
 QMap<QString, QString> CollectInheritedStyle(const QDomElement& element);
 
-// The value of a property in declaration text: from one character after the
-// first occurrence of the name up to the next ";"; single quotes around it
-// are dropped. Empty when the name does not occur.
+// The value of a property in declaration text: the value of the last
+// declaration of that name, trimmed; single quotes around it are dropped.
+// Empty when no declaration has the name.
 QString DeclarationValue(const QString& declarations, const QString& name);
 
 // The declarations with every "font" shorthand replaced by the properties

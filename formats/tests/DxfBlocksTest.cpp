@@ -99,4 +99,51 @@ TEST_F(DxfBlocks, InsertFloodsStopWithAMessage)
     EXPECT_EQ(fine.Leaves().size(), 10000);
 }
 
+// A chain of blocks, each inserting the next one unit further right, down
+// to one holding a line: within the depth a project keeps the line comes
+// in placed by every insert; deeper chains are left out with a warning,
+// without copying the chain into itself level by level.
+TEST_F(DxfBlocks, ChainsOfNestedBlocksImportOrAreLeftOutWithAMessage)
+{
+    const auto chain = [](int depth) {
+        QString blocks;
+        for (int k = 0; k + 1 < depth; ++k)
+            blocks += Block(QStringLiteral("N%1").arg(k).toLatin1().constData(),
+                QStringLiteral("0~INSERT~2~N%1~10~1~20~0").arg(k + 1));
+        blocks += Block(QStringLiteral("N%1").arg(depth - 1).toLatin1().constData(),
+            QStringLiteral("0~LINE~10~0~20~0~11~1~21~0"));
+        return blocks;
+    };
+    struct Case
+    {
+        int depth;
+        bool imports;
+    } cases[] = { { 250, true }, { 1000, false }, { 2000, false }, { 5000, false } };
+    for (const Case& c : cases) {
+        const DxfResult r = ImportDxf(DxfFile(
+            QStringLiteral("0~INSERT~2~N0~10~0~20~0~0~LINE~10~0~20~5~11~1~21~5"), QString(), chain(c.depth)));
+        ASSERT_TRUE(r.shape) << c.depth << ": the drawing's own line still comes in";
+        if (c.imports) {
+            ASSERT_EQ(r.Paths().size(), 2u) << c.depth;
+            EXPECT_EQ(PrimitivePoints(r.Paths()[0]),
+                (QList<Point2> { { float(c.depth - 1), 0 }, { float(c.depth), 0 } }))
+                << c.depth;
+            EXPECT_TRUE(r.messages.isEmpty()) << c.depth;
+            continue;
+        }
+        ASSERT_EQ(r.Paths().size(), 1u) << c.depth;
+        EXPECT_EQ(PrimitivePoints(r.Paths()[0]), (QList<Point2> { { 0, 5 }, { 1, 5 } })) << c.depth;
+        ASSERT_EQ(r.messages.size(), 1) << c.depth;
+        EXPECT_TRUE(r.messages[0].text.contains(QStringLiteral("1 block insert(s) were left out")))
+            << c.depth << ": " << r.messages[0].text.toStdString();
+        EXPECT_TRUE(r.messages[0].text.contains(QString::number(DXFTranslator::MaxBlockDepth))) << c.depth;
+    }
+    // A drawing of nothing but the deep insert gives nothing, and says why.
+    const DxfResult only
+        = ImportDxf(DxfFile(QStringLiteral("0~INSERT~2~N0~10~0~20~0"), QString(), chain(300)));
+    EXPECT_FALSE(only.shape);
+    ASSERT_EQ(only.messages.size(), 1);
+    EXPECT_TRUE(only.messages[0].text.contains(QStringLiteral("left out")));
+}
+
 } // namespace

@@ -245,6 +245,9 @@ QByteArray GhostscriptFile(bool eps)
           "not\n}{\ntrue\n}ifelse\n"
           "}{\ntrue\n}ifelse\n}{\ntrue\n}ifelse\n"
           "10 dict begin\n/this currentdict def\n/y 720 def\nend\n50 dict begin\n/PDFReader currentdict def\n"
+          "/obj{//PDFReader/ObjectRegistry get 3 1 roll}bind def\n/endobj{//PDFReader/StoreObject get "
+          "exec}bind "
+          "def\n/R{//PDFReader/ResolveReference get exec}bind def\n"
           "/ExecuteStream\n{\n//PDFReader/Operators get begin\ncurrentfile exch()/SubFileDecode filter\n"
           "cvx mark exch\nexec\ncleartomark\nend\nEPS2Write not{showpage}if\n}bind def\n"
           "/stream\n{\n1 index GetObject{\ndup xcheck{\nexec\n}{\npop\n}ifelse\n}if\n"
@@ -358,6 +361,87 @@ TEST_F(EpsImport, CairoLevelGuardsLeaveThePage)
             EXPECT_NEAR(box.height, 30.0f, 0.01f) << extension;
         }
     }
+}
+
+// groff's prolog keeps its operators in a dictionary that it defines only
+// after a matrix kept in it (a matrix kept under a name is one operand), and
+// its line operator puts the ends on the device's pixel centres through
+// transform and itransform.
+TEST_F(EpsImport, GroffLinesBoxesAndCirclesImport)
+{
+    {
+        const QByteArray nineLines
+            = "%!PS-Adobe-3.0\n"
+              "/grops 120 dict dup begin\n"
+              "/SN{transform .25 sub exch .25 sub exch round .25 add exch round .25 add "
+              "exch itransform}bind def\n"
+              "/DL{SN moveto SN lineto stroke}bind def\n"
+              "/TM matrix def\n"
+              "end def\n"
+              "grops begin\n"
+              "324 12 252 48 DL\n"
+              "showpage\n";
+        const ImportResult r = ImportEps(nineLines);
+        ASSERT_EQ(r.Paths().size(), 1);
+        EXPECT_TRUE(r.messages.isEmpty());
+        const QList<Point2> ends = PrimitivePoints(r.Paths()[0]);
+        ASSERT_EQ(ends.size(), 2);
+        EXPECT_NEAR(ends[0].x, 252.25f * Pt, 1e-3);
+        EXPECT_NEAR(ends[0].y, 48.25f * Pt, 1e-3);
+        EXPECT_NEAR(ends[1].x, 324.25f * Pt, 1e-3);
+        EXPECT_NEAR(ends[1].y, 12.25f * Pt, 1e-3);
+    }
+    // groff -p -Tps of a box, a circle and a line: its page flips y from
+    // 841.89 points down, and the line's ends land a quarter point past the
+    // pixel grid.
+    const ImportResult r = ImportEps(ReadFixture(QStringLiteral("groff-pic.ps")));
+    ASSERT_TRUE(r.group());
+    EXPECT_TRUE(r.messages.isEmpty()) << r.messages.value(0).text.toStdString();
+    ASSERT_EQ(r.Paths().size(), 3) << "the box, the circle and the line";
+    const Rect2 box = ExactBounds(r.Paths()[0]);
+    EXPECT_NEAR(box.x, 72 * Pt, 1e-3);
+    EXPECT_NEAR(box.width, 72 * Pt, 1e-3);
+    EXPECT_NEAR(box.y, (841.89f - 66) * Pt, 1e-3);
+    EXPECT_NEAR(box.height, 36 * Pt, 1e-3);
+    EXPECT_TRUE(r.Paths()[0]->IsClosed());
+    const Rect2 circle = ExactBounds(r.Paths()[1]);
+    EXPECT_NEAR(circle.x + circle.width / 2, 198 * Pt, 1e-3);
+    EXPECT_NEAR(circle.y + circle.height / 2, (841.89f - 48) * Pt, 1e-3);
+    EXPECT_NEAR(circle.width, 36 * Pt, 1e-3);
+    const QList<Point2> ends = PrimitivePoints(r.Paths()[2]);
+    ASSERT_EQ(ends.size(), 2);
+    EXPECT_NEAR(ends[0].x, 252.25f * Pt, 1e-3);
+    EXPECT_NEAR(ends[0].y, 794.25f * Pt, 1e-3);
+    EXPECT_NEAR(ends[1].x, 324.25f * Pt, 1e-3);
+    EXPECT_NEAR(ends[1].y, 830.25f * Pt, 1e-3);
+}
+
+// An operator the interpreter lacks is named in a warning, once however
+// often it runs; what the rest of the program draws still comes in.
+TEST_F(EpsImport, OperatorsItLacksAreNamedInAWarning)
+{
+    const ImportResult r = ImportEps(
+        Eps("%%BoundingBox: 0 0 100 100\n", "0 0 moveto 10 10 lineto 2 setzork stroke 5 setzork bogusop\n"));
+    ASSERT_EQ(r.Paths().size(), 1);
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].warning);
+    EXPECT_EQ(r.messages[0].title, QStringLiteral("EPS Import"));
+    EXPECT_EQ(r.messages[0].text,
+        QStringLiteral("The file uses PostScript operators this import does not run: bogusop, setzork. What "
+                       "they draw or place may be missing or out of place."));
+    // A program that draws nothing for want of them still says why.
+    const ImportResult none = ImportEps(Eps("", "0 0 moveto 10 10 lineto zapstroke\n"));
+    EXPECT_FALSE(none.shape);
+    ASSERT_EQ(none.messages.size(), 1);
+    EXPECT_TRUE(none.messages[0].text.contains(QStringLiteral("zapstroke")));
+    // Past a dozen names the rest are counted.
+    QByteArray many;
+    for (int i = 0; i < 15; ++i)
+        many += "op" + QByteArray::number(10 + i) + ' ';
+    const ImportResult counted = ImportEps(Eps("", many + "0 0 moveto 1 1 lineto stroke\n"));
+    ASSERT_EQ(counted.messages.size(), 1);
+    EXPECT_TRUE(counted.messages[0].text.contains(QStringLiteral("op21 and 3 more.")))
+        << counted.messages[0].text.toStdString();
 }
 
 TEST_F(EpsImport, TextThatIsNotDrawnIsReported)

@@ -185,10 +185,10 @@ TEST(PostScriptInterpreter, StackAndArithmetic)
         { "3 neg -3 abs", { -3, 3 } },
         { "1 2 exch dup 3 eq 2 2 ne true false", { 2, 1, 0, 0, 1, 0 } },
         { "1 2 3 pop clear 9 count", { 9, 1 } },
-        { "1 2 3 4 5 6 6 array astore", { 1, 2, 3, 4, 5, 6 } },
+        { "1 2 3 4 5 6 6 array astore aload pop", { 1, 2, 3, 4, 5, 6 } },
         { "1 2 3 4 5 rectclip", { 1 } },
         { "1e1 -2.5E-1 +.5 1.2.3", { 10, -0.25, 0.5, 0 } },
-        { "matrix", { 1, 0, 0, 1, 0, 0 } },
+        { "matrix aload pop", { 1, 0, 0, 1, 0, 0 } },
         { "3 4 moveto currentpoint", { 3, 4 } },
     };
     for (const Case& c : cases)
@@ -243,6 +243,115 @@ TEST(PostScriptInterpreter, ArcsColoursAndGraphicsState)
         EXPECT_NEAR(box.Right(), 40, 1e-4);
         EXPECT_NEAR(box.y, 40, 1e-4);
         EXPECT_NEAR(box.Bottom(), 80, 1e-4);
+    }
+}
+
+// Arrays are objects of their own: one operand, which def keeps under a
+// name, and whose copies share the elements. Matrices are arrays of six
+// numbers that the transform operators read and fill.
+TEST(PostScriptInterpreter, ArraysAndMatrices)
+{
+    struct Case
+    {
+        const char* program;
+        QList<double> stack;
+    };
+    const Case cases[] = {
+        { "[1 2 3] length [ 1 [2 3] ] length [] length", { 3, 2, 0 } },
+        { "[1 2 3] 1 get /a 3 array def a 0 7 put a 0 get a 5 get", { 2, 7 } },
+        { "/m matrix def /n 5 def m length n", { 6, 5 } },
+        { "[1 2] dup 0 9 put 0 get [1 2] [1 2] eq [1 2] dup eq", { 9, 0, 1 } },
+        { "/b [4 5] def 1 b { add } forall", { 10 } },
+        { "2 3 scale 5 7 transform", { 10, 21 } },
+        { "2 3 scale 10 21 itransform", { 5, 7 } },
+        { "2 3 scale 10 20 translate 1 1 dtransform 1 1 transform", { 2, 3, 22, 63 } },
+        { "4 2 scale 8 8 idtransform", { 2, 4 } },
+        { "1 1 [2 0 0 4 5 6] transform 7 10 [2 0 0 4 5 6] itransform", { 7, 10, 1, 1 } },
+        { "[2 0 0 4 5 6] matrix invertmatrix aload pop", { 0.5, 0, 0, 0.25, -2.5, -1.5 } },
+        { "[2 0 0 2 0 0] [1 0 0 1 5 5] matrix concatmatrix aload pop", { 2, 0, 0, 2, 5, 5 } },
+        // A matrix kept under a name, filled and set again, as a prolog
+        // saves the CTM around a scaled drawing.
+        { "/TM matrix def 5 6 translate TM currentmatrix pop 3 3 scale TM setmatrix 0 0 transform",
+            { 5, 6 } },
+        { "10 0 translate [2 0 0 2 0 0] concat 1 0 transform initmatrix 1 0 transform", { 12, 0, 1, 0 } },
+        { "matrix currentmatrix matrix defaultmatrix eq", { 0 } },
+        { "save 5 5 translate restore 0 0 transform", { 0, 0 } },
+        { "1 0 0 1 7 8 cm 0 0 transform", { 7, 8 } },
+    };
+    for (const Case& c : cases) {
+        const QList<double> stack = Stack(c.program);
+        ASSERT_EQ(stack.size(), c.stack.size()) << c.program;
+        for (qsizetype i = 0; i < stack.size(); ++i)
+            EXPECT_NEAR(stack[i], c.stack[i], 1e-5) << c.program << " at " << i;
+    }
+    // An array is one operand, whatever it holds.
+    PsRun r("/a [1 2 3] def 10 20 moveto 30 40 lineto stroke");
+    EXPECT_TRUE(r.eps.OperandStack().isEmpty());
+    EXPECT_EQ(r.Paths().size(), 1);
+    EXPECT_EQ(Stack("[1 2] type /arraytype eq null type /nulltype eq"), QList<double>({ 1, 1 }));
+}
+
+TEST(PostScriptInterpreter, LoopsRunTheirBodies)
+{
+    struct Case
+    {
+        const char* program;
+        QList<double> stack;
+    };
+    const Case cases[] = {
+        { "0 1 1 4 { add } for", { 10 } },
+        { "0 10 -5 0 { add } for", { 15 } },
+        { "0 3 { 1 add } repeat 0 -1 { 1 add } repeat", { 3, 0 } },
+        { "0 { 1 add dup 5 eq { exit } if } loop", { 5 } },
+        { "0 [1 2 3] { add } forall 0 (ab) { add } forall", { 6, 195 } },
+        { "0 [1 2 3] { dup 2 eq { pop exit } if add } forall", { 1 } },
+        // Exit leaves only the innermost loop; outside any loop it does
+        // nothing.
+        { "0 1 1 3 { pop 0 { 1 add dup 2 eq { exit } if } loop add } for", { 6 } },
+        { "1 exit 2", { 1, 2 } },
+        { "{ 4 } stopped", { 4, 0 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Stack(c.program), c.stack) << c.program;
+    {
+        // A loop that draws, as plotting prologs draw grids.
+        PsRun r("0 10 20 { 0 moveto 0 5 rlineto stroke } for");
+        ASSERT_EQ(r.Paths().size(), 3);
+        EXPECT_NEAR(r.Paths()[2]->verts()[0].pos.x, 20, 1e-4);
+    }
+    {
+        // A loop without end stops at the work limit, with what it drew.
+        PsRun r("0 0 m 5 5 l S { 1 pop } loop 9 9 m 1 1 l S");
+        EXPECT_EQ(r.Paths().size(), 1);
+    }
+}
+
+// A name the program runs that is neither built in nor defined is an
+// operator the interpreter lacks: it is kept for the warning, once, and the
+// program goes on.
+TEST(PostScriptInterpreter, OperatorsItLacksAreNoted)
+{
+    struct Case
+    {
+        const char* program;
+        QList<QByteArray> missing;
+    };
+    const Case cases[] = {
+        { "0 0 moveto 10 10 lineto stroke", {} },
+        { "0 0 moveto frobnicate 10 10 lineto frobnicate stroke zap", { "frobnicate", "zap" } },
+        // Defined names, operators loaded under other names and names only
+        // asked for are no operators lacking.
+        { "/p { 1 pop } def p /mv /moveto load def 1 2 mv /nosuch where pop", {} },
+        // Hexadecimal data the program would have read itself is no name.
+        { "/picstr 4 string def 2 2 8 [2 0 0 2 0 0] { currentfile picstr readhexstring pop } image\n"
+          "ffe0c0d0ffe0c0d0\n",
+            { "image" } },
+        // Device settings draw nothing and are not asked for.
+        { "<< /PageSize [ 595 842 ] /ImagingBBox null >> setpagedevice true setstrokeadjust", {} },
+    };
+    for (const Case& c : cases) {
+        PsRun r(c.program);
+        EXPECT_EQ(r.eps.MissingOperators(), c.missing) << c.program;
     }
 }
 

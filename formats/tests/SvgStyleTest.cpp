@@ -206,7 +206,7 @@ TEST(SvgCss, InheritedStyle)
         "<g style='fill:red;stroke:#00f'><g><rect style='fill:blue;fill:green;font:a:b'/></g></g>"));
     const QDomElement rect = doc.documentElement().firstChildElement().firstChildElement();
     const QMap<QString, QString> map = CollectInheritedStyle(rect);
-    EXPECT_EQ(map.value("fill"), QStringLiteral("blue"));
+    EXPECT_EQ(map.value("fill"), QStringLiteral("green")) << "the later declaration wins";
     EXPECT_EQ(map.value("stroke"), QStringLiteral("#00f"));
     EXPECT_FALSE(map.contains("font")) << "a value with a colon is ignored";
 }
@@ -234,6 +234,48 @@ TEST(SvgCss, FontSizes)
     EXPECT_FLOAT_EQ(sizes[1], 24.0f) << "a negative size keeps the parent's";
     EXPECT_NEAR(sizes[2], 16.0f, 1e-4f);
     EXPECT_FLOAT_EQ(sizes[3], 48.0f) << "rem: three times the root's 16";
+}
+
+// A property declared twice in one style takes the later value, whether the
+// shorthand or the longhand comes first, in the font-size stack and in the
+// inherited style the text import reads.
+TEST(SvgCss, TheLaterOfTwoDeclarationsWins)
+{
+    struct Case
+    {
+        const char* style;
+        float size;
+        const char* sizeText;
+    };
+    const Case cases[] = {
+        { "font: 36px sans-serif; font-size: 10px", 10, "10px" },
+        { "font-size: 10px; font: 36px sans-serif", 36, "36px" },
+        { "font-size: 10px; font-size: 20px", 20, "20px" },
+        { "font: 12px serif; font: 14px serif", 14, "14px" },
+        // A shorthand that does not read takes nothing back.
+        { "font-size: 10px; font: caption", 10, "10px" },
+    };
+    for (const Case& c : cases) {
+        QDomDocument doc;
+        doc.setContent(QStringLiteral("<svg><text style='%1'/></svg>").arg(QLatin1String(c.style)));
+        const QDomElement text = doc.documentElement().firstChildElement();
+        SVGTranslator t;
+        t.PushFontSize(doc.documentElement());
+        t.PushFontSize(text);
+        EXPECT_FLOAT_EQ(t.CurrentFontSize(), c.size) << c.style;
+        EXPECT_EQ(CollectInheritedStyle(text).value("font-size"), QLatin1String(c.sizeText)) << c.style;
+        EXPECT_EQ(DeclarationValue(ExpandFontShorthand(QLatin1String(c.style)), QStringLiteral("font-size")),
+            QLatin1String(c.sizeText))
+            << c.style;
+    }
+    // A class rule appended later wins over an earlier one.
+    SVGTranslator t;
+    t.classStyles.insert("a", "font-size:8px;fill:red;font-size:9px");
+    QDomDocument doc;
+    doc.setContent(QByteArray("<svg><text class='a'/></svg>"));
+    t.PushFontSize(doc.documentElement());
+    t.PushFontSize(doc.documentElement().firstChildElement());
+    EXPECT_FLOAT_EQ(t.CurrentFontSize(), 9.0f);
 }
 
 TEST(SvgCss, FontShorthand)

@@ -424,6 +424,37 @@ TEST_F(Placing, AStopBetweenItemsAndTheBound)
     }
 }
 
+// A copy among many placed ones may need a no-fit polygon for each of them:
+// the stop is asked before each is fetched, so that a deadline ends the
+// placement on the way, not only between copies.
+TEST_F(Placing, AStopWhileGatheringNoFitPolygonsEndsThePlacement)
+{
+    for (int k = 0; k < 6; ++k)
+        Geometry(5 + k);
+    Items({ 0, 1, 2, 3, 4, 5 });
+    Container(100, 50);
+    Layout layout;
+    ASSERT_TRUE(Sequence({ 0, 1, 2, 3, 4 }, layout));
+    ASSERT_EQ(layout.placements.size(), 5u);
+    Point64 at;
+    FullNest::PlacementBuffers buffers;
+    FullNest::NfpCacheLocal& cache = Cache();
+    int asked = 0;
+    const std::function<bool()> stop = [&] { return ++asked >= 3; };
+    EXPECT_FALSE(FullNest::placeItem(
+        cache, problem, 0, 5, 0, layout.placements, nullptr, {}, buffers, nullptr, at, nullptr, &stop));
+    EXPECT_EQ(asked, 3) << "given up before the third placement's polygon";
+    const std::function<bool()> never = [] { return false; };
+    EXPECT_TRUE(FullNest::placeItem(
+        cache, problem, 0, 5, 0, layout.placements, nullptr, {}, buffers, nullptr, at, nullptr, &never))
+        << "there is room for it";
+    // In a sequence, the stop that ends a placement ends the sequence too,
+    // without the copy taken for one that fits nowhere.
+    asked = 0;
+    EXPECT_FALSE(Sequence({ 0, 1, 2, 3, 4, 5 }, layout, nullptr, 0, 0, [&] { return ++asked >= 9; }));
+    EXPECT_LT(layout.placements.size(), 6u);
+}
+
 TEST_F(Placing, SheetsOpenAsNeededUpToTheCopies)
 {
     Geometry(100, 5000); // fills a sheet

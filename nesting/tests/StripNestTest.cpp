@@ -406,21 +406,43 @@ TEST(StripNestInterface, NearDuplicatePointsAreMergedAndDegenerateOnesRefused)
     }
 }
 
-// Each run counts its layouts' times from its own start, however many ran
-// before it in the process.
-TEST(StripNestInterface, FoundAfterCountsFromTheRunsStart)
+// Layouts' times count from the first layout the module converted in the
+// process, whichever run that was: a run started seconds later hands back
+// the seconds since that moment, not since its own start.
+TEST(StripNestInterface, FoundAfterCountsFromTheFirstLayoutConverted)
 {
+    const auto now = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
     Instance parts;
     for (int i = 0; i < 4; ++i)
         parts.AddRect(10.0f + i, 8, { 0, 90 });
-    for (int run = 0; run < 2; ++run) {
-        Reports reports;
-        RunResult r = RunOnce(parts.Get(30), &reports, 1);
-        ASSERT_EQ(r.code, 0) << r.error;
-        ASSERT_FALSE(reports.copies.empty());
-        // The first layout comes within the first second of each run.
-        EXPECT_EQ(reports.copies.front().found_after_s, 0u) << run;
-        EXPECT_LE(r.solution.found_after_s, 2u) << run;
-        stripnest_free_result(&r.solution);
+    Reports first;
+    RunResult a = RunOnce(parts.Get(30), &first, 1);
+    ASSERT_EQ(a.code, 0) << a.error;
+    stripnest_free_result(&a.solution);
+    const std::int64_t epoch = StripNestEpochNs();
+    ASSERT_GT(epoch, 0) << "the first run converted layouts";
+    // The next run starts more than two seconds after that moment.
+    while (now() < epoch + 2100000000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::int64_t began = now();
+    Reports second;
+    RunResult b = RunOnce(parts.Get(30), &second, 1);
+    const std::int64_t ended = now();
+    ASSERT_EQ(b.code, 0) << b.error;
+    EXPECT_EQ(StripNestEpochNs(), epoch) << "the moment is the process's, not the run's";
+    const auto lowest = std::uint64_t((began - epoch) / 1000000000);
+    const auto highest = std::uint64_t((ended - epoch) / 1000000000);
+    ASSERT_GE(lowest, 2u);
+    ASSERT_FALSE(second.copies.empty());
+    for (const StripNestSolution& s : second.copies) {
+        EXPECT_GE(s.found_after_s, lowest);
+        EXPECT_LE(s.found_after_s, highest);
     }
+    EXPECT_GE(b.solution.found_after_s, lowest);
+    EXPECT_LE(b.solution.found_after_s, highest);
+    stripnest_free_result(&b.solution);
 }

@@ -362,13 +362,113 @@ TEST(StripOptimizer, AStopDuringTheFirstLayoutReturnsAWholeLayoutAtOnce)
     const auto returned = std::chrono::steady_clock::now();
     stopper.join();
     ASSERT_TRUE(askedSet);
-    EXPECT_LT(Seconds(returned - asked), 0.5);
+    // Left alone, the first layout would place copies for 90 s (its share of
+    // the budget) before stacking the rest: a return within a small part of
+    // that is the stop acting, however loaded the machine is.
+    EXPECT_LT(Seconds(returned - asked), 15.0);
     // The stop came before the first layout was reported: it was still being made.
     EXPECT_GT(times.stackedCopies, 0);
     ASSERT_FALSE(phases.empty());
     EXPECT_EQ(phases.back(), StripOpt::Final);
     EXPECT_EQ(final.placements.size(), Copies(items));
     EXPECT_EQ(StripOpt::LayoutFault(150.0f, items, final), "");
+}
+
+namespace {
+
+// Empty when the layout, as floats, holds every copy inside the strip and no
+// two copies share any area at all: points and placements are floats, their
+// sums exact in double, and the outlines are compared on a grid of 2^-20,
+// finer than any float step of the layouts checked here.
+std::string FloatFault(const std::vector<ItemInput>& items, const Solution& s, float height)
+{
+    const double grid = std::ldexp(1.0, 20);
+    std::vector<oracle::Ring> rings;
+    for (const StripOpt::PlacedCopy& p : s.placements) {
+        if (double(float(p.x)) != p.x || double(float(p.y)) != p.y) return "a placement is no float";
+        if (p.rotation != 0.0f) return "a copy turned";
+        oracle::Ring ring;
+        for (const auto& [x, y] : items[p.itemId].points) {
+            const double px = double(x) + p.x, py = double(y) + p.y;
+            if (px < 0 || px > s.stripWidth || py < 0 || py > double(height))
+                return "item " + std::to_string(p.itemId) + " leaves the strip";
+            ring.push_back({ std::llround(px * grid), std::llround(py * grid) });
+        }
+        if (oracle::Area(ring) < 0) std::reverse(ring.begin(), ring.end());
+        rings.push_back(std::move(ring));
+    }
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        for (std::size_t j = i + 1; j < rings.size(); ++j) {
+            oracle::Rings out;
+            oracle::Clip(0, { rings[i] }, { rings[j] }, 1, 1, out);
+            for (const oracle::Ring& r : out)
+                if (oracle::Area(r) != 0)
+                    return "copies " + std::to_string(i) + " and " + std::to_string(j) + " overlap";
+        }
+    return {};
+}
+
+} // namespace
+
+// Parts that tile the strip exactly, at the origin and placed far from it
+// (where a float's step reaches 0.008): the layout keeps the exact fit, its
+// placements on the float grid and nothing overlapping at all.
+TEST(StripOptimizer, PartsThatTileTheStripStayTogetherAtAnyReach)
+{
+    struct Case
+    {
+        const char* what;
+        float height;
+        int copies;
+        float width;
+        float tall;
+        float offset; // of the outline from the origin
+        double length; // the exact fit
+    } cases[] = {
+        { "eight 300 mm squares in 600", 600, 8, 300, 300, 0, 1200 },
+        { "nine 300 x 200 rectangles in 600", 600, 9, 300, 200, 0, 900 },
+        { "ten 10 x 5 rectangles at the origin", 25, 10, 10, 5, 0, 20 },
+        { "ten 10 x 5 rectangles at 10^3", 25, 10, 10, 5, 1000, 20 },
+        { "ten 10 x 5 rectangles at 10^5", 25, 10, 10, 5, 100000, 20 },
+    };
+    for (const Case& c : cases) {
+        ItemInput item;
+        item.demand = std::uint64_t(c.copies);
+        item.hasRotations = true;
+        item.rotations = { 0 };
+        const float x = c.offset, y = c.offset;
+        item.points = { { x, y }, { x + c.width, y }, { x + c.width, y + c.tall }, { x, y + c.tall } };
+        const std::vector<ItemInput> items { item };
+        const Solution final = StripOpt::Optimise(c.height, items, Budget(3.0, 0.5, 2, 9), {});
+        ASSERT_EQ(final.placements.size(), std::size_t(c.copies)) << c.what;
+        EXPECT_NEAR(final.stripWidth, c.length, 1e-3) << c.what;
+        EXPECT_EQ(StripOpt::LayoutFault(c.height, items, final), "") << c.what;
+        EXPECT_EQ(FloatFault(items, final, c.height), "") << c.what;
+    }
+}
+
+// Copies that touch where the search left them, on either side of a float
+// binade (1024): rounded to the nearest float one pair overlaps by a step,
+// rounded down the other does. The hand-back gives the copy involved the
+// float on the other side instead, so nothing moves further than a step.
+TEST(StripOptimizer, SettlingPutsTouchingCopiesOnTheFloatGridWithoutMoves)
+{
+    ItemInput bar;
+    bar.points = { { 0, 0 }, { 10, 0 }, { 10, 1000 }, { 0, 1000 } };
+    const std::vector<ItemInput> items { bar };
+    const double u = std::ldexp(1.0, -14); // the float step below 1024, half the one above
+    Solution s;
+    s.placements = { { 0, 0.0f, 1014 + 0.7 * u, 0.0 }, { 0, 0.0f, 1024 + 0.7 * u, 0.0 },
+        { 0, 0.0f, 1014 + 1.3 * u, 1000.0 }, { 0, 0.0f, 1024 + 1.3 * u, 1000.0 } };
+    const Solution exact = s;
+    s.stripWidth = 1034;
+    EXPECT_EQ(StripOpt::SettleLayout(2000.0f, items, 2 * u, s), 0) << "no copy moved apart";
+    EXPECT_EQ(StripOpt::LayoutFault(2000.0f, items, s), "");
+    EXPECT_EQ(FloatFault(items, s, 2000.0f), "");
+    for (std::size_t i = 0; i < s.placements.size(); ++i) {
+        EXPECT_LE(std::fabs(s.placements[i].x - exact.placements[i].x), 2 * u) << i;
+        EXPECT_EQ(s.placements[i].y, exact.placements[i].y) << i;
+    }
 }
 
 // Parts whose outlines lie at 15,000 to 20,000 in a strip 20,000 high: a

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Remakes the EPS and Illustrator fixtures from drawing.svg (run once by hand;
 # the tests read only the committed files). Needs rsvg-convert, inkscape,
-# pstoedit, epstool, ghostscript, zstd and python3.
+# pstoedit, epstool, ghostscript, groff, zstd and python3.
 set -e
 cd "$(dirname "$0")"
 rsvg-convert -f eps -o cairo.eps drawing.svg
@@ -9,6 +9,7 @@ inkscape drawing.svg --export-type=eps --export-filename=inkscape.eps
 pstoedit -f ps2ai cairo.eps ps2ai.eps
 pstoedit -f plot-ai cairo.eps plot.ai
 epstool --add-tiff-preview --device tiffg3 cairo.eps dos.eps
+printf '.PS\nbox wid 1 ht 0.5\nmove\ncircle rad 0.25\nmove\nline right 1 up 0.5\n.PE\n' | groff -p -Tps > groff-pic.ps
 # No program at hand writes compressed Illustrator bodies or PDF files with
 # embedded Illustrator data: build them around plot.ai.
 zstd -q -f -19 plot.ai -o /tmp/plot.ai.zst

@@ -1,0 +1,620 @@
+// The operators of EPSTranslator's interpreter that work on composite
+// objects or run procedures repeatedly: arrays, matrices and the coordinate
+// transforms, save and restore, loops, and the font and conversion
+// operators whose results prologs keep.
+#include "formats/postscript/EPSTranslator.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+enum class Composite
+{
+    Array,
+    AStore,
+    ALoad,
+    Length,
+    Matrix,
+    CurrentMatrix,
+    DefaultMatrix,
+    IdentMatrix,
+    InitMatrix,
+    SetMatrix,
+    Concat,
+    InvertMatrix,
+    ConcatMatrix,
+    Transform,
+    ITransform,
+    DTransform,
+    IDTransform,
+    Null,
+    Save,
+    Restore,
+    Repeat,
+    For,
+    Loop,
+    ForAll,
+    Exit,
+    Stopped,
+    Quit,
+    FindFont,
+    NewFont,
+    PopTopKeepFont,
+    String,
+    StringWidth,
+    Cvi,
+    Cvr,
+    Cvn,
+    MaxLength,
+    PushFalse,
+    PushOne,
+    CurrentGray,
+    CurrentRGB,
+    InitGraphics,
+    ClipPath,
+    PathBBox,
+};
+
+const QHash<QByteArray, Composite>& Composites()
+{
+    static const QHash<QByteArray, Composite> table {
+        { "array", Composite::Array },
+        { "astore", Composite::AStore },
+        { "aload", Composite::ALoad },
+        { "length", Composite::Length },
+        { "matrix", Composite::Matrix },
+        { "currentmatrix", Composite::CurrentMatrix },
+        { "defaultmatrix", Composite::DefaultMatrix },
+        { "identmatrix", Composite::IdentMatrix },
+        { "initmatrix", Composite::InitMatrix },
+        { "setmatrix", Composite::SetMatrix },
+        { "concat", Composite::Concat },
+        // PDF's concat, its six numbers loose on the stack.
+        { "cm", Composite::Concat },
+        { "invertmatrix", Composite::InvertMatrix },
+        { "concatmatrix", Composite::ConcatMatrix },
+        { "transform", Composite::Transform },
+        { "itransform", Composite::ITransform },
+        { "dtransform", Composite::DTransform },
+        { "idtransform", Composite::IDTransform },
+        { "null", Composite::Null },
+        { "save", Composite::Save },
+        { "restore", Composite::Restore },
+        { "repeat", Composite::Repeat },
+        { "for", Composite::For },
+        { "loop", Composite::Loop },
+        { "forall", Composite::ForAll },
+        { "exit", Composite::Exit },
+        { "stopped", Composite::Stopped },
+        { "quit", Composite::Quit },
+        // Text is not drawn, but prologs keep fonts under names and pass
+        // them on: the operators leave what they would leave.
+        { "findfont", Composite::FindFont },
+        { "currentfont", Composite::NewFont },
+        { "scalefont", Composite::PopTopKeepFont },
+        { "makefont", Composite::PopTopKeepFont },
+        { "string", Composite::String },
+        { "stringwidth", Composite::StringWidth },
+        { "cvi", Composite::Cvi },
+        { "cvr", Composite::Cvr },
+        { "cvn", Composite::Cvn },
+        { "maxlength", Composite::MaxLength },
+        { "currentpacking", Composite::PushFalse },
+        { "currentlinewidth", Composite::PushOne },
+        { "currentgray", Composite::CurrentGray },
+        { "currentrgbcolor", Composite::CurrentRGB },
+        { "initgraphics", Composite::InitGraphics },
+        { "clippath", Composite::ClipPath },
+        { "pathbbox", Composite::PathBBox },
+    };
+    return table;
+}
+
+// Operators of the output device and of fonts whose operands go and that
+// draw nothing here. They are not found by "where" or "known": a prolog that
+// asks for one does without it, as on a printer that lacks it.
+const QHash<QByteArray, int>& SilentOperators()
+{
+    static const QHash<QByteArray, int> table {
+        { "setpagedevice", 1 },
+        { "setfont", 1 },
+        { "selectfont", 2 },
+        { "setpacking", 1 },
+        { "setstrokeadjust", 1 },
+        { "setoverprint", 1 },
+        { "setsmoothness", 1 },
+        { "settransfer", 1 },
+        { "sethalftone", 1 },
+        { "setscreen", 3 },
+        { "setcolorrendering", 1 },
+        { "setblackgeneration", 1 },
+        { "setundercolorremoval", 1 },
+        { "initclip", 0 },
+        { "flattenpath", 0 },
+        { "cvlit", 0 },
+    };
+    return table;
+}
+
+// An affine map in PostScript's order [a b c d e f]: x' = a x + c y + e,
+// y' = b x + d y + f.
+struct Affine
+{
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+};
+
+Affine FromMatrix2(const Matrix2& m)
+{
+    return { m.m11, m.m12, m.m21, m.m22, m.dx, m.dy };
+}
+
+Matrix2 ToMatrix2(const Affine& m)
+{
+    return Matrix2(float(m.a), float(m.b), float(m.c), float(m.d), float(m.e), float(m.f));
+}
+
+// first, then second
+Affine Then(const Affine& p, const Affine& q)
+{
+    return { p.a * q.a + p.b * q.c, p.a * q.b + p.b * q.d, p.c * q.a + p.d * q.c, p.c * q.b + p.d * q.d,
+        p.e * q.a + p.f * q.c + q.e, p.e * q.b + p.f * q.d + q.f };
+}
+
+bool Invert(const Affine& m, Affine& out)
+{
+    const double det = m.a * m.d - m.b * m.c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-300) return false;
+    out = { m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.f - m.d * m.e) / det,
+        (m.b * m.e - m.a * m.f) / det };
+    return true;
+}
+
+// A matrix operand: an array of six numbers.
+bool ReadMatrix(const PsOperand& o, Affine& m)
+{
+    if (o.kind != PsOperand::Array || o.array->size() != 6) return false;
+    double v[6];
+    for (int i = 0; i < 6; ++i) {
+        const PsOperand& e = (*o.array)[size_t(i)];
+        if (!e.IsNumber()) return false;
+        v[i] = e.number;
+    }
+    m = { v[0], v[1], v[2], v[3], v[4], v[5] };
+    return true;
+}
+
+bool IsMatrix(const PsOperand& o)
+{
+    Affine unused;
+    return ReadMatrix(o, unused);
+}
+
+// Fills an array of six elements with the matrix; false for anything else.
+bool WriteMatrix(PsOperand& o, const Affine& m)
+{
+    if (o.kind != PsOperand::Array || o.array->size() != 6) return false;
+    const double v[6] = { m.a, m.b, m.c, m.d, m.e, m.f };
+    for (int i = 0; i < 6; ++i) {
+        PsOperand& e = (*o.array)[size_t(i)];
+        e = PsOperand();
+        e.number = v[i];
+    }
+    return true;
+}
+
+PsOperand NewArray(std::vector<PsOperand> elements)
+{
+    PsOperand o;
+    o.kind = PsOperand::Array;
+    o.array = std::make_shared<std::vector<PsOperand>>(std::move(elements));
+    return o;
+}
+
+PsOperand MatrixOperand(const Affine& m)
+{
+    std::vector<PsOperand> elements(6);
+    PsOperand o = NewArray(std::move(elements));
+    WriteMatrix(o, m);
+    return o;
+}
+
+// The system dictionary (index 1) stands for the built-in operators and
+// holds no entries of its own.
+bool HoldsEntries(int dictionary)
+{
+    return dictionary >= 0 && dictionary != 1;
+}
+
+double ParseNumber(const QByteArray& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+} // namespace
+
+bool EPSTranslator::IsCompositeOperator(const QByteArray& name)
+{
+    return Composites().contains(name);
+}
+
+bool EPSTranslator::RunLoopBody(const PsOperand& body)
+{
+    if (!Spend(1)) return false;
+    ++loopDepth;
+    ExecuteValue(body);
+    --loopDepth;
+    if (exiting) {
+        exiting = false;
+        return false;
+    }
+    return !stopped && !pageEnded;
+}
+
+bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
+{
+    const auto found = Composites().constFind(name);
+    if (found == Composites().constEnd()) {
+        const auto silent = SilentOperators().constFind(name);
+        if (silent == SilentOperators().constEnd()) return false;
+        if (operands.size() >= silent.value()) operands.resize(operands.size() - silent.value());
+        return true;
+    }
+    const qsizetype n = operands.size();
+    auto at = [this](qsizetype i) -> PsOperand& { return operands[operands.size() - 1 - i]; };
+    auto drop = [this](qsizetype count) { operands.resize(operands.size() - count); };
+    auto pushNumber = [this](double v) {
+        PsOperand o;
+        o.number = v;
+        PushOperand(o);
+    };
+    auto newDictionary = [this]() {
+        PsOperand o;
+        if (qsizetype(dictionaries.size()) >= MaxDictionaries) {
+            o.kind = PsOperand::Null;
+            return o;
+        }
+        dictionaries.emplace_back();
+        o.kind = PsOperand::Dictionary;
+        o.dict = int(dictionaries.size()) - 1;
+        return o;
+    };
+
+    switch (found.value()) {
+    case Composite::Array: {
+        if (!Numbers(1)) break;
+        const double count = at(0).number;
+        if (!(count >= 0) || count > 65536 || !Spend(qint64(count) + 1)) break;
+        drop(1);
+        PsOperand null;
+        null.kind = PsOperand::Null;
+        PushOperand(NewArray(std::vector<PsOperand>(size_t(count), null)));
+        break;
+    }
+    case Composite::AStore: {
+        if (n < 1 || at(0).kind != PsOperand::Array) break;
+        const PsOperand array = at(0);
+        const qsizetype k = qsizetype(array.array->size());
+        if (n < k + 1) break;
+        for (qsizetype i = 0; i < k; ++i)
+            (*array.array)[size_t(i)] = operands[n - 1 - k + i];
+        drop(k + 1);
+        PushOperand(array);
+        break;
+    }
+    case Composite::ALoad: {
+        if (n < 1 || at(0).kind != PsOperand::Array) break;
+        const PsOperand array = at(0);
+        if (operands.size() + qsizetype(array.array->size()) > MaxOperands
+            || !Spend(qint64(array.array->size()) + 1))
+            break;
+        drop(1);
+        for (const PsOperand& e : *array.array)
+            PushOperand(e);
+        PushOperand(array);
+        break;
+    }
+    case Composite::Length: {
+        if (n < 1) break;
+        const PsOperand& o = at(0);
+        double length = 0;
+        if (o.kind == PsOperand::Array)
+            length = double(o.array->size());
+        else if (o.kind == PsOperand::String || o.kind == PsOperand::Name)
+            length = double(o.text.size());
+        else if (o.kind == PsOperand::Dictionary)
+            length = double(HoldsEntries(o.dict) ? dictionaries[size_t(o.dict)].size() : 0);
+        else
+            break;
+        drop(1);
+        pushNumber(length);
+        break;
+    }
+    case Composite::Matrix:
+        PushOperand(MatrixOperand(Affine()));
+        break;
+    case Composite::CurrentMatrix:
+    case Composite::DefaultMatrix:
+    case Composite::IdentMatrix: {
+        // The device's default space is the one the import's output
+        // transform starts from.
+        const Affine m = found.value() == Composite::CurrentMatrix ? FromMatrix2(ctm) : Affine();
+        if (n >= 1 && WriteMatrix(at(0), m)) break;
+        PushOperand(MatrixOperand(m));
+        break;
+    }
+    case Composite::InitMatrix:
+        ctm = Matrix2();
+        break;
+    case Composite::SetMatrix:
+    case Composite::Concat: {
+        Affine m;
+        if (n >= 1 && ReadMatrix(at(0), m)) {
+            drop(1);
+        } else if (Numbers(6)) {
+            m = { at(5).number, at(4).number, at(3).number, at(2).number, at(1).number, at(0).number };
+            drop(6);
+        } else {
+            break;
+        }
+        ctm = found.value() == Composite::Concat ? ToMatrix2(Then(m, FromMatrix2(ctm))) : ToMatrix2(m);
+        break;
+    }
+    case Composite::InvertMatrix: {
+        Affine m, inverse;
+        if (n < 2 || !ReadMatrix(at(1), m) || !IsMatrix(at(0)) || !Invert(m, inverse)) break;
+        const PsOperand result = at(0);
+        drop(2);
+        PsOperand out = result;
+        WriteMatrix(out, inverse);
+        PushOperand(out);
+        break;
+    }
+    case Composite::ConcatMatrix: {
+        Affine p, q;
+        if (n < 3 || !ReadMatrix(at(2), p) || !ReadMatrix(at(1), q) || !IsMatrix(at(0))) break;
+        PsOperand out = at(0);
+        drop(3);
+        WriteMatrix(out, Then(p, q));
+        PushOperand(out);
+        break;
+    }
+    case Composite::Transform:
+    case Composite::ITransform:
+    case Composite::DTransform:
+    case Composite::IDTransform: {
+        // x y, or x y and a matrix to use instead of the CTM.
+        Affine m = FromMatrix2(ctm);
+        qsizetype used = 0;
+        if (n >= 3 && ReadMatrix(at(0), m)) used = 1;
+        if (n < used + 2 || !at(used).IsNumber() || !at(used + 1).IsNumber()) break;
+        const Composite op = found.value();
+        if (op == Composite::ITransform || op == Composite::IDTransform) {
+            Affine inverse;
+            if (!Invert(m, inverse)) break;
+            m = inverse;
+        }
+        const bool distance = op == Composite::DTransform || op == Composite::IDTransform;
+        const double x = at(used + 1).number, y = at(used).number;
+        drop(used + 2);
+        pushNumber(m.a * x + m.c * y + (distance ? 0.0 : m.e));
+        pushNumber(m.b * x + m.d * y + (distance ? 0.0 : m.f));
+        break;
+    }
+    case Composite::Null: {
+        PsOperand o;
+        o.kind = PsOperand::Null;
+        PushOperand(o);
+        break;
+    }
+    case Composite::Save: {
+        // What restore needs here is the graphics state: the path and
+        // the dictionaries are not rolled back.
+        PsOperand o;
+        o.kind = PsOperand::Save;
+        o.number = double(states.size());
+        ExecuteOperator(QByteArrayLiteral("gsave"));
+        PushOperand(o);
+        break;
+    }
+    case Composite::Restore: {
+        if (n < 1 || at(0).kind != PsOperand::Save) break;
+        const qsizetype level = qsizetype(at(0).number);
+        drop(1);
+        if (level < 0 || level >= states.size()) break;
+        states.resize(level + 1);
+        ExecuteOperator(QByteArrayLiteral("grestore"));
+        break;
+    }
+    case Composite::Repeat: {
+        if (n < 2 || !IsKind(0, PsOperand::Procedure) || !at(1).IsNumber()) break;
+        const PsOperand body = at(0);
+        const double count = at(1).number;
+        drop(2);
+        for (double i = 0; i < count; ++i)
+            if (!RunLoopBody(body)) break;
+        break;
+    }
+    case Composite::For: {
+        if (n < 4 || !IsKind(0, PsOperand::Procedure) || !at(1).IsNumber() || !at(2).IsNumber()
+            || !at(3).IsNumber())
+            break;
+        const PsOperand body = at(0);
+        const double limit = at(1).number, step = at(2).number, first = at(3).number;
+        drop(4);
+        if (step == 0 || !std::isfinite(step)) break;
+        for (double v = first; step > 0 ? v <= limit : v >= limit; v += step) {
+            pushNumber(v);
+            if (!RunLoopBody(body)) break;
+        }
+        break;
+    }
+    case Composite::Loop: {
+        if (n < 1 || !IsKind(0, PsOperand::Procedure)) break;
+        const PsOperand body = at(0);
+        drop(1);
+        // Only exit, the work limit or the page's end stop it.
+        while (RunLoopBody(body)) { }
+        break;
+    }
+    case Composite::ForAll: {
+        if (n < 2 || !IsKind(0, PsOperand::Procedure)) break;
+        const PsOperand body = at(0);
+        const PsOperand over = at(1);
+        if (over.kind == PsOperand::Array) {
+            drop(2);
+            // The body may change the array: its elements as they were.
+            const std::vector<PsOperand> elements = *over.array;
+            for (const PsOperand& e : elements) {
+                PushOperand(e);
+                if (!RunLoopBody(body)) break;
+            }
+        } else if (over.kind == PsOperand::Dictionary && HoldsEntries(over.dict)) {
+            drop(2);
+            const Dictionary entries = dictionaries[size_t(over.dict)];
+            for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+                PsOperand key;
+                key.kind = PsOperand::Name;
+                key.text = it.key();
+                PushOperand(key);
+                PushOperand(it.value());
+                if (!RunLoopBody(body)) break;
+            }
+        } else if (over.kind == PsOperand::String) {
+            drop(2);
+            for (const char c : over.text) {
+                pushNumber(double(static_cast<unsigned char>(c)));
+                if (!RunLoopBody(body)) break;
+            }
+        } else if (over.kind == PsOperand::Dictionary) {
+            drop(2);
+        }
+        break;
+    }
+    case Composite::Exit:
+        // Outside a loop there is nothing to leave.
+        if (loopDepth > 0) exiting = true;
+        break;
+    case Composite::Stopped: {
+        // The procedure runs; errors, which would stop it, are not raised
+        // here.
+        if (n < 1 || !IsKind(0, PsOperand::Procedure)) break;
+        const PsOperand body = at(0);
+        drop(1);
+        ExecuteValue(body);
+        PsOperand no;
+        no.kind = PsOperand::Boolean;
+        PushOperand(no);
+        break;
+    }
+    case Composite::Quit:
+        pageEnded = true;
+        break;
+    case Composite::FindFont:
+        if (n < 1 || !(at(0).kind == PsOperand::Name || at(0).kind == PsOperand::String)) break;
+        at(0) = newDictionary();
+        break;
+    case Composite::NewFont:
+        PushOperand(newDictionary());
+        break;
+    case Composite::PopTopKeepFont:
+        if (n >= 2) drop(1);
+        break;
+    case Composite::String: {
+        if (!Numbers(1)) break;
+        const double size = at(0).number;
+        if (!(size >= 0) || size > 65535 || !Spend(qint64(size) / 16 + 1)) break;
+        at(0) = PsOperand();
+        at(0).kind = PsOperand::String;
+        at(0).text = QByteArray(qsizetype(size), '\0');
+        break;
+    }
+    case Composite::StringWidth:
+        // Text is not set: it takes no room.
+        if (n < 1 || at(0).kind != PsOperand::String) break;
+        drop(1);
+        pushNumber(0);
+        pushNumber(0);
+        break;
+    case Composite::Cvi:
+    case Composite::Cvr: {
+        if (n < 1) break;
+        PsOperand& o = at(0);
+        double v = 0;
+        if (o.IsNumber())
+            v = o.number;
+        else if (o.kind == PsOperand::String)
+            v = ParseNumber(o.text);
+        else
+            break;
+        o = PsOperand();
+        o.number = found.value() == Composite::Cvi ? std::trunc(v) : v;
+        break;
+    }
+    case Composite::Cvn:
+        if (n >= 1 && at(0).kind == PsOperand::String) at(0).kind = PsOperand::Name;
+        break;
+    case Composite::MaxLength:
+        if (n < 1 || at(0).kind != PsOperand::Dictionary) break;
+        {
+            const int d = at(0).dict;
+            drop(1);
+            pushNumber(double(HoldsEntries(d) ? dictionaries[size_t(d)].size() + 1 : 1));
+        }
+        break;
+    case Composite::PushFalse: {
+        PsOperand no;
+        no.kind = PsOperand::Boolean;
+        PushOperand(no);
+        break;
+    }
+    case Composite::PushOne:
+        pushNumber(1);
+        break;
+    case Composite::CurrentGray:
+        pushNumber((0.3 * colour.redF() + 0.59 * colour.greenF() + 0.11 * colour.blueF()));
+        break;
+    case Composite::CurrentRGB:
+        pushNumber(colour.redF());
+        pushNumber(colour.greenF());
+        pushNumber(colour.blueF());
+        break;
+    case Composite::InitGraphics:
+        ctm = Matrix2();
+        colour = QColor(0, 0, 0, 255);
+        path.clear();
+        hasCurrentPoint = false;
+        break;
+    case Composite::ClipPath:
+        // The clip is the page, which this import does not have: the path
+        // it would give is not drawn.
+        path.clear();
+        hasCurrentPoint = false;
+        break;
+    case Composite::PathBBox: {
+        double box[4] = { 0, 0, 0, 0 };
+        bool any = false;
+        for (const PsSubPath& sub : path)
+            for (const Point2& p : sub.points) {
+                if (!any) {
+                    box[0] = box[2] = p.x;
+                    box[1] = box[3] = p.y;
+                    any = true;
+                }
+                box[0] = std::min(box[0], double(p.x));
+                box[1] = std::min(box[1], double(p.y));
+                box[2] = std::max(box[2], double(p.x));
+                box[3] = std::max(box[3], double(p.y));
+            }
+        if (!any) break;
+        for (const double v : box)
+            pushNumber(v);
+        break;
+    }
+    }
+    return true;
+}
