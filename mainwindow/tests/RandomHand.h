@@ -294,8 +294,10 @@ public:
                      .arg(seed)
                      .arg(n);
         std::mt19937 rng(seed);
+        seeded = true;
         for (int i = 0; i < n && !::testing::Test::HasFatalFailure(); ++i)
             Run(Draw(rng));
+        seeded = false;
     }
 
     void RunAll(const QList<Step>& steps)
@@ -313,6 +315,7 @@ public:
         RunningLog() = Report();
         switch (step.kind) {
         case Kind::Action:
+            if (seeded && step.name == QLatin1String("actionCopy_Along_Path")) PickShapeAndPath();
             TriggerAction(step.name);
             break;
         case Kind::Key:
@@ -651,6 +654,35 @@ private:
         piloting = false;
     }
 
+    // Copy Along Path takes exactly two shapes, the path last, which a
+    // random hand seldom leaves selected: before it reaches for the entry it
+    // picks a shape and a path of the page, as two clicks would.
+    void PickShapeAndPath()
+    {
+        if (ToolDialog()) return;
+        const QList<Shape*> selected = Selected();
+        if (selected.size() == 2 && selected.last()->GetPath()) return;
+        QList<Shape*> shapes;
+        QList<Shape*> paths;
+        for (MinNode* n = project().CurrentPage()->shapes.head; n; n = n->next) {
+            auto* shape = static_cast<Shape*>(n);
+            if (shape->IsOutsideHistory()) continue;
+            shapes << shape;
+            if (shape->GetPath()) paths << shape;
+        }
+        if (shapes.size() < 2 || paths.isEmpty()) return;
+        const QList<Shape*> page = shapes;
+        Shape* path = paths.at(int(modalRng() % paths.size()));
+        shapes.removeOne(path);
+        Shape* copied = shapes.at(int(modalRng() % shapes.size()));
+        done << QStringLiteral("  (selects shape %1 and path %2 of the page)")
+                    .arg(page.indexOf(copied))
+                    .arg(page.indexOf(path));
+        RunningLog() = Report();
+        window->SetSelection({ copied, path });
+        QCoreApplication::processEvents();
+    }
+
     // Drags one row of the device list to a point in the list: the row is
     // selected as the press does, and its data dropped there. (The offscreen
     // platform runs no drag of its own.)
@@ -686,6 +718,7 @@ private:
     QTimer pilot;
     bool piloting = false;
     bool leaveModalsOpen = false;
+    bool seeded = false;
     std::mt19937 modalRng { 7 };
     QString header;
 };
