@@ -573,7 +573,9 @@ EditWindow* MainWindow::editWindow() const
 
 void MainWindow::AdoptProject(std::unique_ptr<Project> project)
 {
-    // The view's tool and the selection hold shapes of the old project.
+    // An open tool dialog, the view's tool and the selection hold shapes of
+    // the old project; the dialog ends first, discarding its previews.
+    modeless.CloseOpen();
     ui->ewEdit->CancelTool();
     selection.Clear();
     if (theApp.undoManager) theApp.undoManager->Clear();

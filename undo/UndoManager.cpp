@@ -216,6 +216,15 @@ void UndoManager::ClearRedo()
     Changed();
 }
 
+void UndoManager::ForgetShapes(const QSet<const Shape*>& shapes)
+{
+    if (shapes.isEmpty()) return;
+    for (const MinList* list : { &undoList, &redoList, &openGroups }) {
+        for (MinNode* n = list->head; n; n = n->next)
+            asStep(n)->ForgetShapes(shapes);
+    }
+}
+
 bool UndoManager::DiscardNewestOfType(qint32 typeId)
 {
     for (MinList* list : { &undoList, &redoList }) {

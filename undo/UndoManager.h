@@ -2,10 +2,12 @@
 
 #include "core/MinList.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
 
+class Shape;
 class UndoNode;
 class UndoGroup;
 
@@ -38,6 +40,8 @@ public:
     void Clear();
     void ClearRedo();
     bool DiscardNewestOfType(qint32 typeId);
+    // Every step, open groups included, forgets the shapes (UndoNode::ForgetShapes).
+    void ForgetShapes(const QSet<const Shape*>& shapes);
 
     UndoGroup* InnermostGroup() const;
 
