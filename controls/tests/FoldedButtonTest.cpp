@@ -149,12 +149,12 @@ TEST_F(FoldedButtonTest, OpensAboveAtTheBottomOfTheScreen)
     const QPoint g = button.mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(FoldedButton::panelPosition(&button, true, panel), QPoint(g.x() - 30, g.y() + 30));
     button.move(screen.left() + 200, screen.bottom() - 40);
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.mapToGlobal(QPoint(0, 0)) != g; }, 10000));
     const QPoint low = button.mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(FoldedButton::panelPosition(&button, true, panel), QPoint(low.x() - 30, low.y() - 60));
     // Beside: no room on the right opens on the left.
     button.move(screen.right() - 50, screen.top() + 100);
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.mapToGlobal(QPoint(0, 0)) != low; }, 10000));
     const QPoint right = button.mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(FoldedButton::panelPosition(&button, false, panel), QPoint(right.x() - 90, right.y() - 15));
 }
@@ -175,6 +175,7 @@ TEST_F(FoldedButtonTest, RestingOpensAndLeavingBothFoldsAndDeletesThePanel)
     // Over the panel the fold check keeps repeating.
     QCursor::setPos(panel->frameGeometry().center());
     leave();
+    // Checks that the panel stays through three fold checks.
     QTest::qWait(150);
     EXPECT_FALSE(panel.isNull());
     EXPECT_FALSE(panel->isFolding());
