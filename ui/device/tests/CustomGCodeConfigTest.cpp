@@ -224,18 +224,23 @@ TEST_F(CustomGCodePage, TwoEditsInQuickSuccessionAreCheckedOnce)
     BlockEdit* editor = page->BlockEditor(QStringLiteral("end_cmd"));
     ASSERT_TRUE(editor);
     const int before = page->CheckCount();
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
     editor->setPlainText(QStringLiteral("M2"));
-    QTest::qWait(300);
+    // The second edit well inside the first one's 400 ms.
+    QTest::qWait(100);
+    ASSERT_LT(sinceFirst.elapsed(), 380) << "the machine held the test past the delay";
     editor->setPlainText(QStringLiteral("M2\nM5"));
     QElapsedTimer since;
     since.start();
     // The height follows the text at once.
     EXPECT_EQ(editor->height(), editor->fontMetrics().lineSpacing() * 3);
-    QTest::qWait(330);
-    EXPECT_EQ(page->CheckCount(), before) << "no check before 400 ms after the second edit";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->CheckCount() == before + 1; }, 2000));
-    // The page's timer is a coarse one, which may fire up to 5 % early.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->CheckCount() != before; }, 10000));
+    EXPECT_EQ(page->CheckCount(), before + 1);
+    // Restarted by the second edit: not before 400 ms after it (the page's
+    // timer is a coarse one, which may fire up to 5 % early).
     EXPECT_GE(since.elapsed(), 380);
+    // Checks that no second check follows.
     QTest::qWait(500);
     EXPECT_EQ(page->CheckCount(), before + 1);
 }

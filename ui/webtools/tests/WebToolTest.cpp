@@ -104,7 +104,7 @@ protected:
         for (int attempt = 0; attempt < 20; ++attempt) {
             QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
             QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 40));
-            if (QTest::qWaitFor(done, 1000)) return true;
+            if (QTest::qWaitFor(done, 10000)) return true;
         }
         return false;
     }
@@ -207,6 +207,7 @@ TEST_F(WebToolTest, TheFirstShowOpensHomeOrTheLastAddress)
         tool->close();
         EXPECT_FALSE(tool->isVisible());
         tool->show();
+        // Checks that showing it again loads nothing in that time.
         QTest::qWait(200);
         EXPECT_EQ(tool->page()->title(), row.expected) << row.name;
     }
@@ -249,6 +250,7 @@ TEST_F(WebToolTest, NavigationOutsideTheDomainsIsRefusedAndALinkGoesToTheSystemB
     field->setText(QString::fromLatin1(otherHost("/typed")));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(field->text(), tool->page()->url().toString());
+    // Checks that nothing loads in that time.
     QTest::qWait(300);
     EXPECT_EQ(tool->page()->title(), "leave");
 
@@ -370,7 +372,9 @@ TEST_F(WebToolTest, AFinishedDownloadGoesToTheHandlerOnceThenTheWindowCloses)
     });
     // The name a site suggests may try to leave the folder.
     tool->page()->download(QUrl(QString::fromLatin1(url("/file"))), "../../escape.svg");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !handled.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handled.isEmpty() && hidden.count() >= 1; }, 20000));
+    // Checks that the bar, due a second into a download, never shows and
+    // that nothing is handled twice.
     QTest::qWait(1300);
     ASSERT_EQ(handled.size(), 1);
     const QFileInfo saved(handled.first());
@@ -436,7 +440,7 @@ TEST_F(WebToolTest, ClearingTheSessionForgetsTheStateAndEndsTheWindow)
     EXPECT_EQ(hidden.count(), 1);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(preferences.Misc.contains("WebTool_ClearMe"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.isNull(); }, 5000)) << "the window is gone for good";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.isNull(); }, 10000)) << "the window is gone for good";
 }
 
 TEST_F(WebToolTest, ClearingTheSessionForgetsTheCookies)
@@ -453,9 +457,11 @@ TEST_F(WebToolTest, ClearingTheSessionForgetsTheCookies)
     ASSERT_TRUE(cookieSent()) << "the profile keeps the cookie";
 
     QPointer<WebTool> tool(first.release());
+    const QString storage = tool->profile()->persistentStoragePath();
     tool->clearSessionAndClose();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.isNull(); }, 5000));
-    QTest::qWait(500);
+    // Gone, and its stored session with it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return tool.isNull() && (storage.isEmpty() || !QDir(storage).exists()); }, 10000));
 
     auto second = makeTool("Cookie Jar", "/last");
     ASSERT_TRUE(showAndLoad(*second));
