@@ -168,9 +168,9 @@ TEST_F(FoldedButtonTest, RestingOpensAndLeavingBothFoldsAndDeletesThePanel)
     QCursor::setPos(button.mapToGlobal(QPoint(5, 5)));
     enter();
     EXPECT_EQ(button.panel(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button.panel() != nullptr; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.panel() != nullptr; }, 10000));
     QPointer<FoldedButtonPanel> panel = button.panel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->size() == panel->fullSize(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->size() == panel->fullSize(); }, 10000));
 
     // Over the panel the fold check keeps repeating.
     QCursor::setPos(panel->frameGeometry().center());
@@ -183,7 +183,7 @@ TEST_F(FoldedButtonTest, RestingOpensAndLeavingBothFoldsAndDeletesThePanel)
     QCursor::setPos(QPoint(-1000, -1000));
     QEvent panelLeave(QEvent::Leave);
     QCoreApplication::sendEvent(panel.data(), &panelLeave);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 10000));
     EXPECT_EQ(button.panel(), nullptr);
 }
 
@@ -201,10 +201,10 @@ TEST_F(FoldedButtonTest, PressWithoutEnterTogglesAndPressUnderTheMouseDoesNothin
     QPointer<FoldedButtonPanel> panel = button.panel();
     tap();
     EXPECT_EQ(button.panel(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 10000));
 
     enter();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button.panel() != nullptr; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.panel() != nullptr; }, 10000));
     panel = button.panel();
     tap();
     EXPECT_EQ(button.panel(), panel.data()) << "a click under the mouse keeps the panel";

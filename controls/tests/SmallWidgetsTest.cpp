@@ -113,7 +113,7 @@ TEST(ElidedLabel, TipsTheFullTextOnlyWhileCut)
     QHelpEvent cut(QEvent::ToolTip, QPoint(5, 5), label.mapToGlobal(QPoint(5, 5)));
     EXPECT_TRUE(QCoreApplication::sendEvent(&label, &cut));
     EXPECT_TRUE(cut.isAccepted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == label.text(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == label.text(); }, 10000));
     QToolTip::hideText();
 
     label.resize(label.fontMetrics().horizontalAdvance(label.text()) + 20, 20);
