@@ -638,7 +638,7 @@ int AcceptImportWindow(QDialog& dialog)
 {
     dialog.show();
     if (auto* wizard = qobject_cast<Model3DImportWizard*>(&dialog)) {
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] { return !dialog.isVisible() || wizard->currentPage() == Model3DImportWizard::ModelPage; },
             10000);
         if (dialog.isVisible()) wizard->insertButtonWidget()->click();
@@ -695,7 +695,7 @@ static std::function<int(QDialog&)> TurnAndInsert(const char* field, double degr
     return [field, degrees](QDialog& dialog) {
         dialog.show();
         auto* wizard = qobject_cast<Model3DImportWizard*>(&dialog);
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] { return !dialog.isVisible() || wizard->currentPage() == Model3DImportWizard::ModelPage; },
             10000);
         if (!dialog.isVisible()) return dialog.result();

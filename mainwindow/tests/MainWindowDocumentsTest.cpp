@@ -317,7 +317,7 @@ std::function<int(QDialog&)> TurnAndInsert(const char* field, double degrees)
     return [field, degrees](QDialog& dialog) {
         dialog.show();
         auto* wizard = qobject_cast<Model3DImportWizard*>(&dialog);
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] { return !dialog.isVisible() || wizard->currentPage() == Model3DImportWizard::ModelPage; },
             10000);
         if (!dialog.isVisible()) return dialog.result();

@@ -199,7 +199,7 @@ protected:
         StartFullNestTest(
             &owner, [this] { return project.get(); }, seconds, arguments, std::move(session),
             [&delay](int ms) { delay = ms; });
-        QTest::qWaitFor([&delay] { return delay >= 0; }, 10000);
+        (void)QTest::qWaitFor([&delay] { return delay >= 0; }, 10000);
         return delay;
     }
     QString KeyFile() const { return folder.filePath(QStringLiteral("FullNestKeyTest.kxpj2")); }

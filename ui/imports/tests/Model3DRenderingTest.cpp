@@ -41,12 +41,12 @@ TEST(ViewportRendering, ACubeShowsInTheModelColoursOverTheGridPlane)
     std::unique_ptr<ModelShape> cube(MakeBoxModel(40, 40, 40));
     view.setModel(cube.get());
     QImage frame;
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             frame = view.quickWidget()->grabFramebuffer();
             return !frame.isNull() && Purple(frame.pixelColor(frame.width() / 2, frame.height() / 2));
         },
-        10000);
+        10000));
     ASSERT_FALSE(frame.isNull());
     const QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 2);
     EXPECT_TRUE(Purple(centre)) << centre.name().toStdString();
@@ -63,13 +63,13 @@ TEST(ViewportRendering, ACubeShowsInTheModelColoursOverTheGridPlane)
         QCoreApplication::sendEvent(view.quickWidget(), &e);
     }
     // The zoom shows once the next frame is drawn.
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             frame = view.quickWidget()->grabFramebuffer();
             const QColor at = frame.pixelColor(frame.width() / 2 + 5, frame.height() / 4);
             return !Purple(at) && at != QColor(0xf0, 0xf0, 0xf0);
         },
-        10000);
+        10000));
     const QColor plane = frame.pixelColor(frame.width() / 2 + 5, frame.height() / 4);
     EXPECT_FALSE(Purple(plane)) << plane.name().toStdString();
     EXPECT_LT(std::abs(plane.red() - plane.blue()), 30) << "the grey plane: " << plane.name().toStdString();
