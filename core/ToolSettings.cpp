@@ -4,6 +4,8 @@
 
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace {
 
 const QLatin1StringView keyXYDistance("MoveJogDistance");
@@ -39,6 +41,12 @@ bool same(const AxisPosition& a, const AxisPosition& b)
 
 } // namespace
 
+float ToolSettings::BoundedJogSpeed(float value)
+{
+    if (value == 0.0f) return 0.0f;
+    return std::isfinite(value) && value >= MinJogSpeed ? value : MinJogSpeed;
+}
+
 ToolSettings::ToolSettings()
 {
     Clear();
@@ -73,14 +81,26 @@ void ToolSettings::setZJogDistance(float value, void* sender)
     store(zJogDistance_, value, sender);
 }
 
+void ToolSettings::storeSpeed(float& member, float value, void* sender)
+{
+    const float kept = BoundedJogSpeed(value);
+    if (kept == value) {
+        store(member, value, sender);
+        return;
+    }
+    // The view that gave the value shows it still: every view is told.
+    member = kept;
+    emit updated(nullptr);
+}
+
 void ToolSettings::setXYJogSpeed(float value, void* sender)
 {
-    store(xyJogSpeed_, value, sender);
+    storeSpeed(xyJogSpeed_, value, sender);
 }
 
 void ToolSettings::setZJogSpeed(float value, void* sender)
 {
-    store(zJogSpeed_, value, sender);
+    storeSpeed(zJogSpeed_, value, sender);
 }
 
 void ToolSettings::setSpindleSpeed(float value, void* sender)
@@ -130,6 +150,9 @@ void ToolSettings::LoadFromDevice(const QJsonObject& s)
     ReadJsonFloat(s, keyZDistance, zJogDistance_);
     ReadJsonFloat(s, keyZSpeed, zJogSpeed_);
     ReadJsonFloat(s, keyToolPower, spindleSpeed_);
+    // A profile edited by hand, or written by another program, may hold any number.
+    xyJogSpeed_ = BoundedJogSpeed(xyJogSpeed_);
+    zJogSpeed_ = BoundedJogSpeed(zJogSpeed_);
     // The profile keeps the frame as "jog from the work origin".
     bool fromOrigin = positionFrame_ == OT_WORKPIECE;
     if (ReadJsonBool(s, keyFromOrigin, fromOrigin)) positionFrame_ = fromOrigin ? OT_WORKPIECE : OT_MACHINE;

@@ -13,6 +13,14 @@ class ToolSettings : public QObject
     Q_OBJECT
 
 public:
+    // The slowest jog and go-to speed (millimetres per second) a move goes
+    // out with: slower feeds write as F0, which controllers refuse or take
+    // as no motion. A speed of 0 stays 0 (the machine's own rate, as with
+    // fast jog); any other speed below this, or one that is no number, is
+    // stored as this.
+    static constexpr float MinJogSpeed = 0.1f;
+    static float BoundedJogSpeed(float value);
+
     ToolSettings();
 
     float xyJogDistance() const { return xyJogDistance_; }
@@ -20,6 +28,9 @@ public:
     // 0 while fast jog is on: the machine's own rapid rate applies.
     float xyJogSpeed() const { return fastJog_ ? 0.0f : xyJogSpeed_; }
     float zJogSpeed() const { return fastJog_ ? 0.0f : zJogSpeed_; }
+    // The speeds set, whether fast jog is on or not.
+    float xyJogSpeedSetting() const { return xyJogSpeed_; }
+    float zJogSpeedSetting() const { return zJogSpeed_; }
     bool continuousJog() const { return continuousJog_; }
     bool fastJog() const { return fastJog_; }
     int positionFrame() const { return positionFrame_; }
@@ -57,6 +68,7 @@ signals:
 
 private:
     template<typename T> void store(T& member, T value, void* sender);
+    void storeSpeed(float& member, float value, void* sender);
 
     AxisPosition gotoPosition_;
     float xyJogDistance_ = 0.0f;

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QUdpSocket>
 #include <QtEndian>
 
@@ -107,10 +108,11 @@ void LocalCommandPort::ReadPending()
             continue;
         }
         qInfo().noquote() << "DGRec:" << EscapedDatagram(datagram, LoggedBytes);
-        if (datagram != "PING" && host->CommandsBlocked()) {
+        if (datagram != "PING" && (handling || host->CommandsBlocked())) {
             Reply(Refused, sender);
             continue;
         }
+        const QScopedValueRollback<bool> busy(handling, true);
         if (Handle(datagram, sender) == Next::Stop) return;
     }
 }
@@ -141,12 +143,11 @@ LocalCommandPort::Next LocalCommandPort::Handle(const QByteArray& datagram, cons
         return Next::Stop;
     }
     if (datagram == "START") {
-        if (!MachineIsFree()) {
+        // "OK" says the start was attempted; a failed job tells the user itself.
+        if (!MachineIsFree() || !host->StartCurrentJob()) {
             Reply(Refused, sender);
             return Next::Stop;
         }
-        // "OK" says the start was attempted; a failed job tells the user itself.
-        host->StartCurrentJob();
         Reply(Ok, sender);
         return Next::Continue;
     }

@@ -32,8 +32,10 @@ public:
     virtual void CloseAllWindows() = 0;
     // "FORCECLOSE": leaves the event loop without asking anything.
     virtual void QuitAtOnce() = 0;
-    // "START": runs the current job in start mode.
-    virtual void StartCurrentJob() = 0;
+    // "START": runs the current job in start mode. False when the start is
+    // refused at once (the reason goes to the console, not into a box); the
+    // start itself, with any question it asks, runs after the read.
+    virtual bool StartCurrentJob() = 0;
 };
 
 // The local command port: a second start of the program, and other programs
@@ -70,7 +72,9 @@ public:
 
     // Reads and answers the waiting datagrams. An unknown command, a refused
     // "START" or "STATUS", "CLOSE" and "FORCECLOSE" end the read; what is
-    // still waiting is read by the next call.
+    // still waiting is read by the next call. A read while a command is
+    // still being carried out (a box it opened runs the event loop) answers
+    // "PING" with "OK" and every other command with "!".
     void ReadPending();
 
     // Whether the datagram comes from a socket of this user; null asks the
@@ -90,6 +94,7 @@ private:
     std::unique_ptr<CommandPortHost> host;
     std::unique_ptr<QUdpSocket> socket;
     quint16 replyPort = CommandReplyPort;
+    bool handling = false;
 };
 
 // The datagram for the log: printable ASCII as it is, every other byte as

@@ -55,13 +55,16 @@ void MainWindow::closeEvent(QCloseEvent* event)
         modeless.Tool()->close();
         QCoreApplication::processEvents();
     }
-    if (ControlMode() && protocol) {
-        // The layout is stored below; a streaming machine may not stop the switch.
+    const bool leftControlMode = ControlMode() && protocol;
+    // A streaming machine may not stop the switch, either way.
+    const auto toggleLayout = [this] {
         const bool toggleWhileBusy = modes.ToggleWhileBusy();
         modes.SetToggleWhileBusy(true);
         ToggleControlOrEditMode();
         modes.SetToggleWhileBusy(toggleWhileBusy);
-    }
+    };
+    // The layout is stored below in the edit layout.
+    if (leftControlMode) toggleLayout();
     ShowSidePanels(true);
 
     m_preferences->WindowState = saveState(0);
@@ -72,6 +75,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // stores it again. The window goes on working in full.
     if (!CloseProject()) {
         theApp.mainWindowClosing = false;
+        // Cancelled: the window is back as the user left it.
+        if (leftControlMode && !ControlMode()) toggleLayout();
         event->ignore();
         return;
     }

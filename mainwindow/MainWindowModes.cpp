@@ -18,6 +18,7 @@
 #include "machine/widgets/CNCControlDock.h"
 #include "machine/widgets/RunProbeWizard.h"
 #include "mainwindow/ActionEnablingRules.h"
+#include "mainwindow/machine/MachineSession.h"
 #include "mainwindow/window/ToolActions.h"
 #include "mainwindow/window/WindowShell.h"
 #include "ui/widgets/MultiActionButton.h"
@@ -272,6 +273,9 @@ public:
         window.actionRegistry.Apply(ControlModeStates(control));
         window.shell->layouts->EnableEditActions(edit);
         window.EnableDocumentActions(edit && window.m_project);
+        // The mode button and Start ("Process" in the edit layout) follow
+        // every switch, whoever asked for it.
+        if (window.machine && window.machine->HasJobControl()) window.UpdateStartButton();
     }
     void LayoutToggled(bool control) override
     {

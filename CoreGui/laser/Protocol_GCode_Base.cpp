@@ -398,6 +398,17 @@ bool Protocol_GCode_Base::WaitsForReset()
     return streamThread && IsConnected() && streamThread->WaitsForReset();
 }
 
+bool Protocol_GCode_Base::RefuseMotionWhileLocked()
+{
+    if (!IsAlarmLocked() && !WaitsForReset()) return false;
+    if (msgCallback && (!motionRefusalClock.isValid() || motionRefusalClock.elapsed() >= 1000)) {
+        msgCallback->PostMessage(MsgCode_JobEnded,
+            QCoreApplication::translate("gcode_thread", "Unlock or home the machine first"));
+        motionRefusalClock.restart();
+    }
+    return true;
+}
+
 bool Protocol_GCode_Base::CanUnlock()
 {
     return IsGrblFamily() && streamThread && IsConnected();

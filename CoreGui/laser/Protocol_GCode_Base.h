@@ -2,6 +2,7 @@
 
 #include "CoreGui/laser/Protocol.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 
@@ -118,6 +119,12 @@ public:
     // thread frees the slot; gives up after pollLimit polls without progress.
     virtual bool SendCommandAndWait(const QByteArray& program, int pollLimit);
 
+    // While the controller reports its alarm lock (or waits for a reset), a
+    // jog, a go-to or a frame would only earn an error, and then a reset:
+    // true, and the user is told to unlock or home first. Homing, unlocking
+    // and the user's own commands (macros) still go.
+    bool RefuseMotionWhileLocked();
+
     // Takes ownership of the stream thread; the thread's own code creates it.
     void AttachStreamThread(GCodeStreamLink* thread);
     GCodeStreamLink* StreamThread() const { return streamThread; }
@@ -218,4 +225,6 @@ protected:
 
     GCodeStreamLink* streamThread = nullptr;
     int streamHolds = 0; // nested HoldStream calls not yet released
+    // A jog key held down asks again and again: it is told once a second.
+    QElapsedTimer motionRefusalClock;
 };

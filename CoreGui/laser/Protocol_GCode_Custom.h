@@ -211,6 +211,9 @@ public:
     const CNCProjectSetup* stockSetup = nullptr;
     // Last Grbl maximum rates read from the controller ($110..$112, in mm/s), for jogs without a feed.
     float MaxRate(int axis) const;
+    // The feed of a jog line (mm/s): the one asked for; for 0 (fast jog) the
+    // controller's maximum rate, or without one the jog speed set.
+    float JogFeed(float feed, int axis) const;
     float MaximumJogRate(int axis) override { return MaxRate(axis); }
     // Where the "Marlin_M503_name.gcode" copy of the settings report goes; the settings folder when empty.
     QString settingsDir;

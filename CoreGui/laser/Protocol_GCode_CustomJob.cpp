@@ -562,6 +562,7 @@ bool Protocol_GCode_Custom::ShowTightFrame(const QList<QPointF>& outline, const 
     float feed, float power, bool keepFiring, bool log)
 {
     if (IsBusy() || !IsConnected() || outline.size() < 2) return false;
+    if (RefuseMotionWhileLocked()) return false;
     QList<QPointF> points = outline;
     if (points.first() == points.last()) points.removeLast();
     float x = 0, y = 0, z = 0, a = 0;

@@ -10,6 +10,7 @@
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
+#include "core/ToolSettings.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -48,6 +49,17 @@ float Protocol_GCode_Custom::MaxRate(int axis) const
     // Grbl reports its maximum rates in mm/min; feeds here are in mm/s.
     const Protocol_GCode_Thread* t = Thread();
     return t ? t->FirmwareSettings().value(110 + axis, 0.0f) / 60.0f : 0.0f;
+}
+
+float Protocol_GCode_Custom::JogFeed(float feed, int axis) const
+{
+    if (feed > 0) return feed;
+    if (const float rate = MaxRate(axis); rate > 0) return rate;
+    // The controller's rates were not read: a jog line needs a feed all the
+    // same, and F0 moves nothing. The speed the user set is one to move at.
+    const ToolSettings& settings = theApp.toolModel.settings();
+    const float set = axis == 2 ? settings.zJogSpeedSetting() : settings.xyJogSpeedSetting();
+    return ToolSettings::BoundedJogSpeed(std::max(set, ToolSettings::MinJogSpeed));
 }
 
 QByteArray Protocol_GCode_Custom::UnitsLine(GCodeEmitState& state)
@@ -99,14 +111,24 @@ QByteArray Protocol_GCode_Custom::GrblJogLine(
     else
         line += "G90";
     line += metric ? "G21" : "G20";
+    QList<QByteArray> words;
     if (xy) {
-        line += ' ' + QByteArray(1, xAxisLetter) + Num(x * scale * ySign, coordinateDecimals);
-        line += ' ' + QByteArray(1, yAxisLetter) + Num(y * scale * ySign, coordinateDecimals);
+        words << QByteArray(1, xAxisLetter) + Num(x * scale * ySign, coordinateDecimals);
+        words << QByteArray(1, yAxisLetter) + Num(y * scale * ySign, coordinateDecimals);
     } else {
-        line += " Z" + Num(z * scale, coordinateDecimals);
-        if (a != 0) line += " A" + Num(a * scale, coordinateDecimals);
+        words << "Z" + Num(z * scale, coordinateDecimals);
+        if (a != 0) words << "A" + Num(a * scale, coordinateDecimals);
     }
-    if (feed == 0) feed = MaxRate(xy ? 0 : 2);
+    // A step finer than the line writes would go out as a jog of 0: none is sent.
+    if (originType == OT_RELATIVE && std::all_of(words.cbegin(), words.cend(), [](const QByteArray& word) {
+            return word.mid(1) == "0" || word.mid(1) == "-0";
+        })) {
+        qDebug() << "Jog not sent: the step rounds to 0 at the line's resolution";
+        return QByteArray();
+    }
+    for (const QByteArray& word : words)
+        line += ' ' + word;
+    feed = JogFeed(feed, xy ? 0 : 2);
     feed *= 60.0f;
     feed = (units.type == 4 || units.type == 5) ? feed / 25.4f : feed * scale;
     line += " F" + Num(feed, coordinateDecimals - 1);
@@ -117,8 +139,11 @@ QByteArray Protocol_GCode_Custom::GrblJogLine(
 bool Protocol_GCode_Custom::JogXY(float x, float y, float feed, float power, int originType)
 {
     if (IsBusy() || !IsConnected()) return false;
-    if (SupportsJogCommand() && enableGrblJCommand)
-        return SendJob(GrblJogLine(originType, x, y, feed, true, 0, 0), 0, 1) == 0;
+    if (RefuseMotionWhileLocked()) return false;
+    if (SupportsJogCommand() && enableGrblJCommand) {
+        const QByteArray line = GrblJogLine(originType, x, y, feed, true, 0, 0);
+        return !line.isEmpty() && SendJob(line, 0, 1) == 0;
+    }
     QByteArray out;
     {
         QMutexLocker lock(&engineMutex);
@@ -151,8 +176,11 @@ bool Protocol_GCode_Custom::JogXY(float x, float y, float feed, float power, int
 bool Protocol_GCode_Custom::JogZ(float z, float feed, float power, int originType)
 {
     if (IsBusy() || !IsConnected()) return false;
-    if (SupportsJogCommand() && enableGrblJCommand)
-        return SendJob(GrblJogLine(originType, 0, 0, feed, false, z, 0), 0, 1) == 0;
+    if (RefuseMotionWhileLocked()) return false;
+    if (SupportsJogCommand() && enableGrblJCommand) {
+        const QByteArray line = GrblJogLine(originType, 0, 0, feed, false, z, 0);
+        return !line.isEmpty() && SendJob(line, 0, 1) == 0;
+    }
     QByteArray out;
     {
         QMutexLocker lock(&engineMutex);
@@ -178,8 +206,11 @@ bool Protocol_GCode_Custom::JogZ(float z, float feed, float power, int originTyp
 bool Protocol_GCode_Custom::JogA(float a, float feed, float power, int originType)
 {
     if (IsBusy() || !IsConnected()) return false;
-    if (SupportsJogCommand() && enableGrblJCommand)
-        return SendJob(GrblJogLine(originType, 0, 0, feed, false, 0, a), 0, 1) == 0;
+    if (RefuseMotionWhileLocked()) return false;
+    if (SupportsJogCommand() && enableGrblJCommand) {
+        const QByteArray line = GrblJogLine(originType, 0, 0, feed, false, 0, a);
+        return !line.isEmpty() && SendJob(line, 0, 1) == 0;
+    }
     QByteArray out;
     {
         QMutexLocker lock(&engineMutex);
@@ -211,6 +242,7 @@ bool Protocol_GCode_Custom::JogXYZ(
         qDebug() << "JogXYZ canceled: resource unavailable.";
         return false;
     }
+    if (RefuseMotionWhileLocked()) return false;
     QByteArray out;
     {
         QMutexLocker lock(&engineMutex);
@@ -306,6 +338,7 @@ AxisPosition Protocol_GCode_Custom::ClampToMachine(const AxisPosition& position,
 
 bool Protocol_GCode_Custom::ContinuousJogStart(char axis, int direction, float feed)
 {
+    if (RefuseMotionWhileLocked()) return false;
     const bool metric = IsMetricUnits();
     const UnitInfo& units = theApp.designUnits;
     coordinateDecimals = metric ? 2 : 4;
@@ -325,10 +358,9 @@ bool Protocol_GCode_Custom::ContinuousJogStart(char axis, int direction, float f
         index = 2;
     }
     float target = float(direction) * ySign * 10000.0f;
-    if (index >= 0) {
-        target = ClampAxis(index, target);
-        if (feed == 0) feed = MaxRate(index);
-    }
+    if (index >= 0) target = ClampAxis(index, target);
+    // The rotary axis has the fourth maximum rate and jogs at the XY speed.
+    feed = JogFeed(feed, index >= 0 ? index : 3);
     if (!metric) target /= 25.4f;
     feed *= 60.0f;
     feed = (units.type == 4 || units.type == 5) ? feed / 25.4f : feed * units.distanceScale;
@@ -426,6 +458,7 @@ bool Protocol_GCode_Custom::Home(float feed)
 bool Protocol_GCode_Custom::AutoFocus(float feed)
 {
     if (IsBusy() || !IsConnected()) return false;
+    if (RefuseMotionWhileLocked()) return false;
     PrepareAutoFocus();
     QByteArray out;
     {

@@ -250,6 +250,7 @@ int Protocol_GCode_Custom::ProbeMove(
         qDebug() << "ProbeMove canceled - protocol unavailable";
         return 3;
     }
+    if (RefuseMotionWhileLocked()) return 3;
     QByteArray program;
     {
         QMutexLocker lock(&engineMutex);
@@ -358,6 +359,7 @@ int Protocol_GCode_Custom::TLOMove(const std::function<bool()>& keepGoing)
         qDebug() << "TLOMove canceled - protocol unavailable";
         return 3;
     }
+    if (RefuseMotionWhileLocked()) return 3;
     Protocol_GCode_Thread* t = Thread();
     const QByteArray program = BuildToolProbeCommand();
     if (t) t->ClearProbeResults();

@@ -21,6 +21,19 @@
 std::atomic<int> acknowledgedLineCount { 0 };
 
 namespace {
+QString NoAnswerAtConnectText()
+{
+    return QCoreApplication::translate("gcode_thread",
+        "The controller does not answer: neither the wake-up lines nor a reset got a reply. Check that it "
+        "is on, and the port and its speed.");
+}
+
+QString NotUnlockedText()
+{
+    return QCoreApplication::translate("gcode_thread",
+        "The controller did not answer the reset: it was not unlocked. Check the machine and its link.");
+}
+
 QByteArray WithoutComment(QByteArray code)
 {
     const qsizetype semi = code.indexOf(';');
@@ -215,6 +228,22 @@ int DwellMilliseconds(const QByteArray& line)
     return ok && seconds > 0 ? int(seconds * 1000.0) : 0;
 }
 
+int ReplyAllowanceMilliseconds(const QByteArray& line)
+{
+    constexpr int spindleChangeMs = 10000;
+    bool spindle = false;
+    for (qsizetype i = 0; i + 1 < line.size() && !spindle; ++i) {
+        if (line[i] != 'M' && line[i] != 'm') continue;
+        qsizetype e = i + 1;
+        int value = 0;
+        while (e < line.size() && isdigit(uchar(line[e])) && value < 100)
+            value = value * 10 + (line[e++] - '0');
+        // "M3", "M03", "M5" but not "M30" nor "M3.1".
+        spindle = e > i + 1 && (e == line.size() || line[e] != '.') && value >= 3 && value <= 5;
+    }
+    return DwellMilliseconds(line) + (spindle ? spindleChangeMs : 0);
+}
+
 QString Protocol_GCode_Thread::FirmwareText() const
 {
     QMutexLocker lock(&firmwareMutex);
@@ -335,6 +364,15 @@ void Protocol_GCode_Thread::ConnectStepAction()
     switch (connectStep.load()) {
     case 0:
         connectStep = 1;
+        if (LineLinkToGrbl() && resetToContinue && !connectResetSent) {
+            // Its last lines said it waits for a reset: the queries would go
+            // unanswered. The reset leaves its alarm locked.
+            connectResetSent = true;
+            PostMessage(MsgCode_Info,
+                QCoreApplication::translate(
+                    "gcode_thread", "The controller waits for a reset after its alarm: it is reset once"));
+            ResetSilentController();
+        }
         if (isGrblFamily || isWeCreat) {
             qDebug() << "issuing buffer check";
             protocol->pendingCommand = "$I\n";
@@ -427,14 +465,59 @@ void Protocol_GCode_Thread::PostStatusQuery()
 
 bool Protocol_GCode_Thread::ReplyLostWhileIdle(qint64 extraMs) const
 {
-    if (!isGrblFamily || !commandClock.isValid() || commandClock.elapsed() <= idleReplyTimeoutMs + extraMs)
-        return false;
-    // Two reports since the command went out: the first may answer a query
-    // written before it.
-    if (statusReports - reportsAtCommand < 2 || firmwareState != 1) return false;
-    // Buffer counts, when the reports carry them, must show nothing held.
-    const int blocks = plannerFree, bytes = receiveFree;
-    return (blocks < 0 || blocks >= plannerBlocks) && (bytes < 0 || bytes >= targetBufferSize - 1);
+    return commandClock.isValid() && ReplyLostAtRest(reportsAtCommand, extraMs);
+}
+
+bool Protocol_GCode_Thread::ReplyLostAtRest(int reportMark, qint64 extraMs) const
+{
+    // Two reports since the line went out: the first may answer a query
+    // written before it. The rest (idle, and the buffer counts, when the
+    // reports carry them, showing nothing held) must have lasted: Grbl
+    // reports Idle while it dwells, and a line it has yet to parse is gone
+    // from its buffer within moments.
+    return isGrblFamily && statusReports - reportMark >= 2 && restingEmptySince.isValid()
+        && restingEmptySince.elapsed() > idleReplyTimeoutMs + extraMs;
+}
+
+void Protocol_GCode_Thread::NoteLineWritten()
+{
+    reportsAtWrite = statusReports;
+    restingEmptySince.invalidate();
+}
+
+void Protocol_GCode_Thread::ResetBeforeCommand()
+{
+    if (!isGrblFamily || !resetToContinue) return;
+    // The user's own command (Home, a macro, a line typed in the console)
+    // would go unheard: the reset goes first, and leaves the alarm locked.
+    // The command waits in its slot meanwhile; the reset's banner is no
+    // reply to it.
+    PostMessage(MsgCode_Info,
+        QCoreApplication::translate("gcode_thread",
+            "The controller waits for a reset after its alarm: it is reset before the command"));
+    const bool slotFree = protocol->commandSlotFree;
+    ResetSilentController();
+    protocol->commandSlotFree = slotFree;
+}
+
+bool Protocol_GCode_Thread::LineLinkToGrbl() const
+{
+    if (!isGrblFamily || !connection) return false;
+    const int type = connection->GetType();
+    return type == ConnectionType_Serial || type == ConnectionType_TCP || type == ConnectionType_TCP_Relay;
+}
+
+bool Protocol_GCode_Thread::ResetSilentController()
+{
+    const int banners = bannersSeen;
+    const QByteArray reset(1, '\x18');
+    WriteBytes(reset, 0);
+    PostBytes(MsgCode_RealtimeEcho, reset);
+    ApplyRealtimeEffects(reset);
+    wakeUpsUnanswered = 0;
+    const bool greeted = WaitForBanner(banners, 2000);
+    resetSettling = false;
+    return greeted;
 }
 
 bool Protocol_GCode_Thread::ReplyOverdue(qint64 extraMs)
@@ -553,7 +636,7 @@ bool Protocol_GCode_Thread::WaitForBanner(int bannersBefore, int timeoutMs)
     return bannersSeen != bannersBefore;
 }
 
-void Protocol_GCode_Thread::StopSequence(bool afterJob)
+void Protocol_GCode_Thread::StopSequence(bool afterJob, bool atRest)
 {
     stopping = true;
     stopRequested = false;
@@ -561,7 +644,7 @@ void Protocol_GCode_Thread::StopSequence(bool afterJob)
     stopRepliesUnanswered = 0;
     protocol->commandIsStream = false;
     protocol->commandPending = false;
-    qDebug() << "User abort";
+    qDebug() << (atRest ? "Closing lines after a lost reply" : "User abort");
     // The stop commands are written past the command slot: their replies must
     // not turn the stopped job's result into a success.
     const QByteArray abort = protocol->AbortCommand(0);
@@ -570,10 +653,13 @@ void Protocol_GCode_Thread::StopSequence(bool afterJob)
     const QByteArray hold = protocol->PauseCommand();
     const bool canHold
         = abortResets && IsRealtimeCommand(hold) && realtimeCommands.value(qint8(hold[0])) == Realtime_Pause;
-    const bool grblReset = abortResets && isGrblFamily;
+    const bool grblReset = abortResets && isGrblFamily && !atRest;
     const int banners = bannersSeen;
     HoldOutcome held = HoldOutcome::Rested;
-    if (canHold && isGrblFamily) {
+    if (atRest) {
+        // Nothing moves and nothing is held: no hold, no reset, only the
+        // closing lines.
+    } else if (canHold && isGrblFamily) {
         // A reset while the machine still moves loses its position (Grbl
         // raises ALARM:3): the feed hold is waited out first.
         held = HoldUntilStopped(hold[0]);
@@ -584,7 +670,7 @@ void Protocol_GCode_Thread::StopSequence(bool afterJob)
         }
         msleep(200);
     }
-    WriteStopCommand(abort);
+    if (!atRest) WriteStopCommand(abort);
     bool locked = false;
     if (grblReset) {
         // Bytes that reach Grbl while it starts over are lost: the closing
@@ -604,7 +690,7 @@ void Protocol_GCode_Thread::StopSequence(bool afterJob)
             QueryStatus(connection ? connection->GetPollInterval() : 200);
             locked = firmwareState == 6 || alarmLocked;
         }
-    } else {
+    } else if (!atRest) {
         msleep(200);
     }
     QByteArray closing;
@@ -643,14 +729,13 @@ bool Protocol_GCode_Thread::ServiceUnlock(bool resetFirst)
 {
     if (!unlockRequested.exchange(false) || !isGrblFamily) return false;
     if (resetToContinue || resetFirst) {
-        // The controller waits for a reset before it takes anything.
-        const int banners = bannersSeen;
-        const QByteArray reset(1, '\x18');
-        WriteBytes(reset, 0);
-        PostBytes(MsgCode_RealtimeEcho, reset);
-        ApplyRealtimeEffects(reset);
-        WaitForBanner(banners, 2000);
-        resetSettling = false;
+        // The controller waits for a reset before it takes anything; one
+        // that does not greet after it is not there to unlock.
+        if (!ResetSilentController() && !stopThread && !LinkLost()) {
+            PostMessage(MsgCode_JobEnded, NotUnlockedText());
+            statusSilent = true;
+            return true;
+        }
     }
     protocol->pendingCommand = "$X\n";
     SendPendingCommand();
@@ -706,6 +791,9 @@ void Protocol_GCode_Thread::run()
                 TraceState("Attempting to connect");
                 firmwareIdentified = deviceResponded = false;
                 wakeUpsUnanswered = 0;
+                connectClock.start();
+                connectResetSent = false;
+                connectSilenceReported = false;
             } else {
                 msleep(20);
                 if (connection && connection->GetType() == 0) {
@@ -739,14 +827,11 @@ void Protocol_GCode_Thread::run()
                 // A Grbl that waits for a reset after a critical alarm takes
                 // no line and answers no query: Unlock resets it first, and
                 // its "$X" goes once it has greeted.
-                const int banners = bannersSeen;
-                const QByteArray reset(1, '\x18');
-                WriteBytes(reset, 0);
-                PostBytes(MsgCode_RealtimeEcho, reset);
-                ApplyRealtimeEffects(reset);
-                wakeUpsUnanswered = 0;
-                WaitForBanner(banners, 2000);
-                resetSettling = false;
+                connectResetSent = true;
+                if (!ResetSilentController() && !stopThread && !LinkLost()) {
+                    unlockRequested = false;
+                    PostMessage(MsgCode_JobEnded, NotUnlockedText());
+                }
                 break;
             }
             if (deviceResponded) {
@@ -760,7 +845,28 @@ void Protocol_GCode_Thread::run()
                 linkState = LINK_READY;
                 portFailureReported = false;
                 portMissingReported = false;
+            } else if (LineLinkToGrbl() && !connectResetSent && connectClock.elapsed() > connectSilenceMs) {
+                // A Grbl that waits for a reset after a critical alarm takes
+                // no line and answers no query: it gets one reset (which
+                // leaves its alarm locked), then the wake-ups again.
+                connectResetSent = true;
+                PostMessage(MsgCode_Info,
+                    QCoreApplication::translate("gcode_thread",
+                        "No answer from the controller: it is reset once, as a controller that waits for "
+                        "a reset after an alarm answers nothing"));
+                if (!ResetSilentController() && !stopThread && !LinkLost()) {
+                    connectSilenceReported = true;
+                    PostMessage(MsgCode_JobEnded, NoAnswerAtConnectText());
+                }
+                connectClock.restart();
             } else {
+                if (connectResetSent && !connectSilenceReported
+                    && connectClock.elapsed() > connectSilenceMs) {
+                    // No more resets: the wake-ups go on, for a device
+                    // that is still starting up or is plugged in later.
+                    connectSilenceReported = true;
+                    PostMessage(MsgCode_JobEnded, NoAnswerAtConnectText());
+                }
                 WriteBytes(wakeUp, 0);
                 ++wakeUpsUnanswered;
                 wakeUpTimer.start();
@@ -823,9 +929,12 @@ void Protocol_GCode_Thread::run()
                     ProcessReplies(wakeMark, IdleSleepMs(pollStatus || pollFast, interval));
                 }
             } else if (!protocol->commandIsStream) {
+                ResetBeforeCommand();
                 TrackUnitsMode();
                 SendPendingCommand();
             } else {
+                // A job is refused while the controller is locked; a macro goes.
+                if (!protocol->splitAtDirectives) ResetBeforeCommand();
                 PostMessage(MsgCode_Info, QCoreApplication::translate("gcode_thread", "Starting stream"));
                 linkState = LINK_STREAMING;
                 transferMode = protocol->transferMode;
@@ -833,6 +942,8 @@ void Protocol_GCode_Thread::run()
                 resetDuringJob = false;
                 restartDuringJob = false;
                 alarmDuringJob = false;
+                replyLostDuringJob = false;
+                unreadableReply.clear();
                 statusQuery = protocol->GetStatusCommand();
                 DispatchJobChunks();
                 // A job the controller halted with an error still has lines
@@ -846,6 +957,10 @@ void Protocol_GCode_Thread::run()
                         stopRequested = false;
                     else
                         StopSequence(true);
+                } else if (replyLostDuringJob && !stopThread && !LinkLost()) {
+                    // The controller rests with nothing left: the closing
+                    // lines switch off what the job left on.
+                    StopSequence(true, true);
                 }
                 busy = false;
                 if (pollStatus) statusTimer.restart();
@@ -866,7 +981,38 @@ void Protocol_GCode_Thread::run()
             ProcessReplies();
             if (linkState != LINK_AWAIT_REPLY || !busy) break;
             const QString command = QString::fromLatin1(protocol->pendingCommand.simplified().left(60));
-            const int dwell = DwellMilliseconds(protocol->pendingCommand);
+            const int dwell = ReplyAllowanceMilliseconds(protocol->pendingCommand);
+            if (LineLinkToGrbl() && connectStep < 6 && linesRead == linesAtCommand
+                && commandClock.elapsed() > connectSilenceMs) {
+                // A set-up query that got nothing back, not even a status
+                // report: one reset and the query again, then no more.
+                busy = false;
+                settingWrites.clear();
+                linkState = LINK_READY;
+                if (!protocol->commandSlotFree) protocol->CompleteItem(false);
+                commandResult.Fulfil(false);
+                if (!connectResetSent) {
+                    connectResetSent = true;
+                    PostMessage(MsgCode_Info,
+                        QCoreApplication::translate("gcode_thread",
+                            "No answer from the controller to %1: it is reset once and asked again")
+                            .arg(command));
+                    if (ResetSilentController()) {
+                        connectStep = std::max(0, connectStep - 1);
+                        break;
+                    }
+                }
+                // No more queries: the link stays open, and the controller
+                // counts as answering again once it says anything.
+                PostMessage(MsgCode_JobEnded,
+                    QCoreApplication::translate("gcode_thread",
+                        "The controller does not answer %1, nor did a reset bring it back. Check that it is "
+                        "on, and the port and its speed.")
+                        .arg(command));
+                statusSilent = true;
+                connectStep = 6;
+                break;
+            }
             QString why;
             if (unlockRequested && isGrblFamily && MachineAtRest())
                 why = QCoreApplication::translate(
@@ -905,10 +1051,22 @@ void Protocol_GCode_Thread::run()
             HandleLinkDrop();
             if (connection) linkDropsSeen = connection->LinkDrops();
         }
-        // A controller that leaves its status polls unanswered (as Grbl does
-        // while it waits for a reset) is not responding, whatever it last said.
-        if (isGrblFamily && unansweredPoll.isValid() && unansweredPoll.elapsed() > replyTimeoutMs)
-            statusSilent = true;
+        // A controller that leaves its status polls unanswered is not
+        // responding, whatever it last said; but Grbl answers nothing by
+        // design while it waits for a reset after a critical alarm, and one
+        // that falls silent in its alarm waits for that reset too.
+        if (isGrblFamily && unansweredPoll.isValid() && !resetToContinue && !statusSilent) {
+            const qint64 quiet = unansweredPoll.elapsed();
+            if (alarmLocked && firmwareState == 6 && quiet > idleReplyTimeoutMs) {
+                resetToContinue = true;
+                PostMessage(MsgCode_Info,
+                    QCoreApplication::translate("gcode_thread",
+                        "The controller answers nothing since its alarm: it waits for a reset. Unlock "
+                        "resets it, then unlocks it."));
+            } else if (quiet > replyTimeoutMs) {
+                statusSilent = true;
+            }
+        }
     }
     busy = false;
     deviceWorking = false;

@@ -47,6 +47,10 @@ struct PendingLine
 
 // Milliseconds a line dwells ("G4 P1.5" in seconds, as Grbl reads it); 0 for none.
 int DwellMilliseconds(const QByteArray& line);
+// Milliseconds a controller may take before it answers a line while it
+// reports Idle: the line's dwell, and 10 s more for a spindle start or stop
+// (M3, M4, M5), which some firmware waits out (spin-up and spin-down delays).
+int ReplyAllowanceMilliseconds(const QByteArray& line);
 
 // Counters of one run of the counting sender.
 struct StreamCounters
@@ -112,6 +116,7 @@ public:
     void SetPaused(bool on) override
     {
         paused = on;
+        pausedByController = false;
         WakeForRealtime();
     }
     bool ExchangeStreamHold(bool on) override
@@ -133,7 +138,8 @@ public:
     bool FirmwareSetting(int number, float& value) const override;
     bool FirmwareIdle() const override { return firmwareState.load() == 1; }
     // Once it answered, a controller that leaves status polls unanswered
-    // for replyTimeoutMs counts as not answering again.
+    // for replyTimeoutMs counts as not answering again; one that waits for a
+    // reset after a critical alarm answers nothing by design and still counts.
     bool ControllerAnswered() const override
     {
         return connected.load() && deviceResponded.load() && !statusSilent.load();
@@ -233,6 +239,9 @@ public:
     // How long an awaited reply may stay away while the controller reports
     // that it is idle with nothing left to run: its reply was lost.
     std::atomic<int> idleReplyTimeoutMs { 2000 };
+    // How long a controller may answer nothing at connect (to the wake-up
+    // lines, or to the first queries) before it is reset once.
+    std::atomic<int> connectSilenceMs { 2000 };
     // The longest a sender sleeps waiting for a reply (see StreamSleepMs).
     std::atomic<int> streamSleepLimitMs { 50 };
     // The longest the connected thread sleeps with nothing to do (see IdleSleepMs).
@@ -243,7 +252,9 @@ protected:
     void ConnectStepAction();
     // Ends what runs: a feed hold that is waited out before the reset, then
     // (after a job) the closing blocks.
-    void StopSequence(bool afterJob);
+    // atRest skips the feed hold and the reset: the controller reported
+    // itself idle with nothing left to run.
+    void StopSequence(bool afterJob, bool atRest = false);
     enum class HoldOutcome
     {
         Rested, // the controller reported the machine at rest
@@ -257,8 +268,29 @@ protected:
     bool ServiceUnlock(bool resetFirst = false);
     // The controller listed "$22=0" (or was told so since).
     bool HomingOffReported() const;
-    // A reply that the controller, idle with nothing left to run, lost.
+    // A reply that the controller, idle with nothing left to run, lost: it
+    // has reported so for idleReplyTimeoutMs (and extraMs of dwell), in at
+    // least two reports since the command or job line went out.
     bool ReplyLostWhileIdle(qint64 extraMs) const;
+    bool ReplyLostAtRest(int reportMark, qint64 extraMs) const;
+    // A job line went out: the controller's rest before it tells nothing.
+    void NoteLineWritten();
+    // A job's reply was lost while the controller rested with nothing left:
+    // says what is known, and ends the job without a stop.
+    void ReportLostReply(
+        int missing, qsizetype firstPending, const QByteArray& block, bool allWritten, qsizetype lastWritten);
+    // A line among a job's replies that is none of the controller's: shown
+    // with the line it came on or near.
+    void NoteUnreadableReply(const QByteArray& line, qsizetype start);
+    bool UnreadableReply(const QByteArray& line) const;
+    // One reset of a controller that answers nothing; true once it greeted.
+    bool ResetSilentController();
+    // The link carries Grbl's own lines (a serial port, a socket or a relay
+    // to one), so a silence at connect is the controller's own; the web
+    // flavours answer on requests of their own.
+    bool LineLinkToGrbl() const;
+    // Before a command of the user's to a controller that waits for a reset.
+    void ResetBeforeCommand();
     // A job start the controller could not take: locked, or in a feed hold.
     bool RefuseJobStart();
     // "$N=value" lines written in a command or job: the setting is taken
@@ -301,7 +333,8 @@ protected:
     void PostBytes(int code, const QByteArray& bytes) const;
     bool EndFlagSet() const
     {
-        return stopThread || haltRequested || stopRequested || resetDuringJob || restartDuringJob;
+        return stopThread || haltRequested || stopRequested || resetDuringJob || restartDuringJob
+            || replyLostDuringJob;
     }
     bool LinkLost() const;
     void WritePauseResume(StreamCounters* counters, bool& toolOn, float& pausedOffset,
@@ -351,6 +384,9 @@ public:
     std::atomic<bool> alarmDuringJob { false };
     // The controller restarted (its banner unasked) while a job ran.
     std::atomic<bool> restartDuringJob { false };
+    // A job's reply was lost while the controller rested with nothing left
+    // to run: the job ends, with nothing to stop.
+    std::atomic<bool> replyLostDuringJob { false };
     // The stop sequence runs; the protocol counts as busy.
     std::atomic<bool> stopping { false };
     std::atomic<bool> resumeRequested { false };
@@ -437,6 +473,27 @@ protected:
     bool resetSettling = false;
     int bannersAtReset = 0;
     QElapsedTimer resetClock;
+    // Since the reports began to say that the controller is idle with nothing
+    // held (invalid while they say otherwise), and the report count when the
+    // last job line went out.
+    QElapsedTimer restingEmptySince;
+    int reportsAtWrite = 0;
+    // The paused state came from the controller's reports (its own hold
+    // button, its door), not from a hold byte of ours; and the report count
+    // when the last hold, resume or reset byte went out.
+    std::atomic<bool> pausedByController { false };
+    int reportsAtPauseByte = 0;
+    // Lines of any kind read from the controller, and their count when the
+    // awaited command went out.
+    int linesRead = 0;
+    int linesAtCommand = 0;
+    // The connect's one reset of a silent controller, and whether its
+    // silence after it was reported.
+    QElapsedTimer connectClock;
+    bool connectResetSent = false;
+    bool connectSilenceReported = false;
+    // An unreadable reply seen in the running job.
+    QByteArray unreadableReply;
     int resumePhase = 0;
     int resumeWrites = 0;
     int resumeReportMark = 0;

@@ -20,6 +20,8 @@ void Protocol_GCode_Thread::SendPendingCommand()
     NoteSettingLines(cmd);
     commandClock.restart();
     reportsAtCommand = statusReports;
+    linesAtCommand = linesRead;
+    restingEmptySince.invalidate();
 
     if (IsRealtimeCommand(cmd)) {
         WriteBytes(cmd.left(1), 0);
@@ -67,6 +69,11 @@ bool Protocol_GCode_Thread::ApplyRealtimeEffects(const QByteArray& bytes)
         if (it == realtimeCommands.constEnd()) continue;
         any = true;
         const int flags = it.value();
+        if (flags == Realtime_Pause || flags == Realtime_Resume || flags == Realtime_Reset) {
+            // Reports to queries written before it tell nothing of its effect.
+            reportsAtPauseByte = statusReports;
+            pausedByController = false;
+        }
         if (flags == Realtime_Pause) {
             paused = true;
             pauseApplied = true;

@@ -74,13 +74,9 @@ QString Protocol_GCode_Thread::LastControllerError() const
 
 void Protocol_GCode_Thread::SetAlarmLocked(bool on)
 {
-    if (alarmLocked.exchange(on) && !on) {
-        QMutexLocker lock(&stateMutex);
-        if (lastErrorIsAlarm) {
-            lastError.clear();
-            lastErrorIsAlarm = false;
-        }
-    }
+    // Once unlocked (or homed), what the controller refused while locked,
+    // and the alarm itself, no longer applies.
+    if (alarmLocked.exchange(on) && !on) ClearControllerError();
 }
 
 bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool report)
@@ -88,6 +84,7 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     TrimRight(line);
     if (line.isEmpty()) return false;
     line.append('\0');
+    ++linesRead;
     // Any line is a sign of life; Grbl waiting for a reset sends none.
     unansweredPoll.invalidate();
     statusSilent = false;
@@ -121,6 +118,12 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
         if (isGrblFamily && line.startsWith("AL")) {
             SetAlarmLocked(true);
             firmwareState = 6;
+            restingEmptySince.invalidate();
+            // A hard limit, a soft limit and an emergency stop leave Grbl
+            // waiting for a reset, whether or not its message line arrives.
+            bool ok = false;
+            const int code = QByteArray(line.constData()).mid(6).trimmed().toInt(&ok);
+            if (ok && (code == 1 || code == 2 || code == 10)) resetToContinue = true;
             QMutexLocker lock(&stateMutex);
             stateText = QStringLiteral("Alarm");
         }
@@ -147,6 +150,14 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     } else if (IsStatusReport(text)) {
         ParseStatus(text);
         ++statusReports;
+        if (isGrblFamily) {
+            const bool restingEmpty = firmwareState == 1 && (plannerFree < 0 || plannerFree >= plannerBlocks)
+                && (receiveFree < 0 || receiveFree >= targetBufferSize - 1);
+            if (!restingEmpty)
+                restingEmptySince.invalidate();
+            else if (!restingEmptySince.isValid())
+                restingEmptySince.start();
+        }
         if (jobRunning && plannerFree >= 0) {
             plannerUsedAtReport = std::max(0, plannerBlocks - plannerFree);
             acknowledgedAtReport = acknowledgedCount;
@@ -171,6 +182,7 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
             SetAlarmLocked(true);
         } else if (text == "[MSG:Caution: Unlocked]") {
             SetAlarmLocked(false);
+            ClearControllerError();
             // Unlocked, Grbl is idle: the Alarm its alarm line set is over.
             if (isGrblFamily && firmwareState == 6) {
                 firmwareState = 1;
@@ -251,6 +263,15 @@ void Protocol_GCode_Thread::NoteAcknowledged(const PendingLine& line)
     if (acknowledgedLines.size() > 2 * plannerBlocks + 8) acknowledgedLines.removeFirst();
 }
 
+bool Protocol_GCode_Thread::UnreadableReply(const QByteArray& line) const
+{
+    if (!isGrblFamily) return false;
+    const QByteArray text(line.constData());
+    for (const char* known : { "ok", "error", "ALARM", "Grbl", "<", "[", "$", ">" })
+        if (text.startsWith(known)) return false;
+    return !text.isEmpty();
+}
+
 bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCounters& c)
 {
     bool any = false;
@@ -279,6 +300,8 @@ bool Protocol_GCode_Thread::ProcessStreamReplies(QByteArray& buffer, StreamCount
                     NoteReplyProgress();
                     continue;
                 }
+            } else if (UnreadableReply(buffer)) {
+                NoteUnreadableReply(buffer, c.pending.isEmpty() ? c.lastStart : c.pending.first().start);
             }
             if (!ack) continue;
         } else if (buffer.size() <= 3) {

@@ -160,6 +160,7 @@ void Protocol_GCode_Thread::FinishJob(bool complete)
 {
     paused = false;
     pauseApplied = false;
+    pausedByController = false;
     // A job that did not finish keeps the progress it reached.
     if (complete) progress = 1.0f;
     const int s = int(std::max(0.0f, streamSeconds.load()));
@@ -170,6 +171,8 @@ void Protocol_GCode_Thread::FinishJob(bool complete)
     // Only a job that ran to its end is reported complete.
     if (complete)
         PostMessage(MsgCode_Status, Tr("Stream completed in %1").arg(time));
+    else if (replyLostDuringJob)
+        PostMessage(MsgCode_Status, Tr("Job ended after %1: a reply from the controller was lost").arg(time));
     else if (stopRequested || protocol->abortBetweenChunks)
         PostMessage(MsgCode_Status, Tr("Job stopped after %1").arg(time));
     else
@@ -186,6 +189,7 @@ void Protocol_GCode_Thread::WritePauseResume(StreamCounters* c, bool& toolOn, fl
 {
     auto emitBlock = [&](const QByteArray& block) {
         WriteBytes(block, MsgCode_CommandEcho);
+        NoteLineWritten();
         if (c) {
             c->pending.append({ int(block.size()), at, block });
             c->inFlight += int(block.size());
@@ -333,13 +337,14 @@ void Protocol_GCode_Thread::StreamAsync()
                     haltRequested = true;
                     break;
                 }
+                NoteLineWritten();
                 if (!blocks[ToolOffBlock].isEmpty() && line.contains(blocks[ToolOffBlock]))
                     toolOn = false;
                 else if (!blocks[ToolOnBlock].isEmpty() && line.contains(blocks[ToolOnBlock]))
                     toolOn = true;
                 c.lastStart = start;
                 if (counted) {
-                    c.pending.append({ n, start, QByteArray(), DwellMilliseconds(line) });
+                    c.pending.append({ n, start, QByteArray(), ReplyAllowanceMilliseconds(line) });
                     c.inFlight += n;
                     if (isWeCreat && line.size() >= 6 && qstrnicmp(line.constData(), "M14 S1", 6) == 0) {
                         c.pending.append({ 0, start, QByteArray() });
@@ -359,9 +364,14 @@ void Protocol_GCode_Thread::StreamAsync()
         const quint64 mark = connection->ActivityMark();
         const bool anyReply = ProcessStreamReplies(replies, c);
         if (c.replyCount > c.lineCount || EndFlagSet()) break;
-        if (c.inFlight <= 0)
+        if (c.inFlight <= 0) {
             NoteReplyProgress();
-        else if (ReplyOverdue(PendingDwell(c))) {
+        } else if (ReplyLostAtRest(reportsAtWrite, PendingDwell(c))) {
+            ReportLostReply(int(c.pending.size()), c.pending.first().start, c.pending.first().block,
+                p >= chunk.size() || chunk.mid(p).trimmed().isEmpty(), c.lastStart);
+            failed = true;
+            break;
+        } else if (ReplyOverdue(PendingDwell(c))) {
             ReportReplyTimeout(c);
             failed = true;
             break;
@@ -372,10 +382,22 @@ void Protocol_GCode_Thread::StreamAsync()
 
     if (DebugLogEnabled) LogChunkStats(p, c.lineCount, float(chunkTimer.elapsed()) / 1000.0f);
     while ((deviceWorking || c.inFlight > 0) && !failed && !LinkLost() && !EndFlagSet()) {
+        // The reports go on while the last lines run: they tell a reply held
+        // back by motion from one that was lost.
+        if (isGrblFamily && protocol->pollStatus && statusTimer.isValid() && statusTimer.elapsed() >= 500) {
+            PostRealtimeChar('?');
+            statusTimer.restart();
+        }
         FlushSendBuffer();
         const quint64 mark = connection->ActivityMark();
-        if (!ProcessStreamReplies(replies, c)) connection->WaitForActivity(mark, StreamSleepMs(false));
-        if (c.inFlight > 0 && ReplyOverdue(PendingDwell(c))) {
+        if (!ProcessStreamReplies(replies, c))
+            connection->WaitForActivity(mark, StreamSleepMs(isGrblFamily && protocol->pollStatus));
+        if (c.inFlight <= 0 || c.pending.isEmpty()) continue;
+        if (ReplyLostAtRest(reportsAtWrite, PendingDwell(c))) {
+            ReportLostReply(
+                int(c.pending.size()), c.pending.first().start, c.pending.first().block, true, c.lastStart);
+            failed = true;
+        } else if (ReplyOverdue(PendingDwell(c))) {
             ReportReplyTimeout(c);
             failed = true;
         }
@@ -385,7 +407,8 @@ void Protocol_GCode_Thread::StreamAsync()
 
     const bool linkLost = LinkLost();
     const bool allWritten = p >= chunk.size() || chunk.mid(p).trimmed().isEmpty();
-    if (!stopThread && !resetDuringJob && !restartDuringJob && (!allWritten || (linkLost && c.inFlight > 0)))
+    if (!stopThread && !resetDuringJob && !restartDuringJob && !replyLostDuringJob
+        && (!allWritten || (linkLost && c.inFlight > 0)))
         PostMessage(
             MsgCode_JobEnded, haltRequested || stopRequested ? Tr("Job halted") : Tr("Connection lost"));
 
@@ -416,9 +439,13 @@ int Protocol_GCode_Thread::IdleSleepMs(bool polling, qint64 pollIntervalMs) cons
         return 5;
     qint64 ms = IdleSleepLimitMs;
     if (polling && statusTimer.isValid()) ms = std::min(ms, pollIntervalMs - statusTimer.elapsed());
-    // Polls left unanswered make the controller silent on time.
-    if (isGrblFamily && unansweredPoll.isValid())
-        ms = std::min(ms, replyTimeoutMs + 1 - unansweredPoll.elapsed());
+    // Polls left unanswered make the controller silent on time (or, in its
+    // alarm, waiting for a reset); once it is either, nothing is due.
+    if (isGrblFamily && unansweredPoll.isValid() && !statusSilent && !resetToContinue) {
+        const qint64 due
+            = alarmLocked && firmwareState == 6 ? idleReplyTimeoutMs.load() : replyTimeoutMs.load();
+        ms = std::min(ms, due + 1 - unansweredPoll.elapsed());
+    }
     return int(std::clamp<qint64>(ms, 1, IdleSleepLimitMs));
 }
 
@@ -439,15 +466,52 @@ void Protocol_GCode_Thread::ReportReplyTimeout(const StreamCounters& c)
         PostMessage(MsgCode_Error, FailedLineReport(c.pending.first().start, c.pending.first().block));
 }
 
+void Protocol_GCode_Thread::ReportLostReply(
+    int missing, qsizetype firstPending, const QByteArray& block, bool allWritten, qsizetype lastWritten)
+{
+    replyLostDuringJob = true;
+    const QString how = unreadableReply.isEmpty() ? Tr("lost") : Tr("garbled");
+    QString text;
+    if (allWritten && missing == 1)
+        text = Tr("The controller ran every line it was sent and reports that it is idle with nothing left, "
+                  "but the reply to the last of them was %1 on the way: the job is not counted as complete")
+                   .arg(how);
+    else if (allWritten)
+        text = Tr("The controller ran every line it was sent and reports that it is idle with nothing left, "
+                  "but %1 replies were %2 on the way: the job is not counted as complete")
+                   .arg(missing)
+                   .arg(how);
+    else
+        text = Tr("The controller ran the lines it was sent and reports that it is idle with nothing left, "
+                  "but a reply was %1 on the way: the job ends here, and nothing after line %2 was sent")
+                   .arg(how)
+                   .arg(LineNumberAt(lastWritten));
+    PostMessage(MsgCode_JobEnded, text);
+    // Replies are matched in order, so a lost one is counted against the
+    // newest lines: the line it answered is this one or one before it.
+    PostMessage(MsgCode_Error, FailedLineReport(firstPending, block));
+}
+
+void Protocol_GCode_Thread::NoteUnreadableReply(const QByteArray& line, qsizetype start)
+{
+    QByteArray text = line;
+    if (text.endsWith('\0')) text.chop(1);
+    unreadableReply = text;
+    PostMessage(MsgCode_Error,
+        Tr("An unreadable reply came from the controller on or near line %1: %2")
+            .arg(LineNumberAt(start))
+            .arg(EscapeDeviceBytes(text)));
+}
+
 bool Protocol_GCode_Thread::WaitLineReply(qsizetype start, const QByteArray& block)
 {
     QByteArray line;
     const int dwell = [&] {
-        if (!block.isNull()) return DwellMilliseconds(block);
+        if (!block.isNull()) return ReplyAllowanceMilliseconds(block);
         qsizetype end = std::clamp<qsizetype>(start, 0, streamChunk.size());
         while (end < streamChunk.size() && streamChunk[end] != '\n' && streamChunk[end] != '\r')
             ++end;
-        return DwellMilliseconds(streamChunk.mid(start, end - start));
+        return ReplyAllowanceMilliseconds(streamChunk.mid(start, end - start));
     }();
     NoteReplyProgress();
     for (;;) {
@@ -455,10 +519,28 @@ bool Protocol_GCode_Thread::WaitLineReply(qsizetype start, const QByteArray& blo
         FlushSendBuffer();
         bool got = false;
         while (!LinkLost() && !EndFlagSet()) {
+            // The reports go on while a line runs: they tell a reply held
+            // back by motion from one that was lost.
+            if (isGrblFamily && protocol->pollStatus && statusTimer.isValid()
+                && statusTimer.elapsed() >= 500) {
+                PostRealtimeChar('?');
+                statusTimer.restart();
+                FlushSendBuffer();
+            }
             const quint64 mark = connection->ActivityMark();
             if (connection->ReadLine(line)) {
                 got = true;
                 break;
+            }
+            if (ReplyLostAtRest(reportsAtWrite, dwell)) {
+                // Sent one by one, the line whose reply was lost is known.
+                qsizetype next = std::clamp<qsizetype>(start, 0, streamChunk.size());
+                while (next < streamChunk.size() && streamChunk[next] != '\n' && streamChunk[next] != '\r')
+                    ++next;
+                const bool last
+                    = (block.isNull() ? streamChunk.mid(next) : streamChunk.mid(start)).trimmed().isEmpty();
+                ReportLostReply(1, start, block, last, start);
+                return false;
             }
             if (ReplyOverdue(dwell)) {
                 haltRequested = true;
@@ -481,6 +563,7 @@ bool Protocol_GCode_Thread::WaitLineReply(qsizetype start, const QByteArray& blo
             NoteAcknowledged({ 0, start, block });
             return true;
         }
+        if (UnreadableReply(line)) NoteUnreadableReply(line, start);
         const bool error = line.startsWith("error");
         QString report;
         if (error)
@@ -543,6 +626,7 @@ void Protocol_GCode_Thread::StreamSync()
                     haltRequested = true;
                     break;
                 }
+                NoteLineWritten();
                 if (!blocks[ToolOffBlock].isEmpty() && out.contains(blocks[ToolOffBlock]))
                     toolOn = false;
                 else if (!blocks[ToolOnBlock].isEmpty() && out.contains(blocks[ToolOnBlock]))

@@ -63,9 +63,10 @@ QMap<qint8, int> Protocol_GCode_Thread_Grbl::HalTable()
 Protocol_GCode_Thread_Grbl::Protocol_GCode_Thread_Grbl(Protocol_GCode_Base* protocol, int flavor)
     : Protocol_GCode_Thread(protocol, flavor)
 {
+    // The safety door holds the machine as a feed hold does, and counts as one.
     stateNames = { { QStringLiteral("Idle"), 1 }, { QStringLiteral("Run"), 2 }, { QStringLiteral("Hold"), 3 },
         { QStringLiteral("Jog"), 4 }, { QStringLiteral("Home"), 5 }, { QStringLiteral("Alarm"), 6 },
-        { QStringLiteral("Check"), 7 }, { QStringLiteral("Sleep"), 8 } };
+        { QStringLiteral("Check"), 7 }, { QStringLiteral("Sleep"), 8 }, { QStringLiteral("Door"), 3 } };
     SetRealtimeCommands(GrblTable());
 }
 
@@ -111,12 +112,25 @@ void Protocol_GCode_Thread_Grbl::ParseStatus(const QByteArray& line)
         // "Hold:1" still decelerates; "Hold:0" (or a bare "Hold") is at rest.
         holdComplete = !state.startsWith(QLatin1String("Hold:1"), Qt::CaseInsensitive);
         SetAlarmLocked(state.startsWith(QLatin1String("Alarm"), Qt::CaseInsensitive));
-        // Outside a job the machine's own hold and cycle-start buttons act
-        // too: the paused state is the controller's. A door keeps its own.
-        if (!jobRunning && !stopping && !state.startsWith(QLatin1String("Door"), Qt::CaseInsensitive)) {
-            const bool held = state.startsWith(QLatin1String("Hold"), Qt::CaseInsensitive);
-            paused = held;
-            pauseApplied = held;
+        // The machine's own hold button and its safety door hold it too: a
+        // hold or door report means paused whoever caused it, so that Resume
+        // is offered. A report that answers a query written before our last
+        // hold, resume or reset byte tells nothing of it, so only the second
+        // one after the byte counts. In a job, only a pause the controller
+        // made ends with its reports (its own cycle start); ours ends with
+        // our resume.
+        const bool held = state.startsWith(QLatin1String("Hold"), Qt::CaseInsensitive)
+            || state.startsWith(QLatin1String("Door"), Qt::CaseInsensitive);
+        if (!stopping && statusReports - reportsAtPauseByte >= 1) {
+            if (held && !paused) {
+                paused = true;
+                pauseApplied = true;
+                pausedByController = true;
+            } else if (!held && paused && (!jobRunning || pausedByController)) {
+                paused = false;
+                pauseApplied = false;
+                pausedByController = false;
+            }
         }
     }
     float feed = -1.0f;

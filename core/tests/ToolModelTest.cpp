@@ -207,6 +207,48 @@ TEST(ToolSettings, SettersJogAndDevice)
     EXPECT_EQ(device.value("Name").toString(), "kept");
 }
 
+TEST(ToolSettings, AJogSpeedIsZeroOrOneThatMoves)
+{
+    // Slower speeds go out as F0, which controllers refuse or take as no motion.
+    struct Case
+    {
+        const char* name;
+        float given;
+        float kept;
+    };
+    const QList<Case> cases {
+        { "a speed that moves", 25.0f, 25.0f },
+        { "the slowest", ToolSettings::MinJogSpeed, ToolSettings::MinJogSpeed },
+        { "the machine's rate", 0.0f, 0.0f },
+        { "a tiny speed", 1e-30f, ToolSettings::MinJogSpeed },
+        { "just below the slowest", 0.099f, ToolSettings::MinJogSpeed },
+        { "a negative speed", -5.0f, ToolSettings::MinJogSpeed },
+        { "no number", std::nanf(""), ToolSettings::MinJogSpeed },
+        { "infinity", INFINITY, ToolSettings::MinJogSpeed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolSettings settings;
+        SignalCount count(&settings, &ToolSettings::updated);
+        settings.setXYJogSpeed(c.given, someone);
+        settings.setZJogSpeed(c.given, someone);
+        EXPECT_EQ(settings.xyJogSpeed(), c.kept);
+        EXPECT_EQ(settings.zJogSpeed(), c.kept);
+        // A view that gave another value than the one kept is told as well.
+        const bool changed = c.kept != c.given;
+        if (c.kept != 0.0f || c.given != 0.0f) {
+            ASSERT_EQ(count.senders.size(), 2);
+            EXPECT_EQ(count.senders.first(), changed ? nullptr : someone);
+        }
+        settings.LoadFromDevice(
+            QJsonObject { { "MoveJogSpeed", double(c.given) }, { "MoveJogZSpeed", double(c.given) } });
+        if (std::isfinite(c.given)) {
+            EXPECT_EQ(settings.xyJogSpeedSetting(), c.kept) << "from a device profile";
+            EXPECT_EQ(settings.zJogSpeedSetting(), c.kept) << "from a device profile";
+        }
+    }
+}
+
 using ToolModelEvents = EventRecorderTest;
 
 TEST_F(ToolModelEvents, SendersBecomeEventsAndResetIsSilent)

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QMap>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -342,6 +343,33 @@ TEST_F(ControlPanel, TheControllersRatesAndHomingSettingShow)
     panel->ShowHomingOff(false);
     EXPECT_TRUE(home->isEnabled());
     EXPECT_FALSE(home->toolTip().contains("$22=0"));
+}
+
+// While the controller reports its lock every move is off and says why;
+// homing, Stop and the zero buttons stay, and everything comes back as it
+// was, tips included.
+TEST_F(ControlPanel, TheControllersLockTurnsTheMovesOffAndSaysWhy)
+{
+    makePanel(&device);
+    const char* moves[] = { "pbJogXPos", "pbJogXNeg", "pbJogYPos", "pbJogYNeg", "pbJogZPos", "pbJogZNeg",
+        "pbJogXNegYPos", "pbJogXPosYPos", "pbJogXPosYNeg", "pbJogXNegYNeg", "pbGoToX", "pbGoToY", "pbGoToZ",
+        "pbGoToXY" };
+    const char* stays[] = { "pbHome", "pbHomeAll", "pbHomeX", "pbHomeY", "pbHomeZ", "pbStop", "pbZeroAll" };
+    QMap<QString, QString> tips;
+    for (const char* name : moves)
+        tips.insert(name, find(name)->toolTip());
+    panel->ShowMotionLocked(true);
+    for (const char* name : moves) {
+        EXPECT_FALSE(find(name)->isEnabled()) << name;
+        EXPECT_EQ(find(name)->toolTip(), "Unlock or home the machine first") << name;
+    }
+    for (const char* name : stays)
+        EXPECT_TRUE(find(name)->isEnabled()) << name;
+    panel->ShowMotionLocked(false);
+    for (const char* name : moves) {
+        EXPECT_TRUE(find(name)->isEnabled()) << name;
+        EXPECT_EQ(find(name)->toolTip(), tips.value(name)) << name;
+    }
 }
 
 TEST_F(ControlPanel, AGrblJobBringsTheOverrideTabForward)

@@ -7,15 +7,20 @@
 #include "machine/tests/JobControlTestSupport.h"
 
 #include "CoreGui/laser/Connection_Serial_Async.h"
+#include "CoreGui/laser/JobSettings.h"
 #include "CoreGui/laser/Protocol_GCode_Custom.h"
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
 #include "controls/LaserStatus.h"
 #include "controls/MainWindowPanelHost.h"
+#include "machine/Core_MachineControl.h"
 
 #include <QApplication>
 #include <QLabel>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -27,7 +32,7 @@ QByteArray Moves(int count)
     return job;
 }
 
-// What the window does for the dock: the job road and Home.
+// What the window does for the dock: the job road, the frame and Home.
 class StreamHost : public JobControlHost
 {
 public:
@@ -36,6 +41,17 @@ public:
     void HomeXY() override
     {
         if (theApp.protocol) theApp.protocol->Home(0);
+    }
+    QList<QPointF> CollectFramePoints(int, bool) override
+    {
+        return { { 5, 5 }, { 25, 5 }, { 25, 15 }, { 5, 15 } };
+    }
+    bool FrameRectangle(const QRectF& r) override
+    {
+        const JobSettings settings;
+        return theApp.protocol
+            && theApp.protocol->ShowTightFrame({ r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft() },
+                settings, 50.0f, 0.0f, false, false);
     }
     QByteArray job = Moves(300);
 };
@@ -81,6 +97,12 @@ protected:
         theApp.protocol = &protocol;
         theApp.currentDevice = &device;
         theApp.toolModel.state().SetFlagA(true);
+        savedStock = theApp.workArea.stockSize;
+        theApp.workArea.stockSize = { 200, 200 };
+        TheMachineControl = &control;
+        ToolSettings& tools = theApp.toolModel.settings();
+        tools.setXYJogDistance(10, nullptr);
+        tools.setXYJogSpeed(25, nullptr);
         dock = std::make_unique<JobControlWidget>();
         dock->SetHost(&host);
         panelHost.dock = dock.get();
@@ -94,6 +116,8 @@ protected:
     }
     void TearDown() override
     {
+        TheMachineControl = nullptr;
+        theApp.workArea.stockSize = savedStock;
         MainWindowPanelHost::install(nullptr);
         controls.reset();
         dock.reset();
@@ -136,8 +160,10 @@ protected:
     StreamHost host;
     DockPanelHost panelHost;
     ScriptedBoxes boxes;
+    Core_MachineControl control;
     std::unique_ptr<JobControlWidget> dock;
     std::unique_ptr<DockForm> controls;
+    decltype(theApp.workArea.stockSize) savedStock;
 };
 
 // A whole job from the dock: while it streams, Pause, Resume and Stop work
@@ -332,6 +358,213 @@ TEST_F(DockOnController, AnOpenPortWithoutAnAnswerIsNotReady)
     EXPECT_TRUE(status->text().startsWith("Not Responding")) << status->text().toStdString();
     fake.answer = true;
     ASSERT_TRUE(Until([&] { return StateLabel().startsWith("Controller:"); })) << StateLabel().toStdString();
+}
+
+// A limit alarm leaves Grbl waiting for a reset and answering nothing, as
+// do its emergency stop and an alarm after which it falls silent. That is
+// the controller's state, not a lost controller: long past the time after
+// which a silent one counts as not responding, the dock shows the alarm and
+// offers Unlock, which says that it resets first; Start and the frames wait
+// for it. Unlock alone then resets the controller, unlocks it, and leaves
+// no stale text behind.
+TEST_F(DockOnController, ALimitAlarmKeepsUnlockOfferedAndUnlockResetsFirst)
+{
+    enum Raise
+    {
+        JobLine,
+        SoftLimit,
+        AtRest,
+        SilentAtRest
+    };
+    struct Case
+    {
+        const char* name;
+        Raise raise;
+        int code;
+        const char* meaning;
+    } cases[] = {
+        { "hard limit mid-job", JobLine, 1, "ALARM:1: Hard limit triggered." },
+        { "soft limit mid-job", SoftLimit, 2, "ALARM:2: G-code motion target exceeds machine travel." },
+        { "emergency stop at rest", AtRest, 10, "ALARM:10" },
+        { "silent in its alarm", SilentAtRest, 9, "ALARM:9: Homing fail." },
+    };
+    Connect();
+    thread->replyTimeoutMs = 1500;
+    thread->idleReplyTimeoutMs = 500;
+    auto* status = dock->findChild<QLabel*>("lblStatus");
+    ASSERT_NE(status, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        const int resets = fake.RealtimeCount('\x18');
+        ASSERT_TRUE(Until([&] { return Idle() && form().pbStart->isEnabled(); }));
+        switch (c.raise) {
+        case JobLine:
+            fake.alarmOnLine = 40;
+            fake.alarmCode = c.code;
+            host.job = Moves(300);
+            form().pbStart->click();
+            break;
+        case SoftLimit:
+            // Soft limits on, and a job whose second move leaves the travel.
+            ASSERT_TRUE(protocol.SendCommandWithTimeout("$20=1\n", true));
+            host.job = "G21\nG90\nG1 X-5 Y-5 F600\nG1 X-500 Y-5 F600\nG1 X-10 Y-10 F600\n";
+            form().pbStart->click();
+            break;
+        case AtRest:
+            fake.RaiseAlarm(c.code);
+            break;
+        case SilentAtRest:
+            fake.RaiseAlarm(c.code, true);
+            break;
+        }
+        ASSERT_TRUE(Until([&] { return Idle() && protocol.WaitsForReset(); }, 8000))
+            << messages.Dump().toStdString();
+        ASSERT_TRUE(Until([&] { return MessageLabel().contains(QString::fromLatin1(c.meaning)); }))
+            << MessageLabel().toStdString();
+        if (c.raise == JobLine || c.raise == SoftLimit) {
+            EXPECT_FALSE(protocol.lastJobComplete);
+            EXPECT_TRUE(messages.Has(-1, "Job halted after")) << messages.Dump().toStdString();
+        }
+        // Past the time of unanswered polls after which a controller counts
+        // as not responding: nothing of that, and nothing reset.
+        bool notResponding = false, unlockGone = false;
+        Until(
+            [&] {
+                notResponding |= status->text().startsWith("Not Responding")
+                    || StateLabel().startsWith("No controller answered");
+                unlockGone |= Unlock()->isHidden() || !Unlock()->isEnabled();
+                return false;
+            },
+            2500);
+        EXPECT_FALSE(notResponding) << StateLabel().toStdString();
+        EXPECT_FALSE(unlockGone);
+        EXPECT_TRUE(StateLabel().startsWith("Controller: Alarm")) << StateLabel().toStdString();
+        EXPECT_EQ(Unlock()->text(), "Reset and Unlock");
+        EXPECT_TRUE(MessageLabel().contains("Reset and Unlock resets it, then unlocks it"))
+            << MessageLabel().toStdString();
+        EXPECT_FALSE(form().pbStart->isEnabled());
+        EXPECT_FALSE(form().pbFrame->isEnabled());
+        EXPECT_EQ(form().pbFrame->toolTip(), "Unlock or home the machine first");
+        EXPECT_EQ(fake.RealtimeCount('\x18'), resets);
+        EXPECT_EQ(fake.CountLines("$X"), int(&c - cases));
+
+        boxes.boxes.clear();
+        boxes.script = { 0 }; // Yes: reset and unlock without homing
+        Unlock()->click();
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_TRUE(boxes.boxes[0].text.contains("Reset it, then unlock it"))
+            << boxes.boxes[0].text.toStdString();
+        ASSERT_TRUE(Until([&] {
+            return fake.State() == "Idle" && Idle() && StateLabel() == "Controller: Idle (Grbl 1.1h)";
+        })) << StateLabel().toStdString();
+        EXPECT_EQ(fake.RealtimeCount('\x18'), resets + 1);
+        EXPECT_EQ(fake.LinesSinceReset(), 1) << "the unlock follows the reset";
+        EXPECT_TRUE(MessageLabel().isEmpty()) << MessageLabel().toStdString();
+        EXPECT_TRUE(Until([&] { return Unlock()->isHidden() && form().pbStart->isEnabled(); }, 2000));
+        fake.alarmOnLine = -1;
+        if (c.raise == SoftLimit) {
+            ASSERT_TRUE(protocol.SendCommandWithTimeout("$20=0\n", true));
+        }
+    }
+}
+
+// The controller's lock (homing enabled at boot, or an alarm that waits for
+// a reset) keeps every move away from it: Start, the frame, the jogs, the
+// press-and-hold jog and the go-to send nothing and say to unlock or home
+// first, as the controller would only refuse them and be reset after.
+// Homing and the user's own commands stay: an unlock macro unlocks. Idle,
+// each of them reaches the controller.
+TEST_F(DockOnController, FrameJogAndStartSendNothingWhileTheControllerIsLocked)
+{
+    struct Entry
+    {
+        const char* name;
+        std::function<void()> act;
+        const char* box; // the box it says it with, or none (the console)
+        QByteArray sent; // a line an idle controller gets holds this
+    };
+    const Entry entries[] = {
+        { "Start", [this] { dock->RunStartChecklist(); }, "Machine Locked", "G1 X" },
+        { "Frame", [this] { dock->onPbFrameClicked(); }, "Machine Locked", "X25" },
+        { "jog arrow", [this] { control.JogXPos_clicked(); }, nullptr, "$J=G91G21 X10" },
+        { "press-and-hold jog", [this] { protocol.ContinuousJogStart('Y', 1, 10); }, nullptr, "$J=" },
+        { "go to a position",
+            [this] {
+                ToolPosition target;
+                target.x = { 12, true };
+                target.y = { 8, true };
+                control.GoToPos_clicked(target, OT_MACHINE);
+            },
+            nullptr, "X12" },
+    };
+    enum State
+    {
+        HomingLock,
+        Unlocked,
+        WaitsForReset
+    };
+    Connect({ "$22=1" });
+    host.job = Moves(5);
+    for (State state : { HomingLock, Unlocked, WaitsForReset }) {
+        SCOPED_TRACE(state == HomingLock ? "homing lock"
+                : state == WaitsForReset ? "waits for a reset"
+                                         : "idle");
+        if (state == Unlocked) {
+            // The way out stays open: an unlock macro (a line the user wrote) goes.
+            ASSERT_TRUE(protocol.SendRawCommand("$X\n", true));
+            ASSERT_TRUE(Until([&] { return fake.State() == "Idle" && !protocol.IsAlarmLocked(); }));
+        } else if (state == WaitsForReset) {
+            fake.RaiseAlarm(2);
+            ASSERT_TRUE(Until([&] { return protocol.WaitsForReset(); }));
+        }
+        const bool locked = state != Unlocked;
+        ASSERT_TRUE(Until([&] { return Idle() && dock->ControllerLocked() == locked; }));
+        EXPECT_EQ(form().pbStart->isEnabled(), !locked);
+        EXPECT_EQ(form().pbFrame->isEnabled(), !locked);
+        EXPECT_EQ(form().pbOFrame->isEnabled(), !locked);
+        if (state == HomingLock) {
+            EXPECT_TRUE(form().pbHome->isEnabled()) << "homing is the way out";
+        }
+        messages.Clear();
+        for (const Entry& e : entries) {
+            SCOPED_TRACE(e.name);
+            ASSERT_TRUE(Until([&] { return Idle(); }));
+            boxes.boxes.clear();
+            const int before = fake.LineCount();
+            e.act();
+            if (locked) {
+                // Time enough for a line that should not be written.
+                QThread::msleep(300);
+                EXPECT_EQ(fake.LineCount(), before) << fake.Lines().mid(before).join('|').constData();
+                if (e.box) {
+                    ASSERT_EQ(boxes.boxes.size(), 1);
+                    EXPECT_EQ(boxes.boxes[0].title, e.box);
+                    EXPECT_TRUE(boxes.boxes[0].text.startsWith("Unlock or home the machine first"));
+                } else {
+                    EXPECT_TRUE(boxes.boxes.isEmpty());
+                }
+            } else {
+                ASSERT_TRUE(Until([&] {
+                    const QList<QByteArray> sent = fake.Lines().mid(before);
+                    return std::any_of(
+                        sent.cbegin(), sent.cend(), [&](const QByteArray& l) { return l.contains(e.sent); });
+                })) << fake.Lines().mid(before).join('|').constData();
+                protocol.ContinuousJogStop();
+            }
+        }
+        // The moves say it in the console (a held jog key once a second).
+        EXPECT_EQ(messages.Has(2, "Unlock or home the machine first"), locked)
+            << messages.Dump().toStdString();
+        EXPECT_EQ(fake.AlarmCount(3), 0) << "no reset while anything moved";
+    }
+    // Waiting for a reset too, an unlock macro works: the reset goes first.
+    const int resets = fake.RealtimeCount('\x18');
+    ASSERT_TRUE(protocol.SendCommandSequence("$X\n"));
+    ASSERT_TRUE(Until([&] { return fake.State() == "Idle" && !dock->ControllerLocked() && Idle(); }))
+        << messages.Dump().toStdString();
+    EXPECT_EQ(fake.RealtimeCount('\x18'), resets + 1);
+    EXPECT_EQ(fake.LinesSinceReset(), 1);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 namespace {
@@ -20,13 +22,21 @@ public:
     void OpenFile(const QString& path, bool isProject) override
     {
         calls << QStringLiteral("open %1 %2").arg(path, isProject ? "project" : "file");
+        // A question the open asks runs the event loop, and with it reads.
+        if (whileOpening) whileOpening();
     }
     void ForceOpenFile(const QString& path) override { calls << QStringLiteral("force %1").arg(path); }
     void CloseAllWindows() override { calls << QStringLiteral("close"); }
     void QuitAtOnce() override { calls << QStringLiteral("quit"); }
-    void StartCurrentJob() override { calls << QStringLiteral("start"); }
+    bool StartCurrentJob() override
+    {
+        calls << QStringLiteral("start");
+        return startTaken;
+    }
 
     bool blocked = false;
+    bool startTaken = true;
+    std::function<void()> whileOpening;
     QStringList calls;
 };
 
@@ -107,6 +117,8 @@ TEST_P(CommandTableTest, AnswersAndActsByTheTable)
     const CommandCase& c = GetParam();
     UseMachine(c.machine);
     host->blocked = c.blocked;
+    // The window refuses a start at once (a locked machine): "!".
+    host->startTaken = std::string(c.name) != "StartRefusedByTheWindow";
     Send({ c.datagram });
     port->ReadPending();
     EXPECT_EQ(Replies(), QList<QByteArray> { c.reply });
@@ -120,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, CommandTableTest,
         CommandCase { "PingWithNewline", "PING\n", Machine::None, false, "?", {} },
         CommandCase { "StartWithoutMachine", "START", Machine::None, false, "!", {} },
         CommandCase { "StartWhenFree", "START", Machine::Free, false, "OK", { "start" } },
+        CommandCase { "StartRefusedByTheWindow", "START", Machine::Free, false, "!", { "start" } },
         CommandCase { "StartWhileStreaming", "START", Machine::Busy, false, "!", {} },
         CommandCase { "StartWithTrailingByte", "START ", Machine::Free, false, "?", {} },
         CommandCase { "LowerCaseStart", "start", Machine::Free, false, "?", {} },
@@ -174,6 +187,30 @@ TEST_F(LocalCommandPortTest, SomeAnswersEndTheReadAndTheRestWaitsForTheNext)
         EXPECT_EQ(Replies(c.secondRead.isEmpty() ? 50 : 300), c.secondRead);
         EXPECT_FALSE(port->Socket()->hasPendingDatagrams());
     }
+}
+
+// A read while a command is still being carried out (its question box runs
+// the event loop) answers "PING" and refuses the rest, which does nothing.
+TEST_F(LocalCommandPortTest, AReadDuringACommandAnswersPingAndRefusesTheRest)
+{
+    UseMachine(Machine::Free);
+    QList<QByteArray> during;
+    host->whileOpening = [&] {
+        Send({ "PING", "START", "FORCECLOSE", "PING" });
+        port->ReadPending();
+        during = Replies();
+    };
+    Send({ "LOADFILE:/t/a.qnpj" });
+    port->ReadPending();
+    EXPECT_EQ(during, (QList<QByteArray> { "OK", "!", "!", "OK" }));
+    EXPECT_EQ(Replies(), QList<QByteArray> { "OK" });
+    EXPECT_EQ(host->calls, QStringList { "open /t/a.qnpj project" });
+    // Once it is done, commands act again.
+    host->whileOpening = nullptr;
+    Send({ "START" });
+    port->ReadPending();
+    EXPECT_EQ(Replies(), QList<QByteArray> { "OK" });
+    EXPECT_EQ(host->calls.last(), "start");
 }
 
 TEST_F(LocalCommandPortTest, DatagramsOfOtherUsersAreDroppedUnanswered)

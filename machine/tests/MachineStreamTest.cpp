@@ -11,8 +11,12 @@
 #include "app/UserDeviceDef.h"
 #include "core/AppContext.h"
 #include "machine/Core_MachineControl.h"
+#include "machine/RestMachineControl.h"
+#include "net/rest/RestBridge.h"
+#include "net/tests/RestTestSupport.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +182,73 @@ TEST_F(MachineControlStream, GoToInMachineCoordinatesWithoutG53UsesTheWorkFrame)
         << Lines().toStdString();
     for (const QByteArray& line : fake.Lines())
         EXPECT_FALSE(line.contains("G53")) << line.constData();
+}
+
+TEST_F(MachineControlStream, EveryMoveGoesOutWithAFeedThatMoves)
+{
+    // The controller's maximum rates are not read here.
+    Connect();
+    ToolSettings& settings = theApp.toolModel.settings();
+    RestBridge bridge;
+    bridge.setMachine(std::make_unique<RestMachineControl>());
+    const QString secret = QStringLiteral("pendant");
+    RunningServer server(
+        RestServerKind::Pendant, &bridge, [&](RestServer& s) { s.setAppAuths(PendantGrant(secret)); });
+    const auto rest = [&](const char* method, const char* path, const QByteArray& body) {
+        return RunCurl({ "-X", method, "-H", MinuteAuth(secret), "--data-binary", body, server.url(path) })
+            .status;
+    };
+    // The bridge runs the commands on this thread.
+    const auto arrives = [&](const QByteArray& line) {
+        QElapsedTimer clock;
+        clock.start();
+        while (fake.CountLines(line) == 0 && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return fake.CountLines(line) > 0;
+    };
+
+    // Over REST a speed that would write as F0 is refused and changes nothing.
+    EXPECT_EQ(rest("PUT", "/api/jog/settings", R"({"xy_speed":1e-30})"), 400);
+    EXPECT_EQ(rest("PUT", "/api/jog/settings", R"({"z_speed":0.01})"), 400);
+    EXPECT_EQ(settings.xyJogSpeed(), 25.0f);
+    EXPECT_EQ(settings.zJogSpeed(), 5.0f);
+    EXPECT_EQ(rest("POST", "/api/jog", R"({"axis":"y+","distance":2})"), 200);
+    ASSERT_TRUE(arrives("$J=G91G21 X0 Y2 F1500")) << Lines().toStdString();
+    ASSERT_TRUE(WaitIdle());
+
+    // A speed too slow to write, from the panel or a profile, is kept as the
+    // slowest one that moves: 0.1 mm/s, 6 mm/min on the wire.
+    settings.setXYJogSpeed(1e-30f, nullptr);
+    settings.LoadFromDevice(QJsonObject { { "MoveJogZSpeed", 1e-30 } });
+    control.JogYPos_clicked();
+    ASSERT_TRUE(WaitForLine("$J=G91G21 X0 Y2 F6")) << Lines().toStdString();
+    ASSERT_TRUE(WaitIdle());
+    control.JogZNeg_clicked();
+    ASSERT_TRUE(WaitForLine("$J=G91G21 Z-2 F6")) << Lines().toStdString();
+    ASSERT_TRUE(WaitIdle());
+    ToolPosition target(0, 1);
+    control.GoToPos_clicked(target, OT_WORKPIECE);
+    ASSERT_TRUE(WaitForLine("G1 X0Y1F6")) << Lines().toStdString();
+    ASSERT_TRUE(WaitIdle());
+
+    // Fast jog without the controller's rates goes at the speed set.
+    settings.setXYJogSpeed(25, nullptr);
+    settings.setFastJog(true, nullptr);
+    control.JogXPos_clicked();
+    ASSERT_TRUE(WaitForLine("$J=G91G21 X2 Y0 F1500")) << Lines().toStdString();
+    ASSERT_TRUE(WaitIdle());
+    settings.setFastJog(false, nullptr);
+
+    // A step finer than a jog line writes is no jog.
+    const int before = fake.LineCount();
+    settings.setXYJogDistance(0.0002f, nullptr);
+    control.JogXPos_clicked();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(fake.LineCount(), before) << Lines().toStdString();
+
+    const QRegularExpression noFeed(QStringLiteral("F-?0(?![.0-9])"));
+    for (const QByteArray& line : fake.Lines())
+        EXPECT_FALSE(noFeed.match(QString::fromLatin1(line)).hasMatch()) << line.constData();
 }
 
 TEST_F(MachineControlStream, OverrideStepsReachTheControllerAsRealtimeBytes)

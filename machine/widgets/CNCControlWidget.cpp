@@ -296,6 +296,12 @@ void CNCControlWidget::ShowHomingOff(bool off)
     jogWidget()->SetHomingOff(off);
 }
 
+void CNCControlWidget::ShowMotionLocked(bool locked)
+{
+    jogWidget()->SetMotionLocked(locked);
+    positionWidget()->SetMotionLocked(locked);
+}
+
 void CNCControlWidget::SetIconSizes(const QSize& jogIcon, const QSize& smallIcon)
 {
     jogWidget()->setButtonIconSize(jogIcon);

@@ -53,6 +53,9 @@ public:
     // fields say so, with the rate that is sent; 0 when unknown.
     void ShowMaximumJogRates(float xyRate, float zRate);
     void ShowHomingOff(bool off);
+    // The controller reports its alarm lock: the jogs and go-to moves send
+    // nothing and say why; Home and Stop stay.
+    void ShowMotionLocked(bool locked);
     void RebuildUnitsChooser();
     void SetIconSizes(const QSize& jogIcon, const QSize& smallIcon);
     // Both override read-outs from the machine-control object's percentages.

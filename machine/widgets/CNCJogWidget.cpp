@@ -139,27 +139,36 @@ void CNCJogWidget::_updateButtonStates(bool continuous)
     const QList<QPushButton*> arrows { ui->pbJogXPos, ui->pbJogXNeg, ui->pbJogYPos, ui->pbJogYNeg };
     const QList<QPushButton*> diagonals { ui->pbJogXNegYPos, ui->pbJogXPosYPos, ui->pbJogXNegYNeg,
         ui->pbJogXPosYNeg };
+    const bool free = !motionLocked;
     if (continuous) {
         const bool xy = protocol->SupportsContinuousJogXY();
         for (QPushButton* b : arrows)
-            b->setEnabled(xy);
+            b->setEnabled(xy && free);
         for (QPushButton* b : diagonals)
             b->setEnabled(false);
         m_xyDistance->setEnabled(false);
         const bool z = protocol->SupportsContinuousJogZ();
-        ui->pbJogZPos->setEnabled(z);
-        ui->pbJogZNeg->setEnabled(z);
+        ui->pbJogZPos->setEnabled(z && free);
+        ui->pbJogZNeg->setEnabled(z && free);
         m_zDistance->setEnabled(false);
     } else {
         const bool xy = protocol->SupportsJogXY(0);
         for (QPushButton* b : arrows + diagonals)
-            b->setEnabled(xy);
+            b->setEnabled(xy && free);
         m_xyDistance->setEnabled(xy);
         const bool z = protocol->SupportsJogZ();
-        ui->pbJogZPos->setEnabled(z);
-        ui->pbJogZNeg->setEnabled(z);
+        ui->pbJogZPos->setEnabled(z && free);
+        ui->pbJogZNeg->setEnabled(z && free);
         m_zDistance->setEnabled(z);
     }
+}
+
+void CNCJogWidget::SetMotionLocked(bool locked)
+{
+    if (locked == motionLocked) return;
+    motionLocked = locked;
+    _updateButtonStates(continuousOffered && theApp.toolModel.settings().continuousJog());
+    retranslate();
 }
 
 void CNCJogWidget::_onCbContinuousToggled(bool state)
@@ -197,16 +206,19 @@ void CNCJogWidget::retranslate()
     auto percent = [](int index) { return QString::number(100.0f * JogModifierFactor(index), 'g', 6); };
     const QString note = tr("(Ctrl: %1%, Shift: %2%, Ctrl+Shift: %3%, Alt: %4%)")
                              .arg(percent(2), percent(1), percent(3), percent(4));
-    ui->pbJogXPos->setToolTip(tr("Jog X+") + note);
-    ui->pbJogXNeg->setToolTip(tr("Jog X-") + note);
-    ui->pbJogYPos->setToolTip(tr("Jog Y+") + note);
-    ui->pbJogYNeg->setToolTip(tr("Jog Y-") + note);
-    ui->pbJogZPos->setToolTip(tr("Jog Z+"));
-    ui->pbJogZNeg->setToolTip(tr("Jog Z-"));
-    ui->pbJogXNegYPos->setToolTip(tr("Jog Diagonal X-/Y+"));
-    ui->pbJogXPosYPos->setToolTip(tr("Jog Diagonal X+/Y+"));
-    ui->pbJogXNegYNeg->setToolTip(tr("Jog Diagonal X-/Y-"));
-    ui->pbJogXPosYNeg->setToolTip(tr("Jog Diagonal X+/Y-"));
+    // Locked, every jog says the one thing to do first.
+    const QString locked = tr("Unlock or home the machine first");
+    const auto tip = [&](const QString& text) { return motionLocked ? locked : text; };
+    ui->pbJogXPos->setToolTip(tip(tr("Jog X+") + note));
+    ui->pbJogXNeg->setToolTip(tip(tr("Jog X-") + note));
+    ui->pbJogYPos->setToolTip(tip(tr("Jog Y+") + note));
+    ui->pbJogYNeg->setToolTip(tip(tr("Jog Y-") + note));
+    ui->pbJogZPos->setToolTip(tip(tr("Jog Z+")));
+    ui->pbJogZNeg->setToolTip(tip(tr("Jog Z-")));
+    ui->pbJogXNegYPos->setToolTip(tip(tr("Jog Diagonal X-/Y+")));
+    ui->pbJogXPosYPos->setToolTip(tip(tr("Jog Diagonal X+/Y+")));
+    ui->pbJogXNegYNeg->setToolTip(tip(tr("Jog Diagonal X-/Y-")));
+    ui->pbJogXPosYNeg->setToolTip(tip(tr("Jog Diagonal X+/Y-")));
     ui->pbHome->setToolTip(homingOff ? tr("Homing is disabled in the controller's settings ($22=0)")
                                      : tr("Move the toolhead to the Home position"));
 }

@@ -34,6 +34,9 @@ public:
     void setButtonIconSize(const QSize& size);
     // The controller reports homing disabled: Home would only earn an error.
     void SetHomingOff(bool off);
+    // The controller reports its alarm lock: the jog buttons are off and say
+    // why; Home and Stop stay.
+    void SetMotionLocked(bool locked);
     QSize iconSize() const { return m_iconSize; }
 
     EasyDistanceWidget* xyDistance() const { return m_xyDistance; }
@@ -64,4 +67,5 @@ private:
     QList<QPushButton*> m_squareButtons;
     QSize m_iconSize { 32, 32 };
     bool homingOff = false;
+    bool motionLocked = false;
 };

@@ -77,6 +77,22 @@ void CNCPositionWidget::ShowFrame(int frame)
     ui->cbOrigin->setChecked(frame == OT_WORKPIECE);
 }
 
+void CNCPositionWidget::SetMotionLocked(bool locked)
+{
+    if (locked == motionLocked) return;
+    motionLocked = locked;
+    for (QPushButton* b : { ui->pbGoToXY, ui->pbGoToX, ui->pbGoToY, ui->pbGoToZ }) {
+        // The form's own tip is kept while locked, and given back after.
+        if (locked) {
+            b->setProperty("unlockedToolTip", b->toolTip());
+            b->setToolTip(tr("Unlock or home the machine first"));
+        } else {
+            b->setToolTip(b->property("unlockedToolTip").toString());
+        }
+        b->setEnabled(!locked);
+    }
+}
+
 void CNCPositionWidget::SetHomeIconSize(const QSize& size)
 {
     for (QPushButton* b : { ui->pbHomeAll, ui->pbHomeX, ui->pbHomeY, ui->pbHomeZ })

@@ -34,6 +34,9 @@ public:
     // The Workpiece box as the tool settings' go-to frame; the fields stay.
     void ShowFrame(int frame);
     void SetHomeIconSize(const QSize& size);
+    // The controller reports its alarm lock: the go-to moves are off and say
+    // why; homing stays.
+    void SetMotionLocked(bool locked);
 
 public slots:
     void _onPbGoToXClicked();
@@ -57,4 +60,5 @@ private:
     void getAxis(int axis);
 
     std::unique_ptr<Ui::CNCPositionWidget> ui;
+    bool motionLocked = false;
 };

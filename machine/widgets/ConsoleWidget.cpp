@@ -231,7 +231,11 @@ void ConsoleWidget::showAlarm(const QString& codeText, const QString& descriptio
 
 void ConsoleWidget::followController(bool connected, bool inAlarm, const QString& advice)
 {
-    if (!alarmCard || alarmClosing || ui->alarmFrame->isHidden()) return;
+    if (alarmClosing || ui->alarmFrame->isHidden()) return;
+    // An error card follows the controller only once it saw it locked: an
+    // error the lock caused ("error:9") clears with the lock, and says what
+    // clears it; any other waits for Stop.
+    if (!alarmCard && !inAlarm && !alarmStateSeen) return;
     if (!connected) {
         hideAlarm();
         return;

@@ -35,9 +35,9 @@ public:
     // the banner was visible.
     bool hideAlarm();
     // The window's tick: the controller's state as the protocol reports it,
-    // and the job panel's advice about its lock. An alarm's banner shows the
-    // advice, and folds once an alarm state it saw has ended or the link is
-    // down.
+    // and the job panel's advice about its lock. An alarm's banner, and an
+    // error's banner shown while the controller is locked, shows the advice,
+    // and folds once the alarm state it saw has ended or the link is down.
     void followController(bool connected, bool inAlarm, const QString& advice);
     bool isVerbose() const;
     // The view, the banner, the switch and the entry line as one block.

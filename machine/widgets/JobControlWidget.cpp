@@ -120,6 +120,8 @@ JobControlWidget::JobControlWidget(QWidget* parent)
     ui->lblControllerState->hide();
     ui->lblControllerMessage->hide();
     ui->pbUnlock->hide();
+    frameToolTip = ui->pbFrame->toolTip();
+    outlineFrameToolTip = ui->pbOFrame->toolTip();
     // Any port may be typed: a pseudo-terminal, a by-id link, a network
     // serial bridge's terminal.
     ui->cbSerialPort->setEditable(true);
@@ -365,12 +367,24 @@ void JobControlWidget::onPbUnlockClicked()
 {
     Protocol* protocol = theApp.protocol;
     if (!protocol || !protocol->CanUnlock() || protocol->IsBusy()) return;
-    if (!ShowQuestion(tr("Unlock the controller"),
-            tr("Unlock the controller without homing the machine?\n\nHoming is recommended: after an "
-               "alarm the machine position may be lost."),
-            true, false))
-        return;
+    const QString question = protocol->WaitsForReset()
+        ? tr("The controller waits for a reset after its alarm. Reset it, then unlock it without homing "
+             "the machine?\n\nHoming is recommended: after an alarm the machine position may be lost.")
+        : tr("Unlock the controller without homing the machine?\n\nHoming is recommended: after an "
+             "alarm the machine position may be lost.");
+    if (!ShowQuestion(tr("Unlock the controller"), question, true, false)) return;
     protocol->Unlock();
+}
+
+bool JobControlWidget::RefuseWhileLocked()
+{
+    Protocol* protocol = theApp.protocol;
+    if (!IsControllerLocked(protocol)) return false;
+    QString text = tr("Unlock or home the machine first.");
+    const QString advice = LockAdvice(protocol);
+    if (!advice.isEmpty()) text += QStringLiteral("\n") + advice;
+    ShowWarning(tr("Machine Locked"), text, false, false, this);
+    return true;
 }
 
 void JobControlWidget::onPbHomeClicked()
@@ -396,6 +410,9 @@ void JobControlWidget::FrameOutputShapes(bool rubberBand)
         NoDeviceFound();
         return;
     }
+    // A locked controller refuses the frame's moves, and the program would
+    // then reset it: nothing is sent.
+    if (RefuseWhileLocked()) return;
     JobControlHost* h = Host();
     if (rubberBand) {
         const Project* project = theApp.project;
@@ -564,6 +581,18 @@ void JobControlWidget::RefreshControllerState(Protocol* protocol, bool connected
     const bool canUnlock = answered && protocol->CanUnlock() && (locked || waitsForReset);
     ui->pbUnlock->setVisible(canUnlock);
     ui->pbUnlock->setEnabled(canUnlock && !busy);
+    // Waiting for a reset, the controller takes nothing before it: the
+    // button says that it resets first.
+    const QString unlockText = waitsForReset ? tr("Reset and Unlock") : tr("Unlock");
+    if (ui->pbUnlock->text() != unlockText) {
+        ui->pbUnlock->setText(unlockText);
+        ui->pbUnlock->setToolTip(waitsForReset
+                ? tr("The controller waits for a reset after a critical alarm: reset it, then clear its "
+                     "alarm lock without homing.\nHoming is recommended: after an alarm the machine "
+                     "position may be lost.")
+                : tr("Clear the controller's alarm lock without homing.\nHoming is recommended: after an "
+                     "alarm the machine position may be lost."));
+    }
 
     // Home while the controller reports homing off would only earn error:5.
     const bool homingOff = protocol && connected && protocol->ReportsHomingOff();
@@ -591,7 +620,7 @@ QString JobControlWidget::LockAdvice(Protocol* protocol)
 {
     if (!protocol || !protocol->IsConnected() || !protocol->ControllerAnswered()) return QString();
     if (protocol->WaitsForReset())
-        return tr("The controller waits for a reset: Unlock resets it, then unlocks it.");
+        return tr("The controller waits for a reset: Reset and Unlock resets it, then unlocks it.");
     if (protocol->IsAlarmLocked())
         return tr("The controller is locked. Home the machine, or press Unlock if its position is known.");
     return QString();
@@ -599,12 +628,17 @@ QString JobControlWidget::LockAdvice(Protocol* protocol)
 
 void JobControlWidget::ApplyStartLock()
 {
-    if (startLocked) {
-        ui->pbStart->setEnabled(false);
-        ui->pbStart->setToolTip(tr("Unlock or home the machine first"));
-    } else {
-        ui->pbStart->setToolTip(QString());
-        if (controlsEnabled) ui->pbStart->setEnabled(true);
+    // Start and both frames move the machine; Home and Unlock are the way out.
+    for (QPushButton* button : { ui->pbStart, ui->pbFrame, ui->pbOFrame }) {
+        if (startLocked) {
+            button->setEnabled(false);
+            button->setToolTip(tr("Unlock or home the machine first"));
+        } else {
+            button->setToolTip(button == ui->pbStart ? QString()
+                    : button == ui->pbFrame          ? frameToolTip
+                                                     : outlineFrameToolTip);
+            if (controlsEnabled) button->setEnabled(true);
+        }
     }
 }
 
@@ -618,7 +652,9 @@ void JobControlWidget::SetControlsEnabled(bool enabled)
             ui->pbSendFile, ui->pbRunFile, ui->pbSaveToUFile, ui->pbDevices, ui->pbHome, ui->cbSerialPort,
             ui->cbDeviceList, ui->cbRequireControlMode, ui->cbChangeViewSpace, ui->cbAskForSentName })
         if (widget->isEnabled() != enabled) widget->setEnabled(enabled);
-    if (startLocked && ui->pbStart->isEnabled()) ui->pbStart->setEnabled(false);
+    if (startLocked)
+        for (QPushButton* button : { ui->pbStart, ui->pbFrame, ui->pbOFrame })
+            button->setEnabled(false);
 }
 
 QString JobControlWidget::SelectedPort() const

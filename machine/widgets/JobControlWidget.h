@@ -114,8 +114,9 @@ public:
     void SetButtonIconSize(const QSize& size);
     // Asks the start questions, then starts the job (mode 1).
     void RunStartChecklist();
-    // The controller reports an alarm or its lock: a job would only earn
-    // errors, so Start stays off until the user unlocks or homes.
+    // The controller reports an alarm or its lock: a job or a frame would
+    // only earn errors, so Start and the frames stay off until the user
+    // unlocks or homes.
     bool ControllerLocked() const { return startLocked; }
     static bool IsControllerLocked(Protocol* protocol);
     // What the user can do about the controller's lock; empty when it is not locked.
@@ -201,6 +202,8 @@ private:
     void ConnectThroughPort(const QString& port);
     void RefreshControllerState(Protocol* protocol, bool connected, bool busy);
     void ApplyStartLock();
+    // The controller is locked: the "Machine Locked" box, and true.
+    bool RefuseWhileLocked();
 
 public:
     // The port or address the protocol's link uses, as the user knows it.
@@ -216,5 +219,7 @@ private:
     bool controlsEnabled = true;
     bool startLocked = false;
     bool keptAtHand = false;
+    // The frames' own tool tips, back once the lock is gone.
+    QString frameToolTip, outlineFrameToolTip;
     QSize buttonIconSize;
 };

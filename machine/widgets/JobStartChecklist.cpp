@@ -77,13 +77,7 @@ void JobControlWidget::RunStartChecklist()
 
     // A locked controller answers every job line with an error; nothing is
     // sent until the user unlocks or homes it.
-    if (IsControllerLocked(protocol)) {
-        QString text = tr("Unlock or home the machine first.");
-        const QString advice = LockAdvice(protocol);
-        if (!advice.isEmpty()) text += QStringLiteral("\n") + advice;
-        ShowWarning(tr("Machine Locked"), text, false, false, this);
-        return;
-    }
+    if (RefuseWhileLocked()) return;
 
     if (!ConfirmJobChecklist(device, false)) return;
 

@@ -91,8 +91,8 @@ void JobControlLink::UpdateStartButton()
     button("pbSaveToUFile")->setEnabled(enabled);
     if (enabled && project) button("cbAskForSentName")->setChecked(project->askForSendName);
     saveCutFile.setEnabled(enabled);
-    button("pbFrame")->setEnabled(enabled);
-    button("pbOFrame")->setEnabled(enabled);
+    button("pbFrame")->setEnabled(enabled && !dock.ControllerLocked());
+    button("pbOFrame")->setEnabled(enabled && !dock.ControllerLocked());
 }
 
 bool JobControlLink::RouteEvent(QEvent* event)

@@ -86,6 +86,7 @@ void MachineSession::Tick(CNCControlWidget* controlPanel)
         controlPanel->setJobRunning(IsJobStreaming(protocol));
         controlPanel->ShowMaximumJogRates(protocol->MaximumJogRate(0), protocol->MaximumJogRate(2));
         controlPanel->ShowHomingOff(protocol->IsConnected() && protocol->ReportsHomingOff());
+        controlPanel->ShowMotionLocked(JobControlWidget::IsControllerLocked(protocol));
     }
     DrainMessages();
 }

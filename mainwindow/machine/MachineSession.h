@@ -199,9 +199,10 @@ public:
     std::function<void()> closeCurrentDevice;
     // The job preview dialog, run modally; tests replace it.
     std::function<void(PreviewDialog& dialog)> runPreviewDialog;
-    // Polls the command port; by default it reads what is waiting there.
+    // Polls the command port; by default it reads what is waiting there,
+    // just after the timer event that asks (see WindowCommandPort).
     std::function<void()> commandPortPoll = [this] {
-        if (commandPorts) commandPorts->ReadPending();
+        if (commandPorts) commandPorts->ReadPendingSoon();
     };
 
     // The window's tick: the job panel refreshed, the machine half (Tick)
@@ -224,6 +225,7 @@ public:
     JobRoad& Road() const { return *jobRoad; }
     GCodeListPanel& GCodeList() const { return *gcodeList; }
     JobControlLink& JobControl() const { return *jobControl; }
+    bool HasJobControl() const { return jobControl != nullptr; }
     WindowRestServers& Rest() const { return *restServers; }
     WindowCommandPort& CommandPort() const { return *commandPorts; }
 

@@ -3,6 +3,7 @@
 #include "machine/LocalCommandPort.h"
 
 #include <QHostAddress>
+#include <QMetaObject>
 
 namespace {
 
@@ -36,10 +37,7 @@ public:
         if (actions.quitAtOnce) actions.quitAtOnce();
     }
 
-    void StartCurrentJob() override
-    {
-        if (actions.startCurrentJob) actions.startCurrentJob();
-    }
+    bool StartCurrentJob() override { return actions.startCurrentJob && actions.startCurrentJob(); }
 
 private:
     const WindowCommandPort::Actions& actions;
@@ -77,4 +75,10 @@ void WindowCommandPort::Close()
 void WindowCommandPort::ReadPending()
 {
     if (port) port->ReadPending();
+}
+
+void WindowCommandPort::ReadPendingSoon()
+{
+    // Dropped with the port if it goes first.
+    if (port) QMetaObject::invokeMethod(port, &LocalCommandPort::ReadPending, Qt::QueuedConnection);
 }

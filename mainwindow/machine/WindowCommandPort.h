@@ -25,7 +25,8 @@ public:
         std::function<void(const QString& path)> forceOpen;
         std::function<void()> closeAllWindows;
         std::function<void()> quitAtOnce;
-        std::function<void()> startCurrentJob;
+        // "START": false when refused at once, the reason in the console.
+        std::function<bool()> startCurrentJob;
     };
 
     WindowCommandPort(Actions actions, QObject* parent);
@@ -38,6 +39,11 @@ public:
     void Close();
     // Reads and answers what is waiting; nothing without a port.
     void ReadPending();
+    // The same once the event that asks has been handled: a box a command
+    // opens then leaves the window's timers running, and with them the
+    // reads that answer "PING" meanwhile (a timer whose event is still
+    // being handled does not fire again).
+    void ReadPendingSoon();
     LocalCommandPort* Port() const { return port; }
 
 private:

@@ -10,6 +10,7 @@
 
 #include "CoreGui/laser/Protocol.h"
 #include "CoreGui/laser/ProtocolHooks.h"
+#include "CoreGui/laser/ProtocolMsgCallback.h"
 #include "CoreGui/laser/Protocol_GCode_Base.h"
 #include "CoreGui/laser/widgets/FirmwareDialogs.h"
 #include "app/Preferences.h"
@@ -829,8 +830,25 @@ WindowCommandPort::Actions WindowMachineHost::CommandActions()
     // Not quit(): that asks every window to close first, with its questions.
     actions.quitAtOnce = [] { QCoreApplication::exit(0); };
     actions.startCurrentJob = [this] {
-        JobCommands& commands = Session().Commands();
-        if (commands.startCurrentJob) commands.startCurrentJob();
+        // A locked controller: "!" and the reason in the console; a box on
+        // the machine's screen would wait for someone who may not be there.
+        Protocol* protocol = theApp.protocol;
+        if (JobControlWidget::IsControllerLocked(protocol)) {
+            QString text = QCoreApplication::translate(
+                "MainWindow", "START from the command port refused: unlock or home the machine first.");
+            const QString advice = JobControlWidget::LockAdvice(protocol);
+            if (!advice.isEmpty()) text += QLatin1Char(' ') + advice;
+            Session().MessageCallback()->PostMessage(MsgCode_JobEnded, text);
+            return false;
+        }
+        // Run after this read, outside the window's tick: the questions the
+        // start may ask leave the command port answered meanwhile ("PING"
+        // with "OK", the rest with "!").
+        QTimer::singleShot(0, &window, [this] {
+            JobCommands& commands = Session().Commands();
+            if (commands.startCurrentJob) commands.startCurrentJob();
+        });
+        return true;
     };
     return actions;
 }

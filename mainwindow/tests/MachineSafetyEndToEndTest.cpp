@@ -1,8 +1,9 @@
 // The window against the test controller on loopback TCP, for what keeps a
 // machine safe: a frame rises to the safe height before it moves sideways,
 // the job panel with its Stop stays at hand while a device is connected,
-// the console's alarm banner follows the controller, and a lost link is
-// named.
+// the console's alarm banner follows the controller, a lost link is named,
+// the command port answers while the machine is locked or a box is open,
+// and no stale text outlives the lock.
 #include "mainwindow/MainWindow.h"
 
 #include "FakeController.h"
@@ -18,6 +19,7 @@
 #include "cnc/tests/CutBuildTestSupport.h"
 #include "core/AppContext.h"
 #include "core/CutRegistry.h"
+#include "machine/LocalCommandPort.h"
 #include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/machine/JobControlLink.h"
@@ -26,17 +28,22 @@
 #include "shapes/PathShape.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkDatagram>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -47,8 +54,9 @@
 
 namespace {
 
-// Answers every box with its default button, but agrees to unlock, and
-// keeps what was asked.
+// Answers every box with its default button, but agrees to unlock (and
+// cancels the save question when told to), and keeps what was asked. A
+// test may look at the window while a box is up.
 class Answers : public MessageBoxResponder
 {
 public:
@@ -56,13 +64,19 @@ public:
     {
         titles << request.title;
         texts << request.text;
+        if (whileOpen) std::exchange(whileOpen, nullptr)(request);
         for (int i = 0; i < request.buttons.size(); ++i)
             if (request.buttons[i].contains(QLatin1String("Ignore Warnings"))) return i;
         if (request.title == QLatin1String("Unlock the controller")) return 0;
+        if (cancelSave && request.title == QLatin1String("Save Project?"))
+            return int(request.buttons.indexOf(QStringLiteral("&Cancel")));
         return request.defaultIndex < 0 ? 0 : request.defaultIndex;
     }
     QStringList titles;
     QStringList texts;
+    bool cancelSave = false;
+    // Runs once, while the next box is open.
+    std::function<void(const MessageRequest&)> whileOpen;
 };
 
 class MachineSafetyEndToEnd : public ::testing::Test
@@ -173,6 +187,22 @@ protected:
         tool.UpdatePosition(tool.GetPosition(OT_MACHINE), OT_WORKPIECE, nullptr);
     }
     QString ConsoleHint() const { return child<QLabel>("alarmStopHint")->text(); }
+    QString ConsoleText() const { return child<QPlainTextEdit>("teConsole")->toPlainText(); }
+    QString DockMessage() const { return child<QLabel>("lblControllerMessage")->text(); }
+    void TypeInConsole(const QString& line)
+    {
+        auto* entry = child<QLineEdit>("leConsoleEntry");
+        entry->setText(line);
+        QTest::keyClick(entry, Qt::Key_Return);
+    }
+    bool UnlockWithTheButton()
+    {
+        auto* unlock = window->jobControlDock()->findChild<QPushButton*>("pbUnlock");
+        if (!WaitFor([&] { return unlock->isVisible() && unlock->isEnabled(); }, 3000)) return false;
+        unlock->click();
+        return WaitFor(
+            [this] { return fake.State() == "Idle" && Idle() && !theApp.protocol->IsAlarmLocked(); }, 5000);
+    }
 
     QStringList docs;
     QTemporaryDir settings;
@@ -385,6 +415,138 @@ TEST_F(MachineSafetyEndToEnd, TheConnectionLostHelpNamesTheLink)
         << answers.titles.join(", ").toStdString();
     const QString text = answers.texts.at(answers.titles.indexOf("Connection Lost - Common hardware issue"));
     EXPECT_TRUE(text.contains("network connection (127.0.0.1)")) << text.toStdString();
+}
+
+// The command port while the machine is locked: "START" is refused with "!"
+// and the reason goes to the console, with no box on the machine's screen;
+// "PING" is answered. While a dialog is open "PING" still gets "OK" and the
+// rest "!". A start that is taken runs outside the port's read, so a
+// question it asks leaves "PING" answered meanwhile.
+TEST_F(MachineSafetyEndToEnd, TheCommandPortAnswersWhileAStartIsRefusedOrAsks)
+{
+    fake.extraSettings = { "$22=1" };
+    Connect();
+    ASSERT_TRUE(WaitFor([] { return theApp.protocol->IsAlarmLocked(); }, 3000));
+    ASSERT_TRUE(window->Machine().CommandPort().Open(0));
+    LocalCommandPort* port = window->Machine().CommandPort().Port();
+    QUdpSocket client;
+    ASSERT_TRUE(client.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    port->SetReplyPort(client.localPort());
+    // The window's own tick reads the port.
+    const auto ask = [&](const QByteArray& command) {
+        client.writeDatagram(command, QHostAddress(QHostAddress::LocalHost), port->LocalPort());
+        QByteArray reply;
+        WaitFor(
+            [&] {
+                if (!client.hasPendingDatagrams()) return false;
+                reply = client.receiveDatagram().data();
+                return true;
+            },
+            5000);
+        return reply;
+    };
+
+    EXPECT_EQ(ask("START"), "!");
+    EXPECT_EQ(ask("PING"), "OK");
+    EXPECT_TRUE(answers.titles.isEmpty()) << answers.titles.join(", ").toStdString();
+    EXPECT_TRUE(
+        WaitFor([this] { return ConsoleText().contains("START from the command port refused"); }, 3000))
+        << ConsoleText().toStdString();
+    EXPECT_EQ(fake.CountLines("G1 X20 Y20"), 0);
+
+    {
+        QDialog dialog(window.get());
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        ASSERT_TRUE(WaitFor([&] { return QApplication::activeModalWidget() == &dialog; }, 3000));
+        EXPECT_EQ(ask("PING"), "OK");
+        EXPECT_EQ(ask("START"), "!");
+        EXPECT_EQ(ask("STATUS"), "!");
+        dialog.close();
+    }
+
+    ASSERT_TRUE(UnlockWithTheButton());
+    QByteArray pingWhileAsked;
+    answers.titles.clear();
+    answers.whileOpen = [&](const MessageRequest&) { pingWhileAsked = ask("PING"); };
+    EXPECT_EQ(ask("START"), "OK");
+    ASSERT_TRUE(WaitFor([&] { return !answers.titles.isEmpty(); }, 5000));
+    EXPECT_EQ(pingWhileAsked, "OK") << "asked: " << answers.titles.join(", ").toStdString();
+
+    // Any command whose question is open leaves "PING" answered: here the
+    // open of a file asks about the unsaved project first.
+    ASSERT_TRUE(WaitFor([] { return Idle(); }, 5000));
+    AddOutline();
+    window->project()->modified = true;
+    answers.cancelSave = true;
+    answers.titles.clear();
+    pingWhileAsked.clear();
+    answers.whileOpen = [&](const MessageRequest&) { pingWhileAsked = ask("PING"); };
+    const QString other = settings.filePath("other.qnpj");
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{}");
+    }
+    EXPECT_EQ(ask("LOADFILE:" + other.toUtf8()), "OK");
+    EXPECT_EQ(answers.titles.value(0), "Save Project?");
+    EXPECT_EQ(pingWhileAsked, "OK");
+    window->project()->modified = false;
+}
+
+// Texts that the lock left behind go with it: the console's card for an
+// error the locked controller answered says what clears it (not Stop) and
+// folds with the unlock, and the job panel drops the last error.
+TEST_F(MachineSafetyEndToEnd, NoTextOfTheLockOutlivesTheUnlock)
+{
+    fake.extraSettings = { "$22=1" };
+    Connect();
+    ASSERT_TRUE(WaitFor([] { return theApp.protocol->IsAlarmLocked(); }, 3000));
+    auto* banner = child<QFrame>("alarmFrame");
+    TypeInConsole("G0 X1");
+    ASSERT_TRUE(WaitFor([banner] { return banner->isVisible(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return ConsoleHint().contains("Unlock"); }, 3000))
+        << ConsoleHint().toStdString();
+    EXPECT_FALSE(ConsoleHint().contains("[Stop]")) << ConsoleHint().toStdString();
+    TypeInConsole("$J=G91G21 X10 F200");
+    ASSERT_TRUE(WaitFor([&] { return DockMessage().contains("error:8"); }, 5000))
+        << DockMessage().toStdString();
+
+    ASSERT_TRUE(UnlockWithTheButton());
+    EXPECT_TRUE(WaitFor([banner] { return banner->isHidden(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return DockMessage().isEmpty(); }, 3000)) << DockMessage().toStdString();
+    EXPECT_EQ(child<QLabel>("lblControllerState")->text(), "Controller: Idle (Grbl 1.1h)");
+}
+
+// Exit in the control layout, then Cancel at the save question: the window
+// is back in the control layout, its mode button pressed and Start reading
+// Start, so the next press starts rather than only switching the layout.
+TEST_F(MachineSafetyEndToEnd, ExitThenCancelInControlModeLeavesTheControlLayout)
+{
+    device->Settings.insert("RequireControlModeForSend", true);
+    Connect();
+    AddOutline();
+    window->SetControlMode(true);
+    window->UpdateStartButton();
+    auto* mode = child<QPushButton>("pbOperationsVsEditMode");
+    auto* start = child<QPushButton>("pbStart");
+    ASSERT_TRUE(window->IsControlMode());
+    ASSERT_TRUE(mode->isChecked());
+    ASSERT_EQ(start->text(), "Start");
+    window->project()->modified = true;
+    answers.cancelSave = true;
+    window->close();
+    ASSERT_TRUE(answers.titles.contains("Save Project?")) << answers.titles.join(", ").toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->IsControlMode());
+    EXPECT_TRUE(mode->isChecked());
+    EXPECT_EQ(start->text(), "Start");
+
+    // The edit layout, however it comes, says so on the button and on Start.
+    window->SetControlMode(false);
+    EXPECT_FALSE(mode->isChecked());
+    EXPECT_EQ(start->text(), "Process");
+    window->project()->modified = false;
 }
 
 } // namespace

@@ -589,7 +589,10 @@ TEST_F(MachineSessionTest, TheTickPollsTheSessionsCommandPort)
     int starts = 0;
     WindowCommandPort::Actions commands;
     commands.blocked = [] { return false; };
-    commands.startCurrentJob = [&starts] { ++starts; };
+    commands.startCurrentJob = [&starts] {
+        ++starts;
+        return true;
+    };
     session->MakeWindowServers({}, commands, &window);
     ASSERT_TRUE(session->CommandPort().Open(0));
     QUdpSocket client;
@@ -600,6 +603,11 @@ TEST_F(MachineSessionTest, TheTickPollsTheSessionsCommandPort)
     for (int i = 0; i < 200 && !port->Socket()->hasPendingDatagrams(); ++i)
         QThread::msleep(5);
     session->WindowTick(nullptr);
+    // Read once the tick's own event is over, so a box a command opens
+    // leaves the window's timers running.
+    EXPECT_EQ(starts, 0);
+    for (int i = 0; i < 100 && starts == 0; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(starts, 1);
     // The window outlives its session, which owns the port.
     session.reset();

@@ -179,7 +179,8 @@ void RestBridge::jog(const RestCmd::Jog& command)
     }
     // A zero step would only ask the user about it, on this computer.
     const ToolSettings& settings = Settings();
-    if ((z ? settings.zJogDistance() : settings.xyJogDistance()) < RestMinJogStep) return;
+    // Steps are kept as floats: the bound is compared as one.
+    if ((z ? settings.zJogDistance() : settings.xyJogDistance()) < float(RestMinJogStep)) return;
     if (z) {
         restMachine->jogZ(command.axis == u"z+" ? 1.0f : -1.0f);
         return;

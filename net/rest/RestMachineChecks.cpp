@@ -1,5 +1,8 @@
 #include "net/rest/RestMachineChecks.h"
 
+#include "core/ToolSettings.h"
+#include "net/rest/RestNumbers.h"
+
 #include <QJsonValue>
 #include <QStringList>
 
@@ -146,7 +149,7 @@ RestCheck ParseJog(const QJsonObject& body, const RestMachineSnapshot& machine, 
         if (!value.isDouble() || !(value.toDouble() > 0.0) || value.toDouble() > double(FLT_MAX))
             return Invalid(QStringLiteral("'distance' must be a number greater than 0"));
         const double millimetres = value.toDouble() / machine.distanceScale;
-        if (millimetres < RestMinJogStep)
+        if (float(millimetres) < float(RestMinJogStep))
             return Invalid(QStringLiteral("'distance' is too small to move the machine"));
         // A diagonal moves both axes by the step: the shorter one bounds it.
         const double reach = z
@@ -157,7 +160,7 @@ RestCheck ParseJog(const QJsonObject& body, const RestMachineSnapshot& machine, 
             return Invalid(QStringLiteral("'distance' is longer than the machine's travel (%1 mm)")
                                .arg(Millimetres(reach)));
         command.distance = float(value.toDouble());
-    } else if (machine.known && (z ? machine.zJogStep : machine.xyJogStep) < RestMinJogStep) {
+    } else if (machine.known && float(z ? machine.zJogStep : machine.xyJogStep) < float(RestMinJogStep)) {
         return Invalid(QStringLiteral("'distance' is needed: the jog step is zero"));
     }
     return std::nullopt;
@@ -189,9 +192,15 @@ RestCheck ParseJogSettings(
         if (member.speed) {
             if (number > RestMaxJogSpeed)
                 return Invalid(QStringLiteral("'%1' must be at most %2").arg(name).arg(RestMaxJogSpeed));
+            // Stored as the program keeps it (a float of mm/s), a slower
+            // speed would go out as F0.
+            if (float(number / machine.speedScale) < ToolSettings::MinJogSpeed)
+                return Invalid(QStringLiteral("'%1' must be at least %2")
+                                   .arg(name)
+                                   .arg(RestRounded(ToolSettings::MinJogSpeed * machine.speedScale, 3)));
         } else {
             const double millimetres = number / machine.distanceScale;
-            if (millimetres < RestMinJogStep || millimetres > RestMaxJogStep)
+            if (float(millimetres) < float(RestMinJogStep) || millimetres > RestMaxJogStep)
                 return Invalid(QStringLiteral("'%1' must be between %2 and %3")
                                    .arg(name)
                                    .arg(RestMinJogStep * machine.distanceScale)

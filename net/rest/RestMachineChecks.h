@@ -28,8 +28,10 @@ extern const char* const RestJobRunningText; // "a job is running"
 extern const char* const RestNotConnectedText; // "the machine is not connected"
 extern const char* const RestNoJobText; // "no job is running"
 
-// The step below which a jog does not move the machine (millimetres).
-constexpr double RestMinJogStep = 0.0001;
+// The step below which a jog does not move the machine (millimetres): jog
+// lines write thousandths of a millimetre or ten-thousandths of an inch, and
+// a shorter step would go out as a move of 0.
+constexpr double RestMinJogStep = 0.01;
 // What the control panel's jog fields take: speeds in control units,
 // steps in millimetres, and its spindle field in rpm.
 constexpr double RestMaxJogSpeed = 99999.0;

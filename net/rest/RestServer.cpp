@@ -56,6 +56,9 @@ RestServer::RestServer(RestServerKind kind, RestBridge* bridge)
         const QHostAddress v4(address.toIPv4Address(&mapped));
         return address.isLoopback() || (mapped && v4.isLoopback());
     };
+    // The HTTP layer's caps see the same clients as local as the routes do.
+    http->isLocalPeer
+        = [this](const QHostAddress& address) { return isLocalClient && isLocalClient(address); };
     registerRoutes();
 }
 
@@ -304,7 +307,7 @@ RestAdmission RestServer::admit(const RestRequest& head)
 
 bool RestServer::hostAllowed(const RestRequest& request) const
 {
-    return isOwnAuthority(request.value(QByteArrayLiteral("Host")), false);
+    return isOwnAuthority(request.authority(), false);
 }
 
 bool RestServer::isOwnAuthority(const QByteArray& authority, bool portRequired) const

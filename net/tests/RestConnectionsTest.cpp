@@ -31,6 +31,13 @@ void Paired(RestServer& server)
     server.setAppAuths(PendantGrant(Secret));
 }
 
+// Only 127.0.0.1 is this computer: the other loopback addresses stand for
+// clients elsewhere on the network.
+bool OnlyFirstLoopback(const QHostAddress& address)
+{
+    return address == QHostAddress(QStringLiteral("127.0.0.1"));
+}
+
 // Fast time-outs, so that the tests wait in milliseconds.
 std::function<void(RestServer&)> Quick(int headMs, int idleMs)
 {
@@ -60,7 +67,10 @@ TEST(RestConnections, AThousandIdleConnectionsAreCappedAndClosedWhileOthersAreSe
     RestBridge bridge;
     // The head time outlasts the crowd's arrival, so that the caps are what
     // is seen first.
-    RunningServer pendant(RestServerKind::Pendant, &bridge, Quick(8000, 8000));
+    RunningServer pendant(RestServerKind::Pendant, &bridge, [](RestServer& s) {
+        Quick(8000, 8000)(s);
+        s.isLocalClient = OnlyFirstLoopback;
+    });
     RunningServer appApi(RestServerKind::AppApi, &bridge);
     const int before = OpenDescriptors();
 
@@ -107,7 +117,10 @@ TEST(RestConnections, AThousandIdleConnectionsAreCappedAndClosedWhileOthersAreSe
 TEST(RestConnections, OnePeerCannotTakeTheSlotsOfAnother)
 {
     RestBridge bridge;
-    RunningServer server(RestServerKind::Pendant, &bridge, Quick(5000, 5000));
+    RunningServer server(RestServerKind::Pendant, &bridge, [](RestServer& s) {
+        Quick(5000, 5000)(s);
+        s.isLocalClient = OnlyFirstLoopback;
+    });
     const RestHttpLimits limits;
     std::vector<std::unique_ptr<RawClient>> greedy;
     for (int i = 0; i < limits.maxConnectionsPerPeer; ++i)
@@ -122,7 +135,7 @@ TEST(RestConnections, OnePeerCannotTakeTheSlotsOfAnother)
     EXPECT_TRUE(oneTooMany.closedWithin(1000));
 
     RawClient neighbour(server.port(), "127.0.0.6");
-    ASSERT_TRUE(neighbour.send(Get("/api/status", Auth())));
+    ASSERT_TRUE(neighbour.send(Get("/")));
     EXPECT_EQ(StatusOf(neighbour.response()), 200);
 }
 
@@ -216,8 +229,11 @@ TEST(RestConnections, MalformedHeadsAreRefusedAndTheirConnectionsClosed)
         { "a folded header", "GET /api/version HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: b\r\n c\r\n\r\n", 400 },
         { "no version", "GET /api/version\r\nHost: 127.0.0.1\r\n\r\n", 400 },
         { "HTTP/2", "GET /api/version HTTP/2.0\r\nHost: 127.0.0.1\r\n\r\n", 505 },
-        { "a target that is no path", "GET http://127.0.0.1/api/version HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
-            400 },
+        { "a target that is no path", "GET api/version HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400 },
+        { "an absolute target of another scheme",
+            "GET https://127.0.0.1/api/version HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400 },
+        { "an absolute target with user information",
+            "GET http://user@127.0.0.1/api/version HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,6 +242,98 @@ TEST(RestConnections, MalformedHeadsAreRefusedAndTheirConnectionsClosed)
         EXPECT_EQ(StatusOf(client.response()), c.status);
         EXPECT_TRUE(client.closedWithin(3000));
     }
+}
+
+TEST(RestConnections, AHeaderThatMayComeOnceIsRefusedTwice)
+{
+    RestBridge bridge;
+    RunningServer server(RestServerKind::Pendant, &bridge, Paired);
+    int pairings = 0;
+    QObject::connect(server.get(), &RestServer::bindRequested, server.get(), [&] { ++pairings; });
+    const QByteArray own = "http://127.0.0.1:" + QByteArray::number(server.port());
+    struct Case
+    {
+        const char* name;
+        QByteArray request;
+    };
+    const QList<Case> cases {
+        { "two hosts, ours first",
+            "GET /api/version HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: attacker.example\r\n\r\n" },
+        { "two hosts in other letter cases",
+            "GET /api/version HTTP/1.1\r\nhost: attacker.example\r\nHOST: 127.0.0.1\r\n\r\n" },
+        { "two origins, ours first",
+            "POST /api/bind HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: " + own
+                + "\r\nOrigin: http://attacker.example\r\nContent-Length: 0\r\n\r\n" },
+        { "two origins, the same",
+            "POST /api/bind HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: " + own + "\r\nOrigin: " + own
+                + "\r\nContent-Length: 0\r\n\r\n" },
+        { "two authorizations",
+            "GET /api/status HTTP/1.1\r\nHost: 127.0.0.1\r\n" + Auth()
+                + "Authorization: Bearer nothing\r\n\r\n" },
+        { "two lengths, the same",
+            "POST /api/jog HTTP/1.1\r\nHost: 127.0.0.1\r\n" + Auth()
+                + "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient client(server.port());
+        ASSERT_TRUE(client.send(c.request));
+        const QByteArray answer = client.response();
+        EXPECT_EQ(StatusOf(answer), 400);
+        EXPECT_TRUE(answer.contains(R"({"error":"More than one )")) << answer.toStdString();
+        EXPECT_TRUE(answer.contains("Connection: close\r\n"));
+        EXPECT_TRUE(client.closedWithin(3000));
+    }
+    EXPECT_EQ(server.call([&] { return pairings; }), 0);
+    // Each alone passes.
+    RawClient client(server.port());
+    ASSERT_TRUE(client.send(
+        "POST /api/bind HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: " + own + "\r\nContent-Length: 0\r\n\r\n"));
+    EXPECT_EQ(StatusOf(client.response()), 200);
+    EXPECT_EQ(server.call([&] { return pairings; }), 1);
+}
+
+TEST(RestConnections, AnAbsoluteTargetIsAnsweredWhenItsAuthorityIsOurs)
+{
+    RestBridge bridge;
+    RunningServer server(RestServerKind::Pendant, &bridge, Paired);
+    const QByteArray port = QByteArray::number(server.port());
+    struct Case
+    {
+        const char* name;
+        QByteArray target;
+        QByteArray host;
+        int status;
+    };
+    const QList<Case> cases {
+        { "ours", "http://127.0.0.1:" + port + "/api/version", "127.0.0.1:" + port, 200 },
+        { "ours, the scheme in capitals", "HTTP://localhost:" + port + "/api/version", "localhost:" + port,
+            200 },
+        { "ours with a query", "http://127.0.0.1:" + port + "/api/status?x=1", "127.0.0.1:" + port, 200 },
+        // The target names the server; a Host beside it does not count.
+        { "ours, another host", "http://127.0.0.1:" + port + "/api/version", "attacker.example", 200 },
+        { "another authority, our host", "http://attacker.example:" + port + "/api/version",
+            "127.0.0.1:" + port, 403 },
+        { "another port", "http://127.0.0.1:1/api/version", "127.0.0.1:" + port, 403 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient client(server.port());
+        ASSERT_TRUE(
+            client.send("GET " + c.target + " HTTP/1.1\r\nHost: " + c.host + "\r\n" + Auth() + "\r\n"));
+        const QByteArray answer = client.response();
+        EXPECT_EQ(StatusOf(answer), c.status) << answer.toStdString();
+        if (c.status == 403) {
+            EXPECT_TRUE(answer.endsWith(R"({"error":"Forbidden"})"));
+        }
+    }
+    // The path of an absolute target is what a one-time token is made for.
+    RawClient client(server.port());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QByteArray token = MakeRestOneTimeToken(Secret, now, "0123456789abcdef", "GET", "/api/status");
+    ASSERT_TRUE(client.send("GET http://127.0.0.1:" + port + "/api/status HTTP/1.1\r\nHost: 127.0.0.1:" + port
+        + "\r\nAuthorization: Bearer " + token + "\r\n\r\n"));
+    EXPECT_EQ(StatusOf(client.response()), 200);
 }
 
 TEST(RestConnections, ABodyOverItsLimitOrWithoutAuthorisationIsRefusedBeforeItIsRead)

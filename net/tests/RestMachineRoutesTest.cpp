@@ -97,6 +97,9 @@ TEST_F(RestMachineRoutesTest, EachBodyIsCheckedBeforeItsCommandIsPosted)
             Error("'distance' must be a number greater than 0"), {} },
         { "POST", "/api/jog", R"({"axis":"x+","distance":0.00001})", true, 400,
             Error("'distance' is too small to move the machine"), {} },
+        // A jog line writes thousandths of a millimetre: this step would be a move of 0.
+        { "POST", "/api/jog", R"({"axis":"x+","distance":0.0004})", true, 400,
+            Error("'distance' is too small to move the machine"), {} },
         { "POST", "/api/jog", R"({"axis":"x+","distance":400})", true, 400,
             Error("'distance' is longer than the machine's travel (300.000 mm)"), {} },
         { "POST", "/api/jog", R"({"distance":1})", true, 400, Error("Missing 'axis' parameter"), {} },
@@ -107,7 +110,12 @@ TEST_F(RestMachineRoutesTest, EachBodyIsCheckedBeforeItsCommandIsPosted)
         { "PUT", "/api/jog/settings", R"({"xy_speed":1e39})", true, 400,
             Error("'xy_speed' must be at most 99999"), {} },
         { "PUT", "/api/jog/settings", R"({"xy_distance":20000})", true, 400,
-            Error("'xy_distance' must be between 0.0001 and 10000"), {} },
+            Error("'xy_distance' must be between 0.01 and 10000"), {} },
+        // Slower speeds would go out as F0.
+        { "PUT", "/api/jog/settings", R"({"xy_speed":1e-30})", true, 400,
+            Error("'xy_speed' must be at least 0.1"), {} },
+        { "PUT", "/api/jog/settings", R"({"z_speed":0.099})", true, 400,
+            Error("'z_speed' must be at least 0.1"), {} },
         { "PUT", "/api/jog/settings", R"({})", true, 400, Error("No jog settings given"), {} },
         { "POST", "/api/home", R"({"axes":5})", true, 200, Ok, { "home -1" } },
         { "POST", "/api/home", R"({"axes":"y"})", true, 200, Ok, { "home 1" } },

@@ -180,8 +180,9 @@ void FakeController::CloseLink()
     if (fd == ptyMaster) ptyMaster = -1;
 }
 
-void FakeController::RaiseAlarm(int code)
+void FakeController::RaiseAlarm(int code, bool waitSilently)
 {
+    pendingSilentAlarm = waitSilently;
     pendingAlarm = code;
 }
 
@@ -192,6 +193,43 @@ void FakeController::PressButton(char byte)
         FeedHold(NowMs(), false);
     else if (byte == '~')
         CycleStart(NowMs());
+}
+
+void FakeController::SetDoorOpen(bool open)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (open)
+        OpenDoor(NowMs());
+    else
+        doorOpen = false;
+}
+
+void FakeController::OpenDoor(long long now)
+{
+    doorOpen = true;
+    switch (mode) {
+    case Mode::Run:
+    case Mode::Jog:
+        // Held as a feed hold holds, the running block kept for the resume.
+        holdCancelsJog = mode == Mode::Jog;
+        blockLeftMs = std::max(0LL, blockEndsMs - now);
+        holdDone = holdMs <= 0;
+        holdStartMs = now;
+        holdEndsMs = now + holdMs;
+        mode = Mode::Door;
+        Advance(now);
+        break;
+    case Mode::Idle:
+    case Mode::Hold:
+        // A hold still slowing down goes on slowing down as the door's.
+        mode = Mode::Door;
+        break;
+    case Mode::Home:
+        Alarm(7);
+        break;
+    default:
+        break;
+    }
 }
 
 void FakeController::Restart()
@@ -286,7 +324,12 @@ void FakeController::Reply(const QByteArray& text)
     }
     // Collected and written once per pass, as a controller's UART would
     // drain; one write per reply would make the fake the slowest party.
-    outgoing += text;
+    if (text == "ok" && garbleOks > 0) {
+        --garbleOks;
+        outgoing += QByteArray("o\xeb");
+    } else {
+        outgoing += text;
+    }
     outgoing += "\r\n";
 }
 
@@ -374,8 +417,14 @@ void FakeController::Loop()
                             poweredUp = true;
                         }
                         // A silent controller does not even greet, nor one
-                        // that waits for a reset.
-                        if (answer && !critical) Greet();
+                        // that waits for a reset; the lines of the alarm
+                        // that left it so may still be unread.
+                        if (answer && !critical) {
+                            Greet();
+                        } else if (critical && unreadAlarmAtStart > 0) {
+                            Reply("ALARM:" + QByteArray::number(unreadAlarmAtStart));
+                            Reply("[MSG:Reset to continue]");
+                        }
                     }
                     clientFd = c;
                     FlushReplies(c);
@@ -418,7 +467,7 @@ void FakeController::Serve(int fd)
         const long long now = NowMs();
         if (frozen) return;
         if (pendingRestart.exchange(false)) PowerCycle();
-        if (const int code = pendingAlarm.exchange(0)) Alarm(code);
+        if (const int code = pendingAlarm.exchange(0)) Alarm(code, pendingSilentAlarm.exchange(false));
         Advance(now);
         // Lines leave the receive buffer as the firmware gets to them.
         while (!queued.isEmpty() && MayTake(queued.first().line)) {
@@ -434,6 +483,10 @@ void FakeController::Serve(int fd)
             }
             const QByteArray line = queued.takeFirst().line;
             held -= int(line.size()) + 1;
+            if (freezeAfterLines >= 0 && ++linesTaken > freezeAfterLines) {
+                frozen = true;
+                break;
+            }
             nextProcessMs = now + lineDelayMs;
             ProcessLine(line, now);
         }
@@ -445,8 +498,8 @@ bool FakeController::MayTake(const QByteArray& line) const
 {
     if (!answer || resetting) return false;
     if (firmware != Grbl) return true;
-    // A hold suspends the parser; homing and a critical alarm block it.
-    if (mode == Mode::Hold || mode == Mode::Home || critical) return false;
+    // A hold or the door suspends the parser; homing and a critical alarm block it.
+    if (mode == Mode::Hold || mode == Mode::Door || mode == Mode::Home || critical) return false;
     if (motionMs <= 0) return true;
     if (IsMotionLine(line) || line.startsWith("$J=")) return planner.size() < PlannerBlocks;
     if (NeedsSync(line) || line.startsWith("$H")) return planner.isEmpty();
@@ -514,8 +567,9 @@ void FakeController::FeedHold(long long now, bool cancelJog)
 
 void FakeController::CycleStart(long long now)
 {
-    // Taken only once the hold is complete: during the deceleration it is lost.
-    if (mode != Mode::Hold || !holdDone) return;
+    // Taken only once the hold is complete: during the deceleration it is
+    // lost, and so it is while the door stands open.
+    if ((mode != Mode::Hold && mode != Mode::Door) || !holdDone || (mode == Mode::Door && doorOpen)) return;
     if (planner.isEmpty()) {
         mode = Mode::Idle;
         return;
@@ -527,27 +581,31 @@ void FakeController::CycleStart(long long now)
 
 void FakeController::Reset(long long now)
 {
-    const bool moving = mode == Mode::Run || mode == Mode::Jog || (mode == Mode::Hold && !holdDone);
+    const bool moving
+        = mode == Mode::Run || mode == Mode::Jog || ((mode == Mode::Hold || mode == Mode::Door) && !holdDone);
     if (mode == Mode::Home)
         Alarm(6);
     else if (moving)
         Alarm(3);
     ForgetMotion();
-    // An alarm outlasts the reset: the controller starts locked.
-    mode = mode == Mode::Alarm ? Mode::Alarm : Mode::Idle;
+    // An alarm outlasts the reset: the controller starts locked; an open
+    // door keeps it in the door's hold.
+    mode = mode == Mode::Alarm ? Mode::Alarm : doorOpen ? Mode::Door : Mode::Idle;
     holdDone = true;
     resetting = true;
     resetEndsMs = now + std::max(1, resetMs.load());
 }
 
-void FakeController::Alarm(int code)
+void FakeController::Alarm(int code, bool waitSilently)
 {
     if (code >= 0 && code < 16) ++alarms[code];
     lineAtAlarm = planner.isEmpty() ? -1 : planner.first().line;
     Reply("ALARM:" + QByteArray::number(code));
     planner.clear();
     mode = Mode::Alarm;
-    if (IsCriticalAlarm(code)) {
+    if (waitSilently) {
+        critical = true;
+    } else if (IsCriticalAlarm(code)) {
         Reply("[MSG:Reset to continue]");
         critical = true;
     }
@@ -557,7 +615,8 @@ void FakeController::Advance(long long now)
 {
     if (resetting && now >= resetEndsMs) {
         resetting = false;
-        Greet();
+        // A controller that answers nothing does not greet either.
+        if (answer) Greet();
     }
     switch (mode) {
     case Mode::Run:
@@ -579,6 +638,13 @@ void FakeController::Advance(long long now)
                 planner.clear();
                 mode = Mode::Idle;
             }
+        }
+        break;
+    case Mode::Door:
+        if (!holdDone && now >= holdEndsMs) {
+            holdDone = true;
+            // The jog is cancelled; the door still holds the machine.
+            if (holdCancelsJog) planner.clear();
         }
         break;
     case Mode::Home:
@@ -615,12 +681,15 @@ QByteArray FakeController::StatusLine() const
     case Mode::Alarm:
         state = "Alarm";
         break;
+    case Mode::Door:
+        state = !holdDone ? "Door:2" : doorOpen ? "Door:1" : "Door:0";
+        break;
     }
     // A decelerating hold still moves, ever slower, half-way along the
     // running block at most.
     float at[3] = { position[0], position[1], position[2] };
     int feed = mode == Mode::Run || mode == Mode::Jog ? 1000 : 0;
-    if (mode == Mode::Hold && !holdDone && holdMs > 0) {
+    if ((mode == Mode::Hold || mode == Mode::Door) && !holdDone && holdMs > 0) {
         const float f = std::clamp(float(NowMs() - holdStartMs) / float(holdMs.load()), 0.0f, 1.0f);
         if (!planner.isEmpty())
             for (int i = 0; i < 3; ++i)
@@ -642,17 +711,40 @@ bool FakeController::HomingEnabled() const
     return settings.value(22).toInt() != 0;
 }
 
+bool FakeController::OutsideTravel(const float target[3]) const
+{
+    if (settings.value(20).toInt() == 0) return false;
+    const int mask = settings.value(23).toInt();
+    for (int i = 0; i < 3; ++i) {
+        const float travel = settings.value(130 + i).toFloat();
+        const bool up = originAtHome && (mask & (1 << i));
+        const float low = up ? 0.0f : -travel, high = up ? travel : 0.0f;
+        if (target[i] < low - 1e-4f || target[i] > high + 1e-4f) return true;
+    }
+    return false;
+}
+
 bool FakeController::PlanMotion(const QByteArray& line, bool jog, long long now, int number)
 {
     if (line.contains("G90")) absolute = true;
     const bool relative = line.contains("G91") || (!absolute && !jog);
     Block block;
     const char axes[3] = { 'X', 'Y', 'Z' };
+    // Planned moves start where the last planned one ends.
+    const float* from = planner.isEmpty() ? position : planner.last().target;
     for (int i = 0; i < 3; ++i) {
         float v = 0;
         const bool given = Word(line, axes[i], v);
-        block.target[i] = given ? (relative ? position[i] + v : v) : position[i];
-        if (!planner.isEmpty() && !given) block.target[i] = planner.last().target[i];
+        block.target[i] = given ? (relative ? from[i] + v : v) : from[i];
+    }
+    if (OutsideTravel(block.target)) {
+        if (jog) {
+            Reply("error:15");
+        } else {
+            // The firmware stops what runs and waits for a reset.
+            Alarm(2);
+        }
+        return false;
     }
     if (!jog && line.contains("G91")) absolute = false;
     block.jog = jog;
@@ -708,12 +800,13 @@ void FakeController::ProcessLine(const QByteArray& line, long long now)
         }
         Reply("[PRB:0.000,0.000," + QByteArray::number(probeZ.load(), 'f', 3) + ":1]");
     }
-    if (IsMotionLine(line))
-        PlanMotion(line, false, now, number);
-    else if (line.startsWith("G90"))
+    if (IsMotionLine(line)) {
+        if (!PlanMotion(line, false, now, number)) return;
+    } else if (line.startsWith("G90")) {
         absolute = true;
-    else if (line.startsWith("G91"))
+    } else if (line.startsWith("G91")) {
         absolute = false;
+    }
     Reply("ok");
 }
 
@@ -759,7 +852,7 @@ void FakeController::SystemLine(const QByteArray& line, long long now)
             Reply("error:8");
             return;
         }
-        PlanMotion(command.mid(2), true, now);
+        if (!PlanMotion(command.mid(2), true, now)) return;
     } else if (command == "C") {
         Reply("[MSG:Enabled]");
     } else if (command == "N") {

@@ -25,9 +25,12 @@
 // which arriving bytes are lost, then greets again.
 //
 // While a hold decelerates its reports show the position still changing and
-// the feed falling. A critical alarm leaves it waiting for a reset, and then
-// it answers no status query either. It can also lose an "ok", restart (its
-// banner, then Idle at zero, as after a power loss) or freeze altogether.
+// the feed falling. A critical alarm (a hard limit, or with soft limits on,
+// "$20=1", a motion line whose target leaves the travel) leaves it waiting
+// for a reset, and then it answers no status query either. Its safety door
+// holds the machine as a feed hold does and reports "Door:". It can also
+// lose or garble an "ok", restart (its banner, then Idle at zero, as after
+// a power loss) or freeze altogether.
 //
 // It listens on loopback TCP or serves a pseudo-terminal; all its loops are
 // bounded by a stop flag and short polls.
@@ -83,6 +86,10 @@ public:
     // Set before the link opens: the controller already waits for a reset
     // after a critical alarm, so it greets nobody and answers nothing.
     bool waitsForResetAtStart = false;
+    // With waitsForResetAtStart, on a TCP link: the lines of the alarm that
+    // left it so ("ALARM:n", "[MSG:Reset to continue]") are still unread
+    // when the program connects; 0 leaves nothing unread.
+    int unreadAlarmAtStart = 0;
     // A "G38.2" line is answered with a contact report at this Z, or with an
     // alarm when the probe does not touch.
     std::atomic<bool> probeTouches { true };
@@ -90,16 +97,32 @@ public:
 
     // Raises an alarm as a limit switch would; codes 1, 2 and 10 are critical
     // and make the controller wait for a reset ("[MSG:Reset to continue]").
-    void RaiseAlarm(int code);
+    // With waitSilently any code leaves it waiting for a reset, and it says
+    // nothing of it: no message line, no answer.
+    void RaiseAlarm(int code, bool waitSilently = false);
     // The machine's own feed hold ('!') or cycle start ('~') button.
     void PressButton(char byte);
+    // The safety door: opened, the machine holds ("Door:2" while it slows
+    // down, "Door:1" while the door is open); closed, it waits for a cycle
+    // start ("Door:0"), then goes on with what it held.
+    void SetDoorOpen(bool open);
     // Starts over as after a power loss: the banner, then Idle at zero (or
     // locked when homing is enabled); everything planned or queued is gone.
     void Restart();
     // The next this many "ok" replies are lost on the way.
     std::atomic<int> dropOks { 0 };
+    // The next this many "ok" replies arrive garbled (a flipped bit, as line
+    // noise leaves them).
+    std::atomic<int> garbleOks { 0 };
+    // Soft limits follow the firmware built to set its origin at the home
+    // position: an axis whose bit is set in "$23" travels from 0 up to its
+    // "$13x", the others from 0 down to minus it. Off, every axis travels
+    // down from 0, as the default build has it.
+    bool originAtHome = false;
     // Frozen: takes bytes but does nothing with them, and answers nothing.
     std::atomic<bool> frozen { false };
+    // Freezes once it has taken this many lines; -1 never.
+    std::atomic<int> freezeAfterLines { -1 };
     // Status reports carry "Bf:" (planner blocks free, receive bytes free).
     std::atomic<bool> reportBuffers { false };
 
@@ -142,7 +165,8 @@ private:
         Jog,
         Hold,
         Home,
-        Alarm
+        Alarm,
+        Door
     };
     struct Block
     {
@@ -161,16 +185,21 @@ private:
     void FeedHold(long long now, bool cancelJog);
     void CycleStart(long long now);
     void Reset(long long now);
-    void Alarm(int code);
+    void Alarm(int code, bool waitSilently = false);
+    void OpenDoor(long long now);
     void Advance(long long now);
     QByteArray StatusLine() const;
     void PowerCycle();
     // Whatever a reset or a power loss empties: buffers, planner and the silence of a critical alarm.
     void ForgetMotion();
     bool HomingEnabled() const;
+    // The target leaves the travel while soft limits are on.
+    bool OutsideTravel(const float target[3]) const;
     bool MayTake(const QByteArray& line) const;
     void ProcessLine(const QByteArray& line, long long now);
     void SystemLine(const QByteArray& line, long long now);
+    // False when the target leaves the travel: a jog is refused ("error:15"),
+    // any other line raises the soft-limit alarm.
     bool PlanMotion(const QByteArray& line, bool jog, long long now, int number = 0);
     void Reply(const QByteArray& text);
     void FlushReplies(int fd);
@@ -181,6 +210,7 @@ private:
     std::atomic<bool> dropped { false };
     std::atomic<bool> dropRequested { false };
     std::atomic<int> pendingAlarm { 0 };
+    std::atomic<bool> pendingSilentAlarm { false };
     std::atomic<bool> pendingRestart { false };
     std::atomic<int> lineAtAlarm { -1 };
     int listenFd = -1;
@@ -206,6 +236,7 @@ private:
     std::atomic<bool> overflow { false };
     std::atomic<int> maxOutstanding { 0 };
     int jobLine = 0;
+    int linesTaken = 0;
     bool silent = false;
     long long nextProcessMs = 0;
     long long nextTakeUs = 0; // the paced slot of the next line (linesPerSecond)
@@ -217,6 +248,7 @@ private:
     bool holdDone = true; // Hold:0 once the deceleration ended
     bool holdCancelsJog = false;
     bool critical = false; // waits for a reset
+    bool doorOpen = false;
     bool resetting = false;
     long long holdStartMs = 0, holdEndsMs = 0, homeEndsMs = 0, blockEndsMs = 0, blockLeftMs = 0,
               resetEndsMs = 0;

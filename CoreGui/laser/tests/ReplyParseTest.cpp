@@ -95,7 +95,9 @@ TEST_F(ParserFixture, StatusReportsOfEveryFamily)
             Xyz { 1, 2, 3 }, Xyz { 0.5, 1.5, 2.5 }, 1 },
         { "inch reports", Flavor_Grbl, { "$13=1 (report inches, bool)", "<Run|MPos:1,2,3|WCO:0,0,0>" },
             Xyz { 25.4f, 50.8f, 76.2f }, Xyz { 25.4f, 50.8f, 76.2f }, 2 },
-        { "unknown state keeps the last", Flavor_Grbl, { "<Jog|MPos:1,1,1>", "<Door:0|MPos:2,2,2>" },
+        { "the door holds as a hold does", Flavor_Grbl, { "<Jog|MPos:1,1,1>", "<Door:0|MPos:2,2,2>" },
+            Xyz { 2, 2, 2 }, std::nullopt, 3 },
+        { "unknown state keeps the last", Flavor_Grbl, { "<Jog|MPos:1,1,1>", "<Tool|MPos:2,2,2>" },
             Xyz { 2, 2, 2 }, std::nullopt, 4 },
         { "marlin stops at Count", Flavor_Marlin, { "X:1.00 Y:2.00 Z:3.00 E:4.00 Count X:100 Y:200 Z:300" },
             Xyz { 1, 2, 3 }, Xyz { 1, 2, 3 }, 0 },
@@ -319,6 +321,21 @@ TEST(DwellWord, MillisecondsOfTheDwellOnALine)
         { "G00004 P1", 1000 }, { "G4.000000000000000 P1", 1000 }, { "G3.99 P1", 0 } };
     for (const auto& c : cases)
         EXPECT_EQ(DwellMilliseconds(QByteArray(c.line)), c.ms) << c.line;
+}
+
+TEST(DwellWord, ASpindleChangeMayHoldItsReplyBackToo)
+{
+    // Some firmware waits out the spindle's spin-up or spin-down before it
+    // answers, reporting Idle meanwhile: a reply is not lost before then.
+    const struct
+    {
+        const char* line;
+        int ms;
+    } cases[] = { { "M3 S12000", 10000 }, { "m03", 10000 }, { "M4 S100", 10000 }, { "M5", 10000 },
+        { "M3 S400 G4 P1", 11000 }, { "M30", 0 }, { "M300", 0 }, { "M3.1", 0 }, { "M8", 0 },
+        { "G4 P2", 2000 }, { "G1 X3 Y5", 0 }, { "M", 0 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplyAllowanceMilliseconds(QByteArray(c.line)), c.ms) << c.line;
 }
 
 TEST(StreamThreadFactory, FlavoursWithAndWithoutThread)

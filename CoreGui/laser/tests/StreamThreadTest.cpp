@@ -1306,33 +1306,263 @@ TEST_F(StreamFixture, ARestartMidJobEndsTheJobAtOnce)
 }
 
 // Grbl answers no status query while it waits for a reset after a critical
-// alarm: the state stays Alarm, and only after the usual time of unanswered
-// polls does the controller count as not responding. A reset brings it back.
-TEST_F(StreamFixture, ASilentAlarmKeepsTheStateAlarmThenNotResponding)
+// alarm. One whose alarm names no such wait (its message line lost, or a
+// firmware that does not print it) but that falls silent in the alarm waits
+// for the reset all the same: that is what the state says, long past the
+// time after which a silent controller counts as not responding, and no
+// reset goes out until the user unlocks. Unlock resets it, then unlocks it.
+TEST_F(StreamFixture, AControllerSilentInItsAlarmWaitsForAResetNotNotResponding)
 {
     Start();
     ASSERT_TRUE(WaitReady());
     protocol->SetPositionPolling(true);
-    thread->replyTimeoutMs = 1500;
+    thread->replyTimeoutMs = 2500;
+    thread->idleReplyTimeoutMs = 1000;
     ASSERT_TRUE(
         FakeController::WaitFor([&] { return protocol->MachineState() == QStringLiteral("Idle"); }, 2000));
-    fake->RaiseAlarm(2);
+    fake->RaiseAlarm(9, true);
     ASSERT_TRUE(
         FakeController::WaitFor([&] { return protocol->MachineState() == QStringLiteral("Alarm"); }, 2000));
+    EXPECT_FALSE(protocol->WaitsForReset()) << "ALARM:9 alone waits for no reset";
+    ASSERT_TRUE(FakeController::WaitFor([&] { return protocol->WaitsForReset(); }, 4000))
+        << messages.Dump().toStdString();
+    EXPECT_TRUE(messages.Has(0, QStringLiteral("The controller answers nothing since its alarm")))
+        << messages.Dump().toStdString();
     const int polls = fake->RealtimeCount('?');
-    QThread::msleep(1000);
-    EXPECT_GE(fake->RealtimeCount('?') - polls, 1);
-    EXPECT_EQ(protocol->MachineState(), QStringLiteral("Alarm"));
+    // Past the time of unanswered polls that makes a controller silent.
+    QThread::msleep(3000);
+    EXPECT_GE(fake->RealtimeCount('?') - polls, 1) << "the polls go on";
     EXPECT_TRUE(protocol->ControllerAnswered());
-    EXPECT_TRUE(protocol->WaitsForReset());
-    ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->ControllerAnswered(); }, 3000));
+    EXPECT_TRUE(protocol->IsAlarmLocked());
     EXPECT_EQ(protocol->MachineState(), QStringLiteral("Alarm"));
+    EXPECT_EQ(fake->RealtimeCount('\x18'), 0);
 
     ASSERT_TRUE(protocol->Unlock());
     ASSERT_TRUE(FakeController::WaitFor(
         [&] { return protocol->ControllerAnswered() && protocol->MachineState() == QStringLiteral("Idle"); },
         4000))
         << messages.Dump().toStdString();
+    EXPECT_EQ(fake->RealtimeCount('\x18'), 1);
+    EXPECT_EQ(fake->CountLines("$X"), 1);
+    EXPECT_EQ(fake->LinesSinceReset(), 1) << "the unlock came after the reset";
+    EXPECT_FALSE(protocol->WaitsForReset());
+}
+
+// A controller that answers nothing at connect gets one reset and, if the
+// reset brings it back, its queries again; a Grbl that waits for a reset
+// (silently, or with the lines of its alarm still unread) greets after it,
+// locked: its alarm is the user's to clear. One that the reset does not
+// bring back is named as not answering, and is reset no more.
+TEST_F(StreamFixture, AControllerThatAnswersNothingAtConnectIsResetOnceThenNamed)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(FakeController&)> setUp;
+        bool answers;
+        // The link's set-up is over (true) or still waits for an answer.
+        bool setUpOver;
+        const char* message;
+    } cases[] = {
+        { "waits for a reset, silently", [](FakeController& f) { f.waitsForResetAtStart = true; }, true, true,
+            "No answer from the controller: it is reset once" },
+        { "waits for a reset, its alarm lines unread",
+            [](FakeController& f) {
+                f.waitsForResetAtStart = true;
+                f.unreadAlarmAtStart = 2;
+            },
+            true, true, "The controller waits for a reset after its alarm: it is reset once" },
+        { "answers its wake-up, then nothing", [](FakeController& f) { f.freezeAfterLines = 1; }, false, true,
+            "The controller does not answer $I, nor did a reset bring it back" },
+        { "answers nothing at all", [](FakeController& f) { f.answer = false; }, false, false,
+            "The controller does not answer: neither the wake-up lines nor a reset" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        configure = c.setUp;
+        Start();
+        thread->connectSilenceMs = 600;
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(FakeController::WaitFor([&] { return messages.Has(c.answers ? 0 : 2, c.message); }, 8000))
+            << messages.Dump().toStdString();
+        EXPECT_EQ(fake->RealtimeCount('\x18'), 1);
+        if (c.answers) {
+            ASSERT_TRUE(WaitReady(6000)) << messages.Dump().toStdString();
+            // Well inside the time a lost reply is waited for.
+            EXPECT_LT(clock.elapsed(), 12000);
+            EXPECT_TRUE(protocol->ControllerAnswered());
+            EXPECT_TRUE(protocol->IsAlarmLocked());
+            EXPECT_FALSE(protocol->WaitsForReset());
+            EXPECT_EQ(fake->CountLines("$I"), 1);
+            EXPECT_EQ(fake->CountLines("$X"), 0) << "not unlocked on the program's word";
+            EXPECT_EQ(fake->State(), "Alarm");
+        } else {
+            if (c.setUpOver) {
+                ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->IsBusy(); }, 4000));
+            }
+            EXPECT_FALSE(protocol->ControllerAnswered());
+            EXPECT_EQ(fake->CountLines("$$"), 0) << "no query after the give-up";
+        }
+        // No second reset, however long it stays silent.
+        QThread::msleep(1500);
+        EXPECT_EQ(fake->RealtimeCount('\x18'), 1);
+        configure = nullptr;
+        Restart();
+    }
+}
+
+// The machine's own feed-hold button and its safety door mid-job hold the
+// machine: the job shows as paused (Resume offered), the state is a hold
+// and not Run, and no line is lost. Resume (or the machine's own cycle
+// start) lets the job run to its end.
+TEST_F(StreamFixture, AHoldOrTheDoorTheMachineMakesMidJobPausesTheJob)
+{
+    enum Hold
+    {
+        Button,
+        Door
+    };
+    enum Go
+    {
+        ResumeButton,
+        CycleStartOnTheMachine
+    };
+    struct Case
+    {
+        const char* name;
+        Hold hold;
+        Go go;
+        const char* state;
+    } cases[] = {
+        { "hold button, Resume", Button, ResumeButton, "Hold:0" },
+        { "hold button, the machine's cycle start", Button, CycleStartOnTheMachine, "Hold:0" },
+        { "safety door, Resume", Door, ResumeButton, "Door:0" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        ASSERT_TRUE(WaitReady());
+        protocol->SetPositionPolling(true);
+        protocol->pause = "!";
+        protocol->resume = "~";
+        fake->motionMs = 20;
+        fake->holdMs = 200;
+        PostJob(*protocol, { MakeJob(150) });
+        ASSERT_TRUE(
+            FakeController::WaitFor([&] { return JobLinesSent() > 30 && fake->State() == "Run"; }, 5000));
+        EXPECT_FALSE(protocol->IsPaused());
+        if (c.hold == Button)
+            fake->PressButton('!');
+        else
+            fake->SetDoorOpen(true);
+        ASSERT_TRUE(FakeController::WaitFor([&] { return protocol->IsPaused(); }, 3000))
+            << protocol->MachineState().toStdString();
+        EXPECT_EQ(thread->FirmwareState(), 3) << "a hold, not Run";
+        EXPECT_EQ(fake->RealtimeSequence(), QByteArray()) << "nothing sent for the machine's own hold";
+        if (c.hold == Door) {
+            ASSERT_TRUE(FakeController::WaitFor(
+                [&] { return protocol->MachineState() == QStringLiteral("Door:1"); }, 3000));
+            fake->SetDoorOpen(false);
+        }
+        ASSERT_TRUE(FakeController::WaitFor(
+            [&] { return protocol->MachineState() == QString::fromLatin1(c.state); }, 3000))
+            << protocol->MachineState().toStdString();
+        EXPECT_TRUE(protocol->IsPaused());
+        EXPECT_TRUE(thread->busy) << "the job is still running";
+        if (c.go == ResumeButton)
+            ASSERT_TRUE(protocol->Resume());
+        else
+            fake->PressButton('~');
+        ASSERT_TRUE(WaitJobEnd(20000)) << messages.Dump().toStdString();
+        EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+        EXPECT_FALSE(protocol->IsPaused());
+        EXPECT_EQ(JobLinesSent(), 150);
+        EXPECT_EQ(fake->RealtimeCount('\x18'), 0);
+        Restart();
+    }
+}
+
+// A reply lost (or garbled) mid-job while the controller runs every line it
+// got: once it reports that it rests with nothing left, the job ends soon
+// after, not after the long reply time-out, and is neither counted complete
+// nor called halted. It says what is known: the controller ran what it was
+// sent, the reply was lost, on or near which line; nothing is stopped or
+// reset, and the closing lines switch the spindle off.
+TEST_F(StreamFixture, ALostOrGarbledReplyMidJobEndsSoonAfterTheControllerRests)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        bool garble;
+        const char* ended;
+        const char* line;
+    } cases[] = {
+        { "counting sender, lost", 0, false,
+            "The controller ran every line it was sent and reports that it is idle with nothing left, but "
+            "the "
+            "reply to the last of them was lost",
+            "On or near line 60: G1 X59 Y22" },
+        { "counting sender, garbled", 0, true,
+            "The controller ran every line it was sent and reports that it is idle with nothing left, but "
+            "the "
+            "reply to the last of them was garbled",
+            "On or near line 60: G1 X59 Y22" },
+        { "line by line, lost", 1, false,
+            "The controller ran the lines it was sent and reports that it is idle with nothing left, but a "
+            "reply was lost on the way: the job ends here, and nothing after line 1 was sent",
+            "On or near line 1: G1 X0 Y0" },
+        { "line by line, garbled", 1, true,
+            "The controller ran the lines it was sent and reports that it is idle with nothing left, but a "
+            "reply was garbled on the way: the job ends here, and nothing after line 1 was sent",
+            "On or near line 1: G1 X0 Y0" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        ASSERT_TRUE(WaitReady());
+        protocol->SetPositionPolling(true);
+        protocol->pause = "!";
+        protocol->transferMode = c.mode;
+        thread->idleReplyTimeoutMs = 500;
+        fake->motionMs = 5;
+        if (c.garble)
+            fake->garbleOks = 1;
+        else
+            fake->dropOks = 1;
+        PostJob(*protocol, { MakeJob(60) });
+        // From the moment the controller rests with nothing left.
+        ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > 0; }, 3000));
+        ASSERT_TRUE(FakeController::WaitFor(
+            [&] { return fake->State() == "Idle" && fake->PlannedBlocks() == 0; }, 5000));
+        QElapsedTimer sinceIdle;
+        sinceIdle.start();
+        ASSERT_TRUE(WaitJobEnd(15000)) << messages.Dump().toStdString();
+        EXPECT_LT(sinceIdle.elapsed(), 3000);
+        EXPECT_GE(sinceIdle.elapsed(), 400) << "the rest is waited out first";
+        EXPECT_FALSE(protocol->lastJobComplete);
+        EXPECT_TRUE(messages.Has(2, QString::fromLatin1(c.ended))) << messages.Dump().toStdString();
+        EXPECT_TRUE(messages.Has(1, QString::fromLatin1(c.line))) << messages.Dump().toStdString();
+        EXPECT_EQ(
+            messages.Has(1, QStringLiteral("An unreadable reply came from the controller on or near line 1")),
+            c.garble)
+            << messages.Dump().toStdString();
+        EXPECT_TRUE(messages.Has(-1, QStringLiteral("Job ended after"))) << messages.Dump().toStdString();
+        EXPECT_FALSE(messages.Has(-1, QStringLiteral("Job halted")));
+        EXPECT_FALSE(messages.Has(2, QStringLiteral("Job halted")));
+        EXPECT_FALSE(messages.Has(2, QStringLiteral("No reply from the controller for")));
+        EXPECT_FALSE(messages.Has(-1, QStringLiteral("Stream completed")));
+        ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->IsBusy(); }, 3000));
+        EXPECT_EQ(fake->RealtimeSequence(), QByteArray()) << "nothing to hold or reset";
+        EXPECT_EQ(fake->CountLines("M5"), 1) << "the closing lines switch the spindle off";
+        EXPECT_EQ(JobLinesSent(), c.mode == 0 ? 60 : 1);
+        // The next job runs as ever.
+        PostJob(*protocol, { MakeJob(10) });
+        ASSERT_TRUE(WaitJobEnd(5000));
+        EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+        Restart();
+    }
 }
 
 // An alarm in motion (a hard limit) answers no line: the report names the

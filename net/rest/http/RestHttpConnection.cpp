@@ -3,24 +3,22 @@
 #include "net/rest/http/RestHttpServer.h"
 #include "net/rest/http/RestResponder.h"
 #include "net/rest/http/RestResponse.h"
+#include "net/rest/http/RestSocket.h"
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpSocket>
+#include <QScopedValueRollback>
 #include <QTimerEvent>
-
-#ifdef Q_OS_WIN
-#include <winsock2.h>
-#else
-#include <sys/socket.h>
-#endif
 
 namespace {
 
-// What one read takes from the socket, and what the socket may buffer:
-// without a bound Qt would read everything a client sends into memory.
+// What one read of a body takes from the socket.
 constexpr qint64 ReadChunk = 64 * 1024;
+// What one turn of the event loop takes of a connection: the server's other
+// connections are served between turns, however fast this client sends.
+constexpr int RequestsPerTurn = 32;
+constexpr qint64 BodyBytesPerTurn = 1 << 20;
 
 RestResponse Error(int status, const QString& text)
 {
@@ -56,22 +54,19 @@ bool ConnectionHas(const RestRequest& request, const char* option)
 
 } // namespace
 
-RestHttpConnection::RestHttpConnection(QTcpSocket* socket, RestHttpServer& server)
+RestHttpConnection::RestHttpConnection(RestSocket* socket, RestHttpServer& server)
     : QObject(&server)
     , server(server)
     , tcp(socket)
     , peerAddress(RestPeerAddress(socket->peerAddress()))
 {
     tcp->setParent(this);
-    tcp->setReadBufferSize(ReadChunk);
-    connect(tcp, &QTcpSocket::readyRead, this, &RestHttpConnection::readMore);
-    connect(tcp, &QTcpSocket::disconnected, this, [this] {
+    connect(tcp, &RestSocket::readyRead, this, &RestHttpConnection::readMore);
+    connect(tcp, &RestSocket::failed, this, [this] {
         abandon();
         shutdown();
     });
-    connect(tcp, &QTcpSocket::bytesWritten, this, [this] {
-        if (state == State::Lingering && tcp->bytesToWrite() == 0) linger();
-    });
+    connect(tcp, &RestSocket::bytesWritten, this, &RestHttpConnection::written);
     waitingSinceMs = QDeadlineTimer::current().deadline();
     restartClock(server.limits.headTimeoutMs);
     QMetaObject::invokeMethod(this, &RestHttpConnection::readMore, Qt::QueuedConnection);
@@ -91,18 +86,52 @@ void RestHttpConnection::restartClock(int ms)
     clock.start(ms, Qt::CoarseTimer, this);
 }
 
+bool RestHttpConnection::isConnected() const
+{
+    return state != State::Closed && tcp->isOpen();
+}
+
+qint64 RestHttpConnection::unsentBytes() const
+{
+    return tcp->bytesToWrite();
+}
+
+bool RestHttpConnection::backlogged() const
+{
+    return tcp->bytesToWrite() > server.limits.maxUnsentBytes;
+}
+
 void RestHttpConnection::readMore()
 {
+    const qint64 most = server.limits.maxHeadBytes + 4;
+    const QScopedValueRollback<bool> inside(reading, true);
+    int requests = 0;
     for (;;) {
         switch (state) {
         case State::ReadingHead:
-            if (!readHead()) return;
+            if (++requests > RequestsPerTurn) {
+                QMetaObject::invokeMethod(this, &RestHttpConnection::readMore, Qt::QueuedConnection);
+                return;
+            }
+            // A client that sends requests and does not read the answers
+            // would otherwise make the server hold every answer for it.
+            readingPaused = backlogged();
+            if (readingPaused || !readHead()) {
+                updateReading();
+                return;
+            }
             break;
         case State::ReadingBody:
-            if (!readBody()) return;
+            if (!readBody()) {
+                updateReading();
+                return;
+            }
             break;
         case State::Handling:
-            // The next request waits in the socket, whose buffer is bounded.
+            // What comes next waits here, bounded, or in the kernel; reading
+            // it shows whether the client is still there.
+            if (buffer.size() < most) buffer += tcp->read(most - buffer.size());
+            updateReading();
             return;
         case State::Streaming:
         case State::Lingering:
@@ -115,6 +144,47 @@ void RestHttpConnection::readMore()
     }
 }
 
+void RestHttpConnection::updateReading()
+{
+    const qint64 most = server.limits.maxHeadBytes + 4;
+    bool wanted = false;
+    switch (state) {
+    case State::ReadingHead:
+        wanted = !readingPaused && buffer.size() < most;
+        break;
+    case State::Handling:
+        wanted = buffer.size() < most;
+        break;
+    case State::ReadingBody:
+    case State::Streaming:
+    case State::Lingering:
+        wanted = true;
+        break;
+    case State::Closed:
+        return;
+    }
+    tcp->setReadEnabled(wanted);
+}
+
+void RestHttpConnection::written()
+{
+    switch (state) {
+    case State::ReadingHead:
+        // A client that takes its answers is not idle.
+        if (!headStarted) restartClock(server.limits.idleTimeoutMs);
+        if (readingPaused && !backlogged()) readMore();
+        break;
+    case State::Lingering:
+        if (!finSent) {
+            restartClock(server.limits.idleTimeoutMs);
+            linger();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 bool RestHttpConnection::readHead()
 {
     const qint64 most = server.limits.maxHeadBytes + 4;
@@ -124,7 +194,11 @@ bool RestHttpConnection::readHead()
     while (blank < buffer.size() && (buffer.at(blank) == '\r' || buffer.at(blank) == '\n'))
         ++blank;
     buffer.remove(0, blank);
-    if (buffer.isEmpty()) return false;
+    if (buffer.isEmpty()) {
+        // The client has sent all it will, and every request of it is answered.
+        if (tcp->inputEnded()) linger();
+        return false;
+    }
     if (!headStarted) {
         headStarted = true;
         restartClock(server.limits.headTimeoutMs);
@@ -135,7 +209,11 @@ bool RestHttpConnection::readHead()
         refuse(Error(RestStatus::HeaderFieldsTooLarge, QStringLiteral("Request head too large")), true);
         return false;
     }
-    if (end < 0) return false;
+    if (end < 0) {
+        if (tcp->inputEnded())
+            refuse(Error(RestStatus::BadRequest, QStringLiteral("Request head not completed")), true);
+        return false;
+    }
 
     request = RestRequest();
     request.peer = peerAddress;
@@ -186,6 +264,7 @@ void RestHttpConnection::admit()
 
 bool RestHttpConnection::readBody()
 {
+    qint64 taken = 0;
     while (bodyLeft > 0) {
         QByteArrayView piece;
         QByteArray head;
@@ -198,9 +277,19 @@ bool RestHttpConnection::readBody()
             // One buffer for every read of the body: a large upload is not a
             // stream of allocations.
             if (chunk.isEmpty()) chunk.resize(ReadChunk);
+            // The rest waits in the kernel, which tells again that it is there.
+            if (taken >= BodyBytesPerTurn) return false;
             const qint64 got = tcp->read(chunk.data(), std::min(bodyLeft, ReadChunk));
-            if (got <= 0) return false;
+            if (got <= 0) {
+                if (tcp->inputEnded()) {
+                    abandon();
+                    state = State::Handling;
+                    refuse(Error(RestStatus::BadRequest, QStringLiteral("Request body not completed")), true);
+                }
+                return false;
+            }
             piece = QByteArrayView(chunk.constData(), got);
+            taken += got;
         }
         bodyLeft -= piece.size();
         restartClock(server.limits.bodyStallTimeoutMs);
@@ -217,13 +306,21 @@ bool RestHttpConnection::readBody()
 void RestHttpConnection::drop()
 {
     char sink[16384];
-    for (qint64 got = 0; (got = tcp->read(sink, sizeof sink)) > 0;)
+    // Checked as it reads: a client that sends as fast as this reads would
+    // otherwise keep the loop going.
+    for (qint64 got = 0;
+         dropped <= server.limits.maxDroppedBytes && (got = tcp->read(sink, sizeof sink)) > 0;)
         dropped += got;
-    // A client that keeps sending what nobody reads is cut off.
-    if (dropped > server.limits.maxDroppedBytes) {
+    // A client that keeps sending what nobody reads is cut off; one that has
+    // ended its input after its answer was out, or left a stream, is done.
+    if (dropped > server.limits.maxDroppedBytes
+        || (tcp->inputEnded() && (state == State::Streaming || finSent))) {
+        abandon();
         tcp->abort();
         shutdown();
+        return;
     }
+    updateReading();
 }
 
 void RestHttpConnection::finishBody()
@@ -269,8 +366,9 @@ void RestHttpConnection::answered()
     waitingSinceMs = QDeadlineTimer::current().deadline();
     request = RestRequest();
     restartClock(server.limits.idleTimeoutMs);
-    // A request that came with the last one is read now.
-    QMetaObject::invokeMethod(this, &RestHttpConnection::readMore, Qt::QueuedConnection);
+    // A request that came with the last one is read now; within readMore
+    // its loop goes on to it.
+    if (!reading) QMetaObject::invokeMethod(this, &RestHttpConnection::readMore, Qt::QueuedConnection);
 }
 
 void RestHttpConnection::writeResponse(const RestResponse& response, bool keep)
@@ -300,11 +398,13 @@ void RestHttpConnection::beginStream(int status, const QList<QPair<QByteArray, Q
     tcp->write(head);
     state = State::Streaming;
     clock.stop();
+    // Reading tells when the client leaves.
+    updateReading();
 }
 
 bool RestHttpConnection::writeChunk(const QByteArray& bytes)
 {
-    if (state != State::Streaming || tcp->state() != QAbstractSocket::ConnectedState) return false;
+    if (state != State::Streaming || !tcp->isOpen()) return false;
     // A client that stopped reading would make the server hold every event for it.
     if (tcp->bytesToWrite() > server.limits.maxStreamBacklogBytes) {
         close();
@@ -326,7 +426,6 @@ void RestHttpConnection::close()
     if (state == State::Closed) return;
     if (state == State::Streaming) tcp->write(QByteArrayLiteral("0\r\n\r\n"));
     abandon();
-    tcp->flush();
     tcp->abort();
     shutdown();
 }
@@ -336,17 +435,22 @@ void RestHttpConnection::linger()
     if (state != State::Lingering) {
         state = State::Lingering;
         buffer.clear();
-        restartClock(server.limits.lingerMs);
+        finSent = false;
+        // Until the answer is out, the client must take some of it this often.
+        restartClock(server.limits.idleTimeoutMs);
     }
-    if (tcp->bytesToWrite() > 0 || tcp->state() != QAbstractSocket::ConnectedState) return;
+    if (!tcp->isOpen()) {
+        shutdown();
+        return;
+    }
+    if (tcp->bytesToWrite() == 0 && !finSent) {
         // The answer is out: a FIN tells the client so, while what it still
         // sends is read and dropped rather than answered with a reset, which
         // could destroy the answer before the client reads it.
-#ifdef Q_OS_WIN
-    ::shutdown(SOCKET(tcp->socketDescriptor()), SD_SEND);
-#else
-    ::shutdown(int(tcp->socketDescriptor()), SHUT_WR);
-#endif
+        finSent = true;
+        tcp->shutdownWrite();
+        restartClock(server.limits.lingerMs);
+    }
     drop();
 }
 
@@ -384,7 +488,8 @@ void RestHttpConnection::timerEvent(QTimerEvent* event)
             refuse(Error(RestStatus::RequestTimeout, QStringLiteral("Request head not completed in time")),
                 true);
         } else {
-            // Idle: nothing of a request has come.
+            // Idle: nothing of a request has come, or the client has taken
+            // none of its answers for the idle time.
             tcp->abort();
             shutdown();
         }

@@ -11,28 +11,36 @@
 
 #include <functional>
 
-class QTcpSocket;
 class RestHttpServer;
 class RestResponse;
+class RestSocket;
 
 // One client connection of a RestHttpServer: reads request heads, lets the
 // server admit each before its body is read, collects the body (in memory
 // or into the admission's file), runs the request and writes its answer,
 // then keeps the connection for the next request or closes it.
 //
-// Reads are bounded: the socket buffers at most a little more than one
-// head, a request is read only once the previous one is answered, and a
-// refused body is dropped as it arrives. Every state but a running request
-// and an open stream has a time limit.
+// Reads are bounded: at most a little more than one head waits here, a
+// request is read only once the previous one is answered and while what
+// waits unsent stays under the limit, and a refused body is dropped as it
+// arrives. The end of the client's input ends the connection only once
+// every request read before it is answered. Every state but a running
+// request and an open stream has a time limit.
 class RestHttpConnection : public QObject
 {
     Q_OBJECT
 public:
-    RestHttpConnection(QTcpSocket* socket, RestHttpServer& server);
+    // Takes the socket over.
+    RestHttpConnection(RestSocket* socket, RestHttpServer& server);
     ~RestHttpConnection() override;
 
     const QHostAddress& peer() const { return peerAddress; }
-    QTcpSocket* socket() const { return tcp; }
+    // The client has not gone (it may have ended its input).
+    bool isConnected() const;
+    // What waits to be sent to the client.
+    qint64 unsentBytes() const;
+    // Reading waits until the client takes its answers.
+    bool isReadingPaused() const { return state == State::ReadingHead && readingPaused; }
     // What authenticated the last request that ran here; empty when none did.
     const QString& credential() const { return requestCredential; }
     bool isStreaming() const { return state == State::Streaming; }
@@ -66,6 +74,12 @@ private:
     };
 
     void readMore();
+    // More waits unsent than the limit allows: no further request is read.
+    bool backlogged() const;
+    // Reads from the socket while a request may come or its body arrives,
+    // not while the client is behind on its answers.
+    void updateReading();
+    void written();
     bool readHead();
     bool readBody();
     void admit();
@@ -84,7 +98,7 @@ private:
     void restartClock(int ms);
 
     RestHttpServer& server;
-    QTcpSocket* tcp;
+    RestSocket* tcp;
     QHostAddress peerAddress;
     State state = State::ReadingHead;
     QBasicTimer clock;
@@ -92,6 +106,9 @@ private:
     QByteArray chunk; // the reads of a body
     qint64 dropped = 0; // read and forgotten while lingering or streaming
     bool headStarted = false;
+    bool finSent = false; // lingering: the answer is out and the sending side shut
+    bool readingPaused = false; // until the client takes its answers
+    bool reading = false; // within readMore
     qint64 waitingSinceMs = 0;
 
     RestRequest request;

@@ -8,18 +8,27 @@
 // hand them back.
 struct RestHttpLimits
 {
-    // Open connections of the server, and of one client address.
+    // Open connections of the server, and of one client address. Every
+    // program on this computer shares one address: such a peer may hold more,
+    // and at its cap its connection that has waited longest for a request
+    // makes room, so that one busy program cannot lock the others out.
     int maxConnections = 64;
     int maxConnectionsPerPeer = 16;
+    int maxConnectionsPerLocalPeer = 48;
     // A request head must be complete this long after its first byte
     // arrived, and a new connection must send its first byte this soon.
     int headTimeoutMs = 10000;
-    // A kept-alive connection that starts no new request closes after this.
+    // A kept-alive connection that starts no new request closes after this,
+    // and so does one whose client takes none of its answers for this long.
     int idleTimeoutMs = 30000;
     // A body that stops arriving for this long ends its connection.
     int bodyStallTimeoutMs = 30000;
     // The request line and the header lines together.
     int maxHeadBytes = 16384;
+    // While more than this waits to be sent on a connection, its next
+    // request is not read: a client that pipelines requests and never reads
+    // the answers makes the server hold no more than this and one answer.
+    qint64 maxUnsentBytes = 256 * 1024;
     // An event stream whose client has stopped reading is closed once this
     // much waits to be sent.
     qint64 maxStreamBacklogBytes = 1 << 20;

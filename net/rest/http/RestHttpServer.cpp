@@ -2,16 +2,33 @@
 
 #include "net/rest/http/RestHttpConnection.h"
 #include "net/rest/http/RestRequest.h"
+#include "net/rest/http/RestSocket.h"
 
 #include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
 
 namespace {
 
 const QByteArray TooManyConnections = QByteArrayLiteral(
     "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nContent-Length: 32\r\n"
     "Connection: close\r\n\r\n{\"error\":\"Too many connections\"}");
+
+// Hands each accepted descriptor over as it is: the connections run on
+// sockets of their own, which keep writing after the client's input ended.
+class Listener : public QTcpServer
+{
+public:
+    Listener(std::function<void(qintptr)> take, QObject* parent)
+        : QTcpServer(parent)
+        , take(std::move(take))
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override { take(descriptor); }
+
+private:
+    std::function<void(qintptr)> take;
+};
 
 } // namespace
 
@@ -31,14 +48,13 @@ RestHttpServer::~RestHttpServer()
 
 bool RestHttpServer::listen(const QHostAddress& address, quint16 port, QString* reason)
 {
-    auto* tcp = new QTcpServer(this);
+    auto* tcp = new Listener([this](qintptr descriptor) { take(descriptor); }, this);
     if (!tcp->listen(address, port)) {
         if (reason) *reason = tcp->errorString();
         delete tcp;
         return false;
     }
     listener = tcp;
-    connect(tcp, &QTcpServer::newConnection, this, &RestHttpServer::takeConnections);
     return true;
 }
 
@@ -78,49 +94,65 @@ int RestHttpServer::connectionCount(const QHostAddress& peer) const
     return perPeer.value(RestPeerAddress(peer).toString());
 }
 
-RestHttpConnection* RestHttpServer::longestWaiting() const
+qint64 RestHttpServer::unsentBytes() const
+{
+    qint64 total = 0;
+    for (const RestHttpConnection* connection : connections)
+        total += connection->unsentBytes();
+    return total;
+}
+
+int RestHttpServer::pausedConnectionCount() const
+{
+    return int(std::count_if(connections.cbegin(), connections.cend(),
+        [](const RestHttpConnection* connection) { return connection->isReadingPaused(); }));
+}
+
+RestHttpConnection* RestHttpServer::longestWaiting(const QString* peer) const
 {
     RestHttpConnection* oldest = nullptr;
     for (RestHttpConnection* connection : connections) {
-        if (connection->isWaitingForHead()
+        if (connection->isWaitingForHead() && (!peer || connection->peer().toString() == *peer)
             && (!oldest || connection->waitingSince() < oldest->waitingSince()))
             oldest = connection;
     }
     return oldest;
 }
 
-void RestHttpServer::takeConnections()
+void RestHttpServer::take(qintptr descriptor)
 {
-    while (listener && listener->hasPendingConnections()) {
-        QTcpSocket* socket = listener->nextPendingConnection();
-        const QString peer = RestPeerAddress(socket->peerAddress()).toString();
-        // A full server makes room by dropping the connection that has
-        // waited longest without sending a request: silent or slow clients
-        // cannot keep an active one out.
-        if (connections.size() >= limits.maxConnections
-            && perPeer.value(peer) < limits.maxConnectionsPerPeer) {
-            if (RestHttpConnection* idle = longestWaiting()) idle->close();
-        }
-        if (connections.size() >= limits.maxConnections
-            || perPeer.value(peer) >= limits.maxConnectionsPerPeer) {
-            // Answered and closed at once, so that its descriptor is free
-            // again before the next connection is taken.
-            socket->write(TooManyConnections);
-            socket->disconnectFromHost();
-            if (socket->state() == QAbstractSocket::UnconnectedState) {
-                delete socket;
-            } else {
-                connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
-                QTimer::singleShot(limits.lingerMs, socket, [socket] {
-                    socket->abort();
-                    socket->deleteLater();
-                });
-            }
-            continue;
-        }
-        ++perPeer[peer];
-        connections.append(new RestHttpConnection(socket, *this));
+    auto* socket = new RestSocket(descriptor);
+    const QHostAddress address = RestPeerAddress(socket->peerAddress());
+    const QString peer = address.toString();
+    const bool local = isLocalPeer ? isLocalPeer(address) : address.isLoopback();
+    const int peerCap = local ? limits.maxConnectionsPerLocalPeer : limits.maxConnectionsPerPeer;
+    // Every program on this computer comes from the same address: at the cap
+    // a busy one's connection that waits longest for its next request makes
+    // room, so that its idle connections cannot keep the others out.
+    if (local && perPeer.value(peer) >= peerCap) {
+        if (RestHttpConnection* idle = longestWaiting(&peer)) idle->close();
     }
+    // A full server makes room by dropping the connection that has waited
+    // longest without sending a request: silent or slow clients cannot keep
+    // an active one out.
+    if (connections.size() >= limits.maxConnections && perPeer.value(peer) < peerCap) {
+        if (RestHttpConnection* idle = longestWaiting()) idle->close();
+    }
+    if (connections.size() >= limits.maxConnections || perPeer.value(peer) >= peerCap) {
+        refuse(socket);
+        return;
+    }
+    ++perPeer[peer];
+    connections.append(new RestHttpConnection(socket, *this));
+}
+
+void RestHttpServer::refuse(RestSocket* socket)
+{
+    // Answered and closed at once, so that its descriptor is free again soon;
+    // the socket goes by itself.
+    socket->setParent(this);
+    socket->write(TooManyConnections);
+    socket->closeWhenWritten(limits.lingerMs);
 }
 
 void RestHttpServer::forget(RestHttpConnection* connection)

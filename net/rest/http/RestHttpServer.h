@@ -14,14 +14,16 @@
 class QTcpServer;
 class RestHttpConnection;
 class RestRequest;
+class RestSocket;
 
 // The HTTP/1.1 layer of a REST server: takes connections within the caps of
 // its limits (per server and per client address; a connection over a cap is
-// answered 503 and closed at once, unless a full server can drop one that
-// waits for a request head) and hands each request head to admit,
-// which decides before the body is read whether and how the request runs.
-// Connection: close and HTTP/1.0 without keep-alive are honoured; request
-// bodies need a Content-Length. Lives on one thread with its connections.
+// answered 503 and closed at once, unless a full server, or a client on this
+// computer at its own cap, can drop one that waits for a request head) and
+// hands each request head to admit, which decides before the body is read
+// whether and how the request runs. Connection: close and HTTP/1.0 without
+// keep-alive are honoured; request bodies need a Content-Length. Lives on
+// one thread with its connections.
 class RestHttpServer : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,9 @@ public:
 
     // Set before listen.
     RestHttpLimits limits;
+    // Which client addresses are programs on this computer (the loopback
+    // addresses unless set).
+    std::function<bool(const QHostAddress& peer)> isLocalPeer;
 
     bool listen(const QHostAddress& address, quint16 port, QString* reason);
     bool isListening() const;
@@ -46,13 +51,19 @@ public:
 
     int connectionCount() const { return int(connections.size()); }
     int connectionCount(const QHostAddress& peer) const;
+    // What waits to be sent to the clients, and how many connections read
+    // nothing until their clients take their answers.
+    qint64 unsentBytes() const;
+    int pausedConnectionCount() const;
 
 private:
     friend class RestHttpConnection;
 
-    void takeConnections();
-    // Of the connections waiting for a request head, the one waiting longest.
-    RestHttpConnection* longestWaiting() const;
+    void take(qintptr descriptor);
+    void refuse(RestSocket* socket);
+    // Of the connections waiting for a request head (of one peer, or of
+    // all), the one waiting longest.
+    RestHttpConnection* longestWaiting(const QString* peer = nullptr) const;
     void forget(RestHttpConnection* connection);
     RestAdmission admitRequest(const RestRequest& head) { return admit(head); }
 

@@ -32,6 +32,24 @@ bool IsToken(const QByteArray& text)
     return true;
 }
 
+// Headers that decide who sends a request, for whom, and where it ends: a
+// second one would let two readers of the same request see two different
+// things (the first and the last win in different programs).
+// Its name as written in the refusal; null for the other headers.
+const char* SingletonName(const QByteArray& key)
+{
+    static const QPair<const char*, const char*> names[] = {
+        { "host", "Host" },
+        { "origin", "Origin" },
+        { "authorization", "Authorization" },
+        { "content-length", "Content-Length" },
+    };
+    for (const auto& [lower, name] : names) {
+        if (key == lower) return name;
+    }
+    return nullptr;
+}
+
 bool IsDigits(const QByteArray& text)
 {
     if (text.isEmpty()) return false;
@@ -77,7 +95,23 @@ QString RestRequest::parseHead(const QByteArray& head, int* status)
     if (parts.size() != 3 || !IsToken(parts.at(0))) return QStringLiteral("Malformed request line");
     requestMethodName = parts.at(0);
     requestMethod = MethodOf(requestMethodName);
-    const QByteArray& target = parts.at(1);
+    QByteArray target = parts.at(1);
+    // The absolute form ("http://host:port/path") every HTTP/1.1 server must
+    // take: its authority stands in for the Host header.
+    const QByteArray scheme = QByteArrayLiteral("http://");
+    if (target.size() > scheme.size() && target.left(scheme.size()).toLower() == scheme) {
+        const qsizetype start = scheme.size();
+        qsizetype end = start;
+        while (end < target.size() && target.at(end) != '/' && target.at(end) != '?' && target.at(end) != '#')
+            ++end;
+        targetAuthority = target.mid(start, end - start);
+        // User information in an http target is refused (RFC 9110 4.2.4).
+        if (targetAuthority.isEmpty() || targetAuthority.contains('@'))
+            return QStringLiteral("Malformed request target");
+        target = target.mid(end);
+        if (!target.startsWith('/')) target.prepend('/');
+        absoluteTarget = true;
+    }
     if (!target.startsWith('/')) return QStringLiteral("Malformed request target");
     requestUrl = QUrl::fromEncoded(target, QUrl::StrictMode);
     if (!requestUrl.isValid()) return QStringLiteral("Malformed request target");
@@ -90,7 +124,7 @@ QString RestRequest::parseHead(const QByteArray& head, int* status)
         return QStringLiteral("HTTP version not supported");
     }
 
-    bool haveLength = false;
+    QList<QByteArray> seen;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray& line = lines.at(i);
         if (line.isEmpty()) continue;
@@ -106,11 +140,13 @@ QString RestRequest::parseHead(const QByteArray& head, int* status)
                 return QStringLiteral("Malformed header line");
         }
         const QByteArray key = name.toLower();
+        if (const char* single = SingletonName(key)) {
+            if (seen.contains(key))
+                return QStringLiteral("More than one %1 header").arg(QLatin1String(single));
+            seen.append(key);
+        }
         if (key == "content-length") {
-            // Two lengths would let two readers of one stream see two requests.
-            if (!IsDigits(text) || text.size() > 15 || haveLength)
-                return QStringLiteral("Malformed Content-Length");
-            haveLength = true;
+            if (!IsDigits(text) || text.size() > 15) return QStringLiteral("Malformed Content-Length");
             length = text.toLongLong();
         } else if (key == "transfer-encoding") {
             *status = 411;
@@ -119,6 +155,11 @@ QString RestRequest::parseHead(const QByteArray& head, int* status)
         requestHeaders.append({ key, text });
     }
     return QString();
+}
+
+QByteArray RestRequest::authority() const
+{
+    return absoluteTarget ? targetAuthority : value(QByteArrayLiteral("Host"));
 }
 
 QHostAddress RestPeerAddress(const QHostAddress& address)

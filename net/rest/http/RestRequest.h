@@ -34,8 +34,12 @@ class RestRequest
 public:
     RestMethod method() const { return requestMethod; }
     const QByteArray& methodName() const { return requestMethodName; }
-    // The target as sent: the path (percent-decoded by path()) and the query.
+    // The target's path (percent-decoded by path()) and query; an absolute
+    // target ("http://host/path") gives its path and query here too.
     const QUrl& url() const { return requestUrl; }
+    // Whom the request is for: the authority of an absolute target, else the
+    // Host header (RFC 9112 3.2.2).
+    QByteArray authority() const;
     // The first header of that name in any letter case; empty when absent.
     QByteArray value(const QByteArray& name) const;
     bool hasHeader(const QByteArray& name) const;
@@ -56,6 +60,7 @@ public:
     // Reads the head: request line and header lines, each ending with LF
     // (CR LF or LF), without the empty line that ends the head. Empty when
     // it is well formed; else the reason, and the status to refuse it with.
+    // More than one Host, Origin, Authorization or Content-Length is refused.
     QString parseHead(const QByteArray& head, int* status);
 
 private:
@@ -64,6 +69,8 @@ private:
     RestMethod requestMethod = RestMethod::Unknown;
     QByteArray requestMethodName;
     QUrl requestUrl;
+    QByteArray targetAuthority;
+    bool absoluteTarget = false;
     QList<QPair<QByteArray, QByteArray>> requestHeaders; // names lower-cased
     QHostAddress peer;
     int minor = 1;

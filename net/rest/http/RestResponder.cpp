@@ -3,8 +3,6 @@
 #include "net/rest/http/RestHttpConnection.h"
 #include "net/rest/http/RestResponse.h"
 
-#include <QTcpSocket>
-
 RestResponder::RestResponder(RestHttpConnection* connection)
     : target(connection)
 {
@@ -50,8 +48,7 @@ void RestResponder::release()
 bool RestResponder::isConnected() const
 {
     const RestHttpConnection* connection = target.data();
-    return connection && connection->isAnswering()
-        && connection->socket()->state() == QAbstractSocket::ConnectedState;
+    return connection && connection->isAnswering() && connection->isConnected();
 }
 
 void RestResponder::write(const RestResponse& response)

@@ -5,7 +5,6 @@
 #include <QPair>
 #include <QPointer>
 
-class QTcpSocket;
 class RestHttpConnection;
 class RestResponse;
 
@@ -24,7 +23,8 @@ public:
     RestResponder& operator=(const RestResponder&) = delete;
     ~RestResponder();
 
-    // The client is still connected and the answer not yet ended.
+    // The client has not gone (it may have ended its input) and the answer
+    // is not yet ended.
     bool isConnected() const;
     void write(const RestResponse& response);
 

@@ -1,12 +1,18 @@
 // Serves the test controller on a pseudo-terminal, to try the program by hand
 // against a machine that moves, holds, alarms and locks as Grbl 1.1 does.
 //
-//   fake_controller_server [--link PATH] [--homing] [--motion-ms N] [--hold-ms N]
+//   fake_controller_server [--link PATH] [--homing] [--soft-limits X,Y,Z]
+//                          [--motion-ms N] [--hold-ms N]
+//
+// --soft-limits switches soft limits on ("$20=1") with that travel per axis,
+// each from 0 up (as a firmware that sets its origin at the home position).
 //
 // Prints the terminal's path (and makes PATH a link to it), runs until
 // interrupted, then prints what it received: the line count, the lines
 // after the last reset, every realtime byte but the status query, the
-// unlocks and the alarms.
+// unlocks and the alarms. Lines on standard input act on the machine as its
+// own switches and faults would: "alarm N", "hold", "start", "door open",
+// "door close", "drop-ok N", "garble-ok N", "restart".
 #include "FakeController.h"
 
 #include <QCoreApplication>
@@ -14,8 +20,12 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
 
 namespace {
 std::atomic<bool> interrupted { false };
@@ -23,6 +33,29 @@ std::atomic<bool> interrupted { false };
 void OnSignal(int)
 {
     interrupted = true;
+}
+
+void Command(FakeController& fake, const QString& line)
+{
+    const QStringList words = line.simplified().split(QLatin1Char(' '));
+    const QString verb = words.value(0);
+    const int n = words.value(1).toInt();
+    if (verb == QLatin1String("alarm"))
+        fake.RaiseAlarm(n > 0 ? n : 1);
+    else if (verb == QLatin1String("hold"))
+        fake.PressButton('!');
+    else if (verb == QLatin1String("start"))
+        fake.PressButton('~');
+    else if (verb == QLatin1String("door"))
+        fake.SetDoorOpen(words.value(1) != QLatin1String("close"));
+    else if (verb == QLatin1String("drop-ok"))
+        fake.dropOks = std::max(n, 1);
+    else if (verb == QLatin1String("garble-ok"))
+        fake.garbleOks = std::max(n, 1);
+    else if (verb == QLatin1String("restart"))
+        fake.Restart();
+    else if (!verb.isEmpty())
+        std::fprintf(stderr, "unknown command %s\n", qPrintable(verb));
 }
 } // namespace
 
@@ -43,6 +76,18 @@ int main(int argc, char** argv)
             ++i;
         } else if (a == QLatin1String("--homing")) {
             fake.extraSettings.append("$22=1");
+        } else if (a == QLatin1String("--soft-limits")) {
+            const QStringList travel = next.split(QLatin1Char(','));
+            if (travel.size() != 3) {
+                std::fprintf(stderr, "--soft-limits takes X,Y,Z\n");
+                return 2;
+            }
+            fake.originAtHome = true;
+            fake.extraSettings << "$20=1"
+                               << "$23=7";
+            for (int axis = 0; axis < 3; ++axis)
+                fake.extraSettings << "$" + QByteArray::number(130 + axis) + "=" + travel[axis].toLatin1();
+            ++i;
         } else if (a == QLatin1String("--motion-ms")) {
             fake.motionMs = next.toInt();
             ++i;
@@ -70,6 +115,12 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    // Blocks in its read; the process ends without waiting for it.
+    std::thread([&fake] {
+        std::string line;
+        while (!interrupted && std::getline(std::cin, line))
+            Command(fake, QString::fromStdString(line));
+    }).detach();
     QByteArray shownState;
     while (!interrupted) {
         QThread::msleep(100);
