@@ -119,7 +119,8 @@ void sampleParabolicSpan(const MedialEdge& e, const BoundarySegment& segment, co
 void samplePointPointSpan(const BoundarySegment& segment, const DPoint2& v0, const DPoint2& v1, double rA,
     double rB, double ta, double tb, double tolerance, MedialSampleBuffer& buffer, int depth);
 
-// Last pass level strictly below the step's larger radius, plus the clearing.
+// Last pass level strictly below the step's larger radius, plus the clearing;
+// above the step when not even the first pass, at a, lies below it.
 double centerPathLevel(const MedialWalker& walker, int h, double a, double b, double c);
 // Closed paths along the axis where the offset passes leave material.
 void traceCenterPaths(MedialWalker& walker, double a, double tolerance, double b, double c,

@@ -29,6 +29,9 @@ double centerPathLevel(const MedialWalker& walker, int h, double a, double b, do
 {
     const MedialStep& s = walker.axis->steps.at(h);
     const double r = std::max(walker.axis->vertices.at(s.from).radius, walker.axis->vertices.at(s.to).radius);
+    // No pass runs beside a step that lies nearer the boundary than the first
+    // one: the tool may not go there at all, so no path may either.
+    if (!(r - a > 1e-6)) return r + std::max(c, 1.0);
     double k = std::trunc((r - a) / b);
     if (std::fmod(r - a, b) < 1e-6) k -= 1.0;
     return a + k * b + c;
@@ -206,7 +209,11 @@ void MedialWalker::TraceCenterPath(
     const qsizetype np = island.points.size();
     if (np <= 1) return;
     if (np == 2 && float(len2(sub(island.points.at(1), island.points.at(0)))) < 1e-4f) return;
+    // A path that stopped short of its start (its way back was already
+    // walked) returns the way it came: a straight closing move would cut
+    // across whatever the path went round.
     if (float(len2(sub(island.points.last(), island.points.first()))) >= 1e-8f)
-        island.points.append(island.points.first());
+        for (qsizetype i = np - 2; i >= 0; --i)
+            island.points.append(island.points.at(i));
     islands.append(island);
 }

@@ -342,7 +342,8 @@ void CutBuilder::BuildMedialPocketOffsets(OP_INFO& info, const QList<PathShape*>
         // Rings stop once they find no room; the count only guards a broken axis.
         while (k < 100000 && medial.AddOffsetPass(double(k) * stepover, double(stepover), radius))
             ++k;
-        if (endMill) medial.AddCenterPaths(double(k) * stepover, double(stepover), radius);
+        // Centre paths count their levels from the boundary, the nearest the centre may come.
+        if (endMill) medial.AddCenterPaths(0.0, double(stepover), radius);
         medial.BuildPathTree();
         std::vector<PassGroup> groups;
         if (medial.pathTree) ChainRings(*medial.pathTree, groups, double(stepover), linkRegion, true);

@@ -484,6 +484,12 @@ TEST(MedialWalker, CenterPathLevels)
     EXPECT_NEAR(centerPathLevel(g.walker, 0, 1.0, 2.0, 0.5), 5.5, 1e-12);
     OneEdge exact(1, P(0, 0), 5.0, P(10, 0), 1.0);
     EXPECT_NEAR(centerPathLevel(exact.walker, 1, 1.0, 2.0, 0.5), 3.5, 1e-12);
+    // Nearer the boundary than the first pass, at it, or a hair beyond: the
+    // level stays above the step, which gets no path.
+    for (const double r : { 0.0, 0.4, 0.99, 1.0, 1.0 + 1e-7 }) {
+        OneEdge low(1, P(0, 0), r, P(10, 0), r * 0.5);
+        EXPECT_GT(centerPathLevel(low.walker, 0, 1.0, 2.0, 0.5), r) << r;
+    }
 }
 
 TEST(MedialWalker, CenterPathsCoverTheMiddle)
@@ -492,6 +498,14 @@ TEST(MedialWalker, CenterPathsCoverTheMiddle)
     QList<MedialWalker::ISLAND> none;
     traceCenterPaths(r.walker, 1.0, 0.02, 2.0, 2.0, none);
     EXPECT_TRUE(none.isEmpty());
+
+    // The first pass at 6 finds no room in a strip 10 wide: the tool may not
+    // come nearer the sides than that, so no path may either.
+    QList<MedialWalker::ISLAND> beyond;
+    traceCenterPaths(r.walker, 6.0, 0.02, 2.0, 0.5, beyond);
+    EXPECT_TRUE(beyond.isEmpty());
+    traceCenterPaths(r.walker, 5.5, 0.02, 3.0, 0.5, beyond);
+    EXPECT_TRUE(beyond.isEmpty());
 
     QList<MedialWalker::ISLAND> paths;
     traceCenterPaths(r.walker, 1.0, 0.02, 2.0, 0.5, paths);
@@ -510,6 +524,49 @@ TEST(MedialWalker, CenterPathsCoverTheMiddle)
     EXPECT_LE(spineFrom, 5.0 + 1e-6);
     EXPECT_GE(spineTo, 35.0 - 1e-6);
     EXPECT_TRUE(r.walker.walkedEdges.isEmpty());
+}
+
+// Outlines with an island where a path finds its way back along the axis
+// walked before it gets there: every move of every path, the closing one
+// included, keeps the first pass level and the clearing from the boundary
+// (within the thinning tolerance).
+TEST(MedialWalker, CenterPathsThatStopShortGoBackAlongTheAxis)
+{
+    struct Case
+    {
+        std::vector<Loop> loops;
+        double a, b, c;
+    };
+    const Case cases[] = {
+        { { { P(21.3950291, 2.33658147), P(19.7822971, 11.2143154), P(10.6405191, 12.0321665),
+                P(3.45616317, 17.8505707), P(-3.43870783, 26.7869205), P(-14.7561779, 24.2305202),
+                P(-16.2146168, 10.0150175), P(-27.1806316, 3.00276232), P(-19.8157597, -5.08541155),
+                P(-22.2738781, -16.5818501), P(-12.4081907, -22.2136345), P(-0.0297480244, -17.6184883),
+                P(8.00996399, -20.7148533), P(16.9251156, -16.7529049), P(19.2089767, -7.91999626) },
+              { P(6.73241854, -10.0833082), P(-0.815308988, -5.72562599), P(-0.815308988, -14.4409904) } },
+            6.83716, 6.13189, 3.37307 },
+        { { { P(24.5534649, 0.451475978), P(-0.145156354, 21.0212517), P(-19.5000229, 13.2799416),
+                P(-14.96171, -16.8390789), P(5.67458439, -14.935215) },
+              { P(-0.406684697, -1.41954029), P(-2.878052, 1.05182683), P(-5.34941912, -1.41954029),
+                  P(-2.878052, -3.89090753) } },
+            4.24085, 6.00482, 3.66349 },
+    };
+    for (const Case& k : cases) {
+        Region r(k.loops);
+        QList<MedialWalker::ISLAND> paths;
+        traceCenterPaths(r.walker, k.a, 0.02, k.b, k.c, paths);
+        double nearest = 1e30;
+        for (const MedialWalker::ISLAND& path : paths)
+            for (qsizetype i = 1; i < path.points.size(); ++i)
+                for (int s = 0; s <= 50; ++s) {
+                    const DPoint2 p
+                        = P(path.points[i - 1].x + (path.points[i].x - path.points[i - 1].x) * s / 50.0,
+                            path.points[i - 1].y + (path.points[i].y - path.points[i - 1].y) * s / 50.0);
+                    nearest = std::min(nearest, r.boundaryDistance(p));
+                }
+        EXPECT_FALSE(paths.isEmpty());
+        EXPECT_GE(nearest, k.a + k.c - 0.01);
+    }
 }
 
 TEST(MedialWalker, IslandToPathShape)
