@@ -202,6 +202,9 @@ public:
     // Path preparation of the profile family.
     // Deletes the open paths of the working list; warns (once) when there were any.
     void DropOpenPaths(OP_INFO& info, const QString& message);
+    // Replaces every closed path that crosses itself by the simple loops that
+    // bound its area (even-odd, as the design fills it).
+    static void ResolveSelfCrossings(QList<Shape*>& paths);
     // Removes primitives no longer than 0.0025 mm, keeping the origin tags in step.
     void DropTinySegments(QList<Shape*>& paths, QList<QList<int32_t>>* originTags);
     // Rotates offset paths to begin near the start points chosen on their sources.

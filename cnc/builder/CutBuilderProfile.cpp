@@ -127,8 +127,9 @@ QList<Shape*> SimpleLoopsOf(const PathShape& path)
     return out;
 }
 
-// Replaces every closed path of the list that crosses itself by its simple loops.
-void ResolveSelfCrossings(QList<Shape*>& paths)
+} // namespace
+
+void CutBuilder::ResolveSelfCrossings(QList<Shape*>& paths)
 {
     for (qsizetype i = 0; i < paths.size();) {
         Shape* s = paths[i];
@@ -144,8 +145,6 @@ void ResolveSelfCrossings(QList<Shape*>& paths)
             paths.insert(i++, loop);
     }
 }
-
-} // namespace
 
 void CutBuilder::DropOpenPaths(OP_INFO& info, const QString& message)
 {

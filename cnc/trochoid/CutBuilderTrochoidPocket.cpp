@@ -5,11 +5,15 @@
 #include "cnc/Cut_Pocket.h"
 #include "cnc/ToolpathWriter.h"
 #include "cnc/builder/BuilderProgress.h"
+#include "cnc/builder/ClearanceGuard.h"
 #include "cnc/builder/OrderRunsByNearest.h"
 #include "cnc/builder/RegionLinks.h"
+#include "cnc/trochoid/CentreRegion.h"
 #include "cnc/trochoid/TrochoidEntry.h"
 #include "cnc/trochoid/TrochoidPass.h"
 #include "cnc/trochoid/TrochoidPocket.h"
+#include "geometry/Clipper.h"
+#include "geometry/ClipperUtils.h"
 #include "geometry/MedialOffsetter.h"
 #include "geometry/PathTree.h"
 #include "geometry/ScanlineHatch.h"
@@ -107,6 +111,7 @@ private:
         return std::max(info.stockTopZ - op.finalDepth, info.stockTopZ - op.startDepth - float(l) * step);
     }
     void Raster(const QList<PathShape*>& m);
+    bool RowsLeaveUncut(const QList<PathShape*>& m, const QList<PathShape*>& lines) const;
     void OutlinePass(const QList<PathShape*>& m, const QList<TrochoidRow>& outlineRows,
         const QList<PathShape*>& lines, int level, QList<Replay>& records, bool before);
     bool Offset(ShapePathTree::Region& group, int k, int share, int base);
@@ -182,13 +187,23 @@ void TrochoidPocketRun::Raster(const QList<PathShape*>& m)
         for (PathShape* l : std::as_const(lines))
             l->ReverseDirection();
     if (op.GetType() != OpType_Face && !m.isEmpty()) TrimRasterLines(*m.first(), lines, op.stepOver);
+    // Without an outline pass the rows alone would leave the arms of the wall
+    // region that the centre boundary never enters, and bands lying between
+    // two rows, uncut. The outline's loops and the clearings behind its
+    // corners reach them: they follow the rows whenever the rows leave more
+    // than a step-over uncut, as the plain raster pocket follows its rows
+    // with the stretches of outline they miss.
+    int outline = op.outlinePass;
+    if (outline != OutlineBefore && outline != OutlineAfter && op.GetType() != OpType_Face
+        && RowsLeaveUncut(m, lines))
+        outline = OutlineAfter;
     const QList<TrochoidRow> outlineRows = RowsOf(m);
     const QList<TrochoidRow> lineRows = RowsOf(lines);
     QList<Replay> lineRecords(lines.size()), outlineRecords(m.size());
     QList<Shape*> region(m.begin(), m.end());
     for (int l = 1; l <= levels; ++l) {
         const float z = LevelZ(l);
-        if (op.outlinePass == OutlineBefore) OutlinePass(m, outlineRows, lines, l, outlineRecords, true);
+        if (outline == OutlineBefore) OutlinePass(m, outlineRows, lines, l, outlineRecords, true);
         T.rows = lineRows;
         for (int k = 0; k < lines.size(); ++k) {
             PathShape* line = lines[k];
@@ -204,7 +219,7 @@ void TrochoidPocketRun::Raster(const QList<PathShape*>& m)
                 r.end = Count();
                 const PathShape* next = k + 1 < lines.size()
                     ? lines[k + 1]
-                    : (op.outlinePass == OutlineAfter && !m.isEmpty() ? m.first() : nullptr);
+                    : (outline == OutlineAfter && !m.isEmpty() ? m.first() : nullptr);
                 r.link = next
                     && !LinkLeavesRegionInset(Point2(writer.vert.x, writer.vert.y),
                         next->verts()[next->prims().first().p0].pos, region);
@@ -213,12 +228,59 @@ void TrochoidPocketRun::Raster(const QList<PathShape*>& m)
             }
             Emit(r.link ? std::min(info.retractZ, previousZ + step) : info.retractZ, 0.0f);
         }
-        if (op.outlinePass == OutlineAfter) OutlinePass(m, outlineRows, lines, l, outlineRecords, false);
+        if (outline == OutlineAfter) OutlinePass(m, outlineRows, lines, l, outlineRecords, false);
         previousZ = z;
     }
     qDeleteAll(lines);
     for (PathShape* p : m)
         info.workingShapes.append(p);
+}
+
+// Whether some of the wall region around the centre boundaries m lies
+// farther than a step-over from every loop of the rows.
+bool TrochoidPocketRun::RowsLeaveUncut(const QList<PathShape*>& m, const QList<PathShape*>& lines) const
+{
+    QList<PathShape*> serving;
+    for (PathShape* c : m)
+        for (int r : mapping.info.value(c).regions)
+            if (r >= 0 && r < mapping.regions.size() && !serving.contains(mapping.regions[r].wall))
+                serving.append(mapping.regions[r].wall);
+    if (serving.isEmpty()) return false;
+    QList<Shape*> covered;
+    if (!lines.isEmpty()) {
+        ShapeOffsetter offsetter;
+        offsetter.arcTolerance = builder.arcTolerance;
+        offsetter.inputs = QList<Shape*>(lines.begin(), lines.end());
+        offsetter.delta = T.loopRadius + op.stepOver;
+        offsetter.Offset(false, false);
+        offsetter.TakeResultShapes(covered);
+    }
+    constexpr double Scale = 2048.0;
+    const auto toPath = [](const Shape* s) {
+        ClipperLib::Path out;
+        const PathShape* p
+            = s && s->GetType() == ShapeType::Path ? static_cast<const PathShape*>(s) : nullptr;
+        if (p)
+            for (const Prim& prim : p->prims()) {
+                const Point2 v = p->verts()[prim.p0].pos;
+                out.emplace_back(ClipperLib::cInt(std::llround(double(v.x) * Scale)),
+                    ClipperLib::cInt(std::llround(double(v.y) * Scale)));
+            }
+        return out;
+    };
+    ClipperLib::Clipper clipper;
+    for (const PathShape* w : serving)
+        clipper.AddPath(toPath(w), ClipperLib::Subject, true);
+    for (const Shape* c : std::as_const(covered))
+        clipper.AddPath(toPath(c), ClipperLib::Clip, true);
+    qDeleteAll(covered);
+    ClipperLib::Paths left;
+    clipper.Execute(ClipperLib::Difference, left, ClipperLib::EvenOdd, ClipperLib::NonZero);
+    double area = 0.0;
+    for (const ClipperLib::Path& p : left)
+        area += ClipperLib::Area(p);
+    // Rounding dust of the two outlines is no uncut area.
+    return area / (Scale * Scale) > 1e-3;
 }
 
 bool TrochoidPocketRun::Offset(ShapePathTree::Region& group, int k, int share, int base)
@@ -389,10 +451,12 @@ void TrochoidPocketRun::Run()
     T.rows.clear();
     float wallOffset = 0.0f;
     float angle = -3.4028235e38f;
+    // The walls keep the guard the plain pockets keep, so that no flattened
+    // round corner brings the tool nearer the part than its radius.
     if (type == OpType_Pocket) {
-        wallOffset = -(R + op.stockToLeave);
+        wallOffset = -(R + op.stockToLeave + ClearanceGuard);
     } else if (type == OpType_RestPocket) {
-        wallOffset = -R;
+        wallOffset = -(R + ClearanceGuard);
     } else if (type == OpType_Face) {
         const auto* face = dynamic_cast<const Cut_Face*>(&op);
         wallOffset = ((face ? face->faceClearancePcnt : 0.0f) / 100.0f + 1.0f) * R;
@@ -400,7 +464,7 @@ void TrochoidPocketRun::Run()
         op.outlinePass = 0;
     }
 
-    QList<PathShape*> narrow;
+    QList<PathShape*> narrow, exactWalls;
     int narrowCount = 0;
     int missing = 0;
     QHash<PathShape*, QList<PathShape*>> groupCentres;
@@ -423,6 +487,10 @@ void TrochoidPocketRun::Run()
             continue;
         }
         wallShapes = QList<Shape*>(W.begin(), W.end());
+        // The region comes from the offset itself: thinning the walls below
+        // may merge the corners of a flattened arc into a chord nearer the part.
+        for (PathShape* w : std::as_const(W))
+            exactWalls.append(static_cast<PathShape*>(w->Clone(nullptr)));
         builder.DropTinySegments(wallShapes, nullptr);
         {
             ShapeOffsetter offsetter;
@@ -457,6 +525,9 @@ void TrochoidPocketRun::Run()
     }
     qDeleteAll(info.workingShapes);
     info.workingShapes.clear();
+    const CentreRegion region(exactWalls, true);
+    qDeleteAll(exactWalls);
+    const qsizetype firstToolpath = info.toolpaths.size();
 
     if (missing > 0)
         AddOperationWarning(op.messages,
@@ -537,6 +608,13 @@ void TrochoidPocketRun::Run()
     T.cornerSpans.clear();
     T.islandSpans.clear();
     writer.EndPath();
+    // The corner clearings bend round the one wall of their span and the
+    // loops are flattened for the tool's edge: where a move strays past a
+    // wall it follows the wall instead, or lifts over what lies between.
+    const float liftZ = info.stockTopZ - op.startDepth + info.liftHeight;
+    const double maxWalk = 4.0 * (double(T.loopRadius) + double(T.stepSize));
+    for (qsizetype i = firstToolpath; i < info.toolpaths.size(); ++i)
+        region.Confine(info.toolpaths[i], info.stockTopZ, liftZ, op.plungeRate, maxWalk);
 }
 
 } // namespace

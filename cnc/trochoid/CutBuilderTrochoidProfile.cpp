@@ -6,17 +6,23 @@
 #include "cnc/ToolpathWriter.h"
 #include "cnc/builder/ClearanceGuard.h"
 #include "cnc/builder/PathOrderer.h"
+#include "cnc/builder/ProfilePasses.h"
+#include "cnc/trochoid/CentreRegion.h"
 #include "cnc/trochoid/TrochoidEntry.h"
 #include "cnc/trochoid/TrochoidPass.h"
 #include "cnc/trochoid/TrochoidProfile.h"
 #include "cnc/trochoid/TrochoidSpans.h"
+#include "core/GeometryMeasures.h"
 #include "geometry/PathRTree.h"
 #include "geometry/PathTree.h"
 #include "geometry/ShapeOffsetter.h"
 #include "shapes/PathShape.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -187,23 +193,95 @@ void RebuildRows(const QList<PathShape*>& paths)
         rows.append(TrochoidRow::Of(p));
 }
 
-// Reverses every tag list, mirroring the primitive indices of a wall of n
-// primitives; tags of other sources, or mirrored below 0, empty them all.
-void ReverseTags(QList<QList<int32_t>>& tags, int n)
+// Ordered as the plain profile orders its paths: containment first, then travel.
+QList<PathShape*> OrderedPaths(CutBuilder& builder, const QList<PathShape*>& paths)
 {
-    bool bad = false;
-    for (QList<int32_t>& list : tags) {
-        std::reverse(list.begin(), list.end());
-        for (int32_t& t : list) {
-            if (t >= 0x10000 || n - t - 1 < 0)
-                bad = true;
-            else
-                t = n - t - 1;
-        }
+    PathTree tree;
+    tree.Build(QList<Shape*>(paths.begin(), paths.end()), false, nullptr, 0, 0);
+    builder.DependOnContainment(paths, tree);
+    PathOrderer orderer;
+    orderer.paths = paths;
+    orderer.containment = &tree;
+    orderer.dependencies = &builder.dependencies;
+    orderer.options = int(PathOrderer::Containment | PathOrderer::Travel | PathOrderer::Reversal);
+    orderer.AddPass(PathOrderer::ByScore);
+    orderer.current = builder.currentPoint;
+    orderer.OrderShapes();
+    return orderer.paths;
+}
+
+float DistanceToPath(const PathShape& path, const Point2& p)
+{
+    float best = 3.4e38f;
+    for (const Prim& prim : path.prims())
+        best = std::min(best, PointSegmentDistance(p, path.verts()[prim.p0].pos, path.verts()[prim.p1].pos));
+    return best;
+}
+
+// The wall a row of the joint offset follows: the one most of its
+// primitives were made from, else the nearest one.
+int WallOfRow(const PathShape& row, const QList<int32_t>& tags, const QList<PathShape*>& walls)
+{
+    if (tags.size() == row.prims().size()) {
+        QHash<int, int> votes;
+        for (int32_t t : tags)
+            if (t >= 0 && (t >> 16) < walls.size()) ++votes[t >> 16];
+        int best = -1;
+        for (auto it = votes.constBegin(); it != votes.constEnd(); ++it)
+            if (best < 0 || it.value() > votes.value(best)
+                || (it.value() == votes.value(best) && it.key() < best))
+                best = it.key();
+        if (best >= 0) return best;
     }
-    if (bad)
-        for (QList<int32_t>& list : tags)
-            list.clear();
+    const Point2 p = row.verts()[row.prims().first().p0].pos;
+    int nearest = 0;
+    float bestDistance = 3.4e38f;
+    for (int i = 0; i < walls.size(); ++i)
+        if (const float d = DistanceToPath(*walls[i], p); d < bestDistance) {
+            bestDistance = d;
+            nearest = i;
+        }
+    return nearest;
+}
+
+// Whether a vertex of any row lies the loop radius from the wall: a loop
+// there reaches it.
+bool RowsReach(const PathShape& wall, const PathRTree& tree, const QList<PathShape*>& rows, float loopRadius)
+{
+    const float reach = loopRadius + 0.01f;
+    Rect2 bounds = const_cast<PathShape&>(wall).GetBounds();
+    bounds.Inflate(reach);
+    for (const PathShape* row : rows)
+        for (const Vert& v : row->verts()) {
+            if (!bounds.Contains(v.pos)) continue;
+            const Rect2 box
+                = Rect2::FromCoords(v.pos.x - reach, v.pos.y - reach, v.pos.x + reach, v.pos.y + reach);
+            float bestSq = reach * reach;
+            TabRecord record;
+            if (FindNearestOnPath(v.pos, box, tree, wall, bestSq, record)) return true;
+        }
+    return false;
+}
+
+bool Encloses(const PathShape& ring, const Point2& p)
+{
+    bool in = false;
+    const QList<Vert>& V = ring.verts();
+    for (const Prim& prim : ring.prims()) {
+        const Point2 a = V[prim.p0].pos, b = V[prim.p1].pos;
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+}
+
+// Whether another wall lies inside this one.
+bool EnclosesAnother(const PathShape& wall, const QList<PathShape*>& walls)
+{
+    for (const PathShape* other : walls)
+        if (other != &wall && !other->prims().isEmpty()
+            && Encloses(wall, other->verts()[other->prims().first().p0].pos))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -395,29 +473,6 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
         if (info->workingShapes.isEmpty()) return;
     }
 
-    QList<PathShape*> paths;
-    for (Shape* s : std::as_const(info->workingShapes))
-        paths.append(static_cast<PathShape*>(s));
-    QHash<PathShape*, bool> hole;
-    {
-        PathTree tree;
-        tree.Build(info->workingShapes, false, nullptr, 0, 0);
-        if (side != SideOn)
-            for (PathTree::Node* node : std::as_const(tree.nodes))
-                if (node->path) hole.insert(node->path, (node->depth & 1) != 0);
-        DependOnContainment(paths, tree);
-        PathOrderer orderer;
-        orderer.paths = paths;
-        orderer.containment = &tree;
-        orderer.dependencies = &dependencies;
-        orderer.options = int(PathOrderer::Containment | PathOrderer::Travel | PathOrderer::Reversal);
-        orderer.AddPass(PathOrderer::ByScore);
-        orderer.current = currentPoint;
-        orderer.OrderShapes();
-        paths = orderer.paths;
-    }
-    info->workingShapes = QList<Shape*>(paths.begin(), paths.end());
-
     const int passes = PassCount(op->finalDepth - op->startDepth, op->passDepth)
         + (op->cutEntryType == EntrySpiral ? 1 : 0);
     ToolpathWriter writer(info.get());
@@ -425,6 +480,11 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
     const bool tabsOn = op->tabs.enabled;
 
     if (side == SideOn) {
+        QList<PathShape*> paths;
+        for (Shape* s : std::as_const(info->workingShapes))
+            paths.append(static_cast<PathShape*>(s));
+        paths = OrderedPaths(*this, paths);
+        info->workingShapes = QList<Shape*>(paths.begin(), paths.end());
         T.side = 0;
         RebuildRows(paths);
         for (qsizetype i = 0; i < paths.size(); ++i) {
@@ -442,75 +502,114 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
         return;
     }
 
+    // The contours are offset together, as the plain profile offsets them:
+    // contours closer than the tool's width share one wall, and nothing the
+    // loops do may leave the region those walls bound.
+    ResolveSelfCrossings(info->workingShapes);
+    const QList<Shape*> sources = info->workingShapes;
+    bool sourceTabs = false;
+    for (Shape* s : sources)
+        sourceTabs = sourceTabs || (tabsOn && !s->GetTabs(false).isEmpty());
+    const float sign = side == SideInside ? -1.0f : 1.0f;
+    const float wallDistance = sign * (r + op->stockToLeave + ClearanceGuard);
+    QList<Shape*> wallShapes;
+    std::unique_ptr<CentreRegion> region;
+    {
+        ShapeOffsetter offsetter;
+        offsetter.clipper.GroupDisjoint = groupDisjointOffsets;
+        offsetter.inputs = sources;
+        offsetter.arcTolerance = arcTolerance;
+        offsetter.delta = wallDistance;
+        QList<QList<int32_t>> tags;
+        offsetter.Offset(false, false, sourceTabs ? &tags : nullptr);
+        offsetter.TakeResultShapes(wallShapes);
+        // The region comes from the offset itself: thinning the walls below
+        // may merge the corners of a flattened arc into a chord nearer the part.
+        QList<PathShape*> exact;
+        for (Shape* s : std::as_const(wallShapes))
+            if (PathShape* W = AsPath(s); W && !W->prims().isEmpty()) exact.append(W);
+        region = std::make_unique<CentreRegion>(exact, side == SideInside);
+        DropTinySegments(wallShapes, sourceTabs ? &tags : nullptr);
+        CarryStartPoints(sources, wallShapes, 3.0f * r + op->stockToLeave, sourceTabs ? &tags : nullptr);
+        if (sourceTabs)
+            RelocateTabs(op->messages.warnings, wallDistance, KeepRelocatedTabs, sources, wallShapes, tags);
+    }
+    qDeleteAll(sources);
+    info->workingShapes.clear();
+
     QList<Shape*> made;
-    for (qsizetype pi = 0; pi < paths.size(); ++pi) {
+    QList<PathShape*> walls;
+    for (Shape* s : std::as_const(wallShapes)) {
+        made.append(s);
+        if (PathShape* W = AsPath(s); W && !W->prims().isEmpty()) walls.append(W);
+    }
+    // The offset turns outer walls counter-clockwise and the walls round
+    // holes clockwise; a hole's wall is cut from its other side.
+    QSet<PathShape*> holeWalls;
+    for (PathShape* W : std::as_const(walls))
+        if (W->SignedArea(nullptr) < 0.0f) holeWalls.insert(W);
+
+    // The loop centres keep the loop radius from every wall at once, so a
+    // loop never reaches past a wall beside the one it follows.
+    const float rowDistance = sign * T.loopRadius;
+    QList<Shape*> rowShapes;
+    QList<QList<int32_t>> rowTags;
+    bool tagsFollowWalls = false;
+    if (!walls.isEmpty()) {
+        ShapeOffsetter offsetter;
+        offsetter.clipper.GroupDisjoint = groupDisjointOffsets;
+        offsetter.inputs = QList<Shape*>(walls.begin(), walls.end());
+        offsetter.arcTolerance = arcTolerance;
+        offsetter.delta = rowDistance;
+        offsetter.Offset(false, false, &rowTags);
+        // One outline a wall: the tags' source numbers are wall indices.
+        tagsFollowWalls = offsetter.flatPaths.size() == walls.size();
+        offsetter.TakeResultShapes(rowShapes);
+        DropTinySegments(rowShapes, &rowTags);
+        CarryStartPoints(offsetter.inputs, rowShapes, T.loopRadius, &rowTags);
+    }
+    QList<PathShape*> rows;
+    QHash<PathShape*, QList<PathShape*>> rowsOf;
+    for (qsizetype q = 0; q < rowShapes.size(); ++q) {
+        made.append(rowShapes[q]);
+        PathShape* row = AsPath(rowShapes[q]);
+        if (!row || row->prims().isEmpty()) continue;
+        rows.append(row);
+        const QList<int32_t> tags
+            = tagsFollowWalls && rowTags.size() == rowShapes.size() ? rowTags[q] : QList<int32_t>();
+        rowsOf[walls[WallOfRow(*row, tags, walls)]].append(row);
+    }
+
+    const qsizetype firstToolpath = info->toolpaths.size();
+    walls = OrderedPaths(*this, walls);
+    for (qsizetype wi = 0; wi < walls.size(); ++wi) {
         if (progress && progress->WasCanceled()) break;
-        PathShape* P = paths[pi];
-        const bool lastContour = pi == paths.size() - 1;
-        int contourSide = side;
-        if (hole.value(P, false)) contourSide = side == SideInside ? SideOutside : SideInside;
-        T.side = contourSide;
-        const bool contourTabs = tabsOn && !P->GetTabs(false).isEmpty();
-
-        const float wallDistance
-            = (r + op->stockToLeave + ClearanceGuard) * (contourSide == SideInside ? -1.0f : 1.0f);
-        QList<Shape*> walls;
-        {
-            ShapeOffsetter offsetter;
-            offsetter.inputs = { P };
-            offsetter.arcTolerance = arcTolerance;
-            offsetter.delta = wallDistance;
-            QList<QList<int32_t>> tags;
-            offsetter.Offset(false, false, contourTabs ? &tags : nullptr);
-            offsetter.TakeResultShapes(walls);
-            DropTinySegments(walls, contourTabs ? &tags : nullptr);
-            CarryStartPoints({ P }, walls, wallDistance, contourTabs ? &tags : nullptr);
-            if (contourTabs)
-                RelocateTabs(op->messages.warnings, wallDistance, KeepRelocatedTabs, { P }, walls, tags);
+        PathShape* W = walls[wi];
+        const bool lastWall = wi == walls.size() - 1;
+        const bool hole = holeWalls.contains(W);
+        const int wallSide = hole ? (side == SideInside ? SideOutside : SideInside) : side;
+        T.side = wallSide;
+        // Every wall is cut as a counter-clockwise path with its side; the
+        // rows of a hole's wall turn with it.
+        if (W->SignedArea(nullptr) < 0.0f) W->ReverseDirection();
+        QList<PathShape*> wallRows = rowsOf.value(W);
+        if (hole)
+            for (PathShape* row : std::as_const(wallRows))
+                row->ReverseDirection();
+        const bool wallTabs = tabsOn && !W->GetTabs(false).isEmpty();
+        const bool reversed = wallSide == SideInside ? op->cutDirection == 1 : op->cutDirection == 0;
+        if (reversed) {
+            W->ReverseDirection();
+            for (PathShape* row : std::as_const(wallRows))
+                row->ReverseDirection();
         }
-        for (qsizetype wi = 0; wi < walls.size(); ++wi) {
-            PathShape* W = AsPath(walls[wi]);
-            if (!W || W->prims().isEmpty()) {
-                made.append(walls[wi]);
-                continue;
-            }
-            const bool lastWall = lastContour && wi == walls.size() - 1;
-            int wallSide = contourSide;
-            if (walls.size() > 1 && W->SignedArea(nullptr) < -1e-6f)
-                wallSide = wallSide == SideInside ? SideOutside : SideInside;
-            T.side = wallSide;
-            const bool wallTabs = tabsOn && !W->GetTabs(false).isEmpty();
-            const float rowDistance = T.loopRadius * (wallSide == SideInside ? -1.0f : 1.0f);
-            QList<Shape*> rowShapes;
-            QList<QList<int32_t>> rowTags;
-            {
-                ShapeOffsetter offsetter;
-                offsetter.inputs = { W };
-                offsetter.arcTolerance = arcTolerance;
-                offsetter.delta = rowDistance;
-                offsetter.Offset(false, false, wallTabs ? &rowTags : nullptr);
-                offsetter.TakeResultShapes(rowShapes);
-                DropTinySegments(rowShapes, wallTabs ? &rowTags : nullptr);
-                CarryStartPoints({ W }, rowShapes, rowDistance, wallTabs ? &rowTags : nullptr);
-            }
-            QList<PathShape*> rows;
-            for (Shape* s : std::as_const(rowShapes))
-                if (PathShape* p = AsPath(s); p && !p->prims().isEmpty()) rows.append(p);
 
-            const bool reversed = wallSide == SideInside ? op->cutDirection == 1 : op->cutDirection == 0;
-            if (reversed) {
-                W->ReverseDirection();
-                for (PathShape* row : std::as_const(rows))
-                    row->ReverseDirection();
-                if (wallTabs && rowTags.size() == rowShapes.size())
-                    ReverseTags(rowTags, int(W->prims().size()));
-            }
-
-            if (rows.isEmpty()) {
+        if (wallRows.isEmpty()) {
+            const PathRTreeHolder wallTree = TreeOver(*W);
+            // A row that follows another wall passes this one too.
+            if (RowsReach(*W, *wallTree, rows, T.loopRadius)) continue;
+            if (wallSide == SideInside && !EnclosesAnother(*W, walls) && IsOneClosedChain(*W)) {
                 // Too small for loops: the wall is its own row and its inside is cleared.
-                made.append(W);
-                qDeleteAll(rowShapes);
-                if (!IsOneClosedChain(*W)) continue;
                 int start = 0;
                 for (int i = 1; i < W->prims().size(); ++i)
                     if (W->verts()[W->prims()[i].p0].pos.x < W->verts()[W->prims()[start].p0].pos.x)
@@ -520,80 +619,98 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
                 T.cornerSpans.clear();
                 T.tabSpans.clear();
                 cutter.CutRow(W, W, -1, lastWall, TreeOver(*W));
-                continue;
-            }
-
-            RebuildRows(rows);
-            const PathRTreeHolder wallTree = TreeOver(*W);
-            T.cornerSpans.clear();
-            const int T2 = reversed ? 1 : 2;
-            for (int k = 0; k < rows.size(); ++k) {
-                const TrochoidRow& R = T.rows[k];
-                const int n = int(R.segmentDirections.size());
-                const int first = int(T.cornerSpans.size());
-                for (int j = 0; j < n; ++j) {
-                    const Point2 prev = R.segmentDirections[(j + n - 1) % n];
-                    const Point2 cur = R.segmentDirections[j];
-                    const float dot = prev.Dot(cur);
-                    const float cross = prev.Cross(cur);
-                    const bool corner = wallSide == T2 ? cross < 0.0f && (dot < 0.0f || cross < -T.chordSine)
-                                                       : cross > 0.0f && (dot < 0.0f || cross > T.chordSine);
-                    if (!corner) continue;
-                    PathSpan span;
-                    if (BuildCornerSpan(k, j, R, *rows[k], *wallTree, *W, span)) T.cornerSpans.append(span);
-                }
-                FilterWallSpans(T.cornerSpans, first, *W);
-            }
-
-            T.tabSpans.clear();
-            if (wallTabs) {
-                TabRelocationMap map;
-                QList<Shape*> rowList(rows.begin(), rows.end());
-                QList<QList<int32_t>> tags
-                    = rowTags.size() == rows.size() ? rowTags : QList<QList<int32_t>>();
-                if (tags.size() != rows.size()) {
-                    tags.clear();
-                    for (PathShape* row : std::as_const(rows))
-                        tags.append(QList<int32_t>(row->prims().size(), 0));
-                }
-                PathTreeMap wallTrees;
-                wallTrees.insert(W, wallTree);
-                RelocateTabs(op->messages.warnings, rowDistance, KeepRelocatedTabs, { W }, rowList, tags,
-                    &map, &wallTrees);
-                for (int k = 0; k < rows.size(); ++k) {
-                    QList<TabRecord> relocated;
-                    const QList<TabRecord> pairs = map.value(k);
-                    for (qsizetype q = 0; q < pairs.size(); q += 2)
-                        relocated.append(pairs[q]);
-                    PathRTreeHolder rowTree;
-                    BuildTabSpans(rowDistance, k, &relocated, rowTree);
-                }
-            }
-
-            if (rows.size() == 1) {
-                for (int i = 0; i < T.cornerSpans.size(); ++i)
-                    T.cornerSpans[i].next = i;
-                MoveRowStartOutOfTabs(0);
-                cutter.CutRow(W, rows[0], 0, lastWall, wallTree);
             } else {
-                std::optional<QList<int>> order = ChainWallSpans(T.cornerSpans, int(rows.size()), true);
-                QList<int> sequence = order ? *order : QList<int>();
-                // Rows no chain put in order follow in list order.
-                for (int k = 0; k < rows.size(); ++k)
-                    if (!sequence.contains(k)) sequence.append(k);
-                for (qsizetype q = 0; q < sequence.size(); ++q) {
-                    const int k = sequence[q];
-                    MoveRowStartOutOfTabs(k);
-                    cutter.CutRow(W, rows[k], k, lastWall && q == sequence.size() - 1, wallTree);
-                }
+                // No room for a loop beside the wall anywhere: it is cut as
+                // the plain profile cuts it.
+                QHash<Shape*, QList<float>> tabTable;
+                if (wallTabs) CollectTabPositions(*op, { W }, tabTable);
+                QList<float> tabs = tabTable.value(W);
+                ProfilePasses plain(*this, *info, *op, writer);
+                plain.Cut(*W, tabs, cutter.firstRow, lastWall);
+                cutter.firstRow = false;
             }
-            made.append(W);
-            for (Shape* s : std::as_const(rowShapes))
-                made.append(s);
+            continue;
+        }
+
+        RebuildRows(wallRows);
+        const PathRTreeHolder wallTree = TreeOver(*W);
+        T.cornerSpans.clear();
+        const int T2 = reversed ? 1 : 2;
+        for (int k = 0; k < wallRows.size(); ++k) {
+            const TrochoidRow& R = T.rows[k];
+            const int n = int(R.segmentDirections.size());
+            const int first = int(T.cornerSpans.size());
+            for (int j = 0; j < n; ++j) {
+                const Point2 prev = R.segmentDirections[(j + n - 1) % n];
+                const Point2 cur = R.segmentDirections[j];
+                const float dot = prev.Dot(cur);
+                const float cross = prev.Cross(cur);
+                const bool corner = wallSide == T2 ? cross < 0.0f && (dot < 0.0f || cross < -T.chordSine)
+                                                   : cross > 0.0f && (dot < 0.0f || cross > T.chordSine);
+                if (!corner) continue;
+                PathSpan span;
+                if (BuildCornerSpan(k, j, R, *wallRows[k], *wallTree, *W, span)) T.cornerSpans.append(span);
+            }
+            FilterWallSpans(T.cornerSpans, first, *W);
+        }
+
+        T.tabSpans.clear();
+        if (wallTabs) {
+            TabRelocationMap map;
+            QList<Shape*> rowList(wallRows.begin(), wallRows.end());
+            // Positions on the rows as they now run; no origin tags follow them.
+            QList<QList<int32_t>> noTags;
+            PathTreeMap wallTrees;
+            wallTrees.insert(W, wallTree);
+            RelocateTabs(op->messages.warnings, rowDistance, KeepRelocatedTabs, { W }, rowList, noTags, &map,
+                &wallTrees);
+            for (int k = 0; k < wallRows.size(); ++k) {
+                QList<TabRecord> relocated;
+                const QList<TabRecord> pairs = map.value(k);
+                for (qsizetype q = 0; q < pairs.size(); q += 2)
+                    relocated.append(pairs[q]);
+                PathRTreeHolder rowTree;
+                BuildTabSpans(rowDistance, k, &relocated, rowTree);
+            }
+        }
+
+        if (wallRows.size() == 1) {
+            for (int i = 0; i < T.cornerSpans.size(); ++i)
+                T.cornerSpans[i].next = i;
+            MoveRowStartOutOfTabs(0);
+            cutter.CutRow(W, wallRows[0], 0, lastWall, wallTree);
+        } else {
+            std::optional<QList<int>> order = ChainWallSpans(T.cornerSpans, int(wallRows.size()), true);
+            QList<int> sequence = order ? *order : QList<int>();
+            // Rows no chain put in order follow in list order.
+            for (int k = 0; k < wallRows.size(); ++k)
+                if (!sequence.contains(k)) sequence.append(k);
+            for (qsizetype q = 0; q < sequence.size(); ++q) {
+                const int k = sequence[q];
+                MoveRowStartOutOfTabs(k);
+                cutter.CutRow(W, wallRows[k], k, lastWall && q == sequence.size() - 1, wallTree);
+            }
         }
     }
     writer.EndPath();
-    qDeleteAll(info->workingShapes);
+    // A wall that other walls' rows serve cuts nothing; when it came last,
+    // the tool still leaves at the safe height.
+    if (info->toolpaths.size() > firstToolpath) {
+        Toolpath& last = info->toolpaths.last();
+        if (!last.verts.isEmpty() && last.verts.last().z < info->safeZ) {
+            ToolpathVert up = last.verts.last();
+            up.z = info->safeZ;
+            up.feed = 0.0f;
+            const int at = last.AddVert(up);
+            last.AddLine(at - 1, at);
+        }
+    }
+    // Loops are flattened for the tool's edge and corners cleared with their
+    // own wall in view; where a move of either strays past a wall it follows
+    // the wall instead.
+    const double maxWalk = 4.0 * (double(T.loopRadius) + double(T.stepSize));
+    for (qsizetype i = firstToolpath; i < info->toolpaths.size(); ++i)
+        region->Confine(info->toolpaths[i], info->stockTopZ, T.clearZ, op->plungeRate, maxWalk);
     info->workingShapes = made;
     T.cornerSpans.clear();
     T.tabSpans.clear();

@@ -1,0 +1,454 @@
+// Trochoidal profiles and pockets measured from outside against the drawn
+// part: every cutting move, vertices and the points along it, stays on the
+// side the tool belongs to and keeps the tool's radius from the part.
+#include "PocketRegionCheck.h"
+
+#include "cnc/Cut_Profile.h"
+#include "cnc/trochoid/TrochoidState.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+using namespace pocketcheck;
+
+namespace {
+
+constexpr double Clearance = 1e-4;
+
+// "ring N", then N corners "x y" in mm; the first ring the outline, the
+// others holes or islands.
+QList<Polygon> ReadRings(const QString& path)
+{
+    QList<Polygon> rings;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return rings;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        QString kind;
+        int n = 0;
+        in >> kind >> n;
+        if (kind.isEmpty() || n <= 0) break;
+        Polygon ring;
+        for (int i = 0; i < n; ++i) {
+            double x = 0, y = 0;
+            in >> x >> y;
+            ring.pts.append(Point2(float(x), float(y)));
+        }
+        rings.append(ring);
+    }
+    return rings;
+}
+
+// A part as the design fills it: even-odd over all its rings.
+struct Part
+{
+    QList<Polygon> rings;
+
+    bool Contains(double x, double y) const
+    {
+        bool in = false;
+        for (const Polygon& r : rings)
+            in = in != r.Contains(x, y);
+        return in;
+    }
+    QList<Seg> Edges() const
+    {
+        QList<Seg> out;
+        for (const Polygon& r : rings)
+            out += r.Edges();
+        return out;
+    }
+};
+
+// A 40 mm square round the origin with a 10 x 10 mm hole whose left edge
+// lies `gap` from the square's.
+Part SquareWithHole(float gap)
+{
+    const float x0 = -20.0f + gap;
+    return Part { { Polygon { { Point2(-20, -20), Point2(20, -20), Point2(20, 20), Point2(-20, 20) } },
+        Polygon { { Point2(x0, -5), Point2(x0, 5), Point2(x0 + 10, 5), Point2(x0 + 10, -5) } } } };
+}
+
+struct Worst
+{
+    double intrusion = -1e30;
+    QString where;
+    int moves = 0;
+    int bad = 0;
+};
+
+// How far the tool, widened by radius along each move below the material
+// top, reaches into the part (side 2) or out of it (side 1).
+Worst ProfileIntrusion(const OP_INFO& info, const Part& part, int side, double radius)
+{
+    const QList<Seg> edges = part.Edges();
+    Worst w;
+    for (const Move& m : CuttingMoves(info)) {
+        const Seg s { m.from.x, m.from.y, m.to.x, m.to.y };
+        double nearest = 1e30;
+        for (const Seg& e : edges)
+            nearest = std::min(nearest, SegmentSegment(s, e));
+        const bool inside = part.Contains((s.ax + s.bx) / 2, (s.ay + s.by) / 2);
+        const double intrusion = inside == (side == 1) ? radius - nearest : radius + nearest;
+        ++w.moves;
+        if (intrusion > Clearance) ++w.bad;
+        if (intrusion > w.intrusion) {
+            w.intrusion = intrusion;
+            w.where = Describe(m);
+        }
+    }
+    return w;
+}
+
+struct Loops
+{
+    float diameter;
+    float step;
+    bool halfCircle;
+    int entry;
+};
+
+std::unique_ptr<Cut_Profile> MakeProfile(int side, float mill, const Loops& loops)
+{
+    auto op = std::make_unique<Cut_Profile>();
+    op->whichSide = side;
+    op->ToolDef.type = ToolKind_EndMill;
+    op->ToolDef.diameter = mill;
+    op->startDepth = 0;
+    op->finalDepth = 2;
+    op->passDepth = 1;
+    op->cutDirection = 0;
+    op->cutEntryType = loops.entry;
+    op->feedRate = 10;
+    op->plungeRate = 2;
+    op->rampRate = 3;
+    op->rampAngle = 10;
+    op->spindleSpeed = 1000;
+    op->stockToLeave = 0;
+    op->reliefPass = false;
+    op->tabs = CNCTabs {};
+    op->useTrochoidal = true;
+    op->trochoidDiameter = loops.diameter;
+    op->trochoidStepSize = loops.step;
+    op->halfCircle = loops.halfCircle;
+    return op;
+}
+
+std::shared_ptr<OP_INFO> BuildProfile(Cut_Profile& op, const Part& part)
+{
+    QList<Shape*> shapes;
+    for (const Polygon& r : part.rings)
+        shapes.append(MakePolyline(r.pts, true));
+    auto info = MakePocketInfo(&op, shapes);
+    CutBuilder builder;
+    builder.GenerateTrochoidalProfileOp(info);
+    Trochoid() = TrochoidState {};
+    return info;
+}
+
+// How near the tool centre comes to the ring at the final depth.
+double Reach(const OP_INFO& info, const Polygon& ring, float finalZ)
+{
+    const QList<Seg> edges = ring.Edges();
+    double nearest = 1e30;
+    for (const Move& m : CuttingMoves(info)) {
+        if (m.from.z > finalZ + 1e-4f || m.to.z > finalZ + 1e-4f) continue;
+        const Seg s { m.from.x, m.from.y, m.to.x, m.to.y };
+        for (const Seg& e : edges)
+            nearest = std::min(nearest, SegmentSegment(s, e));
+    }
+    return nearest;
+}
+
+// A lobed outline with holes that may come close to its edge and to each
+// other, never touching.
+Part RandomPart(std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    Part part;
+    Polygon outline;
+    const int corners = 4 + int(u(rng) * 16);
+    const double radius = 15.0 + u(rng) * 20.0;
+    for (int i = 0; i < corners; ++i) {
+        const double a = 2.0 * M_PI * (i + 0.3 * u(rng)) / corners;
+        const double r = radius * (0.6 + 0.4 * u(rng));
+        outline.pts.append(Point2(float(r * std::cos(a)), float(r * std::sin(a))));
+    }
+    part.rings.append(outline);
+    const int wanted = int(u(rng) * 5);
+    QList<Point2> centres;
+    QList<double> sizes;
+    for (int tries = 0; tries < 200 && part.rings.size() - 1 < wanted; ++tries) {
+        const double cx = (u(rng) * 2 - 1) * radius, cy = (u(rng) * 2 - 1) * radius;
+        const double size = 1.5 + u(rng) * 6.0;
+        Polygon hole;
+        const int sides = u(rng) < 0.5 ? 4 : 3 + int(u(rng) * 10);
+        const double turn = u(rng) * M_PI;
+        for (int k = 0; k < sides; ++k) {
+            const double a = turn + 2.0 * M_PI * k / sides;
+            hole.pts.append(Point2(float(cx + size * std::cos(a)), float(cy + size * std::sin(a))));
+        }
+        bool fits = outline.Contains(cx, cy) && outline.Distance(cx, cy) > size + 0.05;
+        for (qsizetype k = 0; k < centres.size(); ++k)
+            fits = fits && std::hypot(cx - centres[k].x, cy - centres[k].y) > size + sizes[k] + 0.05;
+        if (fits) {
+            part.rings.append(hole);
+            centres.append(Point2(float(cx), float(cy)));
+            sizes.append(size);
+        }
+    }
+    return part;
+}
+
+std::unique_ptr<Cut_Pocket> MakeTrochoidalPocket(
+    float mill, float stepOver, float loopDiameter, float loopStep)
+{
+    auto op = MakePocketOp<Cut_Pocket>(mill, stepOver);
+    op->useTrochoidal = true;
+    op->trochoidDiameter = loopDiameter;
+    op->trochoidStepSize = loopStep;
+    op->halfCircle = true;
+    op->rasterAngle = 0.0f;
+    return op;
+}
+
+std::shared_ptr<OP_INFO> BuildPocket(Cut_Pocket& op, const Layout& layout, CutBuilder& builder)
+{
+    auto info = MakePocketInfo(&op, ShapesOf(layout));
+    builder.GeneratePocketOp(info, false, nullptr);
+    Trochoid() = TrochoidState {};
+    return info;
+}
+
+Layout LayoutOf(const QList<Polygon>& rings)
+{
+    Layout l;
+    if (!rings.isEmpty()) l.outline = rings.first();
+    l.islands = rings.mid(1);
+    return l;
+}
+
+} // namespace
+
+// A hole 0.01 to 20 mm from the outer edge: closer than the tool's width
+// the hole and the edge share one wall, and no loop of either reaches
+// through the web or past the other side.
+TEST(TrochoidClearance, ProfileOfASquareWithAHoleStaysOnItsSide)
+{
+    const QList<Polygon> drawn
+        = ReadRings(QStringLiteral(QM_TEST_DATA_DIR "/trochoid-inside-hole-near-edge.txt"));
+    ASSERT_EQ(drawn.size(), 2);
+    struct Setting
+    {
+        float mill;
+        Loops loops;
+    };
+    const Setting settings[] = {
+        { 6.0f, { 2.7f, 0.9f, false, 0 } },
+        { 6.0f, { 4.5f, 1.5f, true, 2 } },
+        { 1.0f, { 0.9f, 0.15f, true, 0 } },
+        { 1.0f, { 0.6f, 0.3f, false, 3 } },
+    };
+    for (const float gap : { 0.01f, 1.0f, 5.0f, 20.0f }) {
+        const Part part = gap == 1.0f ? Part { drawn } : SquareWithHole(gap);
+        for (const Setting& s : settings)
+            for (const int side : { 1, 2 }) {
+                SCOPED_TRACE(testing::Message()
+                    << "gap " << gap << " mill " << s.mill << " loops " << s.loops.diameter << " step "
+                    << s.loops.step << " entry " << s.loops.entry << " side " << side);
+                auto op = MakeProfile(side, s.mill, s.loops);
+                auto info = BuildProfile(*op, part);
+                const Worst w = ProfileIntrusion(*info, part, side, s.mill / 2.0);
+                EXPECT_GT(w.moves, 100);
+                EXPECT_LE(w.intrusion, Clearance)
+                    << w.bad << " of " << w.moves << " moves, the worst " << w.where.toStdString();
+                // The loops still finish both the outline and the hole.
+                for (const Polygon& ring : part.rings) {
+                    EXPECT_LE(Reach(*info, ring, -2.0f), s.mill / 2.0 + 0.02);
+                }
+            }
+    }
+}
+
+// Outlines that cross themselves are cut as the simple loops that bound
+// their area, as the plain profile cuts them: no lobe grows into the next,
+// and the loops come no nearer the outline than the plain profile's path.
+TEST(TrochoidClearance, ProfileOfAnOutlineCrossingItselfStaysOnItsSide)
+{
+    const QList<QList<Point2>> outlines {
+        { { 74.2689209f, 163.591019f }, { 17.4498005f, 82.8889236f }, { -24.7374516f, 144.584717f },
+            { -70.8801651f, 170.855057f }, { -85.2714462f, 77.4598694f } },
+        { { 0, 0 }, { 30, 20 }, { 30, 0 }, { 0, 20 } },
+    };
+    for (const QList<Point2>& corners : outlines)
+        for (const int side : { 1, 2 }) {
+            SCOPED_TRACE(testing::Message() << corners.size() << " corners, side " << side);
+            const Part part { { Polygon { corners } } };
+            auto plain = MakeProfile(side, 3.175f, { 1.5f, 0.4f, true, 0 });
+            plain->useTrochoidal = false;
+            auto plainInfo = MakePocketInfo(plain.get(), { MakePolyline(corners, true) });
+            CutBuilder builder;
+            builder.GenerateProfileOp(plainInfo, false);
+            const double plainWorst = ProfileIntrusion(*plainInfo, part, side, 3.175 / 2.0).intrusion;
+
+            auto op = MakeProfile(side, 3.175f, { 1.5f, 0.4f, true, 0 });
+            auto info = BuildProfile(*op, part);
+            const Worst w = ProfileIntrusion(*info, part, side, 3.175 / 2.0);
+            EXPECT_GT(w.moves, 100);
+            EXPECT_LE(w.intrusion, std::max(Clearance, plainWorst + 1e-5))
+                << w.bad << " of " << w.moves << " moves, the worst " << w.where.toStdString();
+        }
+}
+
+// Over random parts with holes near their edges and each other, every
+// mill, loop, entry, side and direction: no cutting move reaches into the
+// part or out past its other side.
+TEST(TrochoidClearance, RandomProfilesStayOnTheirSide)
+{
+    int moves = 0;
+    double worstSeen = -1e30;
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        std::mt19937 rng(seed);
+        const Part part = RandomPart(rng);
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        const float mill = float(1.0 + u(rng) * 5.0);
+        Loops loops { float(mill * (0.2 + u(rng) * 0.8)), 0.0f, u(rng) < 0.5, int(u(rng) * 4) };
+        loops.step = loops.diameter * float(0.15 + u(rng) * 0.35);
+        const int side = u(rng) < 0.5 ? 1 : 2;
+        auto op = MakeProfile(side, mill, loops);
+        op->cutDirection = u(rng) < 0.5 ? 0 : 1;
+        SCOPED_TRACE(testing::Message()
+            << "seed " << seed << " holes " << part.rings.size() - 1 << " mill " << mill << " loops "
+            << loops.diameter << " step " << loops.step << " entry " << loops.entry << " side " << side);
+        auto info = BuildProfile(*op, part);
+        const Worst w = ProfileIntrusion(*info, part, side, mill / 2.0);
+        moves += w.moves;
+        worstSeen = std::max(worstSeen, w.intrusion);
+        EXPECT_LE(w.intrusion, Clearance)
+            << w.bad << " of " << w.moves << " moves, the worst " << w.where.toStdString();
+    }
+    EXPECT_GT(moves, 10000);
+    RecordProperty("worst_intrusion_mm", QString::number(worstSeen).toStdString());
+}
+
+// The pocket whose outline pass crossed its island at full depth, and the
+// same outline without the island: no move comes nearer a wall than the
+// tool's radius.
+TEST(TrochoidClearance, PocketMovesKeepTheRadiusFromOutlineAndIsland)
+{
+    const QList<Polygon> rings
+        = ReadRings(QStringLiteral(QM_TEST_DATA_DIR "/pocket-trochoidal-island-link-2.05.txt"));
+    ASSERT_EQ(rings.size(), 2);
+    struct Case
+    {
+        bool island;
+        float mill, stepOver, loopDiameter, loopStep;
+        int method, outline, direction;
+    };
+    const Case cases[] = {
+        { true, 3.175f, 0.635f, 1.0f, 0.5f, 1, 1, 0 },
+        { true, 3.175f, 0.635f, 1.5f, 1.0f, 1, 1, 1 },
+        { true, 3.175f, 0.635f, 1.5f, 0.5f, 1, 2, 0 },
+        { true, 3.175f, 0.635f, 1.5f, 0.2f, 0, 1, 1 },
+        { false, 1.0f, 0.5f, 0.5f, 0.15f, 0, 1, 0 },
+        { false, 1.0f, 0.5f, 0.8f, 0.3f, 1, 1, 1 },
+        { false, 3.175f, 1.2f, 2.0f, 0.6f, 0, 2, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "island " << c.island << " mill " << c.mill << " loops "
+                                        << c.loopDiameter << " step " << c.loopStep << " method " << c.method
+                                        << " outline " << c.outline << " direction " << c.direction);
+        const Layout layout = LayoutOf(c.island ? rings : rings.mid(0, 1));
+        auto op = MakeTrochoidalPocket(c.mill, c.stepOver, c.loopDiameter, c.loopStep);
+        op->pocketMethod = c.method;
+        op->outlinePass = c.outline;
+        op->cutDirection = c.direction;
+        CutBuilder builder;
+        auto info = BuildPocket(*op, layout, builder);
+        ASSERT_GT(CuttingMoves(*info).size(), 100);
+        QString where;
+        EXPECT_LE(WorstIntrusion(*info, layout, c.mill / 2.0, where), Clearance) << where.toStdString();
+        builder.DeleteGenerated();
+    }
+}
+
+// Rows alone, without an outline pass, reach neither the narrow arms of the
+// region nor the bands between them: whatever loops the pocket adds, it
+// leaves nothing wider than the step-over, as the plain raster pocket.
+TEST(TrochoidClearance, RasterPocketLeavesNothingWiderThanTheStepOver)
+{
+    const QList<Polygon> rings
+        = ReadRings(QStringLiteral(QM_TEST_DATA_DIR "/pocket-trochoidal-raster-uncut.txt"));
+    ASSERT_EQ(rings.size(), 2);
+    const Layout layout = LayoutOf(rings);
+    const float stepOver = 2.4f;
+    for (const float loopDiameter : { 1.0f, 2.0f, 3.0f }) {
+        for (const float angle : { 0.0f, 35.0f }) {
+            SCOPED_TRACE(testing::Message() << "loops " << loopDiameter << " angle " << angle);
+            auto op = MakeTrochoidalPocket(6.0f, stepOver, loopDiameter, 0.5f);
+            op->pocketMethod = 1;
+            op->outlinePass = 0;
+            op->rasterAngle = angle;
+            CutBuilder builder;
+            auto info = BuildPocket(*op, layout, builder);
+            const double cell = 0.2;
+            QString where;
+            const double left
+                = WorstUncovered(*info, layout, 3.0, -op->finalDepth, cell, 2.0 * stepOver, where);
+            EXPECT_LE(left, stepOver + cell + 0.03) << "at " << where.toStdString();
+            EXPECT_LE(WorstIntrusion(*info, layout, 3.0, where), Clearance) << where.toStdString();
+            builder.DeleteGenerated();
+        }
+    }
+}
+
+// Over random pockets with and without islands, both methods and every
+// outline pass: no move below the material top comes nearer a wall than
+// the tool's radius, and the final level leaves nothing wider than the
+// step-over.
+TEST(TrochoidClearance, RandomPocketsKeepTheRadiusAndLeaveNoMoreThanTheStepOver)
+{
+    int pockets = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        std::mt19937 rng(1000 + seed);
+        Part part = RandomPart(rng);
+        // Half the size keeps the many loops of the finer mills quick.
+        for (Polygon& ring : part.rings)
+            for (Point2& p : ring.pts)
+                p = p * 0.5f;
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        const Layout layout = LayoutOf(seed % 4 == 0 ? part.rings.mid(0, 1) : part.rings);
+        const float mill = float(1.5 + u(rng) * 4.5);
+        const float stepOver = mill * float(0.2 + u(rng) * 0.6);
+        auto op = MakeTrochoidalPocket(mill, stepOver, float(mill * (0.2 + u(rng) * 0.8)), 0.0f);
+        op->trochoidStepSize = op->trochoidDiameter * float(0.15 + u(rng) * 0.35);
+        op->halfCircle = u(rng) < 0.5;
+        op->pocketMethod = int(seed % 2);
+        op->outlinePass = int(seed / 2 % 3);
+        op->cutDirection = int(seed / 3 % 2);
+        // Pockets take no spiral entry.
+        const int entries[] = { 0, 1, 3 };
+        op->cutEntryType = entries[int(u(rng) * 3)];
+        op->rasterAngle = float(u(rng) * 180.0);
+        SCOPED_TRACE(testing::Message()
+            << "seed " << seed << " islands " << layout.islands.size() << " mill " << mill << " step-over "
+            << stepOver << " loops " << op->trochoidDiameter << " step " << op->trochoidStepSize << " method "
+            << op->pocketMethod << " outline " << op->outlinePass << " entry " << op->cutEntryType);
+        CutBuilder builder;
+        auto info = BuildPocket(*op, layout, builder);
+        ASSERT_FALSE(info->toolpaths.isEmpty());
+        ++pockets;
+        QString where;
+        EXPECT_LE(WorstIntrusion(*info, layout, mill / 2.0, where), Clearance) << where.toStdString();
+        const double cell = std::clamp(stepOver / 4.0, 0.08, 0.25);
+        const double left
+            = WorstUncovered(*info, layout, mill / 2.0, -op->finalDepth, cell, 1.5 * stepOver, where);
+        EXPECT_LE(left, stepOver + cell + 0.03) << "at " << where.toStdString();
+        builder.DeleteGenerated();
+    }
+    EXPECT_EQ(pockets, 12);
+}
