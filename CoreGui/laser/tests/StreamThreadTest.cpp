@@ -1407,7 +1407,9 @@ TEST_F(StreamFixture, AControllerThatAnswersNothingAtConnectIsResetOnceThenNamed
         clock.start();
         ASSERT_TRUE(FakeController::WaitFor([&] { return messages.Has(c.answers ? 0 : 2, c.message); }, 8000))
             << messages.Dump().toStdString();
-        EXPECT_EQ(fake->RealtimeCount('\x18'), 1);
+        // The message may come before the controller has read the reset byte.
+        EXPECT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1; }, 5000))
+            << fake->RealtimeCount('\x18');
         if (c.answers) {
             ASSERT_TRUE(WaitReady(6000)) << messages.Dump().toStdString();
             // Well inside the time a lost reply is waited for.
@@ -1645,8 +1647,10 @@ TEST_F(StreamFixture, AJobStartOnALockedControllerSendsNothing)
     EXPECT_EQ(protocol->SendJob(MakeJob(10), 0, 0), 2);
     EXPECT_TRUE(messages.Has(2, QStringLiteral("Unlock or home the machine first")));
     messages.Clear();
-    PostJob(*protocol, { MakeJob(10) });
+    // A job's mark before the job itself: the thread may take the job the
+    // moment it is posted.
     protocol->splitAtDirectives = true;
+    PostJob(*protocol, { MakeJob(10) });
     ASSERT_TRUE(WaitJobEnd(2000));
     EXPECT_FALSE(protocol->lastJobComplete);
     EXPECT_TRUE(messages.Has(2, QStringLiteral("Unlock or home the machine first")))

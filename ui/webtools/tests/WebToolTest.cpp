@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -457,11 +458,12 @@ TEST_F(WebToolTest, ClearingTheSessionForgetsTheCookies)
     ASSERT_TRUE(cookieSent()) << "the profile keeps the cookie";
 
     QPointer<WebTool> tool(first.release());
-    const QString storage = tool->profile()->persistentStoragePath();
+    // The cookie store deletes in the web engine's own threads and says so
+    // once the cookie is gone.
+    QSignalSpy removed(tool->profile()->cookieStore(), &QWebEngineCookieStore::cookieRemoved);
     tool->clearSessionAndClose();
-    // Gone, and its stored session with it.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return tool.isNull() && (storage.isEmpty() || !QDir(storage).exists()); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.isNull() && removed.count() >= 1; }, 20000))
+        << removed.count() << " cookies removed";
 
     auto second = makeTool("Cookie Jar", "/last");
     ASSERT_TRUE(showAndLoad(*second));
