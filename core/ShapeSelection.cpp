@@ -13,6 +13,16 @@ void MarkSelected(Shape* shape, bool on)
     if (shape && s.setSelected) s.setSelected(shape, on);
 }
 
+// The design selection leaves shapes without an undo step of their own
+// alone (a dialog's preview, a new text being typed): whatever selected one
+// would record it in the history, which must never hand it back after it
+// has been deleted without a step.
+bool Refused(int slot, const Shape* shape)
+{
+    const ShapeServices& s = ShapeServices::Get();
+    return !shape || (slot == 0 && s.outsideHistory && s.outsideHistory(shape));
+}
+
 void DestroyShape(Shape* shape)
 {
     const ShapeServices& s = ShapeServices::Get();
@@ -35,7 +45,7 @@ ShapeSelection::~ShapeSelection()
 
 bool ShapeSelection::Add(Shape* shape)
 {
-    if (!shape || shapes.contains(shape)) return false;
+    if (Refused(slot, shape) || shapes.contains(shape)) return false;
     shapes.append(shape);
     if (slot == 0) MarkSelected(shape, true);
     return true;
@@ -74,7 +84,7 @@ void ShapeSelection::Set(const QList<Shape*>& list)
     nodeSelections = kept;
     nodeSelectionValid = valid;
     for (Shape* s : list) {
-        if (!s) continue;
+        if (Refused(slot, s)) continue;
         shapes.append(s);
         if (slot == 0) MarkSelected(s, true);
     }
@@ -105,7 +115,7 @@ bool ShapeSelection::RemoveAt(int index)
 
 bool ShapeSelection::InsertAt(int index, Shape* shape)
 {
-    if (!shape || index < 0 || index > shapes.size()) return false;
+    if (Refused(slot, shape) || index < 0 || index > shapes.size()) return false;
     shapes.insert(index, shape);
     MarkSelected(shape, true);
     return true;

@@ -18,6 +18,9 @@ struct ShapeServices
     // Index of the shape's layer, -1 when it has none.
     int (*layerIndex)(const Shape* shape) = nullptr;
     void (*setSelected)(Shape* shape, bool on) = nullptr;
+    // In the project without an undo step of its own (a dialog's preview, a
+    // new text being typed): the design selection never takes it.
+    bool (*outsideHistory)(const Shape* shape) = nullptr;
     Rect2 (*bounds)(Shape* shape) = nullptr;
     void (*destroy)(Shape* shape) = nullptr;
     // Every fact of the selection record computed from the selection.

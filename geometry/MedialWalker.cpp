@@ -371,24 +371,212 @@ void MedialWalker::AppendCappedSpan(
 namespace {
 
 // Whether dropping the point m for the chord from a to j keeps the path within
-// tol of where it was; with rightOnly the chord must also stay off the right
-// of the point, the side where an offset loop has its boundary.
-bool chordHolds(const QList<DPoint2>& p, qsizetype a, qsizetype j, qsizetype m, double tol, bool rightOnly)
+// tol of where it was.
+bool chordHolds(const QList<DPoint2>& p, qsizetype a, qsizetype j, qsizetype m, double tol)
 {
-    if (PointSegmentDistance(p[m], p[a], p[j]) >= tol) return false;
-    if (!rightOnly) return true;
-    const DPoint2 d = sub(p[j], p[a]);
+    return PointSegmentDistance(p[m], p[a], p[j]) < tol;
+}
+
+// How far the thinning of an offset loop may pass on the boundary's side of a
+// point it replaces. The points of one offset line come from different axis
+// vertices and scatter about it by the axis's rounding, well within this;
+// held to the line exactly, they would all stay as vertices that carry no
+// shape.
+constexpr double ClearSlack = 1e-6;
+// The most corners one step of the thinning looks past, which bounds its work.
+constexpr qsizetype LongestRun = 256;
+
+// How far q lies left of the line from a to b, the side away from an offset
+// loop's boundary.
+double leftOf(const DPoint2& a, const DPoint2& b, const DPoint2& q)
+{
+    const DPoint2 d = sub(b, a);
     const double length = std::sqrt(len2(d));
-    if (!(length > 0.0)) return true;
-    // Positive when the point lies left of the chord: the chord then passes
-    // between the point and the boundary.
-    const double left = (d.x * (p[m].y - p[a].y) - d.y * (p[m].x - p[a].x)) / length;
-    return left <= 1e-9;
+    if (!(length > 0.0)) return 0.0;
+    return cross(d, sub(q, a)) / length;
+}
+
+DPoint2 unit(const DPoint2& d)
+{
+    const double l = std::sqrt(len2(d));
+    return l > 0.0 ? mul(d, 1.0 / l) : d;
+}
+
+// A line that a run of an offset loop keeps to its right: through `from` in
+// direction `dir`, touching the run from point `first` to point `last`.
+struct SupportLine
+{
+    DPoint2 from;
+    DPoint2 dir;
+    qsizetype first;
+    qsizetype last;
+};
+
+// The points of a thinned loop, and for each the index of the loop's point it
+// is, or -1 for a corner drawn anew.
+struct ThinLoop
+{
+    QList<DPoint2> points;
+    std::vector<qsizetype> source;
+};
+
+// The thinning of an offset loop, whose boundary lies on its right, keeping
+// the ends and the points where the path turns back; no part of the result
+// comes nearer the boundary than the points it replaces.
+//
+// First, a run of points goes for the chord past it where every point lies
+// within tol of the chord and not left of it: the chord then runs farther
+// from the boundary (straight runs, and corners turning towards it).
+//
+// What stays are corners that bulge away from the boundary, round its reflex
+// corners, one or more for every corner of the boundary however close the
+// corners lie. A run of them is drawn anew round the outside: lines that keep
+// the whole run on their right, through its edges or through its corners
+// halfway between the edges' directions, one after another as far as the
+// corner where two of them meet stays within tol of the run.
+ThinLoop thinnedClear(const QList<DPoint2>& p, double tol)
+{
+    const qsizetype n = p.size();
+    std::vector<char> keep(size_t(n), 0);
+    keep[0] = keep[size_t(n - 1)] = 1;
+    // A step back shorter than the slack is the axis's rounding, not a turn.
+    for (qsizetype i = 1; i + 1 < n; ++i) {
+        const DPoint2 in = sub(p[i], p[i - 1]), out = sub(p[i + 1], p[i]);
+        if (dot(out, in) < 0.0 && std::min(len2(in), len2(out)) > ClearSlack * ClearSlack)
+            keep[size_t(i)] = 1;
+    }
+    auto chordClears = [&](qsizetype a, qsizetype j) {
+        for (qsizetype m = a + 1; m < j; ++m)
+            if (PointSegmentDistance(p[m], p[a], p[j]) >= tol || leftOf(p[a], p[j], p[m]) > ClearSlack)
+                return false;
+        return true;
+    };
+    // The chords from a that every point passed so far allows: their angles
+    // from a's first edge, within [lo, hi]. A point allows the chords that
+    // pass within tol of it and not right of it by more than the slack. While
+    // the points draw away from a, the nearest point of a chord to any of them
+    // lies between its ends and the angles decide; where one comes back nearer
+    // a, the chord is measured against every point. The run ends at the
+    // farthest point a chord reaches, not at the first one none does.
+    QList<DPoint2> v { p[0] };
+    std::vector<qsizetype> vs { 0 };
+    std::vector<char> fixed { 1 };
+    for (qsizetype a = 0; a < n - 1;) {
+        qsizetype k = a + 1;
+        while (k < n - 1 && !keep[size_t(k)])
+            ++k;
+        const DPoint2 ref = unit(sub(p[a + 1], p[a]));
+        double lo = -M_PI / 2, hi = M_PI / 2, farthest = 0.0;
+        bool receding = true;
+        qsizetype next = a + 1;
+        for (qsizetype j = a + 1; j <= k; ++j) {
+            const DPoint2 w = sub(p[j], p[a]);
+            const double r = std::sqrt(len2(w));
+            const double angle = std::atan2(cross(ref, w), dot(ref, w));
+            if (j > a + 1) {
+                // Once no chord is left, none further on can be.
+                if (lo > hi) break;
+                receding = receding && r >= farthest;
+                if (receding ? angle >= lo && angle <= hi && r > 0.0 : chordClears(a, j)) next = j;
+            }
+            farthest = std::max(farthest, r);
+            if (r > tol) {
+                const double spread = std::asin(tol / r);
+                lo = std::max({ lo, angle - spread, angle - std::asin(std::min(1.0, ClearSlack / r)) });
+                hi = std::min(hi, angle + spread);
+            }
+        }
+        a = next;
+        v.append(p[a]);
+        vs.push_back(a);
+        fixed.push_back(keep[size_t(a)]);
+    }
+
+    const qsizetype m = v.size();
+    auto bulges = [&](qsizetype i) {
+        return !fixed[size_t(i)] && cross(sub(v[i], v[i - 1]), sub(v[i + 1], v[i])) < 0.0;
+    };
+    // The distance from x to the run from point i to point j.
+    auto fromRun = [&](const DPoint2& x, qsizetype i, qsizetype j) {
+        double d = 1e300;
+        for (qsizetype q = i; q < j; ++q)
+            d = std::min(d, PointSegmentDistance(x, v[q], v[q + 1]));
+        return i == j ? std::sqrt(len2(sub(x, v[i]))) : d;
+    };
+    ThinLoop out { { v[0] }, { 0 } };
+    // Point i of the first pass, or a new corner.
+    auto put = [&](const DPoint2& x, qsizetype i) {
+        if (x.x == out.points.last().x && x.y == out.points.last().y) return;
+        out.points.append(x);
+        out.source.push_back(i < 0 ? -1 : vs[size_t(i)]);
+    };
+    std::vector<SupportLine> lines;
+    for (qsizetype s = 0; s + 1 < m;) {
+        qsizetype t = s + 1;
+        while (t + 1 < m && bulges(t))
+            ++t;
+        if (t - s < 3) {
+            for (qsizetype i = s + 1; i <= t; ++i)
+                put(v[i], i);
+            s = t;
+            continue;
+        }
+        // The lines along the run's edges and through its corners, in the
+        // order they turn: the first and last edges lead on to what lies
+        // either side of the run and stay.
+        lines.clear();
+        lines.push_back({ v[s], unit(sub(v[s + 1], v[s])), s, s + 1 });
+        for (qsizetype i = s + 1; i < t; ++i) {
+            const DPoint2 half = unit(add(unit(sub(v[i], v[i - 1])), unit(sub(v[i + 1], v[i]))));
+            lines.push_back({ v[i], half, i, i });
+            lines.push_back({ v[i], unit(sub(v[i + 1], v[i])), i, i + 1 });
+        }
+        const qsizetype last = qsizetype(lines.size()) - 1;
+        for (qsizetype c = 0; c < last;) {
+            const SupportLine& a = lines[size_t(c)];
+            qsizetype best = c + 1;
+            // Next to each other, the lines meet at a corner of the run.
+            qsizetype at = lines[size_t(c + 1)].first == a.last && a.first != a.last
+                ? a.last
+                : lines[size_t(c + 1)].first;
+            DPoint2 corner = v[at];
+            for (qsizetype q = c + 2; q <= last && q - c <= LongestRun; ++q) {
+                const SupportLine& b = lines[size_t(q)];
+                const double den = cross(a.dir, b.dir);
+                if (!(den < 0.0)) break;
+                const double along = cross(sub(b.from, a.from), b.dir) / den;
+                const DPoint2 x = add(a.from, mul(a.dir, along));
+                // The corner lies past where a touches the run, before where
+                // b does, and near the run between.
+                if (dot(sub(x, v[a.last]), a.dir) < 0.0 || dot(sub(v[b.first], x), b.dir) < 0.0) break;
+                if (fromRun(x, a.last, b.first) >= tol) break;
+                best = q;
+                corner = x;
+                at = -1;
+            }
+            put(corner, at);
+            c = best;
+        }
+        put(v[t], t);
+        s = t;
+    }
+    return out;
+}
+
+// Whether segments ab and cd cross at a point inside both. Ends that lie
+// within a nanometre of the other segment's line touch it: the loops repeat
+// their first point at their end only to within rounding.
+bool properlyCross(const DPoint2& a, const DPoint2& b, const DPoint2& c, const DPoint2& d)
+{
+    constexpr double touch = 1e-9;
+    const double c1 = leftOf(a, b, c), c2 = leftOf(a, b, d);
+    const double c3 = leftOf(c, d, a), c4 = leftOf(c, d, b);
+    auto opposite = [](double u, double v) { return (u > touch && v < -touch) || (u < -touch && v > touch); };
+    return opposite(c1, c2) && opposite(c3, c4);
 }
 
 // Indices kept by chord thinning; `values` bounds the value deviation too.
-QList<qsizetype> thinned(
-    const QList<DPoint2>& p, const QList<float>* values, double tol, bool rightOnly = false)
+QList<qsizetype> thinned(const QList<DPoint2>& p, const QList<float>* values, double tol)
 {
     const qsizetype n = p.size();
     std::vector<char> keep(size_t(n), 0);
@@ -410,7 +598,7 @@ QList<qsizetype> thinned(
         for (qsizetype j = a + 2; j <= k; ++j) {
             bool holds = true;
             for (qsizetype m = a + 1; m < j && holds; ++m) {
-                if (!chordHolds(p, a, j, m, tol, rightOnly)) holds = false;
+                if (!chordHolds(p, a, j, m, tol)) holds = false;
                 if (holds && values) {
                     const double s = ProjectPointParam(p[m], p[a], p[j]);
                     const double va = (*values)[a], vj = (*values)[j];
@@ -443,13 +631,110 @@ void MedialWalker::ISLAND::Simplify(double tolerance)
 
 void MedialWalker::ISLAND::SimplifyKeepingClear(double tolerance)
 {
-    if (points.size() <= 2) return;
-    const QList<qsizetype> keep = thinned(points, nullptr, tolerance, true);
-    QList<DPoint2> out;
-    out.reserve(keep.size());
-    for (qsizetype i : keep)
-        out.append(points.at(i));
-    points.swap(out);
+    QList<ISLAND> one { *this };
+    thinLoopsKeepingClear(one, 0, tolerance);
+    points.swap(one.first().points);
+}
+
+void thinLoopsKeepingClear(QList<MedialWalker::ISLAND>& loops, qsizetype first, double tolerance)
+{
+    std::vector<ThinLoop> thin;
+    thin.reserve(size_t(loops.size() - first));
+    for (qsizetype i = first; i < loops.size(); ++i)
+        thin.push_back(loops[i].points.size() > 2 ? thinnedClear(loops[i].points, tolerance)
+                                                  : ThinLoop { loops[i].points, std::vector<qsizetype>() });
+
+    // The level's region is what the loops bound, and where it is narrower
+    // than the tolerance an edge of one loop's thinning may reach across its
+    // other side. The loops' edges, filed by the cells of a grid, find those.
+    struct Edge
+    {
+        qsizetype loop, index;
+    };
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    qsizetype edges = 0;
+    for (qsizetype i = first; i < loops.size(); ++i) {
+        for (const DPoint2& q : loops[i].points) {
+            x0 = std::min(x0, q.x);
+            y0 = std::min(y0, q.y);
+            x1 = std::max(x1, q.x);
+            y1 = std::max(y1, q.y);
+        }
+        edges += loops[i].points.size();
+    }
+    if (edges == 0) return;
+    const double cell
+        = std::max({ 4.0 * tolerance, std::hypot(x1 - x0, y1 - y0) / std::sqrt(double(edges)), 1e-9 });
+    const qsizetype nx = qsizetype((x1 - x0) / cell) + 1, ny = qsizetype((y1 - y0) / cell) + 1;
+    std::vector<std::vector<Edge>> grid(size_t(nx * ny));
+    auto cellsOf = [&](const DPoint2& a, const DPoint2& b, auto&& visit) {
+        const qsizetype i0 = std::clamp(qsizetype((std::min(a.x, b.x) - x0) / cell), qsizetype(0), nx - 1);
+        const qsizetype i1 = std::clamp(qsizetype((std::max(a.x, b.x) - x0) / cell), qsizetype(0), nx - 1);
+        const qsizetype j0 = std::clamp(qsizetype((std::min(a.y, b.y) - y0) / cell), qsizetype(0), ny - 1);
+        const qsizetype j1 = std::clamp(qsizetype((std::max(a.y, b.y) - y0) / cell), qsizetype(0), ny - 1);
+        for (qsizetype j = j0; j <= j1; ++j)
+            for (qsizetype i = i0; i <= i1; ++i)
+                visit(grid[size_t(j * nx + i)]);
+    };
+    for (qsizetype l = first; l < loops.size(); ++l) {
+        const QList<DPoint2>& p = loops[l].points;
+        for (qsizetype m = 0; m + 1 < p.size(); ++m)
+            cellsOf(p[m], p[m + 1], [&](std::vector<Edge>& c) { c.push_back({ l, m }); });
+    }
+
+    for (qsizetype l = first; l < loops.size(); ++l) {
+        ThinLoop& t = thin[size_t(l - first)];
+        const QList<DPoint2>& raw = loops[l].points;
+        if (t.source.empty()) continue;
+        // The stretches of the loop, between two of its own points, whose
+        // thinned edges cross a loop and so keep every point.
+        std::vector<std::pair<qsizetype, qsizetype>> keep;
+        qsizetype from = 0;
+        for (qsizetype k = 0; k + 1 < t.points.size(); ++k) {
+            if (t.source[size_t(k)] >= 0) from = k;
+            qsizetype to = k + 1;
+            while (t.source[size_t(to)] < 0)
+                ++to;
+            const qsizetype r0 = t.source[size_t(from)], r1 = t.source[size_t(to)];
+            // An edge of the loop itself stays as it was.
+            if (to == k + 1 && from == k && r1 - r0 < 2) continue;
+            const DPoint2 &a = t.points[k], &b = t.points[k + 1];
+            bool crosses = false;
+            cellsOf(a, b, [&](const std::vector<Edge>& c) {
+                for (const Edge& e : c) {
+                    if (crosses) return;
+                    if (e.loop == l && e.index >= r0 && e.index < r1) continue;
+                    const QList<DPoint2>& q = loops[e.loop].points;
+                    crosses = properlyCross(a, b, q[e.index], q[e.index + 1]);
+                }
+            });
+            if (crosses && (keep.empty() || keep.back().second < r0))
+                keep.push_back({ r0, r1 });
+            else if (crosses)
+                keep.back().second = std::max(keep.back().second, r1);
+        }
+        if (keep.empty()) continue;
+        QList<DPoint2> out;
+        size_t next = 0;
+        for (qsizetype k = 0; k < t.points.size(); ++k) {
+            const qsizetype r = t.source[size_t(k)];
+            if (next < keep.size() && r >= 0 && r == keep[next].first) {
+                for (qsizetype i = keep[next].first; i < keep[next].second; ++i)
+                    out.append(raw[i]);
+                // On to the stretch's last point, which the loop goes on from.
+                while (t.source[size_t(k)] != keep[next].second)
+                    ++k;
+                --k;
+                ++next;
+                continue;
+            }
+            out.append(t.points[k]);
+        }
+        t.points.swap(out);
+    }
+    // The grid reads the loops as they came until every one is checked.
+    for (qsizetype l = first; l < loops.size(); ++l)
+        loops[l].points.swap(thin[size_t(l - first)].points);
 }
 
 void MedialWalker::ISLAND::SimplifyWithValues(double tolerance)

@@ -42,7 +42,9 @@ public:
         // Chord thinning that always keeps the ends and the points where the path turns back.
         void Simplify(double tolerance);
         // The same for an offset loop, whose boundary lies on its right: no
-        // chord comes nearer the boundary than the points it replaces.
+        // part of it comes nearer the boundary than the points it replaces.
+        // Runs that turn round the boundary give way to the corner where
+        // their first and last edges meet, within the tolerance of them.
         void SimplifyKeepingClear(double tolerance);
         // The same, bounding the deviation of the values by the same tolerance.
         void SimplifyWithValues(double tolerance);
@@ -132,3 +134,8 @@ void orderIslands(MedialWalker& walker, DPoint2& position, QList<MedialWalker::I
 
 // A path of lines through the island's points, closed when its ends meet.
 PathShape* islandToPathShape(const MedialWalker::ISLAND& island);
+// The loops of one level from `first` on, each thinned as SimplifyKeepingClear
+// does, except along stretches where a thinned edge would cross a loop of
+// the level: where the region the loops bound is narrower than the tolerance,
+// every point stays.
+void thinLoopsKeepingClear(QList<MedialWalker::ISLAND>& loops, qsizetype first, double tolerance);

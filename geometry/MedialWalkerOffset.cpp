@@ -48,10 +48,11 @@ void appendArc(MedialWalker::ISLAND& island, const DPoint2& c, double a, const D
 
 void MedialWalker::WalkOffsetLoops(double level, double tolerance, QList<ISLAND>& islands)
 {
+    // The arcs bulge by up to half the tolerance, and the thinning's corners
+    // reach up to half of it beyond them.
     const qsizetype first = islands.size();
-    WalkOffsetLevel(level, tolerance, islands, -1.0, 0.0);
-    for (qsizetype i = first; i < islands.size(); ++i)
-        islands[i].SimplifyKeepingClear(tolerance * 0.5);
+    WalkOffsetLevel(level, tolerance * 0.5, islands, -1.0, 0.0);
+    thinLoopsKeepingClear(islands, first, tolerance * 0.5);
 }
 
 void MedialWalker::WalkOffsetLevel(double level, double tolerance, QList<ISLAND>& islands, double e, double f)

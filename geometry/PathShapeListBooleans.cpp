@@ -5,6 +5,7 @@
 #include "geometry/ClipperMath.h"
 #include "geometry/PolygonOffsetter.h"
 #include "geometry/ShapeBoolean.h"
+#include "geometry/ThinKeepingClear.h"
 #include "shapes/PathShape.h"
 #include "shapes/PathShapeList.h"
 
@@ -12,6 +13,8 @@ namespace {
 
 constexpr double OffsetArcTolerance = 4.0;
 constexpr float SimplifyTolerance = 0.0025f;
+// Vertices this near the chord past them add nothing to an outline.
+constexpr float CollinearTolerance = 0.001f;
 
 QList<Shape*> AsShapes(const PathShapeList& list)
 {
@@ -92,7 +95,10 @@ bool PathShapeListBooleans::Offset(const PathShapeList& list, float distance, Pa
                 delete shape;
                 continue;
             }
-            path->Simplify(SimplifyTolerance, nullptr);
+            // The offset's region lies on the left of each outline: what a
+            // grown outline keeps clear of lies on its left, a shrunk one's on
+            // its right, and the thinning keeps that distance.
+            ThinKeepingClear(*path, SimplifyTolerance, CollinearTolerance, distance > 0);
             made.Paths.append(path);
         }
     }

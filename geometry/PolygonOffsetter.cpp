@@ -19,6 +19,11 @@ constexpr double Pi = std::numbers::pi;
 constexpr double TwoPi = 2 * std::numbers::pi;
 constexpr double DefaultArcTolerance = 0.05;
 
+double EdgeLength(const IntPoint& a, const IntPoint& b)
+{
+    return std::hypot(static_cast<double>(b.X - a.X), static_cast<double>(b.Y - a.Y));
+}
+
 DoublePoint UnitNormal(const IntPoint& a, const IntPoint& b)
 {
     if (a.X == b.X && a.Y == b.Y) return DoublePoint(0, 0);
@@ -297,12 +302,19 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
 
         m_normals.clear();
         m_normals.reserve(len);
-        for (int j = 0; j < len - 1; ++j)
+        m_lengths.clear();
+        m_lengths.reserve(len);
+        for (int j = 0; j < len - 1; ++j) {
             m_normals.push_back(UnitNormal((*m_srcPoly)[j], (*m_srcPoly)[j + 1]));
-        if (node->EndType == ClosedLine || node->EndType == ClosedPolygon)
+            m_lengths.push_back(EdgeLength((*m_srcPoly)[j], (*m_srcPoly)[j + 1]));
+        }
+        if (node->EndType == ClosedLine || node->EndType == ClosedPolygon) {
             m_normals.push_back(UnitNormal((*m_srcPoly)[len - 1], (*m_srcPoly)[0]));
-        else
+            m_lengths.push_back(EdgeLength((*m_srcPoly)[len - 1], (*m_srcPoly)[0]));
+        } else {
             m_normals.push_back(m_normals[len - 2]);
+            m_lengths.push_back(m_lengths[len - 2]);
+        }
 
         if (node->EndType == ClosedPolygon) {
             int k = len - 1;
@@ -316,9 +328,13 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
             m_destPolys.push_back(std::move(m_destPoly));
             m_destPoly.clear();
             const DoublePoint n = m_normals[len - 1];
-            for (int j = len - 1; j > 0; --j)
+            const double l = m_lengths[len - 1];
+            for (int j = len - 1; j > 0; --j) {
                 m_normals[j] = DoublePoint(-m_normals[j - 1].X, -m_normals[j - 1].Y);
+                m_lengths[j] = m_lengths[j - 1];
+            }
             m_normals[0] = DoublePoint(-n.X, -n.Y);
+            m_lengths[0] = l;
             k = 0;
             for (int j = len - 1; j >= 0; --j)
                 OffsetPoint(j, k, node->JoinType);
@@ -348,9 +364,12 @@ void PolygonOffsetter::DoOffset(double delta, double directionAngle)
                     DoRound(j, k);
             }
 
-            for (int j = len - 1; j > 0; --j)
+            for (int j = len - 1; j > 0; --j) {
                 m_normals[j] = DoublePoint(-m_normals[j - 1].X, -m_normals[j - 1].Y);
+                m_lengths[j] = m_lengths[j - 1];
+            }
             m_normals[0] = DoublePoint(-m_normals[1].X, -m_normals[1].Y);
+            m_lengths[0] = m_lengths[1];
 
             k = len - 1;
             for (int j = k - 1; j > 0; --j)
@@ -438,9 +457,15 @@ void PolygonOffsetter::DoRound(int j, int k)
     // The arc's polygon is circumscribed: its corners lie where the tangents
     // at equal steps meet, so that no point of the outline comes closer to the
     // source than the offset distance; steps no longer than the tolerance's
-    // keep the outward bulge within the arc tolerance. The polygon runs from
-    // the tangent point at the end of one offset edge to the one at the start
-    // of the next.
+    // keep the outward bulge within the arc tolerance.
+    //
+    // The tangent points where the arc meets the offset edges lie on the lines
+    // through the corners next to them. On a short edge, as all of a flattened
+    // curve's are, they would only add two vertices that carry no shape to
+    // every join (most of which turn by less than one step and have one
+    // corner). An edge longer than the offset distance keeps them: they hold
+    // it on its line, where the corners alone, rounded to the grid, would turn
+    // it by up to half a unit at either end.
     const DoublePoint& nj = m_normals[j];
     const DoublePoint& nk = m_normals[k];
     double a = std::atan2(m_sinA, nk.X * nj.X + nk.Y * nj.Y);
@@ -453,15 +478,17 @@ void PolygonOffsetter::DoRound(int j, int k)
         static_cast<int>(std::ceil(std::fabs(a) / (Pi / 2) - 1e-9)), 1 });
     const auto c = static_cast<std::int32_t>(m_ArcCentres.size());
     m_ArcCentres.push_back((*m_srcPoly)[j]);
-    IntPoint q = Offset(j, nk.X, nk.Y);
-    q.SetArcIndex(c);
-    m_destPoly.push_back(q);
+    const double longEdge = std::fabs(m_delta);
+    if (m_lengths[k] > longEdge) {
+        IntPoint q = Offset(j, nk.X, nk.Y);
+        q.SetArcIndex(c);
+        m_destPoly.push_back(q);
+    }
     if (steps == 1) {
-        // Most joins of a flattened curve turn by less than one step: their one
-        // corner lies on the bisector, at 2 (nk + nj) / |nk + nj|^2.
+        // The one corner lies on the bisector, at 2 (nk + nj) / |nk + nj|^2.
         const double sx = nk.X + nj.X, sy = nk.Y + nj.Y;
         const double k2 = 2.0 / (sx * sx + sy * sy);
-        q = Offset(j, sx * k2, sy * k2);
+        IntPoint q = Offset(j, sx * k2, sy * k2);
         q.SetArcIndex(c);
         m_destPoly.push_back(q);
     } else {
@@ -486,9 +513,11 @@ void PolygonOffsetter::DoRound(int j, int k)
             v = u2 * sn + v * cs;
         }
     }
-    q = Offset(j, nj.X, nj.Y);
-    q.SetArcIndex(c);
-    m_destPoly.push_back(q);
+    if (m_lengths[j] > longEdge) {
+        IntPoint q = Offset(j, nj.X, nj.Y);
+        q.SetArcIndex(c);
+        m_destPoly.push_back(q);
+    }
 }
 
 } // namespace qm

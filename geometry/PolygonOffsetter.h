@@ -57,6 +57,8 @@ private:
     Path m_destPoly;
     Path m_ArcCentres;
     std::vector<DoublePoint> m_normals;
+    // The length of the edge each normal belongs to.
+    std::vector<double> m_lengths;
     double m_delta = 0, m_sinA = 0;
     double m_miterLim = 0, m_StepsPerRad = 0;
     IntPoint m_lowest { -1, 0 };

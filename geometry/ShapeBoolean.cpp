@@ -5,6 +5,8 @@
 #include "geometry/ClipperUtils.h"
 #include "geometry/PathTree.h"
 #include "geometry/ProgressSource.h"
+#include "geometry/ThinKeepingClear.h"
+#include "geometry/WorldOutlines.h"
 #include "shapes/GroupShape.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
@@ -26,17 +28,6 @@ void CountLayer(const Layer* layer, QList<qint32>& counts)
     ++counts[index];
 }
 
-void CollectPaths(Shape* shape, float tolerance, QList<PathShape*>& out)
-{
-    if (shape) shape->CollectWorldSubPaths(out, tolerance);
-}
-
-ClipperLib::IntPoint ToClipper(const Point2& p)
-{
-    return ClipperLib::IntPoint(ClipperLib::RoundHalfAway(double(p.x) * ShapeBoolean::Scale),
-        ClipperLib::RoundHalfAway(double(p.y) * ShapeBoolean::Scale));
-}
-
 Vert PlainVert(const Point2& p)
 {
     Vert v;
@@ -45,6 +36,42 @@ Vert PlainVert(const Point2& p)
     v.c1 = Point2(1, 0);
     v.flags = 0;
     return v;
+}
+
+// The world outlines of a shape, one path for each run, as they are: the
+// world copies that editing makes drop vertices within a thousandth of a
+// millimetre of the chord past them, to either side, and a result made from
+// them would stray outside its operands by as much.
+void CollectPaths(Shape* shape, float tolerance, QList<PathShape*>& out)
+{
+    if (!shape) return;
+    const ShapeType type = shape->GetType();
+    if (type == ShapeType::Group) {
+        for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next)
+            CollectPaths(static_cast<Shape*>(n), tolerance, out);
+        return;
+    }
+    // Bitmaps have no outline here, nor an array of its own.
+    if (type == ShapeType::Bitmap || type == ShapeType::VirtualArray || !shape->GetPath()) return;
+    QList<WorldOutline> outlines;
+    CollectWorldOutlines(shape, tolerance, outlines);
+    for (const WorldOutline& o : outlines) {
+        auto* path = new PathShape;
+        path->SetLayer(shape->GetLayer());
+        for (const Point2& q : o.points)
+            path->AddVert(PlainVert(q));
+        const int n = int(o.points.size());
+        for (int i = 0; i + 1 < n; ++i)
+            path->AddPrim(Prim::Line, i, i + 1);
+        if (o.closed && n > 1) path->AddPrim(Prim::Line, n - 1, 0);
+        out.append(path);
+    }
+}
+
+ClipperLib::IntPoint ToClipper(const Point2& p)
+{
+    return ClipperLib::IntPoint(ClipperLib::RoundHalfAway(double(p.x) * ShapeBoolean::Scale),
+        ClipperLib::RoundHalfAway(double(p.y) * ShapeBoolean::Scale));
 }
 
 } // namespace
@@ -169,11 +196,7 @@ bool ShapeBoolean::MakeShapesFromPaths(int operation, bool coarseOutlines, bool 
                 path->AddVert(PlainVert(p));
                 continue;
             }
-            const Point2 q = path->verts().last().pos;
-            if (std::fabs(p.x - q.x) < CollapseDistance && std::fabs(p.y - q.y) < CollapseDistance) {
-                path->Verts.list.last() = PlainVert(p + (p - q) / 2);
-                continue;
-            }
+            if (p == path->verts().last().pos) continue;
             path->AddVert(PlainVert(p));
             path->AddPrim(Prim::Line, nv - 1, nv);
         }
@@ -182,6 +205,14 @@ bool ShapeBoolean::MakeShapesFromPaths(int operation, bool coarseOutlines, bool 
             continue;
         }
         if (!path->prims().isEmpty()) path->AddPrim(Prim::Line, int(path->verts().size()) - 1, 0);
+        // Points closer than the collapse distance become one. The result's
+        // region lies on the left of its rings, and the collapse only takes
+        // from it: a vertex goes where the chord past it runs inside, and the
+        // ends of a short edge in a dent give way to where the edges on either
+        // side meet, inside too. Moved outwards, the outline of an
+        // intersection would leave its operands, and a tool kept clear of it
+        // would cut into a wall.
+        ThinKeepingClear(*path, CollapseDistance, 0.0f, false);
         if (fitArcs && !coarse) path->FitArcs(ShapeContext::OutputTolerance() * 0.25f);
         if (group) group->AddChild(path, false);
         last = path;

@@ -10,6 +10,7 @@
 #include "CoreGui/laser/ProtocolHooks.h"
 #include "app/BuildInfo.h"
 #include "app/CrashReport.h"
+#include "app/DebugLog.h"
 #include "app/DisplayStateWatcher.h"
 #include "app/EnvSettings.h"
 #include "app/KeyNames.h"
@@ -92,6 +93,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimerEvent>
 #include <QToolButton>
@@ -277,7 +279,9 @@ MainWindow::MainWindow(QWidget* parent)
     auto* f1Shortcut = new QShortcut(QKeySequence(Qt::Key_F1), this);
     f1Shortcut->setObjectName(QStringLiteral("f1Shortcut"));
     connect(f1Shortcut, &QShortcut::activated, this, &MainWindow::f1_action_triggered);
-    (new QShortcut(QKeySequence(Qt::Key_F3), this))->setObjectName(QStringLiteral("f3Shortcut"));
+    auto* f3Shortcut = new QShortcut(QKeySequence(Qt::Key_F3), this);
+    f3Shortcut->setObjectName(QStringLiteral("f3Shortcut"));
+    connect(f3Shortcut, &QShortcut::activated, this, &MainWindow::f3_action_triggered);
     // Stop's key as a PC keyboard gives it (Ctrl+Break arrives as Ctrl+Pause
     // under X), beside the action's own Ctrl+Cancel.
     auto* stopKeyShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Pause), this);
@@ -303,6 +307,11 @@ MainWindow::MainWindow(QWidget* parent)
     CreateRecentMenus();
     UpdateRecentMenus();
 
+    {
+        // The "-d" start option may have opened the log already.
+        const QSignalBlocker blocker(ui->actionEnable_Debug_Log);
+        ui->actionEnable_Debug_Log->setChecked(DebugLogEnabled.load());
+    }
     ui->actionDebug_BezierPoints->setChecked(theApp.drawingDebug.bezierPoints);
     ui->actionDebug_BoundingBox->setChecked(theApp.drawingDebug.boundingBoxes);
     ui->actionDebug_ClosingPrim->setChecked(theApp.drawingDebug.closingPrimitives);
@@ -339,6 +348,9 @@ MainWindow::MainWindow(QWidget* parent)
     SyncUnitControls();
     UpdateSelectionActions();
     UpdateSelectionInfo();
+    // The Undo and Redo entries follow the history itself: a history emptied
+    // with the project it belonged to sends no event.
+    if (theApp.undoManager) theApp.undoManager->SetObserver(this, [this] { UpdateUndoRedoTexts(); });
     UpdateUndoRedoTexts();
     EnableDocumentActions(true);
 
@@ -494,6 +506,7 @@ MainWindow::~MainWindow()
 {
     // The key filter reaches members that go before the window does.
     qApp->removeEventFilter(this);
+    if (theApp.undoManager) theApp.undoManager->RemoveObserver(this);
     UnregisterAssistantDialogs();
     UnregisterNestingDialogs();
     UnregisterFontDialogs();
@@ -560,7 +573,9 @@ EditWindow* MainWindow::editWindow() const
 
 void MainWindow::AdoptProject(std::unique_ptr<Project> project)
 {
-    // The view's tool and the selection hold shapes of the old project.
+    // An open tool dialog, the view's tool and the selection hold shapes of
+    // the old project; the dialog ends first, discarding its previews.
+    modeless.CloseOpen();
     ui->ewEdit->CancelTool();
     selection.Clear();
     if (theApp.undoManager) theApp.undoManager->Clear();
@@ -605,4 +620,5 @@ void MainWindow::EnableJobControls(bool enable)
     // off: Pause, Resume and Stop act while the job runs.
     ui->dwBottom->SetControlsEnabled(enable || jobPanelHoming);
     if (enable || jobPanelHoming) UpdateStartButton();
+    if (ModelessToolOpen()) KeepJobPanelWhileMachineRuns();
 }

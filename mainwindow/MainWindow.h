@@ -351,7 +351,8 @@ public slots:
     void on_actionSet_Second_Target_Position_triggered() { design->PrintCut().SetSecondTarget(); }
     void on_actionAlign_Output_to_Targets_triggered() { design->PrintCut().AlignScaled(); }
     void on_actionAlign_Output_to_Targets_no_scaling_triggered() { design->PrintCut().AlignUnscaled(); }
-    void on_actionReset_Print_Cut_triggered() { ResetPrintAndCut(); }
+    // Says so when there is nothing to reset.
+    void on_actionReset_Print_Cut_triggered();
     void on_actionPnCWizard_triggered() { design->PrintCut().OpenWizard(); }
     void recent_font_timer() { design->RecentFonts().Fire(); }
 
@@ -397,6 +398,10 @@ public slots:
     void restOpenFile(const QString& filePath);
     void restStartJob();
     void pendantRepairFirewall();
+
+public slots:
+    // F3: the device settings, as Device Settings in the menu.
+    void f3_action_triggered();
 
 private slots:
     void on_actionDevice_Settings_triggered();
@@ -647,6 +652,8 @@ public:
     // The one modeless tool dialog (window/ModelessTools.h).
     void OpenModelessTool(
         QWidget* dialog, const QList<QWidget*>& allowed, std::function<void(int result)> closed);
+    // The job panel stays usable beside the open tool while the machine runs.
+    void KeepJobPanelWhileMachineRuns();
     QWidget* ModelessTool() const { return modeless.Tool(); }
     bool ModelessToolOpen() const { return modeless.IsOpen(); }
     void ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::function<void()> closed);
@@ -862,6 +869,8 @@ public slots:
     void on_actionReport_a_Bug_triggered();
     void on_actionSubmit_Feature_Request_triggered();
     void on_actionView_Usage_Data_triggered();
+    // Opens (appending) or closes the debug log file.
+    void on_actionEnable_Debug_Log_toggled(bool on);
     void on_actionOnline_Documentation_triggered();
     void on_actionOnline_Video_Tutorials_triggered();
     void on_actionPDF_Documentation_Link_triggered();

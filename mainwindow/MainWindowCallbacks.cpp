@@ -67,6 +67,15 @@ void MainWindow::ResetPrintAndCut()
     design->PrintCut().Reset();
 }
 
+void MainWindow::on_actionReset_Print_Cut_triggered()
+{
+    if (!design->PrintCut().HasSomethingToReset()) {
+        design->PrintCut().TellNothingToReset();
+        return;
+    }
+    ResetPrintAndCut();
+}
+
 void MainWindow::actionPnCWizard_closed(int result)
 {
     design->PrintCut().WizardClosed(result);

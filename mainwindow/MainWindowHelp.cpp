@@ -5,12 +5,16 @@
 
 #include "ui_MainWindow.h"
 
+#include "app/DebugLog.h"
+#include "app/widgets/MessageBoxes.h"
 #include "editor/widgets/EditWindow.h"
 #include "mainwindow/VendorLinks.h"
 #include "net/widgets/CheckForUpdatesDialog.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
+#include <QSignalBlocker>
 
 void MainWindow::on_actionEnd_User_License_Agreement_triggered()
 {
@@ -30,6 +34,21 @@ void MainWindow::on_actionReport_a_Bug_triggered()
 void MainWindow::on_actionSubmit_Feature_Request_triggered()
 {
     support.OpenHelpLink(QStringLiteral("FeatureRequest"), ui->actionSubmit_Feature_Request);
+}
+
+void MainWindow::on_actionEnable_Debug_Log_toggled(bool on)
+{
+    SetDebugLog(on);
+    if (DebugLogEnabled.load() == on) return;
+    // The log file could not be opened: the check mark shows that the log is off.
+    {
+        const QSignalBlocker blocker(ui->actionEnable_Debug_Log);
+        ui->actionEnable_Debug_Log->setChecked(DebugLogEnabled.load());
+    }
+    ShowWarning(tr("Debug Log"),
+        tr("The debug log could not be opened for writing:\n%1")
+            .arg(QDir::toNativeSeparators(DebugLogPath())),
+        false, false, this);
 }
 
 void MainWindow::on_actionView_Usage_Data_triggered()

@@ -140,7 +140,7 @@ void MainWindow::RefreshCutPaletteIcons()
         theApp.layerIconsB[i] = icons.at(i).wide;
     }
     // The palette's own entries show the layers' palette colours.
-    design->Palette().UpdateIcons();
+    design->Palette().UpdateIcons(m_preferences->ShowPaletteLabels, edge, devicePixelRatioF());
     for (QAction* action : ui->tbCutPalette->actions()) {
         if (action->isSeparator()) continue;
         // Shown as text while the entry had no picture.

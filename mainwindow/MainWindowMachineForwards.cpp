@@ -83,6 +83,10 @@ void MainWindow::on_actionDevice_Settings_triggered()
 {
     machine->EditDeviceSettings(this);
 }
+void MainWindow::f3_action_triggered()
+{
+    on_actionDevice_Settings_triggered();
+}
 void MainWindow::on_actionMachine_Settings_triggered()
 {
     machine->EditMachineSettings(this);

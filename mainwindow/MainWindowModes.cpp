@@ -311,6 +311,18 @@ void MainWindow::OpenModelessTool(
     QWidget* dialog, const QList<QWidget*>& allowed, std::function<void(int result)> closed)
 {
     modeless.Open(dialog, allowed, std::move(closed));
+    KeepJobPanelWhileMachineRuns();
+}
+
+void MainWindow::KeepJobPanelWhileMachineRuns()
+{
+    // A tool opened over a running job (or one that starts under it) must not
+    // take Pause and Stop away; the panel itself keeps Start and the file
+    // commands off while the job runs. Once the machine is done the tool
+    // holds the panel again.
+    Protocol* protocol = theApp.protocol;
+    const bool runs = !ui->dwBottom->ControlsEnabled() || (protocol && protocol->IsBusy());
+    modeless.SetUsable(ui->dwBottom, runs);
 }
 
 void MainWindow::modeless_closed(int result)

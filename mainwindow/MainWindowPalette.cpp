@@ -27,7 +27,7 @@ void MainWindow::LoadPalette()
     for (QAction* action : ui->tbCutPalette->actions())
         if (!action->isSeparator()) buttons.append(action);
     design->Palette().SetActions(buttons);
-    design->Palette().UpdateIcons();
+    RefreshCutPaletteIcons();
 }
 
 QToolButton* MainWindow::PaletteButton(int index) const

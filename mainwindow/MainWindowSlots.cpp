@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -79,7 +80,15 @@ void MainWindow::on_actionExit_triggered()
 
 void MainWindow::on_actionOpen_prefs_folder_triggered()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(theApp.settingsDir));
+    const QString folder = GetSettingsDir();
+    // Without a desktop program for folders the request fails quietly; the
+    // user still needs to know where the files are.
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) return;
+    ShowWarning(tr("Open Prefs Folder"),
+        tr("The preferences folder could not be opened: no program to show folders was found.\n\n"
+           "The folder is:\n%1")
+            .arg(QDir::toNativeSeparators(folder)),
+        false, false, this);
 }
 
 void MainWindow::on_actionLoad_Prefs_Backup_triggered()

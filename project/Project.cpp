@@ -169,9 +169,38 @@ void Project::RemoveShape(Shape* shape, bool releaseReferences)
     MarkModified(page, shape);
 }
 
+void Project::RemoveShapeWithoutStep(Shape* shape)
+{
+    ProjectPage* page = Page(PageOf(shape));
+    if (!page) return;
+    standIns.insert(shape, static_cast<Shape*>(shape->prev));
+    RemoveShape(shape, true);
+}
+
+namespace {
+
+// The anchor, or for one that left its page without a step the nearest
+// shape before it that is still in the list (null: the list's front).
+// False when the anchor is on no page and never left one that way.
+bool ResolveAnchor(const QHash<const Shape*, Shape*>& standIns,
+    const std::function<bool(const Shape*)>& listed, Shape*& anchor)
+{
+    for (qsizetype hops = 0; anchor && !listed(anchor); ++hops) {
+        const auto it = standIns.constFind(anchor);
+        if (it == standIns.cend() || hops > standIns.size()) return false;
+        anchor = it.value();
+    }
+    return true;
+}
+
+} // namespace
+
 void Project::InsertShapeAfter(Shape* shape, bool countReferences, Shape* anchor)
 {
     if (!shape) return;
+    if (!ResolveAnchor(
+            standIns, [this](const Shape* s) { return PageOf(s) >= 0; }, anchor))
+        return;
     ProjectPage* page = anchor ? Page(PageOf(anchor)) : CurrentPage();
     if (!page) return;
     page->shapes.InsertAfter(anchor, shape);
@@ -183,8 +212,12 @@ void Project::InsertShapeOnPage(Shape* shape, bool countReferences, int index, b
 {
     ProjectPage* page = Page(index);
     if (!shape || !page) return;
-    if (anchor && !page->shapes.Contains(anchor)) return;
-    page->shapes.InsertAfter(anchor ? anchor : (front ? nullptr : page->shapes.tail), shape);
+    // An anchor that stood for the list's front puts the shape there.
+    const bool anchored = anchor != nullptr;
+    if (!ResolveAnchor(
+            standIns, [page](const Shape* s) { return page->shapes.Contains(s); }, anchor))
+        return;
+    page->shapes.InsertAfter(anchor || anchored ? anchor : (front ? nullptr : page->shapes.tail), shape);
     if (countReferences) CountReferences(shape);
     MarkModified(page, shape);
 }

@@ -77,6 +77,7 @@ public:
     void InsertShapeAfter(Shape* shape, bool countReferences, Shape* anchor) override;
     void InsertShapeOnPage(Shape* shape, bool countReferences, int page, bool front, Shape* anchor) override;
     void RemoveShapeFromPage(Shape* shape, bool releaseReferences, int page) override;
+    void RemoveShapeWithoutStep(Shape* shape) override;
     bool HasShape(const Shape* shape) const override;
     Shape* FirstShapeOfCurrentPage() const override;
     Shape* LastShapeOfCurrentPage() const override;
@@ -255,6 +256,10 @@ public:
     // its projects; the protocol side takes it and may set rotarySettingChanged.
     std::function<void(const GantryRotaryConfig&)> applyGantryRotary;
 
+    // Shapes that left a page without an undo step, each with the shape that
+    // preceded it then (null: it was first): an anchor that is on no page
+    // stands for its predecessor.
+    QHash<const Shape*, Shape*> standIns;
     QHash<const Shape*, qint32> cutIndexOfShape;
     QHash<qint32, Shape*> shapeOfCutIndex;
     qint32 nextCutIndex = 0;

@@ -36,6 +36,8 @@ QString trueFalse(bool on)
 
 bool writable(Shape* s)
 {
+    // A dialog's live preview is no part of the document.
+    if (s->IsPreview()) return false;
     if (s->GetType() == ShapeType::Path) return !static_cast<PathShape*>(s)->prims().isEmpty();
     if (s->GetType() == ShapeType::VirtualArray) return !static_cast<ArrayShape*>(s)->Sources.isEmpty();
     return true;

@@ -6,6 +6,7 @@
 #include "shapes/Shape.h"
 #include "shapes/ShapeContext.h"
 #include "shapes/ShapeCopier.h"
+#include "undo/ShapesOutsideHistory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +19,9 @@ RadialArraySettings::~RadialArraySettings()
 
 void RadialArraySettings::DiscardCopies()
 {
-    for (Shape* s : std::as_const(created)) {
+    for (Shape* s : std::as_const(created))
         if (project) project->UnlinkShapeTree(s);
-        delete s;
-    }
-    created.clear();
+    DiscardShapesOutsideHistory(std::exchange(created, {}));
 }
 
 void RadialArraySettings::Generate()

@@ -20,8 +20,8 @@ public:
 
     // Appends the new copies to created; adds nothing to the project.
     void Generate();
-    // Releases every copy of created from the project's link records and
-    // deletes it. The copies must already be out of the project's pages.
+    // Releases every copy of created from the project's link records, takes
+    // it off its page without an undo step and deletes it.
     void DiscardCopies();
 
     int copies = 12;

@@ -37,6 +37,7 @@ bool InstallShapeServices()
     };
     s.layerIndex = [](const Shape* shape) { return shape->GetLayer() ? int(shape->GetLayer()->index) : -1; };
     s.setSelected = [](Shape* shape, bool on) { shape->SetSelected(on); };
+    s.outsideHistory = [](const Shape* shape) { return shape->IsOutsideHistory(); };
     s.bounds = [](Shape* shape) { return shape->GetBounds(); };
     s.destroy = [](Shape* shape) { delete shape; };
     s.selectionInfo = &ComputeSelectionInfo;

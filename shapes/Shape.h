@@ -107,6 +107,12 @@ public:
         ArrayDependency = 0x01,
         WorldCopy = 0x02,
         Changed = 0x04,
+        // A dialog's live result, in the project without an undo step: it
+        // is neither selected nor written. Copies do not inherit it.
+        Preview = 0x08,
+        // A new text while it is typed, in its page before its creation
+        // step: it is not selected either.
+        NewText = 0x10,
     };
     // What a placement edit or a full invalidation marks dirty.
     static constexpr uint16_t FullInvalidation = 0xEA;
@@ -197,6 +203,13 @@ public:
     void SetSelected(bool on) { SetFlag(Selected, on); }
     bool IsWorldCopy() const { return (Flags2 & WorldCopy) != 0; }
     void SetWorldCopy(bool on);
+    bool IsPreview() const { return (Flags2 & Preview) != 0; }
+    void SetPreview(bool on) { Flags2 = on ? uint8_t(Flags2 | Preview) : uint8_t(Flags2 & ~Preview); }
+    void SetNewText(bool on) { Flags2 = on ? uint8_t(Flags2 | NewText) : uint8_t(Flags2 & ~NewText); }
+    // In the project without an undo step of its own (a preview, a new text
+    // being typed): the design selection never takes it, so that no step
+    // can keep it.
+    bool IsOutsideHistory() const { return (Flags2 & (Preview | NewText)) != 0; }
 
     // Tabs: positions in local coordinates, one list per mode.
     QList<Point2> GetTabs(bool raw);

@@ -1,6 +1,7 @@
 #include "undo/UndoChangeSelection.h"
 
 #include "core/ShapeSelection.h"
+#include "shapes/Shape.h"
 #include "undo/UndoShapeHost.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,10 @@
 UndoChangeSelection::UndoChangeSelection(const QList<Shape*>& selection)
     : newSelection(selection)
 {
+    // The selection never takes a shape without a step of its own (a
+    // preview, a new text being typed), and the step must not keep one
+    // either: it may be deleted without a step.
+    newSelection.removeIf([](const Shape* s) { return s && s->IsOutsideHistory(); });
     if (UndoSelectionHost* host = UndoSelectionHost::Current()) oldSelection = host->Selection().shapes;
     Select(newSelection);
 }
@@ -37,4 +42,10 @@ void UndoChangeSelection::Undo()
 void UndoChangeSelection::Redo()
 {
     Select(newSelection);
+}
+
+void UndoChangeSelection::ForgetShapes(const QSet<const Shape*>& shapes)
+{
+    oldSelection.removeIf([&shapes](const Shape* s) { return shapes.contains(s); });
+    newSelection.removeIf([&shapes](const Shape* s) { return shapes.contains(s); });
 }

@@ -51,3 +51,8 @@ void UndoDuplicateShapes::Undo()
     if (UndoSelectionHost* host = UndoSelectionHost::Current()) host->SetSelection(previousSelection);
     sendLaserEvent(LE_PROJECT_MODIFIED_NOREDRAW);
 }
+
+void UndoDuplicateShapes::ForgetShapes(const QSet<const Shape*>& shapes)
+{
+    previousSelection.removeIf([&shapes](const Shape* s) { return shapes.contains(s); });
+}

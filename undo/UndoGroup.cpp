@@ -36,3 +36,9 @@ bool UndoGroup::KeepsToolState() const
     }
     return true;
 }
+
+void UndoGroup::ForgetShapes(const QSet<const Shape*>& shapes)
+{
+    for (MinNode* n = children.head; n; n = n->next)
+        static_cast<UndoNode*>(n)->ForgetShapes(shapes);
+}

@@ -16,6 +16,7 @@ public:
     void Redo() override;
     qint32 TypeId() const override;
     bool KeepsToolState() const override;
+    void ForgetShapes(const QSet<const Shape*>& shapes) override;
 
     QString name;
     MinList children;

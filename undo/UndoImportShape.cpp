@@ -77,3 +77,8 @@ void UndoImportShape::Undo()
     sendLaserEvent(LE_PROJECT_MODIFIED);
     sendLaserEvent(LE_LAYERS_CHANGED);
 }
+
+void UndoImportShape::ForgetShapes(const QSet<const Shape*>& shapes)
+{
+    previousSelection.removeIf([&shapes](const Shape* s) { return shapes.contains(s); });
+}

@@ -19,6 +19,7 @@ public:
     QString DisplayName() const override;
     void Undo() override;
     void Redo() override;
+    void ForgetShapes(const QSet<const Shape*>& shapes) override;
 
     bool ownsShapes = false;
     bool selectShapes = false;

@@ -43,10 +43,28 @@ UndoGroup* UndoManager::InnermostGroup() const
     return static_cast<UndoGroup*>(openGroups.head);
 }
 
+void UndoManager::SetObserver(const void* owner, std::function<void()> changed)
+{
+    observerOwner = owner;
+    observer = std::move(changed);
+}
+
+void UndoManager::RemoveObserver(const void* owner)
+{
+    if (observerOwner != owner) return;
+    observerOwner = nullptr;
+    observer = nullptr;
+}
+
+void UndoManager::Changed()
+{
+    if (observer) observer();
+}
+
 void UndoManager::Push(UndoNode* step)
 {
     if (!step) return;
-    ClearRedo();
+    DeleteAll(redoList);
 
     UndoGroup* group = InnermostGroup();
     MinList& target = group ? group->children : undoList;
@@ -58,6 +76,7 @@ void UndoManager::Push(UndoNode* step)
             previous->Undo();
             delete target.Remove(previous);
             delete step;
+            Changed();
             sendLaserEvent(LE_REDRAW);
             sendLaserEvent(LE_UNDO_CHANGED);
             return;
@@ -65,6 +84,7 @@ void UndoManager::Push(UndoNode* step)
         if (step->AbsorbPrevious(previous)) delete target.Remove(previous);
     }
     target.InsertAfter(nullptr, step);
+    Changed();
     sendLaserEvent(LE_REDRAW);
     sendLaserEvent(LE_UNDO_CHANGED);
 }
@@ -113,6 +133,7 @@ void UndoManager::AppendToLast(UndoNode* step)
         undoList.InsertAfter(nullptr, receiver);
     }
     receiver->children.InsertAfter(nullptr, step);
+    Changed();
 }
 
 void UndoManager::CombineLastTwo()
@@ -142,6 +163,7 @@ void UndoManager::Undo()
     step->Undo();
     redoList.InsertAfter(nullptr, step);
     lastKeepsToolState = step->KeepsToolState();
+    Changed();
     sendLaserEvent(LE_REDRAW);
     sendLaserEvent(LE_UNDO_APPLIED);
 }
@@ -154,6 +176,7 @@ void UndoManager::Redo()
     redoList.Remove(step);
     undoList.InsertAfter(nullptr, step);
     lastKeepsToolState = step->KeepsToolState();
+    Changed();
     sendLaserEvent(LE_REDRAW);
     sendLaserEvent(LE_UNDO_APPLIED);
 }
@@ -180,13 +203,26 @@ QString UndoManager::RedoText() const
 
 void UndoManager::Clear()
 {
+    const bool had = undoList.head || redoList.head;
     DeleteAll(undoList);
     DeleteAll(redoList);
+    if (had) Changed();
 }
 
 void UndoManager::ClearRedo()
 {
+    if (!redoList.head) return;
     DeleteAll(redoList);
+    Changed();
+}
+
+void UndoManager::ForgetShapes(const QSet<const Shape*>& shapes)
+{
+    if (shapes.isEmpty()) return;
+    for (const MinList* list : { &undoList, &redoList, &openGroups }) {
+        for (MinNode* n = list->head; n; n = n->next)
+            asStep(n)->ForgetShapes(shapes);
+    }
 }
 
 bool UndoManager::DiscardNewestOfType(qint32 typeId)
@@ -194,6 +230,7 @@ bool UndoManager::DiscardNewestOfType(qint32 typeId)
     for (MinList* list : { &undoList, &redoList }) {
         if (list->head && asStep(list->head)->TypeId() == typeId) {
             delete list->Remove(list->head);
+            Changed();
             return true;
         }
     }

@@ -2,8 +2,12 @@
 
 #include "core/MinList.h"
 
+#include <QSet>
 #include <QString>
 
+#include <functional>
+
+class Shape;
 class UndoNode;
 class UndoGroup;
 
@@ -36,8 +40,16 @@ public:
     void Clear();
     void ClearRedo();
     bool DiscardNewestOfType(qint32 typeId);
+    // Every step, open groups included, forgets the shapes (UndoNode::ForgetShapes).
+    void ForgetShapes(const QSet<const Shape*>& shapes);
 
     UndoGroup* InnermostGroup() const;
+
+    // Called after every change of the lists, the silent ones too (Clear,
+    // ClearRedo, AppendToLast, DiscardNewestOfType), so that what shows the
+    // history can follow it. One observer at a time; only its owner removes it.
+    void SetObserver(const void* owner, std::function<void()> changed);
+    void RemoveObserver(const void* owner);
 
     MinList undoList;
     MinList redoList;
@@ -49,4 +61,8 @@ public:
 
 private:
     static void DeleteAll(MinList& list);
+    void Changed();
+
+    const void* observerOwner = nullptr;
+    std::function<void()> observer;
 };

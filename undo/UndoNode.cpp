@@ -21,3 +21,5 @@ bool UndoNode::AbsorbPrevious(UndoNode*)
 {
     return false;
 }
+
+void UndoNode::ForgetShapes(const QSet<const Shape*>&) { }

@@ -2,7 +2,10 @@
 
 #include "core/MinNode.h"
 
+#include <QSet>
 #include <QString>
+
+class Shape;
 
 // One undoable step. A step sits in at most one list at a time: the undo or
 // redo list, the stack of open groups or the children of a group. The change
@@ -25,6 +28,11 @@ public:
     virtual bool CancelsPrevious(UndoNode* previous);
     // True once this step has taken over the previous step's change.
     virtual bool AbsorbPrevious(UndoNode* previous);
+    // The shapes leave the project without a step of their own (a preview,
+    // a new text left empty) or enter it only through a newer step: the
+    // step stops naming them in any selection it would restore, so that
+    // neither undo nor redo hands them back to the selection once gone.
+    virtual void ForgetShapes(const QSet<const Shape*>& shapes);
 };
 
 // Kinds of steps that interact with their predecessors.

@@ -54,3 +54,8 @@ void UndoPasteShapes::Undo()
     sendLaserEvent(LE_LAYERS_CHANGED);
     sendLaserEvent(LE_PROJECT_MODIFIED);
 }
+
+void UndoPasteShapes::ForgetShapes(const QSet<const Shape*>& shapes)
+{
+    previousSelection.removeIf([&shapes](const Shape* s) { return shapes.contains(s); });
+}

@@ -21,6 +21,11 @@ public:
     virtual void InsertShapeOnPage(Shape* shape, bool countReferences, int page, bool front, Shape* anchor)
         = 0;
     virtual void RemoveShapeFromPage(Shape* shape, bool releaseReferences, int page) = 0;
+    // Takes the shape off its page, releasing what it counted there, when it
+    // leaves without an undo step of its own (a preview, a new text): a step
+    // that remembers it as the shape to put another one back after finds
+    // the shape's predecessor of this moment instead.
+    virtual void RemoveShapeWithoutStep(Shape* shape) { RemoveShape(shape, true); }
     virtual bool HasShape(const Shape* shape) const = 0;
     virtual Shape* FirstShapeOfCurrentPage() const = 0;
     virtual Shape* LastShapeOfCurrentPage() const = 0;

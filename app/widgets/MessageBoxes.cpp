@@ -55,12 +55,6 @@ float pixelRatioFor(QWidget* parent)
     return qApp ? float(qApp->devicePixelRatio()) : 1.0f;
 }
 
-bool looksLikeMarkup(const QString& text)
-{
-    static const QRegularExpression markup(QStringLiteral("<[^>]*>"));
-    return markup.match(text).hasMatch();
-}
-
 QAbstractButton* addButton(QMessageBox& box, const QString& text, MessageButtonRole role)
 {
     switch (role) {
@@ -112,7 +106,7 @@ int run(const MessageRequest& request)
 
     // Setting the picture lays the box out afresh, so the spacer comes last.
     box.setIconPixmap(AlertPixmap(request.icon));
-    if (looksLikeMarkup(request.text)) box.setTextFormat(Qt::RichText);
+    box.setTextFormat(MessageTextIsMarkup(request.text) ? Qt::RichText : Qt::PlainText);
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(new QSpacerItem(600, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
             0, 1, grid->columnCount());
@@ -151,6 +145,18 @@ int showChoiceByRole(AlertIcon icon, const QString& title, const QString& text, 
 }
 
 } // namespace
+
+bool MessageTextIsMarkup(const QString& text)
+{
+    // Only the tags of Qt's rich text count: a file name such as "<untitled>" or
+    // a path with angle brackets in it is shown as written, not eaten as a tag.
+    static const QRegularExpression markup(
+        QStringLiteral("</?(a|b|i|u|s|p|br|hr|ul|ol|li|dl|dt|dd|font|span|div|table|tr|td|th|thead|tbody|"
+                       "h[1-6]|qt|html|head|body|img|pre|center|small|big|nobr|code|tt|strong|em|style|"
+                       "sup|sub|blockquote|cite|kbd|var)(\\s[^>]*)?/?>"),
+        QRegularExpression::CaseInsensitiveOption);
+    return markup.match(text).hasMatch();
+}
 
 void InitAppWidgetResources();
 

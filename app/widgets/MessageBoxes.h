@@ -61,6 +61,9 @@ void SetMessageBoxResponder(MessageBoxResponder* responder);
 
 // Loads the five alert icons once and gives them the pixel ratio, so that a
 // picture covers the same device pixels on every screen.
+// Whether a message's text is Qt rich text (and so shown as such).
+bool MessageTextIsMarkup(const QString& text);
+
 void LoadAlertIcons(qreal devicePixelRatio);
 QString AlertIconPath(AlertIcon icon);
 // The loaded picture (null before LoadAlertIcons and for None).

@@ -1,13 +1,19 @@
 // Pocket build of a 300 by 200 mm outline around 50 islands with a 6 mm end
 // mill at 40 % stepover, three depth levels: the offset method (rings from
-// the medial axis) and the raster method.
+// the medial axis) and the raster method, and the rest pocket the same mill
+// leaves after a 20 mm one. Besides the points of the toolpaths, how many of
+// the points inside a level's cut lie within a micrometre of the chord
+// between their neighbours: points that carry no shape and only lengthen the
+// program.
 #include "cnc/Cut_Pocket.h"
+#include "cnc/Cut_RestPocket.h"
 #include "cnc/ToolKind.h"
 #include "cnc/builder/CutBuilder.h"
 #include "shapes/PathShape.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,15 +50,35 @@ QList<Shape*> Layout()
     return out;
 }
 
-void BM_Pocket(benchmark::State& state)
+// Points with both neighbours on the same level, and those of them within a
+// micrometre of the chord between the neighbours; the length of the feed
+// moves across the levels.
+void CountInnerPoints(const Toolpath& t, qsizetype& inner, qsizetype& onChord, double& cut)
 {
-    const int method = int(state.range(0));
+    const QList<ToolpathVert>& v = t.verts;
+    for (qsizetype i = 1; i < v.size(); ++i)
+        if (v[i].feed > 0.0f && v[i].z == v[i - 1].z)
+            cut += std::hypot(v[i].x - v[i - 1].x, v[i].y - v[i - 1].y);
+    for (qsizetype i = 1; i + 1 < v.size(); ++i) {
+        const ToolpathVert &a = v[i - 1], &p = v[i], &b = v[i + 1];
+        if (a.z != p.z || b.z != p.z || p.feed <= 0.0f || b.feed <= 0.0f) continue;
+        ++inner;
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        const double len2 = dx * dx + dy * dy;
+        const double s = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+        if (std::hypot(p.x - (a.x + s * dx), p.y - (a.y + s * dy)) < 1e-3) ++onChord;
+    }
+}
+
+// Times `generate` over fresh copies of the layout and reports the points of
+// the toolpaths of the last run.
+template<typename Generate> void RunPocket(benchmark::State& state, Cut_Pocket& op, Generate generate)
+{
     const QList<Shape*> layout = Layout();
-    Cut_Pocket op;
     op.ToolDef.type = ToolKind_EndMill;
     op.ToolDef.diameter = 6.0f;
     op.stepOver = 2.4f;
-    op.pocketMethod = method;
+    op.pocketMethod = int(state.range(0));
     op.outlinePass = 2;
     op.startDepth = 0.0f;
     op.finalDepth = 6.0f;
@@ -61,7 +87,8 @@ void BM_Pocket(benchmark::State& state)
     op.feedRate = 20.0f;
     op.plungeRate = 5.0f;
     op.spindleSpeed = 18000.0f;
-    qsizetype points = 0, paths = 0;
+    qsizetype points = 0, paths = 0, inner = 0, onChord = 0;
+    double cut = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto info = std::make_shared<OP_INFO>();
@@ -75,21 +102,46 @@ void BM_Pocket(benchmark::State& state)
         CutBuilder builder;
         state.ResumeTiming();
 
-        builder.GeneratePocketOp(info, false, nullptr);
+        generate(builder, info);
 
         state.PauseTiming();
         paths = info->toolpaths.size();
-        points = 0;
-        for (const Toolpath& t : std::as_const(info->toolpaths))
+        points = inner = onChord = 0;
+        cut = 0;
+        for (const Toolpath& t : std::as_const(info->toolpaths)) {
             points += t.verts.size();
+            CountInnerPoints(t, inner, onChord, cut);
+        }
         info.reset();
         state.ResumeTiming();
     }
     qDeleteAll(layout);
     state.counters["toolpaths"] = double(paths);
     state.counters["toolpath_points"] = double(points);
+    state.counters["inner_points"] = double(inner);
+    state.counters["inner_on_chord"] = double(onChord);
+    state.counters["cut_mm"] = cut;
+}
+
+void BM_Pocket(benchmark::State& state)
+{
+    Cut_Pocket op;
+    RunPocket(state, op, [](CutBuilder& builder, const std::shared_ptr<OP_INFO>& info) {
+        builder.GeneratePocketOp(info, false, nullptr);
+    });
+}
+
+// What a 6 mm mill leaves after a 20 mm one, round the same islands.
+void BM_RestPocket(benchmark::State& state)
+{
+    Cut_RestPocket op;
+    op.clearDiameter = 20.0f;
+    RunPocket(state, op, [](CutBuilder& builder, const std::shared_ptr<OP_INFO>& info) {
+        builder.GenerateRestPocketOp(info);
+    });
 }
 
 } // namespace
 
 BENCHMARK(BM_Pocket)->ArgName("raster")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RestPocket)->ArgName("raster")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

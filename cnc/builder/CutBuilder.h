@@ -206,7 +206,9 @@ public:
     // bound its area (even-odd, as the design fills it).
     static void ResolveSelfCrossings(QList<Shape*>& paths);
     // Removes primitives no longer than 0.0025 mm, keeping the origin tags in step.
-    void DropTinySegments(QList<Shape*>& paths, QList<QList<int32_t>>* originTags);
+    // Given the distance the paths were offset by (positive grows), no path
+    // comes nearer its source for it.
+    void DropTinySegments(QList<Shape*>& paths, QList<QList<int32_t>>* originTags, float offset = 0.0f);
     // Rotates offset paths to begin near the start points chosen on their sources.
     void CarryStartPoints(const QList<Shape*>& sources, QList<Shape*>& paths, float tolerance,
         QList<QList<int32_t>>* originTags);

@@ -9,6 +9,7 @@
 #include "cnc/builder/PassParams.h"
 #include "geometry/MedialOffsetter.h"
 #include "geometry/PathTree.h"
+#include "geometry/ThinKeepingClear.h"
 #include "shapes/PathShape.h"
 
 #include <QDebug>
@@ -20,10 +21,14 @@ namespace {
 
 constexpr int Conventional = 1;
 constexpr int DepthByDepth = 1;
-// Primitives no longer than this go before the medial axis is built.
+// Primitives no longer than this go before the medial axis is built, and
+// vertices this near the chord past them.
 constexpr float ShortPrimitive = 0.01f;
-// A point within this squared distance of the last one is not written.
-constexpr float RingPointTolerance = 0.0004f;
+constexpr float CollinearTolerance = 0.001f;
+// A point within this squared distance of the last one is not written: a
+// repeat, or a rounding apart. Leaving out a point farther on may cut the
+// corner it makes, into the wall.
+constexpr float RingPointTolerance = 1e-10f;
 
 // One region's rings, chained into pass groups once for every level.
 struct RegionPasses
@@ -58,11 +63,15 @@ void CutBuilder::GenerateOffsetPasses(OP_INFO& info, ShapePathTree& tree, Cleare
         offsetter.progress.base = K;
         offsetter.progress.span = a;
         {
+            // The region is where the tool's centre may go: the thinning
+            // keeps the outline's vertices where dropping one would bring the
+            // rings nearer the walls outside it, and the islands' likewise.
             QList<Shape*> clones;
             for (Shape* s : std::as_const(region->shapes)) {
                 if (!s || !s->GetPath()) continue;
                 auto* copy = static_cast<PathShape*>(s->Clone(nullptr));
-                copy->Simplify(ShortPrimitive, nullptr);
+                ThinKeepingClear(
+                    *copy, ShortPrimitive, CollinearTolerance, ClearSideIsLeft(*copy, !clones.isEmpty()));
                 clones.append(copy);
             }
             offsetter.Build(clones);

@@ -81,6 +81,10 @@ void CutBuilder::GeneratePocketOp(std::shared_ptr<OP_INFO> info, bool rest, Clea
         distance = 0.0f;
     } else if (type == OpType_Pocket) {
         distance = -(R + op->stockToLeave + ClearanceGuard);
+    } else if (type == OpType_RestPocket) {
+        // The rest's regions reach the pocket's walls: its tool keeps the
+        // same guard beyond its radius from them.
+        distance = -(R + ClearanceGuard);
     }
 
     QList<Shape*> regions;

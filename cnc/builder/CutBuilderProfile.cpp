@@ -12,6 +12,7 @@
 #include "geometry/OpenPathOffset.h"
 #include "geometry/PathTree.h"
 #include "geometry/ShapeOffsetter.h"
+#include "geometry/ThinKeepingClear.h"
 #include "shapes/PathShape.h"
 
 #include <algorithm>
@@ -160,7 +161,7 @@ void CutBuilder::DropOpenPaths(OP_INFO& info, const QString& message)
     if (dropped && info.operation) AddOperationWarning(info.operation->messages, message, true);
 }
 
-void CutBuilder::DropTinySegments(QList<Shape*>& paths, QList<QList<int32_t>>* originTags)
+void CutBuilder::DropTinySegments(QList<Shape*>& paths, QList<QList<int32_t>>* originTags, float offset)
 {
     const bool tagsMatch = originTags && originTags->size() == paths.size();
     for (qsizetype i = 0; i < paths.size(); ++i) {
@@ -169,7 +170,12 @@ void CutBuilder::DropTinySegments(QList<Shape*>& paths, QList<QList<int32_t>>* o
         auto* path = static_cast<PathShape*>(s);
         QList<int>* tags = nullptr;
         if (tagsMatch && (*originTags)[i].size() == path->prims().size()) tags = &(*originTags)[i];
-        path->Simplify(0.0025f, tags);
+        // An offset's region lies on the left of its outlines, so a grown
+        // outline's source lies on its left and a shrunk one's on its right.
+        if (offset != 0.0f)
+            ThinKeepingClear(*path, 0.0025f, 0.001f, offset > 0.0f, tags);
+        else
+            path->Simplify(0.0025f, tags);
     }
 }
 
@@ -311,7 +317,7 @@ void CutBuilder::GenerateProfileOp(std::shared_ptr<OP_INFO> info, bool bore)
             QList<QList<int32_t>> tags;
             const float distance = sign * (r + leave + ClearanceGuard);
             results = OffsetClosed(offsetter, distance, tabsUsed ? &tags : nullptr);
-            DropTinySegments(results, tabsUsed ? &tags : nullptr);
+            DropTinySegments(results, tabsUsed ? &tags : nullptr, distance);
             CarryStartPoints(sources, results, 3.0f * r + leave, tabsUsed ? &tags : nullptr);
             if (tabsUsed)
                 RelocateTabs(op->messages.warnings, distance, KeepRelocatedTabs, sources, results, tags);

@@ -2,6 +2,7 @@
 
 #include "cnc/Cut_RestPocket.h"
 #include "cnc/ToolpathWriter.h"
+#include "cnc/builder/ClearanceGuard.h"
 #include "cnc/builder/ClearedArea.h"
 #include "geometry/PathShapeListBooleans.h"
 #include "shapes/PathShape.h"
@@ -77,7 +78,7 @@ void CutBuilder::GenerateRestPocketOp(std::shared_ptr<OP_INFO> info)
     PathShapeListBooleans::Intersect(S, grown, regions);
     const bool raster = op->pocketMethod == MethodRaster;
     if (!regions.Paths.isEmpty() && op->outlinePass != OutlineNone && raster)
-        PathShapeListBooleans::Offset(S, -r, outline);
+        PathShapeListBooleans::Offset(S, -(r + ClearanceGuard), outline);
 
     qDeleteAll(info->workingShapes);
     info->workingShapes = Taken(regions);

@@ -72,7 +72,11 @@ void CutBuilder::GenerateVCarveClearing(const std::shared_ptr<OP_INFO>& info, Cu
     }
     if (clearCut.passDepth > coneHeight) clearCut.passDepth = coneHeight;
     const float c = clearCut.ToolDef.diameter;
-    const float maxRadius = useLimit ? partner.ToolDef.RadiusAtHeightUnbounded(limitDepth) + c * 0.5f : 0.0f;
+    // The mill keeps the guard beyond its radius from the V-bit's wall, as a
+    // pocket's does from its walls: the outlines come in with points within a
+    // micrometre of a line merged, and the wall stands that much nearer.
+    const float reach = c * 0.5f + ClearanceGuard;
+    const float maxRadius = useLimit ? partner.ToolDef.RadiusAtHeightUnbounded(limitDepth) + reach : 0.0f;
 
     DepthPassList passes;
     int done = 0;
@@ -86,7 +90,7 @@ void CutBuilder::GenerateVCarveClearing(const std::shared_ptr<OP_INFO>& info, Cu
         done += o;
         if (progress) progress->SetValue(base + span * 3 / 4);
         bool made = false;
-        BuildDepthPassOffsets(*info, partner, medial, maxRadius, c * 0.5f, clearCut.passDepth,
+        BuildDepthPassOffsets(*info, partner, medial, maxRadius, reach, clearCut.passDepth,
             useLimit ? limitDepth : 0.0f, false, made, base, span, passes);
         if (progress) progress->SetValue(base + span);
     }
@@ -140,9 +144,12 @@ void CutBuilder::GeneratePlugClearing(
         PathShapeList work(info->workingShapes, false);
         PathShapeList grown;
         PathShapeList region;
+        // Each of the two offsets may round a corner inwards to the
+        // offsetter's grid by nearly the guard: the mill keeps one guard for
+        // each.
         const bool clipped = PathShapeListBooleans::Offset(work, l - P, grown)
             && PathShapeListBooleans::Offset(
-                grown, -(clearCut.ToolDef.diameter * 0.5f + ClearanceGuard), region);
+                grown, -(clearCut.ToolDef.diameter * 0.5f + 2.0f * ClearanceGuard), region);
         timer.lap(QStringLiteral("%1-Offset").arg(F));
         if (report(F - 1 + 0.3)) {
             cancelledHere = true;

@@ -12,7 +12,10 @@ DepthPass::DepthPass()
     params.retractToSafe = false;
     params.reverseForConventional = true;
     params.feedFactor = 1.0f;
-    params.pointTolerance = 0.000625f;
+    // Only a repeat of the last point, or one a rounding apart, is left out:
+    // leaving out a point farther on cuts the corner it makes, into the
+    // V-bit's wall (a ring may start just before one of its corners).
+    params.pointTolerance = 1e-10f;
 }
 
 void DepthPassList::Clear()

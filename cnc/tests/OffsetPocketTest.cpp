@@ -405,8 +405,9 @@ TEST_F(OffsetPocket, WallsOffsetByTheRadiusAndTheStockToLeave)
             minX = std::min({ minX, m.from.x, m.to.x });
             maxX = std::max({ maxX, m.from.x, m.to.x });
         }
-        // A rest pocket's walls come from the cleared area, without the guard.
-        const float wall = c.rest ? c.wall : c.wall + ClearanceGuard;
+        // Both keep the guard beyond the radius; a rest pocket's walls come
+        // from the cleared area, without the stock.
+        const float wall = c.wall + ClearanceGuard;
         EXPECT_FLOAT_EQ(minX, wall);
         EXPECT_FLOAT_EQ(maxX, 20.0f - wall);
     }

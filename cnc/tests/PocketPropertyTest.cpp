@@ -65,10 +65,9 @@ struct Variant
     int outline;
 };
 
-// Rings are sampled within the medial offsetter's tolerance (0.02) and then
-// thinned by half of it again; the tool-centre region itself is offset with
-// arcs within 4/2048 mm.
-constexpr double Tolerance = 0.02 * 1.5 + 4.0 / 2048.0;
+// Rings, raster lines and the chords between their points keep the radius:
+// what is left is the rounding of single-precision coordinates.
+constexpr double Tolerance = 1e-4;
 
 } // namespace
 

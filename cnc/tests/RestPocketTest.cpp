@@ -1,6 +1,7 @@
 #include "PocketTestSupport.h"
 
 #include "cnc/Cut_Profile.h"
+#include "cnc/builder/ClearanceGuard.h"
 
 #include <algorithm>
 
@@ -131,12 +132,13 @@ TEST_F(RestPocket, ARasterRestPocketCutsThePocketOutlineAfterItsRegions)
     rest->outlinePass = 2;
     auto info = Run();
     rest->SetPrevLink(nullptr);
-    // The outline: the whole pocket wall at the tool radius, at every level.
-    const auto onWall = [](const Move& m) {
+    // The outline: the whole pocket wall at the tool radius and the guard
+    // beyond it, at every level.
+    const float near = 1.5f + ClearanceGuard, far = 40.0f - near;
+    const auto onWall = [&](const Move& m) {
         return m.from.z == m.to.z && m.to.feed == 10.0f
-            && ((m.from.x == m.to.x && (m.to.x == 1.5f || m.to.x == 38.5f)
-                    && std::fabs(m.to.y - m.from.y) > 30)
-                || (m.from.y == m.to.y && (m.to.y == 1.5f || m.to.y == 38.5f)
+            && ((m.from.x == m.to.x && (m.to.x == near || m.to.x == far) && std::fabs(m.to.y - m.from.y) > 30)
+                || (m.from.y == m.to.y && (m.to.y == near || m.to.y == far)
                     && std::fabs(m.to.x - m.from.x) > 30));
     };
     const QList<Move> cuts = CuttingMoves(*info);

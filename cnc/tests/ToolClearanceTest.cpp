@@ -4,6 +4,7 @@
 #include "PocketRegionCheck.h"
 
 #include "cnc/Cut_Profile.h"
+#include "cnc/Cut_RestPocket.h"
 #include "cnc/trochoid/TrochoidState.h"
 
 #include <QFile>
@@ -62,12 +63,13 @@ Layout AroundPart(const Polygon& part)
     return l;
 }
 
-// An outside profile with a plunge entry, 2 mm deep in 1 mm passes; with
-// trochoidal loops 1 mm across when asked.
-double ProfileIntrusion(const Polygon& part, float mill, QString& where, bool trochoidal = false)
+// An outside profile (or inside, side 1) with a plunge entry, 2 mm deep in
+// 1 mm passes; with trochoidal loops 1 mm across when asked.
+double ProfileIntrusion(
+    const Polygon& part, float mill, QString& where, bool trochoidal = false, int side = 2)
 {
     Cut_Profile op;
-    op.whichSide = 2;
+    op.whichSide = side;
     op.ToolDef.type = ToolKind_EndMill;
     op.ToolDef.diameter = mill;
     op.startDepth = 0;
@@ -95,23 +97,95 @@ double ProfileIntrusion(const Polygon& part, float mill, QString& where, bool tr
         builder.GenerateProfileOp(info, false);
     }
     EXPECT_FALSE(CuttingMoves(*info).isEmpty());
+    if (side == 1) {
+        Layout inside;
+        inside.outline = part;
+        return WorstIntrusion(*info, inside, mill / 2.0, where);
+    }
     return WorstIntrusion(*info, AroundPart(part), mill / 2.0, where);
 }
 
-// An offset pocket, outline pass first, 2 mm deep in 1 mm levels: rings and
-// the links between them.
-double PocketIntrusion(const Polygon& outline, float mill, float stepOver, QString& where)
+// A pocket, 2 mm deep in 1 mm levels with a plunge entry: rings or raster
+// lines and the links between them. Offset with the outline pass first
+// unless told otherwise.
+double PocketIntrusion(const Layout& l, float mill, float stepOver, QString& where, int method = 0,
+    int outlinePass = 1, float rasterAngle = 0.0f)
 {
     auto op = MakePocketOp<Cut_Pocket>(mill, stepOver);
-    op->pocketMethod = 0;
-    op->outlinePass = 1;
-    auto info = MakePocketInfo(op.get(), { MakePolyline(outline.pts, true) });
+    op->pocketMethod = method;
+    op->outlinePass = outlinePass;
+    op->rasterAngle = rasterAngle;
+    auto info = MakePocketInfo(op.get(), ShapesOf(l));
     CutBuilder builder;
     builder.GeneratePocketOp(info, false, nullptr);
     EXPECT_FALSE(CuttingMoves(*info).isEmpty());
+    return WorstIntrusion(*info, l, mill / 2.0, where);
+}
+
+double PocketIntrusion(const Polygon& outline, float mill, float stepOver, QString& where)
+{
     Layout l;
     l.outline = outline;
+    return PocketIntrusion(l, mill, stepOver, where);
+}
+
+// The rest pocket a mill leaves after one `larger` across, over the cleared
+// area, 2 mm deep in 1 mm levels.
+double RestPocketIntrusion(const Layout& l, float larger, float mill, int method, QString& where)
+{
+    auto before = MakePocketOp<Cut_Pocket>(larger, larger * 0.4f);
+    auto rest = MakePocketOp<Cut_RestPocket>(mill, mill * 0.4f);
+    rest->SetPrevLink(before.get());
+    rest->pocketMethod = method;
+    rest->useClearedPocket = true;
+    auto info = MakePocketInfo(rest.get(), ShapesOf(l));
+    CutBuilder builder;
+    builder.GenerateRestPocketOp(info);
+    rest->SetPrevLink(nullptr);
+    EXPECT_FALSE(CuttingMoves(*info).isEmpty());
     return WorstIntrusion(*info, l, mill / 2.0, where);
+}
+
+// A circle of the given radius as a polygon of n corners, each turning by
+// 360 / n degrees: almost straight when n is large.
+Polygon Circle(float radius, int n)
+{
+    Polygon p;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n;
+        p.pts.append(Point2(float(radius * std::cos(a)), float(radius * std::sin(a))));
+    }
+    return p;
+}
+
+// A wavy outline whose corners turn by a fraction of a degree, the one way
+// and the other.
+Polygon Wavy(int n)
+{
+    Polygon p;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n;
+        const double r = 20.0 + 1.5 * std::sin(7.0 * a) + 0.4 * std::sin(23.0 * a);
+        p.pts.append(Point2(float(r * std::cos(a)), float(r * std::sin(a))));
+    }
+    return p;
+}
+
+// Small islands round the origin, each `size` across, turned differently.
+QList<Polygon> Islands(float size)
+{
+    QList<Polygon> out;
+    for (int k = 0; k < 3; ++k) {
+        const double cx = 7.0 * std::cos(2.1 * k), cy = 7.0 * std::sin(2.1 * k);
+        Polygon island;
+        const int sides = 3 + 2 * k;
+        for (int i = 0; i < sides; ++i) {
+            const double a = 0.4 * k + 2.0 * M_PI * i / sides;
+            island.pts.append(Point2(float(cx + size / 2 * std::cos(a)), float(cy + size / 2 * std::sin(a))));
+        }
+        out.append(island);
+    }
+    return out;
 }
 
 } // namespace
@@ -149,5 +223,99 @@ TEST(ToolClearance, TrochoidalLoopsRoundCornersKeepTheToolRadius)
         SCOPED_TRACE(testing::Message() << "corner " << angle << " degrees");
         QString where;
         EXPECT_LE(ProfileIntrusion(Wedge(angle), 3.175f, where, true), Clearance) << where.toStdString();
+    }
+}
+
+// The chords of offset rings leaving a round corner, raster line ends, and
+// the rings of rest pockets with and without islands.
+TEST(ToolClearance, ChordsOfPocketsAndRestPocketsKeepTheToolRadius)
+{
+    Layout chord;
+    chord.outline = ReadRing(QStringLiteral(QM_TEST_DATA_DIR "/pocket-offset-chord-0.0016.txt"));
+    ASSERT_EQ(chord.outline.pts.size(), 20);
+    Layout star;
+    star.outline.pts = { Point2(0, -18), Point2(5, -6), Point2(18, -5), Point2(7, 3), Point2(11, 16),
+        Point2(0, 8), Point2(-11, 16), Point2(-7, 3), Point2(-18, -5), Point2(-5, -6) };
+    Layout round;
+    round.outline = Wavy(240);
+    Layout withIslands = round;
+    withIslands.islands = Islands(4.0f);
+
+    struct Case
+    {
+        const char* name;
+        const Layout* layout;
+        float mill;
+        float stepOver;
+        int method;
+        int outlinePass;
+        float angle;
+    };
+    const Case pockets[] = {
+        { "chord case, offset, no outline pass", &chord, 1.0f, 0.9f, 0, 0, 0 },
+        { "chord case, offset, outline pass first", &chord, 1.0f, 0.9f, 0, 1, 0 },
+        { "chord case, raster at 0", &chord, 1.0f, 0.9f, 1, 0, 0 },
+        { "chord case, raster at 37", &chord, 1.0f, 0.45f, 1, 0, 37 },
+        { "star, raster at 90", &star, 3.175f, 1.5f, 1, 0, 90 },
+        { "star, raster at 13 with outline pass", &star, 3.175f, 1.5f, 1, 2, 13 },
+        { "wavy, offset", &round, 6.0f, 2.4f, 0, 0, 0 },
+        { "wavy, raster at 61", &round, 1.0f, 0.6f, 1, 0, 61 },
+        { "wavy with islands, offset", &withIslands, 1.0f, 0.9f, 0, 0, 0 },
+        { "wavy with islands, raster at 45", &withIslands, 3.175f, 2.5f, 1, 0, 45 },
+    };
+    for (const Case& c : pockets) {
+        SCOPED_TRACE(c.name);
+        QString where;
+        EXPECT_LE(PocketIntrusion(*c.layout, c.mill, c.stepOver, where, c.method, c.outlinePass, c.angle),
+            Clearance)
+            << where.toStdString();
+    }
+
+    struct Rest
+    {
+        const char* name;
+        const Layout* layout;
+        float larger;
+        float mill;
+        int method;
+    };
+    const Rest rests[] = {
+        { "star after 6 mm, offset", &star, 6.0f, 1.0f, 0 },
+        { "star after 12 mm, raster", &star, 12.0f, 3.175f, 1 },
+        { "wavy with islands after 6 mm, offset", &withIslands, 6.0f, 1.0f, 0 },
+        { "wavy with islands after 9.5 mm, offset", &withIslands, 9.5f, 3.175f, 0 },
+        { "wavy with islands after 6 mm, raster", &withIslands, 6.0f, 1.0f, 1 },
+    };
+    for (const Rest& c : rests) {
+        SCOPED_TRACE(c.name);
+        QString where;
+        EXPECT_LE(RestPocketIntrusion(*c.layout, c.larger, c.mill, c.method, where), Clearance)
+            << where.toStdString();
+    }
+}
+
+// Outlines whose corners are almost straight: the profile's chords past them
+// stay outside the radius, inside and outside the part.
+TEST(ToolClearance, ProfileChordsNearAlmostStraightCornersKeepTheToolRadius)
+{
+    const struct
+    {
+        const char* name;
+        Polygon part;
+    } parts[] = {
+        { "circle of 90 corners", Circle(15.0f, 90) },
+        { "circle of 720 corners", Circle(15.0f, 720) },
+        { "wavy outline of 2000 corners", Wavy(2000) },
+    };
+    for (const auto& p : parts) {
+        for (const float mill : { 1.0f, 3.175f, 6.0f }) {
+            for (const int side : { 1, 2 }) {
+                SCOPED_TRACE(testing::Message()
+                    << p.name << ", mill " << mill << (side == 1 ? " inside" : " outside"));
+                QString where;
+                EXPECT_LE(ProfileIntrusion(p.part, mill, where, false, side), Clearance)
+                    << where.toStdString();
+            }
+        }
     }
 }

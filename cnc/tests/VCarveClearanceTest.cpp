@@ -18,7 +18,9 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
+#include <vector>
 
 using namespace pocketcheck;
 
@@ -490,7 +492,14 @@ TEST(VCarveClearance, RandomOutlinesKeepTheWall)
 {
     double worstSeen = -1e30;
     int cuts = 0;
-    for (unsigned seed = 1; seed <= 24; ++seed) {
+    // The first 24, and outlines where a ring began just before a corner
+    // that was then left out (91, 158), where a corner less than a
+    // micrometre off the line through its neighbours was merged away (214),
+    // and where the plug's two offsets each rounded a corner inwards (183).
+    std::vector<unsigned> seeds(24);
+    std::iota(seeds.begin(), seeds.end(), 1u);
+    seeds.insert(seeds.end(), { 91u, 158u, 183u, 214u });
+    for (const unsigned seed : seeds) {
         std::mt19937 rng(seed);
         std::uniform_real_distribution<double> u(0.0, 1.0);
         const Partner partner = seed % 3 == 0 ? Partner::InlayPlug

@@ -45,8 +45,9 @@ void BarCodeTool::Place()
     code->InputMode = prefs.LastBarCode_InputMode;
     code->SettingsChanged();
     code->Rebuild();
+    // The new shape becomes the selection; undoing its creation gives back the old one.
     UndoManager::Instance().Push(
-        new UndoImportShape(code, QCoreApplication::translate("BarCodeTool", "Create Bar Code"), false));
+        new UndoImportShape(code, QCoreApplication::translate("BarCodeTool", "Create Bar Code"), true));
     if (ToolMainWindow* window = MainWindow()) window->OpenBarCodeEditor(code);
 }
 

@@ -46,8 +46,9 @@ void BrailleTool::Place()
     braille->SetLayer(theApp.GetCurrentCutSetting());
     braille->SettingsChanged();
     braille->Rebuild();
+    // The new shape becomes the selection; undoing its creation gives back the old one.
     UndoManager::Instance().Push(
-        new UndoImportShape(braille, QCoreApplication::translate("BrailleTool", "Create Braille"), false));
+        new UndoImportShape(braille, QCoreApplication::translate("BrailleTool", "Create Braille"), true));
     if (ToolMainWindow* window = MainWindow()) window->OpenBrailleEditor(braille);
 }
 

@@ -12,6 +12,7 @@
 #include "shapes/ShapeContext.h"
 #include "shapes/text/FontRegistry.h"
 #include "shapes/text/TextShape.h"
+#include "undo/ShapesOutsideHistory.h"
 #include "undo/UndoDeleteShapes.h"
 #include "undo/UndoImportShape.h"
 #include "undo/UndoManager.h"
@@ -118,6 +119,9 @@ void TextTool::MouseRelease(const Point2& point)
         placement.SetTranslation(at);
         text->SetTransform(placement);
         text->InvalidateAll();
+        // In the page so that it is drawn, but no shape of the user's until
+        // its step makes it: nothing selects it meanwhile.
+        text->SetNewText(true);
         project->AddShape(text, true);
         edited = text;
         editingExisting = false;
@@ -143,8 +147,11 @@ void TextTool::Commit()
     edited = nullptr;
     editingExisting = false;
     Project* project = theApp.project;
-    // Without a project the text went with it.
-    if (!text || !project) {
+    // Without a project the text went with it. A step that took a new text
+    // off the page's list meanwhile holds it now, as a shape of the user's.
+    const bool taken = text && project && (existing ? !project->HasShape(text) : project->PageOf(text) < 0);
+    if (taken && !existing) text->SetNewText(false);
+    if (!text || !project || taken) {
         if (window) window->SetTextOptionsShape(nullptr, false);
         return;
     }
@@ -154,8 +161,10 @@ void TextTool::Commit()
         text->Rebuild();
         if (!existing) {
             pushing = true;
-            // Added back by the step, so that one undo takes the whole text.
-            project->RemoveShape(text, true);
+            // Added back by the step, so that one undo takes the whole text;
+            // until now it was in the page without one.
+            TakeShapesOutsideHistory({ text });
+            text->SetNewText(false);
             history.Push(
                 new UndoImportShape(text, QCoreApplication::translate("TextTool", "Create Text"), true));
             if (window) window->MarkFontRecent(text->font);
@@ -166,8 +175,8 @@ void TextTool::Commit()
     }
     if (window) window->SetTextOptionsShape(nullptr, false);
     if (!existing) {
-        project->RemoveShape(text, true);
-        delete text;
+        // Gone without a trace.
+        DiscardShapesOutsideHistory({ text });
         sendLaserEvent(LE_REDRAW);
         return;
     }

@@ -9,10 +9,10 @@ class TextShape;
 // point with the text options panel's settings. Keys and input-method text
 // then edit it. The edit ends with the next press, Escape or the tool's
 // end: a new text enters the history as one "Create Text" step only then
-// (it is in the page while typed, so that it is drawn), each edit of an
-// existing text is its own "Edit Text" step, and a text left empty is
-// removed (a new one without a trace, an existing one by an undoable
-// delete).
+// (it is in the page while typed, so that it is drawn, but nothing selects
+// it), each edit of an existing text is its own "Edit Text" step, and a
+// text left empty is removed (a new one without a trace, an existing one by
+// an undoable delete).
 class TextTool : public UIToolWithGuides
 {
 public:

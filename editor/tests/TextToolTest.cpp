@@ -2,12 +2,16 @@
 
 #include "editor/shapetools/TextTool.h"
 #include "shapes/text/TextShape.h"
+#include "undo/UndoChangeSelection.h"
+#include "undo/UndoDeleteShapes.h"
+#include "undo/UndoManager.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -132,6 +136,94 @@ TEST_F(TextToolTest, TextsLeftEmptyLeaveNothing)
     EXPECT_EQ(PageShapeCount(), 0) << "blanks only count as empty";
     EXPECT_EQ(UndoCount(), 0);
     EXPECT_EQ(window.textOptionsShape, nullptr);
+}
+
+// A new text is in the page while it is typed but has no step yet: no
+// selection takes it, and when the edit ends no selection step names it
+// (the empty one is freed, the kept one comes with its own step).
+TEST_F(TextToolTest, ANewTextIsNoSelectionsUntilItsStepMakesIt)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> end;
+    } endings[] = {
+        { "the tool's end", [this] { tool.reset(); } },
+        { "a click elsewhere", [this] { tool->MousePress(Point2(200, 200)); } },
+        { "its cancel", [this] { tool->Cancel(); } },
+    };
+    for (const bool typed : { false, true }) {
+        for (const auto& ending : endings) {
+            SCOPED_TRACE(std::string(typed ? "typed, " : "empty, ") + ending.what);
+            if (!tool) tool = std::make_unique<TextTool>(&view);
+            Click(Point2(50, 50));
+            TextShape* text = tool->EditedText();
+            ASSERT_TRUE(text);
+            if (typed) Type(QStringLiteral("ab"));
+            EXPECT_FALSE(window.selection.Add(text));
+            window.SetSelection({ text });
+            UndoManager::Instance().Push(new UndoChangeSelection(QList<Shape*> { text }));
+            auto* selecting = static_cast<UndoChangeSelection*>(UndoManager::Instance().undoList.head);
+            EXPECT_TRUE(selecting->newSelection.isEmpty()) << "the step never keeps it";
+            EXPECT_TRUE(window.selection.shapes.isEmpty());
+            ending.end();
+            if (typed) {
+                EXPECT_EQ(UndoText(), QStringLiteral("Create Text"));
+                EXPECT_FALSE(text->IsOutsideHistory());
+                EXPECT_EQ(window.selection.shapes, QList<Shape*> { text }) << "its own step selects it";
+            } else {
+                EXPECT_TRUE(window.selection.shapes.isEmpty());
+            }
+            // Undo to the start and redo to the end: only shapes of the page are selected.
+            UndoManager& history = UndoManager::Instance();
+            while (history.CanUndo()) {
+                history.Undo();
+                for (const Shape* s : window.selection.shapes)
+                    EXPECT_TRUE(project.HasShape(s));
+            }
+            while (history.CanRedo()) {
+                history.Redo();
+                for (const Shape* s : window.selection.shapes)
+                    EXPECT_TRUE(project.HasShape(s));
+            }
+            if (tool) tool->Cancel();
+            window.SetSelection({});
+            history.Clear();
+            QList<Shape*> left;
+            project.ListCurrentPageShapes(left, false);
+            for (Shape* s : left) {
+                project.RemoveShape(s, true);
+                delete s;
+            }
+        }
+    }
+}
+
+// A step that took the new text off the page while it was typed (a delete
+// of a selection that held it) owns it: the end of the edit lets it be.
+TEST_F(TextToolTest, ANewTextTakenByAStepMeanwhileIsLeftToIt)
+{
+    for (const bool typed : { false, true }) {
+        SCOPED_TRACE(typed ? "typed" : "empty");
+        Click(Point2(50, 50));
+        TextShape* text = tool->EditedText();
+        if (typed) Type(QStringLiteral("ab"));
+        UndoManager::Instance().Push(new UndoDeleteShapes(text));
+        EXPECT_EQ(PageShapeCount(), 0);
+        EXPECT_TRUE(tool->Cancel());
+        EXPECT_FALSE(text->IsOutsideHistory()) << "a shape of the step's now";
+        EXPECT_EQ(UndoText(), QStringLiteral("Delete selection"))
+            << "no creation of a text the page does not hold";
+        UndoManager::Instance().Undo();
+        EXPECT_EQ(PageShapeCount(), 1) << "the delete gives it back";
+        UndoManager::Instance().Clear();
+        QList<Shape*> left;
+        project.ListCurrentPageShapes(left, false);
+        for (Shape* s : left) {
+            project.RemoveShape(s, true);
+            delete s;
+        }
+    }
 }
 
 TEST_F(TextToolTest, EmptyingAnExistingTextDeletesItInOneStep)

@@ -45,7 +45,7 @@ std::unique_ptr<PathShape> LongSpiral(int n)
 void BM_OffsetFiftyLevels(benchmark::State& state)
 {
     auto outline = WavyOutline(10000);
-    size_t levels = 0;
+    size_t levels = 0, points = 0;
     for (auto _ : state) {
         ShapeOffsetter off;
         off.inputs = { outline.get() };
@@ -54,10 +54,14 @@ void BM_OffsetFiftyLevels(benchmark::State& state)
         off.iterate = true;
         off.Offset(false, false);
         levels = size_t(off.levels.size());
+        points = 0;
+        for (Shape* s : std::as_const(off.levels))
+            if (PathShape* p = s->GetPath()) points += size_t(p->verts().size());
         qDeleteAll(off.levels);
         delete off.levelTree;
     }
     state.counters["paths"] = double(levels);
+    state.counters["points"] = double(points);
 }
 BENCHMARK(BM_OffsetFiftyLevels)->Unit(benchmark::kMillisecond);
 

@@ -2,8 +2,10 @@
 #include "machine/tests/JobControlTestSupport.h"
 
 #include "app/CurrentDeviceOwner.h"
+#include "app/IconTheme.h"
 
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -173,6 +175,7 @@ TEST_F(JobControlDock, StopClearsSpindleAndOnlyTheAuxiliariesThatAreOn)
     form().pbFrame->setEnabled(false);
     QSignalSpy changes(&tools, &ToolSettings::updated);
     theApp.streamLine = 42;
+    host.calls.clear();
     form().pbStop->click();
     EXPECT_EQ(protocol.calls, QStringList { "Stop" });
     EXPECT_FALSE(tools.spindleEnabled());
@@ -182,6 +185,8 @@ TEST_F(JobControlDock, StopClearsSpindleAndOnlyTheAuxiliariesThatAreOn)
     EXPECT_EQ(changes.at(0).at(0).value<void*>(), dock.get());
     EXPECT_EQ(theApp.streamLine.load(), 0);
     EXPECT_TRUE(form().pbFrame->isEnabled());
+    // The job commands come back only as far as the project allows.
+    EXPECT_TRUE(host.calls.contains("UpdateStartButton"));
 
     // Disconnected: nothing.
     protocol.calls.clear();
@@ -267,6 +272,62 @@ TEST_F(JobControlDock, ControlsEnableTogether)
     dock->SetControlsEnabled(true);
     EXPECT_TRUE(form().pbFrame->isEnabled());
     EXPECT_TRUE(form().pbStart->isEnabled());
+
+    // While the main window's tool window holds the panel disabled, each
+    // control still takes its own state, and keeps it once the panel is back.
+    for (const bool enable : { false, true }) {
+        SCOPED_TRACE(enable);
+        dock->setEnabled(false);
+        dock->SetControlsEnabled(enable);
+        dock->setEnabled(true);
+        for (QWidget* w : std::initializer_list<QWidget*> {
+                 form().pbStart, form().pbFrame, form().pbSendFile, form().pbSaveToUFile, form().pbHome })
+            EXPECT_EQ(w->isEnabled(), enable) << w->objectName().toStdString();
+        EXPECT_TRUE(form().pbStop->isEnabled());
+    }
+}
+
+// The icon engine gives an icon its disabled look by replacing the icon
+// theme's reference colours; a picture in other colours, or only in colours
+// the theme keeps when disabled (its light blue), would look the same on a
+// disabled button as on an enabled one.
+TEST_F(JobControlDock, ButtonIconsAreDrawnInTheIconThemesReferenceColours)
+{
+    const IconTheme theme;
+    const auto roleOf = [](QRgb pixel) {
+        for (int role = 0; role < IconTheme::RoleCount; ++role) {
+            const QRgb r = IconTheme::referenceColor(role).rgb();
+            if (std::abs(qRed(pixel) - qRed(r)) <= 3 && std::abs(qGreen(pixel) - qGreen(r)) <= 3
+                && std::abs(qBlue(pixel) - qBlue(r)) <= 3)
+                return role;
+        }
+        return -1;
+    };
+    int checked = 0;
+    for (QPushButton* button : { form().pbPause, form().pbResume, form().pbStop, form().pbStart,
+             form().pbFrame, form().pbOFrame, form().pbHome }) {
+        const QList<QSize> sizes = button->icon().availableSizes();
+        // The window's own pictures belong to another library's resources.
+        if (sizes.isEmpty()) continue;
+        ++checked;
+        const QImage picture
+            = button->icon().pixmap(sizes.first()).toImage().convertToFormat(QImage::Format_ARGB32);
+        int strays = 0, drawn = 0, dimmed = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                if (qAlpha(picture.pixel(x, y)) < 64) continue;
+                ++drawn;
+                const int role = roleOf(picture.pixel(x, y));
+                if (role < 0)
+                    ++strays;
+                else if (theme.color(role, IconTheme::Disabled) != theme.color(role, IconTheme::Normal))
+                    ++dimmed;
+            }
+        EXPECT_EQ(strays, 0) << button->objectName().toStdString();
+        // Enough of it changes to be seen: a tenth of what is drawn.
+        EXPECT_GE(dimmed * 10, drawn) << button->objectName().toStdString();
+    }
+    EXPECT_GE(checked, 4);
 }
 
 // ---- The device and port row.

@@ -341,6 +341,8 @@ void JobControlWidget::onPbStopClicked()
     if (tools.coolantEnabled()) tools.setCoolantEnabled(false, this);
     if (tools.vacuumEnabled()) tools.setVacuumEnabled(false, this);
     SetControlsEnabled(true);
+    // Start, Frame and the file commands only where the project has something to run.
+    Host()->UpdateStartButton();
 }
 
 // Pause and Resume act on a running job too: a feed hold and cycle start go
@@ -494,7 +496,7 @@ void JobControlWidget::RefreshStatus()
     QCheckBox* viewSpace = ui->cbChangeViewSpace;
     Protocol* protocol = theApp.protocol;
     if (!protocol) {
-        if (viewSpace->isEnabled()) theApp.workArea.UseStockArea();
+        if (viewSpace->isEnabledTo(this)) theApp.workArea.UseStockArea();
         viewSpace->setChecked(false);
         viewSpace->setEnabled(false);
         status->setState(0);
@@ -519,7 +521,7 @@ void JobControlWidget::RefreshStatus()
         // nothing answers.
         status->setState(!protocol->ControllerAnswered() ? 4 : busy ? 2 : 1);
     } else {
-        if (viewSpace->isEnabled()) theApp.workArea.UseStockArea();
+        if (viewSpace->isEnabledTo(this)) theApp.workArea.UseStockArea();
         status->setState(0);
         viewSpace->setChecked(false);
         viewSpace->setEnabled(false);
@@ -647,11 +649,14 @@ void JobControlWidget::SetControlsEnabled(bool enabled)
     // What could start a second job or move the machine; Pause, Resume and
     // Stop are never part of it, so they act while a job runs.
     controlsEnabled = enabled;
+    // Each control's own state: while a tool window of the main window has
+    // the panel disabled, every control reads as disabled, and a job that
+    // starts then must still leave them off when the panel comes back.
     for (QWidget* widget :
         std::initializer_list<QWidget*> { ui->pbStart, ui->pbOperationsVsEditMode, ui->pbFrame, ui->pbOFrame,
             ui->pbSendFile, ui->pbRunFile, ui->pbSaveToUFile, ui->pbDevices, ui->pbHome, ui->cbSerialPort,
             ui->cbDeviceList, ui->cbRequireControlMode, ui->cbChangeViewSpace, ui->cbAskForSentName })
-        if (widget->isEnabled() != enabled) widget->setEnabled(enabled);
+        if (widget->isEnabledTo(this) != enabled) widget->setEnabled(enabled);
     if (startLocked)
         for (QPushButton* button : { ui->pbStart, ui->pbFrame, ui->pbOFrame })
             button->setEnabled(false);

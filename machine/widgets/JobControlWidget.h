@@ -109,6 +109,8 @@ public:
     void KeepAtHand(bool connected);
     bool KeptAtHand() const { return keptAtHand; }
     void SetControlsEnabled(bool enabled);
+    // False while a job runs: what could start a second one is switched off.
+    bool ControlsEnabled() const { return controlsEnabled; }
     // The icon size of the dock's buttons (all but the mode switch); only a
     // new size touches them.
     void SetButtonIconSize(const QSize& size);

@@ -5,6 +5,7 @@
 #include "mainwindow/commands/ArraySelection.h"
 #include "shapes/GroupShape.h"
 #include "shapes/bitmap/BitmapShape.h"
+#include "undo/ShapesOutsideHistory.h"
 #include "undo/UndoChangeSelection.h"
 #include "undo/UndoDeleteShapes.h"
 #include "undo/UndoGroupShapes.h"
@@ -107,9 +108,9 @@ void RecordCircularArray(QList<Shape*>& copies, const QList<Shape*>& selection, 
     bool selectResults, bool groupResults)
 {
     if (copies.isEmpty()) return;
-    if (UndoShapeHost* project = UndoShapeHost::Current())
-        for (Shape* copy : std::as_const(copies))
-            project->RemoveShape(copy, true);
+    // The dialog's copies were on the page without a step; the import below
+    // makes them.
+    TakeShapesOutsideHistory(copies);
     const QString name = QCoreApplication::translate(
         "MainWindow", "Create Circular Array", "undo name for 'Create circular array'");
     UndoManager& history = UndoManager::Instance();

@@ -25,6 +25,7 @@
 #include "shapes/model/ModelShape.h"
 #include "shapes/text/BrailleShape.h"
 #include "shapes/text/TextShape.h"
+#include "undo/ShapesOutsideHistory.h"
 #include "undo/UndoAddNewShapes.h"
 #include "undo/UndoChange3DTransform.h"
 #include "undo/UndoChangeSelection.h"
@@ -406,7 +407,8 @@ void DesignShapeDialogs::actionGrid_Array_closed(int result)
                 History().SetGroupName(name);
                 History().Push(new UndoEditArray(edited, chosen));
             } else if (isVirtual && array) {
-                if (host.designProject()) host.designProject()->RemoveShape(array, true);
+                // On the page without a step until the step below makes it.
+                TakeShapesOutsideHistory({ array });
                 dialog->ReleaseLink();
                 // Its layout was made under the current mirror settings; a
                 // later change of them keeps the copies where they are.
@@ -427,9 +429,7 @@ void DesignShapeDialogs::actionGrid_Array_closed(int result)
                 }
                 QList<Shape*>& copies = dialog->Copies();
                 if (!copies.isEmpty()) {
-                    if (host.designProject())
-                        for (Shape* copy : std::as_const(copies))
-                            host.designProject()->RemoveShape(copy, true);
+                    TakeShapesOutsideHistory(copies);
                     const QList<Shape*> sources = dialog->Sources();
                     History().Push(new UndoImportShape(
                         copies, tr("Create Grid Array", "undo name for 'Create grid array'"), false));

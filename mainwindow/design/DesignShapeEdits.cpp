@@ -38,13 +38,15 @@ void Push(UndoNode* step)
         delete step;
 }
 
+// The current page's shapes one can select: a dialog's preview and a new
+// text being typed are not.
 QList<Shape*> TopLevelShapes(const Project* project)
 {
     QList<Shape*> shapes;
     const ProjectPage* page = project ? project->CurrentPage() : nullptr;
     if (!page) return shapes;
     for (MinNode* node = page->shapes.head; node; node = node->next)
-        shapes.append(static_cast<Shape*>(node));
+        if (!static_cast<Shape*>(node)->IsOutsideHistory()) shapes.append(static_cast<Shape*>(node));
     return shapes;
 }
 
@@ -82,10 +84,12 @@ bool PickPair(const QList<Shape*>& selected, ShapeType type, Shape*& typed, Shap
 
 void DesignCommands::SelectAllShapes()
 {
-    const QList<Shape*> pageShapes = TopLevelShapes(host.designProject());
-    if (pageShapes.isEmpty()) return;
+    if (TopLevelShapes(host.designProject()).isEmpty()) return;
+    // The tool's edit ends first: a new text left empty leaves the page.
     host.cancelDesignTool();
     host.setDesignToolMode(ToolMode_Select);
+    const QList<Shape*> pageShapes = TopLevelShapes(host.designProject());
+    if (pageShapes.isEmpty()) return;
     QList<Shape*> shown;
     for (Shape* shape : pageShapes)
         if (!OnHiddenLayer(shape)) shown.append(shape);

@@ -10,47 +10,24 @@
 
 #include <QAction>
 #include <QIcon>
-#include <QPainter>
-#include <QPixmap>
 
 #include <utility>
-
-namespace {
-
-// A swatch in the layer's colour with its label in a readable colour.
-QIcon SwatchIcon(const QColor& colour, const QString& label)
-{
-    QPixmap pixmap(36, 36);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(80, 80, 80), 1.5));
-    painter.setBrush(colour);
-    painter.drawRoundedRect(QRectF(1, 1, 34, 34), 5, 5);
-    QFont font = painter.font();
-    font.setPixelSize(15);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(colour.lightness() > 140 ? Qt::black : Qt::white);
-    painter.drawText(QRect(0, 0, 36, 36), Qt::AlignCenter, label);
-    painter.end();
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 void LayerPalette::SetActions(const QList<QAction*>& list)
 {
     actions = list;
 }
 
-void LayerPalette::UpdateIcons()
+void LayerPalette::UpdateIcons(bool showLabels, int edge, qreal devicePixelRatio)
 {
-    for (int i = 0; i < actions.size(); ++i) {
-        const QString label
-            = i < FirstToolLayer ? QString::number(i) : QStringLiteral("T%1").arg(i - FirstToolLayer + 1);
-        actions[i]->setIcon(SwatchIcon(PaletteColour(i), label));
-    }
+    QList<QColor> colours;
+    colours.reserve(actions.size());
+    for (int i = 0; i < actions.size(); ++i)
+        colours.append(PaletteColour(i));
+    const QList<PaletteIcon> icons
+        = MakePaletteIcons(colours, FirstToolLayer, showLabels, edge, devicePixelRatio);
+    for (int i = 0; i < actions.size(); ++i)
+        actions[i]->setIcon(icons.at(i).normal);
 }
 
 void LayerPalette::SetCurrentLayerIndex(int index)

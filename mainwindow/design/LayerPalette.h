@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QtGlobal>
 
 class QAction;
 
@@ -15,8 +16,9 @@ public:
     const QList<QAction*>& Actions() const { return actions; }
 
     // Each button's swatch in its layer's palette colour, labelled with the
-    // layer's number ("T1", "T2" for the tool layers).
-    void UpdateIcons();
+    // layer's number in two digits ("T1", "T2" for the tool layers) when
+    // showLabels; edge is the picture's size before the pixel ratio.
+    void UpdateIcons(bool showLabels, int edge, qreal devicePixelRatio);
 
     // The layer becomes the current one and its button the checked one.
     void SetCurrentLayerIndex(int index);

@@ -121,6 +121,21 @@ void PrintCutAlignment::Reset()
     sendLaserEvent(LE_REDRAW);
 }
 
+bool PrintCutAlignment::HasSomethingToReset() const
+{
+    if (GlobalPrintCut.first.valid || GlobalPrintCut.second.valid) return true;
+    return Ready()
+        && (actions.firstTarget->isChecked() || actions.secondTarget->isChecked()
+            || actions.alignScaled->isChecked() || actions.alignUnscaled->isChecked());
+}
+
+void PrintCutAlignment::TellNothingToReset()
+{
+    ShowInfo(tr("Print and Cut"),
+        tr("There is nothing to reset: no print-and-cut target is set and the output is not aligned."), false,
+        false, host.designDialogParent());
+}
+
 void PrintCutAlignment::SetFirstTargetChecked(bool checked)
 {
     if (Ready()) actions.firstTarget->setChecked(checked);
@@ -143,7 +158,23 @@ void PrintCutAlignment::AlignScaled()
 
 void PrintCutAlignment::AlignToTargets(bool scaled)
 {
-    if (!Ready() || !GlobalPrintCut.first.valid || !GlobalPrintCut.second.valid) return;
+    if (!Ready()) return;
+    const bool first = GlobalPrintCut.first.valid;
+    const bool second = GlobalPrintCut.second.valid;
+    if (!first || !second) {
+        // The trigger checked the action; without both targets nothing is aligned.
+        UpdateTransform();
+        const QString missing = !first && !second ? tr("No print-and-cut target is set.")
+            : !first                              ? tr("The first print-and-cut target is not set.")
+                                                  : tr("The second print-and-cut target is not set.");
+        ShowInfo(tr("Print and Cut"),
+            missing + QStringLiteral("\n\n")
+                + tr("The output is aligned to two targets. For each one, select the shape of a printed "
+                     "mark, move the machine over that mark on the material and use Set First Target "
+                     "Position or Set Second Target Position."),
+            false, false, host.designDialogParent());
+        return;
+    }
     actions.alignScaled->setChecked(scaled);
     actions.alignUnscaled->setChecked(!scaled);
     (scaled ? GlobalPrintCut.alignScaled : GlobalPrintCut.alignUnscaled) = true;

@@ -40,9 +40,13 @@ public:
     void UpdateTransform();
     // Both targets dropped, the output no longer aligned.
     void Reset();
+    // A target is set, or the output or a target action is still checked.
+    bool HasSomethingToReset() const;
+    // The reset command's answer when there is nothing to reset.
+    void TellNothingToReset();
     void SetFirstTargetChecked(bool checked);
     void SetSecondTargetChecked(bool checked);
-    // Nothing without two valid targets.
+    // Without two valid targets: says which is missing and aligns nothing.
     void AlignUnscaled();
     void AlignScaled();
     const Matrix2& Transform() const { return transform; }

@@ -51,8 +51,9 @@ public:
     virtual void clearOperations() = 0;
     // The checks and variable texts that belong to one project are reset.
     virtual void resetProjectState() = 0;
-    // The design view's running tool is cancelled, or an edit field that has
-    // the focus commits its value.
+    // An open tool dialog and the design view's running tool are cancelled
+    // (before the project is saved or closed), or an edit field that has the
+    // focus commits its value.
     virtual void cancelTool() = 0;
     virtual void commitEditing() = 0;
     // A new project, or one just read, is shown; zoomToFit frames its shapes.

@@ -258,7 +258,8 @@ public:
         else
             window.on_actionAlign_Output_to_Targets_no_scaling_triggered();
     }
-    void ResetPrintAndCutTargets() override { window.on_actionReset_Print_Cut_triggered(); }
+    // The wizard shows the targets' state itself.
+    void ResetPrintAndCutTargets() override { window.ResetPrintAndCut(); }
     bool SelectionBounds(Rect2& bounds) const override
     {
         const ShapeSelection& selection = window.Selection();
@@ -895,7 +896,7 @@ void WindowMachineHost::ShowSettingsDialog()
             MainWindow::tr("The camera system change will not take effect until you restart %1")
                 .arg(MainWindow::tr("Quenmark")));
     if (prefs.ShowPaletteLabels != paletteLabels || fontChanged) {
-        window.design->Palette().UpdateIcons();
+        window.RefreshCutPaletteIcons();
         sendLaserEvent(LE_LAYERS_CHANGED);
     }
     window.ApplyToolButtonSize(prefs.envHighDpiScaling ? prefs.ToolButtonSizeHDPI : prefs.ToolButtonSize);

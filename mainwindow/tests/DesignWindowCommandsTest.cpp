@@ -14,9 +14,11 @@
 #include "core/AppContext.h"
 #include "editor/NodeTransforms.h"
 #include "editor/ShapeToolDialogs.h"
+#include "editor/ToolMode.h"
 #include "editor/ViewTransform.h"
 #include "editor/shapetools/SlotResizerTool.h"
 #include "editor/widgets/EditWindow.h"
+#include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/SelectionEditRules.h"
 #include "mainwindow/commands/FullNestTestRun.h"
@@ -42,6 +44,7 @@
 #include "undo/UndoRotateShapes.h"
 #include "undo/UndoScaleShapes.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -418,6 +421,62 @@ TEST_F(MainWindowShapeDialogsTest, TheNestingTestRunIsReachedByName)
 }
 
 // One look at a tool dialog over the locked view (QM_SCREENSHOT_DIR).
+// A bar code drawn with its tool becomes the selection, and the job commands
+// stay off while its dialog is open and after it, as long as the project has
+// no operation.
+TEST_F(MainWindowShapeDialogsTest, ANewBarCodeIsSelectedAndStartsNoJobWithoutOperations)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    PathShape* before = Add(Box(0, 0, 10, 10));
+    Select({ before });
+    JobControlWidget* jobs = window->jobControlDock();
+    ASSERT_NE(jobs, nullptr);
+    const auto jobButtons = [jobs] {
+        QStringList usable;
+        for (const char* name : { "pbStart", "pbFrame", "pbOFrame", "pbSaveToUFile", "pbSendFile" })
+            // The button's own state: the open dialog disables the whole panel.
+            if (auto* button = jobs->findChild<QAbstractButton*>(QLatin1String(name));
+                button->isEnabledTo(jobs))
+                usable << QLatin1String(name);
+        return usable;
+    };
+    ASSERT_TRUE(jobButtons().isEmpty());
+
+    for (const int result : { int(QDialog::Rejected), int(QDialog::Accepted) }) {
+        SCOPED_TRACE(result);
+        Action("actionCreate_BarCode")->trigger();
+        ASSERT_EQ(window->ToolMode(), ToolMode_BarCode);
+        const QPoint from = view()->rect().center() - QPoint(60, 40);
+        const QPoint to = view()->rect().center() + QPoint(40, 20);
+        QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(view(), from + (to - from) * i / 10);
+        QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, to);
+        ASSERT_NE(window->ModelessTool(), nullptr);
+        ASSERT_EQ(PageShapes().size(), 2);
+        auto* code = dynamic_cast<BarCodeShape*>(PageShapes().last());
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(Selected(), QList<Shape*> { code });
+        EXPECT_TRUE(jobButtons().isEmpty()) << jobButtons().join(u' ').toStdString();
+        if (const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            QTest::qWait(300);
+            EXPECT_TRUE(window->screen()->grabWindow(0).save(QDir(folder).filePath("new_bar_code.png")));
+        }
+
+        Finish(result);
+        EXPECT_EQ(window->ModelessTool(), nullptr);
+        if (result == QDialog::Accepted) {
+            EXPECT_EQ(Selected(), QList<Shape*> { code });
+        } else {
+            // Gone without a trace, and the selection before it is back.
+            EXPECT_EQ(PageShapes(), QList<Shape*> { before });
+            EXPECT_EQ(Selected(), QList<Shape*> { before });
+        }
+        EXPECT_TRUE(jobButtons().isEmpty()) << jobButtons().join(u' ').toStdString();
+        Select({ before });
+    }
+}
+
 TEST_F(MainWindowShapeDialogsTest, ScreenshotOfAnOpenToolDialog)
 {
     const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");

@@ -430,8 +430,9 @@ TEST_F(MainWindowChromeTest, ThePaletteShowsTheLayersInTheirColoursFromPaletteJs
     EXPECT_EQ(theApp.layers[3]->colour, QColor(0, 255, 0));
     EXPECT_EQ(theApp.layers[31]->type, 2);
     for (int i : { 0, 1, 3, 30 }) {
+        // Inside the swatch's border and above its label.
         const QImage swatch = actions[i]->icon().pixmap(QSize(36, 36)).toImage();
-        EXPECT_EQ(swatch.pixelColor(5, 18).rgb(), PaletteColour(i).rgb()) << i;
+        EXPECT_EQ(swatch.pixelColor(5, 5).rgb(), PaletteColour(i).rgb()) << i;
         ASSERT_NE(window->PaletteButton(i), nullptr);
         EXPECT_EQ(window->PaletteButton(i)->defaultAction(), actions[i]);
     }

@@ -739,19 +739,59 @@ TEST_F(PrintAndCutTest, ATargetIsOneShapeWhosePositionTheMachineKnows)
     EXPECT_FALSE(action("actionSet_First_Target_Position")->isChecked());
 }
 
-TEST_F(PrintAndCutTest, AligningWithoutTargetsChangesNothing)
+TEST_F(PrintAndCutTest, AligningWithoutTargetsSaysWhichIsMissingAndChangesNothing)
 {
+    const QString how = QStringLiteral(
+        "\n\nThe output is aligned to two targets. For each one, select the shape of a printed mark, "
+        "move the machine over that mark on the material and use Set First Target Position or Set "
+        "Second Target Position.");
     window->AlignOutputToTargetsScaled();
     window->AlignOutputToTargetsUnscaled();
     EXPECT_FALSE(action("actionAlign_Output_to_Targets")->isChecked());
     EXPECT_FALSE(action("actionAlign_Output_to_Targets_no_scaling")->isChecked());
     EXPECT_FALSE(GlobalPrintCut.alignScaled);
     EXPECT_FALSE(GlobalPrintCut.alignUnscaled);
-    // The menu command's own toggle is undone by the transform update.
-    action("actionAlign_Output_to_Targets")->trigger();
-    window->UpdatePrintAndCutTransform();
-    EXPECT_FALSE(action("actionAlign_Output_to_Targets")->isChecked());
-    EXPECT_TRUE(window->Design().PrintCut().Transform().IsIdentity());
+    EXPECT_EQ(texts(), QStringList(2, QStringLiteral("No print-and-cut target is set.") + how));
+    ASSERT_EQ(answers.requests.size(), 2);
+    EXPECT_EQ(answers.requests[0].title, "Print and Cut");
+
+    // The menu commands' own toggle is undone at once.
+    const struct
+    {
+        const char* action;
+        bool firstSet;
+        const char* missing;
+    } cases[] = {
+        { "actionAlign_Output_to_Targets", false, "No print-and-cut target is set." },
+        { "actionAlign_Output_to_Targets_no_scaling", true, "The second print-and-cut target is not set." },
+        { "actionAlign_Output_to_Targets", true, "The second print-and-cut target is not set." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.action) + (c.firstSet ? " with the first target" : ""));
+        if (c.firstSet) SetTarget(first, Point2(100, 100), true);
+        answers.requests.clear();
+        action(c.action)->trigger();
+        EXPECT_FALSE(action(c.action)->isChecked());
+        EXPECT_TRUE(window->Design().PrintCut().Transform().IsIdentity());
+        EXPECT_EQ(texts(), QStringList { QLatin1String(c.missing) + how });
+    }
+}
+
+TEST_F(PrintAndCutTest, ResetSaysWhenThereIsNothingToReset)
+{
+    action("actionReset_Print_Cut")->trigger();
+    EXPECT_EQ(texts(),
+        QStringList {
+            "There is nothing to reset: no print-and-cut target is set and the output is not aligned." });
+
+    // With a target it resets, without a word.
+    SetTarget(first, Point2(100, 100), true);
+    ASSERT_TRUE(GlobalPrintCut.first.valid);
+    answers.requests.clear();
+    action("actionReset_Print_Cut")->trigger();
+    EXPECT_TRUE(texts().isEmpty());
+    EXPECT_FALSE(GlobalPrintCut.first.valid);
+    EXPECT_FALSE(action("actionSet_First_Target_Position")->isChecked());
 }
 
 TEST_F(PrintAndCutTest, TheStepsSitInTheToolsMenuWithTheirKeys)

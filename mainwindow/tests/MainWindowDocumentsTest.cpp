@@ -12,6 +12,7 @@
 
 #include "WindowFixture.h"
 #include "app/Preferences.h"
+#include "app/SingleInstance.h"
 #include "app/UiStyle.h"
 #include "app/UserDeviceDef.h"
 #include "app/widgets/DialogFactory.h"
@@ -24,6 +25,7 @@
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
 #include "geometry/arrangement/PlanarArrangementCache.h"
+#include "mainwindow/AutoSaveFiles.h"
 #include "mainwindow/document/ImportWindows.h"
 #include "mainwindow/tests/UserFolderSandbox.h"
 #include "mainwindow/tests/WindowTestShapes.h"
@@ -37,6 +39,7 @@
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/imports/Model3DImportWizard.h"
 #include "ui/widgets/OriginWidget.h"
+#include "undo/UndoImportShape.h"
 #include "undo/UndoManager.h"
 
 #include <QAction>
@@ -59,6 +62,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -259,6 +263,89 @@ TEST_F(MainWindowDocumentsTest, AnAcceptedFirstSetupSchedulesTheWebFilesThenTheU
             EXPECT_TRUE(delays.isEmpty());
     }
     theApp.workArea.stockSize = {};
+}
+
+// Every way to another project leaves nothing to undo or redo, and the Undo
+// and Redo entries say so at once: the history went with the project whose
+// shapes it held, without an event of its own.
+TEST_F(MainWindowDocumentsTest, AReplacedProjectLeavesNothingToUndoOrRedo)
+{
+    SetupDialogRecorder dialogs;
+    window->Startup().scheduleTask = [](int, std::function<void()>) {};
+    theApp.preferences->SimpleProjectSetting = false;
+    const bool wasFirst = IsFirstInstance();
+    SetFirstInstance(true); // only the first instance offers its backup
+    const auto restoreInstance = qScopeGuard([wasFirst] { SetFirstInstance(wasFirst); });
+    const QString saved = file(QStringLiteral("box.qnpj"));
+    UndoManager::Instance().Push(new UndoImportShape(Square(0, 10), QStringLiteral("Add Box"), true));
+    chooser.replies << saved;
+    ASSERT_TRUE(window->SaveProject(true, false));
+    QAction* undo = window->findChild<QAction*>(QStringLiteral("actionUndo"));
+    QAction* redo = window->findChild<QAction*>(QStringLiteral("actionRedo"));
+    ASSERT_TRUE(undo && redo);
+
+    const struct
+    {
+        const char* path;
+        std::function<void()> replace;
+    } paths[] = {
+        { "File > New", [&] { window->findChild<QAction*>(QStringLiteral("action_New"))->trigger(); } },
+        { "File > Open",
+            [&] {
+                chooser.replies << saved;
+                window->findChild<QAction*>(QStringLiteral("action_Open"))->trigger();
+            } },
+        { "Open Project in the setup of a new project",
+            [&] {
+                DocumentSession::runProjectSetupDialog = [&](QDialog& dialog) {
+                    chooser.replies << saved;
+                    dialog.findChild<QPushButton*>(QStringLiteral("openFileButton"))->click();
+                    return dialog.result();
+                };
+                window->findChild<QAction*>(QStringLiteral("action_New"))->trigger();
+            } },
+        { "a recent project",
+            [&] {
+                QMenu* recent = window->Documents().RecentProjectsMenu();
+                ASSERT_TRUE(recent && !recent->actions().isEmpty());
+                recent->actions().first()->trigger();
+            } },
+        { "a dropped project",
+            [&] {
+                QMimeData data;
+                data.setUrls({ QUrl::fromLocalFile(saved) });
+                window->OpenDroppedUrls(&data, Point2());
+            } },
+        { "the restore offer at start",
+            [&] {
+                writeFile(AutoSaveFiles::RestoreFilePath(theApp.settingsDir),
+                    AutoSaveFiles::RestoreText(saved, saved));
+                answers.reply = 0; // Yes: load the backup
+                window->Documents().OfferRestoreFromBackup();
+            } },
+    };
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.path);
+        // Something to undo and something to redo, in the project that goes.
+        UndoManager::Instance().Push(new UndoImportShape(Square(20, 10), QStringLiteral("Add Box"), true));
+        UndoManager::Instance().Push(new UndoImportShape(Square(40, 10), QStringLiteral("Add Box"), true));
+        UndoManager::Instance().Undo();
+        ASSERT_TRUE(undo->isEnabled());
+        ASSERT_TRUE(redo->isEnabled());
+        ASSERT_EQ(undo->text(), QStringLiteral("Undo Add Box"));
+        // Nothing to ask before the close; the name tells the projects apart.
+        project()->modified = false;
+        project()->fileName = QStringLiteral("the project that goes");
+        answers.reply = 0;
+        p.replace();
+        ASSERT_NE(project()->fileName, QStringLiteral("the project that goes")) << "not replaced";
+        EXPECT_FALSE(UndoManager::Instance().CanUndo());
+        EXPECT_FALSE(undo->isEnabled());
+        EXPECT_FALSE(redo->isEnabled());
+        EXPECT_EQ(undo->text(), QStringLiteral("Undo"));
+        EXPECT_EQ(redo->text(), QStringLiteral("Redo"));
+        DocumentSession::runProjectSetupDialog = [](QDialog&) { return int(QDialog::Accepted); };
+    }
 }
 
 // ---- The import and export commands of the File menu, which the session runs.

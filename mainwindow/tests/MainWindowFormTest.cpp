@@ -20,6 +20,7 @@
 #include "undo/UndoManager.h"
 #include "undo/UndoNode.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -435,6 +436,87 @@ TEST_F(MainWindowFormTest, AllActionsExistOnceWithTheirNames)
             EXPECT_TRUE(names.contains(a->objectName())) << a->objectName().toStdString();
         }
     }
+}
+
+// The form's actions that no slot or command is specified for: the form keeps
+// them without a place in a menu or tool bar, or they only hold a state that
+// others read. Triggering one of them is meant to do nothing.
+const char* const ActionsWithoutEffect[] = {
+    // Placed nowhere by the form, the construction or a context menu.
+    "actionConvert_to_cut",
+    "actionDrag_View",
+    "actionRecent_Files",
+    "actionCalibrate_Camera",
+    "actionEdit_Calibration_Value",
+    "actionRotary_Setup",
+    "actionCalibrate_Camera_Alignment",
+    "actionView_Filled_Coarse",
+    "actionView_Filled_Smooth",
+    "actionFocus_Test",
+    "actionFeeder_Setup",
+    "actionToggle_Wireframe_Filled",
+    "actionModeless_Test",
+    "actionEnable_all_air",
+    "actionDisable_all_air",
+    "actionInvert_all_air",
+    "actionMaterial_Test",
+    "actionGo_to_User_Origin",
+    // Slots specified to have no effect.
+    "actionSave_Processed_Bitmap",
+    "actionInterval_Test",
+    "actionAdjust_Image",
+    "actionEdit_Model_WireFrame",
+    // Disabled and hidden for good.
+    "actionView_Style",
+    "actionCapture_Camera_Image",
+    "actionCamera_Chooser",
+    "actionInspect_Project_Shapes",
+    // A state the size fields read.
+    "actionLock_Aspect",
+};
+
+// Every action of the form reaches the window (a slot connected by name, or a
+// command the construction connected), unless it is one meant to do nothing;
+// every key the window adds for itself has a receiver too.
+TEST_F(MainWindowFormTest, EveryActionAndKeyOfTheWindowHasAReceiver)
+{
+    const QSet<QString> idle(std::begin(ActionsWithoutEffect), std::end(ActionsWithoutEffect));
+    // The Web Tools menu connects its manager entry when it is built.
+    window->SetupWebTools();
+    // Receivers that do the work: the window, its parts and what it made;
+    // not Qt's own menus, tool bars and groups, which every action has, nor
+    // the usage recorder.
+    QList<QObject*> workers { window.get(), &window->Web() };
+    for (QObject* object : window->findChildren<QObject*>()) {
+        const QMetaObject* type = object->metaObject();
+        if (type == &QMenu::staticMetaObject || type == &QMenuBar::staticMetaObject
+            || type == &QToolBar::staticMetaObject || type == &QActionGroup::staticMetaObject
+            || type == &QToolButton::staticMetaObject
+            || object->objectName() == QLatin1String("actionUsageRecorder"))
+            continue;
+        workers << object;
+    }
+    QStringList unwired, listedButWired;
+    for (const char* name : AllActionNames) {
+        QAction* a = action(name);
+        ASSERT_NE(a, nullptr) << name;
+        // Disconnecting answers whether a connection existed; the window is
+        // thrown away afterwards.
+        bool reaches = false;
+        for (QObject* worker : std::as_const(workers))
+            reaches = QObject::disconnect(a, nullptr, worker, nullptr) || reaches;
+        if (!reaches && !idle.contains(QLatin1String(name))) unwired << QLatin1String(name);
+        if (reaches && idle.contains(QLatin1String(name))) listedButWired << QLatin1String(name);
+    }
+    EXPECT_TRUE(unwired.isEmpty()) << "reach nothing: " << unwired.join(u' ').toStdString();
+    EXPECT_TRUE(listedButWired.isEmpty()) << "listed, yet wired: " << listedButWired.join(u' ').toStdString();
+
+    // A key has no receivers but those the construction gave it.
+    const QList<QShortcut*> keys = window->findChildren<QShortcut*>();
+    EXPECT_GE(keys.size(), 3);
+    for (QShortcut* key : keys)
+        EXPECT_TRUE(QObject::disconnect(key, &QShortcut::activated, nullptr, nullptr))
+            << key->objectName().toStdString() << " " << key->key().toString().toStdString();
 }
 
 TEST_F(MainWindowFormTest, ActionsCarryTheirTextsShortcutsFlagsAndPlaces)

@@ -8,6 +8,7 @@
 
 #include "CoreGui/laser/Protocol.h"
 #include "app/BuildInfo.h"
+#include "app/DebugLog.h"
 #include "app/Preferences.h"
 #include "app/Profiles.h"
 #include "app/SettingsPaths.h"
@@ -17,6 +18,7 @@
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
 #include "app/widgets/FileDialogs.h"
+#include "app/widgets/LayerIcons.h"
 #include "core/AppContext.h"
 #include "core/LaserEventType.h"
 #include "core/StartupTables.h"
@@ -35,6 +37,7 @@
 #include "net/widgets/UsageDataDialog.h"
 #include "project/Project.h"
 #include "project/ProjectPage.h"
+#include "shapes/LayerPalette.h"
 #include "shapes/Shape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 #include "ui/device/widgets/MachineSettings.h"
@@ -51,6 +54,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -527,6 +531,158 @@ TEST_F(MainWindowSettingsLinksTest, TheWebToolsMenuIsBuiltFromTheKeptIndexAndThe
     const auto* mine = window->Web().Menu().entries().at(QStringLiteral("Mine")).action.get();
     const_cast<QAction*>(mine)->trigger();
     EXPECT_EQ(opened, QStringList { "Mine" });
+}
+
+// Sets HOME and the desktop's configuration folder to a folder of the
+// test's, so that the documents folder (where the debug log goes) is a
+// temporary one; the settings folder stays the fixture's.
+class DocumentsFolder
+{
+public:
+    explicit DocumentsFolder(const QString& root)
+    {
+        for (const char* name : { "HOME", "XDG_CONFIG_HOME" })
+            saved.append({ name, qgetenv(name) });
+        qputenv("HOME", QFile::encodeName(root));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/.config")));
+        QDir().mkpath(root + QStringLiteral("/Documents"));
+    }
+    ~DocumentsFolder()
+    {
+        for (const auto& [name, value] : saved) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+    DocumentsFolder(const DocumentsFolder&) = delete;
+    DocumentsFolder& operator=(const DocumentsFolder&) = delete;
+
+private:
+    QList<std::pair<const char*, QByteArray>> saved;
+};
+
+// The palette buttons as the user sees them, one picture each.
+QList<QImage> PaletteButtonPictures(const MainWindow& window)
+{
+    QList<QImage> pictures;
+    for (QAction* a : window.findChild<QToolBar*>(QStringLiteral("tbCutPalette"))->actions())
+        if (!a->isSeparator()) pictures << a->icon().pixmap(QSize(48, 48)).toImage();
+    return pictures;
+}
+
+QList<QImage> ExpectedPalettePictures(bool labelled, qreal ratio)
+{
+    QList<QColor> colours;
+    for (int i = 0; i < PaletteColorCount; ++i)
+        colours << PaletteColour(i);
+    QList<QImage> pictures;
+    for (const PaletteIcon& icon : MakePaletteIcons(colours, FirstToolLayer, labelled, 128, ratio))
+        pictures << icon.normal.pixmap(QSize(48, 48)).toImage();
+    return pictures;
+}
+
+// Three entry points of the form that once reached nothing: the F3 key, the
+// debug log switch of the Help menu and the palette labels of the settings.
+TEST_F(MainWindowSettingsLinksTest, TheFormsKeyAndSwitchesDoTheirWork)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const DocumentsFolder documents(home.path());
+    const auto logOff = qScopeGuard([] { SetDebugLog(false); });
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QAction* debugLog = action("actionEnable_Debug_Log");
+    ASSERT_TRUE(debugLog);
+
+    const struct
+    {
+        const char* entry;
+        std::function<void()> use;
+        std::function<void()> check;
+    } rows[] = {
+        { "F3 opens the device settings, as the menu entry does",
+            [this] {
+                // Without a device both say the same thing.
+                action("actionDevice_Settings")->trigger();
+                QTest::keyClick(window.get(), Qt::Key_F3);
+            },
+            [this] {
+                ASSERT_EQ(answers.requests.size(), 2);
+                EXPECT_EQ(answers.requests[0].title, "No device selected");
+                EXPECT_EQ(answers.requests[1].title, answers.requests[0].title);
+                EXPECT_EQ(answers.requests[1].text, answers.requests[0].text);
+            } },
+        { "Enable Debug Log opens the log file", [debugLog] { debugLog->trigger(); },
+            [&home, debugLog] {
+                EXPECT_TRUE(DebugLogEnabled.load());
+                EXPECT_TRUE(debugLog->isChecked());
+                EXPECT_TRUE(DebugLogPath().startsWith(home.path())) << DebugLogPath().toStdString();
+                EXPECT_TRUE(QFileInfo::exists(DebugLogPath()));
+            } },
+        { "a second time closes it", [debugLog] { debugLog->trigger(); },
+            [this, debugLog] {
+                EXPECT_FALSE(DebugLogEnabled.load());
+                EXPECT_FALSE(debugLog->isChecked());
+                EXPECT_TRUE(answers.requests.isEmpty());
+            } },
+        { "a log that cannot be opened stays off and says where it would be",
+            [&home, debugLog] {
+                QDir(home.path() + QStringLiteral("/Documents")).removeRecursively();
+                debugLog->trigger();
+            },
+            [this, debugLog] {
+                EXPECT_FALSE(DebugLogEnabled.load());
+                EXPECT_FALSE(debugLog->isChecked());
+                ASSERT_EQ(answers.requests.size(), 1);
+                EXPECT_EQ(answers.requests[0].title, "Debug Log");
+                EXPECT_TRUE(answers.requests[0].text.endsWith(QDir::toNativeSeparators(DebugLogPath())));
+            } },
+        { "palette labels off leaves plain swatches",
+            [this] { RunSettings([](Preferences& p) { p.ShowPaletteLabels = false; }); },
+            [this] {
+                EXPECT_EQ(PaletteButtonPictures(*window),
+                    ExpectedPalettePictures(false, window->devicePixelRatioF()));
+            } },
+        { "palette labels on numbers them in two digits, T1 and T2 for the tool layers",
+            [this] { RunSettings([](Preferences& p) { p.ShowPaletteLabels = true; }); },
+            [this] {
+                const QList<QImage> shown = PaletteButtonPictures(*window);
+                EXPECT_EQ(shown, ExpectedPalettePictures(true, window->devicePixelRatioF()));
+                EXPECT_NE(shown, ExpectedPalettePictures(false, window->devicePixelRatioF()));
+            } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        answers.requests.clear();
+        row.use();
+        row.check();
+    }
+}
+
+// Open Prefs Folder hands the folder to the desktop; where no program opens
+// folders, the user learns where the folder is.
+TEST_F(MainWindowSettingsLinksTest, OpenPrefsFolderSaysWhereTheFolderIsWhenNothingOpensIt)
+{
+    QAction* open = action("actionOpen_prefs_folder");
+    ASSERT_TRUE(open);
+    open->trigger();
+    EXPECT_EQ(urls.opened, QList<QUrl> { QUrl::fromLocalFile(GetSettingsDir()) });
+    EXPECT_TRUE(answers.requests.isEmpty());
+
+    // The test platform opens nothing itself.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "this platform may open folders";
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    urls.opened.clear();
+    open->trigger();
+    EXPECT_TRUE(urls.opened.isEmpty());
+    ASSERT_EQ(answers.requests.size(), 1);
+    EXPECT_EQ(answers.requests[0].title, "Open Prefs Folder");
+    EXPECT_TRUE(answers.requests[0].text.startsWith("The preferences folder could not be opened"));
+    EXPECT_TRUE(answers.requests[0].text.endsWith(QDir::toNativeSeparators(GetSettingsDir())));
 }
 
 } // namespace settings_links

@@ -24,6 +24,7 @@
 #include "shapes/PathShape.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
@@ -32,6 +33,7 @@
 #include <QNetworkDatagram>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -601,6 +603,33 @@ TEST_F(MainWindowLifeTest, ResetStacksTheRightDocksOrTabsThemOnALowScreen)
     EXPECT_TRUE(top->isVisible());
     EXPECT_TRUE(bottom->isVisible());
     EXPECT_EQ(window->dockWidgetArea(bottom), Qt::RightDockWidgetArea);
+}
+
+// The recorded layout is from before the window had its size and before a
+// device's panels joined the tabs: the reset gives the tab row the width its
+// titles need, as far as half the window allows.
+TEST_F(MainWindowLifeTest, ResetLeavesTheDockTitlesWhole)
+{
+    window->resize(1500, 900);
+    ShowWindow();
+    StreamingProtocol protocol;
+    const auto forgetProtocol = qScopeGuard([] { theApp.protocol = nullptr; });
+    theApp.protocol = &protocol;
+    protocol.talks = true;
+    auto* top = child<QDockWidget>("dwTop");
+    child<QAction>("actionReset_to_Default_Layout")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTabBar* tabs = nullptr;
+    for (QTabBar* bar : window->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == top->windowTitle()) tabs = bar;
+    ASSERT_NE(tabs, nullptr);
+    // With the device's panels the row holds seven titles or more.
+    ASSERT_GE(tabs->count(), 7);
+    EXPECT_EQ(tabs->elideMode(), Qt::ElideNone);
+    const int wanted = qMin(tabs->sizeHint().width(), window->width() / 2);
+    EXPECT_GE(tabs->width(), wanted - 2) << tabs->sizeHint().width() << " in " << window->width();
+    EXPECT_LE(top->width(), window->width() / 2 + 1);
 }
 
 TEST_F(MainWindowLifeTest, ResetShowsThePanelsTheDeviceCanUseAndHidesTheRest)

@@ -28,13 +28,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -653,6 +656,74 @@ TEST_F(MainWindowSlotsTest, PauseAndStopStayReachableWhileAJobRuns)
     window->EnableJobControls(true);
     EXPECT_TRUE(button("pbDevices")->isEnabled());
     EXPECT_TRUE(button("pbRunFile")->isEnabled());
+}
+
+// A machine that reports itself busy (homing, jogging) while asked.
+class MovingProtocol : public Protocol_Dummy
+{
+public:
+    bool IsBusy() override { return moving; }
+    bool moving = false;
+};
+
+// A tool window disables the rest of the window, but never the job panel's
+// Pause and Stop while the machine runs: not for a job that ran before it
+// opened, nor one that starts under it, nor a machine that only moves. Once
+// the job ends the tool holds the panel again, and its close gives it back.
+TEST_F(MainWindowSlotsTest, AToolWindowLeavesPauseAndStopToARunningJob)
+{
+    MovingProtocol protocol;
+    theApp.protocol = &protocol;
+    const auto forget = qScopeGuard([] { theApp.protocol = nullptr; });
+    QWidget* panel = window->findChild<QDockWidget*>("dwBottom");
+    const auto usable = [panel](const char* name) {
+        return panel->findChild<QPushButton*>(QLatin1String(name))->isEnabled();
+    };
+    const struct
+    {
+        const char* how;
+        std::function<void()> before;
+        std::function<void()> after;
+        std::function<void()> ends;
+    } cases[] = {
+        { "a job runs when the tool opens", [this] { window->EnableJobControls(false); }, nullptr,
+            [this] { window->EnableJobControls(true); } },
+        { "a job starts under the tool", nullptr, [this] { window->EnableJobControls(false); },
+            [this] { window->EnableJobControls(true); } },
+        { "the machine moves without a job", [&protocol] { protocol.moving = true; }, nullptr,
+            [this, &protocol] {
+                protocol.moving = false;
+                window->EnableJobControls(true);
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (c.before) c.before();
+        auto* tool = new QDialog(window.get());
+        window->ShowModelessTool(tool, window->centralWidget(), nullptr);
+        if (c.after) c.after();
+        ASSERT_EQ(window->ModelessTool(), tool);
+        EXPECT_FALSE(window->menuBar()->isEnabled());
+        for (const char* name : { "pbPause", "pbResume", "pbStop" })
+            EXPECT_TRUE(usable(name)) << name;
+        if (!protocol.moving) {
+            for (const char* name : { "pbStart", "pbFrame", "pbRunFile" })
+                EXPECT_FALSE(usable(name)) << name;
+        }
+
+        c.ends();
+        EXPECT_FALSE(panel->isEnabled()) << "the tool holds the panel once the machine is done";
+        tool->reject();
+        EXPECT_EQ(window->ModelessTool(), nullptr);
+        EXPECT_TRUE(panel->isEnabled());
+        EXPECT_TRUE(usable("pbStop"));
+    }
+
+    // With the machine at rest the tool holds the panel from the start.
+    auto* tool = new QDialog(window.get());
+    window->ShowModelessTool(tool, window->centralWidget(), nullptr);
+    EXPECT_FALSE(usable("pbStop"));
+    tool->reject();
 }
 
 TEST_F(MainWindowSlotsTest, DockCommandsSwapDirectionsInAMirroredView)

@@ -10,8 +10,10 @@
 #include "mainwindow/DockPanels.h"
 
 #include <QDockWidget>
+#include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTabBar>
 #include <QToolBar>
 
 namespace {
@@ -69,6 +71,32 @@ void DefaultLayout::RestoreDefaultDockLayout(bool tabify)
     SetDockShown(Dock("DockState_PagesPanel"), true);
     ui.dwTop->raise();
     if (!tabify) ui.dwBottom->raise();
+    FitTabsOf(ui.dwTop);
+}
+
+void DefaultLayout::FitTabsOf(QDockWidget* dock)
+{
+    // The recorded layout is from before the window took its size on screen
+    // and before the device's panels joined the tabs: its width would cut
+    // every title short. The tab bars of the docks belong to the window.
+    if (QLayout* layout = window.layout()) layout->activate();
+    const QString title = dock->windowTitle();
+    for (QTabBar* bar : window.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+        bool holdsDock = false;
+        for (int i = 0; i < bar->count(); ++i)
+            holdsDock = holdsDock || bar->tabText(i) == title;
+        if (!holdsDock || bar->isHidden()) continue;
+        // Its size hint is the width of every title in full. Never more than
+        // half the window: the design view needs the rest, and the bar's
+        // scroll buttons reach the titles that do not fit then.
+        bar->setElideMode(Qt::ElideNone);
+        bar->setUsesScrollButtons(true);
+        const int needed = bar->sizeHint().width();
+        const int width = qMin(needed + dock->width() - bar->width(), window.width() / 2);
+        if (bar->width() < needed && dock->width() < width)
+            window.resizeDocks({ dock }, { width }, Qt::Horizontal);
+        return;
+    }
 }
 
 void DefaultLayout::ResetToDefault()

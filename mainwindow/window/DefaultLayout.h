@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QDockWidget;
 class QMainWindow;
 namespace Ui {
 class MainWindow;
@@ -44,6 +45,9 @@ public:
         = [this](bool tabify) { RestoreDefaultDockLayout(tabify); };
 
 private:
+    // Widens the dock's area until the titles of its tab group fit.
+    void FitTabsOf(QDockWidget* dock);
+
     QMainWindow& window;
     Ui::MainWindow& ui;
     QByteArray defaultState;

@@ -97,6 +97,16 @@ void ModelessTools::Discard()
     closed = nullptr;
 }
 
+void ModelessTools::SetUsable(QWidget* child, bool usable)
+{
+    if (!tool || !child) return;
+    for (const QPointer<QWidget>& made : std::as_const(disabled))
+        if (made == child) {
+            child->setEnabled(usable);
+            return;
+        }
+}
+
 QList<QPointer<QWidget>> ModelessTools::DisableChildrenExcept(QWidget& window, const QList<QWidget*>& kept)
 {
     // Children disabled for other reasons stay as they are, now and after.

@@ -32,6 +32,10 @@ public:
     // The window comes apart: the tool goes at once, without its callback.
     void Discard();
 
+    // While the tool shows, makes one of the children it disabled usable
+    // again, or disables it once more; the others are left alone.
+    void SetUsable(QWidget* child, bool usable);
+
     QWidget* Tool() const { return tool; }
     bool IsOpen() const { return tool != nullptr; }
 

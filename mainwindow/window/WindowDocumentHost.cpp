@@ -75,6 +75,7 @@ public:
     void adoptProject(std::unique_ptr<Project> project) override { window.AdoptProject(std::move(project)); }
     void dropProject() override
     {
+        window.modeless.CloseOpen();
         window.designDocks.ResetOperationsList();
         window.selection.Clear();
         if (theApp.undoManager) theApp.undoManager->Clear();
@@ -102,7 +103,13 @@ public:
         window.ui->actionAlign_Output_to_Targets_no_scaling->setChecked(false);
         GlobalVariableText.Reset();
     }
-    void cancelTool() override { window.ui->ewEdit->CancelTool(); }
+    void cancelTool() override
+    {
+        // An open tool dialog ends as cancelled, taking its previews out of
+        // the project before the project is saved or goes.
+        window.modeless.CloseOpen();
+        window.ui->ewEdit->CancelTool();
+    }
     // An edit field that has the focus commits its value.
     void commitEditing() override { window.ui->ewEdit->setFocus(); }
     void showReplacedProject(bool zoomToFit) override

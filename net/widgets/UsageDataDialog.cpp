@@ -8,6 +8,7 @@
 #include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "net/TelemetryStore.h"
+#include "net/UsageUpload.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -29,12 +30,6 @@ UsageDataDialog::UsageDataDialog(QWidget* parent)
     , jsonModel(new QJsonModel(this))
 {
     ui->setupUi(this);
-    const QString switchText = ui->cbSendUsageData->text();
-    ui->lblExplanation->setText(
-        tr("This is the anonymous usage data recorded on this device. It is sent to Quenmark "
-           "only if \"%1\" is enabled (always on for pre-release builds); otherwise it is "
-           "deleted when you close the app.")
-            .arg(switchText));
     const bool mandatory = IsTelemetryMandatory();
     // The switch shows the user's answer; a pre-release build got a yes at start-up.
     ui->cbSendUsageData->setChecked(
@@ -46,14 +41,39 @@ UsageDataDialog::UsageDataDialog(QWidget* parent)
         ui->pbClearData->setEnabled(false);
         ui->pbClearData->setToolTip(tr("Usage data can't be cleared on pre-release builds."));
     }
-    connect(ui->cbSendUsageData, &QCheckBox::toggled, this, [](bool on) {
+    connect(ui->cbSendUsageData, &QCheckBox::toggled, this, [this](bool on) {
         if (!IsTelemetryMandatory() && theApp.preferences) theApp.preferences->TelemetryEnabled = on;
+        ShowExplanation();
     });
+    ShowExplanation();
     ui->tvUsageData->setModel(jsonModel);
     connect(ui->pbCopyJson, &QPushButton::clicked, this, &UsageDataDialog::CopyJson);
     connect(ui->pbClearData, &QPushButton::clicked, this, &UsageDataDialog::ClearCollectedData);
     connect(ui->pbClose, &QPushButton::clicked, this, &QDialog::accept);
     Fill();
+}
+
+QString UsageDataDialog::Explanation(const QString& switchText, bool hasService, bool mandatory, bool sending)
+{
+    const QString recorded = tr("This is the anonymous usage data recorded on this device.");
+    QString what;
+    if (!hasService)
+        what = tr("This build has no usage service, so it is never sent; it stays on this device until you "
+                  "clear it.");
+    else if (mandatory)
+        what = tr("This pre-release build always sends it to Quenmark.");
+    else if (sending)
+        what = tr("It is sent to Quenmark because \"%1\" is on.").arg(switchText);
+    else
+        what = tr("It is not sent because \"%1\" is off, and it is deleted when you close the app.")
+                   .arg(switchText);
+    return recorded + u' ' + what;
+}
+
+void UsageDataDialog::ShowExplanation()
+{
+    ui->lblExplanation->setText(Explanation(ui->cbSendUsageData->text(), !UsageSubmitUrl().isEmpty(),
+        IsTelemetryMandatory(), ui->cbSendUsageData->isChecked()));
 }
 
 UsageDataDialog::~UsageDataDialog()

@@ -24,7 +24,13 @@ public:
     // Asks first; only Yes deletes the events.
     void ClearCollectedData();
 
+    // What happens to the data: kept without a usage service, always sent by
+    // a pre-release build that must report, else as the switch says.
+    static QString Explanation(const QString& switchText, bool hasService, bool mandatory, bool sending);
+
 private:
+    void ShowExplanation();
+
     Ui::UsageDataDialog* ui;
     QJsonModel* jsonModel;
 };

@@ -4,6 +4,7 @@
 #include "project/ProjectPage.h"
 #include "shapes/GroupShape.h"
 #include "shapes/tests/ShapeTestSupport.h"
+#include "undo/ShapesOutsideHistory.h"
 #include "undo/UndoDeleteShapes.h"
 #include "undo/UndoGroupShapes.h"
 #include "undo/UndoManager.h"
@@ -97,6 +98,46 @@ TEST_F(StructureTest, DeleteRestoresEveryAssignmentPlaceAndSelection)
 
     history.Redo();
     EXPECT_TRUE(sameList(page(1), { P, Q }));
+}
+
+// A shape that leaves its page without a step (a preview, a new text) may
+// be the predecessor a delete remembers: undoing the delete puts the shape
+// after the nearest predecessor still there instead of dropping it.
+TEST_F(StructureTest, AShapeGoneWithoutAStepLeavesItsPlaceToItsPredecessor)
+{
+    // P, A, X, Y, B, Q: X and Y have no step; B is deleted after Y.
+    Shape* X = MakePolyline({ { 0, 0 }, { 1, 0 } }, false);
+    Shape* Y = MakePolyline({ { 0, 0 }, { 1, 0 } }, false);
+    project.InsertShapeAfter(X, true, A);
+    project.InsertShapeAfter(Y, true, X);
+    ASSERT_TRUE(sameList(page(1), { P, A, X, Y, B, Q }));
+    history.Push(new UndoDeleteShapes({ B }, false));
+    DiscardShapesOutsideHistory({ Y, X });
+    history.Undo();
+    EXPECT_TRUE(sameList(page(1), { P, A, B, Q })) << "back after A, the nearest that stayed";
+
+    // The first of the page gone: the front.
+    history.Push(new UndoDeleteShapes({ A }, false));
+    project.RemoveShapeWithoutStep(P);
+    history.Undo();
+    EXPECT_TRUE(sameList(page(1), { A, B, Q }));
+
+    // Taken and added back by a step of its own: it is there again.
+    history.Push(new UndoDeleteShapes({ B }, false));
+    project.RemoveShapeWithoutStep(A);
+    project.AddShape(A, true);
+    history.Undo();
+    EXPECT_TRUE(sameList(page(1), { Q, A, B }));
+    delete P;
+
+    // An anchor that was never on a page still puts nothing anywhere.
+    Shape* stray = MakePolyline({ { 0, 0 }, { 1, 0 } }, false);
+    Shape* s = MakePolyline({ { 0, 0 }, { 1, 0 } }, false);
+    project.InsertShapeAfter(s, true, stray);
+    project.InsertShapeOnPage(s, true, 1, false, stray);
+    EXPECT_TRUE(sameList(page(1), { Q, A, B }));
+    delete s;
+    delete stray;
 }
 
 TEST_F(StructureTest, DeleteOwnsItsShapesOnlyWhileApplied)

@@ -45,3 +45,8 @@ void UndoAddPage::Undo()
     PageStepRules::SetSelection(selection);
     PageStepRules::SendPagesChanged();
 }
+
+void UndoAddPage::ForgetShapes(const QSet<const Shape*>& shapes)
+{
+    selection.removeIf([&shapes](const Shape* s) { return shapes.contains(s); });
+}

@@ -40,3 +40,8 @@ void UndoChangePage::Undo()
     project->modified = true;
     sendLaserEvent(LE_PROJECT_REPLACED);
 }
+
+void UndoChangePage::ForgetShapes(const QSet<const Shape*>& shapes)
+{
+    selection.removeIf([&shapes](const Shape* s) { return shapes.contains(s); });
+}

@@ -15,6 +15,7 @@ public:
     QString DisplayName() const override;
     void Undo() override;
     void Redo() override;
+    void ForgetShapes(const QSet<const Shape*>& shapes) override;
 
     qint32 previousPage = 0;
     qint32 targetPage = 0;

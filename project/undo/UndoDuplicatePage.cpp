@@ -58,3 +58,8 @@ void UndoDuplicatePage::Undo()
     PageStepRules::SetSelection(selection);
     PageStepRules::SendPagesChanged();
 }
+
+void UndoDuplicatePage::ForgetShapes(const QSet<const Shape*>& shapes)
+{
+    selection.removeIf([&shapes](const Shape* s) { return shapes.contains(s); });
+}

@@ -19,6 +19,7 @@ public:
     QString DisplayName() const override;
     void Undo() override;
     void Redo() override;
+    void ForgetShapes(const QSet<const Shape*>& shapes) override;
 
     qint32 sourceIndex = 0;
     qint32 pageIndex = -1;

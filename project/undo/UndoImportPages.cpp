@@ -68,3 +68,8 @@ void UndoImportPages::Undo()
     PageStepRules::SetSelection(selection);
     PageStepRules::SendPagesChanged();
 }
+
+void UndoImportPages::ForgetShapes(const QSet<const Shape*>& shapes)
+{
+    selection.removeIf([&shapes](const Shape* s) { return shapes.contains(s); });
+}

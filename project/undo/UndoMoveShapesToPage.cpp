@@ -79,3 +79,8 @@ void UndoMoveShapesToPage::Undo()
     PageStepRules::SetSelection(selection);
     PageStepRules::SendPagesChanged();
 }
+
+void UndoMoveShapesToPage::ForgetShapes(const QSet<const Shape*>& shapes)
+{
+    selection.removeIf([&shapes](const Shape* s) { return shapes.contains(s); });
+}

@@ -16,6 +16,7 @@ public:
     QString DisplayName() const override;
     void Undo() override;
     void Redo() override;
+    void ForgetShapes(const QSet<const Shape*>& shapes) override;
     qint32 TypeId() const override;
 
     qint32 sourcePage = 0;

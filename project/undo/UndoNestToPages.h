@@ -40,6 +40,7 @@ public:
     QString DisplayName() const override;
     void Undo() override;
     void Redo() override;
+    void ForgetShapes(const QSet<const Shape*>& shapes) override;
     qint32 TypeId() const override;
 
     std::vector<NestPageEntry> entries;

@@ -48,3 +48,8 @@ void UndoRemovePage::Undo()
     PageStepRules::SetSelection(selection);
     PageStepRules::SendPagesChanged();
 }
+
+void UndoRemovePage::ForgetShapes(const QSet<const Shape*>& shapes)
+{
+    selection.removeIf([&shapes](const Shape* s) { return shapes.contains(s); });
+}

@@ -20,6 +20,7 @@ public:
     QString DisplayName() const override;
     void Undo() override;
     void Redo() override;
+    void ForgetShapes(const QSet<const Shape*>& shapes) override;
 
     qint32 pageIndex = -1;
     qint32 previousPage = 0;

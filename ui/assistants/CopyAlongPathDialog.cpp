@@ -11,11 +11,13 @@
 #include "project/Project.h"
 #include "shapes/PathShape.h"
 #include "shapes/ShapeCopier.h"
+#include "undo/ShapesOutsideHistory.h"
 
 #include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -133,15 +135,17 @@ QList<Shape*> CopyAlongPathDialog::TakeCopies()
 
 void CopyAlongPathDialog::clearCopies()
 {
-    Project* project = theApp.project;
-    for (Shape* copy : std::as_const(copies)) {
-        if (project) {
+    if (Project* project = theApp.project)
+        for (Shape* copy : std::as_const(copies))
             project->UnlinkShapeTree(copy);
-            project->RemoveShape(copy, true);
-        }
-        delete copy;
-    }
-    copies.clear();
+    DiscardShapesOutsideHistory(std::exchange(copies, {}));
+}
+
+void CopyAlongPathDialog::done(int result)
+{
+    // Anything but OK takes the copies away before anyone hears of the end.
+    if (result != QDialog::Accepted) clearCopies();
+    QDialog::done(result);
 }
 
 void CopyAlongPathDialog::updateCopies()
@@ -238,6 +242,7 @@ void CopyAlongPathDialog::updateCopies()
         }
         copy->SetTransform(m);
         copy->Translate(move);
+        MarkPreviewShapes({ copy }, true);
         copies.append(copy);
         if (project) project->AddShape(copy, true);
         walker.Advance(step, false);
@@ -262,10 +267,9 @@ void CopyAlongPathDialog::showEvent(QShowEvent* ev)
 
 void CopyAlongPathDialog::on_CopyAlongPathDialog_accepted()
 {
-    // The caller adds them back as one undo step.
-    if (Project* project = theApp.project)
-        for (Shape* copy : std::as_const(copies))
-            project->RemoveShape(copy, true);
+    // The caller adds them back as one undo step, as shapes of the user's.
+    TakeShapesOutsideHistory(copies);
+    MarkPreviewShapes(copies, false);
 }
 
 void CopyAlongPathDialog::on_rbCopies_clicked()

@@ -34,6 +34,8 @@ public:
     void updateCopies();
     void clearCopies();
 
+    void done(int result) override;
+
     // CopyAlongPathToolDialog.
     QList<Shape*> TakeCopies() override;
     bool SelectResults() const override { return selectResults; }

@@ -11,6 +11,7 @@
 #include "shapes/ArrayPreview.h"
 #include "shapes/ArrayShape.h"
 #include "ui/assistants/AssistantHost.h"
+#include "undo/ShapesOutsideHistory.h"
 
 #include <QLocale>
 #include <QShowEvent>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -57,6 +59,8 @@ GridArrayDialog::GridArrayDialog(AssistantHost& host, QWidget* parent, bool star
         const Preferences* prefs = theApp.preferences;
         workingArray->BuiltDirectionX = prefs && prefs->mirrorX ? 1 : 0;
         workingArray->BuiltDirectionY = prefs && prefs->mirrorY ? 1 : 0;
+        // Until the dialog is accepted the new array is a preview.
+        MarkPreviewShapes({ workingArray }, true);
         if (theApp.project) theApp.project->AddShape(workingArray, false);
     }
     ui->cbVirtualArray->setChecked(virtualMode);
@@ -74,6 +78,25 @@ ArrayParams GridArrayDialog::OpeningParameters() const
     ArrayParams opening(savedSettings);
     opening.UseCopyCallback = savedCopyOperations;
     return opening;
+}
+
+QList<Shape*> GridArrayDialog::Sources() const
+{
+    QList<Shape*> kept = preview.ArraySources;
+    if (const Project* project = theApp.project)
+        kept.removeIf([project](const Shape* s) { return !project->HasShape(s); });
+    return kept;
+}
+
+void GridArrayDialog::done(int result)
+{
+    // Accepted, the live result is the main window's to record: shapes of
+    // the user's from now on. Anything else the main window takes back.
+    if (result == QDialog::Accepted) {
+        if (!editing) MarkPreviewShapes({ workingArray }, false);
+        MarkPreviewShapes(preview.MaterializedCopies, false);
+    }
+    QDialog::done(result);
 }
 
 void GridArrayDialog::ReleaseLink()
@@ -100,11 +123,10 @@ void GridArrayDialog::discardWorkingArray()
 {
     if (editing || !workingArray) return;
     ArrayPreview::Clear(workingArray->Params);
-    if (theApp.project) theApp.project->RemoveShape(workingArray, true);
+    if (theApp.project) theApp.project->RemoveShapeWithoutStep(workingArray);
     // The selection goes back to being plain shapes.
     workingArray->ReleaseSources();
-    delete workingArray;
-    workingArray = nullptr;
+    DiscardShapesOutsideHistory({ std::exchange(workingArray, nullptr) });
 }
 
 void GridArrayDialog::cancelAndDiscard()
@@ -231,7 +253,7 @@ void GridArrayDialog::prepare(bool initControls)
 
 void GridArrayDialog::removeFromPage(Shape* shape)
 {
-    if (theApp.project) theApp.project->RemoveShape(shape, true);
+    if (theApp.project) theApp.project->RemoveShapeWithoutStep(shape);
 }
 
 void GridArrayDialog::on_GridArrayDialog_cancelled()
@@ -244,6 +266,7 @@ void GridArrayDialog::on_GridArrayDialog_cancelled()
         removeFromPage(copy);
         if (theApp.project) theApp.project->UnlinkShapeTree(copy);
     }
+    ForgetShapesOutsideHistory(preview.MaterializedCopies);
     ArrayPreview::Clear(preview);
 }
 
@@ -252,6 +275,9 @@ void GridArrayDialog::updateResult()
     if (updating || !ui) return;
     on_GridArrayDialog_cancelled();
     if (!settings) return;
+    // A source that has left the page since (deleted, or its creation
+    // undone) is copied no more.
+    if (!virtualMode) preview.ArraySources = Sources();
     const QList<Shape*> sources
         = virtualMode ? (workingArray ? workingArray->Sources : QList<Shape*> {}) : preview.ArraySources;
     if (sources.isEmpty()) return;
@@ -289,6 +315,7 @@ void GridArrayDialog::updateResult()
     } else {
         preview.CopyCallback = operationRegistry;
         preview.Materialize();
+        MarkPreviewShapes(preview.MaterializedCopies, true);
         for (Shape* copy : std::as_const(preview.MaterializedCopies)) {
             if (theApp.project) theApp.project->AddShape(copy, true);
             result.Unite(copy->GetBounds());

@@ -36,7 +36,9 @@ public:
     ArrayShape* Array() const override { return workingArray; }
     ArrayShape* EditedArray() const override { return editedArray; }
     ArrayParams OpeningParameters() const override;
-    QList<Shape*> Sources() const override { return preview.ArraySources; }
+    // The sources still in the project: one deleted while the dialog was
+    // open is not selected or grouped with the copies.
+    QList<Shape*> Sources() const override;
     QList<Shape*>& Copies() override { return preview.MaterializedCopies; }
     void ClearPreview() override { on_GridArrayDialog_cancelled(); }
     void ReleaseLink() override;
@@ -64,6 +66,7 @@ public:
 
 public slots:
     void accept() override;
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -12,6 +12,7 @@
 #include "shapes/PathShape.h"
 #include "shapes/ShapeContext.h"
 #include "ui/assistants/AssistantHost.h"
+#include "undo/ShapesOutsideHistory.h"
 #include "undo/UndoShapeHost.h"
 
 #include <QTimer>
@@ -79,9 +80,12 @@ OffsetDialog::OffsetDialog(AssistantHost& host, QWidget* parent)
     ui->sbDistance->setValue(stored.distance, UnitMillimetres);
 
     initialising = false;
+    // The selection as the dialog opens is what it offsets: later selection
+    // changes must not change it.
+    offsetter->inputs = host.SelectedShapes();
     QTimer::singleShot(10, this, &OffsetDialog::Preview);
 
-    overlap = CheckOverlaps(host.SelectedShapes());
+    overlap = CheckOverlaps(offsetter->inputs);
     if (overlap) {
         ShowWarning(tr("Intersecting Shapes Detected"),
             tr("Some of the selected shapes overlap!\n\nOffsets will be applied to each shape individually, "
@@ -139,13 +143,10 @@ QList<Shape*> OffsetDialog::PreviewShapes() const
 
 void OffsetDialog::RemovePreview()
 {
-    UndoShapeHost* project = UndoShapeHost::Current();
-    for (Shape** result : { &firstResult, &secondResult }) {
-        if (!*result) continue;
-        if (project) project->RemoveShape(*result, true);
-        delete *result;
-        *result = nullptr;
-    }
+    const QList<Shape*> shapes = PreviewShapes();
+    firstResult = nullptr;
+    secondResult = nullptr;
+    DiscardShapesOutsideHistory(shapes);
 }
 
 bool OffsetDialog::CheckOverlaps(const QList<Shape*>& shapes)
@@ -192,6 +193,7 @@ Shape* OffsetDialog::AddResult()
     offsetter->result = nullptr;
     if (!result) return nullptr;
     SetLayerOfTree(result, theApp.GetCurrentCutSetting());
+    MarkPreviewShapes({ result }, true);
     // Without a project the result is only ours, and still deleted as a preview.
     if (UndoShapeHost* project = UndoShapeHost::Current()) project->AddShape(result, true);
     return result;
@@ -207,10 +209,11 @@ void OffsetDialog::Preview()
     both = ui->rbBoth->isChecked();
     offsetter->joinMode
         = CheckedIndex({ ui->rbRoundCorner, ui->rbSquareCorner, ui->rbMiteredCorner }, offsetter->joinMode);
-    if (!sourcesTaken) {
-        // Later selection changes must not change what this dialog offsets.
-        offsetter->inputs = host.SelectedShapes();
-        sourcesTaken = true;
+    // A source that has left the page since (deleted, or its creation
+    // undone) is offset no more.
+    if (UndoShapeHost* project = UndoShapeHost::Current()) {
+        if (offsetter->inputs.removeIf([project](const Shape* s) { return !project->HasShape(s); }) > 0)
+            offsetter->Clear();
     }
     offsetter->outerOnly = ui->cbOuterOnly->isChecked();
     firstResult = AddResult();

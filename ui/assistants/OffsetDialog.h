@@ -20,7 +20,7 @@ class OffsetDialog;
 // result into the project as temporary shapes, without an undo step; they
 // are gone before the dialog reports that it finished, so the main window's
 // real offset (from the values it reads here) starts from the project as it
-// was. The sources are the selection at the first preview.
+// was. The sources are the selection as the dialog opens.
 class OffsetDialog : public QDialog, public OffsetToolDialog
 {
     Q_OBJECT
@@ -73,7 +73,6 @@ private:
     bool finished = false;
     bool both = false;
     bool overlap = false;
-    bool sourcesTaken = false;
     Shape* firstResult = nullptr;
     Shape* secondResult = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "project/Project.h"
 #include "shapes/Shape.h"
 #include "ui/assistants/AssistantHost.h"
+#include "undo/ShapesOutsideHistory.h"
 
 #include <QShowEvent>
 
@@ -28,6 +29,14 @@ RadialArrayDialog::~RadialArrayDialog()
 {
     ui.reset();
     on_buttonBox_rejected();
+}
+
+QList<Shape*> RadialArrayDialog::OriginalSelection() const
+{
+    QList<Shape*> kept = array.sources;
+    if (const Project* project = theApp.project)
+        kept.removeIf([project](const Shape* s) { return !project->HasShape(s); });
+    return kept;
 }
 
 float RadialArrayDialog::scale() const
@@ -78,6 +87,10 @@ void RadialArrayDialog::updateResult()
 {
     if (updating || !ui) return;
     on_buttonBox_rejected();
+    // A source that has left the page since (deleted, or its creation
+    // undone) is copied no more.
+    if (const Project* project = theApp.project)
+        array.sources.removeIf([project](const Shape* s) { return !project->HasShape(s); });
     if (array.sources.isEmpty()) return;
     const float k = scale();
     array.startAngle = float(ui->sbStart->value());
@@ -90,6 +103,7 @@ void RadialArrayDialog::updateResult()
     array.incrementStep = ui->sbIncrementBy->value();
     array.project = theApp.project;
     array.Generate();
+    MarkPreviewShapes(array.created, true);
     if (theApp.project)
         for (Shape* copy : std::as_const(array.created))
             theApp.project->AddShape(copy, true);
@@ -98,13 +112,18 @@ void RadialArrayDialog::updateResult()
 
 void RadialArrayDialog::on_buttonBox_rejected()
 {
-    if (Project* project = theApp.project) {
-        for (Shape* copy : std::as_const(array.created)) {
-            project->UnlinkShapeTree(copy);
-            project->RemoveShape(copy, true);
-        }
-    }
     array.DiscardCopies();
+}
+
+void RadialArrayDialog::done(int result)
+{
+    // However the dialog ends, its copies are settled before anyone hears
+    // of it: kept for the main window to record, or gone.
+    if (result == QDialog::Accepted)
+        MarkPreviewShapes(array.created, false);
+    else
+        array.DiscardCopies();
+    QDialog::done(result);
 }
 
 void RadialArrayDialog::accept()

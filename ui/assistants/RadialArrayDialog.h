@@ -15,9 +15,9 @@ class RadialArrayDialog;
 }
 
 // "Circular Array": copies of the selection around a centre or along an
-// arc, live on the page while the settings change. The copies are always
-// real shapes; the main window records them when the dialog is accepted,
-// and a cancel takes them off the page again.
+// arc, live on the page while the settings change. The copies are previews
+// until the dialog is accepted, when the main window records them; any
+// other end takes them off the page again.
 class RadialArrayDialog : public QDialog, public RadialArrayToolDialog
 {
     Q_OBJECT
@@ -26,13 +26,16 @@ public:
     explicit RadialArrayDialog(AssistantHost& host, QWidget* parent = nullptr);
     ~RadialArrayDialog() override;
 
-    QList<Shape*> OriginalSelection() const override { return array.sources; }
+    // The sources still in the project: one deleted while the dialog was
+    // open is not selected again with the copies.
+    QList<Shape*> OriginalSelection() const override;
     QList<Shape*>& Copies() override { return array.created; }
 
     RadialArraySettings array;
 
 public slots:
     void accept() override;
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

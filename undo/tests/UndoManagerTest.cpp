@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -424,4 +425,73 @@ TEST_F(UndoManagerTest, ClearKeepsAnOpenGroup)
     ASSERT_TRUE(history.openGroups.head != nullptr);
     history.EndGroup();
     EXPECT_EQ(names(history.undoList), (Names { "g" }));
+}
+
+// What shows the history (the Undo and Redo entries) hears of every change
+// of the lists, also of those that send no event, and of nothing else.
+TEST_F(UndoManagerTest, TheObserverHearsEveryChangeOfTheLists)
+{
+    int calls = 0;
+    const int owner = 0;
+    history.SetObserver(&owner, [&calls] { ++calls; });
+    const struct
+    {
+        const char* name;
+        std::function<void(UndoManager&)> prepare;
+        std::function<void(UndoManager&)> change;
+        int expected;
+    } cases[] = {
+        { "push", nullptr, [this](UndoManager& h) { h.Push(step("a")); }, 1 },
+        { "undo", [this](UndoManager& h) { h.Push(step("a")); }, [](UndoManager& h) { h.Undo(); }, 1 },
+        { "redo",
+            [this](UndoManager& h) {
+                h.Push(step("a"));
+                h.Undo();
+            },
+            [](UndoManager& h) { h.Redo(); }, 1 },
+        { "clear", [this](UndoManager& h) { h.Push(step("a")); }, [](UndoManager& h) { h.Clear(); }, 1 },
+        { "clear redo",
+            [this](UndoManager& h) {
+                h.Push(step("a"));
+                h.Undo();
+            },
+            [](UndoManager& h) { h.ClearRedo(); }, 1 },
+        { "append to last", [this](UndoManager& h) { h.Push(step("a")); },
+            [this](UndoManager& h) { h.AppendToLast(step("b")); }, 1 },
+        { "discard", [this](UndoManager& h) { h.Push(step("a", 1, 12)); },
+            [](UndoManager& h) { h.DiscardNewestOfType(12); }, 1 },
+        { "group", nullptr,
+            [this](UndoManager& h) {
+                h.BeginGroup();
+                h.Push(step("a"));
+                h.Push(step("b"));
+                h.EndGroup();
+            },
+            3 }, // each step into the open group, then the group itself
+        // Nothing to change: nothing heard.
+        { "clear when empty", nullptr, [](UndoManager& h) { h.Clear(); }, 0 },
+        { "clear redo when empty", [this](UndoManager& h) { h.Push(step("a")); },
+            [](UndoManager& h) { h.ClearRedo(); }, 0 },
+        { "discard of another type", [this](UndoManager& h) { h.Push(step("a", 1, 12)); },
+            [](UndoManager& h) { h.DiscardNewestOfType(13); }, 0 },
+        { "undo when empty", nullptr, [](UndoManager& h) { h.Undo(); }, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.Clear();
+        if (c.prepare) c.prepare(history);
+        calls = 0;
+        c.change(history);
+        EXPECT_EQ(calls, c.expected);
+    }
+
+    // Only the owner takes the observer away.
+    const int stranger = 0;
+    history.RemoveObserver(&stranger);
+    calls = 0;
+    history.Push(step("x"));
+    EXPECT_EQ(calls, 1);
+    history.RemoveObserver(&owner);
+    history.Push(step("y"));
+    EXPECT_EQ(calls, 1);
 }

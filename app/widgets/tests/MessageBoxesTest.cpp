@@ -84,6 +84,26 @@ TEST_F(MessageBoxesTest, ChoiceWithAFourthButton)
     EXPECT_EQ(recorder.requests.first().buttons, (QStringList { "A", "R" }));
 }
 
+TEST(MessageTextTest, OnlyRichTextTagsMakeMarkup)
+{
+    const struct
+    {
+        const char* text;
+        bool markup;
+    } cases[] = {
+        { "Would you like to load it?\nProject: <untitled>", false },
+        { "Could not open /home/me/<drafts>/sign.qn", false },
+        { "a < b and c > d", false },
+        { "<b>Bold</b> words", true },
+        { "One<br>two", true },
+        { "One<BR />two", true },
+        { "See <a href=\"https://example.org\">the page</a>", true },
+        { "<p>A paragraph", true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageTextIsMarkup(QString::fromUtf8(c.text)), c.markup) << c.text;
+}
+
 TEST(AlertIconsTest, IconsAreInTheResources)
 {
     InitAppWidgetResources();

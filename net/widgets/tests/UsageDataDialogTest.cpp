@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,6 +123,47 @@ TEST_F(UsageDataDialogTest, TheSwitchFollowsTheBuild)
             EXPECT_EQ(clear->toolTip(), "Usage data can't be cleared on pre-release builds.");
         }
     }
+}
+
+// The explanation says what happens to the data in this build with this
+// switch, never a rule of another kind of build.
+TEST_F(UsageDataDialogTest, TheExplanationIsTrueToTheBuildAndTheSwitch)
+{
+    const QString recorded = QStringLiteral("This is the anonymous usage data recorded on this device. ");
+    const struct
+    {
+        bool hasService, mandatory, sending;
+        const char* rest;
+    } cases[] = {
+        { false, false, false,
+            "This build has no usage service, so it is never sent; it stays on this device until you clear "
+            "it." },
+        { false, false, true,
+            "This build has no usage service, so it is never sent; it stays on this device until you clear "
+            "it." },
+        { true, true, true, "This pre-release build always sends it to Quenmark." },
+        { true, false, true, "It is sent to Quenmark because \"Send\" is on." },
+        { true, false, false,
+            "It is not sent because \"Send\" is off, and it is deleted when you close the app." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rest);
+        EXPECT_EQ(UsageDataDialog::Explanation(QStringLiteral("Send"), c.hasService, c.mandatory, c.sending),
+            recorded + QLatin1String(c.rest));
+    }
+
+    // The dialog shows the case of this build and follows its switch.
+    theApp.releaseMode = true;
+    preferences.TelemetryEnabled = false;
+    UsageDataDialog dialog;
+    auto* label = dialog.findChild<QLabel*>("lblExplanation");
+    auto* sendSwitch = dialog.findChild<QCheckBox*>("cbSendUsageData");
+    ASSERT_TRUE(label && sendSwitch);
+    const bool service = !UsageSubmitUrl().isEmpty();
+    EXPECT_EQ(label->text(), UsageDataDialog::Explanation(sendSwitch->text(), service, false, false));
+    EXPECT_FALSE(label->text().contains("pre-release"));
+    sendSwitch->click();
+    EXPECT_EQ(label->text(), UsageDataDialog::Explanation(sendSwitch->text(), service, false, true));
 }
 
 TEST_F(UsageDataDialogTest, CopyPutsTheReportOnTheClipboard)

@@ -6,6 +6,8 @@
 
 #include "controls/QNumEntry.h"
 #include "core/LaserEventType.h"
+#include "undo/UndoChangeSelection.h"
+#include "undo/UndoManager.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -31,10 +33,20 @@ protected:
     }
     void Open(const QList<Shape*>& shapes)
     {
+        OpenWithoutPreview(shapes);
+        WaitForFirstPreview();
+    }
+    void OpenWithoutPreview(const QList<Shape*>& shapes)
+    {
         Select(shapes);
+        redrawsAtOpening = events.Count(LE_REDRAW);
         dialog = std::make_unique<OffsetDialog>(host);
         dialog->show();
-        QTest::qWait(30); // the first preview comes from a 10 ms timer
+    }
+    // The first preview comes from a timer; every preview ends with a redraw.
+    void WaitForFirstPreview()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return events.Count(LE_REDRAW) > redrawsAtOpening; }, 10000));
     }
     template<class T> T* Child(const char* name) { return dialog->findChild<T*>(QLatin1String(name)); }
     QLineEdit* DistanceText() { return Child<QNumEntry>("sbDistance")->findChild<QLineEdit*>(); }
@@ -42,6 +54,7 @@ protected:
     EventRecorder events;
     MessageRecorder messages;
     std::unique_ptr<OffsetDialog> dialog;
+    int redrawsAtOpening = 0;
 };
 
 } // namespace
@@ -140,15 +153,49 @@ TEST_F(OffsetDialogTest, BothAddsTwoResultsOnTheCurrentLayerAndOutwardRemovesThe
     EXPECT_EQ(UndoCount(), 0);
 }
 
-TEST_F(OffsetDialogTest, TheSourcesAreTakenOnce)
+TEST_F(OffsetDialogTest, TheSourcesAreTheSelectionAsItOpens)
 {
     Shape* a = Square(0, 0, 20);
     Shape* b = Square(100, 0, 40);
+    for (const bool beforeFirstPreview : { true, false }) {
+        SCOPED_TRACE(beforeFirstPreview ? "changed before the first preview" : "changed after it");
+        if (beforeFirstPreview) {
+            OpenWithoutPreview({ a });
+            Select({ b });
+            WaitForFirstPreview();
+        } else {
+            Open({ a });
+            Select({ b });
+            Child<QRadioButton>("rbMiteredCorner")->click();
+        }
+        ASSERT_EQ(dialog->PreviewShapes().size(), 1);
+        EXPECT_LT(dialog->PreviewShapes()[0]->GetBounds().x, 50.0f)
+            << "still the square the dialog opened on";
+        dialog.reset();
+    }
+}
+
+// A preview is not the user's shape: the selection never takes it, and
+// whatever held it lets go when the dialog deletes it.
+TEST_F(OffsetDialogTest, APreviewIsNeverSelectedAndLeavesNoTraceInTheHistory)
+{
+    Shape* a = Square(0, 0, 20);
     Open({ a });
-    Select({ b });
-    Child<QRadioButton>("rbMiteredCorner")->click();
     ASSERT_EQ(dialog->PreviewShapes().size(), 1);
-    EXPECT_LT(dialog->PreviewShapes()[0]->GetBounds().x, 50.0f) << "still the square the dialog opened on";
+    Shape* preview = dialog->PreviewShapes().first();
+    host.SetSelection({ a, preview });
+    EXPECT_EQ(window.selection.shapes, QList<Shape*> { a });
+    EXPECT_FALSE(preview->IsSelected());
+    window.selection.Add(preview);
+    EXPECT_FALSE(window.selection.Contains(preview));
+    UndoManager::Instance().Push(new UndoChangeSelection(QList<Shape*> { preview, a }));
+    auto* step = static_cast<UndoChangeSelection*>(UndoManager::Instance().undoList.head);
+    EXPECT_EQ(step->newSelection, QList<Shape*> { a }) << "the step keeps no preview either";
+    dialog->reject();
+    EXPECT_TRUE(dialog->PreviewShapes().isEmpty());
+    UndoManager::Instance().Undo();
+    UndoManager::Instance().Redo();
+    EXPECT_EQ(window.selection.shapes, QList<Shape*> { a });
 }
 
 TEST_F(OffsetDialogTest, CancelLeavesProjectAndPreferencesAsTheyWere)

@@ -25,11 +25,13 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -348,6 +350,105 @@ TEST_F(DevicesDialogTest, DraggingReordersOnlyTheListedDevices)
     EXPECT_EQ(
         Guids(prefs.DeviceList), (QStringList { "DDDDDDDDDD", "BBBBBBBBBB", "CCCCCCCCCC", "AAAAAAAAAA" }));
     EXPECT_EQ(prefs.DefaultDevice, 0);
+}
+
+namespace {
+
+// Accepts the drag as it enters, as the list does with a drag of its own
+// rows (the offscreen platform runs no drag, so no drag names its source).
+class OwnDragEnters : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::DragEnter) return false;
+        static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
+        return true;
+    }
+};
+
+// What the list receives when its selected rows are dragged to the point of
+// its viewport: the drag entering there and the drop of the rows' data.
+void DropSelectedRows(QListWidget& list, const QPoint& at)
+{
+    std::unique_ptr<QMimeData> data(list.model()->mimeData(list.selectionModel()->selectedIndexes()));
+    OwnDragEnters own;
+    list.viewport()->installEventFilter(&own);
+    QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &enter);
+    list.viewport()->removeEventFilter(&own);
+    QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &drop);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// A row dragged anywhere in the list (onto the upper or lower half of a
+// row, or into the empty part below them) stays its device's row, and the
+// devices take the rows' order.
+TEST_F(DevicesDialogTest, DraggedRowsKeepTheirDevicesWhereverTheyDrop)
+{
+    for (const int count : { 1, 3 }) {
+        for (int from = 0; from < count; ++from) {
+            // Places 0 .. count: before that row; count + 1: the empty part.
+            for (int place = 0; place <= count + 1; ++place) {
+                SCOPED_TRACE(QStringLiteral("%1 rows, row %2 to place %3")
+                                 .arg(count)
+                                 .arg(from)
+                                 .arg(place)
+                                 .toStdString());
+                prefs.ClearDevices();
+                QStringList names;
+                for (int i = 0; i < count; ++i) {
+                    names << QStringLiteral("Device %1").arg(i);
+                    prefs.DeviceList << MakeDevice(names.last(), QStringLiteral("GUID%1GUID%1").arg(i));
+                }
+                prefs.DefaultDevice = -1;
+                DevicesDialog dialog;
+                dialog.show();
+                QApplication::setActiveWindow(&dialog);
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                QListWidget* list = List(dialog);
+                ASSERT_EQ(list->count(), count);
+                Select(dialog, from);
+                QPoint to;
+                int insertAt = place;
+                if (place < count) {
+                    to = list->visualItemRect(list->item(place)).topLeft() + QPoint(10, 2);
+                } else if (place == count) {
+                    to = list->visualItemRect(list->item(count - 1)).bottomLeft() + QPoint(10, -2);
+                } else {
+                    to = QPoint(10, list->viewport()->height() - 10);
+                    insertAt = count;
+                    ASSERT_GT(to.y(), list->visualItemRect(list->item(count - 1)).bottom());
+                }
+                DropSelectedRows(*list, to);
+
+                QStringList expected = names;
+                const QString moved = expected.takeAt(from);
+                expected.insert(insertAt > from ? insertAt - 1 : insertAt, moved);
+                ASSERT_EQ(list->count(), count);
+                for (int row = 0; row < count; ++row) {
+                    const auto* item = dynamic_cast<const UserItem*>(list->item(row));
+                    ASSERT_NE(item, nullptr) << "row " << row << " is a plain row";
+                    ASSERT_NE(item->device(), nullptr);
+                    EXPECT_EQ(item->title(), expected[row]);
+                    EXPECT_EQ(item->device()->DisplayName, expected[row]);
+                    EXPECT_EQ(dialog.WorkingList().at(row)->DisplayName, expected[row]);
+                }
+                EXPECT_EQ(list->selectedItems().size(), 1) << "the moved row stays selected";
+                if (list->selectedItems().size() == 1) {
+                    EXPECT_EQ(list->selectedItems().first()->text().section(u'\n', 0, 0), moved);
+                }
+                PressOk(dialog);
+                QStringList stored;
+                for (const UserDeviceDef* d : std::as_const(prefs.DeviceList))
+                    stored << d->DisplayName;
+                EXPECT_EQ(stored, expected);
+            }
+        }
+    }
 }
 
 TEST_F(DevicesDialogTest, IconsMustFitAndAreCentredOnASquare)

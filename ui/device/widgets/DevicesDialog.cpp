@@ -31,11 +31,13 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QBuffer>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QtDebug>
@@ -92,6 +94,54 @@ DevicesDialog::DevicesDialog(QWidget* parent)
     LoadDevices();
     connect(
         ui->lvDevices->model(), &QAbstractItemModel::rowsMoved, this, &DevicesDialog::on_lvDevices_rowsMoved);
+    // A row dragged within the list moves itself (see eventFilter).
+    ui->lvDevices->viewport()->installEventFilter(this);
+}
+
+bool DevicesDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list moves only its own rows: in its internal-move mode it refuses
+    // every other drag as it enters, so what drops here is its selection.
+    if (watched == ui->lvDevices->viewport() && event->type() == QEvent::Drop
+        && ui->lvDevices->dragDropMode() == QAbstractItemView::InternalMove) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        MoveSelectedRows(drop->position().toPoint());
+        // The list would otherwise make plain rows from the drag's data
+        // (without their devices) wherever no row move applies, such as
+        // below the last row; nothing is left for it to remove either.
+        drop->setDropAction(Qt::IgnoreAction);
+        drop->accept();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void DevicesDialog::MoveSelectedRows(const QPoint& at)
+{
+    QListWidget* list = ui->lvDevices;
+    QList<int> rows;
+    for (QListWidgetItem* item : list->selectedItems())
+        rows << list->row(item);
+    if (rows.isEmpty()) return;
+    std::sort(rows.begin(), rows.end());
+    // Before the row under the point when on its upper half, after it on
+    // the lower half; after the last row below them all.
+    int target = list->count();
+    if (QListWidgetItem* under = list->itemAt(at)) {
+        const QRect rect = list->visualItemRect(under);
+        target = list->row(under) + (at.y() >= rect.center().y() ? 1 : 0);
+    }
+    QList<QListWidgetItem*> moved;
+    for (qsizetype i = rows.size() - 1; i >= 0; --i) {
+        if (rows[i] < target) --target;
+        moved.prepend(list->takeItem(rows[i]));
+    }
+    for (qsizetype i = 0; i < moved.size(); ++i)
+        list->insertItem(target + int(i), moved[i]);
+    list->setCurrentItem(moved.first());
+    for (QListWidgetItem* item : std::as_const(moved))
+        item->setSelected(true);
+    on_lvDevices_rowsMoved();
 }
 
 DevicesDialog::~DevicesDialog()
@@ -179,13 +229,13 @@ void DevicesDialog::UpdateItem(UserDeviceDef* device, bool isDefault, UserItem* 
 UserItem* DevicesDialog::FirstSelected() const
 {
     const QList<QListWidgetItem*> selected = ui->lvDevices->selectedItems();
-    return selected.isEmpty() ? nullptr : static_cast<UserItem*>(selected.first());
+    return selected.isEmpty() ? nullptr : dynamic_cast<UserItem*>(selected.first());
 }
 
 UserItem* DevicesDialog::OnlySelected() const
 {
     const QList<QListWidgetItem*> selected = ui->lvDevices->selectedItems();
-    return selected.size() == 1 ? static_cast<UserItem*>(selected.first()) : nullptr;
+    return selected.size() == 1 ? dynamic_cast<UserItem*>(selected.first()) : nullptr;
 }
 
 void DevicesDialog::on_lvDevices_itemSelectionChanged()
@@ -487,7 +537,7 @@ void DevicesDialog::on_lvDevices_rowsMoved()
     // row keeps its place (and stays in the preferences on OK).
     QList<UserDeviceDef*> rowOrder;
     for (int row = 0; row < ui->lvDevices->count(); ++row)
-        if (auto* item = static_cast<UserItem*>(ui->lvDevices->item(row)); item && item->device())
+        if (auto* item = dynamic_cast<UserItem*>(ui->lvDevices->item(row)); item && item->device())
             rowOrder.append(item->device());
     qsizetype next = 0;
     for (UserDeviceDef*& slot : workingList)

@@ -86,6 +86,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void on_lvDevices_itemSelectionChanged();
@@ -117,6 +118,9 @@ private:
     void AfterWizard(NewDeviceWizard& wizard, UserDeviceDef* device);
     // The new-device wizard over a found device; adds it when accepted.
     void ContinueWithFound(const UserDeviceDef& found);
+    // The selected rows, in their order, to where a drop at the point of the
+    // list's viewport puts them; the devices follow.
+    void MoveSelectedRows(const QPoint& at);
     UserItem* FirstSelected() const;
     bool CanExport() const;
     UserItem* OnlySelected() const;

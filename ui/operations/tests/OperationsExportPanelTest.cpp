@@ -2,9 +2,13 @@
 
 #include "ui/operations/widgets/OperationsExport.h"
 #include "ui/operations/widgets/OperationsExportDialog.h"
+#include "ui/operations/widgets/OperationsView.h"
 #include "ui_OperationsExport.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTableWidget>
 
@@ -74,6 +78,42 @@ protected:
     std::unique_ptr<OperationsExport> panel;
 };
 
+// An icon as the rows draw it.
+QImage Picture(const QIcon& icon)
+{
+    return icon.pixmap(QSize(16, 16)).toImage();
+}
+
+// Every character the panel shows exists in the font it is drawn with: a
+// missing one would show as an empty box.
+void ExpectEveryTextDrawable(const OperationsExport& panel)
+{
+    QStringList texts;
+    const auto addTree = [&texts](const QTreeWidget* tree) {
+        QList<const QTreeWidgetItem*> rows;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            rows << tree->topLevelItem(i);
+        while (!rows.isEmpty()) {
+            const QTreeWidgetItem* row = rows.takeFirst();
+            for (int c = 0; c < row->columnCount(); ++c)
+                texts << row->text(c);
+            for (int i = 0; i < row->childCount(); ++i)
+                rows << row->child(i);
+        }
+    };
+    addTree(panel.ui->tvFiles);
+    addTree(panel.ui->tvOperations);
+    for (int r = 0; r < panel.ui->twSyntax->rowCount(); ++r)
+        for (int c = 0; c < panel.ui->twSyntax->columnCount(); ++c)
+            if (const QTableWidgetItem* item = panel.ui->twSyntax->item(r, c)) texts << item->text();
+    texts << panel.ui->leWarning->text() << panel.ui->tbPathSelect->text();
+    const QFontMetrics metrics(panel.font());
+    for (const QString& text : std::as_const(texts))
+        for (const char32_t c : text.toUcs4())
+            EXPECT_TRUE(metrics.inFontUcs4(c))
+                << "U+" << std::hex << unsigned(c) << " in " << text.toStdString();
+}
+
 } // namespace
 
 TEST_F(ExportPanelTest, OneFilePerSequenceWithOnlyItsOperationsAndTheFlagsRestored)
@@ -114,12 +154,30 @@ TEST_F(ExportPanelTest, NestedTemplatesMakeTheirFoldersAndShowThemAsATree)
     applyNow("{project}/{timestamp}/Step {seq}-T{tool index} {tool}.{ext}");
     const QString stamp = QLocale::c().toString(panel->syntax().captureTime, "yyyy_MM_dd-hh_mm_ss");
     EXPECT_EQ(filesTree(),
-        QStringList({ "📁 My Part", "  📁 " + stamp, "    📜 Step 1-T1 1.gc", "      📐 A", "      📐 B",
-            "    📜 Step 2-T2 2.gc", "      📐 C", "    📜 Step 3-T1 1.gc", "      📐 D" }));
+        QStringList({ "My Part", "  " + stamp, "    Step 1-T1 1.gc", "      A", "      B",
+            "    Step 2-T2 2.gc", "      C", "    Step 3-T1 1.gc", "      D" }));
     QTreeWidget* ops = panel->ui->tvOperations;
     ASSERT_EQ(ops->topLevelItemCount(), 4);
-    EXPECT_EQ(ops->topLevelItem(2)->text(0), "📐 C");
-    EXPECT_EQ(ops->topLevelItem(2)->text(3), "📜 My Part/" + stamp + "/Step 2-T2 2.gc");
+    EXPECT_EQ(ops->topLevelItem(2)->text(0), "C");
+    EXPECT_EQ(ops->topLevelItem(2)->text(3), "My Part/" + stamp + "/Step 2-T2 2.gc");
+
+    // The kind of each row is its picture: one for folders, another for
+    // files, the operation type's for operations.
+    QTreeWidget* files = panel->ui->tvFiles;
+    QTreeWidgetItem* part = files->topLevelItem(0);
+    QTreeWidgetItem* stampFolder = part->child(0);
+    QTreeWidgetItem* firstFile = stampFolder->child(0);
+    QTreeWidgetItem* operationA = firstFile->child(0);
+    EXPECT_EQ(Picture(part->icon(0)), Picture(stampFolder->icon(0)));
+    EXPECT_EQ(Picture(firstFile->icon(0)), Picture(stampFolder->child(1)->icon(0)));
+    EXPECT_NE(Picture(firstFile->icon(0)), Picture(part->icon(0)));
+    EXPECT_EQ(Picture(operationA->icon(0)), Picture(OperationsView::TypeIcon(registry.Cuts()[0]->GetType())));
+    EXPECT_EQ(Picture(ops->topLevelItem(2)->icon(0)),
+        Picture(OperationsView::TypeIcon(registry.Cuts()[2]->GetType())));
+    EXPECT_EQ(Picture(ops->topLevelItem(2)->icon(3)), Picture(firstFile->icon(0)));
+    for (QTreeWidgetItem* row : { part, stampFolder, firstFile, operationA })
+        EXPECT_FALSE(Picture(row->icon(0)).isNull()) << row->text(0).toStdString();
+    ExpectEveryTextDrawable(*panel);
     ASSERT_TRUE(exportClicked());
     EXPECT_EQ(writtenFiles(),
         QStringList({ "My Part/" + stamp + "/Step 1-T1 1.gc", "My Part/" + stamp + "/Step 2-T2 2.gc",
@@ -197,7 +255,7 @@ TEST_F(ExportPanelTest, TheFirstExportOpensWithTheFirstPresetAndTheProjectsFolde
     EXPECT_EQ(panel->ui->cbPreset->currentText(), "Single File");
     EXPECT_EQ(panel->ui->leFormatString->text(), "file.{ext}");
     EXPECT_EQ(QDir::fromNativeSeparators(panel->ui->lePath->text()), output.path());
-    EXPECT_EQ(filesTree().value(0), "📜 file.gc");
+    EXPECT_EQ(filesTree().value(0), "file.gc");
     EXPECT_TRUE(panel->ui->pbSave->isEnabled());
 
     device.LastMachineExportFormat = "Tool {tool} {tool name}.{ext}";
@@ -363,7 +421,12 @@ TEST_F(ExportPanelTest, TheToolChangerWarningShowsForUnsplitFilesWithSeveralTool
         openPanel();
         applyNow(c.format);
         EXPECT_EQ(panel->ui->leWarning->isHidden(), !c.warned) << c.format << " " << c.changer;
-        EXPECT_EQ(panel->ui->leWarning->text().contains("Automatic Tool Changer"), c.warned);
+        EXPECT_EQ(panel->ui->lbWarningIcon->isHidden(), !c.warned);
+        EXPECT_EQ(panel->ui->leWarning->text(),
+            c.warned ? "You do not have an Automatic Tool Changer and have not split the files on Sequence, "
+                       "Operation or Tool index"
+                     : "");
+        if (c.warned) ExpectEveryTextDrawable(*panel);
     }
     // One tool never warns.
     device.Settings.insert("HasATC", false);
@@ -382,7 +445,7 @@ TEST_F(ExportPanelTest, DoubleClickingACodeInsertsItAtTheCursor)
     for (int row = 0; row < table->rowCount(); ++row)
         if (table->item(row, 0)->text() == "{seq}") seqRow = row;
     ASSERT_GE(seqRow, 0);
-    EXPECT_EQ(table->item(seqRow, 1)->text(), "🔧");
+    EXPECT_EQ(table->item(seqRow, 1)->text(), QStringLiteral("\u2713")); // splits the output
     const struct
     {
         const char* text;
@@ -459,4 +522,12 @@ TEST_F(ExportPanelTest, Screenshot)
     dialog.show();
     QCoreApplication::processEvents();
     ASSERT_TRUE(dialog.grab().save(QDir(dir).filePath("operations-export.png")));
+    // The tool-changer warning beside the buttons, and the syntax table.
+    dialog.panel()->ui->leFormatString->setText("file.{ext}");
+    dialog.panel()->applyCurrentFormat();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialog.grab().save(QDir(dir).filePath("operations-export-warning.png")));
+    dialog.panel()->ui->tabWidget->setCurrentWidget(dialog.panel()->ui->tabSyntax);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialog.grab().save(QDir(dir).filePath("operations-export-syntax.png")));
 }

@@ -10,6 +10,7 @@
 #include "project/Project.h"
 #include "ui/operations/widgets/OperationsView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -17,14 +18,33 @@
 #include <QJsonValue>
 #include <QSignalBlocker>
 #include <QStandardPaths>
+#include <QStyle>
 
 namespace {
 
-const QString OperationMark = QStringLiteral("\U0001F4D0 ");
-const QString FileMark = QStringLiteral("\U0001F4DC ");
-const QString FolderMark = QStringLiteral("\U0001F4C1 ");
-const QString SplitMark = QStringLiteral("\U0001F527");
-const QString WarningMark = QStringLiteral("\u26A0\uFE0F ");
+// Emoji pictures would need a colour emoji font, which most desktops lack:
+// the rows carry icons, and the syntax table a check mark every text font has.
+const QString SplitMark = QStringLiteral("\u2713");
+
+QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(QLatin1String(name), QApplication::style()->standardIcon(fallback));
+}
+
+QIcon FileIcon()
+{
+    return ThemeIcon("text-x-generic", QStyle::SP_FileIcon);
+}
+
+QIcon FolderIcon()
+{
+    return ThemeIcon("folder", QStyle::SP_DirIcon);
+}
+
+void SetOperationIcon(QTreeWidgetItem* item, const CutSetting* operation)
+{
+    item->setIcon(0, OperationsView::TypeIcon(operation->GetType()));
+}
 
 bool DeviceHasToolChanger()
 {
@@ -113,6 +133,14 @@ void OperationsExport::initPanel()
 
     ui->leWarning->clear();
     ui->leWarning->hide();
+    {
+        const int edge = ui->leWarning->fontMetrics().height();
+        ui->lbWarningIcon->setPixmap(
+            ThemeIcon("dialog-warning", QStyle::SP_MessageBoxWarning).pixmap(QSize(edge, edge)));
+        ui->lbWarningIcon->hide();
+    }
+    ui->tbPathSelect->setIcon(ThemeIcon("document-open-folder", QStyle::SP_DirOpenIcon));
+    ui->tbPathSelect->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const UserDeviceDef* device = theApp.currentDevice;
     connect(ui->lePath, &QLineEdit::textChanged, this, &OperationsExport::updateExportButton);
     // The last export's folder and template; the first time, the project's
@@ -138,8 +166,10 @@ void OperationsExport::addSyntax()
         const int row = table->rowCount();
         table->insertRow(row);
         table->setItem(row, 0, new QTableWidgetItem(QLatin1Char('{') + entry.name + QLatin1Char('}')));
-        table->setItem(row, 1,
-            new QTableWidgetItem(entry.flags & OperationsExportSyntax::Splits ? SplitMark : QString()));
+        auto* splits
+            = new QTableWidgetItem(entry.flags & OperationsExportSyntax::Splits ? SplitMark : QString());
+        splits->setTextAlignment(Qt::AlignCenter);
+        table->setItem(row, 1, splits);
         table->setItem(row, 2, new QTableWidgetItem(entry.description));
     });
 }
@@ -157,7 +187,8 @@ void OperationsExport::collectOperations()
 void OperationsExport::addOperationRow(CutSetting* operation)
 {
     auto* item = new CutSettingTreeItem(operation);
-    item->setText(0, OperationMark + operation->name);
+    item->setText(0, operation->name);
+    SetOperationIcon(item, operation);
     item->setData(0, Qt::UserRole, QVariant::fromValue(qint64(reinterpret_cast<quintptr>(operation))));
     item->setText(1, CutSetting::TypeDisplayName(operation->GetType()));
     const cncToolDef& tool = operation->ToolDef;
@@ -172,20 +203,20 @@ void OperationsExport::applyCurrentFormat()
     for (int i = 0; i < rows->topLevelItemCount(); ++i) {
         auto* item = static_cast<CutSettingTreeItem*>(rows->topLevelItem(i));
         const QString path = fileNameFor(item->operation);
-        item->setText(3, path.isEmpty() ? QString() : FileMark + path);
+        item->setText(3, path);
+        item->setIcon(3, path.isEmpty() ? QIcon() : FileIcon());
     }
     rebuildFilesTree();
 
     QString warning;
     if (names.toolCount() >= 2 && !OperationsExportSyntax::splitsOutput(parsed) && !DeviceHasToolChanger())
-        warning = WarningMark
-            + tr("You do not have an Automatic Tool Changer and have not split the files on Sequence, "
-                 "Operation or "
-                 "Tool index",
-                "automatic tool changer warning message");
+        warning = tr("You do not have an Automatic Tool Changer and have not split the files on Sequence, "
+                     "Operation or "
+                     "Tool index",
+            "automatic tool changer warning message");
     ui->leWarning->setText(warning);
-    ui->leWarning->setCursorPosition(0);
     ui->leWarning->setVisible(!warning.isEmpty());
+    ui->lbWarningIcon->setVisible(!warning.isEmpty());
 }
 
 void OperationsExport::rebuildFilesTree()
@@ -200,7 +231,8 @@ void OperationsExport::rebuildFilesTree()
         QTreeWidgetItem* file = fileTreeItem(path, false);
         groups[path].append(op);
         auto* row = new CutSettingTreeItem(op);
-        row->setText(0, OperationMark + op->name);
+        row->setText(0, op->name);
+        SetOperationIcon(row, op);
         row->setText(1, CutSetting::TypeDisplayName(op->GetType()));
         row->setText(2, op->ToolDef.DisplayName());
         file->addChild(row);
@@ -213,7 +245,8 @@ QTreeWidgetItem* OperationsExport::fileTreeItem(const QString& path, bool folder
     if (QTreeWidgetItem* item = treeIndex.value(path)) return item;
     const qsizetype cut = LastSeparator(path);
     auto* item = new QTreeWidgetItem;
-    item->setText(0, (folder ? FolderMark : FileMark) + path.mid(cut + 1));
+    item->setText(0, path.mid(cut + 1));
+    item->setIcon(0, folder ? FolderIcon() : FileIcon());
     const QString parent = cut < 0 ? QString() : path.left(cut);
     if (!parent.isEmpty() && parent != QLatin1String(".") && parent != QLatin1String("/"))
         fileTreeItem(parent, true)->addChild(item);

@@ -176,6 +176,12 @@ void OperationsView::LoadOperationIcons()
     typeIcons.append(QIcon(critical));
 }
 
+QIcon OperationsView::TypeIcon(int type)
+{
+    if (type < 0 || type >= int(std::size(typeIconIndex))) return QIcon();
+    return QIcon(QLatin1String(iconFiles[typeIconIndex[type]]));
+}
+
 QIcon OperationsView::IconForType(int type) const
 {
     if (type < 0 || type >= int(std::size(typeIconIndex))) return QIcon();

@@ -77,6 +77,9 @@ public:
     // the editor of an operation has the focus.
     CutSetting* SelectedOperation(bool onlyWhenFocused) const;
     QIcon IconForType(int type) const;
+    // The picture of an operation type, for lists outside the panel; null for
+    // a type without one.
+    static QIcon TypeIcon(int type);
 
     void NewOperation(int type);
     void NewLinkedOperation(int type, CutSetting* from);
