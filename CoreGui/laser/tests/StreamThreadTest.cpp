@@ -372,7 +372,9 @@ TEST_F(StreamFixture, CountingSenderKeepsBufferBelowLimitForLongJob)
     ASSERT_TRUE(WaitReady());
     const QByteArray job = MakeJob(10000);
     PostJob(*protocol, { job });
-    ASSERT_TRUE(FakeController::WaitFor([&] { return thread->busy.load() || fake->LineCount() > 10; }, 2000));
+    // From the job's first line on: before it, the progress may still be the
+    // 1.0 of the last command of the connect.
+    ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > 0; }, 5000));
     float lastProgress = 0;
     bool monotonic = true;
     QElapsedTimer t;
