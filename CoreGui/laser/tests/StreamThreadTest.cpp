@@ -1716,7 +1716,9 @@ TEST_F(StreamFixture, SenderWakesAFewTimesPerLineAtTheControllersPace)
     const long long ioBefore = VoluntarySwitchesOf("SerialThread");
     ASSERT_GE(ioBefore, 0);
     PostJob(*protocol, { MakeJob(lines) });
-    ASSERT_TRUE(FakeController::WaitFor([&] { return thread->busy.load(); }, 2000));
+    // From the job's first line on: before it, the progress may still be the
+    // 1.0 of the last command of the connect.
+    ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > 0; }, 5000));
     // The bar shows the end only once the controller has answered every
     // line, not when the last one is written.
     int takenAtFullProgress = -1;
