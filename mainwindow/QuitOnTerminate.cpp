@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -13,6 +14,7 @@ namespace {
 
 int signalPipe[2] = { -1, -1 };
 bool terminationRequested = false;
+QPointer<QSocketNotifier> pipeNotifier;
 
 void onTerminate(int)
 {
@@ -23,10 +25,27 @@ void onTerminate(int)
 
 } // namespace
 
-void InstallQuitOnTerminate(QObject* parent)
+void CatchTerminateSignals()
 {
     if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void InstallQuitOnTerminate(QObject* parent)
+{
+    CatchTerminateSignals();
+    if (signalPipe[1] < 0 || pipeNotifier) return;
+    // A request caught before now is already in the pipe: the notifier sees
+    // it as soon as events are processed.
     auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, parent);
+    pipeNotifier = notifier;
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(signalPipe[1], &byte, 1);
@@ -41,14 +60,6 @@ void InstallQuitOnTerminate(QObject* parent)
         QApplication::closeAllWindows();
         QApplication::quit();
     });
-    struct sigaction action
-    {
-    };
-    action.sa_handler = onTerminate;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
 }
 
 bool TerminationRequested()

@@ -7,6 +7,11 @@ class QObject;
 // Open dialogs are ended as cancelled first, without asking.
 void InstallQuitOnTerminate(QObject* parent);
 
+// Catches SIGTERM and SIGINT from the first moment of start-up (the first
+// thing main() does): a request that comes before InstallQuitOnTerminate is
+// kept for it instead of ending the program on the spot.
+void CatchTerminateSignals();
+
 // True once a termination request was handled. One that comes while the
 // program is still starting (the first show runs nested event loops) has
 // nothing to quit yet: the caller then skips its event loop.

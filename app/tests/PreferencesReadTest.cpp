@@ -327,4 +327,6 @@ TEST_P(PreferencesLockedFile, RetriesForFiveSeconds)
 
 INSTANTIATE_TEST_SUITE_P(Lock, PreferencesLockedFile,
     ::testing::Values(
-        std::make_pair(4000, int(Preferences::Loaded)), std::make_pair(5600, int(Preferences::Error))));
+        // Well inside and well past the five seconds, so that a loaded machine
+        // moves neither side across.
+        std::make_pair(3000, int(Preferences::Loaded)), std::make_pair(7500, int(Preferences::Error))));

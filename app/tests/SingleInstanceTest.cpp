@@ -127,7 +127,8 @@ TEST(HandOverTest, WaitsOnTheReplyPortForTheRunningInstancesAnswer)
     QElapsedTimer timer;
     timer.start();
     EXPECT_TRUE(ForwardToRunningInstance({ "Quenmark", "a.qnpj" }, true, commandPort, replyPort));
-    EXPECT_LT(timer.elapsed(), HandOverReplyWaitMs - 500) << "the answer ends the wait";
+    // Without the answer the wait lasts its whole time-out.
+    EXPECT_LT(timer.elapsed(), HandOverReplyWaitMs) << "the answer ends the wait";
     answering->wait();
     EXPECT_EQ(senderPort, replyPort) << "the datagram leaves from the socket that waits for the answer";
 }

@@ -409,17 +409,17 @@ TEST(QExpandingFrame, OpensToItsContentAndLetsItGrow)
     frame.headerButton()->click();
     EXPECT_TRUE(frame.headerButton()->isChecked());
     EXPECT_EQ(frame.headerButton()->arrowType(), Qt::DownArrow);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.content()->maximumHeight() == QWIDGETSIZE_MAX; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.content()->maximumHeight() == QWIDGETSIZE_MAX; }, 10000));
     const int openHeight = frame.content()->height();
     EXPECT_GE(openHeight, first->sizeHint().height());
 
     frame.addContentWidget(new QLineEdit);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.content()->height() > openHeight; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.content()->height() > openHeight; }, 10000))
         << "an open frame grows with its content";
 
     frame.headerButton()->click();
     EXPECT_EQ(frame.headerButton()->arrowType(), Qt::RightArrow);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.content()->maximumHeight() == 0; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.content()->maximumHeight() == 0; }, 10000));
 }
 
 TEST(QExpandingFrame, StartsExpandedWithoutSignals)

@@ -149,12 +149,12 @@ TEST_F(FoldedButtonTest, OpensAboveAtTheBottomOfTheScreen)
     const QPoint g = button.mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(FoldedButton::panelPosition(&button, true, panel), QPoint(g.x() - 30, g.y() + 30));
     button.move(screen.left() + 200, screen.bottom() - 40);
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.mapToGlobal(QPoint(0, 0)) != g; }, 10000));
     const QPoint low = button.mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(FoldedButton::panelPosition(&button, true, panel), QPoint(low.x() - 30, low.y() - 60));
     // Beside: no room on the right opens on the left.
     button.move(screen.right() - 50, screen.top() + 100);
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.mapToGlobal(QPoint(0, 0)) != low; }, 10000));
     const QPoint right = button.mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(FoldedButton::panelPosition(&button, false, panel), QPoint(right.x() - 90, right.y() - 15));
 }
@@ -168,13 +168,14 @@ TEST_F(FoldedButtonTest, RestingOpensAndLeavingBothFoldsAndDeletesThePanel)
     QCursor::setPos(button.mapToGlobal(QPoint(5, 5)));
     enter();
     EXPECT_EQ(button.panel(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button.panel() != nullptr; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.panel() != nullptr; }, 10000));
     QPointer<FoldedButtonPanel> panel = button.panel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->size() == panel->fullSize(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->size() == panel->fullSize(); }, 10000));
 
     // Over the panel the fold check keeps repeating.
     QCursor::setPos(panel->frameGeometry().center());
     leave();
+    // Checks that the panel stays through three fold checks.
     QTest::qWait(150);
     EXPECT_FALSE(panel.isNull());
     EXPECT_FALSE(panel->isFolding());
@@ -182,7 +183,7 @@ TEST_F(FoldedButtonTest, RestingOpensAndLeavingBothFoldsAndDeletesThePanel)
     QCursor::setPos(QPoint(-1000, -1000));
     QEvent panelLeave(QEvent::Leave);
     QCoreApplication::sendEvent(panel.data(), &panelLeave);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 10000));
     EXPECT_EQ(button.panel(), nullptr);
 }
 
@@ -200,10 +201,10 @@ TEST_F(FoldedButtonTest, PressWithoutEnterTogglesAndPressUnderTheMouseDoesNothin
     QPointer<FoldedButtonPanel> panel = button.panel();
     tap();
     EXPECT_EQ(button.panel(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 10000));
 
     enter();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return button.panel() != nullptr; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.panel() != nullptr; }, 10000));
     panel = button.panel();
     tap();
     EXPECT_EQ(button.panel(), panel.data()) << "a click under the mouse keeps the panel";

@@ -350,9 +350,9 @@ TEST(EasyFloatWidget, MenuButtonIsSquareAtTheSpinBoxHeight)
             const int side = widget.spinBox()->height();
             return widget.menuButton()->size() == QSize(side, side);
         };
-        EXPECT_TRUE(QTest::qWaitFor(square, 2000)) << mode;
+        EXPECT_TRUE(QTest::qWaitFor(square, 10000)) << mode;
         widget.resize(widget.width() + 80, widget.height() + 40);
-        EXPECT_TRUE(QTest::qWaitFor(square, 2000)) << mode;
+        EXPECT_TRUE(QTest::qWaitFor(square, 10000)) << mode;
     }
 }
 

@@ -50,7 +50,8 @@ void savePicture(QWidget* widget, const char* name)
     }
 }
 
-void expectLaidOut(QWidget* page)
+// The class of the first shown child the layout has given no size yet.
+QString unsizedChild(QWidget* page)
 {
     for (QWidget* child : page->findChildren<QWidget*>()) {
         if (child->isWindow() || !child->isVisibleTo(page)) continue;
@@ -59,8 +60,16 @@ void expectLaidOut(QWidget* page)
         for (QWidget* w = child; w && w != page && !folded; w = w->parentWidget())
             folded = w->maximumHeight() == 0;
         if (folded) continue;
-        EXPECT_FALSE(child->size().isEmpty()) << child->metaObject()->className();
+        if (child->size().isEmpty()) return QString::fromLatin1(child->metaObject()->className());
     }
+    return {};
+}
+
+// Layouts settle through posted events: waits until every child has a size.
+void expectLaidOut(QWidget* page)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return unsizedChild(page).isEmpty(); }, 10000))
+        << unsizedChild(page).toStdString();
 }
 
 std::unique_ptr<QWidget> buildPage()
@@ -198,7 +207,6 @@ TEST_F(PanelPage, HoldsEveryPanelWidget)
     page->resize(page->sizeHint().expandedTo(QSize(720, 0)));
     page->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
-    QTest::qWait(50);
     expectLaidOut(page.get());
     savePicture(page.get(), "machine-panel-widgets.png");
 }
@@ -218,7 +226,7 @@ TEST_F(PanelPage, SavedPositionsDialog)
     ASSERT_NE(tree, nullptr);
     tree->resizeColumnToContents(0);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowCentre(tree, tree->topLevelItem(1)));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->currentItem() == tree->topLevelItem(1); }, 10000));
     expectLaidOut(&editor);
     savePicture(&editor, "saved-positions.png");
 }

@@ -41,10 +41,11 @@ TEST(HoverPushButton, ShortStayTriggersNothing)
     QSignalSpy entered(&button, &HoverPushButton::HoverEnter);
     QSignalSpy left(&button, &HoverPushButton::HoverLeave);
     QSignalSpy triggered(&button, &HoverPushButton::HoverTrigger);
+    // Left before the 200 ms delay could end, however slow the machine.
     sendEnter(&button);
-    QTest::qWait(150);
     sendLeave(&button);
-    QTest::qWait(200);
+    // Checks that nothing fires in twice the delay.
+    QTest::qWait(400);
     EXPECT_EQ(entered.count(), 1);
     EXPECT_EQ(left.count(), 1);
     EXPECT_EQ(triggered.count(), 0);
@@ -55,7 +56,9 @@ TEST(HoverPushButton, LongStayTriggersOnce)
     HoverPushButton button;
     QSignalSpy triggered(&button, &HoverPushButton::HoverTrigger);
     sendEnter(&button);
-    QTest::qWait(1000);
+    ASSERT_TRUE(triggered.wait(10000));
+    // Checks that no second trigger follows in twice the delay.
+    QTest::qWait(400);
     EXPECT_EQ(triggered.count(), 1);
     sendLeave(&button);
 }
@@ -110,7 +113,7 @@ TEST(ElidedLabel, TipsTheFullTextOnlyWhileCut)
     QHelpEvent cut(QEvent::ToolTip, QPoint(5, 5), label.mapToGlobal(QPoint(5, 5)));
     EXPECT_TRUE(QCoreApplication::sendEvent(&label, &cut));
     EXPECT_TRUE(cut.isAccepted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == label.text(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == label.text(); }, 10000));
     QToolTip::hideText();
 
     label.resize(label.fontMetrics().horizontalAdvance(label.text()) + 20, 20);

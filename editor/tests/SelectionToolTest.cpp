@@ -195,7 +195,7 @@ TEST_F(SelectionToolTest, DoubleClickOpensTheEditorAndTheNextReleaseIsIgnored)
         EXPECT_FALSE(tool->IsBusy());
         EXPECT_EQ(UndoCount(), 0) << "no move, no band";
         EXPECT_EQ(Selected(), QList<Shape*>({ shape }));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.calls.isEmpty(); }, 1000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.calls.isEmpty(); }, 10000));
         EXPECT_EQ(window.calls, QStringList({ QString::fromLatin1(c.call) }));
     }
 
@@ -205,7 +205,8 @@ TEST_F(SelectionToolTest, DoubleClickOpensTheEditorAndTheNextReleaseIsIgnored)
     tool->DoubleClick(Point2(150, 120));
     EXPECT_TRUE(tool->IsBusy());
     tool->MouseRelease(Point2(150, 120));
-    QTest::qWait(5);
+    // Checks that no editor opens: the call would come on a 1 ms timer.
+    QTest::qWait(50);
     EXPECT_TRUE(window.calls.isEmpty());
 }
 
@@ -231,13 +232,13 @@ TEST_F(SelectionToolTest, TextGetsItsBendHandleAndADoubleClickEditsIt)
 
     EXPECT_TRUE(tool->DoubleClick(Point2(52, 75)));
     tool->MouseRelease(Point2(52, 75));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.calls.isEmpty(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.calls.isEmpty(); }, 10000));
     EXPECT_EQ(window.calls, QStringList({ QStringLiteral("EditText") }));
     window.calls.clear();
     prefs.AlwaysTextDlg = true;
     tool->DoubleClick(Point2(52, 75));
     tool->MouseRelease(Point2(52, 75));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.calls.isEmpty(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.calls.isEmpty(); }, 10000));
     EXPECT_EQ(window.calls, QStringList({ QStringLiteral("ShowEditTextDialog") }));
 
     // On the handle of a bent text a double-click straightens it: no editor
@@ -254,7 +255,8 @@ TEST_F(SelectionToolTest, TextGetsItsBendHandleAndADoubleClickEditsIt)
     const Point2 at = bend->position;
     EXPECT_TRUE(tool->DoubleClick(at));
     tool->MouseRelease(at + Point2(5, 5));
-    QTest::qWait(5);
+    // Checks that no editor opens: the call would come on a 1 ms timer.
+    QTest::qWait(50);
     EXPECT_TRUE(window.calls.isEmpty());
     EXPECT_EQ(UndoCount(), 1);
     EXPECT_EQ(UndoText(), QStringLiteral("Clear text bend"));
@@ -653,17 +655,18 @@ TEST_F(HandleDrags, DragOutsideTheViewScrollsIt)
     Press(centre);
     tool->MouseMove(centre + Point2(1, 0));
     tool->MouseMove(Widget(-100, 300));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.pans.size() >= 2; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.pans.size() >= 2; }, 10000));
     EXPECT_FLOAT_EQ(float(view.pans[0].x()), 13.5f) << "54 pixels a quarter at a time";
     EXPECT_FLOAT_EQ(float(view.pans[0].y()), 0.0f);
     tool->MouseMove(Widget(900, 650));
     view.pans.clear();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.pans.isEmpty(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.pans.isEmpty(); }, 10000));
     EXPECT_FLOAT_EQ(float(view.pans[0].x()), -12.5f);
     EXPECT_FLOAT_EQ(float(view.pans[0].y()), -12.5f);
     tool->MouseMove(Widget(400, 300));
     tool->MouseRelease(Widget(400, 300));
     view.pans.clear();
+    // Checks that no pan follows in a few of the timer's periods.
     QTest::qWait(80);
     EXPECT_TRUE(view.pans.isEmpty()) << "back inside and released: the timer stopped";
     EXPECT_EQ(UndoCount(), 1);

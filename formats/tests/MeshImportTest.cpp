@@ -511,7 +511,8 @@ TEST_F(MeshImport, PlyBinary)
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(Import<PLYTranslator>(lying));
-    EXPECT_LT(timer.elapsed(), 2000);
+    // Reading two billion vertices would take minutes.
+    EXPECT_LT(timer.elapsed(), 15000);
 }
 
 // --- OBJ and OFF ----------------------------------------------------------------

@@ -471,9 +471,8 @@ TEST_F(ControlPanel, TheReadoutsFollowTheToolState)
     makePanel(&device);
     state().UpdatePosition(AxisPosition(12.5f, -3, 4), OT_MACHINE, nullptr);
     state().UpdatePosition(AxisPosition(2.5f, 7, -1), OT_WORKPIECE, nullptr);
-    for (int i = 0; i < 60 && panel->machineReadout()->axisLabel(0)->text() != "X: 12.50"; ++i)
-        QTest::qWait(20);
-    EXPECT_EQ(panel->machineReadout()->axisLabel(0)->text(), "X: 12.50");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        panel->machineReadout()->axisLabel(0)->text(), QStringLiteral("X: 12.50"), 10000);
     EXPECT_EQ(panel->workpieceReadout()->axisLabel(1)->text(), "Y: 7.00");
     panel->onMachinePosition(AxisPosition(1, 2));
     EXPECT_EQ(panel->machineReadout()->axisLabel(0)->text(), "X: 1.00");
@@ -553,8 +552,7 @@ TEST_F(ControlPanel, ScreenshotOfTheMoveDockWithADevice)
     dock.resize(dock.sizeHint().expandedTo(QSize(380, 560)));
     dock.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock));
-    for (int i = 0; i < 60 && dockPanel->machineReadout()->axisLabel(0)->text() == "--"; ++i)
-        QTest::qWait(20);
+    QTRY_VERIFY_WITH_TIMEOUT(dockPanel->machineReadout()->axisLabel(0)->text() != "--", 10000);
     saveScreenshot(&dock, "move-dock.png");
     QTabWidget* tabs = dockPanel->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
     tabs->setCurrentIndex(CNCControlWidget::GoToTab);

@@ -81,6 +81,9 @@ void tellCrash(const QString& reportPath, const QString& stackText)
 
 int main(int argc, char** argv)
 {
+    // Before anything slow: a termination during start-up must end the
+    // program in order, never by the signal's default.
+    CatchTerminateSignals();
     InstallLogMessageHandler();
     ConnectEventTraceToLog();
     ConnectToolModel(theApp.toolModel);
@@ -184,8 +187,9 @@ int main(int argc, char** argv)
     docs->Load();
     auto webTools = std::make_unique<Core_WebToolsLoader>();
 
-    // A terminate request during the window's construction waits in the
-    // signal pipe until the event loop runs, then closes the program.
+    // A terminate request caught since start-up or during the window's
+    // construction waits in the signal pipe until events are processed, then
+    // closes the program.
     InstallQuitOnTerminate(app.get());
     // The local REST servers the window starts at its first show.
     SetRestServerFactory(MakeRestServer);

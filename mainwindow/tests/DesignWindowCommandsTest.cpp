@@ -414,8 +414,7 @@ TEST_F(MainWindowShapeDialogsTest, TheNestingTestRunIsReachedByName)
     project().fileName = settings.filePath(QStringLiteral("nest.qnpj"));
     ASSERT_TRUE(QMetaObject::invokeMethod(window.get(), "runFullNestTest", Q_ARG(int, 0),
         Q_ARG(QStringList, QStringList { QStringLiteral("--fullnest-partkey=7") })));
-    for (int i = 0; i < 100 && delay < 0; ++i)
-        QTest::qWait(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delay >= 0; }, 10000));
     EXPECT_EQ(delay, 1000);
     EXPECT_EQ(steps, (QStringList { "2", "7", "done" }));
     EXPECT_TRUE(QFile::exists(settings.filePath(QStringLiteral("FullNestKeyTest.kxpj2"))));
@@ -487,7 +486,8 @@ TEST_F(MainWindowShapeDialogsTest, ScreenshotOfAnOpenToolDialog)
     window->on_actionOffset_triggered();
     ASSERT_NE(offsetDialog, nullptr);
     offsetDialog->move(window->geometry().center());
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(offsetDialog));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(view()->DialogOpen());
     EXPECT_EQ(window->ToolMode(), 18);
     const QImage shot = window->screen()->grabWindow(0).toImage();
@@ -862,7 +862,8 @@ TEST_F(SelectionCommandsTest, ContextMenuScreenshot)
     window->Design().FrameSelection();
     window->Design().execContextMenu = [&](QMenu* menu, const QPoint& global) {
         menu->popup(global);
-        QTest::qWait(400);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QCoreApplication::processEvents();
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
         EXPECT_TRUE(shot.save(QDir(dir).filePath(QStringLiteral("design-view-context-menu.png"))));
         menu->hide();

@@ -600,7 +600,7 @@ TEST_F(MainWindowOperationsViewTest, ViewPathsDrawsTheSelectedOperationsToolpath
         ASSERT_EQ(window->ToolMode(), ToolMode_ToolpathViewer);
         // The build's progress dialog has come and gone: the window is
         // active again.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 10000));
         focus->setFocus();
         QTest::keyClick(focus, Qt::Key_Escape);
         EXPECT_EQ(window->ToolMode(), ToolMode_Select);
@@ -611,7 +611,7 @@ TEST_F(MainWindowOperationsViewTest, ViewPathsDrawsTheSelectedOperationsToolpath
     // dialog has gone.
     viewPaths->click();
     ASSERT_EQ(window->ToolMode(), ToolMode_ToolpathViewer);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 10000));
     QAction* exitAction = window->findChild<QAction*>(QStringLiteral("actionExit"));
     ASSERT_NE(exitAction, nullptr);
     QSignalSpy exits(exitAction, &QAction::triggered);

@@ -638,9 +638,9 @@ int AcceptImportWindow(QDialog& dialog)
 {
     dialog.show();
     if (auto* wizard = qobject_cast<Model3DImportWizard*>(&dialog)) {
-        for (int i = 0;
-             i < 300 && dialog.isVisible() && wizard->currentPage() != Model3DImportWizard::ModelPage; ++i)
-            QTest::qWait(10);
+        (void)QTest::qWaitFor(
+            [&] { return !dialog.isVisible() || wizard->currentPage() == Model3DImportWizard::ModelPage; },
+            10000);
         if (dialog.isVisible()) wizard->insertButtonWidget()->click();
     } else if (auto* pcb = qobject_cast<GerberImportWizard*>(&dialog)) {
         pcb->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -695,9 +695,9 @@ static std::function<int(QDialog&)> TurnAndInsert(const char* field, double degr
     return [field, degrees](QDialog& dialog) {
         dialog.show();
         auto* wizard = qobject_cast<Model3DImportWizard*>(&dialog);
-        for (int i = 0;
-             i < 300 && dialog.isVisible() && wizard->currentPage() != Model3DImportWizard::ModelPage; ++i)
-            QTest::qWait(10);
+        (void)QTest::qWaitFor(
+            [&] { return !dialog.isVisible() || wizard->currentPage() == Model3DImportWizard::ModelPage; },
+            10000);
         if (!dialog.isVisible()) return dialog.result();
         auto* rotation = dialog.findChild<QDoubleSpinBox*>(QLatin1String(field));
         EXPECT_TRUE(rotation && rotation->isEnabled()) << field;

@@ -154,12 +154,13 @@ TEST_F(JobControlEndToEnd, SelectsTheDefaultDeviceConnectsAndStreamsAJob)
     EXPECT_EQ(child<QComboBox>("cbDeviceList")->currentText(), "Loopback Router");
     EXPECT_FALSE(child<QComboBox>("cbSerialPort")->isVisible()) << "a network device has no port list";
     ASSERT_TRUE(TickUntil(
-        [] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); }, 8000))
+        [] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); },
+        15000))
         << (theApp.protocol ? theApp.protocol->GetName().toStdString() : "no protocol") << " conn "
         << (theApp.connection ? theApp.connection->GetType() : -1) << " lines "
         << fake.Lines().join(" | ").toStdString();
     // The status follows the controller's reports, which a loaded machine may answer late.
-    EXPECT_TRUE(TickUntil([&] { return StatusText().contains("Ready"); }, 8000))
+    EXPECT_TRUE(TickUntil([&] { return StatusText().contains("Ready"); }, 15000))
         << StatusText().toStdString();
 
     AddOutline();
@@ -176,7 +177,7 @@ TEST_F(JobControlEndToEnd, SelectsTheDefaultDeviceConnectsAndStreamsAJob)
     const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {
         window->SetControlMode(false);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         EXPECT_TRUE(window->grab().save(QDir(folder).filePath(QStringLiteral("job-control-window.png"))));
         window->SetControlMode(true);
     }
@@ -189,7 +190,7 @@ TEST_F(JobControlEndToEnd, SelectsTheDefaultDeviceConnectsAndStreamsAJob)
     start->click();
     EXPECT_TRUE(answers.titles.contains("Z Axis Probing Incomplete"))
         << answers.titles.join(", ").toStdString();
-    ASSERT_TRUE(TickUntil([&] { return StatusText().contains("Busy"); }, 5000))
+    ASSERT_TRUE(TickUntil([&] { return StatusText().contains("Busy"); }, 15000))
         << StatusText().toStdString() << " | " << answers.titles.join(", ").toStdString() << " | "
         << fake.Lines().join(" | ").toStdString();
     ASSERT_TRUE(
@@ -218,10 +219,10 @@ TEST_F(JobControlEndToEnd, CommandPortStartAsksWhatTheStartButtonAsks)
     window->Machine().JobControl().SelectStartupDevice();
     ASSERT_TRUE(TickUntil(
         [] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); },
-        8000));
+        15000));
     // The greeting's last query is in, so no line of the connection's own
     // comes after the count below, however slowly the machine runs.
-    ASSERT_TRUE(TickUntil([this] { return fake.CountLines("$I") > 0; }, 8000))
+    ASSERT_TRUE(TickUntil([this] { return fake.CountLines("$I") > 0; }, 15000))
         << fake.Lines().join(" | ").toStdString();
     AddOutline();
     const int before = fake.LineCount();
@@ -229,6 +230,7 @@ TEST_F(JobControlEndToEnd, CommandPortStartAsksWhatTheStartButtonAsks)
     window->Machine().Commands().startCurrentJob();
     // The device's checklist is confirmed first; its default answer is No.
     EXPECT_EQ(answers.titles, QStringList { "Confirm Start" });
+    // Checks that no job goes out in that time.
     QTest::qWait(300);
     EXPECT_LE(fake.LineCount(), before + 1) << "no job went out: " << fake.Lines().join(" | ").toStdString();
 }

@@ -311,7 +311,7 @@ TEST_F(MainWindowChromeTest, TheFormsSettingsIconsAndInitialStates)
     const QByteArray shots = qgetenv("QM_SCREENSHOT_DIR");
     if (!shots.isEmpty()) {
         window->show();
-        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         window->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/MainWindow.png"));
     }
 }

@@ -561,7 +561,7 @@ TEST_F(MainWindowDeviceTest, QueuedMessagesReachTheStatusLabelAndTheConsoleOnThe
     std::thread stream([] { theApp.protocol->msgCallback->PostMessage(-1, QStringLiteral("Streaming\n")); });
     stream.join();
     EXPECT_EQ(window->StatusWidgets().StatusLabel()->text(), shown);
-    EXPECT_TRUE(QTest::qWaitFor([&lines] { return lines.last() == "Streaming"; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&lines] { return lines.last() == "Streaming"; }, 10000));
     EXPECT_EQ(window->StatusWidgets().StatusLabel()->text(), "Streaming");
 }
 
@@ -1619,7 +1619,8 @@ TEST_F(TimeEstimateLimits, ReadFromControllerReachesTheEstimateOfTheDockAndThePr
     window->Machine().JobControl().SelectStartupDevice();
     ASSERT_EQ(theApp.currentDevice, device);
     ASSERT_TRUE(TickUntil(
-        [] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); }, 8000))
+        [] { return theApp.protocol && theApp.protocol->IsConnected() && !theApp.protocol->IsBusy(); },
+        15000))
         << fake.Lines().join(" | ").toStdString();
     AddOutline();
 
@@ -1745,8 +1746,13 @@ protected:
         stream.join();
     }
 
-    // Lets the 250 ms tick and the 50 ms prompts run.
-    void RunTicks(int ms = 700) { QTest::qWait(ms); }
+    // Runs the 250 ms tick and the 50 ms prompts until the condition holds.
+    static bool TicksUntil(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(condition, 10000);
+    }
+    // Checks that nothing comes in a few ticks.
+    static void RunTicks() { QTest::qWait(700); }
 
     QTemporaryDir settings;
     ScriptedAnswers answers;
@@ -1763,7 +1769,7 @@ TEST_F(MainWindowTickTest, StatusTextsGoToTheStatusLabelAndTheConsole)
 {
     PostFromThread({ { -1, "Idle  \r\n" } });
     EXPECT_TRUE(
-        QTest::qWaitFor([this] { return window->StatusWidgets().StatusLabel()->text() == "Idle"; }, 2000));
+        QTest::qWaitFor([this] { return window->StatusWidgets().StatusLabel()->text() == "Idle"; }, 10000));
     EXPECT_EQ(console, QStringList { "Idle" });
     EXPECT_EQ(consoleRaised, 0);
 }
@@ -1773,7 +1779,8 @@ TEST_F(MainWindowTickTest, StatusTextsGoToTheStatusLabelAndTheConsole)
 TEST_F(MainWindowTickTest, AnAlarmShowsTheBannerRaisesTheConsoleAndQueuesItsHelp)
 {
     PostFromThread({ { 2, "ALARM:2" } });
-    RunTicks();
+    EXPECT_TRUE(TicksUntil(
+        [this] { return !banners.isEmpty() && consoleRaised > 0 && !console.isEmpty() && alarm2Helps > 0; }));
     EXPECT_EQ(banners, (QList<Banner> { { "ALARM:2", "Device reported an error.", true } }));
     EXPECT_EQ(LastDeviceAlarm, "ALARM:2");
     EXPECT_EQ(consoleRaised, 1);
@@ -1786,7 +1793,7 @@ TEST_F(MainWindowTickTest, ConnectionLostQueuesItsHelpUnlessTurnedOff)
     const QString lost = QCoreApplication::translate("gcode_thread", "Connection lost");
     answers.replies = { "No" };
     PostFromThread({ { 2, lost } });
-    RunTicks();
+    EXPECT_TRUE(TicksUntil([this] { return !answers.requests.isEmpty(); }));
     EXPECT_EQ(answers.titles(), QStringList { "Connection Lost - Common hardware issue" });
     EXPECT_TRUE(banners.isEmpty());
 
@@ -1802,12 +1809,12 @@ TEST_F(MainWindowTickTest, WithoutProtocolMessagesWaitButTheCommandPortIsPolled)
     window->Machine().commandPortPoll = [&polls] { ++polls; };
     theApp.protocol = nullptr;
     PostFromThread({ { 0, "kept" } });
-    RunTicks();
+    // Ticks ran, and took nothing.
+    EXPECT_TRUE(TicksUntil([&polls] { return polls >= 3; }));
     EXPECT_TRUE(console.isEmpty());
-    EXPECT_GT(polls, 0);
 
     theApp.protocol = protocol;
-    EXPECT_TRUE(QTest::qWaitFor([this] { return console == QStringList { "kept" }; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return console == QStringList { "kept" }; }, 10000));
 }
 
 TEST_F(MainWindowTickTest, DuringALongOperationNothingIsServiced)
@@ -1820,7 +1827,7 @@ TEST_F(MainWindowTickTest, DuringALongOperationNothingIsServiced)
     EXPECT_TRUE(console.isEmpty());
     EXPECT_EQ(polls, 0);
     window->Tick().suspended = false;
-    EXPECT_TRUE(QTest::qWaitFor([this] { return console == QStringList { "later" }; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return console == QStringList { "later" }; }, 10000));
 }
 
 TEST_F(MainWindowTickTest, TwoPausesInOneTickGiveTwoPromptsWithTheNewerText)
@@ -1828,6 +1835,8 @@ TEST_F(MainWindowTickTest, TwoPausesInOneTickGiveTwoPromptsWithTheNewerText)
     protocol->toolChangePromptShown = true;
     answers.replies = { "Continue", "Continue" };
     PostFromThread({ { -2, "first" }, { -2, "second" } });
+    EXPECT_TRUE(TicksUntil([this] { return answers.requests.size() >= 2; }));
+    // Checks that no third prompt follows.
     RunTicks();
     ASSERT_EQ(answers.requests.size(), 2);
     EXPECT_EQ(answers.requests[1].title, "Machine Status");
@@ -1888,7 +1897,7 @@ TEST_F(MainWindowSizeMismatchTest, TheSizesAreShownInTheControlUnits)
     theApp.controlUnits.SetType(3);
     answers.replies = { "Ignore", "&No" };
     PostFromThread({ { -3, "size" } });
-    RunTicks();
+    EXPECT_TRUE(TicksUntil([this] { return answers.requests.size() >= 2 && !docs.isEmpty(); }));
     ASSERT_EQ(answers.requests.size(), 2);
     const MessageRequest& box = answers.requests[0];
     EXPECT_EQ(box.title, "Device Size Mismatch");

@@ -404,9 +404,9 @@ std::function<int(QDialog&)> TurnAndInsert(const char* field, double degrees)
     return [field, degrees](QDialog& dialog) {
         dialog.show();
         auto* wizard = qobject_cast<Model3DImportWizard*>(&dialog);
-        for (int i = 0;
-             i < 300 && dialog.isVisible() && wizard->currentPage() != Model3DImportWizard::ModelPage; ++i)
-            QTest::qWait(10);
+        (void)QTest::qWaitFor(
+            [&] { return !dialog.isVisible() || wizard->currentPage() == Model3DImportWizard::ModelPage; },
+            10000);
         if (!dialog.isVisible()) return dialog.result();
         auto* rotation = dialog.findChild<QDoubleSpinBox*>(QLatin1String(field));
         EXPECT_TRUE(rotation && rotation->isEnabled()) << field;

@@ -783,8 +783,8 @@ TEST_F(MainWindowVendorEditTest, AnEditInstanceCoversTheDesignViewAndKeepsOnlyIt
     EXPECT_EQ(overlay->parentWidget(), edit->parentWidget());
     EXPECT_TRUE(overlay->isVisible());
     window->resize(1000, 700);
-    QTest::qWait(20);
-    EXPECT_EQ(overlay->geometry(), edit->geometry());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay->geometry() == edit->geometry(); }, 10000))
+        << "the overlay follows the editor";
 
     for (const QString& name : VendorEditKeptActions) {
         QAction* kept = window->findChild<QAction*>(name);
@@ -824,7 +824,7 @@ TEST_F(MainWindowVendorEditTest, AnEditInstanceCoversTheDesignViewAndKeepsOnlyIt
 
     const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {
-        QTest::qWait(200);
+        QCoreApplication::processEvents();
         EXPECT_TRUE(window->grab().save(folder + "/vendor-edit-mode.png"));
     }
 

@@ -303,7 +303,7 @@ TEST_F(MainWindowHelpersTest, F12AndF1WorkFromTheKeyboardForANewUser)
         QMenu* help = window->findChild<QMenu*>(QStringLiteral("menuHelp"));
         ASSERT_NE(help, nullptr);
         help->popup(window->mapToGlobal(QPoint(40, 40)));
-        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(help));
         help->grab().save(shots + QStringLiteral("/NewUserHelpMenu.png"));
         help->hide();
     }

@@ -149,7 +149,8 @@ protected:
     {
         client.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost),
             window->Machine().CommandPort().Port()->LocalPort());
-        for (int i = 0; i < 200 && !window->Machine().CommandPort().Port()->Socket()->hasPendingDatagrams();
+        // The datagram crosses loopback outside any event loop.
+        for (int i = 0; i < 2000 && !window->Machine().CommandPort().Port()->Socket()->hasPendingDatagrams();
              ++i)
             QThread::msleep(5);
     }
@@ -159,7 +160,7 @@ protected:
         window->readCommandData();
         return NextReply();
     }
-    QByteArray NextReply(int waitMs = 500)
+    QByteArray NextReply(int waitMs = 10000)
     {
         if (!client.hasPendingDatagrams() && !client.waitForReadyRead(waitMs)) return {};
         return client.receiveDatagram().data();
@@ -227,10 +228,11 @@ TEST_F(MainWindowLifeTest, ClosingMaximisedStoresTheNormalGeometry)
     // The first show fits the window into the screen; smaller still, so
     // that maximising changes its size.
     window->resize(window->size() - QSize(60, 60));
+    const QSize restored = window->size();
     window->showMaximized();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->isMaximized() && window->geometry().size() != restored; }, 10000));
     const QRect normal = window->normalGeometry();
-    ASSERT_TRUE(window->isMaximized());
     ASSERT_NE(normal.size(), window->geometry().size()) << "the test needs a restored size of its own";
 
     EXPECT_TRUE(window->close());
@@ -245,8 +247,10 @@ TEST_F(MainWindowLifeTest, ClosingMaximisedStoresTheNormalGeometry)
 TEST_F(MainWindowLifeTest, PositionIsKeptRelativeToTheAvailableAreaLessTheFrame)
 {
     ShowWindow();
-    window->move(window->screen()->availableGeometry().topLeft() + QPoint(40, 30));
-    QTest::qWait(50);
+    const QPoint target = window->screen()->availableGeometry().topLeft() + QPoint(40, 30);
+    window->move(target);
+    // Not asserted: a window manager may place it a little otherwise.
+    (void)QTest::qWaitFor([&] { return window->frameGeometry().topLeft() == target; }, 10000);
     const QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
     const QRect area = window->screen()->availableGeometry();
@@ -356,7 +360,7 @@ TEST_F(MainWindowLifeTest, CloseAsksAndForceCloseSkipsEveryQuestionYetTheDestruc
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    guard.start(5000);
+    guard.start(20000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(NextReply(), "OK");
     EXPECT_TRUE(answers.requests.isEmpty());
@@ -433,7 +437,7 @@ TEST_F(MainWindowLifeTest, WithoutADeviceTheTickStillReadsTheHandOver)
     Send(HandOverDatagram(path));
     // Nothing calls the read but the window's own 250 ms tick.
     EXPECT_EQ(NextReply(0), QByteArray());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return project()->fileName == path; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return project()->fileName == path; }, 10000));
     EXPECT_EQ(NextReply(), "OK");
 }
 

@@ -368,6 +368,7 @@ TEST_F(MainWindowRestTest, ActivatingTheWindowTakesThePortBackOnlyWhenItIsNotHel
     const qsizetype starts = servers.starts.size();
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(window.get(), &activate);
+    // Checks that nothing starts a server in that time.
     QTest::qWait(400);
     EXPECT_EQ(servers.starts.size(), starts); // it holds the port
 
@@ -375,7 +376,7 @@ TEST_F(MainWindowRestTest, ActivatingTheWindowTakesThePortBackOnlyWhenItIsNotHel
     QCoreApplication::processEvents();
     ASSERT_FALSE(theApp.appApiManager->isRunning());
     QCoreApplication::sendEvent(window.get(), &activate);
-    EXPECT_TRUE(QTest::qWaitFor([] { return theApp.appApiManager->isRunning(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return theApp.appApiManager->isRunning(); }, 10000));
     ASSERT_EQ(servers.starts.size(), starts + 1);
     EXPECT_EQ(servers.starts.last(), qMakePair(RestServerKind::AppApi, 19521));
 }
@@ -431,7 +432,7 @@ TEST_F(MainWindowRestTest, AConnectRequestIsApprovedOverTheWindowAndItsSecretWor
                                .value(QStringLiteral("secret"))
                                .toString();
     ASSERT_EQ(secret.size(), 16);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return device.RestAppApiAuths.size() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return device.RestAppApiAuths.size() == 1; }, 10000));
     EXPECT_EQ(device.RestAppApiAuths.value(0).secret, secret);
 
     const QByteArray token = RestMinuteToken(secret, QDateTime::currentSecsSinceEpoch());
@@ -449,7 +450,7 @@ TEST_F(MainWindowRestTest, BindingFromTheExtensionsTabShowsThePairingCode)
     window->SetupRest();
     ASSERT_TRUE(theApp.pendantApiManager->isRunning());
     DeviceExtensionsTab::restartApiServers(&device, DeviceExtensionsTab::Changes {});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !shownUrls.isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !shownUrls.isEmpty(); }, 10000));
     // The pairing makes the phone's secret and the device keeps it.
     ASSERT_EQ(device.RestPendantAuths.size(), 1);
     EXPECT_EQ(device.RestPendantAuths[0].secret.size(), 16);
@@ -458,7 +459,7 @@ TEST_F(MainWindowRestTest, BindingFromTheExtensionsTabShowsThePairingCode)
 
     // The code was closed, so the next Bind Pendant pairs a second phone.
     DeviceExtensionsTab::restartApiServers(&device, DeviceExtensionsTab::Changes {});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return shownUrls.size() == 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return shownUrls.size() == 2; }, 10000));
     ASSERT_EQ(device.RestPendantAuths.size(), 2);
     EXPECT_NE(device.RestPendantAuths[1].secret, device.RestPendantAuths[0].secret);
 }

@@ -1,9 +1,11 @@
 #include "mainwindow/Startup.h"
+#include "mainwindow/QuitOnTerminate.h"
 
 #include "CoreGui/laser/DeviceProfileBinding.h"
 #include "app/BuildInfo.h"
 #include "app/Core_Theme.h"
 #include "app/Preferences.h"
+#include "app/SingleInstance.h"
 #include "app/UserDeviceDef.h"
 #include "app/Version.h"
 #include "project/Project.h"
@@ -17,6 +19,7 @@
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
@@ -83,6 +86,17 @@ TEST(StartupSplashTest, BothArtworksLoad)
     EXPECT_EQ(dark.toImage().pixelColor(2, 2), QColor(20, 20, 20));
 }
 
+// A termination that comes before the window's handler exists is kept for
+// it, not left to the signal's default, which would end this test program.
+TEST(StartupTerminationTest, ARequestBeforeTheHandlerIsKeptForIt)
+{
+    CatchTerminateSignals();
+    ::raise(SIGTERM);
+    QObject owner;
+    InstallQuitOnTerminate(&owner);
+    EXPECT_TRUE(QTest::qWaitFor([] { return TerminationRequested(); }, 10000));
+}
+
 namespace {
 
 // Runs the program itself in a home folder of its own under the offscreen
@@ -102,7 +116,8 @@ protected:
             home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
-    std::unique_ptr<QProcess> start(const QStringList& args)
+    std::unique_ptr<QProcess> start(
+        const QStringList& args, QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -114,10 +129,31 @@ protected:
         process->setProcessEnvironment(env);
         // Files a run writes beside an unnamed project land in the test's home.
         process->setWorkingDirectory(home.path());
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setProcessChannelMode(channels);
         process->start(QStringLiteral(QM_PROGRAM_PATH), args);
         EXPECT_TRUE(process->waitForStarted(5000));
         return process;
+    }
+
+    // Waits until the program wrote the text to its error output.
+    static bool waitForError(QProcess& process, const QByteArray& text, int ms)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        process.setReadChannel(QProcess::StandardError);
+        QByteArray seen;
+        while (!seen.contains(text) && timer.elapsed() < ms && process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(200);
+            seen += process.readAllStandardError();
+        }
+        return seen.contains(text);
+    }
+
+    // Whether the program holds the lock that makes it the first instance.
+    bool holdsInstanceLock() const
+    {
+        return QFile::exists(
+            home.filePath(QStringLiteral("run/%1.lock").arg(QLatin1String(InstanceLock::LockName))));
     }
 
     // Asks the program to close as the user would, and waits for its end.
@@ -151,6 +187,16 @@ TEST_F(ProgramTest, StartsShowsTheWindowAndShutsDownCleanly)
 // show runs event loops of its own) ends the program as one that comes later.
 TEST_F(ProgramTest, ATerminationDuringStartUpEndsTheProgram)
 {
+    // At its earliest: the program took its instance lock, the window is not
+    // made yet. "-d" writes the steps of the start to the error output.
+    {
+        SCOPED_TRACE("before the window");
+        QDir().mkpath(home.filePath("Documents"));
+        auto program = start({ "-d" }, QProcess::SeparateChannels);
+        ASSERT_TRUE(waitForError(*program, "No 2nd instance detected", 120000));
+        EXPECT_EQ(stop(*program), 0);
+    }
+    // Then at moments about the first show, on a quiet machine.
     for (const int afterMs : { 1300, 1700, 2500 }) {
         SCOPED_TRACE(afterMs);
         auto program = start({});
@@ -204,6 +250,8 @@ TEST_F(ProgramTest, SecondStartHandsTheFileOverAndEnds)
     // Nobody runs yet: the file stays with this instance, nothing is sent.
     auto first = start({ a });
     EXPECT_FALSE(first->waitForFinished(3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return holdsInstanceLock(); }, 60000))
+        << "the first instance never took its lock";
     EXPECT_FALSE(port.hasPendingDatagrams());
 
     auto second = start({ a, "/work/b.qnpj" });

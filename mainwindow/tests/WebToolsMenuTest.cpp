@@ -125,7 +125,7 @@ TEST_F(WebToolsMenuTest, ScreenshotOfTheMenu)
               "Fonts": {"URL": "https://fonts.invalid"}})",
         R"({"Mine": {"URL": "https://mine.invalid", "Category": "Makers"}, "Notes": {"URL": "https://n.invalid"}})");
     menu.popup(QPoint(20, 20));
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     EXPECT_TRUE(menu.grab().save(dir + "/web-tools-menu.png"));
     menu.hide();
 }

@@ -30,10 +30,11 @@ protected:
     QByteArray Command(const QByteArray& datagram)
     {
         client.writeDatagram(datagram, QHostAddress(QHostAddress::LocalHost), port->Port()->LocalPort());
-        for (int i = 0; i < 200 && !port->Port()->Socket()->hasPendingDatagrams(); ++i)
+        // The datagram crosses loopback outside any event loop.
+        for (int i = 0; i < 2000 && !port->Port()->Socket()->hasPendingDatagrams(); ++i)
             QThread::msleep(5);
         port->ReadPending();
-        if (!client.hasPendingDatagrams() && !client.waitForReadyRead(500)) return {};
+        if (!client.hasPendingDatagrams() && !client.waitForReadyRead(10000)) return {};
         return client.receiveDatagram().data();
     }
 

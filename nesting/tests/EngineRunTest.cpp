@@ -170,7 +170,8 @@ TEST_F(EngineRun, TwelveSquaresFillTheSheetAndStopEndsTheRunUnfinished)
     QElapsedTimer t;
     t.start();
     session->Stop();
-    EXPECT_LT(t.elapsed(), 1000) << "Stop waits only for the workers to see the flag";
+    // An attempt left to end by itself takes up to 10 s.
+    EXPECT_LT(t.elapsed(), 5000) << "Stop waits only for the workers to see the flag";
     EXPECT_EQ(workers.ended.load(), workers.started.load());
     FullNestEngine& engine = *session->engine;
     EXPECT_TRUE(engine.isFinished());
@@ -233,12 +234,14 @@ TEST_F(EngineRun, SeparatorIslandsStartAfterTheLastRotationLevelAndStopWithTheRu
     ASSERT_EQ(session->engine->threadSplit().separator, 1);
     QElapsedTimer t;
     t.start();
-    ASSERT_TRUE(WaitFor([&] { return session->engine->separatorsStarted(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return session->engine->separatorsStarted(); }, 20000));
     EXPECT_GE(t.elapsed(), 900) << "the controller looks once a second";
+    // The stop comes a while into the separators' work, as a user's would.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     t.restart();
     session->Stop();
-    EXPECT_LT(t.elapsed(), 1000);
+    // An attempt left to end by itself takes up to 10 s.
+    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(workers.ended.load(), 3);
     EXPECT_EQ(session->CheckPlacements(session->engine->collectPlacements()), 0);
     EXPECT_EQ(session->engine->snapshot().placed, 12);
@@ -430,10 +433,8 @@ TEST_F(EngineRun, ProgressComesFromThreadZeroAndTheTwoCallbacksNeverOverlap)
             ++progressCount;
             --inside;
         });
-    // Long enough for several reports, however busy the machine is.
     const auto started = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(650));
-    WaitFor([&] { return progressCount.load() >= 3 && best.load() > 0; }, 10000);
+    WaitFor([&] { return progressCount.load() >= 3 && best.load() > 0; }, 20000);
     engine.Stop();
     const auto ran
         = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);

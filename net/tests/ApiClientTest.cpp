@@ -95,7 +95,7 @@ protected:
         QSignalSpy spy(client.get(), &ApiClient::connected);
         client->connectToServer(
             { { "scheme", "http" }, { "host", "127.0.0.1" }, { "port", QString::number(server.port()) } });
-        ASSERT_TRUE(spy.wait(2000));
+        ASSERT_TRUE(spy.wait(10000));
         EXPECT_TRUE(client->isConnected());
     }
 
@@ -124,7 +124,7 @@ TEST_F(ApiClientTest, CallExtractsValuesAndWaitsOnTheCallersThread)
     const RequestHandle h = client->call("state");
     EXPECT_FALSE(h.isFinished());
     EXPECT_EQ(h.endpointName(), "state");
-    ASSERT_TRUE(h.waitFor(3000));
+    ASSERT_TRUE(h.waitFor(10000));
     EXPECT_TRUE(h.isFinished());
     EXPECT_TRUE(h.succeeded());
     EXPECT_FALSE(h.failed());
@@ -162,23 +162,24 @@ TEST_F(ApiClientTest, FailuresArriveThroughTheFuture)
     // Unknown endpoints complete with an error text and no values.
     QSignalSpy finished(client.get(), &ApiClient::requestFinished);
     const RequestHandle unknown = client->call("nope");
-    ASSERT_TRUE(unknown.waitFor(2000));
+    ASSERT_TRUE(unknown.waitFor(10000));
     EXPECT_EQ(unknown.response().error, "Unknown endpoint: nope");
-    EXPECT_TRUE(finished.wait(2000));
+    EXPECT_TRUE(finished.wait(10000));
 
     // The response phase times out after 300 ms.
     QElapsedTimer t;
     t.start();
     const RequestHandle slow = client->call("wait");
     EXPECT_FALSE(slow.wait());
-    while (!slow.isFinished() && t.elapsed() < 3000)
+    while (!slow.isFinished() && t.elapsed() < 15000)
         slow.waitFor(50);
     EXPECT_TRUE(slow.failed());
     EXPECT_EQ(failure(slow), "Response timeout after 300 ms");
-    EXPECT_LT(t.elapsed(), 2000);
+    // Its own time-out ended it, not a later one.
+    EXPECT_LT(t.elapsed(), 10000);
 
     const RequestHandle big = client->call("big");
-    big.waitFor(3000);
+    big.waitFor(10000);
     EXPECT_TRUE(big.failed());
     EXPECT_EQ(failure(big), "Download aborted: transfer size limit exceeded");
 }
@@ -189,12 +190,12 @@ TEST_F(ApiClientTest, TransportOutcomesOfBrokenAnswers)
     const RequestHandle partial = client->call("partial");
     const RequestHandle stall = client->call("stall");
     const RequestHandle moved = client->call("moved");
-    partial.waitFor(3000);
+    partial.waitFor(10000);
     EXPECT_EQ(failure(partial), "Incomplete response: received 10 bytes of 100 (HTTP 200)");
     // Redirects are not followed unless the descriptor allows them.
-    ASSERT_TRUE(moved.waitFor(3000));
+    ASSERT_TRUE(moved.waitFor(10000));
     EXPECT_EQ(moved.response().httpStatus, 302);
-    stall.waitFor(3000);
+    stall.waitFor(10000);
     EXPECT_EQ(failure(stall), "Network stall timeout (no data transfer)");
 }
 
@@ -204,15 +205,15 @@ TEST_F(ApiClientTest, CancelBeforeAndAfterTheEngineSawTheCall)
     // sees the call only when the event loop runs: no id is assigned yet.
     const RequestHandle early = client->call("wait");
     early.cancel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return early.isFinished(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return early.isFinished(); }, 10000));
     EXPECT_EQ(failure(early), "Cancelled before dispatch");
 
     connectClient();
 
     const RequestHandle late = client->call("wait");
-    ASSERT_TRUE(server.waitForRequests(1, 2000));
+    ASSERT_TRUE(server.waitForRequests(1, 10000));
     late.cancel();
-    late.waitFor(2000);
+    late.waitFor(10000);
     EXPECT_TRUE(late.failed());
     EXPECT_EQ(failure(late), "Cancelled by caller");
 }
@@ -221,7 +222,7 @@ TEST_F(ApiClientTest, ShutdownFailsOpenRequestsAndRefusesNewOnes)
 {
     connectClient();
     const RequestHandle open = client->call("wait");
-    ASSERT_TRUE(server.waitForRequests(1, 2000));
+    ASSERT_TRUE(server.waitForRequests(1, 10000));
     client->shutdown();
     EXPECT_TRUE(open.isFinished());
     EXPECT_EQ(failure(open), "Connection closed");
@@ -243,24 +244,25 @@ TEST_F(ApiClientTest, QueuedRequestsAreTimedOnlyOnceSent)
     const RequestHandle first = client->call("wait");
     const RequestHandle second = client->call("wait");
     const RequestHandle third = client->call("forever");
-    ASSERT_TRUE(server.waitForRequests(1, 2000));
+    ASSERT_TRUE(server.waitForRequests(1, 10000));
     // Not sent yet and both time-outs off: the wait is the 100 ms minimum.
     QElapsedTimer w;
     w.start();
     EXPECT_FALSE(third.wait());
     EXPECT_GE(w.elapsed(), 90);
-    EXPECT_LT(w.elapsed(), 400);
+    // Not until it is sent, which is past 550 ms.
+    EXPECT_LT(w.elapsed(), 500);
 
-    first.waitFor(3000);
+    first.waitFor(10000);
     EXPECT_EQ(failure(first), "Response timeout after 300 ms");
     // The second waited its turn, then had its own 300 ms.
-    second.waitFor(3000);
+    second.waitFor(10000);
     EXPECT_EQ(failure(second), "Response timeout after 300 ms");
     EXPECT_GE(t.elapsed(), 550);
     EXPECT_GE(second.queueTimeMs(), 250);
 
     // Sent, with no time-out at all: it stays open.
-    ASSERT_TRUE(server.waitForRequests(3, 2000));
+    ASSERT_TRUE(server.waitForRequests(3, 10000));
     EXPECT_FALSE(third.waitFor(500));
     EXPECT_FALSE(third.isFinished());
     EXPECT_GT(third.queueTimeMs(), 0);
@@ -277,7 +279,7 @@ TEST_F(ApiClientTest, UploadThatNeverCompletesFailsInTheRequestPhase)
     QSignalSpy up(&stuck, &ApiClient::connected);
     stuck.connectToServer(
         { { "scheme", "http" }, { "host", "127.0.0.1" }, { "port", QString::number(sink.serverPort()) } });
-    ASSERT_TRUE(up.wait(2000));
+    ASSERT_TRUE(up.wait(10000));
     const RequestHandle h = stuck.call("push", {}, QByteArray(64 << 20, 'x'));
     h.waitFor(5000);
     ASSERT_TRUE(h.failed());
@@ -290,12 +292,12 @@ TEST_F(ApiClientTest, DisconnectFailsQueuedAndSentRequestsAndFreesTheQueue)
     connectClient();
     const RequestHandle sent = client->call("forever");
     const RequestHandle queued = client->call("forever");
-    ASSERT_TRUE(server.waitForRequests(1, 2000));
+    ASSERT_TRUE(server.waitForRequests(1, 10000));
     QSignalSpy gone(client.get(), &ApiClient::disconnected);
     client->requestDisconnect();
-    ASSERT_TRUE(gone.wait(2000));
+    ASSERT_TRUE(gone.wait(10000));
     for (const RequestHandle& h : { sent, queued }) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return h.isFinished(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return h.isFinished(); }, 10000));
         EXPECT_EQ(failure(h), "Connection closed");
     }
     EXPECT_EQ(server.requests().size(), 1);
@@ -303,7 +305,7 @@ TEST_F(ApiClientTest, DisconnectFailsQueuedAndSentRequestsAndFreesTheQueue)
     // Nothing of the old flight holds the queue back after reconnecting.
     connectClient();
     const RequestHandle again = client->call("state");
-    ASSERT_TRUE(again.waitFor(3000));
+    ASSERT_TRUE(again.waitFor(10000));
     EXPECT_EQ(again.value("code"), QVariant(2));
 }
 
@@ -313,19 +315,19 @@ TEST_F(ApiClientTest, MergedPollSharesTheFirstAnswer)
     QSignalSpy finished(client.get(), &ApiClient::requestFinished);
     const RequestHandle first = client->call("state");
     const RequestHandle second = client->call("state", { { "other", 1 } });
-    ASSERT_TRUE(second.waitFor(3000));
+    ASSERT_TRUE(second.waitFor(10000));
     EXPECT_TRUE(first.succeeded());
     EXPECT_EQ(second.value("name"), QVariant("idle"));
     second.cancel(); // a follower never cancels the request it shares
     EXPECT_TRUE(second.succeeded());
     EXPECT_EQ(server.requests().size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, 10000));
 }
 
 TEST_F(ApiClientTest, CallBeforeConnectFailsAsNotConnected)
 {
     const RequestHandle h = client->call("move");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return h.isFinished(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.isFinished(); }, 10000));
     EXPECT_EQ(failure(h), "Transport not connected");
 }
 

@@ -199,8 +199,14 @@ protected:
     FrontEnd& frontEnd(const QStringList& patterns)
     {
         EngineEnvironment env;
-        env.scanInterfaces = [this] { return interfaces; };
-        env.clock = [this] { return clock; };
+        env.scanInterfaces = [this] {
+            ++scans;
+            return interfaces;
+        };
+        env.clock = [this] {
+            ++clockReads;
+            return clock;
+        };
         env.registry = registry;
         env.sharedPortAddress = lo;
         env.tickIntervalMs = tickMs;
@@ -235,14 +241,32 @@ protected:
         }
     }
 
-    static bool waitFor(const std::function<bool()>& condition, int ms = 5000)
+    static bool waitFor(const std::function<bool()>& condition, int ms = 10000)
     {
         return QTest::qWaitFor(condition, ms);
+    }
+
+    // Waits until the engine has read its clock n more times. Each tick reads
+    // it once as it starts and finishes before the loop runs on; while nothing
+    // is heard or sent, every read is a tick's.
+    void passTicks(int n)
+    {
+        const int until = clockReads + n;
+        ASSERT_TRUE(waitFor([&] { return clockReads >= until; })) << "the engine's ticks stopped";
+    }
+
+    // Waits until the engine has looked at the interface list n more times.
+    void passScans(int n)
+    {
+        const int until = scans + n;
+        ASSERT_TRUE(waitFor([&] { return scans >= until; })) << "the engine's rescans stopped";
     }
 
     QList<InterfaceInfo> interfaces;
     QList<RegistryEntry> registry;
     qint64 clock = 1000000;
+    int clockReads = 0;
+    int scans = 0;
     int tickMs = 20;
     struct Join
     {
@@ -360,6 +384,7 @@ TEST_F(BeaconEngineTest, FrontEndsShareOneEngineAndHearOnlyTheirOwnProfiles)
     ASSERT_TRUE(waitFor([&] { return xtools.seen.events.size() >= 4; }));
     EXPECT_EQ(xtools.seen.events.last().second, Updated);
     falconMachine.send(R"({"version":1,"devName":"cv_laser_60","ip":"","port":80})", falconPort);
+    // Checks that nothing of the falcon's reaches the xTool side in that time.
     QTest::qWait(100);
     for (const auto& e : xtools.seen.events)
         EXPECT_EQ(e.first.profileId, QStringLiteral("xtool"));
@@ -450,6 +475,8 @@ TEST_F(BeaconEngineTest, OwnDatagramsNeverReachAProfile)
     });
     FrontEnd& f = frontEnd({});
     ASSERT_TRUE(waitFor([&] { return !machine.received.isEmpty(); }));
+    // Checks that the probe's copy to the profile's own port, sent with the
+    // one the machine has, is never decoded.
     QTest::qWait(100);
     EXPECT_EQ(decoded, 0);
     EXPECT_TRUE(f.seen.events.isEmpty());
@@ -475,11 +502,11 @@ TEST_F(BeaconEngineTest, FrontEndsLeaveWithoutRemovedEventsAndTheLastClosesTheSo
     ASSERT_TRUE(waitFor([&] { return b.seen.events.size() == 1; }));
 
     drop(b);
-    QTest::qWait(50);
+    passTicks(3);
     EXPECT_TRUE(a.seen.events.isEmpty());
     // The endpoint went with its profile: a new front end for it hears of nothing.
     FrontEnd& again = frontEnd({ QStringLiteral("test.b") });
-    QTest::qWait(100);
+    passTicks(3);
     EXPECT_TRUE(again.seen.events.isEmpty());
     EXPECT_TRUE(again.beacon->endpoints().isEmpty());
 
@@ -493,7 +520,7 @@ TEST_F(BeaconEngineTest, FrontEndsLeaveWithoutRemovedEventsAndTheLastClosesTheSo
 
     // A front end after the last one gets a fresh engine with nothing known.
     FrontEnd& fresh = frontEnd({});
-    QTest::qWait(100);
+    passTicks(3);
     EXPECT_TRUE(fresh.seen.events.isEmpty());
 }
 
@@ -525,7 +552,7 @@ TEST_F(BeaconEngineTest, AChangedInterfaceListRebuildsAndTellsTheFrontEnds)
     ASSERT_TRUE(waitFor([&] { return f.seen.interfaceChanges == 2; }));
     ASSERT_TRUE(waitFor([&] { return machine.received.size() == 4; }));
     EXPECT_EQ(senders().last(), QStringLiteral("127.0.0.2"));
-    QTest::qWait(10 * tickMs);
+    passScans(3);
     EXPECT_EQ(f.seen.interfaceChanges, 2) << "an unchanged list rebuilds nothing";
     EXPECT_EQ(machine.received.size(), 4);
 }
@@ -543,26 +570,31 @@ TEST_F(BeaconEngineTest, SilentEndpointsGoStaleThenAway)
         machine.send(R"({"n":"m"})", port);
         return waitFor([&] { return f.seen.events.size() == before + 1; });
     };
+    // A few ticks run at the new time: what is due then has happened.
     const auto quietUntil = [&](qint64 at) {
         clock = at;
-        QTest::qWait(5 * tickMs);
+        passTicks(3);
+    };
+    const auto kindsReach = [&](const QList<EndpointEvent>& kinds) {
+        return waitFor([&] { return f.seen.kinds().size() >= kinds.size(); }) && f.seen.kinds() == kinds;
     };
     const qint64 start = clock;
     ASSERT_TRUE(heardAt(start));
     quietUntil(start + 11999);
     EXPECT_EQ(f.seen.kinds(), (QList<EndpointEvent> { Found }));
-    quietUntil(start + 12000);
-    EXPECT_EQ(f.seen.kinds(), (QList<EndpointEvent> { Found, Stale }));
+    clock = start + 12000;
+    EXPECT_TRUE(kindsReach({ Found, Stale }));
     EXPECT_TRUE(f.seen.events.last().first.stale);
 
     ASSERT_TRUE(heardAt(start + 20000));
     EXPECT_EQ(f.seen.events.last().second, Updated);
     EXPECT_FALSE(f.seen.events.last().first.stale);
-    quietUntil(start + 32000);
+    clock = start + 32000;
+    EXPECT_TRUE(kindsReach({ Found, Stale, Updated, Stale }));
     quietUntil(start + 55999);
     EXPECT_EQ(f.seen.kinds(), (QList<EndpointEvent> { Found, Stale, Updated, Stale }));
-    quietUntil(start + 56000);
-    EXPECT_EQ(f.seen.kinds(), (QList<EndpointEvent> { Found, Stale, Updated, Stale, Removed }));
+    clock = start + 56000;
+    EXPECT_TRUE(kindsReach({ Found, Stale, Updated, Stale, Removed }));
     EXPECT_TRUE(f.beacon->endpoints().isEmpty());
 }
 
@@ -581,6 +613,7 @@ TEST_F(BeaconEngineTest, DatagramsLongerThanTheProfileTakesAreNotOffered)
     machine.send(sized("big", 2049), port);
     machine.send(sized("fit", 2048), port);
     ASSERT_TRUE(waitFor([&] { return f.seen.events.size() == 1; }));
+    // Checks that the longer one, sent first, is not offered late.
     QTest::qWait(50);
     ASSERT_EQ(f.seen.events.size(), 1);
     EXPECT_EQ(
@@ -611,6 +644,7 @@ TEST_F(BeaconEngineTest, RepliesWithAnExpiredTokenAreDropped)
     clock += 1001;
     machine.reply(request, request.data());
     machine.reply(request, R"({"t":12345})");
+    // Checks that neither reply is taken in that time.
     QTest::qWait(100);
     EXPECT_TRUE(f.seen.events.isEmpty());
 
@@ -662,7 +696,10 @@ TEST_F(BeaconEngineTest, NoInterfacesOnlyWithoutANetworkAddress)
         SCOPED_TRACE(row.what);
         interfaces = row.list;
         FrontEnd& f = frontEnd({});
-        QTest::qWait(50);
+        if (row.reported) {
+            EXPECT_TRUE(waitFor([&] { return !f.seen.issuesOf(NoInterfaces).isEmpty(); }));
+        }
+        passTicks(3);
         EXPECT_EQ(f.seen.issuesOf(NoInterfaces).size(), row.reported ? 1 : 0);
         drop(f);
         settle();
@@ -679,17 +716,18 @@ TEST_F(BeaconEngineTest, SilenceIsReportedOnceUntilTrafficReturns)
     const qint64 start = clock;
     const auto silent = [&] { return f.seen.issuesOf(NoTraffic).size(); };
     clock = start + 60000;
-    QTest::qWait(5 * tickMs);
+    passTicks(3);
     EXPECT_EQ(silent(), 0);
     clock = start + 60001;
     ASSERT_TRUE(waitFor([&] { return silent() == 1; }));
-    QTest::qWait(5 * tickMs);
+    passTicks(3);
     EXPECT_EQ(silent(), 1);
     EXPECT_TRUE(f.seen.issuesOf(NoTraffic)[0].key.isEmpty());
 
     machine.send(R"({"n":"m"})", port);
     ASSERT_TRUE(waitFor([&] { return f.seen.events.size() == 1; }));
-    QTest::qWait(5 * tickMs);
+    // A tick sees the traffic back before the clock moves on.
+    passTicks(2);
     clock += 60001;
     ASSERT_TRUE(waitFor([&] { return silent() == 2; }));
 }
@@ -712,6 +750,7 @@ TEST_F(BeaconEngineTest, FailedWritesAreReportedOncePerProfileInterfaceAndProbe)
     FrontEnd& f = frontEnd({});
     ASSERT_TRUE(waitFor([&] { return f.seen.issuesOf(SendFailed).size() == 2; }));
     f.beacon->refresh();
+    // Checks that the refresh's failures, 10 ms apart, are not reported again.
     QTest::qWait(100);
     const QList<Issue> failed = f.seen.issuesOf(SendFailed);
     ASSERT_EQ(failed.size(), 2);
@@ -759,6 +798,8 @@ TEST_F(BeaconEngineTest, SessionsKeepStateRestartTimersAndTalkBack)
     settle();
     machine.send(R"({"n":"m"})", port);
     ASSERT_TRUE(waitFor([&] { return machine.received.size() == 2; }));
+    // Checks that neither the cancelled timer nor the first of the restarted
+    // one (400 ms) fires in that time.
     QTest::qWait(600);
     EXPECT_EQ(timerEvents, QList<int> { 7 });
     ASSERT_EQ(machine.received.size(), 2);
@@ -819,7 +860,10 @@ TEST_F(BeaconEngineTest, SendsOfAnEarlierGenerationAreDropped)
     ASSERT_TRUE(waitFor([&] { return machine.received.size() == 1; }));
     const qint64 firstToken = machine.receivedJson()[0].value(QStringLiteral("t")).toInteger();
     drop(other); // its profile goes, so the engine rebuilds and probes anew
-    QTest::qWait(600);
+    ASSERT_TRUE(waitFor([&] { return machine.received.size() >= 3; }));
+    // Checks that the earlier generation's second send, due before the new
+    // one's, does not come late.
+    QTest::qWait(100);
     QList<QPair<bool, int>> seen;
     for (const QJsonObject& o : machine.receivedJson())
         seen.append(
@@ -859,7 +903,8 @@ TEST_F(BeaconEngineTest, GroupsAreJoinedOncePerInterfaceForTheProfilesThatListen
         return p;
     });
     FrontEnd& f = frontEnd({});
-    QTest::qWait(100);
+    EXPECT_TRUE(waitFor([&] { return joins.size() >= 2 && outgoing.size() >= 2; }));
+    passTicks(3);
     EXPECT_EQ(joins,
         (QList<Join> {
             { port, QStringLiteral("239.255.77.1"), 1 }, { port, QStringLiteral("239.255.77.2"), 1 } }));

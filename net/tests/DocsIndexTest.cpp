@@ -233,6 +233,7 @@ TEST_F(OnlineIndexes, RepeatedFetchesHandleEachDownloadOnce)
         ASSERT_TRUE(QTest::qWaitFor(
             [fetch] { return countLogged(QStringLiteral("Docs download error: ")) >= fetch; }, 10000));
     }
+    // Checks that no download is handled twice in that time.
     QTest::qWait(100);
     EXPECT_EQ(countLogged(QStringLiteral("Docs download error: ")), 2);
 }

@@ -71,7 +71,7 @@ Outcome run(FaviconFetcher& fetcher, const QUrl& url, const QString& suffix = {}
     QSignalSpy finished(&fetcher, &FaviconFetcher::finished);
     fetcher.fetch(url, suffix);
     finished.wait(15000);
-    // A second report would come from a leftover request.
+    // Checks that no second report, from a leftover request, follows.
     QTest::qWait(100);
     Outcome outcome;
     outcome.reports = int(finished.count());
@@ -219,9 +219,10 @@ TEST(FaviconFetcher, ASecondFetchAbandonsTheFirstSilently)
     FaviconFetcher fetcher;
     QSignalSpy finished(&fetcher, &FaviconFetcher::finished);
     fetcher.fetch(QUrl(QString::fromLatin1(server.baseUrl() + "/slow")), {});
-    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    ASSERT_TRUE(server.waitForRequests(1, 10000));
     fetcher.fetch(QUrl(QString::fromLatin1(server.baseUrl() + "/fast")), {});
     ASSERT_TRUE(finished.wait(15000));
+    // Checks that the replaced fetch does not report as well.
     QTest::qWait(200);
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.first().first().value<QImage>().size(), QSize(32, 32));
@@ -230,6 +231,7 @@ TEST(FaviconFetcher, ASecondFetchAbandonsTheFirstSilently)
     finished.clear();
     fetcher.fetch(QUrl(QString::fromLatin1(server.baseUrl() + "/slow")), {});
     fetcher.abort();
+    // Checks that nothing reports in that time.
     QTest::qWait(300);
     EXPECT_EQ(finished.count(), 0);
 }

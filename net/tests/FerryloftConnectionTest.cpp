@@ -361,6 +361,7 @@ TEST(FerryloftSearch, FoundReceiversSearchesAtMostOncePerSecondWhileNothingAnswe
     EXPECT_EQ(search.searches, 1);
     EXPECT_TRUE(names.isEmpty());
 
+    // The repeat time passes (the wait lasts at least that long).
     QTest::qWait(FerryloftConnection::SearchRepeatMs + 100);
     search.answers = { { QStringLiteral("Shop PC"), QStringLiteral("10.0.0.5"), 0, 0 } };
     connection.foundReceivers(names);
@@ -504,13 +505,13 @@ protected:
         FerryloftConnection::setCriticalHook({});
     }
 
-    // Searches and waits until the answers of both receivers came in.
-    void searchAndSettle(int foundSignals)
+    // Searches and waits until answers came in and the connection holds
+    // what the test waits for.
+    void searchUntil(const std::function<bool()>& done)
     {
         QSignalSpy spy(&connection, &FerryloftConnection::FerryloftFound);
         connection.startSearch();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return spy.size() >= foundSignals; }, 5000));
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !spy.isEmpty() && done(); }, 10000));
     }
 
     SearchAnswerer here { "127.0.0.1" };
@@ -526,7 +527,7 @@ TEST_F(FerryloftSearchTest, TheNameGoesToTheBroadcastAddressAndToThisComputer)
 {
     here.answers = { "  Shop PC \r\n", "Shop PC" };
     broadcast.answers = { "Shop PC\n" };
-    searchAndSettle(1);
+    searchUntil([&] { return connection.found().size() == 2; });
     ASSERT_EQ(here.heard.size(), 1);
     ASSERT_EQ(broadcast.heard.size(), 1);
     EXPECT_EQ(here.heard[0].data(), QByteArray("Quenmark"));
@@ -551,7 +552,7 @@ TEST_F(FerryloftSearchTest, TheNameGoesToTheBroadcastAddressAndToThisComputer)
 TEST_F(FerryloftSearchTest, BlankAnswersAreIgnoredButStillReported)
 {
     here.answers = { " \r\n\t \n" };
-    searchAndSettle(1);
+    searchUntil([] { return true; });
     EXPECT_EQ(here.heard.size(), 1);
     EXPECT_TRUE(connection.found().isEmpty());
 }
@@ -560,11 +561,12 @@ TEST_F(FerryloftSearchTest, RepeatedSearchesReadEachAnswerOnce)
 {
     for (int i = 0; i < 3; ++i)
         connection.startSearch();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return here.heard.size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return here.heard.size() == 3; }, 10000));
     QSignalSpy spy(&connection, &FerryloftConnection::FerryloftFound);
     here.socket.writeDatagram(
         "Office", here.heard.last().senderAddress(), quint16(here.heard.last().senderPort()));
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(10000));
+    // Checks that no second report of the one answer follows.
     QTest::qWait(100);
     EXPECT_EQ(spy.size(), 1);
     ASSERT_EQ(connection.found().size(), 1);
@@ -583,12 +585,13 @@ TEST_F(FerryloftSearchTest, AFailedBindIsShownAndTheNextSearchTriesAgain)
     EXPECT_EQ(boxes[0].second,
         QStringLiteral(
             "It looks like there was an error finding Ferryloft on your network.\nPlease try again."));
+    // Checks that nothing was sent from the socket that could not bind.
     QTest::qWait(50);
     EXPECT_TRUE(here.heard.isEmpty());
     EXPECT_TRUE(connection.found().isEmpty());
 
     connection.setSearchBindAddress(QHostAddress(QHostAddress::LocalHost));
-    searchAndSettle(1);
+    searchUntil([&] { return connection.found().size() == 1; });
     EXPECT_EQ(boxes.size(), 1);
     EXPECT_EQ(here.heard.size(), 1);
     ASSERT_EQ(connection.found().size(), 1);

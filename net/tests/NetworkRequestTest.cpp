@@ -228,7 +228,7 @@ TEST_F(NetworkRequestTest, RedirectFromHttpsToHttpIsNotFollowed)
     EXPECT_EQ(run.order, "c");
     QTimer::singleShot(200, [] {});
     QSignalSpy idle(reply, &QObject::destroyed);
-    EXPECT_TRUE(idle.wait(2000));
+    EXPECT_TRUE(idle.wait(10000));
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

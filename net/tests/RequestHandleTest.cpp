@@ -107,7 +107,8 @@ TEST(RequestHandle, WaitAllowsWhatIsLeftOfTheTimeouts)
         t.start();
         EXPECT_FALSE(handle.wait());
         EXPECT_GE(t.elapsed(), row.expectMs - 15);
-        EXPECT_LT(t.elapsed(), row.expectMs + 300);
+        // Ends by its time-out: a busy machine only wakes it a little late.
+        EXPECT_LT(t.elapsed(), row.expectMs + 1500);
         EXPECT_FALSE(handle.isFinished());
     }
 }

@@ -305,8 +305,10 @@ TEST_F(RestMachineRoutesTest, AStopActsWhileAnEarlierCommandWaitsForTheUser)
     machine.onJog = nullptr;
     RunPostedCommands(bridge, 200);
     EXPECT_EQ(callsWhileOpen, (QStringList { "jogXY 1 0", "stop" }));
+    // A stop held back until the box closed would never be answered: the
+    // box waits for it, and the client gives up after 15 s.
     EXPECT_GE(stopAnsweredMs, 0);
-    EXPECT_LT(stopAnsweredMs, 1000);
+    EXPECT_LT(stopAnsweredMs, 8000);
     EXPECT_EQ(machine.calls, (QStringList { "jogXY 1 0", "stop" }));
 }
 

@@ -172,7 +172,7 @@ TEST_F(UsageUploadTest, OneBatchInFlight)
     uploader.Upload(false);
     EXPECT_TRUE(uploader.isPending());
     uploader.Upload(false);
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(10000));
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(stored(), 0);
 }

@@ -165,7 +165,7 @@ TEST(WebSocketBackend, GreetsOnEveryConnectionBeforeAnnouncingIt)
     QSignalSpy connectedSpy(&ws, &ITransportBackend::connected);
     QSignalSpy lost(&ws, &ITransportBackend::disconnected);
     ws.connectToServer(s);
-    ASSERT_TRUE(connectedSpy.wait(5000));
+    ASSERT_TRUE(connectedSpy.wait(10000));
     // The greeting goes out as written and is logged with its secret masked.
     EXPECT_TRUE(logAtConnected.contains(R"(O: {"hello":1,"token":"***"})"))
         << logAtConnected.join('|').toStdString();
@@ -174,7 +174,7 @@ TEST(WebSocketBackend, GreetsOnEveryConnectionBeforeAnnouncingIt)
     EXPECT_EQ(device.order, QStringList({ "T", "B" }));
 
     device.dropClients();
-    ASSERT_TRUE(lost.wait(5000));
+    ASSERT_TRUE(lost.wait(10000));
     ASSERT_TRUE(waitFor([&] { return connectedSpy.size() == 2; }));
     ASSERT_TRUE(waitFor([&] { return device.order.size() == 4; }));
     EXPECT_EQ(device.texts, QStringList({ s.firstText, s.firstText }));
@@ -189,7 +189,7 @@ TEST(WebSocketBackend, ReconnectDelaysGrowAndStartAgainAfterASuccess)
     QSignalSpy connectedSpy(&ws, &ITransportBackend::connected);
     QSignalSpy errorSpy(&ws, &ITransportBackend::connectionError);
     ws.connectToServer(settingsFor(device.url()));
-    ASSERT_TRUE(connectedSpy.wait(5000));
+    ASSERT_TRUE(connectedSpy.wait(10000));
 
     // Lose the link with the device gone: two attempts fail before it is back.
     device.server.close();
@@ -217,10 +217,11 @@ TEST(WebSocketBackend, DisconnectDuringTheWaitStopsReconnecting)
     QSignalSpy connectedSpy(&ws, &ITransportBackend::connected);
     QSignalSpy lost(&ws, &ITransportBackend::disconnected);
     ws.connectToServer(settingsFor(device.url()));
-    ASSERT_TRUE(connectedSpy.wait(5000));
+    ASSERT_TRUE(connectedSpy.wait(10000));
     device.dropClients();
-    ASSERT_TRUE(lost.wait(5000));
+    ASSERT_TRUE(lost.wait(10000));
     ws.disconnectFromServer();
+    // Checks that the reconnect due after 1 s never comes.
     QTest::qWait(1500);
     EXPECT_EQ(device.connections, 1);
     EXPECT_EQ(connectedSpy.size(), 1);
@@ -245,6 +246,7 @@ TEST(WebSocketBackend, ConnectTimeOutAndBadUrl)
         WebSocketBackend ws;
         QSignalSpy errorSpy(&ws, &ITransportBackend::connectionError);
         ws.connectToServer(settingsFor(url));
+        // Checks that without a time-out set nothing ends the wait.
         QTest::qWait(1000);
         EXPECT_TRUE(errorSpy.isEmpty()) << errors(errorSpy).join('|').toStdString();
         ws.disconnectFromServer();
@@ -254,6 +256,7 @@ TEST(WebSocketBackend, ConnectTimeOutAndBadUrl)
         QSignalSpy errorSpy(&ws, &ITransportBackend::connectionError);
         ws.connectToServer(settingsFor(bad));
         EXPECT_EQ(errors(errorSpy), QStringList(QStringLiteral("Invalid WebSocket URL: %1").arg(bad)));
+        // Checks that no second error follows.
         QTest::qWait(50);
         EXPECT_EQ(errorSpy.size(), 1);
         EXPECT_EQ(ws.webSocket().state(), QAbstractSocket::UnconnectedState);
@@ -277,7 +280,7 @@ TEST(WebSocketBackend, SendsRequestsAndAttributesAnswers)
 
     QSignalSpy connectedSpy(&ws, &ITransportBackend::connected);
     ws.connectToServer(settingsFor(device.url()));
-    ASSERT_TRUE(connectedSpy.wait(5000));
+    ASSERT_TRUE(connectedSpy.wait(10000));
 
     // No answer expected: done within send.
     RequestState told;
@@ -338,7 +341,7 @@ TEST(WebSocketBackend, PingsWhileConnected)
     QSignalSpy pongs(&ws.webSocket(), &QWebSocket::pong);
     QSignalSpy connectedSpy(&ws, &ITransportBackend::connected);
     ws.connectToServer(settingsFor(device.url()));
-    ASSERT_TRUE(connectedSpy.wait(5000));
+    ASSERT_TRUE(connectedSpy.wait(10000));
     EXPECT_TRUE(waitFor([&] { return pongs.size() >= 2; }));
     ws.disconnectFromServer();
 }
@@ -358,10 +361,10 @@ TEST(WebSocketBackend, SuppressedOrClosedLogWritesNoTraffic)
         QSignalSpy connectedSpy(&ws, &ITransportBackend::connected);
         QSignalSpy answered(&ws, &ITransportBackend::responseReceived);
         ws.connectToServer(s);
-        ASSERT_TRUE(connectedSpy.wait(5000));
+        ASSERT_TRUE(connectedSpy.wait(10000));
         RequestState state;
         ws.send(request("quiet", "ask", state));
-        ASSERT_TRUE(answered.wait(5000));
+        ASSERT_TRUE(answered.wait(10000));
         ws.disconnectFromServer();
         EXPECT_TRUE(log.lines.filter(QRegularExpression("^[OI]:")).isEmpty())
             << log.lines.join('|').toStdString();

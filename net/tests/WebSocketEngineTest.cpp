@@ -86,7 +86,7 @@ protected:
     {
         QSignalSpy spy(&engine, &ApiEngine::connected);
         engine.onConnectRequested({ { "port", device.server.serverPort() } });
-        ASSERT_TRUE(spy.wait(5000));
+        ASSERT_TRUE(spy.wait(10000));
     }
     Device device;
     ApiEngine engine;
@@ -99,7 +99,7 @@ TEST_F(WebSocketEngine, AnswerCompletesTheRequestByItsKey)
     connectEngine();
     device.answer = true;
     const auto s = call(engine, { { "axis", "X" }, { "n", 3 } });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s->finished.load(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s->finished.load(); }, 10000));
     ASSERT_TRUE(s->succeeded.load());
     EXPECT_EQ(s->result.get().values.value("ok").toInt(), 1);
     ASSERT_EQ(device.received.size(), 1);
@@ -112,22 +112,22 @@ TEST_F(WebSocketEngine, RequestsWaitThroughALostLinkAndGoOutWhenItIsBack)
 {
     connectEngine();
     const auto before = call(engine, { { "axis", "X" }, { "n", 1 } });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return device.received.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.received.size() == 1; }, 10000));
     const qint64 firstUpload = before->uploadDoneAtMs.load();
     EXPECT_GT(firstUpload, 0);
 
     QSignalSpy lost(&engine, &ApiEngine::disconnected);
     QSignalSpy back(&engine, &ApiEngine::connected);
     device.client->abort();
-    ASSERT_TRUE(lost.wait(5000));
+    ASSERT_TRUE(lost.wait(10000));
     // Released while the link is down: kept, not failed.
     const auto during = call(engine, { { "axis", "Y" }, { "n", 2 } });
     EXPECT_FALSE(during->finished.load());
     EXPECT_FALSE(before->finished.load());
 
     device.answer = true;
-    ASSERT_TRUE(back.wait(8000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return before->finished.load() && during->finished.load(); }, 5000));
+    ASSERT_TRUE(back.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return before->finished.load() && during->finished.load(); }, 10000));
     EXPECT_TRUE(before->succeeded.load()) << failure(before);
     EXPECT_TRUE(during->succeeded.load()) << failure(during);
     EXPECT_EQ(device.received.size(), 3);
@@ -141,7 +141,7 @@ TEST_F(WebSocketEngine, DisconnectFailsQueuedAndSentRequests)
     connectEngine();
     const auto a = call(engine, { { "axis", "X" }, { "n", 1 } });
     const auto b = call(engine, { { "axis", "Y" }, { "n", 2 } });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return device.received.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.received.size() == 2; }, 10000));
     engine.onDisconnectRequested();
     EXPECT_EQ(failure(a), "Connection closed");
     EXPECT_EQ(failure(b), "Connection closed");
@@ -160,7 +160,7 @@ TEST_F(WebSocketEngine, ValuesKeepTheMessageAndTheBaseUrlInShape)
     connectEngine();
     device.answer = true;
     const auto quoted = call(engine, { { "axis", "X\", \"n\": 9, \"z\": \"" }, { "n", 1 } });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return quoted->finished.load(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quoted->finished.load(); }, 10000));
     ASSERT_EQ(device.received.size(), 1);
     const QJsonObject o = QJsonDocument::fromJson(device.received[0].toUtf8()).object();
     EXPECT_EQ(o.value("axis").toString(), "X\", \"n\": 9, \"z\": \"");
@@ -184,9 +184,9 @@ TEST_F(WebSocketEngine, SecondConnectReplacesTheTransport)
     EXPECT_EQ(lost.size(), 1);
     ASSERT_NE(engine.currentTransport(), first);
     EXPECT_FALSE(engine.currentTransport()->isConnected());
-    ASSERT_TRUE(back.wait(5000));
+    ASSERT_TRUE(back.wait(10000));
     device.answer = true;
     const auto s = call(engine, { { "axis", "Z" }, { "n", 0 } });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s->finished.load(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s->finished.load(); }, 10000));
     EXPECT_TRUE(s->succeeded.load()) << failure(s);
 }

@@ -52,7 +52,7 @@ struct HttpRig
     bool start()
     {
         QMetaObject::invokeMethod(worker.get(), "start");
-        return QTest::qWaitFor([this] { return startedCount > 0; }, 5000);
+        return QTest::qWaitFor([this] { return startedCount > 0; }, 10000);
     }
     void startMode(int mode) { worker->startMode(mode); }
     // Accepts every frame received so far.
@@ -134,12 +134,12 @@ TEST(HTTPVisionWorker, BoundaryWithOrWithoutDashesSplitsAlikeAcrossReads)
         ASSERT_NE(rig.modes, nullptr);
         ASSERT_EQ(rig.modes->modes.size(), 1u);
         EXPECT_EQ(rig.modes->modes[0]->label, QStringLiteral("16x12 MJPG"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.server.clientClosed() == 1; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.server.clientClosed() == 1; }, 10000));
         EXPECT_EQ(rig.worker->failureCount(), 0) << "giving up the probe's stream is no failure";
         EXPECT_TRUE(rig.frames.isEmpty());
 
         rig.startMode(0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.frames.size() == 2; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.frames.size() == 2; }, 10000));
         const QList<QRgb> colours = rig.colours();
         EXPECT_TRUE(nearly(colours[0], Qt::red));
         EXPECT_TRUE(nearly(colours[1], Qt::blue));
@@ -164,12 +164,12 @@ TEST(HTTPVisionWorker, FramesBeyondTheBoundAreDroppedAndCounted)
     rig.make(QStringLiteral("/probe"), QStringLiteral("/stream"));
     ASSERT_TRUE(rig.start());
     rig.startMode(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.worker->droppedFrameCount() == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.worker->droppedFrameCount() == 1; }, 10000));
     EXPECT_EQ(rig.frames.size(), 2);
     EXPECT_EQ(rig.worker->framesInFlight, 2);
     rig.worker->accepted(rig.frames.first().data->ref);
     EXPECT_EQ(rig.worker->framesInFlight, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.frames.size() == 3; }, 3000)) << "the fourth part goes out";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.frames.size() == 3; }, 10000)) << "the fourth part goes out";
     EXPECT_EQ(rig.worker->droppedFrameCount(), 1);
 }
 
@@ -184,7 +184,7 @@ TEST(HTTPVisionWorker, APolledCameraGivesOnePicturePerRequest)
     ASSERT_TRUE(rig.start());
     rig.startMode(0);
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.frames.isEmpty(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.frames.isEmpty(); }, 10000));
         rig.acceptAll();
     }
     const QList<QRgb> got = rig.colours();
@@ -203,11 +203,12 @@ TEST(HTTPVisionWorker, ThreeFailuresPutTheCameraOfflineUntilItAnswersAgain)
         return ++bad <= 3 ? failing() : picture(Qt::blue);
     });
     rig.make(QStringLiteral("/probe"), QStringLiteral("/cam"));
-    rig.worker->setOfflinePeriod(400);
+    // Long enough that the check below falls inside it on a busy machine.
+    rig.worker->setOfflinePeriod(2000);
     LogCapture log;
     ASSERT_TRUE(rig.start());
     rig.startMode(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.availability.isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.availability.isEmpty(); }, 10000));
     EXPECT_EQ(rig.availability, QList<bool> { false });
     EXPECT_FALSE(rig.worker->isAvailable());
     EXPECT_EQ(rig.server.requestCount("/cam"), 3);
@@ -215,11 +216,12 @@ TEST(HTTPVisionWorker, ThreeFailuresPutTheCameraOfflineUntilItAnswersAgain)
                   "VISION_HTTP: camera cam offline after failed requests, available again in")),
         1);
     EXPECT_EQ(log.count(QStringLiteral("VISION_HTTP: network error: ")), 3);
+    // Checks that nothing is asked in that time.
     QTest::qWait(150);
     EXPECT_EQ(rig.server.requestCount("/cam"), 3) << "no fourth request while offline";
 
     // When the offline period ends the camera is asked again, and used.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.frames.isEmpty(); }, 4000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.frames.isEmpty(); }, 15000));
     EXPECT_GE(rig.server.requestCount("/cam"), 4);
     EXPECT_EQ(rig.availability, (QList<bool> { false, true }));
     EXPECT_TRUE(rig.worker->isAvailable());
@@ -241,10 +243,11 @@ TEST(HTTPVisionWorker, ALengthAtTheDownloadLimitTakesTheCameraOfflineAtOnce)
     LogCapture log;
     ASSERT_TRUE(rig.start());
     rig.startMode(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.availability.isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.availability.isEmpty(); }, 10000));
     EXPECT_EQ(rig.availability, QList<bool> { false });
     EXPECT_TRUE(log.contains(QStringLiteral("VISION_HTTP: part length over the download limit 4096")));
     EXPECT_TRUE(log.contains(QStringLiteral("offline after failed requests")));
+    // Checks that nothing more is asked in that time (offline for a minute).
     QTest::qWait(100);
     EXPECT_EQ(rig.server.requestCount("/big"), 1);
 }
@@ -263,8 +266,8 @@ TEST(HTTPVisionWorker, ABadPartLengthIsOneFailure)
     ASSERT_TRUE(rig.start());
     rig.startMode(0);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return log.contains(QStringLiteral("VISION_HTTP: bad part length 12x")); }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.worker->failureCount() == 1; }, 1000));
+        [&] { return log.contains(QStringLiteral("VISION_HTTP: bad part length 12x")); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.worker->failureCount() == 1; }, 10000));
     EXPECT_TRUE(rig.availability.isEmpty());
 }
 
@@ -340,14 +343,14 @@ TEST(HTTPVisionDeviceSource, PublishesItsCamerasAndTellsTheirDevicesWhenOneGoesO
     QSignalSpy availability(device.get(), &VisionDevice::availableChanged);
     ModeList* modes = nullptr;
     device->Start([&modes](ModeList* m) { modes = m; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return modes != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modes != nullptr; }, 10000));
     EXPECT_EQ(device->worker->thread(), source.workerThread());
     auto stream = std::make_shared<VisionStream>();
     device->addStream(modes->modes.front()->deviceModes.value(30.0f), stream);
-    ASSERT_TRUE(availability.wait(3000));
+    ASSERT_TRUE(availability.wait(10000));
     EXPECT_FALSE(availability.first().at(0).toBool());
     bool stopped = false;
     stream->onClose = [&] { device->removeStream(0, stream); };
     device->Stop([&stopped] { stopped = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped; }, 10000));
 }

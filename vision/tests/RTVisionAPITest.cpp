@@ -26,7 +26,7 @@ struct FakeLayer
     {
         std::optional<DeviceList> got;
         RT_enumerateDevices([&got](const DeviceList& list) { got = list; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 10000));
         return got.value_or(DeviceList {});
     }
     ModeRecords modes(const QString& id)

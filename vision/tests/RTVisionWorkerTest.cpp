@@ -238,7 +238,7 @@ TEST(RTVisionDeviceSource, CamerasThatComeAndGoKeepTheirDevices)
         RTVisionDeviceSource source;
         QSignalSpy lists(&source, &VisionDeviceSource::deviceList);
         source.refresh();
-        ASSERT_TRUE(lists.wait(2000));
+        ASSERT_TRUE(lists.wait(10000));
         EXPECT_EQ(lists.last().at(1).toStringList(), (QStringList { "Twin", "Twin" }))
             << "same names, both published";
         ASSERT_EQ(source.devices.size(), 2);
@@ -247,18 +247,19 @@ TEST(RTVisionDeviceSource, CamerasThatComeAndGoKeepTheirDevices)
 
         // Nothing changed: a refresh publishes, a watcher event does not.
         source.refresh();
-        ASSERT_TRUE(lists.wait(2000));
+        ASSERT_TRUE(lists.wait(10000));
         LogCapture log;
         source.groupChanged("a", true);
+        // Checks that the event publishes nothing in that time.
         QTest::qWait(50);
         EXPECT_EQ(lists.size(), 2);
         EXPECT_TRUE(log.contains("VISION_WINRT: source group change a true"));
 
         backend->unplug("a");
-        ASSERT_TRUE(lists.wait(2000)) << "the watcher's event reaches the source";
+        ASSERT_TRUE(lists.wait(10000)) << "the watcher's event reaches the source";
         EXPECT_EQ(lists.last().at(1).toStringList(), QStringList { "Twin" });
         backend->plug("a", "Twin", Formats);
-        ASSERT_TRUE(lists.wait(2000));
+        ASSERT_TRUE(lists.wait(10000));
         EXPECT_EQ(lists.last().at(1).toStringList(), (QStringList { "Twin", "Twin" }));
         ASSERT_EQ(availability.size(), 2);
         EXPECT_FALSE(availability.at(0).at(0).toBool());
@@ -279,28 +280,28 @@ TEST(RTVisionDeviceSource, ADeviceStreamsThroughTheSourceThread)
     {
         RTVisionDeviceSource source;
         source.refresh();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return source.devices.size() == 1; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return source.devices.size() == 1; }, 10000));
         std::shared_ptr<VisionDevice> device = source.devices.first();
         ModeList* modes = nullptr;
         device->Start([&modes](ModeList* m) { modes = m; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return modes != nullptr; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return modes != nullptr; }, 10000));
         ASSERT_EQ(modes->modes.size(), 2u);
         const int yuy2 = modes->byLabel.value("8x4 YUY2")->deviceModes.value(30.0f);
         QList<VisionFrame> frames;
         auto stream = std::make_shared<VisionStream>();
         stream->onFrame = [&frames](VisionFrame f) { frames << f; };
         device->addStream(yuy2, stream);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return backend->streaming("cam") != nullptr; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return backend->streaming("cam") != nullptr; }, 10000));
         auto closes = std::make_shared<std::atomic<int>>(0);
         backend->streaming("cam")->arrive(FakeCaptureBackend::frame(Formats[0], 235, closes));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty(); }, 10000));
         EXPECT_EQ(qRed(frames.first().data->cachedImage().pixel(0, 0)), 255);
         frames.clear();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return *closes == 1; }, 2000)) << "handed back to the layer";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *closes == 1; }, 10000)) << "handed back to the layer";
         bool stopped = false;
         stream->onClose = [&] { device->removeStream(yuy2, stream); };
         device->Stop([&stopped] { stopped = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return stopped; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stopped; }, 10000));
         EXPECT_EQ(backend->streaming("cam"), nullptr);
         device.reset();
     }

@@ -58,7 +58,7 @@ TEST(TaskQueue, JobsRunInOrderEachAfterThePreviousCompletion)
             EXPECT_EQ(r, &b);
             note(QStringLiteral("done b"));
         });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return queue.isIdle(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queue.isIdle(); }, 10000));
     EXPECT_EQ(events, (QStringList { "work a", "done a", "work b", "done b" }));
     EXPECT_NE(workThread, QThread::currentThread());
 }
@@ -82,7 +82,7 @@ TEST(TaskQueue, AJobQueuedFromACompletionWaitsForThatJob)
             EXPECT_FALSE(queue.isIdle());
         });
     probe.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.contains(QStringLiteral("second done")); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.contains(QStringLiteral("second done")); }, 10000));
     EXPECT_EQ(events, (QStringList { "first done", "first deleted", "second done" }));
 }
 
@@ -101,7 +101,7 @@ TEST(TaskQueue, FailuresAreReportedAndTheQueueGoesOn)
     LogCapture log;
     queue.enqueue([] { return nullptr; }, [](void*, bool, quint32) { throw 42; });
     queue.enqueue([&value] { return static_cast<void*>(&value); }, record);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 4; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 4; }, 10000));
     EXPECT_EQ(done[0].result, nullptr);
     EXPECT_TRUE(done[0].failed);
     EXPECT_TRUE(done[1].failed);
@@ -129,7 +129,7 @@ TEST(TaskQueue, DestructionDropsWaitingJobsAndCompletesTheRunningOne)
         for (int i = 0; i < 2; ++i)
             queue.enqueue(
                 [] { return nullptr; }, [&completions](void*, bool, quint32) { completions << "waiting"; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return running.load(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return running.load(); }, 10000));
     }
     EXPECT_EQ(completions, QStringList { "running done" });
 }

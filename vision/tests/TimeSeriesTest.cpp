@@ -125,7 +125,7 @@ TEST(TimeSeries, QueuedSamplesFromAnotherThreadArriveInOrder)
             receiver.drain();
             return producer->isFinished();
         },
-        5000));
+        10000));
     receiver.drain();
     EXPECT_EQ(series->aggregate().count, 20);
     EXPECT_DOUBLE_EQ(series->aggregate().sum, 190.0);

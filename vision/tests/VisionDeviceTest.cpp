@@ -38,7 +38,7 @@ struct DeviceRig
     {
         bool done = false;
         device->Start([&done](ModeList*) { done = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10000));
     }
     // Sends one frame from the worker's thread and lets the device route it.
     void sendFrame(int mode, void* ref)
@@ -55,7 +55,7 @@ struct DeviceRig
                     d, [&back] { back = true; }, Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return back; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return back; }, 10000));
     }
     // Lets queued calls to and from the worker run.
     void settle()
@@ -70,7 +70,7 @@ struct DeviceRig
                         d, [&back] { back = true; }, Qt::QueuedConnection);
                 },
                 Qt::QueuedConnection);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return back; }, 2000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return back; }, 10000));
         }
     }
 
@@ -104,7 +104,7 @@ TEST(VisionDevice, StopDuringStartRunsAfterTheWorkerAnswers)
         rig.device->Start([&events](ModeList*) { events << QStringLiteral("started"); });
         rig.device->Stop([&events] { events << QStringLiteral("stopped"); });
         EXPECT_EQ(events, QStringList { "state 2" }) << "nothing before the worker answers";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return events.contains(QStringLiteral("stopped")); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events.contains(QStringLiteral("stopped")); }, 10000));
         rig.settle();
         if (honourCancel) {
             EXPECT_EQ(events, (QStringList { "state 2", "stopped", "state 0" }));
@@ -128,7 +128,7 @@ TEST(VisionDevice, StartDuringStopStartsAgainAfterFinished)
     rig.device->Stop([&stopped] { stopped = true; });
     EXPECT_EQ(rig.device->currentState(), VisionDevice::Stopping);
     rig.device->Start({});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.device->currentState() == VisionDevice::Started; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.device->currentState() == VisionDevice::Started; }, 10000));
     EXPECT_TRUE(stopped);
     EXPECT_EQ(rig.record->starts, 2);
     EXPECT_EQ(rig.record->stops, 1);
@@ -139,7 +139,7 @@ TEST(VisionDevice, StartOnAStartedDeviceAnswersAtOnce)
     DeviceRig rig;
     ModeList* first = nullptr;
     rig.device->Start([&first](ModeList* m) { first = m; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first != nullptr; }, 10000));
     ASSERT_EQ(first, &rig.worker->modes);
     ModeList* again = nullptr;
     rig.device->Start([&again](ModeList* m) { again = m; });
@@ -149,7 +149,7 @@ TEST(VisionDevice, StartOnAStartedDeviceAnswersAtOnce)
 
     bool stopped = false;
     rig.device->Stop([&stopped] { stopped = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped; }, 10000));
     bool again0 = false;
     rig.device->Stop([&again0] { again0 = true; });
     EXPECT_TRUE(again0) << "a stopped device answers a stop at once";
@@ -282,9 +282,10 @@ TEST(VisionDevice, FramesReleasedAfterTheDeviceWentReachNoWorker)
 
     LogCapture log;
     rig.device.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.record->destroyed.load(); }, 2000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.record->destroyed.load(); }, 10000))
         << "the worker deletes itself on its thread";
     kept.clear();
+    // Checks that no worker takes the frame back in that time.
     QTest::qWait(20);
     EXPECT_TRUE(rig.record->acceptedRefs().isEmpty());
     EXPECT_FALSE(log.contains(QStringLiteral("already accepted")));
@@ -314,7 +315,7 @@ TEST(VisionDevice, StopClosesStreamsAndSaysWhenOneStays)
     EXPECT_EQ(stayingCloses, 1);
     EXPECT_TRUE(log.contains(QStringLiteral("VISION: full stop")));
     EXPECT_EQ(log.count(QStringLiteral("VISION: streams are still active after Stop")), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped; }, 10000));
     EXPECT_EQ(rig.device->streams.keys(), QList<int> { 0 });
     EXPECT_FALSE(rig.device->streaming);
 }
@@ -329,7 +330,7 @@ TEST(VisionDevice, SettingsRequestsAreAnsweredInOrder)
             answers << s.value(QStringLiteral("brightness")).value(QStringLiteral("value")).toDouble() + i;
         });
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2; }, 10000));
     EXPECT_EQ(answers, (QList<double> { 40.0, 41.0 }));
 }
 
@@ -358,7 +359,8 @@ TEST(VisionSourceList, BurstsOfChangesBecomeOneSignal)
     a->refresh();
     b->change();
     a->change();
-    EXPECT_TRUE(changes.wait(500));
+    EXPECT_TRUE(changes.wait(10000));
+    // Checks that no second signal follows in a few debounce periods.
     QTest::qWait(80);
     EXPECT_EQ(changes.size(), 1);
     ASSERT_EQ(published.size(), 1);

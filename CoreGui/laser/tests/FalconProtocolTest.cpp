@@ -658,9 +658,9 @@ TEST_F(Falcon, ANewerRequestReplacesTheCurrentOneAndTheOlderReplyIsIgnored)
     }() });
     protocol.request_status([&older] { ++older; });
     protocol.request_progress([&newer] { ++newer; });
-    QTest::qWait(600);
+    // The one reply answers both asks: the older one is dropped, not late.
+    QTRY_COMPARE_WITH_TIMEOUT(newer, 1, 10000);
     EXPECT_EQ(older, 0);
-    EXPECT_EQ(newer, 1);
 }
 
 TEST_F(Falcon, SendJobUploadsThenStartsAndSaysHowItWent)

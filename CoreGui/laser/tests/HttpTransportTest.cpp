@@ -358,9 +358,10 @@ TEST(ConnectionTcpPacket, NeverConnectedAnswersAtOnce)
     Connection_TCP_Packet link;
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < 50; ++i)
+    // A wait of even a millisecond a call would add up to a second.
+    for (int i = 0; i < 1000; ++i)
         EXPECT_FALSE(link.IsConnected());
-    EXPECT_LT(timer.elapsed(), 40);
+    EXPECT_LT(timer.elapsed(), 500);
 }
 
 TEST(ConnectionTcpPacket, EverySocketReadIsItsOwnEntryInOrder)

@@ -224,8 +224,15 @@ TEST_F(MachineStream, PauseAndResumeHoldARunningGrblJobWithItsRealtimeBytes)
     ASSERT_TRUE(protocol.Pause());
     ASSERT_TRUE(
         FakeController::WaitFor([&] { return fake.RealtimeCount('!') == 1 && protocol.IsPaused(); }, 2000));
-    QThread::msleep(100);
-    const int during = fake.LineCount();
+    // Lines written before the hold may still be on their way, later on a
+    // busy machine: the count once no line came for 100 ms.
+    int during = fake.LineCount();
+    for (int i = 0; i < 50; ++i) {
+        QThread::msleep(100);
+        const int now = fake.LineCount();
+        if (now == during) break;
+        during = now;
+    }
     QThread::msleep(150);
     EXPECT_EQ(fake.LineCount(), during) << "held";
     EXPECT_TRUE(protocol.IsBusy()) << "paused is not finished";

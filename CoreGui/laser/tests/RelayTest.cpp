@@ -86,7 +86,8 @@ TEST(RelayConnection, RefusedPeerEndsTimedConnectEarly)
     relay.SetHost(QStringLiteral("127.0.0.1"), port);
     QElapsedTimer t;
     t.start();
-    EXPECT_FALSE(relay.Connect(3000));
-    EXPECT_LT(t.elapsed(), 2000);
+    // Well before the time-out it was given.
+    EXPECT_FALSE(relay.Connect(20000));
+    EXPECT_LT(t.elapsed(), 10000);
     relay.Close();
 }

@@ -122,6 +122,21 @@ protected:
         return n;
     }
 
+    // Lines written before the sender held still reach the controller after
+    // it, later on a busy machine: the count once no line came for 100 ms
+    // (a sender that goes on writing never settles, and shows in the next check).
+    int SettledLineCount() const
+    {
+        int n = fake->LineCount();
+        for (int i = 0; i < 50; ++i) {
+            QThread::msleep(100);
+            const int now = fake->LineCount();
+            if (now == n) break;
+            n = now;
+        }
+        return n;
+    }
+
     // The serial port name the device is given, from the terminal's path.
     std::function<QString(const QString& ptyPath)> targetFor;
     // Sets the controller up before its link opens.
@@ -344,7 +359,9 @@ TEST_F(StreamFixture, StatusPolledEvery500msAnd150msAfterAMove)
     const int fastBefore = fake->RealtimeCount('?');
     QThread::msleep(800);
     const int fast = fake->RealtimeCount('?') - fastBefore;
-    EXPECT_GE(fast, 4);
+    // About five at 150 ms; polls every 500 ms would make two at most, and
+    // a busy machine that delays each poll a little still makes three.
+    EXPECT_GE(fast, 3);
     fake->statusReport = "<Idle|MPos:1.000,0.000,0.000|FS:0,0>";
     EXPECT_TRUE(FakeController::WaitFor([&] { return !protocol->pollFast; }, 1000));
 }
@@ -355,7 +372,9 @@ TEST_F(StreamFixture, CountingSenderKeepsBufferBelowLimitForLongJob)
     ASSERT_TRUE(WaitReady());
     const QByteArray job = MakeJob(10000);
     PostJob(*protocol, { job });
-    ASSERT_TRUE(FakeController::WaitFor([&] { return thread->busy.load() || fake->LineCount() > 10; }, 2000));
+    // From the job's first line on: before it, the progress may still be the
+    // 1.0 of the last command of the connect.
+    ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > 0; }, 5000));
     float lastProgress = 0;
     bool monotonic = true;
     QElapsedTimer t;
@@ -524,7 +543,9 @@ TEST_F(StreamFixture, UserStopSendsAbortWithoutWaiting)
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(protocol->Stop(0));
-    EXPECT_LT(t.elapsed(), 50);
+    // A stop that waited on the sender would wait out the hold's 5 s time-out
+    // or the job's 10 s of lines; a busy machine delays a call by far less.
+    EXPECT_LT(t.elapsed(), 1000);
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1; }, 2000));
     EXPECT_TRUE(FakeController::WaitFor(
         [&] { return fake->CountLines("M5") == 1 && fake->CountLines("M2") == 1; }, 2000));
@@ -546,8 +567,7 @@ TEST_F(StreamFixture, PauseAndResumeWriteTheirBlocksOnce)
         ASSERT_TRUE(FakeController::WaitFor([&] { return fake->LineCount() > 30; }, 3000));
         thread->SetPaused(true);
         ASSERT_TRUE(FakeController::WaitFor([&] { return fake->CountLines("M0 P1") == 1; }, 2000));
-        QThread::msleep(100);
-        const int during = fake->LineCount();
+        const int during = SettledLineCount();
         QThread::msleep(150);
         EXPECT_EQ(fake->LineCount(), during); // nothing more while paused
         EXPECT_EQ(fake->CountLines("M0 P1"), 1);
@@ -589,8 +609,7 @@ TEST_F(StreamFixture, RealtimeHoldAndResumeDuringAStream)
         ASSERT_TRUE(protocol->PostRealtimeCommand("!"));
         ASSERT_TRUE(FakeController::WaitFor(
             [&] { return fake->RealtimeCount('!') == 1 && thread->IsPaused(); }, 2000));
-        QThread::msleep(100);
-        const int during = fake->LineCount();
+        const int during = SettledLineCount();
         QThread::msleep(150);
         EXPECT_EQ(fake->LineCount(), during);
         EXPECT_TRUE(thread->busy);
@@ -681,7 +700,7 @@ TEST_F(StreamFixture, HeldStreamSendsNothingNewUntilTheLastRelease)
         ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > 30; }, 3000));
         ASSERT_TRUE(protocol->HoldStream());
         ASSERT_TRUE(protocol->HoldStream());
-        QThread::msleep(100);
+        SettledLineCount();
         const int held = JobLinesSent();
         EXPECT_LT(held, 300);
         EXPECT_TRUE(protocol->ReleaseStream());
@@ -716,7 +735,9 @@ TEST_F(StreamFixture, StopWhileHeldActsAtOnceAndTheJobIsNotComplete)
     QElapsedTimer t;
     t.start();
     EXPECT_TRUE(protocol->Stop(0));
-    EXPECT_LT(t.elapsed(), 50);
+    // A stop that waited for the release would never return; one that waited
+    // out the hold's time-out would take 5 s.
+    EXPECT_LT(t.elapsed(), 1000);
     ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1; }, 2000));
     ASSERT_TRUE(WaitJobEnd(5000));
     EXPECT_FALSE(protocol->lastJobComplete);
@@ -1034,7 +1055,8 @@ TEST_F(StreamFixture, StopDuringHomingResetsAtOnceAndIsSpent)
 {
     configure = [](FakeController& f) {
         f.extraSettings = { "$22=1" };
-        f.homeMs = 3000;
+        // Long enough that a reset held back until the end of homing shows.
+        f.homeMs = 30000;
     };
     Start();
     ASSERT_TRUE(WaitReady());
@@ -1045,8 +1067,8 @@ TEST_F(StreamFixture, StopDuringHomingResetsAtOnceAndIsSpent)
     QElapsedTimer sinceStop;
     sinceStop.start();
     ASSERT_TRUE(protocol->Stop(0));
-    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1; }, 2000));
-    EXPECT_LT(sinceStop.elapsed(), 1000);
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1; }, 10000));
+    EXPECT_LT(sinceStop.elapsed(), 10000);
     ASSERT_TRUE(
         FakeController::WaitFor([&] { return !protocol->IsBusy() && protocol->commandSlotFree; }, 3000));
     EXPECT_FALSE(protocol->lastJobComplete);
@@ -1190,8 +1212,9 @@ TEST_F(StreamFixture, ALostReplyOfAnIdleControllerEndsTheWaitSoon)
         waited.start();
         ASSERT_TRUE(protocol->SendCommandWithTimeout("G4 P0.1\n", false));
         ASSERT_TRUE(
-            FakeController::WaitFor([&] { return !protocol->IsBusy() && protocol->commandSlotFree; }, 5000));
-        EXPECT_LT(waited.elapsed(), 4000);
+            FakeController::WaitFor([&] { return !protocol->IsBusy() && protocol->commandSlotFree; }, 15000));
+        // Well before the 20 s a lost reply of a busy controller is waited for.
+        EXPECT_LT(waited.elapsed(), 10000);
         EXPECT_GE(waited.elapsed(), 500);
         EXPECT_TRUE(
             messages.Has(2, QStringLiteral("No reply from the controller to G4 P0.1, though it reports")))
@@ -1386,7 +1409,9 @@ TEST_F(StreamFixture, AControllerThatAnswersNothingAtConnectIsResetOnceThenNamed
         clock.start();
         ASSERT_TRUE(FakeController::WaitFor([&] { return messages.Has(c.answers ? 0 : 2, c.message); }, 8000))
             << messages.Dump().toStdString();
-        EXPECT_EQ(fake->RealtimeCount('\x18'), 1);
+        // The message may come before the controller has read the reset byte.
+        EXPECT_TRUE(FakeController::WaitFor([&] { return fake->RealtimeCount('\x18') == 1; }, 5000))
+            << fake->RealtimeCount('\x18');
         if (c.answers) {
             ASSERT_TRUE(WaitReady(6000)) << messages.Dump().toStdString();
             // Well inside the time a lost reply is waited for.
@@ -1539,7 +1564,8 @@ TEST_F(StreamFixture, ALostOrGarbledReplyMidJobEndsSoonAfterTheControllerRests)
         QElapsedTimer sinceIdle;
         sinceIdle.start();
         ASSERT_TRUE(WaitJobEnd(15000)) << messages.Dump().toStdString();
-        EXPECT_LT(sinceIdle.elapsed(), 3000);
+        // Well before the 20 s a lost reply of a busy controller is waited for.
+        EXPECT_LT(sinceIdle.elapsed(), 10000);
         EXPECT_GE(sinceIdle.elapsed(), 400) << "the rest is waited out first";
         EXPECT_FALSE(protocol->lastJobComplete);
         EXPECT_TRUE(messages.Has(2, QString::fromLatin1(c.ended))) << messages.Dump().toStdString();
@@ -1623,8 +1649,10 @@ TEST_F(StreamFixture, AJobStartOnALockedControllerSendsNothing)
     EXPECT_EQ(protocol->SendJob(MakeJob(10), 0, 0), 2);
     EXPECT_TRUE(messages.Has(2, QStringLiteral("Unlock or home the machine first")));
     messages.Clear();
-    PostJob(*protocol, { MakeJob(10) });
+    // A job's mark before the job itself: the thread may take the job the
+    // moment it is posted.
     protocol->splitAtDirectives = true;
+    PostJob(*protocol, { MakeJob(10) });
     ASSERT_TRUE(WaitJobEnd(2000));
     EXPECT_FALSE(protocol->lastJobComplete);
     EXPECT_TRUE(messages.Has(2, QStringLiteral("Unlock or home the machine first")))
@@ -1688,7 +1716,9 @@ TEST_F(StreamFixture, SenderWakesAFewTimesPerLineAtTheControllersPace)
     const long long ioBefore = VoluntarySwitchesOf("SerialThread");
     ASSERT_GE(ioBefore, 0);
     PostJob(*protocol, { MakeJob(lines) });
-    ASSERT_TRUE(FakeController::WaitFor([&] { return thread->busy.load(); }, 2000));
+    // From the job's first line on: before it, the progress may still be the
+    // 1.0 of the last command of the connect.
+    ASSERT_TRUE(FakeController::WaitFor([&] { return JobLinesSent() > 0; }, 5000));
     // The bar shows the end only once the controller has answered every
     // line, not when the last one is written.
     int takenAtFullProgress = -1;

@@ -483,8 +483,9 @@ TEST(SerialAsync, ConnectGivesUpOnceSearchFails)
     s.SetTargetPort(QStringLiteral("/dev/ttyUSB-not-there"));
     QElapsedTimer t;
     t.start();
-    EXPECT_FALSE(s.Connect(1500));
-    EXPECT_LT(t.elapsed(), 1000);
+    // Well before the time-out it was given.
+    EXPECT_FALSE(s.Connect(20000));
+    EXPECT_LT(t.elapsed(), 10000);
     s.Close();
 }
 

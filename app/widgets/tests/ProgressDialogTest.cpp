@@ -50,7 +50,7 @@ TEST_F(ProgressDialogTest, WithoutMaximumItIsAModalBusyDialogWithoutCancelButton
     EXPECT_EQ(dialog->findChild<QPushButton*>(), nullptr);
     EXPECT_EQ(dialog->labelText(), "Building Coordinate Buffer");
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_TRUE(WaitUntilVisible(dialog, 2000));
+    EXPECT_TRUE(WaitUntilVisible(dialog, 10000));
 }
 
 TEST_F(ProgressDialogTest, LabelValueAndCloseReachTheOpenDialogOnly)

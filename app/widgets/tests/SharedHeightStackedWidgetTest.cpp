@@ -173,7 +173,9 @@ TEST(StackedWidgetGroups, NestedBatchesResizeTheWindowOnce)
     w.window.resize(w.window.sizeHint());
     w.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
-    QTest::qWait(50);
+    // The show's own resize and layout events, queued without a timer, go
+    // before the recorder starts.
+    QCoreApplication::processEvents();
     ResizeRecorder recorder;
     w.window.installEventFilter(&recorder);
     const int before = w.window.height();
@@ -184,13 +186,15 @@ TEST(StackedWidgetGroups, NestedBatchesResizeTheWindowOnce)
     w.window.layout()->addWidget(added);
     added->show();
     w.stack->endUpdate();
+    // Checks that the inner batch's end fits nothing in that time.
     QTest::qWait(50);
     EXPECT_TRUE(recorder.sizes.isEmpty());
     EXPECT_EQ(w.window.height(), before);
     w.stack->endUpdate();
-    QTest::qWait(50);
     // One fit of the window (Qt may pass through its minimum size on the way).
-    ASSERT_FALSE(recorder.sizes.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !recorder.sizes.isEmpty() && w.window.height() == w.window.sizeHint().height(); },
+        10000));
     EXPECT_EQ(recorder.sizes.last(), w.window.size());
     EXPECT_EQ(w.window.height(), w.window.sizeHint().height());
     EXPECT_GT(w.window.height(), before);
@@ -203,9 +207,8 @@ TEST(StackedWidgetGroups, WithoutGroupsAPageChangeStillFitsTheWindow)
     w.window.resize(200, 400);
     w.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
-    QTest::qWait(50);
     w.stack->setCurrentIndex(1);
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.window.height() == w.window.sizeHint().height(); }, 10000));
     EXPECT_EQ(w.stack->sharedHeight(), -1);
     EXPECT_EQ(w.stack->sizeHint(), w.stack->QStackedWidget::sizeHint());
     EXPECT_EQ(w.window.height(), w.window.sizeHint().height());

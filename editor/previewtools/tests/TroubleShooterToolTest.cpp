@@ -203,8 +203,7 @@ TEST_F(TroubleShooter, MarkersBlinkAndTheBannerShows)
     tool.SetCurrentOperation(pocket);
     for (bool on : { false, true }) {
         SCOPED_TRACE(on);
-        for (int wait = 0; wait < 60 && tool.BlinkOn() != on; ++wait)
-            QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tool.BlinkOn() == on; }, 10000));
         ASSERT_EQ(tool.BlinkOn(), on) << "the 500 ms timer flips the markers";
         PaintRecorder recorder;
         {
@@ -230,8 +229,7 @@ TEST_F(TroubleShooter, ScreenshotOfTheMarkers)
     auto* pocket = AddOperation<Cut_Pocket>({ line, a, b, BowTie() });
     TroubleShooterTool tool(&view);
     tool.SetCurrentOperation(pocket);
-    for (int wait = 0; wait < 60 && !tool.BlinkOn(); ++wait)
-        QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tool.BlinkOn(); }, 10000));
     EXPECT_TRUE(
         view.Render(&tool, &project).save(QDir(dir).filePath(QStringLiteral("troubleshooter_markers.png"))));
 }

@@ -452,7 +452,7 @@ TEST_F(EditWindowSelectionDrag, ADragOutsideScrollsByAQuarterOfTheDistanceUpTo54
         SCOPED_TRACE(c.pointer.x());
         const double before = edit->MapFromScene(anchor).x();
         input.MovePixels(c.pointer);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->MapFromScene(anchor).x() != before; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->MapFromScene(anchor).x() != before; }, 10000));
         const double moved = edit->MapFromScene(anchor).x() - before;
         const double steps = moved / c.step;
         EXPECT_GE(steps, 0.99);
@@ -462,6 +462,7 @@ TEST_F(EditWindowSelectionDrag, ADragOutsideScrollsByAQuarterOfTheDistanceUpTo54
     input.MovePixels(QPointF(200, 100));
     input.Release(edit->MapToScene(200, 100));
     const double settled = edit->MapFromScene(anchor).x();
+    // Checks that the view scrolls no more in a few of the timer's periods.
     QTest::qWait(100);
     EXPECT_EQ(edit->MapFromScene(anchor).x(), settled) << "back inside: no more scrolling";
     EXPECT_EQ(UndoCount(), 1);

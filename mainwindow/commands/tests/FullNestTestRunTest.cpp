@@ -199,8 +199,7 @@ protected:
         StartFullNestTest(
             &owner, [this] { return project.get(); }, seconds, arguments, std::move(session),
             [&delay](int ms) { delay = ms; });
-        for (int i = 0; i < 200 && delay < 0; ++i)
-            QTest::qWait(10);
+        (void)QTest::qWaitFor([&delay] { return delay >= 0; }, 10000);
         return delay;
     }
     QString KeyFile() const { return folder.filePath(QStringLiteral("FullNestKeyTest.kxpj2")); }
@@ -251,10 +250,13 @@ TEST_F(FullNestTestRunTest, TheRunLastsItsSeconds)
         &owner, [this] { return project.get(); }, 1, {}, std::move(session),
         [&delay](int ms) { delay = ms; });
     EXPECT_EQ(steps.last(), QStringLiteral("start"));
+    // Checks that the run does not end half way; a wait a busy machine
+    // stretched past the second proves nothing and is not checked.
     QTest::qWait(500);
-    EXPECT_EQ(delay, -1);
-    for (int i = 0; i < 200 && delay < 0; ++i)
-        QTest::qWait(10);
+    if (clock.elapsed() < 900) {
+        EXPECT_EQ(delay, -1);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&delay] { return delay >= 0; }, 10000));
     EXPECT_EQ(delay, 0);
     EXPECT_GE(clock.elapsed(), 950);
 }

@@ -260,7 +260,8 @@ TEST_F(BugReportWidgetTest, PictureWithTwoAttachments)
     form.TakeScreenshot();
     form.resize(560, 640);
     form.show();
-    QTest::qWait(200);
+    // Polish and layout run through posted events; grab() paints at once.
+    QCoreApplication::processEvents();
     ASSERT_TRUE(form.grab().save(QString::fromLocal8Bit(folder) + "/report-form.png"));
 }
 

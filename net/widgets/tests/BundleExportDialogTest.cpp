@@ -345,7 +345,8 @@ TEST_F(BundleExportDialogTest, Screenshot)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_TRUE(dialog.grab().save(folder + "/bundle-export-vendor.png"));
     dialog.EditVendorInfo(CompleteInfo());
-    QTest::qWait(50);
+    // The editor's layout settles through posted events.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(dialog.grab().save(folder + "/bundle-export-vendor-editor.png"));
 }
 

@@ -324,7 +324,6 @@ TEST_F(BundleImportDialogTest, Screenshots)
     BundleImportDialog dialog(normal(), nullptr, false, false, &host);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::qWait(100);
     EXPECT_TRUE(dialog.grab().save(folder + "/bundle-import.png"));
 }
 

@@ -306,6 +306,7 @@ TEST_F(CheckForUpdatesDialogTest, NothingIsShownOnceTheMainWindowCloses)
     theApp.mainWindowClosing = true;
     dialog->Begin();
     const bool asked = server.waitForRequests(1, 10000);
+    // Checks that the answer, which follows at once, shows nothing in that time.
     QTest::qWait(500);
     const bool shown = dialog->isVisible();
     const auto shownButtons = buttons(*dialog)->standardButtons();
@@ -324,7 +325,6 @@ TEST_F(CheckForUpdatesDialogTest, ScreenshotOfAnOffer)
     auto dialog = makeDialog(false);
     dialog->Begin();
     ASSERT_TRUE(waitForResult(*dialog));
-    QTest::qWait(200);
     EXPECT_TRUE(dialog->grab().save(folder + QStringLiteral("/check-for-updates.png")));
 }
 

@@ -283,6 +283,7 @@ TEST_F(ProblemReportDialogTest, TheWholeReportMustFitIntoTwentyFiveMegabytes)
     EXPECT_EQ(answers.requests[0].text,
         "The report is too large (25 MB). Please remove some attachments (limit is 25 MB).");
     EXPECT_TRUE(dialog->form()->isEnabled());
+    // Checks that nothing is sent in that time.
     QTest::qWait(50);
     EXPECT_TRUE(server.requests().isEmpty());
 
@@ -303,6 +304,7 @@ TEST_F(ProblemReportDialogTest, AnIncompleteFormSendsNothing)
     ASSERT_EQ(answers.requests.size(), 2);
     EXPECT_EQ(answers.requests[0].text, "Please describe the problem before sending.");
     EXPECT_EQ(answers.requests[1].text, "Please enter an email address, so we can reply to you.");
+    // Checks that nothing is sent in that time.
     QTest::qWait(50);
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_TRUE(preferences.BugReportContactEmail.isEmpty());
@@ -509,6 +511,6 @@ TEST_F(ProblemReportDialogTest, PictureWithTwoAttachments)
     dialog->form()->AddFiles({ log.fileName() });
     dialog->form()->TakeScreenshot();
     dialog->show();
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     ASSERT_TRUE(dialog->grab().save(QString::fromLocal8Bit(folder) + "/report-dialog.png"));
 }

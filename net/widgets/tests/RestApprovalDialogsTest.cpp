@@ -13,6 +13,7 @@
 #include "core/LaserEventType.h"
 #include "core/tests/EventRecorder.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -30,7 +31,6 @@ void SaveScreenshot(QWidget& widget, const QString& name)
     if (folder.isEmpty()) return;
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    QTest::qWait(200);
     EXPECT_TRUE(widget.grab().save(folder + u'/' + name));
 }
 
@@ -95,11 +95,21 @@ TEST(RestConnectDialog, ANameCannotBreakOrTurnTheQuestion)
 TEST(RestConnectDialog, CountsDownEachSecondAndThenDeclines)
 {
     RestConnectDialog dialog(QStringLiteral("Nester"), { QStringLiteral("state") }, 2);
+    QElapsedTimer open;
+    open.start();
     dialog.open();
-    QTest::qWait(1200);
-    EXPECT_EQ(LabelText(dialog, "labelCountdown"), QStringLiteral("Automatically declining in 1 seconds..."));
+    EXPECT_EQ(LabelText(dialog, "labelCountdown"), QStringLiteral("Automatically declining in 2 seconds..."));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return LabelText(dialog, "labelCountdown")
+                == QStringLiteral("Automatically declining in 1 seconds...");
+        },
+        10000));
+    // A timer may fire a little early, never a lot; a busy machine only makes it later.
+    EXPECT_GE(open.elapsed(), 900);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 10000));
+    EXPECT_GE(open.elapsed(), 1800);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(dialog.secondsLeft(), 0);
 }

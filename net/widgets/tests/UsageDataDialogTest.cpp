@@ -183,6 +183,6 @@ TEST_F(UsageDataDialogTest, Picture)
     theApp.releaseMode = true;
     UsageDataDialog dialog;
     dialog.show();
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     ASSERT_TRUE(dialog.grab().save(QString::fromLocal8Bit(folder) + "/usage-data.png"));
 }

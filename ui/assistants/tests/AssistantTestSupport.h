@@ -9,6 +9,7 @@
 #include "editor/tests/ToolTestSupport.h"
 
 #include "app/widgets/MessageBoxes.h"
+#include "controls/HoverPushButton.h"
 #include "core/LaserEventDelivery.h"
 #include "ui/assistants/AssistantHost.h"
 #include "undo/UndoNode.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QEvent>
+#include <QSignalSpy>
 #include <QTest>
 
 class FakeAssistantHost : public AssistantHost
@@ -209,13 +211,16 @@ public:
     QStringList titles;
 };
 
-// The pointer resting on a hover button: an enter event, then the 200 ms
-// timer given time to fire.
-inline void RestOn(QWidget* button, int ms = 260)
+// The pointer resting on a hover button: an enter event, then its 200 ms
+// timer's trigger, which the button's own slots have handled once it is seen.
+inline void RestOn(QWidget* button)
 {
+    auto* hover = qobject_cast<HoverPushButton*>(button);
+    ASSERT_NE(hover, nullptr) << "not a hover button";
+    QSignalSpy triggered(hover, &HoverPushButton::HoverTrigger);
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QCoreApplication::sendEvent(button, &enter);
-    QTest::qWait(ms);
+    ASSERT_TRUE(triggered.wait(10000));
 }
 
 inline void Leave(QWidget* button)

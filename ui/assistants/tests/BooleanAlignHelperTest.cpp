@@ -222,9 +222,10 @@ TEST_F(AlignAssistant, LeavingBeforeTheHoverTimeAppliesNothing)
 {
     QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
     QCoreApplication::sendEvent(Button("pbAlignTop"), &enter);
-    QTest::qWait(80);
+    // Left before the 200 ms hover time could end, however slow the machine.
     Leave(Button("pbAlignTop"));
-    QTest::qWait(250);
+    // Checks that nothing applies in more than the hover time.
+    QTest::qWait(300);
     EXPECT_EQ(UndoCount(), 0);
     EXPECT_TRUE(host.aligned.isEmpty());
 }

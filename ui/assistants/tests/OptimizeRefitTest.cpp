@@ -210,10 +210,15 @@ TEST_F(RefitPanel, AFastDragAnnouncesAtOnceThenAtMostEvery50Ms)
 {
     RefitShapesWidget panel;
     QList<qint64> at;
+    QList<int> values;
     QElapsedTimer clock;
     clock.start();
-    QObject::connect(&panel, &RefitShapesWidget::optionsChanged, [&] { at << clock.elapsed(); });
     auto* slider = Child<QSlider>(&panel, "sldTolerance");
+    QObject::connect(&panel, &RefitShapesWidget::optionsChanged, [&] {
+        at << clock.elapsed();
+        values << slider->value();
+    });
+    // The drag's pace: a few milliseconds a step, as a quick hand moves.
     for (int v = 0; v < 60; ++v) {
         slider->setValue(v);
         if (v == 0) {
@@ -222,14 +227,16 @@ TEST_F(RefitPanel, AFastDragAnnouncesAtOnceThenAtMostEvery50Ms)
         QTest::qWait(3);
     }
     const qint64 lastChange = clock.elapsed();
-    QTest::qWait(150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return values.last() == 59; }, 10000))
+        << "one announcement comes after the last change";
     ASSERT_GE(at.size(), 2);
-    EXPECT_LT(at.size(), 10);
+    // However long a busy machine made the drag, one at most per 50 ms.
+    EXPECT_LE(at.size(), 2 + lastChange / 45);
     for (qsizetype i = 1; i < at.size(); ++i)
         EXPECT_GE(at[i] - at[i - 1], 45) << i;
-    EXPECT_GE(at.last(), lastChange - 50) << "one announcement comes after the last change";
     EXPECT_FLOAT_EQ(panel.options().tolerance, std::pow(10.0f, 59.0f / 50.0f) * 0.001f);
     const qsizetype settled = at.size();
+    // Checks that nothing more comes in a few of the throttle's periods.
     QTest::qWait(120);
     EXPECT_EQ(at.size(), settled) << "nothing more once the drag has ended";
 }

@@ -223,21 +223,34 @@ TEST_F(CustomGCodePage, TwoEditsInQuickSuccessionAreCheckedOnce)
     Open();
     BlockEdit* editor = page->BlockEditor(QStringLiteral("end_cmd"));
     ASSERT_TRUE(editor);
-    const int before = page->CheckCount();
-    editor->setPlainText(QStringLiteral("M2"));
-    QTest::qWait(300);
-    editor->setPlainText(QStringLiteral("M2\nM5"));
-    QElapsedTimer since;
-    since.start();
-    // The height follows the text at once.
-    EXPECT_EQ(editor->height(), editor->fontMetrics().lineSpacing() * 3);
-    QTest::qWait(330);
-    EXPECT_EQ(page->CheckCount(), before) << "no check before 400 ms after the second edit";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->CheckCount() == before + 1; }, 2000));
-    // The page's timer is a coarse one, which may fire up to 5 % early.
-    EXPECT_GE(since.elapsed(), 380);
-    QTest::qWait(500);
-    EXPECT_EQ(page->CheckCount(), before + 1);
+    // The second edit must come well inside the first one's 400 ms. A round
+    // that a busy machine held past that proves nothing and is made again
+    // (the next first edit restarts the timer of its late check).
+    bool quick = false;
+    for (int round = 0; round < 5 && !quick; ++round) {
+        SCOPED_TRACE(round);
+        const int before = page->CheckCount();
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+        editor->setPlainText(QStringLiteral("M2"));
+        QTest::qWait(100);
+        quick = sinceFirst.elapsed() < 380;
+        editor->setPlainText(QStringLiteral("M2\nM5"));
+        QElapsedTimer since;
+        since.start();
+        // The height follows the text at once.
+        EXPECT_EQ(editor->height(), editor->fontMetrics().lineSpacing() * 3);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->CheckCount() != before; }, 10000));
+        if (!quick) continue;
+        EXPECT_EQ(page->CheckCount(), before + 1);
+        // Restarted by the second edit: not before 400 ms after it (the page's
+        // timer is a coarse one, which may fire up to 5 % early).
+        EXPECT_GE(since.elapsed(), 380);
+        // Checks that no second check follows.
+        QTest::qWait(500);
+        EXPECT_EQ(page->CheckCount(), before + 1);
+    }
+    EXPECT_TRUE(quick) << "the machine held every round past the delay";
 }
 
 TEST_F(CustomGCodePage, ABadBlockShowsItsErrorAndIcon)

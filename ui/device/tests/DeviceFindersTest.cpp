@@ -223,10 +223,11 @@ TEST(UsbFinder, APluggedInDeviceMovesOnByItself)
     wizard.show();
     wizard.next();
     ASSERT_EQ(wizard.currentId(), 1);
+    // Checks that two polls of an unchanged tree move nothing on.
     QTest::qWait(2 * USBDeviceFinderWizard::PollMs);
     EXPECT_EQ(wizard.currentId(), 1) << "nothing new yet";
     tree.Add("1-1", "1a86", "7523", "ttyUSB0");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.currentId() == 2; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.currentId() == 2; }, 10000));
     EXPECT_EQ(Text(wizard), QString("Vendor Id: 6790\nProduct Id: 29987\nSerial port: ttyUSB0\n"));
     EXPECT_FALSE(wizard.findChild<QPushButton*>("pbOpenDriver")->isVisibleTo(&wizard));
 }

@@ -636,7 +636,7 @@ TEST_F(DevicesDialogTest, AVendorFromTheWizardGoesToTheBundleImport)
         auto* list = wizard.findChild<QListWidget*>("lwDevices");
         list->setCurrentItem(list->findItems("Sienci", Qt::MatchExactly).value(0));
         wizard.next();
-        QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return wizard.result() == QDialog::Accepted; }, 10000);
         return wizard.result();
     };
     Child<QPushButton>(dialog, "pbAddNew")->click();

@@ -253,6 +253,7 @@ TEST_F(FerryloftSendWizardTest, ThreeFailedAttemptsStopTheSendingAndKeepTheQueue
     }
     Child<QPushButton>(wizard, "_pbSendFiles")->click();
     ASSERT_TRUE(WaitFor("/upload", 3));
+    // Checks that nothing more is sent in that time.
     QTest::qWait(300);
     EXPECT_EQ(Count("/upload"), 3);
     EXPECT_EQ(Count("/list"), 0);

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
@@ -168,13 +169,13 @@ TEST_F(NetworkFinderTest, KnownMachinesAreListedAtOnceAndAChoiceMakesADevice)
             Announce(goodPort, "Shop Laser");
             return !earlier.endpoints().isEmpty();
         },
-        5000));
+        10000));
 
     MDNSDeviceFinderWizard wizard;
     wizard.show();
     Settle();
     QListWidget* list = List(wizard);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 1; }, 10000));
     EXPECT_EQ(list->item(0)->text(), QString("Shop Laser (127.0.0.1)"));
 
     list->item(0)->setSelected(true);
@@ -198,7 +199,7 @@ TEST_F(NetworkFinderTest, AMachineOfNoKnownProtocolKeepsTheFinderOpen)
             Announce(oddPort, "Mystery");
             return list->count() == 1;
         },
-        5000));
+        10000));
     list->item(0)->setSelected(true);
     wizard.accept();
     EXPECT_EQ(wizard.deviceChosen, 0);
@@ -219,10 +220,13 @@ TEST_F(NetworkFinderTest, RefreshRestsForSixTicks)
     wizard.ListEndpoint(MakeEndpoint("bench|10.0.0.9", "Cutter", "10.0.0.9"), Found);
     auto* refresh = wizard.findChild<QPushButton*>("pbRefresh");
     ASSERT_TRUE(refresh->isEnabled());
+    QElapsedTimer sinceClick;
+    sinceClick.start();
     refresh->click();
     EXPECT_EQ(List(wizard)->count(), 0) << "Refresh lists afresh";
     EXPECT_FALSE(refresh->isEnabled());
-    QTest::qWait(4 * MDNSDeviceFinderWizard::PollMs);
-    EXPECT_FALSE(refresh->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return refresh->isEnabled(); }, 4000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refresh->isEnabled(); }, 15000));
+    // Six ticks of the running timer, the first partly gone by the click; a
+    // coarse timer may fire 5 % early, and a busy machine only makes it later.
+    EXPECT_GE(sinceClick.elapsed(), 5 * MDNSDeviceFinderWizard::PollMs * 95 / 100);
 }

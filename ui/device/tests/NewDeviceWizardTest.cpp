@@ -203,8 +203,7 @@ TEST_F(NewDeviceWizardTest, PickingABundleClosesAcceptedWithItsFileName)
     Pick(wizard, "lwDevices", QStringLiteral("V1 Engineering"));
     wizard.next();
     EXPECT_EQ(wizard.currentId(), 0) << "no further page is shown";
-    QTest::qWait(20);
-    EXPECT_EQ(wizard.result(), QDialog::Accepted);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard.result() == QDialog::Accepted; }, 10000));
     EXPECT_FALSE(wizard.isVisible());
     EXPECT_EQ(wizard.VendorProfile(), QStringLiteral("V1 Engineering.qnzip"));
     EXPECT_TRUE(wizard.GetDevice().GUID.isEmpty());

@@ -158,8 +158,9 @@ TEST_F(DepthPage, DraggingTheSliderRedrawsAtMostEvery20Milliseconds)
     for (int v : { 100, 200, 300, 400 })
         Find<QSlider>(page, "sldDepthCutoff")->setValue(v);
     EXPECT_EQ(page.lastPreview().cacheKey(), before) << "the redraw waits for the timer";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.lastPreview().cacheKey() != before; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.lastPreview().cacheKey() != before; }, 10000));
     const qint64 after = page.lastPreview().cacheKey();
+    // Checks that no second redraw follows in a few of the timer's periods.
     QTest::qWait(60);
     EXPECT_EQ(page.lastPreview().cacheKey(), after) << "one redraw for the burst";
 }

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -80,7 +81,7 @@ protected:
         EXPECT_EQ(wizard.currentPage(), int(Model3DImportWizard::LoadingPage));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return wizard.currentPage() != Model3DImportWizard::LoadingPage || !wizard.isVisible(); },
-            3000));
+            10000));
     }
     static QByteArray Fixture(const char* name)
     {
@@ -104,14 +105,16 @@ TEST_F(ModelWizardTest, ImportsOnTheLoadingPageThenShowsTheModel)
     translator.make = [&] { return new TrackedModel(&deleted); };
     wizard.setImportData(&translator, "x", 1, 300, 200);
     EXPECT_EQ(wizard.findChild<QLabel*>(QStringLiteral("lblLoading"))->text(), "Importing 3D model...");
+    QElapsedTimer shown;
+    shown.start();
     wizard.show();
     EXPECT_EQ(wizard.currentPage(), int(Model3DImportWizard::LoadingPage));
     EXPECT_EQ(wizard.windowTitle(), "Import 3D Model");
     EXPECT_FALSE(wizard.insertButtonWidget()->isVisible());
-    QTest::qWait(20);
-    EXPECT_EQ(wizard.currentPage(), int(Model3DImportWizard::LoadingPage)) << "the import waits 50 ms";
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 3000));
+        QTest::qWaitFor([&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 10000));
+    // A timer may fire a little early, never a lot; a busy machine only makes it later.
+    EXPECT_GE(shown.elapsed(), 40) << "the import waits 50 ms";
     // A report without a total leaves the bar alone.
     EXPECT_EQ(translator.seen, (QList<int> { 0, 25, 100 }));
     EXPECT_FALSE(translator.progressCallback) << "the callback is removed after the import";
@@ -237,7 +240,7 @@ TEST_F(ModelWizardTest, SeparateObjectsSplitAMultiMeshModel)
         wizard.setImportData(&translator, bytes.constData(), bytes.size(), 300, 200);
         wizard.show();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 5000));
+            [&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 10000));
         ModelShape* imported = wizard.model();
         ASSERT_TRUE(imported && imported->IsModelGroup());
         imported->SetLayer(&layer);
@@ -279,7 +282,7 @@ TEST_F(ModelWizardTest, Screenshot)
     wizard.setImportData(&translator, bytes.constData(), bytes.size(), 300, 200);
     wizard.show();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 5000));
+        QTest::qWaitFor([&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 10000));
     const QImage picture = wizard.grab().toImage();
     EXPECT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
@@ -324,7 +327,7 @@ TEST_F(ModelWizardTest, OpeningAtTheDepthMapCalculatesFirstAndInsertsTheBitmap)
     EXPECT_EQ(wizard.findChild<QLabel*>(QStringLiteral("lblLoading"))->text(), "Calculating depth map...");
     EXPECT_EQ(wizard.windowTitle(), "Depth Map Settings");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return wizard.currentPage() == int(Model3DImportWizard::DepthMapPage); }, 3000));
+        [&] { return wizard.currentPage() == int(Model3DImportWizard::DepthMapPage); }, 10000));
     EXPECT_EQ(wizard.windowTitle(), "Depth Map Settings");
     wizard.insertButtonWidget()->click();
     EXPECT_TRUE(wizard.insertDepthMapChosen());
@@ -347,9 +350,14 @@ TEST_F(ModelWizardTest, TheHelpCardOpensByItselfOnlyUntilItWasShown)
         Model3DImportWizard wizard;
         wizard.setEditModel(&model, true);
         wizard.show();
-        QTest::qWait(150);
         auto* help = wizard.findChild<QToolButton*>(QStringLiteral("tbHelp"));
         ASSERT_TRUE(help);
+        if (alreadyShown) {
+            // Checks that the card, due 50 ms after the page, does not open.
+            QTest::qWait(150);
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return help->isChecked(); }, 10000));
+        }
         EXPECT_EQ(help->isChecked(), !alreadyShown);
         EXPECT_TRUE(preferences.HelpCard3DImportShown);
     }
@@ -368,7 +376,7 @@ TEST_F(ModelWizardTest, AnImportedStlGoesInWithTheDepthMapChosenOnPageTwo)
         wizard.setImportData(&translator, bytes.constData(), bytes.size(), 300, 200);
         wizard.show();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 3000))
+            [&] { return wizard.currentPage() == int(Model3DImportWizard::ModelPage); }, 10000))
             << name;
         wizard.depthMapButtonWidget()->click();
         ASSERT_EQ(wizard.currentPage(), int(Model3DImportWizard::DepthMapPage));

@@ -41,11 +41,12 @@ TEST(ViewportRendering, ACubeShowsInTheModelColoursOverTheGridPlane)
     std::unique_ptr<ModelShape> cube(MakeBoxModel(40, 40, 40));
     view.setModel(cube.get());
     QImage frame;
-    for (int i = 0; i < 50; ++i) {
-        QTest::qWait(50);
-        frame = view.quickWidget()->grabFramebuffer();
-        if (!frame.isNull() && Purple(frame.pixelColor(frame.width() / 2, frame.height() / 2))) break;
-    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            frame = view.quickWidget()->grabFramebuffer();
+            return !frame.isNull() && Purple(frame.pixelColor(frame.width() / 2, frame.height() / 2));
+        },
+        10000));
     ASSERT_FALSE(frame.isNull());
     const QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 2);
     EXPECT_TRUE(Purple(centre)) << centre.name().toStdString();
@@ -61,8 +62,14 @@ TEST(ViewportRendering, ACubeShowsInTheModelColoursOverTheGridPlane)
             Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(view.quickWidget(), &e);
     }
-    QTest::qWait(300);
-    frame = view.quickWidget()->grabFramebuffer();
+    // The zoom shows once the next frame is drawn.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            frame = view.quickWidget()->grabFramebuffer();
+            const QColor at = frame.pixelColor(frame.width() / 2 + 5, frame.height() / 4);
+            return !Purple(at) && at != QColor(0xf0, 0xf0, 0xf0);
+        },
+        10000));
     const QColor plane = frame.pixelColor(frame.width() / 2 + 5, frame.height() / 4);
     EXPECT_FALSE(Purple(plane)) << plane.name().toStdString();
     EXPECT_LT(std::abs(plane.red() - plane.blue()), 30) << "the grey plane: " << plane.name().toStdString();
@@ -88,10 +95,9 @@ TEST(ViewportRendering, ImportPageWithItsHelpCard)
     page.setModel(block.get());
     page.viewport()->applyOrientationPreset(19);
     page.showHelpCard();
-    QTest::qWait(800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.helpCard() && page.helpCard()->isVisible(); }, 10000));
     const QImage picture = page.grab().toImage();
     ASSERT_FALSE(picture.isNull());
-    ASSERT_NE(page.helpCard(), nullptr);
     const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {
         EXPECT_TRUE(picture.save(QDir(folder).filePath("Model3DImportWidget.png")));

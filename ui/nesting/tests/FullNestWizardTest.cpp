@@ -328,7 +328,7 @@ TEST_F(WizardFixture, IntermediateRunsToApplyInOneUndoStep)
     EXPECT_EQ(progress->statusText(), "Nesting...");
     if (const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR"); !folder.isEmpty()) {
         dialog.resize(980, 560);
-        QTest::qWait(250);
+        QCoreApplication::processEvents();
         EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath(QStringLiteral("nest-wizard-progress.png"))));
     }
     EXPECT_FALSE(Child<QLabel>(progress, "lblUtilization")->text().isEmpty());
@@ -401,7 +401,9 @@ TEST_F(WizardFixture, StopWhilePreparingIgnoresTheLateResultAndStopWhileSearchin
     page.Stop();
     EXPECT_EQ(page.statusText(), "Stopped.");
     QFuture<bool>(task).waitForFinished();
-    QTest::qWait(50);
+    // The late result arrives through the event loop: checks that no search
+    // starts in that time.
+    QTest::qWait(100);
     EXPECT_FALSE(page.isRunning()) << "no search starts after the late result";
     EXPECT_EQ(page.statusText(), "Stopped.");
     EXPECT_EQ(Child<QLabel>(&page, "lblUtilization")->text(), QString()) << "blank until a part is placed";
@@ -466,7 +468,13 @@ TEST_F(WizardFixture, TheRotationFigureNamesTheStepAndItsLevel)
         FullNestProgressWidget page;
         page.Start(job);
         ASSERT_TRUE(WaitFor([&] { return page.isRunning() && page.snapshot().placed > 0; }, 30000));
-        QTest::qWait(150);
+        WaitFor(
+            [&] {
+                return QRegularExpression(c.pattern)
+                    .match(Child<QLabel>(&page, "lblRotation")->text())
+                    .hasMatch();
+            },
+            10000);
         const QString text = Child<QLabel>(&page, "lblRotation")->text();
         EXPECT_TRUE(QRegularExpression(c.pattern).match(text).hasMatch())
             << c.step << ": " << text.toStdString();

@@ -166,6 +166,9 @@ protected:
         std::unique_lock guard(log.lock);
         log.changed.wait_for(guard, std::chrono::seconds(20), [this] { return log.reported; });
     }
+    // The search queues its reports to the window before it says it reported:
+    // delivering what is queued shows them, no timer involved.
+    static void DeliverReports() { QCoreApplication::sendPostedEvents(); }
     QString Placed() { return Child<QLabel>("lblPlaced")->text(); }
 
     PreferencesScope scope;
@@ -284,7 +287,7 @@ TEST_F(PackwiseDialogTest, LabelsCountEarlierPagesAndNeverSaveBelowNothing)
     Soon(
         [this] {
             WaitUntilReported();
-            QTest::qWait(50);
+            DeliverReports();
             EXPECT_EQ(Placed(), QStringLiteral("Placed: -- / --"));
             EXPECT_EQ(Child<QLabel>("lblMaterialSaved")->text(), QStringLiteral("Material saved: 0.0%"))
                 << "a strip longer than the reference saves nothing";
@@ -297,7 +300,7 @@ TEST_F(PackwiseDialogTest, LabelsCountEarlierPagesAndNeverSaveBelowNothing)
     Soon(
         [this] {
             WaitUntilReported();
-            QTest::qWait(50);
+            DeliverReports();
             EXPECT_EQ(Placed(), QString::fromUtf8("Placed: 20 / 20  \u2022  Page 2"));
             EXPECT_EQ(Child<QLabel>("lblMaterialSaved")->text(), QStringLiteral("Material saved: 25.0%"));
             Button("pbStopNesting")->click();
@@ -310,7 +313,7 @@ TEST_F(PackwiseDialogTest, LabelsCountEarlierPagesAndNeverSaveBelowNothing)
     Soon(
         [this] {
             WaitUntilReported();
-            QTest::qWait(50);
+            DeliverReports();
             Button("pbStopNesting")->click();
         },
         20);
@@ -330,7 +333,7 @@ TEST_F(PackwiseDialogTest, AtMostOnePreviewIsQueued)
     });
     Soon(
         [this] {
-            QTest::qWait(50);
+            DeliverReports();
             Button("pbStopNesting")->click();
         },
         20);
@@ -349,7 +352,7 @@ TEST_F(PackwiseDialogTest, APartBeyondTheTargetIsNeitherShownNorCountedAsPlaced)
     Soon(
         [this] {
             WaitUntilReported();
-            QTest::qWait(50);
+            DeliverReports();
             EXPECT_EQ(Placed(), QStringLiteral("Placed: 2 / 3"));
             EXPECT_LE(PartBounds(2).Right(), 0.0f) << "shown waiting left of the target";
             EXPECT_FLOAT_EQ(PartBounds(1).x, 8.0f);

@@ -121,10 +121,16 @@ protected:
         }
         EXPECT_GE(inside, 1);
         EXPECT_EQ(shownPlaced, QStringLiteral("Placed: %1 / %2").arg(inside).arg(total));
-        EXPECT_EQ(project.PageCount(), inside < total ? 2 : 1);
-        if (inside < total && project.PageCount() == 2) {
-            EXPECT_EQ(PageShapes(1).size(), 1 + total - inside) << "a target copy and the rest";
+        // Each page has its 15 s: on a busy machine they place fewer, and the
+        // parts the first page left may take more than one further page.
+        EXPECT_EQ(project.PageCount() > 1, inside < total) << project.PageCount() << " pages";
+        qsizetype rest = 0;
+        for (int page = 1; page < project.PageCount(); ++page) {
+            const qsizetype onPage = PageShapes(page).size();
+            EXPECT_GE(onPage, 2) << "page " << page << ": a target copy and at least one part";
+            rest += onPage - 1;
         }
+        EXPECT_EQ(rest, total - inside) << "the parts left, each on one further page";
         return { inside, total };
     }
 

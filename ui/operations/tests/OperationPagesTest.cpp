@@ -586,7 +586,7 @@ TEST_F(FlutePageTest, IdenticalRefreshesDrawOnce)
     QApplication::sendEvent(page, &resize);
     EXPECT_TRUE(page->refreshPending());
     QApplication::sendEvent(page, &resize);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->refreshPending(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->refreshPending(); }, 10000));
     EXPECT_EQ(picture->pixmap().cacheKey(), drawn);
 
     typeInto(page->neFinalDepth, QStringLiteral("1"));
@@ -596,7 +596,7 @@ TEST_F(FlutePageTest, IdenticalRefreshesDrawOnce)
     const QString folder = qEnvironmentVariable("QM_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {
         dialog->resize(1300, 700);
-        QTest::qWait(300);
+        QCoreApplication::processEvents();
         EXPECT_TRUE(dialog->grab().save(QDir(folder).filePath(QStringLiteral("flute-operation.png"))));
     }
 }
@@ -617,13 +617,13 @@ TEST_F(FlutePageTest, ActivatingTheDialogSchedulesOneRefresh)
     dialog->show();
     dialog->activateWindow();
     QApplication::setActiveWindow(dialog.get());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->refreshPending(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->refreshPending(); }, 10000));
     ASSERT_EQ(QApplication::activeWindow(), dialog.get());
 
     QEvent activation(QEvent::ActivationChange);
     QApplication::sendEvent(dialog.get(), &activation);
     EXPECT_TRUE(page->refreshPending());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->refreshPending(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->refreshPending(); }, 10000));
 
     // Another window being active schedules nothing.
     QWidget other;

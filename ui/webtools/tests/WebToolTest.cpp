@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -104,7 +105,7 @@ protected:
         for (int attempt = 0; attempt < 20; ++attempt) {
             QWidget* surface = view->focusProxy() ? view->focusProxy() : view;
             QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(40, 40));
-            if (QTest::qWaitFor(done, 1000)) return true;
+            if (QTest::qWaitFor(done, 10000)) return true;
         }
         return false;
     }
@@ -207,6 +208,7 @@ TEST_F(WebToolTest, TheFirstShowOpensHomeOrTheLastAddress)
         tool->close();
         EXPECT_FALSE(tool->isVisible());
         tool->show();
+        // Checks that showing it again loads nothing in that time.
         QTest::qWait(200);
         EXPECT_EQ(tool->page()->title(), row.expected) << row.name;
     }
@@ -249,6 +251,7 @@ TEST_F(WebToolTest, NavigationOutsideTheDomainsIsRefusedAndALinkGoesToTheSystemB
     field->setText(QString::fromLatin1(otherHost("/typed")));
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(field->text(), tool->page()->url().toString());
+    // Checks that nothing loads in that time.
     QTest::qWait(300);
     EXPECT_EQ(tool->page()->title(), "leave");
 
@@ -370,7 +373,9 @@ TEST_F(WebToolTest, AFinishedDownloadGoesToTheHandlerOnceThenTheWindowCloses)
     });
     // The name a site suggests may try to leave the folder.
     tool->page()->download(QUrl(QString::fromLatin1(url("/file"))), "../../escape.svg");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !handled.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handled.isEmpty() && hidden.count() >= 1; }, 20000));
+    // Checks that the bar, due a second into a download, never shows and
+    // that nothing is handled twice.
     QTest::qWait(1300);
     ASSERT_EQ(handled.size(), 1);
     const QFileInfo saved(handled.first());
@@ -436,7 +441,7 @@ TEST_F(WebToolTest, ClearingTheSessionForgetsTheStateAndEndsTheWindow)
     EXPECT_EQ(hidden.count(), 1);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(preferences.Misc.contains("WebTool_ClearMe"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.isNull(); }, 5000)) << "the window is gone for good";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.isNull(); }, 10000)) << "the window is gone for good";
 }
 
 TEST_F(WebToolTest, ClearingTheSessionForgetsTheCookies)
@@ -453,9 +458,12 @@ TEST_F(WebToolTest, ClearingTheSessionForgetsTheCookies)
     ASSERT_TRUE(cookieSent()) << "the profile keeps the cookie";
 
     QPointer<WebTool> tool(first.release());
+    // The cookie store deletes in the web engine's own threads and says so
+    // once the cookie is gone.
+    QSignalSpy removed(tool->profile()->cookieStore(), &QWebEngineCookieStore::cookieRemoved);
     tool->clearSessionAndClose();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.isNull(); }, 5000));
-    QTest::qWait(500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.isNull() && removed.count() >= 1; }, 20000))
+        << removed.count() << " cookies removed";
 
     auto second = makeTool("Cookie Jar", "/last");
     ASSERT_TRUE(showAndLoad(*second));

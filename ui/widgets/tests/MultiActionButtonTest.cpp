@@ -169,17 +169,18 @@ TEST(MultiActionButton, AShortPressIsAClickALongPressOpensTheMenu)
     QSignalSpy ran(f.actions[0], &QAction::triggered);
     {
         MenuAnswerer menus;
+        // Released before the 250 ms of a long press could end, however slow the machine.
         QTest::mousePress(&f.button, Qt::LeftButton, {}, QPoint(10, 10));
-        QTest::qWait(100);
         QTest::mouseRelease(&f.button, Qt::LeftButton, {}, QPoint(10, 10));
-        QTest::qWait(300);
+        // Checks that no menu opens in more than the long-press time.
+        QTest::qWait(400);
         EXPECT_EQ(menus.shown, 0);
         EXPECT_EQ(ran.count(), 1);
     }
     {
         MenuAnswerer menus;
         QTest::mousePress(&f.button, Qt::LeftButton, {}, QPoint(10, 10));
-        QTest::qWait(400);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menus.shown > 0; }, 10000));
         EXPECT_EQ(menus.shown, 1);
         EXPECT_EQ(menus.offered, f.actions);
         QTest::mouseRelease(&f.button, Qt::LeftButton, {}, QPoint(10, 10));
@@ -283,7 +284,6 @@ TEST(ToolbarSelectors, Picture)
     layout->addWidget(toolbar);
     layout->addWidget(button);
     strip.show();
-    QTest::qWait(20);
-    EXPECT_GE(button->minimumWidth(), 32);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button->minimumWidth() >= 32; }, 10000));
     savePicture(&strip, "toolbar-selectors.png");
 }

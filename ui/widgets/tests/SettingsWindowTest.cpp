@@ -676,7 +676,7 @@ TEST_F(SettingsWindow, WindowLook)
         QApplication::processEvents();
         savePicture(&dialog, "settings-window-display.png");
         dialog.browser->searchEdit->setText(QStringLiteral("tolerance"));
-        QTest::qWait(50);
+        QApplication::processEvents();
         savePicture(&dialog, "settings-window-search.png");
     }
     UiStyle::global().setTheme(nullptr);

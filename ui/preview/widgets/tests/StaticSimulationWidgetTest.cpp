@@ -162,8 +162,7 @@ TEST_F(StaticViewTest, AClickPicksTheNearestRecordOnceDrawingIsCompleteAndSelect
     PaintUntilComplete();
     EXPECT_EQ(view->cursorLine, 2);
     EXPECT_EQ(view->clickPoint.x(), -1);
-    QTest::qWait(120);
-    EXPECT_EQ(list->currentIndex().row(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->currentIndex().row() == 2; }, 10000));
 
     // Choosing a line in the list moves the cursor to its record.
     view->SetCursorLine(3);
