@@ -6,7 +6,9 @@
 // may reach.
 #include "PocketTestSupport.h"
 
+#include <QFile>
 #include <QString>
+#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
@@ -206,6 +208,39 @@ inline double WorstUncovered(
             where = QString("(%1, %2)").arg(cx(int(k % size_t(nx)))).arg(cy(int(k / size_t(nx))));
         }
     return worst;
+}
+
+// A case file: "ring N" then N corners "x y" in mm, as often as there are
+// rings; the first ring the outline, the others its holes or islands.
+inline QList<Polygon> ReadCaseRings(const QString& path)
+{
+    QList<Polygon> rings;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return rings;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        QString kind;
+        int n = 0;
+        in >> kind >> n;
+        if (kind.isEmpty() || n <= 0) break;
+        Polygon ring;
+        for (int i = 0; i < n; ++i) {
+            double x = 0, y = 0;
+            in >> x >> y;
+            ring.pts.append(Point2(float(x), float(y)));
+        }
+        rings.append(ring);
+    }
+    return rings;
+}
+
+inline Layout ReadCaseLayout(const QString& path)
+{
+    Layout l;
+    QList<Polygon> rings = ReadCaseRings(path);
+    if (!rings.isEmpty()) l.outline = rings.takeFirst();
+    l.islands = rings;
+    return l;
 }
 
 } // namespace pocketcheck

@@ -7,9 +7,6 @@
 #include "cnc/Cut_RestPocket.h"
 #include "cnc/trochoid/TrochoidState.h"
 
-#include <QFile>
-#include <QTextStream>
-
 #include <cmath>
 
 using namespace pocketcheck;
@@ -17,24 +14,6 @@ using namespace pocketcheck;
 namespace {
 
 constexpr double Clearance = 1e-4;
-
-// "ring N" or "outer N", then N corners "x y" in mm.
-Polygon ReadRing(const QString& path)
-{
-    Polygon ring;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return ring;
-    QTextStream in(&file);
-    QString kind;
-    int n = 0;
-    in >> kind >> n;
-    for (int i = 0; i < n; ++i) {
-        double x = 0, y = 0;
-        in >> x >> y;
-        ring.pts.append(Point2(float(x), float(y)));
-    }
-    return ring;
-}
 
 // A triangle whose corner at the origin has the given angle (degrees).
 Polygon Wedge(double degrees)
@@ -206,13 +185,14 @@ TEST(ToolClearance, RoundCornersOfProfilesAndPocketsKeepTheToolRadius)
 
 TEST(ToolClearance, TheOutlinesThatCameTooCloseKeepTheToolRadius)
 {
-    const Polygon round = ReadRing(QStringLiteral(QM_TEST_DATA_DIR "/profile-round-corner-clearance.txt"));
+    const Polygon round
+        = ReadCaseRings(QStringLiteral(QM_TEST_DATA_DIR "/profile-round-corner-clearance.txt")).value(0);
     ASSERT_EQ(round.pts.size(), 20);
     QString where;
     EXPECT_LE(ProfileIntrusion(round, 1.0f, where), Clearance) << where.toStdString();
 
     const Polygon concave
-        = ReadRing(QStringLiteral(QM_TEST_DATA_DIR "/pocket-offset-concave-chord-0.013.txt"));
+        = ReadCaseRings(QStringLiteral(QM_TEST_DATA_DIR "/pocket-offset-concave-chord-0.013.txt")).value(0);
     ASSERT_EQ(concave.pts.size(), 18);
     EXPECT_LE(PocketIntrusion(concave, 6.0f, 2.4f, where), Clearance) << where.toStdString();
 }
@@ -231,7 +211,8 @@ TEST(ToolClearance, TrochoidalLoopsRoundCornersKeepTheToolRadius)
 TEST(ToolClearance, ChordsOfPocketsAndRestPocketsKeepTheToolRadius)
 {
     Layout chord;
-    chord.outline = ReadRing(QStringLiteral(QM_TEST_DATA_DIR "/pocket-offset-chord-0.0016.txt"));
+    chord.outline
+        = ReadCaseRings(QStringLiteral(QM_TEST_DATA_DIR "/pocket-offset-chord-0.0016.txt")).value(0);
     ASSERT_EQ(chord.outline.pts.size(), 20);
     Layout star;
     star.outline.pts = { Point2(0, -18), Point2(5, -6), Point2(18, -5), Point2(7, 3), Point2(11, 16),

@@ -6,9 +6,6 @@
 #include "cnc/Cut_Profile.h"
 #include "cnc/trochoid/TrochoidState.h"
 
-#include <QFile>
-#include <QTextStream>
-
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -18,30 +15,6 @@ using namespace pocketcheck;
 namespace {
 
 constexpr double Clearance = 1e-4;
-
-// "ring N", then N corners "x y" in mm; the first ring the outline, the
-// others holes or islands.
-QList<Polygon> ReadRings(const QString& path)
-{
-    QList<Polygon> rings;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return rings;
-    QTextStream in(&file);
-    while (!in.atEnd()) {
-        QString kind;
-        int n = 0;
-        in >> kind >> n;
-        if (kind.isEmpty() || n <= 0) break;
-        Polygon ring;
-        for (int i = 0; i < n; ++i) {
-            double x = 0, y = 0;
-            in >> x >> y;
-            ring.pts.append(Point2(float(x), float(y)));
-        }
-        rings.append(ring);
-    }
-    return rings;
-}
 
 // A part as the design fills it: even-odd over all its rings.
 struct Part
@@ -240,7 +213,7 @@ Layout LayoutOf(const QList<Polygon>& rings)
 TEST(TrochoidClearance, ProfileOfASquareWithAHoleStaysOnItsSide)
 {
     const QList<Polygon> drawn
-        = ReadRings(QStringLiteral(QM_TEST_DATA_DIR "/trochoid-inside-hole-near-edge.txt"));
+        = ReadCaseRings(QStringLiteral(QM_TEST_DATA_DIR "/trochoid-inside-hole-near-edge.txt"));
     ASSERT_EQ(drawn.size(), 2);
     struct Setting
     {
@@ -341,7 +314,7 @@ TEST(TrochoidClearance, RandomProfilesStayOnTheirSide)
 TEST(TrochoidClearance, PocketMovesKeepTheRadiusFromOutlineAndIsland)
 {
     const QList<Polygon> rings
-        = ReadRings(QStringLiteral(QM_TEST_DATA_DIR "/pocket-trochoidal-island-link-2.05.txt"));
+        = ReadCaseRings(QStringLiteral(QM_TEST_DATA_DIR "/pocket-trochoidal-island-link-2.05.txt"));
     ASSERT_EQ(rings.size(), 2);
     struct Case
     {
@@ -382,7 +355,7 @@ TEST(TrochoidClearance, PocketMovesKeepTheRadiusFromOutlineAndIsland)
 TEST(TrochoidClearance, RasterPocketLeavesNothingWiderThanTheStepOver)
 {
     const QList<Polygon> rings
-        = ReadRings(QStringLiteral(QM_TEST_DATA_DIR "/pocket-trochoidal-raster-uncut.txt"));
+        = ReadCaseRings(QStringLiteral(QM_TEST_DATA_DIR "/pocket-trochoidal-raster-uncut.txt"));
     ASSERT_EQ(rings.size(), 2);
     const Layout layout = LayoutOf(rings);
     const float stepOver = 2.4f;

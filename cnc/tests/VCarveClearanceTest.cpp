@@ -10,9 +10,6 @@
 #include "cnc/Cut_VCarveInlayPlug.h"
 #include "cnc/Cut_VCarveInlayPocket.h"
 
-#include <QFile>
-#include <QTextStream>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -46,35 +43,6 @@ const char* NameOf(Partner p)
         return "inlay plug";
     }
     return "";
-}
-
-// "ring N" then N corners "x y" in mm, as often as there are rings: the first
-// the outline, the others its islands.
-Layout ReadLayout(const QString& path)
-{
-    Layout l;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return l;
-    QTextStream in(&file);
-    bool first = true;
-    while (!in.atEnd()) {
-        QString kind;
-        int n = 0;
-        in >> kind >> n;
-        if (kind.isEmpty() || n <= 0) break;
-        Polygon ring;
-        for (int i = 0; i < n; ++i) {
-            double x = 0, y = 0;
-            in >> x >> y;
-            ring.pts.append(Point2(float(x), float(y)));
-        }
-        if (first)
-            l.outline = ring;
-        else
-            l.islands.append(ring);
-        first = false;
-    }
-    return l;
 }
 
 double SignedArea(const Polygon& p)
@@ -438,7 +406,7 @@ Layout RandomLayout(std::mt19937& rng, bool islands)
 
 TEST(VCarveClearance, NotchGapIsLeftToTheVBit)
 {
-    const Layout notch = ReadLayout(QStringLiteral(QM_TEST_DATA_DIR "/vcarve-clear-notch-gap.txt"));
+    const Layout notch = ReadCaseLayout(QStringLiteral(QM_TEST_DATA_DIR "/vcarve-clear-notch-gap.txt"));
     ASSERT_EQ(notch.outline.pts.size(), 5);
     for (const Partner partner : { Partner::VCarve, Partner::InlayPocket, Partner::InlayPlug })
         for (const float angle : { 60.0f, 90.0f })
@@ -477,7 +445,7 @@ TEST(VCarveClearance, GapFillersThatStopShortGoBackTheWayTheyCame)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const Layout layout = ReadLayout(QStringLiteral(QM_TEST_DATA_DIR "/") + QLatin1String(c.file));
+        const Layout layout = ReadCaseLayout(QStringLiteral(QM_TEST_DATA_DIR "/") + QLatin1String(c.file));
         ASSERT_EQ(layout.islands.size(), 1);
         ClearingJob job(layout, c.setting);
         ASSERT_TRUE(job.info);
