@@ -326,11 +326,15 @@ TEST_F(RestMachineRoutesTest, PauseAndResumeAlsoActWhileACommandWaits)
         QEventLoop box;
         QTimer::singleShot(0, &box, [&] {
             EXPECT_EQ(send(server, "POST", "/api/job/pause", "").status, 200);
-            machine.paused = true;
-            EXPECT_EQ(send(server, "POST", "/api/job/pause", "").status, 200);
+            // The answer may come before the command has run: the machine is
+            // paused only once it has, so that the second press resumes.
             QElapsedTimer clock;
             clock.start();
-            while (machine.calls.size() < 3 && clock.elapsed() < 10000)
+            while (!machine.calls.contains("pause") && clock.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            machine.paused = true;
+            EXPECT_EQ(send(server, "POST", "/api/job/pause", "").status, 200);
+            while (machine.calls.size() < 3 && clock.elapsed() < 20000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             callsWhileOpen = machine.calls;
             box.quit();

@@ -597,6 +597,10 @@ TEST_F(EditWindowSelectionDrag, PlacementDragsLayOutTheirBox)
         EXPECT_TRUE(tool->Box().IsEmpty() || tool->Box().width == b.width);
         window.modelessOpen = false;
         window.editorShape = nullptr;
+        // The placed shape is the selection now; a press on it would move it,
+        // so the next case starts from nothing selected.
+        ASSERT_EQ(window.Selection().shapes.size(), 1);
+        window.Selection().Clear();
     }
     // A drag shorter than the threshold is a click: nothing is laid out.
     SetMode(ToolMode_BarCode);
