@@ -196,10 +196,17 @@ TEST_F(ProgramTest, ATerminationDuringStartUpEndsTheProgram)
         ASSERT_TRUE(waitForError(*program, "No 2nd instance detected", 120000));
         EXPECT_EQ(stop(*program), 0);
     }
-    // Then at moments about the first show, on a quiet machine.
-    for (const int afterMs : { 1300, 1700, 2500 }) {
+    // Then at moments about the first show, counted from the instance lock:
+    // counted from the launch, a busy machine may still be loading the
+    // libraries, before any program can catch a signal.
+    for (const int afterMs : { 0, 400, 1200 }) {
         SCOPED_TRACE(afterMs);
         auto program = start({});
+        QElapsedTimer locking;
+        locking.start();
+        while (!holdsInstanceLock() && locking.elapsed() < 120000 && program->state() == QProcess::Running)
+            program->waitForFinished(20);
+        ASSERT_TRUE(holdsInstanceLock());
         EXPECT_FALSE(program->waitForFinished(afterMs));
         EXPECT_EQ(stop(*program), 0);
     }
