@@ -11,23 +11,14 @@
 #include "cnc/builder/CutBuilder.h"
 #include "shapes/PathShape.h"
 
+#include "BenchShapes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-PathShape* Polygon(const QList<Point2>& pts)
-{
-    auto* path = new PathShape;
-    for (const Point2& p : pts)
-        path->AddVert(p);
-    const int n = int(pts.size());
-    for (int i = 0; i < n; ++i)
-        path->AddPrim(Prim::Line, i, (i + 1) % n);
-    return path;
-}
 
 // Islands in a grid of 10 by 5: round ones, squares and lobed ones, each
 // with room for the tool round it.

@@ -8,22 +8,13 @@
 #include "cnc/builder/CutBuilder.h"
 #include "shapes/PathShape.h"
 
+#include "BenchShapes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 namespace {
-
-PathShape* Polygon(const QList<Point2>& pts)
-{
-    auto* path = new PathShape;
-    for (const Point2& p : pts)
-        path->AddVert(p);
-    const int n = int(pts.size());
-    for (int i = 0; i < n; ++i)
-        path->AddPrim(Prim::Line, i, (i + 1) % n);
-    return path;
-}
 
 QList<Shape*> Layout()
 {

@@ -15,6 +15,8 @@
 #include "cnc/builder/CutBuilder.h"
 #include "shapes/PathShape.h"
 
+#include "BenchShapes.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QPainterPath>
@@ -102,17 +104,6 @@ void BM_VCarveText(benchmark::State& state)
     qDeleteAll(text);
     state.counters["contours"] = double(text.size());
     state.counters["toolpath_points"] = double(points);
-}
-
-PathShape* Polygon(const QList<Point2>& pts)
-{
-    auto* path = new PathShape;
-    for (const Point2& p : pts)
-        path->AddVert(p);
-    const int n = int(pts.size());
-    for (int i = 0; i < n; ++i)
-        path->AddPrim(Prim::Line, i, (i + 1) % n);
-    return path;
 }
 
 void BM_VCarveClearing(benchmark::State& state)
