@@ -85,7 +85,7 @@ std::unique_ptr<NestData> PrepareNestData(
     QList<Shape*> candidates;
     for (Shape* shape : selection)
         if (shape && shape != target && shape->CountPrimitives() > 0) candidates.append(shape);
-    data->copies = MakeNestOutlines(candidates, prefs, data->sources);
+    data->copies = MakeNestOutlines(candidates, prefs, data->sources, &data->allowances);
     data->tree.Build(data->copies, false, nullptr, 0, 0);
 
     QHash<Shape*, Shape*> keptOfSource;

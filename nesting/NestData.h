@@ -27,8 +27,11 @@ struct NestData
 
     // The node of a copy in the containment tree, or null.
     const PathTree::Node* NodeOf(Shape* copy) const { return tree.byShape.value(copy); }
+    // How far the copy's source may lie outside the copy.
+    float AllowanceOf(Shape* copy) const { return allowances.value(copy, 0.0f); }
 
     NestSourceMap sources;
+    NestAllowanceMap allowances;
     QList<Shape*> copies;
     PathTree tree;
     // The copies that become nesting parts, in tree order.

@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "core/AppContext.h"
 #include "geometry/ConvexHull.h"
+#include "shapes/ArrayShape.h"
 #include "shapes/GroupShape.h"
 #include "shapes/PathShape.h"
 #include "shapes/WriterShapes.h"
@@ -19,16 +20,51 @@ bool NestsAsHull(const Shape* shape)
     return type == ShapeType::Text || type == ShapeType::Group || type == ShapeType::VirtualArray;
 }
 
+// The curve tolerance of the shape outline copies, and the deviation the
+// world copies' simplification allows itself.
+constexpr float CopyTolerance = 0.05f;
+constexpr float SimplifyTolerance = 0.0025f;
+
+bool HasCurves(Shape* shape)
+{
+    switch (shape->GetType()) {
+    case ShapeType::Text:
+        return true;
+    case ShapeType::Group:
+        for (MinNode* n = static_cast<GroupShape*>(shape)->Children.head; n; n = n->next)
+            if (HasCurves(static_cast<Shape*>(n))) return true;
+        return false;
+    case ShapeType::VirtualArray:
+        for (Shape* source : std::as_const(static_cast<ArrayShape*>(shape)->Sources))
+            if (source && HasCurves(source)) return true;
+        return false;
+    default: {
+        const PathShape* path = shape->GetPath();
+        return path && !path->IsAllLines();
+    }
+    }
+}
+
+// How far the shape's outline may lie outside a world copy made of it at
+// tolerance: a curve by its chords, a straight outline by the segments its
+// simplification merged.
+float CopyAllowance(Shape* shape, Shape* world, float tolerance)
+{
+    if (HasCurves(shape)) return tolerance + SimplifyTolerance;
+    return world && world->CountPrimitives() < shape->CountPrimitives() ? SimplifyTolerance : 0.0f;
+}
+
 } // namespace
 
-QList<Shape*> MakeNestOutlines(const QList<Shape*>& shapes, const Preferences& prefs, NestSourceMap& map)
+QList<Shape*> MakeNestOutlines(
+    const QList<Shape*>& shapes, const Preferences& prefs, NestSourceMap& map, NestAllowanceMap* allowances)
 {
     QList<Shape*> out;
     ConvexHull hull;
     for (Shape* shape : shapes) {
         if (!shape) continue;
         if (!NestsAsHull(shape)) {
-            out.append(MakeShapeOutlines(shape, map));
+            out.append(MakeShapeOutlines(shape, map, allowances));
             continue;
         }
         hull.clear();
@@ -36,28 +72,36 @@ QList<Shape*> MakeNestOutlines(const QList<Shape*>& shapes, const Preferences& p
         hull.ComputeConvexHull();
         if (PathShape* path = PathFromPointLoop(hull.hull)) {
             map.insert(path, shape);
+            if (allowances) {
+                const std::unique_ptr<Shape> world(
+                    HasCurves(shape) ? nullptr : shape->MakeWorldPathCopy(prefs.OutputTolerance));
+                allowances->insert(path, CopyAllowance(shape, world.get(), prefs.OutputTolerance));
+            }
             out.append(path);
         }
     }
     return out;
 }
 
-QList<Shape*> MakeShapeOutlines(Shape* shape, NestSourceMap& map)
+QList<Shape*> MakeShapeOutlines(Shape* shape, NestSourceMap& map, NestAllowanceMap* allowances)
 {
     QList<Shape*> out;
-    std::unique_ptr<Shape> world(shape->MakeWorldPathCopy(0.05f));
+    std::unique_ptr<Shape> world(shape->MakeWorldPathCopy(CopyTolerance));
     if (!world || world->GetType() != ShapeType::Path) return out;
     auto* path = static_cast<PathShape*>(world.get());
+    const float allowance = allowances ? CopyAllowance(shape, path, CopyTolerance) : 0.0f;
     std::vector<std::unique_ptr<PathShape>> runs = GetSubPaths(*path);
     if (runs.empty()) {
         path->CloseGaps(0.001f, false);
         map.insert(path, shape);
+        if (allowances) allowances->insert(path, allowance);
         out.append(world.release());
         return out;
     }
     for (std::unique_ptr<PathShape>& run : runs) {
         run->CloseGaps(0.001f, false);
         map.insert(run.get(), shape);
+        if (allowances) allowances->insert(run.get(), allowance);
         out.append(run.release());
     }
     return out;

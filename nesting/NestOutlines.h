@@ -20,15 +20,22 @@ class Shape;
 // to one shape.
 using NestSourceMap = QHash<Shape*, Shape*>;
 
+// Outline copy to how far its shape's own outline may lie outside it: the
+// chords of flattened curves and the points simplification dropped. Copies of
+// straight-edged shapes that lost no point have none.
+using NestAllowanceMap = QHash<Shape*, float>;
+
 // The outline copies of the shapes, in shape order and within a shape in
 // sub-path order, owned by the caller. A text, a group or a virtual array
 // becomes one copy, its convex hull at the preferences' curve tolerance; a
 // hull of fewer than two points gives no copy, so such a shape is not nested.
-QList<Shape*> MakeNestOutlines(const QList<Shape*>& shapes, const Preferences& prefs, NestSourceMap& map);
+// With allowances, each copy's allowance is entered there too.
+QList<Shape*> MakeNestOutlines(const QList<Shape*>& shapes, const Preferences& prefs, NestSourceMap& map,
+    NestAllowanceMap* allowances = nullptr);
 
 // One copy per sub-path of the shape's world path (flattened at 0.05), gaps
 // up to 0.001 closed, each mapped to the shape.
-QList<Shape*> MakeShapeOutlines(Shape* shape, NestSourceMap& map);
+QList<Shape*> MakeShapeOutlines(Shape* shape, NestSourceMap& map, NestAllowanceMap* allowances = nullptr);
 
 // A closed path of lines through the points, on the first layer of the layer
 // table; a last point within 1e-4 of the first closes the loop instead of

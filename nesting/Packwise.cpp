@@ -123,6 +123,11 @@ int KeepInsidePage(const StripNestResult& result, const QList<Shape*>& parts, co
             if (const PathTree::Node* node = data.NodeOf(parts[i]))
                 ApplyNestMove(node, Matrix2::Multiply(entry.transform, Matrix2(origin)), data.sources, shapes,
                     transforms, false);
+        // The nester saw the part's copy: a source may lie outside its copy
+        // by the copy's allowance (a curve by its chords), and a layout that
+        // keeps the copy inside keeps the source that close.
+        Rect2 room = page;
+        if (i < parts.size()) room.Inflate(data.AllowanceOf(parts[i]));
         bool fits = !shapes.isEmpty();
         for (qsizetype k = 0; k < shapes.size() && fits; ++k) {
             Shape* shape = shapes[k];
@@ -130,7 +135,7 @@ int KeepInsidePage(const StripNestResult& result, const QList<Shape*>& parts, co
             shape->SetTransform(transforms[k]);
             shape->InvalidateAll();
             const Rect2 b = shape->GetBounds();
-            fits = b.x >= page.x && b.y >= page.y && b.Right() <= page.Right() && b.Bottom() <= page.Bottom();
+            fits = b.x >= room.x && b.y >= room.y && b.Right() <= room.Right() && b.Bottom() <= room.Bottom();
             shape->SetTransform(before);
             shape->InvalidateAll();
         }

@@ -33,7 +33,8 @@ void ApplyTransforms(const QList<Shape*>& shapes, const QList<Matrix2>& transfor
 Rect2 PackwisePageRect(const Point2& origin, float containerWidth, float containerHeight, float padding);
 
 // How many placed entries of a layout land inside the page: each entry's
-// source shapes, moved by the entry and the origin, must lie in page. kept is
+// source shapes, moved by the entry and the origin, must lie in page grown by
+// the part's allowance (NestData::AllowanceOf). kept is
 // the layout with the others no longer placed, as the command applies it.
 // The sources must carry the transforms the layout starts from; they are put
 // back as they were.

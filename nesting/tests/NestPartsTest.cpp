@@ -335,3 +335,55 @@ TEST_F(NestPartsTest, StripLayoutTransformsForTheSources)
         }
     }
 }
+
+// A copy is what the nesters see of a shape: a straight-edged shape lies on
+// its copy, a curve bulges out of its copy's chords by no more than the
+// allowance the copy carries.
+TEST_F(NestPartsTest, EachCopyCarriesHowFarItsShapeMayLieOutsideIt)
+{
+    auto ellipse = std::make_unique<EllipseShape>();
+    ellipse->Rx = 15;
+    ellipse->Ry = 11;
+
+    Matrix2 turn;
+    turn.Rotate(float(37 * std::numbers::pi / 180));
+    turn.Translate(Point2(40, 30));
+    ellipse->Transform = turn;
+    auto square = Rect(0, 0, 50, 50);
+    auto turned = TurnedRect(100, 0, 30, 20, 23);
+    auto group = std::make_unique<GroupShape>();
+    group->AddChild(Rect(0, 0, 10, 10).release(), false);
+    group->AddChild(Rect(20, 0, 30, 10).release(), false);
+    auto text = Text(QStringLiteral("O"), 20);
+
+    NestSourceMap map;
+    NestAllowanceMap allowances;
+    const QList<Shape*> copies = MakeNestOutlines(
+        { square.get(), turned.get(), group.get(), ellipse.get(), text.get() }, prefs, map, &allowances);
+    ASSERT_EQ(copies.size(), 5);
+    for (qsizetype i = 0; i < 3; ++i)
+        EXPECT_EQ(allowances.value(copies[i], -1.0f), 0.0f) << i << ": straight edges lie on their copy";
+    EXPECT_GT(allowances.value(copies[4], 0.0f), 0.0f) << "a letter's hull";
+
+    // The ellipse's own reach in each direction against its copy's.
+    const float allowance = allowances.value(copies[3], 0.0f);
+    EXPECT_GT(allowance, 0.0f);
+    EXPECT_LT(allowance, 0.1f) << "a small fraction of a millimetre";
+    auto* copy = static_cast<PathShape*>(copies[3]);
+    const Point2 axis = turn.Map(Point2(1, 0)) - turn.Map(Point2(0, 0));
+    float worst = 0;
+    for (int degree = 0; degree < 360; ++degree) {
+        const double a = degree * std::numbers::pi / 180;
+        const double ux = std::cos(a), uy = std::sin(a);
+        const double along = ux * axis.x + uy * axis.y;
+        const double across = -ux * axis.y + uy * axis.x;
+        const double reach = 40 * ux + 30 * uy + std::hypot(15 * along, 11 * across);
+        double copyReach = -1e9;
+        for (const Vert& v : copy->verts())
+            copyReach = std::max(copyReach, v.pos.x * ux + v.pos.y * uy);
+        worst = std::max(worst, float(reach - copyReach));
+        EXPECT_LE(reach, copyReach + allowance) << degree << " degrees";
+    }
+    EXPECT_GT(worst, 0.001f) << "the chords do cut inside the curve";
+    qDeleteAll(copies);
+}

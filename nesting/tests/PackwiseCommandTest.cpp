@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <thread>
 
 using namespace testshapes;
@@ -383,4 +384,39 @@ TEST_F(PackwiseCommandTest, APageThatPlacesNothingIsNotKept)
     history.Undo();
     EXPECT_EQ(project.PageCount(), 1);
     EXPECT_EQ(PageShapes(0).size(), 5);
+}
+
+// A curve nested against the target's edge bulges out of its outline copy's
+// chords by a few thousandths: the page keeps it all the same. The ellipses
+// lie as they are, turned so that no corner of their copies meets the top or
+// the bottom, in a target exactly as high as they are.
+TEST_F(PackwiseCommandTest, ACurveLaidAgainstTheEdgeStaysOnThePage)
+{
+    prefs.DockPadding = 2;
+    prefs.DockQuickNestLockRotation = true;
+    QList<Shape*> parts;
+    float height = 0;
+    for (int k = 0; k < 3; ++k) {
+        auto e = std::make_unique<EllipseShape>();
+        e->Rx = 15;
+        e->Ry = 11;
+        Matrix2 turn;
+        turn.Rotate(88 * float(std::numbers::pi) / 180);
+        turn.Translate(Point2(200 + 40.0f * k, 100));
+        e->Transform = turn;
+        height = BoundsOf(e.get()).height;
+        parts << e.release();
+    }
+    Add(Rect(0, 0, 100, height));
+    for (Shape* part : parts) {
+        part->SetLayer(&layer);
+        project.AddShape(part, true);
+        selection.append(part);
+    }
+    Run();
+    EXPECT_TRUE(Messages().isEmpty()) << Messages().join('\n').toStdString();
+    for (Shape* part : parts) {
+        const Rect2 b = BoundsOf(part);
+        EXPECT_TRUE(Rect2::FromCoords(0, 0, 100, height).ContainsRectNear(b, 0.01f)) << b.x << ", " << b.y;
+    }
 }

@@ -72,6 +72,7 @@ protected:
         prefs.NestMultisheet = true;
         Add(Rect(0, 0, 120, 90));
         QList<Shape*> parts;
+        QList<Shape*> curves;
         for (int i = 0; i < 2; ++i) {
             const float x = 200 + 100.0f * i;
             parts.append(Add(Ring(x, 20, 16, 6.5f, 10)));
@@ -81,6 +82,7 @@ protected:
             project.AddShape(e, true);
             selection.append(e);
             parts.append(e);
+            curves.append(e);
         }
         parts.append(Add(Rect(400, 0, 430, 25)));
         parts.append(Add(Polyline({ { 400, 50 }, { 432, 50 }, { 416, 78 } }, true)));
@@ -112,7 +114,10 @@ protected:
             const Rect2& then = shown[std::size_t(i)];
             if (home.contains(parts[i])) {
                 ++inside;
-                EXPECT_TRUE(target.ContainsRectNear(now, 1e-3f)) << i;
+                // An ellipse bulges out of the chords of the copy the nester
+                // saw by a few thousandths.
+                const float slack = curves.contains(parts[i]) ? 0.01f : 1e-3f;
+                EXPECT_TRUE(target.ContainsRectNear(now, slack)) << i;
                 EXPECT_NEAR(now.x, then.x, 1e-3f) << i << ": applied where it was shown";
                 EXPECT_NEAR(now.y, then.y, 1e-3f) << i << ": applied where it was shown";
             } else {
