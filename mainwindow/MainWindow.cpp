@@ -400,6 +400,7 @@ MainWindow::MainWindow(QWidget* parent)
     RefreshAfterPreferences();
     // The application-wide key filter sees the G-code list's find keys first.
     qApp->installEventFilter(this);
+    BuildModalJobBar();
     connect(new DisplayStateWatcher(this), &DisplayStateWatcher::displayStateChanged, machine.get(),
         &MachineSession::SetDisplayState);
     // The tick, the prompts, the status bar, the units and the palette.
@@ -621,4 +622,5 @@ void MainWindow::EnableJobControls(bool enable)
     ui->dwBottom->SetControlsEnabled(enable || jobPanelHoming);
     if (enable || jobPanelHoming) UpdateStartButton();
     if (ModelessToolOpen()) KeepJobPanelWhileMachineRuns();
+    if (jobBar) jobBar->Update();
 }

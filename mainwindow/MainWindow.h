@@ -19,6 +19,7 @@
 #include "mainwindow/window/DisplayChecks.h"
 #include "mainwindow/window/HelpHosts.h"
 #include "mainwindow/window/InterfaceLanguage.h"
+#include "mainwindow/window/ModalJobBar.h"
 #include "mainwindow/window/ModelessTools.h"
 #include "mainwindow/window/NumericToolbar.h"
 #include "mainwindow/window/ProfilesMenu.h"
@@ -654,6 +655,12 @@ public:
         QWidget* dialog, const QList<QWidget*>& allowed, std::function<void(int result)> closed);
     // The job panel stays usable beside the open tool while the machine runs.
     void KeepJobPanelWhileMachineRuns();
+    // A job runs, or the machine moves of its own (homing, jogging).
+    bool MachineRuns() const;
+    void BuildModalJobBar();
+    // Pause, Resume and Stop over a modal window while the machine runs
+    // (window/ModalJobBar.h).
+    ModalJobBar* JobBar() const { return jobBar; }
     QWidget* ModelessTool() const { return modeless.Tool(); }
     bool ModelessToolOpen() const { return modeless.IsOpen(); }
     void ShowModelessTool(QWidget* dialog, QWidget* attachedTo, std::function<void()> closed);
@@ -708,6 +715,7 @@ private slots:
 private:
     friend class WindowToolModesHost;
     ModelessTools modeless { *this };
+    ModalJobBar* jobBar = nullptr;
     std::unique_ptr<ToolModesHost> modesHost = MakeWindowModesHost(*this);
     ToolModes modes { *modesHost };
 

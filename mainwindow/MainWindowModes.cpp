@@ -26,11 +26,15 @@
 #include "ui/widgets/cncToolLibraryWidget.h"
 #include "ui/widgets/fonts/QTextOptions.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDebug>
 #include <QDialog>
+#include <QKeySequence>
 #include <QLabel>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolButton>
 
@@ -320,9 +324,35 @@ void MainWindow::KeepJobPanelWhileMachineRuns()
     // take Pause and Stop away; the panel itself keeps Start and the file
     // commands off while the job runs. Once the machine is done the tool
     // holds the panel again.
+    modeless.SetUsable(ui->dwBottom, MachineRuns());
+}
+
+bool MainWindow::MachineRuns() const
+{
     Protocol* protocol = theApp.protocol;
-    const bool runs = !ui->dwBottom->ControlsEnabled() || (protocol && protocol->IsBusy());
-    modeless.SetUsable(ui->dwBottom, runs);
+    return !ui->dwBottom->ControlsEnabled() || (protocol && protocol->IsBusy());
+}
+
+void MainWindow::BuildModalJobBar()
+{
+    QWidget* panel = ui->dwBottom;
+    const auto button
+        = [panel](const char* name) { return panel->findChild<QAbstractButton*>(QLatin1String(name)); };
+    ModalJobBar::Panel parts;
+    parts.pause = button("pbPause");
+    parts.resume = button("pbResume");
+    parts.stop = button("pbStop");
+    parts.pauseJob = [this] { machine->Commands().Pause(); };
+    parts.resumeJob = [resume = QPointer<QAbstractButton>(parts.resume)] {
+        if (resume) resume->click();
+    };
+    parts.stopJob = [this] { machine->Commands().Stop(); };
+    parts.pauseKeys = ui->actionPause_Laser->shortcuts();
+    parts.stopKeys = ui->actionStop_Laser->shortcuts();
+    parts.stopKeys.append(QKeySequence(Qt::CTRL | Qt::Key_Pause));
+    parts.machineRuns = [this] { return MachineRuns(); };
+    jobBar = new ModalJobBar(std::move(parts), this);
+    qApp->installEventFilter(jobBar);
 }
 
 void MainWindow::modeless_closed(int result)

@@ -35,7 +35,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
@@ -724,6 +726,67 @@ TEST_F(MainWindowSlotsTest, AToolWindowLeavesPauseAndStopToARunningJob)
     window->ShowModelessTool(tool, window->centralWidget(), nullptr);
     EXPECT_FALSE(usable("pbStop"));
     tool->reject();
+}
+
+// A modal dialog or message box over a running job blocks the window, and
+// the job panel with it. The bar it then carries keeps Pause, Resume and
+// Stop, by click and by key; it goes once the machine is done, comes back
+// when the machine moves again, and goes with the dialog.
+TEST_F(MainWindowSlotsTest, AModalWindowOverARunningJobCarriesPauseAndStop)
+{
+    int pauses = 0, stops = 0;
+    window->Machine().Commands().pauseJob = [&pauses] { ++pauses; };
+    window->Machine().Commands().stopJob = [&stops] { ++stops; };
+    QWidget* panel = window->findChild<QDockWidget*>("dwBottom");
+    ModalJobBar* jobBar = window->JobBar();
+    ASSERT_NE(jobBar, nullptr);
+    const auto barButton = [jobBar](const char* name) {
+        QWidget* bar = jobBar->Bar();
+        return bar ? bar->findChild<QPushButton*>(QLatin1String(name)) : nullptr;
+    };
+    const std::function<QWidget*()> modals[] = {
+        [this] {
+            return new QMessageBox(QMessageBox::Information, QStringLiteral("Quenmark"),
+                QStringLiteral("You must select a set of shapes to V-carve first."), QMessageBox::Ok,
+                window.get());
+        },
+        [this] { return new QDialog(window.get()); },
+    };
+    for (const auto& make : modals) {
+        QPointer<QWidget> modal = make();
+        modal->setAttribute(Qt::WA_DeleteOnClose);
+        modal->setWindowModality(Qt::ApplicationModal);
+
+        // Nothing of the kind while the machine is idle.
+        modal->show();
+        QTest::qWait(500);
+        EXPECT_EQ(jobBar->Bar(), nullptr);
+
+        window->EnableJobControls(false); // a job starts
+        QTRY_VERIFY(jobBar->Bar() != nullptr);
+        EXPECT_EQ(jobBar->Bar()->parentWidget(), modal.data());
+        // The panel's own Stop is out of reach under the modal window.
+        QTest::mouseClick(panel->findChild<QPushButton*>(QLatin1String("pbStop")), Qt::LeftButton);
+        EXPECT_EQ(stops, 0);
+        QTest::mouseClick(barButton("pbPause"), Qt::LeftButton);
+        EXPECT_EQ(pauses, 1);
+        QTest::mouseClick(barButton("pbStop"), Qt::LeftButton);
+        EXPECT_EQ(stops, 1);
+        EXPECT_TRUE(barButton("pbResume")->isEnabled());
+        QTest::keyClick(modal, Qt::Key_Pause);
+        EXPECT_EQ(pauses, 2);
+        QTest::keyClick(modal, Qt::Key_Pause, Qt::ControlModifier);
+        EXPECT_EQ(stops, 2);
+
+        window->EnableJobControls(true); // the job ended
+        QTRY_VERIFY(jobBar->Bar() == nullptr);
+        window->EnableJobControls(false);
+        QTRY_VERIFY(jobBar->Bar() != nullptr);
+        modal->close();
+        QTRY_VERIFY(jobBar->Bar() == nullptr);
+        window->EnableJobControls(true);
+        pauses = stops = 0;
+    }
 }
 
 TEST_F(MainWindowSlotsTest, DockCommandsSwapDirectionsInAMirroredView)
