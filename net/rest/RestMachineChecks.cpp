@@ -194,10 +194,15 @@ RestCheck ParseJogSettings(
                 return Invalid(QStringLiteral("'%1' must be at most %2").arg(name).arg(RestMaxJogSpeed));
             // Stored as the program keeps it (a float of mm/s), a slower
             // speed would go out as F0.
-            if (float(number / machine.speedScale) < ToolSettings::MinJogSpeed)
-                return Invalid(QStringLiteral("'%1' must be at least %2")
-                                   .arg(name)
-                                   .arg(RestRounded(ToolSettings::MinJogSpeed * machine.speedScale, 3)));
+            const auto tooSlow
+                = [&](double speed) { return float(speed / machine.speedScale) < ToolSettings::MinJogSpeed; };
+            if (tooSlow(number)) {
+                // The least speed of three decimals that is taken: the bound
+                // itself rarely has so few in the client's units.
+                double least = RestRounded(ToolSettings::MinJogSpeed * machine.speedScale, 3);
+                if (tooSlow(least)) least = RestRounded(least + 0.001, 3);
+                return Invalid(QStringLiteral("'%1' must be at least %2").arg(name).arg(least));
+            }
         } else {
             const double millimetres = number / machine.distanceScale;
             if (float(millimetres) < float(RestMinJogStep) || millimetres > RestMaxJogStep)

@@ -1,7 +1,8 @@
 // The HTTP layer alone, on a thread of its own, as clients that misbehave
 // meet it over real sockets: one that sends requests and never reads the
-// answers, one that shuts its sending side down after its requests, and a
-// program on this computer that keeps many connections busy.
+// answers, one that reads them very slowly, one that pipelines requests as
+// fast as it can, one that shuts its sending side down after its requests,
+// and a program on this computer that keeps many connections busy.
 
 #include "net/tests/RestTestSupport.h"
 
@@ -27,7 +28,8 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
 
 // A RestHttpServer on 127.0.0.1 with a few routes: "/" answers the page,
 // POST "/echo" the length of its body, "/hold" stays unanswered until the
-// test releases it; every other path answers "ok".
+// test releases it, "/count" answers how many requests have run with it;
+// every other path answers "ok".
 class LayerServer
 {
 public:
@@ -115,6 +117,9 @@ private:
             else if (path == u"/echo")
                 responder.write(
                     RestResponse(QByteArrayLiteral("text/plain"), QByteArray::number(request.body().size())));
+            else if (path == u"/count")
+                responder.write(
+                    RestResponse(QByteArrayLiteral("text/plain"), QByteArray::number(runs.load())));
             else if (path == u"/hold")
                 held.push_back(std::move(responder));
             else
@@ -259,6 +264,107 @@ TEST(RestHttpLayer, AClientThatReadsSlowlyGetsEveryAnswer)
     EXPECT_EQ(server.runs, requests);
     EXPECT_LE(mostUnsent, RestHttpLimits().maxUnsentBytes + oneAnswer.size());
     ::close(client);
+}
+
+TEST(RestHttpLayer, AClientThatReadsVerySlowlyIsNotTakenForIdle)
+{
+    // The kernel tells that the socket takes more only once much of its
+    // send buffer is free: a client that reads a little at a time shows its
+    // progress there long after the idle time.
+    const int idleMs = 2000;
+    LayerServer server([&](RestHttpLimits& limits) { limits.idleTimeoutMs = idleMs; });
+    const int client = SmallWindowClient(server.port());
+    ASSERT_GE(client, 0);
+    const auto closed = qScopeGuard([&] { ::close(client); });
+    const int requests = 400; // about 600 KB of answers
+    QByteArray all;
+    for (int i = 0; i < requests; ++i)
+        all += Get("/");
+    ASSERT_EQ(::send(client, all.constData(), size_t(all.size()), MSG_NOSIGNAL), all.size());
+    const QByteArray oneAnswer
+        = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 1425\r\n\r\n" + Page;
+    const QByteArray expected = oneAnswer.repeated(requests);
+
+    // About 10 KB a second, for several idle times.
+    QByteArray received;
+    QElapsedTimer clock;
+    clock.start();
+    bool ended = false;
+    while (!ended && clock.elapsed() < 4 * idleMs) {
+        QThread::msleep(50);
+        char buffer[512];
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
+        ended = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        if (n > 0) received.append(buffer, n);
+    }
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_LT(received.size(), expected.size() / 4);
+
+    // Then at full speed: every answer is there.
+    while (received.size() < expected.size()) {
+        pollfd wait { client, POLLIN, 0 };
+        if (::poll(&wait, 1, 10000) <= 0) break;
+        char buffer[65536];
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        received.append(buffer, n);
+    }
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
+    EXPECT_EQ(server.runs, requests);
+}
+
+TEST(RestHttpLayer, AFastPipeliningClientDoesNotHoldOffTheOthers)
+{
+    LayerServer server;
+    // A client with a connection kept alive, and one that comes later.
+    RawClient kept(server.port());
+    ASSERT_TRUE(kept.send(Get("/api/version")));
+    ASSERT_EQ(StatusOf(kept.response()), 200);
+
+    // One that pipelines requests as fast as it can and reads every answer.
+    RawClient flooder(server.port());
+    const int requests = 100000;
+    std::atomic<bool> stop { false };
+    std::thread sender([&] {
+        const QByteArray some = Get("/api/version").repeated(1000);
+        for (int i = 0; i < requests / 1000 && !stop; ++i) {
+            if (!flooder.send(some)) break;
+        }
+    });
+    std::thread reader([&] {
+        char buffer[65536];
+        while (!stop && ::recv(flooder.fd, buffer, sizeof buffer, 0) > 0) { }
+    });
+    const auto joined = qScopeGuard([&] {
+        stop = true;
+        ::shutdown(flooder.fd, SHUT_RDWR);
+        sender.join();
+        reader.join();
+    });
+    ASSERT_TRUE(WaitFor([&] { return server.runs > 2000; }));
+
+    // Another client is answered after a few more of the flood's requests
+    // (a turn takes 32), not after a large part of the flood: every socket
+    // and the listener are looked at between the flood's turns. "/count"
+    // answers how many requests have run. Counted, not timed: a loaded
+    // machine slows the flood as much as the others.
+    const int most = 256;
+    const auto ranAfter = [&](RawClient& client) {
+        const int before = server.runs;
+        EXPECT_LT(before, requests - 2 * most); // the flood goes on
+        if (!client.send(Get("/count"))) return -1;
+        const QByteArray answer = client.response(30000);
+        return StatusOf(answer) == 200 ? BodyOf(answer).toInt() - before : -1;
+    };
+    const int keptAfter = ranAfter(kept);
+    EXPECT_GE(keptAfter, 0);
+    EXPECT_LT(keptAfter, most);
+    RawClient late(server.port());
+    const int lateAfter = ranAfter(late);
+    EXPECT_GE(lateAfter, 0);
+    EXPECT_LT(lateAfter, most);
 }
 
 TEST(RestHttpLayer, AClientThatEndsItsInputGetsEveryAnswerBeforeTheEnd)

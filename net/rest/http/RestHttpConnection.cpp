@@ -16,7 +16,8 @@ namespace {
 // What one read of a body takes from the socket.
 constexpr qint64 ReadChunk = 64 * 1024;
 // What one turn of the event loop takes of a connection: the server's other
-// connections are served between turns, however fast this client sends.
+// connections and its listener are served between turns, however fast this
+// client sends.
 constexpr int RequestsPerTurn = 32;
 constexpr qint64 BodyBytesPerTurn = 1 << 20;
 
@@ -84,6 +85,12 @@ RestHttpConnection::~RestHttpConnection()
 void RestHttpConnection::restartClock(int ms)
 {
     clock.start(ms, Qt::CoarseTimer, this);
+    takenAtClock = tcp->bytesTaken();
+}
+
+bool RestHttpConnection::takingAnswers() const
+{
+    return tcp->bytesTaken() > takenAtClock && tcp->bytesUntaken() > 0;
 }
 
 bool RestHttpConnection::isConnected() const
@@ -105,12 +112,19 @@ void RestHttpConnection::readMore()
 {
     const qint64 most = server.limits.maxHeadBytes + 4;
     const QScopedValueRollback<bool> inside(reading, true);
+    nextTurn.stop();
     int requests = 0;
     for (;;) {
         switch (state) {
         case State::ReadingHead:
             if (++requests > RequestsPerTurn) {
-                QMetaObject::invokeMethod(this, &RestHttpConnection::readMore, Qt::QueuedConnection);
+                // Not a posted call: the loop handles those before it polls
+                // the sockets again, so a client that keeps this busy would
+                // hold off every other one. A timer runs after the poll; it,
+                // not the socket, resumes the reading, as requests may wait
+                // here with nothing more in the kernel.
+                tcp->setReadEnabled(false);
+                nextTurn.start(0, Qt::PreciseTimer, this);
                 return;
             }
             // A client that sends requests and does not read the answers
@@ -470,6 +484,7 @@ void RestHttpConnection::shutdown()
     if (state == State::Closed) return;
     state = State::Closed;
     clock.stop();
+    nextTurn.stop();
     // Off the counts at once: the caps see the slot free before the object goes.
     server.forget(this);
     deleteLater();
@@ -477,6 +492,10 @@ void RestHttpConnection::shutdown()
 
 void RestHttpConnection::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == nextTurn.timerId()) {
+        readMore();
+        return;
+    }
     if (event->timerId() != clock.timerId()) {
         QObject::timerEvent(event);
         return;
@@ -487,6 +506,9 @@ void RestHttpConnection::timerEvent(QTimerEvent* event)
         if (headStarted) {
             refuse(Error(RestStatus::RequestTimeout, QStringLiteral("Request head not completed in time")),
                 true);
+        } else if (takingAnswers()) {
+            // A slow reader, not an idle one.
+            restartClock(server.limits.idleTimeoutMs);
         } else {
             // Idle: nothing of a request has come, or the client has taken
             // none of its answers for the idle time.
@@ -500,6 +522,10 @@ void RestHttpConnection::timerEvent(QTimerEvent* event)
         refuse(Error(RestStatus::RequestTimeout, QStringLiteral("Request body not completed in time")), true);
         break;
     case State::Lingering:
+        if (!finSent && takingAnswers()) {
+            restartClock(server.limits.idleTimeoutMs);
+            break;
+        }
         tcp->abort();
         shutdown();
         break;

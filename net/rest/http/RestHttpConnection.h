@@ -96,12 +96,19 @@ private:
     void drop();
     void shutdown();
     void restartClock(int ms);
+    // The client has taken some of its answers since the clock last started
+    // and has more of them to take.
+    bool takingAnswers() const;
 
     RestHttpServer& server;
     RestSocket* tcp;
     QHostAddress peerAddress;
     State state = State::ReadingHead;
     QBasicTimer clock;
+    qint64 takenAtClock = 0; // what the client had taken when the clock started
+    // A connection with more to read yields to the others and goes on once
+    // the loop has looked at every socket.
+    QBasicTimer nextTurn;
     QByteArray buffer;
     QByteArray chunk; // the reads of a body
     qint64 dropped = 0; // read and forgotten while lingering or streaming

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -113,6 +115,7 @@ void RestSocket::send()
         }
         frontSent += sent;
         unsent -= sent;
+        handed += sent;
         if (frontSent == front.size()) {
             queue.pop_front();
             frontSent = 0;
@@ -128,6 +131,19 @@ void RestSocket::send()
         return;
     }
     updateWriteNotifier();
+}
+
+qint64 RestSocket::bytesTaken() const
+{
+    // What the kernel holds of it: sent and not acknowledged, or not sent.
+    int held = 0;
+    if (fd < 0 || ::ioctl(int(fd), SIOCOUTQ, &held) != 0) return handed;
+    return handed - held;
+}
+
+qint64 RestSocket::bytesUntaken() const
+{
+    return fd < 0 ? 0 : unsent + handed - bytesTaken();
 }
 
 void RestSocket::updateWriteNotifier()

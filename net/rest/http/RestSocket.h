@@ -42,6 +42,13 @@ public:
     // Queued and sent as the peer takes them.
     void write(const QByteArray& bytes);
     qint64 bytesToWrite() const { return unsent; }
+    // Of what was written, what the peer has taken: its side of the
+    // connection acknowledged it. Linux tells of a slow reader's progress
+    // only here: it reports the socket writable again only once much of its
+    // send buffer is free.
+    qint64 bytesTaken() const;
+    // What was written and the peer has not taken yet, here or in the kernel.
+    qint64 bytesUntaken() const;
     // The peer learns that nothing more comes, once the queued bytes are out.
     void shutdownWrite();
     // Closes now; what is queued is dropped.
@@ -74,6 +81,7 @@ private:
     std::deque<QByteArray> queue;
     qsizetype frontSent = 0; // of queue.front()
     qint64 unsent = 0;
+    qint64 handed = 0; // to the kernel, in all
     bool ended = false;
     bool writeShutPending = false;
     bool writeShut = false;
