@@ -67,16 +67,15 @@ QList<Shape*> MakeNestOutlines(
             out.append(MakeShapeOutlines(shape, map, allowances));
             continue;
         }
+        // The world copy the hull is taken of also tells the allowance.
+        const std::unique_ptr<Shape> world(shape->MakeWorldPathCopy(prefs.OutputTolerance));
         hull.clear();
-        hull.addShape(shape, prefs.OutputTolerance);
+        AddHullShapePoints(hull, world.get());
         hull.ComputeConvexHull();
         if (PathShape* path = PathFromPointLoop(hull.hull)) {
             map.insert(path, shape);
-            if (allowances) {
-                const std::unique_ptr<Shape> world(
-                    HasCurves(shape) ? nullptr : shape->MakeWorldPathCopy(prefs.OutputTolerance));
+            if (allowances)
                 allowances->insert(path, CopyAllowance(shape, world.get(), prefs.OutputTolerance));
-            }
             out.append(path);
         }
     }

@@ -757,9 +757,11 @@ TEST_F(MainWindowSlotsTest, AModalWindowOverARunningJobCarriesPauseAndStop)
         modal->setAttribute(Qt::WA_DeleteOnClose);
         modal->setWindowModality(Qt::ApplicationModal);
 
-        // Nothing of the kind while the machine is idle.
+        // Nothing of the kind while the machine is idle: the bar looks once
+        // the show is done, and on each look after.
         modal->show();
-        QTest::qWait(500);
+        QCoreApplication::processEvents();
+        jobBar->Update();
         EXPECT_EQ(jobBar->Bar(), nullptr);
 
         window->EnableJobControls(false); // a job starts

@@ -101,8 +101,14 @@ void RestBridge::runConsumer()
         if (simpleRing.tryPop(simple)) {
             // A start or a spindle switched on after a stop was asked for would undo it.
             if (cancelledByStop(simple.stops)) continue;
+            // Looked at again where it runs: a stop may come between the pop
+            // and the GUI thread's turn.
             RunOnThreadOf(
-                this, [this, command = simple.command] { execute(command); }, stopping);
+                this,
+                [this, command = simple.command, stops = simple.stops] {
+                    if (!cancelledByStop(stops)) execute(command);
+                },
+                stopping);
             continue;
         }
         Queued<RestCommand> record;
@@ -112,7 +118,15 @@ void RestBridge::runConsumer()
             continue;
         }
         RunOnThreadOf(
-            this, [this, command = std::move(record.command)] { execute(command); }, stopping);
+            this,
+            [this, command = std::move(record.command), stops = record.stops] {
+                if (cancelledByStop(stops) && StopCancels(command)) {
+                    qDebug().noquote() << "RestBridge: a command queued before a stop was dropped";
+                    return;
+                }
+                execute(command);
+            },
+            stopping);
     }
 }
 

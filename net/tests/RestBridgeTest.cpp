@@ -188,8 +188,13 @@ TEST(RestBridgeRings, AStopDropsTheMovesQueuedBeforeItButNotTheSettings)
     bridge.postSimpleCommand(RestSimple::JogStop {});
     bridge.postCommand(RestCmd::Zero { "z" });
     RunPostedCommands(bridge);
-    // The home was running; the stop came next; only the later zero moves again.
-    EXPECT_EQ(machine.calls, (QStringList { "home 0", "stop", "zero 2" }));
+    // The home was taken before the stop: it ran first, or, when the stop
+    // reached the GUI thread before it, the stop dropped it. Only the later
+    // zero moves after the stop.
+    if (machine.calls.value(0) == QLatin1String("stop"))
+        EXPECT_EQ(machine.calls, (QStringList { "stop", "zero 2" }));
+    else
+        EXPECT_EQ(machine.calls, (QStringList { "home 0", "stop", "zero 2" }));
     EXPECT_FLOAT_EQ(theApp.toolModel.settings().xyJogDistance(), 3.0f);
     theApp.toolModel.Reset();
 }
