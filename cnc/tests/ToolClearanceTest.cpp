@@ -197,6 +197,37 @@ TEST(ToolClearance, TheOutlinesThatCameTooCloseKeepTheToolRadius)
     EXPECT_LE(PocketIntrusion(concave, 6.0f, 2.4f, where), Clearance) << where.toStdString();
 }
 
+// The pocket case files whose faults were a cut left in a corner, a link
+// through a ring's corner and a raster round an island: each as read from
+// its file, held to the tool radius like the others.
+TEST(ToolClearance, ThePocketCaseFilesKeepTheToolRadius)
+{
+    const struct
+    {
+        const char* file;
+        float mill;
+        float stepOver;
+        int method;
+        int outlinePass;
+        float angle;
+    } cases[] = {
+        { "pocket-obtuse-corner-uncut.txt", 1.0f, 0.2f, 0, 0, 0 },
+        { "pocket-link-cuts-ring-corner.txt", 6.0f, 3.0f, 0, 1, 0 },
+        { "pocket-raster-island-one-line.txt", 3.175f, 1.5875f, 1, 0, 0 },
+        { "pocket-raster-island-one-line.txt", 3.175f, 1.5875f, 1, 0, 45 },
+        { "pocket-raster-island-one-line.txt", 3.175f, 1.5875f, 1, 0, 90 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " at " << c.angle);
+        const Layout layout = ReadCaseLayout(QStringLiteral(QM_TEST_DATA_DIR "/") + QLatin1String(c.file));
+        ASSERT_GE(layout.outline.pts.size(), 3);
+        QString where;
+        EXPECT_LE(
+            PocketIntrusion(layout, c.mill, c.stepOver, where, c.method, c.outlinePass, c.angle), Clearance)
+            << where.toStdString();
+    }
+}
+
 TEST(ToolClearance, TrochoidalLoopsRoundCornersKeepTheToolRadius)
 {
     for (const double angle : { 30.0, 90.0, 150.0 }) {
