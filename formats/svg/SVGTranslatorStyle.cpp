@@ -13,7 +13,9 @@ bool SVGTranslator::ParseStyle(const QDomElement& element, QColor& colour, bool&
     // Stroke before fill at every level; an element's own "none" does not
     // stop the climb, so its group's colour still reaches it.
     for (QDomElement e = element; !e.isNull();) {
-        const QString style = e.attribute(QStringLiteral("style"));
+        // Of the declarations of one name the last readable one counts, as
+        // in the class rules.
+        const QString style = CascadeDeclarations(e.attribute(QStringLiteral("style")));
         if (!style.isEmpty() && ParseStyleDeclarations(style, colour, noPaint)) return true;
         const QString classes = GetClassStyle(e);
         if (!classes.isEmpty() && ParseStyleDeclarations(classes, colour, noPaint)) return true;

@@ -313,6 +313,12 @@ TEST(SvgCss, UnreadableDeclarationsAndTheOrderOfRules)
             "0,0,255" },
         { "an unreadable stroke rule", ".c{stroke:#0000ff} .b{stroke:bogus}", "class='c b'", 16, "",
             "0,0,255" },
+        { "the later stroke in a style", "", "style='stroke:#ff0000;stroke:#0000ff'", 16, "", "0,0,255" },
+        { "an unreadable stroke in a style", "", "style='stroke:bogus;stroke:#0000ff;stroke:rgb(x'", 16, "",
+            "0,0,255" },
+        // A style's own declaration weighs more than a class rule.
+        { "a style over a class rule", ".c{stroke:#ff0000}", "class='c' style='stroke:#0000ff'", 16, "",
+            "0,0,255" },
     };
     for (const Case& c : cases) {
         SVGTranslator t;
