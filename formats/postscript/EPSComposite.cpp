@@ -253,6 +253,25 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         return o;
     };
 
+    // A font holds the entries prologs read to place text (the descent
+    // from its box through its matrix), so that what they compute from
+    // them leaves the stack as they expect.
+    auto newFont = [&]() {
+        PsOperand font = newDictionary();
+        if (font.kind != PsOperand::Dictionary) return font;
+        Dictionary& entries = dictionaries[size_t(font.dict)];
+        entries.insert("FontMatrix", MatrixOperand(Affine { 0.001, 0, 0, 0.001, 0, 0 }));
+        std::vector<PsOperand> box(4);
+        const double corners[4] = { 0, -200, 1000, 800 };
+        for (int i = 0; i < 4; ++i)
+            box[size_t(i)].number = corners[i];
+        entries.insert("FontBBox", NewArray(std::move(box)));
+        PsOperand type;
+        type.number = 1;
+        entries.insert("FontType", type);
+        return font;
+    };
+
     switch (found.value()) {
     case Composite::Array: {
         if (!Numbers(1)) break;
@@ -487,10 +506,10 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         break;
     case Composite::FindFont:
         if (n < 1 || !(at(0).kind == PsOperand::Name || at(0).kind == PsOperand::String)) break;
-        at(0) = newDictionary();
+        at(0) = newFont();
         break;
     case Composite::NewFont:
-        PushOperand(newDictionary());
+        PushOperand(newFont());
         break;
     case Composite::PopTopKeepFont:
         if (n >= 2) drop(1);

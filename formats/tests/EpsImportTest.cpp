@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr float Pt = 25.4f / 72.0f;
@@ -542,6 +544,9 @@ TEST_F(EpsImport, ProducersThatSetTheMatrixBackBeforeStroking)
         { "fig2dev.eps", 4, 3, 0.7, 0.7, 324.7, 288.7, 0, 0 },
         // pic2plot -T ps, idraw's format.
         { "plotutils-idraw.ps", 4, 3, 140.4, 331.2, 471.6, 460.8, 140, 330 },
+        // graph -T ps: a plot with its frame, ticks and labels, each label
+        // placed from its font's box; Ghostscript's box without the text.
+        { "plotutils-graph.ps", 68, 1, 133.2, 223.2, 478.8, 568.8, 102, 197 },
     };
     for (const Case& c : cases) {
         const ImportResult r = ImportEps(ReadFixture(QString::fromLatin1(c.file)));
@@ -562,6 +567,18 @@ TEST_F(EpsImport, ProducersThatSetTheMatrixBackBeforeStroking)
             EXPECT_TRUE(m.text.contains(QStringLiteral("piece(s) of text")))
                 << c.file << ": " << m.text.toStdString();
     }
+    // groff's dashes, each end rounded to a device pixel, are of one length.
+    const ImportResult groff = ImportEps(ReadFixture(QStringLiteral("groff-shapes.ps")));
+    QList<double> dashes;
+    for (PathShape* p : groff.Paths()) {
+        if (p->IsClosed()) continue;
+        const QList<Point2> ends = PrimitivePoints(p);
+        ASSERT_EQ(ends.size(), 2);
+        dashes.append(std::hypot(double(ends[1].x) - ends[0].x, double(ends[1].y) - ends[0].y));
+    }
+    ASSERT_EQ(dashes.size(), 12);
+    for (const double d : dashes)
+        EXPECT_NEAR(d, dashes[0], 0.01);
 }
 
 // A program the work limit stops is imported as far as it ran, and the
@@ -666,8 +683,9 @@ TEST_F(EpsImport, FuzzedFixtures)
     FuzzHarness harness(
         [] { return std::make_unique<EPSTranslator>(); }, { QStringLiteral("Unsupported file type") });
     uint32_t seed = 5;
-    for (const char* file : { "cairo.eps", "inkscape.eps", "ps2ai.eps", "dos.eps", "type3-glyphs.eps",
-             "two-pages.ps", "groff-shapes.ps", "graphviz.ps", "fig2dev.eps", "plotutils-idraw.ps" })
+    for (const char* file :
+        { "cairo.eps", "inkscape.eps", "ps2ai.eps", "dos.eps", "type3-glyphs.eps", "two-pages.ps",
+            "groff-shapes.ps", "graphviz.ps", "fig2dev.eps", "plotutils-idraw.ps", "plotutils-graph.ps" })
         harness.Run(QString::fromLatin1(file), ReadFixture(QString::fromLatin1(file)), seed++);
     harness.Run(QStringLiteral("ghostscript"), GhostscriptFile(true), seed++);
     harness.Run(QStringLiteral("cairo"), CairoFile("languagelevel 3 lt { showpage } if\n"), seed++);

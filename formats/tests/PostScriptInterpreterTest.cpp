@@ -509,6 +509,12 @@ TEST(PostScriptInterpreter, TextIsCounted)
         { "BT /F1 12 Tf 10 10 Td (one) Tj ET BT [(t) -250 (wo)] TJ ET BT 1 2 (x) \" ET", 3 },
         { "/Tj { show } def BT (a) Tj ET", 1 },
         { "1 0 (a) ashow 1 0 32 (b c) widthshow", 1 },
+        // A drawing editor's lines of text, each placed by the descent it
+        // reads from the font's box and matrix.
+        { "/fd /Helvetica findfont 18 scalefont dup setfont def\n"
+          "/desc fd begin 0 /FontBBox load 1 get FontMatrix end transform exch pop def\n"
+          "[(a) (b)] { 0 desc moveto show } forall",
+            1 },
         { "0 0 m 5 5 l S", 0 },
     };
     for (const Case& c : cases) {

@@ -16,6 +16,7 @@ printf '.PS\nbox wid 1 ht 0.5\nmove\ncircle rad 0.25\nmove\nline right 1 up 0.5\
 shapes='.PS\nellipse wid 1.5 ht 0.6\nmove\ncircle rad 0.3\nmove\nline right 1 up 0.5\nmove\nbox wid 1 ht 0.5\n.PE\n'
 printf "$(printf "$shapes" | sed 's/^line /line dashed /')" | groff -p -Tps > groff-shapes.ps
 printf "$shapes" | pic2plot -T ps > plotutils-idraw.ps
+printf '0 0\n1 1\n2 0.5\n3 2\n' | graph -T ps > plotutils-graph.ps
 printf 'digraph G { a -> b; c [shape=circle]; d [shape=box]; a -> d }\n' | dot -Tps > graphviz.ps
 printf '#FIG 3.2\nPortrait\nCenter\nInches\nLetter\n100.00\nSingle\n-2\n1200 2\n%s\n%s\n%s\n\t 1200 4200 6000 4800\n%s\n\t %s\n' \
     '1 1 0 1 0 7 50 -1 -1 0.000 1 0.0000 2400 2400 1200 600 1200 1800 3600 3000' \
