@@ -183,13 +183,16 @@ void EPSTranslator::PaintPath(bool fill)
             const Point2 first = verts.first().pos;
             const Point2 last = verts[prims.last().p1].pos;
             const double dx = double(last.x) - first.x, dy = double(last.y) - first.y;
+            // A stroked outline that comes back to its start without
+            // closepath (a full arc, as graph layouts stroke their nodes) is
+            // closed too; a line drawn there and back is none.
+            const bool outline = sub.closed || fill || prims.size() > 2
+                || std::any_of(
+                    prims.cbegin(), prims.cend(), [](const Prim& p) { return p.type == Prim::Bezier; });
             if (dx * dx + dy * dy > 1e-4) {
                 if (sub.closed || fill) prims.append(Prim { Prim::Line, prims.last().p1, 0 });
-            } else if (prims.size() > 1 || prims.last().type == Prim::Bezier) {
+            } else if (outline && (prims.size() > 1 || prims.last().type == Prim::Bezier)) {
                 // The end lies on the start: the last primitive ends there.
-                // A stroked outline that comes back to its start without
-                // closepath (a full arc, as graph layouts stroke their
-                // nodes) is closed too.
                 const int endVertex = prims.last().p1;
                 verts.first().c1 = verts[endVertex].c1;
                 prims.last().p1 = 0;

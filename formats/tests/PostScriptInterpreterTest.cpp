@@ -79,6 +79,16 @@ TEST(PostScriptInterpreter, PathsAndPainting)
         EXPECT_EQ(p->prims()[2].p1, 0);
     }
     {
+        // A stroke that comes back to its start closes; one there and
+        // back stays open.
+        PsRun r("0 0 m 10 0 l 10 10 l 0 0 l S 0 0 m 10 0 l 0 0 l S 0 0 5 0 360 arc S");
+        ASSERT_EQ(r.Paths().size(), 3);
+        EXPECT_TRUE(r.Paths()[0]->IsClosed());
+        EXPECT_EQ(r.Paths()[0]->prims().size(), 3);
+        EXPECT_FALSE(r.Paths()[1]->IsClosed());
+        EXPECT_TRUE(r.Paths()[2]->IsClosed());
+    }
+    {
         PsRun r("/sq { 0 0 m 10 0 l 10 10 l 0 10 l h } def sq f");
         ASSERT_EQ(r.Paths().size(), 1);
         EXPECT_EQ(r.Paths()[0]->verts().size(), 4);
