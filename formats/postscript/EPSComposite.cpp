@@ -139,38 +139,7 @@ const QHash<QByteArray, int>& SilentOperators()
     return table;
 }
 
-// An affine map in PostScript's order [a b c d e f]: x' = a x + c y + e,
-// y' = b x + d y + f.
-struct Affine
-{
-    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-};
-
-Affine FromMatrix2(const Matrix2& m)
-{
-    return { m.m11, m.m12, m.m21, m.m22, m.dx, m.dy };
-}
-
-Matrix2 ToMatrix2(const Affine& m)
-{
-    return Matrix2(float(m.a), float(m.b), float(m.c), float(m.d), float(m.e), float(m.f));
-}
-
-// first, then second
-Affine Then(const Affine& p, const Affine& q)
-{
-    return { p.a * q.a + p.b * q.c, p.a * q.b + p.b * q.d, p.c * q.a + p.d * q.c, p.c * q.b + p.d * q.d,
-        p.e * q.a + p.f * q.c + q.e, p.e * q.b + p.f * q.d + q.f };
-}
-
-bool Invert(const Affine& m, Affine& out)
-{
-    const double det = m.a * m.d - m.b * m.c;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-300) return false;
-    out = { m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.f - m.d * m.e) / det,
-        (m.b * m.e - m.a * m.f) / det };
-    return true;
-}
+using Affine = PsMatrix;
 
 // A matrix operand: an array of six numbers.
 bool ReadMatrix(const PsOperand& o, Affine& m)
@@ -284,6 +253,25 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         return o;
     };
 
+    // A font holds the entries prologs read to place text (the descent
+    // from its box through its matrix), so that what they compute from
+    // them leaves the stack as they expect.
+    auto newFont = [&]() {
+        PsOperand font = newDictionary();
+        if (font.kind != PsOperand::Dictionary) return font;
+        Dictionary& entries = dictionaries[size_t(font.dict)];
+        entries.insert("FontMatrix", MatrixOperand(Affine { 0.001, 0, 0, 0.001, 0, 0 }));
+        std::vector<PsOperand> box(4);
+        const double corners[4] = { 0, -200, 1000, 800 };
+        for (int i = 0; i < 4; ++i)
+            box[size_t(i)].number = corners[i];
+        entries.insert("FontBBox", NewArray(std::move(box)));
+        PsOperand type;
+        type.number = 1;
+        entries.insert("FontType", type);
+        return font;
+    };
+
     switch (found.value()) {
     case Composite::Array: {
         if (!Numbers(1)) break;
@@ -341,14 +329,16 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
     case Composite::DefaultMatrix:
     case Composite::IdentMatrix: {
         // The device's default space is the one the import's output
-        // transform starts from.
-        const Affine m = found.value() == Composite::CurrentMatrix ? FromMatrix2(ctm) : Affine();
+        // transform starts from, in pixels finer than its points.
+        const Affine m = found.value() == Composite::CurrentMatrix ? ctm
+            : found.value() == Composite::DefaultMatrix            ? DefaultMatrix
+                                                                   : Affine();
         if (n >= 1 && WriteMatrix(at(0), m)) break;
         PushOperand(MatrixOperand(m));
         break;
     }
     case Composite::InitMatrix:
-        ctm = Matrix2();
+        ctm = DefaultMatrix;
         break;
     case Composite::SetMatrix:
     case Composite::Concat: {
@@ -361,12 +351,12 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         } else {
             break;
         }
-        ctm = found.value() == Composite::Concat ? ToMatrix2(Then(m, FromMatrix2(ctm))) : ToMatrix2(m);
+        ctm = found.value() == Composite::Concat ? m.Then(ctm) : m;
         break;
     }
     case Composite::InvertMatrix: {
         Affine m, inverse;
-        if (n < 2 || !ReadMatrix(at(1), m) || !IsMatrix(at(0)) || !Invert(m, inverse)) break;
+        if (n < 2 || !ReadMatrix(at(1), m) || !IsMatrix(at(0)) || !m.Invert(inverse)) break;
         const PsOperand result = at(0);
         drop(2);
         PsOperand out = result;
@@ -379,7 +369,7 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         if (n < 3 || !ReadMatrix(at(2), p) || !ReadMatrix(at(1), q) || !IsMatrix(at(0))) break;
         PsOperand out = at(0);
         drop(3);
-        WriteMatrix(out, Then(p, q));
+        WriteMatrix(out, p.Then(q));
         PushOperand(out);
         break;
     }
@@ -388,14 +378,14 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
     case Composite::DTransform:
     case Composite::IDTransform: {
         // x y, or x y and a matrix to use instead of the CTM.
-        Affine m = FromMatrix2(ctm);
+        Affine m = ctm;
         qsizetype used = 0;
         if (n >= 3 && ReadMatrix(at(0), m)) used = 1;
         if (n < used + 2 || !at(used).IsNumber() || !at(used + 1).IsNumber()) break;
         const Composite op = found.value();
         if (op == Composite::ITransform || op == Composite::IDTransform) {
             Affine inverse;
-            if (!Invert(m, inverse)) break;
+            if (!m.Invert(inverse)) break;
             m = inverse;
         }
         const bool distance = op == Composite::DTransform || op == Composite::IDTransform;
@@ -516,10 +506,10 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         break;
     case Composite::FindFont:
         if (n < 1 || !(at(0).kind == PsOperand::Name || at(0).kind == PsOperand::String)) break;
-        at(0) = newDictionary();
+        at(0) = newFont();
         break;
     case Composite::NewFont:
-        PushOperand(newDictionary());
+        PushOperand(newFont());
         break;
     case Composite::PopTopKeepFont:
         if (n >= 2) drop(1);
@@ -584,7 +574,7 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         pushNumber(colour.blueF());
         break;
     case Composite::InitGraphics:
-        ctm = Matrix2();
+        ctm = DefaultMatrix;
         colour = QColor(0, 0, 0, 255);
         path.clear();
         hasCurrentPoint = false;
@@ -596,22 +586,33 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         hasCurrentPoint = false;
         break;
     case Composite::PathBBox: {
+        // The box of the path in device space, given back through the
+        // matrix of now: its corners' box when that matrix turns.
         double box[4] = { 0, 0, 0, 0 };
         bool any = false;
         for (const PsSubPath& sub : path)
-            for (const Point2& p : sub.points) {
+            for (const DPoint2& p : sub.points) {
                 if (!any) {
                     box[0] = box[2] = p.x;
                     box[1] = box[3] = p.y;
                     any = true;
                 }
-                box[0] = std::min(box[0], double(p.x));
-                box[1] = std::min(box[1], double(p.y));
-                box[2] = std::max(box[2], double(p.x));
-                box[3] = std::max(box[3], double(p.y));
+                box[0] = std::min(box[0], p.x);
+                box[1] = std::min(box[1], p.y);
+                box[2] = std::max(box[2], p.x);
+                box[3] = std::max(box[3], p.y);
             }
-        if (!any) break;
-        for (const double v : box)
+        Affine inverse;
+        if (!any || !ctm.Invert(inverse)) break;
+        double user[4] = { 0, 0, 0, 0 };
+        for (int k = 0; k < 4; ++k) {
+            const DPoint2 corner = inverse.Map(box[k & 1 ? 2 : 0], box[k & 2 ? 3 : 1]);
+            if (k == 0 || corner.x < user[0]) user[0] = corner.x;
+            if (k == 0 || corner.y < user[1]) user[1] = corner.y;
+            if (k == 0 || corner.x > user[2]) user[2] = corner.x;
+            if (k == 0 || corner.y > user[3]) user[3] = corner.y;
+        }
+        for (const double v : user)
             pushNumber(v);
         break;
     }

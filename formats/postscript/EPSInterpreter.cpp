@@ -382,6 +382,7 @@ bool EPSTranslator::Spend(qint64 units)
     work += units;
     if (work > MaxWork) {
         stopped = true;
+        workLimitReached = true;
         qDebug() << "EPSTranslator: the program runs too long; stopped";
         return false;
     }
@@ -561,7 +562,8 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
         switch (kind) {
         case NumberToken: {
             bool ok = false;
-            const double v = token.toDouble(&ok);
+            double v = token.toDouble(&ok);
+            if (!ok) ok = RadixNumber(token, v);
             Push(ok && std::isfinite(v) ? v : 0.0);
             break;
         }
@@ -675,7 +677,6 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
     auto top = [this](qsizetype i) { return operands[operands.size() - 1 - i].number; };
     auto at = [this](qsizetype i) -> PsOperand& { return operands[operands.size() - 1 - i]; };
     auto drop = [this](qsizetype count) { operands.resize(operands.size() - count); };
-    auto current0 = [this] { return hasCurrentPoint ? current : Point2(0.0f, 0.0f); };
     auto dictionaryOperand = [&](PsOperand::Kind kind, int index) {
         PsOperand o;
         o.kind = kind;
@@ -690,10 +691,17 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         drop(2);
         break;
     case Op::RMoveTo: {
+        // Relative moves and lines go the distance through the matrix of
+        // now from the current point, wherever an earlier matrix put it.
         if (!Numbers(2)) break;
-        const Point2 c = current0();
-        MoveTo(c.x + top(1), c.y + top(0));
+        const double dx = top(1), dy = top(0);
         drop(2);
+        if (hasCurrentPoint) {
+            const DPoint2 d = ctm.MapDistance(dx, dy);
+            DeviceMoveTo(DPoint2(current.x + d.x, current.y + d.y));
+        } else {
+            MoveTo(dx, dy);
+        }
         break;
     }
     case Op::LineTo:
@@ -705,7 +713,9 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         if (!Numbers(2)) break;
         const double dx = top(1), dy = top(0);
         drop(2);
-        if (hasCurrentPoint) LineTo(current.x + dx, current.y + dy);
+        if (!hasCurrentPoint) break;
+        const DPoint2 d = ctm.MapDistance(dx, dy);
+        DeviceLineTo(DPoint2(current.x + d.x, current.y + d.y));
         break;
     }
     case Op::CurveTo:
@@ -720,8 +730,12 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
             d[i] = top(5 - i);
         drop(6);
         if (!hasCurrentPoint) break;
-        const double x = current.x, y = current.y;
-        CurveTo(x + d[0], y + d[1], x + d[2], y + d[3], x + d[4], y + d[5]);
+        DPoint2 p[3];
+        for (int i = 0; i < 3; ++i) {
+            const DPoint2 v = ctm.MapDistance(d[2 * i], d[2 * i + 1]);
+            p[i] = DPoint2(current.x + v.x, current.y + v.y);
+        }
+        DeviceCurveTo(p[0], p[1], p[2]);
         break;
     }
     case Op::CurveV:
@@ -731,9 +745,10 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         drop(4);
         if (found.value() == Op::CurveY) {
             CurveTo(x1, y1, x2, y2, x2, y2);
+        } else if (hasCurrentPoint) {
+            DeviceCurveTo(current, ctm.Map(x1, y1), ctm.Map(x2, y2));
         } else {
-            const Point2 c = current0();
-            CurveTo(c.x, c.y, x1, y1, x2, y2);
+            CurveTo(0, 0, x1, y1, x2, y2);
         }
         break;
     }
@@ -835,24 +850,26 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         break;
     case Op::Translate:
         if (!Numbers(2)) break;
-        ctm = Matrix2(1, 0, 0, 1, float(top(1)), float(top(0))) * ctm;
+        ctm = PsMatrix { 1, 0, 0, 1, top(1), top(0) }.Then(ctm);
         drop(2);
         break;
     case Op::Scale:
         if (!Numbers(2)) break;
-        ctm = Matrix2(float(top(1)), 0, 0, float(top(0)), 0, 0) * ctm;
+        ctm = PsMatrix { top(1), 0, 0, top(0), 0, 0 }.Then(ctm);
         drop(2);
         break;
     case Op::Rotate: {
         if (!Numbers(1)) break;
         const double a = top(0) * DegToRad;
         drop(1);
-        const float c = float(std::cos(a)), s = float(std::sin(a));
-        ctm = Matrix2(c, s, -s, c, 0, 0) * ctm;
+        const double c = std::cos(a), s = std::sin(a);
+        ctm = PsMatrix { c, s, -s, c, 0, 0 }.Then(ctm);
         break;
     }
     case Op::CurrentPoint: {
-        const Point2 c = current0();
+        // Given back through the matrix of now.
+        DPoint2 c;
+        if (!hasCurrentPoint || !ToUser(current, c)) c = DPoint2();
         Push(c.x);
         Push(c.y);
         break;
@@ -1235,6 +1252,21 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         if (dictionaryStack.size() >= MaxDictionaryDepth) break;
         if (IsKind(0, PsOperand::Dictionary)) {
             dictionaryStack.append(operands.takeLast().dict);
+        } else if (IsKind(0, PsOperand::Number)) {
+            // A procedure's own dictionary: prologs put one in place of the
+            // number its body begins with ({ 0 begin ... end } dup 0 4 dict
+            // put), which a body kept as text does not take. The body that
+            // runs gets one of its own, the same each time it runs.
+            operands.removeLast();
+            const QByteArray body = runDepth > 0 ? QByteArray(text, qsizetype(end)) : QByteArray();
+            auto found = procedureDictionaries.constFind(body);
+            if (found != procedureDictionaries.constEnd()) {
+                dictionaryStack.append(found.value());
+            } else if (qsizetype(dictionaries.size()) < MaxDictionaries) {
+                dictionaries.emplace_back();
+                dictionaryStack.append(int(dictionaries.size()) - 1);
+                procedureDictionaries.insert(body, dictionaryStack.last());
+            }
         } else if (qsizetype(dictionaries.size()) < MaxDictionaries) {
             // A dictionary this interpreter does not know (statusdict and
             // the like): an empty one keeps the matching end from removing

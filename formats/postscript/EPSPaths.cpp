@@ -1,5 +1,5 @@
-// The path of EPSTranslator's interpreter: construction in user space and
-// painting into path shapes.
+// The path of EPSTranslator's interpreter: construction, each point placed
+// in device space by the matrix of its time, and painting into path shapes.
 #include "formats/postscript/EPSTranslator.h"
 
 #include "shapes/GroupShape.h"
@@ -16,11 +16,53 @@ constexpr double Pi = 3.14159265358979323846;
 
 } // namespace
 
+PsMatrix PsMatrix::Then(const PsMatrix& q) const
+{
+    return { a * q.a + b * q.c, a * q.b + b * q.d, c * q.a + d * q.c, c * q.b + d * q.d,
+        e * q.a + f * q.c + q.e, e * q.b + f * q.d + q.f };
+}
+
+bool PsMatrix::Invert(PsMatrix& out) const
+{
+    const double det = a * d - b * c;
+    if (!std::isfinite(det) || std::fabs(det) < 1e-300) return false;
+    out = { d / det, -b / det, -c / det, a / det, (c * f - d * e) / det, (b * e - a * f) / det };
+    return true;
+}
+
+bool EPSTranslator::ToUser(const DPoint2& device, DPoint2& user) const
+{
+    PsMatrix inverse;
+    if (!ctm.Invert(inverse)) return false;
+    user = inverse.Map(device.x, device.y);
+    return true;
+}
+
+Point2 EPSTranslator::CurrentPoint() const
+{
+    DPoint2 user;
+    return ToUser(current, user) ? user.ToPoint2() : Point2();
+}
+
 void EPSTranslator::MoveTo(double x, double y)
+{
+    DeviceMoveTo(ctm.Map(x, y));
+}
+
+void EPSTranslator::LineTo(double x, double y)
+{
+    DeviceLineTo(ctm.Map(x, y));
+}
+
+void EPSTranslator::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3)
+{
+    DeviceCurveTo(ctm.Map(x1, y1), ctm.Map(x2, y2), ctm.Map(x3, y3));
+}
+
+void EPSTranslator::DeviceMoveTo(const DPoint2& p)
 {
     if (!Spend(1)) return;
     PsSubPath sub;
-    const Point2 p { float(x), float(y) };
     sub.points.push_back(p);
     sub.kinds.push_back(0);
     path.push_back(std::move(sub));
@@ -28,31 +70,30 @@ void EPSTranslator::MoveTo(double x, double y)
     hasCurrentPoint = true;
 }
 
-void EPSTranslator::LineTo(double x, double y)
+void EPSTranslator::DeviceLineTo(const DPoint2& p)
 {
     if (!hasCurrentPoint) {
-        MoveTo(x, y);
+        DeviceMoveTo(p);
         return;
     }
-    if (path.empty()) MoveTo(current.x, current.y);
+    if (path.empty()) DeviceMoveTo(current);
     if (path.empty() || !Spend(1)) return;
-    const Point2 p { float(x), float(y) };
     path.back().points.push_back(p);
     path.back().kinds.push_back(1);
     current = p;
 }
 
-void EPSTranslator::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3)
+void EPSTranslator::DeviceCurveTo(const DPoint2& p1, const DPoint2& p2, const DPoint2& p3)
 {
-    if (!hasCurrentPoint) MoveTo(x1, y1);
-    if (path.empty()) MoveTo(current.x, current.y);
+    if (!hasCurrentPoint) DeviceMoveTo(p1);
+    if (path.empty()) DeviceMoveTo(current);
     if (path.empty() || !Spend(3)) return;
     PsSubPath& sub = path.back();
-    sub.points.push_back(Point2(float(x1), float(y1)));
-    sub.points.push_back(Point2(float(x2), float(y2)));
-    sub.points.push_back(Point2(float(x3), float(y3)));
+    sub.points.push_back(p1);
+    sub.points.push_back(p2);
+    sub.points.push_back(p3);
     sub.kinds.push_back(2);
-    current = Point2(float(x3), float(y3));
+    current = p3;
 }
 
 void EPSTranslator::ClosePath()
@@ -80,8 +121,10 @@ void EPSTranslator::Arc(double x, double y, double r, double angle1, double angl
 
     const double px = x + r * std::cos(a1), py = y + r * std::sin(a1);
     if (hasCurrentPoint) {
-        const double dx = px - current.x, dy = py - current.y;
-        if (dx * dx + dy * dy > 1e-4) LineTo(px, py);
+        // Measured on the page: the user space may be scaled far either way.
+        const DPoint2 p = ctm.Map(px, py);
+        const double dx = (p.x - current.x) / DeviceResolution, dy = (p.y - current.y) / DeviceResolution;
+        if (dx * dx + dy * dy > 1e-4) DeviceLineTo(p);
     } else {
         MoveTo(px, py);
     }
@@ -99,10 +142,9 @@ void EPSTranslator::Arc(double x, double y, double r, double angle1, double angl
     }
 }
 
-Point2 EPSTranslator::Map(const Point2& p) const
+Point2 EPSTranslator::Map(const DPoint2& p) const
 {
-    const Point2 q = ctm.Map(p);
-    return Point2(q.x * sx + tx, q.y * sy + ty);
+    return Point2(float(p.x / DeviceResolution * sx + tx), float(p.y / DeviceResolution * sy + ty));
 }
 
 void EPSTranslator::PaintPath(bool fill)
@@ -137,13 +179,19 @@ void EPSTranslator::PaintPath(bool fill)
             }
         }
         if (prims.isEmpty()) continue;
-        if ((sub.closed || fill) && prims.last().p1 != 0) {
+        if (prims.last().p1 != 0) {
             const Point2 first = verts.first().pos;
             const Point2 last = verts[prims.last().p1].pos;
             const double dx = double(last.x) - first.x, dy = double(last.y) - first.y;
+            // A stroked outline that comes back to its start without
+            // closepath (a full arc, as graph layouts stroke their nodes) is
+            // closed too; a line drawn there and back is none.
+            const bool outline = sub.closed || fill || prims.size() > 2
+                || std::any_of(
+                    prims.cbegin(), prims.cend(), [](const Prim& p) { return p.type == Prim::Bezier; });
             if (dx * dx + dy * dy > 1e-4) {
-                prims.append(Prim { Prim::Line, prims.last().p1, 0 });
-            } else if (prims.size() > 1 || prims.last().type == Prim::Bezier) {
+                if (sub.closed || fill) prims.append(Prim { Prim::Line, prims.last().p1, 0 });
+            } else if (outline && (prims.size() > 1 || prims.last().type == Prim::Bezier)) {
                 // The end lies on the start: the last primitive ends there.
                 const int endVertex = prims.last().p1;
                 verts.first().c1 = verts[endVertex].c1;

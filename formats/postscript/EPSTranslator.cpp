@@ -56,6 +56,7 @@ void EPSTranslator::Reset()
     dictionaries.assign(2, {});
     dictionaryStack = { 0 };
     retired.clear();
+    procedureDictionaries.clear();
     plainBodies.clear();
     textPieces = 0;
     textRun = false;
@@ -65,11 +66,12 @@ void EPSTranslator::Reset()
     exiting = false;
     runDepth = 0;
     hasCurrentPoint = false;
-    current = subPathStart = Point2(0.0f, 0.0f);
-    ctm = Matrix2();
+    current = subPathStart = DPoint2();
+    ctm = DefaultMatrix;
     colour = QColor(0, 0, 0, 255);
     work = 0;
     stopped = false;
+    workLimitReached = false;
     pageEnded = false;
     cancelled = false;
 }
@@ -160,6 +162,11 @@ QList<QByteArray> EPSTranslator::MissingOperators() const
 QString EPSTranslator::LeftOutText() const
 {
     QStringList text;
+    if (workLimitReached)
+        text.append(QCoreApplication::translate("ImportExport",
+            "The file was not read to its end: its program runs longer than an import may (%L1 steps), as a "
+            "loop without end does. What it draws after that point is missing.")
+                        .arg(MaxWork));
     if (textPieces > 0)
         text.append(QCoreApplication::translate("ImportExport",
             "%n piece(s) of text were left out: text in PostScript files does not import; convert it "
@@ -253,6 +260,35 @@ void EPSTranslator::SetText(const char* data, qint64 length)
     text = data;
     position = 0;
     end = length;
+}
+
+bool EPSTranslator::RadixNumber(const QByteArray& token, double& value)
+{
+    const qsizetype hash = token.indexOf('#');
+    if (hash < 1 || hash > 2 || hash + 1 >= token.size()) return false;
+    int base = 0;
+    for (qsizetype i = 0; i < hash; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(token[i]))) return false;
+        base = base * 10 + (token[i] - '0');
+    }
+    if (base < 2 || base > 36) return false;
+    quint64 n = 0;
+    for (qsizetype i = hash + 1; i < token.size(); ++i) {
+        const char c = token[i];
+        int digit = 36;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'z')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'Z')
+            digit = c - 'A' + 10;
+        if (digit >= base) return false;
+        n = n * quint64(base) + quint64(digit);
+        if (n > 0xFFFFFFFFull) return false;
+    }
+    // The digits are the bits of a 32-bit integer: 16#FFFFFFFF is -1.
+    value = double(qint32(quint32(n)));
+    return true;
 }
 
 bool EPSTranslator::ReadNumberToken(char first, QByteArray& out)
@@ -358,6 +394,16 @@ int EPSTranslator::NextToken(QByteArray& out)
         if (numberStart || signedNumber) {
             ++position;
             ReadNumberToken(c, out);
+            if (position < end && text[position] == '#') {
+                // A radix number, base#digits; what does not read as one
+                // is a name, as PostScript scans it.
+                const qint64 from = position - out.size();
+                while (position < end && !IsNameDelimiter(text[position]))
+                    ++position;
+                out = QByteArray::fromRawData(text + from, position - from);
+                double unused = 0;
+                return RadixNumber(out, unused) ? NumberToken : NameToken;
+            }
             return NumberToken;
         }
         if (c == '/') {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Matrix2.h"
+#include "core/DPoint2.h"
 #include "core/Point2.h"
 #include "formats/registry/Translator.h"
 
@@ -15,12 +15,28 @@
 
 class GroupShape;
 
-// One sub-path of the interpreter's path: points in user space (before any
-// transform) and one kind per segment: 0 move (one point), 1 line (one
-// point), 2 curve (three points).
+// An affine map in PostScript's order [a b c d e f]: x' = a x + c y + e,
+// y' = b x + d y + f.
+struct PsMatrix
+{
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+
+    DPoint2 Map(double x, double y) const { return { a * x + c * y + e, b * x + d * y + f }; }
+    DPoint2 MapDistance(double x, double y) const { return { a * x + c * y, b * x + d * y }; }
+    // This map, then next.
+    PsMatrix Then(const PsMatrix& next) const;
+    // False, leaving out alone, when the map has no inverse.
+    bool Invert(PsMatrix& out) const;
+    bool operator==(const PsMatrix&) const = default;
+};
+
+// One sub-path of the interpreter's path: points in device space, placed by
+// the matrix in force when they were added, as PostScript places them, and
+// one kind per segment: 0 move (one point), 1 line (one point), 2 curve
+// (three points).
 struct PsSubPath
 {
-    std::vector<Point2> points;
+    std::vector<DPoint2> points;
     std::vector<int> kinds;
     bool closed = false;
 };
@@ -63,8 +79,8 @@ struct PsOperand
 struct PsGraphicsState
 {
     QColor colour;
-    Matrix2 ctm;
-    Point2 current;
+    PsMatrix ctm;
+    DPoint2 current;
 };
 
 // Imports Encapsulated PostScript, and the first page of other PostScript
@@ -127,6 +143,13 @@ public:
     // The language level the interpreter answers: prologs test it to pick
     // their level-2 and level-3 code.
     static constexpr int LanguageLevel = 3;
+    // Device pixels per point of the default user space. Prologs round
+    // coordinates to device pixels (transform, round, itransform) to draw
+    // crisp lines on printers; with pixels this fine the rounding moves
+    // nothing by more than a hundredth of a point.
+    static constexpr double DeviceResolution = 100.0;
+    // The device's default matrix: the default user space of points.
+    static constexpr PsMatrix DefaultMatrix { DeviceResolution, 0, 0, DeviceResolution, 0, 0 };
 
     EPSTranslator();
     ~EPSTranslator() override;
@@ -157,6 +180,9 @@ public:
     void SetText(const char* text, qint64 length);
     int NextToken(QByteArray& text);
     bool ReadNumberToken(char first, QByteArray& text);
+    // The value of a radix number (base#digits, base 2 to 36, the digits
+    // making at most 32 bits); false when the token is none.
+    static bool RadixNumber(const QByteArray& token, double& value);
     // Past the string that starts after its "(" at from; its text, the
     // escapes decoded, goes to decoded when given.
     qint64 SkipString(qint64 from, QByteArray* decoded) const;
@@ -170,10 +196,12 @@ public:
     QList<double> Operands() const;
     const QList<PsOperand>& OperandStack() const { return operands; }
     qsizetype DictionaryStackDepth() const { return dictionaryStack.size(); }
-    const Matrix2& Ctm() const { return ctm; }
+    // The current matrix, from user space to device space.
+    const PsMatrix& Ctm() const { return ctm; }
     const QColor& Colour() const { return colour; }
     bool HasCurrentPoint() const { return hasCurrentPoint; }
-    Point2 CurrentPoint() const { return current; }
+    // The current point in the user space of now, as currentpoint gives it.
+    Point2 CurrentPoint() const;
     const std::vector<PsSubPath>& Path() const { return path; }
     bool HasBoundingBox() const { return hasBoundingBox; }
     bool IsAIFormat() const { return aiFormat; }
@@ -184,8 +212,9 @@ public:
     // The names the program ran that the interpreter does not know, sorted.
     QList<QByteArray> MissingOperators() const;
 
-    // Output transform: a point through the CTM maps to millimetres as
-    // (x * sx + tx, y * sy + ty).
+    // Output transform: a point of the default user space (a device point
+    // divided by DeviceResolution) maps to millimetres as (x * sx + tx,
+    // y * sy + ty).
     float sx = 1.0f;
     float sy = 1.0f;
     float tx = 0.0f;
@@ -199,7 +228,15 @@ private:
     using Dictionary = QHash<QByteArray, PsOperand>;
 
     bool ReadLine(QByteArray& line);
-    Point2 Map(const Point2& p) const;
+    // A device point in millimetres.
+    Point2 Map(const DPoint2& p) const;
+    // Path construction from device points.
+    void DeviceMoveTo(const DPoint2& p);
+    void DeviceLineTo(const DPoint2& p);
+    void DeviceCurveTo(const DPoint2& p1, const DPoint2& p2, const DPoint2& p3);
+    // A user point of now from a device point; false when the matrix has
+    // no inverse.
+    bool ToUser(const DPoint2& device, DPoint2& user) const;
     void SetColour(double r, double g, double b);
     bool Spend(qint64 units);
     bool Push(double value);
@@ -248,10 +285,11 @@ private:
 
     QList<PsOperand> operands;
     QColor colour { 0, 0, 0, 255 };
-    Point2 current { 0.0f, 0.0f };
+    // In device space, as the path's points.
+    DPoint2 current;
     bool hasCurrentPoint = false;
-    Point2 subPathStart { 0.0f, 0.0f };
-    Matrix2 ctm;
+    DPoint2 subPathStart;
+    PsMatrix ctm = DefaultMatrix;
     QList<PsGraphicsState> states;
     std::vector<PsSubPath> path;
     // Every dictionary the program made, by index; entry 0 is the user
@@ -260,6 +298,8 @@ private:
     // operators and holds nothing.
     std::vector<Dictionary> dictionaries = std::vector<Dictionary>(2);
     QList<int> dictionaryStack { 0 };
+    // The dictionaries of procedures that begin their own, by body.
+    QHash<QByteArray, int> procedureDictionaries;
     // The plain procedures of ended dictionaries, the latest ended winning.
     Dictionary retired;
     // Procedure bodies found plain or not, by their text.
@@ -267,6 +307,8 @@ private:
     GroupShape* result = nullptr;
     qint64 work = 0;
     bool stopped = false;
+    // The work limit stopped the program before its end.
+    bool workLimitReached = false;
     // The program called showpage: the first page is complete.
     bool pageEnded = false;
     // The progress callback said stop.

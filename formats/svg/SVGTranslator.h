@@ -42,6 +42,14 @@ enum class SvgLengthUnit
     Rem,
 };
 
+// One class rule of a style sheet: its place among the sheets' rules, and
+// its declarations.
+struct SvgClassRule
+{
+    int order = 0;
+    QString body;
+};
+
 // A shape kept for later reference by "use".
 struct SvgDefinition
 {
@@ -195,6 +203,10 @@ public:
     QList<float> fontSizes;
     bool definitionMode = false;
     QMap<QString, QString> classStyles;
+    // The rules of the style sheets by class, each with its place among
+    // all the sheets' rules.
+    QMap<QString, QList<SvgClassRule>> classRules;
+    int classRuleCount = 0;
     // The budgets of one import (tests lower them).
     qint64 maxShapes = MaxShapes;
     qint64 maxVisits = MaxVisits;

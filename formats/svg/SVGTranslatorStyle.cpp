@@ -4,13 +4,18 @@
 #include "formats/svg/SvgCss.h"
 
 #include <QDomElement>
+#include <QSet>
+
+#include <algorithm>
 
 bool SVGTranslator::ParseStyle(const QDomElement& element, QColor& colour, bool& noPaint) const
 {
     // Stroke before fill at every level; an element's own "none" does not
     // stop the climb, so its group's colour still reaches it.
     for (QDomElement e = element; !e.isNull();) {
-        const QString style = e.attribute(QStringLiteral("style"));
+        // Of the declarations of one name the last readable one counts, as
+        // in the class rules.
+        const QString style = CascadeDeclarations(e.attribute(QStringLiteral("style")));
         if (!style.isEmpty() && ParseStyleDeclarations(style, colour, noPaint)) return true;
         const QString classes = GetClassStyle(e);
         if (!classes.isEmpty() && ParseStyleDeclarations(classes, colour, noPaint)) return true;
@@ -33,12 +38,30 @@ QString SVGTranslator::GetClassStyle(const QDomElement& element) const
     if (classStyles.isEmpty()) return QString();
     const QString attribute = element.attribute(QStringLiteral("class"));
     if (attribute.isEmpty()) return QString();
-    QStringList found;
+    // Class rules weigh the same, so the one later in the sheet wins, not
+    // the class named later in the attribute. Text entered without its
+    // rules counts as coming before the sheet's.
+    QList<SvgClassRule> rules;
+    QSet<QString> seen;
     for (const QString& part : attribute.split(QLatin1Char(' '))) {
-        auto it = classStyles.constFind(part.trimmed());
-        if (it != classStyles.constEnd()) found.append(it.value());
+        const QString name = part.trimmed();
+        if (seen.contains(name)) continue;
+        seen.insert(name);
+        auto sheet = classRules.constFind(name);
+        if (sheet != classRules.constEnd()) {
+            rules.append(sheet.value());
+            continue;
+        }
+        auto it = classStyles.constFind(name);
+        if (it != classStyles.constEnd()) rules.append(SvgClassRule { -1, it.value() });
     }
-    return found.join(QLatin1Char(';'));
+    if (rules.isEmpty()) return QString();
+    std::stable_sort(rules.begin(), rules.end(),
+        [](const SvgClassRule& a, const SvgClassRule& b) { return a.order < b.order; });
+    QStringList bodies;
+    for (const SvgClassRule& rule : rules)
+        bodies.append(rule.body);
+    return CascadeDeclarations(bodies.join(QLatin1Char(';')));
 }
 
 void SVGTranslator::ParseStyleSheet(const QDomElement& element)
@@ -65,9 +88,11 @@ void SVGTranslator::ParseStyleSheet(const QDomElement& element)
         qsizetype close = text.indexOf(QLatin1Char('}'), pos + 1);
         if (close < 0) close = n;
         const QString body = ExpandFontShorthand(text.mid(pos + 1, close - pos - 1).trimmed());
+        const int order = classRuleCount++;
         for (const QString& selector : selectors) {
             QString key = selector.trimmed();
             if (key.startsWith(QLatin1Char('.'))) key.remove(0, 1);
+            classRules[key].append(SvgClassRule { order, body });
             auto it = classStyles.find(key);
             if (it == classStyles.end()) {
                 classStyles.insert(key, body);

@@ -1,6 +1,10 @@
 #include "formats/svg/SvgCss.h"
 
+#include "formats/svg/SvgColor.h"
+
+#include <QColor>
 #include <QDomElement>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -109,7 +113,78 @@ QString FontLonghands(const QString& value)
         .arg(or_(style), or_(variant), or_(weight), or_(stretch), KeywordLength(size), lineHeight, family);
 }
 
+bool IsCssWideKeyword(const QString& value)
+{
+    return IsOneOf(value, { "inherit", "initial", "unset", "revert", "revert-layer" });
+}
+
+// A number with one of the units the import reads, or none.
+bool IsLength(const QString& value, bool negativeAllowed)
+{
+    static const QRegularExpression length(QStringLiteral(
+        "^([+-]?)(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?(px|pt|pc|in|cm|mm|q|Q|em|ex|ch|rem|cap|"
+        "vw|vh|vmin|vmax|%)?$"));
+    const QRegularExpressionMatch m = length.match(value);
+    if (!m.hasMatch()) return false;
+    return negativeAllowed || m.captured(1) != QLatin1String("-") || m.captured(2).toDouble() == 0.0;
+}
+
+// The name and value of one declaration, trimmed; false when it has no
+// name.
+bool SplitDeclaration(const QString& declaration, QString& name, QString& value)
+{
+    const qsizetype colon = declaration.indexOf(QLatin1Char(':'));
+    if (colon < 0) return false;
+    name = declaration.left(colon).trimmed();
+    value = declaration.mid(colon + 1).trimmed();
+    return !name.isEmpty();
+}
+
 } // namespace
+
+bool IsReadableDeclaration(const QString& name, const QString& text)
+{
+    // Values in single quotes are read without them.
+    const bool quoted
+        = text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\''));
+    const QString value = quoted ? text.mid(1, text.size() - 2).trimmed() : text;
+    if (value.isEmpty()) return false;
+    if (IsCssWideKeyword(value)) return true;
+    if (name == QLatin1String("font-size")) return IsSizeKeyword(value) || IsLength(value, false);
+    if (name == QLatin1String("letter-spacing") || name == QLatin1String("word-spacing"))
+        return value == QLatin1String("normal") || IsLength(value, true);
+    if (name == QLatin1String("text-anchor")) return IsOneOf(value, { "start", "middle", "end" });
+    if (name == QLatin1String("font-weight")) {
+        bool number = false;
+        const double w = value.toDouble(&number);
+        return IsOneOf(value, { "normal", "bold", "bolder", "lighter" }) || (number && w >= 1 && w <= 1000);
+    }
+    if (name == QLatin1String("fill") || name == QLatin1String("stroke")) {
+        QColor colour;
+        return IsOneOf(value, { "none", "currentColor", "context-fill", "context-stroke" })
+            || value.startsWith(QLatin1String("url(")) || ParseSvgPaint(value, colour);
+    }
+    return true;
+}
+
+QString CascadeDeclarations(const QString& declarations)
+{
+    const QStringList parts = declarations.split(QLatin1Char(';'));
+    // The last readable declaration of each name.
+    QHash<QString, qsizetype> last;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QString name, value;
+        if (SplitDeclaration(parts[i], name, value) && IsReadableDeclaration(name, value))
+            last.insert(name, i);
+    }
+    QStringList kept;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QString name, value;
+        if (!SplitDeclaration(parts[i], name, value)) continue;
+        if (last.value(name, -1) == i) kept.append(parts[i].trimmed());
+    }
+    return kept.join(QLatin1Char(';'));
+}
 
 QString ReadCssSelector(const QString& text, qsizetype& pos)
 {
@@ -149,7 +224,9 @@ QMap<QString, QString> CollectInheritedStyle(const QDomElement& element)
         for (const QString& d : declarations) {
             const QStringList parts = d.split(QLatin1Char(':'));
             if (parts.size() != 2) continue;
-            own.insert(parts[0].trimmed(), parts[1].trimmed());
+            const QString name = parts[0].trimmed();
+            const QString value = parts[1].trimmed();
+            if (IsReadableDeclaration(name, value)) own.insert(name, value);
         }
         for (auto it = own.constBegin(); it != own.constEnd(); ++it)
             if (!map.contains(it.key())) map.insert(it.key(), it.value());
@@ -165,9 +242,9 @@ QString DeclarationValue(const QString& declarations, const QString& name)
     QString value;
     bool found = false;
     for (const QString& declaration : declarations.split(QLatin1Char(';'))) {
-        const qsizetype colon = declaration.indexOf(QLatin1Char(':'));
-        if (colon < 0 || declaration.left(colon).trimmed() != name) continue;
-        value = declaration.mid(colon + 1).trimmed();
+        QString n, v;
+        if (!SplitDeclaration(declaration, n, v) || n != name || !IsReadableDeclaration(n, v)) continue;
+        value = v;
         found = true;
     }
     if (!found) return QString();

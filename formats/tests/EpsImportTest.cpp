@@ -15,9 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr float Pt = 25.4f / 72.0f;
+// A quarter of a device pixel, in points.
+constexpr float Quarter = float(0.25 / EPSTranslator::DeviceResolution);
 
 QByteArray ReadFixture(const QString& name)
 {
@@ -365,8 +369,9 @@ TEST_F(EpsImport, CairoLevelGuardsLeaveThePage)
 
 // groff's prolog keeps its operators in a dictionary that it defines only
 // after a matrix kept in it (a matrix kept under a name is one operand), and
-// its line operator puts the ends on the device's pixel centres through
-// transform and itransform.
+// its line operator puts the ends a quarter past the device's pixel grid
+// through transform and itransform: with the import's fine pixels the ends
+// stay where the file puts them.
 TEST_F(EpsImport, GroffLinesBoxesAndCirclesImport)
 {
     {
@@ -386,14 +391,13 @@ TEST_F(EpsImport, GroffLinesBoxesAndCirclesImport)
         EXPECT_TRUE(r.messages.isEmpty());
         const QList<Point2> ends = PrimitivePoints(r.Paths()[0]);
         ASSERT_EQ(ends.size(), 2);
-        EXPECT_NEAR(ends[0].x, 252.25f * Pt, 1e-3);
-        EXPECT_NEAR(ends[0].y, 48.25f * Pt, 1e-3);
-        EXPECT_NEAR(ends[1].x, 324.25f * Pt, 1e-3);
-        EXPECT_NEAR(ends[1].y, 12.25f * Pt, 1e-3);
+        EXPECT_NEAR(ends[0].x, (252 + Quarter) * Pt, 1e-3);
+        EXPECT_NEAR(ends[0].y, (48 + Quarter) * Pt, 1e-3);
+        EXPECT_NEAR(ends[1].x, (324 + Quarter) * Pt, 1e-3);
+        EXPECT_NEAR(ends[1].y, (12 + Quarter) * Pt, 1e-3);
     }
     // groff -p -Tps of a box, a circle and a line: its page flips y from
-    // 841.89 points down, and the line's ends land a quarter point past the
-    // pixel grid.
+    // 841.89 points down.
     const ImportResult r = ImportEps(ReadFixture(QStringLiteral("groff-pic.ps")));
     ASSERT_TRUE(r.group());
     EXPECT_TRUE(r.messages.isEmpty()) << r.messages.value(0).text.toStdString();
@@ -410,10 +414,207 @@ TEST_F(EpsImport, GroffLinesBoxesAndCirclesImport)
     EXPECT_NEAR(circle.width, 36 * Pt, 1e-3);
     const QList<Point2> ends = PrimitivePoints(r.Paths()[2]);
     ASSERT_EQ(ends.size(), 2);
-    EXPECT_NEAR(ends[0].x, 252.25f * Pt, 1e-3);
-    EXPECT_NEAR(ends[0].y, 794.25f * Pt, 1e-3);
-    EXPECT_NEAR(ends[1].x, 324.25f * Pt, 1e-3);
-    EXPECT_NEAR(ends[1].y, 830.25f * Pt, 1e-3);
+    EXPECT_NEAR(ends[0].x, (252 + Quarter) * Pt, 1e-3);
+    EXPECT_NEAR(ends[0].y, (841.89f - 48 + Quarter) * Pt, 1e-3);
+    EXPECT_NEAR(ends[1].x, (324 + Quarter) * Pt, 1e-3);
+    EXPECT_NEAR(ends[1].y, (841.89f - 12 + Quarter) * Pt, 1e-3);
+}
+
+// Points are placed by the matrix in force when they enter the path, as
+// PostScript places them: prologs save the matrix, transform, build the
+// path, set the matrix back and only then stroke, and currentpoint and
+// pathbbox answer in the user space of their own time. Each case paints one
+// path in a box of 300 points from the origin.
+TEST_F(EpsImport, PointsKeepTheMatrixOfTheirTime)
+{
+    struct Case
+    {
+        const char* name;
+        const char* body;
+        // The painted path's box in points, and whether it is closed.
+        double x, y, width, height;
+        bool closed;
+        // What the program leaves on the stack.
+        QList<double> stack;
+    };
+    // One ellipse of 100 by 40 points about (100, 200).
+    const Case cases[] = {
+        { "a matrix kept under a name",
+            "/TM matrix def\nnewpath TM currentmatrix pop 100 200 translate 50 20 scale 0 0 1 0 360 arc "
+            "closepath TM setmatrix stroke\n",
+            50, 180, 100, 40, true, {} },
+        { "the line at paint time is the path's",
+            "newpath 100 100 moveto 200 100 lineto 0.5 0.5 scale stroke\n", 100, 100, 100, 0, false, {} },
+        // A typesetter's page in thousandths of a point from the top, its
+        // ellipse given by the left end of its axis and its size.
+        { "groff's DE",
+            "/MATRIX matrix def\n/DE { /h exch def /w exch def /y exch def /x exch def\n"
+            "  MATRIX currentmatrix pop x w 2 div add y translate w 2 div h 2 div scale\n"
+            "  newpath 0 0 1 0 360 arc closepath MATRIX setmatrix stroke } bind def\n"
+            "0 300 translate 0.001 -0.001 scale\n50000 100000 100000 40000 DE\n",
+            50, 180, 100, 40, true, {} },
+        // A graph layout's node: the saved matrix waits on the stack.
+        { "graphviz's ellipse_path",
+            "/ellipse_path { /ry exch def /rx exch def /y exch def /x exch def\n"
+            "  matrix currentmatrix newpath x y translate rx ry scale 0 0 1 0 360 arc setmatrix } bind def\n"
+            "1 setlinewidth 100 200 50 20 ellipse_path stroke\n",
+            50, 180, 100, 40, true, {} },
+        // A figure editor's export: y flipped, and the ellipse stroked
+        // inside gsave and grestore.
+        { "fig2dev's DrawEllipse",
+            "/mtrx matrix def /n { newpath } bind def /gs { gsave } bind def /gr { grestore } bind def\n"
+            "/s { stroke } bind def /tr { translate } bind def /sc { scale } bind def\n"
+            "/DrawEllipse { /endangle exch def /startangle exch def /yrad exch def /xrad exch def\n"
+            "  /y exch def /x exch def /savematrix mtrx currentmatrix def\n"
+            "  x y tr xrad yrad sc 0 0 1 startangle endangle arc closepath savematrix setmatrix } def\n"
+            "0 300 tr 1 -1 sc\nn 100 100 50 20 0 360 DrawEllipse gs 0 setgray s gr\n",
+            50, 180, 100, 40, true, {} },
+        // A drawing editor's objects: the path is built under the object's
+        // matrix and stroked under the page's, for an even line width.
+        { "idraw's istroke",
+            "/pagematrix matrix currentmatrix def\n"
+            "/istroke { gsave pagematrix setmatrix 1 setlinewidth stroke grestore } def\n"
+            "/Elli { /yrad exch def /xrad exch def /y exch def /x exch def\n"
+            "  /savematrix matrix currentmatrix def x y translate xrad yrad scale\n"
+            "  newpath 0 0 1 0 360 arc savematrix setmatrix closepath istroke } def\n"
+            "gsave [0.1 0 0 0.1 50 180] concat 500 200 500 200 Elli grestore\n",
+            50, 180, 100, 40, true, {} },
+        // A pic line whose ends the prolog rounds to device pixels.
+        { "ends rounded to device pixels",
+            "/SN { transform round exch round exch itransform } bind def\n"
+            "0 300 translate 72 72000 div dup neg scale\n"
+            "newpath 100333 50777 SN moveto 200666 80222 SN lineto stroke\n",
+            100.333, 300 - 80.222, 100.333, 80.222 - 50.777, false, {} },
+        { "currentpoint after a scale",
+            "newpath 10 20 moveto 2 2 scale currentpoint 2 copy moveto 20 0 rlineto stroke\n", 10, 20, 40, 0,
+            false, { 5, 10 } },
+        { "pathbbox after a scale",
+            "newpath 100 100 moveto 200 140 lineto 0.5 0.5 scale pathbbox 4 copy\n"
+            "newpath 4 2 roll moveto lineto stroke\n",
+            100, 100, 100, 40, false, { 200, 200, 400, 280 } },
+        // A turned user space gives the box of the turned corners.
+        { "pathbbox after a rotation",
+            "newpath 0 0 moveto 10 0 lineto 90 rotate pathbbox\n"
+            "initmatrix newpath 50 50 moveto 60 60 lineto stroke\n",
+            50, 50, 10, 10, false, { 0, -10, 0, 0 } },
+    };
+    constexpr double Tolerance = 0.01; // millimetres
+    for (const Case& c : cases) {
+        EPSTranslator eps;
+        const ImportResult r = ImportWith(eps, Eps("%%BoundingBox: 0 0 300 300\n", c.body));
+        ASSERT_EQ(r.Paths().size(), 1) << c.name;
+        EXPECT_TRUE(r.messages.isEmpty()) << c.name << ": " << r.messages.value(0).text.toStdString();
+        PathShape* path = r.Paths()[0];
+        EXPECT_EQ(path->IsClosed(), c.closed) << c.name;
+        const Rect2 box = ExactBounds(path);
+        EXPECT_NEAR(box.x, c.x * Pt, Tolerance) << c.name;
+        EXPECT_NEAR(box.y, c.y * Pt, Tolerance) << c.name;
+        EXPECT_NEAR(box.width, c.width * Pt, Tolerance) << c.name;
+        EXPECT_NEAR(box.height, c.height * Pt, Tolerance) << c.name;
+        const QList<double> stack = eps.Operands();
+        ASSERT_EQ(stack.size(), c.stack.size()) << c.name;
+        for (qsizetype i = 0; i < stack.size(); ++i)
+            EXPECT_NEAR(stack[i], c.stack[i], 1e-6) << c.name << " at " << i;
+    }
+}
+
+// Files of four producers that build their ellipses, circles and shapes
+// under a matrix they set back before stroking: the import's drawing is
+// Ghostscript's (its bounding-box device, with lines of no width), moved by
+// the header box's corner where there is one.
+TEST_F(EpsImport, ProducersThatSetTheMatrixBackBeforeStroking)
+{
+    struct Case
+    {
+        const char* file;
+        int paths;
+        int closed;
+        // Ghostscript's box and the header box's corner, in points.
+        double llx, lly, urx, ury;
+        double cornerX, cornerY;
+    };
+    const Case cases[] = {
+        // groff -p: an ellipse, a circle, a line of twelve dashes and a
+        // box.
+        { "groff-shapes.ps", 15, 3, 72.0, 700.29, 403.2, 829.89, 0, 0 },
+        // dot -Tps: three ellipse nodes and a box, two edges, and their
+        // arrow heads filled and stroked; the box header comes at the end.
+        { "graphviz.ps", 10, 8, 40.0, 40.0, 184.0, 148.0, 0, 0 },
+        // fig2dev -L eps: an ellipse, a circle, a line and a box.
+        { "fig2dev.eps", 4, 3, 0.7, 0.7, 324.7, 288.7, 0, 0 },
+        // pic2plot -T ps, idraw's format.
+        { "plotutils-idraw.ps", 4, 3, 140.4, 331.2, 471.6, 460.8, 140, 330 },
+        // graph -T ps: a plot with its frame, ticks and labels, each label
+        // placed from its font's box; Ghostscript's box without the text.
+        { "plotutils-graph.ps", 68, 1, 133.2, 223.2, 478.8, 568.8, 102, 197 },
+    };
+    for (const Case& c : cases) {
+        const ImportResult r = ImportEps(ReadFixture(QString::fromLatin1(c.file)));
+        ASSERT_TRUE(r.group()) << c.file;
+        if (c.paths > 0) {
+            EXPECT_EQ(r.Paths().size(), c.paths) << c.file;
+        }
+        int closed = 0;
+        for (PathShape* p : r.Paths())
+            closed += p->IsClosed() ? 1 : 0;
+        EXPECT_EQ(closed, c.closed) << c.file << ": the ellipses, circles and boxes are closed";
+        const Rect2 box = ExactBounds(r.Leaves());
+        EXPECT_NEAR(box.x, (c.llx - c.cornerX) * Pt, 0.02) << c.file;
+        EXPECT_NEAR(box.y, (c.lly - c.cornerY) * Pt, 0.02) << c.file;
+        EXPECT_NEAR(box.Right(), (c.urx - c.cornerX) * Pt, 0.02) << c.file;
+        EXPECT_NEAR(box.Bottom(), (c.ury - c.cornerY) * Pt, 0.02) << c.file;
+        for (const RecordingReporter::Message& m : r.messages)
+            EXPECT_TRUE(m.text.contains(QStringLiteral("piece(s) of text")))
+                << c.file << ": " << m.text.toStdString();
+    }
+    // groff's dashes, each end rounded to a device pixel, are of one length.
+    const ImportResult groff = ImportEps(ReadFixture(QStringLiteral("groff-shapes.ps")));
+    QList<double> dashes;
+    for (PathShape* p : groff.Paths()) {
+        if (p->IsClosed()) continue;
+        const QList<Point2> ends = PrimitivePoints(p);
+        ASSERT_EQ(ends.size(), 2);
+        dashes.append(std::hypot(double(ends[1].x) - ends[0].x, double(ends[1].y) - ends[0].y));
+    }
+    ASSERT_EQ(dashes.size(), 12);
+    for (const double d : dashes)
+        EXPECT_NEAR(d, dashes[0], 0.01);
+}
+
+// A program the work limit stops is imported as far as it ran, and the
+// warning says the file was not read to its end.
+TEST_F(EpsImport, AProgramStoppedShortSaysSo)
+{
+    struct Case
+    {
+        const char* name;
+        const char* body;
+        int paths;
+    };
+    const Case cases[] = {
+        { "a loop without end between two lines",
+            "0 0 moveto 10 10 lineto stroke\n{ } loop\n20 20 moveto 30 30 lineto stroke\n", 1 },
+        // A million points of a spiral, from a loop.
+        { "a spiral of a million lines",
+            "newpath 150 150 moveto\n1 1 1000000 { dup 7 mul exch 0.0001 mul exch 2 copy cos mul 150 add\n"
+            "  3 1 roll sin mul 150 add lineto } for\nstroke\n",
+            0 },
+    };
+    for (const Case& c : cases) {
+        const ImportResult r = ImportAs(QStringLiteral("eps"), Eps("%%BoundingBox: 0 0 300 300\n", c.body));
+        EXPECT_EQ(r.Paths().size(), c.paths) << c.name;
+        EXPECT_EQ(bool(r.shape), c.paths > 0) << c.name;
+        ASSERT_EQ(r.messages.size(), 1) << c.name;
+        EXPECT_TRUE(r.messages[0].warning) << c.name;
+        EXPECT_EQ(r.messages[0].title, QStringLiteral("EPS Import")) << c.name;
+        EXPECT_TRUE(r.messages[0].text.startsWith(QStringLiteral("The file was not read to its end")))
+            << c.name << ": " << r.messages[0].text.toStdString();
+    }
+    // A program that ends within the limit says nothing of it.
+    const ImportResult fine = ImportAs(QStringLiteral("eps"),
+        Eps("%%BoundingBox: 0 0 300 300\n", "0 0 moveto 1 1 1000 { dup lineto } for stroke\n"));
+    EXPECT_EQ(fine.Paths().size(), 1);
+    EXPECT_TRUE(fine.messages.isEmpty());
 }
 
 // An operator the interpreter lacks is named in a warning, once however
@@ -483,7 +684,8 @@ TEST_F(EpsImport, FuzzedFixtures)
         [] { return std::make_unique<EPSTranslator>(); }, { QStringLiteral("Unsupported file type") });
     uint32_t seed = 5;
     for (const char* file :
-        { "cairo.eps", "inkscape.eps", "ps2ai.eps", "dos.eps", "type3-glyphs.eps", "two-pages.ps" })
+        { "cairo.eps", "inkscape.eps", "ps2ai.eps", "dos.eps", "type3-glyphs.eps", "two-pages.ps",
+            "groff-shapes.ps", "graphviz.ps", "fig2dev.eps", "plotutils-idraw.ps", "plotutils-graph.ps" })
         harness.Run(QString::fromLatin1(file), ReadFixture(QString::fromLatin1(file)), seed++);
     harness.Run(QStringLiteral("ghostscript"), GhostscriptFile(true), seed++);
     harness.Run(QStringLiteral("cairo"), CairoFile("languagelevel 3 lt { showpage } if\n"), seed++);

@@ -79,6 +79,16 @@ TEST(PostScriptInterpreter, PathsAndPainting)
         EXPECT_EQ(p->prims()[2].p1, 0);
     }
     {
+        // A stroke that comes back to its start closes; one there and
+        // back stays open.
+        PsRun r("0 0 m 10 0 l 10 10 l 0 0 l S 0 0 m 10 0 l 0 0 l S 0 0 5 0 360 arc S");
+        ASSERT_EQ(r.Paths().size(), 3);
+        EXPECT_TRUE(r.Paths()[0]->IsClosed());
+        EXPECT_EQ(r.Paths()[0]->prims().size(), 3);
+        EXPECT_FALSE(r.Paths()[1]->IsClosed());
+        EXPECT_TRUE(r.Paths()[2]->IsClosed());
+    }
+    {
         PsRun r("/sq { 0 0 m 10 0 l 10 10 l 0 10 l h } def sq f");
         ASSERT_EQ(r.Paths().size(), 1);
         EXPECT_EQ(r.Paths()[0]->verts().size(), 4);
@@ -92,11 +102,25 @@ TEST(PostScriptInterpreter, PathsAndPainting)
         EXPECT_EQ(r.eps.Operands(), QList<double>({ 5 }));
     }
     {
-        // The CTM at painting time moves the whole path.
-        PsRun r("0 0 moveto 10 0 lineto 100 50 translate stroke");
+        // Points keep the matrix of the time they were added: a later one
+        // moves only what follows.
+        PsRun r("0 0 moveto 10 0 lineto 100 50 translate 0 0 lineto stroke");
         ASSERT_EQ(r.Paths().size(), 1);
-        ExpectPoint(r.Paths()[0]->verts()[0].pos, 100, 50, "start");
-        ExpectPoint(r.Paths()[0]->verts()[1].pos, 110, 50, "end");
+        ASSERT_EQ(r.Paths()[0]->verts().size(), 3);
+        ExpectPoint(r.Paths()[0]->verts()[0].pos, 0, 0, "start");
+        ExpectPoint(r.Paths()[0]->verts()[1].pos, 10, 0, "before the translate");
+        ExpectPoint(r.Paths()[0]->verts()[2].pos, 100, 50, "after it");
+    }
+    {
+        // Relative moves and lines go their distance through the matrix of
+        // now, from wherever the current point was put.
+        PsRun r("10 10 moveto 2 2 scale 5 0 rlineto 0 5 rmoveto -5 0 rlineto 0 0 2 2 4 0 rcurveto stroke");
+        ASSERT_EQ(r.Paths().size(), 2);
+        ExpectPoint(r.Paths()[0]->verts()[1].pos, 20, 10, "rlineto");
+        ExpectPoint(r.Paths()[1]->verts()[0].pos, 20, 20, "rmoveto");
+        ExpectPoint(r.Paths()[1]->verts()[1].pos, 10, 20, "rlineto");
+        ExpectPoint(r.Paths()[1]->verts()[2].pos, 18, 20, "rcurveto");
+        ExpectPoint(r.eps.CurrentPoint(), 9, 10, "the current point in the user space of now");
     }
 }
 
@@ -144,7 +168,13 @@ TEST(PostScriptInterpreter, DictionaryStack)
         // The user dictionary never ends; a begin of something unknown still
         // has its own end.
         { "/a 1 def end end a", { 1 } },
-        { "/a 1 def 3 dict begin /a 2 def 9 begin end a end a", { 9, 2, 1 } },
+        { "/a 1 def 3 dict begin /a 2 def nosuchdict begin end a end a", { 2, 1 } },
+        // A procedure's own dictionary, put in place of the number its body
+        // begins with: it is the same one each time the procedure runs.
+        { "/sq { 0 begin /v exch def v v mul end } dup 0 2 dict put def 3 sq 4 sq countdictstack",
+            { 9, 16, 1 } },
+        { "/c { 0 begin /n where { pop n 1 add } { 1 } ifelse /n exch def n end } dup 0 1 dict put def c c c",
+            { 1, 2, 3 } },
         { "userdict begin /u 3 def end u", { 3 } },
         // Dictionaries are no numbers for arithmetic, but move on the stack.
         { "1 2 dict add count", { 1, 2 } },
@@ -222,7 +252,7 @@ TEST(PostScriptInterpreter, ArcsColoursAndGraphicsState)
     EXPECT_EQ(PsRun("0 1 1 0 k").eps.Colour(), QColor(255, 0, 0));
     {
         PsRun r("0 0 moveto gsave 5 5 translate 1 0 0 setrgbcolor grestore 10 0 lineto stroke");
-        EXPECT_TRUE(r.eps.Ctm().IsIdentity());
+        EXPECT_EQ(r.eps.Ctm(), EPSTranslator::DefaultMatrix);
         EXPECT_EQ(r.eps.Colour(), QColor(0, 0, 0));
         ASSERT_EQ(r.Paths().size(), 1) << "grestore keeps the path";
         ExpectPoint(r.Paths()[0]->verts()[1].pos, 10, 0, "end");
@@ -251,6 +281,7 @@ TEST(PostScriptInterpreter, ArcsColoursAndGraphicsState)
 // numbers that the transform operators read and fill.
 TEST(PostScriptInterpreter, ArraysAndMatrices)
 {
+    constexpr double R = EPSTranslator::DeviceResolution;
     struct Case
     {
         const char* program;
@@ -262,21 +293,29 @@ TEST(PostScriptInterpreter, ArraysAndMatrices)
         { "/m matrix def /n 5 def m length n", { 6, 5 } },
         { "[1 2] dup 0 9 put 0 get [1 2] [1 2] eq [1 2] dup eq", { 9, 0, 1 } },
         { "/b [4 5] def 1 b { add } forall", { 10 } },
-        { "2 3 scale 5 7 transform", { 10, 21 } },
-        { "2 3 scale 10 21 itransform", { 5, 7 } },
-        { "2 3 scale 10 20 translate 1 1 dtransform 1 1 transform", { 2, 3, 22, 63 } },
-        { "4 2 scale 8 8 idtransform", { 2, 4 } },
+        // Device space has DeviceResolution pixels to the point.
+        { "2 3 scale 5 7 transform", { 10 * R, 21 * R } },
+        { "2 3 scale 10 21 itransform", { 5 / R, 7 / R } },
+        { "2 3 scale 10 20 translate 1 1 dtransform 1 1 transform", { 2 * R, 3 * R, 22 * R, 63 * R } },
+        { "4 2 scale 8 8 idtransform", { 2 / R, 4 / R } },
+        { "matrix defaultmatrix aload pop", { R, 0, 0, R, 0, 0 } },
+        { "matrix currentmatrix aload pop 5 5 translate initmatrix matrix currentmatrix aload pop",
+            { R, 0, 0, R, 0, 0, R, 0, 0, R, 0, 0 } },
+        // A prolog's rounding to device pixels moves a point by less than
+        // a hundredth of a point.
+        { "100.333 50.777 transform round exch round exch itransform", { 100.33, 50.78 } },
         { "1 1 [2 0 0 4 5 6] transform 7 10 [2 0 0 4 5 6] itransform", { 7, 10, 1, 1 } },
         { "[2 0 0 4 5 6] matrix invertmatrix aload pop", { 0.5, 0, 0, 0.25, -2.5, -1.5 } },
         { "[2 0 0 2 0 0] [1 0 0 1 5 5] matrix concatmatrix aload pop", { 2, 0, 0, 2, 5, 5 } },
         // A matrix kept under a name, filled and set again, as a prolog
         // saves the CTM around a scaled drawing.
         { "/TM matrix def 5 6 translate TM currentmatrix pop 3 3 scale TM setmatrix 0 0 transform",
-            { 5, 6 } },
-        { "10 0 translate [2 0 0 2 0 0] concat 1 0 transform initmatrix 1 0 transform", { 12, 0, 1, 0 } },
+            { 5 * R, 6 * R } },
+        { "10 0 translate [2 0 0 2 0 0] concat 1 0 transform initmatrix 1 0 transform", { 12 * R, 0, R, 0 } },
         { "matrix currentmatrix matrix defaultmatrix eq", { 0 } },
         { "save 5 5 translate restore 0 0 transform", { 0, 0 } },
-        { "1 0 0 1 7 8 cm 0 0 transform", { 7, 8 } },
+        { "1 0 0 1 7 8 cm 0 0 transform", { 7 * R, 8 * R } },
+        { "[1 0 0 1 0 0] setmatrix 3 4 transform", { 3, 4 } },
     };
     for (const Case& c : cases) {
         const QList<double> stack = Stack(c.program);
@@ -339,6 +378,8 @@ TEST(PostScriptInterpreter, OperatorsItLacksAreNoted)
     const Case cases[] = {
         { "0 0 moveto 10 10 lineto stroke", {} },
         { "0 0 moveto frobnicate 10 10 lineto frobnicate stroke zap", { "frobnicate", "zap" } },
+        // Radix numbers, as ps2write writes them, are no operators.
+        { "16#00010000 pop 8#777 pop 16#FG 37#1", { "16#FG", "37#1" } },
         // Defined names, operators loaded under other names and names only
         // asked for are no operators lacking.
         { "/p { 1 pop } def p /mv /moveto load def 1 2 mv /nosuch where pop", {} },
@@ -375,6 +416,8 @@ TEST(PostScriptInterpreter, ComparisonsAndLogic)
         { "1 (1) lt count", { 1, 2 } },
         { "true not false not true false and true false or true true xor", { 0, 1, 0, 1, 0 } },
         { "12 10 and 12 10 or 12 10 xor 0 not", { 8, 14, 6, -1 } },
+        // Radix numbers: the digits are the bits of a 32-bit integer.
+        { "16#ff 2#101 36#Z 8#777 16#FFFFFFFF 16#80000000", { 255, 5, 35, 511, -1, -2147483648.0 } },
         { "3 4 lt { 1 } { 2 } ifelse (a) (b) gt { 3 } { 4 } ifelse", { 1, 4 } },
     };
     for (const Case& c : cases)
@@ -476,6 +519,12 @@ TEST(PostScriptInterpreter, TextIsCounted)
         { "BT /F1 12 Tf 10 10 Td (one) Tj ET BT [(t) -250 (wo)] TJ ET BT 1 2 (x) \" ET", 3 },
         { "/Tj { show } def BT (a) Tj ET", 1 },
         { "1 0 (a) ashow 1 0 32 (b c) widthshow", 1 },
+        // A drawing editor's lines of text, each placed by the descent it
+        // reads from the font's box and matrix.
+        { "/fd /Helvetica findfont 18 scalefont dup setfont def\n"
+          "/desc fd begin 0 /FontBBox load 1 get FontMatrix end transform exch pop def\n"
+          "[(a) (b)] { 0 desc moveto show } forall",
+            1 },
         { "0 0 m 5 5 l S", 0 },
     };
     for (const Case& c : cases) {
@@ -505,6 +554,9 @@ TEST(PostScriptTokens, ScannerKinds)
         { "{ <~a%b~> } <~c>d~>", { 3, 7, 6 }, { " <~a%b~> ", "c>d", "" } },
         { "/ {", { 2, 3, 6 }, { "", "", "" } },
         { ") x", { 6 }, { "" } },
+        // Radix numbers are numbers; what does not read as one is a name.
+        { "16#00010000 36#Zz 16#FG -16#1 1e2#1", { 0, 0, 1, 1, 1, 6 },
+            { "16#00010000", "36#Zz", "16#FG", "-16#1", "1e2#1", "" } },
     };
     for (const Case& c : cases) {
         EPSTranslator eps;

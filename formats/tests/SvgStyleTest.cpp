@@ -189,8 +189,10 @@ TEST(SvgCss, SheetsAndClassText)
     EXPECT_EQ(t.classStyles.value("b"), QStringLiteral("stroke:blue"));
     EXPECT_EQ(t.classStyles.value("c"), QStringLiteral("stroke:blue"));
     QDomDocument element;
-    EXPECT_EQ(t.GetClassStyle(Parse(element, "<rect class='b a'/>")),
-        QStringLiteral("stroke:blue;fill:red;stroke:green"));
+    // The rules in the sheet's order, each property at its last rule.
+    EXPECT_EQ(
+        t.GetClassStyle(Parse(element, "<rect class='b a'/>")), QStringLiteral("fill:red;stroke:green"));
+    EXPECT_EQ(t.GetClassStyle(Parse(element, "<rect class='b'/>")), QStringLiteral("stroke:blue"));
     EXPECT_EQ(t.GetClassStyle(Parse(element, "<rect class='zz'/>")), QString());
 
     qsizetype pos = 0;
@@ -276,6 +278,76 @@ TEST(SvgCss, TheLaterOfTwoDeclarationsWins)
     t.PushFontSize(doc.documentElement());
     t.PushFontSize(doc.documentElement().firstChildElement());
     EXPECT_FLOAT_EQ(t.CurrentFontSize(), 9.0f);
+}
+
+// CSS drops a declaration it cannot read, so an earlier one of the name
+// stays in force; and of two class rules the later in the sheet wins,
+// whatever order the class attribute names them in.
+TEST(SvgCss, UnreadableDeclarationsAndTheOrderOfRules)
+{
+    struct Case
+    {
+        const char* name;
+        const char* sheet;
+        const char* attributes;
+        float size;
+        const char* anchor;
+        const char* stroke;
+    };
+    const Case cases[] = {
+        { "an unreadable size after a readable one", "", "style='font-size:30px; font-size: bogus'", 30, "",
+            "" },
+        { "a size without its number", "", "style='font-size:30px;font-size:px'", 30, "", "" },
+        { "a negative size", "", "style='font-size:30px;font-size:-4px'", 30, "", "" },
+        { "a readable size after an unreadable one", "", "style='font-size:bogus;font-size:20px'", 20, "",
+            "" },
+        { "an unreadable anchor", "", "style='text-anchor:middle;text-anchor:centre'", 16, "middle", "" },
+        { "the later rule of the sheet", ".b{font-size:12px} .c{font-size:26px}", "class='c b'", 26, "", "" },
+        { "the later rule, classes in sheet order", ".b{font-size:12px} .c{font-size:26px}", "class='b c'",
+            26, "", "" },
+        { "a later rule that does not read", ".c{font-size:26px} .b{font-size:huge}", "class='c b'", 26, "",
+            "" },
+        { "rules of one class around another's", ".a{font-size:10px} .b{font-size:20px} .a{stroke:red}",
+            "class='b a'", 20, "", "255,0,0" },
+        { "the later stroke rule", ".b{stroke:#ff0000} .c{stroke:#0000ff}", "class='c b'", 16, "",
+            "0,0,255" },
+        { "an unreadable stroke rule", ".c{stroke:#0000ff} .b{stroke:bogus}", "class='c b'", 16, "",
+            "0,0,255" },
+        { "the later stroke in a style", "", "style='stroke:#ff0000;stroke:#0000ff'", 16, "", "0,0,255" },
+        { "an unreadable stroke in a style", "", "style='stroke:bogus;stroke:#0000ff;stroke:rgb(x'", 16, "",
+            "0,0,255" },
+        // A style's own declaration weighs more than a class rule.
+        { "a style over a class rule", ".c{stroke:#ff0000}", "class='c' style='stroke:#0000ff'", 16, "",
+            "0,0,255" },
+    };
+    for (const Case& c : cases) {
+        SVGTranslator t;
+        QDomDocument sheet;
+        t.ParseStyleSheet(
+            Parse(sheet, QStringLiteral("<style>%1</style>").arg(c.sheet).toUtf8().constData()));
+        QDomDocument doc;
+        doc.setContent(QStringLiteral("<svg><text %1/></svg>").arg(QLatin1String(c.attributes)));
+        const QDomElement text = doc.documentElement().firstChildElement();
+        t.PushFontSize(doc.documentElement());
+        t.PushFontSize(text);
+        EXPECT_FLOAT_EQ(t.CurrentFontSize(), c.size) << c.name;
+        EXPECT_EQ(CollectInheritedStyle(text).value("text-anchor"), QLatin1String(c.anchor)) << c.name;
+        QColor colour;
+        bool noPaint = false;
+        const bool painted = t.ParseStyle(text, colour, noPaint);
+        EXPECT_EQ(painted, *c.stroke != '\0') << c.name;
+        if (painted) {
+            EXPECT_EQ(Rgb(colour), QLatin1String(c.stroke)) << c.name;
+        }
+    }
+    // The inherited style keeps the readable declaration too.
+    QDomDocument doc;
+    doc.setContent(QByteArray("<g style='font-size:9px'><text style='font-size:30px;font-size:bogus'/></g>"));
+    const QDomElement text = doc.documentElement().firstChildElement();
+    EXPECT_EQ(CollectInheritedStyle(text).value("font-size"), QStringLiteral("30px"));
+    EXPECT_EQ(
+        DeclarationValue(QStringLiteral("font-size:30px; font-size: bogus"), QStringLiteral("font-size")),
+        QStringLiteral("30px"));
 }
 
 TEST(SvgCss, FontShorthand)

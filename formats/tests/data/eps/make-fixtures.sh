@@ -10,6 +10,20 @@ pstoedit -f ps2ai cairo.eps ps2ai.eps
 pstoedit -f plot-ai cairo.eps plot.ai
 epstool --add-tiff-preview --device tiffg3 cairo.eps dos.eps
 printf '.PS\nbox wid 1 ht 0.5\nmove\ncircle rad 0.25\nmove\nline right 1 up 0.5\n.PE\n' | groff -p -Tps > groff-pic.ps
+# Ellipses, circles and lines of four producers that build paths under a
+# matrix they set back before stroking (also needs graphviz, fig2dev and
+# plotutils).
+shapes='.PS\nellipse wid 1.5 ht 0.6\nmove\ncircle rad 0.3\nmove\nline right 1 up 0.5\nmove\nbox wid 1 ht 0.5\n.PE\n'
+printf "$(printf "$shapes" | sed 's/^line /line dashed /')" | groff -p -Tps > groff-shapes.ps
+printf "$shapes" | pic2plot -T ps > plotutils-idraw.ps
+printf '0 0\n1 1\n2 0.5\n3 2\n' | graph -T ps > plotutils-graph.ps
+printf 'digraph G { a -> b; c [shape=circle]; d [shape=box]; a -> d }\n' | dot -Tps > graphviz.ps
+printf '#FIG 3.2\nPortrait\nCenter\nInches\nLetter\n100.00\nSingle\n-2\n1200 2\n%s\n%s\n%s\n\t 1200 4200 6000 4800\n%s\n\t %s\n' \
+    '1 1 0 1 0 7 50 -1 -1 0.000 1 0.0000 2400 2400 1200 600 1200 1800 3600 3000' \
+    '1 3 0 1 0 7 50 -1 -1 0.000 1 0.0000 6000 2400 600 600 6000 2400 6600 2400' \
+    '2 1 0 1 0 7 50 -1 -1 0.000 0 0 -1 0 0 2' '2 2 0 1 0 7 50 -1 -1 0.000 0 0 -1 0 0 5' \
+    '1200 5400 3600 5400 3600 6600 1200 6600 1200 5400' > /tmp/shapes.fig
+fig2dev -L eps /tmp/shapes.fig fig2dev.eps
 # No program at hand writes compressed Illustrator bodies or PDF files with
 # embedded Illustrator data: build them around plot.ai.
 zstd -q -f -19 plot.ai -o /tmp/plot.ai.zst
