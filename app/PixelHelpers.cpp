@@ -1,5 +1,7 @@
 #include "app/PixelHelpers.h"
 
+#include "core/FloatRounding.h"
+
 #include <QGuiApplication>
 
 namespace {
@@ -32,7 +34,7 @@ QPointF toDevicePixelsF(const QPointF& point, double ratio)
 {
     // The product is formed in double and then narrowed, as the stored values are floats.
     const double r = effectiveRatio(ratio);
-    return { static_cast<float>(point.x() * r), static_cast<float>(point.y() * r) };
+    return { RoundToFloat(point.x() * r), RoundToFloat(point.y() * r) };
 }
 
 QSize toDeviceSize(const QSize& size, double ratio)

@@ -1,5 +1,6 @@
 #include "nesting/StripHandBack.h"
 
+#include "core/FloatRounding.h"
 #include "nesting/ContourHelpers.h"
 #include "nesting/PolygonKernels.h"
 #include "nesting/SeparatorState.h"
@@ -22,10 +23,10 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 // The float nearest v on the given side (up: not below v).
 double ToFloat(double v, bool up)
 {
-    float f = float(v);
-    if (up && double(f) < v) f = std::nextafter(f, float(Infinity));
-    if (!up && double(f) > v) f = std::nextafter(f, -float(Infinity));
-    return double(f);
+    const double nearest = RoundToFloat(v);
+    if (up && nearest < v) return double(std::nextafter(float(nearest), float(Infinity)));
+    if (!up && nearest > v) return double(std::nextafter(float(nearest), -float(Infinity)));
+    return nearest;
 }
 
 struct Placed
@@ -442,8 +443,8 @@ int Snap(float height, const std::vector<ItemInput>& items, Solution& s)
 {
     const std::vector<PlacedCopy> exact = s.placements;
     for (PlacedCopy& p : s.placements) {
-        p.x = double(float(p.x));
-        p.y = double(float(p.y));
+        p.x = RoundToFloat(p.x);
+        p.y = RoundToFloat(p.y);
         Contain(height, items[std::size_t(p.itemId)], p);
     }
     std::vector<Placed> placed = MapAll(items, s);
@@ -518,6 +519,12 @@ std::string LayoutFault(float height, const std::vector<ItemInput>& items, const
     if (!overlaps.empty())
         return "copies " + std::to_string(overlaps.front().a) + " and " + std::to_string(overlaps.front().b)
             + " overlap";
+    // The interface hands the placements and the width back as floats: off
+    // the float grid, what was checked above is not what the caller gets.
+    for (std::size_t i = 0; i < s.placements.size(); ++i)
+        if (!IsFloat(s.placements[i].x) || !IsFloat(s.placements[i].y))
+            return "copy " + std::to_string(i) + " lies off the float grid";
+    if (!IsFloat(s.stripWidth)) return "the strip width lies off the float grid";
     return {};
 }
 
@@ -579,8 +586,8 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
         }
         movedBefore = std::move(moved);
     }
-    if (settled) {
-        Measure(height, items, s);
+    if (settled) Measure(height, items, s);
+    if (settled && LayoutFault(height, items, s).empty()) {
         // A move may carry a copy far along the strip; pushing the copies
         // right in turn from where the moves began may cost less.
         Solution swept = rounded;
@@ -591,8 +598,9 @@ int SettleLayout(float height, const std::vector<ItemInput>& items, double step,
         }
         return moves;
     }
-    // The moves did not settle it. From where they began, the copies are
-    // pushed right in turn until clear, or those still over others leave
+    // The moves did not settle it, or what they left still fails the check
+    // (a copy they could not keep inside). From where they began, the copies
+    // are pushed right in turn until clear, or those still over others leave
     // the layout (from there or from where the moves left it): the shortest
     // clear strip of the three serves, the columns of every copy only when
     // none is clear.

@@ -13,7 +13,9 @@ namespace StripOpt {
 
 // Empty when every placement lies inside the strip (0 <= x, 0 <= y <= height)
 // and no two placed outlines share more than a sliver thinner than a
-// hundred-millionth of the layout's reach; else what is wrong first.
+// hundred-millionth of the layout's reach, and the placements and the strip
+// width are floats exactly (what the interface hands back is what was
+// checked); else what is wrong first.
 std::string LayoutFault(float height, const std::vector<ItemInput>& items, const Solution& solution);
 
 // Puts the placements on the float grid (the nearest float, or where that

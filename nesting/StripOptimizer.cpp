@@ -1,5 +1,6 @@
 #include "nesting/StripOptimizer.h"
 
+#include "core/FloatRounding.h"
 #include "nesting/ContourHelpers.h"
 #include "nesting/ExactFits.h"
 #include "nesting/FullNest.h"
@@ -288,7 +289,7 @@ Solution ToSolution(const Model& m, const Layout& layout, std::int64_t foundAt, 
         const FullNest::Orientation& o = OrientationOf(m, q);
         const double x = double(q.x) / scale, y = double(q.y) / scale;
         s.placements.push_back({ m.itemIds[std::size_t(q.geometry)], float(o.angle),
-            exact ? x : double(float(x)), exact ? y : double(float(y)) });
+            exact ? x : RoundToFloat(x), exact ? y : RoundToFloat(y) });
         area += m.problem.geometries[std::size_t(q.geometry)].sourceArea;
     }
     const double used = s.stripWidth * m.heightMm;
@@ -608,6 +609,13 @@ public:
         if (times) {
             times->settleNs = FullNest::SteadyNanoseconds() - settling;
             times->settleMoves = moves;
+        }
+        // Checked in every build on the very placements handed back: a
+        // rounding step that a compiler dropped, or a mend that fell short,
+        // must not hand the caller copies over one another or off the strip.
+        if (exact) {
+            if (const std::string fault = LayoutFault(float(m.heightMm), *exact, final); !fault.empty())
+                throw StripError("internal: the final layout fails its check: " + fault);
         }
         if (report) report(final, Final);
         return final;

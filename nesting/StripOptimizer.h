@@ -139,7 +139,9 @@ int WorkerCount(int threads);
 // ExploreInfeasible the best layout after an attempt that failed; every
 // report but the failed attempts' is free of overlaps and no longer than the
 // one before it. Placements come back at float precision; the final layout
-// is feasible for the exact outlines at that precision.
+// is feasible for the exact outlines at that precision, checked so in every
+// build (LayoutFault), and a layout that fails the check throws an internal
+// StripError rather than coming back.
 Solution Optimise(float stripHeight, const std::vector<ItemInput>& items, const Settings& settings,
     const Report& report, PhaseTimes* times = nullptr);
 

@@ -15,8 +15,9 @@ TEST(PixelHelpers, ScaleAndTruncateTowardZero)
     EXPECT_EQ(toLogicalSize(QSize(21, 5), 2.0), QSize(10, 2));
     EXPECT_EQ(toLogicalPixels(QPoint(301, -301), 2.0), QPoint(150, -150));
     const QPointF f = toDevicePixelsF(QPointF(0.1, 2.5), 3.0);
-    EXPECT_FLOAT_EQ(f.x(), 0.3f);
-    EXPECT_FLOAT_EQ(f.y(), 7.5f);
+    // Exactly the floats the preferences store (0.1 x 3 is 0.30000000000000004).
+    EXPECT_EQ(f.x(), double(0.3f));
+    EXPECT_EQ(f.y(), 7.5);
 }
 
 TEST(PixelHelpers, RectanglesConvertTheirCorners)

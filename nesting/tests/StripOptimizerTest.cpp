@@ -3,6 +3,7 @@
 // stop while the workers separate.
 
 #include "nesting/StripOptimizer.h"
+#include "core/FloatRounding.h"
 #include "geometry/tests/ClipperOracle.h"
 #include "nesting/StripHandBack.h"
 
@@ -391,7 +392,7 @@ std::string FloatFault(const std::vector<ItemInput>& items, const Solution& s, f
     const double grid = std::ldexp(1.0, 20);
     std::vector<oracle::Ring> rings;
     for (const StripOpt::PlacedCopy& p : s.placements) {
-        if (double(float(p.x)) != p.x || double(float(p.y)) != p.y) return "a placement is no float";
+        if (!IsFloat(p.x) || !IsFloat(p.y)) return "a placement is no float";
         if (p.rotation != 0.0f) return "a copy turned";
         oracle::Ring ring;
         for (const auto& [x, y] : items[p.itemId].points) {
@@ -506,8 +507,8 @@ TEST(StripOptimizer, FloatPlacementsStayApartAndInsideAtTwentyThousand)
     std::vector<oracle::Ring> rings;
     for (const StripOpt::PlacedCopy& p : final.placements) {
         ASSERT_EQ(p.rotation, 0.0f);
-        ASSERT_EQ(double(float(p.x)), p.x);
-        ASSERT_EQ(double(float(p.y)), p.y);
+        ASSERT_TRUE(IsFloat(p.x)) << p.x;
+        ASSERT_TRUE(IsFloat(p.y)) << p.y;
         oracle::Ring ring;
         for (const auto& [x, y] : items[p.itemId].points) {
             const double px = double(x) + p.x, py = double(y) + p.y;
@@ -520,7 +521,7 @@ TEST(StripOptimizer, FloatPlacementsStayApartAndInsideAtTwentyThousand)
         if (oracle::Area(ring) < 0) std::reverse(ring.begin(), ring.end());
         rings.push_back(std::move(ring));
     }
-    EXPECT_EQ(double(float(final.stripWidth)), final.stripWidth);
+    EXPECT_TRUE(IsFloat(final.stripWidth)) << final.stripWidth;
     for (std::size_t i = 0; i < rings.size(); ++i)
         for (std::size_t j = i + 1; j < rings.size(); ++j) {
             oracle::Rings out;
@@ -539,7 +540,7 @@ TEST(StripOptimizer, TheExactCheckTellsTouchingFromOverlapping)
     ItemInput square;
     square.points = { { 0, 0 }, { 1000, 0 }, { 1000, 1000 }, { 0, 1000 } };
     const std::vector<ItemInput> items { square };
-    const double step = 1000.0 / 8388608.0; // a float step at 1000
+    const double step = std::ldexp(1.0, -14); // a float step at 1000
     struct Case
     {
         const char* what;
