@@ -1,12 +1,9 @@
 #include "mainwindow/QuitOnTerminate.h"
 
-#include "app/widgets/InputHold.h"
-
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <QWidget>
 
 #include <csignal>
@@ -24,26 +21,6 @@ void onTerminate(int)
     const char byte = 1;
     // Only async-signal-safe work here: the event loop does the rest.
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
-}
-
-void EndSession()
-{
-    // A job that runs the event loop for its progress holds the project's
-    // shapes: closing the window under it would free them. The session
-    // ends as soon as the job is over.
-    if (InputHold::Active()) {
-        QTimer::singleShot(50, qApp, &EndSession);
-        return;
-    }
-    // Open dialogs end as cancelled, without the questions their own
-    // Cancel asks: nobody is there to answer when the session ends.
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* window : windows) {
-        if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
-            dialog->done(QDialog::Rejected);
-    }
-    QApplication::closeAllWindows();
-    QApplication::quit();
 }
 
 } // namespace
@@ -73,7 +50,15 @@ void InstallQuitOnTerminate(QObject* parent)
         char byte = 0;
         [[maybe_unused]] const ssize_t got = ::read(signalPipe[1], &byte, 1);
         terminationRequested = true;
-        EndSession();
+        // Open dialogs end as cancelled, without the questions their own
+        // Cancel asks: nobody is there to answer when the session ends.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* window : windows) {
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+                dialog->done(QDialog::Rejected);
+        }
+        QApplication::closeAllWindows();
+        QApplication::quit();
     });
 }
 

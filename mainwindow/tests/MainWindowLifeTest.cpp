@@ -335,7 +335,7 @@ TEST_F(MainWindowLifeTest, ATerminationWhileStreamingStopsTheJobAndAsksNothing)
 }
 
 // A job that runs the event loop for its progress holds the project's
-// shapes: the termination closes the window once the job is over.
+// shapes: a termination meanwhile closes the window once the job is over.
 TEST_F(MainWindowLifeTest, ATerminationDuringAJobWaitsForTheJob)
 {
     ModifyProject();
@@ -349,7 +349,7 @@ TEST_F(MainWindowLifeTest, ATerminationDuringAJobWaitsForTheJob)
         while (!TerminationRequested() && clock.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_TRUE(TerminationRequested());
-        // Its retries come and go while the job runs on.
+        // The job runs on, and its window with it.
         QTest::qWait(120);
         EXPECT_TRUE(window->isVisible());
     }
