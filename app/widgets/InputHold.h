@@ -11,11 +11,12 @@ class QWidget;
 //
 // From its construction to its destruction a hold swallows the user's input
 // (keys, shortcuts, mouse, wheel, touch, tablet, context menus, drag and drop
-// and closes, which reach a window the same way whoever asks) meant for every
-// window that showed when it began: the main window, its floating docks, an open dialog. Windows that
-// show later, the job's progress dialog and the questions the job asks, take
-// input as usual; so does the job's own dialog given here even when it
-// already showed. Holds nest; input is back once the last one ends.
+// and closes, which reach a window the same way whoever asks) meant for
+// every window that showed when it began: the main window, its floating
+// docks, an open dialog. Windows that show later, the job's progress dialog
+// and the questions the job asks, take input as usual; so does the job's own
+// dialog given here even when it already showed. Holds nest; input is back
+// once the last one ends.
 class InputHold
 {
 public:
