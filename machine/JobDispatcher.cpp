@@ -473,7 +473,10 @@ bool JobDispatcher::GenerateJob(const QList<Shape*>& shapes, const Rect2& bounds
             gcode.clear();
             QElapsedTimer timer;
             timer.start();
-            if (!protocol->GenerateCuts(*builder, settings, gcode, mode == JOB_SAVE)) {
+            if (holdInput) holdInput(true);
+            const bool generated = protocol->GenerateCuts(*builder, settings, gcode, mode == JOB_SAVE);
+            if (holdInput) holdInput(false);
+            if (!generated) {
                 startFromHere = StartFromHere();
                 return false;
             }

@@ -96,6 +96,10 @@ public:
     std::function<void()> commitEdits;
     // The generating flag changed; the window's timer ignores its ticks while on.
     std::function<void(bool on)> generatingChanged;
+    // The user's input is held off the windows (on) or let back (off) while
+    // the protocol writes the G-code: it reads the built toolpaths and runs
+    // the event loop as it goes. Calls nest.
+    std::function<void(bool on)> holdInput;
     std::function<void(const QString& title, const QString& text)> showCritical;
     std::function<void(const QString& title, const QString& text)> showWarning;
     // A Yes/No warning; unset answers the default.

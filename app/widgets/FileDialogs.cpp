@@ -1,6 +1,7 @@
 #include "app/widgets/FileDialogs.h"
 
 #include "app/Preferences.h"
+#include "app/widgets/InputHold.h"
 #include "core/AppContext.h"
 
 #include <QFileDialog>
@@ -42,7 +43,14 @@ QStringList RunFileDialogWith(const QString& program, QWidget* parent, const QSt
         result = responder->answer(request);
     } else if (!showQt) {
         request.parentWindowId = parent ? qint64(parent->window()->winId()) : 0;
-        const ExternalDialogOutcome outcome = LaunchExternalFileDialog(program, request);
+        // The helper's dialog stands for a modal one: while the event loop
+        // runs for it, the caller (an export, a job's save) waits on what it
+        // holds, and the windows behind take no input.
+        ExternalDialogOutcome outcome;
+        {
+            const InputHold hold;
+            outcome = LaunchExternalFileDialog(program, request);
+        }
         showQt = outcome.failed;
         if (!outcome.failed) {
             result = outcome.paths;

@@ -13,13 +13,16 @@ CutBuildDialogs::CutBuildDialogs(QWidget* parentIn)
 
 CutBuildDialogs::~CutBuildDialogs()
 {
+    hold.reset();
     delete progress;
 }
 
 void CutBuildDialogs::Start(int maximum)
 {
+    hold.reset();
     delete progress;
     progress = new QProgressDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    hold.emplace(progress);
     progress->setAutoReset(false);
     progress->setAutoClose(false);
     progress->setRange(0, maximum);
@@ -53,6 +56,7 @@ void CutBuildDialogs::Finish()
     progress->setValue(progress->maximum());
     progress->hide();
     QCoreApplication::processEvents();
+    hold.reset();
 }
 
 void CutBuildDialogs::ShowCritical(const QString& title, const QString& text)

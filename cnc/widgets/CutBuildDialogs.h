@@ -1,14 +1,19 @@
 #pragma once
 
+#include "app/widgets/InputHold.h"
 #include "cnc/CutBuildReporter.h"
 
 #include <QPointer>
+
+#include <optional>
 
 class QProgressDialog;
 class QWidget;
 
 // The application's face of a job build: a modal progress dialog with a
-// cancel button and the program's message boxes at the end.
+// cancel button and the program's message boxes at the end. From Start to
+// Finish the user's input is held off the other windows: the build holds the
+// project's operations and shapes while its dialog runs the event loop.
 class CutBuildDialogs : public CutBuildReporter
 {
 public:
@@ -36,4 +41,5 @@ public:
 private:
     QWidget* parent;
     QPointer<QProgressDialog> progress;
+    std::optional<InputHold> hold;
 };

@@ -4,6 +4,7 @@
 
 DialogProgress::DialogProgress(QProgressDialog* d)
     : dialog(d)
+    , hold(d)
 {
 }
 

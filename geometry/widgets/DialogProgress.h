@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/widgets/InputHold.h"
 #include "geometry/ProgressReporter.h"
 
 #include <QPointer>
@@ -9,6 +10,7 @@ class QWidget;
 
 // Drives a modal progress dialog from inside long geometry work: every update
 // also processes pending events so the dialog repaints and can be cancelled.
+// For as long as it lives the user's input is held off the other windows.
 class DialogProgress : public ProgressReporter
 {
 public:
@@ -23,4 +25,5 @@ public:
 
 private:
     QPointer<QProgressDialog> dialog;
+    InputHold hold;
 };

@@ -26,6 +26,7 @@ std::unique_ptr<ProgressTask> DialogProgressSource::Begin(
 DialogProgressTask::DialogProgressTask(std::unique_ptr<QProgressDialog> dialog, bool cancellable)
     : form(std::move(dialog))
     , cancellable(cancellable)
+    , hold(form.get())
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/widgets/InputHold.h"
 #include "geometry/ProgressSource.h"
 
 #include <QPointer>
@@ -12,7 +13,8 @@ class QWidget;
 // The interactive form of a job's progress: each task is a modal progress
 // dialog over the parent (300 pixels wide at least, no context help), with a
 // Cancel button only when the task can be cancelled. The dialog goes when
-// its task ends.
+// its task ends. From its start the task holds the user's input off the
+// other windows, also before its dialog shows.
 class DialogProgressSource : public ProgressSource
 {
 public:
@@ -40,4 +42,5 @@ public:
 private:
     std::unique_ptr<QProgressDialog> form;
     bool cancellable = false;
+    InputHold hold;
 };

@@ -1,6 +1,7 @@
 #include "machine/widgets/JobDispatchDialogs.h"
 
 #include "app/widgets/FileDialogs.h"
+#include "app/widgets/InputHold.h"
 #include "app/widgets/MessageBoxes.h"
 #include "app/widgets/ProgressDialog.h"
 #include "cnc/widgets/CutBuildDialogs.h"
@@ -52,6 +53,12 @@ JobDispatchDialogs::JobDispatchDialogs(JobDispatcher& jobs, QWidget* parentIn)
         if (!saveProgress) return;
         saveProgress->setValue(saveProgress->maximum());
         delete saveProgress;
+    };
+    jobs.holdInput = [this](bool on) {
+        if (on)
+            holds.push_back(std::make_unique<InputHold>());
+        else if (!holds.empty())
+            holds.pop_back();
     };
     jobs.setProgressLabel = [](const QString& label) { SetProgressDialogLabel(label); };
     jobs.setProgressValue = [](int value) { SetProgressDialogValue(value); };

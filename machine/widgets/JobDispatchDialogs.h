@@ -3,8 +3,10 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class CutBuildDialogs;
+class InputHold;
 class JobDispatcher;
 class QProgressDialog;
 class QWidget;
@@ -27,4 +29,5 @@ private:
     QPointer<QWidget> parent;
     std::unique_ptr<CutBuildDialogs> buildDialogs;
     QPointer<QProgressDialog> saveProgress;
+    std::vector<std::unique_ptr<InputHold>> holds;
 };

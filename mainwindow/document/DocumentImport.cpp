@@ -5,6 +5,7 @@
 
 #include "app/Preferences.h"
 #include "app/widgets/FileDialogs.h"
+#include "app/widgets/InputHold.h"
 #include "app/widgets/MessageBoxes.h"
 #include "cnc/ProjectOperationsBinding.h"
 #include "core/AppContext.h"
@@ -352,11 +353,16 @@ Shape* DocumentImport::ImportFileShapes(
             return !dialog->wasCanceled();
         });
         reporter.Hold();
-        try {
-            result = translator->Import(reinterpret_cast<const char*>(data), size_t(size));
-        } catch (...) {
-            crashed = true;
-            result = nullptr;
+        {
+            // The callback runs the event loop: the user's input stays off
+            // the window until the file is read.
+            const InputHold hold(dialog);
+            try {
+                result = translator->Import(reinterpret_cast<const char*>(data), size_t(size));
+            } catch (...) {
+                crashed = true;
+                result = nullptr;
+            }
         }
         translator->setProgressCallback(nullptr);
         if (own) own->reset();
@@ -473,6 +479,9 @@ bool DocumentImport::ImportPcbFiles(const QStringList& paths, const Point2& posi
     dialog.setValue(0);
     importBatch.dialog = &dialog;
     importBatch.count = count;
+    // The batch keeps an undo group open and lists of the page's shapes
+    // while its dialog runs the event loop.
+    const InputHold hold(&dialog);
 
     Project* project = host.sessionProject();
     UndoManager& history = UndoManager::Instance();

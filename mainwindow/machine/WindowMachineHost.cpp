@@ -17,6 +17,7 @@
 #include "app/UserDeviceDef.h"
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
+#include "app/widgets/InputHold.h"
 #include "app/widgets/MessageBoxes.h"
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/FiberDeviceLists.h"
@@ -816,8 +817,12 @@ WindowRestServers::Actions WindowMachineHost::RestActions()
 WindowCommandPort::Actions WindowMachineHost::CommandActions()
 {
     WindowCommandPort::Actions actions;
-    actions.blocked
-        = [this] { return QApplication::activeModalWidget() != nullptr || window.ModelessToolOpen(); };
+    // A job that runs the event loop for its progress holds the page's
+    // shapes before its dialog shows: a file opened meanwhile would free them.
+    actions.blocked = [this] {
+        return QApplication::activeModalWidget() != nullptr || window.ModelessToolOpen()
+            || InputHold::Active();
+    };
     actions.open = [this](const QString& path, bool isProject) {
         window.activateWindow();
         window.LoadProject(path, isProject, true);

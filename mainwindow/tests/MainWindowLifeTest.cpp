@@ -8,6 +8,7 @@
 #include "app/UserDeviceDef.h"
 #include "app/Version.h"
 #include "app/widgets/FileDialogs.h"
+#include "app/widgets/InputHold.h"
 #include "core/AppContext.h"
 #include "core/JsonMembers.h"
 #include "machine/LocalCommandPort.h"
@@ -331,6 +332,29 @@ TEST_F(MainWindowLifeTest, ATerminationWhileStreamingStopsTheJobAndAsksNothing)
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
     EXPECT_EQ(protocol.stops, 1);
+}
+
+// A job that runs the event loop for its progress holds the project's
+// shapes: a termination meanwhile closes the window once the job is over.
+TEST_F(MainWindowLifeTest, ATerminationDuringAJobWaitsForTheJob)
+{
+    ModifyProject();
+    ShowWindow();
+    InstallQuitOnTerminate(window.get());
+    {
+        const InputHold job;
+        ::raise(SIGTERM);
+        QElapsedTimer clock;
+        clock.start();
+        while (!TerminationRequested() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(TerminationRequested());
+        // The job runs on, and its window with it.
+        QTest::qWait(120);
+        EXPECT_TRUE(window->isVisible());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
+    EXPECT_TRUE(asked().isEmpty()) << asked().join(", ").toStdString();
 }
 
 TEST_F(MainWindowLifeTest, CloseAsksAndForceCloseSkipsEveryQuestionYetTheDestructorStillSaves)

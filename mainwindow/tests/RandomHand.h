@@ -38,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,7 @@ enum class Kind
     DragWithDelete, // the same with Delete pressed half-way
     DialogControl, // a control of the open tool dialog
     DialogEnd, // OK, Cancel or Escape on the open tool dialog
+    JobWithKeysAhead, // a job that runs the event loop, with keys typed right after its start
 };
 
 struct Step
@@ -92,6 +94,7 @@ struct Step
     QPoint from; // in the design view, as fractions of 1000 of its size
     QPoint to;
     int choice = 0; // which control, which ending
+    QList<QKeyCombination> ahead; // the keys typed ahead of a job
 
     QString Describe() const
     {
@@ -123,6 +126,12 @@ struct Step
                 .arg(QLatin1String(choice == 0 ? "OK"
                         : choice == 1          ? "Cancel"
                                                : "Escape"));
+        case Kind::JobWithKeysAhead: {
+            QStringList keys;
+            for (const QKeyCombination& k : ahead)
+                keys << QKeySequence(k).toString();
+            return QStringLiteral("job %1 with keys typed ahead: %2").arg(name, keys.join(u' '));
+        }
         }
         return {};
     }
@@ -159,6 +168,16 @@ inline Step ClickStep(int x, int y, Qt::KeyboardModifiers modifiers = {})
     s.kind = Kind::Click;
     s.from = QPoint(x, y);
     s.modifiers = modifiers;
+    return s;
+}
+
+// A job's action with keys that reach the window while it runs.
+inline Step JobStep(const char* name, const QList<QKeyCombination>& ahead)
+{
+    Step s;
+    s.kind = Kind::JobWithKeysAhead;
+    s.name = QLatin1String(name);
+    s.ahead = ahead;
     return s;
 }
 
@@ -346,6 +365,9 @@ public:
         case Kind::DialogEnd:
             EndToolDialog(step.choice);
             break;
+        case Kind::JobWithKeysAhead:
+            JobWithKeysAhead(step);
+            break;
         }
         QCoreApplication::processEvents();
         CheckSelection(step);
@@ -469,6 +491,30 @@ private:
         return names;
     }
 
+    // The jobs that show a progress dialog and run the event loop for it.
+    static const QList<const char*>& JobNames()
+    {
+        static const QList<const char*> names { "actionDelete_Duplicate_Shapes",
+            "actionAuto_Join_selected_shapes", "actionDock_Left", "actionDock_Right", "actionDock_Up",
+            "actionDock_Down", "actionAuto_Group" };
+        return names;
+    }
+
+    // The keys the hand presses, with their modifiers.
+    static const QList<std::pair<int, Qt::KeyboardModifiers>>& Keys()
+    {
+        static const QList<std::pair<int, Qt::KeyboardModifiers>> keys { { Qt::Key_Tab, {} },
+            { Qt::Key_Backtab, Qt::ShiftModifier }, { Qt::Key_Delete, {} }, { Qt::Key_Escape, {} },
+            { Qt::Key_Return, {} }, { Qt::Key_Left, {} }, { Qt::Key_Up, Qt::ShiftModifier },
+            { Qt::Key_A, Qt::ControlModifier }, { Qt::Key_Z, Qt::ControlModifier },
+            { Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier }, { Qt::Key_T, Qt::ControlModifier },
+            { Qt::Key_R, Qt::ControlModifier }, { Qt::Key_E, Qt::ControlModifier },
+            { Qt::Key_G, Qt::ControlModifier }, { Qt::Key_U, Qt::ControlModifier },
+            { Qt::Key_B, Qt::AltModifier }, { Qt::Key_D, Qt::ControlModifier },
+            { Qt::Key_O, Qt::AltModifier }, { Qt::Key_Period, {} } };
+        return keys;
+    }
+
     Step Draw(std::mt19937& rng)
     {
         const auto pick = [&rng](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
@@ -482,20 +528,19 @@ private:
         } else if (dialogOpen && roll < 18) {
             s.kind = Kind::DialogEnd;
             s.choice = pick(3);
+        } else if (!dialogOpen && roll < 4) {
+            s.kind = Kind::JobWithKeysAhead;
+            s.name = QLatin1String(JobNames().value(pick(int(JobNames().size()))));
+            const int n = 1 + pick(3);
+            for (int i = 0; i < n; ++i) {
+                const auto& [key, modifiers] = Keys().at(pick(int(Keys().size())));
+                s.ahead << QKeyCombination(modifiers, Qt::Key(key));
+            }
         } else if (roll < 40) {
             s.kind = Kind::Action;
             s.name = QLatin1String(ActionNames().value(pick(int(ActionNames().size()))));
         } else if (roll < 58) {
-            static const QList<std::pair<int, Qt::KeyboardModifiers>> keys { { Qt::Key_Tab, {} },
-                { Qt::Key_Backtab, Qt::ShiftModifier }, { Qt::Key_Delete, {} }, { Qt::Key_Escape, {} },
-                { Qt::Key_Return, {} }, { Qt::Key_Left, {} }, { Qt::Key_Up, Qt::ShiftModifier },
-                { Qt::Key_A, Qt::ControlModifier }, { Qt::Key_Z, Qt::ControlModifier },
-                { Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier }, { Qt::Key_T, Qt::ControlModifier },
-                { Qt::Key_R, Qt::ControlModifier }, { Qt::Key_E, Qt::ControlModifier },
-                { Qt::Key_G, Qt::ControlModifier }, { Qt::Key_U, Qt::ControlModifier },
-                { Qt::Key_B, Qt::AltModifier }, { Qt::Key_D, Qt::ControlModifier },
-                { Qt::Key_O, Qt::AltModifier }, { Qt::Key_Period, {} } };
-            const auto& [key, modifiers] = keys.at(pick(int(keys.size())));
+            const auto& [key, modifiers] = Keys().at(pick(int(Keys().size())));
             s = KeyStep(key, modifiers);
         } else if (roll < 63) {
             s.kind = Kind::Type;
@@ -555,6 +600,31 @@ private:
         }
         // As the menus and tool buttons offer them: a disabled entry does nothing.
         if (!action->isEnabled()) return;
+        action->trigger();
+    }
+
+    // The job's action from its menu, and keys typed right after it: they
+    // wait in the window system's queue and come in with the job's first
+    // look at the events, through the window and its shortcuts.
+    void JobWithKeysAhead(const Step& step)
+    {
+        auto* action = window->findChild<QAction*>(step.name);
+        ASSERT_NE(action, nullptr) << step.name.toStdString();
+        ActivateView();
+        if (!action->isEnabled()) return;
+        const QList<QKeyCombination> keys = step.ahead;
+        QTimer::singleShot(0, window.get(), [this, keys] {
+            QWindow* handle = window->windowHandle();
+            for (const QKeyCombination& k : keys) {
+                QTest::keyClick(handle, k.key(), k.keyboardModifiers());
+                if (k.keyboardModifiers() & Qt::ControlModifier)
+                    QTest::keyRelease(handle, Qt::Key_Control, Qt::NoModifier);
+                if (k.keyboardModifiers() & Qt::ShiftModifier)
+                    QTest::keyRelease(handle, Qt::Key_Shift, Qt::NoModifier);
+                if (k.keyboardModifiers() & Qt::AltModifier)
+                    QTest::keyRelease(handle, Qt::Key_Alt, Qt::NoModifier);
+            }
+        });
         action->trigger();
     }
 

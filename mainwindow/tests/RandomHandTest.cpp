@@ -167,3 +167,24 @@ TEST_F(FixedHandTest, ADeleteAfterANewTextThenUndo)
         history.Undo();
     EXPECT_EQ(hand->project().CountPageShapes(), shapes) << "nothing was lost on the way";
 }
+
+// Keys typed right after Delete Duplicates started came in with its first
+// look at the events: the undo of the last copies and a new step freed them
+// under it.
+TEST_F(FixedHandTest, KeysTypedAheadOfDeleteDuplicatesWaitForIt)
+{
+    hand->AddShapes();
+    for (int i = 0; i < 3; ++i)
+        hand->RunAll({ KeyStep(Qt::Key_A, Qt::ControlModifier), ActionStep("actionDuplicate") });
+    hand->RunAll({ KeyStep(Qt::Key_A, Qt::ControlModifier) });
+    const int steps = UndoManager::Instance().undoList.count;
+    const int shapes = hand->project().CountPageShapes();
+    ASSERT_GE(shapes, 16) << "enough for the job to look at the events";
+    hand->answers.reply = 1; // the duplicates stay
+    hand->RunAll({ JobStep("actionDelete_Duplicate_Shapes",
+        { QKeyCombination(Qt::ControlModifier, Qt::Key_Z), QKeyCombination(Qt::ControlModifier, Qt::Key_Z),
+            QKeyCombination(Qt::ControlModifier, Qt::Key_A) }) });
+    EXPECT_EQ(UndoManager::Instance().undoList.count, steps);
+    EXPECT_EQ(hand->project().CountPageShapes(), shapes);
+    hand->WalkHistory();
+}

@@ -3,6 +3,7 @@
 #include "app/InputGlyphRenderer.h"
 #include "app/Preferences.h"
 #include "app/UiStyle.h"
+#include "app/widgets/InputHold.h"
 #include "core/AppContext.h"
 #include "formats/registry/Translator.h"
 #include "project/ModelOutlines.h"
@@ -47,12 +48,16 @@ Model3DImportWizard::Model3DImportWizard(QWidget* parent)
     DepthMapConvertWidget* depth = ui->objDepthMap;
     depth->setUiStyle(theApp.uiStyle);
     depth->setMetric(theApp.designUnits.distanceScale == 1.0f);
+    // The depth map renders while these run the event loop: a control of
+    // the wizard used meanwhile would render again inside the rendering.
     connect(depth, &DepthMapConvertWidget::DepthCacheRecalculate, this, [this] {
         onDepthMapRecalculate();
+        const InputHold hold;
         QCoreApplication::processEvents();
     });
     connect(depth, &DepthMapConvertWidget::DepthCacheProgress, this, [this](int prog) {
         ui->prgLoading->setValue(prog);
+        const InputHold hold;
         QCoreApplication::processEvents();
     });
     connect(
@@ -142,10 +147,15 @@ void Model3DImportWizard::start3DImport()
     });
     Shape* result = nullptr;
     bool failed = false;
-    try {
-        result = translator->Import(fileData, size_t(fileLength));
-    } catch (...) {
-        failed = true;
+    {
+        // The wizard itself is held too: it has no Cancel for the reading,
+        // and its buttons would end or reuse it under the import.
+        const InputHold hold;
+        try {
+            result = translator->Import(fileData, size_t(fileLength));
+        } catch (...) {
+            failed = true;
+        }
     }
     translator->setProgressCallback(nullptr);
     if (failed || !result || result->GetType() != ShapeType::Model) {
@@ -277,6 +287,7 @@ void Model3DImportWizard::onPbInsertClicked()
             ui->pagLoading->setWindowTitle(tr("Depth Map Settings"));
             ui->prgLoading->setValue(0);
             showPage(LoadingPage);
+            const InputHold hold;
             QCoreApplication::processEvents();
             for (ModelShape* m : std::as_const(dirty)) {
                 ui->prgLoading->setValue(0);

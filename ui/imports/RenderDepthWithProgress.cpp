@@ -1,5 +1,6 @@
 #include "ui/imports/RenderDepthWithProgress.h"
 
+#include "app/widgets/InputHold.h"
 #include "core/AppContext.h"
 #include "project/Project.h"
 #include "shapes/model/ModelShape.h"
@@ -18,6 +19,9 @@ void RenderDepthWithProgress(const QList<ModelShape*>& models, QWidget* parent)
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setValue(0);
+    // The models are the project's: nothing the user does may free them
+    // while the rendering runs the event loop.
+    const InputHold hold(&dialog);
     Project* project = theApp.project;
     for (ModelShape* model : models) {
         if (!model || (project && !project->HasShape(model)) || !model->DepthMapDirty) continue;

@@ -1,9 +1,13 @@
 #include "geometry/widgets/DialogProgressSource.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -75,4 +79,48 @@ TEST(DialogProgressSource, Picture)
     if (!folder.isEmpty()) {
         EXPECT_TRUE(picture.save(QDir(folder).filePath("join-lines-progress.png")));
     }
+}
+
+// The job runs the event loop from its first value on, well before its
+// dialog shows: the window's keys stay out of it all along, and a Cancel
+// in the dialog still reaches the job.
+TEST(DialogProgressSource, KeysDoNotReachTheWindowDuringATaskButCancelDoes)
+{
+    QWidget window;
+    auto* undo = new QAction(&window);
+    undo->setShortcut(QKeySequence::Undo);
+    window.addAction(undo);
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy fired(undo, &QAction::triggered);
+    const auto pressUndo
+        = [&window] { QTest::keyClick(window.windowHandle(), Qt::Key_Z, Qt::ControlModifier); };
+    pressUndo();
+    ASSERT_EQ(fired.count(), 1) << "the key reaches the entry outside a task";
+
+    DialogProgressSource source(&window);
+    std::unique_ptr<ProgressTask> task = source.Begin("Join Lines", 10, 60000, true);
+    QProgressDialog* dlg = AsDialog(task)->dialog();
+    QTimer::singleShot(0, &window, pressUndo);
+    task->SetValue(1);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(fired.count(), 1);
+
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    auto* cancel = dlg->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    QTimer::singleShot(0, dlg, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
+    EXPECT_TRUE(task->WasCanceled());
+
+    task.reset();
+    // The window is the active one again, as after a click on it.
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    pressUndo();
+    EXPECT_EQ(fired.count(), 2) << "the keys are back once the task ends";
 }

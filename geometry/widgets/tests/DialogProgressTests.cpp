@@ -1,5 +1,12 @@
 #include "geometry/widgets/DialogProgress.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -36,4 +43,29 @@ TEST(DialogProgress, SurvivesTheDialogGoingAway)
     delete dlg;
     progress.SetValue(5);
     EXPECT_FALSE(progress.WasCanceled());
+}
+
+TEST(DialogProgress, TheWindowsKeysWaitForTheWork)
+{
+    QWidget window;
+    auto* selectAll = new QAction(&window);
+    selectAll->setShortcut(QKeySequence::SelectAll);
+    window.addAction(selectAll);
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy fired(selectAll, &QAction::triggered);
+    const auto press = [&window] { QTest::keyClick(window.windowHandle(), Qt::Key_A, Qt::ControlModifier); };
+    {
+        std::unique_ptr<QProgressDialog> dlg(DialogProgress::CreateNestingDialog(&window));
+        DialogProgress progress(dlg.get());
+        QTimer::singleShot(0, &window, press);
+        progress.SetValue(10);
+        EXPECT_FALSE(progress.WasCanceled());
+        EXPECT_EQ(fired.count(), 0);
+    }
+    press();
+    EXPECT_EQ(fired.count(), 1);
 }

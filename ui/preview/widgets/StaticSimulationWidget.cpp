@@ -5,6 +5,7 @@
 #include "CoreGui/laser/Protocol_GCode_Thread.h"
 #include "app/Preferences.h"
 #include "app/UserDeviceDef.h"
+#include "app/widgets/InputHold.h"
 #include "cnc/CNCProjectSetup.h"
 #include "cnc/OP_INFO.h"
 #include "cnc/builder/CutBuilder.h"
@@ -135,6 +136,9 @@ void StaticSimulationWidget::BuildCoordinateBuffer()
     executableLines.reserve(count + 1);
     if (openProgress)
         openProgress(QCoreApplication::translate("StaticSimulationWidget", "Building Coordinate Buffer"));
+    // The loop runs the event loop over the job's lines: a new job loaded
+    // meanwhile would replace them under it.
+    const InputHold hold;
 
     const int units = theApp.designUnits.type;
     const float u = units >= 2 && units <= 5 ? 25.4f : 1.0f;

@@ -8,6 +8,7 @@
 #include "app/widgets/DialogFactory.h"
 #include "app/widgets/DialogNames.h"
 #include "app/widgets/FileDialogs.h"
+#include "app/widgets/InputHold.h"
 #include "app/widgets/MessageBoxes.h"
 #include "core/AppContext.h"
 #include "project/ArtLibraries.h"
@@ -381,6 +382,9 @@ void ArtBrowser::ImportFiles(const QStringList& paths)
     progress.setCancelButton(nullptr);
     progress.setRange(0, int(paths.size()));
     progress.setMinimumDuration(100);
+    // The library is used by pointer across the event loop below: closing
+    // it, or another import, must wait for this one.
+    const InputHold hold(&progress);
     bool saveFailed = false;
     for (qsizetype k = 0; k < paths.size(); ++k) {
         progress.setLabelText(tr("Importing %1...").arg(QFileInfo(paths[k]).completeBaseName()));

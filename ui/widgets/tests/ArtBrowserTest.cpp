@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -610,4 +611,29 @@ TEST_F(ArtBrowserTest, LibraryFilesDropOnTheTreeAndDesignFilesOnTheList)
     EXPECT_EQ(clash.imports.size(), 1);
     EXPECT_EQ(dock.currentLibrary()->Path(), upper);
     savePicture(&dock, "ArtBrowser.png");
+}
+
+// The import runs the event loop after each file: a click on Unload then
+// waits for the import, which keeps its library and takes every file.
+TEST_F(ArtBrowserTest, AnUnloadClickedDuringAnImportWaitsForIt)
+{
+    const QString target = Library("Target.kxart", {});
+    ArtBrowser dock(host);
+    Load(dock, { target });
+    Show(dock);
+    QStringList designs;
+    for (int i = 0; i < 3; ++i) {
+        QFile svg(file(QStringLiteral("drawing%1.svg").arg(i)));
+        ASSERT_TRUE(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+        designs << svg.fileName();
+    }
+    chooser.replies << designs;
+    auto* unload = Child<QPushButton>(dock, "pbUnloadLibrary");
+    ASSERT_TRUE(unload->isEnabled());
+    QTimer::singleShot(0, &dock, [unload] { QTest::mouseClick(unload, Qt::LeftButton); });
+    Child<QPushButton>(dock, "pbImportFromFile")->click();
+    EXPECT_EQ(clash.imports, designs);
+    EXPECT_EQ(Rows(dock), (QStringList { "Target" }));
+    EXPECT_EQ(Items(dock).size(), 3);
 }

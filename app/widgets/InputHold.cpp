@@ -1,0 +1,177 @@
+#include "app/widgets/InputHold.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool IsUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::Gesture:
+    case QEvent::NativeGesture:
+    case QEvent::ToolTip:
+    case QEvent::WhatsThis:
+    // The title bar's close comes as the window system's, and so does the
+    // program's own close of a window: both wait, as a termination does.
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QWindow* RootWindow(QWindow* window)
+{
+    while (window && window->parent())
+        window = window->parent();
+    return window;
+}
+
+// What one hold keeps input from: the windows that showed as it began.
+struct HoldRecord
+{
+    const InputHold* hold = nullptr;
+    QPointer<QWidget> own;
+    QList<QPointer<QWidget>> widgets;
+    QList<QPointer<QWindow>> windows;
+
+    bool IsOwn(const QWidget* top, const QWindow* window) const
+    {
+        const QWidget* ownTop = own ? own->window() : nullptr;
+        if (!ownTop) return false;
+        return (top && top == ownTop) || (window && window == ownTop->windowHandle());
+    }
+
+    bool HoldsWidget(const QWidget* top) const
+    {
+        if (IsOwn(top, nullptr)) return false;
+        return std::any_of(widgets.cbegin(), widgets.cend(),
+            [top](const QPointer<QWidget>& w) { return w && w.data() == top; });
+    }
+
+    bool HoldsWindow(const QWindow* window) const
+    {
+        if (IsOwn(nullptr, window)) return false;
+        return std::any_of(windows.cbegin(), windows.cend(),
+            [window](const QPointer<QWindow>& w) { return w && w.data() == window; });
+    }
+
+    // Objects that are neither widgets nor windows (an action, a shortcut)
+    // count by the widget or window they belong to; with none, they are held.
+    bool Holds(QObject* receiver) const
+    {
+        if (receiver->isWidgetType()) return HoldsWidget(static_cast<QWidget*>(receiver)->window());
+        if (receiver->isWindowType()) return HoldsWindow(RootWindow(static_cast<QWindow*>(receiver)));
+        if (auto* action = qobject_cast<QAction*>(receiver)) {
+            // A hidden owner (a menu that is not open) is no way in.
+            const QList<QObject*> owners = action->associatedObjects();
+            return std::none_of(owners.cbegin(), owners.cend(), [this](QObject* owner) {
+                if (owner->isWidgetType()) return static_cast<QWidget*>(owner)->isVisible() && !Holds(owner);
+                if (owner->isWindowType()) return static_cast<QWindow*>(owner)->isVisible() && !Holds(owner);
+                return false;
+            });
+        }
+        for (QObject* up = receiver->parent(); up; up = up->parent())
+            if (up->isWidgetType() || up->isWindowType()) return Holds(up);
+        return true;
+    }
+};
+
+class InputHoldFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+    std::vector<HoldRecord> records;
+
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (!IsUserInput(type) || !receiver) return false;
+        const bool held = std::any_of(
+            records.cbegin(), records.cend(), [receiver](const HoldRecord& r) { return r.Holds(receiver); });
+        if (!held) return false;
+        if (type == QEvent::ShortcutOverride) {
+            // Taken as overridden, the key goes on as a plain key press,
+            // which is held here too, instead of to the shortcut map.
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return true;
+    }
+};
+
+QPointer<InputHoldFilter> filter;
+
+} // namespace
+
+InputHold::InputHold(QWidget* own)
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    if (!filter) filter = new InputHoldFilter(app);
+    HoldRecord record;
+    record.hold = this;
+    record.own = own;
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (QWidget* w : tops)
+        if (w->isVisible()) record.widgets.append(w);
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    for (QWindow* w : windows)
+        if (w->isVisible()) record.windows.append(w);
+    filter->records.push_back(std::move(record));
+    // The filter installed last sees events first: ahead of any filter that
+    // acts on keys (the menu bar's Alt, the program's hotkeys).
+    app->removeEventFilter(filter);
+    app->installEventFilter(filter);
+}
+
+InputHold::~InputHold()
+{
+    if (!filter) return;
+    auto& records = filter->records;
+    records.erase(std::remove_if(
+                      records.begin(), records.end(), [this](const HoldRecord& r) { return r.hold == this; }),
+        records.end());
+    if (records.empty()) QCoreApplication::instance()->removeEventFilter(filter);
+}
+
+bool InputHold::Active()
+{
+    return filter && !filter->records.empty();
+}
