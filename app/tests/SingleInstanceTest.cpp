@@ -101,13 +101,8 @@ TEST(HandOverTest, DatagramHasNoTerminator)
 
 TEST(HandOverTest, WaitsOnTheReplyPortForTheRunningInstancesAnswer)
 {
-    // A port nobody holds right now, for the hand-over's own socket.
-    quint16 replyPort = 0;
-    {
-        QUdpSocket probe;
-        ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-        replyPort = probe.localPort();
-    }
+    // The hand-over's own socket takes a port of the system's choice; the
+    // running instance answers the port the datagram came from.
     std::atomic<quint16> commandPort { 0 };
     quint16 senderPort = 0;
     // The running instance answers from its own thread while the hand-over blocks.
@@ -118,7 +113,7 @@ TEST(HandOverTest, WaitsOnTheReplyPortForTheRunningInstancesAnswer)
         if (!socket.waitForReadyRead(3000)) return;
         const QNetworkDatagram datagram = socket.receiveDatagram();
         senderPort = quint16(datagram.senderPort());
-        socket.writeDatagram("OK", QHostAddress(QHostAddress::LocalHost), replyPort);
+        socket.writeDatagram("OK", QHostAddress(QHostAddress::LocalHost), senderPort);
     }));
     answering->start();
     while (commandPort == 0 && !answering->isFinished())
@@ -126,9 +121,10 @@ TEST(HandOverTest, WaitsOnTheReplyPortForTheRunningInstancesAnswer)
     ASSERT_NE(commandPort, 0);
     QElapsedTimer timer;
     timer.start();
-    EXPECT_TRUE(ForwardToRunningInstance({ "Quenmark", "a.qnpj" }, true, commandPort, replyPort));
-    // Without the answer the wait lasts its whole time-out.
+    EXPECT_TRUE(ForwardToRunningInstance({ "Quenmark", "a.qnpj" }, true, commandPort, 0));
+    // Without the answer the wait lasts its whole time-out: the datagram
+    // left from the socket that waits for the answer.
     EXPECT_LT(timer.elapsed(), HandOverReplyWaitMs) << "the answer ends the wait";
     answering->wait();
-    EXPECT_EQ(senderPort, replyPort) << "the datagram leaves from the socket that waits for the answer";
+    EXPECT_NE(senderPort, 0);
 }

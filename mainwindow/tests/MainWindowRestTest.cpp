@@ -41,7 +41,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -383,19 +382,23 @@ TEST_F(MainWindowRestTest, ActivatingTheWindowTakesThePortBackOnlyWhenItIsNotHel
 
 TEST_F(MainWindowRestTest, AConnectRequestIsApprovedOverTheWindowAndItsSecretWorks)
 {
-    // A real server for the device's API on a free port.
-    SetRestServerFactory(&MakeRestServer);
-    int port = 0;
+    // Real servers, each on a port of the system's choice rather than its
+    // configured one, which a test running beside this one could hold.
+    class AnyPortServer : public RestServer
     {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
+    public:
+        using RestServer::RestServer;
+        bool listen(int, QString* reason) override { return RestServer::listen(0, reason); }
+    };
+    SetRestServerFactory([](RestServerKind kind, RestBridge* bridge) -> std::unique_ptr<RestServer> {
+        return std::make_unique<AnyPortServer>(kind, bridge);
+    });
     UserDeviceDef& device = useDevice();
     device.RestAppApiEnabled = true;
-    device.RestAppApiPort = port;
+    device.RestAppApiPort = 20077;
     window->SetupRest();
     ASSERT_TRUE(theApp.perDeviceAppApiManager->isRunning());
+    const int port = theApp.perDeviceAppApiManager->listeningPort();
 
     const auto curl = [this](const QStringList& arguments) {
         QByteArray output;

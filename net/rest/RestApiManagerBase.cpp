@@ -109,14 +109,21 @@ bool RestApiManagerBase::start(int newPort)
 
     bool listening = false;
     QString reason;
+    int bound = 0;
     QMetaObject::invokeMethod(
-        server.get(), [&] { listening = server->listen(newPort, &reason); }, Qt::BlockingQueuedConnection);
+        server.get(),
+        [&] {
+            listening = server->listen(newPort, &reason);
+            bound = server->port();
+        },
+        Qt::BlockingQueuedConnection);
     if (!listening) {
         endThread();
         qDebug().noquote() << "REST server on port" << newPort << "did not listen:" << reason;
         emit startFailed(tr("Port %1 is already in use. The REST API could not be started.").arg(newPort));
         return false;
     }
+    boundPort = bound;
     if (restBridge) {
         const bool first = !restBridge->isPolling();
         restBridge->retainPolling();
@@ -131,6 +138,7 @@ void RestApiManagerBase::stop()
 {
     if (holdsPolling && restBridge) restBridge->releasePolling();
     holdsPolling = false;
+    boundPort = 0;
     if (!server) return;
     // A question to the user is answered no before the server stops, and
     // calls of the server thread to this thread give up: the server thread

@@ -32,6 +32,9 @@ public:
 
     // The port of the last start (0 before the first).
     int currentPort() const { return port; }
+    // The port the running server listens on: the one it was started on,
+    // or the system's choice when that was 0; 0 while none runs.
+    int listeningPort() const { return boundPort; }
     bool isRunning() const { return server != nullptr; }
     RestServerKind kind() const { return serverKind; }
     RestBridge* bridge() const { return restBridge; }
@@ -67,6 +70,7 @@ private:
     RestBridge* restBridge;
     RestConnectApprover* connectApprover = nullptr;
     int port = 0;
+    int boundPort = 0;
     std::unique_ptr<RestServer> server;
     std::unique_ptr<QThread> thread;
     // One polling retain on the bridge while the server listens.

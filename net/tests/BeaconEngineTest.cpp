@@ -39,19 +39,6 @@ InterfaceInfo loopbackRecord(int index, const char* address, const char* name, b
     return info;
 }
 
-quint16 freePort()
-{
-    QUdpSocket probe;
-    probe.bind(lo, 0);
-    return probe.localPort();
-}
-
-bool portIsFree(quint16 port)
-{
-    QUdpSocket socket;
-    return socket.bind(lo, port, QAbstractSocket::DontShareAddress);
-}
-
 QByteArray json(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -278,6 +265,32 @@ protected:
     QList<Join> joins;
     QList<QPair<quint16, QString>> outgoing;
     std::vector<std::unique_ptr<FrontEnd>> frontEnds;
+
+    // A port of the system's choice for a profile, held while the test runs
+    // or until it asks whether the port is free, so that no test running
+    // beside this one can take it before the engine binds it: shared, so
+    // that the engine binds it too, and on every address, so that datagrams
+    // to 127.0.0.1 reach the engine's socket, which is bound there.
+    quint16 freePort()
+    {
+        auto holder = std::make_unique<QUdpSocket>();
+        if (!holder->bind(QHostAddress(QHostAddress::AnyIPv4), 0,
+                QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+            ADD_FAILURE() << "no port to hold";
+            return 0;
+        }
+        const quint16 port = holder->localPort();
+        heldPorts.push_back(std::move(holder));
+        return port;
+    }
+    // Nobody holds it: neither the engine nor this test.
+    bool portIsFree(quint16 port)
+    {
+        std::erase_if(heldPorts, [port](const auto& holder) { return holder->localPort() == port; });
+        QUdpSocket socket;
+        return socket.bind(lo, port, QAbstractSocket::DontShareAddress);
+    }
+    std::vector<std::unique_ptr<QUdpSocket>> heldPorts;
 };
 
 // An xTool machine that answers both protocol generations from 127.0.0.1.
@@ -656,9 +669,9 @@ TEST_F(BeaconEngineTest, RepliesWithAnExpiredTokenAreDropped)
 
 TEST_F(BeaconEngineTest, ATakenPortAndLoopbackOnlyAreReported)
 {
-    const quint16 port = freePort();
     QUdpSocket holder;
-    ASSERT_TRUE(holder.bind(lo, port, QAbstractSocket::DontShareAddress));
+    ASSERT_TRUE(holder.bind(lo, 0, QAbstractSocket::DontShareAddress));
+    const quint16 port = holder.localPort();
     add(QStringLiteral("test.bind"), [&] { return listening(QStringLiteral("b"), port); });
     add(QStringLiteral("test.other"), [&] { return listening(QStringLiteral("o"), freePort()); });
     FrontEnd& bound = frontEnd({ QStringLiteral("test.bind") });

@@ -67,13 +67,6 @@ QStringList Connect(const RunningServer& server, const QByteArray& body, const Q
     + extra;
 }
 
-int FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
     QElapsedTimer clock;
@@ -228,8 +221,8 @@ TEST(RestConnect, StoppingTheServerDeclinesTheOpenQuestionFirst)
     {
         AppApiManager manager(&bridge, nullptr);
         manager.setConnectApprover(&approver);
-        const int port = FreePort();
-        ASSERT_TRUE(manager.start(port));
+        ASSERT_TRUE(manager.start(0));
+        const int port = manager.listeningPort();
         const QString url = QStringLiteral("http://127.0.0.1:%1/api/connect").arg(port);
         const QString body = QStringLiteral(R"({"application_name": "A", "capabilities": ["state"]})");
 
@@ -424,7 +417,8 @@ class RestManagersLiveTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetRestServerFactory(&MakeRestServer);
+        // Every server here takes a port of the system's choice.
+        SetRestServerFactory(&MakeRestServerOnAnyPort);
         savedPrefs = std::exchange(theApp.preferences, &prefs);
         savedDevice = std::exchange(theApp.currentDevice, nullptr);
     }
@@ -444,22 +438,23 @@ protected:
 TEST_F(RestManagersLiveTest, AServerStartedWhileAnotherRunsAnswersTheCurrentDocuments)
 {
     AppApiManager appApi(&bridge, nullptr);
-    ASSERT_TRUE(appApi.start(FreePort()));
+    ASSERT_TRUE(appApi.start(0));
     ASSERT_TRUE(bridge.isPolling());
     UserDeviceDef device;
     device.DisplayName = QStringLiteral("Router");
     device.RestPendantEnabled = true;
     device.RestPendantAuths = { RestAppAuth { QStringLiteral("PhoneSecret00001"), RestAppAuth::PendantName(),
         QDateTime::currentDateTime(), RestAppAuth::PendantCapabilities(), {} } };
-    device.RestPendantPort = FreePort();
+    device.RestPendantPort = 20001; // configured; the server listens elsewhere
     theApp.currentDevice = &device;
     // Nothing changes from now on: the bridge sends no document by itself.
     bridge.pollState();
     PendantApiManager pendant(&bridge, nullptr);
     ASSERT_TRUE(pendant.restartForDevice());
+    const int port = pendant.listeningPort();
     const auto get = [&](const char* path) {
         return RunCurl({ QStringLiteral("-H"), MinuteAuth(QStringLiteral("PhoneSecret00001")),
-                           QStringLiteral("http://127.0.0.1:%1%2").arg(device.RestPendantPort).arg(path) })
+                           QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path) })
             .json();
     };
     EXPECT_TRUE(WaitUntil([&] { return !get("/api/status").isEmpty(); }, 1000));
@@ -479,8 +474,8 @@ TEST_F(RestManagersLiveTest, StoredRecordsBecomeGrantsWithoutControl)
         { QStringLiteral("state") }, QStringLiteral("xx") };
     prefs.RestAppAuths = { viewer, locked };
     AppApiManager manager(&bridge, nullptr);
-    const int port = FreePort();
-    ASSERT_TRUE(manager.start(port));
+    ASSERT_TRUE(manager.start(0));
+    const int port = manager.listeningPort();
     const auto get = [port](const QString& path, const QString& secret, const char* method = "GET") {
         return RunCurl({ QStringLiteral("-X"), QString::fromLatin1(method), QStringLiteral("-H"),
                            MinuteAuth(secret), QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path) })
@@ -500,13 +495,13 @@ TEST_F(RestManagersLiveTest, StoredRecordsBecomeGrantsWithoutControl)
     // A device's server grants from the device's records.
     UserDeviceDef device;
     device.RestAppApiEnabled = true;
-    device.RestAppApiPort = FreePort();
+    device.RestAppApiPort = 20002; // configured; the server listens elsewhere
     device.RestAppApiAuths = { viewer };
     theApp.currentDevice = &device;
     PerDeviceAppApiManager perDevice(&bridge, nullptr);
     ASSERT_TRUE(perDevice.restartForDevice());
     EXPECT_EQ(RunCurl({ QStringLiteral("-H"), MinuteAuth(viewer.secret),
-                          QStringLiteral("http://127.0.0.1:%1/api/status").arg(device.RestAppApiPort) })
+                          QStringLiteral("http://127.0.0.1:%1/api/status").arg(perDevice.listeningPort()) })
                   .status,
         200);
 }
@@ -522,11 +517,11 @@ TEST_F(RestManagersLiveTest, NetworkAccessDecidesWhereTheServersListen)
     }
     if (outside.isEmpty()) GTEST_SKIP() << "this computer has no address but loopback";
     AppApiManager manager(&bridge, nullptr);
-    const int port = FreePort();
     for (const bool allowed : { false, true }) {
         SCOPED_TRACE(allowed ? "allowed" : "not allowed");
         prefs.RestAllowNetwork = allowed;
-        ASSERT_TRUE(manager.start(port));
+        ASSERT_TRUE(manager.start(0));
+        const int port = manager.listeningPort();
         const CurlReply reply = RunCurl({ QStringLiteral("--max-time"), QStringLiteral("3"),
             QStringLiteral("http://%1:%2/api/version").arg(outside).arg(port) });
         EXPECT_EQ(reply.status, allowed ? 200 : 0);
@@ -536,13 +531,15 @@ TEST_F(RestManagersLiveTest, NetworkAccessDecidesWhereTheServersListen)
 
 TEST_F(RestManagersLiveTest, TheLastActivatedInstanceTakesThePortOver)
 {
-    const int port = FreePort();
+    // Both stand for one fixed port: the one the holder was given.
+    SetRestServerFactory(&MakeRestServer);
     AppApiManager holder(&bridge, nullptr);
     AppApiManager newcomer(&bridge, nullptr);
-    holder.fixedPort = newcomer.fixedPort = port;
     QSignalSpy holderFailed(&holder, &RestApiManagerBase::startFailed);
     QSignalSpy failed(&newcomer, &RestApiManagerBase::startFailed);
-    ASSERT_TRUE(holder.start(port));
+    ASSERT_TRUE(holder.start(0));
+    const int port = holder.listeningPort();
+    holder.fixedPort = newcomer.fixedPort = port;
     // The holder's window yields when asked, as the program's does.
     QObject::connect(
         &holder, &RestApiManagerBase::standbyRequested, &holder, [&] { holder.stop(); },
@@ -567,12 +564,13 @@ TEST_F(RestManagersLiveTest, TheLastActivatedInstanceTakesThePortOver)
 
 TEST_F(RestManagersLiveTest, AHolderThatNeverYieldsIsGivenUpOn)
 {
-    const int port = FreePort();
+    SetRestServerFactory(&MakeRestServer);
     AppApiManager holder(&bridge, nullptr);
     AppApiManager newcomer(&bridge, nullptr);
-    holder.fixedPort = newcomer.fixedPort = port;
     newcomer.retryIntervalMs = 10;
-    ASSERT_TRUE(holder.start(port));
+    ASSERT_TRUE(holder.start(0));
+    const int port = holder.listeningPort();
+    holder.fixedPort = newcomer.fixedPort = port;
     QSignalSpy failed(&newcomer, &RestApiManagerBase::startFailed);
     LogCapture log;
     newcomer.scheduleAcquire();
@@ -586,7 +584,8 @@ TEST_F(RestManagersLiveTest, AHolderThatNeverYieldsIsGivenUpOn)
     // Nobody there to ask: the takeover ends after one failed request.
     holder.stop();
     QTcpServer foreign; // holds the port but speaks no HTTP
-    ASSERT_TRUE(foreign.listen(QHostAddress::LocalHost, quint16(port)));
+    ASSERT_TRUE(foreign.listen(QHostAddress::LocalHost, 0));
+    newcomer.fixedPort = foreign.serverPort();
     QObject::connect(&foreign, &QTcpServer::newConnection, &foreign, [&] {
         while (QTcpSocket* socket = foreign.nextPendingConnection())
             socket->abort();

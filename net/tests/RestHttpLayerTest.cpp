@@ -2,7 +2,8 @@
 // meet it over real sockets: one that sends requests and never reads the
 // answers, one that reads them very slowly, one that pipelines requests as
 // fast as it can, one that shuts its sending side down after its requests,
-// and a program on this computer that keeps many connections busy.
+// a program on this computer that keeps many connections busy, and slow
+// clients of several addresses that fill the server.
 
 #include "net/tests/RestTestSupport.h"
 
@@ -29,7 +30,8 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
 // A RestHttpServer on 127.0.0.1 with a few routes: "/" answers the page,
 // POST "/echo" the length of its body, "/hold" stays unanswered until the
 // test releases it, "/count" answers how many requests have run with it;
-// every other path answers "ok".
+// every other path answers "ok". "Authorization: Bearer phone" is the one
+// valid token.
 class LayerServer
 {
 public:
@@ -92,6 +94,16 @@ public:
     {
         return call([this] { return int(held.size()); });
     }
+    // Only 127.0.0.1 is this computer: the other loopback addresses stand
+    // for clients elsewhere on the network. Before the clients come.
+    void onlyFirstLoopbackIsLocal()
+    {
+        call([this] {
+            http->isLocalPeer = [](const QHostAddress& address) {
+                return address == QHostAddress(QHostAddress::LocalHost);
+            };
+        });
+    }
     void release()
     {
         call([this] {
@@ -101,17 +113,25 @@ public:
         });
     }
 
-    // Requests that ran, on the server's thread.
+    // Requests that ran, heads with a body that were admitted, and requests
+    // that asked to close that ran, on the server's thread.
     std::atomic<int> runs { 0 };
+    std::atomic<int> admittedBodies { 0 };
+    std::atomic<int> closingRuns { 0 };
 
 private:
     RestAdmission admit(const RestRequest& head)
     {
         RestAdmission admission;
+        if (head.contentLength() > 0) ++admittedBodies;
+        const bool closing = head.value(QByteArrayLiteral("Connection")) == "close";
         admission.bodyLimit = 1 << 20;
+        if (head.value(QByteArrayLiteral("Authorization")) == "Bearer phone")
+            admission.credential = QStringLiteral("phone");
         const QString path = head.url().path();
-        admission.run = [this, path](const RestRequest& request, RestResponder&& responder) {
+        admission.run = [this, path, closing](const RestRequest& request, RestResponder&& responder) {
             ++runs;
+            if (closing) ++closingRuns;
             if (path == u"/")
                 responder.write(RestResponse(QByteArrayLiteral("text/html"), Page));
             else if (path == u"/echo")
@@ -457,4 +477,242 @@ TEST(RestHttpLayer, BusyConnectionsOfOneLocalProgramDoNotLockTheOthersOut)
     EXPECT_EQ(server.connections(), limits.maxConnectionsPerLocalPeer);
     server.release();
     EXPECT_EQ(BodyOf(running.response()), "released");
+}
+
+namespace {
+
+// Clients that hold a connection each: every tick each sends what the
+// server takes of its requests, then the next byte of what it trickles, and
+// takes a few bytes of its answers, until stopped.
+class Tricklers
+{
+public:
+    struct Client
+    {
+        std::unique_ptr<RawClient> socket;
+        QByteArray bulk;
+        QByteArray trickle;
+        int readPerTick = 0;
+        qsizetype bulkSent = 0;
+        qsizetype sent = 0;
+    };
+
+    ~Tricklers() { stop(); }
+    void add(
+        std::unique_ptr<RawClient> socket, const QByteArray& bulk, const QByteArray& trickle, int readPerTick)
+    {
+        clients.push_back({ std::move(socket), bulk, trickle, readPerTick, 0, 0 });
+    }
+    void start(int tickMs)
+    {
+        worker = std::thread([this, tickMs] {
+            while (!stopped) {
+                for (Client& client : clients) {
+                    while (client.bulkSent < client.bulk.size()) {
+                        const ssize_t n = ::send(client.socket->fd, client.bulk.constData() + client.bulkSent,
+                            size_t(client.bulk.size() - client.bulkSent), MSG_DONTWAIT | MSG_NOSIGNAL);
+                        if (n <= 0) break;
+                        client.bulkSent += n;
+                    }
+                    if (client.bulkSent == client.bulk.size() && client.sent < client.trickle.size()
+                        && ::send(client.socket->fd, client.trickle.constData() + client.sent, 1,
+                               MSG_DONTWAIT | MSG_NOSIGNAL)
+                            == 1)
+                        ++client.sent;
+                    if (client.readPerTick > 0) {
+                        char buffer[4096];
+                        const ssize_t n = ::recv(client.socket->fd, buffer,
+                            size_t(std::min(client.readPerTick, int(sizeof buffer))), MSG_DONTWAIT);
+                        if (n > 0) client.socket->pending.append(buffer, n);
+                    }
+                }
+                QThread::msleep(tickMs);
+            }
+        });
+    }
+    void stop()
+    {
+        stopped = true;
+        if (worker.joinable()) worker.join();
+    }
+    std::vector<Client> clients;
+
+private:
+    std::atomic<bool> stopped { false };
+    std::thread worker;
+};
+
+QByteArray PipelinedPages(int count, bool closeLast)
+{
+    QByteArray all = Get("/").repeated(count - 1);
+    return all + Get("/", closeLast ? "Connection: close\r\n" : "");
+}
+
+} // namespace
+
+TEST(RestHttpLayer, AFullServerAlwaysTakesAClientOfAnotherAddress)
+{
+    // A small cap and time-outs longer than the test: only making room
+    // frees a slot. Two addresses hold every slot with clients that are slow
+    // in one way or another; clients of further addresses are served.
+    const int cap = 8;
+    const int perPeer = cap / 2;
+    enum Kind
+    {
+        BodyTrickler, // a head without a token, then its body a byte a tick
+        SlowCloseReader, // pipelined pages, the last closing, taken a little a tick
+        HeadTrickler, // a head a byte a tick
+        SlowKeptReader, // pipelined pages, kept alive, taken a little a tick
+    };
+    struct Case
+    {
+        const char* name;
+        QList<Kind> kinds; // of the fillers in turn
+    };
+    const QList<Case> cases {
+        { "body tricklers", { BodyTrickler } },
+        { "slow readers of a closing answer", { SlowCloseReader } },
+        { "head tricklers", { HeadTrickler } },
+        { "kept-alive slow readers", { SlowKeptReader } },
+        { "all of them", { BodyTrickler, SlowCloseReader, HeadTrickler, SlowKeptReader } },
+    };
+    const int closingPages = 100;
+    const int keptPages = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerServer server([&](RestHttpLimits& limits) {
+            limits.maxConnections = cap;
+            limits.maxConnectionsPerPeer = perPeer;
+            limits.maxConnectionsPerLocalPeer = perPeer;
+            limits.headTimeoutMs = 120000;
+            limits.idleTimeoutMs = 120000;
+            limits.bodyStallTimeoutMs = 120000;
+        });
+        server.onlyFirstLoopbackIsLocal();
+        Tricklers fillers;
+        int bodies = 0, closing = 0, kept = 0;
+        for (int i = 0; i < cap; ++i) {
+            const char* from = i % 2 ? "127.0.0.3" : "127.0.0.2";
+            const Kind kind = c.kinds.at(i % c.kinds.size());
+            auto client = std::make_unique<RawClient>(server.port(), from, 4096);
+            ASSERT_TRUE(client->connected);
+            switch (kind) {
+            case BodyTrickler:
+                fillers.add(std::move(client),
+                    "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 60000\r\n\r\n{",
+                    QByteArray(59999, ' '), 0);
+                ++bodies;
+                break;
+            case SlowCloseReader:
+                fillers.add(std::move(client), PipelinedPages(closingPages, true), {}, 300);
+                ++closing;
+                break;
+            case HeadTrickler:
+                fillers.add(std::move(client),
+                    "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ", QByteArray(16000, 'a'), 0);
+                break;
+            case SlowKeptReader:
+                fillers.add(std::move(client), PipelinedPages(keptPages, false), {}, 300);
+                ++kept;
+                break;
+            }
+        }
+        fillers.start(100);
+        // Every filler is where it holds its slot: the bodies' heads are
+        // admitted, and every answer of the readers is written and waits for
+        // them, the closing readers' last one too.
+        ASSERT_TRUE(WaitFor([&] {
+            return server.connections() == cap && server.admittedBodies >= bodies
+                && server.closingRuns >= closing && server.runs >= closing * closingPages + kept * keptPages;
+        }));
+
+        for (const char* from : { "127.0.0.9", "127.0.0.10", "127.0.0.11" }) {
+            SCOPED_TRACE(from);
+            RawClient newcomer(server.port(), from);
+            ASSERT_TRUE(newcomer.send(Get("/")));
+            const QByteArray answer = newcomer.response(10000);
+            EXPECT_EQ(StatusOf(answer), 200);
+            EXPECT_EQ(BodyOf(answer), Page);
+            EXPECT_LE(server.connections(), cap);
+        }
+        fillers.stop();
+    }
+}
+
+TEST(RestHttpLayer, AnAuthenticatedSlowUploadOutlastsTheHeadTimeAndIsNotGivenUp)
+{
+    const int headMs = 1000;
+    const int cap = 3;
+    LayerServer server([&](RestHttpLimits& limits) {
+        limits.maxConnections = cap;
+        limits.maxConnectionsPerPeer = cap;
+        limits.maxConnectionsPerLocalPeer = cap;
+        limits.headTimeoutMs = headMs;
+        limits.idleTimeoutMs = 120000;
+        limits.bodyStallTimeoutMs = 120000;
+    });
+    server.onlyFirstLoopbackIsLocal();
+    const int length = 60;
+    const auto upload = [&](const QByteArray& auth) {
+        return "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\n" + auth
+            + "Content-Length: " + QByteArray::number(length) + "\r\n\r\n";
+    };
+
+    // Two phone uploads a byte a tick, five head times and more in all, and
+    // one body without a token beside them fill the server.
+    QElapsedTimer clock;
+    clock.start();
+    Tricklers clients;
+    for (int i = 0; i < 2; ++i) {
+        clients.add(std::make_unique<RawClient>(server.port(), "127.0.0.2"),
+            upload("Authorization: Bearer phone\r\n"), QByteArray(length, 'u'), 0);
+    }
+    auto stranger = std::make_unique<RawClient>(server.port(), "127.0.0.3");
+    RawClient* strangerClient = stranger.get();
+    clients.add(std::move(stranger), upload({}), QByteArray(length, 's'), 0);
+    clients.start(100);
+    ASSERT_TRUE(WaitFor([&] { return server.admittedBodies == 3; }));
+
+    // Clients of other addresses come one after another while the uploads
+    // run: each is served, the body without a token makes room first, then
+    // the newcomer before; the uploads never do.
+    std::vector<std::unique_ptr<RawClient>> newcomers;
+    for (const char* from : { "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7" }) {
+        SCOPED_TRACE(from);
+        newcomers.push_back(std::make_unique<RawClient>(server.port(), from));
+        ASSERT_TRUE(newcomers.back()->send(Get("/")));
+        EXPECT_EQ(StatusOf(newcomers.back()->response(10000)), 200);
+        EXPECT_LE(server.connections(), cap);
+    }
+    for (size_t i = 0; i + 1 < newcomers.size(); ++i)
+        EXPECT_TRUE(newcomers.at(i)->closedWithin(5000));
+    newcomers.clear();
+
+    ASSERT_TRUE(WaitFor([&] { return server.runs >= 4 + 2; }, 30000));
+    clients.stop();
+    EXPECT_GE(clock.elapsed(), 5 * headMs);
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray answer = clients.clients.at(i).socket->response(5000);
+        EXPECT_EQ(StatusOf(answer), 200);
+        EXPECT_EQ(BodyOf(answer), QByteArray::number(length));
+    }
+    EXPECT_TRUE(strangerClient->closedWithin(1000));
+
+    // With room to spare, a body without a token still has no more than
+    // its head's time, however steadily it trickles.
+    Tricklers late;
+    QElapsedTimer since;
+    since.start();
+    auto slow = std::make_unique<RawClient>(server.port(), "127.0.0.8");
+    RawClient* slowClient = slow.get();
+    // Its body would take twenty head times.
+    late.add(std::move(slow), upload({}), QByteArray(length, 's'), 0);
+    late.start(20 * headMs / length);
+    const QByteArray refused = slowClient->response(30000);
+    const qint64 took = since.elapsed();
+    late.stop();
+    // A coarse timer may fire 5 % early.
+    EXPECT_GE(took, headMs * 9 / 10);
+    EXPECT_EQ(StatusOf(refused), 408);
+    EXPECT_EQ(BodyOf(refused), R"({"error":"Request body not completed in time"})");
 }

@@ -231,6 +231,22 @@ private:
     QThread thread;
 };
 
+// A server that listens on a port of the system's choice whatever port its
+// manager asks for: a test starts a manager on a device's port and reads the
+// port back (listeningPort), and never binds a port it picked before, which
+// a test running beside it could take first.
+class AnyPortRestServer : public RestServer
+{
+public:
+    using RestServer::RestServer;
+    bool listen(int, QString* reason) override { return RestServer::listen(0, reason); }
+};
+
+inline std::unique_ptr<RestServer> MakeRestServerOnAnyPort(RestServerKind kind, RestBridge* bridge)
+{
+    return std::make_unique<AnyPortRestServer>(kind, bridge);
+}
+
 // The machine of the machine-route tests: 300 x 300 mm, X and Y from 0 up,
 // Z from -100 to 0 in machine coordinates.
 inline void GiveBenchTravel(UserDeviceDef& device)
@@ -300,13 +316,17 @@ private:
 };
 
 // A plain client socket, blocking, bound to a loopback address of the test's
-// choice: 127.0.0.2, 127.0.0.3, ... are further peers on this computer.
+// choice: 127.0.0.2, 127.0.0.3, ... are further peers on this computer. A
+// receive buffer set small before it connects makes the kernel take few
+// answers off the server's hands.
 class RawClient
 {
 public:
-    RawClient(quint16 port, const char* from = "127.0.0.1")
+    RawClient(quint16 port, const char* from = "127.0.0.1", int receiveBuffer = 0)
     {
         fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd >= 0 && receiveBuffer > 0)
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in local {};
         local.sin_family = AF_INET;
         ::inet_pton(AF_INET, from, &local.sin_addr);

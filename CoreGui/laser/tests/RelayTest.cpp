@@ -75,12 +75,11 @@ TEST(RelayConnection, FramesAreReassembledAndLongDataSplit)
 
 TEST(RelayConnection, RefusedPeerEndsTimedConnectEarly)
 {
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
+    // Bound and never listening: its port refuses connections, and no test
+    // running beside this one can take it meanwhile.
+    QTcpSocket holder;
+    ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+    const quint16 port = holder.localPort();
     Connection_TCP_Relay relay;
     relay.SetPorts(port, port);
     relay.SetHost(QStringLiteral("127.0.0.1"), port);

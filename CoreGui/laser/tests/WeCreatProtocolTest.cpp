@@ -10,7 +10,7 @@
 
 #include <QCryptographicHash>
 #include <QSignalSpy>
-#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -304,10 +304,11 @@ TEST(WeCreatControl, FailedPauseKeepsTheFlagAndStopEndsTheRunEvenUnanswered)
     EXPECT_TRUE(fake.messages.Has(1, "Pause failed - error 500"));
 
     // A device that is gone: the request fails, the run is over all the same.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 deadPort = closed.serverPort();
-    closed.close();
+    // Bound and never listening: its port refuses connections, and no test
+    // running beside this one can take it meanwhile.
+    QTcpSocket closed;
+    ASSERT_TRUE(closed.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+    const quint16 deadPort = closed.localPort();
     FakeWeCreat gone;
     gone.protocol.Shutdown();
     gone.protocol.devicePort = deadPort;

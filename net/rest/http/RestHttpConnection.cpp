@@ -93,6 +93,20 @@ bool RestHttpConnection::takingAnswers() const
     return tcp->bytesTaken() > takenAtClock && tcp->bytesUntaken() > 0;
 }
 
+bool RestHttpConnection::mayMakeRoom() const
+{
+    switch (state) {
+    case State::ReadingHead:
+        // Not before its client has the authenticated answer.
+        return activeCredential.isEmpty() || tcp->bytesUntaken() == 0;
+    case State::ReadingBody:
+    case State::Lingering:
+        return activeCredential.isEmpty();
+    default:
+        return false;
+    }
+}
+
 bool RestHttpConnection::isConnected() const
 {
     return state != State::Closed && tcp->isOpen();
@@ -215,7 +229,9 @@ bool RestHttpConnection::readHead()
     }
     if (!headStarted) {
         headStarted = true;
-        restartClock(server.limits.headTimeoutMs);
+        // A new connection's clock runs since it came: the first byte late
+        // does not buy a second head time.
+        if (!firstRequest) restartClock(server.limits.headTimeoutMs);
     }
     qsizetype headLength = 0;
     const qsizetype end = HeadEnd(buffer, &headLength);
@@ -248,6 +264,7 @@ bool RestHttpConnection::readHead()
 void RestHttpConnection::admit()
 {
     admission = server.admitRequest(request);
+    activeCredential = admission.credential;
     const bool body = request.length > 0;
     if (admission.refusal) {
         const RestResponse refusal = *admission.refusal;
@@ -273,7 +290,10 @@ void RestHttpConnection::admit()
         && request.value(QByteArrayLiteral("Expect")).compare("100-continue", Qt::CaseInsensitive) == 0)
         tcp->write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
     state = State::ReadingBody;
-    restartClock(server.limits.bodyStallTimeoutMs);
+    // A body without a valid token has what is left of its head's time;
+    // only an authenticated one may arrive as slowly as it stays below the
+    // stall time.
+    if (!activeCredential.isEmpty()) restartClock(server.limits.bodyStallTimeoutMs);
 }
 
 bool RestHttpConnection::readBody()
@@ -306,7 +326,7 @@ bool RestHttpConnection::readBody()
             taken += got;
         }
         bodyLeft -= piece.size();
-        restartClock(server.limits.bodyStallTimeoutMs);
+        if (!activeCredential.isEmpty()) restartClock(server.limits.bodyStallTimeoutMs);
         if (!admission.bodyFile)
             request.content += piece;
         else if (!bodyFailed && admission.bodyFile->write(piece.data(), piece.size()) != piece.size())
@@ -377,6 +397,7 @@ void RestHttpConnection::answered()
 {
     state = State::ReadingHead;
     headStarted = false;
+    firstRequest = false;
     waitingSinceMs = QDeadlineTimer::current().deadline();
     request = RestRequest();
     restartClock(server.limits.idleTimeoutMs);

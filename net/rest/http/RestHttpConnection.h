@@ -46,8 +46,15 @@ public:
     bool isStreaming() const { return state == State::Streaming; }
     bool isAnswering() const { return state == State::Handling || state == State::Streaming; }
     // No request is under way: a new connection, one kept alive, or a head
-    // still arriving; since when (milliseconds of a monotonic clock).
+    // still arriving.
     bool isWaitingForHead() const { return state == State::ReadingHead; }
+    // Closing it loses no authenticated work: no request is under way and
+    // the client has the last authenticated answer, or a request without a
+    // valid token is still arriving, or the last answer of one waits for its
+    // client to take it before the connection closes. Since when it waits
+    // (milliseconds of a monotonic clock): since it came or its last
+    // kept-alive answer was written.
+    bool mayMakeRoom() const;
     qint64 waitingSince() const { return waitingSinceMs; }
 
     // Ends the connection now (a stream with its last chunk).
@@ -117,6 +124,8 @@ private:
     bool readingPaused = false; // until the client takes its answers
     bool reading = false; // within readMore
     qint64 waitingSinceMs = 0;
+    // The first request's time counts from the connection's coming.
+    bool firstRequest = true;
 
     RestRequest request;
     RestAdmission admission;
@@ -124,4 +133,7 @@ private:
     bool bodyFailed = false;
     bool keepAlive = false;
     QString requestCredential;
+    // What authenticated the request under way, or the last one while its
+    // answer is not all taken; empty for a request without a valid token.
+    QString activeCredential;
 };

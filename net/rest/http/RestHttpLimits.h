@@ -9,19 +9,24 @@
 struct RestHttpLimits
 {
     // Open connections of the server, and of one client address. Every
-    // program on this computer shares one address: such a peer may hold more,
-    // and at its cap its connection that has waited longest for a request
-    // makes room, so that one busy program cannot lock the others out.
+    // program on this computer shares one address: such a peer may hold more.
+    // A full server, and such a peer at its cap, make room by closing the
+    // connection that serves no authenticated request and has waited longest
+    // (for a request, for the rest of one, or for its client to take the
+    // last answer), so that a few slow clients cannot lock the others out.
     int maxConnections = 64;
     int maxConnectionsPerPeer = 16;
     int maxConnectionsPerLocalPeer = 48;
-    // A request head must be complete this long after its first byte
-    // arrived, and a new connection must send its first byte this soon.
+    // A request must be complete this long after its first byte arrived (on
+    // a new connection: after the connection came), its head and, unless the
+    // head carried a valid token, its body too: a client that trickles bytes
+    // cannot make its request last.
     int headTimeoutMs = 10000;
     // A kept-alive connection that starts no new request closes after this,
     // and so does one whose client takes none of its answers for this long.
     int idleTimeoutMs = 30000;
-    // A body that stops arriving for this long ends its connection.
+    // The body of an authenticated request that stops arriving for this long
+    // ends its connection.
     int bodyStallTimeoutMs = 30000;
     // The request line and the header lines together.
     int maxHeadBytes = 16384;

@@ -112,7 +112,7 @@ RestHttpConnection* RestHttpServer::longestWaiting(const QString* peer) const
 {
     RestHttpConnection* oldest = nullptr;
     for (RestHttpConnection* connection : connections) {
-        if (connection->isWaitingForHead() && (!peer || connection->peer().toString() == *peer)
+        if (connection->mayMakeRoom() && (!peer || connection->peer().toString() == *peer)
             && (!oldest || connection->waitingSince() < oldest->waitingSince()))
             oldest = connection;
     }
@@ -127,14 +127,16 @@ void RestHttpServer::take(qintptr descriptor)
     const bool local = isLocalPeer ? isLocalPeer(address) : address.isLoopback();
     const int peerCap = local ? limits.maxConnectionsPerLocalPeer : limits.maxConnectionsPerPeer;
     // Every program on this computer comes from the same address: at the cap
-    // a busy one's connection that waits longest for its next request makes
-    // room, so that its idle connections cannot keep the others out.
+    // a busy one's connection that has waited longest makes room, so that
+    // its idle or slow connections cannot keep the others out.
     if (local && perPeer.value(peer) >= peerCap) {
         if (RestHttpConnection* idle = longestWaiting(&peer)) idle->close();
     }
     // A full server makes room by dropping the connection that has waited
-    // longest without sending a request: silent or slow clients cannot keep
-    // an active one out.
+    // longest without serving an authenticated request, whatever it waits
+    // for: clients that are silent, that trickle a head or a body, or that
+    // take the answers slowly cannot keep a client of another address out,
+    // and none of them can make an authenticated upload give way.
     if (connections.size() >= limits.maxConnections && perPeer.value(peer) < peerCap) {
         if (RestHttpConnection* idle = longestWaiting()) idle->close();
     }

@@ -19,7 +19,7 @@ class RestSocket;
 // The HTTP/1.1 layer of a REST server: takes connections within the caps of
 // its limits (per server and per client address; a connection over a cap is
 // answered 503 and closed at once, unless a full server, or a client on this
-// computer at its own cap, can drop one that waits for a request head) and
+// computer at its own cap, can drop one that serves no authenticated request) and
 // hands each request head to admit, which decides before the body is read
 // whether and how the request runs. Connection: close and HTTP/1.0 without
 // keep-alive are honoured; request bodies need a Content-Length. Lives on
@@ -61,8 +61,8 @@ private:
 
     void take(qintptr descriptor);
     void refuse(RestSocket* socket);
-    // Of the connections waiting for a request head (of one peer, or of
-    // all), the one waiting longest.
+    // Of the connections that may make room (of one peer, or of all), the
+    // one waiting longest.
     RestHttpConnection* longestWaiting(const QString* peer = nullptr) const;
     void forget(RestHttpConnection* connection);
     RestAdmission admitRequest(const RestRequest& head) { return admit(head); }

@@ -37,11 +37,16 @@ Endpoint MakeEndpoint(const QString& key, const char* name, const char* address,
     return e;
 }
 
-quint16 FreePort()
+// A port of the system's choice, held while the holder lives, so that no
+// test running beside this one can take it before the engine binds it:
+// shared, so that the engine binds it too, and on every address, so that
+// datagrams to 127.0.0.1 reach the engine's socket, which is bound there.
+quint16 HeldPort(QUdpSocket& holder)
 {
-    QUdpSocket probe;
-    probe.bind(lo, 0);
-    return probe.localPort();
+    if (!holder.bind(QHostAddress(QHostAddress::AnyIPv4), 0,
+            QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+        return 0;
+    return holder.localPort();
 }
 
 // The engine of the test: loopback only, with two profiles listening on
@@ -55,8 +60,10 @@ protected:
         savedPrefs = theApp.preferences;
         theApp.preferences = &prefs;
         SetMessageBoxResponder(&messages);
-        goodPort = FreePort();
-        oddPort = FreePort();
+        goodPort = HeldPort(goodHolder);
+        oddPort = HeldPort(oddHolder);
+        ASSERT_NE(goodPort, 0);
+        ASSERT_NE(oddPort, 0);
         EngineEnvironment env;
         InterfaceInfo loopback;
         loopback.index = 1;
@@ -110,6 +117,7 @@ protected:
     Preferences prefs;
     Preferences* savedPrefs = nullptr;
     RecordingMessageBoxResponder messages;
+    QUdpSocket goodHolder, oddHolder;
     quint16 goodPort = 0, oddPort = 0;
     QUdpSocket machine;
 };
