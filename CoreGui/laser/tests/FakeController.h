@@ -30,7 +30,9 @@
 // for a reset, and then it answers no status query either. Its safety door
 // holds the machine as a feed hold does and reports "Door:". It can also
 // lose or garble an "ok", restart (its banner, then Idle at zero, as after
-// a power loss) or freeze altogether.
+// a power loss) or freeze altogether. As Grbl 1.1h it may also answer no
+// status query while it homes, and lose a reset that reaches it before it
+// enters its wait for one.
 //
 // It listens on loopback TCP or serves a pseudo-terminal; all its loops are
 // bounded by a stop flag and short polls.

@@ -1443,7 +1443,8 @@ TEST_F(StreamFixture, AControllerThatAnswersNothingAtConnectIsResetOnceThenNamed
 // "ok", then Idle) the machine is unlocked and takes a jog and a job, no
 // reset is written and none is said to be awaited. The silence lasts four
 // times the time after which a controller silent in its alarm is taken to
-// wait for a reset.
+// wait for a reset, and twice the time an awaited reply may stay away: a
+// homing cycle gets the time its travel and rates take.
 TEST_F(StreamFixture, AHomingCycleThatAnswersNothingLeavesTheMachineReadyWithoutAReset)
 {
     configure = [](FakeController& f) {
@@ -1453,6 +1454,7 @@ TEST_F(StreamFixture, AHomingCycleThatAnswersNothingLeavesTheMachineReadyWithout
     Start();
     ASSERT_TRUE(WaitReady());
     thread->idleReplyTimeoutMs = 400;
+    thread->replyTimeoutMs = 800;
     fake->homeMs = 4 * thread->idleReplyTimeoutMs;
     protocol->SetPositionPolling(true);
     ASSERT_TRUE(FakeController::WaitFor(
