@@ -329,8 +329,10 @@ void MainWindow::KeepJobPanelWhileMachineRuns()
 
 bool MainWindow::MachineRuns() const
 {
+    // Busy is not enough: a protocol that keeps trying to reach a port where
+    // nothing answers, or that reads the controller's settings, moves nothing.
     Protocol* protocol = theApp.protocol;
-    return !ui->dwBottom->ControlsEnabled() || (protocol && protocol->IsBusy());
+    return !ui->dwBottom->ControlsEnabled() || (protocol && protocol->MachineMoves());
 }
 
 void MainWindow::BuildModalJobBar()

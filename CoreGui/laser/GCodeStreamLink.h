@@ -53,6 +53,9 @@ public:
     // The controller said it is locked after an alarm, or waits for a reset.
     virtual bool IsAlarmLocked() const { return false; }
     virtual bool WaitsForReset() const { return false; }
+    // The machine moves, or runs what it was given (a job, a homing cycle),
+    // as far as the link can tell; a link that cannot tell answers busy.
+    virtual bool MachineMoves() const { return IsStreamBusy(); }
     // Clears the lock, on the user's word only: a reset first when the
     // controller waits for one.
     virtual void RequestUnlock() { }

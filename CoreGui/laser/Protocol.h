@@ -143,6 +143,10 @@ public:
     virtual bool IsConnected() { return true; }
     virtual bool IsConnected2() { return IsConnected(); }
     virtual bool IsBusy() { return false; }
+    // The machine moves or runs a job (a homing cycle included), as far as
+    // the protocol can tell; a link that is only connecting, or a query
+    // that runs, moves nothing.
+    virtual bool MachineMoves() { return IsBusy(); }
     virtual bool IsIdle() { return IsConnected2() && !IsBusy(); }
     virtual bool IsReady() { return IsConnected(); }
     virtual float GetJobProgress() { return -1.0f; }

@@ -398,6 +398,11 @@ bool Protocol_GCode_Base::WaitsForReset()
     return streamThread && IsConnected() && streamThread->WaitsForReset();
 }
 
+bool Protocol_GCode_Base::MachineMoves()
+{
+    return streamThread && IsConnected() && streamThread->MachineMoves();
+}
+
 bool Protocol_GCode_Base::RefuseMotionWhileLocked()
 {
     if (!IsAlarmLocked() && !WaitsForReset()) return false;

@@ -61,6 +61,7 @@ public:
     QString MachineState() override;
     bool IsAlarmLocked() override;
     bool WaitsForReset() override;
+    bool MachineMoves() override;
     bool CanUnlock() override;
     bool Unlock() override;
     bool ReportsHomingOff() override;

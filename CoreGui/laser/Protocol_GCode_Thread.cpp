@@ -366,7 +366,12 @@ void Protocol_GCode_Thread::ConnectStepAction()
         connectStep = 1;
         if (LineLinkToGrbl() && resetToContinue && !connectResetSent) {
             // Its last lines said it waits for a reset: the queries would go
-            // unanswered. The reset leaves its alarm locked.
+            // unanswered. The reset leaves its alarm locked. Grbl drops a
+            // reset that comes before it enters that wait, which its
+            // message line announces: the reset waits a moment for the line.
+            while (criticalAlarmClock.isValid() && resetWaitsSeen == resetWaitsAtAlarm
+                && criticalAlarmClock.elapsed() < alarmMessageWaitMs && !stopThread && !LinkLost())
+                ProcessReplies();
             connectResetSent = true;
             PostMessage(MsgCode_Info,
                 QCoreApplication::translate(
@@ -409,6 +414,13 @@ void Protocol_GCode_Thread::ConnectStepAction()
             protocol->commandPending = false;
             protocol->lastJobComplete = false;
             PostMessage(MsgCode_Info, QCoreApplication::translate("gcode_thread", "Homing"));
+            // The command awaited, as its time-out and messages name it.
+            protocol->pendingCommand = protocol->HomeCommand();
+            homingAwaited = true;
+            commandClock.restart();
+            reportsAtCommand = statusReports;
+            linesAtCommand = linesRead;
+            NoteReplyProgress();
             WriteBytes(protocol->HomeCommand(), MsgCode_CommandEcho);
             linkState = LINK_AWAIT_REPLY;
             TraceState("Waiting for response...");
@@ -509,15 +521,73 @@ bool Protocol_GCode_Thread::LineLinkToGrbl() const
 
 bool Protocol_GCode_Thread::ResetSilentController()
 {
-    const int banners = bannersSeen;
-    const QByteArray reset(1, '\x18');
-    WriteBytes(reset, 0);
-    PostBytes(MsgCode_RealtimeEcho, reset);
-    ApplyRealtimeEffects(reset);
-    wakeUpsUnanswered = 0;
-    const bool greeted = WaitForBanner(banners, 2000);
-    resetSettling = false;
+    bool greeted = false;
+    for (int attempt = 0; attempt < 2 && !greeted; ++attempt) {
+        const int banners = bannersSeen;
+        const int waits = resetWaitsSeen;
+        const QByteArray reset(1, '\x18');
+        WriteBytes(reset, 0);
+        PostBytes(MsgCode_RealtimeEcho, reset);
+        ApplyRealtimeEffects(reset);
+        wakeUpsUnanswered = 0;
+        QElapsedTimer t;
+        t.start();
+        while (bannersSeen == banners && resetWaitsSeen == waits && t.elapsed() < 2000 && !stopThread
+            && !LinkLost())
+            ProcessReplies();
+        greeted = bannersSeen != banners;
+        resetSettling = false;
+        // Entering its wait for a reset, Grbl drops one that reached it
+        // before: the message line after ours says it was lost.
+        if (greeted || resetWaitsSeen == waits || !isGrblFamily || stopThread || LinkLost()) break;
+        qDebug() << "reset dropped as the controller entered its wait; resetting again";
+    }
     return greeted;
+}
+
+bool Protocol_GCode_Thread::IsHomingCommand(const QByteArray& command) const
+{
+    if (command.size() > 256) return false;
+    const QByteArray line = command.trimmed().toUpper();
+    if (line.isEmpty()) return false;
+    if (isGrblFamily && line.startsWith("$H")) return true;
+    const QByteArray home = protocol->HomeCommand().trimmed().toUpper();
+    return !home.isEmpty() && line == home;
+}
+
+int Protocol_GCode_Thread::HomingAllowanceMs() const
+{
+    // Unknown rates and travel: as long as a large machine's seek takes.
+    constexpr int unknownMs = 120000;
+    QMap<int, float> s;
+    {
+        QMutexLocker lock(&settingsMutex);
+        s = firmwareSettings;
+    }
+    const float seek = s.value(25, 0.0f), locate = s.value(24, 0.0f),
+                pullOff = std::max(0.0f, s.value(27, 0.0f));
+    const float travelZ = std::fabs(s.value(132, 0.0f));
+    const float travelXY = std::max(std::fabs(s.value(130, 0.0f)), std::fabs(s.value(131, 0.0f)));
+    if (!(seek > 0.0f) || !(locate > 0.0f) || !(travelXY + travelZ > 0.0f)) return unknownMs;
+    // Grbl seeks up to 1.5 times the travel at the seek rate ($25), Z alone
+    // and then X and Y together, and each cycle then finds its switches
+    // again at the locate rate ($24) within five pull-offs ($27) and pulls
+    // off; rates are in units a minute. Twice that leaves room for other
+    // cycle orders.
+    const double minutes = 1.5 * double(travelZ + travelXY) / seek + 2.0 * 6.0 * pullOff / locate;
+    return int(std::clamp(2.0 * minutes * 60000.0, 5000.0, 1800000.0));
+}
+
+bool Protocol_GCode_Thread::MachineMoves() const
+{
+    // A controller that never answered has nothing running.
+    if (!connected || !deviceResponded) return false;
+    if (jobRunning || stopping || linkState == LINK_STREAMING) return true;
+    // A homing cycle moves while Grbl answers nothing at all.
+    if (ReplyAwaited() && homingAwaited) return true;
+    // Without reports of its state, a command that runs may move it.
+    if (statusReports == 0) return busy || resetPending;
+    return MachineWorking();
 }
 
 bool Protocol_GCode_Thread::ReplyOverdue(qint64 extraMs)
@@ -793,6 +863,7 @@ void Protocol_GCode_Thread::run()
                 wakeUpsUnanswered = 0;
                 connectClock.start();
                 connectResetSent = false;
+                connectResetRepeated = false;
                 connectSilenceReported = false;
             } else {
                 msleep(20);
@@ -981,22 +1052,35 @@ void Protocol_GCode_Thread::run()
             ProcessReplies();
             if (linkState != LINK_AWAIT_REPLY || !busy) break;
             const QString command = QString::fromLatin1(protocol->pendingCommand.simplified().left(60));
-            const int dwell = ReplyAllowanceMilliseconds(protocol->pendingCommand);
-            if (LineLinkToGrbl() && connectStep < 6 && linesRead == linesAtCommand
-                && commandClock.elapsed() > connectSilenceMs) {
+            // Grbl says nothing at all while it homes.
+            const int dwell = ReplyAllowanceMilliseconds(protocol->pendingCommand)
+                + (homingAwaited ? HomingAllowanceMs() : 0);
+            if (LineLinkToGrbl() && connectStep < 6
+                && ((linesRead == linesAtCommand && commandClock.elapsed() > connectSilenceMs)
+                    || resetToContinue)) {
                 // A set-up query that got nothing back, not even a status
-                // report: one reset and the query again, then no more.
+                // report, or whose controller said since that it waits for a
+                // reset: one reset and the query again, then no more.
                 busy = false;
                 settingWrites.clear();
                 linkState = LINK_READY;
                 if (!protocol->commandSlotFree) protocol->CompleteItem(false);
                 commandResult.Fulfil(false);
-                if (!connectResetSent) {
+                // The controller's last word was that it waits for a reset
+                // (after the reset sent, which it dropped): one more.
+                const bool waitsAgain = resetToContinue && connectResetSent && !connectResetRepeated;
+                if (!connectResetSent || waitsAgain) {
+                    connectResetRepeated = connectResetSent;
                     connectResetSent = true;
                     PostMessage(MsgCode_Info,
-                        QCoreApplication::translate("gcode_thread",
-                            "No answer from the controller to %1: it is reset once and asked again")
-                            .arg(command));
+                        waitsAgain
+                            ? QCoreApplication::translate("gcode_thread",
+                                "No answer from the controller to %1: it said it waits for a reset "
+                                "after its alarm, so it is reset again and asked again")
+                                  .arg(command)
+                            : QCoreApplication::translate("gcode_thread",
+                                "No answer from the controller to %1: it is reset once and asked again")
+                                  .arg(command));
                     if (ResetSilentController()) {
                         connectStep = std::max(0, connectStep - 1);
                         break;
@@ -1004,13 +1088,24 @@ void Protocol_GCode_Thread::run()
                 }
                 // No more queries: the link stays open, and the controller
                 // counts as answering again once it says anything.
+                connectStep = 6;
+                if (resetToContinue) {
+                    // It answers nothing by design while it waits: it is
+                    // shown in its alarm, with the reset the user may give.
+                    PostMessage(MsgCode_JobEnded,
+                        QCoreApplication::translate("gcode_thread",
+                            "The controller does not answer %1: it said it waits for a reset after its "
+                            "alarm, and the resets sent did not end the wait. Press Reset and Unlock, or "
+                            "reset it at the machine.")
+                            .arg(command));
+                    break;
+                }
                 PostMessage(MsgCode_JobEnded,
                     QCoreApplication::translate("gcode_thread",
                         "The controller does not answer %1, nor did a reset bring it back. Check that it is "
                         "on, and the port and its speed.")
                         .arg(command));
                 statusSilent = true;
-                connectStep = 6;
                 break;
             }
             QString why;
@@ -1055,7 +1150,10 @@ void Protocol_GCode_Thread::run()
         // responding, whatever it last said; but Grbl answers nothing by
         // design while it waits for a reset after a critical alarm, and one
         // that falls silent in its alarm waits for that reset too.
-        if (isGrblFamily && unansweredPoll.isValid() && !resetToContinue && !statusSilent) {
+        // A command whose reply is still to come (a homing cycle, above all)
+        // may keep Grbl from answering: its own time-out judges it.
+        if (isGrblFamily && unansweredPoll.isValid() && !resetToContinue && !statusSilent
+            && !ReplyAwaited()) {
             const qint64 quiet = unansweredPoll.elapsed();
             if (alarmLocked && firmwareState == 6 && quiet > idleReplyTimeoutMs) {
                 resetToContinue = true;

@@ -130,6 +130,7 @@ public:
     void CancelResume() override { resumeRequested = false; }
     bool IsAlarmLocked() const override { return alarmLocked.load(); }
     bool WaitsForReset() const override { return resetToContinue.load(); }
+    bool MachineMoves() const override;
     void RequestUnlock() override
     {
         unlockRequested = true;
@@ -242,6 +243,10 @@ public:
     // How long a controller may answer nothing at connect (to the wake-up
     // lines, or to the first queries) before it is reset once.
     std::atomic<int> connectSilenceMs { 2000 };
+    // How long a reset of a controller whose alarm line named a critical
+    // alarm waits for the alarm's message line: Grbl drops a reset that
+    // reaches it before it enters the wait the line announces.
+    std::atomic<int> alarmMessageWaitMs { 250 };
     // The longest a sender sleeps waiting for a reply (see StreamSleepMs).
     std::atomic<int> streamSleepLimitMs { 50 };
     // The longest the connected thread sleeps with nothing to do (see IdleSleepMs).
@@ -284,7 +289,19 @@ protected:
     void NoteUnreadableReply(const QByteArray& line, qsizetype start);
     bool UnreadableReply(const QByteArray& line) const;
     // One reset of a controller that answers nothing; true once it greeted.
+    // Grbl drops a reset that reaches it before it enters its wait for one
+    // after a critical alarm: when the wait's message line comes after the
+    // reset, the reset is sent once more.
     bool ResetSilentController();
+    // A command was written and its reply has not come: a homing cycle (or
+    // any long command) answers no status query meanwhile, and that silence
+    // tells nothing of a reset awaited.
+    bool ReplyAwaited() const { return busy && linkState == LINK_AWAIT_REPLY; }
+    // The awaited command homes the machine.
+    bool IsHomingCommand(const QByteArray& command) const;
+    // How long, beyond replyTimeoutMs, a homing cycle may go without a word,
+    // from the controller's travel and homing rates.
+    int HomingAllowanceMs() const;
     // The link carries Grbl's own lines (a serial port, a socket or a relay
     // to one), so a silence at connect is the controller's own; the web
     // flavours answer on requests of their own.
@@ -397,6 +414,10 @@ public:
     // or that it waits for a reset after a critical alarm.
     std::atomic<bool> alarmLocked { false };
     std::atomic<bool> resetToContinue { false };
+    // The command awaited is a homing cycle.
+    std::atomic<bool> homingAwaited { false };
+    // "[MSG:Reset to continue]" lines read.
+    std::atomic<int> resetWaitsSeen { 0 };
     // A feed hold has brought the machine to rest ("Hold:0", not "Hold:1").
     std::atomic<bool> holdComplete { true };
     // What the last status report told of the motion: the feed, and the
@@ -491,6 +512,13 @@ protected:
     // silence after it was reported.
     QElapsedTimer connectClock;
     bool connectResetSent = false;
+    // The connect's reset went again, after the controller said it waits
+    // for a reset once more.
+    bool connectResetRepeated = false;
+    // Since the last alarm line that names a critical alarm was read, and
+    // the count of "[MSG:Reset to continue]" lines then.
+    QElapsedTimer criticalAlarmClock;
+    int resetWaitsAtAlarm = 0;
     bool connectSilenceReported = false;
     // An unreadable reply seen in the running job.
     QByteArray unreadableReply;

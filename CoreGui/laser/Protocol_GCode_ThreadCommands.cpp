@@ -17,6 +17,7 @@ void Protocol_GCode_Thread::SendPendingCommand()
     protocol->commandPending = false;
     protocol->lastJobComplete = false;
     const QByteArray cmd = protocol->pendingCommand;
+    homingAwaited = IsHomingCommand(cmd);
     NoteSettingLines(cmd);
     commandClock.restart();
     reportsAtCommand = statusReports;

@@ -100,6 +100,9 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     const bool resultOpen = !protocol->commandSlotFree && !jobRunning;
     if (line.size() > 2 && line.startsWith("ok")) {
         if (resultOpen) protocol->lastJobComplete = true;
+        // Waiting for a reset, Grbl takes no line: one it answered shows
+        // the wait over.
+        if (isGrblFamily) resetToContinue = false;
         if (echoOk) PostMessage(MsgCode_Ack, QString::fromLatin1(line.constData()));
         captureReplies = false;
         if (isXTool && line.size() > 3 && line[2] == ':') {
@@ -123,7 +126,11 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
             // waiting for a reset, whether or not its message line arrives.
             bool ok = false;
             const int code = QByteArray(line.constData()).mid(6).trimmed().toInt(&ok);
-            if (ok && (code == 1 || code == 2 || code == 10)) resetToContinue = true;
+            if (ok && (code == 1 || code == 2 || code == 10)) {
+                resetToContinue = true;
+                criticalAlarmClock.start();
+                resetWaitsAtAlarm = resetWaitsSeen;
+            }
             QMutexLocker lock(&stateMutex);
             stateText = QStringLiteral("Alarm");
         }
@@ -142,6 +149,9 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
     if (text.startsWith('$') && text.contains('=')) ApplySettingLine(text);
     if (isGrblFamily && text.startsWith("Grbl ")) {
         ++bannersSeen;
+        // Restarted: whatever reset it, the wait for one is over.
+        resetToContinue = false;
+        criticalAlarmClock.invalidate();
         if (jobRunning && !resetSettling && !resetDuringJob && !restartDuringJob) OnUnaskedBanner();
     }
     bool captureThis = capture;
@@ -173,6 +183,8 @@ bool Protocol_GCode_Thread::ParseStatusReply(QByteArray& line, bool echoOk, bool
         if (text == "[MSG:Reset to continue]") {
             // After a critical alarm: shown, and the reset is the user's to give.
             if (isGrblFamily) {
+                ++resetWaitsSeen;
+                criticalAlarmClock.invalidate();
                 resetToContinue = true;
                 SetAlarmLocked(true);
             } else {

@@ -441,7 +441,7 @@ int Protocol_GCode_Thread::IdleSleepMs(bool polling, qint64 pollIntervalMs) cons
     if (polling && statusTimer.isValid()) ms = std::min(ms, pollIntervalMs - statusTimer.elapsed());
     // Polls left unanswered make the controller silent on time (or, in its
     // alarm, waiting for a reset); once it is either, nothing is due.
-    if (isGrblFamily && unansweredPoll.isValid() && !statusSilent && !resetToContinue) {
+    if (isGrblFamily && unansweredPoll.isValid() && !statusSilent && !resetToContinue && !ReplyAwaited()) {
         const qint64 due
             = alarmLocked && firmwareState == 6 ? idleReplyTimeoutMs.load() : replyTimeoutMs.load();
         ms = std::min(ms, due + 1 - unansweredPoll.elapsed());

@@ -567,4 +567,53 @@ TEST_F(DockOnController, FrameJogAndStartSendNothingWhileTheControllerIsLocked)
     EXPECT_EQ(fake.LinesSinceReset(), 1);
 }
 
+// Home from the boot lock ($22=1) on a Grbl that answers no status query
+// while it homes, as 1.1h does: through a seek four times as long as the
+// silence after which a controller silent in its alarm is taken to wait
+// for a reset, the dock never says it waits for one, and afterwards Start
+// is offered, a jog and the job reach the controller and no reset is sent.
+TEST_F(DockOnController, HomingFromTheLockLeavesTheMachineReadyThoughSilentThroughout)
+{
+    Connect({ "$22=1" });
+    thread->idleReplyTimeoutMs = 400;
+    fake.silentHoming = true;
+    fake.homeMs = 4 * thread->idleReplyTimeoutMs;
+    host.job = Moves(20);
+    ASSERT_TRUE(Until([&] { return Idle() && dock->ControllerLocked(); }));
+    EXPECT_FALSE(form().pbStart->isEnabled());
+    ASSERT_TRUE(form().pbHome->isEnabled());
+    form().pbHome->click();
+    ASSERT_TRUE(Until([&] { return fake.State() == "Home"; }));
+    bool saidWaits = false;
+    ASSERT_TRUE(Until(
+        [&] {
+            saidWaits |= protocol.WaitsForReset() || MessageLabel().contains("waits for a reset");
+            return fake.State() == "Idle" && Idle() && !dock->ControllerLocked()
+                && StateLabel() == "Controller: Idle (Grbl 1.1h)";
+        },
+        fake.homeMs + 6000))
+        << StateLabel().toStdString() << "\n"
+        << messages.Dump().toStdString();
+    EXPECT_FALSE(saidWaits) << messages.Dump().toStdString();
+    EXPECT_TRUE(MessageLabel().isEmpty()) << MessageLabel().toStdString();
+    EXPECT_TRUE(Until([&] { return form().pbStart->isEnabled() && form().pbFrame->isEnabled(); }, 2000));
+
+    const int before = fake.LineCount();
+    control.JogXPos_clicked();
+    ASSERT_TRUE(Until([&] {
+        const QList<QByteArray> sent = fake.Lines().mid(before);
+        return Idle() && std::any_of(sent.cbegin(), sent.cend(), [](const QByteArray& l) {
+            return l.startsWith("$J=G91G21 X10");
+        });
+    })) << fake.Lines().mid(before).join('|').constData();
+    dock->RunStartChecklist();
+    ASSERT_TRUE(Until([&] { return JobLines() == 20 && Idle() && fake.State() == "Idle"; }, 8000))
+        << messages.Dump().toStdString();
+    EXPECT_TRUE(protocol.lastJobComplete);
+    EXPECT_EQ(fake.RealtimeCount('\x18'), 0);
+    EXPECT_EQ(fake.CountLines("$X"), 0);
+    EXPECT_FALSE(messages.Has(2, "Unlock or home the machine first")) << messages.Dump().toStdString();
+    EXPECT_FALSE(messages.Has(0, "The controller answers nothing since its alarm"));
+}
+
 } // namespace

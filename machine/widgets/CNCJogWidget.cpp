@@ -7,6 +7,7 @@
 #include "controls/MainWindowPanelHost.h"
 #include "core/AppContext.h"
 #include "machine/Core_MachineControl.h"
+#include "machine/widgets/JobControlWidget.h"
 #include "machine/widgets/MachineWidgetResources.h"
 
 #include <QDebug>
@@ -36,6 +37,10 @@ CNCJogWidget::CNCJogWidget(QWidget* parent)
     m_squareButtons = { ui->pbJogYPos, ui->pbJogYNeg, ui->pbJogXPos, ui->pbJogXNeg, ui->pbJogXNegYPos,
         ui->pbJogXPosYPos, ui->pbJogXNegYNeg, ui->pbJogXPosYNeg, ui->pbStop };
 
+    // A click on a jog the lock turned off says why, as the frames do:
+    // the button takes no click, its filter still sees the press.
+    for (QPushButton* b : moveButtons())
+        b->installEventFilter(this);
     connect(m_xyDistance, &EasyFloatWidget::valueChanged, this, &CNCJogWidget::_onXYDistanceChanged);
     connect(m_zDistance, &EasyFloatWidget::valueChanged, this, &CNCJogWidget::_onZDistanceChanged);
     retranslate();
@@ -188,6 +193,24 @@ void CNCJogWidget::_onPbStopClicked()
     if (MainWindowPanelHost* host = MainWindowPanelHost::instance(); host && host->PressStop()) return;
     Protocol* protocol = theApp.protocol;
     if (protocol && protocol->IsConnected()) protocol->Stop(0);
+}
+
+QList<QPushButton*> CNCJogWidget::moveButtons() const
+{
+    return { ui->pbJogXPos, ui->pbJogXNeg, ui->pbJogYPos, ui->pbJogYNeg, ui->pbJogZPos, ui->pbJogZNeg,
+        ui->pbJogXNegYPos, ui->pbJogXPosYPos, ui->pbJogXNegYNeg, ui->pbJogXPosYNeg };
+}
+
+bool CNCJogWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && motionLocked) {
+        auto* b = qobject_cast<QPushButton*>(watched);
+        if (b && !b->isEnabled() && moveButtons().contains(b)) {
+            JobControlWidget::ShowLockRefusal(theApp.protocol, this);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CNCJogWidget::changeEvent(QEvent* event)

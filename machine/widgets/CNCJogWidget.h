@@ -57,9 +57,11 @@ public slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void retranslate();
+    QList<QPushButton*> moveButtons() const;
 
     std::unique_ptr<Ui::CNCJogWidget> ui;
     EasyDistanceWidget* m_xyDistance = nullptr;

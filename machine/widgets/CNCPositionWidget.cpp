@@ -6,6 +6,7 @@
 #include "controls/StoredCoordinatesEditor.h"
 #include "core/AppContext.h"
 #include "machine/Core_MachineControl.h"
+#include "machine/widgets/JobControlWidget.h"
 #include "machine/widgets/MachineWidgetResources.h"
 
 #include <QEvent>
@@ -40,6 +41,21 @@ CNCPositionWidget::CNCPositionWidget(QWidget* parent)
     InitMachineWidgetResources();
     ui->setupUi(this);
     UpdateUnitSuffixes();
+    // A click on a go-to the lock turned off says why, as the frames do.
+    for (QPushButton* b : { ui->pbGoToXY, ui->pbGoToX, ui->pbGoToY, ui->pbGoToZ })
+        b->installEventFilter(this);
+}
+
+bool CNCPositionWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress && motionLocked) {
+        auto* b = qobject_cast<QPushButton*>(watched);
+        if (b && !b->isEnabled()) {
+            JobControlWidget::ShowLockRefusal(theApp.protocol, this);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 CNCPositionWidget::~CNCPositionWidget() = default;

@@ -53,6 +53,7 @@ public slots:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Moves to the fields of the given axes (0 X, 1 Y, 2 Z), limited to the travel.

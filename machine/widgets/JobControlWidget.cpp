@@ -382,11 +382,16 @@ bool JobControlWidget::RefuseWhileLocked()
 {
     Protocol* protocol = theApp.protocol;
     if (!IsControllerLocked(protocol)) return false;
+    ShowLockRefusal(protocol, this);
+    return true;
+}
+
+void JobControlWidget::ShowLockRefusal(Protocol* protocol, QWidget* parent)
+{
     QString text = tr("Unlock or home the machine first.");
     const QString advice = LockAdvice(protocol);
     if (!advice.isEmpty()) text += QStringLiteral("\n") + advice;
-    ShowWarning(tr("Machine Locked"), text, false, false, this);
-    return true;
+    ShowWarning(tr("Machine Locked"), text, false, false, parent);
 }
 
 void JobControlWidget::onPbHomeClicked()

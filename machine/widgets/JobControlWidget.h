@@ -123,6 +123,10 @@ public:
     static bool IsControllerLocked(Protocol* protocol);
     // What the user can do about the controller's lock; empty when it is not locked.
     static QString LockAdvice(Protocol* protocol);
+    // The "Machine Locked" box a move refused while the controller is locked
+    // shows (Start, the frames, a click on a jog or go-to button the lock
+    // turned off), over parent.
+    static void ShowLockRefusal(Protocol* protocol, QWidget* parent);
 
     // The device and port row.
     void EnumeratePorts();

@@ -3,7 +3,8 @@
 // the job panel with its Stop stays at hand while a device is connected,
 // the console's alarm banner follows the controller, a lost link is named,
 // the command port answers while the machine is locked or a box is open,
-// and no stale text outlives the lock.
+// no stale text outlives the lock, a modal window carries the job bar only
+// while the machine runs, and a move refused while locked says why.
 #include "mainwindow/MainWindow.h"
 
 #include "FakeController.h"
@@ -38,9 +39,12 @@
 #include <QLineEdit>
 #include <QNetworkDatagram>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
@@ -547,6 +551,91 @@ TEST_F(MachineSafetyEndToEnd, ExitThenCancelInControlModeLeavesTheControlLayout)
     EXPECT_FALSE(mode->isChecked());
     EXPECT_EQ(start->text(), "Process");
     window->project()->modified = false;
+}
+
+// A modal window carries the job bar only while the machine moves or runs a
+// job: not while the link keeps waking a controller that does not answer
+// (busy, but nothing moves), and as ever over a running job.
+TEST_F(MachineSafetyEndToEnd, AModalWindowCarriesTheJobBarOnlyWhileTheMachineRuns)
+{
+    ModalJobBar* jobBar = window->JobBar();
+    ASSERT_NE(jobBar, nullptr);
+    const auto openModal = [this] {
+        auto* modal = new QDialog(window.get());
+        modal->setAttribute(Qt::WA_DeleteOnClose);
+        modal->setWindowModality(Qt::ApplicationModal);
+        modal->show();
+        return QPointer<QDialog>(modal);
+    };
+    fake.answer = false;
+    window->resize(1400, 860);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->Machine().JobControl().SelectStartupDevice();
+    ASSERT_TRUE(WaitFor(
+        [] {
+            Protocol* p = theApp.protocol;
+            return p && p->IsConnected() && p->IsBusy() && !p->ControllerAnswered();
+        },
+        5000));
+    QPointer<QDialog> modal = openModal();
+    // Through the bar's own looks, and past the connect's reset.
+    EXPECT_FALSE(WaitFor([&] { return jobBar->Bar() != nullptr; }, 2500));
+    EXPECT_TRUE(theApp.protocol->IsBusy()) << "still trying to connect";
+    modal->close();
+
+    fake.answer = true;
+    ASSERT_TRUE(WaitFor([this] { return Idle() && fake.CountLines("$I") > 0; }, 8000))
+        << fake.Lines().join(" | ").toStdString();
+    AddOutline();
+    theApp.toolModel.state().SetFlagA(true); // Z is zeroed
+    fake.motionMs = 100;
+    child<QPushButton>("pbStart")->click();
+    ASSERT_TRUE(WaitFor([this] { return fake.State() == "Run"; }, 8000))
+        << answers.titles.join(", ").toStdString();
+    modal = openModal();
+    ASSERT_TRUE(WaitFor([&] { return jobBar->Bar() != nullptr; }, 3000));
+    EXPECT_EQ(jobBar->Bar()->parentWidget(), modal.data());
+    auto* stop = jobBar->Bar()->findChild<QPushButton*>(QLatin1String("pbStop"));
+    ASSERT_NE(stop, nullptr);
+    const int resets = fake.RealtimeCount('\x18');
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return fake.RealtimeCount('\x18') > resets; }, 5000));
+    fake.motionMs = 0;
+    ASSERT_TRUE(WaitFor([&] { return Idle() && fake.State() == "Idle"; }, 8000));
+    EXPECT_TRUE(WaitFor([&] { return jobBar->Bar() == nullptr || !jobBar->Bar()->isVisible(); }, 3000));
+    modal->close();
+}
+
+// A jog arrow or a go-to the lock turned off, clicked, says why with the
+// frame's words, and sends nothing.
+TEST_F(MachineSafetyEndToEnd, AMoveRefusedWhileLockedSaysWhy)
+{
+    fake.extraSettings = { "$22=1" };
+    Connect();
+    ASSERT_TRUE(WaitFor([] { return theApp.protocol->IsAlarmLocked(); }, 3000));
+    window->SetControlMode(true);
+    for (const char* name : { "pbJogXPos", "pbJogZNeg", "pbGoToXY" }) {
+        SCOPED_TRACE(name);
+        auto* button = child<QPushButton>(name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(WaitFor([button] { return !button->isEnabled(); }, 3000));
+        // The jog pad and the go-to buttons sit on tabs of their own.
+        for (QWidget* w = button; w && w->parentWidget(); w = w->parentWidget())
+            if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
+                if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) tabs->setCurrentWidget(w);
+        ASSERT_TRUE(WaitFor([button] { return button->isVisible(); }, 2000));
+        answers.titles.clear();
+        answers.texts.clear();
+        const int lines = fake.LineCount();
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(answers.titles, QStringList { "Machine Locked" });
+        EXPECT_TRUE(answers.texts[0].startsWith("Unlock or home the machine first."))
+            << answers.texts[0].toStdString();
+        EXPECT_TRUE(answers.texts[0].contains("Home the machine, or press Unlock"))
+            << answers.texts[0].toStdString();
+        EXPECT_EQ(fake.LineCount(), lines);
+    }
 }
 
 } // namespace

@@ -660,11 +660,12 @@ TEST_F(MainWindowSlotsTest, PauseAndStopStayReachableWhileAJobRuns)
     EXPECT_TRUE(button("pbRunFile")->isEnabled());
 }
 
-// A machine that reports itself busy (homing, jogging) while asked.
+// A machine that reports itself busy and moving (homing, jogging) while asked.
 class MovingProtocol : public Protocol_Dummy
 {
 public:
     bool IsBusy() override { return moving; }
+    bool MachineMoves() override { return moving; }
     bool moving = false;
 };
 

@@ -186,6 +186,12 @@ void FakeController::RaiseAlarm(int code, bool waitSilently)
     pendingAlarm = code;
 }
 
+void FakeController::EnterResetWait()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (waitEntryMs >= 0) waitEntryMs = 0;
+}
+
 void FakeController::PressButton(char byte)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -245,6 +251,8 @@ void FakeController::ForgetMotion()
     held = 0;
     linesSinceReset = 0;
     critical = false;
+    waitEntryMs = -1;
+    statusOwed = false;
     silent = false;
     silentFromLine = -1;
     blockLeftMs = 0;
@@ -422,8 +430,12 @@ void FakeController::Loop()
                         if (answer && !critical) {
                             Greet();
                         } else if (critical && unreadAlarmAtStart > 0) {
+                            // Just raised, its wait's message line may be still to come.
                             Reply("ALARM:" + QByteArray::number(unreadAlarmAtStart));
-                            Reply("[MSG:Reset to continue]");
+                            if (resetWaitDelayMs > 0)
+                                waitEntryMs = NowMs() + resetWaitDelayMs;
+                            else
+                                Reply("[MSG:Reset to continue]");
                         }
                     }
                     clientFd = c;
@@ -515,7 +527,9 @@ void FakeController::OnByte(char c, long long now)
         // A frozen controller acts on nothing; one that waits for a reset
         // answers no status query.
         if (frozen || (critical && c != '\x18')) return;
-        if (c == '?')
+        if (c == '?' && mode == Mode::Home && silentHoming)
+            statusOwed = true;
+        else if (c == '?')
             Reply(statusReport.empty() ? StatusLine() : QByteArray::fromStdString(statusReport));
         else if (c == '!')
             FeedHold(now, false);
@@ -581,6 +595,11 @@ void FakeController::CycleStart(long long now)
 
 void FakeController::Reset(long long now)
 {
+    if (waitEntryMs >= 0) {
+        // Cleared as the firmware enters its wait for a reset.
+        ++droppedResets;
+        return;
+    }
     const bool moving
         = mode == Mode::Run || mode == Mode::Jog || ((mode == Mode::Hold || mode == Mode::Door) && !holdDone);
     if (mode == Mode::Home)
@@ -606,13 +625,20 @@ void FakeController::Alarm(int code, bool waitSilently)
     if (waitSilently) {
         critical = true;
     } else if (IsCriticalAlarm(code)) {
-        Reply("[MSG:Reset to continue]");
         critical = true;
+        if (resetWaitDelayMs > 0)
+            waitEntryMs = NowMs() + resetWaitDelayMs;
+        else
+            Reply("[MSG:Reset to continue]");
     }
 }
 
 void FakeController::Advance(long long now)
 {
+    if (waitEntryMs >= 0 && now >= waitEntryMs) {
+        waitEntryMs = -1;
+        Reply("[MSG:Reset to continue]");
+    }
     if (resetting && now >= resetEndsMs) {
         resetting = false;
         // A controller that answers nothing does not greet either.
@@ -649,8 +675,10 @@ void FakeController::Advance(long long now)
         break;
     case Mode::Home:
         if (now >= homeEndsMs) {
-            mode = Mode::Idle;
             std::fill(position, position + 3, 0.0f);
+            if (statusOwed) Reply(StatusLine());
+            statusOwed = false;
+            mode = Mode::Idle;
             Reply("ok");
         }
         break;

@@ -30,7 +30,9 @@
 // for a reset, and then it answers no status query either. Its safety door
 // holds the machine as a feed hold does and reports "Door:". It can also
 // lose or garble an "ok", restart (its banner, then Idle at zero, as after
-// a power loss) or freeze altogether.
+// a power loss) or freeze altogether. As Grbl 1.1h it may also answer no
+// status query while it homes, and lose a reset that reaches it before it
+// enters its wait for one.
 //
 // It listens on loopback TCP or serves a pseudo-terminal; all its loops are
 // bounded by a stop flag and short polls.
@@ -73,6 +75,15 @@ public:
     std::atomic<int> motionMs { 0 }; // run time of each motion block; 0 moves at once
     std::atomic<int> holdMs { 0 }; // deceleration of a feed hold
     std::atomic<int> homeMs { 50 }; // a homing cycle
+    // As Grbl 1.1h, which runs no realtime protocol while it seeks its
+    // switches: status queries during the homing cycle go unanswered, and
+    // the one asked meanwhile is answered as the cycle ends ("Home"), before
+    // its "ok". Off, the cycle reports "Home" as it goes.
+    std::atomic<bool> silentHoming { false };
+    // A critical alarm's "[MSG:Reset to continue]" comes this long after its
+    // alarm line. Entering that wait, Grbl 1.1h clears any reset pending, so
+    // a reset that arrives meanwhile is lost (and counted).
+    std::atomic<int> resetWaitDelayMs { 0 };
     std::atomic<int> resetMs { 5 }; // bytes arriving this soon after a reset are lost
     int bufferSize = 128;
     // When set, every status query gets it verbatim instead of the modelled report.
@@ -100,6 +111,9 @@ public:
     // With waitSilently any code leaves it waiting for a reset, and it says
     // nothing of it: no message line, no answer.
     void RaiseAlarm(int code, bool waitSilently = false);
+    // A critical alarm's wait (see resetWaitDelayMs) begins now: its message
+    // line goes out.
+    void EnterResetWait();
     // The machine's own feed hold ('!') or cycle start ('~') button.
     void PressButton(char byte);
     // The safety door: opened, the machine holds ("Door:2" while it slows
@@ -143,6 +157,8 @@ public:
     QByteArray State() const;
     // Alarms raised with this code so far.
     int AlarmCount(int code) const;
+    // Resets lost as the controller entered its wait for one.
+    int DroppedResets() const { return droppedResets.load(); }
     // Motion blocks planned or running.
     int PlannedBlocks() const;
     // The job line (numbered as for errorOnLine) of the block that ran when
@@ -248,6 +264,9 @@ private:
     bool holdDone = true; // Hold:0 once the deceleration ended
     bool holdCancelsJog = false;
     bool critical = false; // waits for a reset
+    long long waitEntryMs = -1; // when the wait's message line is due, -1 when none is
+    bool statusOwed = false; // a query asked during a silent homing cycle
+    std::atomic<int> droppedResets { 0 };
     bool doorOpen = false;
     bool resetting = false;
     long long holdStartMs = 0, holdEndsMs = 0, homeEndsMs = 0, blockEndsMs = 0, blockLeftMs = 0,

@@ -1437,6 +1437,184 @@ TEST_F(StreamFixture, AControllerThatAnswersNothingAtConnectIsResetOnceThenNamed
     }
 }
 
+// Grbl 1.1h answers no status query while it homes (a seek lasts seconds on
+// a real machine). Homing from the boot lock ($22=1), that silence in the
+// alarm is no sign of a reset awaited: once the cycle ends ("Home", then
+// "ok", then Idle) the machine is unlocked and takes a jog and a job, no
+// reset is written and none is said to be awaited. The silence lasts four
+// times the time after which a controller silent in its alarm is taken to
+// wait for a reset, and twice the time an awaited reply may stay away: a
+// homing cycle gets the time its travel and rates take.
+TEST_F(StreamFixture, AHomingCycleThatAnswersNothingLeavesTheMachineReadyWithoutAReset)
+{
+    configure = [](FakeController& f) {
+        f.extraSettings = { "$22=1" };
+        f.silentHoming = true;
+    };
+    Start();
+    ASSERT_TRUE(WaitReady());
+    thread->idleReplyTimeoutMs = 400;
+    thread->replyTimeoutMs = 800;
+    fake->homeMs = 4 * thread->idleReplyTimeoutMs;
+    protocol->SetPositionPolling(true);
+    ASSERT_TRUE(FakeController::WaitFor(
+        [&] { return protocol->IsAlarmLocked() && protocol->MachineState() == QStringLiteral("Alarm"); },
+        3000));
+    EXPECT_FALSE(protocol->MachineMoves()) << "locked and at rest";
+
+    ASSERT_TRUE(protocol->SendCommandWithTimeout("$H\n", false));
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->State() == "Home"; }, 3000));
+    const int polls = fake->RealtimeCount('?');
+    bool waitedForReset = false, movedThroughout = true;
+    ASSERT_TRUE(FakeController::WaitFor(
+        [&] {
+            waitedForReset |= protocol->WaitsForReset();
+            const bool homing = fake->State() == "Home";
+            if (homing) movedThroughout &= protocol->MachineMoves();
+            return !homing && protocol->MachineState() == QStringLiteral("Idle") && !protocol->IsBusy();
+        },
+        fake->homeMs + 5000))
+        << messages.Dump().toStdString();
+    EXPECT_GE(fake->RealtimeCount('?') - polls, 3) << "the polls went on, unanswered";
+    EXPECT_FALSE(waitedForReset) << messages.Dump().toStdString();
+    EXPECT_TRUE(movedThroughout) << "a homing cycle moves the machine";
+    EXPECT_FALSE(protocol->IsAlarmLocked());
+    EXPECT_FALSE(protocol->MachineMoves());
+    EXPECT_FALSE(messages.Has(0, QStringLiteral("The controller answers nothing since its alarm")));
+    EXPECT_FALSE(messages.Has(2, QStringLiteral("No reply")));
+
+    // A jog and a job, with the job's lock check on.
+    PostJob(*protocol, { "$J=G91 G21 X10 F1000\n" });
+    ASSERT_TRUE(WaitJobEnd(4000));
+    EXPECT_EQ(fake->CountLines("$J=G91 G21 X10 F1000"), 1);
+    protocol->splitAtDirectives = true;
+    PostJob(*protocol, { MakeJob(20) });
+    ASSERT_TRUE(WaitJobEnd(8000)) << messages.Dump().toStdString();
+    EXPECT_TRUE(protocol->lastJobComplete) << messages.Dump().toStdString();
+    EXPECT_EQ(JobLinesSent(), 20);
+    EXPECT_FALSE(messages.Has(2, QStringLiteral("Unlock or home the machine first")));
+    EXPECT_EQ(fake->RealtimeCount('\x18'), 0);
+    EXPECT_FALSE(protocol->WaitsForReset());
+}
+
+// A controller fallen silent in its alarm is taken to wait for a reset; a
+// status report of any state but the alarm, or a banner, shows it out of
+// that wait, whoever ended it. A report of the alarm does not.
+TEST_F(StreamFixture, AnAnswerOutOfTheAlarmEndsTheWaitForAReset)
+{
+    Start();
+    ASSERT_TRUE(WaitReady());
+    protocol->SetPositionPolling(true);
+    thread->idleReplyTimeoutMs = 300;
+    for (const bool banner : { true, false }) {
+        SCOPED_TRACE(banner ? "a banner" : "a status report");
+        ASSERT_TRUE(FakeController::WaitFor(
+            [&] { return protocol->MachineState() == QStringLiteral("Idle") && !protocol->IsBusy(); }, 3000));
+        fake->RaiseAlarm(9);
+        ASSERT_TRUE(FakeController::WaitFor(
+            [&] { return protocol->IsAlarmLocked() && protocol->MachineState() == QStringLiteral("Alarm"); },
+            3000));
+        fake->frozen = true;
+        ASSERT_TRUE(FakeController::WaitFor([&] { return protocol->WaitsForReset(); }, 4000));
+        if (banner) {
+            const int reports = thread->statusReports;
+            fake->frozen = false;
+            ASSERT_TRUE(FakeController::WaitFor([&] { return thread->statusReports > reports + 1; }, 3000));
+            EXPECT_TRUE(protocol->WaitsForReset()) << "its reports say it is still in its alarm";
+            // Reset at the machine: its banner.
+            fake->Restart();
+        } else {
+            // Written while the controller reads nothing.
+            fake->statusReport = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>";
+            fake->frozen = false;
+        }
+        ASSERT_TRUE(FakeController::WaitFor([&] { return !protocol->WaitsForReset(); }, 3000));
+    }
+    EXPECT_EQ(fake->RealtimeCount('\x18'), 0);
+}
+
+// Grbl 1.1h clears a pending reset as it enters its wait for one after a
+// critical alarm, which its "[MSG:Reset to continue]" announces. Connecting
+// to a Grbl that has just raised ALARM:2, a reset sent before that line is
+// lost: it is sent again once the line shows it lost, whether the line comes
+// while the reset waits for the banner or only after the first set-up query
+// went unanswered. The controller greets, locked, and Unlock makes it Idle.
+TEST_F(StreamFixture, AConnectResetLostAsGrblEntersItsWaitIsSentAgain)
+{
+    const struct
+    {
+        const char* name;
+        std::function<bool(FakeController&)> lineComesWhen;
+        int queries; // "$I" lines written in all
+        const char* message;
+    } cases[] = {
+        { "the line comes while the reset awaits the banner",
+            [](FakeController& f) { return f.RealtimeCount('\x18') >= 1; }, 1,
+            "The controller waits for a reset after its alarm: it is reset once" },
+        { "the line comes after the set-up query went",
+            [](FakeController& f) { return f.CountLines("$I") >= 1; }, 2,
+            "No answer from the controller to $I: it said it waits for a reset after its alarm, so it is "
+            "reset again" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        configure = [](FakeController& f) {
+            f.waitsForResetAtStart = true;
+            f.unreadAlarmAtStart = 2;
+            // Held until the test lets it come.
+            f.resetWaitDelayMs = 600000;
+        };
+        Start();
+        thread->connectSilenceMs = 600;
+        ASSERT_TRUE(FakeController::WaitFor([&] { return c.lineComesWhen(*fake); }, 8000))
+            << messages.Dump().toStdString();
+        fake->EnterResetWait();
+        ASSERT_TRUE(WaitReady(8000)) << messages.Dump().toStdString();
+        EXPECT_EQ(fake->DroppedResets(), 1);
+        EXPECT_EQ(fake->RealtimeCount('\x18'), 2);
+        EXPECT_EQ(fake->CountLines("$I"), c.queries);
+        EXPECT_TRUE(messages.Has(0, c.message)) << messages.Dump().toStdString();
+        EXPECT_FALSE(messages.Has(2, QStringLiteral("The controller does not answer")))
+            << messages.Dump().toStdString();
+        EXPECT_TRUE(protocol->ControllerAnswered());
+        EXPECT_TRUE(protocol->IsAlarmLocked());
+        EXPECT_FALSE(protocol->WaitsForReset());
+        EXPECT_EQ(fake->CountLines("$X"), 0) << "not unlocked on the program's word";
+
+        ASSERT_TRUE(protocol->Unlock());
+        ASSERT_TRUE(FakeController::WaitFor(
+            [&] { return fake->State() == "Idle" && !protocol->IsAlarmLocked() && !protocol->IsBusy(); },
+            4000))
+            << messages.Dump().toStdString();
+        EXPECT_EQ(fake->RealtimeCount('\x18'), 2) << "the unlock needed no reset";
+        configure = nullptr;
+        Restart();
+    }
+}
+
+// A link that keeps waking a port where nothing answers is busy, but nothing
+// moves; a running job moves the machine until it ends.
+TEST_F(StreamFixture, OnlyAMachineThatMovesOrRunsAJobCountsAsMoving)
+{
+    Start(Flavor_Grbl, false, FakeController::Grbl, true);
+    ASSERT_TRUE(FakeController::WaitFor([&] { return protocol->IsConnected() && protocol->IsBusy(); }, 3000));
+    EXPECT_FALSE(protocol->MachineMoves());
+    Restart();
+
+    configure = [](FakeController& f) { f.motionMs = 20; };
+    Start();
+    ASSERT_TRUE(WaitReady());
+    protocol->SetPositionPolling(true);
+    EXPECT_FALSE(protocol->MachineMoves());
+    PostJob(*protocol, { MakeJob(30) });
+    ASSERT_TRUE(FakeController::WaitFor([&] { return fake->State() == "Run"; }, 3000));
+    EXPECT_TRUE(protocol->MachineMoves());
+    ASSERT_TRUE(WaitJobEnd(8000));
+    ASSERT_TRUE(FakeController::WaitFor(
+        [&] { return protocol->MachineState() == QStringLiteral("Idle") && !protocol->MachineMoves(); },
+        4000));
+}
+
 // The machine's own feed-hold button and its safety door mid-job hold the
 // machine: the job shows as paused (Resume offered), the state is a hold
 // and not Run, and no line is lost. Resume (or the machine's own cycle

@@ -2,7 +2,13 @@
 // against a machine that moves, holds, alarms and locks as Grbl 1.1 does.
 //
 //   fake_controller_server [--link PATH] [--homing] [--soft-limits X,Y,Z]
-//                          [--motion-ms N] [--hold-ms N]
+//                          [--motion-ms N] [--hold-ms N] [--home-ms N]
+//                          [--silent-homing] [--reset-wait-ms N]
+//
+// --silent-homing answers no status query while the homing cycle (--home-ms
+// long) runs, as Grbl 1.1h; --reset-wait-ms prints a critical alarm's
+// "[MSG:Reset to continue]" that long after its alarm line and loses a reset
+// that comes meanwhile.
 //
 // --soft-limits switches soft limits on ("$20=1") with that travel per axis,
 // each from 0 up (as a firmware that sets its origin at the home position).
@@ -94,6 +100,14 @@ int main(int argc, char** argv)
         } else if (a == QLatin1String("--hold-ms")) {
             fake.holdMs = next.toInt();
             ++i;
+        } else if (a == QLatin1String("--home-ms")) {
+            fake.homeMs = next.toInt();
+            ++i;
+        } else if (a == QLatin1String("--silent-homing")) {
+            fake.silentHoming = true;
+        } else if (a == QLatin1String("--reset-wait-ms")) {
+            fake.resetWaitDelayMs = next.toInt();
+            ++i;
         } else {
             std::fprintf(stderr, "unknown argument %s\n", qPrintable(a));
             return 2;
@@ -136,8 +150,9 @@ int main(int argc, char** argv)
     for (const QByteArray& line : lines.mid(lines.size() - fake.LinesSinceReset()))
         std::printf("  %s\n", line.constData());
     std::printf("realtime %s\n", fake.RealtimeSequence().toHex(' ').constData());
-    std::printf("$X %d, ALARM:3 %d, ALARM:6 %d, state %s\n", fake.CountLines("$X"), fake.AlarmCount(3),
-        fake.AlarmCount(6), fake.State().constData());
+    std::printf("$X %d, $H %d, ALARM:3 %d, ALARM:6 %d, resets lost %d, state %s\n", fake.CountLines("$X"),
+        fake.CountLines("$H"), fake.AlarmCount(3), fake.AlarmCount(6), fake.DroppedResets(),
+        fake.State().constData());
     if (!link.isEmpty()) QFile::remove(link);
     return 0;
 }
