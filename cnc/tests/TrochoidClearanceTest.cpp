@@ -519,7 +519,9 @@ std::shared_ptr<OP_INFO> BuildPlainProfile(Cut_Profile& op, const Part& part)
 
 // How far the loops along a long straight wall stay from the plain tool's
 // path beside it at most, between the loops in the middle of the wall: the
-// scallop of loops of that size and step with that mill.
+// scallop of loops of that size and step with that mill (where the loops of
+// a later pass come short there, the plain cut that makes up for them says
+// nothing of the loops; round loops give the least it can be).
 double StraightWallScallop(float mill, const Loops& loops)
 {
     const float w = 8.0f * mill;
@@ -530,7 +532,9 @@ double StraightWallScallop(float mill, const Loops& loops)
     double worst = 0.0;
     for (double x = w; x <= 2.0 * w; x += 0.01)
         worst = std::max(worst, reach.Nearest(x, mill / 2.0));
-    return worst;
+    // Never less than the scallop of round loops, a step apart.
+    const double R = loops.diameter / 2.0, half = std::min(R, loops.step / 2.0);
+    return std::max(worst, R - std::sqrt(R * R - half * half));
 }
 
 // The part's walls the plain profile reaches and the trochoidal one misses
@@ -596,7 +600,9 @@ TEST(TrochoidClearance, DISABLED_RandomInsideProfilesWithNecksAndHolesCutEveryWa
     const int count = qEnvironmentVariableIntValue("QM_SWEEP_CASES") > 0
         ? qEnvironmentVariableIntValue("QM_SWEEP_CASES")
         : 200;
+    const int only = qEnvironmentVariableIntValue("QM_SWEEP_SEED");
     for (int seed = 1; seed <= count; ++seed) {
+        if (only > 0 && seed != only) continue;
         std::mt19937 rng(7000 + unsigned(seed));
         std::uniform_real_distribution<double> u(0.0, 1.0);
         const double mill = 1.0 + u(rng) * 5.0;

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -303,7 +304,17 @@ void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, To
 {
     const TrochoidState& T = Trochoid();
     const double scallop = LoopScallop(T.loopRadius, T.stepSize, T.toolRadius, T.halfCircle);
-    const BottomReach reach(info.toolpaths, firstToolpath, T.bottomZ, offset + scallop + WallReachSlack);
+    // A move that passes the wall point within the scallop passes the part
+    // within the radius and the scallop; only the points it does not are
+    // asked of the part itself (round the corners of the part, where the
+    // loops reach it from the side).
+    const BottomReach near(info.toolpaths, firstToolpath, T.bottomZ, scallop + WallReachSlack);
+    std::optional<BottomReach> farReach;
+    const auto far = [&]() -> const BottomReach& {
+        if (!farReach)
+            farReach.emplace(info.toolpaths, firstToolpath, T.bottomZ, offset + scallop + WallReachSlack);
+        return *farReach;
+    };
     const double spacing = std::clamp(0.25 * double(T.stepSize), 0.005, 0.05);
     // A piece runs on a step into what the loops reach, and pieces closer
     // than a tool and a loop are cut as one.
@@ -328,7 +339,7 @@ void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, To
                 tabPoints.append(world.Map(local));
         }
         const QList<WallStretch> stretches = UncoveredStretches(
-            *W, offset, partOnLeft.contains(W), reach, spacing, grow, join, tabPoints, skipRadius);
+            *W, offset, partOnLeft.contains(W), near, far, spacing, grow, join, tabPoints, skipRadius);
         if (stretches.isEmpty()) continue;
         QList<float> wallTabPositions;
         if (wallTabs) {

@@ -56,9 +56,10 @@ BottomReach::BottomReach(const QList<Toolpath>& paths, qsizetype first, float bo
     y0 -= reach + 1.0;
     x1 += reach + 1.0;
     y1 += reach + 1.0;
-    // Cells about twice the reach, or coarser where a million would not
-    // cover the moves.
-    cell = std::max({ 2.0 * reach, 0.05, std::sqrt((x1 - x0) * (y1 - y0) / 1e6) });
+    // Cells twice the reach and half a millimetre at least (a finer grid
+    // costs more to fill than its queries save), or coarser where a million
+    // would not cover the moves.
+    cell = std::max({ 2.0 * reach, 0.5, std::sqrt((x1 - x0) * (y1 - y0) / 1e6) });
     columns = int((x1 - x0) / cell) + 1;
     rows = int((y1 - y0) / cell) + 1;
     // Each move is listed in every cell its box, grown by the reach, meets:
@@ -105,8 +106,8 @@ bool BottomReach::Reaches(const Point2& p) const
 }
 
 QList<WallStretch> UncoveredStretches(const PathShape& wall, double offset, bool partOnLeft,
-    const BottomReach& reach, double spacing, double grow, double join, const QList<Point2>& skip,
-    double skipRadius)
+    const BottomReach& near, const std::function<const BottomReach&()>& far, double spacing, double grow,
+    double join, const QList<Point2>& skip, double skipRadius)
 {
     QList<WallStretch> out;
     const QList<Prim>& P = wall.prims();
@@ -140,7 +141,8 @@ QList<WallStretch> UncoveredStretches(const PathShape& wall, double offset, bool
             const double t = double(k) / double(steps);
             const Point2 p = Point2::Lerp(a, b, float(t));
             const double at = along + t * length;
-            const bool uncovered = length > 0.0 && !skipped(p) && !reach.Reaches(p + normal);
+            const bool uncovered
+                = length > 0.0 && !skipped(p) && !near.Reaches(p) && !far().Reaches(p + normal);
             if (uncovered && !inRun) runs.append({ at, at });
             if (uncovered) runs.last().to = at;
             inRun = uncovered;

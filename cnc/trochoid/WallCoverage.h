@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 #include <vector>
 
 class PathShape;
@@ -52,13 +54,15 @@ struct WallStretch
 // The stretches of the wall (one closed run of lines, the tool centre's
 // path of a plain profile) along which the part the plain tool touches
 // (`offset` from the wall, on its left or right) lies farther from every
-// move of reach than its reach: sampled every `spacing`, each grown by `grow`
-// at both ends and joined to the next where the gap between them is shorter
-// than `join`. Wall points within `skipRadius` of a point of `skip` (the
-// wall's tabs) are not asked about.
+// move of `far` than its reach. Wall points that a move of `near` reaches
+// count as reached without asking `far`, which is made only when one does
+// not. Sampled every `spacing`, each stretch grown by `grow` at both ends
+// and joined to the next where the gap between them is shorter than `join`.
+// Wall points within `skipRadius` of a point of `skip` (the wall's tabs) are
+// not asked about.
 QList<WallStretch> UncoveredStretches(const PathShape& wall, double offset, bool partOnLeft,
-    const BottomReach& reach, double spacing, double grow, double join, const QList<Point2>& skip,
-    double skipRadius);
+    const BottomReach& near, const std::function<const BottomReach&()>& far, double spacing, double grow,
+    double join, const QList<Point2>& skip, double skipRadius);
 
 // The open path along the wall over the stretch, the wall's direction kept.
 PathShape* WallPiece(const PathShape& wall, const WallStretch& stretch);
