@@ -84,6 +84,11 @@ public:
     // Structural edits.
     void Normalize(QList<int>* perPrim);
     bool Simplify(float tolerance, QList<int>* perPrim);
+    // Leaves out the inner vertices of runs of lines wherever every vertex
+    // left out lies within `deviation` of the line that replaces it, however
+    // sharp or flat the corners; StartV and the ends of every run stay, and
+    // other primitives are kept as they are. True when anything changed.
+    bool ThinStraightRuns(float deviation);
     void ReverseDirection();
     void SplitSubPaths(QList<PathShape*>& out) const;
     void AppendPath(const PathShape& other);

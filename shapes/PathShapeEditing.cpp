@@ -173,6 +173,58 @@ bool PathShape::Simplify(float tolerance, QList<int>* perPrim)
     return changed || merges > 0 || Verts.list.size() != vertsBefore;
 }
 
+bool PathShape::ThinStraightRuns(float deviation)
+{
+    // The most vertices one line replaces, which bounds the work per vertex.
+    constexpr int LongestRun = 256;
+    const QList<Prim>& P = Prims.list;
+    const QList<Vert>& V = Verts.list;
+    const int n = int(P.size());
+    if (n < 2 || !(deviation >= 0.0f)) return false;
+    const double limit = double(deviation);
+    const auto distance = [&](int v, int a, int b) {
+        const double px = V[v].pos.x, py = V[v].pos.y;
+        const double ax = V[a].pos.x, ay = V[a].pos.y, dx = V[b].pos.x - ax, dy = V[b].pos.y - ay;
+        const double len2 = dx * dx + dy * dy;
+        const double t = len2 > 0.0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+        return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+    };
+    QList<Prim> out;
+    out.reserve(n);
+    bool changed = false;
+    for (int i = 0; i < n;) {
+        if (P[i].type != Prim::Line) {
+            out.append(P[i++]);
+            continue;
+        }
+        // The run of lines from i, each starting where the one before ends.
+        int end = i + 1;
+        while (end < n && P[end].type == Prim::Line && P[end].p0 == P[end - 1].p1 && P[end].p0 != StartV)
+            ++end;
+        for (int a = i; a < end;) {
+            int next = a + 1;
+            for (int j = a + 2; j <= end && j - a <= LongestRun; ++j) {
+                // A closed run keeps two lines at least.
+                if (a == i && j == end && P[end - 1].p1 == P[i].p0) break;
+                bool holds = true;
+                for (int m = a + 1; m < j && holds; ++m)
+                    holds = distance(P[m].p0, P[a].p0, P[j - 1].p1) <= limit;
+                if (!holds) break;
+                next = j;
+            }
+            out.append(Prim { Prim::Line, P[a].p0, P[next - 1].p1 });
+            changed = changed || next > a + 1;
+            a = next;
+        }
+        i = end;
+    }
+    if (!changed) return false;
+    Prims.Replace(out);
+    Normalize(nullptr);
+    InvalidateAll();
+    return true;
+}
+
 void PathShape::ReverseDirection()
 {
     QList<Vert>& V = Verts.list;

@@ -226,6 +226,12 @@ public:
     // within the tolerance; the caller owns them. ToWorldPathShape needs a shape
     // with an outline (not a group or an array).
     PathShape* ToWorldPathShape(float tolerance, const Matrix2& extra);
+    // The same copy thinned only where no drawn vertex lies farther than
+    // `deviation` from the outline that replaces it (not at all when it is
+    // negative): the plain copy may move the outline by a thousandth of a
+    // millimetre and more, beyond what toolpaths that keep a tool's radius
+    // from it can take.
+    PathShape* ToWorldPathShape(float tolerance, const Matrix2& extra, float deviation);
     Shape* MakeWorldPathCopy(float tolerance, const Matrix2& extra);
     Shape* MakeWorldPathCopy(float tolerance);
     void CollectWorldSubPaths(QList<PathShape*>& list, float tolerance, const Matrix2& extra);

@@ -6,7 +6,22 @@
 
 #include <QHash>
 
+namespace {
+
+// Thinning of a plain world copy: primitives this short go, and vertices this
+// near the line past them.
+constexpr float ShortPrimitive = 0.0025f;
+
+} // namespace
+
 PathShape* Shape::ToWorldPathShape(float tolerance, const Matrix2& extra)
+{
+    PathShape* copy = ToWorldPathShape(tolerance, extra, -1.0f);
+    if (copy) copy->Simplify(ShortPrimitive, nullptr);
+    return copy;
+}
+
+PathShape* Shape::ToWorldPathShape(float tolerance, const Matrix2& extra, float deviation)
 {
     PathShape* source = GetPath();
     if (!source) return nullptr;
@@ -72,7 +87,7 @@ PathShape* Shape::ToWorldPathShape(float tolerance, const Matrix2& extra)
         }
         copy->AddPrim(Prim::Line, previous, b);
     }
-    copy->Simplify(0.0025f, nullptr);
+    if (deviation >= 0.0f) copy->ThinStraightRuns(deviation);
     return copy;
 }
 

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr float GapTolerance = 0.0001f;
+// Vertices of a drawn outline that lie this near the line past them are
+// only float rounding off it.
+constexpr float OutlineDeviation = 1e-5f;
 
 } // namespace
 
@@ -50,7 +53,10 @@ void CutBuilder::FlattenShape(Shape* shape, QList<Shape*>& workingShapes, Shape*
         break;
     }
 
-    Shape* copy = shape->MakeWorldPathCopy(ShapeContext::OutputTolerance());
+    // Toolpaths keep the tool's radius from the outline to a ten-thousandth
+    // of a millimetre: a copy that cut off a corner turning by a fraction of
+    // a degree between long edges would bring them nearer than that.
+    Shape* copy = shape->ToWorldPathShape(ShapeContext::OutputTolerance(), Matrix2 {}, OutlineDeviation);
     if (!copy) return;
     PathShape* path = copy->GetPath();
     if (path && path->IsCompound()) {

@@ -3,9 +3,11 @@
 // flattened on the far side of the true offset.
 #include "PocketRegionCheck.h"
 
+#include "cnc/CNCProjectSetup.h"
 #include "cnc/Cut_Profile.h"
 #include "cnc/Cut_RestPocket.h"
 #include "cnc/trochoid/TrochoidState.h"
+#include "core/CutRegistry.h"
 
 #include <cmath>
 
@@ -329,5 +331,82 @@ TEST(ToolClearance, ProfileChordsNearAlmostStraightCornersKeepTheToolRadius)
                     << where.toStdString();
             }
         }
+    }
+}
+
+// The outlines whose moves past a corner that turns by a fraction of a
+// degree between long edges came inside the radius: an outside profile with
+// every entry, and a raster pocket whose outline pass comes after the rows,
+// ramped in. Built through a whole job, whose copy of the drawn outline once
+// left such a corner out.
+TEST(ToolClearance, MovesPastTheAlmostStraightCornersOfTheCaseFilesKeepTheToolRadius)
+{
+    const Polygon profile
+        = ReadCaseRings(QStringLiteral(QM_TEST_DATA_DIR "/profile-outside-chord-0.00033.txt")).value(0);
+    ASSERT_EQ(profile.pts.size(), 11);
+    Layout pocket;
+    pocket.outline = ReadCaseRings(QStringLiteral(QM_TEST_DATA_DIR "/pocket-raster-end-0.0005.txt")).value(0);
+    ASSERT_EQ(pocket.outline.pts.size(), 11);
+
+    const struct
+    {
+        const char* name;
+        bool isPocket;
+        int entry;
+        int outlinePass;
+    } cases[] = {
+        { "outside profile, plunge", false, 0, 0 },
+        { "outside profile, ramp", false, 1, 0 },
+        { "outside profile, spiral", false, 2, 0 },
+        { "raster pocket at 37, outline after, ramp", true, 1, 2 },
+        { "raster pocket at 37, outline after, plunge", true, 0, 2 },
+        { "raster pocket at 37, outline first, ramp", true, 1, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Shape> drawn(MakePolyline(c.isPocket ? pocket.outline.pts : profile.pts, true));
+        CutRegistry registry;
+        CNCProjectSetup setup;
+        setup.MaxDepth = 50.0f;
+        CutBuilder builder;
+        CutSetting* op = nullptr;
+        float mill = 1.0f;
+        if (c.isPocket) {
+            mill = 3.175f;
+            auto* pocketOp = MakePocketOp<Cut_Pocket>(mill, 1.5875f).release();
+            pocketOp->pocketMethod = 1;
+            pocketOp->rasterAngle = 37.0f;
+            pocketOp->outlinePass = c.outlinePass;
+            pocketOp->cutEntryType = c.entry;
+            pocketOp->rampAngle = 10.0f;
+            op = pocketOp;
+        } else {
+            auto* profileOp = new Cut_Profile;
+            profileOp->whichSide = 2;
+            profileOp->ToolDef.type = ToolKind_EndMill;
+            profileOp->ToolDef.diameter = mill;
+            profileOp->startDepth = 0;
+            profileOp->finalDepth = 2;
+            profileOp->passDepth = 1;
+            profileOp->cutEntryType = c.entry;
+            profileOp->rampAngle = 10.0f;
+            profileOp->feedRate = 10;
+            profileOp->plungeRate = 2;
+            profileOp->rampRate = 3;
+            profileOp->spindleSpeed = 1000;
+            op = profileOp;
+        }
+        registry.AddCut(op);
+        registry.AssignShapes({ drawn.get() }, op);
+        builder.Build(&registry, Point2(0, 0), &setup, nullptr, nullptr);
+        std::shared_ptr<OP_INFO> info;
+        for (const auto& r : builder.results)
+            if (r->operation == op) info = r;
+        ASSERT_TRUE(info);
+        ASSERT_GT(CuttingMoves(*info).size(), 20);
+        QString where;
+        const double intrusion = c.isPocket ? WorstIntrusion(*info, pocket, mill / 2.0, where)
+                                            : WorstIntrusion(*info, AroundPart(profile), mill / 2.0, where);
+        EXPECT_LE(intrusion, Clearance) << where.toStdString();
     }
 }

@@ -6,8 +6,11 @@
 #include "cnc/Cut_Profile.h"
 #include "cnc/trochoid/TrochoidState.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 using namespace pocketcheck;
@@ -424,4 +427,252 @@ TEST(TrochoidClearance, RandomPocketsKeepTheRadiusAndLeaveNoMoreThanTheStepOver)
         builder.DeleteGenerated();
     }
     EXPECT_EQ(pockets, 12);
+}
+
+namespace {
+
+// The moves of a build that run at a level (feed moves and plunges alike),
+// bucketed so the nearest of them to a point is found within a cap.
+class MovesAtLevel
+{
+public:
+    MovesAtLevel(const OP_INFO& info, float z, double cap)
+        : cap(cap)
+    {
+        for (const Move& m : CuttingMoves(info))
+            if (m.from.z <= z + 1e-4f && m.to.z <= z + 1e-4f)
+                segs.append({ m.from.x, m.from.y, m.to.x, m.to.y });
+        for (int i = 0; i < segs.size(); ++i) {
+            const Seg& s = segs[i];
+            for (long long cx = Cell(std::min(s.ax, s.bx)); cx <= Cell(std::max(s.ax, s.bx)); ++cx)
+                for (long long cy = Cell(std::min(s.ay, s.by)); cy <= Cell(std::max(s.ay, s.by)); ++cy)
+                    cells[Key(cx, cy)].append(i);
+        }
+    }
+
+    // Rings of cells outwards, until the nearest move found lies nearer
+    // than any cell farther out could.
+    double Nearest(double x, double y) const
+    {
+        double best = cap;
+        const long long cx = Cell(x), cy = Cell(y);
+        for (long long k = 0; double(k - 1) * Size < std::min(best, cap); ++k)
+            for (long long i = cx - k; i <= cx + k; ++i)
+                for (long long j = cy - k; j <= cy + k; ++j) {
+                    if (std::max(std::llabs(i - cx), std::llabs(j - cy)) != k) continue;
+                    const auto it = cells.constFind(Key(i, j));
+                    if (it == cells.constEnd()) continue;
+                    for (int q : *it)
+                        best = std::min(best, PointSegment(x, y, segs[q]));
+                }
+        return best;
+    }
+
+private:
+    static constexpr double Size = 0.5;
+    static long long Cell(double v) { return (long long)std::floor(v / Size); }
+    static long long Key(long long cx, long long cy) { return cx * 1000003LL + cy; }
+
+    double cap;
+    QList<Seg> segs;
+    QHash<long long, QList<int>> cells;
+};
+
+// How much farther than the tool's radius the points of the part's edge that
+// the plain profile's tool touches at the final depth lie from every
+// trochoidal move at that depth, at worst, sampled every 0.02 mm: the wall
+// the plain profile cuts that the loops leave.
+double WorstWallMiss(
+    const Part& part, const OP_INFO& plain, const OP_INFO& trochoidal, float z, double radius, QString& where)
+{
+    const MovesAtLevel plainReach(plain, z, radius + 1.0);
+    const MovesAtLevel reach(trochoidal, z, radius + 20.0);
+    double worst = 0.0;
+    for (const Seg& e : part.Edges()) {
+        const double length = std::hypot(e.bx - e.ax, e.by - e.ay);
+        const int steps = std::max(1, int(std::ceil(length / 0.02)));
+        for (int k = 0; k <= steps; ++k) {
+            const double t = double(k) / steps;
+            const double x = e.ax + t * (e.bx - e.ax), y = e.ay + t * (e.by - e.ay);
+            // The plain tool keeps its radius and a thousandth of a millimetre.
+            if (plainReach.Nearest(x, y) > radius + 2e-3) continue;
+            const double miss = reach.Nearest(x, y) - radius;
+            if (miss > worst) {
+                worst = miss;
+                where = QString("(%1, %2)").arg(x).arg(y);
+            }
+        }
+    }
+    return worst;
+}
+
+std::shared_ptr<OP_INFO> BuildPlainProfile(Cut_Profile& op, const Part& part)
+{
+    QList<Shape*> shapes;
+    for (const Polygon& r : part.rings)
+        shapes.append(MakePolyline(r.pts, true));
+    auto info = MakePocketInfo(&op, shapes);
+    CutBuilder builder;
+    builder.GenerateProfileOp(info, false);
+    return info;
+}
+
+// How far the loops along a long straight wall stay from the plain tool's
+// path beside it at most, between the loops in the middle of the wall: the
+// scallop of loops of that size and step with that mill (where the loops of
+// a later pass come short there, the plain cut that makes up for them says
+// nothing of the loops; round loops give the least it can be).
+double StraightWallScallop(float mill, const Loops& loops)
+{
+    const float w = 8.0f * mill;
+    const Part box { { Polygon { { Point2(0, 0), Point2(3 * w, 0), Point2(3 * w, w), Point2(0, w) } } } };
+    auto op = MakeProfile(1, mill, loops);
+    auto info = BuildProfile(*op, box);
+    const MovesAtLevel reach(*info, -op->finalDepth, mill + 5.0);
+    double worst = 0.0;
+    for (double x = w; x <= 2.0 * w; x += 0.01)
+        worst = std::max(worst, reach.Nearest(x, mill / 2.0));
+    // Never less than the scallop of round loops, a step apart.
+    const double R = loops.diameter / 2.0, half = std::min(R, loops.step / 2.0);
+    return std::max(worst, R - std::sqrt(R * R - half * half));
+}
+
+// The part's walls the plain profile reaches and the trochoidal one misses
+// by more than the loops' scallop, for an inside profile of a part.
+struct WallMiss
+{
+    double miss = 0.0;
+    double scallop = 0.0;
+    double intrusion = 0.0;
+    QString where;
+};
+
+WallMiss InsideWallMiss(const Part& part, float mill, const Loops& loops, int direction = 0)
+{
+    WallMiss out;
+    auto plain = MakeProfile(1, mill, loops);
+    plain->useTrochoidal = false;
+    plain->cutDirection = direction;
+    auto plainInfo = BuildPlainProfile(*plain, part);
+    auto op = MakeProfile(1, mill, loops);
+    op->cutDirection = direction;
+    auto info = BuildProfile(*op, part);
+    out.scallop = StraightWallScallop(mill, loops);
+    out.miss = WorstWallMiss(part, *plainInfo, *info, -op->finalDepth, mill / 2.0, out.where);
+    out.intrusion = ProfileIntrusion(*info, part, 1, mill / 2.0).intrusion;
+    return out;
+}
+
+} // namespace
+
+// A body with a head behind a neck narrower than the 6 mm mill: the plain
+// profile cuts a ring in the head. Whatever the loops' size, the trochoidal
+// profile cuts every wall the plain one reaches, with loops where they fit
+// and without where they do not, and never past the radius.
+TEST(TrochoidClearance, KeyholeInsideProfileCutsEveryWallThePlainProfileCuts)
+{
+    const QList<Polygon> drawn
+        = ReadCaseRings(QStringLiteral(QM_TEST_DATA_DIR "/trochoid-inside-keyhole-head-dropped.txt"));
+    ASSERT_EQ(drawn.size(), 1);
+    ASSERT_EQ(drawn[0].pts.size(), 12);
+    const Part part { drawn };
+    for (const float mill : { 3.0f, 6.0f })
+        for (const float fraction : { 0.3f, 0.45f, 0.6f, 0.75f, 0.9f })
+            for (const bool halfCircle : { true, false }) {
+                const float diameter = mill * fraction;
+                const Loops loops { diameter, diameter * 0.2f, halfCircle, halfCircle ? 0 : 2 };
+                SCOPED_TRACE(testing::Message() << "mill " << mill << " loops " << diameter << " half circle "
+                                                << halfCircle << " entry " << loops.entry);
+                const WallMiss w = InsideWallMiss(part, mill, loops);
+                EXPECT_LE(w.miss, w.scallop + 0.005)
+                    << "scallop " << w.scallop << " at " << w.where.toStdString();
+                EXPECT_LE(w.intrusion, Clearance);
+            }
+}
+
+// Not run with the suite: random inside profiles of two lobes joined by a
+// neck of 0.6 to 1.6 mills, some with holes, for the figures of how much
+// wall the loops leave beyond their scallop.
+TEST(TrochoidClearance, DISABLED_RandomInsideProfilesWithNecksAndHolesCutEveryWall)
+{
+    int cases = 0, over = 0, overHalf = 0, badClearance = 0;
+    double worstExcess = 0.0, worstIntrusion = -1e30;
+    const int count = qEnvironmentVariableIntValue("QM_SWEEP_CASES") > 0
+        ? qEnvironmentVariableIntValue("QM_SWEEP_CASES")
+        : 200;
+    const int only = qEnvironmentVariableIntValue("QM_SWEEP_SEED");
+    for (int seed = 1; seed <= count; ++seed) {
+        if (only > 0 && seed != only) continue;
+        std::mt19937 rng(7000 + unsigned(seed));
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        const double mill = 1.0 + u(rng) * 5.0;
+        const double neck = mill * (0.6 + u(rng) * 1.0);
+        // Two star-shaped lobes, the second to the right, joined by a neck.
+        const double ra = 4.0 * mill * (0.6 + u(rng)), rb = mill * (1.2 + u(rng) * 3.0);
+        const double gap = mill * (0.5 + u(rng) * 3.0);
+        const double cx = ra + gap + rb;
+        const int corners = 5 + int(u(rng) * 12);
+        const auto lobe = [&](double radius, double a) {
+            return radius * (0.85 + 0.15 * std::sin(3.0 * a + seed) * (0.5 + 0.5 * std::cos(a)));
+        };
+        Polygon outline;
+        const double ta = std::asin(std::min(0.9, neck / 2.0 / (0.85 * ra)));
+        const double tb = std::asin(std::min(0.9, neck / 2.0 / (0.85 * rb)));
+        for (int i = 0; i <= corners * 2; ++i) {
+            const double a = ta + (2.0 * M_PI - 2.0 * ta) * i / (corners * 2);
+            const double r = a == ta || i == corners * 2 ? 0.85 * ra : lobe(ra, a);
+            outline.pts.append(Point2(float(r * std::cos(a)), float(r * std::sin(a))));
+        }
+        outline.pts.last() = Point2(float(0.85 * ra * std::cos(ta)), float(-neck / 2.0));
+        outline.pts.first() = Point2(float(0.85 * ra * std::cos(ta)), float(neck / 2.0));
+        const int bc = 3 + int(u(rng) * 8);
+        for (int i = 0; i <= bc * 2; ++i) {
+            const double a = M_PI + tb + (2.0 * M_PI - 2.0 * tb) * i / (bc * 2);
+            const double r = i == 0 || i == bc * 2 ? 0.85 * rb : lobe(rb, a);
+            Point2 p(float(cx + r * std::cos(a)), float(r * std::sin(a)));
+            if (i == 0) p.y = float(-neck / 2.0);
+            if (i == bc * 2) p.y = float(neck / 2.0);
+            outline.pts.append(p);
+        }
+        Part part { { outline } };
+        // Holes inside the larger lobe, clear of its edge and of each other.
+        const int holes = int(u(rng) * 3);
+        for (int h = 0, tries = 0; h < holes && tries < 50; ++tries) {
+            const double hx = (u(rng) * 2 - 1) * ra * 0.6, hy = (u(rng) * 2 - 1) * ra * 0.6;
+            const double size = mill * (0.3 + u(rng) * 1.5);
+            Polygon hole;
+            const int sides = 3 + int(u(rng) * 6);
+            for (int k = 0; k < sides; ++k) {
+                const double a = 2.0 * M_PI * k / sides;
+                hole.pts.append(Point2(float(hx + size * std::cos(a)), float(hy + size * std::sin(a))));
+            }
+            bool fits = outline.Contains(hx, hy) && outline.Distance(hx, hy) > size + 0.3 * mill;
+            for (qsizetype k = 1; k < part.rings.size(); ++k)
+                fits = fits && part.rings[k].Distance(hx, hy) > size + 0.3 * mill;
+            if (fits) {
+                part.rings.append(hole);
+                ++h;
+            }
+        }
+        const float diameter = float(mill * (0.2 + u(rng) * 0.8));
+        const Loops loops { diameter, diameter * float(0.15 + u(rng) * 0.35), u(rng) < 0.5, int(u(rng) * 4) };
+        const int direction = u(rng) < 0.5 ? 0 : 1;
+        const WallMiss w = InsideWallMiss(part, float(mill), loops, direction);
+        const double excess = w.miss - w.scallop;
+        ++cases;
+        if (excess > 0.01) ++over;
+        if (excess > 0.5) ++overHalf;
+        if (w.intrusion > Clearance) ++badClearance;
+        worstIntrusion = std::max(worstIntrusion, w.intrusion);
+        if (excess > worstExcess) worstExcess = excess;
+        if (excess > 0.01 || w.intrusion > Clearance)
+            std::printf("seed %d mill %.3f neck %.3f holes %d loops %.3f step %.3f half %d entry %d dir %d: "
+                        "miss %.4f scallop %.4f intrusion %.6f at %s\n",
+                seed, mill, neck, int(part.rings.size() - 1), loops.diameter, loops.step,
+                int(loops.halfCircle), loops.entry, direction, w.miss, w.scallop, w.intrusion,
+                qPrintable(w.where));
+    }
+    std::printf("%d cases: %d leave wall beyond the scallop + 0.01 (%d beyond 0.5 mm), worst excess %.4f mm; "
+                "%d come inside the radius, worst intrusion %.6f mm\n",
+        cases, over, overHalf, worstExcess, badClearance, worstIntrusion);
 }

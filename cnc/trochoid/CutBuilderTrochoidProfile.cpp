@@ -12,26 +12,34 @@
 #include "cnc/trochoid/TrochoidPass.h"
 #include "cnc/trochoid/TrochoidProfile.h"
 #include "cnc/trochoid/TrochoidSpans.h"
+#include "cnc/trochoid/WallCoverage.h"
 #include "core/GeometryMeasures.h"
 #include "geometry/PathRTree.h"
 #include "geometry/PathTree.h"
 #include "geometry/ShapeOffsetter.h"
 #include "shapes/PathShape.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr int SideOn = 0;
 constexpr int SideInside = 1;
 constexpr int SideOutside = 2;
+constexpr int EntryPlunge = 0;
 constexpr int EntrySpiral = 2;
 constexpr int EntryHelical = 3;
 constexpr float KeepRelocatedTabs = -1.0f;
+// How much farther than the loops' scallop a wall point may lie from every
+// move at the final depth before its stretch counts as missed: the loops'
+// float rounding and the sampling of the wall.
+constexpr double WallReachSlack = 2e-3;
 
 PathShape* AsPath(Shape* s)
 {
@@ -282,6 +290,83 @@ bool EnclosesAnother(const PathShape& wall, const QList<PathShape*>& walls)
             && Encloses(wall, other->verts()[other->prims().first().p0].pos))
             return true;
     return false;
+}
+
+// Every ring of the plain profile's path is cut: where the loops found no
+// room beside a wall (a head behind a neck, a lobe narrower than a loop) or
+// a clearing of theirs came short, the stretches of wall that no move at
+// the final depth reaches within the loops' scallop are cut as the plain
+// profile cuts them. The stretches round tabs, which the loops lift over,
+// are left to them.
+void CutWallsLoopsMissed(CutBuilder& builder, OP_INFO& info, Cut_Profile& op, ToolpathWriter& writer,
+    const QList<PathShape*>& walls, const QSet<PathShape*>& partOnLeft, double offset,
+    qsizetype firstToolpath)
+{
+    const TrochoidState& T = Trochoid();
+    const double scallop = LoopScallop(T.loopRadius, T.stepSize, T.toolRadius, T.halfCircle);
+    // A move that passes the wall point within the scallop passes the part
+    // within the radius and the scallop; only the points it does not are
+    // asked of the part itself (round the corners of the part, where the
+    // loops reach it from the side).
+    const BottomReach near(info.toolpaths, firstToolpath, T.bottomZ, scallop + WallReachSlack);
+    std::optional<BottomReach> farReach;
+    const auto far = [&]() -> const BottomReach& {
+        if (!farReach)
+            farReach.emplace(info.toolpaths, firstToolpath, T.bottomZ, offset + scallop + WallReachSlack);
+        return *farReach;
+    };
+    const double spacing = std::clamp(0.25 * double(T.stepSize), 0.005, 0.05);
+    // A piece runs on a step into what the loops reach, and pieces closer
+    // than a tool and a loop are cut as one.
+    const double grow = std::max(2.0 * spacing, double(T.stepSize));
+    const double join = 2.0 * (double(T.toolRadius) + double(T.loopRadius));
+    const double skipRadius
+        = 0.5 * double(T.tabLength) + double(T.toolRadius) + double(T.loopRadius) + double(T.stepSize);
+    const bool tabsOn = op.tabs.enabled;
+    // The plain passes know no helical entry: they would walk down along the
+    // first stretch of a piece and never cut it at the final depth. The
+    // pieces are plunged into instead.
+    const int entry = op.cutEntryType;
+    if (entry == EntryHelical) op.cutEntryType = EntryPlunge;
+    const auto restoreEntry = qScopeGuard([&] { op.cutEntryType = entry; });
+    for (PathShape* W : walls) {
+        if (builder.progress && builder.progress->WasCanceled()) return;
+        QList<Point2> tabPoints;
+        const bool wallTabs = tabsOn && !W->GetTabs(false).isEmpty();
+        if (wallTabs) {
+            const Matrix2 world = W->GetWorldTransform();
+            for (const Point2& local : W->GetTabs(false))
+                tabPoints.append(world.Map(local));
+        }
+        const QList<WallStretch> stretches = UncoveredStretches(
+            *W, offset, partOnLeft.contains(W), near, far, spacing, grow, join, tabPoints, skipRadius);
+        if (stretches.isEmpty()) continue;
+        QList<float> wallTabPositions;
+        if (wallTabs) {
+            QHash<Shape*, QList<float>> table;
+            builder.CollectTabPositions(op, { W }, table);
+            wallTabPositions = table.value(W);
+        }
+        const double length = W->GetLength(nullptr);
+        for (const WallStretch& s : stretches) {
+            ProfilePasses plain(builder, info, op, writer);
+            if (s.whole) {
+                QList<float> tabs = wallTabPositions;
+                plain.Cut(*W, tabs, false, false);
+                continue;
+            }
+            const std::unique_ptr<PathShape> piece(WallPiece(*W, s));
+            if (piece->prims().isEmpty()) continue;
+            QList<float> tabs;
+            for (const float t : std::as_const(wallTabPositions))
+                for (const double shift : { 0.0, length })
+                    if (double(t) + shift >= s.from && double(t) + shift <= s.to)
+                        tabs.append(float(double(t) + shift - s.from));
+            std::sort(tabs.begin(), tabs.end());
+            plain.Cut(*piece, tabs, false, false);
+        }
+    }
+    writer.EndPath();
 }
 
 } // namespace
@@ -582,6 +667,7 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
 
     const qsizetype firstToolpath = info->toolpaths.size();
     walls = OrderedPaths(*this, walls);
+    QSet<PathShape*> partOnLeft;
     for (qsizetype wi = 0; wi < walls.size(); ++wi) {
         if (progress && progress->WasCanceled()) break;
         PathShape* W = walls[wi];
@@ -603,6 +689,9 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
             for (PathShape* row : std::as_const(wallRows))
                 row->ReverseDirection();
         }
+        // Running counter-clockwise, a wall cut from inside has the part on
+        // its right; the wall of a hole, cut from outside, on its left.
+        if ((wallSide == SideOutside) != reversed) partOnLeft.insert(W);
 
         if (wallRows.isEmpty()) {
             const PathRTreeHolder wallTree = TreeOver(*W);
@@ -693,6 +782,15 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
         }
     }
     writer.EndPath();
+    // Loops are flattened for the tool's edge and corners cleared with their
+    // own wall in view; where a move of either strays past a wall it follows
+    // the wall instead.
+    const double maxWalk = 4.0 * (double(T.loopRadius) + double(T.stepSize));
+    for (qsizetype i = firstToolpath; i < info->toolpaths.size(); ++i)
+        region->Confine(info->toolpaths[i], info->stockTopZ, T.clearZ, op->plungeRate, maxWalk);
+    if (!(progress && progress->WasCanceled()))
+        CutWallsLoopsMissed(
+            *this, *info, *op, writer, walls, partOnLeft, std::fabs(wallDistance), firstToolpath);
     // A wall that other walls' rows serve cuts nothing; when it came last,
     // the tool still leaves at the safe height.
     if (info->toolpaths.size() > firstToolpath) {
@@ -705,12 +803,6 @@ void CutBuilder::GenerateTrochoidalProfileOp(std::shared_ptr<OP_INFO> info)
             last.AddLine(at - 1, at);
         }
     }
-    // Loops are flattened for the tool's edge and corners cleared with their
-    // own wall in view; where a move of either strays past a wall it follows
-    // the wall instead.
-    const double maxWalk = 4.0 * (double(T.loopRadius) + double(T.stepSize));
-    for (qsizetype i = firstToolpath; i < info->toolpaths.size(); ++i)
-        region->Confine(info->toolpaths[i], info->stockTopZ, T.clearZ, op->plungeRate, maxWalk);
     info->workingShapes = made;
     T.cornerSpans.clear();
     T.tabSpans.clear();

@@ -1,5 +1,7 @@
 #include "ShapeTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -302,4 +304,66 @@ TEST(PathEditing, IsCompoundTable)
     cases.push_back({ "single curve", std::move(bez), false });
     for (const Case& c : cases)
         EXPECT_EQ(c.path->IsCompound(), c.compound) << c.name;
+}
+
+// Thinning that keeps every vertex it leaves out within the deviation of the
+// line replacing it: pieces of one line and float noise go, a corner that
+// turns by a fraction of a degree between long edges stays, and a long run
+// of small turns the one way keeps its bulge (every left-out vertex checked
+// against the final line, not only against its neighbours).
+TEST(PathEditing, ThinStraightRunsLeavesOutOnlyVerticesWithinTheDeviation)
+{
+    auto line = FivePieces();
+    ASSERT_TRUE(line->ThinStraightRuns(1e-5f));
+    EXPECT_EQ(line->Prims.list.size(), 1);
+
+    // The corner of the profile case: 0.22 degrees between edges of 0.76 and
+    // 0.38 mm, 0.97 micrometres off the chord past it.
+    std::unique_ptr<PathShape> corner(MakePolyline(
+        { { -0.840064228f, 0.160437152f }, { -1.54904342f, -0.126515716f }, { -1.89953673f, -0.269940823f } },
+        false));
+    EXPECT_FALSE(corner->ThinStraightRuns(1e-5f));
+    EXPECT_EQ(corner->Prims.list.size(), 2);
+    EXPECT_TRUE(corner->ThinStraightRuns(1e-3f)); // a loose deviation takes it
+    EXPECT_EQ(corner->Prims.list.size(), 1);
+
+    // A flat arc of 200 pieces, each vertex 2e-6 off the chord of its
+    // neighbours and 0.01 mm off the chord of the whole.
+    QList<Point2> arc;
+    for (int i = 0; i <= 200; ++i) {
+        const double t = -1.0 + i / 100.0;
+        arc.append(Point2(float(t * 10.0), float(0.01 * (1.0 - t * t))));
+    }
+    auto bulge = std::make_unique<PathShape>();
+    for (const Point2& p : arc)
+        bulge->AddVert(p);
+    for (int i = 0; i + 1 < int(arc.size()); ++i)
+        bulge->AddPrim(Prim::Line, i, i + 1);
+    bulge->ThinStraightRuns(1e-4f);
+    const QList<Prim>& P = bulge->Prims.list;
+    ASSERT_GT(P.size(), 1);
+    for (const Point2& p : arc) {
+        double nearest = 1e30;
+        for (const Prim& prim : P) {
+            const Point2 a = bulge->Verts.list[prim.p0].pos, b = bulge->Verts.list[prim.p1].pos;
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            const double t
+                = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            nearest = std::min(nearest, std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy)));
+        }
+        EXPECT_LE(nearest, 1.01e-4) << p.x << ", " << p.y;
+    }
+
+    // A closed square with a vertex halfway along each side keeps its
+    // corners; a start vertex halfway along a line stays.
+    std::unique_ptr<PathShape> square(MakePolyline(
+        { { 0, 0 }, { 5, 0 }, { 10, 0 }, { 10, 5 }, { 10, 10 }, { 5, 10 }, { 0, 10 }, { 0, 5 } }, true));
+    ASSERT_TRUE(square->ThinStraightRuns(1e-5f));
+    EXPECT_EQ(square->Prims.list.size(), 4);
+    EXPECT_TRUE(square->IsClosed());
+    auto started = FivePieces();
+    started->StartV = 2;
+    ASSERT_TRUE(started->ThinStraightRuns(1e-5f));
+    ASSERT_EQ(started->Prims.list.size(), 2);
+    EXPECT_EQ(started->Verts.list[started->StartV].pos.x, 2.0f);
 }
