@@ -253,6 +253,34 @@ bool Project::HasShape(const Shape* shape) const
     return false;
 }
 
+namespace {
+// Marks the wanted shapes of the tree found; false once all are.
+bool FindInTree(const MinList& list, const QSet<const Shape*>& wanted, QSet<const Shape*>& found)
+{
+    for (MinNode* n = list.head; n; n = n->next) {
+        const auto* s = static_cast<const Shape*>(n);
+        if (wanted.contains(s)) found.insert(s);
+        if (found.size() == wanted.size()) return false;
+        if (s->GetType() == ShapeType::Group
+            && !FindInTree(static_cast<const GroupShape*>(s)->Children, wanted, found))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void Project::KeepShapesInProject(QList<Shape*>& shapes) const
+{
+    // One walk of the pages, not one per shape: a whole page may be selected.
+    if (shapes.isEmpty()) return;
+    const QSet<const Shape*> wanted(shapes.cbegin(), shapes.cend());
+    QSet<const Shape*> found;
+    for (const ProjectPage* page : pages)
+        if (!FindInTree(page->shapes, wanted, found)) break;
+    if (found.size() == wanted.size()) return;
+    shapes.removeIf([&found](const Shape* s) { return !found.contains(s); });
+}
+
 Shape* Project::FirstShapeOfCurrentPage() const
 {
     ProjectPage* page = CurrentPage();

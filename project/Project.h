@@ -79,6 +79,7 @@ public:
     void RemoveShapeFromPage(Shape* shape, bool releaseReferences, int page) override;
     void RemoveShapeWithoutStep(Shape* shape) override;
     bool HasShape(const Shape* shape) const override;
+    void KeepShapesInProject(QList<Shape*>& shapes) const override;
     Shape* FirstShapeOfCurrentPage() const override;
     Shape* LastShapeOfCurrentPage() const override;
     int CurrentPageIndex() const override { return currentPage; }

@@ -3,13 +3,30 @@
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/LaserEventType.h"
+#include "core/ShapeSelection.h"
 #include "undo/UndoGroup.h"
 #include "undo/UndoNode.h"
+#include "undo/UndoShapeHost.h"
 
 namespace {
 UndoNode* asStep(MinNode* node)
 {
     return static_cast<UndoNode*>(node);
+}
+
+// A step restores the selection it knew, if any; the selection may have
+// changed since without a step (a tool's live pick, a dialog's), and a shape
+// the step takes off the page must not stay selected, where the next command
+// would reach it after the step that owns it deleted it.
+void DropSelectedShapesOffThePages()
+{
+    UndoShapeHost* project = UndoShapeHost::Current();
+    UndoSelectionHost* host = UndoSelectionHost::Current();
+    if (!project || !host) return;
+    QList<Shape*> kept = host->Selection().shapes;
+    const qsizetype before = kept.size();
+    project->KeepShapesInProject(kept);
+    if (kept.size() != before) host->SetSelection(kept);
 }
 
 // The history lives as long as the application context it is published in;
@@ -76,6 +93,7 @@ void UndoManager::Push(UndoNode* step)
             previous->Undo();
             delete target.Remove(previous);
             delete step;
+            DropSelectedShapesOffThePages();
             Changed();
             sendLaserEvent(LE_REDRAW);
             sendLaserEvent(LE_UNDO_CHANGED);
@@ -161,6 +179,7 @@ void UndoManager::Undo()
     if (!undoList.head) return;
     UndoNode* step = asStep(undoList.Remove(undoList.head));
     step->Undo();
+    DropSelectedShapesOffThePages();
     redoList.InsertAfter(nullptr, step);
     lastKeepsToolState = step->KeepsToolState();
     Changed();
@@ -173,6 +192,7 @@ void UndoManager::Redo()
     if (!redoList.head) return;
     UndoNode* step = asStep(redoList.head);
     step->Redo();
+    DropSelectedShapesOffThePages();
     redoList.Remove(step);
     undoList.InsertAfter(nullptr, step);
     lastKeepsToolState = step->KeepsToolState();

@@ -10,6 +10,11 @@ UndoShapeHost::~UndoShapeHost()
     if (currentShapeHost == this) currentShapeHost = nullptr;
 }
 
+void UndoShapeHost::KeepShapesInProject(QList<Shape*>& shapes) const
+{
+    shapes.removeIf([this](const Shape* s) { return !HasShape(s); });
+}
+
 UndoShapeHost* UndoShapeHost::Current()
 {
     return currentShapeHost;

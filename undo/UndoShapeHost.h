@@ -27,6 +27,8 @@ public:
     // the shape's predecessor of this moment instead.
     virtual void RemoveShapeWithoutStep(Shape* shape) { RemoveShape(shape, true); }
     virtual bool HasShape(const Shape* shape) const = 0;
+    // Leaves in the list, in order, only the shapes that HasShape holds.
+    virtual void KeepShapesInProject(QList<Shape*>& shapes) const;
     virtual Shape* FirstShapeOfCurrentPage() const = 0;
     virtual Shape* LastShapeOfCurrentPage() const = 0;
     virtual int CurrentPageIndex() const = 0;

@@ -188,3 +188,25 @@ TEST_F(FixedHandTest, KeysTypedAheadOfDeleteDuplicatesWaitForIt)
     EXPECT_EQ(hand->project().CountPageShapes(), shapes);
     hand->WalkHistory();
 }
+
+// A selection made without a step (a tool's live pick; the hand's pick of a
+// shape and a path for Copy Along Path) held the offset's result, and
+// undoing the move and then the offset left the result selected off the
+// page, where the next command would have used it.
+TEST_F(FixedHandTest, AnOffsetsResultSelectedWithoutAStepThenTheOffsetUndone)
+{
+    hand->AddShapes();
+    const int shapes = hand->project().CountPageShapes();
+    hand->RunAll({ KeyStep(Qt::Key_A, Qt::ControlModifier), KeyStep(Qt::Key_O, Qt::AltModifier),
+        DialogEndStep(0), KeyStep(Qt::Key_Up, Qt::ShiftModifier) });
+    ASSERT_GT(hand->project().CountPageShapes(), shapes) << "the offset made its result";
+    Shape* first = hand->project().FirstShapeOfCurrentPage();
+    Shape* result = hand->project().LastShapeOfCurrentPage();
+    hand->window->SetSelection({ first, result });
+    hand->RunAll({ KeyStep(Qt::Key_Z, Qt::ControlModifier), KeyStep(Qt::Key_Z, Qt::ControlModifier) });
+    EXPECT_EQ(hand->project().CountPageShapes(), shapes) << "the offset was undone";
+    EXPECT_EQ(hand->Selected(), QList<Shape*> { first });
+    hand->RunAll({ KeyStep(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier) });
+    EXPECT_EQ(hand->Selected(), QList<Shape*> { first }) << "a redo brings back only what its step selects";
+    hand->WalkHistory();
+}

@@ -1,8 +1,11 @@
 #include "project/Project.h"
 #include "project/ProjectPage.h"
+#include "shapes/GroupShape.h"
 #include "shapes/tests/ShapeTestSupport.h"
 
 #include <QStringList>
+
+#include <memory>
 
 namespace {
 
@@ -236,3 +239,29 @@ TEST_F(PagesTest, SyncGivesOwnSetupsTheProjectHeights)
 }
 
 } // namespace
+
+// What a selection keeps once the history moved: the shapes on any page, at
+// top level or inside a group, in their order; nothing else.
+TEST_F(PagesTest, KeepShapesInProjectFindsShapesOnEveryPageAndInGroups)
+{
+    MakePages({ "A", "B" });
+    Shape* onFirst = project.FirstShapeOfCurrentPage();
+    auto* group = new GroupShape;
+    Shape* inGroup = MakeSquare(5, 0, 1);
+    group->AddChild(inGroup, true);
+    project.InsertShapeOnPage(group, true, 1, false, nullptr);
+    auto* onSecond = static_cast<Shape*>(project.Page(1)->shapes.head);
+    ASSERT_NE(onSecond, group) << "the page's own square comes first";
+    std::unique_ptr<Shape> gone(MakeSquare(9, 0, 1));
+
+    QList<Shape*> shapes { inGroup, gone.get(), onSecond, onFirst };
+    project.KeepShapesInProject(shapes);
+    EXPECT_EQ(shapes, (QList<Shape*> { inGroup, onSecond, onFirst }));
+
+    QList<Shape*> none { gone.get() };
+    project.KeepShapesInProject(none);
+    EXPECT_TRUE(none.isEmpty());
+    QList<Shape*> empty;
+    project.KeepShapesInProject(empty);
+    EXPECT_TRUE(empty.isEmpty());
+}

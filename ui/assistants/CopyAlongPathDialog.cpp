@@ -151,6 +151,7 @@ void CopyAlongPathDialog::done(int result)
 void CopyAlongPathDialog::updateCopies()
 {
     clearCopies();
+    ui->lblTooMany->hide();
     if (!source || !path || path->prims().isEmpty()) return;
     const Matrix2 world = path->GetWorldTransform();
     const float remaining = float(path->GetLength(&world)) - startDistance;
@@ -186,6 +187,17 @@ void CopyAlongPathDialog::updateCopies()
         o = remaining / total;
     }
     if (g < 0.001f) return;
+    // The copies field holds every object of the result, the source
+    // included; a spacing that asks for more than it can show would build
+    // copies by the hundred thousand on every change of the field.
+    const int most = ui->sbCopies->maximum();
+    if (!byCount && std::floor(double(remaining) / double(g)) + 1.0 > double(most)) {
+        ui->lblTooMany->setText(
+            tr("This spacing makes more than %1 copies. Choose a larger spacing.").arg(most));
+        ui->lblTooMany->show();
+        sendLaserEvent(LE_REDRAW);
+        return;
+    }
 
     PathWalker walker;
     walker.SetPath(path);
@@ -203,7 +215,7 @@ void CopyAlongPathDialog::updateCopies()
     const float limit = closed ? remaining - g / 2 : remaining + 0.001f;
     Project* project = theApp.project;
 
-    for (int i = 1; t < limit; ++i) {
+    for (int i = 1; t < limit && i < most; ++i) {
         Point2 p, d;
         // The end of an open path is its end point, not a step past it back
         // at the start: no drift from summing the steps either.

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -96,6 +97,48 @@ TEST_F(CopyAlongPath, AClosedLoopLeavesTheLastPlaceToTheSource)
     Child<QRadioButton>("rbSpacing")->click();
     Child<QDoubleSpinBox>("sbSpacing")->setValue(30);
     EXPECT_EQ(Child<QSpinBox>("sbCopies")->value(), 4);
+}
+
+// The copies field holds at most 2000 objects, the source among them: a
+// spacing that asks for more makes none and says why, instead of building
+// them by the hundred thousand on every step of the field.
+TEST_F(CopyAlongPath, ASpacingBeyondTheMostCopiesMakesNoneAndSaysSo)
+{
+    Shape* source = AddRect(0, 0, 1, 1);
+    PathShape* line = AddPolyline({ Point2(0, 0), Point2(1000, 0) });
+    Open(source, line);
+    auto* spacing = Child<QDoubleSpinBox>("sbSpacing");
+    auto* message = Child<QLabel>("lblTooMany");
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->isVisible());
+
+    const struct
+    {
+        double spacing;
+        int copies; // 0: too many
+    } cases[] = { { 0.01, 0 }, { 0.5, 0 }, { 0.51, 1960 }, { 0.49, 0 }, { 100, 10 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spacing);
+        spacing->setValue(c.spacing);
+        if (c.copies == 0) {
+            EXPECT_TRUE(dialog->Copies().isEmpty());
+            EXPECT_EQ(PageShapeCount(), 2) << "no copy is left in the project";
+            EXPECT_TRUE(message->isVisible());
+            EXPECT_TRUE(message->text().contains(QLatin1String("2000"))) << message->text().toStdString();
+            EXPECT_EQ(Child<QSpinBox>("sbCopies")->value(), 2000);
+        } else {
+            EXPECT_EQ(dialog->Copies().size(), c.copies);
+            EXPECT_EQ(PageShapeCount(), 2 + c.copies);
+            EXPECT_FALSE(message->isVisible());
+            EXPECT_EQ(Child<QSpinBox>("sbCopies")->value(), c.copies + 1);
+        }
+    }
+
+    // The most the field allows by count is still made in full.
+    Child<QSpinBox>("sbCopies")->setValue(2000);
+    EXPECT_EQ(dialog->Copies().size(), 1999);
+    EXPECT_FALSE(message->isVisible());
+    EXPECT_NEAR(Centre(dialog->Copies().last()).x, 1000.0f, 0.05f);
 }
 
 TEST_F(CopyAlongPath, GrowingCopiesStillEndAtTheEnd)
