@@ -12,6 +12,7 @@
 #include "cnc/ToolKind.h"
 #include "core/CutRegistry.h"
 #include "editor/ToolMode.h"
+#include "mainwindow/tests/OutlineProfile.h"
 #include "undo/UndoAddNewShapes.h"
 
 #include <QFile>
@@ -118,22 +119,7 @@ public:
     }
 
     // A profile on the originals, so that the build has work to do.
-    void AddProfile()
-    {
-        auto* op = new Cut_Profile;
-        op->name = QStringLiteral("Outline");
-        op->whichSide = 2;
-        op->startDepth = 0;
-        op->finalDepth = 2;
-        op->passDepth = 1;
-        op->feedRate = 20;
-        op->spindleSpeed = 12000;
-        op->ToolDef.type = ToolKind_EndMill;
-        op->ToolDef.diameter = 3.0f;
-        theApp.cutRegistry->AddCut(op);
-        for (Shape* s : std::as_const(originals))
-            theApp.cutRegistry->AssignShape(s, op);
-    }
+    void AddProfile() { AddOutlineProfile(originals); }
 
     // An Illustrator file long enough for its reader to report progress.
     QString IllustratorFile()

@@ -17,6 +17,7 @@
 #include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/machine/JobControlLink.h"
+#include "mainwindow/tests/OutlineProfile.h"
 #include "project/Project.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
@@ -116,18 +117,7 @@ protected:
         PathShape* rect = MakeRect(20, 20, 20, 20);
         rect->SetLayer(theApp.layers.value(0));
         window->project()->AddShape(rect, false);
-        auto* op = new Cut_Profile;
-        op->name = QStringLiteral("Outline");
-        op->whichSide = 2; // outside: a profile on no side is skipped, and the job would carry no moves
-        op->startDepth = 0;
-        op->finalDepth = 2;
-        op->passDepth = 1;
-        op->feedRate = 20;
-        op->spindleSpeed = 12000;
-        op->ToolDef.type = ToolKind_EndMill;
-        op->ToolDef.diameter = 3.0f;
-        theApp.cutRegistry->AddCut(op);
-        theApp.cutRegistry->AssignShape(rect, op);
+        AddOutlineProfile({ rect });
     }
 
     QTemporaryDir settings;

@@ -24,6 +24,7 @@
 #include "machine/widgets/JobControlWidget.h"
 #include "mainwindow/DockPanels.h"
 #include "mainwindow/machine/JobControlLink.h"
+#include "mainwindow/tests/OutlineProfile.h"
 #include "project/Project.h"
 #include "shapes/Layer.h"
 #include "shapes/PathShape.h"
@@ -159,18 +160,7 @@ protected:
         PathShape* rect = MakeRect(20, 20, 20, 20);
         rect->SetLayer(theApp.layers.value(0));
         window->project()->AddShape(rect, false);
-        auto* op = new Cut_Profile;
-        op->name = QStringLiteral("Outline");
-        op->whichSide = 2;
-        op->startDepth = 0;
-        op->finalDepth = 2;
-        op->passDepth = 1;
-        op->feedRate = 20;
-        op->spindleSpeed = 12000;
-        op->ToolDef.type = ToolKind_EndMill;
-        op->ToolDef.diameter = 3.0f;
-        theApp.cutRegistry->AddCut(op);
-        theApp.cutRegistry->AssignShape(rect, op);
+        AddOutlineProfile({ rect });
         window->UpdateStartButton();
     }
     // Moves the tool to work Z z and waits until the window knows it. The

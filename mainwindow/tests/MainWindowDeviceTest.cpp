@@ -50,6 +50,7 @@
 #include "mainwindow/machine/GCodeListPanel.h"
 #include "mainwindow/machine/JobControlLink.h"
 #include "mainwindow/machine/MainWindowBundleHost.h"
+#include "mainwindow/tests/OutlineProfile.h"
 #include "net/FerryloftConnection.h"
 #include "project/Project.h"
 #include "shapes/ArrayShape.h"
@@ -1286,18 +1287,7 @@ protected:
         PathShape* rect = MakeRect(x, y, 20, 20);
         rect->SetLayer(theApp.layers.value(0));
         window->project()->AddShape(rect, false);
-        auto* op = new Cut_Profile;
-        op->name = name;
-        op->whichSide = 2;
-        op->startDepth = 0;
-        op->finalDepth = 2;
-        op->passDepth = 1;
-        op->feedRate = 20;
-        op->spindleSpeed = 12000;
-        op->ToolDef.type = ToolKind_EndMill;
-        op->ToolDef.diameter = 3.0f;
-        theApp.cutRegistry->AddCut(op);
-        theApp.cutRegistry->AssignShape(rect, op);
+        AddOutlineProfile({ rect }, name);
     }
 };
 

@@ -2,15 +2,12 @@
 
 #include "app/widgets/MessageBoxes.h"
 #include "testsupport/RecordingMessageBoxResponder.h"
+#include "testsupport/ShortcutWindow.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -93,24 +90,16 @@ TEST_F(CutBuildDialogsTest, QuestionsMapToTheProgramsMessageBoxes)
 // not the dialog shows yet; Cancel in the dialog still stops the build.
 TEST_F(CutBuildDialogsTest, TheWindowTakesNoKeysWhileTheBuildRuns)
 {
-    QWidget window;
-    auto* undo = new QAction(&window);
-    undo->setShortcut(QKeySequence::Undo);
-    window.addAction(undo);
-    window.resize(400, 300);
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QSignalSpy fired(undo, &QAction::triggered);
-    const auto press = [&window] { QTest::keyClick(window.windowHandle(), Qt::Key_Z, Qt::ControlModifier); };
+    ShortcutWindow undo(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(undo.Activate());
+    const auto press = [&undo] { undo.Press(); };
 
-    CutBuildDialogs build(&window);
-    QTimer::singleShot(0, &window, press);
+    CutBuildDialogs build(&undo.window);
+    QTimer::singleShot(0, &undo.window, press);
     build.Start(100);
-    QTimer::singleShot(0, &window, press);
+    QTimer::singleShot(0, &undo.window, press);
     EXPECT_FALSE(build.WasCanceled());
-    EXPECT_EQ(fired.count(), 0);
+    EXPECT_EQ(undo.fired.count(), 0);
     QProgressDialog* dialog = build.dialog();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     auto* cancel = dialog->findChild<QPushButton*>();
@@ -118,10 +107,7 @@ TEST_F(CutBuildDialogsTest, TheWindowTakesNoKeysWhileTheBuildRuns)
     QTimer::singleShot(0, dialog, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
     EXPECT_TRUE(build.WasCanceled());
     build.Finish();
-    // The window is the active one again, as after a click on it.
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    press();
-    EXPECT_EQ(fired.count(), 1);
+    ASSERT_TRUE(undo.Activate());
+    undo.Press();
+    EXPECT_EQ(undo.fired.count(), 1);
 }

@@ -1,11 +1,10 @@
 #include "geometry/widgets/DialogProgressSource.h"
 
-#include <QAction>
-#include <QApplication>
+#include "testsupport/ShortcutWindow.h"
+
 #include <QDir>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -86,28 +85,18 @@ TEST(DialogProgressSource, Picture)
 // in the dialog still reaches the job.
 TEST(DialogProgressSource, KeysDoNotReachTheWindowDuringATaskButCancelDoes)
 {
-    QWidget window;
-    auto* undo = new QAction(&window);
-    undo->setShortcut(QKeySequence::Undo);
-    window.addAction(undo);
-    window.resize(400, 300);
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QSignalSpy fired(undo, &QAction::triggered);
-    const auto pressUndo
-        = [&window] { QTest::keyClick(window.windowHandle(), Qt::Key_Z, Qt::ControlModifier); };
-    pressUndo();
-    ASSERT_EQ(fired.count(), 1) << "the key reaches the entry outside a task";
+    ShortcutWindow undo(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(undo.Activate());
+    undo.Press();
+    ASSERT_EQ(undo.fired.count(), 1) << "the key reaches the entry outside a task";
 
-    DialogProgressSource source(&window);
+    DialogProgressSource source(&undo.window);
     std::unique_ptr<ProgressTask> task = source.Begin("Join Lines", 10, 60000, true);
     QProgressDialog* dlg = AsDialog(task)->dialog();
-    QTimer::singleShot(0, &window, pressUndo);
+    QTimer::singleShot(0, &undo.window, [&undo] { undo.Press(); });
     task->SetValue(1);
     EXPECT_FALSE(dlg->isVisible());
-    EXPECT_EQ(fired.count(), 1);
+    EXPECT_EQ(undo.fired.count(), 1);
 
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
@@ -117,10 +106,7 @@ TEST(DialogProgressSource, KeysDoNotReachTheWindowDuringATaskButCancelDoes)
     EXPECT_TRUE(task->WasCanceled());
 
     task.reset();
-    // The window is the active one again, as after a click on it.
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    pressUndo();
-    EXPECT_EQ(fired.count(), 2) << "the keys are back once the task ends";
+    ASSERT_TRUE(undo.Activate());
+    undo.Press();
+    EXPECT_EQ(undo.fired.count(), 2) << "the keys are back once the task ends";
 }

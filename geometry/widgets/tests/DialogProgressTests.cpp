@@ -1,11 +1,8 @@
 #include "geometry/widgets/DialogProgress.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QSignalSpy>
-#include <QTest>
+#include "testsupport/ShortcutWindow.h"
+
 #include <QTimer>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -47,25 +44,16 @@ TEST(DialogProgress, SurvivesTheDialogGoingAway)
 
 TEST(DialogProgress, TheWindowsKeysWaitForTheWork)
 {
-    QWidget window;
-    auto* selectAll = new QAction(&window);
-    selectAll->setShortcut(QKeySequence::SelectAll);
-    window.addAction(selectAll);
-    window.resize(400, 300);
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QSignalSpy fired(selectAll, &QAction::triggered);
-    const auto press = [&window] { QTest::keyClick(window.windowHandle(), Qt::Key_A, Qt::ControlModifier); };
+    ShortcutWindow selectAll(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(selectAll.Activate());
     {
-        std::unique_ptr<QProgressDialog> dlg(DialogProgress::CreateNestingDialog(&window));
+        std::unique_ptr<QProgressDialog> dlg(DialogProgress::CreateNestingDialog(&selectAll.window));
         DialogProgress progress(dlg.get());
-        QTimer::singleShot(0, &window, press);
+        QTimer::singleShot(0, &selectAll.window, [&selectAll] { selectAll.Press(); });
         progress.SetValue(10);
         EXPECT_FALSE(progress.WasCanceled());
-        EXPECT_EQ(fired.count(), 0);
+        EXPECT_EQ(selectAll.fired.count(), 0);
     }
-    press();
-    EXPECT_EQ(fired.count(), 1);
+    selectAll.Press();
+    EXPECT_EQ(selectAll.fired.count(), 1);
 }
