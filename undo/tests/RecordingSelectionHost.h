@@ -1,7 +1,8 @@
 #pragma once
 
 // Stands in for the window in tests of undo steps: receives the application's
-// events, recording their types, and holds the selection the steps set.
+// events, recording their types, and holds the selection the steps set,
+// counting the selections set (each of which the window announces).
 #include "core/AppContext.h"
 #include "core/LaserEventDelivery.h"
 #include "core/ShapeSelection.h"
@@ -33,10 +34,15 @@ public:
         return true;
     }
     ShapeSelection& Selection() override { return selection; }
-    void SetSelection(const QList<Shape*>& shapes) override { selection.Set(shapes); }
+    void SetSelection(const QList<Shape*>& shapes) override
+    {
+        ++sets;
+        selection.Set(shapes);
+    }
     void FinishViewEdit() override { ++finishedEdits; }
 
     ShapeSelection selection { 0 };
     std::vector<unsigned> events;
     int finishedEdits = 0;
+    int sets = 0;
 };

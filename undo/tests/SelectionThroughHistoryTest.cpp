@@ -13,17 +13,6 @@
 
 namespace {
 
-class CountingHost : public RecordingSelectionHost
-{
-public:
-    void SetSelection(const QList<Shape*>& shapes) override
-    {
-        ++sets;
-        RecordingSelectionHost::SetSelection(shapes);
-    }
-    int sets = 0;
-};
-
 // Takes a shape off the page as it is made and on redo, and knows nothing
 // of the selection.
 class TakeOff : public UndoNode
@@ -71,7 +60,7 @@ protected:
     QList<Shape*> Selected() const { return host.selection.shapes; }
 
     FakePage page;
-    CountingHost host;
+    RecordingSelectionHost host;
     UndoManager& history = UndoManager::Instance();
 };
 

@@ -16,18 +16,6 @@
 
 namespace {
 
-// Counts the selections set, each of which the window announces.
-class CountingHost : public RecordingSelectionHost
-{
-public:
-    void SetSelection(const QList<Shape*>& shapes) override
-    {
-        ++sets;
-        RecordingSelectionHost::SetSelection(shapes);
-    }
-    int sets = 0;
-};
-
 class ShapesOutsideHistoryTest : public ::testing::Test
 {
 protected:
@@ -49,7 +37,7 @@ protected:
     QList<Shape*> Selected() const { return host.selection.shapes; }
 
     FakePage page;
-    CountingHost host;
+    RecordingSelectionHost host;
     UndoManager& history = UndoManager::Instance();
 };
 
