@@ -235,9 +235,11 @@ TEST_F(CustomGCodePage, TwoEditsInQuickSuccessionAreCheckedOnce)
         editor->setPlainText(QStringLiteral("M2"));
         QTest::qWait(100);
         quick = sinceFirst.elapsed() < 380;
-        editor->setPlainText(QStringLiteral("M2\nM5"));
+        // Started before the edit that restarts the page's timer, so that
+        // what it measures is never shorter than the timer's wait.
         QElapsedTimer since;
         since.start();
+        editor->setPlainText(QStringLiteral("M2\nM5"));
         // The height follows the text at once.
         EXPECT_EQ(editor->height(), editor->fontMetrics().lineSpacing() * 3);
         ASSERT_TRUE(QTest::qWaitFor([&] { return page->CheckCount() != before; }, 10000));
