@@ -349,8 +349,9 @@ TEST_F(MainWindowLifeTest, ATerminationDuringAJobWaitsForTheJob)
         while (!TerminationRequested() && clock.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         ASSERT_TRUE(TerminationRequested());
-        // The job runs on, and its window with it.
-        QTest::qWait(120);
+        // The request closed every window in the same handler that marked
+        // it: the job runs on, and its window with it.
+        QCoreApplication::processEvents();
         EXPECT_TRUE(window->isVisible());
     }
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
