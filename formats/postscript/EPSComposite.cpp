@@ -134,7 +134,6 @@ const QHash<QByteArray, int>& SilentOperators()
         { "setundercolorremoval", 1 },
         { "initclip", 0 },
         { "flattenpath", 0 },
-        { "cvlit", 0 },
     };
     return table;
 }
@@ -213,9 +212,13 @@ bool EPSTranslator::IsCompositeOperator(const QByteArray& name)
 
 bool EPSTranslator::RunLoopBody(const PsOperand& body)
 {
-    if (!Spend(1)) return false;
+    // A loop's work, its rounds among it, counts against the fixed bound.
     ++loopDepth;
-    ExecuteValue(body);
+    if (!Spend(1)) {
+        --loopDepth;
+        return false;
+    }
+    ExecuteValue(body, false);
     --loopDepth;
     if (exiting) {
         exiting = false;
@@ -421,7 +424,7 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         break;
     }
     case Composite::Repeat: {
-        if (n < 2 || !IsKind(0, PsOperand::Procedure) || !at(1).IsNumber()) break;
+        if (n < 2 || !at(0).IsProcedure() || !at(1).IsNumber()) break;
         const PsOperand body = at(0);
         const double count = at(1).number;
         drop(2);
@@ -430,8 +433,7 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         break;
     }
     case Composite::For: {
-        if (n < 4 || !IsKind(0, PsOperand::Procedure) || !at(1).IsNumber() || !at(2).IsNumber()
-            || !at(3).IsNumber())
+        if (n < 4 || !at(0).IsProcedure() || !at(1).IsNumber() || !at(2).IsNumber() || !at(3).IsNumber())
             break;
         const PsOperand body = at(0);
         const double limit = at(1).number, step = at(2).number, first = at(3).number;
@@ -444,7 +446,7 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         break;
     }
     case Composite::Loop: {
-        if (n < 1 || !IsKind(0, PsOperand::Procedure)) break;
+        if (n < 1 || !at(0).IsProcedure()) break;
         const PsOperand body = at(0);
         drop(1);
         // Only exit, the work limit or the page's end stop it.
@@ -452,7 +454,7 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
         break;
     }
     case Composite::ForAll: {
-        if (n < 2 || !IsKind(0, PsOperand::Procedure)) break;
+        if (n < 2 || !at(0).IsProcedure()) break;
         const PsOperand body = at(0);
         const PsOperand over = at(1);
         if (over.kind == PsOperand::Array) {
@@ -492,10 +494,10 @@ bool EPSTranslator::ExecuteCompositeOperator(const QByteArray& name)
     case Composite::Stopped: {
         // The procedure runs; errors, which would stop it, are not raised
         // here.
-        if (n < 1 || !IsKind(0, PsOperand::Procedure)) break;
+        if (n < 1 || !at(0).IsProcedure()) break;
         const PsOperand body = at(0);
         drop(1);
-        ExecuteValue(body);
+        ExecuteValue(body, false);
         PsOperand no;
         no.kind = PsOperand::Boolean;
         PushOperand(no);

@@ -95,6 +95,9 @@ enum class Op
     If,
     IfElse,
     Exec,
+    Cvx,
+    Cvlit,
+    XCheck,
     Def,
     Store,
     Load,
@@ -234,7 +237,6 @@ const QHash<QByteArray, Op>& Operators()
         { "readonly", Op::Nothing },
         { "executeonly", Op::Nothing },
         { "noaccess", Op::Nothing },
-        { "cvx", Op::Nothing },
         { "showpage", Op::ShowPage },
         { "copypage", Op::Nothing },
         { "true", Op::True },
@@ -277,6 +279,9 @@ const QHash<QByteArray, Op>& Operators()
         { "if", Op::If },
         { "ifelse", Op::IfElse },
         { "exec", Op::Exec },
+        { "cvx", Op::Cvx },
+        { "cvlit", Op::Cvlit },
+        { "xcheck", Op::XCheck },
         { "def", Op::Def },
         { "store", Op::Store },
         { "load", Op::Load },
@@ -380,13 +385,29 @@ bool EPSTranslator::Spend(qint64 units)
 {
     if (stopped) return false;
     work += units;
-    if (work > MaxWork) {
+    // Work outside loops grows with the text that does it, however long the
+    // file; only what it spends beyond WorkPerByte a byte, and the loops'
+    // work, count against the fixed bound.
+    if (loopDepth == 0) workOutsideLoops += units;
+    const qint64 limit = MaxWork + std::min(workOutsideLoops, WorkPerByte * programLength);
+    if (work > limit) {
         stopped = true;
         workLimitReached = true;
+        workLimit = limit;
         qDebug() << "EPSTranslator: the program runs too long; stopped";
         return false;
     }
     return true;
+}
+
+void EPSTranslator::ReachDepthLimit(int limit)
+{
+    if (stopped) return;
+    // What the body would have left on the stack is not there: nothing
+    // after it may run on what remains.
+    stopped = true;
+    depthLimitReached = limit;
+    qDebug() << "EPSTranslator: procedures nest deeper than" << limit << "; stopped";
 }
 
 bool EPSTranslator::Push(double value)
@@ -509,50 +530,109 @@ void EPSTranslator::Retire(int dictionary)
     }
 }
 
-void EPSTranslator::ExecuteValue(const PsOperand& value)
+void EPSTranslator::ExecuteValue(const PsOperand& given, bool called)
 {
-    if (value.kind == PsOperand::Procedure) {
-        // The body may be replaced while it runs: run a copy.
-        const QByteArray body = value.text;
-        RunProgram(body.constData(), body.size(), runDepth + 1);
-    } else if (value.kind == PsOperand::Operator) {
-        ExecuteOperator(value.text);
-    } else {
-        PushOperand(value);
+    if (!given.IsExecutable()) {
+        PushOperand(given);
+        return;
     }
+    switch (given.kind) {
+    case PsOperand::Operator:
+        ExecuteOperator(given.text);
+        return;
+    case PsOperand::Name:
+    case PsOperand::Procedure:
+    case PsOperand::String:
+    case PsOperand::Array:
+        break;
+    default:
+        PushOperand(given);
+        return;
+    }
+    if (stopped || pageEnded) return;
+    // A name is no body of its own: what it finds is the call. It still
+    // nests, as names defined as one another do.
+    const bool name = given.kind == PsOperand::Name;
+    const int depth = callDepth + (called && !name ? 1 : 0);
+    if (depth > MaxProcedureDepth) {
+        ReachDepthLimit(MaxProcedureDepth);
+        return;
+    }
+    if (runDepth >= MaxNesting) {
+        ReachDepthLimit(MaxNesting);
+        return;
+    }
+    // The value may live in a dictionary the body changes, and a body may
+    // be replaced while it runs: run a copy.
+    const PsOperand value = given;
+    ++runDepth;
+    if (name)
+        ExecuteName(value.text);
+    else if (value.kind == PsOperand::Array)
+        RunArray(value, depth);
+    else
+        RunProgram(value.text.constData(), value.text.size(), depth);
+    --runDepth;
+}
+
+void EPSTranslator::RunArray(const PsOperand& array, int depth)
+{
+    const int savedCallDepth = callDepth;
+    callDepth = depth;
+    // Elements are run as a procedure's tokens are: names and operators
+    // run, everything else is pushed, procedures and executable arrays
+    // among them. The copy keeps them as they were should the body change
+    // the array.
+    const std::vector<PsOperand> elements = *array.array;
+    for (const PsOperand& e : elements) {
+        if (pageEnded || exiting || !Spend(1)) break;
+        if (e.IsExecutable()
+            && (e.kind == PsOperand::Name || e.kind == PsOperand::Operator || e.kind == PsOperand::String))
+            ExecuteValue(e, false);
+        else
+            PushOperand(e);
+    }
+    callDepth = savedCallDepth;
 }
 
 void EPSTranslator::ExecuteName(const QByteArray& name)
 {
     if (const PsOperand* definition = Lookup(name)) {
-        ExecuteValue(*definition);
+        ExecuteValue(*definition, true);
         return;
     }
     if (ExecuteOperator(name)) return;
     auto found = retired.constFind(name);
     if (found != retired.constEnd())
-        ExecuteValue(found.value());
+        ExecuteValue(found.value(), true);
     else
         NoteMissing(name);
 }
 
 void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
 {
-    if (depth > MaxProcedureDepth || stopped || pageEnded) return;
+    if (stopped || pageEnded) return;
+    if (depth > MaxProcedureDepth) {
+        ReachDepthLimit(MaxProcedureDepth);
+        return;
+    }
+    // The program's own text: what it may spend grows with its length.
+    const bool topLevel = runDepth == 0;
+    if (topLevel) programLength += length;
     const char* savedText = text;
     const qint64 savedPosition = position;
     const qint64 savedEnd = end;
-    const int savedDepth = runDepth;
+    const int savedCallDepth = callDepth;
     text = body;
     position = 0;
     end = length;
-    runDepth = depth;
+    callDepth = depth;
     QByteArray token;
     qint64 tokens = 0;
     while (position < end && !pageEnded && !exiting && Spend(1)) {
         // Procedures run within one token of the file's own text, which
         // measures the progress.
-        if (depth == 0 && ++tokens % 4096 == 0 && !ReportProgress(int32_t(position * 1000 / end), 1000)) {
+        if (topLevel && ++tokens % 4096 == 0 && !ReportProgress(int32_t(position * 1000 / end), 1000)) {
             cancelled = stopped = true;
             break;
         }
@@ -642,7 +722,7 @@ void EPSTranslator::RunProgram(const char* body, qint64 length, int depth)
     text = savedText;
     position = savedPosition;
     end = savedEnd;
-    runDepth = savedDepth;
+    callDepth = savedCallDepth;
 }
 
 void EPSTranslator::SetColour(double r, double g, double b)
@@ -1119,7 +1199,7 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
         if (n < bodies + 1) break;
         bool procedures = true;
         for (qsizetype i = 0; i < bodies; ++i)
-            procedures = procedures && IsKind(i, PsOperand::Procedure);
+            procedures = procedures && at(i).IsProcedure();
         const PsOperand& condition = at(bodies);
         if (!procedures || (condition.kind != PsOperand::Boolean && !condition.IsNumber())) break;
         const bool yes = condition.number != 0.0;
@@ -1130,19 +1210,28 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
             chosen = yes ? at(1) : at(0);
         }
         drop(bodies + 1);
-        if (chosen.kind == PsOperand::Procedure) ExecuteValue(chosen);
+        if (chosen.IsProcedure()) ExecuteValue(chosen, false);
         break;
     }
     case Op::Exec: {
+        // A literal operand goes back where it was.
         if (n < 1) break;
         const PsOperand value = at(0);
-        if (value.kind == PsOperand::Procedure || value.kind == PsOperand::Operator) {
-            drop(1);
-            ExecuteValue(value);
-        } else if (value.kind == PsOperand::Name) {
-            drop(1);
-            ExecuteName(value.text);
-        }
+        drop(1);
+        ExecuteValue(value, true);
+        break;
+    }
+    case Op::Cvx:
+    case Op::Cvlit:
+        if (n < 1) break;
+        at(0).attribute
+            = found.value() == Op::Cvx ? PsOperand::ExecutableAttribute : PsOperand::LiteralAttribute;
+        break;
+    case Op::XCheck: {
+        if (n < 1) break;
+        const bool executable = at(0).IsExecutable();
+        drop(1);
+        PushBoolean(executable);
         break;
     }
     case Op::Def:
@@ -1168,6 +1257,7 @@ bool EPSTranslator::ExecuteOperator(const QByteArray& name)
             PushOperand(value);
         } else if (IsBuiltIn(key)) {
             at(0).kind = PsOperand::Operator;
+            at(0).attribute = PsOperand::DefaultAttribute;
         }
         break;
     }

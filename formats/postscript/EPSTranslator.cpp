@@ -65,13 +65,18 @@ void EPSTranslator::Reset()
     loopDepth = 0;
     exiting = false;
     runDepth = 0;
+    callDepth = 0;
     hasCurrentPoint = false;
     current = subPathStart = DPoint2();
     ctm = DefaultMatrix;
     colour = QColor(0, 0, 0, 255);
     work = 0;
+    workOutsideLoops = 0;
+    programLength = 0;
     stopped = false;
     workLimitReached = false;
+    workLimit = MaxWork;
+    depthLimitReached = 0;
     pageEnded = false;
     cancelled = false;
 }
@@ -166,7 +171,12 @@ QString EPSTranslator::LeftOutText() const
         text.append(QCoreApplication::translate("ImportExport",
             "The file was not read to its end: its program runs longer than an import may (%L1 steps), as a "
             "loop without end does. What it draws after that point is missing.")
-                        .arg(MaxWork));
+                        .arg(workLimit));
+    if (depthLimitReached > 0)
+        text.append(QCoreApplication::translate("ImportExport",
+            "The file was not read to its end: its procedures run inside one another deeper than an import "
+            "may (%L1 levels), as a recursion without end does. What it draws after that point is missing.")
+                        .arg(depthLimitReached));
     if (textPieces > 0)
         text.append(QCoreApplication::translate("ImportExport",
             "%n piece(s) of text were left out: text in PostScript files does not import; convert it "

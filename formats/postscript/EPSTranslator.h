@@ -50,6 +50,12 @@ struct PsSubPath
 // objects do, so that a matrix kept under a name and filled by currentmatrix
 // is the one setmatrix reads. A save keeps in number the depth of the
 // graphics-state stack that restore goes back to.
+//
+// Every operand is executable or literal, as in PostScript: procedures and
+// operators are executable and everything else literal until cvx or cvlit
+// says otherwise. Running an executable array runs its elements in turn;
+// running an executable name looks it up and runs what it finds; a literal
+// operand is pushed.
 struct PsOperand
 {
     enum Kind : quint8
@@ -71,8 +77,23 @@ struct PsOperand
     int dict = -1;
     QByteArray text;
     std::shared_ptr<std::vector<PsOperand>> array;
+    // The attribute cvx or cvlit gave; Default is the kind's own.
+    enum Attribute : quint8
+    {
+        DefaultAttribute,
+        ExecutableAttribute,
+        LiteralAttribute,
+    };
+    Attribute attribute = DefaultAttribute;
 
     bool IsNumber() const { return kind == Number; }
+    bool IsExecutable() const
+    {
+        return attribute == DefaultAttribute ? kind == Procedure || kind == Operator
+                                             : attribute == ExecutableAttribute;
+    }
+    // What if, ifelse and the loops run: an executable procedure or array.
+    bool IsProcedure() const { return (kind == Procedure || kind == Array) && IsExecutable(); }
 };
 
 // What gsave keeps and grestore gives back; the path is not part of it.
@@ -128,12 +149,27 @@ public:
         DictCloseToken = 10,
     };
 
-    // Procedure bodies nest at most this deep below the top level.
+    // Procedures run by their names (or by exec) call one another at most
+    // this deep below the top level; the bodies of conditionals and loops
+    // are no calls. A program that would go deeper (a recursion without
+    // end, mostly) stops there, with what it drew so far.
     static constexpr int MaxProcedureDepth = 16;
-    // Tokens, path points and painted shapes of one import together; a
-    // program that would run longer (procedures calling themselves many
-    // times over) stops there, with what it drew so far.
+    // Bodies of any kind, calls, conditionals and loops, run inside one
+    // another at most this deep, which bounds how much of the machine's
+    // stack a program may take.
+    static constexpr int MaxNesting = 256;
+    // Tokens, path points and painted shapes of one import together, beyond
+    // what the program's own text spends when each of its tokens runs once;
+    // a program that would run longer (a loop without end, procedures
+    // calling themselves many times over) stops there, with what it drew
+    // so far.
     static constexpr qint64 MaxWork = 8'000'000;
+    // What the text of a program may spend per byte outside loops, on top
+    // of MaxWork: more than any drawing operator spends on the bytes that
+    // run it (a move on its own, painted as a shape of its own, spends about
+    // 11 on its six bytes), so that a long file of literal drawing is
+    // always read to its end however long it is.
+    static constexpr qint64 WorkPerByte = 16;
     // Operands on the stack at most; operators that would push more do
     // nothing.
     static constexpr qsizetype MaxOperands = 1 << 20;
@@ -211,6 +247,8 @@ public:
     int TextPieces() const { return textPieces; }
     // The names the program ran that the interpreter does not know, sorted.
     QList<QByteArray> MissingOperators() const;
+    // The warning of what the run left out, empty when nothing was.
+    QString LeftOutText() const;
 
     // Output transform: a point of the default user space (a device point
     // divided by DeviceResolution) maps to millimetres as (x * sx + tx,
@@ -249,8 +287,15 @@ private:
     // Runs a name as the program wrote it: its definition, else the
     // built-in operator, else a procedure of an ended dictionary.
     void ExecuteName(const QByteArray& name);
-    // Runs a value: a procedure's body or an operator; pushes anything else.
-    void ExecuteValue(const PsOperand& value);
+    // Runs a value as PostScript runs an object: an executable procedure,
+    // array or string as a body (a call when called is set: by its name or
+    // by exec), an executable operator or name for what it stands for;
+    // pushes anything else.
+    void ExecuteValue(const PsOperand& value, bool called);
+    // The elements of an executable array, at the call depth given.
+    void RunArray(const PsOperand& array, int depth);
+    // Ends the program at a bound of nesting: the limit it reached.
+    void ReachDepthLimit(int limit);
     const PsOperand* Lookup(const QByteArray& name) const;
     // The dictionary that holds the name, innermost first; -1 when none.
     int FindDictionary(const QByteArray& name) const;
@@ -272,16 +317,16 @@ private:
     // (exit, the work limit, the page's end).
     bool RunLoopBody(const PsOperand& body);
     void NoteMissing(const QByteArray& name);
-    // The warning of what the import left out, empty when nothing was.
-    QString LeftOutText() const;
     void ReadBox(const QByteArray& text);
 
     // Source: the text being read and its read and end positions.
     const char* text = nullptr;
     qint64 position = 0;
     qint64 end = 0;
-    // How deep RunProgram runs at the moment.
+    // How many bodies run inside one another at the moment (0 at the top
+    // level), and how many of them are calls.
     int runDepth = 0;
+    int callDepth = 0;
 
     QList<PsOperand> operands;
     QColor colour { 0, 0, 0, 255 };
@@ -306,9 +351,19 @@ private:
     QHash<QByteArray, bool> plainBodies;
     GroupShape* result = nullptr;
     qint64 work = 0;
+    // The part of it spent outside loops, and the length of the program's
+    // own text, which together give what the program may spend beyond
+    // MaxWork.
+    qint64 workOutsideLoops = 0;
+    qint64 programLength = 0;
     bool stopped = false;
-    // The work limit stopped the program before its end.
+    // The work limit stopped the program before its end, at this many
+    // steps.
     bool workLimitReached = false;
+    qint64 workLimit = MaxWork;
+    // A bound of nesting stopped it: MaxProcedureDepth or MaxNesting; 0 when
+    // none did.
+    int depthLimitReached = 0;
     // The program called showpage: the first page is complete.
     bool pageEnded = false;
     // The progress callback said stop.

@@ -8,6 +8,7 @@
 #include "shapes/PathShape.h"
 #include "shapes/bitmap/BitmapShape.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -615,6 +617,128 @@ TEST_F(EpsImport, AProgramStoppedShortSaysSo)
         Eps("%%BoundingBox: 0 0 300 300\n", "0 0 moveto 1 1 1000 { dup lineto } for stroke\n"));
     EXPECT_EQ(fine.Paths().size(), 1);
     EXPECT_TRUE(fine.messages.isEmpty());
+}
+
+// Executable arrays and procedures nested deep, each program against the
+// drawing Ghostscript makes of it: the box of the paths it paints, in
+// points. A program that nests deeper than the interpreter allows is cut
+// there with the message; what it drew before the cut is what Ghostscript
+// drew first, and nothing after the cut runs on the stack the cut left
+// (each program ends with a line at 580 to 590 that would show it).
+TEST_F(EpsImport, ExecutableArraysAndDeepProceduresDrawAsGhostscriptDoes)
+{
+    const QByteArray tail = "newpath 580 580 moveto 590 590 lineto stroke\n";
+    const QByteArray countdown
+        = "/f { dup 0 gt { 1 sub newpath dup 5 mul 0 moveto 0 5 rlineto stroke f } { pop } ifelse } def\n";
+    QByteArray chain;
+    for (int i = 1; i <= 17; ++i) {
+        chain += "/p" + QByteArray::number(i) + " { " + QByteArray::number(i * 10)
+            + " 5 newpath moveto 0 20 rlineto stroke"
+            + (i < 17 ? " p" + QByteArray::number(i + 1) : QByteArray()) + " } def\n";
+    }
+    struct Case
+    {
+        const char* name;
+        QByteArray body;
+        // Shapes imported, and Ghostscript's box of them: of the whole
+        // drawing, or when the import is cut, of as many paths as it drew
+        // before the cut.
+        int shapes;
+        double x0, y0, x1, y1;
+        bool cut;
+    };
+    const Case cases[] = {
+        { "a point kept as an executable array",
+            "/x [ 10 20 ] cvx def newpath x moveto 50 50 lineto stroke\n", 1, 10, 20, 50, 50, false },
+        { "cvx exec, and a literal array that exec leaves",
+            "newpath [ 10 20 ] cvx exec moveto [ 5 5 ] exec aload pop lineto [ 60 70 /lineto cvx ] cvx exec\n"
+            "/lineto load 80 90 3 -1 roll exec stroke\n",
+            1, 5, 5, 80, 90, false },
+        // Each answer of xcheck is a bit of the line's length.
+        { "xcheck",
+            "/bit { exch { 1 } { 0 } ifelse mul add } def\n"
+            "0 { 1 } xcheck 1 bit [ 1 ] xcheck 2 bit { 1 } cvlit xcheck 4 bit [ 1 ] cvx xcheck 8 bit\n"
+            "/n xcheck 16 bit /n cvx xcheck 32 bit /moveto load xcheck 64 bit 5 xcheck 128 bit\n"
+            "/w exch def newpath 0 0 moveto w 10 lineto stroke\n",
+            1, 0, 0, 105, 10, false },
+        // A tracer's cleartext output: every point is kept under a name as
+        // an executable array, and the next is drawn relative to it.
+        { "a tracer's cleartext outlines",
+            "save\n/D{bind def}def\n/R{roll}D\n/K{copy}D\n/P{pop}D\n/p{3 2 R add 3 1 R add exch}D\n"
+            "/s{[4 2 R] cvx def}D\n/j{2 K /x s moveto}D\n/e{x p 2 K /x s lineto}D\n"
+            "/c{x p 6 2 R x p 6 2 R x p 6 2 R 2 K /x s curveto}D\n/z{closepath}D\n/b{0 setgray z fill}D\n"
+            "0.100000 0.100000 scale\n300 300 j\n1400 0 e\n0 1400 e\n-1400 0 e\nz\n600 600 j\n0 800 e\n"
+            "800 0 e\n0 -800 e\nb\n2000 300 j\n0 600 800 600 800 0 c\n-200 -300 -600 -300 -800 0 c\nb\n"
+            "restore\n",
+            3, 30, 7.5, 280, 170, false },
+        { "a recursion of 12 calls", countdown + "12 f\n" + tail, 13, 0, 0, 590, 590, false },
+        { "a recursive tree 8 deep",
+            "/t { dup 0 gt { 1 sub newpath 0 0 moveto dup 10 mul 10 add 0 rlineto stroke dup t dup t } if "
+            "pop } "
+            "def\n8 t\n"
+                + tail,
+            256, 0, 0, 590, 590, false },
+        { "a recursion of 100 calls", countdown + "100 f\n" + tail, 16, 420, 0, 495, 5, true },
+        { "a chain of 17 procedures", chain + "p1\n" + tail, 16, 10, 5, 160, 25, true },
+    };
+    for (const Case& c : cases) {
+        const ImportResult r = ImportAs(QStringLiteral("eps"), Eps("%%BoundingBox: 0 0 600 600\n", c.body));
+        ASSERT_EQ(r.Leaves().size(), c.shapes) << c.name;
+        const Rect2 box = ExactBounds(r.Leaves());
+        EXPECT_NEAR(box.x, c.x0 * Pt, 0.01) << c.name;
+        EXPECT_NEAR(box.y, c.y0 * Pt, 0.01) << c.name;
+        EXPECT_NEAR(box.x + box.width, c.x1 * Pt, 0.01) << c.name;
+        EXPECT_NEAR(box.y + box.height, c.y1 * Pt, 0.01) << c.name;
+        if (!c.cut) {
+            EXPECT_TRUE(r.messages.isEmpty()) << c.name << ": " << r.messages.value(0).text.toStdString();
+            continue;
+        }
+        ASSERT_EQ(r.messages.size(), 1) << c.name;
+        EXPECT_TRUE(r.messages[0].warning) << c.name;
+        EXPECT_EQ(r.messages[0].text,
+            QStringLiteral("The file was not read to its end: its procedures run inside one another deeper "
+                           "than an import may (16 levels), as a recursion without end does. What it draws "
+                           "after that point is missing."))
+            << c.name;
+    }
+}
+
+// A long file of literal drawing, as a dense plot or trace is written, is
+// read to its end: what a program may spend grows with its text. Three
+// million points of one path, in a box of 500 points.
+TEST_F(EpsImport, ALongFileWithoutLoopsIsReadToItsEnd)
+{
+    constexpr int Points = 3'000'000;
+    QByteArray file = Eps("%%BoundingBox: 0 0 500 500\n", "newpath 0 0 moveto\n");
+    file.reserve(file.size() + qsizetype(Points) * 24);
+    char line[64];
+    for (int i = 1; i <= Points; ++i) {
+        // Coordinates with three decimals, all within the box; the last
+        // point is its far corner.
+        const int x = i == Points ? 500000 : int((qint64(i) * 7919) % 500000);
+        const int y = i == Points ? 500000 : int((qint64(i) * 104729) % 500000);
+        const int n = std::snprintf(
+            line, sizeof line, "%d.%03d %d.%03d lineto\n", x / 1000, x % 1000, y / 1000, y % 1000);
+        file.append(line, n);
+    }
+    file += "stroke\n";
+    ASSERT_GT(file.size(), 60'000'000);
+    // Measured at about 9 s on the sanitizer build under load; far more
+    // than that is a reading that has gone wrong.
+    constexpr qint64 BoundMs = 60'000;
+    QElapsedTimer timer;
+    timer.start();
+    const ImportResult r = ImportAs(QStringLiteral("eps"), file);
+    const qint64 elapsed = timer.elapsed();
+    EXPECT_LT(elapsed, BoundMs);
+    EXPECT_TRUE(r.messages.isEmpty()) << r.messages.value(0).text.toStdString();
+    ASSERT_EQ(r.Paths().size(), 1);
+    EXPECT_EQ(r.Paths()[0]->verts().size(), qsizetype(Points) + 1);
+    const Rect2 box = ExactBounds(r.Paths()[0]);
+    EXPECT_NEAR(box.x, 0, 0.01);
+    EXPECT_NEAR(box.y, 0, 0.01);
+    EXPECT_NEAR(box.width, 500 * Pt, 0.01);
+    EXPECT_NEAR(box.height, 500 * Pt, 0.01);
 }
 
 // An operator the interpreter lacks is named in a warning, once however

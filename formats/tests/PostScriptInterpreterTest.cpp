@@ -126,10 +126,9 @@ TEST(PostScriptInterpreter, PathsAndPainting)
 
 TEST(PostScriptInterpreter, ProceduresAndNesting)
 {
-    // A self-calling procedure runs 16 levels deep and stops.
-    QList<double> expected(16, 1.0);
-    expected.append(16);
-    EXPECT_EQ(Stack("/r { 1 r } def r count"), expected);
+    // A self-calling procedure runs 16 levels deep, and the program stops
+    // there: the count after it does not run on what the calls left.
+    EXPECT_EQ(Stack("/r { 1 r } def r count"), QList<double>(EPSTranslator::MaxProcedureDepth, 1.0));
     // def takes the name and the value on the stack, whatever the value:
     // a string, a number or a procedure that a later def gives a name.
     PsRun r("/a (text) def { 0 0 m 5 5 l } /p exch def a p stroke");
@@ -147,6 +146,102 @@ TEST(PostScriptInterpreter, ProceduresAndNesting)
     // A program that calls itself over and over stops at the work limit.
     PsRun big("/a { a a a a a a a a } def a 0 0 m 1 1 l S");
     SUCCEED();
+}
+
+// Calls (a procedure run by its name, or by exec) nest at most
+// MaxProcedureDepth deep; the bodies of conditionals and loops are no calls.
+// A program that goes deeper stops at that point, whatever way it nests.
+TEST(PostScriptInterpreter, CallsNestToTheirBound)
+{
+    struct Case
+    {
+        const char* program;
+        QList<double> stack;
+        bool cut;
+    };
+    const Case cases[] = {
+        // Each call runs its body through ifelse: 16 calls of 16 levels.
+        { "/f { dup 0 gt { 1 sub f } { pop 7 } ifelse } def 15 f", { 7 }, false },
+        { "/f { dup 0 gt { 1 sub f } { pop 7 } ifelse } def 16 f 8", { 0 }, true },
+        // Loops and conditionals inside one call are no deeper a call.
+        { "/g { 1 { 1 { true { true { 5 } if } if } repeat } repeat } def /h { g } def h", { 5 }, false },
+        // exec is a call; a body that runs itself again and again stops.
+        { "{ 1 } exec { { { 2 } exec } exec } exec", { 1, 2 }, false },
+        { "{ dup exec } dup exec 9", {}, true },
+        // A body that runs itself through if makes no call but still nests
+        // no deeper than the machine's stack allows.
+        { "{ dup true exch if } dup true exch if 9", {}, true },
+        // Names defined as one another, without end.
+        { "/a /b cvx def /b /a cvx def a 9", {}, true },
+        // An executable array run by its name is a call too.
+        { "/a [ 1 /a cvx ] cvx def a count", QList<double>(EPSTranslator::MaxProcedureDepth, 1.0), true },
+    };
+    for (const Case& c : cases) {
+        PsRun r(c.program);
+        // What the calls left before the bound, and nothing after it.
+        EXPECT_EQ(r.eps.Operands(), c.stack) << c.program;
+        const QString said = r.eps.LeftOutText();
+        if (c.cut)
+            EXPECT_TRUE(said.startsWith(QStringLiteral("The file was not read to its end"))) << c.program;
+        else
+            EXPECT_TRUE(said.isEmpty()) << c.program << ": " << said.toStdString();
+    }
+}
+
+// What a program may spend grows with its text outside loops, so a long
+// file is read to its end; a loop's rounds still get the fixed bound,
+// however long the text before them.
+TEST(PostScriptInterpreter, LoopsKeepTheFixedBoundInALongProgram)
+{
+    QByteArray program;
+    for (int i = 0; i < 200000; ++i)
+        program += "1 pop\n";
+    program += "0 { 1 add } loop";
+    PsRun alone("0 { 1 add } loop");
+    PsRun late(program.constData());
+    ASSERT_EQ(alone.eps.Operands().size(), 1);
+    EXPECT_GT(alone.eps.Operands()[0], 1e6);
+    EXPECT_EQ(late.eps.Operands(), alone.eps.Operands());
+    for (const PsRun* r : { &alone, &late })
+        EXPECT_TRUE(r->eps.LeftOutText().startsWith(QStringLiteral("The file was not read to its end")));
+}
+
+// Executable and literal operands as PostScript has them: cvx and cvlit set
+// the attribute, xcheck reads it, and exec, a name's lookup, if and the
+// loops run an executable array's elements, while an array only pushed (by
+// load, or as an element of an array that runs) is not run.
+TEST(PostScriptInterpreter, ExecutableArraysRun)
+{
+    struct Case
+    {
+        const char* program;
+        QList<double> stack;
+    };
+    const Case cases[] = {
+        { "[ 1 2 ] cvx exec", { 1, 2 } },
+        { "[ 1 2 ] exec length", { 2 } },
+        { "/a [ 3 4 ] cvx def a a", { 3, 4, 3, 4 } },
+        { "/a [ 3 4 ] cvx def /a load length /a load xcheck", { 2, 1 } },
+        { "/a [ 3 4 ] def a length", { 2 } },
+        // potrace's way of keeping a point under a name.
+        { "/s { [ 4 2 roll ] cvx def } def 5 6 /p s p p", { 5, 6, 5, 6 } },
+        { "[ [ 5 ] cvx ] cvx exec dup length exch exec", { 1, 5 } },
+        { "[ 9 /dup cvx /mul load ] cvx exec", { 81 } },
+        { "true [ 8 ] cvx if false [ 1 ] cvx [ 2 ] cvx ifelse", { 8, 2 } },
+        { "0 3 [ 1 /add cvx ] cvx repeat", { 3 } },
+        { "0 1 1 3 [ /add cvx ] cvx for", { 6 } },
+        { "true [ 8 ] if count", { 1, 2 } },
+        // A literal operand that runs is pushed again.
+        { "{ 6 } cvlit exec xcheck { 6 } cvlit cvx exec", { 0, 6 } },
+        { "/n 7 def /n cvx exec /n exec /n eq 5 exec", { 7, 1, 5 } },
+        { "/moveto load cvlit exec xcheck", { 0 } },
+        { "(1 2 add) cvx exec (3) exec length", { 3, 1 } },
+        { "{ 1 } xcheck [ 1 ] xcheck /n xcheck /n cvx xcheck 5 xcheck (s) cvx xcheck", { 1, 0, 0, 1, 0, 1 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Stack(c.program), c.stack) << c.program;
+    // Neither is an operator the interpreter lacks.
+    EXPECT_TRUE(PsRun("[ 1 ] cvx cvlit xcheck pop").eps.MissingOperators().isEmpty());
 }
 
 TEST(PostScriptInterpreter, DictionaryStack)
