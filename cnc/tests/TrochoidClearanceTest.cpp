@@ -813,3 +813,80 @@ TEST(TrochoidClearance, TabsKeepTheFinalDepthAndThePlainProfilesWalls)
                     }
     }
 }
+
+// Not run with the suite: random lobed outlines with holes and 3 or 4 tabs
+// on the outline, every tab type and entry, for the figures of how deep and
+// how far from the walls the loops go beside tabs.
+TEST(TrochoidClearance, DISABLED_RandomProfilesWithTabsKeepDepthTabsAndWalls)
+{
+    int cases = 0, deep = 0, cutTab = 0, missed = 0, intruding = 0;
+    const int count = qEnvironmentVariableIntValue("QM_SWEEP_CASES") > 0
+        ? qEnvironmentVariableIntValue("QM_SWEEP_CASES")
+        : 60;
+    for (int seed = 1; seed <= count; ++seed) {
+        std::mt19937 rng(9000 + unsigned(seed));
+        const Part part = RandomPart(rng);
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        const float mill = float(2.0 + u(rng) * 4.0);
+        Loops loops { float(mill * (0.3 + u(rng) * 0.6)), 0.0f, u(rng) < 0.5, int(u(rng) * 4) };
+        loops.step = loops.diameter * float(0.15 + u(rng) * 0.35);
+        const int side = u(rng) < 0.5 ? 1 : 2;
+        const int type = int(u(rng) * 3);
+        const int tabCount = u(rng) < 0.5 ? 3 : 4;
+        const float tabLength = float(2.0 + u(rng) * 4.0);
+        const Polygon& outline = part.rings.first();
+        QList<Point2> tabs;
+        for (int t = 0; t < tabCount; ++t) {
+            const qsizetype e = qsizetype(u(rng) * double(outline.pts.size())) % outline.pts.size();
+            const Point2 a = outline.pts[e], b = outline.pts[(e + 1) % outline.pts.size()];
+            tabs.append(Point2::Lerp(a, b, float(0.2 + 0.6 * u(rng))));
+        }
+        const auto setUp = [&](Cut_Profile& op) {
+            op.cutDirection = seed % 2;
+            op.passDepth = op.finalDepth / float(1 + seed % 3);
+            op.tabs.enabled = true;
+            op.tabs.size = tabLength;
+            op.tabs.thickness = 1.0f;
+            op.tabs.tabType = type;
+        };
+        auto plain = MakeProfile(side, mill, loops);
+        plain->useTrochoidal = false;
+        setUp(*plain);
+        auto plainInfo = BuildWithTabs(*plain, part, tabs);
+        auto op = MakeProfile(side, mill, loops);
+        setUp(*op);
+        auto info = BuildWithTabs(*op, part, tabs);
+        ++cases;
+        QString where;
+        const double lowest = Lowest(*info, where);
+        double nearestTab = 1e30;
+        for (const Move& m : CuttingMoves(*info)) {
+            if (m.from.z >= -1.0f - 1e-4f && m.to.z >= -1.0f - 1e-4f) continue;
+            const Seg seg { m.from.x, m.from.y, m.to.x, m.to.y };
+            for (const Point2& tab : tabs)
+                nearestTab = std::min(nearestTab, PointSegment(tab.x, tab.y, seg));
+        }
+        const double skip = 0.5 * tabLength + mill / 2.0 + loops.diameter / 2.0;
+        QString missWhere;
+        const double miss = WorstWallMissBesideTabs(
+            part, *plainInfo, *info, -op->finalDepth, mill / 2.0, tabs, skip, missWhere);
+        const double scallop = StraightWallScallop(mill, loops);
+        const Worst w = ProfileIntrusion(*info, part, side, mill / 2.0);
+        const bool bad = lowest < -op->finalDepth - 1e-4 || nearestTab < mill / 2.0 - Clearance
+            || miss > scallop + 0.005 || w.intrusion > Clearance;
+        deep += lowest < -op->finalDepth - 1e-4;
+        cutTab += nearestTab < mill / 2.0 - Clearance;
+        missed += miss > scallop + 0.005;
+        intruding += w.intrusion > Clearance;
+        if (bad)
+            std::printf("seed %d side %d type %d entry %d tabs %d length %.2f mill %.2f loops %.2f step %.2f "
+                        "half %d: lowest %.4f at %s, tab distance %.4f, miss %.4f (scallop %.4f) at %s, "
+                        "intrusion %.6f\n",
+                seed, side, type, loops.entry, tabCount, tabLength, mill, loops.diameter, loops.step,
+                int(loops.halfCircle), lowest, qPrintable(where), nearestTab, miss, scallop,
+                qPrintable(missWhere), w.intrusion);
+    }
+    std::printf(
+        "%d cases: %d below the final depth, %d cut into a tab, %d leave wall, %d inside the radius\n", cases,
+        deep, cutTab, missed, intruding);
+}

@@ -399,7 +399,7 @@ int SplitRowInTabGap(int k)
     TrochoidRow& R = T.rows[k];
     PathShape& path = *R.path;
     const int m = int(path.prims().size());
-    if (m == 0 || R.segmentLengths.size() != m || !(R.length > 0.0f)) return -1;
+    if (m == 0 || !path.IsClosed() || R.segmentLengths.size() != m || !(R.length > 0.0f)) return -1;
     QList<float> before(m + 1, 0.0f);
     for (int i = 0; i < m; ++i)
         before[i + 1] = before[i] + R.segmentLengths[i];
